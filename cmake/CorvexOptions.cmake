@@ -1,0 +1,32 @@
+# Compiler settings shared by every target: language level, warnings, PIC, sanitizers, ccache.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# Everything ends up in one shared module: nothing is exported unless it says so.
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+find_program(CORVEX_CCACHE ccache)
+if(CORVEX_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER "${CORVEX_CCACHE}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${CORVEX_CCACHE}")
+endif()
+
+if(CORVEX_SANITIZE)
+    string(REPLACE " " "" _corvexSanitizers "${CORVEX_SANITIZE}")
+    if(_corvexSanitizers MATCHES "thread" AND _corvexSanitizers MATCHES "address")
+        message(FATAL_ERROR "CORVEX_SANITIZE: thread cannot be combined with address")
+    endif()
+    add_compile_options(-fsanitize=${_corvexSanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=${_corvexSanitizers})
+endif()
+
+# Warnings apply to our own code only; dependencies are included as system headers.
+set(CORVEX_WARNINGS -Wall -Wextra)

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Shared set-up of the build scripts: installs the Debian packages the project needs (once),
+# makes the decimal-comma locale the number tests run under, and configures the build folder.
+set -euo pipefail
+
+CORVEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+CORVEX_BUILD="${CORVEX_BUILD:-$CORVEX_ROOT/build}"
+
+CORVEX_PACKAGES=(
+    build-essential cmake ccache pkg-config locales
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    libcairo2-dev libxerces-c-dev libtinyxml2-dev libantlr3c-dev antlr3
+    angelscript-dev libangelscript-addon2.35.1
+    libtag1-dev libwavpack-dev libminiupnpc-dev libsamplerate0-dev libeigen3-dev libboost-dev
+    libutfcpp-dev libcpp-httplib-dev libssl-dev zlib1g-dev libpng-dev librsvg2-dev
+    juce-modules-source-data fst-dev libosmesa6-dev libfftw3-dev
+    sox flac lame twolame mpg123
+)
+
+corvex_install_packages()
+{
+    local missing=()
+    local package
+    for package in "${CORVEX_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ "${#missing[@]}" -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update
+        apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# The number tests must run under a locale whose decimal separator is a comma.
+corvex_make_test_locale()
+{
+    if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+        localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    fi
+}
+
+corvex_configure()
+{
+    local buildType="$1"
+    shift
+    local jobs
+    jobs="$(nproc)"
+    cmake -S "$CORVEX_ROOT" -B "$CORVEX_BUILD" -DCMAKE_BUILD_TYPE="$buildType" "$@"
+    cmake --build "$CORVEX_BUILD" --parallel "$jobs"
+}
