@@ -1,0 +1,205 @@
+// The framework's plain array: one block of elements, from the heap or from an allocator of its
+// own, under audio streams, MIDI buffers and preset lists.
+#pragma once
+
+#include "Mirren/Core/Allocator.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace Mirren::Core
+{
+
+// An array that owns its block and its allocator (none: the heap). size is the count that the
+// owner works with. With sizeOnly set (the default) only the first size elements are live;
+// without it all capacity elements are, so elements beyond size keep their values while the
+// array shrinks and grows again within its capacity. Live elements are constructed, the others
+// are raw memory. Only trivially copyable elements (pointers, numbers, plain records) change
+// their count; other element types keep the count they were built with.
+// Not copyable (it owns its block); it moves. Not locked: one writer at a time.
+template<class T>
+class Array
+{
+public:
+    Array() noexcept = default;
+
+    // elementCount value-initialized elements: class elements are default-constructed, plain
+    // records zero-filled. A count of 0 or less gives an empty array without block.
+    explicit Array(int elementCount) : Array(elementCount, nullptr) {}
+
+    // As above, with the block taken from blockAllocator (null: the heap). The array owns the
+    // allocator from here on, also when the construction fails. An allocation failure throws
+    // std::bad_alloc.
+    Array(int elementCount, std::unique_ptr<IAllocator> blockAllocator)
+        : allocator(std::move(blockAllocator))
+    {
+        if (elementCount <= 0)
+            return;
+        T* block = AllocateBlock(elementCount);
+        try
+        {
+            std::uninitialized_value_construct_n(block, elementCount);
+        }
+        catch (...)
+        {
+            FreeBlock(block, elementCount);
+            throw;
+        }
+        data = block;
+        capacity = elementCount;
+        size = elementCount;
+    }
+
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+
+    // The other array is left empty, without block or allocator.
+    Array(Array&& other) noexcept
+        : capacity(std::exchange(other.capacity, 0)), size(std::exchange(other.size, 0)),
+          sizeOnly(std::exchange(other.sizeOnly, true)), data(std::exchange(other.data, nullptr)),
+          allocator(std::move(other.allocator))
+    {
+    }
+
+    Array& operator=(Array&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        Release();
+        capacity = std::exchange(other.capacity, 0);
+        size = std::exchange(other.size, 0);
+        sizeOnly = std::exchange(other.sizeOnly, true);
+        data = std::exchange(other.data, nullptr);
+        allocator = std::move(other.allocator);
+        return *this;
+    }
+
+    // Destroys the live elements, gives the block back, then deletes the allocator.
+    ~Array() { Release(); }
+
+    // Makes size newCount (a negative count is read as 0). Beyond the capacity the block is
+    // replaced by one of exactly newCount elements that keeps the live elements; every element
+    // that was not live before is value-initialized (null for pointers). An allocation failure
+    // throws std::bad_alloc and leaves the array as it was.
+    void SetCount(int newCount)
+        requires std::is_trivially_copyable_v<T> && std::is_default_constructible_v<T>
+    {
+        newCount = std::max(newCount, 0);
+        if (newCount == size)
+            return;
+        if (newCount > capacity)
+        {
+            const int formerLiveCount = GrowBlock(newCount);
+            std::uninitialized_value_construct_n(data + formerLiveCount,
+                                                 newCount - formerLiveCount);
+            size = newCount;
+            return;
+        }
+        if (sizeOnly && newCount > size)
+            std::uninitialized_value_construct_n(data + size, newCount - size);
+        size = newCount;
+    }
+
+    // Clearing sizeOnly makes the elements between size and capacity live, value-initialized;
+    // setting it destroys them.
+    void SetSizeOnly(bool newSizeOnly)
+    {
+        if (newSizeOnly == sizeOnly)
+            return;
+        if (newSizeOnly)
+            std::destroy_n(data + size, capacity - size);
+        else
+            std::uninitialized_value_construct_n(data + size, capacity - size);
+        sizeOnly = newSizeOnly;
+    }
+
+    [[nodiscard]] int GetCapacity() const noexcept { return capacity; }
+    [[nodiscard]] int GetSize() const noexcept { return size; }
+    [[nodiscard]] bool IsSizeOnly() const noexcept { return sizeOnly; }
+    // The elements that exist: size with sizeOnly set, capacity without.
+    [[nodiscard]] int GetLiveCount() const noexcept { return sizeOnly ? size : capacity; }
+    // Null while the array has no block.
+    [[nodiscard]] T* GetData() noexcept { return data; }
+    [[nodiscard]] const T* GetData() const noexcept { return data; }
+    // Null when the block comes from the heap.
+    [[nodiscard]] const IAllocator* GetAllocator() const noexcept { return allocator.get(); }
+
+    [[nodiscard]] T& operator[](int index) noexcept
+    {
+        assert(index >= 0 && index < GetLiveCount());
+        return data[index];
+    }
+    [[nodiscard]] const T& operator[](int index) const noexcept
+    {
+        assert(index >= 0 && index < GetLiveCount());
+        return data[index];
+    }
+
+private:
+    [[nodiscard]] static size_t GetByteCount(int elementCount) noexcept
+    {
+        return static_cast<size_t>(elementCount) * sizeof(T);
+    }
+
+    // Raw memory for elementCount >= 1 elements.
+    [[nodiscard]] T* AllocateBlock(int elementCount)
+    {
+        if (!allocator)
+            return std::allocator<T>().allocate(static_cast<size_t>(elementCount));
+        void* memory = allocator->Allocate(GetByteCount(elementCount));
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        assert(reinterpret_cast<uintptr_t>(memory) % alignof(T) == 0);
+        return static_cast<T*>(memory);
+    }
+
+    void FreeBlock(T* block, int elementCount) noexcept
+    {
+        if (block == nullptr)
+            return;
+        if (allocator)
+            allocator->Free(block, GetByteCount(elementCount));
+        else
+            std::allocator<T>().deallocate(block, static_cast<size_t>(elementCount));
+    }
+
+    // Replaces the block by one of newCapacity (> capacity) elements that holds copies of the
+    // live elements; returns how many elements were live.
+    [[nodiscard]] int GrowBlock(int newCapacity) requires std::is_trivially_copyable_v<T>
+    {
+        const int liveCount = GetLiveCount();
+        T* block = AllocateBlock(newCapacity);
+        if (liveCount > 0)
+            std::uninitialized_copy_n(data, liveCount, block);
+        FreeBlock(data, capacity);
+        data = block;
+        capacity = newCapacity;
+        return liveCount;
+    }
+
+    void Release() noexcept
+    {
+        if (data != nullptr)
+            std::destroy_n(data, GetLiveCount());
+        FreeBlock(data, capacity);
+        data = nullptr;
+        capacity = 0;
+        size = 0;
+        sizeOnly = true;
+        allocator.reset();
+    }
+
+    int capacity = 0;
+    int size = 0;
+    bool sizeOnly = true;
+    T* data = nullptr;
+    std::unique_ptr<IAllocator> allocator;
+};
+
+} // namespace Mirren::Core
