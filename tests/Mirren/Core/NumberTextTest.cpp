@@ -3,6 +3,7 @@
 #include "Mirren/Core/NumberText.h"
 
 #include "Mirren/Core/CharString.h"
+#include "tests/Mirren/Core/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,6 @@ namespace Mirren::Core
 {
 namespace
 {
-
-// Generated on the build machines by the set-up scripts; a missing locale fails the tests.
-constexpr const char* kCommaLocale = "de_DE.UTF-8";
 
 template<class T>
 std::string Formatted(const T& value, int flags = 0)
@@ -116,23 +114,7 @@ TEST(NumberTextTest, ParsesLikeTheCFunctions)
     EXPECT_EQ(ParseUnsignedLongInCLocale("4294967296", nullptr), 4294967296ul);
 }
 
-// The process runs in a locale whose decimal separator is a comma, for C and C++ alike.
-class NumberTextCommaLocaleTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(std::setlocale(LC_ALL, kCommaLocale), nullptr)
-            << kCommaLocale << " is not installed on this machine";
-        std::locale::global(std::locale(kCommaLocale));
-        ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-    }
-    void TearDown() override
-    {
-        std::locale::global(std::locale::classic());
-        std::setlocale(LC_ALL, "C");
-    }
-};
+using NumberTextCommaLocaleTest = CCommaLocaleTest;
 
 TEST_F(NumberTextCommaLocaleTest, NumberTextsStayInCLocale)
 {
