@@ -1,0 +1,51 @@
+// The process-wide registry that maps (class id, interface id) pairs to the factories that make
+// them. Callers go through the functions of ObjectFactory.h; this header is for the registry's own
+// code and its tests.
+#pragma once
+
+#include "Mirren/Core/CharString.h"
+#include "Mirren/Runtime/ObjectFactory.h"
+#include "Mirren/Runtime/StringHash.h"
+
+#include <utility>
+
+namespace Mirren::Runtime
+{
+
+// One instance per process, created on first use and destroyed at exit after every exit step that
+// was registered once it existed. It borrows the factories: its destruction frees the keys and
+// never deletes a factory. No lock (see ObjectFactory.h for who writes when).
+class CObjectsFactory : public virtual IObjectFactory
+{
+public:
+    using TFactoryMap = TStringKeyMap<IObjectFactory*>;
+
+    [[nodiscard]] static CObjectsFactory& GetInstance();
+
+    CObjectsFactory(const CObjectsFactory&) = delete;
+    CObjectsFactory& operator=(const CObjectsFactory&) = delete;
+    ~CObjectsFactory() override = default;
+
+    // Delegates to the factory registered for the pair, with the two ids as given (not the key).
+    [[nodiscard]] void* CreateObject(const char* classId, const char* interfaceId) const override;
+
+    // The key of a pair: classId, "-", interfaceId, with nothing normalised; a null id reads as "",
+    // so two null ids give "-".
+    [[nodiscard]] static Core::CCharString MakeKey(const char* classId, const char* interfaceId);
+
+    // The entry stored under key, or null.
+    [[nodiscard]] const TFactoryMap::value_type* Find(const char* key) const;
+    // Stores factory under key, which the map owns from now on. When key is present already
+    // nothing changes and the existing entry is returned with false.
+    std::pair<TFactoryMap::iterator, bool> Insert(Core::CCharString key, IObjectFactory* factory);
+    // Removes the entry under key and frees its key; the factory is not deleted. Nothing happens
+    // when key is absent.
+    void Erase(const char* key);
+
+private:
+    CObjectsFactory() = default;
+
+    TFactoryMap factories;
+};
+
+} // namespace Mirren::Runtime
