@@ -1,0 +1,193 @@
+// Shell opening without a shell: the path travels as one argument vector element, so no text in
+// it is ever interpreted. The program is started through "setsid --fork", which returns at once
+// and leaves the program to the system: a plug-in neither waits for the program nor leaves
+// unreaped children in its host.
+#include "Mirren/System/ShellOpen.h"
+
+#include "Mirren/Core/CharString.h"
+#include "Mirren/Core/StringFunctions.h"
+#include "Mirren/System/Path.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace Mirren::System
+{
+
+namespace
+{
+
+constexpr char kQuote = '"';
+constexpr const char* kRelativePrefix = "./";
+constexpr const char* kCurrentFolder = ".";
+constexpr const char* kDetacher = "setsid";
+constexpr const char* kDetacherForkOption = "--fork";
+constexpr const char* kEndOfOptions = "--";
+// Used when PATH is unset, as the C library's own search does.
+constexpr const char* kDefaultSearchPath = "/bin:/usr/bin";
+// The first descriptor beyond standard input, output and error: none of the process's files or
+// sockets is handed to the program.
+constexpr int kFirstInheritedDescriptorToClose = 3;
+
+// The file as the caller wrote it, without the enclosing double quotes that a caller may have
+// added, '\' read as '/'.
+std::string Unquote(const char* file)
+{
+    std::string text = ToSystemPath(file);
+    if (text.empty() || text.front() != kQuote)
+        return text;
+    text.erase(0, 1);
+    if (!text.empty() && text.back() == kQuote)
+        text.pop_back();
+    return text;
+}
+
+// Begins with '/' or "./": neither an option nor a link with a scheme.
+std::string AsPathArgument(const std::string& path)
+{
+    if (!path.empty() && path.front() == kPathSeparator)
+        return path;
+    return kRelativePrefix + path;
+}
+
+std::string GetContainingFolder(const std::string& path)
+{
+    Core::CCharString normalized(path.c_str());
+    NormalizePath(normalized);
+    Core::CCharString folder;
+    folder.Adopt(GetParentFolder(normalized));
+    StripTrailingBackslashes(folder);
+    return folder.IsEmpty() ? std::string(kCurrentFolder) : std::string(folder.c_str());
+}
+
+bool IsExecutableFile(const std::string& path)
+{
+    return access(path.c_str(), X_OK) == 0;
+}
+
+// The program as the system would find it: a name with '/' as it is, any other in PATH;
+// "" when there is no such executable.
+std::string FindProgram(const std::string& program)
+{
+    if (program.find(kPathSeparator) != std::string::npos)
+        return IsExecutableFile(program) ? AsPathArgument(program) : std::string();
+    const char* searchPath = std::getenv("PATH");
+    const std::string folders = searchPath == nullptr ? kDefaultSearchPath : searchPath;
+    size_t start = 0;
+    while (start <= folders.size())
+    {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        // An empty entry stands for the current folder.
+        std::string folder = folders.substr(start, end - start);
+        std::string candidate = (folder.empty() ? std::string(kCurrentFolder) : folder) + "/";
+        candidate += program;
+        if (IsExecutableFile(candidate))
+            return AsPathArgument(candidate);
+        start = end + 1;
+    }
+    return std::string();
+}
+
+// Owns the spawn settings: the program starts with default signal handling, nothing blocked,
+// and only the standard descriptors open, whatever the host did to its own process.
+class CSpawnSettings
+{
+public:
+    CSpawnSettings()
+    {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclosefrom_np(&actions, kFirstInheritedDescriptorToClose);
+        posix_spawnattr_init(&attributes);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        sigfillset(&signals);
+        sigdelset(&signals, SIGKILL);
+        sigdelset(&signals, SIGSTOP);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    CSpawnSettings(const CSpawnSettings&) = delete;
+    CSpawnSettings& operator=(const CSpawnSettings&) = delete;
+    ~CSpawnSettings()
+    {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+// The detacher exits as soon as it has forked, so this wait is short.
+bool WaitForDetacher(pid_t detacher)
+{
+    int status = 0;
+    pid_t result = 0;
+    do
+        result = waitpid(detacher, &status, 0);
+    while (result < 0 && errno == EINTR);
+    // A host that reaps every child itself leaves nothing to wait for: the launch happened.
+    if (result < 0)
+        return errno == ECHILD;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool SpawnDetached(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return false;
+    const std::string program = FindProgram(arguments[0]);
+    if (program.empty())
+        return false;
+    std::vector<std::string> command = {kDetacher, kDetacherForkOption, kEndOfOptions, program};
+    command.insert(command.end(), arguments.begin() + 1, arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : command)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const CSpawnSettings settings;
+    pid_t detacher = 0;
+    if (posix_spawnp(&detacher, kDetacher, &settings.actions, &settings.attributes, argv.data(),
+                     environ) != 0)
+        return false;
+    return WaitForDetacher(detacher);
+}
+
+} // namespace
+
+std::vector<std::string> BuildShellOpenArguments(const char* file, const char* program)
+{
+    const std::string path = Unquote(file);
+    if (!Core::IsNullOrEmpty(program))
+    {
+        if (!path.empty() && Core::StringEquals(program, kFileManagerProgram))
+            return {kDesktopOpener, AsPathArgument(GetContainingFolder(path))};
+        std::vector<std::string> arguments = {program};
+        if (!path.empty())
+            arguments.push_back(AsPathArgument(path));
+        return arguments;
+    }
+    if (path.empty())
+        return {};
+    return {kDesktopOpener, AsPathArgument(path)};
+}
+
+bool ShellOpen(const char* file, const char* program, const ShellLauncher& launcher)
+{
+    const std::vector<std::string> arguments = BuildShellOpenArguments(file, program);
+    if (arguments.empty())
+        return false;
+    return launcher ? launcher(arguments) : SpawnDetached(arguments);
+}
+
+} // namespace Mirren::System

@@ -1,0 +1,38 @@
+// Opens a file or folder with the desktop's associated program, runs a program on a file, or
+// shows a file in the file manager.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Mirren::System
+{
+
+// Starts a program without a shell: arguments[0] is the program (searched in PATH when it holds
+// no '/'), each further element is passed as one argument, exactly as it is. True when the
+// program was started.
+using ShellLauncher = std::function<bool(const std::vector<std::string>& arguments)>;
+
+// The program name with which callers ask to show a file in the file manager: no such program
+// runs; the file's folder is opened instead.
+constexpr const char* kFileManagerProgram = "explorer.exe";
+// The desktop's opener of files, folders and links.
+constexpr const char* kDesktopOpener = "xdg-open";
+
+// The command for ShellOpen, empty when there is nothing to run:
+// - program given: the program, with the file as its argument when a file is given;
+// - program kFileManagerProgram with a file: the desktop opener on the file's folder;
+// - no program: the desktop opener on the file.
+// A file given inside double quotes loses them. The file always reaches the program as one path
+// argument that begins with '/' or "./", so that neither a leading '-' (an option) nor a scheme
+// ("https:") can make it mean anything but a path.
+[[nodiscard]] std::vector<std::string> BuildShellOpenArguments(const char* file,
+                                                               const char* program);
+
+// Runs the command of BuildShellOpenArguments through launcher, or through the system's process
+// spawning (no shell) when launcher is empty. False when there is nothing to run or the launch
+// fails; whether the program then succeeds is not reported. Any thread may call this.
+bool ShellOpen(const char* file, const char* program, const ShellLauncher& launcher = {});
+
+} // namespace Mirren::System
