@@ -1,0 +1,38 @@
+// Fetching a named object of a dictionary as one expected interface, with a readable error in a
+// message log when the name or the type is wrong: how skin loaders and model connectors bind to
+// the objects that the skin names.
+#pragma once
+
+#include "Mirren/Runtime/TypeIds.h"
+
+namespace Mirren::Core
+{
+class IMessageLog;
+}
+
+namespace Mirren::Runtime
+{
+
+class IConstDynamicObjectsDictionary;
+
+// The object registered under name, as the interface interfaceId (cast the answer back to that
+// interface); null when it is missing or does not provide the interface. With a log, each failure
+// writes one error at the essential level:
+//     "<name>: Unknown identifier (object does not exist)."
+//     "<name>: Unknown <typeWord> identifier (wrong object type)."
+// typeWord is the caller's word for the kind it wants ("object", "param", "string"...). A null
+// name finds nothing and is ignored: nothing is logged for it.
+[[nodiscard]] void* FindObjectInterface(const IConstDynamicObjectsDictionary& dictionary,
+                                        const char* name, const char* interfaceId,
+                                        Core::IMessageLog* log, const char* typeWord);
+
+// The same for the interface T, asked for with T's interface id.
+template<class T>
+[[nodiscard]] T* FindTypedObject(const IConstDynamicObjectsDictionary& dictionary, const char* name,
+                                 Core::IMessageLog* log, const char* typeWord)
+{
+    return static_cast<T*>(
+        FindObjectInterface(dictionary, name, TTypeIds<T>::GetInterfaceId(), log, typeWord));
+}
+
+} // namespace Mirren::Runtime
