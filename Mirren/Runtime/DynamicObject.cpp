@@ -3,7 +3,7 @@
 
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Destroy.h"
-#include "Mirren/Runtime/StringHash.h"
+#include "Mirren/Core/StringHash.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,7 +18,7 @@ class CDynamicObject::CParts
 public:
     explicit CParts(std::size_t bucketCount) : holders(bucketCount) {}
 
-    TStringKeyMap<std::unique_ptr<Core::IVoid>> holders;
+    Core::TStringKeyMap<std::unique_ptr<Core::IVoid>> holders;
 };
 
 CDynamicObject::CDynamicObject() : CDynamicObject(kMinBucketCount) {}
@@ -34,7 +34,7 @@ const void* CDynamicObject::GetInterface(const char* id) const
 {
     if (id == nullptr)
         return nullptr;
-    const auto found = FindText(parts->holders, id);
+    const auto found = Core::FindText(parts->holders, id);
     if (found == parts->holders.end())
         return nullptr;
     return found->second->GetConst();
@@ -44,7 +44,7 @@ void* CDynamicObject::GetInterface(const char* id)
 {
     if (id == nullptr)
         return nullptr;
-    const auto found = FindText(parts->holders, id);
+    const auto found = Core::FindText(parts->holders, id);
     if (found == parts->holders.end())
         return nullptr;
     return found->second->Get();
@@ -56,7 +56,7 @@ bool CDynamicObject::AddSubObject(Core::IVoid* holder, const char* id)
     std::unique_ptr<Core::IVoid> ownedHolder(holder);
     if (ownedHolder == nullptr || Core::IsNullOrEmpty(id))
         return false;
-    if (FindText(parts->holders, id) != parts->holders.end())
+    if (Core::FindText(parts->holders, id) != parts->holders.end())
         return false;
     parts->holders.emplace(Core::CCharString(id), std::move(ownedHolder));
     return true;

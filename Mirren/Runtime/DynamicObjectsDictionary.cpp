@@ -5,7 +5,7 @@
 #include "Mirren/Core/Ownership.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/Runtime/DynamicObject.h"
-#include "Mirren/Runtime/StringHash.h"
+#include "Mirren/Core/StringHash.h"
 
 #include <utility>
 
@@ -15,7 +15,7 @@ namespace
 {
 
 using CHolder = Core::TOwnership<IDynamicObject>;
-using CEntryMap = TStringKeyMap<CHolder>;
+using CEntryMap = Core::TStringKeyMap<CHolder>;
 
 // The position shared by the object and name walks over the map.
 class CEntryWalk
@@ -88,7 +88,7 @@ public:
     // empty holder when a listener has removed or replaced the entry in the meantime.
     CHolder Take(const char* name, const IDynamicObject* object)
     {
-        const auto found = FindText(map, name);
+        const auto found = Core::FindText(map, name);
         if (found == map.end() || found->second.GetObject() != object)
             return CHolder();
         CHolder holder(std::move(found->second));
@@ -110,7 +110,7 @@ IDynamicObject* CDynamicObjectsDictionary::GetObject(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    const auto found = FindText(entries->map, name);
+    const auto found = Core::FindText(entries->map, name);
     if (found == entries->map.end())
         return nullptr;
     return found->second.GetObject();
@@ -164,7 +164,7 @@ bool CDynamicObjectsDictionary::AddObject(const char* name, IDynamicObject* obje
     CHolder holder(object, owned);
     if (object == nullptr || Core::IsNullOrEmpty(name))
         return false;
-    if (FindText(entries->map, name) != entries->map.end())
+    if (Core::FindText(entries->map, name) != entries->map.end())
         return false;
     entries->map.emplace(Core::CCharString(name), std::move(holder));
     // The caller's text rather than the map's copy: it stays valid for every listener even when

@@ -38,7 +38,7 @@ Core::CCharString CObjectsFactory::MakeKey(const char* classId, const char* inte
 
 const CObjectsFactory::TFactoryMap::value_type* CObjectsFactory::Find(const char* key) const
 {
-    const auto found = FindText(factories, key);
+    const auto found = Core::FindText(factories, key);
     return found == factories.end() ? nullptr : &*found;
 }
 
@@ -50,7 +50,7 @@ std::pair<CObjectsFactory::TFactoryMap::iterator, bool> CObjectsFactory::Insert(
 
 void CObjectsFactory::Erase(const char* key)
 {
-    const auto found = FindText(factories, key);
+    const auto found = Core::FindText(factories, key);
     if (found == factories.end())
         return;
     factories.erase(found);

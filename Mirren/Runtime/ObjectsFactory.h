@@ -5,7 +5,7 @@
 
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Runtime/ObjectFactory.h"
-#include "Mirren/Runtime/StringHash.h"
+#include "Mirren/Core/StringHash.h"
 
 #include <utility>
 
@@ -18,7 +18,7 @@ namespace Mirren::Runtime
 class CObjectsFactory : public virtual IObjectFactory
 {
 public:
-    using TFactoryMap = TStringKeyMap<IObjectFactory*>;
+    using TFactoryMap = Core::TStringKeyMap<IObjectFactory*>;
 
     [[nodiscard]] static CObjectsFactory& GetInstance();
 

@@ -100,7 +100,7 @@ CDataBuffer* CMemDataObject::Find(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    const auto found = Runtime::FindText(entries, name);
+    const auto found = Core::FindText(entries, name);
     return found == entries.end() ? nullptr : found->second.get();
 }
 
@@ -118,7 +118,7 @@ bool CMemDataObject::RemoveEntry(const char* name)
 {
     if (name == nullptr)
         return true;
-    const auto found = Runtime::FindText(entries, name);
+    const auto found = Core::FindText(entries, name);
     if (found != entries.end())
         entries.erase(found);
     return true;

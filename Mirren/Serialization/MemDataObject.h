@@ -2,7 +2,7 @@
 // messages between instances carry.
 #pragma once
 
-#include "Mirren/Runtime/StringHash.h"
+#include "Mirren/Core/StringHash.h"
 #include "Mirren/Serialization/DataBuffer.h"
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/Serialize.h"
@@ -112,7 +112,7 @@ private:
     class CMemDataDeSerializer;
 
     // Names hashed and compared byte by byte; the map owns its key copies.
-    using CEntryMap = Runtime::TStringKeyMap<std::unique_ptr<CDataBuffer>>;
+    using CEntryMap = Core::TStringKeyMap<std::unique_ptr<CDataBuffer>>;
 
     [[nodiscard]] CDataBuffer* Find(const char* name) const;
     // Builds a value with store and, under a usable name, puts it in place of the current

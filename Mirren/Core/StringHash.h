@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace Mirren::Runtime
+namespace Mirren::Core
 {
 
 // The published FNV-1a 64 parameters.
@@ -86,4 +86,4 @@ template<typename Map>
     return map.find(key, CStringHash(), CStringEquals());
 }
 
-} // namespace Mirren::Runtime
+} // namespace Mirren::Core

@@ -1,7 +1,7 @@
 // Text and address hashing of the framework's hash maps, key equality, and the maps built on them.
-#include "Mirren/Runtime/StringHash.h"
+#include "Mirren/Core/StringHash.h"
 
-#include "Mirren/Runtime/PointerHash.h"
+#include "Mirren/Core/PointerHash.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@ namespace
 {
 
 using Mirren::Core::CCharString;
-using Mirren::Runtime::CPointerHash;
-using Mirren::Runtime::CStringEquals;
-using Mirren::Runtime::CStringHash;
-using Mirren::Runtime::FindText;
-using Mirren::Runtime::HashFnv1a64;
-using Mirren::Runtime::TPointerKeyMap;
-using Mirren::Runtime::TStringKeyMap;
+using Mirren::Core::CPointerHash;
+using Mirren::Core::CStringEquals;
+using Mirren::Core::CStringHash;
+using Mirren::Core::FindText;
+using Mirren::Core::HashFnv1a64;
+using Mirren::Core::TPointerKeyMap;
+using Mirren::Core::TStringKeyMap;
 
 constexpr std::size_t kDefaultBucketCount = 16;
 

@@ -1,7 +1,7 @@
 // The hash map keyed by object addresses, hashed with FNV-1a over the bytes of the address.
 #pragma once
 
-#include "Mirren/Runtime/StringHash.h"
+#include "Mirren/Core/StringHash.h"
 
 #include <boost/unordered_map.hpp>
 
@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Mirren::Runtime
+namespace Mirren::Core
 {
 
 // FNV-1a 64 over the bytes of the pointer value, lowest byte first, whatever the byte order of
@@ -35,4 +35,4 @@ public:
 template<typename Key, typename Value>
 using TPointerKeyMap = boost::unordered_map<Key*, Value, CPointerHash>;
 
-} // namespace Mirren::Runtime
+} // namespace Mirren::Core
