@@ -39,6 +39,8 @@ using Mirren::Core::TValue;
 using Mirren::Core::TValueFactory;
 using Mirren::Math::IBinaryFunction;
 using Mirren::Math::IFunction;
+using Mirren::Serialization::IReadDataStream;
+using Mirren::Serialization::IWriteDataStream;
 
 using CTextValue = TValue<const char*, CEventProvider, StringEqualFunctor>;
 using CCurveValue = TValue<const IFunction&, CEventProvider, MathFunctionEquals>;
@@ -261,6 +263,10 @@ public:
     ~CLine() override { ++counters.deletions; }
 
     double Evaluate(double x) const override { return slope * x; }
+    // Never stored: these objects exist to count copies.
+    const char* GetTypeId() const override { return nullptr; }
+    bool Serialize(IWriteDataStream&) const override { return true; }
+    bool DeSerialize(IReadDataStream&) override { return true; }
 
     IFunction* Clone() const override
     {
@@ -281,6 +287,9 @@ public:
     ~CSaddle() override { ++counters.deletions; }
 
     double Evaluate(double x, double y) const override { return x * y + offset; }
+    const char* GetTypeId() const override { return nullptr; }
+    bool Serialize(IWriteDataStream&) const override { return true; }
+    bool DeSerialize(IReadDataStream&) override { return true; }
 
     IBinaryFunction* Clone() const override
     {

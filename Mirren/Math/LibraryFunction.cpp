@@ -1,0 +1,67 @@
+// Registers every library curve for creation by class id, so stored curves can be read back.
+#include "Mirren/Math/LibraryFunction.h"
+
+#include "Mirren/Runtime/StaticFactory.h"
+
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Abs>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Ceil>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Cos>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Cosh>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Exp>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Floor>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::FromdB>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Identity>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Log>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Negate>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::NormExp>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::NormExp1>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::NormExp2>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::NormExp3>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::NormLog>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::NormLog1>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::NormLog2>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::NormLog3>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::NormSymSquare>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::NormSymSquareRoot>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Not>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Round>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::SignedSquare>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::SignedSquareRoot>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Sin>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Sinh>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Square>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::SquareRoot>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Tan>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Tanh>,
+                      Mirren::Math::IFunction);
+MIRREN_REGISTER_CLASS(Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::TodB>,
+                      Mirren::Math::IFunction);
