@@ -7,8 +7,6 @@
 #include "Mirren/Serialization/LittleEndian.h"
 #include "Mirren/Serialization/MemDataObject.h"
 
-#include <cstring>
-
 namespace Mirren::Serialization
 {
 namespace
@@ -17,14 +15,6 @@ namespace
 // The entries of the serialized form.
 constexpr const char* kTypeEntry = "type";
 constexpr const char* kValueEntry = "value";
-
-// Floating-point values are equal unless ordered: 0.0 equals -0.0 and a NaN equals anything,
-// so that a NaN written and read back still counts as unchanged.
-template<class T>
-[[nodiscard]] bool AreUnordered(T a, T b) noexcept
-{
-    return !(a < b) && !(a > b);
-}
 
 } // namespace
 
@@ -43,35 +33,9 @@ void CDataBuffer::Clear() noexcept
     size = 0;
 }
 
-const uint8_t* CDataBuffer::GetFixedPayload(DataBufferType wanted) const noexcept
+void CDataBuffer::ReleaseObject() noexcept
 {
-    if (type != wanted || size != GetDataBufferTypeWidth(wanted) || block == nullptr)
-        return nullptr;
-    return block.get();
-}
-
-uint8_t* CDataBuffer::PrepareBlock(DataBufferType newType, uint64_t newSize)
-{
-    const bool canReuse = type == newType && size == newSize && record == nullptr;
-    if (!canReuse)
-    {
-        // Allocated before anything is released, so a failed allocation leaves the value whole.
-        auto newBlock = newSize == 0 ? nullptr : std::make_unique_for_overwrite<uint8_t[]>(newSize);
-        record.reset();
-        block = std::move(newBlock);
-    }
-    type = newType;
-    size = newSize;
-    return block.get();
-}
-
-uint8_t* CDataBuffer::CopyBlock() const
-{
-    if (size == 0)
-        return nullptr;
-    auto copy = std::make_unique_for_overwrite<uint8_t[]>(size);
-    std::memcpy(copy.get(), block.get(), size);
-    return copy.release();
+    record.reset();
 }
 
 CMemDataObject& CDataBuffer::PrepareRecord()
@@ -85,23 +49,6 @@ CMemDataObject& CDataBuffer::PrepareRecord()
     return *record;
 }
 
-template<class T>
-bool CDataBuffer::WriteFixed(DataBufferType newType, T value)
-{
-    StoreLittleEndian(value, PrepareBlock(newType, sizeof(T)));
-    return true;
-}
-
-template<class T>
-bool CDataBuffer::ReadFixed(DataBufferType wanted, T& value) const
-{
-    const uint8_t* payload = GetFixedPayload(wanted);
-    if (payload == nullptr)
-        return false;
-    value = LoadLittleEndian<T>(payload);
-    return true;
-}
-
 bool CDataBuffer::ReadObject(IDeSerialize& object)
 {
     if (record == nullptr)
@@ -111,85 +58,47 @@ bool CDataBuffer::ReadObject(IDeSerialize& object)
 
 bool CDataBuffer::ReadBytes(void*& data, uint64_t& dataSize)
 {
-    if (type != DataBufferType::Bytes)
-        return false;
-    data = CopyBlock();
-    dataSize = size;
-    return true;
+    return TTypedValueBlock::ReadBytes(data, dataSize);
 }
 
 bool CDataBuffer::ReadBytes(void*& data, int32_t& dataSize)
 {
-    // A larger block would come out with a negative or truncated size.
-    if (type != DataBufferType::Bytes || size > static_cast<uint64_t>(INT32_MAX))
-        return false;
-    data = CopyBlock();
-    dataSize = static_cast<int32_t>(size);
-    return true;
+    return TTypedValueBlock::ReadBytes(data, dataSize);
 }
 
 bool CDataBuffer::ReadString(char*& text)
 {
-    if (type != DataBufferType::String)
-        return false;
-    if (size == 0)
-    {
-        text = nullptr;
-        return true;
-    }
-    auto copy = std::make_unique_for_overwrite<char[]>(size);
-    std::memcpy(copy.get(), block.get(), size);
-    text = copy.release();
-    return true;
+    return TTypedValueBlock::ReadString(text);
 }
 
 bool CDataBuffer::ReadDouble(double& value)
 {
-    return ReadFixed(DataBufferType::Float64, value);
+    return TTypedValueBlock::ReadDouble(value);
 }
 
 bool CDataBuffer::ReadFloat(float& value)
 {
-    return ReadFixed(DataBufferType::Float32, value);
+    return TTypedValueBlock::ReadFloat(value);
 }
 
 bool CDataBuffer::ReadInt64(int64_t& value)
 {
-    return ReadFixed(DataBufferType::Int64, value);
+    return TTypedValueBlock::ReadInt64(value);
 }
 
 bool CDataBuffer::ReadInt32(int32_t& value)
 {
-    return ReadFixed(DataBufferType::Int32, value);
+    return TTypedValueBlock::ReadInt32(value);
 }
 
 bool CDataBuffer::ReadBool(bool& value)
 {
-    const uint8_t* payload = GetFixedPayload(DataBufferType::Bool);
-    if (payload == nullptr)
-        return false;
-    value = payload[0] != 0;
-    return true;
+    return TTypedValueBlock::ReadBool(value);
 }
 
 bool CDataBuffer::ReadBytesInto(void* buffer, uint64_t& bufferSize)
 {
-    if (type != DataBufferType::Bytes)
-        return false;
-    if (buffer == nullptr)
-    {
-        bufferSize = size;
-        return true;
-    }
-    if (bufferSize < size)
-    {
-        bufferSize = size;
-        return false;
-    }
-    if (size > 0)
-        std::memcpy(buffer, block.get(), size);
-    bufferSize = size;
-    return true;
+    return TTypedValueBlock::ReadBytesInto(buffer, bufferSize);
 }
 
 bool CDataBuffer::WriteObject(const ISerialize& object)
@@ -199,99 +108,43 @@ bool CDataBuffer::WriteObject(const ISerialize& object)
 
 bool CDataBuffer::WriteBytes(const void* data, uint64_t dataSize)
 {
-    // A length without bytes behind it is a caller's fault; nothing is stored.
-    if (data == nullptr && dataSize > 0)
-        return false;
-    uint8_t* storage = PrepareBlock(DataBufferType::Bytes, dataSize);
-    if (dataSize > 0)
-        std::memcpy(storage, data, dataSize);
-    return true;
+    return TTypedValueBlock::WriteBytes(data, dataSize);
 }
 
 bool CDataBuffer::WriteString(const char* text)
 {
-    if (text == nullptr)
-    {
-        PrepareBlock(DataBufferType::String, 0);
-        return true;
-    }
-    const uint64_t bytesWithNul = std::strlen(text) + 1;
-    std::memcpy(PrepareBlock(DataBufferType::String, bytesWithNul), text, bytesWithNul);
-    return true;
+    return TTypedValueBlock::WriteString(text);
 }
 
 bool CDataBuffer::WriteDouble(const double& value)
 {
-    return WriteFixed(DataBufferType::Float64, value);
+    return TTypedValueBlock::WriteDouble(value);
 }
 
 bool CDataBuffer::WriteFloat(const float& value)
 {
-    return WriteFixed(DataBufferType::Float32, value);
+    return TTypedValueBlock::WriteFloat(value);
 }
 
 bool CDataBuffer::WriteInt64(const int64_t& value)
 {
-    return WriteFixed(DataBufferType::Int64, value);
+    return TTypedValueBlock::WriteInt64(value);
 }
 
 bool CDataBuffer::WriteInt32(const int32_t& value)
 {
-    return WriteFixed(DataBufferType::Int32, value);
+    return TTypedValueBlock::WriteInt32(value);
 }
 
 bool CDataBuffer::WriteBool(const bool& value)
 {
-    return WriteFixed(DataBufferType::Bool, static_cast<uint8_t>(value ? 1 : 0));
+    return TTypedValueBlock::WriteBool(value);
 }
 
 bool CDataBuffer::EqualsBytes(const void* data, uint64_t dataSize) const noexcept
 {
-    if (type != DataBufferType::Bytes)
-        return false;
-    if (data == nullptr)
-        return size == 0;
-    return size == dataSize && (size == 0 || std::memcmp(block.get(), data, size) == 0);
-}
-
-bool CDataBuffer::EqualsString(const char* text) const noexcept
-{
-    if (type != DataBufferType::String)
-        return false;
-    if (text == nullptr)
-        return size == 0;
-    const uint64_t bytesWithNul = std::strlen(text) + 1;
-    return size == bytesWithNul && std::memcmp(block.get(), text, size) == 0;
-}
-
-bool CDataBuffer::EqualsDouble(const double& value) const noexcept
-{
-    const uint8_t* payload = GetFixedPayload(DataBufferType::Float64);
-    return payload != nullptr && AreUnordered(LoadLittleEndian<double>(payload), value);
-}
-
-bool CDataBuffer::EqualsFloat(const float& value) const noexcept
-{
-    const uint8_t* payload = GetFixedPayload(DataBufferType::Float32);
-    return payload != nullptr && AreUnordered(LoadLittleEndian<float>(payload), value);
-}
-
-bool CDataBuffer::EqualsInt64(const int64_t& value) const noexcept
-{
-    const uint8_t* payload = GetFixedPayload(DataBufferType::Int64);
-    return payload != nullptr && LoadLittleEndian<int64_t>(payload) == value;
-}
-
-bool CDataBuffer::EqualsInt32(const int32_t& value) const noexcept
-{
-    const uint8_t* payload = GetFixedPayload(DataBufferType::Int32);
-    return payload != nullptr && LoadLittleEndian<int32_t>(payload) == value;
-}
-
-bool CDataBuffer::EqualsBool(const bool& value) const noexcept
-{
-    const uint8_t* payload = GetFixedPayload(DataBufferType::Bool);
-    return payload != nullptr && (payload[0] != 0) == value;
+    // A null block stands for no data, so its size does not count.
+    return TTypedValueBlock::EqualsBytes(data, data == nullptr ? 0 : dataSize);
 }
 
 bool CDataBuffer::WriteContent(IWriteDataStream& stream, const char* name) const

@@ -5,6 +5,7 @@
 #include "Mirren/Serialization/DataBufferType.h"
 #include "Mirren/Serialization/DataHolder.h"
 #include "Mirren/Serialization/Serialize.h"
+#include "Mirren/Serialization/TypedValueBlock.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,9 @@ class CMemDataImage;
 // are strict: a read succeeds only for a value of exactly its type (and, for fixed-width
 // types, of exactly the type's width); there is no conversion. A value of type Object owns its
 // nested record; texts and blocks are owned byte arrays. Not locked: one thread at a time.
-class CDataBuffer : public virtual IReadWriteDataHolder, public virtual ISerializable
+class CDataBuffer : public virtual IReadWriteDataHolder,
+                    public virtual ISerializable,
+                    public TTypedValueBlock<CDataBuffer>
 {
 public:
     // The id under which the value is registered in the runtime object factory, as class and
@@ -70,16 +73,9 @@ public:
     // buffer smaller than the block fails with size set to the block size.
     [[nodiscard]] bool ReadBytesInto(void* buffer, uint64_t& size);
 
-    // True when the value has that type (and width) and holds that value. A null block or text
-    // equals a value without data; floating-point values are equal unless one is less than or
-    // greater than the other, so 0.0 equals -0.0 and a NaN equals anything.
+    // As the block's test, except that a null block equals an empty Bytes value whatever size
+    // comes with it. The other typed tests (EqualsString ... EqualsBool) are the block's.
     [[nodiscard]] bool EqualsBytes(const void* data, uint64_t size) const noexcept;
-    [[nodiscard]] bool EqualsString(const char* text) const noexcept;
-    [[nodiscard]] bool EqualsDouble(const double& value) const noexcept;
-    [[nodiscard]] bool EqualsFloat(const float& value) const noexcept;
-    [[nodiscard]] bool EqualsInt64(const int64_t& value) const noexcept;
-    [[nodiscard]] bool EqualsInt32(const int32_t& value) const noexcept;
-    [[nodiscard]] bool EqualsBool(const bool& value) const noexcept;
 
     [[nodiscard]] const char* GetClassId() const noexcept { return kClassId; }
 
@@ -96,14 +92,11 @@ public:
     // current type and a missing "value" keeps the current value of that type.
     [[nodiscard]] bool DeSerialize(IReadDataStream& stream) override;
 
-    [[nodiscard]] DataBufferType GetType() const noexcept { return type; }
     // False for "None" and for a String without data: nothing a reader could take back.
     [[nodiscard]] bool HasContent() const noexcept
     {
         return type != DataBufferType::None && !(type == DataBufferType::String && size == 0);
     }
-    // The payload length in bytes: a text's length counts its NUL; 0 for "None" and Object.
-    [[nodiscard]] uint64_t GetSize() const noexcept { return size; }
     // The nested record of an Object value, null for every other type.
     [[nodiscard]] const CMemDataObject* GetObject() const noexcept { return record.get(); }
 
@@ -112,14 +105,11 @@ public:
 
 private:
     friend class CMemDataImage;
+    friend class TTypedValueBlock<CDataBuffer>;
 
-    // The payload of a fixed-width type, or null when the value is not of that type and width.
-    [[nodiscard]] const uint8_t* GetFixedPayload(DataBufferType wanted) const noexcept;
-    // Makes the value hold newSize bytes of type newType and returns the storage to fill;
-    // storage of the same type and length is kept.
-    uint8_t* PrepareBlock(DataBufferType newType, uint64_t newSize);
-    // A new[] copy of the block, null when it is empty.
-    [[nodiscard]] uint8_t* CopyBlock() const;
+    // A write of the same type and length reuses the storage the value has.
+    static constexpr bool kReusesStorage = true;
+    void ReleaseObject() noexcept;
     // Replaces the content with a new empty nested record carrying the value's attributes, or
     // keeps the record the value already holds; returns it.
     CMemDataObject& PrepareRecord();
@@ -140,14 +130,6 @@ private:
                                     bool (IReadDataStream::*read)(const char*, T&),
                                     bool (CDataBuffer::*write)(const T&));
 
-    template<class T>
-    bool WriteFixed(DataBufferType newType, T value);
-    template<class T>
-    bool ReadFixed(DataBufferType wanted, T& value) const;
-
-    uint64_t size = 0;
-    DataBufferType type = DataBufferType::None;
-    std::unique_ptr<uint8_t[]> block;
     std::unique_ptr<CMemDataObject> record;
     const Containers::IConstNamedAttributes* attributes;
 };
