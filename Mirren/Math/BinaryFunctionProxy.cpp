@@ -3,19 +3,12 @@
 #include "Mirren/Math/BinaryFunctionProxy.h"
 
 #include "Mirren/Math/BinaryLibraryFunction.h"
-#include "Mirren/Math/OwnershipWithCloneTypeDeSerializer.h"
 #include "Mirren/Runtime/StaticFactory.h"
-#include "Mirren/Serialization/DataStream.h"
-#include "Mirren/Serialization/TypeSerializer.h"
 
 namespace Mirren::Math
 {
 namespace
 {
-
-// The entry of the stored target, a typed-value record. Part of every stored formula, so it
-// never changes.
-constexpr char kValueEntry[] = "value";
 
 [[nodiscard]] const IBinaryFunction* GetDefaultTarget()
 {
@@ -24,32 +17,23 @@ constexpr char kValueEntry[] = "value";
 
 } // namespace
 
-CBinaryFunctionProxy::CBinaryFunctionProxy() : target(GetDefaultTarget(), false) {}
+CBinaryFunctionProxy::CBinaryFunctionProxy() : target(&GetDefaultTarget) {}
 
-CBinaryFunctionProxy::CBinaryFunctionProxy(const IBinaryFunction* target, bool owned)
-    : target(GetDefaultTarget(), false)
+CBinaryFunctionProxy::CBinaryFunctionProxy(const IBinaryFunction* newTarget, bool owned) : target(&GetDefaultTarget)
 {
-    SetTarget(target, owned);
+    target.Set(newTarget, owned);
 }
 
-CBinaryFunctionProxy::CBinaryFunctionProxy(const CBinaryFunctionProxy& other)
-    : IBinaryFunction(other), target(other.target->Clone(), true)
-{
-}
+CBinaryFunctionProxy::CBinaryFunctionProxy(const CBinaryFunctionProxy& other) : IBinaryFunction(other), target(other.target) {}
 
 void CBinaryFunctionProxy::SetTarget(const IBinaryFunction* newTarget, bool owned)
 {
-    if (newTarget == nullptr)
-    {
-        target.Reset(GetDefaultTarget(), false);
-        return;
-    }
-    target.Reset(newTarget, owned);
+    target.Set(newTarget, owned);
 }
 
 double CBinaryFunctionProxy::Evaluate(double x, double y) const
 {
-    return target->Evaluate(x, y);
+    return target.Get()->Evaluate(x, y);
 }
 
 IBinaryFunction* CBinaryFunctionProxy::Clone() const
@@ -59,19 +43,12 @@ IBinaryFunction* CBinaryFunctionProxy::Clone() const
 
 bool CBinaryFunctionProxy::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    return stream.WriteObject(kValueEntry, Serialization::CTypeSerializer(target.GetObject()));
+    return target.Serialize(stream);
 }
 
 bool CBinaryFunctionProxy::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    TOwnershipWithCloneTypeDeSerializer<IBinaryFunction> reader(target);
-    if (stream.ReadObject(kValueEntry, reader))
-        return true;
-    // A missing entry of an incremental stream means "unchanged", as for every stored value.
-    if (stream.IsIncremental())
-        return true;
-    target.Reset(GetDefaultTarget(), false);
-    return false;
+    return target.DeSerialize(stream);
 }
 
 } // namespace Mirren::Math

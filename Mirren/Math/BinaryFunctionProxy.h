@@ -2,8 +2,8 @@
 // formulas put one at every call of a two-argument name that the user binds to a surface later.
 #pragma once
 
-#include "Mirren/Core/Ownership.h"
 #include "Mirren/Math/BinaryFunction.h"
+#include "Mirren/Math/ProxyTarget.h"
 
 namespace Mirren::Math
 {
@@ -31,10 +31,7 @@ public:
     // Forwards to target from now on. The previous target is deleted when it was owned and is
     // not target itself. A null target gives the shared average surface, borrowed.
     void SetTarget(const IBinaryFunction* target, bool owned);
-    [[nodiscard]] const IBinaryFunction* GetTarget() const noexcept
-    {
-        return target.GetObject();
-    }
+    [[nodiscard]] const IBinaryFunction* GetTarget() const noexcept { return target.Get(); }
     [[nodiscard]] bool IsTargetOwned() const noexcept { return target.IsOwned(); }
 
     [[nodiscard]] double Evaluate(double x, double y) const override;
@@ -49,7 +46,7 @@ public:
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
 
 private:
-    Core::TOwnershipWithClone<const IBinaryFunction> target;
+    TProxyTarget<IBinaryFunction> target;
 };
 
 } // namespace Mirren::Math

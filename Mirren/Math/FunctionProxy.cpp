@@ -3,19 +3,12 @@
 #include "Mirren/Math/FunctionProxy.h"
 
 #include "Mirren/Math/LibraryFunction.h"
-#include "Mirren/Math/OwnershipWithCloneTypeDeSerializer.h"
 #include "Mirren/Runtime/StaticFactory.h"
-#include "Mirren/Serialization/DataStream.h"
-#include "Mirren/Serialization/TypeSerializer.h"
 
 namespace Mirren::Math
 {
 namespace
 {
-
-// The entry of the stored target, a typed-value record. Part of every stored formula, so it
-// never changes.
-constexpr char kValueEntry[] = "value";
 
 [[nodiscard]] const IFunction* GetDefaultTarget()
 {
@@ -24,32 +17,23 @@ constexpr char kValueEntry[] = "value";
 
 } // namespace
 
-CFunctionProxy::CFunctionProxy() : target(GetDefaultTarget(), false) {}
+CFunctionProxy::CFunctionProxy() : target(&GetDefaultTarget) {}
 
-CFunctionProxy::CFunctionProxy(const IFunction* target, bool owned)
-    : target(GetDefaultTarget(), false)
+CFunctionProxy::CFunctionProxy(const IFunction* newTarget, bool owned) : target(&GetDefaultTarget)
 {
-    SetTarget(target, owned);
+    target.Set(newTarget, owned);
 }
 
-CFunctionProxy::CFunctionProxy(const CFunctionProxy& other)
-    : IFunction(other), target(other.target->Clone(), true)
-{
-}
+CFunctionProxy::CFunctionProxy(const CFunctionProxy& other) : IFunction(other), target(other.target) {}
 
 void CFunctionProxy::SetTarget(const IFunction* newTarget, bool owned)
 {
-    if (newTarget == nullptr)
-    {
-        target.Reset(GetDefaultTarget(), false);
-        return;
-    }
-    target.Reset(newTarget, owned);
+    target.Set(newTarget, owned);
 }
 
 double CFunctionProxy::Evaluate(double x) const
 {
-    return target->Evaluate(x);
+    return target.Get()->Evaluate(x);
 }
 
 IFunction* CFunctionProxy::Clone() const
@@ -59,19 +43,12 @@ IFunction* CFunctionProxy::Clone() const
 
 bool CFunctionProxy::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    return stream.WriteObject(kValueEntry, Serialization::CTypeSerializer(target.GetObject()));
+    return target.Serialize(stream);
 }
 
 bool CFunctionProxy::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    TOwnershipWithCloneTypeDeSerializer<IFunction> reader(target);
-    if (stream.ReadObject(kValueEntry, reader))
-        return true;
-    // A missing entry of an incremental stream means "unchanged", as for every stored value.
-    if (stream.IsIncremental())
-        return true;
-    target.Reset(GetDefaultTarget(), false);
-    return false;
+    return target.DeSerialize(stream);
 }
 
 } // namespace Mirren::Math

@@ -2,8 +2,8 @@
 // put one at every call of a function name that the user binds to a curve later.
 #pragma once
 
-#include "Mirren/Core/Ownership.h"
 #include "Mirren/Math/Function.h"
+#include "Mirren/Math/ProxyTarget.h"
 
 namespace Mirren::Math
 {
@@ -30,7 +30,7 @@ public:
     // Forwards to target from now on. The previous target is deleted when it was owned and is
     // not target itself. A null target gives the shared identity curve, borrowed.
     void SetTarget(const IFunction* target, bool owned);
-    [[nodiscard]] const IFunction* GetTarget() const noexcept { return target.GetObject(); }
+    [[nodiscard]] const IFunction* GetTarget() const noexcept { return target.Get(); }
     [[nodiscard]] bool IsTargetOwned() const noexcept { return target.IsOwned(); }
 
     [[nodiscard]] double Evaluate(double x) const override;
@@ -45,7 +45,7 @@ public:
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
 
 private:
-    Core::TOwnershipWithClone<const IFunction> target;
+    TProxyTarget<IFunction> target;
 };
 
 } // namespace Mirren::Math
