@@ -1,5 +1,4 @@
-// The replaceable stand-in surface of formulas, its storage and its registration for creation by
-// class id.
+// The replaceable stand-in surface of formulas and its registration for creation by class id.
 #include "Mirren/Math/BinaryFunctionProxy.h"
 
 #include "Mirren/Math/BinaryLibraryFunction.h"

@@ -1,5 +1,4 @@
-// The replaceable stand-in curve of formulas, its storage and its registration for creation by
-// class id.
+// The replaceable stand-in curve of formulas and its registration for creation by class id.
 #include "Mirren/Math/FunctionProxy.h"
 
 #include "Mirren/Math/LibraryFunction.h"
