@@ -29,7 +29,7 @@ inline constexpr char kCircularLUTLimitEntry[] = "limit";
 // are not trusted: positions and indexes that fall outside the table read its nearer end. One
 // writer at a time; evaluation only reads.
 template<class Table>
-class TCircularLUTFunction : public virtual IFunction, public virtual Containers::IConstCount
+class TCircularLUTFunction : public virtual IFunction, public virtual Containers::ICount
 {
 public:
     using T = typename Table::ValueType;
@@ -73,7 +73,7 @@ public:
     [[nodiscard]] int GetCount() const override { return count; }
     // Resizes the ring and its table to n samples; a currentIndex beyond the new ring becomes 0.
     // offset and limit stay as they are.
-    void SetCount(int n)
+    void SetCount(int n) override
     {
         count = n;
         function.GetTable().SetCount(n);

@@ -21,7 +21,7 @@ namespace Mirren::Math
 // Evaluation only reads the entries; SetCount, SetFunctionAt, reading and destruction must not
 // overlap with it.
 template<class T>
-class TNFunctionsAggregate : public virtual T, public virtual Containers::IConstCount
+class TNFunctionsAggregate : public virtual T, public virtual Containers::ICount
 {
 public:
     // count null entries; owned says whether the entries stored later are taken over.
@@ -34,7 +34,7 @@ public:
     [[nodiscard]] int GetCount() const override;
     // Shrinking deletes the removed entries when owned; growing appends null entries. A
     // negative count reads as 0.
-    void SetCount(int count);
+    void SetCount(int count) override;
     // The entry at index, or null for a null entry or an index outside the list.
     [[nodiscard]] const T* GetFunctionAt(int index) const noexcept;
     // Stores function (null allowed) at index; an index outside the list is ignored. When owned,

@@ -136,11 +136,13 @@ TEST(FunctionsAggregateTest, OwningAggregateDeletesWhatItRemovesReplacesAndHolds
     EXPECT_EQ(aggregate->GetFunctionAt(1), nullptr);
 
     aggregate->SetFunctionAt(1, new CProbeCurve(3.0, counters));
-    aggregate->SetCount(4);
+    // Resized the way generic code sees a sequence: through its count interface.
+    Mirren::Containers::ICount& resizable = *aggregate;
+    resizable.SetCount(4);
     EXPECT_EQ(aggregate->GetCount(), 4);
     EXPECT_EQ(aggregate->GetFunctionAt(3), nullptr);
     EXPECT_EQ(aggregate->Evaluate(10.0), 25.0) << "null entries added by growing count for nothing";
-    aggregate->SetCount(1);
+    resizable.SetCount(1);
     EXPECT_EQ(counters.deletions, 2);
     EXPECT_EQ(aggregate->Evaluate(10.0), 12.0);
     aggregate.reset();
