@@ -412,8 +412,8 @@ TEST(CharStringTest, ReplacesAllOccurrences)
 
 TEST(CharStringTest, ReplacingEverythingReleasesTheBuffer)
 {
-    CCharString text("xxx");
-    EXPECT_EQ(text.ReplaceAll("x", ""), 3);
+    CCharString text("ggg");
+    EXPECT_EQ(text.ReplaceAll("g", ""), 3);
     EXPECT_TRUE(text.IsEmpty());
     EXPECT_EQ(text.GetData(), nullptr);
     EXPECT_EQ(text.GetCount(), 0);

@@ -31,6 +31,7 @@ using Mirren::Math::TFunction;
 using Mirren::Math::Testing::BinaryRoundTrip;
 using Mirren::Math::Testing::CreateById;
 using Mirren::Math::Testing::WriteHandRecord;
+using Mirren::Math::Testing::WriteMember;
 using Mirren::Math::Testing::WriteNullRecord;
 using Mirren::Math::Testing::XmlRoundTrip;
 using Mirren::Serialization::CMemDataObject;
@@ -47,12 +48,6 @@ using Average = TBinaryFunction<&Library::Average>;
 constexpr char kFunction[] = "function";
 constexpr char kConstFunction[] = "constFunction";
 constexpr char kBinaryFunction[] = "binaryFunction";
-
-[[nodiscard]] bool WriteMember(IWriteDataStream& stream, const char* name,
-                               const Mirren::Serialization::ITypeSerializable& member)
-{
-    return stream.WriteObject(name, Mirren::Serialization::CTypeSerializer(&member));
-}
 
 template<class Composition, class Interface>
 struct TCreated

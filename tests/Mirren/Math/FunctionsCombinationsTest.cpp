@@ -34,6 +34,7 @@ using Mirren::Math::TFunction;
 using Mirren::Math::Testing::BinaryRoundTrip;
 using Mirren::Math::Testing::CreateById;
 using Mirren::Math::Testing::WriteHandRecord;
+using Mirren::Math::Testing::WriteMember;
 using Mirren::Math::Testing::WriteNullRecord;
 using Mirren::Math::Testing::XmlRoundTrip;
 using Mirren::Serialization::CMemDataObject;
@@ -50,12 +51,6 @@ constexpr char kFunc1[] = "func1";
 constexpr char kFunc2[] = "func2";
 constexpr char kCombineFunction[] = "combineFunction";
 constexpr char kUnknownClassId[] = "{00000000-0000-0000-0000-000000000000}";
-
-[[nodiscard]] bool WriteMember(IWriteDataStream& stream, const char* name,
-                               const Mirren::Serialization::ITypeSerializable& member)
-{
-    return stream.WriteObject(name, Mirren::Serialization::CTypeSerializer(&member));
-}
 
 // A combination created by class id, as the record reader makes it, seen as its class.
 template<class Combination, class Interface>

@@ -6,6 +6,7 @@
 #include "Mirren/Runtime/TypeIds.h"
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/TypeRecordEntries.h"
+#include "Mirren/Serialization/TypeSerializer.h"
 
 #include "tests/Mirren/Serialization/SerializationTestSupport.h"
 
@@ -43,6 +44,13 @@ WriteHandRecord(Serialization::IWriteDataStream& stream, const char* name, const
             return wroteIsNull && wroteType && wroteContent;
         });
     return stream.WriteObject(name, record);
+}
+
+// Writes member under name as its typed-value record, as its owner stores it.
+[[nodiscard]] inline bool WriteMember(Serialization::IWriteDataStream& stream, const char* name,
+                                      const Serialization::ITypeSerializable& member)
+{
+    return stream.WriteObject(name, Serialization::CTypeSerializer(&member));
 }
 
 // Writes under name the record of a null value: "isNull" true and nothing else.
