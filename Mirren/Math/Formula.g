@@ -78,6 +78,12 @@ functionCall
     : IDENT '(' (logicalExpression (',' logicalExpression)*)? ')' -> ^(IDENT logicalExpression*)
     ;
 
+// The vocabulary already gives the punctuation its types 31 to 33, so the tool would leave these
+// literals to some other lexer: the rules are written out, first, to match them here.
+T__31 : '(' ;
+T__32 : ')' ;
+T__33 : ',' ;
+
 OR : '||' | 'or' ;
 AND : '&&' | 'and' ;
 EQUALS : '=' '='? ;
@@ -104,7 +110,8 @@ DATETIME : '#' (~'#')* '#' ;
 BOOLEAN : 'true' | 'false' ;
 
 IDENT
-    : ('$' | 'A'..'Z' | '_' | 'a'..'z') ('$' | '.' | '0'..'9' | 'A'..'Z' | '[' | ']' | '_' | 'a'..'z')*
+    : ('$' | 'A'..'Z' | '_' | 'a'..'z')
+      ('$' | '.' | '0'..'9' | 'A'..'Z' | '[' | ']' | '_' | 'a'..'z')*
     ;
 
 fragment EscapeSequence
