@@ -11,9 +11,31 @@
 namespace Mirren::Math
 {
 
+namespace
+{
+
+// Each bracket level (a parenthesised expression or a call) costs the recursive-descent parser a
+// dozen stack frames. Far beyond anything a person writes, a text nested deeper could exhaust the
+// stack of the thread that parses it, so it is refused before parsing. Brackets inside strings
+// and dates are counted too, which only ever refuses more.
+bool IsNestedTooDeep(const char* formula)
+{
+    int depth = 0;
+    for (const char* character = formula; *character != '\0'; ++character)
+    {
+        if (*character == '(' && ++depth > CFormulaParse::kMaxBracketDepth)
+            return true;
+        if (*character == ')' && depth > 0)
+            --depth;
+    }
+    return false;
+}
+
+} // namespace
+
 CFormulaParse::CFormulaParse(const char* formula)
 {
-    if (formula == nullptr)
+    if (formula == nullptr || IsNestedTooDeep(formula))
         return;
     const size_t lengthBytes = std::strlen(formula);
     // The runtime counts characters in 32 bits; a longer text cannot be a formula.

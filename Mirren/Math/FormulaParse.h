@@ -17,6 +17,9 @@ namespace Mirren::Math
 class CFormulaParse
 {
 public:
+    // Texts whose brackets nest deeper than this are refused.
+    static constexpr int kMaxBracketDepth = 200;
+
     // The text is not copied (the tokens point into it): it must stay alive and unchanged while
     // this object lives.
     explicit CFormulaParse(const char* formula);
@@ -26,8 +29,8 @@ public:
     CFormulaParse(const CFormulaParse&) = delete;
     CFormulaParse& operator=(const CFormulaParse&) = delete;
 
-    // The formula's tree, owned by this object. Null when the text is null, is not a formula
-    // (the parser counted a syntax error) or a recognizer could not be created.
+    // The formula's tree, owned by this object. Null when the text is null, nests too deeply, is
+    // not a formula (the parser counted a syntax error) or a recognizer could not be created.
     [[nodiscard]] pANTLR3_BASE_TREE GetTree() const { return tree; }
 
 private:

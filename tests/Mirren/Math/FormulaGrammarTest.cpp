@@ -437,6 +437,30 @@ TEST(FormulaGrammarTest, RecognizersNameTheirGrammarFile)
     EXPECT_STREQ(recognizers.parser->getGrammarFileName(), "Formula.g");
 }
 
+// Nesting is bounded before parsing, so a pathological text cannot exhaust the stack.
+TEST(FormulaGrammarTest, BracketNestingIsBounded)
+{
+    const int limit = CFormulaParse::kMaxBracketDepth;
+    const auto nested = [](int depth, const std::string& open, const std::string& inner) {
+        std::string text;
+        for (int level = 0; level < depth; ++level)
+            text += open;
+        return text + inner + std::string(static_cast<size_t>(depth), ')');
+    };
+    const std::string deepest = nested(limit, "(", "1");
+    EXPECT_EQ(FormulaTreeText(CFormulaParse(deepest.c_str()).GetTree()), "1");
+    const std::string tooDeep = nested(limit + 1, "(", "1");
+    EXPECT_EQ(CFormulaParse(tooDeep.c_str()).GetTree(), nullptr);
+    const std::string tooDeepCalls = nested(100000, "sin(", "x");
+    EXPECT_EQ(CFormulaParse(tooDeepCalls.c_str()).GetTree(), nullptr);
+    // Closed brackets do not add up: only the depth counts.
+    std::string wide;
+    for (int group = 0; group < 2 * limit; ++group)
+        wide += "(1)+";
+    wide += "1";
+    EXPECT_NE(CFormulaParse(wide.c_str()).GetTree(), nullptr);
+}
+
 TEST(FormulaGrammarTest, ConcurrentParsesBuildTheirOwnTrees)
 {
     constexpr int kThreads = 4;
