@@ -1,0 +1,70 @@
+// The text forms of model values, through the converter and unit of their description.
+#include "Mirren/DataModel/ParamValueText.h"
+
+#include "Mirren/Core/CharString.h"
+#include "Mirren/Core/ParamValue.h"
+#include "Mirren/Core/StringFunctions.h"
+#include "Mirren/Core/ValueInterfaces.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+
+namespace Mirren::DataModel::Objects
+{
+
+namespace
+{
+
+constexpr const char* kUnitSeparator = " ";
+
+} // namespace
+
+char* ValueToTextWithUnit(const IConstParamInfo& info, double value)
+{
+    char* converted = nullptr;
+    const IParamValueToText* valueToText = info.GetValueToText();
+    if (valueToText != nullptr)
+        valueToText->ValueToText(value, &converted);
+    else
+        Core::FormatValueByType(value, &converted, info.GetType());
+    Core::CCharString text(converted, true);
+    const char* unit = info.GetUnit();
+    if (!Core::IsNullOrEmpty(unit))
+    {
+        text.Append(kUnitSeparator);
+        text.Append(unit);
+    }
+    return text.Duplicate();
+}
+
+bool ReadParamValueFromText(const IConstParamInfo& info, const char* text, double* value)
+{
+    const IParamValueToText* valueToText = info.GetValueToText();
+    if (valueToText == nullptr || value == nullptr)
+        return false;
+    double number = 0.0;
+    if (!valueToText->TextToValue(text, &number))
+        return false;
+    if (number < info.GetMin())
+        number = info.GetMin();
+    if (number > info.GetMax())
+        number = info.GetMax();
+    *value = number;
+    return true;
+}
+
+bool SetParamValueFromText(const IConstParamInfo& info, const char* text,
+                           Core::TIValue<double>& value)
+{
+    double number = 0.0;
+    if (!ReadParamValueFromText(info, text, &number))
+        return false;
+    value.SetValue(number);
+    return true;
+}
+
+char* GetTextCopy(const IConstObjectInfo& info)
+{
+    return Core::StringDuplicate(info.GetName());
+}
+
+} // namespace Mirren::DataModel::Objects

@@ -1,0 +1,114 @@
+// Test doubles for model values: a listener that counts notifications, a property value with a
+// number as content that counts its clones and deletions, and a lock that records its depth.
+#pragma once
+
+#include "Mirren/Core/Command.h"
+#include "Mirren/Core/EventProvider.h"
+#include "Mirren/Core/Lock.h"
+#include "Mirren/DataModel/DynamicPropertyValue.h"
+
+#include <functional>
+#include <utility>
+
+namespace Mirren::DataModel::Testing
+{
+
+// Registers on an event for its own lifetime and counts the notifications; onNotify, when set,
+// runs at each notification (to read the notifier's state at that moment).
+class CEventCounter final : public Core::ICommand
+{
+public:
+    explicit CEventCounter(Core::IEventProvider& event, std::function<void()> onNotify = {})
+        : event(event), onNotify(std::move(onNotify))
+    {
+        event.AddListener(*this);
+    }
+    CEventCounter(const CEventCounter&) = delete;
+    CEventCounter& operator=(const CEventCounter&) = delete;
+    ~CEventCounter() override { event.RemoveListener(*this); }
+
+    void Execute() override
+    {
+        ++count;
+        if (onNotify)
+            onNotify();
+    }
+
+    [[nodiscard]] int GetCount() const { return count; }
+
+private:
+    Core::IEventProvider& event;
+    std::function<void()> onNotify;
+    int count = 0;
+};
+
+// Shared by a property probe and all its clones, and read after they are gone.
+struct SPropertyCounters
+{
+    int clones = 0;
+    int deletions = 0;
+};
+
+// A custom-property value whose content is one number; two probes are equal when their contents
+// are.
+class CPropertyProbe final : public virtual Objects::IDynamicPropertyValue
+{
+public:
+    static constexpr const char* kClassId = "{6B0F3C52-0D52-4C1B-9E7A-3C1F0A6E2B11}";
+
+    CPropertyProbe(SPropertyCounters& counters, int content) : counters(counters), content(content)
+    {
+    }
+    ~CPropertyProbe() override { ++counters.deletions; }
+
+    [[nodiscard]] const void* GetInterface(const char*) const override { return nullptr; }
+    [[nodiscard]] void* GetInterface(const char*) override { return nullptr; }
+    [[nodiscard]] const char* GetTypeId() const override { return kClassId; }
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream&) override { return true; }
+
+    [[nodiscard]] IDynamicPropertyValue* Clone() const override
+    {
+        ++counters.clones;
+        return new CPropertyProbe(counters, content);
+    }
+    [[nodiscard]] bool IsEqual(const IDynamicPropertyValue& other) const override
+    {
+        const auto* const probe = dynamic_cast<const CPropertyProbe*>(&other);
+        return probe != nullptr && probe->content == content;
+    }
+
+    [[nodiscard]] int GetContent() const { return content; }
+
+private:
+    SPropertyCounters& counters;
+    int content;
+};
+
+// The content of a property value made by CPropertyProbe; -1 for another class.
+[[nodiscard]] inline int GetProbeContent(const Objects::IDynamicPropertyValue& value)
+{
+    const auto* const probe = dynamic_cast<const CPropertyProbe*>(&value);
+    return probe == nullptr ? -1 : probe->GetContent();
+}
+
+// A lock that only counts: its depth is the number of Lock calls not yet matched by Unlock.
+class CLockProbe final : public Core::ILock
+{
+public:
+    void Lock() override
+    {
+        ++depth;
+        ++numLocks;
+    }
+    void Unlock() override { --depth; }
+
+    [[nodiscard]] int GetDepth() const { return depth; }
+    [[nodiscard]] int GetNumLocks() const { return numLocks; }
+
+private:
+    int depth = 0;
+    int numLocks = 0;
+};
+
+} // namespace Mirren::DataModel::Testing
