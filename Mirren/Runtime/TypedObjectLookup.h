@@ -3,6 +3,7 @@
 // the objects that the skin names.
 #pragma once
 
+#include "Mirren/Runtime/NamedObjectsFactory.h"
 #include "Mirren/Runtime/TypeIds.h"
 
 namespace Mirren::Core
@@ -33,6 +34,14 @@ template<class T>
 {
     return static_cast<T*>(
         FindObjectInterface(dictionary, name, TTypeIds<T>::GetInterfaceId(), log, typeWord));
+}
+
+// The named-objects factory registered under name (a metadata set, for instance).
+[[nodiscard]] inline INamedObjectsFactory* FindNamedObjectsFactory(
+    const IConstDynamicObjectsDictionary& dictionary, const char* name, Core::IMessageLog* log,
+    const char* typeWord)
+{
+    return FindTypedObject<INamedObjectsFactory>(dictionary, name, log, typeWord);
 }
 
 } // namespace Mirren::Runtime

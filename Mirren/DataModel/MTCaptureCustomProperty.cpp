@@ -1,0 +1,20 @@
+// Shared custom properties: stored plainly, a clone on every real change.
+#include "Mirren/DataModel/MTCaptureCustomProperty.h"
+
+#include "Mirren/DataModel/ParamValueText.h"
+
+namespace Mirren::DataModel::Objects
+{
+
+CMTCaptureCustomProperty::CMTCaptureCustomProperty(Core::ILock* lock) : TCaptureObject(lock) {}
+
+CMTCaptureCustomProperty::~CMTCaptureCustomProperty() = default;
+
+const char* CMTCaptureCustomProperty::GetValueAsText() const
+{
+    return GetTextCopy(GetInfo());
+}
+
+void CMTCaptureCustomProperty::SetValueFromText(const char*) {}
+
+} // namespace Mirren::DataModel::Objects

@@ -1,0 +1,353 @@
+// Counted snapshots of shared values: what makes a new snapshot, what a reader may keep, when
+// replaced snapshots are freed, and which lock guards what.
+#include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactory.h"
+
+#include "Mirren/Core/StringFunctions.h"
+#include "Mirren/DataModel/CurveInfo.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/DataModel/SurfaceInfo.h"
+#include "Mirren/Math/ConstantBinaryFunction.h"
+#include "Mirren/Math/ConstantFunction.h"
+
+#include "FactoryProbes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Mirren::Audio::Plugin
+{
+namespace
+{
+
+using DataModel::Objects::CCurveInfo;
+using DataModel::Objects::CCustomPropertyInfo;
+using DataModel::Objects::CStringInfo;
+using DataModel::Objects::CSurfaceInfo;
+using DataModel::Objects::IConstCurveInfo;
+using DataModel::Objects::IConstCustomPropertyInfo;
+using DataModel::Objects::IConstStringInfo;
+using DataModel::Objects::IConstSurfaceInfo;
+using DataModel::Objects::IDynamicPropertyValue;
+using Testing::CEventCounter;
+using Testing::CPropertyProbe;
+using Testing::GetProbeContent;
+using Testing::SPropertyCounters;
+
+using CTextFactory = TMTRefCountCaptureObjectFactory<const char*, IConstStringInfo, CStringInfo>;
+using CCurveFactory =
+    TMTRefCountCaptureObjectFactory<const Math::IFunction&, IConstCurveInfo, CCurveInfo>;
+using CSurfaceFactory =
+    TMTRefCountCaptureObjectFactory<const Math::IBinaryFunction&, IConstSurfaceInfo, CSurfaceInfo>;
+using CPropertyFactory =
+    TMTRefCountCaptureObjectFactory<const IDynamicPropertyValue&, IConstCustomPropertyInfo,
+                                    CCustomPropertyInfo>;
+
+[[nodiscard]] std::string TakeText(const char* text)
+{
+    const std::unique_ptr<const char[]> owned(text);
+    return owned == nullptr ? std::string("(null)") : std::string(owned.get());
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, StartsWithoutSnapshotAndChanged)
+{
+    CTextFactory factory;
+
+    EXPECT_TRUE(factory.HasChanged());
+    EXPECT_EQ(factory.CreateValue(), nullptr);
+    EXPECT_EQ(TakeText(factory.GetValueAsText()), "");
+    EXPECT_STREQ(factory.GetInfo().GetName(), "");
+    EXPECT_STREQ(factory.GetInfo().GetComment(), "");
+    EXPECT_FALSE(factory.TakeSnapshot());
+    EXPECT_FALSE(factory.HasChanged());
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, OnlyADifferentTextIsPublished)
+{
+    const struct
+    {
+        const char* next;
+        bool isPublished;
+    } kCases[] = {
+        {"first", false},
+        {"second", true},
+        {"", true},
+        {"First", true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.next);
+        CTextFactory factory;
+        factory.SetValue("first");
+        const CTextFactory::Snapshot before = factory.TakeSnapshot();
+        CEventCounter changed(factory.GetValueChangedEvent());
+
+        factory.SetValue(std::string(c.next).c_str());
+
+        EXPECT_EQ(changed.GetCount(), c.isPublished ? 1 : 0);
+        EXPECT_EQ(factory.HasChanged(), c.isPublished);
+        const CTextFactory::Snapshot after = factory.TakeSnapshot();
+        EXPECT_EQ(after == before, !c.isPublished);
+        EXPECT_STREQ(after->Get(), c.next);
+    }
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, ANullTextReadsAsEmpty)
+{
+    CTextFactory factory;
+    factory.SetValue(nullptr);
+    static_cast<void>(factory.TakeSnapshot());
+    CEventCounter changed(factory.GetValueChangedEvent());
+
+    factory.SetValue("");
+
+    EXPECT_EQ(changed.GetCount(), 0);
+    EXPECT_STREQ(factory.TakeSnapshot()->Get(), "");
+    EXPECT_EQ(TakeText(factory.CreateValue()), "");
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, ASecondCurveComputingTheSameIsPublishedAsAClone)
+{
+    CCurveFactory factory;
+    const Math::CConstantFunction curve(2.0);
+    const Math::CConstantFunction twin(2.0);
+    factory.SetValue(curve);
+    const CCurveFactory::Snapshot first = factory.TakeSnapshot();
+    CEventCounter changed(factory.GetValueChangedEvent());
+
+    factory.SetValue(twin);
+
+    const CCurveFactory::Snapshot second = factory.TakeSnapshot();
+    EXPECT_EQ(changed.GetCount(), 1);
+    EXPECT_FALSE(second == first);
+    EXPECT_NE(&second->Get(), &twin);
+    EXPECT_EQ(second->Get().Evaluate(0.0), 2.0);
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, TheHeldCurveItselfPublishesNothing)
+{
+    CCurveFactory factory;
+    factory.SetValue(Math::CConstantFunction(1.0));
+    const CCurveFactory::Snapshot held = factory.TakeSnapshot();
+    CEventCounter changed(factory.GetValueChangedEvent());
+
+    factory.SetValue(held->Get());
+
+    EXPECT_EQ(changed.GetCount(), 0);
+    EXPECT_FALSE(factory.HasChanged());
+    EXPECT_TRUE(factory.TakeSnapshot() == held);
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, SurfacesArePublishedAsClones)
+{
+    CSurfaceFactory factory;
+    const Math::CConstantBinaryFunction surface(4.0);
+
+    factory.SetValue(surface);
+
+    const std::unique_ptr<Math::IBinaryFunction> copy(factory.CreateValue());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy.get(), &surface);
+    EXPECT_EQ(copy->Evaluate(1.0, 2.0), 4.0);
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, AnAdoptedValueIsPublishedItself)
+{
+    SPropertyCounters counters;
+    CPropertyFactory factory;
+    factory.SetValue(CPropertyProbe(counters, 1));
+    auto* const adopted = new CPropertyProbe(counters, 2);
+    CEventCounter changed(factory.GetValueChangedEvent());
+
+    factory.AdoptValue(adopted);
+
+    EXPECT_EQ(&factory.TakeSnapshot()->Get(), adopted);
+    EXPECT_EQ(changed.GetCount(), 1);
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, AnAdoptedEqualValueIsDeletedAndNothingFires)
+{
+    SPropertyCounters counters;
+    CPropertyFactory factory;
+    factory.SetValue(CPropertyProbe(counters, 5));
+    const CPropertyFactory::Snapshot held = factory.TakeSnapshot();
+    const int deletionsBefore = counters.deletions.load();
+    CEventCounter changed(factory.GetValueChangedEvent());
+
+    factory.AdoptValue(new CPropertyProbe(counters, 5));
+
+    EXPECT_EQ(counters.deletions.load(), deletionsBefore + 1);
+    EXPECT_EQ(changed.GetCount(), 0);
+    EXPECT_FALSE(factory.HasChanged());
+    EXPECT_TRUE(factory.TakeSnapshot() == held);
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, AnAdoptedEqualTextIsDeletedAndNothingFires)
+{
+    CTextFactory factory;
+    factory.SetValue("same");
+    static_cast<void>(factory.TakeSnapshot());
+    CEventCounter changed(factory.GetValueChangedEvent());
+
+    // The sanitizer builds report the array if the factory keeps or leaks it.
+    factory.AdoptValue(Core::StringDuplicate("same"));
+    factory.AdoptValue(Core::StringDuplicate("other"));
+
+    EXPECT_EQ(changed.GetCount(), 1);
+    EXPECT_STREQ(factory.TakeSnapshot()->Get(), "other");
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, AdoptingNullOrTheHeldObjectChangesNothing)
+{
+    SPropertyCounters counters;
+    CPropertyFactory factory;
+    factory.SetValue(CPropertyProbe(counters, 3));
+    const CPropertyFactory::Snapshot held = factory.TakeSnapshot();
+    CEventCounter changed(factory.GetValueChangedEvent());
+
+    factory.AdoptValue(nullptr);
+    factory.AdoptValue(const_cast<IDynamicPropertyValue*>(&held->Get()));
+
+    EXPECT_EQ(changed.GetCount(), 0);
+    EXPECT_TRUE(factory.TakeSnapshot() == held);
+    EXPECT_EQ(GetProbeContent(held->Get()), 3);
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, AHeldSnapshotOutlivesAnyNumberOfPublications)
+{
+    constexpr int kPublications = 50;
+    SPropertyCounters counters;
+    CPropertyFactory factory;
+    factory.SetValue(CPropertyProbe(counters, 0));
+    CPropertyFactory::Snapshot held = factory.TakeSnapshot();
+
+    for (int i = 1; i <= kPublications; ++i)
+        factory.SetValue(CPropertyProbe(counters, i));
+    factory.PurgeReleased();
+
+    // Every replaced snapshot but the held one is freed by the purges of the publications.
+    EXPECT_EQ(GetProbeContent(held->Get()), 0);
+    EXPECT_EQ(held->GetRefCount(), 2);
+    const int deletionsWhileHeld = counters.deletions.load();
+    const int temporaries = kPublications + 1;
+    EXPECT_EQ(deletionsWhileHeld, temporaries + counters.clones.load() - 2);
+
+    held.Reset();
+    EXPECT_EQ(counters.deletions.load(), deletionsWhileHeld) << "a reader's release never frees";
+    factory.PurgeReleased();
+    EXPECT_EQ(counters.deletions.load(), deletionsWhileHeld + 1);
+    EXPECT_EQ(GetProbeContent(factory.TakeSnapshot()->Get()), kPublications);
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, ASnapshotOutlivesItsFactory)
+{
+    SPropertyCounters counters;
+    CPropertyFactory::Snapshot held;
+    {
+        CPropertyFactory factory;
+        factory.SetValue(CPropertyProbe(counters, 1));
+        factory.SetValue(CPropertyProbe(counters, 2));
+        held = factory.TakeSnapshot();
+    }
+
+    EXPECT_EQ(GetProbeContent(held->Get()), 2);
+    EXPECT_EQ(counters.deletions.load(), counters.clones.load() + 1);
+    held.Reset();
+    EXPECT_EQ(counters.deletions.load(), counters.clones.load() + 2);
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, CopiesBelongToTheCaller)
+{
+    CTextFactory factory;
+    factory.SetValue("value");
+
+    std::unique_ptr<char[]> first(factory.CreateValue());
+    const std::unique_ptr<char[]> second(factory.CreateValue());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_NE(first.get(), factory.TakeSnapshot()->Get());
+    first.reset();
+
+    EXPECT_STREQ(second.get(), "value");
+    EXPECT_STREQ(factory.TakeSnapshot()->Get(), "value");
+    EXPECT_EQ(TakeText(factory.GetValueAsText()), "value");
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, TheGroupLockGuardsSwapsCopiesAndSnapshotsNotEvents)
+{
+    Testing::CLockProbe lock;
+    CTextFactory factory;
+    factory.SetLock(&lock);
+    int depthInListener = -1;
+    CEventCounter changed(factory.GetValueChangedEvent(),
+                          [&] { depthInListener = lock.GetDepth(); });
+
+    factory.SetValue("a");
+    EXPECT_EQ(depthInListener, 0);
+    EXPECT_GT(lock.GetNumLocks(), 0);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> operation;
+    } kGuarded[] = {
+        {"CreateValue", [&] { delete[] factory.CreateValue(); }},
+        {"GetValueAsText", [&] { delete[] factory.GetValueAsText(); }},
+        {"TakeSnapshot", [&] { static_cast<void>(factory.TakeSnapshot()); }},
+        {"SetValue", [&] { factory.SetValue("b"); }},
+        {"Lock",
+         [&]
+         {
+             factory.Lock();
+             factory.Unlock();
+         }},
+    };
+    for (const auto& c : kGuarded)
+    {
+        SCOPED_TRACE(c.name);
+        const int locksBefore = lock.GetNumLocks();
+        c.operation();
+        EXPECT_GT(lock.GetNumLocks(), locksBefore);
+        EXPECT_EQ(lock.GetDepth(), 0);
+    }
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, CaptureTakesNoLockAndFiresOncePerChange)
+{
+    Testing::CLockProbe lock;
+    CCurveFactory factory;
+    factory.SetLock(&lock);
+    CEventCounter begin(factory.GetBeginCaptureEvent());
+    CEventCounter end(factory.GetEndCaptureEvent());
+
+    factory.EndCapture();
+    factory.BeginCapture();
+    factory.BeginCapture();
+    EXPECT_TRUE(factory.IsCaptured());
+    factory.EndCapture();
+
+    EXPECT_EQ(begin.GetCount(), 1);
+    EXPECT_EQ(end.GetCount(), 1);
+    EXPECT_FALSE(factory.IsCaptured());
+    EXPECT_EQ(lock.GetNumLocks(), 0);
+}
+
+TEST(MTRefCountCaptureObjectFactoryTest, OnlyTextsAreTyped)
+{
+    CTextFactory text;
+    text.SetValueFromText("typed");
+    EXPECT_STREQ(text.TakeSnapshot()->Get(), "typed");
+
+    CCurveFactory curve;
+    curve.GetWritableInfo().SetName("Curve");
+    curve.SetValueFromText("typed");
+    EXPECT_FALSE(curve.TakeSnapshot());
+    EXPECT_EQ(TakeText(curve.GetValueAsText()), "Curve");
+}
+
+} // namespace
+} // namespace Mirren::Audio::Plugin

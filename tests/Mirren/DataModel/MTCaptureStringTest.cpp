@@ -1,0 +1,127 @@
+// Shared strings: the description's default as the first value, null as a value of its own, and
+// typed text taken as it is.
+#include "Mirren/DataModel/MTCaptureString.h"
+
+#include "CaptureProbes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace Mirren::DataModel::Objects
+{
+namespace
+{
+
+using Testing::CEventCounter;
+
+[[nodiscard]] std::string TakeText(const char* text)
+{
+    const std::unique_ptr<const char[]> owned(text);
+    return owned == nullptr ? std::string("(null)") : std::string(owned.get());
+}
+
+TEST(MTCaptureStringTest, StartsWithTheDescriptionsDefaultText)
+{
+    const CMTCaptureString value(nullptr);
+
+    ASSERT_NE(value.GetValue(), nullptr);
+    EXPECT_STREQ(value.GetValue(), "");
+    EXPECT_STREQ(value.GetInfo().GetName(), "");
+}
+
+TEST(MTCaptureStringTest, CreatorCopiesTheDescriptionThenSetsItsDefault)
+{
+    const CStringInfo source("Title", "the strip's title", "Strip 1");
+    CMTCaptureString value(nullptr);
+    value.GetWritableInfo().CopyFrom(&source);
+    value.SetValue(value.GetInfo().GetDefault());
+    CEventCounter set(value.GetSetEvent());
+    CEventCounter changed(value.GetValueChangedEvent());
+
+    value.SetValue("Strip 1");
+
+    EXPECT_STREQ(value.GetValue(), "Strip 1");
+    EXPECT_STREQ(value.GetInfo().GetName(), "Title");
+    EXPECT_EQ(set.GetCount(), 1);
+    EXPECT_EQ(changed.GetCount(), 0);
+}
+
+TEST(MTCaptureStringTest, NullIsAValueOfItsOwn)
+{
+    const struct
+    {
+        const char* before;
+        const char* after;
+        int changes;
+    } kCases[] = {
+        {"text", nullptr, 1}, {nullptr, nullptr, 0}, {"", nullptr, 1},
+        {nullptr, "", 1},     {"same", "same", 0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(::testing::Message() << (c.before == nullptr ? "(null)" : c.before) << " -> "
+                                          << (c.after == nullptr ? "(null)" : c.after));
+        CMTCaptureString value(nullptr);
+        value.SetValue(c.before);
+        CEventCounter set(value.GetSetEvent());
+        CEventCounter changed(value.GetValueChangedEvent());
+
+        value.SetValue(c.after);
+
+        EXPECT_EQ(changed.GetCount(), c.changes);
+        EXPECT_EQ(set.GetCount(), 1);
+        EXPECT_EQ(TakeText(value.GetValueAsText()), c.after == nullptr ? "" : c.after);
+    }
+}
+
+TEST(MTCaptureStringTest, KeepsItsOwnCopyOfTheText)
+{
+    char text[] = "abc";
+    CMTCaptureString value(nullptr);
+
+    value.SetValue(text);
+    text[0] = 'x';
+
+    EXPECT_STREQ(value.GetValue(), "abc");
+}
+
+TEST(MTCaptureStringTest, SettingItsOwnTextAgainIsNoChange)
+{
+    CMTCaptureString value(nullptr);
+    value.SetValue("loop");
+    CEventCounter changed(value.GetValueChangedEvent());
+
+    value.SetValue(value.GetValue());
+
+    EXPECT_STREQ(value.GetValue(), "loop");
+    EXPECT_EQ(changed.GetCount(), 0);
+}
+
+TEST(MTCaptureStringTest, TypedTextIsSetAsItIsInsideTheLock)
+{
+    Testing::CLockProbe lock;
+    CMTCaptureString value(&lock);
+    int depthInListener = -1;
+    CEventCounter changed(value.GetValueChangedEvent(), [&] { depthInListener = lock.GetDepth(); });
+
+    value.SetValueFromText("  spaced  ");
+
+    EXPECT_STREQ(value.GetValue(), "  spaced  ");
+    EXPECT_EQ(depthInListener, 1);
+}
+
+TEST(MTCaptureStringTest, StoreTextIsSilent)
+{
+    CMTCaptureString value(nullptr);
+    CEventCounter changed(value.GetValueChangedEvent());
+
+    value.StoreText("quiet");
+
+    EXPECT_STREQ(value.GetValue(), "quiet");
+    EXPECT_EQ(changed.GetCount(), 0);
+}
+
+} // namespace
+} // namespace Mirren::DataModel::Objects
