@@ -10,6 +10,9 @@ namespace Mirren::Core
 class IConstCapture
 {
 public:
+    // Dynamic objects answer this face by the id; lookups name it, so it never changes.
+    static constexpr const char* kInterfaceId = "{40047891-EDD1-426A-877A-93CEEF991585}";
+
     // Fires when a gesture begins; IsCaptured already answers true.
     [[nodiscard]] virtual IEventProvider& GetBeginCaptureEvent() = 0;
     // Fires when a gesture ends; IsCaptured already answers false.
@@ -23,6 +26,9 @@ public:
 class ICapture : public virtual IConstCapture
 {
 public:
+    // Dynamic objects answer this face by the id; lookups name it, so it never changes.
+    static constexpr const char* kInterfaceId = "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}";
+
     virtual void BeginCapture() = 0;
     virtual void EndCapture() = 0;
     virtual ~ICapture() {}

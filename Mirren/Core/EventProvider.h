@@ -18,6 +18,9 @@ class ICommand;
 class IEventProvider
 {
 public:
+    // Dynamic objects answer this face by the id; lookups name it, so it never changes.
+    static constexpr const char* kInterfaceId = "{BC06277B-720E-490E-A863-C52138618F0B}";
+
     // Appends a registration; a command registered several times runs once per registration.
     virtual void AddListener(ICommand& listener) = 0;
     // The same with the command's address; a null listener is ignored.
