@@ -13,6 +13,7 @@
 #include "Mirren/DataModel/ModelValueSerializer.h"
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/ObjectsGroup.h"
+#include "Mirren/DataModel/ObjectsGroupContentValueSerializer.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/PostCreateCallBack.h"
 #include "Mirren/DataModel/StringInfo.h"
@@ -110,6 +111,18 @@ template<typename T, typename Info>
     static_cast<void>(AddInterface<TICaptureObject<T, Info>>(*dynamicObject, capture, false));
     static_cast<void>(AddInterface<Core::ICapture>(*dynamicObject, capture, false));
     AddReader(*dynamicObject, std::move(reader));
+    return dynamicObject;
+}
+
+// The read-only faces of a group and its content serializer.
+[[nodiscard]] std::unique_ptr<CDynamicObject>
+NewReadOnlyGroup(IConstObjectsGroup* group, bool takeOwnership, int extraCount,
+                 const IDataModelPersistencyPolicy* policy)
+{
+    std::unique_ptr<CDynamicObject> dynamicObject =
+        NewReadOnlyObject(group, takeOwnership, extraCount + kReadOnlyFaceCount + kSerializerCount);
+    static_cast<void>(AddInterface<Serialization::IValueSerialize>(
+        *dynamicObject, new CObjectsGroupContentValueSerializer(group, policy), true));
     return dynamicObject;
 }
 
@@ -287,8 +300,7 @@ CCaptureDynamicObjectBuilder::CreateCaptureDynamicObject(ConstCustomProperty* ca
     return CreateExtensibleCaptureDynamicObject(capture, takeOwnership, extraCount);
 }
 
-// Groups. Their content serializers come with the model state walk; until then a group answers
-// no serializer, as the sets allow for a serializer that cannot be made.
+// Groups: the faces of a value, with the group's content as the serialized value.
 
 Runtime::IDynamicObject*
 CCaptureDynamicObjectBuilder::CreateCaptureDynamicObject(IConstObjectsGroup* group,
@@ -296,7 +308,7 @@ CCaptureDynamicObjectBuilder::CreateCaptureDynamicObject(IConstObjectsGroup* gro
 {
     if (group == nullptr)
         return nullptr;
-    return NewReadOnlyObject(group, takeOwnership, extraCount + kReadOnlyFaceCount).release();
+    return NewReadOnlyGroup(group, takeOwnership, extraCount, policy).release();
 }
 
 Runtime::IDynamicObject*
@@ -305,10 +317,13 @@ CCaptureDynamicObjectBuilder::CreateCaptureDynamicObject(IObjectsGroup* group, b
 {
     if (group == nullptr)
         return nullptr;
-    std::unique_ptr<CDynamicObject> dynamicObject = NewReadOnlyObject<IConstObjectsGroup>(
-        group, takeOwnership, extraCount + kWritableFaceCount + kReadOnlyFaceCount);
+    std::unique_ptr<Serialization::IValueSerializable> reader =
+        std::make_unique<CObjectsGroupContentValueDeSerializer>(group, policy);
+    std::unique_ptr<CDynamicObject> dynamicObject = NewReadOnlyGroup(
+        group, takeOwnership, extraCount + kWritableFaceCount + kSerializerCount, policy);
     static_cast<void>(AddInterface<IObjectsGroup>(*dynamicObject, group, false));
     static_cast<void>(AddInterface<Core::ICapture>(*dynamicObject, group, false));
+    AddReader(*dynamicObject, std::move(reader));
     return dynamicObject.release();
 }
 

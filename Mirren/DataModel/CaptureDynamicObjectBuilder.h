@@ -93,10 +93,12 @@ public:
     [[nodiscard]] Runtime::IDynamicObject* CreateCaptureDynamicObject(ConstCustomProperty* capture,
                                                                       bool takeOwnership,
                                                                       int extraCount) const;
-    // A writable group answers IObjectsGroup, ICapture and its read-only faces.
+    // A writable group answers IObjectsGroup, ICapture, its read-only faces, and
+    // IValueSerializable and IValueDeSerialize over its content (with the builder's policy).
     [[nodiscard]] Runtime::IDynamicObject*
     CreateCaptureDynamicObject(IObjectsGroup* group, bool takeOwnership, int extraCount) const;
-    // IConstObjectsGroup, IValueChangedEventProvider, IConstCapture and IConstObjectInfo.
+    // IConstObjectsGroup, IValueChangedEventProvider, IConstCapture, IConstObjectInfo, and
+    // IValueSerialize over its content (with the builder's policy).
     [[nodiscard]] Runtime::IDynamicObject*
     CreateCaptureDynamicObject(IConstObjectsGroup* group, bool takeOwnership, int extraCount) const;
     // Answers ICollection and IConstCollection.

@@ -1,7 +1,6 @@
 // Template text of a parameter: the scan of the template and the texts of its placeholders.
 #include "Mirren/DataModel/ParamDataToText.h"
 
-#include "Mirren/Core/ParamValue.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueText.h"
@@ -91,13 +90,7 @@ void AppendDisplayName(const IConstParamInfo& info, Core::CCharString& result)
 // description has no converter.
 void AppendConverterText(const IConstParamInfo& info, double value, Core::CCharString& result)
 {
-    char* converted = nullptr;
-    const IParamValueToText* valueToText = info.GetValueToText();
-    if (valueToText != nullptr)
-        valueToText->ValueToText(value, &converted);
-    else
-        Core::FormatValueByType(value, &converted, info.GetType());
-    result.Append(Core::CCharString(converted, true));
+    result.Append(Core::CCharString(ValueToTextWithoutUnit(info, value), true));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ constexpr const char* kUnitSeparator = " ";
 
 } // namespace
 
-char* ValueToTextWithUnit(const IConstParamInfo& info, double value)
+char* ValueToTextWithoutUnit(const IConstParamInfo& info, double value)
 {
     char* converted = nullptr;
     const IParamValueToText* valueToText = info.GetValueToText();
@@ -26,7 +26,13 @@ char* ValueToTextWithUnit(const IConstParamInfo& info, double value)
         valueToText->ValueToText(value, &converted);
     else
         Core::FormatValueByType(value, &converted, info.GetType());
-    Core::CCharString text(converted, true);
+    // A converter may write nothing; the caller still gets a text to release.
+    return converted != nullptr ? converted : Core::StringDuplicate("");
+}
+
+char* ValueToTextWithUnit(const IConstParamInfo& info, double value)
+{
+    Core::CCharString text(ValueToTextWithoutUnit(info, value), true);
     const char* unit = info.GetUnit();
     if (!Core::IsNullOrEmpty(unit))
     {

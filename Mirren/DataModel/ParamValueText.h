@@ -19,6 +19,11 @@ namespace Mirren::DataModel::Objects
 
 class IConstParamInfo;
 
+// The description's converter text for value, without the unit: a new array (new char[]), never
+// null, that the caller releases with delete[]. A description left without converter writes the
+// number as its type's stored form does (Mirren::Core::FormatValueByType).
+[[nodiscard]] char* ValueToTextWithoutUnit(const IConstParamInfo& info, double value);
+
 // The description's converter text for value, followed by " " and the unit when the description
 // has a unit: a new array (new char[]), never null, that the caller releases with delete[]. A
 // description left without converter writes the number as its type's stored form does

@@ -9,37 +9,18 @@ CParamValueToTextWithOffCeiling::CParamValueToTextWithOffCeiling(double limit,
                                                                  const char* offText,
                                                                  bool hasValueSuffix,
                                                                  const char* valueTemplate)
-    : CParamValueToText(printfFormat, hasValueSuffix, valueTemplate), offText(offText), limit(limit)
+    : CParamValueToTextWithOff(limit, printfFormat, offText, hasValueSuffix, valueTemplate)
 {
-}
-
-void CParamValueToTextWithOffCeiling::ValueToText(double value, char** text) const
-{
-    if (text == nullptr)
-        return;
-    if (value >= limit)
-    {
-        *text = offText.Duplicate();
-        return;
-    }
-    CParamValueToText::ValueToText(value, text);
-}
-
-bool CParamValueToTextWithOffCeiling::TextToValue(const char* text, double* value) const
-{
-    if (text == nullptr || value == nullptr)
-        return false;
-    if (offText.Equals(text))
-    {
-        *value = limit;
-        return true;
-    }
-    return CParamValueToText::TextToValue(text, value);
 }
 
 IParamValueToText* CParamValueToTextWithOffCeiling::Clone() const
 {
     return new CParamValueToTextWithOffCeiling(*this);
+}
+
+bool CParamValueToTextWithOffCeiling::IsOff(double value) const
+{
+    return value >= GetLimit();
 }
 
 } // namespace Mirren::DataModel::Objects

@@ -1,14 +1,14 @@
 // Parameter text that shows a word such as "100+" at and above a limit: a range's open top.
 #pragma once
 
-#include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/DataModel/ParamValueToTextWithOff.h"
 
 namespace Mirren::DataModel::Objects
 {
 
 // The off text for values at or above the limit, the converter's text otherwise (NaN included).
 // The off text, typed exactly (case-sensitive), reads as the limit.
-class CParamValueToTextWithOffCeiling : public CParamValueToText
+class CParamValueToTextWithOffCeiling : public CParamValueToTextWithOff
 {
 public:
     // Null texts read as "".
@@ -18,13 +18,10 @@ public:
     CParamValueToTextWithOffCeiling(const CParamValueToTextWithOffCeiling& other) = default;
     ~CParamValueToTextWithOffCeiling() override = default;
 
-    void ValueToText(double value, char** text) const override;
-    [[nodiscard]] bool TextToValue(const char* text, double* value) const override;
     [[nodiscard]] IParamValueToText* Clone() const override;
 
-private:
-    Core::CCharString offText;
-    double limit;
+protected:
+    [[nodiscard]] bool IsOff(double value) const override;
 };
 
 } // namespace Mirren::DataModel::Objects

@@ -9,38 +9,19 @@ CParamValueToTextWithOffThreshold::CParamValueToTextWithOffThreshold(double limi
                                                                      const char* offText,
                                                                      bool hasValueSuffix,
                                                                      const char* valueTemplate)
-    : CParamValueToText(printfFormat, hasValueSuffix, valueTemplate), offText(offText), limit(limit)
+    : CParamValueToTextWithOff(limit, printfFormat, offText, hasValueSuffix, valueTemplate)
 {
-}
-
-void CParamValueToTextWithOffThreshold::ValueToText(double value, char** text) const
-{
-    if (text == nullptr)
-        return;
-    // Written as a negated test so that NaN, which is never above the limit, shows the off text.
-    if (!(value > limit))
-    {
-        *text = offText.Duplicate();
-        return;
-    }
-    CParamValueToText::ValueToText(value, text);
-}
-
-bool CParamValueToTextWithOffThreshold::TextToValue(const char* text, double* value) const
-{
-    if (text == nullptr || value == nullptr)
-        return false;
-    if (offText.Equals(text))
-    {
-        *value = limit;
-        return true;
-    }
-    return CParamValueToText::TextToValue(text, value);
 }
 
 IParamValueToText* CParamValueToTextWithOffThreshold::Clone() const
 {
     return new CParamValueToTextWithOffThreshold(*this);
+}
+
+bool CParamValueToTextWithOffThreshold::IsOff(double value) const
+{
+    // Written as a negated test so that NaN, which is never above the limit, shows the off text.
+    return !(value > GetLimit());
 }
 
 } // namespace Mirren::DataModel::Objects

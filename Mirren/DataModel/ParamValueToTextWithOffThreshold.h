@@ -1,14 +1,14 @@
 // Parameter text that shows a word such as "Off" at and below a limit: a level fader's bottom.
 #pragma once
 
-#include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/DataModel/ParamValueToTextWithOff.h"
 
 namespace Mirren::DataModel::Objects
 {
 
 // The off text for values that are not above the limit (NaN included), the converter's text
 // otherwise. The off text, typed exactly (case-sensitive), reads as the limit.
-class CParamValueToTextWithOffThreshold : public CParamValueToText
+class CParamValueToTextWithOffThreshold : public CParamValueToTextWithOff
 {
 public:
     // Null texts read as "".
@@ -18,13 +18,10 @@ public:
     CParamValueToTextWithOffThreshold(const CParamValueToTextWithOffThreshold& other) = default;
     ~CParamValueToTextWithOffThreshold() override = default;
 
-    void ValueToText(double value, char** text) const override;
-    [[nodiscard]] bool TextToValue(const char* text, double* value) const override;
     [[nodiscard]] IParamValueToText* Clone() const override;
 
-private:
-    Core::CCharString offText;
-    double limit;
+protected:
+    [[nodiscard]] bool IsOff(double value) const override;
 };
 
 } // namespace Mirren::DataModel::Objects

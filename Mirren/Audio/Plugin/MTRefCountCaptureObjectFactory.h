@@ -3,16 +3,13 @@
 // processing side reads it without copying, allocating or freeing.
 #pragma once
 
+#include "Mirren/Audio/Plugin/MTCaptureFactoryBase.h"
 #include "Mirren/Audio/Plugin/MTCaptureFactoryValue.h"
-#include "Mirren/Core/Lock.h"
 #include "Mirren/Core/RefCountItem.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/CaptureKind.h"
-#include "Mirren/DataModel/CaptureValueFactory.h"
 #include "Mirren/System/CriticalSection.h"
-#include "Mirren/System/MTEventProvider.h"
 
-#include <atomic>
 #include <list>
 #include <type_traits>
 
@@ -26,6 +23,8 @@ namespace Mirren::Audio::Plugin
 // makes it current; the replaced snapshot goes to a release list and is freed by a later purge
 // once nobody else holds it. A reader therefore never sees a value change or vanish under it and
 // never frees one itself: frees happen on the publishing thread or wherever PurgeReleased runs.
+// HasChanged says whether a snapshot was published since the last TakeSnapshot; the
+// value-changed event fires after each publication, on the publishing thread.
 //
 // Threads: any thread may publish (SetValue, AdoptValue) or copy (CreateValue); the processing
 // side reads with HasChanged and TakeSnapshot. The lock given with SetLock (not owned, shared by
@@ -33,9 +32,7 @@ namespace Mirren::Audio::Plugin
 // and the copies; without one the factory guards them with a lock of its own. The release list
 // has its own lock, never held together with the first. Events fire outside both locks.
 template<typename T, typename IConstInfo, typename CInfo>
-class TMTRefCountCaptureObjectFactory
-    : public virtual DataModel::TICaptureObjectFactory<T, IConstInfo>,
-      public virtual Core::ILock
+class TMTRefCountCaptureObjectFactory : public TMTCaptureFactoryBase<T, IConstInfo, CInfo>
 {
 public:
     using Item = Core::IRefCountItem<T>;
@@ -47,19 +44,9 @@ public:
 
     // Without a snapshot until the first publication; the changed flag is set. The description
     // has an empty name and comment.
-    TMTRefCountCaptureObjectFactory() : info("", "") {}
+    TMTRefCountCaptureObjectFactory() = default;
     TMTRefCountCaptureObjectFactory(const TMTRefCountCaptureObjectFactory&) = delete;
     TMTRefCountCaptureObjectFactory& operator=(const TMTRefCountCaptureObjectFactory&) = delete;
-
-    // Not RT. Gives the factory the lock of its group (null: its own lock), before the factory
-    // is shared with other threads.
-    void SetLock(Core::ILock* lock) noexcept { sharedLock = lock; }
-
-    // The description through its writable class, for the owner that fills it before sharing.
-    [[nodiscard]] CInfo& GetWritableInfo() noexcept { return info; }
-
-    // RT: whether a snapshot was published since the last TakeSnapshot; no lock.
-    [[nodiscard]] bool HasChanged() const noexcept { return isChanged.load(); }
 
     // RT: a counted reference to the current snapshot (empty before the first publication) and
     // the changed flag cleared, both inside the lock, so that no publication can free the
@@ -67,9 +54,9 @@ public:
     // while the factory exists; after the factory is gone the last reference frees it.
     [[nodiscard]] Snapshot TakeSnapshot() noexcept
     {
-        const Core::CScopedLock guard(&GetGuardLock());
+        const Core::CScopedLock guard(&this->GetGuardLock());
         Snapshot snapshot(current);
-        isChanged.store(false);
+        this->SetChanged(false);
         return snapshot;
     }
 
@@ -77,7 +64,7 @@ public:
     // object to delete); null before the first publication.
     [[nodiscard]] Copy CreateValue() const override
     {
-        const Core::CScopedLock guard(&GetGuardLock());
+        const Core::CScopedLock guard(&this->GetGuardLock());
         if (current == nullptr)
             return nullptr;
         return Detail::TMTCaptureFactoryValue<T>::CreateCopy(current->Get());
@@ -94,7 +81,7 @@ public:
             isNew ? MakeCurrent(Detail::TMTCaptureFactoryValue<T>::CreateItem(value)) : nullptr;
         ReleaseAndPurge(replaced);
         if (isNew)
-            valueChanged.Notify();
+            this->NotifyValueChanged();
     }
 
     // Not RT. As SetValue, but publishes value itself, which the factory owns from now on (a
@@ -111,7 +98,7 @@ public:
             isNew ? MakeCurrent(Detail::TMTCaptureFactoryValue<T>::AdoptItem(value)) : nullptr;
         ReleaseAndPurge(replaced);
         if (isNew)
-            valueChanged.Notify();
+            this->NotifyValueChanged();
     }
 
     // Not RT. Frees every replaced snapshot that nobody but the release list holds; one still
@@ -122,52 +109,19 @@ public:
         PurgeListed();
     }
 
-    // The group's lock (or the factory's own), so that a reader or owner can group its steps
-    // with a publication.
-    void Lock() override { GetGuardLock().Lock(); }
-    void Unlock() override { GetGuardLock().Unlock(); }
-
-    // Fires after each publication, on the publishing thread.
-    [[nodiscard]] Core::IEventProvider& GetValueChangedEvent() override { return valueChanged; }
-    [[nodiscard]] Core::IEventProvider& GetBeginCaptureEvent() override { return beginCapture; }
-    [[nodiscard]] Core::IEventProvider& GetEndCaptureEvent() override { return endCapture; }
-    [[nodiscard]] bool IsCaptured() const override { return isCapturing.load(); }
-
-    // Take no lock. A repeated BeginCapture, or an EndCapture without a begin, does nothing.
-    void BeginCapture() override
-    {
-        if (!isCapturing.exchange(true))
-            beginCapture.Notify();
-    }
-    void EndCapture() override
-    {
-        if (isCapturing.exchange(false))
-            endCapture.Notify();
-    }
-
-    [[nodiscard]] const IConstInfo& GetInfo() const override { return info; }
-    [[nodiscard]] const IConstInfo& GetConstInfo() const override { return info; }
-
     // A text's copy ("" before the first publication), made inside the lock; for the other kinds
     // a copy of the description's name. The caller releases it with delete[].
     [[nodiscard]] const char* GetValueAsText() const override
     {
         if constexpr (std::is_same_v<T, const char*>)
         {
-            const Core::CScopedLock guard(&GetGuardLock());
+            const Core::CScopedLock guard(&this->GetGuardLock());
             return Detail::CopyText(current == nullptr ? nullptr : current->Get());
         }
         else
         {
-            return Detail::CopyName(info);
+            return Detail::CopyName(this->GetInfo());
         }
-    }
-
-    // A text is set as it is; the other kinds cannot be typed and ignore it.
-    void SetValueFromText(const char* text) override
-    {
-        if constexpr (std::is_same_v<T, const char*>)
-            SetValue(text);
     }
 
     // Releases the current snapshot and every listed one once: a snapshot that a reader still
@@ -183,11 +137,6 @@ public:
     }
 
 private:
-    [[nodiscard]] Core::ILock& GetGuardLock() const
-    {
-        return sharedLock != nullptr ? *sharedLock : ownLock;
-    }
-
     // Compared through a reference of our own, since another publisher may replace the current
     // snapshot meanwhile; the reference keeps the purge from freeing it under the comparison.
     [[nodiscard]] bool IsCurrent(T value)
@@ -205,7 +154,7 @@ private:
 
     [[nodiscard]] Snapshot TakeReference()
     {
-        const Core::CScopedLock guard(&GetGuardLock());
+        const Core::CScopedLock guard(&this->GetGuardLock());
         return Snapshot(current);
     }
 
@@ -213,10 +162,10 @@ private:
     // snapshot (null for the first), whose reference passes to the caller.
     [[nodiscard]] Item* MakeCurrent(Item* item)
     {
-        const Core::CScopedLock guard(&GetGuardLock());
+        const Core::CScopedLock guard(&this->GetGuardLock());
         Item* const replaced = current;
         current = item;
-        isChanged.store(true);
+        this->SetChanged(true);
         return replaced;
     }
 
@@ -246,18 +195,9 @@ private:
     }
 
     Item* current = nullptr;
-    Core::ILock* sharedLock = nullptr;
-    CInfo info;
     System::CCriticalSection releaseLock;
     // Replaced snapshots, oldest first; the list holds one reference of each.
     std::list<Item*> released;
-    System::CMTEventProvider valueChanged;
-    System::CMTEventProvider beginCapture;
-    System::CMTEventProvider endCapture;
-    std::atomic<bool> isCapturing{false};
-    std::atomic<bool> isChanged{true};
-    // Guards the snapshot when no group lock was given; mutable because copies lock it.
-    mutable System::CCriticalSection ownLock;
 };
 
 } // namespace Mirren::Audio::Plugin

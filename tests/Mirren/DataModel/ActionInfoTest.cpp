@@ -3,6 +3,7 @@
 #include "Mirren/DataModel/ActionInfo.h"
 
 #include "ActionProbes.h"
+#include "CaptureProbes.h"
 #include "DescriptionProbes.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace
 
 using Mirren::DataModel::Objects::CActionInfo;
 using Mirren::DataModel::Objects::IActionInfo;
-using Mirren::DataModel::Testing::CChangeCounter;
+using Mirren::DataModel::Testing::CEventCounter;
 using Mirren::DataModel::Testing::CIconProbe;
 using Mirren::Graphics::I2DGraphics;
 
@@ -118,7 +119,7 @@ TEST(ActionInfoTest, ChangingTheIconNotifiesNothingUnlikeTheTexts)
     CIconProbe icon(deletions);
     CActionInfo info;
     IActionInfo& writable = info;
-    const CChangeCounter changes(info.GetChangedEvent());
+    const CEventCounter changes(info.GetChangedEvent());
 
     writable.SetIcon(&icon, false);
     writable.SetIcon(nullptr, false);
@@ -154,7 +155,7 @@ TEST(ActionInfoTest, CopiesTakeTextsAndMetadataButKeepTheirOwnIcon)
         CActionInfo source("Record", "Arms the recorder", &sourceIcon, false);
         source.SetMetadata(&metadata);
         CActionInfo target("Play", "Starts the transport", &targetIcon, false);
-        const CChangeCounter changes(target.GetChangedEvent());
+        const CEventCounter changes(target.GetChangedEvent());
 
         c.copy(target, source);
 

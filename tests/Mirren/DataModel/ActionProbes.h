@@ -1,9 +1,8 @@
-// Test doubles for actions: a graphic that counts its deletions, a command that runs a given
-// function and counts its deletions, and a listener that runs a given function.
+// Test doubles for actions: a graphic that counts its deletions, and a command that runs a given
+// function and counts its deletions.
 #pragma once
 
 #include "Mirren/Core/Command.h"
-#include "Mirren/Core/EventProvider.h"
 #include "Mirren/Graphics/2DGraphics.h"
 
 #include <functional>
@@ -44,26 +43,6 @@ private:
     int& deletions;
     std::function<void()> run;
     int runs = 0;
-};
-
-// Runs a function at each notification of one event while it lives.
-class CListenerProbe final : public Core::ICommand
-{
-public:
-    CListenerProbe(Core::IEventProvider& event, std::function<void()> onNotify)
-        : event(event), onNotify(std::move(onNotify))
-    {
-        event.AddListener(*this);
-    }
-    CListenerProbe(const CListenerProbe&) = delete;
-    CListenerProbe& operator=(const CListenerProbe&) = delete;
-    ~CListenerProbe() override { event.RemoveListener(*this); }
-
-    void Execute() override { onNotify(); }
-
-private:
-    Core::IEventProvider& event;
-    std::function<void()> onNotify;
 };
 
 } // namespace Mirren::DataModel::Testing

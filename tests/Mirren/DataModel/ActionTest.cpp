@@ -3,6 +3,7 @@
 #include "Mirren/DataModel/Action.h"
 
 #include "ActionProbes.h"
+#include "CaptureProbes.h"
 
 #include "Mirren/Runtime/TypeInfo.h"
 
@@ -22,16 +23,16 @@ using Mirren::DataModel::Objects::IAction;
 using Mirren::DataModel::Objects::IConstAction;
 using Mirren::DataModel::Objects::IConstActionWrapper;
 using Mirren::DataModel::Testing::CCommandProbe;
+using Mirren::DataModel::Testing::CEventCounter;
 using Mirren::DataModel::Testing::CIconProbe;
-using Mirren::DataModel::Testing::CListenerProbe;
 using Log = std::vector<std::string>;
 
 // Logs each notification of action's execution event as "<tag> begin" or "<tag> end", told apart
 // by IsExecuting as observers do.
-[[nodiscard]] std::unique_ptr<CListenerProbe> LogExecution(IConstAction& action, const char* tag,
-                                                           Log& log)
+[[nodiscard]] std::unique_ptr<CEventCounter> LogExecution(IConstAction& action, const char* tag,
+                                                          Log& log)
 {
-    return std::make_unique<CListenerProbe>(action.GetExecutionEvent(), [&action, tag, &log] {
+    return std::make_unique<CEventCounter>(action.GetExecutionEvent(), [&action, tag, &log] {
         log.push_back(std::string(tag) + (action.IsExecuting() ? " begin" : " end"));
     });
 }
@@ -118,11 +119,11 @@ TEST(ActionTest, ActionRunFromAnotherActionsListenerHasItsOwnBracket)
     const auto outerLog = LogExecution(outer, "outer", log);
     const auto innerLog = LogExecution(inner, "inner", log);
     // Runs the inner action as the outer run begins, and the outer one again (nested) inside it.
-    const CListenerProbe trigger(outer.GetExecutionEvent(), [&] {
+    const CEventCounter trigger(outer.GetExecutionEvent(), [&] {
         if (outer.IsExecuting())
             inner.Execute();
     });
-    const CListenerProbe reentry(inner.GetExecutionEvent(), [&] {
+    const CEventCounter reentry(inner.GetExecutionEvent(), [&] {
         if (inner.IsExecuting())
             outer.Execute();
     });
@@ -141,8 +142,8 @@ TEST(ActionTest, EnabledChangedFiresOnlyOnAChange)
     CCommandProbe command(deletions);
     CAction action(&command, false);
     std::vector<bool> seen;
-    const CListenerProbe listener(action.GetEnabledChangedEvent(),
-                                  [&] { seen.push_back(action.IsEnabled()); });
+    const CEventCounter listener(action.GetEnabledChangedEvent(),
+                                 [&] { seen.push_back(action.IsEnabled()); });
 
     const struct
     {
@@ -227,7 +228,7 @@ TEST(ActionTest, ListenerDisconnectingAtTheBeginEndsTheRunWithoutTheCommand)
     int deletions = 0;
     CAction action(new CCommandProbe(deletions, [&] { log.push_back("run"); }), true);
     const auto logListener = LogExecution(action, "action", log);
-    const CListenerProbe disconnecter(action.GetExecutionEvent(), [&] {
+    const CEventCounter disconnecter(action.GetExecutionEvent(), [&] {
         if (action.IsExecuting())
             action.Disconnect();
     });

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@ using Testing::CEventCounter;
 using Testing::CPropertyProbe;
 using Testing::GetProbeContent;
 using Testing::SPropertyCounters;
+using Testing::TakeText;
 
 // What the handlers of one factory saw, read after they are gone.
 struct SHandlerRecord
@@ -67,12 +67,6 @@ public:
 private:
     int numNullAnswers;
 };
-
-[[nodiscard]] std::string TakeText(const char* text)
-{
-    const std::unique_ptr<const char[]> owned(text);
-    return owned == nullptr ? std::string("(null)") : std::string(owned.get());
-}
 
 TEST(CaptureCustomPropertyTest, StartsWithTheEmptyValue)
 {

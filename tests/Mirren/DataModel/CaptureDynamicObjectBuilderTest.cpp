@@ -386,10 +386,14 @@ TEST(CaptureDynamicObjectBuilderTest, GroupAnswersItsFacesAndItsDescription)
     CGroupProbe group;
     const std::unique_ptr<IDynamicObject> writable(
         builder.CreateCaptureDynamicObject(static_cast<IObjectsGroup*>(&group), false, 0));
+    // The group's content is stored as one value: written from either face, read into the
+    // writable one.
     ExpectAnswersExactly(*writable,
                          {IdOf<IObjectsGroup>(), IdOf<IConstObjectsGroup>(), IdOf<Core::ICapture>(),
                           IdOf<Core::IConstCapture>(), IdOf<Core::IValueChangedEventProvider>(),
-                          IdOf<IConstObjectInfo>()});
+                          IdOf<IConstObjectInfo>(), IdOf<Serialization::IValueSerialize>(),
+                          IdOf<Serialization::IValueSerializable>(),
+                          IdOf<Serialization::IValueDeSerialize>()});
     EXPECT_EQ(writable->GetInterface(IdOf<Core::ICapture>()), static_cast<Core::ICapture*>(&group));
     EXPECT_EQ(writable->GetInterface(IdOf<IConstObjectInfo>()), &group.GetInfo());
 
@@ -397,7 +401,8 @@ TEST(CaptureDynamicObjectBuilderTest, GroupAnswersItsFacesAndItsDescription)
         builder.CreateCaptureDynamicObject(static_cast<IConstObjectsGroup*>(&group), false, 0));
     ExpectAnswersExactly(*readOnly,
                          {IdOf<IConstObjectsGroup>(), IdOf<Core::IConstCapture>(),
-                          IdOf<Core::IValueChangedEventProvider>(), IdOf<IConstObjectInfo>()});
+                          IdOf<Core::IValueChangedEventProvider>(), IdOf<IConstObjectInfo>(),
+                          IdOf<Serialization::IValueSerialize>()});
 }
 
 TEST(CaptureDynamicObjectBuilderTest, AddInterfaceRefusesATakenIdAndDestroysWhatItWasGiven)

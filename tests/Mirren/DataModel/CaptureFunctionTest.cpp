@@ -2,16 +2,14 @@
 // given at construction, and named by their description when shown as text.
 #include "Mirren/DataModel/CaptureCurve.h"
 #include "Mirren/DataModel/CaptureSurface.h"
-#include "Mirren/Math/ConstantBinaryFunction.h"
-#include "Mirren/Math/ConstantFunction.h"
 #include "Mirren/Math/FunctionsLibrary.h"
 #include "Mirren/Math/LibraryFunction.h"
 
 #include "CaptureProbes.h"
+#include "FunctionKinds.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace Mirren::DataModel::Objects
@@ -20,39 +18,16 @@ namespace
 {
 
 using Testing::CEventCounter;
-
-[[nodiscard]] std::string TakeText(const char* text)
-{
-    const std::unique_ptr<const char[]> owned(text);
-    return owned == nullptr ? std::string("(null)") : std::string(owned.get());
-}
-
-struct SCurveKind
-{
-    using Object = CCaptureCurve;
-    using Function = Math::CConstantFunction;
-    [[nodiscard]] static double Evaluate(const Math::IFunction& curve)
-    {
-        return curve.Evaluate(0.5);
-    }
-};
-
-struct SSurfaceKind
-{
-    using Object = CCaptureSurface;
-    using Function = Math::CConstantBinaryFunction;
-    [[nodiscard]] static double Evaluate(const Math::IBinaryFunction& surface)
-    {
-        return surface.Evaluate(0.5, 0.5);
-    }
-};
+using Testing::TakeText;
+using Testing::TCurveKind;
+using Testing::TSurfaceKind;
 
 template<typename Kind>
 class CaptureFunctionTest : public ::testing::Test
 {
 };
 
-using Kinds = ::testing::Types<SCurveKind, SSurfaceKind>;
+using Kinds = ::testing::Types<TCurveKind<CCaptureCurve>, TSurfaceKind<CCaptureSurface>>;
 TYPED_TEST_SUITE(CaptureFunctionTest, Kinds);
 
 TYPED_TEST(CaptureFunctionTest, ASecondObjectComputingTheSameIsAChangeAndIsCloned)

@@ -11,6 +11,7 @@
 #include "Mirren/Math/FunctionsLibrary.h"
 #include "Mirren/Math/LibraryFunction.h"
 
+#include "CaptureProbes.h"
 #include "ConvertedText.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,10 @@ using Mirren::DataModel::Objects::CCaptureCurveValueParam;
 using Mirren::DataModel::Objects::CCaptureParam;
 using Mirren::DataModel::Objects::CCaptureSurface;
 using Mirren::DataModel::Objects::CCaptureSurfaceValueParam;
-using Mirren::DataModel::Objects::CNotificationCounter;
 using Mirren::DataModel::Objects::CParamInfo;
 using Mirren::DataModel::Objects::kParamTypeInteger;
 using Mirren::DataModel::Objects::kParamTypeReal;
+using Mirren::DataModel::Testing::CEventCounter;
 namespace FunctionsLibrary = Mirren::Math::FunctionsLibrary;
 
 using Square = Mirren::Math::TFunction<&FunctionsLibrary::Square>;
@@ -82,7 +83,7 @@ TEST(CaptureCurveValueParamTest, FollowsTheCurveAtTheInput)
     CCaptureCurve curve;
     const auto input = MakeInput(3.0);
     CCaptureCurveValueParam value(&curve, input.get());
-    CNotificationCounter changes(value.GetValueChangedEvent());
+    CEventCounter changes(value.GetValueChangedEvent());
     // A new curve starts as the identity.
     EXPECT_EQ(value.GetValue(), 3.0);
 
@@ -146,8 +147,8 @@ void RunGesture(const std::vector<ICapture*>& sources,
                 Mirren::DataModel::TIConstCaptureValue<double>& merged,
                 const std::vector<SGestureStep>& steps)
 {
-    CNotificationCounter begins(merged.GetBeginCaptureEvent());
-    CNotificationCounter ends(merged.GetEndCaptureEvent());
+    CEventCounter begins(merged.GetBeginCaptureEvent());
+    CEventCounter ends(merged.GetEndCaptureEvent());
     int stepIndex = 0;
     for (const SGestureStep& step : steps)
     {
@@ -197,7 +198,7 @@ TEST(CaptureCurveValueParamTest, SourceReleasedMidGestureKeepsItCaptured)
     const auto input = MakeInput(0.0);
     const auto otherInput = MakeInput(0.0);
     CCaptureCurveValueParam value(&curve, input.get());
-    CNotificationCounter ends(value.GetEndCaptureEvent());
+    CEventCounter ends(value.GetEndCaptureEvent());
 
     input->BeginCapture();
     value.SetInput(otherInput.get());
@@ -216,8 +217,8 @@ TEST(CaptureCurveValueParamTest, DisconnectReleasesBothSources)
     auto curve = std::make_unique<CCaptureCurve>();
     auto input = MakeInput(2.0);
     CCaptureCurveValueParam value(curve.get(), input.get());
-    CNotificationCounter changes(value.GetValueChangedEvent());
-    CNotificationCounter begins(value.GetBeginCaptureEvent());
+    CEventCounter changes(value.GetValueChangedEvent());
+    CEventCounter begins(value.GetBeginCaptureEvent());
     value.Disconnect();
     EXPECT_EQ(value.GetValue(), value.GetInfo().GetDefault());
 
@@ -241,7 +242,7 @@ TEST(CaptureSurfaceValueParamTest, FollowsTheSurfaceAtBothInputs)
     const auto x = MakeInput(5.0);
     const auto y = MakeInput(2.0);
     CCaptureSurfaceValueParam value(&surface, x.get(), y.get());
-    CNotificationCounter changes(value.GetValueChangedEvent());
+    CEventCounter changes(value.GetValueChangedEvent());
     EXPECT_EQ(value.GetValue(), 3.0);
 
     x->SetValue(1.0);
@@ -321,8 +322,8 @@ TEST(CaptureSurfaceValueParamTest, OneParameterMayServeAsBothInputs)
     surface.SetValue(Mirren::Math::TBinaryFunction<&FunctionsLibrary::Average>());
     const auto xy = MakeInput(3.0);
     CCaptureSurfaceValueParam value(&surface, xy.get(), xy.get());
-    CNotificationCounter begins(value.GetBeginCaptureEvent());
-    CNotificationCounter ends(value.GetEndCaptureEvent());
+    CEventCounter begins(value.GetBeginCaptureEvent());
+    CEventCounter ends(value.GetEndCaptureEvent());
     EXPECT_EQ(value.GetValue(), 3.0);
 
     xy->BeginCapture();

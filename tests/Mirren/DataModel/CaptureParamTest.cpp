@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <string>
 
 namespace Mirren::DataModel::Objects
@@ -19,6 +18,7 @@ namespace
 {
 
 using Testing::CEventCounter;
+using Testing::TakeText;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -26,12 +26,6 @@ void SetRange(CCaptureParam& param, double min, double max)
 {
     param.GetWritableInfo().SetMin(min);
     param.GetWritableInfo().SetMax(max);
-}
-
-[[nodiscard]] std::string TakeText(const char* text)
-{
-    const std::unique_ptr<const char[]> owned(text);
-    return owned == nullptr ? std::string("(null)") : std::string(owned.get());
 }
 
 TEST(CaptureParamTest, StartsAsARealParameterAtZero)

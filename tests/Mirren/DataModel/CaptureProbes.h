@@ -1,5 +1,5 @@
-// Test doubles for model values: a listener that counts notifications, a property value with a
-// number as content that counts its clones and deletions, and a lock that records its depth.
+// Test doubles for model values, shared by the model and plug-in tests: an event counter, a counted
+// property value, a counting lock, and the reading of a text handed out.
 #pragma once
 
 #include "Mirren/Core/Command.h"
@@ -7,14 +7,17 @@
 #include "Mirren/Core/Lock.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace Mirren::DataModel::Testing
 {
 
-// Registers on an event for its own lifetime and counts the notifications; onNotify, when set,
-// runs at each notification (to read the notifier's state at that moment).
+// Registers on an event for its own lifetime and counts the notifications, from any thread;
+// onNotify, when set, runs at each notification (to read the notifier's state at that moment).
 class CEventCounter final : public Core::ICommand
 {
 public:
@@ -34,23 +37,24 @@ public:
             onNotify();
     }
 
-    [[nodiscard]] int GetCount() const { return count; }
+    [[nodiscard]] int GetCount() const { return count.load(); }
 
 private:
     Core::IEventProvider& event;
     std::function<void()> onNotify;
-    int count = 0;
+    std::atomic<int> count{0};
 };
 
-// Shared by a property probe and all its clones, and read after they are gone.
+// Shared by a property probe and all its clones, read after they are gone, from any thread.
 struct SPropertyCounters
 {
-    int clones = 0;
-    int deletions = 0;
+    std::atomic<int> clones{0};
+    std::atomic<int> deletions{0};
 };
 
 // A custom-property value whose content is one number; two probes are equal when their contents
-// are.
+// are. The content is cleared on deletion, so that a read after the end shows as a wrong value
+// even without a sanitizer.
 class CPropertyProbe final : public virtual Objects::IDynamicPropertyValue
 {
 public:
@@ -59,7 +63,11 @@ public:
     CPropertyProbe(SPropertyCounters& counters, int content) : counters(counters), content(content)
     {
     }
-    ~CPropertyProbe() override { ++counters.deletions; }
+    ~CPropertyProbe() override
+    {
+        content = -1;
+        ++counters.deletions;
+    }
 
     [[nodiscard]] const void* GetInterface(const char*) const override { return nullptr; }
     [[nodiscard]] void* GetInterface(const char*) override { return nullptr; }
@@ -92,7 +100,8 @@ private:
     return probe == nullptr ? -1 : probe->GetContent();
 }
 
-// A lock that only counts: its depth is the number of Lock calls not yet matched by Unlock.
+// A lock for one thread that only counts: its depth is the number of Lock calls not yet matched
+// by Unlock.
 class CLockProbe final : public Core::ILock
 {
 public:
@@ -110,5 +119,13 @@ private:
     int depth = 0;
     int numLocks = 0;
 };
+
+// A text handed out with new[] (a value's text form), taken over and released; "(null)" for
+// null.
+[[nodiscard]] inline std::string TakeText(const char* text)
+{
+    const std::unique_ptr<const char[]> owned(text);
+    return owned == nullptr ? std::string("(null)") : std::string(owned.get());
+}
 
 } // namespace Mirren::DataModel::Testing

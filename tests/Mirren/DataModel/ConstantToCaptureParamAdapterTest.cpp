@@ -4,6 +4,7 @@
 
 #include "Mirren/Math/Constant.h"
 
+#include "CaptureProbes.h"
 #include "ConvertedText.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@ namespace
 {
 
 using Mirren::DataModel::Objects::CConstantToCaptureParamAdapter;
-using Mirren::DataModel::Objects::CNotificationCounter;
 using Mirren::DataModel::Objects::kParamTypeReal;
+using Mirren::DataModel::Testing::CEventCounter;
 using Mirren::Math::CConstant;
 using Mirren::Math::IConstant;
 
@@ -72,9 +73,9 @@ TEST(ConstantToCaptureParamAdapterTest, ReadsTheConstantAnewAndStaysSilent)
     int deletions = 0;
     CChangingConstant constant(1.5, deletions);
     CConstantToCaptureParamAdapter adapter(&constant, false);
-    CNotificationCounter changes(adapter.GetValueChangedEvent());
-    CNotificationCounter begins(adapter.GetBeginCaptureEvent());
-    CNotificationCounter ends(adapter.GetEndCaptureEvent());
+    CEventCounter changes(adapter.GetValueChangedEvent());
+    CEventCounter begins(adapter.GetBeginCaptureEvent());
+    CEventCounter ends(adapter.GetEndCaptureEvent());
 
     EXPECT_EQ(adapter.GetValue(), 1.5);
     EXPECT_EQ(TextOf(adapter), "1.50");

@@ -1,8 +1,6 @@
-// Test support for the parameter text converters: the text of a value as a std::string, and a
-// listener that counts the notifications of a change event.
+// Test support for the parameter text converters: the text of a value as a std::string.
 #pragma once
 
-#include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 
 #include <gtest/gtest.h>
@@ -24,27 +22,5 @@ inline std::string ConvertedText(const IParamValueToText& converter, double valu
     const std::unique_ptr<char[]> owned(text);
     return std::string(owned.get());
 }
-
-// Counts the notifications of the event it listens to while it is alive.
-class CNotificationCounter
-{
-public:
-    explicit CNotificationCounter(Core::IEventProvider& event) : event(event)
-    {
-        event.AddListener(command);
-    }
-    ~CNotificationCounter() { event.RemoveListener(command); }
-    CNotificationCounter(const CNotificationCounter&) = delete;
-    CNotificationCounter& operator=(const CNotificationCounter&) = delete;
-
-    [[nodiscard]] int GetCount() const noexcept { return count; }
-
-private:
-    void Count() { ++count; }
-
-    Core::IEventProvider& event;
-    Core::TCommand<CNotificationCounter> command{this, &CNotificationCounter::Count};
-    int count = 0;
-};
 
 } // namespace Mirren::DataModel::Objects

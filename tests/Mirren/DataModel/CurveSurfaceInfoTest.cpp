@@ -7,6 +7,7 @@
 #include "Mirren/Math/ConstantBinaryFunction.h"
 #include "Mirren/Math/ConstantFunction.h"
 
+#include "CaptureProbes.h"
 #include "DescriptionProbes.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ using Mirren::DataModel::Objects::CSurfaceInfo;
 using Mirren::DataModel::Objects::IConstParamInfo;
 using Mirren::DataModel::Objects::kParamTypeInteger;
 using Mirren::DataModel::Objects::kParamTypeReal;
-using Mirren::DataModel::Testing::CChangeCounter;
+using Mirren::DataModel::Testing::CEventCounter;
 using Mirren::DataModel::Testing::CMetadataProbe;
 using Mirren::DataModel::Testing::GetProbeContent;
 using Mirren::DataModel::Testing::SProbeCounters;
@@ -58,7 +59,7 @@ TEST(CurveInfoTest, NewCurveHasRealAxesAndAConstantDefault)
 TEST(CurveInfoTest, ValueAxisChangeRebuildsTheConstantDefaultAndNotifiesOnce)
 {
     CCurveInfo info("Curve", nullptr);
-    CChangeCounter changes(info.GetChangedEvent());
+    CEventCounter changes(info.GetChangedEvent());
     EXPECT_EQ(info.GetDefault().Evaluate(1.0), 0.0);
 
     info.SetValueInfo(AxisWithDefault(3.0));
@@ -76,7 +77,7 @@ TEST(CurveInfoTest, ValueAxisChangeRebuildsTheConstantDefaultAndNotifiesOnce)
 TEST(CurveInfoTest, ExplicitDefaultIsAClone)
 {
     CCurveInfo info;
-    CChangeCounter changes(info.GetChangedEvent());
+    CEventCounter changes(info.GetChangedEvent());
     {
         const CConstantFunction curve(2.5);
         info.SetDefault(curve);
@@ -114,7 +115,7 @@ TEST(CurveInfoTest, CopyFromEndsWithAnExplicitConstantDefaultAndNotifiesOnce)
     source.SetMetadata(&metadata);
     source.SetValueInfo(AxisWithDefault(5.0));
     CCurveInfo target;
-    CChangeCounter changes(target.GetChangedEvent());
+    CEventCounter changes(target.GetChangedEvent());
 
     target.CopyFrom(&source);
     EXPECT_EQ(changes.GetCount(), 1);
@@ -135,7 +136,7 @@ TEST(CurveInfoTest, CopyConstructorFollowsItsOwnAxesUntilADefaultIsSet)
     source.SetValueInfo(AxisWithDefault(1.0));
     CCurveInfo copy(source);
     EXPECT_EQ(copy.GetDefault().Evaluate(0.0), 1.0);
-    CChangeCounter changes(copy.GetChangedEvent());
+    CEventCounter changes(copy.GetChangedEvent());
     copy.SetValueInfo(AxisWithDefault(2.0));
     EXPECT_EQ(changes.GetCount(), 1);
     EXPECT_EQ(copy.GetDefault().Evaluate(0.0), 2.0);
@@ -156,7 +157,7 @@ TEST(CurveInfoTest, AssignmentAndSelfCopyKeepTheDescriptionWhole)
     target->CopyFrom(target.get());
     EXPECT_STREQ(target->GetName(), "Source");
     EXPECT_EQ(target->GetDefault().Evaluate(0.0), 4.0);
-    CChangeCounter changes(target->GetChangedEvent());
+    CEventCounter changes(target->GetChangedEvent());
     target->SetInputInfo(AxisWithDefault(0.0));
     EXPECT_EQ(changes.GetCount(), 1);
 }
@@ -174,7 +175,7 @@ TEST(SurfaceInfoTest, NewSurfaceHasRealAxesAndAConstantDefault)
 TEST(SurfaceInfoTest, EveryAxisChangeIsForwardedAndZRebuildsTheDefault)
 {
     CSurfaceInfo info;
-    CChangeCounter changes(info.GetChangedEvent());
+    CEventCounter changes(info.GetChangedEvent());
     EXPECT_EQ(info.GetDefault().Evaluate(0.0, 0.0), 0.0);
     info.SetZInfo(AxisWithDefault(2.0));
     EXPECT_EQ(changes.GetCount(), 1);
@@ -190,7 +191,7 @@ TEST(SurfaceInfoTest, EveryAxisChangeIsForwardedAndZRebuildsTheDefault)
 TEST(SurfaceInfoTest, ExplicitDefaultIsAClone)
 {
     CSurfaceInfo info;
-    CChangeCounter changes(info.GetChangedEvent());
+    CEventCounter changes(info.GetChangedEvent());
     {
         const CConstantBinaryFunction surface(1.5);
         info.SetDefault(surface);
@@ -207,7 +208,7 @@ TEST(SurfaceInfoTest, CopyFromEndsWithAnExplicitConstantDefaultAndNotifiesOnce)
     source.SetZInfo(AxisWithDefault(-2.0));
     source.SetYInfo(AxisWithDefault(3.0));
     CSurfaceInfo target;
-    CChangeCounter changes(target.GetChangedEvent());
+    CEventCounter changes(target.GetChangedEvent());
     target.CopyFrom(&source);
     EXPECT_EQ(changes.GetCount(), 1);
     EXPECT_EQ(target.GetYInfo().GetDefault(), 3.0);
@@ -222,7 +223,7 @@ TEST(SurfaceInfoTest, CopyConstructorFollowsItsOwnAxesUntilADefaultIsSet)
     CSurfaceInfo source;
     source.SetZInfo(AxisWithDefault(1.0));
     CSurfaceInfo copy(source);
-    CChangeCounter changes(copy.GetChangedEvent());
+    CEventCounter changes(copy.GetChangedEvent());
     copy.SetZInfo(AxisWithDefault(2.0));
     EXPECT_EQ(changes.GetCount(), 1);
     EXPECT_EQ(copy.GetDefault().Evaluate(0.0, 0.0), 2.0);

@@ -5,6 +5,7 @@
 #include "Mirren/DataModel/EmptyDynamicPropertyValue.h"
 #include "Mirren/Serialization/MemDataObject.h"
 
+#include "CaptureProbes.h"
 #include "DescriptionProbes.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using Mirren::DataModel::Objects::CCustomPropertyInfo;
 using Mirren::DataModel::Objects::CEmptyDynamicPropertyValue;
 using Mirren::DataModel::Objects::IConstCustomPropertyInfo;
 using Mirren::DataModel::Objects::IDynamicPropertyValue;
-using Mirren::DataModel::Testing::CChangeCounter;
+using Mirren::DataModel::Testing::CEventCounter;
 using Mirren::DataModel::Testing::CMetadataProbe;
 using Mirren::DataModel::Testing::GetProbeContent;
 using Mirren::DataModel::Testing::SProbeCounters;
@@ -79,7 +80,7 @@ TEST(CustomPropertyInfoTest, DefaultIsTheEmptyValue)
 TEST(CustomPropertyInfoTest, SetDefaultStoresACloneAndNotifies)
 {
     CCustomPropertyInfo info("Audio", nullptr);
-    CChangeCounter changes(info.GetChangedEvent());
+    CEventCounter changes(info.GetChangedEvent());
     {
         const CNumberValue value(5);
         info.SetDefault(value);
@@ -100,7 +101,7 @@ TEST(CustomPropertyInfoTest, CopiesCloneTheDefaultAndTheMetadata)
     const CCustomPropertyInfo copy(source);
     const CCustomPropertyInfo fromInterface(static_cast<const IConstCustomPropertyInfo&>(source));
     CCustomPropertyInfo target;
-    CChangeCounter changes(target.GetChangedEvent());
+    CEventCounter changes(target.GetChangedEvent());
     target.CopyFrom(static_cast<const IConstCustomPropertyInfo&>(source));
     EXPECT_EQ(changes.GetCount(), 1);
     const CCustomPropertyInfo* const copies[] = {&copy, &fromInterface, &target};

@@ -1,9 +1,6 @@
-// Test doubles for descriptions: metadata and converters that count their clones and deletions,
-// and a listener that counts the changes a description announces.
+// Test doubles for descriptions: metadata and converters that count their clones and deletions.
 #pragma once
 
-#include "Mirren/Core/Command.h"
-#include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/ParamPositionMapper.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/Runtime/NamedObjectsFactory.h"
@@ -102,27 +99,6 @@ public:
 private:
     SProbeCounters& counters;
     double tag;
-};
-
-// Counts the notifications of one event while it lives.
-class CChangeCounter final : public Core::ICommand
-{
-public:
-    explicit CChangeCounter(Core::IEventProvider& event) : event(event)
-    {
-        event.AddListener(*this);
-    }
-    CChangeCounter(const CChangeCounter&) = delete;
-    CChangeCounter& operator=(const CChangeCounter&) = delete;
-    ~CChangeCounter() override { event.RemoveListener(*this); }
-
-    void Execute() override { ++count; }
-    [[nodiscard]] int GetCount() const { return count; }
-    void Reset() { count = 0; }
-
-private:
-    Core::IEventProvider& event;
-    int count = 0;
 };
 
 } // namespace Mirren::DataModel::Testing

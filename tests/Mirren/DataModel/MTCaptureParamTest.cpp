@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <memory>
 #include <string>
 
 namespace Mirren::DataModel::Objects
@@ -16,6 +15,7 @@ namespace
 {
 
 using Testing::CEventCounter;
+using Testing::TakeText;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -24,12 +24,6 @@ void SetRange(CMTCaptureParam& param, double min, double max)
 {
     param.GetWritableInfo().SetMin(min);
     param.GetWritableInfo().SetMax(max);
-}
-
-[[nodiscard]] std::string TakeText(const char* text)
-{
-    const std::unique_ptr<const char[]> owned(text);
-    return owned == nullptr ? std::string("(null)") : std::string(owned.get());
 }
 
 TEST(MTCaptureParamTest, StartsAsARealParameterAtZero)

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace Mirren::DataModel::Objects
@@ -15,12 +14,7 @@ namespace
 {
 
 using Testing::CEventCounter;
-
-[[nodiscard]] std::string TakeText(const char* text)
-{
-    const std::unique_ptr<const char[]> owned(text);
-    return owned == nullptr ? std::string("(null)") : std::string(owned.get());
-}
+using Testing::TakeText;
 
 TEST(MTCaptureStringTest, StartsWithTheDescriptionsDefaultText)
 {

@@ -4,6 +4,7 @@
 
 #include "Mirren/DataModel/ParamInfo.h"
 
+#include "CaptureProbes.h"
 #include "DescriptionProbes.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ using Mirren::DataModel::IConstObjectInfo;
 using Mirren::DataModel::Objects::CParamInfo;
 using Mirren::DataModel::Objects::kParamTypeBoolean;
 using Mirren::DataModel::Objects::kParamTypeReal;
-using Mirren::DataModel::Testing::CChangeCounter;
+using Mirren::DataModel::Testing::CEventCounter;
 using Mirren::DataModel::Testing::CMetadataProbe;
 using Mirren::DataModel::Testing::GetProbeContent;
 using Mirren::DataModel::Testing::SProbeCounters;
@@ -68,7 +69,7 @@ TEST(ObjectInfoTest, TextAndMetadataSettersNotifyOnEveryCall)
     SProbeCounters counters;
     const CMetadataProbe metadata(counters, 1);
     CObjectInfo info("Same", "Same");
-    CChangeCounter changes(info.GetChangedEvent());
+    CEventCounter changes(info.GetChangedEvent());
 
     info.SetName("Same");
     info.SetName("Same");
@@ -100,7 +101,7 @@ TEST(ObjectInfoTest, SharedMetadataIsNeverDeletedAndCopiesCloneIt)
     const CMetadataProbe shared(counters, 9);
     {
         CObjectInfo info("Shared");
-        CChangeCounter changes(info.GetChangedEvent());
+        CEventCounter changes(info.GetChangedEvent());
         info.SetMetadataPointer(&shared);
         EXPECT_EQ(info.GetMetadata(), &shared);
         EXPECT_EQ(counters.clones, 0);
@@ -126,7 +127,7 @@ TEST(ObjectInfoTest, CopyFromTakesTheObjectPartAndNotifiesOnce)
     const CMetadataProbe metadata(counters, 4);
     const CObjectInfo source("Source", "About", &metadata);
     CObjectInfo target("Target", "Other", &metadata);
-    CChangeCounter changes(target.GetChangedEvent());
+    CEventCounter changes(target.GetChangedEvent());
 
     target.CopyFrom(&source);
     EXPECT_EQ(changes.GetCount(), 1);
@@ -160,7 +161,7 @@ TEST(ObjectInfoTest, CopyNameAndCommentLeavesTheMetadata)
     const CMetadataProbe theirs(counters, 2);
     CObjectInfo target("Target", "Mine", &mine);
     const CObjectInfo source("Source", "Theirs", &theirs);
-    CChangeCounter changes(target.GetChangedEvent());
+    CEventCounter changes(target.GetChangedEvent());
 
     target.CopyNameAndComment(source);
     EXPECT_EQ(changes.GetCount(), 1);
@@ -173,7 +174,7 @@ TEST(ObjectInfoTest, AssignmentCopiesTheObjectPartAndReturnsTheTarget)
 {
     CObjectInfo target("Target");
     const CObjectInfo source("Source", "Comment");
-    CChangeCounter changes(target.GetChangedEvent());
+    CEventCounter changes(target.GetChangedEvent());
     CObjectInfo& result = target.Assign(source);
     EXPECT_EQ(&result, &target);
     EXPECT_STREQ(target.GetName(), "Source");

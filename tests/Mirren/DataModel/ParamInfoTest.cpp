@@ -6,6 +6,7 @@
 #include "Mirren/DataModel/LinearPositionMapper.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 
+#include "CaptureProbes.h"
 #include "DescriptionProbes.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ using Mirren::DataModel::Objects::kParamTypeInteger;
 using Mirren::DataModel::Objects::kParamTypeReal;
 using Mirren::DataModel::Objects::kParamTypeTrigger;
 using Mirren::DataModel::Objects::ParamType;
-using Mirren::DataModel::Testing::CChangeCounter;
+using Mirren::DataModel::Testing::CEventCounter;
 using Mirren::DataModel::Testing::CMetadataProbe;
 using Mirren::DataModel::Testing::CPositionMapperProbe;
 using Mirren::DataModel::Testing::CValueToTextProbe;
@@ -144,7 +145,7 @@ TEST(ParamInfoTest, NumericSettersNotifyOnlyOnAChangeAndNeverClamp)
     {
         SCOPED_TRACE(c.label);
         CParamInfo info(kParamTypeReal, 0.0, 1.0, 0.5);
-        CChangeCounter changes(info.GetChangedEvent());
+        CEventCounter changes(info.GetChangedEvent());
         c.set(info);
         EXPECT_EQ(changes.GetCount(), c.expectedChanges);
         EXPECT_EQ(info.GetType(), c.type);
@@ -157,7 +158,7 @@ TEST(ParamInfoTest, NumericSettersNotifyOnlyOnAChangeAndNeverClamp)
 TEST(ParamInfoTest, ANaNStoredByTheConstructorCanBeReplaced)
 {
     CParamInfo info(kParamTypeReal, kNaN, 1.0, kNaN);
-    CChangeCounter changes(info.GetChangedEvent());
+    CEventCounter changes(info.GetChangedEvent());
     info.SetMin(0.0);
     info.SetDefault(0.5);
     info.SetDefault(kNaN);
@@ -172,7 +173,7 @@ TEST(ParamInfoTest, TextAndObjectSettersNotifyOnEveryCall)
     CValueToTextProbe converter(counters, 1.0);
     CPositionMapperProbe mapper(counters, 2.0);
     CParamInfo info(kParamTypeReal, 0.0, 1.0, 0.5, "Gain", "dB");
-    CChangeCounter changes(info.GetChangedEvent());
+    CEventCounter changes(info.GetChangedEvent());
     info.SetUnit("dB");
     info.SetUnit("dB");
     info.SetValueToText(&converter, false);
@@ -234,7 +235,7 @@ TEST(ParamInfoTest, CopyFromTakesEverythingAndNotifiesOnce)
                             new CValueToTextProbe(counters, 1.0),
                             new CPositionMapperProbe(counters, 0.75), &metadata);
     CParamInfo target(kParamTypeReal, 0.0, 1.0, 0.5, "Gain", "dB", "Level");
-    CChangeCounter changes(target.GetChangedEvent());
+    CEventCounter changes(target.GetChangedEvent());
 
     target.CopyFrom(&source);
     EXPECT_EQ(changes.GetCount(), 1);
@@ -304,7 +305,7 @@ TEST(ParamInfoTest, CopyWithoutMetadataKeepsTheOwnMetadata)
                             nullptr, &theirs);
     CParamInfo target(kParamTypeReal, 0.0, 1.0, 0.5, "Target", nullptr, nullptr, nullptr, nullptr,
                       &mine);
-    CChangeCounter changes(target.GetChangedEvent());
+    CEventCounter changes(target.GetChangedEvent());
     target.CopyWithoutMetadata(source);
     EXPECT_EQ(changes.GetCount(), 1);
     EXPECT_STREQ(target.GetName(), "Source");
@@ -330,7 +331,7 @@ TEST(ParamInfoTest, AssignmentIsTheParameterCopy)
 {
     const CParamInfo source(kParamTypeBoolean, 0.0, 1.0, 1.0, "On");
     CParamInfo target(kParamTypeReal, -1.0, 2.0, 0.0, "Off");
-    CChangeCounter changes(target.GetChangedEvent());
+    CEventCounter changes(target.GetChangedEvent());
     target = source;
     EXPECT_EQ(changes.GetCount(), 1);
     EXPECT_EQ(target.GetType(), kParamTypeBoolean);

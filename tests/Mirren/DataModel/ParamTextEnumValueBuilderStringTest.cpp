@@ -7,6 +7,7 @@
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/DataModel/StringInfo.h"
 
+#include "CaptureProbes.h"
 #include "ConvertedText.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@ namespace
 {
 
 using Mirren::DataModel::TICaptureObject;
-using Mirren::DataModel::Objects::CNotificationCounter;
 using Mirren::DataModel::Objects::ConvertedText;
 using Mirren::DataModel::Objects::CParamInfo;
 using Mirren::DataModel::Objects::CParamTextEnumValueBuilderString;
@@ -26,6 +26,7 @@ using Mirren::DataModel::Objects::CParamValueToText;
 using Mirren::DataModel::Objects::IConstStringInfo;
 using Mirren::DataModel::Objects::IParamValueToText;
 using Mirren::DataModel::Objects::kParamTypeInteger;
+using Mirren::DataModel::Testing::CEventCounter;
 
 constexpr char kOutOfBounds[] = "Out Of Bounds";
 
@@ -175,7 +176,7 @@ TEST(ParamTextEnumValueBuilderStringTest, WorksAsAWritableStringValue)
     CParamInfo info = MakeInfo(0.0, 0.0);
     CParamTextEnumValueBuilderString builder(&info, nullptr);
     EXPECT_STREQ(builder.GetValue(), "");
-    CNotificationCounter changes(builder.GetValueChangedEvent());
+    CEventCounter changes(builder.GetValueChangedEvent());
     TICaptureObject<const char*, IConstStringInfo>& value = builder;
 
     value.SetValueFromText("a;b;c");

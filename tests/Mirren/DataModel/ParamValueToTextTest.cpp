@@ -3,6 +3,7 @@
 #include "Mirren/DataModel/ParamValueToText.h"
 
 #include "tests/Mirren/Core/CommaLocale.h"
+#include "tests/Mirren/DataModel/CaptureProbes.h"
 #include "tests/Mirren/DataModel/ConvertedText.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ namespace Mirren::DataModel::Objects
 {
 namespace
 {
+
+using Testing::CEventCounter;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -189,7 +192,7 @@ TEST(ParamValueToTextTest, KeepsValueAndPrintfFormatsInStep)
     for (const auto& s : kSteps)
     {
         SCOPED_TRACE(step++);
-        const CNotificationCounter counter(converter.GetChangedEvent());
+        const CEventCounter counter(converter.GetChangedEvent());
         if (s.printfFormat != nullptr)
             converter.SetPrintfFormat(s.printfFormat);
         else
@@ -347,7 +350,7 @@ TEST(ParamValueToTextTest, SettersNotifyOnlyOnChange)
     {
         SCOPED_TRACE(s.name);
         CParamValueToText converter("%.2f", false, "{value}");
-        const CNotificationCounter counter(converter.GetChangedEvent());
+        const CEventCounter counter(converter.GetChangedEvent());
         s.change(converter);
         EXPECT_EQ(counter.GetCount(), 1);
         s.change(converter);
@@ -355,7 +358,7 @@ TEST(ParamValueToTextTest, SettersNotifyOnlyOnChange)
     }
     // The settings a new converter starts with are no change.
     CParamValueToText converter("%.2f", true, "{value}");
-    const CNotificationCounter counter(converter.GetChangedEvent());
+    const CEventCounter counter(converter.GetChangedEvent());
     converter.SetValueSuffix(true);
     converter.SetSignificantDigits(-1);
     converter.SetDropTrailingZeros(false);
@@ -372,7 +375,7 @@ TEST(ParamValueToTextTest, CloneKeepsSettingsButNotListeners)
     original.SetDropTrailingZeros(true);
     original.SetAddSpaceAfterValue(true);
     original.SetValueFormat(".3");
-    const CNotificationCounter originalCounter(original.GetChangedEvent());
+    const CEventCounter originalCounter(original.GetChangedEvent());
 
     const std::unique_ptr<IParamValueToText> clone(original.Clone());
     auto* copy = dynamic_cast<CParamValueToText*>(clone.get());
@@ -387,7 +390,7 @@ TEST(ParamValueToTextTest, CloneKeepsSettingsButNotListeners)
     // The value format is derived again only by its setters.
     EXPECT_STREQ(copy->GetValueFormat(), "");
 
-    const CNotificationCounter copyCounter(copy->GetChangedEvent());
+    const CEventCounter copyCounter(copy->GetChangedEvent());
     copy->SetSignificantDigits(5);
     EXPECT_EQ(copyCounter.GetCount(), 1);
     EXPECT_EQ(originalCounter.GetCount(), 0);

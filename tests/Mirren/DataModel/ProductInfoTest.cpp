@@ -2,6 +2,7 @@
 // every copy, and a copy announces itself once, complete.
 #include "Mirren/DataModel/ProductInfo.h"
 
+#include "CaptureProbes.h"
 #include "DescriptionProbes.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace
 
 using Mirren::DataModel::Objects::CProductInfo;
 using Mirren::DataModel::Objects::IConstProductInfo;
-using Mirren::DataModel::Testing::CChangeCounter;
+using Mirren::DataModel::Testing::CEventCounter;
 using Mirren::DataModel::Testing::CMetadataProbe;
 using Mirren::DataModel::Testing::GetProbeContent;
 using Mirren::DataModel::Testing::SProbeCounters;
@@ -153,7 +154,7 @@ TEST(ProductInfoTest, CopyNotifiesOnceWithTheRecordComplete)
     const CProductInfo source("Corvex Audio", "Mixer", nullptr, "(c) Corvex", "A mixer");
     auto target = MakeFilledRecord();
     std::string seen;
-    const CChangeCounter changes(target->GetChangedEvent());
+    const CEventCounter changes(target->GetChangedEvent());
     struct CSnapshot final : public Mirren::Core::ICommand
     {
         CSnapshot(const CProductInfo& record, std::string& seen) : record(record), seen(seen) {}
@@ -178,7 +179,7 @@ TEST(ProductInfoTest, CopyNotifiesOnceWithTheRecordComplete)
 TEST(ProductInfoTest, CopyOntoItselfChangesNothing)
 {
     CProductInfo record("Corvex Audio", "Mixer", nullptr, "(c) Corvex", "A mixer");
-    const CChangeCounter changes(record.GetChangedEvent());
+    const CEventCounter changes(record.GetChangedEvent());
     record.CopyFrom(static_cast<const IConstProductInfo&>(record));
     record = record;
     record.SetName("Renamed");

@@ -1,6 +1,7 @@
 // Text descriptions: the default text is copied, notifies on every set, and travels with copies.
 #include "Mirren/DataModel/StringInfo.h"
 
+#include "CaptureProbes.h"
 #include "DescriptionProbes.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace
 
 using Mirren::DataModel::Objects::CStringInfo;
 using Mirren::DataModel::Objects::IConstStringInfo;
-using Mirren::DataModel::Testing::CChangeCounter;
+using Mirren::DataModel::Testing::CEventCounter;
 using Mirren::DataModel::Testing::CMetadataProbe;
 using Mirren::DataModel::Testing::GetProbeContent;
 using Mirren::DataModel::Testing::SProbeCounters;
@@ -29,7 +30,7 @@ TEST(StringInfoTest, ConstructorCopiesTheTexts)
 TEST(StringInfoTest, SetDefaultNotifiesOnEveryCall)
 {
     CStringInfo info("Title", nullptr, "Same");
-    CChangeCounter changes(info.GetChangedEvent());
+    CEventCounter changes(info.GetChangedEvent());
     info.SetDefault("Same");
     info.SetDefault(info.GetDefault());
     EXPECT_STREQ(info.GetDefault(), "Same");
@@ -46,7 +47,7 @@ TEST(StringInfoTest, CopiesTakeTheDefaultAndTheObjectPart)
     const CStringInfo copy(source);
     const CStringInfo fromInterface(static_cast<const IConstStringInfo*>(&source));
     CStringInfo target("Other", nullptr, "Other");
-    CChangeCounter changes(target.GetChangedEvent());
+    CEventCounter changes(target.GetChangedEvent());
     target.CopyFrom(static_cast<const IConstStringInfo*>(&source));
     EXPECT_EQ(changes.GetCount(), 1);
     const CStringInfo* const copies[] = {&copy, &fromInterface, &target};

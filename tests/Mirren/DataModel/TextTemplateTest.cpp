@@ -8,7 +8,7 @@
 #include "Mirren/Runtime/NamedObjectsFactory.h"
 #include "Mirren/Runtime/TypeIds.h"
 
-#include "DescriptionProbes.h"
+#include "CaptureProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +169,7 @@ TEST(TextTemplateTest, NumberFormatAppliesToEveryNumber)
 TEST(TextTemplateTest, AnnouncesChangesOfTemplateAndNumberFormat)
 {
     CParamDataToText text("%.1f", false, "{value}");
-    const Testing::CChangeCounter changes(text.GetChangedEvent());
+    const Testing::CEventCounter changes(text.GetChangedEvent());
 
     text.SetTemplate("{value}");
     EXPECT_EQ(changes.GetCount(), 0);

@@ -8,7 +8,7 @@
 #include "Mirren/Serialization/IncrementalMemDataObject.h"
 #include "Mirren/Serialization/MemDataObject.h"
 
-#include "DescriptionProbes.h"
+#include "CaptureProbes.h"
 #include "ValueSerializerProbes.h"
 
 #include <gtest/gtest.h>
@@ -184,7 +184,7 @@ TEST(ValueSerializerTest, ReadParameterIsSetThroughTheCaptureAndLimitedToItsRang
     CMemDataObject record;
     ASSERT_TRUE(record.WriteDouble(kEntry, 25.0));
     const auto param = MakeParam(1.0);
-    const Testing::CChangeCounter changes(param->GetValueChangedEvent());
+    const Testing::CEventCounter changes(param->GetValueChangedEvent());
     ModelValueDeSerializer<ParamCapture> reader(param.get());
     CReadDataStreamAttribute holder(&record, kEntry);
     EXPECT_TRUE(reader.DeSerialize(holder));

@@ -8,7 +8,7 @@
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/Math/ConstantFunction.h"
 
-#include "FactoryProbes.h"
+#include "tests/Mirren/DataModel/CaptureProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,11 @@ using DataModel::Objects::IConstCurveInfo;
 using DataModel::Objects::IConstCustomPropertyInfo;
 using DataModel::Objects::IConstStringInfo;
 using DataModel::Objects::IDynamicPropertyValue;
+using DataModel::Testing::CLockProbe;
+using DataModel::Testing::CPropertyProbe;
+using DataModel::Testing::GetProbeContent;
+using DataModel::Testing::SPropertyCounters;
+using DataModel::Testing::TakeText;
 
 // Descriptions held in a standard vector, shown through the framework's read-only vector.
 template<typename IConstInfo, typename CInfo>
@@ -58,18 +63,12 @@ private:
     std::vector<std::string> texts;
 };
 
-[[nodiscard]] std::string TakeText(const char* text)
-{
-    const std::unique_ptr<const char[]> owned(text);
-    return owned == nullptr ? std::string("(null)") : std::string(owned.get());
-}
-
 TEST(MTRefCountCaptureObjectFactoriesTest, EachFactoryCopiesItsDescriptionAndPublishesItsDefault)
 {
     CInfoList<IConstStringInfo, CStringInfo> infos;
     infos.infos.push_back(std::make_unique<CStringInfo>("Title", "", "Strip"));
     infos.infos.push_back(std::make_unique<CStringInfo>("Comment", "notes", nullptr));
-    Testing::CLockProbe lock;
+    CLockProbe lock;
 
     TMTRefCountCaptureObjectFactories<const char*, IConstStringInfo, CStringInfo> factories(infos,
                                                                                             &lock);
@@ -90,17 +89,17 @@ TEST(MTRefCountCaptureObjectFactoriesTest, EachFactoryCopiesItsDescriptionAndPub
 
 TEST(MTRefCountCaptureObjectFactoriesTest, CustomPropertiesCopyTheWholeDescription)
 {
-    Testing::SPropertyCounters counters;
+    SPropertyCounters counters;
     CInfoList<IConstCustomPropertyInfo, CCustomPropertyInfo> infos;
     infos.infos.push_back(std::make_unique<CCustomPropertyInfo>("Impulse", ""));
-    infos.infos[0]->SetDefault(Testing::CPropertyProbe(counters, 9));
+    infos.infos[0]->SetDefault(CPropertyProbe(counters, 9));
 
     TMTRefCountCaptureObjectFactories<const IDynamicPropertyValue&, IConstCustomPropertyInfo,
                                       CCustomPropertyInfo>
         factories(infos, nullptr);
 
-    EXPECT_EQ(Testing::GetProbeContent(factories.GetAt(0).GetInfo().GetDefault()), 9);
-    EXPECT_EQ(Testing::GetProbeContent(factories.GetFactory(0).TakeSnapshot()->Get()), 9);
+    EXPECT_EQ(GetProbeContent(factories.GetAt(0).GetInfo().GetDefault()), 9);
+    EXPECT_EQ(GetProbeContent(factories.GetFactory(0).TakeSnapshot()->Get()), 9);
 }
 
 TEST(ConstMTCaptureObjectFactoriesTest, EachFactoryHoldsTheInitialValueOfItsIndex)
@@ -109,7 +108,7 @@ TEST(ConstMTCaptureObjectFactoriesTest, EachFactoryHoldsTheInitialValueOfItsInde
     infos.infos.push_back(std::make_unique<CStringInfo>("First", "", "default 1"));
     infos.infos.push_back(std::make_unique<CStringInfo>("Second", "", "default 2"));
     const CTextList initial({"one", "two"});
-    Testing::CLockProbe lock;
+    CLockProbe lock;
 
     const TConstMTCaptureObjectFactories<IConstStringInfo, CStringInfo> factories(infos, initial,
                                                                                   &lock);

@@ -10,7 +10,7 @@
 #include "Mirren/Math/ConstantFunction.h"
 #include "Mirren/System/CriticalSection.h"
 
-#include "FactoryProbes.h"
+#include "tests/Mirren/DataModel/CaptureProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +34,13 @@ using DataModel::Objects::IConstCustomPropertyInfo;
 using DataModel::Objects::IConstStringInfo;
 using DataModel::Objects::IConstSurfaceInfo;
 using DataModel::Objects::IDynamicPropertyValue;
-using Testing::CEventCounter;
+using DataModel::Testing::CEventCounter;
+using DataModel::Testing::TakeText;
 
 using CTextFactory = TMTCaptureObjectFactory<IConstStringInfo, CStringInfo>;
 using CCurveFactory = TMTCaptureObjectFactory<IConstCurveInfo, CCurveInfo>;
 using CSurfaceFactory = TMTCaptureObjectFactory<IConstSurfaceInfo, CSurfaceInfo>;
 using CPropertyFactory = TMTCaptureObjectFactory<IConstCustomPropertyInfo, CCustomPropertyInfo>;
-
-[[nodiscard]] std::string TakeText(const char* text)
-{
-    const std::unique_ptr<const char[]> owned(text);
-    return owned == nullptr ? std::string("(null)") : std::string(owned.get());
-}
 
 TEST(MTCaptureObjectFactoryTest, StartsWithTheDescriptionsDefaultAndChanged)
 {
@@ -111,7 +106,7 @@ TEST(MTCaptureObjectFactoryTest, ANullTextStaysNull)
 
 TEST(MTCaptureObjectFactoryTest, TheGroupLockGuardsTheValueNotTheEvents)
 {
-    Testing::CLockProbe lock;
+    DataModel::Testing::CLockProbe lock;
     CTextFactory factory;
     factory.SetLock(&lock);
     int depthInListener = -1;

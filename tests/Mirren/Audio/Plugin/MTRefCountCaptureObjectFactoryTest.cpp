@@ -10,7 +10,7 @@
 #include "Mirren/Math/ConstantBinaryFunction.h"
 #include "Mirren/Math/ConstantFunction.h"
 
-#include "FactoryProbes.h"
+#include "tests/Mirren/DataModel/CaptureProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +32,11 @@ using DataModel::Objects::IConstCustomPropertyInfo;
 using DataModel::Objects::IConstStringInfo;
 using DataModel::Objects::IConstSurfaceInfo;
 using DataModel::Objects::IDynamicPropertyValue;
-using Testing::CEventCounter;
-using Testing::CPropertyProbe;
-using Testing::GetProbeContent;
-using Testing::SPropertyCounters;
+using DataModel::Testing::CEventCounter;
+using DataModel::Testing::CPropertyProbe;
+using DataModel::Testing::GetProbeContent;
+using DataModel::Testing::SPropertyCounters;
+using DataModel::Testing::TakeText;
 
 using CTextFactory = TMTRefCountCaptureObjectFactory<const char*, IConstStringInfo, CStringInfo>;
 using CCurveFactory =
@@ -45,12 +46,6 @@ using CSurfaceFactory =
 using CPropertyFactory =
     TMTRefCountCaptureObjectFactory<const IDynamicPropertyValue&, IConstCustomPropertyInfo,
                                     CCustomPropertyInfo>;
-
-[[nodiscard]] std::string TakeText(const char* text)
-{
-    const std::unique_ptr<const char[]> owned(text);
-    return owned == nullptr ? std::string("(null)") : std::string(owned.get());
-}
 
 TEST(MTRefCountCaptureObjectFactoryTest, StartsWithoutSnapshotAndChanged)
 {
@@ -279,7 +274,7 @@ TEST(MTRefCountCaptureObjectFactoryTest, CopiesBelongToTheCaller)
 
 TEST(MTRefCountCaptureObjectFactoryTest, TheGroupLockGuardsSwapsCopiesAndSnapshotsNotEvents)
 {
-    Testing::CLockProbe lock;
+    DataModel::Testing::CLockProbe lock;
     CTextFactory factory;
     factory.SetLock(&lock);
     int depthInListener = -1;
@@ -318,7 +313,7 @@ TEST(MTRefCountCaptureObjectFactoryTest, TheGroupLockGuardsSwapsCopiesAndSnapsho
 
 TEST(MTRefCountCaptureObjectFactoryTest, CaptureTakesNoLockAndFiresOncePerChange)
 {
-    Testing::CLockProbe lock;
+    DataModel::Testing::CLockProbe lock;
     CCurveFactory factory;
     factory.SetLock(&lock);
     CEventCounter begin(factory.GetBeginCaptureEvent());

@@ -7,7 +7,7 @@
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/System/CriticalSection.h"
 
-#include "FactoryProbes.h"
+#include "tests/Mirren/DataModel/CaptureProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,9 @@ using DataModel::Objects::CStringInfo;
 using DataModel::Objects::IConstCustomPropertyInfo;
 using DataModel::Objects::IConstStringInfo;
 using DataModel::Objects::IDynamicPropertyValue;
+using DataModel::Testing::CPropertyProbe;
+using DataModel::Testing::GetProbeContent;
+using DataModel::Testing::SPropertyCounters;
 
 using CTextFactory = TMTRefCountCaptureObjectFactory<const char*, IConstStringInfo, CStringInfo>;
 using CPropertyFactory =
@@ -126,10 +129,10 @@ TEST(MTRefCountSnapshotStressTest, KeptTextsStayWholeWhileOthersPublish)
 
 TEST(MTRefCountSnapshotStressTest, KeptPropertiesStayAliveWhileOthersAdoptWithoutAGroupLock)
 {
-    Testing::SPropertyCounters counters;
+    SPropertyCounters counters;
     {
         CPropertyFactory factory;
-        factory.SetValue(Testing::CPropertyProbe(counters, 0));
+        factory.SetValue(CPropertyProbe(counters, 0));
 
         const int numDamaged = RunConcurrently(
             factory,
@@ -138,12 +141,11 @@ TEST(MTRefCountSnapshotStressTest, KeptPropertiesStayAliveWhileOthersAdoptWithou
                 // Alternate adoption and copies; contents repeat, so equal values are met too.
                 const int content = (writer + i) % 5;
                 if (i % 2 == 0)
-                    factory.AdoptValue(new Testing::CPropertyProbe(counters, content));
+                    factory.AdoptValue(new CPropertyProbe(counters, content));
                 else
-                    factory.SetValue(Testing::CPropertyProbe(counters, content));
+                    factory.SetValue(CPropertyProbe(counters, content));
             },
-            [](const IDynamicPropertyValue& value)
-            { return Testing::GetProbeContent(value) >= 0; });
+            [](const IDynamicPropertyValue& value) { return GetProbeContent(value) >= 0; });
 
         EXPECT_EQ(numDamaged, 0);
     }
