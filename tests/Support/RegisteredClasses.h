@@ -29,9 +29,9 @@ inline constexpr std::size_t kIdLength = 38;
 
 enum class RegisteredIdKind
 {
-    Factory,  // a registration through the generic object factory
-    Plugin,   // an audio plug-in factory; the class is the factory type
-    Query     // an interface id through which objects are queried; no class, no factory
+    Factory, // a registration through the generic object factory
+    Plugin,  // an audio plug-in factory; the class is the factory type
+    Query    // an interface id through which objects are queried; no class, no factory
 };
 
 // One line of the table. Fields that do not apply to the kind are empty.
@@ -55,8 +55,8 @@ struct SRegisteredId
     for (std::size_t i = 0; i < kIdLength; ++i)
     {
         const char c = id[i];
-        const bool isHexDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
-                                (c >= 'A' && c <= 'F');
+        const bool isHexDigit =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
         if (kShape[i] == 'x' ? !isHexDigit : c != kShape[i])
             return false;
     }
@@ -149,7 +149,8 @@ inline constexpr std::size_t kFieldCount = 6;
         std::vector<SRegisteredId> rows;
         std::string error;
     };
-    static const SLoaded loaded = [] {
+    static const SLoaded loaded = []
+    {
         SLoaded result;
         std::ifstream file(kRegisteredIdsFile);
         if (!file)
@@ -252,9 +253,9 @@ inline void ExpectRegisteredAndCreatable(std::string_view classNamePrefix,
         isAnyRowSelected = true;
         SCOPED_TRACE(row.className + " as " + row.interfaceName);
         EXPECT_TRUE(Runtime::IsObjectRegistered(row.classId.c_str(), row.interfaceId.c_str()));
-        const auto pair = std::find_if(pairs.begin(), pairs.end(), [&row](const auto& candidate) {
-            return Detail::Matches(candidate, row);
-        });
+        const auto pair =
+            std::find_if(pairs.begin(), pairs.end(),
+                         [&row](const auto& candidate) { return Detail::Matches(candidate, row); });
         if (pair == pairs.end())
         {
             ADD_FAILURE() << "no C++ types were given for this registration";
@@ -263,8 +264,8 @@ inline void ExpectRegisteredAndCreatable(std::string_view classNamePrefix,
         isPairUsed[static_cast<std::size_t>(pair - pairs.begin())] = true;
         Detail::ExpectCreatesObjects(row, *pair);
     }
-    EXPECT_TRUE(isAnyRowSelected) << "no registration of the table is named by '"
-                                  << classNamePrefix << "' or the extra class names";
+    EXPECT_TRUE(isAnyRowSelected) << "no registration of the table is named by '" << classNamePrefix
+                                  << "' or the extra class names";
     for (std::size_t i = 0; i < pairs.size(); ++i)
     {
         const SRegisteredPair& pair = pairs.begin()[i];
@@ -282,10 +283,13 @@ void ExpectIdsInTable(std::string_view className)
     const std::string_view interfaceId = Runtime::TTypeIds<Interface>::GetInterfaceId();
     SCOPED_TRACE(std::string(className));
     const std::vector<SRegisteredId>& rows = GetRegisteredIds();
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const SRegisteredId& candidate) {
-        return candidate.kind == RegisteredIdKind::Factory && candidate.classId == classId &&
-               candidate.interfaceId == interfaceId;
-    });
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const SRegisteredId& candidate)
+                                  {
+                                      return candidate.kind == RegisteredIdKind::Factory &&
+                                             candidate.classId == classId &&
+                                             candidate.interfaceId == interfaceId;
+                                  });
     if (row == rows.end())
     {
         ADD_FAILURE() << "no registration of the table has the class id " << classId
@@ -293,6 +297,26 @@ void ExpectIdsInTable(std::string_view className)
         return;
     }
     EXPECT_EQ(row->className, className);
+}
+
+// Checks that the interface id Interface carries (through TTypeIds) is the table's id of the
+// query-only interface interfaceName.
+template<typename Interface>
+void ExpectQueryIdInTable(std::string_view interfaceName)
+{
+    SCOPED_TRACE(std::string(interfaceName));
+    const std::vector<SRegisteredId>& rows = GetRegisteredIds();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const SRegisteredId& candidate) {
+                                      return candidate.kind == RegisteredIdKind::Query &&
+                                             candidate.interfaceName == interfaceName;
+                                  });
+    if (row == rows.end())
+    {
+        ADD_FAILURE() << "the table has no query interface named " << interfaceName;
+        return;
+    }
+    EXPECT_EQ(row->interfaceId, Runtime::TTypeIds<Interface>::GetInterfaceId());
 }
 
 } // namespace Mirren::Testing
