@@ -11,6 +11,11 @@ namespace Mirren::Core
 class IMessageLog;
 }
 
+namespace Mirren::GUI
+{
+class IWidget;
+}
+
 namespace Mirren::Runtime
 {
 
@@ -37,11 +42,24 @@ template<class T>
 }
 
 // The named-objects factory registered under name (a metadata set, for instance).
-[[nodiscard]] inline INamedObjectsFactory* FindNamedObjectsFactory(
-    const IConstDynamicObjectsDictionary& dictionary, const char* name, Core::IMessageLog* log,
-    const char* typeWord)
+[[nodiscard]] inline INamedObjectsFactory*
+FindNamedObjectsFactory(const IConstDynamicObjectsDictionary& dictionary, const char* name,
+                        Core::IMessageLog* log, const char* typeWord)
 {
     return FindTypedObject<INamedObjectsFactory>(dictionary, name, log, typeWord);
+}
+
+// The id under which dynamic objects answer a widget. The widget interface belongs to the GUI,
+// above this layer: it carries this id as its own.
+inline constexpr char kWidgetInterfaceId[] = "{38101C8C-BF9A-4DC9-A467-2ED34D14D7CB}";
+
+// The widget registered under name.
+[[nodiscard]] inline GUI::IWidget*
+FindWidgetObject(const IConstDynamicObjectsDictionary& dictionary, const char* name,
+                 Core::IMessageLog* log, const char* typeWord)
+{
+    return static_cast<GUI::IWidget*>(
+        FindObjectInterface(dictionary, name, kWidgetInterfaceId, log, typeWord));
 }
 
 } // namespace Mirren::Runtime

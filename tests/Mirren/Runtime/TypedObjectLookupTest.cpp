@@ -3,6 +3,7 @@
 #include "Mirren/Runtime/TypedObjectLookup.h"
 
 #include "Mirren/Core/MessageLog.h"
+#include "Mirren/Core/StringFunctions.h"
 #include "Mirren/Runtime/DynamicObjectsDictionary.h"
 
 #include "DynamicObjectTestSupport.h"
@@ -108,6 +109,35 @@ TEST_F(TypedObjectLookupTest, AnswerIsTheExpectedInterface)
     EXPECT_EQ(FindObjectInterface(dictionary, "gain", IGauge::kInterfaceId, &log, "param"),
               static_cast<void*>(static_cast<IGauge*>(&gauge)));
     EXPECT_TRUE(log.messages.empty());
+}
+
+// Stands for a widget: the lookup only needs the object to answer the widget's id.
+class CWidgetEntry final : public IDynamicObject
+{
+public:
+    [[nodiscard]] const void* GetInterface(const char* id) const override
+    {
+        return const_cast<CWidgetEntry*>(this)->GetInterface(id);
+    }
+    [[nodiscard]] void* GetInterface(const char* id) override
+    {
+        return Core::StringEquals(id, kWidgetInterfaceId) ? static_cast<void*>(&face) : nullptr;
+    }
+
+    int face = 0;
+};
+
+TEST_F(TypedObjectLookupTest, WidgetsAreFoundByTheWidgetId)
+{
+    CWidgetEntry widget;
+    ASSERT_TRUE(dictionary.AddObject("knob", &widget, false));
+    CRecordingLog log;
+    EXPECT_EQ(static_cast<void*>(FindWidgetObject(dictionary, "knob", &log, "widget")),
+              static_cast<void*>(&widget.face));
+    EXPECT_EQ(FindWidgetObject(dictionary, "gain", &log, "widget"), nullptr);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0].text, "gain: Unknown widget identifier (wrong object type).");
+    dictionary.RemoveObject("knob");
 }
 
 } // namespace
