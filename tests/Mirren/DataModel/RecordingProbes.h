@@ -1,0 +1,198 @@
+// Test doubles for the values recorded over time: a timer provider on a clock set by hand that
+// deletes the commands it is told to destroy, the two recorders behind one face for tests that
+// hold for both, and a straight-line curve.
+#pragma once
+
+#include "TimeLinkProbes.h"
+
+#include "Mirren/Core/Command.h"
+#include "Mirren/DataModel/CaptureCurve.h"
+#include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/CaptureSurfaceFromCurveOverTime.h"
+#include "Mirren/DataModel/CurveFromParamOverTime.h"
+#include "Mirren/Math/ConstantFunction.h"
+#include "Mirren/Math/SweptCurvesFunction.h"
+#include "Mirren/Math/SweptValues.h"
+#include "Mirren/System/TimerProvider.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Mirren::DataModel::Testing
+{
+
+// Timers fall due every period from their registration; AdvanceMs moves the clock from due time
+// to due time and runs each timer there. A command removed with destroy set is deleted here, as
+// a real provider does, so that a sanitizer sees a command lost or deleted twice.
+class CRecordingTimerProvider final : public System::ITimerProvider
+{
+public:
+    explicit CRecordingTimerProvider(CManualClock& clock) : clock(clock) {}
+    CRecordingTimerProvider(const CRecordingTimerProvider&) = delete;
+    CRecordingTimerProvider& operator=(const CRecordingTimerProvider&) = delete;
+
+    bool AddTimer(int periodMs, Core::ICommand* command) override
+    {
+        if (command == nullptr)
+            return false;
+        Erase(command);
+        timers.push_back({command, periodMs, clock.GetMs() + std::max(periodMs, 1)});
+        return true;
+    }
+
+    void RemoveTimer(Core::ICommand* command, bool destroy) override
+    {
+        if (command == nullptr)
+            return;
+        Erase(command);
+        if (!destroy)
+            return;
+        ++destroyCount;
+        delete command;
+    }
+
+    // Runs every timer that falls due up to now + ms, in time order, with the clock at its time.
+    void AdvanceMs(int64_t ms)
+    {
+        const int64_t endMs = clock.GetMs() + ms;
+        for (;;)
+        {
+            const auto next = std::min_element(timers.begin(), timers.end(),
+                                               [](const STimer& a, const STimer& b)
+                                               { return a.dueMs < b.dueMs; });
+            if (next == timers.end() || next->dueMs > endMs)
+                break;
+            clock.SetMs(next->dueMs);
+            next->dueMs += std::max(next->periodMs, 1);
+            next->command->Execute();
+        }
+        clock.SetMs(endMs);
+    }
+
+    // Runs every timer once at the present time, as a provider that wakes up twice does.
+    void RunAllNow()
+    {
+        const std::vector<STimer> due = timers;
+        for (const STimer& timer : due)
+            timer.command->Execute();
+    }
+
+    [[nodiscard]] int GetTimerCount() const noexcept { return static_cast<int>(timers.size()); }
+    // The period of the only timer, or -1.
+    [[nodiscard]] int GetPeriodMs() const noexcept
+    {
+        return timers.size() == 1 ? timers.front().periodMs : -1;
+    }
+    [[nodiscard]] int GetDestroyCount() const noexcept { return destroyCount; }
+
+private:
+    struct STimer
+    {
+        Core::ICommand* command;
+        int periodMs;
+        int64_t dueMs;
+    };
+
+    void Erase(const Core::ICommand* command)
+    {
+        std::erase_if(timers, [command](const STimer& timer) { return timer.command == command; });
+    }
+
+    CManualClock& clock;
+    std::vector<STimer> timers;
+    int destroyCount = 0;
+};
+
+// y = slope * x.
+class CSlopeFunction final : public virtual Math::IFunction
+{
+public:
+    explicit CSlopeFunction(double slope) : slope(slope) {}
+
+    [[nodiscard]] double Evaluate(double x) const override { return slope * x; }
+    [[nodiscard]] Math::IFunction* Clone() const override { return new CSlopeFunction(slope); }
+    [[nodiscard]] const char* GetTypeId() const override
+    {
+        return "{3C8E1F0A-6B2D-4E57-9A14-7D0C5B9E2F31}";
+    }
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream&) override { return true; }
+
+private:
+    double slope;
+};
+
+// The parameter recorder with a parameter as input; a level is the parameter's value and reads
+// back as the curve at a time.
+struct SCurveRecorderKind
+{
+    using Recorder = Objects::CCurveFromParamOverTime;
+    using Input = Objects::CCaptureParam;
+    using Sweep = Math::CSweptValues;
+    static constexpr int kDefaultRefreshTimeMs = 50;
+    // 10 s of samples every 50 ms, rounded up to a power of two.
+    static constexpr int32_t kDefaultCapacity = 256;
+
+    static void SetLevel(Input& input, double level) { input.SetValue(level); }
+    // What the recording gives where no samples answer.
+    static void SetInputDefault(Input& input, double level)
+    {
+        input.GetWritableInfo().SetDefault(level);
+    }
+    [[nodiscard]] static double Read(const Recorder& recorder, double timeSeconds)
+    {
+        return recorder.GetValue().Evaluate(timeSeconds);
+    }
+    [[nodiscard]] static const Sweep& GetSweep(const Recorder& recorder)
+    {
+        return dynamic_cast<const Sweep&>(recorder.GetValue());
+    }
+    [[nodiscard]] static const Objects::IConstParamInfo& GetTimeAxis(const Recorder& recorder)
+    {
+        return recorder.GetInfo().GetInputInfo();
+    }
+    // A range wide enough for every level the tests record.
+    static void SetUpInput(Input& input) { SetUpParam(input, -1000.0, 1000.0, 0.0); }
+};
+
+// The curve recorder with a curve as input; a level is a flat curve and reads back as the
+// surface at a time, anywhere along y.
+struct SSurfaceRecorderKind
+{
+    using Recorder = Objects::CCaptureSurfaceFromCurveOverTime;
+    using Input = Objects::CCaptureCurve;
+    using Sweep = Math::CSweptCurvesFunction;
+    static constexpr int kDefaultRefreshTimeMs = 100;
+    // 10 s of curves every 100 ms, rounded up to a power of two.
+    static constexpr int32_t kDefaultCapacity = 128;
+
+    static void SetLevel(Input& input, double level)
+    {
+        const Math::CConstantFunction curve(level);
+        input.SetValue(curve);
+    }
+    // What the recording gives where no curves answer: the value axis's default.
+    static void SetInputDefault(Input& input, double level)
+    {
+        Objects::CParamInfo valueAxis(input.GetInfo().GetValueInfo());
+        valueAxis.SetDefault(level);
+        input.GetWritableInfo().SetValueInfo(valueAxis);
+    }
+    [[nodiscard]] static double Read(const Recorder& recorder, double timeSeconds)
+    {
+        return recorder.GetValue().Evaluate(timeSeconds, 0.5);
+    }
+    [[nodiscard]] static const Sweep& GetSweep(const Recorder& recorder)
+    {
+        return dynamic_cast<const Sweep&>(recorder.GetValue());
+    }
+    [[nodiscard]] static const Objects::IConstParamInfo& GetTimeAxis(const Recorder& recorder)
+    {
+        return recorder.GetInfo().GetXInfo();
+    }
+    static void SetUpInput(Input&) {}
+};
+
+} // namespace Mirren::DataModel::Testing
