@@ -15,6 +15,7 @@
 #include "Mirren/DataModel/MTCaptureSurface.h"
 #include "Mirren/DataModel/MetadataKeys.h"
 #include "Mirren/DataModel/NamedObjectsFactoryAggregate.h"
+#include "Mirren/DataModel/NamedObjectsMTProxyFactory.h"
 #include "Mirren/DataModel/SurfaceInfo.h"
 #include "Mirren/Math/BinaryFunction.h"
 #include "Mirren/Math/Function.h"
@@ -71,6 +72,13 @@ void CopyDescription(TCapture& capture, const TInfo& other)
 
 } // namespace
 
+std::unique_ptr<Runtime::INamedObjectsFactory>
+MakeEntryProxyFactory(const Runtime::IConstDynamicObjectsDictionary& entries,
+                      System::IThreadInvoker& invoker)
+{
+    return std::make_unique<CNamedObjectsMTProxyFactory>(&entries, &invoker);
+}
+
 CMTSharedMetadata::CMTSharedMetadata(MetadataProxyFactoryMaker makeProxyFactory)
     : makeProxyFactory(makeProxyFactory)
 {
@@ -96,6 +104,14 @@ void* CMTSharedMetadata::CreateObject(const char* name, const char* interfaceId,
     if (proxies == nullptr)
         return nullptr;
     return proxies->CreateObject(name, interfaceId, extra);
+}
+
+bool CMTSharedMetadata::DestroyObject(void* object, const char* interfaceId) const
+{
+    if (aggregate != nullptr && aggregate->DestroyObject(object, interfaceId))
+        return true;
+    const std::unique_ptr<Runtime::INamedObjectsFactory> proxies = MakeProxyFactory();
+    return proxies != nullptr && proxies->DestroyObject(object, interfaceId);
 }
 
 bool CMTSharedMetadata::CanCreate(const char* name, const char* interfaceId) const

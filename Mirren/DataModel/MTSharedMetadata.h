@@ -24,6 +24,12 @@ class CNamedObjectsFactoryAggregate;
 using MetadataProxyFactoryMaker = std::unique_ptr<Runtime::INamedObjectsFactory> (*)(
     const Runtime::IConstDynamicObjectsDictionary& entries, System::IThreadInvoker& invoker);
 
+// The maker of every metadata set unless it is given another: a CNamedObjectsMTProxyFactory
+// over entries and invoker.
+[[nodiscard]] std::unique_ptr<Runtime::INamedObjectsFactory>
+MakeEntryProxyFactory(const Runtime::IConstDynamicObjectsDictionary& entries,
+                      System::IThreadInvoker& invoker);
+
 // Entries are multi-threaded model values (parameters, strings, curves, surfaces, custom
 // properties) that share the metadata's lock. A writable entry is written into the object's
 // ".meta" record and read back from it; a read-only entry keeps the value its creator gave it.
@@ -37,16 +43,21 @@ class CMTSharedMetadata final : public virtual Runtime::IClonableNamedObjectsFac
 public:
     // Starts empty. makeProxyFactory serves the requests that no added factory serves; without
     // it (null) only added factories make objects.
-    explicit CMTSharedMetadata(MetadataProxyFactoryMaker makeProxyFactory);
+    explicit CMTSharedMetadata(MetadataProxyFactoryMaker makeProxyFactory = &MakeEntryProxyFactory);
     CMTSharedMetadata(const CMTSharedMetadata&) = delete;
     CMTSharedMetadata& operator=(const CMTSharedMetadata&) = delete;
     ~CMTSharedMetadata() override;
 
     // The added factories are asked first, so a factory that makes a name hides the entry of
     // that name; then a proxy of the entry is made, when one exists for interfaceId. extra is
-    // handed on unchanged. Null when neither makes the object.
+    // handed on unchanged: for the entry proxies, the invoker of the caller's thread (an
+    // IThreadInvoker* converted to void*), where their events fire; null (pull mode) brings a
+    // proxy up to date on each read. Null when neither makes the object.
     [[nodiscard]] void* CreateObject(const char* name, const char* interfaceId,
                                      void* extra) const override;
+    // The added factories are asked first, then the entry proxies' factory; the first that
+    // knows interfaceId deletes the object.
+    [[nodiscard]] bool DestroyObject(void* object, const char* interfaceId) const override;
     [[nodiscard]] bool CanCreate(const char* name, const char* interfaceId) const override;
     // The entry names, then the names the added factories know; null when there is nothing to
     // walk at all.

@@ -28,6 +28,18 @@ void* CNamedObjectsFactoryAggregate::CreateObject(const char* name, const char* 
     return nullptr;
 }
 
+bool CNamedObjectsFactoryAggregate::DestroyObject(void* object, const char* interfaceId) const
+{
+    if (interfaceId == nullptr)
+        return false;
+    for (const std::unique_ptr<Runtime::IClonableNamedObjectsFactory>& factory : factories)
+    {
+        if (factory->DestroyObject(object, interfaceId))
+            return true;
+    }
+    return false;
+}
+
 bool CNamedObjectsFactoryAggregate::CanCreate(const char* name, const char* interfaceId) const
 {
     if (interfaceId == nullptr)

@@ -26,6 +26,8 @@ public:
     // Null for a null name or id, or when no factory makes the object.
     [[nodiscard]] void* CreateObject(const char* name, const char* interfaceId,
                                      void* extra) const override;
+    // The first factory that knows interfaceId deletes the object; false when none does.
+    [[nodiscard]] bool DestroyObject(void* object, const char* interfaceId) const override;
     // False for a null id.
     [[nodiscard]] bool CanCreate(const char* name, const char* interfaceId) const override;
     // The names of every factory that can list them, factory by factory; never null.

@@ -13,7 +13,8 @@
 namespace Mirren::DataModel
 {
 
-// The read-only face of a group: its description, a change event and the gesture state.
+// The read-only face of a group: its description, its members, a change event and the gesture
+// state.
 class IConstObjectsGroup : public virtual Core::IValueChangedEventProvider,
                            public virtual Core::IConstCapture
 {
@@ -22,6 +23,8 @@ public:
     static constexpr const char* kInterfaceId = "{0779F8E6-34E0-4DA5-9307-ECC37BE0FA8A}";
 
     [[nodiscard]] virtual const IConstObjectInfo& GetInfo() const = 0;
+    // The member objects by name, to be read only; nested groups are members too.
+    [[nodiscard]] virtual const Runtime::IConstDynamicObjectsDictionary& GetObjects() const = 0;
     virtual ~IConstObjectsGroup() {}
 };
 
@@ -62,7 +65,7 @@ public:
     // Removes every member, each announced as by RemoveObject.
     void Disconnect() override;
 
-    [[nodiscard]] const Runtime::IConstDynamicObjectsDictionary& GetObjects() const
+    [[nodiscard]] const Runtime::IConstDynamicObjectsDictionary& GetObjects() const override
     {
         return objects;
     }

@@ -7,28 +7,12 @@
 
 namespace Mirren::DataModel
 {
-namespace
-{
-
-// The members of a group seen through its read-only face. That face does not hand out its
-// members, so they are reached through the writable face of the same object, only to be read;
-// a group without one has no members to write.
-[[nodiscard]] const Runtime::IConstDynamicObjectsDictionary*
-GetMembers(const IConstObjectsGroup& group)
-{
-    const auto* const writable = dynamic_cast<const IObjectsGroup*>(&group);
-    if (writable == nullptr)
-        return nullptr;
-    return &const_cast<IObjectsGroup*>(writable)->GetObjectsDictionary();
-}
-
-} // namespace
 
 bool CObjectsGroupContentSerializer::Serialize(Serialization::IWriteDataStream& stream) const
 {
     if (group == nullptr)
         return true;
-    return WriteObjects(stream, GetMembers(*group), policy);
+    return WriteObjects(stream, &group->GetObjects(), policy);
 }
 
 bool CObjectsGroupContentDeSerializer::DeSerialize(Serialization::IReadDataStream& stream)

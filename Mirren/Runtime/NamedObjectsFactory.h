@@ -20,6 +20,11 @@ public:
     // whatever makes the object; callers that have nothing to pass give null.
     [[nodiscard]] virtual void* CreateObject(const char* name, const char* interfaceId,
                                              void* extra) const = 0;
+    // Deletes object, made by CreateObject with the same interfaceId, through that interface.
+    // True when the factory knows the id (a null object then deletes nothing); false, deleting
+    // nothing, for a null id or one the factory does not know. Objects made by CreateObject may
+    // also be deleted directly through the interface they were handed out as.
+    [[nodiscard]] virtual bool DestroyObject(void* object, const char* interfaceId) const = 0;
     // True when CreateObject with the same name and id would make an object.
     [[nodiscard]] virtual bool CanCreate(const char* name, const char* interfaceId) const = 0;
     // A new walk over the names the factory knows, owned by the caller; null when the factory

@@ -368,6 +368,10 @@ public:
     void BeginCapture() override { capture.BeginCapture(); }
     void EndCapture() override { capture.EndCapture(); }
     [[nodiscard]] const IConstObjectInfo& GetInfo() const override { return info; }
+    [[nodiscard]] const Runtime::IConstDynamicObjectsDictionary& GetObjects() const override
+    {
+        return dictionary;
+    }
     [[nodiscard]] Runtime::IDynamicObjectsDictionary& GetObjectsDictionary() override
     {
         return dictionary;

@@ -26,6 +26,7 @@ public:
     {
         return nullptr;
     }
+    [[nodiscard]] bool DestroyObject(void*, const char*) const override { return false; }
     [[nodiscard]] bool CanCreate(const char*, const char*) const override { return false; }
     [[nodiscard]] Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override
     {

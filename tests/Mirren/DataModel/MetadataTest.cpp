@@ -1,6 +1,6 @@
 // Metadata sets: the well-known keys and their descriptions, which entries are writable, the
 // entry adders, the names walk with added factories, the order in which requests are served, the
-// copy, and the single-flag readers.
+// entries as thread proxies, the copy, and the single-flag readers.
 #include "Mirren/DataModel/MTSharedMetadata.h"
 
 #include "Mirren/DataModel/CaptureParam.h"
@@ -8,8 +8,13 @@
 #include "Mirren/DataModel/MTCaptureString.h"
 #include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/NamedObjectsFactoryAggregate.h"
+#include "Mirren/DataModel/ProxyValueUpdate.h"
+#include "Mirren/Serialization/DataBuffer.h"
+#include "Mirren/Serialization/ValueSerialize.h"
+#include "Mirren/System/ThreadInvoker.h"
 
 #include "MetadataTestDoubles.h"
+#include "ThreadProxyProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Mirren::DataModel
@@ -31,6 +37,12 @@ using Testing::ConstParamFace;
 using Testing::ConstStringFace;
 using Testing::MakeMetadata;
 using Testing::MakeParamInfo;
+
+template<class T>
+[[nodiscard]] const char* IdOf()
+{
+    return Runtime::TTypeIds<T>::GetInterfaceId();
+}
 
 template<class T>
 [[nodiscard]] std::unique_ptr<T> Create(const Runtime::INamedObjectsFactory& metadata,
@@ -185,6 +197,59 @@ TEST(MetadataTest, AddersKeepTheFirstEntryOfAName)
     EXPECT_EQ(metadata->AddString("display_name", &label), nullptr);
 }
 
+// Keeps what is posted to it until the test runs it; every thread counts as its own.
+class CHeldPostsInvoker final : public System::IThreadInvoker
+{
+public:
+    CHeldPostsInvoker() = default;
+    CHeldPostsInvoker(const CHeldPostsInvoker&) = delete;
+    CHeldPostsInvoker& operator=(const CHeldPostsInvoker&) = delete;
+    ~CHeldPostsInvoker() override { DeleteOwned(posted); }
+
+    [[nodiscard]] bool InvokeAndWait(Core::ICommand* command, bool takeOwnership) override
+    {
+        command->Execute();
+        if (takeOwnership)
+            delete command;
+        return true;
+    }
+    [[nodiscard]] bool Post(Core::ICommand* command, bool takeOwnership) override
+    {
+        posted.push_back({command, takeOwnership});
+        return true;
+    }
+    [[nodiscard]] bool IsInvokerThread() const override { return true; }
+
+    // Runs what was posted so far, in order; the number of commands run.
+    int RunPosted()
+    {
+        std::vector<SPosted> running;
+        running.swap(posted);
+        for (const SPosted& item : running)
+            item.command->Execute();
+        DeleteOwned(running);
+        return static_cast<int>(running.size());
+    }
+
+private:
+    struct SPosted
+    {
+        Core::ICommand* command;
+        bool isOwned;
+    };
+
+    static void DeleteOwned(const std::vector<SPosted>& items)
+    {
+        for (const SPosted& item : items)
+        {
+            if (item.isOwned)
+                delete item.command;
+        }
+    }
+
+    std::vector<SPosted> posted;
+};
+
 // A factory that knows a fixed set of names and makes a parameter for each, counting clones.
 class CNamesFactory final : public Runtime::IClonableNamedObjectsFactory
 {
@@ -205,6 +270,13 @@ public:
         param->GetWritableInfo().SetMax(1.0);
         param->SetValue(value);
         return static_cast<ConstParamFace*>(param);
+    }
+    [[nodiscard]] bool DestroyObject(void* object, const char* interfaceId) const override
+    {
+        if (!Core::StringEquals(interfaceId, Runtime::TTypeIds<ConstParamFace>::GetInterfaceId()))
+            return false;
+        delete static_cast<ConstParamFace*>(object);
+        return true;
     }
     [[nodiscard]] bool CanCreate(const char* name, const char* interfaceId) const override
     {
@@ -313,20 +385,74 @@ TEST(MetadataTest, FactoriesAreAskedBeforeEntriesAndExtraIsHandedOn)
     const std::unique_ptr<CMTSharedMetadata> metadata = MakeMetadata();
     const CParamInfo info = MakeParamInfo(1.0);
     static_cast<void>(metadata->AddParam("shadowed", &info));
-    static_cast<void>(metadata->AddParam("own", &info));
+    Objects::CMTCaptureParam* const ownEntry = metadata->AddParam("own", &info);
+    ASSERT_NE(ownEntry, nullptr);
     const CNamesFactory factory({"shadowed"}, 0.25);
     metadata->AddObjectsFactory(&factory);
 
     EXPECT_EQ(Create<ConstParamFace>(*metadata, "shadowed")->GetValue(), 0.25);
-    int marker = 0;
-    EXPECT_EQ(Create<ConstParamFace>(*metadata, "own", &marker)->GetValue(), 1.0);
-    EXPECT_EQ(Testing::CEntryForwarderFactory::lastExtra, &marker);
+    // extra is the invoker of the caller's thread, where the entry's proxy posts its updates.
+    CHeldPostsInvoker callerThread;
+    const std::unique_ptr<ConstParamFace> own = Create<ConstParamFace>(
+        *metadata, "own", static_cast<System::IThreadInvoker*>(&callerThread));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetValue(), 1.0);
+    int notifications = 0;
+    Testing::CFunctionCall countNotification([&notifications] { ++notifications; });
+    own->GetValueChangedEvent().AddListener(countNotification);
+    ownEntry->SetValue(0.5);
+    EXPECT_EQ(notifications, 0) << "the change waits for the caller's thread";
+    EXPECT_EQ(callerThread.RunPosted(), 1);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(own->GetValue(), 0.5);
     EXPECT_TRUE(
         metadata->CanCreate("shadowed", Runtime::TTypeIds<ConstParamFace>::GetInterfaceId()));
     EXPECT_TRUE(metadata->CanCreate("own", Runtime::TTypeIds<ConstParamFace>::GetInterfaceId()));
     EXPECT_FALSE(metadata->CanCreate("none", Runtime::TTypeIds<ConstParamFace>::GetInterfaceId()));
     EXPECT_EQ(Create<ConstParamFace>(*metadata, "none"), nullptr);
     EXPECT_EQ(metadata->CreateObject("own", nullptr, nullptr), nullptr);
+}
+
+// Entries are handed out as thread proxies over the metadata's lock, to any thread.
+TEST(MetadataTest, EntriesAreThreadProxiesInPullMode)
+{
+    const std::unique_ptr<CMTSharedMetadata> metadata = MakeMetadata();
+    metadata->SetLockedDefault(true);
+    metadata->SetLockContext("Undo");
+
+    const std::unique_ptr<ConstParamFace> reader = Create<ConstParamFace>(*metadata, "locked");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_NE(dynamic_cast<IProxyValueUpdate*>(reader.get()), nullptr);
+    EXPECT_EQ(reader->GetValue(), 1.0);
+
+    // Another thread writes through a proxy of its own; the reader sees it on its next read.
+    const char* const writableId = IdOf<Testing::ParamFace>();
+    std::thread writerThread([&metadata, writableId] {
+        auto* const writer =
+            static_cast<Testing::ParamFace*>(metadata->CreateObject("locked", writableId, nullptr));
+        ASSERT_NE(writer, nullptr);
+        writer->SetValue(0.0);
+        EXPECT_TRUE(metadata->DestroyObject(writer, writableId));
+    });
+    writerThread.join();
+    EXPECT_EQ(reader->GetValue(), 0.0);
+
+    const std::unique_ptr<IConstObjectInfo> info =
+        Create<IConstObjectInfo>(*metadata, "lock_context");
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->GetName(), "Lock Context");
+
+    auto* const saved = static_cast<Serialization::IValueSerializable*>(
+        metadata->CreateObject("lock_context", IdOf<Serialization::IValueSerializable>(), nullptr));
+    ASSERT_NE(saved, nullptr);
+    Serialization::CDataBuffer holder;
+    EXPECT_TRUE(saved->Serialize(holder));
+    EXPECT_TRUE(holder.EqualsString("Undo"));
+    EXPECT_TRUE(metadata->DestroyObject(saved, IdOf<Serialization::IValueSerializable>()));
+
+    EXPECT_TRUE(metadata->DestroyObject(nullptr, IdOf<ConstParamFace>()));
+    EXPECT_FALSE(metadata->DestroyObject(nullptr, "{00000000-0000-0000-0000-000000000000}"));
+    EXPECT_FALSE(metadata->DestroyObject(nullptr, nullptr));
 }
 
 TEST(MetadataTest, WithoutProxyMakerOnlyFactoriesServe)

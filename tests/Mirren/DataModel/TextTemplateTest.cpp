@@ -38,6 +38,14 @@ public:
         ConstStringObject* const entry = new CCaptureString(displayName);
         return entry;
     }
+    [[nodiscard]] bool DestroyObject(void* object, const char* interfaceId) const override
+    {
+        if (interfaceId == nullptr ||
+            std::strcmp(interfaceId, Runtime::TTypeIds<ConstStringObject>::GetInterfaceId()) != 0)
+            return false;
+        delete static_cast<ConstStringObject*>(object);
+        return true;
+    }
     [[nodiscard]] bool CanCreate(const char* name, const char* interfaceId) const override
     {
         return displayName != nullptr && name != nullptr && interfaceId != nullptr &&

@@ -138,6 +138,8 @@ public:
         const auto found = creators.find(name == nullptr ? "" : name);
         return found == creators.end() ? nullptr : found->second(interfaceId);
     }
+    // The creators hand out faces of their own choosing, which only their callers know.
+    [[nodiscard]] bool DestroyObject(void*, const char*) const override { return false; }
     [[nodiscard]] bool CanCreate(const char* name, const char*) const override
     {
         return name != nullptr && creators.count(name) != 0;

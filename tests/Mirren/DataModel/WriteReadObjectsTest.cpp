@@ -11,6 +11,7 @@
 #include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/MetadataSerialization.h"
 #include "Mirren/Serialization/EmptyDataObject.h"
+#include "Mirren/Serialization/ValueSerialize.h"
 #include "Mirren/Serialization/XmlDataObject.h"
 
 #include "MetadataTestDoubles.h"
