@@ -1,0 +1,219 @@
+// The value wrappers through which the plug-in GUI publishes plain values, the plug-in's control
+// interfaces and the pause switches of timer proxies to skins as parameters, and the functions
+// that create them.
+#pragma once
+
+#include "Mirren/Core/ValueInterfaces.h"
+#include "Mirren/DataModel/CaptureParamTimerProxy.h"
+#include "Mirren/DataModel/CaptureValueWrapper.h"
+#include "Mirren/DataModel/ConstCaptureObjectTimerProxy.h"
+#include "Mirren/DataModel/DefaultGetValueConverter.h"
+#include "Mirren/DataModel/ParamInfo.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Mirren::Audio::Plugin
+{
+class IAudioEngineControl;
+class ICpuMeter;
+class IMIDICCSetting;
+class ITransportControl;
+} // namespace Mirren::Audio::Plugin
+
+namespace Mirren::Math
+{
+class IFunction;
+class IBinaryFunction;
+} // namespace Mirren::Math
+
+namespace Mirren::DataModel
+{
+
+namespace Objects
+{
+class IConstCurveInfo;
+class IConstStringInfo;
+class IConstSurfaceInfo;
+class IConstCustomPropertyInfo;
+class IDynamicPropertyValue;
+} // namespace Objects
+
+using IConstParamObject = TIConstCaptureObject<double, Objects::IConstParamInfo>;
+using IParamObject = TICaptureObject<double, Objects::IConstParamInfo>;
+
+// The converters of read-only wrappers, which never write, and of writable ones.
+template<typename Value>
+using TReadConverter = DefaultGetValueConverter<Value, double, double>;
+template<typename Value>
+using TWriteConverter = DefaultGetValueConverter<Value, double, Value>;
+
+// A read-only parameter over a getter of Target returning Value.
+template<typename Target, typename Value, typename GetterClass = Target>
+using TConstParamValueWrapper =
+    TConstCaptureValueWrapper<Target, Objects::IConstParamInfo, Objects::CParamInfo, Value,
+                              TReadConverter<Value>, GetterClass>;
+
+// A writable parameter over a getter of Target returning Value and a setter taking Value.
+template<typename Target, typename Value, typename GetterClass = Target>
+using TParamValueWrapper =
+    TCaptureValueWrapper<Target, Objects::IConstParamInfo, Objects::CParamInfo, Value, Value,
+                         TWriteConverter<Value>, GetterClass>;
+
+// Plain values of the plug-in: counts, latency, sample rate, block size, the selected I/O
+// configuration. GetValue is declared by the read-only value interface, a virtual base.
+using CConstIntValueWrapper = TConstParamValueWrapper<Core::TIConstValue<int>, int>;
+using CConstDoubleValueWrapper = TConstParamValueWrapper<Core::TIConstValue<double>, double>;
+using CIntValueWrapper = TParamValueWrapper<Core::TIValue<int>, int, Core::TIConstValue<int>>;
+
+// The plug-in's control interfaces.
+using CCpuMeterValueWrapper = TConstParamValueWrapper<Audio::Plugin::ICpuMeter, double>;
+using CAudioEngineSwitchWrapper = TParamValueWrapper<Audio::Plugin::IAudioEngineControl, bool>;
+using CTransportSwitchWrapper = TParamValueWrapper<Audio::Plugin::ITransportControl, bool>;
+using CTransportIntValueWrapper = TParamValueWrapper<Audio::Plugin::ITransportControl, int>;
+using CTransportDoubleValueWrapper = TParamValueWrapper<Audio::Plugin::ITransportControl, double>;
+using CTransportPositionWrapper =
+    TParamValueWrapper<Audio::Plugin::ITransportControl, std::int64_t>;
+using CMIDICCIntValueWrapper = TParamValueWrapper<Audio::Plugin::IMIDICCSetting, int>;
+using CMIDICCSwitchWrapper = TParamValueWrapper<Audio::Plugin::IMIDICCSetting, bool>;
+
+// The pause switches of the timer proxies (IsPaused and SetPaused), one per proxy class; a
+// writable proxy is switched through its read-only class.
+using CParamProxyPauseSwitch = TParamValueWrapper<Objects::CCaptureParamTimerProxy, bool>;
+using CConstParamProxyPauseSwitch = TParamValueWrapper<Objects::CConstCaptureParamTimerProxy, bool>;
+using CCurveProxyPauseSwitch = TParamValueWrapper<
+    TConstCaptureObjectTimerProxy<const Math::IFunction&, Objects::IConstCurveInfo>, bool>;
+using CStringProxyPauseSwitch =
+    TParamValueWrapper<TConstCaptureObjectTimerProxy<const char*, Objects::IConstStringInfo>, bool>;
+using CSurfaceProxyPauseSwitch = TParamValueWrapper<
+    TConstCaptureObjectTimerProxy<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo>, bool>;
+using CCustomPropertyProxyPauseSwitch =
+    TParamValueWrapper<TConstCaptureObjectTimerProxy<const Objects::IDynamicPropertyValue&,
+                                                     Objects::IConstCustomPropertyInfo>,
+                       bool>;
+
+// A new read-only wrapper of class Wrapper (one of the classes above) over target, described by
+// a copy of info; the caller owns it. changedEvent and capture may be null (see
+// TConstCaptureValueWrapper); getter must not be null.
+template<typename Wrapper>
+[[nodiscard]] IConstParamObject*
+CreateConstCaptureValueWrapper(typename Wrapper::TargetType* target,
+                               const Objects::IConstParamInfo& info,
+                               typename Wrapper::Getter getter, Core::IEventProvider* changedEvent,
+                               Core::IConstCapture* capture)
+{
+    auto wrapper = std::make_unique<Wrapper>(target, getter, changedEvent, capture);
+    wrapper->GetWritableInfo().CopyFrom(&info);
+    return wrapper.release();
+}
+
+// A new writable wrapper of class Wrapper, as CreateConstCaptureValueWrapper; setter must not be
+// null either.
+template<typename Wrapper>
+[[nodiscard]] IParamObject*
+CreateCaptureValueWrapper(typename Wrapper::TargetType* target,
+                          const Objects::IConstParamInfo& info, typename Wrapper::Getter getter,
+                          typename Wrapper::Setter setter, Core::IEventProvider* changedEvent,
+                          Core::ICapture* capture)
+{
+    auto wrapper = std::make_unique<Wrapper>(target, getter, setter, changedEvent, capture);
+    wrapper->GetWritableInfo().CopyFrom(&info);
+    return wrapper.release();
+}
+
+// The classes above, each with the read-only base of a writable one, are compiled once, in the
+// library.
+extern template class TConstCaptureValueWrapper<Core::TIConstValue<int>, Objects::IConstParamInfo,
+                                                Objects::CParamInfo, int, TReadConverter<int>>;
+extern template class TConstCaptureValueWrapper<Core::TIConstValue<double>,
+                                                Objects::IConstParamInfo, Objects::CParamInfo,
+                                                double, TReadConverter<double>>;
+extern template class TConstCaptureValueWrapper<Core::TIValue<int>, Objects::IConstParamInfo,
+                                                Objects::CParamInfo, int, TWriteConverter<int>,
+                                                Core::TIConstValue<int>>;
+extern template class TCaptureValueWrapper<Core::TIValue<int>, Objects::IConstParamInfo,
+                                           Objects::CParamInfo, int, int, TWriteConverter<int>,
+                                           Core::TIConstValue<int>>;
+extern template class TConstCaptureValueWrapper<Audio::Plugin::ICpuMeter, Objects::IConstParamInfo,
+                                                Objects::CParamInfo, double,
+                                                TReadConverter<double>>;
+extern template class TConstCaptureValueWrapper<Audio::Plugin::IAudioEngineControl,
+                                                Objects::IConstParamInfo, Objects::CParamInfo, bool,
+                                                TWriteConverter<bool>>;
+extern template class TCaptureValueWrapper<Audio::Plugin::IAudioEngineControl,
+                                           Objects::IConstParamInfo, Objects::CParamInfo, bool,
+                                           bool, TWriteConverter<bool>>;
+extern template class TConstCaptureValueWrapper<Audio::Plugin::ITransportControl,
+                                                Objects::IConstParamInfo, Objects::CParamInfo, bool,
+                                                TWriteConverter<bool>>;
+extern template class TCaptureValueWrapper<Audio::Plugin::ITransportControl,
+                                           Objects::IConstParamInfo, Objects::CParamInfo, bool,
+                                           bool, TWriteConverter<bool>>;
+extern template class TConstCaptureValueWrapper<Audio::Plugin::ITransportControl,
+                                                Objects::IConstParamInfo, Objects::CParamInfo, int,
+                                                TWriteConverter<int>>;
+extern template class TCaptureValueWrapper<Audio::Plugin::ITransportControl,
+                                           Objects::IConstParamInfo, Objects::CParamInfo, int, int,
+                                           TWriteConverter<int>>;
+extern template class TConstCaptureValueWrapper<Audio::Plugin::ITransportControl,
+                                                Objects::IConstParamInfo, Objects::CParamInfo,
+                                                double, TWriteConverter<double>>;
+extern template class TCaptureValueWrapper<Audio::Plugin::ITransportControl,
+                                           Objects::IConstParamInfo, Objects::CParamInfo, double,
+                                           double, TWriteConverter<double>>;
+extern template class TConstCaptureValueWrapper<Audio::Plugin::ITransportControl,
+                                                Objects::IConstParamInfo, Objects::CParamInfo,
+                                                std::int64_t, TWriteConverter<std::int64_t>>;
+extern template class TCaptureValueWrapper<
+    Audio::Plugin::ITransportControl, Objects::IConstParamInfo, Objects::CParamInfo, std::int64_t,
+    std::int64_t, TWriteConverter<std::int64_t>>;
+extern template class TConstCaptureValueWrapper<Audio::Plugin::IMIDICCSetting,
+                                                Objects::IConstParamInfo, Objects::CParamInfo, int,
+                                                TWriteConverter<int>>;
+extern template class TCaptureValueWrapper<Audio::Plugin::IMIDICCSetting, Objects::IConstParamInfo,
+                                           Objects::CParamInfo, int, int, TWriteConverter<int>>;
+extern template class TConstCaptureValueWrapper<Audio::Plugin::IMIDICCSetting,
+                                                Objects::IConstParamInfo, Objects::CParamInfo, bool,
+                                                TWriteConverter<bool>>;
+extern template class TCaptureValueWrapper<Audio::Plugin::IMIDICCSetting, Objects::IConstParamInfo,
+                                           Objects::CParamInfo, bool, bool, TWriteConverter<bool>>;
+extern template class TConstCaptureValueWrapper<Objects::CCaptureParamTimerProxy,
+                                                Objects::IConstParamInfo, Objects::CParamInfo, bool,
+                                                TWriteConverter<bool>>;
+extern template class TCaptureValueWrapper<Objects::CCaptureParamTimerProxy,
+                                           Objects::IConstParamInfo, Objects::CParamInfo, bool,
+                                           bool, TWriteConverter<bool>>;
+extern template class TConstCaptureValueWrapper<Objects::CConstCaptureParamTimerProxy,
+                                                Objects::IConstParamInfo, Objects::CParamInfo, bool,
+                                                TWriteConverter<bool>>;
+extern template class TCaptureValueWrapper<Objects::CConstCaptureParamTimerProxy,
+                                           Objects::IConstParamInfo, Objects::CParamInfo, bool,
+                                           bool, TWriteConverter<bool>>;
+extern template class TConstCaptureValueWrapper<
+    TConstCaptureObjectTimerProxy<const Math::IFunction&, Objects::IConstCurveInfo>,
+    Objects::IConstParamInfo, Objects::CParamInfo, bool, TWriteConverter<bool>>;
+extern template class TCaptureValueWrapper<
+    TConstCaptureObjectTimerProxy<const Math::IFunction&, Objects::IConstCurveInfo>,
+    Objects::IConstParamInfo, Objects::CParamInfo, bool, bool, TWriteConverter<bool>>;
+extern template class TConstCaptureValueWrapper<
+    TConstCaptureObjectTimerProxy<const char*, Objects::IConstStringInfo>, Objects::IConstParamInfo,
+    Objects::CParamInfo, bool, TWriteConverter<bool>>;
+extern template class TCaptureValueWrapper<
+    TConstCaptureObjectTimerProxy<const char*, Objects::IConstStringInfo>, Objects::IConstParamInfo,
+    Objects::CParamInfo, bool, bool, TWriteConverter<bool>>;
+extern template class TConstCaptureValueWrapper<
+    TConstCaptureObjectTimerProxy<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo>,
+    Objects::IConstParamInfo, Objects::CParamInfo, bool, TWriteConverter<bool>>;
+extern template class TCaptureValueWrapper<
+    TConstCaptureObjectTimerProxy<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo>,
+    Objects::IConstParamInfo, Objects::CParamInfo, bool, bool, TWriteConverter<bool>>;
+extern template class TConstCaptureValueWrapper<
+    TConstCaptureObjectTimerProxy<const Objects::IDynamicPropertyValue&,
+                                  Objects::IConstCustomPropertyInfo>,
+    Objects::IConstParamInfo, Objects::CParamInfo, bool, TWriteConverter<bool>>;
+extern template class TCaptureValueWrapper<
+    TConstCaptureObjectTimerProxy<const Objects::IDynamicPropertyValue&,
+                                  Objects::IConstCustomPropertyInfo>,
+    Objects::IConstParamInfo, Objects::CParamInfo, bool, bool, TWriteConverter<bool>>;
+
+} // namespace Mirren::DataModel

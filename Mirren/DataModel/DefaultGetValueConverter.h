@@ -1,0 +1,55 @@
+// How a value wrapper turns the value of a getter into the number of a parameter, and the number
+// a parameter is given back into the argument of a setter.
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+namespace Mirren::DataModel
+{
+
+// Read converts Value to Number (false and true become 0 and 1). Write converts a Number to X:
+// bool is true for any number other than 0 (NaN included), an integer is truncated toward zero,
+// a floating type takes the number unchanged.
+//
+// An integer has no room for NaN or for numbers beyond its range, and converting one of them is
+// undefined: a NaN writes 0, and numbers beyond the range write the nearest end of the range.
+template<typename Value, typename Number, typename X>
+struct DefaultGetValueConverter
+{
+    static_assert(std::is_arithmetic_v<Value> && std::is_floating_point_v<Number> &&
+                      std::is_arithmetic_v<X>,
+                  "the default converter maps numbers and flags onto a floating-point number");
+
+    [[nodiscard]] static Number Read(Value value) noexcept { return static_cast<Number>(value); }
+
+    [[nodiscard]] static X Write(Number number) noexcept
+    {
+        if constexpr (std::is_same_v<X, bool>)
+            return number != Number(0);
+        else if constexpr (std::is_floating_point_v<X>)
+            return static_cast<X>(number);
+        else
+            return TruncateToInteger(number);
+    }
+
+private:
+    [[nodiscard]] static X TruncateToInteger(Number number) noexcept
+    {
+        if (std::isnan(number))
+            return X(0);
+        const Number truncated = std::trunc(number);
+        // The lowest integer is exact in the floating type; the highest may round up to the next
+        // power of two, which is then already out of range, hence the comparisons include it.
+        constexpr X kLowest = std::numeric_limits<X>::lowest();
+        constexpr X kHighest = std::numeric_limits<X>::max();
+        if (truncated <= static_cast<Number>(kLowest))
+            return kLowest;
+        if (truncated >= static_cast<Number>(kHighest))
+            return kHighest;
+        return static_cast<X>(truncated);
+    }
+};
+
+} // namespace Mirren::DataModel

@@ -1,0 +1,484 @@
+// The value wrappers that publish the plug-in's controls and the timer proxies' pause switches:
+// each control's getter, setter and event bound as a parameter, values without an event brought
+// to the GUI by a polling proxy, and the pause switch of every timer proxy class.
+#include "Mirren/DataModel/ControlValueWrappers.h"
+
+#include "CaptureProbes.h"
+#include "TimerProxySteppedTimer.h"
+
+#include "Mirren/Audio/Plugin/AudioEngineControl.h"
+#include "Mirren/Audio/Plugin/CpuMeter.h"
+#include "Mirren/Audio/Plugin/MIDICCSetting.h"
+#include "Mirren/Audio/Plugin/TransportControl.h"
+#include "Mirren/Core/Value.h"
+#include "Mirren/Core/ValueEquals.h"
+#include "Mirren/DataModel/CaptureCurve.h"
+#include "Mirren/DataModel/CaptureCustomProperty.h"
+#include "Mirren/DataModel/CaptureObjectTimerProxy.h"
+#include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/CaptureString.h"
+#include "Mirren/DataModel/CaptureSurface.h"
+#include "Mirren/Math/ConstantBinaryFunction.h"
+#include "Mirren/Math/ConstantFunction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Mirren::DataModel
+{
+namespace
+{
+
+using Audio::Plugin::IAudioEngineControl;
+using Audio::Plugin::ICpuMeter;
+using Audio::Plugin::IMIDICCSetting;
+using Audio::Plugin::ITransportControl;
+using Objects::CParamInfo;
+using Testing::CEventCounter;
+using Testing::CSteppedTimerProvider;
+
+// Keeps a value and notifies event when a setter really changes it, as hosts do.
+template<typename T>
+void Change(T& field, T value, Core::CEventProvider* event)
+{
+    if (field == value)
+        return;
+    field = value;
+    if (event != nullptr)
+        event->Notify();
+}
+
+class CFakeTransport final : public ITransportControl
+{
+public:
+    bool IsPlaying() const override { return isPlaying; }
+    void SetPlaying(bool value) override { Change(isPlaying, value, &playingChanged); }
+    Core::IEventProvider& GetPlayingChangedEvent() override { return playingChanged; }
+    bool IsRecording() const override { return isRecording; }
+    void SetRecording(bool value) override { Change(isRecording, value, &recordingChanged); }
+    Core::IEventProvider& GetRecordingChangedEvent() override { return recordingChanged; }
+    std::int64_t GetPositionSamples() const override { return positionSamples; }
+    void SetPositionSamples(std::int64_t value) override
+    {
+        Change(positionSamples, value, nullptr);
+    }
+    double GetTempoBpm() const override { return tempoBpm; }
+    void SetTempoBpm(double value) override { Change(tempoBpm, value, &tempoChanged); }
+    Core::IEventProvider& GetTempoChangedEvent() override { return tempoChanged; }
+    int GetTimeSignatureNumerator() const override { return numerator; }
+    void SetTimeSignatureNumerator(int value) override
+    {
+        Change(numerator, value, &timeSignatureChanged);
+    }
+    int GetTimeSignatureDenominator() const override { return denominator; }
+    void SetTimeSignatureDenominator(int value) override
+    {
+        Change(denominator, value, &timeSignatureChanged);
+    }
+    Core::IEventProvider& GetTimeSignatureChangedEvent() override { return timeSignatureChanged; }
+    bool IsRecordOnPlay() const override { return isRecordOnPlay; }
+    void SetRecordOnPlay(bool value) override { Change(isRecordOnPlay, value, &recordOnPlay); }
+    Core::IEventProvider& GetRecordOnPlayChangedEvent() override { return recordOnPlay; }
+
+    bool isPlaying = false;
+    bool isRecording = false;
+    std::int64_t positionSamples = 0;
+    double tempoBpm = 120.0;
+    int numerator = 4;
+    int denominator = 4;
+    bool isRecordOnPlay = false;
+
+private:
+    Core::CEventProvider playingChanged;
+    Core::CEventProvider recordingChanged;
+    Core::CEventProvider tempoChanged;
+    Core::CEventProvider timeSignatureChanged;
+    Core::CEventProvider recordOnPlay;
+};
+
+class CFakeAudioEngine final : public IAudioEngineControl
+{
+public:
+    void SetRunning(bool value) override { Change(isRunning, value, &runningChanged); }
+    bool IsRunning() const override { return isRunning; }
+    Core::IEventProvider& GetRunningChangedEvent() override { return runningChanged; }
+    ITransportControl* GetTransportControl() override { return nullptr; }
+    void SetMTCSync(bool value) override { Change(isMTCSync, value, &syncChanged); }
+    bool IsMTCSync() const override { return isMTCSync; }
+    void SetMIDIClockSync(bool value) override { Change(isMIDIClockSync, value, &syncChanged); }
+    bool IsMIDIClockSync() const override { return isMIDIClockSync; }
+    void SetMTCOutput(bool value) override { Change(isMTCOutput, value, &syncChanged); }
+    bool IsMTCOutput() const override { return isMTCOutput; }
+    void SetMIDIClockOutput(bool value) override { Change(isMIDIClockOutput, value, &syncChanged); }
+    bool IsMIDIClockOutput() const override { return isMIDIClockOutput; }
+    Core::IEventProvider& GetSyncChangedEvent() override { return syncChanged; }
+
+private:
+    bool isRunning = false;
+    bool isMTCSync = false;
+    bool isMIDIClockSync = false;
+    bool isMTCOutput = false;
+    bool isMIDIClockOutput = false;
+    Core::CEventProvider runningChanged;
+    Core::CEventProvider syncChanged;
+};
+
+class CFakeMIDICCSetting final : public IMIDICCSetting
+{
+public:
+    void SetEnabled(bool value) override { Change(isEnabled, value, &changed); }
+    bool IsEnabled() const override { return isEnabled; }
+    int GetChannel() const override { return channel; }
+    void SetChannel(int value) override { Change(channel, value, &changed); }
+    int GetControllerNumber() const override { return controllerNumber; }
+    void SetControllerNumber(int value) override { Change(controllerNumber, value, &changed); }
+    Core::IEventProvider& GetChangedEvent() override { return changed; }
+
+private:
+    bool isEnabled = false;
+    int channel = 0;
+    int controllerNumber = 0;
+    Core::CEventProvider changed;
+};
+
+class CFakeCpuMeter final : public ICpuMeter
+{
+public:
+    double GetDSPLoad() const override { return load; }
+    double GetMaxDSPLoad() const override { return maxLoad; }
+
+    double load = 0.0;
+    double maxLoad = 0.0;
+};
+
+struct SControls
+{
+    CFakeTransport transport;
+    CFakeAudioEngine engine;
+    CFakeMIDICCSetting midi;
+};
+
+// A wide real range, so that the text and the read value show what the setter kept.
+CParamInfo WideInfo()
+{
+    return CParamInfo(Objects::kParamTypeReal, -1e12, 1e12, 0.0);
+}
+
+using Factory = std::function<IParamObject*(SControls&, const Objects::IConstParamInfo&)>;
+
+// The writable bindings of the plug-in's controls, as the plug-in GUI builds them.
+struct SBinding
+{
+    const char* id;
+    Factory create;
+};
+
+const SBinding kBindings[] = {
+    {"dsp.running",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CAudioEngineSwitchWrapper>(
+             &c.engine, info, &IAudioEngineControl::IsRunning, &IAudioEngineControl::SetRunning,
+             &c.engine.GetRunningChangedEvent(), nullptr);
+     }},
+    {"dsp.transport.mtc_sync",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CAudioEngineSwitchWrapper>(
+             &c.engine, info, &IAudioEngineControl::IsMTCSync, &IAudioEngineControl::SetMTCSync,
+             &c.engine.GetSyncChangedEvent(), nullptr);
+     }},
+    {"dsp.transport.midiclock_sync",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CAudioEngineSwitchWrapper>(
+             &c.engine, info, &IAudioEngineControl::IsMIDIClockSync,
+             &IAudioEngineControl::SetMIDIClockSync, &c.engine.GetSyncChangedEvent(), nullptr);
+     }},
+    {"dsp.transport.mtc_output",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CAudioEngineSwitchWrapper>(
+             &c.engine, info, &IAudioEngineControl::IsMTCOutput, &IAudioEngineControl::SetMTCOutput,
+             &c.engine.GetSyncChangedEvent(), nullptr);
+     }},
+    {"dsp.transport.midiclock_output",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CAudioEngineSwitchWrapper>(
+             &c.engine, info, &IAudioEngineControl::IsMIDIClockOutput,
+             &IAudioEngineControl::SetMIDIClockOutput, &c.engine.GetSyncChangedEvent(), nullptr);
+     }},
+    {"dsp.transport.playing",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CTransportSwitchWrapper>(
+             &c.transport, info, &ITransportControl::IsPlaying, &ITransportControl::SetPlaying,
+             &c.transport.GetPlayingChangedEvent(), nullptr);
+     }},
+    {"dsp.transport.recording",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CTransportSwitchWrapper>(
+             &c.transport, info, &ITransportControl::IsRecording, &ITransportControl::SetRecording,
+             &c.transport.GetRecordingChangedEvent(), nullptr);
+     }},
+    {"dsp.transport.record_on_play",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CTransportSwitchWrapper>(
+             &c.transport, info, &ITransportControl::IsRecordOnPlay,
+             &ITransportControl::SetRecordOnPlay, &c.transport.GetRecordOnPlayChangedEvent(),
+             nullptr);
+     }},
+    {"dsp.transport.bpm",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CTransportDoubleValueWrapper>(
+             &c.transport, info, &ITransportControl::GetTempoBpm, &ITransportControl::SetTempoBpm,
+             &c.transport.GetTempoChangedEvent(), nullptr);
+     }},
+    {"dsp.transport.timesig.top",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CTransportIntValueWrapper>(
+             &c.transport, info, &ITransportControl::GetTimeSignatureNumerator,
+             &ITransportControl::SetTimeSignatureNumerator,
+             &c.transport.GetTimeSignatureChangedEvent(), nullptr);
+     }},
+    {"dsp.transport.timesig.bottom",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CTransportIntValueWrapper>(
+             &c.transport, info, &ITransportControl::GetTimeSignatureDenominator,
+             &ITransportControl::SetTimeSignatureDenominator,
+             &c.transport.GetTimeSignatureChangedEvent(), nullptr);
+     }},
+    {"midi.input0.channel",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CMIDICCIntValueWrapper>(
+             &c.midi, info, &IMIDICCSetting::GetChannel, &IMIDICCSetting::SetChannel,
+             &c.midi.GetChangedEvent(), nullptr);
+     }},
+    {"midi.input0.cc",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CMIDICCIntValueWrapper>(
+             &c.midi, info, &IMIDICCSetting::GetControllerNumber,
+             &IMIDICCSetting::SetControllerNumber, &c.midi.GetChangedEvent(), nullptr);
+     }},
+    {"midi.input0.enabled",
+     [](SControls& c, const auto& info)
+     {
+         return CreateCaptureValueWrapper<CMIDICCSwitchWrapper>(
+             &c.midi, info, &IMIDICCSetting::IsEnabled, &IMIDICCSetting::SetEnabled,
+             &c.midi.GetChangedEvent(), nullptr);
+     }},
+};
+
+TEST(ControlValueWrappersTest, EachControlWritesAndReadsItsOwnValueAndTellsThroughItsEvent)
+{
+    // The written number and what the control keeps of it: flags take any non-zero number as
+    // on, integers are truncated toward zero.
+    const struct
+    {
+        double written;
+        double kept;
+    } kSwitch{0.3, 1.0}, kInteger{2.9, 2.0}, kTempo{98.5, 98.5};
+
+    for (const SBinding& binding : kBindings)
+    {
+        SCOPED_TRACE(binding.id);
+        const std::string id = binding.id;
+        const bool isInteger = id.ends_with(".top") || id.ends_with(".bottom") ||
+                               id.ends_with(".channel") || id.ends_with(".cc");
+        const auto& expected = id.ends_with(".bpm") ? kTempo : isInteger ? kInteger : kSwitch;
+        SControls controls;
+        const std::unique_ptr<IParamObject> wrapper(binding.create(controls, WideInfo()));
+        CEventCounter changed(wrapper->GetValueChangedEvent());
+
+        wrapper->SetValue(expected.written);
+
+        EXPECT_EQ(wrapper->GetValue(), expected.kept);
+        EXPECT_EQ(changed.GetCount(), 1);
+        // The other bindings of the same control did not move: each reaches its own value.
+        for (const SBinding& other : kBindings)
+        {
+            if (&other == &binding)
+                continue;
+            SControls fresh;
+            const std::unique_ptr<IParamObject> reference(other.create(fresh, WideInfo()));
+            const std::unique_ptr<IParamObject> sibling(other.create(controls, WideInfo()));
+            EXPECT_EQ(sibling->GetValue(), reference->GetValue()) << other.id;
+        }
+    }
+}
+
+TEST(ControlValueWrappersTest, APlainValueIsReadAndWrittenThroughItsInterfaces)
+{
+    Core::TValue<int, Core::CEventProvider, Core::DefaultEqualFunctor<int>> configuration;
+    const std::unique_ptr<IParamObject> selected(CreateCaptureValueWrapper<CIntValueWrapper>(
+        &configuration, WideInfo(), &Core::TIConstValue<int>::GetValue,
+        &Core::TIValue<int>::SetValue, &configuration.GetValueChangedEvent(), nullptr));
+    const std::unique_ptr<IConstParamObject> latency(
+        CreateConstCaptureValueWrapper<CConstIntValueWrapper>(
+            &configuration, WideInfo(), &Core::TIConstValue<int>::GetValue,
+            &configuration.GetValueChangedEvent(), nullptr));
+    CEventCounter changed(latency->GetValueChangedEvent());
+
+    selected->SetValue(3.7);
+
+    EXPECT_EQ(configuration.GetValue(), 3);
+    EXPECT_EQ(latency->GetValue(), 3.0);
+    EXPECT_EQ(changed.GetCount(), 1);
+}
+
+TEST(ControlValueWrappersTest, ValuesWithoutAnEventReachTheGuiThroughAPollingProxy)
+{
+    CSteppedTimerProvider timers;
+    CFakeTransport transport;
+    CFakeCpuMeter meter;
+    const std::unique_ptr<IParamObject> position(
+        CreateCaptureValueWrapper<CTransportPositionWrapper>(
+            &transport, WideInfo(), &ITransportControl::GetPositionSamples,
+            &ITransportControl::SetPositionSamples, nullptr, nullptr));
+    const std::unique_ptr<IConstParamObject> load(
+        CreateConstCaptureValueWrapper<CCpuMeterValueWrapper>(
+            &meter, WideInfo(), &ICpuMeter::GetDSPLoad, nullptr, nullptr));
+    Objects::CCaptureParamTimerProxy positionProxy(position.get(), &timers);
+    positionProxy.SetPollEveryTick(true);
+    Objects::CConstCaptureParamTimerProxy loadProxy(load.get(), &timers);
+    loadProxy.SetPollEveryTick(true);
+    CEventCounter positionChanged(positionProxy.GetValueChangedEvent());
+    CEventCounter loadChanged(loadProxy.GetValueChangedEvent());
+
+    // The host moves on without telling anyone.
+    transport.positionSamples = INT64_C(6000000000);
+    meter.load = 0.25;
+    timers.Tick();
+    EXPECT_EQ(positionProxy.GetValue(), 6000000000.0);
+    EXPECT_EQ(loadProxy.GetValue(), 0.25);
+    EXPECT_EQ(positionChanged.GetCount(), 1);
+    EXPECT_EQ(loadChanged.GetCount(), 1);
+
+    // A GUI edit goes to the host's setter and shows at once.
+    positionProxy.SetValue(44100.9);
+    EXPECT_EQ(transport.positionSamples, 44100);
+    EXPECT_EQ(positionProxy.GetValue(), 44100.0);
+    timers.Tick();
+    EXPECT_EQ(positionChanged.GetCount(), 2);
+}
+
+// One timer proxy class with a source of its kind, for the pause switch tests.
+struct SParamKind
+{
+    using Source = Objects::CCaptureParam;
+    using Proxy = Objects::CCaptureParamTimerProxy;
+    using Switch = CParamProxyPauseSwitch;
+    static void Prepare(Source& source) { source.GetWritableInfo().SetMax(100.0); }
+    static void Change(Source& source, int step) { source.SetValue(step); }
+};
+
+struct SConstParamKind : SParamKind
+{
+    using Proxy = Objects::CConstCaptureParamTimerProxy;
+    using Switch = CConstParamProxyPauseSwitch;
+};
+
+struct SCurveKind
+{
+    using Source = Objects::CCaptureCurve;
+    using Proxy = TConstCaptureObjectTimerProxy<const Math::IFunction&, Objects::IConstCurveInfo>;
+    using Switch = CCurveProxyPauseSwitch;
+    static void Prepare(Source&) {}
+    static void Change(Source& source, int step) { source.SetValue(Math::CConstantFunction(step)); }
+};
+
+struct SStringKind
+{
+    using Source = Objects::CCaptureString;
+    // The writable proxy: its switch reaches it through its read-only class.
+    using Proxy = TCaptureObjectTimerProxy<const char*, Objects::IConstStringInfo>;
+    using Switch = CStringProxyPauseSwitch;
+    static void Prepare(Source&) {}
+    static void Change(Source& source, int step) { source.SetValue(std::to_string(step).c_str()); }
+};
+
+struct SSurfaceKind
+{
+    using Source = Objects::CCaptureSurface;
+    using Proxy =
+        TConstCaptureObjectTimerProxy<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo>;
+    using Switch = CSurfaceProxyPauseSwitch;
+    static void Prepare(Source&) {}
+    static void Change(Source& source, int step)
+    {
+        source.SetValue(Math::CConstantBinaryFunction(step));
+    }
+};
+
+struct SCustomPropertyKind
+{
+    using Source = Objects::CCaptureCustomProperty;
+    using Proxy = TConstCaptureObjectTimerProxy<const Objects::IDynamicPropertyValue&,
+                                                Objects::IConstCustomPropertyInfo>;
+    using Switch = CCustomPropertyProxyPauseSwitch;
+    static void Prepare(Source&) {}
+    static void Change(Source& source, int step)
+    {
+        source.SetValue(Testing::CPropertyProbe(counters, step));
+    }
+    static inline Testing::SPropertyCounters counters;
+};
+
+template<typename Kind>
+class PauseSwitchTest : public ::testing::Test
+{
+};
+
+using Kinds = ::testing::Types<SParamKind, SConstParamKind, SCurveKind, SStringKind, SSurfaceKind,
+                               SCustomPropertyKind>;
+TYPED_TEST_SUITE(PauseSwitchTest, Kinds);
+
+TYPED_TEST(PauseSwitchTest, SwitchingOnStopsTheRefreshAtOnceAndOffDeliversWhatWaited)
+{
+    using Kind = TypeParam;
+    using Target = typename Kind::Switch::TargetType;
+    CSteppedTimerProvider timers;
+    typename Kind::Source source;
+    Kind::Prepare(source);
+    typename Kind::Proxy proxy(&source, &timers);
+    const CParamInfo booleanInfo(Objects::kParamTypeBoolean, 0.0, 1.0, 0.0, "paused");
+    const std::unique_ptr<IParamObject> pauseSwitch(
+        CreateCaptureValueWrapper<typename Kind::Switch>(&proxy, booleanInfo, &Target::IsPaused,
+                                                         &Target::SetPaused, nullptr, nullptr));
+    CEventCounter switchChanged(pauseSwitch->GetValueChangedEvent());
+    CEventCounter proxyChanged(proxy.GetValueChangedEvent());
+    EXPECT_EQ(pauseSwitch->GetValue(), 0.0);
+
+    pauseSwitch->SetValue(1.0);
+    EXPECT_TRUE(proxy.IsPaused());
+    EXPECT_EQ(pauseSwitch->GetValue(), 1.0);
+    EXPECT_EQ(switchChanged.GetCount(), 1);
+    Kind::Change(source, 7);
+    timers.Tick();
+    EXPECT_EQ(proxyChanged.GetCount(), 0);
+
+    pauseSwitch->SetValueFromText("0");
+    EXPECT_FALSE(proxy.IsPaused());
+    EXPECT_EQ(switchChanged.GetCount(), 2);
+    timers.Tick();
+    EXPECT_EQ(proxyChanged.GetCount(), 1);
+
+    // Any number but zero pauses.
+    pauseSwitch->SetValue(0.3);
+    EXPECT_TRUE(proxy.IsPaused());
+}
+
+} // namespace
+} // namespace Mirren::DataModel
