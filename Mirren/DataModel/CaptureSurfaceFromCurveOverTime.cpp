@@ -6,20 +6,16 @@
 #include "Mirren/DataModel/ParamValueText.h"
 #include "Mirren/DataModel/RecordingTime.h"
 #include "Mirren/Math/ConstantFunction.h"
-#include "Mirren/System/TimerProvider.h"
 
 #include <algorithm>
-#include <cassert>
-#include <memory>
 
 namespace Mirren::DataModel::Objects
 {
 
 CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(
     Input* input, System::ITimerProvider* timerProvider, const System::IPerformanceCounter& counter)
-    : timerProvider(timerProvider), watch(counter)
+    : watch(counter), timer(timerProvider, this, &CCaptureSurfaceFromCurveOverTime::Tick)
 {
-    assert(timerProvider != nullptr);
     if (input != nullptr)
         SetInput(input);
     SetRefreshTime(kDefaultRefreshTimeMs);
@@ -30,7 +26,6 @@ CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(
 CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime()
 {
     Disconnect();
-    timerProvider->RemoveTimer(tickCommand.release(), true);
 }
 
 void CCaptureSurfaceFromCurveOverTime::SetInput(Input* newInput)
@@ -65,10 +60,7 @@ void CCaptureSurfaceFromCurveOverTime::SetTimeSpan(int spanMs)
 void CCaptureSurfaceFromCurveOverTime::SetRefreshTime(int periodMs)
 {
     refreshTimeMs = std::max(periodMs, 1);
-    timerProvider->RemoveTimer(tickCommand.release(), true);
-    tickCommand = std::make_unique<Core::TCommand<CCaptureSurfaceFromCurveOverTime>>(
-        this, &CCaptureSurfaceFromCurveOverTime::Tick);
-    timerProvider->AddTimer(periodMs, tickCommand.get());
+    timer.Start(periodMs);
     recording.SetCapacity(GetRecordingSampleCount(recording.GetDuration(), refreshTimeMs));
 }
 

@@ -7,17 +7,11 @@
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/RefreshTime.h"
 #include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/DataModel/MemberTimer.h"
 #include "Mirren/DataModel/SurfaceInfo.h"
 #include "Mirren/Math/SweptCurvesFunction.h"
 #include "Mirren/System/PerformanceCounter.h"
 #include "Mirren/System/PreciseCPUWatch.h"
-
-#include <memory>
-
-namespace Mirren::System
-{
-class ITimerProvider;
-}
 
 namespace Mirren::DataModel::Objects
 {
@@ -101,9 +95,6 @@ private:
     void ApplyInputInfo();
 
     Input* input = nullptr;
-    System::ITimerProvider* const timerProvider;
-    // Registered with the provider; handed to it for deletion when it is removed.
-    std::unique_ptr<Core::ICommand> tickCommand;
     Core::CEventProvider valueChanged;
     Core::CEventProvider beginCapture;
     Core::CEventProvider endCapture;
@@ -113,6 +104,8 @@ private:
     bool isRecording = true;
     // Runs from construction on: sample times are read from it.
     System::CPreciseCPUWatch watch;
+    // Runs Tick every refresh period.
+    TMemberTimer<CCaptureSurfaceFromCurveOverTime> timer;
     Core::TCommand<CCaptureSurfaceFromCurveOverTime> inputInfoListener{
         this, &CCaptureSurfaceFromCurveOverTime::ApplyInputInfo};
 };

@@ -2,13 +2,13 @@
 // thread: the source only raises flags, and a timer of the GUI thread turns them into events.
 #pragma once
 
-#include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/CaptureObjectTimerProxyInterface.h"
+#include "Mirren/DataModel/CaptureSourceFlags.h"
 #include "Mirren/DataModel/GenericCaptureObject.h"
+#include "Mirren/DataModel/MemberTimer.h"
 #include "Mirren/System/CriticalSection.h"
-#include "Mirren/System/TimerProvider.h"
 
 #include <atomic>
 #include <cstring>
@@ -132,7 +132,7 @@ public:
 
     // Replaces the timer by one of the new period, also when the period is the same.
     void SetRefreshTime(int periodMs) override;
-    [[nodiscard]] int GetRefreshTime() const override { return refreshTimeMs; }
+    [[nodiscard]] int GetRefreshTime() const override { return timer.GetPeriodMs(); }
 
     // The timer's work: follows the capture state and runs Update, unless paused.
     virtual void OnTimer();
@@ -156,67 +156,45 @@ protected:
 private:
     using Self = TConstCaptureObjectTimerProxy;
 
-    // Source thread: only a flag is stored, without lock, allocation or posting.
-    void OnSourceValueChanged() noexcept { isValueChangePending.store(true); }
-    void OnSourceBeginCapture() noexcept { isCapturePending.store(true); }
-    void OnSourceEndCapture() noexcept { isCapturePending.store(false); }
-
-    // A new listener running member, registered on event; the proxy removes it again.
-    [[nodiscard]] Core::ICommand* AddListener(Core::IEventProvider& event, void (Self::*member)());
-    void AddTimer(int periodMs);
-
     Core::CEventProvider valueChanged;
     Core::CEventProvider beginCapture;
     Core::CEventProvider endCapture;
-    // Written by the source's thread, read by the GUI thread.
-    std::atomic<bool> isValueChangePending{false};
     // GUI thread: the capture state the proxy reports.
     bool capturing = false;
-    // Written by the source's thread: the capture state the source last reported.
-    std::atomic<bool> isCapturePending{false};
+    // Raised by the source's thread, read and cleared by the GUI thread.
+    Detail::CCaptureSourceFlags sourceFlags;
     // A cache filled by the const GetValue.
     mutable Detail::TTimerProxyMirror<T> mirror;
     Source* const source;
-    System::ITimerProvider* const timerProvider;
-    Core::ICommand* timerCommand = nullptr;
-    Core::ICommand* valueChangedListener = nullptr;
-    Core::ICommand* beginCaptureListener = nullptr;
-    Core::ICommand* endCaptureListener = nullptr;
     // Atomic because a pause switch may be flipped from outside the GUI thread.
     std::atomic<bool> isTimerRefreshEnabled{true};
-    int refreshTimeMs = kDefaultRefreshTimeMs;
     System::CCriticalSection lock;
     // Guarded by lock.
     bool isUpdateEnabled = true;
     Core::ILock* const sourceLock;
+    // Runs OnTimer; declared last, so that it is removed before anything OnTimer reads goes.
+    TMemberTimer<Self> timer;
 };
 
 template<typename T, typename IConstInfo>
 TConstCaptureObjectTimerProxy<T, IConstInfo>::TConstCaptureObjectTimerProxy(
     Source* source, System::ITimerProvider* timerProvider, Core::ILock* sourceLock)
-    : source(source), timerProvider(timerProvider), sourceLock(sourceLock)
+    : source(source), sourceLock(sourceLock), timer(timerProvider, this, &Self::OnTimer)
 {
     {
         const Detail::CCaptureLockGuard guard(sourceLock);
         capturing = source->IsCaptured();
-        isCapturePending.store(capturing);
-        beginCaptureListener =
-            AddListener(source->GetBeginCaptureEvent(), &Self::OnSourceBeginCapture);
-        endCaptureListener = AddListener(source->GetEndCaptureEvent(), &Self::OnSourceEndCapture);
-        valueChangedListener =
-            AddListener(source->GetValueChangedEvent(), &Self::OnSourceValueChanged);
+        sourceFlags.Connect(source->GetBeginCaptureEvent(), source->GetEndCaptureEvent(),
+                            source->GetValueChangedEvent(), capturing);
     }
-    AddTimer(kDefaultRefreshTimeMs);
+    timer.Start(kDefaultRefreshTimeMs);
 }
 
 template<typename T, typename IConstInfo>
 TConstCaptureObjectTimerProxy<T, IConstInfo>::~TConstCaptureObjectTimerProxy()
 {
-    source->GetBeginCaptureEvent().RemoveListener(beginCaptureListener, true);
-    source->GetEndCaptureEvent().RemoveListener(endCaptureListener, true);
-    source->GetValueChangedEvent().RemoveListener(valueChangedListener, true);
-    timerProvider->RemoveTimer(timerCommand, true);
-    timerCommand = nullptr;
+    sourceFlags.Disconnect();
+    timer.Stop();
 }
 
 template<typename T, typename IConstInfo>
@@ -236,7 +214,7 @@ void TConstCaptureObjectTimerProxy<T, IConstInfo>::Update()
     const Core::CScopedLock guard(&lock);
     if (!isUpdateEnabled)
         return;
-    if (!isValueChangePending.exchange(false))
+    if (!sourceFlags.TakeValueChange())
         return;
     mirror.Clear();
     valueChanged.Notify();
@@ -252,9 +230,7 @@ void TConstCaptureObjectTimerProxy<T, IConstInfo>::SetUpdateEnabled(bool isEnabl
 template<typename T, typename IConstInfo>
 void TConstCaptureObjectTimerProxy<T, IConstInfo>::SetRefreshTime(int periodMs)
 {
-    timerProvider->RemoveTimer(timerCommand, true);
-    timerCommand = nullptr;
-    AddTimer(periodMs);
+    timer.Start(periodMs);
 }
 
 template<typename T, typename IConstInfo>
@@ -263,7 +239,7 @@ void TConstCaptureObjectTimerProxy<T, IConstInfo>::OnTimer()
     if (!isTimerRefreshEnabled.load())
         return;
     const bool wasCapturing = capturing;
-    capturing = isCapturePending.load();
+    capturing = sourceFlags.IsCaptureReported();
     // A gesture's begin is seen before the values it produced, its end after them.
     if (capturing && !wasCapturing)
         beginCapture.Notify();
@@ -276,24 +252,7 @@ template<typename T, typename IConstInfo>
 void TConstCaptureObjectTimerProxy<T, IConstInfo>::TakeSourceValue()
 {
     mirror.Fill(source->GetValue());
-    isValueChangePending.store(false);
-}
-
-template<typename T, typename IConstInfo>
-Core::ICommand* TConstCaptureObjectTimerProxy<T, IConstInfo>::AddListener(
-    Core::IEventProvider& event, void (Self::*member)())
-{
-    auto* const listener = new Core::TCommand<Self>(this, member);
-    event.AddListener(listener);
-    return listener;
-}
-
-template<typename T, typename IConstInfo>
-void TConstCaptureObjectTimerProxy<T, IConstInfo>::AddTimer(int periodMs)
-{
-    timerCommand = new Core::TCommand<Self>(this, &Self::OnTimer);
-    timerProvider->AddTimer(periodMs, timerCommand);
-    refreshTimeMs = periodMs;
+    sourceFlags.ClearValueChange();
 }
 
 } // namespace Mirren::DataModel

@@ -2,10 +2,8 @@
 // ticks.
 #include "Mirren/DataModel/ConstCaptureParamTimerProxy.h"
 
-#include "Mirren/Core/Command.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/GenericCaptureObject.h"
-#include "Mirren/System/TimerProvider.h"
 
 #include <cmath>
 
@@ -26,7 +24,8 @@ namespace
 CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(Source* source,
                                                            System::ITimerProvider* timerProvider,
                                                            Core::ILock* sourceLock)
-    : source(source), timerProvider(timerProvider), sourceLock(sourceLock)
+    : source(source), sourceLock(sourceLock),
+      timer(timerProvider, this, &CConstCaptureParamTimerProxy::OnTimer)
 {
     {
         // Held from the copy to the registration, so that no change of another thread falls
@@ -34,24 +33,16 @@ CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(Source* source,
         const Detail::CCaptureLockGuard guard(sourceLock);
         value = source->GetValue();
         capturing = source->IsCaptured();
-        isCapturePending.store(capturing);
-        beginCaptureListener = AddListener(source->GetBeginCaptureEvent(),
-                                           &CConstCaptureParamTimerProxy::OnSourceBeginCapture);
-        endCaptureListener = AddListener(source->GetEndCaptureEvent(),
-                                         &CConstCaptureParamTimerProxy::OnSourceEndCapture);
-        valueChangedListener = AddListener(source->GetValueChangedEvent(),
-                                           &CConstCaptureParamTimerProxy::OnSourceValueChanged);
+        sourceFlags.Connect(source->GetBeginCaptureEvent(), source->GetEndCaptureEvent(),
+                            source->GetValueChangedEvent(), capturing);
     }
-    AddTimer(kDefaultRefreshTimeMs);
+    timer.Start(kDefaultRefreshTimeMs);
 }
 
 CConstCaptureParamTimerProxy::~CConstCaptureParamTimerProxy()
 {
-    source->GetBeginCaptureEvent().RemoveListener(beginCaptureListener, true);
-    source->GetEndCaptureEvent().RemoveListener(endCaptureListener, true);
-    source->GetValueChangedEvent().RemoveListener(valueChangedListener, true);
-    timerProvider->RemoveTimer(timerCommand, true);
-    timerCommand = nullptr;
+    sourceFlags.Disconnect();
+    timer.Stop();
 }
 
 const IConstParamInfo& CConstCaptureParamTimerProxy::GetInfo() const
@@ -75,11 +66,11 @@ void CConstCaptureParamTimerProxy::Update()
     if (!isUpdateEnabled)
         return;
     const bool wasCapturing = capturing;
-    capturing = isCapturePending.load();
+    capturing = sourceFlags.IsCaptureReported();
     // A gesture's begin is seen before the values it produced, its end after them.
     if (capturing && !wasCapturing)
         beginCapture.Notify();
-    const bool isReported = isValueChangePending.exchange(false);
+    const bool isReported = sourceFlags.TakeValueChange();
     if (isReported || isPollingEveryTick)
     {
         bool isChanged = false;
@@ -102,9 +93,7 @@ void CConstCaptureParamTimerProxy::SetUpdateEnabled(bool isEnabled)
 
 void CConstCaptureParamTimerProxy::SetRefreshTime(int periodMs)
 {
-    timerProvider->RemoveTimer(timerCommand, true);
-    timerCommand = nullptr;
-    AddTimer(periodMs);
+    timer.Start(periodMs);
 }
 
 void CConstCaptureParamTimerProxy::OnTimer()
@@ -116,24 +105,8 @@ void CConstCaptureParamTimerProxy::OnTimer()
 
 bool CConstCaptureParamTimerProxy::TakeSourceValue()
 {
-    isValueChangePending.store(false);
+    sourceFlags.ClearValueChange();
     return ReadSourceValue();
-}
-
-Core::ICommand* CConstCaptureParamTimerProxy::AddListener(
-    Core::IEventProvider& event, void (CConstCaptureParamTimerProxy::*member)())
-{
-    auto* const listener = new Core::TCommand<CConstCaptureParamTimerProxy>(this, member);
-    event.AddListener(listener);
-    return listener;
-}
-
-void CConstCaptureParamTimerProxy::AddTimer(int periodMs)
-{
-    timerCommand = new Core::TCommand<CConstCaptureParamTimerProxy>(
-        this, &CConstCaptureParamTimerProxy::OnTimer);
-    timerProvider->AddTimer(periodMs, timerCommand);
-    refreshTimeMs = periodMs;
 }
 
 bool CConstCaptureParamTimerProxy::ReadSourceValue()

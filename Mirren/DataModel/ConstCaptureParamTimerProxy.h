@@ -4,6 +4,8 @@
 
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/CaptureObjectTimerProxyInterface.h"
+#include "Mirren/DataModel/CaptureSourceFlags.h"
+#include "Mirren/DataModel/MemberTimer.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/System/CriticalSection.h"
 
@@ -11,14 +13,8 @@
 
 namespace Mirren::Core
 {
-class ICommand;
 class ILock;
 } // namespace Mirren::Core
-
-namespace Mirren::System
-{
-class ITimerProvider;
-}
 
 namespace Mirren::DataModel::Objects
 {
@@ -78,7 +74,7 @@ public:
 
     // Replaces the timer by one of the new period, also when the period is the same.
     void SetRefreshTime(int periodMs) override;
-    [[nodiscard]] int GetRefreshTime() const override { return refreshTimeMs; }
+    [[nodiscard]] int GetRefreshTime() const override { return timer.GetPeriodMs(); }
 
     // The timer's work: Update, unless paused.
     virtual void OnTimer();
@@ -100,19 +96,13 @@ protected:
     // With the source lock held around a write: whether a change report is pending, and then
     // the report of the write taken over with the value the source kept. The result tells
     // whether the mirror changed.
-    [[nodiscard]] bool IsValueChangePending() const noexcept { return isValueChangePending.load(); }
+    [[nodiscard]] bool IsValueChangePending() const noexcept
+    {
+        return sourceFlags.IsValueChangePending();
+    }
     [[nodiscard]] bool TakeSourceValue();
 
 private:
-    // Source thread: only a flag is stored, without lock, allocation or posting.
-    void OnSourceValueChanged() noexcept { isValueChangePending.store(true); }
-    void OnSourceBeginCapture() noexcept { isCapturePending.store(true); }
-    void OnSourceEndCapture() noexcept { isCapturePending.store(false); }
-
-    // A new listener running member, registered on event; the proxy removes it again.
-    [[nodiscard]] Core::ICommand* AddListener(Core::IEventProvider& event,
-                                              void (CConstCaptureParamTimerProxy::*member)());
-    void AddTimer(int periodMs);
     // Stores the source's value in the mirror; true when it differs from the mirror.
     bool ReadSourceValue();
 
@@ -121,26 +111,20 @@ private:
     Core::CEventProvider endCapture;
     // GUI thread: the capture state the proxy reports.
     bool capturing = false;
-    // Written by the source's thread: the capture state the source last reported.
-    std::atomic<bool> isCapturePending{false};
-    // Written by the source's thread, read and cleared by the GUI thread.
-    std::atomic<bool> isValueChangePending{false};
+    // Raised by the source's thread, read and cleared by the GUI thread.
+    Detail::CCaptureSourceFlags sourceFlags;
     double value = 0.0;
     Source* const source;
-    System::ITimerProvider* const timerProvider;
-    Core::ICommand* valueChangedListener = nullptr;
-    Core::ICommand* timerCommand = nullptr;
-    Core::ICommand* beginCaptureListener = nullptr;
-    Core::ICommand* endCaptureListener = nullptr;
     // Atomic because a pause switch may be flipped from outside the GUI thread.
     std::atomic<bool> isTimerRefreshEnabled{true};
-    int refreshTimeMs = kDefaultRefreshTimeMs;
     System::CCriticalSection lock;
     // Guarded by lock.
     bool isUpdateEnabled = true;
     // GUI thread.
     bool isPollingEveryTick = false;
     Core::ILock* const sourceLock;
+    // Runs OnTimer; declared last, so that it is removed before anything OnTimer reads goes.
+    TMemberTimer<CConstCaptureParamTimerProxy> timer;
 };
 
 } // namespace Mirren::DataModel::Objects

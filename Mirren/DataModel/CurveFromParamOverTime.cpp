@@ -4,11 +4,8 @@
 
 #include "Mirren/DataModel/ParamValueText.h"
 #include "Mirren/DataModel/RecordingTime.h"
-#include "Mirren/System/TimerProvider.h"
 
 #include <algorithm>
-#include <cassert>
-#include <memory>
 
 namespace Mirren::DataModel::Objects
 {
@@ -16,9 +13,8 @@ namespace Mirren::DataModel::Objects
 CCurveFromParamOverTime::CCurveFromParamOverTime(Input* input,
                                                  System::ITimerProvider* timerProvider,
                                                  const System::IPerformanceCounter& counter)
-    : timerProvider(timerProvider), watch(counter)
+    : watch(counter), timer(timerProvider, this, &CCurveFromParamOverTime::Tick)
 {
-    assert(timerProvider != nullptr);
     if (input != nullptr)
         SetInput(input);
     SetRefreshTime(kDefaultRefreshTimeMs);
@@ -29,7 +25,6 @@ CCurveFromParamOverTime::CCurveFromParamOverTime(Input* input,
 CCurveFromParamOverTime::~CCurveFromParamOverTime()
 {
     Disconnect();
-    timerProvider->RemoveTimer(tickCommand.release(), true);
 }
 
 void CCurveFromParamOverTime::SetInput(Input* newInput)
@@ -61,10 +56,7 @@ void CCurveFromParamOverTime::SetTimeSpan(int spanMs)
 void CCurveFromParamOverTime::SetRefreshTime(int periodMs)
 {
     refreshTimeMs = std::max(periodMs, 1);
-    timerProvider->RemoveTimer(tickCommand.release(), true);
-    tickCommand = std::make_unique<Core::TCommand<CCurveFromParamOverTime>>(
-        this, &CCurveFromParamOverTime::Tick);
-    timerProvider->AddTimer(periodMs, tickCommand.get());
+    timer.Start(periodMs);
     recording.SetCapacity(GetRecordingSampleCount(recording.GetDuration(), refreshTimeMs));
 }
 

@@ -8,16 +8,10 @@
 #include "Mirren/Core/RefreshTime.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/CurveInfo.h"
+#include "Mirren/DataModel/MemberTimer.h"
 #include "Mirren/Math/SweptValues.h"
 #include "Mirren/System/PerformanceCounter.h"
 #include "Mirren/System/PreciseCPUWatch.h"
-
-#include <memory>
-
-namespace Mirren::System
-{
-class ITimerProvider;
-}
 
 namespace Mirren::DataModel::Objects
 {
@@ -97,9 +91,6 @@ private:
     void ApplyInputInfo();
 
     Input* input = nullptr;
-    System::ITimerProvider* const timerProvider;
-    // Registered with the provider; handed to it for deletion when it is removed.
-    std::unique_ptr<Core::ICommand> tickCommand;
     Core::CEventProvider valueChanged;
     Core::CEventProvider beginCapture;
     Core::CEventProvider endCapture;
@@ -109,6 +100,8 @@ private:
     bool isRecording = true;
     // Runs from construction on: sample times are read from it.
     System::CPreciseCPUWatch watch;
+    // Runs Tick every refresh period.
+    TMemberTimer<CCurveFromParamOverTime> timer;
     Core::TCommand<CCurveFromParamOverTime> inputInfoListener{
         this, &CCurveFromParamOverTime::ApplyInputInfo};
 };

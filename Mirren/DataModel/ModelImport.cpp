@@ -42,6 +42,24 @@ constexpr std::size_t kModelEntryParts = 2;
     return exposure == nullptr || exposure->IsExposed(fullName.c_str());
 }
 
+// Runs visit(name, fullName) for each name of objects, with the full name under prefix; true when
+// every run returned true.
+template<typename Visit>
+bool VisitFullNames(const Runtime::IConstDynamicObjectsDictionary& objects, const char* prefix,
+                    Visit visit)
+{
+    const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(
+        objects.CreateNamesIterator());
+    bool isEveryVisitDone = true;
+    for (names->First(); !names->IsDone(); names->Next())
+    {
+        const char* const name = names->GetCurrent();
+        if (!visit(name, MakeFullName(prefix, name)))
+            isEveryVisitDone = false;
+    }
+    return isEveryVisitDone;
+}
+
 // What every proxy of one import shares.
 struct SProxyImport
 {
@@ -157,21 +175,15 @@ bool ImportObjectsThroughProxies(ISkinModel& target, const char* prefix,
                                  const ISkinModelExposure* exposure)
 {
     const SProxyImport import{target, exposure, target.GetThreadInvoker(), sourceInvoker};
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(
-        sourceObjects.CreateNamesIterator());
-    bool isImported = true;
-    for (names->First(); !names->IsDone(); names->Next())
+    const auto importOne = [&](const char* name, const std::string& fullName)
     {
-        const char* const name = names->GetCurrent();
-        const std::string fullName = MakeFullName(prefix, name);
         Runtime::IDynamicObject* const object = sourceObjects.GetObject(name);
         if (object == nullptr || !IsAdmitted(exposure, fullName))
-            continue;
+            return true;
         const std::optional<bool> added = ImportThroughProxy(*object, fullName.c_str(), import);
-        if (added.has_value() && !*added)
-            isImported = false;
-    }
-    return isImported;
+        return !added.has_value() || *added;
+    };
+    return VisitFullNames(sourceObjects, prefix, importOne);
 }
 
 bool ImportObjects(ISkinModel& target, ISkinModel& source, const ISkinModelExposure* exposure)
@@ -184,22 +196,15 @@ bool ImportObjectsExcept(ISkinModel& target, ISkinModel& source, const ISkinMode
 {
     const Runtime::IDynamicObjectsDictionary& sourceObjects = source.GetObjects();
     Runtime::IDynamicObjectsDictionary& targetObjects = target.GetObjects();
-    const char* const prefix = source.GetName();
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(
-        sourceObjects.CreateNamesIterator());
-    bool isImported = true;
-    for (names->First(); !names->IsDone(); names->Next())
+    const auto addOne = [&](const char* name, const std::string& fullName)
     {
-        const char* const name = names->GetCurrent();
-        const std::string fullName = MakeFullName(prefix, name);
         if (!IsAdmitted(exposure, fullName))
-            continue;
+            return true;
         if (excluded != nullptr && excluded->IsExposed(fullName.c_str()))
-            continue;
-        if (!targetObjects.AddObject(fullName.c_str(), sourceObjects.GetObject(name), false))
-            isImported = false;
-    }
-    return isImported;
+            return true;
+        return targetObjects.AddObject(fullName.c_str(), sourceObjects.GetObject(name), false);
+    };
+    return VisitFullNames(sourceObjects, source.GetName(), addOne);
 }
 
 void RemoveObjectsOf(ISkinModel& target, ISkinModel& source)

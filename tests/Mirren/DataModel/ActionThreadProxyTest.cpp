@@ -4,6 +4,8 @@
 // and both threads calling each other without deadlock.
 #include "Mirren/DataModel/ConstActionMTProxy.h"
 
+#include "FunctionCommand.h"
+
 #include "Mirren/System/Event.h"
 #include "Mirren/System/MessageLoopThread.h"
 
@@ -20,24 +22,8 @@ namespace Mirren::DataModel::Objects
 namespace
 {
 
-// Runs a function as a command.
-class CFunctionCommand final : public Core::ICommand
-{
-public:
-    explicit CFunctionCommand(std::function<void()> function) : function(std::move(function)) {}
-    void Execute() override { function(); }
-
-private:
-    std::function<void()> function;
-};
-
-// Runs function on the thread and returns once it has run there. Commands posted to that thread
-// before run first, so a call with an empty function waits until they have run.
-void RunOn(System::IThreadInvoker& thread, std::function<void()> function = [] {})
-{
-    CFunctionCommand command(std::move(function));
-    ASSERT_TRUE(thread.InvokeAndWait(&command, false));
-}
+using Testing::CFunctionCommand;
+using Testing::RunOn;
 
 // A listener that records a state at each notification; it never removes itself, so it may
 // outlive the event it listens to.

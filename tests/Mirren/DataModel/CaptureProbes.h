@@ -1,10 +1,13 @@
-// Test doubles for model values, shared by the model and plug-in tests: an event counter, a counted
-// property value, a counting lock, and the reading of a text handed out.
+// Test doubles for model values, shared by the model and plug-in tests: an event counter, a log
+// of capture and value events, a counted property value, a counting lock, and the reading of a
+// text handed out.
 #pragma once
 
+#include "Mirren/Core/Capture.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Lock.h"
+#include "Mirren/Core/ValueChangedEventProvider.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 
 #include <atomic>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Mirren::DataModel::Testing
 {
@@ -43,6 +47,28 @@ private:
     Core::IEventProvider& event;
     std::function<void()> onNotify;
     std::atomic<int> count{0};
+};
+
+// The capture and value events of a model value in the order they fired, within the log's scope:
+// "begin", "value" and "end".
+class CEventLog
+{
+public:
+    CEventLog(Core::IConstCapture& capture, Core::IValueChangedEventProvider& value)
+        : begin(capture.GetBeginCaptureEvent(), [this] { entries.push_back("begin"); }),
+          changed(value.GetValueChangedEvent(), [this] { entries.push_back("value"); }),
+          end(capture.GetEndCaptureEvent(), [this] { entries.push_back("end"); })
+    {
+    }
+
+    // What fired since the last call.
+    [[nodiscard]] std::vector<std::string> Take() { return std::exchange(entries, {}); }
+
+private:
+    std::vector<std::string> entries;
+    CEventCounter begin;
+    CEventCounter changed;
+    CEventCounter end;
 };
 
 // Shared by a property probe and all its clones, read after they are gone, from any thread.

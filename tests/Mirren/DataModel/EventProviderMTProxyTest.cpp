@@ -3,6 +3,8 @@
 // after the proxy is gone.
 #include "Mirren/DataModel/EventProviderMTProxy.h"
 
+#include "FunctionCommand.h"
+
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/System/Event.h"
@@ -25,22 +27,8 @@ namespace
 // Long enough never to end a wait that a correct proxy ends by itself.
 constexpr int kWaitTimeoutMs = 10'000;
 
-class CFunctionCommand : public Core::ICommand
-{
-public:
-    explicit CFunctionCommand(std::function<void()> run) : run(std::move(run)) {}
-    void Execute() override { run(); }
-
-private:
-    std::function<void()> run;
-};
-
-// Runs the function on the loop's thread and returns once it has run.
-void RunOn(System::IThreadInvoker& loop, std::function<void()> run)
-{
-    CFunctionCommand command(std::move(run));
-    ASSERT_TRUE(loop.InvokeAndWait(&command, false));
-}
+using Testing::CFunctionCommand;
+using Testing::RunOn;
 
 // Returns once everything posted to the loop before has run: the loop runs commands in order.
 void Drain(System::IThreadInvoker& loop)

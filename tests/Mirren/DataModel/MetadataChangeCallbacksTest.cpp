@@ -1,6 +1,7 @@
 // A model that follows the stored metadata of an object of another thread: the callbacks run on
 // the model's thread, only stored entries are followed (nested metadata included), and the model
 // detaches the callbacks before it destroys the events they listen to.
+#include "tests/Mirren/DataModel/MetadataTestDoubles.h"
 #include "tests/Mirren/DataModel/SkinModelDoubles.h"
 #include "tests/Mirren/DataModel/ThreadProxyProbes.h"
 
@@ -97,26 +98,6 @@ private:
     SMetadataCounters& counters;
     int listeners = 0;
     CEventProviderMTProxy repeater;
-};
-
-class CNamesWalk final : public Containers::IConstValueIterator<const char*>
-{
-public:
-    explicit CNamesWalk(std::vector<std::string> names) : names(std::move(names)) {}
-
-    [[nodiscard]] bool IsDone() const override { return index >= names.size(); }
-    void MoveToEnd() override { index = names.size(); }
-    void First() override { index = 0; }
-    void Next() override
-    {
-        if (index < names.size())
-            ++index;
-    }
-    [[nodiscard]] const char* GetCurrent() const override { return names[index].c_str(); }
-
-private:
-    std::vector<std::string> names;
-    std::size_t index = 0;
 };
 
 // Metadata whose entries are parameters of the source's thread. A stored entry answers

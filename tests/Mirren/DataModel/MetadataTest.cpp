@@ -292,7 +292,7 @@ public:
     }
     [[nodiscard]] Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override
     {
-        return names.empty() ? nullptr : new CWalk(names);
+        return names.empty() ? nullptr : new Testing::CNamesWalk(names);
     }
     [[nodiscard]] IClonableNamedObjectsFactory* Clone() const override
     {
@@ -301,25 +301,6 @@ public:
     }
 
 private:
-    class CWalk final : public Containers::IConstValueIterator<const char*>
-    {
-    public:
-        explicit CWalk(const std::vector<std::string>& names) : names(names) {}
-        [[nodiscard]] bool IsDone() const override { return index >= names.size(); }
-        void MoveToEnd() override { index = names.size(); }
-        void First() override { index = 0; }
-        void Next() override
-        {
-            if (index < names.size())
-                ++index;
-        }
-        [[nodiscard]] const char* GetCurrent() const override { return names[index].c_str(); }
-
-    private:
-        const std::vector<std::string>& names;
-        std::size_t index = 0;
-    };
-
     std::vector<std::string> names;
     double value;
 };
@@ -398,7 +379,7 @@ TEST(MetadataTest, FactoriesAreAskedBeforeEntriesAndExtraIsHandedOn)
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->GetValue(), 1.0);
     int notifications = 0;
-    Testing::CFunctionCall countNotification([&notifications] { ++notifications; });
+    Testing::CFunctionCommand countNotification([&notifications] { ++notifications; });
     own->GetValueChangedEvent().AddListener(countNotification);
     ownEntry->SetValue(0.5);
     EXPECT_EQ(notifications, 0) << "the change waits for the caller's thread";

@@ -1,5 +1,6 @@
 // Test doubles for metadata and the object-dictionary serialization: metadata sets, an objects
-// group over a plain dictionary, and helpers to make model values as dynamic objects.
+// group over a plain dictionary, a walk over a list of names, and helpers to make model values as
+// dynamic objects.
 #pragma once
 
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
@@ -9,11 +10,16 @@
 #include "Mirren/DataModel/ObjectsGroup.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/Containers/ValueIterator.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/DynamicObjectsDictionary.h"
 
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Mirren::DataModel::Testing
 {
@@ -22,6 +28,27 @@ using ParamFace = TICaptureObject<double, Objects::IConstParamInfo>;
 using ConstParamFace = TIConstCaptureObject<double, Objects::IConstParamInfo>;
 using StringFace = TICaptureObject<const char*, Objects::IConstStringInfo>;
 using ConstStringFace = TIConstCaptureObject<const char*, Objects::IConstStringInfo>;
+
+// Walks a copy of the names it is given, in their order.
+class CNamesWalk final : public Containers::IConstValueIterator<const char*>
+{
+public:
+    explicit CNamesWalk(std::vector<std::string> names) : names(std::move(names)) {}
+
+    [[nodiscard]] bool IsDone() const override { return index >= names.size(); }
+    void MoveToEnd() override { index = names.size(); }
+    void First() override { index = 0; }
+    void Next() override
+    {
+        if (index < names.size())
+            ++index;
+    }
+    [[nodiscard]] const char* GetCurrent() const override { return names[index].c_str(); }
+
+private:
+    std::vector<std::string> names;
+    std::size_t index = 0;
+};
 
 // Metadata whose entries are reached through their thread proxies, in pull mode unless the
 // caller passes an invoker.

@@ -133,6 +133,33 @@ protected:
         return static_cast<Face*>(Create(name, IdOf<Face>()));
     }
 
+    // A proxy of name's object as Face, made on the proxy thread with listener registered there
+    // on its value-changed event; null when the factory gives nothing.
+    template<class Face>
+    [[nodiscard]] Face* CreateListenedValue(const char* name, Core::ICommand& listener)
+    {
+        Face* made = nullptr;
+        proxyThread.Run([&] {
+            made = CreateAs<Face>(name);
+            if (made != nullptr)
+                made->GetValueChangedEvent().AddListener(listener);
+        });
+        return made;
+    }
+
+    // The description proxy of name's object, made on the proxy thread with listener registered
+    // there on its changed event; null when the factory gives nothing.
+    [[nodiscard]] IConstObjectInfo* CreateListenedInfo(const char* name, Core::ICommand& listener)
+    {
+        IConstObjectInfo* info = nullptr;
+        proxyThread.Run([&] {
+            info = CreateAs<IConstObjectInfo>(name);
+            if (info != nullptr)
+                info->GetChangedEvent().AddListener(listener);
+        });
+        return info;
+    }
+
     template<class Face>
     void Destroy(Face* made)
     {
@@ -372,13 +399,8 @@ TEST_F(NamedObjectsMTProxyFactoryTest, NamesAreTheDictionarysNames)
 
 TEST_F(NamedObjectsMTProxyFactoryTest, ValueProxyMirrorsAndWritesItsSourceAcrossThreads)
 {
-    Builder::Param* proxy = nullptr;
     CThreadRecorder changed;
-    proxyThread.Run([&] {
-        proxy = CreateAs<Builder::Param>("param");
-        ASSERT_NE(proxy, nullptr);
-        proxy->GetValueChangedEvent().AddListener(changed);
-    });
+    Builder::Param* const proxy = CreateListenedValue<Builder::Param>("param", changed);
     ASSERT_NE(proxy, nullptr);
 
     sourceThread.Run([&] { param.SetValue(0.75); });
@@ -418,13 +440,8 @@ TEST_F(NamedObjectsMTProxyFactoryTest, ProxyFaceLetsTheCallerHoldAndBringUpdates
 
 TEST_F(NamedObjectsMTProxyFactoryTest, DescriptionReadAfterAChangeIsNewBeforeItsNotificationRuns)
 {
-    IConstObjectInfo* info = nullptr;
     CThreadRecorder changed;
-    proxyThread.Run([&] {
-        info = CreateAs<IConstObjectInfo>("param");
-        ASSERT_NE(info, nullptr);
-        info->GetChangedEvent().AddListener(changed);
-    });
+    IConstObjectInfo* const info = CreateListenedInfo("param", changed);
     ASSERT_NE(info, nullptr);
 
     std::string nameRead;
@@ -448,13 +465,8 @@ TEST_F(NamedObjectsMTProxyFactoryTest, DescriptionReadAfterAChangeIsNewBeforeIts
 
 TEST_F(NamedObjectsMTProxyFactoryTest, DescriptionChangesNotifyOnceOnTheProxyThread)
 {
-    IConstObjectInfo* info = nullptr;
     CThreadRecorder changed;
-    proxyThread.Run([&] {
-        info = CreateAs<IConstObjectInfo>("string");
-        ASSERT_NE(info, nullptr);
-        info->GetChangedEvent().AddListener(changed);
-    });
+    IConstObjectInfo* const info = CreateListenedInfo("string", changed);
     ASSERT_NE(info, nullptr);
 
     const std::function<void()> release = HoldProxyThread();
@@ -497,13 +509,8 @@ TEST_F(NamedObjectsMTProxyFactoryTest, DescriptionInPullModeNotifiesOnTheChangin
 
 TEST_F(NamedObjectsMTProxyFactoryTest, DescriptionNotificationStillQueuedWhenTheProxyGoesNeverRuns)
 {
-    IConstObjectInfo* info = nullptr;
     CThreadRecorder changed;
-    proxyThread.Run([&] {
-        info = CreateAs<IConstObjectInfo>("param");
-        ASSERT_NE(info, nullptr);
-        info->GetChangedEvent().AddListener(changed);
-    });
+    IConstObjectInfo* const info = CreateListenedInfo("param", changed);
     ASSERT_NE(info, nullptr);
 
     // The proxy goes on its thread after the change has posted its notification there.
@@ -516,13 +523,9 @@ TEST_F(NamedObjectsMTProxyFactoryTest, DescriptionNotificationStillQueuedWhenThe
 
 TEST_F(NamedObjectsMTProxyFactoryTest, ValueChangedEventIsRepeatedOncePerChangeOnTheProxyThread)
 {
-    Core::IValueChangedEventProvider* events = nullptr;
     CThreadRecorder changed;
-    proxyThread.Run([&] {
-        events = CreateAs<Core::IValueChangedEventProvider>("param");
-        ASSERT_NE(events, nullptr);
-        events->GetValueChangedEvent().AddListener(changed);
-    });
+    Core::IValueChangedEventProvider* const events =
+        CreateListenedValue<Core::IValueChangedEventProvider>("param", changed);
     ASSERT_NE(events, nullptr);
 
     sourceThread.Run([&] { param.SetValue(0.1); });

@@ -4,13 +4,12 @@
 #include "Mirren/DataModel/CaptureParamTimerProxy.h"
 
 #include "CaptureProbes.h"
+#include "FunctionCommand.h"
 #include "TimerProxySteppedTimer.h"
 
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/MTCaptureParam.h"
 #include "Mirren/System/CriticalSection.h"
-#include "Mirren/System/Event.h"
-#include "Mirren/System/MessageLoopThread.h"
 
 #include <gtest/gtest.h>
 
@@ -26,29 +25,11 @@ namespace
 {
 
 using Testing::CEventCounter;
+using Testing::CEventLog;
+using Testing::RunWhileRepeating;
 using Testing::CSteppedTimerProvider;
+using Testing::ExpectEachRefreshTimeReplacesTheTimer;
 using Log = std::vector<std::string>;
-
-// The proxy's events in the order they fired.
-class CEventLog
-{
-public:
-    explicit CEventLog(CConstCaptureParamTimerProxy& proxy)
-        : begin(proxy.GetBeginCaptureEvent(), [this] { entries.push_back("begin"); }),
-          changed(proxy.GetValueChangedEvent(), [this] { entries.push_back("value"); }),
-          end(proxy.GetEndCaptureEvent(), [this] { entries.push_back("end"); })
-    {
-    }
-
-    // What fired since the last call.
-    [[nodiscard]] Log Take() { return std::exchange(entries, {}); }
-
-private:
-    Log entries;
-    CEventCounter begin;
-    CEventCounter changed;
-    CEventCounter end;
-};
 
 // A parameter from 0 to 10 at value.
 class CRangeParam final : public CCaptureParam
@@ -76,7 +57,7 @@ TEST(ParamTimerProxyTest, StartsWithTheSourcesValueAndReadsItOnlyOnUpdate)
     CRangeParam source(3.0);
     source.BeginCapture();
     CConstCaptureParamTimerProxy proxy(&source, &timers);
-    CEventLog log(proxy);
+    CEventLog log(proxy, proxy);
 
     EXPECT_EQ(proxy.GetValue(), 3.0);
     EXPECT_TRUE(proxy.IsCaptured());
@@ -94,7 +75,7 @@ TEST(ParamTimerProxyTest, OneUpdateFiresBeginBeforeTheValueAndTheValueBeforeTheE
     CSteppedTimerProvider timers;
     CRangeParam source(0.0);
     CConstCaptureParamTimerProxy proxy(&source, &timers);
-    CEventLog log(proxy);
+    CEventLog log(proxy, proxy);
 
     source.BeginCapture();
     source.SetValue(1.0);
@@ -163,7 +144,7 @@ TEST(ParamTimerProxyTest, DisabledUpdatesKeepValueAndCaptureChangesPending)
     CSteppedTimerProvider timers;
     CRangeParam source(0.0);
     CConstCaptureParamTimerProxy proxy(&source, &timers);
-    CEventLog log(proxy);
+    CEventLog log(proxy, proxy);
 
     proxy.SetUpdateEnabled(false);
     source.BeginCapture();
@@ -185,7 +166,7 @@ TEST(ParamTimerProxyTest, APausedProxyIgnoresTicksAndTypedTextUntilItResumes)
     CSteppedTimerProvider timers;
     CRangeParam source(1.0);
     CCaptureParamTimerProxy proxy(&source, &timers);
-    CEventLog log(proxy);
+    CEventLog log(proxy, proxy);
 
     proxy.SetPaused(true);
     EXPECT_TRUE(proxy.IsPaused());
@@ -278,7 +259,7 @@ TEST(ParamTimerProxyTest, GesturesThroughTheProxyFireAtOnceAndNotAgainOnTheTick)
     CSteppedTimerProvider timers;
     CRangeParam source(0.0);
     CCaptureParamTimerProxy proxy(&source, &timers);
-    CEventLog log(proxy);
+    CEventLog log(proxy, proxy);
 
     proxy.BeginCapture();
     proxy.BeginCapture();
@@ -315,18 +296,7 @@ TEST(ParamTimerProxyTest, ANewRefreshTimeReplacesTheTimerEvenWhenEqual)
     ASSERT_EQ(timers.GetTimers().size(), 1u);
     EXPECT_EQ(timers.GetTimers()[0].periodMs, 50);
 
-    const int kPeriodsMs[] = {50, 20};
-    int destroyed = 0;
-    for (const int periodMs : kPeriodsMs)
-    {
-        SCOPED_TRACE(periodMs);
-        proxy.SetRefreshTime(periodMs);
-
-        ASSERT_EQ(timers.GetTimers().size(), 1u);
-        EXPECT_EQ(timers.GetTimers()[0].periodMs, periodMs);
-        EXPECT_EQ(timers.GetDestroyed(), ++destroyed);
-        EXPECT_EQ(proxy.GetRefreshTime(), periodMs);
-    }
+    ExpectEachRefreshTimeReplacesTheTimer(proxy, timers, {50, 20});
     source.SetValue(9.0);
     timers.Tick();
     EXPECT_EQ(proxy.GetValue(), 9.0);
@@ -350,17 +320,6 @@ TEST(ParamTimerProxyTest, ADestroyedProxyLeavesNoListenerAndNoTimer)
     EXPECT_EQ(source.GetValue(), 3.0);
 }
 
-// Runs a function as a command.
-class CFunctionCommand final : public Core::ICommand
-{
-public:
-    explicit CFunctionCommand(std::function<void()> function) : function(std::move(function)) {}
-    void Execute() override { function(); }
-
-private:
-    std::function<void()> function;
-};
-
 TEST(ParamTimerProxyTest, AParameterOfAnotherThreadIsReadAndWrittenUnderItsLock)
 {
     constexpr int kWrites = 2000;
@@ -371,29 +330,21 @@ TEST(ParamTimerProxyTest, AParameterOfAnotherThreadIsReadAndWrittenUnderItsLock)
     CSteppedTimerProvider timers;
     CCaptureParamTimerProxy proxy(&source, &timers, &sharedLock);
     proxy.SetPollEveryTick(true);
-    System::CEvent written(false);
-    CFunctionCommand writes([&] {
+    const auto writes = [&] {
         for (int i = 1; i <= kWrites; ++i)
         {
             source.BeginCapture();
             source.SetValue(i);
             source.EndCapture();
         }
-        written.Set();
-    });
-    // Declared last: stopped before anything its command uses goes away.
-    System::CMessageLoopThread writer;
-    ASSERT_TRUE(writer.IsRunning());
-
-    ASSERT_TRUE(writer.Post(&writes, false));
+    };
     // The GUI side keeps ticking and writing out of range while the writer runs: each write
     // shows the value the source kept, never the one written.
-    while (!written.Wait(0))
-    {
+    RunWhileRepeating(writes, [&] {
         timers.Tick();
         proxy.SetValue(2.0 * kMax);
         EXPECT_EQ(proxy.GetValue(), kMax);
-    }
+    });
     timers.Tick();
 
     EXPECT_EQ(proxy.GetValue(), source.GetValue());

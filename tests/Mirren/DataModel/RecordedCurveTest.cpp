@@ -28,7 +28,7 @@ protected:
     }
 
     CManualClock clock;
-    CRecordingTimerProvider timers{clock};
+    CManualTimerProvider timers{clock};
     Objects::CCaptureParam level;
 };
 

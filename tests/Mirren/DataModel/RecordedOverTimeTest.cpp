@@ -51,7 +51,7 @@ protected:
     static constexpr double kPeriodSeconds = kPeriodMs / 1000.0;
 
     CManualClock clock;
-    CRecordingTimerProvider timers{clock};
+    CManualTimerProvider timers{clock};
     typename Kind::Input input;
     typename Kind::Input otherInput;
     std::unique_ptr<Recorder> recorder;

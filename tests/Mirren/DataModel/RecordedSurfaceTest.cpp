@@ -37,7 +37,7 @@ protected:
     }
 
     CManualClock clock;
-    CRecordingTimerProvider timers{clock};
+    CManualTimerProvider timers{clock};
     Objects::CCaptureCurve spectrum;
 };
 

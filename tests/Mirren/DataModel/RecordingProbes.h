@@ -1,11 +1,9 @@
-// Test doubles for the values recorded over time: a timer provider on a clock set by hand that
-// deletes the commands it is told to destroy, the two recorders behind one face for tests that
-// hold for both, and a straight-line curve.
+// Test doubles for the values recorded over time: the two recorders behind one face for tests
+// that hold for both, and a straight-line curve.
 #pragma once
 
 #include "TimeLinkProbes.h"
 
-#include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/CaptureCurve.h"
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/CaptureSurfaceFromCurveOverTime.h"
@@ -13,97 +11,11 @@
 #include "Mirren/Math/ConstantFunction.h"
 #include "Mirren/Math/SweptCurvesFunction.h"
 #include "Mirren/Math/SweptValues.h"
-#include "Mirren/System/TimerProvider.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 namespace Mirren::DataModel::Testing
 {
-
-// Timers fall due every period from their registration; AdvanceMs moves the clock from due time
-// to due time and runs each timer there. A command removed with destroy set is deleted here, as
-// a real provider does, so that a sanitizer sees a command lost or deleted twice.
-class CRecordingTimerProvider final : public System::ITimerProvider
-{
-public:
-    explicit CRecordingTimerProvider(CManualClock& clock) : clock(clock) {}
-    CRecordingTimerProvider(const CRecordingTimerProvider&) = delete;
-    CRecordingTimerProvider& operator=(const CRecordingTimerProvider&) = delete;
-
-    bool AddTimer(int periodMs, Core::ICommand* command) override
-    {
-        if (command == nullptr)
-            return false;
-        Erase(command);
-        timers.push_back({command, periodMs, clock.GetMs() + std::max(periodMs, 1)});
-        return true;
-    }
-
-    void RemoveTimer(Core::ICommand* command, bool destroy) override
-    {
-        if (command == nullptr)
-            return;
-        Erase(command);
-        if (!destroy)
-            return;
-        ++destroyCount;
-        delete command;
-    }
-
-    // Runs every timer that falls due up to now + ms, in time order, with the clock at its time.
-    void AdvanceMs(int64_t ms)
-    {
-        const int64_t endMs = clock.GetMs() + ms;
-        for (;;)
-        {
-            const auto next = std::min_element(timers.begin(), timers.end(),
-                                               [](const STimer& a, const STimer& b)
-                                               { return a.dueMs < b.dueMs; });
-            if (next == timers.end() || next->dueMs > endMs)
-                break;
-            clock.SetMs(next->dueMs);
-            next->dueMs += std::max(next->periodMs, 1);
-            next->command->Execute();
-        }
-        clock.SetMs(endMs);
-    }
-
-    // Runs every timer once at the present time, as a provider that wakes up twice does.
-    void RunAllNow()
-    {
-        const std::vector<STimer> due = timers;
-        for (const STimer& timer : due)
-            timer.command->Execute();
-    }
-
-    [[nodiscard]] int GetTimerCount() const noexcept { return static_cast<int>(timers.size()); }
-    // The period of the only timer, or -1.
-    [[nodiscard]] int GetPeriodMs() const noexcept
-    {
-        return timers.size() == 1 ? timers.front().periodMs : -1;
-    }
-    [[nodiscard]] int GetDestroyCount() const noexcept { return destroyCount; }
-
-private:
-    struct STimer
-    {
-        Core::ICommand* command;
-        int periodMs;
-        int64_t dueMs;
-    };
-
-    void Erase(const Core::ICommand* command)
-    {
-        std::erase_if(timers, [command](const STimer& timer) { return timer.command == command; });
-    }
-
-    CManualClock& clock;
-    std::vector<STimer> timers;
-    int destroyCount = 0;
-};
 
 // y = slope * x.
 class CSlopeFunction final : public virtual Math::IFunction

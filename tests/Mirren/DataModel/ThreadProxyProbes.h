@@ -2,6 +2,8 @@
 // thread-proxy tests watch where and how often things happen.
 #pragma once
 
+#include "FunctionCommand.h"
+
 #include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/CaptureObjectMTProxy.h"
 #include "Mirren/DataModel/CaptureParam.h"
@@ -32,16 +34,6 @@ using ConstParamProxy =
 // Long enough never to end a wait that a correct implementation ends by itself.
 inline constexpr auto kWaitTimeout = std::chrono::seconds(10);
 
-class CFunctionCall final : public Core::ICommand
-{
-public:
-    explicit CFunctionCall(std::function<void()> run) : run(std::move(run)) {}
-    void Execute() override { run(); }
-
-private:
-    std::function<void()> run;
-};
-
 // A message-loop thread reached through a serving invoker.
 class CLoop
 {
@@ -65,7 +57,7 @@ public:
     // Starts the function on the loop's thread without waiting.
     void Post(std::function<void()> function)
     {
-        ASSERT_TRUE(invoker.Post(new CFunctionCall(std::move(function)), true));
+        ASSERT_TRUE(invoker.Post(new CFunctionCommand(std::move(function)), true));
     }
 
     [[nodiscard]] std::thread::id GetThreadId()

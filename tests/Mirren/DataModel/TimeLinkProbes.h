@@ -31,11 +31,14 @@ private:
 
 // Timers fall due every period from their registration; AdvanceMs moves the clock from due time to
 // due time and runs each timer there, so a test sees the ticks that a real provider would run, on
-// the test's thread and without waiting.
+// the test's thread and without waiting. A command removed with destroy set is deleted here, as
+// a real provider does, so that a sanitizer sees a command lost or deleted twice.
 class CManualTimerProvider final : public System::ITimerProvider
 {
 public:
     explicit CManualTimerProvider(CManualClock& clock) : clock(clock) {}
+    CManualTimerProvider(const CManualTimerProvider&) = delete;
+    CManualTimerProvider& operator=(const CManualTimerProvider&) = delete;
 
     bool AddTimer(int periodMs, Core::ICommand* command) override
     {
@@ -52,9 +55,11 @@ public:
         if (command == nullptr)
             return;
         ++removeCount;
-        if (destroy)
-            ++destroyCount;
         Erase(command);
+        if (!destroy)
+            return;
+        ++destroyCount;
+        delete command;
     }
 
     // Runs every timer that falls due up to now + ms, in time order, with the clock at its time.

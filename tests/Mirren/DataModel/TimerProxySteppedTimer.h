@@ -1,11 +1,16 @@
 // A timer provider that ticks only when a test says so, standing in for the GUI thread's timers
-// so that timer proxies can be driven tick by tick without waiting.
+// so that timer proxies can be driven tick by tick without waiting, and the check of a new
+// refresh period against it.
 #pragma once
 
 #include "Mirren/Core/Command.h"
+#include "Mirren/Core/RefreshTime.h"
 #include "Mirren/System/TimerProvider.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace Mirren::DataModel::Testing
@@ -77,5 +82,25 @@ private:
     int removals = 0;
     int destroyed = 0;
 };
+
+// Sets each period in turn on timed, whose one timer is the only one of timers and which has
+// destroyed no command yet, and expects that timer replaced each time by one of that period, the
+// command of the old one destroyed.
+inline void ExpectEachRefreshTimeReplacesTheTimer(Core::IRefreshTime& timed,
+                                                  const CSteppedTimerProvider& timers,
+                                                  std::initializer_list<int> periodsMs)
+{
+    int destroyed = 0;
+    for (const int periodMs : periodsMs)
+    {
+        SCOPED_TRACE(periodMs);
+        timed.SetRefreshTime(periodMs);
+
+        ASSERT_EQ(timers.GetTimers().size(), 1u);
+        EXPECT_EQ(timers.GetTimers()[0].periodMs, periodMs);
+        EXPECT_EQ(timers.GetDestroyed(), ++destroyed);
+        EXPECT_EQ(timed.GetRefreshTime(), periodMs);
+    }
+}
 
 } // namespace Mirren::DataModel::Testing

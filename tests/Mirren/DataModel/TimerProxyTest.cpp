@@ -4,6 +4,7 @@
 #include "Mirren/DataModel/CaptureObjectTimerProxy.h"
 
 #include "CaptureProbes.h"
+#include "FunctionCommand.h"
 #include "TimerProxySteppedTimer.h"
 
 #include "Mirren/DataModel/CaptureCurve.h"
@@ -14,8 +15,6 @@
 #include "Mirren/Math/ConstantBinaryFunction.h"
 #include "Mirren/Math/ConstantFunction.h"
 #include "Mirren/System/CriticalSection.h"
-#include "Mirren/System/Event.h"
-#include "Mirren/System/MessageLoopThread.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +37,10 @@ using Objects::IConstCustomPropertyInfo;
 using Objects::IConstStringInfo;
 using Objects::IConstSurfaceInfo;
 using Testing::CEventCounter;
+using Testing::CEventLog;
+using Testing::RunWhileRepeating;
 using Testing::CSteppedTimerProvider;
+using Testing::ExpectEachRefreshTimeReplacesTheTimer;
 using Testing::CPropertyProbe;
 using Testing::SPropertyCounters;
 
@@ -48,27 +50,6 @@ using CurveProxy = TCaptureObjectTimerProxy<const Math::IFunction&, IConstCurveI
 using SurfaceProxy = TCaptureObjectTimerProxy<const Math::IBinaryFunction&, IConstSurfaceInfo>;
 using PropertyProxy =
     TCaptureObjectTimerProxy<const Objects::IDynamicPropertyValue&, IConstCustomPropertyInfo>;
-
-// The proxy's events in the order they fired, within the test's scope.
-class CEventLog
-{
-public:
-    explicit CEventLog(Core::IConstCapture& capture, Core::IValueChangedEventProvider& value)
-        : begin(capture.GetBeginCaptureEvent(), [this] { entries.push_back("begin"); }),
-          changed(value.GetValueChangedEvent(), [this] { entries.push_back("value"); }),
-          end(capture.GetEndCaptureEvent(), [this] { entries.push_back("end"); })
-    {
-    }
-
-    // What fired since the last call.
-    [[nodiscard]] std::vector<std::string> Take() { return std::exchange(entries, {}); }
-
-private:
-    std::vector<std::string> entries;
-    CEventCounter begin;
-    CEventCounter changed;
-    CEventCounter end;
-};
 
 using Log = std::vector<std::string>;
 
@@ -316,18 +297,7 @@ TEST(TimerProxyTest, ANewRefreshTimeReplacesTheTimerEvenWhenEqual)
     EXPECT_EQ(timers.GetTimers()[0].periodMs, 50);
     EXPECT_EQ(proxy.GetRefreshTime(), 50);
 
-    const int kPeriodsMs[] = {20, 20, 50};
-    int destroyed = 0;
-    for (const int periodMs : kPeriodsMs)
-    {
-        SCOPED_TRACE(periodMs);
-        proxy.SetRefreshTime(periodMs);
-
-        ASSERT_EQ(timers.GetTimers().size(), 1u);
-        EXPECT_EQ(timers.GetTimers()[0].periodMs, periodMs);
-        EXPECT_EQ(timers.GetDestroyed(), ++destroyed);
-        EXPECT_EQ(proxy.GetRefreshTime(), periodMs);
-    }
+    ExpectEachRefreshTimeReplacesTheTimer(proxy, timers, {20, 20, 50});
     CEventCounter changed(proxy.GetValueChangedEvent());
     source.SetValue("x");
     timers.Tick();
@@ -352,17 +322,6 @@ TEST(TimerProxyTest, ADestroyedProxyLeavesNoListenerAndNoTimer)
     EXPECT_STREQ(source.GetValue(), "after");
 }
 
-// Runs a function as a command.
-class CFunctionCommand final : public Core::ICommand
-{
-public:
-    explicit CFunctionCommand(std::function<void()> function) : function(std::move(function)) {}
-    void Execute() override { function(); }
-
-private:
-    std::function<void()> function;
-};
-
 TEST(TimerProxyTest, ASourceWrittenByAnotherThreadIsCopiedUnderItsLock)
 {
     constexpr int kWrites = 2000;
@@ -371,23 +330,15 @@ TEST(TimerProxyTest, ASourceWrittenByAnotherThreadIsCopiedUnderItsLock)
     CSteppedTimerProvider timers;
     StringProxy proxy(&source, &timers, &sharedLock);
     CEventCounter changed(proxy.GetValueChangedEvent());
-    System::CEvent written(false);
-    CFunctionCommand writes([&] {
+    const auto writes = [&] {
         for (int i = 1; i <= kWrites; ++i)
             source.SetValue(std::to_string(i).c_str());
-        written.Set();
-    });
-    // Declared last: stopped before anything its command uses goes away.
-    System::CMessageLoopThread writer;
-    ASSERT_TRUE(writer.IsRunning());
-
-    ASSERT_TRUE(writer.Post(&writes, false));
+    };
     // The GUI side keeps ticking and copying while the writer runs.
-    while (!written.Wait(0))
-    {
+    RunWhileRepeating(writes, [&] {
         timers.Tick();
         EXPECT_NE(proxy.GetValue(), nullptr);
-    }
+    });
     timers.Tick();
 
     EXPECT_STREQ(proxy.GetValue(), std::to_string(kWrites).c_str());
