@@ -3,7 +3,6 @@
 // of one thread; then taking them out again.
 #include "tests/Mirren/DataModel/SkinModelDoubles.h"
 #include "tests/Mirren/DataModel/ThreadProxyProbes.h"
-#include "tests/Support/RegisteredClasses.h"
 
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/CaptureCurve.h"
@@ -508,11 +507,6 @@ TEST(ModelEntryInterfacesTest, EntryAnswersEachIdOnceAndDeletesOnlyWhatItOwns)
         EXPECT_TRUE(AddNamedObjectsFactoryInterface(entry, new CFactoryProbe(deletions), true));
     }
     EXPECT_EQ(deletions, 2);
-}
-
-TEST(SkinModelInterfaceTest, ModelEntriesAnswerTheTableIdOfTheModelInterface)
-{
-    Mirren::Testing::ExpectQueryIdInTable<ISkinModel>("Mirren::AppEngine::ISkinModel");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // every interface that lookups among named objects ask for carries the id of the table.
 #include "tests/Support/RegisteredClasses.h"
 
+#include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Core/Capture.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/RefreshTime.h"
@@ -23,11 +24,14 @@
 #include "Mirren/Runtime/NamedObjectsFactory.h"
 #include "Mirren/Runtime/ObjectFactory.h"
 #include "Mirren/Runtime/TypeInfo.h"
+#include "Mirren/Runtime/TypedObjectLookup.h"
 #include "Mirren/Serialization/ValueSerialize.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace Mirren::DataModel
 {
@@ -158,6 +162,22 @@ TEST(DataModelRegisteredClassesTest, ModelAndFoundationInterfacesCarryTheTableId
         "Mirren::Serialization::IValueSerializable");
     ExpectQueryIdInTable<Runtime::IDynamicObject>("Mirren::Runtime::IDynamicObject");
     ExpectQueryIdInTable<Runtime::INamedObjectsFactory>("Mirren::Runtime::INamedObjectsFactory");
+}
+
+// Interfaces of the layers above, which lookups and imports already ask for.
+TEST(DataModelRegisteredClassesTest, InterfacesOfLaterLayersCarryTheTableIds)
+{
+    ExpectQueryIdInTable<AppEngine::ISkinModel>("Mirren::AppEngine::ISkinModel");
+    const std::vector<Mirren::Testing::SRegisteredId>& rows = Mirren::Testing::GetRegisteredIds();
+    const auto widget =
+        std::find_if(rows.begin(), rows.end(),
+                     [](const auto& row)
+                     {
+                         return row.kind == Mirren::Testing::RegisteredIdKind::Query &&
+                                row.interfaceName == "Mirren::GUI::IWidget";
+                     });
+    ASSERT_NE(widget, rows.end());
+    EXPECT_EQ(widget->interfaceId, Runtime::kWidgetInterfaceId);
 }
 
 } // namespace
