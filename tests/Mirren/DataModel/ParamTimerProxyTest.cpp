@@ -5,6 +5,7 @@
 
 #include "CaptureProbes.h"
 #include "FunctionCommand.h"
+#include "TimerProxySourceProbe.h"
 #include "TimerProxySteppedTimer.h"
 
 #include "Mirren/DataModel/CaptureParam.h"
@@ -318,6 +319,20 @@ TEST(ParamTimerProxyTest, ADestroyedProxyLeavesNoListenerAndNoTimer)
     source.EndCapture();
     timers.Tick();
     EXPECT_EQ(source.GetValue(), 3.0);
+}
+
+TEST(ParamTimerProxyTest, TakesUpTheSourceInOneHoldOfItsLockAndLeavesItBeforeTheTimer)
+{
+    Testing::CLockProbe lock;
+    CSteppedTimerProvider timers;
+    Testing::TNotingSource<CCaptureParam> source(lock, timers);
+    {
+        CConstCaptureParamTimerProxy proxy(&source, &timers, &lock);
+        EXPECT_EQ(lock.GetNumLocks(), 1);
+        EXPECT_EQ(lock.GetDepth(), 0);
+    }
+    EXPECT_EQ(source.GetLog(), Testing::kProxyConnectionLog);
+    EXPECT_TRUE(timers.GetTimers().empty());
 }
 
 TEST(ParamTimerProxyTest, AParameterOfAnotherThreadIsReadAndWrittenUnderItsLock)

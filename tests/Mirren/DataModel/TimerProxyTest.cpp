@@ -5,6 +5,7 @@
 
 #include "CaptureProbes.h"
 #include "FunctionCommand.h"
+#include "TimerProxySourceProbe.h"
 #include "TimerProxySteppedTimer.h"
 
 #include "Mirren/DataModel/CaptureCurve.h"
@@ -320,6 +321,20 @@ TEST(TimerProxyTest, ADestroyedProxyLeavesNoListenerAndNoTimer)
     source.EndCapture();
     timers.Tick();
     EXPECT_STREQ(source.GetValue(), "after");
+}
+
+TEST(TimerProxyTest, TakesUpTheSourceInOneHoldOfItsLockAndLeavesItBeforeTheTimer)
+{
+    Testing::CLockProbe lock;
+    CSteppedTimerProvider timers;
+    Testing::TNotingSource<CCaptureString> source(lock, timers);
+    {
+        ConstStringProxy proxy(&source, &timers, &lock);
+        EXPECT_EQ(lock.GetNumLocks(), 1);
+        EXPECT_EQ(lock.GetDepth(), 0);
+    }
+    EXPECT_EQ(source.GetLog(), Testing::kProxyConnectionLog);
+    EXPECT_TRUE(timers.GetTimers().empty());
 }
 
 TEST(TimerProxyTest, ASourceWrittenByAnotherThreadIsCopiedUnderItsLock)
