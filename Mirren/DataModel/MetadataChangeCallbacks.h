@@ -26,6 +26,9 @@ class IConstObjectInfo;
 //
 // Runs on target's thread. The callbacks are borrowed and must outlive target; target destroys
 // the attachments before the events they listen to (see AppEngine::ISkinModel::AddOwnedObject).
+// The events borrow the metadata's entries and lock, and target destroys what it owns after its
+// own entries: the description must therefore outlive target, so it must not belong to one of
+// target's entries (follow the objects of another model or of the plug-in).
 void ConnectMetadataChangeCallbacks(AppEngine::ISkinModel& target,
                                     const IConstObjectInfo& description, Core::ICommand* first,
                                     Core::ICommand* second);
