@@ -143,9 +143,10 @@ struct SGestureStep
     bool isCaptured;
 };
 
-void RunGesture(const std::vector<ICapture*>& sources,
-                Mirren::DataModel::TIConstCaptureValue<double>& merged,
-                const std::vector<SGestureStep>& steps)
+// Runs the steps on the sources and checks, after each, the merged events and state.
+void ExpectGestureSteps(const std::vector<ICapture*>& sources,
+                        Mirren::DataModel::TIConstCaptureValue<double>& merged,
+                        const std::vector<SGestureStep>& steps)
 {
     CEventCounter begins(merged.GetBeginCaptureEvent());
     CEventCounter ends(merged.GetEndCaptureEvent());
@@ -188,7 +189,7 @@ TEST(CaptureCurveValueParamTest, OverlappingGesturesMergeIntoOne)
         CCaptureCurve curve;
         const auto input = MakeInput(0.0);
         CCaptureCurveValueParam value(&curve, input.get());
-        RunGesture({input.get(), &curve}, value, kCases[i]);
+        ExpectGestureSteps({input.get(), &curve}, value, kCases[i]);
     }
 }
 
@@ -305,15 +306,15 @@ TEST(CaptureSurfaceValueParamTest, ThreeGesturesMergeIntoOne)
     constexpr int kSurface = 0;
     constexpr int kX = 1;
     constexpr int kY = 2;
-    RunGesture({&surface, x.get(), y.get()}, value,
-               {{kX, true, 1, 0, true},
-                {kSurface, true, 1, 0, true},
-                {kY, true, 1, 0, true},
-                {kX, false, 1, 0, true},
-                {kY, false, 1, 0, true},
-                {kSurface, false, 1, 1, false},
-                {kY, true, 2, 1, true},
-                {kY, false, 2, 2, false}});
+    ExpectGestureSteps({&surface, x.get(), y.get()}, value,
+                       {{kX, true, 1, 0, true},
+                        {kSurface, true, 1, 0, true},
+                        {kY, true, 1, 0, true},
+                        {kX, false, 1, 0, true},
+                        {kY, false, 1, 0, true},
+                        {kSurface, false, 1, 1, false},
+                        {kY, true, 2, 1, true},
+                        {kY, false, 2, 2, false}});
 }
 
 TEST(CaptureSurfaceValueParamTest, OneParameterMayServeAsBothInputs)
