@@ -93,3 +93,20 @@ function(mirren_add_test folder)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
+
+# A Google Benchmark program per library folder: bench/Mirren/System builds
+# Mirren_System_Bench from every source in that folder. The test command builds them; nobody
+# runs them as tests, since their figures depend on the machine.
+function(mirren_add_bench folder)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    corvex_target_name("${folder}" library)
+    set(target "${library}_Bench")
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${target} ${sources})
+    target_compile_options(${target} PRIVATE ${CORVEX_WARNINGS})
+    corvex_link_framework(${target} ${library} ${ARG_DEPENDS})
+    target_link_libraries(${target} PRIVATE benchmark::benchmark)
+endfunction()
