@@ -13,10 +13,15 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
 
+# Paths under the source root are hashed relative to it and the working folder is left out of
+# the hash, so that every clone of the repository on a machine (a CI clone among them) re-uses the
+# objects another clone compiled.
 find_program(CORVEX_CCACHE ccache)
 if(CORVEX_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER "${CORVEX_CCACHE}")
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${CORVEX_CCACHE}")
+    set(_corvexLauncher "${CMAKE_COMMAND}" -E env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
+        CCACHE_NOHASHDIR=true "${CORVEX_CCACHE}")
+    set(CMAKE_C_COMPILER_LAUNCHER ${_corvexLauncher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_corvexLauncher})
 endif()
 
 if(CORVEX_SANITIZE)
