@@ -3,6 +3,8 @@
 #include "Mirren/System/ThreadInvokerSerializer.h"
 
 #include "Mirren/Core/ScopedLock.h"
+#include "Mirren/System/CriticalSection.h"
+#include "Mirren/System/Thread.h"
 
 #include <utility>
 
@@ -51,6 +53,11 @@ CThreadInvokerSerializer::~CThreadInvokerSerializer()
         const CScopedLock guard(&gate->lock);
         gate->owner = nullptr;
     }
+    {
+        const unsigned threadId = GetCurrentThreadId();
+        std::unique_lock lock(stateLock);
+        stateChanged.wait(lock, [&] { return flushDepth == 0 || IsFlushingThread(threadId); });
+    }
     ClearPending();
 }
 
@@ -65,7 +72,7 @@ bool CThreadInvokerSerializer::Post(ICommand* command, bool takeOwnership)
 {
     bool isFlushDue = false;
     {
-        const CScopedLock guard(&queueLock);
+        const std::lock_guard lock(stateLock);
         if (!isAccepting)
             return false;
         isFlushDue = queue.empty() && !IsTimed();
@@ -83,57 +90,74 @@ bool CThreadInvokerSerializer::IsInvokerThread() const
 
 void CThreadInvokerSerializer::Execute()
 {
-    const CScopedLock stateGuard(&stateLock);
-    while (isActive)
+    const unsigned threadId = GetCurrentThreadId();
+    {
+        const std::lock_guard lock(stateLock);
+        // The running flush ends only when it finds the queue empty under this lock, so it still
+        // reaches whatever is queued now. Waiting for it instead would let a tick, which runs
+        // under the provider's lock, wait for a flush whose command waits for that provider.
+        if (flushDepth > 0 && !IsFlushingThread(threadId))
+            return;
+        ++flushDepth;
+        flushingThreadId = threadId;
+    }
+    RunQueue();
+}
+
+void CThreadInvokerSerializer::RunQueue()
+{
+    while (true)
     {
         Core::TOwnership<ICommand> entry;
         {
-            const CScopedLock guard(&queueLock);
-            if (queue.empty())
+            const std::lock_guard lock(stateLock);
+            if (!isActive || queue.empty())
+            {
+                if (--flushDepth == 0)
+                    flushingThreadId = 0;
+                stateChanged.notify_all();
                 return;
+            }
             entry = std::move(queue.front());
             queue.pop_front();
         }
         if (entry.GetObject() != nullptr)
             entry->Execute();
+        // An owned command is deleted here, outside the lock: its destructor may post.
     }
 }
 
 void CThreadInvokerSerializer::StartDelivery()
 {
-    const CScopedLock stateGuard(&stateLock);
-    isActive = true;
-    if (IsTimed())
     {
-        timerProvider->AddTimer(refreshTimeMs.load(), this);
-        return;
+        const std::lock_guard lock(stateLock);
+        isActive = true;
     }
-    bool hasCommands = false;
-    {
-        const CScopedLock guard(&queueLock);
-        hasCommands = !queue.empty();
-    }
-    if (hasCommands)
-        RequestFlush();
+    ApplyRegistration();
+    RequestFlushIfWaiting();
 }
 
 void CThreadInvokerSerializer::StopDelivery()
 {
-    const CScopedLock stateGuard(&stateLock);
-    isActive = false;
-    if (IsTimed())
-        timerProvider->RemoveTimer(this, false);
+    {
+        const std::lock_guard lock(stateLock);
+        isActive = false;
+    }
+    ApplyRegistration();
 }
 
 void CThreadInvokerSerializer::FlushPending()
 {
     {
-        const CScopedLock guard(&queueLock);
+        const unsigned threadId = GetCurrentThreadId();
+        std::unique_lock lock(stateLock);
         isAccepting = false;
+        // The flush running elsewhere delivers what it finds; this one then finds nothing left.
+        stateChanged.wait(lock, [&] { return flushDepth == 0 || IsFlushingThread(threadId); });
     }
     Execute();
     ClearPending();
-    const CScopedLock guard(&queueLock);
+    const std::lock_guard lock(stateLock);
     isAccepting = true;
 }
 
@@ -141,32 +165,73 @@ void CThreadInvokerSerializer::ClearPending()
 {
     std::deque<Core::TOwnership<ICommand>> discarded;
     {
-        const CScopedLock stateGuard(&stateLock);
-        const CScopedLock guard(&queueLock);
+        const std::lock_guard lock(stateLock);
         discarded.swap(queue);
     }
-    // Owned commands are deleted here, outside the locks: their destructors may post.
+    // Owned commands are deleted here, outside the lock: their destructors may post.
 }
 
 void CThreadInvokerSerializer::SetRefreshTime(int newRefreshTimeMs)
 {
-    if (newRefreshTimeMs == refreshTimeMs.load())
-        return;
-    // StopDelivery unregisters under the old timing, StartDelivery registers under the new one.
-    const CScopedLock stateGuard(&stateLock);
-    if (!isActive)
     {
+        const std::lock_guard lock(stateLock);
+        if (newRefreshTimeMs == refreshTimeMs.load())
+            return;
         refreshTimeMs = newRefreshTimeMs;
-        return;
     }
-    StopDelivery();
-    refreshTimeMs = newRefreshTimeMs;
-    StartDelivery();
+    ApplyRegistration();
+    RequestFlushIfWaiting();
 }
 
 bool CThreadInvokerSerializer::IsTimed() const noexcept
 {
     return refreshTimeMs.load() != 0 && timerProvider != nullptr;
+}
+
+bool CThreadInvokerSerializer::IsFlushingThread(unsigned threadId) const noexcept
+{
+    return flushDepth > 0 && flushingThreadId == threadId;
+}
+
+void CThreadInvokerSerializer::ApplyRegistration()
+{
+    std::unique_lock lock(stateLock);
+    if (isRegistering)
+    {
+        // The applying thread rereads the state after each call, so it applies this change too.
+        if (IsFlushingThread(GetCurrentThreadId()))
+            return;
+        stateChanged.wait(lock, [this] { return !isRegistering; });
+        return;
+    }
+    isRegistering = true;
+    while (true)
+    {
+        const int wantedPeriodMs = isActive && IsTimed() ? refreshTimeMs.load() : 0;
+        if (wantedPeriodMs == registeredPeriodMs)
+            break;
+        const int previousPeriodMs = std::exchange(registeredPeriodMs, wantedPeriodMs);
+        lock.unlock();
+        // A provider's RemoveTimer waits for a running tick, whose flush takes the state lock.
+        if (previousPeriodMs != 0)
+            timerProvider->RemoveTimer(this, false);
+        if (wantedPeriodMs != 0)
+            timerProvider->AddTimer(wantedPeriodMs, this);
+        lock.lock();
+    }
+    isRegistering = false;
+    stateChanged.notify_all();
+}
+
+void CThreadInvokerSerializer::RequestFlushIfWaiting()
+{
+    bool isFlushDue = false;
+    {
+        const std::lock_guard lock(stateLock);
+        isFlushDue = isActive && !IsTimed() && !queue.empty();
+    }
+    if (isFlushDue)
+        RequestFlush();
 }
 
 void CThreadInvokerSerializer::RequestFlush()

@@ -5,13 +5,14 @@
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/Ownership.h"
 #include "Mirren/Core/RefreshTime.h"
-#include "Mirren/System/CriticalSection.h"
 #include "Mirren/System/ThreadInvoker.h"
 #include "Mirren/System/TimerProvider.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 namespace Mirren::System
 {
@@ -22,11 +23,19 @@ namespace Mirren::System
 // the provider at the refresh time and each tick flushes, on the provider's thread. Built
 // inactive and accepting: commands accumulate until StartDelivery.
 //
-// Threads: Post from any thread. A flush holds the state lock while commands run but never the
-// queue lock, so posting never waits for a running flush; lock order is state lock, then queue
-// lock. The owner calls StopDelivery before destroying a timed serializer. A flush request still
-// queued in the target when the serializer is destroyed runs nothing. Target and timer provider
-// must outlive the serializer.
+// Threads: every method from any thread. One flush runs at a time: a flush that finds another
+// one running on another thread returns at once and leaves the queue to it, which ends only on
+// an empty queue. The owner calls StopDelivery before destroying a timed serializer. A flush
+// request still queued in the target when the serializer is destroyed runs nothing. Target and
+// timer provider must outlive the serializer.
+//
+// Lock order: the state lock is a leaf. It is held only for bookkeeping, never while a command
+// runs, nor across a call to the target or the timer provider: a tick holds the provider's lock
+// of its timer while it flushes, so a registration made under a lock that the tick takes would
+// close a cycle. One thread at a time applies registrations, outside the lock; another that
+// changes the delivery meanwhile waits for it, unless it runs a flush of this serializer (the
+// applying thread may be waiting in the provider for that very tick). The flush gate's lock is
+// held while a flush request runs a flush; only the destructor takes it besides.
 class CThreadInvokerSerializer : public virtual IThreadInvoker,
                                  public virtual Core::ICommand,
                                  public virtual Core::IRefreshTime
@@ -52,18 +61,22 @@ public:
     // Activates delivery: timed, registers with the timer provider; untimed, asks the target
     // for a flush when commands are waiting.
     void StartDelivery();
-    // Deactivates delivery and, timed, unregisters from the timer provider.
+    // Deactivates delivery and, timed, unregisters from the timer provider. A flush running on
+    // another thread stops after its current command.
     void StopDelivery();
-    // Refuses posts, flushes (when active), discards whatever is left, then accepts again.
+    // Refuses posts, waits for a flush running on another thread, flushes (when active),
+    // discards whatever is left, then accepts again.
     void FlushPending();
     // Deletes the queued owned commands without running them and empties the queue.
     void ClearPending();
 
-    // Re-registers an active timed serializer at the new period.
+    // Re-registers an active timed serializer at the new period; turned untimed, it asks the
+    // target for a flush when commands are waiting.
     void SetRefreshTime(int refreshTimeMs) override;
     [[nodiscard]] int GetRefreshTime() const override { return refreshTimeMs.load(); }
 
-    // Discards the queue; does not unregister from the timer provider.
+    // Waits for a flush running on another thread, then discards the queue; does not unregister
+    // from the timer provider.
     ~CThreadInvokerSerializer() override;
 
 private:
@@ -72,20 +85,36 @@ private:
     class CFlushRequest;
 
     [[nodiscard]] bool IsTimed() const noexcept;
+    // Under the state lock: whether the calling thread runs a flush of this serializer.
+    [[nodiscard]] bool IsFlushingThread(unsigned threadId) const noexcept;
+    // Runs queued commands until the queue is empty or delivery stops; the caller has entered
+    // the flush.
+    void RunQueue();
+    // Brings the provider's registration in line with the state; the caller holds no lock.
+    void ApplyRegistration();
+    // Untimed and active with commands waiting: asks the target for a flush.
+    void RequestFlushIfWaiting();
     // Asks the target to run a flush.
     void RequestFlush();
 
-    std::deque<Core::TOwnership<Core::ICommand>> queue;
     ITimerProvider* const timerProvider;
     IThreadInvoker* const target;
-    CCriticalSection queueLock;
-    CCriticalSection stateLock;
-    // Read by Post on any thread.
+    std::mutex stateLock;
+    // Signalled when a flush or a registration ends.
+    std::condition_variable stateChanged;
+    // Written under stateLock, read by Post and GetRefreshTime without it.
     std::atomic<int> refreshTimeMs;
-    // Guarded by stateLock.
+    // Guarded by stateLock, as everything below.
+    std::deque<Core::TOwnership<Core::ICommand>> queue;
     bool isActive = false;
-    // Guarded by queueLock.
     bool isAccepting = true;
+    // Nesting of the running flush (a command may flush again on its thread); 0 when none runs.
+    int flushDepth = 0;
+    unsigned flushingThreadId = 0;
+    // The period the provider has us at; 0 while not registered.
+    int registeredPeriodMs = 0;
+    // A thread is applying a registration, outside the lock.
+    bool isRegistering = false;
     const std::shared_ptr<CFlushGate> gate;
 };
 

@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +35,7 @@ using Mirren::System::CMessageLoop;
 using Mirren::System::CMessageLoopThread;
 using Mirren::System::CMutexThreadInvoker;
 using Mirren::System::CThreadInvokerSerializer;
+using Mirren::System::ITimerProvider;
 using Mirren::System::kWaitInfinite;
 using Mirren::System::Testing::CCountingInvoker;
 using Mirren::System::Testing::CCountSignal;
@@ -340,6 +345,80 @@ TEST(ThreadInvokerSerializerTest, InvokeAndWaitBypassesTheQueue)
     EXPECT_FALSE(withoutTarget.InvokeAndWait(&command, false));
     EXPECT_FALSE(withoutTarget.IsInvokerThread());
     EXPECT_EQ(runs, 1);
+}
+
+// Passes registrations on to a real provider after a pause, which widens the span in which a
+// registering caller and a tick starting on the provider's thread overlap.
+class CPausingTimerProvider : public ITimerProvider
+{
+public:
+    explicit CPausingTimerProvider(ITimerProvider& target) : target(target) {}
+
+    bool AddTimer(int periodMs, Mirren::Core::ICommand* command) override
+    {
+        Pause();
+        return target.AddTimer(periodMs, command);
+    }
+
+    void RemoveTimer(Mirren::Core::ICommand* command, bool destroy) override
+    {
+        Pause();
+        target.RemoveTimer(command, destroy);
+    }
+
+private:
+    static void Pause()
+    {
+        constexpr auto kPause = std::chrono::microseconds(150);
+        const auto end = std::chrono::steady_clock::now() + kPause;
+        while (std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+    }
+
+    ITimerProvider& target;
+};
+
+// Changes the refresh time of a serializer on a real loop again and again, each change after a
+// pause that lets a tick fall due near it. Returns the commands that the ticks ran.
+int ChangeRefreshTimesAcrossTicks()
+{
+    constexpr int kChanges = 600;
+    constexpr int kPeriodsMs[] = {1, 2};
+    // Pauses of 0.3 to 2.5 ms, so that changes meet ticks at every phase.
+    constexpr int kMinPauseUs = 300;
+    constexpr int kPauseStepUs = 37;
+    constexpr int kPauseSteps = 60;
+    CMessageLoopThread loop;
+    CPausingTimerProvider provider(loop);
+    CThreadInvokerSerializer serializer(nullptr, &provider, kPeriodsMs[0]);
+    serializer.StartDelivery();
+    std::atomic<int> runs{0};
+    for (int change = 0; change < kChanges; ++change)
+    {
+        static_cast<void>(serializer.Post(new CFunctionCommand([&] { ++runs; }), true));
+        const auto pause = std::chrono::microseconds(
+            kMinPauseUs + (change * 7 % kPauseSteps) * kPauseStepUs);
+        const auto end = std::chrono::steady_clock::now() + pause;
+        while (std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        serializer.SetRefreshTime(kPeriodsMs[change % 2]);
+    }
+    serializer.StopDelivery();
+    return runs.load();
+}
+
+TEST(ThreadInvokerSerializerTest, RefreshTimeChangesNearTicksOfARealLoopNeverDeadlock)
+{
+    // A deadlock cannot be undone in-process: the child is ended by an alarm and the test fails.
+    constexpr unsigned kDeadlockAlarmSeconds = 30;
+    constexpr int kNoTickRanExitCode = 3;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(kDeadlockAlarmSeconds);
+            std::_Exit(ChangeRefreshTimesAcrossTicks() > 0 ? EXIT_SUCCESS : kNoTickRanExitCode);
+        },
+        testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 } // namespace
