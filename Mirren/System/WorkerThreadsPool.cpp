@@ -9,7 +9,6 @@
 #include "Mirren/System/CommandThread.h"
 #include "Mirren/System/Processor.h"
 #include "Mirren/System/Thread.h"
-#include "Mirren/System/WaitableEvent.h"
 #include "Mirren/System/WorkerTask.h"
 
 #include <algorithm>
@@ -34,6 +33,33 @@ CWorkerThreadsPool* ChooseRelayPool(int threadCount, CWorkerThreadsPool* self,
         return nullptr;
     return relayPool->GetThreadCount() > 0 ? relayPool : nullptr;
 }
+
+// An auto-reset completion flag that the running thread sets without any lock, so that a run
+// taken back on the audio thread never waits for a worker or the waiter. Several sets before one
+// wait count as one: only the set that finds the flag clear releases a unit, so the semaphore
+// never holds more than one.
+class CCompletion
+{
+public:
+    // RT: never blocks.
+    void Set() noexcept
+    {
+        if (!isSet.exchange(true, std::memory_order_acq_rel))
+            released.Release();
+    }
+
+    // Sleeps until set, then clears. A set that comes after the unit was taken and before the
+    // flag is cleared merges with the one being consumed: both happened before this returned.
+    void Wait() noexcept
+    {
+        released.Acquire();
+        isSet.store(false, std::memory_order_release);
+    }
+
+private:
+    std::atomic<bool> isSet{false};
+    CSemaphore released;
+};
 
 } // namespace
 
@@ -194,11 +220,11 @@ public:
         // No worker of a pool without threads will ever run the task: the waiting thread does.
         if (GetPool()->GetThreadCount() == 0)
             static_cast<void>(RunIfPending());
-        static_cast<void>(completion.Wait(kWaitInfinite));
+        completion.Wait();
     }
 
 private:
-    CWaitableEvent completion{false};
+    CCompletion completion;
 };
 
 int GetAudioPoolThreadCount(int processorCount) noexcept
@@ -410,23 +436,15 @@ bool CWorkerThreadsPool::RunPendingTask() noexcept
 void CWorkerThreadsPool::ReleaseUnits(int unitCount) noexcept
 {
     // A pool without threads has nobody to wake; counting its triggers would only pile up.
-    if (threadCount == 0 || unitCount <= 0)
+    if (threadCount == 0)
         return;
-    {
-        const std::lock_guard semaphoreGuard(semaphoreMutex);
-        semaphoreCount += unitCount;
-    }
-    if (unitCount == 1)
-        semaphoreAvailable.notify_one();
-    else
-        semaphoreAvailable.notify_all();
+    for (int unit = 0; unit < unitCount; ++unit)
+        wakeUps.Release();
 }
 
 void CWorkerThreadsPool::AcquireUnit() noexcept
 {
-    std::unique_lock semaphoreGuard(semaphoreMutex);
-    semaphoreAvailable.wait(semaphoreGuard, [this] { return semaphoreCount > 0; });
-    --semaphoreCount;
+    wakeUps.Acquire();
 }
 
 } // namespace Mirren::System

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "Mirren/System/CriticalSection.h"
+#include "Mirren/System/Semaphore.h"
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace Mirren::Core
@@ -47,6 +46,12 @@ inline constexpr float kBackgroundPoolPriority = 0.5f;
 // Registration, removal and Synchronize may be called from any thread; they take the pool lock
 // and may block while a worker finishes a task. A task's command must therefore never add,
 // remove or synchronise tasks of its own pool. Tasks are deleted before their pool.
+//
+// Lock order: the pool lock, then the task-array lock, then a task's lock; a worker claiming a
+// task takes the task's lock inside the task-array lock and keeps it, alone, while the task
+// runs. Trigger, RunIfPending and a waitable task's completion take none of them: workers are
+// woken through a semaphore whose release never waits, so the audio thread never waits for a
+// worker, a registration or a slow task.
 class CWorkerThreadsPool
 {
 public:
@@ -89,6 +94,9 @@ public:
     [[nodiscard]] static CWorkerThreadsPool* GetBackgroundInstance();
 
 private:
+    // Lets the tests hold the pool's locks, to show that triggering never waits for them.
+    friend class CWorkerThreadsPoolTestAccess;
+
     class CPoolWorkerThread;
     class CWorkerTask;
     class CWaitableWorkerTask;
@@ -119,11 +127,8 @@ private:
     const float priority;
     CWorkerThreadsPool* const relayPool;
 
-    // The wake-up semaphore: one unit per trigger, one per worker to stop. No other lock is
-    // ever taken while its mutex is held.
-    std::mutex semaphoreMutex;
-    std::condition_variable semaphoreAvailable;
-    int semaphoreCount = 0;
+    // One unit per trigger, one per worker to stop.
+    CSemaphore wakeUps;
 };
 
 } // namespace Mirren::System

@@ -17,12 +17,35 @@
 #include <thread>
 #include <vector>
 
+namespace Mirren::System
+{
+
+// Holds the pool's own locks from a test thread, as a registration or a claiming worker does.
+class CWorkerThreadsPoolTestAccess
+{
+public:
+    static void LockInternals(CWorkerThreadsPool& pool)
+    {
+        pool.poolLock.Lock();
+        pool.taskArrayLock.Lock();
+    }
+
+    static void UnlockInternals(CWorkerThreadsPool& pool)
+    {
+        pool.taskArrayLock.Unlock();
+        pool.poolLock.Unlock();
+    }
+};
+
+} // namespace Mirren::System
+
 namespace
 {
 
 using Mirren::Core::ICommand;
 using Mirren::System::CEvent;
 using Mirren::System::CWorkerThreadsPool;
+using Mirren::System::CWorkerThreadsPoolTestAccess;
 using Mirren::System::GetCurrentThreadId;
 using Mirren::System::IPoolWorkerTask;
 using Mirren::System::IWaitablePoolWorkerTask;
@@ -86,6 +109,22 @@ public:
 
 private:
     int& deletions;
+};
+
+// Writes what it was given into a plain (not atomic) result: only the synchronisation of
+// Trigger and Wait makes the exchange safe, which the thread sanitizer checks.
+class CSquaringCommand : public ICommand
+{
+public:
+    void Execute() override
+    {
+        result = input * input;
+        ranOn.store(GetCurrentThreadId());
+    }
+
+    int input = 0;
+    int result = 0;
+    std::atomic<unsigned> ranOn{0};
 };
 
 TEST(WorkerThreadsPoolTest, ThreadCountsFollowTheProcessors)
@@ -253,6 +292,59 @@ TEST(WorkerThreadsPoolTest, TriggeringThreadTakesBackATaskNoWorkerClaimed)
     EXPECT_EQ(probe.runs, 2);
 }
 
+TEST(WorkerThreadsPoolTest, TriggerAndTakeBackNeverWaitForTheLocksOfWorkersOrRegistration)
+{
+    // Long enough for any trigger to return; only a trigger waiting for a held lock exceeds it.
+    constexpr int kBlockedTimeoutMs = 10000;
+    CWorkerThreadsPool pool(1, kTestPriority);
+    CBlockingCommand slowCommand;
+    CProbeCommand probe;
+    CSquaringCommand waitableCommand;
+    const std::unique_ptr<IPoolWorkerTask> slowTask(pool.AddTask(&slowCommand, false));
+    const std::unique_ptr<IPoolWorkerTask> probeTask(pool.AddTask(&probe, false));
+    const std::unique_ptr<IWaitablePoolWorkerTask> waitableTask(
+        pool.AddWaitableTask(&waitableCommand, false));
+
+    // The only worker is in slow work, holding that task's lock.
+    ASSERT_TRUE(slowTask->Trigger());
+    ASSERT_TRUE(slowCommand.started.Wait(kLostRunTimeoutMs));
+    // Another thread holds the pool's locks, as a registration or a claim does.
+    CEvent locksHeld(false);
+    CEvent releaseLocks(false);
+    std::thread holder(
+        [&]
+        {
+            CWorkerThreadsPoolTestAccess::LockInternals(pool);
+            locksHeld.Set();
+            static_cast<void>(releaseLocks.Wait(kWaitInfinite));
+            CWorkerThreadsPoolTestAccess::UnlockInternals(pool);
+        });
+    ASSERT_TRUE(locksHeld.Wait(kLostRunTimeoutMs));
+
+    CEvent audioDone(false);
+    std::thread audio(
+        [&]
+        {
+            static_cast<void>(probeTask->Trigger());
+            waitableCommand.input = 4;
+            static_cast<void>(waitableTask->Trigger());
+            static_cast<void>(waitableTask->RunIfPending());
+            waitableTask->Wait();
+            audioDone.Set();
+        });
+    EXPECT_TRUE(audioDone.Wait(kBlockedTimeoutMs));
+    // Released whatever happened, so that a failure ends instead of hanging.
+    releaseLocks.Set();
+    holder.join();
+    audio.join();
+    EXPECT_EQ(waitableCommand.result, 16);
+
+    // The worker, free again, runs the probe that the audio thread triggered.
+    slowCommand.release.Set();
+    ASSERT_TRUE(probe.WaitForRun());
+    EXPECT_NE(probe.ranOn, GetCurrentThreadId());
+}
+
 TEST(WorkerThreadsPoolTest, RemovingATaskWhileAWorkerRunsItWaitsForTheRun)
 {
     for (const bool isWaitable : {false, true})
@@ -345,22 +437,6 @@ TEST(WorkerThreadsPoolTest, TaskDeletesItsCommandOnlyWhenOwned)
         }
     }
 }
-
-// Writes what it was given into a plain (not atomic) result: only the synchronisation of
-// Trigger and Wait makes the exchange safe, which the thread sanitizer checks.
-class CSquaringCommand : public ICommand
-{
-public:
-    void Execute() override
-    {
-        result = input * input;
-        ranOn.store(GetCurrentThreadId());
-    }
-
-    int input = 0;
-    int result = 0;
-    std::atomic<unsigned> ranOn{0};
-};
 
 TEST(WorkerThreadsPoolTest, WaitReturnsAfterEachRun)
 {
