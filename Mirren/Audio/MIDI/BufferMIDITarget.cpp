@@ -167,7 +167,7 @@ double CBufferMIDITarget::Seek(double time) noexcept
         view.SetLimit(first);
         return events[first].GetTime();
     }
-    view.SetLimit(-1);
+    view.SetLimit(count);
     return count > 0 ? events[count - 1].GetTime() : 0.0;
 }
 

@@ -56,9 +56,11 @@ public:
     // RT: sorts by time (stable) unless nothing was received since the last sort.
     void SortIfNeeded() noexcept;
     // RT: sorts, then limits the event view to the events earlier than time and returns the time
-    // of the first event at or after it. With no such event the view shows every event and the
-    // result is the last event's time (0.0 when empty). A negative time or not a number shows
-    // every event and returns 0.0.
+    // of the first event at or after it. With no such event the view shows every event held now
+    // and the result is the last event's time (0.0 when empty); events received later stay out
+    // of the view until the next Seek, so a reader that writes back into the same buffer never
+    // reads its own output. A negative time or not a number shows every event, also those
+    // received later, and returns 0.0.
     double Seek(double time) noexcept;
     // RT: sorts, drops the events earlier than time and subtracts time from the times of the
     // rest. The event view keeps its limit; readers call Seek(-1.0) before.

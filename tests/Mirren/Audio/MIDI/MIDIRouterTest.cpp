@@ -1,0 +1,307 @@
+#include "Mirren/Audio/MIDI/MIDIRouter.h"
+
+#include "AllocationCounter.h"
+#include "MIDITestSupport.h"
+#include "Mirren/Audio/MIDI/MIDIRouterPort.h"
+#include "Mirren/Audio/MIDI/MIDIRoutingTable.h"
+#include "Mirren/Audio/MIDI/MIDITargetMux.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace Mirren::Audio::MIDI
+{
+namespace
+{
+
+using MIDITestSupport::CAllocationCounter;
+using MIDITestSupport::ImagesOf;
+using MIDITestSupport::MakeEvent;
+using MIDITestSupport::SEventImage;
+
+constexpr int kBusCount = 18;
+constexpr int kBlock = 512;
+
+class CRoutingTable : public virtual IConstMIDIRoutingTable
+{
+public:
+    explicit CRoutingTable(std::vector<CMIDIConnection> connections)
+        : connections(std::move(connections))
+    {
+    }
+    int GetConnectionCount() const noexcept override
+    {
+        return static_cast<int>(connections.size());
+    }
+    const CMIDIConnection& GetConnection(int index) const noexcept override
+    {
+        return connections[index];
+    }
+
+private:
+    std::vector<CMIDIConnection> connections;
+};
+
+CMIDIConnection BusToSlot(int bus, int slot, int channel = 0)
+{
+    return {kMIDIRouteBus, bus, kMIDIRouteSlot, slot, channel};
+}
+
+CMIDIConnection SlotToBus(int slot, int bus) { return {kMIDIRouteSlot, slot, kMIDIRouteBus, bus, 0}; }
+
+// Records what it receives and how.
+class CRecordingTarget : public virtual IMIDITarget
+{
+public:
+    bool ReceiveEvent(const IConstMIDIEvent& event) noexcept override
+    {
+        received.push_back(MIDITestSupport::ImageOf(event));
+        ++singleCalls;
+        return true;
+    }
+    bool ReceiveEvents(const Containers::IConstVector<IConstMIDIEvent>& events) noexcept override
+    {
+        for (int index = 0; index < events.GetCount(); ++index)
+            received.push_back(MIDITestSupport::ImageOf(events.GetAt(index)));
+        ++vectorCalls;
+        return true;
+    }
+    std::vector<SEventImage> received;
+    int singleCalls = 0;
+    int vectorCalls = 0;
+};
+
+// The chain's own MIDI input.
+class CChainInput : public CBufferMIDITarget
+{
+public:
+    CChainInput() : CBufferMIDITarget(16)
+    {
+        EXPECT_TRUE(ReceiveEvent(MakeEvent({0x90, 60, 100, 0}, 3, 30.0)));
+        EXPECT_TRUE(ReceiveEvent(MakeEvent({0x91, 61, 100, 0}, 3, 5.0)));
+        Seek(kBlock);
+    }
+};
+
+TEST(MIDIRouterTest, NoRoutingTableGivesNoMIDI)
+{
+    CMIDIRouter router(kBusCount, false);
+    CMIDIRouterPort port(router);
+    CChainInput chainInput;
+    CSlotMIDI slotMIDI;
+    CRecordingTarget anyTarget;
+    slotMIDI.events = &chainInput.GetEvents();
+    slotMIDI.midiOutput = &anyTarget;
+    slotMIDI.internalMIDITarget = &anyTarget;
+    port.PrepareSlot(2, &chainInput.GetEvents(), kBlock, slotMIDI);
+    EXPECT_EQ(slotMIDI.events, nullptr);
+    EXPECT_EQ(slotMIDI.midiOutput, nullptr);
+    EXPECT_EQ(slotMIDI.internalMIDITarget, nullptr);
+}
+
+TEST(MIDIRouterTest, SingleUnfilteredChainInputIsHandedOverUncopied)
+{
+    CMIDIRouter router(kBusCount, false);
+    const CRoutingTable table({BusToSlot(0, 2)});
+    router.SetRoutingTable(&table);
+    CMIDIRouterPort port(router);
+    CChainInput chainInput;
+    CSlotMIDI slotMIDI;
+    port.PrepareSlot(2, &chainInput.GetEvents(), kBlock, slotMIDI);
+    EXPECT_EQ(slotMIDI.events, &chainInput.GetEvents());
+    EXPECT_EQ(slotMIDI.midiOutput, nullptr);
+    // Another slot is not connected.
+    port.PrepareSlot(1, &chainInput.GetEvents(), kBlock, slotMIDI);
+    EXPECT_EQ(slotMIDI.events, nullptr);
+}
+
+TEST(MIDIRouterTest, SeveralSourcesMergeFilteredAndSorted)
+{
+    CMIDIRouter router(kBusCount, false);
+    const CRoutingTable table({BusToSlot(0, 2), BusToSlot(3, 2, 5)});
+    router.SetRoutingTable(&table);
+    IMIDITarget& bus3 = *router.GetTarget(3);
+    ASSERT_TRUE(bus3.ReceiveEvent(MakeEvent({0xB4, 7, 1, 0}, 3, 1.0)));     // channel 5
+    ASSERT_TRUE(bus3.ReceiveEvent(MakeEvent({0xB5, 7, 2, 0}, 3, 2.0)));     // channel 6
+    ASSERT_TRUE(bus3.ReceiveEvent(MakeEvent({0xF8, 0, 0, 0}, 3, 10.0)));    // no channel
+    ASSERT_TRUE(bus3.ReceiveEvent(MakeEvent({0xF0, 0x7E, 0, 9}, 4, 40.0))); // no channel
+    router.GetBus(3)->Seek(kBlock);
+    CMIDIRouterPort port(router);
+    CChainInput chainInput;
+    CSlotMIDI slotMIDI;
+    port.PrepareSlot(2, &chainInput.GetEvents(), kBlock, slotMIDI);
+    ASSERT_NE(slotMIDI.events, nullptr);
+    EXPECT_NE(slotMIDI.events, &chainInput.GetEvents());
+    EXPECT_EQ(ImagesOf(*slotMIDI.events),
+              (std::vector<SEventImage>{{{0xB4, 7, 1, 0}, 3, 1.0},
+                                        {{0x91, 61, 100, 0}, 3, 5.0},
+                                        {{0xF8, 0, 0, 0}, 3, 10.0},
+                                        {{0x90, 60, 100, 0}, 3, 30.0},
+                                        {{0xF0, 0x7E, 0, 9}, 4, 40.0}}));
+}
+
+TEST(MIDIRouterTest, DirectBusInputShowsOnlyThisBlock)
+{
+    CMIDIRouter router(kBusCount, false);
+    const CRoutingTable table({BusToSlot(4, 0)});
+    router.SetRoutingTable(&table);
+    IMIDITarget& bus4 = *router.GetTarget(4);
+    ASSERT_TRUE(bus4.ReceiveEvent(MakeEvent({0x90, 1, 1, 0}, 3, 600.0)));
+    ASSERT_TRUE(bus4.ReceiveEvent(MakeEvent({0x90, 2, 1, 0}, 3, 20.0)));
+    CMIDIRouterPort port(router);
+    CSlotMIDI slotMIDI;
+    port.PrepareSlot(0, nullptr, kBlock, slotMIDI);
+    EXPECT_EQ(slotMIDI.events, &router.GetBus(4)->GetEvents());
+    EXPECT_EQ(ImagesOf(*slotMIDI.events), (std::vector<SEventImage>{{{0x90, 2, 1, 0}, 3, 20.0}}));
+}
+
+TEST(MIDIRouterTest, OutOfRangeConnectionsAreSkipped)
+{
+    CMIDIRouter router(kBusCount, false);
+    const CRoutingTable table({BusToSlot(kBusCount, 1), BusToSlot(-1, 1), SlotToBus(1, kBusCount),
+                               SlotToBus(1, -2), {7, 0, kMIDIRouteSlot, 1, 0}});
+    router.SetRoutingTable(&table);
+    CMIDIRouterPort port(router);
+    CChainInput chainInput;
+    CSlotMIDI slotMIDI;
+    port.PrepareSlot(1, &chainInput.GetEvents(), kBlock, slotMIDI);
+    EXPECT_EQ(slotMIDI.events, nullptr);
+    EXPECT_EQ(slotMIDI.midiOutput, nullptr);
+    EXPECT_EQ(router.GetTarget(kBusCount), nullptr);
+    EXPECT_EQ(router.GetTarget(-1), nullptr);
+}
+
+TEST(MIDIRouterTest, OutputFansOutToEveryRoutedBus)
+{
+    CMIDIRouter router(kBusCount, false);
+    const CRoutingTable table({SlotToBus(1, 2), SlotToBus(0, 9), SlotToBus(1, 5), SlotToBus(1, 5)});
+    router.SetRoutingTable(&table);
+    CMIDIRouterPort port(router);
+    CSlotMIDI slotMIDI;
+    port.PrepareSlot(1, nullptr, kBlock, slotMIDI);
+    ASSERT_NE(slotMIDI.midiOutput, nullptr);
+    EXPECT_EQ(slotMIDI.events, nullptr);
+    ASSERT_TRUE(slotMIDI.midiOutput->ReceiveEvent(MakeEvent({0x92, 64, 90, 0}, 3, 12.0)));
+    const std::vector<SEventImage> one{{{0x92, 64, 90, 0}, 3, 12.0}};
+    EXPECT_EQ(ImagesOf(*router.GetBus(2)), one);
+    // Named twice, passed twice.
+    EXPECT_EQ(ImagesOf(*router.GetBus(5)), (std::vector<SEventImage>{one[0], one[0]}));
+    EXPECT_EQ(router.GetBus(9)->GetCount(), 0);
+
+    CRecordingTarget hostOutput;
+    EXPECT_TRUE(router.SendBus(&hostOutput, 2));
+    EXPECT_EQ(hostOutput.received, one);
+    router.ClearAll();
+    for (int bus = 0; bus < kBusCount; ++bus)
+        EXPECT_EQ(router.GetBus(bus)->GetCount(), 0);
+}
+
+TEST(MIDIRouterTest, SlotDoesNotReadBackItsOwnOutput)
+{
+    CMIDIRouter router(kBusCount, false);
+    const CRoutingTable table({BusToSlot(3, 1), SlotToBus(1, 3)});
+    router.SetRoutingTable(&table);
+    ASSERT_TRUE(router.GetTarget(3)->ReceiveEvent(MakeEvent({0x90, 1, 1, 0}, 3, 8.0)));
+    CMIDIRouterPort port(router);
+    CSlotMIDI slotMIDI;
+    port.PrepareSlot(1, nullptr, kBlock, slotMIDI);
+    ASSERT_NE(slotMIDI.events, nullptr);
+    ASSERT_NE(slotMIDI.midiOutput, nullptr);
+    // A slot that passes its input through, reading while it writes.
+    int readCount = 0;
+    for (int index = 0; index < slotMIDI.events->GetCount() && readCount < 100; ++index, ++readCount)
+        slotMIDI.midiOutput->ReceiveEvent(slotMIDI.events->GetAt(index));
+    EXPECT_EQ(readCount, 1);
+    EXPECT_EQ(router.GetBus(3)->GetCount(), 2);
+}
+
+TEST(MIDIRouterTest, SendBusOnEmptyBusDoesNotCallTheTarget)
+{
+    CMIDIRouter router(kBusCount, false);
+    CRecordingTarget target;
+    EXPECT_TRUE(router.SendBus(&target, 0));
+    EXPECT_TRUE(router.SendBus(nullptr, 0));
+    EXPECT_TRUE(router.SendBus(&target, kBusCount));
+    EXPECT_EQ(target.vectorCalls + target.singleCalls, 0);
+}
+
+TEST(MIDIRouterTest, MuxShiftsCopiesAndLeavesTheCallersEvent)
+{
+    CMIDITargetMux mux(2);
+    CRecordingTarget first;
+    CRecordingTarget second;
+    EXPECT_TRUE(mux.ReceiveEvent(MakeEvent({0x90, 1, 1, 0}, 3, 1.0)));
+    ASSERT_TRUE(mux.AddTarget(&first));
+    ASSERT_TRUE(mux.AddTarget(nullptr));
+    EXPECT_FALSE(mux.AddTarget(&second));
+    mux.SetTimeOffset(10);
+    const CMIDIEvent event = MakeEvent({0x90, 1, 1, 0}, 3, 5.0);
+    EXPECT_TRUE(mux.ReceiveEvent(event));
+    EXPECT_EQ(event.GetTime(), 5.0);
+    EXPECT_EQ(first.received, (std::vector<SEventImage>{{{0x90, 1, 1, 0}, 3, 15.0}}));
+
+    CBufferMIDITarget batch(4);
+    ASSERT_TRUE(batch.ReceiveEvent(MakeEvent({0x80, 2, 0, 0}, 3, 0.0)));
+    ASSERT_TRUE(batch.ReceiveEvent(MakeEvent({0x80, 3, 0, 0}, 3, 1.0)));
+    first.received.clear();
+    EXPECT_TRUE(mux.ReceiveEvents(batch.GetEvents()));
+    EXPECT_EQ(first.received, (std::vector<SEventImage>{{{0x80, 2, 0, 0}, 3, 10.0},
+                                                        {{0x80, 3, 0, 0}, 3, 11.0}}));
+    EXPECT_EQ(first.vectorCalls, 0);
+    mux.SetTimeOffset(0);
+    EXPECT_TRUE(mux.ReceiveEvents(batch.GetEvents()));
+    EXPECT_EQ(first.vectorCalls, 1);
+}
+
+TEST(MIDIRouterTest, LockedBusesTakeWritersOfOtherThreads)
+{
+    CMIDIRouter router(2, true);
+    router.SetLocking(true);
+    constexpr int kEventsPerWriter = 3000;
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < 3; ++writer)
+    {
+        writers.emplace_back(
+            [&router, writer]
+            {
+                IMIDITarget& bus = *router.GetTarget(1);
+                for (int index = 0; index < kEventsPerWriter; ++index)
+                    bus.ReceiveEvent(MakeEvent({0x90, static_cast<uint8_t>(writer), 1, 0}, 3,
+                                               index));
+            });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(router.GetBus(1)->GetCount(), 3 * kEventsPerWriter);
+}
+
+TEST(MIDIRouterTest, BlockOfRoutingAllocatesNothing)
+{
+    CMIDIRouter router(kBusCount, true);
+    router.SetLocking(true);
+    const CRoutingTable table({BusToSlot(0, 0), BusToSlot(2, 0, 3), SlotToBus(0, 1),
+                               SlotToBus(0, 17)});
+    router.SetRoutingTable(&table);
+    CMIDIRouterPort port(router);
+    CChainInput chainInput;
+    CRecordingTarget hostOutput;
+    hostOutput.received.reserve(64 * 20 * 2);
+    CAllocationCounter counter;
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int index = 0; index < 30; ++index)
+            router.GetTarget(2)->ReceiveEvent(MakeEvent({0x92, 1, 1, 0}, 3, index * 9.0));
+        CSlotMIDI slotMIDI;
+        port.PrepareSlot(0, &chainInput.GetEvents(), kBlock, slotMIDI);
+        slotMIDI.midiOutput->ReceiveEvents(*slotMIDI.events);
+        router.SendBus(&hostOutput, 1);
+        router.ClearAll();
+    }
+    EXPECT_EQ(counter.GetCount(), 0u);
+    EXPECT_EQ(hostOutput.received.size(), 20u * 32u);
+}
+
+} // namespace
+} // namespace Mirren::Audio::MIDI
