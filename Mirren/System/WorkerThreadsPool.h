@@ -94,7 +94,8 @@ public:
     [[nodiscard]] static CWorkerThreadsPool* GetBackgroundInstance();
 
 private:
-    // Lets the tests hold the pool's locks, to show that triggering never waits for them.
+    // Lets the tests and the benchmark hold the pool's locks, to show that triggering never
+    // waits for them.
     friend class CWorkerThreadsPoolTestAccess;
 
     class CPoolWorkerThread;
