@@ -1,0 +1,305 @@
+// Copies, mixes, clears, silence tests and level repairs of streams. Contiguous streams take
+// loops the compiler vectorises; strided ones go four samples per iteration.
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+
+#include "Mirren/Audio/DSP/AudioStreamReading.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace Mirren::Audio::DSP
+{
+namespace
+{
+
+using AudioStreamDetail::CSourceView;
+using AudioStreamDetail::Read;
+using AudioStreamDetail::ReadChannel;
+
+// RT: target[k x ti] = source[k x si] for k < n; n >= 1, ti != 0.
+void CopySamples(CSourceView source, float* target, int ti, int n) noexcept
+{
+    const float* data = source.data;
+    const std::ptrdiff_t si = source.increment;
+    if (si == 1 && ti == 1)
+    {
+        std::memmove(target, data, sizeof(float) * static_cast<size_t>(n));
+        return;
+    }
+    const std::ptrdiff_t stride = ti;
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        target[k * stride] = data[k * si];
+        target[(k + 1) * stride] = data[(k + 1) * si];
+        target[(k + 2) * stride] = data[(k + 2) * si];
+        target[(k + 3) * stride] = data[(k + 3) * si];
+    }
+    for (; k < n; ++k)
+        target[k * stride] = data[k * si];
+}
+
+// RT: target[k x ti] += source[k x si] for k < n; n >= 1, ti != 0.
+void AddSamples(CSourceView source, float* target, int ti, int n) noexcept
+{
+    const float* data = source.data;
+    const std::ptrdiff_t si = source.increment;
+    if (si == 1 && ti == 1)
+    {
+        for (int k = 0; k < n; ++k)
+            target[k] += data[k];
+        return;
+    }
+    const std::ptrdiff_t stride = ti;
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        target[k * stride] += data[k * si];
+        target[(k + 1) * stride] += data[(k + 1) * si];
+        target[(k + 2) * stride] += data[(k + 2) * si];
+        target[(k + 3) * stride] += data[(k + 3) * si];
+    }
+    for (; k < n; ++k)
+        target[k * stride] += data[k * si];
+}
+
+// A stride of 0 holds one float: the operation happens once, for sample 0.
+[[nodiscard]] int GetWrittenCount(int increment, int n) noexcept
+{
+    return increment == 0 ? std::min(n, 1) : n;
+}
+
+// RT: a read-only stream that the interface only hands out as a reference it must write.
+[[nodiscard]] bool HasSameReadAddress(const IAudioStream& first, const IAudioStream& second)
+    noexcept
+{
+    return first.GetData() == second.GetData() &&
+           first.GetIncrement() == second.GetIncrement();
+}
+
+void FlipSignBits(float* data, int increment, int n) noexcept
+{
+    constexpr uint32_t kSignBit = 0x80000000u;
+    const std::ptrdiff_t stride = increment;
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            float& sample = data[(k + j) * stride];
+            sample = std::bit_cast<float>(std::bit_cast<uint32_t>(sample) ^ kSignBit);
+        }
+    }
+    for (; k < n; ++k)
+    {
+        float& sample = data[k * stride];
+        sample = std::bit_cast<float>(std::bit_cast<uint32_t>(sample) ^ kSignBit);
+    }
+}
+
+} // namespace
+
+void CopyAudioStream(const IAudioStream& source, IAudioStream& target, int n) noexcept
+{
+    if (&source == &target || HasSameReadAddress(source, target))
+        return;
+    if (n <= source.GetSamplesCount() && n == target.GetSamplesCount() && source.IsSilent())
+    {
+        target.SetSilent(true);
+        return;
+    }
+    if (n < 1)
+        return;
+    const CSourceView view = Read(source);
+    const int ti = target.GetIncrement();
+    float* data = target.GetData();
+    if (data == nullptr)
+        return;
+    CopySamples(view, data, ti == 0 ? 1 : ti, GetWrittenCount(ti, n));
+}
+
+void CopyAudioStreams(const IConstAudioStreams& source, IAudioStreams& target, int n) noexcept
+{
+    const int common = std::min(source.GetCount(), target.GetCount());
+    if (common < 1)
+        return;
+    for (int index = 0; index < common; ++index)
+        CopyAudioStream(source.GetAt(index), target.GetAt(index), n);
+    const IAudioStream& last = source.GetAt(common - 1);
+    for (int index = common; index < target.GetCount(); ++index)
+        CopyAudioStream(last, target.GetAt(index), n);
+}
+
+void CopyAudioStreamsAndClearRest(const IConstAudioStreams& source, IAudioStreams& target,
+                                  int n) noexcept
+{
+    const int common = std::min(source.GetCount(), target.GetCount());
+    for (int index = 0; index < common; ++index)
+        CopyAudioStream(source.GetAt(index), target.GetAt(index), n);
+    for (int index = std::max(common, 0); index < target.GetCount(); ++index)
+        ClearAudioStream(target.GetAt(index), n);
+}
+
+void AddAudioStream(const IAudioStream& source, IAudioStream& target, int n) noexcept
+{
+    if (n < 1 || source.IsSilent())
+        return;
+    const CSourceView view = Read(source);
+    // A source without buffer adds nothing and must not make the target audible.
+    if (source.GetData() == nullptr)
+        return;
+    const bool wasSilent = target.IsSilent();
+    const int ti = target.GetIncrement();
+    float* data = target.GetData();
+    if (data == nullptr)
+        return;
+    const int written = GetWrittenCount(ti, n);
+    // A silent target holds zeros (or nothing worth keeping): storing the source is the same
+    // sum at the cost of a copy.
+    if (wasSilent)
+        CopySamples(view, data, ti == 0 ? 1 : ti, written);
+    else
+        AddSamples(view, data, ti == 0 ? 1 : ti, written);
+}
+
+void AddAudioStreams(const IConstAudioStreams& source, IAudioStreams& target, int n) noexcept
+{
+    const int common = std::min(source.GetCount(), target.GetCount());
+    if (n < 1 || common < 1)
+        return;
+    for (int index = 0; index < common; ++index)
+        AddAudioStream(source.GetAt(index), target.GetAt(index), n);
+    const IAudioStream& last = source.GetAt(common - 1);
+    for (int index = common; index < target.GetCount(); ++index)
+        AddAudioStream(last, target.GetAt(index), n);
+}
+
+void ClearAudioStream(IAudioStream& stream, int n) noexcept
+{
+    if (n == stream.GetSamplesCount())
+    {
+        stream.SetSilent(true);
+        return;
+    }
+    const int increment = stream.GetIncrement();
+    ZeroSamples(stream.GetData(), GetWrittenCount(increment, n), increment);
+}
+
+void ClearAudioStreams(IAudioStreams& streams, int n) noexcept
+{
+    for (int index = 0; index < streams.GetCount(); ++index)
+        ClearAudioStream(streams.GetAt(index), n);
+}
+
+void SilenceAudioStream(IAudioStream& stream) noexcept
+{
+    const int increment = stream.GetIncrement();
+    ZeroSamples(stream.GetData(), stream.GetSamplesCount(), increment);
+    stream.SetSilent(true);
+}
+
+void SilenceAudioStreams(IAudioStreams& streams) noexcept
+{
+    for (int index = 0; index < streams.GetCount(); ++index)
+        SilenceAudioStream(streams.GetAt(index));
+}
+
+bool IsAudioStreamSilent(const IAudioStream& stream, float threshold) noexcept
+{
+    if (stream.IsSilent())
+        return true;
+    const int count = stream.GetSamplesCount();
+    const float* data = stream.GetData();
+    if (count <= 0 || data == nullptr)
+        return true;
+    const std::ptrdiff_t increment = stream.GetIncrement();
+    if (increment == 0)
+        return std::fabs(*data) < threshold;
+    for (int k = 0; k < count; ++k)
+    {
+        if (std::fabs(data[k * increment]) > threshold)
+            return false;
+    }
+    return true;
+}
+
+bool AreAudioStreamsSilent(const IConstAudioStreams& streams, float threshold) noexcept
+{
+    for (int index = 0; index < streams.GetCount(); ++index)
+    {
+        if (!IsAudioStreamSilent(streams.GetAt(index), threshold))
+            return false;
+    }
+    return true;
+}
+
+int GetAudioStreamTailLength(const IAudioStream& stream, float threshold) noexcept
+{
+    const int count = stream.GetSamplesCount();
+    if (stream.IsSilent() || count <= 0)
+        return 0;
+    const float* data = stream.GetData();
+    if (data == nullptr)
+        return 0;
+    const std::ptrdiff_t increment = stream.GetIncrement();
+    if (increment == 0)
+        return std::fabs(*data) < threshold ? 0 : count;
+    for (int k = count - 1; k >= 0; --k)
+    {
+        if (std::fabs(data[k * increment]) > threshold)
+            return k + 1;
+    }
+    return 0;
+}
+
+int GetAudioStreamsTailLength(const IConstAudioStreams& streams, float threshold) noexcept
+{
+    int longest = 0;
+    for (int index = 0; index < streams.GetCount(); ++index)
+        longest = std::max(longest, GetAudioStreamTailLength(streams.GetAt(index), threshold));
+    return longest;
+}
+
+void InvertAudioStreams(IAudioStreams& streams, int n) noexcept
+{
+    if (n < 1)
+        return;
+    for (int index = 0; index < streams.GetCount(); ++index)
+    {
+        IAudioStream& stream = streams.GetAt(index);
+        if (stream.IsSilent() && stream.GetSamplesCount() == n)
+            continue;
+        const int increment = stream.GetIncrement();
+        float* data = stream.GetData();
+        if (data != nullptr)
+            FlipSignBits(data, increment, GetWrittenCount(increment, n));
+    }
+}
+
+void SanitizeAudioStreams(IAudioStreams& streams) noexcept
+{
+    for (int index = 0; index < streams.GetCount(); ++index)
+    {
+        IAudioStream& stream = streams.GetAt(index);
+        if (stream.IsSilent() || stream.GetSamplesCount() < 1)
+            continue;
+        const int increment = stream.GetIncrement();
+        float* data = stream.GetData();
+        if (data == nullptr)
+            continue;
+        const int count = GetWrittenCount(increment, stream.GetSamplesCount());
+        const std::ptrdiff_t stride = increment;
+        for (int k = 0; k < count; ++k)
+        {
+            float& sample = data[k * stride];
+            if (!std::isnormal(sample))
+                sample = 0.0f;
+        }
+    }
+}
+
+} // namespace Mirren::Audio::DSP

@@ -1,0 +1,53 @@
+// How the stream functions read a stream: a silent stream, a missing channel and a null buffer
+// all read as one shared zero, so that no function has to test for them sample by sample.
+#pragma once
+
+#include "Mirren/Audio/DSP/AudioStreams.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace Mirren::Audio::DSP::AudioStreamDetail
+{
+
+// Where the samples of a source are read: data[k x increment].
+struct CSourceView
+{
+    const float* data;
+    int increment;
+};
+
+inline constexpr float kZeroSample = 0.0f;
+
+[[nodiscard]] inline CSourceView ReadZeros() noexcept
+{
+    return {&kZeroSample, 0};
+}
+
+// RT: the read view of a stream, zeros when it is silent or has no buffer.
+[[nodiscard]] inline CSourceView Read(const IAudioStream& stream) noexcept
+{
+    if (stream.IsSilent())
+        return ReadZeros();
+    const float* data = stream.GetData();
+    if (data == nullptr)
+        return ReadZeros();
+    return {data, stream.GetIncrement()};
+}
+
+// RT: channel index of a vector, or zeros when the vector has no such channel.
+[[nodiscard]] inline CSourceView ReadChannel(const IConstAudioStreams& streams, int index) noexcept
+{
+    if (index < 0 || index >= streams.GetCount())
+        return ReadZeros();
+    return Read(streams.GetAt(index));
+}
+
+// RT: zeros and subnormals become +0, so that no stored result slows later arithmetic down.
+[[nodiscard]] inline float FlushDenormal(float value) noexcept
+{
+    constexpr uint32_t kExponentMask = 0x7F800000u;
+    return (std::bit_cast<uint32_t>(value) & kExponentMask) == 0 ? 0.0f : value;
+}
+
+} // namespace Mirren::Audio::DSP::AudioStreamDetail

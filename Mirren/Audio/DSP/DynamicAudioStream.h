@@ -1,0 +1,54 @@
+// A contiguous stream that owns a growable buffer: the work buffers of chains, of the bypass
+// manager and of delay lines.
+#pragma once
+
+#include "Mirren/Audio/DSP/AudioStream.h"
+#include "Mirren/Core/DynamicVector.h"
+
+namespace Mirren::Audio::DSP
+{
+
+// Any change of the silent flag zeroes the samples (at once, or before they are next handed
+// out when deferred clearing is on), so a stream that turns audible again never shows what it
+// held before it went silent. Resizing keeps the first samples; the content of added samples
+// is undefined until written.
+class CDynamicAudioStream : public virtual IAudioStream
+{
+public:
+    CDynamicAudioStream() = default;
+    // Not RT. Samples, silent flag and pending clear; a copy starts with deferred clearing off.
+    CDynamicAudioStream(const CDynamicAudioStream& other);
+    // Not RT. Samples, silent flag and pending clear; this stream's deferred clearing stays.
+    CDynamicAudioStream& operator=(const CDynamicAudioStream& other);
+    ~CDynamicAudioStream() override = default;
+
+    [[nodiscard]] float* GetData() noexcept override;
+    [[nodiscard]] const float* GetData() const noexcept override;
+    [[nodiscard]] int GetSamplesCount() const noexcept override { return samples.GetCount(); }
+    [[nodiscard]] int GetIncrement() const noexcept override { return 1; }
+    [[nodiscard]] bool IsSilent() const noexcept override { return silent; }
+    void SetSilent(bool newSilent) noexcept override;
+
+    // Growing first makes the stream audible. Not RT when the count exceeds the capacity (the
+    // buffer is reallocated; std::bad_alloc leaves the stream as it was) or when a shrink is
+    // allowed to release memory.
+    void SetSamplesCount(int count, bool allowShrink);
+    [[nodiscard]] int GetCapacity() const noexcept { return samples.GetCapacity(); }
+    // RT: zeroes every sample at once and drops a pending clear; the flag is left alone.
+    void Clear() noexcept;
+
+    [[nodiscard]] bool IsClearDeferred() const noexcept { return deferredClear; }
+    void SetClearDeferred(bool deferred) noexcept { deferredClear = deferred; }
+    [[nodiscard]] bool IsClearPending() const noexcept { return clearPending; }
+
+private:
+    void PerformPendingClear() const noexcept;
+
+    bool deferredClear = false;
+    // Mutable: the read-only accessor performs a pending clear, which no reader can observe.
+    mutable Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TMemoryCopier> samples;
+    bool silent = false;
+    mutable bool clearPending = false;
+};
+
+} // namespace Mirren::Audio::DSP

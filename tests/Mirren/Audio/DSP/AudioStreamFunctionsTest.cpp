@@ -1,0 +1,358 @@
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+
+#include "Mirren/Audio/DSP/EmptyStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace Mirren::Audio::DSP
+{
+namespace
+{
+
+// Contiguous channels over buffers of their own, each filled with a value per channel.
+class CTestStreams
+{
+public:
+    CTestStreams(int channels, int samples, float firstValue = 0.0f)
+        : buffers(static_cast<size_t>(channels)), streams(new CAudioStream[channels])
+    {
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            auto& buffer = buffers[static_cast<size_t>(channel)];
+            buffer.assign(static_cast<size_t>(samples), firstValue + static_cast<float>(channel));
+            streams[channel] = CAudioStream(buffer.data(), samples);
+        }
+        vector = std::make_unique<CAudioStreams>(channels, streams, true);
+    }
+
+    CAudioStreams& Get() { return *vector; }
+    CAudioStream& operator[](int channel) { return streams[channel]; }
+    std::vector<float>& Buffer(int channel) { return buffers[static_cast<size_t>(channel)]; }
+
+private:
+    std::vector<std::vector<float>> buffers;
+    CAudioStream* streams;
+    std::unique_ptr<CAudioStreams> vector;
+};
+
+TEST(AudioStreamFunctionsTest, CopyOfASilentSource)
+{
+    CTestStreams source(1, 512, 0.5f);
+    source[0].SetSilent(true);
+    // Stale samples behind the flag must never reach the target.
+    std::fill(source.Buffer(0).begin(), source.Buffer(0).end(), 0.5f);
+
+    CTestStreams whole(1, 512, 0.75f);
+    CopyAudioStream(source[0], whole[0], 512);
+    EXPECT_TRUE(whole[0].IsSilent());
+
+    CTestStreams part(1, 512, 0.75f);
+    CopyAudioStream(source[0], part[0], 256);
+    EXPECT_FALSE(part[0].IsSilent());
+    EXPECT_EQ(part.Buffer(0)[0], 0.0f);
+    EXPECT_EQ(part.Buffer(0)[255], 0.0f);
+    EXPECT_EQ(part.Buffer(0)[256], 0.75f);
+}
+
+TEST(AudioStreamFunctionsTest, CopyOntoItselfChangesNothing)
+{
+    CTestStreams streams(1, 8, 0.5f);
+    CopyAudioStream(streams[0], streams[0], 8);
+    CAudioStream alias(streams.Buffer(0).data(), 8);
+    alias.SetSilent(false);
+    CopyAudioStream(alias, streams[0], 8);
+    EXPECT_EQ(streams.Buffer(0)[7], 0.5f);
+    EXPECT_FALSE(streams[0].IsSilent());
+}
+
+TEST(AudioStreamFunctionsTest, CopiesAcrossChannelCounts)
+{
+    CTestStreams mono(1, 16, 0.5f);
+    CTestStreams three(3, 16, 0.0f);
+    CopyAudioStreams(mono.Get(), three.Get(), 16);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_EQ(three.Buffer(channel)[15], 0.5f) << channel;
+
+    CTestStreams none(0, 16);
+    CTestStreams untouched(2, 16, 0.25f);
+    CopyAudioStreams(none.Get(), untouched.Get(), 16);
+    EXPECT_FALSE(untouched[0].IsSilent());
+    EXPECT_EQ(untouched.Buffer(1)[0], 1.25f);
+
+    CopyAudioStreamsAndClearRest(none.Get(), untouched.Get(), 16);
+    EXPECT_TRUE(untouched[0].IsSilent());
+    EXPECT_TRUE(untouched[1].IsSilent());
+    EXPECT_EQ(untouched.Buffer(1)[0], 0.0f);
+
+    CTestStreams stereo(2, 16, 0.5f);
+    CTestStreams four(4, 16, 0.25f);
+    CopyAudioStreamsAndClearRest(stereo.Get(), four.Get(), 8);
+    EXPECT_EQ(four.Buffer(1)[7], 1.5f);
+    EXPECT_EQ(four.Buffer(1)[8], 1.25f);
+    EXPECT_EQ(four.Buffer(3)[7], 0.0f); // a partial clear writes zeros
+    EXPECT_FALSE(four[3].IsSilent());
+}
+
+TEST(AudioStreamFunctionsTest, AdditionsSpreadTheLastChannel)
+{
+    CTestStreams stereo(2, 32, 1.0f);  // channels hold 1 and 2
+    CTestStreams four(4, 32, 10.0f);   // 10, 11, 12, 13
+    AddAudioStreams(stereo.Get(), four.Get(), 32);
+    const float kExpected[] = {11.0f, 13.0f, 14.0f, 15.0f};
+    for (int channel = 0; channel < 4; ++channel)
+    {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(four.Buffer(channel)[0], kExpected[channel]);
+        EXPECT_EQ(four.Buffer(channel)[31], kExpected[channel]);
+    }
+}
+
+TEST(AudioStreamFunctionsTest, SilentStreamsInAdditions)
+{
+    // A silent source adds nothing and leaves a silent target silent.
+    CTestStreams source(1, 8, 0.5f);
+    CTestStreams target(1, 8, 0.0f);
+    source[0].SetSilent(true);
+    target[0].SetSilent(true);
+    AddAudioStream(source[0], target[0], 8);
+    EXPECT_TRUE(target[0].IsSilent());
+
+    // Adding into a silent target adds into zeros, whatever the buffer held.
+    source[0].SetSilent(false);
+    std::fill(source.Buffer(0).begin(), source.Buffer(0).end(), 0.5f);
+    std::fill(target.Buffer(0).begin(), target.Buffer(0).end(), 7.0f);
+    AddAudioStream(source[0], target[0], 8);
+    EXPECT_FALSE(target[0].IsSilent());
+    EXPECT_EQ(target.Buffer(0)[7], 0.5f);
+
+    AddAudioStream(source[0], target[0], 0);
+    EXPECT_EQ(target.Buffer(0)[0], 0.5f);
+}
+
+// Increment 0 holds one float: copies, clears and additions touch it once, inversion negates it
+// once, and a missing channel reads as zero.
+TEST(AudioStreamFunctionsTest, StrideZero)
+{
+    float one[2] = {0.0f, 9.0f};
+    CAudioStream constant(one, 64, 0, 0);
+    CTestStreams ramp(1, 64);
+    for (int k = 0; k < 64; ++k)
+        ramp.Buffer(0)[static_cast<size_t>(k)] = static_cast<float>(k + 1);
+
+    CopyAudioStream(ramp[0], constant, 64);
+    EXPECT_EQ(one[0], 1.0f);
+    EXPECT_EQ(one[1], 9.0f);
+    AddAudioStream(ramp[0], constant, 64);
+    EXPECT_EQ(one[0], 2.0f);
+
+    CAudioStreams constants(1, new CAudioStream[1]{CAudioStream(one, 64, 0, 0)}, true);
+    InvertAudioStreams(constants, 64);
+    EXPECT_EQ(one[0], -2.0f);
+
+    ClearAudioStream(constant, 10);
+    EXPECT_EQ(one[0], 0.0f);
+    EXPECT_EQ(one[1], 9.0f);
+
+    // A constant source spreads its value.
+    CEmptyStream source(64);
+    *source.GetData() = 0.25f;
+    CopyAudioStream(source, ramp[0], 64);
+    EXPECT_EQ(ramp.Buffer(0)[63], 0.25f);
+    AddAudioStream(source, ramp[0], 64);
+    EXPECT_EQ(ramp.Buffer(0)[0], 0.5f);
+}
+
+TEST(AudioStreamFunctionsTest, StridedCopyAndAdd)
+{
+    std::vector<float> interleaved(2 * 7, 0.0f);
+    CAudioStreams stereo(2, new CAudioStream[2]{CAudioStream(interleaved.data(), 7, 0, 2),
+                                                CAudioStream(interleaved.data(), 7, 1, 2)},
+                         true);
+    CTestStreams planar(2, 7, 1.0f);
+    CopyAudioStreams(planar.Get(), stereo, 7);
+    AddAudioStreams(planar.Get(), stereo, 7);
+    for (int frame = 0; frame < 7; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(interleaved[static_cast<size_t>(2 * frame)], 2.0f);
+        EXPECT_EQ(interleaved[static_cast<size_t>(2 * frame + 1)], 4.0f);
+    }
+}
+
+TEST(AudioStreamFunctionsTest, Clears)
+{
+    CTestStreams streams(1, 8, 0.5f);
+    ClearAudioStream(streams[0], 8);
+    EXPECT_TRUE(streams[0].IsSilent());
+    EXPECT_EQ(streams.Buffer(0)[0], 0.0f); // the view zeroes when it turns silent
+
+    std::fill(streams.Buffer(0).begin(), streams.Buffer(0).end(), 0.5f);
+    ClearAudioStream(streams[0], 8);       // already silent: only the flag is asked
+    EXPECT_EQ(streams.Buffer(0)[0], 0.5f);
+
+    ClearAudioStream(streams[0], 3);
+    EXPECT_FALSE(streams[0].IsSilent());
+    EXPECT_EQ(streams.Buffer(0)[2], 0.0f);
+    EXPECT_EQ(streams.Buffer(0)[3], 0.5f);
+
+    SilenceAudioStreams(streams.Get());
+    EXPECT_TRUE(streams[0].IsSilent());
+    EXPECT_EQ(streams.Buffer(0)[7], 0.0f);
+}
+
+TEST(AudioStreamFunctionsTest, SilenceTests)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<float> samples;
+        int increment;
+        float threshold;
+        bool silent;
+        int tail;
+    } kCases[] = {
+        {"zeros at threshold 0", {0, 0, 0, 0}, 2, 0.0f, true, 0},
+        {"shared zero at threshold 0", {0}, 0, 0.0f, false, 4},
+        {"shared value at threshold", {0.5f}, 0, 0.5f, false, 4},
+        {"shared value below threshold", {0.25f}, 0, 0.5f, true, 0},
+        {"sample at threshold", {0, 0.5f, 0, 0}, 1, 0.5f, true, 0},
+        {"sample above threshold", {0, 0.6f, 0, 0}, 1, 0.5f, false, 2},
+        {"negative sample", {0, 0, -1e-9f, 0}, 1, 1e-10f, false, 3},
+        {"tiny samples", {1e-10f, -1e-10f, 0, 1e-10f}, 1, 1e-10f, true, 0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> buffer = c.samples;
+        buffer.resize(8, 0.0f);
+        CAudioStream stream(buffer.data(), 4, 0, c.increment);
+        EXPECT_EQ(IsAudioStreamSilent(stream, c.threshold), c.silent);
+        EXPECT_EQ(GetAudioStreamTailLength(stream, c.threshold), c.tail);
+    }
+
+    CTestStreams streams(2, 16, 0.0f); // channel 1 holds 1.0
+    EXPECT_FALSE(AreAudioStreamsSilent(streams.Get(), 1e-10f));
+    EXPECT_EQ(GetAudioStreamsTailLength(streams.Get(), 0.5f), 16);
+    streams[1].SetSilent(true);
+    EXPECT_TRUE(AreAudioStreamsSilent(streams.Get(), 1e-10f));
+    EXPECT_EQ(GetAudioStreamsTailLength(streams.Get(), 0.0f), 0);
+    CTestStreams none(0, 0);
+    EXPECT_TRUE(AreAudioStreamsSilent(none.Get(), 0.0f));
+}
+
+TEST(AudioStreamFunctionsTest, Equality)
+{
+    CTestStreams a(1, 8, 0.5f);
+    CTestStreams b(1, 8, 0.5f);
+    CTestStreams shorter(1, 4, 0.5f);
+    EXPECT_TRUE(AudioStreamEqual(a[0], b[0], -1));
+    EXPECT_FALSE(AudioStreamEqual(a[0], shorter[0], -1));
+    EXPECT_TRUE(AudioStreamEqual(a[0], shorter[0], 4));
+    b.Buffer(0)[6] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(AudioStreamEqual(a[0], b[0], 8));
+    b.Buffer(0)[7] = 0.25f;
+    EXPECT_FALSE(AudioStreamEqual(a[0], b[0], 8));
+    EXPECT_TRUE(AudioStreamEqual(a[0], b[0], 7));
+
+    CTestStreams two(2, 8, 0.5f);
+    EXPECT_FALSE(AudioStreamsEqual(a.Get(), two.Get(), 8));
+    CTestStreams none(0, 0);
+    CTestStreams alsoNone(0, 0);
+    EXPECT_TRUE(AudioStreamsEqual(none.Get(), alsoNone.Get(), 8));
+}
+
+TEST(AudioStreamFunctionsTest, Overlap)
+{
+    std::vector<float> buffer(16);
+    const struct
+    {
+        const char* name;
+        int firstOffset, firstCount, firstIncrement;
+        int secondOffset, secondCount, secondIncrement;
+        bool overlap;
+    } kCases[] = {
+        {"interleaved pair", 0, 8, 2, 1, 8, 2, true},
+        {"adjacent halves", 0, 8, 1, 8, 8, 1, false},
+        {"touching at one sample", 0, 8, 1, 7, 8, 1, true},
+        {"empty stream", 0, 0, 1, 0, 8, 1, false},
+        {"backwards stride", 15, 8, -1, 0, 8, 1, false},
+        {"backwards stride into it", 15, 9, -1, 0, 8, 1, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const CAudioStream first(buffer.data(), c.firstCount, c.firstOffset, c.firstIncrement);
+        const CAudioStream second(buffer.data(), c.secondCount, c.secondOffset,
+                                  c.secondIncrement);
+        EXPECT_EQ(AudioStreamsOverlap(first, second), c.overlap);
+        EXPECT_EQ(AudioStreamsOverlap(second, first), c.overlap);
+    }
+}
+
+TEST(AudioStreamFunctionsTest, InterleaveDetection)
+{
+    constexpr int kFrames = 10;
+    std::vector<float> buffer(3 * kFrames);
+    CAudioStreams stereo(2, new CAudioStream[2]{CAudioStream(buffer.data(), kFrames, 0, 2),
+                                                CAudioStream(buffer.data(), kFrames, 1, 2)},
+                         true);
+    int64_t length = -1;
+    EXPECT_EQ(GetInterleavedBuffer(stereo, &length), buffer.data());
+    EXPECT_EQ(length, 2 * kFrames);
+    EXPECT_EQ(GetInterleavedOffset(stereo, 1), 1);
+    EXPECT_EQ(GetInterleavedOffset(stereo, 2), -1);
+
+    // Channels listed in another order still share one buffer.
+    CAudioStreams swapped(2, new CAudioStream[2]{CAudioStream(buffer.data(), kFrames, 2, 3),
+                                                 CAudioStream(buffer.data(), kFrames, 0, 3)},
+                          true);
+    EXPECT_EQ(GetInterleavedBuffer(swapped, &length), buffer.data());
+    EXPECT_EQ(length, 2 + 3 * (kFrames - 1) + 1);
+    EXPECT_EQ(GetInterleavedOffset(swapped, 0), 2);
+
+    CTestStreams single(1, kFrames);
+    EXPECT_EQ(GetInterleavedBuffer(single.Get(), &length), single.Buffer(0).data());
+    EXPECT_EQ(length, kFrames);
+
+    CTestStreams separate(2, kFrames);
+    EXPECT_EQ(GetInterleavedBuffer(separate.Get(), &length), nullptr);
+    EXPECT_EQ(GetInterleavedOffset(separate.Get(), 0), -1);
+
+    CTestStreams none(0, 0);
+    EXPECT_EQ(GetInterleavedBuffer(none.Get()), nullptr);
+}
+
+TEST(AudioStreamFunctionsTest, InvertAndSanitize)
+{
+    CTestStreams streams(2, 4, 0.0f); // 0 and 1
+    streams[1].SetSilent(true);
+    std::fill(streams.Buffer(1).begin(), streams.Buffer(1).end(), 1.0f);
+    InvertAudioStreams(streams.Get(), 4);
+    EXPECT_TRUE(std::signbit(streams.Buffer(0)[0]));
+    EXPECT_EQ(streams.Buffer(1)[0], 1.0f); // silent over the whole length: left alone
+    InvertAudioStreams(streams.Get(), 2);
+    EXPECT_EQ(streams.Buffer(1)[1], -1.0f);
+    EXPECT_EQ(streams.Buffer(1)[2], 1.0f);
+    EXPECT_FALSE(streams[1].IsSilent());
+
+    const float kDirty[] = {std::numeric_limits<float>::infinity(), std::nanf(""), 1e-40f, -0.0f,
+                            0.5f, -std::numeric_limits<float>::infinity()};
+    std::vector<float> buffer(std::begin(kDirty), std::end(kDirty));
+    CAudioStreams dirty(1, new CAudioStream[1]{CAudioStream(buffer.data(), 6)}, true);
+    SanitizeAudioStreams(dirty);
+    const float kClean[] = {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f};
+    for (size_t k = 0; k < 6; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(buffer[k], kClean[k]);
+        EXPECT_FALSE(std::signbit(buffer[k]));
+    }
+}
+
+} // namespace
+} // namespace Mirren::Audio::DSP

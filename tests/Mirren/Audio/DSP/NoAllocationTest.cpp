@@ -1,0 +1,109 @@
+// Every stream operation runs on the audio thread: this test counts the allocations of the
+// whole program while a representative call of each runs.
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+
+#include "Mirren/Audio/DSP/DynamicAudioStream.h"
+#include "Mirren/Audio/DSP/EmptyStream.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace
+{
+std::atomic<int> allocationsCount{0};
+std::atomic<bool> counting{false};
+
+void* Allocate(std::size_t size)
+{
+    if (counting.load(std::memory_order_relaxed))
+        allocationsCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace Mirren::Audio::DSP
+{
+namespace
+{
+
+TEST(AudioStreamNoAllocationTest, StreamOperationsAllocateNothing)
+{
+    constexpr int kSamples = 256;
+    std::vector<float> interleaved(2 * kSamples, 0.5f);
+    std::vector<float> planar(2 * kSamples, 0.25f);
+    CAudioStreams stereo(2, new CAudioStream[2]{CAudioStream(interleaved.data(), kSamples, 0, 2),
+                                                CAudioStream(interleaved.data(), kSamples, 1, 2)},
+                         true);
+    CAudioStreams separate(2, new CAudioStream[2]{CAudioStream(planar.data(), kSamples),
+                                                  CAudioStream(planar.data() + kSamples, kSamples)},
+                           true);
+    CDynamicAudioStreams work;
+    work.SetCount(3, false);
+    for (int channel = 0; channel < 3; ++channel)
+        work.GetVector()[channel].SetSamplesCount(kSamples, false);
+    CEmptyStreams silence(2, kSamples);
+
+    allocationsCount = 0;
+    counting = true;
+    CopyAudioStreams(separate, stereo, kSamples);
+    CopyAudioStreamsAndClearRest(silence, work, kSamples);
+    AddAudioStreams(stereo, work, kSamples);
+    AddAudioStreams(separate, work, kSamples / 2);
+    ClearAudioStreams(work, kSamples / 3);
+    SilenceAudioStreams(work);
+    InvertAudioStreams(separate, kSamples);
+    SanitizeAudioStreams(separate);
+    float gain = 0.0f;
+    (void)FadeAudioStreams(separate, work, kSamples, gain, 0.01f);
+    (void)FadeAudioStreamsBackwards(separate, work, kSamples, gain, -0.01f);
+    (void)CrossfadeAudioStreams(stereo, separate, work, kSamples, gain, 0.01f);
+    (void)AreAudioStreamsSilent(work, 1e-10f);
+    (void)GetAudioStreamsTailLength(stereo, 1e-10f);
+    (void)AudioStreamsEqual(stereo, separate, -1);
+    (void)AudioStreamsOverlap(stereo.GetAt(0), stereo.GetAt(1));
+    int64_t length = 0;
+    (void)GetInterleavedBuffer(stereo, &length);
+    (void)GetInterleavedOffset(stereo, 1);
+    work.GetVector()[0].SetClearDeferred(true);
+    work.GetAt(0).SetSilent(true);
+    (void)work.GetAt(0).GetData();
+    work.GetVector()[1].SetSamplesCount(kSamples / 2, false);
+    counting = false;
+
+    EXPECT_EQ(allocationsCount.load(), 0);
+    EXPECT_EQ(length, 2 * kSamples);
+}
+
+} // namespace
+} // namespace Mirren::Audio::DSP
