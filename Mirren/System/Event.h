@@ -9,7 +9,7 @@ namespace Mirren::System
 {
 
 // Set, Reset and Wait may be called from any threads; each holds the event's mutex for its whole
-// duration. A setter touches the event no more once Set returns the mutex, so a waiter may
+// duration. Lock order: the mutex is a leaf, never held across a call out of the event. A setter touches the event no more once Set returns the mutex, so a waiter may
 // destroy an event that lives on its stack as soon as its Wait has returned.
 class CEvent
 {

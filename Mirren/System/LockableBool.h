@@ -7,7 +7,8 @@ namespace Mirren::System
 {
 
 // A bool and its lock in one object: every read and write of value happens with the lock taken
-// (CScopedLock on this object). The class adds no operation of its own.
+// (CScopedLock on this object). The class adds no operation of its own. Lock order: a leaf; hold
+// it only to read or write the value, never across a call.
 class CLockableBool : public CCriticalSection
 {
 public:

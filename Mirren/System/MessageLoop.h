@@ -34,9 +34,14 @@ namespace Mirren::System
 // Timers: the period counts from the moment the timer's command starts, and a timer that falls
 // due late runs once, whatever number of periods it missed. A timer's command runs holding that
 // timer's record lock, so RemoveTimer from another thread returns only once a running command
-// of that timer has returned; removing a timer from its own command is safe. Lock order: a
-// timer record's lock before the timer lock, and the timer lock is never held while waiting for
-// a record's lock. The queue lock is taken alone.
+// of that timer has returned; removing a timer from its own command is safe. A caller of
+// RemoveTimer must therefore hold no lock that the timer's command takes. AddTimer never waits
+// for a running command.
+//
+// Lock order: a timer record's lock, then the timer lock; the timer lock is never held while
+// waiting for a record's lock, nor while a command runs. A record's lock is held across its
+// command and taken by RemoveTimer of that timer only. The queue lock is taken alone and never
+// held while a command runs.
 //
 // Time is read from the performance counter given at construction (tests give a manual one).
 class CMessageLoop : public virtual IThreadInvoker,

@@ -33,8 +33,8 @@ int64_t ToPeriodCounts(double periodMs)
 } // namespace
 
 // One timer. The watch, the period and the removed flag are guarded by the timer lock; the
-// record's own lock is held while the command runs and by whoever changes or removes the timer,
-// so that a change waits for a running command. Records are shared so that one removed while
+// record's own lock is held while the command runs and by RemoveTimer, so that a removal waits
+// for a running command. Records are shared so that one removed while
 // the loop runs it, by its own command for instance, stays alive until the loop is done with it.
 struct CMessageLoop::CTimerRecord
 {
@@ -63,30 +63,22 @@ bool CMessageLoop::AddTimer(double periodMs, ICommand* command)
     if (command == nullptr)
         return false;
     const int64_t periodCounts = ToPeriodCounts(periodMs);
-    while (true)
     {
-        TimerRecordPtr existing;
-        {
-            const CScopedLock guard(&timerLock);
-            const auto found = timers.find(command);
-            if (found == timers.end())
-            {
-                timers.emplace(command,
-                               std::make_shared<CTimerRecord>(counter, command, periodCounts));
-                break;
-            }
-            existing = found->second;
-        }
-        // Record lock first: this waits while the loop runs this timer's command.
-        const CScopedLock recordGuard(&existing->lock);
+        // The timer lock alone: a change of period never waits for a running command, so a
+        // command may hold any lock while another thread re-adds its timer.
         const CScopedLock guard(&timerLock);
-        // Removed meanwhile: add it afresh.
-        if (existing->isRemoved)
-            continue;
-        existing->periodCounts = periodCounts;
-        existing->watch.Start();
-        RemoveFromDueList(existing.get());
-        break;
+        const auto found = timers.find(command);
+        if (found == timers.end())
+        {
+            timers.emplace(command, std::make_shared<CTimerRecord>(counter, command, periodCounts));
+        }
+        else
+        {
+            CTimerRecord& existing = *found->second;
+            existing.periodCounts = periodCounts;
+            existing.watch.Start();
+            RemoveFromDueList(&existing);
+        }
     }
     // The loop computes its next timeout anew.
     wakeUp.Set();

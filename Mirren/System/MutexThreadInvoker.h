@@ -10,6 +10,10 @@ namespace Mirren::System
 
 // Serialises every command through one recursive lock, so a command may invoke again through
 // the same invoker. Any thread may call it; every thread counts as its thread.
+//
+// Lock order: the invoker's lock is held while a command runs, so it comes before every lock
+// the commands take. A timer provider's tick that posts here runs the command under the
+// provider's own lock: add and remove such timers on the provider's thread.
 class CMutexThreadInvoker : public virtual IThreadInvoker
 {
 public:

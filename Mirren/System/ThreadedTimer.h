@@ -23,6 +23,11 @@ class IThreadInvoker;
 // Threads: SetEnabled from any thread; disabling returns once the ticking thread has ended.
 // AddTimer and RemoveTimer as CTimerWithThreadSynchronization allows. The invoker must outlive
 // the timer.
+//
+// Lock order: the enable lock is taken by SetEnabled only and held while the ticking thread
+// starts or stops, never by a tick or a command; the enabled-changed listeners run after it is
+// released. Ticks and commands take only the locks of the loop and of the synchronised timers,
+// none of which is held while a command runs.
 class CThreadedTimer : public virtual ITimerProvider, public virtual Core::IEnable
 {
 public:

@@ -17,7 +17,9 @@ namespace Mirren::System
 // it is enabled and has at least one timer.
 //
 // Everything, ticks included, happens on the underlying provider's thread: the serializer takes
-// no lock. A command run by a tick may add and remove timers, its own included. The underlying
+// no lock. Lock order: it holds none of its own; its tick runs under whatever the underlying
+// provider holds while ticking (the message loop's record lock), which is why its timers are
+// changed on that thread. A command run by a tick may add and remove timers, its own included. The underlying
 // provider must outlive the serializer, or drop its timers first; the destructor does not
 // unregister (disable the serializer first).
 class CTimerSerializer : public virtual Core::ICommand,

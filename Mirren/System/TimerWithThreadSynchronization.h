@@ -18,11 +18,16 @@ class IThreadInvoker;
 // call is posted. A slow target thread is thus never flooded.
 //
 // Threads: ticks arrive on the provider's thread, commands run on the invoker's thread. AddTimer,
-// RemoveTimer and the destructor may be called from any thread: each waits while one of the
-// timers' commands runs, so that after RemoveTimer the command may be deleted, and after the
-// destructor no command of these timers runs any more. Calls still queued in the invoker at that
-// point run nothing. With an invoker that runs posted commands at once (on the provider's
-// thread), add and remove timers on the provider's thread.
+// RemoveTimer and the destructor may be called from any thread. RemoveTimer waits while the
+// removed command runs on another thread, so that afterwards it may be deleted; the destructor
+// waits for every running command, so that afterwards none of these timers' commands runs any
+// more. Calls still queued in the invoker at that point run nothing. AddTimer never waits for a
+// command.
+//
+// Lock order: the gate's lock, then an adapter's lock; both are leaves held only for
+// bookkeeping. No command runs under either, and the provider and the invoker are called
+// outside both, so a command may take any lock and may add or remove timers, and a caller may
+// hold any lock a command takes while it adds timers or removes another command's timer.
 //
 // The owner makes sure that the provider no longer ticks the adapters before destroying this
 // object (by stopping the provider or removing the timers): the destructor deletes the adapters
@@ -40,6 +45,7 @@ public:
 
     // Adding a command again registers its adapter again, at the new period.
     bool AddTimer(int periodMs, Core::ICommand* command) override;
+    // From the removed command itself, returns without waiting for its own run.
     void RemoveTimer(Core::ICommand* command, bool destroy) override;
 
     ~CTimerWithThreadSynchronization() override;
@@ -52,15 +58,12 @@ private:
     struct CDispatchGate;
     class CDispatchCall;
 
-    // On the invoker's thread, holding the gate's lock: runs the command when it still is a
-    // timer.
-    void Dispatch(Core::ICommand* command);
-
     ITimerProvider* const provider;
     IThreadInvoker* const invoker;
-    // Its lock guards the map and is held while a command runs.
+    // Its lock guards the map and the list of running commands.
     const std::shared_ptr<CDispatchGate> gate;
-    std::unordered_map<Core::ICommand*, std::unique_ptr<CThreadSyncCommandAdapter>> adapters;
+    // Shared with the calls in flight, which check that their adapter is still the command's.
+    std::unordered_map<Core::ICommand*, std::shared_ptr<CThreadSyncCommandAdapter>> adapters;
 };
 
 } // namespace Mirren::System

@@ -9,7 +9,8 @@ namespace Mirren::System
 {
 
 // Set and Wait may be called from any threads, each holding the event's mutex for its whole
-// duration; the event is meant for one waiter at a time. A Wait that returns true has cleared
+// duration; the event is meant for one waiter at a time. Lock order: the mutex is a leaf, never
+// held across a call out of the event. Set takes it: real-time code signals through CSemaphore. A Wait that returns true has cleared
 // the event, so several Set calls before a Wait count as one.
 class CWaitableEvent
 {

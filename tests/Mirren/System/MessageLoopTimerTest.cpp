@@ -33,6 +33,7 @@ using Mirren::System::kWaitInfinite;
 using Mirren::System::Testing::CCountSignal;
 using Mirren::System::Testing::CFunctionCommand;
 using Mirren::System::Testing::CManualPerformanceCounter;
+using Mirren::System::Testing::kEventTimeoutMs;
 using Mirren::System::Testing::LetWaiterBlock;
 
 constexpr float kDefaultPriority = -1.0f;
@@ -290,6 +291,36 @@ TEST_F(MessageLoopTimerTest, RemoveTimerFromAnotherThreadReturnsAfterTheRunningC
     remover.join();
 
     EXPECT_TRUE(hadFinishedWhenRemoved);
+}
+
+TEST_F(MessageLoopTimerTest, ChangingThePeriodNeverWaitsForTheRunningCommand)
+{
+    // The lock that the changing thread holds and the running command needs.
+    std::mutex modelLock;
+    std::unique_lock heldByChanger(modelLock);
+    CCountSignal isRunning;
+    CFunctionCommand needsTheLock(
+        [&]
+        {
+            isRunning.Increment();
+            const std::lock_guard guard(modelLock);
+        });
+    ASSERT_TRUE(loop.AddTimer(100, &needsTheLock));
+    SetClockMs(100.0);
+    ASSERT_TRUE(isRunning.WaitFor(1));
+
+    CEvent changed(false);
+    std::thread changer(
+        [&]
+        {
+            EXPECT_TRUE(loop.AddTimer(200, &needsTheLock));
+            changed.Set();
+        });
+    EXPECT_TRUE(changed.Wait(kEventTimeoutMs));
+    // Released whatever happened, so that a failure ends instead of hanging.
+    heldByChanger.unlock();
+    changer.join();
+    loop.RemoveTimer(&needsTheLock, false);
 }
 
 TEST_F(MessageLoopTimerTest, TimersKeepTheirRecordsWhileTheLoopIsStopped)

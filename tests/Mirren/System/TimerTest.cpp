@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,7 @@ using Mirren::System::Testing::CCountSignal;
 using Mirren::System::Testing::CFunctionCommand;
 using Mirren::System::Testing::CManualTimerProvider;
 using Mirren::System::Testing::CQueueInvoker;
+using Mirren::System::Testing::kEventTimeoutMs;
 
 // Counts its runs.
 class CCountingCommand : public ICommand
@@ -392,6 +394,43 @@ TEST(ThreadedTimerTest, CallsQueuedInTheTargetWhenTheTimerIsDestroyedRunNothing)
     CFunctionCommand noop(nullptr);
     ASSERT_TRUE(target.InvokeAndWait(&noop, false));
     EXPECT_EQ(command.runs, 0);
+}
+
+TEST(ThreadedTimerTest, RegistrationNeverWaitsForACommandThatWaitsForTheRegisteringThread)
+{
+    constexpr int kPeriodMs = 1;
+    CMessageLoopThread target;
+    CThreadedTimer timer(&target, true);
+    // The lock that the registering thread holds and the running command needs, as a model's
+    // lock would be.
+    std::mutex modelLock;
+    std::unique_lock heldByRegistrar(modelLock);
+    CEvent commandStarted(false);
+    CFunctionCommand needsTheLock(
+        [&]
+        {
+            commandStarted.Set();
+            const std::lock_guard guard(modelLock);
+        });
+    ASSERT_TRUE(timer.AddTimer(kPeriodMs, &needsTheLock));
+    ASSERT_TRUE(commandStarted.Wait(kEventTimeoutMs));
+
+    // With the command waiting for the lock, timers of other commands come and go.
+    CCountingCommand other;
+    CEvent registered(false);
+    std::thread registrar(
+        [&]
+        {
+            EXPECT_TRUE(timer.AddTimer(kPeriodMs, &other));
+            timer.RemoveTimer(&other, false);
+            registered.Set();
+        });
+    EXPECT_TRUE(registered.Wait(kEventTimeoutMs));
+    // Released whatever happened, so that a failure ends instead of hanging.
+    heldByRegistrar.unlock();
+    registrar.join();
+    timer.RemoveTimer(&needsTheLock, false);
+    timer.SetEnabled(false);
 }
 
 } // namespace
