@@ -4,6 +4,7 @@
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/NumberText.h"
 #include "Mirren/Core/StringFunctions.h"
+#include "Mirren/Core/StringKeyMap.h"
 
 #include <cstring>
 #include <utility>
@@ -26,8 +27,8 @@ constexpr int kGreenShift = 8;
 constexpr int kBlueShift = 0;
 constexpr unsigned long kByteMask = 0xFF;
 
-using CValueMap = Core::TStringKeyMap<std::unique_ptr<char[]>>;
-using CEntry = CValueMap::value_type;
+using CTextMap = Core::TStringKeyMap<std::unique_ptr<char[]>>;
+using CEntry = CTextMap::value_type;
 
 // One walk over the map handing out either the names or the values: both walks of a set go
 // through the same map in its own order, which keeps names and values in step.
@@ -36,7 +37,7 @@ class CEntryIterator : public virtual IConstValueIterator<const char*>
 public:
     using CProjection = const char* (*)(const CEntry&);
 
-    CEntryIterator(const CValueMap& map, CProjection projection)
+    CEntryIterator(const CTextMap& map, CProjection projection)
         : map(map), current(map.begin()), projection(projection)
     {
     }
@@ -54,8 +55,8 @@ public:
     [[nodiscard]] const char* GetCurrent() const override { return projection(*current); }
 
 private:
-    const CValueMap& map;
-    CValueMap::const_iterator current;
+    const CTextMap& map;
+    CTextMap::const_iterator current;
     CProjection projection;
 };
 
@@ -248,10 +249,18 @@ bool IConstNamedAttributes::ExpandAttributeVariables(INamedAttributes& target, c
     return isChanged;
 }
 
-CNamedAttributes::CNamedAttributes(const IConstNamedAttributes& source)
+struct CNamedAttributes::CValueMap : public CTextMap
+{
+};
+
+CNamedAttributes::CNamedAttributes() : values(std::make_unique<CValueMap>()) {}
+
+CNamedAttributes::CNamedAttributes(const IConstNamedAttributes& source) : CNamedAttributes()
 {
     CopyAttributes(source);
 }
+
+CNamedAttributes::~CNamedAttributes() = default;
 
 CNamedAttributes::CNamedAttributes(const CNamedAttributes& other)
     : CNamedAttributes(static_cast<const IConstNamedAttributes&>(other))
@@ -268,18 +277,18 @@ const char* CNamedAttributes::GetValue(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    const auto found = Core::FindText(values, name);
-    return found == values.end() ? nullptr : found->second.get();
+    const auto found = Core::FindText(*values, name);
+    return found == values->end() ? nullptr : found->second.get();
 }
 
 IConstValueIterator<const char*>* CNamedAttributes::CreateNamesIterator() const
 {
-    return new CEntryIterator(values, GetEntryName);
+    return new CEntryIterator(*values, GetEntryName);
 }
 
 IConstValueIterator<const char*>* CNamedAttributes::CreateValuesIterator() const
 {
-    return new CEntryIterator(values, GetEntryValue);
+    return new CEntryIterator(*values, GetEntryValue);
 }
 
 void CNamedAttributes::SetValue(const char* name, const char* value)
@@ -288,32 +297,32 @@ void CNamedAttributes::SetValue(const char* name, const char* value)
         return;
     // Copied before anything is released: value may be the very text it replaces.
     std::unique_ptr<char[]> copy(Core::StringDuplicate(value));
-    const auto found = Core::FindText(values, name);
-    if (found != values.end())
+    const auto found = Core::FindText(*values, name);
+    if (found != values->end())
     {
         found->second = std::move(copy);
         return;
     }
-    values.emplace(Core::CCharString(name), std::move(copy));
+    values->emplace(Core::CCharString(name), std::move(copy));
 }
 
 void CNamedAttributes::RemoveValue(const char* name)
 {
     if (name == nullptr)
         return;
-    const auto found = Core::FindText(values, name);
-    if (found != values.end())
-        values.erase(found);
+    const auto found = Core::FindText(*values, name);
+    if (found != values->end())
+        values->erase(found);
 }
 
 void CNamedAttributes::Clear()
 {
-    values.clear();
+    values->clear();
 }
 
 int32_t CNamedAttributes::GetCount() const
 {
-    return static_cast<int32_t>(values.size());
+    return static_cast<int32_t>(values->size());
 }
 
 void CNamedAttributes::CopyFrom(const IConstNamedAttributes& source)

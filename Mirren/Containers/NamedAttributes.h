@@ -4,7 +4,6 @@
 
 #include "Mirren/Containers/ValueIterator.h"
 #include "Mirren/Core/Color.h"
-#include "Mirren/Core/StringHash.h"
 
 #include <cstdint>
 #include <memory>
@@ -127,13 +126,13 @@ void ForEachAttribute(const IConstNamedAttributes& attributes, Visitor&& visit)
 class CNamedAttributes : public virtual INamedAttributes
 {
 public:
-    CNamedAttributes() = default;
+    CNamedAttributes();
     // A copy of every attribute of source.
     explicit CNamedAttributes(const IConstNamedAttributes& source);
     CNamedAttributes(const CNamedAttributes& other);
     // CopyFrom.
     CNamedAttributes& operator=(const CNamedAttributes& other);
-    ~CNamedAttributes() override = default;
+    ~CNamedAttributes() override;
 
     [[nodiscard]] const char* GetValue(const char* name) const override;
     [[nodiscard]] IConstValueIterator<const char*>* CreateNamesIterator() const override;
@@ -149,12 +148,14 @@ public:
     void CopyFrom(const IConstNamedAttributes& source);
 
 private:
+    // The text-keyed map of the values, defined with the map's heavy header in the source file.
     // A null value pointer is an attribute without value.
-    using CValueMap = Core::TStringKeyMap<std::unique_ptr<char[]>>;
+    struct CValueMap;
 
     void CopyAttributes(const IConstNamedAttributes& source);
 
-    CValueMap values;
+    // Never null.
+    std::unique_ptr<CValueMap> values;
 };
 
 } // namespace Mirren::Containers

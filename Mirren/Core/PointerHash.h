@@ -1,4 +1,5 @@
-// The hash map keyed by object addresses, hashed with FNV-1a over the bytes of the address.
+// The hash map keyed by object addresses, hashed with FNV-1a over the bytes of the address. Its
+// map header is heavy: include this from source files only.
 #pragma once
 
 #include "Mirren/Core/StringHash.h"

@@ -1,10 +1,8 @@
-// Texts hashed and compared by their bytes, and the text-keyed hash map that the registry of
-// creatable classes, named attributes, dictionaries and data records all use.
+// Texts hashed and compared by their bytes: the hash and key equality of the text-keyed maps
+// (StringKeyMap.h), kept apart from the map so that headers can name them without its weight.
 #pragma once
 
 #include "Mirren/Core/CharString.h"
-
-#include <boost/unordered_map.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -72,18 +70,5 @@ private:
         return text.c_str();
     }
 };
-
-// A hash map from texts that it owns (each key is the map's own copy) to values. A
-// default-constructed map has 16 buckets, allocated at the first insertion, and a maximum load
-// factor of 1. Not locked: one writer at a time, or any number of readers while nobody writes.
-template<typename Value>
-using TStringKeyMap = boost::unordered_map<Core::CCharString, Value, CStringHash, CStringEquals>;
-
-// Looks a plain text up in a text-keyed map without building a key; the map's end() when absent.
-template<typename Map>
-[[nodiscard]] auto FindText(Map& map, const char* key)
-{
-    return map.find(key, CStringHash(), CStringEquals());
-}
 
 } // namespace Mirren::Core

@@ -2,10 +2,13 @@
 #include "Mirren/Math/ParametrizedFunction.h"
 
 #include "Mirren/Containers/ValueIterator.h"
+#include "Mirren/Core/StringKeyMap.h"
 #include "Mirren/Math/BinaryFunctionProxy.h"
 #include "Mirren/Math/ConstantBinaryFunction.h"
 #include "Mirren/Math/ConstantFunction.h"
 #include "Mirren/Math/FunctionProxy.h"
+
+#include <vector>
 
 namespace Mirren::Math
 {
@@ -80,7 +83,17 @@ template<class Proxy, class Function>
 } // namespace
 
 template<class T>
-TParametrizedFunction<T>::TParametrizedFunction() = default;
+struct TParametrizedFunction<T>::CParameterLists
+{
+    Core::TStringKeyMap<std::vector<Constant*>> constants;
+    Core::TStringKeyMap<std::vector<CFunctionProxy*>> functionParameters;
+    Core::TStringKeyMap<std::vector<CBinaryFunctionProxy*>> binaryFunctionParameters;
+};
+
+template<class T>
+TParametrizedFunction<T>::TParametrizedFunction() : parameters(std::make_unique<CParameterLists>())
+{
+}
 
 template<class T>
 TParametrizedFunction<T>::~TParametrizedFunction() = default;
@@ -94,26 +107,26 @@ void TParametrizedFunction<T>::SetFunction(T* newFunction)
 template<class T>
 bool TParametrizedFunction<T>::AddParameter(const char* name, Constant* constant)
 {
-    return AddOccurrence(constants, name, constant);
+    return AddOccurrence(parameters->constants, name, constant);
 }
 
 template<class T>
 bool TParametrizedFunction<T>::AddFunctionParameter(const char* name, CFunctionProxy* proxy)
 {
-    return AddOccurrence(functionParameters, name, proxy);
+    return AddOccurrence(parameters->functionParameters, name, proxy);
 }
 
 template<class T>
 bool TParametrizedFunction<T>::AddBinaryFunctionParameter(const char* name,
                                                           CBinaryFunctionProxy* proxy)
 {
-    return AddOccurrence(binaryFunctionParameters, name, proxy);
+    return AddOccurrence(parameters->binaryFunctionParameters, name, proxy);
 }
 
 template<class T>
 bool TParametrizedFunction<T>::SetParameter(const char* name, double value)
 {
-    const std::vector<Constant*>* const occurrences = FindOccurrences(constants, name);
+    const std::vector<Constant*>* const occurrences = FindOccurrences(parameters->constants, name);
     if (occurrences == nullptr || occurrences->empty())
         return false;
     for (Constant* constant : *occurrences)
@@ -124,34 +137,34 @@ bool TParametrizedFunction<T>::SetParameter(const char* name, double value)
 template<class T>
 bool TParametrizedFunction<T>::SetFunctionParameter(const char* name, const IFunction* parameter)
 {
-    return BindProxies(FindOccurrences(functionParameters, name), parameter);
+    return BindProxies(FindOccurrences(parameters->functionParameters, name), parameter);
 }
 
 template<class T>
 bool TParametrizedFunction<T>::SetBinaryFunctionParameter(const char* name,
                                                           const IBinaryFunction* parameter)
 {
-    return BindProxies(FindOccurrences(binaryFunctionParameters, name), parameter);
+    return BindProxies(FindOccurrences(parameters->binaryFunctionParameters, name), parameter);
 }
 
 template<class T>
 Containers::IConstValueIterator<const char*>* TParametrizedFunction<T>::GetParameterNames() const
 {
-    return CreateNamesIterator(constants);
+    return CreateNamesIterator(parameters->constants);
 }
 
 template<class T>
 Containers::IConstValueIterator<const char*>*
 TParametrizedFunction<T>::GetFunctionParameterNames() const
 {
-    return CreateNamesIterator(functionParameters);
+    return CreateNamesIterator(parameters->functionParameters);
 }
 
 template<class T>
 Containers::IConstValueIterator<const char*>*
 TParametrizedFunction<T>::GetBinaryFunctionParameterNames() const
 {
-    return CreateNamesIterator(binaryFunctionParameters);
+    return CreateNamesIterator(parameters->binaryFunctionParameters);
 }
 
 template class TParametrizedFunction<IConstant>;

@@ -3,13 +3,11 @@
 // name changes.
 #pragma once
 
-#include "Mirren/Core/StringHash.h"
 #include "Mirren/Math/BinaryFunction.h"
 #include "Mirren/Math/Constant.h"
 #include "Mirren/Math/Function.h"
 
 #include <memory>
-#include <vector>
 
 namespace Mirren::Containers
 {
@@ -113,10 +111,12 @@ public:
     GetBinaryFunctionParameterNames() const override;
 
 private:
-    // The occurrences of each name, in the order of creation; the lists own nothing.
-    Core::TStringKeyMap<std::vector<Constant*>> constants;
-    Core::TStringKeyMap<std::vector<CFunctionProxy*>> functionParameters;
-    Core::TStringKeyMap<std::vector<CBinaryFunctionProxy*>> binaryFunctionParameters;
+    // The text-keyed maps of the occurrences of each name, in the order of creation (the lists
+    // own nothing), defined with the map's heavy header in the source file.
+    struct CParameterLists;
+
+    // Never null.
+    std::unique_ptr<CParameterLists> parameters;
     // Owns, through the tree, every object that the lists name.
     std::unique_ptr<T> function;
 };

@@ -3,7 +3,7 @@
 
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Destroy.h"
-#include "Mirren/Core/StringHash.h"
+#include "Mirren/Core/StringKeyMap.h"
 
 #include <algorithm>
 #include <bit>

@@ -5,7 +5,7 @@
 #include "Mirren/Core/Ownership.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/Runtime/DynamicObject.h"
-#include "Mirren/Core/StringHash.h"
+#include "Mirren/Core/StringKeyMap.h"
 
 #include <utility>
 

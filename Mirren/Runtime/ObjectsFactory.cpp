@@ -2,9 +2,18 @@
 #include "Mirren/Runtime/ObjectsFactory.h"
 
 #include "Mirren/Core/StringFunctions.h"
+#include "Mirren/Core/StringKeyMap.h"
 
 namespace Mirren::Runtime
 {
+
+struct CObjectsFactory::CFactoryMap : public Core::TStringKeyMap<IObjectFactory*>
+{
+};
+
+CObjectsFactory::CObjectsFactory() : factories(std::make_unique<CFactoryMap>()) {}
+
+CObjectsFactory::~CObjectsFactory() = default;
 
 CObjectsFactory& CObjectsFactory::GetInstance()
 {
@@ -16,10 +25,10 @@ CObjectsFactory& CObjectsFactory::GetInstance()
 
 void* CObjectsFactory::CreateObject(const char* classId, const char* interfaceId) const
 {
-    const TFactoryMap::value_type* const entry = Find(MakeKey(classId, interfaceId).c_str());
-    if (entry == nullptr)
+    IObjectFactory* const factory = Find(MakeKey(classId, interfaceId).c_str());
+    if (factory == nullptr)
         return nullptr;
-    return entry->second->CreateObject(classId, interfaceId);
+    return factory->CreateObject(classId, interfaceId);
 }
 
 Core::CCharString CObjectsFactory::MakeKey(const char* classId, const char* interfaceId)
@@ -36,24 +45,25 @@ Core::CCharString CObjectsFactory::MakeKey(const char* classId, const char* inte
     return key;
 }
 
-const CObjectsFactory::TFactoryMap::value_type* CObjectsFactory::Find(const char* key) const
+IObjectFactory* CObjectsFactory::Find(const char* key) const
 {
-    const auto found = Core::FindText(factories, key);
-    return found == factories.end() ? nullptr : &*found;
+    const auto found = Core::FindText(*factories, key);
+    return found == factories->end() ? nullptr : found->second;
 }
 
-std::pair<CObjectsFactory::TFactoryMap::iterator, bool> CObjectsFactory::Insert(
-    Core::CCharString key, IObjectFactory* factory)
+std::pair<IObjectFactory*, bool> CObjectsFactory::Insert(Core::CCharString key,
+                                                         IObjectFactory* factory)
 {
-    return factories.emplace(std::move(key), factory);
+    const auto [entry, isInserted] = factories->emplace(std::move(key), factory);
+    return {entry->second, isInserted};
 }
 
 void CObjectsFactory::Erase(const char* key)
 {
-    const auto found = Core::FindText(factories, key);
-    if (found == factories.end())
+    const auto found = Core::FindText(*factories, key);
+    if (found == factories->end())
         return;
-    factories.erase(found);
+    factories->erase(found);
 }
 
 void* CreateObject(const char* classId, const char* interfaceId)
@@ -69,8 +79,7 @@ bool IsObjectRegistered(const char* classId, const char* interfaceId)
 IObjectFactory* GetObjectFactory(const char* classId, const char* interfaceId)
 {
     const CObjectsFactory& registry = CObjectsFactory::GetInstance();
-    const auto* const entry = registry.Find(CObjectsFactory::MakeKey(classId, interfaceId).c_str());
-    return entry == nullptr ? nullptr : entry->second;
+    return registry.Find(CObjectsFactory::MakeKey(classId, interfaceId).c_str());
 }
 
 bool RegisterObjectFactory(const char* classId, const char* interfaceId, IObjectFactory* factory)

@@ -5,8 +5,8 @@
 
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Runtime/ObjectFactory.h"
-#include "Mirren/Core/StringHash.h"
 
+#include <memory>
 #include <utility>
 
 namespace Mirren::Runtime
@@ -18,13 +18,11 @@ namespace Mirren::Runtime
 class CObjectsFactory : public virtual IObjectFactory
 {
 public:
-    using TFactoryMap = Core::TStringKeyMap<IObjectFactory*>;
-
     [[nodiscard]] static CObjectsFactory& GetInstance();
 
     CObjectsFactory(const CObjectsFactory&) = delete;
     CObjectsFactory& operator=(const CObjectsFactory&) = delete;
-    ~CObjectsFactory() override = default;
+    ~CObjectsFactory() override;
 
     // Delegates to the factory registered for the pair, with the two ids as given (not the key).
     [[nodiscard]] void* CreateObject(const char* classId, const char* interfaceId) const override;
@@ -33,19 +31,24 @@ public:
     // so two null ids give "-".
     [[nodiscard]] static Core::CCharString MakeKey(const char* classId, const char* interfaceId);
 
-    // The entry stored under key, or null.
-    [[nodiscard]] const TFactoryMap::value_type* Find(const char* key) const;
+    // The factory stored under key, or null.
+    [[nodiscard]] IObjectFactory* Find(const char* key) const;
     // Stores factory under key, which the map owns from now on. When key is present already
-    // nothing changes and the existing entry is returned with false.
-    std::pair<TFactoryMap::iterator, bool> Insert(Core::CCharString key, IObjectFactory* factory);
+    // nothing changes and the factory stored before is returned with false; otherwise factory,
+    // with true.
+    std::pair<IObjectFactory*, bool> Insert(Core::CCharString key, IObjectFactory* factory);
     // Removes the entry under key and frees its key; the factory is not deleted. Nothing happens
     // when key is absent.
     void Erase(const char* key);
 
 private:
-    CObjectsFactory() = default;
+    // The text-keyed map of the factories, defined with the map's heavy header in the source file.
+    struct CFactoryMap;
 
-    TFactoryMap factories;
+    CObjectsFactory();
+
+    // Never null.
+    std::unique_ptr<CFactoryMap> factories;
 };
 
 } // namespace Mirren::Runtime

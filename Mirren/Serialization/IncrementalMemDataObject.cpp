@@ -2,6 +2,7 @@
 // shared values, and the difference between neighbouring snapshots that an undo step reads.
 #include "Mirren/Serialization/IncrementalMemDataObject.h"
 
+#include "Mirren/Core/StringKeyMap.h"
 #include "Mirren/Serialization/IncrementalDataBuffer.h"
 #include "Mirren/Serialization/Serialize.h"
 
@@ -19,11 +20,15 @@ namespace
 
 } // namespace
 
+struct CIncrementalMemDataObject::CEntryMap : public Core::TStringKeyMap<CEntry>
+{
+};
+
 CIncrementalMemDataObject::CIncrementalMemDataObject(
     CIncrementalMemDataObject* reference, bool isIncremental,
     const Containers::IConstNamedAttributes* attributes)
-    : reference(reference), isUnchanged(reference != nullptr), isIncremental(isIncremental),
-      attributes(attributes)
+    : reference(reference), entries(std::make_unique<CEntryMap>()),
+      isUnchanged(reference != nullptr), isIncremental(isIncremental), attributes(attributes)
 {
 }
 
@@ -35,12 +40,17 @@ CIncrementalMemDataObject::CIncrementalMemDataObject(
 
 CIncrementalMemDataObject::~CIncrementalMemDataObject() = default;
 
+size_t CIncrementalMemDataObject::GetEntryCount() const noexcept
+{
+    return entries->size();
+}
+
 const CIncrementalMemDataObject::CEntry* CIncrementalMemDataObject::Find(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    const auto found = Core::FindText(entries, name);
-    return found == entries.end() ? nullptr : &found->second;
+    const auto found = Core::FindText(*entries, name);
+    return found == entries->end() ? nullptr : &found->second;
 }
 
 const CIncrementalMemDataObject::CEntry*
@@ -76,7 +86,7 @@ bool CIncrementalMemDataObject::HasEntry(const char* name) const
 
 void CIncrementalMemDataObject::Clear() noexcept
 {
-    entries.clear();
+    entries->clear();
     isUnchanged = false;
 }
 
@@ -84,16 +94,16 @@ bool CIncrementalMemDataObject::RemoveEntry(const char* name)
 {
     if (name == nullptr)
         return true;
-    const auto found = Core::FindText(entries, name);
-    if (found != entries.end())
-        entries.erase(found);
+    const auto found = Core::FindText(*entries, name);
+    if (found != entries->end())
+        entries->erase(found);
     return true;
 }
 
 bool CIncrementalMemDataObject::IsUnchanged() const noexcept
 {
     // Every entry written equal is a name of the reference, so equal counts mean equal names.
-    return isUnchanged && reference != nullptr && entries.size() == reference->entries.size();
+    return isUnchanged && reference != nullptr && entries->size() == reference->entries->size();
 }
 
 void CIncrementalMemDataObject::ResetUnchangedFlag() noexcept
@@ -109,7 +119,7 @@ void CIncrementalMemDataObject::SetReference(CIncrementalMemDataObject* newRefer
 
 void CIncrementalMemDataObject::TakeEntriesFrom(CIncrementalMemDataObject& source) noexcept
 {
-    entries.clear();
+    entries->clear();
     entries.swap(source.entries);
     isUnchanged = source.isUnchanged;
     source.isUnchanged = false;
@@ -186,14 +196,14 @@ bool CIncrementalMemDataObject::WriteValue(const char* name, Equals&& equals, St
     RemoveEntry(name);
     if (const CEntry* previous = FindInReference(name); previous != nullptr && equals(**previous))
     {
-        entries.emplace(Core::CCharString(name), *previous);
+        entries->emplace(Core::CCharString(name), *previous);
         return true;
     }
     isUnchanged = false;
     auto value = std::make_shared<CIncrementalDataBuffer>(0, attributes);
     if (!store(*value))
         return false;
-    entries.emplace(Core::CCharString(name), std::move(value));
+    entries->emplace(Core::CCharString(name), std::move(value));
     return true;
 }
 
@@ -219,7 +229,7 @@ bool CIncrementalMemDataObject::WriteObject(const char* name, const ISerialize& 
     // and the one just written is released.
     if (isNestedUnchanged)
         value = std::move(previous);
-    entries.emplace(Core::CCharString(name), std::move(value));
+    entries->emplace(Core::CCharString(name), std::move(value));
     return true;
 }
 
@@ -275,7 +285,7 @@ bool CIncrementalMemDataObject::WriteBool(const char* name, const bool& flag)
 
 bool CIncrementalMemDataObject::HoldsEveryNameOf(const CIncrementalMemDataObject& other) const
 {
-    for (const auto& entry : other.entries)
+    for (const auto& entry : *other.entries)
     {
         if (Find(entry.first.c_str()) == nullptr)
             return false;
@@ -289,7 +299,7 @@ bool CIncrementalMemDataObject::ComputeDifference(const CIncrementalMemDataObjec
     const bool areNeighbours = other.reference == this || reference == &other;
     if (!areNeighbours)
         return false;
-    result.entries.clear();
+    result.entries->clear();
     result.reference = nullptr;
     result.isUnchanged = false;
     result.isIncremental = false;
@@ -305,10 +315,10 @@ void CIncrementalMemDataObject::AddDifference(const CIncrementalMemDataObject& f
     // only be restored by handing over the complete state of this level.
     if (!to.HoldsEveryNameOf(from))
     {
-        result.entries = to.entries;
+        *result.entries = *to.entries;
         return;
     }
-    for (const auto& [name, theirs] : to.entries)
+    for (const auto& [name, theirs] : *to.entries)
     {
         const CEntry* mine = from.Find(name.c_str());
         if (mine != nullptr && *mine == theirs)
@@ -321,7 +331,7 @@ void CIncrementalMemDataObject::AddDifference(const CIncrementalMemDataObject& f
         const CIncrementalMemDataObject* theirsNested = theirs->nested.get();
         if (mineNested == nullptr || theirsNested == nullptr)
         {
-            result.entries.emplace(name, theirs);
+            result.entries->emplace(name, theirs);
             continue;
         }
         auto nestedResult = std::make_unique<CIncrementalMemDataObject>(result.attributes);
@@ -330,7 +340,7 @@ void CIncrementalMemDataObject::AddDifference(const CIncrementalMemDataObject& f
             result.isIncremental = true;
         auto value = std::make_shared<CIncrementalDataBuffer>(0, result.attributes);
         value->AdoptObject(std::move(nestedResult));
-        result.entries.emplace(name, std::move(value));
+        result.entries->emplace(name, std::move(value));
     }
 }
 

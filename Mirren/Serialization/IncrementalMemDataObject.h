@@ -2,7 +2,6 @@
 // the snapshot it was written against, and the difference of two neighbouring snapshots.
 #pragma once
 
-#include "Mirren/Core/StringHash.h"
 #include "Mirren/Serialization/DataStream.h"
 
 #include <cstddef>
@@ -101,7 +100,7 @@ public:
     // its entries only once it is complete.
     void TakeEntriesFrom(CIncrementalMemDataObject& source) noexcept;
 
-    [[nodiscard]] size_t GetEntryCount() const noexcept { return entries.size(); }
+    [[nodiscard]] size_t GetEntryCount() const noexcept;
     // The value stored under name, null when absent.
     [[nodiscard]] const CIncrementalDataBuffer* FindValue(const char* name) const;
     // How many snapshots and differences hold the value stored under name; 0 when absent.
@@ -111,8 +110,9 @@ public:
 
 private:
     using CEntry = std::shared_ptr<CIncrementalDataBuffer>;
-    // Names hashed and compared byte by byte; the map owns its key copies.
-    using CEntryMap = Core::TStringKeyMap<CEntry>;
+    // The text-keyed map of the entries (names hashed and compared byte by byte, the map owning
+    // its key copies), defined with the map's heavy header in the source file.
+    struct CEntryMap;
 
     [[nodiscard]] const CEntry* Find(const char* name) const;
     [[nodiscard]] const CEntry* FindInReference(const char* name) const;
@@ -128,7 +128,8 @@ private:
     [[nodiscard]] bool HoldsEveryNameOf(const CIncrementalMemDataObject& other) const;
 
     CIncrementalMemDataObject* reference;
-    CEntryMap entries;
+    // Never null.
+    std::unique_ptr<CEntryMap> entries;
     bool isUnchanged;
     bool isIncremental;
     const Containers::IConstNamedAttributes* attributes;

@@ -26,6 +26,8 @@ constexpr uint64_t kTypeCodeBytes = 1;
 constexpr uint64_t kLengthBytes = sizeof(uint64_t);
 // The longest name a framework string can hold.
 constexpr uint64_t kMaxNameBytes = INT_MAX - 1;
+// The smallest entry: a one-byte name, its NUL, a type code and a payload length.
+constexpr uint64_t kMinEntryBytes = 1 + 1 + kTypeCodeBytes + kLengthBytes;
 
 } // namespace
 
@@ -39,8 +41,8 @@ uint64_t CMemDataImage::GetValueSize(const CDataBuffer& value) noexcept
 uint64_t CMemDataImage::GetRecordSize(const CMemDataObject& record) noexcept
 {
     uint64_t size = kHeaderBytes;
-    for (const auto& entry : record.entries)
-        size += static_cast<uint64_t>(entry.first.GetLength()) + 1 + GetValueSize(*entry.second);
+    record.ForEachEntry([&size](const char* name, const CDataBuffer& value)
+                        { size += std::strlen(name) + 1 + GetValueSize(value); });
     return size;
 }
 
@@ -59,14 +61,15 @@ uint8_t* CMemDataImage::WriteValue(const CDataBuffer& value, uint8_t* out) noexc
 uint8_t* CMemDataImage::WriteRecord(const CMemDataObject& record, uint8_t* out) noexcept
 {
     StoreLittleEndian(kImageMagic, out);
-    StoreLittleEndian(static_cast<uint64_t>(record.entries.size()), out + kMagicBytes);
+    StoreLittleEndian(static_cast<uint64_t>(record.GetEntryCount()), out + kMagicBytes);
     out += kHeaderBytes;
-    for (const auto& entry : record.entries)
-    {
-        const auto nameBytes = static_cast<size_t>(entry.first.GetLength()) + 1;
-        std::memcpy(out, entry.first.c_str(), nameBytes);
-        out = WriteValue(*entry.second, out + nameBytes);
-    }
+    record.ForEachEntry(
+        [&out](const char* name, const CDataBuffer& value)
+        {
+            const size_t nameBytes = std::strlen(name) + 1;
+            std::memcpy(out, name, nameBytes);
+            out = WriteValue(value, out + nameBytes);
+        });
     return out;
 }
 
@@ -116,12 +119,6 @@ bool CMemDataImage::ReadValue(CDataBuffer& value, const uint8_t* in, uint64_t av
         return true;
     }
     value.type = type;
-    // A code byte that ends the data stands for a value without payload.
-    if (left == 0)
-    {
-        size = kTypeCodeBytes;
-        return true;
-    }
     uint64_t payloadSize = 0;
     if (!ReadPayload(value, in + kTypeCodeBytes, left, payloadSize))
     {
@@ -138,11 +135,17 @@ bool CMemDataImage::ReadRecord(CMemDataObject& record, const uint8_t* in, uint64
     record.Clear();
     if (available < kHeaderBytes || LoadLittleEndian<uint32_t>(in) != kImageMagic)
         return false;
-    // The count only bounds the loop; it never sizes anything.
+    // Every counted entry must be present: a frame cut at an entry boundary would otherwise read
+    // as a complete record. A count that the bytes cannot hold is refused before any entry is
+    // read, so it never drives the work done.
     const auto count = LoadLittleEndian<uint64_t>(in + kMagicBytes);
+    if (count > (available - kHeaderBytes) / kMinEntryBytes)
+        return false;
     uint64_t position = kHeaderBytes;
-    for (uint64_t entry = 0; entry < count && position < available; ++entry)
+    for (uint64_t entry = 0; entry < count; ++entry)
     {
+        if (position >= available)
+            return false;
         const auto* name = reinterpret_cast<const char*>(in + position);
         const void* nul = std::memchr(name, 0, available - position);
         if (nul == nullptr || nul == name)
@@ -155,12 +158,9 @@ bool CMemDataImage::ReadRecord(CMemDataObject& record, const uint8_t* in, uint64
             return false;
         auto value = std::make_unique<CDataBuffer>(record.attributes);
         uint64_t valueSize = 0;
-        const bool isRead =
-            ReadValue(*value, in + valueStart, available - valueStart, depth, valueSize);
-        // The first value of a name wins; a failed value is kept as far as it was read.
-        record.entries.try_emplace(Core::CCharString(name), std::move(value));
-        if (!isRead)
+        if (!ReadValue(*value, in + valueStart, available - valueStart, depth, valueSize))
             return false;
+        record.AddReadEntry(name, std::move(value));
         position = valueStart + valueSize;
     }
     size = position;
@@ -197,6 +197,9 @@ bool CMemDataObject::ReadBinaryImage(const void* data, uint64_t& size)
     const bool isRead = CMemDataImage::ReadRecord(*this, static_cast<const uint8_t*>(data), size,
                                                   kOuterDepth, recordSize);
     size = isRead ? recordSize : 0;
+    // A record read up to a fault is not handed out, however many of its entries were good.
+    if (!isRead)
+        Clear();
     return isRead;
 }
 

@@ -23,7 +23,9 @@ public:
     // byte after it.
     static uint8_t* WriteRecord(const CMemDataObject& record, uint8_t* out) noexcept;
     // Reads a record image from the available bytes at in, the record being at nesting depth
-    // depth (the outer record is 1). On success size receives the bytes the record took.
+    // depth (the outer record is 1). On success size receives the bytes the record took. Fails
+    // when the bytes end before the last counted entry or inside a value; the record then holds
+    // the entries read before the fault, for the caller to discard.
     [[nodiscard]] static bool ReadRecord(CMemDataObject& record, const uint8_t* in,
                                          uint64_t available, int depth, uint64_t& size);
 

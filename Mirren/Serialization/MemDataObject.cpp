@@ -3,6 +3,7 @@
 #include "Mirren/Serialization/MemDataObject.h"
 
 #include "Mirren/Core/CharString.h"
+#include "Mirren/Core/StringKeyMap.h"
 #include "Mirren/Serialization/StdContainerSerializer.h"
 
 #include <algorithm>
@@ -30,6 +31,10 @@ constexpr const char* kIdPrefix = "id";
 
 } // namespace
 
+struct CMemDataObject::CEntryMap : public Core::TStringKeyMap<std::unique_ptr<CDataBuffer>>
+{
+};
+
 // Writes, under each entry name, the value's own serialized form.
 class CMemDataObject::CMemDataSerializer : public virtual ISerialize
 {
@@ -39,7 +44,7 @@ public:
     [[nodiscard]] bool Serialize(IWriteDataStream& stream) const override
     {
         bool isComplete = true;
-        for (const auto& entry : record.entries)
+        for (const auto& entry : *record.entries)
             isComplete = stream.WriteObject(entry.first.c_str(), *entry.second) && isComplete;
         return isComplete;
     }
@@ -73,7 +78,7 @@ public:
             }
             auto value = std::make_unique<CDataBuffer>(nullptr);
             isComplete = stream.ReadObject(name.c_str(), *value) && isComplete;
-            record.entries.emplace(name, std::move(value));
+            record.entries->emplace(name, std::move(value));
         }
         return isComplete;
     }
@@ -84,11 +89,11 @@ private:
 };
 
 CMemDataObject::CMemDataObject(const Containers::IConstNamedAttributes* attributes)
-    : attributes(attributes)
+    : entries(std::make_unique<CEntryMap>()), attributes(attributes)
 {
 }
 
-CMemDataObject::CMemDataObject(const CMemDataObject& other) : attributes(other.attributes)
+CMemDataObject::CMemDataObject(const CMemDataObject& other) : CMemDataObject(other.attributes)
 {
     // What cannot be copied (values without content) is left out by design.
     static_cast<void>(CMemDataObjectWriter(other).Serialize(*this));
@@ -96,12 +101,28 @@ CMemDataObject::CMemDataObject(const CMemDataObject& other) : attributes(other.a
 
 CMemDataObject::~CMemDataObject() = default;
 
+size_t CMemDataObject::GetEntryCount() const noexcept
+{
+    return entries->size();
+}
+
+void CMemDataObject::VisitEntries(CEntryVisit visit, void* context) const
+{
+    for (const auto& entry : *entries)
+        visit(context, entry.first.c_str(), *entry.second);
+}
+
+void CMemDataObject::AddReadEntry(const char* name, std::unique_ptr<CDataBuffer> value)
+{
+    entries->try_emplace(Core::CCharString(name), std::move(value));
+}
+
 CDataBuffer* CMemDataObject::Find(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    const auto found = Core::FindText(entries, name);
-    return found == entries.end() ? nullptr : found->second.get();
+    const auto found = Core::FindText(*entries, name);
+    return found == entries->end() ? nullptr : found->second.get();
 }
 
 const CDataBuffer* CMemDataObject::FindEntry(const char* name) const
@@ -118,15 +139,15 @@ bool CMemDataObject::RemoveEntry(const char* name)
 {
     if (name == nullptr)
         return true;
-    const auto found = Core::FindText(entries, name);
-    if (found != entries.end())
-        entries.erase(found);
+    const auto found = Core::FindText(*entries, name);
+    if (found != entries->end())
+        entries->erase(found);
     return true;
 }
 
 void CMemDataObject::Clear() noexcept
 {
-    entries.clear();
+    entries->clear();
 }
 
 bool CMemDataObject::ReadObject(const char* name, IDeSerialize& object)
@@ -203,7 +224,7 @@ bool CMemDataObject::WriteEntry(const char* name, Store&& store)
         RemoveEntry(name);
         return isStored;
     }
-    entries.insert_or_assign(Core::CCharString(name), std::move(value));
+    entries->insert_or_assign(Core::CCharString(name), std::move(value));
     return isStored;
 }
 
@@ -251,8 +272,8 @@ bool CMemDataObject::WriteBool(const char* name, const bool& flag)
 bool CMemDataObject::Serialize(IWriteDataStream& stream) const
 {
     std::vector<Core::CCharString> names;
-    names.reserve(entries.size());
-    for (const auto& entry : entries)
+    names.reserve(entries->size());
+    for (const auto& entry : *entries)
         names.push_back(entry.first);
     std::sort(names.begin(), names.end(), IsNameLess);
     const TStdContainerSerializer<Core::CCharString> ids(names, kIdPrefix);
@@ -266,13 +287,13 @@ bool CMemDataObject::DeSerialize(IReadDataStream& stream)
 {
     // One empty name per current entry: after reading, an empty element is a position for
     // which the stream supplied no name.
-    std::vector<Core::CCharString> readNames(entries.size());
+    std::vector<Core::CCharString> readNames(entries->size());
     TStdContainerDeSerializer<Core::CCharString> idsReader(readNames, kIdPrefix);
     const bool areIdsRead = stream.ReadObject(kIdsEntry, idsReader);
 
     std::vector<Core::CCharString> currentNames;
-    currentNames.reserve(entries.size());
-    for (const auto& entry : entries)
+    currentNames.reserve(entries->size());
+    for (const auto& entry : *entries)
         currentNames.push_back(entry.first);
     std::sort(currentNames.begin(), currentNames.end(), IsNameLess);
 

@@ -2,13 +2,13 @@
 // messages between instances carry.
 #pragma once
 
-#include "Mirren/Core/StringHash.h"
 #include "Mirren/Serialization/DataBuffer.h"
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/Serialize.h"
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 namespace Mirren::Serialization
 {
@@ -65,15 +65,16 @@ public:
     // Destroys every value.
     void Clear() noexcept;
 
-    [[nodiscard]] size_t GetEntryCount() const noexcept { return entries.size(); }
+    [[nodiscard]] size_t GetEntryCount() const noexcept;
     // The value stored under name, null when absent.
     [[nodiscard]] const CDataBuffer* FindEntry(const char* name) const;
     // Calls visit(name, value) for every entry, in the map's order.
     template<class Visitor>
     void ForEachEntry(Visitor&& visit) const
     {
-        for (const auto& entry : entries)
-            visit(entry.first.c_str(), *entry.second);
+        VisitEntries([](void* context, const char* name, const CDataBuffer& value)
+                     { (*static_cast<std::remove_reference_t<Visitor>*>(context))(name, value); },
+                     const_cast<void*>(static_cast<const void*>(&visit)));
     }
 
     // The number of bytes WriteBinaryImage produces.
@@ -85,9 +86,9 @@ public:
     // Replaces the content with the record whose image starts at data. size holds the number
     // of available bytes on entry and the number of bytes the record took on return, so a
     // record followed by other bytes in a frame reads fine. A malformed image fails with size
-    // 0; the record then holds what was read before the fault and is to be discarded. Images
-    // come from peers: every length is checked against the bytes present before it is used,
-    // and records nest at most kMaxImageNestingDepth deep.
+    // 0 and leaves the record empty; an image cut short anywhere, even between two entries, is
+    // malformed. Images come from peers: every count and length is checked against the bytes
+    // present before it is used, and records nest at most kMaxImageNestingDepth deep.
     [[nodiscard]] bool ReadBinaryImage(const void* data, uint64_t& size);
 
     // The deepest nesting of records an image may hold, the outer record counting as 1: deep
@@ -111,9 +112,15 @@ private:
     class CMemDataSerializer;
     class CMemDataDeSerializer;
 
-    // Names hashed and compared byte by byte; the map owns its key copies.
-    using CEntryMap = Core::TStringKeyMap<std::unique_ptr<CDataBuffer>>;
+    // The text-keyed map of the entries (names hashed and compared byte by byte, the map owning
+    // its key copies), defined with the map's heavy header in the source file.
+    struct CEntryMap;
+    using CEntryVisit = void (*)(void* context, const char* name, const CDataBuffer& value);
 
+    // What ForEachEntry runs, through a plain function so that the map stays out of this header.
+    void VisitEntries(CEntryVisit visit, void* context) const;
+    // Stores a value read from an image; the first value of a name wins.
+    void AddReadEntry(const char* name, std::unique_ptr<CDataBuffer> value);
     [[nodiscard]] CDataBuffer* Find(const char* name) const;
     // Builds a value with store and, under a usable name, puts it in place of the current
     // entry; the old value is destroyed only after the new one is complete, so an object may
@@ -121,7 +128,8 @@ private:
     template<class Store>
     bool WriteEntry(const char* name, Store&& store);
 
-    CEntryMap entries;
+    // Never null.
+    std::unique_ptr<CEntryMap> entries;
     const Containers::IConstNamedAttributes* attributes;
 };
 

@@ -2,6 +2,7 @@
 #include "Mirren/Core/StringHash.h"
 
 #include "Mirren/Core/PointerHash.h"
+#include "Mirren/Core/StringKeyMap.h"
 
 #include <gtest/gtest.h>
 

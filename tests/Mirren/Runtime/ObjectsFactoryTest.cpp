@@ -244,12 +244,10 @@ TEST(ObjectsFactoryTest, InsertFindAndEraseWorkOnJoinedKeys)
     EXPECT_TRUE(inserted.second);
     const auto refused = registry.Insert(key, &second);
     EXPECT_FALSE(refused.second);
-    EXPECT_EQ(refused.first, inserted.first);
-    EXPECT_EQ(refused.first->second, &first);
+    EXPECT_EQ(inserted.first, &first);
+    EXPECT_EQ(refused.first, &first);
 
-    const auto* const entry = registry.Find(key.c_str());
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->second, &first);
+    EXPECT_EQ(registry.Find(key.c_str()), &first);
     EXPECT_EQ(registry.CreateObject(kClassId, kInterfaceId), &first);
 
     registry.Erase(key.c_str());

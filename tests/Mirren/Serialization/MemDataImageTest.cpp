@@ -1,5 +1,6 @@
 // The binary image of a record: byte-exact layouts, round trips, a record inside a larger frame,
-// and images from a peer that is not trusted (malformed, truncated, deeply nested, mutated).
+// and images from a peer that is not trusted (malformed, cut short, overcounted, deeply nested,
+// mutated), which are refused whole.
 #include "Mirren/Serialization/MemDataObject.h"
 
 #include "SerializationTestSupport.h"
@@ -195,15 +196,11 @@ TEST(MemDataImageTest, LenientImagesThatRead)
         size_t entryCount;
         bool isInt32Readable; // "v" reads as the Int32 2
     } kCases[] = {
-        // Data that ends at an entry boundary before the count is reached.
-        {"count above the entries present", Concat({Header(5), int32Entry}), 27, 1, true},
         // Bytes after the last counted entry belong to whatever follows the record.
         {"count 0 with bytes after the header", Concat({Header(0), int32Entry}), 12, 0, false},
         // The first value of a name wins.
         {"same name twice",
          Concat({Header(2), int32Entry, Name("v"), {0x03}, U64(4), {3, 0, 0, 0}}), 42, 1, true},
-        // A code byte that ends the data is a value of that type without payload.
-        {"code byte at the very end", Concat({Header(1), Name("v"), {0x03}}), 15, 1, false},
         // The reader does not check widths; the typed read does.
         {"Int32 with a 2-byte payload", Concat({Header(1), Name("v"), {0x03}, U64(2), {2, 0}}), 25,
          1, false},
@@ -224,6 +221,18 @@ TEST(MemDataImageTest, LenientImagesThatRead)
             EXPECT_EQ(read.FindEntry("v")->GetType(), DataBufferType::Int32);
         }
     }
+}
+
+// A refused image leaves nothing behind: neither the entries read before the fault nor the
+// record's earlier content.
+void ExpectRefused(const Bytes& image)
+{
+    CMemDataObject read;
+    ASSERT_TRUE(read.WriteInt32("stale", 1));
+    uint64_t size = image.size();
+    EXPECT_FALSE(read.ReadBinaryImage(image.data(), size));
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(read.GetEntryCount(), 0u);
 }
 
 TEST(MemDataImageTest, MalformedImagesAreRefusedWithSizeZero)
@@ -253,19 +262,85 @@ TEST(MemDataImageTest, MalformedImagesAreRefusedWithSizeZero)
         {"bad entry after a good one", Concat({Header(2), int32Entry, Name("w"), {0x0A}})},
         {"bad entry inside a nested record",
          Concat({Header(1), Name("o"), {0x01}, Header(2), int32Entry, {0x00}})},
+        {"good nested record, outer entry missing", Concat({Header(2), Name("o"), {0x01}, nested})},
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        CMemDataObject read;
-        uint64_t size = c.image.size();
-        EXPECT_FALSE(read.ReadBinaryImage(c.image.data(), size));
-        EXPECT_EQ(size, 0u);
+        ExpectRefused(c.image);
     }
     CMemDataObject read;
     uint64_t size = 12;
     EXPECT_FALSE(read.ReadBinaryImage(nullptr, size));
     EXPECT_EQ(size, 0u);
+}
+
+// A frame cut anywhere, between two entries included, must not read as a smaller record.
+TEST(MemDataImageTest, EveryCutOfAnImageIsRefused)
+{
+    CMemDataObject nestedLast;
+    ASSERT_TRUE(nestedLast.WriteObject("chain", CChain(3)));
+    const struct
+    {
+        const char* name;
+        Bytes image;
+    } kCases[] = {
+        {"every type", GetImage(MakeRichRecord())},
+        // The innermost record ends the image: a cut there ends three records at once.
+        {"nested record last", GetImage(nestedLast)},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        for (size_t length = 0; length < c.image.size(); ++length)
+        {
+            SCOPED_TRACE(length);
+            // An exactly sized copy, so that a read past the cut shows under the sanitizers.
+            ExpectRefused(Bytes(c.image.begin(), c.image.begin() + length));
+        }
+        CMemDataObject read;
+        uint64_t size = c.image.size();
+        ASSERT_TRUE(read.ReadBinaryImage(c.image.data(), size));
+        EXPECT_EQ(size, c.image.size());
+    }
+}
+
+// A count above the entries present must neither read as complete nor take the bytes that
+// follow the record for its own entries.
+TEST(MemDataImageTest, CountsAboveTheEntriesPresentAreRefused)
+{
+    const Bytes int32Entry = Concat({Name("v"), {0x03}, U64(4), {2, 0, 0, 0}});
+    const Bytes otherEntry = Concat({Name("w"), {0x03}, U64(4), {3, 0, 0, 0}});
+    const struct
+    {
+        const char* name;
+        Bytes image;
+    } kCases[] = {
+        {"count 2, one entry", Concat({Header(2), int32Entry})},
+        {"count 1, no entry", Header(1)},
+        {"largest count", Concat({Header(~0ULL), int32Entry})},
+        // The nested record claims the outer record's second entry, which is then missing.
+        {"nested count swallows the next outer entry",
+         Concat({Header(2), Name("o"), {0x01}, Header(2), int32Entry, otherEntry})},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        ExpectRefused(c.image);
+    }
+}
+
+// Only an Object is followed by something other than a payload length; a type code that ends
+// the data is a value cut short, whatever its type.
+TEST(MemDataImageTest, TypeCodeAtTheEndIsRefused)
+{
+    for (uint8_t code = 0; code <= kLastDataBufferTypeCode; ++code)
+    {
+        SCOPED_TRACE(static_cast<int>(code));
+        ExpectRefused(Concat({Header(1), Name("v"), {code}}));
+        ExpectRefused(
+            Concat({Header(2), Name("u"), {0x03}, U64(4), {2, 0, 0, 0}, Name("v"), {code}}));
+    }
 }
 
 TEST(MemDataImageTest, NestingDepthIsBounded)
