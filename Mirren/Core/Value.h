@@ -15,10 +15,11 @@ namespace Mirren::Core
 //
 // Provider is CEventProvider for a value used by one thread, or CMTEventProvider when listeners
 // are registered and notified from several threads; storing and reading the value takes no lock
-// either way, so one thread at a time writes a value. Equals is the policy (ValueEquals.h,
-// MathFunctionEquals.h) that decides whether a new value differs from the held one; setting an
-// equal value does nothing, so a listener that sets the value it reads causes no new
-// notification. Listeners run after the new value is in place and read it with GetValue.
+// either way, so one thread at a time writes a value. Equals is the policy (ValueEquals.h; the
+// data model keeps those of curves and surfaces) that decides whether a new value differs from
+// the held one; setting an equal value does nothing, so a listener that sets the value it reads
+// causes no new notification. Listeners run after the new value is in place and read it with
+// GetValue.
 //
 // This primary form holds plain values (numbers, flags, enumerations); texts and objects held by
 // constant reference have their own forms below.

@@ -3,9 +3,9 @@
 // only when its policy calls the two different.
 #pragma once
 
-#include "Mirren/Core/MathFunctionEquals.h"
 #include "Mirren/Core/ValueEquals.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
+#include "Mirren/DataModel/MathFunctionEquals.h"
 
 namespace Mirren::DataModel::Objects
 {
@@ -17,10 +17,8 @@ using ParamFloatEquals = Core::ParamFloatEquals;
 // free function Core::StringEquals inside this namespace: call that one qualified.
 using StringEquals = Core::StringEqualFunctor;
 
-// Curves and surfaces: the same object. Two distinct function objects are always different
-// values, whatever they compute.
-using MathFunctionEquals = Core::MathFunctionEquals;
-using MathBinaryFunctionEquals = Core::MathBinaryFunctionEquals;
+// Curves and surfaces: the same object (MathFunctionEquals, MathBinaryFunctionEquals). Two
+// distinct function objects are always different values, whatever they compute.
 
 // Custom properties: the held value decides with its IsEqual. held is null while nothing is held,
 // and then no value is equal.

@@ -9,7 +9,7 @@
 #include "Mirren/Runtime/ObjectFactory.h"
 #include "Mirren/Serialization/Serialize.h"
 #include "Mirren/Serialization/XmlDataObject.h"
-#include "Mirren/System/Clipboard.h"
+#include "Mirren/System/ClipboardInterface.h"
 
 #include <climits>
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "Mirren/Math/BinaryFunction.h"
 #include "Mirren/Math/Function.h"
 
-namespace Mirren::Core
+namespace Mirren::DataModel::Objects
 {
 
 // Called as (held, candidate); held is null while the value holds nothing, and then no
@@ -28,4 +28,4 @@ struct MathBinaryFunctionEquals
     }
 };
 
-} // namespace Mirren::Core
+} // namespace Mirren::DataModel::Objects
