@@ -19,6 +19,10 @@ namespace Mirren::System
 //
 // Threads: Post and SetAccepting from any thread; FlushPendingCommands on the target's thread.
 // The target must outlive the invoker.
+//
+// Lock order: the pending list's mutex is a leaf, held only to take or cancel a command, never
+// while one runs nor across a call to the target; the destructor waits for a command running
+// elsewhere without holding it.
 class CCancellableThreadInvoker : public virtual IThreadInvoker
 {
 public:

@@ -21,6 +21,9 @@ namespace Mirren::System
 // when the target discards the work item that carries it (its queue is destroyed) is released
 // with false and its command stays with the caller. A target that is stopped keeps its callers
 // waiting until it runs again, as its own InvokeAndWait would not.
+//
+// Lock order: each waiter's mutex and the invoker's mutex are leaves, held only to hand a call
+// over or mark it done, never while a command runs nor across a call to the target.
 class CServingThreadInvoker : public virtual IThreadInvoker
 {
 public:

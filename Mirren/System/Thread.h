@@ -27,7 +27,8 @@ class CThreadRun;
 // and the destructor from one thread; GetThreadId and IsCurrentThread may be called from any
 // thread, the started one included. The object keeps the id of its last run after that run has
 // ended. Destroying it neither stops nor waits for a thread still running: an owner whose entry
-// function uses the object or the user data waits first (Wait with kWaitInfinite).
+// function uses the object or the user data waits first (Wait with kWaitInfinite). Lock order:
+// the run state's mutex is a leaf, never held while the entry function runs.
 class CThread
 {
 public:
