@@ -1,9 +1,13 @@
-// Every stream operation runs on the audio thread: this test counts the allocations of the
-// whole program while a representative call of each runs.
+// Stream operations and the per-block ramps run on the audio thread: these tests count the
+// allocations of the whole program while a representative call of each runs.
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 
 #include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/EmptyStream.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/ParamsValues.h"
+
+#include "FakeFilterInputs.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +107,39 @@ TEST(AudioStreamNoAllocationTest, StreamOperationsAllocateNothing)
 
     EXPECT_EQ(allocationsCount.load(), 0);
     EXPECT_EQ(length, 2 * kSamples);
+}
+
+TEST(FilterPropertiesVariationsNoAllocationTest, BlocksAllocateNothingAfterReserve)
+{
+    const Testing::CFakeFilterInputs inputs({0.0, 0.0, 0.0}, 2, 2, 1, 1);
+    CFilterPropertiesVariations variations;
+    variations.Initialize(inputs, 2);
+    variations.Commit(true);
+    const double limits[] = {0.001, 0.0, 0.5};
+    const CParamsValues rise(3, limits);
+    const CParamsValues fall(3, limits);
+    const auto text = Core::RefCountItemPtr<const char*>(
+        variations.GetCurrent().GetStringsValues().GetAt(0));
+
+    allocationsCount = 0;
+    counting = true;
+    for (int block = 0; block < 4; ++block)
+    {
+        CFilterProperties& next = variations.GetNextSet();
+        for (int index = 0; index < 3; ++index)
+        {
+            next.GetParamsValues().SetAt(index, block % 2 == 0 ? 1.0 : -1.0);
+            next.GetDirty(kInputKindParams).GetAt(index).SetDirty();
+        }
+        next.GetStringsValues().SetAt(1, text.GetItem());
+        next.GetDirty(kInputKindStrings).GetAt(1).SetDirty();
+        (void)variations.ComputeVariations(128, &rise, &fall);
+        variations.TrimVariations(kInputKindStrings);
+        variations.Commit(block % 2 == 0);
+    }
+    counting = false;
+
+    EXPECT_EQ(allocationsCount.load(), 0);
 }
 
 } // namespace
