@@ -20,6 +20,7 @@ namespace Mirren::Audio::Plugin
 // Threads: the lock given with SetLock (not owned, shared by a group of values; it must outlive
 // the factory) is the one GetGuardLock hands out; without one the factory has a lock of its own.
 // The capture state and the changed flag are atomic and need no lock.
+// Listeners of the events run on the notifying thread, outside every lock of the factory.
 template<typename T, typename IConstInfo, typename CInfo>
 class TMTCaptureFactoryBase : public virtual DataModel::TICaptureObjectFactory<T, IConstInfo>,
                               public virtual Core::ILock
@@ -49,7 +50,9 @@ public:
     [[nodiscard]] Core::IEventProvider& GetEndCaptureEvent() override { return endCapture; }
     [[nodiscard]] bool IsCaptured() const override { return isCapturing.load(); }
 
-    // Take no lock. A repeated BeginCapture, or an EndCapture without a begin, does nothing.
+    // Never take the value's lock, and run the listeners outside any lock: the events' providers
+    // lock their listener lists only while stepping through them. A repeated BeginCapture, or an
+    // EndCapture without a begin, does nothing.
     void BeginCapture() override
     {
         if (!isCapturing.exchange(true))

@@ -10,6 +10,7 @@
 #include "Mirren/DataModel/CaptureKind.h"
 #include "Mirren/System/CriticalSection.h"
 
+#include <atomic>
 #include <list>
 #include <type_traits>
 
@@ -27,10 +28,12 @@ namespace Mirren::Audio::Plugin
 // value-changed event fires after each publication, on the publishing thread.
 //
 // Threads: any thread may publish (SetValue, AdoptValue) or copy (CreateValue); the processing
-// side reads with HasChanged and TakeSnapshot. The lock given with SetLock (not owned, shared by
-// a group of values; it must outlive the factory) guards the current snapshot, the changed flag
-// and the copies; without one the factory guards them with a lock of its own. The release list
-// has its own lock, never held together with the first. Events fire outside both locks.
+// side reads with HasChanged and TakeSnapshot, which take no lock at all: the current snapshot is
+// an atomic pointer, so a reader never waits for a writer, a copy or a holder of Lock(). The lock
+// given with SetLock (not owned, shared by a group of values; it must outlive the factory) orders
+// the publications and the copies, so that a thread holding Lock() sees the group's values stay
+// put; without one the factory orders them with a lock of its own. The release list has its own
+// lock, never held together with the first. Events fire outside both locks.
 template<typename T, typename IConstInfo, typename CInfo>
 class TMTRefCountCaptureObjectFactory : public TMTCaptureFactoryBase<T, IConstInfo, CInfo>
 {
@@ -48,26 +51,28 @@ public:
     TMTRefCountCaptureObjectFactory(const TMTRefCountCaptureObjectFactory&) = delete;
     TMTRefCountCaptureObjectFactory& operator=(const TMTRefCountCaptureObjectFactory&) = delete;
 
-    // RT: a counted reference to the current snapshot (empty before the first publication) and
-    // the changed flag cleared, both inside the lock, so that no publication can free the
-    // snapshot before the reference is taken. Dropping the reference never frees the snapshot
-    // while the factory exists; after the factory is gone the last reference frees it.
+    // RT: a counted reference to the current snapshot (empty before the first publication);
+    // clears the changed flag. Takes no lock and never waits. The flag is cleared before the
+    // snapshot is read, so a publication that lands in between flags a change again instead of
+    // going unnoticed. Dropping the reference never frees the snapshot while the factory exists;
+    // after the factory is gone the last reference frees it.
     [[nodiscard]] Snapshot TakeSnapshot() noexcept
     {
-        const Core::CScopedLock guard(&this->GetGuardLock());
-        Snapshot snapshot(current);
         this->SetChanged(false);
-        return snapshot;
+        return TakeReference();
     }
 
     // Not RT. A new copy of the current value that the caller owns (a text from new char[], an
     // object to delete); null before the first publication.
     [[nodiscard]] Copy CreateValue() const override
     {
+        // Inside the lock, no publication replaces the snapshot, so the factory's own reference
+        // keeps it alive through the copy.
         const Core::CScopedLock guard(&this->GetGuardLock());
-        if (current == nullptr)
+        const Item* const held = current.load();
+        if (held == nullptr)
             return nullptr;
-        return Detail::TMTCaptureFactoryValue<T>::CreateCopy(current->Get());
+        return Detail::TMTCaptureFactoryValue<T>::CreateCopy(held->Get());
     }
 
     // Not RT. Publishes a copy of value unless it is the current value (texts: the same bytes, a
@@ -102,7 +107,8 @@ public:
     }
 
     // Not RT. Frees every replaced snapshot that nobody but the release list holds; one still
-    // held by a reader stays for a later purge.
+    // held by a reader stays for a later purge, and so does every one when a reader is taking a
+    // snapshot at that very moment.
     void PurgeReleased()
     {
         const Core::CScopedLock guard(&releaseLock);
@@ -116,7 +122,8 @@ public:
         if constexpr (std::is_same_v<T, const char*>)
         {
             const Core::CScopedLock guard(&this->GetGuardLock());
-            return Detail::CopyText(current == nullptr ? nullptr : current->Get());
+            const Item* const held = current.load();
+            return Detail::CopyText(held == nullptr ? nullptr : held->Get());
         }
         else
         {
@@ -128,8 +135,8 @@ public:
     // holds lives until that reader drops it.
     ~TMTRefCountCaptureObjectFactory() override
     {
-        if (current != nullptr)
-            current->Release();
+        if (Item* const held = current.load(); held != nullptr)
+            held->Release();
         const Core::CScopedLock guard(&releaseLock);
         for (Item* item : released)
             item->Release();
@@ -152,19 +159,25 @@ private:
         return held && Detail::TMTCaptureFactoryValue<T>::Address(held->Get()) == value;
     }
 
-    [[nodiscard]] Snapshot TakeReference()
+    // RT. Between reading the pointer and counting the reference, a publication may list the
+    // snapshot as replaced; the reader is counted in flight across both steps, and purges free
+    // nothing while any reader is, so the snapshot cannot be freed before it is counted.
+    [[nodiscard]] Snapshot TakeReference() const noexcept
     {
-        const Core::CScopedLock guard(&this->GetGuardLock());
-        return Snapshot(current);
+        numReadersInFlight.fetch_add(1);
+        Snapshot snapshot(current.load());
+        numReadersInFlight.fetch_sub(1);
+        return snapshot;
     }
 
     // item has the count 1, which becomes the factory's reference; returns the replaced
-    // snapshot (null for the first), whose reference passes to the caller.
+    // snapshot (null for the first), whose reference passes to the caller. The snapshot is
+    // replaced before the changed flag is set, so that a reader that cleared the flag and then
+    // read the old snapshot finds the flag set again.
     [[nodiscard]] Item* MakeCurrent(Item* item)
     {
         const Core::CScopedLock guard(&this->GetGuardLock());
-        Item* const replaced = current;
-        current = item;
+        Item* const replaced = current.exchange(item);
         this->SetChanged(true);
         return replaced;
     }
@@ -178,10 +191,15 @@ private:
         PurgeListed();
     }
 
-    // Runs inside the release lock. A count of 1 is the list's own reference: no reader holds
-    // the snapshot, and none can take one any more since it is no longer current.
+    // Runs inside the release lock, after every listed snapshot stopped being current. A reader
+    // in flight may have read a listed snapshot's pointer without counting it yet, so nothing is
+    // freed while one is; with none in flight, every reader that read a listed snapshot has
+    // counted it, and a count of 1 is the list's own reference: nobody holds the snapshot, and
+    // nobody can take one any more.
     void PurgeListed()
     {
+        if (numReadersInFlight.load() != 0)
+            return;
         for (auto it = released.begin(); it != released.end();)
         {
             if ((*it)->GetRefCount() != 1)
@@ -194,7 +212,10 @@ private:
         }
     }
 
-    Item* current = nullptr;
+    // Sequentially consistent, as is numReadersInFlight: a purge that finds no reader in flight
+    // after a snapshot was replaced also sees the reference of every reader that read it.
+    std::atomic<Item*> current{nullptr};
+    mutable std::atomic<int> numReadersInFlight{0};
     System::CCriticalSection releaseLock;
     // Replaced snapshots, oldest first; the list holds one reference of each.
     std::list<Item*> released;

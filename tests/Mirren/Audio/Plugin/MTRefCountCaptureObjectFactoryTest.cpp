@@ -272,7 +272,7 @@ TEST(MTRefCountCaptureObjectFactoryTest, CopiesBelongToTheCaller)
     EXPECT_EQ(TakeText(factory.GetValueAsText()), "value");
 }
 
-TEST(MTRefCountCaptureObjectFactoryTest, TheGroupLockGuardsSwapsCopiesAndSnapshotsNotEvents)
+TEST(MTRefCountCaptureObjectFactoryTest, TheGroupLockOrdersSwapsAndCopiesNotEventsOrReads)
 {
     DataModel::Testing::CLockProbe lock;
     CTextFactory factory;
@@ -289,24 +289,28 @@ TEST(MTRefCountCaptureObjectFactoryTest, TheGroupLockGuardsSwapsCopiesAndSnapsho
     {
         const char* name;
         std::function<void()> operation;
-    } kGuarded[] = {
-        {"CreateValue", [&] { delete[] factory.CreateValue(); }},
-        {"GetValueAsText", [&] { delete[] factory.GetValueAsText(); }},
-        {"TakeSnapshot", [&] { static_cast<void>(factory.TakeSnapshot()); }},
-        {"SetValue", [&] { factory.SetValue("b"); }},
+        bool isLocked;
+    } kCases[] = {
+        {"CreateValue", [&] { delete[] factory.CreateValue(); }, true},
+        {"GetValueAsText", [&] { delete[] factory.GetValueAsText(); }, true},
+        {"SetValue", [&] { factory.SetValue("b"); }, true},
         {"Lock",
          [&]
          {
              factory.Lock();
              factory.Unlock();
-         }},
+         },
+         true},
+        // The processing side's reads never meet the group lock.
+        {"TakeSnapshot", [&] { static_cast<void>(factory.TakeSnapshot()); }, false},
+        {"HasChanged", [&] { static_cast<void>(factory.HasChanged()); }, false},
     };
-    for (const auto& c : kGuarded)
+    for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
         const int locksBefore = lock.GetNumLocks();
         c.operation();
-        EXPECT_GT(lock.GetNumLocks(), locksBefore);
+        EXPECT_EQ(lock.GetNumLocks() > locksBefore, c.isLocked);
         EXPECT_EQ(lock.GetDepth(), 0);
     }
 }

@@ -154,5 +154,38 @@ TEST(MTRefCountSnapshotStressTest, KeptPropertiesStayAliveWhileOthersAdoptWithou
     EXPECT_EQ(counters.deletions.load(), made + counters.clones.load());
 }
 
+TEST(MTRefCountSnapshotStressTest, AReaderThatFollowsTheChangedFlagEndsOnTheLastPublication)
+{
+    // The reader takes a snapshot only when the flag says so; a publication that lands between
+    // clearing the flag and reading the snapshot must leave the flag set, or the reader keeps an
+    // old value for good.
+    constexpr int kPublications = 20000;
+    SPropertyCounters counters;
+    CPropertyFactory factory;
+    factory.SetValue(CPropertyProbe(counters, 0));
+    std::atomic<bool> isWriting{true};
+    int lastSeen = -1;
+    std::thread reader(
+        [&]
+        {
+            CPropertyFactory::Snapshot kept;
+            const auto follow = [&]
+            {
+                if (factory.HasChanged())
+                    kept = factory.TakeSnapshot();
+            };
+            while (isWriting.load())
+                follow();
+            follow();
+            lastSeen = GetProbeContent(kept->Get());
+        });
+    for (int i = 1; i <= kPublications; ++i)
+        factory.AdoptValue(new CPropertyProbe(counters, i));
+    isWriting.store(false);
+    reader.join();
+
+    EXPECT_EQ(lastSeen, kPublications);
+}
+
 } // namespace
 } // namespace Mirren::Audio::Plugin
