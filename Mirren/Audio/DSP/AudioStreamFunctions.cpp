@@ -73,14 +73,6 @@ void AddSamples(CSourceView source, float* target, int ti, int n) noexcept
     return increment == 0 ? std::min(n, 1) : n;
 }
 
-// RT: a read-only stream that the interface only hands out as a reference it must write.
-[[nodiscard]] bool HasSameReadAddress(const IAudioStream& first, const IAudioStream& second)
-    noexcept
-{
-    return first.GetData() == second.GetData() &&
-           first.GetIncrement() == second.GetIncrement();
-}
-
 void FlipSignBits(float* data, int increment, int n) noexcept
 {
     constexpr uint32_t kSignBit = 0x80000000u;
@@ -105,19 +97,23 @@ void FlipSignBits(float* data, int increment, int n) noexcept
 
 void CopyAudioStream(const IAudioStream& source, IAudioStream& target, int n) noexcept
 {
-    if (&source == &target || HasSameReadAddress(source, target))
+    if (&source == &target)
         return;
-    if (n <= source.GetSamplesCount() && n == target.GetSamplesCount() && source.IsSilent())
+    const bool sourceSilent = source.IsSilent();
+    if (sourceSilent && n <= source.GetSamplesCount() && n == target.GetSamplesCount())
     {
         target.SetSilent(true);
         return;
     }
     if (n < 1)
         return;
-    const CSourceView view = Read(source);
+    const CSourceView view =
+        sourceSilent ? AudioStreamDetail::ReadZeros() : AudioStreamDetail::ReadBuffer(source);
     const int ti = target.GetIncrement();
+    // A target that reads where the source is (the same buffer at the same stride) already
+    // holds the samples; taking its writable address there only confirms it is audible.
     float* data = target.GetData();
-    if (data == nullptr)
+    if (data == nullptr || (data == view.data && ti == view.increment))
         return;
     CopySamples(view, data, ti == 0 ? 1 : ti, GetWrittenCount(ti, n));
 }
@@ -146,11 +142,12 @@ void CopyAudioStreamsAndClearRest(const IConstAudioStreams& source, IAudioStream
 
 void AddAudioStream(const IAudioStream& source, IAudioStream& target, int n) noexcept
 {
-    if (n < 1 || source.IsSilent())
+    if (n < 1)
         return;
+    // A silent source, or one without buffer, adds nothing and must not make the target
+    // audible.
     const CSourceView view = Read(source);
-    // A source without buffer adds nothing and must not make the target audible.
-    if (source.GetData() == nullptr)
+    if (view.data == &AudioStreamDetail::kZeroSample)
         return;
     const bool wasSilent = target.IsSilent();
     const int ti = target.GetIncrement();

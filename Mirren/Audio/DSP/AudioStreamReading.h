@@ -24,15 +24,20 @@ inline constexpr float kZeroSample = 0.0f;
     return {&kZeroSample, 0};
 }
 
-// RT: the read view of a stream, zeros when it is silent or has no buffer.
-[[nodiscard]] inline CSourceView Read(const IAudioStream& stream) noexcept
+// RT: the read view of a stream whose flag the caller has already tested; zeros when it has no
+// buffer.
+[[nodiscard]] inline CSourceView ReadBuffer(const IAudioStream& stream) noexcept
 {
-    if (stream.IsSilent())
-        return ReadZeros();
     const float* data = stream.GetData();
     if (data == nullptr)
         return ReadZeros();
     return {data, stream.GetIncrement()};
+}
+
+// RT: the read view of a stream, zeros when it is silent or has no buffer.
+[[nodiscard]] inline CSourceView Read(const IAudioStream& stream) noexcept
+{
+    return stream.IsSilent() ? ReadZeros() : ReadBuffer(stream);
 }
 
 // RT: channel index of a vector, or zeros when the vector has no such channel.
