@@ -91,8 +91,8 @@ bool CBufferMIDITarget::ReceiveEvents(
     COptionalLockGuard guard(lock);
     const long long wantedCount = static_cast<long long>(count) + sourceCount;
     const bool hasRoom = MakeRoom(wantedCount);
-    const int newCount = hasRoom ? static_cast<int>(wantedCount)
-                                 : std::max(count, events.GetSize());
+    const int newCount =
+        hasRoom ? static_cast<int>(wantedCount) : std::max(count, events.GetSize());
     if (newCount != count)
         sorted = false;
     for (int index = 0; count < newCount; ++index)

@@ -85,8 +85,7 @@ void CMIDIClockGenerator::Process(IMIDITarget& out, const DSP::ITransportInfo* t
 
     const double pulsesPerMinute = kPulsesPerQuarterNote * (tempo != 0.0 ? tempo : 1.0);
     const SBlock block{tempo, sampleRate, blockLength,
-                       std::max(sampleRate * kSecondsPerMinute / pulsesPerMinute,
-                                kMinStepSamples)};
+                       std::max(sampleRate * kSecondsPerMinute / pulsesPerMinute, kMinStepSamples)};
     if (tempo != 0.0 && tempo != lastTempo)
         FollowTempoChange(block, transport->GetProjectTimeMusic());
     phaseSamples = WrapForward(phaseSamples, block.step);
@@ -97,9 +96,9 @@ void CMIDIClockGenerator::Process(IMIDITarget& out, const DSP::ITransportInfo* t
                         positionMusic < expectedPositionMusic - kJumpToleranceMusic;
     const bool leadChanged = leadSeconds != lastLeadSeconds;
     const double leadMusic = tempo * leadSeconds / kSecondsPerMinute;
-    const bool leadDrifted = tempo != 0.0 && std::fabs(lastLeadMusic - leadMusic) *
-                                                     kSecondsPerMinute / tempo >
-                                                 kLeadDriftSeconds;
+    const bool leadDrifted =
+        tempo != 0.0 &&
+        std::fabs(lastLeadMusic - leadMusic) * kSecondsPerMinute / tempo > kLeadDriftSeconds;
     const bool isDisrupted = jumped || leadChanged || leadDrifted;
     if ((wasPlaying && !playing) || isDisrupted)
     {
@@ -118,8 +117,7 @@ void CMIDIClockGenerator::Process(IMIDITarget& out, const DSP::ITransportInfo* t
     // A stopped transport stays where it is; predicting it to move would make every long block
     // of a stopped transport look like a jump.
     expectedPositionMusic =
-        positionMusic +
-        (playing ? blockLength * tempo / (kSecondsPerMinute * sampleRate) : 0.0);
+        positionMusic + (playing ? blockLength * tempo / (kSecondsPerMinute * sampleRate) : 0.0);
 }
 
 void CMIDIClockGenerator::FollowTempoChange(const SBlock& block, double positionMusic) noexcept
@@ -133,8 +131,8 @@ void CMIDIClockGenerator::FollowTempoChange(const SBlock& block, double position
     lastTempo = block.tempo;
 }
 
-double CMIDIClockGenerator::Relocate(IMIDITarget& out, const SBlock& block,
-                                     double positionMusic, double p, double leadMusic) noexcept
+double CMIDIClockGenerator::Relocate(IMIDITarget& out, const SBlock& block, double positionMusic,
+                                     double p, double leadMusic) noexcept
 {
     const double samplesPerMinute = kSecondsPerMinute * block.sampleRate;
     const double pulses =
@@ -149,8 +147,8 @@ double CMIDIClockGenerator::Relocate(IMIDITarget& out, const SBlock& block,
         return p;
     if (block.tempo != 0.0)
     {
-        const double pulseSamples = block.sampleRate * kSecondsPerMinute /
-                                    (kPulsesPerQuarterNote * block.tempo);
+        const double pulseSamples =
+            block.sampleRate * kSecondsPerMinute / (kPulsesPerQuarterNote * block.tempo);
         p += std::max(songPosition * kPulsesPerSongPosition - pulses, 0.0) * pulseSamples;
     }
     continueCountdown = 1;

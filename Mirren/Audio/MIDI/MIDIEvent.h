@@ -77,8 +77,9 @@ public:
     void SetMessage(int messageSize, uint8_t byte0, uint8_t byte1 = 0, uint8_t byte2 = 0,
                     uint8_t byte3 = 0) noexcept
     {
-        size = messageSize < 0 ? 0 : (messageSize > kMIDIEventDataBytes ? kMIDIEventDataBytes
-                                                                           : messageSize);
+        size = messageSize < 0
+                   ? 0
+                   : (messageSize > kMIDIEventDataBytes ? kMIDIEventDataBytes : messageSize);
         const uint8_t bytes[kMIDIEventDataBytes] = {byte0, byte1, byte2, byte3};
         for (int index = 0; index < kMIDIEventDataBytes; ++index)
             data[index] = index < size ? bytes[index] : 0;

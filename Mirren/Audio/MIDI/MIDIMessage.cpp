@@ -31,9 +31,9 @@ struct SKindStatus
 };
 
 constexpr SKindStatus kKindStatus[] = {
-    {0x80, true}, {0x90, true}, {0xB0, true}, {0xC0, true}, {0xE0, true}, {0xA0, true},
-    {0xD0, true}, {0xF0, false}, {0xF7, false}, {0xF8, false}, {0xFA, false}, {0xF2, false},
-    {0xFB, false}, {0xFC, false}, {0xF1, false},
+    {0x80, true},  {0x90, true},  {0xB0, true},  {0xC0, true},  {0xE0, true},
+    {0xA0, true},  {0xD0, true},  {0xF0, false}, {0xF7, false}, {0xF8, false},
+    {0xFA, false}, {0xF2, false}, {0xFB, false}, {0xFC, false}, {0xF1, false},
 };
 constexpr int kKindStatusCount = static_cast<int>(sizeof(kKindStatus) / sizeof(kKindStatus[0]));
 
@@ -127,9 +127,8 @@ void SetMessageKind(IMIDIEvent& event, int kind) noexcept
     if (data == nullptr || kind < 0 || kind >= kKindStatusCount)
         return;
     const SKindStatus& target = kKindStatus[kind];
-    data[0] = target.hasChannel
-                  ? static_cast<uint8_t>(target.status | (data[0] & kChannelMask))
-                  : target.status;
+    data[0] = target.hasChannel ? static_cast<uint8_t>(target.status | (data[0] & kChannelMask))
+                                : target.status;
 }
 
 int GetChannel(const IConstMIDIEvent& event) noexcept

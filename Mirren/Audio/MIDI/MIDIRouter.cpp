@@ -17,7 +17,10 @@ CMIDIRouter::CMIDIRouter(int busCount, bool withLocks)
         locks[index] = std::make_unique<System::CCriticalSection>();
 }
 
-CMIDIRouter::~CMIDIRouter() { SetLocking(false); }
+CMIDIRouter::~CMIDIRouter()
+{
+    SetLocking(false);
+}
 
 void CMIDIRouter::SetLocking(bool isLocking) noexcept
 {
@@ -33,7 +36,10 @@ void CMIDIRouter::ClearAll() noexcept
         buses[index].Clear();
 }
 
-IMIDITarget* CMIDIRouter::GetTarget(int index) noexcept { return GetBus(index); }
+IMIDITarget* CMIDIRouter::GetTarget(int index) noexcept
+{
+    return GetBus(index);
+}
 
 CBufferMIDITarget* CMIDIRouter::GetBus(int index) noexcept
 {

@@ -59,7 +59,10 @@ public:
     virtual ~CMIDIRouter();
 
 private:
-    [[nodiscard]] bool IsBus(int index) const noexcept { return index >= 0 && index < GetBusCount(); }
+    [[nodiscard]] bool IsBus(int index) const noexcept
+    {
+        return index >= 0 && index < GetBusCount();
+    }
 
     const IConstMIDIRoutingTable* routingTable = nullptr;
     Core::Array<CBufferMIDITarget> buses;

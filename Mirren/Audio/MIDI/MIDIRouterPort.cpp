@@ -12,8 +12,7 @@ namespace
 
 // Channel 0 passes the whole vector; another channel passes its own events and those without a
 // channel. Refusals by a full target are dropped: the slot still gets what fitted.
-void ForwardByChannel(IMIDITarget& target,
-                      const Containers::IConstVector<IConstMIDIEvent>& events,
+void ForwardByChannel(IMIDITarget& target, const Containers::IConstVector<IConstMIDIEvent>& events,
                       int channel) noexcept
 {
     if (channel == 0)
@@ -33,8 +32,8 @@ void ForwardByChannel(IMIDITarget& target,
 
 [[nodiscard]] bool IsInputOf(const CMIDIConnection& connection, int slot) noexcept
 {
-    return connection.sourceType == kMIDIRouteBus &&
-           connection.destinationType == kMIDIRouteSlot && connection.destinationIndex == slot;
+    return connection.sourceType == kMIDIRouteBus && connection.destinationType == kMIDIRouteSlot &&
+           connection.destinationIndex == slot;
 }
 
 [[nodiscard]] bool IsOutputOf(const CMIDIConnection& connection, int slot) noexcept

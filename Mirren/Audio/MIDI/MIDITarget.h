@@ -17,7 +17,8 @@ public:
     // RT: true when the event was accepted; a refused event is dropped.
     virtual bool ReceiveEvent(const IConstMIDIEvent& event) noexcept = 0;
     // RT: true when every event was accepted; events are taken in vector order.
-    virtual bool ReceiveEvents(const Containers::IConstVector<IConstMIDIEvent>& events) noexcept = 0;
+    virtual bool
+    ReceiveEvents(const Containers::IConstVector<IConstMIDIEvent>& events) noexcept = 0;
     virtual ~IMIDITarget() {}
 };
 

@@ -38,8 +38,7 @@ bool CMIDITargetMux::ReceiveEvent(const IConstMIDIEvent& event) noexcept
     return isAccepted;
 }
 
-bool CMIDITargetMux::ReceiveEvents(
-    const Containers::IConstVector<IConstMIDIEvent>& events) noexcept
+bool CMIDITargetMux::ReceiveEvents(const Containers::IConstVector<IConstMIDIEvent>& events) noexcept
 {
     if (timeOffsetSamples == 0)
     {

@@ -58,7 +58,8 @@ struct STimeCode
     code.minutes = static_cast<int64_t>(std::trunc(t / kSecondsPerMinute));
     t -= static_cast<double>(code.minutes % 256) * kSecondsPerMinute;
     code.seconds = static_cast<int64_t>(std::trunc(t));
-    code.frames = (t - static_cast<double>(code.seconds)) * CMIDITimeCodeGenerator::kFramesPerSecond;
+    code.frames =
+        (t - static_cast<double>(code.seconds)) * CMIDITimeCodeGenerator::kFramesPerSecond;
     return code;
 }
 
@@ -78,7 +79,10 @@ void CarryWholeSecond(int64_t& frame, STimeCode& code) noexcept
     ++code.hours;
 }
 
-[[nodiscard]] uint8_t Byte(int64_t value) noexcept { return static_cast<uint8_t>(value & 0xFF); }
+[[nodiscard]] uint8_t Byte(int64_t value) noexcept
+{
+    return static_cast<uint8_t>(value & 0xFF);
+}
 
 void Send(IMIDITarget& out, double time, int size, uint8_t b0, uint8_t b1, uint8_t b2,
           uint8_t b3) noexcept
@@ -104,7 +108,10 @@ void SendUserBits(IMIDITarget& out, const char (&text)[4]) noexcept
     Send(out, 0.0, 3, nibbles[7], nibbles[8], kSysExEnd, 0);
 }
 
-[[nodiscard]] char Digit(int64_t value) noexcept { return static_cast<char>('0' + value % 10); }
+[[nodiscard]] char Digit(int64_t value) noexcept
+{
+    return static_cast<char>('0' + value % 10);
+}
 
 } // namespace
 
@@ -130,8 +137,8 @@ void CMIDITimeCodeGenerator::Process(IMIDITarget& out, const DSP::ITransportInfo
         return;
     const bool wasPlaying = playing;
     playing = transport->IsPlaying();
-    const double step = std::max(sampleRate / (kFramesPerSecond * kQuarterFramesPerFrame),
-                                 kMinStepSamples);
+    const double step =
+        std::max(sampleRate / (kFramesPerSecond * kQuarterFramesPerFrame), kMinStepSamples);
     double p = phaseSamples;
     if (!std::isfinite(p))
         p = 0.0;
@@ -188,8 +195,8 @@ double CMIDITimeCodeGenerator::SendFullFrame(IMIDITarget& out, double positionSe
     }
     STimeCode code = SplitSeconds(t);
     // Half a sample of tolerance, so a position on a frame boundary names that frame.
-    int64_t frame = static_cast<int64_t>(
-        std::ceil(code.frames - kFramesPerSecond / (2.0 * sampleRate)));
+    int64_t frame =
+        static_cast<int64_t>(std::ceil(code.frames - kFramesPerSecond / (2.0 * sampleRate)));
     const double delaySamples = (frame - code.frames) * sampleRate / kFramesPerSecond;
     if (delaySamples > 0.0)
         p += delaySamples;
@@ -243,8 +250,8 @@ void CMIDITimeCodeGenerator::SendQuarterFrame(IMIDITarget& out, double seconds,
 
 void CMIDITimeCodeGenerator::SendTempo(IMIDITarget& out, double tempo) noexcept
 {
-    const auto thousandths = static_cast<int64_t>(
-        std::floor(tempo * kTempoFractionScale + kTempoFractionEpsilon));
+    const auto thousandths =
+        static_cast<int64_t>(std::floor(tempo * kTempoFractionScale + kTempoFractionEpsilon));
     const int64_t whole = thousandths / 1000;
     const int64_t fraction = thousandths % 1000;
     SendUserBits(out, {'@', 'B', 'P', 'M'});

@@ -38,8 +38,8 @@ public:
 private:
     // Sends the full frame for the position at sample p of the block and returns p moved on
     // to the next frame boundary (or to where a position before zero reaches zero).
-    [[nodiscard]] double SendFullFrame(IMIDITarget& out, double positionSeconds,
-                                       double sampleRate, double p) noexcept;
+    [[nodiscard]] double SendFullFrame(IMIDITarget& out, double positionSeconds, double sampleRate,
+                                       double p) noexcept;
     void SendQuarterFrame(IMIDITarget& out, double seconds, double time) noexcept;
     void SendTempo(IMIDITarget& out, double tempo) noexcept;
 

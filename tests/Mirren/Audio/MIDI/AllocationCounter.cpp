@@ -34,8 +34,14 @@ void* AllocateAligned(size_t size, std::align_val_t alignment)
 
 } // namespace
 
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
+void* operator new(size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](size_t size)
+{
+    return Allocate(size);
+}
 void* operator new(size_t size, std::align_val_t alignment)
 {
     return AllocateAligned(size, alignment);
@@ -75,8 +81,14 @@ void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow
 {
     return operator new(size, alignment, tag);
 }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
 void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept
 {
     std::free(memory);
@@ -85,14 +97,38 @@ void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) no
 {
     std::free(memory);
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, size_t, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, size_t, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace MIDITestSupport
 {
@@ -103,8 +139,14 @@ CAllocationCounter::CAllocationCounter() noexcept
     isArmed.store(true);
 }
 
-CAllocationCounter::~CAllocationCounter() { isArmed.store(false); }
+CAllocationCounter::~CAllocationCounter()
+{
+    isArmed.store(false);
+}
 
-size_t CAllocationCounter::GetCount() const noexcept { return allocationCount.load(); }
+size_t CAllocationCounter::GetCount() const noexcept
+{
+    return allocationCount.load();
+}
 
 } // namespace MIDITestSupport

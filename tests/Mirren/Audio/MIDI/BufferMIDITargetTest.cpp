@@ -19,9 +19,15 @@ using MIDITestSupport::MakeEvent;
 using MIDITestSupport::SEventImage;
 
 // Note-on events told apart by their note number.
-CMIDIEvent Note(uint8_t note, double time) { return MakeEvent({0x90, note, 0x40, 0}, 3, time); }
+CMIDIEvent Note(uint8_t note, double time)
+{
+    return MakeEvent({0x90, note, 0x40, 0}, 3, time);
+}
 
-SEventImage NoteImage(uint8_t note, double time) { return {{0x90, note, 0x40, 0}, 3, time}; }
+SEventImage NoteImage(uint8_t note, double time)
+{
+    return {{0x90, note, 0x40, 0}, 3, time};
+}
 
 std::vector<double> TimesOf(const Containers::IConstVector<IConstMIDIEvent>& events)
 {

@@ -114,8 +114,9 @@ TEST_F(CMIDIClockGeneratorTest, FirstBlockAtZeroGivesOnePulseAtZero)
 TEST_F(CMIDIClockGeneratorTest, FirstBlockAwayFromZeroRelocates)
 {
     transport.positionMusic = 8.0;
-    EXPECT_EQ(RunBlock(512), (std::vector<SClockEvent>{
-                                 {kStopStatus, 0.0}, {kSongPositionStatus, 0.0}, {kClockStatus, 0.0}}));
+    EXPECT_EQ(RunBlock(512),
+              (std::vector<SClockEvent>{
+                  {kStopStatus, 0.0}, {kSongPositionStatus, 0.0}, {kClockStatus, 0.0}}));
     EXPECT_EQ(lastImages[1].bytes, (std::array<uint8_t, 4>{0xF2, 32, 0, 0}));
 }
 
@@ -124,9 +125,9 @@ TEST_F(CMIDIClockGeneratorTest, PlayFromStopAtOneQuarterNote)
     transport.positionMusic = 1.0;
     RunBlock(512);
     transport.isPlaying = true;
-    EXPECT_EQ(RunBlock(512), (std::vector<SClockEvent>{{kSongPositionStatus, 0.0},
-                                                        {kContinueStatus, 0.0},
-                                                        {kClockStatus, 0.0}}));
+    EXPECT_EQ(RunBlock(512),
+              (std::vector<SClockEvent>{
+                  {kSongPositionStatus, 0.0}, {kContinueStatus, 0.0}, {kClockStatus, 0.0}}));
     EXPECT_EQ(lastImages[0].bytes, (std::array<uint8_t, 4>{0xF2, 0x04, 0x00, 0}));
     EXPECT_EQ(lastImages[0].size, 3);
     // Then pulses only, one per 1000 samples.
@@ -218,9 +219,9 @@ TEST_F(CMIDIClockGeneratorTest, LeadChangeRelocatesAheadAndContinues)
 TEST_F(CMIDIClockGeneratorTest, TempoHalvedDoublesTheWayToTheNextPulse)
 {
     transport.isPlaying = true;
-    EXPECT_EQ(RunBlock(512), (std::vector<SClockEvent>{{kSongPositionStatus, 0.0},
-                                                        {kContinueStatus, 0.0},
-                                                        {kClockStatus, 0.0}}));
+    EXPECT_EQ(RunBlock(512),
+              (std::vector<SClockEvent>{
+                  {kSongPositionStatus, 0.0}, {kContinueStatus, 0.0}, {kClockStatus, 0.0}}));
     // 488 samples short of the next pulse at 120; at 60 the same musical distance is 976.
     transport.tempo = 60.0;
     for (const double expected : {976.0, 2976.0 - 1024.0})

@@ -105,15 +105,9 @@ TEST(MIDIEventTest, SetMessageKindKeepsChannelOfChannelKinds)
         int kind;
         uint8_t expected;
     } kCases[] = {
-        {0x93, kStart, 0xFA},
-        {0xB5, kNoteOn, 0x95},
-        {0x9E, kPitchBend, 0xEE},
-        {0xF8, kControlChange, 0xB8},
-        {0x93, kSysExEnd, 0xF7},
-        {0x00, kTimeCodeQuarterFrame, 0xF1},
-        {0x93, kOther, 0x93},
-        {0x93, -1, 0x93},
-        {0x93, 99, 0x93},
+        {0x93, kStart, 0xFA},         {0xB5, kNoteOn, 0x95},   {0x9E, kPitchBend, 0xEE},
+        {0xF8, kControlChange, 0xB8}, {0x93, kSysExEnd, 0xF7}, {0x00, kTimeCodeQuarterFrame, 0xF1},
+        {0x93, kOther, 0x93},         {0x93, -1, 0x93},        {0x93, 99, 0x93},
     };
     for (const auto& c : kCases)
     {
@@ -198,11 +192,8 @@ TEST(MIDIEventTest, PitchBendRoundTrip)
         std::array<uint8_t, 4> bytes;
         int value;
     } kCases[] = {
-        {{0xE0, 0x00, 0x40, 0}, 0},
-        {{0xE0, 0x7F, 0x7F, 0}, 8191},
-        {{0xE0, 0x00, 0x00, 0}, -8192},
-        {{0xE0, 0x01, 0x40, 0}, 1},
-        {{0xE0, 0x7F, 0x3F, 0}, -1},
+        {{0xE0, 0x00, 0x40, 0}, 0}, {{0xE0, 0x7F, 0x7F, 0}, 8191}, {{0xE0, 0x00, 0x00, 0}, -8192},
+        {{0xE0, 0x01, 0x40, 0}, 1}, {{0xE0, 0x7F, 0x3F, 0}, -1},
     };
     for (const auto& c : kCases)
     {

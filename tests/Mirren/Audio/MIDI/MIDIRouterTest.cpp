@@ -49,7 +49,10 @@ CMIDIConnection BusToSlot(int bus, int slot, int channel = 0)
     return {kMIDIRouteBus, bus, kMIDIRouteSlot, slot, channel};
 }
 
-CMIDIConnection SlotToBus(int slot, int bus) { return {kMIDIRouteSlot, slot, kMIDIRouteBus, bus, 0}; }
+CMIDIConnection SlotToBus(int slot, int bus)
+{
+    return {kMIDIRouteSlot, slot, kMIDIRouteBus, bus, 0};
+}
 
 // Records what it receives and how.
 class CRecordingTarget : public virtual IMIDITarget
@@ -160,8 +163,11 @@ TEST(MIDIRouterTest, DirectBusInputShowsOnlyThisBlock)
 TEST(MIDIRouterTest, OutOfRangeConnectionsAreSkipped)
 {
     CMIDIRouter router(kBusCount, false);
-    const CRoutingTable table({BusToSlot(kBusCount, 1), BusToSlot(-1, 1), SlotToBus(1, kBusCount),
-                               SlotToBus(1, -2), {7, 0, kMIDIRouteSlot, 1, 0}});
+    const CRoutingTable table({BusToSlot(kBusCount, 1),
+                               BusToSlot(-1, 1),
+                               SlotToBus(1, kBusCount),
+                               SlotToBus(1, -2),
+                               {7, 0, kMIDIRouteSlot, 1, 0}});
     router.SetRoutingTable(&table);
     CMIDIRouterPort port(router);
     CChainInput chainInput;
@@ -211,7 +217,8 @@ TEST(MIDIRouterTest, SlotDoesNotReadBackItsOwnOutput)
     ASSERT_NE(slotMIDI.midiOutput, nullptr);
     // A slot that passes its input through, reading while it writes.
     int readCount = 0;
-    for (int index = 0; index < slotMIDI.events->GetCount() && readCount < 100; ++index, ++readCount)
+    for (int index = 0; index < slotMIDI.events->GetCount() && readCount < 100;
+         ++index, ++readCount)
         slotMIDI.midiOutput->ReceiveEvent(slotMIDI.events->GetAt(index));
     EXPECT_EQ(readCount, 1);
     EXPECT_EQ(router.GetBus(3)->GetCount(), 2);
@@ -247,8 +254,8 @@ TEST(MIDIRouterTest, MuxShiftsCopiesAndLeavesTheCallersEvent)
     ASSERT_TRUE(batch.ReceiveEvent(MakeEvent({0x80, 3, 0, 0}, 3, 1.0)));
     first.received.clear();
     EXPECT_TRUE(mux.ReceiveEvents(batch.GetEvents()));
-    EXPECT_EQ(first.received, (std::vector<SEventImage>{{{0x80, 2, 0, 0}, 3, 10.0},
-                                                        {{0x80, 3, 0, 0}, 3, 11.0}}));
+    EXPECT_EQ(first.received,
+              (std::vector<SEventImage>{{{0x80, 2, 0, 0}, 3, 10.0}, {{0x80, 3, 0, 0}, 3, 11.0}}));
     EXPECT_EQ(first.vectorCalls, 0);
     mux.SetTimeOffset(0);
     EXPECT_TRUE(mux.ReceiveEvents(batch.GetEvents()));
@@ -268,8 +275,8 @@ TEST(MIDIRouterTest, LockedBusesTakeWritersOfOtherThreads)
             {
                 IMIDITarget& bus = *router.GetTarget(1);
                 for (int index = 0; index < kEventsPerWriter; ++index)
-                    bus.ReceiveEvent(MakeEvent({0x90, static_cast<uint8_t>(writer), 1, 0}, 3,
-                                               index));
+                    bus.ReceiveEvent(
+                        MakeEvent({0x90, static_cast<uint8_t>(writer), 1, 0}, 3, index));
             });
     }
     for (std::thread& writer : writers)
@@ -281,8 +288,8 @@ TEST(MIDIRouterTest, BlockOfRoutingAllocatesNothing)
 {
     CMIDIRouter router(kBusCount, true);
     router.SetLocking(true);
-    const CRoutingTable table({BusToSlot(0, 0), BusToSlot(2, 0, 3), SlotToBus(0, 1),
-                               SlotToBus(0, 17)});
+    const CRoutingTable table(
+        {BusToSlot(0, 0), BusToSlot(2, 0, 3), SlotToBus(0, 1), SlotToBus(0, 17)});
     router.SetRoutingTable(&table);
     CMIDIRouterPort port(router);
     CChainInput chainInput;

@@ -64,8 +64,8 @@ inline std::vector<SEventImage> ImagesOf(const CBufferMIDITarget& buffer)
 }
 
 // The events a view shows, in order.
-inline std::vector<SEventImage> ImagesOf(
-    const Mirren::Containers::IConstVector<IConstMIDIEvent>& events)
+inline std::vector<SEventImage>
+ImagesOf(const Mirren::Containers::IConstVector<IConstMIDIEvent>& events)
 {
     std::vector<SEventImage> images;
     for (int index = 0; index < events.GetCount(); ++index)

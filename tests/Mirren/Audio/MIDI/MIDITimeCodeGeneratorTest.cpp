@@ -27,7 +27,10 @@ const std::vector<SEventImage> kFullFrameAtZero{{{0xF0, 0x7F, 0x7F, 0x01}, 4, 0.
                                                 {{0x01, 0x60, 0x00, 0x00}, 4, 0.0},
                                                 {{0x00, 0xF7, 0x00, 0x00}, 2, 0.0}};
 
-SEventImage QuarterFrame(uint8_t data, double time) { return {{0xF1, data, 0, 0}, 2, time}; }
+SEventImage QuarterFrame(uint8_t data, double time)
+{
+    return {{0xF1, data, 0, 0}, 2, time};
+}
 
 // The three user-bits messages of a tempo, each as its four fragments.
 std::vector<SEventImage> TempoUserBits(const char (&whole)[4], const char (&fraction)[4])
@@ -182,8 +185,8 @@ TEST_F(CMIDITimeCodeGeneratorTest, TempoChangeWhilePlayingSendsOnlyTheNewTempo)
     transport.isPlaying = true;
     RunBlock(400);
     transport.tempo = 92.5;
-    const std::vector<SEventImage> expected =
-        Concat(TempoUserBits({'=', '0', '9', '2'}, {'.', '5', '0', '0'}), {QuarterFrame(0x10, 0.0)});
+    const std::vector<SEventImage> expected = Concat(
+        TempoUserBits({'=', '0', '9', '2'}, {'.', '5', '0', '0'}), {QuarterFrame(0x10, 0.0)});
     EXPECT_EQ(RunBlock(400), expected);
     EXPECT_EQ(RunBlock(400), (std::vector<SEventImage>{QuarterFrame(0x20, 0.0)}));
 }
