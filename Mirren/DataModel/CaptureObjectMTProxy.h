@@ -39,6 +39,9 @@ private:
 // it to its range). A text write fires nothing by itself: the source's notice brings the change.
 // A gesture fires begin- or end-capture at once when the proxy's state changes, and is passed on
 // to the source in every case.
+//
+// The members are defined in CaptureObjectMTProxy.cpp, which compiles the proxy of each of the
+// model's five kinds once.
 template<typename W, typename R, typename CInfo>
 class TCaptureObjectMTProxy : public virtual TICaptureObjectProxy<R, W>,
                               public TConstCaptureObjectMTProxy<R, CInfo>
@@ -50,80 +53,46 @@ public:
     using Value = typename Base::Value;
 
     TCaptureObjectMTProxy(W* source, System::IThreadInvoker* proxyInvoker,
-                          System::IThreadInvoker* sourceInvoker)
-        : Base(source, proxyInvoker, sourceInvoker), writableSource(source)
-    {
-    }
+                          System::IThreadInvoker* sourceInvoker);
 
     TCaptureObjectMTProxy(const TCaptureObjectMTProxy&) = delete;
     TCaptureObjectMTProxy& operator=(const TCaptureObjectMTProxy&) = delete;
 
     // A value equal to the mirror's (a NaN for a parameter, the very curve the proxy handed out)
     // writes the mirror's value to the source and fires nothing here.
-    void SetValue(Value value) override
-    {
-        this->FlushValue();
-        typename Base::Mirror& mirror = this->GetValueMirror();
-        bool isChanged = false;
-        if constexpr (Kind::kIsComparedByValue)
-        {
-            // The source decides what it stores; the mirror then takes that.
-            Detail::TInvokedCall write([&] {
-                {
-                    const typename Base::CWriteScope scope(*this);
-                    writableSource->SetValue(mirror.IsEqual(value) ? mirror.GetValue() : value);
-                }
-                const Value stored = this->GetSource().GetValue();
-                isChanged = !mirror.IsEqual(stored);
-                if (isChanged)
-                    mirror.SetValue(stored);
-            });
-            static_cast<void>(this->RunOnSourceThread(write));
-        }
-        else
-        {
-            isChanged = !mirror.IsEqual(value);
-            if (isChanged)
-                mirror.SetValue(value);
-            Detail::TInvokedCall write([&] {
-                const typename Base::CWriteScope scope(*this);
-                writableSource->SetValue(mirror.GetValue());
-            });
-            static_cast<void>(this->RunOnSourceThread(write));
-        }
-        if (isChanged)
-            this->NotifyValueChanged();
-    }
+    void SetValue(Value value) override;
 
     // The source reads the text; a text it cannot read changes nothing. The text is fetched
     // again on the next GetValueAsText.
-    void SetValueFromText(const char* text) override
-    {
-        this->GetTextMirror() = text;
-        Detail::TInvokedCall write([&] {
-            this->MarkTextPending();
-            writableSource->SetValueFromText(text);
-        });
-        static_cast<void>(this->RunOnSourceThread(write));
-    }
+    void SetValueFromText(const char* text) override;
 
-    void BeginCapture() override { PassGesture(true, &Core::ICapture::BeginCapture); }
-    void EndCapture() override { PassGesture(false, &Core::ICapture::EndCapture); }
+    void BeginCapture() override;
+    void EndCapture() override;
 
-    ~TCaptureObjectMTProxy() override = default;
+    ~TCaptureObjectMTProxy() override;
 
 private:
-    void PassGesture(bool isCapturing, void (Core::ICapture::*gesture)())
-    {
-        Core::TCommand<Core::ICapture> command(writableSource, gesture);
-        // Set first, so that the source's own notice of the gesture finds nothing to report.
-        const bool wasCapturing = this->ExchangeCapturing(isCapturing);
-        static_cast<void>(this->RunOnSourceThread(command));
-        if (wasCapturing != isCapturing)
-            this->NotifyCaptureChanged(isCapturing);
-    }
+    void PassGesture(bool isCapturing, void (Core::ICapture::*gesture)());
 
     W* const writableSource;
 };
+
+extern template class TCaptureObjectMTProxy<TICaptureObject<double, Objects::IConstParamInfo>,
+                                            TIConstCaptureObject<double, Objects::IConstParamInfo>,
+                                            Objects::CParamInfo>;
+extern template class TCaptureObjectMTProxy<
+    TICaptureObject<const char*, Objects::IConstStringInfo>,
+    TIConstCaptureObject<const char*, Objects::IConstStringInfo>, Objects::CStringInfo>;
+extern template class TCaptureObjectMTProxy<
+    TICaptureObject<const Math::IFunction&, Objects::IConstCurveInfo>,
+    TIConstCaptureObject<const Math::IFunction&, Objects::IConstCurveInfo>, Objects::CCurveInfo>;
+extern template class TCaptureObjectMTProxy<
+    TICaptureObject<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo>,
+    TIConstCaptureObject<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo>,
+    Objects::CSurfaceInfo>;
+extern template class TCaptureObjectMTProxy<
+    TICaptureObject<const Objects::IDynamicPropertyValue&, Objects::IConstCustomPropertyInfo>,
+    TIConstCaptureObject<const Objects::IDynamicPropertyValue&, Objects::IConstCustomPropertyInfo>,
+    Objects::CCustomPropertyInfo>;
 
 } // namespace Mirren::DataModel

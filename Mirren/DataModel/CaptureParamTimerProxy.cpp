@@ -32,7 +32,11 @@ void CCaptureParamTimerProxy::SetValue(double newValue)
 
 void CCaptureParamTimerProxy::SetValueFromText(const char* text)
 {
-    writableSource->SetValueFromText(text);
+    {
+        // The source reads the text with its description's converter, as it stands for writers.
+        const Detail::CCaptureLockGuard guard(GetSourceLock());
+        writableSource->SetValueFromText(text);
+    }
     OnTimer();
 }
 

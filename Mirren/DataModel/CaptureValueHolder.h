@@ -2,25 +2,48 @@
 // curve, surface or property object, with the event that tells of a real change.
 #pragma once
 
+#include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Ownership.h"
 #include "Mirren/Core/StringFunctions.h"
-#include "Mirren/Core/Value.h"
 
+#include <atomic>
 #include <cassert>
 
 namespace Mirren::DataModel
 {
 
-// The holder of a plain value (a parameter's number): the framework's value, which stores and
-// notifies only when Equals calls the new value different.
+// The holder of a plain value (a parameter's number), which stores and notifies only when Equals
+// calls the new value different. The number is atomic: one thread at a time writes it (inside
+// the value's lock, when it has one), while any thread, the audio thread included, may read it
+// without a lock. Listeners run after the new number is in place.
 template<typename T, typename EventProvider, typename Equals>
-class TCaptureValueHolder : public Core::TValue<T, EventProvider, Equals>
+class TCaptureValueHolder
 {
 public:
-    explicit TCaptureValueHolder(T initialValue)
-        : Core::TValue<T, EventProvider, Equals>(initialValue)
+    explicit TCaptureValueHolder(T initialValue) : value(initialValue) {}
+    TCaptureValueHolder(const TCaptureValueHolder&) = delete;
+    TCaptureValueHolder& operator=(const TCaptureValueHolder&) = delete;
+    ~TCaptureValueHolder() = default;
+
+    [[nodiscard]] T GetValue() const noexcept { return value.load(std::memory_order_acquire); }
+    [[nodiscard]] bool IsEqual(T candidate) const
     {
+        return Equals()(value.load(std::memory_order_relaxed), candidate);
     }
+    [[nodiscard]] Core::IEventProvider& GetValueChangedEvent() noexcept { return changed; }
+
+    // Stores and notifies, unless the number equals the held one.
+    void SetValue(T newValue)
+    {
+        if (IsEqual(newValue))
+            return;
+        value.store(newValue, std::memory_order_release);
+        changed.Notify();
+    }
+
+private:
+    std::atomic<T> value;
+    EventProvider changed;
 };
 
 // A text: the holder owns a copy of the bytes (null after SetValue(nullptr)). A string value may

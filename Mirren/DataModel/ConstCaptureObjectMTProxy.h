@@ -5,9 +5,14 @@
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
-#include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/CaptureObjectProxy.h"
 #include "Mirren/DataModel/CaptureObjectProxyKind.h"
+// The descriptions of the five kinds, whose mirrors the proxy holds.
+#include "Mirren/DataModel/CurveInfo.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/DataModel/SurfaceInfo.h"
 #include "Mirren/System/CancellableThreadInvoker.h"
 #include "Mirren/System/CriticalSection.h"
 #include "Mirren/System/ThreadInvoker.h"
@@ -32,6 +37,9 @@ namespace Mirren::DataModel
 // destruction on the proxy's thread or on any thread while the proxy's thread is not calling the
 // proxy. The source and both invokers must outlive the proxy. Updates and gesture notices posted
 // and still queued when the proxy is destroyed never run.
+//
+// The members are defined in ConstCaptureObjectMTProxy.cpp, which compiles the proxy of each of
+// the model's five kinds (parameter, string, curve, surface, custom property) once.
 template<typename R, typename CInfo>
 class TConstCaptureObjectMTProxy : public virtual TIConstCaptureObjectProxy<R>
 {
@@ -45,17 +53,7 @@ public:
     // Returns once the source's thread has connected the proxy (at once on that thread). A proxy
     // built while the source is in a gesture reports it captured and has fired begin-capture.
     TConstCaptureObjectMTProxy(R* source, System::IThreadInvoker* proxyInvoker,
-                               System::IThreadInvoker* sourceInvoker)
-        : sourceInvoker(sourceInvoker), source(source),
-          poster(proxyInvoker != nullptr
-                     ? std::make_unique<System::CCancellableThreadInvoker>(proxyInvoker)
-                     : nullptr)
-    {
-        Core::TCommand<Self> connect(this, &Self::Connect);
-        RunOnSourceThreadOrHere(connect);
-        if (capturing.load())
-            beginCaptureEvent.Notify();
-    }
+                               System::IThreadInvoker* sourceInvoker);
 
     TConstCaptureObjectMTProxy(const TConstCaptureObjectMTProxy&) = delete;
     TConstCaptureObjectMTProxy& operator=(const TConstCaptureObjectMTProxy&) = delete;
@@ -64,86 +62,34 @@ public:
     [[nodiscard]] Core::IEventProvider& GetBeginCaptureEvent() override { return beginCaptureEvent; }
     [[nodiscard]] Core::IEventProvider& GetEndCaptureEvent() override { return endCaptureEvent; }
 
-    [[nodiscard]] bool IsCaptured() const override
-    {
-        if (IsPullMode())
-            Mutable().UpdateCapture();
-        return capturing.load();
-    }
+    [[nodiscard]] bool IsCaptured() const override;
 
     // For a text or an object, the mirror's own copy: valid until the mirror next changes (a
     // fetch or a write through the proxy).
-    [[nodiscard]] Value GetValue() const override
-    {
-        Self& self = Mutable();
-        if (IsPullMode())
-            self.Update();
-        self.FlushValue();
-        return valueMirror.GetValue();
-    }
+    [[nodiscard]] Value GetValue() const override;
 
     // The mirrored description; its changed event fires on the proxy's thread, from Update.
-    [[nodiscard]] const ConstInfo& GetInfo() const override
-    {
-        if (IsPullMode())
-            Mutable().FlushInfo();
-        return infoMirror;
-    }
+    [[nodiscard]] const ConstInfo& GetInfo() const override;
     [[nodiscard]] const ConstInfo& GetConstInfo() const override { return GetInfo(); }
 
     // A new array (new char[]) that the caller releases with delete[].
-    [[nodiscard]] const char* GetValueAsText() const override
-    {
-        Self& self = Mutable();
-        if (IsPullMode())
-            self.Update();
-        self.FlushText();
-        return textMirror.Duplicate();
-    }
+    [[nodiscard]] const char* GetValueAsText() const override;
 
     // Fires value-changed, then the description's changed event (after fetching the
     // description), each when a source change left it pending. However many changes the source
     // made, each event fires once per run.
-    void Update() override
-    {
-        updatePosted.store(false);
-        const Core::CScopedLock guard(&lock);
-        if (!updateEnabled)
-            return;
-        if (valueNotifyPending.exchange(false))
-            valueChangedEvent.Notify();
-        if (infoNotifyPending.exchange(false))
-        {
-            FlushInfo();
-            InfoChangedEvent().Notify();
-        }
-    }
-
-    void SetUpdateEnabled(bool isEnabled) override
-    {
-        const Core::CScopedLock guard(&lock);
-        updateEnabled = isEnabled;
-    }
+    void Update() override;
+    void SetUpdateEnabled(bool isEnabled) override;
 
     // Disconnects on the source's thread; updates still queued for the proxy never run.
-    ~TConstCaptureObjectMTProxy() override
-    {
-        if (poster != nullptr)
-            poster->SetAccepting(false);
-        Core::TCommand<Self> disconnect(this, &Self::Disconnect);
-        RunOnSourceThreadOrHere(disconnect);
-        poster.reset();
-    }
+    ~TConstCaptureObjectMTProxy() override;
 
 protected:
     using Mirror = typename Kind::Mirror;
 
     // Runs the command on the source's thread and waits for it; false when the source invoker
     // did not run it.
-    bool RunOnSourceThread(Core::ICommand& command)
-    {
-        return sourceInvoker->InvokeAndWait(&command, false);
-    }
+    bool RunOnSourceThread(Core::ICommand& command);
 
     // Brings the value mirror up to date when the source changed since the last fetch and
     // updating is on. Waits for the source's thread holding the proxy's lock.
@@ -181,13 +127,7 @@ protected:
 
     // Sets the capture state the proxy reports and returns the previous one. Proxy thread.
     bool ExchangeCapturing(bool isCapturing) noexcept { return capturing.exchange(isCapturing); }
-    void NotifyCaptureChanged(bool isCapturing)
-    {
-        if (isCapturing)
-            beginCaptureEvent.Notify();
-        else
-            endCaptureEvent.Notify();
-    }
+    void NotifyCaptureChanged(bool isCapturing);
 
 private:
     // Reads bring the mirror up to date and may notify. A proxy is never a constant object; it is
@@ -197,129 +137,39 @@ private:
 
     // The mirror's changed event; CObjectInfo's event is a CEventProvider, which can be switched
     // off during a copy.
-    [[nodiscard]] Core::CEventProvider& InfoChangedEvent()
-    {
-        return dynamic_cast<Core::CEventProvider&>(infoMirror.GetChangedEvent());
-    }
+    [[nodiscard]] Core::CEventProvider& InfoChangedEvent();
 
     // When the source invoker no longer runs commands (its thread has stopped), nothing runs the
     // source's events any more, and connecting or disconnecting here is the only way left to keep
     // the listeners consistent with the proxy's life.
-    void RunOnSourceThreadOrHere(Core::ICommand& command)
-    {
-        if (!RunOnSourceThread(command))
-            command.Execute();
-    }
+    void RunOnSourceThreadOrHere(Core::ICommand& command);
 
     void FlushInfo() { Flush(infoPending, copyInfoCommand); }
     void FlushText() { Flush(textPending, copyTextCommand); }
 
-    void Flush(const std::atomic<bool>& pending, Core::ICommand& copyCommand)
-    {
-        if (!pending.load())
-            return;
-        const Core::CScopedLock guard(&lock);
-        if (updateEnabled && pending.load())
-            static_cast<void>(RunOnSourceThread(copyCommand));
-    }
+    void Flush(const std::atomic<bool>& pending, Core::ICommand& copyCommand);
 
     // Source thread.
-    void Connect()
-    {
-        source->GetBeginCaptureEvent().AddListener(beginCaptureListener);
-        source->GetEndCaptureEvent().AddListener(endCaptureListener);
-        source->GetValueChangedEvent().AddListener(valueListener);
-        source->GetInfo().GetChangedEvent().AddListener(infoListener);
-        CopyValue();
-        CopyInfo();
-        const bool isCaptured = source->IsCaptured();
-        capturing.store(isCaptured);
-        capturePending.store(isCaptured);
-    }
-
-    // Source thread.
-    void Disconnect()
-    {
-        source->GetBeginCaptureEvent().RemoveListener(beginCaptureListener);
-        source->GetEndCaptureEvent().RemoveListener(endCaptureListener);
-        source->GetValueChangedEvent().RemoveListener(valueListener);
-        source->GetInfo().GetChangedEvent().RemoveListener(infoListener);
-    }
+    void Connect();
+    void Disconnect();
 
     // The copies run on the source's thread while the proxy's thread waits. Each clears its flag
     // before reading, so that a change made meanwhile on a third thread leaves it set again.
-    void CopyValue()
-    {
-        valuePending.store(false);
-        valueMirror.SetValue(source->GetValue());
-    }
-
-    void CopyInfo()
-    {
-        infoPending.store(false);
-        Core::CEventProvider& changedEvent = InfoChangedEvent();
-        changedEvent.SetEnabled(false);
-        const ConstInfo& sourceInfo = source->GetInfo();
-        Kind::CopyDescription(infoMirror, sourceInfo);
-        // Shared, not cloned: the metadata is the source's and may be written from any thread.
-        infoMirror.SetMetadataPointer(sourceInfo.GetMetadata());
-        changedEvent.SetEnabled(true);
-    }
-
-    void CopyText()
-    {
-        textPending.store(false);
-        textMirror.Adopt(const_cast<char*>(source->GetValueAsText()));
-    }
+    void CopyValue();
+    void CopyInfo();
+    void CopyText();
 
     // The source's listeners: flags and at most one queued post each, no lock.
-    void OnSourceValueChanged()
-    {
-        valuePending.store(true);
-        textPending.store(true);
-        valueNotifyPending.store(true);
-        if (!isWriting.load())
-            Post(updatePosted, updateCommand);
-    }
-
-    void OnSourceInfoChanged()
-    {
-        infoPending.store(true);
-        infoNotifyPending.store(true);
-        Post(updatePosted, updateCommand);
-    }
-
-    void OnSourceBeginCapture()
-    {
-        capturePending.store(true);
-        if (!capturing.load())
-            Post(capturePosted, captureCommand);
-    }
-
-    void OnSourceEndCapture()
-    {
-        capturePending.store(false);
-        if (capturing.load())
-            Post(capturePosted, captureCommand);
-    }
+    void OnSourceValueChanged();
+    void OnSourceInfoChanged();
+    void OnSourceBeginCapture();
+    void OnSourceEndCapture();
 
     // Posts the command unless it is already queued.
-    void Post(std::atomic<bool>& isPosted, Core::ICommand& command)
-    {
-        if (poster == nullptr || isPosted.exchange(true))
-            return;
-        if (!poster->Post(&command, false))
-            isPosted.store(false);
-    }
+    void Post(std::atomic<bool>& isPosted, Core::ICommand& command);
 
     // Proxy thread: takes the capture state the source last reported.
-    void UpdateCapture()
-    {
-        capturePosted.store(false);
-        const bool isCapturing = capturePending.load();
-        if (ExchangeCapturing(isCapturing) != isCapturing)
-            NotifyCaptureChanged(isCapturing);
-    }
+    void UpdateCapture();
 
     Core::CEventProvider valueChangedEvent;
     Core::CEventProvider beginCaptureEvent;
@@ -367,5 +217,18 @@ private:
     // pull mode.
     std::unique_ptr<System::CCancellableThreadInvoker> poster;
 };
+
+extern template class TConstCaptureObjectMTProxy<
+    TIConstCaptureObject<double, Objects::IConstParamInfo>, Objects::CParamInfo>;
+extern template class TConstCaptureObjectMTProxy<
+    TIConstCaptureObject<const char*, Objects::IConstStringInfo>, Objects::CStringInfo>;
+extern template class TConstCaptureObjectMTProxy<
+    TIConstCaptureObject<const Math::IFunction&, Objects::IConstCurveInfo>, Objects::CCurveInfo>;
+extern template class TConstCaptureObjectMTProxy<
+    TIConstCaptureObject<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo>,
+    Objects::CSurfaceInfo>;
+extern template class TConstCaptureObjectMTProxy<
+    TIConstCaptureObject<const Objects::IDynamicPropertyValue&, Objects::IConstCustomPropertyInfo>,
+    Objects::CCustomPropertyInfo>;
 
 } // namespace Mirren::DataModel

@@ -120,10 +120,10 @@ public:
     [[nodiscard]] Core::IEventProvider& GetEndCaptureEvent() override { return endCapture; }
     [[nodiscard]] bool IsCaptured() const override { return capturing; }
 
-    // The source's own description and text: they are not mirrored.
-    [[nodiscard]] const IConstInfo& GetInfo() const override { return source->GetInfo(); }
-    [[nodiscard]] const IConstInfo& GetConstInfo() const override { return source->GetInfo(); }
-    [[nodiscard]] const char* GetValueAsText() const override { return source->GetValueAsText(); }
+    // The source's own description and text, read inside sourceLock: they are not mirrored.
+    [[nodiscard]] const IConstInfo& GetInfo() const override;
+    [[nodiscard]] const IConstInfo& GetConstInfo() const override { return GetInfo(); }
+    [[nodiscard]] const char* GetValueAsText() const override;
 
     // Takes over a reported value change: drops the copy and fires value-changed. Does nothing
     // while updates are disabled; the change then stays pending.
@@ -209,6 +209,21 @@ T TConstCaptureObjectTimerProxy<T, IConstInfo>::GetValue() const
 }
 
 template<typename T, typename IConstInfo>
+const IConstInfo& TConstCaptureObjectTimerProxy<T, IConstInfo>::GetInfo() const
+{
+    const Detail::CCaptureLockGuard guard(sourceLock);
+    return source->GetInfo();
+}
+
+template<typename T, typename IConstInfo>
+const char* TConstCaptureObjectTimerProxy<T, IConstInfo>::GetValueAsText() const
+{
+    // A text source copies its text here: a writer of another thread must not free it meanwhile.
+    const Detail::CCaptureLockGuard guard(sourceLock);
+    return source->GetValueAsText();
+}
+
+template<typename T, typename IConstInfo>
 void TConstCaptureObjectTimerProxy<T, IConstInfo>::Update()
 {
     const Core::CScopedLock guard(&lock);
@@ -254,5 +269,14 @@ void TConstCaptureObjectTimerProxy<T, IConstInfo>::TakeSourceValue()
     mirror.Fill(source->GetValue());
     sourceFlags.ClearValueChange();
 }
+
+// The four kinds of the model are instantiated once, in ConstCaptureObjectTimerProxy.cpp.
+extern template class TConstCaptureObjectTimerProxy<const char*, Objects::IConstStringInfo>;
+extern template class TConstCaptureObjectTimerProxy<const Math::IFunction&,
+                                                    Objects::IConstCurveInfo>;
+extern template class TConstCaptureObjectTimerProxy<const Math::IBinaryFunction&,
+                                                    Objects::IConstSurfaceInfo>;
+extern template class TConstCaptureObjectTimerProxy<const Objects::IDynamicPropertyValue&,
+                                                    Objects::IConstCustomPropertyInfo>;
 
 } // namespace Mirren::DataModel

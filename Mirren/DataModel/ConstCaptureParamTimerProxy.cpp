@@ -47,16 +47,20 @@ CConstCaptureParamTimerProxy::~CConstCaptureParamTimerProxy()
 
 const IConstParamInfo& CConstCaptureParamTimerProxy::GetInfo() const
 {
+    const Detail::CCaptureLockGuard guard(sourceLock);
     return source->GetInfo();
 }
 
 const IConstParamInfo& CConstCaptureParamTimerProxy::GetConstInfo() const
 {
-    return source->GetInfo();
+    return GetInfo();
 }
 
 const char* CConstCaptureParamTimerProxy::GetValueAsText() const
 {
+    // The text is made from the number and the description's converter and unit: both are read
+    // as one writer of another thread left them.
+    const Detail::CCaptureLockGuard guard(sourceLock);
     return source->GetValueAsText();
 }
 

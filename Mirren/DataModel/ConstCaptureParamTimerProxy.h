@@ -60,7 +60,7 @@ public:
     [[nodiscard]] Core::IEventProvider& GetEndCaptureEvent() override { return endCapture; }
     [[nodiscard]] bool IsCaptured() const override { return capturing; }
 
-    // The source's own description and text: they are not mirrored.
+    // The source's own description and text, read inside sourceLock: they are not mirrored.
     [[nodiscard]] const IConstParamInfo& GetInfo() const override;
     [[nodiscard]] const IConstParamInfo& GetConstInfo() const override;
     [[nodiscard]] const char* GetValueAsText() const override;

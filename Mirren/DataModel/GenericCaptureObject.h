@@ -9,6 +9,8 @@
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/CaptureValueHolder.h"
 
+#include <atomic>
+
 namespace Mirren::DataModel
 {
 
@@ -43,8 +45,11 @@ private:
 // EventProvider is Core::CEventProvider for values that live on one thread and
 // System::CMTEventProvider for values shared by threads. Without a lock the object is not
 // synchronised: it is used on its owner's thread. With a lock (not owned; it must outlive the
-// object), SetValue, ApplyValue and the gesture bracket run inside it, their listeners included;
-// reads never take it. Every listener runs synchronously on the thread that made the change.
+// object), SetValue, ApplyValue and the gesture bracket run inside it, their listeners included.
+// GetValue and IsCaptured never take it: the capture state and a parameter's number are atomic,
+// so that the audio thread may read them, whereas a text or an object read on another thread
+// than its writers' stays valid only while the reader holds the lock. Every listener runs
+// synchronously on the thread that made the change.
 //
 // Two events tell of a write: the value-changed event fires only when the kind's policy calls
 // the new value different, the set event after every SetValue, changed or not.
@@ -83,25 +88,28 @@ public:
     }
     [[nodiscard]] Core::IEventProvider& GetBeginCaptureEvent() override { return beginCapture; }
     [[nodiscard]] Core::IEventProvider& GetEndCaptureEvent() override { return endCapture; }
-    [[nodiscard]] bool IsCaptured() const override { return isCapturing; }
+    [[nodiscard]] bool IsCaptured() const override
+    {
+        return isCapturing.load(std::memory_order_acquire);
+    }
 
     // A repeated BeginCapture, or an EndCapture without a begin, does nothing. The flag changes
     // before the event fires, so listeners read the new state.
     void BeginCapture() override
     {
         const Detail::CCaptureLockGuard guard(lock);
-        if (isCapturing)
+        if (isCapturing.load(std::memory_order_relaxed))
             return;
-        isCapturing = true;
+        isCapturing.store(true, std::memory_order_release);
         beginCapture.Notify();
     }
 
     void EndCapture() override
     {
         const Detail::CCaptureLockGuard guard(lock);
-        if (!isCapturing)
+        if (!isCapturing.load(std::memory_order_relaxed))
             return;
-        isCapturing = false;
+        isCapturing.store(false, std::memory_order_release);
         endCapture.Notify();
     }
 
@@ -134,6 +142,9 @@ protected:
     virtual void StoreValue(Value value) { holder.SetValue(value); }
 
     [[nodiscard]] Holder& GetHolder() noexcept { return holder; }
+    // The lock the writes run inside (null when the value has none), for a kind whose reads
+    // must not meet a write half-way.
+    [[nodiscard]] Core::ILock* GetLock() const noexcept { return lock; }
 
 private:
     CInfo info;
@@ -141,7 +152,8 @@ private:
     EventProvider setEvent;
     EventProvider beginCapture;
     EventProvider endCapture;
-    bool isCapturing = false;
+    // Written inside the lock, read from any thread without it.
+    std::atomic<bool> isCapturing{false};
     Core::ILock* lock;
 };
 

@@ -21,6 +21,7 @@ CMTCaptureCurve::~CMTCaptureCurve() = default;
 
 const char* CMTCaptureCurve::GetValueAsText() const
 {
+    const Detail::CCaptureLockGuard guard(GetLock());
     return GetTextCopy(GetInfo());
 }
 

@@ -14,8 +14,9 @@ namespace Mirren::DataModel::Objects
 // same curve, and the value then holds a clone of it.
 //
 // lock (not owned, may be null) must outlive the curve. SetValue and the gesture bracket run
-// inside it, their listeners included; reads take no lock, so the curve read by GetValue stays
-// valid only while no other thread sets the value.
+// inside it, their listeners included, and so does GetValueAsText. GetValue takes no lock: the
+// curve it gives stays valid only while no other thread sets the value, so a reader of another
+// thread holds the lock from the read to the end of its use.
 class CMTCaptureCurve : public TCaptureObject<IConstCurveInfo, CCurveInfo, System::CMTEventProvider>
 {
 public:

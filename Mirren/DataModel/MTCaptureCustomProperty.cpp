@@ -12,6 +12,7 @@ CMTCaptureCustomProperty::~CMTCaptureCustomProperty() = default;
 
 const char* CMTCaptureCustomProperty::GetValueAsText() const
 {
+    const Detail::CCaptureLockGuard guard(GetLock());
     return GetTextCopy(GetInfo());
 }
 

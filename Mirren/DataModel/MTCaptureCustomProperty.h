@@ -14,8 +14,9 @@ namespace Mirren::DataModel::Objects
 // held one. Unlike the single-thread property it has no load handler.
 //
 // lock (not owned, may be null) must outlive the property. SetValue and the gesture bracket run
-// inside it, their listeners included; reads take no lock, so the value read by GetValue stays
-// valid only while no other thread sets the value.
+// inside it, their listeners included, and so does GetValueAsText. GetValue takes no lock: the
+// object it gives stays valid only while no other thread sets the value, so a reader of another
+// thread holds the lock from the read to the end of its use.
 class CMTCaptureCustomProperty
     : public TCaptureObject<IConstCustomPropertyInfo, CCustomPropertyInfo, System::CMTEventProvider>
 {

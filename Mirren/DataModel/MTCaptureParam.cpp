@@ -20,6 +20,8 @@ CMTCaptureParam::~CMTCaptureParam()
 
 const char* CMTCaptureParam::GetValueAsText() const
 {
+    // The number and the description's converter and unit as one writer left them.
+    const Detail::CCaptureLockGuard guard(GetLock());
     return ValueToTextWithUnit(GetInfo(), GetValue());
 }
 

@@ -15,8 +15,9 @@ namespace Mirren::DataModel::Objects
 // to 0 at 0; its creator fills the description (GetWritableInfo) and then sets the value.
 //
 // lock (not owned, may be null) must outlive the parameter. SetValue, the gesture bracket and
-// the re-application after a description change run inside it, their listeners included; reads
-// take no lock. A change of the description re-applies the current value unchanged, so it fires
+// the re-application after a description change run inside it, their listeners included, and so
+// does GetValueAsText. GetValue and IsCaptured take no lock: both are atomic, so that the audio
+// thread may read them. A change of the description re-applies the current value unchanged, so it fires
 // nothing.
 class CMTCaptureParam : public TCaptureObject<IConstParamInfo, CParamInfo, System::CMTEventProvider>
 {
@@ -26,7 +27,7 @@ public:
     CMTCaptureParam& operator=(const CMTCaptureParam&) = delete;
 
     // The description's converter writes the number; a unit that is not empty follows after a
-    // space. A new array that the caller releases with delete[].
+    // space. Made inside the lock; a new array that the caller releases with delete[].
     [[nodiscard]] const char* GetValueAsText() const override;
     // Reads the number with the description's converter and sets it, limited to the range. A text
     // that cannot be read changes nothing and notifies nobody.

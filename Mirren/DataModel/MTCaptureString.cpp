@@ -12,6 +12,8 @@ CMTCaptureString::~CMTCaptureString() = default;
 
 const char* CMTCaptureString::GetValueAsText() const
 {
+    // A writer of another thread frees the held text when it stores a new one.
+    const Detail::CCaptureLockGuard guard(GetLock());
     const char* text = GetValue();
     return Core::StringDuplicate(text != nullptr ? text : "");
 }

@@ -13,8 +13,9 @@ namespace Mirren::DataModel::Objects
 // owned copy of the last text set, and a null text is a value of its own, different from "".
 //
 // lock (not owned, may be null) must outlive the string. SetValue and the gesture bracket run
-// inside it, their listeners included; reads take no lock, so a text read by GetValue stays
-// valid only while no other thread sets the value.
+// inside it, their listeners included, and so does GetValueAsText's copy. GetValue takes no
+// lock: the text it gives stays valid only while no other thread sets the value, so a reader of
+// another thread holds the lock from the read to the end of its use.
 class CMTCaptureString
     : public TCaptureObject<IConstStringInfo, CStringInfo, System::CMTEventProvider>
 {
@@ -23,7 +24,8 @@ public:
     CMTCaptureString(const CMTCaptureString&) = delete;
     CMTCaptureString& operator=(const CMTCaptureString&) = delete;
 
-    // A copy of the text ("" while the value is null) that the caller releases with delete[].
+    // A copy of the text ("" while the value is null), taken inside the lock, that the caller
+    // releases with delete[].
     [[nodiscard]] const char* GetValueAsText() const override;
     // Sets the text as it is.
     void SetValueFromText(const char* text) override;

@@ -12,6 +12,7 @@ CMTCaptureSurface::~CMTCaptureSurface() = default;
 
 const char* CMTCaptureSurface::GetValueAsText() const
 {
+    const Detail::CCaptureLockGuard guard(GetLock());
     return GetTextCopy(GetInfo());
 }
 

@@ -14,8 +14,9 @@ namespace Mirren::DataModel::Objects
 // even when it computes the same surface, and the value then holds a clone of it.
 //
 // lock (not owned, may be null) must outlive the surface. SetValue and the gesture bracket run
-// inside it, their listeners included; reads take no lock, so the surface read by GetValue stays
-// valid only while no other thread sets the value.
+// inside it, their listeners included, and so does GetValueAsText. GetValue takes no lock: the
+// surface it gives stays valid only while no other thread sets the value, so a reader of another
+// thread holds the lock from the read to the end of its use.
 class CMTCaptureSurface
     : public TCaptureObject<IConstSurfaceInfo, CSurfaceInfo, System::CMTEventProvider>
 {

@@ -11,10 +11,12 @@
 #include "Mirren/System/CriticalSection.h"
 
 #include "CaptureProbes.h"
+#include "FunctionCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,7 +112,9 @@ TYPED_TEST(MTCaptureObjectsTest, WritesAndGesturesRunInsideTheLockWithTheirListe
     EXPECT_EQ(lock.GetDepth(), 0);
 }
 
-TYPED_TEST(MTCaptureObjectsTest, ReadsTakeNoLock)
+// The value, the capture state and the description are read without the lock (the audio thread
+// reads them); the text is made inside it, since it copies what a writer may free.
+TYPED_TEST(MTCaptureObjectsTest, OnlyTheTextIsReadInsideTheLock)
 {
     Testing::CLockProbe lock;
     const TypeParam kind(&lock);
@@ -119,9 +123,44 @@ TYPED_TEST(MTCaptureObjectsTest, ReadsTakeNoLock)
     static_cast<void>(kind.object.GetValue());
     EXPECT_FALSE(kind.object.IsCaptured());
     EXPECT_STREQ(kind.object.GetInfo().GetName(), "");
-    delete[] kind.object.GetValueAsText();
-
     EXPECT_EQ(lock.GetNumLocks(), locksBefore);
+
+    delete[] kind.object.GetValueAsText();
+    EXPECT_EQ(lock.GetNumLocks(), locksBefore + 1);
+    EXPECT_EQ(lock.GetDepth(), 0);
+}
+
+// A writer of another thread sets values and gestures while this thread reads the text and the
+// capture state: each text read is one the value gives for a value it held, never bytes a store
+// freed (the sanitizer builds report a read outside the lock).
+TYPED_TEST(MTCaptureObjectsTest, TextsAndCaptureStatesReadWhileAnotherThreadWritesAreWhole)
+{
+    constexpr int kWrites = 2000;
+    System::CCriticalSection lock;
+    TypeParam kind(&lock);
+    std::set<std::string> texts{Testing::TakeText(kind.object.GetValueAsText())};
+    kind.SetSecond();
+    texts.insert(Testing::TakeText(kind.object.GetValueAsText()));
+    kind.SetFirst();
+    texts.insert(Testing::TakeText(kind.object.GetValueAsText()));
+
+    const auto writes = [&] {
+        for (int i = 0; i < kWrites; ++i)
+        {
+            kind.object.BeginCapture();
+            if (i % 2 == 0)
+                kind.SetSecond();
+            else
+                kind.SetFirst();
+            kind.object.EndCapture();
+        }
+    };
+    Testing::RunWhileRepeating(writes, [&] {
+        EXPECT_EQ(texts.count(Testing::TakeText(kind.object.GetValueAsText())), 1u);
+        static_cast<void>(kind.object.IsCaptured());
+    });
+
+    EXPECT_FALSE(kind.object.IsCaptured());
 }
 
 TYPED_TEST(MTCaptureObjectsTest, WorksWithoutALock)

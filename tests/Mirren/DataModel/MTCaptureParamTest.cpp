@@ -3,6 +3,9 @@
 #include "Mirren/DataModel/MTCaptureParam.h"
 
 #include "CaptureProbes.h"
+#include "FunctionCommand.h"
+
+#include "Mirren/System/CriticalSection.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,37 @@ TEST(MTCaptureParamTest, TextHasTheUnit)
     param.SetValue(param.GetInfo().GetDefault());
 
     EXPECT_EQ(TakeText(param.GetValueAsText()), "4 st");
+}
+
+// The audio thread reads the number and the capture state without the lock while another
+// thread writes them inside it: each read is a whole value the parameter held (the thread
+// sanitizer build reports a plain read).
+TEST(MTCaptureParamTest, TheNumberAndTheCaptureStateAreReadWithoutTheLock)
+{
+    constexpr int kWrites = 2000;
+    System::CCriticalSection lock;
+    CMTCaptureParam param(&lock);
+    SetRange(param, 0.0, kWrites);
+    const auto writes = [&] {
+        for (int i = 1; i <= kWrites; ++i)
+        {
+            param.BeginCapture();
+            param.SetValue(i);
+            param.EndCapture();
+        }
+    };
+    double last = 0.0;
+    Testing::RunWhileRepeating(writes, [&] {
+        const double read = param.GetValue();
+        // One writer counts up, so a whole read never goes back.
+        EXPECT_GE(read, last);
+        EXPECT_EQ(read, static_cast<int>(read));
+        last = read;
+        static_cast<void>(param.IsCaptured());
+    });
+
+    EXPECT_EQ(param.GetValue(), kWrites);
+    EXPECT_FALSE(param.IsCaptured());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -335,6 +336,28 @@ TEST(ParamTimerProxyTest, TakesUpTheSourceInOneHoldOfItsLockAndLeavesItBeforeThe
     EXPECT_TRUE(timers.GetTimers().empty());
 }
 
+TEST(ParamTimerProxyTest, ReadsTheSourcesTextAndDescriptionInsideItsLock)
+{
+    Testing::CLockProbe lock;
+    CSteppedTimerProvider timers;
+    Testing::TNotingSource<CCaptureParam> source(lock, timers);
+    CConstCaptureParamTimerProxy proxy(&source, &timers, &lock);
+    const std::size_t connection = source.GetLog().size();
+
+    EXPECT_FALSE(Testing::TakeText(proxy.GetValueAsText()).empty());
+    const IConstParamInfo* const info = &proxy.GetInfo();
+    const IConstParamInfo* const constInfo = &proxy.GetConstInfo();
+
+    const Log reads(source.GetLog().begin() + static_cast<std::ptrdiff_t>(connection),
+                    source.GetLog().end());
+    // The parameter's own text reads its description once more, still inside the lock.
+    EXPECT_EQ(reads, (Log{"text read, lock 1", "info read, lock 1", "info read, lock 1",
+                          "info read, lock 1"}));
+    EXPECT_EQ(lock.GetDepth(), 0);
+    EXPECT_EQ(info, &source.GetInfo());
+    EXPECT_EQ(constInfo, &source.GetInfo());
+}
+
 TEST(ParamTimerProxyTest, AParameterOfAnotherThreadIsReadAndWrittenUnderItsLock)
 {
     constexpr int kWrites = 2000;
@@ -355,10 +378,13 @@ TEST(ParamTimerProxyTest, AParameterOfAnotherThreadIsReadAndWrittenUnderItsLock)
     };
     // The GUI side keeps ticking and writing out of range while the writer runs: each write
     // shows the value the source kept, never the one written.
+    // Its text and description are read from the source, as the writer leaves them.
     RunWhileRepeating(writes, [&] {
         timers.Tick();
         proxy.SetValue(2.0 * kMax);
         EXPECT_EQ(proxy.GetValue(), kMax);
+        EXPECT_FALSE(Testing::TakeText(proxy.GetValueAsText()).empty());
+        EXPECT_EQ(proxy.GetInfo().GetMax(), kMax);
     });
     timers.Tick();
 

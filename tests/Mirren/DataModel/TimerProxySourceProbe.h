@@ -1,6 +1,6 @@
-// A model value for timer proxy tests that notes how a proxy takes it up and lets it go: under
-// which hold of the value's lock its capture state is read and its listeners are registered, and
-// whether the listeners go while the proxy's timer is still there.
+// A model value for timer proxy tests that notes how a proxy takes it up, reads it and lets it go:
+// under which hold of the value's lock its capture state, text and description are read and its
+// listeners are registered, and whether the listeners go while the proxy's timer is still there.
 #pragma once
 
 #include "CaptureProbes.h"
@@ -9,6 +9,8 @@
 #include "Mirren/Core/EventProvider.h"
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Mirren::DataModel::Testing
@@ -49,11 +51,13 @@ private:
 };
 
 // Source (a model value class) whose three events are noting ones sharing one log, in which a
-// read of the capture state also notes the lock's depth. The value's own writes notify its own
+// read of the capture state, the text or the description also notes the lock's depth. The value's own writes notify its own
 // events, not these: the probe only shows how a proxy connects and disconnects.
 template<typename Source>
 class TNotingSource final : public Source
 {
+    using Info = std::remove_cvref_t<decltype(std::declval<const Source&>().GetInfo())>;
+
 public:
     TNotingSource(const CLockProbe& lock, const CSteppedTimerProvider& timers)
         : lock(lock), valueChanged("value", log, lock, timers),
@@ -68,6 +72,16 @@ public:
     {
         log.push_back("capture read, lock " + std::to_string(lock.GetDepth()));
         return Source::IsCaptured();
+    }
+    [[nodiscard]] const char* GetValueAsText() const override
+    {
+        log.push_back("text read, lock " + std::to_string(lock.GetDepth()));
+        return Source::GetValueAsText();
+    }
+    [[nodiscard]] const Info& GetInfo() const override
+    {
+        log.push_back("info read, lock " + std::to_string(lock.GetDepth()));
+        return Source::GetInfo();
     }
 
     [[nodiscard]] const std::vector<std::string>& GetLog() const { return log; }

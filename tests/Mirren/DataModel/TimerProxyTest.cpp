@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -337,6 +339,29 @@ TEST(TimerProxyTest, TakesUpTheSourceInOneHoldOfItsLockAndLeavesItBeforeTheTimer
     EXPECT_TRUE(timers.GetTimers().empty());
 }
 
+TEST(TimerProxyTest, ReadsTheSourcesTextAndDescriptionInsideItsLock)
+{
+    Testing::CLockProbe lock;
+    CSteppedTimerProvider timers;
+    Testing::TNotingSource<CCaptureString> source(lock, timers);
+    ConstStringProxy proxy(&source, &timers, &lock);
+    const std::size_t connection = source.GetLog().size();
+
+    EXPECT_EQ(Testing::TakeText(proxy.GetValueAsText()), "");
+    const IConstStringInfo* const info = &proxy.GetInfo();
+    const IConstStringInfo* const constInfo = &proxy.GetConstInfo();
+
+    const Log reads(source.GetLog().begin() + static_cast<std::ptrdiff_t>(connection),
+                    source.GetLog().end());
+    EXPECT_EQ(reads, (Log{"text read, lock 1", "info read, lock 1", "info read, lock 1"}));
+    EXPECT_EQ(lock.GetDepth(), 0);
+    EXPECT_EQ(info, &source.GetInfo());
+    EXPECT_EQ(constInfo, &source.GetInfo());
+}
+
+// A writer of another thread replaces the text, freeing the one before, while the GUI side ticks
+// and reads the value, the text and the description: a read outside the lock would copy freed
+// bytes (the address sanitizer build reports it on the first run).
 TEST(TimerProxyTest, ASourceWrittenByAnotherThreadIsCopiedUnderItsLock)
 {
     constexpr int kWrites = 2000;
@@ -349,14 +374,20 @@ TEST(TimerProxyTest, ASourceWrittenByAnotherThreadIsCopiedUnderItsLock)
         for (int i = 1; i <= kWrites; ++i)
             source.SetValue(std::to_string(i).c_str());
     };
-    // The GUI side keeps ticking and copying while the writer runs.
+    const auto isWritten = [&](const std::string& text) {
+        const int number = std::atoi(text.c_str());
+        return text.empty() || (std::to_string(number) == text && number >= 1 && number <= kWrites);
+    };
     RunWhileRepeating(writes, [&] {
         timers.Tick();
-        EXPECT_NE(proxy.GetValue(), nullptr);
+        EXPECT_TRUE(isWritten(proxy.GetValue()));
+        EXPECT_TRUE(isWritten(Testing::TakeText(proxy.GetValueAsText())));
+        EXPECT_STREQ(proxy.GetInfo().GetName(), "");
     });
     timers.Tick();
 
     EXPECT_STREQ(proxy.GetValue(), std::to_string(kWrites).c_str());
+    EXPECT_EQ(Testing::TakeText(proxy.GetValueAsText()), std::to_string(kWrites));
     EXPECT_GE(changed.GetCount(), 1);
 }
 

@@ -1,0 +1,20 @@
+// The read-only timer proxies of the model's texts, curves, surfaces and custom properties,
+// compiled once here rather than in every file that uses them.
+#include "Mirren/DataModel/ConstCaptureObjectTimerProxy.h"
+
+#include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/DynamicPropertyValue.h"
+#include "Mirren/Math/BinaryFunction.h"
+#include "Mirren/Math/Function.h"
+
+namespace Mirren::DataModel
+{
+
+template class TConstCaptureObjectTimerProxy<const char*, Objects::IConstStringInfo>;
+template class TConstCaptureObjectTimerProxy<const Math::IFunction&, Objects::IConstCurveInfo>;
+template class TConstCaptureObjectTimerProxy<const Math::IBinaryFunction&,
+                                             Objects::IConstSurfaceInfo>;
+template class TConstCaptureObjectTimerProxy<const Objects::IDynamicPropertyValue&,
+                                             Objects::IConstCustomPropertyInfo>;
+
+} // namespace Mirren::DataModel
