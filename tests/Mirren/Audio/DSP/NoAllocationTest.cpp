@@ -8,6 +8,8 @@
 #include "Mirren/Audio/DSP/ParamsValues.h"
 
 #include "FakeFilterInputs.h"
+#include "GainTestFilter.h"
+#include "StreamTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,44 @@ TEST(FilterPropertiesVariationsNoAllocationTest, BlocksAllocateNothingAfterReser
     counting = false;
 
     EXPECT_EQ(allocationsCount.load(), 0);
+}
+
+TEST(BaseCoreDSPFilterNoAllocationTest, BlocksAllocateNothingAfterInitialize)
+{
+    constexpr int kBlock = 256;
+    Testing::CGainTestFilter filter(2, 2, 3);
+    filter.SetTail(1000);
+    CFilterInitConfig config;
+    config.maxBlockSize = kBlock;
+    filter.Initialize(48000.0, config);
+    CFilterPropertiesVariations variations;
+    variations.Initialize(filter, 2);
+    variations.Commit(true);
+    CDynamicAudioStreams inputs;
+    CDynamicAudioStreams outputs;
+    Testing::FillStreams(inputs, 2, kBlock, 0.5f);
+    Testing::FillStreams(outputs, 2, kBlock, 0.0f);
+    CProcessContext context{&inputs, &outputs, kBlock, &variations};
+
+    allocationsCount = 0;
+    counting = true;
+    for (int block = 0; block < 4; ++block)
+    {
+        variations.GetNextSet().GetParamsValues().SetAt(0, block % 2 == 0 ? 0.25 : 1.5);
+        variations.GetNextSet().GetDirty(kInputKindParams).GetAt(0).SetDirty();
+        (void)variations.ComputeVariations(kBlock);
+        filter.Process(context);
+        variations.Commit(true);
+        filter.DispatchOutputUpdate();
+    }
+    // Computed while the tail plays out, then asleep.
+    for (int block = 0; block < 6; ++block)
+        (void)filter.ProcessSilence(context);
+    filter.Reset();
+    counting = false;
+
+    EXPECT_EQ(allocationsCount.load(), 0);
+    EXPECT_EQ(filter.silenceCalls, 2);
 }
 
 } // namespace
