@@ -53,8 +53,7 @@ CAudioPluginFilePathsBase::GetModuleNames(const char* modulePath)
     const char* path = modulePath != nullptr ? modulePath : thisModule.GetPath();
     SModuleNames names;
     names.dataFolder = System::MakeModuleDataFolderPath(path);
-    const COwnedText stem(
-        System::GetFileNameWithoutExtension(System::GetBundleOrModulePath(path)));
+    const COwnedText stem(System::GetFileNameWithoutExtension(System::GetBundleOrModulePath(path)));
     names.fileStem = stem.get();
     return names;
 }
@@ -75,15 +74,14 @@ Core::CCharString CAudioPluginFilePathsBase::FolderPath(const Core::CCharString&
     return path;
 }
 
-Core::CCharString CAudioPluginFilePathsBase::DocumentsSubfolder(const char* maker,
-                                                                const char* leaf, bool create)
+Core::CCharString CAudioPluginFilePathsBase::DocumentsSubfolder(const char* maker, const char* leaf,
+                                                                bool create)
 {
     return SpecialSubfolder(&System::GetDocumentsFolderPath, maker, leaf, create);
 }
 
 Core::CCharString CAudioPluginFilePathsBase::ApplicationDataSubfolder(const char* maker,
-                                                                      const char* leaf,
-                                                                      bool create)
+                                                                      const char* leaf, bool create)
 {
     return SpecialSubfolder(&System::GetApplicationDataFolderPath, maker, leaf, create);
 }

@@ -53,9 +53,8 @@ CSharedAudioPluginFilePaths::CSharedAudioPluginFilePaths(const IPackageInfo* pac
 
     const Core::CCharString moduleSettings =
         ApplicationDataSubfolder(maker, module.fileStem.c_str(), true);
-    SetPreferencesFolder(moduleSettings.IsEmpty()
-                             ? moduleSettings
-                             : ComponentPath(moduleSettings, component));
+    SetPreferencesFolder(moduleSettings.IsEmpty() ? moduleSettings
+                                                  : ComponentPath(moduleSettings, component));
     SetUniqueName(maker, kBuiltInComponentsName, component);
 }
 

@@ -130,12 +130,22 @@ private:
 class CFakeMIDICCSetting final : public IMIDICCSetting
 {
 public:
-    void SetEnabled(bool value) override { Change(isEnabled, value, &changed); }
-    bool IsEnabled() const override { return isEnabled; }
+    void SetMIDIEnabled(bool value) override { Change(isEnabled, value, &changed); }
+    bool IsMIDIEnabled() const override { return isEnabled; }
+    int GetType() const override { return 0; }
+    void SetType(int) override {}
     int GetChannel() const override { return channel; }
     void SetChannel(int value) override { Change(channel, value, &changed); }
-    int GetControllerNumber() const override { return controllerNumber; }
-    void SetControllerNumber(int value) override { Change(controllerNumber, value, &changed); }
+    int GetNumber() const override { return controllerNumber; }
+    void SetNumber(int value) override { Change(controllerNumber, value, &changed); }
+    void SetAutomationEnabled(bool) override {}
+    bool IsAutomationEnabled() const override { return false; }
+    int GetCurve() const override { return 0; }
+    void SetCurve(int) override {}
+    double GetMin() const override { return 0.0; }
+    void SetMin(double) override {}
+    double GetMax() const override { return 0.0; }
+    void SetMax(double) override {}
     Core::IEventProvider& GetChangedEvent() override { return changed; }
 
 private:
@@ -269,14 +279,14 @@ const SBinding kBindings[] = {
      [](SControls& c, const auto& info)
      {
          return CreateCaptureValueWrapper<CMIDICCIntValueWrapper>(
-             &c.midi, info, &IMIDICCSetting::GetControllerNumber,
-             &IMIDICCSetting::SetControllerNumber, &c.midi.GetChangedEvent(), nullptr);
+             &c.midi, info, &IMIDICCSetting::GetNumber, &IMIDICCSetting::SetNumber,
+             &c.midi.GetChangedEvent(), nullptr);
      }},
     {"midi.input0.enabled",
      [](SControls& c, const auto& info)
      {
          return CreateCaptureValueWrapper<CMIDICCSwitchWrapper>(
-             &c.midi, info, &IMIDICCSetting::IsEnabled, &IMIDICCSetting::SetEnabled,
+             &c.midi, info, &IMIDICCSetting::IsMIDIEnabled, &IMIDICCSetting::SetMIDIEnabled,
              &c.midi.GetChangedEvent(), nullptr);
      }},
 };

@@ -65,28 +65,31 @@ TEST_F(AudioPluginFilePathsTest, ProductModuleInBundleHasEveryPathOfItsLayout)
     const std::string data = kBundleData;
     const std::string preferences = home.Config() + "/Halvern Audio/VX Corvex VST3";
     const std::string user = home.Documents() + "/Halvern Audio/Halvern's Corvex/";
-    ExpectPaths(paths, {
-        {"model", &IAudioPluginDataPath::GetModelFilePath, data + "/Model/model.model"},
-        {"shared model", &IAudioPluginDataPath::GetSharedModelFilePath,
-         data + "/Model/shared.model"},
-        {"global model", &IAudioPluginDataPath::GetGlobalModelFilePath,
-         data + "/Model/global.model"},
-        {"manual", &IAudioPluginDataPath::GetManualFilePath, data + "/manual.pdf"},
-        {"about", &IAudioPluginDataPath::GetAboutFilePath, data + "/About/about.xml"},
-        {"default skin", &IAudioPluginDataPath::GetDefaultSkinFilePath,
-         data + "/Skins/default.xml"},
-        {"data", &IAudioPluginDataPath::GetDataFolderPath, data},
-        {"presets", &IAudioPluginDataPath::GetPresetsFolderPath, data + "/Presets/"},
-        {"skins", &IAudioPluginDataPath::GetSkinsFolderPath, data + "/Skins/"},
-        {"legal", &IAudioPluginDataPath::GetLegalFolderPath, data + "/Legal/"},
-        {"preferences file", &IAudioPluginDataPath::GetGlobalPreferencesFilePath,
-         preferences + "/global.pref"},
-        {"preferences", &IAudioPluginDataPath::GetPreferencesFolderPath, preferences + "/"},
-        {"user", &IAudioPluginDataPath::GetUserFolderPath, user},
-        {"user presets", &IAudioPluginDataPath::GetUserPresetsFolderPath, user + "Presets/"},
-        {"user skins", &IAudioPluginDataPath::GetUserSkinsFolderPath, user + "Skins/"},
-        {"unique name", &IAudioPluginDataPath::GetUniqueName, "Halvern Audio_Halvern's Corvex_"},
-    });
+    ExpectPaths(
+        paths,
+        {
+            {"model", &IAudioPluginDataPath::GetModelFilePath, data + "/Model/model.model"},
+            {"shared model", &IAudioPluginDataPath::GetSharedModelFilePath,
+             data + "/Model/shared.model"},
+            {"global model", &IAudioPluginDataPath::GetGlobalModelFilePath,
+             data + "/Model/global.model"},
+            {"manual", &IAudioPluginDataPath::GetManualFilePath, data + "/manual.pdf"},
+            {"about", &IAudioPluginDataPath::GetAboutFilePath, data + "/About/about.xml"},
+            {"default skin", &IAudioPluginDataPath::GetDefaultSkinFilePath,
+             data + "/Skins/default.xml"},
+            {"data", &IAudioPluginDataPath::GetDataFolderPath, data},
+            {"presets", &IAudioPluginDataPath::GetPresetsFolderPath, data + "/Presets/"},
+            {"skins", &IAudioPluginDataPath::GetSkinsFolderPath, data + "/Skins/"},
+            {"legal", &IAudioPluginDataPath::GetLegalFolderPath, data + "/Legal/"},
+            {"preferences file", &IAudioPluginDataPath::GetGlobalPreferencesFilePath,
+             preferences + "/global.pref"},
+            {"preferences", &IAudioPluginDataPath::GetPreferencesFolderPath, preferences + "/"},
+            {"user", &IAudioPluginDataPath::GetUserFolderPath, user},
+            {"user presets", &IAudioPluginDataPath::GetUserPresetsFolderPath, user + "Presets/"},
+            {"user skins", &IAudioPluginDataPath::GetUserSkinsFolderPath, user + "Skins/"},
+            {"unique name", &IAudioPluginDataPath::GetUniqueName,
+             "Halvern Audio_Halvern's Corvex_"},
+        });
     // What the paths promise to exist; the read-only data folder is never made.
     EXPECT_TRUE(IsFolder(preferences));
     EXPECT_TRUE(IsFolder(user + "Presets"));
@@ -169,21 +172,23 @@ TEST_F(AudioPluginFilePathsTest, ComponentLivesInsideTheModuleAndTheProductFolde
         home.Config() + "/Halvern Audio/VX Corvex VST3/Components/Audio Player/";
 
     const CSharedAudioPluginFilePaths paths(&package, true, kBundleModule);
-    ExpectPaths(paths, {
-        {"data", &IAudioPluginDataPath::GetDataFolderPath, data},
-        {"default skin", &IAudioPluginDataPath::GetDefaultSkinFilePath,
-         data + "/Skins/default.xml"},
-        {"presets", &IAudioPluginDataPath::GetPresetsFolderPath, data + "/Presets/"},
-        {"model", &IAudioPluginDataPath::GetModelFilePath, data + "/Model/model.model"},
-        {"user", &IAudioPluginDataPath::GetUserFolderPath, user},
-        {"user presets", &IAudioPluginDataPath::GetUserPresetsFolderPath, user + "Presets/"},
-        {"user skins", &IAudioPluginDataPath::GetUserSkinsFolderPath, user + "Skins/"},
-        {"preferences", &IAudioPluginDataPath::GetPreferencesFolderPath, preferences},
-        {"preferences file", &IAudioPluginDataPath::GetGlobalPreferencesFilePath,
-         preferences + "global.pref"},
-        {"unique name", &IAudioPluginDataPath::GetUniqueName,
-         "Halvern Audio_BuiltInComponents_Audio Player"},
-    });
+    ExpectPaths(
+        paths,
+        {
+            {"data", &IAudioPluginDataPath::GetDataFolderPath, data},
+            {"default skin", &IAudioPluginDataPath::GetDefaultSkinFilePath,
+             data + "/Skins/default.xml"},
+            {"presets", &IAudioPluginDataPath::GetPresetsFolderPath, data + "/Presets/"},
+            {"model", &IAudioPluginDataPath::GetModelFilePath, data + "/Model/model.model"},
+            {"user", &IAudioPluginDataPath::GetUserFolderPath, user},
+            {"user presets", &IAudioPluginDataPath::GetUserPresetsFolderPath, user + "Presets/"},
+            {"user skins", &IAudioPluginDataPath::GetUserSkinsFolderPath, user + "Skins/"},
+            {"preferences", &IAudioPluginDataPath::GetPreferencesFolderPath, preferences},
+            {"preferences file", &IAudioPluginDataPath::GetGlobalPreferencesFilePath,
+             preferences + "global.pref"},
+            {"unique name", &IAudioPluginDataPath::GetUniqueName,
+             "Halvern Audio_BuiltInComponents_Audio Player"},
+        });
     EXPECT_TRUE(IsFolder(user + "Presets"));
     EXPECT_TRUE(IsFolder(user + "Skins"));
     // The component's preferences levels are left to whoever saves there.
