@@ -87,6 +87,9 @@ public:
     std::array<double, kMaxRecorded> firstChannelFrames{};
     std::array<double, kMaxRecorded> lastChannelFrames{};
     int framesCount = 0;
+    // The MIDI the last block carried: -1 for no input vector.
+    int lastMIDIInputCount = -1;
+    MIDI::IMIDITarget* lastMIDIOutput = nullptr;
 
     // The effect side of the frame loop.
     void LoadRamps(const IConstVariations& variations) noexcept
@@ -149,6 +152,8 @@ protected:
     void ProcessBlock(const CProcessContext& context) noexcept override
     {
         ++processBlockCalls;
+        lastMIDIInputCount = context.midiInput == nullptr ? -1 : context.midiInput->GetCount();
+        lastMIDIOutput = context.midiOutput;
         TFrameLoop<double>::ProcessFrames(*this, area, context, *this);
     }
     [[nodiscard]] bool IsProcessingAlwaysRequired() const noexcept override

@@ -4,6 +4,7 @@
 
 #include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/EmptyStream.h"
+#include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 
@@ -180,6 +181,43 @@ TEST(BaseCoreDSPFilterNoAllocationTest, BlocksAllocateNothingAfterInitialize)
 
     EXPECT_EQ(allocationsCount.load(), 0);
     EXPECT_EQ(filter.silenceCalls, 2);
+}
+
+TEST(FilterBypassManagerNoAllocationTest, FadesAndBypassedBlocksAllocateNothing)
+{
+    constexpr int kBlock = 128;
+    Testing::CGainTestFilter filter;
+    filter.SetLatency(64);
+    filter.SetTail(200);
+    CFilterInitConfig config;
+    config.maxBlockSize = kBlock;
+    filter.Initialize(48000.0, config);
+    CFilterBypassManager manager;
+    manager.SetFadeTime(5.0);
+    manager.Initialize(&filter, 48000.0, kBlock);
+    CDynamicAudioStreams inputs;
+    CDynamicAudioStreams outputs;
+    Testing::FillStreams(inputs, 2, kBlock, 0.5f);
+    Testing::FillStreams(outputs, 2, kBlock, 0.0f);
+    CProcessContext context{&inputs, &outputs, kBlock};
+    manager.Process(context);
+
+    allocationsCount = 0;
+    counting = true;
+    for (bool bypassed : {true, false, true})
+    {
+        manager.SetBypass(bypassed);
+        for (int block = 0; block < 4; ++block)
+        {
+            context.samplesCount = block == 3 ? kBlock / 2 : kBlock;
+            manager.Process(context);
+            (void)manager.ProcessSilence(context);
+        }
+    }
+    counting = false;
+
+    EXPECT_EQ(allocationsCount.load(), 0);
+    EXPECT_TRUE(manager.IsBypassed());
 }
 
 } // namespace

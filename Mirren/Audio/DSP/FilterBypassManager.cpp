@@ -1,0 +1,409 @@
+// Bypass of one filter: the dry path with its latency delay, the cross-fades and the silent
+// processing that lets a bypassed delay or reverb ring out.
+#include "Mirren/Audio/DSP/FilterBypassManager.h"
+
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/DSP/AudioStreamReading.h"
+#include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/MIDI/MIDIEvent.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Mirren::Audio::DSP
+{
+
+namespace
+{
+
+// The reciprocal of 0.001 as single precision holds it: a fade then lasts the given
+// milliseconds to the sample.
+constexpr double kMillisecondsPerSecond = 999.999952502551;
+
+[[nodiscard]] float AdvanceGain(float gain, float step) noexcept
+{
+    return std::clamp(gain + step, 0.0f, 1.0f);
+}
+
+// Every output channel i: (1 - g^2) x dry_i + g x wet_i, g moving by step after each sample
+// from the stored gain. The square keeps the sum constant for a filter that passes its ramped
+// input through unchanged, so the fade does not dip. Returns whether g is strictly inside
+// (0, 1) afterwards.
+bool CrossfadeBypass(const IConstAudioStreams& dry, const IConstAudioStreams& wet,
+                     IAudioStreams& outputs, int32_t samplesCount, float& gain,
+                     float step) noexcept
+{
+    using namespace AudioStreamDetail;
+    float finalGain = gain;
+    for (int channel = 0; channel < outputs.GetCount(); ++channel)
+    {
+        IAudioStream& target = outputs.GetAt(channel);
+        const CSourceView dryView = ReadChannel(dry, channel);
+        const CSourceView wetView = ReadChannel(wet, channel);
+        float* out = target.GetData();
+        const int increment = target.GetIncrement();
+        float g = gain;
+        for (int32_t sample = 0; sample < samplesCount; ++sample)
+        {
+            const float value = (1.0f - g * g) * dryView.data[sample * dryView.increment] +
+                                g * wetView.data[sample * wetView.increment];
+            if (out != nullptr)
+                out[sample * increment] = FlushDenormal(value);
+            g = AdvanceGain(g, step);
+        }
+        finalGain = g;
+    }
+    gain = finalGain;
+    return gain > 0.0f && gain < 1.0f;
+}
+
+} // namespace
+
+const MIDI::IConstMIDIEvent& CNoMIDIEvents::GetAt(int) const
+{
+    static const MIDI::CMIDIEvent none;
+    return none;
+}
+
+float CFilterBypassManagerBase::ComputeFadeStep(double sampleRate, double fadeTimeMs,
+                                                int32_t latency) noexcept
+{
+    if (!(sampleRate > 0.0) || !(fadeTimeMs > 0.0))
+        return 0.0f;
+    float fadeStep = static_cast<float>(kMillisecondsPerSecond / (sampleRate * fadeTimeMs));
+    // A fade never runs faster than one latency length.
+    if (latency > 0)
+    {
+        const float latencyStep = 1.0f / static_cast<float>(latency);
+        if (!(latencyStep > fadeStep))
+            fadeStep = latencyStep;
+    }
+    return fadeStep;
+}
+
+CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBase& other,
+                                                   CDynamicAudioStreams& wetStreams)
+    : processed(other.processed), wet(&wetStreams), sampleRate(other.sampleRate),
+      fadeState(other.fadeState), gain(other.gain), step(other.step),
+      fadeTimeMs(other.fadeTimeMs), active(other.active), filter(other.filter),
+      silentInputs(other.silentInputs), latency(other.latency),
+      spilloverAlways(other.spilloverAlways), silentDryPath(other.silentDryPath),
+      lastResult(other.lastResult)
+{
+    const int count = other.delayLines.GetCount();
+    delayLines.SetCount(count, false);
+    for (int index = 0; index < count; ++index)
+        delayLines.GetVector()[index] = other.delayLines.GetVector()[index];
+}
+
+void CFilterBypassManagerBase::GetLayout(int32_t& inputs, int32_t& outputs) const noexcept
+{
+    inputs = 0;
+    outputs = 0;
+    if (filter == nullptr)
+        return;
+    if (const IIOConfiguration* configuration = filter->GetIOConfiguration())
+    {
+        inputs = configuration->GetInputsInfo().GetCount();
+        outputs = configuration->GetOutputsInfo().GetCount();
+    }
+}
+
+void CFilterBypassManagerBase::Initialize(IFilter* newFilter, double newSampleRate,
+                                          int32_t maxBlockSize)
+{
+    filter = newFilter;
+    if (filter != nullptr)
+    {
+        filter->SetStateFlag(!active);
+        latency = filter->GetLatency();
+    }
+    sampleRate = newSampleRate;
+    int32_t inputs = 0;
+    int32_t outputs = 0;
+    GetLayout(inputs, outputs);
+    const int32_t channels = std::max(inputs, outputs);
+    wet->SetCount(channels, false);
+    delayLines.SetCount(inputs, false);
+    for (int index = 0; index < channels; ++index)
+    {
+        if (maxBlockSize >= 1)
+            wet->GetVector()[index].SetSamplesCount(maxBlockSize, false);
+    }
+    for (int index = 0; index < inputs; ++index)
+    {
+        const int32_t length = latency + std::max(maxBlockSize, 0);
+        delayLines.GetVector()[index].SetSamplesCount(length, false);
+    }
+    SilenceAudioStreams(delayLines);
+    SetFadeTime(fadeTimeMs);
+    ResetFade();
+}
+
+void CFilterBypassManagerBase::SetFadeTime(double newFadeTimeMs) noexcept
+{
+    fadeTimeMs = newFadeTimeMs;
+    step = ComputeFadeStep(sampleRate, fadeTimeMs, latency);
+    if (step == 0.0f)
+        fadeState = kSettled;
+    if (!active)
+        step = -step;
+}
+
+void CFilterBypassManagerBase::ResetFade() noexcept
+{
+    fadeState = kSettled;
+    processed = false;
+    lastResult = false;
+    gain = active ? 1.0f : 0.0f;
+}
+
+void CFilterBypassManagerBase::SetBypass(bool bypassed) noexcept
+{
+    if (filter != nullptr)
+        filter->SetStateFlag(bypassed);
+    if (active == !bypassed)
+        return;
+    step = -step;
+    active = !bypassed;
+    // A fade in progress runs back from where it is, with the step just negated.
+    if (step == 0.0f || fadeState == kFading || !processed)
+        return;
+    gain = active ? 0.0f : 1.0f;
+    step = active ? std::abs(step) : -std::abs(step);
+    fadeState = kFading;
+}
+
+bool CFilterBypassManagerBase::HasBypassSpillover() const noexcept
+{
+    return spilloverAlways || (filter != nullptr && filter->HasBypassSpillover());
+}
+
+bool CFilterBypassManagerBase::IsFullyBypassed() const noexcept
+{
+    return !active && fadeState == kSettled && (!HasBypassSpillover() || !lastResult);
+}
+
+void CFilterBypassManagerBase::CheckLatency() noexcept
+{
+    const int32_t filterLatency = filter->GetLatency();
+    if (filterLatency == latency)
+        return;
+    latency = filterLatency;
+    SetFadeTime(fadeTimeMs);
+}
+
+CProcessContext CFilterBypassManagerBase::PrepareContext(const CProcessContext& context) noexcept
+{
+    CheckLatency();
+    CProcessContext copy = context;
+    if (!active && context.midiOutput != nullptr && filter->BypassesMIDI())
+    {
+        if (context.midiInput != nullptr)
+            (void)context.midiOutput->ReceiveEvents(*context.midiInput);
+        copy.midiInput = &noMIDIEvents;
+        copy.midiOutput = &discardedMIDI;
+    }
+    return copy;
+}
+
+void CFilterBypassManagerBase::DelayInput(const IConstAudioStreams* inputs,
+                                          int32_t samplesCount) noexcept
+{
+    for (int channel = 0; channel < delayLines.GetCount(); ++channel)
+    {
+        CDynamicAudioStream& line = delayLines.GetVector()[channel];
+        const int32_t held = line.GetSamplesCount();
+        // The last latency samples of the previous block move to the front.
+        if (held > latency)
+            std::memmove(line.GetData(), line.GetData() + (held - latency),
+                         static_cast<size_t>(latency) * sizeof(float));
+        line.SetSamplesCount(latency + samplesCount, false);
+        float* data = line.GetData();
+        if (held < latency)
+        {
+            std::memmove(data + (latency - held), data, static_cast<size_t>(held) * sizeof(float));
+            std::fill_n(data, latency - held, 0.0f);
+        }
+        const AudioStreamDetail::CSourceView source =
+            inputs == nullptr ? AudioStreamDetail::ReadZeros()
+                              : AudioStreamDetail::ReadChannel(*inputs, channel);
+        for (int32_t sample = 0; sample < samplesCount; ++sample)
+            data[latency + sample] = source.data[sample * source.increment];
+    }
+}
+
+const IConstAudioStreams& CFilterBypassManagerBase::FitToLayout(
+    const IConstAudioStreams& source) noexcept
+{
+    int32_t inputs = 0;
+    int32_t outputs = 0;
+    GetLayout(inputs, outputs);
+    int32_t available = source.GetCount();
+    if (const IIOConfiguration* configuration = filter->GetIOConfiguration())
+    {
+        if (configuration->GetInputBusesInfo().GetCount() > 0)
+        {
+            inputs = configuration->GetInputBusesInfo().GetAt(0).GetChannelsCount();
+            available = std::min(available, inputs);
+        }
+        if (configuration->GetOutputBusesInfo().GetCount() > 0)
+        {
+            outputs = configuration->GetOutputBusesInfo().GetAt(0).GetChannelsCount();
+            available = std::min(available, outputs);
+        }
+    }
+    // A mono input feeds every output.
+    if (inputs == 1 && outputs > 1)
+    {
+        dryView.MapSpread(source, outputs);
+        return dryView;
+    }
+    if (available == source.GetCount())
+        return source;
+    dryView.MapPrefix(source, available);
+    return dryView;
+}
+
+const IConstAudioStreams& CFilterBypassManagerBase::BuildDry(const IConstAudioStreams* inputs,
+                                                             int32_t samplesCount) noexcept
+{
+    if (silentDryPath)
+        return FitToLayout(silentInputs);
+    if (latency > 0)
+    {
+        DelayInput(inputs, samplesCount);
+        return FitToLayout(delayLines);
+    }
+    return FitToLayout(inputs == nullptr ? static_cast<const IConstAudioStreams&>(silentInputs)
+                                         : *inputs);
+}
+
+void CFilterBypassManagerBase::PrepareWet(int32_t count, int32_t samplesCount) noexcept
+{
+    wet->SetCount(count, false);
+    for (int index = 0; index < count; ++index)
+        wet->GetVector()[index].SetSamplesCount(samplesCount, false);
+}
+
+void CFilterBypassManagerBase::MixFade(const IConstAudioStreams& dry, IAudioStreams* outputs,
+                                       int32_t samplesCount, bool spill) noexcept
+{
+    if (outputs == nullptr)
+        return;
+    bool fading = false;
+    if (spill)
+    {
+        fading = CrossfadeAudioStreams(dry, silentInputs, *outputs, samplesCount, gain, step);
+        AddAudioStreams(*wet, *outputs, samplesCount);
+    }
+    else
+    {
+        fading = CrossfadeBypass(dry, *wet, *outputs, samplesCount, gain, step);
+    }
+    if (!fading)
+        fadeState = kSettled;
+}
+
+void CFilterBypassManagerBase::MixBypassed(const IConstAudioStreams& dry, IAudioStreams* outputs,
+                                           int32_t samplesCount, bool spill) noexcept
+{
+    if (outputs == nullptr)
+        return;
+    CopyAudioStreamsAndClearRest(dry, *outputs, samplesCount);
+    if (spill)
+        AddAudioStreams(*wet, *outputs, samplesCount);
+}
+
+void CFilterBypassManagerBase::Process(const CProcessContext& context) noexcept
+{
+    const int32_t samplesCount = context.samplesCount;
+    processed = processed || samplesCount != 0;
+    if (filter == nullptr)
+        return;
+    lastResult = true;
+    if (filter->IgnoresBypass(context))
+    {
+        filter->Process(context);
+        return;
+    }
+    const bool spill = HasBypassSpillover();
+    CProcessContext copy = PrepareContext(context);
+    int32_t inputs = 0;
+    int32_t outputs = 0;
+    GetLayout(inputs, outputs);
+    silentInputs.SetCount(inputs);
+    silentInputs.SetSamplesCount(samplesCount);
+    const IConstAudioStreams& dry = BuildDry(context.inputs, samplesCount);
+
+    if (fadeState == kFading)
+    {
+        PrepareWet(std::max(inputs, outputs), samplesCount);
+        SilenceAudioStreams(*wet);
+        // The filter's own input follows the same ramp, so that it fades in (or out) too.
+        float inputGain = gain;
+        const IConstAudioStreams& input =
+            context.inputs == nullptr ? static_cast<const IConstAudioStreams&>(silentInputs)
+                                      : *context.inputs;
+        (void)CrossfadeAudioStreams(silentInputs, input, *wet, samplesCount, inputGain, step);
+        copy.inputs = wet;
+        copy.outputs = wet;
+        filter->Process(copy);
+        MixFade(dry, context.outputs, samplesCount, spill);
+        return;
+    }
+    if (!active)
+    {
+        PrepareWet(outputs, samplesCount);
+        copy.inputs = nullptr;
+        copy.outputs = wet;
+        lastResult = filter->ProcessSilence(copy);
+        MixBypassed(dry, context.outputs, samplesCount, spill);
+        return;
+    }
+    filter->Process(copy);
+}
+
+bool CFilterBypassManagerBase::ProcessSilence(const CProcessContext& context) noexcept
+{
+    if (filter == nullptr)
+        return lastResult;
+    if (filter->IgnoresBypass(context))
+    {
+        lastResult = filter->ProcessSilence(context);
+        return lastResult;
+    }
+    const int32_t samplesCount = context.samplesCount;
+    const bool spill = HasBypassSpillover();
+    CProcessContext copy = PrepareContext(context);
+    int32_t inputs = 0;
+    int32_t outputs = 0;
+    GetLayout(inputs, outputs);
+    silentInputs.SetCount(inputs);
+    silentInputs.SetSamplesCount(samplesCount);
+    // The delay lines still release the input inside them.
+    const IConstAudioStreams& dry = BuildDry(&silentInputs, samplesCount);
+
+    if (fadeState == kFading)
+    {
+        PrepareWet(outputs, samplesCount);
+        copy.outputs = wet;
+        lastResult = filter->ProcessSilence(copy);
+        MixFade(dry, context.outputs, samplesCount, spill);
+        return lastResult;
+    }
+    if (!active)
+    {
+        PrepareWet(outputs, samplesCount);
+        copy.inputs = nullptr;
+        copy.outputs = wet;
+        lastResult = filter->ProcessSilence(copy);
+        MixBypassed(dry, context.outputs, samplesCount, spill);
+        return lastResult;
+    }
+    lastResult = filter->ProcessSilence(copy);
+    return lastResult;
+}
+
+} // namespace Mirren::Audio::DSP

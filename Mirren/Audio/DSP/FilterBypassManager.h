@@ -1,0 +1,151 @@
+// Click-free, latency-compensated bypass of one filter: while bypassed the output is the
+// filter's input delayed by the filter's latency and fitted to its layout, and every switch
+// cross-fades between the processed and the dry signal.
+#pragma once
+
+#include "Mirren/Audio/DSP/AudioStreamsMapper.h"
+#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/EmptyStream.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/MIDI/MIDITarget.h"
+
+#include <cstdint>
+
+namespace Mirren::Audio::MIDI
+{
+class IConstMIDIEvent;
+}
+
+namespace Mirren::Audio::DSP
+{
+
+class IFilter;
+
+// A MIDI target that accepts and discards everything: the MIDI output of a filter whose MIDI
+// passes around it while it is bypassed.
+class CDummyMidiTarget : public virtual MIDI::IMIDITarget
+{
+public:
+    bool ReceiveEvent(const MIDI::IConstMIDIEvent&) noexcept override { return true; }
+    bool ReceiveEvents(const IConstMIDIEvents&) noexcept override { return true; }
+};
+
+// An event vector that is always empty: the MIDI input of such a filter.
+class CNoMIDIEvents : public virtual IConstMIDIEvents
+{
+public:
+    [[nodiscard]] int GetCount() const override { return 0; }
+    // Never called: there is no valid index.
+    [[nodiscard]] const MIDI::IConstMIDIEvent& GetAt(int) const override;
+};
+
+// Used on the thread that processes its filter; the owner switches bypass and options between
+// blocks on that thread. After Initialize with a maximum block size, blocks up to that size
+// allocate nothing. The wet buffers belong to the derived class; the filter is borrowed.
+class CFilterBypassManagerBase
+{
+public:
+    // Not RT: the fade step per sample for a fade time, as SetFadeTime computes it before its
+    // sign is applied.
+    [[nodiscard]] static float ComputeFadeStep(double sampleRate, double fadeTimeMs,
+                                               int32_t latency) noexcept;
+
+    virtual ~CFilterBypassManagerBase() = default;
+
+    // Not RT: binds filter, tells it the bypass state, reads its latency and layout and sizes
+    // the wet buffers and delay lines for blocks up to maxBlockSize (below 1: sized per block);
+    // the fade settles.
+    void Initialize(IFilter* filter, double sampleRate, int32_t maxBlockSize);
+    // RT: starts a fade when the state changes after a first non-empty block and the fade time
+    // is positive; reverses a fade in progress; otherwise switches at the next block.
+    void SetBypass(bool bypassed) noexcept;
+    // RT: milliseconds; 0 or less makes every switch immediate.
+    void SetFadeTime(double fadeTimeMs) noexcept;
+    // RT: settles at once on the current state.
+    void ResetFade() noexcept;
+    void SetSpilloverAlways(bool enabled) noexcept { spilloverAlways = enabled; }
+    void SetSilentDryPath(bool enabled) noexcept { silentDryPath = enabled; }
+
+    [[nodiscard]] int32_t GetLatency() const noexcept { return latency; }
+    [[nodiscard]] bool HasBypassSpillover() const noexcept;
+    // Bypassed, settled, and adding nothing of the filter's own (no spill-over, or the filter's
+    // silent processing produced nothing in the last block).
+    [[nodiscard]] bool IsFullyBypassed() const noexcept;
+    [[nodiscard]] bool IsBypassed() const noexcept { return !active; }
+    [[nodiscard]] bool IsFading() const noexcept { return fadeState == kFading; }
+    [[nodiscard]] float GetGain() const noexcept { return gain; }
+    [[nodiscard]] float GetStep() const noexcept { return step; }
+
+    // RT: one block through the filter or around it. Without a bound filter the outputs are
+    // left as they are.
+    void Process(const CProcessContext& context) noexcept;
+    // RT: one block of silent input; returns whether the filter computed output (the last
+    // result, unchanged without a bound filter).
+    bool ProcessSilence(const CProcessContext& context) noexcept;
+
+protected:
+    explicit CFilterBypassManagerBase(CDynamicAudioStreams& wetStreams) noexcept
+        : wet(&wetStreams)
+    {
+    }
+    // Not RT: every field of other, delay lines with their samples; the wet buffers are the
+    // caller's own and are sized again by the next Initialize or block.
+    CFilterBypassManagerBase(const CFilterBypassManagerBase& other,
+                             CDynamicAudioStreams& wetStreams);
+    CFilterBypassManagerBase& operator=(const CFilterBypassManagerBase&) = delete;
+
+private:
+    static constexpr int32_t kSettled = 1;
+    static constexpr int32_t kFading = 0;
+
+    // The context the filter sees: MIDI redirected around a bypassed filter that asks for it.
+    [[nodiscard]] CProcessContext PrepareContext(const CProcessContext& context) noexcept;
+    void CheckLatency() noexcept;
+    [[nodiscard]] const IConstAudioStreams& BuildDry(const IConstAudioStreams* inputs,
+                                                     int32_t samplesCount) noexcept;
+    void DelayInput(const IConstAudioStreams* inputs, int32_t samplesCount) noexcept;
+    [[nodiscard]] const IConstAudioStreams& FitToLayout(const IConstAudioStreams& source) noexcept;
+    void PrepareWet(int32_t count, int32_t samplesCount) noexcept;
+    void MixFade(const IConstAudioStreams& dry, IAudioStreams* outputs, int32_t samplesCount,
+                 bool spill) noexcept;
+    void MixBypassed(const IConstAudioStreams& dry, IAudioStreams* outputs,
+                     int32_t samplesCount, bool spill) noexcept;
+    void GetLayout(int32_t& inputs, int32_t& outputs) const noexcept;
+
+    bool processed = false;
+    CDynamicAudioStreams* wet;
+    double sampleRate = 0.0;
+    int32_t fadeState = kSettled;
+    float gain = 1.0f;
+    float step = 0.0f;
+    double fadeTimeMs = 0.0;
+    bool active = true;
+    IFilter* filter = nullptr;
+    CEmptyStreams silentInputs{1, 1};
+    CDynamicAudioStreams delayLines;
+    CAudioStreamsMapper dryView;
+    int32_t latency = 0;
+    bool spilloverAlways = false;
+    bool silentDryPath = false;
+    bool lastResult = false;
+    CDummyMidiTarget discardedMIDI;
+    CNoMIDIEvents noMIDIEvents;
+};
+
+// The manager with its own wet buffers: owned by aggregate items and by the plug-in core.
+class CFilterBypassManager : public CFilterBypassManagerBase
+{
+public:
+    CFilterBypassManager() noexcept : CFilterBypassManagerBase(wetStreams) {}
+    CFilterBypassManager(const CFilterBypassManager& other)
+        : CFilterBypassManagerBase(other, wetStreams)
+    {
+    }
+    ~CFilterBypassManager() override = default;
+
+private:
+    // Constructed after the base, which only stores its address until Initialize.
+    CDynamicAudioStreams wetStreams;
+};
+
+} // namespace Mirren::Audio::DSP
