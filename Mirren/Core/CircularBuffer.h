@@ -1,0 +1,88 @@
+// A power-of-two ring of samples with a write position: the history of one channel of a latency
+// delay, indexed with a mask so that the per-sample path never divides or branches.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+
+namespace Mirren::Core
+{
+
+// Lengths are 0 or a power of two of at least 2. Storage added by a change of length is not
+// cleared: its owner clears it. Owned by one thread; not locked.
+template<class T>
+class TCircularBuffer
+{
+public:
+    // Not RT: a ring of RoundLength(length) elements.
+    explicit TCircularBuffer(int32_t length = 0) { SetCount(length); }
+    // Not RT: same length, write position and elements.
+    TCircularBuffer(const TCircularBuffer& other) : position(other.position)
+    {
+        SetCount(other.length);
+        std::copy_n(other.data.get(), length, data.get());
+    }
+    TCircularBuffer& operator=(const TCircularBuffer&) = delete;
+
+    // The length a request is rounded to: 0 stays 0, 1 becomes 2, a power of two stays, any
+    // other value becomes the next power of two (3 gives 4, 513 gives 1024).
+    [[nodiscard]] static constexpr int32_t RoundLength(int32_t requested) noexcept
+    {
+        if (requested <= 0)
+            return 0;
+        if (requested == 1)
+            return 2;
+        return static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(requested)));
+    }
+
+    [[nodiscard]] int32_t GetCount() const noexcept { return length; }
+    // Not RT: resizes to RoundLength(count); an unchanged length does nothing, any other
+    // replaces the storage (uninitialised). The write position is kept.
+    void SetCount(int32_t count)
+    {
+        const int32_t rounded = RoundLength(count);
+        if (rounded == length)
+            return;
+        data = rounded > 0 ? std::make_unique_for_overwrite<T[]>(static_cast<size_t>(rounded))
+                           : nullptr;
+        length = rounded;
+        mask = rounded > 0 ? rounded - 1 : 0;
+    }
+
+    // RT: zeroes every element and moves the write position to 0.
+    void Clear() noexcept
+    {
+        std::fill_n(data.get(), length, T{});
+        position = 0;
+    }
+
+    [[nodiscard]] T* GetData() noexcept { return data.get(); }
+    [[nodiscard]] const T* GetData() const noexcept { return data.get(); }
+    [[nodiscard]] int32_t GetMask() const noexcept { return mask; }
+    // Index of the most recently written element.
+    [[nodiscard]] int32_t GetPosition() const noexcept { return position; }
+    void SetPosition(int32_t newPosition) noexcept { position = newPosition & mask; }
+
+    // RT: advances the write position and stores value there.
+    void Push(T value) noexcept
+    {
+        position = (position + 1) & mask;
+        data[position] = value;
+    }
+    // RT: the element written delay pushes ago (0 is the latest); masked, so a delay beyond the
+    // length wraps instead of reading outside the ring.
+    [[nodiscard]] T GetDelayed(int32_t delay) const noexcept
+    {
+        return data[(position - delay) & mask];
+    }
+
+private:
+    std::unique_ptr<T[]> data;
+    int32_t mask = 0;
+    int32_t position = 0;
+    int32_t length = 0;
+};
+
+} // namespace Mirren::Core
