@@ -75,9 +75,9 @@ void CMTEventProvider::AddListener(Core::ICommand* listener)
 void CMTEventProvider::RemoveListener(Core::ICommand& listener)
 {
     std::unique_lock lock(mutex);
-    const auto entry =
-        std::find_if(entries.begin(), entries.end(), [&listener](const SEntry& e)
-                     { return e.listener == &listener && !e.isRemoved; });
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&listener](const SEntry& e)
+                                    { return e.listener == &listener && !e.isRemoved; });
     if (entry == entries.end())
         return;
     if (entry->numRuns == 0)
@@ -143,7 +143,8 @@ Core::ICommand* CMTEventProvider::FinishRunAndStartNext(SWalk& walk)
     if (walk.isEnding)
         return nullptr;
     // Entries running on this thread are further up its stack and never re-entered.
-    next = std::find_if(next, entries.end(), [&](const SEntry& e)
+    next = std::find_if(next, entries.end(),
+                        [&](const SEntry& e)
                         { return !e.isRemoved && !IsRunningOnThread(e, walk.thread); });
     if (next == entries.end())
         return nullptr;

@@ -56,7 +56,10 @@ public:
     CBoundedRun& operator=(const CBoundedRun&) = delete;
     ~CBoundedRun() { thread.join(); }
 
-    [[nodiscard]] bool Finished() { return done.wait_for(kStuckTimeout) == std::future_status::ready; }
+    [[nodiscard]] bool Finished()
+    {
+        return done.wait_for(kStuckTimeout) == std::future_status::ready;
+    }
 
 private:
     std::future<void> done;

@@ -27,7 +27,8 @@ using Mirren::DataModel::Objects::IConstCurveInfo;
 using Mirren::Math::CConstantFunction;
 using Mirren::Math::IFunction;
 
-using CCurveFactory = TMTRefCountCaptureObjectFactory<const IFunction&, IConstCurveInfo, CCurveInfo>;
+using CCurveFactory =
+    TMTRefCountCaptureObjectFactory<const IFunction&, IConstCurveInfo, CCurveInfo>;
 
 // Long next to a read, short enough that a read that waits for it still finishes the run.
 constexpr auto kSlowCloneTime = std::chrono::microseconds(200);
