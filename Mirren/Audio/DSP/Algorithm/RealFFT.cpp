@@ -4,6 +4,7 @@
 
 #include "Mirren/Audio/DSP/Algorithm/RealFFTKernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -14,81 +15,11 @@ namespace Mirren::Audio::DSP::Algorithm
 namespace
 {
 
-using Detail::BitReverse;
-using Detail::BitReverseWithTable;
 using Detail::CTableTwiddles;
-using Detail::RealPostProcess;
-using Detail::RealPreProcess;
-using Detail::SplitRadix;
+using Detail::kChunkWeights;
+using Detail::Log2;
 using Detail::TComputedTwiddles;
-
-// The recurrence of the real-stage weights restarts from exact values this often, as the
-// complex stages do once per twiddle chunk.
-constexpr size_t kWeightRestart = 64;
-
-// Weights ½(1 − sin(2πk/n)) and ½cos(2πk/n), advanced by rotation, for k = 1, 2, … in turn.
-class CComputedWeights
-{
-public:
-    explicit CComputedWeights(size_t n)
-        : step(static_cast<float>(2.0 * std::numbers::pi) / static_cast<float>(n)),
-          stepCos(std::cos(step)), stepSin(std::sin(step))
-    {
-    }
-
-    void operator()(size_t k, float& wkr, float& wki) noexcept
-    {
-        if (k == 1 || k % kWeightRestart == 0)
-        {
-            const float angle = step * static_cast<float>(k);
-            c = std::cos(angle);
-            s = std::sin(angle);
-        }
-        wkr = 0.5f - 0.5f * s;
-        wki = 0.5f * c;
-        const float nextC = c * stepCos - s * stepSin;
-        s = s * stepCos + c * stepSin;
-        c = nextC;
-    }
-
-private:
-    const float step;
-    const float stepCos;
-    const float stepSin;
-    float c = 1.0f;
-    float s = 0.0f;
-};
-
-// Weights read from the cosine table, which holds ½cos(2πi/(4·nc)) at i (except at 0), so a
-// length below the one it was built for reads every (4·nc/n)-th entry.
-class CTableWeights
-{
-public:
-    CTableWeights(const double* table, size_t tableLength, size_t n)
-        : table(table), tableLength(tableLength), stride(4 * tableLength / n)
-    {
-    }
-
-    void operator()(size_t k, double& wkr, double& wki) const noexcept
-    {
-        const size_t i = k * stride;
-        wkr = 0.5 - table[tableLength - i];
-        wki = table[i];
-    }
-
-private:
-    const double* table;
-    size_t tableLength;
-    size_t stride;
-};
-
-int Log2(size_t n) noexcept
-{
-    int bits = 0;
-    while ((size_t{1} << bits) < n)
-        ++bits;
-    return bits;
-}
+using Detail::TComplexVector;
 
 // Twiddles of a stage of 8·h points (h = its table length / 2) from the formulas, δ = π/(4h).
 void BuildFirstTwiddles(double* w, size_t h) noexcept
@@ -203,23 +134,91 @@ void PrepareTables(size_t n, int* ip, double* w) noexcept
         BuildCosineTable(n / 4, ip, w + twiddleCount);
 }
 
+// Bins k and n/2 − k of the real stage; the pre-processing uses the conjugate weight.
+template<typename T, bool IsPre>
+void RealPair(T* a, size_t half, size_t k, T wkr, T wki) noexcept
+{
+    T* zk = a + 2 * k;
+    T* zm = a + 2 * (half - k);
+    const T signedWki = IsPre ? -wki : wki;
+    const T dr = zk[0] - zm[0];
+    const T di = zk[1] + zm[1];
+    const T tr = wkr * dr - signedWki * di;
+    const T ti = wkr * di + signedWki * dr;
+    zk[0] -= tr;
+    zk[1] -= ti;
+    zm[0] += tr;
+    zm[1] -= ti;
+}
+
+// The real stage of a transform of n > 4 samples: the n/2-point complex transform of the even
+// and odd samples packed as (re, im) becomes the spectrum of the real signal (post-processing),
+// or back, up to the factor 2 of the DC pair, which the caller handles (pre-processing). Bins k
+// and n/2 − k combine with the weight ½(1 − sin(2πk/n)) + i·½cos(2πk/n), for 1 ≤ k < n/4.
+template<typename T, bool IsPre, typename Supply>
+void RealStage(T* a, size_t n, const Supply& supply) noexcept
+{
+    using CV = TComplexVector<T>;
+    using V = typename CV::V;
+    constexpr size_t kWidth = CV::kWidth;
+    const size_t half = n / 2;
+    const size_t quarter = n / 4;
+    T wr[kChunkWeights];
+    T wi[kChunkWeights];
+    size_t k = 1;
+    // With two points a register, bin 1 goes alone, so that the register pairs that follow
+    // end just before the middle bin.
+    if constexpr (CV::kLanes == 2)
+    {
+        supply.Weights(n, 1, 1, wr, wi);
+        RealPair<T, IsPre>(a, half, 1, wr[0], wi[0]);
+        k = 2;
+    }
+    alignas(16) T weights[kChunkWeights / CV::kLanes * 2 * kWidth];
+    while (k < quarter)
+    {
+        const size_t count = std::min(kChunkWeights, quarter - k);
+        supply.Weights(n, k, count, wr, wi);
+        for (size_t i = 0; i < count; ++i)
+        {
+            T* group = weights + (i / CV::kLanes) * 2 * kWidth;
+            Detail::PutFactor<T, IsPre>(group, group + kWidth, i % CV::kLanes, wr[i], wi[i]);
+        }
+        for (size_t g = 0; g < count / CV::kLanes; ++g)
+        {
+            const size_t first = k + g * CV::kLanes;
+            T* pk = a + 2 * first;
+            // The partner bins, highest first, reversed into the order of pk's.
+            T* pm = a + 2 * (half - first - (CV::kLanes - 1));
+            const V zk = CV::Load(pk);
+            const V zm = CV::Reverse(CV::Load(pm));
+            const V d = CV::Sub(zk, CV::Conj(zm));
+            const V t = CV::Mul(d, CV::LoadAligned(weights + 2 * g * kWidth),
+                                CV::LoadAligned(weights + (2 * g + 1) * kWidth));
+            CV::Store(pk, CV::Sub(zk, t));
+            CV::Store(pm, CV::Reverse(CV::Add(zm, CV::Conj(t))));
+        }
+        k += count;
+    }
+}
+
 // The packed forward transform around a complex one of n/2 points.
-template<typename T, typename Complex, typename Weights>
-void Forward(size_t n, T* a, Complex&& complexTransform, Weights& weights) noexcept
+template<typename T, typename Supply>
+void Forward(size_t n, T* a, const Supply& supply) noexcept
 {
     if (n > 2)
     {
-        complexTransform(false);
+        Detail::ComplexTransform<T, false>(a, n / 2, supply);
         if (n > 4)
-            RealPostProcess(a, n, weights);
+            RealStage<T, false>(a, n, supply);
     }
     const T dc = a[0] + a[1];
     a[1] = a[0] - a[1];
     a[0] = dc;
 }
 
-template<typename T, typename Complex, typename Weights>
-void Inverse(size_t n, T* a, Complex&& complexTransform, Weights& weights) noexcept
+template<typename T, typename Supply>
+void Inverse(size_t n, T* a, const Supply& supply) noexcept
 {
     const T nyquist = (a[0] - a[1]) / T(2);
     a[0] -= nyquist;
@@ -227,8 +226,8 @@ void Inverse(size_t n, T* a, Complex&& complexTransform, Weights& weights) noexc
     if (n > 2)
     {
         if (n > 4)
-            RealPreProcess(a, n, weights);
-        complexTransform(true);
+            RealStage<T, true>(a, n, supply);
+        Detail::ComplexTransform<T, true>(a, n / 2, supply);
     }
 }
 
@@ -237,17 +236,11 @@ void Inverse(size_t n, T* a, Complex&& complexTransform, Weights& weights) noexc
 void RealFFTNoTables(int n, int direction, float* a) noexcept
 {
     const size_t length = static_cast<size_t>(n);
-    const size_t points = length / 2;
-    const TComputedTwiddles<float> twiddles;
-    auto complexTransform = [&](bool isInverse) {
-        SplitRadix(a, points, twiddles, isInverse);
-        BitReverse(a, points);
-    };
-    CComputedWeights weights(length);
+    const TComputedTwiddles<float> supply;
     if (direction >= 0)
-        Forward(length, a, complexTransform, weights);
+        Forward(length, a, supply);
     else
-        Inverse(length, a, complexTransform, weights);
+        Inverse(length, a, supply);
 }
 
 void RealFFTWithTables(int n, int direction, double* a, int* ip, double* w) noexcept
@@ -255,20 +248,11 @@ void RealFFTWithTables(int n, int direction, double* a, int* ip, double* w) noex
     const size_t length = static_cast<size_t>(n);
     PrepareTables(length, ip, w);
     const size_t twiddleCount = static_cast<size_t>(ip[0]);
-    const size_t points = length / 2;
-    const CTableTwiddles twiddles(w, twiddleCount);
-    auto complexTransform = [&](bool isInverse) {
-        SplitRadix(a, points, twiddles, isInverse);
-        if (twiddleCount / 2 > 4 && points >= 4)
-            BitReverseWithTable(a, Log2(points), ip + 2, Log2(2 * twiddleCount) / 2);
-        else
-            BitReverse(a, points);
-    };
-    CTableWeights weights(w + twiddleCount, static_cast<size_t>(ip[1]), length);
+    const CTableTwiddles supply(w, twiddleCount, w + twiddleCount, static_cast<size_t>(ip[1]));
     if (direction >= 0)
-        Forward(length, a, complexTransform, weights);
+        Forward(length, a, supply);
     else
-        Inverse(length, a, complexTransform, weights);
+        Inverse(length, a, supply);
 }
 
 } // namespace Mirren::Audio::DSP::Algorithm

@@ -1,294 +1,191 @@
-// The stages shared by the real transforms of both precisions: a depth-first split-radix complex
-// transform, the bit-reversal permutation and the real post- and pre-processing. Internal to the
-// transform sources; callers use RealFFT.h or OouraFFT.h.
+// The complex stages shared by the real transforms of both precisions: radix-4 decimation in
+// frequency on SSE2 registers, breadth first over the whole array while a stage is longer than
+// a leaf, so that every block of a stage shares one run of factors, then depth first within
+// leaves that stay in the first-level cache. Internal to the transform sources; callers use
+// RealFFT.h or OouraFFT.h.
 #pragma once
 
+#include "Mirren/Audio/DSP/Algorithm/RealFFTPermutation.h"
+#include "Mirren/Audio/DSP/Algorithm/RealFFTTwiddles.h"
+#include "Mirren/Audio/DSP/Algorithm/RealFFTVector.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <numbers>
-#include <utility>
 
 namespace Mirren::Audio::DSP::Algorithm::Detail
 {
 
-// Twiddles are produced a chunk at a time into arrays on the stack, so that the butterfly loop
-// reads plain arrays whatever their source. The computed supply also restarts its recurrence
-// from exact values at every chunk, which bounds the error that the recurrence accumulates.
-inline constexpr size_t kTwiddleChunk = 64;
+// Points of the largest leaf: 512 values, 4 KiB in double precision.
+inline constexpr size_t kLeafPoints = 256;
+// Factors of every stage of the largest leaf: stages of 256, 64 and 16 points.
+inline constexpr size_t kLeafFactors = kLeafPoints / 4 + kLeafPoints / 16 + kLeafPoints / 64;
 
-// Factors of exponents e0 … e0 + count − 1 of a stage of M points: W^e and W^3e with
-// W = e^(2πi/M), as cosine and sine.
+// A group holds, for the points of one register, the factors W^e, W^2e and W^3e, each as a
+// real and an imaginary register (see TComplexVector).
 template<typename T>
-struct TTwiddleChunk
-{
-    T c1[kTwiddleChunk];
-    T s1[kTwiddleChunk];
-    T c3[kTwiddleChunk];
-    T s3[kTwiddleChunk];
-};
+inline constexpr size_t kGroupValues = 6 * TComplexVector<T>::kWidth;
 
-// Twiddles evaluated during the call, in the working precision only.
-template<typename T>
-class TComputedTwiddles
+// One factor into the register-shaped pair (re, im); the inverse conjugates it.
+template<typename T, bool IsInverse>
+void PutFactor(T* re, T* im, size_t lane, T c, T s) noexcept
 {
-public:
-    void Fill(TTwiddleChunk<T>& chunk, size_t points, size_t e0, size_t count) const noexcept
+    const T signedSin = IsInverse ? -s : s;
+    re[2 * lane] = c;
+    re[2 * lane + 1] = c;
+    im[2 * lane] = -signedSin;
+    im[2 * lane + 1] = signedSin;
+}
+
+// Factors of exponents e0 … e0 + count − 1 of a stage of `points` into count / lanes groups.
+template<typename T, bool IsInverse, typename Supply>
+void FillGroups(const Supply& supply, size_t points, size_t e0, size_t count, T* groups) noexcept
+{
+    using CV = TComplexVector<T>;
+    T c1[kChunkFactors];
+    T s1[kChunkFactors];
+    T c3[kChunkFactors];
+    T s3[kChunkFactors];
+    supply.Factors(points, e0, count, c1, s1, c3, s3);
+    for (size_t i = 0; i < count; ++i)
     {
-        const T step = static_cast<T>(2.0 * std::numbers::pi) / static_cast<T>(points);
-        const T start = step * static_cast<T>(e0);
-        const T stepCos = std::cos(step);
-        const T stepSin = std::sin(step);
-        const T step3Cos = std::cos(step * T(3));
-        const T step3Sin = std::sin(step * T(3));
-        T c1 = std::cos(start);
-        T s1 = std::sin(start);
-        T c3 = std::cos(start * T(3));
-        T s3 = std::sin(start * T(3));
-        for (size_t i = 0; i < count; ++i)
+        T* group = groups + (i / CV::kLanes) * kGroupValues<T>;
+        const size_t lane = i % CV::kLanes;
+        const T c2 = c1[i] * c1[i] - s1[i] * s1[i];
+        const T s2 = T(2) * c1[i] * s1[i];
+        PutFactor<T, IsInverse>(group, group + CV::kWidth, lane, c1[i], s1[i]);
+        PutFactor<T, IsInverse>(group + 2 * CV::kWidth, group + 3 * CV::kWidth, lane, c2, s2);
+        PutFactor<T, IsInverse>(group + 4 * CV::kWidth, group + 5 * CV::kWidth, lane, c3[i],
+                                s3[i]);
+    }
+}
+
+// The factors of the 8-point stage, which are constants.
+template<typename T, bool IsInverse>
+void FillEightPointGroups(T* groups) noexcept
+{
+    struct CEighth
+    {
+        void Factors(size_t, size_t, size_t, T* c1, T* s1, T* c3, T* s3) const noexcept
         {
-            chunk.c1[i] = c1;
-            chunk.s1[i] = s1;
-            chunk.c3[i] = c3;
-            chunk.s3[i] = s3;
-            const T nextC1 = c1 * stepCos - s1 * stepSin;
-            s1 = s1 * stepCos + c1 * stepSin;
-            c1 = nextC1;
-            const T nextC3 = c3 * step3Cos - s3 * step3Sin;
-            s3 = s3 * step3Cos + c3 * step3Sin;
-            c3 = nextC3;
+            const T root = static_cast<T>(std::numbers::sqrt2 / 2.0);
+            c1[0] = T(1);
+            s1[0] = T(0);
+            c3[0] = T(1);
+            s3[0] = T(0);
+            c1[1] = root;
+            s1[1] = root;
+            c3[1] = -root;
+            s3[1] = root;
         }
-    }
-};
-
-// Twiddles read from the caller's split-radix table (see RealFFT.h): the table of a stage of M
-// points holds M/4 entries and starts at nw − M/2, so one table built for the largest length
-// serves every smaller one. Only even exponents up to M/8 are stored; odd ones are the mean of
-// their neighbours scaled by the stored 1/(2·cos), and exponents above M/8 mirror those below.
-class CTableTwiddles
-{
-public:
-    CTableTwiddles(const double* twiddles, size_t twiddleCount)
-        : twiddles(twiddles), twiddleCount(twiddleCount)
-    {
-    }
-
-    void Fill(TTwiddleChunk<double>& chunk, size_t points, size_t e0, size_t count) const noexcept
-    {
-        const double* table = points >= 8 ? twiddles + (twiddleCount - points / 2) : nullptr;
-        for (size_t i = 0; i < count; ++i)
-        {
-            const Factors f = At(table, points, e0 + i);
-            chunk.c1[i] = f.c1;
-            chunk.s1[i] = f.s1;
-            chunk.c3[i] = f.c3;
-            chunk.s3[i] = f.s3;
-        }
-    }
-
-private:
-    struct Factors
-    {
-        double c1;
-        double s1;
-        double c3;
-        double s3;
     };
+    FillGroups<T, IsInverse>(CEighth{}, 8, 0, 2, groups);
+}
 
-    static Factors AtEven(const double* table, size_t points, size_t e) noexcept
-    {
-        const size_t eighth = points / 8;
-        if (e == 0)
-            return {1.0, 0.0, 1.0, 0.0};
-        if (e == eighth)
-            return {table[1], table[1], -table[1], table[1]};
-        const size_t j = 2 * e;
-        return {table[j], table[j + 1], table[j + 2], -table[j + 3]};
-    }
-
-    static Factors At(const double* table, size_t points, size_t e) noexcept
-    {
-        const size_t eighth = points / 8;
-        if (e > eighth)
-        {
-            const Factors m = At(table, points, points / 4 - e);
-            return {m.s1, m.c1, -m.s3, -m.c3};
-        }
-        if (e % 2 == 0 || e == eighth)
-            return AtEven(table, points, e);
-        // The 16-point table stores its one odd factor directly.
-        if (points == 16)
-            return {table[2], table[3], table[3], table[2]};
-        const Factors lo = AtEven(table, points, e - 1);
-        const Factors hi = AtEven(table, points, e + 1);
-        return {(lo.c1 + hi.c1) * table[2], (lo.s1 + hi.s1) * table[2],
-                (lo.c3 + hi.c3) * table[3], (lo.s3 + hi.s3) * table[3]};
-    }
-
-    const double* twiddles;
-    size_t twiddleCount;
-};
-
-// Decimation in frequency over M complex points stored as (re, im) pairs, with the kernel
-// e^(sign·2πi·j·k/M); the result is left in bit-reversed order. Depth first, so that the
-// sub-transforms of a large length work within the cache.
-template<typename T, typename Twiddles>
-void SplitRadix(T* a, size_t points, const Twiddles& twiddles, bool isInverse) noexcept
+// One radix-4 step over `groupCount` registers of each quarter of a block: quarter 0 receives
+// the sum, quarters 1, 2 and 3 the outputs 2, 1 and 3 times W^2e, W^e and W^3e, which leaves
+// the block's result in bit-reversed order.
+template<typename T, bool IsInverse>
+void Radix4Butterflies(T* p, size_t quarterValues, const T* groups, size_t groupCount) noexcept
 {
+    using CV = TComplexVector<T>;
+    using V = typename CV::V;
+    constexpr size_t w = CV::kWidth;
+    for (size_t g = 0; g < groupCount; ++g, p += w, groups += kGroupValues<T>)
+    {
+        const V x0 = CV::Load(p);
+        const V x1 = CV::Load(p + quarterValues);
+        const V x2 = CV::Load(p + 2 * quarterValues);
+        const V x3 = CV::Load(p + 3 * quarterValues);
+        const V s02 = CV::Add(x0, x2);
+        const V d02 = CV::Sub(x0, x2);
+        const V s13 = CV::Add(x1, x3);
+        const V d13 = CV::template MulI<IsInverse>(CV::Sub(x1, x3));
+        CV::Store(p, CV::Add(s02, s13));
+        CV::Store(p + quarterValues, CV::Mul(CV::Sub(s02, s13), CV::LoadAligned(groups + 2 * w),
+                                             CV::LoadAligned(groups + 3 * w)));
+        CV::Store(p + 2 * quarterValues, CV::Mul(CV::Add(d02, d13), CV::LoadAligned(groups),
+                                                 CV::LoadAligned(groups + w)));
+        CV::Store(p + 3 * quarterValues, CV::Mul(CV::Sub(d02, d13),
+                                                 CV::LoadAligned(groups + 4 * w),
+                                                 CV::LoadAligned(groups + 5 * w)));
+    }
+}
+
+// A stage longer than a leaf over every block of the array, a run of factors at a time.
+template<typename T, bool IsInverse, typename Supply>
+void UpperStage(T* a, size_t points, size_t stagePoints, const Supply& supply) noexcept
+{
+    using CV = TComplexVector<T>;
+    alignas(16) T groups[kChunkFactors / CV::kLanes * kGroupValues<T>];
+    const size_t quarter = stagePoints / 4;
+    for (size_t e0 = 0; e0 < quarter; e0 += kChunkFactors)
+    {
+        const size_t count = std::min(kChunkFactors, quarter - e0);
+        FillGroups<T, IsInverse>(supply, stagePoints, e0, count, groups);
+        for (size_t block = 0; block < points; block += stagePoints)
+            Radix4Butterflies<T, IsInverse>(a + 2 * (block + e0), 2 * quarter, groups,
+                                            count / CV::kLanes);
+    }
+}
+
+// Every remaining stage of one leaf: radix-4 steps down to 16 points, then the fixed 8-point
+// kernel (a radix-4 step and the pairs) or the 4-point one.
+template<typename T, bool IsInverse>
+void LeafTransform(T* a, size_t leafPoints, const T* leafGroups, const T* eightPointGroups) noexcept
+{
+    using CV = TComplexVector<T>;
+    size_t stagePoints = leafPoints;
+    for (; stagePoints >= 16; stagePoints /= 4)
+    {
+        const size_t groupCount = stagePoints / 4 / CV::kLanes;
+        for (size_t block = 0; block < leafPoints; block += stagePoints)
+            Radix4Butterflies<T, IsInverse>(a + 2 * block, stagePoints / 2, leafGroups,
+                                            groupCount);
+        leafGroups += groupCount * kGroupValues<T>;
+    }
+    if (stagePoints == 8)
+    {
+        for (size_t block = 0; block < leafPoints; block += 8)
+            Radix4Butterflies<T, IsInverse>(a + 2 * block, 4, eightPointGroups, 2 / CV::kLanes);
+        CV::Radix2Pairs(a, leafPoints / 2);
+    }
+    else if (stagePoints == 4)
+    {
+        CV::template Radix4Quads<IsInverse>(a, leafPoints / 4);
+    }
+    else if (stagePoints == 2)
+    {
+        CV::Radix2Pairs(a, 1);
+    }
+}
+
+// The complex transform of `points` points stored as (re, im) pairs, with the kernel
+// e^(±2πi·j·k/points), + forward; the result in natural order.
+template<typename T, bool IsInverse, typename Supply>
+void ComplexTransform(T* a, size_t points, const Supply& supply) noexcept
+{
+    using CV = TComplexVector<T>;
     if (points < 2)
         return;
-    if (points == 2)
+    size_t leafPoints = points;
+    while (leafPoints > kLeafPoints)
     {
-        const T r = a[0] - a[2];
-        const T i = a[1] - a[3];
-        a[0] += a[2];
-        a[1] += a[3];
-        a[2] = r;
-        a[3] = i;
-        return;
+        UpperStage<T, IsInverse>(a, points, leafPoints, supply);
+        leafPoints /= 4;
     }
-    const size_t quarter = points / 4;
-    const T sign = isInverse ? T(-1) : T(1);
-    TTwiddleChunk<T> chunk;
-    for (size_t e0 = 0; e0 < quarter; e0 += kTwiddleChunk)
+    alignas(16) T leafGroups[kLeafFactors / CV::kLanes * kGroupValues<T>];
+    T* next = leafGroups;
+    for (size_t stagePoints = leafPoints; stagePoints >= 16; stagePoints /= 4)
     {
-        const size_t count = std::min(kTwiddleChunk, quarter - e0);
-        twiddles.Fill(chunk, points, e0, count);
-        T* p0 = a + 2 * e0;
-        T* p1 = p0 + 2 * quarter;
-        T* p2 = p1 + 2 * quarter;
-        T* p3 = p2 + 2 * quarter;
-        for (size_t i = 0; i < count; ++i)
-        {
-            const size_t k = 2 * i;
-            const T dr02 = p0[k] - p2[k];
-            const T di02 = p0[k + 1] - p2[k + 1];
-            const T dr13 = p1[k] - p3[k];
-            const T di13 = p1[k + 1] - p3[k + 1];
-            p0[k] += p2[k];
-            p0[k + 1] += p2[k + 1];
-            p1[k] += p3[k];
-            p1[k + 1] += p3[k + 1];
-            // sign·i times the difference of the odd quarters.
-            const T rotR = -sign * di13;
-            const T rotI = sign * dr13;
-            const T u1r = dr02 + rotR;
-            const T u1i = di02 + rotI;
-            const T u3r = dr02 - rotR;
-            const T u3i = di02 - rotI;
-            const T c1 = chunk.c1[i];
-            const T s1 = sign * chunk.s1[i];
-            const T c3 = chunk.c3[i];
-            const T s3 = sign * chunk.s3[i];
-            p2[k] = u1r * c1 - u1i * s1;
-            p2[k + 1] = u1r * s1 + u1i * c1;
-            p3[k] = u3r * c3 - u3i * s3;
-            p3[k + 1] = u3r * s3 + u3i * c3;
-        }
+        FillGroups<T, IsInverse>(supply, stagePoints, 0, stagePoints / 4, next);
+        next += stagePoints / 4 / CV::kLanes * kGroupValues<T>;
     }
-    SplitRadix(a, points / 2, twiddles, isInverse);
-    SplitRadix(a + 4 * quarter, quarter, twiddles, isInverse);
-    SplitRadix(a + 6 * quarter, quarter, twiddles, isInverse);
-}
-
-template<typename T>
-void SwapPoints(T* a, size_t i, size_t j) noexcept
-{
-    std::swap(a[2 * i], a[2 * j]);
-    std::swap(a[2 * i + 1], a[2 * j + 1]);
-}
-
-// Bit reversal of M points with a counter that increments in reversed bit order.
-template<typename T>
-void BitReverse(T* a, size_t points) noexcept
-{
-    size_t r = 0;
-    for (size_t i = 0; i < points; ++i)
-    {
-        if (i < r)
-            SwapPoints(a, i, r);
-        size_t bit = points >> 1;
-        while (bit != 0 && (r & bit) != 0)
-        {
-            r ^= bit;
-            bit >>= 1;
-        }
-        r |= bit;
-    }
-}
-
-// Bit reversal of 2^bits points through a table that reverses tableBits ≥ bits/2 bits: the
-// index is cut into a high half, an optional middle bit and a low half, each reversed alone.
-template<typename T>
-void BitReverseWithTable(T* a, int bits, const int* table, int tableBits) noexcept
-{
-    const int half = bits / 2;
-    const int shift = tableBits - half;
-    const size_t halfCount = size_t{1} << half;
-    const int middleBits = bits - 2 * half;
-    for (size_t middle = 0; middle < (size_t{1} << middleBits); ++middle)
-    {
-        for (size_t high = 0; high < halfCount; ++high)
-        {
-            const size_t reversedHigh = static_cast<size_t>(table[high]) >> shift;
-            for (size_t low = 0; low < halfCount; ++low)
-            {
-                const size_t reversedLow = static_cast<size_t>(table[low]) >> shift;
-                const size_t i = (((high << middleBits) | middle) << half) | low;
-                const size_t r = (((reversedLow << middleBits) | middle) << half) | reversedHigh;
-                if (i < r)
-                    SwapPoints(a, i, r);
-            }
-        }
-    }
-}
-
-// The real stage of a transform of n samples: the n/2-point complex transform of the even and
-// odd samples packed as (re, im) is turned into the spectrum of the real signal, or back.
-// weights(k, wkr, wki) gives ½(1 − sin(2πk/n)) and ½cos(2πk/n) for 1 ≤ k < n/4.
-template<typename T, typename Weights>
-void RealPostProcess(T* a, size_t n, Weights& weights) noexcept
-{
-    const size_t half = n / 2;
-    for (size_t k = 1; k < n / 4; ++k)
-    {
-        T wkr;
-        T wki;
-        weights(k, wkr, wki);
-        T* zk = a + 2 * k;
-        T* zm = a + 2 * (half - k);
-        const T dr = zk[0] - zm[0];
-        const T di = zk[1] + zm[1];
-        const T tr = wkr * dr - wki * di;
-        const T ti = wkr * di + wki * dr;
-        zk[0] -= tr;
-        zk[1] -= ti;
-        zm[0] += tr;
-        zm[1] -= ti;
-    }
-}
-
-// The inverse of RealPostProcess up to the factor 2 of the DC pair, which the caller handles.
-template<typename T, typename Weights>
-void RealPreProcess(T* a, size_t n, Weights& weights) noexcept
-{
-    const size_t half = n / 2;
-    for (size_t k = 1; k < n / 4; ++k)
-    {
-        T wkr;
-        T wki;
-        weights(k, wkr, wki);
-        T* zk = a + 2 * k;
-        T* zm = a + 2 * (half - k);
-        const T dr = zk[0] - zm[0];
-        const T di = zk[1] + zm[1];
-        const T tr = wkr * dr + wki * di;
-        const T ti = wkr * di - wki * dr;
-        zk[0] -= tr;
-        zk[1] -= ti;
-        zm[0] += tr;
-        zm[1] -= ti;
-    }
+    alignas(16) T eightPointGroups[2 / CV::kLanes * kGroupValues<T>];
+    FillEightPointGroups<T, IsInverse>(eightPointGroups);
+    for (size_t block = 0; block < points; block += leafPoints)
+        LeafTransform<T, IsInverse>(a + 2 * block, leafPoints, leafGroups, eightPointGroups);
+    BitReverse(a, points);
 }
 
 } // namespace Mirren::Audio::DSP::Algorithm::Detail

@@ -1,0 +1,184 @@
+// Where the real transforms get their factors: computed during the call in the working
+// precision, or read from the caller's double tables (layout in RealFFT.h). Each supply fills
+// plain arrays a run at a time; the kernels turn them into register-shaped groups. Internal to
+// the transform sources.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+
+namespace Mirren::Audio::DSP::Algorithm::Detail
+{
+
+// Factors of a complex stage are produced this many at a time. The computed supply restarts its
+// recurrence from exact values at every run, which bounds the error it accumulates.
+inline constexpr size_t kChunkFactors = 64;
+// Weights of the real stage, likewise.
+inline constexpr size_t kChunkWeights = 128;
+
+// Rotation by a fixed angle in the form that loses least to rounding near angle 0: with
+// α = 2·sin²(δ/2) and β = sin δ, c' = c − (α·c + β·s) and s' = s − (α·s − β·c).
+template<typename T>
+class TRotation
+{
+public:
+    TRotation(T angle, T step) noexcept
+        : c(std::cos(angle)), s(std::sin(angle)), alpha(T(2) * Square(std::sin(step / T(2)))),
+          beta(std::sin(step))
+    {
+    }
+
+    T Cos() const noexcept { return c; }
+    T Sin() const noexcept { return s; }
+
+    void Advance() noexcept
+    {
+        const T nextC = c - (alpha * c + beta * s);
+        s = s - (alpha * s - beta * c);
+        c = nextC;
+    }
+
+private:
+    static T Square(T x) noexcept { return x * x; }
+
+    T c;
+    T s;
+    const T alpha;
+    const T beta;
+};
+
+// Factors evaluated during the call, all in T: one exact sine and cosine pair per run, then the
+// rotation above; the factor of three times the exponent is the product of the first two.
+template<typename T>
+class TComputedTwiddles
+{
+public:
+    // W^e and W^3e for e = e0 … e0 + count − 1, W = e^(2πi/points).
+    void Factors(size_t points, size_t e0, size_t count, T* c1, T* s1, T* c3,
+                 T* s3) const noexcept
+    {
+        const T step = static_cast<T>(2.0 * std::numbers::pi) / static_cast<T>(points);
+        TRotation<T> w(step * static_cast<T>(e0), step);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const T c = w.Cos();
+            const T s = w.Sin();
+            const T c2 = c * c - s * s;
+            const T s2 = T(2) * c * s;
+            c1[i] = c;
+            s1[i] = s;
+            c3[i] = c * c2 - s * s2;
+            s3[i] = c * s2 + s * c2;
+            w.Advance();
+        }
+    }
+
+    // ½(1 − sin(2πk/n)) and ½cos(2πk/n) for k = k0 … k0 + count − 1.
+    void Weights(size_t n, size_t k0, size_t count, T* wr, T* wi) const noexcept
+    {
+        const T step = static_cast<T>(2.0 * std::numbers::pi) / static_cast<T>(n);
+        TRotation<T> w(step * static_cast<T>(k0), step);
+        for (size_t i = 0; i < count; ++i)
+        {
+            wr[i] = T(0.5) - T(0.5) * w.Sin();
+            wi[i] = T(0.5) * w.Cos();
+            w.Advance();
+        }
+    }
+};
+
+// Factors read from the caller's tables. The twiddle table of a stage of M points holds M/4
+// entries and starts at nw − M/2, so one table built for the largest length serves every
+// smaller one. Only even exponents up to M/8 are stored; odd ones are the mean of their
+// neighbours scaled by the stored 1/(2·cos), and exponents above M/8 mirror those below.
+class CTableTwiddles
+{
+public:
+    CTableTwiddles(const double* twiddles, size_t twiddleCount, const double* cosines,
+                   size_t cosineCount) noexcept
+        : twiddles(twiddles), twiddleCount(twiddleCount), cosines(cosines),
+          cosineCount(cosineCount)
+    {
+    }
+
+    // Stages of at least 16 points only: the smaller ones use fixed kernels.
+    void Factors(size_t points, size_t e0, size_t count, double* c1, double* s1, double* c3,
+                 double* s3) const noexcept
+    {
+        const double* table = twiddles + (twiddleCount - points / 2);
+        const size_t quarter = points / 4;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const size_t e = e0 + i;
+            if (e <= quarter / 2)
+            {
+                const CFactors f = AtLowerHalf(table, points, e);
+                c1[i] = f.c1;
+                s1[i] = f.s1;
+                c3[i] = f.c3;
+                s3[i] = f.s3;
+                continue;
+            }
+            // W^e = i·conj(W^(M/4 − e)) and W^3e = −i·conj(W^3(M/4 − e)).
+            const CFactors m = AtLowerHalf(table, points, quarter - e);
+            c1[i] = m.s1;
+            s1[i] = m.c1;
+            c3[i] = -m.s3;
+            s3[i] = -m.c3;
+        }
+    }
+
+    // The cosine table holds ½cos(2πi/(4·nc)) at i (except at 0), so a length below the one it
+    // was built for reads every (4·nc/n)-th entry.
+    void Weights(size_t n, size_t k0, size_t count, double* wr, double* wi) const noexcept
+    {
+        const size_t stride = 4 * cosineCount / n;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const size_t j = (k0 + i) * stride;
+            wr[i] = 0.5 - cosines[cosineCount - j];
+            wi[i] = cosines[j];
+        }
+    }
+
+private:
+    struct CFactors
+    {
+        double c1;
+        double s1;
+        double c3;
+        double s3;
+    };
+
+    static CFactors AtEven(const double* table, size_t points, size_t e) noexcept
+    {
+        if (e == 0)
+            return {1.0, 0.0, 1.0, 0.0};
+        if (e == points / 8)
+            return {table[1], table[1], -table[1], table[1]};
+        const size_t j = 2 * e;
+        return {table[j], table[j + 1], table[j + 2], -table[j + 3]};
+    }
+
+    // 0 ≤ e ≤ M/8.
+    static CFactors AtLowerHalf(const double* table, size_t points, size_t e) noexcept
+    {
+        if (e % 2 == 0 || e == points / 8)
+            return AtEven(table, points, e);
+        // The 16-point table stores its one odd factor directly.
+        if (points == 16)
+            return {table[2], table[3], table[3], table[2]};
+        const CFactors lo = AtEven(table, points, e - 1);
+        const CFactors hi = AtEven(table, points, e + 1);
+        return {(lo.c1 + hi.c1) * table[2], (lo.s1 + hi.s1) * table[2],
+                (lo.c3 + hi.c3) * table[3], (lo.s3 + hi.s3) * table[3]};
+    }
+
+    const double* twiddles;
+    size_t twiddleCount;
+    const double* cosines;
+    size_t cosineCount;
+};
+
+} // namespace Mirren::Audio::DSP::Algorithm::Detail

@@ -1,0 +1,158 @@
+// Complex arithmetic on SSE2 registers for the real transforms: one double-precision complex
+// point or two single-precision ones per register, stored as interleaved (re, im) pairs. SSE2 is
+// the x86-64 baseline, so no processor check is needed. Internal to the transform sources.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstddef>
+
+namespace Mirren::Audio::DSP::Algorithm::Detail
+{
+
+// A factor applied to every point of a register: Re in every real and imaginary slot, and Im
+// with the sign of the slot it multiplies, so that a product needs no sign change at run time.
+// Laid out exactly as the registers, so that tables of factors load with aligned moves.
+template<typename T>
+struct TComplexVector;
+
+template<>
+struct TComplexVector<double>
+{
+    using V = __m128d;
+    static constexpr size_t kLanes = 1;
+    // Values of T in one register.
+    static constexpr size_t kWidth = 2;
+
+    static V Load(const double* p) noexcept { return _mm_loadu_pd(p); }
+    static V LoadAligned(const double* p) noexcept { return _mm_load_pd(p); }
+    static void Store(double* p, V v) noexcept { _mm_storeu_pd(p, v); }
+    static V Add(V a, V b) noexcept { return _mm_add_pd(a, b); }
+    static V Sub(V a, V b) noexcept { return _mm_sub_pd(a, b); }
+
+    // (re, im) → (−im, re) forward, (im, −re) inverse: multiplication by ±i.
+    template<bool IsInverse>
+    static V MulI(V v) noexcept
+    {
+        const V swapped = _mm_shuffle_pd(v, v, 1);
+        const V mask = IsInverse ? _mm_set_pd(-0.0, 0.0) : _mm_set_pd(0.0, -0.0);
+        return _mm_xor_pd(swapped, mask);
+    }
+
+    static V Conj(V v) noexcept { return _mm_xor_pd(v, _mm_set_pd(-0.0, 0.0)); }
+
+    // The points of the register in reverse order (one point: itself).
+    static V Reverse(V v) noexcept { return v; }
+
+    // v · (re + i·im) with re and im in the factor layout above.
+    static V Mul(V v, V re, V im) noexcept
+    {
+        return _mm_add_pd(_mm_mul_pd(v, re), _mm_mul_pd(_mm_shuffle_pd(v, v, 1), im));
+    }
+
+    // Two-point transforms of the pairs (p[0], p[1]) of `pairs` consecutive point pairs.
+    static void Radix2Pairs(double* p, size_t pairs) noexcept
+    {
+        for (size_t i = 0; i < pairs; ++i, p += 4)
+        {
+            const V x0 = Load(p);
+            const V x1 = Load(p + 2);
+            Store(p, Add(x0, x1));
+            Store(p + 2, Sub(x0, x1));
+        }
+    }
+
+    // Four-point transforms without twiddles of `quads` consecutive groups of four points,
+    // outputs in bit-reversed order.
+    template<bool IsInverse>
+    static void Radix4Quads(double* p, size_t quads) noexcept
+    {
+        for (size_t i = 0; i < quads; ++i, p += 8)
+        {
+            const V x0 = Load(p);
+            const V x1 = Load(p + 2);
+            const V x2 = Load(p + 4);
+            const V x3 = Load(p + 6);
+            const V s02 = Add(x0, x2);
+            const V d02 = Sub(x0, x2);
+            const V s13 = Add(x1, x3);
+            const V d13 = MulI<IsInverse>(Sub(x1, x3));
+            Store(p, Add(s02, s13));
+            Store(p + 2, Sub(s02, s13));
+            Store(p + 4, Add(d02, d13));
+            Store(p + 6, Sub(d02, d13));
+        }
+    }
+};
+
+template<>
+struct TComplexVector<float>
+{
+    using V = __m128;
+    static constexpr size_t kLanes = 2;
+    static constexpr size_t kWidth = 4;
+
+    static V Load(const float* p) noexcept { return _mm_loadu_ps(p); }
+    static V LoadAligned(const float* p) noexcept { return _mm_load_ps(p); }
+    static void Store(float* p, V v) noexcept { _mm_storeu_ps(p, v); }
+    static V Add(V a, V b) noexcept { return _mm_add_ps(a, b); }
+    static V Sub(V a, V b) noexcept { return _mm_sub_ps(a, b); }
+
+    static V SwapReIm(V v) noexcept { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
+
+    template<bool IsInverse>
+    static V MulI(V v) noexcept
+    {
+        const V mask = IsInverse ? _mm_set_ps(-0.0f, 0.0f, -0.0f, 0.0f)
+                                 : _mm_set_ps(0.0f, -0.0f, 0.0f, -0.0f);
+        return _mm_xor_ps(SwapReIm(v), mask);
+    }
+
+    static V Conj(V v) noexcept { return _mm_xor_ps(v, _mm_set_ps(-0.0f, 0.0f, -0.0f, 0.0f)); }
+
+    static V Reverse(V v) noexcept { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)); }
+
+    static V Mul(V v, V re, V im) noexcept
+    {
+        return _mm_add_ps(_mm_mul_ps(v, re), _mm_mul_ps(SwapReIm(v), im));
+    }
+
+    // Each register holds one pair: [x0, x1] → [x0 + x1, x0 − x1].
+    static void Radix2Pairs(float* p, size_t pairs) noexcept
+    {
+        const V lowerSign = _mm_set_ps(-0.0f, -0.0f, 0.0f, 0.0f);
+        for (size_t i = 0; i < pairs; ++i, p += 4)
+        {
+            const V v = Load(p);
+            const V first = _mm_movelh_ps(v, v);
+            const V second = _mm_xor_ps(_mm_movehl_ps(v, v), lowerSign);
+            Store(p, Add(first, second));
+        }
+    }
+
+    // Two registers per group of four points: [x0, x1] and [x2, x3]. With A = x0 + x2,
+    // B = x0 − x2 and the odd pair likewise, the outputs are A0 ± A1 and B0 ± i·B1, stored in
+    // bit-reversed order.
+    template<bool IsInverse>
+    static void Radix4Quads(float* p, size_t quads) noexcept
+    {
+        for (size_t i = 0; i < quads; ++i, p += 8)
+        {
+            const V lo = Load(p);
+            const V hi = Load(p + 4);
+            const V sum = Add(lo, hi);
+            const V difference = Sub(lo, hi);
+            const V firsts = _mm_movelh_ps(sum, difference);
+            const V seconds = _mm_movehl_ps(difference, sum);
+            // i·B1 in the upper point only; A1 passes unchanged.
+            const V rotated = MulI<IsInverse>(seconds);
+            const V odd = _mm_shuffle_ps(seconds, rotated, _MM_SHUFFLE(3, 2, 1, 0));
+            const V plus = Add(firsts, odd);
+            const V minus = Sub(firsts, odd);
+            Store(p, _mm_movelh_ps(plus, minus));
+            Store(p + 4, _mm_movehl_ps(minus, plus));
+        }
+    }
+};
+
+} // namespace Mirren::Audio::DSP::Algorithm::Detail
