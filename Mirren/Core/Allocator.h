@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace Mirren::Core
 {
@@ -15,6 +16,9 @@ public:
     [[nodiscard]] virtual void* Allocate(size_t byteCount) = 0;
     // Takes back a block from Allocate; byteCount is the count that it was taken with.
     virtual void Free(void* memory, size_t byteCount) = 0;
+    // A new allocator of the same kind for a copy of the array, which will own it; null when
+    // none can be made (the copy then fails with std::bad_alloc).
+    [[nodiscard]] virtual std::unique_ptr<IAllocator> Clone() const = 0;
     virtual ~IAllocator() {}
 };
 

@@ -20,9 +20,10 @@ namespace Mirren::Core
 // owner works with. With sizeOnly set (the default) only the first size elements are live;
 // without it all capacity elements are, so elements beyond size keep their values while the
 // array shrinks and grows again within its capacity. Live elements are constructed, the others
-// are raw memory. Only trivially copyable elements (pointers, numbers, plain records) change
-// their count; other element types keep the count they were built with.
-// Not copyable (it owns its block); it moves. Not locked: one writer at a time.
+// are raw memory; teardown destroys exactly the live ones before the block goes back.
+// Copies are asked for explicitly, with the allocator they are to use: the copy constructor is
+// deleted because an implicit copy would silently move an arena's array onto the heap. It
+// moves. Not locked: one writer at a time.
 template<class T>
 class Array
 {
@@ -56,6 +57,36 @@ public:
         size = elementCount;
     }
 
+    // A copy of source: capacity and size both become source's size, sizeOnly is copied and the
+    // first size elements are copy-constructed one by one. The block comes from a clone of
+    // allocatorPrototype (null: the heap); an empty source gives no block, but the clone is kept
+    // for later growth. A prototype that cannot clone itself, a refused block or a throwing
+    // element copy throws, leaking nothing.
+    Array(const Array& source,
+          const IAllocator* allocatorPrototype) requires std::is_copy_constructible_v<T>
+        : sizeOnly(source.sizeOnly),
+          allocator(allocatorPrototype != nullptr ? allocatorPrototype->Clone() : nullptr)
+    {
+        if (allocatorPrototype != nullptr && !allocator)
+            throw std::bad_alloc();
+        const int count = source.size;
+        if (count <= 0)
+            return;
+        T* block = AllocateBlock(count);
+        try
+        {
+            std::uninitialized_copy_n(source.data, count, block);
+        }
+        catch (...)
+        {
+            FreeBlock(block, count);
+            throw;
+        }
+        data = block;
+        capacity = count;
+        size = count;
+    }
+
     Array(const Array&) = delete;
     Array& operator=(const Array&) = delete;
 
@@ -84,25 +115,27 @@ public:
     ~Array() { Release(); }
 
     // Makes size newCount (a negative count is read as 0). Beyond the capacity the block is
-    // replaced by one of exactly newCount elements that keeps the live elements; every element
-    // that was not live before is value-initialized (null for pointers). An allocation failure
-    // throws std::bad_alloc and leaves the array as it was.
-    void SetCount(int newCount)
-        requires std::is_trivially_copyable_v<T> && std::is_default_constructible_v<T>
+    // replaced by one of exactly newCount elements into which the live elements move (they are
+    // copied when their move may throw); every element that was not live before is
+    // value-initialized (null for pointers, default-constructed for classes). Shrinking with
+    // sizeOnly set destroys the elements beyond newCount. An allocation or construction failure
+    // throws and leaves the array as it was.
+    void SetCount(
+        int newCount) requires std::is_default_constructible_v<T> && std::is_move_constructible_v<T>
     {
         newCount = std::max(newCount, 0);
         if (newCount == size)
             return;
         if (newCount > capacity)
         {
-            const int formerLiveCount = GrowBlock(newCount);
-            std::uninitialized_value_construct_n(data + formerLiveCount,
-                                                 newCount - formerLiveCount);
+            GrowBlock(newCount);
             size = newCount;
             return;
         }
         if (sizeOnly && newCount > size)
             std::uninitialized_value_construct_n(data + size, newCount - size);
+        else if (sizeOnly)
+            std::destroy_n(data + newCount, size - newCount);
         size = newCount;
     }
 
@@ -169,18 +202,45 @@ private:
             std::allocator<T>().deallocate(block, static_cast<size_t>(elementCount));
     }
 
-    // Replaces the block by one of newCapacity (> capacity) elements that holds copies of the
-    // live elements; returns how many elements were live.
-    [[nodiscard]] int GrowBlock(int newCapacity) requires std::is_trivially_copyable_v<T>
+    // Replaces the block by one of newCapacity (> capacity) elements, all live: the live
+    // elements are transferred to its front, the others value-initialized.
+    void GrowBlock(int newCapacity)
     {
         const int liveCount = GetLiveCount();
         T* block = AllocateBlock(newCapacity);
-        if (liveCount > 0)
-            std::uninitialized_copy_n(data, liveCount, block);
+        try
+        {
+            std::uninitialized_value_construct_n(block + liveCount, newCapacity - liveCount);
+        }
+        catch (...)
+        {
+            FreeBlock(block, newCapacity);
+            throw;
+        }
+        try
+        {
+            TransferElements(block, liveCount);
+        }
+        catch (...)
+        {
+            std::destroy_n(block + liveCount, newCapacity - liveCount);
+            FreeBlock(block, newCapacity);
+            throw;
+        }
+        std::destroy_n(data, liveCount);
         FreeBlock(data, capacity);
         data = block;
         capacity = newCapacity;
-        return liveCount;
+    }
+
+    // Moves the first count elements into raw memory at block; copies them instead when a move
+    // could throw halfway and leave both blocks damaged.
+    void TransferElements(T* block, int count)
+    {
+        if constexpr (std::is_nothrow_move_constructible_v<T> || !std::is_copy_constructible_v<T>)
+            std::uninitialized_move_n(data, count, block);
+        else
+            std::uninitialized_copy_n(data, count, block);
     }
 
     void Release() noexcept

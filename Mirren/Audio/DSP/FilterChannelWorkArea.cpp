@@ -1,30 +1,15 @@
 // Copies and teardown of the frame-by-frame work area.
 #include "Mirren/Audio/DSP/FilterChannelWorkArea.h"
 
-#include <algorithm>
-
 namespace Mirren::Audio::DSP
 {
 
-namespace
-{
-
-template<class T>
-void CopyArray(const Core::Array<T>& source, Core::Array<T>& target)
-{
-    target = Core::Array<T>(source.GetSize());
-    std::copy_n(source.GetData(), source.GetSize(), target.GetData());
-}
-
-} // namespace
-
+// The slots are copied onto the heap: an area never takes its blocks from an allocator.
 CFilterChannelWorkArea::CFilterChannelWorkArea(const CFilterChannelWorkArea& other)
-    : mask(other.mask)
+    : floatChannels(other.floatChannels, nullptr), doubleChannels(other.doubleChannels, nullptr),
+      inputSlots(other.inputSlots, nullptr), outputSlots(other.outputSlots, nullptr),
+      mask(other.mask)
 {
-    CopyArray(other.floatChannels, floatChannels);
-    CopyArray(other.doubleChannels, doubleChannels);
-    CopyArray(other.inputSlots, inputSlots);
-    CopyArray(other.outputSlots, outputSlots);
 }
 
 void CFilterChannelWorkArea::Destroy() noexcept

@@ -2,6 +2,7 @@
 #include "Mirren/Core/Array.h"
 
 #include "Mirren/Core/CharString.h"
+#include "Mirren/Core/CircularBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,9 @@ struct SAllocatorLog
     size_t outstandingAtDeletion = 0;
     int deletions = 0;
     int freesOfUnknownBlocks = 0;
+    int clones = 0;
     bool isRefusing = false;
+    bool isRefusingClones = false;
 };
 
 // Hands out blocks filled with a non-zero pattern, so that elements which the array fails to
@@ -69,6 +72,18 @@ public:
         log.outstandingBlocks.erase(block);
         ::operator delete(memory);
     }
+
+    // The clone reports to cloneLog when one is set, so that a test can tell it from the
+    // prototype.
+    std::unique_ptr<IAllocator> Clone() const override
+    {
+        ++log.clones;
+        if (log.isRefusingClones)
+            return nullptr;
+        return std::make_unique<CRecordingAllocator>(cloneLog != nullptr ? *cloneLog : log);
+    }
+
+    SAllocatorLog* cloneLog = nullptr;
 
 private:
     SAllocatorLog& log;
@@ -113,6 +128,31 @@ public:
     int value = kDefaultValue;
 };
 
+// Counts its lives and copies; its copy (it has no move) can be told to fail after a number of
+// successes, like the construction of CTrackedElement.
+class CCopyableElement
+{
+public:
+    static constexpr int kDefaultValue = 3;
+    static inline int live = 0;
+    static inline int copies = 0;
+    static inline int copiesBeforeFailure = -1;
+
+    CCopyableElement() { ++live; }
+    CCopyableElement(const CCopyableElement& other) : value(other.value)
+    {
+        if (copiesBeforeFailure == 0)
+            throw std::runtime_error("copy refused");
+        --copiesBeforeFailure;
+        ++copies;
+        ++live;
+    }
+    CCopyableElement& operator=(const CCopyableElement&) = default;
+    ~CCopyableElement() { --live; }
+
+    int value = kDefaultValue;
+};
+
 class ArrayTest : public ::testing::Test
 {
 protected:
@@ -120,15 +160,30 @@ protected:
     {
         CTrackedElement::live = 0;
         CTrackedElement::constructionsBeforeFailure = -1;
+        CCopyableElement::live = 0;
+        CCopyableElement::copies = 0;
+        CCopyableElement::copiesBeforeFailure = -1;
     }
     void TearDown() override
     {
         EXPECT_EQ(CTrackedElement::live, 0) << "elements leaked or destroyed twice";
+        EXPECT_EQ(CCopyableElement::live, 0) << "elements leaked or destroyed twice";
+        EXPECT_TRUE(cloneLog.outstandingBlocks.empty()) << "blocks of a clone not given back";
+        EXPECT_EQ(cloneLog.freesOfUnknownBlocks, 0);
         EXPECT_TRUE(log.outstandingBlocks.empty()) << "blocks not given back";
         EXPECT_EQ(log.freesOfUnknownBlocks, 0) << "a block given back with a wrong pointer or size";
     }
 
+    // A prototype whose clones report to cloneLog; the test keeps it, the copies own the clones.
+    std::unique_ptr<IAllocator> MakePrototype()
+    {
+        auto prototype = std::make_unique<CRecordingAllocator>(log);
+        prototype->cloneLog = &cloneLog;
+        return prototype;
+    }
+
     SAllocatorLog log;
+    SAllocatorLog cloneLog;
 };
 
 TEST_F(ArrayTest, EmptyArrayHasNothing)
@@ -148,7 +203,7 @@ TEST_F(ArrayTest, ConstructionFromCount)
         int count;
         int expectedCount;
     } kCases[] = {
-        {-3, 0},  // a negative count is no count, not a negative capacity
+        {-3, 0}, // a negative count is no count, not a negative capacity
         {0, 0},
         {1, 1},
         {5, 5},
@@ -226,17 +281,47 @@ TEST_F(ArrayTest, SetCountOfPointerElements)
         std::vector<int> expectedLive;
     } kCases[] = {
         {"same count changes nothing", 3, true, {3}, 3, 3, false, {0, 1, 2}},
-        {"growth keeps the elements, nulls the new slots", 2, true, {4}, 4, 4, true,
+        {"growth keeps the elements, nulls the new slots",
+         2,
+         true,
+         {4},
+         4,
+         4,
+         true,
          {0, 1, kNull, kNull}},
         {"shrinking keeps capacity and block", 4, true, {1}, 4, 1, false, {0}},
-        {"regrowth within capacity nulls the slots beyond the size", 4, true, {1, 3}, 4, 3, false,
+        {"regrowth within capacity nulls the slots beyond the size",
+         4,
+         true,
+         {1, 3},
+         4,
+         3,
+         false,
          {0, kNull, kNull}},
-        {"growth beyond capacity keeps only the live slots", 4, true, {1, 6}, 6, 6, true,
+        {"growth beyond capacity keeps only the live slots",
+         4,
+         true,
+         {1, 6},
+         6,
+         6,
+         true,
          {0, kNull, kNull, kNull, kNull, kNull}},
-        {"without sizeOnly regrowth keeps the slots beyond the size", 4, false, {1, 3}, 4, 3, false,
+        {"without sizeOnly regrowth keeps the slots beyond the size",
+         4,
+         false,
+         {1, 3},
+         4,
+         3,
+         false,
          {0, 1, 2, 3}},
-        {"without sizeOnly growth keeps every slot of the old capacity", 4, false, {1, 6}, 6, 6,
-         true, {0, 1, 2, 3, kNull, kNull}},
+        {"without sizeOnly growth keeps every slot of the old capacity",
+         4,
+         false,
+         {1, 6},
+         6,
+         6,
+         true,
+         {0, 1, 2, 3, kNull, kNull}},
         {"growth from an empty array", 0, true, {2}, 2, 2, true, {kNull, kNull}},
         {"a negative count is read as 0", 2, true, {-5}, 2, 0, false, {}},
     };
@@ -362,6 +447,148 @@ TEST_F(ArrayTest, MovingHandsOverBlockAndAllocator)
     }
     EXPECT_EQ(log.deletions, 1);
     EXPECT_EQ(log.freedBytes, std::vector<size_t>{3 * sizeof(int*)});
+}
+
+TEST_F(ArrayTest, CopyTakesTheSourceCountAndItsBlockFromACloneOfThePrototype)
+{
+    int pool[5] = {};
+    SAllocatorLog sourceLog;
+    {
+        const std::unique_ptr<IAllocator> prototype = MakePrototype();
+        Array<int*> source(5, MakeAllocator(sourceLog));
+        for (int index = 0; index < 5; ++index)
+            source[index] = &pool[index];
+        source.SetCount(3);
+
+        const Array<int*> copy(source, prototype.get());
+
+        EXPECT_EQ(copy.GetCapacity(), 3) << "the copy is sized to the count, not the capacity";
+        EXPECT_EQ(copy.GetSize(), 3);
+        EXPECT_TRUE(copy.IsSizeOnly());
+        for (int index = 0; index < 3; ++index)
+            EXPECT_EQ(copy[index], &pool[index]) << index;
+        EXPECT_NE(copy.GetData(), source.GetData());
+        EXPECT_EQ(log.clones, 1);
+        EXPECT_TRUE(log.allocatedBytes.empty()) << "the prototype itself must not allocate";
+        EXPECT_EQ(cloneLog.allocatedBytes, std::vector<size_t>{3 * sizeof(int*)});
+        EXPECT_EQ(sourceLog.allocatedBytes, std::vector<size_t>{5 * sizeof(int*)});
+    }
+    EXPECT_EQ(cloneLog.freedBytes, std::vector<size_t>{3 * sizeof(int*)});
+    EXPECT_EQ(cloneLog.deletions, 1);
+    EXPECT_EQ(cloneLog.outstandingAtDeletion, 0u) << "the clone was deleted before its last free";
+    EXPECT_EQ(log.deletions, 1) << "the prototype belongs to the caller, not to the copy";
+}
+
+TEST_F(ArrayTest, CopyCases)
+{
+    const struct
+    {
+        const char* name;
+        int capacity;
+        int count;
+        bool isSizeOnly;
+        bool hasPrototype;
+        int expectedCount;
+    } kCases[] = {
+        {"without prototype the copy is on the heap", 4, 4, true, false, 4},
+        {"without sizeOnly only the first count elements are copied", 4, 2, false, true, 2},
+        {"an empty source gives no block but keeps the clone", 3, 0, true, true, 0},
+        {"an array without block", 0, 0, false, false, 0},
+    };
+    int pool[4] = {};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<IAllocator> prototype = MakePrototype();
+        Array<int*> source(c.capacity, MakeAllocator(log));
+        for (int index = 0; index < c.capacity; ++index)
+            source[index] = &pool[index];
+        source.SetCount(c.count);
+        source.SetSizeOnly(c.isSizeOnly);
+
+        const Array<int*> copy(source, c.hasPrototype ? prototype.get() : nullptr);
+
+        EXPECT_EQ(copy.GetCapacity(), c.expectedCount);
+        EXPECT_EQ(copy.GetSize(), c.expectedCount);
+        EXPECT_EQ(copy.IsSizeOnly(), c.isSizeOnly);
+        EXPECT_EQ(copy.GetLiveCount(), c.expectedCount);
+        EXPECT_EQ(copy.GetData() == nullptr, c.expectedCount == 0);
+        EXPECT_EQ(copy.GetAllocator() != nullptr, c.hasPrototype);
+        for (int index = 0; index < c.expectedCount; ++index)
+            EXPECT_EQ(copy[index], &pool[index]) << index;
+    }
+}
+
+TEST_F(ArrayTest, FailedCopiesLeakNothing)
+{
+    Array<CCopyableElement> source(4);
+    source[2].value = 9;
+
+    CCopyableElement::copiesBeforeFailure = 2;
+    const std::unique_ptr<IAllocator> prototype = MakePrototype();
+    EXPECT_THROW((Array<CCopyableElement>(source, prototype.get())), std::runtime_error);
+    EXPECT_EQ(cloneLog.freedBytes, cloneLog.allocatedBytes);
+    EXPECT_EQ(cloneLog.deletions, 1);
+    EXPECT_EQ(CCopyableElement::live, 4) << "the elements copied before the failure must go";
+
+    CCopyableElement::copiesBeforeFailure = -1;
+    log.isRefusingClones = true;
+    EXPECT_THROW((Array<CCopyableElement>(source, prototype.get())), std::bad_alloc);
+    EXPECT_EQ(CCopyableElement::live, 4);
+
+    const Array<CCopyableElement> copy(source, nullptr);
+    EXPECT_EQ(copy[2].value, 9);
+}
+
+TEST_F(ArrayTest, SetCountOfClassElementsKeepsLiveOnesAndDestroysTheOthers)
+{
+    Array<CCopyableElement> array(2, MakeAllocator(log));
+    array[0].value = 10;
+    array[1].value = 11;
+
+    array.SetCount(5);
+    EXPECT_EQ(CCopyableElement::live, 5) << "the old block's elements must be destroyed";
+    EXPECT_EQ(array[0].value, 10);
+    EXPECT_EQ(array[1].value, 11);
+    EXPECT_EQ(array[4].value, CCopyableElement::kDefaultValue);
+
+    array.SetCount(1);
+    EXPECT_EQ(CCopyableElement::live, 1);
+    EXPECT_EQ(array.GetCapacity(), 5);
+
+    array.SetCount(3);
+    EXPECT_EQ(CCopyableElement::live, 3);
+    EXPECT_EQ(array[0].value, 10);
+    EXPECT_EQ(array[2].value, CCopyableElement::kDefaultValue);
+
+    // A copy failing halfway through the growth leaves the array as it was.
+    CCopyableElement::copiesBeforeFailure = 1;
+    CCopyableElement* const formerData = array.GetData();
+    EXPECT_THROW(array.SetCount(8), std::runtime_error);
+    EXPECT_EQ(array.GetData(), formerData);
+    EXPECT_EQ(array.GetSize(), 3);
+    EXPECT_EQ(CCopyableElement::live, 3);
+    EXPECT_EQ(array[0].value, 10);
+}
+
+TEST_F(ArrayTest, RingsInAnArrayKeepTheirSamplesWhenTheArrayGrows)
+{
+    Array<TCircularBuffer<float>> rings(2, MakeAllocator(log));
+    rings[1].SetCount(4);
+    rings[1].Push(0.25f);
+    rings[1].Push(0.5f);
+
+    rings.SetCount(3);
+
+    ASSERT_EQ(rings[1].GetCount(), 4);
+    EXPECT_EQ(rings[1].GetDelayed(0), 0.5f);
+    EXPECT_EQ(rings[1].GetDelayed(1), 0.25f);
+    EXPECT_EQ(rings[2].GetCount(), 0);
+
+    rings.SetCount(1);
+    const Array<TCircularBuffer<float>> copy(rings, nullptr);
+    EXPECT_EQ(copy.GetSize(), 1);
+    // The sanitizer build reports the rings' storage if the arrays fail to destroy them.
 }
 
 } // namespace

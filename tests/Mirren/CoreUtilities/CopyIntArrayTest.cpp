@@ -27,6 +27,10 @@ public:
         return std::malloc(byteCount);
     }
     void Free(void* memory, size_t /*byteCount*/) override { std::free(memory); }
+    std::unique_ptr<IAllocator> Clone() const override
+    {
+        return std::make_unique<CCountingAllocator>(allocations);
+    }
 
 private:
     int& allocations;
