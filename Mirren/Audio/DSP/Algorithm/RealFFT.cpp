@@ -160,41 +160,38 @@ void RealStage(T* a, size_t n, const Supply& supply) noexcept
 {
     using CV = TComplexVector<T>;
     using V = typename CV::V;
-    constexpr size_t kWidth = CV::kWidth;
     const size_t half = n / 2;
     const size_t quarter = n / 4;
-    T wr[kChunkWeights];
-    T wi[kChunkWeights];
-    size_t k = 1;
     // With two points a register, bin 1 goes alone, so that the register pairs that follow
-    // end just before the middle bin.
-    if constexpr (CV::kLanes == 2)
-    {
-        supply.Weights(n, 1, 1, wr, wi);
-        RealPair<T, IsPre>(a, half, 1, wr[0], wi[0]);
-        k = 2;
-    }
-    alignas(16) T weights[kChunkWeights / CV::kLanes * 2 * kWidth];
+    // end just before the middle bin; the first run of weights is longer by that one bin.
+    constexpr size_t kAlone = CV::kLanes - 1;
+    T wr[kChunkWeights + kAlone];
+    T wi[kChunkWeights + kAlone];
+    size_t k = 1;
     while (k < quarter)
     {
-        const size_t count = std::min(kChunkWeights, quarter - k);
+        const size_t alone = k == 1 ? kAlone : 0;
+        const size_t count = std::min(kChunkWeights + alone, quarter - k);
         supply.Weights(n, k, count, wr, wi);
-        for (size_t i = 0; i < count; ++i)
+        if (alone != 0)
+            RealPair<T, IsPre>(a, half, k, wr[0], wi[0]);
+        if constexpr (IsPre)
         {
-            T* group = weights + (i / CV::kLanes) * 2 * kWidth;
-            Detail::PutFactor<T, IsPre>(group, group + kWidth, i % CV::kLanes, wr[i], wi[i]);
+            for (size_t i = 0; i < count; ++i)
+                wi[i] = -wi[i];
         }
-        for (size_t g = 0; g < count / CV::kLanes; ++g)
+        for (size_t i = alone; i < count; i += CV::kLanes)
         {
-            const size_t first = k + g * CV::kLanes;
+            const size_t first = k + i;
             T* pk = a + 2 * first;
             // The partner bins, highest first, reversed into the order of pk's.
             T* pm = a + 2 * (half - first - (CV::kLanes - 1));
+            V re;
+            V im;
+            CV::MakeFactor(wr + i, wi + i, re, im);
             const V zk = CV::Load(pk);
             const V zm = CV::Reverse(CV::Load(pm));
-            const V d = CV::Sub(zk, CV::Conj(zm));
-            const V t = CV::Mul(d, CV::LoadAligned(weights + 2 * g * kWidth),
-                                CV::LoadAligned(weights + (2 * g + 1) * kWidth));
+            const V t = CV::Mul(CV::Sub(zk, CV::Conj(zm)), re, im);
             CV::Store(pk, CV::Sub(zk, t));
             CV::Store(pm, CV::Reverse(CV::Add(zm, CV::Conj(t))));
         }

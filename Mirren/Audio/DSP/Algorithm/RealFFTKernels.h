@@ -26,37 +26,40 @@ inline constexpr size_t kLeafFactors = kLeafPoints / 4 + kLeafPoints / 16 + kLea
 template<typename T>
 inline constexpr size_t kGroupValues = 6 * TComplexVector<T>::kWidth;
 
-// One factor into the register-shaped pair (re, im); the inverse conjugates it.
-template<typename T, bool IsInverse>
-void PutFactor(T* re, T* im, size_t lane, T c, T s) noexcept
-{
-    const T signedSin = IsInverse ? -s : s;
-    re[2 * lane] = c;
-    re[2 * lane + 1] = c;
-    im[2 * lane] = -signedSin;
-    im[2 * lane + 1] = signedSin;
-}
-
-// Factors of exponents e0 … e0 + count − 1 of a stage of `points` into count / lanes groups.
+// Factors of exponents e0 … e0 + count − 1 of a stage of `points` into count / lanes groups;
+// the inverse conjugates them.
 template<typename T, bool IsInverse, typename Supply>
 void FillGroups(const Supply& supply, size_t points, size_t e0, size_t count, T* groups) noexcept
 {
     using CV = TComplexVector<T>;
-    T c1[kChunkFactors];
-    T s1[kChunkFactors];
-    T c3[kChunkFactors];
-    T s3[kChunkFactors];
-    supply.Factors(points, e0, count, c1, s1, c3, s3);
+    using V = typename CV::V;
+    constexpr size_t w = CV::kWidth;
+    T c[3][kChunkFactors];
+    T s[3][kChunkFactors];
+    supply.Factors(points, e0, count, c[0], s[0], c[2], s[2]);
     for (size_t i = 0; i < count; ++i)
     {
-        T* group = groups + (i / CV::kLanes) * kGroupValues<T>;
-        const size_t lane = i % CV::kLanes;
-        const T c2 = c1[i] * c1[i] - s1[i] * s1[i];
-        const T s2 = T(2) * c1[i] * s1[i];
-        PutFactor<T, IsInverse>(group, group + CV::kWidth, lane, c1[i], s1[i]);
-        PutFactor<T, IsInverse>(group + 2 * CV::kWidth, group + 3 * CV::kWidth, lane, c2, s2);
-        PutFactor<T, IsInverse>(group + 4 * CV::kWidth, group + 5 * CV::kWidth, lane, c3[i],
-                                s3[i]);
+        c[1][i] = c[0][i] * c[0][i] - s[0][i] * s[0][i];
+        s[1][i] = T(2) * c[0][i] * s[0][i];
+    }
+    if constexpr (IsInverse)
+    {
+        for (T* row : s)
+        {
+            for (size_t i = 0; i < count; ++i)
+                row[i] = -row[i];
+        }
+    }
+    for (size_t i = 0; i < count; i += CV::kLanes, groups += kGroupValues<T>)
+    {
+        for (size_t power = 0; power < 3; ++power)
+        {
+            V re;
+            V im;
+            CV::MakeFactor(c[power] + i, s[power] + i, re, im);
+            CV::StoreAligned(groups + 2 * power * w, re);
+            CV::StoreAligned(groups + (2 * power + 1) * w, im);
+        }
     }
 }
 
@@ -82,33 +85,39 @@ void FillEightPointGroups(T* groups) noexcept
     FillGroups<T, IsInverse>(CEighth{}, 8, 0, 2, groups);
 }
 
-// One radix-4 step over `groupCount` registers of each quarter of a block: quarter 0 receives
-// the sum, quarters 1, 2 and 3 the outputs 2, 1 and 3 times W^2e, W^e and W^3e, which leaves
-// the block's result in bit-reversed order.
+// One radix-4 step over `groupCount` registers of each quarter of every block: quarter 0
+// receives the sum, quarters 1, 2 and 3 the outputs 2, 1 and 3 times W^2e, W^e and W^3e, which
+// leaves the block's result in bit-reversed order.
 template<typename T, bool IsInverse>
-void Radix4Butterflies(T* p, size_t quarterValues, const T* groups, size_t groupCount) noexcept
+void Radix4Butterflies(T* a, size_t blockCount, size_t blockValues, size_t quarterValues,
+                       const T* groups, size_t groupCount) noexcept
 {
     using CV = TComplexVector<T>;
     using V = typename CV::V;
     constexpr size_t w = CV::kWidth;
-    for (size_t g = 0; g < groupCount; ++g, p += w, groups += kGroupValues<T>)
+    for (size_t block = 0; block < blockCount; ++block, a += blockValues)
     {
-        const V x0 = CV::Load(p);
-        const V x1 = CV::Load(p + quarterValues);
-        const V x2 = CV::Load(p + 2 * quarterValues);
-        const V x3 = CV::Load(p + 3 * quarterValues);
-        const V s02 = CV::Add(x0, x2);
-        const V d02 = CV::Sub(x0, x2);
-        const V s13 = CV::Add(x1, x3);
-        const V d13 = CV::template MulI<IsInverse>(CV::Sub(x1, x3));
-        CV::Store(p, CV::Add(s02, s13));
-        CV::Store(p + quarterValues, CV::Mul(CV::Sub(s02, s13), CV::LoadAligned(groups + 2 * w),
-                                             CV::LoadAligned(groups + 3 * w)));
-        CV::Store(p + 2 * quarterValues, CV::Mul(CV::Add(d02, d13), CV::LoadAligned(groups),
-                                                 CV::LoadAligned(groups + w)));
-        CV::Store(p + 3 * quarterValues, CV::Mul(CV::Sub(d02, d13),
-                                                 CV::LoadAligned(groups + 4 * w),
-                                                 CV::LoadAligned(groups + 5 * w)));
+        T* p = a;
+        const T* f = groups;
+        for (size_t g = 0; g < groupCount; ++g, p += w, f += kGroupValues<T>)
+        {
+            const V x0 = CV::Load(p);
+            const V x1 = CV::Load(p + quarterValues);
+            const V x2 = CV::Load(p + 2 * quarterValues);
+            const V x3 = CV::Load(p + 3 * quarterValues);
+            const V s02 = CV::Add(x0, x2);
+            const V d02 = CV::Sub(x0, x2);
+            const V s13 = CV::Add(x1, x3);
+            const V d13 = CV::template MulI<IsInverse>(CV::Sub(x1, x3));
+            CV::Store(p, CV::Add(s02, s13));
+            CV::Store(p + quarterValues, CV::Mul(CV::Sub(s02, s13), CV::LoadAligned(f + 2 * w),
+                                                 CV::LoadAligned(f + 3 * w)));
+            CV::Store(p + 2 * quarterValues, CV::Mul(CV::Add(d02, d13), CV::LoadAligned(f),
+                                                     CV::LoadAligned(f + w)));
+            CV::Store(p + 3 * quarterValues, CV::Mul(CV::Sub(d02, d13),
+                                                     CV::LoadAligned(f + 4 * w),
+                                                     CV::LoadAligned(f + 5 * w)));
+        }
     }
 }
 
@@ -123,9 +132,8 @@ void UpperStage(T* a, size_t points, size_t stagePoints, const Supply& supply) n
     {
         const size_t count = std::min(kChunkFactors, quarter - e0);
         FillGroups<T, IsInverse>(supply, stagePoints, e0, count, groups);
-        for (size_t block = 0; block < points; block += stagePoints)
-            Radix4Butterflies<T, IsInverse>(a + 2 * (block + e0), 2 * quarter, groups,
-                                            count / CV::kLanes);
+        Radix4Butterflies<T, IsInverse>(a + 2 * e0, points / stagePoints, 2 * stagePoints,
+                                        2 * quarter, groups, count / CV::kLanes);
     }
 }
 
@@ -139,15 +147,14 @@ void LeafTransform(T* a, size_t leafPoints, const T* leafGroups, const T* eightP
     for (; stagePoints >= 16; stagePoints /= 4)
     {
         const size_t groupCount = stagePoints / 4 / CV::kLanes;
-        for (size_t block = 0; block < leafPoints; block += stagePoints)
-            Radix4Butterflies<T, IsInverse>(a + 2 * block, stagePoints / 2, leafGroups,
-                                            groupCount);
+        Radix4Butterflies<T, IsInverse>(a, leafPoints / stagePoints, 2 * stagePoints,
+                                        stagePoints / 2, leafGroups, groupCount);
         leafGroups += groupCount * kGroupValues<T>;
     }
     if (stagePoints == 8)
     {
-        for (size_t block = 0; block < leafPoints; block += 8)
-            Radix4Butterflies<T, IsInverse>(a + 2 * block, 4, eightPointGroups, 2 / CV::kLanes);
+        Radix4Butterflies<T, IsInverse>(a, leafPoints / 8, 16, 4, eightPointGroups,
+                                        2 / CV::kLanes);
         CV::Radix2Pairs(a, leafPoints / 2);
     }
     else if (stagePoints == 4)

@@ -2,8 +2,9 @@
 // Internal to the transform sources.
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <utility>
+#include <cstring>
 
 namespace Mirren::Audio::DSP::Algorithm::Detail
 {
@@ -12,6 +13,32 @@ namespace Mirren::Audio::DSP::Algorithm::Detail
 // whose index shares the middle part form a tile of 8 × 8, whose rows are runs of consecutive
 // points, and its partner tile is the one of the reversed middle part.
 inline constexpr int kTileBits = 3;
+
+inline constexpr size_t kTile = size_t{1} << kTileBits;
+inline constexpr size_t kReversed[kTile] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// (high, low) of a tile that is its own partner whose point moves to a later index: each swap
+// of such a tile, listed once, so that its loop has no data-dependent branch.
+struct CTilePair
+{
+    size_t high;
+    size_t low;
+};
+
+inline constexpr auto kOwnTilePairs = [] {
+    constexpr size_t kCount = (kTile * kTile - kTile) / 2;
+    std::array<CTilePair, kCount> pairs{};
+    size_t next = 0;
+    for (size_t high = 0; high < kTile; ++high)
+    {
+        for (size_t low = 0; low < kTile; ++low)
+        {
+            if (kReversed[low] > high)
+                pairs[next++] = {high, low};
+        }
+    }
+    return pairs;
+}();
 
 inline int Log2(size_t n) noexcept
 {
@@ -29,11 +56,16 @@ inline size_t ReverseBits(size_t x, int bits) noexcept
     return reversed;
 }
 
+// Both values of a point move as one, in one register.
 template<typename T>
 void SwapPoints(T* a, size_t i, size_t j) noexcept
 {
-    std::swap(a[2 * i], a[2 * j]);
-    std::swap(a[2 * i + 1], a[2 * j + 1]);
+    T first[2];
+    T second[2];
+    std::memcpy(first, a + 2 * i, sizeof(first));
+    std::memcpy(second, a + 2 * j, sizeof(second));
+    std::memcpy(a + 2 * i, second, sizeof(second));
+    std::memcpy(a + 2 * j, first, sizeof(first));
 }
 
 // A counter that increments in reversed bit order, for the lengths below one tile pair.
@@ -66,29 +98,29 @@ void BitReverse(T* a, size_t points) noexcept
         BitReverseSmall(a, points);
         return;
     }
-    constexpr size_t kTile = size_t{1} << kTileBits;
-    constexpr size_t kReversed[kTile] = {0, 4, 2, 6, 1, 5, 3, 7};
     const int middleBits = bits - 2 * kTileBits;
     const int highShift = bits - kTileBits;
     for (size_t middle = 0; middle < (size_t{1} << middleBits); ++middle)
     {
         const size_t reversedMiddle = ReverseBits(middle, middleBits);
-        // The tile pair is swapped from its lower tile; a tile that is its own partner swaps
-        // within itself.
+        // The tile pair is swapped from its lower tile.
         if (reversedMiddle < middle)
             continue;
-        const bool isOwnPartner = reversedMiddle == middle;
         const size_t base = middle << kTileBits;
         const size_t reversedBase = reversedMiddle << kTileBits;
+        if (reversedMiddle == middle)
+        {
+            for (const CTilePair& pair : kOwnTilePairs)
+                SwapPoints(a, (pair.high << highShift) | base | pair.low,
+                           (kReversed[pair.low] << highShift) | base | kReversed[pair.high]);
+            continue;
+        }
         for (size_t high = 0; high < kTile; ++high)
         {
+            const size_t row = (high << highShift) | base;
+            const size_t reversedColumn = reversedBase | kReversed[high];
             for (size_t low = 0; low < kTile; ++low)
-            {
-                const size_t i = (high << highShift) | base | low;
-                const size_t r = (kReversed[low] << highShift) | reversedBase | kReversed[high];
-                if (!isOwnPartner || i < r)
-                    SwapPoints(a, i, r);
-            }
+                SwapPoints(a, row | low, (kReversed[low] << highShift) | reversedColumn);
         }
     }
 }

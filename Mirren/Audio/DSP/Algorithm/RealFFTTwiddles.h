@@ -4,6 +4,8 @@
 // the transform sources.
 #pragma once
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -20,36 +22,79 @@ inline constexpr size_t kChunkWeights = 128;
 // Rotation by a fixed angle in the form that loses least to rounding near angle 0: with
 // α = 2·sin²(δ/2) and β = sin δ, c' = c − (α·c + β·s) and s' = s − (α·s − β·c).
 template<typename T>
-class TRotation
+struct TRotation
 {
-public:
-    TRotation(T angle, T step) noexcept
-        : c(std::cos(angle)), s(std::sin(angle)), alpha(T(2) * Square(std::sin(step / T(2)))),
-          beta(std::sin(step))
+    explicit TRotation(T step) noexcept
     {
+        const T halfSin = std::sin(step / T(2));
+        const T halfCos = std::cos(step / T(2));
+        alpha = T(2) * halfSin * halfSin;
+        beta = T(2) * halfSin * halfCos;
     }
 
-    T Cos() const noexcept { return c; }
-    T Sin() const noexcept { return s; }
-
-    void Advance() noexcept
+    void Apply(T& c, T& s) const noexcept
     {
         const T nextC = c - (alpha * c + beta * s);
         s = s - (alpha * s - beta * c);
         c = nextC;
     }
 
-private:
-    static T Square(T x) noexcept { return x * x; }
-
-    T c;
-    T s;
-    const T alpha;
-    const T beta;
+    T alpha;
+    T beta;
 };
 
+// Chains of a run: each advances by this many steps, so that the chains' rotations do not wait
+// on one another.
+inline constexpr size_t kRotationChains = 4;
+
+// The starts of the chains: one exact pair, then single steps.
+template<typename T>
+void ChainStarts(T angle0, T step, T* c, T* s) noexcept
+{
+    const TRotation<T> single(step);
+    c[0] = angle0 == T(0) ? T(1) : std::cos(angle0);
+    s[0] = angle0 == T(0) ? T(0) : std::sin(angle0);
+    for (size_t j = 1; j < kRotationChains; ++j)
+    {
+        c[j] = c[j - 1];
+        s[j] = s[j - 1];
+        single.Apply(c[j], s[j]);
+    }
+}
+
+// cos and sin of angle0 + i·step for i < count: one exact pair at the start, then the
+// rotations, the chains side by side in one register.
+inline void RotationRun(float angle0, float step, size_t count, float* c, float* s) noexcept
+{
+    alignas(16) float chainC[kRotationChains];
+    alignas(16) float chainS[kRotationChains];
+    ChainStarts(angle0, step, chainC, chainS);
+    const TRotation<float> chain(step * static_cast<float>(kRotationChains));
+    const __m128 alpha = _mm_set1_ps(chain.alpha);
+    const __m128 beta = _mm_set1_ps(chain.beta);
+    __m128 vc = _mm_load_ps(chainC);
+    __m128 vs = _mm_load_ps(chainS);
+    size_t i = 0;
+    for (; i + kRotationChains <= count; i += kRotationChains)
+    {
+        _mm_storeu_ps(c + i, vc);
+        _mm_storeu_ps(s + i, vs);
+        const __m128 nextC = _mm_sub_ps(vc, _mm_add_ps(_mm_mul_ps(alpha, vc),
+                                                       _mm_mul_ps(beta, vs)));
+        vs = _mm_sub_ps(vs, _mm_sub_ps(_mm_mul_ps(alpha, vs), _mm_mul_ps(beta, vc)));
+        vc = nextC;
+    }
+    _mm_store_ps(chainC, vc);
+    _mm_store_ps(chainS, vs);
+    for (size_t j = 0; i + j < count; ++j)
+    {
+        c[i + j] = chainC[j];
+        s[i + j] = chainS[j];
+    }
+}
+
 // Factors evaluated during the call, all in T: one exact sine and cosine pair per run, then the
-// rotation above; the factor of three times the exponent is the product of the first two.
+// rotations above; the factor of three times the exponent is the product of the first two.
 template<typename T>
 class TComputedTwiddles
 {
@@ -59,18 +104,15 @@ public:
                  T* s3) const noexcept
     {
         const T step = static_cast<T>(2.0 * std::numbers::pi) / static_cast<T>(points);
-        TRotation<T> w(step * static_cast<T>(e0), step);
+        RotationRun(step * static_cast<T>(e0), step, count, c1, s1);
         for (size_t i = 0; i < count; ++i)
         {
-            const T c = w.Cos();
-            const T s = w.Sin();
+            const T c = c1[i];
+            const T s = s1[i];
             const T c2 = c * c - s * s;
             const T s2 = T(2) * c * s;
-            c1[i] = c;
-            s1[i] = s;
             c3[i] = c * c2 - s * s2;
             s3[i] = c * s2 + s * c2;
-            w.Advance();
         }
     }
 
@@ -78,12 +120,11 @@ public:
     void Weights(size_t n, size_t k0, size_t count, T* wr, T* wi) const noexcept
     {
         const T step = static_cast<T>(2.0 * std::numbers::pi) / static_cast<T>(n);
-        TRotation<T> w(step * static_cast<T>(k0), step);
+        RotationRun(step * static_cast<T>(k0), step, count, wi, wr);
         for (size_t i = 0; i < count; ++i)
         {
-            wr[i] = T(0.5) - T(0.5) * w.Sin();
-            wi[i] = T(0.5) * w.Cos();
-            w.Advance();
+            wr[i] = T(0.5) - T(0.5) * wr[i];
+            wi[i] = T(0.5) * wi[i];
         }
     }
 };

@@ -27,6 +27,7 @@ struct TComplexVector<double>
     static V Load(const double* p) noexcept { return _mm_loadu_pd(p); }
     static V LoadAligned(const double* p) noexcept { return _mm_load_pd(p); }
     static void Store(double* p, V v) noexcept { _mm_storeu_pd(p, v); }
+    static void StoreAligned(double* p, V v) noexcept { _mm_store_pd(p, v); }
     static V Add(V a, V b) noexcept { return _mm_add_pd(a, b); }
     static V Sub(V a, V b) noexcept { return _mm_sub_pd(a, b); }
 
@@ -48,6 +49,13 @@ struct TComplexVector<double>
     static V Mul(V v, V re, V im) noexcept
     {
         return _mm_add_pd(_mm_mul_pd(v, re), _mm_mul_pd(_mm_shuffle_pd(v, v, 1), im));
+    }
+
+    // The factor c[0] + i·s[0] in the layout above.
+    static void MakeFactor(const double* c, const double* s, V& re, V& im) noexcept
+    {
+        re = _mm_set1_pd(c[0]);
+        im = _mm_xor_pd(_mm_set1_pd(s[0]), _mm_set_pd(0.0, -0.0));
     }
 
     // Two-point transforms of the pairs (p[0], p[1]) of `pairs` consecutive point pairs.
@@ -95,6 +103,7 @@ struct TComplexVector<float>
     static V Load(const float* p) noexcept { return _mm_loadu_ps(p); }
     static V LoadAligned(const float* p) noexcept { return _mm_load_ps(p); }
     static void Store(float* p, V v) noexcept { _mm_storeu_ps(p, v); }
+    static void StoreAligned(float* p, V v) noexcept { _mm_store_ps(p, v); }
     static V Add(V a, V b) noexcept { return _mm_add_ps(a, b); }
     static V Sub(V a, V b) noexcept { return _mm_sub_ps(a, b); }
 
@@ -115,6 +124,13 @@ struct TComplexVector<float>
     static V Mul(V v, V re, V im) noexcept
     {
         return _mm_add_ps(_mm_mul_ps(v, re), _mm_mul_ps(SwapReIm(v), im));
+    }
+
+    // The factors c[l] + i·s[l] of the two points in the layout above.
+    static void MakeFactor(const float* c, const float* s, V& re, V& im) noexcept
+    {
+        re = _mm_set_ps(c[1], c[1], c[0], c[0]);
+        im = _mm_set_ps(s[1], -s[1], s[0], -s[0]);
     }
 
     // Each register holds one pair: [x0, x1] → [x0 + x1, x0 − x1].
