@@ -33,7 +33,8 @@ void CCaptureParamTimerProxy::SetValue(double newValue)
 void CCaptureParamTimerProxy::SetValueFromText(const char* text)
 {
     {
-        // The source reads the text with its description's converter, as it stands for writers.
+        // The source reads the text with its description's converter; another thread's writes
+        // wait meanwhile.
         const Detail::CCaptureLockGuard guard(GetSourceLock());
         writableSource->SetValueFromText(text);
     }

@@ -27,6 +27,8 @@ const char* CMTCaptureParam::GetValueAsText() const
 
 void CMTCaptureParam::SetValueFromText(const char* text)
 {
+    // Read with the converter and limits that the value is then stored under.
+    const Detail::CCaptureLockGuard guard(GetLock());
     SetParamValueFromText(GetInfo(), text, *this);
 }
 

@@ -1,11 +1,17 @@
-// Shared strings: the description's default as the first value, null as a value of its own, and
-// typed text taken as it is.
+// Shared strings: the description's default as the first value, null as a value of its own,
+// typed text taken as it is, and a thread proxy over the shared lock reading a string that another
+// thread writes.
 #include "Mirren/DataModel/MTCaptureString.h"
 
 #include "CaptureProbes.h"
+#include "FunctionCommand.h"
+
+#include "Mirren/DataModel/CaptureObjectMTProxy.h"
+#include "Mirren/System/MutexThreadInvoker.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace Mirren::DataModel::Objects
@@ -115,6 +121,34 @@ TEST(MTCaptureStringTest, StoreTextIsSilent)
 
     EXPECT_STREQ(value.GetValue(), "quiet");
     EXPECT_EQ(changed.GetCount(), 0);
+}
+
+// The arrangement of shared metadata: the string shares the lock of a mutex invoker, through
+// which a pull-mode thread proxy copies it, while a writer on another thread sets it directly.
+// Every copy (value, text, description) then runs inside the writers' lock.
+TEST(MTCaptureStringTest, AThreadProxyOverTheSharedLockCopiesWholeTextsWhileAnotherThreadWrites)
+{
+    constexpr int kWrites = 2000;
+    System::CMutexThreadInvoker sourceInvoker;
+    CMTCaptureString value(&sourceInvoker.GetLock());
+    TConstCaptureObjectMTProxy<TIConstCaptureObject<const char*, IConstStringInfo>, CStringInfo>
+        proxy(&value, nullptr, &sourceInvoker);
+    const auto isWritten = [&](const std::string& text) {
+        const int number = std::atoi(text.c_str());
+        return text.empty() || (std::to_string(number) == text && number >= 1 && number <= kWrites);
+    };
+    const auto writes = [&] {
+        for (int i = 1; i <= kWrites; ++i)
+            value.SetValue(std::to_string(i).c_str());
+    };
+    Testing::RunWhileRepeating(writes, [&] {
+        EXPECT_TRUE(isWritten(proxy.GetValue()));
+        EXPECT_TRUE(isWritten(TakeText(proxy.GetValueAsText())));
+        EXPECT_STREQ(proxy.GetInfo().GetName(), "");
+    });
+
+    EXPECT_STREQ(proxy.GetValue(), std::to_string(kWrites).c_str());
+    EXPECT_EQ(TakeText(proxy.GetValueAsText()), std::to_string(kWrites));
 }
 
 } // namespace

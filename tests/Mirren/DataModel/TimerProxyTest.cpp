@@ -364,7 +364,7 @@ TEST(TimerProxyTest, ReadsTheSourcesTextAndDescriptionInsideItsLock)
 // bytes (the address sanitizer build reports it on the first run).
 TEST(TimerProxyTest, ASourceWrittenByAnotherThreadIsCopiedUnderItsLock)
 {
-    constexpr int kWrites = 2000;
+    constexpr int kWrites = 10000;
     System::CCriticalSection sharedLock;
     Objects::CMTCaptureString source(&sharedLock);
     CSteppedTimerProvider timers;
