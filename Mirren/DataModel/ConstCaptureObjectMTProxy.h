@@ -29,11 +29,12 @@ namespace Mirren::DataModel
 // Everything that touches the source (listeners, copies) runs on the source's thread through the
 // source invoker while the calling thread waits. That invoker is what keeps the proxy's reads
 // apart from the source's writes: a value that several threads write is proxied through an
-// invoker that runs inside its writers' lock (a CMutexThreadInvoker whose lock the value shares). The source's listeners only record what changed
-// in flags and post one update to the proxy invoker, which fires the proxy's events on the
-// proxy's thread; the value, the description and the text are fetched lazily, when a client
-// reads them. Without a proxy invoker the proxy works in pull mode: nothing is posted, and each
-// read first brings the proxy up to date (and may fire its events from within the read).
+// invoker that runs inside its writers' lock (a CMutexThreadInvoker whose lock the value shares).
+// The source's listeners only record what changed in flags and post one update to the proxy
+// invoker, which fires the proxy's events on the proxy's thread; the value, the description and
+// the text are fetched lazily, when a client reads them. Without a proxy invoker the proxy works
+// in pull mode: nothing is posted, and each read first brings the proxy up to date (and may fire
+// its events from within the read).
 //
 // Threads: clients, Update and SetUpdateEnabled on the proxy's thread; construction and
 // destruction on the proxy's thread or on any thread while the proxy's thread is not calling the

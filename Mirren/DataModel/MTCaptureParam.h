@@ -16,9 +16,9 @@ namespace Mirren::DataModel::Objects
 //
 // lock (not owned, may be null) must outlive the parameter. SetValue, the gesture bracket and
 // the re-application after a description change run inside it, their listeners included, and so
-// do GetValueAsText and SetValueFromText. GetValue and IsCaptured take no lock: both are atomic, so that the audio
-// thread may read them. A change of the description re-applies the current value unchanged, so it fires
-// nothing.
+// do GetValueAsText and SetValueFromText. GetValue and IsCaptured take no lock: both are atomic,
+// so that the audio thread may read them. A change of the description re-applies the current
+// value unchanged, so it fires nothing.
 class CMTCaptureParam : public TCaptureObject<IConstParamInfo, CParamInfo, System::CMTEventProvider>
 {
 public:

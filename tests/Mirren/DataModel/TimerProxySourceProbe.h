@@ -51,8 +51,9 @@ private:
 };
 
 // Source (a model value class) whose three events are noting ones sharing one log, in which a
-// read of the capture state, the text or the description also notes the lock's depth. The value's own writes notify its own
-// events, not these: the probe only shows how a proxy connects and disconnects.
+// read of the capture state, the text or the description also notes the lock's depth. The
+// value's own writes notify its own events, not these: the probe only shows how a proxy connects,
+// reads and disconnects.
 template<typename Source>
 class TNotingSource final : public Source
 {
