@@ -57,6 +57,8 @@ public:
     }
     [[nodiscard]] Info& GetInfo(int index) { return *infos[static_cast<size_t>(index)]; }
 
+    // Not RT: room for count descriptions, so that appending up to there moves nothing.
+    void Reserve(int count) { infos.reserve(static_cast<size_t>(count < 0 ? 0 : count)); }
     // Appends an owned copy; returns it for further settings.
     Info& Add(const IConstInfo& info)
     {

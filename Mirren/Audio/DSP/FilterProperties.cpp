@@ -81,19 +81,20 @@ IDirtyFlags& CFilterProperties::GetDirty(int kind)
     return dirty[kind];
 }
 
-void CFilterProperties::SetKindCount(int kind, int count)
+void CFilterProperties::SetKindCount(int kind, int count, bool allowShrink)
 {
+    assert(kind >= 0 && kind < kInputKindsCount);
     switch (kind)
     {
-    case kInputKindParams: params.SetCount(count, true); break;
-    case kInputKindStrings: strings.SetCount(count, true); break;
-    case kInputKindCurves: curves.SetCount(count, true); break;
-    case kInputKindSurfaces: surfaces.SetCount(count, true); break;
-    default: customProperties.SetCount(count, true); break;
+    case kInputKindParams: params.SetCount(count, allowShrink); break;
+    case kInputKindStrings: strings.SetCount(count, allowShrink); break;
+    case kInputKindCurves: curves.SetCount(count, allowShrink); break;
+    case kInputKindSurfaces: surfaces.SetCount(count, allowShrink); break;
+    default: customProperties.SetCount(count, allowShrink); break;
     }
     CDirtyFlags& flags = dirty[kind];
     const int formerCount = flags.GetCount();
-    flags.SetCount(count, true);
+    flags.SetCount(count, allowShrink);
     // Flags hidden by an earlier shrink would come back set.
     for (int index = formerCount; index < flags.GetCount(); ++index)
         flags.GetAt(index).ClearDirty();
@@ -101,11 +102,11 @@ void CFilterProperties::SetKindCount(int kind, int count)
 
 void CFilterProperties::ResizeFor(const CFilterInputsInfo& inputs)
 {
-    SetKindCount(kInputKindParams, inputs.params.GetCount());
-    SetKindCount(kInputKindStrings, inputs.strings.GetCount());
-    SetKindCount(kInputKindCurves, inputs.curves.GetCount());
-    SetKindCount(kInputKindSurfaces, inputs.surfaces.GetCount());
-    SetKindCount(kInputKindCustomProperties, inputs.customProperties.GetCount());
+    SetKindCount(kInputKindParams, inputs.params.GetCount(), true);
+    SetKindCount(kInputKindStrings, inputs.strings.GetCount(), true);
+    SetKindCount(kInputKindCurves, inputs.curves.GetCount(), true);
+    SetKindCount(kInputKindSurfaces, inputs.surfaces.GetCount(), true);
+    SetKindCount(kInputKindCustomProperties, inputs.customProperties.GetCount(), true);
 }
 
 void CFilterProperties::InitializeFrom(const CFilterInputsInfo& inputs)

@@ -173,6 +173,11 @@ public:
         InitializeFrom(GetFilterInputsInfo(filter));
     }
 
+    // One kind's entry count (kind as in GetDirty), keeping existing entries; added parameters
+    // read 0, added shared entries are empty, added flags are clear. RT when the count stays
+    // within what the kind held before and allowShrink is false: no memory changes hands.
+    void SetKindCount(int kind, int count, bool allowShrink);
+
     // RT when the items' counts are atomic: releases every shared item (parameters, counts and
     // flags stay).
     void ReleaseValues() noexcept;
@@ -184,8 +189,6 @@ public:
 
 private:
     using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
-
-    void SetKindCount(int kind, int count);
 
     CDynamicParamsValues params;
     TSharedValuesVector<const char*> strings;

@@ -1,0 +1,322 @@
+// The base of every filter made of other filters: an ordered list of sub-filters that presents
+// itself as one filter, publishing the sub-filter inputs and outputs its builder chooses (and
+// inputs and outputs of its own) and forwarding input values to each sub-filter through mappers.
+#pragma once
+
+#include "Mirren/Audio/DSP/AggregateFilterItem.h"
+#include "Mirren/Audio/DSP/BorrowedValues.h"
+#include "Mirren/Audio/DSP/DescriptionMapper.h"
+#include "Mirren/Audio/DSP/DynamicParamsValues.h"
+#include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/FilterInfos.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Mirren::Runtime
+{
+class IClonableNamedObjectsFactory;
+}
+
+namespace Mirren::Audio::DSP
+{
+
+// Built once, in the deriving class's constructor: AddFilter for each sub-filter, each followed
+// by its mappings and switch; published indexes are then fixed for the object's life. Every
+// building operation that returns an int32 returns the new aggregate index, or -1 when it
+// refuses and changes nothing. Sub-filters are kept at stable addresses, so adding one never
+// disturbs what earlier mappings refer to. Driven by one thread at a time (IFilter's rules);
+// nothing is locked. The deriving class supplies Clone, GetTailLength, GetLatency, Process and
+// ProcessSilence.
+class CAggregateFilter : public virtual IFilter
+{
+public:
+    using CFilterItem = CAggregateFilterItem;
+    using IMetadata = Runtime::IClonableNamedObjectsFactory;
+
+    // Room for expectedFilterCount sub-filters (a hint: more may be added).
+    explicit CAggregateFilter(int32_t expectedFilterCount);
+    // Not RT. A deep copy: clones of every sub-filter, and every description and output value
+    // of the copy refers to the copy or its sub-filters. The copy must be initialised before it
+    // processes.
+    CAggregateFilter(const CAggregateFilter& other);
+    CAggregateFilter& operator=(const CAggregateFilter&) = delete;
+    ~CAggregateFilter() override;
+
+    // Building. filter must not be null (-1 otherwise); with takeOwnership the aggregate
+    // deletes it. Publishes nothing: the mappings do.
+    int32_t AddFilter(IFilter* filter, bool takeOwnership = true);
+    // Null for an index outside the items.
+    [[nodiscard]] IFilter* GetFilter(int32_t index) const;
+    [[nodiscard]] int32_t GetFiltersCount() const { return static_cast<int32_t>(items.size()); }
+
+    // Own virtual operations.
+    virtual void SetProductInfo(const IConstFilterProductInfo* info);
+    // From then on AddFilter no longer widens the process info.
+    virtual void SetProcessInfo(const IProcessInfo& info);
+    // Not RT: completes the record handed to sub-filter index at initialisation.
+    virtual void ConfigureSubFilter(CFilterInitConfig& config, int32_t index);
+    // RT: at the end of every UpdateInputs that had changes.
+    virtual void OnInputsUpdated(const IConstFilterProperties&) noexcept {}
+
+    // Mappings: publishing sub-filter inputs and outputs (prefix and suffix may be null).
+    int32_t AddLastFilterMappings(const char* prefix, const char* suffix);
+    int32_t AddLastFilterParamsMappings(const char* prefix, const char* suffix,
+                                        const IMetadata* metadata);
+    int32_t AddLastFilterStringsMappings(const char* prefix, const char* suffix);
+    int32_t AddLastFilterCustomPropertiesMappings(const char* prefix, const char* suffix);
+    int32_t AddLastFilterOutputParamsMappings(const char* prefix, const char* suffix);
+    int32_t AddLastFilterSecondOutputParamsMappings(const char* prefix, const char* suffix);
+    int32_t AddLastFilterOutputStringsMappings(const char* prefix, const char* suffix);
+    int32_t AddLastFilterOutputCurvesMappings(const char* prefix, const char* suffix);
+    int32_t AddLastFilterOutputSurfacesMappings(const char* prefix, const char* suffix);
+    int32_t AddLastFilterOutputCustomPropertiesMappings(const char* prefix, const char* suffix);
+    // One input; under a copy of description when given, else the sub-filter's own description.
+    int32_t AddLastFilterParamMapping(int32_t input,
+                                      const DataModel::Objects::IConstParamInfo* description);
+    int32_t AddLastFilterParamMapping(int32_t input, const char* prefix, const char* suffix,
+                                      const IMetadata* metadata);
+    int32_t AddFilterParamMapping(int32_t item, int32_t input,
+                                  const DataModel::Objects::IConstParamInfo* description);
+    int32_t AddFilterParamMapping(int32_t item, int32_t input, const char* prefix,
+                                  const char* suffix, const IMetadata* metadata);
+    int32_t AddLastFilterStringMapping(int32_t input,
+                                       const DataModel::Objects::IConstStringInfo* description);
+    int32_t AddLastFilterCustomPropertyMapping(
+        int32_t input, const DataModel::Objects::IConstCustomPropertyInfo* description);
+    int32_t AddFilterCustomPropertyMapping(
+        int32_t item, int32_t input,
+        const DataModel::Objects::IConstCustomPropertyInfo* description);
+    // One output of the last item.
+    int32_t AddLastFilterOutputParamMapping(
+        int32_t output, const DataModel::Objects::IConstParamInfo* description);
+    int32_t AddLastFilterSecondOutputParamMapping(
+        int32_t output, const DataModel::Objects::IConstParamInfo* description);
+    int32_t AddLastFilterOutputStringMapping(
+        int32_t output, const DataModel::Objects::IConstStringInfo* description);
+    int32_t AddLastFilterOutputCurveMapping(
+        int32_t output, const DataModel::Objects::IConstCurveInfo* description);
+    int32_t AddLastFilterOutputSurfaceMapping(
+        int32_t output, const DataModel::Objects::IConstSurfaceInfo* description);
+    int32_t AddLastFilterOutputCustomPropertyMapping(
+        int32_t output, const DataModel::Objects::IConstCustomPropertyInfo* description);
+    // Inputs and outputs of the aggregate's own (copies of description, which must not be null).
+    int32_t AddParam(const DataModel::Objects::IConstParamInfo* description);
+    int32_t AddString(const DataModel::Objects::IConstStringInfo* description);
+    int32_t AddCustomProperty(const DataModel::Objects::IConstCustomPropertyInfo* description);
+    int32_t AddSecondOutputParam(const DataModel::Objects::IConstParamInfo* description);
+    int32_t AddOutputCurve(const DataModel::Objects::IConstCurveInfo* description);
+    // Direct mapper settings.
+    int32_t SetLastFilterParamValue(int32_t input, double value);
+    int32_t SetLastFilterParamMapping(int32_t input, int32_t source, double factor, double offset);
+    int32_t SetFilterParamFactorAndOffset(int32_t item, int32_t input, double factor,
+                                          double offset);
+    int32_t SetLastFilterStringMapping(int32_t input, int32_t source);
+    // Switches.
+    int32_t AddLastFilterBypassParam(const char* name, bool defaultOn, const IMetadata* metadata);
+    void SetLastFilterBypassParam(int32_t param, BypassPredicate predicate);
+    void SetLastFilterInitConfig(const IAudioInitConfig* config);
+    void ReserveMappings(int32_t count);
+
+    // IFilter.
+    [[nodiscard]] const IConstFilterProductInfo* GetProductInfo() const override
+    {
+        return &productInfo;
+    }
+    void Initialize(double newSampleRate, const CFilterInitConfig& config) override;
+    void Uninitialize() override;
+    [[nodiscard]] const IConstParamInfos& GetInputParamsInfo() const override
+    {
+        return inputParams;
+    }
+    [[nodiscard]] const IConstStringInfos& GetInputStringsInfo() const override
+    {
+        return inputStrings;
+    }
+    [[nodiscard]] const IConstCurveInfos& GetInputCurvesInfo() const override
+    {
+        return inputCurves;
+    }
+    [[nodiscard]] const IConstSurfaceInfos& GetInputSurfacesInfo() const override
+    {
+        return inputSurfaces;
+    }
+    [[nodiscard]] const IConstCustomPropertyInfos& GetInputCustomPropertiesInfo() const override
+    {
+        return inputCustomProperties;
+    }
+    void UpdateInputs(const IConstFilterProperties& inputs) noexcept override;
+    [[nodiscard]] const IProcessInfo* GetProcessInfo() const noexcept override
+    {
+        return &processInfo;
+    }
+    [[nodiscard]] const IIOConfiguration* GetIOConfiguration() const noexcept override;
+    [[nodiscard]] bool IsProcessingRequired(const CProcessContext& context) noexcept override;
+    void Reset() noexcept override;
+    [[nodiscard]] bool IgnoresBypass(const CProcessContext&) noexcept override { return false; }
+    void SetStateFlag(bool bypassed) noexcept override { stateFlag = bypassed; }
+    [[nodiscard]] bool HasBypassSpillover() const noexcept override;
+    [[nodiscard]] bool BypassesMIDI() const noexcept override;
+    [[nodiscard]] Serialization::ISerializable* GetInternalState() override { return nullptr; }
+    void UpdateInternalState() noexcept override {}
+    void ApplyInternalState() noexcept override {}
+    [[nodiscard]] IOutputDataSync* GetOutputDataSync() noexcept override { return nullptr; }
+    void DispatchOutputUpdate() noexcept override;
+    void UpdateOutputObjects() override;
+    [[nodiscard]] const IConstParamInfos& GetOutputParamsInfo() const override
+    {
+        return outputParams;
+    }
+    [[nodiscard]] const IConstOutputParamsValues& GetOutputParamsValues() const override
+    {
+        return outputParamValues;
+    }
+    [[nodiscard]] const IConstParamInfos& GetSecondOutputParamsInfo() const override
+    {
+        return secondOutputParams;
+    }
+    [[nodiscard]] const IConstOutputParamsValues& GetSecondOutputParamsValues() const override
+    {
+        return secondOutputParamValues;
+    }
+    [[nodiscard]] const IConstStringInfos& GetOutputStringsInfo() const override
+    {
+        return outputStrings;
+    }
+    [[nodiscard]] const IConstOutputStringsValues& GetOutputStringsValues() const override
+    {
+        return outputStringValues;
+    }
+    [[nodiscard]] IOutputDirtyFlags& GetOutputStringsDirty() override { return outputStringsDirty; }
+    [[nodiscard]] const IConstCurveInfos& GetOutputCurvesInfo() const override
+    {
+        return outputCurves;
+    }
+    [[nodiscard]] const IConstOutputCurvesValues& GetOutputCurvesValues() const override
+    {
+        return outputCurveValues;
+    }
+    [[nodiscard]] IOutputDirtyFlags& GetOutputCurvesDirty() override { return outputCurvesDirty; }
+    [[nodiscard]] const IConstSurfaceInfos& GetOutputSurfacesInfo() const override
+    {
+        return outputSurfaces;
+    }
+    [[nodiscard]] const IConstOutputSurfacesValues& GetOutputSurfacesValues() const override
+    {
+        return outputSurfaceValues;
+    }
+    [[nodiscard]] IOutputDirtyFlags& GetOutputSurfacesDirty() override
+    {
+        return outputSurfacesDirty;
+    }
+    [[nodiscard]] const IConstCustomPropertyInfos& GetOutputCustomPropertiesInfo() const override
+    {
+        return outputCustomProperties;
+    }
+    [[nodiscard]] const IConstOutputCustomPropertiesValues&
+    GetOutputCustomPropertiesValues() const override
+    {
+        return outputCustomPropertyValues;
+    }
+    [[nodiscard]] IOutputDirtyFlags& GetOutputCustomPropertiesDirty() override
+    {
+        return outputCustomPropertiesDirty;
+    }
+    [[nodiscard]] void* GetExtraObject() override { return nullptr; }
+    [[nodiscard]] int32_t GetExtraIndex() override { return -1; }
+
+    [[nodiscard]] double GetSampleRate() const noexcept { return sampleRate; }
+    [[nodiscard]] bool GetStateFlag() const noexcept { return stateFlag; }
+    [[nodiscard]] double GetBypassFadeTime() const noexcept { return bypassFadeTimeMs; }
+    // Not RT: applies at the next Initialize.
+    void SetBypassFadeTime(double fadeTimeMs) { bypassFadeTimeMs = fadeTimeMs; }
+
+protected:
+    using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
+
+    [[nodiscard]] CFilterItem& GetItem(int32_t index) { return *items[static_cast<size_t>(index)]; }
+    // RT: the value of an own second output parameter (index from AddSecondOutputParam).
+    void SetSecondOutputParamValue(int32_t index, double value) noexcept;
+    // RT: the curve an own output curve shows (index from AddOutputCurve; borrowed, kept alive
+    // by the caller); flags the output.
+    void SetOutputCurve(int32_t index, const Math::IFunction& curve) noexcept;
+
+    // Per block: the input changes of one sub-filter at a time.
+    CFilterPropertiesVariations branchInputScratch;
+    // The last block produced output; kept by the processing classes.
+    bool outputProduced = false;
+
+private:
+    [[nodiscard]] CFilterItem* GetLastItem();
+    [[nodiscard]] CFilterItem* GetItemWithFilter(int32_t index);
+    void SizeScratchFor(const IFilter& filter);
+    void WidenProcessInfo(const IFilter& filter);
+    void RepointCopy(const CAggregateFilter& other);
+    // Points the output values at the sub-filters' current objects; with takeDirty also moves
+    // their dirty flags over to the aggregate's.
+    void CollectOutputObjects(bool takeDirty);
+    int32_t MapParam(CFilterItem& item, int32_t input,
+                     const DataModel::Objects::IConstParamInfo* description);
+    int32_t MapParamPrefixed(CFilterItem& item, int32_t input, const char* prefix,
+                             const char* suffix, const IMetadata* metadata);
+    int32_t MapString(CFilterItem& item, int32_t input,
+                      const DataModel::Objects::IConstStringInfo* description);
+    int32_t MapCustomProperty(CFilterItem& item, int32_t input,
+                              const DataModel::Objects::IConstCustomPropertyInfo* description);
+    // The last item when it holds a sub-filter, with its index; null otherwise.
+    [[nodiscard]] CFilterItem* GetLastItemWithFilter(int32_t& index);
+    // Flags output index of a kind when the sub-filter had flagged its own (which is cleared).
+    static void TakeDirty(IOutputDirtyFlags& subFilterFlags, int32_t output, CDirtyFlags& flags,
+                          int32_t index);
+
+    std::vector<std::unique_ptr<CFilterItem>> items;
+    CFilterProperties inputScratch;
+    bool stateFlag = false;
+    double bypassFadeTimeMs = 20.0;
+    CParamInfos ownParams;
+    CStringInfos ownStrings;
+    CCurveInfos ownCurves;
+    CSurfaceInfos ownSurfaces;
+    CCustomPropertyInfos ownCustomProperties;
+    CProcessInfo processInfo;
+    bool processInfoFollowsFilters = true;
+    int32_t selectedConfiguration = -1;
+    CFilterProductInfo productInfo;
+    TDescriptionMapper<DataModel::Objects::IConstParamInfo> inputParams;
+    TDescriptionMapper<DataModel::Objects::IConstStringInfo> inputStrings;
+    TDescriptionMapper<DataModel::Objects::IConstCurveInfo> inputCurves;
+    TDescriptionMapper<DataModel::Objects::IConstSurfaceInfo> inputSurfaces;
+    TDescriptionMapper<DataModel::Objects::IConstCustomPropertyInfo> inputCustomProperties;
+    // Every output of every kind has a source; own outputs have {-1, -1}.
+    TDescriptionMapper<DataModel::Objects::IConstParamInfo> outputParams;
+    std::vector<MappedFilterItem> outputParamSources;
+    TDescriptionMapper<DataModel::Objects::IConstParamInfo> secondOutputParams;
+    std::vector<MappedFilterItem> secondOutputParamSources;
+    TDescriptionMapper<DataModel::Objects::IConstStringInfo> outputStrings;
+    std::vector<MappedFilterItem> outputStringSources;
+    TDescriptionMapper<DataModel::Objects::IConstCurveInfo> outputCurves;
+    std::vector<MappedFilterItem> outputCurveSources;
+    TDescriptionMapper<DataModel::Objects::IConstSurfaceInfo> outputSurfaces;
+    std::vector<MappedFilterItem> outputSurfaceSources;
+    TDescriptionMapper<DataModel::Objects::IConstCustomPropertyInfo> outputCustomProperties;
+    std::vector<MappedFilterItem> outputCustomPropertySources;
+    CDynamicParamsValues secondOutputParamValues;
+    CDynamicParamsValues outputParamValues;
+    TBorrowedValues<const char*> outputStringValues;
+    TBorrowedValues<const Math::IFunction&> outputCurveValues;
+    TBorrowedValues<const Math::IBinaryFunction&> outputSurfaceValues;
+    TBorrowedValues<const DataModel::Objects::IDynamicPropertyValue&> outputCustomPropertyValues;
+    CDirtyFlags outputStringsDirty;
+    CDirtyFlags outputCurvesDirty;
+    CDirtyFlags outputSurfacesDirty;
+    CDirtyFlags outputCustomPropertiesDirty;
+    int32_t inputChannels = 0;
+    int32_t outputChannels = 0;
+    double sampleRate = 0.0;
+};
+
+} // namespace Mirren::Audio::DSP

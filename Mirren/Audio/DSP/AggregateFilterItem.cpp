@@ -1,0 +1,224 @@
+// A sub-filter of an aggregate and the translation of the aggregate's inputs into its own.
+// Shared values are handed on by reference (the target takes its own), never copied.
+#include "Mirren/Audio/DSP/AggregateFilterItem.h"
+
+#include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/FilterBypassManager.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/DataModel/ParamInfo.h"
+
+#include <algorithm>
+
+namespace Mirren::Audio::DSP
+{
+namespace
+{
+
+void SetFlag(IDirtyFlags& flags, int index, bool dirty) noexcept
+{
+    if (dirty)
+        flags.GetAt(index).SetDirty();
+    else
+        flags.GetAt(index).ClearDirty();
+}
+
+[[nodiscard]] bool IsFlagged(const IConstDirtyFlags& flags, int index) noexcept
+{
+    return index < flags.GetCount() && flags.GetAt(index).IsDirty();
+}
+
+// One shared kind: entry j comes from the aggregate's entry map(j) when that is 0 or more, else
+// from the item's own values flagged only when forced.
+template<class Item, class Map>
+bool MapSharedKind(int kind, const Containers::IConstValueVector<Item*>& own,
+                   const Containers::IConstValueVector<Item*>& aggregate,
+                   const IConstDirtyFlags& aggregateFlags, int count, const Map& map,
+                   bool forceDirty, CFilterProperties& target,
+                   IValueVector<Item*>& values) noexcept
+{
+    target.SetKindCount(kind, count, false);
+    IDirtyFlags& flags = target.GetDirty(kind);
+    bool anyDirty = false;
+    for (int index = 0; index < count; ++index)
+    {
+        const int32_t source = map(index);
+        const bool mapped = source >= 0 && source < aggregate.GetCount();
+        const bool dirty = mapped ? IsFlagged(aggregateFlags, source) : forceDirty;
+        values.SetAt(index, mapped ? aggregate.GetAt(source) : own.GetAt(index));
+        SetFlag(flags, index, dirty);
+        anyDirty |= dirty;
+    }
+    return anyDirty;
+}
+
+} // namespace
+
+CAggregateFilterItem::CAggregateFilterItem() = default;
+
+CAggregateFilterItem::CAggregateFilterItem(const CAggregateFilterItem& other)
+    : bypassParam(other.bypassParam), paramMappers(other.paramMappers),
+      customPropertyMap(other.customPropertyMap), stringMappers(other.stringMappers),
+      forceDirty(other.forceDirty), bypassed(other.bypassed),
+      bypassPredicate(other.bypassPredicate), initConfig(other.initConfig),
+      inputChannels(other.inputChannels), outputChannels(other.outputChannels),
+      values(other.values)
+{
+    if (other.GetFilter() != nullptr)
+        filter.Reset(other.GetFilter()->Clone(), true);
+    // A copied manager would still be bound to other's sub-filter until the next Initialize.
+    if (other.bypassManager != nullptr)
+        bypassManager = std::make_unique<CFilterBypassManager>();
+}
+
+CAggregateFilterItem::~CAggregateFilterItem()
+{
+    bypassManager.reset();
+}
+
+void CAggregateFilterItem::SetFilter(IFilter* newFilter, bool owned)
+{
+    filter.Reset(newFilter, owned);
+    if (newFilter == nullptr)
+        return;
+    const IConstParamInfos& params = newFilter->GetInputParamsInfo();
+    paramMappers.resize(static_cast<size_t>(params.GetCount()));
+    for (int index = 0; index < params.GetCount(); ++index)
+    {
+        CFilterParamMapper& mapper = paramMappers[static_cast<size_t>(index)];
+        mapper.source = -1;
+        mapper.offset = params.GetAt(index).GetDefault();
+    }
+    stringMappers.assign(static_cast<size_t>(newFilter->GetInputStringsInfo().GetCount()),
+                         CFilterStringMapper{});
+    customPropertyMap.assign(
+        static_cast<size_t>(newFilter->GetInputCustomPropertiesInfo().GetCount()), -1);
+    values.InitializeFrom(*newFilter);
+}
+
+void CAggregateFilterItem::MapBypassSwitch(const IConstFilterProperties& inputs) noexcept
+{
+    if (bypassParam < 0 || bypassManager == nullptr)
+        return;
+    const Containers::IConstValueVector<double>& params = inputs.GetParamsValues();
+    if (bypassParam >= params.GetCount())
+        return;
+    const double value = params.GetAt(bypassParam);
+    // A NaN compares false, so it counts as below the threshold: bypassed.
+    const bool active = bypassPredicate != nullptr ? bypassPredicate(value) : value >= 0.5;
+    bypassed = !active;
+    bypassManager->SetBypass(bypassed);
+}
+
+void CAggregateFilterItem::MapParams(const IConstFilterProperties& inputs,
+                                     CFilterProperties& target, bool& anyDirty) noexcept
+{
+    const int count = static_cast<int>(paramMappers.size());
+    target.SetKindCount(kInputKindParams, count, false);
+    const Containers::IConstValueVector<double>& source = inputs.GetParamsValues();
+    const IConstDirtyFlags& sourceFlags = inputs.GetDirty(kInputKindParams);
+    CDynamicParamsValues& values = target.GetParamsValues();
+    IDirtyFlags& flags = target.GetDirty(kInputKindParams);
+    for (int index = 0; index < count; ++index)
+    {
+        CFilterParamMapper& mapper = paramMappers[static_cast<size_t>(index)];
+        // A source beyond the received set is read as unmapped rather than out of range.
+        const bool mapped = mapper.source >= 0 && mapper.source < source.GetCount();
+        const double value =
+            mapped ? source.GetAt(mapper.source) * mapper.factor + mapper.offset : mapper.offset;
+        const bool dirty =
+            mapper.changed || (mapped ? IsFlagged(sourceFlags, mapper.source) : forceDirty);
+        values.SetAt(index, value);
+        SetFlag(flags, index, dirty);
+        anyDirty |= dirty;
+        mapper.changed = false;
+    }
+}
+
+bool CAggregateFilterItem::MapInputs(const IConstFilterProperties& inputs,
+                                     CFilterProperties& target) noexcept
+{
+    MapBypassSwitch(inputs);
+    bool anyDirty = false;
+    MapParams(inputs, target, anyDirty);
+    const auto stringSource = [this](int index) {
+        return stringMappers[static_cast<size_t>(index)].source;
+    };
+    const auto unmapped = [](int) { return int32_t{-1}; };
+    const auto customSource = [this](int index) {
+        return customPropertyMap[static_cast<size_t>(index)];
+    };
+    anyDirty |= MapSharedKind(kInputKindStrings, values.GetStringsValues(),
+                              inputs.GetStringsValues(), inputs.GetDirty(kInputKindStrings),
+                              static_cast<int>(stringMappers.size()), stringSource, forceDirty,
+                              target, target.GetStringsValues());
+    anyDirty |= MapSharedKind(kInputKindCurves, values.GetCurvesValues(),
+                              inputs.GetCurvesValues(), inputs.GetDirty(kInputKindCurves),
+                              values.GetCurvesValues().GetCount(), unmapped, forceDirty, target,
+                              target.GetCurvesValues());
+    anyDirty |= MapSharedKind(kInputKindSurfaces, values.GetSurfacesValues(),
+                              inputs.GetSurfacesValues(), inputs.GetDirty(kInputKindSurfaces),
+                              values.GetSurfacesValues().GetCount(), unmapped, forceDirty, target,
+                              target.GetSurfacesValues());
+    anyDirty |= MapSharedKind(kInputKindCustomProperties, values.GetCustomPropertiesValues(),
+                              inputs.GetCustomPropertiesValues(),
+                              inputs.GetDirty(kInputKindCustomProperties),
+                              static_cast<int>(customPropertyMap.size()), customSource,
+                              forceDirty, target, target.GetCustomPropertiesValues());
+    forceDirty = false;
+    return anyDirty;
+}
+
+bool CAggregateFilterItem::MapInputChanges(const IConstFilterPropertiesVariations& changes,
+                                           CFilterPropertiesVariations& target) noexcept
+{
+    // The first call clears force dirty; the next set must still report the unmapped inputs.
+    const bool wasForced = forceDirty;
+    const bool current = MapInputs(changes.GetCurrent(), target.GetCurrentSet());
+    forceDirty = wasForced;
+    const bool next = MapInputs(changes.GetNext(), target.GetNextSet());
+
+    const IConstVariations& source = changes.GetVariations(kInputKindParams);
+    CFilterPropertiesVariations::CVariations& list = target.GetVariationsList(kInputKindParams);
+    const int count = static_cast<int>(paramMappers.size());
+    list.SetCount(source.GetCount(), false);
+    for (int order = 0; order < source.GetCount(); ++order)
+    {
+        const Containers::IConstValueVector<double>& increments = source.GetAt(order);
+        CDynamicParamsValues& mapped = list.GetVector()[order];
+        mapped.SetCount(count, false);
+        for (int index = 0; index < count; ++index)
+        {
+            const CFilterParamMapper& mapper = paramMappers[static_cast<size_t>(index)];
+            // Increments are per sample: the offset belongs to the values, not to their slope.
+            const bool inside = mapper.source >= 0 && mapper.source < increments.GetCount();
+            mapped.SetAt(index, inside ? increments.GetAt(mapper.source) * mapper.factor : 0.0);
+        }
+    }
+    target.TrimVariations(kInputKindParams);
+    for (int kind = kInputKindStrings; kind < kInputKindsCount; ++kind)
+        target.GetVariationsList(kind).SetCount(0, false);
+    return current || next || target.GetVariations(kInputKindParams).GetCount() != 0;
+}
+
+void CAggregateFilterItem::Process(const CProcessContext& context) noexcept
+{
+    IFilter* const subFilter = filter.GetObject();
+    if (subFilter == nullptr)
+        return;
+    if (bypassManager != nullptr)
+        bypassManager->Process(context);
+    else
+        subFilter->Process(context);
+}
+
+bool CAggregateFilterItem::ProcessSilence(const CProcessContext& context) noexcept
+{
+    IFilter* const subFilter = filter.GetObject();
+    if (subFilter == nullptr)
+        return false;
+    if (bypassManager != nullptr)
+        return bypassManager->ProcessSilence(context);
+    return subFilter->ProcessSilence(context);
+}
+
+} // namespace Mirren::Audio::DSP

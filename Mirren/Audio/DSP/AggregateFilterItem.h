@@ -1,0 +1,116 @@
+// One sub-filter of an aggregate filter: the mappers that feed its inputs from the aggregate's,
+// its own values for the inputs nothing feeds, and the optional switch that bypasses it.
+#pragma once
+
+#include "Mirren/Audio/DSP/FilterProperties.h"
+#include "Mirren/Core/Ownership.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Mirren::Audio::DSP
+{
+
+class IFilter;
+class IAudioInitConfig;
+class IConstFilterPropertiesVariations;
+class CFilterBypassManager;
+class CFilterPropertiesVariations;
+struct CProcessContext;
+
+// Feeds one sub-filter parameter: the sub-filter receives the aggregate's parameter source
+// times factor plus offset, or offset alone when source is -1.
+struct CFilterParamMapper
+{
+    int32_t source = -1;
+    double factor = 1.0;
+    double offset = 0.0;
+    // Factor or offset changed since the last forwarding: the parameter is reported once.
+    bool changed = false;
+};
+
+// Feeds one sub-filter string from the aggregate's string source (-1: the item's own value).
+struct CFilterStringMapper
+{
+    int32_t source = -1;
+};
+
+// Which sub-filter output an aggregate output shows; item -1 (and output -1) for an output of
+// the aggregate's own, which no sub-filter overwrites.
+struct MappedFilterItem
+{
+    int32_t item = -1;
+    int32_t output = -1;
+};
+
+// Decides from the switch parameter's value whether the sub-filter runs (true) or is bypassed.
+// Called on the audio thread: it must not block.
+using BypassPredicate = bool (*)(double value);
+
+// Owned by its aggregate, which builds it (SetFilter and the mapping operations) before the
+// first Initialize and afterwards only reads the mappers. The processing operations run on the
+// thread that processes the aggregate (for a parallel branch, the branch's worker).
+class CAggregateFilterItem
+{
+public:
+    CAggregateFilterItem();
+    // Not RT. A copy that owns a clone of other's sub-filter and a bypass manager of its own
+    // (unbound until the aggregate initialises it, so it never reaches other's sub-filter).
+    CAggregateFilterItem(const CAggregateFilterItem& other);
+    CAggregateFilterItem& operator=(const CAggregateFilterItem&) = delete;
+    // Deletes the bypass manager, then the sub-filter when the item owns it.
+    ~CAggregateFilterItem();
+
+    // Not RT. Attaches filter (not null): every mapper is reset to feed nothing, each parameter
+    // being held at its description's default, and the item's values take the defaults of the
+    // sub-filter's inputs, flagged. The previous sub-filter is deleted when owned and different.
+    void SetFilter(IFilter* newFilter, bool owned);
+    [[nodiscard]] IFilter* GetFilter() const noexcept { return filter.GetObject(); }
+    [[nodiscard]] bool OwnsFilter() const noexcept { return filter.IsOwned(); }
+
+    // RT once target holds at least as many entries of each kind as the sub-filter has inputs:
+    // writes into target what the sub-filter must receive from the aggregate's inputs and
+    // evaluates the bypass switch; true when any input is flagged. Clears force dirty and the
+    // mappers' changed flags.
+    bool MapInputs(const IConstFilterProperties& inputs, CFilterProperties& target) noexcept;
+    // RT once target is sized for the block's variations: both sets as MapInputs, and the
+    // parameter increments scaled by the mappers' factors (the other kinds' lists emptied); true
+    // when either set is flagged or some parameter ramps.
+    bool MapInputChanges(const IConstFilterPropertiesVariations& changes,
+                         CFilterPropertiesVariations& target) noexcept;
+    // RT: one block of the sub-filter, through the bypass manager when there is one.
+    void Process(const CProcessContext& context) noexcept;
+    // RT: one silent block likewise; true when output was computed (false without a
+    // sub-filter).
+    bool ProcessSilence(const CProcessContext& context) noexcept;
+
+    // Index of the aggregate parameter that switches the sub-filter on and off; -1 for none.
+    int32_t bypassParam = -1;
+    std::unique_ptr<CFilterBypassManager> bypassManager;
+    std::vector<CFilterParamMapper> paramMappers;
+    // Per sub-filter input custom property: the aggregate's custom property that feeds it, or -1.
+    std::vector<int32_t> customPropertyMap;
+    std::vector<CFilterStringMapper> stringMappers;
+    // The next forwarding reports every input that no mapper feeds as changed.
+    bool forceDirty = true;
+    // Result of the last evaluation of the switch (written, never read by the aggregate).
+    bool bypassed = false;
+    // Null: the sub-filter runs while the switch reads 0.5 or more.
+    BypassPredicate bypassPredicate = nullptr;
+    // Adjusts the sub-filter's initialisation record; borrowed, may be null.
+    const IAudioInitConfig* initConfig = nullptr;
+    int32_t inputChannels = 0;
+    int32_t outputChannels = 0;
+    // What the sub-filter receives for the inputs no mapper feeds.
+    CFilterProperties values;
+
+private:
+    void MapParams(const IConstFilterProperties& inputs, CFilterProperties& target,
+                   bool& anyDirty) noexcept;
+    void MapBypassSwitch(const IConstFilterProperties& inputs) noexcept;
+
+    Core::TOwnership<IFilter> filter;
+};
+
+} // namespace Mirren::Audio::DSP
