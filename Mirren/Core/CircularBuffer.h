@@ -26,14 +26,20 @@ public:
     }
     TCircularBuffer& operator=(const TCircularBuffer&) = delete;
 
+    // The longest ring: the largest power of two an int32 length and mask can hold.
+    static constexpr int32_t kMaxLength = int32_t{1} << 30;
+
     // The length a request is rounded to: 0 stays 0, 1 becomes 2, a power of two stays, any
-    // other value becomes the next power of two (3 gives 4, 513 gives 1024).
+    // other value becomes the next power of two (3 gives 4, 513 gives 1024); requests above
+    // kMaxLength get kMaxLength, whose next power of two would not fit the length.
     [[nodiscard]] static constexpr int32_t RoundLength(int32_t requested) noexcept
     {
         if (requested <= 0)
             return 0;
         if (requested == 1)
             return 2;
+        if (requested >= kMaxLength)
+            return kMaxLength;
         return static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(requested)));
     }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace Mirren::Core
 {
 namespace
@@ -21,6 +23,26 @@ TEST(CircularBufferTest, LengthsAreRoundedToPowersOfTwo)
         EXPECT_EQ(ring.GetCount(), c.length);
         EXPECT_EQ(ring.GetMask(), c.length > 0 ? c.length - 1 : 0);
         EXPECT_EQ(ring.GetData() == nullptr, c.length == 0);
+    }
+}
+
+TEST(CircularBufferTest, RoundingNeverLeavesThePositiveRange)
+{
+    using Ring = TCircularBuffer<float>;
+    const struct
+    {
+        int32_t requested;
+        int32_t length;
+    } kCases[] = {
+        {Ring::kMaxLength - 1, Ring::kMaxLength},
+        {Ring::kMaxLength, Ring::kMaxLength},
+        {Ring::kMaxLength + 1, Ring::kMaxLength}, // its power of two overflows an int32
+        {INT32_MAX, Ring::kMaxLength},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.requested);
+        EXPECT_EQ(Ring::RoundLength(c.requested), c.length);
     }
 }
 

@@ -23,12 +23,19 @@ void CMultiChannelLatencyDelay::Setup(int32_t newMinimumLength, int32_t channels
 
 void CMultiChannelLatencyDelay::SetChannelCount(int32_t count)
 {
+    const size_t formerCount = channels.size();
     channels.resize(static_cast<size_t>(std::max(count, 0)));
+    // A channel without ring would read through a null pointer once it is given a delay.
+    for (size_t index = formerCount; index < channels.size(); ++index)
+    {
+        channels[index].ring.SetCount(ringLength);
+        ClearRing(channels[index]);
+    }
 }
 
 void CMultiChannelLatencyDelay::SetDelay(int32_t delaySamples)
 {
-    const int32_t delay = std::max(delaySamples, 0);
+    const int32_t delay = std::clamp(delaySamples, 0, kMaxRingLength);
     for (CChannel& channel : channels)
         channel.delay = delay;
     SetBufferLength(delay);
@@ -42,8 +49,9 @@ void CMultiChannelLatencyDelay::SetChannelDelay(int32_t channel, int32_t delaySa
 
 void CMultiChannelLatencyDelay::SetBufferLength(int32_t length)
 {
-    const int32_t wanted =
-        Core::TCircularBuffer<float>::RoundLength(std::max({length, minimumLength, 1}));
+    const int32_t wanted = Core::TCircularBuffer<float>::RoundLength(
+        std::min(std::max({length, minimumLength, 1}), kMaxRingLength));
+    ringLength = wanted;
     for (CChannel& channel : channels)
     {
         if (channel.ring.GetCount() == wanted)
@@ -84,8 +92,7 @@ void CMultiChannelLatencyDelay::ClearRingOnce(CChannel& channel) noexcept
 
 bool CMultiChannelLatencyDelay::DelayChannel(int32_t index, const float* input,
                                              int32_t inputIncrement, float* output,
-                                             int32_t outputIncrement,
-                                             int32_t samplesCount) noexcept
+                                             int32_t outputIncrement, int32_t samplesCount) noexcept
 {
     CChannel& channel = channels[static_cast<size_t>(index)];
     if (channel.delay < 1)
@@ -107,8 +114,7 @@ bool CMultiChannelLatencyDelay::DelayChannel(int32_t index, const float* input,
     return true;
 }
 
-bool CMultiChannelLatencyDelay::DelaySilence(int32_t index, float* output,
-                                             int32_t outputIncrement,
+bool CMultiChannelLatencyDelay::DelaySilence(int32_t index, float* output, int32_t outputIncrement,
                                              int32_t samplesCount) noexcept
 {
     CChannel& channel = channels[static_cast<size_t>(index)];
@@ -129,8 +135,7 @@ bool CMultiChannelLatencyDelay::DelaySilence(int32_t index, float* output,
 }
 
 void CMultiChannelLatencyDelay::WriteChannel(int32_t index, const float* input,
-                                             int32_t inputIncrement,
-                                             int32_t samplesCount) noexcept
+                                             int32_t inputIncrement, int32_t samplesCount) noexcept
 {
     CChannel& channel = channels[static_cast<size_t>(index)];
     for (int32_t sample = 0; sample < samplesCount; ++sample)
@@ -140,8 +145,8 @@ void CMultiChannelLatencyDelay::WriteChannel(int32_t index, const float* input,
 
 void CMultiChannelLatencyDelay::AddSilence(int32_t samplesCount) noexcept
 {
-    silenceCounter = samplesCount > INT_MAX - silenceCounter ? INT_MAX
-                                                             : silenceCounter + samplesCount;
+    silenceCounter =
+        samplesCount > INT_MAX - silenceCounter ? INT_MAX : silenceCounter + samplesCount;
 }
 
 } // namespace Mirren::Audio::DSP::Algorithm

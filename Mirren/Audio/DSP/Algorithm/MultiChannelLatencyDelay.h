@@ -12,27 +12,35 @@ namespace Mirren::Audio::DSP::Algorithm
 {
 
 // Set up (Setup, SetDelay, SetChannelCount, SetBufferLength) off the audio thread; the
-// per-sample calls then only mask, read and write. A delay is exact while it does not exceed the
-// ring length: SetDelay grows the rings, SetChannelDelay does not (a longer delay wraps, never
-// reading outside the ring). Owned by one filter; not locked.
+// per-sample calls then only mask, read and write. Every channel always has a ring of the common
+// length (at least 2), so any channel can be processed at any time. A delay is exact while it
+// does not exceed the ring length: SetDelay grows the rings up to kMaxRingLength, SetChannelDelay
+// does not (a longer delay wraps, never reading outside the ring). Owned by one filter; not
+// locked.
 class CMultiChannelLatencyDelay
 {
 public:
-    // Not RT: channels empty channels with delay 0.
+    // The longest ring (about 87 s at 48 kHz, 16 MiB a channel): delays come from hosted
+    // plug-ins' latencies, which must not size an allocation unchecked.
+    static constexpr int32_t kMaxRingLength = int32_t{1} << 22;
+
+    // Not RT: channels cleared channels with delay 0.
     explicit CMultiChannelLatencyDelay(int32_t channels = 0);
 
     // Not RT: channel count (when not negative), minimum ring length, rings sized and cleared.
     void Setup(int32_t minimumLength, int32_t channels);
-    // Not RT: new channels are empty with delay 0; kept ones keep rings, delays and contents.
+    // Not RT: new channels get cleared rings of the common length and delay 0; kept ones keep
+    // rings, delays and contents.
     void SetChannelCount(int32_t count);
-    // Not RT: every channel's delay, and the rings sized for it (both ways, never below the
-    // minimum length); a ring that changes length is cleared.
+    // Not RT: every channel's delay (negative read as 0, at most kMaxRingLength), and the rings
+    // sized for it (both ways, never below the minimum length); a ring that changes length is
+    // cleared.
     void SetDelay(int32_t delaySamples);
     // RT: one channel's delay (negative read as 0); ring lengths stay. Ignored for a channel
     // that does not exist.
     void SetChannelDelay(int32_t channel, int32_t delaySamples) noexcept;
-    // Not RT: rings of max(length, minimum) rounded up to a power of two; changed rings are
-    // cleared.
+    // Not RT: rings of max(length, minimum) rounded up to a power of two, at most
+    // kMaxRingLength; changed rings are cleared.
     void SetBufferLength(int32_t length);
     // RT: zeroes every ring.
     void Clear() noexcept;
@@ -75,6 +83,8 @@ private:
 
     std::vector<CChannel> channels;
     int32_t minimumLength = 0;
+    // The length of every ring, also of channels added later.
+    int32_t ringLength = Core::TCircularBuffer<float>::RoundLength(1);
     int32_t silenceCounter = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace Mirren::Audio::DSP::Algorithm
@@ -64,6 +65,46 @@ TEST(MultiChannelLatencyDelayTest, ChannelDelaysAreIndependentAndWorkInPlace)
     (void)delay.DelayChannel(0, frames.data(), 2, frames.data(), 2, 4);
     (void)delay.DelayChannel(1, frames.data() + 1, 2, frames.data() + 1, 2, 4);
     EXPECT_EQ(frames, (std::vector<float>{0, 0, 1, 0, 2, 0, 3, 10}));
+}
+
+TEST(MultiChannelLatencyDelayTest, ChannelsAddedLaterDelayLikeTheOthers)
+{
+    const struct
+    {
+        const char* name;
+        int32_t minimumLength;
+        bool isSetUp;
+    } kCases[] = {
+        {"added after set-up", 16, true},
+        {"never set up", 0, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CMultiChannelLatencyDelay delay(1);
+        if (c.isSetUp)
+            delay.Setup(c.minimumLength, -1);
+        delay.SetChannelCount(3);
+        EXPECT_EQ(delay.GetRingLength(2), delay.GetRingLength(0));
+        delay.SetChannelDelay(2, 2);
+        std::vector<float> samples{1, 2, 3, 4};
+        EXPECT_TRUE(delay.DelayChannel(2, samples.data(), 1, samples.data(), 1, 4));
+        EXPECT_EQ(samples, (std::vector<float>{0, 0, 1, 2}));
+    }
+}
+
+TEST(MultiChannelLatencyDelayTest, HugeDelaysAreCappedInsteadOfSizingTheRings)
+{
+    CMultiChannelLatencyDelay delay(1);
+    delay.Setup(512, -1);
+    delay.SetDelay(INT32_MAX);
+    EXPECT_EQ(delay.GetRingLength(0), CMultiChannelLatencyDelay::kMaxRingLength);
+    EXPECT_EQ(delay.GetChannelDelay(0), CMultiChannelLatencyDelay::kMaxRingLength);
+    std::vector<float> samples{1, 2};
+    EXPECT_TRUE(delay.DelayChannel(0, samples.data(), 1, samples.data(), 1, 2));
+
+    delay.SetDelay(64);
+    EXPECT_EQ(delay.GetRingLength(0), 512);
 }
 
 } // namespace
