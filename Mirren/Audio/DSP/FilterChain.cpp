@@ -1,0 +1,289 @@
+// The serial chain: stream plumbing between sub-filters, audible and silent blocks, and the
+// chain's latency and tail. The first sub-filter reads the chain's inputs; from the second on,
+// every sub-filter works in place on the chain's outputs and the work buffers, so a chain of any
+// length needs only the channels that neither the inputs nor the outputs provide.
+#include "Mirren/Audio/DSP/FilterChain.h"
+
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
+
+#include <algorithm>
+
+namespace Mirren::Audio::DSP
+{
+namespace
+{
+
+constexpr int32_t kDefaultWorkBufferSamples = 256;
+
+void GetChannels(const IFilter* filter, int32_t& inputs, int32_t& outputs) noexcept
+{
+    inputs = 0;
+    outputs = 0;
+    const IIOConfiguration* configuration = filter == nullptr ? nullptr : filter->GetIOConfiguration();
+    if (configuration == nullptr)
+        return;
+    inputs = configuration->GetInputsInfo().GetCount();
+    outputs = configuration->GetOutputsInfo().GetCount();
+}
+
+} // namespace
+
+CFilterChain::CFilterChain(int32_t expectedFilterCount) : CAggregateFilter(expectedFilterCount)
+{
+}
+
+CFilterChain::CFilterChain(const CFilterChain& other)
+    : IFilter(other), CAggregateFilter(other), workBuffers(other.workBuffers),
+      channelCount(other.channelCount), cachedLatency(other.cachedLatency),
+      latencyDirty(other.latencyDirty)
+{
+    // The views are rebuilt at every block; they only need their room.
+    inputView.Reserve(channelCount);
+    outputView.Reserve(channelCount);
+}
+
+CFilterChain::~CFilterChain() = default;
+
+void CFilterChain::GetChainChannels(int32_t& inputs, int32_t& outputs) const noexcept
+{
+    GetChannels(this, inputs, outputs);
+}
+
+void CFilterChain::Initialize(double newSampleRate, const CFilterInitConfig& config)
+{
+    CAggregateFilter::Initialize(newSampleRate, config);
+    int32_t inputs = 0;
+    int32_t outputs = 0;
+    GetChainChannels(inputs, outputs);
+    int32_t widest = std::max(inputs, outputs);
+    for (int32_t index = 0; index < GetFiltersCount(); ++index)
+    {
+        int32_t subInputs = 0;
+        int32_t subOutputs = 0;
+        GetChannels(GetFilter(index), subInputs, subOutputs);
+        widest = std::max({widest, subInputs, subOutputs});
+    }
+    channelCount = widest;
+    inputView.Reserve(widest);
+    outputView.Reserve(widest);
+    const int32_t samples =
+        config.maxBlockSize < 0 ? kDefaultWorkBufferSamples : config.maxBlockSize;
+    workBuffers.SetCount(std::max(widest - std::min(inputs, outputs), 0), true);
+    for (int index = 0; index < workBuffers.GetCount(); ++index)
+        workBuffers.GetVector()[index].SetSamplesCount(samples, true);
+    outputProduced = false;
+    latencyDirty = true;
+}
+
+int32_t CFilterChain::GetLatency() const noexcept
+{
+    if (latencyDirty)
+    {
+        int32_t sum = 0;
+        for (int32_t index = 0; index < GetFiltersCount(); ++index)
+        {
+            if (const IFilter* filter = GetFilter(index))
+                sum += filter->GetLatency();
+        }
+        cachedLatency = sum;
+        latencyDirty = false;
+    }
+    return cachedLatency;
+}
+
+int32_t CFilterChain::GetTailLength() const noexcept
+{
+    int32_t result = 0;
+    int32_t accumulated = 0;
+    for (int32_t index = 0; index < GetFiltersCount(); ++index)
+    {
+        const IFilter* filter = GetFilter(index);
+        if (filter == nullptr)
+            continue;
+        const int32_t tail = filter->GetTailLength();
+        if (tail < 0)
+            return -1;
+        const int32_t sum = tail + accumulated;
+        result = std::max(result, sum);
+        int32_t inputs = 0;
+        int32_t outputs = 0;
+        GetChannels(filter, inputs, outputs);
+        // A sub-filter without outputs (an analyser) adds nothing to what follows it.
+        if (outputs > 0)
+            accumulated = sum;
+    }
+    return result;
+}
+
+int32_t CFilterChain::GetSubFilterOutputCount(int32_t index) noexcept
+{
+    return GetItem(index).outputChannels;
+}
+
+void CFilterChain::PrepareWorkBuffers(int32_t samplesCount) noexcept
+{
+    for (int index = 0; index < workBuffers.GetCount(); ++index)
+    {
+        CDynamicAudioStream& buffer = workBuffers.GetVector()[index];
+        // Within the capacity set by Initialize for blocks up to the maximum block size.
+        buffer.SetSamplesCount(samplesCount, false);
+        ClearAudioStream(buffer, samplesCount);
+    }
+}
+
+void CFilterChain::PointInputViewAt(const IConstAudioStreams& streams, int32_t count) noexcept
+{
+    inputView.SetCount(channelCount);
+    for (int32_t channel = 0; channel < channelCount; ++channel)
+    {
+        if (channel < count)
+            inputView.SetEntry(channel, streams.GetAt(channel));
+        else
+            inputView.SetEntry(channel, workBuffers.GetAt(channel - count));
+    }
+}
+
+void CFilterChain::PointOutputViewAt(IAudioStreams& streams, int32_t count) noexcept
+{
+    outputView.SetCount(channelCount);
+    for (int32_t channel = 0; channel < channelCount; ++channel)
+    {
+        if (channel < count)
+            outputView.SetEntry(channel, streams.GetAt(channel));
+        else
+            outputView.SetEntry(channel, workBuffers.GetAt(channel - count));
+    }
+}
+
+const IConstFilterPropertiesVariations* CFilterChain::MapItemChanges(
+    int32_t index, const CProcessContext& context) noexcept
+{
+    if (context.inputChanges == nullptr)
+        return nullptr;
+    if (!GetItem(index).MapInputChanges(*context.inputChanges, branchInputScratch))
+        return nullptr;
+    return &branchInputScratch;
+}
+
+void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) noexcept
+{
+    CFilterItem& item = GetItem(index);
+    CProcessContext subContext = context;
+    subContext.inputChanges = MapItemChanges(index, context);
+    int32_t subInputs = 0;
+    int32_t subOutputs = 0;
+    GetChannels(item.GetFilter(), subInputs, subOutputs);
+    if (channelCount != 0)
+    {
+        inputView.SetCount(std::min(subInputs, channelCount));
+        outputView.SetCount(std::min(subOutputs, channelCount));
+        subContext.inputs = &inputView;
+        subContext.outputs = &outputView;
+    }
+    else
+    {
+        subContext.inputs = context.outputs;
+        subContext.outputs = context.outputs;
+    }
+    item.Process(subContext);
+    if (context.inputChanges != nullptr)
+        branchInputScratch.ReleaseValues();
+    if (channelCount == 0)
+        return;
+    inputView.SetCount(channelCount);
+    outputView.SetCount(channelCount);
+    // Channels the sub-filter does not write carry on what reached it.
+    const int32_t samplesCount = context.samplesCount;
+    for (int32_t channel = std::max(GetSubFilterOutputCount(index), 0); channel < channelCount;
+         ++channel)
+        CopyAudioStream(inputView.GetAt(channel), outputView.GetAt(channel), samplesCount);
+}
+
+void CFilterChain::Process(const CProcessContext& context) noexcept
+{
+    if (GetFiltersCount() == 0 || context.outputs == nullptr)
+        return;
+    int32_t inputs = 0;
+    int32_t outputs = 0;
+    GetChainChannels(inputs, outputs);
+    PrepareWorkBuffers(context.samplesCount);
+    if (channelCount != 0)
+    {
+        // Without input streams the chain works in place on its outputs.
+        if (context.inputs != nullptr)
+            PointInputViewAt(*context.inputs, inputs);
+        else
+            PointInputViewAt(*context.outputs, outputs);
+        PointOutputViewAt(*context.outputs, outputs);
+    }
+    for (int32_t index = 0; index < GetFiltersCount(); ++index)
+    {
+        if (index == 1 && channelCount != 0)
+            PointInputViewAt(*context.outputs, outputs);
+        ProcessItem(index, context);
+    }
+    latencyDirty = true;
+    outputProduced = true;
+}
+
+bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
+{
+    if (!IsProcessingRequired(context))
+    {
+        if (context.inputChanges != nullptr)
+        {
+            UpdateInputs(context.inputChanges->GetCurrent());
+            UpdateInputs(context.inputChanges->GetNext());
+        }
+        if (context.outputs != nullptr)
+            ClearAudioStreams(*context.outputs, context.samplesCount);
+        return outputProduced;
+    }
+    if (context.outputs == nullptr)
+        return false;
+    int32_t inputs = 0;
+    int32_t outputs = 0;
+    GetChainChannels(inputs, outputs);
+    PrepareWorkBuffers(context.samplesCount);
+    if (channelCount != 0)
+    {
+        PointInputViewAt(*context.outputs, outputs);
+        PointOutputViewAt(*context.outputs, outputs);
+    }
+    outputProduced = false;
+    int32_t index = 0;
+    for (bool silentPhase = true; silentPhase && index < GetFiltersCount(); ++index)
+    {
+        CProcessContext subContext = context;
+        subContext.inputChanges = MapItemChanges(index, context);
+        int32_t subInputs = 0;
+        int32_t subOutputs = 0;
+        GetChannels(GetItem(index).GetFilter(), subInputs, subOutputs);
+        if (channelCount != 0)
+        {
+            outputView.SetCount(std::min(subOutputs, channelCount));
+            subContext.outputs = &outputView;
+        }
+        if (GetItem(index).ProcessSilence(subContext))
+        {
+            outputProduced = true;
+            silentPhase = subOutputs == 0;
+        }
+        if (channelCount != 0)
+            outputView.SetCount(channelCount);
+        if (index != 0)
+            continue;
+        // The first sub-filter decides what the channels it does not write hold: silence.
+        IAudioStreams& written = channelCount != 0 ? outputView : *context.outputs;
+        for (int channel = std::max(GetSubFilterOutputCount(0), 0); channel < written.GetCount();
+             ++channel)
+            ClearAudioStream(written.GetAt(channel), context.samplesCount);
+    }
+    for (; index < GetFiltersCount(); ++index)
+        ProcessItem(index, context);
+    latencyDirty = true;
+    return outputProduced;
+}
+
+} // namespace Mirren::Audio::DSP

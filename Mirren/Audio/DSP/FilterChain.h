@@ -1,0 +1,63 @@
+// Sub-filters run one after the other: the first reads the chain's inputs, each later one works
+// in place on what the earlier ones left in the chain's outputs, and channels a sub-filter does
+// not write pass through. Latency and tails add up along the chain.
+#pragma once
+
+#include "Mirren/Audio/DSP/AggregateFilter.h"
+#include "Mirren/Audio/DSP/AudioStreamsView.h"
+
+#include <cstdint>
+
+namespace Mirren::Audio::DSP
+{
+
+// Built by the deriving class's constructor like any aggregate. Initialize sizes the views and
+// work buffers, after which blocks up to the maximum block size allocate nothing. Driven by one
+// thread at a time; the views and work buffers are this chain's own.
+class CFilterChain : public CAggregateFilter
+{
+public:
+    explicit CFilterChain(int32_t expectedFilterCount);
+    // Not RT. Clones the sub-filters (see CAggregateFilter); the copy must be initialised.
+    CFilterChain(const CFilterChain& other);
+    CFilterChain& operator=(const CFilterChain&) = delete;
+    ~CFilterChain() override;
+
+    [[nodiscard]] IFilter* Clone() const override { return new CFilterChain(*this); }
+    void Initialize(double newSampleRate, const CFilterInitConfig& config) override;
+    // RT: the longest tail along the chain (tails of sub-filters with outputs add up); -1 when
+    // any sub-filter's tail is endless.
+    [[nodiscard]] int32_t GetTailLength() const noexcept override;
+    // RT: the sum of the sub-filters' latencies.
+    [[nodiscard]] int32_t GetLatency() const noexcept override;
+    // RT: the context must offer at least the channels of the chain's current configuration.
+    void Process(const CProcessContext& context) noexcept override;
+    // RT: sub-filters answer silence cheaply until one of them produces output; the rest then
+    // process that output. True when some sub-filter produced output.
+    bool ProcessSilence(const CProcessContext& context) noexcept override;
+    void OnInputsUpdated(const IConstFilterProperties&) noexcept override { latencyDirty = true; }
+
+    // RT: how many output channels (from channel 0) sub-filter index writes.
+    [[nodiscard]] virtual int32_t GetSubFilterOutputCount(int32_t index) noexcept;
+
+private:
+    void GetChainChannels(int32_t& inputs, int32_t& outputs) const noexcept;
+    void PrepareWorkBuffers(int32_t samplesCount) noexcept;
+    void PointInputViewAt(const IConstAudioStreams& streams, int32_t count) noexcept;
+    void PointOutputViewAt(IAudioStreams& streams, int32_t count) noexcept;
+    // Input changes of item index into the branch scratch; the scratch or null.
+    [[nodiscard]] const IConstFilterPropertiesVariations* MapItemChanges(
+        int32_t index, const CProcessContext& context) noexcept;
+    // One sub-filter of an audible block, followed by the pass-through of what it left unwritten.
+    void ProcessItem(int32_t index, const CProcessContext& context) noexcept;
+
+    CDynamicAudioStreams workBuffers;
+    CConstAudioStreamsView inputView;
+    CAudioStreamsView outputView;
+    int32_t channelCount = 0;
+    // A cache: the latency is read several times between two blocks and summed at most once.
+    mutable int32_t cachedLatency = 0;
+    mutable bool latencyDirty = true;
+};
+
+} // namespace Mirren::Audio::DSP

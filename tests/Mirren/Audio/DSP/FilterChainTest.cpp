@@ -1,0 +1,256 @@
+// The serial chain: streams between sub-filters, pass-through, silent phases, latency and tails,
+// and the published names and switches of a chain built from simpler filters.
+#include "Mirren/Audio/DSP/FilterChain.h"
+
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+
+#include "GainTestFilter.h"
+#include "ProbeTestFilter.h"
+#include "StreamTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace Mirren::Audio::DSP
+{
+namespace
+{
+
+using Testing::CProbeTestFilter;
+using Testing::FillStreams;
+using Testing::SampleAt;
+
+constexpr int kSamples = 32;
+
+CFilterInitConfig MakeConfig()
+{
+    CFilterInitConfig config;
+    config.maxBlockSize = kSamples;
+    // The sub-filters start from their own defaults, as under an owner.
+    config.applyDefaults = true;
+    return config;
+}
+
+// A chain whose main configuration is inputs / outputs instead of what its sub-filters widen.
+class CLayoutChain : public CFilterChain
+{
+public:
+    CLayoutChain(int inputs, int outputs) : CFilterChain(3), layout(inputs, outputs) {}
+    void Finish() { SetProcessInfo(layout); }
+
+private:
+    CProcessInfo layout;
+};
+
+TEST(FilterChainTest, EmptyChainHasNoLatencyNoTailAndLeavesTheOutputs)
+{
+    CFilterChain chain(0);
+    chain.Initialize(48000.0, MakeConfig());
+    EXPECT_EQ(chain.GetLatency(), 0);
+    EXPECT_EQ(chain.GetTailLength(), 0);
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    FillStreams(in, 2, kSamples, 1.0f);
+    FillStreams(out, 2, kSamples, 0.5f);
+    chain.Process({&in, &out, kSamples});
+    EXPECT_FLOAT_EQ(SampleAt(out.GetAt(1), 3), 0.5f);
+}
+
+TEST(FilterChainTest, TailsAddUpAlongSubFiltersWithOutputs)
+{
+    const struct
+    {
+        int32_t firstTail;
+        int firstOutputs;
+        int32_t secondTail;
+        int32_t expected;
+    } kCases[] = {
+        {100, 2, 50, 150},
+        {100, 0, 50, 100},
+        {-1, 2, 50, -1},
+        {100, 2, -1, -1},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.expected);
+        CFilterChain chain(2);
+        auto* first = new CProbeTestFilter(2, c.firstOutputs);
+        first->SetTail(c.firstTail);
+        auto* second = new CProbeTestFilter(2, 2);
+        second->SetTail(c.secondTail);
+        chain.AddFilter(first);
+        chain.AddFilter(second);
+        EXPECT_EQ(chain.GetTailLength(), c.expected);
+    }
+}
+
+TEST(FilterChainTest, LatencyIsTheSumAndIsRecomputedAfterEveryBlock)
+{
+    CFilterChain chain(2);
+    auto* first = new CProbeTestFilter();
+    auto* second = new CProbeTestFilter();
+    first->SetLatency(64);
+    second->SetLatency(32);
+    chain.AddFilter(first);
+    chain.AddFilter(second);
+    chain.Initialize(48000.0, MakeConfig());
+    EXPECT_EQ(chain.GetLatency(), 96);
+    second->SetLatency(10);
+    // Cached between two blocks...
+    EXPECT_EQ(chain.GetLatency(), 96);
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    FillStreams(in, 2, kSamples, 1.0f);
+    FillStreams(out, 2, kSamples, 0.0f);
+    chain.Process({&in, &out, kSamples});
+    // ...never across one.
+    EXPECT_EQ(chain.GetLatency(), 74);
+}
+
+TEST(FilterChainTest, MonoFirstFilterInAMonoToStereoChainLeavesChannelOneSilent)
+{
+    CLayoutChain chain(1, 2);
+    chain.AddFilter(new CProbeTestFilter(1, 1, {2.0}));
+    chain.Finish();
+    chain.Initialize(48000.0, MakeConfig());
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    FillStreams(in, 1, kSamples, 1.0f);
+    FillStreams(out, 2, kSamples, 0.75f);
+    chain.Process({&in, &out, kSamples});
+    EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), 5), 2.0f);
+    EXPECT_TRUE(out.GetAt(1).IsSilent());
+    EXPECT_FLOAT_EQ(SampleAt(out.GetAt(1), 5), 0.0f);
+}
+
+TEST(FilterChainTest, NarrowLaterFilterWorksInPlaceAndOtherChannelsPassThrough)
+{
+    CFilterChain chain(2);
+    chain.AddFilter(new CProbeTestFilter(2, 2, {2.0}, 0.0));
+    chain.AddFilter(new CProbeTestFilter(1, 1, {1.0}, 0.5));
+    chain.Initialize(48000.0, MakeConfig());
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    FillStreams(in, 2, kSamples, [](int channel, int) { return channel == 0 ? 1.0f : 3.0f; });
+    FillStreams(out, 2, kSamples, 0.0f);
+    chain.Process({&in, &out, kSamples});
+    EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), 7), 2.5f);
+    EXPECT_FLOAT_EQ(SampleAt(out.GetAt(1), 7), 6.0f);
+}
+
+TEST(FilterChainTest, SilenceWithNothingToComputeForwardsChangesAndClears)
+{
+    CFilterChain chain(1);
+    auto* filter = new CProbeTestFilter();
+    chain.AddFilter(filter);
+    chain.AddLastFilterParamsMappings(nullptr, nullptr, nullptr);
+    chain.Initialize(48000.0, MakeConfig());
+    CFilterPropertiesVariations changes;
+    changes.Initialize(chain, 2);
+    changes.Commit(true);
+    changes.GetCurrentSet().GetDirty(kInputKindParams).GetAt(0).SetDirty();
+    changes.GetCurrentSet().GetParamsValues().SetAt(0, 0.25);
+    changes.GetNextSet().GetParamsValues().SetAt(0, 0.5);
+    changes.GetNextSet().GetDirty(kInputKindParams).GetAt(0).SetDirty();
+    CDynamicAudioStreams out;
+    FillStreams(out, 2, kSamples, 0.5f);
+    CProcessContext context;
+    context.outputs = &out;
+    context.samplesCount = kSamples;
+    context.inputChanges = &changes;
+    filter->updateCalls = 0;
+    EXPECT_FALSE(chain.ProcessSilence(context));
+    EXPECT_EQ(filter->updateCalls, 2);
+    EXPECT_DOUBLE_EQ(filter->gain, 0.5);
+    EXPECT_EQ(filter->silenceCalls, 0);
+    EXPECT_TRUE(out.GetAt(0).IsSilent());
+    EXPECT_TRUE(out.GetAt(1).IsSilent());
+}
+
+TEST(FilterChainTest, SilenceRunsSilentPathsUntilOneFilterProducesOutput)
+{
+    CFilterChain chain(3);
+    auto* first = new CProbeTestFilter();
+    auto* second = new CProbeTestFilter();
+    auto* third = new CProbeTestFilter(2, 2, {2.0});
+    second->producesOnSilence = true;
+    second->silenceValue = 0.25f;
+    chain.AddFilter(first);
+    chain.AddFilter(second);
+    chain.AddFilter(third);
+    chain.Initialize(48000.0, MakeConfig());
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    FillStreams(in, 2, kSamples, 0.0f);
+    FillStreams(out, 2, kSamples, 0.0f);
+    EXPECT_TRUE(chain.ProcessSilence({&in, &out, kSamples}));
+    EXPECT_EQ(first->silenceCalls, 1);
+    EXPECT_EQ(second->silenceCalls, 1);
+    EXPECT_EQ(third->silenceCalls, 0);
+    EXPECT_EQ(third->processCalls, 1);
+    EXPECT_EQ(first->processCalls + second->processCalls, 0);
+    EXPECT_FLOAT_EQ(SampleAt(out.GetAt(1), 9), 0.5f);
+}
+
+TEST(FilterChainTest, PublishedNamesCarryTheirPrefixes)
+{
+    CFilterChain chain(2);
+    chain.AddFilter(new Testing::CGainTestFilter());
+    chain.AddLastFilterMappings(nullptr, nullptr);
+    chain.AddFilter(new CProbeTestFilter());
+    chain.AddLastFilterMappings("Makeup ", " 2");
+    const struct
+    {
+        const IConstParamInfos& infos;
+        int index;
+        const char* name;
+    } kCases[] = {
+        {chain.GetInputParamsInfo(), 0, "Gain"},
+        {chain.GetInputParamsInfo(), 1, "Makeup P0 2"},
+        {chain.GetOutputParamsInfo(), 0, "Level"},
+        {chain.GetOutputParamsInfo(), 1, "Makeup Out 2"},
+        {chain.GetSecondOutputParamsInfo(), 0, "Makeup Second 2"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_STREQ(c.infos.GetAt(c.index).GetName(), c.name);
+    EXPECT_STREQ(chain.GetInputStringsInfo().GetAt(0).GetName(), "Makeup Text 2");
+    EXPECT_STREQ(chain.GetOutputStringsInfo().GetAt(0).GetName(), "Makeup State 2");
+    EXPECT_STREQ(chain.GetOutputCurvesInfo().GetAt(0).GetName(), "Makeup Curve 2");
+}
+
+TEST(FilterChainTest, SwitchedOffFilterIsBypassed)
+{
+    CFilterChain chain(2);
+    chain.AddFilter(new CProbeTestFilter(2, 2, {3.0}));
+    const int32_t firstSwitch = chain.AddLastFilterBypassParam("First", true, nullptr);
+    chain.AddFilter(new CProbeTestFilter(2, 2, {2.0}));
+    const int32_t secondSwitch = chain.AddLastFilterBypassParam("Second", false, nullptr);
+    chain.SetBypassFadeTime(0.0);
+    CFilterInitConfig config = MakeConfig();
+    config.applyDefaults = true;
+    chain.Initialize(48000.0, config);
+
+    const struct
+    {
+        double first;
+        double second;
+        float expected;
+    } kCases[] = {{1.0, 0.0, 3.0f}, {1.0, 1.0, 6.0f}, {0.0, 1.0, 2.0f}, {0.0, 0.0, 1.0f}};
+    CFilterProperties inputs;
+    inputs.InitializeFrom(chain);
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    FillStreams(in, 2, kSamples, 1.0f);
+    FillStreams(out, 2, kSamples, 0.0f);
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.expected);
+        inputs.GetParamsValues().SetAt(firstSwitch, c.first);
+        inputs.GetParamsValues().SetAt(secondSwitch, c.second);
+        chain.UpdateInputs(inputs);
+        chain.Process({&in, &out, kSamples});
+        EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), kSamples - 1), c.expected);
+    }
+}
+
+} // namespace
+} // namespace Mirren::Audio::DSP
