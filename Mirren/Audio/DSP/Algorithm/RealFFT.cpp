@@ -18,8 +18,8 @@ namespace
 using Detail::CTableTwiddles;
 using Detail::kChunkWeights;
 using Detail::Log2;
-using Detail::TComputedTwiddles;
 using Detail::TComplexVector;
+using Detail::TComputedTwiddles;
 
 // Twiddles of a stage of 8·h points (h = its table length / 2) from the formulas, δ = π/(4h).
 void BuildFirstTwiddles(double* w, size_t h) noexcept

@@ -112,10 +112,9 @@ void Radix4Butterflies(T* a, size_t blockCount, size_t blockValues, size_t quart
             CV::Store(p, CV::Add(s02, s13));
             CV::Store(p + quarterValues, CV::Mul(CV::Sub(s02, s13), CV::LoadAligned(f + 2 * w),
                                                  CV::LoadAligned(f + 3 * w)));
-            CV::Store(p + 2 * quarterValues, CV::Mul(CV::Add(d02, d13), CV::LoadAligned(f),
-                                                     CV::LoadAligned(f + w)));
-            CV::Store(p + 3 * quarterValues, CV::Mul(CV::Sub(d02, d13),
-                                                     CV::LoadAligned(f + 4 * w),
+            CV::Store(p + 2 * quarterValues,
+                      CV::Mul(CV::Add(d02, d13), CV::LoadAligned(f), CV::LoadAligned(f + w)));
+            CV::Store(p + 3 * quarterValues, CV::Mul(CV::Sub(d02, d13), CV::LoadAligned(f + 4 * w),
                                                      CV::LoadAligned(f + 5 * w)));
         }
     }
@@ -153,8 +152,7 @@ void LeafTransform(T* a, size_t leafPoints, const T* leafGroups, const T* eightP
     }
     if (stagePoints == 8)
     {
-        Radix4Butterflies<T, IsInverse>(a, leafPoints / 8, 16, 4, eightPointGroups,
-                                        2 / CV::kLanes);
+        Radix4Butterflies<T, IsInverse>(a, leafPoints / 8, 16, 4, eightPointGroups, 2 / CV::kLanes);
         CV::Radix2Pairs(a, leafPoints / 2);
     }
     else if (stagePoints == 4)

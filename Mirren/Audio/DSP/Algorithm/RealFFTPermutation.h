@@ -25,7 +25,8 @@ struct CTilePair
     size_t low;
 };
 
-inline constexpr auto kOwnTilePairs = [] {
+inline constexpr auto kOwnTilePairs = []
+{
     constexpr size_t kCount = (kTile * kTile - kTile) / 2;
     std::array<CTilePair, kCount> pairs{};
     size_t next = 0;

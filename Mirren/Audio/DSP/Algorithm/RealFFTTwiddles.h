@@ -79,8 +79,8 @@ inline void RotationRun(float angle0, float step, size_t count, float* c, float*
     {
         _mm_storeu_ps(c + i, vc);
         _mm_storeu_ps(s + i, vs);
-        const __m128 nextC = _mm_sub_ps(vc, _mm_add_ps(_mm_mul_ps(alpha, vc),
-                                                       _mm_mul_ps(beta, vs)));
+        const __m128 nextC =
+            _mm_sub_ps(vc, _mm_add_ps(_mm_mul_ps(alpha, vc), _mm_mul_ps(beta, vs)));
         vs = _mm_sub_ps(vs, _mm_sub_ps(_mm_mul_ps(alpha, vs), _mm_mul_ps(beta, vc)));
         vc = nextC;
     }
@@ -100,8 +100,7 @@ class TComputedTwiddles
 {
 public:
     // W^e and W^3e for e = e0 … e0 + count − 1, W = e^(2πi/points).
-    void Factors(size_t points, size_t e0, size_t count, T* c1, T* s1, T* c3,
-                 T* s3) const noexcept
+    void Factors(size_t points, size_t e0, size_t count, T* c1, T* s1, T* c3, T* s3) const noexcept
     {
         const T step = static_cast<T>(2.0 * std::numbers::pi) / static_cast<T>(points);
         RotationRun(step * static_cast<T>(e0), step, count, c1, s1);
@@ -138,8 +137,7 @@ class CTableTwiddles
 public:
     CTableTwiddles(const double* twiddles, size_t twiddleCount, const double* cosines,
                    size_t cosineCount) noexcept
-        : twiddles(twiddles), twiddleCount(twiddleCount), cosines(cosines),
-          cosineCount(cosineCount)
+        : twiddles(twiddles), twiddleCount(twiddleCount), cosines(cosines), cosineCount(cosineCount)
     {
     }
 
@@ -212,8 +210,8 @@ private:
             return {table[2], table[3], table[3], table[2]};
         const CFactors lo = AtEven(table, points, e - 1);
         const CFactors hi = AtEven(table, points, e + 1);
-        return {(lo.c1 + hi.c1) * table[2], (lo.s1 + hi.s1) * table[2],
-                (lo.c3 + hi.c3) * table[3], (lo.s3 + hi.s3) * table[3]};
+        return {(lo.c1 + hi.c1) * table[2], (lo.s1 + hi.s1) * table[2], (lo.c3 + hi.c3) * table[3],
+                (lo.s3 + hi.s3) * table[3]};
     }
 
     const double* twiddles;

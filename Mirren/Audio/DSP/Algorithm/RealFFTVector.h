@@ -112,8 +112,8 @@ struct TComplexVector<float>
     template<bool IsInverse>
     static V MulI(V v) noexcept
     {
-        const V mask = IsInverse ? _mm_set_ps(-0.0f, 0.0f, -0.0f, 0.0f)
-                                 : _mm_set_ps(0.0f, -0.0f, 0.0f, -0.0f);
+        const V mask =
+            IsInverse ? _mm_set_ps(-0.0f, 0.0f, -0.0f, 0.0f) : _mm_set_ps(0.0f, -0.0f, 0.0f, -0.0f);
         return _mm_xor_ps(SwapReIm(v), mask);
     }
 
