@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/EmptyStream.h"
 #include "Mirren/Audio/DSP/FilterBypassManager.h"
+#include "Mirren/Audio/DSP/FilterChain.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 
@@ -218,6 +219,57 @@ TEST(FilterBypassManagerNoAllocationTest, FadesAndBypassedBlocksAllocateNothing)
 
     EXPECT_EQ(allocationsCount.load(), 0);
     EXPECT_TRUE(manager.IsBypassed());
+}
+
+TEST(FilterChainNoAllocationTest, BlocksWithRampsSwitchesAndSilenceAllocateNothing)
+{
+    constexpr int kBlock = 128;
+    CFilterChain chain(2);
+    auto* first = new Testing::CGainTestFilter(2, 2, 3);
+    first->SetTail(300);
+    chain.AddFilter(first);
+    chain.AddLastFilterMappings("First ", nullptr);
+    chain.AddFilter(new Testing::CGainTestFilter(1, 1, 3, false));
+    chain.AddLastFilterMappings(nullptr, nullptr);
+    const int32_t switchIndex = chain.AddLastFilterBypassParam("Second", true, nullptr);
+    chain.SetBypassFadeTime(1.0);
+    CFilterInitConfig config;
+    config.maxBlockSize = kBlock;
+    config.applyDefaults = true;
+    chain.Initialize(48000.0, config);
+    CFilterPropertiesVariations variations;
+    variations.Initialize(chain, 2);
+    variations.Commit(true);
+    CDynamicAudioStreams inputs;
+    CDynamicAudioStreams outputs;
+    Testing::FillStreams(inputs, 2, kBlock, 0.5f);
+    Testing::FillStreams(outputs, 2, kBlock, 0.0f);
+    CProcessContext context{&inputs, &outputs, kBlock, &variations};
+
+    allocationsCount = 0;
+    counting = true;
+    for (int block = 0; block < 6; ++block)
+    {
+        CFilterProperties& next = variations.GetNextSet();
+        next.GetParamsValues().SetAt(0, block % 2 == 0 ? 0.25 : 1.5);
+        next.GetDirty(kInputKindParams).GetAt(0).SetDirty();
+        next.GetParamsValues().SetAt(switchIndex, block < 3 ? 0.0 : 1.0);
+        next.GetDirty(kInputKindParams).GetAt(switchIndex).SetDirty();
+        (void)variations.ComputeVariations(kBlock);
+        chain.UpdateInputs(variations.GetNext());
+        context.samplesCount = block == 5 ? kBlock / 2 : kBlock;
+        chain.Process(context);
+        variations.Commit(true);
+        chain.DispatchOutputUpdate();
+        (void)chain.GetLatency();
+    }
+    context.inputChanges = nullptr;
+    for (int block = 0; block < 4; ++block)
+        (void)chain.ProcessSilence(context);
+    chain.Reset();
+    counting = false;
+
+    EXPECT_EQ(allocationsCount.load(), 0);
 }
 
 } // namespace
