@@ -437,8 +437,9 @@ void CAggregateFilter::TakeDirty(IOutputDirtyFlags& subFilterFlags, int32_t outp
 
 void CAggregateFilter::CollectOutputObjects(bool takeDirty)
 {
-    const auto collect = [this, takeDirty](const std::vector<MappedFilterItem>& sources, auto& values,
-                                CDirtyFlags& flags, auto getValues, auto getDirty) {
+    const auto collect = [this, takeDirty](const std::vector<MappedFilterItem>& sources,
+                                           auto& values, CDirtyFlags& flags, auto getValues,
+                                           auto getDirty) {
         for (size_t index = 0; index < sources.size(); ++index)
         {
             const MappedFilterItem& source = sources[index];

@@ -31,9 +31,15 @@ public:
             return values[static_cast<size_t>(index)];
     }
 
-    [[nodiscard]] Stored GetStored(int32_t index) const { return values[static_cast<size_t>(index)]; }
+    [[nodiscard]] Stored GetStored(int32_t index) const
+    {
+        return values[static_cast<size_t>(index)];
+    }
     // RT.
-    void SetStored(int32_t index, Stored value) noexcept { values[static_cast<size_t>(index)] = value; }
+    void SetStored(int32_t index, Stored value) noexcept
+    {
+        values[static_cast<size_t>(index)] = value;
+    }
     // Not RT. Added entries are null.
     void SetCount(int32_t count) { values.resize(static_cast<size_t>(count), Stored{}); }
 

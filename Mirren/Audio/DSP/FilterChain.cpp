@@ -20,7 +20,8 @@ void GetChannels(const IFilter* filter, int32_t& inputs, int32_t& outputs) noexc
 {
     inputs = 0;
     outputs = 0;
-    const IIOConfiguration* configuration = filter == nullptr ? nullptr : filter->GetIOConfiguration();
+    const IIOConfiguration* configuration =
+        filter == nullptr ? nullptr : filter->GetIOConfiguration();
     if (configuration == nullptr)
         return;
     inputs = configuration->GetInputsInfo().GetCount();

@@ -409,7 +409,8 @@ TEST(AggregateFilterTest, CopyRefersOnlyToItselfAndOutlivesItsSource)
     ASSERT_NE(chain.GetFilter(1), second);
     const DataModel::Objects::IConstParamInfo* direct = &second->GetInputParamsInfo().GetAt(0);
     EXPECT_NE(&chain.GetInputParamsInfo().GetAt(2), direct);
-    EXPECT_EQ(&chain.GetInputParamsInfo().GetAt(2), &chain.GetFilter(1)->GetInputParamsInfo().GetAt(0));
+    EXPECT_EQ(&chain.GetInputParamsInfo().GetAt(2),
+              &chain.GetFilter(1)->GetInputParamsInfo().GetAt(0));
     source.reset();
 
     const char* kParamNames[] = {"A P0", "A On", "P0"};
