@@ -175,11 +175,6 @@ void RealStage(T* a, size_t n, const Supply& supply) noexcept
         supply.Weights(n, k, count, wr, wi);
         if (alone != 0)
             RealPair<T, IsPre>(a, half, k, wr[0], wi[0]);
-        if constexpr (IsPre)
-        {
-            for (size_t i = 0; i < count; ++i)
-                wi[i] = -wi[i];
-        }
         for (size_t i = alone; i < count; i += CV::kLanes)
         {
             const size_t first = k + i;
@@ -188,7 +183,7 @@ void RealStage(T* a, size_t n, const Supply& supply) noexcept
             T* pm = a + 2 * (half - first - (CV::kLanes - 1));
             V re;
             V im;
-            CV::MakeFactor(wr + i, wi + i, re, im);
+            CV::template MakeFactor<IsPre>(wr + i, wi + i, re, im);
             const V zk = CV::Load(pk);
             const V zm = CV::Reverse(CV::Load(pm));
             const V t = CV::Mul(CV::Sub(zk, CV::Conj(zm)), re, im);

@@ -42,21 +42,13 @@ void FillGroups(const Supply& supply, size_t points, size_t e0, size_t count, T*
         c[1][i] = c[0][i] * c[0][i] - s[0][i] * s[0][i];
         s[1][i] = T(2) * c[0][i] * s[0][i];
     }
-    if constexpr (IsInverse)
-    {
-        for (T* row : s)
-        {
-            for (size_t i = 0; i < count; ++i)
-                row[i] = -row[i];
-        }
-    }
     for (size_t i = 0; i < count; i += CV::kLanes, groups += kGroupValues<T>)
     {
         for (size_t power = 0; power < 3; ++power)
         {
             V re;
             V im;
-            CV::MakeFactor(c[power] + i, s[power] + i, re, im);
+            CV::template MakeFactor<IsInverse>(c[power] + i, s[power] + i, re, im);
             CV::StoreAligned(groups + 2 * power * w, re);
             CV::StoreAligned(groups + (2 * power + 1) * w, im);
         }

@@ -51,11 +51,13 @@ struct TComplexVector<double>
         return _mm_add_pd(_mm_mul_pd(v, re), _mm_mul_pd(_mm_shuffle_pd(v, v, 1), im));
     }
 
-    // The factor c[0] + i·s[0] in the layout above.
+    // The factor c[0] + i·s[0] in the layout above, or its conjugate.
+    template<bool IsConjugate>
     static void MakeFactor(const double* c, const double* s, V& re, V& im) noexcept
     {
+        const V mask = IsConjugate ? _mm_set_pd(-0.0, 0.0) : _mm_set_pd(0.0, -0.0);
         re = _mm_set1_pd(c[0]);
-        im = _mm_xor_pd(_mm_set1_pd(s[0]), _mm_set_pd(0.0, -0.0));
+        im = _mm_xor_pd(_mm_set1_pd(s[0]), mask);
     }
 
     // Two-point transforms of the pairs (p[0], p[1]) of `pairs` consecutive point pairs.
@@ -126,11 +128,16 @@ struct TComplexVector<float>
         return _mm_add_ps(_mm_mul_ps(v, re), _mm_mul_ps(SwapReIm(v), im));
     }
 
-    // The factors c[l] + i·s[l] of the two points in the layout above.
+    // The factors c[l] + i·s[l] of the two points in the layout above, or their conjugates.
+    template<bool IsConjugate>
     static void MakeFactor(const float* c, const float* s, V& re, V& im) noexcept
     {
-        re = _mm_set_ps(c[1], c[1], c[0], c[0]);
-        im = _mm_set_ps(s[1], -s[1], s[0], -s[0]);
+        const V mask = IsConjugate ? _mm_set_ps(-0.0f, 0.0f, -0.0f, 0.0f)
+                                   : _mm_set_ps(0.0f, -0.0f, 0.0f, -0.0f);
+        const V cosines = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(c));
+        const V sines = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(s));
+        re = _mm_unpacklo_ps(cosines, cosines);
+        im = _mm_xor_ps(_mm_unpacklo_ps(sines, sines), mask);
     }
 
     // Each register holds one pair: [x0, x1] → [x0 + x1, x0 − x1].
