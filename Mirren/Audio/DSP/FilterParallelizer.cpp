@@ -1,0 +1,389 @@
+// The parallel group's block: branch commands run (here or elsewhere), then, on the calling
+// thread and in branch order, each branch's aligned output is added into the sum, which becomes
+// the group output. Also the group's latency, tail and spill-over over its branches.
+#include "Mirren/Audio/DSP/FilterParallelizer.h"
+
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/DSP/EmptyStream.h"
+#include "Mirren/Audio/DSP/FilterBypassManager.h"
+#include "Mirren/Audio/DSP/FilterProcessCommand.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
+
+#include <algorithm>
+
+namespace Mirren::Audio::DSP
+{
+namespace
+{
+
+constexpr int32_t kDefaultBlockSamples = 256;
+
+void GetChannels(const IFilter* filter, int32_t& inputs, int32_t& outputs) noexcept
+{
+    inputs = 0;
+    outputs = 0;
+    const IIOConfiguration* configuration =
+        filter == nullptr ? nullptr : filter->GetIOConfiguration();
+    if (configuration == nullptr)
+        return;
+    inputs = configuration->GetInputsInfo().GetCount();
+    outputs = configuration->GetOutputsInfo().GetCount();
+}
+
+void SizeStreams(CDynamicAudioStreams& streams, int32_t count, int32_t samples)
+{
+    streams.SetCount(count, true);
+    for (int index = 0; index < streams.GetCount(); ++index)
+        streams.GetVector()[index].SetSamplesCount(samples, true);
+}
+
+} // namespace
+
+CFilterParallelizer::CFilterParallelizer(int32_t capacity) : CAggregateFilter(capacity) {}
+
+CFilterParallelizer::CFilterParallelizer(const CFilterParallelizer& other)
+    : IFilter(other), CAggregateFilter(other), summingFilterIndex(other.summingFilterIndex),
+      workChannelCount(other.workChannelCount), sumChannelCount(other.sumChannelCount),
+      activeBranchCount(other.activeBranchCount), cachedLatency(other.cachedLatency),
+      latencyDirty(other.latencyDirty)
+{
+}
+
+// The commands go before the items they point into (the aggregate's members).
+CFilterParallelizer::~CFilterParallelizer() = default;
+
+int32_t CFilterParallelizer::AddSummingFilter(IFilter* filter, bool takeOwnership)
+{
+    const int32_t index = AddFilter(filter, takeOwnership);
+    if (index >= 0)
+        summingFilterIndex = index;
+    return index;
+}
+
+void CFilterParallelizer::SetActiveBranchCount(int32_t count) noexcept
+{
+    if (count < 0)
+    {
+        activeBranchCount = -1;
+        return;
+    }
+    const int32_t previousEnd = GetActiveEnd();
+    for (int32_t index = count; index < previousEnd; ++index)
+    {
+        if (index == summingFilterIndex)
+            continue;
+        if (IFilter* filter = GetFilter(index))
+            filter->Reset();
+    }
+    activeBranchCount = std::min(GetFiltersCount(), count);
+}
+
+int32_t CFilterParallelizer::GetActiveEnd() const noexcept
+{
+    return activeBranchCount < 0 ? GetFiltersCount() : activeBranchCount;
+}
+
+bool CFilterParallelizer::IsSummingIndexValid() const noexcept
+{
+    return summingFilterIndex >= 0 && summingFilterIndex < GetFiltersCount();
+}
+
+bool CFilterParallelizer::IsBlockStartMarker(const CProcessContext& context) noexcept
+{
+    return context.samplesCount == -1 && context.inputs == nullptr &&
+           context.outputs == nullptr && context.inputChanges == nullptr &&
+           context.midiInput == nullptr && context.midiOutput == nullptr &&
+           context.transport == nullptr;
+}
+
+CFilterParallelizer::CFilterProcessCommand* CFilterParallelizer::GetCommand(
+    int32_t index) const noexcept
+{
+    if (index < 0 || index >= GetCommandCount())
+        return nullptr;
+    return commands[static_cast<size_t>(index)].get();
+}
+
+std::unique_ptr<CFilterParallelizer::CFilterProcessCommand>
+CFilterParallelizer::CreateProcessCommand(int32_t branch)
+{
+    return std::make_unique<CFilterProcessCommand>(&GetItem(branch), &branchInputScratch,
+                                                   &branchStreams);
+}
+
+bool CFilterParallelizer::IsBranchAudible(int32_t branch) noexcept
+{
+    const CFilterItem& item = GetItem(branch);
+    return item.bypassManager == nullptr || !item.bypassManager->IsFullyBypassed();
+}
+
+void CFilterParallelizer::CreateCommands()
+{
+    commands.clear();
+    commands.resize(static_cast<size_t>(GetFiltersCount()));
+    for (int32_t index = 0; index < GetFiltersCount(); ++index)
+    {
+        if (index != summingFilterIndex)
+            commands[static_cast<size_t>(index)] = CreateProcessCommand(index);
+    }
+}
+
+void CFilterParallelizer::SizeWorkBuffers(int32_t blockLength)
+{
+    SizeStreams(branchStreams, workChannelCount, blockLength);
+    SizeStreams(sumStreams, sumChannelCount, blockLength);
+    summingInputs.Reserve(workChannelCount);
+}
+
+void CFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConfig& config)
+{
+    CAggregateFilter::Initialize(newSampleRate, config);
+    int32_t groupInputs = 0;
+    int32_t groupOutputs = 0;
+    GetChannels(this, groupInputs, groupOutputs);
+    int32_t widest = std::max(groupInputs, groupOutputs);
+    for (int32_t index = 0; index < GetFiltersCount(); ++index)
+    {
+        int32_t inputs = 0;
+        int32_t outputs = 0;
+        GetChannels(GetFilter(index), inputs, outputs);
+        widest = std::max({widest, inputs, outputs});
+    }
+    workChannelCount = widest;
+    int32_t summingInputCount = 0;
+    int32_t summingOutputCount = 0;
+    if (IsSummingIndexValid())
+        GetChannels(GetFilter(summingFilterIndex), summingInputCount, summingOutputCount);
+    sumChannelCount = std::max(groupOutputs, summingOutputCount);
+    SizeWorkBuffers(config.maxBlockSize < 0 ? kDefaultBlockSamples : config.maxBlockSize);
+    if (GetCommandCount() != GetFiltersCount())
+        CreateCommands();
+    for (const std::unique_ptr<CFilterProcessCommand>& command : commands)
+    {
+        if (command != nullptr)
+            command->Prepare(workChannelCount, groupOutputs);
+    }
+    // A bypassed branch adds silence, not a second copy of the group's input.
+    for (int32_t index = 0; index < GetFiltersCount(); ++index)
+    {
+        CFilterItem& item = GetItem(index);
+        if (index != summingFilterIndex && item.bypassManager != nullptr)
+            item.bypassManager->SetSilentDryPath(true);
+    }
+    outputProduced = false;
+    latencyDirty = true;
+}
+
+int32_t CFilterParallelizer::GetLatency() const noexcept
+{
+    if (!latencyDirty)
+        return cachedLatency;
+    latencyDirty = false;
+    int32_t largest = 0;
+    for (int32_t index = 0; index < GetFiltersCount(); ++index)
+    {
+        const IFilter* filter = GetFilter(index);
+        if (index != summingFilterIndex && filter != nullptr)
+            largest = std::max(largest, filter->GetLatency());
+    }
+    if (IsSummingIndexValid())
+        largest += GetFilter(summingFilterIndex)->GetLatency();
+    cachedLatency = largest;
+    return cachedLatency;
+}
+
+int32_t CFilterParallelizer::GetTailLength() const noexcept
+{
+    const int32_t end = GetActiveEnd();
+    int32_t longest = 0;
+    for (int32_t index = 0; index < end; ++index)
+    {
+        const IFilter* filter = GetFilter(index);
+        if (index == summingFilterIndex || filter == nullptr)
+            continue;
+        const int32_t tail = filter->GetTailLength();
+        if (tail < 0)
+            return -1;
+        longest = std::max(longest, tail);
+    }
+    if (longest <= 0 || !IsSummingIndexValid())
+        return longest;
+    const int32_t summingTail = GetFilter(summingFilterIndex)->GetTailLength();
+    return summingTail < 0 ? -1 : longest + summingTail;
+}
+
+bool CFilterParallelizer::HasBypassSpillover() const noexcept
+{
+    const auto spills = [this](int32_t index) {
+        // The aggregate hands its items out only for change; nothing is changed here.
+        CFilterItem& item = const_cast<CFilterParallelizer*>(this)->GetItem(index);
+        if (item.bypassManager != nullptr)
+            return item.bypassManager->HasBypassSpillover();
+        return item.GetFilter() != nullptr && item.GetFilter()->HasBypassSpillover();
+    };
+    const int32_t end = GetActiveEnd();
+    for (int32_t index = 0; index < end; ++index)
+    {
+        if (spills(index))
+            return true;
+    }
+    return summingFilterIndex >= end && IsSummingIndexValid() && spills(summingFilterIndex);
+}
+
+void CFilterParallelizer::Process(const CProcessContext& context) noexcept
+{
+    outputProduced = true;
+    (void)ProcessBranches(context, false);
+}
+
+bool CFilterParallelizer::ProcessSilence(const CProcessContext& context) noexcept
+{
+    if (!IsProcessingRequired(context))
+    {
+        if (context.inputChanges != nullptr)
+        {
+            UpdateInputs(context.inputChanges->GetCurrent());
+            UpdateInputs(context.inputChanges->GetNext());
+        }
+        if (context.outputs != nullptr)
+            ClearAudioStreams(*context.outputs, context.samplesCount);
+        return false;
+    }
+    outputProduced = false;
+    return ProcessBranches(context, true);
+}
+
+void CFilterParallelizer::SendBlockStartMarker(bool silent) noexcept
+{
+    CProcessContext marker;
+    marker.samplesCount = -1;
+    // To the summing filter itself: a bypass manager would treat the marker as a block of audio.
+    IFilter* const summing = GetFilter(summingFilterIndex);
+    if (silent)
+        (void)summing->ProcessSilence(marker);
+    else
+        summing->Process(marker);
+}
+
+void CFilterParallelizer::PrepareCommands(const CProcessContext& context) noexcept
+{
+    int32_t targetLatency = 0;
+    for (int32_t index = 0; index < GetFiltersCount(); ++index)
+    {
+        const IFilter* filter = GetFilter(index);
+        if (index != summingFilterIndex && filter != nullptr)
+            targetLatency = std::max(targetLatency, filter->GetLatency());
+    }
+    const int32_t end = GetActiveEnd();
+    for (int32_t index = 0; index < GetCommandCount(); ++index)
+    {
+        if (CFilterProcessCommand* command = GetCommand(index))
+            command->SetBlock(&context, targetLatency, index < end);
+    }
+    // A stream whose clearing is deferred clears itself on its first read; branches running at
+    // once all read the inputs, so that first read happens here, before any of them starts.
+    if (context.inputs == nullptr)
+        return;
+    for (int channel = 0; channel < context.inputs->GetCount(); ++channel)
+        (void)context.inputs->GetAt(channel).GetData();
+}
+
+bool CFilterParallelizer::ProcessBranches(const CProcessContext& context, bool silent) noexcept
+{
+    const int32_t samplesCount = context.samplesCount;
+    for (int index = 0; index < branchStreams.GetCount(); ++index)
+        branchStreams.GetVector()[index].SetSamplesCount(samplesCount, false);
+    for (int index = 0; index < sumStreams.GetCount(); ++index)
+    {
+        CDynamicAudioStream& stream = sumStreams.GetVector()[index];
+        stream.SetSamplesCount(samplesCount, false);
+        ClearAudioStream(stream, samplesCount);
+    }
+    if (IsSummingIndexValid())
+        SendBlockStartMarker(silent);
+    PrepareCommands(context);
+    const bool ran = RunBranchCommands();
+    const int32_t end = std::min(GetActiveEnd(), GetCommandCount());
+    for (int32_t index = 0; index < end; ++index)
+    {
+        CFilterProcessCommand* command = GetCommand(index);
+        if (command == nullptr)
+            continue;
+        if (!ran)
+            command->Execute();
+        SumBranch(index, context, silent);
+        if (silent)
+            outputProduced = outputProduced || command->HasProduced();
+    }
+    for (int32_t index = end; !ran && index < GetCommandCount(); ++index)
+    {
+        if (CFilterProcessCommand* command = GetCommand(index))
+            command->Execute();
+    }
+    // No command keeps a context that ends with this block.
+    for (int32_t index = 0; index < GetCommandCount(); ++index)
+    {
+        if (CFilterProcessCommand* command = GetCommand(index))
+            command->SetBlock(nullptr, 0, command->IsActive());
+    }
+    if (context.outputs != nullptr)
+        CopyAudioStreamsAndClearRest(sumStreams, *context.outputs, samplesCount);
+    latencyDirty = true;
+    return outputProduced;
+}
+
+void CFilterParallelizer::SumBranch(int32_t branch, const CProcessContext& context,
+                                   bool silent) noexcept
+{
+    CFilterProcessCommand& command = *GetCommand(branch);
+    const bool audible = IsBranchAudible(branch);
+    if (IsSummingIndexValid())
+    {
+        SumThroughSummingFilter(command, audible, context, silent);
+        return;
+    }
+    const bool mixed = audible && (!silent || command.HasProduced());
+    const IConstAudioStreams& outputs = command.GetBranchOutputs();
+    if (mixed && outputs.GetCount() > 0)
+        AddAudioStreams(outputs, sumStreams, context.samplesCount);
+}
+
+void CFilterParallelizer::SumThroughSummingFilter(CFilterProcessCommand& command, bool audible,
+                                                  const CProcessContext& context,
+                                                  bool silent) noexcept
+{
+    CFilterItem& summingItem = GetItem(summingFilterIndex);
+    const IConstFilterPropertiesVariations* changes = nullptr;
+    if (context.inputChanges != nullptr &&
+        summingItem.MapInputChanges(*context.inputChanges, branchInputScratch))
+        changes = &branchInputScratch;
+    int32_t summingInputCount = 0;
+    int32_t summingOutputCount = 0;
+    GetChannels(summingItem.GetFilter(), summingInputCount, summingOutputCount);
+    summingInputCount = std::min(summingInputCount, summingInputs.GetCapacity());
+    const int32_t samplesCount = context.samplesCount;
+    CEmptyStreams silentInputs(summingInputCount, samplesCount);
+    const IConstAudioStreams& branchOutputs = command.GetBranchOutputs();
+    summingInputs.SetCount(summingInputCount);
+    for (int32_t channel = 0; channel < summingInputCount; ++channel)
+    {
+        if (channel < branchOutputs.GetCount())
+            summingInputs.SetEntry(channel, branchOutputs.GetAt(channel));
+        else
+            summingInputs.SetEntry(channel, silentInputs.GetAt(channel));
+    }
+    // A bypassed branch still counts as a call, so the summing filter's routing stays in step.
+    CEmptyStreams sink(sumChannelCount, samplesCount);
+    CProcessContext summingContext = context;
+    summingContext.inputs = &summingInputs;
+    summingContext.outputs = audible ? static_cast<IAudioStreams*>(&sumStreams) : &sink;
+    summingContext.inputChanges = changes;
+    if (!silent || command.HasProduced())
+        summingItem.Process(summingContext);
+    else
+        command.SetProduced(summingItem.ProcessSilence(summingContext));
+    if (context.inputChanges != nullptr)
+        branchInputScratch.ReleaseValues();
+}
+
+} // namespace Mirren::Audio::DSP

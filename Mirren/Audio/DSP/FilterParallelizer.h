@@ -1,0 +1,116 @@
+// A parallel group: every branch receives the same input block, branches of different latency are
+// delayed into line with the slowest, and their outputs are added into the group output, either
+// directly or by a summing sub-filter that the group calls once per branch.
+#pragma once
+
+#include "Mirren/Audio/DSP/AggregateFilter.h"
+#include "Mirren/Audio/DSP/AudioStreamsView.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Mirren::Audio::DSP
+{
+
+// Built like any aggregate in the deriving class's constructor: AddFilter for each branch and at
+// most one AddSummingFilter. Initialize creates one process command per branch and sizes every
+// work buffer for the maximum block size; blocks up to that size then allocate nothing (unless a
+// branch's latency changes so much that its alignment delay must change length). The branches run
+// one after the other on the calling thread; CMultiCoreFilterParallelizer spreads them over a
+// worker pool. Driven by one thread at a time; nothing is locked.
+class CFilterParallelizer : public CAggregateFilter
+{
+public:
+    // Processes one branch for one block; defined in FilterProcessCommand.h.
+    class CFilterProcessCommand;
+
+    // capacity: room for that many sub-filters (a hint).
+    explicit CFilterParallelizer(int32_t capacity);
+    // Not RT. Clones the sub-filters and copies the settings; the copy's commands are created by
+    // its own Initialize.
+    CFilterParallelizer(const CFilterParallelizer& other);
+    CFilterParallelizer& operator=(const CFilterParallelizer&) = delete;
+    ~CFilterParallelizer() override;
+
+    // Not RT: appends filter (see AddFilter) as the sub-filter that sums the branches, never a
+    // branch itself; its index, or -1 when filter is null. A later call replaces the designation.
+    int32_t AddSummingFilter(IFilter* filter, bool takeOwnership);
+    [[nodiscard]] int32_t GetSummingFilterIndex() const noexcept { return summingFilterIndex; }
+    // Only the branches below count are processed; the others still take their input changes.
+    // Branches that leave the active range are Reset; the count is held to the sub-filter count.
+    // A negative count makes every branch active again (the initial state) and resets nothing.
+    void SetActiveBranchCount(int32_t count) noexcept;
+    // -1 while every branch is active.
+    [[nodiscard]] int32_t GetActiveBranchCount() const noexcept { return activeBranchCount; }
+
+    // RT: the context a summing sub-filter receives before the first branch of each block: sample
+    // count -1 and no streams, changes, MIDI or transport.
+    [[nodiscard]] static bool IsBlockStartMarker(const CProcessContext& context) noexcept;
+
+    // IFilter.
+    [[nodiscard]] IFilter* Clone() const override { return new CFilterParallelizer(*this); }
+    void Initialize(double newSampleRate, const CFilterInitConfig& config) override;
+    // RT: the longest tail of the active branches (-1 when one is endless), plus the summing
+    // sub-filter's tail when some branch has a tail; 0 when no active branch has one.
+    [[nodiscard]] int32_t GetTailLength() const noexcept override;
+    // RT: the largest branch latency (active or not) plus the summing sub-filter's; cached
+    // between blocks.
+    [[nodiscard]] int32_t GetLatency() const noexcept override;
+    void Process(const CProcessContext& context) noexcept override;
+    // RT: processes the branches while some of them (or an alignment delay) still produces
+    // output; true when one did.
+    bool ProcessSilence(const CProcessContext& context) noexcept override;
+    [[nodiscard]] bool HasBypassSpillover() const noexcept override;
+    void OnInputsUpdated(const IConstFilterProperties&) noexcept override { latencyDirty = true; }
+
+protected:
+    // Not RT: the command that processes branch index, with its input scratch and output streams.
+    [[nodiscard]] virtual std::unique_ptr<CFilterProcessCommand> CreateProcessCommand(
+        int32_t branch);
+    // RT: runs every branch command of the block elsewhere and returns once all have finished;
+    // false (running nothing) makes Process execute them one by one on the calling thread.
+    [[nodiscard]] virtual bool RunBranchCommands() noexcept { return false; }
+    // RT: false while the branch's switch has it fully bypassed: it then adds nothing.
+    [[nodiscard]] virtual bool IsBranchAudible(int32_t branch) noexcept;
+
+    // Null for the summing index and before the first Initialize.
+    [[nodiscard]] CFilterProcessCommand* GetCommand(int32_t index) const noexcept;
+    [[nodiscard]] int32_t GetCommandCount() const noexcept
+    {
+        return static_cast<int32_t>(commands.size());
+    }
+    [[nodiscard]] CDynamicAudioStreams& GetBranchStreams() noexcept { return branchStreams; }
+    [[nodiscard]] bool IsSummingIndexValid() const noexcept;
+
+private:
+    // The active branches end below this index.
+    [[nodiscard]] int32_t GetActiveEnd() const noexcept;
+    void CreateCommands();
+    void SizeWorkBuffers(int32_t blockLength);
+    // Steps 2 to 11 of a block; silent selects the silence variant of each step.
+    bool ProcessBranches(const CProcessContext& context, bool silent) noexcept;
+    void SendBlockStartMarker(bool silent) noexcept;
+    void PrepareCommands(const CProcessContext& context) noexcept;
+    // Adds branch k's aligned output into the sum, directly or through the summing sub-filter.
+    void SumBranch(int32_t branch, const CProcessContext& context, bool silent) noexcept;
+    void SumThroughSummingFilter(CFilterProcessCommand& command, bool audible,
+                                 const CProcessContext& context, bool silent) noexcept;
+
+    int32_t summingFilterIndex = -1;
+    // One per sub-filter index; null at the summing index.
+    std::vector<std::unique_ptr<CFilterProcessCommand>> commands;
+    // The branches' outputs in sequential mode, shared by all branches one after another.
+    CDynamicAudioStreams branchStreams;
+    CDynamicAudioStreams sumStreams;
+    // What the summing sub-filter reads for each branch call.
+    CConstAudioStreamsView summingInputs;
+    int32_t workChannelCount = 0;
+    int32_t sumChannelCount = 0;
+    int32_t activeBranchCount = -1;
+    // A cache: recomputed after a block, an Initialize or an input change.
+    mutable int32_t cachedLatency = 0;
+    mutable bool latencyDirty = true;
+};
+
+} // namespace Mirren::Audio::DSP

@@ -1,0 +1,176 @@
+// A branch's block: its mapped input changes, the views through which its filter reads the
+// group's inputs and writes the branch's own streams, and the alignment delay run in place.
+#include "Mirren/Audio/DSP/FilterProcessCommand.h"
+
+#include "Mirren/Audio/DSP/EmptyStream.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/LatencyDelayProcessing.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+
+#include <algorithm>
+
+namespace Mirren::Audio::DSP
+{
+namespace
+{
+
+// The group rounds every ring up to at least this length, so small latency changes rarely
+// resize a ring.
+constexpr int32_t kMinimumAlignmentSamples = 512;
+
+void GetChannels(const IFilter* filter, int32_t& inputs, int32_t& outputs) noexcept
+{
+    inputs = 0;
+    outputs = 0;
+    const IIOConfiguration* configuration =
+        filter == nullptr ? nullptr : filter->GetIOConfiguration();
+    if (configuration == nullptr)
+        return;
+    inputs = configuration->GetInputsInfo().GetCount();
+    outputs = configuration->GetOutputsInfo().GetCount();
+}
+
+[[nodiscard]] int32_t GetMainChannels(const IFilter* filter)
+{
+    const IProcessInfo* info = filter == nullptr ? nullptr : filter->GetProcessInfo();
+    if (info == nullptr)
+        return 0;
+    return std::max(info->GetInputsInfo().GetCount(), info->GetOutputsInfo().GetCount());
+}
+
+} // namespace
+
+CFilterParallelizer::CFilterProcessCommand::CFilterProcessCommand(
+    CFilterItem* item, CFilterPropertiesVariations* inputScratch,
+    CDynamicAudioStreams* outputStreams)
+    : item(item), inputScratch(inputScratch), outputStreams(outputStreams)
+{
+    const int32_t channels = GetMainChannels(item->GetFilter());
+    branchInputs.Reserve(channels);
+    branchOutputs.Reserve(channels);
+}
+
+void CFilterParallelizer::CFilterProcessCommand::Prepare(int32_t channels, int32_t groupOutputs)
+{
+    branchInputs.Reserve(channels);
+    branchOutputs.Reserve(channels);
+    alignmentDelay.Setup(kMinimumAlignmentSamples, std::max(groupOutputs, 0));
+    appliedDelay = -1;
+    produced = false;
+}
+
+void CFilterParallelizer::CFilterProcessCommand::SetBlock(const CProcessContext* newContext,
+                                                          int32_t newTargetLatency,
+                                                          bool isActive) noexcept
+{
+    context = newContext;
+    targetLatency = newTargetLatency;
+    active = isActive;
+}
+
+const IConstFilterPropertiesVariations*
+CFilterParallelizer::CFilterProcessCommand::MapChanges() noexcept
+{
+    if (context->inputChanges == nullptr)
+        return nullptr;
+    if (!item->MapInputChanges(*context->inputChanges, *inputScratch))
+        return nullptr;
+    return inputScratch;
+}
+
+void CFilterParallelizer::CFilterProcessCommand::Execute() noexcept
+{
+    if (context == nullptr)
+        return;
+    const IConstFilterPropertiesVariations* changes = MapChanges();
+    if (active)
+        ProcessActive(changes);
+    else
+        PassChangesOnly(changes);
+    if (context->inputChanges != nullptr)
+        inputScratch->ReleaseValues();
+}
+
+void CFilterParallelizer::CFilterProcessCommand::PassChangesOnly(
+    const IConstFilterPropertiesVariations* changes) noexcept
+{
+    IFilter* const filter = item->GetFilter();
+    if (changes == nullptr || filter == nullptr)
+        return;
+    // An inactive branch processes no audio but must hold the values it will start from.
+    if (HasChanges(changes->GetCurrent()))
+        filter->UpdateInputs(changes->GetCurrent());
+    if (HasChanges(changes->GetNext()))
+        filter->UpdateInputs(changes->GetNext());
+}
+
+void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
+    const IConstFilterPropertiesVariations* changes) noexcept
+{
+    const int32_t samplesCount = context->samplesCount;
+    int32_t inputCount = 0;
+    int32_t outputCount = 0;
+    GetChannels(item->GetFilter(), inputCount, outputCount);
+    // The views hold at most the group's widest layout, which includes this branch's.
+    inputCount = std::min(inputCount, branchInputs.GetCapacity());
+    outputCount = std::min({outputCount, branchOutputs.GetCapacity(), outputStreams->GetCount()});
+    CEmptyStreams silentInputs(inputCount, samplesCount);
+    if (context->inputs != nullptr)
+    {
+        const IConstAudioStreams& groupInputs = *context->inputs;
+        branchInputs.SetCount(inputCount);
+        for (int32_t channel = 0; channel < inputCount; ++channel)
+        {
+            if (channel < groupInputs.GetCount())
+                branchInputs.SetEntry(channel, groupInputs.GetAt(channel));
+            else
+                branchInputs.SetEntry(channel, silentInputs.GetAt(channel));
+        }
+    }
+    branchOutputs.SetCount(outputCount);
+    for (int32_t channel = 0; channel < outputCount; ++channel)
+    {
+        CDynamicAudioStream& stream = outputStreams->GetVector()[channel];
+        // Within the capacity sized at Initialize for blocks up to the maximum block size.
+        stream.SetSamplesCount(samplesCount, false);
+        branchOutputs.SetEntry(channel, stream);
+    }
+    const IFilter* const filter = item->GetFilter();
+    const int32_t wantedDelay =
+        filter == nullptr ? targetLatency : std::max(targetLatency - filter->GetLatency(), 0);
+    if (wantedDelay != appliedDelay)
+    {
+        // Allocates only when the ring must change length: the latencies rarely change.
+        alignmentDelay.SetDelay(wantedDelay);
+        appliedDelay = wantedDelay;
+    }
+    CProcessContext branchContext = *context;
+    branchContext.inputs = context->inputs != nullptr ? &branchInputs : nullptr;
+    branchContext.outputs = &branchOutputs;
+    branchContext.inputChanges = changes;
+    if (context->inputs != nullptr)
+    {
+        item->Process(branchContext);
+        produced = true;
+    }
+    else
+    {
+        produced = item->ProcessSilence(branchContext);
+    }
+    Align();
+}
+
+void CFilterParallelizer::CFilterProcessCommand::Align() noexcept
+{
+    CProcessContext delayContext = *context;
+    delayContext.inputs = &branchOutputs;
+    delayContext.outputs = &branchOutputs;
+    delayContext.inputChanges = nullptr;
+    if (produced)
+        ProcessLatencyDelay(alignmentDelay, delayContext);
+    else
+        // A delay still releasing what it holds keeps the branch producing.
+        produced = ProcessLatencyDelaySilence(alignmentDelay, delayContext);
+}
+
+} // namespace Mirren::Audio::DSP

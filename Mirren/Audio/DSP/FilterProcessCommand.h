@@ -1,0 +1,71 @@
+// One branch of a parallel group for one block: its input changes, its processing into its own
+// output streams and the delay that aligns it with the slowest branch. It runs on whichever thread
+// executes it, the group's or a worker's, and then touches only its own branch.
+#pragma once
+
+#include "Mirren/Audio/DSP/Algorithm/MultiChannelLatencyDelay.h"
+#include "Mirren/Audio/DSP/AudioStreamsView.h"
+#include "Mirren/Audio/DSP/FilterParallelizer.h"
+#include "Mirren/Core/Command.h"
+
+#include <cstdint>
+
+namespace Mirren::Audio::DSP
+{
+
+// Owned by its group. The item, the input scratch and the output streams are borrowed from the
+// group (or its branch data) and outlive the command. Between two executions the group sets the
+// block (SetBlock) from its own thread; Execute reads the block's context and input streams, which
+// nothing writes while branches run.
+class CFilterParallelizer::CFilterProcessCommand : public virtual Core::ICommand
+{
+public:
+    CFilterProcessCommand(CFilterItem* item, CFilterPropertiesVariations* inputScratch,
+                          CDynamicAudioStreams* outputStreams);
+    CFilterProcessCommand(const CFilterProcessCommand&) = delete;
+    CFilterProcessCommand& operator=(const CFilterProcessCommand&) = delete;
+    ~CFilterProcessCommand() override = default;
+
+    // Not RT: room for channels entries in both views and one aligned channel per group output,
+    // with cleared rings.
+    void Prepare(int32_t channels, int32_t groupOutputs);
+    // RT: the block the next Execute processes (null: Execute does nothing), the latency every
+    // branch is aligned to, and whether the branch is processed or only takes its changes.
+    void SetBlock(const CProcessContext* newContext, int32_t newTargetLatency,
+                  bool isActive) noexcept;
+
+    // RT: processes the branch for the block set; see the class comment for the threads.
+    void Execute() noexcept override;
+
+    [[nodiscard]] bool IsActive() const noexcept { return active; }
+    [[nodiscard]] bool HasProduced() const noexcept { return produced; }
+    void SetProduced(bool hasProduced) noexcept { produced = hasProduced; }
+    // The aligned outputs of the last execution (as many as the branch filter has outputs).
+    [[nodiscard]] const IConstAudioStreams& GetBranchOutputs() const noexcept
+    {
+        return branchOutputs;
+    }
+    [[nodiscard]] CFilterItem& GetItem() const noexcept { return *item; }
+
+private:
+    // Mapped changes in the scratch, or null when the block carries none for this branch.
+    [[nodiscard]] const IConstFilterPropertiesVariations* MapChanges() noexcept;
+    void PassChangesOnly(const IConstFilterPropertiesVariations* changes) noexcept;
+    void ProcessActive(const IConstFilterPropertiesVariations* changes) noexcept;
+    void Align() noexcept;
+
+    CFilterItem* const item;
+    CFilterPropertiesVariations* const inputScratch;
+    CDynamicAudioStreams* const outputStreams;
+    Algorithm::CMultiChannelLatencyDelay alignmentDelay{1};
+    // The delay the rings were last sized for; -1 forces SetDelay after Prepare.
+    int32_t appliedDelay = -1;
+    CConstAudioStreamsView branchInputs;
+    CAudioStreamsView branchOutputs;
+    int32_t targetLatency = 0;
+    const CProcessContext* context = nullptr;
+    bool produced = false;
+    bool active = true;
+};
+
+} // namespace Mirren::Audio::DSP

@@ -1,0 +1,93 @@
+// A parallel group whose branches run as tasks on a worker pool, some after others when the owner
+// says one branch depends on another, while the calling thread takes part and then waits for them.
+#pragma once
+
+#include "Mirren/Audio/DSP/FilterParallelizer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Mirren::System
+{
+class CWorkerThreadsPool;
+class CWorkerTasksScheduler;
+class ScheduledWorkerTask;
+} // namespace Mirren::System
+
+namespace Mirren::Audio::DSP
+{
+
+// Every branch has its own output streams and input scratch, so branches running at once share
+// nothing they write; the summing and the group output stay on the calling thread, in branch
+// order, so the result is the sequential group's sample for sample. Initialize creates one task
+// per branch; dependencies are declared after it (ClearBranchDependencies, then
+// AddBranchDependency per pair) and stay until cleared or until the sub-filter count changes. The
+// pool is borrowed and must outlive the group.
+class CMultiCoreFilterParallelizer : public CFilterParallelizer
+{
+public:
+    // One branch's own work state; defined with the group's code.
+    class CFilterBranchData;
+
+    // A null pool means the process-wide audio pool.
+    CMultiCoreFilterParallelizer(int32_t capacity, System::CWorkerThreadsPool* pool);
+    // Not RT. Clones the sub-filters, copies the multi-core flag and runs on the same pool; the
+    // copy has no tasks or dependencies until its own Initialize.
+    CMultiCoreFilterParallelizer(const CMultiCoreFilterParallelizer& other);
+    CMultiCoreFilterParallelizer& operator=(const CMultiCoreFilterParallelizer&) = delete;
+    // The tasks are withdrawn from the pool before anything they use goes.
+    ~CMultiCoreFilterParallelizer() override;
+
+    // Written by the owner between blocks; read once per block. False runs the branches one
+    // after the other on the calling thread, with the same result.
+    void SetMultiCoreEnabled(bool enabled) noexcept
+    {
+        multiCoreEnabled.store(enabled, std::memory_order_relaxed);
+    }
+    [[nodiscard]] bool IsMultiCoreEnabled() const noexcept
+    {
+        return multiCoreEnabled.load(std::memory_order_relaxed);
+    }
+
+    // Not RT: branch after starts only once branch before has finished. False, changing nothing,
+    // for an index without a task (before Initialize, the summing index, out of range) or a
+    // dependency that would close a cycle.
+    bool AddBranchDependency(int32_t before, int32_t after);
+    // Not RT: every branch may start at once again.
+    void ClearBranchDependencies();
+
+    [[nodiscard]] System::CWorkerThreadsPool* GetWorkerThreadsPool() const noexcept
+    {
+        return pool;
+    }
+
+    [[nodiscard]] IFilter* Clone() const override
+    {
+        return new CMultiCoreFilterParallelizer(*this);
+    }
+    // Not RT. A change of the sub-filter count replaces every command, task and branch record
+    // (and drops the dependencies); otherwise the tasks and dependencies are kept.
+    void Initialize(double newSampleRate, const CFilterInitConfig& config) override;
+
+protected:
+    [[nodiscard]] std::unique_ptr<CFilterProcessCommand> CreateProcessCommand(
+        int32_t branch) override;
+    [[nodiscard]] bool RunBranchCommands() noexcept override;
+
+private:
+    void ReplaceBranches();
+    [[nodiscard]] System::ScheduledWorkerTask* GetTask(int32_t branch) const noexcept;
+
+    System::CWorkerThreadsPool* const pool;
+    // Atomic only so that an owner switching it from another thread is not a data race; the
+    // block reads it once.
+    std::atomic<bool> multiCoreEnabled{true};
+    // One per sub-filter index; kept at stable addresses, since commands point into them.
+    std::vector<std::unique_ptr<CFilterBranchData>> branchData;
+    // Declared last so that it goes first: its tasks run commands that use the branch data.
+    std::unique_ptr<System::CWorkerTasksScheduler> scheduler;
+};
+
+} // namespace Mirren::Audio::DSP
