@@ -163,15 +163,16 @@ void RealStage(T* a, size_t n, const Supply& supply) noexcept
     const size_t half = n / 2;
     const size_t quarter = n / 4;
     // With two points a register, bin 1 goes alone, so that the register pairs that follow
-    // end just before the middle bin; the first run of weights is longer by that one bin.
+    // end just before the middle bin; the first run of weights is one bin shorter, so that
+    // every later run starts on an even bin.
     constexpr size_t kAlone = CV::kLanes - 1;
-    T wr[kChunkWeights + kAlone];
-    T wi[kChunkWeights + kAlone];
+    T wr[kChunkWeights];
+    T wi[kChunkWeights];
     size_t k = 1;
     while (k < quarter)
     {
         const size_t alone = k == 1 ? kAlone : 0;
-        const size_t count = std::min(kChunkWeights + alone, quarter - k);
+        const size_t count = std::min(kChunkWeights - alone, quarter - k);
         supply.Weights(n, k, count, wr, wi);
         if (alone != 0)
             RealPair<T, IsPre>(a, half, k, wr[0], wi[0]);

@@ -99,8 +99,7 @@ TEST(RealFFTTest, ForwardEqualsDirectTransform)
         const std::vector<double> expected = DirectPacked(x);
         const double scale = std::sqrt(static_cast<double>(n));
         EXPECT_LT(MaxDifference(ForwardWithTables(x), expected), 1e-12 * scale * n);
-        EXPECT_LT(MaxDifference(ForwardNoTables(x), expected),
-                  2e-6 * scale * std::log2(n + 1.0));
+        EXPECT_LT(MaxDifference(ForwardNoTables(x), expected), 2e-6 * scale * std::log2(n + 1.0));
     }
 }
 
@@ -166,6 +165,62 @@ TEST(RealFFTTest, KnownSpectra)
             EXPECT_NEAR(withTables[i], c.packed(i), 1e-12);
             EXPECT_NEAR(noTables[i], c.packed(i), 2e-5);
         }
+    }
+}
+
+// Lengths past the cache-sized leaves run stages breadth first with factors in runs: a few
+// bins, on both sides of the quarter and next to the ends, must come out exactly where they
+// were put, forward and inverse, with nothing leaking elsewhere.
+TEST(RealFFTTest, SparseSpectraAtLongLengths)
+{
+    for (int n : {4096, 8192, 65536, 131072})
+    {
+        SCOPED_TRACE(n);
+        const size_t half = static_cast<size_t>(n / 2);
+        std::vector<double> packed(static_cast<size_t>(n), 0.0);
+        packed[0] = 3.0;
+        packed[1] = -2.0;
+        const struct
+        {
+            size_t bin;
+            double cosine;
+            double sine;
+        } kBins[] = {{1, 0.5, -1.0},
+                     {half / 2 - 1, 1.5, 0.25},
+                     {half / 2 + 3, -0.75, 2.0},
+                     {half - 1, 1.0, 1.0},
+                     {777, -1.25, 0.5}};
+        for (const auto& b : kBins)
+        {
+            packed[2 * b.bin] = b.cosine * n / 2;
+            packed[2 * b.bin + 1] = b.sine * n / 2;
+        }
+        std::vector<double> x(static_cast<size_t>(n));
+        for (size_t j = 0; j < x.size(); ++j)
+        {
+            double v = packed[0] / n + packed[1] / n * ((j % 2 == 0) ? 1.0 : -1.0);
+            for (const auto& b : kBins)
+            {
+                const double angle = kTwoPi * static_cast<double>((j * b.bin) % x.size()) / n;
+                v += b.cosine * std::cos(angle) + b.sine * std::sin(angle);
+            }
+            x[j] = v;
+        }
+        EXPECT_LT(MaxDifference(ForwardWithTables(x), packed), 1e-8 * n);
+        EXPECT_LT(MaxDifference(ForwardNoTables(x), packed), 2e-4 * n);
+
+        std::vector<double> inverse = packed;
+        CTables tables(n);
+        RealFFTWithTables(n, -1, inverse.data(), tables.ip.data(), tables.w.data());
+        std::vector<float> inverseNoTables = ToFloat(packed);
+        RealFFTNoTables(n, -1, inverseNoTables.data());
+        std::vector<double> expected = x;
+        for (double& v : expected)
+            v *= n / 2.0;
+        EXPECT_LT(MaxDifference(inverse, expected), 1e-8 * n);
+        EXPECT_LT(MaxDifference(std::vector<double>(inverseNoTables.begin(), inverseNoTables.end()),
+                                expected),
+                  2e-4 * n);
     }
 }
 
