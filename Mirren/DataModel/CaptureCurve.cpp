@@ -5,6 +5,11 @@
 #include "Mirren/Math/FunctionsLibrary.h"
 #include "Mirren/Math/LibraryFunction.h"
 
+namespace Mirren::DataModel
+{
+template class TCaptureObject<Objects::IConstCurveInfo, Objects::CCurveInfo, Core::CEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

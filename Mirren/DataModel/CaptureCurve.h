@@ -6,6 +6,13 @@
 #include "Mirren/DataModel/CurveInfo.h"
 #include "Mirren/DataModel/GenericCaptureObject.h"
 
+namespace Mirren::DataModel
+{
+// Compiled once, in CaptureCurve.cpp.
+extern template class TCaptureObject<
+    Objects::IConstCurveInfo, Objects::CCurveInfo, Core::CEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

@@ -10,6 +10,13 @@
 
 #include <memory>
 
+namespace Mirren::DataModel
+{
+// Compiled once, in CaptureCustomProperty.cpp.
+extern template class TCaptureObject<
+    Objects::IConstCustomPropertyInfo, Objects::CCustomPropertyInfo, Core::CEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

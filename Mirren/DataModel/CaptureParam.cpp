@@ -3,6 +3,11 @@
 
 #include "Mirren/DataModel/ParamValueText.h"
 
+namespace Mirren::DataModel
+{
+template class TCaptureObject<Objects::IConstParamInfo, Objects::CParamInfo, Core::CEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

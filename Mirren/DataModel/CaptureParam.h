@@ -7,6 +7,13 @@
 #include "Mirren/DataModel/GenericCaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"
 
+namespace Mirren::DataModel
+{
+// Compiled once, in CaptureParam.cpp.
+extern template class TCaptureObject<
+    Objects::IConstParamInfo, Objects::CParamInfo, Core::CEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

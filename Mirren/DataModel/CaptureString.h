@@ -5,6 +5,13 @@
 #include "Mirren/DataModel/GenericCaptureObject.h"
 #include "Mirren/DataModel/StringInfo.h"
 
+namespace Mirren::DataModel
+{
+// Compiled once, in CaptureString.cpp.
+extern template class TCaptureObject<
+    Objects::IConstStringInfo, Objects::CStringInfo, Core::CEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

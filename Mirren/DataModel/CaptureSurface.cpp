@@ -3,6 +3,12 @@
 
 #include "Mirren/DataModel/ParamValueText.h"
 
+namespace Mirren::DataModel
+{
+template class TCaptureObject<
+    Objects::IConstSurfaceInfo, Objects::CSurfaceInfo, Core::CEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

@@ -6,6 +6,13 @@
 #include "Mirren/DataModel/GenericCaptureObject.h"
 #include "Mirren/DataModel/SurfaceInfo.h"
 
+namespace Mirren::DataModel
+{
+// Compiled once, in CaptureSurface.cpp.
+extern template class TCaptureObject<
+    Objects::IConstSurfaceInfo, Objects::CSurfaceInfo, Core::CEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

@@ -5,6 +5,12 @@
 #include "Mirren/Math/FunctionsLibrary.h"
 #include "Mirren/Math/LibraryFunction.h"
 
+namespace Mirren::DataModel
+{
+template class TCaptureObject<
+    Objects::IConstCurveInfo, Objects::CCurveInfo, System::CMTEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

@@ -6,6 +6,13 @@
 #include "Mirren/DataModel/GenericCaptureObject.h"
 #include "Mirren/System/MTEventProvider.h"
 
+namespace Mirren::DataModel
+{
+// Compiled once, in MTCaptureCurve.cpp.
+extern template class TCaptureObject<
+    Objects::IConstCurveInfo, Objects::CCurveInfo, System::CMTEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

@@ -6,6 +6,13 @@
 #include "Mirren/DataModel/GenericCaptureObject.h"
 #include "Mirren/System/MTEventProvider.h"
 
+namespace Mirren::DataModel
+{
+// Compiled once, in MTCaptureCustomProperty.cpp.
+extern template class TCaptureObject<
+    Objects::IConstCustomPropertyInfo, Objects::CCustomPropertyInfo, System::CMTEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

@@ -4,6 +4,12 @@
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/ParamValueText.h"
 
+namespace Mirren::DataModel
+{
+template class TCaptureObject<
+    Objects::IConstParamInfo, Objects::CParamInfo, System::CMTEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

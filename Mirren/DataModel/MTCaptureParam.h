@@ -7,6 +7,13 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/System/MTEventProvider.h"
 
+namespace Mirren::DataModel
+{
+// Compiled once, in MTCaptureParam.cpp.
+extern template class TCaptureObject<
+    Objects::IConstParamInfo, Objects::CParamInfo, System::CMTEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

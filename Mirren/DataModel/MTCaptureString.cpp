@@ -3,6 +3,12 @@
 
 #include "Mirren/Core/StringFunctions.h"
 
+namespace Mirren::DataModel
+{
+template class TCaptureObject<
+    Objects::IConstStringInfo, Objects::CStringInfo, System::CMTEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

@@ -6,6 +6,13 @@
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/System/MTEventProvider.h"
 
+namespace Mirren::DataModel
+{
+// Compiled once, in MTCaptureString.cpp.
+extern template class TCaptureObject<
+    Objects::IConstStringInfo, Objects::CStringInfo, System::CMTEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

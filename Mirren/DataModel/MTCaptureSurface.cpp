@@ -3,6 +3,12 @@
 
 #include "Mirren/DataModel/ParamValueText.h"
 
+namespace Mirren::DataModel
+{
+template class TCaptureObject<
+    Objects::IConstSurfaceInfo, Objects::CSurfaceInfo, System::CMTEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 

@@ -6,6 +6,13 @@
 #include "Mirren/DataModel/SurfaceInfo.h"
 #include "Mirren/System/MTEventProvider.h"
 
+namespace Mirren::DataModel
+{
+// Compiled once, in MTCaptureSurface.cpp.
+extern template class TCaptureObject<
+    Objects::IConstSurfaceInfo, Objects::CSurfaceInfo, System::CMTEventProvider>;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 
