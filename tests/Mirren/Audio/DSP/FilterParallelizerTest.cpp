@@ -1,0 +1,408 @@
+// The sequential parallel group: branches summed and aligned in latency, the summing sub-filter's
+// calls, active branches, bypassed branches, silent blocks, tails and spill-over.
+#include "Mirren/Audio/DSP/FilterParallelizer.h"
+
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+
+#include "GainTestFilter.h"
+#include "ProbeTestFilter.h"
+#include "StreamTestHelpers.h"
+#include "SummingTestFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Mirren::Audio::DSP
+{
+namespace
+{
+
+using Testing::CGainTestFilter;
+using Testing::CProbeTestFilter;
+using Testing::CSummingTestFilter;
+using Testing::FillStreams;
+using Testing::SampleAt;
+
+constexpr int kSamples = 128;
+
+CFilterInitConfig MakeConfig()
+{
+    CFilterInitConfig config;
+    config.maxBlockSize = kSamples;
+    config.applyDefaults = true;
+    return config;
+}
+
+// The group's inputs at their defaults, no flag set.
+CFilterProperties MakeInputs(const IFilter& filter)
+{
+    CFilterProperties inputs;
+    inputs.InitializeFrom(filter);
+    inputs.ClearDirty();
+    return inputs;
+}
+
+// A group whose main configuration is inputs / outputs instead of what its branches widen to.
+class CLayoutGroup : public CFilterParallelizer
+{
+public:
+    CLayoutGroup(int inputs, int outputs) : CFilterParallelizer(4), layout(inputs, outputs) {}
+    void Finish() { SetProcessInfo(layout); }
+
+private:
+    CProcessInfo layout;
+};
+
+// One block of input: an impulse of 1 at sample 0 on every channel.
+class CImpulseBlock
+{
+public:
+    explicit CImpulseBlock(int inputs = 2, int outputs = 2)
+    {
+        FillStreams(in, inputs, kSamples, [](int, int sample) { return sample == 0 ? 1.0f : 0.0f; });
+        FillStreams(out, outputs, kSamples, 0.5f);
+    }
+    [[nodiscard]] CProcessContext Context() { return {&in, &out, kSamples}; }
+    [[nodiscard]] float At(int channel, int sample) const
+    {
+        return SampleAt(out.GetAt(channel), sample);
+    }
+
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+};
+
+TEST(FilterParallelizerTest, GroupWithoutSubFiltersOutputsSilence)
+{
+    CLayoutGroup group(2, 2);
+    group.Finish();
+    group.Initialize(48000.0, MakeConfig());
+    CImpulseBlock block;
+    group.Process(block.Context());
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_TRUE(block.out.GetAt(channel).IsSilent());
+        EXPECT_FLOAT_EQ(block.At(channel, 3), 0.0f);
+    }
+}
+
+TEST(FilterParallelizerTest, BranchesAreAddedChannelByChannel)
+{
+    // Output channel c is the sum over branches of gain x branch output min(c, outputs - 1).
+    const struct
+    {
+        const char* name;
+        int firstOutputs;
+        int secondOutputs;
+        float left;
+        float right;
+    } kCases[] = {
+        {"stereo branches", 2, 2, 3.0f, 3.0f},
+        // A mono branch spreads over both sum channels.
+        {"mono and stereo", 1, 2, 3.0f, 3.0f},
+        // Channels beyond the sum are dropped.
+        {"wider branch", 4, 2, 3.0f, 3.0f},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CLayoutGroup group(2, 2);
+        group.AddFilter(new CProbeTestFilter(2, c.firstOutputs, {1.0}));
+        group.AddFilter(new CProbeTestFilter(2, c.secondOutputs, {2.0}));
+        group.Finish();
+        group.Initialize(48000.0, MakeConfig());
+        CImpulseBlock block;
+        group.Process(block.Context());
+        EXPECT_FLOAT_EQ(block.At(0, 0), c.left);
+        EXPECT_FLOAT_EQ(block.At(1, 0), c.right);
+        EXPECT_FLOAT_EQ(block.At(1, 1), 0.0f);
+    }
+}
+
+TEST(FilterParallelizerTest, BranchesAreAlignedOnTheSlowestBranch)
+{
+    CFilterParallelizer group(2);
+    auto* immediate = new CProbeTestFilter(2, 2, {1.0});
+    auto* slow = new CProbeTestFilter(2, 2, {2.0});
+    slow->SetLatency(64);
+    group.AddFilter(immediate);
+    group.AddFilter(slow);
+    group.Initialize(48000.0, MakeConfig());
+    EXPECT_EQ(group.GetLatency(), 64);
+    CImpulseBlock block;
+    group.Process(block.Context());
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        // The slow branch reports the latency it has: its impulse stays at 0.
+        EXPECT_FLOAT_EQ(block.At(channel, 0), 2.0f);
+        EXPECT_FLOAT_EQ(block.At(channel, 1), 0.0f);
+        // The immediate branch is delayed by the difference.
+        EXPECT_FLOAT_EQ(block.At(channel, 64), 1.0f);
+        EXPECT_FLOAT_EQ(block.At(channel, 63), 0.0f);
+    }
+}
+
+TEST(FilterParallelizerTest, AlignmentFollowsALatencyChangeAcrossBlocks)
+{
+    CFilterParallelizer group(2);
+    auto* immediate = new CProbeTestFilter(1, 1, {1.0});
+    auto* slow = new CProbeTestFilter(1, 1, {1.0});
+    slow->SetLatency(10);
+    group.AddFilter(immediate);
+    group.AddFilter(slow);
+    group.Initialize(48000.0, MakeConfig());
+    CImpulseBlock first(1, 1);
+    group.Process(first.Context());
+    EXPECT_FLOAT_EQ(first.At(0, 10), 1.0f);
+    // Longer than the minimum ring: the delay must grow instead of wrapping.
+    slow->SetLatency(2000);
+    CImpulseBlock second(1, 1);
+    group.Process(second.Context());
+    EXPECT_EQ(group.GetLatency(), 2000);
+    CDynamicAudioStreams silence;
+    CDynamicAudioStreams out;
+    FillStreams(silence, 1, kSamples, 0.0f);
+    FillStreams(out, 1, kSamples, 0.0f);
+    int found = -1;
+    for (int blockIndex = 1; blockIndex < 20 && found < 0; ++blockIndex)
+    {
+        group.Process({&silence, &out, kSamples});
+        for (int sample = 0; sample < kSamples; ++sample)
+        {
+            if (SampleAt(out.GetAt(0), sample) == 1.0f)
+                found = blockIndex * kSamples + sample;
+        }
+    }
+    EXPECT_EQ(found, 2000);
+}
+
+TEST(FilterParallelizerTest, SummingFilterGetsAMarkerThenOneCallPerActiveBranch)
+{
+    CFilterParallelizer group(4);
+    auto* first = new CProbeTestFilter(2, 2, {1.0});
+    auto* second = new CProbeTestFilter(2, 2, {1.0});
+    second->SetLatency(32);
+    group.AddFilter(first);
+    group.AddFilter(second);
+    auto* summing = new CSummingTestFilter(2, 2);
+    summing->SetLatency(10);
+    EXPECT_EQ(group.AddSummingFilter(summing, true), 2);
+    group.AddFilter(new CProbeTestFilter(2, 2, {1.0}));
+    group.SetActiveBranchCount(2);
+    group.Initialize(48000.0, MakeConfig());
+    EXPECT_EQ(group.GetLatency(), 42);
+    CImpulseBlock block;
+    group.Process(block.Context());
+    EXPECT_EQ(summing->markers, 1);
+    EXPECT_EQ(summing->callIndex, 2);
+    // Call 1 carries the first branch (delayed by 32), call 2 the second, each weighted by
+    // its call number; the third branch is inactive.
+    EXPECT_FLOAT_EQ(block.At(0, 0), 2.0f);
+    EXPECT_FLOAT_EQ(block.At(1, 32), 1.0f);
+    group.SetActiveBranchCount(4);
+    group.Process(block.Context());
+    EXPECT_EQ(summing->markers, 2);
+    EXPECT_EQ(summing->callIndex, 3);
+}
+
+TEST(FilterParallelizerTest, BlockStartMarkerIgnoresLoopbackHostValueAndOfflineFlag)
+{
+    CProcessContext marker;
+    marker.samplesCount = -1;
+    marker.connected = 1;
+    marker.offline = true;
+    EXPECT_TRUE(CFilterParallelizer::IsBlockStartMarker(marker));
+    CDynamicAudioStreams streams;
+    CProcessContext withOutputs = marker;
+    withOutputs.outputs = &streams;
+    EXPECT_FALSE(CFilterParallelizer::IsBlockStartMarker(withOutputs));
+    CProcessContext block;
+    EXPECT_FALSE(CFilterParallelizer::IsBlockStartMarker(block));
+}
+
+TEST(FilterParallelizerTest, InactiveBranchesTakeTheirChangesButNoAudio)
+{
+    CFilterParallelizer group(2);
+    auto* first = new CProbeTestFilter(2, 2, {1.0});
+    group.AddFilter(first);
+    group.AddLastFilterMappings("A ", nullptr);
+    group.Initialize(48000.0, MakeConfig());
+    group.SetActiveBranchCount(0);
+    CFilterPropertiesVariations changes;
+    changes.Initialize(group, 2);
+    changes.Commit(true);
+    changes.GetNextSet().GetParamsValues().SetAt(0, 3.0);
+    changes.GetNextSet().GetDirty(kInputKindParams).GetAt(0).SetDirty();
+    (void)changes.ComputeVariations(kSamples);
+    CImpulseBlock block;
+    CProcessContext context = block.Context();
+    context.inputChanges = &changes;
+    const int processed = first->processCalls;
+    group.Process(context);
+    EXPECT_EQ(first->processCalls, processed);
+    EXPECT_DOUBLE_EQ(first->gain, 3.0);
+    EXPECT_TRUE(block.out.GetAt(0).IsSilent());
+}
+
+TEST(FilterParallelizerTest, LoweringTheActiveCountResetsExactlyTheBranchesLeft)
+{
+    CFilterParallelizer group(4);
+    CGainTestFilter* branches[3] = {new CGainTestFilter(), new CGainTestFilter(),
+                                    new CGainTestFilter()};
+    group.AddFilter(branches[0]);
+    auto* summing = new CGainTestFilter();
+    group.AddSummingFilter(summing, true);
+    group.AddFilter(branches[1]);
+    group.AddFilter(branches[2]);
+    group.Initialize(48000.0, MakeConfig());
+    group.SetActiveBranchCount(10);
+    EXPECT_EQ(group.GetActiveBranchCount(), 4);
+    const int before[3] = {branches[0]->resetCalls, branches[1]->resetCalls,
+                           branches[2]->resetCalls};
+    const int summingBefore = summing->resetCalls;
+    group.SetActiveBranchCount(1);
+    EXPECT_EQ(branches[0]->resetCalls, before[0]);
+    EXPECT_EQ(branches[1]->resetCalls, before[1] + 1);
+    EXPECT_EQ(branches[2]->resetCalls, before[2] + 1);
+    EXPECT_EQ(summing->resetCalls, summingBefore);
+    group.SetActiveBranchCount(-5);
+    EXPECT_EQ(group.GetActiveBranchCount(), -1);
+    EXPECT_EQ(branches[1]->resetCalls, before[1] + 1);
+}
+
+TEST(FilterParallelizerTest, FullyBypassedBranchAddsNothingButStillCountsAsACall)
+{
+    for (bool withSumming : {false, true})
+    {
+        SCOPED_TRACE(withSumming);
+        CFilterParallelizer group(3);
+        group.SetBypassFadeTime(0.0);
+        group.AddFilter(new CProbeTestFilter(2, 2, {1.0}));
+        const int32_t switchIndex = group.AddLastFilterBypassParam("On", true, nullptr);
+        group.AddFilter(new CProbeTestFilter(2, 2, {4.0}));
+        CSummingTestFilter* summing = withSumming ? new CSummingTestFilter(2, 2) : nullptr;
+        if (summing != nullptr)
+            group.AddSummingFilter(summing, true);
+        group.Initialize(48000.0, MakeConfig());
+        CFilterProperties inputs = MakeInputs(group);
+        inputs.GetParamsValues().SetAt(switchIndex, 0.0);
+        inputs.GetDirty(kInputKindParams).GetAt(switchIndex).SetDirty();
+        group.UpdateInputs(inputs);
+        CImpulseBlock block;
+        group.Process(block.Context());
+        // Summed directly: only the second branch (4); through the summer: its call is the
+        // second, weighted 2.
+        EXPECT_FLOAT_EQ(block.At(0, 0), withSumming ? 8.0f : 4.0f);
+        if (summing != nullptr)
+        {
+            EXPECT_EQ(summing->callIndex, 2);
+        }
+    }
+}
+
+TEST(FilterParallelizerTest, TailIsTheLongestActiveBranchTailPlusTheSummingTail)
+{
+    const struct
+    {
+        int32_t first;
+        int32_t second;
+        int32_t summing;
+        int32_t expected;
+    } kCases[] = {
+        {0, 0, 10, 0},
+        {0, 100, 10, 110},
+        {-1, 100, 10, -1},
+        {50, 100, -1, -1},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.expected);
+        CFilterParallelizer group(3);
+        auto* first = new CProbeTestFilter();
+        first->SetTail(c.first);
+        auto* second = new CProbeTestFilter();
+        second->SetTail(c.second);
+        auto* summing = new CSummingTestFilter(2, 2);
+        summing->SetTail(c.summing);
+        group.AddFilter(first);
+        group.AddFilter(second);
+        group.AddSummingFilter(summing, true);
+        EXPECT_EQ(group.GetTailLength(), c.expected);
+    }
+    CFilterParallelizer group(2);
+    auto* endless = new CProbeTestFilter();
+    endless->SetTail(-1);
+    group.AddFilter(new CProbeTestFilter());
+    group.AddFilter(endless);
+    group.SetActiveBranchCount(1);
+    EXPECT_EQ(group.GetTailLength(), 0);
+    group.SetActiveBranchCount(0);
+    EXPECT_EQ(group.GetTailLength(), 0);
+}
+
+TEST(FilterParallelizerTest, SilentBlocksRunWhileAnAlignmentDelayStillHoldsSignal)
+{
+    CFilterParallelizer group(2);
+    group.AddFilter(new CProbeTestFilter(1, 1, {1.0}));
+    auto* slow = new CProbeTestFilter(1, 1, {1.0});
+    slow->SetLatency(200);
+    group.AddFilter(slow);
+    group.Initialize(48000.0, MakeConfig());
+    CImpulseBlock block(1, 1);
+    group.Process(block.Context());
+    CProcessContext silent = block.Context();
+    silent.inputs = nullptr;
+    // The immediate branch's impulse leaves its delay at sample 200, in the second block.
+    EXPECT_TRUE(group.ProcessSilence(silent));
+    EXPECT_FLOAT_EQ(block.At(0, 200 - kSamples), 1.0f);
+    EXPECT_TRUE(group.ProcessSilence(silent));
+    bool produced = true;
+    for (int index = 0; index < 8 && produced; ++index)
+        produced = group.ProcessSilence(silent);
+    EXPECT_FALSE(produced);
+    EXPECT_FALSE(group.ProcessSilence(silent));
+    EXPECT_TRUE(block.out.GetAt(0).IsSilent());
+}
+
+TEST(FilterParallelizerTest, SpilloverIsAskedOfTheActiveBranchesAndAnInactiveSummer)
+{
+    CFilterParallelizer group(3);
+    auto* first = new CGainTestFilter();
+    auto* second = new CGainTestFilter();
+    auto* summing = new CGainTestFilter();
+    group.AddFilter(first);
+    group.AddFilter(second);
+    group.AddSummingFilter(summing, true);
+    second->SetSpillover(true);
+    EXPECT_TRUE(group.HasBypassSpillover());
+    group.SetActiveBranchCount(1);
+    EXPECT_FALSE(group.HasBypassSpillover());
+    summing->SetSpillover(true);
+    EXPECT_TRUE(group.HasBypassSpillover());
+}
+
+TEST(FilterParallelizerTest, CloneProcessesAsTheOriginal)
+{
+    CFilterParallelizer group(3);
+    auto* slow = new CProbeTestFilter(2, 2, {0.5});
+    slow->SetLatency(16);
+    group.AddFilter(new CProbeTestFilter(2, 2, {1.5}));
+    group.AddFilter(slow);
+    group.AddSummingFilter(new CSummingTestFilter(2, 2), true);
+    std::unique_ptr<IFilter> copy(group.Clone());
+    group.Initialize(48000.0, MakeConfig());
+    copy->Initialize(48000.0, MakeConfig());
+    EXPECT_EQ(copy->GetLatency(), 16);
+    CImpulseBlock original;
+    CImpulseBlock copied;
+    group.Process(original.Context());
+    copy->Process(copied.Context());
+    for (int sample = 0; sample < kSamples; ++sample)
+        ASSERT_EQ(original.At(1, sample), copied.At(1, sample)) << sample;
+    EXPECT_FLOAT_EQ(copied.At(0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(copied.At(0, 16), 1.5f);
+}
+
+} // namespace
+} // namespace Mirren::Audio::DSP
