@@ -72,6 +72,8 @@ void BuildHalvedTwiddles(double* w, const double* prev, size_t h) noexcept
     }
 }
 
+// The index table belongs to the tables' documented contents, which other holders of them may
+// read; the permutation here works tile by tile without it (RealFFTPermutation.h).
 void BuildBitReversalTable(size_t twiddleCount, int* table) noexcept
 {
     const int bits = Log2(2 * twiddleCount) / 2;

@@ -82,7 +82,7 @@ void FillEightPointGroups(T* groups) noexcept
 // leaves the block's result in bit-reversed order.
 template<typename T, bool IsInverse>
 void Radix4Butterflies(T* a, size_t blockCount, size_t blockValues, size_t quarterValues,
-                       const T* groups, size_t groupCount) noexcept
+                       const T* groups, size_t groupCount, size_t groupStride = 1) noexcept
 {
     using CV = TComplexVector<T>;
     using V = typename CV::V;
@@ -91,7 +91,7 @@ void Radix4Butterflies(T* a, size_t blockCount, size_t blockValues, size_t quart
     {
         T* p = a;
         const T* f = groups;
-        for (size_t g = 0; g < groupCount; ++g, p += w, f += kGroupValues<T>)
+        for (size_t g = 0; g < groupCount; ++g, p += w, f += groupStride * kGroupValues<T>)
         {
             const V x0 = CV::Load(p);
             const V x1 = CV::Load(p + quarterValues);
@@ -128,6 +128,11 @@ void UpperStage(T* a, size_t points, size_t stagePoints, const Supply& supply) n
     }
 }
 
+// With one point a register, the factors of a stage of L/4 points are every fourth group of
+// the stage of L points, so a leaf needs the groups of its first stage only.
+template<typename T>
+inline constexpr bool kSharesLeafGroups = TComplexVector<T>::kLanes == 1;
+
 // Every remaining stage of one leaf: radix-4 steps down to 16 points, then the fixed 8-point
 // kernel (a radix-4 step and the pairs) or the 4-point one.
 template<typename T, bool IsInverse>
@@ -138,9 +143,11 @@ void LeafTransform(T* a, size_t leafPoints, const T* leafGroups, const T* eightP
     for (; stagePoints >= 16; stagePoints /= 4)
     {
         const size_t groupCount = stagePoints / 4 / CV::kLanes;
+        const size_t stride = kSharesLeafGroups<T> ? leafPoints / stagePoints : 1;
         Radix4Butterflies<T, IsInverse>(a, leafPoints / stagePoints, 2 * stagePoints,
-                                        stagePoints / 2, leafGroups, groupCount);
-        leafGroups += groupCount * kGroupValues<T>;
+                                        stagePoints / 2, leafGroups, groupCount, stride);
+        if constexpr (!kSharesLeafGroups<T>)
+            leafGroups += groupCount * kGroupValues<T>;
     }
     if (stagePoints == 8)
     {
@@ -176,6 +183,8 @@ void ComplexTransform(T* a, size_t points, const Supply& supply) noexcept
     for (size_t stagePoints = leafPoints; stagePoints >= 16; stagePoints /= 4)
     {
         FillGroups<T, IsInverse>(supply, stagePoints, 0, stagePoints / 4, next);
+        if constexpr (kSharesLeafGroups<T>)
+            break;
         next += stagePoints / 4 / CV::kLanes * kGroupValues<T>;
     }
     alignas(16) T eightPointGroups[2 / CV::kLanes * kGroupValues<T>];
