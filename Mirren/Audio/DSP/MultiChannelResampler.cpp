@@ -2,6 +2,8 @@
 // straight from the callers' buffers.
 #include "Mirren/Audio/DSP/MultiChannelResampler.h"
 
+#include "Mirren/Audio/DSP/AudioStream.h"
+
 #include <samplerate.h>
 
 #include <algorithm>
@@ -146,7 +148,8 @@ double CMultiChannelResampler::Prime(double ratio) noexcept
     return delay;
 }
 
-int32_t CMultiChannelResampler::Process(const IConstAudioStreams& inputs, IAudioStreams& outputs,
+int32_t CMultiChannelResampler::Process(const Containers::IConstVector<IAudioStream>& inputs,
+                                        Containers::IVector<IAudioStream>& outputs,
                                         int32_t inputFrames, double ratio) noexcept
 {
     const int channels = std::min({converters.GetSize(), inputs.GetCount(), outputs.GetCount()});

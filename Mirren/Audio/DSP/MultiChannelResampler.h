@@ -2,7 +2,7 @@
 // streams at another rate, loaded audio at the host's rate, and oversampled hosted plug-ins.
 #pragma once
 
-#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/Array.h"
 
 #include <cstdint>
@@ -11,6 +11,8 @@ struct SRC_STATE_tag;
 
 namespace Mirren::Audio::DSP
 {
+
+class IAudioStream;
 
 // Owned by its user, created and primed during set-up, then processed on one thread at a time
 // (the audio thread). ratio is always output rate / input rate; the converters accept 1/256 to
@@ -47,8 +49,9 @@ public:
     // shorter. Inputs of any increment are read (a constant stream's value stands for every
     // frame); an output stream must be contiguous (increment 1), or its channel is left out.
     // Returns the frames generated for the last channel converted, 0 when none was.
-    [[nodiscard]] int32_t Process(const IConstAudioStreams& inputs, IAudioStreams& outputs,
-                                  int32_t inputFrames, double ratio) noexcept;
+    [[nodiscard]] int32_t Process(const Containers::IConstVector<IAudioStream>& inputs,
+                                  Containers::IVector<IAudioStream>& outputs, int32_t inputFrames,
+                                  double ratio) noexcept;
 
     // RT: the same for every channel, on contiguous buffers (one pointer per channel in each
     // array) with outputFrames frames of room. Returns the input frames used by the last
