@@ -1,0 +1,69 @@
+// Bus selection: parameter and block copy.
+#include "Mirren/Audio/DSP/Filters/BusSelector.h"
+
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+#include "Mirren/Audio/DSP/Filters/ParamToInteger.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+
+#include <algorithm>
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+CBusSelector::CBusSelector(const Create& create)
+    : processInfo(std::max(create.busesCount, 0) * std::max(create.busWidth, 0),
+                  std::max(create.busWidth, 0)),
+      busesCount(std::max(create.busesCount, 0))
+{
+    inputParams.Add(DataModel::Objects::CParamInfo(
+        DataModel::Objects::kParamTypeInteger, 0.0, busesCount, 0.0, "Bus", nullptr, nullptr,
+        new DataModel::Objects::CParamValueToText("%.0f", false, "{value}")));
+}
+
+const IConstFilterProductInfo* CBusSelector::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kEffectVendor, "Bus selector", "1.0", kEffectCopyright,
+                                         "", kEffectCategory);
+    return &info;
+}
+
+void CBusSelector::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (values.GetCount() > 0)
+        selectedBus = ParamToInteger(values.GetAt(0), 0, busesCount);
+}
+
+void CBusSelector::ProcessBlock(const CProcessContext& context) noexcept
+{
+    if (context.inputChanges != nullptr)
+        UpdateInputs(context.inputChanges->GetCurrent());
+    if (context.inputs != nullptr && context.outputs != nullptr)
+    {
+        // The offset steps by the configuration's bus width, while the loop runs over the
+        // initialized outputs: an instance with fewer outputs takes the first channels of the
+        // bus. A source the block does not carry is silence.
+        const IIOConfiguration* configuration = GetIOConfiguration();
+        const int32_t busWidth =
+            configuration == nullptr ? 0 : configuration->GetOutputsInfo().GetCount();
+        const int32_t first = busWidth * selectedBus;
+        const int32_t sourcesCount = std::min(inputChannels, context.inputs->GetCount());
+        const int32_t outputs = std::min(outputChannels, context.outputs->GetCount());
+        for (int32_t output = 0; output < outputs; ++output)
+        {
+            IAudioStream& stream = context.outputs->GetAt(output);
+            const int32_t source = first + output;
+            if (source >= 0 && source < sourcesCount)
+                CopyAudioStream(context.inputs->GetAt(source), stream, context.samplesCount);
+            else
+                ClearAudioStream(stream, context.samplesCount);
+        }
+    }
+    if (context.inputChanges != nullptr)
+        UpdateInputs(context.inputChanges->GetNext());
+}
+
+} // namespace Mirren::Audio::DSP::Filters

@@ -1,0 +1,70 @@
+// The first stage of every mixer input strip: for each output channel, which input channel
+// feeds it (or none), and optionally a fold of the strip to mono.
+#pragma once
+
+#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Core/DynamicVector.h"
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+// N inputs, M outputs. Parameters: "Channels" (1 = mono ... M, only when the record asks for
+// it), then "Input 0" ... "Input M-1", each the source of that output: -1 for none, else an
+// input index (default: output j from input j). With an active count c below M, output i takes
+// the source of output i modulo c. Outputs are written from work streams, after every input of
+// the block was read, so inputs and outputs may be the same streams. Ignores bypass. Calls
+// follow IFilter; one thread at a time.
+class CChannelsSelector : public CBaseCoreDSPFilter
+{
+public:
+    struct Create
+    {
+        // N: channels offered as sources.
+        int32_t inputsCount = 1;
+        // M: channels produced.
+        int32_t outputsCount = 1;
+        // Whether the "Channels" parameter comes first.
+        bool hasChannelsParam = false;
+    };
+
+    explicit CChannelsSelector(const Create& create);
+    // For Clone: routing, active count, process info, and work streams of the same sizes.
+    CChannelsSelector(const CChannelsSelector& other);
+    CChannelsSelector& operator=(const CChannelsSelector&) = delete;
+    ~CChannelsSelector() override = default;
+
+    [[nodiscard]] IFilter* Clone() const override { return new CChannelsSelector(*this); }
+    [[nodiscard]] const IConstFilterProductInfo* GetProductInfo() const override;
+    [[nodiscard]] const IProcessInfo* GetProcessInfo() const noexcept override
+    {
+        return &processInfo;
+    }
+    [[nodiscard]] bool IgnoresBypass(const CProcessContext&) noexcept override { return true; }
+
+protected:
+    // RT: the sources from the values present, each limited to -1 .. N-1 and kept only when
+    // below the input channel count of the last Initialize (else none); the active count
+    // limited to 1 .. M.
+    void OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept override;
+    // Not RT: one work stream per output channel, of the max block size (128 when not given).
+    void Setup(const CFilterInitConfig& config, bool changed) override;
+    // RT, except that a block longer than the max block size grows the work streams.
+    void ProcessBlock(const CProcessContext& context) noexcept override;
+
+private:
+    void BuildParams(int32_t inputsCount);
+    // RT: the work streams hold the block's routed inputs; false when they cannot take it.
+    [[nodiscard]] bool RouteIntoWorkStreams(const IConstAudioStreams& inputs,
+                                            int32_t samplesCount) noexcept;
+
+    // Per output: the source input index, -1 for none.
+    Core::TDynamicVector<int32_t> routing;
+    CDynamicAudioStreams workStreams;
+    CProcessInfo processInfo;
+    bool hasChannelsParam;
+    int32_t activeCount;
+};
+
+} // namespace Mirren::Audio::DSP::Filters

@@ -1,0 +1,62 @@
+// Decibel texts of the fader gain.
+#include "Mirren/Audio/DSP/Filters/FaderGainParamValueToText.h"
+
+#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Math/FunctionsLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+namespace
+{
+
+constexpr const char* kSilenceText = "-oo";
+// The quietest gain shown as a number.
+constexpr double kLowestShownDb = -120.0;
+
+} // namespace
+
+CFaderGainParamValueToText::CFaderGainParamValueToText()
+    : CParamValueToText("%+.1f", false, "{value}")
+{
+}
+
+void CFaderGainParamValueToText::ValueToText(double value, char** text) const
+{
+    if (text == nullptr)
+        return;
+    if (value > 0.0)
+    {
+        const double gainDb = std::max(20.0 * std::log10(value), kLowestShownDb - 1.0);
+        if (gainDb >= kLowestShownDb)
+        {
+            CParamValueToText::ValueToText(gainDb, text);
+            return;
+        }
+    }
+    const size_t length = std::strlen(kSilenceText);
+    *text = new char[length + 1];
+    std::memcpy(*text, kSilenceText, length + 1);
+}
+
+bool CFaderGainParamValueToText::TextToValue(const char* text, double* value) const
+{
+    if (text == nullptr || value == nullptr)
+        return false;
+    if (std::strcmp(text, kSilenceText) == 0)
+    {
+        *value = 0.0;
+        return true;
+    }
+    double gainDb = 0.0;
+    if (!CParamValueToText::TextToValue(text, &gainDb))
+        return false;
+    *value = FlushDenormal(Math::FunctionsLibrary::FromdB(gainDb));
+    return true;
+}
+
+} // namespace Mirren::Audio::DSP::Filters
