@@ -23,7 +23,8 @@ namespace Mirren::DataModel
 // own; one that the source fires on the proxy's thread, or with no proxy invoker at all, notifies
 // the proxy's listeners at once, on the notifying thread.
 //
-// Listeners may be added, removed and notified from any thread, under the provider's lock.
+// Listeners may be added, removed and notified from any thread; they run outside the provider's
+// list lock, so a listener may itself add, remove or notify.
 // Nothing posted by the proxy runs once it is destroyed: notifications still queued for the
 // proxy's thread are dropped. Destroy the proxy on its own thread; on another, the destructor
 // waits for a notification that is running on the proxy's thread at that moment.
