@@ -1,0 +1,225 @@
+// The audio clip: its copies, and the loading and saving of clips as audio files.
+#include "Mirren/Audio/IO/AudioData.h"
+
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/IO/AudioDataResampler.h"
+#include "Mirren/Audio/IO/WavReader.h"
+#include "Mirren/Audio/IO/WavWriter.h"
+#include "Mirren/Core/CharString.h"
+#include "Mirren/System/Path.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Mirren::Audio
+{
+
+namespace
+{
+
+constexpr int64_t kMaxChannelSamples = std::numeric_limits<int>::max();
+
+struct CFreeDeleter
+{
+    void operator()(float* block) const noexcept { std::free(block); }
+};
+
+[[nodiscard]] std::string GetLowerCaseExtension(const char* path, const char* extensionOverride)
+{
+    std::string extension;
+    if (extensionOverride != nullptr)
+    {
+        extension = extensionOverride;
+    }
+    else
+    {
+        const std::unique_ptr<char[]> pathExtension(
+            System::GetFileExtension(Core::CCharString(path)));
+        extension = pathExtension.get();
+    }
+    // Byte by byte: only ASCII letters change, so a UTF-8 name is never broken.
+    for (char& c : extension)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension;
+}
+
+// A clip of the decoded interleaved frames, one owned contiguous buffer per channel.
+[[nodiscard]] std::unique_ptr<CAudioData> Deinterleave(const float* samples, unsigned channelsCount,
+                                                       unsigned rate, uint64_t frames)
+{
+    auto audio = std::make_unique<CAudioData>();
+    audio->SetSampleRate(rate);
+    audio->SetSamplesCount(static_cast<int64_t>(frames));
+    audio->SetChannelsCount(static_cast<int>(channelsCount));
+    const int framesCount = static_cast<int>(frames);
+    for (unsigned channel = 0; channel < channelsCount; ++channel)
+    {
+        auto buffer = std::make_unique<float[]>(frames == 0 ? 0 : static_cast<size_t>(frames));
+        for (uint64_t frame = 0; frame < frames; ++frame)
+            buffer[frame] = samples[frame * channelsCount + channel];
+        audio->SetChannel(static_cast<int>(channel), frames == 0 ? nullptr : buffer.release(),
+                          framesCount, 0, 1, frames != 0);
+    }
+    return audio;
+}
+
+[[nodiscard]] std::unique_ptr<CAudioData> LoadWav(const char* path)
+{
+    unsigned channelsCount = 0;
+    unsigned rate = 0;
+    uint64_t frames = 0;
+    const std::unique_ptr<float, CFreeDeleter> samples(
+        CWavReader::OpenFileAndReadAllFloat(path, &channelsCount, &rate, &frames));
+    if (!samples || rate == 0 || channelsCount == 0)
+        return nullptr;
+    // Every channel holds its sample count as an int.
+    if (frames > static_cast<uint64_t>(kMaxChannelSamples))
+        return nullptr;
+    return Deinterleave(samples.get(), channelsCount, rate, frames);
+}
+
+} // namespace
+
+CAudioData::CAudioData() : channelView(channels, 0, CChannelView::kFollowArraySize) {}
+
+CAudioData::CAudioData(const CAudioData& other)
+    : sampleRate(other.sampleRate), samplesCount(other.samplesCount),
+      channelView(channels, 0, CChannelView::kFollowArraySize)
+{
+    const DSP::IConstAudioStreams& source = other.GetStreams();
+    const int count = source.GetCount();
+    SetChannelsCount(count);
+    int64_t length = 0;
+    const float* base = DSP::GetInterleavedBuffer(source, &length);
+    if (base != nullptr && length > 0)
+    {
+        auto buffer = std::make_unique<float[]>(static_cast<size_t>(length));
+        std::memcpy(buffer.get(), base, static_cast<size_t>(length) * sizeof(float));
+        float* shared = buffer.release();
+        for (int index = 0; index < count; ++index)
+        {
+            const DSP::IAudioStream& stream = source.GetAt(index);
+            SetChannel(index, shared, stream.GetSamplesCount(),
+                       DSP::GetInterleavedOffset(source, index), stream.GetIncrement(),
+                       index == 0, stream.IsSilent());
+        }
+        return;
+    }
+    for (int index = 0; index < count; ++index)
+    {
+        const DSP::IAudioStream& stream = source.GetAt(index);
+        const int streamCount = stream.GetSamplesCount();
+        if (streamCount < 1 || stream.GetData() == nullptr)
+        {
+            SetChannel(index, nullptr, streamCount, 0, stream.GetIncrement(), false,
+                       stream.IsSilent());
+            continue;
+        }
+        SetChannel(index, std::make_unique<float[]>(static_cast<size_t>(streamCount)).release(),
+                   streamCount, 0, 1, true);
+        DSP::CopyAudioStream(stream, channels[index], streamCount);
+        channels[index].SetSilent(stream.IsSilent());
+    }
+}
+
+CAudioData::CAudioData(const DSP::IAudioData& other)
+    : sampleRate(other.GetSampleRate()), samplesCount(other.GetSamplesCount()),
+      channelView(channels, 0, CChannelView::kFollowArraySize)
+{
+    const int count = other.GetStreams().GetCount();
+    const int samples = static_cast<int>(std::min(samplesCount, kMaxChannelSamples));
+    SetChannelsCount(count);
+    for (int index = 0; index < count; ++index)
+    {
+        float* buffer = samples > 0
+                            ? std::make_unique<float[]>(static_cast<size_t>(samples)).release()
+                            : nullptr;
+        SetChannel(index, buffer, samples, 0, 1, buffer != nullptr);
+    }
+    if (samples > 0)
+        DSP::CopyAudioStreams(other.GetStreams(), channelView, samples);
+}
+
+CAudioData::~CAudioData() = default;
+
+void CAudioData::SetChannelsCount(int count)
+{
+    channels.SetCount(count);
+}
+
+void CAudioData::SetChannel(int index, float* data, int count, int offset, int increment,
+                            bool ownsData, bool isSilent) noexcept
+{
+    // Streams only take their buffer at construction, so the channel is rebuilt in place.
+    DSP::CAudioStream* slot = &channels[index];
+    std::destroy_at(slot);
+    std::construct_at(slot, data, count, offset, increment, ownsData);
+    slot->SetSilent(isSilent);
+}
+
+CAudioData* CAudioData::LoadFromFile(const char* path, double targetRate,
+                                     const char* extensionOverride, int quality)
+{
+    if (path == nullptr)
+        return nullptr;
+    const std::string extension = GetLowerCaseExtension(path, extensionOverride);
+    std::unique_ptr<CAudioData> audio;
+    if (extension == ".wav")
+        audio = LoadWav(path);
+    if (!audio)
+        return nullptr;
+    const double rate = audio->GetSampleRate();
+    if (targetRate > 0.0 && rate > 0.0 && targetRate != rate)
+        return ResampleAudioData(*audio, targetRate, quality);
+    return audio.release();
+}
+
+bool CAudioData::SaveWav(const char* path, const DSP::IAudioData& audio)
+{
+    if (path == nullptr)
+        return false;
+    const double rate = audio.GetSampleRate();
+    // Truncated to an integer as the header holds it; a rate it cannot hold is refused.
+    if (!std::isfinite(rate) || rate < 0.0 ||
+        rate >= static_cast<double>(std::numeric_limits<uint32_t>::max()))
+        return false;
+    const DSP::IConstAudioStreams& streams = audio.GetStreams();
+    const int channelsCount = streams.GetCount();
+    CWavDataFormat format;
+    format.formatTag = kWavFormatIeeeFloat;
+    format.channels = static_cast<uint32_t>(channelsCount);
+    format.sampleRate = static_cast<uint32_t>(rate);
+    format.bitsPerSample = 32;
+    CWavWriter writer;
+    if (!writer.InitFile(path, format))
+        return false;
+    const int64_t samples = audio.GetSamplesCount();
+    bool isWritten = false;
+    if (samples > 0 && samples <= kMaxChannelSamples)
+    {
+        const int count = static_cast<int>(samples);
+        auto buffer = std::make_unique<float[]>(static_cast<size_t>(samples) *
+                                                static_cast<size_t>(channelsCount));
+        std::vector<DSP::CAudioStream> views;
+        views.reserve(static_cast<size_t>(channelsCount));
+        for (int index = 0; index < channelsCount; ++index)
+            views.emplace_back(buffer.get(), count, index, channelsCount, false);
+        DSP::CAudioStreams target(channelsCount, views.data(), false);
+        DSP::CopyAudioStreams(streams, target, count);
+        isWritten = writer.WriteFrames(static_cast<uint64_t>(samples), buffer.get()) ==
+                    static_cast<uint64_t>(samples);
+    }
+    writer.Close();
+    return isWritten;
+}
+
+} // namespace Mirren::Audio

@@ -1,0 +1,46 @@
+// Stdio callbacks: the only place where audio file input and output touches the file system.
+#include "Mirren/Audio/IO/StdioCallbacks.h"
+
+#include "Mirren/Audio/IO/WavFormat.h"
+#include "Mirren/System/Path.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace Mirren::Audio
+{
+
+CWavMemoryFunctions GetDefaultWavMemoryFunctions() noexcept
+{
+    CWavMemoryFunctions functions;
+    functions.allocate = &std::malloc;
+    functions.reallocate = &std::realloc;
+    functions.free = &std::free;
+    return functions;
+}
+
+uint64_t StdioRead(void* userData, void* destination, uint64_t byteCount)
+{
+    return std::fread(destination, 1, static_cast<size_t>(byteCount), static_cast<FILE*>(userData));
+}
+
+bool StdioSeek(void* userData, int32_t offset, int origin)
+{
+    const int whence = origin == kWavSeekFromCurrent ? SEEK_CUR : SEEK_SET;
+    return std::fseek(static_cast<FILE*>(userData), offset, whence) == 0;
+}
+
+uint64_t StdioWrite(void* userData, const void* source, uint64_t byteCount)
+{
+    return std::fwrite(source, 1, static_cast<size_t>(byteCount), static_cast<FILE*>(userData));
+}
+
+FILE* OpenAudioFile(const char* path, const char* mode)
+{
+    if (path == nullptr)
+        return nullptr;
+    const std::string systemPath = System::ToSystemPath(path);
+    return std::fopen(systemPath.c_str(), mode);
+}
+
+} // namespace Mirren::Audio

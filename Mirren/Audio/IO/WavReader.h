@@ -1,0 +1,156 @@
+// Decodes a WAVE file (RIFF, RF64 or Wave64) into interleaved 32-bit float frames, through read
+// and seek callbacks: integer PCM, IEEE float, A-law, mu-law, Microsoft ADPCM and IMA ADPCM.
+#pragma once
+
+#include "Mirren/Audio/IO/WavFormat.h"
+
+#include <cstdint>
+
+namespace Mirren::Audio
+{
+
+// One decode of one stream: Init once, read, then Close (or ReadAllFloatAndClose). Sizes from
+// the file are outside input: Init refuses a file whose data chunk is not all present or whose
+// frame count does not fit the data, so that everything sized from them is backed by the file.
+// One thread at a time; not reusable after Close.
+class CWavReader
+{
+public:
+    enum class EContainer
+    {
+        kRiff = 0,
+        kWave64 = 1,
+        kRf64 = 2,
+    };
+
+    CWavReader() noexcept;
+    CWavReader(const CWavReader&) = delete;
+    CWavReader& operator=(const CWavReader&) = delete;
+
+    // Before Init; by default the runtime library's malloc, realloc and free.
+    void SetMemoryFunctions(const CWavMemoryFunctions& functions) noexcept { memory = functions; }
+
+    // True when the stream is a WAVE file this reader decodes, positioned on its first sample
+    // byte. On false nothing is decoded and the caller still owns (and closes) the stream.
+    [[nodiscard]] bool Init(WavReadCallback readCallback, WavSeekCallback seekCallback,
+                            void* callbackUserData);
+
+    // Up to frameCount interleaved frames into output (channels floats per frame); fewer when
+    // the data ends or a block is invalid, 0 for a frameCount of 0 or a format that decodes
+    // nothing.
+    uint64_t ReadFramesFloat(uint64_t frameCount, float* output);
+
+    // Every frame in one buffer from the memory functions (the caller frees it), or null when
+    // not every counted frame decodes; the reader is closed in every case. A file without frames
+    // gives a valid empty buffer. Out values are written only on success; each may be null.
+    [[nodiscard]] float* ReadAllFloatAndClose(unsigned* channels, unsigned* sampleRate,
+                                              uint64_t* frameCount);
+
+    // Closes the file given as user data when it was opened through the stdio callbacks.
+    void Close();
+
+    // Opens a UTF-8 path and reads it whole as ReadAllFloatAndClose does; the out values are 0
+    // on failure.
+    [[nodiscard]] static float* OpenFileAndReadAllFloat(const char* path, unsigned* channels,
+                                                        unsigned* sampleRate,
+                                                        uint64_t* frameCount);
+
+    [[nodiscard]] EContainer GetContainer() const noexcept { return container; }
+    [[nodiscard]] const CWavFmt& GetFmt() const noexcept { return fmt; }
+    [[nodiscard]] uint32_t GetSampleRate() const noexcept { return sampleRate; }
+    [[nodiscard]] uint16_t GetChannels() const noexcept { return channels; }
+    [[nodiscard]] uint16_t GetBitsPerSample() const noexcept { return bitsPerSample; }
+    // The tag after the extensible translation; every decoding decision uses it.
+    [[nodiscard]] uint16_t GetFormatTag() const noexcept { return formatTag; }
+    [[nodiscard]] uint64_t GetTotalFrameCount() const noexcept { return totalFrameCount; }
+    [[nodiscard]] uint64_t GetDataSize() const noexcept { return dataSize; }
+
+private:
+    enum class EHeaderRead
+    {
+        kOk,
+        kEnd,
+        kInvalid,
+    };
+
+    struct CChunkHeader
+    {
+        uint8_t id[16] = {};
+        uint64_t contentSize = 0;
+        uint64_t paddingSize = 0;
+    };
+
+    struct CMsAdpcmChannel
+    {
+        uint16_t predictor = 0;
+        int32_t delta = 0;
+        int32_t sample1 = 0;
+        int32_t sample2 = 0;
+    };
+
+    struct CImaAdpcmChannel
+    {
+        int32_t predictor = 0;
+        int32_t stepIndex = 0;
+    };
+
+    // Container walk (WavReaderInit.cpp).
+    uint64_t Read(void* destination, uint64_t byteCount);
+    [[nodiscard]] bool ReadExactly(void* destination, uint64_t byteCount);
+    [[nodiscard]] bool SkipForward(uint64_t byteCount);
+    [[nodiscard]] bool SeekTo(uint64_t position);
+    [[nodiscard]] EHeaderRead ReadChunkHeader(CChunkHeader& header);
+    [[nodiscard]] bool IsChunk(const CChunkHeader& header, const char* riffId,
+                               const uint8_t* wave64Guid) const noexcept;
+    [[nodiscard]] bool ReadFileHeader();
+    [[nodiscard]] bool ReadDs64();
+    [[nodiscard]] bool ReadFormatChunk();
+    [[nodiscard]] bool FindDataChunk();
+    [[nodiscard]] bool CountFrames();
+    [[nodiscard]] bool IsDataPresent();
+
+    // Decoding (WavReaderDecode.cpp).
+    [[nodiscard]] uint32_t GetBytesPerFrame() const noexcept;
+    uint64_t ReadRaw(void* destination, uint64_t byteCount);
+    uint64_t ReadUncompressed(uint64_t frameCount, float* output);
+    uint64_t ReadMsAdpcm(uint64_t frameCount, float* output);
+    uint64_t ReadImaAdpcm(uint64_t frameCount, float* output);
+    uint64_t DecodeMsAdpcm(uint64_t frameCount, int16_t* output);
+    uint64_t DecodeImaAdpcm(uint64_t frameCount, int16_t* output);
+    [[nodiscard]] bool ReadMsAdpcmBlockHeader();
+    [[nodiscard]] bool ReadImaAdpcmBlockHeader(bool& isValid);
+    [[nodiscard]] bool DecodeImaAdpcmGroup();
+
+    WavReadCallback read = nullptr;
+    WavSeekCallback seek = nullptr;
+    void* userData = nullptr;
+    CWavMemoryFunctions memory;
+    EContainer container = EContainer::kRiff;
+    CWavFmt fmt;
+    uint32_t sampleRate = 0;
+    uint16_t channels = 0;
+    uint16_t bitsPerSample = 0;
+    uint16_t formatTag = 0;
+    uint64_t totalFrameCount = 0;
+    uint64_t dataSize = 0;
+    uint64_t dataPosition = 0;
+    uint64_t bytesRemaining = 0;
+    uint64_t nextFrameIndex = 0;
+    // Position of the stream as the walk counts it (the callbacks report none).
+    uint64_t position = 0;
+    // Frame count from "ds64" or "fact"; 0 when none.
+    uint64_t declaredFrameCount = 0;
+    bool isClosed = false;
+
+    uint32_t msBytesLeftInBlock = 0;
+    CMsAdpcmChannel msChannels[2];
+    int32_t msCachedSamples[4] = {};
+    uint32_t msCachedFrames = 0;
+
+    uint32_t imaBytesLeftInBlock = 0;
+    CImaAdpcmChannel imaChannels[2];
+    int32_t imaCachedSamples[16] = {};
+    uint32_t imaCachedFrames = 0;
+};
+
+} // namespace Mirren::Audio

@@ -1,0 +1,464 @@
+// Sample decoding of the WAVE reader: the uncompressed conversions to float and the two ADPCM
+// decoders, each working through one small fixed buffer per call.
+#include "Mirren/Audio/IO/WavReader.h"
+
+#include "Mirren/Audio/IO/G711.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace Mirren::Audio
+{
+
+namespace
+{
+
+constexpr uint32_t kRawBufferBytes = 4096;
+constexpr uint32_t kAdpcmBufferSamples = 2048;
+constexpr float kScale16 = 1.0f / 32768.0f;
+constexpr float kScale24 = 1.0f / 8388608.0f;
+constexpr double kScale32 = 1.0 / 2147483648.0;
+constexpr double kScale64 = 1.0 / 9223372036854775808.0;
+// The single-precision value nearest 2/255: 8-bit 0 decodes to -1 and 255 to 1.
+constexpr float kScale8 = 2.0f / 255.0f;
+
+// Microsoft ADPCM: step adaptation by nibble and the seven predictor coefficient pairs.
+constexpr int32_t kMsAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
+                                       768, 614, 512, 409, 307, 230, 230, 230};
+constexpr int32_t kMsCoefficients[7][2] = {{256, 0},  {512, -256}, {0, 0},     {192, 64},
+                                           {240, 0}, {460, -208}, {392, -232}};
+constexpr uint16_t kMsPredictorCount = 7;
+constexpr int32_t kMsMinDelta = 16;
+
+// IMA ADPCM step sizes and step index adjustments by the nibble's low three bits.
+constexpr int32_t kImaSteps[89] = {
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
+    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
+    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
+    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
+    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
+    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
+    12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+constexpr int32_t kImaIndexAdjust[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+constexpr int32_t kImaMaxStepIndex = 88;
+constexpr uint32_t kImaFramesPerGroup = 8;
+
+[[nodiscard]] int32_t Clamp16(int32_t value) noexcept
+{
+    return std::clamp(value, static_cast<int32_t>(std::numeric_limits<int16_t>::min()),
+                      static_cast<int32_t>(std::numeric_limits<int16_t>::max()));
+}
+
+[[nodiscard]] int32_t GetSigned16(const uint8_t* bytes) noexcept
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
+[[nodiscard]] float ConvertPcm(const uint8_t* bytes, uint32_t bytesPerSample) noexcept
+{
+    switch (bytesPerSample)
+    {
+    case 1:
+        return static_cast<float>(bytes[0]) * kScale8 - 1.0f;
+    case 2:
+        return static_cast<float>(GetSigned16(bytes)) * kScale16;
+    case 3:
+    {
+        const int32_t value = static_cast<int32_t>((static_cast<uint32_t>(bytes[0]) << 8) |
+                                                   (static_cast<uint32_t>(bytes[1]) << 16) |
+                                                   (static_cast<uint32_t>(bytes[2]) << 24)) >>
+                              8;
+        return static_cast<float>(value) * kScale24;
+    }
+    case 4:
+    {
+        int32_t value = 0;
+        std::memcpy(&value, bytes, 4);
+        return static_cast<float>(static_cast<double>(value) * kScale32);
+    }
+    default:
+        break;
+    }
+    if (bytesPerSample > 8)
+        return 0.0f;
+    // Wider samples are aligned to the top of 64 bits, their lowest bytes first.
+    uint64_t bits = 0;
+    for (uint32_t index = 0; index < bytesPerSample; ++index)
+        bits |= static_cast<uint64_t>(bytes[index]) << (8 * (8 - bytesPerSample + index));
+    return static_cast<float>(static_cast<double>(static_cast<int64_t>(bits)) * kScale64);
+}
+
+[[nodiscard]] float ConvertFloat(const uint8_t* bytes, uint32_t bytesPerSample) noexcept
+{
+    if (bytesPerSample == 4)
+    {
+        float value = 0.0f;
+        std::memcpy(&value, bytes, 4);
+        return value;
+    }
+    if (bytesPerSample == 8)
+    {
+        double value = 0.0;
+        std::memcpy(&value, bytes, 8);
+        return static_cast<float>(value);
+    }
+    return 0.0f;
+}
+
+void ConvertSamples(uint16_t tag, uint16_t bitsPerSample, const uint8_t* bytes, uint64_t count,
+                    uint32_t bytesPerSample, float* output) noexcept
+{
+    if (tag == kWavFormatIeeeFloat && bitsPerSample == 32)
+    {
+        std::memcpy(output, bytes, static_cast<size_t>(count) * sizeof(float));
+        return;
+    }
+    for (uint64_t index = 0; index < count; ++index, bytes += bytesPerSample)
+    {
+        if (tag == kWavFormatPcm)
+            output[index] = ConvertPcm(bytes, bytesPerSample);
+        else if (tag == kWavFormatIeeeFloat)
+            output[index] = ConvertFloat(bytes, bytesPerSample);
+        else if (tag == kWavFormatALaw)
+            output[index] = static_cast<float>(ExpandALaw(bytes[0])) * kScale16;
+        else
+            output[index] = static_cast<float>(ExpandMuLaw(bytes[0])) * kScale16;
+    }
+}
+
+[[nodiscard]] int32_t DecodeMsNibble(int32_t nibble, int32_t& delta, int32_t& sample1,
+                                     int32_t& sample2, uint16_t predictor) noexcept
+{
+    const int32_t* coefficients = kMsCoefficients[predictor];
+    const int32_t signedNibble = nibble >= 8 ? nibble - 16 : nibble;
+    const int32_t predicted = (sample1 * coefficients[0] + sample2 * coefficients[1]) >> 8;
+    const int32_t sample = Clamp16(predicted + signedNibble * delta);
+    delta = std::max((kMsAdaptation[nibble] * delta) >> 8, kMsMinDelta);
+    sample2 = sample1;
+    sample1 = sample;
+    return sample;
+}
+
+[[nodiscard]] int32_t DecodeImaNibble(int32_t nibble, int32_t& predictor,
+                                      int32_t& stepIndex) noexcept
+{
+    const int32_t step = kImaSteps[stepIndex];
+    int32_t difference = step >> 3;
+    if ((nibble & 1) != 0)
+        difference += step >> 2;
+    if ((nibble & 2) != 0)
+        difference += step >> 1;
+    if ((nibble & 4) != 0)
+        difference += step;
+    if ((nibble & 8) != 0)
+        difference = -difference;
+    predictor = Clamp16(predictor + difference);
+    stepIndex = std::clamp(stepIndex + kImaIndexAdjust[nibble & 7], 0, kImaMaxStepIndex);
+    return predictor;
+}
+
+} // namespace
+
+uint32_t CWavReader::GetBytesPerFrame() const noexcept
+{
+    const uint32_t bytesPerFrame = bitsPerSample % 8 == 0
+                                       ? static_cast<uint32_t>(bitsPerSample) * channels / 8
+                                       : fmt.blockAlign;
+    if ((formatTag == kWavFormatALaw || formatTag == kWavFormatMuLaw) && bytesPerFrame != channels)
+        return 0;
+    return bytesPerFrame;
+}
+
+uint64_t CWavReader::ReadRaw(void* destination, uint64_t byteCount)
+{
+    const uint64_t got = Read(destination, std::min(byteCount, bytesRemaining));
+    bytesRemaining -= got;
+    return got;
+}
+
+uint64_t CWavReader::ReadFramesFloat(uint64_t frameCount, float* output)
+{
+    if (frameCount == 0 || output == nullptr || isClosed || read == nullptr)
+        return 0;
+    switch (formatTag)
+    {
+    case kWavFormatPcm:
+    case kWavFormatIeeeFloat:
+    case kWavFormatALaw:
+    case kWavFormatMuLaw:
+        return ReadUncompressed(frameCount, output);
+    case kWavFormatMsAdpcm:
+        return ReadMsAdpcm(frameCount, output);
+    case kWavFormatImaAdpcm:
+        return ReadImaAdpcm(frameCount, output);
+    default:
+        return 0;
+    }
+}
+
+uint64_t CWavReader::ReadUncompressed(uint64_t frameCount, float* output)
+{
+    const uint32_t bytesPerFrame = GetBytesPerFrame();
+    if (bytesPerFrame == 0)
+        return 0;
+    const uint32_t bytesPerSample = bytesPerFrame / channels;
+    if (bytesPerSample < 1 || bytesPerSample * channels != bytesPerFrame)
+        return 0;
+    const uint64_t framesPerPass = kRawBufferBytes / bytesPerFrame;
+    uint8_t buffer[kRawBufferBytes];
+    uint64_t delivered = 0;
+    while (delivered < frameCount && framesPerPass > 0)
+    {
+        const uint64_t wanted = std::min(frameCount - delivered, framesPerPass);
+        const uint64_t frames = ReadRaw(buffer, wanted * bytesPerFrame) / bytesPerFrame;
+        if (frames == 0)
+            break;
+        nextFrameIndex += frames;
+        ConvertSamples(formatTag, bitsPerSample, buffer, frames * channels, bytesPerSample,
+                       output + delivered * channels);
+        delivered += frames;
+    }
+    return delivered;
+}
+
+uint64_t CWavReader::ReadMsAdpcm(uint64_t frameCount, float* output)
+{
+    int16_t buffer[kAdpcmBufferSamples];
+    const uint64_t framesPerPass = kAdpcmBufferSamples / channels;
+    uint64_t delivered = 0;
+    while (delivered < frameCount)
+    {
+        const uint64_t frames =
+            DecodeMsAdpcm(std::min(frameCount - delivered, framesPerPass), buffer);
+        if (frames == 0)
+            break;
+        for (uint64_t index = 0; index < frames * channels; ++index)
+            output[delivered * channels + index] = static_cast<float>(buffer[index]) * kScale16;
+        delivered += frames;
+    }
+    return delivered;
+}
+
+uint64_t CWavReader::ReadImaAdpcm(uint64_t frameCount, float* output)
+{
+    int16_t buffer[kAdpcmBufferSamples];
+    const uint64_t framesPerPass = kAdpcmBufferSamples / channels;
+    uint64_t delivered = 0;
+    while (delivered < frameCount)
+    {
+        const uint64_t frames =
+            DecodeImaAdpcm(std::min(frameCount - delivered, framesPerPass), buffer);
+        if (frames == 0)
+            break;
+        for (uint64_t index = 0; index < frames * channels; ++index)
+            output[delivered * channels + index] = static_cast<float>(buffer[index]) * kScale16;
+        delivered += frames;
+    }
+    return delivered;
+}
+
+bool CWavReader::ReadMsAdpcmBlockHeader()
+{
+    uint8_t header[14];
+    const uint32_t headerSize = 7u * channels;
+    if (ReadRaw(header, headerSize) != headerSize)
+        return false;
+    const uint32_t blockRest = fmt.blockAlign - headerSize;
+    for (uint32_t channel = 0; channel < channels; ++channel)
+    {
+        CMsAdpcmChannel& state = msChannels[channel];
+        state.predictor = header[channel];
+        const uint8_t* words = header + channels;
+        state.delta = GetSigned16(words + 2 * channel);
+        state.sample1 = GetSigned16(words + 2 * (channels + channel));
+        state.sample2 = GetSigned16(words + 2 * (2 * channels + channel));
+        // The coefficient table has seven pairs; a block pointing past it cannot be decoded and
+        // is skipped whole, so that the file fails to load instead of reading out of bounds.
+        if (state.predictor >= kMsPredictorCount)
+        {
+            const uint64_t skipped = std::min<uint64_t>(blockRest, bytesRemaining);
+            if (SkipForward(skipped))
+                bytesRemaining -= skipped;
+            return false;
+        }
+        // Cached in reverse: the last slot is delivered first, and sample 2 is the older one.
+        msCachedSamples[channels + channel] = state.sample2;
+        msCachedSamples[channel] = state.sample1;
+    }
+    msCachedFrames = 2;
+    msBytesLeftInBlock = blockRest;
+    return true;
+}
+
+uint64_t CWavReader::DecodeMsAdpcm(uint64_t frameCount, int16_t* output)
+{
+    uint64_t delivered = 0;
+    while (delivered < frameCount && nextFrameIndex < totalFrameCount)
+    {
+        if (msCachedFrames == 0 && msBytesLeftInBlock == 0 && !ReadMsAdpcmBlockHeader())
+            break;
+        while (delivered < frameCount && msCachedFrames > 0 && nextFrameIndex < totalFrameCount)
+        {
+            --msCachedFrames;
+            for (uint32_t channel = 0; channel < channels; ++channel)
+                output[delivered * channels + channel] =
+                    static_cast<int16_t>(msCachedSamples[msCachedFrames * channels + channel]);
+            ++delivered;
+            ++nextFrameIndex;
+        }
+        if (delivered == frameCount || nextFrameIndex >= totalFrameCount)
+            break;
+        if (msCachedFrames != 0 || msBytesLeftInBlock == 0)
+            continue;
+        uint8_t byte = 0;
+        if (ReadRaw(&byte, 1) != 1)
+            break;
+        --msBytesLeftInBlock;
+        const int32_t high = byte >> 4;
+        const int32_t low = byte & 0x0F;
+        CMsAdpcmChannel& first = msChannels[0];
+        if (channels == 1)
+        {
+            msCachedSamples[1] =
+                DecodeMsNibble(high, first.delta, first.sample1, first.sample2, first.predictor);
+            msCachedSamples[0] =
+                DecodeMsNibble(low, first.delta, first.sample1, first.sample2, first.predictor);
+            msCachedFrames = 2;
+            continue;
+        }
+        CMsAdpcmChannel& second = msChannels[1];
+        msCachedSamples[0] =
+            DecodeMsNibble(high, first.delta, first.sample1, first.sample2, first.predictor);
+        msCachedSamples[1] =
+            DecodeMsNibble(low, second.delta, second.sample1, second.sample2, second.predictor);
+        msCachedFrames = 1;
+    }
+    return delivered;
+}
+
+bool CWavReader::ReadImaAdpcmBlockHeader(bool& isValid)
+{
+    isValid = true;
+    uint8_t header[8];
+    const uint32_t headerSize = 4u * channels;
+    if (ReadRaw(header, headerSize) != headerSize)
+        return false;
+    const uint32_t blockRest = fmt.blockAlign - headerSize;
+    for (uint32_t channel = 0; channel < channels; ++channel)
+    {
+        const uint8_t* bytes = header + 4 * channel;
+        if (bytes[2] > kImaMaxStepIndex)
+        {
+            isValid = false;
+            const uint64_t skipped = std::min<uint64_t>(blockRest, bytesRemaining);
+            if (SkipForward(skipped))
+                bytesRemaining -= skipped;
+            return false;
+        }
+        imaChannels[channel].predictor = GetSigned16(bytes);
+        imaChannels[channel].stepIndex = bytes[2];
+        imaCachedSamples[channel] = imaChannels[channel].predictor;
+    }
+    imaCachedFrames = 1;
+    imaBytesLeftInBlock = blockRest;
+    return true;
+}
+
+bool CWavReader::DecodeImaAdpcmGroup()
+{
+    for (uint32_t channel = 0; channel < channels; ++channel)
+    {
+        uint8_t bytes[4];
+        if (ReadRaw(bytes, 4) != 4)
+        {
+            imaCachedFrames = 0;
+            return false;
+        }
+        imaBytesLeftInBlock -= std::min<uint32_t>(4, imaBytesLeftInBlock);
+        CImaAdpcmChannel& state = imaChannels[channel];
+        for (uint32_t index = 0; index < kImaFramesPerGroup; ++index)
+        {
+            const uint8_t byte = bytes[index / 2];
+            const int32_t nibble = (index % 2 == 0) ? (byte & 0x0F) : (byte >> 4);
+            // Cached in reverse: the last slot is delivered first.
+            const uint32_t slot = kImaFramesPerGroup - 1 - index;
+            imaCachedSamples[slot * channels + channel] =
+                DecodeImaNibble(nibble, state.predictor, state.stepIndex);
+        }
+    }
+    imaCachedFrames = kImaFramesPerGroup;
+    return true;
+}
+
+uint64_t CWavReader::DecodeImaAdpcm(uint64_t frameCount, int16_t* output)
+{
+    uint64_t delivered = 0;
+    while (delivered < frameCount && nextFrameIndex < totalFrameCount)
+    {
+        if (imaCachedFrames == 0 && imaBytesLeftInBlock == 0)
+        {
+            bool isValid = true;
+            if (!ReadImaAdpcmBlockHeader(isValid))
+                break;
+        }
+        while (delivered < frameCount && imaCachedFrames > 0 && nextFrameIndex < totalFrameCount)
+        {
+            --imaCachedFrames;
+            for (uint32_t channel = 0; channel < channels; ++channel)
+                output[delivered * channels + channel] =
+                    static_cast<int16_t>(imaCachedSamples[imaCachedFrames * channels + channel]);
+            ++delivered;
+            ++nextFrameIndex;
+        }
+        if (delivered == frameCount || nextFrameIndex >= totalFrameCount)
+            break;
+        if (imaCachedFrames == 0 && imaBytesLeftInBlock > 0 && !DecodeImaAdpcmGroup())
+            break;
+    }
+    return delivered;
+}
+
+float* CWavReader::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sampleRateOut,
+                                        uint64_t* frameCountOut)
+{
+    // The frame count was checked against the data present, but the product is still computed
+    // in 64 bits and bounded before it sizes the buffer.
+    const uint64_t samplesPerFrame = channels;
+    const uint64_t maxFrames = std::numeric_limits<size_t>::max() / sizeof(float) /
+                               std::max<uint64_t>(samplesPerFrame, 1);
+    if (isClosed || channels == 0 || totalFrameCount > maxFrames)
+    {
+        Close();
+        return nullptr;
+    }
+    // At least one byte, so that a file without frames still gives a buffer.
+    const size_t byteCount =
+        std::max<size_t>(static_cast<size_t>(totalFrameCount * samplesPerFrame * sizeof(float)), 1);
+    void* block = memory.allocate != nullptr ? memory.allocate(byteCount)
+                  : memory.reallocate != nullptr ? memory.reallocate(nullptr, byteCount)
+                                                 : nullptr;
+    if (block == nullptr)
+    {
+        Close();
+        return nullptr;
+    }
+    float* samples = static_cast<float*>(block);
+    const uint64_t frames = totalFrameCount == 0 ? 0 : ReadFramesFloat(totalFrameCount, samples);
+    Close();
+    if (frames != totalFrameCount)
+    {
+        if (memory.free != nullptr)
+            memory.free(block);
+        return nullptr;
+    }
+    if (channelsOut != nullptr)
+        *channelsOut = channels;
+    if (sampleRateOut != nullptr)
+        *sampleRateOut = sampleRate;
+    if (frameCountOut != nullptr)
+        *frameCountOut = totalFrameCount;
+    return samples;
+}
+
+} // namespace Mirren::Audio
