@@ -1,0 +1,368 @@
+// The hand-over between an audio thread and a worker task. The audio thread only tries the state
+// lock: a worker that is copying costs the audio thread a dropped block at worst, never a wait.
+#include "Mirren/Audio/DSP/BackgroundProcessingState.h"
+
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/MIDI/MIDIEvent.h"
+#include "Mirren/Core/ScopedLock.h"
+#include "Mirren/System/WorkerTask.h"
+#include "Mirren/System/WorkerThreadsPool.h"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+
+namespace Mirren::Audio::DSP
+{
+namespace
+{
+
+// Buffer room used when the owner gives no block length or count, in samples per channel.
+constexpr int32_t kDefaultCapacitySamples = 256;
+// The most samples per channel a buffer holds: sizes come from the owners' settings (a network
+// block size among them) and must not size an allocation unchecked.
+constexpr long long kMaxCapacitySamples = 1 << 24;
+
+// The audio thread's side of the state lock: taken only when free.
+class CTriedLock
+{
+public:
+    explicit CTriedLock(System::CCriticalSection& lock) noexcept : lock(lock), isOwned(lock.TryLock())
+    {
+    }
+    CTriedLock(const CTriedLock&) = delete;
+    CTriedLock& operator=(const CTriedLock&) = delete;
+    ~CTriedLock()
+    {
+        if (isOwned)
+            lock.Unlock();
+    }
+    [[nodiscard]] bool IsOwned() const noexcept { return isOwned; }
+
+private:
+    System::CCriticalSection& lock;
+    const bool isOwned;
+};
+
+void SetStreamsLength(CDynamicAudioStreams& streams, int32_t samplesCount)
+{
+    for (int channel = 0; channel < streams.GetCount(); ++channel)
+        streams.GetVector()[channel].SetSamplesCount(samplesCount, false);
+}
+
+} // namespace
+
+CBackgroundProcessingState::CBackgroundProcessingState()
+    : streamViewsVector(streamViews, 0, CAudioStreamsAdapter::kFollowArraySize)
+{
+    // Past the room that ReserveEvents made, the audio thread drops events rather than allocate.
+    incoming.events.SetGrowthAllowed(false);
+    workerBuffer.events.Seek(-1.0);
+}
+
+CBackgroundProcessingState::~CBackgroundProcessingState()
+{
+    ReleaseWorker();
+    workerBuffer.properties.ReleaseValues();
+    incoming.properties.ReleaseValues();
+    RunPendingItems();
+}
+
+bool CBackgroundProcessingState::PushBlock(const CProcessContext& context) noexcept
+{
+    const int32_t blockSamples = context.samplesCount;
+    if (context.inputs == nullptr || context.inputs->GetCount() < 1 || blockSamples <= 0)
+        return false;
+    CTriedLock lock(stateLock);
+    if (!lock.IsOwned())
+        return false;
+    ApplyDiscardRequest();
+    long long limit = static_cast<long long>(blockSamples) * blockCount;
+    if (incoming.streams.GetCount() > 0)
+        limit = std::min<long long>(limit, incoming.streams.GetVector()[0].GetCapacity());
+    limit = std::max(limit, 0LL);
+    // Elapsed time the worker has not taken is dropped: audio follows it.
+    if (incoming.isTimeOnly)
+    {
+        incoming.samplesCount = 0;
+        incoming.isTimeOnly = false;
+    }
+    long long total = static_cast<long long>(incoming.samplesCount) + blockSamples;
+    if (total > limit)
+    {
+        // The worker fell behind: what it has not taken is older than the capacity allows.
+        incoming.samplesCount = 0;
+        incoming.events.Clear();
+        total = std::min<long long>(blockSamples, limit);
+    }
+    const int32_t offset = incoming.samplesCount;
+    const auto totalSamples = static_cast<int32_t>(total);
+    for (int channel = 0; channel < incoming.streams.GetCount(); ++channel)
+        incoming.streams.GetVector()[channel].SetSamplesCount(totalSamples, false);
+    PointViews(incoming.streams, offset, totalSamples - offset);
+    CopyAudioStreams(*context.inputs, streamViewsVector, totalSamples - offset);
+    if (context.midiInput != nullptr && incoming.events.GetCapacity() > 0)
+    {
+        for (int index = 0; index < context.midiInput->GetCount(); ++index)
+        {
+            MIDI::CMIDIEvent event(context.midiInput->GetAt(index));
+            event.SetTime(event.GetTime() + offset);
+            static_cast<void>(incoming.events.ReceiveEvent(event));
+        }
+    }
+    incoming.samplesCount = totalSamples;
+    return true;
+}
+
+bool CBackgroundProcessingState::UpdateInputs(const IConstFilterProperties& properties) noexcept
+{
+    CTriedLock lock(stateLock);
+    if (!lock.IsOwned())
+        return false;
+    if (!incoming.properties.CopyChangedFrom(properties))
+        return false;
+    hasPendingChanges.store(true, std::memory_order_release);
+    return true;
+}
+
+bool CBackgroundProcessingState::SkipSamples(int32_t samplesCount) noexcept
+{
+    if (samplesCount < 1)
+        return false;
+    CTriedLock lock(stateLock);
+    if (!lock.IsOwned())
+        return false;
+    ApplyDiscardRequest();
+    const long long elapsed = static_cast<long long>(incoming.samplesCount) + samplesCount;
+    incoming.samplesCount =
+        static_cast<int32_t>(std::min<long long>(elapsed, std::numeric_limits<int32_t>::max()));
+    incoming.isTimeOnly = true;
+    return true;
+}
+
+bool CBackgroundProcessingState::RequestReset() noexcept
+{
+    return !isResetRequested.exchange(true, std::memory_order_acq_rel);
+}
+
+void CBackgroundProcessingState::DiscardPending() noexcept
+{
+    CTriedLock lock(stateLock);
+    if (!lock.IsOwned())
+    {
+        // Applied by the next call that holds the lock, before it adds or takes anything.
+        isDiscardRequested.store(true, std::memory_order_release);
+        return;
+    }
+    isDiscardRequested.store(false, std::memory_order_relaxed);
+    EmptyIncoming();
+}
+
+bool CBackgroundProcessingState::HasPendingChanges() const noexcept
+{
+    return hasPendingChanges.load(std::memory_order_acquire);
+}
+
+void CBackgroundProcessingState::AcquireSamples(int32_t samplesCount)
+{
+    samplesCount = std::max(samplesCount, 0);
+    Core::CScopedLock lock(&stateLock);
+    ApplyDiscardRequest();
+    workerBuffer.properties = incoming.properties;
+    // The worker holds the handed-over values now; the audio thread, which overwrites the
+    // incoming entries later, must not be the one that drops their last reference.
+    incoming.properties.ReleaseValues();
+    incoming.properties.ClearDirty();
+    hasPendingChanges.store(false, std::memory_order_release);
+    workerBuffer.isResetRequested = isResetRequested.exchange(false, std::memory_order_acq_rel);
+    workerBuffer.samplesCount = 0;
+    workerBuffer.isTimeOnly = false;
+    workerBuffer.events.Clear();
+    SetStreamsLength(workerBuffer.streams, 0);
+    if (incoming.samplesCount < samplesCount)
+        return;
+    if (samplesCount == 0)
+        TakeAll();
+    else
+        TakeLeading(samplesCount);
+}
+
+void CBackgroundProcessingState::ReleaseWorkerValues() noexcept
+{
+    workerBuffer.properties.ReleaseValues();
+}
+
+void CBackgroundProcessingState::FlushTarget() noexcept
+{
+    workerBuffer.properties.ClearDirty();
+}
+
+void CBackgroundProcessingState::RunPendingItems()
+{
+    {
+        Core::CScopedLock lock(&callsLock);
+        const int count = pendingItems.GetSize();
+        runningItems.SetCount(count);
+        std::copy_n(pendingItems.GetData(), count, runningItems.GetData());
+        pendingItems.SetCount(0);
+    }
+    // Outside the lock: a call may itself enqueue, or take the state lock.
+    for (int index = 0; index < runningItems.GetSize(); ++index)
+        runningItems[index].function(runningItems[index].argument);
+    runningItems.SetCount(0);
+}
+
+void CBackgroundProcessingState::EnqueueItem(void* argument, ItemFunction function)
+{
+    assert(function != nullptr);
+    const int index = pendingItems.GetSize();
+    pendingItems.SetCount(index + 1);
+    pendingItems[index] = {argument, function};
+}
+
+void CBackgroundProcessingState::Setup(int32_t channels, int32_t blockLength, int32_t newBlockCount)
+{
+    Core::CScopedLock lock(&stateLock);
+    blockCount = newBlockCount;
+    long long capacity = static_cast<long long>(blockLength) * newBlockCount;
+    if (capacity <= 0)
+        capacity = kDefaultCapacitySamples;
+    const auto capacitySamples = static_cast<int32_t>(std::min(capacity, kMaxCapacitySamples));
+    channels = std::max(channels, 0);
+    for (CTransferBuffer* buffer : {&incoming, &workerBuffer})
+    {
+        buffer->streams.SetCount(channels, false);
+        for (int channel = 0; channel < channels; ++channel)
+            buffer->streams.GetVector()[channel].SetSamplesCount(capacitySamples, true);
+        buffer->samplesCount = 0;
+        buffer->isTimeOnly = false;
+        buffer->events.Clear();
+    }
+    streamViews.SetCount(channels);
+}
+
+void CBackgroundProcessingState::PropagateInfo(const CFilterInputsInfo& inputs)
+{
+    Core::CScopedLock lock(&stateLock);
+    incoming.properties.ResizeFor(inputs);
+    workerBuffer.properties.ResizeFor(inputs);
+}
+
+void CBackgroundProcessingState::ReserveEvents(int32_t eventsCount)
+{
+    Core::CScopedLock lock(&stateLock);
+    incoming.events.Reserve(eventsCount);
+    workerBuffer.events.Reserve(eventsCount);
+}
+
+void CBackgroundProcessingState::ReserveItems(int32_t itemsCount)
+{
+    Core::CScopedLock lock(&callsLock);
+    for (Core::Array<CPendingItem>* items : {&pendingItems, &runningItems})
+    {
+        if (items->GetCapacity() >= itemsCount)
+            continue;
+        // Growing the count reserves the room; the items themselves stay as they were.
+        const int count = items->GetSize();
+        items->SetCount(itemsCount);
+        items->SetCount(count);
+    }
+}
+
+void CBackgroundProcessingState::EnsureWorker(Core::ICommand* command,
+                                              System::CWorkerThreadsPool* pool)
+{
+    if (worker)
+        return;
+    if (pool == nullptr)
+        pool = System::CWorkerThreadsPool::GetInstance();
+    worker.reset(pool->AddTask(command, false));
+}
+
+void CBackgroundProcessingState::ReleaseWorker()
+{
+    worker.reset();
+}
+
+void CBackgroundProcessingState::ApplyDiscardRequest() noexcept
+{
+    if (isDiscardRequested.exchange(false, std::memory_order_acq_rel))
+        EmptyIncoming();
+}
+
+void CBackgroundProcessingState::EmptyIncoming() noexcept
+{
+    incoming.samplesCount = 0;
+    // Within the capacity: shortening a stream never reallocates.
+    for (int channel = 0; channel < incoming.streams.GetCount(); ++channel)
+        incoming.streams.GetVector()[channel].SetSamplesCount(0, false);
+    incoming.events.Clear();
+}
+
+void CBackgroundProcessingState::TakeAll()
+{
+    const int32_t samplesCount = incoming.samplesCount;
+    CopyIncomingAudio(samplesCount);
+    CopyEventsBefore(std::numeric_limits<double>::infinity());
+    incoming.events.Clear();
+    SetStreamsLength(incoming.streams, 0);
+    incoming.samplesCount = 0;
+}
+
+void CBackgroundProcessingState::TakeLeading(int32_t samplesCount)
+{
+    CopyIncomingAudio(incoming.samplesCount);
+    const int32_t remainder = incoming.samplesCount - samplesCount;
+    if (!incoming.isTimeOnly)
+    {
+        // The worker's copy is the source of the move, so that the incoming streams can be
+        // rewritten from their start.
+        PointViews(workerBuffer.streams, samplesCount, remainder);
+        SetStreamsLength(incoming.streams, remainder);
+        CopyAudioStreams(streamViewsVector, incoming.streams, remainder);
+        SetStreamsLength(workerBuffer.streams, samplesCount);
+    }
+    workerBuffer.samplesCount = samplesCount;
+    CopyEventsBefore(samplesCount);
+    incoming.events.Advance(samplesCount);
+    incoming.samplesCount = remainder;
+}
+
+void CBackgroundProcessingState::CopyIncomingAudio(int32_t samplesCount)
+{
+    workerBuffer.samplesCount = samplesCount;
+    workerBuffer.isTimeOnly = incoming.isTimeOnly;
+    // A time-only count may exceed the streams: it carries no audio.
+    if (incoming.isTimeOnly)
+        return;
+    workerBuffer.streams.SetCount(incoming.streams.GetCount(), false);
+    SetStreamsLength(workerBuffer.streams, samplesCount);
+    CopyAudioStreams(incoming.streams, workerBuffer.streams, samplesCount);
+}
+
+void CBackgroundProcessingState::CopyEventsBefore(double time)
+{
+    incoming.events.SortIfNeeded();
+    for (int index = 0; index < incoming.events.GetCount(); ++index)
+    {
+        const MIDI::CMIDIEvent& event = incoming.events.GetEventAt(index);
+        if (event.GetTime() >= time)
+            break;
+        static_cast<void>(workerBuffer.events.ReceiveEvent(event));
+    }
+    workerBuffer.events.Seek(-1.0);
+}
+
+void CBackgroundProcessingState::PointViews(CDynamicAudioStreams& streams, int32_t offset,
+                                            int32_t samplesCount) noexcept
+{
+    const int channels = std::min(streams.GetCount(), streamViews.GetSize());
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        streamViews[channel] =
+            CAudioStream(streams.GetVector()[channel].GetData(), samplesCount, offset);
+    }
+}
+
+} // namespace Mirren::Audio::DSP

@@ -1,0 +1,184 @@
+// The exchange between a filter's audio thread and the worker task that does part of its work
+// off that thread (network send and receive, file recording, analysis, loading new data): blocks,
+// MIDI, input changes, reset and time marks travel one way, deferred calls run on the worker.
+#pragma once
+
+#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/FilterProperties.h"
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Core/Array.h"
+#include "Mirren/System/CriticalSection.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace Mirren::Core
+{
+class ICommand;
+}
+
+namespace Mirren::System
+{
+class CWorkerThreadsPool;
+class IPoolWorkerTask;
+} // namespace Mirren::System
+
+namespace Mirren::Audio::DSP
+{
+
+struct CProcessContext;
+
+// Embedded by a filter. The audio thread (producer) calls PushBlock, UpdateInputs, SkipSamples,
+// RequestReset, DiscardPending and HasPendingChanges, then triggers the worker; the worker task
+// (consumer) calls AcquireSamples, reads GetWorkerBuffer, then ReleaseWorkerValues, FlushTarget
+// and RunPendingItems. Set-up calls (Setup, PropagateInfo, the reservations, EnsureWorker,
+// ReleaseWorker) run while the worker is released.
+//
+// The audio thread never waits: it only tries the state lock, which the worker holds while it
+// copies what is pending. A busy lock makes a producer call return false without effect, except
+// RequestReset and DiscardPending, which are recorded at once and applied under the lock later.
+// The audio side frees nothing either: the shared values it handed over are released by the
+// worker, and objects it replaces go to the worker as deferred calls (EnqueueItem).
+class CBackgroundProcessingState
+{
+public:
+    // A deferred call: function(argument), run on the worker's side.
+    using ItemFunction = void (*)(void* argument);
+
+    // What the audio thread hands over, in the layout of both the incoming buffer and the
+    // worker's copy.
+    struct CTransferBuffer
+    {
+        // Samples held, or samples elapsed when time-only.
+        int32_t samplesCount = 0;
+        CDynamicAudioStreams streams;
+        // The count stands for time that passed without audio; the streams then hold nothing
+        // for the worker.
+        bool isTimeOnly = false;
+        // Times counted from the buffer's first sample.
+        MIDI::CBufferMIDITarget events;
+        CFilterProperties properties;
+        bool isResetRequested = false;
+    };
+
+    CBackgroundProcessingState();
+    CBackgroundProcessingState(const CBackgroundProcessingState&) = delete;
+    CBackgroundProcessingState& operator=(const CBackgroundProcessingState&) = delete;
+    // Withdraws the worker task, releases the values of both buffers and runs the pending
+    // calls, so that deferred releases still happen.
+    ~CBackgroundProcessingState();
+
+    // Audio thread (producer).
+
+    // RT: appends the block's input audio (channels beyond the block's inputs take its last
+    // input) and, when room for events was reserved, its MIDI input shifted to the buffer's time
+    // line. A block that would pass the capacity drops everything pending and starts the buffer
+    // (cut to the capacity). Pending elapsed time is dropped. False, doing nothing, without input
+    // streams, for an empty block, or while the worker is copying (the block is lost).
+    bool PushBlock(const CProcessContext& context) noexcept;
+    // RT: merges the flagged values of properties into the pending ones (shared values shared).
+    // True when something was merged; false when nothing was flagged or while the worker is
+    // copying, in which case the caller keeps its flags and offers them again with a later
+    // block. A shared value replaced before the worker took it is released here.
+    bool UpdateInputs(const IConstFilterProperties& properties) noexcept;
+    // RT: samplesCount samples passed without audio; the buffer becomes time-only. False for a
+    // count below 1 and while the worker is copying.
+    bool SkipSamples(int32_t samplesCount) noexcept;
+    // RT: asks the worker to reset; true when no request was pending.
+    bool RequestReset() noexcept;
+    // RT: drops the pending audio and events (input changes stay pending).
+    void DiscardPending() noexcept;
+    // RT: whether input changes wait for the worker.
+    [[nodiscard]] bool HasPendingChanges() const noexcept;
+
+    // Worker (consumer).
+
+    // Hands the pending input changes and reset request over to the worker buffer, then takes
+    // exactly samplesCount samples (with the events before them), or everything pending for a
+    // count below 1. With fewer samples pending than asked the worker buffer stays empty and the
+    // audio waits.
+    void AcquireSamples(int32_t samplesCount);
+    // What the last AcquireSamples took; the worker's alone until its next AcquireSamples.
+    [[nodiscard]] CTransferBuffer& GetWorkerBuffer() noexcept { return workerBuffer; }
+    // Releases the shared values of the worker buffer's properties once they were applied
+    // (parameters and flags stay).
+    void ReleaseWorkerValues() noexcept;
+    // Clears the dirty flags of the worker buffer's properties once they were applied.
+    void FlushTarget() noexcept;
+    // Runs and removes every deferred call, in enqueueing order, outside the calls lock.
+    void RunPendingItems();
+
+    // Either side: a deferred call. The caller holds the calls lock (the audio thread only
+    // tries it and defers its swap when busy). RT while the room reserved by ReserveItems
+    // holds the item; beyond it the list grows.
+    void EnqueueItem(void* argument, ItemFunction function);
+    [[nodiscard]] System::CCriticalSection& GetCallsLock() noexcept { return callsLock; }
+
+    // Set-up.
+
+    // Not RT: capacity = blockLength x blockCount samples per channel (256 when that is not
+    // positive) in both buffers, channels streams each (kept streams keep their samples);
+    // nothing pending.
+    void Setup(int32_t channels, int32_t blockLength, int32_t blockCount);
+    // Not RT: room for the values of every input of filter (its input descriptions).
+    void PropagateInfo(const CFilterInputsInfo& inputs);
+    template<class Filter>
+    void PropagateInfo(const Filter& filter)
+    {
+        PropagateInfo(GetFilterInputsInfo(filter));
+    }
+    // Not RT: room for eventsCount events per hand-over; before it, blocks carry no MIDI.
+    void ReserveEvents(int32_t eventsCount);
+    // Not RT: room for itemsCount deferred calls, so that enqueueing that many allocates nothing.
+    void ReserveItems(int32_t itemsCount);
+    // Not RT: registers command as the worker task on pool (null: the process-wide pool) unless
+    // a worker exists. The command is borrowed and must outlive the task. The worker stays null
+    // when the pool refuses.
+    void EnsureWorker(Core::ICommand* command, System::CWorkerThreadsPool* pool);
+    // Not RT: withdraws the worker task (waiting for a run in progress).
+    void ReleaseWorker();
+    // Null while there is no worker; the audio thread triggers it after handing data over.
+    [[nodiscard]] System::IPoolWorkerTask* GetWorker() const noexcept { return worker.get(); }
+
+    [[nodiscard]] int32_t GetBlockCount() const noexcept { return blockCount; }
+    // Read on the producer's thread while no worker runs (tests, owners' set-up).
+    [[nodiscard]] const CTransferBuffer& GetIncomingBuffer() const noexcept { return incoming; }
+
+private:
+    struct CPendingItem
+    {
+        void* argument = nullptr;
+        ItemFunction function = nullptr;
+    };
+
+    // Under the state lock: applies a discard recorded while the lock was busy.
+    void ApplyDiscardRequest() noexcept;
+    void EmptyIncoming() noexcept;
+    // Under the state lock: move incoming audio, events and marks to the worker buffer.
+    void TakeAll();
+    void TakeLeading(int32_t samplesCount);
+    void CopyIncomingAudio(int32_t samplesCount);
+    // The incoming events earlier than time, appended to the worker's.
+    void CopyEventsBefore(double time);
+    void PointViews(CDynamicAudioStreams& streams, int32_t offset, int32_t samplesCount) noexcept;
+
+    CTransferBuffer workerBuffer;
+    mutable System::CCriticalSection stateLock;
+    System::CCriticalSection callsLock;
+    std::unique_ptr<System::IPoolWorkerTask> worker;
+    CTransferBuffer incoming;
+    Core::Array<CPendingItem> pendingItems;
+    // RunPendingItems' copy of the pending list: the worker's alone, kept to reuse its room.
+    Core::Array<CPendingItem> runningItems;
+    Core::Array<CAudioStream> streamViews;
+    CAudioStreamsAdapter streamViewsVector;
+    int32_t blockCount = 0;
+    // Set by the audio thread without the lock, taken under it.
+    std::atomic<bool> isResetRequested{false};
+    std::atomic<bool> isDiscardRequested{false};
+    // Mirrors whether the incoming properties hold flags, for the lock-free query.
+    std::atomic<bool> hasPendingChanges{false};
+};
+
+} // namespace Mirren::Audio::DSP

@@ -1,0 +1,257 @@
+// Running a hosted plug-in inside a filter's block: channel caps, pass-through or silence of the
+// channels the plug-in does not write, fan-out of a mono output, latency per output channel.
+#include "Mirren/Audio/DSP/HostedPluginSlot.h"
+
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/PluginHost/LatencySettings.h"
+#include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
+#include "Mirren/DataModel/DynamicPropertyValue.h"
+#include "Mirren/Runtime/DynamicObject.h"
+
+#include <algorithm>
+
+namespace Mirren::Audio::DSP
+{
+namespace
+{
+
+// The first count streams of another vector, built on the stack for one block. Only used with
+// a source, and count within it.
+class CLeadingInputs : public virtual IConstAudioStreams
+{
+public:
+    CLeadingInputs(const IConstAudioStreams* source, int count) noexcept
+        : source(source), count(count)
+    {
+    }
+    [[nodiscard]] int GetCount() const override { return count; }
+    [[nodiscard]] const IAudioStream& GetAt(int index) const override
+    {
+        return source->GetAt(index);
+    }
+
+private:
+    const IConstAudioStreams* const source;
+    const int count;
+};
+
+class CLeadingOutputs : public virtual IAudioStreams
+{
+public:
+    CLeadingOutputs(IAudioStreams* source, int count) noexcept : source(source), count(count) {}
+    [[nodiscard]] int GetCount() const override { return count; }
+    [[nodiscard]] const IAudioStream& GetAt(int index) const override
+    {
+        return static_cast<const IAudioStreams*>(source)->GetAt(index);
+    }
+    [[nodiscard]] IAudioStream& GetAt(int index) override { return source->GetAt(index); }
+
+private:
+    IAudioStreams* const source;
+    const int count;
+};
+
+[[nodiscard]] int GetProcessorInputsCount(const Plugin::IAudioProcessor& processor) noexcept
+{
+    const IIOConfiguration* configuration = processor.GetIOConfiguration();
+    return configuration == nullptr ? 0 : configuration->GetInputsInfo().GetCount();
+}
+
+[[nodiscard]] int GetProcessorOutputsCount(const Plugin::IAudioProcessor& processor) noexcept
+{
+    const IIOConfiguration* configuration = processor.GetIOConfiguration();
+    return configuration == nullptr ? 0 : configuration->GetOutputsInfo().GetCount();
+}
+
+// The channels handed to the plug-in on one side: its own count, capped by the slot's limit
+// (-1: none) and by the streams the block has (when it has any).
+template<class Streams>
+[[nodiscard]] int CapChannels(int count, int limit, const Streams* streams) noexcept
+{
+    if (limit >= 0)
+        count = std::min(count, limit);
+    if (streams != nullptr)
+        count = std::min(count, streams->GetCount());
+    return std::max(count, 0);
+}
+
+} // namespace
+
+CHostedPluginSlot::~CHostedPluginSlot()
+{
+    Empty();
+}
+
+void CHostedPluginSlot::Init() noexcept
+{
+    Empty();
+    latency = 0;
+    fanOutChannels = 1;
+    maxInputs = -1;
+    maxOutputs = -1;
+}
+
+void CHostedPluginSlot::Empty() noexcept
+{
+    SharedCustomProperty* released = value;
+    value = nullptr;
+    plugin = nullptr;
+    ioMap = nullptr;
+    latencySettings = nullptr;
+    if (released != nullptr)
+        released->Release();
+}
+
+void CHostedPluginSlot::SetValue(SharedCustomProperty& newValue) noexcept
+{
+    newValue.AddRef();
+    // Property values are shared read-only between threads, but the hosted plug-in they hold is
+    // the processing object of exactly one slot, which is why its parts are asked for writable.
+    auto& object = const_cast<DataModel::Objects::IDynamicPropertyValue&>(newValue.Get());
+    plugin = Runtime::QueryInterface<Plugin::IAudioPlugin>(&object);
+    ioMap = Runtime::QueryInterface<CProcessorIOMap>(&object);
+    latencySettings = Runtime::QueryInterface<PluginHost::ILatencySettings>(&object);
+    latency = 0;
+    SharedCustomProperty* previous = value;
+    value = &newValue;
+    if (previous != nullptr)
+        previous->Release();
+}
+
+Plugin::IAudioProcessor* CHostedPluginSlot::GetProcessor() const noexcept
+{
+    return plugin == nullptr ? nullptr : plugin->GetAudioProcessor();
+}
+
+void CHostedPluginSlot::SetChannelLimits(int32_t newMaxInputs, int32_t newMaxOutputs) noexcept
+{
+    maxInputs = newMaxInputs;
+    maxOutputs = newMaxOutputs;
+}
+
+void CHostedPluginSlot::SetFanOutChannels(int32_t count) noexcept
+{
+    fanOutChannels = count;
+}
+
+void CHostedPluginSlot::UpdateLatency() noexcept
+{
+    if (latencySettings != nullptr && latencySettings->GetLatencyOverride() >= 0)
+    {
+        latency = latencySettings->GetLatencyOverride();
+        return;
+    }
+    const Plugin::IAudioProcessor* processor = GetProcessor();
+    // A plug-in that reports a negative latency is read as having none.
+    latency = processor == nullptr ? 0 : std::max(processor->GetLatency(), 0);
+}
+
+int32_t CHostedPluginSlot::GetTailLength() const noexcept
+{
+    if (latencySettings != nullptr && latencySettings->IsTailEndless())
+        return -1;
+    const Plugin::IAudioProcessor* processor = GetProcessor();
+    return processor == nullptr ? 0 : processor->GetTailLength();
+}
+
+int32_t CHostedPluginSlot::GetChannelLatency(int32_t channel) const noexcept
+{
+    if (plugin == nullptr || latency == 0)
+        return latency;
+    if (channel < 0)
+        return 0;
+    if (HasCustomOutputs())
+        return ioMap->GetOutputSource(channel) >= 0 ? latency : 0;
+    const Plugin::IAudioProcessor* processor = GetProcessor();
+    if (processor == nullptr)
+        return 0;
+    int outputs = GetProcessorOutputsCount(*processor);
+    if (maxOutputs >= 0)
+        outputs = std::min(outputs, maxOutputs);
+    const int writtenChannels = outputs == 1 ? fanOutChannels : outputs;
+    return channel < writtenChannels ? latency : 0;
+}
+
+bool CHostedPluginSlot::RequiresProcessingAlways() const noexcept
+{
+    if (plugin == nullptr)
+        return false;
+    const IConstFilterProductInfo* info = plugin->GetProductInfo();
+    if (info == nullptr)
+        return false;
+    const int category = info->GetCategory();
+    return category == kInstrumentCategory || category == kGeneratorCategory ||
+           category == kSynthesizerCategory;
+}
+
+bool CHostedPluginSlot::HasCustomOutputs() const noexcept
+{
+    return ioMap != nullptr && ioMap->GetOutputsCount() != -1;
+}
+
+bool CHostedPluginSlot::IsSilencingRest() const noexcept
+{
+    return ioMap != nullptr && ioMap->IsMuteUnusedChannels();
+}
+
+void CHostedPluginSlot::Process(const CProcessContext& context) noexcept
+{
+    Plugin::IAudioProcessor* processor = GetProcessor();
+    if (processor == nullptr)
+        return;
+    const bool silenceRest = IsSilencingRest();
+    if (ioMap != nullptr && (ioMap->GetInputsCount() != -1 || ioMap->GetOutputsCount() != -1))
+        ioMap->Process(*processor, context, maxInputs, maxOutputs);
+    else
+        ProcessDirect(*processor, context, silenceRest);
+    if (!HasCustomOutputs() && !silenceRest)
+        FanOut(*processor, context);
+}
+
+void CHostedPluginSlot::ProcessDirect(Plugin::IAudioProcessor& processor,
+                                      const CProcessContext& context, bool silenceRest) noexcept
+{
+    const int inputs = CapChannels(GetProcessorInputsCount(processor), maxInputs, context.inputs);
+    const int outputs =
+        CapChannels(GetProcessorOutputsCount(processor), maxOutputs, context.outputs);
+    // A missing vector stays missing: an instrument or generator runs without inputs.
+    CLeadingInputs leadingInputs(context.inputs, inputs);
+    CLeadingOutputs leadingOutputs(context.outputs, outputs);
+    CProcessContext pluginContext = context;
+    if (context.inputs != nullptr)
+        pluginContext.inputs = &leadingInputs;
+    if (context.outputs != nullptr)
+        pluginContext.outputs = &leadingOutputs;
+    processor.Process(pluginContext);
+    if (context.outputs == nullptr)
+        return;
+    const int slotInputs = context.inputs == nullptr ? 0 : context.inputs->GetCount();
+    for (int channel = outputs; channel < context.outputs->GetCount(); ++channel)
+    {
+        IAudioStream& output = context.outputs->GetAt(channel);
+        if (channel < slotInputs && !silenceRest)
+            CopyAudioStream(context.inputs->GetAt(channel), output, context.samplesCount);
+        else
+            SilenceAudioStream(output);
+    }
+}
+
+void CHostedPluginSlot::FanOut(const Plugin::IAudioProcessor& processor,
+                               const CProcessContext& context) noexcept
+{
+    // The plug-in's own layout decides, before any cap: only a mono plug-in fans out.
+    if (GetProcessorOutputsCount(processor) != 1 || context.outputs == nullptr ||
+        context.outputs->GetCount() < 1)
+        return;
+    const int lastChannel = std::min(context.outputs->GetCount(), fanOutChannels);
+    const IAudioStream& source = context.outputs->GetAt(0);
+    for (int channel = 1; channel < lastChannel; ++channel)
+        CopyAudioStream(source, context.outputs->GetAt(channel), context.samplesCount);
+}
+
+} // namespace Mirren::Audio::DSP

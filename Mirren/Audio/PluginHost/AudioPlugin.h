@@ -1,0 +1,31 @@
+// A hosted plug-in as the processing side reaches it: its product description and its
+// processor.
+#pragma once
+
+namespace Mirren::Audio::DSP
+{
+class IConstFilterProductInfo;
+}
+
+namespace Mirren::Audio::Plugin
+{
+
+class IAudioProcessor;
+
+// Reached through the value that holds it, which it lives as long as.
+class IAudioPlugin
+{
+public:
+    // Stored data and plug-in slot values name this interface by the id, so it never changes;
+    // the lower-case letters are part of it.
+    static constexpr const char* kInterfaceId = "{E900AD5C-B0A3-480f-A963-328411029EE6}";
+
+    // The plug-in's description; its category code tells instruments and generators from
+    // effects. Null when the plug-in has none.
+    [[nodiscard]] virtual const DSP::IConstFilterProductInfo* GetProductInfo() const = 0;
+    // Null while the plug-in has no processor.
+    [[nodiscard]] virtual IAudioProcessor* GetAudioProcessor() = 0;
+    virtual ~IAudioPlugin() {}
+};
+
+} // namespace Mirren::Audio::Plugin

@@ -1,0 +1,38 @@
+// The user's channel routing between a plug-in slot's channels and its hosted processor's, as
+// the hosting filters on the audio thread use it.
+#pragma once
+
+#include <cstdint>
+
+namespace Mirren::Audio::Plugin
+{
+class IAudioProcessor;
+}
+
+namespace Mirren::Audio::DSP
+{
+
+struct CProcessContext;
+
+// Kept by the slot value, which it lives as long as; edited off the audio thread through that
+// value. A count of -1 means the side follows the plug-in (no routing of its own).
+class CProcessorIOMap
+{
+public:
+    static constexpr const char* kInterfaceId = "{9CBE95AB-0FFA-4D53-BDC3-E36467C9CCC0}";
+
+    [[nodiscard]] virtual int32_t GetInputsCount() const noexcept = 0;
+    [[nodiscard]] virtual int32_t GetOutputsCount() const noexcept = 0;
+    // Slot outputs that no plug-in output feeds are silenced instead of passing the slot input
+    // of the same index.
+    [[nodiscard]] virtual bool IsMuteUnusedChannels() const noexcept = 0;
+    // The plug-in output routed to slotChannel; -1 when none, or beyond the map.
+    [[nodiscard]] virtual int32_t GetOutputSource(int32_t slotChannel) const noexcept = 0;
+    // RT: runs processor for the context's block, feeding its inputs and collecting its outputs
+    // through the map; maxInputs and maxOutputs (-1: no limit) cap the plug-in channels used.
+    virtual void Process(Plugin::IAudioProcessor& processor, const CProcessContext& context,
+                         int32_t maxInputs, int32_t maxOutputs) noexcept = 0;
+    virtual ~CProcessorIOMap() {}
+};
+
+} // namespace Mirren::Audio::DSP
