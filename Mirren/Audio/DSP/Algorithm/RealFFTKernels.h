@@ -134,7 +134,7 @@ template<typename T>
 inline constexpr bool kSharesLeafGroups = TComplexVector<T>::kLanes == 1;
 
 // Every remaining stage of one leaf: radix-4 steps down to 16 points, then the fixed 8-point
-// kernel (a radix-4 step and the pairs) or the 4-point one.
+// or 4-point kernel.
 template<typename T, bool IsInverse>
 void LeafTransform(T* a, size_t leafPoints, const T* leafGroups, const T* eightPointGroups) noexcept
 {
@@ -151,8 +151,7 @@ void LeafTransform(T* a, size_t leafPoints, const T* leafGroups, const T* eightP
     }
     if (stagePoints == 8)
     {
-        Radix4Butterflies<T, IsInverse>(a, leafPoints / 8, 16, 4, eightPointGroups, 2 / CV::kLanes);
-        CV::Radix2Pairs(a, leafPoints / 2);
+        CV::template Radix8Blocks<IsInverse>(a, leafPoints / 8, eightPointGroups);
     }
     else if (stagePoints == 4)
     {
@@ -187,8 +186,10 @@ void ComplexTransform(T* a, size_t points, const Supply& supply) noexcept
             break;
         next += stagePoints / 4 / CV::kLanes * kGroupValues<T>;
     }
+    // One point a register multiplies by the 8-point constants directly.
     alignas(16) T eightPointGroups[2 / CV::kLanes * kGroupValues<T>];
-    FillEightPointGroups<T, IsInverse>(eightPointGroups);
+    if constexpr (CV::kLanes > 1)
+        FillEightPointGroups<T, IsInverse>(eightPointGroups);
     for (size_t block = 0; block < points; block += leafPoints)
         LeafTransform<T, IsInverse>(a + 2 * block, leafPoints, leafGroups, eightPointGroups);
     BitReverse(a, points);

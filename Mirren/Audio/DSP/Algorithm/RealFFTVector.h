@@ -93,6 +93,49 @@ struct TComplexVector<double>
             Store(p + 6, Sub(d02, d13));
         }
     }
+
+    // Eight-point transforms of `blocks` consecutive groups of eight points: the radix-4 step
+    // over quarters of two points, whose factors W8^e are ±i and (±1 ± i)/√2, then the pairs,
+    // all in registers; outputs in bit-reversed order. factors is unused: one point a register
+    // multiplies by the constants directly.
+    template<bool IsInverse>
+    static void Radix8Blocks(double* p, size_t blocks, const double*) noexcept
+    {
+        const V root = _mm_set1_pd(0.70710678118654752440);
+        for (size_t i = 0; i < blocks; ++i, p += 16)
+        {
+            V y[8];
+            for (size_t m = 0; m < 2; ++m)
+            {
+                const V x0 = Load(p + 2 * m);
+                const V x1 = Load(p + 4 + 2 * m);
+                const V x2 = Load(p + 8 + 2 * m);
+                const V x3 = Load(p + 12 + 2 * m);
+                const V s02 = Add(x0, x2);
+                const V d02 = Sub(x0, x2);
+                const V s13 = Add(x1, x3);
+                const V d13 = MulI<IsInverse>(Sub(x1, x3));
+                const V u1 = Add(d02, d13);
+                const V u3 = Sub(d02, d13);
+                y[m] = Add(s02, s13);
+                if (m == 0)
+                {
+                    y[2] = Sub(s02, s13);
+                    y[4] = u1;
+                    y[6] = u3;
+                    continue;
+                }
+                y[3] = MulI<IsInverse>(Sub(s02, s13));
+                y[5] = _mm_mul_pd(root, Add(u1, MulI<IsInverse>(u1)));
+                y[7] = _mm_mul_pd(root, Sub(MulI<IsInverse>(u3), u3));
+            }
+            for (size_t k = 0; k < 8; k += 2)
+            {
+                Store(p + 2 * k, Add(y[k], y[k + 1]));
+                Store(p + 2 * k + 2, Sub(y[k], y[k + 1]));
+            }
+        }
+    }
 };
 
 template<>
@@ -174,6 +217,41 @@ struct TComplexVector<float>
             const V minus = Sub(firsts, odd);
             Store(p, _mm_movelh_ps(plus, minus));
             Store(p + 4, _mm_movehl_ps(minus, plus));
+        }
+    }
+
+    // Eight-point transforms of `blocks` consecutive groups of eight points: the radix-4 step
+    // over four registers, each a quarter of two points, with the factors of the 8-point stage
+    // (the register pairs re, im of W^e, W^2e and W^3e in turn), then the pair in each
+    // register; outputs in bit-reversed order.
+    template<bool IsInverse>
+    static void Radix8Blocks(float* p, size_t blocks, const float* factors) noexcept
+    {
+        const V lowerSign = _mm_set_ps(-0.0f, -0.0f, 0.0f, 0.0f);
+        const V re1 = _mm_load_ps(factors);
+        const V im1 = _mm_load_ps(factors + 4);
+        const V re2 = _mm_load_ps(factors + 8);
+        const V im2 = _mm_load_ps(factors + 12);
+        const V re3 = _mm_load_ps(factors + 16);
+        const V im3 = _mm_load_ps(factors + 20);
+        for (size_t i = 0; i < blocks; ++i, p += 16)
+        {
+            const V x0 = Load(p);
+            const V x1 = Load(p + 4);
+            const V x2 = Load(p + 8);
+            const V x3 = Load(p + 12);
+            const V s02 = Add(x0, x2);
+            const V d02 = Sub(x0, x2);
+            const V s13 = Add(x1, x3);
+            const V d13 = MulI<IsInverse>(Sub(x1, x3));
+            const V y[4] = {Add(s02, s13), Mul(Sub(s02, s13), re2, im2),
+                            Mul(Add(d02, d13), re1, im1), Mul(Sub(d02, d13), re3, im3)};
+            for (size_t k = 0; k < 4; ++k)
+            {
+                const V first = _mm_movelh_ps(y[k], y[k]);
+                const V second = _mm_xor_ps(_mm_movehl_ps(y[k], y[k]), lowerSign);
+                Store(p + 4 * k, Add(first, second));
+            }
         }
     }
 };
