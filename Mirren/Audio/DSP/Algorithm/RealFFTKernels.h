@@ -27,30 +27,52 @@ template<typename T>
 inline constexpr size_t kGroupValues = 6 * TComplexVector<T>::kWidth;
 
 // Factors of exponents e0 … e0 + count − 1 of a stage of `points` into count / lanes groups;
-// the inverse conjugates them.
+// the inverse conjugates them. A supply returns whether it gave W^3e itself; otherwise it is
+// W·W², as is W² = W·W always.
 template<typename T, bool IsInverse, typename Supply>
 void FillGroups(const Supply& supply, size_t points, size_t e0, size_t count, T* groups) noexcept
 {
     using CV = TComplexVector<T>;
     using V = typename CV::V;
     constexpr size_t w = CV::kWidth;
-    T c[3][kChunkFactors];
-    T s[3][kChunkFactors];
-    supply.Factors(points, e0, count, c[0], s[0], c[2], s[2]);
-    for (size_t i = 0; i < count; ++i)
+    T c1[kChunkFactors];
+    T s1[kChunkFactors];
+    T c3[kChunkFactors];
+    T s3[kChunkFactors];
+    const bool hasThird = supply.Factors(points, e0, count, c1, s1, c3, s3);
+    size_t i = 0;
+    for (; i + CV::kExpandBatch <= count; i += CV::kExpandBatch)
     {
-        c[1][i] = c[0][i] * c[0][i] - s[0][i] * s[0][i];
-        s[1][i] = T(2) * c[0][i] * s[0][i];
+        CV::template ExpandFactors<IsInverse>(c1 + i, s1 + i, hasThird ? c3 + i : nullptr,
+                                              hasThird ? s3 + i : nullptr,
+                                              groups + i / CV::kLanes * kGroupValues<T>);
     }
-    for (size_t i = 0; i < count; i += CV::kLanes, groups += kGroupValues<T>)
+    // Runs shorter than a batch: the 8-point constants of single precision.
+    for (; i < count; i += CV::kLanes)
     {
+        T c[3][CV::kLanes];
+        T s[3][CV::kLanes];
+        for (size_t lane = 0; lane < CV::kLanes; ++lane)
+        {
+            const T c1i = c1[i + lane];
+            const T s1i = s1[i + lane];
+            const T c2i = c1i * c1i - s1i * s1i;
+            const T s2i = T(2) * c1i * s1i;
+            c[0][lane] = c1i;
+            s[0][lane] = s1i;
+            c[1][lane] = c2i;
+            s[1][lane] = s2i;
+            c[2][lane] = hasThird ? c3[i + lane] : c1i * c2i - s1i * s2i;
+            s[2][lane] = hasThird ? s3[i + lane] : c1i * s2i + s1i * c2i;
+        }
+        T* group = groups + i / CV::kLanes * kGroupValues<T>;
         for (size_t power = 0; power < 3; ++power)
         {
             V re;
             V im;
-            CV::template MakeFactor<IsInverse>(c[power] + i, s[power] + i, re, im);
-            CV::StoreAligned(groups + 2 * power * w, re);
-            CV::StoreAligned(groups + (2 * power + 1) * w, im);
+            CV::template MakeFactor<IsInverse>(c[power], s[power], re, im);
+            CV::StoreAligned(group + 2 * power * w, re);
+            CV::StoreAligned(group + (2 * power + 1) * w, im);
         }
     }
 }
@@ -61,7 +83,7 @@ void FillEightPointGroups(T* groups) noexcept
 {
     struct CEighth
     {
-        void Factors(size_t, size_t, size_t, T* c1, T* s1, T* c3, T* s3) const noexcept
+        bool Factors(size_t, size_t, size_t, T* c1, T* s1, T* c3, T* s3) const noexcept
         {
             const T root = static_cast<T>(std::numbers::sqrt2 / 2.0);
             c1[0] = T(1);
@@ -72,6 +94,7 @@ void FillEightPointGroups(T* groups) noexcept
             s1[1] = root;
             c3[1] = -root;
             s3[1] = root;
+            return true;
         }
     };
     FillGroups<T, IsInverse>(CEighth{}, 8, 0, 2, groups);

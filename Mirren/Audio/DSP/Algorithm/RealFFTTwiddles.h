@@ -94,25 +94,17 @@ inline void RotationRun(float angle0, float step, size_t count, float* c, float*
 }
 
 // Factors evaluated during the call, all in T: one exact sine and cosine pair per run, then the
-// rotations above; the factor of three times the exponent is the product of the first two.
+// rotations above; the factors of two and three times the exponent are products of the first.
 template<typename T>
 class TComputedTwiddles
 {
 public:
-    // W^e and W^3e for e = e0 … e0 + count − 1, W = e^(2πi/points).
-    void Factors(size_t points, size_t e0, size_t count, T* c1, T* s1, T* c3, T* s3) const noexcept
+    // W^e for e = e0 … e0 + count − 1, W = e^(2πi/points); W^3e is left to the caller (false).
+    bool Factors(size_t points, size_t e0, size_t count, T* c1, T* s1, T*, T*) const noexcept
     {
         const T step = static_cast<T>(2.0 * std::numbers::pi) / static_cast<T>(points);
         RotationRun(step * static_cast<T>(e0), step, count, c1, s1);
-        for (size_t i = 0; i < count; ++i)
-        {
-            const T c = c1[i];
-            const T s = s1[i];
-            const T c2 = c * c - s * s;
-            const T s2 = T(2) * c * s;
-            c3[i] = c * c2 - s * s2;
-            s3[i] = c * s2 + s * c2;
-        }
+        return false;
     }
 
     // ½(1 − sin(2πk/n)) and ½cos(2πk/n) for k = k0 … k0 + count − 1.
@@ -141,8 +133,9 @@ public:
     {
     }
 
-    // Stages of at least 16 points only: the smaller ones use fixed kernels.
-    void Factors(size_t points, size_t e0, size_t count, double* c1, double* s1, double* c3,
+    // W^e and W^3e (true); stages of at least 16 points only, the smaller ones use fixed
+    // kernels.
+    bool Factors(size_t points, size_t e0, size_t count, double* c1, double* s1, double* c3,
                  double* s3) const noexcept
     {
         const double* table = twiddles + (twiddleCount - points / 2);
@@ -166,6 +159,7 @@ public:
             c3[i] = -m.s3;
             s3[i] = -m.c3;
         }
+        return true;
     }
 
     // The cosine table holds ½cos(2πi/(4·nc)) at i (except at 0), so a length below the one it

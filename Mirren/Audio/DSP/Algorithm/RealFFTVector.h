@@ -60,6 +60,39 @@ struct TComplexVector<double>
         im = _mm_xor_pd(_mm_set1_pd(s[0]), mask);
     }
 
+    // Factors expanded per call of ExpandFactors.
+    static constexpr size_t kExpandBatch = 2;
+
+    // The groups (see kGroupValues) of two consecutive exponents from W^e = c1 + i·s1 and
+    // W^3e = c3 + i·s3, or W·W² when c3 and s3 are null; W² = W·W. Conjugated on request.
+    template<bool IsConjugate>
+    static void ExpandFactors(const double* c1, const double* s1, const double* c3,
+                              const double* s3, double* groups) noexcept
+    {
+        const V mask = IsConjugate ? _mm_set_pd(-0.0, 0.0) : _mm_set_pd(0.0, -0.0);
+        const V c = _mm_loadu_pd(c1);
+        const V s = _mm_loadu_pd(s1);
+        const V cc = _mm_sub_pd(_mm_mul_pd(c, c), _mm_mul_pd(s, s));
+        const V ss = _mm_mul_pd(_mm_add_pd(c, c), s);
+        const V ccc =
+            c3 != nullptr ? _mm_loadu_pd(c3) : _mm_sub_pd(_mm_mul_pd(c, cc), _mm_mul_pd(s, ss));
+        const V sss =
+            s3 != nullptr ? _mm_loadu_pd(s3) : _mm_add_pd(_mm_mul_pd(c, ss), _mm_mul_pd(s, cc));
+        const V cosines[3] = {c, cc, ccc};
+        const V sines[3] = {s, ss, sss};
+        for (size_t power = 0; power < 3; ++power)
+        {
+            const V cp = cosines[power];
+            const V sp = sines[power];
+            double* first = groups + 2 * power * kWidth;
+            double* second = first + 6 * kWidth;
+            _mm_store_pd(first, _mm_unpacklo_pd(cp, cp));
+            _mm_store_pd(first + kWidth, _mm_xor_pd(_mm_unpacklo_pd(sp, sp), mask));
+            _mm_store_pd(second, _mm_unpackhi_pd(cp, cp));
+            _mm_store_pd(second + kWidth, _mm_xor_pd(_mm_unpackhi_pd(sp, sp), mask));
+        }
+    }
+
     // Two-point transforms of the pairs (p[0], p[1]) of `pairs` consecutive point pairs.
     static void Radix2Pairs(double* p, size_t pairs) noexcept
     {
@@ -181,6 +214,38 @@ struct TComplexVector<float>
         const V sines = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(s));
         re = _mm_unpacklo_ps(cosines, cosines);
         im = _mm_xor_ps(_mm_unpacklo_ps(sines, sines), mask);
+    }
+
+    static constexpr size_t kExpandBatch = 4;
+
+    // The two groups of four consecutive exponents, as for double precision.
+    template<bool IsConjugate>
+    static void ExpandFactors(const float* c1, const float* s1, const float* c3, const float* s3,
+                              float* groups) noexcept
+    {
+        const V mask = IsConjugate ? _mm_set_ps(-0.0f, 0.0f, -0.0f, 0.0f)
+                                   : _mm_set_ps(0.0f, -0.0f, 0.0f, -0.0f);
+        const V c = _mm_loadu_ps(c1);
+        const V s = _mm_loadu_ps(s1);
+        const V cc = _mm_sub_ps(_mm_mul_ps(c, c), _mm_mul_ps(s, s));
+        const V ss = _mm_mul_ps(_mm_add_ps(c, c), s);
+        const V ccc =
+            c3 != nullptr ? _mm_loadu_ps(c3) : _mm_sub_ps(_mm_mul_ps(c, cc), _mm_mul_ps(s, ss));
+        const V sss =
+            s3 != nullptr ? _mm_loadu_ps(s3) : _mm_add_ps(_mm_mul_ps(c, ss), _mm_mul_ps(s, cc));
+        const V cosines[3] = {c, cc, ccc};
+        const V sines[3] = {s, ss, sss};
+        for (size_t power = 0; power < 3; ++power)
+        {
+            const V cp = cosines[power];
+            const V sp = sines[power];
+            float* first = groups + 2 * power * kWidth;
+            float* second = first + 6 * kWidth;
+            _mm_store_ps(first, _mm_unpacklo_ps(cp, cp));
+            _mm_store_ps(first + kWidth, _mm_xor_ps(_mm_unpacklo_ps(sp, sp), mask));
+            _mm_store_ps(second, _mm_unpackhi_ps(cp, cp));
+            _mm_store_ps(second + kWidth, _mm_xor_ps(_mm_unpackhi_ps(sp, sp), mask));
+        }
     }
 
     // Each register holds one pair: [x0, x1] → [x0 + x1, x0 − x1].
