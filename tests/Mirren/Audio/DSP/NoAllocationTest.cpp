@@ -2,12 +2,19 @@
 // allocations of the whole program while a representative call of each runs.
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 
+#include "Mirren/Audio/DSP/BackgroundProcessingState.h"
 #include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/EmptyStream.h"
 #include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/FilterChain.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
+#include "Mirren/Audio/MIDI/MIDIEvent.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/Core/RefCountString.h"
+#include "Mirren/System/Event.h"
+#include "Mirren/System/WorkerTask.h"
+#include "Mirren/System/WorkerThreadsPool.h"
 
 #include "FakeFilterInputs.h"
 #include "GainTestFilter.h"
@@ -18,20 +25,35 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace
 {
 std::atomic<int> allocationsCount{0};
 std::atomic<bool> counting{false};
+// Allocations and frees of one thread (an audio thread), counted while other threads (its
+// worker) allocate and free as they need.
+thread_local bool isThreadTracked = false;
+std::atomic<int> trackedAllocationsCount{0};
+std::atomic<int> trackedFreesCount{0};
 
 void* Allocate(std::size_t size)
 {
     if (counting.load(std::memory_order_relaxed))
         allocationsCount.fetch_add(1, std::memory_order_relaxed);
+    if (isThreadTracked)
+        trackedAllocationsCount.fetch_add(1, std::memory_order_relaxed);
     if (void* memory = std::malloc(size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
+}
+
+void Free(void* memory) noexcept
+{
+    if (memory != nullptr && isThreadTracked)
+        trackedFreesCount.fetch_add(1, std::memory_order_relaxed);
+    std::free(memory);
 }
 } // namespace
 
@@ -45,19 +67,19 @@ void* operator new[](std::size_t size)
 }
 void operator delete(void* memory) noexcept
 {
-    std::free(memory);
+    Free(memory);
 }
 void operator delete[](void* memory) noexcept
 {
-    std::free(memory);
+    Free(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    Free(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    Free(memory);
 }
 
 namespace Mirren::Audio::DSP
@@ -270,6 +292,109 @@ TEST(FilterChainNoAllocationTest, BlocksWithRampsSwitchesAndSilenceAllocateNothi
     counting = false;
 
     EXPECT_EQ(allocationsCount.load(), 0);
+}
+
+// The audio side of the background exchange: blocks with MIDI, input changes, reset requests
+// and swaps whose replaced objects go to the worker, while a real worker takes everything.
+TEST(BackgroundProcessingStateNoAllocationTest, AudioThreadNeitherAllocatesNorFrees)
+{
+    constexpr int kBlock = 64;
+    constexpr int kBlocks = 12;
+    constexpr int kWaitMs = 10000;
+    struct CLoadedData
+    {
+        std::vector<float> samples = std::vector<float>(256, 0.5f);
+        std::thread::id deletedOn;
+    };
+    struct CWorker
+    {
+        void Run()
+        {
+            state.AcquireSamples(0);
+            state.ReleaseWorkerValues();
+            state.FlushTarget();
+            state.RunPendingItems();
+            done.Set();
+        }
+        CBackgroundProcessingState& state;
+        System::CEvent done{false};
+    };
+    static std::vector<std::thread::id> deletedOn;
+    deletedOn.clear();
+    deletedOn.reserve(kBlocks);
+    const auto deleteData = [](void* data) {
+        deletedOn.push_back(std::this_thread::get_id());
+        delete static_cast<CLoadedData*>(data);
+    };
+
+    System::CWorkerThreadsPool pool(1, System::kBackgroundPoolPriority, nullptr);
+    Testing::CFakeFilterInputs filterInputs({0.0, 0.0}, 1, 0, 0, 0);
+    CFilterProperties source;
+    source.ResizeFor(filterInputs);
+    std::vector<Core::RefCountItemPtr<const char*>> texts;
+    std::vector<std::unique_ptr<CLoadedData>> replacements;
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        texts.push_back(Core::RefCountItemPtr<const char*>::Adopt(
+            Core::MTRefCountString::Create("text")));
+        replacements.push_back(std::make_unique<CLoadedData>());
+    }
+    auto current = std::make_unique<CLoadedData>();
+    CDynamicAudioStreams inputs;
+    Testing::FillStreams(inputs, 2, kBlock, 0.25f);
+    CoreUtilities::TDynamicCollection<MIDI::CMIDIEvent, MIDI::IConstMIDIEvent,
+                                      Containers::IConstVector<MIDI::IConstMIDIEvent>>
+        events(2);
+    CProcessContext context;
+    context.inputs = &inputs;
+    context.samplesCount = kBlock;
+    context.midiInput = &events;
+    {
+        CBackgroundProcessingState state;
+        CWorker worker{state};
+        Core::TCommand<CWorker> command(&worker, &CWorker::Run);
+        state.Setup(2, kBlock, 8);
+        state.PropagateInfo(filterInputs);
+        state.ReserveEvents(8);
+        state.ReserveItems(2);
+        state.EnsureWorker(&command, &pool);
+        ASSERT_NE(state.GetWorker(), nullptr);
+
+        int swapped = 0;
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            worker.done.Reset();
+            isThreadTracked = true;
+            (void)state.PushBlock(context);
+            source.GetParamsValues().SetAt(0, block);
+            source.GetDirty(kInputKindParams).GetAt(0).SetDirty();
+            source.GetStringsValues().SetAt(0, texts[static_cast<size_t>(block)].GetItem());
+            source.GetDirty(kInputKindStrings).GetAt(0).SetDirty();
+            if (state.UpdateInputs(source))
+                source.ClearDirty();
+            if (block % 4 == 1)
+                (void)state.RequestReset();
+            (void)state.HasPendingChanges();
+            if (state.GetCallsLock().TryLock())
+            {
+                CLoadedData* replaced = current.release();
+                current = std::move(replacements[static_cast<size_t>(block)]);
+                state.EnqueueItem(replaced, deleteData);
+                state.GetCallsLock().Unlock();
+                ++swapped;
+            }
+            state.GetWorker()->Trigger();
+            isThreadTracked = false;
+            ASSERT_TRUE(worker.done.Wait(kWaitMs));
+        }
+        state.ReleaseWorker();
+
+        EXPECT_EQ(trackedAllocationsCount.load(), 0);
+        EXPECT_EQ(trackedFreesCount.load(), 0);
+        ASSERT_EQ(deletedOn.size(), static_cast<size_t>(swapped));
+        for (const std::thread::id& thread : deletedOn)
+            EXPECT_NE(thread, std::this_thread::get_id());
+    }
 }
 
 } // namespace
