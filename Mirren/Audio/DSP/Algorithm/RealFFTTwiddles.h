@@ -32,6 +32,16 @@ struct TRotation
         beta = T(2) * halfSin * halfCos;
     }
 
+    // The rotation by twice the angle, without another sine: α(2δ) = 2·sin²δ = 2β² and
+    // β(2δ) = 2·sin δ·cos δ = 2β(1 − α).
+    [[nodiscard]] TRotation Doubled() const noexcept
+    {
+        TRotation doubled = *this;
+        doubled.alpha = T(2) * beta * beta;
+        doubled.beta = T(2) * beta * (T(1) - alpha);
+        return doubled;
+    }
+
     void Apply(T& c, T& s) const noexcept
     {
         const T nextC = c - (alpha * c + beta * s);
@@ -49,9 +59,8 @@ inline constexpr size_t kRotationChains = 4;
 
 // The starts of the chains: one exact pair, then single steps.
 template<typename T>
-void ChainStarts(T angle0, T step, T* c, T* s) noexcept
+void ChainStarts(T angle0, const TRotation<T>& single, T* c, T* s) noexcept
 {
-    const TRotation<T> single(step);
     c[0] = angle0 == T(0) ? T(1) : std::cos(angle0);
     s[0] = angle0 == T(0) ? T(0) : std::sin(angle0);
     for (size_t j = 1; j < kRotationChains; ++j)
@@ -68,8 +77,10 @@ inline void RotationRun(float angle0, float step, size_t count, float* c, float*
 {
     alignas(16) float chainC[kRotationChains];
     alignas(16) float chainS[kRotationChains];
-    ChainStarts(angle0, step, chainC, chainS);
-    const TRotation<float> chain(step * static_cast<float>(kRotationChains));
+    const TRotation<float> single(step);
+    ChainStarts(angle0, single, chainC, chainS);
+    static_assert(kRotationChains == 4, "the chains advance by two doublings of the step");
+    const TRotation<float> chain = single.Doubled().Doubled();
     const __m128 alpha = _mm_set1_ps(chain.alpha);
     const __m128 beta = _mm_set1_ps(chain.beta);
     __m128 vc = _mm_load_ps(chainC);
