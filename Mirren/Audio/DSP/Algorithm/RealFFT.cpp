@@ -15,11 +15,11 @@ namespace Mirren::Audio::DSP::Algorithm
 namespace
 {
 
+using Detail::CComputedTwiddles;
 using Detail::CTableTwiddles;
 using Detail::kChunkWeights;
 using Detail::Log2;
 using Detail::TComplexVector;
-using Detail::TComputedTwiddles;
 
 // Twiddles of a stage of 8·h points (h = its table length / 2) from the formulas, δ = π/(4h).
 void BuildFirstTwiddles(double* w, size_t h) noexcept
@@ -231,7 +231,7 @@ void Inverse(size_t n, T* a, const Supply& supply) noexcept
 void RealFFTNoTables(int n, int direction, float* a) noexcept
 {
     const size_t length = static_cast<size_t>(n);
-    const TComputedTwiddles<float> supply;
+    const CComputedTwiddles supply;
     if (direction >= 0)
         Forward(length, a, supply);
     else

@@ -104,29 +104,30 @@ inline void RotationRun(float angle0, float step, size_t count, float* c, float*
     }
 }
 
-// Factors evaluated during the call, all in T: one exact sine and cosine pair per run, then the
-// rotations above; the factors of two and three times the exponent are products of the first.
-template<typename T>
-class TComputedTwiddles
+// Factors evaluated during the call, all in single precision: one exact sine and cosine pair
+// per run, then the rotations above; the factors of two and three times the exponent are
+// products of the first.
+class CComputedTwiddles
 {
 public:
     // W^e for e = e0 … e0 + count − 1, W = e^(2πi/points); W^3e is left to the caller (false).
-    bool Factors(size_t points, size_t e0, size_t count, T* c1, T* s1, T*, T*) const noexcept
+    bool Factors(size_t points, size_t e0, size_t count, float* c1, float* s1, float*,
+                 float*) const noexcept
     {
-        const T step = static_cast<T>(2.0 * std::numbers::pi) / static_cast<T>(points);
-        RotationRun(step * static_cast<T>(e0), step, count, c1, s1);
+        const float step = static_cast<float>(2.0 * std::numbers::pi) / static_cast<float>(points);
+        RotationRun(step * static_cast<float>(e0), step, count, c1, s1);
         return false;
     }
 
     // ½(1 − sin(2πk/n)) and ½cos(2πk/n) for k = k0 … k0 + count − 1.
-    void Weights(size_t n, size_t k0, size_t count, T* wr, T* wi) const noexcept
+    void Weights(size_t n, size_t k0, size_t count, float* wr, float* wi) const noexcept
     {
-        const T step = static_cast<T>(2.0 * std::numbers::pi) / static_cast<T>(n);
-        RotationRun(step * static_cast<T>(k0), step, count, wi, wr);
+        const float step = static_cast<float>(2.0 * std::numbers::pi) / static_cast<float>(n);
+        RotationRun(step * static_cast<float>(k0), step, count, wi, wr);
         for (size_t i = 0; i < count; ++i)
         {
-            wr[i] = T(0.5) - T(0.5) * wr[i];
-            wi[i] = T(0.5) * wi[i];
+            wr[i] = 0.5f - 0.5f * wr[i];
+            wi[i] = 0.5f * wi[i];
         }
     }
 };
