@@ -320,7 +320,11 @@ bool CWavReader::FindDataChunk()
             if (!ReadExactly(count, 4))
                 break;
             contentLeft -= 4;
-            declaredFrameCount = translatedTag == kWavFormatMsAdpcm ? Get32(count) : 0;
+            // Only compressed data needs the count: its last block is padded beyond the audio.
+            // Both ADPCM forms take it, so that no frame is decoded from that padding.
+            const bool isAdpcm =
+                translatedTag == kWavFormatMsAdpcm || translatedTag == kWavFormatImaAdpcm;
+            declaredFrameCount = isAdpcm ? Get32(count) : 0;
         }
         else if (container == EContainer::kWave64 && IsChunk(header, "fact", kWave64Fact) &&
                  header.contentSize >= 8)
