@@ -8,6 +8,7 @@
 #include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/FilterChain.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Core/Command.h"
@@ -19,6 +20,7 @@
 #include "FakeFilterInputs.h"
 #include "GainTestFilter.h"
 #include "StreamTestHelpers.h"
+#include "SummingTestFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +294,70 @@ TEST(FilterChainNoAllocationTest, BlocksWithRampsSwitchesAndSilenceAllocateNothi
     counting = false;
 
     EXPECT_EQ(allocationsCount.load(), 0);
+}
+
+TEST(FilterParallelizerNoAllocationTest, BranchBlocksOnTheWorkerPoolAllocateNothing)
+{
+    constexpr int kBlock = 128;
+    System::CWorkerThreadsPool pool(3, System::kBackgroundPoolPriority, nullptr);
+    for (bool withSumming : {false, true})
+    {
+        SCOPED_TRACE(withSumming);
+        CMultiCoreFilterParallelizer group(6, &pool);
+        for (int branch = 0; branch < 4; ++branch)
+        {
+            auto* filter = new Testing::CGainTestFilter(2, 2, 3);
+            filter->SetLatency(branch * 40);
+            filter->SetTail(200);
+            group.AddFilter(filter);
+            group.AddLastFilterMappings(branch == 0 ? "A " : nullptr, nullptr);
+        }
+        const int32_t switchIndex = group.AddLastFilterBypassParam("Last", true, nullptr);
+        if (withSumming)
+            group.AddSummingFilter(new Testing::CSummingTestFilter(2, 2), true);
+        group.SetBypassFadeTime(1.0);
+        CFilterInitConfig config;
+        config.maxBlockSize = kBlock;
+        config.applyDefaults = true;
+        group.Initialize(48000.0, config);
+        ASSERT_TRUE(group.AddBranchDependency(0, 3));
+        CFilterPropertiesVariations variations;
+        variations.Initialize(group, 2);
+        variations.Commit(true);
+        CDynamicAudioStreams inputs;
+        CDynamicAudioStreams outputs;
+        Testing::FillStreams(inputs, 2, kBlock, 0.5f);
+        Testing::FillStreams(outputs, 2, kBlock, 0.0f);
+        CProcessContext context{&inputs, &outputs, kBlock, &variations};
+        group.Process(context);
+
+        allocationsCount = 0;
+        counting = true;
+        for (int block = 0; block < 8; ++block)
+        {
+            CFilterProperties& next = variations.GetNextSet();
+            next.GetParamsValues().SetAt(0, block % 2 == 0 ? 0.25 : 1.5);
+            next.GetDirty(kInputKindParams).GetAt(0).SetDirty();
+            next.GetParamsValues().SetAt(switchIndex, block < 4 ? 0.0 : 1.0);
+            next.GetDirty(kInputKindParams).GetAt(switchIndex).SetDirty();
+            (void)variations.ComputeVariations(kBlock);
+            group.SetMultiCoreEnabled(block != 5);
+            group.SetActiveBranchCount(block == 6 ? 2 : 4);
+            context.samplesCount = block == 7 ? kBlock / 2 : kBlock;
+            group.Process(context);
+            variations.Commit(true);
+            group.DispatchOutputUpdate();
+            (void)group.GetLatency();
+        }
+        context.inputs = nullptr;
+        context.inputChanges = nullptr;
+        for (int block = 0; block < 6; ++block)
+            (void)group.ProcessSilence(context);
+        group.Reset();
+        counting = false;
+
+        EXPECT_EQ(allocationsCount.load(), 0);
+    }
 }
 
 // The audio side of the background exchange: blocks with MIDI, input changes, reset requests
