@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cassert>
 #include <limits>
+#include <new>
 
 namespace Mirren::Audio::DSP
 {
@@ -28,7 +29,8 @@ constexpr long long kMaxCapacitySamples = 1 << 24;
 class CTriedLock
 {
 public:
-    explicit CTriedLock(System::CCriticalSection& lock) noexcept : lock(lock), isOwned(lock.TryLock())
+    explicit CTriedLock(System::CCriticalSection& lock) noexcept
+        : lock(lock), isOwned(lock.TryLock())
     {
     }
     CTriedLock(const CTriedLock&) = delete;
@@ -78,10 +80,14 @@ bool CBackgroundProcessingState::PushBlock(const CProcessContext& context) noexc
     if (!lock.IsOwned())
         return false;
     ApplyDiscardRequest();
-    long long limit = static_cast<long long>(blockSamples) * blockCount;
+    long long limit = static_cast<long long>(blockSamples) * std::max(blockCount, 0);
     if (incoming.streams.GetCount() > 0)
-        limit = std::min<long long>(limit, incoming.streams.GetVector()[0].GetCapacity());
-    limit = std::max(limit, 0LL);
+    {
+        // Without a block count the capacity alone limits: a buffer set up without sizes (256
+        // samples) must still take blocks.
+        const long long capacity = incoming.streams.GetVector()[0].GetCapacity();
+        limit = blockCount > 0 ? std::min(limit, capacity) : capacity;
+    }
     // Elapsed time the worker has not taken is dropped: audio follows it.
     if (incoming.isTimeOnly)
     {
@@ -213,12 +219,20 @@ void CBackgroundProcessingState::RunPendingItems()
     runningItems.SetCount(0);
 }
 
-void CBackgroundProcessingState::EnqueueItem(void* argument, ItemFunction function)
+bool CBackgroundProcessingState::EnqueueItem(void* argument, ItemFunction function) noexcept
 {
     assert(function != nullptr);
     const int index = pendingItems.GetSize();
-    pendingItems.SetCount(index + 1);
+    try
+    {
+        pendingItems.SetCount(index + 1);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
     pendingItems[index] = {argument, function};
+    return true;
 }
 
 void CBackgroundProcessingState::Setup(int32_t channels, int32_t blockLength, int32_t newBlockCount)

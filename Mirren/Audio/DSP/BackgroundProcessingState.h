@@ -59,6 +59,8 @@ public:
         // Times counted from the buffer's first sample.
         MIDI::CBufferMIDITarget events;
         CFilterProperties properties;
+        // Worker buffer: the request handed over by the last AcquireSamples. The incoming
+        // request is kept apart, so that the audio thread sets it without the lock.
         bool isResetRequested = false;
     };
 
@@ -111,15 +113,17 @@ public:
 
     // Either side: a deferred call. The caller holds the calls lock (the audio thread only
     // tries it and defers its swap when busy). RT while the room reserved by ReserveItems
-    // holds the item; beyond it the list grows.
-    void EnqueueItem(void* argument, ItemFunction function);
+    // holds the item; beyond it the list grows, and false means that it could not, the caller
+    // keeping what it meant to hand over.
+    [[nodiscard]] bool EnqueueItem(void* argument, ItemFunction function) noexcept;
     [[nodiscard]] System::CCriticalSection& GetCallsLock() noexcept { return callsLock; }
 
     // Set-up.
 
     // Not RT: capacity = blockLength x blockCount samples per channel (256 when that is not
     // positive) in both buffers, channels streams each (kept streams keep their samples);
-    // nothing pending.
+    // nothing pending. Pending audio is limited to blockCount blocks of the length pushed, or
+    // to the capacity alone when blockCount is not positive.
     void Setup(int32_t channels, int32_t blockLength, int32_t blockCount);
     // Not RT: room for the values of every input of filter (its input descriptions).
     void PropagateInfo(const CFilterInputsInfo& inputs);

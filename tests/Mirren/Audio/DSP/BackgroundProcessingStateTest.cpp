@@ -304,6 +304,22 @@ TEST_F(BackgroundProcessingStateTest, MonoInputFillsEveryChannelAndDiscardEmptie
     EXPECT_EQ(state.GetWorkerBuffer().samplesCount, 0);
 }
 
+TEST(BackgroundProcessingStateSetupTest, BufferWithoutSizesTakesBlocksUpToItsCapacity)
+{
+    CBackgroundProcessingState state;
+    CBlockSource blocks(1);
+    // Before any set-up there is no room: nothing is stored.
+    ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
+    EXPECT_EQ(state.GetIncomingBuffer().samplesCount, 0);
+
+    state.Setup(1, 0, 0);
+    for (int block = 0; block < 4; ++block)
+        ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
+    EXPECT_EQ(state.GetIncomingBuffer().samplesCount, 4 * kBlockLength);
+    ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
+    EXPECT_EQ(state.GetIncomingBuffer().samplesCount, kBlockLength);
+}
+
 TEST(BackgroundProcessingStateEventsTest, BlocksCarryNoMIDIUntilRoomIsReserved)
 {
     CBackgroundProcessingState state;
@@ -338,8 +354,8 @@ TEST(BackgroundProcessingStateItemsTest, ItemsRunInOrderAtTheNextRunOrAtDestruct
         state.ReserveItems(4);
         {
             Core::CScopedLock lock(&state.GetCallsLock());
-            state.EnqueueItem(&calls, AppendValue);
-            state.EnqueueItem(&calls, AppendTwo);
+            ASSERT_TRUE(state.EnqueueItem(&calls, AppendValue));
+            ASSERT_TRUE(state.EnqueueItem(&calls, AppendTwo));
         }
         EXPECT_TRUE(calls.empty());
         state.RunPendingItems();
@@ -348,7 +364,7 @@ TEST(BackgroundProcessingStateItemsTest, ItemsRunInOrderAtTheNextRunOrAtDestruct
         EXPECT_EQ(calls.size(), 2u);
 
         Core::CScopedLock lock(&state.GetCallsLock());
-        state.EnqueueItem(&calls, AppendTwo);
+        ASSERT_TRUE(state.EnqueueItem(&calls, AppendTwo));
     }
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 2}));
 }

@@ -126,20 +126,25 @@ public:
             return nullptr;
         if (hasIOMap && Core::StringEquals(id, CProcessorIOMap::kInterfaceId))
             return static_cast<CProcessorIOMap*>(&ioMap);
-        if (hasLatencySettings && Core::StringEquals(id, PluginHost::ILatencySettings::kInterfaceId))
+        if (hasLatencySettings &&
+            Core::StringEquals(id, PluginHost::ILatencySettings::kInterfaceId))
             return static_cast<PluginHost::ILatencySettings*>(&latencySettings);
-        return Runtime::AnswerInterface<Plugin::IAudioPlugin, PluginHost::IAudioPluginPropertyValue>(
-            *this, id);
+        return Runtime::AnswerInterface<Plugin::IAudioPlugin,
+                                        PluginHost::IAudioPluginPropertyValue>(*this, id);
     }
     [[nodiscard]] DataModel::Objects::IDynamicPropertyValue* Clone() const override
     {
         return nullptr;
     }
-    [[nodiscard]] bool IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const override
+    [[nodiscard]] bool IsEqual(
+        const DataModel::Objects::IDynamicPropertyValue& other) const override
     {
         return &other == this;
     }
-    [[nodiscard]] const char* GetTypeId() const override { return PluginHost::IAudioPluginPropertyValue::kInterfaceId; }
+    [[nodiscard]] const char* GetTypeId() const override
+    {
+        return PluginHost::IAudioPluginPropertyValue::kInterfaceId;
+    }
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream&) override { return true; }
 
