@@ -445,9 +445,9 @@ TEST(BackgroundProcessingStateNoAllocationTest, AudioThreadNeitherAllocatesNorFr
             {
                 CLoadedData* replaced = current.release();
                 current = std::move(replacements[static_cast<size_t>(block)]);
-                state.EnqueueItem(replaced, deleteData);
+                if (state.EnqueueItem(replaced, deleteData))
+                    ++swapped;
                 state.GetCallsLock().Unlock();
-                ++swapped;
             }
             state.GetWorker()->Trigger();
             isThreadTracked = false;
