@@ -1,0 +1,205 @@
+#include "Mirren/Audio/DSP/Filters/ChannelsSelector.h"
+
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+#include "tests/Support/EffectTestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+namespace Mirren::Audio::DSP::Filters
+{
+namespace
+{
+
+using Mirren::Testing::CEffectTestDriver;
+
+std::string Text(const IFilter& filter, int index, double value)
+{
+    char* text = nullptr;
+    filter.GetInputParamsInfo().GetAt(index).GetValueToText()->ValueToText(value, &text);
+    const std::string result(text);
+    delete[] text;
+    return result;
+}
+
+// Parameters 0, 1 ... take the values, in order.
+void SetValues(CEffectTestDriver& driver, std::initializer_list<double> values)
+{
+    int index = 0;
+    for (double value : values)
+        driver.SetParam(index++, value);
+}
+
+TEST(ChannelsSelectorTest, DescribesChannelsAndSources)
+{
+    const CChannelsSelector selector({4, 2, true});
+    const IConstParamInfos& params = selector.GetInputParamsInfo();
+    ASSERT_EQ(params.GetCount(), 3);
+    EXPECT_STREQ(params.GetAt(0).GetName(), "Channels");
+    EXPECT_STREQ(params.GetAt(1).GetName(), "Input 0");
+    EXPECT_STREQ(params.GetAt(2).GetName(), "Input 1");
+    const struct
+    {
+        int index;
+        double minimum;
+        double maximum;
+        double defaultValue;
+    } kRanges[] = {{0, 1.0, 2.0, 2.0}, {1, -1.0, 3.0, 0.0}, {2, -1.0, 3.0, 1.0}};
+    for (const auto& c : kRanges)
+    {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(params.GetAt(c.index).GetType(), DataModel::Objects::kParamTypeInteger);
+        EXPECT_EQ(params.GetAt(c.index).GetMin(), c.minimum);
+        EXPECT_EQ(params.GetAt(c.index).GetMax(), c.maximum);
+        EXPECT_EQ(params.GetAt(c.index).GetDefault(), c.defaultValue);
+    }
+    EXPECT_EQ(Text(selector, 0, 1.0), "Mono");
+    EXPECT_EQ(Text(selector, 0, 2.0), "Stereo");
+    EXPECT_EQ(Text(selector, 1, -1.0), "None");
+    EXPECT_EQ(Text(selector, 1, 0.0), "Channel 1");
+    EXPECT_EQ(Text(selector, 2, 3.0), "Channel 4");
+
+    // Three outputs show the count as a number; without the flag there is no count.
+    EXPECT_EQ(Text(CChannelsSelector({4, 3, true}), 0, 3.0), "3");
+    const CChannelsSelector plain({4, 2, false});
+    ASSERT_EQ(plain.GetInputParamsInfo().GetCount(), 2);
+    EXPECT_STREQ(plain.GetInputParamsInfo().GetAt(0).GetName(), "Input 0");
+
+    EXPECT_TRUE(const_cast<CChannelsSelector&>(selector).IgnoresBypass(CProcessContext()));
+    EXPECT_STREQ(selector.GetProductInfo()->GetName(), "Channels selector");
+    EXPECT_EQ(selector.GetProcessInfo()->GetInputsInfo().GetCount(), 4);
+    EXPECT_EQ(selector.GetProcessInfo()->GetOutputsInfo().GetCount(), 2);
+}
+
+TEST(ChannelsSelectorTest, RoutesAndFoldsToMono)
+{
+    const struct
+    {
+        std::initializer_list<double> values;
+        float first;
+        float second;
+    } kCases[] = {
+        {{2.0, 0.0, 1.0}, 1.0f, 2.0f},  // the defaults: identity
+        {{2.0, 3.0, -1.0}, 4.0f, 0.0f}, // input 3, then none
+        {{1.0, 3.0, -1.0}, 4.0f, 4.0f}, // mono: output 0's source everywhere
+        {{2.0, 2.5, 1.0}, 4.0f, 2.0f},  // half away from zero
+        {{2.0, -0.5, 1.0}, 0.0f, 2.0f},
+        {{2.0, -1.4, 1.0}, 0.0f, 2.0f},
+        {{2.0, NAN, 9.0}, 0.0f, 4.0f},  // NaN is the minimum; beyond the range the maximum
+        {{0.0, 1.0, 2.0}, 2.0f, 2.0f},  // a count below 1 is mono
+        {{NAN, 1.0, 2.0}, 2.0f, 2.0f},
+        {{7.0, 1.0, 2.0}, 2.0f, 3.0f},  // above M, stereo
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << *c.values.begin() << ", " << *(c.values.begin() + 1));
+        CChannelsSelector selector({4, 2, true});
+        CEffectTestDriver driver(selector);
+        driver.Initialize();
+        // Input channel c carries c + 1, so an output shows its source (0 for none).
+        driver.SetInputSignal([](int channel, int) { return channel + 1.0f; });
+        SetValues(driver, c.values);
+        driver.Process(16);
+        EXPECT_EQ(driver.Output(0, 15), c.first);
+        EXPECT_EQ(driver.Output(1, 15), c.second);
+    }
+}
+
+TEST(ChannelsSelectorTest, SilentSourceGivesSilentOutput)
+{
+    CChannelsSelector selector({2, 2, false});
+    CEffectTestDriver driver(selector);
+    driver.Initialize();
+    driver.SetParam(1, -1.0);
+    driver.Process(16);
+    EXPECT_FALSE(driver.GetOutputs().GetAt(0).IsSilent());
+    EXPECT_TRUE(driver.GetOutputs().GetAt(1).IsSilent());
+}
+
+TEST(ChannelsSelectorTest, InputsAndOutputsMayBeTheSameStreams)
+{
+    CChannelsSelector selector({2, 2, false});
+    CEffectTestDriver driver(selector);
+    driver.Initialize();
+    driver.SetParam(0, 1.0);
+    driver.SetParam(1, 0.0);
+    driver.SetInputSignal([](int channel, int sample) { return channel * 10.0f + sample; });
+    driver.Process(8);
+    CDynamicAudioStreams& streams = driver.GetInputs();
+    const CProcessContext context{&streams, &streams, 8};
+    selector.Process(context);
+    for (int sample = 0; sample < 8; ++sample)
+    {
+        EXPECT_EQ(streams.GetAt(0).GetData()[sample], 10.0f + sample);
+        EXPECT_EQ(streams.GetAt(1).GetData()[sample], 0.0f + sample);
+    }
+}
+
+TEST(ChannelsSelectorTest, BlockLongerThanTheSetUpIsRoutedWhole)
+{
+    CChannelsSelector selector({2, 2, false});
+    CEffectTestDriver driver(selector);
+    driver.Initialize(-1, -1, 128);
+    driver.SetParam(0, 1.0);
+    driver.SetInputSignal([](int channel, int sample) { return channel * 1000.0f + sample; });
+    driver.Process(256);
+    for (int sample : {0, 127, 128, 255})
+    {
+        EXPECT_EQ(driver.Output(0, sample), 1000.0f + sample);
+        EXPECT_EQ(driver.Output(1, sample), 1000.0f + sample);
+    }
+}
+
+TEST(ChannelsSelectorTest, SourcesBeyondTheBlockAreNone)
+{
+    // Initialized with 2 of its 4 inputs: sources 2 and 3 are none.
+    CChannelsSelector selector({4, 2, false});
+    CEffectTestDriver driver(selector);
+    driver.SetParam(0, 3.0);
+    driver.SetParam(1, 1.0);
+    driver.Initialize(2, -1);
+    driver.SetInputSignal([](int channel, int) { return channel + 1.0f; });
+    driver.Process(8);
+    EXPECT_EQ(driver.Output(0, 7), 0.0f);
+    EXPECT_EQ(driver.Output(1, 7), 2.0f);
+
+    // All 4 inputs configured, but a block carrying only 2 streams.
+    CChannelsSelector wide({4, 2, false});
+    CEffectTestDriver wideDriver(wide);
+    wideDriver.SetParam(0, 3.0);
+    wideDriver.SetParam(1, 1.0);
+    wideDriver.Initialize();
+    wideDriver.SetInputSignal([](int channel, int) { return channel + 1.0f; });
+    wideDriver.Process(8);
+    EXPECT_EQ(wideDriver.Output(0, 7), 4.0f);
+    wideDriver.GetInputs().SetCount(2, false);
+    CProcessContext context = wideDriver.GetContext();
+    wide.Process(context);
+    EXPECT_EQ(wideDriver.Output(0, 7), 0.0f);
+    EXPECT_EQ(wideDriver.Output(1, 7), 2.0f);
+}
+
+TEST(ChannelsSelectorTest, ShortValueSetTakesOnlyTheValuesPresent)
+{
+    CChannelsSelector selector({4, 2, true});
+    CEffectTestDriver driver(selector);
+    driver.Initialize();
+    driver.SetInputSignal([](int channel, int) { return channel + 1.0f; });
+    // The count and one source: output 1 keeps its source.
+    CFilterProperties values;
+    values.SetKindCount(kInputKindParams, 2, false);
+    values.GetParamsValues().SetAt(0, 2.0);
+    values.GetParamsValues().SetAt(1, 3.0);
+    values.GetDirty(kInputKindParams).GetAt(0).SetDirty();
+    selector.UpdateInputs(values);
+    driver.Process(8);
+    EXPECT_EQ(driver.Output(0, 7), 4.0f);
+    EXPECT_EQ(driver.Output(1, 7), 2.0f);
+}
+
+} // namespace
+} // namespace Mirren::Audio::DSP::Filters

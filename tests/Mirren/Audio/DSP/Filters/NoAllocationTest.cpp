@@ -1,0 +1,88 @@
+// The effects run on the audio thread: blocks of every kind, ramped or not, allocate nothing
+// once the effect is initialized for the block size.
+#include "tests/Support/AllocationCounter.h"
+
+#include "Mirren/Audio/DSP/Filters/BusSelector.h"
+#include "Mirren/Audio/DSP/Filters/ChannelsSelector.h"
+#include "Mirren/Audio/DSP/Filters/FaderGain.h"
+#include "Mirren/Audio/DSP/Filters/Gain.h"
+#include "Mirren/Audio/DSP/Filters/IOBypassFilter.h"
+#include "Mirren/Audio/DSP/Filters/MIDIThruFilter.h"
+#include "Mirren/Audio/DSP/Filters/MuteFilter.h"
+#include "Mirren/Audio/DSP/Filters/PhaseFlipFilter.h"
+#include "tests/Support/EffectTestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace Mirren::Audio::DSP::Filters
+{
+namespace
+{
+
+using Mirren::Testing::CAllocationCounter;
+using Mirren::Testing::CEffectTestDriver;
+
+TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
+{
+    constexpr int kBlock = 256;
+    const struct
+    {
+        const char* name;
+        std::function<IFilter*()> make;
+        double first;
+        double second;
+    } kCases[] = {
+        {"gain",
+         [] {
+             CGain::Create create;
+             create.channelsCount = 6;
+             return new CGain(create);
+         },
+         -6.0, 0.0},
+        {"fader",
+         [] {
+             CFaderGain::Create create;
+             create.channelsCount = 2;
+             return new CFaderGain(create);
+         },
+         0.5, 1.0},
+        {"channels", [] { return new CChannelsSelector({4, 2, true}); }, 1.0, 2.0},
+        {"bus", [] { return new CBusSelector({2, 4}); }, 1.0, 0.0},
+        {"mute", [] { return new CMuteFilter(2); }, 0.0, 0.0},
+        {"phase", [] { return new CPhaseFlipFilter(2); }, 0.0, 0.0},
+        {"thru", [] { return new CMIDIThruFilter(); }, 0.0, 0.0},
+        {"bypass", [] { return new CIOBypassFilter(1, 3); }, 0.0, 0.0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<IFilter> filter(c.make());
+        const bool hasParam = filter->GetInputParamsInfo().GetCount() > 0;
+        CEffectTestDriver driver(*filter);
+        driver.Initialize(-1, -1, kBlock);
+        driver.SetInputSignal([](int channel, int sample) { return 0.01f * (channel + sample); });
+        // Streams and change lists reach their sizes before counting starts.
+        driver.Process(kBlock, true);
+        driver.Process(kBlock);
+
+        CAllocationCounter counter;
+        for (int round = 0; round < 2; ++round)
+        {
+            if (hasParam)
+                driver.SetParam(0, round == 0 ? c.first : c.second);
+            driver.Process(kBlock, true);
+            if (hasParam)
+                driver.SetParam(0, round == 0 ? c.second : c.first);
+            driver.Process(kBlock);
+            (void)driver.ProcessSilence(kBlock);
+        }
+        filter->UpdateOutputObjects();
+        EXPECT_EQ(counter.Stop(), 0);
+    }
+}
+
+} // namespace
+} // namespace Mirren::Audio::DSP::Filters
