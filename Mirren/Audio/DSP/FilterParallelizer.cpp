@@ -90,14 +90,13 @@ bool CFilterParallelizer::IsSummingIndexValid() const noexcept
 
 bool CFilterParallelizer::IsBlockStartMarker(const CProcessContext& context) noexcept
 {
-    return context.samplesCount == -1 && context.inputs == nullptr &&
-           context.outputs == nullptr && context.inputChanges == nullptr &&
-           context.midiInput == nullptr && context.midiOutput == nullptr &&
-           context.transport == nullptr;
+    return context.samplesCount == -1 && context.inputs == nullptr && context.outputs == nullptr &&
+           context.inputChanges == nullptr && context.midiInput == nullptr &&
+           context.midiOutput == nullptr && context.transport == nullptr;
 }
 
-CFilterParallelizer::CFilterProcessCommand* CFilterParallelizer::GetCommand(
-    int32_t index) const noexcept
+CFilterParallelizer::CFilterProcessCommand*
+CFilterParallelizer::GetCommand(int32_t index) const noexcept
 {
     if (index < 0 || index >= GetCommandCount())
         return nullptr;
@@ -214,7 +213,8 @@ int32_t CFilterParallelizer::GetTailLength() const noexcept
 
 bool CFilterParallelizer::HasBypassSpillover() const noexcept
 {
-    const auto spills = [this](int32_t index) {
+    const auto spills = [this](int32_t index)
+    {
         // The aggregate hands its items out only for change; nothing is changed here.
         CFilterItem& item = const_cast<CFilterParallelizer*>(this)->GetItem(index);
         if (item.bypassManager != nullptr)
@@ -333,7 +333,7 @@ bool CFilterParallelizer::ProcessBranches(const CProcessContext& context, bool s
 }
 
 void CFilterParallelizer::SumBranch(int32_t branch, const CProcessContext& context,
-                                   bool silent) noexcept
+                                    bool silent) noexcept
 {
     CFilterProcessCommand& command = *GetCommand(branch);
     const bool audible = IsBranchAudible(branch);

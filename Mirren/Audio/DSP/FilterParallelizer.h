@@ -37,7 +37,8 @@ public:
     // branch itself; its index, or -1 when filter is null. A later call replaces the designation.
     int32_t AddSummingFilter(IFilter* filter, bool takeOwnership);
     [[nodiscard]] int32_t GetSummingFilterIndex() const noexcept { return summingFilterIndex; }
-    // Only the branches below count are processed; the others still take their input changes.
+    // RT: only the branches below count are processed; the others still take their input
+    // changes.
     // Branches that leave the active range are Reset; the count is held to the sub-filter count.
     // A negative count makes every branch active again (the initial state) and resets nothing.
     void SetActiveBranchCount(int32_t count) noexcept;
@@ -57,6 +58,7 @@ public:
     // RT: the largest branch latency (active or not) plus the summing sub-filter's; cached
     // between blocks.
     [[nodiscard]] int32_t GetLatency() const noexcept override;
+    // RT: with a multi-core group, waits for the branch tasks (and takes part in them).
     void Process(const CProcessContext& context) noexcept override;
     // RT: processes the branches while some of them (or an alignment delay) still produces
     // output; true when one did.
@@ -66,8 +68,8 @@ public:
 
 protected:
     // Not RT: the command that processes branch index, with its input scratch and output streams.
-    [[nodiscard]] virtual std::unique_ptr<CFilterProcessCommand> CreateProcessCommand(
-        int32_t branch);
+    [[nodiscard]] virtual std::unique_ptr<CFilterProcessCommand>
+    CreateProcessCommand(int32_t branch);
     // RT: runs every branch command of the block elsewhere and returns once all have finished;
     // false (running nothing) makes Process execute them one by one on the calling thread.
     [[nodiscard]] virtual bool RunBranchCommands() noexcept { return false; }

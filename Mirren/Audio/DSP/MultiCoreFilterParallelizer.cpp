@@ -51,8 +51,7 @@ void CMultiCoreFilterParallelizer::ReplaceBranches()
         branchData.push_back(std::make_unique<CFilterBranchData>());
 }
 
-void CMultiCoreFilterParallelizer::Initialize(double newSampleRate,
-                                              const CFilterInitConfig& config)
+void CMultiCoreFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConfig& config)
 {
     if (static_cast<int32_t>(branchData.size()) != GetFiltersCount())
         ReplaceBranches();

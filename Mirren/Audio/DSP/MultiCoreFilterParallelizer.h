@@ -40,7 +40,7 @@ public:
     // The tasks are withdrawn from the pool before anything they use goes.
     ~CMultiCoreFilterParallelizer() override;
 
-    // Written by the owner between blocks; read once per block. False runs the branches one
+    // RT: written by the owner between blocks; read once per block. False runs the branches one
     // after the other on the calling thread, with the same result.
     void SetMultiCoreEnabled(bool enabled) noexcept
     {
@@ -58,10 +58,7 @@ public:
     // Not RT: every branch may start at once again.
     void ClearBranchDependencies();
 
-    [[nodiscard]] System::CWorkerThreadsPool* GetWorkerThreadsPool() const noexcept
-    {
-        return pool;
-    }
+    [[nodiscard]] System::CWorkerThreadsPool* GetWorkerThreadsPool() const noexcept { return pool; }
 
     [[nodiscard]] IFilter* Clone() const override
     {
@@ -72,8 +69,8 @@ public:
     void Initialize(double newSampleRate, const CFilterInitConfig& config) override;
 
 protected:
-    [[nodiscard]] std::unique_ptr<CFilterProcessCommand> CreateProcessCommand(
-        int32_t branch) override;
+    [[nodiscard]] std::unique_ptr<CFilterProcessCommand>
+    CreateProcessCommand(int32_t branch) override;
     [[nodiscard]] bool RunBranchCommands() noexcept override;
 
 private:

@@ -59,7 +59,8 @@ public:
 protected:
     void ResetState() noexcept override { state = {}; }
     void ProcessAudio(const IConstAudioStreams& inputs, IAudioStreams& outputs,
-                      int32_t samplesCount, const IConstFilterPropertiesVariations*) noexcept override
+                      int32_t samplesCount,
+                      const IConstFilterPropertiesVariations*) noexcept override
     {
         // Coefficients of a 2 kHz low-pass at 48 kHz, Q 0.707.
         constexpr float b0 = 0.0133592f;
@@ -107,8 +108,7 @@ class CBenchGroup
 {
 public:
     explicit CBenchGroup(int samples)
-        : group(kBranches, Mirren::System::CWorkerThreadsPool::GetInstance()),
-          samplesCount(samples)
+        : group(kBranches, Mirren::System::CWorkerThreadsPool::GetInstance()), samplesCount(samples)
     {
         for (int branch = 0; branch < kBranches; ++branch)
             group.AddFilter(new CBiquadBankFilter());

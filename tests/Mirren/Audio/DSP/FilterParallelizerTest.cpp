@@ -60,7 +60,8 @@ class CImpulseBlock
 public:
     explicit CImpulseBlock(int inputs = 2, int outputs = 2)
     {
-        FillStreams(in, inputs, kSamples, [](int, int sample) { return sample == 0 ? 1.0f : 0.0f; });
+        FillStreams(in, inputs, kSamples,
+                    [](int, int sample) { return sample == 0 ? 1.0f : 0.0f; });
         FillStreams(out, outputs, kSamples, 0.5f);
     }
     [[nodiscard]] CProcessContext Context() { return {&in, &out, kSamples}; }
