@@ -26,11 +26,12 @@ inline constexpr size_t kLeafFactors = kLeafPoints / 4 + kLeafPoints / 16 + kLea
 template<typename T>
 inline constexpr size_t kGroupValues = 6 * TComplexVector<T>::kWidth;
 
-// Factors of exponents e0 … e0 + count − 1 of a stage of `points` into count / lanes groups;
-// the inverse conjugates them. A supply returns whether it gave W^3e itself; otherwise it is
-// W·W², as is W² = W·W always.
+// Factors of exponents e0 … e0 + count − 1 of a stage of `points` into count / lanes groups,
+// from a supply of plain arrays; the inverse conjugates them. A supply returns whether it gave
+// W^3e itself; otherwise it is W·W², as is W² = W·W always.
 template<typename T, bool IsInverse, typename Supply>
-void FillGroups(const Supply& supply, size_t points, size_t e0, size_t count, T* groups) noexcept
+void FillGroupsFromArrays(const Supply& supply, size_t points, size_t e0, size_t count,
+                          T* groups) noexcept
 {
     using CV = TComplexVector<T>;
     using V = typename CV::V;
@@ -74,6 +75,22 @@ void FillGroups(const Supply& supply, size_t points, size_t e0, size_t count, T*
             CV::StoreAligned(group + 2 * power * w, re);
             CV::StoreAligned(group + (2 * power + 1) * w, im);
         }
+    }
+}
+
+// The groups of exponents e0 … e0 + count − 1 of a stage of `points`, conjugated for the
+// inverse, from a supply that writes them itself or from one of plain arrays.
+template<typename T, bool IsInverse, typename Supply>
+void FillGroups(const Supply& supply, size_t points, size_t e0, size_t count, T* groups) noexcept
+{
+    if constexpr (requires { supply.template WriteGroups<IsInverse>(points, e0, count, groups); })
+    {
+        static_assert(Supply::kGroupDoubles == kGroupValues<T>);
+        supply.template WriteGroups<IsInverse>(points, e0, count, groups);
+    }
+    else
+    {
+        FillGroupsFromArrays<T, IsInverse>(supply, points, e0, count, groups);
     }
 }
 

@@ -4,7 +4,7 @@
 // the transform sources.
 #pragma once
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <cmath>
 #include <cstddef>
@@ -145,33 +145,41 @@ public:
     {
     }
 
-    // W^e and W^3e (true); stages of at least 16 points only, the smaller ones use fixed
-    // kernels.
-    bool Factors(size_t points, size_t e0, size_t count, double* c1, double* s1, double* c3,
-                 double* s3) const noexcept
+    // Doubles of one group of factors: W^e, W^2e and W^3e, each as a real register (c, c) and an
+    // imaginary one (−s, s), or (s, −s) conjugated; the layout the kernels load.
+    static constexpr size_t kGroupDoubles = 12;
+
+    // The groups of exponents e0 … e0 + count − 1 of a stage of at least 16 points (the
+    // smaller ones use fixed kernels), W^2e being W^e squared.
+    template<bool IsInverse>
+    void WriteGroups(size_t points, size_t e0, size_t count, double* groups) const noexcept
     {
         const double* table = twiddles + (twiddleCount - points / 2);
         const size_t quarter = points / 4;
-        for (size_t i = 0; i < count; ++i)
+        const __m128d negateBoth = _mm_set1_pd(-0.0);
+        for (size_t i = 0; i < count; ++i, groups += kGroupDoubles)
         {
             const size_t e = e0 + i;
+            __m128d w1;
+            __m128d w3;
             if (e <= quarter / 2)
             {
-                const CFactors f = AtLowerHalf(table, points, e);
-                c1[i] = f.c1;
-                s1[i] = f.s1;
-                c3[i] = f.c3;
-                s3[i] = f.s3;
-                continue;
+                AtLowerHalf(table, points, e, w1, w3);
             }
-            // W^e = i·conj(W^(M/4 − e)) and W^3e = −i·conj(W^3(M/4 − e)).
-            const CFactors m = AtLowerHalf(table, points, quarter - e);
-            c1[i] = m.s1;
-            s1[i] = m.c1;
-            c3[i] = -m.s3;
-            s3[i] = -m.c3;
+            else
+            {
+                // W^e = i·conj(W^(M/4 − e)) and W^3e = −i·conj(W^3(M/4 − e)).
+                __m128d m1;
+                __m128d m3;
+                AtLowerHalf(table, points, quarter - e, m1, m3);
+                w1 = _mm_shuffle_pd(m1, m1, 1);
+                w3 = _mm_xor_pd(_mm_shuffle_pd(m3, m3, 1), negateBoth);
+            }
+            const __m128d w2 = Square(w1);
+            Put<IsInverse>(groups, w1);
+            Put<IsInverse>(groups + 4, w2);
+            Put<IsInverse>(groups + 8, w3);
         }
-        return true;
     }
 
     // The cosine table holds ½cos(2πi/(4·nc)) at i (except at 0), so a length below the one it
@@ -188,36 +196,67 @@ public:
     }
 
 private:
-    struct CFactors
+    // (c, s) → (c² − s², 2cs).
+    static __m128d Square(__m128d w) noexcept
     {
-        double c1;
-        double s1;
-        double c3;
-        double s3;
-    };
+        const __m128d re = _mm_unpacklo_pd(w, w);
+        const __m128d im = _mm_xor_pd(_mm_unpackhi_pd(w, w), _mm_set_pd(0.0, -0.0));
+        return _mm_add_pd(_mm_mul_pd(w, re), _mm_mul_pd(_mm_shuffle_pd(w, w, 1), im));
+    }
 
-    static CFactors AtEven(const double* table, size_t points, size_t e) noexcept
+    template<bool IsInverse>
+    static void Put(double* to, __m128d w) noexcept
+    {
+        const __m128d mask = IsInverse ? _mm_set_pd(-0.0, 0.0) : _mm_set_pd(0.0, -0.0);
+        _mm_store_pd(to, _mm_unpacklo_pd(w, w));
+        _mm_store_pd(to + 2, _mm_xor_pd(_mm_unpackhi_pd(w, w), mask));
+    }
+
+    // (c, s) of W^e and W^3e for an even e ≤ M/8; the table stores −sin of the latter.
+    static void AtEven(const double* table, size_t points, size_t e, __m128d& w1,
+                       __m128d& w3) noexcept
     {
         if (e == 0)
-            return {1.0, 0.0, 1.0, 0.0};
+        {
+            w1 = _mm_set_pd(0.0, 1.0);
+            w3 = w1;
+            return;
+        }
         if (e == points / 8)
-            return {table[1], table[1], -table[1], table[1]};
-        const size_t j = 2 * e;
-        return {table[j], table[j + 1], table[j + 2], -table[j + 3]};
+        {
+            const __m128d root = _mm_set1_pd(table[1]);
+            w1 = root;
+            w3 = _mm_xor_pd(root, _mm_set_pd(0.0, -0.0));
+            return;
+        }
+        w1 = _mm_loadu_pd(table + 2 * e);
+        w3 = _mm_xor_pd(_mm_loadu_pd(table + 2 * e + 2), _mm_set_pd(-0.0, 0.0));
     }
 
     // 0 ≤ e ≤ M/8.
-    static CFactors AtLowerHalf(const double* table, size_t points, size_t e) noexcept
+    static void AtLowerHalf(const double* table, size_t points, size_t e, __m128d& w1,
+                            __m128d& w3) noexcept
     {
         if (e % 2 == 0 || e == points / 8)
-            return AtEven(table, points, e);
+        {
+            AtEven(table, points, e, w1, w3);
+            return;
+        }
         // The 16-point table stores its one odd factor directly.
         if (points == 16)
-            return {table[2], table[3], table[3], table[2]};
-        const CFactors lo = AtEven(table, points, e - 1);
-        const CFactors hi = AtEven(table, points, e + 1);
-        return {(lo.c1 + hi.c1) * table[2], (lo.s1 + hi.s1) * table[2], (lo.c3 + hi.c3) * table[3],
-                (lo.s3 + hi.s3) * table[3]};
+        {
+            w1 = _mm_loadu_pd(table + 2);
+            w3 = _mm_shuffle_pd(w1, w1, 1);
+            return;
+        }
+        __m128d lo1;
+        __m128d lo3;
+        __m128d hi1;
+        __m128d hi3;
+        AtEven(table, points, e - 1, lo1, lo3);
+        AtEven(table, points, e + 1, hi1, hi3);
+        w1 = _mm_mul_pd(_mm_add_pd(lo1, hi1), _mm_set1_pd(table[2]));
+        w3 = _mm_mul_pd(_mm_add_pd(lo3, hi3), _mm_set1_pd(table[3]));
     }
 
     const double* twiddles;
