@@ -72,18 +72,20 @@ public:
     // before the block and the context carries none.
     void Process(int samplesCount, bool ramp = false)
     {
-        Run(samplesCount, ramp, [this](const Audio::DSP::CProcessContext& context) {
-            filter.Process(context);
-            return true;
-        });
+        Run(samplesCount, ramp,
+            [this](const Audio::DSP::CProcessContext& context)
+            {
+                filter.Process(context);
+                return true;
+            });
     }
 
     // The same through ProcessSilence; its result.
     bool ProcessSilence(int samplesCount, bool ramp = false)
     {
-        return Run(samplesCount, ramp, [this](const Audio::DSP::CProcessContext& context) {
-            return filter.ProcessSilence(context);
-        });
+        return Run(samplesCount, ramp,
+                   [this](const Audio::DSP::CProcessContext& context)
+                   { return filter.ProcessSilence(context); });
     }
 
     [[nodiscard]] Audio::DSP::CDynamicAudioStreams& GetInputs() { return inputs; }

@@ -26,8 +26,8 @@ CBusSelector::CBusSelector(const Create& create)
 
 const IConstFilterProductInfo* CBusSelector::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Bus selector", "1.0", kEffectCopyright,
-                                         "", kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Bus selector", "1.0", kEffectCopyright, "",
+                                         kEffectCategory);
     return &info;
 }
 

@@ -69,12 +69,11 @@ void CChannelsSelector::BuildParams(int32_t inputsCount)
     if (hasChannelsParam)
     {
         DataModel::Objects::IParamValueToText* text =
-            outputsCount == 2
-                ? static_cast<DataModel::Objects::IParamValueToText*>(
-                      new CEnumToText("Mono;Stereo", 1, false))
-                : new CParamValueToText("%.0f", false, "{value}");
-        inputParams.Add(CParamInfo(kParamTypeInteger, 1.0, outputsCount, outputsCount,
-                                   "Channels", nullptr, nullptr, text));
+            outputsCount == 2 ? static_cast<DataModel::Objects::IParamValueToText*>(
+                                    new CEnumToText("Mono;Stereo", 1, false))
+                              : new CParamValueToText("%.0f", false, "{value}");
+        inputParams.Add(CParamInfo(kParamTypeInteger, 1.0, outputsCount, outputsCount, "Channels",
+                                   nullptr, nullptr, text));
     }
     const Core::CCharString sources = MakeSourceList(inputsCount);
     Core::CCharString name;
@@ -93,7 +92,8 @@ const IConstFilterProductInfo* CChannelsSelector::GetProductInfo() const
     return &info;
 }
 
-void CChannelsSelector::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
+void CChannelsSelector::OnInputsChanged(
+    const Containers::IConstValueVector<double>& values) noexcept
 {
     const int32_t outputsCount = routing.GetCount();
     const int32_t first = hasChannelsParam ? 1 : 0;

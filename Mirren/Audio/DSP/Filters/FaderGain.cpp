@@ -14,9 +14,7 @@
 namespace Mirren::Audio::DSP::Filters
 {
 
-CFaderGain::CFaderGain() : CFaderGain(Create())
-{
-}
+CFaderGain::CFaderGain() : CFaderGain(Create()) {}
 
 CFaderGain::CFaderGain(const Create& create)
     : processInfo(CreateWithConfigurations(create.channelsCount))

@@ -29,8 +29,7 @@ double CFaderGainPositionMapper::PositionToValue(double position) const
 {
     if (!(position >= kneePosition))
         return Math::FunctionsLibrary::FromdB(minimumDb) * (position / kneePosition);
-    const double gainDb =
-        minimumDb + (position - kneePosition) / (1.0 - kneePosition) * rangeDb;
+    const double gainDb = minimumDb + (position - kneePosition) / (1.0 - kneePosition) * rangeDb;
     return FlushDenormal(Math::FunctionsLibrary::FromdB(gainDb));
 }
 

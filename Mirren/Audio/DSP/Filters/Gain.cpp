@@ -39,7 +39,8 @@ namespace
 // Built once: the curve descriptions do not depend on the record.
 [[nodiscard]] const CCurveInfos& GetCurvesInfo()
 {
-    static const CCurveInfos infos = [] {
+    static const CCurveInfos infos = []
+    {
         CCurveInfos result;
         result.Add(MakeGainResponseInfo());
         result.Add(MakePhaseResponseInfo());
@@ -50,12 +51,9 @@ namespace
 
 } // namespace
 
-CGain::CGain() : CGain(Create())
-{
-}
+CGain::CGain() : CGain(Create()) {}
 
-CGain::CGain(const Create& create)
-    : processInfo(CreateWithConfigurations(create.channelsCount))
+CGain::CGain(const Create& create) : processInfo(CreateWithConfigurations(create.channelsCount))
 {
     area.Construct<float>({create.channelsCount, create.channelsCount, 0});
     const double defaultDb = GetDefaultGainDb(create);

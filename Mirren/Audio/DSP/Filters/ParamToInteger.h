@@ -10,8 +10,7 @@ namespace Mirren::Audio::DSP::Filters
 // RT: value limited to [minimum, maximum] first (aggregates pass values unclamped, and the
 // conversion of a NaN or of a double beyond the int32 range is undefined), NaN reading as the
 // minimum, then rounded half away from zero. minimum must not be above maximum.
-[[nodiscard]] inline int32_t ParamToInteger(double value, int32_t minimum,
-                                            int32_t maximum) noexcept
+[[nodiscard]] inline int32_t ParamToInteger(double value, int32_t minimum, int32_t maximum) noexcept
 {
     if (std::isnan(value) || value <= minimum)
         return minimum;

@@ -28,8 +28,8 @@ constexpr double kGainRangeDb = 40.0;
 
 CCurveInfo MakeGainResponseInfo()
 {
-    const CParamInfo gain(kParamTypeReal, Math::FunctionsLibrary::FromdB(-kGainRangeDb), Math::FunctionsLibrary::FromdB(kGainRangeDb),
-                          1.0, "Gain", "dB");
+    const CParamInfo gain(kParamTypeReal, Math::FunctionsLibrary::FromdB(-kGainRangeDb),
+                          Math::FunctionsLibrary::FromdB(kGainRangeDb), 1.0, "Gain", "dB");
     return CCurveInfo("Frequency Response (Gain)", "", MakeFrequencyAxis(), gain, nullptr);
 }
 

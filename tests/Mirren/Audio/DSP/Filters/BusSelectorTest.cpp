@@ -40,16 +40,13 @@ TEST(BusSelectorTest, PassesTheSelectedBus)
         double bus;
         std::vector<float> expected;
     } kCases[] = {
-        {-1, -1, 0.0, {1, 2, 3, 4}},
-        {-1, -1, 1.0, {5, 6, 7, 8}},
+        {-1, -1, 0.0, {1, 2, 3, 4}},  {-1, -1, 1.0, {5, 6, 7, 8}},
         {-1, -1, 2.0, {0, 0, 0, 0}}, // the top value lies beyond the inputs
         {-1, -1, 0.5, {5, 6, 7, 8}}, // half away from zero
-        {-1, -1, 0.49, {1, 2, 3, 4}},
-        {-1, -1, -3.0, {1, 2, 3, 4}}, // limited to the range
-        {-1, -1, NAN, {1, 2, 3, 4}},
-        {-1, -1, 1e300, {0, 0, 0, 0}},
-        {8, 2, 1.0, {5, 6}},          // fewer outputs take the first channels of the bus
-        {6, -1, 1.0, {5, 6, 0, 0}},   // fewer inputs silence what lies beyond
+        {-1, -1, 0.49, {1, 2, 3, 4}}, {-1, -1, -3.0, {1, 2, 3, 4}}, // limited to the range
+        {-1, -1, NAN, {1, 2, 3, 4}},  {-1, -1, 1e300, {0, 0, 0, 0}},
+        {8, 2, 1.0, {5, 6}},        // fewer outputs take the first channels of the bus
+        {6, -1, 1.0, {5, 6, 0, 0}}, // fewer inputs silence what lies beyond
     };
     for (const auto& c : kCases)
     {

@@ -36,7 +36,7 @@ void SetValues(CEffectTestDriver& driver, std::initializer_list<double> values)
 
 TEST(ChannelsSelectorTest, DescribesChannelsAndSources)
 {
-    const CChannelsSelector selector({4, 2, true});
+    CChannelsSelector selector({4, 2, true});
     const IConstParamInfos& params = selector.GetInputParamsInfo();
     ASSERT_EQ(params.GetCount(), 3);
     EXPECT_STREQ(params.GetAt(0).GetName(), "Channels");
@@ -69,7 +69,7 @@ TEST(ChannelsSelectorTest, DescribesChannelsAndSources)
     ASSERT_EQ(plain.GetInputParamsInfo().GetCount(), 2);
     EXPECT_STREQ(plain.GetInputParamsInfo().GetAt(0).GetName(), "Input 0");
 
-    EXPECT_TRUE(const_cast<CChannelsSelector&>(selector).IgnoresBypass(CProcessContext()));
+    EXPECT_TRUE(selector.IgnoresBypass(CProcessContext()));
     EXPECT_STREQ(selector.GetProductInfo()->GetName(), "Channels selector");
     EXPECT_EQ(selector.GetProcessInfo()->GetInputsInfo().GetCount(), 4);
     EXPECT_EQ(selector.GetProcessInfo()->GetOutputsInfo().GetCount(), 2);
@@ -87,12 +87,10 @@ TEST(ChannelsSelectorTest, RoutesAndFoldsToMono)
         {{2.0, 3.0, -1.0}, 4.0f, 0.0f}, // input 3, then none
         {{1.0, 3.0, -1.0}, 4.0f, 4.0f}, // mono: output 0's source everywhere
         {{2.0, 2.5, 1.0}, 4.0f, 2.0f},  // half away from zero
-        {{2.0, -0.5, 1.0}, 0.0f, 2.0f},
-        {{2.0, -1.4, 1.0}, 0.0f, 2.0f},
-        {{2.0, NAN, 9.0}, 0.0f, 4.0f},  // NaN is the minimum; beyond the range the maximum
-        {{0.0, 1.0, 2.0}, 2.0f, 2.0f},  // a count below 1 is mono
-        {{NAN, 1.0, 2.0}, 2.0f, 2.0f},
-        {{7.0, 1.0, 2.0}, 2.0f, 3.0f},  // above M, stereo
+        {{2.0, -0.5, 1.0}, 0.0f, 2.0f}, {{2.0, -1.4, 1.0}, 0.0f, 2.0f},
+        {{2.0, NAN, 9.0}, 0.0f, 4.0f}, // NaN is the minimum; beyond the range the maximum
+        {{0.0, 1.0, 2.0}, 2.0f, 2.0f}, // a count below 1 is mono
+        {{NAN, 1.0, 2.0}, 2.0f, 2.0f},  {{7.0, 1.0, 2.0}, 2.0f, 3.0f}, // above M, stereo
     };
     for (const auto& c : kCases)
     {

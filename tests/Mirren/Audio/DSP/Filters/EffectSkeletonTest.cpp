@@ -154,11 +154,8 @@ TEST(EffectSkeletonTest, FloatFlushByTable)
         float value;
         float expected;
     } kCases[] = {
-        {1e-39f, 0.0f},
-        {-1e-39f, 0.0f}, // the sign goes too: +0
-        {1.2e-38f, 1.2e-38f},
-        {-0.0f, 0.0f},
-        {0.5f, 0.5f},
+        {1e-39f, 0.0f},       {-1e-39f, 0.0f}, // the sign goes too: +0
+        {1.2e-38f, 1.2e-38f}, {-0.0f, 0.0f},   {0.5f, 0.5f},
     };
     for (const auto& c : kCases)
     {
@@ -184,11 +181,7 @@ TEST(EffectSkeletonTest, DoubleFlushByTable)
         double value;
         double expected;
     } kCases[] = {
-        {3e-308, 0.0},
-        {-3e-308, 0.0},
-        {5e-308, 5e-308},
-        {4e-320, 0.0},
-        {1.0, 1.0},
+        {3e-308, 0.0}, {-3e-308, 0.0}, {5e-308, 5e-308}, {4e-320, 0.0}, {1.0, 1.0},
     };
     for (const auto& c : kCases)
     {
@@ -223,8 +216,8 @@ std::vector<float> RunBlocks(IFilter& filter, const std::vector<double>& values,
     constexpr int kBlock = 32;
     CEffectTestDriver driver(filter);
     driver.Initialize();
-    driver.SetInputSignal(
-        [](int channel, int sample) { return 0.001f * (sample + 1) * (channel + 1) - 0.01f; });
+    driver.SetInputSignal([](int channel, int sample)
+                          { return 0.001f * (sample + 1) * (channel + 1) - 0.01f; });
     std::vector<float> result;
     bool ramp = false;
     for (double value : values)
@@ -252,7 +245,8 @@ TEST(EffectSkeletonTest, CloneProcessesBitForBitLikeItsSource)
         int paramIndex;
     } kCases[] = {
         {"gain",
-         [] {
+         []
+         {
              CGain::Create create;
              create.channelsCount = 2;
              return new CGain(create);
@@ -260,15 +254,26 @@ TEST(EffectSkeletonTest, CloneProcessesBitForBitLikeItsSource)
          {-3.0, 2.5, 0.0, -80.0},
          0},
         {"fader",
-         [] {
+         []
+         {
              CFaderGain::Create create;
              create.channelsCount = 2;
              return new CFaderGain(create);
          },
          {0.3, 1.7, 1.0, 0.0},
          0},
-        {"channels", [] { return new CChannelsSelector({3, 2, true}); }, {1.0, 2.0, 1.0}, 0},
-        {"bus", [] { return new CBusSelector({2, 2}); }, {1.0, 0.0, 2.0}, 0},
+        {"channels",
+         [] {
+             return new CChannelsSelector({3, 2, true});
+         },
+         {1.0, 2.0, 1.0},
+         0},
+        {"bus",
+         [] {
+             return new CBusSelector({2, 2});
+         },
+         {1.0, 0.0, 2.0},
+         0},
         {"phase", [] { return new CPhaseFlipFilter(2); }, {0.0, 0.0}, -1},
         {"probe", [] { return new CFrameProbeEffect(3); }, {0.5, -2.0, 1.0}, 0},
     };

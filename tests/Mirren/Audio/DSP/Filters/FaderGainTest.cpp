@@ -79,13 +79,8 @@ TEST(FaderGainTest, DecibelTexts)
         double value;
         const char* text;
     } kCases[] = {
-        {0.0, "-oo"},
-        {-0.5, "-oo"},
-        {0.9e-6, "-oo"},
-        {1e-6, "-120.0"},
-        {1.0, "+0.0"},
-        {0.5, "-6.0"},
-        {10.0, "+20.0"},
+        {0.0, "-oo"},  {-0.5, "-oo"}, {0.9e-6, "-oo"}, {1e-6, "-120.0"},
+        {1.0, "+0.0"}, {0.5, "-6.0"}, {10.0, "+20.0"},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(Text(c.value), c.text) << c.value;

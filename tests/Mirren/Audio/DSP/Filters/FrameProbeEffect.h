@@ -46,8 +46,8 @@ public:
     void LoadRamps(const IConstVariations& variations) noexcept
     {
         for (int order = 1; order <= kMaxRampOrders; ++order)
-            level[order] = order <= variations.GetCount() ? variations.GetAt(order - 1).GetAt(0)
-                                                          : 0.0;
+            level[order] =
+                order <= variations.GetCount() ? variations.GetAt(order - 1).GetAt(0) : 0.0;
     }
     void ProcessFrame(double* channels) noexcept
     {

@@ -124,8 +124,7 @@ TEST(GainTest, RampLandsOnUnityAndTheNextBlockTakesTheShortcut)
     // Sample k carries -6 dB moved k steps of 6 / 64 dB: even steps in decibels.
     for (int sample : {0, 1, 32, 63})
     {
-        EXPECT_NEAR(driver.Output(0, sample), FromdB(-6.0 + 6.0 * sample / kBlock), 1e-5)
-            << sample;
+        EXPECT_NEAR(driver.Output(0, sample), FromdB(-6.0 + 6.0 * sample / kBlock), 1e-5) << sample;
     }
     // Only a gain of exactly 1 copies: a silent input then gives a silent output.
     driver.Process(kBlock);

@@ -36,21 +36,31 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         double second;
     } kCases[] = {
         {"gain",
-         [] {
+         []
+         {
              CGain::Create create;
              create.channelsCount = 6;
              return new CGain(create);
          },
          -6.0, 0.0},
         {"fader",
-         [] {
+         []
+         {
              CFaderGain::Create create;
              create.channelsCount = 2;
              return new CFaderGain(create);
          },
          0.5, 1.0},
-        {"channels", [] { return new CChannelsSelector({4, 2, true}); }, 1.0, 2.0},
-        {"bus", [] { return new CBusSelector({2, 4}); }, 1.0, 0.0},
+        {"channels",
+         [] {
+             return new CChannelsSelector({4, 2, true});
+         },
+         1.0, 2.0},
+        {"bus",
+         [] {
+             return new CBusSelector({2, 4});
+         },
+         1.0, 0.0},
         {"mute", [] { return new CMuteFilter(2); }, 0.0, 0.0},
         {"phase", [] { return new CPhaseFlipFilter(2); }, 0.0, 0.0},
         {"thru", [] { return new CMIDIThruFilter(); }, 0.0, 0.0},

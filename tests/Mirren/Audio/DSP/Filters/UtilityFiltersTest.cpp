@@ -126,8 +126,8 @@ public:
         ++events;
         return true;
     }
-    bool ReceiveEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& received) noexcept
-        override
+    bool
+    ReceiveEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& received) noexcept override
     {
         ++calls;
         events += received.GetCount();
@@ -147,9 +147,7 @@ TEST(MIDIThruFilterTest, HandsTheWholeInputOverInOneCall)
         int expectedCalls;
         int expectedEvents;
     } kCases[] = {
-        {3, false, 1, 3},
-        {3, true, 0, 0},
-        {0, false, 1, 0}, // an empty input is handed over too
+        {3, false, 1, 3}, {3, true, 0, 0}, {0, false, 1, 0}, // an empty input is handed over too
     };
     for (const auto& c : kCases)
     {
