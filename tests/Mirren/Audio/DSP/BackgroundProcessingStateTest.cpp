@@ -277,6 +277,28 @@ TEST_F(BackgroundProcessingStateTest, ElapsedTimeBeyondTheCapacityCarriesNoAudio
     EXPECT_EQ(state.GetIncomingBuffer().samplesCount, 172);
 }
 
+TEST_F(BackgroundProcessingStateTest, SilentInputArrivesAsZerosNotAsStaleSamples)
+{
+    ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
+    ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
+    state.AcquireSamples(0);
+    // The second block's buffer positions are written again, now by a block flagged silent.
+    CProcessContext context = blocks.Next(kBlockLength);
+    ASSERT_TRUE(state.PushBlock(context));
+    CDynamicAudioStreams silent;
+    FillStreams(silent, kChannels, kBlockLength, 7.0f);
+    for (int channel = 0; channel < kChannels; ++channel)
+        silent.GetVector()[channel].SetSilent(true);
+    context.inputs = &silent;
+    ASSERT_TRUE(state.PushBlock(context));
+    state.AcquireSamples(0);
+    const IAudioStream& stream = state.GetWorkerBuffer().streams.GetAt(1);
+    ASSERT_EQ(stream.GetSamplesCount(), 2 * kBlockLength);
+    EXPECT_EQ(SampleAt(stream, kBlockLength - 1), 1000.0f + 3 * kBlockLength - 1);
+    for (int sample = kBlockLength; sample < 2 * kBlockLength; ++sample)
+        ASSERT_EQ(stream.GetData()[sample], 0.0f) << "sample " << sample;
+}
+
 TEST_F(BackgroundProcessingStateTest, BlocksWithoutInputOrSamplesAreRefused)
 {
     CProcessContext context = blocks.Next(kBlockLength);
