@@ -60,14 +60,22 @@ struct CFreeDeleter
     audio->SetSampleRate(rate);
     audio->SetSamplesCount(static_cast<int64_t>(frames));
     audio->SetChannelsCount(static_cast<int>(channelsCount));
-    const int framesCount = static_cast<int>(frames);
+    if (frames == 0)
+        return audio;
+    std::vector<float*> targets(channelsCount);
     for (unsigned channel = 0; channel < channelsCount; ++channel)
     {
-        auto buffer = std::make_unique<float[]>(frames == 0 ? 0 : static_cast<size_t>(frames));
-        for (uint64_t frame = 0; frame < frames; ++frame)
-            buffer[frame] = samples[frame * channelsCount + channel];
-        audio->SetChannel(static_cast<int>(channel), frames == 0 ? nullptr : buffer.release(),
-                          framesCount, 0, 1, frames != 0);
+        // Every float is written below: no zero-filling pass first.
+        targets[channel] =
+            std::make_unique_for_overwrite<float[]>(static_cast<size_t>(frames)).release();
+        audio->SetChannel(static_cast<int>(channel), targets[channel], static_cast<int>(frames),
+                          0, 1, true);
+    }
+    // One pass in file order: the interleaved buffer is read once, sequentially.
+    for (uint64_t frame = 0; frame < frames; ++frame)
+    {
+        for (unsigned channel = 0; channel < channelsCount; ++channel)
+            targets[channel][frame] = *samples++;
     }
     return audio;
 }
