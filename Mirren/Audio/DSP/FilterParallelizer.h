@@ -35,6 +35,9 @@ public:
 
     // Not RT: appends filter (see AddFilter) as the sub-filter that sums the branches, never a
     // branch itself; its index, or -1 when filter is null. A later call replaces the designation.
+    // Per block it receives the block-start marker, then one call per active branch (Process, or
+    // ProcessSilence for a branch that produced nothing) whose outputs are the group's sum: both
+    // must add into them and never clear them or mark them silent.
     int32_t AddSummingFilter(IFilter* filter, bool takeOwnership);
     [[nodiscard]] int32_t GetSummingFilterIndex() const noexcept { return summingFilterIndex; }
     // RT: only the branches below count are processed; the others still take their input
