@@ -68,8 +68,8 @@ struct CFreeDeleter
         // Every float is written below: no zero-filling pass first.
         targets[channel] =
             std::make_unique_for_overwrite<float[]>(static_cast<size_t>(frames)).release();
-        audio->SetChannel(static_cast<int>(channel), targets[channel], static_cast<int>(frames),
-                          0, 1, true);
+        audio->SetChannel(static_cast<int>(channel), targets[channel], static_cast<int>(frames), 0,
+                          1, true);
     }
     // One pass in file order: the interleaved buffer is read once, sequentially.
     for (uint64_t frame = 0; frame < frames; ++frame)
@@ -117,8 +117,8 @@ CAudioData::CAudioData(const CAudioData& other)
         {
             const DSP::IAudioStream& stream = source.GetAt(index);
             SetChannel(index, shared, stream.GetSamplesCount(),
-                       DSP::GetInterleavedOffset(source, index), stream.GetIncrement(),
-                       index == 0, stream.IsSilent());
+                       DSP::GetInterleavedOffset(source, index), stream.GetIncrement(), index == 0,
+                       stream.IsSilent());
         }
         return;
     }

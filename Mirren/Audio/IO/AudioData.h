@@ -31,10 +31,7 @@ public:
 
     [[nodiscard]] double GetSampleRate() const override { return sampleRate; }
     [[nodiscard]] int64_t GetSamplesCount() const override { return samplesCount; }
-    [[nodiscard]] const DSP::IConstAudioStreams& GetStreams() const override
-    {
-        return channelView;
-    }
+    [[nodiscard]] const DSP::IConstAudioStreams& GetStreams() const override { return channelView; }
     [[nodiscard]] DSP::IAudioStreams& GetStreams() override { return channelView; }
     [[nodiscard]] int GetChannelsCount() const noexcept { return channels.GetSize(); }
 

@@ -78,8 +78,8 @@ constexpr int64_t kMaxChannelSamples = std::numeric_limits<int>::max();
     // Channels keep their place in the frame, so a source whose channels are not in frame order
     // keeps every channel's samples on that channel.
     for (int index = 0; index < channels; ++index)
-        target.SetChannel(index, shared, count, DSP::GetInterleavedOffset(streams, index),
-                          channels, index == 1);
+        target.SetChannel(index, shared, count, DSP::GetInterleavedOffset(streams, index), channels,
+                          index == 1);
     target.SetSamplesCount(count);
     return true;
 }

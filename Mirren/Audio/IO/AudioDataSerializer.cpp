@@ -50,8 +50,8 @@ constexpr int64_t kMaxUnbackedFloats = int64_t{1} << 26;
                                  static_cast<uint64_t>(samples) * sizeof(float));
     auto gathered = std::make_unique<float[]>(static_cast<size_t>(std::max<int64_t>(samples, 1)));
     const float* data = channel.GetData();
-    const int64_t present = data == nullptr ? 0 : std::min<int64_t>(samples,
-                                                                    channel.GetSamplesCount());
+    const int64_t present =
+        data == nullptr ? 0 : std::min<int64_t>(samples, channel.GetSamplesCount());
     const int64_t increment = channel.GetIncrement();
     for (int64_t index = 0; index < present; ++index)
         gathered[index] = data[index * increment];
@@ -232,8 +232,7 @@ bool CAudioDataReader::ReadPlanarChannel(CAudioData& audio, int channel, int inc
     {
         int64_t floats = 0;
         bool isPresent = false;
-        if (!ReadSamplesEntry(ChannelEntry(channel, "Samples").c_str(), buffer, floats,
-                              isPresent))
+        if (!ReadSamplesEntry(ChannelEntry(channel, "Samples").c_str(), buffer, floats, isPresent))
             return false;
         if (isPresent && floats != size)
             return false;
@@ -311,8 +310,8 @@ bool WriteAudioData(Serialization::IWriteDataStream& stream, const DSP::IAudioDa
         if (isSilent)
             isWritten &= stream.WriteInt64("interleavedDataLength", length);
         else
-            isWritten &= stream.WriteBytes("samples", base,
-                                           static_cast<uint64_t>(length) * sizeof(float));
+            isWritten &=
+                stream.WriteBytes("samples", base, static_cast<uint64_t>(length) * sizeof(float));
     }
     for (int channel = 0; channel < channels; ++channel)
     {
@@ -330,8 +329,7 @@ bool WriteAudioData(Serialization::IWriteDataStream& stream, const DSP::IAudioDa
     return isWritten;
 }
 
-CAudioData* ReadAudioData(Serialization::IReadDataStream& stream,
-                          const DSP::IAudioData* reference)
+CAudioData* ReadAudioData(Serialization::IReadDataStream& stream, const DSP::IAudioData* reference)
 {
     CAudioDataReader reader(stream, reference);
     return reader.Read().release();

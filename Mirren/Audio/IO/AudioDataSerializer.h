@@ -6,7 +6,7 @@ namespace Mirren::Serialization
 {
 class IReadDataStream;
 class IWriteDataStream;
-}
+} // namespace Mirren::Serialization
 
 namespace Mirren::Audio
 {

@@ -52,8 +52,7 @@ public:
     // Opens a UTF-8 path and reads it whole as ReadAllFloatAndClose does; the out values are 0
     // on failure.
     [[nodiscard]] static float* OpenFileAndReadAllFloat(const char* path, unsigned* channels,
-                                                        unsigned* sampleRate,
-                                                        uint64_t* frameCount);
+                                                        unsigned* sampleRate, uint64_t* frameCount);
 
     [[nodiscard]] EContainer GetContainer() const noexcept { return container; }
     [[nodiscard]] const CWavFmt& GetFmt() const noexcept { return fmt; }

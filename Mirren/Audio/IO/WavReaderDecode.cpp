@@ -5,6 +5,7 @@
 #include "Mirren/Audio/IO/G711.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -26,19 +27,20 @@ constexpr float kScale8 = 2.0f / 255.0f;
 // Microsoft ADPCM: step adaptation by nibble and the seven predictor coefficient pairs.
 constexpr int32_t kMsAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                                        768, 614, 512, 409, 307, 230, 230, 230};
-constexpr int32_t kMsCoefficients[7][2] = {{256, 0},  {512, -256}, {0, 0},     {192, 64},
+constexpr int32_t kMsCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
                                            {240, 0}, {460, -208}, {392, -232}};
 constexpr uint16_t kMsPredictorCount = 7;
 constexpr int32_t kMsMinDelta = 16;
+constexpr int32_t kMsMaxDelta = 1 << 24;
 
 // IMA ADPCM step sizes and step index adjustments by the nibble's low three bits.
 constexpr int32_t kImaSteps[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
     12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr int32_t kImaIndexAdjust[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 constexpr int32_t kImaMaxStepIndex = 88;
@@ -131,10 +133,15 @@ void ConvertSamples(uint16_t tag, uint16_t bitsPerSample, const uint8_t* bytes, 
                                      int32_t& sample2, uint16_t predictor) noexcept
 {
     const int32_t* coefficients = kMsCoefficients[predictor];
-    const int32_t signedNibble = nibble >= 8 ? nibble - 16 : nibble;
-    const int32_t predicted = (sample1 * coefficients[0] + sample2 * coefficients[1]) >> 8;
-    const int32_t sample = Clamp16(predicted + signedNibble * delta);
-    delta = std::max((kMsAdaptation[nibble] * delta) >> 8, kMsMinDelta);
+    const int64_t signedNibble = nibble >= 8 ? nibble - 16 : nibble;
+    const int64_t predicted =
+        (int64_t{sample1} * coefficients[0] + int64_t{sample2} * coefficients[1]) >> 8;
+    const int32_t sample = static_cast<int32_t>(
+        std::clamp<int64_t>(predicted + signedNibble * delta, INT16_MIN, INT16_MAX));
+    // The step grows by up to three times per nibble: a crafted block would overflow it, so it
+    // is held far above any step that still reaches a 16-bit sample.
+    const int64_t nextDelta = (int64_t{kMsAdaptation[nibble]} * delta) >> 8;
+    delta = static_cast<int32_t>(std::clamp<int64_t>(nextDelta, kMsMinDelta, kMsMaxDelta));
     sample2 = sample1;
     sample1 = sample;
     return sample;
@@ -425,8 +432,8 @@ float* CWavReader::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sampleR
     // The frame count was checked against the data present, but the product is still computed
     // in 64 bits and bounded before it sizes the buffer.
     const uint64_t samplesPerFrame = channels;
-    const uint64_t maxFrames = std::numeric_limits<size_t>::max() / sizeof(float) /
-                               std::max<uint64_t>(samplesPerFrame, 1);
+    const uint64_t maxFrames =
+        std::numeric_limits<size_t>::max() / sizeof(float) / std::max<uint64_t>(samplesPerFrame, 1);
     if (isClosed || channels == 0 || totalFrameCount > maxFrames)
     {
         Close();
@@ -435,7 +442,7 @@ float* CWavReader::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sampleR
     // At least one byte, so that a file without frames still gives a buffer.
     const size_t byteCount =
         std::max<size_t>(static_cast<size_t>(totalFrameCount * samplesPerFrame * sizeof(float)), 1);
-    void* block = memory.allocate != nullptr ? memory.allocate(byteCount)
+    void* block = memory.allocate != nullptr     ? memory.allocate(byteCount)
                   : memory.reallocate != nullptr ? memory.reallocate(nullptr, byteCount)
                                                  : nullptr;
     if (block == nullptr)

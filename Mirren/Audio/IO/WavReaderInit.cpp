@@ -356,8 +356,8 @@ bool CWavReader::CountFrames()
         if (channels > 2)
             return false;
         const bool isMs = formatTag == kWavFormatMsAdpcm;
-        const uint64_t headerSize = channelCount * (isMs ? kMsAdpcmHeaderBytesPerChannel
-                                                         : kImaAdpcmHeaderBytesPerChannel);
+        const uint64_t headerSize =
+            channelCount * (isMs ? kMsAdpcmHeaderBytesPerChannel : kImaAdpcmHeaderBytesPerChannel);
         const uint64_t groupSize = channelCount * kImaAdpcmGroupBytesPerChannel;
         // A block must hold its header and whole sample groups, or its frames cannot be told.
         if (blockAlign < headerSize || (!isMs && (blockAlign - headerSize) % groupSize != 0))

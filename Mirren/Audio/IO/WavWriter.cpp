@@ -140,8 +140,7 @@ void CWavWriter::Write16(uint16_t value)
 void CWavWriter::Write32(uint32_t value)
 {
     const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                              static_cast<uint8_t>(value >> 16),
-                              static_cast<uint8_t>(value >> 24)};
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
     WriteBytes(bytes, 4);
 }
 

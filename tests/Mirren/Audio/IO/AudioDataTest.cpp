@@ -74,12 +74,9 @@ TEST(AudioDataTest, LoadsByExtensionIgnoringCase)
         const char* extensionOverride;
         bool isLoaded;
     } kCases[] = {
-        {"upper.WAV", nullptr, true},
-        {"plain.wav", nullptr, true},
-        {"other.wave", nullptr, false},
-        {"noextension", nullptr, false},
-        {"sound.aiff", nullptr, false},
-        {"forced.dat", ".Wav", true},
+        {"upper.WAV", nullptr, true},      {"plain.wav", nullptr, true},
+        {"other.wave", nullptr, false},    {"noextension", nullptr, false},
+        {"sound.aiff", nullptr, false},    {"forced.dat", ".Wav", true},
         {"folder.d/name", nullptr, false},
     };
     for (const auto& c : kCases)
@@ -149,12 +146,12 @@ TEST(AudioDataTest, SavesA32BitFloatFile)
     ASSERT_TRUE(CAudioData::SaveWav(path.c_str(), *audio));
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 44u + 20 * 2 * 4);
-    EXPECT_EQ(bytes[20], 3);                        // IEEE float
-    EXPECT_EQ(bytes[22], 2);                        // channels
-    EXPECT_EQ(GetLE32(bytes, 24), 48000u);          // rate
-    EXPECT_EQ(GetLE32(bytes, 28), 384000u);         // bytes per second
-    EXPECT_EQ(bytes[32], 8);                        // block align
-    EXPECT_EQ(bytes[34], 32);                       // bits per sample
+    EXPECT_EQ(bytes[20], 3);                // IEEE float
+    EXPECT_EQ(bytes[22], 2);                // channels
+    EXPECT_EQ(GetLE32(bytes, 24), 48000u);  // rate
+    EXPECT_EQ(GetLE32(bytes, 28), 384000u); // bytes per second
+    EXPECT_EQ(bytes[32], 8);                // block align
+    EXPECT_EQ(bytes[34], 32);               // bits per sample
     EXPECT_EQ(GetLE32(bytes, 4), 36u + 160u);
     EXPECT_EQ(GetLE32(bytes, 40), 160u);
 
@@ -188,7 +185,8 @@ std::unique_ptr<CAudioData> MakeSine(int frames, double rate, double frequency)
     audio->SetChannelsCount(1);
     float* buffer = new float[static_cast<size_t>(frames)];
     for (int index = 0; index < frames; ++index)
-        buffer[index] = static_cast<float>(std::sin(2 * std::numbers::pi * frequency * index / rate));
+        buffer[index] =
+            static_cast<float>(std::sin(2 * std::numbers::pi * frequency * index / rate));
     audio->SetChannel(0, buffer, frames, 0, 1, true);
     return audio;
 }
@@ -203,8 +201,8 @@ TEST(AudioDataTest, ResamplesAWholeSecond)
     EXPECT_GE(result->GetSamplesCount(), 47900);
     // The sine keeps its frequency at the new rate, away from the converter's edges.
     for (int index = 1000; index < 1100; ++index)
-        ASSERT_NEAR(Sample(*result, 0, index), std::sin(2 * std::numbers::pi * 1000.0 * index / 48000.0),
-                    1e-3);
+        ASSERT_NEAR(Sample(*result, 0, index),
+                    std::sin(2 * std::numbers::pi * 1000.0 * index / 48000.0), 1e-3);
 }
 
 TEST(AudioDataTest, InterleavedClipResamplesInOneBufferPerChannelOrder)

@@ -38,12 +38,11 @@ std::unique_ptr<std::vector<float>> Decode(const std::vector<uint8_t>& bytes)
         reader.ReadAllFloatAndClose(&channels, nullptr, &frames));
     if (!samples)
         return nullptr;
-    return std::make_unique<std::vector<float>>(samples.get(),
-                                                samples.get() + frames * channels);
+    return std::make_unique<std::vector<float>>(samples.get(), samples.get() + frames * channels);
 }
 
 const char* const kValidFixtures[] = {
-    "pcm8-mono-odd.wav", "pcm24-stereo.wav",     "float64-8ch.wav", "alaw-mono.wav",
+    "pcm8-mono-odd.wav",  "pcm24-stereo.wav",    "float64-8ch.wav",  "alaw-mono.wav",
     "msadpcm-stereo.wav", "imaadpcm-stereo.wav", "pcm16-stereo.w64", "float32-3ch.w64",
 };
 
@@ -97,7 +96,7 @@ TEST(WavMalformedTest, HugeAndInconsistentSizesAreRefused)
         std::vector<uint8_t> bytes = adpcm;
         const size_t fmt = FindRiffChunk(bytes, "fmt ");
         ASSERT_LT(fmt + 26, bytes.size());
-        bytes.at(fmt + 24) = 0xFF;  // extension size far beyond the chunk
+        bytes.at(fmt + 24) = 0xFF; // extension size far beyond the chunk
         bytes.at(fmt + 25) = 0xFF;
         cases.push_back({"extension beyond the format chunk", bytes});
     }
@@ -118,7 +117,7 @@ TEST(WavMalformedTest, HugeAndInconsistentSizesAreRefused)
     {
         // RF64 whose "ds64" announces 2^62 data bytes: refused without seeking for ever.
         std::vector<uint8_t> bytes = {'R', 'F', '6', '4', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A',
-                                      'V', 'E', 'd', 's', '6', '4', 28, 0, 0, 0};
+                                      'V', 'E', 'd', 's', '6',  '4',  28,   0,    0,   0};
         bytes.resize(bytes.size() + 28, 0);
         PutLE64(bytes, 28, uint64_t{1} << 62);
         bytes.insert(bytes.end(), pcm.begin() + 12, pcm.end());
@@ -138,8 +137,8 @@ TEST(WavMalformedTest, MicrosoftAdpcmPredictorOutsideItsTable)
     std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("msadpcm-stereo.wav"));
     ASSERT_TRUE(Decode(bytes));
     const size_t data = FindRiffChunk(bytes, "data") + 8;
-    const uint16_t blockAlign = static_cast<uint16_t>(bytes[FindRiffChunk(bytes, "fmt ") + 20] |
-                                                      (bytes[FindRiffChunk(bytes, "fmt ") + 21] << 8));
+    const uint16_t blockAlign = static_cast<uint16_t>(
+        bytes[FindRiffChunk(bytes, "fmt ") + 20] | (bytes[FindRiffChunk(bytes, "fmt ") + 21] << 8));
     for (const size_t at : {data, data + 1, data + blockAlign + 1})
     {
         SCOPED_TRACE(at - data);

@@ -53,9 +53,9 @@ CDecoded DecodeBytes(const std::vector<uint8_t>& bytes)
 // How a fixture's expected samples are known.
 enum class EExpectation
 {
-    kExact,      // the source signal itself
-    kEightBit,   // the source signal through the 8-bit rule (0 is -1, 255 is 1)
-    kSoxExact,   // sox's own decoding, equal to the float
+    kExact,    // the source signal itself
+    kEightBit, // the source signal through the 8-bit rule (0 is -1, 255 is 1)
+    kSoxExact, // sox's own decoding, equal to the float
 };
 
 struct CFixtureCase
@@ -74,9 +74,9 @@ constexpr CWavReader::EContainer kWave64 = CWavReader::EContainer::kWave64;
 const CFixtureCase kFixtures[] = {
     {"pcm8-mono-odd.wav", 1, 47, 1, kRiff, EExpectation::kEightBit},
     {"pcm16-stereo.wav", 2, 48, 1, kRiff, EExpectation::kExact},
-    {"pcm24-stereo.wav", 2, 48, 1, kRiff, EExpectation::kExact},  // extensible
+    {"pcm24-stereo.wav", 2, 48, 1, kRiff, EExpectation::kExact}, // extensible
     {"pcm24-stereo-plain.wav", 2, 48, 1, kRiff, EExpectation::kExact},
-    {"pcm32-6ch.wav", 6, 48, 1, kRiff, EExpectation::kExact},  // extensible
+    {"pcm32-6ch.wav", 6, 48, 1, kRiff, EExpectation::kExact}, // extensible
     {"float32-mono.wav", 1, 48, 3, kRiff, EExpectation::kExact},
     {"float64-8ch.wav", 8, 48, 3, kRiff, EExpectation::kExact},
     {"alaw-mono.wav", 1, 48, 6, kRiff, EExpectation::kSoxExact},
@@ -192,8 +192,8 @@ TEST(WavReaderTest, SkipsOddSizedChunksAroundTheAudio)
 {
     const std::vector<uint8_t> original = ReadFileBytes(FixturePath("pcm16-stereo.wav"));
     std::vector<uint8_t> bytes(original.begin(), original.begin() + 12);
-    const uint8_t junk[] = {'j', 'u', 'n', 'k', 13, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7,
-                            8,   9,   10,  11,  12, 13, 0};
+    const uint8_t junk[] = {'j', 'u', 'n', 'k', 13, 0, 0,  0,  1,  2,  3,
+                            4,   5,   6,   7,   8,  9, 10, 11, 12, 13, 0};
     bytes.insert(bytes.end(), std::begin(junk), std::end(junk));
     bytes.insert(bytes.end(), original.begin() + 12, original.end());
     const uint8_t list[] = {'L', 'I', 'S', 'T', 5, 0, 0, 0, 'I', 'N', 'F', 'O', 'x', 0};
@@ -216,7 +216,7 @@ TEST(WavReaderTest, Wave64ChunksPadToEightBytes)
     const std::vector<uint8_t> original = ReadFileBytes(FixturePath("float32-3ch.w64"));
     std::vector<uint8_t> bytes(original.begin(), original.begin() + 40);
     std::vector<uint8_t> chunk(24 + 13 + 3, 0xAB);
-    const uint8_t guid[16] = {'j', 'u', 'n', 'k', 0xF3, 0xAC, 0xD3, 0x11,
+    const uint8_t guid[16] = {'j',  'u',  'n',  'k',  0xF3, 0xAC, 0xD3, 0x11,
                               0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
     std::copy(std::begin(guid), std::end(guid), chunk.begin());
     PutLE64(chunk, 16, 24 + 13);
@@ -234,8 +234,8 @@ TEST(WavReaderTest, Wave64ChunksPadToEightBytes)
 std::vector<uint8_t> MakeRf64(const std::vector<uint8_t>& riff, uint64_t dataSize,
                               uint64_t sampleCount)
 {
-    std::vector<uint8_t> bytes = {'R', 'F', '6', '4', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E',
-                                  'd', 's', '6', '4', 28,   0,    0,    0};
+    std::vector<uint8_t> bytes = {'R', 'F', '6', '4', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A',
+                                  'V', 'E', 'd', 's', '6',  '4',  28,   0,    0,   0};
     bytes.resize(bytes.size() + 28, 0);
     PutLE64(bytes, 20, riff.size() + 28 + 8 - 8);
     PutLE64(bytes, 28, dataSize);

@@ -98,7 +98,8 @@ struct CMemoryFile
     static bool Seek(void* userData, int32_t offset, int origin)
     {
         auto& file = *static_cast<CMemoryFile*>(userData);
-        const int64_t base = origin == kWavSeekFromCurrent ? static_cast<int64_t>(file.position) : 0;
+        const int64_t base =
+            origin == kWavSeekFromCurrent ? static_cast<int64_t>(file.position) : 0;
         if (base + offset < 0)
             return false;
         file.position = static_cast<uint64_t>(base + offset);

@@ -35,15 +35,15 @@ TEST(WavWriterTest, HeaderByteForByte)
     CWavWriter writer;
     ASSERT_TRUE(writer.Init(FloatFormat(2, 48000), &CMemoryFile::Write, &CMemoryFile::Seek, &file));
     const std::vector<uint8_t> expected = {
-        'R', 'I', 'F', 'F', 28, 0, 0, 0, 'W', 'A', 'V', 'E',  // placeholder RIFF size
-        'f', 'm', 't', ' ', 16, 0, 0, 0,                        // format chunk of 16 bytes
-        3, 0,                                                   // IEEE float
-        2, 0,                                                   // channels
-        0x80, 0xBB, 0x00, 0x00,                                 // 48000 Hz
-        0x00, 0xDC, 0x05, 0x00,                                 // 384000 bytes per second
-        8, 0,                                                   // block align
-        32, 0,                                                  // bits per sample
-        'd', 'a', 't', 'a', 0, 0, 0, 0};                        // placeholder data size
+        'R',  'I',  'F',  'F',  28, 0, 0, 0, 'W', 'A', 'V', 'E', // placeholder RIFF size
+        'f',  'm',  't',  ' ',  16, 0, 0, 0,                     // format chunk of 16 bytes
+        3,    0,                                                 // IEEE float
+        2,    0,                                                 // channels
+        0x80, 0xBB, 0x00, 0x00,                                  // 48000 Hz
+        0x00, 0xDC, 0x05, 0x00,                                  // 384000 bytes per second
+        8,    0,                                                 // block align
+        32,   0,                                                 // bits per sample
+        'd',  'a',  't',  'a',  0,  0, 0, 0};                    // placeholder data size
     EXPECT_EQ(file.bytes, expected);
 
     const float frame[2] = {0.5f, -0.25f};
@@ -119,11 +119,11 @@ TEST(WavWriterTest, SizesStayAtTheirLimitPastFourGigabytes)
 {
     CHeaderOnlyFile file;
     CWavWriter writer;
-    ASSERT_TRUE(writer.Init(FloatFormat(2, 48000), &CHeaderOnlyFile::Write, &CHeaderOnlyFile::Seek,
-                            &file));
+    ASSERT_TRUE(
+        writer.Init(FloatFormat(2, 48000), &CHeaderOnlyFile::Write, &CHeaderOnlyFile::Seek, &file));
     // The callback never reads the samples, so one float stands for all of them.
     const float unused = 0.0f;
-    const uint64_t frames = (uint64_t{1} << 29) + 1;  // 4 GiB + 8 bytes
+    const uint64_t frames = (uint64_t{1} << 29) + 1; // 4 GiB + 8 bytes
     EXPECT_EQ(writer.WriteFrames(frames, &unused), frames);
     writer.Close();
     EXPECT_EQ(GetLE32(file.header, 4), 0xFFFFFFFFu);
@@ -148,8 +148,8 @@ TEST(WavWriterTest, RefusesFormatsItCannotWrite)
     CWavWriter withoutWrite;
     EXPECT_FALSE(withoutWrite.Init(FloatFormat(2, 48000), nullptr, &CMemoryFile::Seek, &file));
     CWavWriter withoutChannels;
-    EXPECT_FALSE(
-        withoutChannels.Init(FloatFormat(0, 48000), &CMemoryFile::Write, &CMemoryFile::Seek, &file));
+    EXPECT_FALSE(withoutChannels.Init(FloatFormat(0, 48000), &CMemoryFile::Write,
+                                      &CMemoryFile::Seek, &file));
 }
 
 TEST(WavWriterTest, SoxAndTheReaderReadBackTheSamples)
@@ -174,8 +174,7 @@ TEST(WavWriterTest, SoxAndTheReaderReadBackTheSamples)
     const std::vector<float> soxSamples = DecodeWithSox(path);
     ASSERT_EQ(soxSamples.size(), samples.size());
     for (size_t index = 0; index < samples.size(); ++index)
-        ASSERT_NEAR(soxSamples[index], samples[index], 0x1p-23)
-            << index;
+        ASSERT_NEAR(soxSamples[index], samples[index], 0x1p-23) << index;
 
     unsigned channels = 0;
     unsigned rate = 0;
