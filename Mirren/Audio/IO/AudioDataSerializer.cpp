@@ -315,16 +315,17 @@ bool WriteAudioData(Serialization::IWriteDataStream& stream, const DSP::IAudioDa
     }
     for (int channel = 0; channel < channels; ++channel)
     {
-        const DSP::IAudioStream& stream0 = streams.GetAt(channel);
-        isWritten &= stream.WriteBool(ChannelEntry(channel, "Silent").c_str(), stream0.IsSilent());
-        const int32_t increment = isInterleaved ? stream0.GetIncrement() : 1;
+        const DSP::IAudioStream& channelStream = streams.GetAt(channel);
+        isWritten &=
+            stream.WriteBool(ChannelEntry(channel, "Silent").c_str(), channelStream.IsSilent());
+        const int32_t increment = isInterleaved ? channelStream.GetIncrement() : 1;
         isWritten &= stream.WriteInt32(ChannelEntry(channel, "Increment").c_str(), increment);
         if (isInterleaved)
             isWritten &= stream.WriteInt32(ChannelEntry(channel, "Offset").c_str(),
                                            DSP::GetInterleavedOffset(streams, channel));
-        else if (!stream0.IsSilent())
+        else if (!channelStream.IsSilent())
             isWritten &= WritePlanarSamples(stream, ChannelEntry(channel, "Samples").c_str(),
-                                            stream0, samples);
+                                            channelStream, samples);
     }
     return isWritten;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace Mirren::Audio
+namespace Mirren::Audio::IO
 {
 
 [[nodiscard]] inline int32_t ExpandALaw(uint8_t code) noexcept
@@ -27,4 +27,4 @@ namespace Mirren::Audio
     return (code & 0x80) != 0 ? 0x84 - magnitude : magnitude - 0x84;
 }
 
-} // namespace Mirren::Audio
+} // namespace Mirren::Audio::IO

@@ -35,6 +35,11 @@ uint64_t StdioWrite(void* userData, const void* source, uint64_t byteCount)
     return std::fwrite(source, 1, static_cast<size_t>(byteCount), static_cast<FILE*>(userData));
 }
 
+} // namespace Mirren::Audio
+
+namespace Mirren::Audio::IO
+{
+
 FILE* OpenAudioFile(const char* path, const char* mode)
 {
     if (path == nullptr)
@@ -43,4 +48,4 @@ FILE* OpenAudioFile(const char* path, const char* mode)
     return std::fopen(systemPath.c_str(), mode);
 }
 
-} // namespace Mirren::Audio
+} // namespace Mirren::Audio::IO

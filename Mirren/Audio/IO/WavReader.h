@@ -116,8 +116,10 @@ private:
     uint64_t ReadImaAdpcm(uint64_t frameCount, float* output);
     uint64_t DecodeMsAdpcm(uint64_t frameCount, int16_t* output);
     uint64_t DecodeImaAdpcm(uint64_t frameCount, int16_t* output);
+    // False on a short read, or on a predictor outside its table (the block is skipped).
     [[nodiscard]] bool ReadMsAdpcmBlockHeader();
-    [[nodiscard]] bool ReadImaAdpcmBlockHeader(bool& isValid);
+    // False on a short read, or on a step index outside its table (the block is skipped).
+    [[nodiscard]] bool ReadImaAdpcmBlockHeader();
     [[nodiscard]] bool DecodeImaAdpcmGroup();
 
     WavReadCallback read = nullptr;

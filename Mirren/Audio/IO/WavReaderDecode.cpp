@@ -123,9 +123,9 @@ void ConvertSamples(uint16_t tag, uint16_t bitsPerSample, const uint8_t* bytes, 
         else if (tag == kWavFormatIeeeFloat)
             output[index] = ConvertFloat(bytes, bytesPerSample);
         else if (tag == kWavFormatALaw)
-            output[index] = static_cast<float>(ExpandALaw(bytes[0])) * kScale16;
+            output[index] = static_cast<float>(IO::ExpandALaw(bytes[0])) * kScale16;
         else
-            output[index] = static_cast<float>(ExpandMuLaw(bytes[0])) * kScale16;
+            output[index] = static_cast<float>(IO::ExpandMuLaw(bytes[0])) * kScale16;
     }
 }
 
@@ -344,9 +344,8 @@ uint64_t CWavReader::DecodeMsAdpcm(uint64_t frameCount, int16_t* output)
     return delivered;
 }
 
-bool CWavReader::ReadImaAdpcmBlockHeader(bool& isValid)
+bool CWavReader::ReadImaAdpcmBlockHeader()
 {
-    isValid = true;
     uint8_t header[8];
     const uint32_t headerSize = 4u * channels;
     if (ReadRaw(header, headerSize) != headerSize)
@@ -357,7 +356,6 @@ bool CWavReader::ReadImaAdpcmBlockHeader(bool& isValid)
         const uint8_t* bytes = header + 4 * channel;
         if (bytes[2] > kImaMaxStepIndex)
         {
-            isValid = false;
             const uint64_t skipped = std::min<uint64_t>(blockRest, bytesRemaining);
             if (SkipForward(skipped))
                 bytesRemaining -= skipped;
@@ -403,12 +401,8 @@ uint64_t CWavReader::DecodeImaAdpcm(uint64_t frameCount, int16_t* output)
     uint64_t delivered = 0;
     while (delivered < frameCount && nextFrameIndex < totalFrameCount)
     {
-        if (imaCachedFrames == 0 && imaBytesLeftInBlock == 0)
-        {
-            bool isValid = true;
-            if (!ReadImaAdpcmBlockHeader(isValid))
-                break;
-        }
+        if (imaCachedFrames == 0 && imaBytesLeftInBlock == 0 && !ReadImaAdpcmBlockHeader())
+            break;
         while (delivered < frameCount && imaCachedFrames > 0 && nextFrameIndex < totalFrameCount)
         {
             --imaCachedFrames;

@@ -418,7 +418,7 @@ float* CWavReader::OpenFileAndReadAllFloat(const char* path, unsigned* channelsO
         *sampleRateOut = 0;
     if (frameCountOut != nullptr)
         *frameCountOut = 0;
-    FILE* file = OpenAudioFile(path, "rb");
+    FILE* file = IO::OpenAudioFile(path, "rb");
     if (file == nullptr)
         return nullptr;
     CWavReader reader;

@@ -71,7 +71,7 @@ bool CWavWriter::Init(const CWavDataFormat& format, WavWriteCallback writeCallba
 
 bool CWavWriter::InitFile(const char* path, const CWavDataFormat& format)
 {
-    FILE* file = OpenAudioFile(path, "wb");
+    FILE* file = IO::OpenAudioFile(path, "wb");
     if (file == nullptr)
         return false;
     if (!Init(format, &StdioWrite, &StdioSeek, file))

@@ -284,40 +284,69 @@ TEST(WavReaderTest, FactCountOnlyForMicrosoftAdpcm)
     EXPECT_EQ(kept.frames, 48u);
 }
 
-// Format fields patched into pcm16-stereo.wav ("fmt " content at offset 20).
+// Format fields patched into pcm16-stereo.wav: tag (offset 0), channels (2), rate (4), block
+// align (12) and bits (14) of the "fmt " content; 0 leaves a field as it is.
 TEST(WavReaderTest, FormatLimits)
 {
     const struct
     {
         const char* what;
-        size_t offset;
-        uint32_t value;
-        int bytes;
+        uint16_t tag;
+        uint16_t channels;
+        uint32_t rate;
+        uint16_t blockAlign;
+        uint16_t bits;
         bool isAccepted;
     } kCases[] = {
-        {"rate 0", 4, 0, 4, false},
-        {"rate 384001", 4, 384001, 4, false},
-        {"rate 384000", 4, 384000, 4, true},
-        {"257 channels", 2, 257, 2, false},
-        {"65 bits", 14, 65, 2, false},
-        {"block align 0", 12, 0, 2, false},
-        {"A-law of 2 bytes per sample", 0, 6, 2, false},
-        {"Microsoft ADPCM of 3 channels", 0, 2, 2, false},
-        {"unknown tag", 0, 0x55, 2, true},
+        {"rate 384001", 0, 0, 384001, 0, 0, false},
+        {"rate 384000", 0, 0, 384000, 0, 0, true},
+        {"rate 1", 0, 0, 1, 0, 0, true},
+        {"257 channels", 0, 257, 0, 0, 0, false},
+        {"256 channels", 0, 256, 0, 0, 0, true},
+        {"65 bits", 0, 0, 0, 0, 65, false},
+        {"A-law of 2 bytes per sample", 6, 0, 0, 0, 0, false},
+        {"A-law of 1 byte per sample", 6, 0, 0, 2, 8, true},
+        {"Microsoft ADPCM of 3 channels", 2, 3, 0, 1024, 4, false},
+        {"Microsoft ADPCM of 2 channels", 2, 2, 0, 1024, 4, true},
+        {"IMA ADPCM of 3 channels", 17, 3, 0, 1024, 4, false},
+        {"unknown tag", 0x55, 0, 0, 0, 0, true},
     };
     const std::vector<uint8_t> original = ReadFileBytes(FixturePath("pcm16-stereo.wav"));
     const size_t fmt = FindRiffChunk(original, "fmt ") + 8;
+    const auto put16 = [](std::vector<uint8_t>& bytes, size_t at, uint16_t value)
+    {
+        bytes[at] = static_cast<uint8_t>(value);
+        bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+    };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes = original;
-        for (int index = 0; index < c.bytes; ++index)
-            bytes[fmt + c.offset + index] = static_cast<uint8_t>(c.value >> (8 * index));
-        if (std::string(c.what).find("3 channels") != std::string::npos)
-            bytes[fmt + 2] = 3;
+        if (c.tag != 0)
+            put16(bytes, fmt, c.tag);
+        if (c.channels != 0)
+            put16(bytes, fmt + 2, c.channels);
+        if (c.rate != 0)
+            PutLE32(bytes, fmt + 4, c.rate);
+        if (c.blockAlign != 0)
+            put16(bytes, fmt + 12, c.blockAlign);
+        if (c.bits != 0)
+            put16(bytes, fmt + 14, c.bits);
         CMemoryFile file{bytes};
         CWavReader reader;
         EXPECT_EQ(reader.Init(&CMemoryFile::Read, &CMemoryFile::Seek, &file), c.isAccepted);
+    }
+    // Zero is a value of its own for the fields that refuse it.
+    for (const size_t field : {size_t{2}, size_t{4}, size_t{12}, size_t{14}})
+    {
+        SCOPED_TRACE(field);
+        std::vector<uint8_t> bytes = original;
+        put16(bytes, fmt + field, 0);
+        if (field == 4)
+            put16(bytes, fmt + 6, 0);
+        CMemoryFile file{bytes};
+        CWavReader reader;
+        EXPECT_FALSE(reader.Init(&CMemoryFile::Read, &CMemoryFile::Seek, &file));
     }
 }
 
