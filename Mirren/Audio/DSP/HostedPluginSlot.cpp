@@ -10,6 +10,7 @@
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/LatencySettings.h"
 #include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
+#include "Mirren/Core/RefCountItem.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 #include "Mirren/Runtime/DynamicObject.h"
 
@@ -19,6 +20,12 @@ namespace Mirren::Audio::DSP
 {
 namespace
 {
+
+// The category codes (of the filter product info) of plug-ins that make sound without input: an
+// instrument, and the two codes that hosts read as a generator.
+constexpr int kInstrumentCategory = 1;
+constexpr int kGeneratorCategory = 2;
+constexpr int kOtherGeneratorCategory = 12;
 
 // The first count streams of another vector, built on the stack for one block. Only used with
 // a source, and count within it.
@@ -186,7 +193,7 @@ bool CHostedPluginSlot::RequiresProcessingAlways() const noexcept
         return false;
     const int category = info->GetCategory();
     return category == kInstrumentCategory || category == kGeneratorCategory ||
-           category == kSynthesizerCategory;
+           category == kOtherGeneratorCategory;
 }
 
 bool CHostedPluginSlot::HasCustomOutputs() const noexcept

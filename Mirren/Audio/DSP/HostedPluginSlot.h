@@ -2,9 +2,18 @@
 // comes as the value of a custom property, with the user's channel routing and latency settings.
 #pragma once
 
-#include "Mirren/Audio/DSP/FilterProperties.h"
-
 #include <cstdint>
+
+namespace Mirren::Core
+{
+template<typename T>
+class IRefCountItem;
+}
+
+namespace Mirren::DataModel::Objects
+{
+class IDynamicPropertyValue;
+}
 
 namespace Mirren::Audio::Plugin
 {
@@ -23,6 +32,9 @@ namespace Mirren::Audio::DSP
 class CProcessorIOMap;
 struct CProcessContext;
 
+// A custom property value shared between threads, as filters receive their inputs.
+using SharedCustomProperty = Core::IRefCountItem<const DataModel::Objects::IDynamicPropertyValue&>;
+
 // Holds one reference to the slot value; the plug-in, its I/O map and its latency settings are
 // parts of that value and live as long as the reference. Owned by one filter and driven by its
 // threads one at a time: set-up calls (SetValue, the limits, UpdateLatency) never run during
@@ -30,11 +42,6 @@ struct CProcessContext;
 class CHostedPluginSlot
 {
 public:
-    // The category codes of instruments and generators, which make sound without input.
-    static constexpr int kInstrumentCategory = 1;
-    static constexpr int kGeneratorCategory = 2;
-    static constexpr int kSynthesizerCategory = 12;
-
     CHostedPluginSlot() noexcept = default;
     CHostedPluginSlot(const CHostedPluginSlot&) = delete;
     CHostedPluginSlot& operator=(const CHostedPluginSlot&) = delete;
