@@ -136,6 +136,12 @@ CAudioData* ResampleAudioData(const DSP::IAudioData& source, double targetRate, 
     target->SetSampleRate(targetRate);
     target->SetSamplesCount(static_cast<int64_t>(wanted));
     target->SetChannelsCount(streams.GetCount());
+    // Nothing to convert: the converter refuses empty input, but the clip is merely empty.
+    if (samples == 0)
+    {
+        target->SetSamplesCount(0);
+        return target.release();
+    }
     const int converter = GetConverter(quality);
     const bool isConverted = IsPackedInterleaved(streams)
                                  ? ResampleInterleaved(streams, samples, ratio, converter, *target)

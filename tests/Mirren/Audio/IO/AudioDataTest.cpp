@@ -229,6 +229,18 @@ TEST(AudioDataTest, InterleavedClipResamplesInOneBufferPerChannelOrder)
     EXPECT_NEAR(Sample(*result, 1, 1200), 0.0f, 1e-3);
 }
 
+TEST(AudioDataTest, EmptyClipResamplesToAnEmptyClip)
+{
+    CAudioData empty;
+    empty.SetSampleRate(44100.0);
+    empty.SetChannelsCount(2);
+    const std::unique_ptr<CAudioData> result(ResampleAudioData(empty, 48000.0, 1));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetChannelsCount(), 2);
+    EXPECT_EQ(result->GetSampleRate(), 48000.0);
+    EXPECT_EQ(result->GetSamplesCount(), 0);
+}
+
 TEST(AudioDataTest, ResamplingRefusesWhatItCannotConvert)
 {
     const auto source = MakeSine(100, 44100.0, 1000.0);
