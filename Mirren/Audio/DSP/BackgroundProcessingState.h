@@ -150,6 +150,10 @@ public:
     [[nodiscard]] const CTransferBuffer& GetIncomingBuffer() const noexcept { return incoming; }
 
 private:
+    // Lets the tests hold the state lock from another thread, to show that the audio side never
+    // waits for it.
+    friend class CBackgroundProcessingStateTestAccess;
+
     struct CPendingItem
     {
         void* argument = nullptr;

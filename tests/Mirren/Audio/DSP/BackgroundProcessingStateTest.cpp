@@ -16,10 +16,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace Mirren::Audio::DSP
 {
+class CBackgroundProcessingStateTestAccess
+{
+public:
+    static System::CCriticalSection& GetStateLock(CBackgroundProcessingState& state)
+    {
+        return state.stateLock;
+    }
+};
+
 namespace
 {
 
@@ -297,6 +307,62 @@ TEST_F(BackgroundProcessingStateTest, SilentInputArrivesAsZerosNotAsStaleSamples
     EXPECT_EQ(SampleAt(stream, kBlockLength - 1), 1000.0f + 3 * kBlockLength - 1);
     for (int sample = kBlockLength; sample < 2 * kBlockLength; ++sample)
         ASSERT_EQ(stream.GetData()[sample], 0.0f) << "sample " << sample;
+}
+
+// Holds the state lock on a thread of its own, as a worker copying pending data does.
+class CLockHolder
+{
+public:
+    explicit CLockHolder(CBackgroundProcessingState& state)
+        : thread([this, &state] {
+              System::CCriticalSection& lock =
+                  CBackgroundProcessingStateTestAccess::GetStateLock(state);
+              lock.Lock();
+              held.Set();
+              static_cast<void>(release.Wait(-1));
+              lock.Unlock();
+          })
+    {
+        static_cast<void>(held.Wait(-1));
+    }
+    CLockHolder(const CLockHolder&) = delete;
+    CLockHolder& operator=(const CLockHolder&) = delete;
+    ~CLockHolder()
+    {
+        release.Set();
+        thread.join();
+    }
+
+private:
+    System::CEvent held{false};
+    System::CEvent release{false};
+    std::thread thread;
+};
+
+TEST_F(BackgroundProcessingStateTest, BusyLockNeverMakesTheAudioSideWait)
+{
+    ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
+    source.GetParamsValues().SetAt(0, 4.0);
+    source.GetDirty(kInputKindParams).GetAt(0).SetDirty();
+    {
+        CLockHolder worker(state);
+        EXPECT_FALSE(state.PushBlock(blocks.Next(kBlockLength)));
+        EXPECT_FALSE(state.UpdateInputs(source));
+        EXPECT_FALSE(state.SkipSamples(kBlockLength));
+        EXPECT_FALSE(state.HasPendingChanges());
+        // Recorded at once, applied by the next holder of the lock.
+        EXPECT_TRUE(state.RequestReset());
+        state.DiscardPending();
+    }
+    // The refused changes are still flagged at their source and go with a later block.
+    ASSERT_TRUE(HasChanges(source));
+    ASSERT_TRUE(state.UpdateInputs(source));
+
+    state.AcquireSamples(0);
+    const auto& worker = state.GetWorkerBuffer();
+    EXPECT_EQ(worker.samplesCount, 0); // the block pending before the discard is gone
+    EXPECT_TRUE(worker.isResetRequested);
+    EXPECT_EQ(worker.properties.GetParamsValues().GetAt(0), 4.0);
 }
 
 TEST_F(BackgroundProcessingStateTest, BlocksWithoutInputOrSamplesAreRefused)
