@@ -1,11 +1,10 @@
-// Stdio callbacks: the only place where audio file input and output touches the file system.
+// Stdio callbacks of the WAVE reader and writer, and the allocator a reader uses by default.
 #include "Mirren/Audio/IO/StdioCallbacks.h"
 
 #include "Mirren/Audio/IO/WavFormat.h"
-#include "Mirren/System/Path.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 namespace Mirren::Audio
 {
@@ -36,16 +35,3 @@ uint64_t StdioWrite(void* userData, const void* source, uint64_t byteCount)
 }
 
 } // namespace Mirren::Audio
-
-namespace Mirren::Audio::IO
-{
-
-FILE* OpenAudioFile(const char* path, const char* mode)
-{
-    if (path == nullptr)
-        return nullptr;
-    const std::string systemPath = System::ToSystemPath(path);
-    return std::fopen(systemPath.c_str(), mode);
-}
-
-} // namespace Mirren::Audio::IO

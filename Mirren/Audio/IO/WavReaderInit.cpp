@@ -3,6 +3,7 @@
 #include "Mirren/Audio/IO/WavReader.h"
 
 #include "Mirren/Audio/IO/StdioCallbacks.h"
+#include "Mirren/System/Win32Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -418,8 +419,9 @@ float* CWavReader::OpenFileAndReadAllFloat(const char* path, unsigned* channelsO
         *sampleRateOut = 0;
     if (frameCountOut != nullptr)
         *frameCountOut = 0;
-    FILE* file = IO::OpenAudioFile(path, "rb");
-    if (file == nullptr)
+    // The system's error code is not reported further: the load fails silently.
+    FILE* file = nullptr;
+    if (Win32Utf8::FileOpen(&file, path, "rb") != 0)
         return nullptr;
     CWavReader reader;
     if (!reader.Init(&StdioRead, &StdioSeek, file))

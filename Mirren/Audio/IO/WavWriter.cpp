@@ -3,6 +3,7 @@
 #include "Mirren/Audio/IO/WavWriter.h"
 
 #include "Mirren/Audio/IO/StdioCallbacks.h"
+#include "Mirren/System/Win32Utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -71,8 +72,8 @@ bool CWavWriter::Init(const CWavDataFormat& format, WavWriteCallback writeCallba
 
 bool CWavWriter::InitFile(const char* path, const CWavDataFormat& format)
 {
-    FILE* file = IO::OpenAudioFile(path, "wb");
-    if (file == nullptr)
+    FILE* file = nullptr;
+    if (Win32Utf8::FileOpen(&file, path, "wb") != 0)
         return false;
     if (!Init(format, &StdioWrite, &StdioSeek, file))
     {
