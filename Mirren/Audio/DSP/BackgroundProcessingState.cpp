@@ -47,6 +47,38 @@ private:
     const bool isOwned;
 };
 
+// Whether merging the flagged entries of source would drop the last reference of a value still
+// waiting for the worker: the audio thread would then free it.
+template<class Item>
+[[nodiscard]] bool WouldDropLastReference(const Containers::IConstValueVector<Item*>& pending,
+                                          const Containers::IConstValueVector<Item*>& source,
+                                          const IConstDirtyFlags& sourceFlags) noexcept
+{
+    const int count = std::min({pending.GetCount(), source.GetCount(), sourceFlags.GetCount()});
+    for (int index = 0; index < count; ++index)
+    {
+        Item* waiting = pending.GetAt(index);
+        if (waiting != nullptr && sourceFlags.GetAt(index).IsDirty() &&
+            waiting != source.GetAt(index) && waiting->GetRefCount() == 1)
+            return true;
+    }
+    return false;
+}
+
+[[nodiscard]] bool WouldDropLastReference(const IConstFilterProperties& pending,
+                                          const IConstFilterProperties& source) noexcept
+{
+    return WouldDropLastReference(pending.GetStringsValues(), source.GetStringsValues(),
+                                  source.GetDirty(kInputKindStrings)) ||
+           WouldDropLastReference(pending.GetCurvesValues(), source.GetCurvesValues(),
+                                  source.GetDirty(kInputKindCurves)) ||
+           WouldDropLastReference(pending.GetSurfacesValues(), source.GetSurfacesValues(),
+                                  source.GetDirty(kInputKindSurfaces)) ||
+           WouldDropLastReference(pending.GetCustomPropertiesValues(),
+                                  source.GetCustomPropertiesValues(),
+                                  source.GetDirty(kInputKindCustomProperties));
+}
+
 void SetStreamsLength(CDynamicAudioStreams& streams, int32_t samplesCount)
 {
     for (int channel = 0; channel < streams.GetCount(); ++channel)
@@ -125,6 +157,9 @@ bool CBackgroundProcessingState::UpdateInputs(const IConstFilterProperties& prop
 {
     CTriedLock lock(stateLock);
     if (!lock.IsOwned())
+        return false;
+    // A value that nobody but this state holds any more waits until the worker has taken it.
+    if (WouldDropLastReference(incoming.properties, properties))
         return false;
     if (!incoming.properties.CopyChangedFrom(properties))
         return false;

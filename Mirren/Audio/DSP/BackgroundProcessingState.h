@@ -80,9 +80,10 @@ public:
     // streams, for an empty block, or while the worker is copying (the block is lost).
     bool PushBlock(const CProcessContext& context) noexcept;
     // RT: merges the flagged values of properties into the pending ones (shared values shared).
-    // True when something was merged; false when nothing was flagged or while the worker is
-    // copying, in which case the caller keeps its flags and offers them again with a later
-    // block. A shared value replaced before the worker took it is released here.
+    // True when something was merged. False when nothing was flagged, while the worker is
+    // copying, or when the merge would replace a shared value that waits for the worker and
+    // that nobody else holds (the audio thread would free it); the caller then keeps its flags
+    // and offers them again with a later block.
     bool UpdateInputs(const IConstFilterProperties& properties) noexcept;
     // RT: samplesCount samples passed without audio; the buffer becomes time-only. False for a
     // count below 1 and while the worker is copying.

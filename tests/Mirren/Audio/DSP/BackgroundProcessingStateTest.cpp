@@ -246,6 +246,30 @@ TEST_F(BackgroundProcessingStateTest, HandedOverValuesAreReleasedOnTheWorkersSid
     EXPECT_EQ(state.GetIncomingBuffer().properties.GetStringsValues().GetAt(0), nullptr);
 }
 
+TEST_F(BackgroundProcessingStateTest, ValueOnlyTheStateHoldsWaitsForTheWorker)
+{
+    auto first = Core::RefCountItemPtr<const char*>::Adopt(Core::MTRefCountString::Create("1"));
+    source.GetStringsValues().SetAt(0, first.GetItem());
+    source.GetDirty(kInputKindStrings).GetAt(0).SetDirty();
+    ASSERT_TRUE(state.UpdateInputs(source));
+    source.ClearDirty();
+    // The caller moves on to a second value and drops the first: the state holds its last
+    // reference, which the audio thread must not drop.
+    auto second = Core::RefCountItemPtr<const char*>::Adopt(Core::MTRefCountString::Create("2"));
+    source.GetStringsValues().SetAt(0, second.GetItem());
+    source.GetDirty(kInputKindStrings).GetAt(0).SetDirty();
+    const Core::IRefCountItem<const char*>* firstItem = first.GetItem();
+    first.Reset();
+    EXPECT_FALSE(state.UpdateInputs(source));
+
+    state.AcquireSamples(0);
+    EXPECT_EQ(state.GetWorkerBuffer().properties.GetStringsValues().GetAt(0), firstItem);
+    state.ReleaseWorkerValues();
+    ASSERT_TRUE(state.UpdateInputs(source));
+    state.AcquireSamples(0);
+    EXPECT_STREQ(state.GetWorkerBuffer().properties.GetStringsValues().GetAt(0)->Get(), "2");
+}
+
 TEST_F(BackgroundProcessingStateTest, ResetIsRequestedOnceAndSeenOnce)
 {
     EXPECT_TRUE(state.RequestReset());
