@@ -1,3 +1,5 @@
+// The background exchange: what the worker receives of blocks, MIDI, input changes, reset and
+// time marks, what a full buffer drops, and that a busy worker never makes the audio side wait.
 #include "Mirren/Audio/DSP/BackgroundProcessingState.h"
 
 #include "Mirren/Audio/DSP/ProcessContext.h"

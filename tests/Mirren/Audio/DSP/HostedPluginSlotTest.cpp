@@ -1,3 +1,5 @@
+// The hosted plug-in slot around a stand-in plug-in: which slot outputs the plug-in writes,
+// passes or silences, its latency per channel, and the user's latency and tail settings.
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
 
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
