@@ -1,0 +1,77 @@
+// What the gain and phase curves of a second-order filter section share: the section's
+// coefficients, its sample rate and their stored entries.
+#pragma once
+
+#include "Mirren/Math/Function.h"
+
+#include <complex>
+
+namespace Mirren::Audio::DSP::Functions
+{
+
+// The section y[n] = b0·x[n] + b1·x[n−1] + b2·x[n−2] + a1·y[n−1] + a2·y[n−2]: the feedback
+// coefficients are added, as the filters that fill these curves keep them. The defaults are the
+// identity section.
+struct SBiquadCoefficients
+{
+    double b0 = 1.0;
+    double b1 = 0.0;
+    double b2 = 0.0;
+    double a1 = 0.0;
+    double a2 = 0.0;
+
+    [[nodiscard]] bool operator==(const SBiquadCoefficients&) const = default;
+};
+
+// Base of CBiquadGain and CBiquadPhaseShift; it evaluates nothing itself. A filter owns its curves
+// and changes them off the audio thread, then hands clones or dirty flags to the readers; any
+// number of threads may evaluate one object that nobody changes meanwhile. Stored as the doubles
+// "inputCoeff0", "inputCoeff1", "inputCoeff2", "outputCoeff1", "outputCoeff2", "invSampleRate".
+class CBiquadFrequencyResponse : public virtual Math::IFunction
+{
+public:
+    [[nodiscard]] const SBiquadCoefficients& GetCoefficients() const noexcept
+    {
+        return coefficients;
+    }
+    // True when any coefficient differed (compared exactly) and all five were copied; false when
+    // the section was the same and nothing changed.
+    bool SetCoefficients(const SBiquadCoefficients& newCoefficients) noexcept;
+
+    [[nodiscard]] double GetInverseSampleRate() const noexcept { return inverseSampleRate; }
+    // 1 / sample rate; 0 evaluates every frequency at DC.
+    void SetInverseSampleRate(double newInverseSampleRate) noexcept
+    {
+        inverseSampleRate = newInverseSampleRate;
+    }
+
+    // Writes all six entries; true only when every write succeeded.
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    // Reads all six entries. A missing one keeps its value in an incremental stream; in a
+    // complete stream it takes its default (b0 1, the others 0) and the read fails. True when
+    // every entry was read or the stream is incremental.
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
+
+protected:
+    CBiquadFrequencyResponse() = default;
+    CBiquadFrequencyResponse(const SBiquadCoefficients& coefficients,
+                             double inverseSampleRate) noexcept
+        : coefficients(coefficients), inverseSampleRate(inverseSampleRate)
+    {
+    }
+    CBiquadFrequencyResponse(const CBiquadFrequencyResponse&) = default;
+    CBiquadFrequencyResponse& operator=(const CBiquadFrequencyResponse&) = default;
+    ~CBiquadFrequencyResponse() override = default;
+
+    // b0 + b1·z + b2·z².
+    [[nodiscard]] std::complex<double> GetNumerator(std::complex<double> z) const noexcept;
+    // 1 − a1·z − a2·z²: the feedback coefficients are added in the section, so they are
+    // subtracted here.
+    [[nodiscard]] std::complex<double> GetDenominator(std::complex<double> z) const noexcept;
+
+private:
+    SBiquadCoefficients coefficients;
+    double inverseSampleRate = 0.0;
+};
+
+} // namespace Mirren::Audio::DSP::Functions
