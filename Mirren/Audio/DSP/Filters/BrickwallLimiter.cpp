@@ -1,0 +1,221 @@
+// The limiter: parameters, linked envelope, knee law, ramps and the attenuation read-out.
+#include "Mirren/Audio/DSP/Filters/BrickwallLimiter.h"
+
+#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/FilterInfos.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+#include "Mirren/Core/LookupTable.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/Math/FunctionsLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+namespace
+{
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::kParamTypeReal;
+
+constexpr int kDecayTimeParam = 0;
+constexpr int kKneeParam = 1;
+constexpr int kParamsCount = 2;
+// The read-out's floor: gains at or below it read as its level.
+constexpr double kFloorDb = -60.0;
+constexpr int kReadOutPoints = 2048;
+
+[[nodiscard]] const CParamInfos& GetInputInfos()
+{
+    static const CParamInfos infos = []
+    {
+        CParamInfos result;
+        result.Add(CParamInfo(kParamTypeReal, 0.0, 5000.0, 800.0, "Decay Time", "ms", ""));
+        result.Add(CParamInfo(kParamTypeReal, 0.0, 30.0, 0.0, "Knee", "dB", ""));
+        return result;
+    }();
+    return infos;
+}
+
+[[nodiscard]] const CParamInfos& GetOutputInfos()
+{
+    static const CParamInfos infos = []
+    {
+        CParamInfos result;
+        result.Add(CParamInfo(kParamTypeReal, kFloorDb, 0.0, 0.0, "Attenuation", "dB", ""));
+        return result;
+    }();
+    return infos;
+}
+
+[[nodiscard]] double AmplitudeTodB(double amplitude)
+{
+    return 20.0 * std::log10(amplitude);
+}
+
+using CReadOutTable = Core::TLinearLookupTable<double>;
+
+[[nodiscard]] const CReadOutTable& GetReadOutTable()
+{
+    static const CReadOutTable table(kReadOutPoints, &AmplitudeTodB,
+                                     Math::FunctionsLibrary::FromdB(kFloorDb),
+                                     Math::FunctionsLibrary::FromdB(0.0));
+    return table;
+}
+
+// Lengths in samples held where the tail, an int32, can count them.
+[[nodiscard]] int32_t ToTailLength(double samples) noexcept
+{
+    constexpr double kLargest = static_cast<double>(std::numeric_limits<int32_t>::max());
+    if (!(samples > 0.0))
+        return 0;
+    return samples >= kLargest ? std::numeric_limits<int32_t>::max()
+                               : static_cast<int32_t>(samples);
+}
+
+} // namespace
+
+CBrickwallLimiter::CBrickwallLimiter(const Create& create)
+    : processInfo(CreateWithConfigurations(create.channelsCount)),
+      envelope(std::max(create.channelsCount, 0))
+{
+    area.Construct<double>({create.channelsCount, create.channelsCount, 0});
+    SetInputParamsInfo(GetInputInfos());
+    if (create.secondOutputGroup)
+        secondOutputParams.CopyFrom(GetOutputInfos());
+    else
+        SetOutputParamsInfo(GetOutputInfos());
+    (void)GetReadOutTable();
+}
+
+const IConstFilterProductInfo* CBrickwallLimiter::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kEffectVendor, "Brickwall Limiter", "1",
+                                         kEffectCopyright, "", kEffectCategory);
+    return &info;
+}
+
+int32_t CBrickwallLimiter::GetTailLength() const noexcept
+{
+    return ToTailLength(settingTerms[0].decaySamples * 4.0 + 0.5);
+}
+
+const IConstOutputParamsValues& CBrickwallLimiter::GetOutputParamsValues() const
+{
+    if (outputParams.GetCount() == 0)
+        return CBaseCoreDSPFilter::GetOutputParamsValues();
+    return outputValues;
+}
+
+const IConstOutputParamsValues& CBrickwallLimiter::GetSecondOutputParamsValues() const
+{
+    if (secondOutputParams.GetCount() == 0)
+        return CBaseCoreDSPFilter::GetSecondOutputParamsValues();
+    return outputValues;
+}
+
+double CBrickwallLimiter::GainTodB(double gain) noexcept
+{
+    // The table clamps into its range and reads NaN at its floor. Full scale is answered
+    // directly: the interpolation position of 1 can round a hair below the last point.
+    if (gain >= 1.0)
+        return 0.0;
+    return GetReadOutTable().GetValue(gain);
+}
+
+void CBrickwallLimiter::OnInputsChanged(
+    const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (sampleRate == 0.0 || values.GetCount() < kParamsCount)
+        return;
+    ConvertInputs(values, settingTerms[0]);
+    ApplySettings();
+}
+
+void CBrickwallLimiter::ConvertInputs(const Containers::IConstValueVector<double>& values,
+                                      LimiterSettings& settings) const noexcept
+{
+    settings.decaySamples = values.GetAt(kDecayTimeParam) * sampleRate * 0.001;
+    settings.kneeStart = Math::FunctionsLibrary::FromdB(-values.GetAt(kKneeParam));
+}
+
+void CBrickwallLimiter::ApplySettings() noexcept
+{
+    kneeStart = settingTerms[0].kneeStart;
+    envelope.Setup(0.0, 0, settingTerms[0].decaySamples);
+}
+
+void CBrickwallLimiter::UpdateOutputValues() noexcept
+{
+    outputValues.SetAt(0, GainTodB(currentGain));
+}
+
+void CBrickwallLimiter::Setup(const CFilterInitConfig&, bool)
+{
+    area.Construct<double>({inputChannels, outputChannels, 0});
+    envelope.SetChannelsCount(std::max(inputChannels, outputChannels));
+}
+
+void CBrickwallLimiter::ResetState() noexcept
+{
+    envelope.ResetEnvelopes();
+    currentGain = 1.0;
+}
+
+void CBrickwallLimiter::ProcessBlock(const CProcessContext& context) noexcept
+{
+    TFrameLoop<double>::ProcessFrames(*this, area, context, *this);
+}
+
+void CBrickwallLimiter::LoadRamps(const IConstVariations& variations) noexcept
+{
+    // An order the block lacks, or one without both values, holds the settings still.
+    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
+    {
+        settingTerms[order] = LimiterSettings();
+        if (order > variations.GetCount())
+            continue;
+        const Containers::IConstValueVector<double>& steps = variations.GetAt(order - 1);
+        if (steps.GetCount() >= kParamsCount)
+            ConvertInputs(steps, settingTerms[order]);
+    }
+}
+
+void CBrickwallLimiter::ProcessFrame(double* channels) noexcept
+{
+    const int32_t count = envelope.GetChannelsCount();
+    double peak = 0.0;
+    for (int32_t channel = 0; channel < count; ++channel)
+    {
+        const double level = envelope.Step(channel, channels[channel]);
+        if (level > peak)
+            peak = level;
+    }
+    // The knee's output peak m - (m - k)² / (4(1 - k)) rises from k at m = k to exactly 1 at
+    // m = 2 - k, where the hard limit takes over; with k = 1 (no knee) it never applies.
+    const double knee = kneeStart;
+    double gain = 1.0;
+    if (peak > 2.0 - knee)
+        gain = 1.0 / peak;
+    else if (peak > knee)
+        gain = (peak - (0.25 / (1.0 - knee)) * (peak - knee) * (peak - knee)) / peak;
+    currentGain = gain;
+    for (int32_t channel = 0; channel < count; ++channel)
+        channels[channel] = FlushDenormal(gain * channels[channel]);
+}
+
+void CBrickwallLimiter::AdvanceRamps(int32_t orders) noexcept
+{
+    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
+    {
+        settingTerms[order].decaySamples += settingTerms[order + 1].decaySamples;
+        settingTerms[order].kneeStart *= settingTerms[order + 1].kneeStart;
+    }
+}
+
+} // namespace Mirren::Audio::DSP::Filters

@@ -1,0 +1,96 @@
+// The peak limiter of the mixer's master and aux outputs: no output sample exceeds full scale,
+// with no look-ahead and no latency.
+#pragma once
+
+#include "Mirren/Audio/DSP/Algorithm/PeakEnvelopeProc.h"
+#include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/FilterChannelWorkArea.h"
+#include "Mirren/Audio/DSP/FrameLoop.h"
+#include "Mirren/Audio/DSP/ParamsValues.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/DSP/Filters/RampTerms.h"
+
+#include <cstdint>
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+// Linked limiting: every channel's envelope takes a rising peak within the sample, and one gain
+// from the largest envelope scales every channel, so the image does not move. "Decay Time" (ms)
+// is the time the envelope takes to fall by 20 dB; "Knee" (dB) starts a soft knee that far
+// below full scale. The output "Attenuation" (dB) reads the gain of the last frame. Calls
+// follow IFilter; one thread at a time.
+class CBrickwallLimiter : public CBaseCoreDSPFilter
+{
+public:
+    struct Create
+    {
+        // Inputs = outputs.
+        int32_t channelsCount = 1;
+        // "Attenuation" in the second output parameter group instead of the first.
+        bool secondOutputGroup = false;
+    };
+
+    explicit CBrickwallLimiter(const Create& create);
+    // For Clone: configuration, settings, envelopes and the last gain.
+    CBrickwallLimiter(const CBrickwallLimiter& other) = default;
+    CBrickwallLimiter& operator=(const CBrickwallLimiter&) = delete;
+    ~CBrickwallLimiter() override = default;
+
+    [[nodiscard]] IFilter* Clone() const override { return new CBrickwallLimiter(*this); }
+    [[nodiscard]] const IConstFilterProductInfo* GetProductInfo() const override;
+    [[nodiscard]] const IProcessInfo* GetProcessInfo() const noexcept override
+    {
+        return &processInfo;
+    }
+    // The time for the envelope to fall by 80 dB.
+    [[nodiscard]] int32_t GetTailLength() const noexcept override;
+    [[nodiscard]] const IConstOutputParamsValues& GetOutputParamsValues() const override;
+    [[nodiscard]] const IConstOutputParamsValues& GetSecondOutputParamsValues() const override;
+
+    // RT: the attenuation in dB that a gain reads as: 20·log10(gain) from the shared table,
+    // held in [-60, 0]; NaN reads -60. The table is built on the first call from any thread.
+    [[nodiscard]] static double GainTodB(double gain) noexcept;
+
+protected:
+    // RT: both values, once a sample rate is known, become the settings and the envelope's
+    // release; earlier sets are ignored.
+    void OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept override;
+    void UpdateOutputValues() noexcept override;
+    void Setup(const CFilterInitConfig& config, bool changed) override;
+    void ResetState() noexcept override;
+    void ProcessBlock(const CProcessContext& context) noexcept override;
+
+private:
+    friend class TFrameLoop<double>;
+
+    // The working values, or their per-sample increments for a ramp order.
+    struct LimiterSettings
+    {
+        // Additive.
+        double decaySamples = 0.0;
+        // A linear amplitude, multiplicative.
+        double kneeStart = 1.0;
+    };
+
+    void ConvertInputs(const Containers::IConstValueVector<double>& values,
+                       LimiterSettings& settings) const noexcept;
+    void ApplySettings() noexcept;
+
+    // The frame loop's side (see TFrameLoop).
+    void LoadRamps(const IConstVariations& variations) noexcept;
+    void ProcessFrame(double* channels) noexcept;
+    void AdvanceRamps(int32_t orders) noexcept;
+    void UpdateCoefficients() noexcept { ApplySettings(); }
+
+    CFilterChannelWorkArea area;
+    CProcessInfo processInfo;
+    // Record 0 holds the working values, record k the increments of ramp order k.
+    TRampTerms<LimiterSettings> settingTerms{};
+    Algorithm::PeakEnvelopeProc envelope;
+    double kneeStart = 1.0;
+    double currentGain = 1.0;
+    CParamsValues outputValues{1};
+};
+
+} // namespace Mirren::Audio::DSP::Filters

@@ -1,0 +1,311 @@
+#include "Mirren/Audio/DSP/Filters/BrickwallLimiter.h"
+
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/FilterProperties.h"
+#include "tests/Support/EffectTestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace Mirren::Audio::DSP::Filters
+{
+namespace
+{
+
+using Mirren::Testing::CEffectTestDriver;
+
+constexpr int kDecayTime = 0;
+constexpr int kKnee = 1;
+
+// A limiter for channelsCount channels through a driver, initialized with the given settings.
+struct CLimiterFixture
+{
+    CLimiterFixture(int channelsCount, double decayMs, double kneeDb)
+        : limiter({channelsCount, false}), driver(limiter)
+    {
+        driver.SetParam(kDecayTime, decayMs);
+        driver.SetParam(kKnee, kneeDb);
+        driver.Initialize();
+    }
+
+    // The attenuation read-out after the blocks so far.
+    double Attenuation()
+    {
+        limiter.DispatchOutputUpdate();
+        return limiter.GetOutputParamsValues().GetAt(0);
+    }
+
+    CBrickwallLimiter limiter;
+    CEffectTestDriver driver;
+};
+
+TEST(BrickwallLimiterTest, DescriptionsAndOutputGroups)
+{
+    for (const bool second : {false, true})
+    {
+        SCOPED_TRACE(second);
+        CBrickwallLimiter limiter({2, second});
+        const IConstParamInfos& params = limiter.GetInputParamsInfo();
+        ASSERT_EQ(params.GetCount(), 2);
+        EXPECT_STREQ(params.GetAt(0).GetName(), "Decay Time");
+        EXPECT_STREQ(params.GetAt(0).GetUnit(), "ms");
+        EXPECT_EQ(params.GetAt(0).GetMax(), 5000.0);
+        EXPECT_EQ(params.GetAt(0).GetDefault(), 800.0);
+        EXPECT_STREQ(params.GetAt(1).GetName(), "Knee");
+        EXPECT_EQ(params.GetAt(1).GetMax(), 30.0);
+        EXPECT_EQ(params.GetAt(1).GetDefault(), 0.0);
+
+        const IConstParamInfos& used =
+            second ? limiter.GetSecondOutputParamsInfo() : limiter.GetOutputParamsInfo();
+        const IConstParamInfos& unused =
+            second ? limiter.GetOutputParamsInfo() : limiter.GetSecondOutputParamsInfo();
+        ASSERT_EQ(used.GetCount(), 1);
+        EXPECT_STREQ(used.GetAt(0).GetName(), "Attenuation");
+        EXPECT_EQ(used.GetAt(0).GetMin(), -60.0);
+        EXPECT_EQ(unused.GetCount(), 0);
+        EXPECT_EQ((second ? limiter.GetSecondOutputParamsValues()
+                          : limiter.GetOutputParamsValues())
+                      .GetCount(),
+                  1);
+        EXPECT_EQ((second ? limiter.GetOutputParamsValues()
+                          : limiter.GetSecondOutputParamsValues())
+                      .GetCount(),
+                  0);
+    }
+    CBrickwallLimiter limiter({2, false});
+    EXPECT_STREQ(limiter.GetProductInfo()->GetName(), "Brickwall Limiter");
+    EXPECT_STREQ(limiter.GetProductInfo()->GetVersion(), "1");
+    EXPECT_EQ(limiter.GetProductInfo()->GetCategory(), 13);
+    EXPECT_EQ(limiter.GetProcessInfo()->GetIOConfigurations().GetCount(), 2);
+    EXPECT_EQ(limiter.GetLatency(), 0);
+}
+
+TEST(BrickwallLimiterTest, RandomPeaksNeverExceedFullScale)
+{
+    constexpr int kBlock = 256;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> peak(0.0f, 10.0f);
+    for (const double kneeDb : {0.0, 6.0, 30.0})
+    {
+        for (const double decayMs : {0.0, 1.0, 50.0, 800.0, 5000.0})
+        {
+            SCOPED_TRACE(testing::Message() << kneeDb << " dB " << decayMs << " ms");
+            CLimiterFixture fixture(2, decayMs, kneeDb);
+            fixture.driver.SetInputSignal([&](int, int) { return sample(random) * peak(random); });
+            for (int block = 0; block < 8; ++block)
+            {
+                // Half of the blocks ramp towards other settings.
+                const bool ramp = block % 2 == 1;
+                if (ramp)
+                {
+                    fixture.driver.SetParam(kDecayTime, block * 100.0);
+                    fixture.driver.SetParam(kKnee, 30.0 - kneeDb);
+                }
+                fixture.driver.Process(kBlock, ramp);
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    for (int index = 0; index < kBlock; ++index)
+                        ASSERT_LE(std::fabs(fixture.driver.Output(channel, index)), 1.0f);
+                }
+            }
+        }
+    }
+}
+
+TEST(BrickwallLimiterTest, WithoutKneeSignalsBelowFullScalePassBitExact)
+{
+    CLimiterFixture fixture(2, 800.0, 0.0);
+    auto signal = [](int channel, int index)
+    { return (channel == 0 ? 0.999f : -0.5f) * static_cast<float>(std::sin(0.05 * index)); };
+    fixture.driver.SetInputSignal(signal);
+    fixture.driver.Process(512);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int index = 0; index < 512; ++index)
+            ASSERT_EQ(fixture.driver.Output(channel, index), signal(channel, index)) << index;
+    }
+    EXPECT_EQ(fixture.Attenuation(), 0.0);
+}
+
+TEST(BrickwallLimiterTest, KneeGainsOfSteadyLevels)
+{
+    const double k = std::pow(10.0, -30.0 / 20.0);
+    const struct
+    {
+        float level;
+        double gain;
+    } kCases[] = {
+        {0.1f, (0.1 - 0.25 / (1.0 - k) * (0.1 - k) * (0.1 - k)) / 0.1},
+        {1.0f, (1.0 - 0.25 / (1.0 - k) * (1.0 - k) * (1.0 - k)) / 1.0},
+        // Above 2 - k every level comes out at full scale.
+        {1.97f, 1.0 / 1.97},
+        {8.0f, 1.0 / 8.0},
+        // At or below the knee start levels pass.
+        {static_cast<float>(k * 0.999), 1.0},
+        {0.01f, 1.0},
+    };
+    EXPECT_NEAR(kCases[0].gain, 0.98793, 1e-5);
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.level);
+        CLimiterFixture fixture(1, 0.0, 30.0);
+        fixture.driver.SetInputSignal([&](int, int) { return c.level; });
+        fixture.driver.Process(16);
+        EXPECT_NEAR(fixture.driver.Output(0, 15), c.level * c.gain, 1e-6);
+        if (c.level > 1.969f)
+        {
+            EXPECT_EQ(fixture.driver.Output(0, 15), 1.0f);
+        }
+        if (c.gain == 1.0)
+        {
+            EXPECT_EQ(fixture.driver.Output(0, 15), c.level);
+        }
+    }
+}
+
+TEST(BrickwallLimiterTest, AttenuationReadOut)
+{
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double gain;
+        double attenuationDb;
+    } kCases[] = {
+        {1.0, 0.0},     {2.0, 0.0},           {0.5, -6.0206}, {0.1, -20.0},
+        {0.001, -60.0}, {0.0001, -60.0},      {0.0, -60.0},   {-1.0, -60.0},
+        {kNaN, -60.0},  {0.31622777, -10.0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.gain);
+        EXPECT_NEAR(CBrickwallLimiter::GainTodB(c.gain), c.attenuationDb, 2e-3);
+    }
+    EXPECT_EQ(CBrickwallLimiter::GainTodB(1.0), 0.0);
+
+    // A peak of 2.0 halves the gain of its sample.
+    CLimiterFixture fixture(1, 800.0, 0.0);
+    fixture.driver.SetInputSignal([](int, int index) { return index == 15 ? 2.0f : 0.0f; });
+    fixture.driver.Process(16);
+    EXPECT_EQ(fixture.driver.Output(0, 15), 1.0f);
+    EXPECT_NEAR(fixture.Attenuation(), -6.0206, 2e-3);
+}
+
+TEST(BrickwallLimiterTest, EnvelopeFallsTwentyDecibelsPerDecayTime)
+{
+    // One peak of 2.0, then a faint probe: its gain shows the envelope falling from 2 to 1.
+    constexpr float kProbe = 1e-4f;
+    constexpr int kBlock = 1024;
+    CLimiterFixture fixture(1, 800.0, 0.0);
+    EXPECT_EQ(fixture.limiter.GetTailLength(), 153600);
+    int block = 0;
+    fixture.driver.SetInputSignal([&](int, int index)
+                                  { return block == 0 && index == 0 ? 2.0f : kProbe; });
+    int firstUnity = -1;
+    double previousGain = 0.0;
+    for (; block < 16 && firstUnity < 0; ++block)
+    {
+        fixture.driver.Process(kBlock);
+        for (int index = block == 0 ? 1 : 0; index < kBlock; ++index)
+        {
+            const double gain = fixture.driver.Output(0, index) / kProbe;
+            ASSERT_GE(gain, previousGain);
+            previousGain = gain;
+            if (fixture.driver.Output(0, index) == kProbe)
+            {
+                firstUnity = block * kBlock + index;
+                break;
+            }
+            ASSERT_LT(gain, 1.0);
+        }
+    }
+    // 6.02 dB of the 20 dB per 38400 samples.
+    EXPECT_NEAR(firstUnity, 11560, 3);
+}
+
+TEST(BrickwallLimiterTest, ChannelsShareOneGain)
+{
+    CLimiterFixture fixture(2, 800.0, 0.0);
+    fixture.driver.SetInputSignal([](int channel, int) { return channel == 0 ? 0.5f : 3.0f; });
+    fixture.driver.Process(8);
+    EXPECT_FLOAT_EQ(fixture.driver.Output(0, 7), 0.5f / 3.0f);
+    EXPECT_FLOAT_EQ(fixture.driver.Output(1, 7), 1.0f);
+}
+
+TEST(BrickwallLimiterTest, WithoutDecayEverySampleIsLimitedAlone)
+{
+    CLimiterFixture fixture(1, 0.0, 0.0);
+    const float kInput[] = {2.0f, 0.5f, -4.0f, -0.25f, 1.0f, 0.0f};
+    fixture.driver.SetInputSignal([&](int, int index) { return kInput[index]; });
+    fixture.driver.Process(6);
+    const float kExpected[] = {1.0f, 0.5f, -1.0f, -0.25f, 1.0f, 0.0f};
+    for (int index = 0; index < 6; ++index)
+        EXPECT_EQ(fixture.driver.Output(0, index), kExpected[index]) << index;
+    EXPECT_EQ(fixture.limiter.GetTailLength(), 0);
+}
+
+TEST(BrickwallLimiterTest, ValuesBeforeTheFirstInitializeAreIgnored)
+{
+    CBrickwallLimiter limiter({1, false});
+    CFilterProperties values;
+    values.InitializeFrom(limiter);
+    values.GetParamsValues().SetAt(kDecayTime, 100.0);
+    values.GetDirty(kInputKindParams).GetAt(kDecayTime).SetDirty();
+    limiter.UpdateInputs(values);
+    EXPECT_EQ(limiter.GetTailLength(), 0);
+
+    CEffectTestDriver driver(limiter);
+    driver.SetParam(kDecayTime, 100.0);
+    driver.Initialize();
+    EXPECT_EQ(limiter.GetTailLength(), 19200);
+}
+
+TEST(BrickwallLimiterTest, RampedBlockEndsOnItsEndValues)
+{
+    CLimiterFixture fixture(1, 800.0, 0.0);
+    fixture.driver.SetInputSignal([](int, int) { return 0.1f; });
+    fixture.driver.SetParam(kDecayTime, 123.0);
+    fixture.driver.SetParam(kKnee, 30.0);
+    fixture.driver.Process(100, true);
+    // The tail reads the working decay length: 123 ms exactly, not the summed steps.
+    EXPECT_EQ(fixture.limiter.GetTailLength(), static_cast<int32_t>(123.0 * 48.0 * 4.0 + 0.5));
+    // The knee moved during the block: its first sample passed, its last was reduced.
+    EXPECT_EQ(fixture.driver.Output(0, 0), 0.1f);
+    EXPECT_LT(fixture.driver.Output(0, 99), 0.1f);
+    fixture.driver.Process(16);
+    EXPECT_NEAR(fixture.driver.Output(0, 15), 0.098793, 1e-5);
+}
+
+TEST(BrickwallLimiterTest, ACloneContinuesAndResetClearsTheEnvelope)
+{
+    CLimiterFixture fixture(1, 800.0, 0.0);
+    fixture.driver.SetInputSignal([](int, int index) { return index == 0 ? 4.0f : 0.5f; });
+    fixture.driver.Process(4);
+    const std::unique_ptr<IFilter> clone(fixture.limiter.Clone());
+    EXPECT_EQ(clone->GetTailLength(), fixture.limiter.GetTailLength());
+
+    fixture.driver.SetInputSignal([](int, int) { return 0.5f; });
+    fixture.driver.Process(4);
+    std::vector<float> original;
+    for (int index = 0; index < 4; ++index)
+        original.push_back(fixture.driver.Output(0, index));
+    EXPECT_LT(original[3], 0.5f * 0.26f);
+    // The same inputs through the clone: it starts from the source's envelope.
+    CProcessContext context = fixture.driver.GetContext();
+    clone->Process(context);
+    for (int index = 0; index < 4; ++index)
+        EXPECT_EQ(fixture.driver.Output(0, index), original[static_cast<size_t>(index)]);
+
+    fixture.limiter.Reset();
+    fixture.driver.Process(4);
+    EXPECT_EQ(fixture.driver.Output(0, 0), 0.5f);
+}
+
+} // namespace
+} // namespace Mirren::Audio::DSP::Filters
