@@ -34,6 +34,7 @@ public:
     {
         return coefficients;
     }
+    // RT: copies five numbers, so filters may call it wherever their output curves are updated.
     // True when any coefficient differed (compared exactly) and all five were copied; false when
     // the section was the same and nothing changed.
     bool SetCoefficients(const SBiquadCoefficients& newCoefficients) noexcept;

@@ -38,8 +38,8 @@ public:
     // The stages in cascade order; their coefficients are set in place.
     [[nodiscard]] CStages& GetStages() noexcept { return stages; }
     [[nodiscard]] const CStages& GetStages() const noexcept { return stages; }
-    // Keeps the first stages; stages added at the end are identity sections (gain 1). A negative
-    // count is read as 0.
+    // Not RT: may reallocate the stages. Keeps the first stages; stages added at the end are
+    // identity sections (gain 1). A negative count is read as 0.
     void SetStageCount(int count);
 
     [[nodiscard]] bool IsOddStageUsed() const noexcept { return isOddStageUsed; }

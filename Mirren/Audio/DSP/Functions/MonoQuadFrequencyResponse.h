@@ -31,6 +31,7 @@ public:
     {
         return coefficients;
     }
+    // RT: copies three numbers, so filters may call it wherever their output curves are updated.
     // True when any coefficient differed (compared exactly) and all three were copied.
     bool SetCoefficients(const SMonoQuadCoefficients& newCoefficients) noexcept;
 
