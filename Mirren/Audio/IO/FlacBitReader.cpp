@@ -1,0 +1,122 @@
+// Refill, CRC-16 and Rice decoding of the FLAC bit reader.
+#include "Mirren/Audio/IO/FlacBitReader.h"
+
+#include <array>
+
+namespace Mirren::Audio
+{
+
+namespace
+{
+
+// FLAC frame footer CRC: polynomial 0x8005, most significant bit first, initial value 0.
+constexpr std::array<uint16_t, 256> MakeCrc16Table()
+{
+    std::array<uint16_t, 256> table = {};
+    for (uint32_t index = 0; index < 256; ++index)
+    {
+        uint32_t crc = index << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) != 0 ? (crc << 1) ^ 0x8005 : crc << 1;
+        table[index] = static_cast<uint16_t>(crc);
+    }
+    return table;
+}
+
+constexpr std::array<uint16_t, 256> kCrc16Table = MakeCrc16Table();
+
+[[nodiscard]] uint64_t LoadBigEndian64(const uint8_t* bytes) noexcept
+{
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof(word));
+    return __builtin_bswap64(word);
+}
+
+} // namespace
+
+bool CFlacBitReader::Refill(unsigned width) noexcept
+{
+    if (end - position < 8)
+        FillBuffer();
+    if (end - position >= 8)
+    {
+        if (count <= 56)
+        {
+            // The bits of the word past those taken are the next bytes of the stream, so they may
+            // stay in the cache: the next refill lays the same bits over them.
+            cache |= LoadBigEndian64(bytes + position) >> count;
+            const unsigned taken = (64 - count) / 8;
+            position += taken;
+            count += taken * 8;
+        }
+        return count >= width;
+    }
+    while (count <= 56 && position < end)
+    {
+        cache |= static_cast<uint64_t>(bytes[position]) << (56 - count);
+        ++position;
+        count += 8;
+    }
+    return count >= width;
+}
+
+void CFlacBitReader::FillBuffer() noexcept
+{
+    if (isSourceEnded || read == nullptr)
+        return;
+    FoldCrc16(ConsumedPosition());
+    // Only the cache's bytes (not yet in the CRC) and the unread tail are still needed.
+    const uint32_t keep = crcPosition < position ? crcPosition : position;
+    std::memmove(bytes, bytes + keep, end - keep);
+    position -= keep;
+    end -= keep;
+    crcPosition -= keep;
+    uint64_t received = read(userData, bytes + end, kReadBytes);
+    if (received < kReadBytes)
+        isSourceEnded = true;
+    if (received > kReadBytes)
+        received = kReadBytes;
+    end += static_cast<uint32_t>(received);
+}
+
+void CFlacBitReader::FoldCrc16(uint32_t upTo) noexcept
+{
+    uint32_t crc = crc16;
+    for (uint32_t index = crcPosition; index < upTo; ++index)
+        crc = (crc << 8) ^ kCrc16Table[((crc >> 8) ^ bytes[index]) & 0xFF];
+    crc16 = static_cast<uint16_t>(crc);
+    if (upTo > crcPosition)
+        crcPosition = upTo;
+}
+
+bool CFlacBitReader::ReadRice(int32_t* residuals, uint32_t residualCount,
+                              unsigned riceBits) noexcept
+{
+    // The folded value must fit 32 bits: quotient bits above that are a corrupt stream.
+    const uint32_t maxQuotient = riceBits == 0 ? 0xFFFFFFFFu : (0xFFFFFFFFu >> riceBits);
+    for (uint32_t index = 0; index < residualCount; ++index)
+    {
+        uint32_t quotient = 0;
+        // The common case: the whole code is already in the cache.
+        const unsigned leading = cache != 0 ? static_cast<unsigned>(__builtin_clzll(cache)) : 64;
+        if (leading + 1 + riceBits <= count)
+        {
+            Consume(leading + 1);
+            quotient = leading;
+        }
+        else if (!ReadUnary(maxQuotient, quotient))
+        {
+            return false;
+        }
+        uint32_t low = 0;
+        if (riceBits != 0 && !ReadBits(riceBits, low))
+            return false;
+        if (quotient > maxQuotient)
+            return false;
+        const uint32_t folded = (quotient << riceBits) | low;
+        residuals[index] = static_cast<int32_t>((folded >> 1) ^ (0u - (folded & 1)));
+    }
+    return true;
+}
+
+} // namespace Mirren::Audio

@@ -1,0 +1,238 @@
+// The FLAC decoder against the flac tool: files made with sox and encoded by flac at test time,
+// over bit depths, channel counts, block sizes, sample rates, compression levels and containers.
+#include "Mirren/Audio/IO/FlacDecoder.h"
+
+#include "FlacTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Mirren::Audio::Test
+{
+
+namespace
+{
+
+struct CEncoding
+{
+    unsigned bitsPerSample;
+    unsigned channels;
+    unsigned sampleRate;
+    const char* flacOptions;
+    bool isOgg;
+};
+
+// A signal with a sweep, noises of several colours and a silent tail (CONSTANT sub-frames);
+// stereo files add stretches where one channel or the other is the quiet one and one where
+// both share most of their content, so that the encoder chooses every stereo decorrelation. sox
+// runs in repeatable mode.
+[[nodiscard]] bool MakeSignal(const CScratchFolder& folder, const CEncoding& encoding,
+                              const std::string& wavPath)
+{
+    const std::string format = " -r " + std::to_string(encoding.sampleRate) + " -b " +
+                               std::to_string(encoding.bitsPerSample) + " -c " +
+                               std::to_string(encoding.channels) +
+                               (encoding.bitsPerSample > 8 ? " -e signed-integer " : " ");
+    const std::string main = folder.File("main.wav");
+    if (!RunQuietly("sox -R -n" + format + "'" + main +
+                    "' synth 0.6 sine 60-9000 pinknoise whitenoise brownnoise sine 440 square 90 "
+                    "vol 0.6 pad 0 0.1"))
+        return false;
+    if (encoding.channels != 2)
+        return RunQuietly("cp '" + main + "' '" + wavPath + "'");
+    const std::string leftQuiet = folder.File("left-quiet.wav");
+    const std::string rightQuiet = folder.File("right-quiet.wav");
+    const std::string mixed = folder.File("mixed.wav");
+    return RunQuietly("sox -R -n" + format + "'" + mixed +
+                      "' synth 0.4 pinknoise pinknoise remix 1v0.9,2v0.1 1v0.1,2v0.9") &&
+           RunQuietly("sox -R -n" + format + "'" + leftQuiet +
+                      "' synth 0.4 whitenoise pinknoise remix 1v0.1 1v0.1,2v0.4") &&
+           RunQuietly("sox -R -n" + format + "'" + rightQuiet +
+                      "' synth 0.4 whitenoise pinknoise remix 1v0.1,2v0.4 1v0.1") &&
+           RunQuietly("sox '" + main + "' '" + leftQuiet + "' '" + rightQuiet + "' '" + mixed +
+                      "' '" + wavPath + "'");
+}
+
+// Encodes the signal, decodes it with both decoders and compares every sample exactly.
+void ExpectSameAsFlacTool(const CEncoding& encoding)
+{
+    const CScratchFolder folder;
+    const std::string wavPath = folder.File("source.wav");
+    const std::string flacPath = folder.File("encoded.flac");
+    ASSERT_TRUE(MakeSignal(folder, encoding, wavPath));
+    ASSERT_TRUE(RunQuietly(std::string("flac -s -f ") + encoding.flacOptions + " '" + wavPath +
+                           "' -o '" + flacPath + "'"));
+    const std::vector<int32_t> reference =
+        DecodeWithFlacTool(flacPath, encoding.bitsPerSample, encoding.isOgg);
+    ASSERT_FALSE(reference.empty());
+
+    std::unique_ptr<CFlacDecoder> decoder = CFlacDecoder::OpenFile(flacPath.c_str());
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->GetContainer(),
+              encoding.isOgg ? CFlacDecoder::EContainer::kOgg : CFlacDecoder::EContainer::kNative);
+    EXPECT_EQ(decoder->GetBitsPerSample(), encoding.bitsPerSample);
+    unsigned channels = 0;
+    unsigned sampleRate = 0;
+    uint64_t frames = 0;
+    float* samples = decoder->ReadAllFloatAndClose(&channels, &sampleRate, &frames);
+    ASSERT_NE(samples, nullptr);
+    const std::vector<float> decoded(samples, samples + frames * channels);
+    std::free(samples);
+    EXPECT_EQ(channels, encoding.channels);
+    EXPECT_EQ(sampleRate, encoding.sampleRate);
+    EXPECT_EQ(frames * channels, reference.size());
+    EXPECT_TRUE(decoded == ToExpectedFloats(reference, encoding.bitsPerSample));
+    if (encoding.bitsPerSample > 24)
+        return;
+    for (const float sample : decoded)
+    {
+        ASSERT_GE(sample, -1.0f);
+        ASSERT_LT(sample, 1.0f);
+    }
+}
+
+} // namespace
+
+TEST(FlacDecoderTest, DecodesWhatTheFlacToolDecodes)
+{
+    MIRREN_SKIP_WITHOUT_FLAC_TOOLS();
+    const CEncoding kCases[] = {
+        {16, 2, 44100, "-5", false},
+        {16, 2, 44100, "-5 --ogg", true},
+        {8, 1, 8000, "-0", false},
+        {8, 2, 22050, "-8", false},
+        {8, 2, 22050, "-8 --ogg", true},
+        {24, 2, 96000, "-8 -b 16384", false},
+        {24, 2, 96000, "-6 --ogg", true},
+        {24, 6, 48000, "-5", false},
+        {24, 6, 48000, "-5 --ogg", true},
+        {16, 6, 44100, "-3", false},
+        {16, 6, 44100, "-0 --ogg", true},
+        {16, 1, 11025, "-1 -b 192", false}, // rate as a 16-bit value in Hz, 192-frame blocks
+        {16, 2, 37800, "-2", false},        // rate in tens of Hz
+        {16, 3, 32000, "-4 -b 100 --channel-map=none", false}, // 8-bit block size field
+        {24, 1, 192000, "-7 -b 1152", false},
+        {24, 2, 44100, "-7 -b 300 --ogg", true}, // 16-bit block size field
+        {16, 2, 48000, "-8 -e -p -b 576", false},
+        {16, 8, 48000, "-5", false},
+        {24, 2, 8000, "--lax -l 32 -b 65535", false}, // LPC order 32, the largest block
+        {32, 1, 48000, "-5", false},
+    };
+    for (const CEncoding& encoding : kCases)
+    {
+        SCOPED_TRACE(std::to_string(encoding.bitsPerSample) + " bits, " +
+                     std::to_string(encoding.channels) + " channels, " +
+                     std::to_string(encoding.sampleRate) + " Hz, flac " + encoding.flacOptions);
+        ExpectSameAsFlacTool(encoding);
+    }
+}
+
+// The matrix is only as good as the decorrelations its stereo files exercise.
+TEST(FlacDecoderTest, StereoFixtureUsesEveryDecorrelation)
+{
+    MIRREN_SKIP_WITHOUT_FLAC_TOOLS();
+    const CScratchFolder folder;
+    const CEncoding encoding = {16, 2, 44100, "-5", false};
+    const std::string wavPath = folder.File("stereo.wav");
+    const std::string flacPath = folder.File("stereo.flac");
+    ASSERT_TRUE(MakeSignal(folder, encoding, wavPath));
+    ASSERT_TRUE(RunQuietly("flac -s -f -5 '" + wavPath + "' -o '" + flacPath + "'"));
+    ASSERT_TRUE(RunQuietly("flac -s -f -a '" + flacPath + "'"));
+    const std::vector<uint8_t> analysis = ReadFileBytes(folder.File("stereo.ana"));
+    const std::string text(analysis.begin(), analysis.end());
+    for (const char* assignment : {"INDEPENDENT", "LEFT_SIDE", "RIGHT_SIDE", "MID_SIDE"})
+    {
+        SCOPED_TRACE(assignment);
+        EXPECT_NE(text.find(std::string("channel_assignment=") + assignment), std::string::npos);
+    }
+}
+
+// Full scale of 24 bits: the extremes convert exactly, positive full scale stays below 1.
+TEST(FlacDecoderTest, ConvertsExtremeSamplesExactly)
+{
+    MIRREN_SKIP_WITHOUT_FLAC_TOOLS();
+    const CScratchFolder folder;
+    const int32_t kSamples[] = {0x7FFFFF, -0x800000, 1, -1, 0, 0x400000};
+    std::vector<uint8_t> raw;
+    for (int repeat = 0; repeat < 100; ++repeat)
+    {
+        for (const int32_t sample : kSamples)
+        {
+            for (int index = 0; index < 3; ++index)
+                raw.push_back(static_cast<uint8_t>(static_cast<uint32_t>(sample) >> (8 * index)));
+        }
+    }
+    WriteFileBytes(folder.File("extremes.raw"), raw);
+    ASSERT_TRUE(RunQuietly("flac -s -f --force-raw-format --endian=little --sign=signed "
+                           "--channels=1 --bps=24 --sample-rate=48000 '" +
+                           folder.File("extremes.raw") + "' -o '" + folder.File("x.flac") + "'"));
+    const CDecoded decoded = DecodeBytes(ReadFileBytes(folder.File("x.flac")));
+    ASSERT_EQ(decoded.samples.size(), 600u);
+    EXPECT_EQ(decoded.samples[0], 8388607.0f / 8388608.0f);
+    EXPECT_EQ(decoded.samples[1], -1.0f);
+    EXPECT_EQ(decoded.samples[2], 1.0f / 8388608.0f);
+    EXPECT_EQ(decoded.samples[3], -1.0f / 8388608.0f);
+    EXPECT_EQ(decoded.samples[5], 0.5f);
+}
+
+// Reading in odd pieces, and skipping with no output, delivers the same frames in the same
+// places as one read of everything.
+TEST(FlacDecoderTest, PiecewiseReadsAndSkipsMatchOneRead)
+{
+    MIRREN_SKIP_WITHOUT_FLAC_TOOLS();
+    const CScratchFolder folder;
+    const CEncoding encoding = {16, 2, 44100, "-5 -b 1024", false};
+    const std::string wavPath = folder.File("piece.wav");
+    const std::string flacPath = folder.File("piece.flac");
+    ASSERT_TRUE(MakeSignal(folder, encoding, wavPath));
+    ASSERT_TRUE(RunQuietly("flac -s -f -b 1024 '" + wavPath + "' -o '" + flacPath + "'"));
+    const CDecoded whole = DecodeBytes(ReadFileBytes(flacPath));
+    ASSERT_TRUE(whole.isOpened);
+
+    std::unique_ptr<CFlacDecoder> decoder = CFlacDecoder::OpenFile(flacPath.c_str());
+    ASSERT_TRUE(decoder);
+    std::vector<float> pieces;
+    const uint64_t kPieceFrames[] = {1, 7, 1023, 1, 4096, 333};
+    uint64_t skippedFrames = 0;
+    for (int round = 0;; ++round)
+    {
+        const uint64_t wanted = kPieceFrames[round % 6];
+        if (round == 3)
+        {
+            // Skips 2000 frames, crossing frame boundaries; the output resumes after them.
+            skippedFrames = decoder->ReadFramesFloat(2000, nullptr);
+            ASSERT_EQ(skippedFrames, 2000u);
+            pieces.resize(pieces.size() + 2 * skippedFrames, 0.0f);
+        }
+        std::vector<float> chunk(wanted * 2);
+        const uint64_t got = decoder->ReadFramesFloat(wanted, chunk.data());
+        pieces.insert(pieces.end(), chunk.begin(), chunk.begin() + static_cast<long>(got * 2));
+        if (got < wanted)
+            break;
+    }
+    EXPECT_EQ(decoder->GetNextFrameIndex(), whole.frames);
+    EXPECT_EQ(decoder->ReadFramesFloat(10, nullptr), 0u);
+    ASSERT_EQ(pieces.size(), whole.samples.size());
+    // The skipped stretch was filled with zeros above; everything else must match.
+    const size_t skipStart = 2 * (1 + 7 + 1023);
+    for (size_t index = 0; index < pieces.size(); ++index)
+    {
+        if (index >= skipStart && index < skipStart + 2 * skippedFrames)
+            continue;
+        ASSERT_EQ(pieces[index], whole.samples[index]) << "at " << index;
+    }
+}
+
+TEST(FlacDecoderTest, FileThatCannotBeOpenedGivesNoDecoder)
+{
+    EXPECT_FALSE(CFlacDecoder::OpenFile(nullptr));
+    EXPECT_FALSE(CFlacDecoder::OpenFile("/nonexistent/folder/missing.flac"));
+    EXPECT_FALSE(CFlacDecoder::Open(nullptr, &CMemoryFile::Seek, nullptr));
+}
+
+} // namespace Mirren::Audio::Test

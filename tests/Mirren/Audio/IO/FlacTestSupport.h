@@ -1,0 +1,133 @@
+// Shared by the FLAC tests: fixtures made at test time with sox and the flac tool, the flac
+// tool's own decoding as the reference samples, and byte surgery on encoded streams.
+#pragma once
+
+#include "Mirren/Audio/IO/FlacDecoder.h"
+#include "WavTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Mirren::Audio::Test
+{
+
+[[nodiscard]] inline bool RunQuietly(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The tests that need the tools skip without them.
+[[nodiscard]] inline bool HasFlacTools()
+{
+    static const bool hasTools = RunQuietly("command -v flac") && RunQuietly("command -v sox");
+    return hasTools;
+}
+
+#define MIRREN_SKIP_WITHOUT_FLAC_TOOLS()                                                           \
+    do                                                                                             \
+    {                                                                                              \
+        if (!::Mirren::Audio::Test::HasFlacTools())                                                \
+            GTEST_SKIP() << "flac or sox is not installed";                                        \
+    } while (false)
+
+// The flac tool's decoding as signed integers, one per sample, interleaved.
+[[nodiscard]] inline std::vector<int32_t>
+DecodeWithFlacTool(const std::string& path, unsigned bitsPerSample, bool isOgg = false)
+{
+    // The tool takes a ".flac" name for a native stream unless told otherwise.
+    const std::string command = std::string("flac -s -d -c --force-raw-format --endian=little "
+                                            "--sign=signed ") +
+                                (isOgg ? "--ogg '" : "'") + path + "' 2>/dev/null";
+    std::vector<int32_t> samples;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+    {
+        ADD_FAILURE() << "cannot run flac";
+        return samples;
+    }
+    const unsigned bytesPerSample = (bitsPerSample + 7) / 8;
+    uint8_t bytes[4] = {};
+    while (std::fread(bytes, 1, bytesPerSample, pipe) == bytesPerSample)
+    {
+        uint32_t value = 0;
+        for (unsigned index = 0; index < bytesPerSample; ++index)
+            value |= static_cast<uint32_t>(bytes[index]) << (8 * index);
+        const unsigned shift = 32 - 8 * bytesPerSample;
+        samples.push_back(static_cast<int32_t>(value << shift) >> shift);
+    }
+    pclose(pipe);
+    return samples;
+}
+
+struct CDecoded
+{
+    std::vector<float> samples;
+    unsigned channels = 0;
+    unsigned sampleRate = 0;
+    uint64_t frames = 0;
+    bool isOpened = false;
+};
+
+// Everything the decoder delivers from a stream in memory.
+[[nodiscard]] inline CDecoded DecodeBytes(const std::vector<uint8_t>& bytes)
+{
+    CDecoded decoded;
+    CMemoryFile file;
+    file.bytes = bytes;
+    std::unique_ptr<CFlacDecoder> decoder =
+        CFlacDecoder::Open(&CMemoryFile::Read, &CMemoryFile::Seek, &file);
+    if (!decoder)
+        return decoded;
+    decoded.isOpened = true;
+    float* buffer =
+        decoder->ReadAllFloatAndClose(&decoded.channels, &decoded.sampleRate, &decoded.frames);
+    if (buffer == nullptr)
+        return decoded;
+    decoded.samples.assign(buffer, buffer + decoded.frames * decoded.channels);
+    std::free(buffer);
+    return decoded;
+}
+
+// The flac tool's samples as the decoder must deliver them: over 2^(bits - 1), exact up to 24
+// bits and rounded to nearest above.
+[[nodiscard]] inline std::vector<float> ToExpectedFloats(const std::vector<int32_t>& samples,
+                                                         unsigned bitsPerSample)
+{
+    std::vector<float> floats;
+    floats.reserve(samples.size());
+    const float scale = std::ldexp(1.0f, -static_cast<int>(bitsPerSample - 1));
+    for (const int32_t sample : samples)
+        floats.push_back(static_cast<float>(sample) * scale);
+    return floats;
+}
+
+// Byte offsets of the native frames: each sync code 0xFF 0xF8/0xF9 after the metadata, taken
+// from the flac tool's analysis so that a sync pattern inside audio data is never mistaken.
+[[nodiscard]] inline std::vector<size_t> FrameOffsets(const std::string& flacPath)
+{
+    std::vector<size_t> offsets;
+    if (!RunQuietly("flac -s -f -a '" + flacPath + "'"))
+        return offsets;
+    const std::string analysisPath = flacPath.substr(0, flacPath.size() - 5) + ".ana";
+    FILE* analysis = std::fopen(analysisPath.c_str(), "r");
+    if (analysis == nullptr)
+        return offsets;
+    char line[512];
+    while (std::fgets(line, sizeof(line), analysis) != nullptr)
+    {
+        unsigned long long offset = 0;
+        if (std::sscanf(line, "frame=%*u offset=%llu", &offset) == 1)
+            offsets.push_back(static_cast<size_t>(offset));
+    }
+    std::fclose(analysis);
+    return offsets;
+}
+
+} // namespace Mirren::Audio::Test
