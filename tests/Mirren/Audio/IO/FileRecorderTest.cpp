@@ -1,0 +1,284 @@
+// The recorder under a real worker thread: takes named by local time and file text, collisions
+// answered by suffixes, samples written exactly and completely up to the end of each take,
+// "Arm" following the host, start offsets, and the published file path.
+#include "Mirren/Audio/IO/FileRecorder.h"
+
+#include "Mirren/Audio/IO/AudioData.h"
+#include "FilterTestSupport.h"
+#include "WavTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Mirren::Audio::CAudioData;
+using Mirren::Audio::DSP::Filters::CFileRecorder;
+using Mirren::Audio::Test::CFilterDriver;
+using Mirren::Audio::Test::CScratchFolder;
+
+constexpr int kChannels = 2;
+constexpr int kBlock = 64;
+constexpr double kRate = 48000.0;
+constexpr int kRecordParam = 0;
+constexpr int kDirectoryString = 0;
+constexpr int kFileString = 1;
+constexpr int kFilePathOutput = 0;
+
+// A distinct value for every frame of the session and channel, exact in float.
+float SessionSample(int64_t frame, int channel)
+{
+    return static_cast<float>(frame % 100000) / 131072.0f - static_cast<float>(channel) * 0.5f;
+}
+
+class CRecorderFixture
+{
+public:
+    explicit CRecorderFixture(const char* fileName = "Take")
+    {
+        CFileRecorder::Config config;
+        config.channelsCount = kChannels;
+        config.fileName = fileName;
+        config.directory = folder.File("").c_str();
+        recorder = std::make_unique<CFileRecorder>(config);
+        driver = std::make_unique<CFilterDriver>(*recorder, kChannels, kBlock, kRate);
+    }
+
+    // Blocks of the session signal, continuing where the last block ended. The test thread
+    // produces far faster than real time, so it lets the worker catch up every few blocks, well
+    // within the queue's 8 blocks: the worker writes while the blocks go on arriving.
+    void Blocks(int count)
+    {
+        for (int index = 0; index < count; ++index)
+        {
+            if (index % 4 == 3)
+                recorder->WaitUntilWritten();
+            const int64_t first = framesProcessed;
+            driver->Process([first](int frame, int channel)
+                            { return SessionSample(first + frame, channel); });
+            framesProcessed += kBlock;
+        }
+    }
+
+    [[nodiscard]] std::vector<std::filesystem::path> Files(const std::string& under = "") const
+    {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(folder.File(under)))
+        {
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    // Frames of the file equal the session's frames from firstFrame on, exactly.
+    static void ExpectSession(const std::filesystem::path& path, int64_t firstFrame,
+                              int64_t frames)
+    {
+        std::unique_ptr<CAudioData> audio(CAudioData::LoadFromFile(path.c_str()));
+        ASSERT_NE(audio, nullptr);
+        EXPECT_EQ(audio->GetSampleRate(), kRate);
+        ASSERT_EQ(audio->GetSamplesCount(), frames);
+        ASSERT_EQ(audio->GetChannelsCount(), kChannels);
+        for (int channel = 0; channel < kChannels; ++channel)
+        {
+            const auto& stream = audio->GetStreams().GetAt(channel);
+            for (int64_t frame = 0; frame < frames; ++frame)
+            {
+                const float sample = stream.GetData()[frame * stream.GetIncrement()];
+                if (sample != SessionSample(firstFrame + frame, channel))
+                {
+                    ADD_FAILURE() << "frame " << frame << " channel " << channel;
+                    return;
+                }
+            }
+        }
+    }
+
+    CScratchFolder folder;
+    std::unique_ptr<CFileRecorder> recorder;
+    std::unique_ptr<CFilterDriver> driver;
+    int64_t framesProcessed = 0;
+};
+
+TEST(FileRecorderTest, TakeIsNamedByTimeAndHoldsEveryFrameExactly)
+{
+    CRecorderFixture fixture;
+    fixture.Blocks(3);
+    fixture.driver->SetParam(kRecordParam, 2.0);
+    const int64_t takeStart = fixture.framesProcessed;
+    // Far more than the queue holds at once.
+    fixture.Blocks(2000);
+    const int64_t takeEnd = fixture.framesProcessed;
+    fixture.driver->SetParam(kRecordParam, 0.0);
+    // The first block after the stop carries the end of the take and is not recorded.
+    fixture.Blocks(1);
+    fixture.recorder->WaitUntilWritten();
+    fixture.driver->Process([](int, int) { return 0.0f; });
+
+    const auto files = fixture.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(std::regex_match(files[0].filename().string(),
+                                 std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2} Take\.wav)")))
+        << files[0];
+    EXPECT_EQ(fixture.recorder->GetDroppedFramesCount(), 0);
+    CRecorderFixture::ExpectSession(files[0], takeStart, takeEnd - takeStart);
+    EXPECT_EQ(std::string(fixture.driver->GetOutputString(kFilePathOutput)), files[0].string());
+}
+
+TEST(FileRecorderTest, DestroyingTheRecorderMidTakeLosesNothing)
+{
+    CRecorderFixture fixture;
+    fixture.driver->SetParam(kRecordParam, 2.0);
+    fixture.Blocks(500);
+    const int64_t frames = fixture.framesProcessed;
+    EXPECT_EQ(fixture.recorder->GetDroppedFramesCount(), 0);
+    fixture.driver.reset();
+    fixture.recorder.reset();
+    const auto files = fixture.Files();
+    ASSERT_EQ(files.size(), 1u);
+    CRecorderFixture::ExpectSession(files[0], 0, frames);
+}
+
+TEST(FileRecorderTest, ArmRecordsOnlyWhileTheHostRecords)
+{
+    CRecorderFixture fixture;
+    fixture.driver->SetParam(kRecordParam, 1.0);
+    fixture.Blocks(10);
+    fixture.recorder->WaitUntilWritten();
+    EXPECT_TRUE(fixture.Files().empty());
+
+    fixture.driver->transport.isRecording = true;
+    const int64_t takeStart = fixture.framesProcessed;
+    fixture.Blocks(20);
+    const int64_t takeEnd = fixture.framesProcessed;
+    fixture.driver->transport.isRecording = false;
+    fixture.Blocks(10);
+    fixture.recorder->WaitUntilWritten();
+    const auto files = fixture.Files();
+    ASSERT_EQ(files.size(), 1u);
+    CRecorderFixture::ExpectSession(files[0], takeStart, takeEnd - takeStart);
+}
+
+TEST(FileRecorderTest, ExistingNamesGetSuffixes)
+{
+    CRecorderFixture fixture;
+    // The names this second and the next would take exist already.
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now; second <= now + 1; ++second)
+    {
+        std::tm local{};
+        localtime_r(&second, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H-%M-%S", &local);
+        Mirren::Audio::Test::WriteFileBytes(fixture.folder.File(std::string(stamp) + " Take.wav"),
+                                            {1, 2, 3});
+    }
+    for (int take = 0; take < 2; ++take)
+    {
+        fixture.driver->SetParam(kRecordParam, 2.0);
+        fixture.Blocks(4);
+        fixture.driver->SetParam(kRecordParam, 0.0);
+        fixture.Blocks(1);
+    }
+    fixture.recorder->WaitUntilWritten();
+    const auto files = fixture.Files();
+    ASSERT_EQ(files.size(), 4u);
+    int suffixed = 0;
+    for (const auto& file : files)
+    {
+        const std::string name = file.filename().string();
+        if (std::regex_match(name, std::regex(R"(.* Take-[12]\.wav)")))
+        {
+            ++suffixed;
+            EXPECT_EQ(std::filesystem::file_size(file), 44u + 4u * kBlock * kChannels * 4u);
+        }
+        else
+        {
+            // The files made beforehand are untouched.
+            EXPECT_EQ(std::filesystem::file_size(file), 3u) << name;
+        }
+    }
+    EXPECT_EQ(suffixed, 2);
+}
+
+TEST(FileRecorderTest, FileTextNamesSubFoldersAndLosesItsExtension)
+{
+    CRecorderFixture fixture;
+    fixture.driver->SetString(kFileString, "sub/dir/My:Take?.aiff");
+    fixture.recorder->SetSubFolder("Session 1");
+    fixture.driver->SetParam(kRecordParam, 2.0);
+    fixture.Blocks(2);
+    fixture.driver->SetParam(kRecordParam, 0.0);
+    fixture.Blocks(1);
+    fixture.recorder->WaitUntilWritten();
+    const auto files = fixture.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].parent_path(), fixture.folder.File("Session 1/sub/dir"));
+    EXPECT_TRUE(std::regex_match(files[0].filename().string(), std::regex(R"(.* My_Take_\.wav)")))
+        << files[0];
+}
+
+TEST(FileRecorderTest, StartOffsetShiftsTheTake)
+{
+    const struct
+    {
+        int32_t offset;
+    } kCases[] = {{100}, {-100}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.offset);
+        CRecorderFixture fixture;
+        fixture.recorder->SetStartOffset(c.offset);
+        fixture.driver->SetParam(kRecordParam, 2.0);
+        const int64_t takeStart = fixture.framesProcessed;
+        fixture.Blocks(10);
+        fixture.driver->SetParam(kRecordParam, 0.0);
+        fixture.Blocks(5);
+        fixture.recorder->WaitUntilWritten();
+        const auto files = fixture.Files();
+        ASSERT_EQ(files.size(), 1u);
+        std::unique_ptr<CAudioData> audio(CAudioData::LoadFromFile(files[0].c_str()));
+        ASSERT_NE(audio, nullptr);
+        const auto& left = audio->GetStreams().GetAt(0);
+        if (c.offset > 0)
+        {
+            // 100 frames dropped at the start, the tail runs to the block boundary past 100.
+            EXPECT_EQ(audio->GetSamplesCount(), 10 * kBlock - 100 + 2 * kBlock);
+            EXPECT_EQ(left.GetData()[0], SessionSample(takeStart + 100, 0));
+        }
+        else
+        {
+            EXPECT_EQ(audio->GetSamplesCount(), 10 * kBlock + 100);
+            EXPECT_EQ(left.GetData()[99 * left.GetIncrement()], 0.0f);
+            EXPECT_EQ(left.GetData()[100 * left.GetIncrement()], SessionSample(takeStart, 0));
+        }
+    }
+}
+
+TEST(FileRecorderTest, FolderThatCannotBeMadeLeavesNoPath)
+{
+    CRecorderFixture fixture;
+    const std::string blocker = fixture.folder.File("blocker");
+    Mirren::Audio::Test::WriteFileBytes(blocker, {0});
+    fixture.driver->SetString(kDirectoryString, (blocker + "/inside").c_str());
+    fixture.driver->SetParam(kRecordParam, 2.0);
+    fixture.Blocks(3);
+    fixture.recorder->WaitUntilWritten();
+    fixture.driver->Process([](int, int) { return 0.0f; });
+    EXPECT_STREQ(fixture.driver->GetOutputString(kFilePathOutput), "");
+    EXPECT_EQ(fixture.Files().size(), 1u);
+}
+
+} // namespace
