@@ -23,7 +23,25 @@ constexpr std::array<uint16_t, 256> MakeCrc16Table()
     return table;
 }
 
-constexpr std::array<uint16_t, 256> kCrc16Table = MakeCrc16Table();
+// Table k gives the CRC contribution of a byte followed by k zero bytes, so that eight bytes
+// fold with eight independent look-ups instead of a chain of eight.
+constexpr std::array<std::array<uint16_t, 256>, 8> MakeCrc16Tables()
+{
+    std::array<std::array<uint16_t, 256>, 8> tables = {};
+    tables[0] = MakeCrc16Table();
+    for (size_t table = 1; table < 8; ++table)
+    {
+        for (size_t index = 0; index < 256; ++index)
+        {
+            const uint32_t previous = tables[table - 1][index];
+            tables[table][index] =
+                static_cast<uint16_t>((previous << 8) ^ tables[0][previous >> 8]);
+        }
+    }
+    return tables;
+}
+
+constexpr std::array<std::array<uint16_t, 256>, 8> kCrc16Tables = MakeCrc16Tables();
 
 [[nodiscard]] uint64_t LoadBigEndian64(const uint8_t* bytes) noexcept
 {
@@ -82,8 +100,16 @@ void CFlacBitReader::FillBuffer() noexcept
 void CFlacBitReader::FoldCrc16(uint32_t upTo) noexcept
 {
     uint32_t crc = crc16;
-    for (uint32_t index = crcPosition; index < upTo; ++index)
-        crc = (crc << 8) ^ kCrc16Table[((crc >> 8) ^ bytes[index]) & 0xFF];
+    uint32_t index = crcPosition;
+    for (; index + 8 <= upTo; index += 8)
+    {
+        const uint8_t* run = bytes + index;
+        crc = kCrc16Tables[7][run[0] ^ (crc >> 8)] ^ kCrc16Tables[6][run[1] ^ (crc & 0xFF)] ^
+              kCrc16Tables[5][run[2]] ^ kCrc16Tables[4][run[3]] ^ kCrc16Tables[3][run[4]] ^
+              kCrc16Tables[2][run[5]] ^ kCrc16Tables[1][run[6]] ^ kCrc16Tables[0][run[7]];
+    }
+    for (; index < upTo; ++index)
+        crc = ((crc << 8) ^ kCrc16Tables[0][((crc >> 8) ^ bytes[index]) & 0xFF]) & 0xFFFF;
     crc16 = static_cast<uint16_t>(crc);
     if (upTo > crcPosition)
         crcPosition = upTo;
@@ -96,21 +122,29 @@ bool CFlacBitReader::ReadRice(int32_t* residuals, uint32_t residualCount,
     const uint32_t maxQuotient = riceBits == 0 ? 0xFFFFFFFFu : (0xFFFFFFFFu >> riceBits);
     for (uint32_t index = 0; index < residualCount; ++index)
     {
+        if (count < 32)
+            static_cast<void>(Refill(32));
         uint32_t quotient = 0;
+        uint32_t low = 0;
         // The common case: the whole code is already in the cache.
         const unsigned leading = cache != 0 ? static_cast<unsigned>(__builtin_clzll(cache)) : 64;
         if (leading + 1 + riceBits <= count)
         {
             Consume(leading + 1);
             quotient = leading;
+            if (riceBits != 0)
+            {
+                low = static_cast<uint32_t>(cache >> (64 - riceBits));
+                Consume(riceBits);
+            }
         }
-        else if (!ReadUnary(maxQuotient, quotient))
+        else
         {
-            return false;
+            if (!ReadUnary(maxQuotient, quotient))
+                return false;
+            if (riceBits != 0 && !ReadBits(riceBits, low))
+                return false;
         }
-        uint32_t low = 0;
-        if (riceBits != 0 && !ReadBits(riceBits, low))
-            return false;
         if (quotient > maxQuotient)
             return false;
         const uint32_t folded = (quotient << riceBits) | low;

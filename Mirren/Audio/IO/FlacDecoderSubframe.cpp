@@ -1,6 +1,9 @@
 // FLAC sub-frames: CONSTANT, VERBATIM, FIXED and LPC prediction over Rice-coded residuals.
 #include "Mirren/Audio/IO/FlacDecoder.h"
 
+#include <array>
+#include <utility>
+
 namespace Mirren::Audio
 {
 
@@ -51,39 +54,46 @@ void PredictFixed(unsigned order, uint32_t count, int32_t* samples) noexcept
 }
 
 template<unsigned kOrder>
-void PredictLpcFixedOrder(const int32_t* coefficients, int shift, uint32_t count,
-                          int32_t* samples) noexcept
+void PredictLpcOfOrder(const int32_t* coefficients, int shift, uint32_t count,
+                       int32_t* samples) noexcept
 {
+    // The taps and the last kOrder samples stay in registers: each sample depends on the one
+    // just made, and a round trip through memory would lengthen that chain.
+    int64_t taps[kOrder];
+    int64_t history[kOrder];
+    for (unsigned tap = 0; tap < kOrder; ++tap)
+    {
+        taps[tap] = coefficients[tap];
+        history[tap] = samples[kOrder - 1 - tap];
+    }
     for (uint32_t index = kOrder; index < count; ++index)
     {
         int64_t sum = 0;
+        // Unrolled even at -O2, or the window would be shifted through memory.
+#pragma GCC unroll 32
         for (unsigned tap = 0; tap < kOrder; ++tap)
-            sum += int64_t{coefficients[tap]} * samples[index - 1 - tap];
-        samples[index] = static_cast<int32_t>(samples[index] + (sum >> shift));
+            sum += taps[tap] * history[tap];
+        const int32_t value = static_cast<int32_t>(samples[index] + (sum >> shift));
+        samples[index] = value;
+#pragma GCC unroll 32
+        for (unsigned tap = kOrder - 1; tap > 0; --tap)
+            history[tap] = history[tap - 1];
+        history[0] = value;
     }
 }
 
-void PredictLpc(const int32_t* coefficients, unsigned order, int shift, uint32_t count,
-                int32_t* samples) noexcept
+using CPredictLpc = void (*)(const int32_t*, int, uint32_t, int32_t*) noexcept;
+
+// One loop per order, so that each is unrolled with its taps in registers.
+template<unsigned... kOrders>
+constexpr std::array<CPredictLpc, sizeof...(kOrders)>
+MakeLpcPredictors(std::integer_sequence<unsigned, kOrders...>)
 {
-    // The orders the encoder's usual settings choose get their own unrolled loops.
-    switch (order)
-    {
-    case 8:
-        return PredictLpcFixedOrder<8>(coefficients, shift, count, samples);
-    case 12:
-        return PredictLpcFixedOrder<12>(coefficients, shift, count, samples);
-    default:
-        break;
-    }
-    for (uint32_t index = order; index < count; ++index)
-    {
-        int64_t sum = 0;
-        for (unsigned tap = 0; tap < order; ++tap)
-            sum += int64_t{coefficients[tap]} * samples[index - 1 - tap];
-        samples[index] = static_cast<int32_t>(samples[index] + (sum >> shift));
-    }
+    return {&PredictLpcOfOrder<kOrders + 1>...};
 }
+
+constexpr std::array<CPredictLpc, kMaxLpcOrder> kLpcPredictors =
+    MakeLpcPredictors(std::make_integer_sequence<unsigned, kMaxLpcOrder>());
 
 } // namespace
 
@@ -177,7 +187,7 @@ bool CFlacDecoder::DecodePredicted(unsigned order, bool isLpc, unsigned sampleWi
     if (!DecodeResidual(order, out))
         return false;
     if (isLpc)
-        PredictLpc(coefficients, order, shift, count, out);
+        kLpcPredictors[order - 1](coefficients, shift, count, out);
     else
         PredictFixed(order, count, out);
     return true;
