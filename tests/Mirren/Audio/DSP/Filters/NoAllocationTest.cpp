@@ -2,6 +2,7 @@
 // once the effect is initialized for the block size.
 #include "tests/Support/AllocationCounter.h"
 
+#include "Mirren/Audio/DSP/Filters/BrickwallLimiter.h"
 #include "Mirren/Audio/DSP/Filters/BusSelector.h"
 #include "Mirren/Audio/DSP/Filters/ChannelsSelector.h"
 #include "Mirren/Audio/DSP/Filters/FaderGain.h"
@@ -10,6 +11,12 @@
 #include "Mirren/Audio/DSP/Filters/MIDIThruFilter.h"
 #include "Mirren/Audio/DSP/Filters/MuteFilter.h"
 #include "Mirren/Audio/DSP/Filters/PhaseFlipFilter.h"
+#include "Mirren/Audio/DSP/Filters/SimpleCompressor.h"
+#include "Mirren/Audio/DSP/Filters/SimpleDucker.h"
+#include "Mirren/Audio/DSP/Filters/SimpleGate.h"
+#include "Mirren/Audio/DSP/Filters/SimplePan.h"
+#include "Mirren/Audio/DSP/Filters/SimpleStereoStrip.h"
+#include "Mirren/Audio/DSP/Filters/StereoSpread.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +72,13 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         {"phase", [] { return new CPhaseFlipFilter(2); }, 0.0, 0.0},
         {"thru", [] { return new CMIDIThruFilter(); }, 0.0, 0.0},
         {"bypass", [] { return new CIOBypassFilter(1, 3); }, 0.0, 0.0},
+        {"limiter", [] { return new CBrickwallLimiter({2, true}); }, 800.0, 50.0},
+        {"compressor", [] { return new CSimpleCompressor({2}); }, -20.0, -40.0},
+        {"ducker", [] { return new CSimpleDucker({2}); }, -20.0, -40.0},
+        {"gate", [] { return new CSimpleGate({2}); }, -20.0, -40.0},
+        {"spread", [] { return new CStereoSpread(); }, 50.0, 100.0},
+        {"pan", [] { return new CSimplePan(); }, 50.0, 0.0},
+        {"strip", [] { return new CSimpleStereoStrip(); }, 50.0, 0.0},
     };
     for (const auto& c : kCases)
     {
@@ -88,6 +102,7 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
                 driver.SetParam(0, round == 0 ? c.second : c.first);
             driver.Process(kBlock);
             (void)driver.ProcessSilence(kBlock);
+            filter->DispatchOutputUpdate();
         }
         filter->UpdateOutputObjects();
         EXPECT_EQ(counter.Stop(), 0);
