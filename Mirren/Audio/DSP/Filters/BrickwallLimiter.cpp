@@ -95,8 +95,8 @@ CBrickwallLimiter::CBrickwallLimiter(const Create& create)
 
 const IConstFilterProductInfo* CBrickwallLimiter::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Brickwall Limiter", "1",
-                                         kEffectCopyright, "", kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Brickwall Limiter", "1", kEffectCopyright,
+                                         "", kEffectCategory);
     return &info;
 }
 

@@ -27,10 +27,10 @@ using DataModel::Objects::kParamTypeReal;
         result.Add(CParamInfo(kParamTypeReal, -60.0, 0.0, 0.0, "Threshold", "dB", "",
                               new CParamValueToText("%.1f", false, "{value}")));
         // The travel runs from 1:1 at its start to oo:1 at its end.
-        result.Add(CParamInfo(kParamTypeReal, 0.0, 1.0, 1.0, "Ratio", "", "",
-                              new DataModel::Objects::CRatioToText("%.2f", true),
-                              new DataModel::Objects::CLinearPositionMapper(kParamTypeReal, 1.0,
-                                                                            0.0)));
+        result.Add(
+            CParamInfo(kParamTypeReal, 0.0, 1.0, 1.0, "Ratio", "", "",
+                       new DataModel::Objects::CRatioToText("%.2f", true),
+                       new DataModel::Objects::CLinearPositionMapper(kParamTypeReal, 1.0, 0.0)));
         CSimpleDynamics::AddTimeParams(result);
         return result;
     }();
@@ -46,8 +46,8 @@ CSimpleCompressor::CSimpleCompressor(const Create& create)
 
 const IConstFilterProductInfo* CSimpleCompressor::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Compressor", "1.0", kEffectCopyright,
-                                         "", kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Compressor", "1.0", kEffectCopyright, "",
+                                         kEffectCategory);
     return &info;
 }
 

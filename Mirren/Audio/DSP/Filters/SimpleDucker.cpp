@@ -41,8 +41,8 @@ CSimpleDucker::CSimpleDucker(const Create& create)
 
 const IConstFilterProductInfo* CSimpleDucker::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Ducker", "1.0", kEffectCopyright,
-                                         "", kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Ducker", "1.0", kEffectCopyright, "",
+                                         kEffectCategory);
     return &info;
 }
 

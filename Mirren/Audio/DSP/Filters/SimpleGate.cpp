@@ -42,8 +42,8 @@ CSimpleGate::CSimpleGate(const Create& create)
 
 const IConstFilterProductInfo* CSimpleGate::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Gate", "1.0", kEffectCopyright,
-                                         "", kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Gate", "1.0", kEffectCopyright, "",
+                                         kEffectCategory);
     return &info;
 }
 

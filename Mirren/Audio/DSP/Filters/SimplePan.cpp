@@ -30,9 +30,9 @@ constexpr double kPercent = 0.01;
     static const CParamInfos infos = []
     {
         CParamInfos result;
-        result.Add(CParamInfo(kParamTypeReal, -100.0, 100.0, 0.0, "Pan", "%", "",
-                              new DataModel::Objects::CParamValueToText("%+.0f", false,
-                                                                        "{value}")));
+        result.Add(
+            CParamInfo(kParamTypeReal, -100.0, 100.0, 0.0, "Pan", "%", "",
+                       new DataModel::Objects::CParamValueToText("%+.0f", false, "{value}")));
         return result;
     }();
     return infos;

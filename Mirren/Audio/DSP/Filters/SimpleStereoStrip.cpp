@@ -55,8 +55,8 @@ CSimpleStereoStrip::CSimpleStereoStrip()
 
 const IConstFilterProductInfo* CSimpleStereoStrip::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Stereo Strip", "1.0", kEffectCopyright,
-                                         "", kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Stereo Strip", "1.0", kEffectCopyright, "",
+                                         kEffectCategory);
     return &info;
 }
 
@@ -86,8 +86,8 @@ void CSimpleStereoStrip::UpdateGains() noexcept
     const StripSettings& settings = settingTerms[0];
     const double level = settings.levelFactor;
     const double position = settings.panPosition;
-    const double gain = level * level /
-                        ((std::fabs(settings.spreadCoeff) + 1.0) * (std::fabs(position) + 1.0));
+    const double gain =
+        level * level / ((std::fabs(settings.spreadCoeff) + 1.0) * (std::fabs(position) + 1.0));
     leftGain = (1.0 - position) * gain;
     rightGain = (1.0 + position) * gain;
 }

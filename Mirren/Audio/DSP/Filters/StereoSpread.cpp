@@ -33,8 +33,7 @@ constexpr double kFullWidthPercent = 100.0;
         CParamInfos result;
         result.Add(CParamInfo(kParamTypeReal, 0.0, kFullWidthPercent, kFullWidthPercent, "Spread",
                               "%", "",
-                              new DataModel::Objects::CParamValueToText("%.0f", false,
-                                                                        "{value}")));
+                              new DataModel::Objects::CParamValueToText("%.0f", false, "{value}")));
         return result;
     }();
     return infos;
@@ -50,8 +49,8 @@ CStereoSpread::CStereoSpread()
 
 const IConstFilterProductInfo* CStereoSpread::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Stereo Spread", "1", kEffectCopyright,
-                                         "", kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Stereo Spread", "1", kEffectCopyright, "",
+                                         kEffectCategory);
     return &info;
 }
 

@@ -69,12 +69,10 @@ TEST(BrickwallLimiterTest, DescriptionsAndOutputGroups)
         EXPECT_STREQ(used.GetAt(0).GetName(), "Attenuation");
         EXPECT_EQ(used.GetAt(0).GetMin(), -60.0);
         EXPECT_EQ(unused.GetCount(), 0);
-        EXPECT_EQ((second ? limiter.GetSecondOutputParamsValues()
-                          : limiter.GetOutputParamsValues())
+        EXPECT_EQ((second ? limiter.GetSecondOutputParamsValues() : limiter.GetOutputParamsValues())
                       .GetCount(),
                   1);
-        EXPECT_EQ((second ? limiter.GetOutputParamsValues()
-                          : limiter.GetSecondOutputParamsValues())
+        EXPECT_EQ((second ? limiter.GetOutputParamsValues() : limiter.GetSecondOutputParamsValues())
                       .GetCount(),
                   0);
     }
@@ -178,9 +176,8 @@ TEST(BrickwallLimiterTest, AttenuationReadOut)
         double gain;
         double attenuationDb;
     } kCases[] = {
-        {1.0, 0.0},     {2.0, 0.0},           {0.5, -6.0206}, {0.1, -20.0},
-        {0.001, -60.0}, {0.0001, -60.0},      {0.0, -60.0},   {-1.0, -60.0},
-        {kNaN, -60.0},  {0.31622777, -10.0},
+        {1.0, 0.0},      {2.0, 0.0},   {0.5, -6.0206}, {0.1, -20.0},  {0.001, -60.0},
+        {0.0001, -60.0}, {0.0, -60.0}, {-1.0, -60.0},  {kNaN, -60.0}, {0.31622777, -10.0},
     };
     for (const auto& c : kCases)
     {

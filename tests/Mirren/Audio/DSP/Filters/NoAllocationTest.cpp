@@ -72,7 +72,11 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         {"phase", [] { return new CPhaseFlipFilter(2); }, 0.0, 0.0},
         {"thru", [] { return new CMIDIThruFilter(); }, 0.0, 0.0},
         {"bypass", [] { return new CIOBypassFilter(1, 3); }, 0.0, 0.0},
-        {"limiter", [] { return new CBrickwallLimiter({2, true}); }, 800.0, 50.0},
+        {"limiter",
+         [] {
+             return new CBrickwallLimiter({2, true});
+         },
+         800.0, 50.0},
         {"compressor", [] { return new CSimpleCompressor({2}); }, -20.0, -40.0},
         {"ducker", [] { return new CSimpleDucker({2}); }, -20.0, -40.0},
         {"gate", [] { return new CSimpleGate({2}); }, -20.0, -40.0},

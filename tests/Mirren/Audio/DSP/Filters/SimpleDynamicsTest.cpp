@@ -207,7 +207,9 @@ TEST(SimpleDynamicsTest, ChannelsShareOneGain)
 {
     CDynamicsFixture fixture(Member::kCompressor, 3, -20.0, 0.25);
     fixture.driver.SetInputSignal([](int channel, int)
-                                  { return channel == 0 ? 0.5f : channel == 1 ? 0.05f : 0.0f; });
+                                  { return channel == 0   ? 0.5f
+                                           : channel == 1 ? 0.05f
+                                                          : 0.0f; });
     fixture.driver.Process(16);
     const double gain = std::pow(5.0, -0.75);
     EXPECT_NEAR(fixture.driver.Output(0, 15), 0.5 * gain, 1e-6);

@@ -52,11 +52,8 @@ TEST(SimplePanTest, BalanceLaw)
         float left;
         float right;
     } kCases[] = {
-        {50.0, 1.0f / 3.0f, 1.0f},
-        {-50.0, 1.0f, 1.0f / 3.0f},
-        {100.0, 0.0f, 1.0f},
-        {-100.0, 1.0f, 0.0f},
-        {0.0, 1.0f, 1.0f},
+        {50.0, 1.0f / 3.0f, 1.0f}, {-50.0, 1.0f, 1.0f / 3.0f}, {100.0, 0.0f, 1.0f},
+        {-100.0, 1.0f, 0.0f},      {0.0, 1.0f, 1.0f},
     };
     for (const auto& c : kCases)
     {
