@@ -4,11 +4,12 @@
 // access, silent flags, strides) over the bare arithmetic.
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 
+#include "bench/Support/RatioReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,38 +135,13 @@ BENCHMARK(CopyStreams)->Name(kCopyStreams)->ArgsProduct({kChannelCounts, kBlockS
 BENCHMARK(MixReference)->Name(kMixReference)->ArgsProduct({kChannelCounts, kBlockSizes});
 BENCHMARK(MixStreams)->Name(kMixStreams)->ArgsProduct({kChannelCounts, kBlockSizes});
 
-// Prints as usual and keeps each benchmark's real time per iteration for the ratios.
-class CRatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                timesNs[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
-    // 0 when the benchmark did not run (filtered out).
-    [[nodiscard]] double GetTime(const std::string& name) const
-    {
-        const auto found = timesNs.find(name);
-        return found == timesNs.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> timesNs;
-};
-
 [[nodiscard]] std::string GetRunName(const char* name, int64_t channels, int64_t samples)
 {
     return std::string(name) + "/" + std::to_string(channels) + "/" + std::to_string(samples);
 }
 
 // One line per layout: stream copy over memcpy, stream mix over the add loop.
-void PrintRatios(const CRatioReporter& reporter)
+void PrintRatios(const BenchSupport::CRatioReporter& reporter)
 {
     std::printf("\nStream function / plain loop ratios (1.0 = as fast as the plain loop)\n");
     std::printf("  %8s %8s %10s %10s\n", "channels", "samples", "copy", "mix");
@@ -191,12 +167,5 @@ void PrintRatios(const CRatioReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    CRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    PrintRatios(reporter);
-    return 0;
+    return BenchSupport::RunWithRatios(argc, argv, PrintRatios);
 }

@@ -5,16 +5,16 @@
 
 #include "Mirren/Audio/IO/AudioData.h"
 
+#include "bench/Support/RatioReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -80,39 +80,19 @@ BENCHMARK(SoxToRawFloats)->Name(kSoxReference)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(ReadAllFloat)->Name(kReadAllFloat)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadAudioData)->Name(kLoadAudioData)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints as usual and keeps each benchmark's real time per iteration for the ratios.
-class CRatioReporter final : public benchmark::ConsoleReporter
+// Timed by the wall clock, since sox spends its time in a child process.
+[[nodiscard]] double GetRealTime(const BenchSupport::CRatioReporter& reporter, const char* name)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                timesNs[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
+    return reporter.GetTime(std::string(name) + "/real_time");
+}
 
-    // 0 when the benchmark did not run (filtered out or failed).
-    [[nodiscard]] double GetTime(const std::string& name) const
-    {
-        // Timed by the wall clock, since sox spends its time in a child process.
-        const auto found = timesNs.find(name + "/real_time");
-        return found == timesNs.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> timesNs;
-};
-
-void PrintRatios(const CRatioReporter& reporter)
+void PrintRatios(const BenchSupport::CRatioReporter& reporter)
 {
-    const double reference = reporter.GetTime(kSoxReference);
+    const double reference = GetRealTime(reporter, kSoxReference);
     std::printf("\n60 s stereo 24-bit WAVE to floats, ratio to sox (below 1.0 = faster)\n");
     for (const char* name : {kReadAllFloat, kLoadAudioData})
     {
-        const double time = reporter.GetTime(name);
+        const double time = GetRealTime(reporter, name);
         std::printf("  %-16s %6.2f\n", name, reference > 0.0 ? time / reference : 0.0);
     }
 }
@@ -134,7 +114,7 @@ int main(int argc, char** argv)
     const bool isMade = std::system(make.c_str()) == 0;
     if (isMade)
     {
-        CRatioReporter reporter;
+        BenchSupport::CRatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         PrintRatios(reporter);
     }

@@ -7,16 +7,16 @@
 #include "Mirren/Math/ConstantFunction.h"
 #include "Mirren/System/CriticalSection.h"
 
+#include "bench/Support/RatioReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <latch>
-#include <map>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace
 {
@@ -133,34 +133,9 @@ BENCHMARK_CAPTURE(TakeSnapshot, free, EWriter::None)->Name(kFree);
 BENCHMARK_CAPTURE(TakeSnapshot, lock, EWriter::HoldsLock)->Name(kLockHeld);
 BENCHMARK_CAPTURE(TakeSnapshot, clone, EWriter::ClonesSlowly)->Name(kSlowClone);
 
-// Prints as usual and keeps each benchmark's real time per iteration for the ratios.
-class CRatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                timesNs[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
-    // 0 when the benchmark did not run (filtered out).
-    [[nodiscard]] double GetTime(const std::string& name) const
-    {
-        const auto found = timesNs.find(name);
-        return found == timesNs.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> timesNs;
-};
-
 // Ratios to the reference, then the contended ones to the free one; false when a contended read
 // is more than kMaxContendedFactor times the free one.
-bool PrintRatios(const CRatioReporter& reporter)
+bool PrintRatios(const BenchSupport::CRatioReporter& reporter)
 {
     const double reference = reporter.GetTime(kReference);
     const double free = reporter.GetTime(kFree);
@@ -187,11 +162,5 @@ bool PrintRatios(const CRatioReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    CRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return PrintRatios(reporter) ? 0 : 1;
+    return BenchSupport::RunWithRatios(argc, argv, PrintRatios);
 }

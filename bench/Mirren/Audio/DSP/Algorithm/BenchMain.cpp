@@ -1,15 +1,18 @@
 // Runs the algorithm benchmarks, then prints each one's ratio to its reference.
 #include "RatioReporter.h"
 
-int main(int argc, char** argv)
+namespace
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    AlgorithmBench::CRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+
+void PrintRatios(const AlgorithmBench::CRatioReporter& reporter)
+{
     AlgorithmBench::PrintFFTRatios(reporter);
     AlgorithmBench::PrintConvolverRatios(reporter);
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return BenchSupport::RunWithRatios(argc, argv, PrintRatios);
 }
