@@ -50,7 +50,7 @@ private:
 // command line, then hands their times to printRatios. A printer that returns bool answers whether
 // every figure is within its bounds, and false exits 1; one that returns nothing has no bounds to
 // fail on. An argument the library does not know exits 1 before anything runs.
-template <typename TPrintRatios>
+template<typename TPrintRatios>
 int RunWithRatios(int argc, char** argv, TPrintRatios&& printRatios)
 {
     benchmark::Initialize(&argc, argv);

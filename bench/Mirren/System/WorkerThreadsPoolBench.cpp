@@ -6,39 +6,18 @@
 #include "Mirren/Core/Command.h"
 #include "Mirren/System/WorkerTask.h"
 
+#include "bench/Support/RatioReport.h"
+#include "tests/Mirren/System/WorkerThreadsPoolTestAccess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <latch>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
-
-namespace Mirren::System
-{
-
-// Holds the pool's own locks from another thread, as a registration or a claiming worker does.
-class CWorkerThreadsPoolTestAccess
-{
-public:
-    static void LockInternals(CWorkerThreadsPool& pool)
-    {
-        pool.poolLock.Lock();
-        pool.taskArrayLock.Lock();
-    }
-
-    static void UnlockInternals(CWorkerThreadsPool& pool)
-    {
-        pool.taskArrayLock.Unlock();
-        pool.poolLock.Unlock();
-    }
-};
-
-} // namespace Mirren::System
 
 namespace
 {
@@ -165,34 +144,9 @@ BENCHMARK_CAPTURE(Trigger, free, EContender::None)->Name(kFree);
 BENCHMARK_CAPTURE(Trigger, slow, EContender::SlowWork)->Name(kSlowWork);
 BENCHMARK_CAPTURE(Trigger, locks, EContender::HoldsLocks)->Name(kLocksHeld);
 
-// Prints as usual and keeps each benchmark's real time per iteration for the ratios.
-class CRatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                timesNs[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
-    // 0 when the benchmark did not run (filtered out).
-    [[nodiscard]] double GetTime(const std::string& name) const
-    {
-        const auto found = timesNs.find(name);
-        return found == timesNs.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> timesNs;
-};
-
 // The ratio line, then each contended trigger against the free one; false when a contended
 // trigger is more than kMaxContendedFactor times the free one.
-bool PrintRatios(const CRatioReporter& reporter)
+bool PrintRatios(const BenchSupport::CRatioReporter& reporter)
 {
     const double reference = reporter.GetTime(kReference);
     const double free = reporter.GetTime(kFree);
@@ -218,11 +172,5 @@ bool PrintRatios(const CRatioReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    CRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return PrintRatios(reporter) ? 0 : 1;
+    return BenchSupport::RunWithRatios(argc, argv, PrintRatios);
 }

@@ -8,6 +8,7 @@
 #include "Mirren/System/Thread.h"
 #include "Mirren/System/WorkerTask.h"
 #include "ThreadTestSupport.h"
+#include "WorkerThreadsPoolTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +17,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-
-namespace Mirren::System
-{
-
-// Holds the pool's own locks from a test thread, as a registration or a claiming worker does.
-class CWorkerThreadsPoolTestAccess
-{
-public:
-    static void LockInternals(CWorkerThreadsPool& pool)
-    {
-        pool.poolLock.Lock();
-        pool.taskArrayLock.Lock();
-    }
-
-    static void UnlockInternals(CWorkerThreadsPool& pool)
-    {
-        pool.taskArrayLock.Unlock();
-        pool.poolLock.Unlock();
-    }
-};
-
-} // namespace Mirren::System
 
 namespace
 {
