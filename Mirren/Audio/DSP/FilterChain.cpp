@@ -5,7 +5,7 @@
 #include "Mirren/Audio/DSP/FilterChain.h"
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
-#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 
 #include <algorithm>
 
@@ -15,18 +15,6 @@ namespace
 {
 
 constexpr int32_t kDefaultWorkBufferSamples = 256;
-
-void GetChannels(const IFilter* filter, int32_t& inputs, int32_t& outputs) noexcept
-{
-    inputs = 0;
-    outputs = 0;
-    const IIOConfiguration* configuration =
-        filter == nullptr ? nullptr : filter->GetIOConfiguration();
-    if (configuration == nullptr)
-        return;
-    inputs = configuration->GetInputsInfo().GetCount();
-    outputs = configuration->GetOutputsInfo().GetCount();
-}
 
 } // namespace
 
@@ -48,7 +36,7 @@ CFilterChain::~CFilterChain() = default;
 
 void CFilterChain::GetChainChannels(int32_t& inputs, int32_t& outputs) const noexcept
 {
-    GetChannels(this, inputs, outputs);
+    GetFilterChannels(this, inputs, outputs);
 }
 
 void CFilterChain::Initialize(double newSampleRate, const CFilterInitConfig& config)
@@ -62,7 +50,7 @@ void CFilterChain::Initialize(double newSampleRate, const CFilterInitConfig& con
     {
         int32_t subInputs = 0;
         int32_t subOutputs = 0;
-        GetChannels(GetFilter(index), subInputs, subOutputs);
+        GetFilterChannels(GetFilter(index), subInputs, subOutputs);
         widest = std::max({widest, subInputs, subOutputs});
     }
     channelCount = widest;
@@ -109,7 +97,7 @@ int32_t CFilterChain::GetTailLength() const noexcept
         result = std::max(result, sum);
         int32_t inputs = 0;
         int32_t outputs = 0;
-        GetChannels(filter, inputs, outputs);
+        GetFilterChannels(filter, inputs, outputs);
         // A sub-filter without outputs (an analyser) adds nothing to what follows it.
         if (outputs > 0)
             accumulated = sum;
@@ -174,7 +162,7 @@ void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) no
     subContext.inputChanges = MapItemChanges(index, context);
     int32_t subInputs = 0;
     int32_t subOutputs = 0;
-    GetChannels(item.GetFilter(), subInputs, subOutputs);
+    GetFilterChannels(item.GetFilter(), subInputs, subOutputs);
     if (channelCount != 0)
     {
         inputView.SetCount(std::min(subInputs, channelCount));
@@ -260,7 +248,7 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
         subContext.inputChanges = MapItemChanges(index, context);
         int32_t subInputs = 0;
         int32_t subOutputs = 0;
-        GetChannels(GetItem(index).GetFilter(), subInputs, subOutputs);
+        GetFilterChannels(GetItem(index).GetFilter(), subInputs, subOutputs);
         if (channelCount != 0)
         {
             outputView.SetCount(std::min(subOutputs, channelCount));

@@ -7,7 +7,7 @@
 #include "Mirren/Audio/DSP/EmptyStream.h"
 #include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/FilterProcessCommand.h"
-#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 
 #include <algorithm>
 
@@ -17,18 +17,6 @@ namespace
 {
 
 constexpr int32_t kDefaultBlockSamples = 256;
-
-void GetChannels(const IFilter* filter, int32_t& inputs, int32_t& outputs) noexcept
-{
-    inputs = 0;
-    outputs = 0;
-    const IIOConfiguration* configuration =
-        filter == nullptr ? nullptr : filter->GetIOConfiguration();
-    if (configuration == nullptr)
-        return;
-    inputs = configuration->GetInputsInfo().GetCount();
-    outputs = configuration->GetOutputsInfo().GetCount();
-}
 
 void SizeStreams(CDynamicAudioStreams& streams, int32_t count, int32_t samples)
 {
@@ -139,20 +127,20 @@ void CFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConf
     CAggregateFilter::Initialize(newSampleRate, config);
     int32_t groupInputs = 0;
     int32_t groupOutputs = 0;
-    GetChannels(this, groupInputs, groupOutputs);
+    GetFilterChannels(this, groupInputs, groupOutputs);
     int32_t widest = std::max(groupInputs, groupOutputs);
     for (int32_t index = 0; index < GetFiltersCount(); ++index)
     {
         int32_t inputs = 0;
         int32_t outputs = 0;
-        GetChannels(GetFilter(index), inputs, outputs);
+        GetFilterChannels(GetFilter(index), inputs, outputs);
         widest = std::max({widest, inputs, outputs});
     }
     workChannelCount = widest;
     int32_t summingInputCount = 0;
     int32_t summingOutputCount = 0;
     if (IsSummingIndexValid())
-        GetChannels(GetFilter(summingFilterIndex), summingInputCount, summingOutputCount);
+        GetFilterChannels(GetFilter(summingFilterIndex), summingInputCount, summingOutputCount);
     sumChannelCount = std::max(groupOutputs, summingOutputCount);
     SizeWorkBuffers(config.maxBlockSize < 0 ? kDefaultBlockSamples : config.maxBlockSize);
     if (GetCommandCount() != GetFiltersCount())
@@ -359,7 +347,7 @@ void CFilterParallelizer::SumThroughSummingFilter(CFilterProcessCommand& command
         changes = &branchInputScratch;
     int32_t summingInputCount = 0;
     int32_t summingOutputCount = 0;
-    GetChannels(summingItem.GetFilter(), summingInputCount, summingOutputCount);
+    GetFilterChannels(summingItem.GetFilter(), summingInputCount, summingOutputCount);
     summingInputCount = std::min(summingInputCount, summingInputs.GetCapacity());
     const int32_t samplesCount = context.samplesCount;
     CEmptyStreams silentInputs(summingInputCount, samplesCount);

@@ -3,7 +3,7 @@
 #include "Mirren/Audio/DSP/FilterProcessCommand.h"
 
 #include "Mirren/Audio/DSP/EmptyStream.h"
-#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/LatencyDelayProcessing.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 
@@ -17,18 +17,6 @@ namespace
 // The group rounds every ring up to at least this length, so small latency changes rarely
 // resize a ring.
 constexpr int32_t kMinimumAlignmentSamples = 512;
-
-void GetChannels(const IFilter* filter, int32_t& inputs, int32_t& outputs) noexcept
-{
-    inputs = 0;
-    outputs = 0;
-    const IIOConfiguration* configuration =
-        filter == nullptr ? nullptr : filter->GetIOConfiguration();
-    if (configuration == nullptr)
-        return;
-    inputs = configuration->GetInputsInfo().GetCount();
-    outputs = configuration->GetOutputsInfo().GetCount();
-}
 
 [[nodiscard]] int32_t GetMainChannels(const IFilter* filter)
 {
@@ -110,7 +98,7 @@ void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
     const int32_t samplesCount = context->samplesCount;
     int32_t inputCount = 0;
     int32_t outputCount = 0;
-    GetChannels(item->GetFilter(), inputCount, outputCount);
+    GetFilterChannels(item->GetFilter(), inputCount, outputCount);
     // The views hold at most the group's widest layout, which includes this branch's.
     inputCount = std::min(inputCount, branchInputs.GetCapacity());
     outputCount = std::min({outputCount, branchOutputs.GetCapacity(), outputStreams->GetCount()});

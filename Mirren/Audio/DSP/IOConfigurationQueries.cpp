@@ -1,6 +1,7 @@
 // Best-fit matching of channel layouts and the bus arithmetic of configurations.
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 
+#include "Mirren/Audio/DSP/Filter.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 
@@ -220,6 +221,18 @@ int32_t GetMaxOutputBusesCount(const IProcessInfo& processInfo)
     for (int32_t index = 0; index < list.GetCount(); ++index)
         largest = std::max(largest, list.GetAt(index).GetOutputBusesInfo().GetCount());
     return largest;
+}
+
+void GetFilterChannels(const IFilter* filter, int32_t& inputs, int32_t& outputs) noexcept
+{
+    inputs = 0;
+    outputs = 0;
+    const IIOConfiguration* configuration =
+        filter == nullptr ? nullptr : filter->GetIOConfiguration();
+    if (configuration == nullptr)
+        return;
+    inputs = configuration->GetInputsInfo().GetCount();
+    outputs = configuration->GetOutputsInfo().GetCount();
 }
 
 } // namespace Mirren::Audio::DSP

@@ -9,6 +9,7 @@ namespace Mirren::Audio::DSP
 {
 
 class IBusInfo;
+class IFilter;
 class IIOConfiguration;
 class IProcessInfo;
 struct CFilterInitConfig;
@@ -55,5 +56,9 @@ void SelectBestIOConfiguration(const IProcessInfo& processInfo, CFilterInitConfi
 // The largest explicit bus count over the main configuration and every list element.
 [[nodiscard]] int32_t GetMaxInputBusesCount(const IProcessInfo& processInfo);
 [[nodiscard]] int32_t GetMaxOutputBusesCount(const IProcessInfo& processInfo);
+
+// RT: the channel counts of the filter's current configuration; both 0 for a null filter or one
+// not yet configured.
+void GetFilterChannels(const IFilter* filter, int32_t& inputs, int32_t& outputs) noexcept;
 
 } // namespace Mirren::Audio::DSP
