@@ -5,20 +5,13 @@
 #include "Mirren/Audio/DSP/Algorithm/OouraFFT.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace fftconvolver
 {
 
 namespace
 {
-
-size_t NextPowerOfTwo(size_t n)
-{
-    size_t power = 1;
-    while (power < n)
-        power *= 2;
-    return power;
-}
 
 std::unique_ptr<ComplexBuffer> MakeSpectrum(size_t bins)
 {
@@ -43,7 +36,7 @@ bool FFTConvolver::Init(size_t newBlockSize, const float* ir, size_t irLen, size
         return false;
     if (irLen == 0)
         return true;
-    blockSize = NextPowerOfTwo(newBlockSize);
+    blockSize = std::bit_ceil(newBlockSize);
     fftLength = 2 * blockSize;
     partitionCount = (irLen + blockSize - 1) / blockSize;
     binCount = blockSize + 1;

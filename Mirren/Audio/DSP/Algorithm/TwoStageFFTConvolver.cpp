@@ -3,6 +3,7 @@
 #include "Mirren/Audio/DSP/Algorithm/TwoStageFFTConvolver.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace fftconvolver
@@ -10,14 +11,6 @@ namespace fftconvolver
 
 namespace
 {
-
-size_t NextPowerOfTwo(size_t n)
-{
-    size_t power = 1;
-    while (power < n)
-        power *= 2;
-    return power;
-}
 
 void AddTo(float* output, const float* values, size_t len) noexcept
 {
@@ -45,8 +38,8 @@ bool TwoStageFFTConvolver::Init(size_t newHeadBlockSize, size_t newTailBlockSize
     if (irLen == 0)
         return true;
     irLength = irLen;
-    headBlockSize = NextPowerOfTwo(head);
-    tailBlockSize = NextPowerOfTwo(tail);
+    headBlockSize = std::bit_ceil(head);
+    tailBlockSize = std::bit_ceil(tail);
     const size_t t = tailBlockSize;
     static_cast<void>(headEngine.Init(headBlockSize, ir, std::min(irLen, t), irStride));
     if (irLen > t)
