@@ -1,0 +1,36 @@
+// Clips and streams shared by the network tests: deterministic audio and a byte stream that
+// follows a script.
+#pragma once
+
+#include "Mirren/Audio/IO/AudioData.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+
+namespace Mirren::Audio::IO::TCPIO::Testing
+{
+
+// A planar clip of channels x samples: a different sine and some noise per channel, within ±0.9.
+inline std::unique_ptr<CAudioData> MakeClip(int channels, int samples, double rate = 48000.0,
+                                            unsigned seed = 1)
+{
+    auto clip = std::make_unique<CAudioData>();
+    clip->SetSampleRate(rate);
+    clip->SetSamplesCount(samples);
+    clip->SetChannelsCount(channels);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        clip->SetChannel(channel, new float[static_cast<size_t>(samples)], samples, 0, 1, true);
+        float* data = clip->GetStreams().GetAt(channel).GetData();
+        for (int index = 0; index < samples; ++index)
+            data[index] = 0.8f * static_cast<float>(std::sin(0.01 * (channel + 1) * index)) +
+                          noise(random);
+    }
+    return clip;
+}
+
+} // namespace Mirren::Audio::IO::TCPIO::Testing
