@@ -1,0 +1,17 @@
+// The module's internals take the process-wide module configuration.
+#include "Mirren/Audio/Plugin/AudioPluginInternals.h"
+
+#include "Mirren/Audio/Plugin/AudioPluginConfig.h"
+
+namespace Mirren::Audio::Plugin
+{
+
+CAudioPluginInternals::CAudioPluginInternals(const CAudioPluginInternalsParams& params,
+                                             const char* formatName)
+    : CAudioPluginInternalsBase(params, GetDllAudioPluginConfig(params.packageInfo), formatName)
+{
+}
+
+CAudioPluginInternals::~CAudioPluginInternals() = default;
+
+} // namespace Mirren::Audio::Plugin

@@ -1,0 +1,350 @@
+// Construction and teardown of the plug-in internals. Members are built in declaration order;
+// the steps below wire them in a fixed order so that every listener and timer finds what it
+// reads already built, and the teardown undoes them before any member goes.
+#include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
+
+#include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/FilterInfos.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/OutputDataSync.h"
+#include "Mirren/Audio/Plugin/AudioPluginDefaultSettings.h"
+#include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
+#include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/DefaultPresetMode.h"
+#include "Mirren/Audio/Plugin/MIDIController.h"
+#include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/PluginCpuMeter.h"
+#include "Mirren/CoreUtilities/ConstVectorMux.h"
+#include "Mirren/DataModel/CurveInfo.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/EnumToText.h"
+#include "Mirren/DataModel/MTCaptureParam.h"
+#include "Mirren/DataModel/MTSharedMetadata.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/DataModel/SurfaceInfo.h"
+#include "Mirren/System/MessageLoop.h"
+
+#include <cassert>
+#include <cstring>
+#include <string>
+
+namespace Mirren::Audio::Plugin
+{
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::IConstParamInfo;
+
+namespace
+{
+
+constexpr std::size_t kMaxFormatNameBytes = 255;
+constexpr int kHousekeepingPeriodMs = 100;
+constexpr int kIdlePeriodMs = 50;
+constexpr const char* kSelfBuiltinFormat = "SelfBuiltin";
+
+using CParamInfosMux = CoreUtilities::TConstVectorMux<IConstParamInfo>;
+
+// A boolean "Locked" entry under "locked": whether loading a preset leaves the item alone.
+std::unique_ptr<DataModel::Objects::CMTSharedMetadata> MakeLockedMetadata(double isLocked,
+                                                                          const char* comment)
+{
+    auto metadata = std::make_unique<DataModel::Objects::CMTSharedMetadata>();
+    const CParamInfo locked(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, isLocked, "Locked",
+                            "", comment);
+    metadata->AddParam("locked", &locked);
+    return metadata;
+}
+
+} // namespace
+
+CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternalsParams& params,
+                                                     IAudioPluginStaticSettings& settings,
+                                                     const char* name)
+    : core(params.core), staticSettings(settings)
+{
+    assert(core != nullptr);
+    BuildOwnParams();
+    inputParamsInfo = std::make_unique<CParamInfosMux>(*ownParamsInfo, core->GetInputParamsInfo());
+    outputParamsInfo = &core->GetOutputParamsInfo();
+    midiController = std::make_unique<CMIDIController>(inputParamsInfo->GetCount(),
+                                                       outputParamsInfo->GetCount());
+    BuildValueFactories();
+    options = params.options;
+    cpuMeter = std::make_unique<CPluginCpuMeter>();
+    cpuMeter->SetEnabled(options.cpuMeterEnabled);
+    if (params.packageInfo != nullptr)
+        packageInfo.CopyFrom(*params.packageInfo);
+    if (name != nullptr)
+        formatName = Core::CCharString(std::string(name, strnlen(name, kMaxFormatNameBytes)).c_str());
+    BuildPrivateOutputParams();
+    ConnectDefaultSettings();
+    if (params.productInfo != nullptr)
+        productInfo = std::make_unique<DSP::CFilterProductInfo>(params.productInfo);
+    propertiesVariations = std::make_unique<DSP::CFilterPropertiesVariations>();
+    propertiesVariations->Initialize(*core, 2);
+    outputDataSync = std::make_unique<DSP::COutputDataSync>();
+    staticSettings.GetDefaultSettings().SetDefaultOutputRefreshRate(params.defaultOutputRefreshRate);
+    staticSettings.LoadDefaultSettings(*inputParamsInfo, *outputParamsInfo);
+    ApplyDefaultSettings();
+    // The preset banks are not loaded here yet: with no factory presets the decision finds no
+    // "Default" preset.
+    options.defaultPresetMode = ResolveDefaultPresetMode(options.defaultPresetMode, {},
+                                                         nullptr);
+    ConnectStateChanged(true);
+    StartTimers();
+    if (std::strcmp(formatName.c_str(), kSelfBuiltinFormat) != 0)
+        midiProgramChangeChannel.store(
+            staticSettings.GetDefaultSettings().GetProgramChangeChannel());
+}
+
+CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
+{
+    TearDown();
+    CAudioPluginDefaultSettings& defaults = staticSettings.GetDefaultSettings();
+    Core::IEventProvider* const events[] = {&defaults.GetInputCCSettingsChangedEvent(),
+                                            &defaults.GetOutputCCSettingsChangedEvent(),
+                                            &defaults.GetOutputRefreshRateChangedEvent(),
+                                            &defaults.GetMidiOutForInputParamsChangedEvent()};
+    for (std::size_t index = 0; index < settingsListeners.size(); ++index)
+        events[index]->RemoveListener(*settingsListeners[index]);
+    messageLoopThread.Release();
+}
+
+// Bypass first: hosts address parameters by index, and the core's parameter i is then i + 1
+// whatever the core declares.
+void CAudioPluginInternalsBase::BuildOwnParams()
+{
+    ownParamsInfo = std::make_unique<DSP::CParamInfos>();
+    CParamInfo bypass(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0, "Bypass", "", "",
+                      new DataModel::Objects::CEnumToText("Off;On", 0, false));
+    // Loading a preset must not switch the bypass the user set.
+    const auto locked = MakeLockedMetadata(1.0, "Item is Locked when loading presets");
+    bypass.SetMetadata(locked.get());
+    ownParamsInfo->Add(bypass);
+}
+
+void CAudioPluginInternalsBase::BuildValueFactories()
+{
+    inputCurves = std::make_unique<Internals::InputCurves>(core->GetInputCurvesInfo(), &inputsLock);
+    inputStrings =
+        std::make_unique<Internals::InputStrings>(core->GetInputStringsInfo(), &inputsLock);
+    inputSurfaces =
+        std::make_unique<Internals::InputSurfaces>(core->GetInputSurfacesInfo(), &inputsLock);
+    inputCustomProperties = std::make_unique<Internals::InputCustomProperties>(
+        core->GetInputCustomPropertiesInfo(), &inputsLock);
+    outputCurves = std::make_unique<Internals::OutputCurves>(
+        core->GetOutputCurvesInfo(), core->GetOutputCurvesValues(), &outputsLock);
+    outputStrings = std::make_unique<Internals::OutputStrings>(
+        core->GetOutputStringsInfo(), core->GetOutputStringsValues(), &outputsLock);
+    outputSurfaces = std::make_unique<Internals::OutputSurfaces>(
+        core->GetOutputSurfacesInfo(), core->GetOutputSurfacesValues(), &outputsLock);
+    outputCustomProperties = std::make_unique<Internals::OutputCustomProperties>(
+        core->GetOutputCustomPropertiesInfo(), core->GetOutputCustomPropertiesValues(),
+        &outputsLock);
+}
+
+void CAudioPluginInternalsBase::BuildPrivateOutputParams()
+{
+    const IConstParamInfos& infos = core->GetSecondOutputParamsInfo();
+    for (int index = 0; index < infos.GetCount(); ++index)
+    {
+        auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>(&outputsLock);
+        param->GetWritableInfo().CopyFrom(&infos.GetAt(index));
+        param->SetValue(infos.GetAt(index).GetDefault());
+        privateOutputParams.push_back(std::move(param));
+    }
+}
+
+void CAudioPluginInternalsBase::ConnectDefaultSettings()
+{
+    using Command = Core::TCommand<CAudioPluginInternalsBase>;
+    CAudioPluginDefaultSettings& defaults = staticSettings.GetDefaultSettings();
+    const std::pair<Core::IEventProvider*, Command::Member> listeners[] = {
+        {&defaults.GetInputCCSettingsChangedEvent(),
+         &CAudioPluginInternalsBase::OnInputCCSettingsChanged},
+        {&defaults.GetOutputCCSettingsChangedEvent(),
+         &CAudioPluginInternalsBase::OnOutputCCSettingsChanged},
+        {&defaults.GetOutputRefreshRateChangedEvent(),
+         &CAudioPluginInternalsBase::OnOutputRefreshRateChanged},
+        {&defaults.GetMidiOutForInputParamsChangedEvent(),
+         &CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged}};
+    for (const auto& [event, member] : listeners)
+    {
+        settingsListeners.push_back(std::make_unique<Command>(this, member));
+        event->AddListener(*settingsListeners.back());
+    }
+}
+
+void CAudioPluginInternalsBase::ApplyDefaultSettings()
+{
+    const CAudioPluginDefaultSettings& defaults = staticSettings.GetDefaultSettings();
+    defaults.GetInputCCSettings(midiController->GetInputSettings());
+    defaults.GetOutputCCSettings(midiController->GetOutputSettings());
+    outputDataSync->SetRefreshRate(defaults.GetOutputRefreshRate());
+    if (DSP::IOutputDataSync* coreSync = core->GetOutputDataSync(); coreSync != nullptr)
+        coreSync->SetRefreshRate(defaults.GetOutputRefreshRate());
+}
+
+bool CAudioPluginInternalsBase::HasPublishedInputs() const
+{
+    return core->GetInputStringsInfo().GetCount() > 0 || core->GetInputCurvesInfo().GetCount() > 0 ||
+           core->GetInputSurfacesInfo().GetCount() > 0 ||
+           core->GetInputCustomPropertiesInfo().GetCount() > 0;
+}
+
+void CAudioPluginInternalsBase::StartTimers()
+{
+    System::CMessageLoop& loop = messageLoopThread.Acquire();
+    if (HasPublishedInputs())
+        hasHousekeepingTimer = loop.AddTimer(kHousekeepingPeriodMs, &housekeepingCommand);
+    hasIdleTimer = loop.AddTimer(kIdlePeriodMs, &idleCommand);
+}
+
+template<class Factories>
+static void ConnectFactories(Factories& factories, Core::ICommand& command, bool connect)
+{
+    for (int index = 0; index < factories.GetCount(); ++index)
+    {
+        Core::IEventProvider& event = factories.GetFactory(index).GetValueChangedEvent();
+        if (connect)
+            event.AddListener(command);
+        else
+            event.RemoveListener(command);
+    }
+}
+
+void CAudioPluginInternalsBase::ConnectStateChanged(bool connect)
+{
+    ConnectFactories(*inputStrings, stateChangedCommand, connect);
+    ConnectFactories(*inputCurves, stateChangedCommand, connect);
+    ConnectFactories(*inputSurfaces, stateChangedCommand, connect);
+    ConnectFactories(*inputCustomProperties, stateChangedCommand, connect);
+}
+
+void CAudioPluginInternalsBase::TearDown()
+{
+    if (isTornDown)
+        return;
+    // Timers first: their commands read the members that go below. RemoveTimer waits for a
+    // command that is running.
+    if (System::CMessageLoop* loop = messageLoopThread.Get(); loop != nullptr)
+    {
+        if (hasHousekeepingTimer)
+            loop->RemoveTimer(&housekeepingCommand, false);
+        if (hasIdleTimer)
+            loop->RemoveTimer(&idleCommand, false);
+        hasHousekeepingTimer = false;
+        hasIdleTimer = false;
+    }
+    propertiesVariations->ReleaseValues();
+    ConnectStateChanged(false);
+    if (core != nullptr)
+        core->Uninitialize();
+    core.reset();
+    // The values the core held were released with it: free them now, on this thread.
+    RunInputsHousekeeping();
+    isTornDown = true;
+}
+
+const CAudioPluginInternalsBase::IConstParamInfos&
+CAudioPluginInternalsBase::GetInputParamsInfo() const noexcept
+{
+    return *inputParamsInfo;
+}
+
+const CAudioPluginInternalsBase::IConstParamInfos&
+CAudioPluginInternalsBase::GetOutputParamsInfo() const noexcept
+{
+    return *outputParamsInfo;
+}
+
+const DSP::CFilterProductInfo* CAudioPluginInternalsBase::GetProductInfo() const noexcept
+{
+    return productInfo.get();
+}
+
+int CAudioPluginInternalsBase::GetMIDIProgramChangeChannel() const noexcept
+{
+    return midiProgramChangeChannel.load();
+}
+
+DSP::CFilterPropertiesVariations& CAudioPluginInternalsBase::GetPropertiesVariations() noexcept
+{
+    return *propertiesVariations;
+}
+
+int CAudioPluginInternalsBase::GetPrivateOutputParamsCount() const noexcept
+{
+    return static_cast<int>(privateOutputParams.size());
+}
+
+DataModel::Objects::CMTCaptureParam&
+CAudioPluginInternalsBase::GetPrivateOutputParam(int index) noexcept
+{
+    assert(index >= 0 && index < GetPrivateOutputParamsCount());
+    return *privateOutputParams[static_cast<std::size_t>(index)];
+}
+
+void CAudioPluginInternalsBase::OnStateChanged()
+{
+    stateChanged.Notify();
+}
+
+void CAudioPluginInternalsBase::OnInputCCSettingsChanged()
+{
+    if (midiInputDefault.load())
+        staticSettings.GetDefaultSettings().GetInputCCSettings(midiController->GetInputSettings());
+}
+
+void CAudioPluginInternalsBase::OnOutputCCSettingsChanged()
+{
+    if (midiOutputDefault.load())
+        staticSettings.GetDefaultSettings().GetOutputCCSettings(
+            midiController->GetOutputSettings());
+}
+
+void CAudioPluginInternalsBase::OnOutputRefreshRateChanged()
+{
+    const double rate = staticSettings.GetDefaultSettings().GetOutputRefreshRate();
+    if (DSP::IOutputDataSync* coreSync = core == nullptr ? nullptr : core->GetOutputDataSync();
+        coreSync != nullptr)
+        coreSync->SetRefreshRate(rate);
+    else
+        outputDataSync->SetRefreshRate(rate);
+}
+
+void CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged()
+{
+    if (midiInputDefault.load())
+        midiController->SetMIDIOutForInputParamsEnabled(
+            staticSettings.GetDefaultSettings().GetMidiOutForInputParamsEnabled());
+}
+
+void CAudioPluginInternalsBase::BeginProcessTiming() noexcept
+{
+    cpuMeter->BeginBlock();
+}
+
+void CAudioPluginInternalsBase::EndProcessTiming(int32_t samplesCount, double sampleRate) noexcept
+{
+    cpuMeter->EndBlock(samplesCount, sampleRate);
+}
+
+double CAudioPluginInternalsBase::GetDSPLoad() const
+{
+    return cpuMeter->GetDSPLoad();
+}
+
+double CAudioPluginInternalsBase::GetMaxDSPLoad() const
+{
+    return cpuMeter->GetMaxDSPLoad();
+}
+
+void CAudioPluginInternalsBase::SetConnected(bool isConnected)
+{
+    cpuMeter->SetConnected(isConnected);
+}
+
+} // namespace Mirren::Audio::Plugin

@@ -1,0 +1,191 @@
+// The internals' thread-safe values at run time: input changes handed to the core, core outputs
+// copied for other threads, and the release of replaced input values. The audio thread only
+// tries the group locks, so a reader or writer holding one costs it a skipped step, never a
+// wait.
+#include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
+
+#include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/FilterProperties.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
+#include "Mirren/Core/Dirty.h"
+#include "Mirren/DataModel/CurveInfo.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/MTCaptureParam.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/DataModel/SurfaceInfo.h"
+
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Mirren::Audio::Plugin
+{
+
+namespace
+{
+
+// One output kind's flagged values, copied inside the outputs lock so that the copies can be
+// handed to their readers' values, and their listeners notified, after it is released.
+template<class Factories, class Values>
+class TStagedOutputs
+{
+public:
+    using Factory = typename Factories::Factory;
+    using Value = typename Factory::Value;
+    using Traits = Detail::TMTCaptureFactoryValue<Value>;
+    using Copy = decltype(Traits::CreateCopy(std::declval<Value>()));
+
+    TStagedOutputs() = default;
+    TStagedOutputs(const TStagedOutputs&) = delete;
+    TStagedOutputs& operator=(const TStagedOutputs&) = delete;
+    ~TStagedOutputs()
+    {
+        for (auto& entry : entries)
+            Traits::Delete(entry.second);
+    }
+
+    // Inside the outputs lock: copies every flagged value and clears its flag.
+    void Stage(const Values& values, DSP::IOutputDirtyFlags& flags, int count)
+    {
+        for (int index = 0; index < count && index < flags.GetCount(); ++index)
+        {
+            Core::IDirty& flag = flags.GetAt(index);
+            if (!flag.IsDirty())
+                continue;
+            flag.ClearDirty();
+            entries.emplace_back(index, Traits::CreateCopy(values.GetAt(index)));
+        }
+    }
+
+    // Outside the lock: each copy goes to its value, whose listeners run on this thread.
+    void Publish(Factories& factories)
+    {
+        for (auto& [index, copy] : entries)
+        {
+            if constexpr (std::is_pointer_v<Value>)
+                factories.GetFactory(index).SetValue(copy);
+            else
+                factories.GetFactory(index).SetValue(Traits::AsValue(copy));
+        }
+    }
+
+private:
+    std::vector<std::pair<int, Copy>> entries;
+};
+
+} // namespace
+
+template<class Factories, class Values>
+void CAudioPluginInternalsBase::CollectKind(Factories& factories, Values& values, int kind) noexcept
+{
+    DSP::IDirtyFlags& flags = propertiesVariations->GetNextSet().GetDirty(kind);
+    for (int index = 0; index < factories.GetCount(); ++index)
+    {
+        auto& factory = factories.GetFactory(index);
+        if (!factory.HasChanged())
+            continue;
+        // The factory keeps a reference of its own to every value it replaced until a purge
+        // off this thread, so the set never drops the last one here.
+        const auto snapshot = factory.TakeSnapshot();
+        values.SetAt(index, snapshot.GetItem());
+        flags.GetAt(index).SetDirty();
+    }
+}
+
+bool CAudioPluginInternalsBase::CollectInputChanges() noexcept
+{
+    // A writer holding the lock is changing several values as one; taking some of them now
+    // would hand the core half of the change.
+    if (!inputsLock.TryLock())
+        return false;
+    DSP::CFilterProperties& next = propertiesVariations->GetNextSet();
+    CollectKind(*inputStrings, next.GetStringsValues(), DSP::kInputKindStrings);
+    CollectKind(*inputCurves, next.GetCurvesValues(), DSP::kInputKindCurves);
+    CollectKind(*inputSurfaces, next.GetSurfacesValues(), DSP::kInputKindSurfaces);
+    CollectKind(*inputCustomProperties, next.GetCustomPropertiesValues(),
+                DSP::kInputKindCustomProperties);
+    inputsLock.Unlock();
+    return true;
+}
+
+bool CAudioPluginInternalsBase::DispatchOutputUpdate() noexcept
+{
+    if (core == nullptr || !outputsLock.TryLock())
+        return false;
+    core->DispatchOutputUpdate();
+    outputsLock.Unlock();
+    outputUpdatePending.store(true);
+    return true;
+}
+
+bool CAudioPluginInternalsBase::UpdateOutputs(bool wait)
+{
+    if (core == nullptr)
+        return true;
+    if (wait)
+        outputsLock.Lock();
+    else if (!outputsLock.TryLock())
+        return false;
+    outputUpdatePending.store(false);
+    // The private parameters are read inside the lock too: the audio thread writes the core's
+    // values only while holding it.
+    const DSP::IConstOutputParamsValues& privateValues = core->GetSecondOutputParamsValues();
+    std::vector<double> privateCopies;
+    for (int index = 0; index < GetPrivateOutputParamsCount(); ++index)
+        privateCopies.push_back(privateValues.GetAt(index));
+    TStagedOutputs<Internals::OutputStrings, DSP::IConstOutputStringsValues> strings;
+    TStagedOutputs<Internals::OutputCurves, DSP::IConstOutputCurvesValues> curves;
+    TStagedOutputs<Internals::OutputSurfaces, DSP::IConstOutputSurfacesValues> surfaces;
+    TStagedOutputs<Internals::OutputCustomProperties, DSP::IConstOutputCustomPropertiesValues>
+        customProperties;
+    const bool hasObjects = outputStrings->GetCount() + outputCurves->GetCount() +
+                                outputSurfaces->GetCount() + outputCustomProperties->GetCount() >
+                            0;
+    if (hasObjects)
+    {
+        core->UpdateOutputObjects();
+        strings.Stage(core->GetOutputStringsValues(), core->GetOutputStringsDirty(),
+                      outputStrings->GetCount());
+        curves.Stage(core->GetOutputCurvesValues(), core->GetOutputCurvesDirty(),
+                     outputCurves->GetCount());
+        surfaces.Stage(core->GetOutputSurfacesValues(), core->GetOutputSurfacesDirty(),
+                       outputSurfaces->GetCount());
+        customProperties.Stage(core->GetOutputCustomPropertiesValues(),
+                               core->GetOutputCustomPropertiesDirty(),
+                               outputCustomProperties->GetCount());
+    }
+    outputsLock.Unlock();
+    for (std::size_t index = 0; index < privateCopies.size(); ++index)
+        privateOutputParams[index]->SetValue(privateCopies[index]);
+    strings.Publish(*outputStrings);
+    curves.Publish(*outputCurves);
+    surfaces.Publish(*outputSurfaces);
+    customProperties.Publish(*outputCustomProperties);
+    return true;
+}
+
+template<class Factories>
+static void PurgeAll(Factories& factories)
+{
+    for (int index = 0; index < factories.GetCount(); ++index)
+        factories.GetFactory(index).PurgeReleased();
+}
+
+void CAudioPluginInternalsBase::RunInputsHousekeeping()
+{
+    PurgeAll(*inputStrings);
+    PurgeAll(*inputCurves);
+    PurgeAll(*inputSurfaces);
+    PurgeAll(*inputCustomProperties);
+}
+
+// Copies the outputs the audio thread published, retrying one that found the lock busy.
+void CAudioPluginInternalsBase::OnIdle()
+{
+    if (outputUpdatePending.load())
+        UpdateOutputs(false);
+}
+
+} // namespace Mirren::Audio::Plugin
