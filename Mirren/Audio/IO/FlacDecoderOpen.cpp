@@ -29,7 +29,7 @@ constexpr uint32_t kId3FooterBytes = 10;
 // When STREAMINFO gives the total, read-all trusts it for at most this many floats up front and
 // grows with what the stream really delivers beyond that, so that a forged total cannot claim
 // gigabytes before a single frame has decoded.
-constexpr uint64_t kMaxUpfrontFloats = uint64_t{1} << 24;
+constexpr uint64_t kMaxUpfrontFloats = uint64_t{1} << 22;
 // Without a total, read-all starts with 16 KiB and reads chunks of this many floats.
 constexpr uint64_t kGrowthStartFloats = 4096;
 constexpr uint64_t kGrowthChunkFloats = 4096;
@@ -276,7 +276,8 @@ float* CFlacDecoder::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sampl
     while (buffer && frames < limitFrames)
     {
         const uint64_t roomFrames = capacityFloats / frameFloats - frames;
-        if (roomFrames == 0 || roomFrames < std::min(chunkFrames, limitFrames - frames))
+        // With a total, each read fills the room there is; without, a whole chunk must fit.
+        if (roomFrames == 0 || (!isTotalKnown && roomFrames < chunkFrames))
         {
             const uint64_t grownFloats =
                 isTotalKnown ? std::min(capacityFloats * 2, limitFrames * frameFloats)
