@@ -1,0 +1,140 @@
+// The shared part of the biquad filters: memories, frame arithmetic and response curves.
+#include "Mirren/Audio/DSP/Filters/BiquadFilter.h"
+
+#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/FilterInfos.h"
+#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Filters/ResponseCurveInfos.h"
+#include "Mirren/Math/FunctionsLibrary.h"
+#include "Mirren/Math/LibraryFunction.h"
+
+#include <algorithm>
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+namespace
+{
+
+// Built once: the curve descriptions are the same for every biquad filter.
+[[nodiscard]] const CCurveInfos& GetCurvesInfo()
+{
+    static const CCurveInfos infos = []
+    {
+        CCurveInfos result;
+        result.Add(MakeGainResponseInfo());
+        result.Add(MakeGainDbResponseInfo());
+        result.Add(MakePhaseResponseInfo());
+        return result;
+    }();
+    return infos;
+}
+
+} // namespace
+
+CBiquadFilter::CBiquadFilter(const Create& create)
+    : processInfo(CreateWithConfigurations(create.channelsCount)),
+      states(static_cast<size_t>(std::max(create.channelsCount, 0)))
+{
+    area.Construct<double>({create.channelsCount, create.channelsCount, 0});
+    SetOutputCurvesInfo(GetCurvesInfo());
+    LinkCurves();
+}
+
+CBiquadFilter::CBiquadFilter(const CBiquadFilter& other)
+    : CBaseCoreDSPFilter(other), coefficients(other.coefficients), area(other.area),
+      processInfo(other.processInfo), states(other.states), samplePeriod(other.samplePeriod),
+      gainCurve(other.gainCurve), phaseCurve(other.phaseCurve)
+{
+    LinkCurves();
+}
+
+void CBiquadFilter::LinkCurves()
+{
+    gainDbCurve.SetFunctionAt(0, &gainCurve);
+    gainDbCurve.SetFunctionAt(1, Math::TFunction<&Math::FunctionsLibrary::TodB>::GetInstance());
+    curvesValues.GetPointers()[0] = &gainCurve;
+    curvesValues.GetPointers()[1] = &gainDbCurve;
+    curvesValues.GetPointers()[2] = &phaseCurve;
+    for (int index = 0; index < kCurvesCount; ++index)
+        curvesDirty.GetAt(index).ClearDirty();
+}
+
+void CBiquadFilter::UpdateOutputObjects()
+{
+    if (!isResponseChanged)
+        return;
+    isResponseChanged = false;
+    gainCurve.SetInverseSampleRate(samplePeriod);
+    phaseCurve.SetInverseSampleRate(samplePeriod);
+    const Functions::SBiquadCoefficients shown = GetResponseCoefficients();
+    if (gainCurve.SetCoefficients(shown))
+    {
+        curvesDirty.GetAt(0).SetDirty();
+        curvesDirty.GetAt(1).SetDirty();
+    }
+    if (phaseCurve.SetCoefficients(shown))
+        curvesDirty.GetAt(2).SetDirty();
+}
+
+bool CBiquadFilter::IsCompleteSet(const Containers::IConstValueVector<double>& values) const
+    noexcept
+{
+    return values.GetCount() == inputParams.GetCount();
+}
+
+const Containers::IConstValueVector<double>*
+CBiquadFilter::GetRampSteps(const IConstVariations& variations, int32_t order) const noexcept
+{
+    if (order < 1 || order > variations.GetCount())
+        return nullptr;
+    const Containers::IConstValueVector<double>& steps = variations.GetAt(order - 1);
+    return IsCompleteSet(steps) ? &steps : nullptr;
+}
+
+void CBiquadFilter::OnSilence(int32_t samplesCount) noexcept
+{
+    if (samplesCount > 0)
+        ResetState();
+}
+
+void CBiquadFilter::Setup(const CFilterInitConfig&, bool)
+{
+    samplePeriod = sampleRate != 0.0 ? 1.0 / sampleRate : 0.0;
+    area.Construct<double>({inputChannels, outputChannels, 0});
+    states.resize(static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0)));
+    states.shrink_to_fit();
+}
+
+void CBiquadFilter::ResetState() noexcept
+{
+    std::fill(states.begin(), states.end(), BiquadState{});
+}
+
+void CBiquadFilter::ProcessBlock(const CProcessContext& context) noexcept
+{
+    TFrameLoop<double>::ProcessFrames(*this, area, context, *this);
+}
+
+void CBiquadFilter::FilterFrame(double* channels) noexcept
+{
+    const Functions::SBiquadCoefficients c = coefficients;
+    const size_t count = states.size();
+    for (size_t index = 0; index < count; ++index)
+    {
+        BiquadState& state = states[index];
+        const double x = channels[index];
+        double y = c.b1 * state.x1 + c.b0 * x;
+        y += c.b2 * state.x2;
+        y += c.a1 * state.y1;
+        y += c.a2 * state.y2;
+        y = FlushDenormal(y);
+        channels[index] = y;
+        state.x2 = state.x1;
+        state.y2 = state.y1;
+        state.x1 = x;
+        state.y1 = y;
+    }
+}
+
+} // namespace Mirren::Audio::DSP::Filters
