@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -142,15 +143,29 @@ TEST_F(AudioPluginInternalsValuesTest, OutputsReachTheirCopiesOnAReaderThread)
 {
     core->SimulateBlock(0.5, "running");
     ASSERT_TRUE(internals->DispatchOutputUpdate());
-    EXPECT_TRUE(internals->IsOutputUpdatePending());
     bool updated = false;
     std::thread reader([&] { updated = internals->UpdateOutputs(false); });
     reader.join();
     EXPECT_TRUE(updated);
-    EXPECT_FALSE(internals->IsOutputUpdatePending());
     EXPECT_EQ(OutputStatus(), "running");
     EXPECT_EQ(internals->GetPrivateOutputParam(0).GetValue(), 1.0);
-    EXPECT_EQ(core->outputObjectUpdates, 1);
+    // The core brought its output objects up to date before they were copied (read under the
+    // lock, since the idle timer may copy too).
+    internals->GetOutputsLock().Lock();
+    EXPECT_GE(core->outputObjectUpdates, 1);
+    internals->GetOutputsLock().Unlock();
+}
+
+TEST_F(AudioPluginInternalsValuesTest, IdleTimerCopiesWhatTheAudioSidePublished)
+{
+    core->SimulateBlock(0.5, "running");
+    ASSERT_TRUE(internals->DispatchOutputUpdate());
+    // Nobody calls UpdateOutputs: the 50 ms timer on the shared thread does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (OutputStatus() != "running" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(OutputStatus(), "running");
+    EXPECT_FALSE(internals->IsOutputUpdatePending());
 }
 
 TEST_F(AudioPluginInternalsValuesTest, UnflaggedOutputIsNotCopied)
@@ -186,7 +201,6 @@ TEST_F(AudioPluginInternalsValuesTest, BusyOutputsLockNeverMakesTheAudioSideWait
         core->SimulateBlock(0.6, "second");
         EXPECT_FALSE(internals->DispatchOutputUpdate());
         EXPECT_FALSE(internals->UpdateOutputs(false));
-        EXPECT_TRUE(internals->IsOutputUpdatePending());
     }
     // The first status is still flagged: the next copy takes it.
     ASSERT_TRUE(internals->UpdateOutputs(false));
@@ -244,11 +258,12 @@ TEST_F(AudioPluginInternalsValuesTest, AudioWriterAndReadersRunTogether)
     std::thread writer(
         [&]
         {
-            for (int index = 0; isRunning.load(); ++index)
+            int index = 0;
+            do
             {
-                internals->GetInputStrings().GetAt(0).SetValue(index % 2 == 0 ? "even" : "odd");
+                internals->GetInputStrings().GetAt(0).SetValue(index++ % 2 == 0 ? "even" : "odd");
                 internals->RunInputsHousekeeping();
-            }
+            } while (isRunning.load());
         });
     std::thread reader(
         [&]
@@ -267,6 +282,11 @@ TEST_F(AudioPluginInternalsValuesTest, AudioWriterAndReadersRunTogether)
     RunInputBlock();
     const std::string label = core->label.data();
     EXPECT_TRUE(label == "even" || label == "odd") << label;
+    // A status whose publication was skipped goes out with the next block's.
+    bool isDispatched = false;
+    for (int attempt = 0; attempt < 1000 && !isDispatched; ++attempt)
+        isDispatched = internals->DispatchOutputUpdate();
+    ASSERT_TRUE(isDispatched);
     ASSERT_TRUE(internals->UpdateOutputs(true));
     EXPECT_EQ(OutputStatus(), "c");
 }
