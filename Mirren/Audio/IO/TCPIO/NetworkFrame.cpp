@@ -1,0 +1,119 @@
+// Frame transfer over a byte stream that may move fewer bytes than asked at every call.
+#include "Mirren/Audio/IO/TCPIO/NetworkFrame.h"
+
+#include "Mirren/Audio/IO/TCPIO/NetworkByteStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+
+namespace
+{
+
+constexpr uint8_t kMagic[4] = {'M', 'n', 'c', 'p'};
+constexpr size_t kLengthOffset = 4;
+
+// Moves exactly size bytes. Interruptions are tried again at once; timeouts up to retries more
+// times in a row (progress starts the count again); anything else ends the transfer.
+template<class Transfer>
+[[nodiscard]] bool TransferExactly(Transfer&& transfer, size_t size, int retries)
+{
+    size_t done = 0;
+    int timeoutsLeft = retries;
+    while (done < size)
+    {
+        size_t moved = 0;
+        const ByteStreamStatus status = transfer(done, size - done, moved);
+        if (status == ByteStreamStatus::Interrupted)
+            continue;
+        if (status == ByteStreamStatus::TimedOut && timeoutsLeft > 0)
+        {
+            --timeoutsLeft;
+            continue;
+        }
+        // A stream that reports success without moving bytes, or more than asked, would loop
+        // forever or overrun the buffer: it is treated as broken.
+        if (status != ByteStreamStatus::Done || moved == 0 || moved > size - done)
+            return false;
+        done += moved;
+        timeoutsLeft = retries;
+    }
+    return true;
+}
+
+[[nodiscard]] bool ReadExactly(INetworkByteStream& stream, uint8_t* buffer, size_t size,
+                               int retries)
+{
+    return TransferExactly([&](size_t offset, size_t count, size_t& moved)
+                           { return stream.Read(buffer + offset, count, moved); },
+                           size, retries);
+}
+
+[[nodiscard]] bool WriteExactly(INetworkByteStream& stream, const uint8_t* data, size_t size)
+{
+    return TransferExactly([&](size_t offset, size_t count, size_t& moved)
+                           { return stream.Write(data + offset, count, moved); },
+                           size, 0);
+}
+
+} // namespace
+
+int WriteNetworkFrame(INetworkByteStream& stream, const void* payload, size_t size)
+{
+    if (size == 0 || payload == nullptr)
+        return 0;
+    if (size > kMaxNetworkFramePayloadBytes)
+        return kNetworkFrameFailed;
+    uint8_t header[kNetworkFrameHeaderBytes];
+    std::memcpy(header, kMagic, sizeof(kMagic));
+    const uint64_t length = size;
+    for (size_t index = 0; index < 8; ++index)
+        header[kLengthOffset + index] = static_cast<uint8_t>(length >> (8 * index));
+    if (!WriteExactly(stream, header, sizeof(header)))
+        return kNetworkFrameFailed;
+    const auto* bytes = static_cast<const uint8_t*>(payload);
+    for (size_t offset = 0; offset < size; offset += kNetworkFrameChunkBytes)
+    {
+        if (!WriteExactly(stream, bytes + offset, std::min(size - offset, kNetworkFrameChunkBytes)))
+            return kNetworkFrameFailed;
+    }
+    return static_cast<int>(size);
+}
+
+int ReadNetworkFrame(INetworkByteStream& stream, std::vector<uint8_t>& payload, int retries)
+{
+    payload.clear();
+    retries = std::max(retries, 0);
+    uint8_t header[kNetworkFrameHeaderBytes];
+    if (!ReadExactly(stream, header, sizeof(header), retries))
+        return kNetworkFrameFailed;
+    if (std::memcmp(header, kMagic, sizeof(kMagic)) != 0)
+        return kNetworkFrameBadMagic;
+    // All 64 bits count: a length whose high half is set is refused, not read modulo 2^32.
+    uint64_t length = 0;
+    for (size_t index = 0; index < 8; ++index)
+        length |= uint64_t{header[kLengthOffset + index]} << (8 * index);
+    if (length == 0)
+        return 0;
+    if (length > kMaxNetworkFramePayloadBytes)
+        return kNetworkFrameTooLong;
+    // The payload grows with what really arrives, through a scratch piece: a peer that
+    // announces much and sends little makes the reader hold only what it sent.
+    uint8_t chunk[kNetworkFrameChunkBytes];
+    for (uint64_t offset = 0; offset < length; offset += kNetworkFrameChunkBytes)
+    {
+        const size_t chunkBytes =
+            static_cast<size_t>(std::min<uint64_t>(length - offset, kNetworkFrameChunkBytes));
+        if (!ReadExactly(stream, chunk, chunkBytes, retries))
+        {
+            payload.clear();
+            return kNetworkFrameFailed;
+        }
+        payload.insert(payload.end(), chunk, chunk + chunkBytes);
+    }
+    return static_cast<int>(length);
+}
+
+} // namespace Mirren::Audio::IO::TCPIO
