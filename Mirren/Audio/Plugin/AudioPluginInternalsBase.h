@@ -119,6 +119,12 @@ public:
     [[nodiscard]] CMIDIController& GetMIDIController() noexcept { return *midiController; }
     // -1 for none.
     [[nodiscard]] int GetMIDIProgramChangeChannel() const noexcept;
+    // Whether the MIDI controller's input (output) settings follow the global defaults when
+    // those change; both do at first. Any thread.
+    void SetMIDIInputDefault(bool isFollowing) noexcept { midiInputDefault.store(isFollowing); }
+    [[nodiscard]] bool IsMIDIInputDefault() const noexcept { return midiInputDefault.load(); }
+    void SetMIDIOutputDefault(bool isFollowing) noexcept { midiOutputDefault.store(isFollowing); }
+    [[nodiscard]] bool IsMIDIOutputDefault() const noexcept { return midiOutputDefault.load(); }
     [[nodiscard]] IAudioPluginStaticSettings& GetStaticSettings() noexcept { return staticSettings; }
     // Null after the teardown.
     [[nodiscard]] DSP::IFilter* GetCore() const noexcept { return core.get(); }

@@ -3,6 +3,9 @@
 // mode, one shared message-loop thread for all instances, and a teardown that runs once.
 #include "Mirren/Audio/Plugin/SharedAudioPluginInternals.h"
 
+#include "Mirren/Audio/DSP/OutputDataSync.h"
+#include "Mirren/Audio/Plugin/AudioPluginInternals.h"
+
 #include "Mirren/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
@@ -154,6 +157,36 @@ TEST_F(AudioPluginInternalsTest, DestructionWithoutAdapterTeardownRunsItOnce)
     EXPECT_EQ(destroyed.load(), 1);
     EXPECT_EQ(CSharedMessageLoopThread::GetUseCount(), 0);
     EXPECT_EQ(CSharedAudioPluginConfigHolder::GetUseCount("Internals Tests/Core"), 0);
+}
+
+TEST_F(AudioPluginInternalsTest, GlobalSettingChangesReachFollowingInstancesOnly)
+{
+    const auto following = Make();
+    const auto own = Make();
+    own->SetMIDIInputDefault(false);
+    CAudioPluginDefaultSettings& defaults = following->GetStaticSettings().GetDefaultSettings();
+    ASSERT_FALSE(following->GetMIDIController().IsMIDIOutForInputParamsEnabled());
+    defaults.SetMidiOutForInputParamsEnabled(true);
+    EXPECT_TRUE(following->GetMIDIController().IsMIDIOutForInputParamsEnabled());
+    EXPECT_FALSE(own->GetMIDIController().IsMIDIOutForInputParamsEnabled());
+    // The core has no clock of its own: the internals' clock takes the new rate.
+    defaults.SetOutputRefreshRate(25.0);
+    EXPECT_EQ(following->GetOutputDataSync().GetRefreshRate(), 25.0);
+    EXPECT_EQ(own->GetOutputDataSync().GetRefreshRate(), 25.0);
+}
+
+TEST_F(AudioPluginInternalsTest, ModuleInstancesShareTheModuleConfiguration)
+{
+    const CPackageInfo other{"Other Maker", "Other Product", ""};
+    CAudioPluginInternalsParams params;
+    params.core = new CTestCoreFilter(&destroyed);
+    params.packageInfo = &package;
+    CAudioPluginInternals first(params, "VST3");
+    params.core = new CTestCoreFilter(&destroyed);
+    params.packageInfo = &other;
+    CAudioPluginInternals second(params, "SelfBuiltin");
+    EXPECT_EQ(&first.GetStaticSettings(), &second.GetStaticSettings());
+    EXPECT_STREQ(second.GetPackageInfo().GetProductName(), "Other Product");
 }
 
 TEST_F(AudioPluginInternalsTest, SharedInstancesShareTheConfiguration)
