@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace Mirren::Audio::Plugin
@@ -187,6 +188,36 @@ TEST_F(AudioPluginInternalsTest, ModuleInstancesShareTheModuleConfiguration)
     CAudioPluginInternals second(params, "SelfBuiltin");
     EXPECT_EQ(&first.GetStaticSettings(), &second.GetStaticSettings());
     EXPECT_STREQ(second.GetPackageInfo().GetProductName(), "Other Product");
+}
+
+TEST_F(AudioPluginInternalsTest, CpuMeterMeasuresOnlyWhenEnabledAndConnected)
+{
+    struct SCase
+    {
+        bool isEnabled;
+        bool isConnected;
+        bool isMeasured;
+    };
+    for (const SCase test : {SCase{false, true, false}, SCase{true, false, false},
+                             SCase{true, true, true}})
+    {
+        CAudioPluginInternalsParams params;
+        params.core = new CTestCoreFilter(&destroyed);
+        params.packageInfo = &package;
+        params.options.cpuMeterEnabled = test.isEnabled;
+        CSharedAudioPluginInternals internals(params, "VST3", kSharedConfigNoCreate);
+        internals.SetConnected(test.isConnected);
+        internals.BeginProcessTiming();
+        // A block of 10 ms that takes at least 2 ms of real time.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        while (std::chrono::steady_clock::now() < end)
+        {
+        }
+        internals.EndProcessTiming(480, 48000.0);
+        EXPECT_EQ(internals.GetMaxDSPLoad() >= 0.2, test.isMeasured)
+            << test.isEnabled << test.isConnected << " peak " << internals.GetMaxDSPLoad();
+        EXPECT_EQ(internals.GetDSPLoad() > 0.0, test.isMeasured);
+    }
 }
 
 TEST_F(AudioPluginInternalsTest, SharedInstancesShareTheConfiguration)
