@@ -1,0 +1,462 @@
+// The player filter: descriptions, set-up, parameter handling and the audio side. The loading
+// routine is in AudioPlayerLoading.cpp.
+#include "Mirren/Audio/IO/AudioPlayer.h"
+
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/IO/AudioPlayerRecord.h"
+#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Core/ScopedLock.h"
+#include "Mirren/DataModel/CurveInfo.h"
+#include "Mirren/DataModel/EnumToText.h"
+#include "Mirren/DataModel/MTSharedMetadata.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/System/WorkerTask.h"
+#include "Mirren/System/WorkerThreadsPool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+namespace
+{
+
+enum EParam
+{
+    kTrim,
+    kMix,
+    kTogglePlay,
+    kSync,
+    kLoop,
+    kPlayFrom,
+    kRestartTrigger,
+    kParamsCount
+};
+
+constexpr int kStatusOutput = 0;
+constexpr int kPlayHeadOutput = 1;
+constexpr double kStatusNoAudio = 0.0;
+constexpr double kStatusLoading = 1.0;
+constexpr double kStatusPaused = 2.0;
+constexpr double kStatusPlaying = 3.0;
+constexpr int kSyncNone = 0;
+constexpr int kSyncPlayAndPosition = 2;
+constexpr int kInfoCapacity = kPlayerInfoCapacity;
+// Room for the records replaced between two worker runs.
+constexpr int32_t kDeferredItems = 8;
+constexpr const char* kNoAudio = "No Audio";
+
+[[nodiscard]] DataModel::Objects::CParamInfo MakeParam(DataModel::Objects::ParamType type,
+                                                       double min, double max,
+                                                       double defaultValue, const char* name,
+                                                       const char* unit,
+                                                       DataModel::Objects::IParamValueToText* text,
+                                                       bool isPersistent = true)
+{
+    DataModel::Objects::CMTSharedMetadata metadata(nullptr);
+    if (!isPersistent)
+        metadata.SetPersistent(false);
+    return DataModel::Objects::CParamInfo(type, min, max, defaultValue, name, unit, "", text,
+                                          nullptr, isPersistent ? nullptr : &metadata);
+}
+
+[[nodiscard]] DataModel::Objects::IParamValueToText* Format(const char* printfFormat)
+{
+    return new DataModel::Objects::CParamValueToText(printfFormat, false, "{value}");
+}
+
+// Denormal results are written as 0, as the exponent bits say.
+[[nodiscard]] float ToOutputSample(double value) noexcept
+{
+    const float sample = static_cast<float>(value);
+    return std::fpclassify(sample) == FP_SUBNORMAL ? 0.0f : sample;
+}
+
+} // namespace
+
+CAudioPlayer::CAudioPlayer(int32_t channelsCount)
+    : processInfo(CreateWithConfigurations(channelsCount)),
+      loadCommand(this, &CAudioPlayer::Load), current(new CLoadedAudio())
+{
+    using namespace DataModel::Objects;
+    inputStrings.Add(CStringInfo("File Path", "", ""));
+    inputParams.Add(MakeParam(kParamTypeReal, -20.0, 20.0, 0.0, "Trim", "dB", Format("%+.1f")));
+    inputParams.Add(MakeParam(kParamTypeReal, 0.0, 100.0, 100.0, "Mix", "%", Format("%.0f")));
+    inputParams.Add(
+        MakeParam(kParamTypeTrigger, 0.0, 1.0, 0.0, "Toggle Play", "", Format("%.0f"), false));
+    inputParams.Add(MakeParam(kParamTypeInteger, 0.0, 2.0, 0.0, "Sync", "",
+                              new CEnumToText("No;Playback;Play & Pos.", 0, false)));
+    inputParams.Add(
+        MakeParam(kParamTypeBoolean, 0.0, 1.0, 0.0, "Loop", "", new CEnumToText("No;Yes", 0, false)));
+    inputParams.Add(
+        MakeParam(kParamTypeReal, 0.0, 100.0, 0.0, "Play From", "%", Format("%.0f"), false));
+    inputParams.Add(MakeParam(kParamTypeInteger, 0.0, 999.0, 0.0, "Restart Trigger", "",
+                              Format("%.0f"), false));
+    CParamInfos outputs;
+    outputs.Add(MakeParam(kParamTypeInteger, 0.0, 3.0, 0.0, "Status", "",
+                          new CEnumToText("No Audio;Loading;Paused;Playing", 0, false)));
+    outputs.Add(MakeParam(kParamTypeReal, 0.0, 100.0, 0.0, "Play Head", "%", nullptr));
+    SetOutputParamsInfo(outputs);
+    outputStrings.Add(CStringInfo("Info", "", kNoAudio));
+    const CParamInfo time(kParamTypeReal, 0.0, 1.0, 0.0, "time");
+    const CParamInfo value(kParamTypeReal, -1.0, 1.0, 0.0, "value");
+    outputCurves.Add(CCurveInfo("Waveform", "", time, value, nullptr));
+    InitializeOutputs();
+}
+
+CAudioPlayer::CAudioPlayer(const CAudioPlayer& other)
+    : CBaseCoreDSPFilter(other), processInfo(other.processInfo),
+      loadCommand(this, &CAudioPlayer::Load), current(new CLoadedAudio()), isLoop(other.isLoop),
+      isPlaying(other.isPlaying), syncMode(other.syncMode), trimGain(other.trimGain),
+      mix(other.mix), lastRestartTrigger(other.lastRestartTrigger)
+{
+    InitializeOutputs();
+}
+
+CAudioPlayer::~CAudioPlayer()
+{
+    background.ReleaseWorker();
+    background.RunPendingItems();
+    delete pending;
+    delete current;
+}
+
+void CAudioPlayer::InitializeOutputs()
+{
+    outputTexts.text.Reserve(kInfoCapacity);
+    outputTexts.text = kNoAudio;
+    curvesValues.GetPointers()[0] = &waveform;
+}
+
+void CAudioPlayer::DestroyRecord(void* record)
+{
+    delete static_cast<CLoadedAudio*>(record);
+}
+
+const IConstFilterProductInfo* CAudioPlayer::GetProductInfo() const
+{
+    static const CFilterProductInfo info("Halvern Audio", "Audio Player", "1.0",
+                                         "(c) 2025-2026 Halvern Audio", "", 12);
+    return &info;
+}
+
+void CAudioPlayer::Setup(const CFilterInitConfig& config, bool changed)
+{
+    isInitialized = false;
+    background.ReleaseWorker();
+    const size_t channels = static_cast<size_t>(std::max({inputChannels, outputChannels, 1}));
+    frameIn.assign(channels, 0.0);
+    sourceFrame.assign(channels, 0.0);
+    resampledFrame.assign(channels, 0.0f);
+    resamplerInputs.assign(channels, nullptr);
+    resamplerOutputs.assign(channels, nullptr);
+    blockFrames = std::max(config.maxBlockSize, 1);
+    if (changed)
+    {
+        // The loaded audio was prepared for the old rate and channels: it is loaded again for
+        // the new ones rather than lost.
+        delete current;
+        current = new CLoadedAudio();
+        delete pending;
+        pending = nullptr;
+        isPendingReady.store(false, std::memory_order_relaxed);
+        isPathForwardPending = ownInputs.GetStringsValues().GetCount() > 0 &&
+                               ownInputs.GetStringsValues().GetAt(0) != nullptr;
+        if (isPathForwardPending)
+            ownInputs.GetDirty(kInputKindStrings).GetAt(0).SetDirty();
+        isInfoChanged = true;
+    }
+    background.RunPendingItems();
+    background.Setup(1, 1, 1);
+    background.ReserveItems(kDeferredItems);
+    background.PropagateInfo(*this);
+    ownInputs.ResizeFor(*this);
+    background.EnsureWorker(&loadCommand, System::CWorkerThreadsPool::GetBackgroundInstance());
+}
+
+void CAudioPlayer::UpdateInputs(const IConstFilterProperties& inputs) noexcept
+{
+    ApplyParams(inputs);
+    const IConstDirtyFlags& dirty = inputs.GetDirty(kInputKindStrings);
+    if (dirty.GetCount() > 0 && dirty.GetAt(0).IsDirty() &&
+        ownInputs.GetStringsValues().GetCount() > 0)
+    {
+        static_cast<void>(ownInputs.CopyChangedFrom(inputs));
+        isPathForwardPending = true;
+        isInfoChanged = true;
+    }
+    ForwardPath();
+    RefreshLoading();
+}
+
+void CAudioPlayer::RefreshLoading() noexcept
+{
+    isLoading = isPathForwardPending || isPendingReady.load(std::memory_order_acquire) ||
+                completedLoads.load(std::memory_order_acquire) <
+                    requestedLoads.load(std::memory_order_relaxed);
+}
+
+void CAudioPlayer::ForwardPath() noexcept
+{
+    if (!isPathForwardPending)
+        return;
+    // A busy worker refuses the hand-over; the path is offered again with the next block.
+    if (!background.UpdateInputs(ownInputs))
+        return;
+    ownInputs.ClearDirty();
+    isPathForwardPending = false;
+    requestedLoads.fetch_add(1, std::memory_order_release);
+    if (System::IPoolWorkerTask* worker = background.GetWorker())
+        worker->Trigger();
+}
+
+void CAudioPlayer::ApplyParams(const IConstFilterProperties& inputs) noexcept
+{
+    const auto& values = inputs.GetParamsValues();
+    const IConstDirtyFlags& dirty = inputs.GetDirty(kInputKindParams);
+    if (values.GetCount() < kParamsCount || dirty.GetCount() < kParamsCount)
+        return;
+    bool isChanged = false;
+    for (int index = 0; index < kParamsCount; ++index)
+        isChanged = isChanged || dirty.GetAt(index).IsDirty();
+    if (!isChanged)
+        return;
+    trimGain = std::pow(10.0, values.GetAt(kTrim) * 0.05);
+    mix = values.GetAt(kMix) * 0.01;
+    const int32_t newSync = static_cast<int32_t>(std::lround(values.GetAt(kSync)));
+    if (newSync != syncMode)
+        isSynced = false;
+    syncMode = newSync;
+    const double restart = values.GetAt(kRestartTrigger);
+    if (isInitialized)
+    {
+        if (restart != lastRestartTrigger)
+        {
+            const int64_t length = current->length;
+            current->position = length < 2 ? 0
+                                           : static_cast<int64_t>(static_cast<double>(length - 1) *
+                                                                  values.GetAt(kPlayFrom) * 0.01);
+        }
+        const bool isToggleFired =
+            dirty.GetAt(kTogglePlay).IsDirty() && values.GetAt(kTogglePlay) > 0.5;
+        if (syncMode == kSyncNone && isToggleFired)
+            isPlaying = !isPlaying;
+    }
+    lastRestartTrigger = restart;
+    isInitialized = true;
+    isLoop = values.GetAt(kLoop) > 0.5;
+}
+
+void CAudioPlayer::SetStateFlag(bool isBypassed) noexcept
+{
+    const bool wasBypassed = bypassed;
+    CBaseCoreDSPFilter::SetStateFlag(isBypassed);
+    if (syncMode != kSyncNone || wasBypassed == isBypassed)
+        return;
+    isPlaying = !isBypassed;
+    if (!isBypassed)
+        current->position = 0;
+}
+
+void CAudioPlayer::InstallPending() noexcept
+{
+    if (!isPendingReady.load(std::memory_order_acquire))
+        return;
+    System::CCriticalSection& lock = background.GetCallsLock();
+    if (!lock.TryLock())
+        return;
+    if (pending != nullptr && background.EnqueueItem(current, &CAudioPlayer::DestroyRecord))
+    {
+        current = pending;
+        pending = nullptr;
+        isPendingReady.store(false, std::memory_order_relaxed);
+        isSynced = false;
+    }
+    lock.Unlock();
+    // The replaced record is destroyed on the worker's next run.
+    if (System::IPoolWorkerTask* worker = background.GetWorker())
+        worker->Trigger();
+}
+
+void CAudioPlayer::FollowTransport(const ITransportInfo& transport) noexcept
+{
+    const bool isHostPlaying = transport.IsPlaying();
+    if (syncMode != kSyncNone && isHostPlaying != isPlaying)
+    {
+        isPlaying = isHostPlaying;
+        if (isPlaying)
+            isSynced = false;
+    }
+    const int64_t position = transport.GetProjectTimeSamples();
+    CLoadedAudio& audio = *current;
+    if (syncMode == kSyncPlayAndPosition && !isLoading && audio.length > 0 &&
+        (position != expectedTransportPosition || !isSynced))
+    {
+        int64_t target = audio.rateRatio != 0.0
+                             ? std::llround(static_cast<double>(position) / audio.rateRatio)
+                             : position;
+        if (isLoop && target >= 0)
+            target %= audio.length;
+        if (target < audio.length)
+            audio.position = target;
+        else
+        {
+            audio.position = 0;
+            isPlaying = false;
+        }
+        isSynced = true;
+    }
+    expectedTransportPosition = position;
+}
+
+void CAudioPlayer::ProcessBlock(const CProcessContext& context) noexcept
+{
+    ForwardPath();
+    InstallPending();
+    RefreshLoading();
+    playedChannels = std::min(outputChannels, static_cast<int32_t>(current->channels.size()));
+    playedChannels = std::min(playedChannels, static_cast<int32_t>(sourceFrame.size()));
+    if (context.transport != nullptr)
+        FollowTransport(*context.transport);
+    if (context.outputs != nullptr)
+    {
+        for (int32_t frame = 0; frame < context.samplesCount; ++frame)
+            ProcessFrame(frame, context);
+    }
+    if (context.transport != nullptr && context.transport->IsPlaying())
+        expectedTransportPosition += context.samplesCount;
+}
+
+void CAudioPlayer::ProcessFrame(int32_t frame, const CProcessContext& context) noexcept
+{
+    const IConstAudioStreams* inputs = context.inputs;
+    IAudioStreams& outputs = *context.outputs;
+    const int inputsCount = inputs != nullptr ? inputs->GetCount() : 0;
+    const int outputsCount = std::min(outputs.GetCount(), static_cast<int>(frameIn.size()));
+    for (int channel = 0; channel < outputsCount; ++channel)
+    {
+        double sample = 0.0;
+        if (channel < inputsCount)
+        {
+            const IAudioStream& stream = inputs->GetAt(channel);
+            const float* data = stream.GetData();
+            if (data != nullptr && !stream.IsSilent())
+                sample = data[static_cast<int64_t>(frame) * stream.GetIncrement()];
+        }
+        frameIn[channel] = sample;
+    }
+    CLoadedAudio& audio = *current;
+    std::fill(sourceFrame.begin(), sourceFrame.begin() + playedChannels, 0.0);
+    int64_t consumed = 0;
+    const bool isAdvancing = isPlaying && !isLoading && audio.length > 0;
+    if (isAdvancing && audio.position >= 0 && audio.position < audio.length)
+    {
+        if (audio.resampler)
+        {
+            const int64_t offered =
+                std::min(static_cast<int64_t>(std::ceil(blockFrames / audio.rateRatio)),
+                         audio.length - audio.position);
+            for (int32_t channel = 0; channel < playedChannels; ++channel)
+            {
+                resamplerInputs[channel] = audio.channels[channel] + audio.position;
+                resamplerOutputs[channel] = &resampledFrame[channel];
+                resampledFrame[channel] = 0.0f;
+            }
+            consumed = audio.resampler->Process(resamplerInputs.data(), resamplerOutputs.data(),
+                                                static_cast<int32_t>(offered), 1, audio.rateRatio);
+            for (int32_t channel = 0; channel < playedChannels; ++channel)
+                sourceFrame[channel] = resampledFrame[channel];
+        }
+        else
+        {
+            for (int32_t channel = 0; channel < playedChannels; ++channel)
+                sourceFrame[channel] = audio.channels[channel][audio.position];
+            consumed = 1;
+        }
+    }
+    for (int channel = 0; channel < outputsCount; ++channel)
+    {
+        const double in = frameIn[channel];
+        const double out = channel < playedChannels
+                               ? in + mix * (sourceFrame[channel] * trimGain - in)
+                               : (1.0 - mix) * in;
+        IAudioStream& stream = outputs.GetAt(channel);
+        float* data = stream.GetData();
+        if (data != nullptr)
+            data[static_cast<int64_t>(frame) * stream.GetIncrement()] = ToOutputSample(out);
+    }
+    if (!isAdvancing)
+        return;
+    audio.position += audio.position < 0 ? 1 : consumed;
+    if (audio.position < audio.length)
+        return;
+    if (isLoop)
+        audio.position = 0;
+    else
+    {
+        audio.position = audio.length;
+        isPlaying = false;
+    }
+}
+
+void CAudioPlayer::UpdateOutputValues() noexcept
+{
+    InstallPending();
+    RefreshLoading();
+    const CLoadedAudio& audio = *current;
+    double status = kStatusNoAudio;
+    if (isLoading)
+        status = kStatusLoading;
+    else if (audio.length > 0)
+        status = isPlaying ? kStatusPlaying : kStatusPaused;
+    outputParams.SetAt(kStatusOutput, status);
+    // A one-frame file has its only frame at 0 %.
+    const double playHead =
+        audio.length > 1 ? std::clamp(static_cast<double>(std::max<int64_t>(audio.position, 0)) *
+                                          100.0 / static_cast<double>(audio.length - 1),
+                                      0.0, 100.0)
+                         : 0.0;
+    outputParams.SetAt(kPlayHeadOutput, playHead);
+    if (!isInfoChanged || isLoading)
+        return;
+    isInfoChanged = false;
+    const char* info = audio.info.empty() ? kNoAudio : audio.info.c_str();
+    if (std::strcmp(outputTexts.text.c_str(), info) != 0)
+    {
+        outputTexts.text.Assign(info, false);
+        textsDirty.GetAt(0).SetDirty();
+    }
+}
+
+int64_t CAudioPlayer::GetPosition() const noexcept
+{
+    return current->position;
+}
+
+void CAudioPlayer::WaitUntilLoaded()
+{
+    for (;;)
+    {
+        uint64_t runs = 0;
+        {
+            const std::lock_guard<std::mutex> lock(loadedMutex);
+            runs = workerRuns;
+        }
+        // No block is processed meanwhile, so this thread may offer the path itself; a refusal
+        // means that the worker has yet to take the previous one, and its run wakes us.
+        ForwardPath();
+        std::unique_lock<std::mutex> lock(loadedMutex);
+        if (!isPathForwardPending && completedLoads.load(std::memory_order_acquire) >=
+                                         requestedLoads.load(std::memory_order_acquire))
+            return;
+        loadedSignal.wait(lock, [this, runs] { return workerRuns != runs; });
+    }
+}
+
+} // namespace Mirren::Audio::DSP::Filters

@@ -1,0 +1,265 @@
+// The player with its real loading worker: the clip mixed into the output on any channel count,
+// trim and mix, the play head of short clips, restarts, the transport followed in play, stop,
+// relocation and loop with the rate ratio, failed loads and reloading after a new set-up.
+#include "Mirren/Audio/IO/AudioPlayer.h"
+
+#include "ClipTestSupport.h"
+#include "FilterTestSupport.h"
+#include "WavTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using Mirren::Audio::CAudioData;
+using Mirren::Audio::DSP::Filters::CAudioPlayer;
+using Mirren::Audio::Test::CFilterDriver;
+using Mirren::Audio::Test::CScratchFolder;
+using Mirren::Audio::Test::MakeClip;
+
+constexpr int kBlock = 32;
+constexpr int kPathString = 0;
+enum
+{
+    kTrim,
+    kMix,
+    kTogglePlay,
+    kSync,
+    kLoop,
+    kPlayFrom,
+    kRestartTrigger
+};
+constexpr int kStatusOutput = 0;
+constexpr int kPlayHeadOutput = 1;
+constexpr double kNoAudio = 0.0;
+constexpr double kPaused = 2.0;
+constexpr double kPlaying = 3.0;
+
+float ClipSample(int frame, int channel)
+{
+    return static_cast<float>(frame % 500) / 1000.0f + 0.001f * static_cast<float>(channel + 1);
+}
+
+float InputSample(int, int channel)
+{
+    return 0.25f * static_cast<float>(channel + 1);
+}
+
+class CPlayerFixture
+{
+public:
+    CPlayerFixture(int channels, int fileChannels, int fileFrames, double fileRate = 48000.0,
+                   double rate = 48000.0)
+        : channels(channels)
+    {
+        path = folder.File("Clip.wav");
+        if (fileFrames > 0)
+        {
+            auto clip = MakeClip(fileChannels, fileFrames, fileRate, ClipSample);
+            EXPECT_TRUE(CAudioData::SaveWav(path.c_str(), *clip));
+        }
+        player = std::make_unique<CAudioPlayer>(channels);
+        driver = std::make_unique<CFilterDriver>(*player, channels, kBlock, rate);
+        Load(path);
+    }
+
+    void Load(const std::string& file)
+    {
+        driver->SetString(kPathString, file.c_str());
+        player->WaitUntilLoaded();
+        Silence();
+    }
+
+    const std::vector<std::vector<float>>& Block() { return driver->Process(InputSample); }
+    void Silence() { driver->Process([](int, int) { return 0.0f; }); }
+
+    [[nodiscard]] double Output(int index) const
+    {
+        return player->GetOutputParamsValues().GetAt(index);
+    }
+
+    // Toggle Play is a trigger: it fires when set.
+    void Toggle()
+    {
+        driver->SetParam(kTogglePlay, 1.0);
+        driver->SetParam(kTogglePlay, 0.0);
+    }
+
+    CScratchFolder folder;
+    std::string path;
+    const int channels;
+    std::unique_ptr<CAudioPlayer> player;
+    std::unique_ptr<CFilterDriver> driver;
+};
+
+TEST(AudioPlayerTest, ClipIsMixedIntoTheOutput)
+{
+    CPlayerFixture fixture(2, 2, 1000);
+    EXPECT_EQ(fixture.Output(kStatusOutput), kPaused);
+    EXPECT_STREQ(fixture.driver->GetOutputString(0), "Clip");
+    fixture.Toggle();
+    const auto& out = fixture.Block();
+    for (int frame = 0; frame < kBlock; ++frame)
+    {
+        EXPECT_EQ(out[0][frame], ClipSample(frame, 0));
+        EXPECT_EQ(out[1][frame], ClipSample(frame, 1));
+    }
+    EXPECT_EQ(fixture.Output(kStatusOutput), kPlaying);
+
+    fixture.driver->SetParam(kMix, 50.0);
+    fixture.driver->SetParam(kTrim, -20.0);
+    const auto& mixed = fixture.Block();
+    const double expected = 0.25 + 0.5 * (ClipSample(kBlock, 0) * 0.1 - 0.25);
+    EXPECT_NEAR(mixed[0][0], expected, 1e-6);
+
+    fixture.driver->SetParam(kMix, 0.0);
+    const auto& dry = fixture.Block();
+    EXPECT_EQ(dry[1][5], InputSample(5, 1));
+}
+
+TEST(AudioPlayerTest, ChannelLayouts)
+{
+    const struct
+    {
+        int channels;
+        int fileChannels;
+    } kCases[] = {{4, 1}, {4, 2}, {10, 10}, {12, 3}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::to_string(c.channels) + " outputs, file of " +
+                     std::to_string(c.fileChannels));
+        CPlayerFixture fixture(c.channels, c.fileChannels, 200);
+        fixture.driver->SetParam(kMix, 75.0);
+        fixture.Toggle();
+        const auto& out = fixture.Block();
+        for (int channel = 0; channel < c.channels; ++channel)
+        {
+            const int fileChannel = c.fileChannels == 1 ? 0 : channel;
+            const double in = InputSample(3, channel);
+            const double expected = fileChannel < c.fileChannels
+                                        ? in + 0.75 * (ClipSample(3, fileChannel) - in)
+                                        : 0.25 * in;
+            EXPECT_NEAR(out[channel][3], expected, 1e-6) << "channel " << channel;
+        }
+    }
+}
+
+TEST(AudioPlayerTest, OneFrameClipPlaysOnceWithItsHeadAtZero)
+{
+    CPlayerFixture fixture(1, 1, 1);
+    EXPECT_EQ(fixture.Output(kPlayHeadOutput), 0.0);
+    fixture.Toggle();
+    const auto& out = fixture.Block();
+    EXPECT_EQ(out[0][0], ClipSample(0, 0));
+    EXPECT_EQ(out[0][1], InputSample(1, 0) * 0.0f);
+    EXPECT_FALSE(fixture.player->IsPlaying());
+    EXPECT_EQ(fixture.Output(kPlayHeadOutput), 0.0);
+    EXPECT_TRUE(std::isfinite(fixture.Output(kPlayHeadOutput)));
+}
+
+TEST(AudioPlayerTest, RestartMovesToPlayFromAndLoopWraps)
+{
+    CPlayerFixture fixture(1, 1, 1001);
+    fixture.driver->SetParam(kPlayFrom, 50.0);
+    fixture.driver->SetParam(kRestartTrigger, 1.0);
+    EXPECT_EQ(fixture.player->GetPosition(), 500);
+    EXPECT_EQ(fixture.Output(kPlayHeadOutput), 0.0);
+    fixture.Silence();
+    EXPECT_DOUBLE_EQ(fixture.Output(kPlayHeadOutput), 50.0);
+
+    fixture.driver->SetParam(kLoop, 1.0);
+    fixture.Toggle();
+    for (int block = 0; block < 20; ++block)
+        fixture.Silence();
+    EXPECT_TRUE(fixture.player->IsPlaying());
+    EXPECT_EQ(fixture.player->GetPosition(), (500 + 20 * kBlock) % 1001);
+
+    fixture.driver->SetParam(kLoop, 0.0);
+    for (int block = 0; block < 40; ++block)
+        fixture.Silence();
+    EXPECT_FALSE(fixture.player->IsPlaying());
+    EXPECT_EQ(fixture.player->GetPosition(), 1001);
+}
+
+TEST(AudioPlayerTest, PlaybackSyncFollowsTheHostPlayState)
+{
+    CPlayerFixture fixture(1, 1, 5000);
+    fixture.driver->SetParam(kSync, 1.0);
+    fixture.Toggle();
+    fixture.Silence();
+    EXPECT_FALSE(fixture.player->IsPlaying());
+    fixture.driver->transport.isPlaying = true;
+    fixture.Silence();
+    EXPECT_TRUE(fixture.player->IsPlaying());
+    EXPECT_EQ(fixture.Output(kStatusOutput), kPlaying);
+    fixture.driver->transport.isPlaying = false;
+    fixture.Silence();
+    EXPECT_FALSE(fixture.player->IsPlaying());
+    EXPECT_EQ(fixture.player->GetPosition(), kBlock);
+}
+
+TEST(AudioPlayerTest, PositionSyncUsesTheRateRatio)
+{
+    // 2 s at 44100 Hz played at 48000 Hz.
+    CPlayerFixture fixture(1, 1, 88200, 44100.0, 48000.0);
+    fixture.driver->SetParam(kSync, 2.0);
+    auto& transport = fixture.driver->transport;
+    transport.positionSamples = 48000;
+    fixture.Silence();
+    EXPECT_EQ(fixture.player->GetPosition(), 44100);
+
+    // Relocation while playing.
+    transport.isPlaying = true;
+    transport.positionSamples = 24000;
+    fixture.Silence();
+    EXPECT_TRUE(fixture.player->IsPlaying());
+    EXPECT_GE(fixture.player->GetPosition(), 22050);
+    EXPECT_LE(fixture.player->GetPosition(), 22050 + kBlock);
+    // Playing on without a jump follows the expected position: no relocation.
+    const int64_t before = fixture.player->GetPosition();
+    transport.positionSamples += kBlock;
+    fixture.Silence();
+    EXPECT_GT(fixture.player->GetPosition(), before);
+
+    // Past the end: wrapped with loop, stopped without.
+    fixture.driver->SetParam(kLoop, 1.0);
+    transport.isPlaying = false;
+    transport.positionSamples = 144000;
+    fixture.Silence();
+    EXPECT_EQ(fixture.player->GetPosition(), 132300 % 88200);
+    fixture.driver->SetParam(kLoop, 0.0);
+    transport.isPlaying = true;
+    transport.positionSamples = 144000 + 4800;
+    fixture.Silence();
+    EXPECT_FALSE(fixture.player->IsPlaying());
+    EXPECT_EQ(fixture.player->GetPosition(), 0);
+}
+
+TEST(AudioPlayerTest, FileThatCannotBeLoadedShowsNoAudio)
+{
+    CPlayerFixture fixture(2, 2, 100);
+    fixture.Load(fixture.folder.File("missing.wav"));
+    EXPECT_EQ(fixture.Output(kStatusOutput), kNoAudio);
+    EXPECT_STREQ(fixture.driver->GetOutputString(0), "No Audio");
+    fixture.Toggle();
+    const auto& out = fixture.Block();
+    EXPECT_EQ(out[0][0], 0.0f);
+}
+
+TEST(AudioPlayerTest, NewSetUpLoadsTheFileAgain)
+{
+    CPlayerFixture fixture(2, 2, 1000);
+    Mirren::Audio::DSP::CFilterInitConfig config;
+    config.maxBlockSize = kBlock;
+    fixture.player->Initialize(44100.0, config);
+    fixture.player->WaitUntilLoaded();
+    fixture.Silence();
+    EXPECT_EQ(fixture.Output(kStatusOutput), kPaused);
+}
+
+} // namespace
