@@ -1,0 +1,315 @@
+// The receive buffer's fill, start, dropouts, channel mapping, MIDI timing and latency, played
+// through with numbered samples so that every output sample says where it came from.
+#include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+
+#include "Mirren/Audio/MIDI/MIDIEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+// A block's events as the vector Push takes.
+class CEventVector : public virtual Containers::IConstVector<MIDI::IConstMIDIEvent>
+{
+public:
+    CEventVector(const MIDI::CMIDIEvent* events, int count) : events(events), count(count) {}
+    int GetCount() const override { return count; }
+    const MIDI::IConstMIDIEvent& GetAt(int index) const override { return events[index]; }
+
+private:
+    const MIDI::CMIDIEvent* events;
+    int count;
+};
+
+// Planar channels of a block; channel c sample i holds next + i + 100000 c.
+class CBlock
+{
+public:
+    CBlock(int channels, int samples) : samples(samples), data(channels * samples)
+    {
+        for (int channel = 0; channel < channels; ++channel)
+            streams.emplace_back(data.data() + channel * samples, samples);
+        view = std::make_unique<DSP::CAudioStreams>(static_cast<int>(streams.size()),
+                                                    streams.data(), false);
+    }
+
+    void Number(int& next)
+    {
+        for (size_t channel = 0; channel < streams.size(); ++channel)
+            for (int index = 0; index < samples; ++index)
+                data[channel * samples + index] = static_cast<float>(next + index + 100000 * channel);
+        next += samples;
+    }
+
+    float At(int channel, int index) const { return data[channel * samples + index]; }
+    DSP::IAudioStreams& Streams() { return *view; }
+
+private:
+    int samples;
+    std::vector<float> data;
+    std::vector<DSP::CAudioStream> streams;
+    std::unique_ptr<DSP::CAudioStreams> view;
+};
+
+struct CBufferFixture
+{
+    CAudioMIDIStreamBuffer buffer{9000};
+    int next = 0;
+
+    CBufferFixture(int channels, int capacity)
+    {
+        buffer.Configure(channels, capacity);
+        buffer.Reset(48000.0);
+    }
+
+    void Push(int channels, int samples)
+    {
+        CBlock block(channels, samples);
+        block.Number(next);
+        buffer.Push(&block.Streams(), samples, nullptr);
+    }
+};
+
+TEST(AudioMIDIStreamBufferTest, StartsAtTheFirstPullFindingTheTarget)
+{
+    CBufferFixture fixture(2, 4096);
+    CBlock out(2, 512);
+    fixture.Push(2, 256);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 512, nullptr));
+    EXPECT_FALSE(fixture.buffer.IsPlaying());
+    EXPECT_TRUE(out.Streams().GetAt(0).IsSilent());
+    fixture.Push(2, 256);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 512, nullptr));
+    EXPECT_EQ(fixture.buffer.GetTargetFill(), 512);
+    for (int index = 0; index < 512; ++index)
+    {
+        ASSERT_EQ(out.At(0, index), index);
+        ASSERT_EQ(out.At(1, index), 100000 + index);
+    }
+    EXPECT_EQ(fixture.buffer.GetFill(), 0);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 0);
+}
+
+TEST(AudioMIDIStreamBufferTest, BurstAboveTwiceTheTargetRestartsWithTheNewestSamples)
+{
+    CBufferFixture fixture(1, 4096);
+    CBlock out(1, 256);
+    fixture.Push(1, 256);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    for (int burst = 0; burst < 3; ++burst)
+        fixture.Push(1, 256);
+    // 768 buffered against a target of 256: served, then stopped with one dropout.
+    EXPECT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 256);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+    EXPECT_FALSE(fixture.buffer.IsPlaying());
+    // The restart keeps only the newest 256 samples (768..1023).
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 768);
+    EXPECT_EQ(out.At(0, 255), 1023);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+}
+
+TEST(AudioMIDIStreamBufferTest, ShortPullPlaysWhatItHasThenZeros)
+{
+    CBufferFixture fixture(1, 4096);
+    CBlock out(1, 256);
+    fixture.Push(1, 256);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    fixture.Push(1, 100);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 256);
+    EXPECT_EQ(out.At(0, 99), 355);
+    for (int index = 100; index < 256; ++index)
+        ASSERT_EQ(out.At(0, index), 0.0f);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+    EXPECT_FALSE(fixture.buffer.IsPlaying());
+    EXPECT_EQ(fixture.buffer.GetFill(), 0);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 0, nullptr));
+}
+
+TEST(AudioMIDIStreamBufferTest, ChannelCountsOfSenderAndBufferDiffer)
+{
+    {
+        SCOPED_TRACE("mono sender, stereo buffer");
+        CBufferFixture fixture(2, 1024);
+        CBlock out(2, 128);
+        fixture.Push(1, 128);
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 128, nullptr));
+        for (int index = 0; index < 128; ++index)
+        {
+            ASSERT_EQ(out.At(0, index), index);
+            ASSERT_EQ(out.At(1, index), index);
+        }
+    }
+    {
+        SCOPED_TRACE("stereo sender, one ring");
+        CBufferFixture fixture(1, 1024);
+        CBlock out(1, 128);
+        fixture.Push(2, 128);
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 128, nullptr));
+        for (int index = 0; index < 128; ++index)
+            ASSERT_EQ(out.At(0, index), index);
+    }
+    {
+        SCOPED_TRACE("three-channel sender, two rings, three outputs");
+        CBufferFixture fixture(2, 1024);
+        CBlock out(3, 128);
+        out.Number(fixture.next);
+        fixture.next = 0;
+        fixture.Push(3, 128);
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 128, nullptr));
+        EXPECT_EQ(out.At(1, 5), 100005);
+        EXPECT_TRUE(out.Streams().GetAt(2).IsSilent());
+    }
+}
+
+TEST(AudioMIDIStreamBufferTest, PushingPastTheCapacityKeepsTheFillAtTheCapacity)
+{
+    CBufferFixture fixture(1, 1000);
+    EXPECT_EQ(fixture.buffer.GetCapacity(), 1024);
+    for (int push = 0; push < 3; ++push)
+        fixture.Push(1, 600);
+    EXPECT_EQ(fixture.buffer.GetFill(), 1024);
+    fixture.Push(1, 3000);
+    EXPECT_EQ(fixture.buffer.GetFill(), 1024);
+    fixture.Push(1, 600);
+    fixture.buffer.SetRequestedFill(1024);
+    CBlock out(1, 512);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 512, nullptr));
+    // The newest 1024 samples of 5400 pushed.
+    EXPECT_EQ(out.At(0, 0), 5400 - 1024);
+    EXPECT_EQ(out.At(0, 511), 5400 - 1024 + 511);
+}
+
+TEST(AudioMIDIStreamBufferTest, ResetClearsCountersAndActivityButKeepsNames)
+{
+    CBufferFixture fixture(1, 1024);
+    fixture.buffer.SetClientName("Guitar");
+    fixture.buffer.SetServerName("Studio");
+    fixture.buffer.SetMIDIActivityDecay(1000.0);
+    MIDI::CMIDIEvent note;
+    note.SetMessage(3, 0x90, 64, 90);
+    CEventVector events(&note, 1);
+    CBlock in(1, 128);
+    in.Number(fixture.next);
+    fixture.buffer.Push(&in.Streams(), 128, &events);
+    CBlock out(1, 256);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    MIDI::CBufferMIDITarget played(8);
+    fixture.buffer.Pull(out.Streams(), 128, &played);
+    EXPECT_EQ(fixture.buffer.GetMIDIActivity(), 1.0);
+    fixture.buffer.Pull(out.Streams(), 128, &played);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+
+    fixture.buffer.Reset(44100.0);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 0);
+    EXPECT_EQ(fixture.buffer.GetMIDIActivity(), 0.0);
+    EXPECT_EQ(fixture.buffer.GetLevel(), 0.0);
+    EXPECT_EQ(fixture.buffer.GetFill(), 0);
+    EXPECT_FALSE(fixture.buffer.IsPlaying());
+    EXPECT_STREQ(fixture.buffer.GetClientName().c_str(), "Guitar");
+    EXPECT_STREQ(fixture.buffer.GetServerName().c_str(), "Studio");
+}
+
+TEST(AudioMIDIStreamBufferTest, MIDITimesFollowTheFillAndLeaveWithTheExcess)
+{
+    CBufferFixture fixture(1, 2048);
+    fixture.buffer.SetMIDIActivityDecay(512.0);
+    MIDI::CMIDIEvent early;
+    early.SetMessage(3, 0x90, 60, 100);
+    early.SetTime(10.0);
+    MIDI::CMIDIEvent late;
+    late.SetMessage(3, 0x80, 60, 0);
+    late.SetTime(5.0);
+    CBlock in(1, 256);
+    in.Number(fixture.next);
+    CEventVector earlyEvents(&early, 1);
+    fixture.buffer.Push(&in.Streams(), 256, &earlyEvents);
+    in.Number(fixture.next);
+    CEventVector lateEvents(&late, 1);
+    fixture.buffer.Push(&in.Streams(), 256, &lateEvents);
+
+    // Target 256 over a fill of 512: the first block and its event are the excess.
+    MIDI::CBufferMIDITarget played(8);
+    CBlock out(1, 256);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, &played));
+    EXPECT_EQ(out.At(0, 0), 256);
+    ASSERT_EQ(played.GetCount(), 1);
+    EXPECT_EQ(played.GetEventAt(0).GetData()[0], 0x80);
+    EXPECT_EQ(played.GetEventAt(0).GetTime(), 5.0);
+    EXPECT_EQ(fixture.buffer.GetMIDIActivity(), 1.0);
+
+    // Events of a block pushed while playing land after what is buffered.
+    fixture.Push(1, 256);
+    in.Number(fixture.next);
+    fixture.buffer.Push(&in.Streams(), 256, &earlyEvents);
+    played.Clear();
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, &played));
+    EXPECT_EQ(played.GetCount(), 0);
+    EXPECT_DOUBLE_EQ(fixture.buffer.GetMIDIActivity(), 0.5);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, &played));
+    ASSERT_EQ(played.GetCount(), 1);
+    EXPECT_EQ(played.GetEventAt(0).GetTime(), 10.0);
+}
+
+TEST(AudioMIDIStreamBufferTest, LatencyOnWorkedValues)
+{
+    CBufferFixture fixture(1, 4096);
+    fixture.buffer.SetResamplerDelay(12.5);
+    EXPECT_EQ(fixture.buffer.ComputeLatency(100.0), 12.5);
+    // 48 kHz, blocks of 480 (10 ms), requested fill 960: prefill 480, and a wait measured at
+    // the start of about -10 ms (the fill arrived at once; the prefill was not waited for).
+    fixture.buffer.SetRequestedFill(960);
+    fixture.Push(1, 480);
+    fixture.Push(1, 480);
+    CBlock out(1, 480);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 480, nullptr));
+    const struct
+    {
+        double extraMs;
+        double latency;
+    } kCases[] = {
+        {0.0, 480 + 12.5},         // no wait: the prefill and the resampler
+        {12.0, 480 + 12.5},        // 2 ms of wait: 0.2 blocks, below the rounding
+        {16.0, 480 + 12.5 + 480},  // 6 ms: 0.6 blocks, one block
+        {30.0, 480 + 12.5 + 960},  // 20 ms: two blocks
+    };
+    for (const auto& c : kCases)
+        EXPECT_DOUBLE_EQ(fixture.buffer.ComputeLatency(c.extraMs), c.latency) << c.extraMs;
+}
+
+TEST(AudioMIDIStreamBufferTest, FlushStopsUntilTheTargetIsReachedAgain)
+{
+    CBufferFixture fixture(1, 1024);
+    CBlock out(1, 128);
+    fixture.Push(1, 256);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 128, nullptr));
+    fixture.buffer.Flush();
+    EXPECT_EQ(fixture.buffer.GetFill(), 0);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 128, nullptr));
+    fixture.Push(1, 128);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 128, nullptr));
+    EXPECT_EQ(out.At(0, 0), 256);
+}
+
+TEST(AudioMIDIStreamBufferTest, DisabledAudioPushesAndPlaysZeros)
+{
+    CBufferFixture fixture(1, 1024);
+    fixture.buffer.SetAudioEnabled(false);
+    fixture.Push(1, 128);
+    fixture.buffer.SetAudioEnabled(true);
+    CBlock out(1, 128);
+    out.Number(fixture.next);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 128, nullptr));
+    for (int index = 0; index < 128; ++index)
+        ASSERT_EQ(out.At(0, index), 0.0f);
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO
