@@ -126,7 +126,7 @@ TEST(FlacCorruptionTest, CrcFailureDropsOnlyThatFrame)
         std::vector<uint8_t> bytes = fixture.bytes;
         const size_t at = isLast ? start + 50 : c.at >= 0 ? start + c.at : end + c.at;
         bytes[at] ^= 0x01;
-        const CDecoded decoded = DecodeBytes(bytes);
+        const CFlacDecoded decoded = DecodeFlacBytes(bytes);
         ASSERT_TRUE(decoded.isOpened);
         EXPECT_TRUE(decoded.samples == WithoutFrames(fixture.samples, frame));
     }
@@ -143,7 +143,7 @@ TEST(FlacCorruptionTest, TwoDamagedFramesLoseOnlyThemselves)
     bytes[fixture.frameOffsets[8] + 300] ^= 0x80; // audio data
     std::vector<float> expected = WithoutFrames(fixture.samples, 8);
     expected = WithoutFrames(expected, 3);
-    EXPECT_TRUE(DecodeBytes(bytes).samples == expected);
+    EXPECT_TRUE(DecodeFlacBytes(bytes).samples == expected);
 }
 
 // A 16-bit block size field of 0xFFFF would be a block of 65536 frames: the output ends before
@@ -173,7 +173,7 @@ TEST(FlacCorruptionTest, BlockSizeBeyondTheFormatEndsDecoding)
     // and rate code 9 need no extra bytes).
     bytes.insert(bytes.end(), fixture.bytes.begin() + static_cast<long>(start + 6),
                  fixture.bytes.end());
-    const CDecoded decoded = DecodeBytes(bytes);
+    const CFlacDecoded decoded = DecodeFlacBytes(bytes);
     EXPECT_EQ(decoded.frames, 6 * kBlockFrames);
     EXPECT_TRUE(decoded.samples == Prefix(fixture.samples, 6 * kBlockFrames));
 }
@@ -209,7 +209,7 @@ TEST(FlacCorruptionTest, StreamInfoCountsAreClaimsNotFacts)
         PutTotalFrames(bytes, c.total);
         bytes[kMaxBlockSizeAt] = static_cast<uint8_t>(c.maxBlockSize >> 8);
         bytes[kMaxBlockSizeAt + 1] = static_cast<uint8_t>(c.maxBlockSize);
-        const CDecoded decoded = DecodeBytes(bytes);
+        const CFlacDecoded decoded = DecodeFlacBytes(bytes);
         ASSERT_TRUE(decoded.isOpened);
         EXPECT_EQ(decoded.frames, c.expectedFrames);
         EXPECT_TRUE(decoded.samples == Prefix(fixture.samples, c.expectedFrames));
@@ -230,7 +230,7 @@ TEST(FlacCorruptionTest, StreamWithoutTotalIsReadWhole)
         ASSERT_FALSE(fixture.samples.empty());
         std::vector<uint8_t> bytes = fixture.bytes;
         PutTotalFrames(bytes, 0);
-        const CDecoded decoded = DecodeBytes(bytes);
+        const CFlacDecoded decoded = DecodeFlacBytes(bytes);
         EXPECT_EQ(decoded.channels, channels);
         EXPECT_TRUE(decoded.samples == fixture.samples);
     }
@@ -250,13 +250,13 @@ TEST(FlacCorruptionTest, LeadingId3TagsArePassedOver)
     bytes.insert(bytes.end(), second.begin(), second.end());
     bytes.resize(bytes.size() + 30, 'x');
     bytes.insert(bytes.end(), fixture.bytes.begin(), fixture.bytes.end());
-    const CDecoded decoded = DecodeBytes(bytes);
+    const CFlacDecoded decoded = DecodeFlacBytes(bytes);
     ASSERT_TRUE(decoded.isOpened);
     EXPECT_TRUE(decoded.samples == fixture.samples);
 
     // A tag whose size runs past the end leaves nothing to open.
     const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 200);
-    EXPECT_FALSE(DecodeBytes(cut).isOpened);
+    EXPECT_FALSE(DecodeFlacBytes(cut).isOpened);
 }
 
 TEST(FlacCorruptionTest, MalformedStartIsRefused)
@@ -301,11 +301,11 @@ TEST(FlacCorruptionTest, MalformedStartIsRefused)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(DecodeBytes(c.bytes).isOpened);
+        EXPECT_FALSE(DecodeFlacBytes(c.bytes).isOpened);
     }
     // The same blocks at their minimum lengths open.
-    EXPECT_TRUE(DecodeBytes(withBlock(0x82, 4)).isOpened);
-    EXPECT_TRUE(DecodeBytes(withBlock(0x86, 32)).isOpened);
+    EXPECT_TRUE(DecodeFlacBytes(withBlock(0x82, 4)).isOpened);
+    EXPECT_TRUE(DecodeFlacBytes(withBlock(0x86, 32)).isOpened);
 }
 
 // Every cut of a file either refuses to open or decodes whole frames of the reference, never
@@ -324,7 +324,7 @@ TEST(FlacCorruptionTest, TruncatedFileDecodesWholeFramesOnly)
         {
             const std::vector<uint8_t> cut(fixture.bytes.begin(),
                                            fixture.bytes.begin() + static_cast<long>(length));
-            const CDecoded decoded = DecodeBytes(cut);
+            const CFlacDecoded decoded = DecodeFlacBytes(cut);
             ASSERT_EQ(decoded.frames % kBlockFrames, 0u) << "cut at " << length;
             ASSERT_TRUE(decoded.samples == Prefix(fixture.samples, decoded.frames))
                 << "cut at " << length;
@@ -332,7 +332,7 @@ TEST(FlacCorruptionTest, TruncatedFileDecodesWholeFramesOnly)
         // The last frame ends on the last byte: one byte fewer loses that frame, and in Ogg the
         // rest of the last page with it.
         const std::vector<uint8_t> cut(fixture.bytes.begin(), fixture.bytes.end() - 1);
-        const CDecoded decoded = DecodeBytes(cut);
+        const CFlacDecoded decoded = DecodeFlacBytes(cut);
         const uint64_t allFrames = fixture.samples.size() / kChannels;
         const uint64_t withoutLast = (allFrames - 1) / kBlockFrames * kBlockFrames;
         if (std::string(options).find("--ogg") == std::string::npos)
@@ -371,13 +371,13 @@ TEST(FlacCorruptionTest, GarbageIsSurvived)
             for (int hit = 0; hit < round; ++hit)
                 bytes[position(random)] = static_cast<uint8_t>(byteValue(random));
         }
-        const CDecoded decoded = DecodeBytes(bytes);
+        const CFlacDecoded decoded = DecodeFlacBytes(bytes);
         EXPECT_LE(decoded.frames, allFrames + 65535);
     }
     std::vector<uint8_t> noise(65536);
     for (uint8_t& value : noise)
         value = static_cast<uint8_t>(byteValue(random));
-    EXPECT_FALSE(DecodeBytes(noise).isOpened);
+    EXPECT_FALSE(DecodeFlacBytes(noise).isOpened);
 }
 
 } // namespace Mirren::Audio::Test

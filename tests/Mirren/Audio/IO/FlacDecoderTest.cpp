@@ -171,7 +171,7 @@ TEST(FlacDecoderTest, ConvertsExtremeSamplesExactly)
     ASSERT_TRUE(RunQuietly("flac -s -f --force-raw-format --endian=little --sign=signed "
                            "--channels=1 --bps=24 --sample-rate=48000 '" +
                            folder.File("extremes.raw") + "' -o '" + folder.File("x.flac") + "'"));
-    const CDecoded decoded = DecodeBytes(ReadFileBytes(folder.File("x.flac")));
+    const CFlacDecoded decoded = DecodeFlacBytes(ReadFileBytes(folder.File("x.flac")));
     ASSERT_EQ(decoded.samples.size(), 600u);
     EXPECT_EQ(decoded.samples[0], 8388607.0f / 8388608.0f);
     EXPECT_EQ(decoded.samples[1], -1.0f);
@@ -191,7 +191,7 @@ TEST(FlacDecoderTest, PiecewiseReadsAndSkipsMatchOneRead)
     const std::string flacPath = folder.File("piece.flac");
     ASSERT_TRUE(MakeSignal(folder, encoding, wavPath));
     ASSERT_TRUE(RunQuietly("flac -s -f -b 1024 '" + wavPath + "' -o '" + flacPath + "'"));
-    const CDecoded whole = DecodeBytes(ReadFileBytes(flacPath));
+    const CFlacDecoded whole = DecodeFlacBytes(ReadFileBytes(flacPath));
     ASSERT_TRUE(whole.isOpened);
 
     std::unique_ptr<CFlacDecoder> decoder = CFlacDecoder::OpenFile(flacPath.c_str());

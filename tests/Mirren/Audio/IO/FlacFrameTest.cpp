@@ -351,7 +351,7 @@ TEST(FlacFrameTest, HandWrittenFramesDecodeOrFailAsTheyShould)
     for (const CCase& c : MakeCases())
     {
         SCOPED_TRACE(c.name);
-        const CDecoded decoded = DecodeBytes(Stream(c.channels, c.frames));
+        const CFlacDecoded decoded = DecodeFlacBytes(Stream(c.channels, c.frames));
         ASSERT_TRUE(decoded.isOpened);
         EXPECT_EQ(decoded.channels, c.channels);
         EXPECT_TRUE(decoded.samples == ToExpectedFloats(c.expected, 8));

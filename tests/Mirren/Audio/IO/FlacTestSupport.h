@@ -66,7 +66,7 @@ DecodeWithFlacTool(const std::string& path, unsigned bitsPerSample, bool isOgg =
     return samples;
 }
 
-struct CDecoded
+struct CFlacDecoded
 {
     std::vector<float> samples;
     unsigned channels = 0;
@@ -76,9 +76,9 @@ struct CDecoded
 };
 
 // Everything the decoder delivers from a stream in memory.
-[[nodiscard]] inline CDecoded DecodeBytes(const std::vector<uint8_t>& bytes)
+[[nodiscard]] inline CFlacDecoded DecodeFlacBytes(const std::vector<uint8_t>& bytes)
 {
-    CDecoded decoded;
+    CFlacDecoded decoded;
     CMemoryFile file;
     file.bytes = bytes;
     std::unique_ptr<CFlacDecoder> decoder =

@@ -133,7 +133,7 @@ TEST(OggPageReaderTest, OtherStreamsAndGarbageArePassedOver)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        const CDecoded decoded = DecodeBytes(c.bytes);
+        const CFlacDecoded decoded = DecodeFlacBytes(c.bytes);
         ASSERT_TRUE(decoded.isOpened);
         EXPECT_TRUE(decoded.samples == fixture.samples);
     }
@@ -150,7 +150,7 @@ TEST(OggPageReaderTest, DamagedPageLosesOnlyTheFramesItHeld)
     std::vector<uint8_t> bytes = fixture.bytes;
     const CPage& page = fixture.pages[fixture.pages.size() / 2];
     bytes[page.bodyOffset + (page.bytes - (page.bodyOffset - page.offset)) / 2] ^= 0x10;
-    const CDecoded decoded = DecodeBytes(bytes);
+    const CFlacDecoded decoded = DecodeFlacBytes(bytes);
     ASSERT_TRUE(decoded.isOpened);
     const size_t all = fixture.samples.size();
     const size_t got = decoded.samples.size();
@@ -189,11 +189,11 @@ TEST(OggPageReaderTest, MalformedFirstPageIsRefused)
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> bytes = fixture.bytes;
         bytes[c.at] = c.value;
-        EXPECT_FALSE(DecodeBytes(bytes).isOpened);
+        EXPECT_FALSE(DecodeFlacBytes(bytes).isOpened);
     }
     // A beginning page of another codec with nothing after it leaves no FLAC stream to find.
     const std::vector<uint8_t> lone = OtherStreamPage(0x02, 0, std::vector<uint8_t>(51, 0x7F));
-    EXPECT_FALSE(DecodeBytes(lone).isOpened);
+    EXPECT_FALSE(DecodeFlacBytes(lone).isOpened);
 }
 
 } // namespace Mirren::Audio::Test
