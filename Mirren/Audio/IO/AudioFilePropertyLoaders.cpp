@@ -66,8 +66,7 @@ public:
         return requested != nullptr && std::strcmp(requested, name) == 0 && IsLoaderId(interfaceId);
     }
 
-    [[nodiscard]] Containers::IConstValueIterator<const char*>*
-    CreateNamesIterator() const override
+    [[nodiscard]] Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override
     {
         return nullptr;
     }

@@ -53,9 +53,8 @@ constexpr int32_t kDeferredItems = 8;
 constexpr const char* kNoAudio = "No Audio";
 
 [[nodiscard]] DataModel::Objects::CParamInfo MakeParam(DataModel::Objects::ParamType type,
-                                                       double min, double max,
-                                                       double defaultValue, const char* name,
-                                                       const char* unit,
+                                                       double min, double max, double defaultValue,
+                                                       const char* name, const char* unit,
                                                        DataModel::Objects::IParamValueToText* text,
                                                        bool isPersistent = true)
 {
@@ -81,8 +80,8 @@ constexpr const char* kNoAudio = "No Audio";
 } // namespace
 
 CAudioPlayer::CAudioPlayer(int32_t channelsCount)
-    : processInfo(CreateWithConfigurations(channelsCount)),
-      loadCommand(this, &CAudioPlayer::Load), current(new CLoadedAudio())
+    : processInfo(CreateWithConfigurations(channelsCount)), loadCommand(this, &CAudioPlayer::Load),
+      current(new CLoadedAudio())
 {
     using namespace DataModel::Objects;
     inputStrings.Add(CStringInfo("File Path", "", ""));
@@ -92,8 +91,8 @@ CAudioPlayer::CAudioPlayer(int32_t channelsCount)
         MakeParam(kParamTypeTrigger, 0.0, 1.0, 0.0, "Toggle Play", "", Format("%.0f"), false));
     inputParams.Add(MakeParam(kParamTypeInteger, 0.0, 2.0, 0.0, "Sync", "",
                               new CEnumToText("No;Playback;Play & Pos.", 0, false)));
-    inputParams.Add(
-        MakeParam(kParamTypeBoolean, 0.0, 1.0, 0.0, "Loop", "", new CEnumToText("No;Yes", 0, false)));
+    inputParams.Add(MakeParam(kParamTypeBoolean, 0.0, 1.0, 0.0, "Loop", "",
+                              new CEnumToText("No;Yes", 0, false)));
     inputParams.Add(
         MakeParam(kParamTypeReal, 0.0, 100.0, 0.0, "Play From", "%", Format("%.0f"), false));
     inputParams.Add(MakeParam(kParamTypeInteger, 0.0, 999.0, 0.0, "Restart Trigger", "",

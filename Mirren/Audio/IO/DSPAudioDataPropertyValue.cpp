@@ -12,9 +12,7 @@
 namespace Mirren::Audio
 {
 
-CDSPAudioDataPropertyValue::CDSPAudioDataPropertyValue() : audio(std::make_unique<CAudioData>())
-{
-}
+CDSPAudioDataPropertyValue::CDSPAudioDataPropertyValue() : audio(std::make_unique<CAudioData>()) {}
 
 CDSPAudioDataPropertyValue::~CDSPAudioDataPropertyValue() = default;
 

@@ -183,8 +183,8 @@ void CFileRecorder::OnInputsChanged(const Containers::IConstValueVector<double>&
 
 void CFileRecorder::SetSubFolder(const char* text) noexcept
 {
-    const size_t capacity = static_cast<size_t>(
-        std::clamp(config.subFolderCapacity + 1, 1, kRecorderTextCapacity));
+    const size_t capacity =
+        static_cast<size_t>(std::clamp(config.subFolderCapacity + 1, 1, kRecorderTextCapacity));
     const size_t length = text != nullptr ? std::min(std::strlen(text), capacity - 1) : 0;
     if (length > 0)
         std::memcpy(texts.subFolder, text, length);

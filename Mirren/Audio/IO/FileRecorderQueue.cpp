@@ -58,7 +58,8 @@ bool CRecorderQueue::PushBlock(const IConstAudioStreams* inputs, int32_t offset,
     {
         float* target = block.samples + channel;
         const IAudioStream* stream = channel < inputsCount ? &inputs->GetAt(channel) : nullptr;
-        const float* source = stream != nullptr && !stream->IsSilent() ? stream->GetData() : nullptr;
+        const float* source =
+            stream != nullptr && !stream->IsSilent() ? stream->GetData() : nullptr;
         const int increment = stream != nullptr ? stream->GetIncrement() : 0;
         for (int32_t frame = 0; frame < frames; ++frame)
         {

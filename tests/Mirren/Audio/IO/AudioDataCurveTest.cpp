@@ -35,8 +35,8 @@ TEST(AudioDataCurveTest, PositionsMapToSamplesWithinTheLimit)
         double x;
         double sample;
     } kCases[] = {
-        {0.0, 0.0},   {0.5, 50.0},  {0.999, 99.0}, {1.0, 99.0},
-        {2.0, 99.0},  {-0.5, 0.0},  {1e300, 99.0}, {-1e300, 0.0},
+        {0.0, 0.0},  {0.5, 50.0}, {0.999, 99.0}, {1.0, 99.0},
+        {2.0, 99.0}, {-0.5, 0.0}, {1e300, 99.0}, {-1e300, 0.0},
     };
     for (const auto& c : kCases)
     {

@@ -190,9 +190,8 @@ TEST(AudioDataPropertyValueTest, LoadersAreFoundByExtensionName)
         const char* path;
         bool hasLoader;
     } kCases[] = {
-        {"a/sound.wav", true},  {"sound.WAV", true},  {"sound.flac", true},
-        {"sound.mp3", true},    {"sound.aiff", true}, {"sound.aif", true},
-        {"sound.ogg", false},   {"sound", false},
+        {"a/sound.wav", true}, {"sound.WAV", true}, {"sound.flac", true}, {"sound.mp3", true},
+        {"sound.aiff", true},  {"sound.aif", true}, {"sound.ogg", false}, {"sound", false},
     };
     for (const auto& c : kCases)
     {
@@ -210,9 +209,9 @@ TEST(AudioDataPropertyValueTest, LoadersAreFoundByExtensionName)
     EXPECT_FALSE(metadata.CanCreate("wav_file_loader", IDynamicPropertyValue::kInterfaceId));
     Mirren::DataModel::Objects::CMTSharedMetadata resampling(nullptr);
     Mirren::Audio::RegisterAudioFileLoaders(resampling, true);
-    std::unique_ptr<IDynamicPropertyValueLoader> loader(static_cast<IDynamicPropertyValueLoader*>(
-        resampling.CreateObject("flac_file_loader", IDynamicPropertyValueLoader::kInterfaceId,
-                                nullptr)));
+    std::unique_ptr<IDynamicPropertyValueLoader> loader(
+        static_cast<IDynamicPropertyValueLoader*>(resampling.CreateObject(
+            "flac_file_loader", IDynamicPropertyValueLoader::kInterfaceId, nullptr)));
     EXPECT_NE(dynamic_cast<CAudioFilePropertyLoader*>(loader.get()), nullptr);
 }
 

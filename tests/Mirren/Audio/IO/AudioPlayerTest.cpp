@@ -76,7 +76,10 @@ public:
     }
 
     const std::vector<std::vector<float>>& Block() { return driver->Process(InputSample); }
-    void Silence() { driver->Process([](int, int) { return 0.0f; }); }
+    void Silence()
+    {
+        driver->Process([](int, int) { return 0.0f; });
+    }
 
     [[nodiscard]] double Output(int index) const
     {

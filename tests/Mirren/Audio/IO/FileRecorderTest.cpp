@@ -72,8 +72,7 @@ public:
     [[nodiscard]] std::vector<std::filesystem::path> Files(const std::string& under = "") const
     {
         std::vector<std::filesystem::path> files;
-        for (const auto& entry :
-             std::filesystem::recursive_directory_iterator(folder.File(under)))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.File(under)))
         {
             if (entry.is_regular_file())
                 files.push_back(entry.path());
@@ -83,8 +82,7 @@ public:
     }
 
     // Frames of the file equal the session's frames from firstFrame on, exactly.
-    static void ExpectSession(const std::filesystem::path& path, int64_t firstFrame,
-                              int64_t frames)
+    static void ExpectSession(const std::filesystem::path& path, int64_t firstFrame, int64_t frames)
     {
         std::unique_ptr<CAudioData> audio(CAudioData::LoadFromFile(path.c_str()));
         ASSERT_NE(audio, nullptr);
