@@ -21,6 +21,7 @@
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/MTCaptureParam.h"
 #include "Mirren/DataModel/MTSharedMetadata.h"
+#include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/DataModel/SurfaceInfo.h"
@@ -74,6 +75,11 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
     options = params.options;
     cpuMeter = std::make_unique<CPluginCpuMeter>();
     cpuMeter->SetEnabled(options.cpuMeterEnabled);
+    midiControllerInfo = std::make_unique<DataModel::CObjectInfo>();
+    const auto unlocked =
+        MakeLockedMetadata(0.0, "If true, item is Locked when loading presets");
+    midiControllerInfo->SetMetadata(unlocked.get());
+    midiControllerInfo->SetName("MIDIController");
     if (params.packageInfo != nullptr)
         packageInfo.CopyFrom(*params.packageInfo);
     if (name != nullptr)
@@ -240,8 +246,6 @@ void CAudioPluginInternalsBase::TearDown()
     }
     propertiesVariations->ReleaseValues();
     ConnectStateChanged(false);
-    if (core != nullptr)
-        core->Uninitialize();
     core.reset();
     // The values the core held were released with it: free them now, on this thread.
     RunInputsHousekeeping();
@@ -263,6 +267,12 @@ CAudioPluginInternalsBase::GetOutputParamsInfo() const noexcept
 const DSP::CFilterProductInfo* CAudioPluginInternalsBase::GetProductInfo() const noexcept
 {
     return productInfo.get();
+}
+
+const DataModel::IConstObjectInfo&
+CAudioPluginInternalsBase::GetMIDIControllerInfo() const noexcept
+{
+    return *midiControllerInfo;
 }
 
 int CAudioPluginInternalsBase::GetMIDIProgramChangeChannel() const noexcept

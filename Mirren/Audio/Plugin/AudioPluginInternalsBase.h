@@ -26,6 +26,12 @@ class IFunction;
 class IBinaryFunction;
 } // namespace Mirren::Math
 
+namespace Mirren::DataModel
+{
+class CObjectInfo;
+class IConstObjectInfo;
+} // namespace Mirren::DataModel
+
 namespace Mirren::DataModel::Objects
 {
 class IConstParamInfo;
@@ -117,6 +123,9 @@ public:
     // With the default preset mode decided.
     [[nodiscard]] const CAudioPluginOptions& GetOptions() const noexcept { return options; }
     [[nodiscard]] CMIDIController& GetMIDIController() noexcept { return *midiController; }
+    // The description under which the MIDI controller settings are stored: "MIDIController",
+    // not locked when presets load.
+    [[nodiscard]] const DataModel::IConstObjectInfo& GetMIDIControllerInfo() const noexcept;
     // -1 for none.
     [[nodiscard]] int GetMIDIProgramChangeChannel() const noexcept;
     // Whether the MIDI controller's input (output) settings follow the global defaults when
@@ -217,6 +226,7 @@ private:
     Core::CCharString formatName;
     std::unique_ptr<DSP::CFilterProductInfo> productInfo;
     std::unique_ptr<CMIDIController> midiController;
+    std::unique_ptr<DataModel::CObjectInfo> midiControllerInfo;
     std::atomic<bool> midiInputDefault{true};
     std::atomic<bool> midiOutputDefault{true};
     std::atomic<int> midiProgramChangeChannel{-1};

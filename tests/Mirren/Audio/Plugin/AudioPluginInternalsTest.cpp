@@ -14,6 +14,7 @@
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/Audio/Plugin/SharedMessageLoopThread.h"
 #include "Mirren/DataModel/MTCaptureParam.h"
+#include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
 
@@ -73,6 +74,8 @@ TEST_F(AudioPluginInternalsTest, BypassComesFirstThenTheCoreParameters)
     ASSERT_EQ(internals->GetOutputParamsInfo().GetCount(), 1);
     EXPECT_STREQ(internals->GetOutputParamsInfo().GetAt(0).GetName(), "Level");
 
+    EXPECT_STREQ(internals->GetMIDIControllerInfo().GetName(), "MIDIController");
+    EXPECT_NE(internals->GetMIDIControllerInfo().GetMetadata(), nullptr);
     EXPECT_EQ(internals->GetMIDIController().GetInputSettings().GetCount(), 3);
     EXPECT_EQ(internals->GetMIDIController().GetOutputSettings().GetCount(), 1);
     ASSERT_EQ(internals->GetPrivateOutputParamsCount(), 1);
