@@ -77,8 +77,8 @@ void CBiquadFilter::UpdateOutputObjects()
         curvesDirty.GetAt(2).SetDirty();
 }
 
-bool CBiquadFilter::IsCompleteSet(const Containers::IConstValueVector<double>& values) const
-    noexcept
+bool CBiquadFilter::IsCompleteSet(
+    const Containers::IConstValueVector<double>& values) const noexcept
 {
     return values.GetCount() == inputParams.GetCount();
 }

@@ -113,8 +113,8 @@ protected:
     }
 
     // True when values has one entry per parameter; other sets are ignored, as by every effect.
-    [[nodiscard]] bool IsCompleteSet(const Containers::IConstValueVector<double>& values) const
-        noexcept;
+    [[nodiscard]] bool
+    IsCompleteSet(const Containers::IConstValueVector<double>& values) const noexcept;
     // RT: the block's increments of ramp order (1 or 2), or null when the block has no such
     // order or its vector is not a complete set (the filter then holds that order still).
     [[nodiscard]] const Containers::IConstValueVector<double>*

@@ -13,9 +13,8 @@ inline constexpr double kHighestFrequencyHz = 22000.0;
 
 // Not RT. A frequency in "Hz" from minimumHz to 22000 Hz on logarithmic travel, shown with
 // 3 significant digits and a unit prefix ("1.5 k").
-[[nodiscard]] DataModel::Objects::CParamInfo MakeFrequencyInfo(const char* name, double minimumHz,
-                                                               double defaultHz,
-                                                               const char* comment = "");
+[[nodiscard]] DataModel::Objects::CParamInfo
+MakeFrequencyInfo(const char* name, double minimumHz, double defaultHz, const char* comment = "");
 // Not RT. "Bandwidth" in "Oct", 0.01 to 5, default 1, shown like the frequencies.
 [[nodiscard]] DataModel::Objects::CParamInfo MakeBandwidthInfo();
 // Not RT. A gain in "dB" with its sign and one decimal, on linear travel.

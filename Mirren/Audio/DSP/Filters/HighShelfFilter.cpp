@@ -9,8 +9,8 @@ namespace Mirren::Audio::DSP::Filters
 
 const IConstFilterProductInfo* CHighShelfFilter::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "High Shelf Filter", "1.0", kEffectCopyright,
-                                         "", kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "High Shelf Filter", "1.0",
+                                         kEffectCopyright, "", kEffectCategory);
     return &info;
 }
 

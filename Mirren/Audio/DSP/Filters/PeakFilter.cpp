@@ -47,13 +47,12 @@ CPeakFilter::CPeakFilter(const Create& create) : CBiquadFilter(create)
 
 const IConstFilterProductInfo* CPeakFilter::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Peak Filter", "1.0", kEffectCopyright,
-                                         "", kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Peak Filter", "1.0", kEffectCopyright, "",
+                                         kEffectCategory);
     return &info;
 }
 
-void CPeakFilter::Design(double w, double k, double a,
-                         Functions::SBiquadCoefficients& out) noexcept
+void CPeakFilter::Design(double w, double k, double a, Functions::SBiquadCoefficients& out) noexcept
 {
     DesignPeak(w, k, a, out);
 }

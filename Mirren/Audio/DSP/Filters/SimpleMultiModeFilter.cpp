@@ -49,8 +49,7 @@ constexpr double kWidthSlope = 3.92;
         result.Add(MakeFrequencyInfo("Freq", 20.0, 1000.0));
         result.Add(CParamInfo(DataModel::Objects::kParamTypeReal, 0.0, 100.0, 50.0, "Resonance",
                               "%", "",
-                              new DataModel::Objects::CParamValueToText("%.0f", false,
-                                                                        "{value}")));
+                              new DataModel::Objects::CParamValueToText("%.0f", false, "{value}")));
         return result;
     }();
     return infos;

@@ -35,8 +35,7 @@ protected:
     void LoadRamps(const IConstVariations& variations) noexcept override;
     void AdvanceRamps(int32_t orders) noexcept override;
     void Design() noexcept override;
-    [[nodiscard]] Functions::SBiquadCoefficients GetResponseCoefficients() const noexcept
-        override;
+    [[nodiscard]] Functions::SBiquadCoefficients GetResponseCoefficients() const noexcept override;
 
 private:
     class CFrames;

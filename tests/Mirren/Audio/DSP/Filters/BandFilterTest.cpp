@@ -33,9 +33,8 @@ TEST(BandFilterTest, UnityAtTheCentreAndThePrototypeElsewhere)
         double octaves;
         double probeHz;
     } kCases[] = {
-        {1000.0, 0.01, 1000.0}, {1000.0, 1.0, 1000.0}, {1000.0, 5.0, 1000.0},
-        {1000.0, 1.0, 500.0},   {1000.0, 1.0, 3000.0}, {300.0, 5.0, 6000.0},
-        {5000.0, 0.01, 5010.0},
+        {1000.0, 0.01, 1000.0}, {1000.0, 1.0, 1000.0}, {1000.0, 5.0, 1000.0},  {1000.0, 1.0, 500.0},
+        {1000.0, 1.0, 3000.0},  {300.0, 5.0, 6000.0},  {5000.0, 0.01, 5010.0},
     };
     for (const auto& c : kCases)
     {
@@ -52,7 +51,9 @@ TEST(BandFilterTest, UnityAtTheCentreAndThePrototypeElsewhere)
         driver.SetParam(1, c.octaves);
         driver.Initialize(1, 1);
         if (c.probeHz == c.centreHz)
+        {
             EXPECT_NEAR(CurveGain(filter, c.probeHz), 1.0, 1e-12);
+        }
         EXPECT_NEAR(CurveGain(filter, c.probeHz), expected, 1e-9 * expected);
         EXPECT_NEAR(ToDb(MeasureSineGain(driver, c.probeHz)), ToDb(expected), 0.01);
 

@@ -32,9 +32,9 @@ constexpr int kBoostParam = 1;
 class CProbeLowPass : public CResonantLowPassFilter
 {
 public:
-    using CResonantLowPassFilter::CResonantLowPassFilter;
     using CBiquadFilter::FilterFrame;
     using CResonantFilter::OnInputsChanged;
+    using CResonantLowPassFilter::CResonantLowPassFilter;
     void SetCoefficients(const SBiquadCoefficients& value) { coefficients = value; }
 };
 
@@ -110,8 +110,8 @@ TEST(BiquadFilterTest, OutputsBelowTheSmallestSafeMagnitudeAreStoredAsZero)
         double input;
         double kept;
     } kCases[] = {
-        {std::ldexp(1.0, -1022), 0.0},              // exponent field 1: flushed
-        {-std::ldexp(1.0, -1022), 0.0},             // sign ignored
+        {std::ldexp(1.0, -1022), 0.0},                    // exponent field 1: flushed
+        {-std::ldexp(1.0, -1022), 0.0},                   // sign ignored
         {std::ldexp(1.0, -1020), std::ldexp(1.0, -1020)}, // exponent field 3: kept
     };
     for (const auto& c : kCases)

@@ -68,8 +68,8 @@ using Prototype = std::function<std::complex<double>(std::complex<double> s)>;
 
 // The first count samples of y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] + a1 y[n-1] + a2 y[n-2]
 // for a unit impulse, in doubles.
-[[nodiscard]] inline std::vector<double> ImpulseResponse(
-    const Functions::SBiquadCoefficients& c, int count)
+[[nodiscard]] inline std::vector<double> ImpulseResponse(const Functions::SBiquadCoefficients& c,
+                                                         int count)
 {
     std::vector<double> y(static_cast<size_t>(count), 0.0);
     for (int n = 0; n < count; ++n)

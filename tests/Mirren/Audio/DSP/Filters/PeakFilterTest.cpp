@@ -48,7 +48,9 @@ TEST(PeakFilterTest, CentreGainIsTheSetGainAndThePrototypeElsewhere)
         { return (s * s + s * c.octaves * a + 1.0) / (s * s + s * c.octaves / a + 1.0); };
         const double expected = PrototypeGain(prototype, c.centreHz, c.probeHz, kSampleRate);
         if (c.probeHz == c.centreHz)
+        {
             EXPECT_NEAR(expected, std::pow(10.0, c.gainDb / 20.0), 1e-12 * expected);
+        }
 
         CPeakFilter filter({1});
         CEffectTestDriver driver(filter);

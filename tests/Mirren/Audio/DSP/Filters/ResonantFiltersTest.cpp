@@ -46,12 +46,8 @@ TEST(ResonantFiltersTest, ResponseFollowsThePrototypeAndTheBoostIsTheGainAtTheCu
     } kCases[] = {
         {false, 1000.0, -3.0, 1000.0}, // gain 0.70795 at the cutoff
         {false, 1000.0, 20.0, 1000.0}, // gain 10
-        {false, 1000.0, 6.0, 250.0},
-        {false, 2000.0, 0.0, 6000.0},
-        {true, 1000.0, -3.0, 1000.0},
-        {true, 1000.0, 20.0, 1000.0},
-        {true, 500.0, 6.0, 2000.0},
-        {true, 2000.0, 0.0, 600.0},
+        {false, 1000.0, 6.0, 250.0},   {false, 2000.0, 0.0, 6000.0}, {true, 1000.0, -3.0, 1000.0},
+        {true, 1000.0, 20.0, 1000.0},  {true, 500.0, 6.0, 2000.0},   {true, 2000.0, 0.0, 600.0},
     };
     for (const auto& c : kCases)
     {
@@ -65,7 +61,9 @@ TEST(ResonantFiltersTest, ResponseFollowsThePrototypeAndTheBoostIsTheGainAtTheCu
         };
         const double expected = PrototypeGain(prototype, c.cutoffHz, c.probeHz, kSampleRate);
         if (c.probeHz == c.cutoffHz)
+        {
             EXPECT_NEAR(expected, q, 1e-12);
+        }
 
         const std::unique_ptr<CBiquadFilter> filter = Make(c.isHighPass);
         CEffectTestDriver driver(*filter);

@@ -59,12 +59,9 @@ TEST(ShelfFiltersTest, ShelfGainFarFromTheCornerAndHalfOfItAtTheCorner)
         double probeHz;
         double expectedDb;
     } kCases[] = {
-        {false, 100.0, 12.0, 0.0, 12.0},
-        {false, 100.0, 12.0, 100.0, 6.0},
-        {false, 100.0, 12.0, 24000.0, 0.0},
-        {true, 2000.0, -12.0, 24000.0, -12.0},
-        {true, 2000.0, -12.0, 2000.0, -6.0},
-        {true, 2000.0, -12.0, 0.0, 0.0},
+        {false, 100.0, 12.0, 0.0, 12.0},     {false, 100.0, 12.0, 100.0, 6.0},
+        {false, 100.0, 12.0, 24000.0, 0.0},  {true, 2000.0, -12.0, 24000.0, -12.0},
+        {true, 2000.0, -12.0, 2000.0, -6.0}, {true, 2000.0, -12.0, 0.0, 0.0},
     };
     for (const auto& c : kCases)
     {

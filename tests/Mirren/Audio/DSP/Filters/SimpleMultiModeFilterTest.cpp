@@ -122,8 +122,8 @@ TEST(SimpleMultiModeFilterTest, CurvesAndProcessedSinesShowTheResponseWithTheOut
         double resonance;
         double probeHz;
     } kCases[] = {
-        {0.0, 1000.0, 50.0, 1000.0}, {0.0, 1000.0, 100.0, 3000.0}, {1.0, 1000.0, 0.0, 300.0},
-        {2.0, 1000.0, 100.0, 1000.0}, {2.0, 2000.0, 30.0, 2500.0}, {3.0, 1000.0, 50.0, 2000.0},
+        {0.0, 1000.0, 50.0, 1000.0},  {0.0, 1000.0, 100.0, 3000.0}, {1.0, 1000.0, 0.0, 300.0},
+        {2.0, 1000.0, 100.0, 1000.0}, {2.0, 2000.0, 30.0, 2500.0},  {3.0, 1000.0, 50.0, 2000.0},
     };
     for (const auto& c : kCases)
     {
@@ -183,8 +183,7 @@ TEST(SimpleMultiModeFilterTest, RampedBlocksApplyTheMovingGainAndEndOnTheEndValu
         DesignLowPass(w, q, c);
         const double x = sample == 0 ? 1.0 : 0.0;
         const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 + c.a1 * y1 + c.a2 * y2;
-        EXPECT_NEAR(ramped.driver.Output(0, sample), y / std::sqrt(q * std::numbers::sqrt2),
-                    1e-6)
+        EXPECT_NEAR(ramped.driver.Output(0, sample), y / std::sqrt(q * std::numbers::sqrt2), 1e-6)
             << sample;
         x2 = x1;
         x1 = x;
