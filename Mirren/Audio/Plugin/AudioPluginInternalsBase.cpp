@@ -52,10 +52,23 @@ std::unique_ptr<DataModel::Objects::CMTSharedMetadata> MakeLockedMetadata(double
                                                                           const char* comment)
 {
     auto metadata = std::make_unique<DataModel::Objects::CMTSharedMetadata>();
-    const CParamInfo locked(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, isLocked, "Locked",
-                            "", comment);
+    const CParamInfo locked(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, isLocked, "Locked", "",
+                            comment);
     metadata->AddParam("locked", &locked);
     return metadata;
+}
+
+template<class Factories>
+void ConnectFactories(Factories& factories, Core::ICommand& command, bool connect)
+{
+    for (int index = 0; index < factories.GetCount(); ++index)
+    {
+        Core::IEventProvider& event = factories.GetFactory(index).GetValueChangedEvent();
+        if (connect)
+            event.AddListener(command);
+        else
+            event.RemoveListener(command);
+    }
 }
 
 } // namespace
@@ -76,14 +89,14 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
     cpuMeter = std::make_unique<CPluginCpuMeter>();
     cpuMeter->SetEnabled(options.cpuMeterEnabled);
     midiControllerInfo = std::make_unique<DataModel::CObjectInfo>();
-    const auto unlocked =
-        MakeLockedMetadata(0.0, "If true, item is Locked when loading presets");
+    const auto unlocked = MakeLockedMetadata(0.0, "If true, item is Locked when loading presets");
     midiControllerInfo->SetMetadata(unlocked.get());
     midiControllerInfo->SetName("MIDIController");
     if (params.packageInfo != nullptr)
         packageInfo.CopyFrom(*params.packageInfo);
     if (name != nullptr)
-        formatName = Core::CCharString(std::string(name, strnlen(name, kMaxFormatNameBytes)).c_str());
+        formatName =
+            Core::CCharString(std::string(name, strnlen(name, kMaxFormatNameBytes)).c_str());
     BuildPrivateOutputParams();
     ConnectDefaultSettings();
     if (params.productInfo != nullptr)
@@ -91,13 +104,13 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
     propertiesVariations = std::make_unique<DSP::CFilterPropertiesVariations>();
     propertiesVariations->Initialize(*core, 2);
     outputDataSync = std::make_unique<DSP::COutputDataSync>();
-    staticSettings.GetDefaultSettings().SetDefaultOutputRefreshRate(params.defaultOutputRefreshRate);
+    staticSettings.GetDefaultSettings().SetDefaultOutputRefreshRate(
+        params.defaultOutputRefreshRate);
     staticSettings.LoadDefaultSettings(*inputParamsInfo, *outputParamsInfo);
     ApplyDefaultSettings();
     // The preset banks are not loaded here yet: with no factory presets the decision finds no
     // "Default" preset.
-    options.defaultPresetMode = ResolveDefaultPresetMode(options.defaultPresetMode, {},
-                                                         nullptr);
+    options.defaultPresetMode = ResolveDefaultPresetMode(options.defaultPresetMode, {}, nullptr);
     ConnectStateChanged(true);
     StartTimers();
     if (std::strcmp(formatName.c_str(), kSelfBuiltinFormat) != 0)
@@ -195,7 +208,8 @@ void CAudioPluginInternalsBase::ApplyDefaultSettings()
 
 bool CAudioPluginInternalsBase::HasPublishedInputs() const
 {
-    return core->GetInputStringsInfo().GetCount() > 0 || core->GetInputCurvesInfo().GetCount() > 0 ||
+    return core->GetInputStringsInfo().GetCount() > 0 ||
+           core->GetInputCurvesInfo().GetCount() > 0 ||
            core->GetInputSurfacesInfo().GetCount() > 0 ||
            core->GetInputCustomPropertiesInfo().GetCount() > 0;
 }
@@ -206,19 +220,6 @@ void CAudioPluginInternalsBase::StartTimers()
     if (HasPublishedInputs())
         hasHousekeepingTimer = loop.AddTimer(kHousekeepingPeriodMs, &housekeepingCommand);
     hasIdleTimer = loop.AddTimer(kIdlePeriodMs, &idleCommand);
-}
-
-template<class Factories>
-static void ConnectFactories(Factories& factories, Core::ICommand& command, bool connect)
-{
-    for (int index = 0; index < factories.GetCount(); ++index)
-    {
-        Core::IEventProvider& event = factories.GetFactory(index).GetValueChangedEvent();
-        if (connect)
-            event.AddListener(command);
-        else
-            event.RemoveListener(command);
-    }
 }
 
 void CAudioPluginInternalsBase::ConnectStateChanged(bool connect)
@@ -269,8 +270,7 @@ const DSP::CFilterProductInfo* CAudioPluginInternalsBase::GetProductInfo() const
     return productInfo.get();
 }
 
-const DataModel::IConstObjectInfo&
-CAudioPluginInternalsBase::GetMIDIControllerInfo() const noexcept
+const DataModel::IConstObjectInfo& CAudioPluginInternalsBase::GetMIDIControllerInfo() const noexcept
 {
     return *midiControllerInfo;
 }

@@ -73,15 +73,18 @@ namespace Internals
 namespace Objects = DataModel::Objects;
 using InputStrings =
     TMTRefCountCaptureObjectFactories<const char*, Objects::IConstStringInfo, Objects::CStringInfo>;
-using InputCurves = TMTRefCountCaptureObjectFactories<const Math::IFunction&,
-                                                      Objects::IConstCurveInfo, Objects::CCurveInfo>;
+using InputCurves =
+    TMTRefCountCaptureObjectFactories<const Math::IFunction&, Objects::IConstCurveInfo,
+                                      Objects::CCurveInfo>;
 using InputSurfaces =
     TMTRefCountCaptureObjectFactories<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo,
                                       Objects::CSurfaceInfo>;
 using InputCustomProperties =
     TMTRefCountCaptureObjectFactories<const Objects::IDynamicPropertyValue&,
-                                      Objects::IConstCustomPropertyInfo, Objects::CCustomPropertyInfo>;
-using OutputStrings = TConstMTCaptureObjectFactories<Objects::IConstStringInfo, Objects::CStringInfo>;
+                                      Objects::IConstCustomPropertyInfo,
+                                      Objects::CCustomPropertyInfo>;
+using OutputStrings =
+    TConstMTCaptureObjectFactories<Objects::IConstStringInfo, Objects::CStringInfo>;
 using OutputCurves = TConstMTCaptureObjectFactories<Objects::IConstCurveInfo, Objects::CCurveInfo>;
 using OutputSurfaces =
     TConstMTCaptureObjectFactories<Objects::IConstSurfaceInfo, Objects::CSurfaceInfo>;
@@ -134,7 +137,10 @@ public:
     [[nodiscard]] bool IsMIDIInputDefault() const noexcept { return midiInputDefault.load(); }
     void SetMIDIOutputDefault(bool isFollowing) noexcept { midiOutputDefault.store(isFollowing); }
     [[nodiscard]] bool IsMIDIOutputDefault() const noexcept { return midiOutputDefault.load(); }
-    [[nodiscard]] IAudioPluginStaticSettings& GetStaticSettings() noexcept { return staticSettings; }
+    [[nodiscard]] IAudioPluginStaticSettings& GetStaticSettings() noexcept
+    {
+        return staticSettings;
+    }
     // Null after the teardown.
     [[nodiscard]] DSP::IFilter* GetCore() const noexcept { return core.get(); }
     [[nodiscard]] DSP::COutputDataSync& GetOutputDataSync() noexcept { return *outputDataSync; }
@@ -153,7 +159,10 @@ public:
     // Copies of the core's outputs for other threads (UpdateOutputs fills them).
     [[nodiscard]] Internals::OutputStrings& GetOutputStrings() noexcept { return *outputStrings; }
     [[nodiscard]] Internals::OutputCurves& GetOutputCurves() noexcept { return *outputCurves; }
-    [[nodiscard]] Internals::OutputSurfaces& GetOutputSurfaces() noexcept { return *outputSurfaces; }
+    [[nodiscard]] Internals::OutputSurfaces& GetOutputSurfaces() noexcept
+    {
+        return *outputSurfaces;
+    }
     [[nodiscard]] Internals::OutputCustomProperties& GetOutputCustomProperties() noexcept
     {
         return *outputCustomProperties;
@@ -218,8 +227,8 @@ private:
     void CollectKind(Factories& factories, Values& values, int kind) noexcept;
 
     std::unique_ptr<DSP::IFilter> core;
-    std::unique_ptr<DSP::TFilterInfos<DataModel::Objects::CParamInfo,
-                                      DataModel::Objects::IConstParamInfo>>
+    std::unique_ptr<
+        DSP::TFilterInfos<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>>
         ownParamsInfo;
     std::unique_ptr<IConstParamInfos> inputParamsInfo;
     const IConstParamInfos* outputParamsInfo = nullptr;

@@ -75,6 +75,13 @@ private:
     std::vector<std::pair<int, Copy>> entries;
 };
 
+template<class Factories>
+void PurgeAll(Factories& factories)
+{
+    for (int index = 0; index < factories.GetCount(); ++index)
+        factories.GetFactory(index).PurgeReleased();
+}
+
 } // namespace
 
 template<class Factories, class Values>
@@ -164,13 +171,6 @@ bool CAudioPluginInternalsBase::UpdateOutputs(bool wait)
     surfaces.Publish(*outputSurfaces);
     customProperties.Publish(*outputCustomProperties);
     return true;
-}
-
-template<class Factories>
-static void PurgeAll(Factories& factories)
-{
-    for (int index = 0; index < factories.GetCount(); ++index)
-        factories.GetFactory(index).PurgeReleased();
 }
 
 void CAudioPluginInternalsBase::RunInputsHousekeeping()

@@ -40,9 +40,8 @@ class AudioPluginInternalsTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(home.IsReady()); }
 
-    std::unique_ptr<CSharedAudioPluginInternals> Make(const char* format = "VST3",
-                                                      CTestCoreFilter* core = nullptr,
-                                                      int32_t presetMode = 2)
+    std::unique_ptr<CSharedAudioPluginInternals>
+    Make(const char* format = "VST3", CTestCoreFilter* core = nullptr, int32_t presetMode = 2)
     {
         CAudioPluginInternalsParams params;
         params.core = core != nullptr ? core : new CTestCoreFilter(&destroyed);
@@ -201,8 +200,8 @@ TEST_F(AudioPluginInternalsTest, CpuMeterMeasuresOnlyWhenEnabledAndConnected)
         bool isConnected;
         bool isMeasured;
     };
-    for (const SCase test : {SCase{false, true, false}, SCase{true, false, false},
-                             SCase{true, true, true}})
+    for (const SCase test :
+         {SCase{false, true, false}, SCase{true, false, false}, SCase{true, true, true}})
     {
         CAudioPluginInternalsParams params;
         params.core = new CTestCoreFilter(&destroyed);

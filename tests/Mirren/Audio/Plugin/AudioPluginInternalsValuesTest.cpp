@@ -73,8 +73,8 @@ protected:
         core = new CTestCoreFilter();
         params.core = core;
         params.packageInfo = &package;
-        internals = std::make_unique<CSharedAudioPluginInternals>(params, "VST3",
-                                                                  kSharedConfigNoCreate);
+        internals =
+            std::make_unique<CSharedAudioPluginInternals>(params, "VST3", kSharedConfigNoCreate);
     }
 
     // The audio side of one block as far as the inputs go: collect, hand over, commit.

@@ -31,8 +31,8 @@ private:
 };
 
 constexpr double kSampleRate = 48000.0;
-constexpr int32_t kBlock = 480;                 // 100 blocks per second, 10 ms each
-constexpr int64_t kBlockCounts = 10'000'000;    // 10 ms in nanoseconds
+constexpr int32_t kBlock = 480;                     // 100 blocks per second, 10 ms each
+constexpr int64_t kBlockCounts = 10'000'000;        // 10 ms in nanoseconds
 const double kDecay = std::pow(10.0, -1.0 / 150.0); // per block at 100 blocks per second
 
 class PluginCpuMeterTest : public ::testing::Test

@@ -72,7 +72,8 @@ public:
     void UpdateInputs(const DSP::IConstFilterProperties& inputs) noexcept override
     {
         CBaseCoreDSPFilter::UpdateInputs(inputs);
-        if (inputStrings.GetCount() == 0 || !inputs.GetDirty(DSP::kInputKindStrings).GetAt(0).IsDirty())
+        if (inputStrings.GetCount() == 0 ||
+            !inputs.GetDirty(DSP::kInputKindStrings).GetAt(0).IsDirty())
             return;
         const DSP::SharedText* text = inputs.GetStringsValues().GetAt(0);
         const char* source = text == nullptr ? "" : text->Get();
