@@ -93,14 +93,14 @@ protected:
     }
     // RT: derived designs call it after writing the coefficients.
     void MarkResponseChanged() noexcept { isResponseChanged = true; }
-    // The section that the curves show; a filter with a gain after the section folds it in.
+    // RT: the section that the curves show; a filter with a gain after the section folds it in.
     [[nodiscard]] virtual Functions::SBiquadCoefficients GetResponseCoefficients() const noexcept
     {
         return coefficients;
     }
 
-    // The frame loop's side of a derived filter (see TFrameLoop): ramp increments read from the
-    // block and one sample of advance of its working values.
+    // RT: the frame loop's side of a derived filter (see TFrameLoop): ramp increments read from
+    // the block (orders beyond two are ignored) and one sample of advance of its working values.
     virtual void LoadRamps(const IConstVariations& variations) noexcept = 0;
     virtual void AdvanceRamps(int32_t orders) noexcept = 0;
     // RT: the coefficients from the working values, then MarkResponseChanged.
@@ -112,7 +112,8 @@ protected:
             Design();
     }
 
-    // True when values has one entry per parameter; other sets are ignored, as by every effect.
+    // RT: true when values has one entry per parameter; other sets are ignored, as by every
+    // effect.
     [[nodiscard]] bool
     IsCompleteSet(const Containers::IConstValueVector<double>& values) const noexcept;
     // RT: the block's increments of ramp order (1 or 2), or null when the block has no such
