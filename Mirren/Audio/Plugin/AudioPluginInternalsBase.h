@@ -181,8 +181,10 @@ public:
     // GetPropertiesVariations, flagged. False, leaving the changes for the next call, when
     // another thread holds the inputs lock.
     [[nodiscard]] bool CollectInputChanges() noexcept;
-    // RT: lets the core publish its outputs unless a reader holds the outputs lock; then the
-    // update is left pending and false returned.
+    // RT: lets the core publish its outputs unless a reader holds the outputs lock (false: the
+    // core publishes with a later block). What it published is copied by UpdateOutputs, which
+    // the 50 ms timer on the shared thread runs while an update is pending, so the copies'
+    // listeners run there unless a caller of UpdateOutputs got there first.
     [[nodiscard]] bool DispatchOutputUpdate() noexcept;
     // Not RT (copies values). Copies the private output parameters and every flagged output
     // into its copy, then notifies the copies that changed, outside the lock. Without wait,
