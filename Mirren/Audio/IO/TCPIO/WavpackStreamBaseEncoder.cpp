@@ -200,7 +200,6 @@ size_t WavpackStreamBaseEncoder::Encode(const IAudioData& audio, void* target, s
     destination = static_cast<uint8_t*>(target);
     destinationCapacity = capacity;
     bytesWritten = 0;
-    firstBlockBytes = 0;
     hasBlockOverflowed = false;
     const bool isPacked = Pack(audio, samples) && WavpackFlushSamples(context) != 0;
     destination = nullptr;
@@ -222,8 +221,6 @@ int WavpackStreamBaseEncoder::WriteBlock(void* encoder, void* data, int32_t byte
     const size_t copied = std::min(static_cast<size_t>(byteCount), room);
     std::memcpy(self.destination + self.bytesWritten, data, copied);
     self.bytesWritten += copied;
-    if (self.firstBlockBytes == 0)
-        self.firstBlockBytes = copied;
     if (copied < static_cast<size_t>(byteCount))
     {
         self.hasBlockOverflowed = true;

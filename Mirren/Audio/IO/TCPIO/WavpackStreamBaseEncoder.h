@@ -93,7 +93,6 @@ private:
     uint8_t* destination = nullptr;
     size_t destinationCapacity = 0;
     size_t bytesWritten = 0;
-    size_t firstBlockBytes = 0;
     bool hasBlockOverflowed = false;
 
     std::vector<int32_t> interleaved;
