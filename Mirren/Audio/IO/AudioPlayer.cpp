@@ -165,11 +165,8 @@ void CAudioPlayer::Setup(const CFilterInitConfig& config, bool changed)
         delete pending;
         pending = nullptr;
         isPendingReady.store(false, std::memory_order_relaxed);
-        isPathForwardPending = ownInputs.GetStringsValues().GetCount() > 0 &&
-                               ownInputs.GetStringsValues().GetAt(0) != nullptr;
-        if (isPathForwardPending)
-            ownInputs.GetDirty(kInputKindStrings).GetAt(0).SetDirty();
         isInfoChanged = true;
+        isReloadRequested.store(true, std::memory_order_relaxed);
     }
     background.RunPendingItems();
     background.Setup(1, 1, 1);
@@ -177,21 +174,49 @@ void CAudioPlayer::Setup(const CFilterInitConfig& config, bool changed)
     background.PropagateInfo(*this);
     ownInputs.ResizeFor(*this);
     background.EnsureWorker(&loadCommand, System::CWorkerThreadsPool::GetBackgroundInstance());
+    if (changed)
+        OnPathForwarded();
 }
 
 void CAudioPlayer::UpdateInputs(const IConstFilterProperties& inputs) noexcept
 {
     ApplyParams(inputs);
     const IConstDirtyFlags& dirty = inputs.GetDirty(kInputKindStrings);
-    if (dirty.GetCount() > 0 && dirty.GetAt(0).IsDirty() &&
-        ownInputs.GetStringsValues().GetCount() > 0)
+    if (dirty.GetCount() > 0 && dirty.GetAt(0).IsDirty())
     {
-        static_cast<void>(ownInputs.CopyChangedFrom(inputs));
-        isPathForwardPending = true;
         isInfoChanged = true;
+        // The caller's set is handed over as it is, so that the audio thread holds no text of
+        // its own that it might have to free later. Only a hand-over refused because the worker
+        // is copying keeps a copy, offered again with the next block.
+        if (background.UpdateInputs(inputs))
+        {
+            isPathForwardPending = false;
+            OnPathForwarded();
+        }
+        else if (ownInputs.GetStringsValues().GetCount() > 0)
+        {
+            static_cast<void>(ownInputs.CopyChangedFrom(inputs));
+            isPathForwardPending = true;
+        }
     }
     ForwardPath();
     RefreshLoading();
+}
+
+void CAudioPlayer::ForwardPath() noexcept
+{
+    if (!isPathForwardPending || !background.UpdateInputs(ownInputs))
+        return;
+    ownInputs.ClearDirty();
+    isPathForwardPending = false;
+    OnPathForwarded();
+}
+
+void CAudioPlayer::OnPathForwarded() noexcept
+{
+    requestedLoads.fetch_add(1, std::memory_order_release);
+    if (System::IPoolWorkerTask* worker = background.GetWorker())
+        worker->Trigger();
 }
 
 void CAudioPlayer::RefreshLoading() noexcept
@@ -199,20 +224,6 @@ void CAudioPlayer::RefreshLoading() noexcept
     isLoading = isPathForwardPending || isPendingReady.load(std::memory_order_acquire) ||
                 completedLoads.load(std::memory_order_acquire) <
                     requestedLoads.load(std::memory_order_relaxed);
-}
-
-void CAudioPlayer::ForwardPath() noexcept
-{
-    if (!isPathForwardPending)
-        return;
-    // A busy worker refuses the hand-over; the path is offered again with the next block.
-    if (!background.UpdateInputs(ownInputs))
-        return;
-    ownInputs.ClearDirty();
-    isPathForwardPending = false;
-    requestedLoads.fetch_add(1, std::memory_order_release);
-    if (System::IPoolWorkerTask* worker = background.GetWorker())
-        worker->Trigger();
 }
 
 void CAudioPlayer::ApplyParams(const IConstFilterProperties& inputs) noexcept

@@ -98,6 +98,7 @@ private:
     void InitializeOutputs();
     void ApplyParams(const IConstFilterProperties& inputs) noexcept;
     void ForwardPath() noexcept;
+    void OnPathForwarded() noexcept;
     void InstallPending() noexcept;
     void FollowTransport(const ITransportInfo& transport) noexcept;
     void ProcessFrame(int32_t frame, const CProcessContext& context) noexcept;
@@ -108,9 +109,13 @@ private:
     CProcessInfo processInfo;
     CBackgroundProcessingState background;
     Core::TCommand<CAudioPlayer> loadCommand;
-    // The audio side's copy of the inputs, kept until the worker has taken the path.
+    // The audio side's copy of a path that the worker could not take at once.
     CFilterProperties ownInputs;
     bool isPathForwardPending = false;
+    // Set-up asks the worker to load its last file again for the new rate and channels.
+    std::atomic<bool> isReloadRequested{false};
+    // The worker's: the last path it loaded.
+    Core::CCharString lastPath;
 
     // Audio thread's; never null.
     CLoadedAudio* current = nullptr;

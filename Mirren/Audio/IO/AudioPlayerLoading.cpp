@@ -84,12 +84,18 @@ void CAudioPlayer::Load()
     background.AcquireSamples(0);
     CBackgroundProcessingState::CTransferBuffer& buffer = background.GetWorkerBuffer();
     const IConstDirtyFlags& dirty = buffer.properties.GetDirty(kInputKindStrings);
-    if (dirty.GetCount() > 0 && dirty.GetAt(0).IsDirty())
+    const bool isNewPath = dirty.GetCount() > 0 && dirty.GetAt(0).IsDirty();
+    const bool isReload = isReloadRequested.exchange(false, std::memory_order_acq_rel);
+    if (isNewPath)
     {
         const SharedText* text = buffer.properties.GetStringsValues().GetAt(0);
+        lastPath = text != nullptr ? text->Get() : "";
+    }
+    if (isNewPath || isReload)
+    {
         auto record = std::make_unique<CLoadedAudio>();
-        if (text != nullptr && text->Get() != nullptr && text->Get()[0] != '\0')
-            FillRecord(*record, ResolvePath(text->Get()));
+        if (!lastPath.IsEmpty())
+            FillRecord(*record, ResolvePath(lastPath.c_str()));
         CLoadedAudio* replaced = nullptr;
         {
             Core::CScopedLock lock(&background.GetCallsLock());

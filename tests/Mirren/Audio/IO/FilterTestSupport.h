@@ -45,7 +45,8 @@ class CFilterDriver
 public:
     CFilterDriver(DSP::IFilter& filter, int channels, int blockFrames, double sampleRate)
         : filter(filter), channels(channels), blockFrames(blockFrames),
-          buffers(static_cast<size_t>(channels), std::vector<float>(blockFrames, 0.0f))
+          buffers(static_cast<size_t>(channels), std::vector<float>(blockFrames, 0.0f)),
+          views(static_cast<size_t>(channels))
     {
         DSP::CFilterInitConfig config;
         config.applyDefaults = true;
@@ -65,26 +66,35 @@ public:
 
     void SetString(int index, const char* text)
     {
+        PrepareString(index, text);
+        UpdateInputs();
+    }
+
+    // The two halves of SetString, for tests that watch the filter's side alone.
+    void PrepareString(int index, const char* text)
+    {
         auto* item = Core::MTRefCountString::Create(text);
         properties.GetStringsValues().SetAt(index, item);
         item->Release();
         properties.GetDirty(DSP::kInputKindStrings).GetAt(index).SetDirty();
+    }
+    void UpdateInputs()
+    {
         filter.UpdateInputs(properties);
         properties.ClearDirty();
     }
 
     // One block whose input sample (frame, channel) is sample(frame, channel); returns the
-    // output buffers.
+    // output buffers. Allocates nothing itself.
     template<class Sample>
     const std::vector<std::vector<float>>& Process(Sample sample, int frames = -1)
     {
         const int count = frames < 0 ? blockFrames : frames;
-        std::vector<DSP::CAudioStream> views;
         for (int channel = 0; channel < channels; ++channel)
         {
             for (int frame = 0; frame < count; ++frame)
                 buffers[channel][frame] = sample(frame, channel);
-            views.emplace_back(buffers[channel].data(), count);
+            views[channel] = DSP::CAudioStream(buffers[channel].data(), count);
         }
         DSP::CAudioStreams streams(channels, views.data(), false);
         DSP::CProcessContext context;
@@ -109,6 +119,7 @@ private:
     const int channels;
     const int blockFrames;
     std::vector<std::vector<float>> buffers;
+    std::vector<DSP::CAudioStream> views;
     DSP::CFilterProperties properties;
 };
 

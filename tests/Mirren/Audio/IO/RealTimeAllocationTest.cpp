@@ -1,0 +1,140 @@
+// The recorder's and the player's audio side allocate and free nothing, while their workers
+// write files and load clips: the allocations of the test thread alone are counted.
+#include "Mirren/Audio/IO/AudioPlayer.h"
+#include "Mirren/Audio/IO/FileRecorder.h"
+
+#include "ClipTestSupport.h"
+#include "FilterTestSupport.h"
+#include "WavTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace
+{
+
+thread_local bool isThreadTracked = false;
+std::atomic<int> trackedAllocations{0};
+std::atomic<int> trackedFrees{0};
+
+void* Allocate(std::size_t size)
+{
+    if (isThreadTracked)
+        trackedAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void Free(void* memory) noexcept
+{
+    if (memory != nullptr && isThreadTracked)
+        trackedFrees.fetch_add(1, std::memory_order_relaxed);
+    std::free(memory);
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+void operator delete(void* memory) noexcept
+{
+    Free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    Free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    Free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    Free(memory);
+}
+
+namespace
+{
+
+using Mirren::Audio::Test::CFilterDriver;
+
+// Runs call with this thread's allocations counted; the counts of that call.
+template<class Call>
+std::pair<int, int> Tracked(Call call)
+{
+    trackedAllocations.store(0);
+    trackedFrees.store(0);
+    isThreadTracked = true;
+    call();
+    isThreadTracked = false;
+    return {trackedAllocations.load(), trackedFrees.load()};
+}
+
+float Signal(int frame, int channel)
+{
+    return static_cast<float>((frame * 7 + channel) % 100) / 100.0f;
+}
+
+TEST(RealTimeAllocationTest, RecordingBlocksAllocateNothing)
+{
+    const Mirren::Audio::Test::CScratchFolder folder;
+    Mirren::Audio::DSP::Filters::CFileRecorder::Config config;
+    config.fileName = "Take";
+    config.directory = folder.File("").c_str();
+    Mirren::Audio::DSP::Filters::CFileRecorder recorder(config);
+    CFilterDriver driver(recorder, 2, 64, 48000.0);
+    for (int take = 0; take < 2; ++take)
+    {
+        driver.SetParam(0, 2.0);
+        for (int block = 0; block < 40; ++block)
+        {
+            const auto counts = Tracked([&] { driver.Process(Signal); });
+            EXPECT_EQ(counts, std::make_pair(0, 0)) << "block " << block;
+            if (block % 4 == 3)
+                recorder.WaitUntilWritten();
+        }
+        driver.SetParam(0, 0.0);
+        EXPECT_EQ(Tracked([&] { driver.Process(Signal); }), std::make_pair(0, 0));
+        recorder.WaitUntilWritten();
+    }
+    EXPECT_EQ(recorder.GetDroppedFramesCount(), 0);
+}
+
+TEST(RealTimeAllocationTest, PlayingAndSwappingClipsAllocatesNothing)
+{
+    const Mirren::Audio::Test::CScratchFolder folder;
+    const std::string first = folder.File("first.wav");
+    const std::string second = folder.File("second.wav");
+    ASSERT_TRUE(Mirren::Audio::CAudioData::SaveWav(
+        first.c_str(), *Mirren::Audio::Test::MakeClip(2, 4410, 44100.0, Signal)));
+    ASSERT_TRUE(Mirren::Audio::CAudioData::SaveWav(
+        second.c_str(), *Mirren::Audio::Test::MakeClip(1, 4800, 48000.0, Signal)));
+    Mirren::Audio::DSP::Filters::CAudioPlayer player(2);
+    CFilterDriver driver(player, 2, 64, 48000.0);
+    driver.SetString(0, first.c_str());
+    player.WaitUntilLoaded();
+    driver.SetParam(4, 1.0);
+    driver.SetParam(2, 1.0);
+    for (const std::string* next : {&second, &first, &second})
+    {
+        for (int block = 0; block < 20; ++block)
+            EXPECT_EQ(Tracked([&] { driver.Process(Signal); }), std::make_pair(0, 0));
+        driver.PrepareString(0, next->c_str());
+        EXPECT_EQ(Tracked([&] { driver.UpdateInputs(); }), std::make_pair(0, 0));
+        player.WaitUntilLoaded();
+    }
+    EXPECT_TRUE(player.IsPlaying());
+}
+
+} // namespace
