@@ -112,8 +112,9 @@ private:
     [[nodiscard]] uint32_t GetBytesPerFrame() const noexcept;
     uint64_t ReadRaw(void* destination, uint64_t byteCount);
     uint64_t ReadUncompressed(uint64_t frameCount, float* output);
-    uint64_t ReadMsAdpcm(uint64_t frameCount, float* output);
-    uint64_t ReadImaAdpcm(uint64_t frameCount, float* output);
+    // One of the ADPCM decoders below, which fill at most frameCount 16-bit frames.
+    using DecodeAdpcm = uint64_t (CWavReader::*)(uint64_t frameCount, int16_t* output);
+    uint64_t ReadAdpcm(uint64_t frameCount, float* output, DecodeAdpcm decode);
     uint64_t DecodeMsAdpcm(uint64_t frameCount, int16_t* output);
     uint64_t DecodeImaAdpcm(uint64_t frameCount, int16_t* output);
     // False on a short read, or on a predictor outside its table (the block is skipped).
@@ -121,6 +122,12 @@ private:
     // False on a short read, or on a step index outside its table (the block is skipped).
     [[nodiscard]] bool ReadImaAdpcmBlockHeader();
     [[nodiscard]] bool DecodeImaAdpcmGroup();
+    // Skips what is left of a block that cannot be decoded, within the data chunk.
+    void SkipBlockRest(uint32_t blockRest);
+    // Moves frames out of an ADPCM cache, last slot first, from delivered on, until the request,
+    // the cache or the data ends; returns the new delivered count.
+    uint64_t DeliverCachedFrames(const int32_t* cachedSamples, uint32_t& cachedFrames,
+                                 uint64_t frameCount, int16_t* output, uint64_t delivered) noexcept;
 
     WavReadCallback read = nullptr;
     WavSeekCallback seek = nullptr;

@@ -196,9 +196,9 @@ uint64_t CWavReader::ReadFramesFloat(uint64_t frameCount, float* output)
     case kWavFormatMuLaw:
         return ReadUncompressed(frameCount, output);
     case kWavFormatMsAdpcm:
-        return ReadMsAdpcm(frameCount, output);
+        return ReadAdpcm(frameCount, output, &CWavReader::DecodeMsAdpcm);
     case kWavFormatImaAdpcm:
-        return ReadImaAdpcm(frameCount, output);
+        return ReadAdpcm(frameCount, output, &CWavReader::DecodeImaAdpcm);
     default:
         return 0;
     }
@@ -229,7 +229,7 @@ uint64_t CWavReader::ReadUncompressed(uint64_t frameCount, float* output)
     return delivered;
 }
 
-uint64_t CWavReader::ReadMsAdpcm(uint64_t frameCount, float* output)
+uint64_t CWavReader::ReadAdpcm(uint64_t frameCount, float* output, DecodeAdpcm decode)
 {
     int16_t buffer[kAdpcmBufferSamples];
     const uint64_t framesPerPass = kAdpcmBufferSamples / channels;
@@ -237,7 +237,7 @@ uint64_t CWavReader::ReadMsAdpcm(uint64_t frameCount, float* output)
     while (delivered < frameCount)
     {
         const uint64_t frames =
-            DecodeMsAdpcm(std::min(frameCount - delivered, framesPerPass), buffer);
+            (this->*decode)(std::min(frameCount - delivered, framesPerPass), buffer);
         if (frames == 0)
             break;
         for (uint64_t index = 0; index < frames * channels; ++index)
@@ -247,20 +247,25 @@ uint64_t CWavReader::ReadMsAdpcm(uint64_t frameCount, float* output)
     return delivered;
 }
 
-uint64_t CWavReader::ReadImaAdpcm(uint64_t frameCount, float* output)
+void CWavReader::SkipBlockRest(uint32_t blockRest)
 {
-    int16_t buffer[kAdpcmBufferSamples];
-    const uint64_t framesPerPass = kAdpcmBufferSamples / channels;
-    uint64_t delivered = 0;
-    while (delivered < frameCount)
+    const uint64_t skipped = std::min<uint64_t>(blockRest, bytesRemaining);
+    if (SkipForward(skipped))
+        bytesRemaining -= skipped;
+}
+
+uint64_t CWavReader::DeliverCachedFrames(const int32_t* cachedSamples, uint32_t& cachedFrames,
+                                         uint64_t frameCount, int16_t* output,
+                                         uint64_t delivered) noexcept
+{
+    while (delivered < frameCount && cachedFrames > 0 && nextFrameIndex < totalFrameCount)
     {
-        const uint64_t frames =
-            DecodeImaAdpcm(std::min(frameCount - delivered, framesPerPass), buffer);
-        if (frames == 0)
-            break;
-        for (uint64_t index = 0; index < frames * channels; ++index)
-            output[delivered * channels + index] = static_cast<float>(buffer[index]) * kScale16;
-        delivered += frames;
+        --cachedFrames;
+        for (uint32_t channel = 0; channel < channels; ++channel)
+            output[delivered * channels + channel] =
+                static_cast<int16_t>(cachedSamples[cachedFrames * channels + channel]);
+        ++delivered;
+        ++nextFrameIndex;
     }
     return delivered;
 }
@@ -284,9 +289,7 @@ bool CWavReader::ReadMsAdpcmBlockHeader()
         // is skipped whole, so that the file fails to load instead of reading out of bounds.
         if (state.predictor >= kMsPredictorCount)
         {
-            const uint64_t skipped = std::min<uint64_t>(blockRest, bytesRemaining);
-            if (SkipForward(skipped))
-                bytesRemaining -= skipped;
+            SkipBlockRest(blockRest);
             return false;
         }
         // Cached in reverse: the last slot is delivered first, and sample 2 is the older one.
@@ -305,15 +308,8 @@ uint64_t CWavReader::DecodeMsAdpcm(uint64_t frameCount, int16_t* output)
     {
         if (msCachedFrames == 0 && msBytesLeftInBlock == 0 && !ReadMsAdpcmBlockHeader())
             break;
-        while (delivered < frameCount && msCachedFrames > 0 && nextFrameIndex < totalFrameCount)
-        {
-            --msCachedFrames;
-            for (uint32_t channel = 0; channel < channels; ++channel)
-                output[delivered * channels + channel] =
-                    static_cast<int16_t>(msCachedSamples[msCachedFrames * channels + channel]);
-            ++delivered;
-            ++nextFrameIndex;
-        }
+        delivered =
+            DeliverCachedFrames(msCachedSamples, msCachedFrames, frameCount, output, delivered);
         if (delivered == frameCount || nextFrameIndex >= totalFrameCount)
             break;
         if (msCachedFrames != 0 || msBytesLeftInBlock == 0)
@@ -356,9 +352,7 @@ bool CWavReader::ReadImaAdpcmBlockHeader()
         const uint8_t* bytes = header + 4 * channel;
         if (bytes[2] > kImaMaxStepIndex)
         {
-            const uint64_t skipped = std::min<uint64_t>(blockRest, bytesRemaining);
-            if (SkipForward(skipped))
-                bytesRemaining -= skipped;
+            SkipBlockRest(blockRest);
             return false;
         }
         imaChannels[channel].predictor = GetSigned16(bytes);
@@ -403,15 +397,8 @@ uint64_t CWavReader::DecodeImaAdpcm(uint64_t frameCount, int16_t* output)
     {
         if (imaCachedFrames == 0 && imaBytesLeftInBlock == 0 && !ReadImaAdpcmBlockHeader())
             break;
-        while (delivered < frameCount && imaCachedFrames > 0 && nextFrameIndex < totalFrameCount)
-        {
-            --imaCachedFrames;
-            for (uint32_t channel = 0; channel < channels; ++channel)
-                output[delivered * channels + channel] =
-                    static_cast<int16_t>(imaCachedSamples[imaCachedFrames * channels + channel]);
-            ++delivered;
-            ++nextFrameIndex;
-        }
+        delivered =
+            DeliverCachedFrames(imaCachedSamples, imaCachedFrames, frameCount, output, delivered);
         if (delivered == frameCount || nextFrameIndex >= totalFrameCount)
             break;
         if (imaCachedFrames == 0 && imaBytesLeftInBlock > 0 && !DecodeImaAdpcmGroup())
