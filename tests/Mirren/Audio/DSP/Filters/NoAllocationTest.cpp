@@ -2,18 +2,25 @@
 // once the effect is initialized for the block size.
 #include "tests/Support/AllocationCounter.h"
 
+#include "Mirren/Audio/DSP/Filters/BandFilter.h"
 #include "Mirren/Audio/DSP/Filters/BrickwallLimiter.h"
 #include "Mirren/Audio/DSP/Filters/BusSelector.h"
 #include "Mirren/Audio/DSP/Filters/ChannelsSelector.h"
 #include "Mirren/Audio/DSP/Filters/FaderGain.h"
 #include "Mirren/Audio/DSP/Filters/Gain.h"
+#include "Mirren/Audio/DSP/Filters/HighShelfFilter.h"
 #include "Mirren/Audio/DSP/Filters/IOBypassFilter.h"
+#include "Mirren/Audio/DSP/Filters/LowShelfFilter.h"
 #include "Mirren/Audio/DSP/Filters/MIDIThruFilter.h"
 #include "Mirren/Audio/DSP/Filters/MuteFilter.h"
+#include "Mirren/Audio/DSP/Filters/PeakFilter.h"
 #include "Mirren/Audio/DSP/Filters/PhaseFlipFilter.h"
+#include "Mirren/Audio/DSP/Filters/ResonantHighPassFilter.h"
+#include "Mirren/Audio/DSP/Filters/ResonantLowPassFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimpleCompressor.h"
 #include "Mirren/Audio/DSP/Filters/SimpleDucker.h"
 #include "Mirren/Audio/DSP/Filters/SimpleGate.h"
+#include "Mirren/Audio/DSP/Filters/SimpleMultiModeFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePan.h"
 #include "Mirren/Audio/DSP/Filters/SimpleStereoStrip.h"
 #include "Mirren/Audio/DSP/Filters/StereoSpread.h"
@@ -83,6 +90,14 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         {"spread", [] { return new CStereoSpread(); }, 50.0, 100.0},
         {"pan", [] { return new CSimplePan(); }, 50.0, 0.0},
         {"strip", [] { return new CSimpleStereoStrip(); }, 50.0, 0.0},
+        // The biquads ramp their frequency (the multimode filter its type) and redesign per frame.
+        {"low-pass", [] { return new CResonantLowPassFilter({2}); }, 200.0, 5000.0},
+        {"high-pass", [] { return new CResonantHighPassFilter({2}); }, 200.0, 5000.0},
+        {"band-pass", [] { return new CBandFilter({2}); }, 200.0, 5000.0},
+        {"peak", [] { return new CPeakFilter({2}); }, 200.0, 5000.0},
+        {"multimode", [] { return new CSimpleMultiModeFilter({2}); }, 0.0, 3.0},
+        {"low shelf", [] { return new CLowShelfFilter({2}); }, 100.0, 2000.0},
+        {"high shelf", [] { return new CHighShelfFilter({2}); }, 100.0, 2000.0},
     };
     for (const auto& c : kCases)
     {
