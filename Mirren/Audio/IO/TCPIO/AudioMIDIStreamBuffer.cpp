@@ -103,8 +103,9 @@ void CAudioMIDIStreamBuffer::PushEvents(
     }
 }
 
-void CAudioMIDIStreamBuffer::Push(const DSP::IConstAudioStreams* inputs, int count,
-                                  const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi) noexcept
+void CAudioMIDIStreamBuffer::Push(
+    const DSP::IConstAudioStreams* inputs, int count,
+    const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi) noexcept
 {
     if (count <= 0)
         return;
@@ -123,7 +124,8 @@ void CAudioMIDIStreamBuffer::Push(const DSP::IConstAudioStreams* inputs, int cou
             input = &inputs->GetAt(0);
         WriteRing(rings[channel], input, count);
     }
-    fill = static_cast<int>(std::min<long long>(static_cast<long long>(fill) + count, ringCapacity));
+    fill =
+        static_cast<int>(std::min<long long>(static_cast<long long>(fill) + count, ringCapacity));
     lastPushCount = count;
 }
 
@@ -147,20 +149,18 @@ void CAudioMIDIStreamBuffer::StartPlaying(int target, int count) noexcept
         return;
     }
     const double elapsedMs = static_cast<double>(fillWatch.GetElapsedCounts()) *
-                             kMillisecondsPerSecond /
-                             static_cast<double>(fillWatch.GetFrequency());
-    measuredWaitMs = std::min(elapsedMs - (prefillSamples + excess) / sampleRate *
-                                              kMillisecondsPerSecond,
-                              count / sampleRate * kMillisecondsPerSecond);
+                             kMillisecondsPerSecond / static_cast<double>(fillWatch.GetFrequency());
+    measuredWaitMs =
+        std::min(elapsedMs - (prefillSamples + excess) / sampleRate * kMillisecondsPerSecond,
+                 count / sampleRate * kMillisecondsPerSecond);
 }
 
 void CAudioMIDIStreamBuffer::WriteOutputs(DSP::IAudioStreams& outputs, int count) noexcept
 {
     const int played = std::min(count, fill);
     const int outputCount = outputs.GetCount();
-    const int copied = isPlaying && isAudioEnabled.load() && played > 0
-                           ? std::min(outputCount, ringCount)
-                           : 0;
+    const int copied =
+        isPlaying && isAudioEnabled.load() && played > 0 ? std::min(outputCount, ringCount) : 0;
     for (int index = 0; index < outputCount; ++index)
     {
         DSP::IAudioStream& output = outputs.GetAt(index);

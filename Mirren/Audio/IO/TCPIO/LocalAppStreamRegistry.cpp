@@ -58,8 +58,7 @@ CAudioMIDIStreamBuffer* CLocalAppStreamRegistry::Acquire(int port, Side side)
     if (isAttached)
         return nullptr;
     isAttached = true;
-    buffer.SetConnected(side == Side::Sender ? buffer.isReceiverAttached
-                                             : buffer.isSenderAttached);
+    buffer.SetConnected(side == Side::Sender ? buffer.isReceiverAttached : buffer.isSenderAttached);
     return &buffer;
 }
 

@@ -26,8 +26,7 @@ class INetworkByteStream
 {
 public:
     // Done with 1 to size bytes in transferred; any other status with transferred 0.
-    [[nodiscard]] virtual ByteStreamStatus Read(void* buffer, size_t size,
-                                                size_t& transferred) = 0;
+    [[nodiscard]] virtual ByteStreamStatus Read(void* buffer, size_t size, size_t& transferred) = 0;
     // Done with 1 to size bytes in transferred; any other status with transferred 0.
     [[nodiscard]] virtual ByteStreamStatus Write(const void* data, size_t size,
                                                  size_t& transferred) = 0;

@@ -41,6 +41,32 @@ const char* const kMIDI = "midi";
 const char* const kClientDelay = "cdly";
 const char* const kMIDICount = "count";
 
+// The length of a UTF-8 sequence from its lead byte, with the bits the lead carries and the
+// smallest code point that needs that length; 0 for a byte that cannot lead.
+[[nodiscard]] int SequenceLength(uint8_t lead, uint32_t& code, uint32_t& minimum) noexcept
+{
+    const struct
+    {
+        uint8_t mask;
+        uint8_t value;
+        int length;
+        uint32_t minimum;
+    } kLeads[] = {{0x80, 0x00, 1, 0},
+                  {0xE0, 0xC0, 2, 0x80},
+                  {0xF0, 0xE0, 3, 0x800},
+                  {0xF8, 0xF0, 4, 0x10000}};
+    for (const auto& entry : kLeads)
+    {
+        if ((lead & entry.mask) == entry.value)
+        {
+            code = lead & static_cast<uint8_t>(~entry.mask);
+            minimum = entry.minimum;
+            return entry.length;
+        }
+    }
+    return 0;
+}
+
 // Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
 [[nodiscard]] bool IsValidUTF8(const std::string& text) noexcept
 {
@@ -49,21 +75,10 @@ const char* const kMIDICount = "count";
     size_t index = 0;
     while (index < size)
     {
-        const uint8_t lead = bytes[index];
-        int length = 0;
-        uint32_t minimum = 0;
         uint32_t code = 0;
-        if (lead < 0x80)
-            length = 1, code = lead;
-        else if ((lead & 0xE0) == 0xC0)
-            length = 2, code = lead & 0x1F, minimum = 0x80;
-        else if ((lead & 0xF0) == 0xE0)
-            length = 3, code = lead & 0x0F, minimum = 0x800;
-        else if ((lead & 0xF8) == 0xF0)
-            length = 4, code = lead & 0x07, minimum = 0x10000;
-        else
-            return false;
-        if (size - index < static_cast<size_t>(length))
+        uint32_t minimum = 0;
+        const int length = SequenceLength(bytes[index], code, minimum);
+        if (length == 0 || size - index < static_cast<size_t>(length))
             return false;
         for (int next = 1; next < length; ++next)
         {
@@ -194,15 +209,13 @@ private:
     return true;
 }
 
-[[nodiscard]] bool IsAudioWithinLimits(const CAudioData& audio,
-                                       const CNetworkMessageLimits& limits)
+[[nodiscard]] bool IsAudioWithinLimits(const CAudioData& audio, const CNetworkMessageLimits& limits)
 {
     const double rate = audio.GetSampleRate();
     const int32_t maxChannels = std::min(limits.maxChannels, kMaxNetworkChannels);
-    return std::isfinite(rate) && rate >= kMinNetworkSampleRate &&
-           rate <= kMaxNetworkSampleRate && audio.GetChannelsCount() >= 1 &&
-           audio.GetChannelsCount() <= maxChannels && audio.GetSamplesCount() >= 1 &&
-           audio.GetSamplesCount() <= limits.maxSamples;
+    return std::isfinite(rate) && rate >= kMinNetworkSampleRate && rate <= kMaxNetworkSampleRate &&
+           audio.GetChannelsCount() >= 1 && audio.GetChannelsCount() <= maxChannels &&
+           audio.GetSamplesCount() >= 1 && audio.GetSamplesCount() <= limits.maxSamples;
 }
 
 [[nodiscard]] std::unique_ptr<CAudioData> DecodeWavpackEntry(Serialization::CMemDataObject& record,
@@ -241,7 +254,8 @@ private:
                                      MIDI::CBufferMIDITarget& midi, std::vector<int32_t>& scratch)
 {
     std::optional<bool> sendName;
-    if (!ReadOptionalBool(record, kSendName, sendName) || !ReadName(record, kClient, message.client) ||
+    if (!ReadOptionalBool(record, kSendName, sendName) ||
+        !ReadName(record, kClient, message.client) ||
         !ReadMilliseconds(record, kDelay, message.delayMs) ||
         !ReadMilliseconds(record, kExternalDelay, message.externalDelayMs) ||
         !ReadOptionalBool(record, kSynced, message.synced) ||
@@ -302,7 +316,8 @@ bool BuildStreamMessage(Serialization::CMemDataObject& record, const CStreamMess
     if (fields.clockOffsetMs)
         isWritten = isWritten && record.WriteDouble(kClockOffset, *fields.clockOffsetMs);
     if (fields.wavpack != nullptr && fields.wavpackBytes > 0)
-        isWritten = isWritten && record.WriteBytes(kWavpackAudio, fields.wavpack, fields.wavpackBytes);
+        isWritten =
+            isWritten && record.WriteBytes(kWavpackAudio, fields.wavpack, fields.wavpackBytes);
     else if (fields.audio != nullptr)
         isWritten = isWritten && record.WriteObject(kAudio, CAudioWriter(*fields.audio));
     if (fields.midi != nullptr)
@@ -312,8 +327,7 @@ bool BuildStreamMessage(Serialization::CMemDataObject& record, const CStreamMess
     return isWritten;
 }
 
-bool BuildConnectReply(Serialization::CMemDataObject& record, const char* server,
-                       int32_t channels)
+bool BuildConnectReply(Serialization::CMemDataObject& record, const char* server, int32_t channels)
 {
     record.Clear();
     return record.WriteString(kServer, server) &&

@@ -85,8 +85,7 @@ struct CDecoderCloser
 
 WavpackStreamBaseEncoder::WavpackStreamBaseEncoder(int channelCount)
     : channelCount(std::clamp(channelCount, 1, kMaxChannels)),
-      channelMask(ChannelMask(this->channelCount)),
-      flags(CONFIG_EXTRA_MODE | CONFIG_VERY_HIGH_FLAG)
+      channelMask(ChannelMask(this->channelCount)), flags(CONFIG_EXTRA_MODE | CONFIG_VERY_HIGH_FLAG)
 {
 }
 
@@ -98,8 +97,7 @@ WavpackStreamBaseEncoder::~WavpackStreamBaseEncoder()
 
 void WavpackStreamBaseEncoder::SetRate(double rate, int samples)
 {
-    sampleRate = std::isfinite(rate) && rate > 0.0 && rate < 1e9 ? static_cast<int>(rate + 0.5)
-                                                                 : 0;
+    sampleRate = std::isfinite(rate) && rate > 0.0 && rate < 1e9 ? static_cast<int>(rate + 0.5) : 0;
     interleaved.reserve(static_cast<size_t>(std::max(samples, 0)) * channelCount);
 }
 
@@ -149,7 +147,8 @@ bool WavpackStreamBaseEncoder::Reconfigure()
     config.bitrate = bitrate;
     config.sample_rate = sampleRate;
     config.block_samples = blockSamples;
-    if (!WavpackSetConfiguration64(context, &config, kUnknownTotalSamples, nullptr) || !WavpackPackInit(context))
+    if (!WavpackSetConfiguration64(context, &config, kUnknownTotalSamples, nullptr) ||
+        !WavpackPackInit(context))
     {
         WavpackCloseFile(context);
         context = nullptr;
@@ -238,8 +237,8 @@ std::unique_ptr<CAudioData> WavpackStreamBaseEncoder::Decode(const void* data, s
     char errorText[kErrorTextBytes] = {};
     // libwavpack reads the block in place and never writes it.
     std::unique_ptr<WavpackContext, CDecoderCloser> decoder(
-        WavpackOpenRawDecoder(const_cast<void*>(data), static_cast<int32_t>(length), nullptr, 0,
-                              0, errorText, OPEN_NO_CHECKSUM, 0));
+        WavpackOpenRawDecoder(const_cast<void*>(data), static_cast<int32_t>(length), nullptr, 0, 0,
+                              errorText, OPEN_NO_CHECKSUM, 0));
     if (decoder == nullptr || (WavpackGetMode(decoder.get()) & MODE_FLOAT) == 0 ||
         WavpackGetBytesPerSample(decoder.get()) != kBytesPerSample)
         return nullptr;

@@ -72,8 +72,8 @@ void Encode(benchmark::State& state, bool isHybrid)
         WavpackStreamSingleFrameEncoder encoder(2);
         Configure(encoder, isHybrid, samples);
         destination.resize(encoder.MaxEncodedSize(samples));
-        const size_t written = encoder.Encode(*block, destination.data(), destination.size(),
-                                              samples);
+        const size_t written =
+            encoder.Encode(*block, destination.data(), destination.size(), samples);
         if (written == 0)
         {
             state.SkipWithError("a block was not encoded");
@@ -90,13 +90,13 @@ void Decode(benchmark::State& state, bool isHybrid)
     WavpackStreamSingleFrameEncoder encoder(2);
     Configure(encoder, isHybrid, samples);
     std::vector<uint8_t> encoded(encoder.MaxEncodedSize(samples));
-    encoded.resize(encoder.Encode(*BlockAt(kFrames / 2, samples), encoded.data(),
-                                  encoded.size(), samples));
+    encoded.resize(
+        encoder.Encode(*BlockAt(kFrames / 2, samples), encoded.data(), encoded.size(), samples));
     std::vector<int32_t> scratch;
     for (auto _ : state)
     {
-        const auto decoded = WavpackStreamBaseEncoder::Decode(encoded.data(), encoded.size(),
-                                                              scratch, samples);
+        const auto decoded =
+            WavpackStreamBaseEncoder::Decode(encoded.data(), encoded.size(), scratch, samples);
         if (decoded == nullptr)
         {
             state.SkipWithError("a block was not decoded");
@@ -106,10 +106,22 @@ void Decode(benchmark::State& state, bool isHybrid)
     }
 }
 
-void EncodeLossless(benchmark::State& state) { Encode(state, false); }
-void EncodeHybrid(benchmark::State& state) { Encode(state, true); }
-void DecodeLossless(benchmark::State& state) { Decode(state, false); }
-void DecodeHybrid(benchmark::State& state) { Decode(state, true); }
+void EncodeLossless(benchmark::State& state)
+{
+    Encode(state, false);
+}
+void EncodeHybrid(benchmark::State& state)
+{
+    Encode(state, true);
+}
+void DecodeLossless(benchmark::State& state)
+{
+    Decode(state, false);
+}
+void DecodeHybrid(benchmark::State& state)
+{
+    Decode(state, true);
+}
 
 void RunTool(benchmark::State& state, const std::string& command)
 {
@@ -130,8 +142,8 @@ void WavpackLossless(benchmark::State& state)
 }
 void WavpackHybrid(benchmark::State& state)
 {
-    RunTool(state, std::string("wavpack -q -y -hh -x1 ") + kHybridBitrateOption + " '" +
-                       gWavPath + "' -o '" + gHybridPath + "'");
+    RunTool(state, std::string("wavpack -q -y -hh -x1 ") + kHybridBitrateOption + " '" + gWavPath +
+                       "' -o '" + gHybridPath + "'");
 }
 void WvunpackLossless(benchmark::State& state)
 {
@@ -198,8 +210,8 @@ void MakeAudio()
         gLeft[index] = static_cast<float>(0.4 * std::sin(2.0 * M_PI * 220.0 * time) +
                                           0.2 * std::sin(2.0 * M_PI * 1375.0 * time)) +
                        noise(random);
-        gRight[index] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 330.0 * time)) +
-                        noise(random);
+        gRight[index] =
+            static_cast<float>(0.5 * std::sin(2.0 * M_PI * 330.0 * time)) + noise(random);
     }
 }
 
@@ -211,8 +223,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     std::random_device device;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("mirren-wavpack-bench-" + std::to_string(device()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("mirren-wavpack-bench-" + std::to_string(device()));
     std::filesystem::create_directories(folder);
     gWavPath = (folder / "stereo-float-10s.wav").string();
     gLosslessPath = (folder / "lossless.wv").string();

@@ -42,7 +42,8 @@ public:
     {
         for (size_t channel = 0; channel < streams.size(); ++channel)
             for (int index = 0; index < samples; ++index)
-                data[channel * samples + index] = static_cast<float>(next + index + 100000 * channel);
+                data[channel * samples + index] =
+                    static_cast<float>(next + index + 100000 * channel);
         next += samples;
     }
 
@@ -275,10 +276,10 @@ TEST(AudioMIDIStreamBufferTest, LatencyOnWorkedValues)
         double extraMs;
         double latency;
     } kCases[] = {
-        {0.0, 480 + 12.5},         // no wait: the prefill and the resampler
-        {12.0, 480 + 12.5},        // 2 ms of wait: 0.2 blocks, below the rounding
-        {16.0, 480 + 12.5 + 480},  // 6 ms: 0.6 blocks, one block
-        {30.0, 480 + 12.5 + 960},  // 20 ms: two blocks
+        {0.0, 480 + 12.5},        // no wait: the prefill and the resampler
+        {12.0, 480 + 12.5},       // 2 ms of wait: 0.2 blocks, below the rounding
+        {16.0, 480 + 12.5 + 480}, // 6 ms: 0.6 blocks, one block
+        {30.0, 480 + 12.5 + 960}, // 20 ms: two blocks
     };
     for (const auto& c : kCases)
         EXPECT_DOUBLE_EQ(fixture.buffer.ComputeLatency(c.extraMs), c.latency) << c.extraMs;

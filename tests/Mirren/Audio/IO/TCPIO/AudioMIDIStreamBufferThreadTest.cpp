@@ -70,8 +70,9 @@ public:
 struct CStereoBlock
 {
     explicit CStereoBlock(int samples)
-        : left(samples, 0.25f), right(samples, -0.25f),
-          streams{DSP::CAudioStream(left.data(), samples), DSP::CAudioStream(right.data(), samples)},
+        : left(samples, 0.25f),
+          right(samples, -0.25f), streams{DSP::CAudioStream(left.data(), samples),
+                                          DSP::CAudioStream(right.data(), samples)},
           view(2, streams, false)
     {
     }

@@ -21,14 +21,14 @@ TEST(LocalAppStreamRegistryTest, EitherSideMayComeFirst)
     {
         SCOPED_TRACE(isSenderFirst ? "sender first" : "receiver first");
         CLocalAppStreamRegistry registry;
-        CAudioMIDIStreamBuffer* first = isSenderFirst ? registry.AcquireForSender(7000)
-                                                      : registry.AcquireForReceiver(7000);
+        CAudioMIDIStreamBuffer* first =
+            isSenderFirst ? registry.AcquireForSender(7000) : registry.AcquireForReceiver(7000);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->GetPort(), 7000);
         EXPECT_EQ(first->GetChannelCount(), 0);
         EXPECT_FALSE(first->IsConnected());
-        CAudioMIDIStreamBuffer* second = isSenderFirst ? registry.AcquireForReceiver(7000)
-                                                       : registry.AcquireForSender(7000);
+        CAudioMIDIStreamBuffer* second =
+            isSenderFirst ? registry.AcquireForReceiver(7000) : registry.AcquireForSender(7000);
         EXPECT_EQ(second, first);
         EXPECT_TRUE(first->IsConnected());
         // Another port is another meeting.

@@ -31,8 +31,8 @@ TEST(NetworkFrameTest, HeaderImageIsMagicThenLittleEndianLength)
     CScriptedByteStream stream;
     const std::vector<uint8_t> payload = {'a', 'b', 'c'};
     EXPECT_EQ(WriteNetworkFrame(stream, payload.data(), payload.size()), 3);
-    const std::vector<uint8_t> expected = {'M', 'n', 'c', 'p', 3, 0, 0, 0, 0, 0, 0, 0,
-                                           'a', 'b', 'c'};
+    const std::vector<uint8_t> expected = {'M', 'n', 'c', 'p', 3,   0,   0,  0,
+                                           0,   0,   0,   0,   'a', 'b', 'c'};
     EXPECT_EQ(stream.written, expected);
 
     CScriptedByteStream pingStream;
@@ -219,11 +219,8 @@ TEST(NetworkFrameTest, PingReplyIsExactlyOk)
         std::vector<uint8_t> bytes;
         bool isReply;
     } kCases[] = {
-        {{'O', 'k'}, true},
-        {{'O', 'K'}, false},
-        {{'O', 'k', 0}, false},
-        {{'O'}, false},
-        {{}, false},
+        {{'O', 'k'}, true}, {{'O', 'K'}, false}, {{'O', 'k', 0}, false},
+        {{'O'}, false},     {{}, false},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(IsPingReply(c.bytes.data(), c.bytes.size()), c.isReply);

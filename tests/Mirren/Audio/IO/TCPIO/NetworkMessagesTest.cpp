@@ -103,8 +103,7 @@ TEST(NetworkMessagesTest, ConnectPingFlushAndTheirRepliesReadBack)
     streamReply.channels = 8;
     ASSERT_TRUE(BuildStreamReply(record, streamReply));
     received = ThroughImage(record);
-    EXPECT_EQ(EntryNames(*received),
-              (std::set<std::string>{"server", "serverLatency", "chCount"}));
+    EXPECT_EQ(EntryNames(*received), (std::set<std::string>{"server", "serverLatency", "chCount"}));
     CStreamReply readReply;
     ASSERT_TRUE(ReadStreamReply(*received, readReply));
     EXPECT_EQ(readReply.server, "Mix room");
@@ -192,10 +191,10 @@ TEST(NetworkMessagesTest, StreamReadsBackInBothAudioForms)
         CMemDataObject record;
         ASSERT_TRUE(BuildStreamMessage(record, fixture.Fields(compressed)));
         auto received = ThroughImage(record);
-        EXPECT_EQ(EntryNames(*received),
-                  (std::set<std::string>{"msgType", "sendName", "client", "dly", "xdly", "synced",
-                                         "clko", compressed ? "wpsAudio" : "audio", "midi",
-                                         "cdly"}));
+        EXPECT_EQ(
+            EntryNames(*received),
+            (std::set<std::string>{"msgType", "sendName", "client", "dly", "xdly", "synced", "clko",
+                                   compressed ? "wpsAudio" : "audio", "midi", "cdly"}));
         EXPECT_EQ(ReadMessageType(*received), NetworkMessageType::Stream);
 
         MIDI::CBufferMIDITarget store(16);
@@ -255,64 +254,91 @@ TEST(NetworkMessagesTest, MalformedStreamsAreRefusedWhole)
         bool isRefused;
     } kCases[] = {
         {"as built", [](CMemDataObject&, CStreamFixture&) {}, false},
-        {"longest name", [&](CMemDataObject& r, CStreamFixture&)
-         { ASSERT_TRUE(r.WriteString("client", longestName.c_str())); }, false},
-        {"name of 256 bytes", [&](CMemDataObject& r, CStreamFixture&)
-         { ASSERT_TRUE(r.WriteString("client", longName.c_str())); }, true},
-        {"overlong UTF-8 in the name", [](CMemDataObject& r, CStreamFixture&)
-         { ASSERT_TRUE(r.WriteString("client", "a\xC0\x80")); }, true},
-        {"cut UTF-8 sequence", [](CMemDataObject& r, CStreamFixture&)
-         { ASSERT_TRUE(r.WriteString("client", "ab\xE2\x82")); }, true},
-        {"name as a number", [](CMemDataObject& r, CStreamFixture&)
-         { ASSERT_TRUE(r.WriteInt32("client", 5)); }, true},
-        {"delay as an integer", [](CMemDataObject& r, CStreamFixture&)
-         { ASSERT_TRUE(r.WriteInt32("dly", 3)); }, true},
-        {"delay not a number", [](CMemDataObject& r, CStreamFixture&)
-         { ASSERT_TRUE(r.WriteDouble("dly", std::nan(""))); }, true},
-        {"external delay beyond 10 s", [](CMemDataObject& r, CStreamFixture&)
-         { ASSERT_TRUE(r.WriteDouble("xdly", 10000.5)); }, true},
-        {"clock offset infinite", [](CMemDataObject& r, CStreamFixture&)
-         { ASSERT_TRUE(r.WriteDouble("clko", -INFINITY)); }, true},
-        {"client delay far below -10 s", [](CMemDataObject& r, CStreamFixture&)
-         { ASSERT_TRUE(r.WriteDouble("cdly", -1e300)); }, true},
-        {"synced as a text", [](CMemDataObject& r, CStreamFixture&)
-         { ASSERT_TRUE(r.WriteString("synced", "yes")); }, true},
-        {"sendName as a number", [](CMemDataObject& r, CStreamFixture&)
-         { ASSERT_TRUE(r.WriteInt32("sendName", 1)); }, true},
-        {"undecodable WavPack without plain audio", [](CMemDataObject& r, CStreamFixture&)
-         { ASSERT_TRUE(r.WriteBytes("wpsAudio", "garbage!", 8)); }, true},
-        {"plain audio not a clip", [](CMemDataObject& r, CStreamFixture&)
+        {"longest name",
+         [&](CMemDataObject& r, CStreamFixture&)
+         { ASSERT_TRUE(r.WriteString("client", longestName.c_str())); },
+         false},
+        {"name of 256 bytes",
+         [&](CMemDataObject& r, CStreamFixture&)
+         { ASSERT_TRUE(r.WriteString("client", longName.c_str())); },
+         true},
+        {"overlong UTF-8 in the name",
+         [](CMemDataObject& r, CStreamFixture&)
+         { ASSERT_TRUE(r.WriteString("client", "a\xC0\x80")); },
+         true},
+        {"cut UTF-8 sequence",
+         [](CMemDataObject& r, CStreamFixture&)
+         { ASSERT_TRUE(r.WriteString("client", "ab\xE2\x82")); },
+         true},
+        {"name as a number",
+         [](CMemDataObject& r, CStreamFixture&) { ASSERT_TRUE(r.WriteInt32("client", 5)); }, true},
+        {"delay as an integer",
+         [](CMemDataObject& r, CStreamFixture&) { ASSERT_TRUE(r.WriteInt32("dly", 3)); }, true},
+        {"delay not a number",
+         [](CMemDataObject& r, CStreamFixture&)
+         { ASSERT_TRUE(r.WriteDouble("dly", std::nan(""))); },
+         true},
+        {"external delay beyond 10 s",
+         [](CMemDataObject& r, CStreamFixture&) { ASSERT_TRUE(r.WriteDouble("xdly", 10000.5)); },
+         true},
+        {"clock offset infinite",
+         [](CMemDataObject& r, CStreamFixture&) { ASSERT_TRUE(r.WriteDouble("clko", -INFINITY)); },
+         true},
+        {"client delay far below -10 s",
+         [](CMemDataObject& r, CStreamFixture&) { ASSERT_TRUE(r.WriteDouble("cdly", -1e300)); },
+         true},
+        {"synced as a text",
+         [](CMemDataObject& r, CStreamFixture&) { ASSERT_TRUE(r.WriteString("synced", "yes")); },
+         true},
+        {"sendName as a number",
+         [](CMemDataObject& r, CStreamFixture&) { ASSERT_TRUE(r.WriteInt32("sendName", 1)); },
+         true},
+        {"undecodable WavPack without plain audio",
+         [](CMemDataObject& r, CStreamFixture&)
+         { ASSERT_TRUE(r.WriteBytes("wpsAudio", "garbage!", 8)); },
+         true},
+        {"plain audio not a clip",
+         [](CMemDataObject& r, CStreamFixture&)
          {
              ASSERT_TRUE(r.RemoveEntry("wpsAudio"));
              ASSERT_TRUE(r.WriteObject("audio", CBogusObject()));
-         }, true},
-        {"more events than the store holds", [](CMemDataObject& r, CStreamFixture& f)
+         },
+         true},
+        {"more events than the store holds",
+         [](CMemDataObject& r, CStreamFixture& f)
          {
              MIDI::CMIDIEvent event;
              for (int index = 0; index < 20; ++index)
                  f.events.ReceiveEvent(event);
              ASSERT_TRUE(r.WriteObject("midi", MIDI::CMIDIDataSerializer(f.events)));
-         }, true},
-        {"event at the block's end", [](CMemDataObject& r, CStreamFixture& f)
+         },
+         true},
+        {"event at the block's end",
+         [](CMemDataObject& r, CStreamFixture& f)
          {
              MIDI::CMIDIEvent event;
              event.SetTime(CStreamFixture::kSamples);
              f.events.ReceiveEvent(event);
              ASSERT_TRUE(r.WriteObject("midi", MIDI::CMIDIDataSerializer(f.events)));
-         }, true},
-        {"event before the block", [](CMemDataObject& r, CStreamFixture& f)
+         },
+         true},
+        {"event before the block",
+         [](CMemDataObject& r, CStreamFixture& f)
          {
              MIDI::CMIDIEvent event;
              event.SetTime(-0.5);
              f.events.ReceiveEvent(event);
              ASSERT_TRUE(r.WriteObject("midi", MIDI::CMIDIDataSerializer(f.events)));
-         }, true},
-        {"midi count without events", [](CMemDataObject& r, CStreamFixture&)
+         },
+         true},
+        {"midi count without events",
+         [](CMemDataObject& r, CStreamFixture&)
          {
              CMemDataObject midi;
              ASSERT_TRUE(midi.WriteInt32("count", 2));
              ASSERT_TRUE(r.WriteObject("midi", Serialization::CMemDataObjectWriter(midi)));
-         }, true},
+         },
+         true},
     };
     for (const auto& c : kCases)
     {
@@ -402,12 +428,14 @@ TEST(NetworkMessagesTest, MalformedConnectsAndRepliesAreRefused)
     } kCases[] = {
         {"negative version", [](CMemDataObject& r) { ASSERT_TRUE(r.WriteInt32("v", -1)); }},
         {"version as text", [](CMemDataObject& r) { ASSERT_TRUE(r.WriteString("v", "2")); }},
-        {"name too long", [&](CMemDataObject& r)
+        {"name too long",
+         [&](CMemDataObject& r)
          {
              ASSERT_TRUE(r.WriteString("client", longName.c_str()));
              ASSERT_TRUE(r.WriteString("server", longName.c_str()));
          }},
-        {"invalid UTF-8 name", [](CMemDataObject& r)
+        {"invalid UTF-8 name",
+         [](CMemDataObject& r)
          {
              ASSERT_TRUE(r.WriteString("client", "\xFF"));
              ASSERT_TRUE(r.WriteString("server", "\xED\xA0\x80"));

@@ -27,8 +27,8 @@ inline std::unique_ptr<CAudioData> MakeClip(int channels, int samples, double ra
         clip->SetChannel(channel, new float[static_cast<size_t>(samples)], samples, 0, 1, true);
         float* data = clip->GetStreams().GetAt(channel).GetData();
         for (int index = 0; index < samples; ++index)
-            data[index] = 0.8f * static_cast<float>(std::sin(0.01 * (channel + 1) * index)) +
-                          noise(random);
+            data[index] =
+                0.8f * static_cast<float>(std::sin(0.01 * (channel + 1) * index)) + noise(random);
     }
     return clip;
 }

@@ -58,10 +58,8 @@ TEST(WavpackStreamBaseEncoderTest, LosslessRoundTripsAreBitExact)
         int samples;
         bool isSilent;
     } kCases[] = {
-        {"mono", 1, 512, false},
-        {"stereo", 2, 1024, false},
-        {"eight channels", 8, 256, false},
-        {"ten samples, configured as fifty", 2, 10, false},
+        {"mono", 1, 512, false},           {"stereo", 2, 1024, false},
+        {"eight channels", 8, 256, false}, {"ten samples, configured as fifty", 2, 10, false},
         {"silent block", 2, 512, true},
     };
     std::vector<int32_t> scratch;
@@ -278,9 +276,9 @@ TEST(WavpackStreamBaseEncoderTest, BlocksThatAreNotWhatTheyClaimDecodeToNothing)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WavpackStreamBaseEncoder::Decode(c.bytes.data(), c.bytes.size(), scratch,
-                                                   c.maxSamples),
-                  nullptr);
+        EXPECT_EQ(
+            WavpackStreamBaseEncoder::Decode(c.bytes.data(), c.bytes.size(), scratch, c.maxSamples),
+            nullptr);
         // Nothing was sized from an announced count before it was checked.
         EXPECT_LE(scratch.size(), static_cast<size_t>(2 * kSamples * 4));
     }
