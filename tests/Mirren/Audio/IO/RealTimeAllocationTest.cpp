@@ -47,6 +47,38 @@ void* operator new[](std::size_t size)
 {
     return Allocate(size);
 }
+// Every form that frees through operator delete is replaced, so that the whole program
+// (the other tests of this executable included) allocates and frees in one matching way.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return Allocate(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return Allocate(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    Free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    Free(memory);
+}
 void operator delete(void* memory) noexcept
 {
     Free(memory);
