@@ -1,5 +1,6 @@
 // A count of the program's heap allocations, for the tests that prove an audio-thread path
-// allocates nothing. The header replaces the global allocation operators, so exactly one
+// allocates nothing, and of one thread's allocations and frees, for a path that must also leave
+// freeing to another thread. The header replaces the global allocation operators, so exactly one
 // source file of a test executable includes it.
 #pragma once
 
@@ -11,14 +12,26 @@ namespace Mirren::Testing::AllocationCounterDetail
 {
 inline std::atomic<int> allocationsCount{0};
 inline std::atomic<bool> isCounting{false};
+inline thread_local bool isThreadCounted = false;
+inline std::atomic<int> threadAllocationsCount{0};
+inline std::atomic<int> threadFreesCount{0};
 
 inline void* Allocate(std::size_t size)
 {
     if (isCounting.load(std::memory_order_relaxed))
         allocationsCount.fetch_add(1, std::memory_order_relaxed);
+    if (isThreadCounted)
+        threadAllocationsCount.fetch_add(1, std::memory_order_relaxed);
     if (void* memory = std::malloc(size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
+}
+
+inline void Free(void* memory) noexcept
+{
+    if (memory != nullptr && isThreadCounted)
+        threadFreesCount.fetch_add(1, std::memory_order_relaxed);
+    std::free(memory);
 }
 } // namespace Mirren::Testing::AllocationCounterDetail
 
@@ -32,19 +45,19 @@ void* operator new[](std::size_t size)
 }
 void operator delete(void* memory) noexcept
 {
-    std::free(memory);
+    Mirren::Testing::AllocationCounterDetail::Free(memory);
 }
 void operator delete[](void* memory) noexcept
 {
-    std::free(memory);
+    Mirren::Testing::AllocationCounterDetail::Free(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    Mirren::Testing::AllocationCounterDetail::Free(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    Mirren::Testing::AllocationCounterDetail::Free(memory);
 }
 
 namespace Mirren::Testing
@@ -69,6 +82,34 @@ public:
     {
         AllocationCounterDetail::isCounting.store(false);
         return AllocationCounterDetail::allocationsCount.load();
+    }
+};
+
+// Counts the allocations and frees of the threads that are between Start and Stop, while other
+// threads (an audio thread's worker) allocate and free as they need. One at a time.
+class CThreadAllocationCounter
+{
+public:
+    CThreadAllocationCounter()
+    {
+        AllocationCounterDetail::threadAllocationsCount.store(0);
+        AllocationCounterDetail::threadFreesCount.store(0);
+    }
+    CThreadAllocationCounter(const CThreadAllocationCounter&) = delete;
+    CThreadAllocationCounter& operator=(const CThreadAllocationCounter&) = delete;
+    ~CThreadAllocationCounter() { Stop(); }
+
+    // The calling thread's allocations and frees count from here until it calls Stop.
+    void Start() noexcept { AllocationCounterDetail::isThreadCounted = true; }
+    void Stop() noexcept { AllocationCounterDetail::isThreadCounted = false; }
+
+    [[nodiscard]] int GetAllocationsCount() const
+    {
+        return AllocationCounterDetail::threadAllocationsCount.load();
+    }
+    [[nodiscard]] int GetFreesCount() const
+    {
+        return AllocationCounterDetail::threadFreesCount.load();
     }
 };
 

@@ -22,72 +22,59 @@
 #include "StreamTestHelpers.h"
 #include "SummingTestFilter.h"
 
+#include "tests/Support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 #include <vector>
-
-namespace
-{
-std::atomic<int> allocationsCount{0};
-std::atomic<bool> counting{false};
-// Allocations and frees of one thread (an audio thread), counted while other threads (its
-// worker) allocate and free as they need.
-thread_local bool isThreadTracked = false;
-std::atomic<int> trackedAllocationsCount{0};
-std::atomic<int> trackedFreesCount{0};
-
-void* Allocate(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocationsCount.fetch_add(1, std::memory_order_relaxed);
-    if (isThreadTracked)
-        trackedAllocationsCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void Free(void* memory) noexcept
-{
-    if (memory != nullptr && isThreadTracked)
-        trackedFreesCount.fetch_add(1, std::memory_order_relaxed);
-    std::free(memory);
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-void operator delete(void* memory) noexcept
-{
-    Free(memory);
-}
-void operator delete[](void* memory) noexcept
-{
-    Free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    Free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    Free(memory);
-}
 
 namespace Mirren::Audio::DSP
 {
 namespace
 {
+
+using Mirren::Testing::CAllocationCounter;
+using Mirren::Testing::CThreadAllocationCounter;
+
+// Requests a parameter value for the next block, as a host does when a control moves.
+void SetNextParam(CFilterPropertiesVariations& variations, int32_t index, double value)
+{
+    CFilterProperties& next = variations.GetNextSet();
+    next.GetParamsValues().SetAt(index, value);
+    next.GetDirty(kInputKindParams).GetAt(index).SetDirty();
+}
+
+// What a host holds to run blocks through a filter: stereo inputs at half scale and silent
+// stereo outputs of one block and, once fed, the filter's input variations.
+struct CBlockFixture
+{
+    explicit CBlockFixture(int32_t blockSize)
+    {
+        Testing::FillStreams(inputs, 2, blockSize, 0.5f);
+        Testing::FillStreams(outputs, 2, blockSize, 0.0f);
+        context.inputs = &inputs;
+        context.outputs = &outputs;
+        context.samplesCount = blockSize;
+    }
+    // The context points into the fixture.
+    CBlockFixture(const CBlockFixture&) = delete;
+    CBlockFixture& operator=(const CBlockFixture&) = delete;
+
+    // Sizes the variations for an initialised filter and hands them to every block.
+    template<class Filter>
+    void FeedVariations(const Filter& filter)
+    {
+        variations.Initialize(filter, 2);
+        variations.Commit(true);
+        context.inputChanges = &variations;
+    }
+
+    CFilterPropertiesVariations variations;
+    CDynamicAudioStreams inputs;
+    CDynamicAudioStreams outputs;
+    CProcessContext context;
+};
 
 TEST(AudioStreamNoAllocationTest, StreamOperationsAllocateNothing)
 {
@@ -106,8 +93,7 @@ TEST(AudioStreamNoAllocationTest, StreamOperationsAllocateNothing)
         work.GetVector()[channel].SetSamplesCount(kSamples, false);
     CEmptyStreams silence(2, kSamples);
 
-    allocationsCount = 0;
-    counting = true;
+    CAllocationCounter counter;
     CopyAudioStreams(separate, stereo, kSamples);
     CopyAudioStreamsAndClearRest(silence, work, kSamples);
     AddAudioStreams(stereo, work, kSamples);
@@ -131,9 +117,7 @@ TEST(AudioStreamNoAllocationTest, StreamOperationsAllocateNothing)
     work.GetAt(0).SetSilent(true);
     (void)work.GetAt(0).GetData();
     work.GetVector()[1].SetSamplesCount(kSamples / 2, false);
-    counting = false;
-
-    EXPECT_EQ(allocationsCount.load(), 0);
+    EXPECT_EQ(counter.Stop(), 0);
     EXPECT_EQ(length, 2 * kSamples);
 }
 
@@ -149,25 +133,19 @@ TEST(FilterPropertiesVariationsNoAllocationTest, BlocksAllocateNothingAfterReser
     const auto text = Core::RefCountItemPtr<const char*>(
         variations.GetCurrent().GetStringsValues().GetAt(0));
 
-    allocationsCount = 0;
-    counting = true;
+    CAllocationCounter counter;
     for (int block = 0; block < 4; ++block)
     {
-        CFilterProperties& next = variations.GetNextSet();
         for (int index = 0; index < 3; ++index)
-        {
-            next.GetParamsValues().SetAt(index, block % 2 == 0 ? 1.0 : -1.0);
-            next.GetDirty(kInputKindParams).GetAt(index).SetDirty();
-        }
+            SetNextParam(variations, index, block % 2 == 0 ? 1.0 : -1.0);
+        CFilterProperties& next = variations.GetNextSet();
         next.GetStringsValues().SetAt(1, text.GetItem());
         next.GetDirty(kInputKindStrings).GetAt(1).SetDirty();
         (void)variations.ComputeVariations(128, &rise, &fall);
         variations.TrimVariations(kInputKindStrings);
         variations.Commit(block % 2 == 0);
     }
-    counting = false;
-
-    EXPECT_EQ(allocationsCount.load(), 0);
+    EXPECT_EQ(counter.Stop(), 0);
 }
 
 TEST(BaseCoreDSPFilterNoAllocationTest, BlocksAllocateNothingAfterInitialize)
@@ -178,33 +156,23 @@ TEST(BaseCoreDSPFilterNoAllocationTest, BlocksAllocateNothingAfterInitialize)
     CFilterInitConfig config;
     config.maxBlockSize = kBlock;
     filter.Initialize(48000.0, config);
-    CFilterPropertiesVariations variations;
-    variations.Initialize(filter, 2);
-    variations.Commit(true);
-    CDynamicAudioStreams inputs;
-    CDynamicAudioStreams outputs;
-    Testing::FillStreams(inputs, 2, kBlock, 0.5f);
-    Testing::FillStreams(outputs, 2, kBlock, 0.0f);
-    CProcessContext context{&inputs, &outputs, kBlock, &variations};
+    CBlockFixture host(kBlock);
+    host.FeedVariations(filter);
 
-    allocationsCount = 0;
-    counting = true;
+    CAllocationCounter counter;
     for (int block = 0; block < 4; ++block)
     {
-        variations.GetNextSet().GetParamsValues().SetAt(0, block % 2 == 0 ? 0.25 : 1.5);
-        variations.GetNextSet().GetDirty(kInputKindParams).GetAt(0).SetDirty();
-        (void)variations.ComputeVariations(kBlock);
-        filter.Process(context);
-        variations.Commit(true);
+        SetNextParam(host.variations, 0, block % 2 == 0 ? 0.25 : 1.5);
+        (void)host.variations.ComputeVariations(kBlock);
+        filter.Process(host.context);
+        host.variations.Commit(true);
         filter.DispatchOutputUpdate();
     }
     // Computed while the tail plays out, then asleep.
     for (int block = 0; block < 6; ++block)
-        (void)filter.ProcessSilence(context);
+        (void)filter.ProcessSilence(host.context);
     filter.Reset();
-    counting = false;
-
-    EXPECT_EQ(allocationsCount.load(), 0);
+    EXPECT_EQ(counter.Stop(), 0);
     EXPECT_EQ(filter.silenceCalls, 2);
 }
 
@@ -220,15 +188,11 @@ TEST(FilterBypassManagerNoAllocationTest, FadesAndBypassedBlocksAllocateNothing)
     CFilterBypassManager manager;
     manager.SetFadeTime(5.0);
     manager.Initialize(&filter, 48000.0, kBlock);
-    CDynamicAudioStreams inputs;
-    CDynamicAudioStreams outputs;
-    Testing::FillStreams(inputs, 2, kBlock, 0.5f);
-    Testing::FillStreams(outputs, 2, kBlock, 0.0f);
-    CProcessContext context{&inputs, &outputs, kBlock};
+    CBlockFixture host(kBlock);
+    CProcessContext& context = host.context;
     manager.Process(context);
 
-    allocationsCount = 0;
-    counting = true;
+    CAllocationCounter counter;
     for (bool bypassed : {true, false, true})
     {
         manager.SetBypass(bypassed);
@@ -239,9 +203,7 @@ TEST(FilterBypassManagerNoAllocationTest, FadesAndBypassedBlocksAllocateNothing)
             (void)manager.ProcessSilence(context);
         }
     }
-    counting = false;
-
-    EXPECT_EQ(allocationsCount.load(), 0);
+    EXPECT_EQ(counter.Stop(), 0);
     EXPECT_TRUE(manager.IsBypassed());
 }
 
@@ -261,24 +223,16 @@ TEST(FilterChainNoAllocationTest, BlocksWithRampsSwitchesAndSilenceAllocateNothi
     config.maxBlockSize = kBlock;
     config.applyDefaults = true;
     chain.Initialize(48000.0, config);
-    CFilterPropertiesVariations variations;
-    variations.Initialize(chain, 2);
-    variations.Commit(true);
-    CDynamicAudioStreams inputs;
-    CDynamicAudioStreams outputs;
-    Testing::FillStreams(inputs, 2, kBlock, 0.5f);
-    Testing::FillStreams(outputs, 2, kBlock, 0.0f);
-    CProcessContext context{&inputs, &outputs, kBlock, &variations};
+    CBlockFixture host(kBlock);
+    host.FeedVariations(chain);
+    CFilterPropertiesVariations& variations = host.variations;
+    CProcessContext& context = host.context;
 
-    allocationsCount = 0;
-    counting = true;
+    CAllocationCounter counter;
     for (int block = 0; block < 6; ++block)
     {
-        CFilterProperties& next = variations.GetNextSet();
-        next.GetParamsValues().SetAt(0, block % 2 == 0 ? 0.25 : 1.5);
-        next.GetDirty(kInputKindParams).GetAt(0).SetDirty();
-        next.GetParamsValues().SetAt(switchIndex, block < 3 ? 0.0 : 1.0);
-        next.GetDirty(kInputKindParams).GetAt(switchIndex).SetDirty();
+        SetNextParam(variations, 0, block % 2 == 0 ? 0.25 : 1.5);
+        SetNextParam(variations, switchIndex, block < 3 ? 0.0 : 1.0);
         (void)variations.ComputeVariations(kBlock);
         chain.UpdateInputs(variations.GetNext());
         context.samplesCount = block == 5 ? kBlock / 2 : kBlock;
@@ -291,9 +245,7 @@ TEST(FilterChainNoAllocationTest, BlocksWithRampsSwitchesAndSilenceAllocateNothi
     for (int block = 0; block < 4; ++block)
         (void)chain.ProcessSilence(context);
     chain.Reset();
-    counting = false;
-
-    EXPECT_EQ(allocationsCount.load(), 0);
+    EXPECT_EQ(counter.Stop(), 0);
 }
 
 TEST(FilterParallelizerNoAllocationTest, BranchBlocksOnTheWorkerPoolAllocateNothing)
@@ -321,25 +273,17 @@ TEST(FilterParallelizerNoAllocationTest, BranchBlocksOnTheWorkerPoolAllocateNoth
         config.applyDefaults = true;
         group.Initialize(48000.0, config);
         ASSERT_TRUE(group.AddBranchDependency(0, 3));
-        CFilterPropertiesVariations variations;
-        variations.Initialize(group, 2);
-        variations.Commit(true);
-        CDynamicAudioStreams inputs;
-        CDynamicAudioStreams outputs;
-        Testing::FillStreams(inputs, 2, kBlock, 0.5f);
-        Testing::FillStreams(outputs, 2, kBlock, 0.0f);
-        CProcessContext context{&inputs, &outputs, kBlock, &variations};
+        CBlockFixture host(kBlock);
+        host.FeedVariations(group);
+        CFilterPropertiesVariations& variations = host.variations;
+        CProcessContext& context = host.context;
         group.Process(context);
 
-        allocationsCount = 0;
-        counting = true;
+        CAllocationCounter counter;
         for (int block = 0; block < 8; ++block)
         {
-            CFilterProperties& next = variations.GetNextSet();
-            next.GetParamsValues().SetAt(0, block % 2 == 0 ? 0.25 : 1.5);
-            next.GetDirty(kInputKindParams).GetAt(0).SetDirty();
-            next.GetParamsValues().SetAt(switchIndex, block < 4 ? 0.0 : 1.0);
-            next.GetDirty(kInputKindParams).GetAt(switchIndex).SetDirty();
+            SetNextParam(variations, 0, block % 2 == 0 ? 0.25 : 1.5);
+            SetNextParam(variations, switchIndex, block < 4 ? 0.0 : 1.0);
             (void)variations.ComputeVariations(kBlock);
             group.SetMultiCoreEnabled(block != 5);
             group.SetActiveBranchCount(block == 6 ? 2 : 4);
@@ -354,9 +298,7 @@ TEST(FilterParallelizerNoAllocationTest, BranchBlocksOnTheWorkerPoolAllocateNoth
         for (int block = 0; block < 6; ++block)
             (void)group.ProcessSilence(context);
         group.Reset();
-        counting = false;
-
-        EXPECT_EQ(allocationsCount.load(), 0);
+        EXPECT_EQ(counter.Stop(), 0);
     }
 }
 
@@ -426,11 +368,12 @@ TEST(BackgroundProcessingStateNoAllocationTest, AudioThreadNeitherAllocatesNorFr
         state.EnsureWorker(&command, &pool);
         ASSERT_NE(state.GetWorker(), nullptr);
 
+        CThreadAllocationCounter audioThread;
         int swapped = 0;
         for (int block = 0; block < kBlocks; ++block)
         {
             worker.done.Reset();
-            isThreadTracked = true;
+            audioThread.Start();
             (void)state.PushBlock(context);
             source.GetParamsValues().SetAt(0, block);
             source.GetDirty(kInputKindParams).GetAt(0).SetDirty();
@@ -450,13 +393,13 @@ TEST(BackgroundProcessingStateNoAllocationTest, AudioThreadNeitherAllocatesNorFr
                 state.GetCallsLock().Unlock();
             }
             state.GetWorker()->Trigger();
-            isThreadTracked = false;
+            audioThread.Stop();
             ASSERT_TRUE(worker.done.Wait(kWaitMs));
         }
         state.ReleaseWorker();
 
-        EXPECT_EQ(trackedAllocationsCount.load(), 0);
-        EXPECT_EQ(trackedFreesCount.load(), 0);
+        EXPECT_EQ(audioThread.GetAllocationsCount(), 0);
+        EXPECT_EQ(audioThread.GetFreesCount(), 0);
         ASSERT_EQ(deletedOn.size(), static_cast<size_t>(swapped));
         for (const std::thread::id& thread : deletedOn)
             EXPECT_NE(thread, std::this_thread::get_id());
