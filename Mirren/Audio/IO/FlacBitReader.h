@@ -80,7 +80,6 @@ public:
     [[nodiscard]] bool ReadRice(int32_t* residuals, uint32_t residualCount,
                                 unsigned riceBits) noexcept;
 
-    [[nodiscard]] bool IsByteAligned() const noexcept { return (count & 7) == 0; }
     void SkipToByteBoundary() noexcept { Consume(count & 7); }
 
     // Restarts the CRC-16 at the current position, which must be on a byte boundary, from the

@@ -82,15 +82,13 @@ private:
         kEnd,
     };
 
+    // What decoding needs of the current frame's header; its number and sample rate are
+    // checked by its CRC-8 only.
     struct CFrameHeader
     {
-        // The first PCM frame (variable block sizes) or the frame number (fixed block sizes).
-        uint64_t codedNumber = 0;
-        uint32_t sampleRate = 0;
         uint32_t blockSize = 0;
         uint8_t channelAssignment = 0;
         uint8_t bitsPerSample = 0;
-        bool isVariableBlockSize = false;
     };
 
     struct CFreeDeleter

@@ -39,8 +39,6 @@ constexpr std::array<uint8_t, 256> kCrc8Table = MakeCrc8Table();
     return static_cast<uint16_t>(crc);
 }
 
-constexpr uint32_t kSampleRates[12] = {0,     88200, 176400, 192000, 8000,  16000,
-                                       22050, 24000, 32000,  44100,  48000, 96000};
 // Bits per sample of the sample size codes; 0 for the stream's own (code 0) and for reserved.
 constexpr uint8_t kSampleSizes[8] = {0, 8, 12, 0, 16, 20, 24, 32};
 constexpr uint8_t kChannelsLeftSide = 8;
@@ -63,6 +61,33 @@ struct CHeaderBytes
         return false;
     header.bytes[header.count++] = static_cast<uint8_t>(value);
     return true;
+}
+
+// A big-endian field of byteCount header bytes (0 to 7); false when the data ends.
+[[nodiscard]] bool ReadHeaderBytes(CFlacBitReader& reader, CHeaderBytes& header, unsigned byteCount,
+                                   uint32_t& value)
+{
+    value = 0;
+    for (unsigned index = 0; index < byteCount; ++index)
+    {
+        uint32_t byte = 0;
+        if (!ReadHeaderByte(reader, header, byte))
+            return false;
+        value = (value << 8) | byte;
+    }
+    return true;
+}
+
+// Codes 6 and 7 carry the size minus one in an 8- or 16-bit field; 0 is reserved.
+[[nodiscard]] uint32_t BlockSizeOfCode(uint32_t code, uint32_t field) noexcept
+{
+    if (code == 1)
+        return 192;
+    if (code <= 5)
+        return 576u << (code - 2);
+    if (code <= 7)
+        return field + 1;
+    return 256u << (code - 8);
 }
 
 // Extra bytes after a coded-number lead byte, or -1 when the lead byte cannot start one.
@@ -131,41 +156,17 @@ CFlacDecoder::EHeader CFlacDecoder::ReadFrameHeader()
     if ((second & 0x02) != 0 || blockCode == 0 || rateCode == 15 || assignment > 10 ||
         sizeCode == 3 || (format & 1) != 0 || extraBytes < 0)
         return EHeader::kInvalid;
-    uint64_t codedNumber = lead & (0x7Fu >> extraBytes);
-    for (int index = 0; index < extraBytes; ++index)
-    {
-        uint32_t continuation = 0;
-        if (!ReadHeaderByte(bits, header, continuation))
-            return EHeader::kEnd;
-        codedNumber = (codedNumber << 6) | (continuation & 0x3F);
-    }
-    uint32_t blockSize = 0;
-    uint32_t value = 0;
-    if (blockCode == 1)
-        blockSize = 192;
-    else if (blockCode <= 5)
-        blockSize = 576u << (blockCode - 2);
-    else if (blockCode >= 8)
-        blockSize = 256u << (blockCode - 8);
-    for (uint32_t index = 0; index < (blockCode == 7 ? 2u : blockCode == 6 ? 1u : 0u); ++index)
-    {
-        if (!ReadHeaderByte(bits, header, value))
-            return EHeader::kEnd;
-        blockSize = (blockSize << 8) | value;
-    }
-    if (blockCode == 6 || blockCode == 7)
-        ++blockSize;
-    uint32_t rate = rateCode < 12 ? kSampleRates[rateCode] : 0;
-    for (uint32_t index = 0; index < (rateCode == 12 ? 1u : rateCode > 12 ? 2u : 0u); ++index)
-    {
-        if (!ReadHeaderByte(bits, header, value))
-            return EHeader::kEnd;
-        rate = (rate << 8) | value;
-    }
-    if (rateCode == 12)
-        rate *= 1000;
-    else if (rateCode == 14)
-        rate *= 10;
+    // The frame number and the sample rate are not used (the rate is the stream's); the CRC-8
+    // still covers their bytes.
+    const unsigned blockBytes = blockCode == 7 ? 2 : (blockCode == 6 ? 1 : 0);
+    const unsigned rateBytes = rateCode == 12 ? 1 : (rateCode > 12 ? 2 : 0);
+    uint32_t unused = 0;
+    uint32_t blockField = 0;
+    if (!ReadHeaderBytes(bits, header, static_cast<unsigned>(extraBytes), unused) ||
+        !ReadHeaderBytes(bits, header, blockBytes, blockField) ||
+        !ReadHeaderBytes(bits, header, rateBytes, unused))
+        return EHeader::kEnd;
+    const uint32_t blockSize = BlockSizeOfCode(blockCode, blockField);
     uint32_t crc8 = 0;
     if (!bits.ReadBits(8, crc8))
         return EHeader::kEnd;
@@ -181,9 +182,6 @@ CFlacDecoder::EHeader CFlacDecoder::ReadFrameHeader()
     if (blockSize > 65535 || frameBits != bitsPerSample)
         return EHeader::kEnd;
     bits.StartCrc16(Crc16(header.bytes, header.count));
-    frame.codedNumber = codedNumber;
-    frame.isVariableBlockSize = (second & 0x01) != 0;
-    frame.sampleRate = rate;
     frame.blockSize = blockSize;
     frame.channelAssignment = static_cast<uint8_t>(assignment);
     frame.bitsPerSample = static_cast<uint8_t>(frameBits);

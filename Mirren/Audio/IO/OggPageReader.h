@@ -33,10 +33,6 @@ public:
     // when a page met on the way fails its CRC (the reader then stands on the next good page).
     [[nodiscard]] bool Skip(uint64_t byteCount) noexcept;
 
-    // The outer source, for the decoder to release it.
-    [[nodiscard]] WavReadCallback GetReadCallback() const noexcept { return read; }
-    [[nodiscard]] void* GetUserData() const noexcept { return userData; }
-
 private:
     static constexpr uint32_t kHeaderBytes = 27;
     static constexpr uint32_t kMaxBodyBytes = 255 * 255;
