@@ -1,8 +1,6 @@
 #include "Mirren/Audio/MIDI/MIDIClockGenerator.h"
 
-#include "AllocationCounter.h"
-#include "FakeTransport.h"
-#include "MIDITestSupport.h"
+#include "GeneratorTestSupport.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +13,10 @@ namespace Mirren::Audio::MIDI
 namespace
 {
 
-using MIDITestSupport::CAllocationCounter;
 using MIDITestSupport::CFakeTransport;
+using MIDITestSupport::CountProcessAllocations;
 using MIDITestSupport::ImagesOf;
+using MIDITestSupport::RunGeneratorBlock;
 using MIDITestSupport::SEventImage;
 
 constexpr double kRate = 48000.0;
@@ -46,10 +45,7 @@ protected:
     // Runs one block and returns its events; the transport then moves on by the block.
     std::vector<SClockEvent> RunBlock(int blockLength, double leadSeconds = 0.0)
     {
-        CBufferMIDITarget out(4096);
-        generator.Process(out, &transport, kRate, blockLength, leadSeconds);
-        transport.Advance(blockLength);
-        lastImages = ImagesOf(out);
+        lastImages = RunGeneratorBlock(generator, transport, kRate, blockLength, leadSeconds);
         std::vector<SClockEvent> events;
         for (const SEventImage& image : lastImages)
             events.push_back({image.bytes[0], image.time});
@@ -314,18 +310,8 @@ TEST_F(CMIDIClockGeneratorTest, UnusableInputsSendNothingAndNeverHang)
 
 TEST_F(CMIDIClockGeneratorTest, ProcessAllocatesNothing)
 {
-    CBufferMIDITarget out(4096);
     transport.positionMusic = 2.5;
-    CAllocationCounter counter;
-    for (int block = 0; block < 50; ++block)
-    {
-        transport.isPlaying = block % 10 < 7;
-        transport.tempo = block < 25 ? 120.0 : 133.0;
-        generator.Process(out, &transport, kRate, 256, block < 30 ? 0.0 : 0.01);
-        transport.Advance(256);
-        out.Clear();
-    }
-    EXPECT_EQ(counter.GetCount(), 0u);
+    EXPECT_EQ(CountProcessAllocations(generator, transport, kRate, 133.0), 0u);
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 #include "Mirren/Audio/MIDI/MIDITimeCodeGenerator.h"
 
-#include "AllocationCounter.h"
-#include "FakeTransport.h"
-#include "MIDITestSupport.h"
+#include "GeneratorTestSupport.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +13,10 @@ namespace Mirren::Audio::MIDI
 namespace
 {
 
-using MIDITestSupport::CAllocationCounter;
 using MIDITestSupport::CFakeTransport;
+using MIDITestSupport::CountProcessAllocations;
 using MIDITestSupport::ImagesOf;
+using MIDITestSupport::RunGeneratorBlock;
 using MIDITestSupport::SEventImage;
 
 constexpr double kRate = 48000.0;
@@ -64,10 +63,7 @@ class CMIDITimeCodeGeneratorTest : public ::testing::Test
 protected:
     std::vector<SEventImage> RunBlock(int blockLength, double leadSeconds = 0.0)
     {
-        CBufferMIDITarget out(4096);
-        generator.Process(out, &transport, kRate, blockLength, leadSeconds);
-        transport.Advance(blockLength);
-        return ImagesOf(out);
+        return RunGeneratorBlock(generator, transport, kRate, blockLength, leadSeconds);
     }
 
     void StartAtSeconds(double seconds)
@@ -279,18 +275,8 @@ TEST_F(CMIDITimeCodeGeneratorTest, QuarterFramesSpellTheRunningTime)
 
 TEST_F(CMIDITimeCodeGeneratorTest, ProcessAllocatesNothing)
 {
-    CBufferMIDITarget out(4096);
     StartAtSeconds(12.3);
-    CAllocationCounter counter;
-    for (int block = 0; block < 50; ++block)
-    {
-        transport.isPlaying = block % 10 < 7;
-        transport.tempo = block < 25 ? 120.0 : 133.5;
-        generator.Process(out, &transport, kRate, 256, block < 30 ? 0.0 : 0.01);
-        transport.Advance(256);
-        out.Clear();
-    }
-    EXPECT_EQ(counter.GetCount(), 0u);
+    EXPECT_EQ(CountProcessAllocations(generator, transport, kRate, 133.5), 0u);
 }
 
 } // namespace
