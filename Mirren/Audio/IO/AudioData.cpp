@@ -3,6 +3,8 @@
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/IO/AudioDataResampler.h"
+#include "Mirren/Audio/IO/FallbackDecoder.h"
+#include "Mirren/Audio/IO/FlacDecoder.h"
 #include "Mirren/Audio/IO/WavReader.h"
 #include "Mirren/Audio/IO/WavWriter.h"
 #include "Mirren/Core/CharString.h"
@@ -80,19 +82,39 @@ struct CFreeDeleter
     return audio;
 }
 
-[[nodiscard]] std::unique_ptr<CAudioData> LoadWav(const char* path)
+// A clip of what a decoder handed over as one malloc'd interleaved buffer (released here).
+[[nodiscard]] std::unique_ptr<CAudioData> FromDecoded(float* decoded, unsigned channelsCount,
+                                                      unsigned rate, uint64_t frames)
 {
-    unsigned channelsCount = 0;
-    unsigned rate = 0;
-    uint64_t frames = 0;
-    const std::unique_ptr<float, CFreeDeleter> samples(
-        CWavReader::OpenFileAndReadAllFloat(path, &channelsCount, &rate, &frames));
+    const std::unique_ptr<float, CFreeDeleter> samples(decoded);
     if (!samples || rate == 0 || channelsCount == 0)
         return nullptr;
     // Every channel holds its sample count as an int.
     if (frames > static_cast<uint64_t>(kMaxChannelSamples))
         return nullptr;
     return Deinterleave(samples.get(), channelsCount, rate, frames);
+}
+
+[[nodiscard]] std::unique_ptr<CAudioData> LoadWav(const char* path)
+{
+    unsigned channelsCount = 0;
+    unsigned rate = 0;
+    uint64_t frames = 0;
+    float* samples = CWavReader::OpenFileAndReadAllFloat(path, &channelsCount, &rate, &frames);
+    return FromDecoded(samples, channelsCount, rate, frames);
+}
+
+// The frames the decoder actually decoded, also when the stream ends early.
+[[nodiscard]] std::unique_ptr<CAudioData> LoadFlac(const char* path)
+{
+    const std::unique_ptr<CFlacDecoder> decoder = CFlacDecoder::OpenFile(path);
+    if (!decoder)
+        return nullptr;
+    unsigned channelsCount = 0;
+    unsigned rate = 0;
+    uint64_t frames = 0;
+    float* samples = decoder->ReadAllFloatAndClose(&channelsCount, &rate, &frames);
+    return FromDecoded(samples, channelsCount, rate, frames);
 }
 
 } // namespace
@@ -183,6 +205,10 @@ CAudioData* CAudioData::LoadFromFile(const char* path, double targetRate,
     std::unique_ptr<CAudioData> audio;
     if (extension == ".wav")
         audio = LoadWav(path);
+    else if (extension == ".flac")
+        audio = LoadFlac(path);
+    else
+        audio.reset(DecodeWithDirectShow(path));
     if (!audio)
         return nullptr;
     const double rate = audio->GetSampleRate();
