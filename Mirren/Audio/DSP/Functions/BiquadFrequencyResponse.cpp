@@ -7,14 +7,6 @@
 namespace Mirren::Audio::DSP::Functions
 {
 
-bool CBiquadFrequencyResponse::SetCoefficients(const SBiquadCoefficients& newCoefficients) noexcept
-{
-    if (newCoefficients == coefficients)
-        return false;
-    coefficients = newCoefficients;
-    return true;
-}
-
 bool CBiquadFrequencyResponse::Serialize(Serialization::IWriteDataStream& stream) const
 {
     bool isComplete = stream.WriteDouble(kInputCoefficient0Entry, coefficients.b0);

@@ -2,7 +2,7 @@
 // coefficients, its sample rate and their stored entries.
 #pragma once
 
-#include "Mirren/Math/Function.h"
+#include "Mirren/Audio/DSP/Functions/SectionFrequencyResponse.h"
 
 #include <complex>
 
@@ -27,25 +27,9 @@ struct SBiquadCoefficients
 // and changes them off the audio thread, then hands clones or dirty flags to the readers; any
 // number of threads may evaluate one object that nobody changes meanwhile. Stored as the doubles
 // "inputCoeff0", "inputCoeff1", "inputCoeff2", "outputCoeff1", "outputCoeff2", "invSampleRate".
-class CBiquadFrequencyResponse : public virtual Math::IFunction
+class CBiquadFrequencyResponse : public TSectionFrequencyResponse<SBiquadCoefficients>
 {
 public:
-    [[nodiscard]] const SBiquadCoefficients& GetCoefficients() const noexcept
-    {
-        return coefficients;
-    }
-    // RT: copies five numbers, so filters may call it wherever their output curves are updated.
-    // True when any coefficient differed (compared exactly) and all five were copied; false when
-    // the section was the same and nothing changed.
-    bool SetCoefficients(const SBiquadCoefficients& newCoefficients) noexcept;
-
-    [[nodiscard]] double GetInverseSampleRate() const noexcept { return inverseSampleRate; }
-    // 1 / sample rate; 0 evaluates every frequency at DC.
-    void SetInverseSampleRate(double newInverseSampleRate) noexcept
-    {
-        inverseSampleRate = newInverseSampleRate;
-    }
-
     // Writes all six entries; true only when every write succeeded.
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
     // Reads all six entries. A missing one keeps its value in an incremental stream; in a
@@ -57,7 +41,7 @@ protected:
     CBiquadFrequencyResponse() = default;
     CBiquadFrequencyResponse(const SBiquadCoefficients& coefficients,
                              double inverseSampleRate) noexcept
-        : coefficients(coefficients), inverseSampleRate(inverseSampleRate)
+        : TSectionFrequencyResponse(coefficients, inverseSampleRate)
     {
     }
     CBiquadFrequencyResponse(const CBiquadFrequencyResponse&) = default;
@@ -69,10 +53,6 @@ protected:
     // 1 − a1·z − a2·z²: the feedback coefficients are added in the section, so they are
     // subtracted here.
     [[nodiscard]] std::complex<double> GetDenominator(std::complex<double> z) const noexcept;
-
-private:
-    SBiquadCoefficients coefficients;
-    double inverseSampleRate = 0.0;
 };
 
 } // namespace Mirren::Audio::DSP::Functions

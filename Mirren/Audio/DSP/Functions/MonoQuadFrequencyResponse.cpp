@@ -7,15 +7,6 @@
 namespace Mirren::Audio::DSP::Functions
 {
 
-bool CMonoQuadFrequencyResponse::SetCoefficients(
-    const SMonoQuadCoefficients& newCoefficients) noexcept
-{
-    if (newCoefficients == coefficients)
-        return false;
-    coefficients = newCoefficients;
-    return true;
-}
-
 bool CMonoQuadFrequencyResponse::Serialize(Serialization::IWriteDataStream& stream) const
 {
     bool isComplete = stream.WriteDouble(kInputCoefficient0Entry, coefficients.b0);

@@ -2,7 +2,7 @@
 // coefficients, its sample rate and their stored entries.
 #pragma once
 
-#include "Mirren/Math/Function.h"
+#include "Mirren/Audio/DSP/Functions/SectionFrequencyResponse.h"
 
 #include <complex>
 
@@ -24,24 +24,9 @@ struct SMonoQuadCoefficients
 // second-order curves: changed by its owner alone, evaluated by any number of readers while it
 // does not change. Stored as the doubles "inputCoeff0", "inputCoeff1", "outputCoeff1",
 // "invSampleRate".
-class CMonoQuadFrequencyResponse : public virtual Math::IFunction
+class CMonoQuadFrequencyResponse : public TSectionFrequencyResponse<SMonoQuadCoefficients>
 {
 public:
-    [[nodiscard]] const SMonoQuadCoefficients& GetCoefficients() const noexcept
-    {
-        return coefficients;
-    }
-    // RT: copies three numbers, so filters may call it wherever their output curves are updated.
-    // True when any coefficient differed (compared exactly) and all three were copied.
-    bool SetCoefficients(const SMonoQuadCoefficients& newCoefficients) noexcept;
-
-    [[nodiscard]] double GetInverseSampleRate() const noexcept { return inverseSampleRate; }
-    // 1 / sample rate; 0 evaluates every frequency at DC.
-    void SetInverseSampleRate(double newInverseSampleRate) noexcept
-    {
-        inverseSampleRate = newInverseSampleRate;
-    }
-
     // Writes all four entries; true only when every write succeeded.
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
     // Reads all four entries. A missing one keeps its value in an incremental stream; in a
@@ -53,7 +38,7 @@ protected:
     CMonoQuadFrequencyResponse() = default;
     CMonoQuadFrequencyResponse(const SMonoQuadCoefficients& coefficients,
                                double inverseSampleRate) noexcept
-        : coefficients(coefficients), inverseSampleRate(inverseSampleRate)
+        : TSectionFrequencyResponse(coefficients, inverseSampleRate)
     {
     }
     CMonoQuadFrequencyResponse(const CMonoQuadFrequencyResponse&) = default;
@@ -70,10 +55,6 @@ protected:
     {
         return 1.0 - coefficients.a1 * z;
     }
-
-private:
-    SMonoQuadCoefficients coefficients;
-    double inverseSampleRate = 0.0;
 };
 
 } // namespace Mirren::Audio::DSP::Functions
