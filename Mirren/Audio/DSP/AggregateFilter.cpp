@@ -2,6 +2,7 @@
 // input values through the items' mappers and the collection of the sub-filters' outputs.
 #include "Mirren/Audio/DSP/AggregateFilter.h"
 
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/AutoAudioIOMapper.h"
 #include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
@@ -348,6 +349,17 @@ bool CAggregateFilter::IsProcessingRequired(const CProcessContext& context) noex
             required = filter->IsProcessingRequired(context);
     }
     return required;
+}
+
+void CAggregateFilter::SleepThroughBlock(const CProcessContext& context) noexcept
+{
+    if (context.inputChanges != nullptr)
+    {
+        UpdateInputs(context.inputChanges->GetCurrent());
+        UpdateInputs(context.inputChanges->GetNext());
+    }
+    if (context.outputs != nullptr)
+        ClearAudioStreams(*context.outputs, context.samplesCount);
 }
 
 void CAggregateFilter::Reset() noexcept

@@ -244,6 +244,9 @@ protected:
     // RT: the curve an own output curve shows (index from AddOutputCurve; borrowed, kept alive
     // by the caller); flags the output.
     void SetOutputCurve(int32_t index, const Math::IFunction& curve) noexcept;
+    // RT: a silent block that needs no processing: the inputs still follow its changes, so that
+    // waking starts from them, and the outputs are cleared.
+    void SleepThroughBlock(const CProcessContext& context) noexcept;
 
     // Per block: the input changes of one sub-filter at a time.
     CFilterPropertiesVariations branchInputScratch;

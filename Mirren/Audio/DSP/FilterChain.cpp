@@ -220,13 +220,7 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
 {
     if (!IsProcessingRequired(context))
     {
-        if (context.inputChanges != nullptr)
-        {
-            UpdateInputs(context.inputChanges->GetCurrent());
-            UpdateInputs(context.inputChanges->GetNext());
-        }
-        if (context.outputs != nullptr)
-            ClearAudioStreams(*context.outputs, context.samplesCount);
+        SleepThroughBlock(context);
         return outputProduced;
     }
     if (context.outputs == nullptr)

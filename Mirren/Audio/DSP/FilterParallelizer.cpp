@@ -228,13 +228,7 @@ bool CFilterParallelizer::ProcessSilence(const CProcessContext& context) noexcep
 {
     if (!IsProcessingRequired(context))
     {
-        if (context.inputChanges != nullptr)
-        {
-            UpdateInputs(context.inputChanges->GetCurrent());
-            UpdateInputs(context.inputChanges->GetNext());
-        }
-        if (context.outputs != nullptr)
-            ClearAudioStreams(*context.outputs, context.samplesCount);
+        SleepThroughBlock(context);
         return false;
     }
     outputProduced = false;
