@@ -362,6 +362,20 @@ void CAggregateFilter::SleepThroughBlock(const CProcessContext& context) noexcep
         ClearAudioStreams(*context.outputs, context.samplesCount);
 }
 
+int32_t CAggregateFilter::GetWidestChannelCount() const
+{
+    int32_t inputs = 0;
+    int32_t outputs = 0;
+    GetFilterChannels(this, inputs, outputs);
+    int32_t widest = std::max(inputs, outputs);
+    for (int32_t index = 0; index < GetFiltersCount(); ++index)
+    {
+        GetFilterChannels(GetFilter(index), inputs, outputs);
+        widest = std::max({widest, inputs, outputs});
+    }
+    return widest;
+}
+
 void CAggregateFilter::Reset() noexcept
 {
     for (const std::unique_ptr<CFilterItem>& item : items)

@@ -247,6 +247,9 @@ protected:
     // RT: a silent block that needs no processing: the inputs still follow its changes, so that
     // waking starts from them, and the outputs are cleared.
     void SleepThroughBlock(const CProcessContext& context) noexcept;
+    // The most channels on either side of the aggregate or any sub-filter, as configured: the
+    // width every per-channel view of a block must hold.
+    [[nodiscard]] int32_t GetWidestChannelCount() const;
 
     // Per block: the input changes of one sub-filter at a time.
     CFilterPropertiesVariations branchInputScratch;

@@ -45,14 +45,7 @@ void CFilterChain::Initialize(double newSampleRate, const CFilterInitConfig& con
     int32_t inputs = 0;
     int32_t outputs = 0;
     GetChainChannels(inputs, outputs);
-    int32_t widest = std::max(inputs, outputs);
-    for (int32_t index = 0; index < GetFiltersCount(); ++index)
-    {
-        int32_t subInputs = 0;
-        int32_t subOutputs = 0;
-        GetFilterChannels(GetFilter(index), subInputs, subOutputs);
-        widest = std::max({widest, subInputs, subOutputs});
-    }
+    const int32_t widest = GetWidestChannelCount();
     channelCount = widest;
     inputView.Reserve(widest);
     outputView.Reserve(widest);

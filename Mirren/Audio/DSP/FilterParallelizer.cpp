@@ -128,15 +128,7 @@ void CFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConf
     int32_t groupInputs = 0;
     int32_t groupOutputs = 0;
     GetFilterChannels(this, groupInputs, groupOutputs);
-    int32_t widest = std::max(groupInputs, groupOutputs);
-    for (int32_t index = 0; index < GetFiltersCount(); ++index)
-    {
-        int32_t inputs = 0;
-        int32_t outputs = 0;
-        GetFilterChannels(GetFilter(index), inputs, outputs);
-        widest = std::max({widest, inputs, outputs});
-    }
-    workChannelCount = widest;
+    workChannelCount = GetWidestChannelCount();
     int32_t summingInputCount = 0;
     int32_t summingOutputCount = 0;
     if (IsSummingIndexValid())
