@@ -1,0 +1,206 @@
+// The multi-bus summer: routing matrix, groups and the per-branch sum.
+#include "PluginsFilters/MultiBusSummer.h"
+
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+#include "Mirren/Audio/DSP/Filters/ParamToInteger.h"
+#include "Mirren/Core/CharString.h"
+#include "Mirren/DataModel/EnumToText.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+
+#include <algorithm>
+
+namespace PluginsFilters
+{
+
+namespace
+{
+
+using Mirren::Audio::DSP::CProcessContext;
+using Mirren::DataModel::Objects::CParamInfo;
+
+[[nodiscard]] int32_t NonNegative(int32_t value) noexcept
+{
+    return value < 0 ? 0 : value;
+}
+
+// A start-of-pass marker carries nothing but its length -1.
+[[nodiscard]] bool IsPassMarker(const CProcessContext& context) noexcept
+{
+    return context.samplesCount == -1 && context.inputs == nullptr &&
+           context.outputs == nullptr && context.inputChanges == nullptr &&
+           context.midiInput == nullptr && context.midiOutput == nullptr;
+}
+
+[[nodiscard]] Mirren::Audio::DSP::CProcessInfo OneConfiguration(int32_t inputs, int32_t outputs)
+{
+    const Mirren::Audio::DSP::CIOConfiguration configuration(inputs, outputs);
+    return Mirren::Audio::DSP::CProcessInfo(1, &configuration, 0);
+}
+
+} // namespace
+
+CMultiBusSummer::CMultiBusSummer(const CConfig& config)
+    : channelsPerBus(NonNegative(config.channelsPerBus)), inputsCount(config.inputsCount),
+      outputBusesCount(NonNegative(config.outputBusesCount)),
+      groupsCount(NonNegative(config.groupsCount)), allRoutesOn(config.allRoutesOn),
+      processInfo(OneConfiguration(channelsPerBus,
+                                   channelsPerBus * (groupsCount + 1) * outputBusesCount))
+{
+    routes.assign(inputsCount, std::vector<uint8_t>(static_cast<size_t>(outputBusesCount), 0));
+    for (std::vector<uint8_t>& row : routes)
+    {
+        for (int32_t bus = 0; bus < outputBusesCount; ++bus)
+            row[static_cast<size_t>(bus)] = allRoutesOn || bus == 0 ? 1 : 0;
+    }
+    if (groupsCount > 0)
+        groups.assign(inputsCount, 0);
+    BuildParams();
+}
+
+CMultiBusSummer::CMultiBusSummer(const CMultiBusSummer& other)
+    : CBaseCoreDSPFilter(other), channelsPerBus(other.channelsPerBus),
+      inputsCount(other.inputsCount), outputBusesCount(other.outputBusesCount),
+      groupsCount(other.groupsCount), allRoutesOn(other.allRoutesOn), routes(other.routes),
+      groups(other.groups), currentInput(0), processInfo(other.processInfo)
+{
+}
+
+void CMultiBusSummer::BuildParams()
+{
+    const int64_t routesCount = int64_t{inputsCount} * outputBusesCount;
+    inputParams.Reserve(static_cast<int>(routesCount + (groupsCount > 0 ? inputsCount : 0)));
+    Mirren::Core::CCharString name;
+    for (uint32_t input = 0; input < inputsCount; ++input)
+    {
+        for (int32_t bus = 0; bus < outputBusesCount; ++bus)
+        {
+            (void)name.Format("IN%u->OUT%d", input, bus);
+            const double defaultValue = allRoutesOn || bus == 0 ? 1.0 : 0.0;
+            inputParams.Add(CParamInfo(Mirren::DataModel::Objects::kParamTypeBoolean, 0.0, 1.0,
+                                       defaultValue, name.c_str(), nullptr, nullptr,
+                                       new Mirren::DataModel::Objects::CEnumToText("Off;On", 0,
+                                                                                   false)));
+        }
+    }
+    if (groupsCount == 0)
+        return;
+    for (uint32_t input = 0; input < inputsCount; ++input)
+    {
+        (void)name.Format("IN%u Group", input);
+        inputParams.Add(CParamInfo(
+            Mirren::DataModel::Objects::kParamTypeInteger, 0.0, groupsCount, 0.0, name.c_str(),
+            nullptr, nullptr,
+            new Mirren::DataModel::Objects::CParamValueToText("%.0f", false, "{value}")));
+    }
+}
+
+const Mirren::Audio::DSP::IConstFilterProductInfo* CMultiBusSummer::GetProductInfo() const
+{
+    namespace Effects = Mirren::Audio::DSP::Filters;
+    static const Mirren::Audio::DSP::CFilterProductInfo info(
+        Effects::kEffectVendor, "Multi-Out Busses Summing Box", "1", Effects::kEffectCopyright,
+        "", Effects::kEffectCategory);
+    return &info;
+}
+
+void CMultiBusSummer::OnInputsChanged(
+    const Mirren::Containers::IConstValueVector<double>& values) noexcept
+{
+    const int32_t routesCount = static_cast<int32_t>(inputsCount) * outputBusesCount;
+    const int32_t expected = routesCount + (groupsCount > 0 ? static_cast<int32_t>(inputsCount) : 0);
+    if (values.GetCount() < expected)
+        return;
+    for (uint32_t input = 0; input < inputsCount; ++input)
+    {
+        for (int32_t bus = 0; bus < outputBusesCount; ++bus)
+        {
+            const int32_t index = static_cast<int32_t>(input) * outputBusesCount + bus;
+            routes[input][static_cast<size_t>(bus)] = values.GetAt(index) > 0.5 ? 1 : 0;
+        }
+        if (groupsCount > 0)
+        {
+            const double value = values.GetAt(routesCount + static_cast<int32_t>(input));
+            groups[input] = Mirren::Audio::DSP::Filters::ParamToInteger(value, 0, groupsCount);
+        }
+    }
+}
+
+bool CMultiBusSummer::HasStreamsFor(const CProcessContext& context) const noexcept
+{
+    if (inputChannels > 0 && (context.inputs == nullptr || context.inputs->GetCount() < inputChannels))
+        return false;
+    if (outputChannels > 0 &&
+        (context.outputs == nullptr || context.outputs->GetCount() < outputChannels))
+        return false;
+    return true;
+}
+
+void CMultiBusSummer::ProcessBlock(const CProcessContext& context) noexcept
+{
+    if (IsPassMarker(context))
+    {
+        currentInput = 0;
+        return;
+    }
+    if (currentInput >= inputsCount || !HasStreamsFor(context))
+        return;
+    BeginBranch(context);
+    AddBranch(context, currentInput);
+    ++currentInput;
+    if (context.inputChanges != nullptr)
+        UpdateInputs(context.inputChanges->GetNext());
+}
+
+bool CMultiBusSummer::ProcessSilence(const CProcessContext& context) noexcept
+{
+    silenceMode = true;
+    if (IsPassMarker(context))
+    {
+        currentInput = 0;
+        return false;
+    }
+    if (currentInput >= inputsCount || !HasStreamsFor(context))
+        return false;
+    BeginBranch(context);
+    ++currentInput;
+    if (context.inputChanges != nullptr)
+        UpdateInputs(context.inputChanges->GetNext());
+    return false;
+}
+
+void CMultiBusSummer::BeginBranch(const CProcessContext& context) noexcept
+{
+    if (context.inputChanges != nullptr)
+        UpdateInputs(context.inputChanges->GetCurrent());
+    if (currentInput == 0 && context.outputs != nullptr)
+        Mirren::Audio::DSP::ClearAudioStreams(*context.outputs, context.samplesCount);
+}
+
+void CMultiBusSummer::AddBranch(const CProcessContext& context, uint32_t input) noexcept
+{
+    if (context.inputs == nullptr || context.outputs == nullptr || channelsPerBus == 0)
+        return;
+    const int32_t busWidth = channelsPerBus * (groupsCount + 1);
+    // Fewer outputs than the full layout leave the last busses out.
+    const int32_t busesPresent = std::min(outputBusesCount, outputChannels / busWidth);
+    const int32_t channels = std::min(channelsPerBus, inputChannels);
+    const int32_t groupOffset = groups.empty() ? 0 : channelsPerBus * groups[input];
+    for (int32_t bus = 0; bus < busesPresent; ++bus)
+    {
+        if (routes[input][static_cast<size_t>(bus)] == 0)
+            continue;
+        const int32_t base = busWidth * bus + groupOffset;
+        for (int32_t channel = 0; channel < channels; ++channel)
+        {
+            Mirren::Audio::DSP::AddAudioStream(context.inputs->GetAt(channel),
+                                               context.outputs->GetAt(base + channel),
+                                               context.samplesCount);
+        }
+    }
+}
+
+} // namespace PluginsFilters

@@ -1,0 +1,86 @@
+// The summing filter of the mixer's parallel groups: each branch, handed over one after the
+// other, is added into the output busses its routes select, optionally into one of several
+// sub-busses per output bus.
+#pragma once
+
+#include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace PluginsFilters
+{
+
+// Input parameters: K × n routes "IN<i>->OUT<j>" (index i × n + j, "Off;On", default on; with
+// allRoutesOn false only bus 0 is on by default), then, with groups, K group numbers "IN<i>
+// Group" (0 to g). One configuration: d inputs (one branch at a time) and d × (g + 1) × n
+// outputs; channel j of group k of output bus i is output ((g + 1) × i + k) × d + j. A block
+// with length -1 and no streams marks the start of a pass; each later block is the next
+// branch, and branches beyond K in one pass are ignored. Calls follow IFilter; one thread at
+// a time.
+class CMultiBusSummer : public Mirren::Audio::DSP::CBaseCoreDSPFilter
+{
+public:
+    struct CConfig
+    {
+        int32_t channelsPerBus = 2;
+        uint32_t inputsCount = 0;
+        int32_t outputBusesCount = 1;
+        int32_t groupsCount = 0;
+        bool allRoutesOn = true;
+    };
+
+    explicit CMultiBusSummer(const CConfig& config);
+    // For Clone: the routes, groups and layout; the new copy starts a pass at branch 0.
+    CMultiBusSummer(const CMultiBusSummer& other);
+    CMultiBusSummer& operator=(const CMultiBusSummer&) = delete;
+    ~CMultiBusSummer() override = default;
+
+    [[nodiscard]] Mirren::Audio::DSP::IFilter* Clone() const override
+    {
+        return new CMultiBusSummer(*this);
+    }
+    [[nodiscard]] const Mirren::Audio::DSP::IConstFilterProductInfo*
+    GetProductInfo() const override;
+    [[nodiscard]] const Mirren::Audio::DSP::IProcessInfo* GetProcessInfo() const noexcept override
+    {
+        return &processInfo;
+    }
+
+protected:
+    // RT: a set covering every route (and group) parameter replaces the routes and groups.
+    void OnInputsChanged(const Mirren::Containers::IConstValueVector<double>& values) noexcept
+        override;
+    void ProcessBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept override;
+
+public:
+    // RT: a silent branch still counts as a call, so the routes of the later branches stay in
+    // step, and a silent first branch still clears the busses; nothing is added. The base
+    // version would clear every bus (losing the branches already summed) and never see the
+    // start-of-pass marker, which has no outputs. Returns false: nothing was computed.
+    bool ProcessSilence(const Mirren::Audio::DSP::CProcessContext& context) noexcept override;
+
+private:
+    void BeginBranch(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
+
+private:
+    void BuildParams();
+    [[nodiscard]] bool HasStreamsFor(const Mirren::Audio::DSP::CProcessContext& context) const
+        noexcept;
+    void AddBranch(const Mirren::Audio::DSP::CProcessContext& context, uint32_t input) noexcept;
+
+    int32_t channelsPerBus;
+    uint32_t inputsCount;
+    int32_t outputBusesCount;
+    int32_t groupsCount;
+    bool allRoutesOn;
+    // routes[i][j]: input i reaches output bus j.
+    std::vector<std::vector<uint8_t>> routes;
+    // Empty without groups.
+    std::vector<int32_t> groups;
+    uint32_t currentInput = 0;
+    Mirren::Audio::DSP::CProcessInfo processInfo;
+};
+
+} // namespace PluginsFilters
