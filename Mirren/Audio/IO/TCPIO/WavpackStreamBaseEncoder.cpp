@@ -60,6 +60,32 @@ constexpr int64_t kUnknownTotalSamples = -1;
     }
 }
 
+// WavPack block headers: "wvpk", then the size of the rest of the block (little endian).
+constexpr size_t kBlockHeaderBytes = 32;
+constexpr size_t kBlockSizeFieldEnd = 8;
+
+// True when data is a chain of whole blocks: each starts with the block id and its size keeps
+// it inside data. libwavpack's raw decoder reads headers without checking them against the
+// length it is given, so a short or forged chain must never reach it.
+[[nodiscard]] bool IsChainOfBlocks(const uint8_t* data, size_t length) noexcept
+{
+    size_t offset = 0;
+    while (offset < length)
+    {
+        if (length - offset < kBlockHeaderBytes || std::memcmp(data + offset, "wvpk", 4) != 0)
+            return false;
+        const uint32_t rest = static_cast<uint32_t>(data[offset + 4]) |
+                              static_cast<uint32_t>(data[offset + 5]) << 8 |
+                              static_cast<uint32_t>(data[offset + 6]) << 16 |
+                              static_cast<uint32_t>(data[offset + 7]) << 24;
+        const uint64_t blockBytes = uint64_t{rest} + kBlockSizeFieldEnd;
+        if (blockBytes < kBlockHeaderBytes || blockBytes > length - offset)
+            return false;
+        offset += static_cast<size_t>(blockBytes);
+    }
+    return true;
+}
+
 // Closes a raw decoder on every exit path.
 struct CDecoderCloser
 {
@@ -232,7 +258,8 @@ std::unique_ptr<CAudioData> WavpackStreamBaseEncoder::Decode(const void* data, s
                                                              std::vector<int32_t>& scratch,
                                                              int maxSamples)
 {
-    if (data == nullptr || length == 0 || length > static_cast<size_t>(INT32_MAX))
+    if (data == nullptr || length == 0 || length > static_cast<size_t>(INT32_MAX) ||
+        !IsChainOfBlocks(static_cast<const uint8_t*>(data), length))
         return nullptr;
     char errorText[kErrorTextBytes] = {};
     // libwavpack reads the block in place and never writes it.

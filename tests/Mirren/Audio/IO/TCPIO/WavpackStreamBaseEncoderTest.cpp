@@ -254,6 +254,12 @@ TEST(WavpackStreamBaseEncoderTest, BlocksThatAreNotWhatTheyClaimDecodeToNothing)
     std::vector<uint8_t> moreThanItHolds = valid;
     PutLittleEndian32(moreThanItHolds, 12, kSamples * 4);
     PutLittleEndian32(moreThanItHolds, 20, kSamples * 4);
+    // Found by fuzzing: libwavpack read a block header past these 13 bytes.
+    const std::vector<uint8_t> fragment = {0x27, 0x71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> sizePastTheData = valid;
+    PutLittleEndian32(sizePastTheData, 4, static_cast<uint32_t>(valid.size()));
+    std::vector<uint8_t> trailingBytes = valid;
+    trailingBytes.insert(trailingBytes.end(), {'w', 'v', 'p', 'k', 0xFF, 0xFF});
     const std::vector<uint8_t> integerBlock = EncodeIntegerBlock();
     ASSERT_FALSE(integerBlock.empty());
 
@@ -270,6 +276,12 @@ TEST(WavpackStreamBaseEncoderTest, BlocksThatAreNotWhatTheyClaimDecodeToNothing)
         {"more samples than it holds", moreThanItHolds,
          WavpackStreamBaseEncoder::kDefaultMaxDecodedSamples},
         {"integer samples", integerBlock, WavpackStreamBaseEncoder::kDefaultMaxDecodedSamples},
+        {"fragment shorter than a header", fragment,
+         WavpackStreamBaseEncoder::kDefaultMaxDecodedSamples},
+        {"block size past the data", sizePastTheData,
+         WavpackStreamBaseEncoder::kDefaultMaxDecodedSamples},
+        {"a second block cut short", trailingBytes,
+         WavpackStreamBaseEncoder::kDefaultMaxDecodedSamples},
         {"more samples than the caller holds", valid, kSamples - 1},
     };
     std::vector<int32_t> scratch;
