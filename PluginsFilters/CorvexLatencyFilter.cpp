@@ -1,0 +1,121 @@
+// The latency compensation filter: delay lines and the per-frame mix-down.
+#include "PluginsFilters/CorvexLatencyFilter.h"
+
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+
+#include <algorithm>
+
+namespace PluginsFilters
+{
+
+namespace
+{
+
+[[nodiscard]] Mirren::Audio::DSP::CProcessInfo OneConfiguration(int32_t inputs, int32_t outputs)
+{
+    const Mirren::Audio::DSP::CIOConfiguration configuration(inputs, outputs);
+    return Mirren::Audio::DSP::CProcessInfo(1, &configuration, 0);
+}
+
+} // namespace
+
+CCorvexLatencyFilter::CCorvexLatencyFilter(int32_t outputsCount, int32_t busesCount)
+    : outputsCount(std::max(outputsCount, 0)),
+      processInfo(
+          OneConfiguration(this->outputsCount * std::max(busesCount, 0), this->outputsCount))
+{
+    area.Construct<float>({processInfo.GetInputsInfo().GetCount(), this->outputsCount, 0});
+}
+
+CCorvexLatencyFilter::CCorvexLatencyFilter(const CCorvexLatencyFilter& other)
+    : CBaseCoreDSPFilter(other), area(other.area), outputsCount(other.outputsCount),
+      processInfo(other.processInfo)
+{
+}
+
+const Mirren::Audio::DSP::IConstFilterProductInfo* CCorvexLatencyFilter::GetProductInfo() const
+{
+    namespace Effects = Mirren::Audio::DSP::Filters;
+    static const Mirren::Audio::DSP::CFilterProductInfo info(
+        Effects::kEffectVendor, "Multi-In Busses Summing Box with latency compensation", "1",
+        Effects::kEffectCopyright, "", Effects::kEffectCategory);
+    return &info;
+}
+
+int32_t CCorvexLatencyFilter::LineLengthFor(int32_t delaySamples) noexcept
+{
+    return Mirren::Core::TCircularBuffer<float>::RoundLength(
+        std::max(delaySamples + 1, kMinLineLength));
+}
+
+int32_t CCorvexLatencyFilter::GetLineLength() const noexcept
+{
+    return lines.empty() ? 0 : lines.front().GetCount();
+}
+
+void CCorvexLatencyFilter::SetDelay(int32_t delaySamples)
+{
+    const int32_t newDelay = std::clamp(delaySamples, 0, kMaxDelaySamples);
+    if (newDelay == delay)
+        return;
+    delay = newDelay;
+    const int32_t length = LineLengthFor(delay);
+    bool resized = false;
+    for (Mirren::Core::TCircularBuffer<float>& line : lines)
+    {
+        if (line.GetCount() == length)
+            continue;
+        line.SetCount(length);
+        resized = true;
+    }
+    if (!resized)
+        return;
+    // A resized line holds no valid history; the others must restart with it, or the busses
+    // would play back out of step.
+    for (Mirren::Core::TCircularBuffer<float>& line : lines)
+        line.Clear();
+}
+
+void CCorvexLatencyFilter::Setup(const Mirren::Audio::DSP::CFilterInitConfig&, bool)
+{
+    area.Construct<float>({inputChannels, outputChannels, 0});
+    const size_t linesCount = static_cast<size_t>(std::max(0, inputChannels - outputsCount));
+    lines.resize(linesCount);
+    lines.shrink_to_fit();
+    const int32_t length = LineLengthFor(delay);
+    for (Mirren::Core::TCircularBuffer<float>& line : lines)
+    {
+        line.SetCount(length);
+        line.Clear();
+    }
+}
+
+void CCorvexLatencyFilter::ResetState() noexcept
+{
+    for (Mirren::Core::TCircularBuffer<float>& line : lines)
+        line.Clear();
+}
+
+void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept
+{
+    Mirren::Audio::DSP::TFrameLoop<float>::ProcessFrames(*this, area, context, *this);
+}
+
+void CCorvexLatencyFilter::ProcessFrame(float* channels) noexcept
+{
+    if (outputsCount == 0)
+        return;
+    float* delayed = channels + outputsCount;
+    for (Mirren::Core::TCircularBuffer<float>& line : lines)
+    {
+        line.Push(*delayed);
+        *delayed = line.GetDelayed(delay);
+        ++delayed;
+    }
+    const int32_t inputs = area.GetInputsCount();
+    for (int32_t channel = outputsCount; channel < inputs; ++channel)
+        channels[channel % outputsCount] += channels[channel];
+}
+
+} // namespace PluginsFilters

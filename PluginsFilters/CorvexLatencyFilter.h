@@ -1,0 +1,82 @@
+// Latency alignment of the mixer's Self strip and network busses: the synced pair, delayed to
+// meet the slowest peer, is added onto the live pair.
+#pragma once
+
+#include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/FilterChannelWorkArea.h"
+#include "Mirren/Audio/DSP/FrameLoop.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Core/CircularBuffer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace PluginsFilters
+{
+
+// Mixes M input busses of O channels down to one bus of O channels: input channel c is added
+// onto output c modulo O, every channel from O on delayed by one common delay. One
+// configuration, O × M in / O out; no parameters. Calls follow IFilter; one thread at a time.
+class CCorvexLatencyFilter : public Mirren::Audio::DSP::CBaseCoreDSPFilter
+{
+public:
+    // Delays beyond this are cut to it: the delay comes from measured network latencies, and
+    // each line is at least one delay long.
+    static constexpr int32_t kMaxDelaySamples = (int32_t{1} << 22) - 1;
+    // The shortest line: small delay changes then keep their lines.
+    static constexpr int32_t kMinLineLength = 1024;
+
+    CCorvexLatencyFilter(int32_t outputsCount, int32_t busesCount);
+    // For Clone: the layout; delay 0 and no delay lines until the copy is initialised.
+    CCorvexLatencyFilter(const CCorvexLatencyFilter& other);
+    CCorvexLatencyFilter& operator=(const CCorvexLatencyFilter&) = delete;
+    ~CCorvexLatencyFilter() override = default;
+
+    [[nodiscard]] Mirren::Audio::DSP::IFilter* Clone() const override
+    {
+        return new CCorvexLatencyFilter(*this);
+    }
+    [[nodiscard]] const Mirren::Audio::DSP::IConstFilterProductInfo*
+    GetProductInfo() const override;
+    [[nodiscard]] const Mirren::Audio::DSP::IProcessInfo* GetProcessInfo() const noexcept override
+    {
+        return &processInfo;
+    }
+
+    // Not RT: may resize the delay lines. A new delay (negative read as 0, beyond
+    // kMaxDelaySamples cut to it) whose line length differs resizes every line and clears them
+    // all; a change within the same length keeps the lines' content.
+    void SetDelay(int32_t delaySamples);
+    [[nodiscard]] int32_t GetDelay() const noexcept { return delay; }
+    // The length of every delay line; 0 without lines.
+    [[nodiscard]] int32_t GetLineLength() const noexcept;
+    [[nodiscard]] int32_t GetLinesCount() const noexcept
+    {
+        return static_cast<int32_t>(lines.size());
+    }
+
+protected:
+    void Setup(const Mirren::Audio::DSP::CFilterInitConfig& config, bool changed) override;
+    // RT: empties the delay lines, so that a reset plays no stale synced audio.
+    void ResetState() noexcept override;
+    void ProcessBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept override;
+
+private:
+    friend class Mirren::Audio::DSP::TFrameLoop<float>;
+
+    // The frame loop's side (see TFrameLoop); no parameter ramps.
+    void LoadRamps(const Mirren::Audio::DSP::IConstVariations&) noexcept {}
+    void ProcessFrame(float* channels) noexcept;
+    void AdvanceRamps(int32_t) noexcept {}
+    void UpdateCoefficients() noexcept {}
+
+    [[nodiscard]] static int32_t LineLengthFor(int32_t delaySamples) noexcept;
+
+    Mirren::Audio::DSP::CFilterChannelWorkArea area;
+    int32_t outputsCount;
+    int32_t delay = 0;
+    std::vector<Mirren::Core::TCircularBuffer<float>> lines;
+    Mirren::Audio::DSP::CProcessInfo processInfo;
+};
+
+} // namespace PluginsFilters
