@@ -1,0 +1,97 @@
+// The squared-taper level: parameter, ramps and the frame arithmetic.
+#include "Mirren/Audio/DSP/Filters/Level.h"
+
+#include "Mirren/Audio/DSP/FilterInfos.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/FilterProperties.h"
+#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+#include "Mirren/Audio/DSP/Filters/UnityGainCopy.h"
+#include "Mirren/DataModel/MTSharedMetadata.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+
+namespace Mirren::Audio::DSP::Filters
+{
+namespace
+{
+
+// Percent per second: a full sweep takes 80 ms, short enough for automation and long enough
+// that a jump on the control does not click.
+constexpr double kMaxSlope = 1250.0;
+
+[[nodiscard]] const CParamInfos& GetParamsInfo()
+{
+    static const CParamInfos infos = []
+    {
+        DataModel::Objects::CMTSharedMetadata metadata;
+        metadata.SetMaxSlope(kMaxSlope);
+        CParamInfos result;
+        result.Add(DataModel::Objects::CParamInfo(
+            DataModel::Objects::kParamTypeReal, 0.0, 100.0, 100.0, "Level", "%", "",
+            new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), nullptr,
+            &metadata));
+        return result;
+    }();
+    return infos;
+}
+
+} // namespace
+
+CLevel::CLevel(int32_t channelsCount) : processInfo(CreateWithConfigurations(channelsCount))
+{
+    SetInputParamsInfo(GetParamsInfo());
+    area.Construct<double>({channelsCount, channelsCount, 0});
+}
+
+const IConstFilterProductInfo* CLevel::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kEffectVendor, "Level", "1.0", kEffectCopyright, "",
+                                         kEffectCategory);
+    return &info;
+}
+
+void CLevel::UpdateInputs(const IConstFilterProperties& inputs) noexcept
+{
+    const Containers::IConstValueVector<double>& values = inputs.GetParamsValues();
+    if (values.GetCount() == 1)
+        level[0] = values.GetAt(0) * 0.01;
+    UpdateCoefficients();
+}
+
+void CLevel::Setup(const CFilterInitConfig&, bool)
+{
+    area.Construct<double>({inputChannels, outputChannels, 0});
+}
+
+void CLevel::ProcessBlock(const CProcessContext& context) noexcept
+{
+    if (context.inputChanges == nullptr && level[0] == 1.0)
+    {
+        CopyAtUnityGain(area, context);
+        return;
+    }
+    TFrameLoop<double>::ProcessFrames(*this, area, context, *this);
+}
+
+void CLevel::LoadRamps(const IConstVariations& variations) noexcept
+{
+    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
+    {
+        level[order] = 0.0;
+        if (order > variations.GetCount())
+            continue;
+        const Containers::IConstValueVector<double>& steps = variations.GetAt(order - 1);
+        if (steps.GetCount() == 1)
+            level[order] = steps.GetAt(0) * 0.01;
+    }
+}
+
+void CLevel::ProcessFrame(double* channels) noexcept
+{
+    const int32_t outputs = area.GetOutputsCount();
+    for (int32_t index = 0; index < outputs; ++index)
+        channels[index] *= gain;
+}
+
+} // namespace Mirren::Audio::DSP::Filters

@@ -1,0 +1,62 @@
+// The simplest gain stage of the built-in effects: one "Level" in percent, applied to every
+// channel with a squared taper, so that the lower half of its travel covers the quiet range.
+#pragma once
+
+#include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/FilterChannelWorkArea.h"
+#include "Mirren/Audio/DSP/FrameLoop.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/DSP/Filters/RampTerms.h"
+
+#include <cstdint>
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+// Level / 100 is the amplitude before the taper; the samples are multiplied by its square. At
+// exactly 100 % without a ramp the block is a stream copy. Calls follow IFilter; one thread at a
+// time.
+class CLevel : public CBaseCoreDSPFilter
+{
+public:
+    // Inputs = outputs, 1 up to channelsCount.
+    explicit CLevel(int32_t channelsCount = 2);
+    CLevel(const CLevel& other) = default;
+    CLevel& operator=(const CLevel&) = delete;
+    ~CLevel() override = default;
+
+    [[nodiscard]] IFilter* Clone() const override { return new CLevel(*this); }
+    [[nodiscard]] const IConstFilterProductInfo* GetProductInfo() const override;
+    [[nodiscard]] const IProcessInfo* GetProcessInfo() const noexcept override
+    {
+        return &processInfo;
+    }
+
+    // RT: a set holding exactly one parameter value sets the level; the gain follows it in
+    // every case.
+    void UpdateInputs(const IConstFilterProperties& inputs) noexcept override;
+
+    // The factor applied to the samples.
+    [[nodiscard]] double GetGain() const noexcept { return gain; }
+
+protected:
+    void Setup(const CFilterInitConfig& config, bool changed) override;
+    void ProcessBlock(const CProcessContext& context) noexcept override;
+
+private:
+    friend class TFrameLoop<double>;
+
+    // The frame loop's side (see TFrameLoop).
+    void LoadRamps(const IConstVariations& variations) noexcept;
+    void ProcessFrame(double* channels) noexcept;
+    void AdvanceRamps(int32_t orders) noexcept { AdvanceBySum(level, orders); }
+    void UpdateCoefficients() noexcept { gain = level[0] * level[0]; }
+
+    CFilterChannelWorkArea area;
+    CProcessInfo processInfo;
+    // The amplitude (Level / 100) and its per-sample increments.
+    TRampTerms<double> level{1.0, 0.0, 0.0};
+    double gain = 1.0;
+};
+
+} // namespace Mirren::Audio::DSP::Filters
