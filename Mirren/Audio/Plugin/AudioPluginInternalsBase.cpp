@@ -4,6 +4,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 
 #include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
@@ -11,9 +12,12 @@
 #include "Mirren/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/Plugin/DefaultPresetMode.h"
+#include "Mirren/Audio/Plugin/MIDIControlTables.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/ParamSlopeLimits.h"
 #include "Mirren/Audio/Plugin/PluginCpuMeter.h"
 #include "Mirren/CoreUtilities/ConstVectorMux.h"
 #include "Mirren/DataModel/CurveInfo.h"
@@ -44,6 +48,8 @@ constexpr std::size_t kMaxFormatNameBytes = 255;
 constexpr int kHousekeepingPeriodMs = 100;
 constexpr int kIdlePeriodMs = 50;
 constexpr const char* kSelfBuiltinFormat = "SelfBuiltin";
+// Events the core may loop back to the plug-in's own MIDI input within one block.
+constexpr int kMIDILoopBackCapacity = 4096;
 
 using CParamInfosMux = CoreUtilities::TConstVectorMux<IConstParamInfo>;
 
@@ -84,6 +90,9 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
     outputParamsInfo = &core->GetOutputParamsInfo();
     midiController = std::make_unique<CMIDIController>(inputParamsInfo->GetCount(),
                                                        outputParamsInfo->GetCount());
+    midiTables = std::make_unique<CMIDIControlTables>(inputParamsInfo->GetCount(),
+                                                      outputParamsInfo->GetCount());
+    slopeLimits = std::make_unique<CParamSlopeLimits>(core->GetInputParamsInfo().GetCount());
     BuildValueFactories();
     options = params.options;
     cpuMeter = std::make_unique<CPluginCpuMeter>();
@@ -104,6 +113,13 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
     propertiesVariations = std::make_unique<DSP::CFilterPropertiesVariations>();
     propertiesVariations->Initialize(*core, 2);
     outputDataSync = std::make_unique<DSP::COutputDataSync>();
+    midiLoopBack = std::make_unique<MIDI::CBufferMIDITarget>(kMIDILoopBackCapacity);
+    // The core fills it on the audio thread: a full queue drops events instead of allocating.
+    midiLoopBack->SetGrowthAllowed(false);
+    bypassManager = std::make_unique<DSP::CFilterBypassManager>();
+    audioIOConfiguration.GetValueChangedEvent().AddListener(ioConfigurationCommand);
+    audioIOConfiguration.GetValueChangedEvent().AddListener(stateChangedCommand);
+    hasInternalState = core->GetInternalState() != nullptr;
     staticSettings.GetDefaultSettings().SetDefaultOutputRefreshRate(
         params.defaultOutputRefreshRate);
     staticSettings.LoadDefaultSettings(*inputParamsInfo, *outputParamsInfo);
@@ -245,6 +261,10 @@ void CAudioPluginInternalsBase::TearDown()
         hasHousekeepingTimer = false;
         hasIdleTimer = false;
     }
+    audioIOConfiguration.GetValueChangedEvent().RemoveListener(ioConfigurationCommand);
+    audioIOConfiguration.GetValueChangedEvent().RemoveListener(stateChangedCommand);
+    idleNotifier.store(nullptr);
+    inputParams.store(nullptr);
     propertiesVariations->ReleaseValues();
     ConnectStateChanged(false);
     core.reset();

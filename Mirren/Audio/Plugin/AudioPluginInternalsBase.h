@@ -4,16 +4,21 @@
 // format adapter builds exactly one per plug-in instance.
 #pragma once
 
+#include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/ConnectNotify.h"
 #include "Mirren/Audio/Plugin/CpuMeter.h"
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/Audio/Plugin/SharedMessageLoopThread.h"
+#include "Mirren/Containers/ValueVector.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
+#include "Mirren/Core/Value.h"
+#include "Mirren/Core/ValueEquals.h"
 #include "Mirren/System/CriticalSection.h"
+#include "Mirren/System/MTEventProvider.h"
 
 #include <atomic>
 #include <cstdint>
@@ -48,9 +53,20 @@ class IDynamicPropertyValue;
 class CMTCaptureParam;
 } // namespace Mirren::DataModel::Objects
 
+namespace Mirren::Audio::MIDI
+{
+class CBufferMIDITarget;
+class IMIDITarget;
+} // namespace Mirren::Audio::MIDI
+
 namespace Mirren::Audio::DSP
 {
+class CFilterBypassManager;
 class CFilterPropertiesVariations;
+class CFilterProperties;
+class IConstFilterPropertiesVariations;
+class IOutputDataSync;
+struct CProcessContext;
 class CFilterProductInfo;
 class COutputDataSync;
 template<class Element, class IConstElement>
@@ -63,6 +79,8 @@ namespace Mirren::Audio::Plugin
 class IAudioPluginStaticSettings;
 class CMIDIController;
 class CPluginCpuMeter;
+class CParamSlopeLimits;
+class CMIDIControlTables;
 template<typename T, typename IConstInfo, typename CInfo>
 class TMTRefCountCaptureObjectFactories;
 template<typename IConstInfo, typename CInfo>
@@ -92,7 +110,7 @@ using OutputCustomProperties =
     TConstMTCaptureObjectFactories<Objects::IConstCustomPropertyInfo, Objects::CCustomPropertyInfo>;
 } // namespace Internals
 
-// Locks, taken in this order when nested: inputsLock, outputsLock. The audio thread only tries
+// Locks, taken in this order when nested: processingLock, inputsLock, outputsLock, dspStateLock. The audio thread only tries
 // them and skips its step when one is busy. Construction and destruction run on the thread that
 // creates the plug-in; the timers then call into the internals on the shared message-loop
 // thread.
@@ -196,6 +214,88 @@ public:
     // it.
     void RunInputsHousekeeping();
 
+    // Processing set-up, reset and idle housekeeping. Not RT; none overlaps a block.
+    // Applies the rate, block size and I/O configuration (the choice of GetAudioIOConfiguration
+    // overrides the record's when enabled and valid) and hands the core a complete set of the
+    // input values. setup.applyDefaults only marks the first set-up: the core always receives
+    // the record with it cleared.
+    void InitializeProcessing(double sampleRate, const DSP::CFilterInitConfig& setup);
+    // Clears the core's processing state and captures its internal state afterwards.
+    void ResetProcessing();
+    // Hands the core the changed inputs at once (waits for the inputs lock).
+    void UpdateInputsNow();
+    // The 50 ms idle tick; public so that a test drives it as its own clock. Copies outputs
+    // still pending, and once no block has come for 1.5 s does the end-of-block work itself.
+    void OnIdleTimer();
+    // Removes the 50 ms idle timer, for an owner that calls OnIdleTimer on a clock of its own.
+    void StopIdleTimer();
+    // Run after an idle output update; borrowed, null (the default) disables the idle work.
+    void SetIdleNotifier(Core::ICommand* notifier) noexcept { idleNotifier.store(notifier); }
+    // The I/O configuration choice, -1 for automatic; a change after the first set-up sets the
+    // processing up again with the last record, at once or, while a block holds the processing
+    // lock, at the next idle tick.
+    [[nodiscard]] Core::TIValue<int>& GetAudioIOConfiguration() noexcept
+    {
+        return audioIOConfiguration;
+    }
+    // Notified after a change of the I/O configuration choice set the processing up again.
+    [[nodiscard]] Core::IEventProvider& GetReinitializedEvent() noexcept { return reinitialized; }
+    // The input parameters the core's parameters are read from, the plug-in's numbering (0 is
+    // "Bypass"); borrowed, null for none. The audio thread reads them: reading must not lock.
+    void ConnectInputParams(const Containers::IConstValueVector<double>* values) noexcept;
+    // Set by the state reader after it restored the core's internal state; the next block
+    // applies it.
+    void SetInternalStateRestorePending() noexcept { internalStateRestorePending.store(true); }
+
+    // Published by set-up and the end of each block; any thread.
+    [[nodiscard]] bool IsInitialized() const noexcept { return initialized.load(); }
+    [[nodiscard]] bool IsProcessingActive() const noexcept { return processingActive.load(); }
+    [[nodiscard]] double GetSampleRate() const noexcept { return sampleRate.load(); }
+    [[nodiscard]] int32_t GetMaxBlockSize() const noexcept { return maxBlockSize.load(); }
+    [[nodiscard]] int32_t GetConnectedInputsCount() const noexcept;
+    [[nodiscard]] int32_t GetConnectedOutputsCount() const noexcept;
+    [[nodiscard]] int32_t GetInputBussesCount() const noexcept;
+    [[nodiscard]] int32_t GetOutputBussesCount() const noexcept;
+    [[nodiscard]] int32_t GetLatency() const noexcept { return latency.load(); }
+    // The record of the last set-up, applyDefaults cleared.
+    [[nodiscard]] const DSP::CFilterInitConfig& GetLastSetup() const noexcept { return lastSetup; }
+    [[nodiscard]] const CParamSlopeLimits& GetSlopeLimits() const noexcept;
+    [[nodiscard]] CMIDIControlTables& GetMIDIControlTables() noexcept;
+
+    // The road of one block of n samples, in this order: BeginProcessBlock,
+    // TakeQueuedMIDIEvents, MIDI control, bypass state (GetBypassManager), PrepareInputs,
+    // ProcessCore, AdvanceOutputSync, Commit(true) of GetPropertiesVariations when PrepareInputs
+    // returned them, SyncInternalState, DispatchOutputUpdateIfDue, EndProcessBlock.
+    // RT: waits only for set-up, reset and idle housekeeping.
+    void BeginProcessBlock() noexcept;
+    // RT: appends to events, in time order, the looped-back events earlier than n; the rest
+    // stay queued, n samples nearer. True when something was appended.
+    bool TakeQueuedMIDIEvents(MIDI::IMIDITarget& events, int n) noexcept;
+    // The queue the core sends its events for the plug-in's own MIDI input to (the context's
+    // loop-back); it holds 4096 events and refuses more rather than allocate.
+    [[nodiscard]] MIDI::IMIDITarget& GetMIDILoopBack() noexcept;
+    // RT: counts the MIDI gestures down.
+    void AdvanceMIDIHolds(int n) noexcept;
+    // RT: the block's input changes, null when none or when the inputs lock is busy (the
+    // changes wait for a later block). Ramps over the block within the slope limits, except
+    // in the blocks before the first non-empty one after a set-up.
+    [[nodiscard]] const DSP::IConstFilterPropertiesVariations* PrepareInputs(int n) noexcept;
+    [[nodiscard]] DSP::CFilterBypassManager& GetBypassManager() noexcept;
+    // RT: the core through the bypass manager, silent variant when the context has input
+    // streams and all of them are silent.
+    void ProcessCore(const DSP::CProcessContext& context) noexcept;
+    // RT: counts n samples on the output clock and the MIDI gestures.
+    void AdvanceOutputSync(int n) noexcept;
+    // RT: lets the core capture its internal state unless the lock is busy or a restored state
+    // waits to be applied.
+    void SyncInternalState() noexcept;
+    // The output clock in use: the core's own, else the internals'.
+    [[nodiscard]] DSP::IOutputDataSync& GetActiveOutputDataSync() noexcept;
+    // RT: when the output clock is due, acknowledges it and dispatches the core's outputs
+    // (DispatchOutputUpdate); true when it was due.
+    bool DispatchOutputUpdateIfDue() noexcept;
+    void EndProcessBlock(int n) noexcept;
+
     // CPU meter. RT: BeginProcessTiming, EndProcessTiming.
     void BeginProcessTiming() noexcept;
     void EndProcessTiming(int32_t samplesCount, double sampleRate) noexcept;
@@ -223,7 +323,16 @@ private:
     void OnOutputCCSettingsChanged();
     void OnOutputRefreshRateChanged();
     void OnMidiOutForInputParamsChanged();
-    void OnIdle();
+    void OnAudioIOConfigurationChanged();
+    void ApplyPendingIOConfiguration();
+    void RunIdleHousekeeping();
+    void ApplyIOConfiguration(DSP::CFilterInitConfig& record);
+    void InitializeCore(double rate, const DSP::CFilterInitConfig& record);
+    // Caller holds inputsLock: the changed inputs written into the next set, flagged; null
+    // when nothing changed (every input counts as changed until the core had them all).
+    DSP::CFilterProperties* CollectChangesLocked() noexcept;
+    void CollectParams(DSP::CFilterProperties& next) noexcept;
+    [[nodiscard]] bool ApplyPendingInternalState() noexcept;
     [[nodiscard]] bool HasPublishedInputs() const;
     template<class Factories, class Values>
     void CollectKind(Factories& factories, Values& values, int kind) noexcept;
@@ -262,11 +371,44 @@ private:
     CSharedMessageLoopThread messageLoopThread;
     Core::TCommand<CAudioPluginInternalsBase> housekeepingCommand{
         this, &CAudioPluginInternalsBase::RunInputsHousekeeping};
-    Core::TCommand<CAudioPluginInternalsBase> idleCommand{this, &CAudioPluginInternalsBase::OnIdle};
+    Core::TCommand<CAudioPluginInternalsBase> idleCommand{this,
+                                                          &CAudioPluginInternalsBase::OnIdleTimer};
+    Core::TCommand<CAudioPluginInternalsBase> ioConfigurationCommand{
+        this, &CAudioPluginInternalsBase::OnAudioIOConfigurationChanged};
     Core::TCommand<CAudioPluginInternalsBase> stateChangedCommand{
         this, &CAudioPluginInternalsBase::OnStateChanged};
     std::vector<std::unique_ptr<Core::TCommand<CAudioPluginInternalsBase>>> settingsListeners;
     Core::CEventProvider stateChanged;
+    // Held by a block, a set-up, a reset or idle housekeeping.
+    System::CCriticalSection processingLock;
+    System::CCriticalSection dspStateLock;
+    std::atomic<bool> processingActive{true};
+    std::atomic<bool> blockSeen{false};
+    std::atomic<bool> initialized{false};
+    std::atomic<bool> internalStateRestorePending{false};
+    std::atomic<bool> ioConfigurationPending{false};
+    bool hasInternalState = false;
+    bool rampReady = false;
+    bool inputsComplete = false;
+    // Message-loop thread only.
+    int32_t idleStallTicks = 0;
+    std::atomic<Core::ICommand*> idleNotifier{nullptr};
+    std::atomic<const Containers::IConstValueVector<double>*> inputParams{nullptr};
+    std::atomic<double> sampleRate{0.0};
+    std::atomic<int32_t> maxBlockSize{0};
+    std::atomic<int32_t> connectedInputs{0};
+    std::atomic<int32_t> connectedOutputs{0};
+    std::atomic<int32_t> inputBusses{0};
+    std::atomic<int32_t> outputBusses{0};
+    std::atomic<int32_t> latency{0};
+    DSP::CFilterInitConfig lastSetup{true, -1, 2, -1, -1, -1, false};
+    Core::TValue<int, System::CMTEventProvider, Core::DefaultEqualFunctor<int>>
+        audioIOConfiguration{-1};
+    Core::CEventProvider reinitialized;
+    std::unique_ptr<CParamSlopeLimits> slopeLimits;
+    std::unique_ptr<CMIDIControlTables> midiTables;
+    std::unique_ptr<MIDI::CBufferMIDITarget> midiLoopBack;
+    std::unique_ptr<DSP::CFilterBypassManager> bypassManager;
     bool hasHousekeepingTimer = false;
     bool hasIdleTimer = false;
     bool isTornDown = false;

@@ -16,6 +16,7 @@
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/DataModel/SurfaceInfo.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -101,18 +102,56 @@ void CAudioPluginInternalsBase::CollectKind(Factories& factories, Values& values
     }
 }
 
+void CAudioPluginInternalsBase::CollectParams(DSP::CFilterProperties& next) noexcept
+{
+    const Containers::IConstValueVector<double>* source = inputParams.load();
+    if (source == nullptr)
+        return;
+    DSP::IValueVector<double>& values = next.GetParamsValues();
+    DSP::IDirtyFlags& flags = next.GetDirty(DSP::kInputKindParams);
+    // The plug-in's parameter 0 is "Bypass", which the core does not have.
+    const int count = std::min(values.GetCount(), source->GetCount() - 1);
+    for (int index = 0; index < count; ++index)
+    {
+        const double value = source->GetAt(index + 1);
+        if (value == values.GetAt(index))
+            continue;
+        values.SetAt(index, value);
+        flags.GetAt(index).SetDirty();
+    }
+}
+
+DSP::CFilterProperties* CAudioPluginInternalsBase::CollectChangesLocked() noexcept
+{
+    DSP::CFilterProperties& next = propertiesVariations->GetNextSet();
+    CollectParams(next);
+    CollectKind(*inputStrings, next.GetStringsValues(), DSP::kInputKindStrings);
+    CollectKind(*inputCurves, next.GetCurvesValues(), DSP::kInputKindCurves);
+    CollectKind(*inputSurfaces, next.GetSurfacesValues(), DSP::kInputKindSurfaces);
+    CollectKind(*inputCustomProperties, next.GetCustomPropertiesValues(),
+                DSP::kInputKindCustomProperties);
+    bool changed = false;
+    for (int kind = 0; kind < DSP::kInputKindsCount; ++kind)
+    {
+        DSP::IDirtyFlags& flags = next.GetDirty(kind);
+        for (int index = 0; index < flags.GetCount(); ++index)
+        {
+            // Until the core has had every input once, each one counts as changed.
+            if (!inputsComplete)
+                flags.GetAt(index).SetDirty();
+            changed = changed || flags.GetAt(index).IsDirty();
+        }
+    }
+    return changed ? &next : nullptr;
+}
+
 bool CAudioPluginInternalsBase::CollectInputChanges() noexcept
 {
     // A writer holding the lock is changing several values as one; taking some of them now
     // would hand the core half of the change.
     if (!inputsLock.TryLock())
         return false;
-    DSP::CFilterProperties& next = propertiesVariations->GetNextSet();
-    CollectKind(*inputStrings, next.GetStringsValues(), DSP::kInputKindStrings);
-    CollectKind(*inputCurves, next.GetCurvesValues(), DSP::kInputKindCurves);
-    CollectKind(*inputSurfaces, next.GetSurfacesValues(), DSP::kInputKindSurfaces);
-    CollectKind(*inputCustomProperties, next.GetCustomPropertiesValues(),
-                DSP::kInputKindCustomProperties);
+    static_cast<void>(CollectChangesLocked());
     inputsLock.Unlock();
     return true;
 }
@@ -179,13 +218,6 @@ void CAudioPluginInternalsBase::RunInputsHousekeeping()
     PurgeAll(*inputCurves);
     PurgeAll(*inputSurfaces);
     PurgeAll(*inputCustomProperties);
-}
-
-// Copies the outputs the audio thread published, retrying one that found the lock busy.
-void CAudioPluginInternalsBase::OnIdle()
-{
-    if (outputUpdatePending.load())
-        UpdateOutputs(false);
 }
 
 } // namespace Mirren::Audio::Plugin

@@ -3,6 +3,7 @@
 // never waits for a lock held elsewhere, it skips the step and the change waits for the next.
 #include "Mirren/Audio/Plugin/SharedAudioPluginInternals.h"
 
+#include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
@@ -103,14 +104,17 @@ protected:
 
 TEST_F(AudioPluginInternalsValuesTest, TextWrittenOnAnotherThreadReachesTheCore)
 {
+    // Set-up hands the core every input once; from then on only changes reach it.
+    internals->InitializeProcessing(48000.0, DSP::CFilterInitConfig{});
+    const int updates = core->labelUpdates;
     std::thread writer([this] { internals->GetInputStrings().GetAt(0).SetValue("verse"); });
     writer.join();
     EXPECT_TRUE(RunInputBlock());
     EXPECT_STREQ(core->label.data(), "verse");
-    EXPECT_EQ(core->labelUpdates, 1);
+    EXPECT_EQ(core->labelUpdates, updates + 1);
     // Nothing new: the core is not handed the text again.
     EXPECT_TRUE(RunInputBlock());
-    EXPECT_EQ(core->labelUpdates, 1);
+    EXPECT_EQ(core->labelUpdates, updates + 1);
 }
 
 TEST_F(AudioPluginInternalsValuesTest, InputChangeNotifiesTheStateChangedEvent)

@@ -1,0 +1,177 @@
+// The road of one audio block through the plug-in internals. Everything here runs on the audio
+// thread under the processing lock: it allocates nothing and only tries the other locks,
+// leaving a step for a later block when its lock is busy.
+#include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
+
+#include "Mirren/Audio/DSP/AudioStream.h"
+#include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/FilterBypassManager.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/OutputDataSync.h"
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Audio/Plugin/MIDIControlTables.h"
+#include "Mirren/Audio/Plugin/ParamSlopeLimits.h"
+#include "Mirren/Audio/Plugin/PluginCpuMeter.h"
+
+#include <cmath>
+
+namespace Mirren::Audio::Plugin
+{
+
+namespace
+{
+
+// Below this magnitude a sample counts as silence.
+constexpr float kSilenceThreshold = 1e-10f;
+
+[[nodiscard]] bool IsSilentStream(const DSP::IAudioStream& stream, int n) noexcept
+{
+    if (stream.IsSilent())
+        return true;
+    const float* data = stream.GetData();
+    if (data == nullptr)
+        return true;
+    const int step = stream.GetIncrement();
+    for (int index = 0; index < n; ++index)
+    {
+        if (std::fabs(data[static_cast<std::ptrdiff_t>(index) * step]) > kSilenceThreshold)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CAudioPluginInternalsBase::BeginProcessBlock() noexcept
+{
+    blockSeen.store(true);
+    processingLock.Lock();
+    processingActive.store(true);
+    cpuMeter->BeginBlock();
+}
+
+bool CAudioPluginInternalsBase::TakeQueuedMIDIEvents(MIDI::IMIDITarget& events, int n) noexcept
+{
+    if (midiLoopBack->GetCount() == 0)
+        return false;
+    midiLoopBack->Seek(n);
+    const auto& due = midiLoopBack->GetEvents();
+    const bool any = due.GetCount() > 0;
+    if (any)
+        static_cast<void>(events.ReceiveEvents(due));
+    midiLoopBack->Seek(-1.0);
+    midiLoopBack->Advance(n);
+    return any;
+}
+
+MIDI::IMIDITarget& CAudioPluginInternalsBase::GetMIDILoopBack() noexcept
+{
+    return *midiLoopBack;
+}
+
+void CAudioPluginInternalsBase::AdvanceMIDIHolds(int n) noexcept
+{
+    // Ending the gesture of a parameter belongs to the parameter objects of the adapter; the
+    // counters are kept here so that MIDI control finds them running.
+    midiTables->Advance(n, [](int) noexcept {});
+}
+
+bool CAudioPluginInternalsBase::ApplyPendingInternalState() noexcept
+{
+    if (!internalStateRestorePending.load())
+        return false;
+    if (hasInternalState && dspStateLock.TryLock())
+    {
+        core->ApplyInternalState();
+        internalStateRestorePending.store(false);
+        dspStateLock.Unlock();
+        return true;
+    }
+    // Without a state object there is nothing to apply.
+    if (!hasInternalState)
+        internalStateRestorePending.store(false);
+    return false;
+}
+
+const DSP::IConstFilterPropertiesVariations*
+CAudioPluginInternalsBase::PrepareInputs(int n) noexcept
+{
+    const DSP::IConstFilterPropertiesVariations* result = nullptr;
+    if (core != nullptr && inputsLock.TryLock())
+    {
+        if (CollectChangesLocked() != nullptr)
+        {
+            if (!rampReady)
+            {
+                // The collected values take effect at the block's start, unramped.
+                propertiesVariations->Commit(false);
+            }
+            else
+            {
+                propertiesVariations->GetCurrentSet().ClearDirty();
+                static_cast<void>(propertiesVariations->ComputeVariations(
+                    n, &slopeLimits->GetMaximumRise(), &slopeLimits->GetMaximumFall()));
+            }
+            result = propertiesVariations.get();
+        }
+        static_cast<void>(ApplyPendingInternalState());
+        inputsLock.Unlock();
+    }
+    rampReady = rampReady || n > 0;
+    return result;
+}
+
+void CAudioPluginInternalsBase::ProcessCore(const DSP::CProcessContext& context) noexcept
+{
+    bool isSilent = context.inputs != nullptr && context.inputs->GetCount() > 0;
+    for (int index = 0; isSilent && index < context.inputs->GetCount(); ++index)
+        isSilent = IsSilentStream(context.inputs->GetAt(index), context.samplesCount);
+    if (isSilent)
+        static_cast<void>(bypassManager->ProcessSilence(context));
+    else
+        bypassManager->Process(context);
+}
+
+DSP::IOutputDataSync& CAudioPluginInternalsBase::GetActiveOutputDataSync() noexcept
+{
+    DSP::IOutputDataSync* own = core == nullptr ? nullptr : core->GetOutputDataSync();
+    return own != nullptr ? *own : *outputDataSync;
+}
+
+void CAudioPluginInternalsBase::AdvanceOutputSync(int n) noexcept
+{
+    if (core == nullptr || core->GetOutputDataSync() == nullptr)
+        outputDataSync->AddSamples(n);
+    AdvanceMIDIHolds(n);
+}
+
+void CAudioPluginInternalsBase::SyncInternalState() noexcept
+{
+    if (!hasInternalState || core == nullptr || !dspStateLock.TryLock())
+        return;
+    // A restored state waiting to be applied must not be overwritten by the running one.
+    if (!internalStateRestorePending.load())
+        core->UpdateInternalState();
+    dspStateLock.Unlock();
+}
+
+bool CAudioPluginInternalsBase::DispatchOutputUpdateIfDue() noexcept
+{
+    DSP::IOutputDataSync& sync = GetActiveOutputDataSync();
+    if (!sync.IsSyncRequired())
+        return false;
+    sync.ResetCounter();
+    static_cast<void>(DispatchOutputUpdate());
+    return true;
+}
+
+void CAudioPluginInternalsBase::EndProcessBlock(int n) noexcept
+{
+    cpuMeter->EndBlock(n, sampleRate.load());
+    if (core != nullptr)
+        latency.store(core->GetLatency());
+    processingLock.Unlock();
+    blockSeen.store(true);
+}
+
+} // namespace Mirren::Audio::Plugin
