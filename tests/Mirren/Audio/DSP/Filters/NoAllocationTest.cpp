@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/Filters/BandFilter.h"
 #include "Mirren/Audio/DSP/Filters/BrickwallLimiter.h"
 #include "Mirren/Audio/DSP/Filters/BusSelector.h"
+#include "Mirren/Audio/DSP/Filters/ButterworthLowPassFilter.h"
 #include "Mirren/Audio/DSP/Filters/ChannelsSelector.h"
 #include "Mirren/Audio/DSP/Filters/FaderGain.h"
 #include "Mirren/Audio/DSP/Filters/Gain.h"
@@ -126,6 +127,28 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         filter->UpdateOutputObjects();
         EXPECT_EQ(counter.Stop(), 0);
     }
+}
+
+TEST(EffectsNoAllocationTest, ButterworthSlopeRampsAndClonesAllocateNothing)
+{
+    constexpr int kBlock = 256;
+    CButterworthLowPassFilter filter({2, 20});
+    CEffectTestDriver driver(filter);
+    driver.SetParam(1, 2.0);
+    driver.Initialize(2, 2, kBlock);
+    driver.SetInputSignal([](int channel, int sample) { return 0.01f * (channel + sample); });
+    driver.Process(kBlock, true);
+    driver.Process(kBlock);
+
+    CAllocationCounter counter;
+    // Up to the largest order and down again, through every fractional order in between.
+    driver.SetParam(0, 300.0);
+    driver.SetParam(1, 20.0);
+    driver.Process(kBlock, true);
+    driver.SetParam(1, 1.0);
+    driver.Process(kBlock, true);
+    (void)driver.ProcessSilence(kBlock);
+    EXPECT_EQ(counter.Stop(), 0);
 }
 
 } // namespace
