@@ -162,10 +162,6 @@ void CAudioPluginInternalsBase::InitializeProcessing(double rate,
     if (core != nullptr)
         propertiesVariations->Reserve(*core, setup.changeListSize);
     outputDataSync->SetSampleRate(rate);
-    if (DSP::COutputDataSync* own = dynamic_cast<DSP::COutputDataSync*>(
-            core == nullptr ? nullptr : core->GetOutputDataSync());
-        own != nullptr)
-        own->SetSampleRate(rate);
     if (core != nullptr)
     {
         // The first set-up flag only decides whether the initial state is loaded: the core
@@ -239,10 +235,12 @@ void CAudioPluginInternalsBase::ApplyPendingIOConfiguration()
 {
     if (!ioConfigurationPending.load() || !processingLock.TryLock())
         return;
-    if (ioConfigurationPending.exchange(false))
+    const bool isPending = ioConfigurationPending.exchange(false);
+    if (isPending)
         InitializeProcessing(sampleRate.load(), lastSetup);
     processingLock.Unlock();
-    reinitialized.Notify();
+    if (isPending)
+        reinitialized.Notify();
 }
 
 void CAudioPluginInternalsBase::OnIdleTimer()

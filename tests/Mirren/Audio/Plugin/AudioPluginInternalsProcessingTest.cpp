@@ -432,6 +432,29 @@ TEST_F(AudioPluginInternalsProcessingTest, IdleTicksStandInForBlocksAfterOneAndA
     internals->SetIdleNotifier(nullptr);
 }
 
+TEST_F(AudioPluginInternalsProcessingTest, IdleTickLeavesInputsHeldByAWriterForTheNextTick)
+{
+    CCountingCommand notifier;
+    internals->SetIdleNotifier(&notifier);
+    Setup();
+    for (int tick = 0; tick < 31; ++tick)
+        internals->OnIdleTimer();
+    ASSERT_FALSE(internals->IsProcessingActive());
+    ASSERT_EQ(notifier.Take(), 1);
+    params_.Set(kGain, 0.2);
+    {
+        CLockHolder writer([this] { internals->GetInputsLock().Lock(); },
+                           [this] { internals->GetInputsLock().Unlock(); });
+        internals->OnIdleTimer();
+        // The outputs still flow; the inputs wait.
+        EXPECT_EQ(notifier.Take(), 1);
+        EXPECT_EQ(core->gain, 1.0);
+    }
+    internals->OnIdleTimer();
+    EXPECT_EQ(core->gain, 0.2);
+    internals->SetIdleNotifier(nullptr);
+}
+
 TEST_F(AudioPluginInternalsProcessingTest, IdleTicksNeverInterruptALongBlock)
 {
     CCountingCommand notifier;
