@@ -1,0 +1,253 @@
+// The tremolo: parameters, the oscillators' rates and offsets, the frame arithmetic and the
+// block with its tempo lock.
+#include "Mirren/Audio/DSP/Filters/SimpleTremolo.h"
+
+#include "Mirren/Audio/DSP/FilterInfos.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+#include "Mirren/DataModel/EnumToText.h"
+#include "Mirren/DataModel/FunctionPositionMapper.h"
+#include "Mirren/DataModel/LinearPositionMapper.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/Math/FunctionsLibrary.h"
+#include "Mirren/Math/LibraryFunction.h"
+
+#include <algorithm>
+
+namespace Mirren::Audio::DSP::Filters
+{
+namespace
+{
+
+using DataModel::Objects::CEnumToText;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamValueToText;
+using DataModel::Objects::kParamTypeBoolean;
+using DataModel::Objects::kParamTypeInteger;
+using DataModel::Objects::kParamTypeReal;
+
+constexpr int32_t kParamsCount = 7;
+constexpr int32_t kTableSize = 4096;
+
+[[nodiscard]] CParamValueToText* Text(const char* format)
+{
+    return new CParamValueToText(format, false, "{value}");
+}
+
+[[nodiscard]] const CParamInfos& GetParamsInfo()
+{
+    static const CParamInfos infos = []
+    {
+        using Math::FunctionsLibrary::NormExp2;
+        using Math::FunctionsLibrary::NormLog2;
+        CParamInfos result;
+        result.Add(CParamInfo(kParamTypeReal, 0.0, 100.0, 50.0, "Depth", "%", "", Text("%.0f")));
+        result.Add(CParamInfo(kParamTypeReal, 0.0, 20.0, 5.0, "Rate", "Hz", "", Text("%.2f"),
+                              new DataModel::Objects::CFunctionPositionMapper(
+                                  kParamTypeReal, 0.0, 20.0,
+                                  Math::TFunction<&NormExp2>::GetInstance()->Clone(),
+                                  Math::TFunction<&NormLog2>::GetInstance()->Clone())));
+        result.Add(CParamInfo(kParamTypeInteger, 0.0, Algorithm::kLFOSyncRatesCount - 1, 13.0,
+                              "Sync Rate", "", "",
+                              new CEnumToText(Algorithm::kLFOSyncRateNames, 0, false),
+                              new DataModel::Objects::CLinearPositionMapper(
+                                  kParamTypeInteger, Algorithm::kLFOSyncRatesCount - 1, 0.0)));
+        result.Add(CParamInfo(kParamTypeReal, 0.0, 100.0, 0.0, "Spread", "%", "", Text("%.0f")));
+        result.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "Sync", "", "",
+                              new CEnumToText("Off;On", 0, false)));
+        result.Add(CParamInfo(kParamTypeReal, 0.0, 100.0, 0.0, "Dephase", "%", "", Text("%.0f")));
+        result.Add(CParamInfo(kParamTypeReal, -20.0, 20.0, 0.0, "Gain", "dB", "", Text("%+.1f")));
+        return result;
+    }();
+    return infos;
+}
+
+[[nodiscard]] const CParamInfos& GetOutputInfos()
+{
+    static const CParamInfos infos = []
+    {
+        CParamInfos result;
+        result.Add(CParamInfo(kParamTypeReal, 0.0, 100.0, 0.0, "LFO", "%"));
+        return result;
+    }();
+    return infos;
+}
+
+} // namespace
+
+CSimpleTremolo::CSimpleTremolo() : CSimpleTremolo(Config()) {}
+
+CSimpleTremolo::CSimpleTremolo(const Config& config)
+    : processInfo(CreateWithConfigurations(config.channelsCount))
+{
+    area.Construct<double>({config.channelsCount, config.channelsCount, 0});
+    SetInputParamsInfo(GetParamsInfo());
+    secondOutputParams.CopyFrom(GetOutputInfos());
+}
+
+const IConstFilterProductInfo* CSimpleTremolo::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kEffectVendor, "Tremolo", "1.1", kEffectCopyright, "",
+                                         kEffectCategory);
+    return &info;
+}
+
+void CSimpleTremolo::ReadValues(const Containers::IConstValueVector<double>& values,
+                                int32_t record) noexcept
+{
+    if (values.GetCount() != kParamsCount)
+        return;
+    Values& target = records[static_cast<size_t>(record)];
+    target.depth = values.GetAt(0) * 0.01 * 0.5;
+    target.rate = values.GetAt(1);
+    target.syncIndex = values.GetAt(2);
+    target.spread = values.GetAt(3) * 0.01;
+    target.sync = values.GetAt(4);
+    target.dephase = values.GetAt(5) * -0.01;
+    // An increment in dB per sample becomes a factor per sample.
+    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(6));
+}
+
+void CSimpleTremolo::StepValues(int32_t order) noexcept
+{
+    Values& value = records[static_cast<size_t>(order)];
+    const Values& step = records[static_cast<size_t>(order) + 1];
+    value.depth += step.depth;
+    value.rate += step.rate;
+    value.syncIndex += step.syncIndex;
+    value.spread += step.spread;
+    value.sync += step.sync;
+    value.dephase += step.dephase;
+    value.gain *= step.gain;
+}
+
+void CSimpleTremolo::AdvanceRamps(int32_t orders) noexcept
+{
+    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
+        StepValues(order);
+}
+
+void CSimpleTremolo::LoadRamps(const IConstVariations& variations) noexcept
+{
+    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
+    {
+        records[static_cast<size_t>(order)] = Values{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+        if (order <= variations.GetCount())
+            ReadValues(variations.GetAt(order - 1), order);
+    }
+}
+
+void CSimpleTremolo::UpdateModulation() noexcept
+{
+    if (oscillators.empty() || sampleRate == 0.0)
+        return;
+    const Values& values = records[0];
+    const double rate =
+        values.sync > 0.5
+            ? Algorithm::LFOSyncCyclesPerQuarterNote(values.syncIndex) * tempoSync.beatsPerSecond
+            : values.rate;
+    const auto count = static_cast<int32_t>(oscillators.size());
+    const double width = static_cast<float>(values.spread / count);
+    const double phaseTerm = values.sync * values.dephase * values.sync;
+    for (int32_t index = 0; index < count; ++index)
+    {
+        Algorithm::CLFO& oscillator = oscillators[static_cast<size_t>(index)];
+        const double size = oscillator.GetSize();
+        oscillator.offset = size * (phaseTerm - width * 0.5 + index * width);
+        oscillator.increment = size * rate / sampleRate;
+    }
+}
+
+void CSimpleTremolo::ProcessFrame(double* channels) noexcept
+{
+    const Values& values = records[0];
+    const double syncOffset = tempoSync.smoothedOffset * values.sync;
+    const auto count = static_cast<int32_t>(oscillators.size());
+    for (int32_t index = 0; index < count; ++index)
+    {
+        Algorithm::CLFO& oscillator = oscillators[static_cast<size_t>(index)];
+        const double position =
+            oscillator.phase + oscillator.offset + oscillator.increment * syncOffset;
+        oscillator.phase += oscillator.increment;
+        const float value = static_cast<float>(oscillator.ValueAt(position));
+        const double gain = static_cast<double>(value - 1.0f) * values.depth + 1.0;
+        channels[index] = gain * gain * values.gain * channels[index];
+    }
+    tempoSync.Smooth();
+}
+
+void CSimpleTremolo::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (sampleRate == 0.0)
+        return;
+    ReadValues(values, 0);
+    UpdateModulation();
+}
+
+void CSimpleTremolo::OnSilence(int32_t samplesCount) noexcept
+{
+    for (Algorithm::CLFO& oscillator : oscillators)
+    {
+        oscillator.Advance(samplesCount);
+        oscillator.WrapPhase();
+    }
+}
+
+void CSimpleTremolo::UpdateOutputValues() noexcept
+{
+    double value = 0.0;
+    if (!oscillators.empty())
+    {
+        const Algorithm::CLFO& oscillator = oscillators.front();
+        const Values& values = records[0];
+        double samples = oscillator.GetSamplesIntoCycle(0.0) + values.sync * tempoSync.smoothedOffset;
+        if (oscillator.increment != 0.0)
+            samples += values.sync * values.dephase * oscillator.GetSize() / oscillator.increment;
+        value = oscillator.ValueAt(samples * oscillator.increment);
+    }
+    outputValues.SetAt(0, (value + 1.0) * 50.0);
+}
+
+void CSimpleTremolo::Setup(const CFilterInitConfig&, bool)
+{
+    area.Construct<double>({inputChannels, outputChannels, 0});
+    const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
+    while (oscillators.size() > count)
+        oscillators.pop_back();
+    while (oscillators.size() < count)
+        oscillators.emplace_back(kTableSize);
+    for (Algorithm::CLFO& oscillator : oscillators)
+        oscillator.FillSine(-1.0f, 1.0f);
+    tempoSync.SetSampleRate(sampleRate);
+}
+
+void CSimpleTremolo::ResetState() noexcept
+{
+    for (Algorithm::CLFO& oscillator : oscillators)
+        oscillator.SetPosition(0);
+    tempoSync.ResetOffsets();
+}
+
+void CSimpleTremolo::ProcessBlock(const CProcessContext& context) noexcept
+{
+    int32_t rampOrders = 0;
+    if (!TFrameLoop<double>::PrepareBlock(*this, area, context, *this, rampOrders))
+        return;
+    if (!oscillators.empty())
+    {
+        const int32_t division = Algorithm::LFOSyncRateIndex(records[0].syncIndex);
+        if (tempoSync.UpdateFromTransport(sampleRate, oscillators.front().GetSamplesIntoCycle(0.0),
+                                          context.transport,
+                                          Algorithm::kLFOSyncRates[static_cast<size_t>(division)]))
+            UpdateModulation();
+    }
+    TFrameLoop<double>::RunFrames(area, context.samplesCount, rampOrders, *this);
+    TFrameLoop<double>::FinishBlock(*this, context);
+    for (Algorithm::CLFO& oscillator : oscillators)
+        oscillator.WrapPhase();
+}
+
+} // namespace Mirren::Audio::DSP::Filters
