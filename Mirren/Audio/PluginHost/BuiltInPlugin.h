@@ -1,0 +1,22 @@
+// A component of this module offered as a hosted plug-in: the runtime factory hands it out as an
+// audio plug-in, and a slot value fills in its input strings (a file to play, say).
+#pragma once
+
+#include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+
+namespace Mirren::Audio::PluginHost
+{
+
+// Created by the audio plug-in factory registered under the component's class id and
+// Runtime::kAudioPluginInterfaceId, as an Plugin::IAudioPlugin owned by the caller.
+class IBuiltInPlugin : public virtual Plugin::IAudioPlugin
+{
+public:
+    // The descriptions of the component's input strings, in order; they live as long as the
+    // plug-in.
+    [[nodiscard]] virtual const DSP::IConstStringInfos& GetInputStringsInfo() const = 0;
+    ~IBuiltInPlugin() override {}
+};
+
+} // namespace Mirren::Audio::PluginHost

@@ -1,0 +1,168 @@
+// The built-in plug-in slot value: loading the component through the runtime factory, its
+// input texts and its stored form.
+#include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
+
+#include "Mirren/Audio/PluginHost/BuiltInPlugin.h"
+#include "Mirren/Core/StringFunctions.h"
+#include "Mirren/Runtime/ObjectFactory.h"
+#include "Mirren/Runtime/PluginFactoryRegistration.h"
+#include "Mirren/Runtime/StaticFactory.h"
+#include "Mirren/Serialization/DataStream.h"
+
+#include <cstdio>
+
+namespace Mirren::Audio::PluginHost
+{
+
+namespace
+{
+
+constexpr char kClassIdEntry[] = "classId";
+constexpr char kCountEntry[] = "inputStringsCount";
+
+void FormatStringEntry(char (&name)[32], int index)
+{
+    (void)std::snprintf(name, sizeof(name), "inputString%d", index);
+}
+
+} // namespace
+
+CBuiltInPluginPropertyValue::CBuiltInPluginPropertyValue() = default;
+
+CBuiltInPluginPropertyValue::~CBuiltInPluginPropertyValue() = default;
+
+void CBuiltInPluginPropertyValue::Release() noexcept
+{
+    plugin.reset();
+    inputStrings.clear();
+    classId = "";
+}
+
+bool CBuiltInPluginPropertyValue::LoadBuiltIn(const char* componentClassId)
+{
+    Release();
+    if (componentClassId == nullptr)
+        return false;
+    // Audio plug-in factories hand out IAudioPlugin under this id; the object is the caller's.
+    std::unique_ptr<Plugin::IAudioPlugin> created(static_cast<Plugin::IAudioPlugin*>(
+        Runtime::CreateObject(componentClassId, Runtime::kAudioPluginInterfaceId)));
+    // Only a component of this module describes its input strings; a hosted module would not.
+    const auto* builtIn = dynamic_cast<const IBuiltInPlugin*>(created.get());
+    if (builtIn == nullptr)
+        return false;
+    inputStrings.resize(static_cast<size_t>(builtIn->GetInputStringsInfo().GetCount()));
+    plugin = std::move(created);
+    classId = componentClassId;
+    return true;
+}
+
+const char* CBuiltInPluginPropertyValue::GetInputString(int index) const noexcept
+{
+    if (index < 0 || index >= GetInputStringsCount())
+        return nullptr;
+    return inputStrings[static_cast<size_t>(index)].c_str();
+}
+
+bool CBuiltInPluginPropertyValue::SetInputString(int index, const char* text)
+{
+    if (index < 0 || index >= GetInputStringsCount())
+        return false;
+    inputStrings[static_cast<size_t>(index)] = text == nullptr ? "" : text;
+    return true;
+}
+
+const void* CBuiltInPluginPropertyValue::GetInterface(const char* id) const
+{
+    return const_cast<CBuiltInPluginPropertyValue*>(this)->GetInterface(id);
+}
+
+void* CBuiltInPluginPropertyValue::GetInterface(const char* id)
+{
+    if (id == nullptr)
+        return nullptr;
+    if (Core::StringEquals(id, kClassId))
+        return this;
+    if (Core::StringEquals(id, Plugin::IAudioPlugin::kInterfaceId))
+        return plugin.get();
+    return Runtime::AnswerInterface<IAudioPluginPropertyValue,
+                                    DataModel::Objects::IDynamicPropertyValue,
+                                    Runtime::IDynamicObject>(*this, id);
+}
+
+bool CBuiltInPluginPropertyValue::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    if (!stream.WriteString(kClassIdEntry, classId.c_str()))
+        return false;
+    const int32_t count = GetInputStringsCount();
+    if (!stream.WriteInt32(kCountEntry, count))
+        return false;
+    char name[32];
+    for (int index = 0; index < count; ++index)
+    {
+        FormatStringEntry(name, index);
+        if (!stream.WriteString(name, inputStrings[static_cast<size_t>(index)].c_str()))
+            return false;
+    }
+    return true;
+}
+
+bool CBuiltInPluginPropertyValue::DeSerialize(Serialization::IReadDataStream& stream)
+{
+    char* storedClassId = nullptr;
+    if (!stream.ReadString(kClassIdEntry, storedClassId))
+        return false;
+    const std::unique_ptr<char[]> classIdText(storedClassId);
+    int32_t count = 0;
+    if (!stream.ReadInt32(kCountEntry, count) || !LoadBuiltIn(classIdText.get()))
+    {
+        Release();
+        return false;
+    }
+    // Stored data is never trusted: more texts than the component has are refused.
+    if (count < 0 || count > GetInputStringsCount())
+    {
+        Release();
+        return false;
+    }
+    char name[32];
+    for (int index = 0; index < count; ++index)
+    {
+        FormatStringEntry(name, index);
+        char* text = nullptr;
+        if (!stream.ReadString(name, text))
+        {
+            Release();
+            return false;
+        }
+        const std::unique_ptr<char[]> owned(text);
+        (void)SetInputString(index, owned.get());
+    }
+    return true;
+}
+
+DataModel::Objects::IDynamicPropertyValue* CBuiltInPluginPropertyValue::Clone() const
+{
+    auto copy = std::make_unique<CBuiltInPluginPropertyValue>();
+    if (plugin != nullptr && copy->LoadBuiltIn(classId.c_str()))
+    {
+        for (int index = 0; index < GetInputStringsCount(); ++index)
+            (void)copy->SetInputString(index, GetInputString(index));
+    }
+    return copy.release();
+}
+
+bool CBuiltInPluginPropertyValue::IsEqual(const IDynamicPropertyValue& other) const
+{
+    const auto* value = static_cast<const CBuiltInPluginPropertyValue*>(
+        static_cast<const Runtime::IDynamicObject&>(other).GetInterface(kClassId));
+    if (value == nullptr)
+        return false;
+    return classId == value->classId && inputStrings == value->inputStrings;
+}
+
+} // namespace Mirren::Audio::PluginHost
+
+MIRREN_REGISTER_CLASS(Mirren::Audio::PluginHost::CBuiltInPluginPropertyValue,
+                      Mirren::DataModel::Objects::IDynamicPropertyValue);
+MIRREN_REGISTER_CLASS(Mirren::Audio::PluginHost::CBuiltInPluginPropertyValue,
+                      Mirren::Audio::PluginHost::IAudioPluginPropertyValue);

@@ -1,0 +1,77 @@
+// The slot value of a built-in component: which component, the component itself and the texts
+// of its input strings.
+#pragma once
+
+#include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
+#include "Mirren/Core/CharString.h"
+
+#include <memory>
+#include <vector>
+
+namespace Mirren::Audio::Plugin
+{
+class IAudioPlugin;
+}
+
+namespace Mirren::Audio::PluginHost
+{
+
+class IBuiltInPlugin;
+
+// Empty until LoadBuiltIn succeeds; then it owns the component and holds one text per input
+// string of the component, all empty at first. Stored as the component's class id and the
+// texts; reading it back loads the component again. One thread at a time.
+class CBuiltInPluginPropertyValue : public virtual IAudioPluginPropertyValue
+{
+public:
+    static constexpr const char* kClassId = "{3E2902C6-FFDD-448D-8848-B2BE23C77690}";
+
+    CBuiltInPluginPropertyValue();
+    CBuiltInPluginPropertyValue(const CBuiltInPluginPropertyValue&) = delete;
+    CBuiltInPluginPropertyValue& operator=(const CBuiltInPluginPropertyValue&) = delete;
+    ~CBuiltInPluginPropertyValue() override;
+
+    // Not RT: creates the component registered under classId as an audio plug-in. False, the
+    // value left empty, when nothing is registered, the factory makes nothing, or what it makes
+    // is not a built-in component (which is then deleted). A component held before is released
+    // first.
+    [[nodiscard]] bool LoadBuiltIn(const char* classId);
+    [[nodiscard]] bool HasPlugin() const noexcept { return plugin != nullptr; }
+    // "" while empty.
+    [[nodiscard]] const char* GetBuiltInClassId() const noexcept { return classId.c_str(); }
+
+    [[nodiscard]] int GetInputStringsCount() const noexcept
+    {
+        return static_cast<int>(inputStrings.size());
+    }
+    // Null for an index out of range.
+    [[nodiscard]] const char* GetInputString(int index) const noexcept;
+    // False, changing nothing, for an index out of range.
+    bool SetInputString(int index, const char* text);
+
+    // Itself for its class id and the value interfaces, the component for IAudioPlugin's id
+    // (null while empty); null for anything else.
+    [[nodiscard]] const void* GetInterface(const char* id) const override;
+    [[nodiscard]] void* GetInterface(const char* id) override;
+    [[nodiscard]] const char* GetTypeId() const override { return kClassId; }
+    // "classId", "inputStringsCount", then "inputString0", "inputString1" and so on.
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    // Loads the stored component and takes the stored texts. False, the value left empty, when
+    // the component cannot be loaded or an entry is missing; a count above the component's
+    // input strings is refused.
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
+    // A new value with a component of its own and the same texts; an empty value when the
+    // component cannot be created again.
+    [[nodiscard]] IDynamicPropertyValue* Clone() const override;
+    // The same class, component class id and texts.
+    [[nodiscard]] bool IsEqual(const IDynamicPropertyValue& other) const override;
+
+private:
+    void Release() noexcept;
+
+    Core::CCharString classId;
+    std::unique_ptr<Plugin::IAudioPlugin> plugin;
+    std::vector<Core::CCharString> inputStrings;
+};
+
+} // namespace Mirren::Audio::PluginHost
