@@ -22,8 +22,8 @@ constexpr double kPi = 3.141592653589793;
     return (upper & kExponentBits) == 0 ? 0.0 : value;
 }
 
-[[nodiscard]] inline double RunSection(const CascadeSectionCoefficients& c,
-                                       CascadeSectionState& s, double v) noexcept
+[[nodiscard]] inline double RunSection(const CascadeSectionCoefficients& c, CascadeSectionState& s,
+                                       double v) noexcept
 {
     double y = c.c1 * s.x1 + c.c0 * v;
     y += c.c2 * s.x2;
@@ -227,8 +227,8 @@ void ButterworthFilterProc<T>::ProcessFrame(T* frame) noexcept
         if (isLastFaded)
         {
             const double t = v;
-            const double y = RunSection(this->sections[plainCount], state.sections[plainCount],
-                                        lastWeight * t);
+            const double y =
+                RunSection(this->sections[plainCount], state.sections[plainCount], lastWeight * t);
             v = y + (1.0 - lastWeight) * t;
         }
         if (firstWeight != 0.0)

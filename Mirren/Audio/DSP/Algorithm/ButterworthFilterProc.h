@@ -74,10 +74,7 @@ public:
     // Not RT: added channels have no memories and order 0 until the next resize or prepare.
     void SetChannelCount(int channelsCount);
 
-    [[nodiscard]] int GetChannelCount() const noexcept
-    {
-        return static_cast<int>(channels.size());
-    }
+    [[nodiscard]] int GetChannelCount() const noexcept { return static_cast<int>(channels.size()); }
     [[nodiscard]] const CascadeChannelState& GetChannelState(int index) const noexcept
     {
         return channels[static_cast<size_t>(index)];

@@ -14,8 +14,8 @@ CButterworthAllPassFilter::CButterworthAllPassFilter(const Create& create)
 
 const IConstFilterProductInfo* CButterworthAllPassFilter::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Butterworth AP Filter", "1.1", kEffectCopyright, "",
-                                         kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Butterworth AP Filter", "1.1",
+                                         kEffectCopyright, "", kEffectCategory);
     return &info;
 }
 

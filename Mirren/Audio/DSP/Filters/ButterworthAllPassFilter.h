@@ -6,7 +6,8 @@
 namespace Mirren::Audio::DSP::Filters
 {
 
-// "Frequency" defaults to 20 Hz; the second parameter, "Amount", is the order, so the phase shift grows with it. Calls follow IFilter; one thread at a time.
+// "Frequency" defaults to 20 Hz; the second parameter, "Amount", is the order, so the phase shift
+// grows with it. Calls follow IFilter; one thread at a time.
 class CButterworthAllPassFilter : public CButterworthFilter
 {
 public:

@@ -64,10 +64,10 @@ constexpr double kDecibelsPerOrder = 6.0;
     // than a shallow one.
     DataModel::Objects::CMTSharedMetadata metadata;
     metadata.SetMaxSlope(std::max((maxOrder + 1) * 10.0 / 3.0, 200.0 / 3.0));
-    return CParamInfo(kParamTypeInteger, 0.0, maxOrder, 0.0, "Slope", "dB/oct", "",
-                      new DataModel::Objects::CEnumToText(MakeSlopeList(maxOrder).c_str(), 0,
-                                                          false),
-                      nullptr, &metadata);
+    return CParamInfo(
+        kParamTypeInteger, 0.0, maxOrder, 0.0, "Slope", "dB/oct", "",
+        new DataModel::Objects::CEnumToText(MakeSlopeList(maxOrder).c_str(), 0, false), nullptr,
+        &metadata);
 }
 
 [[nodiscard]] CParamInfo MakeAmountInfo(int32_t maxOrder)

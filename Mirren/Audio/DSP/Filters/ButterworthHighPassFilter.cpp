@@ -14,8 +14,8 @@ CButterworthHighPassFilter::CButterworthHighPassFilter(const Create& create)
 
 const IConstFilterProductInfo* CButterworthHighPassFilter::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Butterworth HP Filter", "1.1", kEffectCopyright, "",
-                                         kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Butterworth HP Filter", "1.1",
+                                         kEffectCopyright, "", kEffectCategory);
     return &info;
 }
 

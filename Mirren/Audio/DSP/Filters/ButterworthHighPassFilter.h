@@ -1,4 +1,5 @@
-// The built-in Butterworth high-pass effect: a cutoff and an order of up to the constructed maximum.
+// The built-in Butterworth high-pass effect: a cutoff and an order of up to the constructed
+// maximum.
 #pragma once
 
 #include "Mirren/Audio/DSP/Filters/ButterworthFilter.h"

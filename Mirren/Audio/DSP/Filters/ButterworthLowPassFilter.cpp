@@ -14,8 +14,8 @@ CButterworthLowPassFilter::CButterworthLowPassFilter(const Create& create)
 
 const IConstFilterProductInfo* CButterworthLowPassFilter::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Butterworth LP Filter", "1.1", kEffectCopyright, "",
-                                         kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Butterworth LP Filter", "1.1",
+                                         kEffectCopyright, "", kEffectCategory);
     return &info;
 }
 

@@ -103,8 +103,8 @@ TEST(ButterworthFilterProcTest, MagnitudeMatchesTheButterworthResponseForEveryOr
     {
         for (Design design : {Design::LowPass, Design::HighPass})
         {
-            SCOPED_TRACE(::testing::Message() << "order " << order << " high-pass "
-                                              << (design == Design::HighPass));
+            SCOPED_TRACE(::testing::Message()
+                         << "order " << order << " high-pass " << (design == Design::HighPass));
             CProc proc(1, 20);
             Apply(proc, design, order, wc);
             EXPECT_EQ(proc.GetSectionsCount(), order / 2);
@@ -183,8 +183,8 @@ TEST(ButterworthFilterProcTest, OrderBookkeepingFollowsTheFractionalOrder)
         double lastWeight;
         double firstWeight;
     } kCases[] = {
-        {0.0, 0, false, 1.0, 0.0},  {2.0, 1, false, 1.0, 0.0},  {2.25, 1, true, 0.0, 0.25},
-        {3.0, 1, true, 0.0, 1.0},   {3.25, 2, false, 0.25, 0.75}, {4.0, 2, false, 1.0, 0.0},
+        {0.0, 0, false, 1.0, 0.0}, {2.0, 1, false, 1.0, 0.0},    {2.25, 1, true, 0.0, 0.25},
+        {3.0, 1, true, 0.0, 1.0},  {3.25, 2, false, 0.25, 0.75}, {4.0, 2, false, 1.0, 0.0},
     };
     for (const auto& c : kCases)
     {
@@ -212,8 +212,8 @@ TEST(ButterworthFilterProcTest, IntegerOrdersEqualThePlainCascade)
         {
             double frame[1] = {sample};
             proc.ProcessFrame(frame);
-            EXPECT_NEAR(frame[0],
-                        reference.Run(proc, order / 2, sample, (order & 1) ? 1.0 : 0.0), 1e-15);
+            EXPECT_NEAR(frame[0], reference.Run(proc, order / 2, sample, (order & 1) ? 1.0 : 0.0),
+                        1e-15);
         }
     }
 }

@@ -69,8 +69,8 @@ TEST(ButterworthFiltersTest, CurveFollowsTheButterworthMagnitudeForEveryOrder)
     {
         for (int order = 1; order <= 20; ++order)
         {
-            SCOPED_TRACE(::testing::Message() << "high-pass " << (kind == Kind::HighPass)
-                                              << " order " << order);
+            SCOPED_TRACE(::testing::Message()
+                         << "high-pass " << (kind == Kind::HighPass) << " order " << order);
             const std::unique_ptr<CButterworthFilter> filter = Make(kind);
             CEffectTestDriver driver(*filter);
             driver.SetParam(0, cutoffHz);
@@ -78,8 +78,8 @@ TEST(ButterworthFiltersTest, CurveFollowsTheButterworthMagnitudeForEveryOrder)
             driver.Initialize(1, 1);
             for (double probeHz : probes)
             {
-                double ratio = std::tan(kPi * probeHz / kSampleRate) /
-                               std::tan(kPi * cutoffHz / kSampleRate);
+                double ratio =
+                    std::tan(kPi * probeHz / kSampleRate) / std::tan(kPi * cutoffHz / kSampleRate);
                 if (kind == Kind::HighPass)
                     ratio = 1.0 / ratio;
                 const double expected = 1.0 / std::sqrt(1.0 + std::pow(ratio, 2.0 * order));
