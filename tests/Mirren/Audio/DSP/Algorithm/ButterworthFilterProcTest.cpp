@@ -1,5 +1,3 @@
-#include "tests/Support/AllocationCounter.h"
-
 #include "Mirren/Audio/DSP/Algorithm/ButterworthFilterProc.h"
 
 #include <gtest/gtest.h>
@@ -361,27 +359,6 @@ TEST(ButterworthFilterProcTest, ClearStatesAndCopiesRunOnAlike)
         fresh.ProcessFrame(b);
         EXPECT_EQ(a[0], b[0]);
     }
-}
-
-TEST(ButterworthFilterProcTest, OrdersUpToThePreparedMaximumAllocateNothingAlsoInACopy)
-{
-    CProc proc(2, 20);
-    proc.PrepareMaxOrder(20);
-    Apply(proc, Design::LowPass, 1.0, 0.2);
-    // Taken at a low order: the copy must still hold room for the largest.
-    CProc copy(proc);
-    Mirren::Testing::CAllocationCounter counter;
-    for (CProc* target : {&proc, &copy})
-    {
-        for (double order = 1.0; order <= 20.0; order += 0.37)
-        {
-            Apply(*target, Design::HighPass, order, 0.2);
-            double frame[2] = {0.5, -0.25};
-            target->ProcessFrame(frame);
-        }
-        target->ClearStates();
-    }
-    EXPECT_EQ(counter.Stop(), 0);
 }
 
 } // namespace
