@@ -50,6 +50,20 @@ void PeakEnvelopeProc::Setup(double attackSamples, int32_t holdLength,
     attackCoeff = LengthToCoefficient(attackSamples);
 }
 
+void PeakEnvelopeProc::SetHoldAndFallSpeed(int32_t holdLength, double decadesPerSample) noexcept
+{
+    holdSamples = holdLength;
+    attackCoeff = 0.0;
+    if (decadesPerSample == 0.0)
+    {
+        releaseSamples = 0;
+        releaseCoeff = 1.0;
+        return;
+    }
+    releaseSamples = TruncateLength(1.0 / decadesPerSample);
+    releaseCoeff = std::exp(-kLn10 * decadesPerSample);
+}
+
 void PeakEnvelopeProc::ResetEnvelopes() noexcept
 {
     for (PeakEnvelopeState& state : states)

@@ -49,6 +49,11 @@ public:
     // overshoot to, would otherwise give a coefficient above 1 and an envelope that runs away.
     void Setup(double attackSamples, int32_t holdLength, double releaseLength) noexcept;
 
+    // RT: a follower that jumps up at once, holds holdLength samples, then falls by
+    // decadesPerSample decades (20 dB) per sample; 0 never falls. The release length is the
+    // number of samples per decade, truncated into the int32 range (0 when it never falls).
+    void SetHoldAndFallSpeed(int32_t holdLength, double decadesPerSample) noexcept;
+
     // RT: one sample of channel (below the channel count) at magnitude |x|; the new envelope.
     double Step(int32_t channel, double x) noexcept
     {

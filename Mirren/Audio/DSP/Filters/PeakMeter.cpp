@@ -1,0 +1,246 @@
+// The peak meter: parameters, the two follower stages, the per-block measurement and the dB
+// outputs.
+#include "Mirren/Audio/DSP/Filters/PeakMeter.h"
+
+#include "Mirren/Audio/DSP/AudioStream.h"
+#include "Mirren/Audio/DSP/FilterInfos.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+#include "Mirren/DataModel/EnumToText.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace Mirren::Audio::DSP::Filters
+{
+namespace
+{
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamValueToText;
+using DataModel::Objects::kParamTypeBoolean;
+using DataModel::Objects::kParamTypeReal;
+using DataModel::Objects::kParamTypeTrigger;
+
+constexpr int32_t kParamsCount = 7;
+constexpr int32_t kOutputsPerChannel = 4;
+constexpr double kMaxTailSeconds = 10.0;
+
+[[nodiscard]] CParamInfo MakeTimeInfo(const char* name, double max, double defaultValue,
+                                      const char* unit = "ms")
+{
+    return CParamInfo(kParamTypeReal, 0.0, max, defaultValue, name, unit, "",
+                      new CParamValueToText("%.0f", false, "{value}"));
+}
+
+[[nodiscard]] const CParamInfos& GetParamsInfo()
+{
+    static const CParamInfos infos = []
+    {
+        CParamInfos result;
+        result.Add(MakeTimeInfo("Attack", 1000.0, 0.0));
+        result.Add(MakeTimeInfo("Hold", 500.0, 0.0));
+        result.Add(MakeTimeInfo("Release", 3000.0, 400.0));
+        result.Add(MakeTimeInfo("Meter Hold", 3000.0, 1500.0));
+        result.Add(MakeTimeInfo("Hold Reset Speed", 60.0, 15.0, "dB/s"));
+        result.Add(CParamInfo(kParamTypeTrigger, 0.0, 1.0, 0.0, "Clip Reset", "",
+                              "Resets the Clip Memory when value changes"));
+        result.Add(CParamInfo(kParamTypeTrigger, 0.0, 1.0, 0.0, "Max Peak Reset", "",
+                              "Resets the Max Value Memory when value changes"));
+        return result;
+    }();
+    return infos;
+}
+
+[[nodiscard]] CParamInfos MakeOutputInfos(const CPeakMeter::Config& config)
+{
+    CParamInfos infos;
+    for (int32_t channel = 0; channel < config.channelCount; ++channel)
+    {
+        const std::string suffix =
+            config.channelCount > 1 ? "(" + std::to_string(channel + 1) + ")" : "";
+        auto level = [&](const char* name, double max)
+        {
+            return CParamInfo(kParamTypeReal, config.minLevel, max, config.minLevel,
+                              (name + suffix).c_str(), "dB", "",
+                              new CParamValueToText("%+.1f", false, "{value}"));
+        };
+        infos.Add(level("Peak", config.maxLevel));
+        infos.Add(level("Peak Hold", config.maxLevel));
+        infos.Add(level("Peak Max", config.maxPeakLevel));
+        infos.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, ("Clipped" + suffix).c_str(), "",
+                             "", new DataModel::Objects::CEnumToText("No Clip;Clip", 0, false)));
+    }
+    return infos;
+}
+
+// A double length truncated into the int32 range.
+[[nodiscard]] int32_t SaturateToInt32(double length) noexcept
+{
+    constexpr double kLargest = 2147483647.0;
+    if (!(length > 0.0))
+        return 0;
+    return length >= kLargest ? 2147483647 : static_cast<int32_t>(length);
+}
+
+// Hold plus the time to fall across range dB at decadeSamples samples per 20 dB, in 64 bits:
+// a slow fall speed makes the product exceed the int32 range.
+[[nodiscard]] int64_t StageTail(const Algorithm::PeakEnvelopeProc& stage, double range) noexcept
+{
+    int64_t tail = stage.holdSamples;
+    if (stage.releaseSamples != 0)
+        tail += static_cast<int64_t>(std::fabs(range) * 0.05 * stage.releaseSamples);
+    return tail;
+}
+
+} // namespace
+
+CPeakMeter::CPeakMeter(const Config& config)
+    : processInfo(CreateWithConfigurations(std::max(config.channelCount, 0), 0, 0)),
+      peak(config.channelCount), hold(config.channelCount),
+      maxValues(static_cast<size_t>(std::max(config.channelCount, 0)), 0.0),
+      minLevel(config.minLevel), maxLevel(config.maxLevel), maxPeakLevel(config.maxPeakLevel),
+      useSecondOutputGroup(config.useSecondOutputGroup), connectedOnly(config.connectedOnly),
+      outputValues(std::max(config.channelCount, 0) * kOutputsPerChannel)
+{
+    SetInputParamsInfo(GetParamsInfo());
+    const CParamInfos outputs = MakeOutputInfos(config);
+    if (useSecondOutputGroup)
+        secondOutputParams.CopyFrom(outputs);
+    else
+        SetOutputParamsInfo(outputs);
+    for (int32_t index = 0; index < outputValues.GetCount(); ++index)
+        outputValues.SetAt(index, index % kOutputsPerChannel == 3 ? 0.0 : minLevel);
+}
+
+const IConstFilterProductInfo* CPeakMeter::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kEffectVendor, "Peak Meter", "1.0", kEffectCopyright,
+                                         "Peak Level Meter", kEffectCategory);
+    return &info;
+}
+
+const IConstOutputParamsValues& CPeakMeter::GetOutputParamsValues() const
+{
+    return useSecondOutputGroup ? CBaseCoreDSPFilter::GetOutputParamsValues() : outputValues;
+}
+
+const IConstOutputParamsValues& CPeakMeter::GetSecondOutputParamsValues() const
+{
+    return useSecondOutputGroup ? outputValues : CBaseCoreDSPFilter::GetSecondOutputParamsValues();
+}
+
+int32_t CPeakMeter::GetTailLength() const noexcept
+{
+    const double range = maxLevel - minLevel;
+    // The peak stage gets 10 dB more room: samples above the ceiling start it higher.
+    const int64_t peakTail = StageTail(peak, range + 10.0);
+    const int64_t holdTail = StageTail(hold, range);
+    const int64_t limit = SaturateToInt32(kMaxTailSeconds * sampleRate);
+    return static_cast<int32_t>(std::min(std::max(peakTail, holdTail), limit));
+}
+
+void CPeakMeter::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+        return;
+    const double samplesPerMs = sampleRate * 0.001;
+    peak.Setup(values.GetAt(0) * samplesPerMs, SaturateToInt32(values.GetAt(1) * samplesPerMs + 0.5),
+               values.GetAt(2) * samplesPerMs);
+    const double fallSpeed = values.GetAt(4) * (0.05 / sampleRate);
+    hold.SetHoldAndFallSpeed(SaturateToInt32(values.GetAt(3) * samplesPerMs),
+                             std::isfinite(fallSpeed) && fallSpeed > 0.0 ? fallSpeed : 0.0);
+
+    const bool clip = values.GetAt(5) > 0.5;
+    if (clip != clipReset)
+    {
+        clipReset = clip;
+        for (int32_t channel = 0; channel < peak.GetChannelsCount(); ++channel)
+            peak.GetState(channel).overFlag = false;
+    }
+    const bool max = values.GetAt(6) > 0.5;
+    if (max != maxPeakReset)
+    {
+        maxPeakReset = max;
+        std::fill(maxValues.begin(), maxValues.end(), 0.0);
+    }
+}
+
+void CPeakMeter::UpdateOutputValues() noexcept
+{
+    auto toDb = [this](double value, double ceiling)
+    {
+        const double db = value > 0.0 ? std::max(20.0 * std::log10(value), minLevel) : minLevel;
+        return std::max(std::min(ceiling, db), minLevel);
+    };
+    for (int32_t channel = 0; channel < peak.GetChannelsCount(); ++channel)
+    {
+        const int32_t base = channel * kOutputsPerChannel;
+        const Algorithm::PeakEnvelopeState& state = peak.GetState(channel);
+        outputValues.SetAt(base, toDb(state.envelopeLevel, maxLevel));
+        outputValues.SetAt(base + 1, toDb(hold.GetState(channel).envelopeLevel, maxLevel));
+        outputValues.SetAt(base + 2, toDb(maxValues[static_cast<size_t>(channel)], maxPeakLevel));
+        outputValues.SetAt(base + 3, state.overFlag ? 1.0 : 0.0);
+    }
+}
+
+void CPeakMeter::ResetState() noexcept
+{
+    peak.ResetEnvelopes();
+    hold.ResetEnvelopes();
+}
+
+void CPeakMeter::ProcessBlock(const CProcessContext& context) noexcept
+{
+    if (context.inputs == nullptr || context.outputs == nullptr ||
+        context.inputs->GetCount() < inputChannels)
+        return;
+    if (context.inputChanges != nullptr)
+        UpdateInputs(context.inputChanges->GetCurrent());
+    if (connectedOnly && context.connected == 0)
+    {
+        for (int32_t channel = 0; channel < peak.GetChannelsCount(); ++channel)
+        {
+            peak.GetState(channel).envelopeLevel = 0.0;
+            hold.GetState(channel).envelopeLevel = 0.0;
+        }
+    }
+    else
+    {
+        Measure(context);
+    }
+    if (context.inputChanges != nullptr)
+        UpdateInputs(context.inputChanges->GetNext());
+}
+
+void CPeakMeter::Measure(const CProcessContext& context) noexcept
+{
+    const double floor = std::pow(10.0, minLevel * 0.05);
+    const int32_t channels = std::min(inputChannels, peak.GetChannelsCount());
+    for (int32_t channel = 0; channel < channels; ++channel)
+    {
+        const IAudioStream& stream = context.inputs->GetAt(channel);
+        Algorithm::PeakEnvelopeState& peakState = peak.GetState(channel);
+        Algorithm::PeakEnvelopeState& holdState = hold.GetState(channel);
+        const float* data = stream.GetData();
+        if (data == nullptr || (stream.IsSilent() && floor >= peakState.envelopeLevel &&
+                                floor >= holdState.envelopeLevel))
+            continue;
+        const int32_t increment = stream.GetIncrement();
+        double& maxValue = maxValues[static_cast<size_t>(channel)];
+        for (int32_t sample = 0; sample < context.samplesCount; ++sample)
+        {
+            const double level = peak.Step(peakState, data[sample * increment]);
+            maxValue = std::max(maxValue, level);
+            (void)hold.Step(holdState, level);
+        }
+    }
+}
+
+} // namespace Mirren::Audio::DSP::Filters

@@ -1,0 +1,91 @@
+// The peak meter of the mixer's strips, busses and outputs: per channel a peak follower with
+// attack, hold and release, a slower meter-hold value that falls at a set speed, a maximum and a
+// clip memory, published in dB when the owner reads the outputs.
+#pragma once
+
+#include "Mirren/Audio/DSP/Algorithm/PeakEnvelopeProc.h"
+#include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/ParamsValues.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+// Audio inputs only. Inputs: "Attack", "Hold", "Release", "Meter Hold", "Hold Reset Speed",
+// "Clip Reset", "Max Peak Reset". Outputs per channel: "Peak", "Peak Hold", "Peak Max" (dB) and
+// "Clipped". Calls follow IFilter; one thread at a time.
+class CPeakMeter : public CBaseCoreDSPFilter
+{
+public:
+    struct Config
+    {
+        int32_t channelCount = 2;
+        // Floor of every dB output and of the silence test.
+        double minLevel = -60.0;
+        // Ceiling of "Peak" and "Peak Hold".
+        double maxLevel = 0.0;
+        // Ceiling of "Peak Max".
+        double maxPeakLevel = 0.0;
+        // The outputs are described in the second output group instead of the first.
+        bool useSecondOutputGroup = true;
+        // Meters only while the block's connection flag is not 0.
+        bool connectedOnly = true;
+    };
+
+    explicit CPeakMeter(const Config& config);
+    CPeakMeter(const CPeakMeter& other) = default;
+    CPeakMeter& operator=(const CPeakMeter&) = delete;
+    ~CPeakMeter() override = default;
+
+    [[nodiscard]] IFilter* Clone() const override { return new CPeakMeter(*this); }
+    [[nodiscard]] const IConstFilterProductInfo* GetProductInfo() const override;
+    [[nodiscard]] const IProcessInfo* GetProcessInfo() const noexcept override
+    {
+        return &processInfo;
+    }
+    // Until the display has fallen from the ceiling to the floor, at most 10 s.
+    [[nodiscard]] int32_t GetTailLength() const noexcept override;
+    [[nodiscard]] const IConstOutputParamsValues& GetOutputParamsValues() const override;
+    [[nodiscard]] const IConstOutputParamsValues& GetSecondOutputParamsValues() const override;
+
+    // For tests: the two stages.
+    [[nodiscard]] const Algorithm::PeakEnvelopeProc& GetPeakStage() const noexcept
+    {
+        return peak;
+    }
+    [[nodiscard]] const Algorithm::PeakEnvelopeProc& GetHoldStage() const noexcept
+    {
+        return hold;
+    }
+
+protected:
+    // RT: with a sample rate, a set of all seven values sets both stages; a change of either
+    // reset switch, up or down, clears its memory.
+    void OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept override;
+    // RT: the four values of every channel, in dB.
+    void UpdateOutputValues() noexcept override;
+    // RT: followers and hold counters to 0; clip flags and maxima stay.
+    void ResetState() noexcept override;
+    void ProcessBlock(const CProcessContext& context) noexcept override;
+
+private:
+    void Measure(const CProcessContext& context) noexcept;
+
+    CProcessInfo processInfo;
+    Algorithm::PeakEnvelopeProc peak;
+    Algorithm::PeakEnvelopeProc hold;
+    std::vector<double> maxValues;
+    bool clipReset = false;
+    bool maxPeakReset = false;
+    double minLevel;
+    double maxLevel;
+    double maxPeakLevel;
+    bool useSecondOutputGroup;
+    bool connectedOnly;
+    CParamsValues outputValues;
+};
+
+} // namespace Mirren::Audio::DSP::Filters

@@ -1,0 +1,316 @@
+// The peak meter: ballistics of both stages, clip and maximum memories, the dB outputs, names,
+// tail lengths and the connection rule.
+#include "Mirren/Audio/DSP/Filters/PeakMeter.h"
+
+#include "Mirren/DataModel/ParamInfo.h"
+#include "tests/Support/EffectTestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Mirren::Audio::DSP::Filters
+{
+namespace
+{
+
+using Mirren::Testing::CEffectTestDriver;
+
+enum Param
+{
+    kAttack,
+    kHold,
+    kRelease,
+    kMeterHold,
+    kHoldResetSpeed,
+    kClipReset,
+    kMaxPeakReset,
+};
+
+enum Output
+{
+    kPeak,
+    kPeakHold,
+    kPeakMax,
+    kClipped,
+};
+
+CPeakMeter::Config MeterConfig(int32_t channels = 1)
+{
+    CPeakMeter::Config config;
+    config.channelCount = channels;
+    return config;
+}
+
+// A meter on a driver at the given rate, with the given settings.
+struct CMeterFixture
+{
+    explicit CMeterFixture(std::vector<std::pair<int, double>> params = {},
+                           double sampleRate = CEffectTestDriver::kSampleRate,
+                           int32_t channels = 1)
+        : meter(MeterConfig(channels)), driver(meter)
+    {
+        for (const auto& [index, value] : params)
+            driver.SetParam(index, value);
+        driver.Initialize(-1, -1, 4096, -1, sampleRate);
+    }
+
+    // Runs the samples through channel 0 in one block.
+    void Run(const std::vector<float>& samples)
+    {
+        driver.SetInputSignal([&samples](int, int sample) { return samples[sample]; });
+        driver.Process(static_cast<int>(samples.size()));
+    }
+    double Peak(int32_t channel = 0) const
+    {
+        return meter.GetPeakStage().GetState(channel).envelopeLevel;
+    }
+    double HoldValue(int32_t channel = 0) const
+    {
+        return meter.GetHoldStage().GetState(channel).envelopeLevel;
+    }
+    double Out(int32_t index)
+    {
+        meter.DispatchOutputUpdate();
+        return meter.GetSecondOutputParamsValues().GetAt(index);
+    }
+
+    CPeakMeter meter;
+    CEffectTestDriver driver;
+};
+
+TEST(PeakMeterTest, InstantStagesFollowTheMagnitude)
+{
+    CMeterFixture fixture({{kAttack, 0.0}, {kRelease, 0.0}});
+    const std::vector<float> samples = {0.5f, -0.25f, 0.75f, 0.0f, -0.125f};
+    for (size_t index = 0; index < samples.size(); ++index)
+    {
+        fixture.Run({samples[index]});
+        EXPECT_EQ(fixture.Peak(), std::fabs(samples[index])) << index;
+    }
+}
+
+TEST(PeakMeterTest, HoldIsRoundedAndMeterHoldTruncated)
+{
+    // At 1000 Hz 1.6 ms is 1.6 samples.
+    CMeterFixture fixture({{kHold, 1.6}, {kMeterHold, 1.6}, {kAttack, 0.0}, {kRelease, 0.0}},
+                          1000.0);
+    EXPECT_EQ(fixture.meter.GetPeakStage().holdSamples, 2);
+    EXPECT_EQ(fixture.meter.GetHoldStage().holdSamples, 1);
+    fixture.Run({1.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(fixture.Peak(), 0.0); // held two samples, then an instant fall
+    fixture.Run({0.5f, 0.0f, 0.0f});
+    EXPECT_EQ(fixture.Peak(), 0.5);
+    fixture.Run({0.0f});
+    EXPECT_EQ(fixture.Peak(), 0.0);
+}
+
+TEST(PeakMeterTest, ClipMemoryAndItsReset)
+{
+    CMeterFixture fixture;
+    fixture.Run({1.0f, -1.0f});
+    EXPECT_EQ(fixture.Out(kClipped), 0.0);
+    fixture.Run({1.0000001f});
+    EXPECT_EQ(fixture.Out(kClipped), 1.0);
+
+    const struct
+    {
+        double value;
+        bool clears;
+    } kSteps[] = {{1.0, true}, {1.0, false}, {0.0, true}, {0.0, false}};
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.value);
+        fixture.Run({-1.5f});
+        fixture.driver.SetParam(kClipReset, step.value);
+        fixture.Run({0.0f});
+        EXPECT_EQ(fixture.Out(kClipped), step.clears ? 0.0 : 1.0);
+    }
+}
+
+TEST(PeakMeterTest, MaxPeakResetClearsTheMaximum)
+{
+    CMeterFixture fixture({{kAttack, 0.0}, {kRelease, 0.0}});
+    fixture.Run({0.5f, 0.1f});
+    EXPECT_NEAR(fixture.Out(kPeakMax), 20.0 * std::log10(0.5), 1e-9);
+    fixture.driver.SetParam(kMaxPeakReset, 1.0);
+    fixture.Run({0.0f});
+    EXPECT_EQ(fixture.Out(kPeakMax), -60.0);
+}
+
+TEST(PeakMeterTest, DecibelOutputs)
+{
+    const struct
+    {
+        float input;
+        double peak;
+        double peakMax;
+        double clipped;
+    } kCases[] = {{1.0f, 0.0, 0.0, 0.0}, {2.0f, 0.0, 0.0, 1.0}, {0.0f, -60.0, -60.0, 0.0},
+                  {0.1f, -20.0, -20.0, 0.0}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.input);
+        CMeterFixture fixture({{kAttack, 0.0}});
+        fixture.Run(std::vector<float>(64, c.input));
+        EXPECT_NEAR(fixture.Out(kPeak), c.peak, 1e-6);
+        EXPECT_NEAR(fixture.Out(kPeakHold), c.peak, 1e-6);
+        EXPECT_NEAR(fixture.Out(kPeakMax), c.peakMax, 1e-6);
+        EXPECT_EQ(fixture.Out(kClipped), c.clipped);
+    }
+}
+
+TEST(PeakMeterTest, ReleaseFallsTwentyDecibelsInReleaseTime)
+{
+    // Release 10 ms at 48 kHz: 480 samples per 20 dB.
+    CMeterFixture fixture({{kAttack, 0.0}, {kRelease, 10.0}});
+    std::vector<float> block(481, 0.0f);
+    block[0] = 1.0f;
+    fixture.Run(block);
+    EXPECT_NEAR(fixture.Out(kPeak), -20.0, 1e-6);
+}
+
+TEST(PeakMeterTest, HoldStageHoldsThenFallsAtItsSpeed)
+{
+    // Meter Hold 5 ms: 240 samples; then 60 dB/s, 480 samples of fall: -0.6 dB.
+    CMeterFixture fixture({{kAttack, 0.0}, {kRelease, 0.0}, {kMeterHold, 5.0},
+                           {kHoldResetSpeed, 60.0}});
+    std::vector<float> block(241, 0.0f);
+    block[0] = 1.0f;
+    fixture.Run(block);
+    EXPECT_EQ(fixture.HoldValue(), 1.0);
+    fixture.Run(std::vector<float>(480, 0.0f));
+    EXPECT_NEAR(fixture.Out(kPeakHold), -0.6, 1e-9);
+    EXPECT_EQ(fixture.Out(kPeak), -60.0);
+}
+
+TEST(PeakMeterTest, HoldStageWithoutFallSpeedNeverFalls)
+{
+    CMeterFixture fixture({{kAttack, 0.0}, {kRelease, 0.0}, {kMeterHold, 0.0},
+                           {kHoldResetSpeed, 0.0}});
+    fixture.Run({0.5f, 0.0f, 0.0f});
+    EXPECT_EQ(fixture.HoldValue(), 0.5);
+    fixture.Run(std::vector<float>(4000, 0.0f));
+    EXPECT_EQ(fixture.HoldValue(), 0.5);
+    fixture.Run({0.75f});
+    EXPECT_EQ(fixture.HoldValue(), 0.75);
+}
+
+TEST(PeakMeterTest, SilentChannelAtTheFloorIsSkipped)
+{
+    // A floor of 0 dB is exactly 1.0, so a peak can sit exactly on it.
+    CPeakMeter::Config config = MeterConfig();
+    config.minLevel = 0.0;
+    const struct
+    {
+        float level;
+        bool skipped;
+    } kCases[] = {{1.0f, true}, {0.5f, true}, {1.5f, false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.level);
+        CPeakMeter meter(config);
+        CEffectTestDriver driver(meter);
+        driver.SetParam(kRelease, 0.0);
+        driver.Initialize();
+        driver.SetInputSignal([&c](int, int) { return c.level; });
+        driver.Process(1);
+        // A silent stream reads as zeros: with an instant release a visited channel drops.
+        driver.GetInputs().GetVector()[0].SetSilent(true);
+        CProcessContext context = driver.GetContext();
+        context.samplesCount = 1;
+        meter.Process(context);
+        EXPECT_EQ(meter.GetPeakStage().GetState(0).envelopeLevel,
+                  c.skipped ? c.level : 0.0);
+    }
+}
+
+TEST(PeakMeterTest, OutputNames)
+{
+    const struct
+    {
+        int32_t channels;
+        std::vector<std::string> names;
+    } kCases[] = {
+        {1, {"Peak", "Peak Hold", "Peak Max", "Clipped"}},
+        {2,
+         {"Peak(1)", "Peak Hold(1)", "Peak Max(1)", "Clipped(1)", "Peak(2)", "Peak Hold(2)",
+          "Peak Max(2)", "Clipped(2)"}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.channels);
+        CPeakMeter meter(MeterConfig(c.channels));
+        const IConstParamInfos& infos = meter.GetSecondOutputParamsInfo();
+        ASSERT_EQ(infos.GetCount(), static_cast<int>(c.names.size()));
+        for (size_t index = 0; index < c.names.size(); ++index)
+            EXPECT_EQ(infos.GetAt(static_cast<int>(index)).GetName(), c.names[index]);
+        EXPECT_EQ(meter.GetOutputParamsInfo().GetCount(), 0);
+        EXPECT_EQ(meter.GetSecondOutputParamsValues().GetCount(), 4 * c.channels);
+    }
+    CPeakMeter::Config first = MeterConfig(1);
+    first.useSecondOutputGroup = false;
+    CPeakMeter meter(first);
+    EXPECT_EQ(meter.GetOutputParamsInfo().GetCount(), 4);
+    EXPECT_EQ(meter.GetOutputParamsValues().GetCount(), 4);
+    EXPECT_EQ(meter.GetSecondOutputParamsInfo().GetCount(), 0);
+    EXPECT_EQ(meter.GetSecondOutputParamsValues().GetCount(), 0);
+}
+
+TEST(PeakMeterTest, TailLengths)
+{
+    const struct
+    {
+        const char* name;
+        double holdResetSpeed;
+        double sampleRate;
+        int32_t tail;
+    } kCases[] = {
+        {"the mixer's settings", 15.0, 48000.0, 264000},
+        // 1e-9 dB/s: a decade takes far beyond the int32 range; capped at 10 s.
+        {"a very slow fall", 1e-9, 48000.0, 480000},
+        {"no fall: the meter hold alone", 0.0, 48000.0, 72000},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CMeterFixture fixture({{kHoldResetSpeed, c.holdResetSpeed}}, c.sampleRate);
+        EXPECT_EQ(fixture.meter.GetTailLength(), c.tail);
+    }
+}
+
+TEST(PeakMeterTest, DisconnectedOutputZeroesTheFollowersOnly)
+{
+    CMeterFixture fixture({{kAttack, 0.0}});
+    fixture.Run({1.5f, 0.5f});
+    fixture.driver.GetContext().connected = 0;
+    fixture.Run({0.9f});
+    EXPECT_EQ(fixture.Peak(), 0.0);
+    EXPECT_EQ(fixture.HoldValue(), 0.0);
+    EXPECT_EQ(fixture.Out(kPeak), -60.0);
+    EXPECT_EQ(fixture.Out(kClipped), 1.0);
+    EXPECT_NEAR(fixture.Out(kPeakMax), 0.0, 1e-9); // 1.5 clamped to the ceiling
+    // Unknown (-1) and connected (1) both meter.
+    for (const int32_t connected : {-1, 1})
+    {
+        fixture.driver.GetContext().connected = connected;
+        fixture.Run({0.25f});
+        EXPECT_EQ(fixture.Peak(), 0.25);
+    }
+    // A meter that ignores the flag meters regardless.
+    CPeakMeter::Config always = MeterConfig();
+    always.connectedOnly = false;
+    CPeakMeter meter(always);
+    CEffectTestDriver driver(meter);
+    driver.SetParam(kAttack, 0.0);
+    driver.Initialize();
+    driver.GetContext().connected = 0;
+    driver.SetInputSignal([](int, int) { return 0.5f; });
+    driver.Process(4);
+    EXPECT_EQ(meter.GetPeakStage().GetState(0).envelopeLevel, 0.5);
+}
+
+} // namespace
+} // namespace Mirren::Audio::DSP::Filters
