@@ -110,10 +110,10 @@ using OutputCustomProperties =
     TConstMTCaptureObjectFactories<Objects::IConstCustomPropertyInfo, Objects::CCustomPropertyInfo>;
 } // namespace Internals
 
-// Locks, taken in this order when nested: processingLock, inputsLock, outputsLock, dspStateLock. The audio thread only tries
-// them and skips its step when one is busy. Construction and destruction run on the thread that
-// creates the plug-in; the timers then call into the internals on the shared message-loop
-// thread.
+// Locks, taken in this order when nested: processingLock, inputsLock, outputsLock, dspStateLock.
+// The audio thread only tries them and skips its step when one is busy. Construction and
+// destruction run on the thread that creates the plug-in; the timers then call into the internals
+// on the shared message-loop thread.
 class CAudioPluginInternalsBase : public virtual ICpuMeter, public virtual IConnectNotify
 {
 public:

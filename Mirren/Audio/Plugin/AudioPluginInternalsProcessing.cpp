@@ -123,6 +123,9 @@ CAudioPluginInternalsBase::PrepareInputs(int n) noexcept
 
 void CAudioPluginInternalsBase::ProcessCore(const DSP::CProcessContext& context) noexcept
 {
+    // The bypass manager still points at a core the teardown destroyed.
+    if (core == nullptr)
+        return;
     bool isSilent = context.inputs != nullptr && context.inputs->GetCount() > 0;
     for (int index = 0; isSilent && index < context.inputs->GetCount(); ++index)
         isSilent = IsSilentStream(context.inputs->GetAt(index), context.samplesCount);

@@ -20,9 +20,7 @@ constexpr char kMetadataMinSlope[] = "min_slope";
 
 } // namespace
 
-CParamSlopeLimits::CParamSlopeLimits(int paramsCount) : rise(paramsCount), fall(paramsCount)
-{
-}
+CParamSlopeLimits::CParamSlopeLimits(int paramsCount) : rise(paramsCount), fall(paramsCount) {}
 
 void CParamSlopeLimits::Build(const IConstParamInfos& params, double sampleRate)
 {

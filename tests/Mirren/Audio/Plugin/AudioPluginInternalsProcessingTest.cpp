@@ -74,13 +74,15 @@ class CLockHolder
 public:
     template<class Take, class Give>
     CLockHolder(Take take, Give give)
-        : thread([this, take, give] {
-              take();
-              isHeld.store(true);
-              while (!isReleased.load())
-                  std::this_thread::yield();
-              give();
-          })
+        : thread(
+              [this, take, give]
+              {
+                  take();
+                  isHeld.store(true);
+                  while (!isReleased.load())
+                      std::this_thread::yield();
+                  give();
+              })
     {
         while (!isHeld.load())
             std::this_thread::yield();
@@ -181,8 +183,8 @@ protected:
         internals->AdvanceOutputSync(n);
         if (changes != nullptr)
             internals->GetPropertiesVariations().Commit(true);
-        result.end = internals->GetPropertiesVariations().GetCurrent().GetParamsValues().GetAt(
-            index - 1);
+        result.end =
+            internals->GetPropertiesVariations().GetCurrent().GetParamsValues().GetAt(index - 1);
         internals->SyncInternalState();
         events.Clear();
         static_cast<void>(internals->DispatchOutputUpdateIfDue());

@@ -43,9 +43,9 @@ public:
         inputParams.Add(drive);
         // Main 2 x 2, and a list: mono, and 4 x 4 in two stereo buses.
         const DSP::CBusInfo buses[] = {DSP::CBusInfo("Front", 0, 2), DSP::CBusInfo("Rear", 0, 2)};
-        DSP::CIOConfiguration list[] = {DSP::CIOConfiguration(1, 1, "Mono"),
-                                        DSP::CIOConfiguration(4, 4, "Quad", nullptr, nullptr, 2,
-                                                              2, buses, buses)};
+        DSP::CIOConfiguration list[] = {
+            DSP::CIOConfiguration(1, 1, "Mono"),
+            DSP::CIOConfiguration(4, 4, "Quad", nullptr, nullptr, 2, 2, buses, buses)};
         processInfo = DSP::CProcessInfo(2, list, -1);
     }
 
