@@ -11,10 +11,12 @@
 #include "Mirren/Audio/DSP/Filters/Gain.h"
 #include "Mirren/Audio/DSP/Filters/HighShelfFilter.h"
 #include "Mirren/Audio/DSP/Filters/IOBypassFilter.h"
+#include "Mirren/Audio/DSP/Filters/Level.h"
 #include "Mirren/Audio/DSP/Filters/LowShelfFilter.h"
 #include "Mirren/Audio/DSP/Filters/MIDIThruFilter.h"
 #include "Mirren/Audio/DSP/Filters/MuteFilter.h"
 #include "Mirren/Audio/DSP/Filters/PeakFilter.h"
+#include "Mirren/Audio/DSP/Filters/PeakMeter.h"
 #include "Mirren/Audio/DSP/Filters/PhaseFlipFilter.h"
 #include "Mirren/Audio/DSP/Filters/ResonantHighPassFilter.h"
 #include "Mirren/Audio/DSP/Filters/ResonantLowPassFilter.h"
@@ -24,6 +26,7 @@
 #include "Mirren/Audio/DSP/Filters/SimpleMultiModeFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePan.h"
 #include "Mirren/Audio/DSP/Filters/SimpleStereoStrip.h"
+#include "Mirren/Audio/DSP/Filters/SimpleTremolo.h"
 #include "Mirren/Audio/DSP/Filters/StereoSpread.h"
 #include "tests/Support/EffectTestDriver.h"
 
@@ -99,6 +102,10 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         {"multimode", [] { return new CSimpleMultiModeFilter({2}); }, 0.0, 3.0},
         {"low shelf", [] { return new CLowShelfFilter({2}); }, 100.0, 2000.0},
         {"high shelf", [] { return new CHighShelfFilter({2}); }, 100.0, 2000.0},
+        {"level", [] { return new CLevel(2); }, 50.0, 100.0},
+        // The tremolo's oscillators are recomputed on every ramped sample.
+        {"tremolo", [] { return new CSimpleTremolo(); }, 10.0, 90.0},
+        {"peak meter", [] { return new CPeakMeter({2}); }, 100.0, 0.0},
     };
     for (const auto& c : kCases)
     {
