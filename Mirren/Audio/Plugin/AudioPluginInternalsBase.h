@@ -196,8 +196,9 @@ public:
     [[nodiscard]] DSP::CFilterPropertiesVariations& GetPropertiesVariations() noexcept;
 
     // RT: writes the input values changed since the last call into the next set of
-    // GetPropertiesVariations, flagged. False, leaving the changes for the next call, when
-    // another thread holds the inputs lock.
+    // GetPropertiesVariations, flagged (every input, until a set-up has handed the core them
+    // all). False, leaving the changes for the next call, when another thread holds the inputs
+    // lock.
     [[nodiscard]] bool CollectInputChanges() noexcept;
     // RT: lets the core publish its outputs unless a reader holds the outputs lock (false: the
     // core publishes with a later block). What it published is copied by UpdateOutputs, which
@@ -294,6 +295,7 @@ public:
     // RT: when the output clock is due, acknowledges it and dispatches the core's outputs
     // (DispatchOutputUpdate); true when it was due.
     bool DispatchOutputUpdateIfDue() noexcept;
+    // RT: publishes the core's latency and lets set-up, reset and idle housekeeping run.
     void EndProcessBlock(int n) noexcept;
 
     // CPU meter. RT: BeginProcessTiming, EndProcessTiming.
