@@ -1,0 +1,70 @@
+// The MIDI routes of a plug-in's slots as an editable, storable property value: which MIDI bus
+// feeds which hosted plug-in slot and where each slot's MIDI output goes.
+#pragma once
+
+#include "Mirren/Audio/MIDI/MIDIRoutingTable.h"
+#include "Mirren/DataModel/DynamicPropertyValue.h"
+
+#include <vector>
+
+namespace Mirren::Audio::MIDI
+{
+
+// The routes in the order the router applies them. Edited and stored on one thread; the router
+// reads it on the audio thread only while nobody edits it (its owner swaps values between
+// blocks).
+class CMIDIRoutingTable : public virtual IConstMIDIRoutingTable,
+                          public virtual DataModel::Objects::IDynamicPropertyValue
+{
+public:
+    static constexpr const char* kClassId = "{8AEA2701-2745-4DF5-A676-A38410DC2723}";
+    // Stored tables beyond this many routes are refused.
+    static constexpr int kMaxRoutes = 4096;
+    static constexpr int kMaxChannel = 16;
+
+    CMIDIRoutingTable() = default;
+    CMIDIRoutingTable(const CMIDIRoutingTable& other) = default;
+    CMIDIRoutingTable& operator=(const CMIDIRoutingTable&) = delete;
+    ~CMIDIRoutingTable() override = default;
+
+    [[nodiscard]] int GetConnectionCount() const noexcept override
+    {
+        return static_cast<int>(routes.size());
+    }
+    [[nodiscard]] const CMIDIConnection& GetConnection(int index) const noexcept override
+    {
+        return routes[static_cast<size_t>(index)];
+    }
+
+    // Appends a route. False, changing nothing, for an unknown end kind, a negative index, a
+    // channel outside 0 to 16, or a full table.
+    bool AddRoute(const CMIDIConnection& route);
+    // The default route of a slot: every event of bus 0 (the chain's own MIDI input) to it.
+    bool AddDefaultRoute(int slotIndex);
+    // False for an index out of range.
+    bool RemoveRoute(int index);
+    void Clear() noexcept { routes.clear(); }
+
+    [[nodiscard]] const void* GetInterface(const char* id) const override;
+    [[nodiscard]] void* GetInterface(const char* id) override;
+    [[nodiscard]] const char* GetTypeId() const override { return kClassId; }
+    // "routes": five little-endian int32 per route (source kind and index, destination kind
+    // and index, channel).
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    // Reads what Serialize writes. False, the table left as it was, for a missing entry, a
+    // size that is no whole number of routes, more than kMaxRoutes routes or an invalid route.
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
+    [[nodiscard]] IDynamicPropertyValue* Clone() const override
+    {
+        return new CMIDIRoutingTable(*this);
+    }
+    // The same routes in the same order.
+    [[nodiscard]] bool IsEqual(const IDynamicPropertyValue& other) const override;
+
+    [[nodiscard]] static bool IsValidRoute(const CMIDIConnection& route) noexcept;
+
+private:
+    std::vector<CMIDIConnection> routes;
+};
+
+} // namespace Mirren::Audio::MIDI

@@ -1,0 +1,77 @@
+// The parameter map of a plug-in's macro controls as a storable property value: each macro
+// moves a set of hosted plug-in parameters, each over its own range.
+#pragma once
+
+#include "Mirren/DataModel/DynamicPropertyValue.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Mirren::Audio::PluginHost
+{
+
+// One hosted parameter moved by a macro: the slot's number in the plug-in's slot list, the
+// parameter's index in that slot's plug-in, and the range the macro's 0 to 1 maps onto.
+struct CParamsMappingEntry
+{
+    int32_t slotIndex = 0;
+    int32_t paramIndex = 0;
+    double minimum = 0.0;
+    double maximum = 1.0;
+
+    friend bool operator==(const CParamsMappingEntry&, const CParamsMappingEntry&) = default;
+};
+
+// Rows, one per macro control, each a list of entries. Edited and stored on one thread.
+class CParamsMappingTable : public virtual DataModel::Objects::IDynamicPropertyValue
+{
+public:
+    static constexpr const char* kClassId = "{D0A22DA4-83B1-4dd4-A037-7509D066EE26}";
+    // Stored tables beyond these sizes are refused.
+    static constexpr int32_t kMaxRows = 1024;
+    static constexpr int32_t kMaxEntriesPerRow = 4096;
+
+    CParamsMappingTable() = default;
+    CParamsMappingTable(const CParamsMappingTable& other) = default;
+    CParamsMappingTable& operator=(const CParamsMappingTable&) = delete;
+    ~CParamsMappingTable() override = default;
+
+    [[nodiscard]] int32_t GetRowsCount() const noexcept
+    {
+        return static_cast<int32_t>(rows.size());
+    }
+    // New rows are empty; a count outside 0 to kMaxRows is refused (false).
+    bool SetRowsCount(int32_t count);
+    // 0 for a row out of range.
+    [[nodiscard]] int32_t GetEntriesCount(int32_t row) const noexcept;
+    // Null for a row or entry out of range.
+    [[nodiscard]] const CParamsMappingEntry* GetEntry(int32_t row, int32_t index) const noexcept;
+    // False, changing nothing, for a row out of range, a full row, a negative index or a
+    // minimum or maximum that is not finite.
+    bool AddEntry(int32_t row, const CParamsMappingEntry& entry);
+    // False for a row or entry out of range.
+    bool RemoveEntry(int32_t row, int32_t index);
+
+    [[nodiscard]] const void* GetInterface(const char* id) const override;
+    [[nodiscard]] void* GetInterface(const char* id) override;
+    [[nodiscard]] const char* GetTypeId() const override { return kClassId; }
+    // "rowsCount", then "row0", "row1", ...: 24 little-endian bytes per entry (slot and
+    // parameter index as int32, minimum and maximum as doubles).
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    // Reads what Serialize writes. False, the table left as it was, for a missing entry, a
+    // count beyond the limits, a row that is no whole number of entries or an invalid entry.
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
+    [[nodiscard]] IDynamicPropertyValue* Clone() const override
+    {
+        return new CParamsMappingTable(*this);
+    }
+    // The same rows with the same entries in the same order.
+    [[nodiscard]] bool IsEqual(const IDynamicPropertyValue& other) const override;
+
+    [[nodiscard]] static bool IsValidEntry(const CParamsMappingEntry& entry) noexcept;
+
+private:
+    std::vector<std::vector<CParamsMappingEntry>> rows;
+};
+
+} // namespace Mirren::Audio::PluginHost

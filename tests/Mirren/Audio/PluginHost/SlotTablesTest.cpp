@@ -1,0 +1,174 @@
+// The slots' MIDI routing table and parameter-mapping table as stored values: edits, round
+// trips through a record and refusal of stored tables that are out of bounds.
+#include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
+#include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
+
+#include "Mirren/Runtime/ObjectFactory.h"
+#include "Mirren/Serialization/MemDataObject.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace Mirren::Audio::PluginHost
+{
+namespace
+{
+
+using MIDI::CMIDIConnection;
+using MIDI::CMIDIRoutingTable;
+using MIDI::kMIDIRouteBus;
+using MIDI::kMIDIRouteSlot;
+
+TEST(MIDIRoutingTableTest, DefaultRoutesAndEdits)
+{
+    CMIDIRoutingTable table;
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_TRUE(table.AddDefaultRoute(slot));
+    ASSERT_EQ(table.GetConnectionCount(), 4);
+    const CMIDIConnection& third = table.GetConnection(2);
+    EXPECT_EQ(third.sourceType, kMIDIRouteBus);
+    EXPECT_EQ(third.sourceIndex, 0);
+    EXPECT_EQ(third.destinationType, kMIDIRouteSlot);
+    EXPECT_EQ(third.destinationIndex, 2);
+    EXPECT_EQ(third.channel, 0);
+
+    const struct
+    {
+        CMIDIConnection route;
+        bool accepted;
+    } kCases[] = {
+        {{kMIDIRouteSlot, 1, kMIDIRouteBus, 3, 16}, true},
+        {{2, 0, kMIDIRouteSlot, 0, 0}, false},
+        {{kMIDIRouteBus, -1, kMIDIRouteSlot, 0, 0}, false},
+        {{kMIDIRouteBus, 0, kMIDIRouteSlot, 0, 17}, false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(table.AddRoute(c.route), c.accepted);
+    EXPECT_EQ(table.GetConnectionCount(), 5);
+    EXPECT_TRUE(table.RemoveRoute(0));
+    EXPECT_FALSE(table.RemoveRoute(4));
+    EXPECT_EQ(table.GetConnection(0).destinationIndex, 1);
+}
+
+TEST(MIDIRoutingTableTest, StoredAndReadBack)
+{
+    CMIDIRoutingTable table;
+    ASSERT_TRUE(table.AddDefaultRoute(0));
+    ASSERT_TRUE(table.AddRoute({kMIDIRouteSlot, 0, kMIDIRouteBus, 2, 10}));
+    Serialization::CMemDataObject record;
+    ASSERT_TRUE(table.Serialize(record));
+    CMIDIRoutingTable restored;
+    ASSERT_TRUE(restored.DeSerialize(record));
+    EXPECT_TRUE(restored.IsEqual(table));
+    EXPECT_EQ(restored.GetConnection(1).channel, 10);
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(table.Clone());
+    EXPECT_TRUE(clone->IsEqual(table));
+
+    // An empty table round-trips too.
+    CMIDIRoutingTable empty;
+    Serialization::CMemDataObject emptyRecord;
+    ASSERT_TRUE(empty.Serialize(emptyRecord));
+    ASSERT_TRUE(restored.DeSerialize(emptyRecord));
+    EXPECT_EQ(restored.GetConnectionCount(), 0);
+
+    // The runtime creates it by its stored type id.
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> created(
+        static_cast<DataModel::Objects::IDynamicPropertyValue*>(Runtime::CreateObject(
+            table.GetTypeId(), DataModel::Objects::IDynamicPropertyValue::kInterfaceId)));
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(created->DeSerialize(record));
+    EXPECT_TRUE(created->IsEqual(table));
+}
+
+TEST(MIDIRoutingTableTest, BadStoredTablesAreRefused)
+{
+    CMIDIRoutingTable kept;
+    ASSERT_TRUE(kept.AddDefaultRoute(3));
+    const std::vector<uint8_t> partial(7, 0);
+    std::vector<uint8_t> badKindBytes(20, 0);
+    badKindBytes[0] = 9;
+    const std::vector<uint8_t>& badKind = badKindBytes;
+    const std::vector<uint8_t> tooMany((CMIDIRoutingTable::kMaxRoutes + 1) * 20, 0);
+    for (const std::vector<uint8_t>* bytes : {&partial, &badKind, &tooMany})
+    {
+        Serialization::CMemDataObject record;
+        ASSERT_TRUE(record.WriteBytes("routes", bytes->data(), bytes->size()));
+        EXPECT_FALSE(kept.DeSerialize(record));
+        ASSERT_EQ(kept.GetConnectionCount(), 1);
+        EXPECT_EQ(kept.GetConnection(0).destinationIndex, 3);
+    }
+    Serialization::CMemDataObject missing;
+    EXPECT_FALSE(kept.DeSerialize(missing));
+}
+
+TEST(ParamsMappingTableTest, RowsOfEntriesStoredAndReadBack)
+{
+    CParamsMappingTable table;
+    ASSERT_TRUE(table.SetRowsCount(3));
+    EXPECT_TRUE(table.AddEntry(0, {4, 12, 0.25, 0.75}));
+    EXPECT_TRUE(table.AddEntry(0, {5, 0, 1.0, 0.0}));
+    EXPECT_TRUE(table.AddEntry(2, {31, 7, -1.5, 2.5}));
+    EXPECT_FALSE(table.AddEntry(3, {0, 0, 0.0, 1.0}));
+    EXPECT_FALSE(table.AddEntry(1, {-1, 0, 0.0, 1.0}));
+    EXPECT_FALSE(table.AddEntry(1, {0, 0, std::numeric_limits<double>::quiet_NaN(), 1.0}));
+    EXPECT_EQ(table.GetEntriesCount(0), 2);
+    EXPECT_EQ(table.GetEntriesCount(1), 0);
+    ASSERT_NE(table.GetEntry(2, 0), nullptr);
+    EXPECT_EQ(table.GetEntry(2, 0)->maximum, 2.5);
+    EXPECT_EQ(table.GetEntry(2, 1), nullptr);
+
+    Serialization::CMemDataObject record;
+    ASSERT_TRUE(table.Serialize(record));
+    CParamsMappingTable restored;
+    ASSERT_TRUE(restored.DeSerialize(record));
+    EXPECT_TRUE(restored.IsEqual(table));
+    EXPECT_EQ(*restored.GetEntry(0, 1), (CParamsMappingEntry{5, 0, 1.0, 0.0}));
+
+    EXPECT_TRUE(restored.RemoveEntry(0, 0));
+    EXPECT_FALSE(restored.IsEqual(table));
+    EXPECT_EQ(restored.GetEntry(0, 0)->slotIndex, 5);
+}
+
+TEST(ParamsMappingTableTest, BadStoredTablesAreRefused)
+{
+    CParamsMappingTable kept;
+    ASSERT_TRUE(kept.SetRowsCount(1));
+    ASSERT_TRUE(kept.AddEntry(0, {1, 2, 0.0, 1.0}));
+    auto expectRefused = [&kept](Serialization::CMemDataObject& record)
+    {
+        EXPECT_FALSE(kept.DeSerialize(record));
+        ASSERT_EQ(kept.GetRowsCount(), 1);
+        EXPECT_EQ(kept.GetEntriesCount(0), 1);
+    };
+    {
+        Serialization::CMemDataObject record;
+        ASSERT_TRUE(record.WriteInt32("rowsCount", CParamsMappingTable::kMaxRows + 1));
+        expectRefused(record);
+    }
+    {
+        // A row announced but missing.
+        Serialization::CMemDataObject record;
+        ASSERT_TRUE(record.WriteInt32("rowsCount", 2));
+        ASSERT_TRUE(record.WriteBytes("row0", nullptr, 0));
+        expectRefused(record);
+    }
+    {
+        // Not a whole number of entries.
+        Serialization::CMemDataObject record;
+        const std::vector<uint8_t> bytes(25, 0);
+        ASSERT_TRUE(record.WriteInt32("rowsCount", 1));
+        ASSERT_TRUE(record.WriteBytes("row0", bytes.data(), bytes.size()));
+        expectRefused(record);
+    }
+    {
+        Serialization::CMemDataObject record;
+        ASSERT_TRUE(record.WriteInt32("rowsCount", -1));
+        expectRefused(record);
+    }
+}
+
+} // namespace
+} // namespace Mirren::Audio::PluginHost
