@@ -16,6 +16,7 @@
 #include "Mirren/Math/LibraryFunction.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -74,6 +75,15 @@ constexpr int32_t kTableSize = 4096;
         return result;
     }();
     return infos;
+}
+
+// Aggregates pass values unclamped: an offset or a per-sample advance that is not finite, or
+// beyond a cycle, would take the table read's integer conversion out of its range.
+[[nodiscard]] double LimitToCycle(double points, double size) noexcept
+{
+    if (!std::isfinite(points))
+        return 0.0;
+    return std::clamp(points, -size, size);
 }
 
 } // namespace
@@ -156,8 +166,8 @@ void CSimpleTremolo::UpdateModulation() noexcept
     {
         Algorithm::CLFO& oscillator = oscillators[static_cast<size_t>(index)];
         const double size = oscillator.GetSize();
-        oscillator.offset = size * (phaseTerm - width * 0.5 + index * width);
-        oscillator.increment = size * rate / sampleRate;
+        oscillator.offset = LimitToCycle(size * (phaseTerm - width * 0.5 + index * width), size);
+        oscillator.increment = LimitToCycle(size * rate / sampleRate, size);
     }
 }
 

@@ -44,6 +44,8 @@ std::vector<CEffectCase> Corners()
         {"tremolo synced without tempo", tremolo, {{4, 1.0}, {5, 100.0}, {2, 0.0}}},
         {"tremolo sync rate out of range", tremolo, {{4, 1.0}, {2, nan}}},
         {"tremolo sync rate beyond the end", tremolo, {{4, 1.0}, {2, 99.0}}},
+        {"tremolo values beyond their ranges", tremolo,
+         {{1, 1e300}, {3, nan}, {5, -1e300}, {4, 1.0}}},
     };
 }
 
