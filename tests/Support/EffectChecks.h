@@ -96,8 +96,8 @@ struct CSine
 
     float operator()(int, int sample) const
     {
-        return static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency *
-                                                       sample / CEffectTestDriver::kSampleRate));
+        return static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * sample /
+                                                       CEffectTestDriver::kSampleRate));
     }
     // The largest sample-to-sample step of the sine itself.
     [[nodiscard]] double LargestStep() const

@@ -18,9 +18,9 @@ namespace Mirren::Audio::DSP::Algorithm
 // entry so that interpolation at the last index reads inside the table.
 inline constexpr int32_t kLFOSyncRatesCount = 24;
 inline constexpr std::array<double, kLFOSyncRatesCount + 1> kLFOSyncRates = {
-    24.0,       16.0,      12.0, 32.0 / 3.0, 8.0,  6.0,         16.0 / 3.0, 4.0, 3.0,
-    8.0 / 3.0,  2.0,       1.5,  4.0 / 3.0,  1.0,  0.75,        2.0 / 3.0,  0.5, 0.375,
-    1.0 / 3.0,  0.25,      1.0 / 6.0,        0.125, 1.0 / 12.0, 0.0625,     0.0625,
+    24.0,      16.0, 12.0,      32.0 / 3.0, 8.0,        6.0,    16.0 / 3.0, 4.0, 3.0,
+    8.0 / 3.0, 2.0,  1.5,       4.0 / 3.0,  1.0,        0.75,   2.0 / 3.0,  0.5, 0.375,
+    1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125,      1.0 / 12.0, 0.0625, 0.0625,
 };
 
 // The items of the "Sync Rate" list, in table order.
@@ -57,8 +57,7 @@ struct CLFOTempoSync
     // the target as it was. True when the tempo changed: the effect then recomputes its
     // increments.
     bool UpdateFromTransport(double sampleRate, double samplesIntoCycle,
-                             const ITransportInfo* transport,
-                             double cyclesPerQuarterNote) noexcept;
+                             const ITransportInfo* transport, double cyclesPerQuarterNote) noexcept;
 
     // RT: one smoothing step, after every channel of the sample has read the offset.
     void Smooth() noexcept;

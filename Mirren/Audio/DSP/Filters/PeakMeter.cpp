@@ -74,8 +74,8 @@ constexpr double kMaxTailSeconds = 10.0;
         infos.Add(level("Peak", config.maxLevel));
         infos.Add(level("Peak Hold", config.maxLevel));
         infos.Add(level("Peak Max", config.maxPeakLevel));
-        infos.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, ("Clipped" + suffix).c_str(), "",
-                             "", new DataModel::Objects::CEnumToText("No Clip;Clip", 0, false)));
+        infos.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, ("Clipped" + suffix).c_str(), "", "",
+                             new DataModel::Objects::CEnumToText("No Clip;Clip", 0, false)));
     }
     return infos;
 }
@@ -151,7 +151,8 @@ void CPeakMeter::OnInputsChanged(const Containers::IConstValueVector<double>& va
     if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
         return;
     const double samplesPerMs = sampleRate * 0.001;
-    peak.Setup(values.GetAt(0) * samplesPerMs, SaturateToInt32(values.GetAt(1) * samplesPerMs + 0.5),
+    peak.Setup(values.GetAt(0) * samplesPerMs,
+               SaturateToInt32(values.GetAt(1) * samplesPerMs + 0.5),
                values.GetAt(2) * samplesPerMs);
     const double fallSpeed = values.GetAt(4) * (0.05 / sampleRate);
     hold.SetHoldAndFallSpeed(SaturateToInt32(values.GetAt(3) * samplesPerMs),

@@ -52,14 +52,8 @@ public:
     [[nodiscard]] const IConstOutputParamsValues& GetSecondOutputParamsValues() const override;
 
     // For tests: the two stages.
-    [[nodiscard]] const Algorithm::PeakEnvelopeProc& GetPeakStage() const noexcept
-    {
-        return peak;
-    }
-    [[nodiscard]] const Algorithm::PeakEnvelopeProc& GetHoldStage() const noexcept
-    {
-        return hold;
-    }
+    [[nodiscard]] const Algorithm::PeakEnvelopeProc& GetPeakStage() const noexcept { return peak; }
+    [[nodiscard]] const Algorithm::PeakEnvelopeProc& GetHoldStage() const noexcept { return hold; }
 
 protected:
     // RT: with a sample rate, a set of all seven values sets both stages; a change of either

@@ -213,7 +213,8 @@ void CSimpleTremolo::UpdateOutputValues() noexcept
     {
         const Algorithm::CLFO& oscillator = oscillators.front();
         const Values& values = records[0];
-        double samples = oscillator.GetSamplesIntoCycle(0.0) + values.sync * tempoSync.smoothedOffset;
+        double samples =
+            oscillator.GetSamplesIntoCycle(0.0) + values.sync * tempoSync.smoothedOffset;
         if (oscillator.increment != 0.0)
             samples += values.sync * values.dephase * oscillator.GetSize() / oscillator.increment;
         value = oscillator.ValueAt(samples * oscillator.increment);

@@ -79,10 +79,10 @@ TEST(LFOTest, ShapesAtTheirKeyPoints)
         int32_t index;
         float expected;
     } kCases[] = {
-        {sine, 0, 0.0f},          {sine, n / 4, 1.0f},         {sine, 3 * n / 4, -1.0f},
-        {unipolar, 0, 0.5f},      {triangle, 0, 0.0f},         {triangle, 1024, 1.0f},
-        {triangle, 2048, 0.0f},   {triangle, 3072, -1.0f},     {triangle, 4095, -1.0f / 1024},
-        {ramp, 0, 0.0f},          {ramp, n / 2, 0.5f},
+        {sine, 0, 0.0f},        {sine, n / 4, 1.0f},     {sine, 3 * n / 4, -1.0f},
+        {unipolar, 0, 0.5f},    {triangle, 0, 0.0f},     {triangle, 1024, 1.0f},
+        {triangle, 2048, 0.0f}, {triangle, 3072, -1.0f}, {triangle, 4095, -1.0f / 1024},
+        {ramp, 0, 0.0f},        {ramp, n / 2, 0.5f},
     };
     for (const auto& c : kCases)
     {
@@ -170,10 +170,10 @@ TEST(LFOTest, CopyOwnsItsTable)
 
 TEST(LFOTempoSyncTest, DivisionTable)
 {
-    const double expected[] = {24,      16,   12,   32.0 / 3, 8,         6,    16.0 / 3,
-                               4,       3,    8.0 / 3, 2,     1.5,       4.0 / 3, 1,
-                               0.75,    2.0 / 3, 0.5, 0.375, 1.0 / 3,   0.25, 1.0 / 6,
-                               0.125,   1.0 / 12, 0.0625, 0.0625};
+    const double expected[] = {24,    16,       12,      32.0 / 3, 8,       6,       16.0 / 3,
+                               4,     3,        8.0 / 3, 2,        1.5,     4.0 / 3, 1,
+                               0.75,  2.0 / 3,  0.5,     0.375,    1.0 / 3, 0.25,    1.0 / 6,
+                               0.125, 1.0 / 12, 0.0625,  0.0625};
     ASSERT_EQ(std::size(expected), kLFOSyncRates.size());
     for (size_t index = 0; index < kLFOSyncRates.size(); ++index)
         EXPECT_EQ(kLFOSyncRates[index], expected[index]) << index;
@@ -189,8 +189,8 @@ TEST(LFOTempoSyncTest, SyncRateValuesStayInsideTheTable)
         int32_t index;
         double cycles;
     } kCases[] = {
-        {13.0, 13, 1.0},    {23.0, 23, 0.0625},  {13.5, 14, 0.875},      {-4.0, 0, 24.0},
-        {nan, 0, 24.0},     {1e300, 23, 0.0625}, {24.0, 23, 0.0625},     {0.4, 0, 24.0 - 0.4 * 8},
+        {13.0, 13, 1.0}, {23.0, 23, 0.0625},  {13.5, 14, 0.875},  {-4.0, 0, 24.0},
+        {nan, 0, 24.0},  {1e300, 23, 0.0625}, {24.0, 23, 0.0625}, {0.4, 0, 24.0 - 0.4 * 8},
     };
     for (const auto& c : kCases)
     {

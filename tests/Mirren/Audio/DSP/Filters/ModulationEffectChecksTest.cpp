@@ -44,7 +44,8 @@ std::vector<CEffectCase> Corners()
         {"tremolo synced without tempo", tremolo, {{4, 1.0}, {5, 100.0}, {2, 0.0}}},
         {"tremolo sync rate out of range", tremolo, {{4, 1.0}, {2, nan}}},
         {"tremolo sync rate beyond the end", tremolo, {{4, 1.0}, {2, 99.0}}},
-        {"tremolo values beyond their ranges", tremolo,
+        {"tremolo values beyond their ranges",
+         tremolo,
          {{1, 1e300}, {3, nan}, {5, -1e300}, {4, 1.0}}},
     };
 }
@@ -92,12 +93,21 @@ TEST(ModulationEffectChecksTest, RampedChangeIsSmoothAndAJumpIsNot)
         double maxGain;
         double maxGainStep;
     } kCases[] = {
-        {"level 0 to 100", [] { return new CLevel(1); }, {{0, 0.0}}, 0, 100.0, 1.0,
+        {"level 0 to 100", [] { return new CLevel(1); }, {{0, 0.0}}, 0, 100.0, 1.0, 2.0 / kBlock},
+        {"tremolo gain -20 to +20 dB",
+         [] { return new CSimpleTremolo(CSimpleTremolo::Config{1}); },
+         {{0, 0.0}, {6, -20.0}},
+         6,
+         20.0,
+         10.0,
+         10.0 * (std::pow(100.0, 1.0 / kBlock) - 1.0)},
+        {"tremolo depth 0 to 100 %",
+         [] { return new CSimpleTremolo(CSimpleTremolo::Config{1}); },
+         {{0, 0.0}, {1, 0.0}},
+         0,
+         100.0,
+         1.0,
          2.0 / kBlock},
-        {"tremolo gain -20 to +20 dB", [] { return new CSimpleTremolo(CSimpleTremolo::Config{1}); },
-         {{0, 0.0}, {6, -20.0}}, 6, 20.0, 10.0, 10.0 * (std::pow(100.0, 1.0 / kBlock) - 1.0)},
-        {"tremolo depth 0 to 100 %", [] { return new CSimpleTremolo(CSimpleTremolo::Config{1}); },
-         {{0, 0.0}, {1, 0.0}}, 0, 100.0, 1.0, 2.0 / kBlock},
     };
     for (const auto& c : kCases)
     {
@@ -114,8 +124,9 @@ TEST(ModulationEffectChecksTest, RampedChangeIsSmoothAndAJumpIsNot)
             const double before = RunAndScan(driver, 1, 120, sine).lastOutput;
             driver.SetParam(c.param, c.end);
             steps[ramp ? 0 : 1] =
-                RunAndScan(driver, 1, kBlock, [&sine](int ch, int s) { return sine(ch, s + 120); },
-                           ramp, before)
+                RunAndScan(
+                    driver, 1, kBlock, [&sine](int ch, int s) { return sine(ch, s + 120); }, ramp,
+                    before)
                     .largestStep;
         }
         const double bound = sine.LargestStep() * c.maxGain + sine.amplitude * c.maxGainStep;

@@ -48,8 +48,7 @@ CPeakMeter::Config MeterConfig(int32_t channels = 1)
 struct CMeterFixture
 {
     explicit CMeterFixture(std::vector<std::pair<int, double>> params = {},
-                           double sampleRate = CEffectTestDriver::kSampleRate,
-                           int32_t channels = 1)
+                           double sampleRate = CEffectTestDriver::kSampleRate, int32_t channels = 1)
         : meter(MeterConfig(channels)), driver(meter)
     {
         for (const auto& [index, value] : params)
@@ -148,7 +147,9 @@ TEST(PeakMeterTest, DecibelOutputs)
         double peak;
         double peakMax;
         double clipped;
-    } kCases[] = {{1.0f, 0.0, 0.0, 0.0}, {2.0f, 0.0, 0.0, 1.0}, {0.0f, -60.0, -60.0, 0.0},
+    } kCases[] = {{1.0f, 0.0, 0.0, 0.0},
+                  {2.0f, 0.0, 0.0, 1.0},
+                  {0.0f, -60.0, -60.0, 0.0},
                   {0.1f, -20.0, -20.0, 0.0}};
     for (const auto& c : kCases)
     {
@@ -175,8 +176,8 @@ TEST(PeakMeterTest, ReleaseFallsTwentyDecibelsInReleaseTime)
 TEST(PeakMeterTest, HoldStageHoldsThenFallsAtItsSpeed)
 {
     // Meter Hold 5 ms: 240 samples; then 60 dB/s, 480 samples of fall: -0.6 dB.
-    CMeterFixture fixture({{kAttack, 0.0}, {kRelease, 0.0}, {kMeterHold, 5.0},
-                           {kHoldResetSpeed, 60.0}});
+    CMeterFixture fixture(
+        {{kAttack, 0.0}, {kRelease, 0.0}, {kMeterHold, 5.0}, {kHoldResetSpeed, 60.0}});
     std::vector<float> block(241, 0.0f);
     block[0] = 1.0f;
     fixture.Run(block);
@@ -188,8 +189,8 @@ TEST(PeakMeterTest, HoldStageHoldsThenFallsAtItsSpeed)
 
 TEST(PeakMeterTest, HoldStageWithoutFallSpeedNeverFalls)
 {
-    CMeterFixture fixture({{kAttack, 0.0}, {kRelease, 0.0}, {kMeterHold, 0.0},
-                           {kHoldResetSpeed, 0.0}});
+    CMeterFixture fixture(
+        {{kAttack, 0.0}, {kRelease, 0.0}, {kMeterHold, 0.0}, {kHoldResetSpeed, 0.0}});
     fixture.Run({0.5f, 0.0f, 0.0f});
     EXPECT_EQ(fixture.HoldValue(), 0.5);
     fixture.Run(std::vector<float>(4000, 0.0f));
@@ -222,8 +223,7 @@ TEST(PeakMeterTest, SilentChannelAtTheFloorIsSkipped)
         CProcessContext context = driver.GetContext();
         context.samplesCount = 1;
         meter.Process(context);
-        EXPECT_EQ(meter.GetPeakStage().GetState(0).envelopeLevel,
-                  c.skipped ? c.level : 0.0);
+        EXPECT_EQ(meter.GetPeakStage().GetState(0).envelopeLevel, c.skipped ? c.level : 0.0);
     }
 }
 

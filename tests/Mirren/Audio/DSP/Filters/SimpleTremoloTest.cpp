@@ -148,7 +148,7 @@ TEST(SimpleTremoloTest, LFOOutputFollowsTheFirstOscillator)
     driver.SetParam(kRate, 5.0);
     driver.Initialize(-1, -1, 2400);
     EXPECT_NEAR(LFOOutput(tremolo), 50.0, 1e-6); // the sine's zero
-    driver.Process(2400); // a quarter cycle: the peak
+    driver.Process(2400);                        // a quarter cycle: the peak
     EXPECT_NEAR(LFOOutput(tremolo), 100.0, 1e-4);
     // Dephase shows only with Sync on.
     driver.SetParam(kDephase, 25.0);
