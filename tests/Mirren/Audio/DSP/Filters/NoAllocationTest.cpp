@@ -136,7 +136,7 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
     }
 }
 
-TEST(EffectsNoAllocationTest, ButterworthSlopeRampsAndClonesAllocateNothing)
+TEST(EffectsNoAllocationTest, ButterworthSlopeRampsAllocateNothing)
 {
     constexpr int kBlock = 256;
     CButterworthLowPassFilter filter({2, 20});
