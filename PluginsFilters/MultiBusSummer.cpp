@@ -2,6 +2,7 @@
 #include "PluginsFilters/MultiBusSummer.h"
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/DSP/FilterParallelizer.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
@@ -27,12 +28,10 @@ using Mirren::DataModel::Objects::CParamInfo;
     return value < 0 ? 0 : value;
 }
 
-// A start-of-pass marker carries nothing but its length -1.
+// The parallel group's own definition, so that both sides always agree on what starts a pass.
 [[nodiscard]] bool IsPassMarker(const CProcessContext& context) noexcept
 {
-    return context.samplesCount == -1 && context.inputs == nullptr &&
-           context.outputs == nullptr && context.inputChanges == nullptr &&
-           context.midiInput == nullptr && context.midiOutput == nullptr;
+    return Mirren::Audio::DSP::CFilterParallelizer::IsBlockStartMarker(context);
 }
 
 [[nodiscard]] Mirren::Audio::DSP::CProcessInfo OneConfiguration(int32_t inputs, int32_t outputs)

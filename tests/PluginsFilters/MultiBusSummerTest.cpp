@@ -1,6 +1,8 @@
 #include "PluginsFilters/MultiBusSummer.h"
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/FilterParallelizer.h"
+#include "Mirren/Audio/DSP/Filters/IOBypassFilter.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/DataModel/ParamInfo.h"
@@ -211,6 +213,52 @@ TEST(MultiBusSummerTest, CloneKeepsRoutesAndStartsAtBranchZero)
     clone->Process(context); // branch 0 of the clone: clears, then IN0 to bus 0 only
     EXPECT_EQ(harness.Out(0), 1.0f);
     EXPECT_EQ(harness.Out(1), 0.0f);
+}
+
+TEST(MultiBusSummerTest, SumsTheBranchesOfAParallelGroup)
+{
+    // Two pass-through branches; without the all-routes-on flag both reach bus 0 only.
+    Mirren::Audio::DSP::CFilterParallelizer group(3);
+    group.AddFilter(new Mirren::Audio::DSP::Filters::CIOBypassFilter(2, 2));
+    group.AddFilter(new Mirren::Audio::DSP::Filters::CIOBypassFilter(2, 2));
+    ASSERT_EQ(group.AddSummingFilter(new CMultiBusSummer({2, 2, 2, 0, false}), true), 2);
+    Mirren::Audio::DSP::CFilterInitConfig config;
+    config.maxBlockSize = kBlock;
+    config.applyDefaults = true;
+    config.inputChannels = 2;
+    config.outputChannels = 4;
+    group.Initialize(CEffectTestDriver::kSampleRate, config);
+    CDynamicAudioStreams inputs;
+    CDynamicAudioStreams outputs;
+    inputs.SetCount(2, false);
+    outputs.SetCount(4, false);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        inputs.GetVector()[channel].SetSamplesCount(kBlock, false);
+        std::fill_n(inputs.GetVector()[channel].GetData(), kBlock, 1.5f);
+    }
+    for (int channel = 0; channel < 4; ++channel)
+        outputs.GetVector()[channel].SetSamplesCount(kBlock, false);
+    CProcessContext context;
+    context.inputs = &inputs;
+    context.outputs = &outputs;
+    context.samplesCount = kBlock;
+    auto sample = [&outputs](int channel)
+    {
+        const Mirren::Audio::DSP::IAudioStream& stream = outputs.GetAt(channel);
+        return stream.IsSilent() ? 0.0f : stream.GetData()[kBlock - 1];
+    };
+    for (int block = 0; block < 3; ++block)
+    {
+        SCOPED_TRACE(block);
+        std::fill_n(outputs.GetVector()[2].GetData(), kBlock, kStale);
+        group.Process(context);
+        EXPECT_EQ(sample(0), 3.0f);
+        EXPECT_EQ(sample(1), 3.0f);
+        EXPECT_EQ(sample(2), 0.0f);
+        EXPECT_EQ(sample(3), 0.0f);
+        (void)group.ProcessSilence(context);
+    }
 }
 
 } // namespace
