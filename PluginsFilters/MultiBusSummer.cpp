@@ -46,8 +46,8 @@ CMultiBusSummer::CMultiBusSummer(const CConfig& config)
     : channelsPerBus(NonNegative(config.channelsPerBus)), inputsCount(config.inputsCount),
       outputBusesCount(NonNegative(config.outputBusesCount)),
       groupsCount(NonNegative(config.groupsCount)), allRoutesOn(config.allRoutesOn),
-      processInfo(OneConfiguration(channelsPerBus,
-                                   channelsPerBus * (groupsCount + 1) * outputBusesCount))
+      processInfo(
+          OneConfiguration(channelsPerBus, channelsPerBus * (groupsCount + 1) * outputBusesCount))
 {
     routes.assign(inputsCount, std::vector<uint8_t>(static_cast<size_t>(outputBusesCount), 0));
     for (std::vector<uint8_t>& row : routes)
@@ -79,10 +79,9 @@ void CMultiBusSummer::BuildParams()
         {
             (void)name.Format("IN%u->OUT%d", input, bus);
             const double defaultValue = allRoutesOn || bus == 0 ? 1.0 : 0.0;
-            inputParams.Add(CParamInfo(Mirren::DataModel::Objects::kParamTypeBoolean, 0.0, 1.0,
-                                       defaultValue, name.c_str(), nullptr, nullptr,
-                                       new Mirren::DataModel::Objects::CEnumToText("Off;On", 0,
-                                                                                   false)));
+            inputParams.Add(CParamInfo(
+                Mirren::DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, defaultValue, name.c_str(),
+                nullptr, nullptr, new Mirren::DataModel::Objects::CEnumToText("Off;On", 0, false)));
         }
     }
     if (groupsCount == 0)
@@ -101,8 +100,8 @@ const Mirren::Audio::DSP::IConstFilterProductInfo* CMultiBusSummer::GetProductIn
 {
     namespace Effects = Mirren::Audio::DSP::Filters;
     static const Mirren::Audio::DSP::CFilterProductInfo info(
-        Effects::kEffectVendor, "Multi-Out Busses Summing Box", "1", Effects::kEffectCopyright,
-        "", Effects::kEffectCategory);
+        Effects::kEffectVendor, "Multi-Out Busses Summing Box", "1", Effects::kEffectCopyright, "",
+        Effects::kEffectCategory);
     return &info;
 }
 
@@ -110,7 +109,8 @@ void CMultiBusSummer::OnInputsChanged(
     const Mirren::Containers::IConstValueVector<double>& values) noexcept
 {
     const int32_t routesCount = static_cast<int32_t>(inputsCount) * outputBusesCount;
-    const int32_t expected = routesCount + (groupsCount > 0 ? static_cast<int32_t>(inputsCount) : 0);
+    const int32_t expected =
+        routesCount + (groupsCount > 0 ? static_cast<int32_t>(inputsCount) : 0);
     if (values.GetCount() < expected)
         return;
     for (uint32_t input = 0; input < inputsCount; ++input)
@@ -130,7 +130,8 @@ void CMultiBusSummer::OnInputsChanged(
 
 bool CMultiBusSummer::HasStreamsFor(const CProcessContext& context) const noexcept
 {
-    if (inputChannels > 0 && (context.inputs == nullptr || context.inputs->GetCount() < inputChannels))
+    if (inputChannels > 0 &&
+        (context.inputs == nullptr || context.inputs->GetCount() < inputChannels))
         return false;
     if (outputChannels > 0 &&
         (context.outputs == nullptr || context.outputs->GetCount() < outputChannels))

@@ -50,8 +50,8 @@ public:
 
 protected:
     // RT: a set covering every route (and group) parameter replaces the routes and groups.
-    void OnInputsChanged(const Mirren::Containers::IConstValueVector<double>& values) noexcept
-        override;
+    void
+    OnInputsChanged(const Mirren::Containers::IConstValueVector<double>& values) noexcept override;
     void ProcessBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept override;
 
 public:
@@ -66,8 +66,8 @@ private:
 
 private:
     void BuildParams();
-    [[nodiscard]] bool HasStreamsFor(const Mirren::Audio::DSP::CProcessContext& context) const
-        noexcept;
+    [[nodiscard]] bool
+    HasStreamsFor(const Mirren::Audio::DSP::CProcessContext& context) const noexcept;
     void AddBranch(const Mirren::Audio::DSP::CProcessContext& context, uint32_t input) noexcept;
 
     int32_t channelsPerBus;

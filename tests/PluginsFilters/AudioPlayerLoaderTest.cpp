@@ -84,8 +84,8 @@ class AudioPlayerLoaderTest : public testing::Test
 protected:
     void SetUp() override
     {
-        root = std::filesystem::temp_directory_path() /
-               ("mix-loader-" + std::to_string(::getpid()));
+        root =
+            std::filesystem::temp_directory_path() / ("mix-loader-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "Documents" / "Loops");
         const char* previous = std::getenv("XDG_DOCUMENTS_DIR");
         savedDocuments = previous == nullptr ? "" : previous;
@@ -105,9 +105,9 @@ protected:
 
     void Register(Mirren::Runtime::IObjectFactory& factory)
     {
-        ASSERT_TRUE(Mirren::Runtime::RegisterObjectFactory(
-            CAudioPlayerLoader::kAudioPlayerClassId, Mirren::Runtime::kAudioPluginInterfaceId,
-            &factory));
+        ASSERT_TRUE(Mirren::Runtime::RegisterObjectFactory(CAudioPlayerLoader::kAudioPlayerClassId,
+                                                           Mirren::Runtime::kAudioPluginInterfaceId,
+                                                           &factory));
         registered = true;
     }
 

@@ -78,12 +78,8 @@ TEST(MixerHostLayoutsTest, PoliciesReplaceOnlyTheChannelCounts)
         int stereoInputs;
         int stereoOutputs;
     } kCases[] = {
-        {1, 1, 1, 1, 1, 1},
-        {2, 2, 2, 2, 2, 2},
-        {1, 2, 1, 2, 1, 2},
-        {4, 2, 4, 2, 2, 2},
-        {6, 8, 6, 8, 2, 2},
-        {0, 2, 0, 2, 0, 2},
+        {1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {1, 2, 1, 2, 1, 2},
+        {4, 2, 4, 2, 2, 2}, {6, 8, 6, 8, 2, 2}, {0, 2, 0, 2, 0, 2},
     };
     CAudioInitRequest proposed;
     proposed.sampleRate = 44100.0;

@@ -79,9 +79,9 @@ TEST(PluginsChainFactoryTest, SlotsOfferTheFileLoadersAndTheStereoMapper)
 
     // The slots' mapper keeps a hosted plug-in to a stereo pair, and to at least one channel.
     using Mirren::Audio::DSP::IAudioInitConfig;
-    auto* mapper = static_cast<IAudioInitConfig*>(metadata->CreateObject(
-        Mirren::Audio::DSP::CAutoAudioIOMappingFactory::kObjectName,
-        IAudioInitConfig::kInterfaceId, nullptr));
+    auto* mapper = static_cast<IAudioInitConfig*>(
+        metadata->CreateObject(Mirren::Audio::DSP::CAutoAudioIOMappingFactory::kObjectName,
+                               IAudioInitConfig::kInterfaceId, nullptr));
     ASSERT_NE(mapper, nullptr);
     const std::unique_ptr<IAudioInitConfig> owned(mapper);
     const struct

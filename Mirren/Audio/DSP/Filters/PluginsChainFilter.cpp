@@ -35,8 +35,7 @@ constexpr double kBypassThreshold = 0.5;
 
 } // namespace
 
-CPluginsChainFilter::CPluginsChainFilter(const IProcessInfo& processInfo,
-                                         const Settings& settings)
+CPluginsChainFilter::CPluginsChainFilter(const IProcessInfo& processInfo, const Settings& settings)
     : slotsCount(std::max(settings.slotsCount, 0)),
       slots(std::make_unique<CHostedPluginSlot[]>(static_cast<size_t>(slotsCount))),
       bypassed(static_cast<size_t>(slotsCount), 0), processInfo(processInfo)
@@ -122,7 +121,8 @@ CHostedPluginSlot& CPluginsChainFilter::GetSlot(int32_t index) noexcept
     return slots[static_cast<size_t>(index)];
 }
 
-void CPluginsChainFilter::ApplySlotValue(int32_t index, const IConstFilterProperties& inputs) noexcept
+void CPluginsChainFilter::ApplySlotValue(int32_t index,
+                                         const IConstFilterProperties& inputs) noexcept
 {
     CHostedPluginSlot& slot = slots[static_cast<size_t>(index)];
     SharedCustomProperty* value = inputs.GetCustomPropertiesValues().GetAt(index);
@@ -175,7 +175,8 @@ void CPluginsChainFilter::RefreshLatencies() noexcept
 
 bool CPluginsChainFilter::IsSlotRunning(int32_t index) const noexcept
 {
-    return slots[static_cast<size_t>(index)].HasPlugin() && bypassed[static_cast<size_t>(index)] == 0;
+    return slots[static_cast<size_t>(index)].HasPlugin() &&
+           bypassed[static_cast<size_t>(index)] == 0;
 }
 
 int32_t CPluginsChainFilter::GetLatency() const noexcept

@@ -89,7 +89,8 @@ public:
     {
         return nullptr;
     }
-    [[nodiscard]] bool IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const override
+    [[nodiscard]] bool
+    IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const override
     {
         return &other == this;
     }
