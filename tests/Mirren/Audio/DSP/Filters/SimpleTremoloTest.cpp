@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <memory>
 #include <limits>
 #include <vector>
 #include <cmath>
@@ -251,6 +253,34 @@ TEST(SimpleTremoloTest, SilenceAdvancesLikeProcessing)
     skippedDriver.Initialize();
     (void)skippedDriver.ProcessSilence(200);
     EXPECT_NEAR(skipped.GetOscillators()[0].phase, processed.GetOscillators()[0].phase, 1e-9);
+}
+
+TEST(SimpleTremoloTest, CloneRunsBitForBitLikeItsSource)
+{
+    CSimpleTremolo source;
+    CEffectTestDriver driver(source);
+    driver.SetParam(kDepth, 80.0);
+    driver.SetParam(kRate, 7.3);
+    driver.SetParam(kSpread, 60.0);
+    driver.Initialize();
+    driver.SetInputSignal(Signal);
+    driver.Process(300);
+    std::unique_ptr<IFilter> clone(source.Clone());
+    CEffectTestDriver cloneDriver(*clone);
+    // The owner's initialisation sends its values and resets: the same for both.
+    cloneDriver.SetParam(kDepth, 80.0);
+    cloneDriver.SetParam(kRate, 7.3);
+    cloneDriver.SetParam(kSpread, 60.0);
+    cloneDriver.Initialize();
+    source.Reset();
+    cloneDriver.SetInputSignal(Signal);
+    driver.Process(500);
+    cloneDriver.Process(500);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int sample = 0; sample < 500; ++sample)
+            ASSERT_EQ(std::bit_cast<uint32_t>(driver.Output(channel, sample)),
+                      std::bit_cast<uint32_t>(cloneDriver.Output(channel, sample)))
+                << sample;
 }
 
 TEST(SimpleTremoloTest, OutOfRangeValuesStayFinite)
