@@ -196,6 +196,11 @@ TEST_F(AudioPlayerLoaderTest, ValueStoresAndReadsBackItsComponentAndTexts)
     const std::unique_ptr<IDynamicPropertyValue> clone(value->Clone());
     EXPECT_TRUE(clone->IsEqual(*value));
 
+    // Loading again by the value's own id reloads the same component, texts emptied.
+    ASSERT_TRUE(restored.LoadBuiltIn(restored.GetBuiltInClassId()));
+    EXPECT_STREQ(restored.GetBuiltInClassId(), CAudioPlayerLoader::kAudioPlayerClassId);
+    EXPECT_STREQ(restored.GetInputString(0), "");
+
     // A stored count above the component's texts is refused and leaves the value empty.
     ASSERT_TRUE(record.WriteInt32("inputStringsCount", 1000));
     CBuiltInPluginPropertyValue refused;

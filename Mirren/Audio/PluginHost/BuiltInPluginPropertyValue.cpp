@@ -40,9 +40,12 @@ void CBuiltInPluginPropertyValue::Release() noexcept
 
 bool CBuiltInPluginPropertyValue::LoadBuiltIn(const char* componentClassId)
 {
+    // A copy first: the id may be this value's own, which the release empties.
+    const Core::CCharString requested(componentClassId);
     Release();
     if (componentClassId == nullptr)
         return false;
+    componentClassId = requested.c_str();
     // Audio plug-in factories hand out IAudioPlugin under this id; the object is the caller's.
     std::unique_ptr<Plugin::IAudioPlugin> created(static_cast<Plugin::IAudioPlugin*>(
         Runtime::CreateObject(componentClassId, Runtime::kAudioPluginInterfaceId)));
@@ -52,7 +55,7 @@ bool CBuiltInPluginPropertyValue::LoadBuiltIn(const char* componentClassId)
         return false;
     inputStrings.resize(static_cast<size_t>(builtIn->GetInputStringsInfo().GetCount()));
     plugin = std::move(created);
-    classId = componentClassId;
+    classId = requested;
     return true;
 }
 
