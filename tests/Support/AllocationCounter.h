@@ -27,6 +27,18 @@ inline void* Allocate(std::size_t size)
     throw std::bad_alloc();
 }
 
+inline void* AllocateNoThrow(std::size_t size) noexcept
+{
+    try
+    {
+        return Allocate(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
 inline void Free(void* memory) noexcept
 {
     if (memory != nullptr && isThreadCounted)
@@ -42,6 +54,24 @@ void* operator new(std::size_t size)
 void* operator new[](std::size_t size)
 {
     return Mirren::Testing::AllocationCounterDetail::Allocate(size);
+}
+// The nothrow forms too: left to the runtime, their blocks would come back through the replaced
+// delete, which a sanitizer reports as a mismatched pair.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Mirren::Testing::AllocationCounterDetail::AllocateNoThrow(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Mirren::Testing::AllocationCounterDetail::AllocateNoThrow(size);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    Mirren::Testing::AllocationCounterDetail::Free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    Mirren::Testing::AllocationCounterDetail::Free(memory);
 }
 void operator delete(void* memory) noexcept
 {
