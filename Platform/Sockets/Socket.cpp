@@ -1,0 +1,293 @@
+// POSIX sockets kept non-blocking: every wait is an explicit poll, so no call can block past its
+// timeout or miss the wake-up.
+#include "Platform/Sockets/Socket.h"
+
+#include "Platform/Sockets/WakeEvent.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+
+namespace Platform::Sockets
+{
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+struct CAddressList
+{
+    addrinfo* head = nullptr;
+    ~CAddressList()
+    {
+        if (head != nullptr)
+            freeaddrinfo(head);
+    }
+};
+
+[[nodiscard]] bool Resolve(const char* host, int port, int flags, CAddressList& list)
+{
+    if (port < 0 || port > 65535)
+        return false;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = flags;
+    const std::string service = std::to_string(port);
+    const char* node = (host != nullptr && *host != 0) ? host : nullptr;
+    if (node == nullptr)
+        hints.ai_flags |= AI_PASSIVE;
+    return getaddrinfo(node, service.c_str(), &hints, &list.head) == 0;
+}
+
+[[nodiscard]] int OpenSocket(const addrinfo& address, const SocketOptionsFunction& options)
+{
+    const int socket = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                                address.ai_protocol);
+    if (socket < 0)
+        return kInvalidSocket;
+    const int one = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    if (options)
+        options(socket);
+    else
+        SetDefaultSocketOptions(socket);
+    return socket;
+}
+
+// Milliseconds for poll, rounded up so that a short timeout never becomes a busy zero.
+[[nodiscard]] int ToPollMs(Clock::duration remaining)
+{
+    if (remaining <= Clock::duration::zero())
+        return 0;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
+    return ms > 1000000 ? 1000000 : static_cast<int>(ms);
+}
+
+[[nodiscard]] SocketStatus Wait(int socket, short events, Timeout timeout, const CWakeEvent* wake)
+{
+    if (socket < 0)
+        return SocketStatus::Failed;
+    const auto deadline = Clock::now() + timeout;
+    for (;;)
+    {
+        pollfd entries[2] = {{socket, events, 0}, {-1, POLLIN, 0}};
+        nfds_t count = 1;
+        if (wake != nullptr && wake->GetDescriptor() >= 0)
+        {
+            entries[1].fd = wake->GetDescriptor();
+            count = 2;
+        }
+        const int result = poll(entries, count, ToPollMs(deadline - Clock::now()));
+        if (result < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return SocketStatus::Failed;
+        }
+        if (count == 2 && (entries[1].revents & POLLIN) != 0)
+            return SocketStatus::Woken;
+        if (entries[0].revents != 0)
+            return (entries[0].revents & POLLNVAL) != 0 ? SocketStatus::Failed : SocketStatus::Done;
+        if (Clock::now() >= deadline)
+            return SocketStatus::TimedOut;
+    }
+}
+
+[[nodiscard]] int ConnectOne(const addrinfo& address, Timeout timeout,
+                             const SocketOptionsFunction& options, const CWakeEvent* wake)
+{
+    int socket = OpenSocket(address, options);
+    if (socket < 0)
+        return kInvalidSocket;
+    if (connect(socket, address.ai_addr, address.ai_addrlen) != 0)
+    {
+        if (errno != EINPROGRESS && errno != EINTR)
+        {
+            CloseSocket(socket);
+            return kInvalidSocket;
+        }
+        if (Wait(socket, POLLOUT, timeout, wake) != SocketStatus::Done)
+        {
+            CloseSocket(socket);
+            return kInvalidSocket;
+        }
+        int error = 0;
+        socklen_t length = sizeof(error);
+        if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+        {
+            CloseSocket(socket);
+            return kInvalidSocket;
+        }
+    }
+    return socket;
+}
+
+} // namespace
+
+void SetDefaultSocketOptions(int socket) noexcept
+{
+    const int one = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+}
+
+int CreateListeningSocket(const char* host, int port, int flags,
+                          const SocketOptionsFunction& options, int backlog)
+{
+    CAddressList list;
+    if (!Resolve(host, port, flags, list))
+        return kInvalidSocket;
+    for (const addrinfo* address = list.head; address != nullptr; address = address->ai_next)
+    {
+        int socket = OpenSocket(*address, options);
+        if (socket < 0)
+            continue;
+        if (address->ai_family == AF_INET6)
+        {
+            const int zero = 0;
+            setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof(zero));
+        }
+        if (bind(socket, address->ai_addr, address->ai_addrlen) == 0 && listen(socket, backlog) == 0)
+            return socket;
+        const int error = errno;
+        CloseSocket(socket);
+        if (error == EADDRINUSE)
+            return kInvalidSocket;
+    }
+    return kInvalidSocket;
+}
+
+int GetLocalPort(int socket) noexcept
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof(address);
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return -1;
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return -1;
+}
+
+int ConnectSocket(const char* host, int port, Timeout timeout,
+                  const SocketOptionsFunction& options, const CWakeEvent* wake)
+{
+    CAddressList list;
+    if (host == nullptr || *host == 0 || !Resolve(host, port, 0, list))
+        return kInvalidSocket;
+    for (const addrinfo* address = list.head; address != nullptr; address = address->ai_next)
+    {
+        if (wake != nullptr && wake->IsRaised())
+            return kInvalidSocket;
+        const int socket = ConnectOne(*address, timeout, options, wake);
+        if (socket >= 0)
+            return socket;
+    }
+    return kInvalidSocket;
+}
+
+SocketStatus WaitReadable(int socket, Timeout timeout, const CWakeEvent* wake)
+{
+    return Wait(socket, POLLIN, timeout, wake);
+}
+
+SocketStatus WaitWritable(int socket, Timeout timeout, const CWakeEvent* wake)
+{
+    return Wait(socket, POLLOUT, timeout, wake);
+}
+
+SocketStatus ReadSocket(int socket, void* buffer, size_t size, Timeout timeout,
+                        const CWakeEvent* wake, size_t& transferred)
+{
+    transferred = 0;
+    if (size == 0)
+        return SocketStatus::Failed;
+    const SocketStatus waited = WaitReadable(socket, timeout, wake);
+    if (waited != SocketStatus::Done)
+        return waited;
+    const ssize_t got = recv(socket, buffer, size, 0);
+    if (got > 0)
+    {
+        transferred = static_cast<size_t>(got);
+        return SocketStatus::Done;
+    }
+    if (got == 0)
+        return SocketStatus::Closed;
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+        return SocketStatus::Interrupted;
+    return errno == ECONNRESET ? SocketStatus::Closed : SocketStatus::Failed;
+}
+
+SocketStatus WriteSocket(int socket, const void* data, size_t size, Timeout timeout,
+                         const CWakeEvent* wake, size_t& transferred)
+{
+    transferred = 0;
+    if (size == 0)
+        return SocketStatus::Failed;
+    const SocketStatus waited = WaitWritable(socket, timeout, wake);
+    if (waited != SocketStatus::Done)
+        return waited;
+    for (;;)
+    {
+        const ssize_t sent = send(socket, data, size, MSG_NOSIGNAL);
+        if (sent > 0)
+        {
+            transferred = static_cast<size_t>(sent);
+            return SocketStatus::Done;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return SocketStatus::Interrupted;
+        return (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) ? SocketStatus::Closed
+                                                                     : SocketStatus::Failed;
+    }
+}
+
+SocketStatus AcceptSocket(int listeningSocket, int& accepted)
+{
+    accepted = kInvalidSocket;
+    for (;;)
+    {
+        const int socket = accept4(listeningSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (socket >= 0)
+        {
+            const int one = 1;
+            setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+            accepted = socket;
+            return SocketStatus::Done;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EMFILE || errno == ENFILE)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return SocketStatus::Interrupted;
+        }
+        // The pending connection went away between the poll and the accept.
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED)
+            return SocketStatus::Interrupted;
+        return SocketStatus::Failed;
+    }
+}
+
+void CloseSocket(int& socket) noexcept
+{
+    if (socket < 0)
+        return;
+    shutdown(socket, SHUT_RDWR);
+    close(socket);
+    socket = kInvalidSocket;
+}
+
+} // namespace Platform::Sockets

@@ -1,0 +1,74 @@
+// TCP sockets with the behaviour the network road relies on: every wait is a poll bounded by a
+// timeout that a wake-up event ends early, every transfer moves bytes once, and sends never raise
+// SIGPIPE.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+
+namespace Platform::Sockets
+{
+
+class CWakeEvent;
+
+inline constexpr int kInvalidSocket = -1;
+// Connections waiting to be accepted beyond the one being served.
+inline constexpr int kListenBacklog = 5;
+
+using Timeout = std::chrono::microseconds;
+// Called on each new socket before bind or connect; the default sets SO_REUSEADDR.
+using SocketOptionsFunction = std::function<void(int socket)>;
+
+void SetDefaultSocketOptions(int socket) noexcept;
+
+// The outcome of one wait or transfer. Woken means the wake-up event was raised: the caller is
+// being stopped and ends the exchange.
+enum class SocketStatus
+{
+    Done,
+    Interrupted,
+    TimedOut,
+    Woken,
+    Closed,
+    Failed,
+};
+
+// A listening socket on host:port (port 0 lets the system choose), resolved with no preferred
+// family; IPv6 listeners also take IPv4. The first address that binds is used; when an address's
+// port is taken the listener fails instead of trying the next one, so that a second listener on a
+// port never ends up serving only one of the host's families. kInvalidSocket on failure.
+[[nodiscard]] int CreateListeningSocket(const char* host, int port, int flags,
+                                        const SocketOptionsFunction& options,
+                                        int backlog = kListenBacklog);
+
+// The port a bound socket has; -1 on error.
+[[nodiscard]] int GetLocalPort(int socket) noexcept;
+
+// A connected socket to host:port, trying every resolved address in turn, each for at most the
+// timeout. kInvalidSocket when none answered, or at once when wake is raised.
+[[nodiscard]] int ConnectSocket(const char* host, int port, Timeout timeout,
+                                const SocketOptionsFunction& options, const CWakeEvent* wake);
+
+// Waits until socket is readable (or writable), at most timeout; an error or hang-up on the
+// socket counts as ready, so that the next transfer reports it.
+[[nodiscard]] SocketStatus WaitReadable(int socket, Timeout timeout, const CWakeEvent* wake);
+[[nodiscard]] SocketStatus WaitWritable(int socket, Timeout timeout, const CWakeEvent* wake);
+
+// Waits for readability at most timeout, then reads once: Done with 1 to size bytes, Closed when
+// the peer ended the stream.
+[[nodiscard]] SocketStatus ReadSocket(int socket, void* buffer, size_t size, Timeout timeout,
+                                      const CWakeEvent* wake, size_t& transferred);
+// Waits for writability at most timeout, then sends once (again only when interrupted).
+[[nodiscard]] SocketStatus WriteSocket(int socket, const void* data, size_t size, Timeout timeout,
+                                       const CWakeEvent* wake, size_t& transferred);
+
+// Accepts one pending connection of a listening socket: Done with the new socket; Interrupted when
+// none is pending any more or the process is out of descriptors (after a 1 ms pause), so the
+// caller polls again; Failed for any other error.
+[[nodiscard]] SocketStatus AcceptSocket(int listeningSocket, int& accepted);
+
+// Shuts both directions down and closes; socket becomes kInvalidSocket.
+void CloseSocket(int& socket) noexcept;
+
+} // namespace Platform::Sockets

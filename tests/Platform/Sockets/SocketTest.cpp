@@ -1,0 +1,284 @@
+// The socket layer on loopback: waits that a wake-up ends at once, timeouts that hold, sends to a
+// vanished peer that fail without a signal, and listeners that refuse a taken port.
+#include "Platform/Sockets/Socket.h"
+#include "Platform/Sockets/WakeEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace Platform::Sockets
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A wait that a stop must cut short; far longer than any test may take.
+constexpr Timeout kLongWait = 30s;
+// A wake-up or a refused connect counts as at once within this.
+constexpr auto kPromptly = 2s;
+
+struct CScopedSocket
+{
+    int socket = kInvalidSocket;
+    explicit CScopedSocket(int value = kInvalidSocket)
+        : socket(value)
+    {
+    }
+    CScopedSocket(const CScopedSocket&) = delete;
+    CScopedSocket& operator=(const CScopedSocket&) = delete;
+    ~CScopedSocket() { CloseSocket(socket); }
+};
+
+[[nodiscard]] bool HasIPv6Loopback()
+{
+    CScopedSocket probe(CreateListeningSocket("::1", 0, 0, nullptr));
+    return probe.socket >= 0;
+}
+
+// A listener on an ephemeral port with one accepted connection to it.
+struct CConnectedPair
+{
+    CScopedSocket listener;
+    CScopedSocket client;
+    CScopedSocket server;
+
+    explicit CConnectedPair(const char* host = "127.0.0.1")
+    {
+        listener.socket = CreateListeningSocket(host, 0, 0, nullptr);
+        if (listener.socket < 0)
+            return;
+        client.socket = ConnectSocket(host, GetLocalPort(listener.socket), 2s, nullptr, nullptr);
+        if (client.socket < 0 || WaitReadable(listener.socket, 2s, nullptr) != SocketStatus::Done)
+            return;
+        int accepted = kInvalidSocket;
+        if (AcceptSocket(listener.socket, accepted) == SocketStatus::Done)
+            server.socket = accepted;
+    }
+    [[nodiscard]] bool IsConnected() const { return server.socket >= 0 && client.socket >= 0; }
+};
+
+// Runs wait on another thread, raises the wake-up once the thread is blocked in it, and returns
+// its status and how long the raise took to end it.
+template<class Wait>
+std::pair<SocketStatus, Clock::duration> RaiseDuring(CWakeEvent& wake, Wait&& wait)
+{
+    std::promise<void> started;
+    auto result = std::async(std::launch::async,
+                             [&]
+                             {
+                                 started.set_value();
+                                 return wait();
+                             });
+    started.get_future().wait();
+    // The thread may not have reached its poll yet; the event stays raised, so either order
+    // ends the wait at once.
+    const auto raisedAt = Clock::now();
+    wake.Raise();
+    if (result.wait_for(kPromptly * 5) != std::future_status::ready)
+        ADD_FAILURE() << "the wait did not end after the wake-up";
+    const SocketStatus status = result.get();
+    return {status, Clock::now() - raisedAt};
+}
+
+TEST(SocketTest, WakeUpEndsBlockedAcceptWaitAndRead)
+{
+    CConnectedPair pair;
+    ASSERT_TRUE(pair.IsConnected());
+    {
+        CWakeEvent wake;
+        const auto [status, took] = RaiseDuring(
+            wake, [&] { return WaitReadable(pair.listener.socket, kLongWait, &wake); });
+        EXPECT_EQ(status, SocketStatus::Woken);
+        EXPECT_LT(took, kPromptly);
+    }
+    {
+        CWakeEvent wake;
+        const auto [status, took] = RaiseDuring(wake,
+                                                [&]
+                                                {
+                                                    char byte = 0;
+                                                    size_t got = 0;
+                                                    return ReadSocket(pair.server.socket, &byte, 1,
+                                                                      kLongWait, &wake, got);
+                                                });
+        EXPECT_EQ(status, SocketStatus::Woken);
+        EXPECT_LT(took, kPromptly);
+    }
+}
+
+TEST(SocketTest, ClearedWakeUpNoLongerEndsWaits)
+{
+    CWakeEvent wake;
+    ASSERT_GE(wake.GetDescriptor(), 0);
+    wake.Raise();
+    wake.Raise();
+    EXPECT_TRUE(wake.IsRaised());
+    wake.Clear();
+    EXPECT_FALSE(wake.IsRaised());
+    CConnectedPair pair;
+    ASSERT_TRUE(pair.IsConnected());
+    EXPECT_EQ(WaitReadable(pair.server.socket, 20ms, &wake), SocketStatus::TimedOut);
+}
+
+TEST(SocketTest, ReadTimesOutThenTransfersOnceWhatArrived)
+{
+    CConnectedPair pair;
+    ASSERT_TRUE(pair.IsConnected());
+    char buffer[16] = {};
+    size_t got = 0;
+    const auto start = Clock::now();
+    EXPECT_EQ(ReadSocket(pair.server.socket, buffer, sizeof(buffer), 50ms, nullptr, got),
+              SocketStatus::TimedOut);
+    EXPECT_GE(Clock::now() - start, 50ms);
+    EXPECT_EQ(got, 0u);
+
+    size_t sent = 0;
+    ASSERT_EQ(WriteSocket(pair.client.socket, "abc", 3, 1s, nullptr, sent), SocketStatus::Done);
+    EXPECT_EQ(sent, 3u);
+    ASSERT_EQ(ReadSocket(pair.server.socket, buffer, sizeof(buffer), 1s, nullptr, got),
+              SocketStatus::Done);
+    EXPECT_EQ(std::string(buffer, got), "abc");
+
+    CloseSocket(pair.client.socket);
+    EXPECT_EQ(ReadSocket(pair.server.socket, buffer, sizeof(buffer), 1s, nullptr, got),
+              SocketStatus::Closed);
+}
+
+// The test process keeps SIGPIPE's default action: a send that raised it would end the run.
+TEST(SocketTest, WriteToClosedPeerFailsWithoutSignal)
+{
+    CConnectedPair pair;
+    ASSERT_TRUE(pair.IsConnected());
+    CloseSocket(pair.server.socket);
+    const std::vector<char> block(4096, 'x');
+    SocketStatus status = SocketStatus::Done;
+    // The first sends may still be buffered; the reset that answers them fails a later one.
+    for (int attempt = 0; attempt < 100 && status == SocketStatus::Done; ++attempt)
+    {
+        size_t sent = 0;
+        status = WriteSocket(pair.client.socket, block.data(), block.size(), 1s, nullptr, sent);
+        if (status == SocketStatus::Done)
+            std::this_thread::yield();
+    }
+    EXPECT_TRUE(status == SocketStatus::Closed || status == SocketStatus::Failed);
+}
+
+TEST(SocketTest, ConnectToClosedPortFailsAtOnce)
+{
+    int port = -1;
+    {
+        CScopedSocket listener(CreateListeningSocket("127.0.0.1", 0, 0, nullptr));
+        ASSERT_GE(listener.socket, 0);
+        port = GetLocalPort(listener.socket);
+    }
+    const auto start = Clock::now();
+    CScopedSocket client(ConnectSocket("127.0.0.1", port, kLongWait, nullptr, nullptr));
+    EXPECT_LT(client.socket, 0);
+    EXPECT_LT(Clock::now() - start, kPromptly);
+}
+
+TEST(SocketTest, ConnectToFullBacklogWaitsOutItsTimeout)
+{
+    // A backlog of 0 holds one connection; the kernel drops further handshakes while it is full.
+    CScopedSocket listener(CreateListeningSocket("127.0.0.1", 0, 0, nullptr, 0));
+    ASSERT_GE(listener.socket, 0);
+    const int port = GetLocalPort(listener.socket);
+    constexpr Timeout kConnectTimeout = 300ms;
+    std::vector<int> clients;
+    bool sawTimeout = false;
+    for (int attempt = 0; attempt < 8 && !sawTimeout; ++attempt)
+    {
+        const auto start = Clock::now();
+        const int client = ConnectSocket("127.0.0.1", port, kConnectTimeout, nullptr, nullptr);
+        if (client >= 0)
+        {
+            clients.push_back(client);
+            continue;
+        }
+        sawTimeout = true;
+        EXPECT_GE(Clock::now() - start, kConnectTimeout);
+        EXPECT_LT(Clock::now() - start, kPromptly);
+    }
+    for (int& client : clients)
+        CloseSocket(client);
+    EXPECT_TRUE(sawTimeout);
+}
+
+TEST(SocketTest, WakeUpEndsPendingConnect)
+{
+    CScopedSocket listener(CreateListeningSocket("127.0.0.1", 0, 0, nullptr, 0));
+    ASSERT_GE(listener.socket, 0);
+    const int port = GetLocalPort(listener.socket);
+    std::vector<int> clients;
+    // Fill the queue, bounded; a connect that would now wait is the one the wake-up must end.
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        const int client = ConnectSocket("127.0.0.1", port, 100ms, nullptr, nullptr);
+        if (client < 0)
+            break;
+        clients.push_back(client);
+    }
+    CWakeEvent wake;
+    const auto [status, took] = RaiseDuring(
+        wake,
+        [&]
+        {
+            int client = ConnectSocket("127.0.0.1", port, kLongWait, nullptr, &wake);
+            const bool connected = client >= 0;
+            CloseSocket(client);
+            return connected ? SocketStatus::Done : SocketStatus::Woken;
+        });
+    EXPECT_EQ(status, SocketStatus::Woken);
+    EXPECT_LT(took, kPromptly);
+    for (int& client : clients)
+        CloseSocket(client);
+}
+
+TEST(SocketTest, SecondListenerOnSameHostAndPortFails)
+{
+    std::vector<const char*> hosts = {"127.0.0.1", "localhost"};
+    if (HasIPv6Loopback())
+        hosts.push_back("::1");
+    for (const char* host : hosts)
+    {
+        SCOPED_TRACE(host);
+        CScopedSocket first(CreateListeningSocket(host, 0, 0, nullptr));
+        ASSERT_GE(first.socket, 0);
+        CScopedSocket second(CreateListeningSocket(host, GetLocalPort(first.socket), 0, nullptr));
+        EXPECT_LT(second.socket, 0);
+    }
+}
+
+TEST(SocketTest, ConnectsOverEachLoopbackFamily)
+{
+    std::vector<const char*> hosts = {"127.0.0.1"};
+    if (HasIPv6Loopback())
+        hosts.push_back("::1");
+    for (const char* host : hosts)
+    {
+        SCOPED_TRACE(host);
+        CConnectedPair pair(host);
+        EXPECT_TRUE(pair.IsConnected());
+    }
+}
+
+TEST(SocketTest, RefusesPortsOutOfRange)
+{
+    for (const int port : {-1, 65536})
+    {
+        CScopedSocket listener(CreateListeningSocket("127.0.0.1", port, 0, nullptr));
+        EXPECT_LT(listener.socket, 0);
+        CScopedSocket client(ConnectSocket("127.0.0.1", port, 100ms, nullptr, nullptr));
+        EXPECT_LT(client.socket, 0);
+    }
+}
+
+} // namespace
+} // namespace Platform::Sockets
