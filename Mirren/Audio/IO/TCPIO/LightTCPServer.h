@@ -1,0 +1,73 @@
+// The receiving end of a TCP stream: listens on one address and serves one connection at a time
+// on the calling thread, until another thread stops it.
+#pragma once
+
+#include "Platform/Sockets/Socket.h"
+#include "Platform/Sockets/WakeEvent.h"
+
+#include <atomic>
+#include <functional>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+
+class INetworkByteStream;
+
+// Called with the connection's stream each time the connection has data (or has waited a read
+// timeout); returns whether to keep the connection.
+using ConnectionHandler = std::function<bool(INetworkByteStream& stream)>;
+
+// Timeouts, options and the handler are set before Listen; Stop, Restart, IsRunning and GetPort
+// may be called from any thread. Stop raises the wake-up that every wait of Listen and of the
+// handler's stream watches; the sockets are closed by Listen itself on its way out, never under a
+// blocked call.
+class CLightTCPServer
+{
+public:
+    static constexpr Platform::Sockets::Timeout kDefaultTimeout = std::chrono::seconds(2);
+
+    CLightTCPServer() = default;
+    CLightTCPServer(const CLightTCPServer&) = delete;
+    CLightTCPServer& operator=(const CLightTCPServer&) = delete;
+
+    void SetPollTimeout(Platform::Sockets::Timeout timeout) { pollTimeout = timeout; }
+    void SetReadTimeout(Platform::Sockets::Timeout timeout) { readTimeout = timeout; }
+    void SetWriteTimeout(Platform::Sockets::Timeout timeout) { writeTimeout = timeout; }
+    void SetSocketOptions(Platform::Sockets::SocketOptionsFunction options)
+    {
+        socketOptions = std::move(options);
+    }
+    void SetConnectionHandler(ConnectionHandler handler) { connectionHandler = std::move(handler); }
+
+    // Blocks until stopped. False when no listening socket could be created (the port is taken,
+    // the host does not resolve) or accepting failed for good; true after a stop.
+    [[nodiscard]] bool Listen(const char* host, int port, int flags = 0);
+    // Ends Listen and any wait of the handler's stream at once.
+    void Stop() noexcept;
+    // Lets Listen run again after a Stop.
+    void Restart() noexcept;
+
+    [[nodiscard]] bool IsRunning() const noexcept { return isRunning.load(); }
+    // The port being listened on (the chosen one when Listen was given 0); -1 when not listening.
+    [[nodiscard]] int GetPort() const noexcept { return listeningPort.load(); }
+    // The wake-up a handler watches when it waits for something other than its stream.
+    [[nodiscard]] const Platform::Sockets::CWakeEvent& GetWakeEvent() const noexcept
+    {
+        return wake;
+    }
+
+private:
+    void ServeConnection(int client);
+
+    Platform::Sockets::Timeout pollTimeout = kDefaultTimeout;
+    Platform::Sockets::Timeout readTimeout = kDefaultTimeout;
+    Platform::Sockets::Timeout writeTimeout = kDefaultTimeout;
+    Platform::Sockets::SocketOptionsFunction socketOptions = Platform::Sockets::SetDefaultSocketOptions;
+    ConnectionHandler connectionHandler;
+    Platform::Sockets::CWakeEvent wake;
+    std::atomic<bool> keepRunning{true};
+    std::atomic<bool> isRunning{false};
+    std::atomic<int> listeningPort{-1};
+};
+
+} // namespace Mirren::Audio::IO::TCPIO

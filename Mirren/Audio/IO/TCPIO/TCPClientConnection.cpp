@@ -1,0 +1,68 @@
+// The sender's connection: frames over a socket that is checked, and replaced, before each use.
+#include "Mirren/Audio/IO/TCPIO/TCPClientConnection.h"
+
+#include "Mirren/Audio/IO/TCPIO/NetworkFrame.h"
+#include "Mirren/Audio/IO/TCPIO/SocketByteStream.h"
+
+namespace Mirren::Audio::IO::TCPIO
+{
+
+using Platform::Sockets::SocketStatus;
+
+CTCPClientConnection::CTCPClientConnection(std::string host, int port)
+    : host(std::move(host))
+    , port(port)
+{
+}
+
+CTCPClientConnection::~CTCPClientConnection()
+{
+    Close();
+}
+
+bool CTCPClientConnection::EnsureConnected()
+{
+    if (IsOpen() && Platform::Sockets::WaitWritable(socket, Platform::Sockets::Timeout::zero(),
+                                                    nullptr) != SocketStatus::Done)
+        Close();
+    if (!IsOpen())
+        socket = Platform::Sockets::ConnectSocket(host.c_str(), port, connectTimeout, socketOptions,
+                                                  &wake);
+    return IsOpen();
+}
+
+bool CTCPClientConnection::SendFrame(const void* payload, size_t size)
+{
+    if (!EnsureConnected())
+        return false;
+    CSocketByteStream stream(socket, readTimeout, writeTimeout, &wake);
+    if (WriteNetworkFrame(stream, payload, size) > 0)
+        return true;
+    Close();
+    return false;
+}
+
+bool CTCPClientConnection::ReceiveFrame(std::vector<uint8_t>& payload, int retries)
+{
+    payload.clear();
+    if (!EnsureConnected())
+        return false;
+    CSocketByteStream stream(socket, readTimeout, writeTimeout, &wake);
+    if (ReadNetworkFrame(stream, payload, retries) > 0)
+        return true;
+    Close();
+    return false;
+}
+
+bool CTCPClientConnection::HasData()
+{
+    return IsOpen() && Platform::Sockets::WaitReadable(socket, Platform::Sockets::Timeout::zero(),
+                                                       nullptr) == SocketStatus::Done;
+}
+
+void CTCPClientConnection::Close() noexcept
+{
+    Platform::Sockets::CloseSocket(socket);
+}
+
+} // namespace Mirren::Audio::IO::TCPIO

@@ -1,0 +1,63 @@
+// The sending end of a TCP stream: one connection to a receiver, opened again on demand, carrying
+// one frame per call.
+#pragma once
+
+#include "Platform/Sockets/Socket.h"
+#include "Platform/Sockets/WakeEvent.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+
+// Used by one thread, except Interrupt and ClearInterrupt, which any thread may call.
+class CTCPClientConnection
+{
+public:
+    static constexpr Platform::Sockets::Timeout kDefaultTimeout = std::chrono::seconds(2);
+
+    CTCPClientConnection(std::string host, int port);
+    CTCPClientConnection(const CTCPClientConnection&) = delete;
+    CTCPClientConnection& operator=(const CTCPClientConnection&) = delete;
+    ~CTCPClientConnection();
+
+    void SetConnectTimeout(Platform::Sockets::Timeout timeout) { connectTimeout = timeout; }
+    void SetReadTimeout(Platform::Sockets::Timeout timeout) { readTimeout = timeout; }
+    void SetWriteTimeout(Platform::Sockets::Timeout timeout) { writeTimeout = timeout; }
+    void SetSocketOptions(Platform::Sockets::SocketOptionsFunction options)
+    {
+        socketOptions = std::move(options);
+    }
+
+    // Replaces a socket that is no longer writable, and connects when none is open. Whether a
+    // socket is open afterwards.
+    [[nodiscard]] bool EnsureConnected();
+    // One frame each way. A frame that fails leaves the stream out of step, so the socket is
+    // closed and the next call connects afresh.
+    [[nodiscard]] bool SendFrame(const void* payload, size_t size);
+    [[nodiscard]] bool ReceiveFrame(std::vector<uint8_t>& payload, int retries);
+    // Whether a socket is open and has something to read now.
+    [[nodiscard]] bool HasData();
+    void Close() noexcept;
+    [[nodiscard]] bool IsOpen() const noexcept { return socket != Platform::Sockets::kInvalidSocket; }
+
+    // Ends the current wait and fails every later one at once, until cleared: a stopping sender
+    // never waits out a connect or read timeout.
+    void Interrupt() noexcept { wake.Raise(); }
+    void ClearInterrupt() noexcept { wake.Clear(); }
+
+private:
+    const std::string host;
+    const int port;
+    Platform::Sockets::Timeout connectTimeout = kDefaultTimeout;
+    Platform::Sockets::Timeout readTimeout = kDefaultTimeout;
+    Platform::Sockets::Timeout writeTimeout = kDefaultTimeout;
+    Platform::Sockets::SocketOptionsFunction socketOptions = Platform::Sockets::SetDefaultSocketOptions;
+    Platform::Sockets::CWakeEvent wake;
+    int socket = Platform::Sockets::kInvalidSocket;
+};
+
+} // namespace Mirren::Audio::IO::TCPIO
