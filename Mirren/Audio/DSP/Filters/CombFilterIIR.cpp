@@ -1,0 +1,67 @@
+// The feedback comb's parameters, law and curve.
+#include "Mirren/Audio/DSP/Filters/CombFilterIIR.h"
+
+#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/Filters/CombParamInfos.h"
+#include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+CCombFilterIIR::CCombFilterIIR(const Config& config) : CBaseCombFilter(config)
+{
+    SetInputParamsInfo(GetCombFeedbackParamsInfo());
+    LinkCurves(response);
+}
+
+CCombFilterIIR::CCombFilterIIR(const CCombFilterIIR& other)
+    : CBaseCombFilter(other), feedback(other.feedback), response(other.response)
+{
+    LinkCurves(response);
+}
+
+const IConstFilterProductInfo* CCombFilterIIR::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kEffectVendor, "Comb Filter IIR", "1.0", kEffectCopyright,
+                                         "", kEffectCategory);
+    return &info;
+}
+
+void CCombFilterIIR::UpdateOutputObjects()
+{
+    if (response.dry == dry && response.wet == wet && response.feedback == feedback &&
+        response.delay == GetTargetDelay())
+        return;
+    response.dry = dry;
+    response.wet = wet;
+    response.feedback = feedback;
+    response.delay = GetTargetDelay();
+    response.invSampleRate = GetSamplePeriod();
+    MarkCurvesChanged();
+}
+
+void CCombFilterIIR::Setup(const CFilterInitConfig& config, bool changed)
+{
+    CBaseCombFilter::Setup(config, changed);
+    dry = 1.0;
+    wet = 1.0;
+    response.invSampleRate = GetSamplePeriod();
+}
+
+void CCombFilterIIR::ApplyAmount(double amount) noexcept
+{
+    feedback = amount;
+}
+
+double CCombFilterIIR::FilterSample(Core::TCircularBuffer<double>& line, double x) noexcept
+{
+    // Read before the write: the tap sits one sample further back than the feed-forward one.
+    const double a = line.GetDelayed(delayWhole);
+    const double b = line.GetDelayed(delayWhole + 1);
+    const double delayed = FlushDenormal((a + (b - a) * delayFraction) * feedback);
+    line.Push(delayed + x);
+    return FlushDenormal(dry * x + wet * delayed);
+}
+
+} // namespace Mirren::Audio::DSP::Filters
