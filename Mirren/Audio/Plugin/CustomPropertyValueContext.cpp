@@ -1,0 +1,58 @@
+// The context handed to custom property values.
+#include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
+
+#include "Mirren/Audio/IO/AudioDataInterfaces.h"
+#include "Mirren/Runtime/DynamicObject.h"
+
+namespace Mirren::Audio::Plugin
+{
+
+namespace
+{
+
+template<class I>
+[[nodiscard]] I* Query(Runtime::IDynamicObject& value)
+{
+    return static_cast<I*>(value.GetInterface(I::kInterfaceId));
+}
+
+} // namespace
+
+void ApplyCustomPropertyContext(Runtime::IDynamicObject& value, ICustomPropertyOwner* owner,
+                                const ConstCustomPropertyHandle* property,
+                                const CCustomPropertyProcessingSetup* setup)
+{
+    if (owner != nullptr)
+    {
+        Runtime::IDynamicObject* const context = owner->GetCustomPropertyContext();
+        if (context != nullptr)
+        {
+            if (auto* const target = Query<ICustomPropertyContextTarget>(value))
+                target->SetCustomPropertyContext(context);
+        }
+    }
+    if (property != nullptr)
+    {
+        if (auto* const target = Query<ICustomPropertyHandleTarget>(value))
+            target->SetCustomPropertyHandle(*property);
+    }
+    if (setup == nullptr)
+        return;
+    if (auto* const rate = Query<DSP::ISampleRate>(value))
+    {
+        // Setting an equal rate again would make a resampling value convert its clip anew.
+        if (rate->GetSampleRate() != setup->sampleRate)
+            rate->SetSampleRate(setup->sampleRate);
+    }
+    if (auto* const target = Query<IProcessingSetupTarget>(value))
+        target->SetProcessingSetup(*setup);
+}
+
+void InitCustomPropertyValue(Runtime::IDynamicObject& value, ICustomPropertyOwner* owner,
+                             const ConstCustomPropertyHandle* property,
+                             const CCustomPropertyProcessingSetup* setup)
+{
+    ApplyCustomPropertyContext(value, owner, property, setup);
+}
+
+} // namespace Mirren::Audio::Plugin

@@ -1,0 +1,93 @@
+// What a custom property value may need to know of where it lives and how the plug-in
+// processes audio (audio data that resamples itself, a hosted plug-in held as a value). A value
+// asks for each part by answering its interface id; a value that answers none is left alone.
+#pragma once
+
+#include "Mirren/DataModel/CaptureObject.h"
+
+#include <cstdint>
+
+namespace Mirren::Runtime
+{
+class IDynamicObject;
+}
+
+namespace Mirren::DataModel::Objects
+{
+class IConstCustomPropertyInfo;
+class IDynamicPropertyValue;
+} // namespace Mirren::DataModel::Objects
+
+namespace Mirren::Audio::Plugin
+{
+
+// The processing set-up as the plug-in publishes it, handed to values as a copy.
+struct CCustomPropertyProcessingSetup
+{
+    double sampleRate = 0.0;
+    int32_t maxBlockSize = -1;
+    // -1 for the automatic choice.
+    int32_t ioConfigIndex = -1;
+    int32_t inputChannels = -1;
+    int32_t outputChannels = -1;
+};
+
+using ConstCustomPropertyHandle =
+    DataModel::TIConstCaptureObject<const DataModel::Objects::IDynamicPropertyValue&,
+                                    DataModel::Objects::IConstCustomPropertyInfo>;
+
+// The object on whose behalf properties live (the plug-in model's custom-property services).
+class ICustomPropertyOwner
+{
+public:
+    // Null when the owner has none; borrowed.
+    [[nodiscard]] virtual Runtime::IDynamicObject* GetCustomPropertyContext() = 0;
+    virtual ~ICustomPropertyOwner() {}
+};
+
+// Answered by values that want the owner's context object.
+class ICustomPropertyContextTarget
+{
+public:
+    static constexpr const char* kInterfaceId = "{0C7CC0AC-17AF-464C-B487-4463DAC47516}";
+
+    // context is borrowed: the owner keeps it alive while the value is the owner's.
+    virtual void SetCustomPropertyContext(Runtime::IDynamicObject* context) = 0;
+    virtual ~ICustomPropertyContextTarget() {}
+};
+
+// Answered by values that want to reach the property that holds them.
+class ICustomPropertyHandleTarget
+{
+public:
+    // The lower-case letters are part of the id.
+    static constexpr const char* kInterfaceId = "{E00CA5A9-58FA-4e78-B724-556D1F9F9E2D}";
+
+    // Valid only during the call: a value keeps what it needs of it, never the handle.
+    virtual void SetCustomPropertyHandle(const ConstCustomPropertyHandle& property) = 0;
+    virtual ~ICustomPropertyHandleTarget() {}
+};
+
+// Answered by values that want the processing set-up.
+class IProcessingSetupTarget
+{
+public:
+    static constexpr const char* kInterfaceId = "{8A9E5CCD-CA2F-4624-9AB6-BFC70768FEBE}";
+
+    virtual void SetProcessingSetup(CCustomPropertyProcessingSetup setup) = 0;
+    virtual ~IProcessingSetupTarget() {}
+};
+
+// Not RT. Hands the value, in this order: the owner's context object (when owner and context
+// exist), the property (when given), then, with a set-up, the sample rate through DSP::ISampleRate
+// only when it differs from the value's own, and the set-up record. Every argument but value
+// may be null.
+void ApplyCustomPropertyContext(Runtime::IDynamicObject& value, ICustomPropertyOwner* owner,
+                                const ConstCustomPropertyHandle* property,
+                                const CCustomPropertyProcessingSetup* setup);
+// The same for a value about to belong to property (may be null).
+void InitCustomPropertyValue(Runtime::IDynamicObject& value, ICustomPropertyOwner* owner,
+                             const ConstCustomPropertyHandle* property,
+                             const CCustomPropertyProcessingSetup* setup);
+
+} // namespace Mirren::Audio::Plugin
