@@ -36,6 +36,19 @@ template<class V, class IConstInfo>
 using TInputObjectFactories =
     Containers::IVector<DataModel::TICaptureObjectFactory<const V&, IConstInfo>>;
 
+// What a reader tells its caller while it reads objects of the kind V: Connect before object i
+// is read, Execute (the listener's operation) for every value it creates and for the default
+// value an object falls back to, Finish after object i is set.
+template<class V>
+class TIInputObjectsReadListener
+    : public virtual Serialization::TRuntimeDeSerializer<V>::IPostCreateListener
+{
+public:
+    virtual void Connect(int index) = 0;
+    virtual void Finish(int index) = 0;
+    virtual ~TIInputObjectsReadListener() {}
+};
+
 // Writes a copy of each current value (a null value as "isNull" alone); true when "count" and
 // every value written were.
 template<class V, class IConstInfo>
@@ -81,19 +94,19 @@ private:
 // when the classes match. A record that cannot be read (class unknown, content refused) gives
 // the description's default in a complete stream and leaves the value in an incremental one; a
 // stored null leaves it too. The stored count sizes nothing. The listener (null: none) is told
-// about every value the reader creates, before it reads its content. False when "count" is
+// of each object, and of every value the reader creates before that value reads its content and
+// of the default copy an object falls back to. False when "count" is
 // missing from a complete stream, every value having been read all the same.
 template<class V, class IConstInfo>
 class TInputObjectsDeSerializer final : public virtual Serialization::IDeSerialize
 {
 public:
-    using IPostCreateListener =
-        typename Serialization::TRuntimeDeSerializer<V>::IPostCreateListener;
+    using IListener = TIInputObjectsReadListener<V>;
 
     TInputObjectsDeSerializer(TInputObjectFactories<V, IConstInfo>& objects,
                               const DataModel::IDataModelPersistencyPolicy* policy,
-                              IPostCreateListener* postCreate = nullptr) noexcept
-        : objects(objects), policy(policy), postCreate(postCreate)
+                              IListener* listener = nullptr) noexcept
+        : objects(objects), policy(policy), listener(listener)
     {
     }
 
@@ -109,7 +122,7 @@ public:
         {
             Serialization::FormatContainerItemName(Detail::kInputObjectPrefix,
                                                    static_cast<size_t>(index), name);
-            ReadOne(stream, name.c_str(), objects.GetAt(index));
+            ReadOne(stream, name.c_str(), index);
         }
         return hasCount || stream.IsIncremental();
     }
@@ -117,8 +130,9 @@ public:
 private:
     using Factory = DataModel::TICaptureObjectFactory<const V&, IConstInfo>;
 
-    void ReadOne(Serialization::IReadDataStream& stream, const char* name, Factory& object)
+    void ReadOne(Serialization::IReadDataStream& stream, const char* name, int index)
     {
+        Factory& object = objects.GetAt(index);
         if (!DataModel::ReadMetaData(stream, name, &object.GetInfo(), policy))
             return;
         Serialization::CTypeDeSerializerTester tester;
@@ -129,23 +143,40 @@ private:
         // The factories hand out copies, never their published value: reading into the copy and
         // publishing it back keeps the audio thread's snapshot untouched meanwhile.
         const std::unique_ptr<V> current(keepsCurrent ? object.CreateValue() : nullptr);
+        if (listener != nullptr)
+            listener->Connect(index);
         V* slot = current.get();
-        Serialization::TRuntimeDeSerializer<V> reader(&slot, postCreate);
+        Serialization::TRuntimeDeSerializer<V> reader(&slot, listener);
         const bool isRead = stream.ReadObject(name, reader);
         // The reader never deletes what the slot held; whatever else it left there is new.
         const std::unique_ptr<V> created(slot != current.get() ? slot : nullptr);
         if (!isRead && !isIncremental)
+            SetDefault(object);
+        else if (slot != nullptr)
+            object.SetValue(*slot);
+        if (listener != nullptr)
+            listener->Finish(index);
+    }
+
+    void SetDefault(Factory& object)
+    {
+        const V& fallback = object.GetInfo().GetDefault();
+        if (listener == nullptr)
         {
-            object.SetValue(object.GetInfo().GetDefault());
+            object.SetValue(fallback);
             return;
         }
-        if (slot != nullptr)
-            object.SetValue(*slot);
+        // The listener may give the value its context, so it gets a copy of its own.
+        const std::unique_ptr<V> copy(fallback.Clone());
+        if (copy == nullptr)
+            return;
+        listener->Execute(copy.get());
+        object.SetValue(*copy);
     }
 
     TInputObjectFactories<V, IConstInfo>& objects;
     const DataModel::IDataModelPersistencyPolicy* const policy;
-    IPostCreateListener* const postCreate;
+    IListener* const listener;
 };
 
 } // namespace Mirren::Audio::Plugin

@@ -2,12 +2,19 @@
 // the sample rate only when it differs.
 #include "Mirren/Audio/IO/AudioDataInterfaces.h"
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
+#include "Mirren/Audio/Plugin/CustomPropertyValuePostCreateCallback.h"
+#include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/Serialization/MemDataObject.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/EmptyDynamicPropertyValue.h"
 #include "Mirren/Runtime/DynamicObject.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace Mirren::Audio::Plugin
 {
@@ -116,6 +123,80 @@ TEST(CustomPropertyValueContextTest, MissingArgumentsAndSilentValuesAreLeftAlone
     const CCustomPropertyProcessingSetup setup;
     DataModel::Objects::CEmptyDynamicPropertyValue silent;
     ApplyCustomPropertyContext(silent, &owner, nullptr, &setup);
+}
+
+// A value with a sample rate of its own, as audio data that resamples itself.
+class CRateValue final : public DataModel::Objects::IDynamicPropertyValue, public DSP::ISampleRate
+{
+public:
+    double rate = 0.0;
+
+    [[nodiscard]] const void* GetInterface(const char*) const override { return nullptr; }
+    [[nodiscard]] void* GetInterface(const char* id) override
+    {
+        return Core::StringEquals(id, DSP::ISampleRate::kInterfaceId)
+                   ? static_cast<DSP::ISampleRate*>(this)
+                   : nullptr;
+    }
+    [[nodiscard]] const char* GetTypeId() const override { return nullptr; }
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream&) override { return true; }
+    [[nodiscard]] IDynamicPropertyValue* Clone() const override { return new CRateValue(*this); }
+    [[nodiscard]] bool IsEqual(const IDynamicPropertyValue& other) const override
+    {
+        const auto* const same = dynamic_cast<const CRateValue*>(&other);
+        return same != nullptr && same->rate == rate;
+    }
+    void SetSampleRate(double given) override { rate = given; }
+    [[nodiscard]] double GetSampleRate() const override { return rate; }
+};
+
+class CIndexLog final : public Core::TIArgCommand<int>
+{
+public:
+    std::vector<int> indexes;
+    void Execute(int index) override { indexes.push_back(index); }
+};
+
+class CPropertyInfos final
+    : public Containers::IConstVector<DataModel::Objects::IConstCustomPropertyInfo>
+{
+public:
+    std::vector<std::unique_ptr<DataModel::Objects::CCustomPropertyInfo>> infos;
+    [[nodiscard]] int GetCount() const override { return static_cast<int>(infos.size()); }
+    [[nodiscard]] const DataModel::Objects::IConstCustomPropertyInfo&
+    GetAt(int index) const override
+    {
+        return *infos[static_cast<std::size_t>(index)];
+    }
+};
+
+TEST(CustomPropertyValuePostCreateCallbackTest, ADefaultFallenBackToGetsTheSetupAndEachIndexIsTold)
+{
+    using DataModel::Objects::IConstCustomPropertyInfo;
+    using DataModel::Objects::IDynamicPropertyValue;
+    CPropertyInfos infos;
+    for (int index = 0; index < 2; ++index)
+    {
+        infos.infos.push_back(std::make_unique<DataModel::Objects::CCustomPropertyInfo>());
+        infos.infos.back()->SetDefault(CRateValue());
+    }
+    TMTRefCountCaptureObjectFactories<const IDynamicPropertyValue&, IConstCustomPropertyInfo,
+                                      DataModel::Objects::CCustomPropertyInfo>
+        properties(infos, nullptr);
+    CCustomPropertyProcessingSetup setup;
+    setup.sampleRate = 44100.0;
+    CIndexLog log;
+    CCustomPropertyValuePostCreateCallback callback(nullptr, setup, &log);
+    Serialization::CMemDataObject empty;
+    TInputObjectsDeSerializer<IDynamicPropertyValue, IConstCustomPropertyInfo> reader(
+        properties, nullptr, &callback);
+    static_cast<void>(reader.DeSerialize(empty));
+    const std::unique_ptr<IDynamicPropertyValue> value(properties.GetAt(1).CreateValue());
+    const auto* const rated = dynamic_cast<const CRateValue*>(value.get());
+    ASSERT_NE(nullptr, rated);
+    EXPECT_DOUBLE_EQ(44100.0, rated->rate);
+    EXPECT_EQ((std::vector<int>{0, 1}), log.indexes);
 }
 
 } // namespace

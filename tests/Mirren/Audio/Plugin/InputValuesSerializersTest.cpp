@@ -4,6 +4,8 @@
 #include "Mirren/Audio/Plugin/InputValuesSerializers.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/DataModel/CurveInfo.h"
+#include "Mirren/DataModel/DataModelPersistencyPolicy.h"
+#include "Mirren/DataModel/MTSharedMetadata.h"
 #include "Mirren/DataModel/MTCaptureParam.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
@@ -12,6 +14,8 @@
 #include "Mirren/Serialization/MemDataObject.h"
 #include "Mirren/Serialization/TypeSerializer.h"
 #include "Mirren/Serialization/XmlDataObject.h"
+
+#include "tests/Mirren/DataModel/MetadataTestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +159,26 @@ TEST(InputParamsSerializerTest, AnIncrementalStreamKeepsWhatIsAbsentAndAComplete
     CMemDataObject empty;
     EXPECT_FALSE(CInputParamsSerializer(params, nullptr).DeSerialize(empty));
     EXPECT_DOUBLE_EQ(1.0, params.GetAt(1).GetValue());
+}
+
+TEST(InputParamsSerializerTest, AValueThePolicyKeepsOutTravelsAsItsMetadataOnly)
+{
+    const auto& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
+    const std::unique_ptr<DataModel::Objects::CMTSharedMetadata> metadata =
+        DataModel::Testing::MakeMetadata();
+    metadata->SetPersistent(false);
+    CParams params(2);
+    params.GetAt(1).SetValue(9.0);
+    dynamic_cast<CMTCaptureParam&>(params.GetAt(1)).GetWritableInfo().SetMetadata(metadata.get());
+    CMemDataObject record;
+    ASSERT_TRUE(CInputParamsSerializer(params, &policy).Serialize(record));
+    EXPECT_TRUE(record.HasEntry("p0"));
+    EXPECT_FALSE(record.HasEntry("p1"));
+
+    // Nor is it read: the value stays, it does not fall back to its default.
+    ASSERT_TRUE(record.WriteDouble("p1", 2.0));
+    EXPECT_TRUE(CInputParamsSerializer(params, &policy).DeSerialize(record));
+    EXPECT_DOUBLE_EQ(9.0, params.GetAt(1).GetValue());
 }
 
 TEST(InputParamsSerializerTest, NoParametersWriteNothing)
