@@ -1,0 +1,386 @@
+// The server thread's work: read frames, act on each message, answer when the sender's version
+// asks for it. A peer is never trusted: a frame or a block that breaks the checks ends its
+// connection at once.
+#include "Mirren/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
+
+#include "Mirren/Audio/DSP/MultiChannelResampler.h"
+#include "Mirren/Audio/IO/AudioData.h"
+#include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkFrame.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Audio/MIDI/MIDIEvent.h"
+#include "Mirren/Serialization/MemDataObject.h"
+#include "Mirren/System/Thread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <thread>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+
+struct ThreadedTCPAudioMIDIServer::CConnectionState
+{
+    int senderVersion = 0;
+    std::optional<std::string> deliveredServerName;
+    double deliveredLatencyMs = -1.0;
+    int deliveredChannels = -1;
+
+    Serialization::CMemDataObject record;
+    std::vector<uint8_t> reply;
+    CStreamMessage message;
+    MIDI::CBufferMIDITarget midi;
+    MIDI::CBufferMIDITarget scaledMIDI;
+    std::vector<int32_t> decodeScratch;
+    double resamplerDelaySamples = 0.0;
+};
+
+namespace
+{
+
+constexpr int kMaxEventsPerBlock = 4096;
+
+// Zeroes every sample that is not a normal finite number (NaN, infinities, subnormals) so that
+// none reaches the mix.
+void ZeroAbnormalSamples(CAudioData& audio)
+{
+    DSP::IAudioStreams& streams = audio.GetStreams();
+    for (int channel = 0; channel < streams.GetCount(); ++channel)
+    {
+        DSP::IAudioStream& stream = streams.GetAt(channel);
+        float* data = stream.GetData();
+        if (stream.IsSilent() || data == nullptr)
+            continue;
+        const int step = std::max(1, stream.GetIncrement());
+        for (int index = 0; index < stream.GetSamplesCount(); ++index)
+        {
+            float& sample = data[static_cast<size_t>(index) * step];
+            if (!std::isnormal(sample))
+                sample = 0.0f;
+        }
+    }
+}
+
+} // namespace
+
+ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int port,
+                                                       double sampleRate)
+    : host(std::move(host))
+    , port(port)
+    , sampleRate(sampleRate)
+    , buffer(std::make_unique<CAudioMIDIStreamBuffer>(port))
+    , state(std::make_unique<CConnectionState>())
+{
+    // Fixed stores: a peer's event count is checked against them, never grows them.
+    state->midi.Reserve(kMaxEventsPerBlock);
+    state->midi.SetGrowthAllowed(false);
+    state->scaledMIDI.Reserve(kMaxEventsPerBlock);
+    state->scaledMIDI.SetGrowthAllowed(false);
+    buffer->SetMIDIActivityDecay(0.1 * sampleRate);
+    listener.SetReadTimeout(kConnectionTimeout);
+    listener.SetWriteTimeout(kConnectionTimeout);
+    listener.SetConnectionHandler([this](INetworkByteStream& stream)
+                                  { return HandleConnection(stream); });
+    thread = std::make_unique<System::CThread>(&ThreadedTCPAudioMIDIServer::RunThread, this, false);
+}
+
+ThreadedTCPAudioMIDIServer::~ThreadedTCPAudioMIDIServer()
+{
+    Stop();
+    thread->Wait(System::kWaitInfinite);
+    resampler.reset();
+}
+
+bool ThreadedTCPAudioMIDIServer::Start()
+{
+    if (isStarted.load())
+        return true;
+    if (isStopping.load())
+        return false;
+    // The previous run, if any, has ended: its thread cleared the started flag last.
+    thread->Wait(System::kWaitInfinite);
+    listener.Restart();
+    isStarted.store(true);
+    if (!thread->Start(kServerThreadPriority))
+    {
+        isStarted.store(false);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!listener.IsRunning() && isStarted.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return isStarted.load() && listener.IsRunning();
+}
+
+bool ThreadedTCPAudioMIDIServer::RunThread(void* self)
+{
+    auto& server = *static_cast<ThreadedTCPAudioMIDIServer*>(self);
+    const bool result = server.listener.Listen(server.host.c_str(), server.port);
+    server.isStarted.store(false);
+    return result;
+}
+
+void ThreadedTCPAudioMIDIServer::Enable()
+{
+    {
+        std::lock_guard lock(enableMutex);
+        isEnabled.store(true);
+    }
+    enableChanged.notify_all();
+}
+
+void ThreadedTCPAudioMIDIServer::Stop()
+{
+    {
+        std::lock_guard lock(enableMutex);
+        isStopping.store(true);
+    }
+    enableChanged.notify_all();
+    listener.Stop();
+}
+
+CAudioMIDIStreamBuffer* ThreadedTCPAudioMIDIServer::GetActiveStreamBuffer()
+{
+    return isEnabled.load() && isStarted.load() ? buffer.get() : nullptr;
+}
+
+double ThreadedTCPAudioMIDIServer::GetDriftFactor() const
+{
+    return isDriftCompensated.load() ? driftFactor.load() : 1.0;
+}
+
+void ThreadedTCPAudioMIDIServer::SetResamplingQuality(int quality)
+{
+    resamplingQuality.store(std::clamp(quality, 0, 2));
+}
+
+bool ThreadedTCPAudioMIDIServer::WaitForEnable()
+{
+    std::unique_lock lock(enableMutex);
+    enableChanged.wait(lock, [this] { return isEnabled.load() || isStopping.load(); });
+    return !isStopping.load();
+}
+
+bool ThreadedTCPAudioMIDIServer::HandleConnection(INetworkByteStream& stream)
+{
+    // A connection made before Enable is held unread; waiting here keeps the thread from
+    // spinning on a readable socket.
+    if (isStopping.load() || !WaitForEnable())
+        return false;
+    std::vector<uint8_t> payload;
+    while (!isStopping.load())
+    {
+        // Any failure, a timeout included, may leave part of a frame unread: the stream is out of
+        // step and the connection ends.
+        if (ReadNetworkFrame(stream, payload, 1) < 0)
+            break;
+        if (!payload.empty() && !HandleMessage(stream, payload))
+            break;
+    }
+    buffer->SetConnected(false);
+    return false;
+}
+
+bool ThreadedTCPAudioMIDIServer::HandleMessage(INetworkByteStream& stream,
+                                               const std::vector<uint8_t>& payload)
+{
+    CConnectionState& connection = *state;
+    uint64_t size = payload.size();
+    if (!connection.record.ReadBinaryImage(payload.data(), size))
+        return true;
+    switch (ReadMessageType(connection.record))
+    {
+    case NetworkMessageType::Connect:
+        return HandleConnect(stream);
+    case NetworkMessageType::Ping:
+        if (WriteNetworkFrame(stream, kPingReply, sizeof(kPingReply)) <= 0)
+            return false;
+        buffer->SetConnected(true);
+        return true;
+    case NetworkMessageType::Flush:
+        buffer->Flush();
+        return true;
+    case NetworkMessageType::Stream:
+        return HandleStream(stream);
+    case NetworkMessageType::Unknown:
+        break;
+    }
+    return true;
+}
+
+bool ThreadedTCPAudioMIDIServer::HandleConnect(INetworkByteStream& stream)
+{
+    CConnectionState& connection = *state;
+    CConnectMessage message;
+    // A version the checks refuse (negative) counts as none; a refused name is not taken.
+    if (!ReadConnectMessage(connection.record, message))
+    {
+        message = CConnectMessage();
+        int32_t version = 0;
+        if (connection.record.ReadInt32("v", version) && version > 0)
+            message.version = version;
+    }
+    if (message.client && buffer->GetClientName() != message.client->c_str())
+        buffer->SetClientName(message.client->c_str());
+    connection.senderVersion = message.version;
+    buffer->Reset(sampleRate);
+    const Core::CCharString serverName = buffer->GetServerName();
+    const int channels = buffer->GetChannelCount();
+    // A record that cannot be built still gets its attempt, as the sender waits for an answer.
+    (void)BuildConnectReply(connection.record, serverName.c_str(), channels);
+    if (!WriteRecord(stream))
+        return false;
+    connection.deliveredServerName = serverName.c_str();
+    connection.deliveredChannels = channels;
+    connection.deliveredLatencyMs = -1.0;
+    buffer->SetConnected(true);
+    networkDelayMs.store(-1.0);
+    externalDelayMs.store(0.0);
+    clientDelayMs.store(0.0);
+    clockOffsetMs.store(0.0);
+    isSynced.store(false);
+    connection.resamplerDelaySamples = 0.0;
+    return true;
+}
+
+bool ThreadedTCPAudioMIDIServer::WriteRecord(INetworkByteStream& stream)
+{
+    CConnectionState& connection = *state;
+    const uint64_t size = connection.record.GetBinaryImageSize();
+    if (size == 0 || size > kMaxNetworkFramePayloadBytes)
+        return false;
+    connection.reply.resize(static_cast<size_t>(size));
+    uint64_t written = 0;
+    if (!connection.record.WriteBinaryImage(connection.reply.data(), size, written))
+        return false;
+    return WriteNetworkFrame(stream, connection.reply.data(), static_cast<size_t>(written)) > 0;
+}
+
+bool ThreadedTCPAudioMIDIServer::HandleStream(INetworkByteStream& stream)
+{
+    CConnectionState& connection = *state;
+    CNetworkMessageLimits limits;
+    limits.maxSamples = buffer->GetCapacity();
+    // A block the checks refuse (counts, rates, names, events) means the peer is not a sender
+    // of ours, or a broken one.
+    if (!ReadStreamMessage(connection.record, limits, connection.message, connection.midi,
+                           connection.decodeScratch))
+        return false;
+    const CStreamMessage& message = connection.message;
+    buffer->SetConnected(true);
+    if (message.sendName)
+    {
+        CStreamReply reply;
+        reply.server = buffer->GetServerName().c_str();
+        (void)BuildStreamReply(connection.record, reply);
+        if (!WriteRecord(stream))
+            return false;
+        connection.deliveredServerName = reply.server;
+    }
+    if (message.client && buffer->GetClientName() != message.client->c_str())
+        buffer->SetClientName(message.client->c_str());
+    if (message.delayMs)
+        networkDelayMs.store(*message.delayMs * 0.5);
+    if (message.clientDelayMs)
+        clientDelayMs.store(*message.clientDelayMs);
+    if (message.synced)
+        isSynced.store(*message.synced);
+    if (message.externalDelayMs)
+        externalDelayMs.store(*message.externalDelayMs);
+    if (message.clockOffsetMs)
+        clockOffsetMs.store(*message.clockOffsetMs);
+    if (message.audio == nullptr)
+        return true;
+    ZeroAbnormalSamples(*message.audio);
+    PushBlock();
+
+    if (connection.senderVersion < 1)
+        return true;
+    CStreamReply reply;
+    const std::string serverName = buffer->GetServerName().c_str();
+    if (!connection.deliveredServerName || *connection.deliveredServerName != serverName)
+        reply.server = serverName;
+    if (connection.senderVersion >= 2 && buffer->IsPlaying() && sampleRate != 0.0)
+    {
+        const double latencyMs =
+            buffer->ComputeLatency(clientDelayMs.load() + std::max(networkDelayMs.load(), 0.0)) *
+            1000.0 / sampleRate;
+        if (latencyMs != connection.deliveredLatencyMs)
+            reply.serverLatencyMs = latencyMs;
+    }
+    if (connection.senderVersion >= 2 && buffer->GetChannelCount() != connection.deliveredChannels)
+        reply.channels = buffer->GetChannelCount();
+    if (!reply.server && !reply.serverLatencyMs && !reply.channels)
+        return true;
+    (void)BuildStreamReply(connection.record, reply);
+    if (!WriteRecord(stream))
+        return false;
+    if (reply.server)
+        connection.deliveredServerName = reply.server;
+    if (reply.serverLatencyMs)
+        connection.deliveredLatencyMs = *reply.serverLatencyMs;
+    if (reply.channels)
+        connection.deliveredChannels = *reply.channels;
+    return true;
+}
+
+void ThreadedTCPAudioMIDIServer::PushBlock()
+{
+    CConnectionState& connection = *state;
+    CAudioData& audio = *connection.message.audio;
+    const double senderRate = audio.GetSampleRate();
+    // The record checks refuse such rates; this keeps the ratio finite whatever they allow.
+    if (!(senderRate > 0.0) || !std::isfinite(senderRate))
+        return;
+    const int samples = static_cast<int>(audio.GetSamplesCount());
+    const bool isCompensated = isDriftCompensated.load();
+    if (!isCompensated && senderRate == sampleRate)
+    {
+        resampler.reset();
+        hasResampler.store(false);
+        connection.resamplerDelaySamples = 0.0;
+        buffer->SetResamplerDelay(0.0);
+        buffer->Push(&audio.GetStreams(), samples, &connection.midi.GetEvents());
+        return;
+    }
+    const int quality = resamplingQuality.load();
+    if (resampler != nullptr && resampler->GetQuality() != quality)
+        resampler.reset();
+    double factor = isCompensated ? driftFactor.load() : 1.0;
+    if (!std::isfinite(factor) || factor <= 0.0)
+        factor = 1.0;
+    const double ratio = sampleRate / senderRate * factor;
+    if (resampler == nullptr)
+    {
+        resampler = std::make_unique<DSP::CMultiChannelResampler>(buffer->GetChannelCount(), quality);
+        resamplerCreations.fetch_add(1);
+        connection.resamplerDelaySamples = std::max(resampler->Prime(ratio), 0.0);
+    }
+    hasResampler.store(true);
+    const int channels = std::min(audio.GetChannelsCount(), buffer->GetChannelCount());
+    // Sized from checked counts and never past what the ring holds.
+    const double wanted = std::ceil(samples * ratio);
+    const int room = static_cast<int>(std::min(wanted, static_cast<double>(buffer->GetCapacity())));
+    if (channels <= 0 || room <= 0)
+        return;
+    CAudioData resampled;
+    resampled.SetSampleRate(sampleRate);
+    resampled.SetSamplesCount(room);
+    resampled.SetChannelsCount(channels);
+    for (int channel = 0; channel < channels; ++channel)
+        resampled.SetChannel(channel, new float[static_cast<size_t>(room)](), room, 0, 1, true);
+    const int produced = resampler->Process(audio.GetStreams(), resampled.GetStreams(), samples, ratio);
+    connection.scaledMIDI.Clear();
+    for (int index = 0; index < connection.midi.GetCount(); ++index)
+    {
+        MIDI::CMIDIEvent event = connection.midi.GetEventAt(index);
+        event.SetTime(event.GetTime() * ratio + connection.resamplerDelaySamples);
+        (void)connection.scaledMIDI.ReceiveEvent(event);
+    }
+    buffer->SetResamplerDelay(connection.resamplerDelaySamples);
+    buffer->Push(&resampled.GetStreams(), produced, &connection.scaledMIDI.GetEvents());
+}
+
+} // namespace Mirren::Audio::IO::TCPIO

@@ -1,0 +1,113 @@
+// The receive side of the TCP stream for the network scopes: a listener on its own thread that
+// decodes each block a sender streams, resamples it to the local rate when needed, pushes it into
+// the port's stream buffer and answers the sender.
+#pragma once
+
+#include "Mirren/Audio/IO/TCPIO/AudioServerInterface.h"
+#include "Mirren/Audio/IO/TCPIO/LightTCPServer.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Mirren::System
+{
+class CThread;
+}
+namespace Mirren::Audio::DSP
+{
+class CMultiChannelResampler;
+}
+
+namespace Mirren::Audio::IO::TCPIO
+{
+
+class CAudioMIDIStreamBuffer;
+
+// Start, Enable, Stop, the setters and the getters may be called from any thread; the values they
+// share with the server thread are atomics. Everything else runs on the server thread.
+class ThreadedTCPAudioMIDIServer : public AudioServerInterface
+{
+public:
+    // The server thread's priority on the framework's 0..1 scale.
+    static constexpr float kServerThreadPriority = 1.0f;
+    static constexpr Platform::Sockets::Timeout kConnectionTimeout = std::chrono::seconds(1);
+
+    // port 0 listens on a port the system chooses (see GetListeningPort).
+    ThreadedTCPAudioMIDIServer(std::string host, int port, double sampleRate);
+    ThreadedTCPAudioMIDIServer(const ThreadedTCPAudioMIDIServer&) = delete;
+    ThreadedTCPAudioMIDIServer& operator=(const ThreadedTCPAudioMIDIServer&) = delete;
+    // Stops the listener through its wake-up, waits for the thread, then lets the sockets close.
+    ~ThreadedTCPAudioMIDIServer() override;
+
+    // Not RT: returns once the listener runs (true) or failed to start (false).
+    [[nodiscard]] bool Start() override;
+    void Enable() override;
+    [[nodiscard]] CAudioMIDIStreamBuffer* GetStreamBuffer() override { return buffer.get(); }
+    [[nodiscard]] CAudioMIDIStreamBuffer* GetActiveStreamBuffer() override;
+    void SetDriftFactor(double factor) override { driftFactor.store(factor); }
+    [[nodiscard]] double GetDriftFactor() const override;
+    void SetDriftCompensation(bool isCompensated) override { isDriftCompensated.store(isCompensated); }
+    void SetResamplingQuality(int quality) override;
+    [[nodiscard]] double GetNetworkDelay() const override { return networkDelayMs.load(); }
+    [[nodiscard]] double GetClientDelay() const override { return clientDelayMs.load(); }
+    [[nodiscard]] double GetExternalDelay() const override { return externalDelayMs.load(); }
+    [[nodiscard]] double GetClockOffset() const override { return clockOffsetMs.load(); }
+    [[nodiscard]] bool IsSynced() const override { return isSynced.load(); }
+    void Stop() override;
+
+    // The port the listener holds; -1 when it does not run.
+    [[nodiscard]] int GetListeningPort() const noexcept { return listener.GetPort(); }
+    // How many resamplers the server has created so far, and whether one is in use.
+    [[nodiscard]] int GetResamplerCreations() const noexcept { return resamplerCreations.load(); }
+    [[nodiscard]] bool HasResampler() const noexcept { return hasResampler.load(); }
+
+private:
+    // What one connection has said and been told, with the server thread's scratch.
+    struct CConnectionState;
+
+    static bool RunThread(void* self);
+    [[nodiscard]] bool HandleConnection(INetworkByteStream& stream);
+    // Blocks until enabled or stopped; whether the server is enabled.
+    [[nodiscard]] bool WaitForEnable();
+    // One message; false when a reply could not be written (or the connection must end).
+    [[nodiscard]] bool HandleMessage(INetworkByteStream& stream, const std::vector<uint8_t>& payload);
+    [[nodiscard]] bool HandleConnect(INetworkByteStream& stream);
+    [[nodiscard]] bool HandleStream(INetworkByteStream& stream);
+    void PushBlock();
+    [[nodiscard]] bool WriteRecord(INetworkByteStream& stream);
+
+    const std::string host;
+    const int port;
+    const double sampleRate;
+    std::unique_ptr<CAudioMIDIStreamBuffer> buffer;
+    CLightTCPServer listener;
+    std::unique_ptr<System::CThread> thread;
+
+    std::atomic<bool> isStarted{false};
+    std::atomic<bool> isStopping{false};
+    std::atomic<bool> isEnabled{false};
+    std::mutex enableMutex;
+    std::condition_variable enableChanged;
+
+    std::atomic<bool> isDriftCompensated{false};
+    std::atomic<double> driftFactor{1.0};
+    std::atomic<int> resamplingQuality{1};
+    std::atomic<double> networkDelayMs{-1.0};
+    std::atomic<double> clientDelayMs{0.0};
+    std::atomic<double> externalDelayMs{0.0};
+    std::atomic<double> clockOffsetMs{0.0};
+    std::atomic<bool> isSynced{false};
+    std::atomic<int> resamplerCreations{0};
+    std::atomic<bool> hasResampler{false};
+
+    // Server thread only.
+    std::unique_ptr<CConnectionState> state;
+    std::unique_ptr<DSP::CMultiChannelResampler> resampler;
+};
+
+} // namespace Mirren::Audio::IO::TCPIO

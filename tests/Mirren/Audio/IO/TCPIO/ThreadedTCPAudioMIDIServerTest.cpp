@@ -1,0 +1,427 @@
+// The TCP receive server against a scripted client on loopback: the replies each sender version
+// gets, what reaches the stream buffer, when a resampler is used, and input that must end a
+// connection without harming the next one.
+#include "Mirren/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
+
+#include "Mirren/Audio/DSP/AudioStream.h"
+#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/IO/AudioData.h"
+#include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
+#include "Mirren/Audio/IO/TCPIO/TCPClientConnection.h"
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Serialization/MemDataObject.h"
+#include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <thread>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kRate = 48000.0;
+constexpr int kCapacity = 8192;
+
+[[nodiscard]] std::vector<uint8_t> Image(const Serialization::CMemDataObject& record)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(record.GetBinaryImageSize()));
+    uint64_t written = 0;
+    EXPECT_TRUE(record.WriteBinaryImage(bytes.data(), bytes.size(), written));
+    bytes.resize(static_cast<size_t>(written));
+    return bytes;
+}
+
+[[nodiscard]] bool Parse(const std::vector<uint8_t>& bytes, Serialization::CMemDataObject& record)
+{
+    uint64_t size = bytes.size();
+    return record.ReadBinaryImage(bytes.data(), size);
+}
+
+// Waits, bounded, until condition holds; whether it did.
+template<class Condition>
+[[nodiscard]] bool WaitFor(Condition&& condition, Clock::duration limit = 3s)
+{
+    const auto deadline = Clock::now() + limit;
+    while (!condition())
+    {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class ThreadedTCPAudioMIDIServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<ThreadedTCPAudioMIDIServer>("127.0.0.1", 0, kRate);
+        server->GetStreamBuffer()->Configure(2, kCapacity);
+        server->GetStreamBuffer()->SetServerName("receiver");
+        ASSERT_TRUE(server->Start());
+        port = server->GetListeningPort();
+        ASSERT_GT(port, 0);
+    }
+
+    [[nodiscard]] std::unique_ptr<CTCPClientConnection> MakeClient(
+        std::chrono::microseconds readTimeout = 2s)
+    {
+        auto client = std::make_unique<CTCPClientConnection>("127.0.0.1", port);
+        client->SetConnectTimeout(2s);
+        client->SetReadTimeout(readTimeout);
+        client->SetWriteTimeout(2s);
+        return client;
+    }
+
+    [[nodiscard]] static bool Send(CTCPClientConnection& client,
+                                   const Serialization::CMemDataObject& record)
+    {
+        const std::vector<uint8_t> bytes = Image(record);
+        return client.SendFrame(bytes.data(), bytes.size());
+    }
+
+    // Connect with the given version entry (none when absent) and read the reply.
+    [[nodiscard]] static bool Connect(CTCPClientConnection& client, std::optional<int32_t> version,
+                                      CConnectReply& reply)
+    {
+        Serialization::CMemDataObject record;
+        EXPECT_TRUE(BuildConnectMessage(record, "sender"));
+        record.RemoveEntry("v");
+        if (version)
+            EXPECT_TRUE(record.WriteInt32("v", *version));
+        std::vector<uint8_t> answer;
+        Serialization::CMemDataObject parsed;
+        return Send(client, record) && client.ReceiveFrame(answer, 1) && Parse(answer, parsed) &&
+               ReadConnectReply(parsed, reply);
+    }
+
+    [[nodiscard]] static bool Ping(CTCPClientConnection& client)
+    {
+        Serialization::CMemDataObject record;
+        EXPECT_TRUE(BuildPingMessage(record));
+        std::vector<uint8_t> answer;
+        return Send(client, record) && client.ReceiveFrame(answer, 1) &&
+               IsPingReply(answer.data(), answer.size());
+    }
+
+    [[nodiscard]] static Serialization::CMemDataObject StreamRecord(const CAudioData& clip,
+                                                                    bool sendName = false,
+                                                                    MIDI::CBufferMIDITarget* midi = nullptr)
+    {
+        CStreamMessageFields fields;
+        fields.sendName = sendName;
+        fields.audio = &clip;
+        fields.midi = midi;
+        fields.delayMs = 4.0;
+        fields.clientDelayMs = 2.0;
+        Serialization::CMemDataObject record;
+        EXPECT_TRUE(BuildStreamMessage(record, fields));
+        return record;
+    }
+
+    // A fresh client that connects at version 2 and gets its Ping answered: the server is whole.
+    void ExpectServed()
+    {
+        auto client = MakeClient();
+        CConnectReply reply;
+        ASSERT_TRUE(Connect(*client, 2, reply));
+        EXPECT_EQ(reply.server, "receiver");
+        EXPECT_TRUE(Ping(*client));
+    }
+
+    std::unique_ptr<ThreadedTCPAudioMIDIServer> server;
+    int port = -1;
+};
+
+TEST_F(ThreadedTCPAudioMIDIServerTest, ConnectionBeforeEnableIsHeldUnread)
+{
+    auto client = MakeClient(300ms);
+    Serialization::CMemDataObject record;
+    ASSERT_TRUE(BuildPingMessage(record));
+    ASSERT_TRUE(Send(*client, record));
+    std::vector<uint8_t> answer;
+    EXPECT_FALSE(client->ReceiveFrame(answer, 0));
+    EXPECT_EQ(server->GetActiveStreamBuffer(), nullptr);
+
+    server->Enable();
+    EXPECT_EQ(server->GetActiveStreamBuffer(), server->GetStreamBuffer());
+    ExpectServed();
+}
+
+TEST_F(ThreadedTCPAudioMIDIServerTest, RepliesFollowTheSenderVersion)
+{
+    server->Enable();
+    auto clip = Testing::MakeClip(2, 256, kRate);
+    const struct
+    {
+        std::optional<int32_t> version;
+        bool expectsServer;
+        bool expectsChannels;
+    } kCases[] = {{std::nullopt, false, false}, {0, false, false}, {1, true, false},
+                  {2, true, true},              {99, true, true},  {-1, false, false}};
+    for (const auto& testCase : kCases)
+    {
+        SCOPED_TRACE(testCase.version.value_or(-100));
+        auto client = MakeClient(300ms);
+        CConnectReply connectReply;
+        ASSERT_TRUE(Connect(*client, testCase.version, connectReply));
+        EXPECT_EQ(connectReply.version, kNetworkProtocolVersion);
+        EXPECT_EQ(connectReply.channels, 2);
+
+        // The name changes after the Connect reply: versions 1 and up are told.
+        server->GetStreamBuffer()->SetServerName("renamed");
+        ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+        std::vector<uint8_t> answer;
+        const bool answered = client->ReceiveFrame(answer, 0);
+        EXPECT_EQ(answered, testCase.expectsServer);
+        if (answered)
+        {
+            Serialization::CMemDataObject parsed;
+            CStreamReply reply;
+            ASSERT_TRUE(Parse(answer, parsed));
+            ASSERT_TRUE(ReadStreamReply(parsed, reply));
+            EXPECT_EQ(reply.server, "renamed");
+            // The channel count was delivered with the Connect reply and has not changed.
+            EXPECT_FALSE(reply.channels);
+        }
+        // Every version gets the name when it asks for it, and nothing more.
+        ASSERT_TRUE(Send(*client, StreamRecord(*clip, true)));
+        ASSERT_TRUE(client->ReceiveFrame(answer, 1));
+        Serialization::CMemDataObject parsed;
+        CStreamReply reply;
+        ASSERT_TRUE(Parse(answer, parsed));
+        ASSERT_TRUE(ReadStreamReply(parsed, reply));
+        EXPECT_EQ(reply.server, "renamed");
+        EXPECT_FALSE(client->ReceiveFrame(answer, 0));
+        server->GetStreamBuffer()->SetServerName("receiver");
+    }
+}
+
+TEST_F(ThreadedTCPAudioMIDIServerTest, StreamsFillTheBufferAndConnectResetsIt)
+{
+    server->Enable();
+    auto client = MakeClient(300ms);
+    CConnectReply connectReply;
+    ASSERT_TRUE(Connect(*client, 0, connectReply));
+    auto clip = Testing::MakeClip(2, 256, kRate);
+    for (int block = 0; block < 4; ++block)
+        ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    CAudioMIDIStreamBuffer& buffer = *server->GetStreamBuffer();
+    ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 4 * 256; }));
+    EXPECT_DOUBLE_EQ(server->GetNetworkDelay(), 2.0);
+    EXPECT_DOUBLE_EQ(server->GetClientDelay(), 2.0);
+    EXPECT_FALSE(server->HasResampler());
+
+    Serialization::CMemDataObject flush;
+    ASSERT_TRUE(BuildFlushMessage(flush));
+    ASSERT_TRUE(Send(*client, flush));
+    ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 0; }));
+    std::vector<uint8_t> answer;
+    EXPECT_FALSE(client->ReceiveFrame(answer, 0));
+
+    client = MakeClient();
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 256; }));
+    ASSERT_TRUE(Connect(*client, 2, connectReply));
+    EXPECT_EQ(buffer.GetFill(), 0);
+    EXPECT_DOUBLE_EQ(server->GetNetworkDelay(), -1.0);
+    EXPECT_DOUBLE_EQ(server->GetClientDelay(), 0.0);
+}
+
+TEST_F(ThreadedTCPAudioMIDIServerTest, OtherRatesGetOneResamplerReplacedWhenQualityChanges)
+{
+    server->Enable();
+    auto client = MakeClient();
+    CConnectReply connectReply;
+    ASSERT_TRUE(Connect(*client, 0, connectReply));
+    auto clip = Testing::MakeClip(2, 441, 44100.0);
+    for (int block = 0; block < 3; ++block)
+        ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    ASSERT_TRUE(Ping(*client));
+    EXPECT_TRUE(server->HasResampler());
+    EXPECT_EQ(server->GetResamplerCreations(), 1);
+    EXPECT_GT(server->GetStreamBuffer()->GetFill(), 0);
+    // Each block gives 480 samples, one more when its fraction carries over.
+    EXPECT_LE(server->GetStreamBuffer()->GetFill(), 3 * 481);
+
+    server->SetResamplingQuality(2);
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    ASSERT_TRUE(Ping(*client));
+    EXPECT_EQ(server->GetResamplerCreations(), 2);
+
+    auto equal = Testing::MakeClip(2, 256, kRate);
+    ASSERT_TRUE(Send(*client, StreamRecord(*equal)));
+    ASSERT_TRUE(Ping(*client));
+    EXPECT_FALSE(server->HasResampler());
+}
+
+TEST_F(ThreadedTCPAudioMIDIServerTest, SamplesThatAreNotNormalNumbersArriveAsZero)
+{
+    server->Enable();
+    auto client = MakeClient();
+    CConnectReply connectReply;
+    ASSERT_TRUE(Connect(*client, 0, connectReply));
+    auto clip = Testing::MakeClip(2, 512, kRate);
+    float* channel = clip->GetStreams().GetAt(1).GetData();
+    const float kAbnormal[] = {std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::denorm_min(), -1e-40f};
+    for (size_t index = 0; index < std::size(kAbnormal); ++index)
+        channel[index] = kAbnormal[index];
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    CAudioMIDIStreamBuffer& buffer = *server->GetStreamBuffer();
+    ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 1024; }));
+
+    std::vector<float> data(2 * 512, 1.0f);
+    std::vector<DSP::CAudioStream> streams = {DSP::CAudioStream(data.data(), 512),
+                                              DSP::CAudioStream(data.data() + 512, 512)};
+    DSP::CAudioStreams outputs(2, streams.data(), false);
+    ASSERT_TRUE(buffer.Pull(outputs, 512, nullptr));
+    for (size_t index = 0; index < std::size(kAbnormal); ++index)
+        EXPECT_EQ(data[512 + index], 0.0f) << index;
+    EXPECT_EQ(data[512 + std::size(kAbnormal)], channel[std::size(kAbnormal)]);
+    EXPECT_EQ(data[0], clip->GetStreams().GetAt(0).GetData()[0]);
+}
+
+// Payload bytes a client sends raw, after which the server must end that connection or ignore the
+// message, and serve the next client whole.
+TEST_F(ThreadedTCPAudioMIDIServerTest, BadInputNeverHarmsTheNextClient)
+{
+    server->Enable();
+    const auto frame = [](const std::vector<uint8_t>& payload, uint64_t length)
+    {
+        std::vector<uint8_t> bytes = {'M', 'n', 'c', 'p'};
+        for (int index = 0; index < 8; ++index)
+            bytes.push_back(static_cast<uint8_t>(length >> (8 * index)));
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        return bytes;
+    };
+    Serialization::CMemDataObject record;
+    ASSERT_TRUE(BuildPingMessage(record));
+    const std::vector<uint8_t> ping = Image(record);
+    record.Clear();
+    ASSERT_TRUE(record.WriteString("msgType", "Dance"));
+    const std::vector<uint8_t> unknown = Image(record);
+    record.Clear();
+    ASSERT_TRUE(record.WriteInt32("x", 1));
+    const std::vector<uint8_t> untyped = Image(record);
+    auto badRate = Testing::MakeClip(2, 64, 1.0);
+    const std::vector<uint8_t> rateOne = Image(StreamRecord(*badRate));
+    auto huge = Testing::MakeClip(2, kCapacity * 2, kRate);
+    const std::vector<uint8_t> tooLong = Image(StreamRecord(*huge));
+    CStreamMessageFields fields;
+    const uint8_t garbage[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    fields.wavpack = garbage;
+    fields.wavpackBytes = sizeof(garbage);
+    ASSERT_TRUE(BuildStreamMessage(record, fields));
+    const std::vector<uint8_t> garbageAudio = Image(record);
+    const std::string longName(1 << 20, 'n');
+    fields = CStreamMessageFields();
+    auto clip = Testing::MakeClip(2, 64, kRate);
+    fields.audio = clip.get();
+    fields.client = longName.c_str();
+    ASSERT_TRUE(BuildStreamMessage(record, fields));
+    const std::vector<uint8_t> nameTooLong = Image(record);
+
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        // Whether the message is ignored and the connection kept (a Ping still gets its answer).
+        bool isKept;
+    } kCases[] = {
+        {"wrong magic", {'X', 'n', 'c', 'p', 2, 0, 0, 0, 0, 0, 0, 0, 'h', 'i'}, false},
+        {"length 0xFFFFFFFF", frame({}, 0xFFFFFFFFull), false},
+        {"length over the cap", frame({}, (uint64_t{16} << 20) + 1), false},
+        {"truncated header", {'M', 'n', 'c'}, false},
+        {"truncated payload", frame(ping, ping.size() + 10), false},
+        {"not a record", frame({'n', 'o', 'p', 'e'}, 4), true},
+        {"no msgType", frame(untyped, untyped.size()), true},
+        {"unknown msgType", frame(unknown, unknown.size()), true},
+        {"rate 1 Hz", frame(rateOne, rateOne.size()), false},
+        {"more samples than the ring", frame(tooLong, tooLong.size()), false},
+        {"garbage wpsAudio", frame(garbageAudio, garbageAudio.size()), false},
+        {"1 MB name", frame(nameTooLong, nameTooLong.size()), false},
+    };
+    for (const auto& testCase : kCases)
+    {
+        SCOPED_TRACE(testCase.name);
+        int socket = Platform::Sockets::ConnectSocket("127.0.0.1", port, 2s, nullptr, nullptr);
+        ASSERT_GE(socket, 0);
+        size_t offset = 0;
+        while (offset < testCase.bytes.size())
+        {
+            size_t sent = 0;
+            ASSERT_EQ(Platform::Sockets::WriteSocket(socket, testCase.bytes.data() + offset,
+                                                     testCase.bytes.size() - offset, 2s, nullptr,
+                                                     sent),
+                      Platform::Sockets::SocketStatus::Done);
+            offset += sent;
+        }
+        if (testCase.isKept)
+        {
+            const std::vector<uint8_t> pingFrame = frame(ping, ping.size());
+            size_t sent = 0;
+            ASSERT_EQ(Platform::Sockets::WriteSocket(socket, pingFrame.data(), pingFrame.size(), 2s,
+                                                     nullptr, sent),
+                      Platform::Sockets::SocketStatus::Done);
+            ASSERT_EQ(sent, pingFrame.size());
+            uint8_t answer[14] = {};
+            size_t got = 0;
+            size_t total = 0;
+            while (total < sizeof(answer) &&
+                   Platform::Sockets::ReadSocket(socket, answer + total, sizeof(answer) - total, 2s,
+                                                 nullptr, got) == Platform::Sockets::SocketStatus::Done)
+                total += got;
+            EXPECT_EQ(total, sizeof(answer));
+            EXPECT_EQ(std::memcmp(answer + 12, "Ok", 2), 0);
+        }
+        else
+        {
+            // The server ends the connection itself, within its read timeout at most.
+            uint8_t byte = 0;
+            size_t got = 0;
+            EXPECT_EQ(Platform::Sockets::ReadSocket(socket, &byte, 1, 5s, nullptr, got),
+                      Platform::Sockets::SocketStatus::Closed);
+        }
+        Platform::Sockets::CloseSocket(socket);
+        ExpectServed();
+    }
+}
+
+TEST_F(ThreadedTCPAudioMIDIServerTest, DestructionEndsAServedConnectionAtOnce)
+{
+    server->Enable();
+    auto client = MakeClient();
+    CConnectReply reply;
+    ASSERT_TRUE(Connect(*client, 2, reply));
+    const auto start = Clock::now();
+    server.reset();
+    EXPECT_LT(Clock::now() - start, 1s);
+}
+
+TEST(ThreadedTCPAudioMIDIServerPortTest, SecondServerOnTheSamePortFailsToStart)
+{
+    ThreadedTCPAudioMIDIServer first("127.0.0.1", 0, kRate);
+    ASSERT_TRUE(first.Start());
+    ThreadedTCPAudioMIDIServer second("127.0.0.1", first.GetListeningPort(), kRate);
+    EXPECT_FALSE(second.Start());
+    EXPECT_EQ(second.GetActiveStreamBuffer(), nullptr);
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO
