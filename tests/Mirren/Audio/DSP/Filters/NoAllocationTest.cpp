@@ -7,6 +7,8 @@
 #include "Mirren/Audio/DSP/Filters/BusSelector.h"
 #include "Mirren/Audio/DSP/Filters/ButterworthLowPassFilter.h"
 #include "Mirren/Audio/DSP/Filters/ChannelsSelector.h"
+#include "Mirren/Audio/DSP/Filters/CombFilter.h"
+#include "Mirren/Audio/DSP/Filters/CombFilterIIR.h"
 #include "Mirren/Audio/DSP/Filters/FaderGain.h"
 #include "Mirren/Audio/DSP/Filters/Gain.h"
 #include "Mirren/Audio/DSP/Filters/HighShelfFilter.h"
@@ -21,12 +23,14 @@
 #include "Mirren/Audio/DSP/Filters/ResonantHighPassFilter.h"
 #include "Mirren/Audio/DSP/Filters/ResonantLowPassFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimpleCompressor.h"
+#include "Mirren/Audio/DSP/Filters/SimpleBitCrusher.h"
 #include "Mirren/Audio/DSP/Filters/SimpleDucker.h"
 #include "Mirren/Audio/DSP/Filters/SimpleGate.h"
 #include "Mirren/Audio/DSP/Filters/SimpleMultiModeFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePan.h"
 #include "Mirren/Audio/DSP/Filters/SimpleStereoStrip.h"
 #include "Mirren/Audio/DSP/Filters/SimpleTremolo.h"
+#include "Mirren/Audio/DSP/Filters/SimpleWaveShaper.h"
 #include "Mirren/Audio/DSP/Filters/StereoSpread.h"
 #include "tests/Support/EffectTestDriver.h"
 
@@ -106,6 +110,12 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         // The tremolo's oscillators are recomputed on every ramped sample.
         {"tremolo", [] { return new CSimpleTremolo(); }, 10.0, 90.0},
         {"peak meter", [] { return new CPeakMeter({2}); }, 100.0, 0.0},
+        // The combs glide their delay; the bit crusher ramps its depth; the wave shaper rebuilds
+        // its curve on every ramped sample.
+        {"comb", [] { return new CCombFilter({2}); }, 200.0, 5000.0},
+        {"comb feedback", [] { return new CCombFilterIIR({2}); }, 200.0, 5000.0},
+        {"bit crusher", [] { return new CSimpleBitCrusher(2); }, 4.0, 16.0},
+        {"wave shaper", [] { return new CSimpleWaveShaper(2); }, 0.0, 2.0},
     };
     for (const auto& c : kCases)
     {
