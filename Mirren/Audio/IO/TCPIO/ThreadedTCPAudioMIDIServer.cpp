@@ -169,6 +169,12 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(INetworkByteStream& stream)
     // spinning on a readable socket.
     if (isStopping.load() || !WaitForEnable())
         return false;
+    // Every call serves one whole connection: what an earlier peer said or was told does not
+    // carry over to a new one that skips its Connect.
+    state->senderVersion = 0;
+    state->deliveredServerName.reset();
+    state->deliveredLatencyMs = -1.0;
+    state->deliveredChannels = -1;
     std::vector<uint8_t> payload;
     while (!isStopping.load())
     {

@@ -62,6 +62,37 @@ template<class Condition>
     return true;
 }
 
+// An "audio" entry that claims what a peer likes, without the samples to back it.
+class CForgedAudioHeader : public virtual Serialization::ISerialize
+{
+public:
+    CForgedAudioHeader(int32_t channels, int64_t samples, double rate)
+        : channels(channels)
+        , samples(samples)
+        , rate(rate)
+    {
+    }
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        return stream.WriteInt32("channelsCount", channels) &&
+               stream.WriteInt64("samplesCount", samples) && stream.WriteDouble("sampleRate", rate) &&
+               stream.WriteBool("interleaved", false);
+    }
+
+private:
+    int32_t channels;
+    int64_t samples;
+    double rate;
+};
+
+[[nodiscard]] std::vector<uint8_t> ForgedStream(int32_t channels, int64_t samples, double rate)
+{
+    Serialization::CMemDataObject record;
+    EXPECT_TRUE(record.WriteString("msgType", "Stream"));
+    EXPECT_TRUE(record.WriteObject("audio", CForgedAudioHeader(channels, samples, rate)));
+    return Image(record);
+}
+
 class ThreadedTCPAudioMIDIServerTest : public ::testing::Test
 {
 protected:
@@ -174,7 +205,7 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, RepliesFollowTheSenderVersion)
     for (const auto& testCase : kCases)
     {
         SCOPED_TRACE(testCase.version.value_or(-100));
-        auto client = MakeClient(300ms);
+        auto client = MakeClient();
         CConnectReply connectReply;
         ASSERT_TRUE(Connect(*client, testCase.version, connectReply));
         EXPECT_EQ(connectReply.version, kNetworkProtocolVersion);
@@ -183,8 +214,12 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, RepliesFollowTheSenderVersion)
         // The name changes after the Connect reply: versions 1 and up are told.
         server->GetStreamBuffer()->SetServerName("renamed");
         ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+        Serialization::CMemDataObject pingRecord;
+        ASSERT_TRUE(BuildPingMessage(pingRecord));
+        ASSERT_TRUE(Send(*client, pingRecord));
         std::vector<uint8_t> answer;
-        const bool answered = client->ReceiveFrame(answer, 0);
+        ASSERT_TRUE(client->ReceiveFrame(answer, 1));
+        const bool answered = !IsPingReply(answer.data(), answer.size());
         EXPECT_EQ(answered, testCase.expectsServer);
         if (answered)
         {
@@ -195,6 +230,8 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, RepliesFollowTheSenderVersion)
             EXPECT_EQ(reply.server, "renamed");
             // The channel count was delivered with the Connect reply and has not changed.
             EXPECT_FALSE(reply.channels);
+            ASSERT_TRUE(client->ReceiveFrame(answer, 1));
+            EXPECT_TRUE(IsPingReply(answer.data(), answer.size()));
         }
         // Every version gets the name when it asks for it, and nothing more.
         ASSERT_TRUE(Send(*client, StreamRecord(*clip, true)));
@@ -204,9 +241,50 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, RepliesFollowTheSenderVersion)
         ASSERT_TRUE(Parse(answer, parsed));
         ASSERT_TRUE(ReadStreamReply(parsed, reply));
         EXPECT_EQ(reply.server, "renamed");
-        EXPECT_FALSE(client->ReceiveFrame(answer, 0));
+        EXPECT_FALSE(reply.channels);
+        EXPECT_TRUE(Ping(*client));
         server->GetStreamBuffer()->SetServerName("receiver");
     }
+}
+
+TEST_F(ThreadedTCPAudioMIDIServerTest, LatencyIsToldOnceThePeerPlaysAndOnlyOnChange)
+{
+    server->Enable();
+    auto client = MakeClient(300ms);
+    CConnectReply connectReply;
+    ASSERT_TRUE(Connect(*client, 2, connectReply));
+    auto clip = Testing::MakeClip(2, 512, kRate);
+    std::vector<uint8_t> answer;
+    // Not playing yet: the name and the channel count were told with the Connect reply, so the
+    // Ping's answer is the first frame back.
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    client->SetReadTimeout(2s);
+    ASSERT_TRUE(Ping(*client));
+
+    CAudioMIDIStreamBuffer& buffer = *server->GetStreamBuffer();
+    ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 1024; }));
+    std::vector<float> data(2 * 512);
+    std::vector<DSP::CAudioStream> streams = {DSP::CAudioStream(data.data(), 512),
+                                              DSP::CAudioStream(data.data() + 512, 512)};
+    DSP::CAudioStreams outputs(2, streams.data(), false);
+    ASSERT_TRUE(buffer.Pull(outputs, 512, nullptr));
+    ASSERT_TRUE(buffer.IsPlaying());
+
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    ASSERT_TRUE(client->ReceiveFrame(answer, 1));
+    Serialization::CMemDataObject parsed;
+    CStreamReply reply;
+    ASSERT_TRUE(Parse(answer, parsed));
+    ASSERT_TRUE(ReadStreamReply(parsed, reply));
+    ASSERT_TRUE(reply.serverLatencyMs);
+    EXPECT_GE(*reply.serverLatencyMs, 0.0);
+    EXPECT_FALSE(reply.server);
+    EXPECT_FALSE(reply.channels);
+
+    client->SetReadTimeout(300ms);
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    EXPECT_FALSE(client->ReceiveFrame(answer, 0));
 }
 
 TEST_F(ThreadedTCPAudioMIDIServerTest, StreamsFillTheBufferAndConnectResetsIt)
@@ -227,9 +305,9 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, StreamsFillTheBufferAndConnectResetsIt)
     Serialization::CMemDataObject flush;
     ASSERT_TRUE(BuildFlushMessage(flush));
     ASSERT_TRUE(Send(*client, flush));
-    ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 0; }));
-    std::vector<uint8_t> answer;
-    EXPECT_FALSE(client->ReceiveFrame(answer, 0));
+    // Flush has no answer: the Ping's is the first frame back.
+    EXPECT_TRUE(Ping(*client));
+    EXPECT_EQ(buffer.GetFill(), 0);
 
     client = MakeClient();
     ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
@@ -330,32 +408,100 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, BadInputNeverHarmsTheNextClient)
     ASSERT_TRUE(BuildStreamMessage(record, fields));
     const std::vector<uint8_t> garbageAudio = Image(record);
     const std::string longName(1 << 20, 'n');
-    fields = CStreamMessageFields();
     auto clip = Testing::MakeClip(2, 64, kRate);
-    fields.audio = clip.get();
-    fields.client = longName.c_str();
-    ASSERT_TRUE(BuildStreamMessage(record, fields));
-    const std::vector<uint8_t> nameTooLong = Image(record);
+    const auto streamWith = [&](auto&& change)
+    {
+        CStreamMessageFields fields;
+        fields.audio = clip.get();
+        change(fields);
+        Serialization::CMemDataObject built;
+        EXPECT_TRUE(BuildStreamMessage(built, fields));
+        return Image(built);
+    };
+    const std::vector<uint8_t> nameTooLong =
+        streamWith([&](CStreamMessageFields& fields) { fields.client = longName.c_str(); });
+    const std::vector<uint8_t> badUTF8 =
+        streamWith([](CStreamMessageFields& fields) { fields.client = "\xff\xfe\xc0"; });
+    const std::vector<uint8_t> nanDelay = streamWith(
+        [](CStreamMessageFields& fields)
+        { fields.delayMs = std::numeric_limits<double>::quiet_NaN(); });
+    MIDI::CBufferMIDITarget manyEvents(10000);
+    MIDI::CBufferMIDITarget lateEvent(1);
+    {
+        MIDI::CMIDIEvent event;
+        for (int index = 0; index < 10000; ++index)
+        {
+            event.SetTime(index % 64);
+            ASSERT_TRUE(manyEvents.ReceiveEvent(event));
+        }
+        event.SetTime(1e6);
+        ASSERT_TRUE(lateEvent.ReceiveEvent(event));
+    }
+    const std::vector<uint8_t> tooManyEvents =
+        streamWith([&](CStreamMessageFields& fields) { fields.midi = &manyEvents; });
+    const std::vector<uint8_t> eventOutsideBlock =
+        streamWith([&](CStreamMessageFields& fields) { fields.midi = &lateEvent; });
+    const std::vector<uint8_t> good = Image(StreamRecord(*clip));
+    Serialization::CMemDataObject connectRecord;
+    ASSERT_TRUE(BuildConnectMessage(connectRecord, "sender"));
+    const std::vector<uint8_t> connect = Image(connectRecord);
+    const std::vector<uint8_t> pingFrame = frame(ping, ping.size());
+    const std::vector<uint8_t> goodFrame = frame(good, good.size());
 
+    enum class Outcome
+    {
+        // The server ends the connection itself.
+        Closed,
+        // The message is ignored and the connection kept: a Ping after it is answered.
+        Kept,
+        // The client leaves right after sending.
+        ClientLeaves,
+    };
+    const auto part = [](const std::vector<uint8_t>& bytes, size_t count)
+    { return std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(count)); };
     const struct
     {
         const char* name;
         std::vector<uint8_t> bytes;
-        // Whether the message is ignored and the connection kept (a Ping still gets its answer).
-        bool isKept;
+        Outcome outcome;
     } kCases[] = {
-        {"wrong magic", {'X', 'n', 'c', 'p', 2, 0, 0, 0, 0, 0, 0, 0, 'h', 'i'}, false},
-        {"length 0xFFFFFFFF", frame({}, 0xFFFFFFFFull), false},
-        {"length over the cap", frame({}, (uint64_t{16} << 20) + 1), false},
-        {"truncated header", {'M', 'n', 'c'}, false},
-        {"truncated payload", frame(ping, ping.size() + 10), false},
-        {"not a record", frame({'n', 'o', 'p', 'e'}, 4), true},
-        {"no msgType", frame(untyped, untyped.size()), true},
-        {"unknown msgType", frame(unknown, unknown.size()), true},
-        {"rate 1 Hz", frame(rateOne, rateOne.size()), false},
-        {"more samples than the ring", frame(tooLong, tooLong.size()), false},
-        {"garbage wpsAudio", frame(garbageAudio, garbageAudio.size()), false},
-        {"1 MB name", frame(nameTooLong, nameTooLong.size()), false},
+        {"wrong magic", {'X', 'n', 'c', 'p', 2, 0, 0, 0, 0, 0, 0, 0, 'h', 'i'}, Outcome::Closed},
+        {"length 0xFFFFFFFF", frame({}, 0xFFFFFFFFull), Outcome::Closed},
+        {"length over the cap", frame({}, (uint64_t{16} << 20) + 1), Outcome::Closed},
+        {"truncated header", {'M', 'n', 'c'}, Outcome::Closed},
+        {"truncated payload", frame(ping, ping.size() + 10), Outcome::Closed},
+        {"not a record", frame({'n', 'o', 'p', 'e'}, 4), Outcome::Kept},
+        {"no msgType", frame(untyped, untyped.size()), Outcome::Kept},
+        {"unknown msgType", frame(unknown, unknown.size()), Outcome::Kept},
+        {"rate 1 Hz", frame(rateOne, rateOne.size()), Outcome::Closed},
+        {"more samples than the ring", frame(tooLong, tooLong.size()), Outcome::Closed},
+        {"garbage wpsAudio", frame(garbageAudio, garbageAudio.size()), Outcome::Closed},
+        {"1 MB name", frame(nameTooLong, nameTooLong.size()), Outcome::Closed},
+        {"invalid UTF-8 name", frame(badUTF8, badUTF8.size()), Outcome::Closed},
+        {"NaN delay", frame(nanDelay, nanDelay.size()), Outcome::Closed},
+        {"more events than the store", frame(tooManyEvents, tooManyEvents.size()),
+         Outcome::Closed},
+        {"event outside the block", frame(eventOutsideBlock, eventOutsideBlock.size()),
+         Outcome::Closed},
+        {"rate 0", frame(ForgedStream(2, 64, 0.0), ForgedStream(2, 64, 0.0).size()),
+         Outcome::Closed},
+        {"negative rate", frame(ForgedStream(2, 64, -48000.0), ForgedStream(2, 64, -48000.0).size()),
+         Outcome::Closed},
+        {"NaN rate",
+         frame(ForgedStream(2, 64, std::numeric_limits<double>::quiet_NaN()),
+               ForgedStream(2, 64, std::numeric_limits<double>::quiet_NaN()).size()),
+         Outcome::Closed},
+        {"10^6 channels", frame(ForgedStream(1000000, 64, kRate), ForgedStream(1000000, 64, kRate).size()),
+         Outcome::Closed},
+        {"10^9 samples",
+         frame(ForgedStream(2, 1000000000, kRate), ForgedStream(2, 1000000000, kRate).size()),
+         Outcome::Closed},
+        {"leaves after connecting", {}, Outcome::ClientLeaves},
+        {"leaves after a header", part(pingFrame, 12), Outcome::ClientLeaves},
+        {"leaves mid-payload", part(pingFrame, pingFrame.size() - 2), Outcome::ClientLeaves},
+        {"leaves after Connect", frame(connect, connect.size()), Outcome::ClientLeaves},
+        {"leaves after Ping", pingFrame, Outcome::ClientLeaves},
+        {"leaves mid-Stream", part(goodFrame, goodFrame.size() / 2), Outcome::ClientLeaves},
     };
     for (const auto& testCase : kCases)
     {
@@ -372,9 +518,8 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, BadInputNeverHarmsTheNextClient)
                       Platform::Sockets::SocketStatus::Done);
             offset += sent;
         }
-        if (testCase.isKept)
+        if (testCase.outcome == Outcome::Kept)
         {
-            const std::vector<uint8_t> pingFrame = frame(ping, ping.size());
             size_t sent = 0;
             ASSERT_EQ(Platform::Sockets::WriteSocket(socket, pingFrame.data(), pingFrame.size(), 2s,
                                                      nullptr, sent),
@@ -390,7 +535,7 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, BadInputNeverHarmsTheNextClient)
             EXPECT_EQ(total, sizeof(answer));
             EXPECT_EQ(std::memcmp(answer + 12, "Ok", 2), 0);
         }
-        else
+        else if (testCase.outcome == Outcome::Closed)
         {
             // The server ends the connection itself, within its read timeout at most.
             uint8_t byte = 0;
