@@ -11,6 +11,7 @@
 #include "tests/Mirren/Math/FunctionRecords.h"
 #include "tests/Mirren/Math/MemberRecords.h"
 #include "tests/Mirren/Serialization/SerializationTestSupport.h"
+#include "tests/Support/RegisteredClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,23 @@ TEST(CombResponseTest, FactoryCreatesDefaultsOnlyForTheFunctionInterface)
             nullptr);
         EXPECT_EQ(Mirren::Runtime::CreateObject(classId, classId), nullptr);
     }
+}
+
+// The stored-data table names both curves under their class ids for the function interface.
+TEST(CombResponseTest, RegistrationsMatchTheTableOfStoredIds)
+{
+    using Mirren::Testing::RegisteredPair;
+    Mirren::Testing::ExpectIdsInTable<CCombFilterGain, IFunction>(
+        "Mirren::Audio::DSP::Functions::CCombFilterGain");
+    Mirren::Testing::ExpectIdsInTable<CCombFilterIIRGain, IFunction>(
+        "Mirren::Audio::DSP::Functions::CCombFilterIIRGain");
+    // No class name of the table starts with a tab: only the named classes are selected.
+    Mirren::Testing::ExpectRegisteredAndCreatable(
+        "\t",
+        {"Mirren::Audio::DSP::Functions::CCombFilterGain",
+         "Mirren::Audio::DSP::Functions::CCombFilterIIRGain"},
+        {RegisteredPair<CCombFilterGain, IFunction>(),
+         RegisteredPair<CCombFilterIIRGain, IFunction>()});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "tests/Mirren/Math/FunctionRecords.h"
 #include "tests/Mirren/Math/MemberRecords.h"
+#include "tests/Support/RegisteredClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,29 @@ TEST(WaveShapingFunctionTest, CreatedByClassIdAsItselfAndAsAFunction)
         else
             delete static_cast<CAsymWaveShapingFunction*>(asItself);
     }
+}
+
+// The stored-data table names both curves as themselves and as functions.
+TEST(WaveShapingFunctionTest, RegistrationsMatchTheTableOfStoredIds)
+{
+    using Mirren::Testing::RegisteredPair;
+    Mirren::Testing::ExpectIdsInTable<CWaveShapingFunction, IFunction>(
+        "Mirren::Audio::DSP::Functions::CWaveShapingFunction");
+    Mirren::Testing::ExpectIdsInTable<CWaveShapingFunction, CWaveShapingFunction>(
+        "Mirren::Audio::DSP::Functions::CWaveShapingFunction");
+    Mirren::Testing::ExpectIdsInTable<CAsymWaveShapingFunction, IFunction>(
+        "Mirren::Audio::DSP::Functions::CAsymWaveShapingFunction");
+    Mirren::Testing::ExpectIdsInTable<CAsymWaveShapingFunction, CAsymWaveShapingFunction>(
+        "Mirren::Audio::DSP::Functions::CAsymWaveShapingFunction");
+    // No class name of the table starts with a tab: only the named classes are selected.
+    Mirren::Testing::ExpectRegisteredAndCreatable(
+        "\t",
+        {"Mirren::Audio::DSP::Functions::CWaveShapingFunction",
+         "Mirren::Audio::DSP::Functions::CAsymWaveShapingFunction"},
+        {RegisteredPair<CWaveShapingFunction, IFunction>(),
+         RegisteredPair<CWaveShapingFunction, CWaveShapingFunction>(),
+         RegisteredPair<CAsymWaveShapingFunction, IFunction>(),
+         RegisteredPair<CAsymWaveShapingFunction, CAsymWaveShapingFunction>()});
 }
 
 } // namespace
