@@ -288,6 +288,23 @@ TEST(CombFiltersTest, CloneContinuesWithItsOwnLinesAndCurves)
     EXPECT_STREQ(clone->GetProductInfo()->GetName(), "Comb Filter IIR");
 }
 
+// The tail is one delay for both combs: the feedback comb stops computing once that much silence
+// has passed, its ringing cut off, as the silence handling of every effect does.
+TEST(CombFiltersTest, FeedbackCombStopsOnSilenceAfterOneDelay)
+{
+    SCombRig<CCombFilterIIR> rig(1000.0, 90.0);
+    EXPECT_EQ(rig.filter.GetTailLength(), 48);
+    rig.driver.SetInputSignal([](int, int sample) { return sample == 0 ? 1.0f : 0.0f; });
+    rig.driver.Process(16);
+    rig.driver.SetInputSignal({});
+    EXPECT_TRUE(rig.driver.ProcessSilence(16));
+    bool isStopped = false;
+    for (int block = 0; block < 10 && !isStopped; ++block)
+        isStopped = !rig.driver.ProcessSilence(16);
+    EXPECT_TRUE(isStopped);
+    EXPECT_TRUE(rig.driver.GetOutputs().GetAt(0).IsSilent());
+}
+
 TEST(CombFiltersTest, ParameterNames)
 {
     CCombFilter forward(CCombFilter::Config{1});

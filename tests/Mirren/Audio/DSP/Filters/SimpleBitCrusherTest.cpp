@@ -210,6 +210,21 @@ TEST(SimpleBitCrusherTest, AntiAliasedChainPassesALowTone)
     EXPECT_NEAR(peak, 1.0, 0.02);
 }
 
+// The depth ramps within a block: the grid refines sample by sample.
+TEST(SimpleBitCrusherTest, BitDepthRampsAcrossABlock)
+{
+    SCrusherRig rig(1.0, 0.0, 0.0, 48000.0);
+    rig.driver.SetInputSignal([](int, int) { return 0.3f; });
+    rig.driver.Process(8);
+    EXPECT_EQ(rig.driver.Output(0, 7), 0.0f);
+    rig.driver.SetParam(kBitDepthParam, 31.0);
+    rig.driver.Process(200, true);
+    EXPECT_EQ(rig.driver.Output(0, 0), 0.0f);
+    EXPECT_EQ(rig.driver.Output(0, 6), 0.5f);
+    EXPECT_NEAR(rig.driver.Output(0, 199), 0.3f, 1e-6);
+    EXPECT_EQ(rig.crusher.GetQuantizerScale(), CSimpleBitCrusher::GetScaleForBits(31.0));
+}
+
 TEST(SimpleBitCrusherTest, ResetReplaysTheFirstSamplesAndCloneContinues)
 {
     SCrusherRig rig(32.0, 1.0, 0.0, 44100.0);
