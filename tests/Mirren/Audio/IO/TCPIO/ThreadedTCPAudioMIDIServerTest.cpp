@@ -375,6 +375,62 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, SamplesThatAreNotNormalNumbersArriveAsZer
     EXPECT_EQ(data[0], clip->GetStreams().GetAt(0).GetData()[0]);
 }
 
+TEST_F(ThreadedTCPAudioMIDIServerTest, ResampledBlocksScaleTheirEventTimes)
+{
+    server->Enable();
+    auto client = MakeClient();
+    CConnectReply connectReply;
+    ASSERT_TRUE(Connect(*client, 0, connectReply));
+    auto clip = Testing::MakeClip(2, 441, 44100.0);
+    MIDI::CBufferMIDITarget midi(1);
+    MIDI::CMIDIEvent event;
+    event.SetTime(100.0);
+    ASSERT_TRUE(midi.ReceiveEvent(event));
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip, false, &midi)));
+    ASSERT_TRUE(Ping(*client));
+    CAudioMIDIStreamBuffer& buffer = *server->GetStreamBuffer();
+    ASSERT_GE(buffer.GetFill(), 400);
+
+    std::vector<float> data(2 * 400);
+    std::vector<DSP::CAudioStream> streams = {DSP::CAudioStream(data.data(), 400),
+                                              DSP::CAudioStream(data.data() + 400, 400)};
+    DSP::CAudioStreams outputs(2, streams.data(), false);
+    MIDI::CBufferMIDITarget played(4);
+    ASSERT_TRUE(buffer.Pull(outputs, 400, &played));
+    ASSERT_EQ(played.GetCount(), 1);
+    // 100 samples at 44.1 kHz are about 108.8 at 48 kHz, after the resampler's own delay.
+    const double scaled = 100.0 * 48000.0 / 44100.0;
+    EXPECT_GE(played.GetEventAt(0).GetTime(), std::floor(scaled));
+    EXPECT_LT(played.GetEventAt(0).GetTime(), scaled + 200.0);
+}
+
+TEST_F(ThreadedTCPAudioMIDIServerTest, SecondSenderWaitsUntilTheFirstLeaves)
+{
+    server->Enable();
+    auto first = MakeClient();
+    CConnectReply reply;
+    ASSERT_TRUE(Connect(*first, 2, reply));
+    auto second = MakeClient(300ms);
+    Serialization::CMemDataObject record;
+    ASSERT_TRUE(BuildConnectMessage(record, "second"));
+    ASSERT_TRUE(Send(*second, record));
+    std::vector<uint8_t> answer;
+    ASSERT_TRUE(second->EnsureConnected());
+    // Accepted by the system, not served: no answer while the first is connected.
+    EXPECT_FALSE(second->HasData());
+    EXPECT_TRUE(Ping(*first));
+    EXPECT_FALSE(second->HasData());
+
+    first.reset();
+    second->SetReadTimeout(3s);
+    ASSERT_TRUE(second->ReceiveFrame(answer, 1));
+    Serialization::CMemDataObject parsed;
+    ASSERT_TRUE(Parse(answer, parsed));
+    ASSERT_TRUE(ReadConnectReply(parsed, reply));
+    EXPECT_EQ(reply.server, "receiver");
+    EXPECT_STREQ(server->GetStreamBuffer()->GetClientName().c_str(), "second");
+}
+
 // Payload bytes a client sends raw, after which the server must end that connection or ignore the
 // message, and serve the next client whole.
 TEST_F(ThreadedTCPAudioMIDIServerTest, BadInputNeverHarmsTheNextClient)
