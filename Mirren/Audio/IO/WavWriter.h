@@ -1,5 +1,5 @@
 // Writes interleaved frames into a RIFF WAVE file through write and seek callbacks: a 44-byte
-// header with placeholder sizes, the samples as given, and the sizes patched at close.
+// header with provisional sizes, the samples as given, and the sizes patched at close.
 #pragma once
 
 #include "Mirren/Audio/IO/WavFormat.h"
@@ -10,7 +10,7 @@ namespace Mirren::Audio
 {
 
 // Init once (writes the header), WriteFrames any number of times, Close once. Until Close the
-// header holds the placeholder sizes 28 and 0. One thread at a time; not reusable.
+// header holds the provisional sizes 28 and 0. One thread at a time; not reusable.
 class CWavWriter
 {
 public:
@@ -32,7 +32,7 @@ public:
     uint64_t WriteFrames(uint64_t frameCount, const void* samples);
 
     // Pads an odd data size, patches the RIFF and data sizes (clamped to 32 bits; a failed seek
-    // leaves its placeholder) and closes a file opened through the stdio callbacks. 0, or -2
+    // leaves its provisional size) and closes a file opened through the stdio callbacks. 0, or -2
     // for a writer that was never initialised or is already closed.
     int Close();
 

@@ -35,7 +35,7 @@ TEST(WavWriterTest, HeaderByteForByte)
     CWavWriter writer;
     ASSERT_TRUE(writer.Init(FloatFormat(2, 48000), &CMemoryFile::Write, &CMemoryFile::Seek, &file));
     const std::vector<uint8_t> expected = {
-        'R',  'I',  'F',  'F',  28, 0, 0, 0, 'W', 'A', 'V', 'E', // placeholder RIFF size
+        'R',  'I',  'F',  'F',  28, 0, 0, 0, 'W', 'A', 'V', 'E', // provisional RIFF size
         'f',  'm',  't',  ' ',  16, 0, 0, 0,                     // format chunk of 16 bytes
         3,    0,                                                 // IEEE float
         2,    0,                                                 // channels
@@ -43,7 +43,7 @@ TEST(WavWriterTest, HeaderByteForByte)
         0x00, 0xDC, 0x05, 0x00,                                  // 384000 bytes per second
         8,    0,                                                 // block align
         32,   0,                                                 // bits per sample
-        'd',  'a',  't',  'a',  0,  0, 0, 0};                    // placeholder data size
+        'd',  'a',  't',  'a',  0,  0, 0, 0};                    // provisional data size
     EXPECT_EQ(file.bytes, expected);
 
     const float frame[2] = {0.5f, -0.25f};
