@@ -15,6 +15,7 @@
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/DataModel/MTCaptureParam.h"
 
+#include "tests/Mirren/Audio/Plugin/LockHolder.h"
 #include "tests/Mirren/Audio/Plugin/CountingCommand.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/Mirren/Audio/Plugin/RoadCoreFilter.h"
@@ -34,6 +35,7 @@ namespace
 {
 
 using Testing::CCountingCommand;
+using Testing::CLockHolder;
 using Testing::CPluginTestHome;
 using Testing::CRoadCoreFilter;
 
@@ -66,41 +68,6 @@ struct SBlockInputs
     int rampedKinds = 0;
     double increment = 0.0;
     double end = 0.0;
-};
-
-// Holds a lock on another thread until released.
-class CLockHolder
-{
-public:
-    template<class Take, class Give>
-    CLockHolder(Take take, Give give)
-        : thread(
-              [this, take, give]
-              {
-                  take();
-                  isHeld.store(true);
-                  while (!isReleased.load())
-                      std::this_thread::yield();
-                  give();
-              })
-    {
-        while (!isHeld.load())
-            std::this_thread::yield();
-    }
-    CLockHolder(const CLockHolder&) = delete;
-    CLockHolder& operator=(const CLockHolder&) = delete;
-    ~CLockHolder() { Release(); }
-    void Release()
-    {
-        isReleased.store(true);
-        if (thread.joinable())
-            thread.join();
-    }
-
-private:
-    std::atomic<bool> isHeld{false};
-    std::atomic<bool> isReleased{false};
-    std::thread thread;
 };
 
 class AudioPluginInternalsProcessingTest : public ::testing::Test

@@ -13,6 +13,7 @@
 #include "Mirren/DataModel/MTCaptureParam.h"
 #include "Mirren/DataModel/StringInfo.h"
 
+#include "tests/Mirren/Audio/Plugin/LockHolder.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/Mirren/Audio/Plugin/TestCoreFilter.h"
 
@@ -30,39 +31,8 @@ namespace
 {
 
 using Testing::CPluginTestHome;
+using Testing::CLockHolder;
 using Testing::CTestCoreFilter;
-
-// Holds a lock on a thread of its own until released, as a GUI or state reader would.
-class CLockHolder
-{
-public:
-    explicit CLockHolder(Core::ILock& lock)
-        : thread(
-              [this, &lock]
-              {
-                  lock.Lock();
-                  isHeld.store(true);
-                  while (!isReleased.load())
-                      std::this_thread::yield();
-                  lock.Unlock();
-              })
-    {
-        while (!isHeld.load())
-            std::this_thread::yield();
-    }
-    ~CLockHolder() { Release(); }
-    void Release()
-    {
-        isReleased.store(true);
-        if (thread.joinable())
-            thread.join();
-    }
-
-private:
-    std::atomic<bool> isHeld{false};
-    std::atomic<bool> isReleased{false};
-    std::thread thread;
-};
 
 class AudioPluginInternalsValuesTest : public ::testing::Test
 {
