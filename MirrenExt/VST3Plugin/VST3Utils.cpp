@@ -1,0 +1,124 @@
+// The speaker table and the event conversion of the VST3 boundary.
+#include "MirrenExt/VST3Plugin/VST3Utils.h"
+
+#include "Mirren/Audio/MIDI/MIDIEvent.h"
+
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+#include <cmath>
+
+namespace MirrenExt::VST3Plugin::VST3Utils
+{
+namespace
+{
+using Steinberg::Vst::Event;
+
+constexpr uint8_t kNoteOff = 0x80;
+constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kPolyPressure = 0xA0;
+constexpr uint8_t kControlChange = 0xB0;
+constexpr uint8_t kProgramChange = 0xC0;
+constexpr uint8_t kChannelPressure = 0xD0;
+constexpr uint8_t kPitchBend = 0xE0;
+constexpr int kChannelsCount = 16;
+constexpr int kLargestNamedCount = 14;
+constexpr int kMaskBits = 64;
+
+// The masks of the named layouts for 0 to 14 channels, then 24.
+constexpr uint64_t kNamedLayouts[kLargestNamedCount + 1] = {
+    0x0,     0x80000, 0x3,     0x7,     0x107,   0x37,    0x3F,    0x13F,
+    0xFF,    0x2D037, 0x2D03F, 0x2D83F, 0x2F83F, 0x2FE37, 0x2FE3F,
+};
+constexpr int kTwentyFourChannels = 24;
+constexpr uint64_t kTwentyFourLayout = 0x7307FFFF;
+
+uint8_t ToStatus(uint8_t kind, int channel) noexcept
+{
+    const int index = channel >= 0 && channel < kChannelsCount ? channel : 0;
+    return static_cast<uint8_t>(kind | index);
+}
+
+uint8_t ToDataByte(int value) noexcept
+{
+    return static_cast<uint8_t>(value < 0 ? 0 : (value > 127 ? 127 : value));
+}
+
+// A host value of 0..1 on the 7-bit scale, rounded.
+uint8_t ScaleToDataByte(float value) noexcept
+{
+    if (!(value > 0.0f))
+        return 0;
+    return ToDataByte(static_cast<int>(std::lround(value * 127.0f)));
+}
+
+bool ConvertLegacyController(const Event& event, Mirren::Audio::MIDI::CMIDIEvent& target) noexcept
+{
+    const auto& cc = event.midiCCOut;
+    const uint8_t value = ToDataByte(cc.value);
+    const uint8_t value2 = ToDataByte(cc.value2);
+    switch (cc.controlNumber)
+    {
+    case Steinberg::Vst::kAfterTouch:
+        target.SetMessage(3, ToStatus(kChannelPressure, cc.channel), value);
+        return true;
+    case Steinberg::Vst::kPitchBend:
+        target.SetMessage(3, ToStatus(kPitchBend, cc.channel), value, value2);
+        return true;
+    case Steinberg::Vst::kCtrlProgramChange:
+        target.SetMessage(3, ToStatus(kProgramChange, cc.channel), value);
+        return true;
+    case Steinberg::Vst::kCtrlPolyPressure:
+        target.SetMessage(3, ToStatus(kPolyPressure, cc.channel), value, value2);
+        return true;
+    default:
+        if (cc.controlNumber >= 128)
+            return false;
+        target.SetMessage(3, ToStatus(kControlChange, cc.channel), cc.controlNumber, value);
+        return true;
+    }
+}
+} // namespace
+
+uint64_t GetDefaultSpeakerArrangement(int32_t channelCount) noexcept
+{
+    if (channelCount < 0 || channelCount > kMaskBits)
+        return 0;
+    if (channelCount <= kLargestNamedCount)
+        return kNamedLayouts[channelCount];
+    if (channelCount == kTwentyFourChannels)
+        return kTwentyFourLayout;
+    if (channelCount == kMaskBits)
+        return ~uint64_t{0};
+    return (uint64_t{1} << channelCount) - 1;
+}
+
+bool ConvertEventToMIDI(const Event& event, Mirren::Audio::MIDI::CMIDIEvent& target) noexcept
+{
+    switch (event.type)
+    {
+    case Event::kNoteOnEvent:
+        target.SetMessage(3, ToStatus(kNoteOn, event.noteOn.channel),
+                          ToDataByte(event.noteOn.pitch), ScaleToDataByte(event.noteOn.velocity));
+        break;
+    case Event::kNoteOffEvent:
+        target.SetMessage(3, ToStatus(kNoteOff, event.noteOff.channel),
+                          ToDataByte(event.noteOff.pitch), ScaleToDataByte(event.noteOff.velocity));
+        break;
+    case Event::kPolyPressureEvent:
+        target.SetMessage(3, ToStatus(kPolyPressure, event.polyPressure.channel),
+                          ToDataByte(event.polyPressure.pitch),
+                          ScaleToDataByte(event.polyPressure.pressure));
+        break;
+    case Event::kLegacyMIDICCOutEvent:
+        if (!ConvertLegacyController(event, target))
+            return false;
+        break;
+    default:
+        return false;
+    }
+    target.SetTime(event.sampleOffset);
+    return true;
+}
+
+} // namespace MirrenExt::VST3Plugin::VST3Utils

@@ -1,0 +1,32 @@
+// What the VST3 adapters share at the format boundary: the default speaker layout for a channel
+// count and the conversion of a host event into the framework's MIDI event.
+#pragma once
+
+#include <cstdint>
+
+namespace Steinberg::Vst
+{
+struct Event;
+} // namespace Steinberg::Vst
+
+namespace Mirren::Audio::MIDI
+{
+class CMIDIEvent;
+} // namespace Mirren::Audio::MIDI
+
+namespace MirrenExt::VST3Plugin::VST3Utils
+{
+
+// The VST3 speaker mask of the usual layout for channelCount channels: 0 empty, 1 mono,
+// 2 stereo, 6 the 5.1 layout, and so on. Counts without a named layout take their lowest bits
+// (as many as channels, up to the 64 the mask holds); a negative count or one above 64 gives 0.
+[[nodiscard]] uint64_t GetDefaultSpeakerArrangement(int32_t channelCount) noexcept;
+
+// RT: fills target from a host event: note on and off, polyphonic pressure and the legacy
+// controller output events become 3-byte channel messages at the event's sample offset. False,
+// leaving target unchanged, for any other event type (and a legacy controller number the MIDI
+// messages have no place for).
+bool ConvertEventToMIDI(const Steinberg::Vst::Event& event,
+                        Mirren::Audio::MIDI::CMIDIEvent& target) noexcept;
+
+} // namespace MirrenExt::VST3Plugin::VST3Utils
