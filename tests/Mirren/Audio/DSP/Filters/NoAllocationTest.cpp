@@ -9,6 +9,7 @@
 #include "Mirren/Audio/DSP/Filters/ChannelsSelector.h"
 #include "Mirren/Audio/DSP/Filters/CombFilter.h"
 #include "Mirren/Audio/DSP/Filters/CombFilterIIR.h"
+#include "Mirren/Audio/DSP/Filters/Echo.h"
 #include "Mirren/Audio/DSP/Filters/FaderGain.h"
 #include "Mirren/Audio/DSP/Filters/Gain.h"
 #include "Mirren/Audio/DSP/Filters/HighShelfFilter.h"
@@ -33,6 +34,7 @@
 #include "Mirren/Audio/DSP/Filters/SimpleWaveShaper.h"
 #include "Mirren/Audio/DSP/Filters/StereoSpread.h"
 #include "tests/Support/EffectTestDriver.h"
+#include "DelayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,50 @@ TEST(EffectsNoAllocationTest, ButterworthSlopeRampsAllocateNothing)
     driver.Process(kBlock, true);
     (void)driver.ProcessSilence(kBlock);
     EXPECT_EQ(counter.Stop(), 0);
+}
+
+// The delay effects also take a first tempo (which clears their lines), tempo changes, every
+// parameter moved at once and blocks of silence that skip or ring out.
+TEST(EffectsNoAllocationTest, DelayEffectsAllocateNothing)
+{
+    constexpr int kBlock = 256;
+    const struct
+    {
+        const char* name;
+        std::function<IFilter*()> make;
+    } kCases[] = {
+        {"echo", [] { return new CEcho({2, 1000.0}); }},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<IFilter> filter(c.make());
+        CEffectTestDriver driver(*filter);
+        driver.Initialize(-1, -1, kBlock);
+        driver.SetInputSignal([](int channel, int sample) { return 0.01f * (channel + sample); });
+        driver.Process(kBlock, true);
+        driver.Process(kBlock);
+        Mirren::Testing::CTempoTransport transport;
+
+        CAllocationCounter counter;
+        driver.GetContext().transport = &transport;
+        const int paramsCount = filter->GetInputParamsInfo().GetCount();
+        for (int round = 0; round < 4; ++round)
+        {
+            transport.tempo = 60.0 + 40.0 * round;
+            for (int index = 0; index < paramsCount; ++index)
+            {
+                const auto& info = filter->GetInputParamsInfo().GetAt(index);
+                driver.SetParam(index, round % 2 == 0 ? info.GetMax() : info.GetMin());
+            }
+            driver.Process(kBlock, round % 2 == 0);
+            driver.Process(kBlock);
+            (void)driver.ProcessSilence(kBlock);
+            (void)driver.ProcessSilence(kBlock, true);
+            filter->DispatchOutputUpdate();
+        }
+        EXPECT_EQ(counter.Stop(), 0);
+    }
 }
 
 } // namespace

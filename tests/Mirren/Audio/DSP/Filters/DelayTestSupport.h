@@ -1,0 +1,168 @@
+// What the tests of the delay effects share: a host transport with a settable tempo, impulse
+// responses through the effect test driver, and the spill-over check run through the bypass
+// manager.
+#pragma once
+
+#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/FilterBypassManager.h"
+#include "Mirren/Audio/DSP/FilterInitConfig.h"
+#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "tests/Support/EffectTestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Mirren::Testing
+{
+
+// A host transport: tempo in beats per minute and the time signature's denominator.
+class CTempoTransport final : public Audio::DSP::ITransportInfo
+{
+public:
+    double tempo = 120.0;
+    int32_t denominator = 4;
+
+    double GetTempo() const override { return tempo; }
+    int32_t GetTimeSigNumerator() const override { return denominator == 8 ? 6 : 4; }
+    int32_t GetTimeSigDenominator() const override { return denominator; }
+    bool IsPlaying() const override { return true; }
+    bool IsCycleActive() const override { return false; }
+    bool IsRecording() const override { return false; }
+    int64_t GetProjectTimeSamples() const override { return 0; }
+    double GetProjectTimeSeconds() const override { return 0.0; }
+    double GetProjectTimeMusic() const override { return 0.0; }
+    double GetBarPositionMusic() const override { return 0.0; }
+    double GetCycleStartMusic() const override { return 0.0; }
+    double GetCycleEndMusic() const override { return 0.0; }
+    int32_t GetFrameRate() const override { return 0; }
+    double GetSMPTEOffset() const override { return 0.0; }
+};
+
+// The outputs of channel for samplesCount samples of blocks of blockSize, input from
+// signal(channel, absolute sample).
+inline std::vector<float> Record(CEffectTestDriver& driver, int samplesCount,
+                                 const std::function<float(int, int)>& signal, int channel = 0,
+                                 int blockSize = 512)
+{
+    std::vector<float> result;
+    result.reserve(static_cast<size_t>(samplesCount));
+    for (int start = 0; start < samplesCount; start += blockSize)
+    {
+        const int count = std::min(blockSize, samplesCount - start);
+        driver.SetInputSignal([&signal, start](int c, int sample) { return signal(c, start + sample); });
+        driver.Process(count);
+        for (int sample = 0; sample < count; ++sample)
+            result.push_back(driver.Output(channel, sample));
+    }
+    return result;
+}
+
+// Channel 0 of count samples of zeros on channels inputs through filter's Process in one
+// block, without the driver (which would initialise the filter): for clones.
+inline std::vector<float> ProcessSilentInput(Audio::DSP::IFilter& filter, int channels,
+                                             int count)
+{
+    Audio::DSP::CDynamicAudioStreams inputs;
+    Audio::DSP::CDynamicAudioStreams outputs;
+    inputs.SetCount(channels, false);
+    outputs.SetCount(channels, false);
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        inputs.GetVector()[channel].SetSamplesCount(count, false);
+        outputs.GetVector()[channel].SetSamplesCount(count, false);
+        std::fill_n(inputs.GetVector()[channel].GetData(), count, 0.0f);
+    }
+    Audio::DSP::CProcessContext context{&inputs, &outputs, count};
+    filter.Process(context);
+    const float* data = outputs.GetAt(0).GetData();
+    return std::vector<float>(data, data + count);
+}
+
+// A unit impulse at sample 0 of channel 0 (and of every channel when allChannels).
+inline std::function<float(int, int)> Impulse(bool allChannels = false)
+{
+    return [allChannels](int channel, int sample)
+    { return sample == 0 && (allChannels || channel == 0) ? 1.0f : 0.0f; };
+}
+
+// Spill-over through the bypass manager. make builds the effect; configure requests, before
+// initialisation, settings under which it rings with a finite tail, and spill-over on or off. Both copies hear a burst,
+// then the bypassed one passes a constant input while the reference hears silence: with
+// spill-over the output is that input plus the reference's tail, without it the input alone;
+// and the bypassed effect computes on silence only for its tail length.
+inline void ExpectSpillover(const std::function<Audio::DSP::IFilter*()>& make,
+                            const std::function<void(CEffectTestDriver&, bool)>& configure)
+{
+    constexpr int kBlock = 256;
+    constexpr float kPassed = 0.125f;
+    for (const bool spillover : {true, false})
+    {
+        SCOPED_TRACE(spillover);
+        std::unique_ptr<Audio::DSP::IFilter> reference(make());
+        std::unique_ptr<Audio::DSP::IFilter> bypassed(make());
+        CEffectTestDriver referenceDriver(*reference);
+        configure(referenceDriver, spillover);
+        referenceDriver.Initialize(1, 1, kBlock);
+        Audio::DSP::CFilterBypassManager manager;
+        {
+            CEffectTestDriver setup(*bypassed);
+            configure(setup, spillover);
+            setup.Initialize(1, 1, kBlock);
+        }
+        EXPECT_EQ(bypassed->HasBypassSpillover(), spillover);
+        manager.Initialize(bypassed.get(), CEffectTestDriver::kSampleRate, kBlock);
+        Audio::DSP::CDynamicAudioStreams inputs;
+        Audio::DSP::CDynamicAudioStreams outputs;
+        inputs.SetCount(1, false);
+        outputs.SetCount(1, false);
+        inputs.GetVector()[0].SetSamplesCount(kBlock, false);
+        outputs.GetVector()[0].SetSamplesCount(kBlock, false);
+        const auto burst = [](int, int sample) { return sample < 64 ? 0.5f : 0.0f; };
+        referenceDriver.SetInputSignal(burst);
+        referenceDriver.Process(kBlock);
+        for (int sample = 0; sample < kBlock; ++sample)
+            inputs.GetVector()[0].GetData()[sample] = burst(0, sample);
+        Audio::DSP::CProcessContext context{&inputs, &outputs, kBlock};
+        manager.Process(context);
+
+        manager.SetBypass(true);
+        referenceDriver.SetInputSignal([](int, int) { return 0.0f; });
+        for (int sample = 0; sample < kBlock; ++sample)
+            inputs.GetVector()[0].GetData()[sample] = kPassed;
+        const int32_t tail = bypassed->GetTailLength();
+        ASSERT_GT(tail, 0);
+        double tailEnergy = 0.0;
+        int computedBlocks = 0;
+        const int blocks = tail / kBlock + 4;
+        for (int block = 0; block < blocks; ++block)
+        {
+            referenceDriver.Process(kBlock);
+            manager.Process(context);
+            computedBlocks += manager.IsFullyBypassed() ? 0 : 1;
+            for (int sample = 0; sample < kBlock; ++sample)
+            {
+                const float expected =
+                    kPassed + (spillover ? referenceDriver.Output(0, sample) : 0.0f);
+                tailEnergy += double(referenceDriver.Output(0, sample)) *
+                              referenceDriver.Output(0, sample);
+                ASSERT_NEAR(outputs.GetAt(0).GetData()[sample], expected, 1e-6f)
+                    << "block " << block << " sample " << sample;
+            }
+        }
+        EXPECT_GT(tailEnergy, 0.0);
+        // It stops computing once the tail has passed, not before.
+        if (spillover)
+        {
+            EXPECT_GE(computedBlocks, tail / kBlock);
+            EXPECT_LE(computedBlocks, tail / kBlock + 2);
+        }
+    }
+}
+
+} // namespace Mirren::Testing
