@@ -60,6 +60,11 @@ public:
     {
         return stages[static_cast<size_t>(index)];
     }
+    // For per-channel callers that run a stage's filters themselves.
+    [[nodiscard]] CHalfBandStage& GetStage(int index) noexcept
+    {
+        return stages[static_cast<size_t>(index)];
+    }
 
 private:
     template<class Processor>

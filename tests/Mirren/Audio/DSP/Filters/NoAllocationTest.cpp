@@ -28,6 +28,7 @@
 #include "Mirren/Audio/DSP/Filters/SimpleDucker.h"
 #include "Mirren/Audio/DSP/Filters/SimpleGate.h"
 #include "Mirren/Audio/DSP/Filters/SimpleMultiModeFilter.h"
+#include "Mirren/Audio/DSP/Filters/SimplePitchShifter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePan.h"
 #include "Mirren/Audio/DSP/Filters/SimpleStereoStrip.h"
 #include "Mirren/Audio/DSP/Filters/SimpleTremolo.h"
@@ -118,6 +119,8 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         {"comb feedback", [] { return new CCombFilterIIR({2}); }, 200.0, 5000.0},
         {"bit crusher", [] { return new CSimpleBitCrusher(2); }, 4.0, 16.0},
         {"wave shaper", [] { return new CSimpleWaveShaper(2); }, 0.0, 2.0},
+        // The pitch shifter recomputes its windows and increments on every ramped sample.
+        {"pitch shifter", [] { return new CSimplePitchShifter(2); }, -12.0, 12.0},
     };
     for (const auto& c : kCases)
     {
