@@ -1,8 +1,8 @@
 // The feedback comb's parameters, law and curve.
 #include "Mirren/Audio/DSP/Filters/CombFilterIIR.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/Filters/CombElement.h"
 #include "Mirren/Audio/DSP/Filters/CombParamInfos.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 
@@ -56,12 +56,7 @@ void CCombFilterIIR::ApplyAmount(double amount) noexcept
 
 double CCombFilterIIR::FilterSample(Core::TCircularBuffer<double>& line, double x) noexcept
 {
-    // Read before the write: the tap sits one sample further back than the feed-forward one.
-    const double a = line.GetDelayed(delayWhole);
-    const double b = line.GetDelayed(delayWhole + 1);
-    const double delayed = FlushDenormal((a + (b - a) * delayFraction) * feedback);
-    line.Push(delayed + x);
-    return FlushDenormal(dry * x + wet * delayed);
+    return StepComb({dry, wet, feedback, delayFraction, delayWhole}, line, x);
 }
 
 } // namespace Mirren::Audio::DSP::Filters

@@ -25,7 +25,9 @@
 #include "Mirren/Audio/DSP/Filters/ResonantLowPassFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimpleCompressor.h"
 #include "Mirren/Audio/DSP/Filters/SimpleBitCrusher.h"
+#include "Mirren/Audio/DSP/Filters/SimpleChorus.h"
 #include "Mirren/Audio/DSP/Filters/SimpleDucker.h"
+#include "Mirren/Audio/DSP/Filters/SimpleFlanger.h"
 #include "Mirren/Audio/DSP/Filters/SimpleGate.h"
 #include "Mirren/Audio/DSP/Filters/SimpleMultiModeFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePitchShifter.h"
@@ -121,6 +123,9 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         {"wave shaper", [] { return new CSimpleWaveShaper(2); }, 0.0, 2.0},
         // The pitch shifter recomputes its windows and increments on every ramped sample.
         {"pitch shifter", [] { return new CSimplePitchShifter(2); }, -12.0, 12.0},
+        // The modulation effects recompute their oscillators and delays on every ramped sample.
+        {"chorus", [] { return new CSimpleChorus(); }, 5.0, 30.0},
+        {"flanger", [] { return new CSimpleFlanger(); }, 1.0, 10.0},
     };
     for (const auto& c : kCases)
     {

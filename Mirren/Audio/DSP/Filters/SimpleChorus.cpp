@@ -1,0 +1,311 @@
+// The chorus: parameters, the oscillators' rates and offsets, the gliding average delay, the
+// frame arithmetic and the block with its tempo lock.
+#include "Mirren/Audio/DSP/Filters/SimpleChorus.h"
+
+#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+#include "Mirren/Audio/DSP/Filters/ModulationParams.h"
+#include "Mirren/Math/FunctionsLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Mirren::Audio::DSP::Filters
+{
+namespace
+{
+
+constexpr int32_t kParamsCount = 10;
+constexpr int32_t kTableSize = 4096;
+constexpr double kLn10 = 2.302585092994046;
+// 60 ms: twice the longest average delay, where the full swing takes it. The factor is the
+// single-precision millisecond, as the line length has always been computed.
+constexpr double kLineSeconds = 0.06000000284984708;
+// The average delay closes 90 % of a change in 50 ms.
+constexpr double kDelayGlideDecadesPerSecond = 20.0;
+
+[[nodiscard]] const CParamInfos& GetParamsInfo()
+{
+    static const CParamInfos infos = []
+    {
+        CParamInfos result;
+        result.Add(MakeRealInfo("Delay", 0.0, 30.0, 20.0, "ms", "%.2f",
+                                "Average delay applied to the input signal."));
+        result.Add(MakeRealInfo("Depth", 0.0, 100.0, 50.0, "%", "%.0f",
+                                "Depth of the chorus effect: amount of delay variation around "
+                                "the average delay."));
+        result.Add(MakeLFORateInfo("Rate", 20.0, static_cast<double>(0.4f), "Rate of the LFO."));
+        result.Add(MakeLFOSyncRateInfo("Sync Rate", 13.0));
+        auto shape = MakeListInfo("Shape", "Sine;Triangle", 1);
+        shape.SetComment("Selects one of the two available shapes for the LFO: sine (0) or "
+                         "triangle (1) waveform.");
+        result.Add(shape);
+        result.Add(MakeRealInfo("Spread", 0.0, 100.0, 0.0, "%", "%.0f",
+                                "Stereo spread of the chorus effect"));
+        result.Add(MakeRealInfo("Dry-Wet", 0.0, 100.0, 50.0, "%", "%.0f"));
+        result.Add(MakeSwitchInfo("Sync"));
+        result.Add(MakeRealInfo("Dephase", 0.0, 100.0, 0.0, "%", "%.0f"));
+        result.Add(MakeLockedGainInfo("Gain", -20.0, 20.0));
+        return result;
+    }();
+    return infos;
+}
+
+// The shape list's index: nearest, limited to the two shapes (NaN reads as the sine).
+[[nodiscard]] int32_t ShapeIndex(double shape) noexcept
+{
+    return shape >= 0.5 ? 1 : 0;
+}
+
+} // namespace
+
+CSimpleChorus::Channel::Channel() : oscillators{Algorithm::CLFO(kTableSize), Algorithm::CLFO(kTableSize)}
+{
+}
+
+CSimpleChorus::CSimpleChorus() : CSimpleChorus(Config()) {}
+
+CSimpleChorus::CSimpleChorus(const Config& config)
+    : processInfo(CreateWithConfigurations(config.channelsCount))
+{
+    area.Construct<double>({config.channelsCount, config.channelsCount, 0});
+    SetInputParamsInfo(GetParamsInfo());
+    secondOutputParams.CopyFrom(GetLFOOutputInfos());
+}
+
+const IConstFilterProductInfo* CSimpleChorus::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kEffectVendor, "Chorus", "1.1", kEffectCopyright, "",
+                                         kEffectCategory);
+    return &info;
+}
+
+int32_t CSimpleChorus::GetTailLength() const noexcept
+{
+    return static_cast<int32_t>(2.0 * currentDelay + 0.5);
+}
+
+double CSimpleChorus::GetLongestDelay() const noexcept
+{
+    return sampleRate * kLineSeconds * 0.5;
+}
+
+void CSimpleChorus::ReadValues(const Containers::IConstValueVector<double>& values,
+                               int32_t record) noexcept
+{
+    if (values.GetCount() != kParamsCount)
+        return;
+    Values& target = records[static_cast<size_t>(record)];
+    target.delay = values.GetAt(0) * sampleRate * 0.001;
+    target.depth = values.GetAt(1) * 0.01;
+    target.rate = values.GetAt(2);
+    target.syncIndex = values.GetAt(3);
+    target.shape = values.GetAt(4);
+    target.spread = values.GetAt(5) * 0.01;
+    target.mix = values.GetAt(6) * 0.01;
+    target.sync = values.GetAt(7);
+    target.dephase = values.GetAt(8) * -0.01;
+    // An increment in dB per sample becomes a factor per sample.
+    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(9));
+}
+
+void CSimpleChorus::StepValues(int32_t order) noexcept
+{
+    Values& value = records[static_cast<size_t>(order)];
+    const Values& step = records[static_cast<size_t>(order) + 1];
+    value.delay += step.delay;
+    value.depth += step.depth;
+    value.rate += step.rate;
+    value.syncIndex += step.syncIndex;
+    value.shape += step.shape;
+    value.spread += step.spread;
+    value.mix += step.mix;
+    value.sync += step.sync;
+    value.dephase += step.dephase;
+    value.gain *= step.gain;
+}
+
+void CSimpleChorus::AdvanceRamps(int32_t orders) noexcept
+{
+    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
+        StepValues(order);
+}
+
+void CSimpleChorus::LoadRamps(const IConstVariations& variations) noexcept
+{
+    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
+    {
+        records[static_cast<size_t>(order)] = Values{};
+        if (order <= variations.GetCount())
+            ReadValues(variations.GetAt(order - 1), order);
+    }
+}
+
+void CSimpleChorus::SelectShape(double shape) noexcept
+{
+    const int32_t selected = ShapeIndex(shape);
+    if (selected == shapeIndex)
+        return;
+    // The new shape continues where the old one stands, so a switch makes no jump in time.
+    for (Channel& channel : channels)
+        channel.oscillators[static_cast<size_t>(selected)].phase =
+            channel.oscillators[static_cast<size_t>(shapeIndex)].phase;
+    shapeIndex = selected;
+}
+
+void CSimpleChorus::UpdateModulation() noexcept
+{
+    const Values& values = records[0];
+    targetDelay = LimitDelay(values.delay, GetLongestDelay());
+    SelectShape(values.shape);
+    if (channels.empty())
+        return;
+    const double rate =
+        values.sync > 0.5
+            ? Algorithm::LFOSyncCyclesPerQuarterNote(values.syncIndex) * tempoSync.beatsPerSecond
+            : values.rate;
+    const auto count = static_cast<int32_t>(channels.size());
+    const double width = values.spread / count;
+    const double phaseTerm = (values.dephase + 0.25) * values.sync;
+    const double delay = LimitDelay(values.delay, GetLongestDelay());
+    for (int32_t index = 0; index < count; ++index)
+    {
+        Channel& channel = channels[static_cast<size_t>(index)];
+        if (sampleRate != 0.0)
+        {
+            Algorithm::CLFO& oscillator = channel.oscillators[static_cast<size_t>(shapeIndex)];
+            const double size = oscillator.GetSize();
+            oscillator.offset =
+                LimitToCycle(size * (phaseTerm - width * 0.5 + index * width), size);
+            oscillator.increment = LimitToCycle(size * rate / sampleRate, size);
+        }
+        channel.delayInteger = static_cast<int32_t>(delay);
+        channel.delayFraction = delay - channel.delayInteger;
+        channel.wetGain = values.gain * values.mix;
+        channel.dryGain = values.gain - channel.wetGain;
+    }
+}
+
+void CSimpleChorus::ProcessFrame(double* frame) noexcept
+{
+    const Values& values = records[0];
+    currentDelay = FlushDenormal((targetDelay - currentDelay) * delaySmoothingCoefficient +
+                                 currentDelay);
+    const double syncOffset = tempoSync.smoothedOffset * values.sync;
+    // The swing never reaches past the line, whatever depth an aggregate passes.
+    const double longest = 2.0 * GetLongestDelay();
+    const auto count = static_cast<int32_t>(channels.size());
+    for (int32_t index = 0; index < count; ++index)
+    {
+        Channel& channel = channels[static_cast<size_t>(index)];
+        Algorithm::CLFO& oscillator = channel.oscillators[static_cast<size_t>(shapeIndex)];
+        const double position =
+            oscillator.phase + oscillator.offset + oscillator.increment * syncOffset;
+        oscillator.phase += oscillator.increment;
+        const auto value = static_cast<float>(oscillator.ValueAt(position));
+        const double delay =
+            LimitDelay((static_cast<double>(value) * values.depth + 1.0) * currentDelay, longest);
+        channel.delayInteger = static_cast<int32_t>(delay);
+        channel.delayFraction = delay - channel.delayInteger;
+        const double input = frame[index];
+        Core::TCircularBuffer<double>& line = channel.delayLine;
+        line.Push(input);
+        const double first = line.GetDelayed(channel.delayInteger);
+        const double second = line.GetDelayed(channel.delayInteger + 1);
+        const double delayed = (second - first) * channel.delayFraction + first;
+        frame[index] = delayed * channel.wetGain + channel.dryGain * input;
+    }
+    tempoSync.Smooth();
+}
+
+void CSimpleChorus::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (sampleRate == 0.0)
+        return;
+    ReadValues(values, 0);
+    UpdateModulation();
+}
+
+void CSimpleChorus::OnSilence(int32_t samplesCount) noexcept
+{
+    for (Channel& channel : channels)
+    {
+        Algorithm::CLFO& oscillator = channel.oscillators[static_cast<size_t>(shapeIndex)];
+        oscillator.Advance(samplesCount);
+        oscillator.WrapPhase();
+    }
+    delayInitialised = false;
+}
+
+void CSimpleChorus::UpdateOutputValues() noexcept
+{
+    double value = 0.0;
+    if (!channels.empty())
+    {
+        const Values& values = records[0];
+        value = ReadLFOMeter(channels.front().oscillators[static_cast<size_t>(shapeIndex)],
+                             tempoSync.smoothedOffset, values.sync,
+                             (values.dephase + 0.25) * values.sync);
+    }
+    outputValues.SetAt(0, (value + 1.0) * 50.0);
+}
+
+void CSimpleChorus::Setup(const CFilterInitConfig&, bool)
+{
+    area.Construct<double>({inputChannels, outputChannels, 0});
+    const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
+    while (channels.size() > count)
+        channels.pop_back();
+    while (channels.size() < count)
+        channels.emplace_back();
+    const auto lineLength = static_cast<int32_t>(sampleRate * kLineSeconds + 0.5) + 1;
+    for (Channel& channel : channels)
+    {
+        // New storage is not cleared here: ResetState, which always follows, clears it.
+        channel.delayLine.SetCount(lineLength);
+        channel.oscillators[0].FillSine(-1.0f, 1.0f);
+        channel.oscillators[1].FillTriangle();
+    }
+    delaySmoothingCoefficient = 1.0 - std::exp(-kDelayGlideDecadesPerSecond * kLn10 / sampleRate);
+    tempoSync.SetSampleRate(sampleRate);
+}
+
+void CSimpleChorus::ResetState() noexcept
+{
+    currentDelay = targetDelay;
+    delayInitialised = false;
+    for (Channel& channel : channels)
+    {
+        channel.delayLine.Clear();
+        channel.delayInteger = static_cast<int32_t>(currentDelay);
+        channel.delayFraction = currentDelay - channel.delayInteger;
+        channel.oscillators[static_cast<size_t>(shapeIndex)].SetPosition(0);
+    }
+    tempoSync.ResetOffsets();
+}
+
+void CSimpleChorus::ProcessBlock(const CProcessContext& context) noexcept
+{
+    int32_t rampOrders = 0;
+    if (!TFrameLoop<double>::PrepareBlock(*this, area, context, *this, rampOrders))
+        return;
+    if (!channels.empty() &&
+        LockToTransport(tempoSync, channels.front().oscillators[static_cast<size_t>(shapeIndex)],
+                        sampleRate, context.transport, records[0].syncIndex))
+        UpdateModulation();
+    if (!delayInitialised)
+    {
+        currentDelay = targetDelay;
+        delayInitialised = true;
+    }
+    TFrameLoop<double>::RunFrames(area, context.samplesCount, rampOrders, *this);
+    TFrameLoop<double>::FinishBlock(*this, context);
+    for (Channel& channel : channels)
+        channel.oscillators[static_cast<size_t>(shapeIndex)].WrapPhase();
+}
+
+} // namespace Mirren::Audio::DSP::Filters

@@ -1,0 +1,135 @@
+// The chorus: every channel through a short delay line whose delay swings around a gliding
+// average under a sine or triangle oscillator, free-running or locked to the host's beats, mixed
+// with the dry signal. Its "LFO" output shows the oscillator.
+#pragma once
+
+#include "Mirren/Audio/DSP/Algorithm/LFO.h"
+#include "Mirren/Audio/DSP/Algorithm/LFOTempoSync.h"
+#include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/FilterChannelWorkArea.h"
+#include "Mirren/Audio/DSP/FrameLoop.h"
+#include "Mirren/Audio/DSP/ParamsValues.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/DSP/Filters/RampTerms.h"
+#include "Mirren/Core/CircularBuffer.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+// Parameters: "Delay", "Depth", "Rate", "Sync Rate", "Shape", "Spread", "Dry-Wet", "Sync",
+// "Dephase", "Gain" (locked against presets). One delay line and oscillator pair per processed
+// channel (the smaller of the input and output counts). Calls follow IFilter; one thread at a
+// time.
+class CSimpleChorus : public CBaseCoreDSPFilter
+{
+public:
+    // The maximum channel count: configurations 1/1 up to channelsCount/channelsCount.
+    struct Config
+    {
+        int32_t channelsCount = 2;
+    };
+
+    // One channel's oscillators (0 sine, 1 triangle; only the selected one runs), gains and
+    // delay line.
+    struct Channel
+    {
+        Channel();
+
+        std::array<Algorithm::CLFO, 2> oscillators;
+        double dryGain = 1.0;
+        double wetGain = 0.0;
+        double delayFraction = 0.0;
+        int32_t delayInteger = 0;
+        Core::TCircularBuffer<double> delayLine;
+    };
+
+    CSimpleChorus();
+    explicit CSimpleChorus(const Config& config);
+    CSimpleChorus(const CSimpleChorus& other) = default;
+    CSimpleChorus& operator=(const CSimpleChorus&) = delete;
+    ~CSimpleChorus() override = default;
+
+    [[nodiscard]] IFilter* Clone() const override { return new CSimpleChorus(*this); }
+    [[nodiscard]] const IConstFilterProductInfo* GetProductInfo() const override;
+    [[nodiscard]] const IProcessInfo* GetProcessInfo() const noexcept override
+    {
+        return &processInfo;
+    }
+    // RT: twice the average delay, the longest the line can still give back.
+    [[nodiscard]] int32_t GetTailLength() const noexcept override;
+    [[nodiscard]] const IConstOutputParamsValues& GetSecondOutputParamsValues() const override
+    {
+        return outputValues;
+    }
+
+    // For tests: the channels, the average delay and the tempo lock.
+    [[nodiscard]] const std::vector<Channel>& GetChannels() const noexcept { return channels; }
+    [[nodiscard]] double GetCurrentDelay() const noexcept { return currentDelay; }
+    [[nodiscard]] int32_t GetShapeIndex() const noexcept { return shapeIndex; }
+    [[nodiscard]] const Algorithm::CLFOTempoSync& GetTempoSync() const noexcept
+    {
+        return tempoSync;
+    }
+
+protected:
+    // RT: once a sample rate is known, a set of all ten values becomes the settings.
+    void OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept override;
+    // RT: the oscillators move on; the lines keep their content, the next block starts at the
+    // target delay.
+    void OnSilence(int32_t samplesCount) noexcept override;
+    // RT: "LFO", 0 to 100, from the first channel's oscillator; 50 without a channel.
+    void UpdateOutputValues() noexcept override;
+    void Setup(const CFilterInitConfig& config, bool changed) override;
+    // RT: empty lines, phases and the lock's offsets to 0, the delay at its target.
+    void ResetState() noexcept override;
+    void ProcessBlock(const CProcessContext& context) noexcept override;
+
+private:
+    friend class TFrameLoop<double>;
+
+    // The settings in the units the frame arithmetic uses, or their per-sample increments.
+    struct Values
+    {
+        double delay = 0.0;     // average delay, samples
+        double depth = 0.0;     // relative swing, 0 to 1
+        double rate = 0.0;      // Hz
+        double syncIndex = 0.0; // "Sync Rate", fractional while ramping
+        double shape = 0.0;     // 0 sine, 1 triangle
+        double spread = 0.0;    // cycles over all channels
+        double mix = 0.0;       // 0 dry only, 1 wet only
+        double sync = 0.0;      // 0 or 1
+        double dephase = 0.0;   // cycles, negative
+        double gain = 1.0;      // linear; its increments are factors
+    };
+
+    void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
+    void StepValues(int32_t order) noexcept;
+    void UpdateModulation() noexcept;
+    void SelectShape(double shape) noexcept;
+    [[nodiscard]] double GetLongestDelay() const noexcept;
+
+    // The frame loop's side (see TFrameLoop).
+    void LoadRamps(const IConstVariations& variations) noexcept;
+    void ProcessFrame(double* frame) noexcept;
+    void AdvanceRamps(int32_t orders) noexcept;
+    void UpdateCoefficients() noexcept { UpdateModulation(); }
+
+    CProcessInfo processInfo;
+    CFilterChannelWorkArea area;
+    std::vector<Channel> channels;
+    Algorithm::CLFOTempoSync tempoSync;
+    // Record 0 in force, records 1 and 2 the ramp's increments.
+    std::array<Values, kMaxRampOrders + 1> records{};
+    double delaySmoothingCoefficient = 0.0;
+    double currentDelay = 0.0;
+    double targetDelay = 0.0;
+    bool delayInitialised = false;
+    int32_t shapeIndex = 0;
+    CParamsValues outputValues{1};
+};
+
+} // namespace Mirren::Audio::DSP::Filters
