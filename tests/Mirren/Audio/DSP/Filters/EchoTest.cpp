@@ -383,12 +383,13 @@ TEST(EchoTest, SharedEffectChecks)
         driver.SetParam(kFeedback, 50.0);
         driver.SetParam(kDelay, 10.0);
         driver.Initialize();
+        // Blocks of one period: the second run starts the sine again without a step.
         const Mirren::Testing::CSine sine;
-        (void)Mirren::Testing::RunAndScan(driver, 20, 512, sine);
+        (void)Mirren::Testing::RunAndScan(driver, 20, 480, sine);
         driver.SetParam(kDelay, 900.0);
         driver.SetParam(kMix, 0.0);
         driver.SetParam(kGain, 6.0);
-        const auto scan = Mirren::Testing::RunAndScan(driver, 40, 512, sine, true);
+        const auto scan = Mirren::Testing::RunAndScan(driver, 40, 480, sine, true);
         EXPECT_TRUE(scan.finite);
         // Gain up to 2 on the signal and its echo, whose pitch the glide bends: a few sine steps,
         // where a jump of delay or mix would step by tenths.

@@ -17,6 +17,7 @@
 #include "Mirren/Audio/DSP/Filters/Level.h"
 #include "Mirren/Audio/DSP/Filters/LowShelfFilter.h"
 #include "Mirren/Audio/DSP/Filters/MIDIThruFilter.h"
+#include "Mirren/Audio/DSP/Filters/MultiTapDelay.h"
 #include "Mirren/Audio/DSP/Filters/MuteFilter.h"
 #include "Mirren/Audio/DSP/Filters/PeakFilter.h"
 #include "Mirren/Audio/DSP/Filters/PeakMeter.h"
@@ -189,6 +190,7 @@ TEST(EffectsNoAllocationTest, DelayEffectsAllocateNothing)
         std::function<IFilter*()> make;
     } kCases[] = {
         {"echo", [] { return new CEcho({2, 1000.0}); }},
+        {"multi-tap delay", [] { return new CMultiTapDelay({2, 8, 1000.0}); }},
     };
     for (const auto& c : kCases)
     {
