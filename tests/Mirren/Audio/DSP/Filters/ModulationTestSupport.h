@@ -5,7 +5,9 @@
 #include "Mirren/Audio/Plugin/TransportInfo.h"
 #include "tests/Support/EffectTestDriver.h"
 
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 namespace Mirren::Testing
@@ -53,6 +55,49 @@ inline std::vector<float> CollectOutput(CEffectTestDriver& driver, int blocks, i
             result.push_back(driver.Output(channel, sample));
     }
     return result;
+}
+
+// The amplitude of the sine of frequencyHz in samples[start, start + count), fitted by least
+// squares over a sine and a cosine, so that the window need not hold whole periods.
+inline double MeasureAmplitude(const std::vector<float>& samples, size_t start, size_t count,
+                               double frequencyHz, double sampleRate)
+{
+    double ss = 0.0;
+    double sc = 0.0;
+    double cc = 0.0;
+    double ys = 0.0;
+    double yc = 0.0;
+    const double step = 2.0 * std::numbers::pi * frequencyHz / sampleRate;
+    for (size_t index = start; index < start + count; ++index)
+    {
+        const double s = std::sin(step * static_cast<double>(index));
+        const double c = std::cos(step * static_cast<double>(index));
+        const double y = samples[index];
+        ss += s * s;
+        sc += s * c;
+        cc += c * c;
+        ys += y * s;
+        yc += y * c;
+    }
+    const double determinant = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / determinant;
+    const double b = (yc * ss - ys * sc) / determinant;
+    return std::hypot(a, b);
+}
+
+// A sine of unit amplitude at frequencyHz, by absolute sample index.
+inline std::function<float(int, int)> UnitSine(double frequencyHz, double sampleRate)
+{
+    return [frequencyHz, sampleRate](int, int sample)
+    {
+        return static_cast<float>(
+            std::sin(2.0 * std::numbers::pi * frequencyHz * sample / sampleRate));
+    };
+}
+
+inline double ToDb(double amplitude)
+{
+    return 20.0 * std::log10(amplitude);
 }
 
 // A unit impulse at sample 0.

@@ -33,6 +33,7 @@
 #include "Mirren/Audio/DSP/Filters/SimpleMultiModeFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePitchShifter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePan.h"
+#include "Mirren/Audio/DSP/Filters/SimplePhaser.h"
 #include "Mirren/Audio/DSP/Filters/SimpleStereoStrip.h"
 #include "Mirren/Audio/DSP/Filters/SimpleTremolo.h"
 #include "Mirren/Audio/DSP/Filters/SimpleWaveShaper.h"
@@ -127,6 +128,7 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         // The modulation effects recompute their oscillators and delays on every ramped sample.
         {"chorus", [] { return new CSimpleChorus(); }, 5.0, 30.0},
         {"flanger", [] { return new CSimpleFlanger(); }, 1.0, 10.0},
+        {"phaser", [] { return new CSimplePhaser(); }, 10.0, 90.0},
     };
     for (const auto& c : kCases)
     {

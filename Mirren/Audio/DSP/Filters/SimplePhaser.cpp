@@ -1,0 +1,282 @@
+// The phaser: parameters, the stage count and oscillator offsets, the all-pass chain per frame
+// and the block with its tempo lock.
+#include "Mirren/Audio/DSP/Filters/SimplePhaser.h"
+
+#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+#include "Mirren/Audio/DSP/Filters/ModulationParams.h"
+#include "Mirren/Math/FunctionsLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Mirren::Audio::DSP::Filters
+{
+namespace
+{
+
+constexpr int32_t kParamsCount = 10;
+constexpr int32_t kTableSize = 4096;
+// A synchronised cycle starts at the oscillator's minimum: a quarter cycle back.
+constexpr double kSyncPhase = -0.25;
+
+[[nodiscard]] const CParamInfos& GetParamsInfo()
+{
+    static const CParamInfos infos = []
+    {
+        CParamInfos result;
+        result.Add(MakeRealInfo("Intensity", 0.0, 100.0, 50.0, "%", "%.0f"));
+        result.Add(MakeRealInfo("Depth", 0.0, 100.0, 50.0, "%", "%.0f"));
+        result.Add(MakeLFORateInfo("Rate", 20.0, 5.0));
+        result.Add(MakeLFOSyncRateInfo("Sync Rate", 13.0));
+        result.Add(MakeRealInfo("Spread", 0.0, 100.0, 0.0, "%", "%.0f"));
+        result.Add(MakeRealInfo("Feedback", 0.0, 100.0, 0.0, "%", "%.0f"));
+        result.Add(MakeRealInfo("Dry-Wet", 0.0, 100.0, 50.0, "%", "%.0f"));
+        result.Add(MakeSwitchInfo("Sync"));
+        result.Add(MakeRealInfo("Dephase", 0.0, 100.0, 0.0, "%", "%.0f"));
+        result.Add(MakeLockedGainInfo("Gain", -20.0, 20.0));
+        return result;
+    }();
+    return infos;
+}
+
+// The whole stages and the weight of one more. An "Intensity" out of range (aggregates pass
+// values unclamped) is limited to the chain: below 0, or NaN, runs no stage, which also keeps
+// the stage index inside the chain's arrays.
+void SplitStages(double stages, int32_t& count, double& fraction) noexcept
+{
+    if (!(stages > 0.0))
+    {
+        count = 0;
+        fraction = 0.0;
+        return;
+    }
+    if (stages >= CSimplePhaser::kMaxStages)
+    {
+        count = CSimplePhaser::kMaxStages;
+        fraction = 0.0;
+        return;
+    }
+    count = static_cast<int32_t>(stages);
+    fraction = stages - count;
+}
+
+void ClearChain(CSimplePhaser::Channel& channel) noexcept
+{
+    channel.x.fill(0.0);
+    channel.y.fill(0.0);
+    channel.feedbackSample = 0.0;
+}
+
+// RT: one first-order all-pass stage (-a + z^-1) / (1 - a z^-1) on u; its state moves on.
+[[nodiscard]] double StepStage(double& x1, double& y1, double u, double a) noexcept
+{
+    const double out = FlushDenormal((y1 - u) * a + x1);
+    y1 = out;
+    x1 = u;
+    return out;
+}
+
+} // namespace
+
+CSimplePhaser::Channel::Channel() : lfo(kTableSize) {}
+
+CSimplePhaser::CSimplePhaser() : CSimplePhaser(Config()) {}
+
+CSimplePhaser::CSimplePhaser(const Config& config)
+    : processInfo(CreateWithConfigurations(config.channelsCount))
+{
+    area.Construct<double>({config.channelsCount, config.channelsCount, 0});
+    SetInputParamsInfo(GetParamsInfo());
+    secondOutputParams.CopyFrom(GetLFOOutputInfos());
+}
+
+const IConstFilterProductInfo* CSimplePhaser::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kEffectVendor, "Phaser", "1.1", kEffectCopyright, "",
+                                         kEffectCategory);
+    return &info;
+}
+
+void CSimplePhaser::ReadValues(const Containers::IConstValueVector<double>& values,
+                               int32_t record) noexcept
+{
+    if (values.GetCount() != kParamsCount)
+        return;
+    Values& target = records[static_cast<size_t>(record)];
+    target.stages = values.GetAt(0) * 0.01 * kMaxStages;
+    target.depth = values.GetAt(1) * 0.01;
+    target.rate = values.GetAt(2);
+    target.syncIndex = values.GetAt(3);
+    target.spread = values.GetAt(4) * 0.01;
+    target.feedback = values.GetAt(5) * 0.01;
+    target.mix = values.GetAt(6) * 0.01;
+    target.sync = values.GetAt(7);
+    target.dephase = values.GetAt(8) * -0.01;
+    // An increment in dB per sample becomes a factor per sample.
+    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(9));
+}
+
+void CSimplePhaser::StepValues(int32_t order) noexcept
+{
+    Values& value = records[static_cast<size_t>(order)];
+    const Values& step = records[static_cast<size_t>(order) + 1];
+    value.stages += step.stages;
+    value.depth += step.depth;
+    value.rate += step.rate;
+    value.syncIndex += step.syncIndex;
+    value.spread += step.spread;
+    value.feedback += step.feedback;
+    value.mix += step.mix;
+    value.sync += step.sync;
+    value.dephase += step.dephase;
+    value.gain *= step.gain;
+}
+
+void CSimplePhaser::AdvanceRamps(int32_t orders) noexcept
+{
+    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
+        StepValues(order);
+}
+
+void CSimplePhaser::LoadRamps(const IConstVariations& variations) noexcept
+{
+    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
+    {
+        records[static_cast<size_t>(order)] = Values{};
+        if (order <= variations.GetCount())
+            ReadValues(variations.GetAt(order - 1), order);
+    }
+}
+
+double CSimplePhaser::GetPhaseTerm() const noexcept
+{
+    const Values& values = records[0];
+    return (values.dephase + kSyncPhase) * values.sync;
+}
+
+void CSimplePhaser::UpdateModulation() noexcept
+{
+    if (channels.empty())
+        return;
+    const Values& values = records[0];
+    const double rate =
+        values.sync > 0.5
+            ? Algorithm::LFOSyncCyclesPerQuarterNote(values.syncIndex) * tempoSync.beatsPerSecond
+            : values.rate;
+    const auto count = static_cast<int32_t>(channels.size());
+    // The spacing is taken in single precision, as the offsets have always been placed.
+    const float width = static_cast<float>(values.spread / count);
+    const double base = GetPhaseTerm() - static_cast<double>(width * 0.5f);
+    for (int32_t index = 0; index < count; ++index)
+    {
+        Channel& channel = channels[static_cast<size_t>(index)];
+        if (sampleRate != 0.0)
+        {
+            const double size = channel.lfo.GetSize();
+            const double place = static_cast<double>(static_cast<float>(index) * width);
+            channel.lfo.offset = LimitToCycle(size * (place + base), size);
+            channel.lfo.increment = LimitToCycle(size * rate / sampleRate, size);
+        }
+        SplitStages(values.stages, channel.stageCount, channel.stageFraction);
+    }
+}
+
+void CSimplePhaser::ProcessFrame(double* frame) noexcept
+{
+    const Values& values = records[0];
+    const double syncOffset = tempoSync.smoothedOffset * values.sync;
+    const auto count = static_cast<int32_t>(channels.size());
+    for (int32_t index = 0; index < count; ++index)
+    {
+        Channel& channel = channels[static_cast<size_t>(index)];
+        Algorithm::CLFO& lfo = channel.lfo;
+        const double position = lfo.phase + lfo.offset + lfo.increment * syncOffset;
+        lfo.phase += lfo.increment;
+        const double a = lfo.ValueAt(position) * values.depth;
+        const double input = frame[index];
+        double u = FlushDenormal(input + values.feedback * channel.feedbackSample);
+        const int32_t stages = channel.stageCount;
+        for (int32_t stage = 0; stage < stages; ++stage)
+            u = StepStage(channel.x[static_cast<size_t>(stage)],
+                          channel.y[static_cast<size_t>(stage)], u, a);
+        if (channel.stageFraction != 0.0)
+        {
+            const double out = StepStage(channel.x[static_cast<size_t>(stages)],
+                                         channel.y[static_cast<size_t>(stages)], u, a);
+            u += (out - u) * channel.stageFraction;
+        }
+        channel.feedbackSample = u;
+        frame[index] = (input + (u - input) * values.mix) * values.gain;
+    }
+    tempoSync.Smooth();
+}
+
+void CSimplePhaser::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (sampleRate == 0.0)
+        return;
+    ReadValues(values, 0);
+    UpdateModulation();
+}
+
+void CSimplePhaser::OnSilence(int32_t samplesCount) noexcept
+{
+    for (Channel& channel : channels)
+    {
+        ClearChain(channel);
+        channel.lfo.Advance(samplesCount);
+        channel.lfo.WrapPhase();
+    }
+}
+
+void CSimplePhaser::UpdateOutputValues() noexcept
+{
+    double value = 0.0;
+    if (!channels.empty())
+        value = ReadLFOMeter(channels.front().lfo, tempoSync.smoothedOffset, records[0].sync,
+                             GetPhaseTerm());
+    outputValues.SetAt(0, (1.0 - value) * 50.0);
+}
+
+void CSimplePhaser::Setup(const CFilterInitConfig&, bool)
+{
+    area.Construct<double>({inputChannels, outputChannels, 0});
+    const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
+    while (channels.size() > count)
+        channels.pop_back();
+    while (channels.size() < count)
+        channels.emplace_back();
+    for (Channel& channel : channels)
+        channel.lfo.FillSine(-1.0f, 1.0f);
+    tempoSync.SetSampleRate(sampleRate);
+}
+
+void CSimplePhaser::ResetState() noexcept
+{
+    for (Channel& channel : channels)
+    {
+        ClearChain(channel);
+        channel.lfo.SetPosition(0);
+    }
+    tempoSync.ResetOffsets();
+}
+
+void CSimplePhaser::ProcessBlock(const CProcessContext& context) noexcept
+{
+    int32_t rampOrders = 0;
+    if (!TFrameLoop<double>::PrepareBlock(*this, area, context, *this, rampOrders))
+        return;
+    if (!channels.empty() && LockToTransport(tempoSync, channels.front().lfo, sampleRate,
+                                             context.transport, records[0].syncIndex))
+        UpdateModulation();
+    TFrameLoop<double>::RunFrames(area, context.samplesCount, rampOrders, *this);
+    TFrameLoop<double>::FinishBlock(*this, context);
+    for (Channel& channel : channels)
+        channel.lfo.WrapPhase();
+}
+
+} // namespace Mirren::Audio::DSP::Filters
