@@ -14,4 +14,16 @@ CAudioPluginInternals::CAudioPluginInternals(const CAudioPluginInternalsParams& 
 
 CAudioPluginInternals::~CAudioPluginInternals() = default;
 
+bool CAudioPluginInternals::SaveState(Serialization::IWriteDataStream& stream)
+{
+    if (!GetOptions().storeStateInHost)
+        return true;
+    return Serialize(stream);
+}
+
+bool CAudioPluginInternals::LoadState(Serialization::IReadDataStream& stream)
+{
+    return DeSerialize(stream);
+}
+
 } // namespace Mirren::Audio::Plugin

@@ -14,6 +14,12 @@ public:
     // package info; later ones share it. formatName: "VST3", "SelfBuiltin".
     CAudioPluginInternals(const CAudioPluginInternalsParams& params, const char* formatName);
     ~CAudioPluginInternals() override;
+
+    // The host's state: nothing written (and success) when the options keep the state out of
+    // the host, else the state writer's result.
+    [[nodiscard]] bool SaveState(Serialization::IWriteDataStream& stream);
+    // The state reader; true.
+    bool LoadState(Serialization::IReadDataStream& stream);
 };
 
 } // namespace Mirren::Audio::Plugin

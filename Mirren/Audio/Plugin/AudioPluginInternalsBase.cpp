@@ -11,9 +11,9 @@
 #include "Mirren/Audio/DSP/OutputDataSync.h"
 #include "Mirren/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
+#include "Mirren/Audio/Plugin/AudioPluginStateSerializer.h"
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
-#include "Mirren/Audio/Plugin/DefaultPresetMode.h"
 #include "Mirren/Audio/Plugin/MIDIControlTables.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
@@ -98,8 +98,10 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
     cpuMeter = std::make_unique<CPluginCpuMeter>();
     cpuMeter->SetEnabled(options.cpuMeterEnabled);
     midiControllerInfo = std::make_unique<DataModel::CObjectInfo>();
-    const auto unlocked = MakeLockedMetadata(0.0, "If true, item is Locked when loading presets");
-    midiControllerInfo->SetMetadata(unlocked.get());
+    // Writable, unlike the Bypass lock: the user decides whether presets bring MIDI set-ups.
+    DataModel::Objects::CMTSharedMetadata unlocked;
+    unlocked.SetLockedDefault(false);
+    midiControllerInfo->SetMetadata(&unlocked);
     midiControllerInfo->SetName("MIDIController");
     if (params.packageInfo != nullptr)
         packageInfo.CopyFrom(*params.packageInfo);
@@ -124,9 +126,10 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
         params.defaultOutputRefreshRate);
     staticSettings.LoadDefaultSettings(*inputParamsInfo, *outputParamsInfo);
     ApplyDefaultSettings();
-    // The preset banks are not loaded here yet: with no factory presets the decision finds no
-    // "Default" preset.
-    options.defaultPresetMode = ResolveDefaultPresetMode(options.defaultPresetMode, {}, nullptr);
+    presets = std::make_unique<CAudioPluginPresets>(static_cast<IPresetsOwner&>(*this),
+                                                    staticSettings.GetFilePaths(),
+                                                    options.defaultPresetMode);
+    options.defaultPresetMode = presets->GetDefaultPresetMode();
     ConnectStateChanged(true);
     StartTimers();
     if (std::strcmp(formatName.c_str(), kSelfBuiltinFormat) != 0)
@@ -350,6 +353,32 @@ void CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged()
     if (midiInputDefault.load())
         midiController->SetMIDIOutForInputParamsEnabled(
             staticSettings.GetDefaultSettings().GetMidiOutForInputParamsEnabled());
+}
+
+bool CAudioPluginInternalsBase::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    // The writer changes nothing; it takes the internals only to reach their locks.
+    return CAudioPluginStateSerializer(const_cast<CAudioPluginInternalsBase&>(*this)).Write(stream);
+}
+
+bool CAudioPluginInternalsBase::DeSerialize(Serialization::IReadDataStream& stream)
+{
+    CAudioPluginStateSerializer(*this).Read(stream);
+    return true;
+}
+
+void CAudioPluginInternalsBase::ConnectParamValues(InputParamValues* inputs,
+                                                   const OutputParamValues* outputs) noexcept
+{
+    inputParamValues = inputs;
+    outputParamValues = outputs;
+}
+
+void CAudioPluginInternalsBase::AttachStateObjects(IAudioPluginStateModel* model,
+                                                   IAudioPluginStateGUI* gui) noexcept
+{
+    stateModel = model;
+    stateGUI = gui;
 }
 
 void CAudioPluginInternalsBase::BeginProcessTiming() noexcept

@@ -6,9 +6,11 @@
 
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
+#include "Mirren/Audio/Plugin/AudioPluginInternalsTypes.h"
 #include "Mirren/Audio/Plugin/ConnectNotify.h"
 #include "Mirren/Audio/Plugin/CpuMeter.h"
 #include "Mirren/Audio/Plugin/PackageInfo.h"
+#include "Mirren/Audio/Plugin/AudioPluginPresets.h"
 #include "Mirren/Audio/Plugin/SharedMessageLoopThread.h"
 #include "Mirren/Containers/ValueVector.h"
 #include "Mirren/Containers/Vector.h"
@@ -19,102 +21,25 @@
 #include "Mirren/Core/ValueEquals.h"
 #include "Mirren/System/CriticalSection.h"
 #include "Mirren/System/MTEventProvider.h"
+#include "Mirren/Serialization/Serialize.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace Mirren::Math
-{
-class IFunction;
-class IBinaryFunction;
-} // namespace Mirren::Math
-
-namespace Mirren::DataModel
-{
-class CObjectInfo;
-class IConstObjectInfo;
-} // namespace Mirren::DataModel
-
-namespace Mirren::DataModel::Objects
-{
-class IConstParamInfo;
-class CParamInfo;
-class IConstStringInfo;
-class IConstCurveInfo;
-class IConstSurfaceInfo;
-class IConstCustomPropertyInfo;
-class CStringInfo;
-class CCurveInfo;
-class CSurfaceInfo;
-class CCustomPropertyInfo;
-class IDynamicPropertyValue;
-class CMTCaptureParam;
-} // namespace Mirren::DataModel::Objects
-
-namespace Mirren::Audio::MIDI
-{
-class CBufferMIDITarget;
-class IMIDITarget;
-} // namespace Mirren::Audio::MIDI
-
-namespace Mirren::Audio::DSP
-{
-class CFilterBypassManager;
-class CFilterPropertiesVariations;
-class CFilterProperties;
-class IConstFilterPropertiesVariations;
-class IOutputDataSync;
-struct CProcessContext;
-class CFilterProductInfo;
-class COutputDataSync;
-template<class Element, class IConstElement>
-class TFilterInfos;
-} // namespace Mirren::Audio::DSP
-
 namespace Mirren::Audio::Plugin
 {
 
-class IAudioPluginStaticSettings;
-class CMIDIController;
-class CPluginCpuMeter;
-class CParamSlopeLimits;
-class CMIDIControlTables;
-template<typename T, typename IConstInfo, typename CInfo>
-class TMTRefCountCaptureObjectFactories;
-template<typename IConstInfo, typename CInfo>
-class TConstMTCaptureObjectFactories;
-
-namespace Internals
-{
-namespace Objects = DataModel::Objects;
-using InputStrings =
-    TMTRefCountCaptureObjectFactories<const char*, Objects::IConstStringInfo, Objects::CStringInfo>;
-using InputCurves =
-    TMTRefCountCaptureObjectFactories<const Math::IFunction&, Objects::IConstCurveInfo,
-                                      Objects::CCurveInfo>;
-using InputSurfaces =
-    TMTRefCountCaptureObjectFactories<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo,
-                                      Objects::CSurfaceInfo>;
-using InputCustomProperties =
-    TMTRefCountCaptureObjectFactories<const Objects::IDynamicPropertyValue&,
-                                      Objects::IConstCustomPropertyInfo,
-                                      Objects::CCustomPropertyInfo>;
-using OutputStrings =
-    TConstMTCaptureObjectFactories<Objects::IConstStringInfo, Objects::CStringInfo>;
-using OutputCurves = TConstMTCaptureObjectFactories<Objects::IConstCurveInfo, Objects::CCurveInfo>;
-using OutputSurfaces =
-    TConstMTCaptureObjectFactories<Objects::IConstSurfaceInfo, Objects::CSurfaceInfo>;
-using OutputCustomProperties =
-    TConstMTCaptureObjectFactories<Objects::IConstCustomPropertyInfo, Objects::CCustomPropertyInfo>;
-} // namespace Internals
-
-// Locks, taken in this order when nested: processingLock, inputsLock, outputsLock, dspStateLock.
+// Locks, taken in this order when nested: the presets' name lock, processingLock, inputsLock,
+// outputsLock, dspStateLock; no file is read or written under any of them.
 // The audio thread only tries them and skips its step when one is busy. Construction and
 // destruction run on the thread that creates the plug-in; the timers then call into the internals
 // on the shared message-loop thread.
-class CAudioPluginInternalsBase : public virtual ICpuMeter, public virtual IConnectNotify
+class CAudioPluginInternalsBase : public virtual ICpuMeter,
+                                  public virtual IConnectNotify,
+                                  public virtual Serialization::ISerializable,
+                                  private IPresetsOwner
 {
 public:
     using IConstParamInfos = Containers::IConstVector<DataModel::Objects::IConstParamInfo>;
@@ -305,6 +230,25 @@ public:
     [[nodiscard]] double GetMaxDSPLoad() const override;
     void SetConnected(bool isConnected) override;
 
+    // The plug-in state (AudioPluginStateSerializer.h): the writer, false when an entry that
+    // carries the state could not be written; the reader, which never fails. Not RT.
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
+    // Set while the state reader runs; the idle tick then does nothing.
+    [[nodiscard]] bool IsStateLoading() const noexcept { return stateLoading.load(); }
+    // The preset banks and the current program.
+    [[nodiscard]] CAudioPluginPresets& GetPresets() noexcept { return *presets; }
+    // The adapter's parameter values, which the state writes and reads (index 0 of the inputs
+    // is "Bypass"); borrowed, null for none. Not RT.
+    void ConnectParamValues(InputParamValues* inputs, const OutputParamValues* outputs) noexcept;
+    // The plug-in model and the GUI object of the state; borrowed, null for none.
+    void AttachStateObjects(IAudioPluginStateModel* model, IAudioPluginStateGUI* gui) noexcept;
+    // -1 for none, else 0 (any channel) to 16.
+    void SetMIDIProgramChangeChannel(int channel) noexcept
+    {
+        midiProgramChangeChannel.store(channel);
+    }
+
     // The shared thread's loop while the internals hold a reference to it, else null.
     [[nodiscard]] System::CMessageLoop* GetMessageLoop() const noexcept
     {
@@ -313,6 +257,11 @@ public:
     [[nodiscard]] bool HasHousekeepingTimer() const noexcept { return hasHousekeepingTimer; }
 
 private:
+    friend class CAudioPluginStateSerializer;
+
+    [[nodiscard]] Serialization::ISerializable& GetPresetState() override { return *this; }
+    void ResetStateToDefaults() override;
+    [[nodiscard]] bool IsStoringStateInHost() const override { return options.storeStateInHost; }
     void BuildOwnParams();
     void BuildValueFactories();
     void BuildPrivateOutputParams();
@@ -414,6 +363,13 @@ private:
     bool hasHousekeepingTimer = false;
     bool hasIdleTimer = false;
     bool isTornDown = false;
+    std::atomic<bool> stateLoading{false};
+    InputParamValues* inputParamValues = nullptr;
+    const OutputParamValues* outputParamValues = nullptr;
+    IAudioPluginStateModel* stateModel = nullptr;
+    IAudioPluginStateGUI* stateGUI = nullptr;
+    // Last: the presets read the state through the members above.
+    std::unique_ptr<CAudioPluginPresets> presets;
 };
 
 } // namespace Mirren::Audio::Plugin

@@ -245,6 +245,9 @@ void CAudioPluginInternalsBase::ApplyPendingIOConfiguration()
 
 void CAudioPluginInternalsBase::OnIdleTimer()
 {
+    // A state being read holds the inputs lock for its whole length; the next tick catches up.
+    if (stateLoading.load())
+        return;
     // The copies of what a block published, whatever the state of processing.
     if (outputUpdatePending.load())
         static_cast<void>(UpdateOutputs(false));

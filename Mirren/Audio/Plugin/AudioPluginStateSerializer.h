@@ -1,0 +1,57 @@
+// The plug-in state as named entries: the one writer and reader behind the host's state chunk,
+// preset files and undo steps. The stream's "ApplicativeContext" says which entries travel.
+#pragma once
+
+#include <cstdint>
+
+namespace Mirren::Serialization
+{
+class IReadDataStream;
+class IWriteDataStream;
+} // namespace Mirren::Serialization
+
+namespace Mirren::Audio::Plugin
+{
+
+class CAudioPluginInternalsBase;
+struct CCustomPropertyProcessingSetup;
+
+// Short-lived: the internals build one around themselves for each write or read. Runs on the
+// caller's thread. Locks in this order, never nested otherwise: the preset-name lock alone
+// around the program entries, then the inputs lock around the MIDI settings and the input
+// values, and the DSP-state lock inside it around the core's state. The audio thread only tries
+// the last two, so a state load costs it skipped steps, never a wait.
+class CAudioPluginStateSerializer
+{
+public:
+    explicit CAudioPluginStateSerializer(CAudioPluginInternalsBase& internals) noexcept
+        : internals(internals)
+    {
+    }
+
+    // False when one of the entries that carry the state could not be written; every later
+    // entry is written all the same.
+    [[nodiscard]] bool Write(Serialization::IWriteDataStream& stream) const;
+    // Never fails: an entry that is missing or unreadable counts as missing, which gives its
+    // value the default in a complete stream and leaves it in an incremental one.
+    void Read(Serialization::IReadDataStream& stream);
+    // Strings, curves and surfaces to their defaults, and custom properties not marked
+    // "self_plugin" to new default values prepared for the current processing set-up.
+    void ResetObjectsToDefaults();
+
+private:
+    [[nodiscard]] bool WriteMIDIControllerEntries(Serialization::IWriteDataStream& stream) const;
+    [[nodiscard]] bool WriteInputValues(Serialization::IWriteDataStream& stream) const;
+    void WriteNavigationEntries(Serialization::IWriteDataStream& stream) const;
+    void ReadIOConfiguration(Serialization::IReadDataStream& stream);
+    void ReadMIDIControllerEntries(Serialization::IReadDataStream& stream);
+    void ReadNavigationEntries(Serialization::IReadDataStream& stream);
+    void ReadInputValues(Serialization::IReadDataStream& stream, int32_t version);
+    [[nodiscard]] bool ReadDSPState(Serialization::IReadDataStream& stream, int32_t version);
+    void SetCaptured(bool isCaptured);
+    [[nodiscard]] CCustomPropertyProcessingSetup GetProcessingSetup() const;
+
+    CAudioPluginInternalsBase& internals;
+};
+
+} // namespace Mirren::Audio::Plugin
