@@ -127,6 +127,14 @@ double CHalfBandFilter::Decimate(int channel, double x0, double x1) noexcept
     return result;
 }
 
+double CHalfBandFilter::Filter(int channel, double x) noexcept
+{
+    HalfBandChannelState& s = channels[static_cast<size_t>(channel)];
+    const double result = FlushTiny(gain * (RunPath(pathA, s.sectionsA, x) + s.delayed));
+    s.delayed = RunPath(pathB, s.sectionsB, x);
+    return result;
+}
+
 void CHalfBandFilter::ResetStates() noexcept
 {
     for (HalfBandChannelState& state : channels)

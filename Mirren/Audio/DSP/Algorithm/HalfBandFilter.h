@@ -62,6 +62,9 @@ public:
     // RT: two high-rate samples of channel (x0 the older) into the filtered value at x0; both
     // samples pass through every memory.
     [[nodiscard]] double Decimate(int channel, double x0, double x1) noexcept;
+    // RT: one sample of channel through the low-pass at its own rate, without a rate change:
+    // path A's output now plus path B's output for the previous sample.
+    [[nodiscard]] double Filter(int channel, double x) noexcept;
     // RT: every memory to 0; coefficients, gain and set stay.
     void ResetStates() noexcept;
     // Not RT: added channels start cleared, existing ones keep their memories.

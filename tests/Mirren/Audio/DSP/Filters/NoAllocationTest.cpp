@@ -29,6 +29,7 @@
 #include "Mirren/Audio/DSP/Filters/SimpleChorus.h"
 #include "Mirren/Audio/DSP/Filters/SimpleDucker.h"
 #include "Mirren/Audio/DSP/Filters/SimpleFlanger.h"
+#include "Mirren/Audio/DSP/Filters/SimpleFrequencyShifter.h"
 #include "Mirren/Audio/DSP/Filters/SimpleGate.h"
 #include "Mirren/Audio/DSP/Filters/SimpleMultiModeFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePitchShifter.h"
@@ -129,6 +130,8 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         {"chorus", [] { return new CSimpleChorus(); }, 5.0, 30.0},
         {"flanger", [] { return new CSimpleFlanger(); }, 1.0, 10.0},
         {"phaser", [] { return new CSimplePhaser(); }, 10.0, 90.0},
+        // The frequency shifter redesigns its high-pass filters on every ramped sample.
+        {"frequency shifter", [] { return new CSimpleFrequencyShifter(2); }, 0.0, 1.0},
     };
     for (const auto& c : kCases)
     {

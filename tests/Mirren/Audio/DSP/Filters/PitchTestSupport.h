@@ -21,7 +21,7 @@ inline std::vector<std::vector<double>> RenderOutputs(CEffectTestDriver& driver,
     std::vector<std::vector<double>> outputs(static_cast<size_t>(driver.GetOutputsCount()));
     for (int start = 0; start < count; start += blockSize)
     {
-        driver.SetInputSignal([&signal, start](int channel, int sample)
+        driver.SetInputSignal([signal, start](int channel, int sample)
                               { return signal(channel, start + sample); });
         driver.Process(blockSize);
         for (int channel = 0; channel < driver.GetOutputsCount(); ++channel)
