@@ -5,7 +5,7 @@
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "MirrenExt/VST3Plugin/VST3MIDITarget.h"
 
-#include "tests/MirrenExt/VST3Plugin/HostEventList.h"
+#include "tools/vst3-host/HostEventList.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -20,7 +20,7 @@ namespace
 {
 using Mirren::Audio::MIDI::CMIDIEvent;
 using Steinberg::Vst::Event;
-using Testing::CHostEventList;
+using Corvex::VST3Host::CHostEventList;
 
 TEST(VST3UtilsTest, DefaultSpeakerArrangements)
 {

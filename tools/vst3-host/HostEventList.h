@@ -1,12 +1,13 @@
-// A host's event list for the tests: keeps the events a plug-in adds, hands out those a test
-// queued. Not reference counted: the test owns it on the stack.
+// A host's event list, as the offline host and the adapter's tests hand it to a plug-in: keeps
+// the events a plug-in adds and hands out those queued for it. Not reference counted: its owner
+// keeps it alive across the process call.
 #pragma once
 
 #include "pluginterfaces/vst/ivstevents.h"
 
 #include <vector>
 
-namespace MirrenExt::VST3Plugin::Testing
+namespace Corvex::VST3Host
 {
 
 class CHostEventList final : public Steinberg::Vst::IEventList
@@ -45,4 +46,4 @@ private:
     std::vector<Steinberg::Vst::Event> events;
 };
 
-} // namespace MirrenExt::VST3Plugin::Testing
+} // namespace Corvex::VST3Host

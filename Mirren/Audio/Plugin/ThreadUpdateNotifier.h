@@ -1,0 +1,20 @@
+// How a format's parameter values learn whether they may call the host now or must leave the
+// call to the format's main-thread timer.
+#pragma once
+
+namespace Mirren::Audio::Plugin
+{
+
+// Implemented by a format adapter's processor; any thread may call both.
+class IThreadUpdateNotifier
+{
+public:
+    // Whether the caller runs on the thread that may call the host (true when there is no
+    // such thread to defer to).
+    [[nodiscard]] virtual bool IsMainThread() const = 0;
+    // Something is owed to the host: the adapter's timer delivers it on the main thread.
+    virtual void SetUpdatePending() = 0;
+    virtual ~IThreadUpdateNotifier() {}
+};
+
+} // namespace Mirren::Audio::Plugin

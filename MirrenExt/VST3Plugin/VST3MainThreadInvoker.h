@@ -1,0 +1,73 @@
+// The host's main thread as a thread invoker. A Linux host has no hidden window to post to: the
+// thread that enters the plug-in for set-up and controller calls is the main thread, and the work
+// posted to it runs from a timer on the host's run loop when the host offers one, otherwise at
+// the next call the host makes into the plug-in on that thread.
+#pragma once
+
+#include "Mirren/System/ThreadInvoker.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace MirrenExt::VST3Plugin
+{
+
+// Owned by the processor. Attach, RunPending and the run-loop calls come from the host's main
+// thread; Post and IsInvokerThread from any thread. Not reference counted towards the host: the
+// run loop's references are ignored and the owner unregisters the timer before it goes.
+class CVST3MainThreadInvoker final : public Mirren::System::IThreadInvoker,
+                                     public Steinberg::Linux::ITimerHandler
+{
+public:
+    // The run loop's timer period.
+    static constexpr Steinberg::Linux::TimerInterval kTimerPeriodMs = 20;
+
+    CVST3MainThreadInvoker() = default;
+    CVST3MainThreadInvoker(const CVST3MainThreadInvoker&) = delete;
+    CVST3MainThreadInvoker& operator=(const CVST3MainThreadInvoker&) = delete;
+    // Discards the queue (owned commands are deleted unrun) and leaves the run loop.
+    ~CVST3MainThreadInvoker() override;
+
+    // The calling thread becomes the main thread. A run loop found through context (the host
+    // context of initialize, or a plug-in frame) gets a timer that serves the queue; a null
+    // context or one without run loop leaves the queue to RunPending.
+    void Attach(Steinberg::FUnknown* context);
+    // Leaves the run loop, if any; the queue stays.
+    void Detach();
+    [[nodiscard]] bool IsAttached() const noexcept { return isAttached.load(); }
+    [[nodiscard]] bool HasRunLoop() const noexcept { return runLoop != nullptr; }
+    // Runs what was posted, in order, when called on the main thread; elsewhere does nothing.
+    void RunPending();
+
+    // Runs the command at once on the main thread; from any other thread it is refused (false),
+    // since the main thread may be the one waiting.
+    [[nodiscard]] bool InvokeAndWait(Mirren::Core::ICommand* command, bool takeOwnership) override;
+    // Queued for the main thread; refused (false) before Attach or without command.
+    [[nodiscard]] bool Post(Mirren::Core::ICommand* command, bool takeOwnership) override;
+    [[nodiscard]] bool IsInvokerThread() const override;
+
+    // ITimerHandler, called by the host's run loop on the main thread.
+    void PLUGIN_API onTimer() override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    struct CPosted
+    {
+        Mirren::Core::ICommand* command;
+        bool isOwned;
+    };
+
+    std::mutex queueLock;
+    std::deque<CPosted> queue;
+    std::atomic<std::thread::id> mainThread{};
+    std::atomic<bool> isAttached{false};
+    Steinberg::Linux::IRunLoop* runLoop = nullptr;
+};
+
+} // namespace MirrenExt::VST3Plugin

@@ -1,0 +1,410 @@
+// The processor component: construction, interfaces, buses, set-up and the main-thread timer.
+#include "MirrenExt/VST3Plugin/VST3Plug.h"
+
+#include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/IOConfigurationQueries.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Serialization/Serialize.h"
+#include "Mirren/System/MessageLoop.h"
+#include "MirrenExt/VST3Plugin/VST3Guard.h"
+#include "MirrenExt/VST3Plugin/VST3InputParamValues.h"
+
+#include "pluginterfaces/vst/ivstattributes.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace MirrenExt::VST3Plugin
+{
+namespace
+{
+namespace DSP = Mirren::Audio::DSP;
+using Steinberg::kResultFalse;
+using Steinberg::kResultOk;
+using Steinberg::tresult;
+
+constexpr Steinberg::int32 kEventBusChannels = 16;
+// Every context field from the system time up to the transport state.
+constexpr Steinberg::uint32 kAllContextRequirements = 0x7FF;
+constexpr int kChannelNameUnits = 128;
+
+const DSP::IIOConfiguration& GetLayout(const DSP::IFilter* core, int32_t index)
+{
+    static const DSP::CIOConfiguration kNoLayout;
+    const DSP::IProcessInfo* info = core != nullptr ? core->GetProcessInfo() : nullptr;
+    return info != nullptr ? DSP::GetIOConfigurationAt(*info, index) : kNoLayout;
+}
+
+template<class Interface>
+bool Matches(const Steinberg::TUID iid)
+{
+    return Steinberg::FUnknownPrivate::iidEqual(iid, Interface::iid);
+}
+} // namespace
+
+CVST3Plug::CVST3Plug(const Mirren::Audio::Plugin::CAudioPluginInternalsParams& params)
+    : CAudioPluginInternals(params, "VST3")
+{
+    const DSP::IProcessInfo* processInfo = GetCore()->GetProcessInfo();
+    inputBuses.resize(static_cast<size_t>(GetInputSlotsCount(processInfo)));
+    outputBuses.resize(static_cast<size_t>(GetOutputSlotsCount(processInfo)));
+    BuildBusStates(GetLayout(GetCore(), -1), inputBuses, outputBuses);
+    paramValues = std::make_unique<CVST3InputParamValues>(GetInputParamsInfo());
+    ConnectInputParams(paramValues.get());
+    blockEvents.SetGrowthAllowed(false);
+    appliedSetup = setup;
+    if (Mirren::System::CMessageLoop* loop = GetMessageLoop())
+        hasTimer = loop->AddTimer(kTimerPeriodMs, &timerCommand);
+    GetReinitializedEvent().AddListener(reconfigureCommand);
+}
+
+CVST3Plug::~CVST3Plug()
+{
+    GetReinitializedEvent().RemoveListener(reconfigureCommand);
+    if (hasTimer && GetMessageLoop() != nullptr)
+        GetMessageLoop()->RemoveTimer(&timerCommand, false);
+    ConnectInputParams(nullptr);
+    // The timers and the core go before the members they call into.
+    TearDown();
+}
+
+tresult PLUGIN_API CVST3Plug::queryInterface(const Steinberg::TUID iid, void** obj)
+{
+    if (obj == nullptr)
+        return Steinberg::kInvalidArgument;
+    void* found = nullptr;
+    if (Matches<Steinberg::FUnknown>(iid) || Matches<Steinberg::Vst::IComponent>(iid) ||
+        Matches<Steinberg::IPluginBase>(iid))
+        found = static_cast<Steinberg::Vst::IComponent*>(this);
+    else if (Matches<Steinberg::Vst::IAudioProcessor>(iid))
+        found = static_cast<Steinberg::Vst::IAudioProcessor*>(this);
+    else if (Matches<Steinberg::Vst::IProcessContextRequirements>(iid))
+        found = static_cast<Steinberg::Vst::IProcessContextRequirements*>(this);
+    else if (Matches<Steinberg::Vst::ChannelContext::IInfoListener>(iid))
+        found = static_cast<Steinberg::Vst::ChannelContext::IInfoListener*>(this);
+    *obj = found;
+    if (found == nullptr)
+        return Steinberg::kNoInterface;
+    addRef();
+    return kResultOk;
+}
+
+Steinberg::uint32 PLUGIN_API CVST3Plug::addRef()
+{
+    return static_cast<Steinberg::uint32>(refCount.fetch_add(1) + 1);
+}
+
+Steinberg::uint32 PLUGIN_API CVST3Plug::release()
+{
+    const int32_t count = refCount.fetch_sub(1) - 1;
+    if (count == 0)
+    {
+        try
+        {
+            delete this;
+        }
+        catch (...)
+        {
+            // A destructor that throws has nowhere to report to; the host must not see it.
+        }
+    }
+    return static_cast<Steinberg::uint32>(count);
+}
+
+tresult PLUGIN_API CVST3Plug::initialize(Steinberg::FUnknown* context)
+{
+    return CallGuarded([&] {
+        invoker.Attach(context);
+        return kResultOk;
+    });
+}
+
+tresult PLUGIN_API CVST3Plug::terminate()
+{
+    return CallGuarded([&] {
+        ServeMainThread();
+        invoker.Detach();
+        return kResultOk;
+    });
+}
+
+tresult PLUGIN_API CVST3Plug::getControllerClassId(Steinberg::TUID)
+{
+    return Steinberg::kNotImplemented;
+}
+
+tresult PLUGIN_API CVST3Plug::setIoMode(Steinberg::Vst::IoMode)
+{
+    return Steinberg::kNotImplemented;
+}
+
+tresult PLUGIN_API CVST3Plug::getRoutingInfo(Steinberg::Vst::RoutingInfo&,
+                                             Steinberg::Vst::RoutingInfo&)
+{
+    return Steinberg::kNotImplemented;
+}
+
+Steinberg::int32 PLUGIN_API CVST3Plug::getBusCount(Steinberg::Vst::MediaType type,
+                                                   Steinberg::Vst::BusDirection dir)
+{
+    if (type == Steinberg::Vst::kEvent)
+        return 1;
+    if (type != Steinberg::Vst::kAudio)
+        return 0;
+    if (dir == Steinberg::Vst::kInput)
+        return static_cast<Steinberg::int32>(inputBuses.size());
+    if (dir == Steinberg::Vst::kOutput)
+        return static_cast<Steinberg::int32>(outputBuses.size());
+    return 0;
+}
+
+tresult PLUGIN_API CVST3Plug::getBusInfo(Steinberg::Vst::MediaType type,
+                                         Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
+                                         Steinberg::Vst::BusInfo& bus)
+{
+    bus = Steinberg::Vst::BusInfo{};
+    if (type == Steinberg::Vst::kEvent)
+    {
+        bus.mediaType = Steinberg::Vst::kEvent;
+        bus.direction = dir;
+        bus.channelCount = kEventBusChannels;
+        bus.busType = Steinberg::Vst::kMain;
+        bus.flags = Steinberg::Vst::BusInfo::kDefaultActive;
+        const char16_t* name = dir == Steinberg::Vst::kInput ? u"MIDI In" : u"MIDI Out";
+        std::char_traits<char16_t>::copy(reinterpret_cast<char16_t*>(bus.name), name,
+                                         std::char_traits<char16_t>::length(name));
+        return kResultOk;
+    }
+    if (type != Steinberg::Vst::kAudio)
+        return kResultOk;
+    const CVST3BusStates* slots = dir == Steinberg::Vst::kInput    ? &inputBuses
+                                  : dir == Steinberg::Vst::kOutput ? &outputBuses
+                                                                   : nullptr;
+    if (slots == nullptr || index < 0 || index >= static_cast<Steinberg::int32>(slots->size()))
+        return kResultFalse;
+    bus = (*slots)[static_cast<size_t>(index)].info;
+    return kResultOk;
+}
+
+tresult PLUGIN_API CVST3Plug::activateBus(Steinberg::Vst::MediaType type,
+                                          Steinberg::Vst::BusDirection dir,
+                                          Steinberg::int32 index, Steinberg::TBool state)
+{
+    if (type != Steinberg::Vst::kAudio)
+        return kResultOk;
+    CVST3BusStates* slots = dir == Steinberg::Vst::kInput    ? &inputBuses
+                            : dir == Steinberg::Vst::kOutput ? &outputBuses
+                                                             : nullptr;
+    if (slots == nullptr || index < 0 || index >= static_cast<Steinberg::int32>(slots->size()))
+        return kResultFalse;
+    (*slots)[static_cast<size_t>(index)].active = state != 0;
+    return kResultOk;
+}
+
+tresult PLUGIN_API CVST3Plug::setActive(Steinberg::TBool state)
+{
+    return CallGuarded([&] {
+        ServeMainThread();
+        active = state != 0;
+        if (active)
+            ApplyProcessSetup();
+        return kResultOk;
+    });
+}
+
+tresult PLUGIN_API CVST3Plug::setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                 Steinberg::int32 numIns,
+                                                 Steinberg::Vst::SpeakerArrangement* outputs,
+                                                 Steinberg::int32 numOuts)
+{
+    return CallGuarded([&]() -> tresult {
+        ServeMainThread();
+        if (numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) ||
+            (numOuts > 0 && outputs == nullptr))
+            return Steinberg::kInvalidArgument;
+        setup.selectedConfiguration = -1;
+        const DSP::IProcessInfo* processInfo = GetCore()->GetProcessInfo();
+        const CHostArrangements host{inputs, numIns, outputs, numOuts};
+        bool isExact = false;
+        const int32_t index =
+            SelectIOConfiguration(processInfo, host, static_cast<int32_t>(inputBuses.size()),
+                                  static_cast<int32_t>(outputBuses.size()), isExact);
+        if (index < 0)
+            return kResultFalse;
+        setup.selectedConfiguration = DSP::NormalizeIOConfigurationIndex(*processInfo, index);
+        BuildBusStates(GetLayout(GetCore(), setup.selectedConfiguration), inputBuses,
+                       outputBuses);
+        auto takeHost = [isExact](CVST3BusStates& slots, const Steinberg::Vst::SpeakerArrangement*
+                                                             arrangements,
+                                  Steinberg::int32 count) {
+            const size_t taken = std::min(slots.size(), static_cast<size_t>(count));
+            for (size_t index = 0; index < taken; ++index)
+            {
+                const int32_t speakers = CountSpeakers(arrangements[index]);
+                if (!isExact && speakers != slots[index].info.channelCount)
+                    continue;
+                slots[index].arrangement = arrangements[index];
+                slots[index].info.channelCount = speakers;
+            }
+        };
+        takeHost(inputBuses, inputs, numIns);
+        takeHost(outputBuses, outputs, numOuts);
+        CountActiveChannels();
+        if (active)
+            ApplyProcessSetup();
+        return isExact ? kResultOk : kResultFalse;
+    });
+}
+
+tresult PLUGIN_API CVST3Plug::getBusArrangement(Steinberg::Vst::BusDirection dir,
+                                                Steinberg::int32 index,
+                                                Steinberg::Vst::SpeakerArrangement& arr)
+{
+    const CVST3BusStates* slots = dir == Steinberg::Vst::kInput    ? &inputBuses
+                                  : dir == Steinberg::Vst::kOutput ? &outputBuses
+                                                                   : nullptr;
+    if (slots == nullptr || index < 0 || index >= static_cast<Steinberg::int32>(slots->size()))
+        return kResultFalse;
+    arr = (*slots)[static_cast<size_t>(index)].arrangement;
+    return kResultOk;
+}
+
+tresult PLUGIN_API CVST3Plug::canProcessSampleSize(Steinberg::int32 symbolicSampleSize)
+{
+    return symbolicSampleSize == Steinberg::Vst::kSample32 ? kResultOk : kResultFalse;
+}
+
+Steinberg::uint32 PLUGIN_API CVST3Plug::getLatencySamples()
+{
+    return static_cast<Steinberg::uint32>(std::max(latencySamples.load(), 0));
+}
+
+tresult PLUGIN_API CVST3Plug::setupProcessing(Steinberg::Vst::ProcessSetup& processSetup)
+{
+    return CallGuarded([&] {
+        ServeMainThread();
+        setup.maxBlockSize = processSetup.maxSamplesPerBlock;
+        setup.offline = processSetup.processMode == Steinberg::Vst::kOffline;
+        sampleRate = processSetup.sampleRate;
+        ApplyProcessSetup();
+        return canProcessSampleSize(processSetup.symbolicSampleSize);
+    });
+}
+
+tresult PLUGIN_API CVST3Plug::setProcessing(Steinberg::TBool state)
+{
+    return CallGuarded([&] {
+        ServeMainThread();
+        // The reset waits for the processing lock, so it never runs beside a block.
+        if (state != 0 && IsInitialized())
+            ResetProcessing();
+        return kResultOk;
+    });
+}
+
+Steinberg::uint32 PLUGIN_API CVST3Plug::getTailSamples()
+{
+    const int32_t tail = tailSamples.load();
+    return tail >= 0 ? static_cast<Steinberg::uint32>(tail) : Steinberg::Vst::kInfiniteTail;
+}
+
+Steinberg::uint32 PLUGIN_API CVST3Plug::getProcessContextRequirements()
+{
+    return kAllContextRequirements;
+}
+
+tresult PLUGIN_API CVST3Plug::setChannelContextInfos(Steinberg::Vst::IAttributeList* list)
+{
+    return CallGuarded([&] {
+        if (list != nullptr)
+        {
+            // Read and dropped: nothing of the host's channel is shown yet.
+            Steinberg::Vst::TChar name[kChannelNameUnits] = {};
+            static_cast<void>(list->getString(Steinberg::Vst::ChannelContext::kChannelNameKey,
+                                              name, sizeof(name)));
+        }
+        return kResultOk;
+    });
+}
+
+bool CVST3Plug::IsMainThread() const
+{
+    return !invoker.IsAttached() || invoker.IsInvokerThread();
+}
+
+void CVST3Plug::SetUpdatePending()
+{
+    updatePending.store(true);
+}
+
+void CVST3Plug::ApplyProcessSetup()
+{
+    if (sampleRate == 0.0)
+        return;
+    if (sampleRate == appliedSampleRate && setup == appliedSetup)
+        return;
+    appliedSampleRate = sampleRate;
+    appliedSetup = setup;
+    setup.applyDefaults = false;
+    InitializeProcessing(appliedSampleRate, appliedSetup);
+    tailSamples = GetCore()->GetTailLength();
+    latencySamples = GetCore()->GetLatency();
+    ResizeStreams();
+}
+
+void CVST3Plug::ResizeStreams()
+{
+    const DSP::IIOConfiguration* layout = GetCore()->GetIOConfiguration();
+    const int inputs = layout != nullptr ? layout->GetInputsInfo().GetCount() : 0;
+    const int outputs = layout != nullptr ? layout->GetOutputsInfo().GetCount() : 0;
+    inputStreams.resize(static_cast<size_t>(inputs));
+    outputStreams.resize(static_cast<size_t>(outputs));
+    scratchOutputs.resize(static_cast<size_t>(outputs));
+    const size_t blockSize = static_cast<size_t>(std::max(setup.maxBlockSize, 0));
+    for (std::vector<float>& scratch : scratchOutputs)
+        scratch.assign(blockSize, 0.0f);
+}
+
+void CVST3Plug::CountActiveChannels()
+{
+    const DSP::IIOConfiguration& layout = GetLayout(GetCore(), setup.selectedConfiguration);
+    setup.inputChannels = CountActiveInputChannels(layout, inputBuses);
+    setup.outputChannels = CountActiveOutputChannels(layout, outputBuses);
+}
+
+void CVST3Plug::RestartForLatency()
+{
+    if (Steinberg::Vst::IComponentHandler* handler = componentHandler.load())
+        handler->restartComponent(Steinberg::Vst::kLatencyChanged);
+}
+
+void CVST3Plug::PostToMainThread(Mirren::Core::ICommand& command)
+{
+    if (!invoker.Post(&command, false))
+        command.Execute();
+}
+
+void CVST3Plug::OnTimer()
+{
+    bool expected = true;
+    if (latencyChanged.compare_exchange_strong(expected, false))
+        PostToMainThread(restartLatencyCommand);
+    // Parameter values owed to the host go with the edit controller, which delivers them.
+    updatePending.store(false);
+}
+
+void CVST3Plug::ServeMainThread()
+{
+    if (!invoker.HasRunLoop())
+        invoker.RunPending();
+}
+
+Mirren::Serialization::ISerializable* CVST3Plug::GetStateObject()
+{
+    return dynamic_cast<Mirren::Serialization::ISerializable*>(
+        static_cast<Mirren::Audio::Plugin::CAudioPluginInternalsBase*>(this));
+}
+
+} // namespace MirrenExt::VST3Plugin

@@ -1,0 +1,198 @@
+// The plug-in instance as a VST3 host sees it: the plug-in internals around the core filter and
+// the processor component (buses, set-up, the state chunk, the process call), with host
+// notifications moved to the host's main thread by a 20 ms timer.
+#pragma once
+
+#include "Mirren/Audio/DSP/AudioStream.h"
+#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/FilterInitConfig.h"
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Audio/MIDI/MIDIEvent.h"
+#include "Mirren/Audio/Plugin/AudioPluginInternals.h"
+#include "Mirren/Audio/Plugin/ThreadUpdateNotifier.h"
+#include "Mirren/Core/Command.h"
+#include "MirrenExt/VST3Plugin/VST3BusLayout.h"
+#include "MirrenExt/VST3Plugin/VST3MIDITarget.h"
+#include "MirrenExt/VST3Plugin/VST3MainThreadInvoker.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Mirren::Serialization
+{
+class ISerializable;
+} // namespace Mirren::Serialization
+
+namespace Steinberg::Vst
+{
+class IComponentHandler;
+class IParameterChanges;
+class IEventList;
+} // namespace Steinberg::Vst
+
+namespace MirrenExt::VST3Plugin
+{
+
+class CVST3InputParamValues;
+
+// Created by the factory with one reference; deleted by the last release. The host calls the
+// component and set-up operations on its main thread (the thread of initialize) and process on
+// its audio thread. Every VST3 operation catches everything and answers with an error code.
+class CVST3Plug : public Steinberg::Vst::IComponent,
+                  public Steinberg::Vst::IAudioProcessor,
+                  public Steinberg::Vst::IProcessContextRequirements,
+                  public Steinberg::Vst::ChannelContext::IInfoListener,
+                  public virtual Mirren::Audio::Plugin::IThreadUpdateNotifier,
+                  public Mirren::Audio::Plugin::CAudioPluginInternals
+{
+public:
+    // Events reserved for one block; more are dropped rather than allocated on the audio thread.
+    static constexpr int kBlockEventsCount = 2048;
+    static constexpr int kTimerPeriodMs = 20;
+    // The set-up count the internals keep at 2.
+    static constexpr int32_t kChangeListSize = 2;
+
+    // Not RT. Takes over params.core; throws what the internals throw (allocation failure).
+    explicit CVST3Plug(const Mirren::Audio::Plugin::CAudioPluginInternalsParams& params);
+    CVST3Plug(const CVST3Plug&) = delete;
+    CVST3Plug& operator=(const CVST3Plug&) = delete;
+    ~CVST3Plug() override;
+
+    // FUnknown (one object: every interface shares the count).
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override;
+    Steinberg::uint32 PLUGIN_API release() override;
+
+    // IPluginBase
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+
+    // IComponent
+    Steinberg::tresult PLUGIN_API getControllerClassId(Steinberg::TUID classId) override;
+    Steinberg::tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode mode) override;
+    Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type,
+                                            Steinberg::Vst::BusDirection dir) override;
+    Steinberg::tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type,
+                                             Steinberg::Vst::BusDirection dir,
+                                             Steinberg::int32 index,
+                                             Steinberg::Vst::BusInfo& bus) override;
+    Steinberg::tresult PLUGIN_API getRoutingInfo(Steinberg::Vst::RoutingInfo& inInfo,
+                                                 Steinberg::Vst::RoutingInfo& outInfo) override;
+    Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type,
+                                              Steinberg::Vst::BusDirection dir,
+                                              Steinberg::int32 index,
+                                              Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+
+    // IAudioProcessor
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) override;
+    Steinberg::tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection dir,
+                                                    Steinberg::int32 index,
+                                                    Steinberg::Vst::SpeakerArrangement& arr)
+        override;
+    Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize)
+        override;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+    // RT: always kResultOk.
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    Steinberg::uint32 PLUGIN_API getTailSamples() override;
+
+    // IProcessContextRequirements
+    Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override;
+
+    // ChannelContext::IInfoListener
+    Steinberg::tresult PLUGIN_API setChannelContextInfos(Steinberg::Vst::IAttributeList* list)
+        override;
+
+    // IThreadUpdateNotifier
+    [[nodiscard]] bool IsMainThread() const override;
+    void SetUpdatePending() override;
+
+    // The host's component handler, through which latency changes reach the host; borrowed,
+    // null for none. The edit controller hands it on when the host gives it one.
+    void SetComponentHandler(Steinberg::Vst::IComponentHandler* handler) noexcept
+    {
+        componentHandler.store(handler);
+    }
+    // The main-thread queue: a test or a host without run loop serves it through RunPending.
+    [[nodiscard]] CVST3MainThreadInvoker& GetMainThreadInvoker() noexcept { return invoker; }
+    // The 20 ms tick; public so that a test drives it as its own clock.
+    void OnTimer();
+    // The host's values of the input parameters (the plug-in's numbering).
+    [[nodiscard]] CVST3InputParamValues& GetInputParamValues() noexcept { return *paramValues; }
+    [[nodiscard]] const Mirren::Audio::DSP::CFilterInitConfig& GetSetup() const noexcept
+    {
+        return setup;
+    }
+
+protected:
+    // The object whose entries make the state chunk: the internals' state writer and reader.
+    // Null when there is none; the state calls then fail.
+    [[nodiscard]] virtual Mirren::Serialization::ISerializable* GetStateObject();
+
+private:
+    Steinberg::tresult GetStateChunk(Steinberg::IBStream* stream);
+    Steinberg::tresult SetStateChunk(Steinberg::IBStream* stream);
+    void ApplyProcessSetup();
+    void ResizeStreams();
+    void CountActiveChannels();
+    void RestartForLatency();
+    void PostToMainThread(Mirren::Core::ICommand& command);
+    void ServeMainThread();
+
+    // The process call's steps, RT.
+    void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept;
+    void AddParameterMIDI(Steinberg::Vst::ParamID id, double value, Steinberg::int32 offset)
+        noexcept;
+    void AddInputEvents(Steinberg::Vst::IEventList* events) noexcept;
+    void MapInputs(const Steinberg::Vst::ProcessData& data) noexcept;
+    void MapOutputs(const Steinberg::Vst::ProcessData& data) noexcept;
+    void PassThroughWithoutOutputs(const Steinberg::Vst::ProcessData& data) noexcept;
+    void SilenceExtraChannels(Steinberg::Vst::ProcessData& data) noexcept;
+    void UpdateLatencyAfterBlock() noexcept;
+    void SetZeroSource(Mirren::Audio::DSP::CAudioStream& stream, int32_t samples) noexcept;
+    void SetScratch(size_t index, int32_t samples) noexcept;
+
+    std::atomic<int32_t> refCount{1};
+    // Written by the audio thread, read by the host's main thread.
+    std::atomic<int32_t> tailSamples{0};
+    std::atomic<int32_t> latencySamples{0};
+    std::atomic<bool> latencyChanged{false};
+    std::atomic<bool> updatePending{false};
+    CVST3BusStates inputBuses;
+    CVST3BusStates outputBuses;
+    std::vector<Mirren::Audio::DSP::CAudioStream> inputStreams;
+    std::vector<Mirren::Audio::DSP::CAudioStream> outputStreams;
+    std::vector<std::vector<float>> scratchOutputs;
+    Mirren::Core::TCommand<CVST3Plug> timerCommand{this, &CVST3Plug::OnTimer};
+    Mirren::Core::TCommand<CVST3Plug> restartLatencyCommand{this, &CVST3Plug::RestartForLatency};
+    Mirren::Core::TCommand<CVST3Plug> reconfigureCommand{this, &CVST3Plug::ResizeStreams};
+    double sampleRate = 0.0;
+    Mirren::Audio::DSP::CFilterInitConfig setup{true, -1, kChangeListSize, -1, -1, -1, false};
+    Mirren::Audio::DSP::CFilterInitConfig appliedSetup;
+    double appliedSampleRate = 0.0;
+    Mirren::Audio::MIDI::CBufferMIDITarget blockEvents{kBlockEventsCount};
+    Mirren::Audio::MIDI::CMIDIEvent scratchEvent;
+    VST3Utils::CVST3MIDITarget midiOutput;
+    CVST3MainThreadInvoker invoker;
+    std::unique_ptr<CVST3InputParamValues> paramValues;
+    std::atomic<Steinberg::Vst::IComponentHandler*> componentHandler{nullptr};
+    // The input of channels the host gives no data for: one zero read at stride 0.
+    float zeroSample = 0.0f;
+    bool active = false;
+    bool hasTimer = false;
+};
+
+} // namespace MirrenExt::VST3Plugin

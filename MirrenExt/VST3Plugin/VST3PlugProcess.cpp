@@ -1,0 +1,375 @@
+// The process call: the host's block turned into one framework block, run through the
+// internals, and the host's buffers and flags left as hosts expect.
+#include "MirrenExt/VST3Plugin/VST3Plug.h"
+
+#include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/FilterBypassManager.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/IOConfigurationQueries.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "MirrenExt/VST3Plugin/VST3InputParamValues.h"
+#include "MirrenExt/VST3Plugin/VST3TransportInfo.h"
+#include "MirrenExt/VST3Plugin/VST3Utils.h"
+
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace MirrenExt::VST3Plugin
+{
+namespace
+{
+namespace DSP = Mirren::Audio::DSP;
+using Steinberg::Vst::AudioBusBuffers;
+
+constexpr int kMIDIChannels = 16;
+// Per channel: the 128 controllers, channel pressure and pitch bend.
+constexpr int kControllersPerChannel = 130;
+constexpr int kChannelPressureIndex = 128;
+constexpr int kPitchBendIndex = 129;
+constexpr int kPitchBendCentre = 8192;
+constexpr double kPitchBendSteps = 16383.0;
+
+uint8_t ToSevenBits(double value) noexcept
+{
+    const double scaled = std::trunc(value * 127.0 + 0.5);
+    return static_cast<uint8_t>(scaled < 0.0 ? 0 : (scaled > 127.0 ? 127 : scaled));
+}
+
+bool IsSilentBit(const AudioBusBuffers& bus, int channel) noexcept
+{
+    return channel < 64 && (bus.silenceFlags & (Steinberg::uint64{1} << channel)) != 0;
+}
+
+bool HasChannels(const AudioBusBuffers& bus) noexcept
+{
+    return bus.channelBuffers32 != nullptr && bus.numChannels > 0;
+}
+
+void ClearChannel(float* channel, int32_t samples) noexcept
+{
+    if (channel != nullptr && samples > 0)
+        std::memset(channel, 0, static_cast<size_t>(samples) * sizeof(float));
+}
+
+void ClearHostOutputs(Steinberg::Vst::ProcessData& data) noexcept
+{
+    for (Steinberg::int32 bus = 0; data.outputs != nullptr && bus < data.numOutputs; ++bus)
+    {
+        AudioBusBuffers& buffers = data.outputs[bus];
+        for (Steinberg::int32 channel = 0; HasChannels(buffers) && channel < buffers.numChannels;
+             ++channel)
+            ClearChannel(buffers.channelBuffers32[channel], data.numSamples);
+    }
+}
+} // namespace
+
+void CVST3Plug::SetZeroSource(DSP::CAudioStream& stream, int32_t samples) noexcept
+{
+    stream = DSP::CAudioStream(&zeroSample, samples, 0, 0);
+    stream.SetSilent(true);
+}
+
+void CVST3Plug::SetScratch(size_t index, int32_t samples) noexcept
+{
+    outputStreams[index] = DSP::CAudioStream(scratchOutputs[index].data(), samples, 0, 1);
+}
+
+Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& data)
+{
+    const int32_t samples = data.numSamples;
+    // Buffers are sized by the set-up: a block without one, or longer than announced, is
+    // answered with silence rather than processed out of bounds.
+    if (!IsInitialized() || samples < 0 || samples > appliedSetup.maxBlockSize ||
+        (samples > 0 && static_cast<int32_t>(scratchOutputs.empty() ? samples
+                                                                    : scratchOutputs[0].size()) <
+                            samples))
+    {
+        ClearHostOutputs(data);
+        return Steinberg::kResultOk;
+    }
+    BeginProcessBlock();
+    blockEvents.Clear();
+    static_cast<void>(TakeQueuedMIDIEvents(blockEvents, samples));
+    ApplyParameterChanges(data.inputParameterChanges);
+    GetBypassManager().SetBypass(paramValues->GetAt(0) > 0.5);
+    AddInputEvents(data.inputEvents);
+    // Shows every event, sorted by time; events of equal time keep their order.
+    blockEvents.Seek(-1.0);
+    MapInputs(data);
+    MapOutputs(data);
+    const DSP::IConstFilterPropertiesVariations* changes = PrepareInputs(samples);
+
+    DSP::CAudioStreams inputs(static_cast<int>(inputStreams.size()), inputStreams.data(), false);
+    DSP::CAudioStreams outputs(static_cast<int>(outputStreams.size()), outputStreams.data(),
+                               false);
+    midiOutput.Bind(data.outputEvents);
+    midiOutput.ResetBuffers();
+    const CVST3TransportInfo transport(data.processContext);
+    DSP::CProcessContext context;
+    context.inputs = &inputs;
+    context.outputs = &outputs;
+    context.samplesCount = samples;
+    context.inputChanges = changes;
+    context.midiInput = &blockEvents.GetEvents();
+    context.midiOutput = &midiOutput;
+    context.midiLoopback = &GetMIDILoopBack();
+    context.transport = data.processContext != nullptr ? &transport : nullptr;
+    context.offline = data.processMode == Steinberg::Vst::kOffline;
+    ProcessCore(context);
+
+    AdvanceOutputSync(samples);
+    if (changes != nullptr)
+        GetPropertiesVariations().Commit(true);
+    SyncInternalState();
+    blockEvents.Clear();
+    // A block of 0 samples is the host asking for the outputs now.
+    if (samples == 0)
+        static_cast<void>(DispatchOutputUpdate());
+    else
+        static_cast<void>(DispatchOutputUpdateIfDue());
+    if (outputStreams.empty())
+        PassThroughWithoutOutputs(data);
+    UpdateLatencyAfterBlock();
+    SilenceExtraChannels(data);
+    midiOutput.Unbind();
+    EndProcessBlock(samples);
+    return Steinberg::kResultOk;
+}
+
+void CVST3Plug::ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept
+{
+    if (changes == nullptr)
+        return;
+    const Steinberg::int32 queues = changes->getParameterCount();
+    for (Steinberg::int32 queueIndex = 0; queueIndex < queues; ++queueIndex)
+    {
+        Steinberg::Vst::IParamValueQueue* queue = changes->getParameterData(queueIndex);
+        if (queue == nullptr)
+            continue;
+        const Steinberg::Vst::ParamID id = queue->getParameterId();
+        const Steinberg::int32 points = queue->getPointCount();
+        Steinberg::int32 offset = 0;
+        Steinberg::Vst::ParamValue value = 0.0;
+        // Only the last point reaches the plug-in parameter: the internals ramp towards it.
+        if (points > 0 && id < static_cast<Steinberg::Vst::ParamID>(paramValues->GetCount()) &&
+            queue->getPoint(points - 1, offset, value) == Steinberg::kResultOk)
+            paramValues->SetNormalized(static_cast<int>(id), value);
+        for (Steinberg::int32 point = 0; point < points; ++point)
+        {
+            if (queue->getPoint(point, offset, value) == Steinberg::kResultOk)
+                AddParameterMIDI(id, value, offset);
+        }
+    }
+}
+
+void CVST3Plug::AddParameterMIDI(Steinberg::Vst::ParamID id, double value,
+                                 Steinberg::int32 offset) noexcept
+{
+    const int64_t parameters =
+        int64_t{GetInputParamsInfo().GetCount()} + GetOutputParamsInfo().GetCount();
+    const int64_t programBase = parameters + 1;
+    const int64_t controllerBase = programBase + kMIDIChannels;
+    const int64_t controllerEnd = controllerBase + int64_t{kMIDIChannels} * kControllersPerChannel;
+    const auto key = static_cast<int64_t>(id);
+    if (key >= programBase && key < controllerBase)
+    {
+        const auto channel = static_cast<uint8_t>(key - programBase);
+        scratchEvent.SetMessage(3, static_cast<uint8_t>(0xC0 | channel), ToSevenBits(value));
+    }
+    else if (key >= controllerBase && key < controllerEnd)
+    {
+        const auto channel = static_cast<uint8_t>((key - controllerBase) / kControllersPerChannel);
+        const auto number = static_cast<int>((key - controllerBase) % kControllersPerChannel);
+        if (number == kChannelPressureIndex)
+        {
+            scratchEvent.SetMessage(3, static_cast<uint8_t>(0xD0 | channel), ToSevenBits(value));
+        }
+        else if (number == kPitchBendIndex)
+        {
+            const int bend = static_cast<int>(std::trunc(value * kPitchBendSteps + 0.5)) -
+                             kPitchBendCentre;
+            const int bits = std::clamp(bend + kPitchBendCentre, 0, 16383);
+            scratchEvent.SetMessage(3, static_cast<uint8_t>(0xE0 | channel),
+                                    static_cast<uint8_t>(bits & 0x7F),
+                                    static_cast<uint8_t>(bits >> 7));
+        }
+        else
+        {
+            scratchEvent.SetMessage(3, static_cast<uint8_t>(0xB0 | channel),
+                                    static_cast<uint8_t>(number), ToSevenBits(value));
+        }
+    }
+    else
+    {
+        return;
+    }
+    scratchEvent.SetTime(offset);
+    static_cast<void>(blockEvents.ReceiveEvent(scratchEvent));
+}
+
+void CVST3Plug::AddInputEvents(Steinberg::Vst::IEventList* events) noexcept
+{
+    if (events == nullptr)
+        return;
+    const Steinberg::int32 count = events->getEventCount();
+    for (Steinberg::int32 index = 0; index < count; ++index)
+    {
+        Steinberg::Vst::Event event{};
+        if (events->getEvent(index, event) != Steinberg::kResultOk)
+            continue;
+        if (event.type != Steinberg::Vst::Event::kDataEvent)
+        {
+            if (VST3Utils::ConvertEventToMIDI(event, scratchEvent))
+                static_cast<void>(blockEvents.ReceiveEvent(scratchEvent));
+            continue;
+        }
+        // System exclusive travels as consecutive 4-byte events of one time.
+        const Steinberg::uint32 size = event.data.bytes != nullptr ? event.data.size : 0;
+        for (Steinberg::uint32 start = 0; start < size; start += 4)
+        {
+            uint8_t chunk[4] = {0, 0, 0, 0};
+            for (Steinberg::uint32 byte = 0; byte < 4 && start + byte < size; ++byte)
+                chunk[byte] = event.data.bytes[start + byte];
+            scratchEvent.SetMessage(4, chunk[0], chunk[1], chunk[2], chunk[3]);
+            scratchEvent.SetTime(event.sampleOffset);
+            static_cast<void>(blockEvents.ReceiveEvent(scratchEvent));
+        }
+    }
+}
+
+void CVST3Plug::MapInputs(const Steinberg::Vst::ProcessData& data) noexcept
+{
+    const int32_t samples = data.numSamples;
+    const DSP::IIOConfiguration* layout = GetCore()->GetIOConfiguration();
+    const size_t streams = inputStreams.size();
+    size_t next = 0;
+    const int32_t buses = layout == nullptr || data.inputs == nullptr
+                              ? 0
+                              : std::min(DSP::GetInputBusesCount(*layout), data.numInputs);
+    for (int32_t bus = 0; bus < buses; ++bus)
+    {
+        const AudioBusBuffers& host = data.inputs[bus];
+        const int32_t channels = DSP::GetInputBusChannelsCount(*layout, bus);
+        const bool isActive = static_cast<size_t>(bus) < inputBuses.size() &&
+                              inputBuses[static_cast<size_t>(bus)].active;
+        int32_t channel = 0;
+        if (isActive && HasChannels(host))
+        {
+            for (; channel < channels && channel < host.numChannels && next < streams; ++channel)
+            {
+                DSP::CAudioStream& stream = inputStreams[next++];
+                float* source = host.channelBuffers32[channel];
+                if (source == nullptr)
+                {
+                    SetZeroSource(stream, samples);
+                    continue;
+                }
+                stream = DSP::CAudioStream(source, samples, 0, 1);
+                stream.SetSilent(IsSilentBit(host, channel));
+            }
+        }
+        for (; channel < channels && next < streams; ++channel)
+            SetZeroSource(inputStreams[next++], samples);
+    }
+    while (next < streams)
+        SetZeroSource(inputStreams[next++], samples);
+}
+
+void CVST3Plug::MapOutputs(const Steinberg::Vst::ProcessData& data) noexcept
+{
+    const int32_t samples = data.numSamples;
+    const DSP::IIOConfiguration* layout = GetCore()->GetIOConfiguration();
+    const size_t streams = outputStreams.size();
+    size_t next = 0;
+    const int32_t buses = layout == nullptr || data.outputs == nullptr
+                              ? 0
+                              : std::min(DSP::GetOutputBusesCount(*layout), data.numOutputs);
+    for (int32_t bus = 0; bus < buses; ++bus)
+    {
+        const AudioBusBuffers& host = data.outputs[bus];
+        const int32_t channels = DSP::GetOutputBusChannelsCount(*layout, bus);
+        const bool isActive = static_cast<size_t>(bus) < outputBuses.size() &&
+                              outputBuses[static_cast<size_t>(bus)].active;
+        for (int32_t channel = 0; channel < channels && next < streams; ++channel, ++next)
+        {
+            float* target = HasChannels(host) && channel < host.numChannels
+                                ? host.channelBuffers32[channel]
+                                : nullptr;
+            // The host's output flags are not marked on the stream: marking zeroes the buffer,
+            // which in place is the input not yet read.
+            if (isActive && target != nullptr)
+                outputStreams[next] = DSP::CAudioStream(target, samples, 0, 1);
+            else
+                SetScratch(next, samples);
+        }
+    }
+    for (; next < streams; ++next)
+        SetScratch(next, samples);
+}
+
+void CVST3Plug::PassThroughWithoutOutputs(const Steinberg::Vst::ProcessData& data) noexcept
+{
+    const int32_t samples = data.numSamples;
+    for (Steinberg::int32 bus = 0; data.outputs != nullptr && bus < data.numOutputs; ++bus)
+    {
+        AudioBusBuffers& out = data.outputs[bus];
+        if (!HasChannels(out))
+            continue;
+        const AudioBusBuffers* in =
+            data.inputs != nullptr && bus < data.numInputs ? &data.inputs[bus] : nullptr;
+        const Steinberg::int32 copied =
+            in != nullptr && HasChannels(*in) ? std::min(in->numChannels, out.numChannels) : 0;
+        for (Steinberg::int32 channel = 0; channel < out.numChannels; ++channel)
+        {
+            float* target = out.channelBuffers32[channel];
+            const float* source = channel < copied ? in->channelBuffers32[channel] : nullptr;
+            if (target == nullptr || target == source)
+                continue;
+            if (source != nullptr && samples > 0)
+                std::memmove(target, source, static_cast<size_t>(samples) * sizeof(float));
+            else
+                ClearChannel(target, samples);
+        }
+    }
+}
+
+void CVST3Plug::SilenceExtraChannels(Steinberg::Vst::ProcessData& data) noexcept
+{
+    const DSP::IIOConfiguration* layout = GetCore()->GetIOConfiguration();
+    if (layout == nullptr || data.outputs == nullptr)
+        return;
+    const int32_t buses = std::min(DSP::GetOutputBusesCount(*layout), data.numOutputs);
+    for (int32_t bus = 0; bus < buses; ++bus)
+    {
+        AudioBusBuffers& host = data.outputs[bus];
+        if (!HasChannels(host))
+            continue;
+        for (int32_t channel = DSP::GetOutputBusChannelsCount(*layout, bus);
+             channel < host.numChannels; ++channel)
+        {
+            if (host.channelBuffers32[channel] == nullptr)
+                continue;
+            ClearChannel(host.channelBuffers32[channel], data.numSamples);
+            if (channel < 64)
+                host.silenceFlags |= Steinberg::uint64{1} << channel;
+        }
+    }
+}
+
+void CVST3Plug::UpdateLatencyAfterBlock() noexcept
+{
+    tailSamples.store(GetCore()->GetTailLength());
+    const int32_t latency = GetBypassManager().GetLatency();
+    if (latency != latencySamples.load())
+    {
+        latencySamples.store(latency);
+        latencyChanged.store(true);
+    }
+}
+
+} // namespace MirrenExt::VST3Plugin
