@@ -83,6 +83,8 @@ public:
     // Fill over target (0 when no target), for the receive filter's meter.
     [[nodiscard]] double GetLevel() const noexcept { return level.load(); }
     [[nodiscard]] int GetDropouts() const noexcept { return dropouts.load(); }
+    // RT: the receive filter's "Dropouts Reset".
+    void ResetDropouts() noexcept { dropouts.store(0); }
     // 1 when the last block played events, falling to 0 over the decay length.
     [[nodiscard]] double GetMIDIActivity() const noexcept { return midiActivity.load(); }
 

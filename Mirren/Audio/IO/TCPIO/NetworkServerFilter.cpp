@@ -1,0 +1,516 @@
+// The receive filter: descriptions, parameter handling and the audio side. The control command
+// that starts and stops the server and the gateway mapping is in NetworkServerFilterControl.cpp.
+#include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
+
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+#include "Mirren/Audio/IO/TCPIO/AudioServerInterface.h"
+#include "Mirren/Audio/IO/TCPIO/UPnPPortMapping.h"
+#include "Mirren/Core/ScopedLock.h"
+#include "Mirren/DataModel/EnumToText.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/DataModel/ParamValueToTextWithOffCeiling.h"
+#include "Mirren/DataModel/ParamValueToTextWithOffThreshold.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/System/WorkerTask.h"
+#include "Mirren/System/WorkerThreadsPool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+namespace
+{
+
+enum EParam
+{
+    kReceive,
+    kScope,
+    kPort,
+    kBuffer,
+    kResampling,
+    kDriftComp,
+    kDropoutsReset,
+    kUPnPRedirect,
+    kLatencyComp,
+    kMIDIThru,
+    kParamsCount
+};
+
+enum EOutput
+{
+    kBufferLevelOutput,
+    kDropOutsOutput,
+    kDriftOutput,
+    kMIDIActivityOutput,
+    kUPnPStatusOutput,
+    kNetworkLatencyOutput,
+};
+
+constexpr const char* kVendor = "Halvern Audio";
+constexpr const char* kCopyright = "(c) 2026 Halvern Audio";
+// The category code of audio effects.
+constexpr int kCategory = 13;
+constexpr int kReceivingFromCapacity = 256;
+constexpr int kExternalAddressCapacity = 64;
+// "Drop Outs" shows "100+" from here on.
+constexpr int kMaxShownDropouts = 101;
+constexpr double kMaxShownLevelPercent = 200.0;
+constexpr double kMaxShownDriftPpm = 1000.0;
+// The smoothed level falls to a tenth of a step in this many seconds.
+constexpr double kLevelSmoothingSeconds = 0.5;
+// Drift is estimated only after this long of continuous play, over at most the longest span.
+constexpr double kDriftSettleSeconds = 10.0;
+constexpr double kMaxDriftSpanSeconds = 40.0;
+// A larger step between two blocks is a jump of the buffer, not drift (1000 ppm).
+constexpr double kMaxDriftStep = 0.001;
+constexpr int kMinMIDIThruEvents = 4096;
+
+[[nodiscard]] DataModel::Objects::IParamValueToText* Format(const char* printfFormat)
+{
+    return new DataModel::Objects::CParamValueToText(printfFormat, false, "{value}");
+}
+
+[[nodiscard]] DataModel::Objects::IParamValueToText* Words(const char* list)
+{
+    return new DataModel::Objects::CEnumToText(list, 0, false);
+}
+
+[[nodiscard]] bool IsFlagged(const IConstDirtyFlags& dirty, int index) noexcept
+{
+    return index < dirty.GetCount() && dirty.GetAt(index).IsDirty();
+}
+
+} // namespace
+
+CNetworkServerFilter::CNetworkServerFilter(int32_t channelsCount, const char* upnpDescription)
+    : processInfo(CreateWithConfigurations(channelsCount)),
+      upnpDescription(upnpDescription != nullptr ? upnpDescription : ""),
+      controlCommand(this, &CNetworkServerFilter::UpdateServer)
+{
+    DescribeInputsAndOutputs();
+    InitializeOutputs();
+}
+
+CNetworkServerFilter::CNetworkServerFilter(const CNetworkServerFilter& other)
+    : CBaseCoreDSPFilter(other), processInfo(other.processInfo),
+      upnpDescription(other.upnpDescription),
+      controlCommand(this, &CNetworkServerFilter::UpdateServer), serverFactory(other.serverFactory),
+      upnpDiscovery(other.upnpDiscovery), requestedFill(other.requestedFill),
+      isDriftCompensated(other.isDriftCompensated),
+      isLatencyCompensated(other.isLatencyCompensated), isMIDIThru(other.isMIDIThru)
+{
+    InitializeOutputs();
+}
+
+CNetworkServerFilter::~CNetworkServerFilter()
+{
+    background.ReleaseWorker();
+    DestroyServerAndMapping();
+    background.RunPendingItems();
+}
+
+void CNetworkServerFilter::DescribeInputsAndOutputs()
+{
+    using namespace DataModel::Objects;
+    tail = -1;
+    inputStrings.Add(CStringInfo("Nickname", "", "anonymous"));
+    const char* const onOff = "Off;On";
+    inputParams.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "Receive", "", "", Words(onOff)));
+    inputParams.Add(CParamInfo(kParamTypeInteger, 0.0, 2.0, 0.0, "Rcv Scope", "", "",
+                               Words("Application;Local Machine;Network")));
+    inputParams.Add(
+        CParamInfo(kParamTypeInteger, 0.0, 65535.0, 8080.0, "Rcv Port", "", "", Format("%.0f")));
+    inputParams.Add(CParamInfo(kParamTypeReal, 0.0, 20480.0, 0.0, "Rcv Buffer", "", "",
+                               new CParamValueToTextWithOffThreshold(0.0, "%.0f", "none", false,
+                                                                     "{value}")));
+    inputParams.Add(CParamInfo(kParamTypeInteger, 0.0, 2.0, 0.0, "Resampling", "", "",
+                               Words("Fast;Medium;Best")));
+    inputParams.Add(
+        CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "Drift Comp", "", "", Words(onOff)));
+    inputParams.Add(CParamInfo(kParamTypeTrigger, 0.0, 1.0, 0.0, "Dropouts Reset", "",
+                               "Resets the Dropouts count memory when value changes"));
+    inputParams.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "uPnP Redirect", "",
+                               "Redirect ports automatically using the uPnP IG protocol (to "
+                               "receive connections from the Internet)",
+                               Words(onOff)));
+    inputParams.Add(
+        CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "Latency Comp", "", "", Words(onOff)));
+    inputParams.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "MIDI Thru", "", "", Words(onOff)));
+
+    CParamInfos outputs;
+    outputs.Add(
+        CParamInfo(kParamTypeReal, 0.0, 200.0, 0.0, "Buffer Level", "%", "", Format("%.0f")));
+    outputs.Add(CParamInfo(kParamTypeInteger, 0.0, 101.0, 0.0, "Drop Outs", "", "",
+                           new CParamValueToTextWithOffCeiling(101.0, "%.0f", "100+", false,
+                                                               "{value}")));
+    outputs.Add(
+        CParamInfo(kParamTypeReal, -1000.0, 1000.0, 0.0, "Drift", "ppm", "", Format("%+.0f")));
+    outputs.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "MIDI Activity", "", "",
+                           Words("Inactive;Active")));
+    outputs.Add(CParamInfo(kParamTypeInteger, 0.0, 3.0, 0.0, "uPnP Status", "", "",
+                           Words("Disabled;Connecting...;Success;Error")));
+    outputs.Add(CParamInfo(kParamTypeReal, -1.0, 1000.0, 0.0, "Network Latency", "ms", "",
+                           new CParamValueToTextWithOffThreshold(-0.1, "%.1f", "Unknown", false,
+                                                                 "{value}")));
+    SetOutputParamsInfo(outputs);
+    outputStrings.Add(CStringInfo("Receiving From", "", ""));
+    outputStrings.Add(CStringInfo("External IP", "", ""));
+}
+
+void CNetworkServerFilter::InitializeOutputs()
+{
+    outputTexts.receivingFrom.Reserve(kReceivingFromCapacity);
+    outputTexts.externalAddress.Reserve(kExternalAddressCapacity);
+    upnpAddress.reserve(kExternalAddressCapacity);
+    outputValues.SetAt(kNetworkLatencyOutput, -1.0);
+}
+
+const IConstFilterProductInfo* CNetworkServerFilter::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kVendor, "NetReceive Filter", "0.2", kCopyright,
+                                         "Network Receive", kCategory);
+    return &info;
+}
+
+void CNetworkServerFilter::OnInitialize(const CFilterInitConfig& config, bool changed)
+{
+    CBaseCoreDSPFilter::OnInitialize(config, changed);
+    if (!changed)
+        return;
+    background.ReleaseWorker();
+    DestroyServerAndMapping();
+    driftFactor = 1.0;
+    drift = 0.0;
+    totalDrift = 0.0;
+    slowLevel = 0.0;
+    smoothedLevel = 0.0;
+    elapsedSeconds = 0.0;
+    networkDelayMs = -1.0;
+    latencySamples.store(0.0);
+    externalDelayMs.store(0.0);
+    isSynced.store(false);
+    clockOffsetMs.store(0.0);
+    midiThruBuffer.Reserve(std::max(maxBlockSize, kMinMIDIThruEvents));
+    background.RunPendingItems();
+    background.Setup(1, 1, 1);
+    background.PropagateInfo(*this);
+    ownInputs.ResizeFor(*this);
+    isForwardPending = false;
+    background.EnsureWorker(&controlCommand, System::CWorkerThreadsPool::GetBackgroundInstance());
+}
+
+void CNetworkServerFilter::ResetState() noexcept
+{
+    Core::CScopedLock lock(&serverLock);
+    if (server == nullptr)
+        return;
+    if (IO::TCPIO::CAudioMIDIStreamBuffer* buffer = server->GetActiveStreamBuffer())
+        buffer->Flush();
+}
+
+void CNetworkServerFilter::ReadParameters(const IConstFilterProperties& inputs) noexcept
+{
+    const auto& values = inputs.GetParamsValues();
+    const IConstDirtyFlags& dirty = inputs.GetDirty(kInputKindParams);
+    if (values.GetCount() < kParamsCount)
+        return;
+    if (IsFlagged(dirty, kBuffer))
+    {
+        const int fill = static_cast<int>(std::lround(values.GetAt(kBuffer)));
+        if (fill != requestedFill)
+        {
+            requestedFill = fill;
+            isBufferResetPending.store(true);
+        }
+    }
+    if (IsFlagged(dirty, kDriftComp))
+    {
+        const bool isCompensated = values.GetAt(kDriftComp) > 0.5;
+        if (isCompensated != isDriftCompensated)
+        {
+            isDriftCompensated = isCompensated;
+            elapsedSeconds = 0.0;
+        }
+    }
+    // A trigger: any new value, whichever it is, clears the count.
+    if (IsFlagged(dirty, kDropoutsReset))
+    {
+        dropouts = 0;
+        isDropoutsResetPending.store(true);
+    }
+    isLatencyCompensated = values.GetAt(kLatencyComp) > 0.5;
+    isMIDIThru = values.GetAt(kMIDIThru) > 0.5;
+}
+
+bool CNetworkServerFilter::ForwardInputs(const IConstFilterProperties& inputs) noexcept
+{
+    if (!HasChanges(inputs))
+        return false;
+    ReadParameters(inputs);
+    // Changes refused earlier go first: merged with these, they are offered together, so that
+    // an older value never overtakes a newer one.
+    if (isForwardPending)
+    {
+        static_cast<void>(ownInputs.CopyChangedFrom(inputs));
+        return RetryForward();
+    }
+    if (background.UpdateInputs(inputs))
+        return true;
+    static_cast<void>(ownInputs.CopyChangedFrom(inputs));
+    isForwardPending = true;
+    return false;
+}
+
+bool CNetworkServerFilter::RetryForward() noexcept
+{
+    if (!isForwardPending || !background.UpdateInputs(ownInputs))
+        return false;
+    ownInputs.ClearDirty();
+    isForwardPending = false;
+    return true;
+}
+
+void CNetworkServerFilter::TriggerControl() noexcept
+{
+    if (System::IPoolWorkerTask* worker = background.GetWorker())
+        worker->Trigger();
+}
+
+void CNetworkServerFilter::UpdateInputs(const IConstFilterProperties& inputs) noexcept
+{
+    if (sampleRate == 0.0)
+        return;
+    if (ForwardInputs(inputs))
+        TriggerControl();
+}
+
+int32_t CNetworkServerFilter::GetLatency() const noexcept
+{
+    if (!isLatencyCompensated || isSynced.load())
+        return 0;
+    // Rounded half away from zero; the latency is never negative.
+    return static_cast<int32_t>(std::lround(std::max(latencySamples.load(), 0.0)));
+}
+
+double CNetworkServerFilter::GetClockOffsetSamples() const noexcept
+{
+    return clockOffsetMs.load() * 0.001 * sampleRate;
+}
+
+void CNetworkServerFilter::StopServer()
+{
+    Core::CScopedLock lock(&serverLock);
+    if (server != nullptr)
+        server->Stop();
+}
+
+void CNetworkServerFilter::SetMIDIThruTarget(bool enable, MIDI::IMIDITarget* target) noexcept
+{
+    isMixerMIDIThru = enable;
+    mixerMIDITarget = target;
+}
+
+void CNetworkServerFilter::ProcessBlock(const CProcessContext& context) noexcept
+{
+    bool changed = RetryForward();
+    if (context.inputChanges != nullptr)
+    {
+        changed = ForwardInputs(context.inputChanges->GetCurrent()) || changed;
+        changed = ForwardInputs(context.inputChanges->GetNext()) || changed;
+    }
+    const int32_t count = context.samplesCount;
+    MIDI::IMIDITarget* const target = isMixerMIDIThru ? mixerMIDITarget : context.midiOutput;
+    MIDI::IMIDITarget* pullTarget = target;
+    const bool isThruActive = isMIDIThru && target != nullptr && context.midiInput != nullptr &&
+                              context.midiInput->GetCount() > 0;
+    if (isThruActive)
+    {
+        static_cast<void>(midiThruBuffer.ReceiveEvents(*context.midiInput));
+        pullTarget = &midiThruBuffer;
+    }
+    bool isPlaying = false;
+    {
+        Core::CScopedLock lock(&serverLock);
+        dropouts = 0;
+        midiActivity = 0.0;
+        networkDelayMs = -1.0;
+        latencySamples.store(0.0);
+        IO::TCPIO::CAudioMIDIStreamBuffer* buffer =
+            server != nullptr ? server->GetActiveStreamBuffer() : nullptr;
+        if (buffer != nullptr)
+            isPlaying = PullBlock(*server, *buffer, context, pullTarget);
+        else
+        {
+            smoothedLevel = 0.0;
+            // The control command retries a start that failed.
+            changed = changed || server != nullptr;
+        }
+        isBufferResetPending.store(false);
+    }
+    if (changed)
+        TriggerControl();
+    if (isThruActive)
+    {
+        if (isPlaying)
+        {
+            midiThruBuffer.Seek(-1.0);
+            static_cast<void>(target->ReceiveEvents(midiThruBuffer.GetEvents()));
+        }
+        midiThruBuffer.Clear();
+    }
+    if (!isPlaying && context.outputs != nullptr)
+        ClearAudioStreams(*context.outputs, count);
+}
+
+bool CNetworkServerFilter::PullBlock(IO::TCPIO::AudioServerInterface& activeServer,
+                                     IO::TCPIO::CAudioMIDIStreamBuffer& buffer,
+                                     const CProcessContext& context,
+                                     MIDI::IMIDITarget* midiTarget) noexcept
+{
+    const int32_t count = context.samplesCount;
+    if (isBufferResetPending.load())
+    {
+        buffer.SetRequestedFill(requestedFill);
+        ClearDriftEstimate(activeServer);
+        buffer.Reset(sampleRate);
+    }
+    bool isPlaying = false;
+    if (context.outputs != nullptr)
+    {
+        // The buffer plays the block that overflows it before it stops: a counted dropout
+        // makes the block silent all the same.
+        const int dropoutsBefore = buffer.GetDropouts();
+        isPlaying = buffer.Pull(*context.outputs, count, midiTarget) &&
+                    buffer.GetDropouts() == dropoutsBefore;
+    }
+    midiActivity = buffer.GetMIDIActivity();
+    if (sampleRate != 0.0)
+        MeasureDrift(activeServer, buffer, count, isPlaying);
+    else
+        smoothedLevel = 0.0;
+    if (isDropoutsResetPending.exchange(false))
+        buffer.ResetDropouts();
+    dropouts = buffer.GetDropouts();
+    networkDelayMs = activeServer.GetNetworkDelay();
+    const double clientDelayMs =
+        activeServer.GetClientDelay() + (networkDelayMs > 0.0 ? networkDelayMs : 0.0);
+    latencySamples.store(buffer.ComputeLatency(clientDelayMs));
+    externalDelayMs.store(activeServer.GetExternalDelay());
+    clockOffsetMs.store(activeServer.GetClockOffset());
+    isSynced.store(activeServer.IsSynced());
+    return isPlaying;
+}
+
+void CNetworkServerFilter::ClearDriftEstimate(IO::TCPIO::AudioServerInterface& activeServer) noexcept
+{
+    slowLevel = 0.0;
+    drift = 0.0;
+    totalDrift = 0.0;
+    driftFactor = 1.0;
+    activeServer.SetDriftFactor(driftFactor);
+    elapsedSeconds = 0.0;
+}
+
+void CNetworkServerFilter::MeasureDrift(IO::TCPIO::AudioServerInterface& activeServer,
+                                        const IO::TCPIO::CAudioMIDIStreamBuffer& buffer,
+                                        int32_t samplesCount, bool isPlaying) noexcept
+{
+    const double blocksPerSecond = sampleRate / std::max(samplesCount, 1);
+    const double level = buffer.GetLevel();
+    const double fastCoefficient =
+        std::exp(std::log(10.0) / (-kLevelSmoothingSeconds * blocksPerSecond));
+    smoothedLevel = (smoothedLevel - level) * fastCoefficient + level;
+    if (!isPlaying)
+    {
+        ClearDriftEstimate(activeServer);
+        return;
+    }
+    // The slow level averages over everything played so far (up to the longest span): at the
+    // first block it is the level itself.
+    const double span = elapsedSeconds * blocksPerSecond;
+    const double slowCoefficient = span > 0.0 ? std::exp(-std::log(10.0) / span) : 0.0;
+    const double previous = slowLevel;
+    slowLevel = (previous - level) * slowCoefficient + level;
+    if (elapsedSeconds >= kDriftSettleSeconds)
+    {
+        const double step = (slowLevel - previous) * buffer.GetTargetFill() /
+                            std::max(samplesCount, 1);
+        if (std::fabs(step) <= kMaxDriftStep)
+        {
+            drift = (drift - step) * slowCoefficient + step;
+            const double correction = step + 1.0 - activeServer.GetDriftFactor();
+            totalDrift = (totalDrift - correction) * slowCoefficient + correction;
+            driftFactor = 1.0 - totalDrift;
+            activeServer.SetDriftFactor(driftFactor);
+        }
+    }
+    elapsedSeconds = std::min(elapsedSeconds + 1.0 / blocksPerSecond, kMaxDriftSpanSeconds);
+}
+
+void CNetworkServerFilter::UpdateOutputValues() noexcept
+{
+    outputValues.SetAt(kBufferLevelOutput,
+                       std::min(std::round(smoothedLevel * 100.0), kMaxShownLevelPercent));
+    outputValues.SetAt(kDropOutsOutput, std::min(dropouts, kMaxShownDropouts));
+    outputValues.SetAt(kDriftOutput, std::clamp(std::round(drift * 1e6), -kMaxShownDriftPpm,
+                                                kMaxShownDriftPpm));
+    outputValues.SetAt(kMIDIActivityOutput, midiActivity);
+    outputValues.SetAt(kUPnPStatusOutput, upnpStatus.load());
+    outputValues.SetAt(kNetworkLatencyOutput, networkDelayMs);
+}
+
+void CNetworkServerFilter::UpdateOutputObjects()
+{
+    {
+        Core::CScopedLock lock(&serverLock);
+        IO::TCPIO::CAudioMIDIStreamBuffer* buffer =
+            server != nullptr ? server->GetActiveStreamBuffer() : nullptr;
+        const Core::CCharString name =
+            buffer != nullptr && buffer->IsConnected() ? buffer->GetClientName() : kNotConnected;
+        if (std::strcmp(outputTexts.receivingFrom.c_str(), name.c_str()) != 0)
+        {
+            outputTexts.receivingFrom = name;
+            textsDirty.GetAt(0).SetDirty();
+        }
+    }
+    // The address is only a display: a mapping in progress is not waited for.
+    if (!upnpLock.TryLock())
+        return;
+    if (std::strcmp(outputTexts.externalAddress.c_str(), upnpAddress.c_str()) != 0)
+    {
+        outputTexts.externalAddress = upnpAddress.c_str();
+        textsDirty.GetAt(1).SetDirty();
+    }
+    upnpLock.Unlock();
+}
+
+bool CNetworkServerFilter::CLatencyView::IsReceiving() const noexcept
+{
+    return owner.isReceiveApplied.load();
+}
+
+double CNetworkServerFilter::CLatencyView::GetLatency() const noexcept
+{
+    return owner.latencySamples.load();
+}
+
+double CNetworkServerFilter::CLatencyView::GetExternalDelay() const noexcept
+{
+    return owner.externalDelayMs.load() * 0.001 * owner.sampleRate;
+}
+
+bool CNetworkServerFilter::CLatencyView::IsSynced() const noexcept
+{
+    return owner.isSynced.load();
+}
+
+} // namespace Mirren::Audio::DSP::Filters

@@ -1,0 +1,236 @@
+// The receive filter of a network bus: plays what one send filter transmits to its port, through
+// an in-process meeting or a TCP server, with the drift between the two clocks measured and fed
+// back to the server's resampler, and optionally a gateway port mapping.
+#pragma once
+
+#include "Mirren/Audio/DSP/BackgroundProcessingState.h"
+#include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/FilterProperties.h"
+#include "Mirren/Audio/DSP/ParamsValues.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkServerLatency.h"
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Core/CharString.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/Core/Dirty.h"
+#include "Mirren/CoreUtilities/Collection.h"
+#include "Mirren/System/CriticalSection.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+class AudioServerInterface;
+class CAudioMIDIStreamBuffer;
+class CUPnPPortMapping;
+class IUPnPDiscovery;
+} // namespace Mirren::Audio::IO::TCPIO
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+// "NetReceive Filter". Inputs: "Receive", "Rcv Scope" (Application, Local Machine, Network),
+// "Rcv Port", "Rcv Buffer" (samples, 0 lets the block lengths decide), "Resampling", "Drift
+// Comp", "Dropouts Reset", "uPnP Redirect", "Latency Comp", "MIDI Thru" and the string
+// "Nickname". Outputs: "Buffer Level", "Drop Outs", "Drift", "MIDI Activity", "uPnP Status",
+// "Network Latency" and the strings "Receiving From" and "External IP".
+//
+// Threads: the audio thread runs the processing calls and the latency queries; the control
+// command (server start and stop, the blocking gateway calls) runs on the framework's background
+// pool, never two runs at once; the host reads the output strings from its own thread. The
+// server lock orders the replacement of the server against the blocks; the stream buffer has
+// locks of its own.
+class CNetworkServerFilter : public CBaseCoreDSPFilter
+{
+public:
+    // Makes the server for a scope (0 Application, 1 Local Machine, 2 Network) on host:port.
+    using ServerFactory = std::function<std::unique_ptr<IO::TCPIO::AudioServerInterface>(
+        int scope, const std::string& host, int port, double sampleRate)>;
+
+    static constexpr const char* kNotConnected = "[NOT CONNECTED]";
+
+    // channelsCount: configurations of 1 in/1 out up to that many; upnpDescription names the
+    // gateway mappings (the mixer passes "VX Corvex").
+    CNetworkServerFilter(int32_t channelsCount, const char* upnpDescription);
+    // Descriptions, strings and parameters; no server, no mapping.
+    CNetworkServerFilter(const CNetworkServerFilter& other);
+    CNetworkServerFilter& operator=(const CNetworkServerFilter&) = delete;
+    // Withdraws the control command, then ends the mapping and the server.
+    ~CNetworkServerFilter() override;
+
+    [[nodiscard]] IFilter* Clone() const override { return new CNetworkServerFilter(*this); }
+    [[nodiscard]] const IConstFilterProductInfo* GetProductInfo() const override;
+    [[nodiscard]] const IProcessInfo* GetProcessInfo() const noexcept override
+    {
+        return &processInfo;
+    }
+
+    // RT: changes delivered between blocks.
+    void UpdateInputs(const IConstFilterProperties& inputs) noexcept override;
+    // RT: 0 unless "Latency Comp" is on and the sender is not synced; then the stream's latency.
+    [[nodiscard]] int32_t GetLatency() const noexcept override;
+    // Reads the buffer's client name and the gateway's address into the output strings.
+    void UpdateOutputObjects() override;
+
+    [[nodiscard]] const IConstOutputParamsValues& GetOutputParamsValues() const override
+    {
+        return outputValues;
+    }
+    [[nodiscard]] const IConstOutputStringsValues& GetOutputStringsValues() const override
+    {
+        return outputTexts;
+    }
+    [[nodiscard]] IOutputDirtyFlags& GetOutputStringsDirty() override { return textsDirty; }
+
+    // The view the paired send filter and the mixer read; lives as long as the filter.
+    [[nodiscard]] const INetworkServerLatency& GetServerLatency() const noexcept
+    {
+        return latencyView;
+    }
+    // RT: the sender's clock offset in samples.
+    [[nodiscard]] double GetClockOffsetSamples() const noexcept;
+    // Asks the current server to end (the mixer's shutdown).
+    void StopServer();
+    // RT: with enable, MIDI goes to target instead of the block's MIDI output.
+    void SetMIDIThruTarget(bool enable, MIDI::IMIDITarget* target) noexcept;
+
+    // Not RT, before Initialize: how servers and gateway searches are made. Tests hand in
+    // their own so that nothing binds every interface or searches the network. Null discovery
+    // searches the network; an empty factory makes the real servers.
+    void SetServerFactory(ServerFactory factory);
+    void SetUPnPDiscovery(IO::TCPIO::IUPnPDiscovery* discovery) noexcept { upnpDiscovery = discovery; }
+
+    // The address a scope listens on: every interface for "Network", this machine otherwise.
+    [[nodiscard]] static const char* GetListenHost(int scope) noexcept;
+    // The real server of a scope.
+    [[nodiscard]] static std::unique_ptr<IO::TCPIO::AudioServerInterface> CreateServer(
+        int scope, const std::string& host, int port, double sampleRate);
+
+protected:
+    void OnInitialize(const CFilterInitConfig& config, bool changed) override;
+    void ResetState() noexcept override;
+    void ProcessBlock(const CProcessContext& context) noexcept override;
+    [[nodiscard]] bool IsProcessingAlwaysRequired() const noexcept override { return true; }
+    void UpdateOutputValues() noexcept override;
+
+private:
+    class CLatencyView final : public INetworkServerLatency
+    {
+    public:
+        explicit CLatencyView(const CNetworkServerFilter& owner) : owner(owner) {}
+        [[nodiscard]] bool IsReceiving() const noexcept override;
+        [[nodiscard]] double GetLatency() const noexcept override;
+        [[nodiscard]] double GetExternalDelay() const noexcept override;
+        [[nodiscard]] bool IsSynced() const noexcept override;
+
+    private:
+        const CNetworkServerFilter& owner;
+    };
+
+    // Output strings with room reserved, so that refreshing them allocates nothing.
+    class COutputTexts final : public virtual IConstOutputStringsValues
+    {
+    public:
+        [[nodiscard]] int GetCount() const override { return 2; }
+        [[nodiscard]] const char* GetAt(int index) const override
+        {
+            return index == 0 ? receivingFrom.c_str() : externalAddress.c_str();
+        }
+        Core::CCharString receivingFrom;
+        Core::CCharString externalAddress;
+    };
+
+    void DescribeInputsAndOutputs();
+    void InitializeOutputs();
+    // RT: the audio side's copies of the values flagged in inputs.
+    void ReadParameters(const IConstFilterProperties& inputs) noexcept;
+    // RT: reads and hands inputs over to the control command; whether it has something new.
+    bool ForwardInputs(const IConstFilterProperties& inputs) noexcept;
+    // RT: offers again a hand-over that the control command's state refused.
+    bool RetryForward() noexcept;
+    void TriggerControl() noexcept;
+    // RT, under the server lock: one block pulled from the active buffer; whether it played.
+    bool PullBlock(IO::TCPIO::AudioServerInterface& server, IO::TCPIO::CAudioMIDIStreamBuffer& buffer,
+                   const CProcessContext& context, MIDI::IMIDITarget* midiTarget) noexcept;
+    void MeasureDrift(IO::TCPIO::AudioServerInterface& server,
+                      const IO::TCPIO::CAudioMIDIStreamBuffer& buffer, int32_t samplesCount,
+                      bool isPlaying) noexcept;
+    void ClearDriftEstimate(IO::TCPIO::AudioServerInterface& server) noexcept;
+
+    // Control command (worker).
+    void UpdateServer();
+    void ApplyControlValues(const IConstFilterProperties& values);
+    void UpdateMapping(int port);
+    void ReplaceServerIfNeeded(bool isReceiving, int scope, int port, int quality);
+    void StartServer();
+    void DestroyServerAndMapping();
+
+    CProcessInfo processInfo;
+    std::string upnpDescription;
+    CLatencyView latencyView{*this};
+
+    CBackgroundProcessingState background;
+    Core::TCommand<CNetworkServerFilter> controlCommand;
+    // The audio side's copy of changes the control state could not take at once.
+    CFilterProperties ownInputs;
+    bool isForwardPending = false;
+
+    // Guards server and the measurement members the audio thread writes.
+    mutable System::CCriticalSection serverLock;
+    std::unique_ptr<IO::TCPIO::AudioServerInterface> server;
+    // Guards the external address text.
+    System::CCriticalSection upnpLock;
+    std::string upnpAddress;
+    std::unique_ptr<IO::TCPIO::CUPnPPortMapping> mapping;
+    ServerFactory serverFactory;
+    IO::TCPIO::IUPnPDiscovery* upnpDiscovery = nullptr;
+
+    // Applied by the control command; only it writes them. The Receive flag and the gateway
+    // status are also read elsewhere.
+    std::string appliedHost;
+    int appliedScope = -1;
+    int appliedPort = -1;
+    int appliedQuality = -1;
+    bool isDriftCompensationApplied = false;
+    bool isUPnPWanted = false;
+    std::string nickname;
+    std::atomic<bool> isReceiveApplied{false};
+    std::atomic<int> upnpStatus{0};
+
+    // The audio side's copies of the inputs.
+    int requestedFill = 0;
+    bool isDriftCompensated = false;
+    bool isLatencyCompensated = false;
+    bool isMIDIThru = false;
+    std::atomic<bool> isBufferResetPending{false};
+    std::atomic<bool> isDropoutsResetPending{false};
+
+    MIDI::CBufferMIDITarget midiThruBuffer;
+    MIDI::IMIDITarget* mixerMIDITarget = nullptr;
+    bool isMixerMIDIThru = false;
+
+    // Measurements of the audio thread; the ones other threads read are atomics.
+    double smoothedLevel = 0.0;
+    double slowLevel = 0.0;
+    double drift = 0.0;
+    double totalDrift = 0.0;
+    double driftFactor = 1.0;
+    double elapsedSeconds = 0.0;
+    int dropouts = 0;
+    double midiActivity = 0.0;
+    double networkDelayMs = -1.0;
+    std::atomic<double> latencySamples{0.0};
+    std::atomic<double> externalDelayMs{0.0};
+    std::atomic<double> clockOffsetMs{0.0};
+    std::atomic<bool> isSynced{false};
+
+    CParamsValues outputValues{6};
+    COutputTexts outputTexts;
+    CoreUtilities::TCollection<Core::CDirty, Core::IDirty> textsDirty{2};
+};
+
+} // namespace Mirren::Audio::DSP::Filters

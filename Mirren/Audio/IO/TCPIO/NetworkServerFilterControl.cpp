@@ -1,0 +1,200 @@
+// The receive filter's control command: applies the settings the audio thread handed over,
+// replaces the server when its address or quality changes, keeps the gateway mapping and starts
+// the server, on a worker of the background pool.
+#include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
+
+#include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+#include "Mirren/Audio/IO/TCPIO/AudioServerInterface.h"
+#include "Mirren/Audio/IO/TCPIO/LocalAppServer.h"
+#include "Mirren/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
+#include "Mirren/Audio/IO/TCPIO/UPnPPortMapping.h"
+#include "Mirren/Core/ScopedLock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+namespace
+{
+
+constexpr int kReceiveParam = 0;
+constexpr int kScopeParam = 1;
+constexpr int kPortParam = 2;
+constexpr int kResamplingParam = 4;
+constexpr int kDriftCompParam = 5;
+constexpr int kUPnPRedirectParam = 7;
+constexpr int kNicknameString = 0;
+constexpr int kNetworkScope = 2;
+constexpr int kUPnPDisabled = 0;
+constexpr int kUPnPConnecting = 1;
+constexpr int kUPnPSuccess = 2;
+constexpr int kUPnPError = 3;
+// The buffer holds at least this many samples, whatever the block length.
+constexpr int kMinBufferCapacity = 40960;
+// The MIDI activity falls from 1 to 0 in this many seconds.
+constexpr double kMIDIActivityDecaySeconds = 0.1;
+
+[[nodiscard]] int Round(double value) noexcept
+{
+    return static_cast<int>(std::lround(value));
+}
+
+} // namespace
+
+const char* CNetworkServerFilter::GetListenHost(int scope) noexcept
+{
+    return scope == kNetworkScope ? "0.0.0.0" : "localhost";
+}
+
+std::unique_ptr<IO::TCPIO::AudioServerInterface> CNetworkServerFilter::CreateServer(
+    int scope, const std::string& host, int port, double rate)
+{
+    if (scope == 0)
+        return std::make_unique<IO::TCPIO::CLocalAppServer>(port);
+    return std::make_unique<IO::TCPIO::ThreadedTCPAudioMIDIServer>(host, port, rate);
+}
+
+void CNetworkServerFilter::SetServerFactory(ServerFactory factory)
+{
+    serverFactory = std::move(factory);
+}
+
+void CNetworkServerFilter::DestroyServerAndMapping()
+{
+    mapping.reset();
+    std::unique_ptr<IO::TCPIO::AudioServerInterface> old;
+    {
+        Core::CScopedLock lock(&serverLock);
+        old = std::move(server);
+    }
+    old.reset();
+    {
+        Core::CScopedLock lock(&upnpLock);
+        upnpAddress.clear();
+    }
+    upnpStatus.store(kUPnPDisabled);
+    appliedHost.clear();
+    appliedScope = -1;
+    appliedPort = -1;
+    appliedQuality = -1;
+    isUPnPWanted = false;
+    isReceiveApplied.store(false);
+}
+
+void CNetworkServerFilter::UpdateServer()
+{
+    background.AcquireSamples(0);
+    const CFilterProperties& values = background.GetWorkerBuffer().properties;
+    if (HasChanges(values))
+        ApplyControlValues(values);
+    background.ReleaseWorkerValues();
+    background.FlushTarget();
+    background.RunPendingItems();
+    StartServer();
+}
+
+void CNetworkServerFilter::ApplyControlValues(const IConstFilterProperties& values)
+{
+    const auto& params = values.GetParamsValues();
+    isDriftCompensationApplied = params.GetAt(kDriftCompParam) > 0.5;
+    const int quality = Round(params.GetAt(kResamplingParam));
+    const bool isReceiving = params.GetAt(kReceiveParam) > 0.5;
+    const int scope = std::clamp(Round(params.GetAt(kScopeParam)), 0, kNetworkScope);
+    const int port = Round(params.GetAt(kPortParam));
+    const bool isWanted =
+        Round(params.GetAt(kUPnPRedirectParam)) != 0 && isReceiving && scope == kNetworkScope;
+    const bool isPortChanged = port != appliedPort;
+    if (isWanted != isUPnPWanted || isPortChanged)
+    {
+        isUPnPWanted = isWanted;
+        {
+            Core::CScopedLock lock(&upnpLock);
+            upnpAddress.clear();
+        }
+        upnpStatus.store(isWanted ? kUPnPConnecting : kUPnPDisabled);
+        // The old port's mapping goes first.
+        mapping.reset();
+    }
+    ReplaceServerIfNeeded(isReceiving, scope, port, quality);
+    const IConstDirtyFlags& stringsDirty = values.GetDirty(kInputKindStrings);
+    if (kNicknameString < stringsDirty.GetCount() && stringsDirty.GetAt(kNicknameString).IsDirty())
+    {
+        const SharedText* text = values.GetStringsValues().GetAt(kNicknameString);
+        nickname = text != nullptr && text->Get() != nullptr ? text->Get() : "";
+        if (server != nullptr && server->GetStreamBuffer() != nullptr)
+            server->GetStreamBuffer()->SetServerName(nickname.c_str());
+    }
+    if (isUPnPWanted && mapping == nullptr)
+        UpdateMapping(port);
+    isReceiveApplied.store(isReceiving);
+    if (isReceiving && server == nullptr)
+    {
+        auto created = serverFactory ? serverFactory(scope, appliedHost, port, sampleRate)
+                                     : CreateServer(scope, appliedHost, port, sampleRate);
+        if (created != nullptr)
+        {
+            created->SetDriftCompensation(isDriftCompensationApplied);
+            created->SetResamplingQuality(quality);
+        }
+        Core::CScopedLock lock(&serverLock);
+        server = std::move(created);
+    }
+}
+
+void CNetworkServerFilter::UpdateMapping(int port)
+{
+    upnpStatus.store(kUPnPConnecting);
+    // Blocks this worker only: no lock is held while the gateway is searched and asked.
+    auto created = std::make_unique<IO::TCPIO::CUPnPPortMapping>(port, upnpDescription.c_str(),
+                                                                 upnpDiscovery);
+    upnpStatus.store(created->IsMapped() ? kUPnPSuccess : kUPnPError);
+    {
+        Core::CScopedLock lock(&upnpLock);
+        upnpAddress = created->GetExternalAddress();
+    }
+    // A failed mapping is kept too, so that it is not tried again until the wish or the port
+    // changes.
+    mapping = std::move(created);
+}
+
+void CNetworkServerFilter::ReplaceServerIfNeeded(bool isReceiving, int scope, int port, int quality)
+{
+    const std::string host = GetListenHost(scope);
+    if (port == appliedPort && host == appliedHost && scope == appliedScope && isReceiving &&
+        quality == appliedQuality)
+        return;
+    appliedHost = host;
+    appliedScope = scope;
+    appliedPort = port;
+    appliedQuality = quality;
+    std::unique_ptr<IO::TCPIO::AudioServerInterface> old;
+    {
+        Core::CScopedLock lock(&serverLock);
+        old = std::move(server);
+    }
+    // Destroyed outside the lock: its destructor waits for the server thread to end.
+    old.reset();
+}
+
+void CNetworkServerFilter::StartServer()
+{
+    if (server == nullptr)
+        return;
+    server->SetDriftCompensation(isDriftCompensationApplied);
+    if (server->GetActiveStreamBuffer() != nullptr || !server->Start())
+        return;
+    IO::TCPIO::CAudioMIDIStreamBuffer* buffer = server->GetStreamBuffer();
+    if (buffer == nullptr)
+        return;
+    buffer->Configure(std::max(outputChannels, 1), std::max(maxBlockSize, kMinBufferCapacity));
+    buffer->SetServerName(nickname.c_str());
+    buffer->SetMIDIActivityDecay(kMIDIActivityDecaySeconds * sampleRate);
+    buffer->Reset(sampleRate);
+    Core::CScopedLock lock(&serverLock);
+    isBufferResetPending.store(true);
+    server->Enable();
+}
+
+} // namespace Mirren::Audio::DSP::Filters

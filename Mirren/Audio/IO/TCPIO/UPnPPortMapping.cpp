@@ -1,0 +1,119 @@
+// The mapping calls of the gateway protocol, through the MiniUPnP client library.
+#include "Mirren/Audio/IO/TCPIO/UPnPPortMapping.h"
+
+#include "Mirren/Audio/IO/TCPIO/UPnPDiscovery.h"
+
+#include <miniupnpc/miniupnpc.h>
+#include <miniupnpc/upnpcommands.h>
+
+#include <cstring>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+
+namespace
+{
+
+constexpr int kAddressBytes = 64;
+constexpr const char* kProtocol = "TCP";
+// The mapping lasts until deleted.
+constexpr const char* kNoExpiry = "0";
+constexpr const char* kUnsetAddress = "unset";
+// The library writes at most this many bytes of the external address, terminator included.
+constexpr int kExternalAddressBytes = 16;
+
+// The gateway found by discovery, with what the library allocated for it; freed on leaving.
+class CGatewaySession
+{
+public:
+    explicit CGatewaySession(IUPnPDiscovery& discovery) : devices(discovery.Discover())
+    {
+        std::memset(&urls, 0, sizeof urls);
+        std::memset(&data, 0, sizeof data);
+        std::strcpy(lanAddress, kUnsetAddress);
+        if (devices == nullptr)
+            return;
+        hasUrls = UPNP_GetValidIGD(devices, &urls, &data, lanAddress, kAddressBytes) > 0;
+    }
+    CGatewaySession(const CGatewaySession&) = delete;
+    CGatewaySession& operator=(const CGatewaySession&) = delete;
+    ~CGatewaySession()
+    {
+        if (hasUrls)
+            FreeUPNPUrls(&urls);
+        if (devices != nullptr)
+            freeUPNPDevlist(devices);
+    }
+
+    [[nodiscard]] bool IsValid() const noexcept { return hasUrls; }
+    [[nodiscard]] const char* GetControlURL() const noexcept { return urls.controlURL; }
+    [[nodiscard]] const char* GetServiceType() const noexcept { return data.first.servicetype; }
+    [[nodiscard]] const char* GetLanAddress() const noexcept { return lanAddress; }
+
+private:
+    UPNPDev* devices = nullptr;
+    UPNPUrls urls;
+    IGDdatas data;
+    char lanAddress[kAddressBytes];
+    bool hasUrls = false;
+};
+
+} // namespace
+
+bool AddUPnPPortMapping(IUPnPDiscovery& discovery, const char* internalPort,
+                        const char* externalPort, const char* protocol, const char* description,
+                        std::string* address)
+{
+    const CGatewaySession gateway(discovery);
+    if (!gateway.IsValid())
+        return false;
+    const int result =
+        UPNP_AddPortMapping(gateway.GetControlURL(), gateway.GetServiceType(), externalPort,
+                            internalPort, gateway.GetLanAddress(), description, protocol, nullptr,
+                            kNoExpiry);
+    if (result != UPNPCOMMAND_SUCCESS)
+        return false;
+    if (address != nullptr)
+    {
+        char external[kExternalAddressBytes] = {};
+        address->clear();
+        if (UPNP_GetExternalIPAddress(gateway.GetControlURL(), gateway.GetServiceType(),
+                                      external) == UPNPCOMMAND_SUCCESS)
+        {
+            external[kExternalAddressBytes - 1] = '\0';
+            *address = external;
+        }
+    }
+    return true;
+}
+
+bool DeleteUPnPPortMapping(IUPnPDiscovery& discovery, const char*, const char* externalPort,
+                           const char* protocol)
+{
+    const CGatewaySession gateway(discovery);
+    if (!gateway.IsValid())
+        return false;
+    return UPNP_DeletePortMapping(gateway.GetControlURL(), gateway.GetServiceType(), externalPort,
+                                  protocol, nullptr) == UPNPCOMMAND_SUCCESS;
+}
+
+CUPnPPortMapping::CUPnPPortMapping(int port, const char* description, IUPnPDiscovery* discovery)
+    : discovery(discovery != nullptr ? *discovery : CNetworkUPnPDiscovery::GetInstance()),
+      portText(std::to_string(port))
+{
+    isMapped = AddUPnPPortMapping(this->discovery, portText.c_str(), portText.c_str(), kProtocol,
+                                  description, &externalAddress);
+    if (!isMapped)
+        externalAddress.clear();
+}
+
+CUPnPPortMapping::~CUPnPPortMapping()
+{
+    if (!isMapped)
+        return;
+    static_cast<void>(
+        DeleteUPnPPortMapping(discovery, portText.c_str(), portText.c_str(), kProtocol));
+    isMapped = false;
+}
+
+} // namespace Mirren::Audio::IO::TCPIO

@@ -1,0 +1,303 @@
+// A pretend Internet gateway on loopback for the port-mapping tests: a small HTTP server that
+// serves the gateway's description and answers the status, external address, add and delete
+// actions, recording every action it was asked for. Its discovery hands the library this
+// gateway, so that no search ever goes out to the network.
+#pragma once
+
+#include "Mirren/Audio/IO/TCPIO/UPnPDiscovery.h"
+#include "Platform/Sockets/Socket.h"
+#include "Platform/Sockets/WakeEvent.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Mirren::Audio::IO::TCPIO::Testing
+{
+
+// One action the gateway was asked for, with its arguments by name.
+struct CGatewayAction
+{
+    std::string name;
+    std::map<std::string, std::string> arguments;
+};
+
+class CFakeUPnPGateway
+{
+public:
+    static constexpr const char* kExternalAddress = "52.10.20.30";
+
+    CFakeUPnPGateway()
+    {
+        listener = Platform::Sockets::CreateListeningSocket(
+            "127.0.0.1", 0, 0, Platform::Sockets::SetDefaultSocketOptions);
+        port = Platform::Sockets::GetLocalPort(listener);
+        thread = std::thread([this] { Serve(); });
+    }
+    CFakeUPnPGateway(const CFakeUPnPGateway&) = delete;
+    CFakeUPnPGateway& operator=(const CFakeUPnPGateway&) = delete;
+    ~CFakeUPnPGateway()
+    {
+        stop.Raise();
+        thread.join();
+        Platform::Sockets::CloseSocket(listener);
+    }
+
+    [[nodiscard]] bool IsListening() const { return port > 0; }
+    [[nodiscard]] std::string GetDescriptionURL() const
+    {
+        return "http://127.0.0.1:" + std::to_string(port) + "/rootDesc.xml";
+    }
+
+    // AddPortMapping answers with a fault (error 718) while set.
+    void SetRefusing(bool isRefusing) { refusing.store(isRefusing); }
+
+    [[nodiscard]] std::vector<CGatewayAction> GetActions()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return actions;
+    }
+    // Only the mapping actions, in order.
+    [[nodiscard]] std::vector<CGatewayAction> GetMappingActions()
+    {
+        std::vector<CGatewayAction> mapping;
+        for (const CGatewayAction& action : GetActions())
+            if (action.name == "AddPortMapping" || action.name == "DeletePortMapping")
+                mapping.push_back(action);
+        return mapping;
+    }
+    // Waits, bounded, for count mapping actions; whether they came.
+    [[nodiscard]] bool WaitForMappingActions(size_t count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (GetMappingActions().size() < count)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+private:
+    void Serve()
+    {
+        using namespace Platform::Sockets;
+        while (WaitReadable(listener, std::chrono::seconds(5), &stop) != SocketStatus::Woken)
+        {
+            int connection = kInvalidSocket;
+            if (AcceptSocket(listener, connection) != SocketStatus::Done)
+                continue;
+            Answer(connection);
+            CloseSocket(connection);
+        }
+    }
+
+    // Reads one request (headers, then the body its length announces).
+    [[nodiscard]] bool ReadRequest(int connection, std::string& request)
+    {
+        using namespace Platform::Sockets;
+        char chunk[4096];
+        size_t bodyStart = std::string::npos;
+        size_t bodyLength = 0;
+        while (request.size() < 1000000)
+        {
+            if (bodyStart == std::string::npos)
+            {
+                bodyStart = request.find("\r\n\r\n");
+                if (bodyStart != std::string::npos)
+                {
+                    bodyStart += 4;
+                    std::smatch match;
+                    static const std::regex kLength("Content-Length: *([0-9]+)", std::regex::icase);
+                    const std::string headers = request.substr(0, bodyStart);
+                    if (std::regex_search(headers, match, kLength))
+                        bodyLength = std::stoul(match[1].str());
+                }
+            }
+            if (bodyStart != std::string::npos && request.size() >= bodyStart + bodyLength)
+                return true;
+            size_t read = 0;
+            if (ReadSocket(connection, chunk, sizeof chunk, std::chrono::seconds(5), &stop, read) !=
+                SocketStatus::Done)
+                return false;
+            request.append(chunk, read);
+        }
+        return false;
+    }
+
+    void Answer(int connection)
+    {
+        std::string request;
+        if (!ReadRequest(connection, request))
+            return;
+        if (request.rfind("GET ", 0) == 0)
+        {
+            Reply(connection, "200 OK", Description());
+            return;
+        }
+        CGatewayAction action;
+        std::smatch match;
+        static const std::regex kAction("SOAPAction: *\"?[^#\"]*#([A-Za-z]+)", std::regex::icase);
+        if (std::regex_search(request, match, kAction))
+            action.name = match[1].str();
+        static const std::regex kArgument("<(New[A-Za-z]+)>([^<]*)</New[A-Za-z]+>");
+        for (auto it = std::sregex_iterator(request.begin(), request.end(), kArgument);
+             it != std::sregex_iterator(); ++it)
+            action.arguments[(*it)[1].str()] = (*it)[2].str();
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            actions.push_back(action);
+        }
+        if (action.name == "AddPortMapping" && refusing.load())
+        {
+            Reply(connection, "500 Internal Server Error", Fault(718));
+            return;
+        }
+        Reply(connection, "200 OK", Response(action.name));
+    }
+
+    void Reply(int connection, const char* status, const std::string& body)
+    {
+        const std::string text = std::string("HTTP/1.1 ") + status +
+                                 "\r\nContent-Type: text/xml; charset=\"utf-8\"\r\nContent-Length: " +
+                                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        size_t offset = 0;
+        while (offset < text.size())
+        {
+            size_t written = 0;
+            if (Platform::Sockets::WriteSocket(connection, text.data() + offset,
+                                               text.size() - offset, std::chrono::seconds(5),
+                                               &stop, written) != Platform::Sockets::SocketStatus::Done)
+                return;
+            offset += written;
+        }
+    }
+
+    static std::string Description()
+    {
+        return "<?xml version=\"1.0\"?>"
+               "<root xmlns=\"urn:schemas-upnp-org:device-1-0\">"
+               "<specVersion><major>1</major><minor>0</minor></specVersion><device>"
+               "<deviceType>urn:schemas-upnp-org:device:InternetGatewayDevice:1</deviceType>"
+               "<friendlyName>Test gateway</friendlyName><deviceList><device>"
+               "<deviceType>urn:schemas-upnp-org:device:WANDevice:1</deviceType><serviceList>"
+               "<service><serviceType>urn:schemas-upnp-org:service:WANCommonInterfaceConfig:1"
+               "</serviceType><serviceId>urn:upnp-org:serviceId:WANCommonIFC1</serviceId>"
+               "<controlURL>/ctl/CommonIfCfg</controlURL><eventSubURL>/evt/CommonIfCfg"
+               "</eventSubURL><SCPDURL>/WANCfg.xml</SCPDURL></service></serviceList>"
+               "<deviceList><device>"
+               "<deviceType>urn:schemas-upnp-org:device:WANConnectionDevice:1</deviceType>"
+               "<serviceList><service>"
+               "<serviceType>urn:schemas-upnp-org:service:WANIPConnection:1</serviceType>"
+               "<serviceId>urn:upnp-org:serviceId:WANIPConn1</serviceId>"
+               "<controlURL>/ctl/IPConn</controlURL><eventSubURL>/evt/IPConn</eventSubURL>"
+               "<SCPDURL>/WANIPCn.xml</SCPDURL></service></serviceList>"
+               "</device></deviceList></device></deviceList></device></root>";
+    }
+
+    static std::string Envelope(const std::string& body)
+    {
+        return "<?xml version=\"1.0\"?><s:Envelope "
+               "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+               "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body>" +
+               body + "</s:Body></s:Envelope>";
+    }
+
+    static std::string Response(const std::string& action)
+    {
+        std::string values;
+        if (action == "GetStatusInfo")
+            values = "<NewConnectionStatus>Connected</NewConnectionStatus>"
+                     "<NewLastConnectionError>ERROR_NONE</NewLastConnectionError>"
+                     "<NewUptime>1000</NewUptime>";
+        else if (action == "GetExternalIPAddress")
+            values = std::string("<NewExternalIPAddress>") + kExternalAddress +
+                     "</NewExternalIPAddress>";
+        return Envelope("<u:" + action +
+                        "Response xmlns:u=\"urn:schemas-upnp-org:service:WANIPConnection:1\">" +
+                        values + "</u:" + action + "Response>");
+    }
+
+    static std::string Fault(int code)
+    {
+        return Envelope("<s:Fault><faultcode>s:Client</faultcode><faultstring>UPnPError"
+                        "</faultstring><detail><UPnPError "
+                        "xmlns=\"urn:schemas-upnp-org:control-1-0\"><errorCode>" +
+                        std::to_string(code) +
+                        "</errorCode><errorDescription>ConflictInMappingEntry</errorDescription>"
+                        "</UPnPError></detail></s:Fault>");
+    }
+
+    int listener = Platform::Sockets::kInvalidSocket;
+    int port = -1;
+    Platform::Sockets::CWakeEvent stop;
+    std::thread thread;
+    std::atomic<bool> refusing{false};
+    std::mutex mutex;
+    std::vector<CGatewayAction> actions;
+};
+
+// Discovery that finds the fake gateway, or nothing, counting its calls; while held, a call
+// waits until released, so that a test can see what goes on while a mapping is under way.
+class CFakeUPnPDiscovery : public IUPnPDiscovery
+{
+public:
+    // gateway null: no device answers.
+    explicit CFakeUPnPDiscovery(CFakeUPnPGateway* gateway) : gateway(gateway) {}
+
+    UPNPDev* Discover() override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++calls;
+            ++waiting;
+            changed.notify_all();
+            changed.wait(lock, [this] { return !isHeld; });
+            --waiting;
+        }
+        return gateway == nullptr ? nullptr
+                                  : MakeUPnPDeviceList(gateway->GetDescriptionURL().c_str());
+    }
+
+    void Hold()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        isHeld = true;
+    }
+    void Release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            isHeld = false;
+        }
+        changed.notify_all();
+    }
+    // Whether a call waits while held.
+    [[nodiscard]] bool IsCallWaiting()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return waiting > 0;
+    }
+    [[nodiscard]] int GetCalls()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+
+private:
+    CFakeUPnPGateway* const gateway;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool isHeld = false;
+    int waiting = 0;
+    int calls = 0;
+};
+
+} // namespace Mirren::Audio::IO::TCPIO::Testing

@@ -1,0 +1,103 @@
+// The receive filter's drift estimate in audio time: blocks are driven faster than real time
+// against a buffer the test fills at a known rate, and the correction the server gets.
+#include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
+
+#include "tests/Mirren/Audio/IO/TCPIO/NetworkServerFilterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+using namespace Testing;
+
+constexpr int kBlock = 512;
+constexpr int kTarget = 4096;
+constexpr double kDriftPpm = 200.0;
+constexpr double kBlocksPerSecond = CReceiveBench::kRate / kBlock;
+
+class NetworkServerFilterDriftTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bench.Initialize(kBlock);
+        bench.driver.SetParam(kReceiveParam, 1.0);
+        bench.driver.SetParam(kScopeParam, 1.0);
+        bench.driver.SetParam(kBufferParam, kTarget);
+        bench.driver.SetParam(kDriftCompParam, 1.0);
+        ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] {
+            CFakeAudioServer* fake = bench.GetLastFake();
+            return fake != nullptr && fake->isEnabled.load();
+        }));
+        server = bench.GetLastFake();
+        // The buffer reset that follows the start.
+        bench.driver.Process(kBlock);
+        FillRamp(streams, 2, kBlock + 1, 0.0f);
+        Push(kTarget);
+    }
+
+    void Push(int count) { server->buffer.Push(&streams, count, nullptr); }
+
+    // Blocks played while the sender runs fast by kDriftPpm: one extra sample whenever the
+    // excess adds up to one.
+    void PlayDrifting(int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            excess += kBlock * kDriftPpm * 1e-6;
+            const int extra = excess >= 1.0 ? 1 : 0;
+            excess -= extra;
+            Push(kBlock + extra);
+            bench.driver.Process(kBlock);
+        }
+    }
+
+    CReceiveBench bench{true};
+    CFakeAudioServer* server = nullptr;
+    DSP::CDynamicAudioStreams streams;
+    double excess = 0.0;
+};
+
+TEST_F(NetworkServerFilterDriftTest, EstimatesAfterTenSecondsAndFeedsTheServer)
+{
+    PlayDrifting(static_cast<int>(9.5 * kBlocksPerSecond));
+    EXPECT_EQ(bench.Output(kDriftOutput), 0.0);
+    EXPECT_EQ(server->driftFactor.load(), 1.0);
+
+    PlayDrifting(static_cast<int>(90.0 * kBlocksPerSecond));
+    EXPECT_NEAR(bench.Output(kDriftOutput), kDriftPpm, 30.0);
+    EXPECT_EQ(bench.Output(kDropOutsOutput), 0.0);
+    // The sender runs fast: the server is told to consume faster than 1.
+    EXPECT_LT(server->driftFactor.load(), 1.0 - kDriftPpm * 0.5e-6);
+}
+
+TEST_F(NetworkServerFilterDriftTest, JumpsAreIgnoredAndAStopOfPlayResetsTheEstimate)
+{
+    PlayDrifting(static_cast<int>(20.0 * kBlocksPerSecond));
+    const double drift = bench.Output(kDriftOutput);
+    ASSERT_GT(drift, 0.0);
+    const double factor = server->driftFactor.load();
+
+    // 2000 samples at once: far above 1000 ppm, so neither the estimate nor the factor moves.
+    Push(2000 + kBlock);
+    bench.driver.Process(kBlock);
+    EXPECT_EQ(bench.Output(kDriftOutput), drift);
+    EXPECT_EQ(server->driftFactor.load(), factor);
+
+    // The sender stops: once the buffer runs dry the estimate starts again from nothing.
+    ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return bench.Output(kDropOutsOutput) > 0.0; }));
+    EXPECT_EQ(bench.Output(kDriftOutput), 0.0);
+    EXPECT_EQ(server->driftFactor.load(), 1.0);
+
+    // Playing again: no correction during the next ten seconds.
+    Push(kTarget);
+    PlayDrifting(static_cast<int>(9.0 * kBlocksPerSecond));
+    EXPECT_EQ(bench.Output(kDriftOutput), 0.0);
+    EXPECT_EQ(server->driftFactor.load(), 1.0);
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO
