@@ -25,6 +25,7 @@
 #include "Mirren/Audio/DSP/Filters/ResonantHighPassFilter.h"
 #include "Mirren/Audio/DSP/Filters/ResonantLowPassFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimpleCompressor.h"
+#include "Mirren/Audio/DSP/Filters/SimpleAutoFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimpleBitCrusher.h"
 #include "Mirren/Audio/DSP/Filters/SimpleChorus.h"
 #include "Mirren/Audio/DSP/Filters/SimpleDucker.h"
@@ -130,6 +131,7 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         {"chorus", [] { return new CSimpleChorus(); }, 5.0, 30.0},
         {"flanger", [] { return new CSimpleFlanger(); }, 1.0, 10.0},
         {"phaser", [] { return new CSimplePhaser(); }, 10.0, 90.0},
+        {"sweep filter", [] { return new CSimpleAutoFilter(); }, 0.0, 3.0},
         // The frequency shifter redesigns its high-pass filters on every ramped sample.
         {"frequency shifter", [] { return new CSimpleFrequencyShifter(2); }, 0.0, 1.0},
     };
