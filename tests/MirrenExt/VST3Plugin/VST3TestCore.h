@@ -7,6 +7,7 @@
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
 #include "Mirren/Audio/DSP/BusInfo.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
@@ -105,9 +106,16 @@ protected:
     // in-place buffers are safe.
     void ProcessAudio(const Mirren::Audio::DSP::IConstAudioStreams& inputs,
                       Mirren::Audio::DSP::IAudioStreams& outputs, int32_t samples,
-                      const Mirren::Audio::DSP::IConstFilterPropertiesVariations*) noexcept
+                      const Mirren::Audio::DSP::IConstFilterPropertiesVariations* changes) noexcept
         override
     {
+        // The block-end values hold for the whole block: no ramp. In the first block after a
+        // set-up the changes arrive as the block-start set.
+        if (changes != nullptr)
+        {
+            UpdateInputs(changes->GetCurrent());
+            UpdateInputs(changes->GetNext());
+        }
         const float factor = static_cast<float>(gain);
         for (int channel = 0; channel < outputs.GetCount(); ++channel)
         {

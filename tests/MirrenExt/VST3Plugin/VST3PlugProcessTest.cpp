@@ -1,0 +1,372 @@
+// The process call as hosts make it: parameter changes and MIDI parameters, host events,
+// buses that are inactive, wider or shared in place, blocks of every length between repeated
+// set-ups, the transport, latency changes reaching the host on its main thread, and no
+// allocation per block.
+#include "MirrenExt/VST3Plugin/VST3Plug.h"
+
+#include "MirrenExt/VST3Plugin/VST3InputParamValues.h"
+
+#include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
+#include "tests/Support/AllocationCounter.h"
+#include "tools/vst3-host/HostEventList.h"
+#include "tools/vst3-host/HostParameterChanges.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace MirrenExt::VST3Plugin
+{
+namespace
+{
+using Corvex::VST3Host::CHostEventList;
+using Corvex::VST3Host::CHostParameterChanges;
+using Steinberg::Vst::Event;
+
+// The plug-in's numbering: 0 "Bypass", 1 the core's "Gain"; one output parameter. The MIDI
+// parameters follow: 16 program changes, then 130 controllers per channel.
+constexpr Steinberg::Vst::ParamID kGain = 1;
+constexpr Steinberg::Vst::ParamID kProgramBase = 2 + 1 + 1;
+constexpr Steinberg::Vst::ParamID kControllerBase = kProgramBase + 16;
+
+Steinberg::Vst::ParamID ControllerId(int channelIndex, int number)
+{
+    return kControllerBase + static_cast<Steinberg::Vst::ParamID>(130 * channelIndex + number);
+}
+
+class VST3PlugProcessTest : public Testing::VST3PlugFixture
+{
+protected:
+    void SetUp() override
+    {
+        Testing::VST3PlugFixture::SetUp();
+        Start();
+        input.Resize(2, kMaxBlock, 0.5f);
+        output.Resize(2, kMaxBlock, 0.0f);
+    }
+
+    // Runs blocks until the ramp towards a new gain is over.
+    void Settle(int samples = 64)
+    {
+        for (int block = 0; block < 4; ++block)
+        {
+            Steinberg::Vst::ProcessData data = MakeBlock(samples);
+            ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+        }
+    }
+
+    std::vector<uint8_t> BytesOf(int index) const
+    {
+        const auto& event = core->events[static_cast<size_t>(index)];
+        return std::vector<uint8_t>(event.GetData(), event.GetData() + event.GetSize());
+    }
+};
+
+TEST_F(VST3PlugProcessTest, OnlyTheLastPointOfAQueueSetsTheParameter)
+{
+    CHostParameterChanges changes;
+    changes.Add(kGain, 10, 0.2);
+    changes.Add(kGain, 100, 0.8);
+    Steinberg::Vst::ProcessData data = MakeBlock(128);
+    data.inputParameterChanges = &changes;
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    EXPECT_DOUBLE_EQ(plug->GetInputParamValues().GetNormalized(kGain), 0.8);
+    EXPECT_DOUBLE_EQ(plug->GetInputParamValues().GetAt(kGain), 1.6);
+    EXPECT_EQ(core->eventsCount, 0);
+    Settle();
+    EXPECT_FLOAT_EQ(output.channels[1][63], 0.5f * 1.6f);
+}
+
+TEST_F(VST3PlugProcessTest, MIDIParametersBecomeMessages)
+{
+    const struct
+    {
+        const char* name;
+        Steinberg::Vst::ParamID id;
+        Steinberg::int32 offset;
+        double value;
+        std::vector<uint8_t> bytes;
+    } kCases[] = {
+        {"controller 7 of channel 1", ControllerId(0, 7), 32, 1.0, {0xB0, 0x07, 0x7F}},
+        {"half a controller", ControllerId(0, 7), 0, 0.5, {0xB0, 0x07, 64}},
+        {"above the range", ControllerId(4, 1), 0, 1.7, {0xB4, 0x01, 127}},
+        {"below the range", ControllerId(4, 1), 0, -0.3, {0xB4, 0x01, 0}},
+        {"channel pressure", ControllerId(1, 128), 3, 1.0, {0xD1, 0x7F, 0}},
+        {"pitch bend centre of channel 3", ControllerId(2, 129), 0, 0.5, {0xE2, 0x00, 0x40}},
+        {"pitch bend top", ControllerId(2, 129), 0, 1.0, {0xE2, 0x7F, 0x7F}},
+        {"pitch bend bottom", ControllerId(2, 129), 0, 0.0, {0xE2, 0x00, 0x00}},
+        {"program change of channel 16", kProgramBase + 15, 5, 1.0, {0xCF, 127, 0}},
+        {"program change of channel 1", kProgramBase, 0, 0.0, {0xC0, 0, 0}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CHostParameterChanges changes;
+        changes.Add(c.id, c.offset, c.value);
+        Steinberg::Vst::ProcessData data = MakeBlock(64);
+        data.inputParameterChanges = &changes;
+        ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+        ASSERT_EQ(core->eventsCount, 1);
+        EXPECT_EQ(BytesOf(0), c.bytes);
+        EXPECT_EQ(core->events[0].GetTime(), c.offset);
+    }
+    // Ids past the last MIDI parameter and the output parameter's id give nothing.
+    CHostParameterChanges changes;
+    changes.Add(ControllerId(16, 0), 0, 1.0);
+    changes.Add(2, 0, 1.0);
+    Steinberg::Vst::ProcessData data = MakeBlock(64);
+    data.inputParameterChanges = &changes;
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    EXPECT_EQ(core->eventsCount, 0);
+}
+
+TEST_F(VST3PlugProcessTest, HostEventsInTimeOrder)
+{
+    CHostEventList events;
+    Event note{};
+    note.type = Event::kNoteOnEvent;
+    note.sampleOffset = 50;
+    note.noteOn.pitch = 60;
+    note.noteOn.velocity = 1.0f;
+    events.Add(note);
+    const uint8_t sysEx[10] = {0xF0, 0x7D, 1, 2, 3, 4, 5, 6, 7, 0xF7};
+    Event data{};
+    data.type = Event::kDataEvent;
+    data.sampleOffset = 60;
+    data.data = {10, Steinberg::Vst::DataEvent::kMidiSysEx, sysEx};
+    events.Add(data);
+    Event chord{};
+    chord.type = Event::kChordEvent;
+    events.Add(chord);
+    CHostParameterChanges changes;
+    changes.Add(ControllerId(0, 1), 10, 1.0);
+
+    Steinberg::Vst::ProcessData block = MakeBlock(64);
+    block.inputEvents = &events;
+    block.inputParameterChanges = &changes;
+    ASSERT_EQ(plug->process(block), Steinberg::kResultOk);
+    ASSERT_EQ(core->eventsCount, 5);
+    EXPECT_EQ(BytesOf(0), (std::vector<uint8_t>{0xB0, 1, 127}));
+    EXPECT_EQ(BytesOf(1), (std::vector<uint8_t>{0x90, 60, 127}));
+    EXPECT_EQ(BytesOf(2), (std::vector<uint8_t>{0xF0, 0x7D, 1, 2}));
+    EXPECT_EQ(BytesOf(3), (std::vector<uint8_t>{3, 4, 5, 6}));
+    EXPECT_EQ(BytesOf(4), (std::vector<uint8_t>{7, 0xF7, 0, 0}));
+    EXPECT_EQ(core->events[4].GetTime(), 60.0);
+    // The next block starts without them.
+    Steinberg::Vst::ProcessData next = MakeBlock(64);
+    ASSERT_EQ(plug->process(next), Steinberg::kResultOk);
+    EXPECT_EQ(core->eventsCount, 0);
+}
+
+TEST_F(VST3PlugProcessTest, InactiveBuses)
+{
+    ASSERT_EQ(plug->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kInput, 0, false),
+              Steinberg::kResultOk);
+    output.Resize(2, kMaxBlock, 7.0f);
+    Steinberg::Vst::ProcessData data = MakeBlock(64);
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    EXPECT_EQ(output.channels[0][10], 0.0f);
+
+    ASSERT_EQ(plug->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kInput, 0, true),
+              Steinberg::kResultOk);
+    ASSERT_EQ(plug->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput, 0, false),
+              Steinberg::kResultOk);
+    output.Resize(2, kMaxBlock, 7.0f);
+    data = MakeBlock(64);
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    EXPECT_EQ(output.channels[0][10], 7.0f);
+    EXPECT_EQ(output.channels[1][63], 7.0f);
+}
+
+TEST_F(VST3PlugProcessTest, ExtraHostChannelsAreSilenced)
+{
+    input.Resize(4, kMaxBlock, 0.5f);
+    output.Resize(4, kMaxBlock, 3.0f);
+    Steinberg::Vst::ProcessData data = MakeBlock(64);
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(output.channels[1][5], 0.5f);
+    EXPECT_EQ(output.channels[2][5], 0.0f);
+    EXPECT_EQ(output.channels[3][63], 0.0f);
+    EXPECT_EQ(output.channels[3][64], 3.0f);  // past the block: not the plug-in's
+    EXPECT_EQ(output.buffers.silenceFlags, 0xCu);
+}
+
+TEST_F(VST3PlugProcessTest, InPlaceBlocksOfEveryLengthAcrossSetups)
+{
+    CHostParameterChanges changes;
+    changes.Add(kGain, 0, 0.25);  // plain 0.5
+    Steinberg::Vst::ProcessData first = MakeBlock(16);
+    first.inputParameterChanges = &changes;
+    ASSERT_EQ(plug->process(first), Steinberg::kResultOk);
+    Settle(16);
+
+    const struct
+    {
+        int maxBlock;
+        std::vector<int> blocks;
+    } kRuns[] = {{8192, {8192, 4096, 17}}, {1024, {1024, 1, 0, 333, 1000}}, {kMaxBlock, {256}}};
+    for (const auto& run : kRuns)
+    {
+        SCOPED_TRACE(run.maxBlock);
+        ASSERT_EQ(plug->setProcessing(false), Steinberg::kResultOk);
+        ASSERT_EQ(plug->setActive(false), Steinberg::kResultOk);
+        ASSERT_EQ(Setup(run.maxBlock), Steinberg::kResultOk);
+        ASSERT_EQ(plug->setActive(true), Steinberg::kResultOk);
+        ASSERT_EQ(plug->setProcessing(true), Steinberg::kResultOk);
+        for (const int samples : run.blocks)
+        {
+            SCOPED_TRACE(samples);
+            Testing::CHostBus shared;
+            shared.Resize(2, run.maxBlock, 0.0f);
+            for (int index = 0; index < samples; ++index)
+            {
+                shared.channels[0][static_cast<size_t>(index)] = 0.001f * index;
+                shared.channels[1][static_cast<size_t>(index)] = -0.002f * index;
+            }
+            Steinberg::Vst::ProcessData data = MakeBlock(samples);
+            data.inputs = &shared.buffers;
+            data.outputs = &shared.buffers;
+            ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+            EXPECT_EQ(core->lastSamplesCount, samples);
+            for (int index = 0; index < samples; ++index)
+            {
+                ASSERT_FLOAT_EQ(shared.channels[0][static_cast<size_t>(index)],
+                                0.001f * index * 0.5f);
+                ASSERT_FLOAT_EQ(shared.channels[1][static_cast<size_t>(index)],
+                                -0.002f * index * 0.5f);
+            }
+        }
+    }
+}
+
+TEST_F(VST3PlugProcessTest, BlockLongerThanAnnouncedIsAnsweredWithSilence)
+{
+    const int blocks = core->blocksCount;
+    input.Resize(2, kMaxBlock + 1, 0.5f);
+    output.Resize(2, kMaxBlock + 1, 2.0f);
+    Steinberg::Vst::ProcessData data = MakeBlock(kMaxBlock + 1);
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    EXPECT_EQ(core->blocksCount, blocks);
+    EXPECT_EQ(output.channels[0][kMaxBlock], 0.0f);
+}
+
+TEST_F(VST3PlugProcessTest, TransportAndOfflineReachTheCore)
+{
+    Steinberg::Vst::ProcessContext context{};
+    context.state = Steinberg::Vst::ProcessContext::kTempoValid;
+    context.tempo = 133.0;
+    Steinberg::Vst::ProcessData data = MakeBlock(32);
+    data.processContext = &context;
+    data.processMode = Steinberg::Vst::kOffline;
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    EXPECT_TRUE(core->hadTransport);
+    EXPECT_EQ(core->transportTempo, 133.0);
+    EXPECT_TRUE(core->wasOffline);
+    data = MakeBlock(32);
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    EXPECT_FALSE(core->hadTransport);
+    EXPECT_FALSE(core->wasOffline);
+}
+
+// Records the restart requests and the thread they came on.
+class CRecordingHandler : public Steinberg::Vst::IComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID,
+                                              Steinberg::Vst::ParamValue) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
+    {
+        ++restarts;
+        lastFlags = flags;
+        lastThread = std::this_thread::get_id();
+        return Steinberg::kResultOk;
+    }
+    std::atomic<int> restarts{0};
+    Steinberg::int32 lastFlags = 0;
+    std::thread::id lastThread;
+};
+
+TEST_F(VST3PlugProcessTest, LatencyChangeRestartsOnTheMainThread)
+{
+    CRecordingHandler handler;
+    plug->SetComponentHandler(&handler);
+    core->latencySamples = 48;
+    Steinberg::Vst::ProcessData data = MakeBlock(64);
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    EXPECT_EQ(plug->getLatencySamples(), 48u);
+    // The timer runs elsewhere: it only posts to the main thread.
+    std::thread timer([this] { plug->OnTimer(); });
+    timer.join();
+    EXPECT_EQ(handler.restarts.load(), 0);
+    plug->GetMainThreadInvoker().RunPending();
+    ASSERT_GE(handler.restarts.load(), 1);
+    EXPECT_EQ(handler.lastFlags, Steinberg::Vst::kLatencyChanged);
+    EXPECT_EQ(handler.lastThread, std::this_thread::get_id());
+    // Nothing more is owed.
+    const int restarts = handler.restarts.load();
+    plug->OnTimer();
+    plug->GetMainThreadInvoker().RunPending();
+    EXPECT_EQ(handler.restarts.load(), restarts);
+    plug->SetComponentHandler(nullptr);
+}
+
+TEST_F(VST3PlugProcessTest, BlocksAllocateNothing)
+{
+    CHostEventList events;
+    Event note{};
+    note.type = Event::kNoteOnEvent;
+    note.noteOn.pitch = 64;
+    events.Add(note);
+    const uint8_t sysEx[6] = {0xF0, 1, 2, 3, 4, 0xF7};
+    Event data{};
+    data.type = Event::kDataEvent;
+    data.data = {6, Steinberg::Vst::DataEvent::kMidiSysEx, sysEx};
+    events.Add(data);
+    CHostParameterChanges changes;
+    changes.Add(kGain, 0, 0.3);
+    changes.Add(ControllerId(3, 129), 5, 0.7);
+    CHostEventList outputEvents;
+    outputEvents.Add(note);
+    outputEvents.Clear();
+    Steinberg::Vst::ProcessContext context{};
+    context.state = Steinberg::Vst::ProcessContext::kPlaying;
+    // The first blocks may set up what the processing keeps.
+    Settle();
+    Mirren::Testing::CThreadAllocationCounter counter;
+    counter.Start();
+    for (int block = 0; block < 8; ++block)
+    {
+        Steinberg::Vst::ProcessData block_ = MakeBlock(block % 2 == 0 ? 64 : 0);
+        block_.inputEvents = &events;
+        block_.outputEvents = &outputEvents;
+        block_.inputParameterChanges = &changes;
+        block_.processContext = &context;
+        static_cast<void>(plug->process(block_));
+    }
+    counter.Stop();
+    EXPECT_EQ(counter.GetAllocationsCount(), 0);
+}
+
+} // namespace
+} // namespace MirrenExt::VST3Plugin
