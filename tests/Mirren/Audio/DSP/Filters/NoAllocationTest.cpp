@@ -29,6 +29,7 @@
 #include "Mirren/Audio/DSP/Filters/SimpleBitCrusher.h"
 #include "Mirren/Audio/DSP/Filters/SimpleChorus.h"
 #include "Mirren/Audio/DSP/Filters/SimpleDucker.h"
+#include "Mirren/Audio/DSP/Filters/SimpleFDNReverb.h"
 #include "Mirren/Audio/DSP/Filters/SimpleFlanger.h"
 #include "Mirren/Audio/DSP/Filters/SimpleFrequencyShifter.h"
 #include "Mirren/Audio/DSP/Filters/SimpleGate.h"
@@ -198,6 +199,8 @@ TEST(EffectsNoAllocationTest, DelayEffectsAllocateNothing)
     } kCases[] = {
         {"echo", [] { return new CEcho({2, 1000.0}); }},
         {"multi-tap delay", [] { return new CMultiTapDelay({2, 8, 1000.0}); }},
+        // Every round moves "Density" to its other end, which empties the network.
+        {"reverb", [] { return new CSimpleFDNReverb(2); }},
     };
     for (const auto& c : kCases)
     {
