@@ -22,6 +22,7 @@
 #include "Mirren/Audio/DSP/Filters/PeakFilter.h"
 #include "Mirren/Audio/DSP/Filters/PeakMeter.h"
 #include "Mirren/Audio/DSP/Filters/PhaseFlipFilter.h"
+#include "Mirren/Audio/DSP/Filters/PitchBender.h"
 #include "Mirren/Audio/DSP/Filters/ResonantHighPassFilter.h"
 #include "Mirren/Audio/DSP/Filters/ResonantLowPassFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimpleCompressor.h"
@@ -135,6 +136,7 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         {"sweep filter", [] { return new CSimpleAutoFilter(); }, 0.0, 3.0},
         // The frequency shifter redesigns its high-pass filters on every ramped sample.
         {"frequency shifter", [] { return new CSimpleFrequencyShifter(2); }, 0.0, 1.0},
+        {"pitch bender", [] { return new CPitchBender(2); }, 0.0, 100.0},
     };
     for (const auto& c : kCases)
     {
