@@ -5,6 +5,7 @@
 #include "Mirren/Audio/IO/AudioDataResampler.h"
 #include "Mirren/Audio/IO/FallbackDecoder.h"
 #include "Mirren/Audio/IO/FlacDecoder.h"
+#include "Mirren/Audio/IO/Mp3Decoder.h"
 #include "Mirren/Audio/IO/WavReader.h"
 #include "Mirren/Audio/IO/WavWriter.h"
 #include "Mirren/Core/CharString.h"
@@ -117,6 +118,16 @@ struct CFreeDeleter
     return FromDecoded(samples, channelsCount, rate, frames);
 }
 
+// The frames the decoder actually decoded; frames that did not decode are left out.
+[[nodiscard]] std::unique_ptr<CAudioData> LoadMp3(const char* path)
+{
+    unsigned channelsCount = 0;
+    unsigned rate = 0;
+    uint64_t frames = 0;
+    float* samples = CMp3Decoder::OpenFileAndReadAllFloat(path, &channelsCount, &rate, &frames);
+    return FromDecoded(samples, channelsCount, rate, frames);
+}
+
 } // namespace
 
 CAudioData::CAudioData() : channelView(channels, 0, CChannelView::kFollowArraySize) {}
@@ -207,6 +218,8 @@ CAudioData* CAudioData::LoadFromFile(const char* path, double targetRate,
         audio = LoadWav(path);
     else if (extension == ".flac")
         audio = LoadFlac(path);
+    else if (extension == ".mp3")
+        audio = LoadMp3(path);
     else
         audio.reset(DecodeWithDirectShow(path));
     if (!audio)
