@@ -143,7 +143,7 @@ class CStateModel final : public IAudioPluginStateModel
 public:
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
-        return stream.WriteDouble("zoom", zoom);
+        return !failsWrite && stream.WriteDouble("zoom", zoom);
     }
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
     {
@@ -163,6 +163,8 @@ public:
 
     double zoom = 1.0;
     bool enabled = true;
+    // Its entry cannot be written, as a value that refuses to save itself.
+    bool failsWrite = false;
     std::string calls;
     std::function<void()> onRead;
 
