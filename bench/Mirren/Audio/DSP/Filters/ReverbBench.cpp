@@ -8,7 +8,7 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/Filters/SimpleFDNReverb.h"
 #include "Mirren/Core/CircularBuffer.h"
-#include "bench/Support/RatioReport.h"
+#include "FiltersBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,7 +123,9 @@ void PlainLinesPerSample(benchmark::State& state)
 BENCHMARK(ReverbPerSample)->DenseRange(0, 3);
 BENCHMARK(PlainLinesPerSample)->DenseRange(0, 3);
 
-void PrintRatios(const BenchSupport::CRatioReporter& reporter)
+} // namespace
+
+void FiltersBench::PrintReverbRatios(const BenchSupport::CRatioReporter& reporter)
 {
     for (int density = 0; density <= 3; ++density)
     {
@@ -134,11 +136,4 @@ void PrintRatios(const BenchSupport::CRatioReporter& reporter)
             std::printf("reverb with %d lines / plain interpolated lines: %.2f\n",
                         LinesForDensity(density), ratio);
     }
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    return BenchSupport::RunWithRatios(argc, argv, PrintRatios);
 }
