@@ -270,6 +270,12 @@ bool CBackgroundProcessingState::EnqueueItem(void* argument, ItemFunction functi
     return true;
 }
 
+bool CBackgroundProcessingState::HasItemRoom(int32_t itemsCount) const noexcept
+{
+    return static_cast<long long>(pendingItems.GetSize()) + itemsCount <=
+           pendingItems.GetCapacity();
+}
+
 void CBackgroundProcessingState::Setup(int32_t channels, int32_t blockLength, int32_t newBlockCount)
 {
     Core::CScopedLock lock(&stateLock);

@@ -117,6 +117,10 @@ public:
     // holds the item; beyond it the list grows, and false means that it could not, the caller
     // keeping what it meant to hand over.
     [[nodiscard]] bool EnqueueItem(void* argument, ItemFunction function) noexcept;
+    // RT: whether itemsCount more deferred calls fit in the reserved room, so that an audio
+    // thread that must never grow the list can leave its hand-over for a later block. The caller
+    // holds the calls lock.
+    [[nodiscard]] bool HasItemRoom(int32_t itemsCount) const noexcept;
     [[nodiscard]] System::CCriticalSection& GetCallsLock() noexcept { return callsLock; }
 
     // Set-up.

@@ -9,6 +9,8 @@
 #include "Mirren/Audio/DSP/Filters/ChannelsSelector.h"
 #include "Mirren/Audio/DSP/Filters/CombFilter.h"
 #include "Mirren/Audio/DSP/Filters/CombFilterIIR.h"
+#include "Mirren/Audio/DSP/Filters/Convolver.h"
+#include "Mirren/Audio/DSP/Filters/ConvolverInfos.h"
 #include "Mirren/Audio/DSP/Filters/Echo.h"
 #include "Mirren/Audio/DSP/Filters/FaderGain.h"
 #include "Mirren/Audio/DSP/Filters/Gain.h"
@@ -42,6 +44,9 @@
 #include "Mirren/Audio/DSP/Filters/SimpleTremolo.h"
 #include "Mirren/Audio/DSP/Filters/SimpleWaveShaper.h"
 #include "Mirren/Audio/DSP/Filters/StereoSpread.h"
+#include "Mirren/Audio/IO/AudioFilePropertyLoaders.h"
+#include "Mirren/System/WorkerThreadsPool.h"
+#include "tests/Mirren/Audio/DSP/Filters/ConvolverTestSupport.h"
 #include "tests/Support/EffectTestDriver.h"
 #include "DelayTestSupport.h"
 
@@ -49,6 +54,8 @@
 
 #include <functional>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -234,6 +241,90 @@ TEST(EffectsNoAllocationTest, DelayEffectsAllocateNothing)
         }
         EXPECT_EQ(counter.Stop(), 0);
     }
+}
+
+// The test thread plays the audio thread of a convolver for blocks of 64 samples while
+// parameters and files change at random: the preparation replaces engines and curves on its
+// worker, and the audio thread, which only swaps pointers, allocates and frees nothing.
+void PlayConvolver(System::CWorkerThreadsPool* audioPool, int seconds)
+{
+    using namespace Mirren::Testing::ConvolverTests;
+    constexpr int kBlock = 64;
+    CTempFolder folder;
+    CAudioFilePropertyLoaderNoResample loader;
+    std::vector<SharedResponse> responses;
+    responses.push_back(Share(loader.Load(folder.MakeResponse("a.wav", 0.05, 48000, 2).c_str())));
+    responses.push_back(Share(loader.Load(folder.MakeResponse("b.wav", 0.5, 48000, 1).c_str())));
+    responses.push_back(Share(loader.Load(folder.MakeResponse("c.wav", 1.0, 44100, 2).c_str())));
+    for (const SharedResponse& response : responses)
+        ASSERT_NE(response.GetItem(), nullptr);
+
+    CConvolver convolver(2);
+    convolver.SetWorkerPools(audioPool, nullptr);
+    CEffectTestDriver driver(convolver);
+    driver.Initialize(2, 2, kBlock);
+    uint32_t noise = 1;
+    driver.SetInputSignal(
+        [&noise](int, int)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            return static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+        });
+    SetResponse(driver, responses[0]);
+    driver.Process(kBlock);
+
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pick(0, 999);
+    Mirren::Testing::CThreadAllocationCounter counter;
+    counter.Start();
+    const int blocks = seconds * 48000 / kBlock;
+    int blocksWithTail = 0;
+    for (int block = 0; block < blocks; ++block)
+    {
+        const int roll = pick(random);
+        if (roll < 20)
+        {
+            const int index = roll % kConvolverParamsCount;
+            const auto& info = convolver.GetInputParamsInfo().GetAt(index);
+            const double position = pick(random) * 0.001;
+            driver.SetParam(index, info.GetMin() + position * (info.GetMax() - info.GetMin()));
+        }
+        else if (roll < 24)
+            SetResponse(driver, responses[static_cast<size_t>(roll % 3)]);
+        // Now and then the host sends no audio.
+        driver.Process(roll == 999 ? 0 : kBlock, roll % 2 == 0);
+        blocksWithTail += convolver.GetTailLength() > 0 ? 1 : 0;
+        if (block % 16 == 0)
+        {
+            convolver.DispatchOutputUpdate();
+            convolver.UpdateOutputObjects();
+        }
+        // The blocks come far faster than in real time: now and then the preparation is let
+        // catch up (on this thread too, which is then not counted), so that responses swap.
+        if (block % 500 == 499)
+        {
+            counter.Stop();
+            convolver.WaitUntilPrepared();
+            counter.Start();
+        }
+    }
+    counter.Stop();
+    // Responses were taken: the tail follows them.
+    EXPECT_GT(blocksWithTail, 0);
+    EXPECT_EQ(counter.GetAllocationsCount(), 0);
+    EXPECT_EQ(counter.GetFreesCount(), 0);
+    convolver.WaitUntilPrepared();
+}
+
+TEST(EffectsNoAllocationTest, ConvolverAudioThreadOnlySwapsPointers)
+{
+    PlayConvolver(nullptr, 30);
+}
+
+TEST(EffectsNoAllocationTest, ConvolverCompletesOnAnAudioPoolWithoutThreads)
+{
+    System::CWorkerThreadsPool threadless(0, System::kAudioPoolPriority, nullptr);
+    PlayConvolver(&threadless, 5);
 }
 
 } // namespace
