@@ -88,15 +88,17 @@ TEST(NetworkServerFilterTest, WithoutSenderTheOutputsAreSilentAndNotConnected)
     bench.Initialize(kBlock);
     bench.driver.SetParam(kPortParam, 47101);
     bench.driver.SetParam(kReceiveParam, 1.0);
-    ASSERT_TRUE(bench.ProcessUntil(
-        kBlock, [&] { return CLocalAppStreamRegistry::GetInstance().HasPort(47101); }));
+    EXPECT_EQ(bench.Output(kNetworkLatencyOutput), -1.0);
+    // Once the buffer plays, the in-process scope knows its network delay: none.
+    ASSERT_TRUE(
+        bench.ProcessUntil(kBlock, [&] { return bench.Output(kNetworkLatencyOutput) == 0.0; }));
+    EXPECT_TRUE(CLocalAppStreamRegistry::GetInstance().HasPort(47101));
     for (int block = 0; block < 5; ++block)
         bench.driver.Process(kBlock);
     EXPECT_EQ(bench.ReceivingFrom(), DSP::Filters::CNetworkServerFilter::kNotConnected);
     for (int channel = 0; channel < 2; ++channel)
         for (int sample = 0; sample < kBlock; ++sample)
             ASSERT_EQ(bench.driver.Output(channel, sample), 0.0f);
-    EXPECT_EQ(bench.Output(kNetworkLatencyOutput), 0.0);
 }
 
 TEST(NetworkServerFilterTest, AutomaticTargetIsTheLargerOfBlockAndLastPush)
