@@ -44,6 +44,7 @@
 #include "Mirren/Audio/DSP/Filters/SimpleTremolo.h"
 #include "Mirren/Audio/DSP/Filters/SimpleWaveShaper.h"
 #include "Mirren/Audio/DSP/Filters/StereoSpread.h"
+#include "Mirren/Audio/DSP/Filters/TovinWah.h"
 #include "Mirren/Audio/IO/AudioFilePropertyLoaders.h"
 #include "Mirren/System/WorkerThreadsPool.h"
 #include "tests/Mirren/Audio/DSP/Filters/ConvolverTestSupport.h"
@@ -141,6 +142,8 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         {"flanger", [] { return new CSimpleFlanger(); }, 1.0, 10.0},
         {"phaser", [] { return new CSimplePhaser(); }, 10.0, 90.0},
         {"sweep filter", [] { return new CSimpleAutoFilter(); }, 0.0, 3.0},
+        // The wah redesigns its bell per sample and refreshes its curves.
+        {"wah", [] { return new CTovinWah(); }, -6.0, 6.0},
         // The frequency shifter redesigns its high-pass filters on every ramped sample.
         {"frequency shifter", [] { return new CSimpleFrequencyShifter(2); }, 0.0, 1.0},
         {"pitch bender", [] { return new CPitchBender(2); }, 0.0, 100.0},
