@@ -20,3 +20,20 @@ function(corvex_use_vst3_sdk target scope)
             PROPERTIES COMPILE_OPTIONS "-w")
     endif()
 endfunction()
+
+# A VST3 module: a MODULE target built as the Linux bundle
+# <outputDir>/<bundleName>.vst3/Contents/x86_64-linux/<bundleName>.so over the VST3 adapter and
+# the given sources, exporting GetPluginFactory, ModuleEntry and ModuleExit and nothing else (the
+# version script hides even the weak symbols of the standard library's templates).
+function(corvex_add_vst3_module target bundleName outputDir)
+    add_library(${target} MODULE ${ARGN})
+    target_compile_options(${target} PRIVATE ${CORVEX_WARNINGS})
+    corvex_link_framework(${target} MirrenExt_VST3Plugin)
+    set_target_properties(${target} PROPERTIES
+        PREFIX ""
+        OUTPUT_NAME "${bundleName}"
+        LIBRARY_OUTPUT_DIRECTORY "${outputDir}/${bundleName}.vst3/Contents/x86_64-linux")
+    target_link_options(${target} PRIVATE
+        "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map"
+        "LINKER:--no-undefined")
+endfunction()

@@ -1,0 +1,173 @@
+// The offline host on the test module: a WAV file processed through the loaded bundle equals
+// the test core's own processing of the same signal, whatever the blocks, in place or not and
+// across a second set-up; the module report and the host's refusals.
+#include "Mirren/Audio/IO/WavReader.h"
+#include "Mirren/Audio/IO/WavWriter.h"
+
+#include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
+#include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
+#include "tests/Support/EffectTestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MirrenExt::VST3Plugin
+{
+namespace
+{
+constexpr int kChannels = 2;
+constexpr int kFrames = 3001;
+constexpr unsigned kRate = 44100;
+// Host value 0.25 of the gain (0..2) is 0.5.
+constexpr double kGainHostValue = 0.25;
+constexpr double kGain = 0.5;
+
+float Signal(int channel, int frame)
+{
+    const float ramp = static_cast<float>(frame % 97) / 97.0f - 0.5f;
+    return channel == 0 ? ramp : -0.75f * ramp;
+}
+
+std::string Quote(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+int RunHost(const std::string& arguments, const std::string& logPath)
+{
+    const std::string command = Quote(CORVEX_VST3_HOST) + " " + Quote(CORVEX_TEST_VST3_BUNDLE) +
+                                " " + arguments + " >" + Quote(logPath) + " 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, read);
+        std::fclose(file);
+    }
+    return text;
+}
+
+class OfflineHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.IsReady());
+        std::vector<float> frames(static_cast<size_t>(kChannels * kFrames));
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            for (int channel = 0; channel < kChannels; ++channel)
+                frames[static_cast<size_t>(frame * kChannels + channel)] = Signal(channel, frame);
+        }
+        Mirren::Audio::CWavDataFormat format;
+        format.channels = kChannels;
+        format.sampleRate = kRate;
+        Mirren::Audio::CWavWriter writer;
+        ASSERT_TRUE(writer.InitFile(inputPath.c_str(), format));
+        ASSERT_EQ(writer.WriteFrames(kFrames, frames.data()), static_cast<uint64_t>(kFrames));
+        ASSERT_EQ(writer.Close(), 0);
+    }
+
+    // The test core run directly, as its owner runs it, over the same signal.
+    std::vector<float> ProcessDirectly()
+    {
+        Testing::CVST3TestCore core;
+        Mirren::Testing::CEffectTestDriver driver(core);
+        driver.SetParam(0, kGain);
+        driver.Initialize(kChannels, kChannels, kFrames, 0, kRate);
+        driver.SetInputSignal([](int channel, int frame) { return Signal(channel, frame); });
+        driver.Process(kFrames);
+        std::vector<float> frames(static_cast<size_t>(kChannels * kFrames));
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            for (int channel = 0; channel < kChannels; ++channel)
+                frames[static_cast<size_t>(frame * kChannels + channel)] =
+                    driver.Output(channel, frame);
+        }
+        return frames;
+    }
+
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    const std::string inputPath = home / "in.wav";
+    const std::string outputPath = home / "out.wav";
+    const std::string logPath = home / "host.log";
+};
+
+TEST_F(OfflineHostTest, OutputEqualsTheCoreProcessingTheFile)
+{
+    const std::vector<float> expected = ProcessDirectly();
+    const struct
+    {
+        const char* name;
+        std::string options;
+    } kCases[] = {
+        {"blocks of 128", "--block 128"},
+        {"one block", "--block 4096"},
+        {"in place", "--block 256 --in-place"},
+        {"varying blocks and a second set-up", "--block 100 --vary"},
+        {"in place, varying", "--block 333 --in-place --vary"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::remove(outputPath.c_str());
+        const std::string arguments = "process " + Quote(inputPath) + " " + Quote(outputPath) +
+                                      " --param 1=" + std::to_string(kGainHostValue) + " " +
+                                      c.options;
+        ASSERT_EQ(RunHost(arguments, logPath), 0) << ReadText(logPath);
+        unsigned channels = 0;
+        unsigned rate = 0;
+        uint64_t frameCount = 0;
+        std::unique_ptr<float, decltype(&std::free)> frames(
+            Mirren::Audio::CWavReader::OpenFileAndReadAllFloat(outputPath.c_str(), &channels,
+                                                               &rate, &frameCount),
+            &std::free);
+        ASSERT_NE(frames, nullptr);
+        EXPECT_EQ(channels, static_cast<unsigned>(kChannels));
+        EXPECT_EQ(rate, kRate);
+        ASSERT_EQ(frameCount, static_cast<uint64_t>(kFrames));
+        for (size_t index = 0; index < expected.size(); ++index)
+            ASSERT_EQ(frames.get()[index], expected[index]) << "sample " << index;
+    }
+}
+
+TEST_F(OfflineHostTest, ReportAndRefusals)
+{
+    ASSERT_EQ(RunHost("info", logPath), 0);
+    const std::string report = ReadText(logPath);
+    EXPECT_NE(report.find("category \"Audio Module Class\", name \"VX Corvex Test Gain\""),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("sub-categories \"Fx\""), std::string::npos) << report;
+    EXPECT_NE(report.find("event input 0: \"MIDI In\", 16 channels"), std::string::npos);
+
+    EXPECT_EQ(RunHost("process " + Quote(home / "missing.wav") + " " + Quote(outputPath), logPath),
+              1);
+    EXPECT_NE(ReadText(logPath).find("cannot read"), std::string::npos);
+    EXPECT_EQ(RunHost("process " + Quote(inputPath) + " " + Quote(outputPath) + " --block 0",
+                      logPath),
+              2);
+    EXPECT_EQ(RunHost("process " + Quote(inputPath) + " " + Quote(outputPath) + " --param x",
+                      logPath),
+              2);
+    EXPECT_EQ(RunHost("process " + Quote(inputPath) + " " + Quote(outputPath) +
+                          " --load-state " + Quote(home / "missing.state"),
+                      logPath),
+              1);
+}
+
+} // namespace
+} // namespace MirrenExt::VST3Plugin

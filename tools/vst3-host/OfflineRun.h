@@ -1,0 +1,44 @@
+// Running a WAV file through one plug-in instance offline, as a host bounces a track: set-up,
+// blocks, state saved or restored, and the output written as a 32-bit float WAV file.
+#pragma once
+
+#include "pluginterfaces/vst/vsttypes.h"
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Steinberg
+{
+class IPluginFactory;
+} // namespace Steinberg
+
+namespace Corvex::VST3Host
+{
+
+struct COfflineOptions
+{
+    // The largest block; every block has this length but the last.
+    int blockSize = 512;
+    // Input and output channels share their buffers.
+    bool isInPlace = false;
+    // Blocks of changing lengths (the full size, a third, 1, 0, one less than full) and a second
+    // set-up half-way: first 8192 samples at most, as for a bounce, then blockSize.
+    bool isVarying = false;
+    // Host values (0..1) given at offset 0 of the first block.
+    std::vector<std::pair<Steinberg::Vst::ParamID, double>> params;
+    // A state chunk file read into the instance before processing; empty for none.
+    std::string loadStatePath;
+    // A file the instance's state chunk is written to after processing; empty for none.
+    std::string saveStatePath;
+};
+
+// Processes inputPath into outputPath through a new instance of the factory's first audio effect
+// class, at the file's sample rate. False with a message on errors when the file cannot be read
+// or written, no instance can be made, or a state cannot be restored or saved.
+bool RunOffline(Steinberg::IPluginFactory& factory, const std::string& inputPath,
+                const std::string& outputPath, const COfflineOptions& options,
+                std::ostream& errors);
+
+} // namespace Corvex::VST3Host

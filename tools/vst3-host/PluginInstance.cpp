@@ -1,0 +1,70 @@
+// Creating and releasing a plug-in instance the way hosts do.
+#include "tools/vst3-host/PluginInstance.h"
+
+#include <cstring>
+
+namespace Corvex::VST3Host
+{
+
+CPluginInstance::~CPluginInstance()
+{
+    if (controller != nullptr)
+    {
+        if (isControllerSeparate)
+            controller->terminate();
+        controller->release();
+    }
+    if (processor != nullptr)
+        processor->release();
+    if (component != nullptr)
+    {
+        component->terminate();
+        component->release();
+    }
+}
+
+bool CPluginInstance::Create(Steinberg::IPluginFactory& factory, const Steinberg::TUID classId,
+                             std::string& error)
+{
+    void* object = nullptr;
+    if (factory.createInstance(classId, Steinberg::Vst::IComponent::iid, &object) !=
+            Steinberg::kResultOk ||
+        object == nullptr)
+    {
+        error = "the factory gives no component for the class";
+        return false;
+    }
+    component = static_cast<Steinberg::Vst::IComponent*>(object);
+    if (component->initialize(nullptr) != Steinberg::kResultOk)
+    {
+        error = "the component refuses to initialise";
+        return false;
+    }
+    if (component->queryInterface(Steinberg::Vst::IAudioProcessor::iid,
+                                  reinterpret_cast<void**>(&processor)) != Steinberg::kResultOk)
+    {
+        processor = nullptr;
+        error = "the component has no audio processor";
+        return false;
+    }
+    // A single-component plug-in answers for its controller itself; otherwise it names the
+    // controller's class.
+    if (component->queryInterface(Steinberg::Vst::IEditController::iid,
+                                  reinterpret_cast<void**>(&controller)) == Steinberg::kResultOk)
+        return true;
+    controller = nullptr;
+    Steinberg::TUID controllerId = {};
+    if (component->getControllerClassId(controllerId) != Steinberg::kResultOk)
+        return true;
+    if (factory.createInstance(controllerId, Steinberg::Vst::IEditController::iid, &object) ==
+            Steinberg::kResultOk &&
+        object != nullptr)
+    {
+        controller = static_cast<Steinberg::Vst::IEditController*>(object);
+        isControllerSeparate = true;
+        controller->initialize(nullptr);
+    }
+    return true;
+}
+
+} // namespace Corvex::VST3Host

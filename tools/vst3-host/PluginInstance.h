@@ -1,0 +1,46 @@
+// One plug-in instance as a host holds it: the component initialised, its audio processor and,
+// when there is one, its edit controller.
+#pragma once
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <string>
+
+namespace Corvex::VST3Host
+{
+
+// Owns one reference to each interface; terminates and releases them when destroyed.
+class CPluginInstance
+{
+public:
+    CPluginInstance() = default;
+    CPluginInstance(const CPluginInstance&) = delete;
+    CPluginInstance& operator=(const CPluginInstance&) = delete;
+    ~CPluginInstance();
+
+    // False with a message in error when the class gives no component or no audio processor,
+    // or the component refuses to initialise.
+    [[nodiscard]] bool Create(Steinberg::IPluginFactory& factory, const Steinberg::TUID classId,
+                              std::string& error);
+    [[nodiscard]] Steinberg::Vst::IComponent* GetComponent() const noexcept { return component; }
+    [[nodiscard]] Steinberg::Vst::IAudioProcessor* GetProcessor() const noexcept
+    {
+        return processor;
+    }
+    // Null when the plug-in has none.
+    [[nodiscard]] Steinberg::Vst::IEditController* GetController() const noexcept
+    {
+        return controller;
+    }
+
+private:
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr;
+    bool isControllerSeparate = false;
+};
+
+} // namespace Corvex::VST3Host
