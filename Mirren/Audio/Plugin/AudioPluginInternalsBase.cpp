@@ -293,31 +293,9 @@ const DSP::CFilterProductInfo* CAudioPluginInternalsBase::GetProductInfo() const
     return productInfo.get();
 }
 
-const DataModel::IConstObjectInfo& CAudioPluginInternalsBase::GetMIDIControllerInfo() const noexcept
-{
-    return *midiControllerInfo;
-}
-
-int CAudioPluginInternalsBase::GetMIDIProgramChangeChannel() const noexcept
-{
-    return midiProgramChangeChannel.load();
-}
-
 DSP::CFilterPropertiesVariations& CAudioPluginInternalsBase::GetPropertiesVariations() noexcept
 {
     return *propertiesVariations;
-}
-
-int CAudioPluginInternalsBase::GetPrivateOutputParamsCount() const noexcept
-{
-    return static_cast<int>(privateOutputParams.size());
-}
-
-DataModel::Objects::CMTCaptureParam&
-CAudioPluginInternalsBase::GetPrivateOutputParam(int index) noexcept
-{
-    assert(index >= 0 && index < GetPrivateOutputParamsCount());
-    return *privateOutputParams[static_cast<std::size_t>(index)];
 }
 
 void CAudioPluginInternalsBase::OnStateChanged()

@@ -7,6 +7,9 @@
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsTypes.h"
+#include "Mirren/Audio/Plugin/AudioPluginMIDIState.h"
+#include "Mirren/Audio/Plugin/AudioPluginOutputMirrors.h"
+#include "Mirren/Audio/Plugin/AudioPluginPublishedValues.h"
 #include "Mirren/Audio/Plugin/ConnectNotify.h"
 #include "Mirren/Audio/Plugin/CpuMeter.h"
 #include "Mirren/Audio/Plugin/PackageInfo.h"
@@ -36,7 +39,10 @@ namespace Mirren::Audio::Plugin
 // The audio thread only tries them and skips its step when one is busy. Construction and
 // destruction run on the thread that creates the plug-in; the timers then call into the internals
 // on the shared message-loop thread.
-class CAudioPluginInternalsBase : public virtual ICpuMeter,
+class CAudioPluginInternalsBase : public CAudioPluginPublishedValues,
+                                  public CAudioPluginMIDIState,
+                                  public CAudioPluginOutputMirrors,
+                                  public virtual ICpuMeter,
                                   public virtual IConnectNotify,
                                   public virtual Serialization::ISerializable,
                                   private IPresetsOwner
@@ -68,18 +74,6 @@ public:
     [[nodiscard]] const DSP::CFilterProductInfo* GetProductInfo() const noexcept;
     // With the default preset mode decided.
     [[nodiscard]] const CAudioPluginOptions& GetOptions() const noexcept { return options; }
-    [[nodiscard]] CMIDIController& GetMIDIController() noexcept { return *midiController; }
-    // The description under which the MIDI controller settings are stored: "MIDIController",
-    // not locked when presets load.
-    [[nodiscard]] const DataModel::IConstObjectInfo& GetMIDIControllerInfo() const noexcept;
-    // -1 for none.
-    [[nodiscard]] int GetMIDIProgramChangeChannel() const noexcept;
-    // Whether the MIDI controller's input (output) settings follow the global defaults when
-    // those change; both do at first. Any thread.
-    void SetMIDIInputDefault(bool isFollowing) noexcept { midiInputDefault.store(isFollowing); }
-    [[nodiscard]] bool IsMIDIInputDefault() const noexcept { return midiInputDefault.load(); }
-    void SetMIDIOutputDefault(bool isFollowing) noexcept { midiOutputDefault.store(isFollowing); }
-    [[nodiscard]] bool IsMIDIOutputDefault() const noexcept { return midiOutputDefault.load(); }
     [[nodiscard]] IAudioPluginStaticSettings& GetStaticSettings() noexcept
     {
         return staticSettings;
@@ -99,20 +93,6 @@ public:
     {
         return *inputCustomProperties;
     }
-    // Copies of the core's outputs for other threads (UpdateOutputs fills them).
-    [[nodiscard]] Internals::OutputStrings& GetOutputStrings() noexcept { return *outputStrings; }
-    [[nodiscard]] Internals::OutputCurves& GetOutputCurves() noexcept { return *outputCurves; }
-    [[nodiscard]] Internals::OutputSurfaces& GetOutputSurfaces() noexcept
-    {
-        return *outputSurfaces;
-    }
-    [[nodiscard]] Internals::OutputCustomProperties& GetOutputCustomProperties() noexcept
-    {
-        return *outputCustomProperties;
-    }
-    // The core's second output parameter group, one value per parameter.
-    [[nodiscard]] int GetPrivateOutputParamsCount() const noexcept;
-    [[nodiscard]] DataModel::Objects::CMTCaptureParam& GetPrivateOutputParam(int index) noexcept;
     // The lock that guards the input values as a group: a writer that must change several at
     // once holds it, and the audio thread then takes none of them.
     [[nodiscard]] Core::ILock& GetInputsLock() noexcept { return inputsLock; }
@@ -173,20 +153,9 @@ public:
     // applies it.
     void SetInternalStateRestorePending() noexcept { internalStateRestorePending.store(true); }
 
-    // Published by set-up and the end of each block; any thread.
-    [[nodiscard]] bool IsInitialized() const noexcept { return initialized.load(); }
-    [[nodiscard]] bool IsProcessingActive() const noexcept { return processingActive.load(); }
-    [[nodiscard]] double GetSampleRate() const noexcept { return sampleRate.load(); }
-    [[nodiscard]] int32_t GetMaxBlockSize() const noexcept { return maxBlockSize.load(); }
-    [[nodiscard]] int32_t GetConnectedInputsCount() const noexcept;
-    [[nodiscard]] int32_t GetConnectedOutputsCount() const noexcept;
-    [[nodiscard]] int32_t GetInputBussesCount() const noexcept;
-    [[nodiscard]] int32_t GetOutputBussesCount() const noexcept;
-    [[nodiscard]] int32_t GetLatency() const noexcept { return latency.load(); }
     // The record of the last set-up, applyDefaults cleared.
     [[nodiscard]] const DSP::CFilterInitConfig& GetLastSetup() const noexcept { return lastSetup; }
     [[nodiscard]] const CParamSlopeLimits& GetSlopeLimits() const noexcept;
-    [[nodiscard]] CMIDIControlTables& GetMIDIControlTables() noexcept;
 
     // The road of one block of n samples, in this order: BeginProcessBlock,
     // TakeQueuedMIDIEvents, MIDI control, bypass state (GetBypassManager), PrepareInputs,
@@ -197,9 +166,6 @@ public:
     // RT: appends to events, in time order, the looped-back events earlier than n; the rest
     // stay queued, n samples nearer. True when something was appended.
     bool TakeQueuedMIDIEvents(MIDI::IMIDITarget& events, int n) noexcept;
-    // The queue the core sends its events for the plug-in's own MIDI input to (the context's
-    // loop-back); it holds 4096 events and refuses more rather than allocate.
-    [[nodiscard]] MIDI::IMIDITarget& GetMIDILoopBack() noexcept;
     // RT: counts the MIDI gestures down.
     void AdvanceMIDIHolds(int n) noexcept;
     // RT: the block's input changes, null when none or when the inputs lock is busy (the
@@ -243,11 +209,6 @@ public:
     void ConnectParamValues(InputParamValues* inputs, const OutputParamValues* outputs) noexcept;
     // The plug-in model and the GUI object of the state; borrowed, null for none.
     void AttachStateObjects(IAudioPluginStateModel* model, IAudioPluginStateGUI* gui) noexcept;
-    // -1 for none, else 0 (any channel) to 16.
-    void SetMIDIProgramChangeChannel(int channel) noexcept
-    {
-        midiProgramChangeChannel.store(channel);
-    }
 
     // The shared thread's loop while the internals hold a reference to it, else null.
     [[nodiscard]] System::CMessageLoop* GetMessageLoop() const noexcept
@@ -296,11 +257,6 @@ private:
     const IConstParamInfos* outputParamsInfo = nullptr;
     Core::CCharString formatName;
     std::unique_ptr<DSP::CFilterProductInfo> productInfo;
-    std::unique_ptr<CMIDIController> midiController;
-    std::unique_ptr<DataModel::CObjectInfo> midiControllerInfo;
-    std::atomic<bool> midiInputDefault{true};
-    std::atomic<bool> midiOutputDefault{true};
-    std::atomic<int> midiProgramChangeChannel{-1};
     IAudioPluginStaticSettings& staticSettings;
     std::unique_ptr<DSP::CFilterPropertiesVariations> propertiesVariations;
     std::atomic<bool> outputUpdatePending{false};
@@ -311,11 +267,6 @@ private:
     std::unique_ptr<Internals::InputStrings> inputStrings;
     std::unique_ptr<Internals::InputSurfaces> inputSurfaces;
     std::unique_ptr<Internals::InputCustomProperties> inputCustomProperties;
-    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> privateOutputParams;
-    std::unique_ptr<Internals::OutputCurves> outputCurves;
-    std::unique_ptr<Internals::OutputStrings> outputStrings;
-    std::unique_ptr<Internals::OutputSurfaces> outputSurfaces;
-    std::unique_ptr<Internals::OutputCustomProperties> outputCustomProperties;
     std::unique_ptr<DSP::COutputDataSync> outputDataSync;
     CAudioPluginOptions options;
     std::unique_ptr<CPluginCpuMeter> cpuMeter;
@@ -333,9 +284,7 @@ private:
     // Held by a block, a set-up, a reset or idle housekeeping.
     System::CCriticalSection processingLock;
     System::CCriticalSection dspStateLock;
-    std::atomic<bool> processingActive{true};
     std::atomic<bool> blockSeen{false};
-    std::atomic<bool> initialized{false};
     std::atomic<bool> internalStateRestorePending{false};
     std::atomic<bool> ioConfigurationPending{false};
     bool hasInternalState = false;
@@ -345,20 +294,11 @@ private:
     int32_t idleStallTicks = 0;
     std::atomic<Core::ICommand*> idleNotifier{nullptr};
     std::atomic<const Containers::IConstValueVector<double>*> inputParams{nullptr};
-    std::atomic<double> sampleRate{0.0};
-    std::atomic<int32_t> maxBlockSize{0};
-    std::atomic<int32_t> connectedInputs{0};
-    std::atomic<int32_t> connectedOutputs{0};
-    std::atomic<int32_t> inputBusses{0};
-    std::atomic<int32_t> outputBusses{0};
-    std::atomic<int32_t> latency{0};
     DSP::CFilterInitConfig lastSetup{true, -1, 2, -1, -1, -1, false};
     Core::TValue<int, System::CMTEventProvider, Core::DefaultEqualFunctor<int>>
         audioIOConfiguration{-1};
     Core::CEventProvider reinitialized;
     std::unique_ptr<CParamSlopeLimits> slopeLimits;
-    std::unique_ptr<CMIDIControlTables> midiTables;
-    std::unique_ptr<MIDI::CBufferMIDITarget> midiLoopBack;
     std::unique_ptr<DSP::CFilterBypassManager> bypassManager;
     bool hasHousekeepingTimer = false;
     bool hasIdleTimer = false;

@@ -64,11 +64,6 @@ bool CAudioPluginInternalsBase::TakeQueuedMIDIEvents(MIDI::IMIDITarget& events, 
     return any;
 }
 
-MIDI::IMIDITarget& CAudioPluginInternalsBase::GetMIDILoopBack() noexcept
-{
-    return *midiLoopBack;
-}
-
 void CAudioPluginInternalsBase::AdvanceMIDIHolds(int n) noexcept
 {
     // Ending the gesture of a parameter belongs to the parameter objects of the adapter; the

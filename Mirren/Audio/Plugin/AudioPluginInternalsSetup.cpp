@@ -32,34 +32,9 @@ constexpr int32_t kIdleStallMs = 1500;
 
 } // namespace
 
-int32_t CAudioPluginInternalsBase::GetConnectedInputsCount() const noexcept
-{
-    return connectedInputs.load();
-}
-
-int32_t CAudioPluginInternalsBase::GetConnectedOutputsCount() const noexcept
-{
-    return connectedOutputs.load();
-}
-
-int32_t CAudioPluginInternalsBase::GetInputBussesCount() const noexcept
-{
-    return inputBusses.load();
-}
-
-int32_t CAudioPluginInternalsBase::GetOutputBussesCount() const noexcept
-{
-    return outputBusses.load();
-}
-
 const CParamSlopeLimits& CAudioPluginInternalsBase::GetSlopeLimits() const noexcept
 {
     return *slopeLimits;
-}
-
-CMIDIControlTables& CAudioPluginInternalsBase::GetMIDIControlTables() noexcept
-{
-    return *midiTables;
 }
 
 DSP::CFilterBypassManager& CAudioPluginInternalsBase::GetBypassManager() noexcept
