@@ -1,0 +1,398 @@
+// The send filter: descriptions, set-up, parameter handling and the audio side. The sender
+// command that talks to the receiver is in NetworkClientFilterSender.cpp.
+#include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
+
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+#include "Mirren/Audio/IO/TCPIO/LocalAppStreamRegistry.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkServerLatency.h"
+#include "Mirren/Audio/IO/TCPIO/TCPClientConnection.h"
+#include "Mirren/Audio/IO/TCPIO/WavpackStreamBaseEncoder.h"
+#include "Mirren/Core/ScopedLock.h"
+#include "Mirren/DataModel/EnumToText.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/DataModel/ParamValueToTextWithOffThreshold.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/System/WorkerTask.h"
+#include "Mirren/System/WorkerThreadsPool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+namespace
+{
+
+enum EParam
+{
+    kSend,
+    kScope,
+    kPort,
+    kPacket,
+    kSendAudio,
+    kSendMIDI,
+    kCompression,
+    kSendClock,
+    kLatencyComp,
+    kParamsCount
+};
+
+enum EClockMode
+{
+    kClockOff,
+    kClockUnaltered,
+    kClockAhead,
+    kClockRoundtrip,
+};
+
+constexpr const char* kVendor = "Halvern Audio";
+constexpr const char* kCopyright = "(c) 2026 Halvern Audio";
+// The category code of audio effects.
+constexpr int kCategory = 13;
+constexpr int kStatusCapacity = 256;
+// The queue holds this many blocks of at least kMinQueueBlock samples.
+constexpr int kQueueBlocks = 4;
+constexpr int kMinQueueBlock = 4096;
+
+[[nodiscard]] DataModel::Objects::IParamValueToText* Format(const char* printfFormat)
+{
+    return new DataModel::Objects::CParamValueToText(printfFormat, false, "{value}");
+}
+
+[[nodiscard]] DataModel::Objects::IParamValueToText* Words(const char* list)
+{
+    return new DataModel::Objects::CEnumToText(list, 0, false);
+}
+
+} // namespace
+
+CNetworkClientFilter::CNetworkClientFilter(int32_t channelsCount)
+    : processInfo(CreateWithInputConfigurations(channelsCount)),
+      pool(std::make_unique<System::CWorkerThreadsPool>(1, System::kBackgroundPoolPriority)),
+      senderCommand(this, &CNetworkClientFilter::SendQueuedBlocks)
+{
+    Describe();
+    outputText.text.Reserve(kStatusCapacity);
+}
+
+CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
+    : CBaseCoreDSPFilter(other), processInfo(other.processInfo), registry(other.registry),
+      pool(std::make_unique<System::CWorkerThreadsPool>(1, System::kBackgroundPoolPriority)),
+      senderCommand(this, &CNetworkClientFilter::SendQueuedBlocks),
+      packetSize(other.packetSize.load()), isAudioSent(other.isAudioSent),
+      isMIDISent(other.isMIDISent), clockMode(other.clockMode),
+      isApplicationScope(other.isApplicationScope),
+      isLatencyCompensated(other.isLatencyCompensated),
+      clockOffsetSamples(other.clockOffsetSamples.load()),
+      externalDelaySamples(other.externalDelaySamples.load()), isSynced(other.isSynced.load())
+{
+    outputText.text.Reserve(kStatusCapacity);
+}
+
+CNetworkClientFilter::~CNetworkClientFilter()
+{
+    pairedReceiver.store(nullptr);
+    StopSender();
+    ReleaseConnectionAndBuffer();
+    queue.RunPendingItems();
+}
+
+void CNetworkClientFilter::Describe()
+{
+    using namespace DataModel::Objects;
+    tail = -1;
+    inputStrings.Add(CStringInfo("Nickname", "", "Anonymous"));
+    inputStrings.Add(CStringInfo("Hostname", "", "localhost"));
+    const char* const onOff = "Off;On";
+    inputParams.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "Send", "", "", Words(onOff)));
+    inputParams.Add(CParamInfo(kParamTypeInteger, 0.0, 2.0, 0.0, "Send Scope", "", "",
+                               Words("Application;Local Machine;Network")));
+    inputParams.Add(
+        CParamInfo(kParamTypeInteger, 0.0, 65535.0, 8080.0, "Send Port", "", "", Format("%.0f")));
+    inputParams.Add(CParamInfo(kParamTypeReal, 0.0, 4096.0, 0.0, "Send Packet", "", "",
+                               new CParamValueToTextWithOffThreshold(0.0, "%.0f", "auto", false,
+                                                                     "{value}")));
+    inputParams.Add(
+        CParamInfo(kParamTypeBoolean, 0.0, 1.0, 1.0, "Send Audio", "", "", Words(onOff)));
+    inputParams.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 1.0, "Send MIDI", "", "", Words(onOff)));
+    inputParams.Add(CParamInfo(kParamTypeInteger, 0.0, 5.0, 0.0, "Compression", "", "",
+                               Words("None;Lossless;Lossy UHD;Lossy HD;Lossy;Lossiest")));
+    inputParams.Add(CParamInfo(kParamTypeInteger, 0.0, 3.0, 0.0, "Send Clock", "", "",
+                               Words("Off;Unaltered;Ahead;Roundtrip")));
+    inputParams.Add(
+        CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "Latency Comp", "", "", Words(onOff)));
+    outputStrings.Add(CStringInfo("Sending To", "", ""));
+}
+
+const IConstFilterProductInfo* CNetworkClientFilter::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kVendor, "NetSend Filter", "0.2", kCopyright,
+                                         "Network Send", kCategory);
+    return &info;
+}
+
+void CNetworkClientFilter::RequestStop() noexcept
+{
+    isStopping.store(true);
+    // A connect or read in progress ends now instead of at its timeout.
+    const std::lock_guard<std::mutex> lock(connectionLock);
+    if (connection != nullptr)
+        connection->Interrupt();
+}
+
+void CNetworkClientFilter::StopSender()
+{
+    RequestStop();
+    queue.ReleaseWorker();
+}
+
+void CNetworkClientFilter::ReleaseConnectionAndBuffer()
+{
+    {
+        const std::lock_guard<std::mutex> lock(connectionLock);
+        connection.reset();
+    }
+    IO::TCPIO::CAudioMIDIStreamBuffer* buffer = nullptr;
+    {
+        Core::CScopedLock lock(&filterLock);
+        buffer = inProcessBuffer;
+        inProcessBuffer = nullptr;
+        isNewBuffer = false;
+    }
+    IO::TCPIO::CLocalAppStreamRegistry& meeting =
+        registry != nullptr ? *registry : IO::TCPIO::CLocalAppStreamRegistry::GetInstance();
+    meeting.ReleaseSender(buffer);
+}
+
+void CNetworkClientFilter::OnInitialize(const CFilterInitConfig& config, bool changed)
+{
+    CBaseCoreDSPFilter::OnInitialize(config, changed);
+    if (!changed)
+        return;
+    StopSender();
+    ReleaseConnectionAndBuffer();
+    receiverChannels.store(-1);
+    isConnected.store(false);
+    isPacketSizeChanged.store(false);
+    receiverLatencyMs.store(0.0);
+    roundTripMs = 0.0;
+    latencySamples.store(0.0);
+    clockOffsetSamples.store(0.0);
+    queuedSamples.store(0);
+    // The sender starts from nothing: the first values handed over configure it.
+    scope = -1;
+    port = -1;
+    host.clear();
+    deliveredNickname.clear();
+    senderStatus.clear();
+    const int blockLength = std::max(kMinQueueBlock, maxBlockSize);
+    queue.RunPendingItems();
+    queue.Setup(std::max(inputChannels, 1), blockLength, kQueueBlocks);
+    queue.ReserveEvents(kQueueBlocks * blockLength);
+    queue.PropagateInfo(*this);
+    ownInputs.ResizeFor(*this);
+    isForwardPending = false;
+    midiBuffer.Reserve(blockLength);
+    isStopping.store(false);
+    queue.EnsureWorker(&senderCommand, pool.get());
+}
+
+void CNetworkClientFilter::ResetState() noexcept
+{
+    queue.DiscardPending();
+    isFlushRequested.store(true);
+    TriggerSender();
+}
+
+void CNetworkClientFilter::ReadParameters(const IConstFilterProperties& inputs) noexcept
+{
+    const auto& values = inputs.GetParamsValues();
+    if (values.GetCount() < kParamsCount)
+        return;
+    const IConstDirtyFlags& dirty = inputs.GetDirty(kInputKindParams);
+    if (kPacket < dirty.GetCount() && dirty.GetAt(kPacket).IsDirty())
+    {
+        const int size = static_cast<int>(std::lround(values.GetAt(kPacket)));
+        if (size != packetSize.load())
+        {
+            packetSize.store(size);
+            isPacketSizeChanged.store(true);
+        }
+    }
+    isMIDISent = values.GetAt(kSendMIDI) > 0.5;
+    isAudioSent = values.GetAt(kSendAudio) > 0.5;
+    isMIDISentShared.store(isMIDISent);
+    isAudioSentShared.store(isAudioSent);
+    const int mode = static_cast<int>(std::lround(values.GetAt(kSendClock)));
+    if (mode != clockMode && mode == kClockOff)
+    {
+        timeCodeGenerator.Reset();
+        beatClockGenerator.Reset();
+    }
+    clockMode = mode;
+    isClockSent.store(mode != kClockOff);
+    isApplicationScope = std::lround(values.GetAt(kScope)) == 0;
+    isLatencyCompensated = values.GetAt(kLatencyComp) > 0.5;
+}
+
+bool CNetworkClientFilter::ForwardInputs(const IConstFilterProperties& inputs) noexcept
+{
+    if (!HasChanges(inputs))
+        return false;
+    ReadParameters(inputs);
+    // Changes refused earlier go with these, so that an older value never overtakes a newer one.
+    if (isForwardPending)
+    {
+        static_cast<void>(ownInputs.CopyChangedFrom(inputs));
+        return RetryForward();
+    }
+    if (queue.UpdateInputs(inputs))
+        return true;
+    static_cast<void>(ownInputs.CopyChangedFrom(inputs));
+    isForwardPending = true;
+    return false;
+}
+
+bool CNetworkClientFilter::RetryForward() noexcept
+{
+    if (!isForwardPending || !queue.UpdateInputs(ownInputs))
+        return false;
+    ownInputs.ClearDirty();
+    isForwardPending = false;
+    return true;
+}
+
+void CNetworkClientFilter::TriggerSender() noexcept
+{
+    if (System::IPoolWorkerTask* worker = queue.GetWorker())
+        worker->Trigger();
+}
+
+void CNetworkClientFilter::UpdateInputs(const IConstFilterProperties& inputs) noexcept
+{
+    if (sampleRate == 0.0)
+        return;
+    if (ForwardInputs(inputs))
+        TriggerSender();
+}
+
+int32_t CNetworkClientFilter::GetLatency() const noexcept
+{
+    if (!isLatencyCompensated)
+        return 0;
+    const INetworkServerLatency* receiver = pairedReceiver.load();
+    if (receiver != nullptr && receiver->IsReceiving() && receiver->IsSynced())
+        return 0;
+    return static_cast<int32_t>(std::lround(std::max(latencySamples.load(), 0.0)));
+}
+
+void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
+{
+    bool changed = RetryForward();
+    if (context.inputChanges != nullptr)
+    {
+        changed = ForwardInputs(context.inputChanges->GetCurrent()) || changed;
+        changed = ForwardInputs(context.inputChanges->GetNext()) || changed;
+    }
+    latencySamples.store(0.0);
+    bool isDone = false;
+    if (isApplicationScope)
+    {
+        isDone = PushInProcess(context);
+        // No buffer yet: the sender tries to attach one with every block.
+        changed = changed || !isDone;
+    }
+    if (!isDone)
+    {
+        changed = QueueBlock(context) || changed;
+        // The first block after a handshake starts the count of audio queued before the first
+        // Stream.
+        if (changed && isArmed.exchange(false))
+            queuedSamples.store(0);
+    }
+    if (changed)
+        TriggerSender();
+}
+
+bool CNetworkClientFilter::PushInProcess(const CProcessContext& context) noexcept
+{
+    Core::CScopedLock lock(&filterLock);
+    IO::TCPIO::CAudioMIDIStreamBuffer* buffer = inProcessBuffer;
+    if (buffer == nullptr)
+        return false;
+    if (isNewBuffer)
+    {
+        isNewBuffer = false;
+        buffer->Reset(sampleRate);
+    }
+    buffer->SetAudioEnabled(isAudioSent);
+    buffer->SetMIDIEnabled(isMIDISent);
+    buffer->Push(context.inputs, context.samplesCount, context.midiInput);
+    latencySamples.store(buffer->ComputeLatency(0.0));
+    clockOffsetSamples.store(0.0);
+    return true;
+}
+
+double CNetworkClientFilter::ComputeClockOffsetSeconds(const CProcessContext& context) const noexcept
+{
+    if (context.transport == nullptr || clockMode == kClockOff)
+        return 0.0;
+    double offset = 0.0;
+    if (clockMode == kClockAhead || clockMode == kClockRoundtrip)
+        offset = receiverLatencyMs.load() * 0.001;
+    const INetworkServerLatency* receiver = pairedReceiver.load();
+    const bool isPairedReceiving = receiver != nullptr && receiver->IsReceiving();
+    if (sampleRate == 0.0)
+        return offset;
+    if (clockMode == kClockRoundtrip && isPairedReceiving)
+        offset += receiver->GetLatency() / sampleRate;
+    if (isPairedReceiving)
+        offset += receiver->GetExternalDelay() / sampleRate;
+    offset -= externalDelaySamples.load() / sampleRate;
+    return offset;
+}
+
+bool CNetworkClientFilter::QueueBlock(const CProcessContext& context) noexcept
+{
+    CProcessContext copy = context;
+    const int32_t count = context.samplesCount;
+    const double offset = ComputeClockOffsetSeconds(context);
+    if (context.transport != nullptr && clockMode != kClockOff)
+    {
+        timeCodeGenerator.Process(midiBuffer, context.transport, sampleRate, count, offset);
+        beatClockGenerator.Process(midiBuffer, context.transport, sampleRate, count, offset);
+    }
+    if (isMIDISent && context.midiInput != nullptr)
+        static_cast<void>(midiBuffer.ReceiveEvents(*context.midiInput));
+    midiBuffer.Seek(-1.0);
+    copy.midiInput = &midiBuffer.GetEvents();
+    queuedSamples.fetch_add(count);
+    clockOffsetSamples.store(offset * sampleRate);
+    const bool isQueued = queue.PushBlock(copy);
+    midiBuffer.Clear();
+    latencySamples.store(receiverLatencyMs.load() * 0.001 * sampleRate);
+    return isQueued;
+}
+
+void CNetworkClientFilter::UpdateOutputObjects()
+{
+    Core::CScopedLock lock(&filterLock);
+    Core::CCharString text;
+    if (inProcessBuffer != nullptr)
+        text = inProcessBuffer->GetServerName();
+    else
+        text = statusText.c_str();
+    if (std::strcmp(outputText.text.c_str(), text.c_str()) == 0)
+        return;
+    outputText.text = text;
+    textDirty.GetAt(0).SetDirty();
+}
+
+} // namespace Mirren::Audio::DSP::Filters

@@ -1,0 +1,246 @@
+// The send filter of a network bus: hands the audio and MIDI of its inputs, with a MIDI clock
+// when asked, to one receive filter, straight into the shared buffer in process or through its
+// own sender thread over TCP.
+#pragma once
+
+#include "Mirren/Audio/DSP/BackgroundProcessingState.h"
+#include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/FilterProperties.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/IO/AudioData.h"
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Audio/MIDI/MIDIClockGenerator.h"
+#include "Mirren/Audio/MIDI/MIDITimeCodeGenerator.h"
+#include "Mirren/Core/CharString.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/Core/Dirty.h"
+#include "Mirren/CoreUtilities/Collection.h"
+#include "Mirren/Serialization/MemDataObject.h"
+#include "Mirren/System/CriticalSection.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Mirren::System
+{
+class CWorkerThreadsPool;
+}
+
+namespace Mirren::Audio::IO::TCPIO
+{
+class CAudioMIDIStreamBuffer;
+class CLocalAppStreamRegistry;
+class CTCPClientConnection;
+} // namespace Mirren::Audio::IO::TCPIO
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+class INetworkServerLatency;
+
+// "NetSend Filter". Inputs: "Send", "Send Scope" (Application, Local Machine, Network), "Send
+// Port", "Send Packet" (samples per message, 0 for whatever is pending), "Send Audio", "Send
+// MIDI", "Compression", "Send Clock" (Off, Unaltered, Ahead, Roundtrip), "Latency Comp" and the
+// strings "Nickname" and "Hostname". Output string: "Sending To".
+//
+// Threads: the audio thread runs the processing calls, the latency query and the mixer's
+// setters; the sender command runs on the filter's own one-thread pool, so that the blocks of
+// one filter go out in order while several filters send in parallel; the host reads the output
+// string from its own thread. The filter lock guards the in-process buffer and the status text
+// handed to the output; every other value the two sides share is an atomic.
+class CNetworkClientFilter : public CBaseCoreDSPFilter
+{
+public:
+    static constexpr const char* kNotConnected = "[NOT CONNECTED]";
+    static constexpr const char* kConnecting = "[CONNECTING...]";
+
+    // channelsCount: configurations of 1 to that many inputs, no outputs.
+    explicit CNetworkClientFilter(int32_t channelsCount);
+    // Descriptions, strings and parameters, the external delay, synced flag and clock offset; no
+    // connection, no buffer.
+    CNetworkClientFilter(const CNetworkClientFilter& other);
+    CNetworkClientFilter& operator=(const CNetworkClientFilter&) = delete;
+    // Stops the sender (waking a connect or read in progress), then lets go of the connection
+    // and the in-process buffer.
+    ~CNetworkClientFilter() override;
+
+    [[nodiscard]] IFilter* Clone() const override { return new CNetworkClientFilter(*this); }
+    [[nodiscard]] const IConstFilterProductInfo* GetProductInfo() const override;
+    [[nodiscard]] const IProcessInfo* GetProcessInfo() const noexcept override
+    {
+        return &processInfo;
+    }
+
+    // RT: changes delivered between blocks.
+    void UpdateInputs(const IConstFilterProperties& inputs) noexcept override;
+    // RT: 0 without "Latency Comp" or with a paired receiver that receives in synced timing;
+    // otherwise the latency of the last block.
+    [[nodiscard]] int32_t GetLatency() const noexcept override;
+    // Copies the receiver's name (in process) or the sender's status into "Sending To".
+    void UpdateOutputObjects() override;
+    [[nodiscard]] const IConstOutputStringsValues& GetOutputStringsValues() const override
+    {
+        return outputText;
+    }
+    [[nodiscard]] IOutputDirtyFlags& GetOutputStringsDirty() override { return textDirty; }
+
+    // For the mixer. RT: samples the sending side delays the bus by; whether it runs synced.
+    void SetExternalDelay(double samples) noexcept { externalDelaySamples.store(samples); }
+    void SetSynced(bool isSyncedNow) noexcept { isSynced.store(isSyncedNow); }
+    // RT: the latency of the last block, in samples.
+    [[nodiscard]] double GetLatencySamples() const noexcept { return latencySamples.load(); }
+    // RT: the offset given to the clock of the last block, in samples.
+    [[nodiscard]] double GetClockOffsetSamples() const noexcept { return clockOffsetSamples.load(); }
+    // Ends the sender's loop and blocks new network activity until the next set-up.
+    void RequestStop() noexcept;
+    // The bus's receive filter, borrowed; null when absent.
+    void SetPairedReceiver(const INetworkServerLatency* receiver) noexcept
+    {
+        pairedReceiver.store(receiver);
+    }
+
+    // Not RT, before Initialize: where the in-process scope meets its receivers (by default the
+    // process's registry). Borrowed.
+    void SetRegistry(IO::TCPIO::CLocalAppStreamRegistry* newRegistry) noexcept
+    {
+        registry = newRegistry;
+    }
+
+protected:
+    void OnInitialize(const CFilterInitConfig& config, bool changed) override;
+    void ResetState() noexcept override;
+    void ProcessBlock(const CProcessContext& context) noexcept override;
+    [[nodiscard]] bool IsProcessingAlwaysRequired() const noexcept override { return true; }
+
+private:
+    class COutputText final : public virtual IConstOutputStringsValues
+    {
+    public:
+        [[nodiscard]] int GetCount() const override { return 1; }
+        [[nodiscard]] const char* GetAt(int) const override { return text.c_str(); }
+        Core::CCharString text;
+    };
+
+    void Describe();
+    void StopSender();
+    void ReleaseConnectionAndBuffer();
+
+    // Audio side.
+    void ReadParameters(const IConstFilterProperties& inputs) noexcept;
+    bool ForwardInputs(const IConstFilterProperties& inputs) noexcept;
+    bool RetryForward() noexcept;
+    void TriggerSender() noexcept;
+    // RT: the in-process path; false when no buffer is attached.
+    bool PushInProcess(const CProcessContext& context) noexcept;
+    // RT: the queued path; whether audio was queued.
+    bool QueueBlock(const CProcessContext& context) noexcept;
+    [[nodiscard]] double ComputeClockOffsetSeconds(const CProcessContext& context) const noexcept;
+
+    // Sender command (NetworkClientFilterSender.cpp).
+    void SendQueuedBlocks();
+    void TakeBlock();
+    void ReadConfiguration(const IConstFilterProperties& values);
+    void ApplyConfiguration();
+    void DropConnection();
+    void Disconnect();
+    void AttachInProcess();
+    void ConnectToReceiver();
+    [[nodiscard]] bool SendRecord(const Serialization::CMemDataObject& record);
+    [[nodiscard]] bool ReceiveRecord(Serialization::CMemDataObject& record, int retries);
+    void SendStream();
+    // The block's audio as the receiver can take it; whether every channel is silent.
+    bool PrepareAudio();
+    // WavPack bytes of the prepared audio; 0 when it did not encode.
+    size_t EncodeAudio(int channels);
+    void ReadPendingReply();
+    void PublishStatus();
+
+    CProcessInfo processInfo;
+    IO::TCPIO::CLocalAppStreamRegistry* registry = nullptr;
+
+    // The sender's private pool, then the send queue whose worker task runs on it (the task
+    // goes before its pool) and the sender command.
+    std::unique_ptr<System::CWorkerThreadsPool> pool;
+    CBackgroundProcessingState queue;
+    Core::TCommand<CNetworkClientFilter> senderCommand;
+    CFilterProperties ownInputs;
+    bool isForwardPending = false;
+
+    // Guards inProcessBuffer, isNewBuffer and statusText.
+    mutable System::CCriticalSection filterLock;
+    IO::TCPIO::CAudioMIDIStreamBuffer* inProcessBuffer = nullptr;
+    bool isNewBuffer = false;
+    std::string statusText;
+
+    // Audio side's copies of the inputs; the sender reads the packet size too.
+    std::atomic<int> packetSize{0};
+    bool isAudioSent = true;
+    bool isMIDISent = true;
+    int clockMode = 0;
+    bool isApplicationScope = true;
+    bool isLatencyCompensated = false;
+    MIDI::CBufferMIDITarget midiBuffer;
+    MIDI::CMIDITimeCodeGenerator timeCodeGenerator;
+    MIDI::CMIDIClockGenerator beatClockGenerator;
+
+    // Shared between the audio thread and the sender.
+    std::atomic<bool> isPacketSizeChanged{false};
+    std::atomic<bool> isArmed{false};
+    std::atomic<int64_t> queuedSamples{0};
+    std::atomic<bool> isStopping{false};
+    std::atomic<bool> isFlushRequested{false};
+    std::atomic<bool> isConnected{false};
+    std::atomic<double> receiverLatencyMs{0.0};
+    std::atomic<int> receiverChannels{-1};
+    std::atomic<double> latencySamples{0.0};
+    std::atomic<double> clockOffsetSamples{0.0};
+    std::atomic<double> externalDelaySamples{0.0};
+    std::atomic<bool> isSynced{false};
+    std::atomic<const INetworkServerLatency*> pairedReceiver{nullptr};
+    // What the sender reads of the audio side's copies.
+    std::atomic<bool> isClockSent{false};
+    std::atomic<bool> isMIDISentShared{true};
+    std::atomic<bool> isAudioSentShared{true};
+
+    // The sender's own.
+    bool isSendOn = false;
+    int wantedScope = 0;
+    int wantedPort = 0;
+    int compression = 0;
+    std::string nickname;
+    std::string hostnameInput = "localhost";
+    int scope = -1;
+    int port = -1;
+    std::string host;
+    std::string deliveredNickname;
+    // Replaced by the sender under connectionLock, so that a stop can wake it from any thread.
+    std::mutex connectionLock;
+    std::unique_ptr<IO::TCPIO::CTCPClientConnection> connection;
+    int receiverVersion = 0;
+    double roundTripMs = 0.0;
+    bool isFirstStreamDelivered = false;
+    bool hasDeliveredTiming = false;
+    bool lastSynced = false;
+    double lastExternalDelayMs = 0.0;
+    double lastClockOffsetMs = 0.0;
+    int64_t samplesSinceName = 0;
+    std::string senderStatus;
+    Serialization::CMemDataObject record;
+    std::vector<uint8_t> frame;
+    std::vector<uint8_t> reply;
+    std::vector<uint8_t> encoded;
+    CAudioData blockAudio;
+    MIDI::CBufferMIDITarget noEvents;
+    bool isNicknameChanged = false;
+    // Whether the current block is worth sending (it has samples).
+    int32_t blockSamples = 0;
+
+    COutputText outputText;
+    CoreUtilities::TCollection<Core::CDirty, Core::IDirty> textDirty{1};
+};
+
+} // namespace Mirren::Audio::DSP::Filters

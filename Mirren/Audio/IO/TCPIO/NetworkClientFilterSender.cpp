@@ -1,0 +1,429 @@
+// The send filter's sender command: keeps the connection to the receiver (or the in-process
+// buffer), performs the handshake and sends one "Stream" per queued block, on the filter's own
+// one-thread pool.
+#include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
+
+#include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+#include "Mirren/Audio/IO/TCPIO/LocalAppStreamRegistry.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
+#include "Mirren/Audio/IO/TCPIO/TCPClientConnection.h"
+#include "Mirren/Audio/IO/TCPIO/WavpackStreamBaseEncoder.h"
+#include "Mirren/Core/ScopedLock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+namespace
+{
+
+constexpr int kSendParam = 0;
+constexpr int kScopeParam = 1;
+constexpr int kPortParam = 2;
+constexpr int kCompressionParam = 6;
+constexpr int kNicknameString = 0;
+constexpr int kHostnameString = 1;
+constexpr int kNetworkScope = 2;
+// Compression 1 is lossless; the lossy ones spread their quality over the rest.
+constexpr int kLosslessCompression = 1;
+constexpr int kFirstLossyCompression = 2;
+constexpr double kLossySteps = 3.0;
+constexpr int kVeryHighMode = 3;
+// A receiver below this version gets no Ping and no latency; below the next one, no WavPack.
+constexpr int kPingVersion = 2;
+constexpr int kWavpackVersion = 1;
+// A sample at or below this magnitude is silence.
+constexpr float kSilenceThreshold = 1e-10f;
+constexpr double kMillisecondsPerSecond = 1000.0;
+// The receiver is asked for its name every this many seconds of audio (receivers of version 0).
+constexpr double kNameRequestSeconds = 2.0;
+
+using Clock = std::chrono::steady_clock;
+
+[[nodiscard]] int Round(double value) noexcept
+{
+    return static_cast<int>(std::lround(value));
+}
+
+[[nodiscard]] double ElapsedMs(Clock::time_point start) noexcept
+{
+    return std::max(std::chrono::duration<double, std::milli>(Clock::now() - start).count(), 0.0);
+}
+
+[[nodiscard]] std::string ReadText(const IConstFilterProperties& values, int index)
+{
+    const auto& strings = values.GetStringsValues();
+    if (index >= strings.GetCount())
+        return "";
+    const SharedText* text = strings.GetAt(index);
+    return text != nullptr && text->Get() != nullptr ? text->Get() : "";
+}
+
+[[nodiscard]] bool IsFlagged(const IConstFilterProperties& values, int kind, int index) noexcept
+{
+    const IConstDirtyFlags& dirty = values.GetDirty(kind);
+    return index < dirty.GetCount() && dirty.GetAt(index).IsDirty();
+}
+
+[[nodiscard]] bool IsSilent(const IAudioStream& stream, int samples) noexcept
+{
+    if (stream.IsSilent() || stream.GetData() == nullptr)
+        return true;
+    const float* data = stream.GetData();
+    const ptrdiff_t increment = stream.GetIncrement();
+    for (int index = 0; index < samples; ++index)
+        if (std::fabs(data[index * increment]) > kSilenceThreshold)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void CNetworkClientFilter::SendQueuedBlocks()
+{
+    TakeBlock();
+    {
+        Core::CScopedLock lock(&filterLock);
+        senderStatus = statusText;
+    }
+    while (!isStopping.load())
+    {
+        if (isPacketSizeChanged.exchange(false))
+            isConnected.store(false);
+        const CFilterProperties& values = queue.GetWorkerBuffer().properties;
+        const bool isChanged = HasChanges(values);
+        bool isAttached = false;
+        {
+            Core::CScopedLock lock(&filterLock);
+            isAttached = inProcessBuffer != nullptr;
+        }
+        if (isChanged)
+            ReadConfiguration(values);
+        queue.ReleaseWorkerValues();
+        queue.FlushTarget();
+        queue.RunPendingItems();
+        if (isChanged || (scope == 0 && !isAttached))
+            ApplyConfiguration();
+        if (connection != nullptr)
+        {
+            if (!isConnected.load() && !isStopping.load())
+                ConnectToReceiver();
+            if (isConnected.load() && isFlushRequested.exchange(false))
+            {
+                if (!IO::TCPIO::BuildFlushMessage(record) || !SendRecord(record))
+                    DropConnection();
+            }
+            if (isConnected.load() && blockSamples > 0)
+                SendStream();
+        }
+        PublishStatus();
+        TakeBlock();
+        if (blockSamples == 0 && !HasChanges(queue.GetWorkerBuffer().properties))
+            break;
+    }
+    queue.ReleaseWorkerValues();
+    queue.FlushTarget();
+    if (isConnected.load() && connection != nullptr && !isStopping.load() && connection->HasData())
+        ReadPendingReply();
+}
+
+void CNetworkClientFilter::TakeBlock()
+{
+    const int size = packetSize.load();
+    queue.AcquireSamples(size >= 1 ? size : 0);
+    const CBackgroundProcessingState::CTransferBuffer& buffer = queue.GetWorkerBuffer();
+    blockSamples = buffer.isTimeOnly ? 0 : buffer.samplesCount;
+}
+
+void CNetworkClientFilter::ReadConfiguration(const IConstFilterProperties& values)
+{
+    const auto& params = values.GetParamsValues();
+    compression = Round(params.GetAt(kCompressionParam));
+    isSendOn = params.GetAt(kSendParam) > 0.5;
+    wantedScope = std::clamp(Round(params.GetAt(kScopeParam)), 0, kNetworkScope);
+    wantedPort = Round(params.GetAt(kPortParam));
+    if (IsFlagged(values, kInputKindStrings, kHostnameString))
+        hostnameInput = ReadText(values, kHostnameString);
+    if (IsFlagged(values, kInputKindStrings, kNicknameString))
+    {
+        const std::string text = ReadText(values, kNicknameString);
+        isNicknameChanged = isNicknameChanged || text != nickname;
+        nickname = text;
+    }
+}
+
+void CNetworkClientFilter::ApplyConfiguration()
+{
+    const std::string wantedHost = wantedScope == kNetworkScope ? hostnameInput : "localhost";
+    if (wantedPort != port || wantedHost != host || wantedScope != scope || !isSendOn)
+    {
+        port = wantedPort;
+        host = wantedHost;
+        scope = wantedScope;
+        ReleaseConnectionAndBuffer();
+        isConnected.store(false);
+        roundTripMs = 0.0;
+        receiverLatencyMs.store(0.0);
+        receiverChannels.store(-1);
+        senderStatus = kNotConnected;
+    }
+    if (isNicknameChanged)
+    {
+        isNicknameChanged = false;
+        Core::CScopedLock lock(&filterLock);
+        if (inProcessBuffer != nullptr)
+            inProcessBuffer->SetClientName(nickname.c_str());
+    }
+    if (!isSendOn)
+        return;
+    if (scope == 0)
+    {
+        AttachInProcess();
+        return;
+    }
+    if (connection != nullptr || host.empty())
+        return;
+    auto created = std::make_unique<IO::TCPIO::CTCPClientConnection>(host, port);
+    const bool isNetwork = scope == kNetworkScope;
+    created->SetConnectTimeout(std::chrono::seconds(isNetwork ? 5 : 1));
+    created->SetReadTimeout(std::chrono::seconds(isNetwork ? 2 : 1));
+    created->SetWriteTimeout(std::chrono::seconds(isNetwork ? 2 : 1));
+    {
+        const std::lock_guard<std::mutex> lock(connectionLock);
+        connection = std::move(created);
+        // A stop requested meanwhile must reach the new connection too.
+        if (isStopping.load())
+            connection->Interrupt();
+    }
+    isConnected.store(false);
+}
+
+void CNetworkClientFilter::AttachInProcess()
+{
+    {
+        Core::CScopedLock lock(&filterLock);
+        if (inProcessBuffer != nullptr)
+            return;
+    }
+    IO::TCPIO::CLocalAppStreamRegistry& meeting =
+        registry != nullptr ? *registry : IO::TCPIO::CLocalAppStreamRegistry::GetInstance();
+    IO::TCPIO::CAudioMIDIStreamBuffer* buffer = meeting.AcquireForSender(port);
+    if (buffer != nullptr)
+    {
+        buffer->Reset(sampleRate);
+        buffer->SetClientName(nickname.c_str());
+    }
+    Core::CScopedLock lock(&filterLock);
+    inProcessBuffer = buffer;
+    isNewBuffer = buffer != nullptr;
+}
+
+void CNetworkClientFilter::DropConnection()
+{
+    isConnected.store(false);
+    connection->Close();
+}
+
+bool CNetworkClientFilter::SendRecord(const Serialization::CMemDataObject& message)
+{
+    frame.resize(static_cast<size_t>(message.GetBinaryImageSize()));
+    uint64_t written = 0;
+    return message.WriteBinaryImage(frame.data(), frame.size(), written) &&
+           connection->SendFrame(frame.data(), static_cast<size_t>(written));
+}
+
+bool CNetworkClientFilter::ReceiveRecord(Serialization::CMemDataObject& message, int retries)
+{
+    if (!connection->ReceiveFrame(reply, retries) || reply.empty())
+        return false;
+    uint64_t size = reply.size();
+    // An unreadable record still counts as an answer; the caller reads what it can.
+    if (!message.ReadBinaryImage(reply.data(), size))
+        message.Clear();
+    return true;
+}
+
+void CNetworkClientFilter::ConnectToReceiver()
+{
+    isArmed.store(false);
+    queuedSamples.store(0);
+    samplesSinceName = 0;
+    isFirstStreamDelivered = false;
+    receiverVersion = 0;
+    receiverChannels.store(-1);
+    senderStatus = kConnecting;
+    PublishStatus();
+    bool isReplied = false;
+    if (IO::TCPIO::BuildConnectMessage(record, nickname.c_str()) && connection->EnsureConnected())
+    {
+        const Clock::time_point start = Clock::now();
+        if (SendRecord(record))
+        {
+            deliveredNickname = nickname;
+            isReplied = ReceiveRecord(record, 1);
+        }
+        if (isReplied)
+        {
+            roundTripMs = ElapsedMs(start);
+            IO::TCPIO::CConnectReply answer;
+            senderStatus.clear();
+            if (IO::TCPIO::ReadConnectReply(record, answer))
+            {
+                senderStatus = answer.server.value_or("");
+                receiverVersion = answer.version;
+                // A receiver of no channels does not know its count.
+                receiverChannels.store(answer.channels >= 1 ? answer.channels : -1);
+            }
+            isConnected.store(true);
+        }
+    }
+    if (isReplied && receiverVersion < kPingVersion)
+        receiverLatencyMs.store(0.0);
+    else if (isReplied)
+    {
+        isConnected.store(false);
+        const Clock::time_point start = Clock::now();
+        if (IO::TCPIO::BuildPingMessage(record) && SendRecord(record) && connection->ReceiveFrame(reply, 1) &&
+            IO::TCPIO::IsPingReply(reply.data(), reply.size()))
+        {
+            roundTripMs = ElapsedMs(start);
+            isConnected.store(true);
+        }
+    }
+    if (isReplied)
+    {
+        // What was queued while connecting is stale: the stream starts with the next block.
+        queue.DiscardPending();
+        blockSamples = 0;
+        isArmed.store(true);
+    }
+    if (!isConnected.load())
+        connection->Close();
+}
+
+bool CNetworkClientFilter::PrepareAudio()
+{
+    const CBackgroundProcessingState::CTransferBuffer& buffer = queue.GetWorkerBuffer();
+    const int known = receiverChannels.load();
+    const int available = buffer.streams.GetCount();
+    const int channels = known >= 1 ? std::min(available, known) : available;
+    const bool isAudioOn = isAudioSentShared.load();
+    blockAudio.SetSampleRate(sampleRate);
+    blockAudio.SetSamplesCount(blockSamples);
+    blockAudio.SetChannelsCount(channels);
+    bool isAllSilent = true;
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        const IAudioStream& stream = buffer.streams.GetAt(channel);
+        const bool isSilent = !isAudioOn || IsSilent(stream, blockSamples);
+        isAllSilent = isAllSilent && isSilent;
+        // A view of the queue's block: nothing is copied.
+        blockAudio.SetChannel(channel, const_cast<float*>(stream.GetData()), blockSamples, 0,
+                              static_cast<int>(stream.GetIncrement()), false, isSilent);
+    }
+    return isAllSilent;
+}
+
+size_t CNetworkClientFilter::EncodeAudio(int channels)
+{
+    // A fresh encoder per message: each block is a stream of its own for the receiver.
+    WavpackStreamSingleFrameEncoder encoder(channels);
+    encoder.SetRate(sampleRate, blockSamples);
+    if (compression <= kLosslessCompression)
+        encoder.Lossless(kVeryHighMode);
+    else
+        encoder.Lossy((compression - kFirstLossyCompression) / kLossySteps, kVeryHighMode);
+    encoded.resize(encoder.MaxEncodedSize(blockSamples));
+    return encoder.Encode(blockAudio, encoded.data(), encoded.size(), blockSamples);
+}
+
+void CNetworkClientFilter::SendStream()
+{
+    IO::TCPIO::CStreamMessageFields fields;
+    samplesSinceName += blockSamples;
+    if (receiverVersion < kWavpackVersion && samplesSinceName >= kNameRequestSeconds * sampleRate)
+    {
+        fields.sendName = true;
+        samplesSinceName = 0;
+    }
+    if (nickname != deliveredNickname)
+        fields.client = nickname.c_str();
+    const double toMs = sampleRate > 0.0 ? kMillisecondsPerSecond / sampleRate : 0.0;
+    const double externalDelayMs = externalDelaySamples.load() * toMs;
+    const bool synced = isSynced.load();
+    const double clockOffsetMs = clockOffsetSamples.load() * toMs;
+    const bool isFirst = !isFirstStreamDelivered;
+    if (isFirst)
+    {
+        fields.delayMs = roundTripMs;
+        fields.clientDelayMs = static_cast<double>(queuedSamples.load()) * toMs;
+    }
+    if (externalDelayMs != lastExternalDelayMs || (isFirst && externalDelayMs != 0.0))
+        fields.externalDelayMs = externalDelayMs;
+    if (synced != lastSynced || (isFirst && synced))
+        fields.synced = synced;
+    if (clockOffsetMs != lastClockOffsetMs || (isFirst && clockOffsetMs != 0.0))
+        fields.clockOffsetMs = clockOffsetMs;
+    const bool isAllSilent = PrepareAudio();
+    const int channels = blockAudio.GetChannelsCount();
+    if (receiverVersion >= kWavpackVersion && channels > 0 &&
+        (compression >= kLosslessCompression || isAllSilent))
+    {
+        const size_t bytes = EncodeAudio(channels);
+        if (bytes > 0)
+        {
+            fields.wavpack = encoded.data();
+            fields.wavpackBytes = bytes;
+        }
+    }
+    if (fields.wavpack == nullptr)
+        fields.audio = &blockAudio;
+    MIDI::CBufferMIDITarget& events = queue.GetWorkerBuffer().events;
+    if ((isMIDISentShared.load() || isClockSent.load()) && events.GetCount() > 0)
+        fields.midi = &events;
+    else if (receiverVersion < kWavpackVersion)
+        fields.midi = &noEvents;
+    if (!IO::TCPIO::BuildStreamMessage(record, fields) || !SendRecord(record))
+    {
+        DropConnection();
+        return;
+    }
+    deliveredNickname = nickname;
+    isFirstStreamDelivered = true;
+    lastSynced = synced;
+    lastExternalDelayMs = externalDelayMs;
+    lastClockOffsetMs = clockOffsetMs;
+}
+
+void CNetworkClientFilter::ReadPendingReply()
+{
+    if (!ReceiveRecord(record, 0))
+        return;
+    IO::TCPIO::CStreamReply answer;
+    if (!IO::TCPIO::ReadStreamReply(record, answer))
+        return;
+    if (answer.server)
+    {
+        senderStatus = *answer.server;
+        PublishStatus();
+    }
+    // Only a latency the system could have measured is taken; anything else keeps the last.
+    if (answer.serverLatencyMs && receiverVersion >= kPingVersion &&
+        std::isfinite(*answer.serverLatencyMs) && *answer.serverLatencyMs >= 0.0 &&
+        *answer.serverLatencyMs <= IO::TCPIO::kMaxNetworkMilliseconds)
+        receiverLatencyMs.store(*answer.serverLatencyMs);
+    if (answer.channels)
+        receiverChannels.store(*answer.channels >= 1 ? *answer.channels : -1);
+}
+
+void CNetworkClientFilter::PublishStatus()
+{
+    Core::CScopedLock lock(&filterLock);
+    if (statusText != senderStatus)
+        statusText = senderStatus;
+}
+
+} // namespace Mirren::Audio::DSP::Filters

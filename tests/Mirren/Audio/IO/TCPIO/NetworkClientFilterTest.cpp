@@ -1,0 +1,140 @@
+// The send filter in process: audio handed straight to the receive filter's buffer, a second
+// sender on the port, receivers that leave and come back, and the latency it reports.
+#include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
+
+#include "Mirren/Audio/IO/TCPIO/LocalAppStreamRegistry.h"
+#include "tests/Mirren/Audio/IO/TCPIO/NetworkClientFilterTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/NetworkServerFilterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+using namespace Testing;
+using DSP::Filters::CNetworkClientFilter;
+
+constexpr int kBlock = 256;
+
+// A receive filter and a send filter meeting in process on port.
+class CInProcessPair
+{
+public:
+    explicit CInProcessPair(int port) : port(port)
+    {
+        receiver.Initialize(kBlock);
+        receiver.driver.SetParam(kPortParam, port);
+        receiver.driver.SetParam(kReceiveParam, 1.0);
+        sender.Initialize(kBlock);
+        sender.driver.SetParam(kSendPortParam, port);
+        sender.driver.SetParam(kSendParam, 1.0);
+        SetString(sender.driver, kNicknameString, "alice");
+        SetString(receiver.driver, 0, "bob");
+    }
+
+    // One host block: the sender first, then the receiver, as in the mixer's chain.
+    void Block()
+    {
+        sender.Process(kBlock);
+        receiver.driver.Process(kBlock);
+    }
+
+    // Whether the receiver's last block is the sender's last block, sample for sample.
+    [[nodiscard]] bool IsLastBlockPassed()
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int sample = 0; sample < kBlock; ++sample)
+                if (receiver.driver.Output(channel, sample) !=
+                    CSendBench::Signal(channel, sender.position - kBlock + sample))
+                    return false;
+        return true;
+    }
+
+    const int port;
+    CReceiveBench receiver{false};
+    CSendBench sender;
+};
+
+TEST(NetworkClientFilterTest, InProcessAudioPassesSampleForSampleWithTheBuffersLatency)
+{
+    CInProcessPair pair(47201);
+    ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&] { return pair.IsLastBlockPassed(); }));
+    for (int block = 0; block < 50; ++block)
+    {
+        pair.Block();
+        ASSERT_TRUE(pair.IsLastBlockPassed()) << block;
+    }
+    EXPECT_EQ(pair.sender.SendingTo(), "bob");
+    EXPECT_EQ(pair.receiver.ReceivingFrom(), "alice");
+    EXPECT_EQ(pair.receiver.Output(kDropOutsOutput), 0.0);
+    EXPECT_DOUBLE_EQ(pair.sender.filter.GetLatencySamples(),
+                     pair.receiver.filter.GetServerLatency().GetLatency());
+    pair.sender.driver.SetParam(kSendLatencyCompParam, 1.0);
+    pair.Block();
+    EXPECT_EQ(pair.sender.filter.GetLatency(),
+              static_cast<int32_t>(std::lround(pair.sender.filter.GetLatencySamples())));
+}
+
+TEST(NetworkClientFilterTest, ASecondSenderOnThePortWaitsWithoutDisturbingTheFirst)
+{
+    CInProcessPair pair(47202);
+    ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&] { return pair.IsLastBlockPassed(); }));
+    CSendBench second;
+    second.Initialize(kBlock);
+    second.driver.SetParam(kSendPortParam, 47202);
+    second.driver.SetParam(kSendParam, 1.0);
+    for (int block = 0; block < 50; ++block)
+    {
+        second.Process(kBlock);
+        pair.Block();
+        ASSERT_TRUE(pair.IsLastBlockPassed()) << block;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(second.SendingTo(), CNetworkClientFilter::kNotConnected);
+    EXPECT_EQ(pair.receiver.ReceivingFrom(), "alice");
+
+    // The first leaves: the second, still trying with every block, takes the port over.
+    pair.sender.driver.SetParam(kSendParam, 0.0);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            pair.sender.Process(kBlock);
+            second.Process(kBlock);
+        },
+        [&] { return second.SendingTo() == "bob"; }));
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            second.Process(kBlock);
+            pair.receiver.driver.Process(kBlock);
+        },
+        [&] { return pair.receiver.ReceivingFrom() == "Anonymous"; }));
+}
+
+TEST(NetworkClientFilterTest, AReceiverThatLeavesAndComesBackIsFedAgainAndTheLastOneFreesThePort)
+{
+    CInProcessPair pair(47203);
+    ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&] { return pair.IsLastBlockPassed(); }));
+
+    pair.receiver.driver.SetParam(kReceiveParam, 0.0);
+    ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&] {
+        return pair.sender.SendingTo() == CNetworkClientFilter::kNotConnected;
+    }));
+    // The sender keeps the port's buffer meanwhile.
+    EXPECT_TRUE(CLocalAppStreamRegistry::GetInstance().HasPort(47203));
+
+    pair.receiver.driver.SetParam(kReceiveParam, 1.0);
+    ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&] {
+        return pair.sender.SendingTo() == "bob" && pair.IsLastBlockPassed();
+    }));
+
+    pair.sender.driver.SetParam(kSendParam, 0.0);
+    pair.receiver.driver.SetParam(kReceiveParam, 0.0);
+    EXPECT_TRUE(RunUntil([&] { pair.Block(); },
+                         [&] { return !CLocalAppStreamRegistry::GetInstance().HasPort(47203); }));
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO

@@ -1,0 +1,264 @@
+// A receiver on loopback that follows a script, for the send filter's tests: it announces a
+// chosen version and channel count, records every message it is sent, and can misbehave at a
+// chosen step of the exchange.
+#pragma once
+
+#include "Mirren/Audio/IO/AudioData.h"
+#include "Mirren/Audio/IO/TCPIO/LightTCPServer.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkByteStream.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkFrame.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Serialization/MemDataObject.h"
+
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Mirren::Audio::IO::TCPIO::Testing
+{
+
+enum class ReceiverFault
+{
+    None,
+    CloseAfterAccept,
+    CloseAfterConnect,
+    CloseAfterReply,
+    CloseAfterPing,
+    CloseMidStream,
+    WrongMagic,
+    HugeLength,
+    NaNLatency,
+    NoChannels,
+    NegativeChannels,
+    PingAnsweredOK,
+    PingAnsweredThreeBytes,
+};
+
+// One message as the receiver got it: its type, the names of its entries and, for a Stream, the
+// audio it carried.
+struct CReceivedMessage
+{
+    NetworkMessageType type = NetworkMessageType::Unknown;
+    std::set<std::string> entries;
+    int channels = -1;
+    int samples = -1;
+    // The first channel's samples.
+    std::vector<float> firstChannel;
+    int events = 0;
+    int connection = 0;
+};
+
+class CScriptedReceiver
+{
+public:
+    static constexpr const char* kName = "scripted";
+
+    // version: the "v" of the Connect reply (none: no "v").
+    CScriptedReceiver(std::optional<int32_t> version, int32_t channels,
+                      ReceiverFault fault = ReceiverFault::None)
+        : version(version), channels(channels), fault(fault)
+    {
+        server.SetReadTimeout(std::chrono::seconds(2));
+        server.SetPollTimeout(std::chrono::milliseconds(50));
+        server.SetConnectionHandler([this](INetworkByteStream& stream) { return Serve(stream); });
+        thread = std::thread([this] { static_cast<void>(server.Listen("localhost", 0)); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (server.GetPort() <= 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    CScriptedReceiver(const CScriptedReceiver&) = delete;
+    CScriptedReceiver& operator=(const CScriptedReceiver&) = delete;
+    ~CScriptedReceiver()
+    {
+        server.Stop();
+        thread.join();
+    }
+
+    [[nodiscard]] int GetPort() const { return server.GetPort(); }
+    [[nodiscard]] std::vector<CReceivedMessage> GetMessages()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return messages;
+    }
+    [[nodiscard]] int GetConnections()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return connections;
+    }
+    // Every stream reply carries this latency from now on.
+    void SetLatencyMs(double latencyMs)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        replyLatencyMs = latencyMs;
+    }
+
+private:
+    static bool WriteRecord(INetworkByteStream& stream, const Serialization::CMemDataObject& record)
+    {
+        std::vector<uint8_t> bytes(static_cast<size_t>(record.GetBinaryImageSize()));
+        uint64_t written = 0;
+        return record.WriteBinaryImage(bytes.data(), bytes.size(), written) &&
+               WriteNetworkFrame(stream, bytes.data(), static_cast<size_t>(written)) > 0;
+    }
+
+    static bool WriteRaw(INetworkByteStream& stream, const void* data, size_t size)
+    {
+        size_t transferred = 0;
+        return stream.Write(data, size, transferred) == ByteStreamStatus::Done &&
+               transferred == size;
+    }
+
+    bool Serve(INetworkByteStream& stream)
+    {
+        int connection = 0;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            connection = ++connections;
+        }
+        if (fault == ReceiverFault::CloseAfterAccept)
+            return false;
+        std::vector<uint8_t> payload;
+        int streams = 0;
+        while (ReadNetworkFrame(stream, payload, 1) > 0)
+        {
+            Serialization::CMemDataObject record;
+            uint64_t size = payload.size();
+            if (!record.ReadBinaryImage(payload.data(), size))
+                return false;
+            CReceivedMessage message = Describe(record);
+            message.connection = connection;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                messages.push_back(message);
+            }
+            switch (message.type)
+            {
+            case NetworkMessageType::Connect:
+                if (!AnswerConnect(stream))
+                    return false;
+                break;
+            case NetworkMessageType::Ping:
+                if (!AnswerPing(stream))
+                    return false;
+                break;
+            case NetworkMessageType::Stream:
+                if (fault == ReceiverFault::CloseMidStream && ++streams == 3)
+                    return false;
+                if (!AnswerStream(stream, message))
+                    return false;
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+    bool AnswerConnect(INetworkByteStream& stream)
+    {
+        if (fault == ReceiverFault::CloseAfterConnect)
+            return false;
+        if (fault == ReceiverFault::WrongMagic)
+        {
+            const uint8_t header[12] = {'X', 'n', 'c', 'p', 4, 0, 0, 0, 0, 0, 0, 0};
+            return WriteRaw(stream, header, sizeof header) && WriteRaw(stream, "abcd", 4);
+        }
+        if (fault == ReceiverFault::HugeLength)
+        {
+            const uint8_t header[12] = {'M', 'n', 'c', 'p', 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0};
+            return WriteRaw(stream, header, sizeof header);
+        }
+        int32_t announced = channels;
+        if (fault == ReceiverFault::NoChannels)
+            announced = 0;
+        else if (fault == ReceiverFault::NegativeChannels)
+            announced = -5;
+        Serialization::CMemDataObject reply;
+        if (!BuildConnectReply(reply, kName, 2))
+            return false;
+        reply.RemoveEntry("chCount");
+        static_cast<void>(reply.WriteInt32("chCount", announced));
+        reply.RemoveEntry("v");
+        if (version)
+            static_cast<void>(reply.WriteInt32("v", *version));
+        return WriteRecord(stream, reply) && fault != ReceiverFault::CloseAfterReply;
+    }
+
+    bool AnswerPing(INetworkByteStream& stream)
+    {
+        if (fault == ReceiverFault::CloseAfterPing)
+            return false;
+        if (fault == ReceiverFault::PingAnsweredOK)
+            return WriteNetworkFrame(stream, "OK", 2) > 0;
+        if (fault == ReceiverFault::PingAnsweredThreeBytes)
+            return WriteNetworkFrame(stream, "Okk", 3) > 0;
+        return WriteNetworkFrame(stream, kPingReply, sizeof kPingReply) > 0;
+    }
+
+    bool AnswerStream(INetworkByteStream& stream, const CReceivedMessage& message)
+    {
+        std::optional<double> latencyMs;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            latencyMs = replyLatencyMs;
+        }
+        if (fault == ReceiverFault::NaNLatency)
+            latencyMs = std::numeric_limits<double>::quiet_NaN();
+        if (!latencyMs && message.entries.count("sendName") == 0)
+            return true;
+        Serialization::CMemDataObject reply;
+        static_cast<void>(reply.WriteString("server", kName));
+        if (latencyMs)
+            static_cast<void>(reply.WriteDouble("serverLatency", *latencyMs));
+        return WriteRecord(stream, reply);
+    }
+
+    CReceivedMessage Describe(Serialization::CMemDataObject& record)
+    {
+        CReceivedMessage message;
+        message.type = ReadMessageType(record);
+        for (const char* name : {"msgType", "client", "v", "sendName", "dly", "xdly", "synced",
+                                 "clko", "wpsAudio", "audio", "midi", "cdly"})
+            if (record.HasEntry(name))
+                message.entries.insert(name);
+        if (message.type != NetworkMessageType::Stream)
+            return message;
+        CNetworkMessageLimits limits;
+        limits.maxSamples = 1 << 16;
+        CStreamMessage stream;
+        events.Clear();
+        if (ReadStreamMessage(record, limits, stream, events, scratch) && stream.audio)
+        {
+            message.channels = stream.audio->GetChannelsCount();
+            message.samples = static_cast<int>(stream.audio->GetSamplesCount());
+            const auto& first = stream.audio->GetStreams().GetAt(0);
+            for (int index = 0; index < message.samples; ++index)
+                message.firstChannel.push_back(
+                    first.IsSilent() ? 0.0f : first.GetData()[index * first.GetIncrement()]);
+        }
+        message.events = events.GetCount();
+        return message;
+    }
+
+    const std::optional<int32_t> version;
+    const int32_t channels;
+    const ReceiverFault fault;
+    CLightTCPServer server;
+    std::thread thread;
+    std::mutex mutex;
+    std::vector<CReceivedMessage> messages;
+    int connections = 0;
+    std::optional<double> replyLatencyMs;
+    // The server thread's.
+    MIDI::CBufferMIDITarget events{4096};
+    std::vector<int32_t> scratch;
+};
+
+} // namespace Mirren::Audio::IO::TCPIO::Testing
