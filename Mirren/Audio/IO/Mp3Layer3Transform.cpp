@@ -19,7 +19,8 @@ struct CTransformTables
 {
     float aliasCs[8];
     float aliasCa[8];
-    // Long IMDCT rows for outputs 0 to 8 and 18 to 26; the other 18 follow by symmetry.
+    // Long IMDCT weights of input k for outputs 0 to 8 and 18 to 26 (column k); the other 18
+    // outputs follow by symmetry.
     float longCosines[18][18];
     float shortCosines[12][6];
     float windows[4][36];
@@ -40,7 +41,7 @@ struct CTransformTables
         {
             const unsigned i = row < 9 ? row : row + 9;
             for (unsigned k = 0; k < 18; ++k)
-                longCosines[row][k] =
+                longCosines[k][row] =
                     static_cast<float>(std::cos(pi / 72.0 * (2.0 * i + 19.0) * (2.0 * k + 1.0)));
         }
         for (unsigned i = 0; i < 12; ++i)
@@ -108,13 +109,15 @@ void ReduceAliasing(float* values, unsigned boundaries) noexcept
 void InverseLong(const float* in, unsigned blockType, float* out) noexcept
 {
     const CTransformTables& tables = GetTables();
-    float half[18];
-    for (unsigned row = 0; row < 18; ++row)
+    float half[18] = {};
+    for (unsigned k = 0; k < 18; ++k)
     {
-        float sum = 0.0f;
-        for (unsigned k = 0; k < 18; ++k)
-            sum += tables.longCosines[row][k] * in[k];
-        half[row] = sum;
+        const float input = in[k];
+        if (input == 0.0f)
+            continue;
+        const float* column = tables.longCosines[k];
+        for (unsigned row = 0; row < 18; ++row)
+            half[row] += column[row] * input;
     }
     const float* window = tables.windows[blockType];
     for (unsigned i = 0; i < 9; ++i)

@@ -15,13 +15,15 @@ namespace
 
 struct CDctTable
 {
+    // Column k holds the weights of subband k for the 32 outputs, so that the sums run over
+    // contiguous outputs.
     float cosines[32][32];
 
     CDctTable()
     {
-        for (unsigned j = 0; j < 32; ++j)
-            for (unsigned k = 0; k < 32; ++k)
-                cosines[j][k] = static_cast<float>(
+        for (unsigned k = 0; k < 32; ++k)
+            for (unsigned j = 0; j < 32; ++j)
+                cosines[k][j] = static_cast<float>(
                     std::cos(j * (2.0 * k + 1.0) * std::numbers::pi / 64.0));
     }
 };
@@ -48,14 +50,15 @@ void CMp3Synthesis::Synthesize(unsigned channel, const float* subbands, float* o
 {
     static const CDctTable& dct = GetDctTable();
     static const float* const window = Mp3Tables::GetSynthesisWindow();
-    float dctOut[32];
-    for (unsigned j = 0; j < 32; ++j)
+    float dctOut[32] = {};
+    for (unsigned k = 0; k < 32; ++k)
     {
-        const float* row = dct.cosines[j];
-        float sum = 0.0f;
-        for (unsigned k = 0; k < 32; ++k)
-            sum += row[k] * subbands[k];
-        dctOut[j] = sum;
+        const float input = subbands[k];
+        if (input == 0.0f)
+            continue;
+        const float* column = dct.cosines[k];
+        for (unsigned j = 0; j < 32; ++j)
+            dctOut[j] += column[j] * input;
     }
     float* v = history[channel];
     unsigned& start = offset[channel];
@@ -69,16 +72,19 @@ void CMp3Synthesis::Synthesize(unsigned channel, const float* subbands, float* o
         newest[i] = -dctOut[48 - i];
     for (unsigned i = 48; i < 64; ++i)
         newest[i] = -dctOut[i - 48];
-    for (unsigned j = 0; j < 32; ++j)
+    // start is a multiple of 64, so each run of 32 history values is contiguous.
+    float sums[32] = {};
+    for (unsigned i = 0; i < 8; ++i)
     {
-        float sum = 0.0f;
-        for (unsigned i = 0; i < 8; ++i)
-        {
-            sum += v[(start + 128 * i + j) & 1023] * window[64 * i + j];
-            sum += v[(start + 128 * i + 96 + j) & 1023] * window[64 * i + 32 + j];
-        }
-        output[j * outputStride] = sum;
+        const float* first = v + ((start + 128 * i) & 1023);
+        const float* second = v + ((start + 128 * i + 96) & 1023);
+        const float* firstWindow = window + 64 * i;
+        const float* secondWindow = firstWindow + 32;
+        for (unsigned j = 0; j < 32; ++j)
+            sums[j] += first[j] * firstWindow[j] + second[j] * secondWindow[j];
     }
+    for (unsigned j = 0; j < 32; ++j)
+        output[j * outputStride] = sums[j];
 }
 
 } // namespace Mirren::Audio
