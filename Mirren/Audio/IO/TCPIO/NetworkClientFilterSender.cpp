@@ -27,6 +27,8 @@ constexpr int kCompressionParam = 6;
 constexpr int kNicknameString = 0;
 constexpr int kHostnameString = 1;
 constexpr int kNetworkScope = 2;
+constexpr const char* kChannelCountEntry = "chCount";
+constexpr const char* kLatencyEntry = "serverLatency";
 // Compression 1 is lossless; the lossy ones spread their quality over the rest.
 constexpr int kLosslessCompression = 1;
 constexpr int kFirstLossyCompression = 2;
@@ -270,7 +272,12 @@ void CNetworkClientFilter::ConnectToReceiver()
             roundTripMs = ElapsedMs(start);
             IO::TCPIO::CConnectReply answer;
             senderStatus.clear();
-            if (IO::TCPIO::ReadConnectReply(record, answer))
+            // A channel count the checks refuse counts as unknown; the rest of the reply
+            // still counts.
+            bool isRead = IO::TCPIO::ReadConnectReply(record, answer);
+            if (!isRead && record.RemoveEntry(kChannelCountEntry))
+                isRead = IO::TCPIO::ReadConnectReply(record, answer);
+            if (isRead)
             {
                 senderStatus = answer.server.value_or("");
                 receiverVersion = answer.version;
@@ -403,7 +410,17 @@ void CNetworkClientFilter::ReadPendingReply()
     if (!ReceiveRecord(record, 0))
         return;
     IO::TCPIO::CStreamReply answer;
-    if (!IO::TCPIO::ReadStreamReply(record, answer))
+    bool isRead = IO::TCPIO::ReadStreamReply(record, answer);
+    // A latency or channel count the checks refuse leaves the last values; the name still
+    // counts when it passes.
+    if (!isRead)
+    {
+        const bool hadLatency = record.RemoveEntry(kLatencyEntry);
+        const bool hadChannels = record.RemoveEntry(kChannelCountEntry);
+        if (hadLatency || hadChannels)
+            isRead = IO::TCPIO::ReadStreamReply(record, answer);
+    }
+    if (!isRead)
         return;
     if (answer.server)
     {

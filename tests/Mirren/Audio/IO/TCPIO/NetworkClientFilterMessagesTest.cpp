@@ -1,0 +1,291 @@
+// The send filter against scripted receivers on loopback: the messages each receiver version
+// gets, the entries sent only once or on change, the receiver's channel count, the handshake's
+// failures and what a reset sends.
+#include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
+
+#include "tests/Mirren/Audio/IO/TCPIO/NetworkClientFilterTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/ScriptedReceiver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+using namespace Testing;
+using DSP::Filters::CNetworkClientFilter;
+
+constexpr int kBlock = 256;
+
+void StartTCP(CSendBench& bench, int port, int blockSize = kBlock)
+{
+    bench.Initialize(blockSize);
+    bench.driver.SetParam(kSendScopeParam, 1.0);
+    bench.driver.SetParam(kSendPortParam, port);
+    bench.driver.SetParam(kSendParam, 1.0);
+}
+
+[[nodiscard]] std::vector<CReceivedMessage> Streams(const std::vector<CReceivedMessage>& messages)
+{
+    std::vector<CReceivedMessage> streams;
+    for (const CReceivedMessage& message : messages)
+        if (message.type == NetworkMessageType::Stream)
+            streams.push_back(message);
+    return streams;
+}
+
+[[nodiscard]] bool Has(const CReceivedMessage& message, const char* entry)
+{
+    return message.entries.count(entry) > 0;
+}
+
+[[nodiscard]] int CountWith(const std::vector<CReceivedMessage>& messages, const char* entry)
+{
+    int count = 0;
+    for (const CReceivedMessage& message : messages)
+        count += Has(message, entry) ? 1 : 0;
+    return count;
+}
+
+TEST(NetworkClientFilterMessagesTest, EachReceiverVersionGetsItsMessages)
+{
+    constexpr int kLongBlock = 4096;
+    for (const int version : {0, 1, 2})
+    {
+        SCOPED_TRACE(version);
+        CScriptedReceiver receiver(version, 2);
+        ASSERT_GT(receiver.GetPort(), 0);
+        // Silence under "None": the case where WavPack is still used from version 1 on.
+        CSendBench bench(true);
+        StartTCP(bench, receiver.GetPort(), kLongBlock);
+        int64_t streamed = 0;
+        ASSERT_TRUE(RunUntil([&] { bench.Process(kLongBlock); },
+                             [&] {
+                                 streamed = 0;
+                                 for (const auto& stream : Streams(receiver.GetMessages()))
+                                     streamed += stream.samples;
+                                 return streamed >= 5 * 48000;
+                             }));
+        const auto messages = receiver.GetMessages();
+        bool hasPing = false;
+        for (const auto& message : messages)
+            hasPing = hasPing || message.type == NetworkMessageType::Ping;
+        EXPECT_EQ(hasPing, version >= 2);
+        const auto streams = Streams(messages);
+        EXPECT_EQ(CountWith(streams, "wpsAudio"), version == 0 ? 0 : int(streams.size()));
+        EXPECT_EQ(CountWith(streams, "midi"), version == 0 ? int(streams.size()) : 0);
+        // Only the first Stream of the connection carries the round trip and the queued audio.
+        EXPECT_TRUE(Has(streams.front(), "dly"));
+        EXPECT_TRUE(Has(streams.front(), "cdly"));
+        EXPECT_EQ(CountWith(streams, "dly"), 1);
+        EXPECT_EQ(CountWith(streams, "cdly"), 1);
+        // Version 0 is asked for its name after every 2 s of audio, counted from the start.
+        int64_t sinceName = 0;
+        int names = 0;
+        for (const auto& stream : streams)
+        {
+            sinceName += stream.samples;
+            if (!Has(stream, "sendName"))
+                continue;
+            ++names;
+            EXPECT_GE(sinceName, 2 * 48000);
+            EXPECT_LT(sinceName, 2 * 48000 + 4 * kLongBlock);
+            sinceName = 0;
+        }
+        if (version == 0)
+            EXPECT_GE(names, 2);
+        else
+            EXPECT_EQ(names, 0);
+    }
+}
+
+TEST(NetworkClientFilterMessagesTest, TimingEntriesGoOnceAfterEachChange)
+{
+    CScriptedReceiver receiver(2, 2);
+    CSendBench bench;
+    CTestTransport transport;
+    StartTCP(bench, receiver.GetPort());
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return Streams(receiver.GetMessages()).size() >= 5; }));
+    const size_t before = Streams(receiver.GetMessages()).size();
+    // Nothing changed since the first Stream.
+    for (const char* entry : {"xdly", "synced", "clko"})
+        EXPECT_EQ(CountWith(Streams(receiver.GetMessages()), entry), 0) << entry;
+
+    bench.filter.SetExternalDelay(480.0);
+    bench.filter.SetSynced(true);
+    bench.driver.GetContext().transport = &transport;
+    bench.driver.SetParam(kSendClockParam, 1.0);
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return Streams(receiver.GetMessages()).size() >= before + 10; }));
+    auto streams = Streams(receiver.GetMessages());
+    streams.erase(streams.begin(), streams.begin() + static_cast<std::ptrdiff_t>(before));
+    for (const char* entry : {"xdly", "synced", "clko"})
+        EXPECT_EQ(CountWith(streams, entry), 1) << entry;
+    // The clock rides along as MIDI.
+    EXPECT_GT(CountWith(streams, "midi"), 0);
+    bench.driver.GetContext().transport = nullptr;
+}
+
+TEST(NetworkClientFilterMessagesTest, AOneChannelReceiverGetsOneChannel)
+{
+    CScriptedReceiver receiver(2, 1);
+    CSendBench bench;
+    StartTCP(bench, receiver.GetPort());
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return Streams(receiver.GetMessages()).size() >= 3; }));
+    for (const auto& stream : Streams(receiver.GetMessages()))
+        EXPECT_EQ(stream.channels, 1);
+    EXPECT_EQ(bench.SendingTo(), CScriptedReceiver::kName);
+}
+
+TEST(NetworkClientFilterMessagesTest, APingAnsweredWithAnythingButOkLeavesTheSenderUnconnected)
+{
+    for (const ReceiverFault fault :
+         {ReceiverFault::PingAnsweredOK, ReceiverFault::PingAnsweredThreeBytes})
+    {
+        SCOPED_TRACE(static_cast<int>(fault));
+        CScriptedReceiver receiver(2, 2, fault);
+        CSendBench bench;
+        StartTCP(bench, receiver.GetPort());
+        // Every attempt is closed by the sender and a new one follows with a later block.
+        ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                             [&] { return receiver.GetConnections() >= 3; }));
+        const auto messages = receiver.GetMessages();
+        EXPECT_TRUE(Streams(messages).empty());
+        for (const auto& message : messages)
+            EXPECT_TRUE(message.type == NetworkMessageType::Connect ||
+                        message.type == NetworkMessageType::Ping);
+    }
+}
+
+TEST(NetworkClientFilterMessagesTest, AfterAResetTheFirstMessageAfterTheHandshakeIsFlush)
+{
+    CScriptedReceiver receiver(2, 2);
+    CSendBench bench;
+    StartTCP(bench, receiver.GetPort());
+    bench.filter.Reset();
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return Streams(receiver.GetMessages()).size() >= 2; }));
+    auto messages = receiver.GetMessages();
+    ASSERT_GE(messages.size(), 4u);
+    EXPECT_EQ(messages[0].type, NetworkMessageType::Connect);
+    EXPECT_EQ(messages[1].type, NetworkMessageType::Ping);
+    EXPECT_EQ(messages[2].type, NetworkMessageType::Flush);
+    EXPECT_EQ(messages[3].type, NetworkMessageType::Stream);
+
+    // A reset while streaming: Flush goes before the next Stream.
+    const size_t before = messages.size();
+    bench.filter.Reset();
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return receiver.GetMessages().size() >= before + 2; }));
+    messages = receiver.GetMessages();
+    EXPECT_EQ(messages[before].type, NetworkMessageType::Flush);
+    EXPECT_EQ(messages[before + 1].type, NetworkMessageType::Stream);
+}
+
+TEST(NetworkClientFilterMessagesTest, AMisbehavingReceiverLeavesTheSenderConnectingUntilAGoodOne)
+{
+    const ReceiverFault kFaults[] = {
+        ReceiverFault::CloseAfterAccept, ReceiverFault::CloseAfterConnect,
+        ReceiverFault::CloseAfterReply,  ReceiverFault::CloseAfterPing,
+        ReceiverFault::CloseMidStream,   ReceiverFault::WrongMagic,
+        ReceiverFault::HugeLength,
+    };
+    for (const ReceiverFault fault : kFaults)
+    {
+        SCOPED_TRACE(static_cast<int>(fault));
+        CScriptedReceiver bad(2, 2, fault);
+        CSendBench bench;
+        StartTCP(bench, bad.GetPort());
+        ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); }, [&] {
+            return bad.GetConnections() >= 2 &&
+                   bench.SendingTo() == CNetworkClientFilter::kConnecting;
+        }));
+
+        CScriptedReceiver good(2, 2);
+        bench.driver.SetParam(kSendPortParam, good.GetPort());
+        ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); }, [&] {
+            return bench.SendingTo() == CScriptedReceiver::kName &&
+                   Streams(good.GetMessages()).size() >= 3;
+        }));
+    }
+}
+
+TEST(NetworkClientFilterMessagesTest, UnusableRepliesKeepTheLastLatencyAndAnUnknownChannelCount)
+{
+    const ReceiverFault kFaults[] = {ReceiverFault::NaNLatency, ReceiverFault::NoChannels,
+                                     ReceiverFault::NegativeChannels};
+    for (const ReceiverFault fault : kFaults)
+    {
+        SCOPED_TRACE(static_cast<int>(fault));
+        CScriptedReceiver receiver(2, 2, fault);
+        CSendBench bench;
+        StartTCP(bench, receiver.GetPort());
+        ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                             [&] { return Streams(receiver.GetMessages()).size() >= 10; }));
+        bench.Process(kBlock);
+        EXPECT_EQ(bench.filter.GetLatencySamples(), 0.0);
+        // An unknown count: every channel goes.
+        for (const auto& stream : Streams(receiver.GetMessages()))
+            EXPECT_EQ(stream.channels, 2);
+        EXPECT_EQ(bench.SendingTo(), CScriptedReceiver::kName);
+    }
+}
+
+TEST(NetworkClientFilterMessagesTest, TheReceiversLatencyFeedsTheLatencyAndTheClock)
+{
+    CScriptedReceiver receiver(2, 2);
+    receiver.SetLatencyMs(10.0);
+    CSendBench bench;
+    StartTCP(bench, receiver.GetPort());
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return bench.filter.GetLatencySamples() == 480.0; }));
+
+    CPairedReceiver paired;
+    paired.latency.store(480.0);
+    paired.externalDelay.store(96.0);
+    bench.filter.SetPairedReceiver(&paired);
+    bench.filter.SetExternalDelay(48.0);
+    CTestTransport transport;
+    const struct
+    {
+        const char* name;
+        bool hasTransport;
+        double mode;
+        bool isPairedReceiving;
+        double offsetSamples;
+    } kCases[] = {
+        {"no transport", false, 3.0, true, 0.0},
+        {"off", true, 0.0, true, 0.0},
+        {"unaltered", true, 1.0, true, 96.0 - 48.0},
+        {"ahead", true, 2.0, true, 480.0 + 96.0 - 48.0},
+        {"roundtrip", true, 3.0, true, 480.0 + 480.0 + 96.0 - 48.0},
+        {"roundtrip, receiver off", true, 3.0, false, 480.0 - 48.0},
+    };
+    for (const auto& testCase : kCases)
+    {
+        SCOPED_TRACE(testCase.name);
+        bench.driver.GetContext().transport = testCase.hasTransport ? &transport : nullptr;
+        bench.driver.SetParam(kSendClockParam, testCase.mode);
+        paired.isReceiving.store(testCase.isPairedReceiving);
+        bench.Process(kBlock);
+        EXPECT_NEAR(bench.filter.GetClockOffsetSamples(), testCase.offsetSamples, 1e-6);
+    }
+
+    // "Latency Comp": the receiver's latency, unless the paired receiver receives synced.
+    bench.driver.SetParam(kSendLatencyCompParam, 1.0);
+    paired.isReceiving.store(true);
+    bench.Process(kBlock);
+    EXPECT_EQ(bench.filter.GetLatency(), 480);
+    paired.isSynced.store(true);
+    EXPECT_EQ(bench.filter.GetLatency(), 0);
+    bench.filter.SetPairedReceiver(nullptr);
+    bench.driver.GetContext().transport = nullptr;
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO
