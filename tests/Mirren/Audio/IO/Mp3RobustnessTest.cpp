@@ -170,6 +170,24 @@ TEST_F(CMp3Robustness, TruncatedStreamDeliversAnExactPrefix)
     }
 }
 
+// Cut inside the bit reservoir's chain: the first frames whose main data begins in bytes that
+// were never read yield nothing; from then on the samples are those of the whole stream.
+TEST_F(CMp3Robustness, StreamStartingInsideTheReservoirChainSkipsUndecodableFrames)
+{
+    const std::vector<size_t> frames = FrameOffsets(plain);
+    ASSERT_GT(frames.size(), 60u);
+    const std::vector<uint8_t> bytes(plain.begin() + static_cast<std::ptrdiff_t>(frames[20]),
+                                     plain.end());
+    const size_t remaining = (frames.size() - 20) * kFrameSamples;
+
+    const CMp3Decoded decoded = DecodeMp3Bytes(bytes);
+
+    ASSERT_TRUE(decoded.isInitialised);
+    EXPECT_LT(decoded.frames, remaining);
+    EXPECT_GE(decoded.frames + 3 * kFrameSamples, remaining);
+    EXPECT_EQ(Tail(decoded.samples, 20000), Tail(reference.samples, 20000));
+}
+
 TEST_F(CMp3Robustness, GarbageInsideTheStreamCostsOnlyTheFramesAroundIt)
 {
     const std::vector<size_t> frames = FrameOffsets(plain);
