@@ -27,6 +27,7 @@
 #include "Mirren/Audio/DSP/Filters/PitchBender.h"
 #include "Mirren/Audio/DSP/Filters/ResonantHighPassFilter.h"
 #include "Mirren/Audio/DSP/Filters/ResonantLowPassFilter.h"
+#include "Mirren/Audio/DSP/Filters/Rotator.h"
 #include "Mirren/Audio/DSP/Filters/SimpleCompressor.h"
 #include "Mirren/Audio/DSP/Filters/SimpleAutoFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimpleBitCrusher.h"
@@ -213,6 +214,7 @@ TEST(EffectsNoAllocationTest, DelayEffectsAllocateNothing)
         {"multi-tap delay", [] { return new CMultiTapDelay({2, 8, 1000.0}); }},
         // Every round moves "Density" to its other end, which empties the network.
         {"reverb", [] { return new CSimpleFDNReverb(2); }},
+        {"rotator", [] { return new CRotator({2}); }},
     };
     for (const auto& c : kCases)
     {
