@@ -236,6 +236,7 @@ private:
     CAudioData blockAudio;
     MIDI::CBufferMIDITarget noEvents;
     bool isNicknameChanged = false;
+    bool isReconnectDeferred = false;
     // Whether the current block is worth sending (it has samples).
     int32_t blockSamples = 0;
 

@@ -91,6 +91,9 @@ void CNetworkClientFilter::SendQueuedBlocks()
         Core::CScopedLock lock(&filterLock);
         senderStatus = statusText;
     }
+    // A run that dropped the connection shows "[NOT CONNECTED]" until its end: the next
+    // attempt waits for the next block.
+    isReconnectDeferred = false;
     while (!isStopping.load())
     {
         if (isPacketSizeChanged.exchange(false))
@@ -111,7 +114,7 @@ void CNetworkClientFilter::SendQueuedBlocks()
             ApplyConfiguration();
         if (connection != nullptr)
         {
-            if (!isConnected.load() && !isStopping.load())
+            if (!isConnected.load() && !isStopping.load() && !isReconnectDeferred)
                 ConnectToReceiver();
             if (isConnected.load() && isFlushRequested.exchange(false))
             {
@@ -171,6 +174,7 @@ void CNetworkClientFilter::ApplyConfiguration()
         receiverLatencyMs.store(0.0);
         receiverChannels.store(-1);
         senderStatus = kNotConnected;
+        isReconnectDeferred = true;
     }
     if (isNicknameChanged)
     {

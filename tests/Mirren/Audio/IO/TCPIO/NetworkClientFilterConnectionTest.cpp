@@ -1,0 +1,193 @@
+// The send filter's connection through changes on either side: Send off, a new port, a new
+// packet size, the host name outside the network scope, and receive filters that stop, move or
+// go away.
+#include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
+
+#include "Platform/Sockets/Socket.h"
+#include "tests/Mirren/Audio/IO/TCPIO/NetworkClientFilterTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/NetworkServerFilterTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/ScriptedReceiver.h"
+
+#include <gtest/gtest.h>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+using namespace Testing;
+using DSP::Filters::CNetworkClientFilter;
+
+constexpr int kBlock = 256;
+
+[[nodiscard]] int FreePort()
+{
+    int socket = Platform::Sockets::CreateListeningSocket(
+        "localhost", 0, 0, Platform::Sockets::SetDefaultSocketOptions);
+    const int port = Platform::Sockets::GetLocalPort(socket);
+    Platform::Sockets::CloseSocket(socket);
+    return port;
+}
+
+[[nodiscard]] size_t CountOf(CScriptedReceiver& receiver, NetworkMessageType type)
+{
+    size_t count = 0;
+    for (const auto& message : receiver.GetMessages())
+        count += message.type == type ? 1 : 0;
+    return count;
+}
+
+// A sender streaming to receiver in scope "Local Machine".
+void Connect(CSendBench& bench, CScriptedReceiver& receiver)
+{
+    bench.Initialize(kBlock);
+    bench.driver.SetParam(kSendScopeParam, 1.0);
+    bench.driver.SetParam(kSendPortParam, receiver.GetPort());
+    bench.driver.SetParam(kSendParam, 1.0);
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return CountOf(receiver, NetworkMessageType::Stream) >= 3; }));
+}
+
+// Blocks, with time for the sender between them, while nothing is expected to happen.
+void IdleBlocks(CSendBench& bench, int count)
+{
+    for (int block = 0; block < count; ++block)
+    {
+        bench.Process(kBlock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(NetworkClientFilterConnectionTest, SendOffTearsDownAtOnceAndNoAttemptFollows)
+{
+    CScriptedReceiver receiver(2, 2);
+    CSendBench bench;
+    Connect(bench, receiver);
+    bench.driver.SetParam(kSendParam, 0.0);
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return bench.SendingTo() == CNetworkClientFilter::kNotConnected; }));
+    const size_t connects = CountOf(receiver, NetworkMessageType::Connect);
+    const size_t streams = CountOf(receiver, NetworkMessageType::Stream);
+    IdleBlocks(bench, 30);
+    EXPECT_EQ(CountOf(receiver, NetworkMessageType::Connect), connects);
+    EXPECT_EQ(CountOf(receiver, NetworkMessageType::Stream), streams);
+    EXPECT_EQ(receiver.GetConnections(), 1);
+    EXPECT_EQ(bench.SendingTo(), CNetworkClientFilter::kNotConnected);
+}
+
+TEST(NetworkClientFilterConnectionTest, ANewPortShowsNotConnectedThenConnectingAtTheNextBlock)
+{
+    CScriptedReceiver receiver(2, 2);
+    CSendBench bench;
+    Connect(bench, receiver);
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return bench.SendingTo() == CScriptedReceiver::kName; }));
+    bench.driver.SetParam(kSendPortParam, FreePort());
+    bench.Process(kBlock);
+    // No further block: the status of the run that dropped the connection stays.
+    ASSERT_TRUE(RunUntil([] {},
+                         [&] { return bench.SendingTo() == CNetworkClientFilter::kNotConnected; }));
+    EXPECT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return bench.SendingTo() == CNetworkClientFilter::kConnecting; }));
+}
+
+TEST(NetworkClientFilterConnectionTest, ANewPacketSizeRepeatsTheHandshakeAndSizesEveryStream)
+{
+    CScriptedReceiver receiver(2, 2);
+    CSendBench bench;
+    Connect(bench, receiver);
+    bench.driver.SetParam(kSendPacketParam, 512.0);
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return CountOf(receiver, NetworkMessageType::Connect) >= 2; }));
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return CountOf(receiver, NetworkMessageType::Stream) >= 12; }));
+    const auto messages = receiver.GetMessages();
+    size_t secondConnect = 0;
+    for (size_t index = 0; index < messages.size(); ++index)
+        if (messages[index].type == NetworkMessageType::Connect)
+            secondConnect = index;
+    int streams = 0;
+    for (size_t index = secondConnect; index < messages.size(); ++index)
+    {
+        if (messages[index].type != NetworkMessageType::Stream)
+            continue;
+        ++streams;
+        EXPECT_EQ(messages[index].samples, 512);
+    }
+    EXPECT_GT(streams, 0);
+}
+
+TEST(NetworkClientFilterConnectionTest, TheHostNameCountsOnlyInTheNetworkScope)
+{
+    CScriptedReceiver receiver(2, 2);
+    CSendBench bench;
+    // Another loopback address, where nobody listens on the port.
+    SetString(bench.driver, kHostnameString, "127.0.0.2");
+    Connect(bench, receiver);
+    EXPECT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return bench.SendingTo() == CScriptedReceiver::kName; }));
+
+    // In the network scope the name is used.
+    const int connections = receiver.GetConnections();
+    bench.driver.SetParam(kSendScopeParam, 2.0);
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return bench.SendingTo() == CNetworkClientFilter::kConnecting; }));
+    IdleBlocks(bench, 5);
+    EXPECT_EQ(receiver.GetConnections(), connections);
+
+    SetString(bench.driver, kHostnameString, "localhost");
+    EXPECT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                         [&] { return bench.SendingTo() == CScriptedReceiver::kName; }));
+}
+
+TEST(NetworkClientFilterConnectionTest, ReceiveFiltersThatStopMoveOrGoAwayAreFoundAgain)
+{
+    const int port = FreePort();
+    auto receiver = std::make_unique<CReceiveBench>(false);
+    const auto startReceiver = [&](int receivePort)
+    {
+        receiver->Initialize(kBlock);
+        receiver->driver.SetParam(kScopeParam, 1.0);
+        receiver->driver.SetParam(kPortParam, receivePort);
+        receiver->driver.SetParam(kReceiveParam, 1.0);
+    };
+    startReceiver(port);
+    CSendBench sender;
+    sender.Initialize(kBlock);
+    sender.driver.SetParam(kSendScopeParam, 1.0);
+    sender.driver.SetParam(kSendPortParam, port);
+    sender.driver.SetParam(kSendParam, 1.0);
+    const auto block = [&]
+    {
+        sender.Process(kBlock);
+        if (receiver != nullptr)
+            receiver->driver.Process(kBlock);
+    };
+    const auto expectConnected = [&] { return sender.SendingTo() == "anonymous"; };
+    const auto expectConnecting = [&]
+    { return sender.SendingTo() == CNetworkClientFilter::kConnecting; };
+    ASSERT_TRUE(RunUntil(block, expectConnected));
+
+    // Receive off, then on again.
+    receiver->driver.SetParam(kReceiveParam, 0.0);
+    ASSERT_TRUE(RunUntil(block, expectConnecting));
+    receiver->driver.SetParam(kReceiveParam, 1.0);
+    ASSERT_TRUE(RunUntil(block, expectConnected));
+
+    // The receiver moves; the sender follows.
+    const int moved = FreePort();
+    receiver->driver.SetParam(kPortParam, moved);
+    ASSERT_TRUE(RunUntil(block, expectConnecting));
+    sender.driver.SetParam(kSendPortParam, moved);
+    ASSERT_TRUE(RunUntil(block, expectConnected));
+
+    // The receiver is destroyed, and another one takes its place.
+    receiver.reset();
+    ASSERT_TRUE(RunUntil(block, expectConnecting));
+    receiver = std::make_unique<CReceiveBench>(false);
+    startReceiver(moved);
+    EXPECT_TRUE(RunUntil(block, expectConnected));
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO
