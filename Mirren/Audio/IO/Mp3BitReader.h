@@ -24,18 +24,14 @@ public:
             return 0;
         const size_t byteIndex = positionBits >> 3;
         uint32_t word = 0;
-        if (byteIndex + 4 <= (sizeBits >> 3))
+        if (byteIndex + 4 <= (sizeBits >> 3)) [[likely]]
         {
             word = (uint32_t{data[byteIndex]} << 24) | (uint32_t{data[byteIndex + 1]} << 16) |
                    (uint32_t{data[byteIndex + 2]} << 8) | uint32_t{data[byteIndex + 3]};
         }
         else
         {
-            for (size_t i = 0; i < 4; ++i)
-            {
-                const size_t index = byteIndex + i;
-                word = (word << 8) | (index < (sizeBits >> 3) ? data[index] : 0u);
-            }
+            word = PeekNearEnd(byteIndex);
         }
         word <<= (positionBits & 7);
         return word >> (32 - bitCount);
@@ -58,6 +54,17 @@ public:
     [[nodiscard]] bool IsOverrun() const noexcept { return positionBits > sizeBits; }
 
 private:
+    [[nodiscard]] uint32_t PeekNearEnd(size_t byteIndex) const noexcept
+    {
+        uint32_t word = 0;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const size_t index = byteIndex + i;
+            word = (word << 8) | (index < (sizeBits >> 3) ? data[index] : 0u);
+        }
+        return word;
+    }
+
     const uint8_t* data = nullptr;
     size_t sizeBits = 0;
     size_t positionBits = 0;

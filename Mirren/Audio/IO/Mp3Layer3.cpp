@@ -268,7 +268,8 @@ void ReadLsfScaleFactors(CMp3BitReader& bits, const CMp3GranuleChannel& gc,
     }
 }
 
-unsigned DecodeSymbol(const Mp3Tables::CHuffmanDecodeTable& table, CMp3BitReader& bits) noexcept
+inline unsigned DecodeSymbol(const Mp3Tables::CHuffmanDecodeTable& table,
+                             CMp3BitReader& bits) noexcept
 {
     uint32_t entry = table.entries[bits.Peek(table.rootBits)];
     if ((entry & Mp3Tables::kSubtableFlag) != 0)
@@ -281,7 +282,7 @@ unsigned DecodeSymbol(const Mp3Tables::CHuffmanDecodeTable& table, CMp3BitReader
     return entry >> 8;
 }
 
-int ReadSigned(CMp3BitReader& bits, unsigned magnitude, unsigned linBits) noexcept
+inline int ReadSigned(CMp3BitReader& bits, unsigned magnitude, unsigned linBits) noexcept
 {
     if (magnitude == 15 && linBits != 0)
         magnitude += bits.Get(linBits);
