@@ -16,7 +16,7 @@ namespace Mirren::Audio
 // ReadAllFloatAndClose or Close. Bytes that are not frames (tags, garbage, cut frames) are
 // passed over. The channel count and sample rate are the first frame's; a later frame with
 // another channel count is delivered converted to it (mono doubled, stereo averaged). Frames
-// that yield no samples are missing from the output. Large (about 18 kB): callers may keep it
+// that yield no samples are missing from the output. Large (about 23 kB): callers may keep it
 // on the stack. One thread at a time.
 class CMp3Decoder
 {
