@@ -74,8 +74,9 @@ void CVST3Bundle::Unload()
             exit();
     }
     isEntered = false;
-    if (handle != nullptr)
-        dlclose(handle);
+    // The module stays mapped until the process ends, as with many hosts: a thread the module
+    // detached may still be finishing its last steps in the module's code after ModuleExit, and
+    // unmapping that code under it would crash the process.
     handle = nullptr;
 }
 

@@ -9,8 +9,8 @@
 namespace Corvex::VST3Host
 {
 
-// Owns the module handle and one factory reference; leaves the module (factory released,
-// ModuleExit, close) when destroyed. One thread.
+// Holds one factory reference; leaves the module (factory released, ModuleExit) when destroyed,
+// and keeps it mapped until the process ends. One thread.
 class CVST3Bundle
 {
 public:

@@ -58,15 +58,11 @@ TEST(VST3ModuleTest, ExportsTheThreeEntryPointsOnly)
               (std::set<std::string>{"GetPluginFactory", "ModuleEntry", "ModuleExit"}));
 }
 
+// Left mapped when done, as hosts leave it: threads the module detached may still be finishing.
 class CLoadedModule
 {
 public:
     CLoadedModule() : handle(dlopen(kModulePath.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-    ~CLoadedModule()
-    {
-        if (handle != nullptr)
-            dlclose(handle);
-    }
     template<class Function>
     Function* Find(const char* name) const
     {

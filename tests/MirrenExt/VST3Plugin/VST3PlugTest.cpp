@@ -135,13 +135,17 @@ TEST_F(VST3PlugTest, ChoiceOfLayout)
         int outputsCount;
         Steinberg::tresult result;
         int32_t selected;
+        // The channels the set-up then announces.
+        int32_t inputChannels;
+        int32_t outputChannels;
     } kCases[] = {
-        {"stereo", &stereo, 1, &stereo, 1, kResultOk, 0},
-        {"mono", &mono, 1, &mono, 1, kResultOk, 1},
-        {"two stereo buses", quadBuses, 2, quadBuses, 2, kResultOk, 2},
-        {"eight channels fit nothing", &eight, 1, &eight, 1, kResultFalse, -1},
+        {"stereo", &stereo, 1, &stereo, 1, kResultOk, 0, 2, 2},
+        {"mono", &mono, 1, &mono, 1, kResultOk, 1, 1, 1},
+        {"two stereo buses", quadBuses, 2, quadBuses, 2, kResultOk, 2, 4, 4},
+        // Nothing changes but the choice, back to the main layout.
+        {"eight channels fit nothing", &eight, 1, &eight, 1, kResultFalse, -1, 4, 4},
         // Stereo holds it with a spare input channel: taken, but not as asked.
-        {"mono in, stereo out", &mono, 1, &stereo, 1, kResultFalse, 0},
+        {"mono in, stereo out", &mono, 1, &stereo, 1, kResultFalse, 0, 2, 2},
     };
     for (const auto& c : kCases)
     {
@@ -149,6 +153,8 @@ TEST_F(VST3PlugTest, ChoiceOfLayout)
         EXPECT_EQ(plug->setBusArrangements(c.inputs, c.inputsCount, c.outputs, c.outputsCount),
                   c.result);
         EXPECT_EQ(plug->GetSetup().selectedConfiguration, c.selected);
+        EXPECT_EQ(plug->GetSetup().inputChannels, c.inputChannels);
+        EXPECT_EQ(plug->GetSetup().outputChannels, c.outputChannels);
     }
     EXPECT_EQ(plug->setBusArrangements(nullptr, 1, &stereo, 1), kInvalidArgument);
 }
