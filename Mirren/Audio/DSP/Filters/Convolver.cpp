@@ -122,7 +122,7 @@ void CConvolver::Setup(const CFilterInitConfig& config, bool)
     blockSize = newBlockSize;
     EngineSet& oldSet = sets[1 - currentSet];
     DeleteEngines(oldSet);
-    if (isChanged || hasHeldInputs || background.HasPendingChanges())
+    if (isChanged || handOver.IsHolding() || background.HasPendingChanges())
     {
         // The engines no longer fit (or are about to be replaced): pass through until the new
         // preparation is published.
@@ -168,7 +168,7 @@ void CConvolver::Setup(const CFilterInitConfig& config, bool)
     background.ReserveItems(std::max(channelItems, kMinDeferredItems) + kSpareDeferredItems);
     background.PropagateInfo(*this);
     jobInputs.ResizeFor(*this);
-    heldInputs.ResizeFor(*this);
+    handOver.ResizeFor(*this);
     background.EnsureWorker(&prepareCommand, backgroundPool != nullptr
                                                  ? backgroundPool
                                                  : System::CWorkerThreadsPool::GetBackgroundInstance());
@@ -189,35 +189,8 @@ void CConvolver::ResetState() noexcept
 
 void CConvolver::UpdateInputs(const IConstFilterProperties& inputs) noexcept
 {
-    if (ForwardInputs(inputs))
+    if (handOver.Forward(background, inputs))
         TriggerPreparation();
-}
-
-bool CConvolver::ForwardInputs(const IConstFilterProperties& inputs) noexcept
-{
-    if (!HasChanges(inputs))
-        return false;
-    if (hasHeldInputs)
-    {
-        // Newer changes go behind the held ones.
-        static_cast<void>(heldInputs.CopyChangedFrom(inputs));
-        return ForwardHeldInputs();
-    }
-    if (background.UpdateInputs(inputs))
-        return true;
-    hasHeldInputs = heldInputs.CopyChangedFrom(inputs);
-    return false;
-}
-
-bool CConvolver::ForwardHeldInputs() noexcept
-{
-    if (!hasHeldInputs || !background.UpdateInputs(heldInputs))
-        return false;
-    // The background state holds its own references now, so these are never the last ones.
-    heldInputs.ReleaseValues();
-    heldInputs.ClearDirty();
-    hasHeldInputs = false;
-    return true;
 }
 
 void CConvolver::TriggerPreparation() noexcept
@@ -269,11 +242,11 @@ void CConvolver::UpdateTail() noexcept
 
 void CConvolver::ProcessBlock(const CProcessContext& context) noexcept
 {
-    bool isChanged = ForwardHeldInputs();
+    bool isChanged = handOver.ForwardHeld(background);
     if (context.inputChanges != nullptr)
     {
-        isChanged = ForwardInputs(context.inputChanges->GetCurrent()) || isChanged;
-        isChanged = ForwardInputs(context.inputChanges->GetNext()) || isChanged;
+        isChanged = handOver.Forward(background, context.inputChanges->GetCurrent()) || isChanged;
+        isChanged = handOver.Forward(background, context.inputChanges->GetNext()) || isChanged;
     }
     // During a crossfade a newer set waits until it has ended.
     const bool isQueued = crossfadeGain == 1.0f && TakePendingSet();
@@ -407,25 +380,8 @@ void CConvolver::UpdateOutputObjects()
 
 void CConvolver::WaitUntilPrepared()
 {
-    static_cast<void>(ForwardHeldInputs());
-    System::IPoolWorkerTask* worker = background.GetWorker();
-    if (worker == nullptr)
-        return;
-    // Two runs: the second starts after this call, so it took every change handed over before.
-    // A run that no worker has claimed yet is taken back, as the audio thread does with its
-    // tasks, so that this also completes on a pool that leaves its tasks to their owners.
-    for (int round = 0; round < 2; ++round)
-    {
-        uint64_t runs = 0;
-        {
-            const std::lock_guard<std::mutex> lock(runsMutex);
-            runs = finishedRuns;
-        }
-        static_cast<void>(worker->Trigger());
-        static_cast<void>(worker->RunIfPending());
-        std::unique_lock<std::mutex> lock(runsMutex);
-        runsSignal.wait(lock, [this, runs] { return finishedRuns > runs; });
-    }
+    static_cast<void>(handOver.ForwardHeld(background));
+    preparationRuns.WaitForFreshRun(background.GetWorker());
 }
 
 } // namespace Mirren::Audio::DSP::Filters

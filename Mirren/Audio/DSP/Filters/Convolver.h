@@ -8,6 +8,8 @@
 #include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
 #include "Mirren/Audio/DSP/Filters/ConvolverProcessCommand.h"
+#include "Mirren/Audio/DSP/Filters/InputsHandOver.h"
+#include "Mirren/Audio/DSP/Filters/WorkerRuns.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Core/Command.h"
@@ -16,10 +18,8 @@
 #include "Mirren/CoreUtilities/PointersValueVector.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace fftconvolver
@@ -115,8 +115,6 @@ private:
     void InitializeOutputs();
     void DeleteTasks();
     void DeleteEngines(EngineSet& engines);
-    [[nodiscard]] bool ForwardInputs(const IConstFilterProperties& inputs) noexcept;
-    [[nodiscard]] bool ForwardHeldInputs() noexcept;
     [[nodiscard]] bool TakePendingSet() noexcept;
     void UpdateTail() noexcept;
     void RunCommands(int32_t commandsCount, bool isParallel) noexcept;
@@ -136,10 +134,7 @@ private:
     System::CWorkerThreadsPool* backgroundPool = nullptr;
     CBackgroundProcessingState background;
     Core::TCommand<CConvolver> prepareCommand{this, &CConvolver::PrepareImpulseResponse};
-    // The audio side's copy of changes the job could not take at once, offered again with the
-    // next block.
-    CFilterProperties heldInputs;
-    bool hasHeldInputs = false;
+    CInputsHandOver handOver;
     // The job's own snapshot of every input.
     CFilterProperties jobInputs;
 
@@ -165,10 +160,7 @@ private:
     std::vector<std::unique_ptr<System::IWaitablePoolWorkerTask>> commandTasks;
     std::vector<bool> isCommandPosted;
 
-    // Finished preparation runs, for WaitUntilPrepared; guarded by runsMutex.
-    std::mutex runsMutex;
-    std::condition_variable runsSignal;
-    uint64_t finishedRuns = 0;
+    CWorkerRuns preparationRuns;
 
     CParamsValues lengthValue{1};
     Math::IFunction* curves[kCurvesCount] = {nullptr, nullptr};

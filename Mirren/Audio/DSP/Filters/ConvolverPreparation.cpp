@@ -22,6 +22,7 @@ namespace Mirren::Audio::DSP::Filters
 
 void CConvolver::PrepareImpulseResponse()
 {
+    const CWorkerRuns::CRun run(preparationRuns);
     background.AcquireSamples(0);
     static_cast<void>(jobInputs.CopyChangedFrom(background.GetWorkerBuffer().properties));
     background.ReleaseWorkerValues();
@@ -29,11 +30,6 @@ void CConvolver::PrepareImpulseResponse()
     if (HasChanges(jobInputs) && RebuildResponse())
         jobInputs.ClearDirty();
     background.RunPendingItems();
-    {
-        const std::lock_guard<std::mutex> lock(runsMutex);
-        ++finishedRuns;
-    }
-    runsSignal.notify_all();
 }
 
 bool CConvolver::RebuildResponse()

@@ -44,6 +44,8 @@
 #include "Mirren/Audio/DSP/Filters/SimpleStereoStrip.h"
 #include "Mirren/Audio/DSP/Filters/SimpleTremolo.h"
 #include "Mirren/Audio/DSP/Filters/SimpleWaveShaper.h"
+#include "Mirren/Audio/DSP/Filters/SpectrumAnalyzer.h"
+#include "Mirren/Audio/DSP/Filters/SpectrumAnalyzerSettings.h"
 #include "Mirren/Audio/DSP/Filters/StereoSpread.h"
 #include "Mirren/Audio/DSP/Filters/TovinWah.h"
 #include "Mirren/Audio/IO/AudioFilePropertyLoaders.h"
@@ -330,6 +332,51 @@ TEST(EffectsNoAllocationTest, ConvolverCompletesOnAnAudioPoolWithoutThreads)
 {
     System::CWorkerThreadsPool threadless(0, System::kAudioPoolPriority, nullptr);
     PlayConvolver(&threadless, 5);
+}
+
+// The analyzer's audio thread copies blocks and triggers the worker; the same thread, reading the
+// outputs now and then, only swaps curve pointers: the worker makes and frees the curves.
+TEST(EffectsNoAllocationTest, SpectrumAnalyzerAudioThreadOnlyCopiesAndPosts)
+{
+    constexpr int kBlock = 64;
+    CSpectrumAnalyzer::Config config;
+    config.channelCount = 2;
+    config.mergeChannels = false;
+    CSpectrumAnalyzer analyzer(config);
+    CEffectTestDriver driver(analyzer);
+    driver.Initialize(2, 0, kBlock);
+    uint32_t noise = 7;
+    driver.SetInputSignal(
+        [&noise](int, int)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            return static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+        });
+    driver.Process(kBlock);
+    analyzer.WaitUntilAnalysed();
+
+    Mirren::Testing::CThreadAllocationCounter counter;
+    counter.Start();
+    for (int block = 0; block < 3000; ++block)
+    {
+        if (block % 300 == 0)
+            driver.SetParam(kAnalyzerPrecision, 5 + block / 300 % 5);
+        driver.GetContext().connected = block % 1000 < 100 ? 0 : 1;
+        driver.Process(kBlock, block % 3 == 0);
+        if (block % 8 == 0)
+            analyzer.UpdateOutputObjects();
+        // Far faster than real time: the worker is let catch up now and then, uncounted.
+        if (block % 100 == 99)
+        {
+            counter.Stop();
+            analyzer.WaitUntilAnalysed();
+            counter.Start();
+        }
+    }
+    counter.Stop();
+    EXPECT_EQ(counter.GetAllocationsCount(), 0);
+    EXPECT_EQ(counter.GetFreesCount(), 0);
+    analyzer.WaitUntilAnalysed();
 }
 
 } // namespace

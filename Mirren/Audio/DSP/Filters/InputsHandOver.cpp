@@ -1,0 +1,37 @@
+// Handing input changes to a background job without ever waiting for it.
+#include "Mirren/Audio/DSP/Filters/InputsHandOver.h"
+
+#include "Mirren/Audio/DSP/BackgroundProcessingState.h"
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+bool CInputsHandOver::Forward(CBackgroundProcessingState& state,
+                              const IConstFilterProperties& inputs) noexcept
+{
+    if (!HasChanges(inputs))
+        return false;
+    if (isHolding)
+    {
+        // Newer changes go behind the held ones.
+        static_cast<void>(held.CopyChangedFrom(inputs));
+        return ForwardHeld(state);
+    }
+    if (state.UpdateInputs(inputs))
+        return true;
+    isHolding = held.CopyChangedFrom(inputs);
+    return false;
+}
+
+bool CInputsHandOver::ForwardHeld(CBackgroundProcessingState& state) noexcept
+{
+    if (!isHolding || !state.UpdateInputs(held))
+        return false;
+    // The state holds its own references now, so these are never the last ones.
+    held.ReleaseValues();
+    held.ClearDirty();
+    isHolding = false;
+    return true;
+}
+
+} // namespace Mirren::Audio::DSP::Filters
