@@ -37,6 +37,7 @@
 #include "Mirren/Audio/DSP/Filters/SimpleFlanger.h"
 #include "Mirren/Audio/DSP/Filters/SimpleFrequencyShifter.h"
 #include "Mirren/Audio/DSP/Filters/SimpleGate.h"
+#include "Mirren/Audio/DSP/Filters/SimpleHarmonizer.h"
 #include "Mirren/Audio/DSP/Filters/SimpleMultiModeFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePitchShifter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePan.h"
@@ -150,6 +151,7 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         // The frequency shifter redesigns its high-pass filters on every ramped sample.
         {"frequency shifter", [] { return new CSimpleFrequencyShifter(2); }, 0.0, 1.0},
         {"pitch bender", [] { return new CPitchBender(2); }, 0.0, 100.0},
+        {"harmonizer", [] { return new CSimpleHarmonizer(2); }, 0.0, 7.0},
     };
     for (const auto& c : kCases)
     {

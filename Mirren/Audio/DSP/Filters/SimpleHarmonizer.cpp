@@ -1,0 +1,221 @@
+// The harmonizer's set-up, parameter application, detection and per-frame mixing.
+#include "Mirren/Audio/DSP/Filters/SimpleHarmonizer.h"
+
+#include "Mirren/Audio/DSP/Algorithm/DiatonicShift.h"
+#include "Mirren/Audio/DSP/Algorithm/ProcessOversampled.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Mirren::Audio::DSP::Filters
+{
+namespace
+{
+
+using namespace Harmonizer;
+
+// The detector's set-up decimates to no less than this rate and holds 50 ms of lags: 20 Hz, the
+// lowest frequency any range searches.
+constexpr double kSetupFloorHz = 16000.0;
+constexpr double kDetectorSeconds = 0.05;
+// Detection decimates to no less than four times the range's highest frequency.
+constexpr double kHighestFactor = 4.0;
+constexpr double kPeakThreshold = 0.9;
+constexpr double kLagWeight = 0.9;
+constexpr int kDecimatorOrder = 3;
+constexpr uint8_t kDeepCoefficients = 0;
+constexpr int kStageOrder = 3;
+constexpr uint8_t kSteepCoefficients = 1;
+// The longest "Lookahead", in seconds; the histories hold three taps of it at twice the rate.
+constexpr double kMaxLookaheadSeconds = 0.08;
+constexpr int kMaxKey = 1200;
+
+} // namespace
+
+CSimpleHarmonizer::CSimpleHarmonizer(int32_t channelsCount)
+    : processInfo(CreateWithConfigurations(channelsCount)), oversampler(1, 2)
+{
+    area.Construct<double>({channelsCount, channelsCount, 0});
+    voice1.SetChannelCount(channelsCount);
+    voice2.SetChannelCount(channelsCount);
+    SetInputParamsInfo(GetParamsInfo());
+}
+
+const IConstFilterProductInfo* CSimpleHarmonizer::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kEffectVendor, "Harmonizer", "1.0", kEffectCopyright, "",
+                                         kEffectCategory);
+    return &info;
+}
+
+void CSimpleHarmonizer::Setup(const CFilterInitConfig&, bool)
+{
+    area.Construct<double>({inputChannels, outputChannels, 0});
+    decimator.SetStageCount(DecimationStages(sampleRate, kSetupFloorHz));
+    decimator.Design(kDecimatorOrder, kDeepCoefficients);
+    decimatedRate = sampleRate / (1 << decimator.GetStageCount());
+    const auto lags = static_cast<int>(decimatedRate * kDetectorSeconds);
+    settings.SetSmoothingLength(lags);
+    state.SetSize(lags);
+    const int count = std::max(std::min(inputChannels, outputChannels), 0);
+    oversampler.Configure(count, 1);
+    oversampler.SetStages(oversampling == 2 ? 1 : 0, kStageOrder, kSteepCoefficients);
+    voice1.SetChannelCount(count);
+    voice2.SetChannelCount(count);
+    const auto capacity = static_cast<int32_t>(2.0 * kMaxLookaheadSeconds * sampleRate + 0.5) * 3 + 1;
+    for (Algorithm::CSharedPitchShiftVoice* voice : {&voice1, &voice2})
+    {
+        for (Algorithm::CPitchShiftChannel& channel : voice->channels)
+            channel.SetCapacity(capacity);
+    }
+    maxLookaheadSamples = kMaxLookaheadSeconds * sampleRate;
+    gains.resize(static_cast<size_t>(count));
+}
+
+void CSimpleHarmonizer::ResetState() noexcept
+{
+    voice1.Reset();
+    oversampler.ResetStates();
+    voice2.Reset();
+}
+
+void CSimpleHarmonizer::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+        return;
+    key = ListIndex(values.GetAt(kKeyParam), -kMaxKey, kMaxKey);
+    const Algorithm::DetectionRange& range =
+        Algorithm::kDetectionRanges[static_cast<size_t>(ListIndex(values.GetAt(kRangeParam), 0, 3))];
+    decimator.SetStageCount(DecimationStages(sampleRate, kHighestFactor * range.highestHz));
+    decimatedRate = sampleRate / (1 << decimator.GetStageCount());
+    // The lags never exceed what set-up sized, whatever the rate did since.
+    const int maxLag = std::min(static_cast<int>(decimatedRate / range.lowestHz),
+                                static_cast<int>(state.lagSums.size()));
+    settings.SetLagRange(0, maxLag, kPeakThreshold, kLagWeight);
+
+    const bool isVoice1On = values.GetAt(kVoice1Param) > 0.5;
+    if (isVoice1On && !voice1On)
+        voice1.Reset();
+    voice1On = isVoice1On;
+    const bool isVoice2On = values.GetAt(kVoice2Param) > 0.5;
+    if (isVoice2On && !voice2On)
+        voice2.Reset();
+    voice2On = isVoice2On;
+
+    const int factor = values.GetAt(kAntialiasParam) > 0.5 ? 2 : 1;
+    if (factor != oversampling)
+    {
+        oversampler.SetStages(factor == 2 ? 1 : 0, kStageOrder, kSteepCoefficients);
+        oversampling = factor;
+        oversampler.ResetStates();
+        voice1.Reset();
+        voice2.Reset();
+    }
+    const int mode = ListIndex(values.GetAt(kModeParam), 0, 2);
+    if (voice1.voice.SetMode(mode))
+        voice1.Reset();
+    if (voice2.voice.SetMode(mode))
+        voice2.Reset();
+    Harmonizer::ReadValues(values, sampleRate, records[0]);
+    Update();
+    tail = static_cast<int32_t>(voice1.voice.length / oversampling);
+}
+
+void CSimpleHarmonizer::Update() noexcept
+{
+    const Values& values = records[0];
+    // Aggregates pass values unclamped: the histories hold the longest lookahead.
+    const double window =
+        oversampling * std::clamp(values[kLookaheadParam], 0.0, maxLookaheadSamples);
+    voice1.voice.length = (voice1.voice.extraTaps + 1) * window;
+    voice2.voice.length = (voice2.voice.extraTaps + 1) * window;
+    ApplyPanLaw(values, inputChannels, gains);
+}
+
+void CSimpleHarmonizer::LoadRamps(const IConstVariations& variations) noexcept
+{
+    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
+    {
+        records[static_cast<size_t>(order)] = Values{};
+        if (order <= variations.GetCount())
+            Harmonizer::ReadValues(variations.GetAt(order - 1), sampleRate,
+                                   records[static_cast<size_t>(order)]);
+    }
+}
+
+void CSimpleHarmonizer::AdvanceRamps(int32_t orders) noexcept
+{
+    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
+        StepValues(records[static_cast<size_t>(order)], records[static_cast<size_t>(order) + 1]);
+}
+
+void CSimpleHarmonizer::ApplyDetection(double lag) noexcept
+{
+    detectedNote = NoteOfLag(decimatedRate, lag);
+    const int pitchClass = PitchClass(detectedNote, key);
+    const Values& values = records[0];
+    if (voice1On)
+    {
+        voice1.voice.increment = Algorithm::SemitonesToIncrement(
+            Algorithm::DiatonicSemitones(values[kVoice1ShiftParam], pitchClass));
+    }
+    if (voice2On)
+    {
+        voice2.voice.increment = Algorithm::SemitonesToIncrement(
+            Algorithm::DiatonicSemitones(values[kVoice2ShiftParam], pitchClass));
+    }
+}
+
+void CSimpleHarmonizer::ProcessVoices(int channel, double& sample) noexcept
+{
+    const double x = sample;
+    const CHarmonyGains& channelGains = gains[static_cast<size_t>(channel)];
+    double result = 0.0;
+    if (voice1On)
+    {
+        double shifted = x;
+        voice1.voice.Process(voice1.channels[static_cast<size_t>(channel)], shifted);
+        result = shifted * channelGains.voice1;
+    }
+    if (voice2On)
+    {
+        double shifted = x;
+        voice2.voice.Process(voice2.channels[static_cast<size_t>(channel)], shifted);
+        result += shifted * channelGains.voice2;
+    }
+    sample = result;
+}
+
+void CSimpleHarmonizer::ProcessFrame(double* frame) noexcept
+{
+    double sum = 0.0;
+    for (int32_t channel = 0; channel < inputChannels; ++channel)
+        sum += frame[channel];
+    if (decimator.Push(sum))
+    {
+        const double lag = state.Detect(settings, sum);
+        if (lag > 0.0)
+            ApplyDetection(lag);
+    }
+    const int level = oversampler.GetActiveStages();
+    auto leaf = [this](int channel, double& sample) noexcept { ProcessVoices(channel, sample); };
+    const auto count = static_cast<int>(gains.size());
+    for (int channel = 0; channel < count; ++channel)
+    {
+        const double y = Algorithm::ProcessOversampled(oversampler, frame[channel], channel, level,
+                                                       leaf);
+        frame[channel] = gains[static_cast<size_t>(channel)].dry * frame[channel] + y;
+    }
+}
+
+void CSimpleHarmonizer::ProcessBlock(const CProcessContext& context) noexcept
+{
+    TFrameLoop<double>::ProcessFrames(*this, area, context, *this);
+    voice1.WrapPhases();
+    voice2.WrapPhases();
+}
+
+} // namespace Mirren::Audio::DSP::Filters

@@ -1,0 +1,249 @@
+// The multi-channel harmonizer's set-up, parameter application, per-channel detection and mixing.
+#include "Mirren/Audio/DSP/Filters/SimpleHarmonizerMultiMono.h"
+
+#include "Mirren/Audio/DSP/Algorithm/DiatonicShift.h"
+#include "Mirren/Audio/DSP/Algorithm/ProcessOversampled.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Mirren::Audio::DSP::Filters
+{
+namespace
+{
+
+using namespace Harmonizer;
+
+// As in the harmonizer: the detectors are sized for 20 Hz at the set-up rate, detection
+// decimates to no less than four times the range's highest frequency.
+constexpr double kSetupFloorHz = 16000.0;
+constexpr double kDetectorSeconds = 0.05;
+constexpr double kHighestFactor = 4.0;
+constexpr double kPeakThreshold = 0.9;
+constexpr double kLagWeight = 0.9;
+constexpr int kDecimatorOrder = 3;
+constexpr uint8_t kDeepCoefficients = 0;
+constexpr int kStageOrder = 3;
+constexpr uint8_t kSteepCoefficients = 1;
+constexpr double kMaxLookaheadSeconds = 0.08;
+constexpr int kMaxKey = 1200;
+
+// Not RT: count elements; existing ones keep their state.
+template<class T>
+void Resize(std::vector<T>& items, size_t count)
+{
+    while (items.size() > count)
+        items.pop_back();
+    while (items.size() < count)
+        items.emplace_back();
+}
+
+} // namespace
+
+CSimpleHarmonizerMultiMono::CSimpleHarmonizerMultiMono(int32_t channelsCount)
+    : processInfo(CreateWithConfigurations(channelsCount)),
+      oversampler(1, 2),
+      voice1(static_cast<size_t>(std::max(channelsCount, 0))),
+      voice2(static_cast<size_t>(std::max(channelsCount, 0)))
+{
+    area.Construct<double>({channelsCount, channelsCount, 0});
+    SetInputParamsInfo(GetParamsInfo());
+}
+
+const IConstFilterProductInfo* CSimpleHarmonizerMultiMono::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kEffectVendor, "Harmonizer MC", "1.0", kEffectCopyright,
+                                         "", kEffectCategory);
+    return &info;
+}
+
+double CSimpleHarmonizerMultiMono::ShiftToIncrement(double shift, int pitchClass) noexcept
+{
+    return Algorithm::SemitonesToIncrement(Algorithm::DiatonicSemitones(shift, pitchClass));
+}
+
+void CSimpleHarmonizerMultiMono::Setup(const CFilterInitConfig&, bool)
+{
+    area.Construct<double>({inputChannels, outputChannels, 0});
+    const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
+    const int stages = DecimationStages(sampleRate, kSetupFloorHz);
+    Resize(decimators, count);
+    for (Algorithm::CCascadeDecimator& decimator : decimators)
+    {
+        decimator.SetStageCount(stages);
+        decimator.Design(kDecimatorOrder, kDeepCoefficients);
+    }
+    decimatedRate = sampleRate / (1 << stages);
+    const auto lags = static_cast<int>(decimatedRate * kDetectorSeconds);
+    Resize(states, count);
+    settings.SetSmoothingLength(lags);
+    for (Algorithm::CAutocorrelationState& state : states)
+        state.SetSize(lags);
+    oversampler.Configure(static_cast<int>(count), 1);
+    oversampler.SetStages(oversampling == 2 ? 1 : 0, kStageOrder, kSteepCoefficients);
+    Resize(voice1, count);
+    Resize(voice2, count);
+    const auto capacity = static_cast<int32_t>(2.0 * kMaxLookaheadSeconds * sampleRate + 0.5) * 3 + 1;
+    for (size_t channel = 0; channel < count; ++channel)
+    {
+        voice1[channel].channel.SetCapacity(capacity);
+        voice2[channel].channel.SetCapacity(capacity);
+    }
+    maxLookaheadSamples = kMaxLookaheadSeconds * sampleRate;
+    gains.resize(count);
+}
+
+void CSimpleHarmonizerMultiMono::ResetVoices(
+    std::vector<Algorithm::CPitchShiftChannelVoice>& voices) noexcept
+{
+    for (Algorithm::CPitchShiftChannelVoice& voice : voices)
+        voice.channel.Reset();
+}
+
+void CSimpleHarmonizerMultiMono::ResetState() noexcept
+{
+    ResetVoices(voice1);
+    oversampler.ResetStates();
+    ResetVoices(voice2);
+}
+
+void CSimpleHarmonizerMultiMono::OnInputsChanged(
+    const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+        return;
+    key = ListIndex(values.GetAt(kKeyParam), -kMaxKey, kMaxKey);
+    const Algorithm::DetectionRange& range =
+        Algorithm::kDetectionRanges[static_cast<size_t>(ListIndex(values.GetAt(kRangeParam), 0, 3))];
+    const int stages = DecimationStages(sampleRate, kHighestFactor * range.highestHz);
+    for (Algorithm::CCascadeDecimator& decimator : decimators)
+        decimator.SetStageCount(stages);
+    decimatedRate = sampleRate / (1 << stages);
+    const int sized = states.empty() ? 0 : static_cast<int>(states.front().lagSums.size());
+    settings.SetLagRange(0, std::min(static_cast<int>(decimatedRate / range.lowestHz), sized),
+                         kPeakThreshold, kLagWeight);
+
+    const bool isVoice1On = values.GetAt(kVoice1Param) > 0.5;
+    if (isVoice1On && !voice1On)
+        ResetVoices(voice1);
+    voice1On = isVoice1On;
+    const bool isVoice2On = values.GetAt(kVoice2Param) > 0.5;
+    if (isVoice2On && !voice2On)
+        ResetVoices(voice2);
+    voice2On = isVoice2On;
+
+    const int factor = values.GetAt(kAntialiasParam) > 0.5 ? 2 : 1;
+    if (factor != oversampling)
+    {
+        oversampler.SetStages(factor == 2 ? 1 : 0, kStageOrder, kSteepCoefficients);
+        oversampling = factor;
+        oversampler.ResetStates();
+        ResetVoices(voice1);
+        ResetVoices(voice2);
+    }
+    // Each channel's windows are rescaled in place: the phases run on.
+    const int mode = ListIndex(values.GetAt(kModeParam), 0, 2);
+    for (size_t channel = 0; channel < voice1.size(); ++channel)
+    {
+        (void)voice1[channel].voice.SetMode(mode);
+        (void)voice2[channel].voice.SetMode(mode);
+    }
+    Harmonizer::ReadValues(values, sampleRate, records[0]);
+    Update();
+    if (!voice1.empty())
+        tail = static_cast<int32_t>(voice1.front().voice.length / oversampling);
+}
+
+void CSimpleHarmonizerMultiMono::Update() noexcept
+{
+    const Values& values = records[0];
+    // Aggregates pass values unclamped: the histories hold the longest lookahead.
+    const double window =
+        oversampling * std::clamp(values[kLookaheadParam], 0.0, maxLookaheadSamples);
+    for (size_t channel = 0; channel < voice1.size(); ++channel)
+    {
+        Algorithm::CPitchShiftVoice& first = voice1[channel].voice;
+        Algorithm::CPitchShiftVoice& second = voice2[channel].voice;
+        first.length = (first.extraTaps + 1) * window;
+        second.length = (second.extraTaps + 1) * window;
+    }
+    ApplyPanLaw(values, inputChannels, gains);
+}
+
+void CSimpleHarmonizerMultiMono::LoadRamps(const IConstVariations& variations) noexcept
+{
+    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
+    {
+        records[static_cast<size_t>(order)] = Values{};
+        if (order <= variations.GetCount())
+            Harmonizer::ReadValues(variations.GetAt(order - 1), sampleRate,
+                                   records[static_cast<size_t>(order)]);
+    }
+}
+
+void CSimpleHarmonizerMultiMono::AdvanceRamps(int32_t orders) noexcept
+{
+    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
+        StepValues(records[static_cast<size_t>(order)], records[static_cast<size_t>(order) + 1]);
+}
+
+void CSimpleHarmonizerMultiMono::ProcessVoices(int channel, double& sample) noexcept
+{
+    const auto index = static_cast<size_t>(channel);
+    const double x = sample;
+    double result = 0.0;
+    if (voice1On)
+    {
+        double shifted = x;
+        voice1[index].voice.Process(voice1[index].channel, shifted);
+        result = shifted * gains[index].voice1;
+    }
+    if (voice2On)
+    {
+        double shifted = x;
+        voice2[index].voice.Process(voice2[index].channel, shifted);
+        result += shifted * gains[index].voice2;
+    }
+    sample = result;
+}
+
+void CSimpleHarmonizerMultiMono::ProcessFrame(double* frame) noexcept
+{
+    const Values& values = records[0];
+    const auto count = static_cast<int>(gains.size());
+    for (int channel = 0; channel < count; ++channel)
+    {
+        const auto index = static_cast<size_t>(channel);
+        double decimated = frame[channel];
+        if (!decimators[index].Push(decimated))
+            continue;
+        const double lag = states[index].Detect(settings, decimated);
+        if (lag <= 0.0)
+            continue;
+        const int pitchClass = PitchClass(NoteOfLag(decimatedRate, lag), key);
+        if (voice1On)
+            voice1[index].voice.increment = ShiftToIncrement(values[kVoice1ShiftParam], pitchClass);
+        if (voice2On)
+            voice2[index].voice.increment = ShiftToIncrement(values[kVoice2ShiftParam], pitchClass);
+    }
+    const int level = oversampler.GetActiveStages();
+    auto leaf = [this](int channel, double& sample) noexcept { ProcessVoices(channel, sample); };
+    for (int channel = 0; channel < count; ++channel)
+    {
+        const double y = Algorithm::ProcessOversampled(oversampler, frame[channel], channel, level,
+                                                       leaf);
+        frame[channel] = gains[static_cast<size_t>(channel)].dry * frame[channel] + y;
+    }
+}
+
+void CSimpleHarmonizerMultiMono::ProcessBlock(const CProcessContext& context) noexcept
+{
+    // The phases are not wrapped here: after a shortened window the engine brings each back by
+    // one window length per sample.
+    TFrameLoop<double>::ProcessFrames(*this, area, context, *this);
+}
+
+} // namespace Mirren::Audio::DSP::Filters
