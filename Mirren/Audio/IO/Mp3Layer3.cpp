@@ -41,6 +41,8 @@ constexpr uint8_t kLsfBandCounts[6][3][4] = {
 };
 
 constexpr unsigned kMaxQuantised = 15 + 8191;
+// Above any position a 4-bit (or shorter) scale factor can hold.
+constexpr uint8_t kNoIllegalPosition = 0xFF;
 
 struct CPowerTable
 {
@@ -236,7 +238,9 @@ void ReadLsfScaleFactors(CMp3BitReader& bits, const CMp3GranuleChannel& gc,
         for (unsigned n = 0; n < kLsfBandCounts[table][kind][part] && count < 40; ++n, ++count)
         {
             values[count] = static_cast<uint8_t>(bits.Get(width));
-            maxima[count] = static_cast<uint8_t>((1u << width) - 1);
+            // A part sent with no bits has position 0 everywhere, which is a legal one.
+            maxima[count] = width == 0 ? kNoIllegalPosition
+                                       : static_cast<uint8_t>((1u << width) - 1);
         }
     }
     scale = CMp3ScaleFactors{};
@@ -250,8 +254,6 @@ void ReadLsfScaleFactors(CMp3BitReader& bits, const CMp3GranuleChannel& gc,
             scale.longBands[sfb] = values[next];
             scale.longMax[sfb] = maxima[next];
         }
-        scale.longBands[21] = scale.longBands[20];
-        scale.longMax[21] = scale.longMax[20];
         firstShort = 3;
     }
     if (kind != 0)
@@ -262,9 +264,6 @@ void ReadLsfScaleFactors(CMp3BitReader& bits, const CMp3GranuleChannel& gc,
                 scale.shortBands[sfb][w] = values[next];
             scale.shortMax[sfb] = maxima[next - 1];
         }
-        for (unsigned w = 0; w < 3; ++w)
-            scale.shortBands[12][w] = scale.shortBands[11][w];
-        scale.shortMax[12] = scale.shortMax[11];
     }
 }
 

@@ -2,6 +2,7 @@
 // test time over bit-rate modes, channel modes, MPEG-1, MPEG-2 and MPEG-2.5 rates, CRC and free
 // format, compared sample by sample within the standard's full-accuracy bounds.
 #include "Mirren/Audio/IO/Mp3Decoder.h"
+#include "Mirren/Audio/IO/Mp3Header.h"
 
 #include "Mp3TestSupport.h"
 
@@ -118,6 +119,48 @@ TEST(Mp3Decoder, FreeFormatLayer2DecodesLikeItsFixedRateTwin)
     const CErrorFigures error = CompareSamples(decoded.samples, expected);
     EXPECT_LT(error.rms, kFullAccuracyRms);
     EXPECT_LT(error.maxAbs, kFullAccuracyMax);
+}
+
+// lame writes no intensity stereo. Turning it on in the mode extension of a joint-stereo MPEG-1
+// stream keeps the stream valid (the right channel's zero part then carries intensity
+// positions), and both decoders must read it alike, with and without mid/side.
+TEST(Mp3Decoder, IntensityStereoMatchesMpg123)
+{
+    MIRREN_SKIP_WITHOUT_MP3_TOOLS();
+    const CScratchFolder folder;
+    const std::string wav = folder.File("source.wav");
+    const std::string joint = folder.File("joint.mp3");
+    ASSERT_TRUE(MakeMp3Signal(folder, 44100, 2, wav));
+    ASSERT_TRUE(RunMp3Tool("lame --quiet -t -b 96 -m j '" + wav + "' '" + joint + "'"));
+    const std::vector<uint8_t> original = ReadFileBytes(joint);
+    for (const uint8_t extension : {uint8_t{1}, uint8_t{3}})
+    {
+        SCOPED_TRACE(int{extension});
+        std::vector<uint8_t> bytes = original;
+        unsigned patched = 0;
+        size_t position = 0;
+        while (position + 4 <= bytes.size() && IsValidMp3Header(bytes.data() + position))
+        {
+            uint8_t& modeByte = bytes[position + 3];
+            if ((modeByte >> 6) == 1)
+            {
+                modeByte = static_cast<uint8_t>((modeByte & 0xCF) | (extension << 4));
+                ++patched;
+            }
+            position += GetMp3FrameBytes(ParseMp3Header(bytes.data() + position), 0);
+        }
+        ASSERT_GT(patched, 20u);
+        const std::string path = folder.File("intensity.mp3");
+        WriteFileBytes(path, bytes);
+        const std::vector<float> expected = DecodeWithMpg123(path);
+
+        const CMp3Decoded decoded = DecodeMp3Bytes(bytes);
+
+        ASSERT_EQ(decoded.samples.size(), expected.size());
+        const CErrorFigures error = CompareSamples(decoded.samples, expected);
+        EXPECT_LT(error.rms, kFullAccuracyRms);
+        EXPECT_LT(error.maxAbs, kFullAccuracyMax);
+    }
 }
 
 // Chunked reads of odd sizes, skipped chunks and the memory source deliver the same frames as
