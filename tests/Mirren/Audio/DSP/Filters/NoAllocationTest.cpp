@@ -38,6 +38,7 @@
 #include "Mirren/Audio/DSP/Filters/SimpleFrequencyShifter.h"
 #include "Mirren/Audio/DSP/Filters/SimpleGate.h"
 #include "Mirren/Audio/DSP/Filters/SimpleHarmonizer.h"
+#include "Mirren/Audio/DSP/Filters/SimpleHarmonizerMultiMono.h"
 #include "Mirren/Audio/DSP/Filters/SimpleMultiModeFilter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePitchShifter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePan.h"
@@ -152,6 +153,7 @@ TEST(EffectsNoAllocationTest, BlocksAllocateNothing)
         {"frequency shifter", [] { return new CSimpleFrequencyShifter(2); }, 0.0, 1.0},
         {"pitch bender", [] { return new CPitchBender(2); }, 0.0, 100.0},
         {"harmonizer", [] { return new CSimpleHarmonizer(2); }, 0.0, 7.0},
+        {"harmonizer MC", [] { return new CSimpleHarmonizerMultiMono(2); }, 0.0, 7.0},
     };
     for (const auto& c : kCases)
     {
