@@ -43,6 +43,7 @@ void CVST3MainThreadInvoker::Attach(Steinberg::FUnknown* context)
 
 void CVST3MainThreadInvoker::Detach()
 {
+    isAttached.store(false);
     if (runLoop == nullptr)
         return;
     runLoop->unregisterTimer(this);

@@ -36,7 +36,8 @@ public:
     // context of initialize, or a plug-in frame) gets a timer that serves the queue; a null
     // context or one without run loop leaves the queue to RunPending.
     void Attach(Steinberg::FUnknown* context);
-    // Leaves the run loop, if any; the queue stays.
+    // Leaves the run loop, if any; later posts are refused until the next Attach, and what was
+    // queued waits for it.
     void Detach();
     [[nodiscard]] bool IsAttached() const noexcept { return isAttached.load(); }
     [[nodiscard]] bool HasRunLoop() const noexcept { return runLoop != nullptr; }

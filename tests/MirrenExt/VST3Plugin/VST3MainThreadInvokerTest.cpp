@@ -144,6 +144,9 @@ TEST(VST3MainThreadInvokerTest, HostRunLoopServesTheQueue)
         invoker.Detach();
         EXPECT_EQ(context.timer, nullptr);
         EXPECT_EQ(context.refs, 1);
+        // Nothing would serve it now.
+        CLetterCommand late(text, 'z');
+        EXPECT_FALSE(invoker.Post(&late, false));
     }
     EXPECT_EQ(text, "x");
     EXPECT_EQ(destroyed, 2);

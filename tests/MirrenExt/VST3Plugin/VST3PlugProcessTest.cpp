@@ -331,6 +331,41 @@ TEST_F(VST3PlugProcessTest, LatencyChangeRestartsOnTheMainThread)
     plug->SetComponentHandler(nullptr);
 }
 
+TEST_F(VST3PlugProcessTest, ProcessingRestartsWhileBlocksRun)
+{
+    // The host's audio thread keeps processing while its main thread restarts the processing:
+    // the reset waits for the block in hand instead of running beside it.
+    constexpr int kRestarts = 50;
+    const int resets = core->resetCount.load();
+    std::atomic<bool> isRunning{true};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        Testing::CHostBus in;
+        Testing::CHostBus out;
+        in.Resize(2, 64, 0.25f);
+        out.Resize(2, 64, 0.0f);
+        do
+        {
+            Steinberg::Vst::ProcessData data = MakeBlock(64);
+            data.inputs = &in.buffers;
+            data.outputs = &out.buffers;
+            static_cast<void>(plug->process(data));
+            blocks.fetch_add(1);
+        } while (isRunning.load());
+    });
+    // The first block always comes: the loop runs once before it looks at the flag.
+    while (blocks.load() == 0)
+        std::this_thread::yield();
+    for (int restart = 0; restart < kRestarts; ++restart)
+    {
+        EXPECT_EQ(plug->setProcessing(false), Steinberg::kResultOk);
+        EXPECT_EQ(plug->setProcessing(true), Steinberg::kResultOk);
+    }
+    isRunning.store(false);
+    audio.join();
+    EXPECT_EQ(core->resetCount.load(), resets + kRestarts);
+}
+
 TEST_F(VST3PlugProcessTest, BlocksAllocateNothing)
 {
     CHostEventList events;
