@@ -362,7 +362,8 @@ void CVST3Plug::ResizeStreams()
     inputStreams.resize(static_cast<size_t>(inputs));
     outputStreams.resize(static_cast<size_t>(outputs));
     scratchOutputs.resize(static_cast<size_t>(outputs));
-    const size_t blockSize = static_cast<size_t>(std::max(setup.maxBlockSize, 0));
+    // Sized by the set-up in force: the process call refuses longer blocks.
+    const size_t blockSize = static_cast<size_t>(std::max(appliedSetup.maxBlockSize, 0));
     for (std::vector<float>& scratch : scratchOutputs)
         scratch.assign(blockSize, 0.0f);
 }

@@ -84,10 +84,7 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     const int32_t samples = data.numSamples;
     // Buffers are sized by the set-up: a block without one, or longer than announced, is
     // answered with silence rather than processed out of bounds.
-    if (!IsInitialized() || samples < 0 || samples > appliedSetup.maxBlockSize ||
-        (samples > 0 && static_cast<int32_t>(scratchOutputs.empty() ? samples
-                                                                    : scratchOutputs[0].size()) <
-                            samples))
+    if (!IsInitialized() || samples < 0 || samples > appliedSetup.maxBlockSize)
     {
         ClearHostOutputs(data);
         return Steinberg::kResultOk;
