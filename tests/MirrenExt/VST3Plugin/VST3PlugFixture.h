@@ -76,7 +76,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.IsReady());
-        Create(true);
+        Create(ETestLayouts::kChoice);
     }
 
     void TearDown() override
@@ -88,10 +88,10 @@ protected:
         }
     }
 
-    void Create(bool withLayouts)
+    void Create(ETestLayouts layouts)
     {
         Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
-        core = new CVST3TestCore(withLayouts);
+        core = new CVST3TestCore(layouts);
         params.core = core;
         params.packageInfo = &package;
         plug = new CStubStatePlug(params);
@@ -104,6 +104,13 @@ protected:
     {
         Steinberg::Vst::ProcessSetup setup{mode, sampleSize, maxBlock, rate};
         return plug->setupProcessing(setup);
+    }
+
+    void Recreate(ETestLayouts layouts)
+    {
+        plug->terminate();
+        plug->release();
+        Create(layouts);
     }
 
     // Stereo in, stereo out, active and processing.

@@ -194,6 +194,23 @@ TEST_F(VST3PlugProcessTest, ExtraHostChannelsAreSilenced)
     EXPECT_EQ(output.buffers.silenceFlags, 0xCu);
 }
 
+TEST_F(VST3PlugProcessTest, CoreWithoutOutputsPassesTheInputThrough)
+{
+    Recreate(Testing::ETestLayouts::kInputsOnly);
+    Start();
+    // A wider output bus: its extra channels are silenced.
+    output.Resize(3, kMaxBlock, 9.0f);
+    for (int index = 0; index < kMaxBlock; ++index)
+        input.channels[1][static_cast<size_t>(index)] = 0.01f * index;
+    Steinberg::Vst::ProcessData data = MakeBlock(100);
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    EXPECT_EQ(core->lastSamplesCount, 100);
+    EXPECT_EQ(output.channels[0][99], 0.5f);
+    EXPECT_EQ(output.channels[1][42], 0.42f);
+    EXPECT_EQ(output.channels[2][0], 0.0f);
+    EXPECT_EQ(output.channels[2][100], 9.0f);
+}
+
 TEST_F(VST3PlugProcessTest, InPlaceBlocksOfEveryLengthAcrossSetups)
 {
     CHostParameterChanges changes;

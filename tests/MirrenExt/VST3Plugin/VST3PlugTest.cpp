@@ -161,15 +161,25 @@ TEST_F(VST3PlugTest, ChoiceOfLayout)
 
 TEST_F(VST3PlugTest, ExactStereoOnAStereoOnlyCore)
 {
-    plug->terminate();
-    plug->release();
-    Create(false);
+    Recreate(Testing::ETestLayouts::kStereoOnly);
     SpeakerArrangement stereo = SpeakerArr::kStereo;
     EXPECT_EQ(plug->setBusArrangements(&stereo, 1, &stereo, 1), kResultOk);
     SpeakerArrangement eight = SpeakerArr::k71Cine;
     EXPECT_EQ(plug->setBusArrangements(&eight, 1, &eight, 1), kResultFalse);
     EXPECT_EQ(plug->GetSetup().selectedConfiguration, -1);
     EXPECT_EQ(plug->getBusCount(Steinberg::Vst::kAudio, Steinberg::Vst::kInput), 1);
+}
+
+TEST_F(VST3PlugTest, CoreWithoutOutputsStillDeclaresAnOutput)
+{
+    Recreate(Testing::ETestLayouts::kInputsOnly);
+    ASSERT_EQ(plug->getBusCount(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput), 1);
+    BusInfo info;
+    ASSERT_EQ(plug->getBusInfo(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput, 0, info),
+              kResultOk);
+    EXPECT_EQ(NameOf(info), u"Unused");
+    EXPECT_EQ(info.channelCount, 2);  // those of input slot 0
+    EXPECT_EQ(info.busType, Steinberg::Vst::kMain);
 }
 
 TEST_F(VST3PlugTest, SetupAppliedOnceSampleRateKnown)

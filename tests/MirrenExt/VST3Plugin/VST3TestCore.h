@@ -20,22 +20,31 @@
 namespace MirrenExt::VST3Plugin::Testing
 {
 
+// The channel layouts a test core offers.
+enum class ETestLayouts
+{
+    // Stereo main, mono, and 4 x 4 in two stereo buses.
+    kChoice,
+    kStereoOnly,
+    // Two inputs and no output at all, as an analyser.
+    kInputsOnly,
+};
+
 class CVST3TestCore : public Mirren::Audio::DSP::CBaseCoreDSPFilter
 {
 public:
     static constexpr int kMaxRecordedEvents = 16;
 
-    CVST3TestCore() : CVST3TestCore(true) {}
-    // withLayouts false: the stereo main layout only.
-    explicit CVST3TestCore(bool withLayouts)
+    CVST3TestCore() : CVST3TestCore(ETestLayouts::kChoice) {}
+    explicit CVST3TestCore(ETestLayouts layouts)
     {
         namespace DSP = Mirren::Audio::DSP;
         using namespace Mirren::DataModel::Objects;
         inputParams.Add(CParamInfo(kParamTypeReal, 0.0, 2.0, 1.0, "Gain"));
         outputParams.Add(CParamInfo(kParamTypeReal, 0.0, 10.0, 0.0, "Level"));
-        if (!withLayouts)
+        if (layouts != ETestLayouts::kChoice)
         {
-            processInfo = DSP::CProcessInfo(2, 2);
+            processInfo = DSP::CProcessInfo(2, layouts == ETestLayouts::kStereoOnly ? 2 : 0);
             return;
         }
         const DSP::CBusInfo buses[] = {DSP::CBusInfo("Front", 0, 2), DSP::CBusInfo("Rear", 2, 2)};
