@@ -1,4 +1,4 @@
-// Polyphase synthesis: matrixing through a 32-point DCT-II (the 64 values of the standard's
+// Polyphase synthesis: matrixing through a fast 32-point DCT-II (the 64 values of the standard's
 // matrixing follow from its 32 by symmetry), then windowing of the history.
 #include "Mirren/Audio/IO/Mp3Synthesis.h"
 
@@ -13,25 +13,61 @@ namespace Mirren::Audio
 namespace
 {
 
-struct CDctTable
+// The factors 1 / (2 cos((2n + 1)π / 2N)) of each halving step, N = 32, 16, 8, 4, 2.
+struct CDctFactors
 {
-    // Column k holds the weights of subband k for the 32 outputs, so that the sums run over
-    // contiguous outputs.
-    float cosines[32][32];
+    float factors[5][16];
 
-    CDctTable()
+    CDctFactors()
     {
-        for (unsigned k = 0; k < 32; ++k)
-            for (unsigned j = 0; j < 32; ++j)
-                cosines[k][j] = static_cast<float>(
-                    std::cos(j * (2.0 * k + 1.0) * std::numbers::pi / 64.0));
+        for (unsigned level = 0; level < 5; ++level)
+        {
+            const unsigned size = 32u >> level;
+            for (unsigned n = 0; n < size / 2; ++n)
+                factors[level][n] = static_cast<float>(
+                    0.5 / std::cos((2.0 * n + 1.0) * std::numbers::pi / (2.0 * size)));
+        }
     }
 };
 
-const CDctTable& GetDctTable()
+const CDctFactors& GetDctFactors()
 {
-    static const CDctTable table;
-    return table;
+    static const CDctFactors factors;
+    return factors;
+}
+
+// Unnormalised DCT-II, out[k] = sum of in[n] cos((2n + 1)kπ / 2N), by halving: the even
+// outputs are the DCT of the folded sums, the odd ones pairwise sums of the DCT of the scaled
+// differences.
+template<unsigned N>
+void Dct(const float* in, float* out, const CDctFactors& tables) noexcept
+{
+    if constexpr (N == 1)
+    {
+        out[0] = in[0];
+    }
+    else
+    {
+        constexpr unsigned kHalf = N / 2;
+        constexpr unsigned kLevel = N == 32 ? 0 : N == 16 ? 1 : N == 8 ? 2 : N == 4 ? 3 : 4;
+        const float* factors = tables.factors[kLevel];
+        float sums[kHalf];
+        float differences[kHalf];
+        for (unsigned n = 0; n < kHalf; ++n)
+        {
+            sums[n] = in[n] + in[N - 1 - n];
+            differences[n] = (in[n] - in[N - 1 - n]) * factors[n];
+        }
+        float even[kHalf];
+        float odd[kHalf];
+        Dct<kHalf>(sums, even, tables);
+        Dct<kHalf>(differences, odd, tables);
+        for (unsigned k = 0; k < kHalf; ++k)
+        {
+            out[2 * k] = even[k];
+            out[2 * k + 1] = odd[k] + (k + 1 < kHalf ? odd[k + 1] : 0.0f);
+        }
+    }
 }
 
 } // namespace
@@ -48,18 +84,10 @@ void CMp3Synthesis::Reset() noexcept
 void CMp3Synthesis::Synthesize(unsigned channel, const float* subbands, float* output,
                                size_t outputStride) noexcept
 {
-    static const CDctTable& dct = GetDctTable();
+    static const CDctFactors& dctFactors = GetDctFactors();
     static const float* const window = Mp3Tables::GetSynthesisWindow();
-    float dctOut[32] = {};
-    for (unsigned k = 0; k < 32; ++k)
-    {
-        const float input = subbands[k];
-        if (input == 0.0f)
-            continue;
-        const float* column = dct.cosines[k];
-        for (unsigned j = 0; j < 32; ++j)
-            dctOut[j] += column[j] * input;
-    }
+    float dctOut[32];
+    Dct<32>(subbands, dctOut, dctFactors);
     float* v = history[channel];
     unsigned& start = offset[channel];
     start = (start + 1024 - 64) & 1023;
