@@ -91,9 +91,6 @@ void CNetworkClientFilter::SendQueuedBlocks()
         Core::CScopedLock lock(&filterLock);
         senderStatus = statusText;
     }
-    // A run that dropped the connection shows "[NOT CONNECTED]" until its end: the next
-    // attempt waits for the next block.
-    isReconnectDeferred = false;
     while (!isStopping.load())
     {
         if (isPacketSizeChanged.exchange(false))
@@ -114,7 +111,9 @@ void CNetworkClientFilter::SendQueuedBlocks()
             ApplyConfiguration();
         if (connection != nullptr)
         {
-            if (!isConnected.load() && !isStopping.load() && !isReconnectDeferred)
+            // One attempt per block taken while disconnected.
+            if (!isConnected.load() && !isStopping.load() && !isReconnectDeferred &&
+                blockSamples > 0)
                 ConnectToReceiver();
             if (isConnected.load() && isFlushRequested.exchange(false))
             {
@@ -125,6 +124,10 @@ void CNetworkClientFilter::SendQueuedBlocks()
                 SendStream();
         }
         PublishStatus();
+        // A dropped connection shows "[NOT CONNECTED]" for the block that dropped it; the next
+        // block makes the next attempt.
+        if (blockSamples > 0)
+            isReconnectDeferred = false;
         TakeBlock();
         if (blockSamples == 0 && !HasChanges(queue.GetWorkerBuffer().properties))
             break;

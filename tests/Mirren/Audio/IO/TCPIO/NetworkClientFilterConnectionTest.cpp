@@ -83,12 +83,20 @@ TEST(NetworkClientFilterConnectionTest, ANewPortShowsNotConnectedThenConnectingA
     ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
                          [&] { return bench.SendingTo() == CScriptedReceiver::kName; }));
     bench.driver.SetParam(kSendPortParam, FreePort());
-    bench.Process(kBlock);
-    // No further block: the status of the run that dropped the connection stays.
-    ASSERT_TRUE(RunUntil([] {},
-                         [&] { return bench.SendingTo() == CNetworkClientFilter::kNotConnected; }));
-    EXPECT_TRUE(RunUntil([&] { bench.Process(kBlock); },
-                         [&] { return bench.SendingTo() == CNetworkClientFilter::kConnecting; }));
+    // Blocks with time between them for the sender to finish its run: every status it shows
+    // between blocks is seen.
+    std::vector<std::string> shown;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bench.Process(kBlock);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::string status = bench.SendingTo();
+            if (shown.empty() || shown.back() != status)
+                shown.push_back(status);
+        },
+        [&] { return shown.back() == CNetworkClientFilter::kConnecting; }));
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2], CNetworkClientFilter::kNotConnected);
 }
 
 TEST(NetworkClientFilterConnectionTest, ANewPacketSizeRepeatsTheHandshakeAndSizesEveryStream)

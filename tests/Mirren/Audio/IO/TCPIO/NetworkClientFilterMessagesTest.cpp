@@ -177,14 +177,21 @@ TEST(NetworkClientFilterMessagesTest, AfterAResetTheFirstMessageAfterTheHandshak
     EXPECT_EQ(messages[2].type, NetworkMessageType::Flush);
     EXPECT_EQ(messages[3].type, NetworkMessageType::Stream);
 
-    // A reset while streaming: Flush goes before the next Stream.
+    // A reset while streaming: Flush goes before the next Stream (one Stream may have been on
+    // its way already).
     const size_t before = messages.size();
     bench.filter.Reset();
+    size_t flush = 0;
     ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
-                         [&] { return receiver.GetMessages().size() >= before + 2; }));
-    messages = receiver.GetMessages();
-    EXPECT_EQ(messages[before].type, NetworkMessageType::Flush);
-    EXPECT_EQ(messages[before + 1].type, NetworkMessageType::Stream);
+                         [&] {
+                             messages = receiver.GetMessages();
+                             for (flush = before; flush + 1 < messages.size(); ++flush)
+                                 if (messages[flush].type == NetworkMessageType::Flush)
+                                     return true;
+                             return false;
+                         }));
+    EXPECT_LE(flush, before + 1);
+    EXPECT_EQ(messages[flush + 1].type, NetworkMessageType::Stream);
 }
 
 TEST(NetworkClientFilterMessagesTest, AMisbehavingReceiverLeavesTheSenderConnectingUntilAGoodOne)

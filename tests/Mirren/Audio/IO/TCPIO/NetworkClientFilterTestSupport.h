@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -57,10 +59,20 @@ public:
             });
     }
 
-    // The signal the bench sends: a slow ramp pattern, different per channel, within ±0.5.
+    // The signal the bench sends, by channel and sample index from the start: two sines of
+    // unrelated periods and some noise, within ±0.65 and never repeating within a test, so that
+    // a cross-correlation finds one lag.
     [[nodiscard]] static float Signal(int channel, int64_t index)
     {
-        return static_cast<float>(((index * 7 + channel * 1001) % 4001) - 2000) / 4000.0f;
+        uint32_t hash = static_cast<uint32_t>(index) * 2654435761u ^
+                        static_cast<uint32_t>(channel + 1) * 0x9E3779B9u;
+        hash ^= hash >> 15;
+        hash *= 0x85EBCA6Bu;
+        hash ^= hash >> 13;
+        const double noise = (hash & 0xFFFFu) / 65536.0 - 0.5;
+        const double i = static_cast<double>(index);
+        return static_cast<float>(0.4 * std::sin(0.013 * i + channel) +
+                                  0.2 * std::sin(0.0021 * i) + 0.05 * noise);
     }
 
     void Initialize(int blockSize) { driver.Initialize(2, -1, blockSize); }

@@ -58,6 +58,11 @@ struct CServerRequest
 // Not locked except the request list, which the filter's worker fills.
 class CReceiveBench
 {
+    // Declared first, destroyed last: the filter's worker may be making a server until the
+    // filter's destructor has withdrawn it.
+    std::mutex mutex;
+    std::vector<CServerRequest> requests;
+
 public:
     static constexpr double kRate = Mirren::Testing::CEffectTestDriver::kSampleRate;
 
@@ -136,10 +141,6 @@ public:
 
     DSP::Filters::CNetworkServerFilter filter;
     Mirren::Testing::CEffectTestDriver driver;
-
-private:
-    std::mutex mutex;
-    std::vector<CServerRequest> requests;
 };
 
 // count samples of channels streams, sample i of channel c worth first + i + 1000 c.

@@ -1,0 +1,206 @@
+// Send and receive filters exchanging audio over loopback in real time, one pair per
+// compression mode: what arrives, at the lag a cross-correlation finds, and what both sides show.
+#include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
+
+#include "Platform/Sockets/Socket.h"
+#include "tests/Mirren/Audio/IO/TCPIO/NetworkClientFilterTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/NetworkServerFilterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+using namespace Testing;
+
+constexpr int kBlock = 256;
+constexpr int kChannels = 2;
+constexpr int kRcvBuffer = 2048;
+constexpr double kPacedSeconds = 2.0;
+// Samples compared at the end of the run, and the longest lag searched.
+constexpr int kCompared = 24000;
+constexpr int kCorrelationWindow = 1024;
+constexpr int kMaxLag = 16384;
+
+[[nodiscard]] int FreePort()
+{
+    int socket = Platform::Sockets::CreateListeningSocket(
+        "localhost", 0, 0, Platform::Sockets::SetDefaultSocketOptions);
+    const int port = Platform::Sockets::GetLocalPort(socket);
+    Platform::Sockets::CloseSocket(socket);
+    return port;
+}
+
+// One sender and its receiver; scope "Network" sends to the host name "localhost".
+class CFilterPair
+{
+public:
+    CFilterPair(int compression, bool isNetworkScope) : compression(compression)
+    {
+        const int port = FreePort();
+        receiver.Initialize(kBlock);
+        receiver.driver.SetParam(kScopeParam, 1.0);
+        receiver.driver.SetParam(kPortParam, port);
+        receiver.driver.SetParam(kBufferParam, kRcvBuffer);
+        receiver.driver.SetParam(kReceiveParam, 1.0);
+        SetString(receiver.driver, 0, "bob");
+        sender.Initialize(kBlock);
+        sender.driver.SetParam(kSendScopeParam, isNetworkScope ? 2.0 : 1.0);
+        SetString(sender.driver, kHostnameString, "localhost");
+        SetString(sender.driver, kNicknameString, "alice");
+        sender.driver.SetParam(kSendPortParam, port);
+        sender.driver.SetParam(kCompressionParam, compression);
+        sender.driver.SetParam(kSendParam, 1.0);
+    }
+
+    void Block()
+    {
+        sender.Process(kBlock);
+        receiver.driver.Process(kBlock);
+        if (!isRecording)
+            return;
+        for (int channel = 0; channel < kChannels; ++channel)
+            for (int sample = 0; sample < kBlock; ++sample)
+                outputs[channel].push_back(receiver.driver.Output(channel, sample));
+    }
+
+    void StartRecording()
+    {
+        isRecording = true;
+        firstIndex = sender.position;
+    }
+
+    // The lag, in samples, at which the last output best matches what was sent.
+    [[nodiscard]] int FindLag() const
+    {
+        const std::vector<float>& output = outputs[0];
+        const int64_t end = static_cast<int64_t>(output.size());
+        const int64_t windowStart = end - kCorrelationWindow;
+        int bestLag = 0;
+        double best = -1.0;
+        for (int lag = 0; lag <= kMaxLag; ++lag)
+        {
+            // Normalised by the reference's energy: the true lag then scores highest.
+            double sum = 0.0;
+            double energy = 0.0;
+            for (int64_t index = windowStart; index < end; ++index)
+            {
+                const double reference = CSendBench::Signal(0, firstIndex + index - lag);
+                sum += output[static_cast<size_t>(index)] * reference;
+                energy += reference * reference;
+            }
+            const double score = energy > 0.0 ? sum / std::sqrt(energy) : 0.0;
+            if (score > best)
+            {
+                best = score;
+                bestLag = lag;
+            }
+        }
+        return bestLag;
+    }
+
+    // The largest difference and the RMS error over the last compared samples at lag.
+    void Compare(int lag, double& largest, double& rms) const
+    {
+        largest = 0.0;
+        double squares = 0.0;
+        int count = 0;
+        for (int channel = 0; channel < kChannels; ++channel)
+        {
+            const std::vector<float>& output = outputs[channel];
+            const int64_t end = static_cast<int64_t>(output.size());
+            for (int64_t index = end - kCompared; index < end; ++index)
+            {
+                const double difference = output[static_cast<size_t>(index)] -
+                                          CSendBench::Signal(channel, firstIndex + index - lag);
+                largest = std::max(largest, std::fabs(difference));
+                squares += difference * difference;
+                ++count;
+            }
+        }
+        rms = std::sqrt(squares / count);
+    }
+
+    const int compression;
+    CReceiveBench receiver{false};
+    CSendBench sender;
+    std::array<std::vector<float>, kChannels> outputs;
+    bool isRecording = false;
+    int64_t firstIndex = 0;
+};
+
+// Runs the pairs together, one block each per block period of the clock.
+void RunPaced(std::vector<CFilterPair*> pairs, double seconds)
+{
+    const auto period = std::chrono::duration<double>(kBlock / CReceiveBench::kRate);
+    const auto start = std::chrono::steady_clock::now();
+    const int blocks = static_cast<int>(seconds * CReceiveBench::kRate / kBlock);
+    for (int block = 0; block < blocks; ++block)
+    {
+        std::this_thread::sleep_until(
+            start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * block));
+        for (CFilterPair* pair : pairs)
+            pair->Block();
+    }
+}
+
+TEST(NetworkFilterPairTest, EachCompressionArrivesWithinItsBoundAndBothSidesShowTheOther)
+{
+    // Exact for the first two; the lossy modes lose more the further they go.
+    const double kRmsBounds[] = {0.0, 0.0, 1e-6, 1e-5, 1e-3, 0.05};
+    double previousRms = 0.0;
+    for (int round = 0; round < 3; ++round)
+    {
+        CFilterPair first(2 * round, false);
+        CFilterPair second(2 * round + 1, true);
+        std::vector<CFilterPair*> pairs = {&first, &second};
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                for (CFilterPair* pair : pairs)
+                    pair->Block();
+            },
+            [&] {
+                for (CFilterPair* pair : pairs)
+                    if (pair->sender.SendingTo() != "bob" ||
+                        pair->receiver.ReceivingFrom() != "alice")
+                        return false;
+                return true;
+            }));
+        for (CFilterPair* pair : pairs)
+            pair->StartRecording();
+        RunPaced(pairs, kPacedSeconds);
+
+        for (CFilterPair* pair : pairs)
+        {
+            SCOPED_TRACE(pair->compression);
+            EXPECT_EQ(pair->receiver.Output(kDropOutsOutput), 0.0);
+            EXPECT_GT(pair->receiver.Output(kNetworkLatencyOutput), 0.0);
+            EXPECT_GT(pair->receiver.filter.GetServerLatency().GetLatency(), 0.0);
+            EXPECT_GT(pair->sender.filter.GetLatencySamples(), 0.0);
+            const int lag = pair->FindLag();
+            // The buffer starts playing at its requested fill.
+            EXPECT_GE(lag, kRcvBuffer - kBlock);
+            EXPECT_LE(lag, kRcvBuffer + kBlock);
+            double largest = 0.0;
+            double rms = 0.0;
+            pair->Compare(lag, largest, rms);
+            EXPECT_LE(rms, kRmsBounds[pair->compression]) << "lag " << lag << " rms " << rms;
+            if (pair->compression <= 1)
+                EXPECT_EQ(largest, 0.0) << "lag " << lag;
+            else
+                EXPECT_GE(rms, previousRms * 0.5);
+            previousRms = rms;
+        }
+    }
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO
