@@ -8,6 +8,7 @@ void PrintRatios(const AlgorithmBench::CRatioReporter& reporter)
 {
     AlgorithmBench::PrintFFTRatios(reporter);
     AlgorithmBench::PrintConvolverRatios(reporter);
+    AlgorithmBench::PrintAnalyzerRatios(reporter);
 }
 
 } // namespace

@@ -11,5 +11,6 @@ using BenchSupport::CRatioReporter;
 
 void PrintFFTRatios(const CRatioReporter& reporter);
 void PrintConvolverRatios(const CRatioReporter& reporter);
+void PrintAnalyzerRatios(const CRatioReporter& reporter);
 
 } // namespace AlgorithmBench

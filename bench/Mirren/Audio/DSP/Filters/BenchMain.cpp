@@ -8,6 +8,7 @@ void PrintRatios(const BenchSupport::CRatioReporter& reporter)
 {
     FiltersBench::PrintReverbRatios(reporter);
     FiltersBench::PrintPitchShiftRatios(reporter);
+    FiltersBench::PrintConvolverRatios(reporter);
 }
 
 } // namespace

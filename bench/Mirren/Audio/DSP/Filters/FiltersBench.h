@@ -9,5 +9,6 @@ namespace FiltersBench
 
 void PrintReverbRatios(const BenchSupport::CRatioReporter& reporter);
 void PrintPitchShiftRatios(const BenchSupport::CRatioReporter& reporter);
+void PrintConvolverRatios(const BenchSupport::CRatioReporter& reporter);
 
 } // namespace FiltersBench
