@@ -14,6 +14,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginStateSerializer.h"
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
 #include "Mirren/Audio/Plugin/MIDIControlTables.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
@@ -47,6 +48,7 @@ namespace
 constexpr std::size_t kMaxFormatNameBytes = 255;
 constexpr int kHousekeepingPeriodMs = 100;
 constexpr int kIdlePeriodMs = 50;
+constexpr int kHostRequestPeriodMs = 50;
 constexpr const char* kSelfBuiltinFormat = "SelfBuiltin";
 // Events the core may loop back to the plug-in's own MIDI input within one block.
 constexpr int kMIDILoopBackCapacity = 4096;
@@ -130,6 +132,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
                                                     staticSettings.GetFilePaths(),
                                                     options.defaultPresetMode);
     options.defaultPresetMode = presets->GetDefaultPresetMode();
+    midiControl = std::make_unique<CAudioPluginMIDIControl>(*this);
     ConnectStateChanged(true);
     StartTimers();
     if (std::strcmp(formatName.c_str(), kSelfBuiltinFormat) != 0)
@@ -239,6 +242,9 @@ void CAudioPluginInternalsBase::StartTimers()
     if (HasPublishedInputs())
         hasHousekeepingTimer = loop.AddTimer(kHousekeepingPeriodMs, &housekeepingCommand);
     hasIdleTimer = loop.AddTimer(kIdlePeriodMs, &idleCommand);
+    // Otherwise the owner carries the requests out on its main thread.
+    if (!options.hostRequestsOnMainThread)
+        hasHostRequestTimer = loop.AddTimer(kHostRequestPeriodMs, &hostRequestCommand);
 }
 
 void CAudioPluginInternalsBase::ConnectStateChanged(bool connect)
@@ -261,8 +267,11 @@ void CAudioPluginInternalsBase::TearDown()
             loop->RemoveTimer(&housekeepingCommand, false);
         if (hasIdleTimer)
             loop->RemoveTimer(&idleCommand, false);
+        if (hasHostRequestTimer)
+            loop->RemoveTimer(&hostRequestCommand, false);
         hasHousekeepingTimer = false;
         hasIdleTimer = false;
+        hasHostRequestTimer = false;
     }
     audioIOConfiguration.GetValueChangedEvent().RemoveListener(ioConfigurationCommand);
     audioIOConfiguration.GetValueChangedEvent().RemoveListener(stateChangedCommand);
@@ -348,7 +357,7 @@ bool CAudioPluginInternalsBase::DeSerialize(Serialization::IReadDataStream& stre
 void CAudioPluginInternalsBase::ConnectParamValues(InputParamValues* inputs,
                                                    const OutputParamValues* outputs) noexcept
 {
-    inputParamValues = inputs;
+    inputParamValues.store(inputs);
     outputParamValues = outputs;
 }
 
@@ -357,6 +366,11 @@ void CAudioPluginInternalsBase::AttachStateObjects(IAudioPluginStateModel* model
 {
     stateModel = model;
     stateGUI = gui;
+}
+
+void CAudioPluginInternalsBase::RunHostRequests()
+{
+    midiControl->HandlePendingMIDIProgramChanges();
 }
 
 void CAudioPluginInternalsBase::BeginProcessTiming() noexcept

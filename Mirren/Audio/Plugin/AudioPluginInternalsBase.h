@@ -204,6 +204,11 @@ public:
     [[nodiscard]] bool IsStateLoading() const noexcept { return stateLoading.load(); }
     // The preset banks and the current program.
     [[nodiscard]] CAudioPluginPresets& GetPresets() noexcept { return *presets; }
+    [[nodiscard]] const CAudioPluginPresets& GetPresets() const noexcept { return *presets; }
+    // MIDI control at run time; its received program changes are carried out every 50 ms on
+    // the shared thread, or, with the option hostRequestsOnMainThread, by the owner calling
+    // its HandlePendingMIDIProgramChanges on the main thread.
+    [[nodiscard]] CAudioPluginMIDIControl& GetMIDIControl() noexcept { return *midiControl; }
     // The adapter's parameter values, which the state writes and reads (index 0 of the inputs
     // is "Bypass"); borrowed, null for none. Not RT.
     void ConnectParamValues(InputParamValues* inputs, const OutputParamValues* outputs) noexcept;
@@ -219,6 +224,7 @@ public:
 
 private:
     friend class CAudioPluginStateSerializer;
+    friend class CAudioPluginMIDIControl;
 
     [[nodiscard]] Serialization::ISerializable& GetPresetState() override { return *this; }
     void ResetStateToDefaults() override;
@@ -238,6 +244,7 @@ private:
     void OnAudioIOConfigurationChanged();
     void ApplyPendingIOConfiguration();
     void RunIdleHousekeeping();
+    void RunHostRequests();
     void ApplyIOConfiguration(DSP::CFilterInitConfig& record);
     void InitializeCore(double rate, const DSP::CFilterInitConfig& record);
     // Caller holds inputsLock: the changed inputs written into the next set, flagged; null
@@ -275,6 +282,8 @@ private:
         this, &CAudioPluginInternalsBase::RunInputsHousekeeping};
     Core::TCommand<CAudioPluginInternalsBase> idleCommand{this,
                                                           &CAudioPluginInternalsBase::OnIdleTimer};
+    Core::TCommand<CAudioPluginInternalsBase> hostRequestCommand{
+        this, &CAudioPluginInternalsBase::RunHostRequests};
     Core::TCommand<CAudioPluginInternalsBase> ioConfigurationCommand{
         this, &CAudioPluginInternalsBase::OnAudioIOConfigurationChanged};
     Core::TCommand<CAudioPluginInternalsBase> stateChangedCommand{
@@ -302,14 +311,17 @@ private:
     std::unique_ptr<DSP::CFilterBypassManager> bypassManager;
     bool hasHousekeepingTimer = false;
     bool hasIdleTimer = false;
+    bool hasHostRequestTimer = false;
     bool isTornDown = false;
     std::atomic<bool> stateLoading{false};
-    InputParamValues* inputParamValues = nullptr;
+    // Atomic: the audio thread reads it to end MIDI gestures.
+    std::atomic<InputParamValues*> inputParamValues{nullptr};
     const OutputParamValues* outputParamValues = nullptr;
     IAudioPluginStateModel* stateModel = nullptr;
     IAudioPluginStateGUI* stateGUI = nullptr;
     // Last: the presets read the state through the members above.
     std::unique_ptr<CAudioPluginPresets> presets;
+    std::unique_ptr<CAudioPluginMIDIControl> midiControl;
 };
 
 } // namespace Mirren::Audio::Plugin

@@ -10,6 +10,8 @@
 #include "Mirren/Audio/DSP/OutputDataSync.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/Plugin/MIDIControlTables.h"
+#include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/Audio/Plugin/ParamSlopeLimits.h"
 #include "Mirren/Audio/Plugin/PluginCpuMeter.h"
 
@@ -66,9 +68,14 @@ bool CAudioPluginInternalsBase::TakeQueuedMIDIEvents(MIDI::IMIDITarget& events, 
 
 void CAudioPluginInternalsBase::AdvanceMIDIHolds(int n) noexcept
 {
-    // Ending the gesture of a parameter belongs to the parameter objects of the adapter; the
-    // counters are kept here so that MIDI control finds them running.
-    midiTables->Advance(n, [](int) noexcept {});
+    // A gesture MIDI control opened ends once no control change has come for the hold.
+    InputParamValues* params = inputParamValues.load();
+    midiTables->Advance(n,
+                        [params](int index) noexcept
+                        {
+                            if (params != nullptr && index < params->GetCount())
+                                params->GetAt(index).EndCapture();
+                        });
 }
 
 bool CAudioPluginInternalsBase::ApplyPendingInternalState() noexcept

@@ -57,6 +57,7 @@ class IAudioPluginStaticSettings;
 class IAudioPluginStateModel;
 class IAudioPluginStateGUI;
 class CAudioPluginStateSerializer;
+class CAudioPluginMIDIControl;
 class CMIDIController;
 class CPluginCpuMeter;
 class CParamSlopeLimits;

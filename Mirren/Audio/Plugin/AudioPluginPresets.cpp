@@ -280,6 +280,7 @@ void CAudioPluginPresets::SetCurrentProgram(int32_t index)
         }
         currentBankIndex.store(bank);
         currentPresetIndex.store(index);
+        currentProgramInBank.store(bank >= 1 ? index - GetBankStartLocked(bank) : index);
     }
     presetChangedEvent.Notify();
 }

@@ -89,6 +89,12 @@ public:
     // The default preset mode in force after construction.
     [[nodiscard]] int32_t GetDefaultPresetMode() const noexcept { return defaultPresetMode; }
     [[nodiscard]] int32_t GetCurrentBankIndex() const noexcept { return currentBankIndex.load(); }
+    // The current program's number inside its bank (its index in the factory bank); -1 for
+    // none. Read without the lock, so the audio thread may ask.
+    [[nodiscard]] int32_t GetCurrentProgramInBank() const noexcept
+    {
+        return currentProgramInBank.load();
+    }
     // Index wraps around the program list; a program without preset only becomes current.
     void SelectProgram(int32_t index);
     void StepPreset(int32_t from, int32_t steps);
@@ -148,6 +154,7 @@ private:
     CXMLPresetFile* initialStateSource = nullptr;
     std::atomic<int32_t> currentPresetIndex{-1};
     std::atomic<int32_t> currentBankIndex{-1};
+    std::atomic<int32_t> currentProgramInBank{-1};
     Core::CCharString currentPresetName{"Default Settings"};
     Core::CCharString currentPresetFilePath;
     Core::CCharString initialPresetPath;

@@ -218,9 +218,10 @@ bool CAudioPluginStateSerializer::WriteInputValues(Serialization::IWriteDataStre
 {
     using namespace DataModel::Objects;
     bool isComplete = true;
-    if (internals.inputParamValues != nullptr && internals.inputParamValues->GetCount() > 0)
+    if (InputParamValues* values = internals.inputParamValues.load();
+        values != nullptr && values->GetCount() > 0)
     {
-        const CInputParamsSerializer params(*internals.inputParamValues, Policy());
+        const CInputParamsSerializer params(*values, Policy());
         isComplete = stream.WriteObject("inputParams", params) && isComplete;
     }
     if (internals.inputStrings->GetCount() > 0)
@@ -396,9 +397,10 @@ void CAudioPluginStateSerializer::ReadInputValues(Serialization::IReadDataStream
                                                   int32_t version)
 {
     using namespace DataModel::Objects;
-    if (internals.inputParamValues != nullptr && internals.inputParamValues->GetCount() > 0)
+    if (InputParamValues* values = internals.inputParamValues.load();
+        values != nullptr && values->GetCount() > 0)
     {
-        CInputParamsSerializer params(*internals.inputParamValues, Policy());
+        CInputParamsSerializer params(*values, Policy());
         ReadObjectOrDefaults(stream, "inputParams", params);
     }
     if (version < kFirstVersionWithObjects && !stream.IsIncremental())
@@ -453,7 +455,7 @@ bool CAudioPluginStateSerializer::ReadDSPState(Serialization::IReadDataStream& s
 
 void CAudioPluginStateSerializer::SetCaptured(bool isCaptured)
 {
-    InputParamValues* params = internals.inputParamValues;
+    InputParamValues* params = internals.inputParamValues.load();
     const int paramsCount = params == nullptr ? 0 : params->GetCount();
     if (isCaptured)
     {
@@ -512,10 +514,10 @@ void CAudioPluginInternalsBase::ResetStateToDefaults()
         stateModel->SetEnabled(false);
     {
         const Core::CScopedLock inputs(&inputsLock);
-        for (int index = 0; inputParamValues != nullptr && index < inputParamValues->GetCount();
-             ++index)
+        InputParamValues* values = inputParamValues.load();
+        for (int index = 0; values != nullptr && index < values->GetCount(); ++index)
         {
-            auto& param = inputParamValues->GetAt(index);
+            auto& param = values->GetAt(index);
             param.SetValue(param.GetInfo().GetDefault());
         }
         CAudioPluginStateSerializer(*this).ResetObjectsToDefaults();

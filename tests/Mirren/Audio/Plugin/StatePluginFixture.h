@@ -196,14 +196,16 @@ public:
 class CStatePlugin
 {
 public:
+    // hostRequestsOnMainThread: received program changes wait for the test to carry them out.
     explicit CStatePlugin(const CPluginTestHome& home, bool ioChoice = true,
-                          const char* format = "VST3")
+                          const char* format = "VST3", bool hostRequestsOnMainThread = false)
         : config(home / "data", home / "user")
     {
         CAudioPluginInternalsParams params;
         core = new CStateCoreFilter();
         params.core = core;
         params.options.audioIOConfigurationEnabled = ioChoice;
+        params.options.hostRequestsOnMainThread = hostRequestsOnMainThread;
         internals = std::make_unique<CAudioPluginInternalsBase>(params, config, format);
         inputs = std::make_unique<CInputValues>(internals->GetInputParamsInfo());
         outputs = std::make_unique<COutputValues>(internals->GetOutputParamsInfo());
