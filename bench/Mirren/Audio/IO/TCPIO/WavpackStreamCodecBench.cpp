@@ -6,6 +6,7 @@
 
 #include "Mirren/Audio/IO/AudioData.h"
 
+#include "NetworkFiltersBench.h"
 #include "bench/Support/RatioReport.h"
 
 #include <benchmark/benchmark.h>
@@ -236,6 +237,7 @@ int main(int argc, char** argv)
         BenchSupport::CRatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         PrintRatios(reporter);
+        NetworkFiltersBench::PrintRatios(reporter);
     }
     else
     {

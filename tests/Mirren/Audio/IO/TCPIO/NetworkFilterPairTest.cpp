@@ -72,10 +72,13 @@ public:
                 outputs[channel].push_back(receiver.driver.Output(channel, sample));
     }
 
+    // The blocks before ran faster than real time and may have drained the buffer: the count
+    // of dropouts starts again with the paced run.
     void StartRecording()
     {
         isRecording = true;
         firstIndex = sender.position;
+        receiver.driver.SetParam(kDropoutsResetParam, 1.0);
     }
 
     // The lag, in samples, at which the last output best matches what was sent.
