@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -533,6 +535,73 @@ TEST_F(AudioPluginStateTest, TheReaderBracketsItsWork)
     EXPECT_EQ(plugin.gui.calls, "BRE");
     gain.GetBeginCaptureEvent().RemoveListener(onBegin);
     gain.GetEndCaptureEvent().RemoveListener(onEnd);
+}
+
+constexpr double kAnyValue = std::numeric_limits<double>::quiet_NaN();
+
+// A state edited by hand or damaged: every hostile entry reads as missing or is refused, and
+// nothing else suffers.
+TEST_F(AudioPluginStateTest, HostileEntriesAreReadAsMissing)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        double gain;
+    } kCases[] = {
+        {"version as text", R"(<Preset version="four"><inputParams count="3" p1="1.5"/></Preset>)",
+         1.5},
+        {"parameter not a number",
+         R"(<Preset version="4"><inputParams count="3" p1="loud"/></Preset>)", 0.0},
+        // Not a number: any value of the range will do, never NaN.
+        {"parameter NaN", R"(<Preset version="4"><inputParams count="3" p1="nan"/></Preset>)",
+         kAnyValue},
+        {"parameter infinite", R"(<Preset version="4"><inputParams count="3" p1="inf"/></Preset>)",
+         2.0},
+        {"parameter beyond range",
+         R"(<Preset version="4"><inputParams count="3" p1="1e300"/></Preset>)", 2.0},
+        {"huge count", R"(<Preset version="4"><inputParams count="2000000000" p1="1.5"/></Preset>)",
+         1.5},
+        {"negative count", R"(<Preset version="4"><inputParams count="-5" p1="1.5"/></Preset>)",
+         1.5},
+        {"parameters as text", R"(<Preset version="4" inputParams="1.5"/>)", 1.0},
+        {"settings as a number",
+         R"(<Preset version="4" MIDIInputDefault="0" MIDIInputSettings="7"><inputParams count="3" p1="1.5"/></Preset>)",
+         1.5},
+        {"unknown type of curve",
+         R"(<Preset version="4"><inputParams count="3" p1="1.5"/><inputCurves count="1"><obj0 isNull="0" type="{00000000-0000-0000-0000-000000000000}"/></inputCurves></Preset>)",
+         1.5},
+        {"broken DSP state",
+         R"(<Preset version="4"><inputParams count="3" p1="1.5"/><internalDSPState phase="x"/></Preset>)",
+         1.5},
+        {"root out of range",
+         R"(<Preset version="4" currentPresetFilePath="../../etc/x" currentPresetFileRoot="99"><inputParams count="3" p1="1.5"/></Preset>)",
+         1.5},
+        {"I/O choice as text",
+         R"(<Preset version="4" selectedIOConfig="all"><inputParams count="3" p1="1.5"/></Preset>)",
+         1.5},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CStatePlugin plugin(home);
+        plugin.core->state.phase = 0.25;
+        Serialization::CXmlDataObject document("Preset");
+        ASSERT_TRUE(document.Parse(c.text.c_str()));
+        ASSERT_TRUE(plugin.internals->DeSerialize(document));
+        const double gain = plugin.inputs->Param(kGain).GetValue();
+        EXPECT_TRUE(gain >= 0.0 && gain <= 2.0) << gain;
+        if (!std::isnan(c.gain))
+        {
+            EXPECT_EQ(gain, c.gain);
+        }
+        EXPECT_EQ(CurveLevel(plugin), 0.5);
+        EXPECT_TRUE(std::isfinite(plugin.core->state.phase));
+        const int channel = plugin.internals->GetMIDIProgramChangeChannel();
+        EXPECT_TRUE(channel >= -1 && channel <= 16);
+        const int io = plugin.internals->GetAudioIOConfiguration().GetValue();
+        EXPECT_TRUE(io >= -1 && io <= 1);
+    }
 }
 
 } // namespace
