@@ -23,12 +23,11 @@ void FillLFOPair(CLFO& lfoA, CLFO& lfoB) noexcept;
 // extraSamples, then its phase moves on by its increment. The result, in single precision, is
 // (1 - |weight|) x a - weight x b: lfoA alone at weight 0, lfoB alone and inverted at +1, lfoB
 // alone at -1.
-[[nodiscard]] float ReadLFOPair(CLFO& lfoA, CLFO& lfoB, float weight,
-                                double extraSamples) noexcept;
+[[nodiscard]] float ReadLFOPair(CLFO& lfoA, CLFO& lfoB, float weight, double extraSamples) noexcept;
 
 // RT: the same mix read at two table positions, without moving either oscillator; for meters
 // and curves that show where the pair stands.
-[[nodiscard]] float PeekLFOPair(const CLFO& lfoA, const CLFO& lfoB, float weight,
-                                double positionA, double positionB) noexcept;
+[[nodiscard]] float PeekLFOPair(const CLFO& lfoA, const CLFO& lfoB, float weight, double positionA,
+                                double positionB) noexcept;
 
 } // namespace Mirren::Audio::DSP::Algorithm

@@ -47,10 +47,10 @@ CParamInfo MakeLFORateInfo(const char* name, double maximumHz, double defaultHz,
 CParamInfo MakeLFOSyncRateInfo(const char* name, double defaultIndex)
 {
     constexpr double kLastIndex = Algorithm::kLFOSyncRatesCount - 1;
-    return CParamInfo(kParamTypeInteger, 0.0, kLastIndex, defaultIndex, name, "", "",
-                      new CEnumToText(Algorithm::kLFOSyncRateNames, 0, false),
-                      new DataModel::Objects::CLinearPositionMapper(kParamTypeInteger, kLastIndex,
-                                                                    0.0));
+    return CParamInfo(
+        kParamTypeInteger, 0.0, kLastIndex, defaultIndex, name, "", "",
+        new CEnumToText(Algorithm::kLFOSyncRateNames, 0, false),
+        new DataModel::Objects::CLinearPositionMapper(kParamTypeInteger, kLastIndex, 0.0));
 }
 
 CParamInfo MakeSwitchInfo(const char* name)

@@ -24,9 +24,10 @@ namespace Mirren::Audio::DSP::Filters
 
 // Not RT. A real parameter in unit from minimum to maximum with a "{value}" text of format,
 // on linear travel.
-[[nodiscard]] DataModel::Objects::CParamInfo
-MakeRealInfo(const char* name, double minimum, double maximum, double defaultValue,
-             const char* unit, const char* format, const char* comment = "");
+[[nodiscard]] DataModel::Objects::CParamInfo MakeRealInfo(const char* name, double minimum,
+                                                          double maximum, double defaultValue,
+                                                          const char* unit, const char* format,
+                                                          const char* comment = "");
 // Not RT. A rate in "Hz" from 0 to maximumHz, "%.2f", on exponential travel so that slow rates
 // get most of it.
 [[nodiscard]] DataModel::Objects::CParamInfo
@@ -40,8 +41,7 @@ MakeLFORateInfo(const char* name, double maximumHz, double defaultHz, const char
 [[nodiscard]] DataModel::Objects::CParamInfo MakeListInfo(const char* name, const char* items,
                                                           int32_t lastIndex);
 // Not RT. A gain in "dB" with its sign that loading a preset leaves as it is.
-[[nodiscard]] DataModel::Objects::CParamInfo MakeLockedGainInfo(const char* name,
-                                                                double minimumDb,
+[[nodiscard]] DataModel::Objects::CParamInfo MakeLockedGainInfo(const char* name, double minimumDb,
                                                                 double maximumDb);
 // Not RT. The one "LFO" output, 0 to 100 %.
 [[nodiscard]] const CParamInfos& GetLFOOutputInfos();
@@ -57,9 +57,9 @@ MakeLFORateInfo(const char* name, double maximumHz, double defaultHz, const char
 
 // RT: the tempo lock's once-per-block step for an effect whose first oscillator is lead; true
 // when the tempo changed, and the effect must recompute its increments.
-[[nodiscard]] bool LockToTransport(Algorithm::CLFOTempoSync& tempoSync,
-                                   const Algorithm::CLFO& lead, double sampleRate,
-                                   const ITransportInfo* transport, double syncIndex) noexcept;
+[[nodiscard]] bool LockToTransport(Algorithm::CLFOTempoSync& tempoSync, const Algorithm::CLFO& lead,
+                                   double sampleRate, const ITransportInfo* transport,
+                                   double syncIndex) noexcept;
 
 // RT: the oscillator's value now, read where it stands plus the lock's offset (when synced) and
 // phaseTerm cycles, without its spread offset; -1 to 1.

@@ -96,8 +96,8 @@ CSimpleAutoFilter::CSimpleAutoFilter(const Config& config)
 
 const IConstFilterProductInfo* CSimpleAutoFilter::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Sweep Filter", "1.1", kEffectCopyright,
-                                         "", kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Sweep Filter", "1.1", kEffectCopyright, "",
+                                         kEffectCategory);
     return &info;
 }
 
@@ -158,9 +158,10 @@ void CSimpleAutoFilter::UpdateModulation() noexcept
     filterType = FilterTypeIndex(values.type);
     if (!channels.empty())
     {
-        const double rate = values.sync > 0.5 ? Algorithm::LFOSyncCyclesPerQuarterNote(
-                                                    values.syncIndex) * tempoSync.beatsPerSecond
-                                              : values.rate;
+        const double rate = values.sync > 0.5
+                                ? Algorithm::LFOSyncCyclesPerQuarterNote(values.syncIndex) *
+                                      tempoSync.beatsPerSecond
+                                : values.rate;
         const auto count = static_cast<int32_t>(channels.size());
         const double width = values.spread / count;
         const double phaseTerm = values.sync * values.dephase;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -63,7 +62,8 @@ constexpr double kDelayGlideDecadesPerSecond = 20.0;
 
 } // namespace
 
-CSimpleChorus::Channel::Channel() : oscillators{Algorithm::CLFO(kTableSize), Algorithm::CLFO(kTableSize)}
+CSimpleChorus::Channel::Channel()
+    : oscillators{Algorithm::CLFO(kTableSize), Algorithm::CLFO(kTableSize)}
 {
 }
 
@@ -193,8 +193,8 @@ void CSimpleChorus::UpdateModulation() noexcept
 void CSimpleChorus::ProcessFrame(double* frame) noexcept
 {
     const Values& values = records[0];
-    currentDelay = FlushDenormal((targetDelay - currentDelay) * delaySmoothingCoefficient +
-                                 currentDelay);
+    currentDelay =
+        FlushDenormal((targetDelay - currentDelay) * delaySmoothingCoefficient + currentDelay);
     const double syncOffset = tempoSync.smoothedOffset * values.sync;
     // The swing never reaches past the line, whatever depth an aggregate passes.
     const double longest = 2.0 * GetLongestDelay();

@@ -168,8 +168,8 @@ void CSimpleFlanger::UpdateModulation() noexcept
 void CSimpleFlanger::ProcessFrame(double* frame) noexcept
 {
     const Values& values = records[0];
-    currentDelay = FlushDenormal((targetDelay - currentDelay) * delaySmoothingCoefficient +
-                                 currentDelay);
+    currentDelay =
+        FlushDenormal((targetDelay - currentDelay) * delaySmoothingCoefficient + currentDelay);
     const double syncOffset = tempoSync.smoothedOffset * values.sync;
     // The swing never reaches past the line, whatever depth an aggregate passes.
     const double longest = 2.0 * GetLongestDelay();

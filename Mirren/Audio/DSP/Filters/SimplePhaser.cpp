@@ -11,7 +11,6 @@
 #include "Mirren/Math/FunctionsLibrary.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Mirren::Audio::DSP::Filters
 {

@@ -7,6 +7,7 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+#include "Mirren/Audio/DSP/Filters/ModulationParams.h"
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/FunctionPositionMapper.h"
 #include "Mirren/DataModel/LinearPositionMapper.h"
@@ -16,7 +17,6 @@
 #include "Mirren/Math/LibraryFunction.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -75,15 +75,6 @@ constexpr int32_t kTableSize = 4096;
         return result;
     }();
     return infos;
-}
-
-// Aggregates pass values unclamped: an offset or a per-sample advance that is not finite, or
-// beyond a cycle, would take the table read's integer conversion out of its range.
-[[nodiscard]] double LimitToCycle(double points, double size) noexcept
-{
-    if (!std::isfinite(points))
-        return 0.0;
-    return std::clamp(points, -size, size);
 }
 
 } // namespace
@@ -211,13 +202,9 @@ void CSimpleTremolo::UpdateOutputValues() noexcept
     double value = 0.0;
     if (!oscillators.empty())
     {
-        const Algorithm::CLFO& oscillator = oscillators.front();
         const Values& values = records[0];
-        double samples =
-            oscillator.GetSamplesIntoCycle(0.0) + values.sync * tempoSync.smoothedOffset;
-        if (oscillator.increment != 0.0)
-            samples += values.sync * values.dephase * oscillator.GetSize() / oscillator.increment;
-        value = oscillator.ValueAt(samples * oscillator.increment);
+        value = ReadLFOMeter(oscillators.front(), tempoSync.smoothedOffset, values.sync,
+                             values.sync * values.dephase);
     }
     outputValues.SetAt(0, (value + 1.0) * 50.0);
 }
@@ -247,14 +234,9 @@ void CSimpleTremolo::ProcessBlock(const CProcessContext& context) noexcept
     int32_t rampOrders = 0;
     if (!TFrameLoop<double>::PrepareBlock(*this, area, context, *this, rampOrders))
         return;
-    if (!oscillators.empty())
-    {
-        const int32_t division = Algorithm::LFOSyncRateIndex(records[0].syncIndex);
-        if (tempoSync.UpdateFromTransport(sampleRate, oscillators.front().GetSamplesIntoCycle(0.0),
-                                          context.transport,
-                                          Algorithm::kLFOSyncRates[static_cast<size_t>(division)]))
-            UpdateModulation();
-    }
+    if (!oscillators.empty() && LockToTransport(tempoSync, oscillators.front(), sampleRate,
+                                                context.transport, records[0].syncIndex))
+        UpdateModulation();
     TFrameLoop<double>::RunFrames(area, context.samplesCount, rampOrders, *this);
     TFrameLoop<double>::FinishBlock(*this, context);
     for (Algorithm::CLFO& oscillator : oscillators)

@@ -60,8 +60,7 @@ void CTovinWah::WahFilter::SetPedalPosition(double position) noexcept
     DesignPeak(angle, bandwidth, peak, coefficients);
 }
 
-CTovinWah::CTovinWah(int32_t channelsCount)
-    : processInfo(CreateWithConfigurations(channelsCount))
+CTovinWah::CTovinWah(int32_t channelsCount) : processInfo(CreateWithConfigurations(channelsCount))
 {
     area.Construct<double>({channelsCount, channelsCount, 0});
     SetInputParamsInfo(GetTovinWahParamsInfo());
@@ -73,10 +72,9 @@ CTovinWah::CTovinWah(int32_t channelsCount)
 CTovinWah::CTovinWah(const CTovinWah& other)
     : CBaseCoreDSPFilter(other), processInfo(other.processInfo), area(other.area),
       records(other.records), filter(other.filter), memories(other.memories),
-      invSampleRate(other.invSampleRate), autoModeOn(other.autoModeOn),
-      lfoModeOn(other.lfoModeOn), follower(other.follower), lfoA(other.lfoA), lfoB(other.lfoB),
-      swingWeight(other.swingWeight), tempoSync(other.tempoSync),
-      outputValues(other.outputValues), curves(other.curves)
+      invSampleRate(other.invSampleRate), autoModeOn(other.autoModeOn), lfoModeOn(other.lfoModeOn),
+      follower(other.follower), lfoA(other.lfoA), lfoB(other.lfoB), swingWeight(other.swingWeight),
+      tempoSync(other.tempoSync), outputValues(other.outputValues), curves(other.curves)
 {
     LinkCurves();
 }
@@ -87,8 +85,7 @@ void CTovinWah::LinkCurves()
     {
         Math::CFunctionsComposition& composition = curvesDb[static_cast<size_t>(index)];
         composition.SetFunctionAt(0, &curves[static_cast<size_t>(index)]);
-        composition.SetFunctionAt(
-            1, Math::TFunction<&Math::FunctionsLibrary::TodB>::GetInstance());
+        composition.SetFunctionAt(1, Math::TFunction<&Math::FunctionsLibrary::TodB>::GetInstance());
         curvesValues.GetPointers()[index] = &composition;
         curvesDirty.GetAt(index).ClearDirty();
     }
@@ -105,7 +102,8 @@ int32_t CTovinWah::GetTailLength() const noexcept
 {
     if (!autoModeOn)
         return 0;
-    const double samples = follower.holdSamples + std::trunc(kTailDecades * follower.releaseSamples);
+    const double samples =
+        follower.holdSamples + std::trunc(kTailDecades * follower.releaseSamples);
     constexpr double kLongest = std::numeric_limits<int32_t>::max();
     return samples >= kLongest ? std::numeric_limits<int32_t>::max()
                                : static_cast<int32_t>(std::max(samples, 0.0));
@@ -211,8 +209,7 @@ void CTovinWah::UpdateModulation() noexcept
         lfoA.offset = LimitToCycle(size * phaseTerm, size);
         lfoA.increment = increment;
         // Positive swing reads the peaked shape half a cycle later, inverted by the mix.
-        lfoB.offset =
-            LimitToCycle(size * (values.swing > 0.0 ? phaseTerm + 0.5 : phaseTerm), size);
+        lfoB.offset = LimitToCycle(size * (values.swing > 0.0 ? phaseTerm + 0.5 : phaseTerm), size);
         lfoB.increment = increment;
     }
     swingWeight = Algorithm::LFOPairWeight(values.swing);
@@ -222,8 +219,7 @@ double CTovinWah::EnvelopeAmount(double level) const noexcept
 {
     const Values& values = records[0];
     const double sensitivity = values.sensitivity * values.sensitivity;
-    return std::log((sensitivity + 1.0) * level + 1.0) / std::log(sensitivity + 2.0) *
-           values.depth;
+    return std::log((sensitivity + 1.0) * level + 1.0) / std::log(sensitivity + 2.0) * values.depth;
 }
 
 double CTovinWah::MovePedal(double position, double amount, double depth) noexcept

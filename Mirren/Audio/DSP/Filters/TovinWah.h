@@ -140,24 +140,24 @@ private:
         double outGain = 1.0;
         double position = 0.0; // 0 to 1
         double autoMode = 0.0;
-        double depth = 0.0;          // -2 to 2
-        double sensitivity = 0.0;    // 0 to 5
+        double depth = 0.0;       // -2 to 2
+        double sensitivity = 0.0; // 0 to 5
         double attackSamples = 0.0;
         double releaseSamples = 0.0;
-        double loAngle = 0.0;        // radians per sample
+        double loAngle = 0.0; // radians per sample
         double loBandwidth = 0.0;
-        double loPeak = 1.0;         // linear, square root of the centre gain
+        double loPeak = 1.0; // linear, square root of the centre gain
         double loGain = 1.0;
         double hiAngle = 0.0;
         double hiBandwidth = 0.0;
         double hiPeak = 1.0;
         double hiGain = 1.0;
         double autoType = 0.0;
-        double rate = 0.0;           // Hz
+        double rate = 0.0; // Hz
         double syncIndex = 0.0;
-        double swing = 0.0;          // -1 to 1
+        double swing = 0.0; // -1 to 1
         double sync = 0.0;
-        double phaseOffset = 0.0;    // cycles, negative
+        double phaseOffset = 0.0; // cycles, negative
     };
 
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;

@@ -57,10 +57,10 @@ TEST(LFOPairTest, WeightMixesTheShapes)
         float weight;
         float expected;
     } kCases[] = {
-        {0.0f, a},                    // lfoA alone
-        {1.0f, -b},                   // lfoB alone, inverted
-        {-1.0f, b},                   // lfoB alone
-        {0.5f, 0.5f * a - 0.5f * b},  // halfway
+        {0.0f, a},                   // lfoA alone
+        {1.0f, -b},                  // lfoB alone, inverted
+        {-1.0f, b},                  // lfoB alone
+        {0.5f, 0.5f * a - 0.5f * b}, // halfway
         {-0.25f, 0.75f * a + 0.25f * b},
     };
     for (const auto& c : kCases)

@@ -43,33 +43,46 @@ struct CLockCase
 std::vector<CLockCase> Cases()
 {
     return {
-        {"chorus", [] { return new CSimpleChorus(CSimpleChorus::Config{1}); }, {{7, 1.0}}, 0.25,
+        {"chorus",
+         [] { return new CSimpleChorus(CSimpleChorus::Config{1}); },
+         {{7, 1.0}},
+         0.25,
          [](IFilter& f)
          {
              auto& e = dynamic_cast<CSimpleChorus&>(f);
              return std::make_pair(&e.GetChannels()[0].oscillators[0], &e.GetTempoSync());
          }},
-        {"flanger", [] { return new CSimpleFlanger(CSimpleFlanger::Config{1}); }, {{6, 1.0}},
+        {"flanger",
+         [] { return new CSimpleFlanger(CSimpleFlanger::Config{1}); },
+         {{6, 1.0}},
          -0.25,
          [](IFilter& f)
          {
              auto& e = dynamic_cast<CSimpleFlanger&>(f);
              return std::make_pair(&e.GetChannels()[0].lfo, &e.GetTempoSync());
          }},
-        {"phaser", [] { return new CSimplePhaser(CSimplePhaser::Config{1}); }, {{7, 1.0}}, -0.25,
+        {"phaser",
+         [] { return new CSimplePhaser(CSimplePhaser::Config{1}); },
+         {{7, 1.0}},
+         -0.25,
          [](IFilter& f)
          {
              auto& e = dynamic_cast<CSimplePhaser&>(f);
              return std::make_pair(&e.GetChannels()[0].lfo, &e.GetTempoSync());
          }},
-        {"sweep filter", [] { return new CSimpleAutoFilter(CSimpleAutoFilter::Config{1}); },
-         {{7, 1.0}}, 0.0,
+        {"sweep filter",
+         [] { return new CSimpleAutoFilter(CSimpleAutoFilter::Config{1}); },
+         {{7, 1.0}},
+         0.0,
          [](IFilter& f)
          {
              auto& e = dynamic_cast<CSimpleAutoFilter&>(f);
              return std::make_pair(&e.GetChannels()[0].lfo, &e.GetTempoSync());
          }},
-        {"wah", [] { return new CTovinWah(1); }, {{3, 1.0}, {16, 1.0}, {20, 1.0}}, 0.0,
+        {"wah",
+         [] { return new CTovinWah(1); },
+         {{3, 1.0}, {16, 1.0}, {20, 1.0}},
+         0.0,
          [](IFilter& f)
          {
              auto& e = dynamic_cast<CTovinWah&>(f);

@@ -90,7 +90,8 @@ CDesign DesignFor(int type, double resonance)
 
 double Measure(CEffectTestDriver& driver, double frequency)
 {
-    const std::vector<float> out = CollectOutput(driver, 16, kBlock, UnitSine(frequency, kSampleRate));
+    const std::vector<float> out =
+        CollectOutput(driver, 16, kBlock, UnitSine(frequency, kSampleRate));
     return MeasureAmplitude(out, 10000, 6000, frequency, kSampleRate);
 }
 
@@ -104,13 +105,15 @@ TEST(SimpleAutoFilterTest, DesignValuesFollowTheTable)
         double q;
         double outputGain;
     } kCases[] = {
-        {0.0, 0.0, 0, std::pow(10.0, -0.15), 1.0 / std::sqrt(std::pow(10.0, -0.15) * std::sqrt(2.0))},
+        {0.0, 0.0, 0, std::pow(10.0, -0.15),
+         1.0 / std::sqrt(std::pow(10.0, -0.15) * std::sqrt(2.0))},
         {1.0, 100.0, 1, 10.0, 1.0 / std::sqrt(10.0 * std::sqrt(2.0))},
         {2.0, 100.0, 2, 0.04, std::pow(10.0, 0.5)},
         {3.0, 0.0, 3, 4.0, 1.0},
         // Out of range types: nearest, limited to the list.
         {2.6, 0.0, 3, 4.0, 1.0},
-        {-4.0, 0.0, 0, std::pow(10.0, -0.15), 1.0 / std::sqrt(std::pow(10.0, -0.15) * std::sqrt(2.0))},
+        {-4.0, 0.0, 0, std::pow(10.0, -0.15),
+         1.0 / std::sqrt(std::pow(10.0, -0.15) * std::sqrt(2.0))},
         {99.0, 0.0, 3, 4.0, 1.0},
         {std::numeric_limits<double>::quiet_NaN(), 0.0, 0, std::pow(10.0, -0.15),
          1.0 / std::sqrt(std::pow(10.0, -0.15) * std::sqrt(2.0))},
@@ -139,8 +142,8 @@ TEST(SimpleAutoFilterTest, StillSweepMatchesTheClosedForms)
         {
             for (const double frequency : {100.0, 450.0, 1000.0, 2300.0, 6000.0, 15000.0})
             {
-                SCOPED_TRACE(testing::Message() << "type " << type << ", resonance "
-                                                << resonance << ", " << frequency << " Hz");
+                SCOPED_TRACE(testing::Message() << "type " << type << ", resonance " << resonance
+                                                << ", " << frequency << " Hz");
                 CSimpleAutoFilter filter(CSimpleAutoFilter::Config{1});
                 CEffectTestDriver driver(filter);
                 driver.SetParam(kType, type);

@@ -62,9 +62,14 @@ TEST(SimplePhaserTest, WithoutDepthEveryStageIsAOneSampleDelay)
         double intensity;
         int stages;
     } kCases[] = {
-        {0.0, 0}, {IntensityFor(1), 1}, {50.0, 16}, {100.0, 32},
+        {0.0, 0},
+        {IntensityFor(1), 1},
+        {50.0, 16},
+        {100.0, 32},
         // Out of range: limited to the chain.
-        {-50.0, 0}, {nan, 0}, {1e9, 32},
+        {-50.0, 0},
+        {nan, 0},
+        {1e9, 32},
     };
     for (const auto& c : kCases)
     {
@@ -79,8 +84,7 @@ TEST(SimplePhaserTest, WithoutDepthEveryStageIsAOneSampleDelay)
         EXPECT_EQ(phaser.GetChannels()[0].stageFraction, 0.0);
         const std::vector<float> out = CollectOutput(driver, 1, 64, Impulse);
         for (int sample = 0; sample < 64; ++sample)
-            ASSERT_EQ(out[static_cast<size_t>(sample)], sample == c.stages ? 1.0f : 0.0f)
-                << sample;
+            ASSERT_EQ(out[static_cast<size_t>(sample)], sample == c.stages ? 1.0f : 0.0f) << sample;
     }
 }
 
@@ -149,8 +153,8 @@ TEST(SimplePhaserTest, ChainResponseMatchesTheAllPassForm)
         {
             for (const double frequency : {100.0, 440.0, 1000.0, 3000.0, 7000.0, 15000.0})
             {
-                SCOPED_TRACE(testing::Message() << stages << " stages, mix " << mix << ", "
-                                                << frequency << " Hz");
+                SCOPED_TRACE(testing::Message()
+                             << stages << " stages, mix " << mix << ", " << frequency << " Hz");
                 CSimplePhaser phaser(CSimplePhaser::Config{1});
                 CEffectTestDriver driver(phaser);
                 HoldCoefficient(driver);
@@ -190,7 +194,8 @@ TEST(SimplePhaserTest, HalfMixNotchesWhereTheChainTurnsHalfACycle)
     driver.SetParam(kIntensity, IntensityFor(2));
     driver.SetParam(kDryWet, 50.0);
     driver.Initialize(-1, -1, 1000);
-    const std::vector<float> out = CollectOutput(driver, 12, 1000, UnitSine(frequency, kSampleRate));
+    const std::vector<float> out =
+        CollectOutput(driver, 12, 1000, UnitSine(frequency, kSampleRate));
     EXPECT_LT(MeasureAmplitude(out, 8000, 4000, frequency, kSampleRate), 1e-4);
     EXPECT_GT(MeasureAmplitude(out, 8000, 4000, frequency * 0.5, kSampleRate), 0.0);
 }
@@ -260,8 +265,7 @@ TEST(SimplePhaserTest, DryOnlyIsTheInputTimesTheGain)
     driver.Initialize();
     const std::vector<float> out = CollectOutput(driver, 2, 256, UnitSine(700.0, kSampleRate), 1);
     for (size_t sample = 0; sample < out.size(); ++sample)
-        ASSERT_EQ(out[sample], UnitSine(700.0, kSampleRate)(1, static_cast<int>(sample)))
-            << sample;
+        ASSERT_EQ(out[sample], UnitSine(700.0, kSampleRate)(1, static_cast<int>(sample))) << sample;
 }
 
 } // namespace

@@ -88,7 +88,8 @@ double BellMagnitude(double w0, double k, double a, double gain, double w)
     const double c = std::cos(w0);
     const std::complex<double> z1 = std::polar(1.0, -w);
     const std::complex<double> z2 = z1 * z1;
-    const std::complex<double> numerator = (1.0 + alpha * a) - 2.0 * c * z1 + (1.0 - alpha * a) * z2;
+    const std::complex<double> numerator =
+        (1.0 + alpha * a) - 2.0 * c * z1 + (1.0 - alpha * a) * z2;
     const std::complex<double> denominator =
         (1.0 + alpha / a) - 2.0 * c * z1 + (1.0 - alpha / a) * z2;
     return std::abs(numerator / denominator) * gain;
@@ -100,8 +101,10 @@ double ExpectedAt(const CEnd& low, const CEnd& high, double p, double frequency,
     const double toAngle = 2.0 * std::numbers::pi / rate;
     const double w0 = Geometric(low.freqHz * toAngle, high.freqHz * toAngle, p);
     const double k = Geometric(low.bandwidthOctaves * 0.5, high.bandwidthOctaves * 0.5, p);
-    const double a = Geometric(std::pow(10.0, low.peakDb / 40.0), std::pow(10.0, high.peakDb / 40.0), p);
-    const double gain = Geometric(std::pow(10.0, low.gainDb / 20.0), std::pow(10.0, high.gainDb / 20.0), p);
+    const double a =
+        Geometric(std::pow(10.0, low.peakDb / 40.0), std::pow(10.0, high.peakDb / 40.0), p);
+    const double gain =
+        Geometric(std::pow(10.0, low.gainDb / 20.0), std::pow(10.0, high.gainDb / 20.0), p);
     return BellMagnitude(w0, k, a, gain, frequency * toAngle);
 }
 
@@ -114,8 +117,8 @@ TEST(TovinWahTest, BellAtThePedalMatchesThePeakingForm)
     {
         for (const double frequency : {100.0, 400.0, 938.0, 2200.0, 6000.0, 15000.0})
         {
-            SCOPED_TRACE(testing::Message() << "position " << position << ", " << frequency
-                                            << " Hz");
+            SCOPED_TRACE(testing::Message()
+                         << "position " << position << ", " << frequency << " Hz");
             CTovinWah wah(1);
             CEffectTestDriver driver(wah);
             SetEnds(driver, kLow, kHigh);
@@ -142,7 +145,11 @@ TEST(TovinWahTest, CentreGainIsThePeakAndGainsInterpolateGeometrically)
     } kCases[] = {
         {"low end's centre", kLow, kHigh, 0.0, 400.0, 12.0},
         {"high end's centre with its gain", kLow, kHigh, 1.0, 2200.0, 6.0},
-        {"flat bell, gain halfway", {400.0, 1.0, 0.0, 0.0}, {2200.0, 1.0, 0.0, 12.0}, 0.5, 1000.0,
+        {"flat bell, gain halfway",
+         {400.0, 1.0, 0.0, 0.0},
+         {2200.0, 1.0, 0.0, 12.0},
+         0.5,
+         1000.0,
          6.0},
     };
     for (const auto& c : kCases)
@@ -172,7 +179,8 @@ TEST(TovinWahTest, IdenticalEndsDoNotMoveWithThePosition)
         SetEnds(driver, end, end);
         driver.SetParam(kPosition, position);
         driver.Initialize(-1, -1, kBlock);
-        const std::vector<float> out = CollectOutput(driver, 2, kBlock, UnitSine(500.0, kSampleRate));
+        const std::vector<float> out =
+            CollectOutput(driver, 2, kBlock, UnitSine(500.0, kSampleRate));
         if (first.empty())
             first = out;
         EXPECT_EQ(out, first);
