@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Mirren::Audio::IO::TCPIO
@@ -291,6 +292,67 @@ TEST(NetworkClientFilterMessagesTest, TheReceiversLatencyFeedsTheLatencyAndTheCl
     paired.isSynced.store(true);
     EXPECT_EQ(bench.filter.GetLatency(), 0);
     bench.filter.SetPairedReceiver(nullptr);
+    bench.driver.GetContext().transport = nullptr;
+}
+
+TEST(NetworkClientFilterMessagesTest, TheClockStartsAfreshOnlyAfterItWasTurnedOff)
+{
+    // The messages a clock sends when it starts, as opposed to the running pulses.
+    const uint8_t kStarts[] = {0xF0, 0xF2, 0xFA, 0xFB};
+    const auto startsIn = [&](const std::vector<CReceivedMessage>& streams)
+    {
+        int count = 0;
+        for (const auto& stream : streams)
+            for (const uint8_t status : kStarts)
+                count += static_cast<int>(stream.statuses.count(status));
+        return count;
+    };
+    CScriptedReceiver receiver(2, 2);
+    CSendBench bench;
+    CTestTransport transport;
+    StartTCP(bench, receiver.GetPort());
+    bench.driver.GetContext().transport = &transport;
+    // The host position stands still while the clock is off, so that only a reset, not a jump
+    // of the position, can make the clock start again.
+    bool isMoving = true;
+    const auto block = [&]
+    {
+        bench.Process(kBlock);
+        if (isMoving)
+            transport.Advance(kBlock, CSendBench::kRate);
+    };
+    const auto streamsAfter = [&](size_t first)
+    {
+        auto streams = Streams(receiver.GetMessages());
+        streams.erase(streams.begin(),
+                      streams.begin() + static_cast<std::ptrdiff_t>(std::min(first, streams.size())));
+        return streams;
+    };
+    // Streams whose blocks were all made in the current mode: the mode changes between runs
+    // of the sender, so one more Stream is skipped.
+    const auto runMode = [&](double mode, size_t streams)
+    {
+        bench.driver.SetParam(kSendClockParam, mode);
+        block();
+        const size_t first = Streams(receiver.GetMessages()).size() + 1;
+        EXPECT_TRUE(RunUntil(block, [&] { return streamsAfter(first).size() >= streams; }));
+        return streamsAfter(first);
+    };
+    ASSERT_TRUE(RunUntil(block, [&] { return Streams(receiver.GetMessages()).size() >= 3; }));
+
+    auto streams = runMode(1.0, 40);
+    ASSERT_GT(CountWith(streams, "midi"), 0);
+    // Running: only pulses once it has started.
+    streams = runMode(2.0, 10);
+    EXPECT_EQ(startsIn(streams), 0);
+    EXPECT_GT(CountWith(streams, "midi"), 0);
+    isMoving = false;
+    streams = runMode(0.0, 5);
+    EXPECT_EQ(CountWith(streams, "midi"), 0);
+    isMoving = true;
+    // Turned off, then on again: both generators begin as at the first block.
+    streams = runMode(1.0, 10);
+    EXPECT_GT(startsIn(streams), 0);
     bench.driver.GetContext().transport = nullptr;
 }
 

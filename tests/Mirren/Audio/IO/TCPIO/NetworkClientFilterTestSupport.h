@@ -48,6 +48,8 @@ inline void SetString(Mirren::Testing::CEffectTestDriver& driver, int index, con
 class CSendBench
 {
 public:
+    static constexpr double kRate = Mirren::Testing::CEffectTestDriver::kSampleRate;
+
     explicit CSendBench(bool isSilent = false) : filter(2), driver(filter)
     {
         driver.SetInputSignal(
@@ -107,26 +109,41 @@ public:
     std::atomic<bool> isSynced{false};
 };
 
-// A host transport at 120 quarter notes per minute in 4/4.
+// A host transport at 120 quarter notes per minute in 4/4, moved on by the test.
 class CTestTransport final : public DSP::ITransportInfo
 {
 public:
-    [[nodiscard]] double GetTempo() const override { return 120.0; }
+    static constexpr double kTempo = 120.0;
+
+    void Advance(int samples, double sampleRate)
+    {
+        positionSamples += samples;
+        positionSeconds = positionSamples / sampleRate;
+        positionMusic = positionSeconds * kTempo / 60.0;
+    }
+
+    [[nodiscard]] double GetTempo() const override { return kTempo; }
     [[nodiscard]] int32_t GetTimeSigNumerator() const override { return 4; }
     [[nodiscard]] int32_t GetTimeSigDenominator() const override { return 4; }
     [[nodiscard]] bool IsPlaying() const override { return isPlaying; }
     [[nodiscard]] bool IsCycleActive() const override { return false; }
     [[nodiscard]] bool IsRecording() const override { return false; }
-    [[nodiscard]] int64_t GetProjectTimeSamples() const override { return 0; }
-    [[nodiscard]] double GetProjectTimeSeconds() const override { return 0.0; }
-    [[nodiscard]] double GetProjectTimeMusic() const override { return 0.0; }
-    [[nodiscard]] double GetBarPositionMusic() const override { return 0.0; }
+    [[nodiscard]] int64_t GetProjectTimeSamples() const override { return positionSamples; }
+    [[nodiscard]] double GetProjectTimeSeconds() const override { return positionSeconds; }
+    [[nodiscard]] double GetProjectTimeMusic() const override { return positionMusic; }
+    [[nodiscard]] double GetBarPositionMusic() const override
+    {
+        return std::floor(positionMusic / 4.0) * 4.0;
+    }
     [[nodiscard]] double GetCycleStartMusic() const override { return 0.0; }
     [[nodiscard]] double GetCycleEndMusic() const override { return 0.0; }
     [[nodiscard]] int32_t GetFrameRate() const override { return 0; }
     [[nodiscard]] double GetSMPTEOffset() const override { return 0.0; }
 
     bool isPlaying = true;
+    int64_t positionSamples = 0;
+    double positionSeconds = 0.0;
+    double positionMusic = 0.0;
 };
 
 // Runs step (one or more blocks) until condition holds, pausing 1 ms between steps; bounded.

@@ -52,6 +52,8 @@ struct CReceivedMessage
     // The first channel's samples.
     std::vector<float> firstChannel;
     int events = 0;
+    // The status byte of each event.
+    std::set<uint8_t> statuses;
     int connection = 0;
 };
 
@@ -244,6 +246,8 @@ private:
                     first.IsSilent() ? 0.0f : first.GetData()[index * first.GetIncrement()]);
         }
         message.events = events.GetCount();
+        for (int index = 0; index < events.GetCount(); ++index)
+            message.statuses.insert(events.GetEventAt(index).GetData()[0]);
         return message;
     }
 
