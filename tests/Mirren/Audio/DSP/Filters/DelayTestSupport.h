@@ -45,7 +45,8 @@ public:
 };
 
 // The outputs of channel for samplesCount samples of blocks of blockSize, input from
-// signal(channel, absolute sample).
+// signal(channel, absolute sample); later blocks of the driver go on with the signal's last
+// block.
 inline std::vector<float> Record(CEffectTestDriver& driver, int samplesCount,
                                  const std::function<float(int, int)>& signal, int channel = 0,
                                  int blockSize = 512)
@@ -55,7 +56,9 @@ inline std::vector<float> Record(CEffectTestDriver& driver, int samplesCount,
     for (int start = 0; start < samplesCount; start += blockSize)
     {
         const int count = std::min(blockSize, samplesCount - start);
-        driver.SetInputSignal([&signal, start](int c, int sample) { return signal(c, start + sample); });
+        // A copy: the driver keeps the signal for later blocks.
+        driver.SetInputSignal([signal, start](int c, int sample)
+                              { return signal(c, start + sample); });
         driver.Process(count);
         for (int sample = 0; sample < count; ++sample)
             result.push_back(driver.Output(channel, sample));

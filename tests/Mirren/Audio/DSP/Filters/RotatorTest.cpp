@@ -291,6 +291,26 @@ TEST(RotatorTest, WarpingNarrowsOrWidensTheDip)
     }
 }
 
+TEST(RotatorTest, FullSpreadSetsTwoRotorsHalfACycleApart)
+{
+    for (const double reverse : {0.0, 1.0})
+    {
+        SCOPED_TRACE(reverse);
+        CRotator rotator({2});
+        CEffectTestDriver driver(rotator);
+        driver.SetParam(kSpread, 100.0);
+        driver.SetParam(kReverse, reverse);
+        driver.Initialize();
+        driver.Process(16);
+        const auto& channels = rotator.GetChannels();
+        const double points = channels[0].lfoA.GetSize();
+        // Centred on "Dephase": a quarter cycle either side, in mirrored order when reversed.
+        const double first = reverse == 0.0 ? 0.25 : -0.25;
+        EXPECT_DOUBLE_EQ(channels[0].lfoA.offset, first * points);
+        EXPECT_DOUBLE_EQ(channels[1].lfoA.offset, -first * points);
+    }
+}
+
 TEST(RotatorTest, SyncedRateFollowsTheTempo)
 {
     CRotator rotator({1});

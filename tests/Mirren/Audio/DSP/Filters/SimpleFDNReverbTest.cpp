@@ -105,7 +105,7 @@ TEST(SimpleFDNReverbTest, LinesSpreadGeometricallyForEveryDensity)
         double longest;
     } kCases[] = {
         {0.0, 1.0, 4, 4800.0},  {1.0, 1.0, 8, 4800.0}, {2.0, 1.0, 16, 4800.0},
-        {3.0, 1.0, 32, 4800.0}, {2.0, 0.5, 16, 912.0 > 2400.0 ? 912.0 : 2400.0},
+        {3.0, 1.0, 32, 4800.0}, {2.0, 0.5, 16, 2400.0}, // a tenth of the length beats 912
         {3.0, 3.0, 32, 9600.0}, // 0.3 s is beyond the longest line's 0.2 s
         {9.0, 1.0, 32, 4800.0}, // out of range: never more lines than the reserved 32
         {-1.0, 1.0, 4, 4800.0},
