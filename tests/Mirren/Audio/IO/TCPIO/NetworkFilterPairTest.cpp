@@ -23,7 +23,7 @@ using namespace Testing;
 
 constexpr int kBlock = 256;
 constexpr int kChannels = 2;
-constexpr int kRcvBuffer = 2048;
+constexpr int kRcvBuffer = 8192;
 constexpr double kPacedSeconds = 2.0;
 // Samples compared at the end of the run, and the longest lag searched.
 constexpr int kCompared = 24000;
