@@ -72,7 +72,8 @@ void CAutocorrelationState::AddSample(const CAutocorrelationSettings& settings,
     for (int lag = settings.minLag; lag < end; ++lag)
     {
         const auto k = static_cast<size_t>(lag);
-        const double product = history[static_cast<size_t>((writeIndex - lag) & historyMask)] * sample;
+        const double product =
+            history[static_cast<size_t>((writeIndex - lag) & historyMask)] * sample;
         lagSums[k] = FlushTiny((lagSums[k] - product) * smoothing[k] + product);
     }
 }

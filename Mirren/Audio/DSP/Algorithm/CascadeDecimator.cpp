@@ -13,8 +13,8 @@ constexpr int kPair = 2;
 } // namespace
 
 CCascadeDecimator::CCascadeDecimator()
-    : stages{CHalfBandFilter(0.5), CHalfBandFilter(0.5), CHalfBandFilter(0.5),
-             CHalfBandFilter(0.5), CHalfBandFilter(0.5)},
+    : stages{CHalfBandFilter(0.5), CHalfBandFilter(0.5), CHalfBandFilter(0.5), CHalfBandFilter(0.5),
+             CHalfBandFilter(0.5)},
       rings{Core::TCircularBuffer<double>(kPair), Core::TCircularBuffer<double>(kPair),
             Core::TCircularBuffer<double>(kPair), Core::TCircularBuffer<double>(kPair),
             Core::TCircularBuffer<double>(kPair)}

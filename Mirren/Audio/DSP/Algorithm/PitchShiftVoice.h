@@ -38,10 +38,7 @@ public:
     void Process(CPitchShiftChannel& channel, double& sample) noexcept;
 
     [[nodiscard]] const WindowTable& GetFirstTapWindow() const noexcept { return firstTapWindow; }
-    [[nodiscard]] const WindowTable& GetOtherTapsWindow() const noexcept
-    {
-        return otherTapsWindow;
-    }
+    [[nodiscard]] const WindowTable& GetOtherTapsWindow() const noexcept { return otherTapsWindow; }
 
     // Change of the first tap's delay per processed sample.
     double increment = 0.0;

@@ -20,10 +20,8 @@ constexpr double kMaxCutoffFraction = 0.499;
 } // namespace
 
 CFrequencyShiftChannel::CFrequencyShiftChannel()
-    : preFilter(1, kHighPassOrder),
-      postFilter(1, kHighPassOrder),
-      carrierStep(std::numbers::pi * 0.5),
-      shiftStep(std::numbers::pi * 0.5)
+    : preFilter(1, kHighPassOrder), postFilter(1, kHighPassOrder),
+      carrierStep(std::numbers::pi * 0.5), shiftStep(std::numbers::pi * 0.5)
 {
     weaverFilter.SetChannelCount(2);
     weaverFilter.Design(kWeaverOrder, kSteepCoefficients);

@@ -89,7 +89,8 @@ const CParamInfos& GetParamsInfo()
         result.Add(Shift("V2 Shift"));
         result.Add(Level("V2 Level"));
         result.Add(Pan("V2 Pan"));
-        result.Add(CParamInfo(kParamTypeReal, 5.0, 80.0, 25.0, "Lookahead", "ms", "", Text("%.0f")));
+        result.Add(
+            CParamInfo(kParamTypeReal, 5.0, 80.0, 25.0, "Lookahead", "ms", "", Text("%.0f")));
         result.Add(Switch("Antialias", 1.0));
         result.Add(CParamInfo(kParamTypeInteger, 0.0, 2.0, 2.0, "Mode", "", "",
                               new CEnumToText("Fast;Regular;Smooth", 0, false)));

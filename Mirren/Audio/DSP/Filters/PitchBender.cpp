@@ -67,12 +67,13 @@ constexpr double kPositionMaxSlope = 1250.0;
         CParamInfos result;
         result.Add(CParamInfo(kParamTypeReal, 0.0, 100.0, 0.0, "Position", "%", "", Text("%.0f"),
                               nullptr, &slope));
-        result.Add(CParamInfo(kParamTypeReal, -24.0, 24.0, 0.0, "Lo Shift", "st", "",
-                              Text("%+.1f")));
-        result.Add(CParamInfo(kParamTypeReal, -24.0, 24.0, 0.0, "Hi Shift", "st", "",
-                              Text("%+.1f")));
+        result.Add(
+            CParamInfo(kParamTypeReal, -24.0, 24.0, 0.0, "Lo Shift", "st", "", Text("%+.1f")));
+        result.Add(
+            CParamInfo(kParamTypeReal, -24.0, 24.0, 0.0, "Hi Shift", "st", "", Text("%+.1f")));
         result.Add(CParamInfo(kParamTypeReal, 0.0, 100.0, 50.0, "Mix", "%", "", Text("%.0f")));
-        result.Add(CParamInfo(kParamTypeReal, 5.0, 80.0, 30.0, "Lookahead", "ms", "", Text("%.0f")));
+        result.Add(
+            CParamInfo(kParamTypeReal, 5.0, 80.0, 30.0, "Lookahead", "ms", "", Text("%.0f")));
         result.Add(CParamInfo(kParamTypeInteger, 0.0, 2.0, 1.0, "Mode", "", "",
                               new CEnumToText("Fast;Regular;Smooth", 0, false)));
         return result;
@@ -98,8 +99,8 @@ CPitchBender::CPitchBender(int32_t channelsCount)
 
 const IConstFilterProductInfo* CPitchBender::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Pitch Bender", "1.0", kEffectCopyright,
-                                         "", kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Pitch Bender", "1.0", kEffectCopyright, "",
+                                         kEffectCategory);
     return &info;
 }
 
@@ -186,8 +187,7 @@ void CPitchBender::Update() noexcept
 void CPitchBender::ProcessFrame(double* frame) noexcept
 {
     const Values& values = records[0];
-    const double shift =
-        values.lowShift + (values.highShift - values.lowShift) * values.position;
+    const double shift = values.lowShift + (values.highShift - values.lowShift) * values.position;
     voice.voice.increment = 1.0 - std::pow(2.0, shift * kSemitone);
     const double idle = std::fabs(shift) < kIdleShift ? 1.0 : 0.0;
     bypassAmount = FlushTiny(idle + (bypassAmount - idle) * bypassSmoothing);
@@ -198,7 +198,8 @@ void CPitchBender::ProcessFrame(double* frame) noexcept
     for (int index = 0; index < count; ++index)
     {
         const double dry = frame[index];
-        const double shifted = Algorithm::ProcessOversampled(oversampler, dry, index, kStages, leaf);
+        const double shifted =
+            Algorithm::ProcessOversampled(oversampler, dry, index, kStages, leaf);
         frame[index] = dry + (shifted - dry) * wet;
     }
 }

@@ -110,8 +110,8 @@ CSimpleFrequencyShifter::CSimpleFrequencyShifter(int32_t channelsCount)
 
 const IConstFilterProductInfo* CSimpleFrequencyShifter::GetProductInfo() const
 {
-    static const CFilterProductInfo info(kEffectVendor, "Freq Shifter", "1.1", kEffectCopyright,
-                                         "", kEffectCategory);
+    static const CFilterProductInfo info(kEffectVendor, "Freq Shifter", "1.1", kEffectCopyright, "",
+                                         kEffectCategory);
     return &info;
 }
 
@@ -217,8 +217,8 @@ void CSimpleFrequencyShifter::Update() noexcept
         // Cutoffs of 1.3 |shift| + 10 Hz before the shifter and 1.05 |shift| + 10 Hz after it.
         CFrequencyShiftChannel::SetHighPass(channel.preFilter,
                                             std::fabs(shift) * 2.6 * kPi + 20.0 * kPi / sampleRate);
-        CFrequencyShiftChannel::SetHighPass(channel.postFilter, 20.0 * kPi / sampleRate +
-                                                                    std::fabs(shift) * 2.1 * kPi);
+        CFrequencyShiftChannel::SetHighPass(channel.postFilter,
+                                            20.0 * kPi / sampleRate + std::fabs(shift) * 2.1 * kPi);
         factor += step;
     }
 }

@@ -65,7 +65,8 @@ void CSimpleHarmonizer::Setup(const CFilterInitConfig&, bool)
     oversampler.SetStages(oversampling == 2 ? 1 : 0, kStageOrder, kSteepCoefficients);
     voice1.SetChannelCount(count);
     voice2.SetChannelCount(count);
-    const auto capacity = static_cast<int32_t>(2.0 * kMaxLookaheadSeconds * sampleRate + 0.5) * 3 + 1;
+    const auto capacity =
+        static_cast<int32_t>(2.0 * kMaxLookaheadSeconds * sampleRate + 0.5) * 3 + 1;
     for (Algorithm::CSharedPitchShiftVoice* voice : {&voice1, &voice2})
     {
         for (Algorithm::CPitchShiftChannel& channel : voice->channels)
@@ -82,13 +83,14 @@ void CSimpleHarmonizer::ResetState() noexcept
     voice2.Reset();
 }
 
-void CSimpleHarmonizer::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
+void CSimpleHarmonizer::OnInputsChanged(
+    const Containers::IConstValueVector<double>& values) noexcept
 {
     if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
         return;
     key = ListIndex(values.GetAt(kKeyParam), -kMaxKey, kMaxKey);
-    const Algorithm::DetectionRange& range =
-        Algorithm::kDetectionRanges[static_cast<size_t>(ListIndex(values.GetAt(kRangeParam), 0, 3))];
+    const Algorithm::DetectionRange& range = Algorithm::kDetectionRanges[static_cast<size_t>(
+        ListIndex(values.GetAt(kRangeParam), 0, 3))];
     decimator.SetStageCount(DecimationStages(sampleRate, kHighestFactor * range.highestHz));
     decimatedRate = sampleRate / (1 << decimator.GetStageCount());
     // The lags never exceed what set-up sized, whatever the rate did since.
@@ -205,8 +207,8 @@ void CSimpleHarmonizer::ProcessFrame(double* frame) noexcept
     const auto count = static_cast<int>(gains.size());
     for (int channel = 0; channel < count; ++channel)
     {
-        const double y = Algorithm::ProcessOversampled(oversampler, frame[channel], channel, level,
-                                                       leaf);
+        const double y =
+            Algorithm::ProcessOversampled(oversampler, frame[channel], channel, level, leaf);
         frame[channel] = gains[static_cast<size_t>(channel)].dry * frame[channel] + y;
     }
 }

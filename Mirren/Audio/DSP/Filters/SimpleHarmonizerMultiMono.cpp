@@ -44,8 +44,7 @@ void Resize(std::vector<T>& items, size_t count)
 } // namespace
 
 CSimpleHarmonizerMultiMono::CSimpleHarmonizerMultiMono(int32_t channelsCount)
-    : processInfo(CreateWithConfigurations(channelsCount)),
-      oversampler(1, 2),
+    : processInfo(CreateWithConfigurations(channelsCount)), oversampler(1, 2),
       voice1(static_cast<size_t>(std::max(channelsCount, 0))),
       voice2(static_cast<size_t>(std::max(channelsCount, 0)))
 {
@@ -86,7 +85,8 @@ void CSimpleHarmonizerMultiMono::Setup(const CFilterInitConfig&, bool)
     oversampler.SetStages(oversampling == 2 ? 1 : 0, kStageOrder, kSteepCoefficients);
     Resize(voice1, count);
     Resize(voice2, count);
-    const auto capacity = static_cast<int32_t>(2.0 * kMaxLookaheadSeconds * sampleRate + 0.5) * 3 + 1;
+    const auto capacity =
+        static_cast<int32_t>(2.0 * kMaxLookaheadSeconds * sampleRate + 0.5) * 3 + 1;
     for (size_t channel = 0; channel < count; ++channel)
     {
         voice1[channel].channel.SetCapacity(capacity);
@@ -116,8 +116,8 @@ void CSimpleHarmonizerMultiMono::OnInputsChanged(
     if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
         return;
     key = ListIndex(values.GetAt(kKeyParam), -kMaxKey, kMaxKey);
-    const Algorithm::DetectionRange& range =
-        Algorithm::kDetectionRanges[static_cast<size_t>(ListIndex(values.GetAt(kRangeParam), 0, 3))];
+    const Algorithm::DetectionRange& range = Algorithm::kDetectionRanges[static_cast<size_t>(
+        ListIndex(values.GetAt(kRangeParam), 0, 3))];
     const int stages = DecimationStages(sampleRate, kHighestFactor * range.highestHz);
     for (Algorithm::CCascadeDecimator& decimator : decimators)
         decimator.SetStageCount(stages);
@@ -233,8 +233,8 @@ void CSimpleHarmonizerMultiMono::ProcessFrame(double* frame) noexcept
     auto leaf = [this](int channel, double& sample) noexcept { ProcessVoices(channel, sample); };
     for (int channel = 0; channel < count; ++channel)
     {
-        const double y = Algorithm::ProcessOversampled(oversampler, frame[channel], channel, level,
-                                                       leaf);
+        const double y =
+            Algorithm::ProcessOversampled(oversampler, frame[channel], channel, level, leaf);
         frame[channel] = gains[static_cast<size_t>(channel)].dry * frame[channel] + y;
     }
 }

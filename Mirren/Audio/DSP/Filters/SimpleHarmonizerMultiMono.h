@@ -33,10 +33,7 @@ public:
     CSimpleHarmonizerMultiMono& operator=(const CSimpleHarmonizerMultiMono&) = delete;
     ~CSimpleHarmonizerMultiMono() override = default;
 
-    [[nodiscard]] IFilter* Clone() const override
-    {
-        return new CSimpleHarmonizerMultiMono(*this);
-    }
+    [[nodiscard]] IFilter* Clone() const override { return new CSimpleHarmonizerMultiMono(*this); }
     [[nodiscard]] const IConstFilterProductInfo* GetProductInfo() const override;
     [[nodiscard]] const IProcessInfo* GetProcessInfo() const noexcept override
     {

@@ -63,7 +63,8 @@ constexpr double kSemitone = 0.08333333333333333;
         locked.SetLocked();
         CParamInfos result;
         result.Add(CParamInfo(kParamTypeReal, -12.0, 12.0, 0.0, "Shift", "st", "", Text("%+.2f")));
-        result.Add(CParamInfo(kParamTypeReal, 5.0, 80.0, 25.0, "Lookahead", "ms", "", Text("%.0f")));
+        result.Add(
+            CParamInfo(kParamTypeReal, 5.0, 80.0, 25.0, "Lookahead", "ms", "", Text("%.0f")));
         result.Add(CParamInfo(kParamTypeReal, 0.0, 100.0, 0.0, "Spread", "%", "", Text("%.0f")));
         result.Add(CParamInfo(kParamTypeReal, 0.0, 100.0, 100.0, "Mix", "%", "", Text("%.0f")));
         result.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "Compensate", "", "",
@@ -87,8 +88,7 @@ constexpr double kSemitone = 0.08333333333333333;
 } // namespace
 
 CSimplePitchShifter::CSimplePitchShifter(int32_t channelsCount)
-    : processInfo(CreateWithConfigurations(channelsCount)),
-      oversampler(1, 2),
+    : processInfo(CreateWithConfigurations(channelsCount)), oversampler(1, 2),
       voices(static_cast<size_t>(std::max(channelsCount, 0)))
 {
     area.Construct<double>({channelsCount, channelsCount, 0});

@@ -64,8 +64,10 @@ TEST(DiatonicShiftTest, TableFollowsTheMajorScale)
             EXPECT_EQ(DiatonicSemitones(degree, pitchClass), expected);
             // Downwards: the inverted interval an octave lower.
             if (degree > 0)
+            {
                 EXPECT_EQ(DiatonicSemitones(-degree, pitchClass),
                           kDiatonicShiftTable[7 - degree][pitchClass] - 12);
+            }
         }
     }
 }
@@ -78,7 +80,7 @@ TEST(DiatonicShiftTest, ShiftsAndPitchClassesBeyondTheTableStayInIt)
         double shift;
         int pitchClass;
         int semitones;
-    } kCases[] = {{40.0, 0, 12}, {-9.0, 0, -12}, {1e300, 3, 12}, {nan, 5, 0},
+    } kCases[] = {{40.0, 0, 12}, {-9.0, 0, -12}, {1e300, 3, 12},   {nan, 5, 0},
                   {2.0, 16, 3},  {2.0, -8, 3},   {-1e300, -1, -12}};
     for (const auto& c : kCases)
     {
@@ -141,12 +143,11 @@ TEST(RefinePeakTest, VertexAndEdges)
         int index;
         double result;
     } kCases[] = {
-        {{1.0, 2.0, 0.5}, 0, 0.0},  // at the first value, a larger neighbour keeps the index
-        {{3.0, 2.0, 0.5}, 0, 1.0},  // a smaller one gives the neighbour's index
-        {{0.5, 2.0, 3.0}, 2, 1.0},  // at the last value likewise
-        {{0.5, 3.0, 2.0}, 2, 2.0},
-        {{2.0, 2.0, 2.0}, 2, 2.0},
-        {{1.0, 2.0, 3.0}, 1, 0.0},  // no curvature
+        {{1.0, 2.0, 0.5}, 0, 0.0}, // at the first value, a larger neighbour keeps the index
+        {{3.0, 2.0, 0.5}, 0, 1.0}, // a smaller one gives the neighbour's index
+        {{0.5, 2.0, 3.0}, 2, 1.0}, // at the last value likewise
+        {{0.5, 3.0, 2.0}, 2, 2.0}, {{2.0, 2.0, 2.0}, 2, 2.0},
+        {{1.0, 2.0, 3.0}, 1, 0.0}, // no curvature
         {{0.0, 0.0, 0.0}, 1, 0.0},
     };
     for (const auto& c : kCases)

@@ -122,22 +122,15 @@ TEST(PitchShiftVoiceTest, WindowsAtTablePointsAndBeyondTheEnds)
         double x;
         double value;
     } kCases[] = {
-        {kPitchShiftFast, true, 0.25, 0.25},
-        {kPitchShiftFast, true, 0.5, 1.0},
+        {kPitchShiftFast, true, 0.25, 0.25},   {kPitchShiftFast, true, 0.5, 1.0},
         {kPitchShiftFast, true, 0.75, 0.75}, // the falling side is not the mirror of the rise
-        {kPitchShiftFast, false, 0.25, 0.75},
-        {kPitchShiftFast, false, 0.75, 0.75},
-        {kPitchShiftRegular, true, 0.25, 0.5},
-        {kPitchShiftRegular, false, 0.75, 0.5},
-        {kPitchShiftSmooth, true, 0.5, 1.0},
-        {kPitchShiftSmooth, false, 0.25, 0.5},
+        {kPitchShiftFast, false, 0.25, 0.75},  {kPitchShiftFast, false, 0.75, 0.75},
+        {kPitchShiftRegular, true, 0.25, 0.5}, {kPitchShiftRegular, false, 0.75, 0.5},
+        {kPitchShiftSmooth, true, 0.5, 1.0},   {kPitchShiftSmooth, false, 0.25, 0.5},
         {kPitchShiftFast, true, 1.0, 0.0}, // the guard point
-        {kPitchShiftFast, false, 1.0, 0.0},
-        {kPitchShiftRegular, true, 1.0, 0.0},
-        {kPitchShiftSmooth, false, 1.0, 0.0},
-        {kPitchShiftRegular, true, 1.5, 0.0},
-        {kPitchShiftRegular, true, -0.5, 0.0},
-        {kPitchShiftSmooth, true, kNaN, 0.0},
+        {kPitchShiftFast, false, 1.0, 0.0},    {kPitchShiftRegular, true, 1.0, 0.0},
+        {kPitchShiftSmooth, false, 1.0, 0.0},  {kPitchShiftRegular, true, 1.5, 0.0},
+        {kPitchShiftRegular, true, -0.5, 0.0}, {kPitchShiftSmooth, true, kNaN, 0.0},
     };
     for (const auto& c : kCases)
     {

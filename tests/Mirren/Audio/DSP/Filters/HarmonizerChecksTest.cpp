@@ -72,8 +72,8 @@ public:
             return 0.0f;
         if (kind < 0.35)
             return static_cast<float>(level * Mirren::Testing::CNoise()(channel, sample));
-        return static_cast<float>(
-            level * std::sin(2.0 * std::numbers::pi * frequency * sample / 48000.0));
+        return static_cast<float>(level *
+                                  std::sin(2.0 * std::numbers::pi * frequency * sample / 48000.0));
     }
 };
 
@@ -87,8 +87,8 @@ TEST(HarmonizerChecksTest, EveryRangeKeyShiftAndModeStaysFinite)
             {
                 for (const double shift : {-7.0, 7.0})
                 {
-                    SCOPED_TRACE(testing::Message() << maker.name << " range " << range
-                                                    << " mode " << mode << " shift " << shift);
+                    SCOPED_TRACE(testing::Message() << maker.name << " range " << range << " mode "
+                                                    << mode << " shift " << shift);
                     std::unique_ptr<IFilter> filter(maker.make());
                     CEffectTestDriver driver(*filter);
                     driver.SetParam(kRangeParam, range);
@@ -140,7 +140,7 @@ TEST(HarmonizerChecksTest, RampsOfLevelsPansAndLookaheadStaySmooth)
         double from;
         double to;
     } kCases[] = {
-        {kDryLevelParam, 0.0, 100.0}, {kVoice1LevelParam, 0.0, 100.0},
+        {kDryLevelParam, 0.0, 100.0},  {kVoice1LevelParam, 0.0, 100.0},
         {kDryPanParam, -100.0, 100.0}, {kVoice1PanParam, 100.0, -100.0},
         {kLookaheadParam, 80.0, 5.0},  {kLookaheadParam, 5.0, 80.0},
     };
@@ -148,8 +148,8 @@ TEST(HarmonizerChecksTest, RampsOfLevelsPansAndLookaheadStaySmooth)
     {
         for (const auto& c : kCases)
         {
-            SCOPED_TRACE(testing::Message() << maker.name << " " << c.param << ": " << c.from
-                                            << " -> " << c.to);
+            SCOPED_TRACE(testing::Message()
+                         << maker.name << " " << c.param << ": " << c.from << " -> " << c.to);
             std::unique_ptr<IFilter> filter(maker.make());
             CEffectTestDriver driver(*filter);
             driver.SetParam(c.param, c.from);
@@ -186,8 +186,8 @@ TEST(HarmonizerChecksTest, NarrowerRangeWhileATonePlaysKeepsIncrementsFinite)
         const CSine tone{35.0, 0.5};
         (void)RunAndScan(driver, 100, 480, tone);
         driver.SetParam(kRangeParam, 0.0);
-        const auto scan = RunAndScan(driver, 100, 480,
-                                     [&tone](int ch, int s) { return tone(ch, s + 48000); });
+        const auto scan =
+            RunAndScan(driver, 100, 480, [&tone](int ch, int s) { return tone(ch, s + 48000); });
         EXPECT_TRUE(scan.finite);
         for (const double increment : Increments(*filter))
             EXPECT_TRUE(std::isfinite(increment));

@@ -39,8 +39,8 @@ inline std::function<float(int, int)> Sine(double frequency, double sampleRate,
 {
     return [=](int, int sample)
     {
-        return static_cast<float>(amplitude *
-                                  std::sin(2.0 * std::numbers::pi * frequency * sample / sampleRate));
+        return static_cast<float>(
+            amplitude * std::sin(2.0 * std::numbers::pi * frequency * sample / sampleRate));
     };
 }
 

@@ -119,11 +119,8 @@ TEST(SimpleFrequencyShifterTest, HighPassFiltersFadeInAgainstFoldingOnlyWhenShif
         bool pre;
         bool post;
     } kCases[] = {
-        {0.0, -100.0, true, false},
-        {0.0, 100.0, false, true},
-        {1.0, -100.0, false, false},
-        {1.0, 100.0, false, false},
-        {0.0, 0.0, false, false},
+        {0.0, -100.0, true, false}, {0.0, 100.0, false, true}, {1.0, -100.0, false, false},
+        {1.0, 100.0, false, false}, {0.0, 0.0, false, false},
     };
     for (const auto& c : kCases)
     {
@@ -234,10 +231,8 @@ TEST(SimpleFrequencyShifterTest, SpreadShiftsAStereoPairApart)
     driver.SetParam(kSpread, 100.0);
     driver.Initialize();
     const auto out = RenderOutputs(driver, 4800 + 16384, Sine(1000.0, 48000.0));
-    EXPECT_NEAR(CSpectrum(out[0], 4800, 16384, 48000.0).PeakFrequency(500.0, 2000.0), 1200.0,
-                12.0);
-    EXPECT_NEAR(CSpectrum(out[1], 4800, 16384, 48000.0).PeakFrequency(500.0, 2000.0), 800.0,
-                8.0);
+    EXPECT_NEAR(CSpectrum(out[0], 4800, 16384, 48000.0).PeakFrequency(500.0, 2000.0), 1200.0, 12.0);
+    EXPECT_NEAR(CSpectrum(out[1], 4800, 16384, 48000.0).PeakFrequency(500.0, 2000.0), 800.0, 8.0);
     EXPECT_EQ(shifter.GetLockAmount(), 1.0);
 }
 

@@ -41,8 +41,8 @@ std::function<float(int, int)> TwoNotes(int note0, int note1)
         const int note = channel == 0 ? note0 : note1;
         if (note < 0)
             return 0.0f;
-        return static_cast<float>(
-            0.5 * std::sin(2.0 * std::numbers::pi * NoteHz(note) * sample / kRate));
+        return static_cast<float>(0.5 *
+                                  std::sin(2.0 * std::numbers::pi * NoteHz(note) * sample / kRate));
     };
 }
 
@@ -119,6 +119,31 @@ TEST(SimpleHarmonizerMultiMonoTest, PhasesAreLeftToTheEngineAfterTheWindowShrink
     multiDriver.Process(samples);
     EXPECT_GE(multi.GetVoices1()[0].channel.phase, 0.0);
     EXPECT_LT(multi.GetVoices1()[0].channel.phase, length);
+}
+
+TEST(SimpleHarmonizerMultiMonoTest, AntialiasResetsEveryChannelsVoicesAndKeepsTheTail)
+{
+    CSimpleHarmonizerMultiMono harmonizer(2);
+    CEffectTestDriver driver(harmonizer);
+    driver.SetParam(kVoice1ShiftParam, 2.0);
+    driver.SetParam(kVoice2Param, 1.0);
+    driver.SetParam(kVoice2ShiftParam, -2.0);
+    driver.Initialize();
+    (void)RenderOutputs(driver, 24000, TwoNotes(64, 65));
+    const int tail = harmonizer.GetTailLength();
+    driver.SetParam(kAntialiasParam, 0.0);
+    driver.Process(1);
+    EXPECT_EQ(harmonizer.GetTailLength(), tail);
+    for (const auto* voices : {&harmonizer.GetVoices1(), &harmonizer.GetVoices2()})
+    {
+        for (const auto& voice : *voices)
+        {
+            // One step at the host rate from delay 0, wrapped into the window when it falls.
+            const double increment = voice.voice.increment;
+            EXPECT_NEAR(voice.channel.phase,
+                        increment < 0.0 ? voice.voice.length + increment : increment, 1e-6);
+        }
+    }
 }
 
 TEST(SimpleHarmonizerMultiMonoTest, MonoIgnoresThePans)

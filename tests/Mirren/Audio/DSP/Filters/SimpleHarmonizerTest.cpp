@@ -112,10 +112,10 @@ TEST(SimpleHarmonizerTest, DetectsNotesAcrossEveryRangeAndRate)
                     driver.SetParam(kAntialiasParam, 0.0);
                     driver.Initialize(-1, -1, 256, -1, rate);
                     const double frequency = NoteHz(note);
-                    EXPECT_EQ(MostDetectedNote(harmonizer, driver, rate,
-                                               saw ? Sawtooth(frequency, rate)
-                                                   : Sine(frequency, rate)),
-                              note);
+                    EXPECT_EQ(
+                        MostDetectedNote(harmonizer, driver, rate,
+                                         saw ? Sawtooth(frequency, rate) : Sine(frequency, rate)),
+                        note);
                 }
             }
         }
@@ -208,12 +208,12 @@ TEST(SimpleHarmonizerTest, PanLaw)
         double pan;
         std::vector<double> voice1;
     } kCases[] = {
-        {1, 1.0, {0.5}},                 // mono ignores the pans
+        {1, 1.0, {0.5}}, // mono ignores the pans
         {2, 0.0, {0.5, 0.5}},
-        {2, 1.0, {0.0, 0.5}},            // +100 % only on the second channel
+        {2, 1.0, {0.0, 0.5}}, // +100 % only on the second channel
         {2, -1.0, {0.5, 0.0}},
-        {2, 0.5, {0.5 / 3.0, 0.5}},      // L / 3 and L
-        {3, 1.0, {0.0, 0.5, 0.5}},       // the middle channel gets the plain level
+        {2, 0.5, {0.5 / 3.0, 0.5}}, // L / 3 and L
+        {3, 1.0, {0.0, 0.5, 0.5}},  // the middle channel gets the plain level
         {4, -0.5, {0.5, 0.5, 0.5 / 3.0, 0.5 / 3.0}},
     };
     for (const auto& c : kCases)
@@ -232,8 +232,8 @@ TEST(SimpleHarmonizerTest, PanLaw)
             EXPECT_NEAR(gains[channel].voice1, c.voice1[channel], 1e-12) << channel;
             // The dry signal panned the other way mirrors it.
             const size_t mirror = gains.size() - 1 - channel;
-            EXPECT_NEAR(gains[channel].dry,
-                        c.channels == 1 ? 0.8 : c.voice1[mirror] / 0.5 * 0.8, 1e-12);
+            EXPECT_NEAR(gains[channel].dry, c.channels == 1 ? 0.8 : c.voice1[mirror] / 0.5 * 0.8,
+                        1e-12);
             EXPECT_NEAR(gains[channel].voice2, 0.5, 1e-12);
         }
     }
@@ -250,10 +250,8 @@ TEST(SimpleHarmonizerTest, DecimationFollowsTheRangeAndTheRate)
         int maxLag;
         size_t lags;
     } kCases[] = {
-        {44100.0, 0, 3, 5512.5, 183, 1102},
-        {44100.0, 3, 2, 11025.0, 551, 1102},
-        {48000.0, 1, 2, 12000.0, 200, 1200},
-        {96000.0, 3, 3, 12000.0, 600, 1200},
+        {44100.0, 0, 3, 5512.5, 183, 1102},  {44100.0, 3, 2, 11025.0, 551, 1102},
+        {48000.0, 1, 2, 12000.0, 200, 1200}, {96000.0, 3, 3, 12000.0, 600, 1200},
         {12000.0, 0, 1, 6000.0, 200, 600}, // no stage at set-up below 16 kHz
         {8000.0, 1, 0, 8000.0, 133, 400},  // none for detection below 4 × 2000 Hz
         {7000.0, 3, 0, 7000.0, 350, 350},
@@ -286,9 +284,8 @@ bool ChangeResetsVoice1(int param, double from, double to)
     driver.SetParam(param, to);
     driver.Process(1);
     const auto& voice = harmonizer.GetVoice1();
-    const double steps = harmonizer.GetTailLength() > 0
-                             ? voice.voice.length / harmonizer.GetTailLength()
-                             : 1.0;
+    const double steps =
+        harmonizer.GetTailLength() > 0 ? voice.voice.length / harmonizer.GetTailLength() : 1.0;
     const double fromReset = voice.voice.length + steps * voice.voice.increment;
     const double continued = before + steps * voice.voice.increment;
     const double phase = voice.channels[0].phase;
@@ -306,9 +303,9 @@ TEST(SimpleHarmonizerTest, AntialiasAndChangesToOrFromSmoothResetTheVoices)
         double to;
         bool resets;
     } kCases[] = {
-        {kAntialiasParam, 1.0, 0.0, true}, {kAntialiasParam, 0.0, 1.0, true},
-        {kModeParam, 0.0, 1.0, false},     {kModeParam, 1.0, 0.0, false},
-        {kModeParam, 1.0, 2.0, true},      {kModeParam, 2.0, 0.0, true},
+        {kAntialiasParam, 1.0, 0.0, true},   {kAntialiasParam, 0.0, 1.0, true},
+        {kModeParam, 0.0, 1.0, false},       {kModeParam, 1.0, 0.0, false},
+        {kModeParam, 1.0, 2.0, true},        {kModeParam, 2.0, 0.0, true},
         {kDryLevelParam, 50.0, 20.0, false},
     };
     for (const auto& c : kCases)

@@ -57,9 +57,8 @@ TEST(SimplePitchShifterTest, ShiftedSinesPeakAtTheShiftedFrequencyInEveryMode)
             {
                 for (double frequency : {240.0, 600.0, 1400.0})
                 {
-                    SCOPED_TRACE(testing::Message() << "mode " << mode << " antialias "
-                                                    << antialias << " shift " << shift << " at "
-                                                    << frequency);
+                    SCOPED_TRACE(testing::Message() << "mode " << mode << " antialias " << antialias
+                                                    << " shift " << shift << " at " << frequency);
                     CSimplePitchShifter shifter(1);
                     CEffectTestDriver driver(shifter);
                     driver.SetParam(kShift, shift);
@@ -104,10 +103,8 @@ TEST(SimplePitchShifterTest, NoMixIsTheInputTimesTheGainDelayedOnlyWhenCompensat
         double gainDb;
         int delay;
     } kCases[] = {
-        {0.0, 25.0, 0.0, 0},
-        {0.0, 25.0, -7.5, 0},
-        {1.0, 25.0, 0.0, 1200},
-        {1.0, 25.3, 3.0, 1214}, // trunc(25.3 ms × 48 kHz) = trunc(1214.4)
+        {0.0, 25.0, 0.0, 0},    {0.0, 25.0, -7.5, 0},
+        {1.0, 25.0, 0.0, 1200}, {1.0, 25.3, 3.0, 1214}, // trunc(25.3 ms × 48 kHz) = trunc(1214.4)
         {1.0, 80.0, 0.0, 3840},
     };
     for (const auto& c : kCases)
