@@ -187,5 +187,28 @@ TEST(HalfBandFilterTest, ChannelsKeepTheirOwnMemories)
     EXPECT_EQ(second.second, fresh.second);
 }
 
+TEST(HalfBandFilterTest, FilterAtItsOwnRateIsTheHalfBandLowPass)
+{
+    // The impulse response at the filter's own rate is the high-rate response of the
+    // decimating filter, sample for sample.
+    for (uint8_t set : {uint8_t{0}, uint8_t{1}})
+    {
+        for (int order = 1; order <= 6; ++order)
+        {
+            SCOPED_TRACE(::testing::Message() << "set " << int{set} << " order " << order);
+            const std::vector<double> expected = ImpulseResponse(order, set, 256);
+            CHalfBandFilter filter(0.5);
+            filter.Design(order, set);
+            filter.SetChannelCount(2);
+            for (size_t n = 0; n < expected.size(); ++n)
+            {
+                ASSERT_NEAR(filter.Filter(1, n == 0 ? 1.0 : 0.0), expected[n], 1e-15) << n;
+            }
+            // The other channel's memories were not touched.
+            EXPECT_EQ(filter.GetChannelState(0).delayed, 0.0);
+        }
+    }
+}
+
 } // namespace
 } // namespace Mirren::Audio::DSP::Algorithm
