@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 namespace MirrenExt::VST3Plugin::Testing
@@ -26,16 +27,22 @@ class CStubState : public virtual Mirren::Serialization::ISerializable
 public:
     [[nodiscard]] bool Serialize(Mirren::Serialization::IWriteDataStream& stream) const override
     {
+        if (throwsOutOfMemory)
+            throw std::bad_alloc();
         return failWrites ? false : stream.WriteDouble("Gain", gain);
     }
     [[nodiscard]] bool DeSerialize(Mirren::Serialization::IReadDataStream& stream) override
     {
         ++reads;
+        if (throwsOutOfMemory)
+            throw std::bad_alloc();
         return stream.ReadDouble("Gain", gain);
     }
     double gain = 0.5;
     int reads = 0;
     bool failWrites = false;
+    // Stands for an allocation failure deep inside the state writer and reader.
+    bool throwsOutOfMemory = false;
 };
 
 class CStubStatePlug : public CVST3Plug

@@ -366,5 +366,16 @@ TEST_F(VST3PlugTest, StateWriteFailuresAreReported)
     EXPECT_EQ(plug->getState(&stream), kResultFalse);
 }
 
+TEST_F(VST3PlugTest, AllocationFailureStaysInsideThePlugIn)
+{
+    Steinberg::MemoryStream stream;
+    ASSERT_EQ(plug->getState(&stream), kResultOk);
+    plug->state.throwsOutOfMemory = true;
+    Steinberg::MemoryStream failed;
+    EXPECT_EQ(plug->getState(&failed), Steinberg::kOutOfMemory);
+    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    EXPECT_EQ(plug->setState(&stream), Steinberg::kOutOfMemory);
+}
+
 } // namespace
 } // namespace MirrenExt::VST3Plugin
