@@ -111,6 +111,33 @@ TEST(HarmonizerChecksTest, EveryRangeKeyShiftAndModeStaysFinite)
     }
 }
 
+TEST(HarmonizerChecksTest, EveryKeyAndShiftStaysFinite)
+{
+    for (const CMaker& maker : kMakers)
+    {
+        for (int key = 0; key < 12; ++key)
+        {
+            for (const double shift : {-7.0, -1.0, 3.0, 7.0})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << maker.name << " key " << key << " shift " << shift);
+                std::unique_ptr<IFilter> filter(maker.make());
+                CEffectTestDriver driver(*filter);
+                driver.SetParam(kKeyParam, key);
+                driver.SetParam(kVoice2Param, 1.0);
+                driver.SetParam(kVoice1ShiftParam, shift);
+                driver.SetParam(kVoice2ShiftParam, -shift);
+                driver.Initialize(-1, -1, 512);
+                const auto scan = RunAndScan(driver, 47, 512, CRandomInput());
+                EXPECT_TRUE(scan.finite);
+                EXPECT_FALSE(scan.subnormal);
+                for (const double increment : Increments(*filter))
+                    EXPECT_TRUE(std::isfinite(increment));
+            }
+        }
+    }
+}
+
 TEST(HarmonizerChecksTest, SilenceDecaysToExactZeros)
 {
     for (const CMaker& maker : kMakers)
