@@ -83,7 +83,7 @@ CNetworkClientFilter::CNetworkClientFilter(int32_t channelsCount)
 }
 
 CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
-    : CBaseCoreDSPFilter(other), processInfo(other.processInfo), registry(other.registry),
+    : CBaseCoreDSPFilter(other), processInfo(other.processInfo),
       pool(std::make_unique<System::CWorkerThreadsPool>(1, System::kBackgroundPoolPriority)),
       senderCommand(this, &CNetworkClientFilter::SendQueuedBlocks),
       packetSize(other.packetSize.load()), isAudioSent(other.isAudioSent),
@@ -116,12 +116,13 @@ void CNetworkClientFilter::Describe()
                                Words("Application;Local Machine;Network")));
     inputParams.Add(
         CParamInfo(kParamTypeInteger, 0.0, 65535.0, 8080.0, "Send Port", "", "", Format("%.0f")));
-    inputParams.Add(CParamInfo(kParamTypeReal, 0.0, 4096.0, 0.0, "Send Packet", "", "",
-                               new CParamValueToTextWithOffThreshold(0.0, "%.0f", "auto", false,
-                                                                     "{value}")));
+    inputParams.Add(
+        CParamInfo(kParamTypeReal, 0.0, 4096.0, 0.0, "Send Packet", "", "",
+                   new CParamValueToTextWithOffThreshold(0.0, "%.0f", "auto", false, "{value}")));
     inputParams.Add(
         CParamInfo(kParamTypeBoolean, 0.0, 1.0, 1.0, "Send Audio", "", "", Words(onOff)));
-    inputParams.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 1.0, "Send MIDI", "", "", Words(onOff)));
+    inputParams.Add(
+        CParamInfo(kParamTypeBoolean, 0.0, 1.0, 1.0, "Send MIDI", "", "", Words(onOff)));
     inputParams.Add(CParamInfo(kParamTypeInteger, 0.0, 5.0, 0.0, "Compression", "", "",
                                Words("None;Lossless;Lossy UHD;Lossy HD;Lossy;Lossiest")));
     inputParams.Add(CParamInfo(kParamTypeInteger, 0.0, 3.0, 0.0, "Send Clock", "", "",
@@ -166,9 +167,7 @@ void CNetworkClientFilter::ReleaseConnectionAndBuffer()
         inProcessBuffer = nullptr;
         isNewBuffer = false;
     }
-    IO::TCPIO::CLocalAppStreamRegistry& meeting =
-        registry != nullptr ? *registry : IO::TCPIO::CLocalAppStreamRegistry::GetInstance();
-    meeting.ReleaseSender(buffer);
+    IO::TCPIO::CLocalAppStreamRegistry::GetInstance().ReleaseSender(buffer);
 }
 
 void CNetworkClientFilter::OnInitialize(const CFilterInitConfig& config, bool changed)
@@ -340,7 +339,8 @@ bool CNetworkClientFilter::PushInProcess(const CProcessContext& context) noexcep
     return true;
 }
 
-double CNetworkClientFilter::ComputeClockOffsetSeconds(const CProcessContext& context) const noexcept
+double
+CNetworkClientFilter::ComputeClockOffsetSeconds(const CProcessContext& context) const noexcept
 {
     if (context.transport == nullptr || clockMode == kClockOff)
         return 0.0;

@@ -33,7 +33,6 @@ class CWorkerThreadsPool;
 namespace Mirren::Audio::IO::TCPIO
 {
 class CAudioMIDIStreamBuffer;
-class CLocalAppStreamRegistry;
 class CTCPClientConnection;
 } // namespace Mirren::Audio::IO::TCPIO
 
@@ -94,20 +93,16 @@ public:
     // RT: the latency of the last block, in samples.
     [[nodiscard]] double GetLatencySamples() const noexcept { return latencySamples.load(); }
     // RT: the offset given to the clock of the last block, in samples.
-    [[nodiscard]] double GetClockOffsetSamples() const noexcept { return clockOffsetSamples.load(); }
+    [[nodiscard]] double GetClockOffsetSamples() const noexcept
+    {
+        return clockOffsetSamples.load();
+    }
     // Ends the sender's loop and blocks new network activity until the next set-up.
     void RequestStop() noexcept;
     // The bus's receive filter, borrowed; null when absent.
     void SetPairedReceiver(const INetworkServerLatency* receiver) noexcept
     {
         pairedReceiver.store(receiver);
-    }
-
-    // Not RT, before Initialize: where the in-process scope meets its receivers (by default the
-    // process's registry). Borrowed.
-    void SetRegistry(IO::TCPIO::CLocalAppStreamRegistry* newRegistry) noexcept
-    {
-        registry = newRegistry;
     }
 
 protected:
@@ -160,7 +155,6 @@ private:
     void PublishStatus();
 
     CProcessInfo processInfo;
-    IO::TCPIO::CLocalAppStreamRegistry* registry = nullptr;
 
     // The sender's private pool, then the send queue whose worker task runs on it (the task
     // goes before its pool) and the sender command.
@@ -223,7 +217,6 @@ private:
     int receiverVersion = 0;
     double roundTripMs = 0.0;
     bool isFirstStreamDelivered = false;
-    bool hasDeliveredTiming = false;
     bool lastSynced = false;
     double lastExternalDelayMs = 0.0;
     double lastClockOffsetMs = 0.0;
@@ -237,7 +230,7 @@ private:
     MIDI::CBufferMIDITarget noEvents;
     bool isNicknameChanged = false;
     bool isReconnectDeferred = false;
-    // Whether the current block is worth sending (it has samples).
+    // Samples of the block taken last; 0 when there is nothing to send.
     int32_t blockSamples = 0;
 
     COutputText outputText;

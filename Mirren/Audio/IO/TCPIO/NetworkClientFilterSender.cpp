@@ -217,9 +217,8 @@ void CNetworkClientFilter::AttachInProcess()
         if (inProcessBuffer != nullptr)
             return;
     }
-    IO::TCPIO::CLocalAppStreamRegistry& meeting =
-        registry != nullptr ? *registry : IO::TCPIO::CLocalAppStreamRegistry::GetInstance();
-    IO::TCPIO::CAudioMIDIStreamBuffer* buffer = meeting.AcquireForSender(port);
+    IO::TCPIO::CAudioMIDIStreamBuffer* buffer =
+        IO::TCPIO::CLocalAppStreamRegistry::GetInstance().AcquireForSender(port);
     if (buffer != nullptr)
     {
         buffer->Reset(sampleRate);
@@ -300,7 +299,8 @@ void CNetworkClientFilter::ConnectToReceiver()
     {
         isConnected.store(false);
         const Clock::time_point start = Clock::now();
-        if (IO::TCPIO::BuildPingMessage(record) && SendRecord(record) && connection->ReceiveFrame(reply, 1) &&
+        if (IO::TCPIO::BuildPingMessage(record) && SendRecord(record) &&
+            connection->ReceiveFrame(reply, 1) &&
             IO::TCPIO::IsPingReply(reply.data(), reply.size()))
         {
             roundTripMs = ElapsedMs(start);

@@ -129,9 +129,9 @@ void CNetworkServerFilter::DescribeInputsAndOutputs()
                                Words("Application;Local Machine;Network")));
     inputParams.Add(
         CParamInfo(kParamTypeInteger, 0.0, 65535.0, 8080.0, "Rcv Port", "", "", Format("%.0f")));
-    inputParams.Add(CParamInfo(kParamTypeReal, 0.0, 20480.0, 0.0, "Rcv Buffer", "", "",
-                               new CParamValueToTextWithOffThreshold(0.0, "%.0f", "none", false,
-                                                                     "{value}")));
+    inputParams.Add(
+        CParamInfo(kParamTypeReal, 0.0, 20480.0, 0.0, "Rcv Buffer", "", "",
+                   new CParamValueToTextWithOffThreshold(0.0, "%.0f", "none", false, "{value}")));
     inputParams.Add(CParamInfo(kParamTypeInteger, 0.0, 2.0, 0.0, "Resampling", "", "",
                                Words("Fast;Medium;Best")));
     inputParams.Add(
@@ -144,23 +144,24 @@ void CNetworkServerFilter::DescribeInputsAndOutputs()
                                Words(onOff)));
     inputParams.Add(
         CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "Latency Comp", "", "", Words(onOff)));
-    inputParams.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "MIDI Thru", "", "", Words(onOff)));
+    inputParams.Add(
+        CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "MIDI Thru", "", "", Words(onOff)));
 
     CParamInfos outputs;
     outputs.Add(
         CParamInfo(kParamTypeReal, 0.0, 200.0, 0.0, "Buffer Level", "%", "", Format("%.0f")));
-    outputs.Add(CParamInfo(kParamTypeInteger, 0.0, 101.0, 0.0, "Drop Outs", "", "",
-                           new CParamValueToTextWithOffCeiling(101.0, "%.0f", "100+", false,
-                                                               "{value}")));
+    outputs.Add(
+        CParamInfo(kParamTypeInteger, 0.0, 101.0, 0.0, "Drop Outs", "", "",
+                   new CParamValueToTextWithOffCeiling(101.0, "%.0f", "100+", false, "{value}")));
     outputs.Add(
         CParamInfo(kParamTypeReal, -1000.0, 1000.0, 0.0, "Drift", "ppm", "", Format("%+.0f")));
     outputs.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "MIDI Activity", "", "",
                            Words("Inactive;Active")));
     outputs.Add(CParamInfo(kParamTypeInteger, 0.0, 3.0, 0.0, "uPnP Status", "", "",
                            Words("Disabled;Connecting...;Success;Error")));
-    outputs.Add(CParamInfo(kParamTypeReal, -1.0, 1000.0, 0.0, "Network Latency", "ms", "",
-                           new CParamValueToTextWithOffThreshold(-0.1, "%.1f", "Unknown", false,
-                                                                 "{value}")));
+    outputs.Add(CParamInfo(
+        kParamTypeReal, -1.0, 1000.0, 0.0, "Network Latency", "ms", "",
+        new CParamValueToTextWithOffThreshold(-0.1, "%.1f", "Unknown", false, "{value}")));
     SetOutputParamsInfo(outputs);
     outputStrings.Add(CStringInfo("Receiving From", "", ""));
     outputStrings.Add(CStringInfo("External IP", "", ""));
@@ -410,7 +411,8 @@ bool CNetworkServerFilter::PullBlock(IO::TCPIO::AudioServerInterface& activeServ
     return isPlaying;
 }
 
-void CNetworkServerFilter::ClearDriftEstimate(IO::TCPIO::AudioServerInterface& activeServer) noexcept
+void CNetworkServerFilter::ClearDriftEstimate(
+    IO::TCPIO::AudioServerInterface& activeServer) noexcept
 {
     slowLevel = 0.0;
     drift = 0.0;
@@ -442,8 +444,8 @@ void CNetworkServerFilter::MeasureDrift(IO::TCPIO::AudioServerInterface& activeS
     slowLevel = (previous - level) * slowCoefficient + level;
     if (elapsedSeconds >= kDriftSettleSeconds)
     {
-        const double step = (slowLevel - previous) * buffer.GetTargetFill() /
-                            std::max(samplesCount, 1);
+        const double step =
+            (slowLevel - previous) * buffer.GetTargetFill() / std::max(samplesCount, 1);
         if (std::fabs(step) <= kMaxDriftStep)
         {
             drift = (drift - step) * slowCoefficient + step;
@@ -461,8 +463,8 @@ void CNetworkServerFilter::UpdateOutputValues() noexcept
     outputValues.SetAt(kBufferLevelOutput,
                        std::min(std::round(smoothedLevel * 100.0), kMaxShownLevelPercent));
     outputValues.SetAt(kDropOutsOutput, std::min(dropouts, kMaxShownDropouts));
-    outputValues.SetAt(kDriftOutput, std::clamp(std::round(drift * 1e6), -kMaxShownDriftPpm,
-                                                kMaxShownDriftPpm));
+    outputValues.SetAt(kDriftOutput,
+                       std::clamp(std::round(drift * 1e6), -kMaxShownDriftPpm, kMaxShownDriftPpm));
     outputValues.SetAt(kMIDIActivityOutput, midiActivity);
     outputValues.SetAt(kUPnPStatusOutput, upnpStatus.load());
     outputValues.SetAt(kNetworkLatencyOutput, networkDelayMs);

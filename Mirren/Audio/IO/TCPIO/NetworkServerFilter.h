@@ -102,13 +102,16 @@ public:
     // their own so that nothing binds every interface or searches the network. Null discovery
     // searches the network; an empty factory makes the real servers.
     void SetServerFactory(ServerFactory factory);
-    void SetUPnPDiscovery(IO::TCPIO::IUPnPDiscovery* discovery) noexcept { upnpDiscovery = discovery; }
+    void SetUPnPDiscovery(IO::TCPIO::IUPnPDiscovery* discovery) noexcept
+    {
+        upnpDiscovery = discovery;
+    }
 
     // The address a scope listens on: every interface for "Network", this machine otherwise.
     [[nodiscard]] static const char* GetListenHost(int scope) noexcept;
     // The real server of a scope.
-    [[nodiscard]] static std::unique_ptr<IO::TCPIO::AudioServerInterface> CreateServer(
-        int scope, const std::string& host, int port, double sampleRate);
+    [[nodiscard]] static std::unique_ptr<IO::TCPIO::AudioServerInterface>
+    CreateServer(int scope, const std::string& host, int port, double sampleRate);
 
 protected:
     void OnInitialize(const CFilterInitConfig& config, bool changed) override;
@@ -154,8 +157,9 @@ private:
     bool RetryForward() noexcept;
     void TriggerControl() noexcept;
     // RT, under the server lock: one block pulled from the active buffer; whether it played.
-    bool PullBlock(IO::TCPIO::AudioServerInterface& server, IO::TCPIO::CAudioMIDIStreamBuffer& buffer,
-                   const CProcessContext& context, MIDI::IMIDITarget* midiTarget) noexcept;
+    bool PullBlock(IO::TCPIO::AudioServerInterface& server,
+                   IO::TCPIO::CAudioMIDIStreamBuffer& buffer, const CProcessContext& context,
+                   MIDI::IMIDITarget* midiTarget) noexcept;
     void MeasureDrift(IO::TCPIO::AudioServerInterface& server,
                       const IO::TCPIO::CAudioMIDIStreamBuffer& buffer, int32_t samplesCount,
                       bool isPlaying) noexcept;
@@ -180,7 +184,7 @@ private:
     bool isForwardPending = false;
 
     // Guards server and the measurement members the audio thread writes.
-    mutable System::CCriticalSection serverLock;
+    System::CCriticalSection serverLock;
     std::unique_ptr<IO::TCPIO::AudioServerInterface> server;
     // Guards the external address text.
     System::CCriticalSection upnpLock;

@@ -48,8 +48,8 @@ const char* CNetworkServerFilter::GetListenHost(int scope) noexcept
     return scope == kNetworkScope ? "0.0.0.0" : "localhost";
 }
 
-std::unique_ptr<IO::TCPIO::AudioServerInterface> CNetworkServerFilter::CreateServer(
-    int scope, const std::string& host, int port, double rate)
+std::unique_ptr<IO::TCPIO::AudioServerInterface>
+CNetworkServerFilter::CreateServer(int scope, const std::string& host, int port, double rate)
 {
     if (scope == 0)
         return std::make_unique<IO::TCPIO::CLocalAppServer>(port);
@@ -147,8 +147,8 @@ void CNetworkServerFilter::UpdateMapping(int port)
 {
     upnpStatus.store(kUPnPConnecting);
     // Blocks this worker only: no lock is held while the gateway is searched and asked.
-    auto created = std::make_unique<IO::TCPIO::CUPnPPortMapping>(port, upnpDescription.c_str(),
-                                                                 upnpDiscovery);
+    auto created =
+        std::make_unique<IO::TCPIO::CUPnPPortMapping>(port, upnpDescription.c_str(), upnpDiscovery);
     upnpStatus.store(created->IsMapped() ? kUPnPSuccess : kUPnPError);
     {
         Core::CScopedLock lock(&upnpLock);

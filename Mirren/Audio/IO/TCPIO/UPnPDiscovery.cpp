@@ -42,7 +42,8 @@ UPNPDev* MakeUPnPDeviceList(const char* descriptionURL)
     // the lists it builds itself.
     const size_t urlBytes = std::strlen(descriptionURL) + 1;
     const size_t typeBytes = std::strlen(kGatewayType) + 1;
-    auto* device = static_cast<UPNPDev*>(std::calloc(1, sizeof(UPNPDev) + urlBytes + typeBytes + 1));
+    auto* device =
+        static_cast<UPNPDev*>(std::calloc(1, sizeof(UPNPDev) + urlBytes + typeBytes + 1));
     if (device == nullptr)
         return nullptr;
     char* texts = reinterpret_cast<char*>(device) + sizeof(UPNPDev);

@@ -67,10 +67,9 @@ bool AddUPnPPortMapping(IUPnPDiscovery& discovery, const char* internalPort,
     const CGatewaySession gateway(discovery);
     if (!gateway.IsValid())
         return false;
-    const int result =
-        UPNP_AddPortMapping(gateway.GetControlURL(), gateway.GetServiceType(), externalPort,
-                            internalPort, gateway.GetLanAddress(), description, protocol, nullptr,
-                            kNoExpiry);
+    const int result = UPNP_AddPortMapping(gateway.GetControlURL(), gateway.GetServiceType(),
+                                           externalPort, internalPort, gateway.GetLanAddress(),
+                                           description, protocol, nullptr, kNoExpiry);
     if (result != UPNPCOMMAND_SUCCESS)
         return false;
     if (address != nullptr)

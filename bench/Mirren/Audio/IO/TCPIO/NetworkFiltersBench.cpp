@@ -179,7 +179,8 @@ int RunPaced(std::vector<std::unique_ptr<CPair>>& pairs)
     for (int block = 0; block < blocks; ++block)
     {
         std::this_thread::sleep_until(
-            start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * block));
+            start +
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * block));
         for (auto& pair : pairs)
             pair->Block();
     }

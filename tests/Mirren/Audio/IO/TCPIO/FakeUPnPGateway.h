@@ -165,16 +165,17 @@ private:
 
     void Reply(int connection, const char* status, const std::string& body)
     {
-        const std::string text = std::string("HTTP/1.1 ") + status +
-                                 "\r\nContent-Type: text/xml; charset=\"utf-8\"\r\nContent-Length: " +
-                                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        const std::string text =
+            std::string("HTTP/1.1 ") + status +
+            "\r\nContent-Type: text/xml; charset=\"utf-8\"\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         size_t offset = 0;
         while (offset < text.size())
         {
             size_t written = 0;
             if (Platform::Sockets::WriteSocket(connection, text.data() + offset,
-                                               text.size() - offset, std::chrono::seconds(5),
-                                               &stop, written) != Platform::Sockets::SocketStatus::Done)
+                                               text.size() - offset, std::chrono::seconds(5), &stop,
+                                               written) != Platform::Sockets::SocketStatus::Done)
                 return;
             offset += written;
         }

@@ -87,7 +87,8 @@ TEST(NetworkClientFilterConnectionTest, ANewPortShowsNotConnectedThenConnectingA
     // between blocks is seen.
     std::vector<std::string> shown;
     ASSERT_TRUE(RunUntil(
-        [&] {
+        [&]
+        {
             bench.Process(kBlock);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const std::string status = bench.SendingTo();

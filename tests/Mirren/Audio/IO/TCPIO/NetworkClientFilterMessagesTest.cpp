@@ -64,7 +64,8 @@ TEST(NetworkClientFilterMessagesTest, EachReceiverVersionGetsItsMessages)
         StartTCP(bench, receiver.GetPort(), kLongBlock);
         int64_t streamed = 0;
         ASSERT_TRUE(RunUntil([&] { bench.Process(kLongBlock); },
-                             [&] {
+                             [&]
+                             {
                                  streamed = 0;
                                  for (const auto& stream : Streams(receiver.GetMessages()))
                                      streamed += stream.samples;
@@ -184,7 +185,8 @@ TEST(NetworkClientFilterMessagesTest, AfterAResetTheFirstMessageAfterTheHandshak
     bench.filter.Reset();
     size_t flush = 0;
     ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
-                         [&] {
+                         [&]
+                         {
                              messages = receiver.GetMessages();
                              for (flush = before; flush + 1 < messages.size(); ++flush)
                                  if (messages[flush].type == NetworkMessageType::Flush)
@@ -209,17 +211,20 @@ TEST(NetworkClientFilterMessagesTest, AMisbehavingReceiverLeavesTheSenderConnect
         CScriptedReceiver bad(2, 2, fault);
         CSendBench bench;
         StartTCP(bench, bad.GetPort());
-        ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); }, [&] {
-            return bad.GetConnections() >= 2 &&
-                   bench.SendingTo() == CNetworkClientFilter::kConnecting;
-        }));
+        ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                             [&] {
+                                 return bad.GetConnections() >= 2 &&
+                                        bench.SendingTo() == CNetworkClientFilter::kConnecting;
+                             }));
 
         CScriptedReceiver good(2, 2);
         bench.driver.SetParam(kSendPortParam, good.GetPort());
-        ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); }, [&] {
-            return bench.SendingTo() == CScriptedReceiver::kName &&
-                   Streams(good.GetMessages()).size() >= 3;
-        }));
+        ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+                             [&]
+                             {
+                                 return bench.SendingTo() == CScriptedReceiver::kName &&
+                                        Streams(good.GetMessages()).size() >= 3;
+                             }));
     }
 }
 
@@ -324,8 +329,8 @@ TEST(NetworkClientFilterMessagesTest, TheClockStartsAfreshOnlyAfterItWasTurnedOf
     const auto streamsAfter = [&](size_t first)
     {
         auto streams = Streams(receiver.GetMessages());
-        streams.erase(streams.begin(),
-                      streams.begin() + static_cast<std::ptrdiff_t>(std::min(first, streams.size())));
+        streams.erase(streams.begin(), streams.begin() + static_cast<std::ptrdiff_t>(
+                                                             std::min(first, streams.size())));
         return streams;
     };
     // Streams whose blocks were all made in the current mode: the mode changes between runs

@@ -100,13 +100,15 @@ TEST(NetworkClientFilterTest, ASecondSenderOnThePortWaitsWithoutDisturbingTheFir
     // The first leaves: the second, still trying with every block, takes the port over.
     pair.sender.driver.SetParam(kSendParam, 0.0);
     ASSERT_TRUE(RunUntil(
-        [&] {
+        [&]
+        {
             pair.sender.Process(kBlock);
             second.Process(kBlock);
         },
         [&] { return second.SendingTo() == "bob"; }));
     EXPECT_TRUE(RunUntil(
-        [&] {
+        [&]
+        {
             second.Process(kBlock);
             pair.receiver.driver.Process(kBlock);
         },
@@ -119,16 +121,15 @@ TEST(NetworkClientFilterTest, AReceiverThatLeavesAndComesBackIsFedAgainAndTheLas
     ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&] { return pair.IsLastBlockPassed(); }));
 
     pair.receiver.driver.SetParam(kReceiveParam, 0.0);
-    ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&] {
-        return pair.sender.SendingTo() == CNetworkClientFilter::kNotConnected;
-    }));
+    ASSERT_TRUE(
+        RunUntil([&] { pair.Block(); },
+                 [&] { return pair.sender.SendingTo() == CNetworkClientFilter::kNotConnected; }));
     // The sender keeps the port's buffer meanwhile.
     EXPECT_TRUE(CLocalAppStreamRegistry::GetInstance().HasPort(47203));
 
     pair.receiver.driver.SetParam(kReceiveParam, 1.0);
-    ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&] {
-        return pair.sender.SendingTo() == "bob" && pair.IsLastBlockPassed();
-    }));
+    ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&]
+                         { return pair.sender.SendingTo() == "bob" && pair.IsLastBlockPassed(); }));
 
     pair.sender.driver.SetParam(kSendParam, 0.0);
     pair.receiver.driver.SetParam(kReceiveParam, 0.0);

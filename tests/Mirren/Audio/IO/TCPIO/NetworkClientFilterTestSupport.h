@@ -73,8 +73,8 @@ public:
         hash ^= hash >> 13;
         const double noise = (hash & 0xFFFFu) / 65536.0 - 0.5;
         const double i = static_cast<double>(index);
-        return static_cast<float>(0.4 * std::sin(0.013 * i + channel) +
-                                  0.2 * std::sin(0.0021 * i) + 0.05 * noise);
+        return static_cast<float>(0.4 * std::sin(0.013 * i + channel) + 0.2 * std::sin(0.0021 * i) +
+                                  0.05 * noise);
     }
 
     void Initialize(int blockSize) { driver.Initialize(2, -1, blockSize); }

@@ -149,7 +149,8 @@ void RunPaced(std::vector<CFilterPair*> pairs, double seconds)
     for (int block = 0; block < blocks; ++block)
     {
         std::this_thread::sleep_until(
-            start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * block));
+            start +
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * block));
         for (CFilterPair* pair : pairs)
             pair->Block();
     }
@@ -166,11 +167,13 @@ TEST(NetworkFilterPairTest, EachCompressionArrivesWithinItsBoundAndBothSidesShow
         CFilterPair second(2 * round + 1, true);
         std::vector<CFilterPair*> pairs = {&first, &second};
         ASSERT_TRUE(RunUntil(
-            [&] {
+            [&]
+            {
                 for (CFilterPair* pair : pairs)
                     pair->Block();
             },
-            [&] {
+            [&]
+            {
                 for (CFilterPair* pair : pairs)
                     if (pair->sender.SendingTo() != "bob" ||
                         pair->receiver.ReceivingFrom() != "alice")

@@ -28,10 +28,12 @@ protected:
         bench.driver.SetParam(kScopeParam, 1.0);
         bench.driver.SetParam(kBufferParam, kTarget);
         bench.driver.SetParam(kDriftCompParam, 1.0);
-        ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] {
-            CFakeAudioServer* fake = bench.GetLastFake();
-            return fake != nullptr && fake->isEnabled.load();
-        }));
+        ASSERT_TRUE(bench.ProcessUntil(kBlock,
+                                       [&]
+                                       {
+                                           CFakeAudioServer* fake = bench.GetLastFake();
+                                           return fake != nullptr && fake->isEnabled.load();
+                                       }));
         server = bench.GetLastFake();
         // The buffer reset that follows the start.
         bench.driver.Process(kBlock);

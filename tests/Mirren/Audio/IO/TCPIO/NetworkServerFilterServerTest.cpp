@@ -27,14 +27,15 @@ constexpr int kBlock = 256;
 // A port nobody listens on right now.
 [[nodiscard]] int FreePort()
 {
-    int socket = Platform::Sockets::CreateListeningSocket("localhost", 0, 0,
-                                                          Platform::Sockets::SetDefaultSocketOptions);
+    int socket = Platform::Sockets::CreateListeningSocket(
+        "localhost", 0, 0, Platform::Sockets::SetDefaultSocketOptions);
     const int port = Platform::Sockets::GetLocalPort(socket);
     Platform::Sockets::CloseSocket(socket);
     return port;
 }
 
-[[nodiscard]] bool SendRecord(CTCPClientConnection& client, const Serialization::CMemDataObject& record)
+[[nodiscard]] bool SendRecord(CTCPClientConnection& client,
+                              const Serialization::CMemDataObject& record)
 {
     std::vector<uint8_t> bytes(static_cast<size_t>(record.GetBinaryImageSize()));
     uint64_t written = 0;
@@ -103,20 +104,26 @@ TEST(NetworkServerFilterServerTest, ChangesOfAddressQualityOrReceiveReplaceTheSe
         bench.driver.SetParam(kScopeParam, 1.0);
         bench.driver.SetParam(kPortParam, port);
         bench.driver.SetParam(kReceiveParam, 1.0);
-        ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] {
-            const auto requests = bench.GetRequests();
-            return requests.size() == 1 &&
-                   requests[0].server->GetActiveStreamBuffer() != nullptr;
-        }));
+        ASSERT_TRUE(bench.ProcessUntil(kBlock,
+                                       [&]
+                                       {
+                                           const auto requests = bench.GetRequests();
+                                           return requests.size() == 1 &&
+                                                  requests[0].server->GetActiveStreamBuffer() !=
+                                                      nullptr;
+                                       }));
         auto client = ConnectSender(port);
         ASSERT_NE(client, nullptr);
         ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return bench.ReceivingFrom() == "sender"; }));
 
         bench.driver.SetParam(testCase.param, testCase.value < 0.0 ? FreePort() : testCase.value);
-        ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] {
-            return bench.GetRequestCount() == testCase.servers &&
-                   bench.ReceivingFrom() == DSP::Filters::CNetworkServerFilter::kNotConnected;
-        }));
+        ASSERT_TRUE(bench.ProcessUntil(
+            kBlock,
+            [&]
+            {
+                return bench.GetRequestCount() == testCase.servers &&
+                       bench.ReceivingFrom() == DSP::Filters::CNetworkServerFilter::kNotConnected;
+            }));
         EXPECT_TRUE(SeesClose(*client));
     }
 }

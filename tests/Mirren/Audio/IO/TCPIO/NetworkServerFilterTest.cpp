@@ -199,10 +199,12 @@ TEST(NetworkServerFilterTest, LatencyDelaysAndClockOffsetFollowTheServer)
     bench.driver.SetParam(kReceiveParam, 1.0);
     bench.driver.SetParam(kScopeParam, 1.0);
     bench.driver.SetParam(kBufferParam, 1024.0);
-    ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] {
-        CFakeAudioServer* fake = bench.GetLastFake();
-        return fake != nullptr && fake->isEnabled.load();
-    }));
+    ASSERT_TRUE(bench.ProcessUntil(kBlock,
+                                   [&]
+                                   {
+                                       CFakeAudioServer* fake = bench.GetLastFake();
+                                       return fake != nullptr && fake->isEnabled.load();
+                                   }));
     CFakeAudioServer& server = *bench.GetLastFake();
     bench.driver.Process(kBlock);
     EXPECT_EQ(bench.Output(kNetworkLatencyOutput), -1.0);

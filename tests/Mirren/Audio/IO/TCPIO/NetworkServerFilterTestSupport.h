@@ -70,8 +70,8 @@ public:
     explicit CReceiveBench(bool fakes) : filter(2, "VX Corvex"), driver(filter)
     {
         filter.SetServerFactory(
-            [this, fakes](int scope, const std::string& host, int port, double rate)
-                -> std::unique_ptr<AudioServerInterface>
+            [this, fakes](int scope, const std::string& host, int port,
+                          double rate) -> std::unique_ptr<AudioServerInterface>
             {
                 CServerRequest request{scope, host, port, nullptr};
                 std::unique_ptr<AudioServerInterface> server;
@@ -82,8 +82,8 @@ public:
                     server = std::move(fake);
                 }
                 else
-                    server = DSP::Filters::CNetworkServerFilter::CreateServer(scope, host, port,
-                                                                              rate);
+                    server =
+                        DSP::Filters::CNetworkServerFilter::CreateServer(scope, host, port, rate);
                 request.server = server.get();
                 const std::lock_guard<std::mutex> lock(mutex);
                 requests.push_back(request);

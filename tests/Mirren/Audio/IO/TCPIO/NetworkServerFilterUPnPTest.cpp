@@ -84,7 +84,8 @@ TEST(NetworkServerFilterUPnPTest, MapsWhileTheAudioGoesOnAndDeletesBeforeEachCha
 
     // A new port: the old mapping goes first, then the new one is made.
     bench.driver.SetParam(kPortParam, 9090.0);
-    ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return gateway.GetMappingActions().size() == 3; }));
+    ASSERT_TRUE(
+        bench.ProcessUntil(kBlock, [&] { return gateway.GetMappingActions().size() == 3; }));
     ASSERT_TRUE(rig.WaitForStatus(kSuccess));
     actions = gateway.GetMappingActions();
     ExpectAction(actions[1], "DeletePortMapping", "8080");
@@ -150,8 +151,8 @@ TEST(NetworkServerFilterUPnPTest, OnlyTheNetworkScopeWithReceiveOnIsMapped)
         // The run that applies these values also makes the server when Receive is on.
         if (testCase.receive > 0.5)
         {
-            ASSERT_TRUE(rig.bench.ProcessUntil(kBlock,
-                                               [&] { return rig.bench.GetRequestCount() == 1; }));
+            ASSERT_TRUE(
+                rig.bench.ProcessUntil(kBlock, [&] { return rig.bench.GetRequestCount() == 1; }));
         }
         for (int block = 0; block < 10; ++block)
             rig.bench.driver.Process(kBlock);
