@@ -61,8 +61,8 @@ TFFTAnalyzer<Sample, Value, Table>::TFFTAnalyzer(const TFFTAnalyzer& other)
 
 template<class Sample, class Value, class Table>
 void TFFTAnalyzer<Sample, Value, Table>::Setup(double sampleRate, int32_t newFFTSize,
-                                                int32_t attackSamples, int32_t releaseSamplesCount,
-                                                int32_t frameCount, double maxDisplayFrequency)
+                                               int32_t attackSamples, int32_t releaseSamplesCount,
+                                               int32_t frameCount, double maxDisplayFrequency)
 {
     const bool isPowerOfTwo = newFFTSize >= 2 && (newFFTSize & (newFFTSize - 1)) == 0;
     if (!(sampleRate > 0.0) || !isPowerOfTwo || newFFTSize > TFFT<Value>::kMaxSize)
@@ -179,7 +179,8 @@ void TFFTAnalyzer<Sample, Value, Table>::TransformFrame(CFFTLocalData& frame) no
         else if (k == half)
             power = static_cast<float>(data[1] * data[1]);
         else
-            power = static_cast<float>(data[2 * k] * data[2 * k] + data[2 * k + 1] * data[2 * k + 1]);
+            power =
+                static_cast<float>(data[2 * k] * data[2 * k] + data[2 * k + 1] * data[2 * k + 1]);
         const auto target = static_cast<float>(power * scale);
         float& smoothed = binPower[static_cast<size_t>(k)];
         const float coefficient = target >= smoothed ? attackCoefficient : releaseCoefficient;
@@ -199,7 +200,8 @@ void TFFTAnalyzer<Sample, Value, Table>::SkipSamples(int32_t count) noexcept
         int64_t remaining = count;
         if (frame.position < 0)
         {
-            const int64_t waited = std::min<int64_t>(remaining, -static_cast<int64_t>(frame.position));
+            const int64_t waited =
+                std::min<int64_t>(remaining, -static_cast<int64_t>(frame.position));
             frame.position += static_cast<int32_t>(waited);
             remaining -= waited;
         }

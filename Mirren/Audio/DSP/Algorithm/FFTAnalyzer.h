@@ -39,8 +39,8 @@ public:
     // two from 2 to TFFT's largest; anything else leaves the analyzer as it was), and the
     // smoothing for attack and release in samples. A new size restarts the analysis and the
     // max-hold curve from the instant one.
-    void Setup(double sampleRate, int32_t newFFTSize, int32_t attackSamples,
-               int32_t releaseSamples, int32_t frameCount, double maxDisplayFrequency);
+    void Setup(double sampleRate, int32_t newFFTSize, int32_t attackSamples, int32_t releaseSamples,
+               int32_t frameCount, double maxDisplayFrequency);
     // RT: smoothed powers cleared, frames restarted at their offsets.
     void Reset() noexcept;
     void CopyInstantToMax() noexcept;

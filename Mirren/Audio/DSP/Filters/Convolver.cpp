@@ -33,8 +33,7 @@ constexpr int32_t kSpareDeferredItems = 64;
 
 } // namespace
 
-CConvolver::CConvolver(int32_t channelsCount)
-    : processInfo(CreateWithConfigurations(channelsCount))
+CConvolver::CConvolver(int32_t channelsCount) : processInfo(CreateWithConfigurations(channelsCount))
 {
     SetInputParamsInfo(GetConvolverParamsInfo());
     inputCustomProperties.CopyFrom(GetConvolverPropertiesInfo());
@@ -169,9 +168,10 @@ void CConvolver::Setup(const CFilterInitConfig& config, bool)
     background.PropagateInfo(*this);
     jobInputs.ResizeFor(*this);
     handOver.ResizeFor(*this);
-    background.EnsureWorker(&prepareCommand, backgroundPool != nullptr
-                                                 ? backgroundPool
-                                                 : System::CWorkerThreadsPool::GetBackgroundInstance());
+    background.EnsureWorker(&prepareCommand,
+                            backgroundPool != nullptr
+                                ? backgroundPool
+                                : System::CWorkerThreadsPool::GetBackgroundInstance());
     UpdateTail();
 }
 
@@ -217,7 +217,8 @@ bool CConvolver::TakePendingSet() noexcept
         for (size_t j = 0; j < channels && j < current.size(); ++j)
         {
             if (current[j] != nullptr)
-                isQueued = background.EnqueueItem(current[j], &CConvolver::DeleteEngine) || isQueued;
+                isQueued =
+                    background.EnqueueItem(current[j], &CConvolver::DeleteEngine) || isQueued;
             current[j] = pendingSet[j];
             pendingSet[j] = nullptr;
         }
@@ -340,10 +341,9 @@ void CConvolver::CrossfadeChannels(const CProcessContext& context) noexcept
     {
         // Every channel fades from the same stored gain.
         reached = crossfadeGain;
-        static_cast<void>(CrossfadeAudioStream(tempStreams[2 * static_cast<size_t>(i)],
-                                               tempStreams[2 * static_cast<size_t>(i) + 1],
-                                               context.outputs->GetAt(i), context.samplesCount,
-                                               reached, crossfadeStep));
+        static_cast<void>(CrossfadeAudioStream(
+            tempStreams[2 * static_cast<size_t>(i)], tempStreams[2 * static_cast<size_t>(i) + 1],
+            context.outputs->GetAt(i), context.samplesCount, reached, crossfadeStep));
     }
     crossfadeGain = outputsCount > 0 ? reached : 1.0f;
 }

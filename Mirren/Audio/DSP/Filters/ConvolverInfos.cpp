@@ -75,8 +75,8 @@ const CParamInfos& GetConvolverOutputParamsInfo()
     static const CParamInfos infos = []
     {
         CParamInfos result;
-        result.Add(CParamInfo(kParamTypeReal, 0.0, 9999999.0, 0.0, "IR Length", "s", "",
-                              Text("%.3f")));
+        result.Add(
+            CParamInfo(kParamTypeReal, 0.0, 9999999.0, 0.0, "IR Length", "s", "", Text("%.3f")));
         return result;
     }();
     return infos;

@@ -67,7 +67,8 @@ bool CConvolver::RebuildResponse()
 
     Math::IFunction* spectrum = nullptr;
     if (dataChannels > 0 && longest > 0)
-        spectrum = new Math::CFunctionMTRefCountProxy(MakeSpectrumCurve(*data, longest, sampleRate));
+        spectrum =
+            new Math::CFunctionMTRefCountProxy(MakeSpectrumCurve(*data, longest, sampleRate));
     Math::IFunction* waveform = nullptr;
     if (data != nullptr)
     {
@@ -127,8 +128,7 @@ void CConvolver::PublishEngines(EngineSet& engines)
     DeleteEngines(replaced);
 }
 
-void CConvolver::PublishCurves(Math::IFunction* waveform, Math::IFunction* spectrum,
-                               int32_t length)
+void CConvolver::PublishCurves(Math::IFunction* waveform, Math::IFunction* spectrum, int32_t length)
 {
     Math::IFunction* replacedWaveform = nullptr;
     Math::IFunction* replacedSpectrum = nullptr;

@@ -98,8 +98,9 @@ private:
     return largest;
 }
 
-[[nodiscard]] float GetNormalization(const IAudioData& data, const CImpulseResponseSettings& settings,
-                                     double energy, double ratio) noexcept
+[[nodiscard]] float GetNormalization(const IAudioData& data,
+                                     const CImpulseResponseSettings& settings, double energy,
+                                     double ratio) noexcept
 {
     float factor = 1.0f;
     if (settings.normalizeMode == 1)
@@ -154,9 +155,8 @@ void ShapeChannel(float* samples, int32_t count, const CImpulseResponseSettings&
 }
 
 // A planar copy of the part that start and length keep, reversed first when asked.
-[[nodiscard]] std::unique_ptr<CAudioData> CopyShaped(const IAudioData& source,
-                                                     const CImpulseResponseSettings& settings,
-                                                     float totalGain)
+[[nodiscard]] std::unique_ptr<CAudioData>
+CopyShaped(const IAudioData& source, const CImpulseResponseSettings& settings, float totalGain)
 {
     const auto count = static_cast<int32_t>(source.GetSamplesCount());
     const auto skipped = static_cast<int32_t>(static_cast<double>(count) * settings.start);
@@ -205,8 +205,7 @@ ReadImpulseResponseSettings(const Containers::IConstValueVector<double>& values)
     settings.fadeInRate = ValueOr(values, kConvolverFadeInRate, 0.0) * 0.09;
     settings.fadeOut = Fraction(ValueOr(values, kConvolverFadeOut, 0.0), 0.0);
     settings.fadeOutRate = ValueOr(values, kConvolverFadeOutRate, 0.0) * 0.09;
-    settings.gain =
-        static_cast<float>(std::pow(10.0, ValueOr(values, kConvolverGain, 0.0) * 0.05));
+    settings.gain = static_cast<float>(std::pow(10.0, ValueOr(values, kConvolverGain, 0.0) * 0.05));
     // Held to one step beyond the list first, so that any stored value converts safely.
     const double mode = std::clamp(ValueOr(values, kConvolverNormalize, 1.0), -1.0, 3.0);
     settings.normalizeMode = static_cast<int32_t>(mode < 0.0 ? mode - 0.5 : mode + 0.5);
@@ -256,8 +255,8 @@ CPreparedImpulseResponse PrepareImpulseResponseData(const IAudioData* source,
 int32_t GetTrimmedLength(const IAudioData& data, int channel) noexcept
 {
     const IAudioStream& stream = data.GetStreams().GetAt(channel);
-    auto length = static_cast<int32_t>(
-        std::min<int64_t>(data.GetSamplesCount(), stream.GetSamplesCount()));
+    auto length =
+        static_cast<int32_t>(std::min<int64_t>(data.GetSamplesCount(), stream.GetSamplesCount()));
     while (length > 0 && !(std::fabs(SampleAt(stream, length - 1)) > kImpulseResponseSilence))
         --length;
     return length;
@@ -280,8 +279,7 @@ bool NeedsBackgroundTail(int32_t responseLength, int32_t tailBlockSize) noexcept
     return responseLength - twoBlocks >= std::max<int64_t>(twoBlocks, kMinBackgroundSamples);
 }
 
-Math::IFunction* MakeSpectrumCurve(const IAudioData& data, int32_t longestLength,
-                                   double sampleRate)
+Math::IFunction* MakeSpectrumCurve(const IAudioData& data, int32_t longestLength, double sampleRate)
 {
     const int32_t size = RoundUpToPowerOfTwo(longestLength);
     std::vector<float> mean(static_cast<size_t>(size), 0.0f);

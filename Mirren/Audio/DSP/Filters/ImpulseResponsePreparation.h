@@ -66,8 +66,9 @@ struct CPreparedImpulseResponse
 
 // Not RT. source may be null (no audio). Refused: a rate that is not a positive number, more
 // than kMaxImpulseResponseSeconds at the host rate, or a failed conversion.
-[[nodiscard]] CPreparedImpulseResponse PrepareImpulseResponseData(
-    const IAudioData* source, const CImpulseResponseSettings& settings, double hostRate);
+[[nodiscard]] CPreparedImpulseResponse
+PrepareImpulseResponseData(const IAudioData* source, const CImpulseResponseSettings& settings,
+                           double hostRate);
 
 // One past the last sample above kImpulseResponseSilence in magnitude; 0 for a silent channel.
 [[nodiscard]] int32_t GetTrimmedLength(const IAudioData& data, int channel) noexcept;

@@ -148,7 +148,8 @@ void CSimpleEQ::Define(int32_t channels)
     MapFilteringStage(AddLastFilterParamsMappings("LC ", nullptr, nullptr));
 
     static_cast<void>(AddFilter(&lowShelf, false));
-    const CParamInfo lowShelfFrequency = MakeFrequencyInfo("LS Frequency", 20.0, kLowShelfDefaultHz);
+    const CParamInfo lowShelfFrequency =
+        MakeFrequencyInfo("LS Frequency", 20.0, kLowShelfDefaultHz);
     static_cast<void>(AddLastFilterParamMapping(0, &lowShelfFrequency));
     MapFilteringStage(AddLastFilterParamMapping(1, "LS ", nullptr, nullptr));
 
@@ -159,8 +160,8 @@ void CSimpleEQ::Define(int32_t channels)
         static_cast<void>(AddFilter(&bands[static_cast<size_t>(band - 1)], false));
         static_cast<void>(prefix.Format("P%d ", band));
         static_cast<void>(name.Format("%sFrequency", prefix.c_str()));
-        const CParamInfo frequency = MakeFrequencyInfo(
-            name.c_str(), 20.0, GetDefaultBandFrequency(band, create.bandsCount));
+        const CParamInfo frequency =
+            MakeFrequencyInfo(name.c_str(), 20.0, GetDefaultBandFrequency(band, create.bandsCount));
         static_cast<void>(AddLastFilterParamMapping(0, &frequency));
         static_cast<void>(name.Format("%sBandwidth", prefix.c_str()));
         const CParamInfo bandwidth = MakeBandwidthDescription(name.c_str());

@@ -42,9 +42,8 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const Config& config)
     : processInfo(CreateWithInputConfigurations(std::max(config.channelCount, 1))),
       maxChannels(std::max(config.channelCount, 1)), minFrequency(config.minFrequency),
       maxFrequency(config.maxFrequency), minGain(config.minGain),
-      isMerging(config.mergeChannels && maxChannels > 1),
-      isRandomOffset(config.frameOffset < 0.0), configuredOffset(config.frameOffset),
-      isConnectedOnly(config.connectedOnly)
+      isMerging(config.mergeChannels && maxChannels > 1), isRandomOffset(config.frameOffset < 0.0),
+      configuredOffset(config.frameOffset), isConnectedOnly(config.connectedOnly)
 {
     SetInputParamsInfo(GetSpectrumAnalyzerParamsInfo());
     const int32_t signals = isMerging ? 1 : maxChannels;
@@ -188,9 +187,9 @@ void CSpectrumAnalyzer::Setup(const CFilterInitConfig& config, bool)
     pendingMaxCurves.assign(analyzers.size(), nullptr);
     newCurvesReady = false;
     handOver.ResizeFor(*this);
-    background.EnsureWorker(&analysisCommand, workerPool != nullptr
-                                                  ? workerPool
-                                                  : System::CWorkerThreadsPool::GetBackgroundInstance());
+    background.EnsureWorker(
+        &analysisCommand,
+        workerPool != nullptr ? workerPool : System::CWorkerThreadsPool::GetBackgroundInstance());
 }
 
 void CSpectrumAnalyzer::ResetState() noexcept

@@ -75,8 +75,9 @@ void CSpectrumAnalyzer::ApplySettings(const IConstFilterProperties& values)
     const double fall =
         first.GetMaxDecay() > kMinDecay ? std::trunc(floorDb / first.GetMaxDecay()) : 0.0;
     const double total = std::max(release, fall) + 2.0 * first.GetFFTSize();
-    tailLength.store(static_cast<int32_t>(std::min<double>(total, std::numeric_limits<int32_t>::max())),
-                     std::memory_order_release);
+    tailLength.store(
+        static_cast<int32_t>(std::min<double>(total, std::numeric_limits<int32_t>::max())),
+        std::memory_order_release);
 }
 
 void CSpectrumAnalyzer::AnalyseSamples(

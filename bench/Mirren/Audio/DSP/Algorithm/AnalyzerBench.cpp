@@ -17,8 +17,9 @@ namespace AlgorithmBench
 namespace
 {
 
-using Analyzer = Mirren::Audio::DSP::Algorithm::TFFTAnalyzer<
-    float, double, Mirren::Core::TSplineLookupTable<double>>;
+using Analyzer =
+    Mirren::Audio::DSP::Algorithm::TFFTAnalyzer<float, double,
+                                                Mirren::Core::TSplineLookupTable<double>>;
 
 const char* const kAnalysis = "AnalyzerWorkerSecond";
 const char* const kFloor = "AnalyzerTransformsFloor";
@@ -113,8 +114,9 @@ BENCHMARK(AnalyzerTransformsFloor)
 
 void PrintAnalyzerRatios(const CRatioReporter& reporter)
 {
-    std::printf("\nAnalyzer worker per second of audio / its transforms alone (48 kHz, Speed 100 %%)"
-                "\n");
+    std::printf(
+        "\nAnalyzer worker per second of audio / its transforms alone (48 kHz, Speed 100 %%)"
+        "\n");
     for (const int64_t precision : kPrecisions)
     {
         for (const int64_t channels : kChannels)

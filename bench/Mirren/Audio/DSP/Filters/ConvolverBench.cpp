@@ -75,10 +75,11 @@ void Effect(benchmark::State& state)
     auto* samples = new float[response.size()];
     std::copy(response.begin(), response.end(), samples);
     clip->SetChannel(0, samples, static_cast<int>(response.size()), 0, 1, true);
-    using Shared = Mirren::Core::RefCountItemPtr<const Mirren::DataModel::Objects::IDynamicPropertyValue&>;
+    using Shared =
+        Mirren::Core::RefCountItemPtr<const Mirren::DataModel::Objects::IDynamicPropertyValue&>;
     const Shared value = Shared::Adopt(
-        Mirren::Core::MTRefCountItem<const Mirren::DataModel::Objects::IDynamicPropertyValue&>::Create(
-            new Mirren::Audio::CAudioDataPropertyValue(clip, false)));
+        Mirren::Core::MTRefCountItem<const Mirren::DataModel::Objects::IDynamicPropertyValue&>::
+            Create(new Mirren::Audio::CAudioDataPropertyValue(clip, false)));
 
     CConvolver convolver(1);
     Mirren::Audio::DSP::CFilterProperties values;
@@ -128,10 +129,10 @@ void FFTWOverlapAdd(benchmark::State& state)
     std::vector<std::complex<float>> spectrum(size / 2 + 1);
     std::vector<std::complex<float>> responseSpectrum(size / 2 + 1);
     auto* complexData = reinterpret_cast<fftwf_complex*>(spectrum.data());
-    fftwf_plan forward = fftwf_plan_dft_r2c_1d(static_cast<int>(size), time.data(), complexData,
-                                               FFTW_ESTIMATE);
-    fftwf_plan inverse = fftwf_plan_dft_c2r_1d(static_cast<int>(size), complexData, time.data(),
-                                               FFTW_ESTIMATE);
+    fftwf_plan forward =
+        fftwf_plan_dft_r2c_1d(static_cast<int>(size), time.data(), complexData, FFTW_ESTIMATE);
+    fftwf_plan inverse =
+        fftwf_plan_dft_c2r_1d(static_cast<int>(size), complexData, time.data(), FFTW_ESTIMATE);
     std::copy(response.begin(), response.end(), time.begin());
     fftwf_execute(forward);
     responseSpectrum = spectrum;
@@ -213,7 +214,8 @@ double PerSample(const BenchSupport::CRatioReporter& reporter, const std::string
 
 void FiltersBench::PrintConvolverRatios(const BenchSupport::CRatioReporter& reporter)
 {
-    std::printf("\nConvolver effect per sample (48 kHz) / reference per sample; below 1 = faster\n");
+    std::printf(
+        "\nConvolver effect per sample (48 kHz) / reference per sample; below 1 = faster\n");
     for (const int64_t seconds : kSeconds)
     {
         for (const int64_t block : kBlocks)

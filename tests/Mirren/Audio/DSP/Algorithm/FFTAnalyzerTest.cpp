@@ -22,8 +22,8 @@ constexpr int kBin = 100;
 void PushSine(Analyzer& analyzer, int bin, double amplitude, int count, int& phase)
 {
     for (int k = 0; k < count; ++k, ++phase)
-        analyzer.PushSample(static_cast<float>(
-            amplitude * std::sin(2.0 * std::numbers::pi * bin * phase / kSize)));
+        analyzer.PushSample(
+            static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * bin * phase / kSize)));
 }
 
 void PushSilence(Analyzer& analyzer, int count)
@@ -43,8 +43,8 @@ TEST(FFTAnalyzerTest, RoundToPowerOfTwo)
     {
         int32_t a;
         int32_t rounded;
-    } kCases[] = {{2, 2}, {3, 2}, {4, 4}, {5, 4}, {6, 4}, {7, 8}, {2229, 2048}, {4458, 4096},
-                  {3072, 2048}, {3073, 4096}, {32, 32}};
+    } kCases[] = {{2, 2},       {3, 2},       {4, 4},       {5, 4},       {6, 4},  {7, 8},
+                  {2229, 2048}, {4458, 4096}, {3072, 2048}, {3073, 4096}, {32, 32}};
     for (const auto& c : kCases)
         EXPECT_EQ(RoundToPowerOfTwo(c.a), c.rounded) << c.a;
 }

@@ -26,8 +26,8 @@ namespace Mirren::Audio::DSP::Filters
 namespace
 {
 
-using Testing::ConvolverTests::Channels;
 using Testing::ConvolverTests::CConvolverRig;
+using Testing::ConvolverTests::Channels;
 using Testing::ConvolverTests::CTempFolder;
 using Testing::ConvolverTests::DirectConvolution;
 using Testing::ConvolverTests::MakeClip;
@@ -72,8 +72,8 @@ double Energy(const std::vector<float>& h)
 TEST(ConvolverTest, Descriptions)
 {
     CConvolver convolver(2);
-    const char* const kNames[] = {"IR Mix", "IR Shift", "IR Normalize", "IR Gain",
-                                  "IR Reverse", "IR Start", "IR Length", "IR Fade In",
+    const char* const kNames[] = {"IR Mix",          "IR Shift",    "IR Normalize",    "IR Gain",
+                                  "IR Reverse",      "IR Start",    "IR Length",       "IR Fade In",
                                   "IR Fade In Rate", "IR Fade Out", "IR Fade Out Rate"};
     const auto& params = convolver.GetInputParamsInfo();
     ASSERT_EQ(params.GetCount(), kConvolverParamsCount);
@@ -81,7 +81,8 @@ TEST(ConvolverTest, Descriptions)
         EXPECT_STREQ(params.GetAt(index).GetName(), kNames[index]);
     // The fade-out control runs backwards.
     ASSERT_NE(params.GetAt(kConvolverFadeOut).GetPositionMapper(), nullptr);
-    EXPECT_DOUBLE_EQ(params.GetAt(kConvolverFadeOut).GetPositionMapper()->PositionToValue(0.0), 100.0);
+    EXPECT_DOUBLE_EQ(params.GetAt(kConvolverFadeOut).GetPositionMapper()->PositionToValue(0.0),
+                     100.0);
     EXPECT_STREQ(params.GetAt(kConvolverGain).GetUnit(), "");
     EXPECT_STREQ(params.GetAt(kConvolverGain).GetComment(), "dB");
     EXPECT_EQ(convolver.GetInputCustomPropertiesInfo().GetCount(), 1);
@@ -326,7 +327,8 @@ TEST(ConvolverTest, ChangesDuringACrossfadeTakeOnlyTheNewestAfterIt)
     const std::vector<float> gains = CrossfadeGains(64 * 71);
     // The first fade runs on to 0.5 undisturbed; the newest response (2) fades in from the first
     // block that starts after it ended; 0.25 is never heard.
-    const size_t fadeEnd = static_cast<size_t>(std::find(gains.begin(), gains.end(), 1.0f) - gains.begin());
+    const size_t fadeEnd =
+        static_cast<size_t>(std::find(gains.begin(), gains.end(), 1.0f) - gains.begin());
     const size_t nextStart = (fadeEnd + 63) / 64 * 64;
     for (size_t k = 0; k < output[0].size(); ++k)
     {

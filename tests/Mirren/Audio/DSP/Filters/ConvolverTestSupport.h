@@ -164,9 +164,12 @@ public:
             for (size_t channel = 0; channel < output.size(); ++channel)
             {
                 for (int sample = 0; sample < count; ++sample)
-                    output[channel][start + sample] = driver.Output(static_cast<int>(channel), sample);
+                    output[channel][start + sample] =
+                        driver.Output(static_cast<int>(channel), sample);
             }
         }
+        // Later blocks must not read input after it is gone.
+        driver.SetInputSignal({});
         return output;
     }
 

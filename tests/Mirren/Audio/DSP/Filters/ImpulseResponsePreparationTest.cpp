@@ -78,7 +78,8 @@ TEST(ImpulseResponsePreparationTest, SettingsFromParameterValues)
 TEST(ImpulseResponsePreparationTest, UnchangedResponseIsTheSourceItself)
 {
     const std::unique_ptr<CAudioData> clip(MakeClip({Ramp(8)}, kRate));
-    const CPreparedImpulseResponse prepared = PrepareImpulseResponseData(clip.get(), Plain(), kRate);
+    const CPreparedImpulseResponse prepared =
+        PrepareImpulseResponseData(clip.get(), Plain(), kRate);
     EXPECT_EQ(prepared.data, clip.get());
     EXPECT_EQ(prepared.ownedData, nullptr);
     EXPECT_EQ(prepared.length, 8);
@@ -113,7 +114,8 @@ TEST(ImpulseResponsePreparationTest, ShiftResamplesAndEnergyNormalisationCountsT
     // The resampled response scaled by 1 / (2 E), against the same conversion unscaled.
     CImpulseResponseSettings unscaled = down;
     unscaled.normalizeMode = 0;
-    const CPreparedImpulseResponse raw = PrepareImpulseResponseData(reference.get(), unscaled, kRate);
+    const CPreparedImpulseResponse raw =
+        PrepareImpulseResponseData(reference.get(), unscaled, kRate);
     const std::vector<float> scaled = ChannelOf(*doubled.data, 0);
     const std::vector<float> plain = ChannelOf(*raw.data, 0);
     const float factor = static_cast<float>(1.0 / (2.0 * energy));

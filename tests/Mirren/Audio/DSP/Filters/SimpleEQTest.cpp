@@ -60,10 +60,11 @@ TEST(SimpleEQTest, ParametersCurvesAndDefaults)
     CSimpleEQ eq({2, 3});
     EXPECT_EQ(ParamNames(eq),
               (std::vector<std::string>{
-                  "LC Frequency", "LC Slope", "LS Frequency", "LS Gain", "P1 Frequency",
-                  "P1 Bandwidth", "P1 Gain", "P2 Frequency", "P2 Bandwidth", "P2 Gain",
-                  "P3 Frequency", "P3 Bandwidth", "P3 Gain", "HS Frequency", "HS Gain",
-                  "HC Frequency", "HC Slope", "Gain", "Analysis", "IR Mix", "IR Shift"}));
+                  "LC Frequency", "LC Slope",     "LS Frequency", "LS Gain",      "P1 Frequency",
+                  "P1 Bandwidth", "P1 Gain",      "P2 Frequency", "P2 Bandwidth", "P2 Gain",
+                  "P3 Frequency", "P3 Bandwidth", "P3 Gain",      "HS Frequency", "HS Gain",
+                  "HC Frequency", "HC Slope",     "Gain",         "Analysis",     "IR Mix",
+                  "IR Shift"}));
     const auto& params = eq.GetInputParamsInfo();
     EXPECT_EQ(params.GetAt(2).GetMin(), 20.0);
     EXPECT_EQ(params.GetAt(2).GetDefault(), 100.0);
@@ -104,7 +105,10 @@ double MeasureGainDb(CEffectTestDriver& driver, double hz)
     for (int start = 0; start < kSeconds * 48000; start += kBlock)
     {
         auto input = [start, hz](int, int sample)
-        { return static_cast<float>(0.25 * std::sin(2.0 * std::numbers::pi * hz * (start + sample) / kRate)); };
+        {
+            return static_cast<float>(
+                0.25 * std::sin(2.0 * std::numbers::pi * hz * (start + sample) / kRate));
+        };
         driver.SetInputSignal(input);
         driver.Process(kBlock);
         if (start < 48000)
@@ -199,7 +203,8 @@ TEST_F(SimpleEQResponseTest, ImpulseResponseSpectrumEntersTheProduct)
     Shape();
     const double before = Overall(1000.0);
     Testing::ConvolverTests::SetResponse(
-        driver, Testing::ConvolverTests::ShareClip(Testing::ConvolverTests::MakeClip({{0.5f}}, kRate)));
+        driver,
+        Testing::ConvolverTests::ShareClip(Testing::ConvolverTests::MakeClip({{0.5f}}, kRate)));
     driver.SetParam(19, 100.0);
     driver.Process(0);
     auto* stage = dynamic_cast<CConvolver*>(eq.GetFilter(kImpulseStage));
@@ -274,7 +279,10 @@ TEST_F(SimpleEQResponseTest, CloneHasTheSameLayoutAndProcessesAlike)
     for (int start = 0; start < 8192; start += 512)
     {
         auto noise = [start](int, int sample)
-        { return static_cast<float>(std::sin(0.37 * (start + sample)) * std::cos(0.011 * (start + sample))); };
+        {
+            return static_cast<float>(std::sin(0.37 * (start + sample)) *
+                                      std::cos(0.011 * (start + sample)));
+        };
         driver.SetInputSignal(noise);
         cloneDriver.SetInputSignal(noise);
         driver.Process(512);

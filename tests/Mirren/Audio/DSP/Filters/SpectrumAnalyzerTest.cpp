@@ -41,7 +41,8 @@ CSpectrumAnalyzer::Config MakeConfig(int channels, bool merge)
 // An analyzer whose worker runs only when the test waits for it.
 struct CAnalyzerRig
 {
-    explicit CAnalyzerRig(const CSpectrumAnalyzer::Config& config) : analyzer(config), driver(analyzer)
+    explicit CAnalyzerRig(const CSpectrumAnalyzer::Config& config)
+        : analyzer(config), driver(analyzer)
     {
         analyzer.SetWorkerPool(&pool);
     }
@@ -53,7 +54,7 @@ struct CAnalyzerRig
         for (int start = 0; start < samples; start += kBlock)
         {
             driver.SetInputSignal(
-                [start, &signs](int channel, int sample)
+                [start, signs](int channel, int sample)
                 {
                     const double t = 2.0 * std::numbers::pi * kBin * (start + sample) / kSize;
                     return signs[static_cast<size_t>(channel)] * static_cast<float>(std::sin(t));
@@ -106,7 +107,7 @@ TEST(SpectrumAnalyzerTest, Descriptions)
     EXPECT_EQ(instantAxis.GetMax(), 22000.0);
     EXPECT_EQ(separate.GetOutputCurvesInfo().GetAt(1).GetInputInfo().GetMin(), 10.0);
     EXPECT_EQ(separate.GetOutputCurvesInfo().GetAt(1).GetValueInfo().GetMin(), -120.0);
-    const char* const kParams[] = {"Precision", "Speed", "Attack", "Release",
+    const char* const kParams[] = {"Precision",  "Speed",         "Attack",       "Release",
                                    "Peak Reset", "Abs Threshold", "Rel Threshold"};
     ASSERT_EQ(separate.GetInputParamsInfo().GetCount(), kAnalyzerParamsCount);
     for (int index = 0; index < kAnalyzerParamsCount; ++index)
@@ -154,16 +155,16 @@ TEST(SpectrumAnalyzerTest, SettingsTable)
     EXPECT_EQ(settings.releaseSamples, 13230);
     ASSERT_TRUE(ReadAnalyzerSettings(Values({{kAnalyzerPrecision, 10}}), 44100.0, settings));
     EXPECT_EQ(settings.frameCount, 4);
-    ASSERT_TRUE(ReadAnalyzerSettings(
-        Values({{kAnalyzerPrecision, 10}, {kAnalyzerSpeed, 0}}), 44100.0, settings));
+    ASSERT_TRUE(ReadAnalyzerSettings(Values({{kAnalyzerPrecision, 10}, {kAnalyzerSpeed, 0}}),
+                                     44100.0, settings));
     EXPECT_EQ(settings.frameCount, 1);
     // Out of range or not a number: held to the declared ranges before anything is sized.
-    ASSERT_TRUE(ReadAnalyzerSettings(
-        Values({{kAnalyzerPrecision, 1e9}, {kAnalyzerSpeed, 1e12}}), 44100.0, settings));
+    ASSERT_TRUE(ReadAnalyzerSettings(Values({{kAnalyzerPrecision, 1e9}, {kAnalyzerSpeed, 1e12}}),
+                                     44100.0, settings));
     EXPECT_EQ(settings.fftSize, 16384);
     EXPECT_EQ(settings.frameCount, 7);
-    ASSERT_TRUE(ReadAnalyzerSettings(
-        Values({{kAnalyzerPrecision, -40}, {kAnalyzerSpeed, NAN}}), 44100.0, settings));
+    ASSERT_TRUE(ReadAnalyzerSettings(Values({{kAnalyzerPrecision, -40}, {kAnalyzerSpeed, NAN}}),
+                                     44100.0, settings));
     EXPECT_EQ(settings.fftSize, 32);
     EXPECT_EQ(settings.frameCount, 1);
     // Nothing flagged, or no rate: nothing read.
