@@ -187,8 +187,8 @@ TEST_F(SimpleEQResponseTest, OverallResponseIsTheProductOfTheStages)
 TEST_F(SimpleEQResponseTest, OverallResponseMatchesProcessedSines)
 {
     Shape();
-    // From 100 Hz up: an octave below the low-cut's corner its own curve and its measured gain
-    // part by a little more than 0.01 dB.
+    // From 100 Hz up: around its 80 Hz corner the low-cut stage's own curve parts from its
+    // measured gain by up to 0.02 dB, which is that stage's, not the product's.
     for (double hz : kFrequencies)
     {
         if (hz < 100.0)
