@@ -29,6 +29,8 @@ constexpr double kPacedSeconds = 2.0;
 constexpr int kCompared = 24000;
 constexpr int kCorrelationWindow = 1024;
 constexpr int kMaxLag = 16384;
+// Blocks the sending side may drop between two compared blocks.
+constexpr int kMaxLostBlocks = 8;
 
 [[nodiscard]] int FreePort()
 {
@@ -110,26 +112,53 @@ public:
         return bestLag;
     }
 
-    // The largest difference and the RMS error over the last compared samples at lag.
-    void Compare(int lag, double& largest, double& rms) const
+    // The error of output block (both channels) against what was sent lag samples earlier:
+    // the largest difference and the sum of squares.
+    void BlockError(int64_t block, int lag, double& largest, double& squares) const
     {
         largest = 0.0;
-        double squares = 0.0;
-        int count = 0;
+        squares = 0.0;
         for (int channel = 0; channel < kChannels; ++channel)
-        {
-            const std::vector<float>& output = outputs[channel];
-            const int64_t end = static_cast<int64_t>(output.size());
-            for (int64_t index = end - kCompared; index < end; ++index)
+            for (int64_t index = block * kBlock; index < (block + 1) * kBlock; ++index)
             {
-                const double difference = output[static_cast<size_t>(index)] -
+                const double difference = outputs[channel][static_cast<size_t>(index)] -
                                           CSendBench::Signal(channel, firstIndex + index - lag);
                 largest = std::max(largest, std::fabs(difference));
                 squares += difference * difference;
-                ++count;
             }
+    }
+
+    // Compares the last blocks, newest first, starting at lag. The audio thread drops a block
+    // it cannot queue while the sender is copying (it never waits), which shortens the lag by
+    // a block from then on: going back in time, a block that does not match is tried at longer
+    // lags. The largest difference and the RMS error over the blocks that matched within
+    // tolerance; unmatched counts the others.
+    void Compare(int lag, double tolerance, double& largest, double& rms, int& unmatched) const
+    {
+        largest = 0.0;
+        unmatched = 0;
+        double squares = 0.0;
+        int matched = 0;
+        const int64_t last = static_cast<int64_t>(outputs[0].size()) / kBlock - 1;
+        for (int64_t block = last; block > last - kCompared / kBlock; --block)
+        {
+            bool isMatched = false;
+            for (int extra = 0; extra <= kMaxLostBlocks && !isMatched; ++extra)
+            {
+                double blockLargest = 0.0;
+                double blockSquares = 0.0;
+                BlockError(block, lag + extra * kBlock, blockLargest, blockSquares);
+                if (blockLargest > tolerance)
+                    continue;
+                isMatched = true;
+                lag += extra * kBlock;
+                largest = std::max(largest, blockLargest);
+                squares += blockSquares;
+                ++matched;
+            }
+            unmatched += isMatched ? 0 : 1;
         }
-        rms = std::sqrt(squares / count);
+        rms = matched > 0 ? std::sqrt(squares / (matched * kBlock * kChannels)) : 1.0;
     }
 
     const int compression;
@@ -160,6 +189,9 @@ TEST(NetworkFilterPairTest, EachCompressionArrivesWithinItsBoundAndBothSidesShow
 {
     // Exact for the first two; the lossy modes lose more the further they go.
     const double kRmsBounds[] = {0.0, 0.0, 1e-6, 1e-5, 1e-3, 0.05};
+    // The largest difference a block may show and still count as the block sent at that lag
+    // (a block at a wrong lag differs by about the signal's amplitude).
+    const double kTolerances[] = {0.0, 0.0, 1e-4, 1e-3, 0.05, 0.25};
     double previousRms = 0.0;
     for (int round = 0; round < 3; ++round)
     {
@@ -192,12 +224,14 @@ TEST(NetworkFilterPairTest, EachCompressionArrivesWithinItsBoundAndBothSidesShow
             EXPECT_GT(pair->receiver.filter.GetServerLatency().GetLatency(), 0.0);
             EXPECT_GT(pair->sender.filter.GetLatencySamples(), 0.0);
             const int lag = pair->FindLag();
-            // The buffer starts playing at its requested fill.
-            EXPECT_GE(lag, kRcvBuffer - kBlock);
+            // The buffer starts playing at its requested fill; dropped blocks only shorten it.
+            EXPECT_GT(lag, 0);
             EXPECT_LE(lag, kRcvBuffer + kBlock);
             double largest = 0.0;
             double rms = 0.0;
-            pair->Compare(lag, largest, rms);
+            int unmatched = 0;
+            pair->Compare(lag, kTolerances[pair->compression], largest, rms, unmatched);
+            EXPECT_EQ(unmatched, 0) << "lag " << lag;
             EXPECT_LE(rms, kRmsBounds[pair->compression]) << "lag " << lag << " rms " << rms;
             if (pair->compression <= 1)
                 EXPECT_EQ(largest, 0.0) << "lag " << lag;
