@@ -123,8 +123,8 @@ public:
     // Processing set-up, reset and idle housekeeping. Not RT; none overlaps a block.
     // Applies the rate, block size and I/O configuration (the choice of GetAudioIOConfiguration
     // overrides the record's when enabled and valid) and hands the core a complete set of the
-    // input values. setup.applyDefaults only marks the first set-up: the core always receives
-    // the record with it cleared.
+    // input values. setup.applyDefaults marks the first set-up, which first loads the initial
+    // state (the presets' LoadInitialState); the core always receives the record with it cleared.
     void InitializeProcessing(double sampleRate, const DSP::CFilterInitConfig& setup);
     // Clears the core's processing state and captures its internal state afterwards.
     void ResetProcessing();

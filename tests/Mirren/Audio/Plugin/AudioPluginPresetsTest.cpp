@@ -205,6 +205,24 @@ TEST_F(AudioPluginPresetsTest, TheDefaultPresetIsSavedAsTheInitialStateAndLoaded
     EXPECT_STREQ(label.get(), "");
 }
 
+TEST_F(AudioPluginPresetsTest, TheFirstSetUpStartsFromTheDefaultPreset)
+{
+    WriteFile(user + "Default.preset", GainPreset(1.5));
+    CStatePlugin plugin(home);
+    plugin.inputs->Param(kGain).SetValue(0.25);
+    DSP::CFilterInitConfig setup;
+    setup.applyDefaults = true;
+    setup.maxBlockSize = 512;
+    plugin.internals->InitializeProcessing(48000.0, setup);
+    EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 1.5);
+    EXPECT_STREQ(plugin.internals->GetPresets().GetCurrentPresetName().c_str(), "Default");
+    // Later set-ups keep what the user did since.
+    plugin.inputs->Param(kGain).SetValue(0.25);
+    setup.applyDefaults = false;
+    plugin.internals->InitializeProcessing(44100.0, setup);
+    EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 0.25);
+}
+
 TEST_F(AudioPluginPresetsTest, SteppingStaysInTheBankOnlyWhenAsked)
 {
     WriteBanks();
