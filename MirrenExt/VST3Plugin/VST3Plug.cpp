@@ -5,7 +5,6 @@
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
-#include "Mirren/Serialization/Serialize.h"
 #include "Mirren/System/MessageLoop.h"
 #include "MirrenExt/VST3Plugin/VST3Guard.h"
 #include "MirrenExt/VST3Plugin/VST3InputParamValues.h"
@@ -402,10 +401,14 @@ void CVST3Plug::ServeMainThread()
         invoker.RunPending();
 }
 
-Mirren::Serialization::ISerializable* CVST3Plug::GetStateObject()
+bool CVST3Plug::WriteState(Mirren::Serialization::IWriteDataStream& stream)
 {
-    return dynamic_cast<Mirren::Serialization::ISerializable*>(
-        static_cast<Mirren::Audio::Plugin::CAudioPluginInternalsBase*>(this));
+    return SaveState(stream);
+}
+
+bool CVST3Plug::ReadState(Mirren::Serialization::IReadDataStream& stream)
+{
+    return LoadState(stream);
 }
 
 } // namespace MirrenExt::VST3Plugin

@@ -25,7 +25,8 @@
 
 namespace Mirren::Serialization
 {
-class ISerializable;
+class IReadDataStream;
+class IWriteDataStream;
 } // namespace Mirren::Serialization
 
 namespace Steinberg::Vst
@@ -138,9 +139,10 @@ public:
     }
 
 protected:
-    // The object whose entries make the state chunk: the internals' state writer and reader.
-    // Null when there is none; the state calls then fail.
-    [[nodiscard]] virtual Mirren::Serialization::ISerializable* GetStateObject();
+    // The entries of the state chunk: the internals' host state writer and reader (SaveState,
+    // LoadState). False when the state could not be written or read.
+    [[nodiscard]] virtual bool WriteState(Mirren::Serialization::IWriteDataStream& stream);
+    [[nodiscard]] virtual bool ReadState(Mirren::Serialization::IReadDataStream& stream);
 
 private:
     Steinberg::tresult GetStateChunk(Steinberg::IBStream* stream);
@@ -157,6 +159,8 @@ private:
     void AddParameterMIDI(Steinberg::Vst::ParamID id, double value, Steinberg::int32 offset)
         noexcept;
     void AddInputEvents(Steinberg::Vst::IEventList* events) noexcept;
+    void OfferEventsToMIDIControl() noexcept;
+    void SendOutputMIDI(bool hasOutputs) noexcept;
     void MapInputs(const Steinberg::Vst::ProcessData& data) noexcept;
     void MapOutputs(const Steinberg::Vst::ProcessData& data) noexcept;
     void PassThroughWithoutOutputs(const Steinberg::Vst::ProcessData& data) noexcept;

@@ -8,6 +8,8 @@
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
+#include "Mirren/Audio/Plugin/MIDICCMessage.h"
 #include "MirrenExt/VST3Plugin/VST3InputParamValues.h"
 #include "MirrenExt/VST3Plugin/VST3TransportInfo.h"
 #include "MirrenExt/VST3Plugin/VST3Utils.h"
@@ -33,6 +35,8 @@ constexpr int kChannelPressureIndex = 128;
 constexpr int kPitchBendIndex = 129;
 constexpr int kPitchBendCentre = 8192;
 constexpr double kPitchBendSteps = 16383.0;
+// Bank select MSB, bank select LSB and program change.
+constexpr int kProgramMessageKinds = 3;
 
 uint8_t ToSevenBits(double value) noexcept
 {
@@ -97,6 +101,7 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     AddInputEvents(data.inputEvents);
     // Shows every event, sorted by time; events of equal time keep their order.
     blockEvents.Seek(-1.0);
+    OfferEventsToMIDIControl();
     MapInputs(data);
     MapOutputs(data);
     const DSP::IConstFilterPropertiesVariations* changes = PrepareInputs(samples);
@@ -125,10 +130,9 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     SyncInternalState();
     blockEvents.Clear();
     // A block of 0 samples is the host asking for the outputs now.
-    if (samples == 0)
-        static_cast<void>(DispatchOutputUpdate());
-    else
-        static_cast<void>(DispatchOutputUpdateIfDue());
+    const bool isFlush = samples == 0;
+    const bool hasOutputs = isFlush ? DispatchOutputUpdate() : DispatchOutputUpdateIfDue();
+    SendOutputMIDI(hasOutputs);
     if (outputStreams.empty())
         PassThroughWithoutOutputs(data);
     UpdateLatencyAfterBlock();
@@ -136,6 +140,45 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     midiOutput.Unbind();
     EndProcessBlock(samples);
     return Steinberg::kResultOk;
+}
+
+void CVST3Plug::OfferEventsToMIDIControl() noexcept
+{
+    Mirren::Audio::Plugin::CAudioPluginMIDIControl& control = GetMIDIControl();
+    Mirren::Audio::Plugin::SMIDICCMessageValues record;
+    const auto& events = blockEvents.GetEvents();
+    for (int index = 0; index < events.GetCount(); ++index)
+        static_cast<void>(control.HandleMIDIInputEvent(events.GetAt(index), record));
+}
+
+void CVST3Plug::SendOutputMIDI(bool hasOutputs) noexcept
+{
+    Mirren::Audio::Plugin::CAudioPluginMIDIControl& control = GetMIDIControl();
+    if (control.IsMIDIOutForInputParamsEnabled())
+    {
+        // At most one message per channel and request: the bound only guards the loop.
+        for (int index = 0; index < GetInputParamsInfo().GetCount(); ++index)
+        {
+            for (int count = 0;
+                 count < kMIDIChannels && control.GetInputParamMIDIEvent(index, scratchEvent, 0);
+                 ++count)
+                static_cast<void>(midiOutput.ReceiveEvent(scratchEvent));
+        }
+        for (int kind = 0; kind < kProgramMessageKinds; ++kind)
+        {
+            for (int request = 0; request < kMIDIChannels &&
+                                  control.GetProgramChangeMIDIEvent(kind, scratchEvent, request);
+                 ++request)
+                static_cast<void>(midiOutput.ReceiveEvent(scratchEvent));
+        }
+    }
+    if (!hasOutputs)
+        return;
+    for (int index = 0; index < GetOutputParamsInfo().GetCount(); ++index)
+    {
+        if (control.GetOutputParamMIDIEvent(index, scratchEvent))
+            static_cast<void>(midiOutput.ReceiveEvent(scratchEvent));
+    }
 }
 
 void CVST3Plug::ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept

@@ -3,7 +3,6 @@
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 
 #include "Mirren/Serialization/LittleEndian.h"
-#include "Mirren/Serialization/Serialize.h"
 #include "Mirren/Serialization/XmlDataObject.h"
 #include "MirrenExt/VST3Plugin/VST3Guard.h"
 
@@ -64,11 +63,8 @@ tresult CVST3Plug::GetStateChunk(Steinberg::IBStream* stream)
 {
     if (stream == nullptr)
         return kInvalidArgument;
-    Mirren::Serialization::ISerializable* stateObject = GetStateObject();
-    if (stateObject == nullptr)
-        return kResultFalse;
     Mirren::Serialization::CXmlDataObject document(kRootName);
-    if (!stateObject->Serialize(document))
+    if (!WriteState(document))
         return kResultFalse;
     char* rawText = nullptr;
     if (!document.ToText(rawText) || rawText == nullptr)
@@ -108,8 +104,7 @@ tresult CVST3Plug::SetStateChunk(Steinberg::IBStream* stream)
     const tinyxml2::XMLElement* root = document.GetElement();
     if (root == nullptr || std::strcmp(root->Name(), kRootName) != 0)
         return kInvalidArgument;
-    Mirren::Serialization::ISerializable* stateObject = GetStateObject();
-    if (stateObject == nullptr || !stateObject->DeSerialize(document))
+    if (!ReadState(document))
         return kInvalidArgument;
     return kResultOk;
 }

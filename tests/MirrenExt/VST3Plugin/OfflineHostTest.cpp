@@ -144,6 +144,40 @@ TEST_F(OfflineHostTest, OutputEqualsTheCoreProcessingTheFile)
     }
 }
 
+TEST_F(OfflineHostTest, StateSavedAndRestoredIntoANewInstance)
+{
+    const std::string statePath = home / "gain.state";
+    ASSERT_EQ(RunHost("process " + Quote(inputPath) + " " + Quote(outputPath) + " --save-state " +
+                          Quote(statePath),
+                      logPath),
+              0)
+        << ReadText(logPath);
+    const std::string chunk = ReadText(statePath);
+    ASSERT_GT(chunk.size(), 4u);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(chunk.data());
+    EXPECT_EQ(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24),
+              static_cast<int>(chunk.size() - 4));
+    EXPECT_EQ(chunk.back(), '\0');
+    EXPECT_NE(chunk.find("<Preset"), std::string::npos);
+    ASSERT_EQ(RunHost("process " + Quote(inputPath) + " " + Quote(outputPath) + " --load-state " +
+                          Quote(statePath),
+                      logPath),
+              0)
+        << ReadText(logPath);
+    // A chunk cut short is refused, and the host says so.
+    const std::string cutPath = home / "cut.state";
+    if (FILE* file = std::fopen(cutPath.c_str(), "wb"))
+    {
+        std::fwrite(chunk.data(), 1, chunk.size() / 2, file);
+        std::fclose(file);
+    }
+    EXPECT_EQ(RunHost("process " + Quote(inputPath) + " " + Quote(outputPath) + " --load-state " +
+                          Quote(cutPath),
+                      logPath),
+              1);
+    EXPECT_NE(ReadText(logPath).find("refuses the state"), std::string::npos);
+}
+
 TEST_F(OfflineHostTest, ReportAndRefusals)
 {
     ASSERT_EQ(RunHost("info", logPath), 0);

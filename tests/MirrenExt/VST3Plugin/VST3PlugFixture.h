@@ -52,7 +52,14 @@ public:
     CStubState state;
 
 protected:
-    Mirren::Serialization::ISerializable* GetStateObject() override { return &state; }
+    bool WriteState(Mirren::Serialization::IWriteDataStream& stream) override
+    {
+        return state.Serialize(stream);
+    }
+    bool ReadState(Mirren::Serialization::IReadDataStream& stream) override
+    {
+        return state.DeSerialize(stream);
+    }
 };
 
 // One host bus: its channel buffers and the record pointing at them.
