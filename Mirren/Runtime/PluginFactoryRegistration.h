@@ -20,18 +20,19 @@ inline constexpr char kAudioPluginInterfaceId[] = "{E900AD5C-B0A3-480f-A963-3284
 // kAudioPluginInterfaceId). A factory whose registration is refused is deleted at once; each one
 // that was registered gets an exit step that calls UnregisterPluginFactory(its class id, true).
 // Returns the package's result, which the initialiser stores in pluginStaticTypesRegistered.
-[[nodiscard]] bool RegisterProductPluginFactories();
+[[nodiscard]] bool RegisterProductFactory();
 
 // Defined by the package of built-in effects: registers one heap-allocated audio plug-in factory
 // per effect, with the same rules as above, and returns true only when every one was registered.
-[[nodiscard]] bool RegisterBuiltInPackageFactories(const char* productName, int8_t flags);
+// channelLimit is the most channels an effect of the package is built for.
+[[nodiscard]] bool RegisterBuiltInPackage(const char* productName, int32_t channelLimit);
 
 // The exit step of one plug-in factory registration: removes the factory registered under
 // (classId, kAudioPluginInterfaceId) and, when destroy is set, deletes it through its virtual
 // destructor. Nothing happens when the pair is not registered.
 void UnregisterPluginFactory(const char* classId, bool destroy);
 
-// Defined by the product: RegisterProductPluginFactories' result, true in a normal load.
+// Defined by the product: RegisterProductFactory's result, true in a normal load.
 MIRREN_EXPORT extern const bool pluginStaticTypesRegistered;
 
 } // namespace Mirren::Runtime
