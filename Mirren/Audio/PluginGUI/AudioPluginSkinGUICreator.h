@@ -1,0 +1,36 @@
+// How code below the plug-in GUI creates a skin editor: the plug-in GUI registers its creator
+// while the module loads, and callers ask through CreateAudioPluginSkinGUI without linking the
+// GUI's implementation.
+#pragma once
+
+#include <atomic>
+
+namespace Mirren::Audio::Plugin
+{
+
+class IPluginGUI;
+
+// Returns a new skin editor owned by the caller, or null when it cannot make one.
+using AudioPluginSkinGUICreator = IPluginGUI* (*)();
+
+namespace Detail
+{
+// One process-wide slot; an atomic, because plug-ins are created on any thread.
+inline std::atomic<AudioPluginSkinGUICreator> skinGUICreator{nullptr};
+} // namespace Detail
+
+// Replaces the registered creator; null removes it. Returns the previous one.
+inline AudioPluginSkinGUICreator SetAudioPluginSkinGUICreator(AudioPluginSkinGUICreator creator)
+{
+    return Detail::skinGUICreator.exchange(creator);
+}
+
+// A new skin editor from the registered creator, owned by the caller. Null while none is
+// registered: the plug-in is then built without an editor.
+[[nodiscard]] inline IPluginGUI* CreateAudioPluginSkinGUI()
+{
+    const AudioPluginSkinGUICreator creator = Detail::skinGUICreator.load();
+    return creator != nullptr ? creator() : nullptr;
+}
+
+} // namespace Mirren::Audio::Plugin
