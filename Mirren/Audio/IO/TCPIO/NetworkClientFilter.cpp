@@ -199,6 +199,8 @@ void CNetworkClientFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     ownInputs.ResizeFor(*this);
     isForwardPending = false;
     midiBuffer.Reserve(blockLength);
+    // The audio thread fills it: events beyond the room are dropped, never allocated for.
+    midiBuffer.SetGrowthAllowed(false);
     isStopping.store(false);
     queue.EnsureWorker(&senderCommand, pool.get());
 }

@@ -201,6 +201,8 @@ void CNetworkServerFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     isSynced.store(false);
     clockOffsetMs.store(0.0);
     midiThruBuffer.Reserve(std::max(maxBlockSize, kMinMIDIThruEvents));
+    // The audio thread fills it: events beyond the room are dropped, never allocated for.
+    midiThruBuffer.SetGrowthAllowed(false);
     background.RunPendingItems();
     background.Setup(1, 1, 1);
     background.PropagateInfo(*this);
