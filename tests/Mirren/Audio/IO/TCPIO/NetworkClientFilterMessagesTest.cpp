@@ -199,23 +199,33 @@ TEST(NetworkClientFilterMessagesTest, AfterAResetTheFirstMessageAfterTheHandshak
 
 TEST(NetworkClientFilterMessagesTest, AMisbehavingReceiverLeavesTheSenderConnectingUntilAGoodOne)
 {
-    const ReceiverFault kFaults[] = {
-        ReceiverFault::CloseAfterAccept, ReceiverFault::CloseAfterConnect,
-        ReceiverFault::CloseAfterReply,  ReceiverFault::CloseAfterPing,
-        ReceiverFault::CloseMidStream,   ReceiverFault::WrongMagic,
-        ReceiverFault::HugeLength,
-    };
-    for (const ReceiverFault fault : kFaults)
+    // Where the exchange fails, and what "Sending To" shows between the attempts: a receiver
+    // that answered the Connect keeps its name shown until the next attempt.
+    const struct
     {
-        SCOPED_TRACE(static_cast<int>(fault));
-        CScriptedReceiver bad(2, 2, fault);
+        ReceiverFault fault;
+        const char* shown;
+    } kCases[] = {
+        {ReceiverFault::CloseAfterAccept, CNetworkClientFilter::kConnecting},
+        {ReceiverFault::CloseAfterConnect, CNetworkClientFilter::kConnecting},
+        {ReceiverFault::WrongMagic, CNetworkClientFilter::kConnecting},
+        {ReceiverFault::HugeLength, CNetworkClientFilter::kConnecting},
+        {ReceiverFault::CloseMidStream, CNetworkClientFilter::kConnecting},
+        {ReceiverFault::CloseAfterReply, CScriptedReceiver::kName},
+        {ReceiverFault::CloseAfterPing, CScriptedReceiver::kName},
+    };
+    for (const auto& testCase : kCases)
+    {
+        SCOPED_TRACE(static_cast<int>(testCase.fault));
+        CScriptedReceiver bad(2, 2, testCase.fault);
         CSendBench bench;
         StartTCP(bench, bad.GetPort());
-        ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
-                             [&] {
-                                 return bad.GetConnections() >= 2 &&
-                                        bench.SendingTo() == CNetworkClientFilter::kConnecting;
-                             }));
+        // Attempt after attempt, one per block.
+        ASSERT_TRUE(
+            RunUntil([&] { bench.Process(kBlock); }, [&]
+                     { return bad.GetConnections() >= 3 && bench.SendingTo() == testCase.shown; }));
+        if (testCase.fault != ReceiverFault::CloseMidStream)
+            EXPECT_TRUE(Streams(bad.GetMessages()).empty());
 
         CScriptedReceiver good(2, 2);
         bench.driver.SetParam(kSendPortParam, good.GetPort());

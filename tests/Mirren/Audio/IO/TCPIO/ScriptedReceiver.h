@@ -124,7 +124,10 @@ private:
             const std::lock_guard<std::mutex> lock(mutex);
             connection = ++connections;
         }
-        if (fault == ReceiverFault::CloseAfterAccept)
+        // After a close mid-stream the receiver stays unreachable: every later connection ends
+        // at once.
+        if (fault == ReceiverFault::CloseAfterAccept ||
+            (fault == ReceiverFault::CloseMidStream && connection > 1))
             return false;
         std::vector<uint8_t> payload;
         int streams = 0;
