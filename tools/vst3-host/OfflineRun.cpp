@@ -1,11 +1,10 @@
 // The offline run of the host.
 #include "tools/vst3-host/OfflineRun.h"
 
+#include "tools/vst3-host/AudioFiles.h"
 #include "tools/vst3-host/HostParameterChanges.h"
+#include "tools/vst3-host/NamedParameters.h"
 #include "tools/vst3-host/PluginInstance.h"
-
-#include "Mirren/Audio/IO/WavReader.h"
-#include "Mirren/Audio/IO/WavWriter.h"
 
 #include "public.sdk/source/common/memorystream.h"
 
@@ -24,41 +23,24 @@ using namespace Steinberg;
 
 constexpr int32 kBounceBlockSize = 8192;
 
-struct CFreeDeleter
+bool AddNamedParameters(CPluginInstance& instance,
+                        const std::vector<std::pair<std::string, std::string>>& namedParams,
+                        CHostParameterChanges& changes, std::ostream& errors)
 {
-    void operator()(float* data) const noexcept { std::free(data); }
-};
-
-struct CInputFile
-{
-    std::unique_ptr<float, CFreeDeleter> frames;
-    unsigned channels = 0;
-    unsigned sampleRate = 0;
-    uint64_t frameCount = 0;
-};
-
-Vst::SpeakerArrangement ArrangementFor(int32 channels)
-{
-    if (channels == 1)
-        return Vst::SpeakerArr::kMono;
-    if (channels == 2)
-        return Vst::SpeakerArr::kStereo;
-    return channels <= 0 ? 0 : (channels >= 64 ? ~uint64{0} : (uint64{1} << channels) - 1);
-}
-
-bool FindEffectClass(IPluginFactory& factory, TUID classId)
-{
-    for (int32 index = 0; index < factory.countClasses(); ++index)
+    if (namedParams.empty())
+        return true;
+    Vst::IEditController* controller = instance.GetController();
+    if (controller == nullptr)
     {
-        PClassInfo info;
-        if (factory.getClassInfo(index, &info) == kResultOk &&
-            std::strcmp(info.category, kVstAudioEffectClass) == 0)
-        {
-            std::memcpy(classId, info.cid, sizeof(TUID));
-            return true;
-        }
+        errors << "the plug-in has no edit controller: parameters cannot be set by name\n";
+        return false;
     }
-    return false;
+    for (const auto& [name, text] : namedParams)
+    {
+        if (!SetNamedParameter(*controller, name, text, changes, errors))
+            return false;
+    }
+    return true;
 }
 
 bool LoadState(Vst::IComponent& component, const std::string& path, std::ostream& errors)
@@ -200,22 +182,6 @@ private:
     std::vector<float*> outputPointers;
 };
 
-bool WriteOutput(const std::string& path, const std::vector<float>& frames, int32 channels,
-                 unsigned sampleRate, std::ostream& errors)
-{
-    Mirren::Audio::CWavDataFormat format;
-    format.channels = static_cast<uint32_t>(channels);
-    format.sampleRate = sampleRate;
-    Mirren::Audio::CWavWriter writer;
-    const uint64_t frameCount = channels > 0 ? frames.size() / static_cast<size_t>(channels) : 0;
-    if (!writer.InitFile(path.c_str(), format) ||
-        writer.WriteFrames(frameCount, frames.data()) != frameCount || writer.Close() != 0)
-    {
-        errors << "cannot write " << path << "\n";
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 bool RunOffline(IPluginFactory& factory, const std::string& inputPath,
@@ -223,13 +189,8 @@ bool RunOffline(IPluginFactory& factory, const std::string& inputPath,
                 std::ostream& errors)
 {
     CInputFile input;
-    input.frames.reset(Mirren::Audio::CWavReader::OpenFileAndReadAllFloat(
-        inputPath.c_str(), &input.channels, &input.sampleRate, &input.frameCount));
-    if (input.frames == nullptr || input.channels == 0 || input.sampleRate == 0)
-    {
-        errors << "cannot read " << inputPath << "\n";
+    if (!ReadInputFile(inputPath, input, errors))
         return false;
-    }
     TUID classId = {};
     CPluginInstance instance;
     std::string error;
@@ -261,6 +222,8 @@ bool RunOffline(IPluginFactory& factory, const std::string& inputPath,
     CHostParameterChanges changes;
     for (const auto& [id, value] : options.params)
         changes.Add(id, 0, value);
+    if (!AddNamedParameters(instance, options.namedParams, changes, errors))
+        return false;
 
     uint64_t position = 0;
     const uint64_t half = options.isVarying ? input.frameCount / 2 : input.frameCount;
@@ -288,7 +251,7 @@ bool RunOffline(IPluginFactory& factory, const std::string& inputPath,
     Stop(component, processor);
     if (!options.saveStatePath.empty() && !SaveState(component, options.saveStatePath, errors))
         return false;
-    return WriteOutput(outputPath, runner.GetOutput(), outputBus.channelCount, input.sampleRate,
+    return WriteOutputFile(outputPath, runner.GetOutput(), outputBus.channelCount, input.sampleRate,
                        errors);
 }
 

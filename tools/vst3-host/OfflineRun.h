@@ -28,6 +28,8 @@ struct COfflineOptions
     bool isVarying = false;
     // Host values (0..1) given at offset 0 of the first block.
     std::vector<std::pair<Steinberg::Vst::ParamID, double>> params;
+    // Parameters by title with a plain value or one of their texts, given with params.
+    std::vector<std::pair<std::string, std::string>> namedParams;
     // A state chunk file read into the instance before processing; empty for none.
     std::string loadStatePath;
     // A file the instance's state chunk is written to after processing; empty for none.
@@ -36,7 +38,8 @@ struct COfflineOptions
 
 // Processes inputPath into outputPath through a new instance of the factory's first audio effect
 // class, at the file's sample rate. False with a message on errors when the file cannot be read
-// or written, no instance can be made, or a state cannot be restored or saved.
+// or written, no instance can be made, a named parameter is unknown or its value unreadable,
+// or a state cannot be restored or saved.
 bool RunOffline(Steinberg::IPluginFactory& factory, const std::string& inputPath,
                 const std::string& outputPath, const COfflineOptions& options,
                 std::ostream& errors);

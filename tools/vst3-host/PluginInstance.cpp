@@ -1,6 +1,8 @@
 // Creating and releasing a plug-in instance the way hosts do.
 #include "tools/vst3-host/PluginInstance.h"
 
+#include "pluginterfaces/vst/vstspeaker.h"
+
 #include <cstring>
 
 namespace Corvex::VST3Host
@@ -65,6 +67,31 @@ bool CPluginInstance::Create(Steinberg::IPluginFactory& factory, const Steinberg
         controller->initialize(nullptr);
     }
     return true;
+}
+
+bool FindEffectClass(Steinberg::IPluginFactory& factory, Steinberg::TUID classId)
+{
+    for (Steinberg::int32 index = 0; index < factory.countClasses(); ++index)
+    {
+        Steinberg::PClassInfo info;
+        if (factory.getClassInfo(index, &info) == Steinberg::kResultOk &&
+            std::strcmp(info.category, kVstAudioEffectClass) == 0)
+        {
+            std::memcpy(classId, info.cid, sizeof(Steinberg::TUID));
+            return true;
+        }
+    }
+    return false;
+}
+
+Steinberg::Vst::SpeakerArrangement ArrangementFor(Steinberg::int32 channels)
+{
+    using Steinberg::uint64;
+    if (channels == 1)
+        return Steinberg::Vst::SpeakerArr::kMono;
+    if (channels == 2)
+        return Steinberg::Vst::SpeakerArr::kStereo;
+    return channels <= 0 ? 0 : (channels >= 64 ? ~uint64{0} : (uint64{1} << channels) - 1);
 }
 
 } // namespace Corvex::VST3Host

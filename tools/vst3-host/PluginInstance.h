@@ -43,4 +43,11 @@ private:
     bool isControllerSeparate = false;
 };
 
+// Writes the id of the factory's first audio effect class; false when it has none.
+[[nodiscard]] bool FindEffectClass(Steinberg::IPluginFactory& factory, Steinberg::TUID classId);
+
+// The speaker arrangement a host asks for with a number of channels: mono, stereo, or that many
+// unnamed speakers.
+[[nodiscard]] Steinberg::Vst::SpeakerArrangement ArrangementFor(Steinberg::int32 channels);
+
 } // namespace Corvex::VST3Host

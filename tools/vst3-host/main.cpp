@@ -1,9 +1,13 @@
-// corvex-vst3-host: loads a VST3 bundle as a host does and either prints what it announces or
-// runs a WAV file through one instance offline.
+// corvex-vst3-host: loads a VST3 bundle as a host does and either prints what it announces, runs
+// a WAV file through one instance offline, or runs the networked mixer's demonstration.
 //
 //   corvex-vst3-host BUNDLE info
 //   corvex-vst3-host BUNDLE process IN.wav OUT.wav [--block N] [--in-place] [--vary]
-//                    [--param ID=VALUE]... [--save-state FILE] [--load-state FILE]
+//                    [--param ID=VALUE]... [--set NAME=VALUE]... [--save-state FILE]
+//                    [--load-state FILE]
+//   corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N] [--tail-ms N] [--unpaced]
+#include "tools/vst3-host/NamedParameters.h"
+#include "tools/vst3-host/NetworkDemo.h"
 #include "tools/vst3-host/OfflineRun.h"
 #include "tools/vst3-host/PluginReport.h"
 #include "tools/vst3-host/VST3Bundle.h"
@@ -15,6 +19,7 @@
 
 namespace
 {
+using Corvex::VST3Host::CNetworkDemoOptions;
 using Corvex::VST3Host::COfflineOptions;
 
 constexpr int kExitUsage = 2;
@@ -24,7 +29,10 @@ int Usage()
 {
     std::cerr << "usage: corvex-vst3-host BUNDLE info\n"
                  "       corvex-vst3-host BUNDLE process IN.wav OUT.wav [--block N] [--in-place]"
-                 " [--vary] [--param ID=VALUE]... [--save-state FILE] [--load-state FILE]\n";
+                 " [--vary] [--param ID=VALUE]... [--set NAME=VALUE]... [--save-state FILE]"
+                 " [--load-state FILE]\n"
+                 "       corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N]"
+                 " [--tail-ms N] [--unpaced]\n";
     return kExitUsage;
 }
 
@@ -43,6 +51,17 @@ bool ParseParam(const std::string& text, COfflineOptions& options)
     if (valueResult.ec != std::errc() || valueResult.ptr != text.data() + text.size())
         return false;
     options.params.emplace_back(id, value);
+    return true;
+}
+
+bool ParseInt(const std::string& text, int minimum, int maximum, int& value)
+{
+    int parsed = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || parsed < minimum ||
+        parsed > maximum)
+        return false;
+    value = parsed;
     return true;
 }
 
@@ -69,10 +88,50 @@ bool ParseOptions(int argc, char** argv, int first, COfflineOptions& options)
             if (!ParseParam(argv[++index], options))
                 return false;
         }
+        else if (option == "--set" && hasValue)
+        {
+            const auto assignment = Corvex::VST3Host::SplitAssignment(argv[++index]);
+            if (!assignment)
+                return false;
+            options.namedParams.push_back(*assignment);
+        }
         else if (option == "--save-state" && hasValue)
             options.saveStatePath = argv[++index];
         else if (option == "--load-state" && hasValue)
             options.loadStatePath = argv[++index];
+        else
+            return false;
+    }
+    return true;
+}
+// The demonstration's ports are two consecutive ones, both unprivileged.
+constexpr int kLowestPort = 1024;
+constexpr int kHighestPort = 65534;
+constexpr int kLongestTailMs = 60000;
+
+bool ParseDemoOptions(int argc, char** argv, int first, CNetworkDemoOptions& options)
+{
+    for (int index = first; index < argc; ++index)
+    {
+        const std::string option = argv[index];
+        const bool hasValue = index + 1 < argc;
+        if (option == "--unpaced")
+            options.isPaced = false;
+        else if (option == "--block" && hasValue)
+        {
+            if (!ParseInt(argv[++index], 1, 1 << 16, options.blockSize))
+                return false;
+        }
+        else if (option == "--port" && hasValue)
+        {
+            if (!ParseInt(argv[++index], kLowestPort, kHighestPort, options.firstPort))
+                return false;
+        }
+        else if (option == "--tail-ms" && hasValue)
+        {
+            if (!ParseInt(argv[++index], 0, kLongestTailMs, options.tailMs))
+                return false;
+        }
         else
             return false;
     }
@@ -86,8 +145,11 @@ int main(int argc, char** argv)
         return Usage();
     const std::string command = argv[2];
     COfflineOptions options;
+    CNetworkDemoOptions demoOptions;
     const bool isProcess = command == "process" && argc >= 5;
-    if (!(command == "info" && argc == 3) && !(isProcess && ParseOptions(argc, argv, 5, options)))
+    const bool isDemo = command == "demo" && argc >= 5;
+    if (!(command == "info" && argc == 3) && !(isProcess && ParseOptions(argc, argv, 5, options)) &&
+        !(isDemo && ParseDemoOptions(argc, argv, 5, demoOptions)))
         return Usage();
     Corvex::VST3Host::CVST3Bundle bundle;
     std::string error;
@@ -96,6 +158,9 @@ int main(int argc, char** argv)
         std::cerr << error << "\n";
         return kExitFailure;
     }
+    if (isDemo)
+        return Corvex::VST3Host::RunNetworkDemo(*bundle.GetFactory(), argv[3], argv[4],
+                                                demoOptions, std::cout, std::cerr);
     if (!isProcess)
         return Corvex::VST3Host::PrintModuleReport(*bundle.GetFactory(), std::cout)
                    ? 0

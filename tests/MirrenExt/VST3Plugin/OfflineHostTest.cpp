@@ -203,5 +203,34 @@ TEST_F(OfflineHostTest, ReportAndRefusals)
               1);
 }
 
+// Names need the edit controller, which the test module lacks: the host says so and fails rather
+// than running with a value silently left out.
+TEST_F(OfflineHostTest, NamedSettingsAndTheDemonstrationRefused)
+{
+    const std::string files = Quote(inputPath) + " " + Quote(outputPath);
+    EXPECT_EQ(RunHost("process " + files + " --set Gain=1", logPath), 1);
+    EXPECT_NE(ReadText(logPath).find("parameters cannot be set by name"), std::string::npos);
+    EXPECT_EQ(RunHost("demo " + files + " --unpaced", logPath), 1);
+    EXPECT_NE(ReadText(logPath).find("A: the plug-in has no edit controller"), std::string::npos);
+
+    const struct
+    {
+        const char* arguments;
+    } kUsageCases[] = {
+        {"process IN OUT --set Gain"},
+        {"process IN OUT --set =1"},
+        {"demo IN OUT --port 80"},
+        {"demo IN OUT --port 65535"},
+        {"demo IN OUT --tail-ms -1"},
+        {"demo IN OUT --block 0"},
+        {"demo IN"},
+    };
+    for (const auto& c : kUsageCases)
+    {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(RunHost(c.arguments, logPath), 2);
+    }
+}
+
 } // namespace
 } // namespace MirrenExt::VST3Plugin

@@ -1,0 +1,86 @@
+// One plug-in instance driven block by block with all of its audio buses, as a host drives one
+// track: buffers for every bus, the values chosen before playback, and the plug-in's output
+// parameters kept as they change.
+#pragma once
+
+#include "tools/vst3-host/HostParameterChanges.h"
+#include "tools/vst3-host/PluginInstance.h"
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Corvex::VST3Host
+{
+
+// One thread: the host's, which sets up, processes and reads.
+class CHostedInstance
+{
+public:
+    explicit CHostedInstance(std::string name) : name(std::move(name)) {}
+
+    [[nodiscard]] const std::string& GetName() const noexcept { return name; }
+    [[nodiscard]] CPluginInstance& GetPlugin() noexcept { return plugin; }
+
+    // Creates the instance of classId; it must have an edit controller, since it is set up by
+    // parameter names. False with a message otherwise.
+    [[nodiscard]] bool Create(Steinberg::IPluginFactory& factory, const Steinberg::TUID classId,
+                              std::ostream& errors);
+    // The value chosen before playback for the parameter titled title (see SetNamedParameter).
+    [[nodiscard]] bool Set(const std::string& title, const std::string& value,
+                           std::ostream& errors);
+    // Asks for one stereo input bus and outputBuses stereo output buses, activates every bus
+    // the plug-in then reports with channels, and starts real-time processing. False with a
+    // message when the plug-in refuses.
+    [[nodiscard]] bool Start(Steinberg::int32 outputBuses, Steinberg::int32 maxBlock,
+                             double sampleRate, std::ostream& errors);
+    void Stop();
+
+    [[nodiscard]] Steinberg::int32 GetOutputBusCount() const noexcept
+    {
+        return static_cast<Steinberg::int32>(outputs.size());
+    }
+    [[nodiscard]] Steinberg::int32 GetInputChannels() const noexcept;
+    [[nodiscard]] Steinberg::int32 GetOutputChannels(Steinberg::int32 bus) const noexcept;
+    // Channel buffers of at least the block length, filled before Process.
+    [[nodiscard]] float* GetInput(Steinberg::int32 channel) noexcept;
+    // Channel buffers holding the last block's output.
+    [[nodiscard]] const float* GetOutput(Steinberg::int32 bus, Steinberg::int32 channel) const
+        noexcept;
+
+    // One block of frames at the project position; the first block carries the chosen values.
+    void Process(Steinberg::int32 frames, Steinberg::int64 position);
+
+    // The plain value of the output or input parameter titled title: its latest value from the
+    // blocks, or the controller's. None when there is no such parameter.
+    [[nodiscard]] std::optional<double> ReadParameter(const std::string& title);
+    // The same for the first parameter whose title starts with prefix and ends with suffix.
+    [[nodiscard]] std::optional<double> ReadParameter(const std::string& prefix,
+                                                      const std::string& suffix);
+
+private:
+    struct CBus
+    {
+        std::vector<std::vector<float>> channels;
+        std::vector<float*> pointers;
+    };
+
+    [[nodiscard]] std::optional<double> ReadParameter(Steinberg::Vst::ParamID id);
+    void SizeBuses(Steinberg::Vst::BusDirection direction, std::vector<CBus>& buses,
+                   Steinberg::int32 maxBlock);
+
+    std::string name;
+    CPluginInstance plugin;
+    CHostParameterChanges chosenValues;
+    CHostParameterChanges outputChanges;
+    std::map<Steinberg::Vst::ParamID, double> outputValues;
+    std::vector<CBus> inputs;
+    std::vector<CBus> outputs;
+    double rate = 0.0;
+    bool isStarted = false;
+    bool isFirstBlock = true;
+};
+
+} // namespace Corvex::VST3Host

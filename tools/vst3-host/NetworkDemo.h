@@ -1,0 +1,37 @@
+// The networked mixer's demonstration in one process: two instances send a file's audio over
+// TCP on loopback to a third, block by block in real time, and the host reports what arrived.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace Steinberg
+{
+class IPluginFactory;
+} // namespace Steinberg
+
+namespace Corvex::VST3Host
+{
+
+struct CNetworkDemoOptions
+{
+    int blockSize = 512;
+    // The first route's port; the second route takes the next one.
+    int firstPort = 48010;
+    // Processing goes on this long after the file, so that delayed audio arrives.
+    int tailMs = 1000;
+    // Each block waits for its time, as a host's audio thread does; off, the blocks run at once.
+    bool isPaced = true;
+};
+
+// Instances A, B and C of the factory's first audio effect class: A sends inputPath uncompressed
+// on its bus 1 and B sends it losslessly compressed on its bus 1, scope "Local Machine", to C's
+// busses 1 and 2; C's bus 2 also feeds its aux output, so that each route is heard on its own.
+// C's master output is written to outputPath. Prints the instances, the routes, each route's
+// latencies and lag, and the levels to out. Returns 0, or 1 with a message in errors when the
+// run fails or a route delivers nothing.
+int RunNetworkDemo(Steinberg::IPluginFactory& factory, const std::string& inputPath,
+                   const std::string& outputPath, const CNetworkDemoOptions& options,
+                   std::ostream& out, std::ostream& errors);
+
+} // namespace Corvex::VST3Host

@@ -1,0 +1,28 @@
+// Measurements of the offline host's reports: where a signal reappears in another, and how loud
+// a signal is.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace Corvex::VST3Host
+{
+
+// The most frames of either signal that FindLag compares: the transform length stays within the
+// framework FFT's limit, and a few seconds fix a lag.
+inline constexpr int64_t kMaxCorrelatedFrames = 1 << 18;
+
+// The lag l in [0, maxLag] at which output[t + l] best matches reference[t], by the largest
+// cross-correlation over the first kMaxCorrelatedFrames of each; none when either signal is
+// silent there or maxLag is negative.
+[[nodiscard]] std::optional<int64_t> FindLag(std::span<const float> reference,
+                                             std::span<const float> output, int64_t maxLag);
+
+// The largest magnitude of the samples; 0 for none.
+[[nodiscard]] float GetPeak(std::span<const float> samples) noexcept;
+
+// 20 log10(peak), and -inf for 0.
+[[nodiscard]] double ToDecibels(float peak) noexcept;
+
+} // namespace Corvex::VST3Host
