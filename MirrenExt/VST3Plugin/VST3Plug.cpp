@@ -7,7 +7,7 @@
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/System/MessageLoop.h"
 #include "MirrenExt/VST3Plugin/VST3Guard.h"
-#include "MirrenExt/VST3Plugin/VST3InputParamValues.h"
+#include "MirrenExt/VST3Plugin/VST3Controller.h"
 
 #include "pluginterfaces/vst/ivstattributes.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -50,8 +50,8 @@ CVST3Plug::CVST3Plug(const Mirren::Audio::Plugin::CAudioPluginInternalsParams& p
     inputBuses.resize(static_cast<size_t>(GetInputSlotsCount(processInfo)));
     outputBuses.resize(static_cast<size_t>(GetOutputSlotsCount(processInfo)));
     BuildBusStates(GetLayout(GetCore(), -1), inputBuses, outputBuses);
-    paramValues = std::make_unique<CVST3InputParamValues>(GetInputParamsInfo());
-    ConnectInputParams(paramValues.get());
+    controller = new CVST3Controller(*this, *this, nullptr,
+                                     static_cast<Steinberg::Vst::IComponent*>(this));
     blockEvents.SetGrowthAllowed(false);
     appliedSetup = setup;
     if (Mirren::System::CMessageLoop* loop = GetMessageLoop())
@@ -64,9 +64,12 @@ CVST3Plug::~CVST3Plug()
     GetReinitializedEvent().RemoveListener(reconfigureCommand);
     if (hasTimer && GetMessageLoop() != nullptr)
         GetMessageLoop()->RemoveTimer(&timerCommand, false);
-    ConnectInputParams(nullptr);
+    controller->DetachAdapters();
     // The timers and the core go before the members they call into.
     TearDown();
+    ConnectInputParams(nullptr);
+    ConnectPluginObjects(nullptr, nullptr, nullptr, nullptr);
+    controller->release();
 }
 
 tresult PLUGIN_API CVST3Plug::queryInterface(const Steinberg::TUID iid, void** obj)
@@ -83,6 +86,8 @@ tresult PLUGIN_API CVST3Plug::queryInterface(const Steinberg::TUID iid, void** o
         found = static_cast<Steinberg::Vst::IProcessContextRequirements*>(this);
     else if (Matches<Steinberg::Vst::ChannelContext::IInfoListener>(iid))
         found = static_cast<Steinberg::Vst::ChannelContext::IInfoListener*>(this);
+    else if (Matches<Steinberg::Vst::IEditController>(iid))
+        return controller->queryInterface(iid, obj);
     *obj = found;
     if (found == nullptr)
         return Steinberg::kNoInterface;
@@ -374,10 +379,19 @@ void CVST3Plug::CountActiveChannels()
     setup.outputChannels = CountActiveOutputChannels(layout, outputBuses);
 }
 
+void CVST3Plug::SetComponentHandler(Steinberg::Vst::IComponentHandler* handler)
+{
+    static_cast<void>(controller->setComponentHandler(handler));
+}
+
 void CVST3Plug::RestartForLatency()
 {
-    if (Steinberg::Vst::IComponentHandler* handler = componentHandler.load())
-        handler->restartComponent(Steinberg::Vst::kLatencyChanged);
+    controller->RestartForLatency();
+}
+
+void CVST3Plug::RefreshParams()
+{
+    controller->RefreshParams();
 }
 
 void CVST3Plug::PostToMainThread(Mirren::Core::ICommand& command)
@@ -391,8 +405,9 @@ void CVST3Plug::OnTimer()
     bool expected = true;
     if (latencyChanged.compare_exchange_strong(expected, false))
         PostToMainThread(restartLatencyCommand);
-    // Parameter values owed to the host go with the edit controller, which delivers them.
-    updatePending.store(false);
+    expected = true;
+    if (updatePending.compare_exchange_strong(expected, false))
+        PostToMainThread(refreshParamsCommand);
 }
 
 void CVST3Plug::ServeMainThread()

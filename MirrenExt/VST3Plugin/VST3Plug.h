@@ -39,7 +39,7 @@ class IEventList;
 namespace MirrenExt::VST3Plugin
 {
 
-class CVST3InputParamValues;
+class CVST3Controller;
 
 // Created by the factory with one reference; deleted by the last release. The host calls the
 // component and set-up operations on its main thread (the thread of initialize) and process on
@@ -121,18 +121,16 @@ public:
     [[nodiscard]] bool IsMainThread() const override;
     void SetUpdatePending() override;
 
-    // The host's component handler, through which latency changes reach the host; borrowed,
-    // null for none. The edit controller hands it on when the host gives it one.
-    void SetComponentHandler(Steinberg::Vst::IComponentHandler* handler) noexcept
-    {
-        componentHandler.store(handler);
-    }
+    // The host's component handler, through which latency changes reach the host: what the
+    // host gives the edit controller (setComponentHandler), for a host that calls the
+    // component only. Main thread; null for none.
+    void SetComponentHandler(Steinberg::Vst::IComponentHandler* handler);
     // The main-thread queue: a test or a host without run loop serves it through RunPending.
     [[nodiscard]] CVST3MainThreadInvoker& GetMainThreadInvoker() noexcept { return invoker; }
     // The 20 ms tick; public so that a test drives it as its own clock.
     void OnTimer();
-    // The host's values of the input parameters (the plug-in's numbering).
-    [[nodiscard]] CVST3InputParamValues& GetInputParamValues() noexcept { return *paramValues; }
+    // The edit controller, which holds the parameters as the host sees them.
+    [[nodiscard]] CVST3Controller& GetController() noexcept { return *controller; }
     [[nodiscard]] const Mirren::Audio::DSP::CFilterInitConfig& GetSetup() const noexcept
     {
         return setup;
@@ -151,6 +149,7 @@ private:
     void ResizeStreams();
     void CountActiveChannels();
     void RestartForLatency();
+    void RefreshParams();
     void PostToMainThread(Mirren::Core::ICommand& command);
     void ServeMainThread();
 
@@ -182,6 +181,7 @@ private:
     std::vector<std::vector<float>> scratchOutputs;
     Mirren::Core::TCommand<CVST3Plug> timerCommand{this, &CVST3Plug::OnTimer};
     Mirren::Core::TCommand<CVST3Plug> restartLatencyCommand{this, &CVST3Plug::RestartForLatency};
+    Mirren::Core::TCommand<CVST3Plug> refreshParamsCommand{this, &CVST3Plug::RefreshParams};
     Mirren::Core::TCommand<CVST3Plug> reconfigureCommand{this, &CVST3Plug::ResizeStreams};
     double sampleRate = 0.0;
     Mirren::Audio::DSP::CFilterInitConfig setup{true, -1, kChangeListSize, -1, -1, -1, false};
@@ -191,8 +191,8 @@ private:
     Mirren::Audio::MIDI::CMIDIEvent scratchEvent;
     VST3Utils::CVST3MIDITarget midiOutput;
     CVST3MainThreadInvoker invoker;
-    std::unique_ptr<CVST3InputParamValues> paramValues;
-    std::atomic<Steinberg::Vst::IComponentHandler*> componentHandler{nullptr};
+    // One reference held; released last.
+    CVST3Controller* controller = nullptr;
     // The input of channels the host gives no data for: one zero read at stride 0.
     float zeroSample = 0.0f;
     bool active = false;

@@ -10,7 +10,8 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
 #include "Mirren/Audio/Plugin/MIDICCMessage.h"
-#include "MirrenExt/VST3Plugin/VST3InputParamValues.h"
+#include "MirrenExt/VST3Plugin/VST3Controller.h"
+#include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3TransportInfo.h"
 #include "MirrenExt/VST3Plugin/VST3Utils.h"
 
@@ -97,7 +98,7 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     blockEvents.Clear();
     static_cast<void>(TakeQueuedMIDIEvents(blockEvents, samples));
     ApplyParameterChanges(data.inputParameterChanges);
-    GetBypassManager().SetBypass(paramValues->GetAt(0) > 0.5);
+    GetBypassManager().SetBypass(controller->IsBypassed());
     AddInputEvents(data.inputEvents);
     // Shows every event, sorted by time; events of equal time keep their order.
     blockEvents.Seek(-1.0);
@@ -196,9 +197,10 @@ void CVST3Plug::ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes
         Steinberg::int32 offset = 0;
         Steinberg::Vst::ParamValue value = 0.0;
         // Only the last point reaches the plug-in parameter: the internals ramp towards it.
-        if (points > 0 && id < static_cast<Steinberg::Vst::ParamID>(paramValues->GetCount()) &&
+        CVST3ParamsAdapter& inputs = controller->GetInputAdapters();
+        if (points > 0 && id < static_cast<Steinberg::Vst::ParamID>(inputs.GetAdaptersCount()) &&
             queue->getPoint(points - 1, offset, value) == Steinberg::kResultOk)
-            paramValues->SetNormalized(static_cast<int>(id), value);
+            inputs.GetAdapter(static_cast<int>(id)).SetNormalizedFromHost(value);
         for (Steinberg::int32 point = 0; point < points; ++point)
         {
             if (queue->getPoint(point, offset, value) == Steinberg::kResultOk)

@@ -214,6 +214,13 @@ public:
     void ConnectParamValues(InputParamValues* inputs, const OutputParamValues* outputs) noexcept;
     // The plug-in model and the GUI object of the state; borrowed, null for none.
     void AttachStateObjects(IAudioPluginStateModel* model, IAudioPluginStateGUI* gui) noexcept;
+    // Not RT; once per format adapter, after construction and before processing (nulls
+    // disconnect; AudioPluginConnections.cpp). The adapter's parameter objects become the
+    // state's parameter values; itemChanged (borrowed, may be null) runs when an input value
+    // that belongs to the saved state changes; outputsUpdated (borrowed, may be null) runs after
+    // the idle housekeeping refreshed the outputs.
+    void ConnectPluginObjects(InputParamValues* inputs, const OutputParamValues* outputs,
+                              Core::ICommand* itemChanged, Core::ICommand* outputsUpdated);
 
     // The shared thread's loop while the internals hold a reference to it, else null.
     [[nodiscard]] System::CMessageLoop* GetMessageLoop() const noexcept

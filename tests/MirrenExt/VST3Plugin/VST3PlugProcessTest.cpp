@@ -4,8 +4,8 @@
 // allocation per block.
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 
-#include "MirrenExt/VST3Plugin/VST3InputParamValues.h"
-
+#include "MirrenExt/VST3Plugin/VST3Controller.h"
+#include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 #include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
 #include "tests/Support/AllocationCounter.h"
 #include "tools/vst3-host/HostEventList.h"
@@ -73,8 +73,8 @@ TEST_F(VST3PlugProcessTest, OnlyTheLastPointOfAQueueSetsTheParameter)
     Steinberg::Vst::ProcessData data = MakeBlock(128);
     data.inputParameterChanges = &changes;
     ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
-    EXPECT_DOUBLE_EQ(plug->GetInputParamValues().GetNormalized(kGain), 0.8);
-    EXPECT_DOUBLE_EQ(plug->GetInputParamValues().GetAt(kGain), 1.6);
+    EXPECT_DOUBLE_EQ(plug->GetController().getParamNormalized(kGain), 0.8);
+    EXPECT_DOUBLE_EQ(plug->GetController().GetInputAdapters().GetAdapter(kGain).GetValue(), 1.6);
     EXPECT_EQ(core->eventsCount, 0);
     Settle();
     EXPECT_FLOAT_EQ(output.channels[1][63], 0.5f * 1.6f);

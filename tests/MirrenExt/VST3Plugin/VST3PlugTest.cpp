@@ -46,7 +46,6 @@ TEST_F(VST3PlugTest, InterfacesShareOneReferenceCount)
         {"IAudioProcessor", Steinberg::Vst::IAudioProcessor::iid, true},
         {"IProcessContextRequirements", Steinberg::Vst::IProcessContextRequirements::iid, true},
         {"IInfoListener", Steinberg::Vst::ChannelContext::IInfoListener::iid, true},
-        {"IEditController (not built here)", Steinberg::Vst::IEditController::iid, false},
         {"IBStream", Steinberg::IBStream::iid, false},
     };
     for (const auto& c : kCases)

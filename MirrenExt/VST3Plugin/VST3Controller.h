@@ -1,0 +1,177 @@
+// The edit controller of the single-component plug-in: the parameter list the host sees (the
+// plug-in's own parameters, one program parameter and the MIDI parameters), the MIDI mapping,
+// the units and the program list, working directly on the instance's internals.
+#pragma once
+
+#include "Mirren/Core/Command.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstunits.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace Mirren::Audio::Plugin
+{
+class CAudioPluginInternalsBase;
+class IThreadUpdateNotifier;
+} // namespace Mirren::Audio::Plugin
+
+namespace MirrenExt::VST3Plugin
+{
+
+class CVST3ParamAdapter;
+class CVST3ParamsAdapter;
+class CConstVST3ParamsAdapter;
+
+// Created by the processor component with one reference and handed to a host that asks the
+// component for IEditController. The host calls it on its main thread; every operation catches
+// everything. The component outlives the controller's use of it and detaches the adapters
+// (DetachAdapters) before it releases the controller.
+class CVST3Controller final : public Steinberg::Vst::IEditController,
+                              public Steinberg::Vst::IMidiMapping,
+                              public Steinberg::Vst::IUnitInfo
+{
+public:
+    static constexpr int32_t kMIDIChannels = 16;
+    // Control change numbers 0..127, then channel pressure (128) and pitch bend (129).
+    static constexpr int32_t kControllersPerChannel = 130;
+    static constexpr int32_t kControllerParams = kMIDIChannels * kControllersPerChannel;
+    // The program parameter, the program change parameters and the controller parameters.
+    static constexpr int32_t kExtraParams = 1 + kMIDIChannels + kControllerParams;
+    // The ASCII letters f a c t.
+    static constexpr Steinberg::Vst::ProgramListID kFactoryListId = 0x66616374;
+    static constexpr int32_t kUnitsCount = 1 + kMIDIChannels;
+    // The plain scale of the program parameter, and of the program change parameters.
+    static constexpr double kProgramSteps = 127.0;
+
+    // Not RT. internals and notifier must outlive the controller; refreshLatency (borrowed, may
+    // be null) runs before output values are pushed to the host; component (borrowed, may be
+    // null) is the owning processor, kept for the editor view.
+    CVST3Controller(Mirren::Audio::Plugin::CAudioPluginInternalsBase& internals,
+                    Mirren::Audio::Plugin::IThreadUpdateNotifier& notifier,
+                    Mirren::Core::ICommand* refreshLatency, Steinberg::FUnknown* component);
+    CVST3Controller(const CVST3Controller&) = delete;
+    CVST3Controller& operator=(const CVST3Controller&) = delete;
+
+    // FUnknown
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override;
+    Steinberg::uint32 PLUGIN_API release() override;
+
+    // IPluginBase
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+
+    // IEditController
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    Steinberg::int32 PLUGIN_API getParameterCount() override;
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                                   Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
+                                                        Steinberg::Vst::ParamValue valueNormalized,
+                                                        Steinberg::Vst::String128 string) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id,
+                                                        Steinberg::Vst::TChar* string,
+                                                        Steinberg::Vst::ParamValue& valueNormalized)
+        override;
+    Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(
+        Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(
+        Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue plainValue) override;
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                     Steinberg::Vst::ParamValue value) override;
+    Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler)
+        override;
+    // No view until the plug-in has a GUI of its own.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+
+    // IMidiMapping: kResultFalse for a channel outside 0..15 or a number outside 0..129.
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(
+        Steinberg::int32 busIndex, Steinberg::int16 channel, Steinberg::Vst::CtrlNumber midiCCNumber,
+        Steinberg::Vst::ParamID& id) override;
+
+    // IUnitInfo: the indexed queries refuse an index that does not exist.
+    Steinberg::int32 PLUGIN_API getUnitCount() override;
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
+                                              Steinberg::Vst::UnitInfo& info) override;
+    Steinberg::int32 PLUGIN_API getProgramListCount() override;
+    Steinberg::tresult PLUGIN_API getProgramListInfo(Steinberg::int32 listIndex,
+                                                     Steinberg::Vst::ProgramListInfo& info)
+        override;
+    Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId,
+                                                 Steinberg::int32 programIndex,
+                                                 Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID listId,
+                                                 Steinberg::int32 programIndex,
+                                                 Steinberg::Vst::CString attributeId,
+                                                 Steinberg::Vst::String128 attributeValue) override;
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID listId,
+                                                       Steinberg::int32 programIndex) override;
+    Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID listId,
+                                                      Steinberg::int32 programIndex,
+                                                      Steinberg::int16 midiPitch,
+                                                      Steinberg::Vst::String128 name) override;
+    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override;
+    Steinberg::tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID unitId) override;
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
+                                               Steinberg::Vst::BusDirection dir,
+                                               Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                               Steinberg::Vst::UnitID& unitId) override;
+    Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32 listOrUnitId,
+                                                     Steinberg::int32 programIndex,
+                                                     Steinberg::IBStream* data) override;
+
+    // The processor's side, on the host's main thread unless said otherwise.
+    [[nodiscard]] CVST3ParamsAdapter& GetInputAdapters() noexcept { return *inputAdapters; }
+    [[nodiscard]] CConstVST3ParamsAdapter& GetOutputAdapters() noexcept { return *outputAdapters; }
+    [[nodiscard]] int32_t GetProgramChangeBaseId() const noexcept { return programChangeBaseId; }
+    [[nodiscard]] int32_t GetControllerBaseId() const noexcept { return controllerBaseId; }
+    // RT: the value of input parameter 0, "Bypass", is above 0.5.
+    [[nodiscard]] bool IsBypassed() const noexcept;
+    // Asks the host to restart for a latency change (kLatencyChanged) or for new parameter
+    // titles (kParamTitlesChanged); nothing without a component handler.
+    void RestartForLatency();
+    void RestartForTitles();
+    // Delivers what the parameters owe the host (CVST3ParamAdapters::RefreshHost).
+    void RefreshParams();
+    // Clears the handler and notifier of every adapter: the processor's destructor calls it
+    // before the internals go.
+    void DetachAdapters() noexcept;
+
+private:
+    ~CVST3Controller();
+    void FillParameterInfo(int32_t index, Steinberg::Vst::ParameterInfo& info) const;
+    void FillExtraParameterInfo(int32_t extra, Steinberg::Vst::ParameterInfo& info) const;
+    [[nodiscard]] int32_t GetOwnParamsCount() const;
+    // The adapter of one of the plug-in's own parameters; null for any other id.
+    [[nodiscard]] CVST3ParamAdapter* FindOwnAdapter(Steinberg::Vst::ParamID id) const;
+    void OnOutputsRefreshed();
+    void OnDirty();
+
+    std::atomic<int32_t> refCount{1};
+    Steinberg::FUnknown* component = nullptr;
+    Steinberg::Vst::IComponentHandler* componentHandler = nullptr;
+    Steinberg::Vst::IComponentHandler2* componentHandler2 = nullptr;
+    // The last normalised values of the MIDI parameters; not part of the plug-in state.
+    std::array<double, kControllerParams> controllerValues{};
+    std::array<double, kMIDIChannels> programChangeValues{};
+    int32_t programChangeBaseId = 0;
+    int32_t controllerBaseId = 0;
+    Mirren::Audio::Plugin::IThreadUpdateNotifier& notifier;
+    Mirren::Audio::Plugin::CAudioPluginInternalsBase& internals;
+    std::unique_ptr<CVST3ParamsAdapter> inputAdapters;
+    std::unique_ptr<CConstVST3ParamsAdapter> outputAdapters;
+    Mirren::Core::TCommand<CVST3Controller> outputsRefreshCommand{
+        this, &CVST3Controller::OnOutputsRefreshed};
+    Mirren::Core::TCommand<CVST3Controller> dirtyCommand{this, &CVST3Controller::OnDirty};
+    Mirren::Core::ICommand* refreshLatencyCommand = nullptr;
+};
+
+} // namespace MirrenExt::VST3Plugin

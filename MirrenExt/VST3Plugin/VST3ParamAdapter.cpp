@@ -1,0 +1,208 @@
+// The host's 0..1 meets the plug-in's value on the parameter's position scale, bent by the MIDI
+// controller setting's curve, so that host automation and MIDI control move a parameter alike.
+#include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
+
+#include "Mirren/Audio/Plugin/MIDICCSetting.h"
+#include "Mirren/Audio/Plugin/ThreadUpdateNotifier.h"
+#include "Mirren/DataModel/ParamPositionMapper.h"
+#include "Mirren/DataModel/ParamValueText.h"
+#include "Mirren/DataModel/ResponseCurve.h"
+#include "Mirren/Math/Function.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <algorithm>
+
+namespace MirrenExt::VST3Plugin
+{
+namespace
+{
+using Mirren::DataModel::Objects::IConstParamInfo;
+
+// A description without position mapper is linear over its range.
+double ValueToPosition(const IConstParamInfo& info, double value) noexcept
+{
+    if (const auto* mapper = info.GetPositionMapper())
+        return mapper->ValueToPosition(value);
+    const double range = info.GetMax() - info.GetMin();
+    return range != 0.0 ? (value - info.GetMin()) / range : 0.0;
+}
+
+double PositionToValue(const IConstParamInfo& info, double position) noexcept
+{
+    if (const auto* mapper = info.GetPositionMapper())
+        return mapper->PositionToValue(position);
+    return info.GetMin() + position * (info.GetMax() - info.GetMin());
+}
+} // namespace
+
+CVST3ParamAdapter::CVST3ParamAdapter(int32_t id, const IConstParamInfo& description,
+                                     const Mirren::Audio::Plugin::IMIDICCSetting& setting)
+    : id(id), info(description), setting(setting), plainValue(description.GetDefault()),
+      normalizedValue(0.0)
+{
+    normalizedValue.store(ToNormalized(description.GetDefault()));
+}
+
+CVST3ParamAdapter::~CVST3ParamAdapter() = default;
+
+void CVST3ParamAdapter::SetHandlers(Steinberg::Vst::IComponentHandler* handler,
+                                    Mirren::Audio::Plugin::IThreadUpdateNotifier* updateNotifier)
+    noexcept
+{
+    componentHandler.store(handler);
+    notifier.store(updateNotifier);
+}
+
+double CVST3ParamAdapter::ToPlain(double normalized) const noexcept
+{
+    const double low = ValueToPosition(info, setting.GetMin());
+    const double high = ValueToPosition(info, setting.GetMax());
+    const auto curve = Mirren::DataModel::GetResponseCurveFunctions(setting.GetCurve());
+    return PositionToValue(info, curve.forward->Evaluate(normalized) * (high - low) + low);
+}
+
+double CVST3ParamAdapter::ToNormalized(double plain) const noexcept
+{
+    const double low = ValueToPosition(info, setting.GetMin());
+    const double high = ValueToPosition(info, setting.GetMax());
+    double relative = ValueToPosition(info, plain) - low;
+    if (high != low)
+        relative /= high - low;
+    const auto curve = Mirren::DataModel::GetResponseCurveFunctions(setting.GetCurve());
+    return curve.inverse->Evaluate(std::clamp(relative, 0.0, 1.0));
+}
+
+void CVST3ParamAdapter::SetNormalizedFromHost(double normalized) noexcept
+{
+    if (normalized == ToNormalized(plainValue.load()) && normalized == normalizedValue.load())
+        return;
+    normalizedValue.store(normalized);
+    const double plain = ToPlain(normalized);
+    if (plain == plainValue.load())
+        return;
+    plainValue.store(plain);
+    valueChanged.Notify();
+}
+
+void CVST3ParamAdapter::SetPlainFromPlugin(double plain) noexcept
+{
+    const double previous = plainValue.exchange(plain);
+    normalizedValue.store(ToNormalized(plain));
+    if (plain != previous)
+        valueChanged.Notify();
+}
+
+bool CVST3ParamAdapter::IsOnMainThread() const
+{
+    const Mirren::Audio::Plugin::IThreadUpdateNotifier* current = notifier.load();
+    return current == nullptr || current->IsMainThread();
+}
+
+void CVST3ParamAdapter::OweHost(std::atomic<int32_t>& flag)
+{
+    flag.store(1);
+    if (Mirren::Audio::Plugin::IThreadUpdateNotifier* current = notifier.load())
+        current->SetUpdatePending();
+}
+
+void CVST3ParamAdapter::SetValue(double value)
+{
+    const double previous = plainValue.exchange(value);
+    normalizedValue.store(ToNormalized(value));
+    const bool changed = value != previous;
+    Steinberg::Vst::IComponentHandler* handler = componentHandler.load();
+    if (handler != nullptr && changed)
+    {
+        if (IsOnMainThread())
+        {
+            valuePending.store(0);
+            handler->performEdit(static_cast<Steinberg::Vst::ParamID>(id), normalizedValue.load());
+        }
+        else
+        {
+            OweHost(valuePending);
+        }
+    }
+    if (changed)
+        valueChanged.Notify();
+}
+
+void CVST3ParamAdapter::BeginCapture()
+{
+    if (capturing.exchange(1) == 1)
+        return;
+    if (Steinberg::Vst::IComponentHandler* handler = componentHandler.load())
+    {
+        if (IsOnMainThread())
+        {
+            editBegun = 1;
+            handler->beginEdit(static_cast<Steinberg::Vst::ParamID>(id));
+            gesturePending.store(0);
+        }
+        else
+        {
+            OweHost(gesturePending);
+        }
+    }
+    captureBegun.Notify();
+}
+
+void CVST3ParamAdapter::EndCapture()
+{
+    if (capturing.exchange(0) != 1)
+        return;
+    if (Steinberg::Vst::IComponentHandler* handler = componentHandler.load())
+    {
+        if (IsOnMainThread())
+        {
+            editBegun = 0;
+            handler->endEdit(static_cast<Steinberg::Vst::ParamID>(id));
+            gesturePending.store(0);
+        }
+        else
+        {
+            OweHost(gesturePending);
+        }
+    }
+    captureEnded.Notify();
+}
+
+void CVST3ParamAdapter::BeginEditIfOwed()
+{
+    const bool owed = gesturePending.exchange(0) == 1;
+    if (editBegun != 0 || (capturing.load() != 1 && !owed))
+        return;
+    editBegun = 1;
+    if (Steinberg::Vst::IComponentHandler* handler = componentHandler.load())
+        handler->beginEdit(static_cast<Steinberg::Vst::ParamID>(id));
+}
+
+void CVST3ParamAdapter::PerformEditIfOwed()
+{
+    if (valuePending.exchange(0) != 1)
+        return;
+    if (Steinberg::Vst::IComponentHandler* handler = componentHandler.load())
+        handler->performEdit(static_cast<Steinberg::Vst::ParamID>(id), normalizedValue.load());
+}
+
+void CVST3ParamAdapter::EndEditIfOwed()
+{
+    if (editBegun != 1 || capturing.load() != 0)
+        return;
+    editBegun = 0;
+    if (Steinberg::Vst::IComponentHandler* handler = componentHandler.load())
+        handler->endEdit(static_cast<Steinberg::Vst::ParamID>(id));
+}
+
+const char* CVST3ParamAdapter::GetValueAsText() const
+{
+    return Mirren::DataModel::Objects::ValueToTextWithUnit(info, plainValue.load());
+}
+
+void CVST3ParamAdapter::SetValueFromText(const char* text)
+{
+    static_cast<void>(Mirren::DataModel::Objects::SetParamValueFromText(info, text, *this));
+}
+
+} // namespace MirrenExt::VST3Plugin

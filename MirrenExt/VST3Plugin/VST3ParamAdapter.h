@@ -1,0 +1,116 @@
+// One plug-in parameter as the VST3 host and the plug-in both see it: the plug-in's plain value
+// and the host's normalised value, kept together, with the plug-in side's changes and gestures
+// reported to the host only on its main thread.
+#pragma once
+
+#include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/System/MTEventProvider.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace Steinberg::Vst
+{
+class IComponentHandler;
+} // namespace Steinberg::Vst
+
+namespace Mirren::Audio::Plugin
+{
+class IMIDICCSetting;
+class IThreadUpdateNotifier;
+} // namespace Mirren::Audio::Plugin
+
+namespace MirrenExt::VST3Plugin
+{
+
+// Built and owned by a parameter collection (VST3ParamsAdapter.h). The internals call the value
+// and gesture operations from any thread (audio thread for MIDI control, GUI, workers); host
+// calls happen only where the notifier says the caller is on the main thread, everything else is
+// owed and delivered by the collection's RefreshHost. The values are doubles written whole.
+class CVST3ParamAdapter final
+    : public virtual Mirren::DataModel::TICaptureObject<double,
+                                                        Mirren::DataModel::Objects::IConstParamInfo>
+{
+public:
+    using IConstParamInfo = Mirren::DataModel::Objects::IConstParamInfo;
+
+    // Not RT. Copies the description with its metadata; the setting (whose curve, minimum and
+    // maximum define the host's range) must outlive the adapter. Both values start at the
+    // description's default.
+    CVST3ParamAdapter(int32_t id, const IConstParamInfo& description,
+                      const Mirren::Audio::Plugin::IMIDICCSetting& setting);
+    CVST3ParamAdapter(const CVST3ParamAdapter&) = delete;
+    CVST3ParamAdapter& operator=(const CVST3ParamAdapter&) = delete;
+    ~CVST3ParamAdapter() override;
+
+    [[nodiscard]] int32_t GetId() const noexcept { return id; }
+    // Both borrowed; null detaches (host notifications are then dropped, or, without notifier,
+    // made on the calling thread).
+    void SetHandlers(Steinberg::Vst::IComponentHandler* handler,
+                     Mirren::Audio::Plugin::IThreadUpdateNotifier* notifier) noexcept;
+
+    // RT: the host's scale (0..1) through the setting's range and curve to the plug-in's scale,
+    // and back. ToNormalized holds the position to the setting's range; when its minimum and
+    // maximum map to the same position the difference is not scaled.
+    [[nodiscard]] double ToPlain(double normalized) const noexcept;
+    [[nodiscard]] double ToNormalized(double plain) const noexcept;
+    // A host change (automation, setParamNormalized): the value-changed event fires when the
+    // plain value changed; the host is not told of its own change.
+    void SetNormalizedFromHost(double normalized) noexcept;
+    // An output value after a block: the event fires when it changed; the host is not told.
+    void SetPlainFromPlugin(double plain) noexcept;
+    [[nodiscard]] double GetNormalized() const noexcept { return normalizedValue.load(); }
+    // Delivers the owed gestures and value; see CVST3ParamsAdapter::RefreshHost. Main thread.
+    void BeginEditIfOwed();
+    void PerformEditIfOwed();
+    void EndEditIfOwed();
+
+    // TIConstValue, TIValue: the plug-in side's value; SetValue reports the change to the host.
+    [[nodiscard]] double GetValue() const override { return plainValue.load(); }
+    void SetValue(double value) override;
+    [[nodiscard]] Mirren::Core::IEventProvider& GetValueChangedEvent() override
+    {
+        return valueChanged;
+    }
+    // IConstCapture, ICapture: a second BeginCapture, or an EndCapture without capture, does
+    // nothing.
+    [[nodiscard]] Mirren::Core::IEventProvider& GetBeginCaptureEvent() override
+    {
+        return captureBegun;
+    }
+    [[nodiscard]] Mirren::Core::IEventProvider& GetEndCaptureEvent() override
+    {
+        return captureEnded;
+    }
+    [[nodiscard]] bool IsCaptured() const override { return capturing.load() == 1; }
+    void BeginCapture() override;
+    void EndCapture() override;
+    // TIConstCaptureObject, TICaptureObject
+    [[nodiscard]] const IConstParamInfo& GetInfo() const override { return info; }
+    [[nodiscard]] const IConstParamInfo& GetConstInfo() const override { return info; }
+    [[nodiscard]] const char* GetValueAsText() const override;
+    void SetValueFromText(const char* text) override;
+
+private:
+    [[nodiscard]] bool IsOnMainThread() const;
+    void OweHost(std::atomic<int32_t>& flag);
+
+    const int32_t id;
+    std::atomic<Steinberg::Vst::IComponentHandler*> componentHandler{nullptr};
+    std::atomic<int32_t> valuePending{0};
+    std::atomic<int32_t> gesturePending{0};
+    std::atomic<Mirren::Audio::Plugin::IThreadUpdateNotifier*> notifier{nullptr};
+    Mirren::DataModel::Objects::CParamInfo info;
+    const Mirren::Audio::Plugin::IMIDICCSetting& setting;
+    Mirren::System::CMTEventProvider valueChanged;
+    Mirren::System::CMTEventProvider captureBegun;
+    Mirren::System::CMTEventProvider captureEnded;
+    std::atomic<int32_t> capturing{0};
+    std::atomic<double> plainValue;
+    std::atomic<double> normalizedValue;
+    // Main thread only.
+    int32_t editBegun = 0;
+};
+
+} // namespace MirrenExt::VST3Plugin

@@ -1,0 +1,107 @@
+// The plug-in's parameters as the edit controller publishes them: one adapter per parameter,
+// writable for the inputs and read-only for the outputs, with the plug-in's plain values readable
+// by the audio thread without a lock.
+#pragma once
+
+#include "Mirren/Audio/Plugin/AudioPluginInternalsTypes.h"
+#include "Mirren/Containers/ValueVector.h"
+#include "Mirren/Containers/Vector.h"
+#include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
+
+#include <memory>
+#include <vector>
+
+namespace Mirren::Audio::Plugin
+{
+class IMIDICCSetting;
+class CMIDICCSetting;
+} // namespace Mirren::Audio::Plugin
+
+namespace MirrenExt::VST3Plugin
+{
+
+// The adapters of a run of parameter ids from a first id, in the order of the descriptions. Built
+// and owned by the edit controller; RefreshHost and SetHandlers on the host's main thread.
+class CVST3ParamAdapters
+{
+public:
+    using IConstParamInfos =
+        Mirren::Containers::IConstVector<Mirren::DataModel::Objects::IConstParamInfo>;
+    using IConstSettings = Mirren::Containers::IConstVector<Mirren::Audio::Plugin::IMIDICCSetting>;
+
+    // Not RT. Adapter j gets id firstId + j, description j and setting j; a description without
+    // setting (fewer settings than descriptions) gets a linear setting over its own range.
+    CVST3ParamAdapters(const IConstParamInfos& descriptions, const IConstSettings& settings,
+                       int32_t firstId);
+    CVST3ParamAdapters(const CVST3ParamAdapters&) = delete;
+    CVST3ParamAdapters& operator=(const CVST3ParamAdapters&) = delete;
+    ~CVST3ParamAdapters();
+
+    [[nodiscard]] int GetAdaptersCount() const noexcept
+    {
+        return static_cast<int>(adapters.size());
+    }
+    // index within 0..GetAdaptersCount() - 1.
+    [[nodiscard]] CVST3ParamAdapter& GetAdapter(int index) const noexcept
+    {
+        return *adapters[static_cast<size_t>(index)];
+    }
+    // Null for an index out of range.
+    [[nodiscard]] CVST3ParamAdapter* FindAdapter(int index) const noexcept;
+    // Stores both (borrowed, null to detach) into every adapter.
+    void SetHandlers(Steinberg::Vst::IComponentHandler* handler,
+                     Mirren::Audio::Plugin::IThreadUpdateNotifier* notifier) noexcept;
+    // Main thread: delivers what the adapters owe the host, in three passes (every owed or
+    // running gesture begun, every owed value performed, every finished gesture ended), so that
+    // a gesture seen only after it ended still reaches the host as begin, value, end.
+    void RefreshHost();
+    // The plain values; the audio thread reads them without a lock.
+    [[nodiscard]] const Mirren::Containers::IConstValueVector<double>& GetPlainValues()
+        const noexcept
+    {
+        return plainValues;
+    }
+
+private:
+    class CPlainValues final : public Mirren::Containers::IConstValueVector<double>
+    {
+    public:
+        explicit CPlainValues(const CVST3ParamAdapters& owner) : owner(owner) {}
+        [[nodiscard]] int GetCount() const override { return owner.GetAdaptersCount(); }
+        // 0 for an index out of range.
+        [[nodiscard]] double GetAt(int index) const override;
+
+    private:
+        const CVST3ParamAdapters& owner;
+    };
+    std::vector<std::unique_ptr<Mirren::Audio::Plugin::CMIDICCSetting>> fallbackSettings;
+    std::vector<std::unique_ptr<CVST3ParamAdapter>> adapters;
+    CPlainValues plainValues{*this};
+};
+
+// The input parameters (id 0 is "Bypass"), writable: the internals' InputParamValues.
+class CVST3ParamsAdapter final : public CVST3ParamAdapters,
+                                 public Mirren::Audio::Plugin::InputParamValues
+{
+public:
+    using Value =
+        Mirren::DataModel::TICaptureObject<double, Mirren::DataModel::Objects::IConstParamInfo>;
+    using CVST3ParamAdapters::CVST3ParamAdapters;
+    [[nodiscard]] int GetCount() const override { return GetAdaptersCount(); }
+    [[nodiscard]] const Value& GetAt(int index) const override { return GetAdapter(index); }
+    [[nodiscard]] Value& GetAt(int index) override { return GetAdapter(index); }
+};
+
+// The output parameters, read-only: the internals' OutputParamValues.
+class CConstVST3ParamsAdapter final : public CVST3ParamAdapters,
+                                      public Mirren::Audio::Plugin::OutputParamValues
+{
+public:
+    using Value =
+        Mirren::DataModel::TIConstCaptureObject<double, Mirren::DataModel::Objects::IConstParamInfo>;
+    using CVST3ParamAdapters::CVST3ParamAdapters;
+    [[nodiscard]] int GetCount() const override { return GetAdaptersCount(); }
+    [[nodiscard]] const Value& GetAt(int index) const override { return GetAdapter(index); }
+};
+
+} // namespace MirrenExt::VST3Plugin
