@@ -203,15 +203,32 @@ TEST_F(OfflineHostTest, ReportAndRefusals)
               1);
 }
 
-// Names need the edit controller, which the test module lacks: the host says so and fails rather
-// than running with a value silently left out.
+// Names go through the module's edit controller: a named value processes like the same value
+// given by id. The test module is no networked mixer, so the demonstration, which sets the
+// mixer's parameters by name, fails rather than running with a value silently left out.
 TEST_F(OfflineHostTest, NamedSettingsAndTheDemonstrationRefused)
 {
     const std::string files = Quote(inputPath) + " " + Quote(outputPath);
-    EXPECT_EQ(RunHost("process " + files + " --set Gain=1", logPath), 1);
-    EXPECT_NE(ReadText(logPath).find("parameters cannot be set by name"), std::string::npos);
+    std::remove(outputPath.c_str());
+    ASSERT_EQ(RunHost("process " + files + " --set Gain=" + std::to_string(kGain), logPath), 0)
+        << ReadText(logPath);
+    const std::vector<float> expected = ProcessDirectly();
+    unsigned channels = 0;
+    unsigned rate = 0;
+    uint64_t frameCount = 0;
+    std::unique_ptr<float, decltype(&std::free)> frames(
+        Mirren::Audio::CWavReader::OpenFileAndReadAllFloat(outputPath.c_str(), &channels, &rate,
+                                                           &frameCount),
+        &std::free);
+    ASSERT_NE(frames, nullptr);
+    ASSERT_EQ(frameCount * channels, expected.size());
+    for (size_t index = 0; index < expected.size(); ++index)
+        ASSERT_EQ(frames.get()[index], expected[index]) << "sample " << index;
+    EXPECT_EQ(RunHost("process " + files + " --set Loudness=1", logPath), 1);
+    EXPECT_NE(ReadText(logPath).find("the plug-in has no parameter \"Loudness\""),
+              std::string::npos);
     EXPECT_EQ(RunHost("demo " + files + " --unpaced", logPath), 1);
-    EXPECT_NE(ReadText(logPath).find("A: the plug-in has no edit controller"), std::string::npos);
+    EXPECT_NE(ReadText(logPath).find("the plug-in has no parameter"), std::string::npos);
 
     const struct
     {
