@@ -10,6 +10,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
@@ -86,6 +87,29 @@ void PrintBuses(Steinberg::Vst::IComponent& component, std::ostream& out)
     }
 }
 
+// The layouts of stereo buses a host may ask for: one or two buses each way, as far as the
+// plug-in has buses. Asking changes the instance's layout, so the report asks last.
+void PrintBusLayouts(CPluginInstance& instance, std::ostream& out)
+{
+    using namespace Steinberg::Vst;
+    Steinberg::Vst::IComponent& component = *instance.GetComponent();
+    const Steinberg::int32 inputBuses = std::min(component.getBusCount(kAudio, kInput), 2);
+    const Steinberg::int32 outputBuses = std::min(component.getBusCount(kAudio, kOutput), 2);
+    for (Steinberg::int32 inputs = 1; inputs <= inputBuses; ++inputs)
+    {
+        for (Steinberg::int32 outputs = 1; outputs <= outputBuses; ++outputs)
+        {
+            SpeakerArrangement in[2] = {SpeakerArr::kStereo, SpeakerArr::kStereo};
+            SpeakerArrangement outArrangements[2] = {SpeakerArr::kStereo, SpeakerArr::kStereo};
+            const bool isAccepted = instance.GetProcessor()->setBusArrangements(
+                                        in, inputs, outArrangements, outputs) == Steinberg::kResultTrue;
+            out << "  bus layout: " << inputs << " stereo input bus" << (inputs > 1 ? "es" : "")
+                << ", " << outputs << " stereo output bus" << (outputs > 1 ? "es" : "") << ": "
+                << (isAccepted ? "accepted" : "refused") << "\n";
+        }
+    }
+}
+
 void PrintParameters(CPluginInstance& instance, std::ostream& out)
 {
     Steinberg::Vst::IEditController* controller = instance.GetController();
@@ -139,6 +163,7 @@ bool PrintModuleReport(Steinberg::IPluginFactory& factory, std::ostream& out)
         }
         PrintBuses(*instance.GetComponent(), out);
         PrintParameters(instance, out);
+        PrintBusLayouts(instance, out);
     }
     return isComplete;
 }
