@@ -27,6 +27,8 @@ constexpr int32 kAuxBus = 1;
 constexpr const char* kScope = "Local Machine";
 // "Scope" counts its texts from 1: 1 is "Local Machine".
 constexpr const char* kLocalMachineScope = "1";
+// The titles of output parameters begin with this, setting them apart from the inputs.
+constexpr const char* kOutputPrefix = "OUT:";
 
 struct CRoute
 {
@@ -219,9 +221,10 @@ bool Report(std::array<CHostedInstance, 3>& instances, const std::array<CRoute, 
         const CRoute& route = routes[index];
         const std::string bus = Bus(route.bus);
         const std::optional<int64_t> lag = FindLag(reference, MonoOf(heard[index]), maxLag);
+        const std::string outputs = kOutputPrefix + bus;
         out << "latency " << index + 1 << ": receive filter "
-            << Milliseconds(receiver.ReadParameter(bus + "Latency")) << ", Network Latency "
-            << Milliseconds(receiver.ReadParameter(bus, "Network Latency")) << ", lag ";
+            << Milliseconds(receiver.ReadParameter(outputs + "Latency")) << ", Network Latency "
+            << Milliseconds(receiver.ReadParameter(outputs, "Network Latency")) << ", lag ";
         if (lag)
             out << *lag << " samples (" << std::fixed << std::setprecision(1)
                 << 1000.0 * static_cast<double>(*lag) / input.sampleRate << " ms)\n";

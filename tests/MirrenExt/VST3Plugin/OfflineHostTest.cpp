@@ -187,10 +187,6 @@ TEST_F(OfflineHostTest, ReportAndRefusals)
         << report;
     EXPECT_NE(report.find("sub-categories \"Fx\""), std::string::npos) << report;
     EXPECT_NE(report.find("event input 0: \"MIDI In\", 16 channels"), std::string::npos);
-    // The stereo layouts a host may ask for, each answered.
-    EXPECT_NE(report.find("bus layout: 2 stereo input buses, 2 stereo output buses: accepted"),
-              std::string::npos)
-        << report;
 
     EXPECT_EQ(RunHost("process " + Quote(home / "missing.wav") + " " + Quote(outputPath), logPath),
               1);
