@@ -102,6 +102,20 @@ int GetDocumentsFolderPath(char** out)
     return GetFolder(out, GetUserFolder(kDocumentsVariable, kDocumentsInHome), true);
 }
 
+int GetProductDocumentsFolder(const char* vendor, const char* product, char** out, bool create)
+{
+    std::string folder = GetUserFolder(kDocumentsVariable, kDocumentsInHome);
+    if (!folder.empty())
+    {
+        for (const char* component : {vendor, product})
+        {
+            if (component != nullptr && *component != '\0')
+                folder += kPathSeparator + std::string(component);
+        }
+    }
+    return GetFolder(out, folder, create);
+}
+
 int GetApplicationDataFolderPath(char** out)
 {
     return GetFolder(out, GetUserFolder(kConfigVariable, kConfigInHome), true);

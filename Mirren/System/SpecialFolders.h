@@ -28,6 +28,10 @@ constexpr int kFolderBufferBytes = 260;
 
 // $XDG_DOCUMENTS_DIR, else ~/Documents.
 int GetDocumentsFolderPath(char** out);
+// A product's own folder of documents: the documents folder, then vendor (skipped when null or
+// empty), then product (likewise); every level is created when create is set. Without create a
+// missing level gives kFolderResultNotFound.
+int GetProductDocumentsFolder(const char* vendor, const char* product, char** out, bool create);
 // Settings: $XDG_CONFIG_HOME, else ~/.config.
 int GetApplicationDataFolderPath(char** out);
 // Where installed programs keep their libraries, with the plug-in folders (vst, vst3) under it:

@@ -494,6 +494,12 @@ void CAggregateFilter::CollectOutputObjects(bool takeDirty)
             &IFilter::GetOutputCustomPropertiesValues, &IFilter::GetOutputCustomPropertiesDirty);
 }
 
+void CAggregateFilter::SetOutputParamValue(int32_t index, double value) noexcept
+{
+    if (IsInside(index, outputParamValues.GetCount()))
+        outputParamValues.SetAt(index, value);
+}
+
 void CAggregateFilter::SetSecondOutputParamValue(int32_t index, double value) noexcept
 {
     if (IsInside(index, secondOutputParamValues.GetCount()))

@@ -108,6 +108,7 @@ public:
     int32_t AddParam(const DataModel::Objects::IConstParamInfo* description);
     int32_t AddString(const DataModel::Objects::IConstStringInfo* description);
     int32_t AddCustomProperty(const DataModel::Objects::IConstCustomPropertyInfo* description);
+    int32_t AddOutputParam(const DataModel::Objects::IConstParamInfo* description);
     int32_t AddSecondOutputParam(const DataModel::Objects::IConstParamInfo* description);
     int32_t AddOutputCurve(const DataModel::Objects::IConstCurveInfo* description);
     // Direct mapper settings.
@@ -239,6 +240,8 @@ protected:
     using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
 
     [[nodiscard]] CFilterItem& GetItem(int32_t index) { return *items[static_cast<size_t>(index)]; }
+    // RT: the value of an own first-group output parameter (index from AddOutputParam).
+    void SetOutputParamValue(int32_t index, double value) noexcept;
     // RT: the value of an own second output parameter (index from AddSecondOutputParam).
     void SetSecondOutputParamValue(int32_t index, double value) noexcept;
     // RT: the curve an own output curve shows (index from AddOutputCurve; borrowed, kept alive

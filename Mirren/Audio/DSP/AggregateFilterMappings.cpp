@@ -384,6 +384,18 @@ int32_t CAggregateFilter::AddCustomProperty(const IConstCustomPropertyInfo* desc
     return inputCustomProperties.Add(ownCustomProperties, ownCustomProperties.GetCount() - 1);
 }
 
+int32_t CAggregateFilter::AddOutputParam(const IConstParamInfo* description)
+{
+    if (description == nullptr)
+        return -1;
+    ownParams.Add(*description);
+    const int32_t index = outputParams.Add(ownParams, ownParams.GetCount() - 1);
+    // No sub-filter writes it: DispatchOutputUpdate leaves an output without a source alone.
+    outputParamSources.push_back({-1, -1});
+    outputParamValues.SetCount(index + 1, false);
+    return index;
+}
+
 int32_t CAggregateFilter::AddSecondOutputParam(const IConstParamInfo* description)
 {
     if (description == nullptr)

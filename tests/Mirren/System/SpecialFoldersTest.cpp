@@ -78,6 +78,37 @@ TEST_F(SpecialFoldersTest, XdgVariablesMoveTheUserFolders)
     EXPECT_TRUE(System::DirectoryExists((home / "conf/deep").c_str()));
 }
 
+TEST_F(SpecialFoldersTest, ProductDocumentsFolderNestsVendorAndProduct)
+{
+    environment.Set("XDG_DOCUMENTS_DIR", (home / "docs").c_str());
+    const struct
+    {
+        const char* vendor;
+        const char* product;
+        bool create;
+        int result;
+        std::string path;
+    } kCases[] = {
+        {kMaker, "Halvern's Corvex", false, System::kFolderResultNotFound, ""},
+        {kMaker, "Halvern's Corvex", true, System::kFolderResultOk,
+         home / "docs/Halvern Audio/Halvern's Corvex"},
+        {"", "Solo", true, System::kFolderResultOk, home / "docs/Solo"},
+        {nullptr, nullptr, false, System::kFolderResultOk, home / "docs"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.path);
+        char* folder = nullptr;
+        EXPECT_EQ(System::GetProductDocumentsFolder(c.vendor, c.product, &folder, c.create),
+                  c.result);
+        EXPECT_EQ(Owned(folder), c.path);
+        if (!c.path.empty())
+        {
+            EXPECT_TRUE(System::DirectoryExists(c.path.c_str()));
+        }
+    }
+}
+
 TEST_F(SpecialFoldersTest, UnusableVariablesAreIgnored)
 {
     // Relative values would depend on the current folder; empty ones mean unset.

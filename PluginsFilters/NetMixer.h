@@ -1,0 +1,241 @@
+// The product's core filter: input strips, the Self strip and the network busses, summed into
+// the master and aux outputs, with latency alignment between peers and per-strip recording.
+#pragma once
+
+#include "Mirren/Audio/DSP/FilterChain.h"
+#include "Mirren/Core/CharString.h"
+#include "PluginsFilters/PluginSlotList.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Mirren::Audio::DSP
+{
+class CMultiCoreFilterParallelizer;
+class CHostedPluginSlot;
+namespace Filters
+{
+class CNetworkClientFilter;
+class CNetworkServerFilter;
+class INetworkServerLatency;
+} // namespace Filters
+} // namespace Mirren::Audio::DSP
+
+namespace Mirren::Audio::MIDI
+{
+class CMIDIRouter;
+}
+
+namespace Mirren::DataModel::Objects
+{
+class CMTSharedMetadata;
+}
+
+namespace PluginsFilters
+{
+
+class CCorvexLatencyFilter;
+class CNetMixerEndpoint;
+
+// One serial chain of three parallel groups: eight input strips, the Self strip with seven
+// network busses, and the master and aux outputs; its parameters, strings and properties come in
+// the fixed order the host, presets and skins bind to (see the index constants). Built once, in
+// the constructor; never rebuilt. The audio thread runs UpdateInputs, Process and
+// ProcessSilence; the host reads outputs from its own thread (UpdateOutputObjects). Not
+// copyable: the slot list, router and network filters are tied to this instance.
+class CNetMixer : public Mirren::Audio::DSP::CFilterChain, private IPluginSlotList
+{
+public:
+    static constexpr int32_t kStripsCount = 8;
+    static constexpr int32_t kNetworkBussesCount = 7;
+    // Chains numbered for MIDI buses, recorders and slots: strips, Self, busses, master, aux.
+    static constexpr int32_t kChainsCount = 18;
+    static constexpr int32_t kSelfChain = 8;
+    static constexpr int32_t kMasterChain = 16;
+    static constexpr int32_t kAuxChain = 17;
+    static constexpr int32_t kSlotsPerChain = 4;
+    static constexpr int32_t kMacroControlsCount = 40;
+
+    // Mixer parameter indices that the summers and the run-time control rely on.
+    static constexpr int32_t kSpilloverParam = 0;
+    static constexpr int32_t kMulticoreParam = 1;
+    static constexpr int32_t kInputsParam = 2;
+    static constexpr int32_t kFirstStripParam = 3;
+    static constexpr int32_t kStripParamsCount = 14;
+    static constexpr int32_t kSelfSoloParam = 124;
+    static constexpr int32_t kBussesParam = 127;
+    static constexpr int32_t kFirstBusParam = 128;
+    static constexpr int32_t kBusParamsCount = 23;
+    static constexpr int32_t kFirstControlParam = 297;
+    static constexpr int32_t kAuxParam = 337;
+    static constexpr int32_t kFirstStripRouteParam = 347;
+    static constexpr int32_t kFirstBusRouteParam = 363;
+    static constexpr int32_t kMasterClockParam = 379;
+    static constexpr int32_t kLatencyCompParam = 380;
+    static constexpr int32_t kFirstTimingParam = 381;
+    static constexpr int32_t kParamsCount = 389;
+    // Offsets inside a strip's and a bus's rows.
+    static constexpr int32_t kStripSoloOffset = 12;
+    static constexpr int32_t kBusSendOffset = 1;
+    static constexpr int32_t kBusReceiveOffset = 5;
+    static constexpr int32_t kBusSendClockOffset = 11;
+    static constexpr int32_t kBusSoloOffset = 21;
+
+    // Not RT: builds every sub-filter. masterRecording adds a recorder that follows the host's
+    // recording to the master; inputChannels host channels feed the strips; every bus is
+    // channelsPerBus wide.
+    CNetMixer(bool masterRecording, int32_t inputChannels, int32_t channelsPerBus);
+    CNetMixer(const CNetMixer&) = delete;
+    CNetMixer& operator=(const CNetMixer&) = delete;
+    // Stops the network busses' servers and senders before anything else goes.
+    ~CNetMixer() override;
+
+    // Not copyable (see the class comment): null.
+    [[nodiscard]] Mirren::Audio::DSP::IFilter* Clone() const override { return nullptr; }
+
+    // RT: the run-time control of the sub-filters, then the chain's own update.
+    void UpdateInputs(const Mirren::Audio::DSP::IConstFilterProperties& inputs) noexcept override;
+    // RT: control for the block's changes, transport, latency alignment and the multicore
+    // decision, then the chain; the router's MIDI goes to the context's targets.
+    void Process(const Mirren::Audio::DSP::CProcessContext& context) noexcept override;
+    bool ProcessSilence(const Mirren::Audio::DSP::CProcessContext& context) noexcept override;
+    // The chain's outputs, then the busses' latency read-outs.
+    void UpdateOutputObjects() override;
+    // RT: what the sub-filter's own current configuration writes.
+    [[nodiscard]] int32_t GetSubFilterOutputCount(int32_t index) noexcept override;
+
+    // For inspection (tests, the plug-in): borrowed parts of the chain.
+    [[nodiscard]] Mirren::Audio::DSP::CMultiCoreFilterParallelizer* GetStripGroup() const
+    {
+        return stripGroup;
+    }
+    [[nodiscard]] Mirren::Audio::DSP::CMultiCoreFilterParallelizer* GetBusGroup() const
+    {
+        return busGroup;
+    }
+    [[nodiscard]] Mirren::Audio::DSP::CMultiCoreFilterParallelizer* GetOutputGroup() const
+    {
+        return outputGroup;
+    }
+    // bus 0 to 6; null outside.
+    [[nodiscard]] Mirren::Audio::DSP::Filters::CNetworkClientFilter* GetSendFilter(int32_t bus) const;
+    [[nodiscard]] Mirren::Audio::DSP::Filters::CNetworkServerFilter*
+    GetReceiveFilter(int32_t bus) const;
+    // bus 0 to 6, or -1 for the Self strip's; null outside.
+    [[nodiscard]] CCorvexLatencyFilter* GetLatencyFilter(int32_t bus) const;
+    // chain 0 to 17; null when that chain has no recorder.
+    [[nodiscard]] Mirren::Audio::DSP::IFilter* GetRecorder(int32_t chain) const;
+    [[nodiscard]] Mirren::Audio::MIDI::CMIDIRouter& GetMIDIRouter() const;
+    // The slot-list entries: every slot in building order, the MIDI endpoint at 68 (null).
+    [[nodiscard]] const std::vector<Mirren::Audio::DSP::CHostedPluginSlot*>& GetSlotList() const
+    {
+        return slotList;
+    }
+    [[nodiscard]] const char* GetRecordingTimeStamp() const { return recordingTimeStamp.c_str(); }
+    [[nodiscard]] double GetClockOffset() const noexcept { return clockOffset; }
+    [[nodiscard]] bool IsSyncedToOthers() const noexcept { return syncedToOthers; }
+    [[nodiscard]] int32_t GetActiveInputsCount() const noexcept { return activeInputs; }
+    [[nodiscard]] int32_t GetActiveBussesCount() const noexcept { return activeBusses; }
+    // The per-bus compensation flags: bit 0 on send, bit 1 on receive.
+    [[nodiscard]] int32_t GetBusFlags(int32_t bus) const noexcept
+    {
+        return busFlags[static_cast<size_t>(bus)];
+    }
+    // The slot-list index of the MIDI endpoint.
+    static constexpr int32_t kEndpointSlotIndex = 68;
+
+private:
+    struct CBuildContext;
+
+    // IPluginSlotList: the slot chains append their slots while the mixer is built.
+    [[nodiscard]] int32_t GetSlotsCount() const override
+    {
+        return static_cast<int32_t>(slotList.size());
+    }
+    void AppendSlot(Mirren::Audio::DSP::CHostedPluginSlot& slot) override;
+
+    // Building (NetMixerBuild.cpp).
+    void BuildConfigurations(int32_t inputChannels, int32_t channelsPerBus);
+    void BuildStripGroup(CBuildContext& build);
+    void BuildBusGroup(CBuildContext& build);
+    void BuildSelfChain(CBuildContext& build);
+    void BuildBusChain(CBuildContext& build, int32_t bus);
+    void BuildOutputGroup(CBuildContext& build);
+    void BuildMixerEntries(CBuildContext& build);
+    [[nodiscard]] Mirren::Audio::DSP::IFilter* CreateSlotChain();
+    // Sub-filter item's input follows mixer parameter source, which may not be published yet.
+    void LinkByIndex(int32_t item, int32_t input, int32_t source);
+    [[nodiscard]] Mirren::Audio::DSP::IFilter* CreateRecorder(CBuildContext& build,
+                                                             int32_t chain);
+
+    // Run-time control (NetMixerControl.cpp).
+    void ApplyControl(const Mirren::Audio::DSP::IConstFilterProperties& inputs) noexcept;
+    void ApplyStripSolo(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
+    void ApplyBusses(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
+    void ApplyTiming(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
+    void ApplyBusSolo(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
+    void ApplyProperties(const Mirren::Audio::DSP::IConstFilterProperties& inputs) noexcept;
+    void ApplyMasterClock(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
+    void ApplyMacros(const Mirren::Audio::DSP::IConstFilterProperties& inputs) noexcept;
+    void ForceBranchParam(Mirren::Audio::DSP::CMultiCoreFilterParallelizer& group,
+                          int32_t branch, int32_t param, bool force, double value) noexcept;
+    void ReadTransport(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
+    void AlignLatencies() noexcept;
+    void DecideMulticore() noexcept;
+    void SendRouterMIDI(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
+
+    // Cached indices inside the chains (the mixer-level ones are the constants above).
+    int32_t stripChainMuteParam = -1;
+    int32_t selfChainMuteParam = -1;
+    int32_t busChainSendParam = -1;
+    int32_t busChainReceiveParam = -1;
+    int32_t busChainSendLatencyParam = -1;
+    int32_t busChainReceiveLatencyParam = -1;
+    int32_t busChainMuteParam = -1;
+    int32_t stripGroupItem = -1;
+    int32_t busGroupItem = -1;
+    int32_t outputGroupItem = -1;
+    // 2, 3. Transport and recording names.
+    bool wasRecording = false;
+    Mirren::Core::CCharString recordingTimeStamp;
+    // 4. The macro and MIDI maps in force (references held).
+    Mirren::Audio::DSP::SharedCustomProperty* paramsMap = nullptr;
+    Mirren::Audio::DSP::SharedCustomProperty* midiMap = nullptr;
+    // 5. Every hosted slot, in building order, with the endpoint's null entry at 68.
+    std::vector<Mirren::Audio::DSP::CHostedPluginSlot*> slotList;
+    // 6, 7. The Self plug-in's connections and the router of the 18 chains' MIDI buses.
+    std::unique_ptr<CNetMixerEndpoint> endpoint;
+    // 8. Objects whose spill-over follows "Spillover": none in this product.
+    std::vector<Mirren::Audio::DSP::IFilter*> spilloverList;
+    // 9. The groups, owned by the chain.
+    bool multicore = false;
+    Mirren::Audio::DSP::CMultiCoreFilterParallelizer* stripGroup = nullptr;
+    Mirren::Audio::DSP::CMultiCoreFilterParallelizer* busGroup = nullptr;
+    Mirren::Audio::DSP::CMultiCoreFilterParallelizer* outputGroup = nullptr;
+    // 10, 11. Sub-filters the control reaches directly, owned by their chains.
+    std::array<Mirren::Audio::DSP::Filters::CNetworkServerFilter*, kNetworkBussesCount>
+        receiveFilters{};
+    std::array<Mirren::Audio::DSP::Filters::CNetworkClientFilter*, kNetworkBussesCount>
+        sendFilters{};
+    std::array<CCorvexLatencyFilter*, kNetworkBussesCount> busLatencyFilters{};
+    CCorvexLatencyFilter* selfLatencyFilter = nullptr;
+    std::array<Mirren::Audio::DSP::IFilter*, kChainsCount> recorders{};
+    std::array<Mirren::Audio::DSP::CFilterChain*, kChainsCount> chains{};
+    // 12. Run-time state.
+    std::array<bool, kStripsCount> synced{};
+    int32_t masterClock = -1;
+    double clockOffset = 0.0;
+    bool masterRecording = false;
+    bool latencyCompensation = false;
+    bool anySynced = false;
+    bool syncedToOthers = false;
+    int32_t activeInputs = 0;
+    int32_t activeBusses = 0;
+    std::array<int32_t, kNetworkBussesCount> busFlags{};
+    // Latency read-outs: the first own output index.
+    int32_t firstLatencyOutput = -1;
+};
+
+} // namespace PluginsFilters
