@@ -207,7 +207,9 @@ TEST_F(NetMixerParamsTest, TheMIDIMapDefaultsToOneRoutePerSlotListEntry)
     for (size_t slot = 0; slot < mixer.GetSlotList().size(); ++slot)
     {
         if (slot != CNetMixer::kEndpointSlotIndex)
+        {
             EXPECT_NE(mixer.GetSlotList()[slot], nullptr) << slot;
+        }
     }
 }
 
