@@ -84,7 +84,7 @@ void ConnectFactories(Factories& factories, Core::ICommand& command, bool connec
 CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternalsParams& params,
                                                      IAudioPluginStaticSettings& settings,
                                                      const char* name)
-    : core(params.core), staticSettings(settings)
+    : core(params.core), gui(params.gui), staticSettings(settings)
 {
     assert(core != nullptr);
     BuildOwnParams();
@@ -279,6 +279,8 @@ void CAudioPluginInternalsBase::TearDown()
     inputParams.store(nullptr);
     propertiesVariations->ReleaseValues();
     ConnectStateChanged(false);
+    // The editor goes before the core whose objects it shows.
+    gui.reset();
     core.reset();
     // The values the core held were released with it: free them now, on this thread.
     RunInputsHousekeeping();

@@ -15,6 +15,7 @@
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/Audio/Plugin/AudioPluginPresets.h"
 #include "Mirren/Audio/Plugin/SharedMessageLoopThread.h"
+#include "Mirren/Audio/PluginGUI/PluginGUI.h"
 #include "Mirren/Containers/ValueVector.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/CharString.h"
@@ -80,6 +81,8 @@ public:
     }
     // Null after the teardown.
     [[nodiscard]] DSP::IFilter* GetCore() const noexcept { return core.get(); }
+    // The editor the record gave; null when it gave none, and after the teardown.
+    [[nodiscard]] IPluginGUI* GetGUI() const noexcept { return gui.get(); }
     [[nodiscard]] DSP::COutputDataSync& GetOutputDataSync() noexcept { return *outputDataSync; }
     // Notified when a published input changes and when the I/O configuration choice does.
     [[nodiscard]] Core::IEventProvider& GetStateChangedEvent() noexcept { return stateChanged; }
@@ -264,6 +267,7 @@ private:
     void CollectKind(Factories& factories, Values& values, int kind) noexcept;
 
     std::unique_ptr<DSP::IFilter> core;
+    std::unique_ptr<IPluginGUI> gui;
     std::unique_ptr<
         DSP::TFilterInfos<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>>
         ownParamsInfo;

@@ -14,6 +14,7 @@ namespace Mirren::Audio::Plugin
 {
 
 class IPackageInfo;
+class IPluginGUI;
 
 // How the factory presets lie in the presets folder.
 inline constexpr int32_t kFactoryPresetsInPresetsFolder = 0;
@@ -54,6 +55,8 @@ struct CAudioPluginOptions
 struct CAudioPluginInternalsParams
 {
     DSP::IFilter* core = nullptr;
+    // The plug-in's editor; ownership passes to the internals too. Null: no editor.
+    IPluginGUI* gui = nullptr;
     // Handed unchanged to the GUI connections.
     void* guiExtra = nullptr;
     // The global settings' default output refresh rate, in Hz.

@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/DataModel/CurveInfo.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "tests/Support/EffectTestDriver.h"

@@ -99,8 +99,8 @@ TEST(WaveShaperWithFilterTest, SlopeSwitchesTheFilterStage)
 // equals the chain with it off followed by the same low-pass filter alone at the cutoff set.
 TEST(WaveShaperWithFilterTest, ActiveStageFiltersAtTheCurrentCutoff)
 {
-    const std::vector<float> unfiltered = RunChain({{kDrive, 60.0}});
-    const std::vector<float> filtered = RunChain({{kDrive, 60.0}, {kSlope, 1.0}, {kCutoff, 800.0}});
+    const std::vector<float> unfiltered = RunChain({{kDrive, 8.0}});
+    const std::vector<float> filtered = RunChain({{kDrive, 8.0}, {kSlope, 1.0}, {kCutoff, 800.0}});
 
     Audio::DSP::Filters::CButterworthLowPassFilter::Create create;
     create.channelsCount = 1;
@@ -137,7 +137,7 @@ TEST(WaveShaperWithFilterTest, ActiveStageFiltersAtTheCurrentCutoff)
 TEST(WaveShaperWithFilterTest, CloneProcessesLikeItsSource)
 {
     CWaveShaperWithFilter chain(8);
-    ExpectCloneProcessesLikeSource(chain, {{kDrive, 40.0}, {kSlope, 2.0}, {kCutoff, 3000.0}});
+    ExpectCloneProcessesLikeSource(chain, {{kDrive, 6.0}, {kSlope, 2.0}, {kCutoff, 3000.0}});
 }
 
 } // namespace

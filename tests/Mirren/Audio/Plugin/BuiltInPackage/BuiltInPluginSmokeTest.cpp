@@ -1,0 +1,171 @@
+// Every entry of the package as a host runs it: two seconds of noise through the plug-in at
+// common rates and channel counts give finite output and allocate nothing once it is set up; a
+// factory asked for ids it does not answer allocates nothing either.
+#include "tests/Support/AllocationCounter.h"
+
+#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/DynamicAudioStream.h"
+#include "Mirren/Audio/DSP/FilterInitConfig.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "tests/Mirren/Audio/Plugin/BuiltInPackage/ChainTestSupport.h"
+#include "tests/Mirren/Audio/Plugin/BuiltInPackage/PackageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace Mirren::Testing
+{
+namespace
+{
+
+constexpr int kSmokeBlockSize = 512;
+constexpr double kSeconds = 2.0;
+// Set-up and the first blocks may size what they need; from then on nothing is allocated.
+constexpr int kWarmUpBlocks = 2;
+
+// Uniform noise in [-0.5, 0.5) from a fixed seed, the same on every run.
+class CNoise
+{
+public:
+    float Next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+    }
+
+private:
+    uint32_t state = 12345u;
+};
+
+// The configuration with channels in and out, -1 (the main one) when the effect has none.
+int FindConfiguration(const Audio::DSP::IFilter& core, int channels)
+{
+    const auto configurations = Configurations(core);
+    for (size_t index = 0; index < configurations.size(); ++index)
+        if (configurations[index] == std::make_pair(channels, channels))
+            return static_cast<int>(index);
+    return -1;
+}
+
+[[nodiscard]] bool IsSilentEntry(int number)
+{
+    return number == 22 || number == 37 || number == 39 || number == 40;
+}
+
+struct SSmokeResult
+{
+    bool finite = true;
+    int allocations = 0;
+    float peak = 0.0f;
+};
+
+SSmokeResult RunNoise(Audio::Plugin::CAudioPluginFromCore& plugin, double sampleRate,
+                      int channels)
+{
+    Audio::DSP::CFilterInitConfig setup;
+    setup.applyDefaults = true;
+    setup.maxBlockSize = kSmokeBlockSize;
+    setup.selectedConfiguration = FindConfiguration(GetCore(plugin), channels);
+    plugin.InitializeProcessing(sampleRate, setup);
+    const Audio::DSP::IIOConfiguration* configuration = GetCore(plugin).GetIOConfiguration();
+    const int inputsCount = configuration == nullptr ? 0 : configuration->GetInputsInfo().GetCount();
+    const int outputsCount =
+        configuration == nullptr ? 0 : configuration->GetOutputsInfo().GetCount();
+
+    Audio::DSP::CDynamicAudioStreams inputs;
+    Audio::DSP::CDynamicAudioStreams outputs;
+    inputs.SetCount(inputsCount, false);
+    outputs.SetCount(outputsCount, false);
+    for (int channel = 0; channel < inputsCount; ++channel)
+        inputs.GetVector()[channel].SetSamplesCount(kSmokeBlockSize, false);
+    for (int channel = 0; channel < outputsCount; ++channel)
+        outputs.GetVector()[channel].SetSamplesCount(kSmokeBlockSize, false);
+    Audio::DSP::CProcessContext context;
+    context.inputs = &inputs;
+    context.outputs = &outputs;
+    context.samplesCount = kSmokeBlockSize;
+
+    CNoise noise;
+    SSmokeResult result;
+    CThreadAllocationCounter counter;
+    const int blocks = static_cast<int>(std::ceil(kSeconds * sampleRate / kSmokeBlockSize));
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int channel = 0; channel < inputsCount; ++channel)
+        {
+            float* data = inputs.GetVector()[channel].GetData();
+            for (int sample = 0; sample < kSmokeBlockSize; ++sample)
+                data[sample] = noise.Next();
+        }
+        if (block == kWarmUpBlocks)
+            counter.Start();
+        plugin.GetAudioProcessor()->Process(context);
+        for (int channel = 0; channel < outputsCount; ++channel)
+        {
+            const Audio::DSP::IAudioStream& stream = outputs.GetAt(channel);
+            if (stream.IsSilent())
+                continue;
+            for (int sample = 0; sample < kSmokeBlockSize; ++sample)
+            {
+                const float value = stream.GetData()[sample];
+                result.finite = result.finite && std::isfinite(value);
+                result.peak = std::max(result.peak, std::abs(value));
+            }
+        }
+    }
+    counter.Stop();
+    result.allocations = counter.GetAllocationsCount();
+    return result;
+}
+
+TEST(BuiltInPluginSmokeTest, NoiseThroughEveryEntryStaysFiniteWithoutAllocating)
+{
+    ASSERT_TRUE(RegisterPackage());
+    const struct
+    {
+        double sampleRate;
+        int channels;
+    } kSetups[] = {{48000.0, 1}, {48000.0, 8}, {96000.0, 2}};
+    for (const SEntryCase& entry : kEntryCases)
+    {
+        for (const auto& setup : kSetups)
+        {
+            SCOPED_TRACE(testing::Message() << entry.number << " " << entry.displayName << " at "
+                                            << setup.sampleRate << " Hz, " << setup.channels
+                                            << " channels");
+            const auto plugin = CreatePlugin(entry.classId);
+            ASSERT_NE(plugin, nullptr);
+            const SSmokeResult result = RunNoise(*plugin, setup.sampleRate, setup.channels);
+            EXPECT_TRUE(result.finite);
+            // The noise is heard, except through the mute, the MIDI pass-through and the players,
+            // which have no file to play.
+            EXPECT_EQ(result.peak > 0.01f, !IsSilentEntry(entry.number)) << result.peak;
+            EXPECT_EQ(result.allocations, 0);
+        }
+    }
+}
+
+// A factory that does not answer the ids refuses before it builds anything.
+TEST(BuiltInPluginSmokeTest, RefusedIdsAllocateNothing)
+{
+    ASSERT_TRUE(RegisterPackage());
+    const char* const gain = kEntryCases[20].classId;
+    Runtime::IObjectFactory* factory =
+        Runtime::GetObjectFactory(gain, Runtime::kAudioPluginInterfaceId);
+    ASSERT_NE(factory, nullptr);
+    const char* const kLowerInterface = "{e900ad5c-b0a3-480f-a963-328411029ee6}";
+    CAllocationCounter counter;
+    void* const lower = factory->CreateObject(gain, kLowerInterface);
+    void* const other = factory->CreateObject(kEntryCases[0].classId,
+                                              Runtime::kAudioPluginInterfaceId);
+    const int allocations = counter.Stop();
+    EXPECT_EQ(lower, nullptr);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(allocations, 0);
+}
+
+} // namespace
+} // namespace Mirren::Testing
