@@ -2,6 +2,7 @@
 #include "PluginsFilters/NetMixer.h"
 
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
+#include "Mirren/Audio/IO/FileRecorder.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 #include "PluginsFilters/CorvexLatencyFilter.h"
@@ -29,7 +30,6 @@ CNetMixer::~CNetMixer()
         midiMap->Release();
     endpoint->router.SetRoutingTable(nullptr);
     slotList.clear();
-    spilloverList.clear();
 }
 
 CNetworkClientFilter* CNetMixer::GetSendFilter(int32_t bus) const
@@ -51,7 +51,7 @@ CCorvexLatencyFilter* CNetMixer::GetLatencyFilter(int32_t bus) const
                                                  : nullptr;
 }
 
-IFilter* CNetMixer::GetRecorder(int32_t chain) const
+CFileRecorder* CNetMixer::GetRecorder(int32_t chain) const
 {
     return chain >= 0 && chain < kChainsCount ? recorders[static_cast<size_t>(chain)] : nullptr;
 }

@@ -17,6 +17,7 @@ class CMultiCoreFilterParallelizer;
 class CHostedPluginSlot;
 namespace Filters
 {
+class CFileRecorder;
 class CNetworkClientFilter;
 class CNetworkServerFilter;
 class INetworkServerLatency;
@@ -126,7 +127,7 @@ public:
     // bus 0 to 6, or -1 for the Self strip's; null outside.
     [[nodiscard]] CCorvexLatencyFilter* GetLatencyFilter(int32_t bus) const;
     // chain 0 to 17; null when that chain has no recorder.
-    [[nodiscard]] Mirren::Audio::DSP::IFilter* GetRecorder(int32_t chain) const;
+    [[nodiscard]] Mirren::Audio::DSP::Filters::CFileRecorder* GetRecorder(int32_t chain) const;
     [[nodiscard]] Mirren::Audio::MIDI::CMIDIRouter& GetMIDIRouter() const;
     // The slot-list entries: every slot in building order, the MIDI endpoint at 68 (null).
     [[nodiscard]] const std::vector<Mirren::Audio::DSP::CHostedPluginSlot*>& GetSlotList() const
@@ -142,6 +143,18 @@ public:
     [[nodiscard]] int32_t GetBusFlags(int32_t bus) const noexcept
     {
         return busFlags[static_cast<size_t>(bus)];
+    }
+    // Where the run-time control reaches inside the chains: the strip and bus chains' switches.
+    [[nodiscard]] int32_t GetStripMuteParam() const noexcept { return stripChainMuteParam; }
+    [[nodiscard]] int32_t GetBusSendParam() const noexcept { return busChainSendParam; }
+    [[nodiscard]] int32_t GetBusReceiveParam() const noexcept { return busChainReceiveParam; }
+    [[nodiscard]] int32_t GetBusSendLatencyParam() const noexcept
+    {
+        return busChainSendLatencyParam;
+    }
+    [[nodiscard]] int32_t GetBusReceiveLatencyParam() const noexcept
+    {
+        return busChainReceiveLatencyParam;
     }
     // The slot-list index of the MIDI endpoint.
     static constexpr int32_t kEndpointSlotIndex = 68;
@@ -178,13 +191,16 @@ private:
     void ApplyBusSolo(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
     void ApplyProperties(const Mirren::Audio::DSP::IConstFilterProperties& inputs) noexcept;
     void ApplyMasterClock(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
-    void ApplyMacros(const Mirren::Audio::DSP::IConstFilterProperties& inputs) noexcept;
     void ForceBranchParam(Mirren::Audio::DSP::CMultiCoreFilterParallelizer& group,
                           int32_t branch, int32_t param, bool force, double value) noexcept;
+    // Steps around the chain's own block: control for the block's changes, transport, latency
+    // alignment and the multicore decision before; the router's MIDI after.
+    void PrepareBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
+    void FinishBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
     void ReadTransport(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
     void AlignLatencies() noexcept;
+    // Not RT when the switch or the routes changed: the groups' dependencies are declared again.
     void DecideMulticore() noexcept;
-    void SendRouterMIDI(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
 
     // Cached indices inside the chains (the mixer-level ones are the constants above).
     int32_t stripChainMuteParam = -1;
@@ -207,10 +223,10 @@ private:
     std::vector<Mirren::Audio::DSP::CHostedPluginSlot*> slotList;
     // 6, 7. The Self plug-in's connections and the router of the 18 chains' MIDI buses.
     std::unique_ptr<CNetMixerEndpoint> endpoint;
-    // 8. Objects whose spill-over follows "Spillover": none in this product.
-    std::vector<Mirren::Audio::DSP::IFilter*> spilloverList;
     // 9. The groups, owned by the chain.
     bool multicore = false;
+    // The multicore switch or the routes changed since the groups were last decided.
+    bool multicoreDirty = true;
     Mirren::Audio::DSP::CMultiCoreFilterParallelizer* stripGroup = nullptr;
     Mirren::Audio::DSP::CMultiCoreFilterParallelizer* busGroup = nullptr;
     Mirren::Audio::DSP::CMultiCoreFilterParallelizer* outputGroup = nullptr;
@@ -221,7 +237,7 @@ private:
         sendFilters{};
     std::array<CCorvexLatencyFilter*, kNetworkBussesCount> busLatencyFilters{};
     CCorvexLatencyFilter* selfLatencyFilter = nullptr;
-    std::array<Mirren::Audio::DSP::IFilter*, kChainsCount> recorders{};
+    std::array<Mirren::Audio::DSP::Filters::CFileRecorder*, kChainsCount> recorders{};
     std::array<Mirren::Audio::DSP::CFilterChain*, kChainsCount> chains{};
     // 12. Run-time state.
     std::array<bool, kStripsCount> synced{};

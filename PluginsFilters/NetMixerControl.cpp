@@ -1,27 +1,351 @@
-// The mixer at run time.
+// The mixer at run time: its parameters turned into the state of its sub-filters before each
+// block, then transport, latency alignment, the multicore decision and the block itself.
 #include "PluginsFilters/NetMixer.h"
+
+#include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
+#include "Mirren/Audio/IO/FileRecorder.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
+#include "Mirren/Audio/MIDI/MIDIRoutingTable.h"
+#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/DataModel/DynamicPropertyValue.h"
+#include "PluginsFilters/CorvexLatencyFilter.h"
+#include "PluginsFilters/NetMixerEndpoint.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace PluginsFilters
 {
 
-void CNetMixer::UpdateInputs(const Mirren::Audio::DSP::IConstFilterProperties& inputs) noexcept
+namespace
 {
+
+using namespace Mirren::Audio::DSP;
+using Values = Mirren::Containers::IConstValueVector<double>;
+
+constexpr const char* kRoutingTableId = "{8AEA2701-2745-4DF5-A676-A38410DC2723}";
+constexpr int32_t kParamsMapProperty = 68;
+constexpr int32_t kMIDIMapProperty = 69;
+constexpr int32_t kSelfProperty = 70;
+// Send clock modes at or above this are measured by round trip: no receive compensation.
+constexpr int32_t kRoundtripClock = 3;
+constexpr int32_t kUnalteredClock = 1;
+constexpr int32_t kFlagSend = 1;
+constexpr int32_t kFlagReceive = 2;
+constexpr int32_t kMasterRecordingPort = 17;
+
+// The integer nearest to value, halves away from zero.
+[[nodiscard]] int32_t Nearest(double value) noexcept
+{
+    return static_cast<int32_t>(std::lround(value));
+}
+
+[[nodiscard]] double ValueAt(const Values& values, int32_t index) noexcept
+{
+    return index >= 0 && index < values.GetCount() ? values.GetAt(index) : 0.0;
+}
+
+[[nodiscard]] bool IsOn(const Values& values, int32_t index) noexcept
+{
+    return ValueAt(values, index) > 0.5;
+}
+
+[[nodiscard]] bool IsChanged(const IConstFilterProperties& inputs, int kind, int32_t index) noexcept
+{
+    const IConstDirtyFlags& flags = inputs.GetDirty(kind);
+    return index >= 0 && index < flags.GetCount() && flags.GetAt(index).IsDirty();
+}
+
+[[nodiscard]] int32_t StripParam(int32_t strip, int32_t offset) noexcept
+{
+    return CNetMixer::kFirstStripParam + CNetMixer::kStripParamsCount * strip + offset;
+}
+
+[[nodiscard]] int32_t BusParam(int32_t bus, int32_t offset) noexcept
+{
+    return CNetMixer::kFirstBusParam + CNetMixer::kBusParamsCount * bus + offset;
+}
+
+} // namespace
+
+void CNetMixer::UpdateInputs(const IConstFilterProperties& inputs) noexcept
+{
+    ApplyControl(inputs);
     CFilterChain::UpdateInputs(inputs);
 }
 
-void CNetMixer::Process(const Mirren::Audio::DSP::CProcessContext& context) noexcept
+void CNetMixer::ForceBranchParam(CMultiCoreFilterParallelizer& group, int32_t branch,
+                                 int32_t param, bool force, double value) noexcept
 {
-    CFilterChain::Process(context);
+    (void)group.SetFilterParamFactorAndOffset(branch, param, force ? 0.0 : 1.0,
+                                              force ? value : 0.0);
 }
 
-bool CNetMixer::ProcessSilence(const Mirren::Audio::DSP::CProcessContext& context) noexcept
+void CNetMixer::ApplyControl(const IConstFilterProperties& inputs) noexcept
 {
-    return CFilterChain::ProcessSilence(context);
+    const Values& values = inputs.GetParamsValues();
+    activeInputs = std::clamp(Nearest(ValueAt(values, kInputsParam)), 0, kStripsCount);
+    stripGroup->SetActiveBranchCount(activeInputs);
+    ApplyStripSolo(values);
+    if (IsChanged(inputs, kInputKindParams, kBussesParam))
+        ApplyBusses(values);
+    ApplyTiming(values);
+    ApplyBusSolo(values);
+    if (IsChanged(inputs, kInputKindParams, kMulticoreParam))
+    {
+        multicore = IsOn(values, kMulticoreParam);
+        multicoreDirty = true;
+    }
+    if (IsChanged(inputs, kInputKindParams, kAuxParam))
+        outputGroup->SetActiveBranchCount(Nearest(ValueAt(values, kAuxParam)) + 1);
+    ApplyProperties(inputs);
+    ApplyMasterClock(values);
+    // The groups hand forced values on only with an input change of their own.
+    GetItem(stripGroupItem).paramMappers[0].changed = true;
+    GetItem(busGroupItem).paramMappers[0].changed = true;
+}
+
+void CNetMixer::ApplyStripSolo(const Values& values) noexcept
+{
+    bool anySolo = false;
+    for (int32_t strip = 0; strip < activeInputs; ++strip)
+        anySolo |= IsOn(values, StripParam(strip, kStripSoloOffset));
+    for (int32_t strip = 0; strip < activeInputs; ++strip)
+    {
+        const bool muted = anySolo && !IsOn(values, StripParam(strip, kStripSoloOffset));
+        ForceBranchParam(*stripGroup, strip, stripChainMuteParam, muted, 1.0);
+    }
+}
+
+void CNetMixer::ApplyBusses(const Values& values) noexcept
+{
+    const int32_t busses = std::clamp(Nearest(ValueAt(values, kBussesParam)), 1,
+                                      kNetworkBussesCount + 1);
+    activeBusses = busses - 1;
+    busGroup->SetActiveBranchCount(busses);
+    for (int32_t bus = 0; bus < kNetworkBussesCount; ++bus)
+    {
+        // Inactive busses neither send nor receive, whatever their switches say.
+        const bool silenced = bus >= activeBusses;
+        ForceBranchParam(*busGroup, bus + 1, busChainSendParam, silenced, 0.0);
+        ForceBranchParam(*busGroup, bus + 1, busChainReceiveParam, silenced, 0.0);
+    }
+}
+
+void CNetMixer::ApplyTiming(const Values& values) noexcept
+{
+    anySynced = false;
+    syncedToOthers = false;
+    for (int32_t strip = 0; strip < activeInputs; ++strip)
+    {
+        synced[static_cast<size_t>(strip)] = IsOn(values, kFirstTimingParam + strip);
+        anySynced |= synced[static_cast<size_t>(strip)];
+        syncedToOthers |= synced[static_cast<size_t>(strip)] &&
+                          IsOn(values, kFirstStripRouteParam + 1 + 2 * strip);
+    }
+    latencyCompensation = IsOn(values, kLatencyCompParam);
+    for (int32_t bus = 0; bus < activeBusses; ++bus)
+    {
+        const int32_t clock = Nearest(ValueAt(values, BusParam(bus, kBusSendClockOffset)));
+        int32_t flags = 0;
+        if (!anySynced && (clock == kUnalteredClock || clock < 0))
+            flags |= kFlagSend;
+        if (clock < kRoundtripClock)
+            flags |= kFlagReceive;
+        busFlags[static_cast<size_t>(bus)] = flags;
+        const bool onSend = latencyCompensation && (flags & kFlagSend) != 0;
+        const bool onReceive = latencyCompensation && (flags & kFlagReceive) != 0;
+        ForceBranchParam(*busGroup, bus + 1, busChainSendLatencyParam, true, onSend ? 1.0 : 0.0);
+        ForceBranchParam(*busGroup, bus + 1, busChainReceiveLatencyParam, true,
+                         onReceive ? 1.0 : 0.0);
+    }
+}
+
+void CNetMixer::ApplyBusSolo(const Values& values) noexcept
+{
+    bool anySolo = IsOn(values, kSelfSoloParam);
+    for (int32_t bus = 0; bus < activeBusses; ++bus)
+        anySolo |= IsOn(values, BusParam(bus, kBusSoloOffset));
+    ForceBranchParam(*busGroup, 0, selfChainMuteParam, anySolo && !IsOn(values, kSelfSoloParam),
+                     1.0);
+    for (int32_t bus = 0; bus < activeBusses; ++bus)
+    {
+        const bool muted = anySolo && !IsOn(values, BusParam(bus, kBusSoloOffset));
+        ForceBranchParam(*busGroup, bus + 1, busChainMuteParam, muted, 1.0);
+    }
+}
+
+void CNetMixer::ApplyProperties(const IConstFilterProperties& inputs) noexcept
+{
+    const auto& properties = inputs.GetCustomPropertiesValues();
+    const auto at = [&properties](int32_t index) -> SharedCustomProperty*
+    { return index < properties.GetCount() ? properties.GetAt(index) : nullptr; };
+    const auto replace = [](SharedCustomProperty*& held, SharedCustomProperty* value)
+    {
+        if (value != nullptr)
+            value->AddRef();
+        if (held != nullptr)
+            held->Release();
+        held = value;
+    };
+    if (IsChanged(inputs, kInputKindCustomProperties, kParamsMapProperty))
+        replace(paramsMap, at(kParamsMapProperty));
+    if (IsChanged(inputs, kInputKindCustomProperties, kMIDIMapProperty))
+    {
+        replace(midiMap, at(kMIDIMapProperty));
+        const void* table = midiMap != nullptr ? midiMap->Get().GetInterface(kRoutingTableId)
+                                               : nullptr;
+        endpoint->router.SetRoutingTable(
+            dynamic_cast<const Mirren::Audio::MIDI::IConstMIDIRoutingTable*>(
+                static_cast<const Mirren::DataModel::Objects::IDynamicPropertyValue*>(table)));
+        multicoreDirty = true;
+    }
+    if (IsChanged(inputs, kInputKindCustomProperties, kSelfProperty))
+        endpoint->TakeSelf(at(kSelfProperty));
+}
+
+void CNetMixer::ApplyMasterClock(const Values& values) noexcept
+{
+    masterClock = Nearest(ValueAt(values, kMasterClockParam));
+    Mirren::Audio::MIDI::IMIDITarget* port =
+        endpoint->router.GetTarget(masterRecording ? kMasterRecordingPort : 0);
+    for (int32_t bus = 0; bus < kNetworkBussesCount; ++bus)
+    {
+        if (receiveFilters[static_cast<size_t>(bus)] != nullptr)
+            receiveFilters[static_cast<size_t>(bus)]->SetMIDIThruTarget(
+                true, bus == masterClock ? port : nullptr);
+    }
+}
+
+void CNetMixer::Process(const CProcessContext& context) noexcept
+{
+    PrepareBlock(context);
+    CFilterChain::Process(context);
+    FinishBlock(context);
+}
+
+bool CNetMixer::ProcessSilence(const CProcessContext& context) noexcept
+{
+    PrepareBlock(context);
+    const bool produced = CFilterChain::ProcessSilence(context);
+    FinishBlock(context);
+    return produced;
+}
+
+void CNetMixer::PrepareBlock(const CProcessContext& context) noexcept
+{
+    if (context.inputChanges != nullptr)
+    {
+        ApplyControl(context.inputChanges->GetCurrent());
+        ApplyControl(context.inputChanges->GetNext());
+    }
+    ReadTransport(context);
+    AlignLatencies();
+    DecideMulticore();
+}
+
+void CNetMixer::FinishBlock(const CProcessContext& context) noexcept
+{
+    (void)endpoint->router.SendBus(context.midiOutput, 0);
+    (void)endpoint->router.SendBus(context.midiLoopback, kMasterRecordingPort);
+    endpoint->router.ClearAll();
+}
+
+void CNetMixer::ReadTransport(const CProcessContext& context) noexcept
+{
+    clockOffset = 0.0;
+    if (context.transport == nullptr)
+        return;
+    const bool recording = context.transport->IsRecording();
+    const bool started = recording && !wasRecording;
+    wasRecording = recording;
+    if (!started)
+        return;
+    Mirren::Audio::DSP::Filters::FormatLocalTimeStamp(recordingTimeStamp);
+    for (int32_t chain = 0; chain < kChainsCount; ++chain)
+    {
+        const bool strip = chain < kSelfChain;
+        const bool bus = chain > kSelfChain && chain < kMasterChain;
+        if ((strip && chain >= activeInputs) || (bus && chain - kSelfChain > activeBusses))
+            continue;
+        if (recorders[static_cast<size_t>(chain)] != nullptr)
+            recorders[static_cast<size_t>(chain)]->SetSubFolder(recordingTimeStamp.c_str());
+    }
+    if (!context.transport->IsPlaying())
+        return;
+    double offset = 0.0;
+    if (masterClock >= 0 && masterClock <= activeBusses && masterClock < kNetworkBussesCount)
+        offset = -receiveFilters[static_cast<size_t>(masterClock)]->GetClockOffsetSamples();
+    if (offset > 0.0 && context.transport->GetProjectTimeSamples() <= 0)
+        offset = 0.0;
+    clockOffset = offset;
+}
+
+void CNetMixer::AlignLatencies() noexcept
+{
+    using Mirren::Audio::DSP::Filters::CFileRecorder;
+    const double stripsLatency = stripGroup->GetLatency();
+    const double bussesLatency = busGroup->GetLatency();
+    std::array<double, kNetworkBussesCount> sendLatency{};
+    std::array<double, kNetworkBussesCount> receiveLatency{};
+    double slowest = 0.0;
+    for (int32_t bus = 0; bus < activeBusses; ++bus)
+    {
+        const size_t index = static_cast<size_t>(bus);
+        sendLatency[index] = sendFilters[index]->GetLatencySamples();
+        receiveLatency[index] = receiveFilters[index]->GetServerLatency().GetLatency();
+        slowest = std::max(slowest, sendLatency[index]);
+    }
+    const int32_t offset = Nearest(clockOffset);
+    for (int32_t strip = 0; strip < activeInputs; ++strip)
+    {
+        const size_t index = static_cast<size_t>(strip);
+        const double waits = anySynced && !synced[index] ? slowest : 0.0;
+        if (recorders[index] != nullptr)
+            recorders[index]->SetStartOffset(Nearest(chains[index]->GetLatency() + waits) +
+                                             offset);
+    }
+    const double sent = stripsLatency + (anySynced ? slowest : 0.0);
+    selfLatencyFilter->SetDelay(Nearest(slowest));
+    double behind = sent;
+    for (int32_t bus = 0; bus <= activeBusses; ++bus)
+    {
+        if (CFileRecorder* recorder = recorders[static_cast<size_t>(kSelfChain + bus)])
+            recorder->SetStartOffset(Nearest(behind + clockOffset));
+        if (bus == activeBusses)
+            break;
+        const size_t index = static_cast<size_t>(bus);
+        busLatencyFilters[index]->SetDelay(Nearest(slowest - sendLatency[index]));
+        sendFilters[index]->SetExternalDelay(sent);
+        sendFilters[index]->SetSynced(syncedToOthers);
+        if (receiveFilters[index]->GetServerLatency().IsSynced())
+            behind = 0.0;
+        else
+            behind = ((busFlags[index] & kFlagSend) != 0 ? sendLatency[index] : 0.0) +
+                     ((busFlags[index] & kFlagReceive) != 0 ? receiveLatency[index] : 0.0);
+        behind += sent;
+    }
+    for (const int32_t chain : {kMasterChain, kAuxChain})
+    {
+        if (CFileRecorder* recorder = recorders[static_cast<size_t>(chain)])
+            recorder->SetStartOffset(chains[static_cast<size_t>(chain)]->GetLatency() +
+                                     Nearest(sent + clockOffset + bussesLatency));
+    }
 }
 
 void CNetMixer::UpdateOutputObjects()
 {
     CFilterChain::UpdateOutputObjects();
+    const double sampleRate = GetSampleRate();
+    for (int32_t bus = 0; bus < activeBusses; ++bus)
+    {
+        const double latency =
+            receiveFilters[static_cast<size_t>(bus)]->GetServerLatency().GetLatency();
+        const double milliseconds =
+            sampleRate > 0.0 ? std::min(latency / sampleRate, 1.0) * 1000.0 : 0.0;
+        SetOutputParamValue(firstLatencyOutput + bus, milliseconds);
+    }
 }
 
 } // namespace PluginsFilters

@@ -1,6 +1,7 @@
 // The product mixer's chain: which strips run, and where the host's input goes.
 #include "PluginsFilters/NetMixerPlugin.h"
 
+#include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
 #include "NetMixerTestSupport.h"
 #include "tests/Support/EffectTestDriver.h"
 
@@ -42,6 +43,10 @@ TEST(NetMixerChainTest, DefaultsRunStripOneIntoTheSelfStripAndTheMaster)
     for (int block = 0; block < 4; ++block)
         driver.Process(kBlock);
 
+    // "Inputs" 1 runs strip 1 alone; "Busses" 2 the Self strip and network bus 1.
+    EXPECT_EQ(mixer.GetStripGroup()->GetActiveBranchCount(), 1);
+    EXPECT_EQ(mixer.GetBusGroup()->GetActiveBranchCount(), 2);
+    EXPECT_EQ(mixer.GetActiveBussesCount(), 1);
     // Every strip listens to channels 1 and 2 by default, but only the first one runs.
     EXPECT_NEAR(MeterPeakDb(mixer, 0), 20.0 * std::log10(0.5), 0.1);
     for (int strip = 1; strip < CNetMixer::kStripsCount; ++strip)

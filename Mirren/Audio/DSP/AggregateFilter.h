@@ -117,6 +117,9 @@ public:
     int32_t SetFilterParamFactorAndOffset(int32_t item, int32_t input, double factor,
                                           double offset);
     int32_t SetLastFilterStringMapping(int32_t input, int32_t source);
+    // The mapper feeding input of sub-filter item; null for an index outside them.
+    [[nodiscard]] const CFilterParamMapper* GetFilterParamMapper(int32_t item,
+                                                                 int32_t input) const;
     // Switches.
     int32_t AddLastFilterBypassParam(const char* name, bool defaultOn, const IMetadata* metadata);
     void SetLastFilterBypassParam(int32_t param, BypassPredicate predicate);

@@ -465,6 +465,17 @@ int32_t CAggregateFilter::SetFilterParamFactorAndOffset(int32_t item, int32_t in
     return mapper.source;
 }
 
+const CFilterParamMapper* CAggregateFilter::GetFilterParamMapper(int32_t item,
+                                                                 int32_t input) const
+{
+    if (!IsInside(item, static_cast<int>(items.size())))
+        return nullptr;
+    const CFilterItem& target = *items[static_cast<size_t>(item)];
+    if (!IsInside(input, static_cast<int>(target.paramMappers.size())))
+        return nullptr;
+    return &target.paramMappers[static_cast<size_t>(input)];
+}
+
 int32_t CAggregateFilter::SetLastFilterStringMapping(int32_t input, int32_t source)
 {
     int32_t itemIndex = -1;

@@ -1,0 +1,209 @@
+// The product mixer at run time: active strips and busses, solo, send and receive enables,
+// latency compensation flags, synced inputs, the aux branch and the recording time stamp.
+#include "PluginsFilters/NetMixerPlugin.h"
+
+#include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
+#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "NetMixerTestSupport.h"
+#include "tests/Support/EffectTestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace PluginsFilters
+{
+namespace
+{
+
+using Mirren::Audio::DSP::CFilterParamMapper;
+using Mirren::Testing::CEffectTestDriver;
+
+constexpr int kBlock = 128;
+constexpr double kSilentDb = -60.0;
+
+int StripParam(int strip, int offset)
+{
+    return CNetMixer::kFirstStripParam + CNetMixer::kStripParamsCount * strip + offset;
+}
+
+int BusParam(int bus, int offset)
+{
+    return CNetMixer::kFirstBusParam + CNetMixer::kBusParamsCount * bus + offset;
+}
+
+double MeterPeakDb(CNetMixer& mixer, int chain)
+{
+    mixer.UpdateOutputObjects();
+    mixer.DispatchOutputUpdate();
+    return mixer.GetSecondOutputParamsValues().GetAt(4 * chain);
+}
+
+// "follows" for a sub-filter input fed from its exposed parameter, else the forced value.
+std::string Mapping(const Mirren::Audio::DSP::CAggregateFilter& group, int branch, int input)
+{
+    const CFilterParamMapper* mapper = group.GetFilterParamMapper(branch, input);
+    if (mapper == nullptr)
+        return "none";
+    if (mapper->factor == 1.0 && mapper->offset == 0.0)
+        return "follows";
+    return "forced " + std::to_string(static_cast<int>(mapper->offset));
+}
+
+class NetMixerControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        driver.Initialize(4, 4, kBlock);
+        driver.SetInputSignal([](int channel, int sample)
+                              { return channel < 2 ? 0.5f * std::sin(0.05f * sample) : 0.0f; });
+    }
+
+    void Run(const std::map<int, double>& params, int blocks = 3)
+    {
+        for (const auto& [index, value] : params)
+            driver.SetParam(index, value);
+        for (int block = 0; block < blocks; ++block)
+            driver.Process(kBlock);
+    }
+
+    Testing::CTemporaryDocuments documents;
+    CNetMixerPlugin mixer;
+    CEffectTestDriver driver{mixer};
+};
+
+TEST_F(NetMixerControlTest, SoloMutesTheOtherActiveStripsAndInactiveStripsStayIdle)
+{
+    // Strip 1's own mute switch is off and strip 3's on: solo decides for both.
+    Run({{CNetMixer::kInputsParam, 3.0},
+         {StripParam(1, CNetMixer::kStripSoloOffset), 1.0},
+         {StripParam(2, 11), 1.0}});
+    EXPECT_EQ(mixer.GetStripGroup()->GetActiveBranchCount(), 3);
+    const struct
+    {
+        int strip;
+        bool sounds;
+    } kCases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {7, false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.strip);
+        if (c.sounds)
+            EXPECT_GT(MeterPeakDb(mixer, c.strip), -7.0);
+        else
+            EXPECT_EQ(MeterPeakDb(mixer, c.strip), kSilentDb);
+    }
+    // Without solo every active strip follows its own switch again.
+    Run({{StripParam(1, CNetMixer::kStripSoloOffset), 0.0}});
+    for (int strip = 0; strip < 3; ++strip)
+        EXPECT_EQ(Mapping(*mixer.GetStripGroup(), strip, mixer.GetStripMuteParam()), "follows");
+}
+
+TEST_F(NetMixerControlTest, FewerBussesForceSendAndReceiveOffWithoutTouchingTheirValues)
+{
+    const auto& group = *mixer.GetBusGroup();
+    Run({{CNetMixer::kBussesParam, 4.0}}, 1);
+    EXPECT_EQ(mixer.GetActiveBussesCount(), 3);
+    for (int bus = 1; bus <= 3; ++bus)
+    {
+        EXPECT_EQ(Mapping(group, bus, mixer.GetBusSendParam()), "follows") << bus;
+        EXPECT_EQ(Mapping(group, bus, mixer.GetBusReceiveParam()), "follows") << bus;
+    }
+
+    Run({{CNetMixer::kBussesParam, 2.0}}, 1);
+    EXPECT_EQ(mixer.GetBusGroup()->GetActiveBranchCount(), 2);
+    const struct
+    {
+        int bus;
+        const char* expected;
+    } kCases[] = {{1, "follows"}, {2, "forced 0"}, {3, "forced 0"}, {7, "forced 0"}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.bus);
+        EXPECT_EQ(Mapping(group, c.bus, mixer.GetBusSendParam()), c.expected);
+        EXPECT_EQ(Mapping(group, c.bus, mixer.GetBusReceiveParam()), c.expected);
+    }
+    // A switch turned on meanwhile keeps the user's value and stays forced off.
+    Run({{BusParam(1, CNetMixer::kBusSendOffset), 1.0}}, 1);
+    EXPECT_EQ(driver.GetVariations().GetCurrent().GetParamsValues().GetAt(
+                  BusParam(1, CNetMixer::kBusSendOffset)),
+              1.0);
+    EXPECT_EQ(Mapping(group, 2, mixer.GetBusSendParam()), "forced 0");
+    // (Back off before raising the count: this test opens no connection.)
+    Run({{BusParam(1, CNetMixer::kBusSendOffset), 0.0}, {CNetMixer::kBussesParam, 4.0}}, 1);
+    for (int bus = 2; bus <= 3; ++bus)
+    {
+        EXPECT_EQ(Mapping(group, bus, mixer.GetBusSendParam()), "follows") << bus;
+        EXPECT_EQ(Mapping(group, bus, mixer.GetBusReceiveParam()), "follows") << bus;
+    }
+}
+
+TEST_F(NetMixerControlTest, LatencyCompensationFlagsFollowTheClockModeAndSyncedInputs)
+{
+    const auto& group = *mixer.GetBusGroup();
+    const struct
+    {
+        bool compensation;
+        bool syncedInput;
+        int clock;
+        int flags;
+        const char* send;
+        const char* receive;
+    } kCases[] = {
+        {false, false, 1, 3, "forced 0", "forced 0"},  // off: nothing compensates
+        {false, false, 3, 0, "forced 0", "forced 0"},
+        {true, false, 0, 2, "forced 0", "forced 1"},   // Off
+        {true, false, 1, 3, "forced 1", "forced 1"},   // Unaltered
+        {true, false, 2, 2, "forced 0", "forced 1"},   // Ahead
+        {true, false, 3, 0, "forced 0", "forced 0"},   // Roundtrip
+        {true, true, 1, 2, "forced 0", "forced 1"},    // a synced input: no send compensation
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::to_string(c.compensation) + " " + std::to_string(c.syncedInput) + " " +
+                     std::to_string(c.clock));
+        Run({{CNetMixer::kBussesParam, 3.0},
+             {CNetMixer::kLatencyCompParam, c.compensation ? 1.0 : 0.0},
+             {CNetMixer::kFirstTimingParam, c.syncedInput ? 1.0 : 0.0},
+             {BusParam(0, CNetMixer::kBusSendClockOffset), c.clock},
+             {BusParam(1, CNetMixer::kBusSendClockOffset), c.clock}},
+            1);
+        for (int bus = 0; bus < 2; ++bus)
+        {
+            EXPECT_EQ(mixer.GetBusFlags(bus), c.flags);
+            EXPECT_EQ(Mapping(group, bus + 1, mixer.GetBusSendLatencyParam()), c.send);
+            EXPECT_EQ(Mapping(group, bus + 1, mixer.GetBusReceiveLatencyParam()), c.receive);
+        }
+    }
+}
+
+TEST_F(NetMixerControlTest, ASyncedInputRoutedToTheOthersMarksEverySender)
+{
+    const struct
+    {
+        double timing;
+        double toOthers;
+        bool synced;
+    } kCases[] = {{1.0, 1.0, true}, {1.0, 0.0, false}, {0.0, 1.0, false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::to_string(c.timing) + " " + std::to_string(c.toOthers));
+        Run({{CNetMixer::kFirstTimingParam, c.timing},
+             {CNetMixer::kFirstStripRouteParam + 1, c.toOthers}},
+            1);
+        EXPECT_EQ(mixer.IsSyncedToOthers(), c.synced);
+    }
+}
+
+TEST_F(NetMixerControlTest, TheAuxSwitchSetsTheOutputBranches)
+{
+    Run({{CNetMixer::kAuxParam, 1.0}}, 1);
+    EXPECT_EQ(mixer.GetOutputGroup()->GetActiveBranchCount(), 2);
+    Run({{CNetMixer::kAuxParam, 0.0}}, 1);
+    EXPECT_EQ(mixer.GetOutputGroup()->GetActiveBranchCount(), 1);
+}
+
+} // namespace
+} // namespace PluginsFilters
