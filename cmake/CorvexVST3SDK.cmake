@@ -22,13 +22,15 @@ function(corvex_use_vst3_sdk target scope)
 endfunction()
 
 # A VST3 module: a MODULE target built as the Linux bundle
-# <outputDir>/<bundleName>.vst3/Contents/x86_64-linux/<bundleName>.so over the VST3 adapter and
-# the given sources, exporting GetPluginFactory, ModuleEntry and ModuleExit and nothing else (the
+# <outputDir>/<bundleName>.vst3/Contents/x86_64-linux/<bundleName>.so over the VST3 adapter, the
+# given sources and the framework libraries after LIBRARIES (each taken whole once, with the
+# adapter's), exporting GetPluginFactory, ModuleEntry and ModuleExit and nothing else (the
 # version script hides even the weak symbols of the standard library's templates).
 function(corvex_add_vst3_module target bundleName outputDir)
-    add_library(${target} MODULE ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+    add_library(${target} MODULE ${ARG_UNPARSED_ARGUMENTS})
     target_compile_options(${target} PRIVATE ${CORVEX_WARNINGS})
-    corvex_link_framework(${target} MirrenExt_VST3Plugin)
+    corvex_link_framework(${target} MirrenExt_VST3Plugin ${ARG_LIBRARIES})
     set_target_properties(${target} PROPERTIES
         PREFIX ""
         OUTPUT_NAME "${bundleName}"

@@ -51,3 +51,29 @@ corvex_configure()
     cmake -S "$CORVEX_ROOT" -B "$CORVEX_BUILD" -DCMAKE_BUILD_TYPE="$buildType" "$@"
     cmake --build "$CORVEX_BUILD" --parallel "$jobs"
 }
+
+CORVEX_BUNDLE_NAME="VX Corvex VST3.vst3"
+
+# Copies the built bundle to $CORVEX_VST3_DIR, or to ~/.vst3 where Linux VST3 hosts look for a
+# user's plug-ins, replacing an older copy whole so that no stale file of it stays. Prints the
+# installed bundle's path.
+corvex_install_bundle()
+{
+    local target="${CORVEX_VST3_DIR:-$HOME/.vst3}"
+    local built="$CORVEX_BUILD/$CORVEX_BUNDLE_NAME"
+    if [ ! -d "$built" ]; then
+        echo "No bundle at $built" >&2
+        return 1
+    fi
+    mkdir -p "$target"
+    rm -rf "${target:?}/$CORVEX_BUNDLE_NAME"
+    cp -R "$built" "$target/"
+    echo "$target/$CORVEX_BUNDLE_NAME"
+}
+
+# Three seconds of stereo pink noise at 48 kHz, 12 dB below full scale so that the two routes
+# summed in the master stay below its limiter.
+corvex_make_demo_input()
+{
+    sox -q -n -r 48000 -b 24 -c 2 "$1" synth 3 pinknoise gain -12
+}

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <iomanip>
+#include <sstream>
 #include <thread>
 
 namespace Corvex::VST3Host
@@ -65,7 +66,10 @@ bool SetUp(std::array<CHostedInstance, 3>& instances, const std::array<CRoute, 2
                 sender.Set("B1 Compression", route.compressionValue, errors) &&
                 receiver.Set(bus + "Scope", kLocalMachineScope, errors) &&
                 receiver.Set(bus + "Receive ", "1", errors) &&
-                receiver.Set(bus + "Rcv Port ", port, errors);
+                receiver.Set(bus + "Rcv Port ", port, errors) &&
+                // Every instance runs on the one clock of this process: there is no drift to
+                // compensate, and the audio arrives as it was sent.
+                receiver.Set(bus + "Drift Comp", "0", errors);
     }
     const std::string auxRoute = "B" + std::to_string(routes[1].bus + 1) + "->Aux";
     return isSet && receiver.Set(auxRoute, "1", errors);
@@ -167,7 +171,9 @@ std::vector<std::vector<float>> Difference(const CCapture& capture)
 std::string Level(float peak)
 {
     std::ostringstream text;
-    text << std::fixed << std::setprecision(2) << ToDecibels(peak) << " dBFS (" << peak << ")";
+    // The linear peak in full, so that it can be compared with the files.
+    text << std::fixed << std::setprecision(2) << ToDecibels(peak) << " dBFS (" << std::defaultfloat
+         << std::setprecision(9) << peak << ")";
     return text.str();
 }
 

@@ -101,8 +101,9 @@ void PrintBusLayouts(CPluginInstance& instance, std::ostream& out)
         {
             SpeakerArrangement in[2] = {SpeakerArr::kStereo, SpeakerArr::kStereo};
             SpeakerArrangement outArrangements[2] = {SpeakerArr::kStereo, SpeakerArr::kStereo};
-            const bool isAccepted = instance.GetProcessor()->setBusArrangements(
-                                        in, inputs, outArrangements, outputs) == Steinberg::kResultTrue;
+            const Steinberg::tresult answer =
+                instance.GetProcessor()->setBusArrangements(in, inputs, outArrangements, outputs);
+            const bool isAccepted = answer == Steinberg::kResultTrue;
             out << "  bus layout: " << inputs << " stereo input bus" << (inputs > 1 ? "es" : "")
                 << ", " << outputs << " stereo output bus" << (outputs > 1 ? "es" : "") << ": "
                 << (isAccepted ? "accepted" : "refused") << "\n";

@@ -1,0 +1,61 @@
+// The product's fixed descriptions and settings, and its core filter.
+#include "PluginsFilters/ProductPlugin.h"
+
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
+#include "Mirren/Audio/Plugin/PackageInfo.h"
+#include "PluginsFilters/NetMixerPlugin.h"
+
+namespace PluginsFilters
+{
+namespace
+{
+namespace Plugin = Mirren::Audio::Plugin;
+
+constexpr const char* kVendor = "Halvern Audio";
+constexpr const char* kVersion = "1.2";
+constexpr const char* kCopyright = "Copyright (c) Halvern Audio. All rights reserved.";
+constexpr const char* kShortName = "VX Corvex";
+// The kind of an effect of no particular family.
+constexpr int kProductKind = 14;
+} // namespace
+
+const Mirren::Audio::DSP::CFilterProductInfo& GetProductInfo()
+{
+    static const Mirren::Audio::DSP::CFilterProductInfo info(kVendor, kProductName, kVersion,
+                                                             kCopyright, "", kProductKind,
+                                                             kShortName);
+    return info;
+}
+
+const Plugin::CPackageInfo& GetProductPackageInfo()
+{
+    static const Plugin::CPackageInfo info(kVendor, kProductName, "");
+    return info;
+}
+
+void InitProductSettings(Plugin::CAudioPluginOptions& settings)
+{
+    settings = Plugin::CAudioPluginOptions();
+    settings.storeStateInHost = true;
+    settings.historyDepth = 128;
+    settings.reserved1 = true;
+    settings.defaultPresetMode = Plugin::kFactoryPresetsDecideAtConstruction;
+    settings.cpuMeterEnabled = true;
+    settings.reserved2 = true;
+    settings.reserved3 = true;
+    settings.reserved4 = true;
+    settings.reserved5 = false;
+    settings.reserved6 = true;
+    settings.customPropertiesOnMainThread = true;
+    settings.hostRequestsOnMainThread = true;
+    settings.audioIOConfigurationEnabled = true;
+    settings.selfPluginText = nullptr;
+}
+
+Mirren::Audio::DSP::IFilter* CreateCoreFilter()
+{
+    return new CNetMixerPlugin();
+}
+
+} // namespace PluginsFilters

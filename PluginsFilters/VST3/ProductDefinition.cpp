@@ -1,0 +1,43 @@
+// What the VST3 adapter asks of the product when the host creates a processor: compiled into the
+// product's bundle only, so that the framework's test module can define the same hooks.
+#include "MirrenExt/VST3Plugin/PluginDefinition.h"
+
+#include "PluginsFilters/ProductPlugin.h"
+
+#include <cstring>
+
+namespace Mirren::Audio::Plugin
+{
+
+void GetPluginClassId(uint8_t classId[16])
+{
+    std::memcpy(classId, PluginsFilters::kProcessorClassId,
+                sizeof(PluginsFilters::kProcessorClassId));
+}
+
+const DSP::CFilterProductInfo& GetPluginProductInfo()
+{
+    return PluginsFilters::GetProductInfo();
+}
+
+const CPackageInfo& GetPluginPackageInfo()
+{
+    return PluginsFilters::GetProductPackageInfo();
+}
+
+DSP::IFilter* CreatePluginCore()
+{
+    return PluginsFilters::CreateCoreFilter();
+}
+
+double GetPluginRefreshValue()
+{
+    return PluginsFilters::kOutputRefreshRate;
+}
+
+void InitPluginOptions(CAudioPluginOptions& options)
+{
+    PluginsFilters::InitProductSettings(options);
+}
+
+} // namespace Mirren::Audio::Plugin

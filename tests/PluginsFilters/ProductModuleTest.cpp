@@ -1,0 +1,162 @@
+// The product's bundle as a host meets it: three exported entry points, one audio-module class
+// with the product's processor id, installed by the main job's step into a folder of the user's
+// choice, loaded there by the offline host with the mixer's parameters and bus layouts, and
+// processing audio.
+#include "Mirren/Audio/IO/WavReader.h"
+#include "Mirren/Audio/IO/WavWriter.h"
+
+#include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace PluginsFilters
+{
+namespace
+{
+constexpr const char* kModuleInBundle = "/Contents/x86_64-linux/VX Corvex VST3.so";
+constexpr unsigned kRate = 48000;
+
+std::string Quote(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, read);
+        std::fclose(file);
+    }
+    return text;
+}
+
+int RunCommand(const std::string& command, const std::string& logPath)
+{
+    const int status = std::system((command + " >" + Quote(logPath) + " 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The main job's install step, run by the script's own function into installFolder.
+int InstallBundle(const std::string& installFolder, const std::string& logPath)
+{
+    const std::string script = std::string(CORVEX_SOURCE_DIR) + "/scripts/common.sh";
+    return RunCommand("CORVEX_BUILD=" + Quote(CORVEX_BUILD_DIR) + " CORVEX_VST3_DIR=" +
+                   Quote(installFolder) + " bash -c 'source \"$0\" && corvex_install_bundle' " +
+                   Quote(script),
+               logPath);
+}
+
+void WriteStereo(const std::string& path, const std::vector<float>& frames)
+{
+    Mirren::Audio::CWavDataFormat format;
+    format.channels = 2;
+    format.sampleRate = kRate;
+    Mirren::Audio::CWavWriter writer;
+    ASSERT_TRUE(writer.InitFile(path.c_str(), format));
+    ASSERT_EQ(writer.WriteFrames(frames.size() / 2, frames.data()), frames.size() / 2);
+    ASSERT_EQ(writer.Close(), 0);
+}
+
+TEST(ProductModuleTest, ExportsOnlyTheEntryPoints)
+{
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    ASSERT_TRUE(home.IsReady());
+    const std::string log = home / "nm.log";
+    ASSERT_EQ(RunCommand("nm -D --defined-only " + Quote(std::string(CORVEX_PRODUCT_BUNDLE) +
+                                                  kModuleInBundle),
+                  log),
+              0)
+        << ReadText(log);
+    std::istringstream lines(ReadText(log));
+    std::set<std::string> names;
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        const size_t space = line.rfind(' ');
+        if (space != std::string::npos)
+            names.insert(line.substr(space + 1));
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"GetPluginFactory", "ModuleEntry", "ModuleExit"}));
+}
+
+TEST(ProductModuleTest, InstalledBundleLoadsAndProcesses)
+{
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    ASSERT_TRUE(home.IsReady());
+    const std::string log = home / "host.log";
+    const std::string installFolder = home / "vst3 plug-ins";
+    // An older copy with a stale file is replaced whole.
+    ASSERT_EQ(RunCommand("mkdir -p " + Quote(installFolder + "/VX Corvex VST3.vst3") + " && touch " +
+                      Quote(installFolder + "/VX Corvex VST3.vst3/stale"),
+                  log),
+              0);
+    ASSERT_EQ(InstallBundle(installFolder, log), 0) << ReadText(log);
+    const std::string bundle = installFolder + "/VX Corvex VST3.vst3";
+    EXPECT_EQ(ReadText(log), bundle + "\n");
+    EXPECT_FALSE(std::ifstream(bundle + "/stale").good());
+    const std::string host = Quote(CORVEX_VST3_HOST) + " " + Quote(bundle);
+
+    ASSERT_EQ(RunCommand(host + " info", log), 0) << ReadText(log);
+    const std::string report = ReadText(log);
+    EXPECT_NE(report.find("classes: 1\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("class 0: cid d533d307d287ee4cb2d0b730628657ce, category \"Audio "
+                          "Module Class\", name \"Halvern's Corvex\""),
+              std::string::npos)
+        << report;
+    // The mixer's own parameters come first after the controller's bypass; the last of them
+    // and the bus rows keep their exact names.
+    for (const char* row : {"\"Spillover\"", "\"B7 Send Clock\"", "\"IN8 Timing\"",
+                            "\"IN1  Mute\"", "\"B1 Rcv Port \""})
+        EXPECT_NE(report.find(row), std::string::npos) << row;
+    for (const char* layout : {"1 stereo input bus, 1 stereo output bus: accepted",
+                               "1 stereo input bus, 2 stereo output buses: accepted",
+                               "2 stereo input buses, 1 stereo output bus: accepted",
+                               "2 stereo input buses, 2 stereo output buses: accepted"})
+        EXPECT_NE(report.find(layout), std::string::npos) << layout;
+
+    std::vector<float> frames(2 * kRate / 4);
+    for (size_t index = 0; index < frames.size(); ++index)
+        frames[index] = 0.25f * std::sin(0.01f * static_cast<float>(index));
+    const std::string input = home / "in.wav";
+    const std::string output = home / "out.wav";
+    WriteStereo(input, frames);
+    ASSERT_EQ(RunCommand(host + " process " + Quote(input) + " " + Quote(output) + " --block 256", log),
+              0)
+        << ReadText(log);
+    unsigned channels = 0;
+    unsigned rate = 0;
+    uint64_t frameCount = 0;
+    std::unique_ptr<float, decltype(&std::free)> processed(
+        Mirren::Audio::CWavReader::OpenFileAndReadAllFloat(output.c_str(), &channels, &rate,
+                                                           &frameCount),
+        &std::free);
+    ASSERT_NE(processed, nullptr);
+    EXPECT_EQ(rate, kRate);
+    EXPECT_EQ(frameCount, frames.size() / 2);
+    float peak = 0.0f;
+    for (uint64_t index = 0; index < frameCount * channels; ++index)
+    {
+        ASSERT_TRUE(std::isfinite(processed.get()[index]));
+        peak = std::max(peak, std::fabs(processed.get()[index]));
+    }
+    // Strip 1 reaches the master at unity at the defaults.
+    EXPECT_GT(peak, 0.1f);
+}
+
+} // namespace
+} // namespace PluginsFilters
