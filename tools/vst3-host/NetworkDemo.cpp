@@ -28,6 +28,10 @@ constexpr int32 kAuxBus = 1;
 constexpr const char* kScope = "Local Machine";
 // "Scope" counts its texts from 1: 1 is "Local Machine".
 constexpr const char* kLocalMachineScope = "1";
+// The receivers keep this many frames in hand before they play: a block sent in the same round
+// as it is read would otherwise be missed whenever the network threads run late, as they do on
+// a loaded machine. About 85 ms at 48 kHz.
+constexpr const char* kReceiveBufferFrames = "4096";
 // The titles of output parameters begin with this, setting them apart from the inputs.
 constexpr const char* kOutputPrefix = "OUT:";
 
@@ -69,7 +73,8 @@ bool SetUp(std::array<CHostedInstance, 3>& instances, const std::array<CRoute, 2
                 receiver.Set(bus + "Rcv Port ", port, errors) &&
                 // Every instance runs on the one clock of this process: there is no drift to
                 // compensate, and the audio arrives as it was sent.
-                receiver.Set(bus + "Drift Comp", "0", errors);
+                receiver.Set(bus + "Drift Comp", "0", errors) &&
+                receiver.Set(bus + "Rcv Buffer", kReceiveBufferFrames, errors);
     }
     const std::string auxRoute = "B" + std::to_string(routes[1].bus + 1) + "->Aux";
     return isSet && receiver.Set(auxRoute, "1", errors);
