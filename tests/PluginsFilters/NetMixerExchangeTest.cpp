@@ -1,0 +1,184 @@
+// Two product mixers on one machine: A's strip 1 travels through A's bus 1 to B's bus 1 and out
+// of B's master, over loopback in real time, uncompressed.
+#include "PluginsFilters/NetMixerPlugin.h"
+
+#include "NetMixerTestSupport.h"
+#include "Platform/Sockets/Socket.h"
+#include "tests/Support/EffectTestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace PluginsFilters
+{
+namespace
+{
+
+using Mirren::Testing::CEffectTestDriver;
+
+constexpr int kBlock = 256;
+constexpr double kRate = CEffectTestDriver::kSampleRate;
+constexpr double kPacedSeconds = 2.5;
+constexpr int kRcvBuffer = 8192;
+constexpr int kCorrelationWindow = 1024;
+constexpr int kMaxLag = 20000;
+constexpr int kComparedBlocks = 40;
+// The sending side drops a block it cannot queue (it never waits): each shortens the lag.
+constexpr int kMaxLostBlocks = 8;
+// Bus 1's rows.
+constexpr int kScope = CNetMixer::kFirstBusParam;
+constexpr int kSend = CNetMixer::kFirstBusParam + 1;
+constexpr int kSendPort = CNetMixer::kFirstBusParam + 2;
+constexpr int kCompression = CNetMixer::kFirstBusParam + 4;
+constexpr int kReceive = CNetMixer::kFirstBusParam + 5;
+constexpr int kRcvPort = CNetMixer::kFirstBusParam + 6;
+constexpr int kRcvBufferParam = CNetMixer::kFirstBusParam + 7;
+constexpr int kDriftComp = CNetMixer::kFirstBusParam + 8;
+constexpr double kLocalMachine = 1.0;
+
+int FreePort()
+{
+    int socket = Platform::Sockets::CreateListeningSocket(
+        "localhost", 0, 0, Platform::Sockets::SetDefaultSocketOptions);
+    const int port = Platform::Sockets::GetLocalPort(socket);
+    Platform::Sockets::CloseSocket(socket);
+    return port;
+}
+
+// What A's host plays into its first two channels, by absolute sample index.
+float Signal(int channel, int64_t index)
+{
+    const double t = static_cast<double>(index);
+    return static_cast<float>(0.3 * std::sin(0.0131 * t + channel) + 0.2 * std::sin(0.0537 * t));
+}
+
+class CExchange
+{
+public:
+    explicit CExchange(int port)
+    {
+        sender.Initialize(4, 4, kBlock);
+        receiver.Initialize(4, 4, kBlock);
+        sender.SetInputSignal([this](int channel, int sample)
+                              { return channel < 2 ? Signal(channel, position + sample) : 0.0f; });
+        sender.SetParam(kScope, kLocalMachine);
+        sender.SetParam(kSendPort, port);
+        sender.SetParam(kCompression, 0.0);
+        sender.SetParam(kSend, 1.0);
+        receiver.SetParam(kScope, kLocalMachine);
+        receiver.SetParam(kRcvPort, port);
+        receiver.SetParam(kRcvBufferParam, kRcvBuffer);
+        // Drift compensation resamples by design: exactness holds only without it.
+        receiver.SetParam(kDriftComp, 0.0);
+        receiver.SetParam(kReceive, 1.0);
+    }
+
+    void Block()
+    {
+        sender.Process(kBlock);
+        receiver.Process(kBlock);
+        position += kBlock;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int sample = 0; sample < kBlock; ++sample)
+                outputs[channel].push_back(receiver.Output(channel, sample));
+    }
+
+    // The lag at which the newest output best matches what A played.
+    [[nodiscard]] int FindLag() const
+    {
+        const int64_t end = static_cast<int64_t>(outputs[0].size());
+        int bestLag = 0;
+        double best = -1.0;
+        for (int lag = 0; lag <= kMaxLag; ++lag)
+        {
+            double sum = 0.0;
+            double energy = 0.0;
+            for (int64_t index = end - kCorrelationWindow; index < end; ++index)
+            {
+                const double reference = Signal(0, index - lag);
+                sum += outputs[0][static_cast<size_t>(index)] * reference;
+                energy += reference * reference;
+            }
+            const double score = energy > 0.0 ? sum / std::sqrt(energy) : 0.0;
+            if (score > best)
+            {
+                best = score;
+                bestLag = lag;
+            }
+        }
+        return bestLag;
+    }
+
+    [[nodiscard]] bool BlockMatches(int64_t block, int lag) const
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int64_t index = block * kBlock; index < (block + 1) * kBlock; ++index)
+            {
+                if (outputs[channel][static_cast<size_t>(index)] != Signal(channel, index - lag))
+                    return false;
+            }
+        return true;
+    }
+
+    // The newest blocks, newest first, that arrived bit for bit at lag (or at a lag a few lost
+    // blocks longer, going back in time).
+    [[nodiscard]] int CountExactBlocks(int lag) const
+    {
+        int exact = 0;
+        const int64_t last = static_cast<int64_t>(outputs[0].size()) / kBlock - 1;
+        for (int64_t block = last; block > last - kComparedBlocks; --block)
+        {
+            for (int extra = 0; extra <= kMaxLostBlocks; ++extra)
+            {
+                if (BlockMatches(block, lag + extra * kBlock))
+                {
+                    lag += extra * kBlock;
+                    ++exact;
+                    break;
+                }
+            }
+        }
+        return exact;
+    }
+
+    Testing::CTemporaryDocuments documents;
+    CNetMixerPlugin a;
+    CNetMixerPlugin b;
+    CEffectTestDriver sender{a};
+    CEffectTestDriver receiver{b};
+    std::vector<float> outputs[2];
+    int64_t position = 0;
+};
+
+TEST(NetMixerExchangeTest, StripOneOfOneMixerArrivesExactlyAtTheOthersMaster)
+{
+    CExchange exchange(FreePort());
+    const auto period = std::chrono::duration<double>(kBlock / kRate);
+    const auto start = std::chrono::steady_clock::now();
+    const int blocks = static_cast<int>(kPacedSeconds * kRate / kBlock);
+    for (int block = 0; block < blocks; ++block)
+    {
+        std::this_thread::sleep_until(
+            start +
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * block));
+        exchange.Block();
+    }
+    const int lag = exchange.FindLag();
+    EXPECT_GT(lag, 0);
+    EXPECT_GE(exchange.CountExactBlocks(lag), kComparedBlocks - 2) << "lag " << lag;
+
+
+    // B shows how far behind bus 1 plays, in milliseconds.
+    exchange.b.UpdateOutputObjects();
+    exchange.b.DispatchOutputUpdate();
+    const double latencyMs = exchange.b.GetOutputParamsValues().GetAt(0);
+    EXPECT_GT(latencyMs, 0.0);
+    EXPECT_LE(latencyMs, 1000.0);
+}
+
+} // namespace
+} // namespace PluginsFilters
