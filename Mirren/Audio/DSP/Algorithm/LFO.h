@@ -34,6 +34,15 @@ public:
     // past the end wrap. Positions must lie within the int32 range.
     [[nodiscard]] double ValueAt(double position) const noexcept;
 
+    // RT: the value at the phase and offset shifted by shiftSamples of increments (the tempo
+    // lock's offset); then the phase moves on by one increment.
+    [[nodiscard]] double Step(double shiftSamples) noexcept
+    {
+        const double position = phase + offset + increment * shiftSamples;
+        phase += increment;
+        return ValueAt(position);
+    }
+
     // RT: position within the current cycle, in samples, that many samples from now (0 while the
     // oscillator stands still or runs backwards).
     [[nodiscard]] double GetSamplesIntoCycle(double samplesAhead) const noexcept;

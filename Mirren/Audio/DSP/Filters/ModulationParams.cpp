@@ -98,6 +98,24 @@ double LimitDelay(double samples, double maximum) noexcept
     return samples > maximum ? maximum : samples;
 }
 
+double LFORateHz(double rateHz, double sync, double syncIndex,
+                 const Algorithm::CLFOTempoSync& tempoSync) noexcept
+{
+    if (sync > 0.5)
+        return Algorithm::LFOSyncCyclesPerQuarterNote(syncIndex) * tempoSync.beatsPerSecond;
+    return rateHz;
+}
+
+void SetLFOMotion(Algorithm::CLFO& oscillator, double offsetCycles, double rateHz,
+                  double sampleRate) noexcept
+{
+    if (sampleRate == 0.0)
+        return;
+    const double size = oscillator.GetSize();
+    oscillator.offset = LimitToCycle(size * offsetCycles, size);
+    oscillator.increment = LimitToCycle(size * rateHz / sampleRate, size);
+}
+
 bool LockToTransport(Algorithm::CLFOTempoSync& tempoSync, const Algorithm::CLFO& lead,
                      double sampleRate, const ITransportInfo* transport, double syncIndex) noexcept
 {

@@ -1,12 +1,14 @@
 // What the oscillator-driven effects share: the descriptions of their oscillator and output
-// parameters, the guard on oscillator offsets, the block-start lock to the host's beats and the
-// reading of the "LFO" meter.
+// parameters, the oscillators' rate and placement with the guard on their offsets, the
+// block-start lock to the host's beats, the reading of the "LFO" meter and the per-channel list.
 #pragma once
 
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/DataModel/ParamInfo.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace Mirren::Audio::DSP
 {
@@ -55,6 +57,16 @@ MakeLFORateInfo(const char* name, double maximumHz, double defaultHz, const char
 // range would otherwise reach past the line or out of the int32 range when split.
 [[nodiscard]] double LimitDelay(double samples, double maximum) noexcept;
 
+// RT: the oscillator's rate in Hz: rateHz when free, the note division's cycles at the host's
+// tempo when sync is on (above 0.5).
+[[nodiscard]] double LFORateHz(double rateHz, double sync, double syncIndex,
+                               const Algorithm::CLFOTempoSync& tempoSync) noexcept;
+
+// RT: the oscillator placed offsetCycles into its cycle and running at rateHz, both limited to a
+// cycle (see LimitToCycle); at sample rate 0 it is left as it is.
+void SetLFOMotion(Algorithm::CLFO& oscillator, double offsetCycles, double rateHz,
+                  double sampleRate) noexcept;
+
 // RT: the tempo lock's once-per-block step for an effect whose first oscillator is lead; true
 // when the tempo changed, and the effect must recompute its increments.
 [[nodiscard]] bool LockToTransport(Algorithm::CLFOTempoSync& tempoSync, const Algorithm::CLFO& lead,
@@ -65,5 +77,18 @@ MakeLFORateInfo(const char* name, double maximumHz, double defaultHz, const char
 // phaseTerm cycles, without its spread offset; -1 to 1.
 [[nodiscard]] double ReadLFOMeter(const Algorithm::CLFO& oscillator, double smoothedOffset,
                                   double sync, double phaseTerm) noexcept;
+
+// Not RT: one item per processed channel (the smaller of the input and output counts); the items
+// that stay keep their state, new ones are built from args.
+template<class T, class... Args>
+void FitToProcessedChannels(std::vector<T>& items, int32_t inputChannels, int32_t outputChannels,
+                            const Args&... args)
+{
+    const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
+    while (items.size() > count)
+        items.pop_back();
+    while (items.size() < count)
+        items.emplace_back(args...);
+}
 
 } // namespace Mirren::Audio::DSP::Filters

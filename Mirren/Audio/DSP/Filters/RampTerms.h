@@ -40,4 +40,19 @@ void AdvanceByProduct(TRampTerms<T>& terms, int32_t orders) noexcept
         terms[order] *= terms[order + 1];
 }
 
+// RT: an effect's ramp records 1 to kMaxRampOrders from the block's variations (a count and the
+// value vector of each order); read(values, order) fills record order, and an order the block
+// does not carry is cleared so that it moves nothing.
+template<class Values, class Variations, class Read>
+void LoadRampRecords(std::array<Values, kMaxRampOrders + 1>& records, const Variations& variations,
+                     Read&& read) noexcept
+{
+    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
+    {
+        records[static_cast<size_t>(order)] = Values{};
+        if (order <= variations.GetCount())
+            read(variations.GetAt(order - 1), order);
+    }
+}
+
 } // namespace Mirren::Audio::DSP::Filters

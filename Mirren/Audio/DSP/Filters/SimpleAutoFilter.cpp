@@ -144,12 +144,8 @@ void CSimpleAutoFilter::AdvanceRamps(int32_t orders) noexcept
 
 void CSimpleAutoFilter::LoadRamps(const IConstVariations& variations) noexcept
 {
-    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
-    {
-        records[static_cast<size_t>(order)] = Values{};
-        if (order <= variations.GetCount())
-            ReadValues(variations.GetAt(order - 1), order);
-    }
+    LoadRampRecords(records, variations,
+                    [this](const auto& values, int32_t order) { ReadValues(values, order); });
 }
 
 void CSimpleAutoFilter::UpdateModulation() noexcept
@@ -158,20 +154,13 @@ void CSimpleAutoFilter::UpdateModulation() noexcept
     filterType = FilterTypeIndex(values.type);
     if (!channels.empty())
     {
-        const double rate = values.sync > 0.5
-                                ? Algorithm::LFOSyncCyclesPerQuarterNote(values.syncIndex) *
-                                      tempoSync.beatsPerSecond
-                                : values.rate;
+        const double rate = LFORateHz(values.rate, values.sync, values.syncIndex, tempoSync);
         const auto count = static_cast<int32_t>(channels.size());
         const double width = values.spread / count;
         const double phaseTerm = values.sync * values.dephase;
-        for (int32_t index = 0; index < count && sampleRate != 0.0; ++index)
-        {
-            Algorithm::CLFO& lfo = channels[static_cast<size_t>(index)].lfo;
-            const double size = lfo.GetSize();
-            lfo.offset = LimitToCycle(size * (phaseTerm - width * 0.5 + index * width), size);
-            lfo.increment = LimitToCycle(size * rate / sampleRate, size);
-        }
+        for (int32_t index = 0; index < count; ++index)
+            SetLFOMotion(channels[static_cast<size_t>(index)].lfo,
+                         phaseTerm - width * 0.5 + index * width, rate, sampleRate);
     }
     const double resonance = values.resonance;
     switch (filterType)
@@ -219,10 +208,7 @@ void CSimpleAutoFilter::ProcessFrame(double* frame) noexcept
     for (int32_t index = 0; index < count; ++index)
     {
         Channel& channel = channels[static_cast<size_t>(index)];
-        Algorithm::CLFO& lfo = channel.lfo;
-        const double position = lfo.phase + lfo.offset + lfo.increment * syncOffset;
-        lfo.phase += lfo.increment;
-        const double m = lfo.ValueAt(position) * values.depth;
+        const double m = channel.lfo.Step(syncOffset) * values.depth;
         const double angle = std::min(SweepFactor(m) * values.angle, kHighestSweepAngle);
         Design(angle, channel.coefficients);
         const Functions::SBiquadCoefficients& c = channel.coefficients;
@@ -271,11 +257,7 @@ void CSimpleAutoFilter::UpdateOutputValues() noexcept
 void CSimpleAutoFilter::Setup(const CFilterInitConfig&, bool)
 {
     area.Construct<double>({inputChannels, outputChannels, 0});
-    const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
-    while (channels.size() > count)
-        channels.pop_back();
-    while (channels.size() < count)
-        channels.emplace_back();
+    FitToProcessedChannels(channels, inputChannels, outputChannels);
     for (Channel& channel : channels)
         channel.lfo.FillSine(-1.0f, 1.0f);
     tempoSync.SetSampleRate(sampleRate);

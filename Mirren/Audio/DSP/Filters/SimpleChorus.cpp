@@ -10,7 +10,6 @@
 #include "Mirren/Audio/DSP/Filters/ModulationParams.h"
 #include "Mirren/Math/FunctionsLibrary.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace Mirren::Audio::DSP::Filters
@@ -137,12 +136,8 @@ void CSimpleChorus::AdvanceRamps(int32_t orders) noexcept
 
 void CSimpleChorus::LoadRamps(const IConstVariations& variations) noexcept
 {
-    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
-    {
-        records[static_cast<size_t>(order)] = Values{};
-        if (order <= variations.GetCount())
-            ReadValues(variations.GetAt(order - 1), order);
-    }
+    LoadRampRecords(records, variations,
+                    [this](const auto& values, int32_t order) { ReadValues(values, order); });
 }
 
 void CSimpleChorus::SelectShape(double shape) noexcept
@@ -164,10 +159,7 @@ void CSimpleChorus::UpdateModulation() noexcept
     SelectShape(values.shape);
     if (channels.empty())
         return;
-    const double rate =
-        values.sync > 0.5
-            ? Algorithm::LFOSyncCyclesPerQuarterNote(values.syncIndex) * tempoSync.beatsPerSecond
-            : values.rate;
+    const double rate = LFORateHz(values.rate, values.sync, values.syncIndex, tempoSync);
     const auto count = static_cast<int32_t>(channels.size());
     const double width = values.spread / count;
     const double phaseTerm = (values.dephase + 0.25) * values.sync;
@@ -175,14 +167,8 @@ void CSimpleChorus::UpdateModulation() noexcept
     for (int32_t index = 0; index < count; ++index)
     {
         Channel& channel = channels[static_cast<size_t>(index)];
-        if (sampleRate != 0.0)
-        {
-            Algorithm::CLFO& oscillator = channel.oscillators[static_cast<size_t>(shapeIndex)];
-            const double size = oscillator.GetSize();
-            oscillator.offset =
-                LimitToCycle(size * (phaseTerm - width * 0.5 + index * width), size);
-            oscillator.increment = LimitToCycle(size * rate / sampleRate, size);
-        }
+        SetLFOMotion(channel.oscillators[static_cast<size_t>(shapeIndex)],
+                     phaseTerm - width * 0.5 + index * width, rate, sampleRate);
         channel.delayInteger = static_cast<int32_t>(delay);
         channel.delayFraction = delay - channel.delayInteger;
         channel.wetGain = values.gain * values.mix;
@@ -202,11 +188,8 @@ void CSimpleChorus::ProcessFrame(double* frame) noexcept
     for (int32_t index = 0; index < count; ++index)
     {
         Channel& channel = channels[static_cast<size_t>(index)];
-        Algorithm::CLFO& oscillator = channel.oscillators[static_cast<size_t>(shapeIndex)];
-        const double position =
-            oscillator.phase + oscillator.offset + oscillator.increment * syncOffset;
-        oscillator.phase += oscillator.increment;
-        const auto value = static_cast<float>(oscillator.ValueAt(position));
+        const auto value = static_cast<float>(
+            channel.oscillators[static_cast<size_t>(shapeIndex)].Step(syncOffset));
         const double delay =
             LimitDelay((static_cast<double>(value) * values.depth + 1.0) * currentDelay, longest);
         channel.delayInteger = static_cast<int32_t>(delay);
@@ -257,11 +240,7 @@ void CSimpleChorus::UpdateOutputValues() noexcept
 void CSimpleChorus::Setup(const CFilterInitConfig&, bool)
 {
     area.Construct<double>({inputChannels, outputChannels, 0});
-    const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
-    while (channels.size() > count)
-        channels.pop_back();
-    while (channels.size() < count)
-        channels.emplace_back();
+    FitToProcessedChannels(channels, inputChannels, outputChannels);
     const auto lineLength = static_cast<int32_t>(sampleRate * kLineSeconds + 0.5) + 1;
     for (Channel& channel : channels)
     {

@@ -235,12 +235,8 @@ void CSimpleFDNReverb::StepValues(int32_t order) noexcept
 
 void CSimpleFDNReverb::LoadRamps(const IConstVariations& variations) noexcept
 {
-    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
-    {
-        records[static_cast<size_t>(order)] = Values{};
-        if (order <= variations.GetCount())
-            ReadValues(variations.GetAt(order - 1), order);
-    }
+    LoadRampRecords(records, variations,
+                    [this](const auto& values, int32_t order) { ReadValues(values, order); });
 }
 
 void CSimpleFDNReverb::AdvanceRamps(int32_t orders) noexcept

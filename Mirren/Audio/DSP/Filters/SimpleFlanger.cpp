@@ -10,7 +10,6 @@
 #include "Mirren/Audio/DSP/Filters/ModulationParams.h"
 #include "Mirren/Math/FunctionsLibrary.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace Mirren::Audio::DSP::Filters
@@ -125,12 +124,8 @@ void CSimpleFlanger::AdvanceRamps(int32_t orders) noexcept
 
 void CSimpleFlanger::LoadRamps(const IConstVariations& variations) noexcept
 {
-    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
-    {
-        records[static_cast<size_t>(order)] = Values{};
-        if (order <= variations.GetCount())
-            ReadValues(variations.GetAt(order - 1), order);
-    }
+    LoadRampRecords(records, variations,
+                    [this](const auto& values, int32_t order) { ReadValues(values, order); });
 }
 
 void CSimpleFlanger::UpdateModulation() noexcept
@@ -140,23 +135,14 @@ void CSimpleFlanger::UpdateModulation() noexcept
     targetDelay = delay;
     if (channels.empty())
         return;
-    const double rate =
-        values.sync > 0.5
-            ? Algorithm::LFOSyncCyclesPerQuarterNote(values.syncIndex) * tempoSync.beatsPerSecond
-            : values.rate;
+    const double rate = LFORateHz(values.rate, values.sync, values.syncIndex, tempoSync);
     const auto count = static_cast<int32_t>(channels.size());
     const double width = values.spread / count;
     const double phaseTerm = (values.dephase - 0.25) * values.sync;
     for (int32_t index = 0; index < count; ++index)
     {
         Channel& channel = channels[static_cast<size_t>(index)];
-        if (sampleRate != 0.0)
-        {
-            const double size = channel.lfo.GetSize();
-            channel.lfo.offset =
-                LimitToCycle(size * (phaseTerm - width * 0.5 + index * width), size);
-            channel.lfo.increment = LimitToCycle(size * rate / sampleRate, size);
-        }
+        SetLFOMotion(channel.lfo, phaseTerm - width * 0.5 + index * width, rate, sampleRate);
         channel.comb.delayWhole = static_cast<int32_t>(delay);
         channel.comb.delayFraction = delay - channel.comb.delayWhole;
         channel.comb.feedback = values.feedback;
@@ -177,10 +163,7 @@ void CSimpleFlanger::ProcessFrame(double* frame) noexcept
     for (int32_t index = 0; index < count; ++index)
     {
         Channel& channel = channels[static_cast<size_t>(index)];
-        Algorithm::CLFO& lfo = channel.lfo;
-        const double position = lfo.phase + lfo.offset + lfo.increment * syncOffset;
-        lfo.phase += lfo.increment;
-        const auto value = static_cast<float>(lfo.ValueAt(position));
+        const auto value = static_cast<float>(channel.lfo.Step(syncOffset));
         const double delay =
             LimitDelay((static_cast<double>(value) * values.depth + 1.0) * currentDelay, longest);
         channel.comb.delayWhole = static_cast<int32_t>(delay);
@@ -224,11 +207,7 @@ void CSimpleFlanger::UpdateOutputValues() noexcept
 void CSimpleFlanger::Setup(const CFilterInitConfig&, bool)
 {
     area.Construct<double>({inputChannels, outputChannels, 0});
-    const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
-    while (channels.size() > count)
-        channels.pop_back();
-    while (channels.size() < count)
-        channels.emplace_back();
+    FitToProcessedChannels(channels, inputChannels, outputChannels);
     const auto lineLength = static_cast<int32_t>(sampleRate * kLineSeconds + 0.5) + 1;
     for (Channel& channel : channels)
     {

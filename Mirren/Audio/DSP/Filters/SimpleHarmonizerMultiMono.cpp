@@ -175,13 +175,10 @@ void CSimpleHarmonizerMultiMono::Update() noexcept
 
 void CSimpleHarmonizerMultiMono::LoadRamps(const IConstVariations& variations) noexcept
 {
-    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
-    {
-        records[static_cast<size_t>(order)] = Values{};
-        if (order <= variations.GetCount())
-            Harmonizer::ReadValues(variations.GetAt(order - 1), sampleRate,
-                                   records[static_cast<size_t>(order)]);
-    }
+    LoadRampRecords(
+        records, variations,
+        [this](const auto& values, int32_t order)
+        { Harmonizer::ReadValues(values, sampleRate, records[static_cast<size_t>(order)]); });
 }
 
 void CSimpleHarmonizerMultiMono::AdvanceRamps(int32_t orders) noexcept

@@ -10,8 +10,6 @@
 #include "Mirren/Audio/DSP/Filters/ModulationParams.h"
 #include "Mirren/Math/FunctionsLibrary.h"
 
-#include <algorithm>
-
 namespace Mirren::Audio::DSP::Filters
 {
 namespace
@@ -143,12 +141,8 @@ void CSimplePhaser::AdvanceRamps(int32_t orders) noexcept
 
 void CSimplePhaser::LoadRamps(const IConstVariations& variations) noexcept
 {
-    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
-    {
-        records[static_cast<size_t>(order)] = Values{};
-        if (order <= variations.GetCount())
-            ReadValues(variations.GetAt(order - 1), order);
-    }
+    LoadRampRecords(records, variations,
+                    [this](const auto& values, int32_t order) { ReadValues(values, order); });
 }
 
 double CSimplePhaser::GetPhaseTerm() const noexcept
@@ -162,10 +156,7 @@ void CSimplePhaser::UpdateModulation() noexcept
     if (channels.empty())
         return;
     const Values& values = records[0];
-    const double rate =
-        values.sync > 0.5
-            ? Algorithm::LFOSyncCyclesPerQuarterNote(values.syncIndex) * tempoSync.beatsPerSecond
-            : values.rate;
+    const double rate = LFORateHz(values.rate, values.sync, values.syncIndex, tempoSync);
     const auto count = static_cast<int32_t>(channels.size());
     // The spacing is taken in single precision, as the offsets have always been placed.
     const float width = static_cast<float>(values.spread / count);
@@ -173,13 +164,8 @@ void CSimplePhaser::UpdateModulation() noexcept
     for (int32_t index = 0; index < count; ++index)
     {
         Channel& channel = channels[static_cast<size_t>(index)];
-        if (sampleRate != 0.0)
-        {
-            const double size = channel.lfo.GetSize();
-            const double place = static_cast<double>(static_cast<float>(index) * width);
-            channel.lfo.offset = LimitToCycle(size * (place + base), size);
-            channel.lfo.increment = LimitToCycle(size * rate / sampleRate, size);
-        }
+        const double place = static_cast<double>(static_cast<float>(index) * width);
+        SetLFOMotion(channel.lfo, place + base, rate, sampleRate);
         SplitStages(values.stages, channel.stageCount, channel.stageFraction);
     }
 }
@@ -192,10 +178,7 @@ void CSimplePhaser::ProcessFrame(double* frame) noexcept
     for (int32_t index = 0; index < count; ++index)
     {
         Channel& channel = channels[static_cast<size_t>(index)];
-        Algorithm::CLFO& lfo = channel.lfo;
-        const double position = lfo.phase + lfo.offset + lfo.increment * syncOffset;
-        lfo.phase += lfo.increment;
-        const double a = lfo.ValueAt(position) * values.depth;
+        const double a = channel.lfo.Step(syncOffset) * values.depth;
         const double input = frame[index];
         double u = FlushDenormal(input + values.feedback * channel.feedbackSample);
         const int32_t stages = channel.stageCount;
@@ -244,11 +227,7 @@ void CSimplePhaser::UpdateOutputValues() noexcept
 void CSimplePhaser::Setup(const CFilterInitConfig&, bool)
 {
     area.Construct<double>({inputChannels, outputChannels, 0});
-    const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
-    while (channels.size() > count)
-        channels.pop_back();
-    while (channels.size() < count)
-        channels.emplace_back();
+    FitToProcessedChannels(channels, inputChannels, outputChannels);
     for (Channel& channel : channels)
         channel.lfo.FillSine(-1.0f, 1.0f);
     tempoSync.SetSampleRate(sampleRate);

@@ -16,8 +16,6 @@
 #include "Mirren/Math/FunctionsLibrary.h"
 #include "Mirren/Math/LibraryFunction.h"
 
-#include <algorithm>
-
 namespace Mirren::Audio::DSP::Filters
 {
 namespace
@@ -146,19 +144,14 @@ void CSimpleTremolo::UpdateModulation() noexcept
     if (oscillators.empty() || sampleRate == 0.0)
         return;
     const Values& values = records[0];
-    const double rate =
-        values.sync > 0.5
-            ? Algorithm::LFOSyncCyclesPerQuarterNote(values.syncIndex) * tempoSync.beatsPerSecond
-            : values.rate;
+    const double rate = LFORateHz(values.rate, values.sync, values.syncIndex, tempoSync);
     const auto count = static_cast<int32_t>(oscillators.size());
     const double width = static_cast<float>(values.spread / count);
     const double phaseTerm = values.sync * values.dephase * values.sync;
     for (int32_t index = 0; index < count; ++index)
     {
-        Algorithm::CLFO& oscillator = oscillators[static_cast<size_t>(index)];
-        const double size = oscillator.GetSize();
-        oscillator.offset = LimitToCycle(size * (phaseTerm - width * 0.5 + index * width), size);
-        oscillator.increment = LimitToCycle(size * rate / sampleRate, size);
+        SetLFOMotion(oscillators[static_cast<size_t>(index)],
+                     phaseTerm - width * 0.5 + index * width, rate, sampleRate);
     }
 }
 
@@ -169,11 +162,8 @@ void CSimpleTremolo::ProcessFrame(double* channels) noexcept
     const auto count = static_cast<int32_t>(oscillators.size());
     for (int32_t index = 0; index < count; ++index)
     {
-        Algorithm::CLFO& oscillator = oscillators[static_cast<size_t>(index)];
-        const double position =
-            oscillator.phase + oscillator.offset + oscillator.increment * syncOffset;
-        oscillator.phase += oscillator.increment;
-        const float value = static_cast<float>(oscillator.ValueAt(position));
+        const auto value =
+            static_cast<float>(oscillators[static_cast<size_t>(index)].Step(syncOffset));
         const double gain = static_cast<double>(value - 1.0f) * values.depth + 1.0;
         channels[index] = gain * gain * values.gain * channels[index];
     }
@@ -212,11 +202,7 @@ void CSimpleTremolo::UpdateOutputValues() noexcept
 void CSimpleTremolo::Setup(const CFilterInitConfig&, bool)
 {
     area.Construct<double>({inputChannels, outputChannels, 0});
-    const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
-    while (oscillators.size() > count)
-        oscillators.pop_back();
-    while (oscillators.size() < count)
-        oscillators.emplace_back(kTableSize);
+    FitToProcessedChannels(oscillators, inputChannels, outputChannels, kTableSize);
     for (Algorithm::CLFO& oscillator : oscillators)
         oscillator.FillSine(-1.0f, 1.0f);
     tempoSync.SetSampleRate(sampleRate);

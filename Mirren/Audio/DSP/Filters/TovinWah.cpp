@@ -172,12 +172,8 @@ void CTovinWah::AdvanceRamps(int32_t orders) noexcept
 
 void CTovinWah::LoadRamps(const IConstVariations& variations) noexcept
 {
-    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
-    {
-        records[static_cast<size_t>(order)] = Values{};
-        if (order <= variations.GetCount())
-            ReadValues(variations.GetAt(order - 1), order);
-    }
+    LoadRampRecords(records, variations,
+                    [this](const auto& values, int32_t order) { ReadValues(values, order); });
 }
 
 void CTovinWah::UpdateModulation() noexcept
@@ -197,10 +193,7 @@ void CTovinWah::UpdateModulation() noexcept
     follower.Setup(values.attackSamples, 0, values.releaseSamples);
     if (!lfoModeOn)
         return;
-    const double rate =
-        values.sync > 0.5
-            ? Algorithm::LFOSyncCyclesPerQuarterNote(values.syncIndex) * tempoSync.beatsPerSecond
-            : values.rate;
+    const double rate = LFORateHz(values.rate, values.sync, values.syncIndex, tempoSync);
     const double phaseTerm = values.sync * values.phaseOffset;
     if (sampleRate != 0.0)
     {
