@@ -1,0 +1,88 @@
+// The product mixer's recordings: an armed strip records while the host records, into a folder
+// named with the time the host started, under the Recordings folder of the product documents.
+#include "PluginsFilters/NetMixerPlugin.h"
+
+#include "Mirren/Audio/IO/FileRecorder.h"
+#include "NetMixerTestSupport.h"
+#include "tests/Mirren/Audio/MIDI/FakeTransport.h"
+#include "tests/Support/EffectTestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace PluginsFilters
+{
+namespace
+{
+
+using Mirren::Testing::CEffectTestDriver;
+
+constexpr int kBlock = 256;
+constexpr int kStripOneArm = CNetMixer::kFirstStripParam + 8;
+
+class CRecordingTransport : public MIDITestSupport::CFakeTransport
+{
+public:
+    bool IsRecording() const override { return isRecording; }
+    bool isRecording = false;
+};
+
+std::vector<std::filesystem::path> FilesUnder(const std::string& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+    {
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    }
+    return files;
+}
+
+TEST(NetMixerRecordingTest, AnArmedStripWritesOneTakeNamedWithTheStartTime)
+{
+    Testing::CTemporaryDocuments documents;
+    CNetMixerPlugin mixer;
+    CEffectTestDriver driver(mixer);
+    driver.Initialize(4, 4, kBlock);
+    driver.SetInputSignal([](int channel, int sample)
+                          { return channel < 2 ? 0.25f + 0.001f * sample : 0.0f; });
+    CRecordingTransport transport;
+    transport.isPlaying = true;
+    driver.GetContext().transport = &transport;
+    driver.SetParam(kStripOneArm, 1.0);
+    const std::string stampAtStart = mixer.GetRecordingTimeStamp();
+    EXPECT_EQ(stampAtStart.size(), 19u);
+
+    // Armed, but the host does not record yet: nothing is written, the stamp stays.
+    for (int block = 0; block < 2; ++block)
+        driver.Process(kBlock);
+    transport.isRecording = true;
+    driver.Process(kBlock);
+    const std::string stamp = mixer.GetRecordingTimeStamp();
+    for (int block = 0; block < 10; ++block)
+    {
+        driver.Process(kBlock);
+        // The name is taken once, when the host starts recording.
+        ASSERT_EQ(mixer.GetRecordingTimeStamp(), stamp);
+    }
+    transport.isRecording = false;
+    driver.Process(kBlock);
+    mixer.GetRecorder(0)->WaitUntilWritten();
+
+    const auto files = FilesUnder(documents.GetRecordingsFolder());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].parent_path().filename().string(), stamp);
+    const std::string name = files[0].filename().string();
+    EXPECT_EQ(name.substr(0, stamp.size()), stamp);
+    EXPECT_EQ(name.substr(name.size() - 4), ".wav");
+    EXPECT_NE(name.find("IN1"), std::string::npos);
+    // Eleven blocks of two float channels and a header.
+    EXPECT_GE(std::filesystem::file_size(files[0]), 11u * kBlock * 2u * sizeof(float));
+}
+
+} // namespace
+} // namespace PluginsFilters
