@@ -7,6 +7,7 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 #include "Mirren/Audio/MIDI/MIDIRoutingTable.h"
+#include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
 #include "Mirren/Audio/Plugin/TransportInfo.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 #include "PluginsFilters/CorvexLatencyFilter.h"
@@ -24,7 +25,7 @@ namespace
 using namespace Mirren::Audio::DSP;
 using Values = Mirren::Containers::IConstValueVector<double>;
 
-constexpr const char* kRoutingTableId = "{8AEA2701-2745-4DF5-A676-A38410DC2723}";
+constexpr const char* kRoutingTableId = Mirren::Audio::MIDI::CMIDIRoutingTable::kClassId;
 constexpr int32_t kParamsMapProperty = 68;
 constexpr int32_t kMIDIMapProperty = 69;
 constexpr int32_t kSelfProperty = 70;
@@ -196,9 +197,9 @@ void CNetMixer::ApplyProperties(const IConstFilterProperties& inputs) noexcept
         replace(midiMap, at(kMIDIMapProperty));
         const void* table = midiMap != nullptr ? midiMap->Get().GetInterface(kRoutingTableId)
                                                : nullptr;
+        // The id is the table's class id: the answer is the table itself.
         endpoint->router.SetRoutingTable(
-            dynamic_cast<const Mirren::Audio::MIDI::IConstMIDIRoutingTable*>(
-                static_cast<const Mirren::DataModel::Objects::IDynamicPropertyValue*>(table)));
+            static_cast<const Mirren::Audio::MIDI::CMIDIRoutingTable*>(table));
         multicoreDirty = true;
     }
     if (IsChanged(inputs, kInputKindCustomProperties, kSelfProperty))
