@@ -37,13 +37,12 @@ CWaveShaperWithFilter::CWaveShaperWithFilter(int32_t channelsCount) : CFilterCha
     Filters::CButterworthLowPassFilter::Create create;
     create.channelsCount = channelsCount;
     create.maxOrder = kMaxFilterOrder;
-    auto* lowPass = new Filters::CButterworthLowPassFilter(create);
-    static_cast<void>(AddFilter(lowPass));
+    const int32_t lowPass = AddFilter(new Filters::CButterworthLowPassFilter(create));
     const int32_t slope = AddLastFilterParamMapping(kLowPassSlope, "Filter ", nullptr, nullptr);
     SetLastFilterBypassParam(slope, &IsSlopeSet);
     // The low-pass filter's own description, with its own default cutoff, under a new name.
     Mirren::DataModel::Objects::CParamInfo cutoff(
-        lowPass->GetInputParamsInfo().GetAt(kLowPassFrequency));
+        GetFilter(lowPass)->GetInputParamsInfo().GetAt(kLowPassFrequency));
     cutoff.SetName("Filter Cutoff");
     static_cast<void>(AddLastFilterParamMapping(kLowPassFrequency, &cutoff));
 
