@@ -8,7 +8,7 @@
 #include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
 #include "Mirren/Audio/DSP/Filters/ConvolverProcessCommand.h"
-#include "Mirren/Audio/DSP/Filters/InputsHandOver.h"
+#include "Mirren/Audio/DSP/InputsHandOver.h"
 #include "Mirren/Audio/DSP/Filters/WorkerRuns.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"

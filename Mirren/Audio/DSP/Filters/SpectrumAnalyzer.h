@@ -6,7 +6,7 @@
 #include "Mirren/Audio/DSP/Algorithm/FFTAnalyzer.h"
 #include "Mirren/Audio/DSP/BackgroundProcessingState.h"
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
-#include "Mirren/Audio/DSP/Filters/InputsHandOver.h"
+#include "Mirren/Audio/DSP/InputsHandOver.h"
 #include "Mirren/Audio/DSP/Filters/WorkerRuns.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Core/Command.h"

@@ -196,8 +196,8 @@ void CNetworkClientFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     queue.Setup(std::max(inputChannels, 1), blockLength, kQueueBlocks);
     queue.ReserveEvents(kQueueBlocks * blockLength);
     queue.PropagateInfo(*this);
-    ownInputs.ResizeFor(*this);
-    isForwardPending = false;
+    handOver.ResizeFor(*this);
+    handOver.Forget();
     midiBuffer.Reserve(blockLength);
     // The audio thread fills it: events beyond the room are dropped, never allocated for.
     midiBuffer.SetGrowthAllowed(false);
@@ -248,26 +248,7 @@ bool CNetworkClientFilter::ForwardInputs(const IConstFilterProperties& inputs) n
     if (!HasChanges(inputs))
         return false;
     ReadParameters(inputs);
-    // Changes refused earlier go with these, so that an older value never overtakes a newer one.
-    if (isForwardPending)
-    {
-        static_cast<void>(ownInputs.CopyChangedFrom(inputs));
-        return RetryForward();
-    }
-    if (queue.UpdateInputs(inputs))
-        return true;
-    static_cast<void>(ownInputs.CopyChangedFrom(inputs));
-    isForwardPending = true;
-    return false;
-}
-
-bool CNetworkClientFilter::RetryForward() noexcept
-{
-    if (!isForwardPending || !queue.UpdateInputs(ownInputs))
-        return false;
-    ownInputs.ClearDirty();
-    isForwardPending = false;
-    return true;
+    return handOver.Forward(queue, inputs);
 }
 
 void CNetworkClientFilter::TriggerSender() noexcept
@@ -296,7 +277,7 @@ int32_t CNetworkClientFilter::GetLatency() const noexcept
 
 void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
 {
-    bool changed = RetryForward();
+    bool changed = handOver.ForwardHeld(queue);
     if (context.inputChanges != nullptr)
     {
         changed = ForwardInputs(context.inputChanges->GetCurrent()) || changed;

@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/BackgroundProcessingState.h"
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
+#include "Mirren/Audio/DSP/InputsHandOver.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/IO/AudioData.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
@@ -127,7 +128,6 @@ private:
     // Audio side.
     void ReadParameters(const IConstFilterProperties& inputs) noexcept;
     bool ForwardInputs(const IConstFilterProperties& inputs) noexcept;
-    bool RetryForward() noexcept;
     void TriggerSender() noexcept;
     // RT: the in-process path; false when no buffer is attached.
     bool PushInProcess(const CProcessContext& context) noexcept;
@@ -161,8 +161,8 @@ private:
     std::unique_ptr<System::CWorkerThreadsPool> pool;
     CBackgroundProcessingState queue;
     Core::TCommand<CNetworkClientFilter> senderCommand;
-    CFilterProperties ownInputs;
-    bool isForwardPending = false;
+    // The audio side's hand-over of changes the state could not take at once.
+    CInputsHandOver handOver;
 
     // Guards inProcessBuffer, isNewBuffer and statusText.
     mutable System::CCriticalSection filterLock;

@@ -206,8 +206,8 @@ void CNetworkServerFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     background.RunPendingItems();
     background.Setup(1, 1, 1);
     background.PropagateInfo(*this);
-    ownInputs.ResizeFor(*this);
-    isForwardPending = false;
+    handOver.ResizeFor(*this);
+    handOver.Forget();
     background.EnsureWorker(&controlCommand, System::CWorkerThreadsPool::GetBackgroundInstance());
 }
 
@@ -259,27 +259,7 @@ bool CNetworkServerFilter::ForwardInputs(const IConstFilterProperties& inputs) n
     if (!HasChanges(inputs))
         return false;
     ReadParameters(inputs);
-    // Changes refused earlier go first: merged with these, they are offered together, so that
-    // an older value never overtakes a newer one.
-    if (isForwardPending)
-    {
-        static_cast<void>(ownInputs.CopyChangedFrom(inputs));
-        return RetryForward();
-    }
-    if (background.UpdateInputs(inputs))
-        return true;
-    static_cast<void>(ownInputs.CopyChangedFrom(inputs));
-    isForwardPending = true;
-    return false;
-}
-
-bool CNetworkServerFilter::RetryForward() noexcept
-{
-    if (!isForwardPending || !background.UpdateInputs(ownInputs))
-        return false;
-    ownInputs.ClearDirty();
-    isForwardPending = false;
-    return true;
+    return handOver.Forward(background, inputs);
 }
 
 void CNetworkServerFilter::TriggerControl() noexcept
@@ -324,7 +304,7 @@ void CNetworkServerFilter::SetMIDIThruTarget(bool enable, MIDI::IMIDITarget* tar
 
 void CNetworkServerFilter::ProcessBlock(const CProcessContext& context) noexcept
 {
-    bool changed = RetryForward();
+    bool changed = handOver.ForwardHeld(background);
     if (context.inputChanges != nullptr)
     {
         changed = ForwardInputs(context.inputChanges->GetCurrent()) || changed;

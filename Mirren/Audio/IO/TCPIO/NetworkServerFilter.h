@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/BackgroundProcessingState.h"
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
+#include "Mirren/Audio/DSP/InputsHandOver.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerLatency.h"
@@ -153,8 +154,6 @@ private:
     void ReadParameters(const IConstFilterProperties& inputs) noexcept;
     // RT: reads and hands inputs over to the control command; whether it has something new.
     bool ForwardInputs(const IConstFilterProperties& inputs) noexcept;
-    // RT: offers again a hand-over that the control command's state refused.
-    bool RetryForward() noexcept;
     void TriggerControl() noexcept;
     // RT, under the server lock: one block pulled from the active buffer; whether it played.
     bool PullBlock(IO::TCPIO::AudioServerInterface& server,
@@ -179,9 +178,8 @@ private:
 
     CBackgroundProcessingState background;
     Core::TCommand<CNetworkServerFilter> controlCommand;
-    // The audio side's copy of changes the control state could not take at once.
-    CFilterProperties ownInputs;
-    bool isForwardPending = false;
+    // The audio side's hand-over of changes the state could not take at once.
+    CInputsHandOver handOver;
 
     // Guards server and the measurement members the audio thread writes.
     System::CCriticalSection serverLock;

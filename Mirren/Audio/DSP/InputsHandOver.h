@@ -6,11 +6,8 @@
 
 namespace Mirren::Audio::DSP
 {
-class CBackgroundProcessingState;
-}
 
-namespace Mirren::Audio::DSP::Filters
-{
+class CBackgroundProcessingState;
 
 // Owned by a filter next to its background state; the audio thread's, except ResizeFor.
 class CInputsHandOver
@@ -30,10 +27,12 @@ public:
     // RT: offers the held changes again; true when they reached the state.
     [[nodiscard]] bool ForwardHeld(CBackgroundProcessingState& state) noexcept;
     [[nodiscard]] bool IsHolding() const noexcept { return isHolding; }
+    // RT: the held changes are forgotten (a new set-up leaves them stale).
+    void Forget() noexcept { isHolding = false; }
 
 private:
     CFilterProperties held;
     bool isHolding = false;
 };
 
-} // namespace Mirren::Audio::DSP::Filters
+} // namespace Mirren::Audio::DSP

@@ -1,9 +1,9 @@
 // Handing input changes to a background job without ever waiting for it.
-#include "Mirren/Audio/DSP/Filters/InputsHandOver.h"
+#include "Mirren/Audio/DSP/InputsHandOver.h"
 
 #include "Mirren/Audio/DSP/BackgroundProcessingState.h"
 
-namespace Mirren::Audio::DSP::Filters
+namespace Mirren::Audio::DSP
 {
 
 bool CInputsHandOver::Forward(CBackgroundProcessingState& state,
@@ -34,4 +34,4 @@ bool CInputsHandOver::ForwardHeld(CBackgroundProcessingState& state) noexcept
     return true;
 }
 
-} // namespace Mirren::Audio::DSP::Filters
+} // namespace Mirren::Audio::DSP
