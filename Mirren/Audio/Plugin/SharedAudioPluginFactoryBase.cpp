@@ -44,13 +44,12 @@ IAudioPlugin* CSharedAudioPluginFactoryBase::CreatePlugin() const
     CAudioPluginInternalsParams params;
     params.packageInfo = &packageInfo;
     params.options = settings;
-    params.core = core.get();
-    params.gui = editor.get();
-    // The internals own the core and the editor from here on.
+    // Handed over before the internals are built: their members own the core and the editor
+    // from then on, so a failure while they are built never frees them twice.
+    params.core = core.release();
+    params.gui = editor.release();
     auto internals = std::make_unique<CSharedAudioPluginInternals>(params, formatName.c_str(),
                                                                    configFlags);
-    static_cast<void>(core.release());
-    static_cast<void>(editor.release());
     auto plugin = std::make_unique<CAudioPluginFromCore>(internals.get(), true);
     static_cast<void>(internals.release());
     IAudioPlugin* const result = plugin.release();
