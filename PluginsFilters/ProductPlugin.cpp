@@ -1,9 +1,10 @@
-// The product's fixed descriptions and settings, and its core filter.
+// The product's fixed descriptions and settings, its core filter and the creation of its plug-in.
 #include "PluginsFilters/ProductPlugin.h"
 
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/PackageInfo.h"
+#include "Mirren/Audio/Plugin/SharedAudioPluginFactoryBase.h"
 #include "PluginsFilters/NetMixerPlugin.h"
 
 namespace PluginsFilters
@@ -56,6 +57,13 @@ void InitProductSettings(Plugin::CAudioPluginOptions& settings)
 Mirren::Audio::DSP::IFilter* CreateCoreFilter()
 {
     return new CNetMixerPlugin();
+}
+
+Plugin::IAudioPlugin* CreateSelfBuiltinPlugin(const Plugin::CSharedAudioPluginFactoryBase& factory,
+                                              const char* classId, const char* interfaceId)
+{
+    // The factory's create operation hands back the plug-in as its IAudioPlugin.
+    return static_cast<Plugin::IAudioPlugin*>(factory.CreateObject(classId, interfaceId));
 }
 
 } // namespace PluginsFilters

@@ -1,5 +1,5 @@
 // What the product is to its hosts: its names, its class ids, the settings every instance starts
-// with and its core filter.
+// with, its core filter, and the plug-in the runtime object factory builds from them.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@ class IFilter;
 namespace Mirren::Audio::Plugin
 {
 class CPackageInfo;
+class CSharedAudioPluginFactoryBase;
+class IAudioPlugin;
 struct CAudioPluginOptions;
 } // namespace Mirren::Audio::Plugin
 
@@ -39,5 +41,13 @@ inline constexpr double kOutputRefreshRate = 50.0;
 void InitProductSettings(Mirren::Audio::Plugin::CAudioPluginOptions& settings);
 // A new mixer as the plug-in runs it, owned by the caller; every call builds an independent one.
 [[nodiscard]] Mirren::Audio::DSP::IFilter* CreateCoreFilter();
+
+// The product's factory's create operation: a new plug-in (owned by the caller) around a new
+// mixer, or null when classId is not the factory's or interfaceId is not the audio plug-in
+// interface id, both compared byte for byte. The plug-in has an editor only when the product's
+// data folder holds its default skin and a skin editor can be made.
+[[nodiscard]] Mirren::Audio::Plugin::IAudioPlugin* CreateSelfBuiltinPlugin(
+    const Mirren::Audio::Plugin::CSharedAudioPluginFactoryBase& factory, const char* classId,
+    const char* interfaceId);
 
 } // namespace PluginsFilters

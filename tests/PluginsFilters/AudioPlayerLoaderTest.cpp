@@ -91,11 +91,21 @@ protected:
         savedDocuments = previous == nullptr ? "" : previous;
         hadDocuments = previous != nullptr;
         ASSERT_EQ(::setenv("XDG_DOCUMENTS_DIR", (root / "Documents").c_str(), 1), 0);
+        // The product registers the built-in package's audio player at load: each test puts
+        // its own factory, or none, in its place and gives the place back afterwards.
+        packageFactory = Mirren::Runtime::GetObjectFactory(
+            CAudioPlayerLoader::kAudioPlayerClassId, Mirren::Runtime::kAudioPluginInterfaceId);
+        Mirren::Runtime::UnregisterObjectFactory(CAudioPlayerLoader::kAudioPlayerClassId,
+                                                 Mirren::Runtime::kAudioPluginInterfaceId);
     }
 
     void TearDown() override
     {
         Unregister();
+        if (packageFactory != nullptr)
+            static_cast<void>(Mirren::Runtime::RegisterObjectFactory(
+                CAudioPlayerLoader::kAudioPlayerClassId, Mirren::Runtime::kAudioPluginInterfaceId,
+                packageFactory));
         if (hadDocuments)
             (void)::setenv("XDG_DOCUMENTS_DIR", savedDocuments.c_str(), 1);
         else
@@ -135,6 +145,7 @@ protected:
     std::string savedDocuments;
     bool hadDocuments = false;
     bool registered = false;
+    Mirren::Runtime::IObjectFactory* packageFactory = nullptr;
     CPluginFactory<CTestAudioPlayerPlugin> playerFactory;
 };
 

@@ -101,9 +101,9 @@ TEST(ProductModuleTest, InstalledBundleLoadsAndProcesses)
     const std::string log = home / "host.log";
     const std::string installFolder = home / "vst3 plug-ins";
     // An older copy with a stale file is replaced whole.
-    ASSERT_EQ(RunCommand("mkdir -p " + Quote(installFolder + "/VX Corvex VST3.vst3") + " && touch " +
-                      Quote(installFolder + "/VX Corvex VST3.vst3/stale"),
-                  log),
+    const std::string oldCopy = installFolder + "/VX Corvex VST3.vst3";
+    ASSERT_EQ(RunCommand("mkdir -p " + Quote(oldCopy) + " && touch " + Quote(oldCopy + "/stale"),
+                         log),
               0);
     ASSERT_EQ(InstallBundle(installFolder, log), 0) << ReadText(log);
     const std::string bundle = installFolder + "/VX Corvex VST3.vst3";
@@ -135,8 +135,8 @@ TEST(ProductModuleTest, InstalledBundleLoadsAndProcesses)
     const std::string input = home / "in.wav";
     const std::string output = home / "out.wav";
     WriteStereo(input, frames);
-    ASSERT_EQ(RunCommand(host + " process " + Quote(input) + " " + Quote(output) + " --block 256", log),
-              0)
+    const std::string files = Quote(input) + " " + Quote(output);
+    ASSERT_EQ(RunCommand(host + " process " + files + " --block 256", log), 0)
         << ReadText(log);
     unsigned channels = 0;
     unsigned rate = 0;
