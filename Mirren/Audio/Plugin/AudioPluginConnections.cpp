@@ -1,19 +1,191 @@
 // The one call through which a format adapter hands the internals the objects that present the
-// plug-in's parameters outside: the state then reads and writes them, and the adapter learns of
-// saved-state changes and of outputs refreshed while no block runs.
+// plug-in's parameters outside: the GUI connections record is filled, the state reads and writes
+// the adapter's parameters, the adapter learns of saved-state changes and of outputs refreshed
+// while no block runs, and every "self_plugin" custom property gets the running plug-in.
+#include "Mirren/Audio/Plugin/AudioPluginConnections.h"
+
+#include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/Plugin/AudioPluginConfig.h"
+#include "Mirren/Audio/Plugin/AudioPluginCoreWrapper.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
+#include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
+#include "Mirren/Audio/PluginHost/PluginHolderPropertyValue.h"
+#include "Mirren/DataModel/CurveInfo.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/DataModelPersistencyPolicy.h"
+#include "Mirren/DataModel/MetadataKeys.h"
+#include "Mirren/DataModel/MetadataReaders.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/DataModel/SurfaceInfo.h"
+#include "Mirren/DataModel/ObjectInfo.h"
+#include "Mirren/Runtime/NamedObjectsFactory.h"
+#include "Mirren/Runtime/ObjectFactory.h"
 
 namespace Mirren::Audio::Plugin
 {
+
+namespace
+{
+bool IsSelfPlugin(const DataModel::Objects::IConstCustomPropertyInfo& info)
+{
+    const auto value =
+        DataModel::ReadMetadataNumber(info.GetMetadata(), DataModel::kMetadataSelfPlugin);
+    return value.has_value() && *value != 0.0;
+}
+
+// A new slot value of the hosted-plug-in slots, made through the registry so that the plug-in
+// core does not link them; null when they are not in the module.
+DataModel::Objects::IDynamicPropertyValue* CreatePluginHolder()
+{
+    return static_cast<DataModel::Objects::IDynamicPropertyValue*>(
+        Runtime::CreateObject(PluginHost::kPluginHolderClassId,
+                              DataModel::Objects::IDynamicPropertyValue::kInterfaceId));
+}
+} // namespace
+
+// Runs the adapter's item-changed command when its value changes, if the saved state holds it.
+class CAudioPluginConnections::CItemChangedCallback final : public Core::ICommand
+{
+public:
+    CItemChangedCallback(Core::IEventProvider& event, const DataModel::IConstObjectInfo& info,
+                         Core::ICommand& itemChanged)
+        : event(event), info(info), itemChanged(itemChanged)
+    {
+        event.AddListener(*this);
+    }
+    CItemChangedCallback(const CItemChangedCallback&) = delete;
+    CItemChangedCallback& operator=(const CItemChangedCallback&) = delete;
+    ~CItemChangedCallback() override { event.RemoveListener(*this); }
+
+    void Execute() override
+    {
+        if (DataModel::CDataModelPersistencyPolicy::GetInstance().CanSave(nullptr, &info))
+            itemChanged.Execute();
+    }
+
+private:
+    Core::IEventProvider& event;
+    const DataModel::IConstObjectInfo& info;
+    Core::ICommand& itemChanged;
+};
+
+CAudioPluginConnections::CAudioPluginConnections(CAudioPluginInternalsBase& internals)
+    : internals(internals)
+{
+}
+
+CAudioPluginConnections::~CAudioPluginConnections()
+{
+    Disconnect();
+}
+
+template<class Factories>
+void CAudioPluginConnections::ListenTo(Factories& factories, Core::ICommand& itemChanged)
+{
+    for (int index = 0; index < factories.GetCount(); ++index)
+    {
+        auto& factory = factories.GetFactory(index);
+        dirtyCallbacks.push_back(std::make_unique<CItemChangedCallback>(
+            factory.GetValueChangedEvent(), factory.GetInfo(), itemChanged));
+    }
+}
+
+void CAudioPluginConnections::Connect(InputParamValues* inputs, const OutputParamValues* outputs,
+                                      Core::ICommand* itemChanged)
+{
+    Disconnect();
+    const CAudioPluginOptions& options = internals.GetOptions();
+    DSP::IFilter* core = internals.GetCore();
+    record = CGUIConnections();
+    record.productInfo = internals.GetProductInfo();
+    if (record.productInfo == nullptr && core != nullptr)
+        record.productInfo = core->GetProductInfo();
+    record.ioVariations = core != nullptr ? core->GetProcessInfo() : nullptr;
+    if (options.audioIOConfigurationEnabled)
+        record.ioConfigurationChoice = &internals.GetAudioIOConfiguration();
+    record.processingValues = &internals;
+    record.inputParams = inputs;
+    record.inputStrings = &internals.GetInputStrings();
+    record.inputCurves = &internals.GetInputCurves();
+    record.inputSurfaces = &internals.GetInputSurfaces();
+    record.inputCustomProperties = &internals.GetInputCustomProperties();
+    record.outputParams = outputs;
+    record.outputStrings = &internals.GetOutputStrings();
+    record.outputCurves = &internals.GetOutputCurves();
+    record.outputSurfaces = &internals.GetOutputSurfaces();
+    record.outputCustomProperties = &internals.GetOutputCustomProperties();
+    record.stateSerializer = &internals;
+    record.midiController = &internals.GetMIDIController();
+    record.midiControllerInfo = &internals.GetMIDIControllerInfo();
+    record.globalSettings = &internals.GetStaticSettings().GetDefaultSettings();
+    record.presetsManager = &internals.GetPresets();
+    record.options = options;
+    record.idleCommand = &internals.idleCommand;
+    record.connectNotify = &internals;
+    if (options.cpuMeterEnabled)
+        record.cpuMeter = &internals;
+    if (itemChanged != nullptr)
+    {
+        ListenTo(internals.GetInputStrings(), *itemChanged);
+        ListenTo(internals.GetInputCurves(), *itemChanged);
+        ListenTo(internals.GetInputSurfaces(), *itemChanged);
+        ListenTo(internals.GetInputCustomProperties(), *itemChanged);
+    }
+    CreateSelfPlugins(inputs);
+}
+
+void CAudioPluginConnections::CreateSelfPlugins(InputParamValues* inputs)
+{
+    Internals::InputCustomProperties& properties = internals.GetInputCustomProperties();
+    for (int index = 0; index < properties.GetCount(); ++index)
+    {
+        auto& factory = properties.GetFactory(index);
+        if (!IsSelfPlugin(factory.GetInfo()))
+            continue;
+        std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(CreatePluginHolder());
+        auto* holder = value != nullptr ? static_cast<PluginHost::IPluginHolderPropertyValue*>(
+                                              value->GetInterface(
+                                                  PluginHost::IPluginHolderPropertyValue::
+                                                      kInterfaceId))
+                                        : nullptr;
+        if (holder == nullptr)
+            continue;
+        auto wrapper = std::make_shared<CAudioPluginCoreWrapper>(internals, inputs);
+        holder->SetPlugin(wrapper, internals.GetOptions().selfPluginText);
+        selfPlugins.push_back(std::move(wrapper));
+        factory.AdoptValue(value.release());
+    }
+}
+
+void CAudioPluginConnections::Disconnect() noexcept
+{
+    dirtyCallbacks.clear();
+    for (const auto& wrapper : selfPlugins)
+        wrapper->Detach();
+    selfPlugins.clear();
+}
 
 void CAudioPluginInternalsBase::ConnectPluginObjects(InputParamValues* inputs,
                                                      const OutputParamValues* outputs,
                                                      Core::ICommand* itemChanged,
                                                      Core::ICommand* outputsUpdated)
 {
-    static_cast<void>(itemChanged);
+    if (connections == nullptr)
+        connections = std::make_unique<CAudioPluginConnections>(*this);
+    if (inputs == nullptr && outputs == nullptr)
+        connections->Disconnect();
+    else
+        connections->Connect(inputs, outputs, itemChanged);
     ConnectParamValues(inputs, outputs);
     SetIdleNotifier(outputsUpdated);
+}
+
+const CGUIConnections& CAudioPluginInternalsBase::GetGUIConnections() const noexcept
+{
+    static const CGUIConnections kEmpty;
+    return connections != nullptr ? connections->GetRecord() : kEmpty;
 }
 
 } // namespace Mirren::Audio::Plugin

@@ -8,6 +8,7 @@
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/Plugin/AudioPluginConnections.h"
 #include "Mirren/Audio/DSP/OutputDataSync.h"
 #include "Mirren/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
@@ -277,6 +278,9 @@ void CAudioPluginInternalsBase::TearDown()
     audioIOConfiguration.GetValueChangedEvent().RemoveListener(stateChangedCommand);
     idleNotifier.store(nullptr);
     inputParams.store(nullptr);
+    // The self plug-ins let go of the adapter's parameters, which may go before the internals.
+    if (connections != nullptr)
+        connections->Disconnect();
     propertiesVariations->ReleaseValues();
     ConnectStateChanged(false);
     // The editor goes before the core whose objects it shows.

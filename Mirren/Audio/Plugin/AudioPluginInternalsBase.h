@@ -224,6 +224,8 @@ public:
     // the idle housekeeping refreshed the outputs.
     void ConnectPluginObjects(InputParamValues* inputs, const OutputParamValues* outputs,
                               Core::ICommand* itemChanged, Core::ICommand* outputsUpdated);
+    // What ConnectPluginObjects filled in; an empty record before.
+    [[nodiscard]] const CGUIConnections& GetGUIConnections() const noexcept;
 
     // The shared thread's loop while the internals hold a reference to it, else null.
     [[nodiscard]] System::CMessageLoop* GetMessageLoop() const noexcept
@@ -235,6 +237,7 @@ public:
 private:
     friend class CAudioPluginStateSerializer;
     friend class CAudioPluginMIDIControl;
+    friend class CAudioPluginConnections;
 
     [[nodiscard]] Serialization::ISerializable& GetPresetState() override { return *this; }
     void ResetStateToDefaults() override;
@@ -333,6 +336,8 @@ private:
     // Last: the presets read the state through the members above.
     std::unique_ptr<CAudioPluginPresets> presets;
     std::unique_ptr<CAudioPluginMIDIControl> midiControl;
+    // After everything it listens to, so that it goes first.
+    std::unique_ptr<CAudioPluginConnections> connections;
 };
 
 } // namespace Mirren::Audio::Plugin

@@ -58,6 +58,8 @@ class IAudioPluginStateModel;
 class IAudioPluginStateGUI;
 class CAudioPluginStateSerializer;
 class CAudioPluginMIDIControl;
+class CAudioPluginConnections;
+class CGUIConnections;
 class CMIDIController;
 class CPluginCpuMeter;
 class CParamSlopeLimits;

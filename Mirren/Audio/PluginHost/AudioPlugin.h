@@ -1,6 +1,12 @@
-// A hosted plug-in as the processing side reaches it: its product description and its
-// processor.
+// A hosted plug-in as the processing side reaches it: its product description, its processor,
+// and for the plug-ins this module builds itself, its editor and presets.
 #pragma once
+
+namespace Mirren::Containers
+{
+template<class I>
+class IVector;
+} // namespace Mirren::Containers
 
 namespace Mirren::Audio::DSP
 {
@@ -11,6 +17,9 @@ namespace Mirren::Audio::Plugin
 {
 
 class IAudioProcessor;
+class IPluginEditor;
+class IPreset;
+class IPresetsManager;
 
 // Reached through the value that holds it, which it lives as long as.
 class IAudioPlugin
@@ -25,6 +34,11 @@ public:
     [[nodiscard]] virtual const DSP::IConstFilterProductInfo* GetProductInfo() const = 0;
     // Null while the plug-in has no processor.
     [[nodiscard]] virtual IAudioProcessor* GetAudioProcessor() = 0;
+    // The queries below answer only for plug-ins built over the plug-in internals; a plug-in
+    // loaded from elsewhere keeps the answer "none" (null).
+    [[nodiscard]] virtual IPluginEditor* GetEditor() { return nullptr; }
+    [[nodiscard]] virtual Containers::IVector<IPreset>* GetFactoryPresets() { return nullptr; }
+    [[nodiscard]] virtual IPresetsManager* GetPresetsManager() { return nullptr; }
     virtual ~IAudioPlugin() {}
 };
 

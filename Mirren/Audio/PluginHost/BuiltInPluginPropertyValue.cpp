@@ -36,6 +36,17 @@ void CBuiltInPluginPropertyValue::Release() noexcept
     plugin.reset();
     inputStrings.clear();
     classId = "";
+    pluginText = "";
+    isHeldPlugin = false;
+}
+
+void CBuiltInPluginPropertyValue::SetPlugin(std::shared_ptr<Plugin::IAudioPlugin> held,
+                                            const char* text)
+{
+    Release();
+    plugin = std::move(held);
+    pluginText = text == nullptr ? "" : text;
+    isHeldPlugin = plugin != nullptr;
 }
 
 bool CBuiltInPluginPropertyValue::LoadBuiltIn(const char* componentClassId)
@@ -85,6 +96,8 @@ void* CBuiltInPluginPropertyValue::GetInterface(const char* id)
         return nullptr;
     if (Core::StringEquals(id, kClassId))
         return this;
+    if (Core::StringEquals(id, IPluginHolderPropertyValue::kInterfaceId))
+        return static_cast<IPluginHolderPropertyValue*>(this);
     if (Core::StringEquals(id, Plugin::IAudioPlugin::kInterfaceId))
         return plugin.get();
     return Runtime::AnswerInterface<IAudioPluginPropertyValue,
@@ -146,7 +159,9 @@ bool CBuiltInPluginPropertyValue::DeSerialize(Serialization::IReadDataStream& st
 DataModel::Objects::IDynamicPropertyValue* CBuiltInPluginPropertyValue::Clone() const
 {
     auto copy = std::make_unique<CBuiltInPluginPropertyValue>();
-    if (plugin != nullptr && copy->LoadBuiltIn(classId.c_str()))
+    if (isHeldPlugin)
+        copy->SetPlugin(plugin, pluginText.c_str());
+    else if (plugin != nullptr && copy->LoadBuiltIn(classId.c_str()))
     {
         for (int index = 0; index < GetInputStringsCount(); ++index)
             (void)copy->SetInputString(index, GetInputString(index));
@@ -160,6 +175,8 @@ bool CBuiltInPluginPropertyValue::IsEqual(const IDynamicPropertyValue& other) co
         static_cast<const Runtime::IDynamicObject&>(other).GetInterface(kClassId));
     if (value == nullptr)
         return false;
+    if (isHeldPlugin || value->isHeldPlugin)
+        return plugin == value->plugin && pluginText == value->pluginText;
     return classId == value->classId && inputStrings == value->inputStrings;
 }
 

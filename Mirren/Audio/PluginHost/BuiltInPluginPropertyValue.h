@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
+#include "Mirren/Audio/PluginHost/PluginHolderPropertyValue.h"
 #include "Mirren/Core/CharString.h"
 
 #include <memory>
@@ -21,10 +22,14 @@ class IBuiltInPlugin;
 // Empty until LoadBuiltIn succeeds; then it owns the component and holds one text per input
 // string of the component, all empty at first. Stored as the component's class id and the
 // texts; reading it back loads the component again. One thread at a time.
-class CBuiltInPluginPropertyValue : public virtual IAudioPluginPropertyValue
+//
+// Or it holds a plug-in handed to it (SetPlugin: the running plug-in itself), shared with its
+// clones, with a text; such a value has no class id and stores none.
+class CBuiltInPluginPropertyValue : public virtual IAudioPluginPropertyValue,
+                                    public virtual IPluginHolderPropertyValue
 {
 public:
-    static constexpr const char* kClassId = "{3E2902C6-FFDD-448D-8848-B2BE23C77690}";
+    static constexpr const char* kClassId = kPluginHolderClassId;
 
     CBuiltInPluginPropertyValue();
     CBuiltInPluginPropertyValue(const CBuiltInPluginPropertyValue&) = delete;
@@ -37,6 +42,9 @@ public:
     // first.
     [[nodiscard]] bool LoadBuiltIn(const char* classId);
     [[nodiscard]] bool HasPlugin() const noexcept { return plugin != nullptr; }
+    void SetPlugin(std::shared_ptr<Plugin::IAudioPlugin> plugin, const char* text) override;
+    // The text given with SetPlugin; "" otherwise.
+    [[nodiscard]] const char* GetPluginText() const noexcept { return pluginText.c_str(); }
     // "" while empty.
     [[nodiscard]] const char* GetBuiltInClassId() const noexcept { return classId.c_str(); }
 
@@ -49,7 +57,7 @@ public:
     // False, changing nothing, for an index out of range.
     bool SetInputString(int index, const char* text);
 
-    // Itself for its class id and the value interfaces, the component for IAudioPlugin's id
+    // Itself for its class id, the holder and the value interfaces, the component for IAudioPlugin's id
     // (null while empty); null for anything else.
     [[nodiscard]] const void* GetInterface(const char* id) const override;
     [[nodiscard]] void* GetInterface(const char* id) override;
@@ -70,7 +78,10 @@ private:
     void Release() noexcept;
 
     Core::CCharString classId;
-    std::unique_ptr<Plugin::IAudioPlugin> plugin;
+    std::shared_ptr<Plugin::IAudioPlugin> plugin;
+    Core::CCharString pluginText;
+    // Set by SetPlugin: the plug-in is shared, not loaded by class id.
+    bool isHeldPlugin = false;
     std::vector<Core::CCharString> inputStrings;
 };
 

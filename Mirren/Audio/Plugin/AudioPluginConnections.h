@@ -1,0 +1,53 @@
+// What the plug-in internals keep of the format adapter's connection: the GUI connections
+// record they filled and the listeners that tell the adapter of changes to the saved state.
+#pragma once
+
+#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+
+#include <memory>
+#include <vector>
+
+namespace Mirren::Core
+{
+class ICommand;
+} // namespace Mirren::Core
+
+namespace Mirren::Audio::Plugin
+{
+
+class CAudioPluginInternalsBase;
+class CAudioPluginCoreWrapper;
+
+// Owned by the internals; built, filled and torn down on the thread that builds the adapter.
+class CAudioPluginConnections
+{
+public:
+    explicit CAudioPluginConnections(CAudioPluginInternalsBase& internals);
+    CAudioPluginConnections(const CAudioPluginConnections&) = delete;
+    CAudioPluginConnections& operator=(const CAudioPluginConnections&) = delete;
+    ~CAudioPluginConnections();
+
+    // Fills the record in its field order and, when itemChanged is given, listens to every
+    // input string, curve, surface and custom property: a change of one that the saved state
+    // holds runs itemChanged. Earlier listeners are removed first.
+    void Connect(InputParamValues* inputs, const OutputParamValues* outputs,
+                 Core::ICommand* itemChanged);
+    // Removes the listeners and detaches the self plug-ins from the parameters; the record keeps
+    // its entries.
+    void Disconnect() noexcept;
+    [[nodiscard]] const CGUIConnections& GetRecord() const noexcept { return record; }
+
+private:
+    class CItemChangedCallback;
+    template<class Factories>
+    void ListenTo(Factories& factories, Core::ICommand& itemChanged);
+    void CreateSelfPlugins(InputParamValues* inputs);
+
+    CAudioPluginInternalsBase& internals;
+    CGUIConnections record;
+    std::vector<std::unique_ptr<CItemChangedCallback>> dirtyCallbacks;
+    // Shared with the property values that hold them.
+    std::vector<std::shared_ptr<CAudioPluginCoreWrapper>> selfPlugins;
+};
+
+} // namespace Mirren::Audio::Plugin

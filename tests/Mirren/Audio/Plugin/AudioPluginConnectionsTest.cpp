@@ -1,0 +1,221 @@
+// Connecting a format adapter's objects: the GUI connections record in its field order, the
+// adapter told of changes to the saved state, and the self plug-in that every "self_plugin"
+// custom property receives: the running plug-in's description, parameters, bypass, presets and
+// state, with no audio of its own.
+#include "Mirren/Audio/Plugin/AudioPluginConnections.h"
+
+#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/Plugin/AudioPluginCoreWrapper.h"
+#include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
+#include "Mirren/Audio/Plugin/MIDIController.h"
+#include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
+#include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/Serialization/XmlDataObject.h"
+#include "tests/Mirren/Audio/Plugin/CountingCommand.h"
+#include "tests/Mirren/Audio/Plugin/StatePluginFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Mirren::Audio::Plugin
+{
+namespace
+{
+using Testing::CCountingCommand;
+using Testing::CPluginTestHome;
+using Testing::CStatePlugin;
+
+// The custom properties of the state core: "Clip" (an ordinary one), "Self" (marked).
+constexpr int kClip = 0;
+constexpr int kSelf = 1;
+constexpr int kGain = 1;
+
+class AudioPluginConnectionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(home.IsReady()); }
+
+    void Connect(CStatePlugin& plugin)
+    {
+        plugin.internals->ConnectPluginObjects(plugin.inputs.get(), plugin.outputs.get(),
+                                               &itemChanged, &outputsUpdated);
+    }
+    // Through a copy of the property's value, as a slot holds it: copies share the plug-in,
+    // which the internals keep alive while connected.
+    static IAudioPlugin* SelfPlugin(CStatePlugin& plugin, int index = kSelf)
+    {
+        const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
+            plugin.internals->GetInputCustomProperties().GetFactory(index).CreateValue());
+        if (value == nullptr)
+            return nullptr;
+        return static_cast<IAudioPlugin*>(value->GetInterface(IAudioPlugin::kInterfaceId));
+    }
+
+    CPluginTestHome home;
+    CCountingCommand itemChanged;
+    CCountingCommand outputsUpdated;
+};
+
+TEST_F(AudioPluginConnectionsTest, TheRecordHoldsThePluginsObjectsInItsFieldOrder)
+{
+    CStatePlugin plugin(home);
+    CAudioPluginInternalsBase& internals = *plugin.internals;
+    EXPECT_EQ(internals.GetGUIConnections().GetInputParams(), nullptr);
+    Connect(plugin);
+    const CGUIConnections& record = internals.GetGUIConnections();
+    const std::vector<const void*> expected = {
+        internals.GetCore()->GetProductInfo(),
+        internals.GetCore()->GetProcessInfo(),
+        &internals.GetAudioIOConfiguration(),
+        static_cast<const CAudioPluginPublishedValues*>(&internals),
+        plugin.inputs.get(),
+        &internals.GetInputStrings(),
+        &internals.GetInputCurves(),
+        &internals.GetInputSurfaces(),
+        &internals.GetInputCustomProperties(),
+        plugin.outputs.get(),
+        &internals.GetOutputStrings(),
+        &internals.GetOutputCurves(),
+        &internals.GetOutputSurfaces(),
+        &internals.GetOutputCustomProperties(),
+        static_cast<Serialization::ISerializable*>(&internals),
+        &internals.GetMIDIController(),
+        &internals.GetMIDIControllerInfo(),
+        &plugin.config.GetDefaultSettings(),
+        static_cast<IPresetsManager*>(&internals.GetPresets()),
+    };
+    const std::vector<const void*> actual = {
+        record.productInfo,   record.ioVariations,          record.ioConfigurationChoice,
+        record.processingValues, record.inputParams,        record.inputStrings,
+        record.inputCurves,   record.inputSurfaces,         record.inputCustomProperties,
+        record.outputParams,  record.outputStrings,         record.outputCurves,
+        record.outputSurfaces, record.outputCustomProperties, record.stateSerializer,
+        record.midiController, record.midiControllerInfo,   record.globalSettings,
+        record.presetsManager,
+    };
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t index = 0; index < expected.size(); ++index)
+    {
+        SCOPED_TRACE(index);
+        EXPECT_NE(expected[index], nullptr);
+        EXPECT_EQ(actual[index], expected[index]);
+    }
+    EXPECT_TRUE(record.GetOptions().audioIOConfigurationEnabled);
+    EXPECT_NE(record.GetIdleCommand(), nullptr);
+    EXPECT_EQ(record.GetConnectNotify(), static_cast<IConnectNotify*>(&internals));
+    // Metering was not asked for.
+    EXPECT_EQ(record.GetCpuMeter(), nullptr);
+}
+
+TEST_F(AudioPluginConnectionsTest, OptionalEntriesFollowTheConstructionOptions)
+{
+    CStatePlugin plugin(home, false);
+    Connect(plugin);
+    EXPECT_EQ(plugin.internals->GetGUIConnections().GetIOConfigurationChoice(), nullptr);
+    EXPECT_FALSE(plugin.internals->GetGUIConnections().GetOptions().audioIOConfigurationEnabled);
+}
+
+TEST_F(AudioPluginConnectionsTest, SavedInputChangesTellTheAdapter)
+{
+    CStatePlugin plugin(home);
+    Connect(plugin);
+    plugin.internals->GetInputStrings().GetFactory(0).SetValue("warm");
+    EXPECT_EQ(itemChanged.Take(), 1);
+    plugin.internals->GetInputStrings().GetFactory(0).SetValue("warm");
+    EXPECT_EQ(itemChanged.Take(), 0);
+    // Disconnected, nothing is told any more.
+    plugin.internals->ConnectPluginObjects(nullptr, nullptr, nullptr, nullptr);
+    plugin.internals->GetInputStrings().GetFactory(0).SetValue("cold");
+    EXPECT_EQ(itemChanged.Take(), 0);
+}
+
+TEST_F(AudioPluginConnectionsTest, OnlyMarkedPropertiesHoldTheSelfPlugin)
+{
+    CStatePlugin plugin(home);
+    EXPECT_EQ(SelfPlugin(plugin), nullptr);
+    Connect(plugin);
+    EXPECT_EQ(SelfPlugin(plugin, kClip), nullptr);
+    IAudioPlugin* self = SelfPlugin(plugin);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->GetProductInfo(), plugin.internals->GetCore()->GetProductInfo());
+    EXPECT_EQ(self->GetPresetsManager(),
+              static_cast<IPresetsManager*>(&plugin.internals->GetPresets()));
+    EXPECT_EQ(self->GetFactoryPresets(), &plugin.internals->GetPresets().GetFactoryPresets());
+    EXPECT_EQ(self->GetEditor(), nullptr);
+    IAudioProcessor* processor = self->GetAudioProcessor();
+    ASSERT_NE(processor, nullptr);
+    EXPECT_EQ(processor->GetParameters(), plugin.inputs.get());
+    EXPECT_EQ(processor->GetInputStrings(), &plugin.internals->GetInputStrings());
+    EXPECT_EQ(processor->GetProcessInfo(), plugin.internals->GetCore()->GetProcessInfo());
+    processor->SetInputParamValue(kGain, 1.5);
+    EXPECT_DOUBLE_EQ(plugin.inputs->Param(kGain).GetValue(), 1.5);
+    processor->SetInputParamValue(100, 1.0);
+    // Every copy of the value holds the same plug-in.
+    EXPECT_EQ(SelfPlugin(plugin), self);
+}
+
+TEST_F(AudioPluginConnectionsTest, BypassIsThePluginsOwnSwitchNotifiedOncePerChange)
+{
+    CStatePlugin plugin(home);
+    Connect(plugin);
+    IAudioProcessor* processor = SelfPlugin(plugin)->GetAudioProcessor();
+    CCountingCommand changes;
+    processor->GetBypassChangedEvent()->AddListener(changes);
+    processor->SetBypass(true);
+    EXPECT_DOUBLE_EQ(plugin.inputs->Param(0).GetValue(), 1.0);
+    EXPECT_TRUE(processor->IsBypassed());
+    EXPECT_EQ(changes.Take(), 1);
+    processor->SetBypass(true);
+    EXPECT_EQ(changes.Take(), 0);
+    // The plug-in's GUI moves "Bypass": the slot hears it once.
+    plugin.inputs->Param(0).SetValue(0.0);
+    EXPECT_FALSE(processor->IsBypassed());
+    EXPECT_EQ(changes.Take(), 1);
+    plugin.inputs->Param(0).SetValue(0.2);
+    EXPECT_EQ(changes.Take(), 0);
+    processor->GetBypassChangedEvent()->RemoveListener(changes);
+}
+
+TEST_F(AudioPluginConnectionsTest, TheSelfPluginsStateIsThePluginsOwnAndItProcessesNoAudio)
+{
+    CStatePlugin plugin(home);
+    Connect(plugin);
+    IAudioPlugin* self = SelfPlugin(plugin);
+    auto* state = dynamic_cast<Serialization::ISerializable*>(self);
+    ASSERT_NE(state, nullptr);
+    plugin.inputs->Param(kGain).SetValue(0.25);
+    Serialization::CXmlDataObject saved{"Preset"};
+    ASSERT_TRUE(state->Serialize(saved));
+    plugin.inputs->Param(kGain).SetValue(1.75);
+    ASSERT_TRUE(state->DeSerialize(saved));
+    EXPECT_DOUBLE_EQ(plugin.inputs->Param(kGain).GetValue(), 0.25);
+
+    std::vector<float> samples(32, 0.5f);
+    DSP::CAudioStream stream(samples.data(), 32);
+    DSP::CAudioStreams streams(1, &stream, false);
+    DSP::CProcessContext context;
+    context.inputs = &streams;
+    context.outputs = &streams;
+    context.samplesCount = 32;
+    self->GetAudioProcessor()->Process(context);
+    EXPECT_EQ(samples, std::vector<float>(32, 0.5f));
+}
+
+TEST_F(AudioPluginConnectionsTest, DisconnectingLetsTheSelfPluginGoOfTheParameters)
+{
+    CStatePlugin plugin(home);
+    Connect(plugin);
+    IAudioProcessor* processor = SelfPlugin(plugin)->GetAudioProcessor();
+    plugin.internals->ConnectPluginObjects(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(processor->GetParameters(), nullptr);
+    processor->SetBypass(true);
+    EXPECT_DOUBLE_EQ(plugin.inputs->Param(0).GetValue(), 0.0);
+}
+
+} // namespace
+} // namespace Mirren::Audio::Plugin
