@@ -1,82 +1,294 @@
-// The built-in plug-in object: the internals' block road behind the framework's processor
-// interface.
+// The built-in plug-in object: construction, the plug-in's queries and the processor's
+// parameters, set-up and bypass. The block itself is in AudioPluginFromCoreProcess.cpp.
 #include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
 
 #include "Mirren/Audio/DSP/Filter.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
-#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
-#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
+#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/DataModel/ParamInfo.h"
 
-#include <cassert>
+#include <algorithm>
 
 namespace Mirren::Audio::Plugin
 {
 
-CAudioPluginFromCore::CAudioPluginFromCore(CAudioPluginInternalsBase* pluginInternals,
-                                           bool takeOwnership)
-    : internals(pluginInternals), ownedInternals(takeOwnership ? pluginInternals : nullptr)
+namespace
 {
-    assert(internals != nullptr);
+constexpr double kBypassThreshold = 0.5;
+} // namespace
+
+// Copies a parameter's value where the audio thread reads it, and for "Bypass" follows the
+// bypass state.
+class CAudioPluginFromCore::CAudioProcessor::CParamListener final : public Core::ICommand
+{
+public:
+    CParamListener(CAudioProcessor& owner, int index) : owner(owner), index(index)
+    {
+        owner.params[static_cast<size_t>(index)]->GetValueChangedEvent().AddListener(*this);
+    }
+    CParamListener(const CParamListener&) = delete;
+    CParamListener& operator=(const CParamListener&) = delete;
+    ~CParamListener() override
+    {
+        owner.params[static_cast<size_t>(index)]->GetValueChangedEvent().RemoveListener(*this);
+    }
+    void Execute() override
+    {
+        owner.plainValues[index].store(owner.params[static_cast<size_t>(index)]->GetValue());
+        if (index == 0)
+            owner.OnBypassParamChanged();
+    }
+
+private:
+    CAudioProcessor& owner;
+    const int index;
+};
+
+CAudioPluginFromCore::CAudioPluginFromCore(CAudioPluginInternalsBase* internals,
+                                           bool takeOwnership)
+    : ownedInternals(takeOwnership ? internals : nullptr), internals(*internals),
+      processor(std::make_unique<CAudioProcessor>(*internals))
+{
 }
 
-CAudioPluginFromCore::~CAudioPluginFromCore() = default;
+CAudioPluginFromCore::~CAudioPluginFromCore()
+{
+    // The processor's parameters go first: the internals' teardown no longer reaches them.
+    processor.reset();
+    if (ownedInternals != nullptr)
+        ownedInternals->TearDown();
+}
 
 void CAudioPluginFromCore::InitializeProcessing(double sampleRate,
                                                 const DSP::CFilterInitConfig& setup)
 {
-    internals->InitializeProcessing(sampleRate, setup);
+    processor->Initialize(sampleRate, setup);
 }
 
 const DSP::IConstFilterProductInfo* CAudioPluginFromCore::GetProductInfo() const
 {
-    if (const DSP::CFilterProductInfo* own = internals->GetProductInfo(); own != nullptr)
+    if (const DSP::CFilterProductInfo* own = internals.GetProductInfo(); own != nullptr)
         return own;
-    const DSP::IFilter* core = internals->GetCore();
+    const DSP::IFilter* core = internals.GetCore();
     return core != nullptr ? core->GetProductInfo() : nullptr;
 }
 
 const DSP::IConstStringInfos& CAudioPluginFromCore::GetInputStringsInfo() const
 {
     // The core lives as long as the internals, which live as long as this plug-in.
-    return internals->GetCore()->GetInputStringsInfo();
+    return internals.GetCore()->GetInputStringsInfo();
 }
 
-const DSP::IIOConfiguration* CAudioPluginFromCore::GetIOConfiguration() const noexcept
+IAudioProcessor* CAudioPluginFromCore::GetAudioProcessor()
 {
-    const DSP::IFilter* core = internals->GetCore();
+    return processor.get();
+}
+
+Containers::IVector<IPreset>* CAudioPluginFromCore::GetFactoryPresets()
+{
+    return &internals.GetPresets().GetFactoryPresets();
+}
+
+IPresetsManager* CAudioPluginFromCore::GetPresetsManager()
+{
+    return &internals.GetPresets();
+}
+
+bool CAudioPluginFromCore::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    return internals.Serialize(stream);
+}
+
+bool CAudioPluginFromCore::DeSerialize(Serialization::IReadDataStream& stream)
+{
+    return internals.DeSerialize(stream);
+}
+
+CAudioPluginFromCore::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase& internals)
+    : internals(internals), inputsCount(internals.GetInputParamsInfo().GetCount()),
+      inputParams(*this, 0, inputsCount),
+      allParams(*this, 0, inputsCount + internals.GetOutputParamsInfo().GetCount())
+{
+    const int outputsCount = internals.GetOutputParamsInfo().GetCount();
+    plainValues = std::make_unique<std::atomic<double>[]>(
+        static_cast<size_t>(inputsCount + outputsCount));
+    for (int index = 0; index < inputsCount + outputsCount; ++index)
+    {
+        const DataModel::Objects::IConstParamInfo& description =
+            index < inputsCount ? internals.GetInputParamsInfo().GetAt(index)
+                                : internals.GetOutputParamsInfo().GetAt(index - inputsCount);
+        auto param = std::make_unique<Param>();
+        param->GetWritableInfo().CopyFrom(&description);
+        param->SetValue(description.GetDefault());
+        plainValues[index].store(param->GetValue());
+        params.push_back(std::move(param));
+    }
+    for (int index = 0; index < inputsCount; ++index)
+        listeners.push_back(std::make_unique<CParamListener>(*this, index));
+    blockEvents.SetGrowthAllowed(false);
+    internals.ConnectPluginObjects(&inputParams, &outputParams, nullptr, &outputsRefreshCommand);
+    internals.ConnectInputParams(&plainView);
+    bypassed.store(inputsCount > 0 && params[0]->GetValue() > kBypassThreshold);
+    internals.GetReinitializedEvent().AddListener(reconfigureCommand);
+}
+
+CAudioPluginFromCore::CAudioProcessor::~CAudioProcessor()
+{
+    internals.GetReinitializedEvent().RemoveListener(reconfigureCommand);
+    internals.ConnectInputParams(nullptr);
+    internals.ConnectPluginObjects(nullptr, nullptr, nullptr, nullptr);
+    listeners.clear();
+}
+
+const DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>&
+CAudioPluginFromCore::CAudioProcessor::CParamsView::GetAt(int index) const
+{
+    return *owner.params[static_cast<size_t>(first + index)];
+}
+
+DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>&
+CAudioPluginFromCore::CAudioProcessor::CParamsView::GetAt(int index)
+{
+    return *owner.params[static_cast<size_t>(first + index)];
+}
+
+int CAudioPluginFromCore::CAudioProcessor::COutputsView::GetCount() const
+{
+    return static_cast<int>(owner.params.size()) - owner.inputsCount;
+}
+
+const DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>&
+CAudioPluginFromCore::CAudioProcessor::COutputsView::GetAt(int index) const
+{
+    return *owner.params[static_cast<size_t>(owner.inputsCount + index)];
+}
+
+int CAudioPluginFromCore::CAudioProcessor::CPlainValues::GetCount() const
+{
+    return owner.inputsCount;
+}
+
+double CAudioPluginFromCore::CAudioProcessor::CPlainValues::GetAt(int index) const
+{
+    return index >= 0 && index < owner.inputsCount ? owner.plainValues[index].load() : 0.0;
+}
+
+const DSP::IIOConfiguration* CAudioPluginFromCore::CAudioProcessor::GetIOConfiguration() const
+    noexcept
+{
+    const DSP::IFilter* core = internals.GetCore();
     return core != nullptr ? core->GetIOConfiguration() : nullptr;
 }
 
-int32_t CAudioPluginFromCore::GetTailLength() const noexcept
+const DSP::IProcessInfo* CAudioPluginFromCore::CAudioProcessor::GetProcessInfo() const noexcept
 {
-    const DSP::IFilter* core = internals->GetCore();
+    const DSP::IFilter* core = internals.GetCore();
+    return core != nullptr ? core->GetProcessInfo() : nullptr;
+}
+
+int32_t CAudioPluginFromCore::CAudioProcessor::GetTailLength() const noexcept
+{
+    const DSP::IFilter* core = internals.GetCore();
     return core != nullptr ? core->GetTailLength() : 0;
 }
 
-int32_t CAudioPluginFromCore::GetLatency() const noexcept
+int32_t CAudioPluginFromCore::CAudioProcessor::GetLatency() const noexcept
 {
-    const DSP::IFilter* core = internals->GetCore();
+    const DSP::IFilter* core = internals.GetCore();
     return core != nullptr ? core->GetLatency() : 0;
 }
 
-void CAudioPluginFromCore::Process(const DSP::CProcessContext& context) noexcept
+void CAudioPluginFromCore::CAudioProcessor::Initialize(double rate,
+                                                       const DSP::CFilterInitConfig& record)
 {
-    const int n = context.samplesCount;
-    internals->BeginProcessBlock();
-    DSP::CProcessContext block = context;
-    if (block.midiLoopback == nullptr)
-        block.midiLoopback = &internals->GetMIDILoopBack();
-    const DSP::IConstFilterPropertiesVariations* changes = internals->PrepareInputs(n);
-    if (block.inputChanges == nullptr)
-        block.inputChanges = changes;
-    internals->ProcessCore(block);
-    internals->AdvanceOutputSync(n);
-    if (changes != nullptr)
-        internals->GetPropertiesVariations().Commit(true);
-    internals->SyncInternalState();
-    static_cast<void>(internals->DispatchOutputUpdateIfDue());
-    internals->EndProcessBlock(n);
+    setup = record;
+    setup.applyDefaults = false;
+    sampleRate = rate;
+    internals.InitializeProcessing(rate, record);
+    internals.BeginProcessBlock();
+    ResizeStreams();
+    static_cast<void>(internals.DispatchOutputUpdate());
+    static_cast<void>(internals.UpdateOutputs(true));
+    PushOutputValues();
+    internals.EndProcessBlock(0);
+}
+
+void CAudioPluginFromCore::CAudioProcessor::StartProcessing()
+{
+    if (sampleRate != 0.0)
+    {
+        setup.applyDefaults = false;
+        internals.InitializeProcessing(sampleRate, setup);
+    }
+    static_cast<void>(internals.DispatchOutputUpdate());
+    static_cast<void>(internals.UpdateOutputs(true));
+    PushOutputValues();
+}
+
+bool CAudioPluginFromCore::CAudioProcessor::Reset()
+{
+    internals.UpdateInputsNow();
+    internals.ResetProcessing();
+    return true;
+}
+
+void CAudioPluginFromCore::CAudioProcessor::StopProcessing()
+{
+    internals.ResetProcessing();
+}
+
+void CAudioPluginFromCore::CAudioProcessor::ResizeStreams()
+{
+    const DSP::IIOConfiguration* layout = GetIOConfiguration();
+    const int inputs = layout != nullptr ? layout->GetInputsInfo().GetCount() : 0;
+    const int outputs = layout != nullptr ? layout->GetOutputsInfo().GetCount() : 0;
+    inputStreams.resize(static_cast<size_t>(inputs));
+    outputStreams.resize(static_cast<size_t>(outputs));
+    // One scratch channel per output of the set, not only beyond the announced channels: a
+    // caller that gives fewer streams than it announced must not make the core write through a
+    // stream without room.
+    scratchOutputs.resize(static_cast<size_t>(outputs));
+    for (std::vector<float>& channel : scratchOutputs)
+        channel.assign(static_cast<size_t>(std::max(setup.maxBlockSize, 0)), 0.0f);
+}
+
+void CAudioPluginFromCore::CAudioProcessor::PushOutputValues()
+{
+    const DSP::IFilter* core = internals.GetCore();
+    if (core == nullptr)
+        return;
+    const auto& values = core->GetOutputParamsValues();
+    const int count = std::min(values.GetCount(), outputParams.GetCount());
+    for (int index = 0; index < count; ++index)
+        params[static_cast<size_t>(inputsCount + index)]->SetValue(values.GetAt(index));
+}
+
+void CAudioPluginFromCore::CAudioProcessor::OnBypassParamChanged()
+{
+    const bool isBypassed = params[0]->GetValue() > kBypassThreshold;
+    if (bypassed.exchange(isBypassed) != isBypassed)
+        bypassChanged.Notify();
+}
+
+void CAudioPluginFromCore::CAudioProcessor::SetBypass(bool isBypassed)
+{
+    if (inputsCount == 0)
+        return;
+    // The parameter's listener stores the flag and notifies, once per real change.
+    params[0]->SetValue(isBypassed ? 1.0 : 0.0);
+}
+
+IAudioProcessor::InputStrings* CAudioPluginFromCore::CAudioProcessor::GetInputStrings()
+{
+    return internals.GetGUIConnections().GetInputStrings();
+}
+
+void CAudioPluginFromCore::CAudioProcessor::SetInputParamValue(int index, double value)
+{
+    if (index >= 0 && index < inputsCount)
+        params[static_cast<size_t>(index)]->SetValue(value);
 }
 
 } // namespace Mirren::Audio::Plugin

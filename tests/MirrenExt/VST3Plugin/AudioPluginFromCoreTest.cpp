@@ -1,0 +1,195 @@
+// The built-in plug-in over the same internals as the VST3 adapter: it processes like the VST3
+// path, maps the caller's streams onto the selected configuration, merges looped-back events
+// with the caller's, and its bypass is the plug-in's own "Bypass" parameter.
+#include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
+
+#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Audio/Plugin/AudioPluginInternals.h"
+#include "Mirren/Containers/Vector.h"
+#include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "MirrenExt/VST3Plugin/VST3Controller.h"
+#include "tests/Mirren/Audio/Plugin/CountingCommand.h"
+#include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace MirrenExt::VST3Plugin
+{
+namespace
+{
+namespace DSP = Mirren::Audio::DSP;
+namespace Plugin = Mirren::Audio::Plugin;
+
+constexpr int kBlock = 64;
+constexpr int kBlocks = 4;
+constexpr int kGain = 1;
+
+// Caller-side streams over plain vectors.
+struct CCallerStreams
+{
+    CCallerStreams(int count, int samples)
+        : data(static_cast<size_t>(count), std::vector<float>(static_cast<size_t>(samples)))
+    {
+        for (auto& channel : data)
+            streams.emplace_back(channel.data(), samples);
+        vector = std::make_unique<DSP::CAudioStreams>(count, streams.data(), false);
+    }
+    std::vector<std::vector<float>> data;
+    std::vector<DSP::CAudioStream> streams;
+    std::unique_ptr<DSP::CAudioStreams> vector;
+};
+
+float Signal(int channel, int index)
+{
+    return 0.4f * std::sin(0.05f * static_cast<float>(index) + static_cast<float>(channel));
+}
+
+class AudioPluginFromCoreTest : public Testing::VST3PlugFixture
+{
+protected:
+    void SetUp() override
+    {
+        VST3PlugFixture::SetUp();
+        Plugin::CAudioPluginInternalsParams params;
+        builtInCore = new Testing::CVST3TestCore(Testing::ETestLayouts::kChoice);
+        params.core = builtInCore;
+        params.packageInfo = &package;
+        builtIn = std::make_unique<Plugin::CAudioPluginFromCore>(
+            new Plugin::CAudioPluginInternals(params, "SelfBuiltin"), true);
+    }
+    void TearDown() override
+    {
+        builtIn.reset();
+        VST3PlugFixture::TearDown();
+    }
+    Plugin::IAudioProcessor& Processor() { return *builtIn->GetAudioProcessor(); }
+    void InitializeStereo()
+    {
+        DSP::CFilterInitConfig setup{true, kMaxBlock, 2, 0, 2, 2, false};
+        Processor().Initialize(kRate, setup);
+    }
+
+    Testing::CVST3TestCore* builtInCore = nullptr;
+    std::unique_ptr<Plugin::CAudioPluginFromCore> builtIn;
+};
+
+TEST_F(AudioPluginFromCoreTest, ProcessesLikeTheVST3Path)
+{
+    Start();
+    ASSERT_EQ(plug->GetController().setParamNormalized(kGain, 0.8), Steinberg::kResultOk);
+    InitializeStereo();
+    Processor().SetInputParamValue(kGain, 1.6);
+    CCallerStreams inputs(2, kBlock);
+    CCallerStreams outputs(2, kBlock);
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        SCOPED_TRACE(block);
+        input.Resize(2, kBlock, 0.0f);
+        output.Resize(2, kBlock, 0.0f);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int index = 0; index < kBlock; ++index)
+            {
+                const float sample = Signal(channel, block * kBlock + index);
+                input.channels[static_cast<size_t>(channel)][static_cast<size_t>(index)] = sample;
+                inputs.data[static_cast<size_t>(channel)][static_cast<size_t>(index)] = sample;
+            }
+        }
+        Steinberg::Vst::ProcessData data = MakeBlock(kBlock);
+        ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+        DSP::CProcessContext context;
+        context.inputs = inputs.vector.get();
+        context.outputs = outputs.vector.get();
+        context.samplesCount = kBlock;
+        Processor().Process(context);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ(outputs.data[static_cast<size_t>(channel)],
+                      output.channels[static_cast<size_t>(channel)]);
+    }
+    EXPECT_FLOAT_EQ(outputs.data[1][10], 1.6f * Signal(1, (kBlocks - 1) * kBlock + 10));
+}
+
+TEST_F(AudioPluginFromCoreTest, MissingStreamsReadSilenceAndWriteToScratch)
+{
+    InitializeStereo();
+    CCallerStreams inputs(2, kBlock);
+    CCallerStreams oneOutput(1, kBlock);
+    for (auto& channel : inputs.data)
+        channel.assign(kBlock, 0.5f);
+    DSP::CProcessContext context;
+    context.inputs = inputs.vector.get();
+    context.outputs = oneOutput.vector.get();
+    context.samplesCount = kBlock;
+    Processor().Process(context);
+    EXPECT_EQ(oneOutput.data[0], std::vector<float>(kBlock, 0.5f));
+    // No inputs at all: the block is silence.
+    CCallerStreams outputs(2, kBlock);
+    outputs.data[0].assign(kBlock, 9.0f);
+    context.inputs = nullptr;
+    context.outputs = outputs.vector.get();
+    Processor().Process(context);
+    EXPECT_EQ(outputs.data[0], std::vector<float>(kBlock, 0.0f));
+    // A block longer than the set-up is refused, not processed out of bounds.
+    CCallerStreams longOutputs(2, kMaxBlock + 1);
+    context.outputs = longOutputs.vector.get();
+    context.samplesCount = kMaxBlock + 1;
+    Processor().Process(context);
+}
+
+TEST_F(AudioPluginFromCoreTest, BypassIsThePluginsOwnParameter)
+{
+    EXPECT_EQ(builtIn->GetEditor(), nullptr);
+    Plugin::IAudioProcessor& processor = Processor();
+    Plugin::IAudioProcessor::Parameters* params = processor.GetParameters();
+    ASSERT_NE(params, nullptr);
+    // "Bypass" and "Gain", then "Level".
+    ASSERT_EQ(params->GetCount(), 3);
+    EXPECT_STREQ(params->GetAt(2).GetInfo().GetName(), "Level");
+    Mirren::Audio::Plugin::Testing::CCountingCommand changes;
+    processor.GetBypassChangedEvent()->AddListener(changes);
+    processor.SetBypass(true);
+    EXPECT_DOUBLE_EQ(params->GetAt(0).GetValue(), 1.0);
+    EXPECT_TRUE(processor.IsBypassed());
+    EXPECT_EQ(changes.Take(), 1);
+    processor.SetBypass(true);
+    EXPECT_EQ(changes.Take(), 0);
+    params->GetAt(0).SetValue(0.0);
+    EXPECT_FALSE(processor.IsBypassed());
+    EXPECT_EQ(changes.Take(), 1);
+    processor.GetBypassChangedEvent()->RemoveListener(changes);
+    EXPECT_EQ(builtIn->GetPresetsManager(),
+              static_cast<Plugin::IPresetsManager*>(&builtIn->GetInternals().GetPresets()));
+}
+
+TEST_F(AudioPluginFromCoreTest, LoopedBackAndCallerEventsReachTheCoreInTimeOrder)
+{
+    InitializeStereo();
+    Mirren::Audio::MIDI::CMIDIEvent event;
+    event.SetMessage(3, 0x90, 60, 100);
+    event.SetTime(5.0);
+    ASSERT_TRUE(builtIn->GetInternals().GetMIDILoopBack().ReceiveEvent(event));
+    Mirren::Audio::MIDI::CBufferMIDITarget callerEvents(4);
+    event.SetMessage(3, 0x90, 62, 100);
+    event.SetTime(2.0);
+    ASSERT_TRUE(callerEvents.ReceiveEvent(event));
+    callerEvents.Seek(-1.0);
+    CCallerStreams outputs(2, kBlock);
+    DSP::CProcessContext context;
+    context.outputs = outputs.vector.get();
+    context.samplesCount = kBlock;
+    context.midiInput = &callerEvents.GetEvents();
+    Processor().Process(context);
+    ASSERT_EQ(builtInCore->eventsCount, 2);
+    EXPECT_EQ(builtInCore->events[0].GetData()[1], 62);
+    EXPECT_EQ(builtInCore->events[1].GetData()[1], 60);
+}
+
+} // namespace
+} // namespace MirrenExt::VST3Plugin
