@@ -30,8 +30,8 @@ constexpr const char* kScope = "Local Machine";
 constexpr const char* kLocalMachineScope = "1";
 // The receivers keep this many frames in hand before they play: a block sent in the same round
 // as it is read would otherwise be missed whenever the network threads run late, as they do on
-// a loaded machine. About 85 ms at 48 kHz.
-constexpr const char* kReceiveBufferFrames = "4096";
+// a loaded machine. About 170 ms at 48 kHz.
+constexpr const char* kReceiveBufferFrames = "8192";
 // The titles of output parameters begin with this, setting them apart from the inputs.
 constexpr const char* kOutputPrefix = "OUT:";
 
