@@ -129,12 +129,10 @@ void CEcho::StepValues(int32_t order) noexcept
 
 void CEcho::LoadRamps(const IConstVariations& variations) noexcept
 {
-    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
-    {
-        records[static_cast<size_t>(order)] = Values{0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
-        if (order <= variations.GetCount())
-            ReadValues(variations.GetAt(order - 1), order);
-    }
+    LoadRampRecords(
+        records, variations,
+        [this](const auto& values, int32_t order) { ReadValues(values, order); },
+        Values{0.0, 0.0, 0.0, 0.0, 0.0, 1.0});
 }
 
 void CEcho::AdvanceRamps(int32_t orders) noexcept

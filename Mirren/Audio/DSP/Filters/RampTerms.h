@@ -42,14 +42,15 @@ void AdvanceByProduct(TRampTerms<T>& terms, int32_t orders) noexcept
 
 // RT: an effect's ramp records 1 to kMaxRampOrders from the block's variations (a count and the
 // value vector of each order); read(values, order) fills record order, and an order the block
-// does not carry is cleared so that it moves nothing.
+// does not carry is set to still, the record that moves nothing (zero steps, and factors of 1
+// for values that ramp by product).
 template<class Values, class Variations, class Read>
 void LoadRampRecords(std::array<Values, kMaxRampOrders + 1>& records, const Variations& variations,
-                     Read&& read) noexcept
+                     Read&& read, const Values& still = Values{}) noexcept
 {
     for (int32_t order = 1; order <= kMaxRampOrders; ++order)
     {
-        records[static_cast<size_t>(order)] = Values{};
+        records[static_cast<size_t>(order)] = still;
         if (order <= variations.GetCount())
             read(variations.GetAt(order - 1), order);
     }

@@ -193,12 +193,10 @@ void CSimplePitchShifter::AdvanceRamps(int32_t orders) noexcept
 
 void CSimplePitchShifter::LoadRamps(const IConstVariations& variations) noexcept
 {
-    for (int32_t order = 1; order <= kMaxRampOrders; ++order)
-    {
-        records[static_cast<size_t>(order)] = Values{0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
-        if (order <= variations.GetCount())
-            ReadValues(variations.GetAt(order - 1), order);
-    }
+    LoadRampRecords(
+        records, variations,
+        [this](const auto& values, int32_t order) { ReadValues(values, order); },
+        Values{0.0, 0.0, 0.0, 0.0, 0.0, 1.0});
 }
 
 void CSimplePitchShifter::Update() noexcept
