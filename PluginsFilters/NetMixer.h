@@ -213,24 +213,24 @@ private:
     int32_t stripGroupItem = -1;
     int32_t busGroupItem = -1;
     int32_t outputGroupItem = -1;
-    // 2, 3. Transport and recording names.
+    // Transport and recording names.
     bool wasRecording = false;
     Mirren::Core::CCharString recordingTimeStamp;
-    // 4. The macro and MIDI maps in force (references held).
+    // The macro and MIDI maps in force (references held).
     Mirren::Audio::DSP::SharedCustomProperty* paramsMap = nullptr;
     Mirren::Audio::DSP::SharedCustomProperty* midiMap = nullptr;
-    // 5. Every hosted slot, in building order, with the endpoint's null entry at 68.
+    // Every hosted slot, in building order, with the endpoint's null entry at 68.
     std::vector<Mirren::Audio::DSP::CHostedPluginSlot*> slotList;
-    // 6, 7. The Self plug-in's connections and the router of the 18 chains' MIDI buses.
+    // The Self plug-in's connections and the router of the 18 chains' MIDI buses.
     std::unique_ptr<CNetMixerEndpoint> endpoint;
-    // 9. The groups, owned by the chain.
     bool multicore = false;
     // The multicore switch or the routes changed since the groups were last decided.
     bool multicoreDirty = true;
+    // The groups, owned by the chain.
     Mirren::Audio::DSP::CMultiCoreFilterParallelizer* stripGroup = nullptr;
     Mirren::Audio::DSP::CMultiCoreFilterParallelizer* busGroup = nullptr;
     Mirren::Audio::DSP::CMultiCoreFilterParallelizer* outputGroup = nullptr;
-    // 10, 11. Sub-filters the control reaches directly, owned by their chains.
+    // Sub-filters the control reaches directly, owned by their chains.
     std::array<Mirren::Audio::DSP::Filters::CNetworkServerFilter*, kNetworkBussesCount>
         receiveFilters{};
     std::array<Mirren::Audio::DSP::Filters::CNetworkClientFilter*, kNetworkBussesCount>
@@ -239,7 +239,7 @@ private:
     CCorvexLatencyFilter* selfLatencyFilter = nullptr;
     std::array<Mirren::Audio::DSP::Filters::CFileRecorder*, kChainsCount> recorders{};
     std::array<Mirren::Audio::DSP::CFilterChain*, kChainsCount> chains{};
-    // 12. Run-time state.
+    // Run-time state.
     std::array<bool, kStripsCount> synced{};
     int32_t masterClock = -1;
     double clockOffset = 0.0;

@@ -2,7 +2,9 @@
 // of B's master, over loopback in real time, uncompressed.
 #include "PluginsFilters/NetMixerPlugin.h"
 
+#include "Mirren/Audio/MIDI/MIDITarget.h"
 #include "NetMixerTestSupport.h"
+#include "tests/Mirren/Audio/MIDI/FakeTransport.h"
 #include "Platform/Sockets/Socket.h"
 #include "tests/Support/EffectTestDriver.h"
 
@@ -39,6 +41,8 @@ constexpr int kRcvPort = CNetMixer::kFirstBusParam + 6;
 constexpr int kRcvBufferParam = CNetMixer::kFirstBusParam + 7;
 constexpr int kDriftComp = CNetMixer::kFirstBusParam + 8;
 constexpr double kLocalMachine = 1.0;
+constexpr int kSendClock = CNetMixer::kFirstBusParam + 11;
+constexpr double kUnalteredClock = 1.0;
 
 int FreePort()
 {
@@ -59,8 +63,9 @@ float Signal(int channel, int64_t index)
 class CExchange
 {
 public:
-    explicit CExchange(int port)
+    explicit CExchange(int port, double clock = 0.0)
     {
+        sender.SetParam(kSendClock, clock);
         sender.Initialize(4, 4, kBlock);
         receiver.Initialize(4, 4, kBlock);
         sender.SetInputSignal([this](int channel, int sample)
@@ -154,12 +159,29 @@ public:
     int64_t position = 0;
 };
 
-TEST(NetMixerExchangeTest, StripOneOfOneMixerArrivesExactlyAtTheOthersMaster)
+// Counts what reaches the host's MIDI output.
+class CCountingTarget final : public Mirren::Audio::MIDI::IMIDITarget
 {
-    CExchange exchange(FreePort());
+public:
+    bool ReceiveEvent(const Mirren::Audio::MIDI::IConstMIDIEvent&) noexcept override
+    {
+        ++count;
+        return true;
+    }
+    bool ReceiveEvents(const Mirren::Containers::IConstVector<Mirren::Audio::MIDI::IConstMIDIEvent>&
+                           events) noexcept override
+    {
+        count += events.GetCount();
+        return true;
+    }
+    int count = 0;
+};
+
+void RunPaced(CExchange& exchange, double seconds)
+{
     const auto period = std::chrono::duration<double>(kBlock / kRate);
     const auto start = std::chrono::steady_clock::now();
-    const int blocks = static_cast<int>(kPacedSeconds * kRate / kBlock);
+    const int blocks = static_cast<int>(seconds * kRate / kBlock);
     for (int block = 0; block < blocks; ++block)
     {
         std::this_thread::sleep_until(
@@ -167,6 +189,12 @@ TEST(NetMixerExchangeTest, StripOneOfOneMixerArrivesExactlyAtTheOthersMaster)
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * block));
         exchange.Block();
     }
+}
+
+TEST(NetMixerExchangeTest, StripOneOfOneMixerArrivesExactlyAtTheOthersMaster)
+{
+    CExchange exchange(FreePort());
+    RunPaced(exchange, kPacedSeconds);
     const int lag = exchange.FindLag();
     EXPECT_GT(lag, 0);
     EXPECT_GE(exchange.CountExactBlocks(lag), kComparedBlocks - 2) << "lag " << lag;
@@ -178,6 +206,29 @@ TEST(NetMixerExchangeTest, StripOneOfOneMixerArrivesExactlyAtTheOthersMaster)
     const double latencyMs = exchange.b.GetOutputParamsValues().GetAt(0);
     EXPECT_GT(latencyMs, 0.0);
     EXPECT_LE(latencyMs, 1000.0);
+}
+
+// The sender's beat clock reaches the receiving host only from the bus its master clock names.
+TEST(NetMixerExchangeTest, OnlyTheMasterClockBusFeedsTheHostsMIDI)
+{
+    const struct
+    {
+        double masterClock;
+        bool arrives;
+    } kCases[] = {{-2.0, false}, {-1.0, false}, {1.0, false}, {0.0, true}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.masterClock);
+        CExchange exchange(FreePort(), kUnalteredClock);
+        MIDITestSupport::CFakeTransport transport;
+        transport.isPlaying = true;
+        exchange.sender.GetContext().transport = &transport;
+        CCountingTarget hostMIDI;
+        exchange.receiver.GetContext().midiOutput = &hostMIDI;
+        exchange.receiver.SetParam(CNetMixer::kMasterClockParam, c.masterClock);
+        RunPaced(exchange, 1.0);
+        EXPECT_EQ(hostMIDI.count > 0, c.arrives) << hostMIDI.count;
+    }
 }
 
 } // namespace
