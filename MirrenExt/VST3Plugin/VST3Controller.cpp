@@ -379,6 +379,20 @@ void CVST3Controller::RestartForTitles()
         componentHandler->restartComponent(Steinberg::Vst::kParamTitlesChanged);
 }
 
+void CVST3Controller::TakeOutputValues(
+    const Mirren::Containers::IConstValueVector<double>& values) noexcept
+{
+    const int count = std::min(values.GetCount(), outputAdapters->GetAdaptersCount());
+    for (int index = 0; index < count; ++index)
+    {
+        CVST3ParamAdapter& adapter = outputAdapters->GetAdapter(index);
+        if (adapter.IsCaptured())
+            adapter.SetValue(values.GetAt(index));
+        else
+            adapter.SetPlainFromPlugin(values.GetAt(index));
+    }
+}
+
 void CVST3Controller::RefreshParams()
 {
     inputAdapters->RefreshHost();

@@ -14,6 +14,12 @@
 #include <cstdint>
 #include <memory>
 
+namespace Mirren::Containers
+{
+template<class T>
+class IConstValueVector;
+} // namespace Mirren::Containers
+
 namespace Mirren::Audio::Plugin
 {
 class CAudioPluginInternalsBase;
@@ -139,6 +145,10 @@ public:
     // titles (kParamTitlesChanged); nothing without a component handler.
     void RestartForLatency();
     void RestartForTitles();
+    // RT: the core's output values after a block that published them. An output in a gesture
+    // takes the value as a change of the plug-in, which the host hears of on its main thread;
+    // any other only takes it, and the host reads it.
+    void TakeOutputValues(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
     // Delivers what the parameters owe the host (CVST3ParamAdapters::RefreshHost).
     void RefreshParams();
     // Clears the handler and notifier of every adapter: the processor's destructor calls it

@@ -133,6 +133,8 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     // A block of 0 samples is the host asking for the outputs now.
     const bool isFlush = samples == 0;
     const bool hasOutputs = isFlush ? DispatchOutputUpdate() : DispatchOutputUpdateIfDue();
+    if (hasOutputs)
+        controller->TakeOutputValues(GetCore()->GetOutputParamsValues());
     SendOutputMIDI(hasOutputs);
     if (outputStreams.empty())
         PassThroughWithoutOutputs(data);

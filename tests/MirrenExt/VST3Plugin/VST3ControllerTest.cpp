@@ -42,6 +42,25 @@ public:
     }
 };
 
+// Its output "Level" holds what the test writes.
+class CLevelCore : public Testing::CVST3TestCore
+{
+public:
+    class CLevel final : public Mirren::Containers::IConstValueVector<double>
+    {
+    public:
+        [[nodiscard]] int GetCount() const override { return 1; }
+        [[nodiscard]] double GetAt(int) const override { return value; }
+        double value = 0.0;
+    };
+    [[nodiscard]] const Mirren::Containers::IConstValueVector<double>& GetOutputParamsValues()
+        const override
+    {
+        return level;
+    }
+    CLevel level;
+};
+
 std::u16string Text(const Steinberg::Vst::String128 text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text));
@@ -300,6 +319,34 @@ TEST_F(VST3ControllerTest, PluginChangesReachTheHostOnItsMainThread)
     EXPECT_EQ(Controller().setComponentHandler(nullptr), kResultOk);
     gain.SetValue(2.0);
     EXPECT_TRUE(host.Take().empty());
+}
+
+TEST_F(VST3ControllerTest, OutputValuesReachTheHostsReadingAfterAFlushBlock)
+{
+    plug->terminate();
+    plug->release();
+    Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
+    auto* levelCore = new CLevelCore();
+    core = levelCore;
+    params.core = levelCore;
+    params.packageInfo = &package;
+    plug = new Testing::CStubStatePlug(params);
+    ASSERT_EQ(plug->initialize(nullptr), kResultOk);
+    Testing::CEditRecorder host;
+    ASSERT_EQ(Controller().setComponentHandler(&host), kResultOk);
+    Start();
+    output.Resize(2, 0, 0.0f);
+    input.Resize(2, 0, 0.0f);
+    levelCore->level.value = 5.0;
+    // "Level" is parameter 2: "Bypass" and "Gain" come first.
+    EXPECT_DOUBLE_EQ(Controller().getParamNormalized(2), 0.0);
+    Steinberg::Vst::ProcessData data = MakeBlock(0);
+    ASSERT_EQ(plug->process(data), kResultOk);
+    EXPECT_DOUBLE_EQ(Controller().getParamNormalized(2), 0.5);
+    EXPECT_DOUBLE_EQ(Controller().GetOutputAdapters().GetAdapter(0).GetValue(), 5.0);
+    // The host reads outputs; it is not sent edits for them.
+    EXPECT_TRUE(host.Take().empty());
+    ASSERT_EQ(Controller().setComponentHandler(nullptr), kResultOk);
 }
 
 TEST_F(VST3ControllerTest, RestartsGoToTheHostWhileAHandlerIsSet)
