@@ -1,7 +1,7 @@
 // The delay effects' shared delay time: note lengths, tempo reading, glides and line sizing.
 #include "Mirren/Audio/DSP/Algorithm/DelayTimeSync.h"
 
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "tests/Support/TempoTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,27 +13,7 @@ namespace Mirren::Audio::DSP::Algorithm
 namespace
 {
 
-class CTransport final : public ITransportInfo
-{
-public:
-    double tempo = 120.0;
-    int32_t denominator = 4;
-
-    double GetTempo() const override { return tempo; }
-    int32_t GetTimeSigNumerator() const override { return 4; }
-    int32_t GetTimeSigDenominator() const override { return denominator; }
-    bool IsPlaying() const override { return true; }
-    bool IsCycleActive() const override { return false; }
-    bool IsRecording() const override { return false; }
-    int64_t GetProjectTimeSamples() const override { return 0; }
-    double GetProjectTimeSeconds() const override { return 0.0; }
-    double GetProjectTimeMusic() const override { return 0.0; }
-    double GetBarPositionMusic() const override { return 0.0; }
-    double GetCycleStartMusic() const override { return 0.0; }
-    double GetCycleEndMusic() const override { return 0.0; }
-    int32_t GetFrameRate() const override { return 0; }
-    double GetSMPTEOffset() const override { return 0.0; }
-};
+using Mirren::Testing::CTempoTransport;
 
 TEST(DelayTimeSyncTest, LineRequestsAndRoundedLengths)
 {
@@ -80,7 +60,7 @@ TEST(DelayTimeSyncTest, NoteIndexStaysInTheTable)
 TEST(DelayTimeSyncTest, TempoChangesAreReportedFirstThenChanged)
 {
     CDelayTimeSync sync;
-    CTransport transport;
+    CTempoTransport transport;
     EXPECT_EQ(sync.UpdateFromTransport(nullptr, 48000.0), CDelayTimeSync::TempoChange::kNone);
     EXPECT_EQ(sync.UpdateFromTransport(&transport, 48000.0), CDelayTimeSync::TempoChange::kFirst);
     EXPECT_DOUBLE_EQ(sync.quarterNotesPerSample, 2.0 / 48000.0);

@@ -2,7 +2,7 @@
 // phase bookkeeping, the note divisions and the transport's tempo and song position.
 #include "Mirren/Audio/DSP/Algorithm/LFO.h"
 #include "Mirren/Audio/DSP/Algorithm/LFOTempoSync.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "tests/Support/TempoTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,29 +14,7 @@ namespace Mirren::Audio::DSP::Algorithm
 namespace
 {
 
-class CFakeTransport : public ITransportInfo
-{
-public:
-    double tempo = 120.0;
-    int32_t denominator = 4;
-    bool playing = true;
-    double quarterNotes = 0.0;
-
-    double GetTempo() const override { return tempo; }
-    int32_t GetTimeSigNumerator() const override { return 4; }
-    int32_t GetTimeSigDenominator() const override { return denominator; }
-    bool IsPlaying() const override { return playing; }
-    bool IsCycleActive() const override { return false; }
-    bool IsRecording() const override { return false; }
-    int64_t GetProjectTimeSamples() const override { return 0; }
-    double GetProjectTimeSeconds() const override { return 0.0; }
-    double GetProjectTimeMusic() const override { return quarterNotes; }
-    double GetBarPositionMusic() const override { return 0.0; }
-    double GetCycleStartMusic() const override { return 0.0; }
-    double GetCycleEndMusic() const override { return 0.0; }
-    int32_t GetFrameRate() const override { return 0; }
-    double GetSMPTEOffset() const override { return 0.0; }
-};
+using Mirren::Testing::CTempoTransport;
 
 constexpr double kRate = 48000.0;
 constexpr double kQuarter = 1.0; // "1/4"
@@ -217,7 +195,7 @@ TEST(LFOTempoSyncTest, TempoBecomesBeatsPerSecond)
     {
         SCOPED_TRACE(c.tempo);
         SCOPED_TRACE(c.denominator);
-        CFakeTransport transport;
+        CTempoTransport transport;
         transport.tempo = c.tempo;
         transport.denominator = c.denominator;
         transport.quarterNotes = 1.25;
@@ -233,7 +211,7 @@ TEST(LFOTempoSyncTest, TempoBecomesBeatsPerSecond)
 
 TEST(LFOTempoSyncTest, TargetIsHostPositionMinusOscillatorPosition)
 {
-    CFakeTransport transport;
+    CTempoTransport transport;
     transport.quarterNotes = 10.25; // 2 beats/s: 246000 samples, 6000 into a 24000 cycle
     CLFOTempoSync sync;
     sync.SetSampleRate(kRate);
@@ -259,7 +237,7 @@ TEST(LFOTempoSyncTest, TargetIsHostPositionMinusOscillatorPosition)
 
 TEST(LFOTempoSyncTest, JumpGoesTheShortWay)
 {
-    CFakeTransport transport;
+    CTempoTransport transport;
     CLFOTempoSync sync;
     transport.quarterNotes = 0.0;
     (void)sync.UpdateFromTransport(kRate, 0.0, &transport, kQuarter);
@@ -272,7 +250,7 @@ TEST(LFOTempoSyncTest, JumpGoesTheShortWay)
 
 TEST(LFOTempoSyncTest, TempoChangeScalesAndWrapsTheOffsetOnce)
 {
-    CFakeTransport transport;
+    CTempoTransport transport;
     transport.playing = false;
     CLFOTempoSync sync;
     (void)sync.UpdateFromTransport(kRate, 0.0, &transport, kQuarter);

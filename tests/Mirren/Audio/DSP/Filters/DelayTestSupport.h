@@ -1,13 +1,12 @@
-// What the tests of the delay effects share: a host transport with a settable tempo, impulse
-// responses through the effect test driver, and the spill-over check run through the bypass
-// manager.
+// What the tests of the delay effects share: impulse responses through the effect test driver
+// and the spill-over check run through the bypass manager.
 #pragma once
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
 #include "tests/Support/EffectTestDriver.h"
+#include "tests/Support/TempoTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,29 +19,6 @@
 
 namespace Mirren::Testing
 {
-
-// A host transport: tempo in beats per minute and the time signature's denominator.
-class CTempoTransport final : public Audio::DSP::ITransportInfo
-{
-public:
-    double tempo = 120.0;
-    int32_t denominator = 4;
-
-    double GetTempo() const override { return tempo; }
-    int32_t GetTimeSigNumerator() const override { return denominator == 8 ? 6 : 4; }
-    int32_t GetTimeSigDenominator() const override { return denominator; }
-    bool IsPlaying() const override { return true; }
-    bool IsCycleActive() const override { return false; }
-    bool IsRecording() const override { return false; }
-    int64_t GetProjectTimeSamples() const override { return 0; }
-    double GetProjectTimeSeconds() const override { return 0.0; }
-    double GetProjectTimeMusic() const override { return 0.0; }
-    double GetBarPositionMusic() const override { return 0.0; }
-    double GetCycleStartMusic() const override { return 0.0; }
-    double GetCycleEndMusic() const override { return 0.0; }
-    int32_t GetFrameRate() const override { return 0; }
-    double GetSMPTEOffset() const override { return 0.0; }
-};
 
 // The outputs of channel for samplesCount samples of blocks of blockSize, input from
 // signal(channel, absolute sample); later blocks of the driver go on with the signal's last

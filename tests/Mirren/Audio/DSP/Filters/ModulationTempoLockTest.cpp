@@ -24,7 +24,7 @@ namespace
 {
 
 using Mirren::Testing::CEffectTestDriver;
-using Mirren::Testing::CFakeTransport;
+using Mirren::Testing::CTempoTransport;
 
 using CSettings = std::vector<std::pair<int, double>>;
 // The first channel's oscillator and the tempo lock of an effect.
@@ -106,7 +106,7 @@ TEST(ModulationTempoLockTest, OscillatorsLockToTheBeatsWithTheirPhaseTerms)
             driver.SetParam(index, value);
         driver.Initialize();
         driver.SetInputSignal([](int, int) { return 0.25f; });
-        CFakeTransport transport;
+        CTempoTransport transport;
         transport.quarterNotes = 5.6;
         driver.GetContext().transport = &transport;
         for (int block = 0; block < 300; ++block)

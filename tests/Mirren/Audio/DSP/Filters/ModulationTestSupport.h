@@ -1,9 +1,9 @@
-// What the tests of the modulation effects share: a host transport at a fixed tempo, and the
-// output of a run of blocks collected with the input given by absolute sample index.
+// What the tests of the modulation effects share: the output of a run of blocks collected with
+// the input given by absolute sample index.
 #pragma once
 
-#include "Mirren/Audio/Plugin/TransportInfo.h"
 #include "tests/Support/EffectTestDriver.h"
+#include "tests/Support/TempoTransport.h"
 
 #include <cmath>
 #include <functional>
@@ -12,30 +12,6 @@
 
 namespace Mirren::Testing
 {
-
-// A playing 4/4 transport; the test moves its song position.
-class CFakeTransport : public Audio::DSP::ITransportInfo
-{
-public:
-    double tempo = 120.0;
-    bool playing = true;
-    double quarterNotes = 0.0;
-
-    double GetTempo() const override { return tempo; }
-    int32_t GetTimeSigNumerator() const override { return 4; }
-    int32_t GetTimeSigDenominator() const override { return 4; }
-    bool IsPlaying() const override { return playing; }
-    bool IsCycleActive() const override { return false; }
-    bool IsRecording() const override { return false; }
-    int64_t GetProjectTimeSamples() const override { return 0; }
-    double GetProjectTimeSeconds() const override { return 0.0; }
-    double GetProjectTimeMusic() const override { return quarterNotes; }
-    double GetBarPositionMusic() const override { return 0.0; }
-    double GetCycleStartMusic() const override { return 0.0; }
-    double GetCycleEndMusic() const override { return 0.0; }
-    int32_t GetFrameRate() const override { return 0; }
-    double GetSMPTEOffset() const override { return 0.0; }
-};
 
 // Runs blocks of blockSize with input signal(channel, absolute sample) and returns output
 // channel's samples in order.

@@ -2,8 +2,8 @@
 // its oscillator to the host's beats.
 #include "Mirren/Audio/DSP/Filters/SimpleTremolo.h"
 
-#include "Mirren/Audio/Plugin/TransportInfo.h"
 #include "tests/Support/EffectTestDriver.h"
+#include "tests/Support/TempoTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@ namespace Mirren::Audio::DSP::Filters
 namespace
 {
 
+using Mirren::Testing::CTempoTransport;
+
 using Mirren::Testing::CEffectTestDriver;
 
 enum Param
@@ -35,29 +37,6 @@ enum Param
 
 constexpr double kSampleRate = CEffectTestDriver::kSampleRate;
 constexpr int32_t kTable = 4096;
-
-class CFakeTransport : public ITransportInfo
-{
-public:
-    double tempo = 120.0;
-    bool playing = true;
-    double quarterNotes = 0.0;
-
-    double GetTempo() const override { return tempo; }
-    int32_t GetTimeSigNumerator() const override { return 4; }
-    int32_t GetTimeSigDenominator() const override { return 4; }
-    bool IsPlaying() const override { return playing; }
-    bool IsCycleActive() const override { return false; }
-    bool IsRecording() const override { return false; }
-    int64_t GetProjectTimeSamples() const override { return 0; }
-    double GetProjectTimeSeconds() const override { return 0.0; }
-    double GetProjectTimeMusic() const override { return quarterNotes; }
-    double GetBarPositionMusic() const override { return 0.0; }
-    double GetCycleStartMusic() const override { return 0.0; }
-    double GetCycleEndMusic() const override { return 0.0; }
-    int32_t GetFrameRate() const override { return 0; }
-    double GetSMPTEOffset() const override { return 0.0; }
-};
 
 float Signal(int channel, int sample)
 {
@@ -185,7 +164,7 @@ TEST(SimpleTremoloTest, GainRampMultipliesByAConstantFactor)
 
 // Circular distance, in samples, between the oscillator's synchronised position and the host's
 // position within the cycle.
-double PhaseError(const CSimpleTremolo& tremolo, const CFakeTransport& transport, double length)
+double PhaseError(const CSimpleTremolo& tremolo, const CTempoTransport& transport, double length)
 {
     const double beatsPerSecond = transport.tempo / 60.0;
     const double host = std::fmod(transport.quarterNotes * kSampleRate / beatsPerSecond, length);
@@ -204,7 +183,7 @@ TEST(SimpleTremoloTest, SyncedTremoloLocksToTheHostBeats)
     driver.SetParam(kSync, 1.0);
     driver.Initialize();
     driver.SetInputSignal([](int, int) { return 1.0f; });
-    CFakeTransport transport;
+    CTempoTransport transport;
     transport.quarterNotes = 7.3;
     driver.GetContext().transport = &transport;
     const double quarterNotesPerBlock = kBlock * 2.0 / kSampleRate;
@@ -295,7 +274,7 @@ TEST(SimpleTremoloTest, OutOfRangeValuesStayFinite)
         driver.SetParam(kSyncRate, syncRate);
         driver.Initialize();
         driver.SetInputSignal([](int, int) { return 1.0f; });
-        CFakeTransport transport;
+        CTempoTransport transport;
         transport.quarterNotes = 3.0;
         driver.GetContext().transport = &transport;
         driver.Process(256);
