@@ -147,6 +147,11 @@ void ApplyPanLaw(const Values& record, int32_t inputs, std::vector<CHarmonyGains
     }
 }
 
+int32_t HistoryCapacity(double sampleRate) noexcept
+{
+    return static_cast<int32_t>(2.0 * kMaxLookaheadSeconds * sampleRate + 0.5) * 3 + 1;
+}
+
 int ListIndex(double value, int min, int max) noexcept
 {
     const double rounded = value + 0.5;

@@ -32,6 +32,22 @@ enum Param
     kParamsCount,
 };
 
+// The detector's set-up decimates to no less than this rate and holds 50 ms of lags: 20 Hz, the
+// lowest frequency any range searches.
+inline constexpr double kSetupFloorHz = 16000.0;
+inline constexpr double kDetectorSeconds = 0.05;
+// Detection decimates to no less than four times the range's highest frequency.
+inline constexpr double kHighestFactor = 4.0;
+inline constexpr double kPeakThreshold = 0.9;
+inline constexpr double kLagWeight = 0.9;
+inline constexpr int kDecimatorOrder = 3;
+inline constexpr uint8_t kDeepCoefficients = 0;
+inline constexpr int kStageOrder = 3;
+inline constexpr uint8_t kSteepCoefficients = 1;
+// The longest "Lookahead", in seconds.
+inline constexpr double kMaxLookaheadSeconds = 0.08;
+inline constexpr int kMaxKey = 1200;
+
 // The working values by parameter index: levels and pans as fractions, shifts in scale degrees,
 // the lookahead in input samples; the other entries stay 0.
 using Values = std::array<double, kParamsCount>;
@@ -58,6 +74,8 @@ void StepValues(Values& record, const Values& step) noexcept;
 // (|p| + 1), the second half (1 + p) × L / (|p| + 1), and an odd middle channel L.
 void ApplyPanLaw(const Values& record, int32_t inputs, std::vector<CHarmonyGains>& gains) noexcept;
 
+// Not RT: the length of a voice's history: three taps of the longest lookahead at twice the rate.
+[[nodiscard]] int32_t HistoryCapacity(double sampleRate) noexcept;
 // RT: trunc(value + 0.5) for a list or integer parameter, held to [min, max]; NaN gives min.
 [[nodiscard]] int ListIndex(double value, int min, int max) noexcept;
 // RT: the stages that bring rate down to no less than floorHz, 0 to 5.

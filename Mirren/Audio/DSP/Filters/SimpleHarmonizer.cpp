@@ -12,28 +12,7 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
-namespace
-{
-
 using namespace Harmonizer;
-
-// The detector's set-up decimates to no less than this rate and holds 50 ms of lags: 20 Hz, the
-// lowest frequency any range searches.
-constexpr double kSetupFloorHz = 16000.0;
-constexpr double kDetectorSeconds = 0.05;
-// Detection decimates to no less than four times the range's highest frequency.
-constexpr double kHighestFactor = 4.0;
-constexpr double kPeakThreshold = 0.9;
-constexpr double kLagWeight = 0.9;
-constexpr int kDecimatorOrder = 3;
-constexpr uint8_t kDeepCoefficients = 0;
-constexpr int kStageOrder = 3;
-constexpr uint8_t kSteepCoefficients = 1;
-// The longest "Lookahead", in seconds; the histories hold three taps of it at twice the rate.
-constexpr double kMaxLookaheadSeconds = 0.08;
-constexpr int kMaxKey = 1200;
-
-} // namespace
 
 CSimpleHarmonizer::CSimpleHarmonizer(int32_t channelsCount)
     : processInfo(CreateWithConfigurations(channelsCount)), oversampler(1, 2)
@@ -65,8 +44,7 @@ void CSimpleHarmonizer::Setup(const CFilterInitConfig&, bool)
     oversampler.SetStages(oversampling == 2 ? 1 : 0, kStageOrder, kSteepCoefficients);
     voice1.SetChannelCount(count);
     voice2.SetChannelCount(count);
-    const auto capacity =
-        static_cast<int32_t>(2.0 * kMaxLookaheadSeconds * sampleRate + 0.5) * 3 + 1;
+    const int32_t capacity = HistoryCapacity(sampleRate);
     for (Algorithm::CSharedPitchShiftVoice* voice : {&voice1, &voice2})
     {
         for (Algorithm::CPitchShiftChannel& channel : voice->channels)

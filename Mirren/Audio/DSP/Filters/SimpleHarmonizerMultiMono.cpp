@@ -17,20 +17,6 @@ namespace
 
 using namespace Harmonizer;
 
-// As in the harmonizer: the detectors are sized for 20 Hz at the set-up rate, detection
-// decimates to no less than four times the range's highest frequency.
-constexpr double kSetupFloorHz = 16000.0;
-constexpr double kDetectorSeconds = 0.05;
-constexpr double kHighestFactor = 4.0;
-constexpr double kPeakThreshold = 0.9;
-constexpr double kLagWeight = 0.9;
-constexpr int kDecimatorOrder = 3;
-constexpr uint8_t kDeepCoefficients = 0;
-constexpr int kStageOrder = 3;
-constexpr uint8_t kSteepCoefficients = 1;
-constexpr double kMaxLookaheadSeconds = 0.08;
-constexpr int kMaxKey = 1200;
-
 // Not RT: count elements; existing ones keep their state.
 template<class T>
 void Resize(std::vector<T>& items, size_t count)
@@ -85,8 +71,7 @@ void CSimpleHarmonizerMultiMono::Setup(const CFilterInitConfig&, bool)
     oversampler.SetStages(oversampling == 2 ? 1 : 0, kStageOrder, kSteepCoefficients);
     Resize(voice1, count);
     Resize(voice2, count);
-    const auto capacity =
-        static_cast<int32_t>(2.0 * kMaxLookaheadSeconds * sampleRate + 0.5) * 3 + 1;
+    const int32_t capacity = HistoryCapacity(sampleRate);
     for (size_t channel = 0; channel < count; ++channel)
     {
         voice1[channel].channel.SetCapacity(capacity);
