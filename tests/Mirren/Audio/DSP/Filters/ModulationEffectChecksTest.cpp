@@ -2,6 +2,7 @@
 // settings for ten seconds, and ramps that change smoothly where a jump would not.
 #include "Mirren/Audio/DSP/Filters/Level.h"
 #include "Mirren/Audio/DSP/Filters/SimpleTremolo.h"
+#include "tests/Mirren/Audio/DSP/Filters/ModulationTestSupport.h"
 #include "tests/Support/EffectChecks.h"
 
 #include <gtest/gtest.h>
@@ -82,17 +83,7 @@ TEST(ModulationEffectChecksTest, RampedChangeIsSmoothAndAJumpIsNot)
 {
     constexpr int kBlock = 256;
     const CSine sine{100.0, 0.5};
-    const struct
-    {
-        const char* name;
-        std::function<IFilter*()> make;
-        CSettings start;
-        int param;
-        double end;
-        // Largest gain reached, and the largest change of the gain per sample while ramping.
-        double maxGain;
-        double maxGainStep;
-    } kCases[] = {
+    const Mirren::Testing::CRampCase kCases[] = {
         {"level 0 to 100", [] { return new CLevel(1); }, {{0, 0.0}}, 0, 100.0, 1.0, 2.0 / kBlock},
         {"tremolo gain -20 to +20 dB",
          [] { return new CSimpleTremolo(CSimpleTremolo::Config{1}); },
@@ -109,30 +100,7 @@ TEST(ModulationEffectChecksTest, RampedChangeIsSmoothAndAJumpIsNot)
          1.0,
          2.0 / kBlock},
     };
-    for (const auto& c : kCases)
-    {
-        SCOPED_TRACE(c.name);
-        double steps[2] = {};
-        for (const bool ramp : {true, false})
-        {
-            std::unique_ptr<IFilter> filter(c.make());
-            CEffectTestDriver driver(*filter);
-            for (const auto& [index, value] : c.start)
-                driver.SetParam(index, value);
-            driver.Initialize(-1, -1, kBlock);
-            // Reach the sine's peak region, where a change of gain shows as a step.
-            const double before = RunAndScan(driver, 1, 120, sine).lastOutput;
-            driver.SetParam(c.param, c.end);
-            steps[ramp ? 0 : 1] =
-                RunAndScan(
-                    driver, 1, kBlock, [&sine](int ch, int s) { return sine(ch, s + 120); }, ramp,
-                    before)
-                    .largestStep;
-        }
-        const double bound = sine.LargestStep() * c.maxGain + sine.amplitude * c.maxGainStep;
-        EXPECT_LE(steps[0], bound * 1.001);
-        EXPECT_GT(steps[1], bound);
-    }
+    Mirren::Testing::ExpectRampSmoothAndJumpNot(kCases, kBlock, sine);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/Filters/SimpleFlanger.h"
 #include "Mirren/Audio/DSP/Filters/SimplePhaser.h"
 #include "Mirren/Audio/DSP/Filters/TovinWah.h"
+#include "tests/Mirren/Audio/DSP/Filters/ModulationTestSupport.h"
 #include "tests/Support/EffectChecks.h"
 
 #include <gtest/gtest.h>
@@ -173,17 +174,7 @@ TEST(ModulationEffectsCornersTest, RampedChangeIsSmoothAndAJumpIsNot)
     const double gainStep = 10.0 * (std::pow(100.0, 1.0 / kBlock) - 1.0);
     // "Position" between a flat bell at 0 dB and one at +12 dB.
     const double hiGain = std::pow(10.0, 12.0 / 20.0);
-    const struct
-    {
-        const char* name;
-        std::function<IFilter*()> make;
-        CSettings start;
-        int param;
-        double end;
-        // Largest gain reached, and the largest change of the gain per sample while ramping.
-        double maxGain;
-        double maxGainStep;
-    } kCases[] = {
+    const Mirren::Testing::CRampCase kCases[] = {
         {"chorus dry-wet 0 to 100 %",
          Chorus(1),
          {{0, 10.0}, {1, 0.0}, {6, 0.0}},
@@ -216,30 +207,7 @@ TEST(ModulationEffectsCornersTest, RampedChangeIsSmoothAndAJumpIsNot)
          hiGain * (std::pow(hiGain, 1.0 / kBlock) - 1.0)},
         {"wah output gain -20 to +20 dB", Wah(1), {{1, -20.0}}, 1, 20.0, 10.0, gainStep},
     };
-    for (const auto& c : kCases)
-    {
-        SCOPED_TRACE(c.name);
-        double steps[2] = {};
-        for (const bool ramp : {true, false})
-        {
-            std::unique_ptr<IFilter> filter(c.make());
-            CEffectTestDriver driver(*filter);
-            for (const auto& [index, value] : c.start)
-                driver.SetParam(index, value);
-            driver.Initialize(-1, -1, kBlock);
-            // Reach the sine's peak region, where a change of gain shows as a step.
-            const double before = RunAndScan(driver, 1, 120, sine).lastOutput;
-            driver.SetParam(c.param, c.end);
-            steps[ramp ? 0 : 1] =
-                RunAndScan(
-                    driver, 1, kBlock, [&sine](int ch, int s) { return sine(ch, s + 120); }, ramp,
-                    before)
-                    .largestStep;
-        }
-        const double bound = sine.LargestStep() * c.maxGain + sine.amplitude * c.maxGainStep;
-        EXPECT_LE(steps[0], bound * 1.001);
-        EXPECT_GT(steps[1], bound);
-    }
+    Mirren::Testing::ExpectRampSmoothAndJumpNot(kCases, kBlock, sine);
 }
 
 TEST(ModulationEffectsCornersTest, RampedDelayAndFrequencyStayBounded)

@@ -1,13 +1,16 @@
 // What the tests of the modulation effects share: the output of a run of blocks collected with
-// the input given by absolute sample index.
+// the input given by absolute sample index, and the check that a ramped change stays smooth.
 #pragma once
 
+#include "tests/Support/EffectChecks.h"
 #include "tests/Support/EffectTestDriver.h"
 #include "tests/Support/TempoTransport.h"
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace Mirren::Testing
@@ -74,6 +77,51 @@ inline std::function<float(int, int)> UnitSine(double frequencyHz, double sample
 inline double ToDb(double amplitude)
 {
     return 20.0 * std::log10(amplitude);
+}
+
+// A parameter's change over one block from the start settings, and the bound it must keep.
+struct CRampCase
+{
+    const char* name;
+    std::function<Audio::DSP::IFilter*()> make;
+    std::vector<std::pair<int, double>> start;
+    int param;
+    double end;
+    // Largest gain reached, and the largest change of the gain per sample while ramping.
+    double maxGain;
+    double maxGainStep;
+};
+
+// For every case, from the sine's peak region: ramped across a block of blockSize, the output
+// moves by no more than the sine's largest step at maxGain plus its amplitude times maxGainStep;
+// taken at once, it jumps by more.
+template<class Cases>
+void ExpectRampSmoothAndJumpNot(const Cases& cases, int blockSize, const CSine& sine)
+{
+    for (const CRampCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        double steps[2] = {};
+        for (const bool ramp : {true, false})
+        {
+            std::unique_ptr<Audio::DSP::IFilter> filter(c.make());
+            CEffectTestDriver driver(*filter);
+            for (const auto& [index, value] : c.start)
+                driver.SetParam(index, value);
+            driver.Initialize(-1, -1, blockSize);
+            // Reach the sine's peak region, where a change of gain shows as a step.
+            const double before = RunAndScan(driver, 1, 120, sine).lastOutput;
+            driver.SetParam(c.param, c.end);
+            steps[ramp ? 0 : 1] =
+                RunAndScan(
+                    driver, 1, blockSize, [&sine](int ch, int s) { return sine(ch, s + 120); },
+                    ramp, before)
+                    .largestStep;
+        }
+        const double bound = sine.LargestStep() * c.maxGain + sine.amplitude * c.maxGainStep;
+        EXPECT_LE(steps[0], bound * 1.001);
+        EXPECT_GT(steps[1], bound);
+    }
 }
 
 // A unit impulse at sample 0.
