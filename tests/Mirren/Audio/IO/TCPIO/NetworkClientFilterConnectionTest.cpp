@@ -3,9 +3,9 @@
 // go away.
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 
-#include "Platform/Sockets/Socket.h"
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkClientFilterTestSupport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkServerFilterTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/ScriptedReceiver.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +19,6 @@ using namespace Testing;
 using DSP::Filters::CNetworkClientFilter;
 
 constexpr int kBlock = 256;
-
-[[nodiscard]] int FreePort()
-{
-    int socket = Platform::Sockets::CreateListeningSocket(
-        "localhost", 0, 0, Platform::Sockets::SetDefaultSocketOptions);
-    const int port = Platform::Sockets::GetLocalPort(socket);
-    Platform::Sockets::CloseSocket(socket);
-    return port;
-}
 
 [[nodiscard]] size_t CountOf(CScriptedReceiver& receiver, NetworkMessageType type)
 {

@@ -3,9 +3,9 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 
-#include "Platform/Sockets/Socket.h"
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkClientFilterTestSupport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkServerFilterTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +31,6 @@ constexpr int kCorrelationWindow = 1024;
 constexpr int kMaxLag = 16384;
 // Blocks the sending side may drop between two compared blocks.
 constexpr int kMaxLostBlocks = 8;
-
-[[nodiscard]] int FreePort()
-{
-    int socket = Platform::Sockets::CreateListeningSocket(
-        "localhost", 0, 0, Platform::Sockets::SetDefaultSocketOptions);
-    const int port = Platform::Sockets::GetLocalPort(socket);
-    Platform::Sockets::CloseSocket(socket);
-    return port;
-}
 
 // One sender and its receiver; scope "Network" sends to the host name "localhost".
 class CFilterPair

@@ -24,16 +24,6 @@ using namespace std::chrono_literals;
 
 constexpr int kBlock = 256;
 
-// A port nobody listens on right now.
-[[nodiscard]] int FreePort()
-{
-    int socket = Platform::Sockets::CreateListeningSocket(
-        "localhost", 0, 0, Platform::Sockets::SetDefaultSocketOptions);
-    const int port = Platform::Sockets::GetLocalPort(socket);
-    Platform::Sockets::CloseSocket(socket);
-    return port;
-}
-
 [[nodiscard]] bool SendRecord(CTCPClientConnection& client,
                               const Serialization::CMemDataObject& record)
 {

@@ -1,8 +1,9 @@
-// Clips and streams shared by the network tests: deterministic audio and a byte stream that
-// follows a script.
+// Clips, streams and ports shared by the network tests: deterministic audio, a byte stream that
+// follows a script and a free loopback port.
 #pragma once
 
 #include "Mirren/Audio/IO/AudioData.h"
+#include "Platform/Sockets/Socket.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,16 @@
 
 namespace Mirren::Audio::IO::TCPIO::Testing
 {
+
+// A port nobody listens on right now.
+[[nodiscard]] inline int FreePort()
+{
+    int socket = Platform::Sockets::CreateListeningSocket(
+        "localhost", 0, 0, Platform::Sockets::SetDefaultSocketOptions);
+    const int port = Platform::Sockets::GetLocalPort(socket);
+    Platform::Sockets::CloseSocket(socket);
+    return port;
+}
 
 // A planar clip of channels x samples: a different sine and some noise per channel, within ±0.9.
 inline std::unique_ptr<CAudioData> MakeClip(int channels, int samples, double rate = 48000.0,
