@@ -8,6 +8,7 @@
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/Plugin/AudioPluginConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginCoreWrapper.h"
+#include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
@@ -120,6 +121,7 @@ void CAudioPluginConnections::Connect(InputParamValues* inputs, const OutputPara
     record.midiController = &internals.GetMIDIController();
     record.midiControllerInfo = &internals.GetMIDIControllerInfo();
     record.globalSettings = &internals.GetStaticSettings().GetDefaultSettings();
+    record.filePaths = &internals.GetStaticSettings().GetFilePaths();
     record.presetsManager = &internals.GetPresets();
     record.options = options;
     record.idleCommand = &internals.idleCommand;

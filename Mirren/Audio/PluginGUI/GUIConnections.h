@@ -28,6 +28,7 @@ namespace Mirren::Audio::Plugin
 {
 
 class CAudioPluginPublishedValues;
+class IAudioPluginDataPath;
 class CAudioPluginDefaultSettings;
 class IConnectNotify;
 class ICpuMeter;
@@ -58,6 +59,8 @@ public:
     [[nodiscard]] virtual CMIDIController* GetMIDIController() const = 0;
     [[nodiscard]] virtual const DataModel::IConstObjectInfo* GetMIDIControllerInfo() const = 0;
     [[nodiscard]] virtual CAudioPluginDefaultSettings* GetGlobalSettings() const = 0;
+    // The plug-in's folders and files, which the plug-in model reads.
+    [[nodiscard]] virtual const IAudioPluginDataPath* GetFilePaths() const = 0;
     [[nodiscard]] virtual IPresetsManager* GetPresetsManager() const = 0;
     [[nodiscard]] virtual const CAudioPluginOptions& GetOptions() const = 0;
     [[nodiscard]] virtual Core::ICommand* GetIdleCommand() const = 0;
@@ -136,6 +139,7 @@ public:
     {
         return globalSettings;
     }
+    [[nodiscard]] const IAudioPluginDataPath* GetFilePaths() const override { return filePaths; }
     [[nodiscard]] IPresetsManager* GetPresetsManager() const override { return presetsManager; }
     [[nodiscard]] const CAudioPluginOptions& GetOptions() const override { return options; }
     [[nodiscard]] Core::ICommand* GetIdleCommand() const override { return idleCommand; }
@@ -161,6 +165,7 @@ public:
     CMIDIController* midiController = nullptr;
     const DataModel::IConstObjectInfo* midiControllerInfo = nullptr;
     CAudioPluginDefaultSettings* globalSettings = nullptr;
+    const IAudioPluginDataPath* filePaths = nullptr;
     IPresetsManager* presetsManager = nullptr;
     CAudioPluginOptions options;
     Core::ICommand* idleCommand = nullptr;

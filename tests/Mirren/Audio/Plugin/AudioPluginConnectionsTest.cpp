@@ -87,6 +87,7 @@ TEST_F(AudioPluginConnectionsTest, TheRecordHoldsThePluginsObjectsInItsFieldOrde
         &internals.GetMIDIController(),
         &internals.GetMIDIControllerInfo(),
         &plugin.config.GetDefaultSettings(),
+        static_cast<const IAudioPluginDataPath*>(&plugin.config.GetFilePaths()),
         static_cast<IPresetsManager*>(&internals.GetPresets()),
     };
     const std::vector<const void*> actual = {
@@ -96,7 +97,7 @@ TEST_F(AudioPluginConnectionsTest, TheRecordHoldsThePluginsObjectsInItsFieldOrde
         record.outputParams,  record.outputStrings,         record.outputCurves,
         record.outputSurfaces, record.outputCustomProperties, record.stateSerializer,
         record.midiController, record.midiControllerInfo,   record.globalSettings,
-        record.presetsManager,
+        record.filePaths,     record.presetsManager,
     };
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t index = 0; index < expected.size(); ++index)
