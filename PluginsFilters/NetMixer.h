@@ -121,7 +121,8 @@ public:
         return outputGroup;
     }
     // bus 0 to 6; null outside.
-    [[nodiscard]] Mirren::Audio::DSP::Filters::CNetworkClientFilter* GetSendFilter(int32_t bus) const;
+    [[nodiscard]] Mirren::Audio::DSP::Filters::CNetworkClientFilter*
+    GetSendFilter(int32_t bus) const;
     [[nodiscard]] Mirren::Audio::DSP::Filters::CNetworkServerFilter*
     GetReceiveFilter(int32_t bus) const;
     // bus 0 to 6, or -1 for the Self strip's; null outside.
@@ -180,8 +181,7 @@ private:
     [[nodiscard]] Mirren::Audio::DSP::IFilter* CreateSlotChain();
     // Sub-filter item's input follows mixer parameter source, which may not be published yet.
     void LinkByIndex(int32_t item, int32_t input, int32_t source);
-    [[nodiscard]] Mirren::Audio::DSP::IFilter* CreateRecorder(CBuildContext& build,
-                                                             int32_t chain);
+    [[nodiscard]] Mirren::Audio::DSP::IFilter* CreateRecorder(CBuildContext& build, int32_t chain);
 
     // Run-time control (NetMixerControl.cpp).
     void ApplyControl(const Mirren::Audio::DSP::IConstFilterProperties& inputs) noexcept;
@@ -191,8 +191,8 @@ private:
     void ApplyBusSolo(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
     void ApplyProperties(const Mirren::Audio::DSP::IConstFilterProperties& inputs) noexcept;
     void ApplyMasterClock(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
-    void ForceBranchParam(Mirren::Audio::DSP::CMultiCoreFilterParallelizer& group,
-                          int32_t branch, int32_t param, bool force, double value) noexcept;
+    void ForceBranchParam(Mirren::Audio::DSP::CMultiCoreFilterParallelizer& group, int32_t branch,
+                          int32_t param, bool force, double value) noexcept;
     // Steps around the chain's own block: control for the block's changes, transport, latency
     // alignment and the multicore decision before; the router's MIDI after.
     void PrepareBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept;

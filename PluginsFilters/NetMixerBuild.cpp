@@ -109,9 +109,9 @@ void CNetMixer::BuildConfigurations(int32_t inputChannels, int32_t channelsPerBu
     {
         for (int32_t used = 1; used <= inputBuses; ++used)
         {
-            (void)processInfo.AddIOConfiguration(CIOConfiguration(
-                used * channelsPerBus, outputs * channelsPerBus, nullptr, nullptr, nullptr,
-                used, outputs, inputs.data(), outputBuses));
+            (void)processInfo.AddIOConfiguration(
+                CIOConfiguration(used * channelsPerBus, outputs * channelsPerBus, nullptr, nullptr,
+                                 nullptr, used, outputs, inputs.data(), outputBuses));
         }
     }
     processInfo.GetInputsInfo().SetCount(inputChannels, false);
@@ -161,9 +161,9 @@ void CNetMixer::BuildStripGroup(CBuildContext& build)
     const int32_t n = build.channelsPerBus;
     auto group = std::make_unique<CMultiCoreFilterParallelizer>(kStripsCount + 1, nullptr);
     group->SetProcessInfo(CProcessInfo(build.inputChannels, 4 * n));
-    const int32_t inputsParam = AddOwnParam(
-        *group, MakeFormattedParam("Inputs", kParamTypeInteger, 1.0, kStripsCount, 1.0, "%.0f",
-                                   "strips", &build.lockedOff));
+    const int32_t inputsParam =
+        AddOwnParam(*group, MakeFormattedParam("Inputs", kParamTypeInteger, 1.0, kStripsCount, 1.0,
+                                               "%.0f", "strips", &build.lockedOff));
     for (int32_t strip = 1; strip <= kStripsCount; ++strip)
     {
         const std::string prefix = StripPrefix(strip);

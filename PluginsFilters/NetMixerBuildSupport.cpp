@@ -74,8 +74,8 @@ CParamInfo Renamed(const IConstParamInfo& description, const std::string& name,
 
 CParamInfo MakePort(const std::string& name, int32_t bus, const IMetadata* metadata)
 {
-    return MakeFormattedParam(name, kParamTypeInteger, 0.0, kMaxPort,
-                              kFirstPort + kPortStep * bus, "%.0f", nullptr, metadata);
+    return MakeFormattedParam(name, kParamTypeInteger, 0.0, kMaxPort, kFirstPort + kPortStep * bus,
+                              "%.0f", nullptr, metadata);
 }
 
 BypassPredicate AboveThreshold(int32_t threshold)

@@ -28,10 +28,9 @@ inline constexpr const char* kDefaultNickname = "YOUR NAME";
                                        double maximum, double defaultValue, const char* texts,
                                        const IMetadata* metadata);
 // "{value}" written with format.
-[[nodiscard]] CParamInfo MakeFormattedParam(const std::string& name, ParamType type,
-                                            double minimum, double maximum, double defaultValue,
-                                            const char* format, const char* unit,
-                                            const IMetadata* metadata);
+[[nodiscard]] CParamInfo MakeFormattedParam(const std::string& name, ParamType type, double minimum,
+                                            double maximum, double defaultValue, const char* format,
+                                            const char* unit, const IMetadata* metadata);
 [[nodiscard]] CParamInfo MakeBoolean(const std::string& name, double defaultValue,
                                      const IMetadata* metadata, const char* texts = kOffOn);
 // A real 0 to 1 that nothing reads, kept so that stored indices stay in place.
@@ -40,8 +39,7 @@ inline constexpr const char* kDefaultNickname = "YOUR NAME";
 [[nodiscard]] CParamInfo Renamed(const Mirren::DataModel::Objects::IConstParamInfo& description,
                                  const std::string& name, const IMetadata* metadata);
 // The default port of network bus (1 to 7): 8010 to 8070.
-[[nodiscard]] CParamInfo MakePort(const std::string& name, int32_t bus,
-                                  const IMetadata* metadata);
+[[nodiscard]] CParamInfo MakePort(const std::string& name, int32_t bus, const IMetadata* metadata);
 
 [[nodiscard]] std::string StripPrefix(int32_t strip);
 [[nodiscard]] std::string BusPrefix(int32_t bus);

@@ -107,9 +107,9 @@ void CNetMixer::BuildBusChain(CBuildContext& build, int32_t bus)
     auto chain = MakeChain(kBusMappings, 4 * n, n);
     const CStringInfo nickname("Nickname", nullptr, kDefaultNickname);
     const int32_t nicknameString = chain->AddString(&nickname);
-    const int32_t scope = AddOwnParam(
-        *chain, MakeEnumParam(prefix + "Scope", kParamTypeInteger, 1.0, 2.0, 2.0,
-                              "Local Machine;Network", &build.lockedOff));
+    const int32_t scope =
+        AddOwnParam(*chain, MakeEnumParam(prefix + "Scope", kParamTypeInteger, 1.0, 2.0, 2.0,
+                                          "Local Machine;Network", &build.lockedOff));
     AddPairSelector(*chain, n, kOthersPairs);
     busLatencyFilters[index] = new CCorvexLatencyFilter(2, 2);
     AddHardWired(*chain, busLatencyFilters[index]);
@@ -118,16 +118,15 @@ void CNetMixer::BuildBusChain(CBuildContext& build, int32_t bus)
     sendFilters[index] = sender;
     const int32_t senderItem = chain->AddFilter(sender, true);
     (void)chain->SetLastFilterParamMapping(kSendScope, scope, 1.0, 0.0);
-    busChainSendParam = MapParamAs(*chain, kSendSwitch,
-                                   MakeBoolean(prefix + "Send", 0.0, &build.lockedOff));
+    busChainSendParam =
+        MapParamAs(*chain, kSendSwitch, MakeBoolean(prefix + "Send", 0.0, &build.lockedOff));
     (void)MapParamAs(*chain, kSendPort, MakePort(prefix + "Send Port", bus, &build.lockedOff));
     for (const int32_t input : {kSendPacket, kSendCompression})
         (void)chain->AddLastFilterParamMapping(input, prefix.c_str(), nullptr, &build.lockedOff);
     (void)chain->SetLastFilterParamValue(kSendAudio, 1.0);
     (void)chain->SetLastFilterParamValue(kSendMIDI, 0.0);
-    busChainSendLatencyParam =
-        chain->AddLastFilterParamMapping(kSendLatencyComp, prefix.c_str(), nullptr,
-                                         &build.lockedOff);
+    busChainSendLatencyParam = chain->AddLastFilterParamMapping(kSendLatencyComp, prefix.c_str(),
+                                                                nullptr, &build.lockedOff);
     (void)chain->AddLastFilterOutputStringsMappings(nullptr, nullptr);
     (void)chain->SetLastFilterStringMapping(0, nicknameString);
     const CStringInfo hostname("Hostname", nullptr, "", &build.lockedOff);
@@ -138,13 +137,13 @@ void CNetMixer::BuildBusChain(CBuildContext& build, int32_t bus)
     sender->SetPairedReceiver(&receiver->GetServerLatency());
     (void)chain->AddFilter(receiver, true);
     (void)chain->SetLastFilterParamMapping(kReceiveScope, scope, 1.0, 0.0);
-    busChainReceiveParam = MapParamAs(*chain, kReceiveSwitch,
-                                      MakeBoolean(prefix + "Receive ", 0.0, &build.lockedOff));
+    busChainReceiveParam =
+        MapParamAs(*chain, kReceiveSwitch, MakeBoolean(prefix + "Receive ", 0.0, &build.lockedOff));
     (void)MapParamAs(*chain, kReceivePort, MakePort(prefix + "Rcv Port ", bus, &build.lockedOff));
     (void)chain->AddLastFilterParamMapping(kReceiveBuffer, prefix.c_str(), nullptr,
                                            &build.lockedOff);
-    const int32_t resampling = chain->AddLastFilterParamMapping(
-        kReceiveResampling, prefix.c_str(), nullptr, &build.lockedOff);
+    const int32_t resampling = chain->AddLastFilterParamMapping(kReceiveResampling, prefix.c_str(),
+                                                                nullptr, &build.lockedOff);
     CParamInfo driftComp =
         Renamed(receiver->GetInputParamsInfo().GetAt(kReceiveDriftComp),
                 prefix + receiver->GetInputParamsInfo().GetAt(kReceiveDriftComp).GetName(),
@@ -219,12 +218,12 @@ void CNetMixer::BuildBusGroup(CBuildContext& build)
     group->SetProcessInfo(CProcessInfo(4 * n, 2 * n));
     busGroup = group.get();
     BuildSelfChain(build);
-    build.resamplingParam = AddOwnParam(
-        *group, MakeEnumParam("Resampling", kParamTypeInteger, 0.0, 2.0, 0.0, "Fast;Medium;Best",
-                              nullptr));
-    build.bussesParam = AddOwnParam(
-        *group, MakeFormattedParam("Busses", kParamTypeInteger, 1.0, kNetworkBussesCount + 1, 2.0,
-                                   "%.0f", "busses", &build.lockedOff));
+    build.resamplingParam =
+        AddOwnParam(*group, MakeEnumParam("Resampling", kParamTypeInteger, 0.0, 2.0, 0.0,
+                                          "Fast;Medium;Best", nullptr));
+    build.bussesParam = AddOwnParam(*group, MakeFormattedParam("Busses", kParamTypeInteger, 1.0,
+                                                               kNetworkBussesCount + 1, 2.0, "%.0f",
+                                                               "busses", &build.lockedOff));
     const CStringInfo nickname("Nickname", nullptr, kDefaultNickname, &build.lockedOff);
     build.nicknameString = group->AddString(&nickname);
     for (int32_t bus = 1; bus <= kNetworkBussesCount; ++bus)

@@ -76,8 +76,8 @@ void CNetMixer::UpdateInputs(const IConstFilterProperties& inputs) noexcept
     CFilterChain::UpdateInputs(inputs);
 }
 
-void CNetMixer::ForceBranchParam(CMultiCoreFilterParallelizer& group, int32_t branch,
-                                 int32_t param, bool force, double value) noexcept
+void CNetMixer::ForceBranchParam(CMultiCoreFilterParallelizer& group, int32_t branch, int32_t param,
+                                 bool force, double value) noexcept
 {
     (void)group.SetFilterParamFactorAndOffset(branch, param, force ? 0.0 : 1.0,
                                               force ? value : 0.0);
@@ -121,8 +121,8 @@ void CNetMixer::ApplyStripSolo(const Values& values) noexcept
 
 void CNetMixer::ApplyBusses(const Values& values) noexcept
 {
-    const int32_t busses = std::clamp(Nearest(ValueAt(values, kBussesParam)), 1,
-                                      kNetworkBussesCount + 1);
+    const int32_t busses =
+        std::clamp(Nearest(ValueAt(values, kBussesParam)), 1, kNetworkBussesCount + 1);
     activeBusses = busses - 1;
     busGroup->SetActiveBranchCount(busses);
     for (int32_t bus = 0; bus < kNetworkBussesCount; ++bus)
@@ -195,8 +195,8 @@ void CNetMixer::ApplyProperties(const IConstFilterProperties& inputs) noexcept
     if (IsChanged(inputs, kInputKindCustomProperties, kMIDIMapProperty))
     {
         replace(midiMap, at(kMIDIMapProperty));
-        const void* table = midiMap != nullptr ? midiMap->Get().GetInterface(kRoutingTableId)
-                                               : nullptr;
+        const void* table =
+            midiMap != nullptr ? midiMap->Get().GetInterface(kRoutingTableId) : nullptr;
         // The id is the table's class id: the answer is the table itself.
         endpoint->router.SetRoutingTable(
             static_cast<const Mirren::Audio::MIDI::CMIDIRoutingTable*>(table));
@@ -304,8 +304,7 @@ void CNetMixer::AlignLatencies() noexcept
         const size_t index = static_cast<size_t>(strip);
         const double waits = anySynced && !synced[index] ? slowest : 0.0;
         if (recorders[index] != nullptr)
-            recorders[index]->SetStartOffset(Nearest(chains[index]->GetLatency() + waits) +
-                                             offset);
+            recorders[index]->SetStartOffset(Nearest(chains[index]->GetLatency() + waits) + offset);
     }
     const double sent = stripsLatency + (anySynced ? slowest : 0.0);
     selfLatencyFilter->SetDelay(Nearest(slowest));

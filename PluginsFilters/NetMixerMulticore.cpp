@@ -88,8 +88,8 @@ bool DecideGroup(const CGroupLayout& layout,
         {
             const size_t a = static_cast<size_t>(first);
             const size_t b = static_cast<size_t>(second);
-            const uint32_t shared = ((writes[a] & reads[b]) | (writes[b] & reads[a])) &
-                                    ~kSharedPortMask;
+            const uint32_t shared =
+                ((writes[a] & reads[b]) | (writes[b] & reads[a])) & ~kSharedPortMask;
             if (shared == 0)
                 continue;
             (void)layout.group->AddBranchDependency(first, second);

@@ -33,8 +33,7 @@ using namespace NetMixerBuild;
 
 constexpr int32_t kOutputMappings = 10;
 constexpr int32_t kMasterParams = 8;
-constexpr const char* kMasterClockTexts =
-    "None;Local;Bus 1;Bus 2;Bus 3;Bus 4;Bus 5;Bus 6;Bus 7";
+constexpr const char* kMasterClockTexts = "None;Local;Bus 1;Bus 2;Bus 3;Bus 4;Bus 5;Bus 6;Bus 7";
 
 void AddOutputSelector(CAggregateFilter& chain, int32_t channelsPerBus, double bus)
 {
@@ -99,9 +98,9 @@ void CNetMixer::BuildOutputGroup(CBuildContext& build)
     (void)group->AddFilter(master.release(), true);
     (void)group->AddLastFilterMappings(nullptr, nullptr);
     build.outputGroupMasterProperties = group->GetInputCustomPropertiesInfo().GetCount();
-    const int32_t auxParam = AddOwnParam(
-        *group, MakeEnumParam("Aux", kParamTypeInteger, 0.0, 1.0, 0.0,
-                              "Aux Disabled;Aux Enabled", &build.lockedOff));
+    const int32_t auxParam =
+        AddOwnParam(*group, MakeEnumParam("Aux", kParamTypeInteger, 0.0, 1.0, 0.0,
+                                          "Aux Disabled;Aux Enabled", &build.lockedOff));
     // The MIDI endpoint's entry: routes name the mixer itself there.
     slotList.push_back(nullptr);
 
@@ -194,9 +193,9 @@ void CNetMixer::BuildMixerEntries(CBuildContext& build)
                                              &build.lockedOff, "Live;Synced"));
     for (int32_t bus = 1; bus <= kNetworkBussesCount; ++bus)
     {
-        const CParamInfo latency = MakeFormattedParam("B" + std::to_string(bus) + " Latency",
-                                                      kParamTypeReal, 0.0, 1000.0, 0.0, "%.1f",
-                                                      "ms", &build.lockedOff);
+        const CParamInfo latency =
+            MakeFormattedParam("B" + std::to_string(bus) + " Latency", kParamTypeReal, 0.0, 1000.0,
+                               0.0, "%.1f", "ms", &build.lockedOff);
         const int32_t output = AddOutputParam(&latency);
         if (firstLatencyOutput < 0)
             firstLatencyOutput = output;

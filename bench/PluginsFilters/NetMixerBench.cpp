@@ -46,8 +46,9 @@ void MixerBlock(benchmark::State& state)
     auto mixer = std::make_unique<CNetMixerPlugin>();
     Mirren::Testing::CEffectTestDriver driver(*mixer);
     driver.Initialize(4, 4, block);
-    driver.SetInputSignal([](int channel, int sample)
-                          { return 0.3f * std::sin(0.01f * static_cast<float>(sample + channel)); });
+    driver.SetInputSignal(
+        [](int channel, int sample)
+        { return 0.3f * std::sin(0.01f * static_cast<float>(sample + channel)); });
     driver.SetParam(CNetMixer::kInputsParam, kStrips);
     driver.SetParam(CNetMixer::kBussesParam, kBranches);
     driver.SetParam(CNetMixer::kAuxParam, 1.0);

@@ -70,8 +70,8 @@ TEST(NetMixerChainTest, TheAuxBranchFollowsItsSwitchAndItsRoutes)
     driver.Initialize(4, 4, kBlock);
     driver.SetInputSignal(&Signal);
     driver.SetParam(CNetMixer::kAuxParam, 1.0);
-    driver.SetParam(CNetMixer::kFirstBusRouteParam + 1, 1.0);  // the Self branch to aux
-    driver.SetParam(CNetMixer::kFirstBusRouteParam, 0.0);      // and no longer to master
+    driver.SetParam(CNetMixer::kFirstBusRouteParam + 1, 1.0); // the Self branch to aux
+    driver.SetParam(CNetMixer::kFirstBusRouteParam, 0.0);     // and no longer to master
     for (int block = 0; block < 4; ++block)
         driver.Process(kBlock);
     for (int sample = 0; sample < kBlock; ++sample)

@@ -152,13 +152,13 @@ TEST_F(NetMixerControlTest, LatencyCompensationFlagsFollowTheClockModeAndSyncedI
         const char* send;
         const char* receive;
     } kCases[] = {
-        {false, false, 1, 3, "forced 0", "forced 0"},  // off: nothing compensates
+        {false, false, 1, 3, "forced 0", "forced 0"}, // off: nothing compensates
         {false, false, 3, 0, "forced 0", "forced 0"},
-        {true, false, 0, 2, "forced 0", "forced 1"},   // Off
-        {true, false, 1, 3, "forced 1", "forced 1"},   // Unaltered
-        {true, false, 2, 2, "forced 0", "forced 1"},   // Ahead
-        {true, false, 3, 0, "forced 0", "forced 0"},   // Roundtrip
-        {true, true, 1, 2, "forced 0", "forced 1"},    // a synced input: no send compensation
+        {true, false, 0, 2, "forced 0", "forced 1"}, // Off
+        {true, false, 1, 3, "forced 1", "forced 1"}, // Unaltered
+        {true, false, 2, 2, "forced 0", "forced 1"}, // Ahead
+        {true, false, 3, 0, "forced 0", "forced 0"}, // Roundtrip
+        {true, true, 1, 2, "forced 0", "forced 1"},  // a synced input: no send compensation
     };
     for (const auto& c : kCases)
     {

@@ -199,7 +199,6 @@ TEST(NetMixerExchangeTest, StripOneOfOneMixerArrivesExactlyAtTheOthersMaster)
     EXPECT_GT(lag, 0);
     EXPECT_GE(exchange.CountExactBlocks(lag), kComparedBlocks - 2) << "lag " << lag;
 
-
     // B shows how far behind bus 1 plays, in milliseconds.
     exchange.b.UpdateOutputObjects();
     exchange.b.DispatchOutputUpdate();

@@ -94,10 +94,18 @@ TEST(NetMixerMulticoreTest, GroupsRunInParallelUnlessTheirBranchesShareMIDI)
         {"all strips share port 5", true, AllStripsShare(), false, true, true},
         {"Self feeds bus 1", true, {SlotToPort(32, 7), PortToSlot(7, 36)}, true, true, true},
         {"master feeds aux", true, {SlotToPort(64, 2), PortToSlot(2, 69)}, true, true, false},
-        {"the endpoint entry is no branch", true, {SlotToPort(64, 2), PortToSlot(2, 68)}, true,
-         true, true},
-        {"ports beyond 17 are ignored", true, {SlotToPort(64, 18), PortToSlot(18, 69)}, true,
-         true, true},
+        {"the endpoint entry is no branch",
+         true,
+         {SlotToPort(64, 2), PortToSlot(2, 68)},
+         true,
+         true,
+         true},
+        {"ports beyond 17 are ignored",
+         true,
+         {SlotToPort(64, 18), PortToSlot(18, 69)},
+         true,
+         true,
+         true},
     };
     for (const auto& c : kCases)
     {
