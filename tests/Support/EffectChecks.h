@@ -88,6 +88,13 @@ inline float FullScaleStep(int, int sample)
     return sample == 0 ? 0.0f : 1.0f;
 }
 
+// A busy signal within -0.15 to 0.15, the same for every run: a 23-step pattern, shifted per
+// channel, so that every sample is told apart from its neighbours.
+inline float PatternSignal(int channel, int sample)
+{
+    return 0.013f * static_cast<float>((sample * 5 + channel * 7) % 23) - 0.15f;
+}
+
 // A sine of the given frequency and amplitude at the driver's rate.
 struct CSine
 {

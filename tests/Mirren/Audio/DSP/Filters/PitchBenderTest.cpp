@@ -3,6 +3,7 @@
 #include "Mirren/Audio/DSP/Filters/PitchBender.h"
 
 #include "tests/Mirren/Audio/DSP/Filters/PitchTestSupport.h"
+#include "tests/Support/EffectChecks.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,10 @@ namespace
 
 using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CSpectrum;
+using Mirren::Testing::PatternSignal;
 using Mirren::Testing::RenderOutputs;
 using Mirren::Testing::Sine;
+using Mirren::Testing::VoiceIncrement;
 
 enum Param
 {
@@ -33,16 +36,6 @@ enum Param
 constexpr double kRate = CEffectTestDriver::kSampleRate;
 constexpr int kSettle = 4800;
 constexpr int kMeasured = 16384;
-
-float Signal(int channel, int sample)
-{
-    return 0.013f * static_cast<float>((sample * 5 + channel * 7) % 23) - 0.15f;
-}
-
-double Increment(double semitones)
-{
-    return 1.0 - std::pow(2.0, semitones / 12.0);
-}
 
 TEST(PitchBenderTest, PositionSweepsFromTheLowToTheHighShift)
 {
@@ -66,7 +59,7 @@ TEST(PitchBenderTest, PositionSweepsFromTheLowToTheHighShift)
             driver.Initialize();
             // 30 ms taps: 500 Hz makes 15 cycles between them, so the taps add up in phase.
             const auto out = RenderOutputs(driver, kSettle + kMeasured, Sine(500.0, kRate));
-            EXPECT_NEAR(bender.GetVoice().voice.increment, Increment(c.semitones), 1e-12);
+            EXPECT_NEAR(bender.GetVoice().voice.increment, VoiceIncrement(c.semitones), 1e-12);
             const double expected = 500.0 * std::pow(2.0, c.semitones / 12.0);
             EXPECT_NEAR(CSpectrum(out[0], kSettle, kMeasured, kRate)
                             .PeakFrequency(expected / 2.2, expected * 2.2),
@@ -93,16 +86,17 @@ TEST(PitchBenderTest, AtRestTheShiftedSignalFadesOutAndTheInputPassesUndelayed)
         driver.SetParam(kPosition, c.position);
         driver.Initialize();
         // The wet share falls tenfold every 50 ms.
-        driver.SetInputSignal(Signal);
+        driver.SetInputSignal(PatternSignal);
         driver.Process(2400);
         EXPECT_NEAR(1.0 - bender.GetBypassAmount(), 0.1, 1e-9);
         driver.Process(2400);
         EXPECT_NEAR(1.0 - bender.GetBypassAmount(), 0.01, 1e-9);
-        const auto out = RenderOutputs(driver, 48000, Signal);
+        const auto out = RenderOutputs(driver, 48000, PatternSignal);
         for (int channel = 0; channel < 2; ++channel)
         {
             for (int n = 47000; n < 48000; ++n)
-                ASSERT_NEAR(out[static_cast<size_t>(channel)][n], Signal(channel, n), 1e-6) << n;
+                ASSERT_NEAR(out[static_cast<size_t>(channel)][n], PatternSignal(channel, n), 1e-6)
+                    << n;
         }
     }
 }
@@ -131,12 +125,12 @@ TEST(PitchBenderTest, PositionRampMovesTheIncrementPerSample)
     driver.Initialize();
     const double start = bender.GetVoice().voice.increment;
     driver.SetParam(kPosition, 100.0);
-    driver.SetInputSignal(Signal);
+    driver.SetInputSignal(PatternSignal);
     driver.Process(256, true);
     const double inRamp = bender.GetVoice().voice.increment;
     driver.Process(1);
     const double end = bender.GetVoice().voice.increment;
-    EXPECT_NEAR(end, Increment(12.0), 1e-12);
+    EXPECT_NEAR(end, VoiceIncrement(12.0), 1e-12);
     // The last frame of the ramp was one sample short of its end.
     EXPECT_LT(inRamp, start);
     EXPECT_GT(inRamp, end);
@@ -175,7 +169,7 @@ bool ModeChangeResets(int from, int to)
     driver.SetParam(kPosition, 100.0);
     driver.SetParam(kMode, from);
     driver.Initialize();
-    driver.SetInputSignal(Signal);
+    driver.SetInputSignal(PatternSignal);
     driver.Process(100);
     const double before = bender.GetVoice().channels[0].phase;
     driver.SetParam(kMode, to);

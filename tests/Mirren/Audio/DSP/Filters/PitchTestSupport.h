@@ -1,5 +1,6 @@
 // Spectral measurements for the pitch effects' tests: an effect's outputs rendered through the
-// test driver, and the Hann-windowed DFT level and peak of a rendered channel.
+// test driver, the Hann-windowed DFT level and peak of a rendered channel, and the voice
+// increment of a shift.
 #pragma once
 
 #include "tests/Support/EffectTestDriver.h"
@@ -107,5 +108,11 @@ private:
     std::vector<double> windowed;
     double sampleRate;
 };
+
+// A pitch-shift voice's increment for a shift in semitones: 1 minus the ratio of frequencies.
+inline double VoiceIncrement(double semitones)
+{
+    return 1.0 - std::pow(2.0, semitones / 12.0);
+}
 
 } // namespace Mirren::Testing

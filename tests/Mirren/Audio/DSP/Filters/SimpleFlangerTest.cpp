@@ -4,6 +4,7 @@
 
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "tests/Mirren/Audio/DSP/Filters/ModulationTestSupport.h"
+#include "tests/Support/EffectChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace
 using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CollectOutput;
 using Mirren::Testing::Impulse;
+using Mirren::Testing::PatternSignal;
 
 enum Param
 {
@@ -39,11 +41,6 @@ double LFOOutput(CSimpleFlanger& flanger)
     return flanger.GetSecondOutputParamsValues().GetAt(0);
 }
 
-float Signal(int channel, int sample)
-{
-    return 0.013f * static_cast<float>((sample * 5 + channel * 7) % 23) - 0.15f;
-}
-
 TEST(SimpleFlangerTest, DefaultsGiveHalfTheInput)
 {
     CSimpleFlanger flanger;
@@ -51,9 +48,9 @@ TEST(SimpleFlangerTest, DefaultsGiveHalfTheInput)
     driver.Initialize();
     for (int channel = 0; channel < 2; ++channel)
     {
-        const std::vector<float> out = CollectOutput(driver, 3, 256, Signal, channel);
+        const std::vector<float> out = CollectOutput(driver, 3, 256, PatternSignal, channel);
         for (size_t sample = 0; sample < out.size(); ++sample)
-            ASSERT_FLOAT_EQ(out[sample], 0.5f * Signal(channel, static_cast<int>(sample)))
+            ASSERT_FLOAT_EQ(out[sample], 0.5f * PatternSignal(channel, static_cast<int>(sample)))
                 << sample;
     }
 }

@@ -22,6 +22,7 @@ namespace
 
 using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CSpectrum;
+using Mirren::Testing::PatternSignal;
 using Mirren::Testing::RenderOutputs;
 using Mirren::Testing::Sine;
 
@@ -35,11 +36,6 @@ enum Param
 };
 
 constexpr double kPi = std::numbers::pi;
-
-float Signal(int channel, int sample)
-{
-    return 0.013f * static_cast<float>((sample * 5 + channel * 7) % 23) - 0.15f;
-}
 
 // |H| of a designed cascade at w radians per sample.
 double Magnitude(const Algorithm::ButterworthFilterProc<double>& filter, double w)
@@ -209,14 +205,14 @@ TEST(SimpleFrequencyShifterTest, NoMixIsTheInputTimesTheGain)
         driver.SetParam(kMix, 0.0);
         driver.SetParam(kGain, gainDb);
         driver.Initialize();
-        const auto out = RenderOutputs(driver, 2048, Signal);
+        const auto out = RenderOutputs(driver, 2048, PatternSignal);
         const double gain = Math::FunctionsLibrary::FromdB(gainDb);
         for (int channel = 0; channel < 2; ++channel)
         {
             for (int n = 0; n < 2048; ++n)
             {
                 ASSERT_EQ(static_cast<float>(out[static_cast<size_t>(channel)][n]),
-                          static_cast<float>(Signal(channel, n) * gain))
+                          static_cast<float>(PatternSignal(channel, n) * gain))
                     << channel << " " << n;
             }
         }
@@ -244,7 +240,7 @@ TEST(SimpleFrequencyShifterTest, WithoutSpreadTheShiftOscillatorsFallIntoPhase)
     driver.SetParam(kSpread, 100.0);
     driver.Initialize();
     // Not a whole number of cycles of the ±200 Hz difference.
-    (void)RenderOutputs(driver, 4700, Signal, 470);
+    (void)RenderOutputs(driver, 4700, PatternSignal, 470);
     const auto difference = [&shifter]
     {
         return std::fabs(std::remainder(

@@ -20,17 +20,13 @@ namespace
 using namespace Harmonizer;
 using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::RenderOutputs;
+using Mirren::Testing::VoiceIncrement;
 
 constexpr double kRate = CEffectTestDriver::kSampleRate;
 
 double NoteHz(int note)
 {
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
-}
-
-double Increment(double semitones)
-{
-    return 1.0 - std::pow(2.0, semitones / 12.0);
 }
 
 // Channel 0 plays note0, channel 1 note1; a note below 0 is silence.
@@ -53,23 +49,23 @@ TEST(SimpleHarmonizerMultiMonoTest, EachChannelFollowsItsOwnPitch)
     driver.SetParam(kVoice1ShiftParam, 2.0); // "+3rd" in C
     driver.Initialize();
     (void)RenderOutputs(driver, 24000, TwoNotes(64, 65)); // E and F
-    EXPECT_DOUBLE_EQ(harmonizer.GetVoices1()[0].voice.increment, Increment(3.0));
-    EXPECT_DOUBLE_EQ(harmonizer.GetVoices1()[1].voice.increment, Increment(4.0));
+    EXPECT_DOUBLE_EQ(harmonizer.GetVoices1()[0].voice.increment, VoiceIncrement(3.0));
+    EXPECT_DOUBLE_EQ(harmonizer.GetVoices1()[1].voice.increment, VoiceIncrement(4.0));
     // Channel 1 falls silent and keeps its interval while channel 0 moves to A.
     (void)RenderOutputs(driver, 24000, TwoNotes(69, -1));
-    EXPECT_DOUBLE_EQ(harmonizer.GetVoices1()[0].voice.increment, Increment(3.0)); // A to C
-    EXPECT_DOUBLE_EQ(harmonizer.GetVoices1()[1].voice.increment, Increment(4.0));
+    EXPECT_DOUBLE_EQ(harmonizer.GetVoices1()[0].voice.increment, VoiceIncrement(3.0)); // A to C
+    EXPECT_DOUBLE_EQ(harmonizer.GetVoices1()[1].voice.increment, VoiceIncrement(4.0));
     (void)RenderOutputs(driver, 24000, TwoNotes(67, -1)); // G to B
-    EXPECT_DOUBLE_EQ(harmonizer.GetVoices1()[0].voice.increment, Increment(4.0));
-    EXPECT_DOUBLE_EQ(harmonizer.GetVoices1()[1].voice.increment, Increment(4.0));
+    EXPECT_DOUBLE_EQ(harmonizer.GetVoices1()[0].voice.increment, VoiceIncrement(4.0));
+    EXPECT_DOUBLE_EQ(harmonizer.GetVoices1()[1].voice.increment, VoiceIncrement(4.0));
 }
 
 TEST(SimpleHarmonizerMultiMonoTest, ShiftToIncrementByTable)
 {
-    EXPECT_DOUBLE_EQ(CSimpleHarmonizerMultiMono::ShiftToIncrement(2.0, 4), Increment(3.0));
-    EXPECT_DOUBLE_EQ(CSimpleHarmonizerMultiMono::ShiftToIncrement(2.0, 5), Increment(4.0));
-    EXPECT_DOUBLE_EQ(CSimpleHarmonizerMultiMono::ShiftToIncrement(-2.0, 4), Increment(-4.0));
-    EXPECT_DOUBLE_EQ(CSimpleHarmonizerMultiMono::ShiftToIncrement(99.0, 4), Increment(12.0));
+    EXPECT_DOUBLE_EQ(CSimpleHarmonizerMultiMono::ShiftToIncrement(2.0, 4), VoiceIncrement(3.0));
+    EXPECT_DOUBLE_EQ(CSimpleHarmonizerMultiMono::ShiftToIncrement(2.0, 5), VoiceIncrement(4.0));
+    EXPECT_DOUBLE_EQ(CSimpleHarmonizerMultiMono::ShiftToIncrement(-2.0, 4), VoiceIncrement(-4.0));
+    EXPECT_DOUBLE_EQ(CSimpleHarmonizerMultiMono::ShiftToIncrement(99.0, 4), VoiceIncrement(12.0));
 }
 
 TEST(SimpleHarmonizerMultiMonoTest, ModeChangeRescalesTheWindowsWithoutAReset)

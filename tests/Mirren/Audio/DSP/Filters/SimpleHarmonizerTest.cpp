@@ -23,15 +23,11 @@ using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CSpectrum;
 using Mirren::Testing::RenderOutputs;
 using Mirren::Testing::Sine;
+using Mirren::Testing::VoiceIncrement;
 
 double NoteHz(int note)
 {
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
-}
-
-double Increment(double semitones)
-{
-    return 1.0 - std::pow(2.0, semitones / 12.0);
 }
 
 // A sawtooth of the given frequency, its harmonics kept below 0.45 of the rate.
@@ -133,14 +129,14 @@ TEST(SimpleHarmonizerTest, SilenceAndNoiseLeaveTheIntervals)
     EXPECT_EQ(harmonizer.GetVoice1().voice.increment, 0.0);
     (void)RenderOutputs(driver, 24000, Sine(NoteHz(64), 48000.0));
     EXPECT_EQ(harmonizer.GetDetectedNote(), 64);
-    EXPECT_DOUBLE_EQ(harmonizer.GetVoice1().voice.increment, Increment(3.0));
-    EXPECT_DOUBLE_EQ(harmonizer.GetVoice2().voice.increment, Increment(-4.0));
+    EXPECT_DOUBLE_EQ(harmonizer.GetVoice1().voice.increment, VoiceIncrement(3.0));
+    EXPECT_DOUBLE_EQ(harmonizer.GetVoice2().voice.increment, VoiceIncrement(-4.0));
     (void)RenderOutputs(driver, 48000, Silence);
-    EXPECT_DOUBLE_EQ(harmonizer.GetVoice1().voice.increment, Increment(3.0));
-    EXPECT_DOUBLE_EQ(harmonizer.GetVoice2().voice.increment, Increment(-4.0));
+    EXPECT_DOUBLE_EQ(harmonizer.GetVoice1().voice.increment, VoiceIncrement(3.0));
+    EXPECT_DOUBLE_EQ(harmonizer.GetVoice2().voice.increment, VoiceIncrement(-4.0));
     (void)RenderOutputs(driver, 48000, Mirren::Testing::CNoise());
-    EXPECT_DOUBLE_EQ(harmonizer.GetVoice1().voice.increment, Increment(3.0));
-    EXPECT_DOUBLE_EQ(harmonizer.GetVoice2().voice.increment, Increment(-4.0));
+    EXPECT_DOUBLE_EQ(harmonizer.GetVoice1().voice.increment, VoiceIncrement(3.0));
+    EXPECT_DOUBLE_EQ(harmonizer.GetVoice2().voice.increment, VoiceIncrement(-4.0));
 }
 
 TEST(SimpleHarmonizerTest, IntervalsFollowTheKey)
@@ -167,7 +163,7 @@ TEST(SimpleHarmonizerTest, IntervalsFollowTheKey)
         driver.SetParam(kVoice1ShiftParam, c.shift);
         driver.Initialize();
         (void)RenderOutputs(driver, 24000, Sine(NoteHz(c.note), 48000.0));
-        EXPECT_DOUBLE_EQ(harmonizer.GetVoice1().voice.increment, Increment(c.semitones));
+        EXPECT_DOUBLE_EQ(harmonizer.GetVoice1().voice.increment, VoiceIncrement(c.semitones));
     }
 }
 

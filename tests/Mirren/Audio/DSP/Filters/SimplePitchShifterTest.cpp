@@ -4,6 +4,7 @@
 
 #include "Mirren/Math/FunctionsLibrary.h"
 #include "tests/Mirren/Audio/DSP/Filters/PitchTestSupport.h"
+#include "tests/Support/EffectChecks.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,10 @@ namespace
 
 using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CSpectrum;
+using Mirren::Testing::PatternSignal;
 using Mirren::Testing::RenderOutputs;
 using Mirren::Testing::Sine;
+using Mirren::Testing::VoiceIncrement;
 
 enum Param
 {
@@ -36,16 +39,6 @@ enum Param
 constexpr double kRate = CEffectTestDriver::kSampleRate;
 constexpr int kSettle = 4096;
 constexpr int kMeasured = 16384;
-
-float Signal(int channel, int sample)
-{
-    return 0.013f * static_cast<float>((sample * 5 + channel * 7) % 23) - 0.15f;
-}
-
-double Increment(double semitones)
-{
-    return 1.0 - std::pow(2.0, semitones / 12.0);
-}
 
 TEST(SimplePitchShifterTest, ShiftedSinesPeakAtTheShiftedFrequencyInEveryMode)
 {
@@ -119,13 +112,13 @@ TEST(SimplePitchShifterTest, NoMixIsTheInputTimesTheGainDelayedOnlyWhenCompensat
         driver.SetParam(kGain, c.gainDb);
         driver.Initialize();
         EXPECT_EQ(shifter.GetLatency(), c.delay);
-        const auto out = RenderOutputs(driver, 6144, Signal);
+        const auto out = RenderOutputs(driver, 6144, PatternSignal);
         const double gain = Math::FunctionsLibrary::FromdB(c.gainDb);
         for (int channel = 0; channel < 2; ++channel)
         {
             for (int n = 0; n < 6144; ++n)
             {
-                const double input = n >= c.delay ? Signal(channel, n - c.delay) : 0.0;
+                const double input = n >= c.delay ? PatternSignal(channel, n - c.delay) : 0.0;
                 ASSERT_EQ(static_cast<float>(out[static_cast<size_t>(channel)][n]),
                           static_cast<float>(input * gain))
                     << channel << " " << n;
@@ -199,7 +192,7 @@ TEST(SimplePitchShifterTest, SpreadShiftsTheChannelsApart)
         for (int channel = 0; channel < c.channels; ++channel)
         {
             EXPECT_NEAR(shifter.GetVoices()[static_cast<size_t>(channel)].voice.increment,
-                        Increment(c.semitones[static_cast<size_t>(channel)]), 1e-12);
+                        VoiceIncrement(c.semitones[static_cast<size_t>(channel)]), 1e-12);
         }
     }
     // And the pitch heard follows: a stereo pair shifted ±5 semitones.
@@ -226,7 +219,7 @@ bool ChangeResetsVoices(int param, double from, double to)
     driver.SetParam(kShift, 5.0);
     driver.SetParam(param, from);
     driver.Initialize();
-    driver.SetInputSignal(Signal);
+    driver.SetInputSignal(PatternSignal);
     driver.Process(100);
     const double before = shifter.GetVoices()[0].channel.phase;
     driver.SetParam(param, to);

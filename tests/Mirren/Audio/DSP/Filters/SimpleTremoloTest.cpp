@@ -2,6 +2,7 @@
 // its oscillator to the host's beats.
 #include "Mirren/Audio/DSP/Filters/SimpleTremolo.h"
 
+#include "tests/Support/EffectChecks.h"
 #include "tests/Support/EffectTestDriver.h"
 #include "tests/Support/TempoTransport.h"
 
@@ -20,9 +21,9 @@ namespace Mirren::Audio::DSP::Filters
 namespace
 {
 
-using Mirren::Testing::CTempoTransport;
-
 using Mirren::Testing::CEffectTestDriver;
+using Mirren::Testing::CTempoTransport;
+using Mirren::Testing::PatternSignal;
 
 enum Param
 {
@@ -38,11 +39,6 @@ enum Param
 constexpr double kSampleRate = CEffectTestDriver::kSampleRate;
 constexpr int32_t kTable = 4096;
 
-float Signal(int channel, int sample)
-{
-    return 0.013f * static_cast<float>((sample * 5 + channel * 7) % 23) - 0.15f;
-}
-
 double LFOOutput(CSimpleTremolo& tremolo)
 {
     tremolo.DispatchOutputUpdate();
@@ -56,11 +52,11 @@ TEST(SimpleTremoloTest, NoDepthAndNoGainIsTheInput)
     driver.SetParam(kDepth, 0.0);
     driver.SetParam(kSpread, 100.0);
     driver.Initialize();
-    driver.SetInputSignal(Signal);
+    driver.SetInputSignal(PatternSignal);
     driver.Process(200);
     for (int channel = 0; channel < 2; ++channel)
         for (int sample = 0; sample < 200; ++sample)
-            ASSERT_EQ(driver.Output(channel, sample), Signal(channel, sample)) << sample;
+            ASSERT_EQ(driver.Output(channel, sample), PatternSignal(channel, sample)) << sample;
 }
 
 TEST(SimpleTremoloTest, FullDepthReachesSilenceOncePerCycle)
@@ -242,7 +238,7 @@ TEST(SimpleTremoloTest, CloneRunsBitForBitLikeItsSource)
     driver.SetParam(kRate, 7.3);
     driver.SetParam(kSpread, 60.0);
     driver.Initialize();
-    driver.SetInputSignal(Signal);
+    driver.SetInputSignal(PatternSignal);
     driver.Process(300);
     std::unique_ptr<IFilter> clone(source.Clone());
     CEffectTestDriver cloneDriver(*clone);
@@ -252,7 +248,7 @@ TEST(SimpleTremoloTest, CloneRunsBitForBitLikeItsSource)
     cloneDriver.SetParam(kSpread, 60.0);
     cloneDriver.Initialize();
     source.Reset();
-    cloneDriver.SetInputSignal(Signal);
+    cloneDriver.SetInputSignal(PatternSignal);
     driver.Process(500);
     cloneDriver.Process(500);
     for (int channel = 0; channel < 2; ++channel)
