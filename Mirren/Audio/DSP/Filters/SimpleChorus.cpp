@@ -2,15 +2,12 @@
 // frame arithmetic and the block with its tempo lock.
 #include "Mirren/Audio/DSP/Filters/SimpleChorus.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/ModulationParams.h"
 #include "Mirren/Math/FunctionsLibrary.h"
-
-#include <cmath>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -19,12 +16,9 @@ namespace
 
 constexpr int32_t kParamsCount = 10;
 constexpr int32_t kTableSize = 4096;
-constexpr double kLn10 = 2.302585092994046;
 // 60 ms: twice the longest average delay, where the full swing takes it. The factor is the
 // single-precision millisecond, as the line length has always been computed.
 constexpr double kLineSeconds = 0.06000000284984708;
-// The average delay closes 90 % of a change in 50 ms.
-constexpr double kDelayGlideDecadesPerSecond = 20.0;
 
 [[nodiscard]] const CParamInfos& GetParamsInfo()
 {
@@ -85,7 +79,7 @@ const IConstFilterProductInfo* CSimpleChorus::GetProductInfo() const
 
 int32_t CSimpleChorus::GetTailLength() const noexcept
 {
-    return static_cast<int32_t>(2.0 * currentDelay + 0.5);
+    return static_cast<int32_t>(2.0 * averageDelay.current + 0.5);
 }
 
 double CSimpleChorus::GetLongestDelay() const noexcept
@@ -155,7 +149,7 @@ void CSimpleChorus::SelectShape(double shape) noexcept
 void CSimpleChorus::UpdateModulation() noexcept
 {
     const Values& values = records[0];
-    targetDelay = LimitDelay(values.delay, GetLongestDelay());
+    averageDelay.target = LimitDelay(values.delay, GetLongestDelay());
     SelectShape(values.shape);
     if (channels.empty())
         return;
@@ -179,8 +173,7 @@ void CSimpleChorus::UpdateModulation() noexcept
 void CSimpleChorus::ProcessFrame(double* frame) noexcept
 {
     const Values& values = records[0];
-    currentDelay =
-        FlushDenormal((targetDelay - currentDelay) * delaySmoothingCoefficient + currentDelay);
+    const double currentDelay = averageDelay.Step();
     const double syncOffset = tempoSync.smoothedOffset * values.sync;
     // The swing never reaches past the line, whatever depth an aggregate passes.
     const double longest = 2.0 * GetLongestDelay();
@@ -221,7 +214,7 @@ void CSimpleChorus::OnSilence(int32_t samplesCount) noexcept
         oscillator.Advance(samplesCount);
         oscillator.WrapPhase();
     }
-    delayInitialised = false;
+    averageDelay.isInitialised = false;
 }
 
 void CSimpleChorus::UpdateOutputValues() noexcept
@@ -249,14 +242,14 @@ void CSimpleChorus::Setup(const CFilterInitConfig&, bool)
         channel.oscillators[0].FillSine(-1.0f, 1.0f);
         channel.oscillators[1].FillTriangle();
     }
-    delaySmoothingCoefficient = 1.0 - std::exp(-kDelayGlideDecadesPerSecond * kLn10 / sampleRate);
+    averageDelay.SetSampleRate(sampleRate);
     tempoSync.SetSampleRate(sampleRate);
 }
 
 void CSimpleChorus::ResetState() noexcept
 {
-    currentDelay = targetDelay;
-    delayInitialised = false;
+    averageDelay.Reset();
+    const double currentDelay = averageDelay.current;
     for (Channel& channel : channels)
     {
         channel.delayLine.Clear();
@@ -276,11 +269,7 @@ void CSimpleChorus::ProcessBlock(const CProcessContext& context) noexcept
         LockToTransport(tempoSync, channels.front().oscillators[static_cast<size_t>(shapeIndex)],
                         sampleRate, context.transport, records[0].syncIndex))
         UpdateModulation();
-    if (!delayInitialised)
-    {
-        currentDelay = targetDelay;
-        delayInitialised = true;
-    }
+    averageDelay.StartBlock();
     TFrameLoop<double>::RunFrames(area, context.samplesCount, rampOrders, *this);
     TFrameLoop<double>::FinishBlock(*this, context);
     for (Channel& channel : channels)

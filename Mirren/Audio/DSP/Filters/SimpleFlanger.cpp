@@ -2,15 +2,12 @@
 // comb per frame and the block with its tempo lock.
 #include "Mirren/Audio/DSP/Filters/SimpleFlanger.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/ModulationParams.h"
 #include "Mirren/Math/FunctionsLibrary.h"
-
-#include <cmath>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -19,15 +16,12 @@ namespace
 
 constexpr int32_t kParamsCount = 9;
 constexpr int32_t kTableSize = 4096;
-constexpr double kLn10 = 2.302585092994046;
 // 60 ms, the chorus's line: room for twice the longest average delay with the comb's extra
 // sample. The factor is the single-precision millisecond, as the line length has always been
 // computed.
 constexpr double kLineSeconds = 0.06000000284984708;
 // The longest average delay the parameter offers.
 constexpr double kLongestDelaySeconds = 0.01;
-// The average delay closes 90 % of a change in 50 ms.
-constexpr double kDelayGlideDecadesPerSecond = 20.0;
 
 [[nodiscard]] const CParamInfos& GetParamsInfo()
 {
@@ -75,7 +69,7 @@ const IConstFilterProductInfo* CSimpleFlanger::GetProductInfo() const
 
 int32_t CSimpleFlanger::GetTailLength() const noexcept
 {
-    return static_cast<int32_t>(4.0 * currentDelay + 0.5);
+    return static_cast<int32_t>(4.0 * averageDelay.current + 0.5);
 }
 
 double CSimpleFlanger::GetLongestDelay() const noexcept
@@ -132,7 +126,7 @@ void CSimpleFlanger::UpdateModulation() noexcept
 {
     const Values& values = records[0];
     const double delay = LimitDelay(values.delay, GetLongestDelay());
-    targetDelay = delay;
+    averageDelay.target = delay;
     if (channels.empty())
         return;
     const double rate = LFORateHz(values.rate, values.sync, values.syncIndex, tempoSync);
@@ -154,8 +148,7 @@ void CSimpleFlanger::UpdateModulation() noexcept
 void CSimpleFlanger::ProcessFrame(double* frame) noexcept
 {
     const Values& values = records[0];
-    currentDelay =
-        FlushDenormal((targetDelay - currentDelay) * delaySmoothingCoefficient + currentDelay);
+    const double currentDelay = averageDelay.Step();
     const double syncOffset = tempoSync.smoothedOffset * values.sync;
     // The swing never reaches past the line, whatever depth an aggregate passes.
     const double longest = 2.0 * GetLongestDelay();
@@ -189,7 +182,7 @@ void CSimpleFlanger::OnSilence(int32_t samplesCount) noexcept
         channel.lfo.Advance(samplesCount);
         channel.lfo.WrapPhase();
     }
-    delayInitialised = false;
+    averageDelay.isInitialised = false;
 }
 
 void CSimpleFlanger::UpdateOutputValues() noexcept
@@ -217,14 +210,14 @@ void CSimpleFlanger::Setup(const CFilterInitConfig&, bool)
         channel.comb.dry = 0.5;
         channel.comb.wet = 0.5;
     }
-    delaySmoothingCoefficient = 1.0 - std::exp(-kDelayGlideDecadesPerSecond * kLn10 / sampleRate);
+    averageDelay.SetSampleRate(sampleRate);
     tempoSync.SetSampleRate(sampleRate);
 }
 
 void CSimpleFlanger::ResetState() noexcept
 {
-    currentDelay = targetDelay;
-    delayInitialised = false;
+    averageDelay.Reset();
+    const double currentDelay = averageDelay.current;
     for (Channel& channel : channels)
     {
         channel.delayLine.Clear();
@@ -243,11 +236,7 @@ void CSimpleFlanger::ProcessBlock(const CProcessContext& context) noexcept
     if (!channels.empty() && LockToTransport(tempoSync, channels.front().lfo, sampleRate,
                                              context.transport, records[0].syncIndex))
         UpdateModulation();
-    if (!delayInitialised)
-    {
-        currentDelay = targetDelay;
-        delayInitialised = true;
-    }
+    averageDelay.StartBlock();
     TFrameLoop<double>::RunFrames(area, context.samplesCount, rampOrders, *this);
     TFrameLoop<double>::FinishBlock(*this, context);
     for (Channel& channel : channels)

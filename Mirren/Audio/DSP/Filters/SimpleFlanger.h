@@ -11,6 +11,7 @@
 #include "Mirren/Audio/DSP/Filters/CombElement.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/DSP/Filters/GlidingDelay.h"
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
 #include "Mirren/Core/CircularBuffer.h"
 
@@ -65,7 +66,7 @@ public:
 
     // For tests: the channels, the average delay and the tempo lock.
     [[nodiscard]] const std::vector<Channel>& GetChannels() const noexcept { return channels; }
-    [[nodiscard]] double GetCurrentDelay() const noexcept { return currentDelay; }
+    [[nodiscard]] double GetCurrentDelay() const noexcept { return averageDelay.current; }
     [[nodiscard]] const Algorithm::CLFOTempoSync& GetTempoSync() const noexcept
     {
         return tempoSync;
@@ -118,10 +119,7 @@ private:
     Algorithm::CLFOTempoSync tempoSync;
     // Record 0 in force, records 1 and 2 the ramp's increments.
     std::array<Values, kMaxRampOrders + 1> records{};
-    double delaySmoothingCoefficient = 0.0;
-    double currentDelay = 0.0;
-    double targetDelay = 0.0;
-    bool delayInitialised = false;
+    SGlidingDelay averageDelay;
     CParamsValues outputValues{1};
 };
 
