@@ -125,6 +125,7 @@ void CAudioPluginConnections::Connect(InputParamValues* inputs, const OutputPara
     record.presetsManager = &internals.GetPresets();
     record.options = options;
     record.idleCommand = &internals.idleCommand;
+    record.guiExtra = internals.GetGUIExtra();
     record.connectNotify = &internals;
     if (options.cpuMeterEnabled)
         record.cpuMeter = &internals;

@@ -88,6 +88,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
     : core(params.core), gui(params.gui), staticSettings(settings)
 {
     assert(core != nullptr);
+    guiExtra = params.guiExtra;
     BuildOwnParams();
     inputParamsInfo = std::make_unique<CParamInfosMux>(*ownParamsInfo, core->GetInputParamsInfo());
     outputParamsInfo = &core->GetOutputParamsInfo();

@@ -226,6 +226,8 @@ public:
                               Core::ICommand* itemChanged, Core::ICommand* outputsUpdated);
     // What ConnectPluginObjects filled in; an empty record before.
     [[nodiscard]] const CGUIConnections& GetGUIConnections() const noexcept;
+    // The construction record's opaque pointer for the GUI, handed on unchanged.
+    [[nodiscard]] void* GetGUIExtra() const noexcept { return guiExtra; }
 
     // The shared thread's loop while the internals hold a reference to it, else null.
     [[nodiscard]] System::CMessageLoop* GetMessageLoop() const noexcept
@@ -338,6 +340,7 @@ private:
     std::unique_ptr<CAudioPluginMIDIControl> midiControl;
     // After everything it listens to, so that it goes first.
     std::unique_ptr<CAudioPluginConnections> connections;
+    void* guiExtra = nullptr;
 };
 
 } // namespace Mirren::Audio::Plugin

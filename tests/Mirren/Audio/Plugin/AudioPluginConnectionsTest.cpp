@@ -121,6 +121,23 @@ TEST_F(AudioPluginConnectionsTest, OptionalEntriesFollowTheConstructionOptions)
     EXPECT_FALSE(plugin.internals->GetGUIConnections().GetOptions().audioIOConfigurationEnabled);
 }
 
+TEST_F(AudioPluginConnectionsTest, TheGUIsOpaquePointerIsHandedOnUnchanged)
+{
+    TAudioPluginConfig<Testing::CTestFilePaths> config(home / "data", home / "user");
+    int marker = 0;
+    CAudioPluginInternalsParams params;
+    params.core = new Testing::CStateCoreFilter();
+    params.guiExtra = &marker;
+    params.options.cpuMeterEnabled = true;
+    CAudioPluginInternalsBase internals(params, config, "VST3");
+    Testing::CInputValues inputs(internals.GetInputParamsInfo());
+    Testing::COutputValues outputs(internals.GetOutputParamsInfo());
+    internals.ConnectPluginObjects(&inputs, &outputs, nullptr, nullptr);
+    EXPECT_EQ(internals.GetGUIConnections().GetGUIExtra(), &marker);
+    EXPECT_EQ(internals.GetGUIConnections().GetCpuMeter(), static_cast<ICpuMeter*>(&internals));
+    internals.TearDown();
+}
+
 TEST_F(AudioPluginConnectionsTest, SavedInputChangesTellTheAdapter)
 {
     CStatePlugin plugin(home);
