@@ -1,14 +1,12 @@
 // What the oscillator-driven effects share: the descriptions of their oscillator and output
 // parameters, the oscillators' rate and placement with the guard on their offsets, the
-// block-start lock to the host's beats, the reading of the "LFO" meter and the per-channel list.
+// block-start lock to the host's beats and the reading of the "LFO" meter.
 #pragma once
 
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/DataModel/ParamInfo.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 namespace Mirren::Audio::DSP
 {
@@ -77,18 +75,5 @@ void SetLFOMotion(Algorithm::CLFO& oscillator, double offsetCycles, double rateH
 // phaseTerm cycles, without its spread offset; -1 to 1.
 [[nodiscard]] double ReadLFOMeter(const Algorithm::CLFO& oscillator, double smoothedOffset,
                                   double sync, double phaseTerm) noexcept;
-
-// Not RT: one item per processed channel (the smaller of the input and output counts); the items
-// that stay keep their state, new ones are built from args.
-template<class T, class... Args>
-void FitToProcessedChannels(std::vector<T>& items, int32_t inputChannels, int32_t outputChannels,
-                            const Args&... args)
-{
-    const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
-    while (items.size() > count)
-        items.pop_back();
-    while (items.size() < count)
-        items.emplace_back(args...);
-}
 
 } // namespace Mirren::Audio::DSP::Filters

@@ -10,6 +10,7 @@
 #include "Mirren/Audio/DSP/Filters/BiquadParamInfos.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/ModulationParams.h"
+#include "Mirren/Audio/DSP/Filters/ProcessedChannels.h"
 #include "Mirren/DataModel/LogPositionMapper.h"
 #include "Mirren/Math/FunctionsLibrary.h"
 

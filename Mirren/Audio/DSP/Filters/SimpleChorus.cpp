@@ -7,6 +7,7 @@
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/ModulationParams.h"
+#include "Mirren/Audio/DSP/Filters/ProcessedChannels.h"
 #include "Mirren/Math/FunctionsLibrary.h"
 
 namespace Mirren::Audio::DSP::Filters

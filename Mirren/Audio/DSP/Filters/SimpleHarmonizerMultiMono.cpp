@@ -6,28 +6,14 @@
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
+#include "Mirren/Audio/DSP/Filters/ProcessedChannels.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Mirren::Audio::DSP::Filters
 {
-namespace
-{
-
 using namespace Harmonizer;
-
-// Not RT: count elements; existing ones keep their state.
-template<class T>
-void Resize(std::vector<T>& items, size_t count)
-{
-    while (items.size() > count)
-        items.pop_back();
-    while (items.size() < count)
-        items.emplace_back();
-}
-
-} // namespace
 
 CSimpleHarmonizerMultiMono::CSimpleHarmonizerMultiMono(int32_t channelsCount)
     : processInfo(CreateWithConfigurations(channelsCount)), oversampler(1, 2),
@@ -55,7 +41,7 @@ void CSimpleHarmonizerMultiMono::Setup(const CFilterInitConfig&, bool)
     area.Construct<double>({inputChannels, outputChannels, 0});
     const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
     const int stages = DecimationStages(sampleRate, kSetupFloorHz);
-    Resize(decimators, count);
+    FitToProcessedChannels(decimators, inputChannels, outputChannels);
     for (Algorithm::CCascadeDecimator& decimator : decimators)
     {
         decimator.SetStageCount(stages);
@@ -63,14 +49,14 @@ void CSimpleHarmonizerMultiMono::Setup(const CFilterInitConfig&, bool)
     }
     decimatedRate = sampleRate / (1 << stages);
     const auto lags = static_cast<int>(decimatedRate * kDetectorSeconds);
-    Resize(states, count);
+    FitToProcessedChannels(states, inputChannels, outputChannels);
     settings.SetSmoothingLength(lags);
     for (Algorithm::CAutocorrelationState& state : states)
         state.SetSize(lags);
     oversampler.Configure(static_cast<int>(count), 1);
     oversampler.SetStages(oversampling == 2 ? 1 : 0, kStageOrder, kSteepCoefficients);
-    Resize(voice1, count);
-    Resize(voice2, count);
+    FitToProcessedChannels(voice1, inputChannels, outputChannels);
+    FitToProcessedChannels(voice2, inputChannels, outputChannels);
     const int32_t capacity = HistoryCapacity(sampleRate);
     for (size_t channel = 0; channel < count; ++channel)
     {

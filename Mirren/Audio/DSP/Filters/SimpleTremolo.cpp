@@ -8,6 +8,7 @@
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/ModulationParams.h"
+#include "Mirren/Audio/DSP/Filters/ProcessedChannels.h"
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/FunctionPositionMapper.h"
 #include "Mirren/DataModel/LinearPositionMapper.h"
