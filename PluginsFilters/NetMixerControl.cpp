@@ -11,6 +11,7 @@
 #include "Mirren/Audio/Plugin/TransportInfo.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 #include "PluginsFilters/CorvexLatencyFilter.h"
+#include "PluginsFilters/MixerLatencyAlignment.h"
 #include "PluginsFilters/NetMixerEndpoint.h"
 
 #include <algorithm>
@@ -34,6 +35,8 @@ constexpr int32_t kRoundtripClock = 3;
 constexpr int32_t kUnalteredClock = 1;
 constexpr int32_t kFlagSend = 1;
 constexpr int32_t kFlagReceive = 2;
+static_assert(kAlignedStrips == CNetMixer::kStripsCount &&
+              kAlignedBusses == CNetMixer::kNetworkBussesCount);
 constexpr int32_t kMasterRecordingPort = 17;
 
 // The integer nearest to value, halves away from zero.
@@ -286,52 +289,51 @@ void CNetMixer::ReadTransport(const CProcessContext& context) noexcept
 void CNetMixer::AlignLatencies() noexcept
 {
     using Mirren::Audio::DSP::Filters::CFileRecorder;
-    const double stripsLatency = stripGroup->GetLatency();
-    const double bussesLatency = busGroup->GetLatency();
-    std::array<double, kNetworkBussesCount> sendLatency{};
-    std::array<double, kNetworkBussesCount> receiveLatency{};
-    double slowest = 0.0;
+    CLatencyMeasures measures;
+    measures.stripsLatency = stripGroup->GetLatency();
+    measures.bussesLatency = busGroup->GetLatency();
+    measures.activeInputs = activeInputs;
+    measures.activeBusses = activeBusses;
+    measures.anySynced = anySynced;
+    measures.synced = synced;
+    for (int32_t strip = 0; strip < activeInputs; ++strip)
+        measures.stripChainLatency[static_cast<size_t>(strip)] =
+            chains[static_cast<size_t>(strip)]->GetLatency();
     for (int32_t bus = 0; bus < activeBusses; ++bus)
     {
         const size_t index = static_cast<size_t>(bus);
-        sendLatency[index] = sendFilters[index]->GetLatencySamples();
-        receiveLatency[index] = receiveFilters[index]->GetServerLatency().GetLatency();
-        slowest = std::max(slowest, sendLatency[index]);
+        measures.sendLatency[index] = sendFilters[index]->GetLatencySamples();
+        const auto& receiver = receiveFilters[index]->GetServerLatency();
+        measures.receiveLatency[index] = receiver.GetLatency();
+        measures.receiverSynced[index] = receiver.IsSynced();
     }
-    const int32_t offset = Nearest(clockOffset);
+    measures.busFlags = busFlags;
+    measures.masterChainLatency = chains[kMasterChain]->GetLatency();
+    measures.auxChainLatency = chains[kAuxChain]->GetLatency();
+    measures.clockOffset = clockOffset;
+    const CLatencyAlignment alignment = PluginsFilters::AlignLatencies(measures);
+
     for (int32_t strip = 0; strip < activeInputs; ++strip)
     {
-        const size_t index = static_cast<size_t>(strip);
-        const double waits = anySynced && !synced[index] ? slowest : 0.0;
-        if (recorders[index] != nullptr)
-            recorders[index]->SetStartOffset(Nearest(chains[index]->GetLatency() + waits) + offset);
+        if (CFileRecorder* recorder = recorders[static_cast<size_t>(strip)])
+            recorder->SetStartOffset(alignment.stripRecorderOffset[static_cast<size_t>(strip)]);
     }
-    const double sent = stripsLatency + (anySynced ? slowest : 0.0);
-    selfLatencyFilter->SetDelay(Nearest(slowest));
-    double behind = sent;
+    selfLatencyFilter->SetDelay(alignment.selfDelay);
     for (int32_t bus = 0; bus <= activeBusses; ++bus)
     {
         if (CFileRecorder* recorder = recorders[static_cast<size_t>(kSelfChain + bus)])
-            recorder->SetStartOffset(Nearest(behind + clockOffset));
+            recorder->SetStartOffset(alignment.busRecorderOffset[static_cast<size_t>(bus)]);
         if (bus == activeBusses)
             break;
         const size_t index = static_cast<size_t>(bus);
-        busLatencyFilters[index]->SetDelay(Nearest(slowest - sendLatency[index]));
-        sendFilters[index]->SetExternalDelay(sent);
+        busLatencyFilters[index]->SetDelay(alignment.busDelay[index]);
+        sendFilters[index]->SetExternalDelay(alignment.externalDelay);
         sendFilters[index]->SetSynced(syncedToOthers);
-        if (receiveFilters[index]->GetServerLatency().IsSynced())
-            behind = 0.0;
-        else
-            behind = ((busFlags[index] & kFlagSend) != 0 ? sendLatency[index] : 0.0) +
-                     ((busFlags[index] & kFlagReceive) != 0 ? receiveLatency[index] : 0.0);
-        behind += sent;
     }
-    for (const int32_t chain : {kMasterChain, kAuxChain})
-    {
-        if (CFileRecorder* recorder = recorders[static_cast<size_t>(chain)])
-            recorder->SetStartOffset(chains[static_cast<size_t>(chain)]->GetLatency() +
-                                     Nearest(sent + clockOffset + bussesLatency));
-    }
+    if (CFileRecorder* recorder = recorders[kMasterChain])
+        recorder->SetStartOffset(alignment.masterRecorderOffset);
+    if (CFileRecorder* recorder = recorders[kAuxChain])
+        recorder->SetStartOffset(alignment.auxRecorderOffset);
 }
 
 void CNetMixer::UpdateOutputObjects()
