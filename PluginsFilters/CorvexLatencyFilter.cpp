@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace PluginsFilters
 {
@@ -51,27 +52,20 @@ int32_t CCorvexLatencyFilter::LineLengthFor(int32_t delaySamples) noexcept
 
 int32_t CCorvexLatencyFilter::GetLineLength() const noexcept
 {
-    return lines.empty() ? 0 : lines.front().GetCount();
+    return lines.empty() ? 0 : lineLength;
 }
 
-void CCorvexLatencyFilter::SetDelay(int32_t delaySamples)
+void CCorvexLatencyFilter::SetDelay(int32_t delaySamples) noexcept
 {
-    const int32_t newDelay = std::clamp(delaySamples, 0, kMaxDelaySamples);
+    const int32_t newDelay = std::clamp(delaySamples, 0, maxDelay);
     if (newDelay == delay)
         return;
     delay = newDelay;
     const int32_t length = LineLengthFor(delay);
-    bool resized = false;
-    for (Mirren::Core::TCircularBuffer<float>& line : lines)
-    {
-        if (line.GetCount() == length)
-            continue;
-        line.SetCount(length);
-        resized = true;
-    }
-    if (!resized)
+    if (length == lineLength)
         return;
-    // A resized line holds no valid history; the others must restart with it, or the busses
+    lineLength = length;
+    // A line of another length holds no valid history; every line restarts, or the busses
     // would play back out of step.
     for (Mirren::Core::TCircularBuffer<float>& line : lines)
         line.Clear();
@@ -80,13 +74,18 @@ void CCorvexLatencyFilter::SetDelay(int32_t delaySamples)
 void CCorvexLatencyFilter::Setup(const Mirren::Audio::DSP::CFilterInitConfig&, bool)
 {
     area.Construct<float>({inputChannels, outputChannels, 0});
+    const double rateLimit = std::ceil(std::max(sampleRate, 0.0) * kMaxDelaySeconds);
+    maxDelay = static_cast<int32_t>(std::clamp(
+        rateLimit, static_cast<double>(kMinLineLength - 1), static_cast<double>(kMaxDelaySamples)));
+    delay = std::min(delay, maxDelay);
+    lineLength = LineLengthFor(delay);
     const size_t linesCount = static_cast<size_t>(std::max(0, inputChannels - outputsCount));
     lines.resize(linesCount);
     lines.shrink_to_fit();
-    const int32_t length = LineLengthFor(delay);
+    const int32_t storageLength = LineLengthFor(maxDelay);
     for (Mirren::Core::TCircularBuffer<float>& line : lines)
     {
-        line.SetCount(length);
+        line.SetCount(storageLength);
         line.Clear();
     }
 }

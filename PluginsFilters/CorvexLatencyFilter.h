@@ -20,8 +20,11 @@ namespace PluginsFilters
 class CCorvexLatencyFilter : public Mirren::Audio::DSP::CBaseCoreDSPFilter
 {
 public:
-    // Delays beyond this are cut to it: the delay comes from measured network latencies, and
-    // each line is at least one delay long.
+    // The longest delay the lines are sized for at set-up, in time: as far as the busses'
+    // latency read-outs go. Longer delays (measured network latencies, partly reported by the
+    // peer) are cut to it, so that the audio thread never has to grow a line.
+    static constexpr double kMaxDelaySeconds = 1.0;
+    // The same limit in samples never exceeds this, whatever the rate.
     static constexpr int32_t kMaxDelaySamples = (int32_t{1} << 22) - 1;
     // The shortest line: small delay changes then keep their lines.
     static constexpr int32_t kMinLineLength = 1024;
@@ -43,12 +46,14 @@ public:
         return &processInfo;
     }
 
-    // Not RT: may resize the delay lines. A new delay (negative read as 0, beyond
-    // kMaxDelaySamples cut to it) whose line length differs resizes every line and clears them
-    // all; a change within the same length keeps the lines' content.
-    void SetDelay(int32_t delaySamples);
+    // RT: a new delay (negative read as 0, beyond GetMaxDelay cut to it) whose line length
+    // differs clears every line; a change within the same length keeps the lines' content. The
+    // lines' storage was sized at set-up for the longest delay, so nothing is allocated.
+    void SetDelay(int32_t delaySamples) noexcept;
     [[nodiscard]] int32_t GetDelay() const noexcept { return delay; }
-    // The length of every delay line; 0 without lines.
+    // The longest delay at the current rate (kMaxDelaySamples before the first set-up).
+    [[nodiscard]] int32_t GetMaxDelay() const noexcept { return maxDelay; }
+    // The length of every delay line as the delay asks for it; 0 without lines.
     [[nodiscard]] int32_t GetLineLength() const noexcept;
     [[nodiscard]] int32_t GetLinesCount() const noexcept
     {
@@ -75,6 +80,10 @@ private:
     Mirren::Audio::DSP::CFilterChannelWorkArea area;
     int32_t outputsCount;
     int32_t delay = 0;
+    int32_t maxDelay = kMaxDelaySamples;
+    // The lines' length for the delay; their storage is longer when set up for a longer delay,
+    // which reads the same samples.
+    int32_t lineLength = LineLengthFor(0);
     std::vector<Mirren::Core::TCircularBuffer<float>> lines;
     Mirren::Audio::DSP::CProcessInfo processInfo;
 };

@@ -82,21 +82,62 @@ TEST(CorvexLatencyFilterTest, LineLengthFollowsTheDelay)
         {1023, 1024},
         {1024, 2048},
         {2000, 2048},
-        {CCorvexLatencyFilter::kMaxDelaySamples, CCorvexLatencyFilter::kMaxDelaySamples + 1},
-        // Beyond the maximum the delay, and so the allocation, is cut.
-        {0x7fffffff, CCorvexLatencyFilter::kMaxDelaySamples + 1},
+        {48000, 65536},
+        // Beyond a second the delay is cut: the lines were sized for no more.
+        {48001, 65536},
+        {0x7fffffff, 65536},
     };
     CCorvexLatencyFilter filter(2, 2);
     CEffectTestDriver driver(filter);
-    driver.Initialize();
+    driver.Initialize(-1, -1, kBlock, -1, 48000.0);
     ASSERT_EQ(filter.GetLinesCount(), 2);
+    ASSERT_EQ(filter.GetMaxDelay(), 48000);
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.delay);
         filter.SetDelay(c.delay);
         EXPECT_EQ(filter.GetLineLength(), c.length);
-        EXPECT_LE(filter.GetDelay(), CCorvexLatencyFilter::kMaxDelaySamples);
+        EXPECT_LE(filter.GetDelay(), filter.GetMaxDelay());
     }
+}
+
+TEST(CorvexLatencyFilterTest, LongestDelayFollowsTheRate)
+{
+    const struct
+    {
+        double rate;
+        int32_t maxDelay;
+    } kCases[] = {
+        {44100.0, 44100},
+        {96000.0, 96000},
+        {192000.0, 192000},
+        // A line is never shorter than the shortest one.
+        {100.0, CCorvexLatencyFilter::kMinLineLength - 1},
+        {1.0e9, CCorvexLatencyFilter::kMaxDelaySamples},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.rate);
+        CCorvexLatencyFilter filter(2, 2);
+        // Set before the lines exist, a longer delay is cut at set-up.
+        filter.SetDelay(0x7fffffff);
+        CEffectTestDriver driver(filter);
+        driver.Initialize(-1, -1, kBlock, -1, c.rate);
+        EXPECT_EQ(filter.GetMaxDelay(), c.maxDelay);
+        EXPECT_EQ(filter.GetDelay(), c.maxDelay);
+    }
+}
+
+TEST(CorvexLatencyFilterTest, LongestDelayIsExact)
+{
+    CCorvexLatencyFilter filter(2, 2);
+    CEffectTestDriver driver(filter);
+    driver.Initialize(-1, -1, kBlock, -1, 8000.0);
+    filter.SetDelay(8000);
+    EXPECT_EQ(ImpulseArrival(driver, 8000 / kBlock + 2), (std::vector<int>{8000, 8000}));
+    // Back to a short delay after the long one: nothing of the long history plays.
+    filter.SetDelay(100);
+    EXPECT_EQ(ImpulseArrival(driver, 2), (std::vector<int>{100, 100}));
 }
 
 TEST(CorvexLatencyFilterTest, SyncedPairArrivesExactlyLateAlsoAfterARateChange)

@@ -55,6 +55,12 @@ TEST(MixerFiltersNoAllocationTest, LatencyFilterBlocksAllocateNothing)
     // Within the same line length the lines are kept.
     filter.SetDelay(1800);
     driver.Process(kBlock);
+    // Across line lengths up to the longest delay and back, as the alignment may ask each block.
+    for (const int32_t delay : {3000, filter.GetMaxDelay(), 0x7fffffff, 20000, 0, 1800})
+    {
+        filter.SetDelay(delay);
+        driver.Process(kBlock);
+    }
     EXPECT_EQ(counter.Stop(), 0);
 }
 
