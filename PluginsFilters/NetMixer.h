@@ -191,6 +191,8 @@ private:
     void ApplyBusSolo(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
     void ApplyProperties(const Mirren::Audio::DSP::IConstFilterProperties& inputs) noexcept;
     void ApplyMasterClock(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
+    // RT: the macro controls that changed move their hosted parameters (NetMixerMacros.cpp).
+    void ApplyMacros(const Mirren::Audio::DSP::IConstFilterProperties& inputs) noexcept;
     void ForceBranchParam(Mirren::Audio::DSP::CMultiCoreFilterParallelizer& group, int32_t branch,
                           int32_t param, bool force, double value) noexcept;
     // Steps around the chain's own block: control for the block's changes, transport, latency

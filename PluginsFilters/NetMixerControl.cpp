@@ -105,6 +105,7 @@ void CNetMixer::ApplyControl(const IConstFilterProperties& inputs) noexcept
         outputGroup->SetActiveBranchCount(Nearest(ValueAt(values, kAuxParam)) + 1);
     ApplyProperties(inputs);
     ApplyMasterClock(values);
+    ApplyMacros(inputs);
     // The groups hand forced values on only with an input change of their own.
     GetItem(stripGroupItem).paramMappers[0].changed = true;
     GetItem(busGroupItem).paramMappers[0].changed = true;

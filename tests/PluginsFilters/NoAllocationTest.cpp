@@ -1,12 +1,18 @@
-// The mixer's filters run on the audio thread: passes, branches and delayed blocks allocate
-// nothing once the filter is initialised.
+// The mixer's filters run on the audio thread: passes, branches, delayed blocks and macro moves
+// allocate nothing once the filter is initialised.
 #include "tests/Support/AllocationCounter.h"
 
+#include "Mirren/Audio/DSP/HostedPluginSlot.h"
+#include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
+#include "MacroTestPlugin.h"
 #include "PluginsFilters/CorvexLatencyFilter.h"
 #include "PluginsFilters/MultiBusSummer.h"
+#include "PluginsFilters/NetMixerMacros.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace PluginsFilters
 {
@@ -62,6 +68,24 @@ TEST(MixerFiltersNoAllocationTest, LatencyFilterBlocksAllocateNothing)
         driver.Process(kBlock);
     }
     EXPECT_EQ(counter.Stop(), 0);
+}
+
+TEST(MixerFiltersNoAllocationTest, MacroMovesAllocateNothing)
+{
+    using Testing::CMacroTestProcessor;
+    Testing::TSharedValue<Testing::CMacroTestPluginValue> plugin(
+        new Testing::CMacroTestPluginValue());
+    Mirren::Audio::DSP::CHostedPluginSlot slot;
+    slot.SetValue(*plugin.item.GetItem());
+    const std::vector<Mirren::Audio::DSP::CHostedPluginSlot*> slots = {&slot};
+    CAllocationCounter counter;
+    for (int control = 0; control <= 100; control += 10)
+    {
+        (void)ApplyMacroEntry(slots, {0, CMacroTestProcessor::kDrive, 0.0, 1.0}, control);
+        (void)ApplyMacroEntry(slots, {0, CMacroTestProcessor::kTilt, 1.0, 0.0}, control);
+    }
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(plugin->processor.setCalls, 22);
 }
 
 } // namespace

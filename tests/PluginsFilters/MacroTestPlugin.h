@@ -1,0 +1,202 @@
+// A stand-in hosted plug-in for the mixer's macro tests: three parameters that record what a
+// slot's owner sets on them, one moved along a square-law travel, one along its plain range and
+// one for a user's gesture; it passes its audio through.
+#pragma once
+
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
+#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Containers/Vector.h"
+#include "Mirren/Core/RefCountItem.h"
+#include "Mirren/Core/StringFunctions.h"
+#include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamPositionMapper.h"
+#include "Mirren/Runtime/DynamicObject.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace PluginsFilters::Testing
+{
+
+// value = minimum + (maximum - minimum) x position², so a linear reading would show.
+class CSquareLawMapper : public Mirren::DataModel::Objects::IParamPositionMapper
+{
+public:
+    CSquareLawMapper(double minimum, double maximum) : minimum(minimum), maximum(maximum) {}
+    [[nodiscard]] double ValueToPosition(double value) const override
+    {
+        return std::sqrt((value - minimum) / (maximum - minimum));
+    }
+    [[nodiscard]] double PositionToValue(double position) const override
+    {
+        return minimum + (maximum - minimum) * position * position;
+    }
+    [[nodiscard]] IParamPositionMapper* Clone() const override
+    {
+        return new CSquareLawMapper(minimum, maximum);
+    }
+
+private:
+    double minimum;
+    double maximum;
+};
+
+class CMacroTestProcessor : public Mirren::Audio::Plugin::IAudioProcessor
+{
+public:
+    // "Drive" 0 to 10 on a square law, "Tilt" -20 to 20 linear, "Held" 0 to 1 linear.
+    static constexpr int kDrive = 0;
+    static constexpr int kTilt = 1;
+    static constexpr int kHeld = 2;
+    static constexpr int kParamsCount = 3;
+
+    CMacroTestProcessor() : configuration(2, 2)
+    {
+        using namespace Mirren::DataModel::Objects;
+        params[kDrive].GetWritableInfo() =
+            CParamInfo(kParamTypeReal, 0.0, 10.0, 0.0, "Drive", nullptr, nullptr, nullptr,
+                       new CSquareLawMapper(0.0, 10.0));
+        params[kTilt].GetWritableInfo() = CParamInfo(kParamTypeReal, -20.0, 20.0, 0.0, "Tilt");
+        params[kHeld].GetWritableInfo() = CParamInfo(kParamTypeReal, 0.0, 1.0, 0.0, "Held");
+        received.fill(kUnset);
+    }
+
+    [[nodiscard]] const Mirren::Audio::DSP::IIOConfiguration*
+    GetIOConfiguration() const noexcept override
+    {
+        return &configuration;
+    }
+    [[nodiscard]] int32_t GetTailLength() const noexcept override { return 0; }
+    [[nodiscard]] int32_t GetLatency() const noexcept override { return 0; }
+    void Process(const Mirren::Audio::DSP::CProcessContext& context) noexcept override
+    {
+        if (context.inputs == nullptr || context.outputs == nullptr)
+            return;
+        const int channels = std::min(context.inputs->GetCount(), context.outputs->GetCount());
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            const Mirren::Audio::DSP::IAudioStream& input = context.inputs->GetAt(channel);
+            float* output = context.outputs->GetAt(channel).GetData();
+            for (int sample = 0; sample < context.samplesCount; ++sample)
+                output[sample] =
+                    input.IsSilent() ? 0.0f : input.GetData()[sample * input.GetIncrement()];
+        }
+    }
+    [[nodiscard]] Parameters* GetParameters() override { return &view; }
+    // Recorded as given, so the test sees the value before any range limit.
+    void SetInputParamValue(int index, double value) override
+    {
+        if (index < 0 || index >= kParamsCount)
+            return;
+        received[static_cast<size_t>(index)] = value;
+        ++setCalls;
+    }
+
+    static constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+    std::array<Mirren::DataModel::Objects::CCaptureParam, kParamsCount> params;
+    std::array<double, kParamsCount> received{};
+    int setCalls = 0;
+
+private:
+    using Value =
+        Mirren::DataModel::TICaptureObject<double, Mirren::DataModel::Objects::IConstParamInfo>;
+    class CParamsView final : public Mirren::Containers::IVector<Value>
+    {
+    public:
+        explicit CParamsView(CMacroTestProcessor& owner) : owner(owner) {}
+        [[nodiscard]] int GetCount() const override { return kParamsCount; }
+        [[nodiscard]] const Value& GetAt(int index) const override
+        {
+            return owner.params[static_cast<size_t>(index)];
+        }
+        [[nodiscard]] Value& GetAt(int index) override
+        {
+            return owner.params[static_cast<size_t>(index)];
+        }
+
+    private:
+        CMacroTestProcessor& owner;
+    };
+
+    Mirren::Audio::DSP::CIOConfiguration configuration;
+    CParamsView view{*this};
+};
+
+// The slot value: the plug-in itself, without I/O map or latency settings.
+class CMacroTestPluginValue : public Mirren::Audio::PluginHost::IAudioPluginPropertyValue,
+                              public Mirren::Audio::Plugin::IAudioPlugin
+{
+public:
+    CMacroTestPluginValue() : info("vendor", "macro test", "1.0", "", "", 0) {}
+
+    [[nodiscard]] const void* GetInterface(const char* id) const override
+    {
+        return const_cast<CMacroTestPluginValue*>(this)->GetInterface(id);
+    }
+    [[nodiscard]] void* GetInterface(const char* id) override
+    {
+        return Mirren::Runtime::AnswerInterface<
+            Mirren::Audio::Plugin::IAudioPlugin,
+            Mirren::Audio::PluginHost::IAudioPluginPropertyValue>(*this, id);
+    }
+    [[nodiscard]] Mirren::DataModel::Objects::IDynamicPropertyValue* Clone() const override
+    {
+        return nullptr;
+    }
+    [[nodiscard]] bool
+    IsEqual(const Mirren::DataModel::Objects::IDynamicPropertyValue& other) const override
+    {
+        return &other == this;
+    }
+    [[nodiscard]] const char* GetTypeId() const override
+    {
+        return Mirren::Audio::PluginHost::IAudioPluginPropertyValue::kInterfaceId;
+    }
+    [[nodiscard]] bool Serialize(Mirren::Serialization::IWriteDataStream&) const override
+    {
+        return true;
+    }
+    [[nodiscard]] bool DeSerialize(Mirren::Serialization::IReadDataStream&) override
+    {
+        return true;
+    }
+    [[nodiscard]] const Mirren::Audio::DSP::IConstFilterProductInfo* GetProductInfo() const override
+    {
+        return &info;
+    }
+    [[nodiscard]] Mirren::Audio::Plugin::IAudioProcessor* GetAudioProcessor() override
+    {
+        return &processor;
+    }
+
+    CMacroTestProcessor processor;
+    Mirren::Audio::DSP::CFilterProductInfo info;
+};
+
+// A custom property value as filters receive it: shared, the test keeping one reference.
+template<class Value>
+struct TSharedValue
+{
+    using IValue = Mirren::DataModel::Objects::IDynamicPropertyValue;
+
+    explicit TSharedValue(Value* created) : value(created)
+    {
+        Mirren::Core::OwnedPtr<const IValue> owned(created);
+        item = Mirren::Core::RefCountItemPtr<const IValue&>::Adopt(
+            Mirren::Core::MTRefCountItem<const IValue&>::Create(std::move(owned)));
+    }
+    Value* operator->() const { return value; }
+
+    Value* value;
+    Mirren::Core::RefCountItemPtr<const IValue&> item;
+};
+
+} // namespace PluginsFilters::Testing
