@@ -7,6 +7,7 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 #include "PluginsFilters/CorvexLatencyFilter.h"
 #include "PluginsFilters/NetMixerEndpoint.h"
+#include "PluginsFilters/NetMixerRetiredValues.h"
 
 namespace PluginsFilters
 {

@@ -39,6 +39,7 @@ namespace PluginsFilters
 
 class CCorvexLatencyFilter;
 class CNetMixerEndpoint;
+class CNetMixerRetiredValues;
 
 // One serial chain of three parallel groups: eight input strips, the Self strip with seven
 // network busses, and the master and aux outputs; its parameters, strings and properties come in
@@ -102,7 +103,8 @@ public:
     // decision, then the chain; the router's MIDI goes to the context's targets.
     void Process(const Mirren::Audio::DSP::CProcessContext& context) noexcept override;
     bool ProcessSilence(const Mirren::Audio::DSP::CProcessContext& context) noexcept override;
-    // The chain's outputs, then the busses' latency read-outs.
+    // Releases the property values replaced on the audio thread, then the chain's outputs and
+    // the busses' latency read-outs.
     void UpdateOutputObjects() override;
     // RT: what the sub-filter's own current configuration writes.
     [[nodiscard]] int32_t GetSubFilterOutputCount(int32_t index) noexcept override;
@@ -221,6 +223,8 @@ private:
     // The macro and MIDI maps in force (references held).
     Mirren::Audio::DSP::SharedCustomProperty* paramsMap = nullptr;
     Mirren::Audio::DSP::SharedCustomProperty* midiMap = nullptr;
+    // Replaced maps and Self values, released when the outputs are read.
+    std::unique_ptr<CNetMixerRetiredValues> retiredValues;
     // Every hosted slot, in building order, with the endpoint's null entry at 68.
     std::vector<Mirren::Audio::DSP::CHostedPluginSlot*> slotList;
     // The Self plug-in's connections and the router of the 18 chains' MIDI buses.

@@ -34,6 +34,7 @@
 #include "PluginsFilters/HardWiredInitConfig.h"
 #include "PluginsFilters/MultiBusSummer.h"
 #include "PluginsFilters/NetMixerEndpoint.h"
+#include "PluginsFilters/NetMixerRetiredValues.h"
 #include "PluginsFilters/PluginsChainFactory.h"
 #include "PluginsFilters/StereoIOAudioInitConfig.h"
 
@@ -63,7 +64,8 @@ constexpr int32_t kStripMappings = 16;
 } // namespace
 
 CNetMixer::CNetMixer(bool masterRecording, int32_t inputChannels, int32_t channelsPerBus)
-    : CFilterChain(3), endpoint(std::make_unique<CNetMixerEndpoint>(kChainsCount)),
+    : CFilterChain(3), retiredValues(std::make_unique<CNetMixerRetiredValues>()),
+      endpoint(std::make_unique<CNetMixerEndpoint>(kChainsCount)),
       masterRecording(masterRecording)
 {
     static const CFilterProductInfo info(kVendor, "Corvex", "1.2", "(c) 2026 Halvern Audio",

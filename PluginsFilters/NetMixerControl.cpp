@@ -13,6 +13,7 @@
 #include "PluginsFilters/CorvexLatencyFilter.h"
 #include "PluginsFilters/MixerLatencyAlignment.h"
 #include "PluginsFilters/NetMixerEndpoint.h"
+#include "PluginsFilters/NetMixerRetiredValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,12 +187,12 @@ void CNetMixer::ApplyProperties(const IConstFilterProperties& inputs) noexcept
     const auto& properties = inputs.GetCustomPropertiesValues();
     const auto at = [&properties](int32_t index) -> SharedCustomProperty*
     { return index < properties.GetCount() ? properties.GetAt(index) : nullptr; };
-    const auto replace = [](SharedCustomProperty*& held, SharedCustomProperty* value)
+    // The previous value may go with our reference: it is released off the audio thread.
+    const auto replace = [this](SharedCustomProperty*& held, SharedCustomProperty* value)
     {
         if (value != nullptr)
             value->AddRef();
-        if (held != nullptr)
-            held->Release();
+        retiredValues->Retire(held);
         held = value;
     };
     if (IsChanged(inputs, kInputKindCustomProperties, kParamsMapProperty))
@@ -207,7 +208,7 @@ void CNetMixer::ApplyProperties(const IConstFilterProperties& inputs) noexcept
         multicoreDirty = true;
     }
     if (IsChanged(inputs, kInputKindCustomProperties, kSelfProperty))
-        endpoint->TakeSelf(at(kSelfProperty));
+        retiredValues->Retire(endpoint->TakeSelf(at(kSelfProperty)));
 }
 
 void CNetMixer::ApplyMasterClock(const Values& values) noexcept
@@ -339,6 +340,8 @@ void CNetMixer::AlignLatencies() noexcept
 
 void CNetMixer::UpdateOutputObjects()
 {
+    // Outputs are read off the audio thread: where the values it let go of may be freed.
+    retiredValues->ReleaseAll();
     CFilterChain::UpdateOutputObjects();
     const double sampleRate = GetSampleRate();
     for (int32_t bus = 0; bus < activeBusses; ++bus)

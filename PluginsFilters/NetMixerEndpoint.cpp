@@ -8,12 +8,15 @@ namespace PluginsFilters
 
 CNetMixerEndpoint::~CNetMixerEndpoint()
 {
-    TakeSelf(nullptr);
+    if (Mirren::Audio::DSP::SharedCustomProperty* previous = TakeSelf(nullptr))
+        previous->Release();
 }
 
-void CNetMixerEndpoint::TakeSelf(Mirren::Audio::DSP::SharedCustomProperty* value) noexcept
+Mirren::Audio::DSP::SharedCustomProperty*
+CNetMixerEndpoint::TakeSelf(Mirren::Audio::DSP::SharedCustomProperty* value) noexcept
 {
-    // The new value is held before the old one goes, so giving the held value again is safe.
+    // The new value is held before the old one is handed back, so giving the held value again
+    // is safe.
     if (value != nullptr)
         value->AddRef();
     plugin = nullptr;
@@ -26,9 +29,9 @@ void CNetMixerEndpoint::TakeSelf(Mirren::Audio::DSP::SharedCustomProperty* value
         ioMap = object.GetInterface(kIOMapInterfaceId);
         latencySettings = object.GetInterface(kLatencyInterfaceId);
     }
-    if (self != nullptr)
-        self->Release();
+    Mirren::Audio::DSP::SharedCustomProperty* const previous = self;
     self = value;
+    return previous;
 }
 
 } // namespace PluginsFilters

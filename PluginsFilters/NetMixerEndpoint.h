@@ -25,9 +25,11 @@ public:
     // Releases the Self value.
     ~CNetMixerEndpoint();
 
-    // Takes a reference on value (may be null), asks it for the three interfaces in order and
-    // only then releases the previous value. Not RT when the previous value goes with it.
-    void TakeSelf(Mirren::Audio::DSP::SharedCustomProperty* value) noexcept;
+    // RT: takes a reference on value (may be null) and asks it for the three interfaces in
+    // order; returns the previous value with its reference (null for none), which the caller
+    // releases where freeing is allowed.
+    [[nodiscard]] Mirren::Audio::DSP::SharedCustomProperty*
+    TakeSelf(Mirren::Audio::DSP::SharedCustomProperty* value) noexcept;
     [[nodiscard]] const void* GetPlugin() const noexcept { return plugin; }
     [[nodiscard]] const void* GetIOMap() const noexcept { return ioMap; }
     [[nodiscard]] const void* GetLatencySettings() const noexcept { return latencySettings; }

@@ -1,17 +1,24 @@
-// The mixer's filters run on the audio thread: passes, branches, delayed blocks and macro moves
-// allocate nothing once the filter is initialised.
+// The mixer and its filters run on the audio thread: passes, branches, delayed blocks, macro
+// moves and the mixer's run-time control allocate, and free, nothing once initialised.
 #include "tests/Support/AllocationCounter.h"
 
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
+#include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
+#include "Mirren/Core/RefCountItem.h"
 #include "MacroTestPlugin.h"
+#include "NetMixerTestSupport.h"
 #include "PluginsFilters/CorvexLatencyFilter.h"
 #include "PluginsFilters/MultiBusSummer.h"
 #include "PluginsFilters/NetMixerMacros.h"
+#include "PluginsFilters/NetMixerPlugin.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace PluginsFilters
@@ -22,8 +29,47 @@ namespace
 using Mirren::Audio::DSP::CProcessContext;
 using Mirren::Testing::CAllocationCounter;
 using Mirren::Testing::CEffectTestDriver;
+using Mirren::Testing::CThreadAllocationCounter;
+using IValue = Mirren::DataModel::Objects::IDynamicPropertyValue;
 
 constexpr int kBlock = 256;
+constexpr int kParamsMapProperty = 68;
+constexpr int kMIDIMapProperty = 69;
+constexpr int kSelfProperty = 70;
+
+// A property value that records the thread on which it goes.
+class CTrackedValue : public Mirren::Audio::MIDI::CMIDIRoutingTable
+{
+public:
+    CTrackedValue(std::atomic<int>& freedCount, std::atomic<std::thread::id>& freedOn)
+        : freedCount(freedCount), freedOn(freedOn)
+    {
+    }
+    ~CTrackedValue() override
+    {
+        freedOn.store(std::this_thread::get_id());
+        ++freedCount;
+    }
+
+private:
+    std::atomic<int>& freedCount;
+    std::atomic<std::thread::id>& freedOn;
+};
+
+Mirren::Core::RefCountItemPtr<const IValue&> Share(IValue* value)
+{
+    Mirren::Core::OwnedPtr<const IValue> owned(value);
+    return Mirren::Core::RefCountItemPtr<const IValue&>::Adopt(
+        Mirren::Core::MTRefCountItem<const IValue&>::Create(std::move(owned)));
+}
+
+void SetProperty(CEffectTestDriver& driver, int index,
+                 const Mirren::Core::RefCountItemPtr<const IValue&>& item)
+{
+    auto& next = driver.GetVariations().GetNextSet();
+    next.GetCustomPropertiesValues().SetAt(index, item.GetItem());
+    next.GetDirty(Mirren::Audio::DSP::kInputKindCustomProperties).GetAt(index).SetDirty();
+}
 
 TEST(MixerFiltersNoAllocationTest, SummerPassesAllocateNothing)
 {
@@ -86,6 +132,50 @@ TEST(MixerFiltersNoAllocationTest, MacroMovesAllocateNothing)
     }
     EXPECT_EQ(counter.Stop(), 0);
     EXPECT_EQ(plugin->processor.setCalls, 22);
+}
+
+// The maps and the Self value replaced during blocks: the mixer's references to the old ones go
+// only where the outputs are read, never on the audio thread, which allocates nothing meanwhile.
+TEST(NetMixerNoAllocationTest, ReplacedPropertyValuesAreFreedWhereOutputsAreRead)
+{
+    Testing::CTemporaryDocuments documents;
+    CNetMixerPlugin mixer;
+    CEffectTestDriver driver(mixer);
+    driver.Initialize(4, 4, kBlock);
+    std::atomic<int> freedCount{0};
+    std::atomic<std::thread::id> freedOn{};
+    const int properties[] = {kParamsMapProperty, kMIDIMapProperty, kSelfProperty};
+    for (const int property : properties)
+    {
+        auto first = Share(new CTrackedValue(freedCount, freedOn));
+        SetProperty(driver, property, first);
+    }
+    driver.Process(kBlock);
+    driver.Process(kBlock);
+    std::vector<Mirren::Core::RefCountItemPtr<const IValue&>> seconds;
+    for (const int property : properties)
+    {
+        seconds.push_back(Share(new Mirren::Audio::MIDI::CMIDIRoutingTable()));
+        SetProperty(driver, property, seconds.back());
+    }
+    {
+        CAllocationCounter counter;
+        CThreadAllocationCounter audioThread;
+        audioThread.Start();
+        // The first block replaces them; in the next the driver's own sets let go of them too.
+        driver.Process(kBlock);
+        driver.Process(kBlock);
+        audioThread.Stop();
+        EXPECT_EQ(counter.Stop(), 0);
+        EXPECT_EQ(audioThread.GetAllocationsCount(), 0);
+    }
+    EXPECT_EQ(freedCount.load(), 0);
+
+    std::thread reader([&mixer] { mixer.UpdateOutputObjects(); });
+    const std::thread::id readerId = reader.get_id();
+    reader.join();
+    EXPECT_EQ(freedCount.load(), 3);
+    EXPECT_EQ(freedOn.load(), readerId);
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+// The hand-over of the values the mixer's audio thread lets go of.
+#include "PluginsFilters/NetMixerRetiredValues.h"
+
+#include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
+#include "Mirren/Core/RefCountItem.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <utility>
+
+namespace PluginsFilters
+{
+namespace
+{
+
+using IValue = Mirren::DataModel::Objects::IDynamicPropertyValue;
+using Mirren::Audio::DSP::SharedCustomProperty;
+
+class CCountedValue : public Mirren::Audio::MIDI::CMIDIRoutingTable
+{
+public:
+    explicit CCountedValue(std::atomic<int>& freedCount) : freedCount(freedCount) {}
+    ~CCountedValue() override { ++freedCount; }
+
+private:
+    std::atomic<int>& freedCount;
+};
+
+// A value whose only reference is the returned one.
+SharedCustomProperty* MakeValue(std::atomic<int>& freedCount)
+{
+    Mirren::Core::OwnedPtr<const IValue> owned(new CCountedValue(freedCount));
+    return Mirren::Core::MTRefCountItem<const IValue&>::Create(std::move(owned));
+}
+
+TEST(NetMixerRetiredValuesTest, HeldUntilReleasedAndNoneLostWhenFull)
+{
+    std::atomic<int> freedCount{0};
+    CNetMixerRetiredValues retired;
+    retired.Retire(nullptr);
+    EXPECT_EQ(retired.GetCount(), 0);
+    for (int value = 0; value < CNetMixerRetiredValues::kCapacity; ++value)
+        retired.Retire(MakeValue(freedCount));
+    EXPECT_EQ(retired.GetCount(), CNetMixerRetiredValues::kCapacity);
+    EXPECT_EQ(freedCount.load(), 0);
+    // Full: the one more is released at once rather than lost.
+    retired.Retire(MakeValue(freedCount));
+    EXPECT_EQ(freedCount.load(), 1);
+    retired.ReleaseAll();
+    EXPECT_EQ(freedCount.load(), CNetMixerRetiredValues::kCapacity + 1);
+    EXPECT_EQ(retired.GetCount(), 0);
+    // The ring is reused after a wrap, and the destructor releases what is left.
+    {
+        CNetMixerRetiredValues more;
+        for (int value = 0; value < 3; ++value)
+            more.Retire(MakeValue(freedCount));
+    }
+    EXPECT_EQ(freedCount.load(), CNetMixerRetiredValues::kCapacity + 4);
+}
+
+TEST(NetMixerRetiredValuesTest, RetiringAndReleasingThreadsAtOnce)
+{
+    constexpr int kValues = 2000;
+    std::atomic<int> freedCount{0};
+    std::atomic<bool> done{false};
+    {
+        CNetMixerRetiredValues retired;
+        std::thread releaser(
+            [&]
+            {
+                while (!done.load())
+                    retired.ReleaseAll();
+            });
+        for (int value = 0; value < kValues; ++value)
+            retired.Retire(MakeValue(freedCount));
+        done.store(true);
+        releaser.join();
+    }
+    EXPECT_EQ(freedCount.load(), kValues);
+}
+
+} // namespace
+} // namespace PluginsFilters
