@@ -203,7 +203,8 @@ private:
     void FinishBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
     void ReadTransport(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
     void AlignLatencies() noexcept;
-    // Not RT when the switch or the routes changed: the groups' dependencies are declared again.
+    // RT: when the switch or the routes changed, the groups' dependencies are declared again,
+    // in the room their schedulers reserved when the branches were made.
     void DecideMulticore() noexcept;
 
     // Cached indices inside the chains (the mixer-level ones are the constants above).

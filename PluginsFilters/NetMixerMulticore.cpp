@@ -56,7 +56,7 @@ bool IsPort(int32_t port) noexcept
 
 // Declares the dependencies of one group; whether it may still run in parallel.
 bool DecideGroup(const CGroupLayout& layout,
-                 const Mirren::Audio::MIDI::IConstMIDIRoutingTable* table)
+                 const Mirren::Audio::MIDI::IConstMIDIRoutingTable* table) noexcept
 {
     using namespace Mirren::Audio::MIDI;
     layout.group->ClearBranchDependencies();

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <unordered_set>
 
 namespace Mirren::System
 {
@@ -58,7 +57,11 @@ ScheduledWorkerTask* CWorkerTasksScheduler::AddTask(Core::ICommand* command, boo
     const size_t newCount = tasks.size() + 1;
     waiting.reserve(newCount);
     ready.reserve(newCount);
+    reachable.reserve(newCount);
     tasks.push_back(std::move(task));
+    // Room for every possible dependency, so that declaring them between runs never allocates.
+    for (const auto& each : tasks)
+        each->successors.reserve(newCount);
     return tasks.back().get();
 }
 
@@ -71,6 +74,10 @@ bool CWorkerTasksScheduler::AddDependency(ScheduledWorkerTask* before, Scheduled
     // A cycle would leave its tasks waiting for each other, and Run waiting for them.
     if (IsReachable(after, before))
         return false;
+    // Declared before: a second entry would only wait for the same task again.
+    if (std::find(before->successors.begin(), before->successors.end(), after) !=
+        before->successors.end())
+        return true;
     before->successors.push_back(after);
     ++after->predecessorCount;
     return true;
@@ -132,20 +139,26 @@ bool CWorkerTasksScheduler::IsOwnTask(const ScheduledWorkerTask* task) const
 }
 
 bool CWorkerTasksScheduler::IsReachable(const ScheduledWorkerTask* from,
-                                        const ScheduledWorkerTask* to)
+                                        const ScheduledWorkerTask* to) noexcept
 {
-    std::vector<const ScheduledWorkerTask*> toVisit{from};
-    std::unordered_set<const ScheduledWorkerTask*> visited{from};
-    while (!toVisit.empty())
+    for (const auto& task : tasks)
+        task->isReached = false;
+    // Each task enters at most once: the room reserved for every task is enough.
+    reachable.clear();
+    reachable.push_back(from);
+    from->isReached = true;
+    while (!reachable.empty())
     {
-        const ScheduledWorkerTask* const task = toVisit.back();
-        toVisit.pop_back();
+        const ScheduledWorkerTask* const task = reachable.back();
+        reachable.pop_back();
         if (task == to)
             return true;
         for (const ScheduledWorkerTask* const successor : task->successors)
         {
-            if (visited.insert(successor).second)
-                toVisit.push_back(successor);
+            if (successor->isReached)
+                continue;
+            successor->isReached = true;
+            reachable.push_back(successor);
         }
     }
     return false;

@@ -46,7 +46,10 @@ private:
     Core::TOwnership<Core::ICommand> command;
     // Set up between runs only.
     int predecessorCount = 0;
+    // Room for every task of the scheduler, reserved as tasks are added.
     std::vector<ScheduledWorkerTask*> successors;
+    // The scheduler's mark while it looks for a cycle.
+    mutable bool isReached = false;
     // Predecessors finished in the current run; several may finish at once on different threads.
     std::atomic<int> doneCount{0};
 };
@@ -68,11 +71,13 @@ public:
     // runs the command (a null command: a task that only orders its successors), owned by the
     // scheduler; the command is deleted with it when takeOwnership is set.
     ScheduledWorkerTask* AddTask(Core::ICommand* command, bool takeOwnership);
-    // Not RT: makes after wait for before. False, adding nothing, when either is null or not a
-    // task of this scheduler, or when the dependency would close a cycle (after == before
-    // included), on which Run would wait forever.
+    // RT (between runs, from the owner's thread): never allocates, the room having been
+    // reserved by AddTask. Makes after wait for before; a dependency declared before is kept
+    // once (true). False, adding nothing, when either is null or not a task of this scheduler,
+    // or when the dependency would close a cycle (after == before included), on which Run
+    // would wait forever.
     bool AddDependency(ScheduledWorkerTask* before, ScheduledWorkerTask* after);
-    // Not RT: every task loses its predecessors and successors.
+    // RT (between runs): every task loses its predecessors and successors; keeps their room.
     void ClearDependencies();
 
     // RT: runs every task once, respecting the dependencies, and returns when all have
@@ -86,9 +91,10 @@ private:
     // On the thread that made a successor ready.
     void SignalWake();
     [[nodiscard]] bool IsOwnTask(const ScheduledWorkerTask* task) const;
-    // Whether to can be reached from from by following successors (or is from).
-    [[nodiscard]] static bool IsReachable(const ScheduledWorkerTask* from,
-                                          const ScheduledWorkerTask* to);
+    // Whether to can be reached from from by following successors (or is from); uses the
+    // tasks' marks and the reserved search stack.
+    [[nodiscard]] bool IsReachable(const ScheduledWorkerTask* from,
+                                   const ScheduledWorkerTask* to) noexcept;
     // Moves the waiting tasks whose predecessors have all finished to the ready array.
     void MoveReadyTasks() noexcept;
 
@@ -98,6 +104,8 @@ private:
     // Working arrays of Run, their room kept at the number of tasks.
     std::vector<ScheduledWorkerTask*> waiting;
     std::vector<ScheduledWorkerTask*> ready;
+    // The cycle search's stack, its room kept at the number of tasks.
+    std::vector<const ScheduledWorkerTask*> reachable;
     CWorkerThreadsPool* const pool;
     Core::TCommand<CWorkerTasksScheduler> completionSignal{this,
                                                            &CWorkerTasksScheduler::SignalWake};

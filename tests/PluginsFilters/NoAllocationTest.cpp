@@ -3,6 +3,7 @@
 #include "tests/Support/AllocationCounter.h"
 
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
+#include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
 #include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 #include "Mirren/Core/RefCountItem.h"
@@ -176,6 +177,73 @@ TEST(NetMixerNoAllocationTest, ReplacedPropertyValuesAreFreedWhereOutputsAreRead
     reader.join();
     EXPECT_EQ(freedCount.load(), 3);
     EXPECT_EQ(freedOn.load(), readerId);
+}
+
+// The multicore decision runs again on the audio thread whenever the switch or the routes
+// change: declaring the groups' dependencies allocates nothing.
+TEST(NetMixerNoAllocationTest, MulticoreDecisionAllocatesNothing)
+{
+    using Mirren::Audio::MIDI::CMIDIConnection;
+    using Mirren::Audio::MIDI::kMIDIRouteBus;
+    using Mirren::Audio::MIDI::kMIDIRouteSlot;
+    const auto shared = [](const std::vector<CMIDIConnection>& routes)
+    {
+        auto* table = new Mirren::Audio::MIDI::CMIDIRoutingTable();
+        for (const CMIDIConnection& route : routes)
+            (void)table->AddRoute(route);
+        return Share(table);
+    };
+    // Every strip writes and reads port 5, Self feeds bus 1 through port 7, master feeds aux.
+    std::vector<CMIDIConnection> dependent = {{kMIDIRouteSlot, 32, kMIDIRouteBus, 7, 0},
+                                              {kMIDIRouteBus, 7, kMIDIRouteSlot, 36, 0},
+                                              {kMIDIRouteSlot, 64, kMIDIRouteBus, 2, 0},
+                                              {kMIDIRouteBus, 2, kMIDIRouteSlot, 69, 0}};
+    for (int strip = 0; strip < 8; ++strip)
+    {
+        dependent.push_back({kMIDIRouteSlot, 4 * strip, kMIDIRouteBus, 5, 0});
+        dependent.push_back({kMIDIRouteBus, 5, kMIDIRouteSlot, 4 * strip + 1, 0});
+    }
+    // Two strips share port 3: they alone are ordered.
+    const std::vector<CMIDIConnection> pair = {{kMIDIRouteSlot, 0, kMIDIRouteBus, 3, 0},
+                                               {kMIDIRouteBus, 3, kMIDIRouteSlot, 4, 0}};
+    auto dependentRoutes = shared(dependent);
+    auto pairRoutes = shared(pair);
+    auto noRoutes = shared({});
+
+    Testing::CTemporaryDocuments documents;
+    CNetMixerPlugin mixer;
+    CEffectTestDriver driver(mixer);
+    driver.Initialize(4, 4, kBlock);
+    driver.SetParam(CNetMixer::kInputsParam, 8.0);
+    driver.SetParam(CNetMixer::kBussesParam, 8.0);
+    driver.SetParam(CNetMixer::kAuxParam, 1.0);
+    driver.SetParam(CNetMixer::kMulticoreParam, 1.0);
+    driver.Process(kBlock);
+    driver.Process(kBlock);
+    const struct
+    {
+        const Mirren::Core::RefCountItemPtr<const IValue&>* routes;
+        bool multicore;
+        bool strips;
+        bool outputs;
+    } kSteps[] = {
+        {&dependentRoutes, true, false, false}, {&pairRoutes, true, true, true},
+        {&dependentRoutes, true, false, false}, {nullptr, false, false, false},
+        {nullptr, true, false, false},          {&noRoutes, true, true, true},
+        {&pairRoutes, true, true, true},
+    };
+    CAllocationCounter counter;
+    for (const auto& step : kSteps)
+    {
+        if (step.routes != nullptr)
+            SetProperty(driver, kMIDIMapProperty, *step.routes);
+        driver.SetParam(CNetMixer::kMulticoreParam, step.multicore ? 1.0 : 0.0);
+        driver.Process(kBlock);
+        EXPECT_EQ(mixer.GetStripGroup()->IsMultiCoreEnabled(), step.strips);
+        EXPECT_EQ(mixer.GetOutputGroup()->IsMultiCoreEnabled(), step.outputs);
+        driver.Process(kBlock);
+    }
+    EXPECT_EQ(counter.Stop(), 0);
 }
 
 } // namespace

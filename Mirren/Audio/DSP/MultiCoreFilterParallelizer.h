@@ -51,11 +51,11 @@ public:
         return multiCoreEnabled.load(std::memory_order_relaxed);
     }
 
-    // Not RT: branch after starts only once branch before has finished. False, changing nothing,
-    // for an index without a task (before Initialize, the summing index, out of range) or a
-    // dependency that would close a cycle.
+    // RT (between blocks): allocates nothing. Branch after starts only once branch before has
+    // finished. False, changing nothing, for an index without a task (before Initialize, the
+    // summing index, out of range) or a dependency that would close a cycle.
     bool AddBranchDependency(int32_t before, int32_t after);
-    // Not RT: every branch may start at once again.
+    // RT (between blocks): every branch may start at once again.
     void ClearBranchDependencies();
 
     [[nodiscard]] System::CWorkerThreadsPool* GetWorkerThreadsPool() const noexcept { return pool; }
