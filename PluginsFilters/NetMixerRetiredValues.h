@@ -29,7 +29,8 @@ public:
     // RT: takes over the caller's reference on value (null: nothing). Only with the ring full
     // (no outputs read for a long while) is the reference released here, so none is lost.
     void Retire(Mirren::Audio::DSP::SharedCustomProperty* value) noexcept;
-    // Not RT: releases every value retired so far.
+    // Not RT: releases every value retired so far. One caller at a time (the host's output
+    // reads are serialised by the plug-in's outputs lock).
     void ReleaseAll() noexcept;
     // How many values wait for release.
     [[nodiscard]] int32_t GetCount() const noexcept;
