@@ -63,8 +63,12 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CSpectrumAnalyzer& other)
       configuredOffset(other.configuredOffset), isConnectedOnly(other.isConnectedOnly),
       mergeGain(other.mergeGain), workerPool(other.workerPool)
 {
-    for (const std::unique_ptr<Analyzer>& analyzer : other.analyzers)
-        analyzers.push_back(std::make_unique<Analyzer>(*analyzer));
+    {
+        // The source's worker may be analysing right now: its analyzers are copied between runs.
+        const std::unique_lock<std::mutex> hold = other.analysisRuns.HoldRuns();
+        for (const std::unique_ptr<Analyzer>& analyzer : other.analyzers)
+            analyzers.push_back(std::make_unique<Analyzer>(*analyzer));
+    }
     SizeCurves(static_cast<int>(other.curves.size()));
     InitCurves();
 }

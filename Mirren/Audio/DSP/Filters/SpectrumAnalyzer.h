@@ -144,7 +144,8 @@ private:
     CoreUtilities::TPointersValueVector<Math::IFunction> curvesValues;
     CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty> curvesDirty;
 
-    CWorkerRuns analysisRuns;
+    // Mutable: a copy holds the source's runs out while it reads the analyzers.
+    mutable CWorkerRuns analysisRuns;
 };
 
 } // namespace Mirren::Audio::DSP::Filters

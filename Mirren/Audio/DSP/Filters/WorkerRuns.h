@@ -39,6 +39,13 @@ public:
     // completes on a pool that leaves its tasks to their owners. Nothing for a null worker.
     void WaitForFreshRun(System::IPoolWorkerTask* worker);
 
+    // Not RT: keeps runs out (waiting for one in progress) while the caller reads what they
+    // write, as a copy of the owner does. Counts as no run.
+    [[nodiscard]] std::unique_lock<std::mutex> HoldRuns()
+    {
+        return std::unique_lock<std::mutex>(runMutex);
+    }
+
 private:
     void WaitForOneRun(System::IPoolWorkerTask& worker);
 

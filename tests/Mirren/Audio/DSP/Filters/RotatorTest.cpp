@@ -287,7 +287,9 @@ TEST(RotatorTest, WarpingNarrowsOrWidensTheDip)
         const double highShare = high / 48000.0;
         EXPECT_NEAR(highShare, c.highShare, 0.1);
         if (c.warping < 0.0)
+        {
             EXPECT_GT(low / 48000.0, 0.5);
+        }
     }
 }
 
