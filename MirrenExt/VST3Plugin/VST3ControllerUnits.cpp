@@ -78,7 +78,7 @@ tresult PLUGIN_API CVST3Controller::getProgramName(Steinberg::Vst::ProgramListID
     return CallGuarded([&]() -> tresult {
         if (listId != kFactoryListId || name == nullptr)
             return kResultFalse;
-        const int count = internals.GetPresets().GetFactoryPresets().GetCount();
+        const int count = internals.GetPresets().GetFactoryPresetCount();
         if (programIndex < 0 || programIndex >= count)
             return kResultFalse;
         CopyToString128("Program", name);

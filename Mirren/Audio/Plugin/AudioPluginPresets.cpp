@@ -186,6 +186,12 @@ void CAudioPluginPresets::RefreshPresets()
     UpdateCurrentProgramFromPath();
 }
 
+int32_t CAudioPluginPresets::GetFactoryPresetCount() const
+{
+    const Core::CScopedLock lock(&presetNameLock);
+    return static_cast<int32_t>(factoryPresets.size());
+}
+
 Core::CCharString CAudioPluginPresets::GetCurrentPresetName() const
 {
     const Core::CScopedLock lock(&presetNameLock);

@@ -65,6 +65,9 @@ public:
 
     [[nodiscard]] Containers::IVector<IPreset>& GetFactoryPresets() override;
     [[nodiscard]] Containers::IFolder<int>& GetFactoryPresetsFolder() override;
+    // Counted under the preset-name lock, so a caller off the thread that rescans the lists
+    // never reads a count the scan is changing.
+    [[nodiscard]] int32_t GetFactoryPresetCount() const;
     [[nodiscard]] Containers::IVector<IPreset>& GetUserPresets() override;
     [[nodiscard]] Containers::IFolder<int>& GetUserPresetsFolder() override;
     void RefreshPresets() override;

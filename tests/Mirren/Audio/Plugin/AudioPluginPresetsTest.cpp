@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Mirren::Audio::Plugin
@@ -90,6 +92,7 @@ TEST_F(AudioPluginPresetsTest, FoldersAreScannedSubFoldersFirstInByteOrder)
     CStatePlugin plugin(home);
     CAudioPluginPresets& presets = plugin.internals->GetPresets();
     EXPECT_EQ(Names(presets.GetFactoryPresets()), (std::vector<std::string>{"F1", "F2", "F3"}));
+    EXPECT_EQ(presets.GetFactoryPresetCount(), 3);
     EXPECT_EQ(Names(presets.GetUserPresets()), (std::vector<std::string>{"x", "B", "a"}));
     // An empty sub-folder still starts a bank, where the next one starts.
     EXPECT_EQ(presets.GetUserBankStarts(), (std::vector<int32_t>{3, 3, 4}));
@@ -111,6 +114,30 @@ TEST_F(AudioPluginPresetsTest, FoldersAreScannedSubFoldersFirstInByteOrder)
     ASSERT_EQ(tree.GetItems().GetCount(), 2);
     EXPECT_EQ(tree.GetItems().GetAt(0), 1);
     EXPECT_EQ(tree.GetItems().GetAt(1), 2);
+}
+
+TEST_F(AudioPluginPresetsTest, FactoryPresetCountStaysTheScannedCountWhileUserPresetsRescan)
+{
+    WriteBanks();
+    CStatePlugin plugin(home);
+    CAudioPluginPresets& presets = plugin.internals->GetPresets();
+    // The count is read against rescans on another thread, as a host's controller does.
+    std::atomic<bool> done{false};
+    std::thread rescanner(
+        [&]
+        {
+            for (int round = 0; round < 20; ++round)
+                presets.RefreshPresets();
+            done.store(true);
+        });
+    while (!done.load())
+        ASSERT_EQ(presets.GetFactoryPresetCount(), 3);
+    rescanner.join();
+
+    CPluginTestHome empty;
+    ASSERT_TRUE(empty.IsReady());
+    CStatePlugin none(empty);
+    EXPECT_EQ(none.internals->GetPresets().GetFactoryPresetCount(), 0);
 }
 
 TEST_F(AudioPluginPresetsTest, TheDefaultPresetIsTheUserFoldersOwnFirst)
