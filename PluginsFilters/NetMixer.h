@@ -44,9 +44,10 @@ class CNetMixerRetiredValues;
 // One serial chain of three parallel groups: eight input strips, the Self strip with seven
 // network busses, and the master and aux outputs; its parameters, strings and properties come in
 // the fixed order the host, presets and skins bind to (see the index constants). Built once, in
-// the constructor; never rebuilt. The audio thread runs UpdateInputs, Process and
-// ProcessSilence; the host reads outputs from its own thread (UpdateOutputObjects). Not
-// copyable: the slot list, router and network filters are tied to this instance.
+// the constructor; never rebuilt. The audio thread runs UpdateInputs, Process, ProcessSilence
+// and the output update; the host reads output objects from its own thread
+// (UpdateOutputObjects). Not copyable: the slot list, router and network filters are tied to
+// this instance.
 class CNetMixer : public Mirren::Audio::DSP::CFilterChain, private IPluginSlotList
 {
 public:
@@ -103,8 +104,10 @@ public:
     // decision, then the chain; the router's MIDI goes to the context's targets.
     void Process(const Mirren::Audio::DSP::CProcessContext& context) noexcept override;
     bool ProcessSilence(const Mirren::Audio::DSP::CProcessContext& context) noexcept override;
-    // Releases the property values replaced on the audio thread, then the chain's outputs and
-    // the busses' latency read-outs.
+    // RT: the chain's output update, then the busses' latency read-outs, on the thread that
+    // processes, so that they are written where the plug-in core reads the outputs.
+    void DispatchOutputUpdate() noexcept override;
+    // Releases the property values replaced on the audio thread, then the chain's outputs.
     void UpdateOutputObjects() override;
     // RT: what the sub-filter's own current configuration writes.
     [[nodiscard]] int32_t GetSubFilterOutputCount(int32_t index) noexcept override;

@@ -343,6 +343,11 @@ void CNetMixer::UpdateOutputObjects()
     // Outputs are read off the audio thread: where the values it let go of may be freed.
     retiredValues->ReleaseAll();
     CFilterChain::UpdateOutputObjects();
+}
+
+void CNetMixer::DispatchOutputUpdate() noexcept
+{
+    CFilterChain::DispatchOutputUpdate();
     const double sampleRate = GetSampleRate();
     for (int32_t bus = 0; bus < activeBusses; ++bus)
     {
