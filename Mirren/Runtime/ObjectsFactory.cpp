@@ -4,8 +4,80 @@
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/Core/StringKeyMap.h"
 
+#include <cstring>
+
 namespace Mirren::Runtime
 {
+namespace
+{
+
+constexpr char kSeparator = '-';
+
+// A pair looked up as the key it joins to, without joining it: creation may be asked for on any
+// thread, the audio thread included, so a lookup must not allocate a key.
+struct SPairKey
+{
+    const char* classId;
+    const char* interfaceId;
+};
+
+[[nodiscard]] const char* TextOrEmpty(const char* text) noexcept
+{
+    return text == nullptr ? "" : text;
+}
+
+// The plain FNV-1a of the joined key, fed its three parts in order: the stored keys were hashed
+// as whole texts, and FNV-1a of a concatenation is FNV-1a continued over each part.
+class CPairKeyHash
+{
+public:
+    [[nodiscard]] std::size_t operator()(const SPairKey& pair) const noexcept
+    {
+        uint64_t hash = Core::kFnv1a64OffsetBasis;
+        hash = AddText(hash, pair.classId);
+        hash = Core::AddFnv1a64Byte(hash, static_cast<unsigned char>(kSeparator));
+        hash = AddText(hash, pair.interfaceId);
+        return static_cast<std::size_t>(hash);
+    }
+
+private:
+    [[nodiscard]] static uint64_t AddText(uint64_t hash, const char* text) noexcept
+    {
+        for (text = TextOrEmpty(text); *text != 0; ++text)
+            hash = Core::AddFnv1a64Byte(hash, static_cast<unsigned char>(*text));
+        return hash;
+    }
+};
+
+// Byte-for-byte equality of a stored key with the key the pair would join to.
+class CPairKeyEquals
+{
+public:
+    [[nodiscard]] bool operator()(const SPairKey& pair, const Core::CCharString& key) const noexcept
+    {
+        return Matches(pair, key.c_str());
+    }
+
+    [[nodiscard]] bool operator()(const Core::CCharString& key, const SPairKey& pair) const noexcept
+    {
+        return Matches(pair, key.c_str());
+    }
+
+private:
+    [[nodiscard]] static bool Matches(const SPairKey& pair, const char* key) noexcept
+    {
+        // The key's terminator differs from any byte of a longer class id, so this never reads
+        // past it.
+        for (const char* classId = TextOrEmpty(pair.classId); *classId != 0; ++classId, ++key)
+            if (*key != *classId)
+                return false;
+        if (*key != kSeparator)
+            return false;
+        return std::strcmp(key + 1, TextOrEmpty(pair.interfaceId)) == 0;
+    }
+};
+
+} // namespace
 
 struct CObjectsFactory::CFactoryMap : public Core::TStringKeyMap<IObjectFactory*>
 {
@@ -25,7 +97,7 @@ CObjectsFactory& CObjectsFactory::GetInstance()
 
 void* CObjectsFactory::CreateObject(const char* classId, const char* interfaceId) const
 {
-    IObjectFactory* const factory = Find(MakeKey(classId, interfaceId).c_str());
+    IObjectFactory* const factory = Find(classId, interfaceId);
     if (factory == nullptr)
         return nullptr;
     return factory->CreateObject(classId, interfaceId);
@@ -33,14 +105,14 @@ void* CObjectsFactory::CreateObject(const char* classId, const char* interfaceId
 
 Core::CCharString CObjectsFactory::MakeKey(const char* classId, const char* interfaceId)
 {
-    static constexpr char kSeparator[] = "-";
-    // One allocation per key: every lookup builds one.
+    static constexpr char kSeparatorText[] = {kSeparator, 0};
+    // One allocation per key; only an insertion needs the joined text.
     Core::CCharString key;
-    key.Reserve(Core::StringLength(classId) + Core::StringLength(kSeparator) +
+    key.Reserve(Core::StringLength(classId) + Core::StringLength(kSeparatorText) +
                     Core::StringLength(interfaceId),
                 false);
     key.Append(classId, false);
-    key.Append(kSeparator, false);
+    key.Append(kSeparatorText, false);
     key.Append(interfaceId, false);
     return key;
 }
@@ -48,6 +120,13 @@ Core::CCharString CObjectsFactory::MakeKey(const char* classId, const char* inte
 IObjectFactory* CObjectsFactory::Find(const char* key) const
 {
     const auto found = Core::FindText(*factories, key);
+    return found == factories->end() ? nullptr : found->second;
+}
+
+IObjectFactory* CObjectsFactory::Find(const char* classId, const char* interfaceId) const noexcept
+{
+    const auto found =
+        factories->find(SPairKey{classId, interfaceId}, CPairKeyHash(), CPairKeyEquals());
     return found == factories->end() ? nullptr : found->second;
 }
 
@@ -66,6 +145,15 @@ void CObjectsFactory::Erase(const char* key)
     factories->erase(found);
 }
 
+void CObjectsFactory::Erase(const char* classId, const char* interfaceId)
+{
+    const auto found =
+        factories->find(SPairKey{classId, interfaceId}, CPairKeyHash(), CPairKeyEquals());
+    if (found == factories->end())
+        return;
+    factories->erase(found);
+}
+
 void* CreateObject(const char* classId, const char* interfaceId)
 {
     return CObjectsFactory::GetInstance().CreateObject(classId, interfaceId);
@@ -78,8 +166,7 @@ bool IsObjectRegistered(const char* classId, const char* interfaceId)
 
 IObjectFactory* GetObjectFactory(const char* classId, const char* interfaceId)
 {
-    const CObjectsFactory& registry = CObjectsFactory::GetInstance();
-    return registry.Find(CObjectsFactory::MakeKey(classId, interfaceId).c_str());
+    return CObjectsFactory::GetInstance().Find(classId, interfaceId);
 }
 
 bool RegisterObjectFactory(const char* classId, const char* interfaceId, IObjectFactory* factory)
@@ -93,8 +180,7 @@ bool RegisterObjectFactory(const char* classId, const char* interfaceId, IObject
 
 void UnregisterObjectFactory(const char* classId, const char* interfaceId)
 {
-    CObjectsFactory& registry = CObjectsFactory::GetInstance();
-    registry.Erase(CObjectsFactory::MakeKey(classId, interfaceId).c_str());
+    CObjectsFactory::GetInstance().Erase(classId, interfaceId);
 }
 
 } // namespace Mirren::Runtime

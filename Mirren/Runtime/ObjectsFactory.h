@@ -33,6 +33,9 @@ public:
 
     // The factory stored under key, or null.
     [[nodiscard]] IObjectFactory* Find(const char* key) const;
+    // The factory stored under the pair's key, or null. Allocates nothing: the pair is hashed and
+    // compared in place, as the key it would join to.
+    [[nodiscard]] IObjectFactory* Find(const char* classId, const char* interfaceId) const noexcept;
     // Stores factory under key, which the map owns from now on. When key is present already
     // nothing changes and the factory stored before is returned with false; otherwise factory,
     // with true.
@@ -40,6 +43,8 @@ public:
     // Removes the entry under key and frees its key; the factory is not deleted. Nothing happens
     // when key is absent.
     void Erase(const char* key);
+    // The same for the pair's key, without building it.
+    void Erase(const char* classId, const char* interfaceId);
 
 private:
     // The text-keyed map of the factories, defined with the map's heavy header in the source file.

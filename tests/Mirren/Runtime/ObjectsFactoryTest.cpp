@@ -1,10 +1,12 @@
-// The process-wide registry: keys, creation by pair, duplicates, removal and concurrent lookups.
-// The registry is shared by the whole executable, so every test uses ids of its own and removes
-// what it registered.
+// The process-wide registry: keys, creation by pair, duplicates, removal, lookups without
+// allocation and concurrent lookups. The registry is shared by the whole executable, so every test
+// uses ids of its own and removes what it registered.
 #include "Mirren/Runtime/ObjectsFactory.h"
+#include "tests/Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -254,6 +256,87 @@ TEST(ObjectsFactoryTest, InsertFindAndEraseWorkOnJoinedKeys)
     EXPECT_EQ(registry.Find(key.c_str()), nullptr);
     registry.Erase(key.c_str());
     EXPECT_EQ(registry.Find(key.c_str()), nullptr);
+}
+
+// A lookup reads the pair as the key it joins to: near misses around the hyphen and the ends of
+// the ids are other keys, while two pairs that join to the same text share its entry.
+TEST(ObjectsFactoryTest, PairLookupMatchesTheJoinedKeyExactly)
+{
+    const CScopedPair pair("{A}", "{B}-{C}");
+    CRecordingFactory factory;
+    ASSERT_TRUE(RegisterObjectFactory("{A}", "{B}-{C}", &factory));
+
+    const struct
+    {
+        const char* classId;
+        const char* interfaceId;
+        bool isFound;
+    } kCases[] = {
+        {"{A}", "{B}-{C}", true},
+        {"{A}-{B}", "{C}", true},  // the same joined text "{A}-{B}-{C}"
+        {"{A}", "{B}-{C", false},
+        {"{A}", "{B}-{C}}", false},
+        {"{A", "}-{B}-{C}", false},
+        {"{A}-", "{B}-{C}", false},
+        {"{A}{", "B}-{C}", false},
+        {"", "{A}-{B}-{C}", false},
+        {"{A}-{B}-{C}", "", false},
+        {nullptr, "{B}-{C}", false},
+        {"{A}", nullptr, false},
+        {"{a}", "{B}-{C}", false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.classId ? c.classId : "null") << " "
+                                        << (c.interfaceId ? c.interfaceId : "null"));
+        EXPECT_EQ(GetObjectFactory(c.classId, c.interfaceId), c.isFound ? &factory : nullptr);
+        EXPECT_EQ(CreateObject(c.classId, c.interfaceId), c.isFound ? &factory : nullptr);
+    }
+    // Removal by pair finds the same entry.
+    UnregisterObjectFactory("{A}-{B}", "{C}");
+    EXPECT_FALSE(IsObjectRegistered("{A}", "{B}-{C}"));
+}
+
+// Creation may be asked for on the audio thread: finding the factory, or finding none, builds no
+// key on the heap.
+TEST(ObjectsFactoryTest, LookupsAllocateNothing)
+{
+    const CScopedPair pair(kClassId, kInterfaceId);
+    const CScopedPair nullPair(nullptr, nullptr);
+    CRecordingFactory factory;
+    CRecordingFactory nullFactory;
+    ASSERT_TRUE(RegisterObjectFactory(kClassId, kInterfaceId, &factory));
+    ASSERT_TRUE(RegisterObjectFactory(nullptr, nullptr, &nullFactory));
+    const char* const kCases[][2] = {
+        {kClassId, kInterfaceId},
+        {kClassIdUpperCase, kInterfaceId},
+        {kClassId, kOtherInterfaceId},
+        {nullptr, nullptr},
+        {kClassId, nullptr},
+        {nullptr, kInterfaceId},
+    };
+
+    std::vector<const void*> created;
+    std::vector<const void*> found;
+    std::vector<bool> registered;
+    created.reserve(std::size(kCases));
+    found.reserve(std::size(kCases));
+    registered.reserve(std::size(kCases));
+    Mirren::Testing::CAllocationCounter counter;
+    for (const auto& ids : kCases)
+    {
+        created.push_back(CreateObject(ids[0], ids[1]));
+        found.push_back(GetObjectFactory(ids[0], ids[1]));
+        registered.push_back(IsObjectRegistered(ids[0], ids[1]));
+    }
+    const int allocations = counter.Stop();
+
+    EXPECT_EQ(allocations, 0);
+    const std::vector<const void*> kExpected = {&factory, nullptr, nullptr, &nullFactory, nullptr,
+                                                nullptr};
+    EXPECT_EQ(created, kExpected);
+    EXPECT_EQ(found, kExpected);
+    EXPECT_EQ(registered, (std::vector<bool>{true, false, false, true, false, false}));
 }
 
 TEST(ObjectsFactoryTest, LookupsRunConcurrentlyOnAnUnchangingRegistry)

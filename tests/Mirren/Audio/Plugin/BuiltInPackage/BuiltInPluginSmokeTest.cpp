@@ -1,6 +1,6 @@
 // Every entry of the package as a host runs it: two seconds of noise through the plug-in at
 // common rates and channel counts give finite output and allocate nothing once it is set up; a
-// factory asked for ids it does not answer allocates nothing either.
+// creation asked for ids the package does not answer allocates nothing either.
 #include "tests/Support/AllocationCounter.h"
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace Mirren::Testing
 {
@@ -148,15 +150,41 @@ TEST(BuiltInPluginSmokeTest, NoiseThroughEveryEntryStaysFiniteWithoutAllocating)
     }
 }
 
-// A factory that does not answer the ids refuses before it builds anything.
+// A creation the package does not answer allocates nothing, through the runtime registry (which
+// finds no factory for the pair without building a key) and at a factory asked for ids that are
+// not its own.
 TEST(BuiltInPluginSmokeTest, RefusedIdsAllocateNothing)
 {
     ASSERT_TRUE(RegisterPackage());
     const char* const gain = kEntryCases[20].classId;
+    const char* const kLowerInterface = "{e900ad5c-b0a3-480f-a963-328411029ee6}";
+    std::string lowerGain = gain;
+    std::transform(lowerGain.begin(), lowerGain.end(), lowerGain.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
+    const struct
+    {
+        const char* name;
+        const char* classId;
+        const char* interfaceId;
+    } kCases[] = {
+        {"lower-case interface id", gain, kLowerInterface},
+        {"lower-case class id", lowerGain.c_str(), Runtime::kAudioPluginInterfaceId},
+        {"class id of no entry", "{3D0C6E52-91A7-4B28-B5F3-0E6A4C1D7F89}",
+         Runtime::kAudioPluginInterfaceId},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CAllocationCounter counter;
+        void* const created = Runtime::CreateObject(c.classId, c.interfaceId);
+        const int allocations = counter.Stop();
+        EXPECT_EQ(created, nullptr);
+        EXPECT_EQ(allocations, 0);
+    }
+
     Runtime::IObjectFactory* factory =
         Runtime::GetObjectFactory(gain, Runtime::kAudioPluginInterfaceId);
     ASSERT_NE(factory, nullptr);
-    const char* const kLowerInterface = "{e900ad5c-b0a3-480f-a963-328411029ee6}";
     CAllocationCounter counter;
     void* const lower = factory->CreateObject(gain, kLowerInterface);
     void* const other = factory->CreateObject(kEntryCases[0].classId,
