@@ -63,6 +63,10 @@ CVST3Controller::CVST3Controller(Mirren::Audio::Plugin::CAudioPluginInternalsBas
                                                          midi.GetInputSettings(), 0);
     outputAdapters = std::make_unique<CConstVST3ParamsAdapter>(
         internals.GetOutputParamsInfo(), midi.GetOutputSettings(), inputsCount);
+    // The notifier from the start, not only with a host's handler: it is what keeps the
+    // adapters' events off the audio thread.
+    inputAdapters->SetHandlers(nullptr, &notifier);
+    outputAdapters->SetHandlers(nullptr, &notifier);
     internals.ConnectPluginObjects(inputAdapters.get(), outputAdapters.get(), &dirtyCommand,
                                    &outputsRefreshCommand);
     internals.ConnectInputParams(&inputAdapters->GetPlainValues());

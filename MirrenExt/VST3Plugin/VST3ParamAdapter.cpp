@@ -82,7 +82,7 @@ void CVST3ParamAdapter::SetNormalizedFromHost(double normalized) noexcept
     if (plain == plainValue.load())
         return;
     plainValue.store(plain);
-    valueChanged.Notify();
+    RaiseEvent(valueChanged, kValueChangedOwed);
 }
 
 void CVST3ParamAdapter::SetPlainFromPlugin(double plain) noexcept
@@ -90,20 +90,39 @@ void CVST3ParamAdapter::SetPlainFromPlugin(double plain) noexcept
     const double previous = plainValue.exchange(plain);
     normalizedValue.store(ToNormalized(plain));
     if (plain != previous)
-        valueChanged.Notify();
+        RaiseEvent(valueChanged, kValueChangedOwed);
 }
 
-bool CVST3ParamAdapter::IsOnMainThread() const
+bool CVST3ParamAdapter::IsOnMainThread() const noexcept
 {
     const Mirren::Audio::Plugin::IThreadUpdateNotifier* current = notifier.load();
     return current == nullptr || current->IsMainThread();
 }
 
-void CVST3ParamAdapter::OweHost(std::atomic<int32_t>& flag)
+void CVST3ParamAdapter::OweHost(std::atomic<int32_t>& flag) noexcept
 {
     flag.store(1);
     if (Mirren::Audio::Plugin::IThreadUpdateNotifier* current = notifier.load())
         current->SetUpdatePending();
+}
+
+void CVST3ParamAdapter::RaiseEvent(Mirren::System::CMTEventProvider& event, int32_t owedBit)
+    noexcept
+{
+    if (IsOnMainThread())
+    {
+        event.Notify();
+        return;
+    }
+    eventsOwed.fetch_or(owedBit);
+    if (Mirren::Audio::Plugin::IThreadUpdateNotifier* current = notifier.load())
+        current->SetUpdatePending();
+}
+
+void CVST3ParamAdapter::FireIfOwed(Mirren::System::CMTEventProvider& event, int32_t owedBit)
+{
+    if ((eventsOwed.fetch_and(~owedBit) & owedBit) != 0)
+        event.Notify();
 }
 
 void CVST3ParamAdapter::SetValue(double value)
@@ -125,7 +144,7 @@ void CVST3ParamAdapter::SetValue(double value)
         }
     }
     if (changed)
-        valueChanged.Notify();
+        RaiseEvent(valueChanged, kValueChangedOwed);
 }
 
 void CVST3ParamAdapter::BeginCapture()
@@ -145,7 +164,7 @@ void CVST3ParamAdapter::BeginCapture()
             OweHost(gesturePending);
         }
     }
-    captureBegun.Notify();
+    RaiseEvent(captureBegun, kCaptureBegunOwed);
 }
 
 void CVST3ParamAdapter::EndCapture()
@@ -165,11 +184,12 @@ void CVST3ParamAdapter::EndCapture()
             OweHost(gesturePending);
         }
     }
-    captureEnded.Notify();
+    RaiseEvent(captureEnded, kCaptureEndedOwed);
 }
 
 void CVST3ParamAdapter::BeginEditIfOwed()
 {
+    FireIfOwed(captureBegun, kCaptureBegunOwed);
     const bool owed = gesturePending.exchange(0) == 1;
     if (editBegun != 0 || (capturing.load() != 1 && !owed))
         return;
@@ -180,6 +200,7 @@ void CVST3ParamAdapter::BeginEditIfOwed()
 
 void CVST3ParamAdapter::PerformEditIfOwed()
 {
+    FireIfOwed(valueChanged, kValueChangedOwed);
     if (valuePending.exchange(0) != 1)
         return;
     if (Steinberg::Vst::IComponentHandler* handler = componentHandler.load())
@@ -188,6 +209,7 @@ void CVST3ParamAdapter::PerformEditIfOwed()
 
 void CVST3ParamAdapter::EndEditIfOwed()
 {
+    FireIfOwed(captureEnded, kCaptureEndedOwed);
     if (editBegun != 1 || capturing.load() != 0)
         return;
     editBegun = 0;

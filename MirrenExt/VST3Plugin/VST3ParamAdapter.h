@@ -28,6 +28,12 @@ namespace MirrenExt::VST3Plugin
 // and gesture operations from any thread (audio thread for MIDI control, GUI, workers); host
 // calls happen only where the notifier says the caller is on the main thread, everything else is
 // owed and delivered by the collection's RefreshHost. The values are doubles written whole.
+//
+// The three events follow the host calls: raised on the main thread (or without notifier) they
+// fire at once; raised elsewhere they are only marked owed and fire from RefreshHost on the main
+// thread, begun before changed before ended. The event providers lock their listener lists, and
+// the listeners may do anything, so neither may run on the audio thread; the internals read the
+// plain values themselves each block and need no event to take a change.
 class CVST3ParamAdapter final
     : public virtual Mirren::DataModel::TICaptureObject<double,
                                                         Mirren::DataModel::Objects::IConstParamInfo>
@@ -55,13 +61,15 @@ public:
     // maximum map to the same position the difference is not scaled.
     [[nodiscard]] double ToPlain(double normalized) const noexcept;
     [[nodiscard]] double ToNormalized(double plain) const noexcept;
-    // A host change (automation, setParamNormalized): the value-changed event fires when the
-    // plain value changed; the host is not told of its own change.
+    // RT off the main thread. A host change (automation, setParamNormalized): the value-changed
+    // event is raised when the plain value changed; the host is not told of its own change.
     void SetNormalizedFromHost(double normalized) noexcept;
-    // An output value after a block: the event fires when it changed; the host is not told.
+    // RT off the main thread. An output value after a block: the event is raised when it
+    // changed; the host is not told.
     void SetPlainFromPlugin(double plain) noexcept;
     [[nodiscard]] double GetNormalized() const noexcept { return normalizedValue.load(); }
-    // Delivers the owed gestures and value; see CVST3ParamsAdapter::RefreshHost. Main thread.
+    // Delivers the owed gestures, value and events; see CVST3ParamsAdapter::RefreshHost. Main
+    // thread.
     void BeginEditIfOwed();
     void PerformEditIfOwed();
     void EndEditIfOwed();
@@ -93,8 +101,16 @@ public:
     void SetValueFromText(const char* text) override;
 
 private:
-    [[nodiscard]] bool IsOnMainThread() const;
-    void OweHost(std::atomic<int32_t>& flag);
+    // Bits of eventsOwed.
+    static constexpr int32_t kCaptureBegunOwed = 1;
+    static constexpr int32_t kValueChangedOwed = 2;
+    static constexpr int32_t kCaptureEndedOwed = 4;
+
+    [[nodiscard]] bool IsOnMainThread() const noexcept;
+    void OweHost(std::atomic<int32_t>& flag) noexcept;
+    // RT off the main thread: there it only marks the event owed.
+    void RaiseEvent(Mirren::System::CMTEventProvider& event, int32_t owedBit) noexcept;
+    void FireIfOwed(Mirren::System::CMTEventProvider& event, int32_t owedBit);
 
     const int32_t id;
     std::atomic<Steinberg::Vst::IComponentHandler*> componentHandler{nullptr};
@@ -107,6 +123,7 @@ private:
     Mirren::System::CMTEventProvider captureBegun;
     Mirren::System::CMTEventProvider captureEnded;
     std::atomic<int32_t> capturing{0};
+    std::atomic<int32_t> eventsOwed{0};
     std::atomic<double> plainValue;
     std::atomic<double> normalizedValue;
     // Main thread only.

@@ -53,7 +53,8 @@ public:
                      Mirren::Audio::Plugin::IThreadUpdateNotifier* notifier) noexcept;
     // Main thread: delivers what the adapters owe the host, in three passes (every owed or
     // running gesture begun, every owed value performed, every finished gesture ended), so that
-    // a gesture seen only after it ended still reaches the host as begin, value, end.
+    // a gesture seen only after it ended still reaches the host as begin, value, end. The
+    // events raised off the main thread fire in the same passes, before the host calls.
     void RefreshHost();
     // The plain values; the audio thread reads them without a lock.
     [[nodiscard]] const Mirren::Containers::IConstValueVector<double>& GetPlainValues()

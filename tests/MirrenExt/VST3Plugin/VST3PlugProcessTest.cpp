@@ -4,7 +4,9 @@
 // allocation per block.
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 
+#include "Mirren/Core/Command.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
+#include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 #include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
 #include "tests/Support/AllocationCounter.h"
@@ -16,7 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace MirrenExt::VST3Plugin
 {
@@ -418,6 +425,104 @@ TEST_F(VST3PlugProcessTest, BlocksAllocateNothing)
     }
     counter.Stop();
     EXPECT_EQ(counter.GetAllocationsCount(), 0);
+}
+
+// Which of an adapter's events ran, and whether on the audio thread.
+class CEventLog
+{
+public:
+    explicit CEventLog(CVST3ParamAdapter& adapter) : adapter(adapter)
+    {
+        entries.reserve(16);
+        adapter.GetBeginCaptureEvent().AddListener(begun);
+        adapter.GetValueChangedEvent().AddListener(changed);
+        adapter.GetEndCaptureEvent().AddListener(ended);
+    }
+    CEventLog(const CEventLog&) = delete;
+    CEventLog& operator=(const CEventLog&) = delete;
+    ~CEventLog()
+    {
+        adapter.GetBeginCaptureEvent().RemoveListener(begun);
+        adapter.GetValueChangedEvent().RemoveListener(changed);
+        adapter.GetEndCaptureEvent().RemoveListener(ended);
+    }
+
+    std::vector<std::string> Take()
+    {
+        const std::lock_guard lock(mutex);
+        return std::exchange(entries, {});
+    }
+    std::atomic<std::thread::id> audioThread;
+
+private:
+    void Log(const char* name)
+    {
+        const std::lock_guard lock(mutex);
+        const bool onAudio = std::this_thread::get_id() == audioThread.load();
+        entries.push_back(std::string(name) + (onAudio ? " on audio" : ""));
+    }
+    void Begun() { Log("begun"); }
+    void Changed() { Log("changed"); }
+    void Ended() { Log("ended"); }
+
+    CVST3ParamAdapter& adapter;
+    std::mutex mutex;
+    std::vector<std::string> entries;
+    Mirren::Core::TCommand<CEventLog> begun{this, &CEventLog::Begun};
+    Mirren::Core::TCommand<CEventLog> changed{this, &CEventLog::Changed};
+    Mirren::Core::TCommand<CEventLog> ended{this, &CEventLog::Ended};
+};
+
+TEST_F(VST3PlugProcessTest, ChangesInABlockRaiseTheirEventsOnTheMainThreadOnly)
+{
+    CVST3ParamAdapter& gain = plug->GetController().GetInputAdapters().GetAdapter(kGain);
+    CEventLog log(gain);
+    Settle();
+    CHostParameterChanges first;
+    first.Add(kGain, 0, 0.3);
+    CHostParameterChanges second;
+    second.Add(kGain, 7, 0.6);
+    int allocations = -1;
+    // A host change in each of two blocks and, as MIDI control makes them, a gesture: the
+    // audio thread only marks the events owed, so it never enters a provider's lock, and it
+    // allocates nothing.
+    std::thread audio(
+        [&]
+        {
+            log.audioThread.store(std::this_thread::get_id());
+            Mirren::Testing::CThreadAllocationCounter counter;
+            counter.Start();
+            for (CHostParameterChanges* changes : {&first, &second})
+            {
+                Steinberg::Vst::ProcessData data = MakeBlock(64);
+                data.inputParameterChanges = changes;
+                static_cast<void>(plug->process(data));
+            }
+            gain.BeginCapture();
+            gain.SetValue(1.0);
+            gain.EndCapture();
+            counter.Stop();
+            allocations = counter.GetAllocationsCount();
+        });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(log.Take().empty());
+    // The core took the host's last value in its block all the same.
+    EXPECT_DOUBLE_EQ(plug->GetController().getParamNormalized(kGain), 0.5);
+    EXPECT_FLOAT_EQ(output.channels[1][63], 0.5f * 1.2f);
+
+    // The timer posts, the main thread fires what is owed, once each and in gesture order.
+    plug->OnTimer();
+    plug->GetMainThreadInvoker().RunPending();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"begun", "changed", "ended"}));
+    plug->OnTimer();
+    plug->GetMainThreadInvoker().RunPending();
+    EXPECT_TRUE(log.Take().empty());
+    // On the main thread the event fires at once.
+    Steinberg::Vst::ProcessData data = MakeBlock(64);
+    data.inputParameterChanges = &first;
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"changed"}));
 }
 
 } // namespace
