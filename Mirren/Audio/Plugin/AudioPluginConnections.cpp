@@ -6,11 +6,14 @@
 
 #include "Mirren/Audio/DSP/Filter.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/Plugin/AudioCustomPropInitFactory.h"
 #include "Mirren/Audio/Plugin/AudioPluginConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginCoreWrapper.h"
 #include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/DSPStatePropertyFactory.h"
+#include "Mirren/Audio/Plugin/ForwardedValue.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/Audio/PluginHost/PluginHolderPropertyValue.h"
 #include "Mirren/DataModel/CurveInfo.h"
@@ -23,6 +26,7 @@
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/Runtime/NamedObjectsFactory.h"
 #include "Mirren/Runtime/ObjectFactory.h"
+#include "Mirren/Serialization/IncrementalHistoryManager.h"
 
 namespace Mirren::Audio::Plugin
 {
@@ -73,8 +77,23 @@ private:
 };
 
 CAudioPluginConnections::CAudioPluginConnections(CAudioPluginInternalsBase& internals)
-    : internals(internals)
+    : internals(internals),
+      history(std::make_unique<Serialization::CIncrementalHistoryManager>(&internals)),
+      midiInputDefault(std::make_unique<TForwardedValue<bool, CAudioPluginMIDIState>>(
+          internals, &CAudioPluginMIDIState::IsMIDIInputDefault,
+          &CAudioPluginMIDIState::SetMIDIInputDefault)),
+      midiOutputDefault(std::make_unique<TForwardedValue<bool, CAudioPluginMIDIState>>(
+          internals, &CAudioPluginMIDIState::IsMIDIOutputDefault,
+          &CAudioPluginMIDIState::SetMIDIOutputDefault)),
+      midiProgramChangeChannel(std::make_unique<TForwardedValue<int, CAudioPluginMIDIState>>(
+          internals, &CAudioPluginMIDIState::GetMIDIProgramChangeChannel,
+          &CAudioPluginMIDIState::SetMIDIProgramChangeChannel)),
+      cycleNextPrevPresetInBank(std::make_unique<TForwardedValue<bool, CAudioPluginPresets>>(
+          internals.GetPresets(), &CAudioPluginPresets::IsCyclingInBank,
+          &CAudioPluginPresets::SetCycleInBank)),
+      customPropInitFactory(std::make_unique<CAudioCustomPropInitFactory>(internals))
 {
+    history->SetMaxStates(internals.GetOptions().historyDepth);
 }
 
 CAudioPluginConnections::~CAudioPluginConnections()
@@ -118,13 +137,26 @@ void CAudioPluginConnections::Connect(InputParamValues* inputs, const OutputPara
     record.outputSurfaces = &internals.GetOutputSurfaces();
     record.outputCustomProperties = &internals.GetOutputCustomProperties();
     record.stateSerializer = &internals;
+    record.history = history.get();
     record.midiController = &internals.GetMIDIController();
     record.midiControllerInfo = &internals.GetMIDIControllerInfo();
     record.globalSettings = &internals.GetStaticSettings().GetDefaultSettings();
+    record.midiInputDefault = midiInputDefault.get();
+    record.midiOutputDefault = midiOutputDefault.get();
+    record.midiProgramChangeChannel = midiProgramChangeChannel.get();
+    record.cycleNextPrevPresetInBank = cycleNextPrevPresetInBank.get();
     record.filePaths = &internals.GetStaticSettings().GetFilePaths();
     record.presetsManager = &internals.GetPresets();
     record.options = options;
     record.idleCommand = &internals.idleCommand;
+    record.customPropertyInitFactory = customPropInitFactory.get();
+    if (core != nullptr && core->GetInternalState() != nullptr)
+    {
+        if (dspStateFactory == nullptr)
+            dspStateFactory =
+                std::make_unique<CDSPStatePropertyFactory>(*core, internals.dspStateLock);
+        record.dspStateFactory = dspStateFactory.get();
+    }
     record.guiExtra = internals.GetGUIExtra();
     record.connectNotify = &internals;
     if (options.cpuMeterEnabled)

@@ -12,13 +12,26 @@ namespace Mirren::Core
 class ICommand;
 } // namespace Mirren::Core
 
+namespace Mirren::Serialization
+{
+class CIncrementalHistoryManager;
+} // namespace Mirren::Serialization
+
 namespace Mirren::Audio::Plugin
 {
 
 class CAudioPluginInternalsBase;
 class CAudioPluginCoreWrapper;
+class CAudioPluginMIDIState;
+class CAudioPluginPresets;
+class CAudioCustomPropInitFactory;
+class CDSPStatePropertyFactory;
+template<typename T, class Owner>
+class TForwardedValue;
 
 // Owned by the internals; built, filled and torn down on the thread that builds the adapter.
+// It also owns the objects of the record that only the plug-in model and the GUI use: the undo
+// history, the MIDI settings seen as values and the custom property factories.
 class CAudioPluginConnections
 {
 public:
@@ -45,6 +58,14 @@ private:
 
     CAudioPluginInternalsBase& internals;
     CGUIConnections record;
+    const std::unique_ptr<Serialization::CIncrementalHistoryManager> history;
+    const std::unique_ptr<TForwardedValue<bool, CAudioPluginMIDIState>> midiInputDefault;
+    const std::unique_ptr<TForwardedValue<bool, CAudioPluginMIDIState>> midiOutputDefault;
+    const std::unique_ptr<TForwardedValue<int, CAudioPluginMIDIState>> midiProgramChangeChannel;
+    const std::unique_ptr<TForwardedValue<bool, CAudioPluginPresets>> cycleNextPrevPresetInBank;
+    const std::unique_ptr<CAudioCustomPropInitFactory> customPropInitFactory;
+    // Only for a core that keeps a running state.
+    std::unique_ptr<CDSPStatePropertyFactory> dspStateFactory;
     std::vector<std::unique_ptr<CItemChangedCallback>> dirtyCallbacks;
     // Shared with the property values that hold them.
     std::vector<std::shared_ptr<CAudioPluginCoreWrapper>> selfPlugins;

@@ -217,6 +217,7 @@ public:
     void ConnectParamValues(InputParamValues* inputs, const OutputParamValues* outputs) noexcept;
     // The plug-in model and the GUI object of the state; borrowed, null for none.
     void AttachStateObjects(IAudioPluginStateModel* model, IAudioPluginStateGUI* gui) noexcept;
+    [[nodiscard]] IAudioPluginStateModel* GetStateModel() const noexcept { return stateModel; }
     // Not RT; once per format adapter, after construction and before processing (nulls
     // disconnect; AudioPluginConnections.cpp). The adapter's parameter objects become the
     // state's parameter values; itemChanged (borrowed, may be null) runs when an input value

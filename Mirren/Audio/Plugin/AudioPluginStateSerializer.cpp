@@ -5,6 +5,7 @@
 
 #include "Mirren/Audio/DSP/Filter.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/Plugin/AudioCustomPropInitFactory.h"
 #include "Mirren/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/Plugin/AudioPluginStateObjects.h"
@@ -475,13 +476,7 @@ void CAudioPluginStateSerializer::SetCaptured(bool isCaptured)
 
 CCustomPropertyProcessingSetup CAudioPluginStateSerializer::GetProcessingSetup() const
 {
-    CCustomPropertyProcessingSetup setup;
-    setup.sampleRate = internals.GetSampleRate();
-    setup.maxBlockSize = internals.GetMaxBlockSize();
-    setup.ioConfigIndex = internals.GetLastSetup().selectedConfiguration;
-    setup.inputChannels = internals.GetConnectedInputsCount();
-    setup.outputChannels = internals.GetConnectedOutputsCount();
-    return setup;
+    return GetCustomPropertyProcessingSetup(internals);
 }
 
 void CAudioPluginStateSerializer::ResetObjectsToDefaults()

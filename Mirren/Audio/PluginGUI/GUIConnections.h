@@ -16,8 +16,14 @@ class TIValue;
 
 namespace Mirren::Serialization
 {
+class IHistoryManager;
 class ISerializable;
 } // namespace Mirren::Serialization
+
+namespace Mirren::DataModel::Objects
+{
+class IPostCreateCallBackFactory;
+} // namespace Mirren::DataModel::Objects
 
 namespace Mirren::Audio::DSP
 {
@@ -32,6 +38,7 @@ class IAudioPluginDataPath;
 class CAudioPluginDefaultSettings;
 class IConnectNotify;
 class ICpuMeter;
+class ICustomPropertyFactory;
 class IPresetsManager;
 
 // The objects of one plug-in instance, each borrowed from it and null when the plug-in has none.
@@ -56,14 +63,29 @@ public:
     [[nodiscard]] virtual Internals::OutputSurfaces* GetOutputSurfaces() const = 0;
     [[nodiscard]] virtual Internals::OutputCustomProperties* GetOutputCustomProperties() const = 0;
     [[nodiscard]] virtual Serialization::ISerializable* GetStateSerializer() const = 0;
+    // The undo history of the plug-in's state.
+    [[nodiscard]] virtual Serialization::IHistoryManager* GetHistory() const = 0;
     [[nodiscard]] virtual CMIDIController* GetMIDIController() const = 0;
     [[nodiscard]] virtual const DataModel::IConstObjectInfo* GetMIDIControllerInfo() const = 0;
     [[nodiscard]] virtual CAudioPluginDefaultSettings* GetGlobalSettings() const = 0;
+    // "MIDIInputDefault", "MIDIOutputDefault": whether the MIDI controller's input (output)
+    // settings follow the global defaults.
+    [[nodiscard]] virtual Core::TIValue<bool>* GetMIDIInputDefault() const = 0;
+    [[nodiscard]] virtual Core::TIValue<bool>* GetMIDIOutputDefault() const = 0;
+    // "MIDIProgramChangeChannel": -1 none, 0 any channel, else the channel 1 to 16.
+    [[nodiscard]] virtual Core::TIValue<int>* GetMIDIProgramChangeChannel() const = 0;
+    // "cycleNextPrevPresetInBank": preset steps stay within the current bank.
+    [[nodiscard]] virtual Core::TIValue<bool>* GetCycleNextPrevPresetInBank() const = 0;
     // The plug-in's folders and files, which the plug-in model reads.
     [[nodiscard]] virtual const IAudioPluginDataPath* GetFilePaths() const = 0;
     [[nodiscard]] virtual IPresetsManager* GetPresetsManager() const = 0;
     [[nodiscard]] virtual const CAudioPluginOptions& GetOptions() const = 0;
     [[nodiscard]] virtual Core::ICommand* GetIdleCommand() const = 0;
+    // Finishes the custom property values the model creates for the plug-in.
+    [[nodiscard]] virtual DataModel::Objects::IPostCreateCallBackFactory*
+    GetCustomPropertyInitFactory() const = 0;
+    // Makes "dsp.state"; only when the core filter keeps a running state.
+    [[nodiscard]] virtual ICustomPropertyFactory* GetDSPStateFactory() const = 0;
     [[nodiscard]] virtual void* GetGUIExtra() const = 0;
     [[nodiscard]] virtual IConnectNotify* GetConnectNotify() const = 0;
     // Only when CPU metering was asked for.
@@ -130,6 +152,7 @@ public:
     {
         return stateSerializer;
     }
+    [[nodiscard]] Serialization::IHistoryManager* GetHistory() const override { return history; }
     [[nodiscard]] CMIDIController* GetMIDIController() const override { return midiController; }
     [[nodiscard]] const DataModel::IConstObjectInfo* GetMIDIControllerInfo() const override
     {
@@ -139,10 +162,35 @@ public:
     {
         return globalSettings;
     }
+    [[nodiscard]] Core::TIValue<bool>* GetMIDIInputDefault() const override
+    {
+        return midiInputDefault;
+    }
+    [[nodiscard]] Core::TIValue<bool>* GetMIDIOutputDefault() const override
+    {
+        return midiOutputDefault;
+    }
+    [[nodiscard]] Core::TIValue<int>* GetMIDIProgramChangeChannel() const override
+    {
+        return midiProgramChangeChannel;
+    }
+    [[nodiscard]] Core::TIValue<bool>* GetCycleNextPrevPresetInBank() const override
+    {
+        return cycleNextPrevPresetInBank;
+    }
     [[nodiscard]] const IAudioPluginDataPath* GetFilePaths() const override { return filePaths; }
     [[nodiscard]] IPresetsManager* GetPresetsManager() const override { return presetsManager; }
     [[nodiscard]] const CAudioPluginOptions& GetOptions() const override { return options; }
     [[nodiscard]] Core::ICommand* GetIdleCommand() const override { return idleCommand; }
+    [[nodiscard]] DataModel::Objects::IPostCreateCallBackFactory*
+    GetCustomPropertyInitFactory() const override
+    {
+        return customPropertyInitFactory;
+    }
+    [[nodiscard]] ICustomPropertyFactory* GetDSPStateFactory() const override
+    {
+        return dspStateFactory;
+    }
     [[nodiscard]] void* GetGUIExtra() const override { return guiExtra; }
     [[nodiscard]] IConnectNotify* GetConnectNotify() const override { return connectNotify; }
     [[nodiscard]] ICpuMeter* GetCpuMeter() const override { return cpuMeter; }
@@ -162,13 +210,20 @@ public:
     Internals::OutputSurfaces* outputSurfaces = nullptr;
     Internals::OutputCustomProperties* outputCustomProperties = nullptr;
     Serialization::ISerializable* stateSerializer = nullptr;
+    Serialization::IHistoryManager* history = nullptr;
     CMIDIController* midiController = nullptr;
     const DataModel::IConstObjectInfo* midiControllerInfo = nullptr;
     CAudioPluginDefaultSettings* globalSettings = nullptr;
+    Core::TIValue<bool>* midiInputDefault = nullptr;
+    Core::TIValue<bool>* midiOutputDefault = nullptr;
+    Core::TIValue<int>* midiProgramChangeChannel = nullptr;
+    Core::TIValue<bool>* cycleNextPrevPresetInBank = nullptr;
     const IAudioPluginDataPath* filePaths = nullptr;
     IPresetsManager* presetsManager = nullptr;
     CAudioPluginOptions options;
     Core::ICommand* idleCommand = nullptr;
+    DataModel::Objects::IPostCreateCallBackFactory* customPropertyInitFactory = nullptr;
+    ICustomPropertyFactory* dspStateFactory = nullptr;
     void* guiExtra = nullptr;
     IConnectNotify* connectNotify = nullptr;
     ICpuMeter* cpuMeter = nullptr;
