@@ -3,6 +3,9 @@
 // the core and plug-in changes reaching the host on its main thread.
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 
+#include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
+#include "Mirren/Audio/Plugin/AudioPluginPresets.h"
+#include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 #include "tests/MirrenExt/VST3Plugin/VST3HostRecorder.h"
@@ -12,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -21,6 +26,7 @@ namespace
 {
 using Steinberg::kResultFalse;
 using Steinberg::kResultOk;
+using Steinberg::tresult;
 using Steinberg::Vst::ParameterInfo;
 namespace Objects = Mirren::DataModel::Objects;
 
@@ -249,6 +255,31 @@ TEST_F(VST3ControllerTest, UnitsAndTheProgramList)
     EXPECT_EQ(controller.createView("editor"), nullptr);
     EXPECT_EQ(controller.createView("Editor"), nullptr);
     EXPECT_EQ(controller.setState(nullptr), Steinberg::kNotImplemented);
+}
+
+TEST_F(VST3ControllerTest, EachFactoryPresetIsAProgramOfTheList)
+{
+    const std::string folder = plug->GetStaticSettings().GetFilePaths().GetPresetsFolderPath();
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"A", "B"})
+        std::ofstream(folder + "/" + name + ".preset") << "<?xml version=\"1.0\"?>\n<Preset/>\n";
+    Recreate(Testing::ETestLayouts::kChoice);
+    ASSERT_EQ(plug->GetPresets().GetFactoryPresetCount(), 2);
+    const struct
+    {
+        Steinberg::int32 index;
+        tresult result;
+        std::u16string name;
+    } kCases[] = {{-1, kResultFalse, u"x"},
+                  {0, kResultOk, u"Program"},
+                  {1, kResultOk, u"Program"},
+                  {2, kResultFalse, u"x"}};
+    for (const auto& c : kCases)
+    {
+        Steinberg::Vst::String128 name = {u'x', 0};
+        EXPECT_EQ(Controller().getProgramName(0x66616374, c.index, name), c.result) << c.index;
+        EXPECT_EQ(Text(name), c.name) << c.index;
+    }
 }
 
 TEST_F(VST3ControllerTest, TheComponentHandsOutItsControllerWithItsInterfaces)
