@@ -225,7 +225,9 @@ TEST(NetworkClientFilterMessagesTest, AMisbehavingReceiverLeavesTheSenderConnect
             RunUntil([&] { bench.Process(kBlock); }, [&]
                      { return bad.GetConnections() >= 3 && bench.SendingTo() == testCase.shown; }));
         if (testCase.fault != ReceiverFault::CloseMidStream)
+        {
             EXPECT_TRUE(Streams(bad.GetMessages()).empty());
+        }
 
         CScriptedReceiver good(2, 2);
         bench.driver.SetParam(kSendPortParam, good.GetPort());

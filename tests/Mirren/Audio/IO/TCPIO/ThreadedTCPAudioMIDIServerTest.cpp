@@ -131,7 +131,9 @@ protected:
         EXPECT_TRUE(BuildConnectMessage(record, "sender"));
         record.RemoveEntry("v");
         if (version)
+        {
             EXPECT_TRUE(record.WriteInt32("v", *version));
+        }
         std::vector<uint8_t> answer;
         Serialization::CMemDataObject parsed;
         return Send(client, record) && client.ReceiveFrame(answer, 1) && Parse(answer, parsed) &&
