@@ -355,6 +355,15 @@ TEST(NetworkClientFilterMessagesTest, TheClockStartsAfreshOnlyAfterItWasTurnedOf
         EXPECT_TRUE(RunUntil(block, [&] { return streamsAfter(first).size() >= streams; }));
         return streamsAfter(first);
     };
+    // Every Stream from the change on, the one that holds the change's first block included:
+    // a loaded sender may pack that block with the blocks before it.
+    const auto runModeFromChange = [&](double mode, size_t streams)
+    {
+        const size_t first = Streams(receiver.GetMessages()).size();
+        bench.driver.SetParam(kSendClockParam, mode);
+        EXPECT_TRUE(RunUntil(block, [&] { return streamsAfter(first).size() >= streams; }));
+        return streamsAfter(first);
+    };
     ASSERT_TRUE(RunUntil(block, [&] { return Streams(receiver.GetMessages()).size() >= 3; }));
 
     auto streams = runMode(1.0, 40);
@@ -367,8 +376,9 @@ TEST(NetworkClientFilterMessagesTest, TheClockStartsAfreshOnlyAfterItWasTurnedOf
     streams = runMode(0.0, 5);
     EXPECT_EQ(CountWith(streams, "midi"), 0);
     isMoving = true;
-    // Turned off, then on again: both generators begin as at the first block.
-    streams = runMode(1.0, 10);
+    // Turned off, then on again: both generators begin as at the first block. The blocks made
+    // while the clock was off carry no MIDI, so a start can only come from the new mode.
+    streams = runModeFromChange(1.0, 10);
     EXPECT_GT(startsIn(streams), 0);
     bench.driver.GetContext().transport = nullptr;
 }
