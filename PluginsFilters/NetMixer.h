@@ -3,10 +3,10 @@
 #pragma once
 
 #include "Mirren/Audio/DSP/FilterChain.h"
-#include "Mirren/Core/CharString.h"
 #include "PluginsFilters/PluginSlotList.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -58,6 +58,8 @@ public:
     static constexpr int32_t kSelfChain = 8;
     static constexpr int32_t kMasterChain = 16;
     static constexpr int32_t kAuxChain = 17;
+    // The recording time stamp's buffer: "%Y-%m-%d %H-%M-%S" and its NUL.
+    static constexpr int32_t kTimeStampCapacity = 20;
     static constexpr int32_t kSlotsPerChain = 4;
     static constexpr int32_t kMacroControlsCount = 40;
 
@@ -140,7 +142,9 @@ public:
     {
         return slotList;
     }
-    [[nodiscard]] const char* GetRecordingTimeStamp() const { return recordingTimeStamp.c_str(); }
+    // The sub-folder name given to the recorders when the host last started recording (the
+    // construction time before that); written by the audio thread.
+    [[nodiscard]] const char* GetRecordingTimeStamp() const { return recordingTimeStamp; }
     [[nodiscard]] double GetClockOffset() const noexcept { return clockOffset; }
     [[nodiscard]] bool IsSyncedToOthers() const noexcept { return syncedToOthers; }
     [[nodiscard]] int32_t GetActiveInputsCount() const noexcept { return activeInputs; }
@@ -205,6 +209,8 @@ private:
     void PrepareBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
     void FinishBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
     void ReadTransport(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
+    // RT: the recording time stamp becomes the current local time, by the offset last read.
+    void StampRecordingTime() noexcept;
     void AlignLatencies() noexcept;
     // RT: when the switch or the routes changed, the groups' dependencies are declared again,
     // in the room their schedulers reserved when the branches were made.
@@ -223,7 +229,12 @@ private:
     int32_t outputGroupItem = -1;
     // Transport and recording names.
     bool wasRecording = false;
-    Mirren::Core::CCharString recordingTimeStamp;
+    // A fixed buffer: the audio thread writes the stamp when the host starts recording.
+    char recordingTimeStamp[kTimeStampCapacity] = {};
+    // The local time's offset from UTC, read off the audio thread (at construction and where the
+    // outputs are read), so that the audio thread formats the stamp without the C library's time
+    // zone lock.
+    std::atomic<int64_t> utcOffsetSeconds{0};
     // The macro and MIDI maps in force (references held).
     Mirren::Audio::DSP::SharedCustomProperty* paramsMap = nullptr;
     Mirren::Audio::DSP::SharedCustomProperty* midiMap = nullptr;

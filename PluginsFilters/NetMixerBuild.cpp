@@ -87,7 +87,8 @@ CNetMixer::CNetMixer(bool masterRecording, int32_t inputChannels, int32_t channe
         Mirren::System::AppendPathComponent(build.recordingsFolder, kRecordingsFolder);
     }
     delete[] documents;
-    FormatLocalTimeStamp(recordingTimeStamp);
+    utcOffsetSeconds.store(GetLocalUtcOffsetSeconds(), std::memory_order_relaxed);
+    StampRecordingTime();
     slotList.reserve(kChainsCount * kSlotsPerChain + 1);
 
     (void)AddOwnParam(*this, MakeBoolean("Spillover", 0.0, &build.lockedOn));

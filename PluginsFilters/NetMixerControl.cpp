@@ -16,6 +16,7 @@
 #include "PluginsFilters/NetMixerRetiredValues.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace PluginsFilters
@@ -258,6 +259,15 @@ void CNetMixer::FinishBlock(const CProcessContext& context) noexcept
     endpoint->router.ClearAll();
 }
 
+void CNetMixer::StampRecordingTime() noexcept
+{
+    const int64_t nowSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count();
+    Mirren::Audio::DSP::Filters::FormatTimeStamp(
+        nowSeconds, utcOffsetSeconds.load(std::memory_order_relaxed), recordingTimeStamp);
+}
+
 void CNetMixer::ReadTransport(const CProcessContext& context) noexcept
 {
     clockOffset = 0.0;
@@ -268,7 +278,7 @@ void CNetMixer::ReadTransport(const CProcessContext& context) noexcept
     wasRecording = recording;
     if (!started)
         return;
-    Mirren::Audio::DSP::Filters::FormatLocalTimeStamp(recordingTimeStamp);
+    StampRecordingTime();
     for (int32_t chain = 0; chain < kChainsCount; ++chain)
     {
         const bool strip = chain < kSelfChain;
@@ -276,7 +286,7 @@ void CNetMixer::ReadTransport(const CProcessContext& context) noexcept
         if ((strip && chain >= activeInputs) || (bus && chain - kSelfChain > activeBusses))
             continue;
         if (recorders[static_cast<size_t>(chain)] != nullptr)
-            recorders[static_cast<size_t>(chain)]->SetSubFolder(recordingTimeStamp.c_str());
+            recorders[static_cast<size_t>(chain)]->SetSubFolder(recordingTimeStamp);
     }
     if (!context.transport->IsPlaying())
         return;
@@ -342,6 +352,9 @@ void CNetMixer::UpdateOutputObjects()
 {
     // Outputs are read off the audio thread: where the values it let go of may be freed.
     retiredValues->ReleaseAll();
+    // Follows a change of the local time zone or of daylight saving time for the next stamp.
+    utcOffsetSeconds.store(Mirren::Audio::DSP::Filters::GetLocalUtcOffsetSeconds(),
+                           std::memory_order_relaxed);
     CFilterChain::UpdateOutputObjects();
 }
 

@@ -1,8 +1,10 @@
 // The mixer and its filters run on the audio thread: passes, branches, delayed blocks, macro
-// moves and the mixer's run-time control allocate, and free, nothing once initialised.
+// moves, the mixer's run-time control and the start of a recording allocate, and free, nothing
+// once initialised.
 #include "tests/Support/AllocationCounter.h"
 
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
+#include "Mirren/Audio/IO/FileRecorder.h"
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
 #include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
@@ -13,11 +15,16 @@
 #include "PluginsFilters/MultiBusSummer.h"
 #include "PluginsFilters/NetMixerMacros.h"
 #include "PluginsFilters/NetMixerPlugin.h"
+#include "tests/Mirren/Audio/MIDI/FakeTransport.h"
+#include "tests/Mirren/System/FileTestSupport.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -244,6 +251,67 @@ TEST(NetMixerNoAllocationTest, MulticoreDecisionAllocatesNothing)
         driver.Process(kBlock);
     }
     EXPECT_EQ(counter.Stop(), 0);
+}
+
+class CRecordingTransport : public MIDITestSupport::CFakeTransport
+{
+public:
+    bool IsRecording() const override { return isRecording; }
+    bool isRecording = false;
+};
+
+std::string LocalTimeStamp()
+{
+    Mirren::Core::CCharString stamp;
+    Mirren::Audio::DSP::Filters::FormatLocalTimeStamp(stamp);
+    return stamp.c_str();
+}
+
+// The block in which the host starts recording stamps the time and names the recorders'
+// sub-folder on the audio thread: it allocates and frees nothing there, the stamp is the local
+// time (in a zone away from UTC), and the take still lands in the folder of that name.
+TEST(NetMixerNoAllocationTest, RecordingStartAllocatesNothing)
+{
+    constexpr int kStripOneArm = CNetMixer::kFirstStripParam + 8;
+    Testing::CTemporaryDocuments documents;
+    {
+        Mirren::System::Testing::CScopedEnvironment zone;
+        zone.Set("TZ", "XST-5:30");
+        ::tzset();
+        CNetMixerPlugin mixer;
+        CEffectTestDriver driver(mixer);
+        driver.Initialize(4, 4, kBlock);
+        CRecordingTransport transport;
+        transport.isPlaying = true;
+        driver.GetContext().transport = &transport;
+        driver.SetParam(kStripOneArm, 1.0);
+        driver.Process(kBlock);
+        driver.Process(kBlock);
+        mixer.UpdateOutputObjects();
+
+        transport.isRecording = true;
+        const std::string before = LocalTimeStamp();
+        CThreadAllocationCounter audioThread;
+        audioThread.Start();
+        driver.Process(kBlock);
+        audioThread.Stop();
+        const std::string after = LocalTimeStamp();
+        EXPECT_EQ(audioThread.GetAllocationsCount(), 0);
+        EXPECT_EQ(audioThread.GetFreesCount(), 0);
+        const std::string stamp = mixer.GetRecordingTimeStamp();
+        EXPECT_LE(before, stamp);
+        EXPECT_LE(stamp, after);
+
+        driver.Process(kBlock);
+        transport.isRecording = false;
+        driver.Process(kBlock);
+        mixer.GetRecorder(0)->WaitUntilWritten();
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::is_directory(documents.GetRecordingsFolder() + "/" + stamp,
+                                                  error));
+    }
+    // The zone the test found, back for the C library too.
+    ::tzset();
 }
 
 } // namespace

@@ -18,11 +18,13 @@
 #include "Mirren/System/WorkerThreadsPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -53,6 +55,9 @@ constexpr int kMaxNameSuffix = 999999999;
 constexpr const char* kStatusRecording = "Recording";
 constexpr const char* kStatusStopped = "Stopped";
 constexpr const char* kStatusOpenFailed = "Cannot create the file";
+// The years a four-digit time stamp can show.
+constexpr int kMinTimeStampYear = 0;
+constexpr int kMaxTimeStampYear = 9999;
 
 [[nodiscard]] int32_t GetQueueBlocks(double sampleRate, int32_t maxBlockSize) noexcept
 {
@@ -99,6 +104,55 @@ void FormatLocalTimeStamp(Core::CCharString& text)
     if (localtime_r(&now, &local) != nullptr)
         std::strftime(buffer, sizeof(buffer), "%Y-%m-%d %H-%M-%S", &local);
     text = buffer;
+}
+
+int64_t GetLocalUtcOffsetSeconds()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr)
+        return 0;
+    return static_cast<int64_t>(local.tm_gmtoff);
+}
+
+void FormatTimeStamp(int64_t utcSeconds, int64_t utcOffsetSeconds,
+                     char (&text)[kTimeStampBufferSize]) noexcept
+{
+    using namespace std::chrono;
+    text[0] = '\0';
+    // Well beyond the years 0 to 9999 either way, yet far from overflowing the sum.
+    constexpr int64_t kSecondsLimit = int64_t{1} << 40;
+    if (utcSeconds < -kSecondsLimit || utcSeconds > kSecondsLimit ||
+        utcOffsetSeconds < -kSecondsLimit || utcOffsetSeconds > kSecondsLimit)
+        return;
+    const sys_seconds local{seconds{utcSeconds + utcOffsetSeconds}};
+    const sys_days day = floor<days>(local);
+    const year_month_day date{day};
+    const hh_mm_ss<seconds> time{local - day};
+    const int year = static_cast<int>(date.year());
+    if (year < kMinTimeStampYear || year > kMaxTimeStampYear)
+        return;
+    const int fields[] = {year,
+                          static_cast<int>(static_cast<unsigned>(date.month())),
+                          static_cast<int>(static_cast<unsigned>(date.day())),
+                          static_cast<int>(time.hours().count()),
+                          static_cast<int>(time.minutes().count()),
+                          static_cast<int>(time.seconds().count())};
+    // The separator after each field; the year takes four digits, the others two.
+    constexpr char kSeparators[] = {'-', '-', ' ', '-', '-', '\0'};
+    int position = 0;
+    for (size_t field = 0; field < std::size(fields); ++field)
+    {
+        const int digits = field == 0 ? 4 : 2;
+        int value = fields[field];
+        for (int digit = digits - 1; digit >= 0; --digit)
+        {
+            text[position + digit] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        position += digits;
+        text[position++] = kSeparators[field];
+    }
 }
 
 CFileRecorder::CFileRecorder(const Config& newConfig)

@@ -27,6 +27,17 @@ namespace Mirren::Audio::DSP::Filters
 // Sets text to the local time as "%Y-%m-%d %H-%M-%S" (19 characters). Not RT.
 void FormatLocalTimeStamp(Core::CCharString& text);
 
+// A time stamp "%Y-%m-%d %H-%M-%S" with its terminating NUL.
+inline constexpr int32_t kTimeStampBufferSize = 20;
+// Not RT: the C library's time zone is read under its lock. The local time's offset from UTC at
+// this moment, in seconds (0 when the local time is unknown).
+[[nodiscard]] int64_t GetLocalUtcOffsetSeconds();
+// RT: formats utcSeconds (seconds since 1970-01-01 00:00:00 UTC) shifted by utcOffsetSeconds as
+// "%Y-%m-%d %H-%M-%S", by arithmetic alone, so that an audio thread takes no C library lock. A
+// time outside the years 0 to 9999 gives "".
+void FormatTimeStamp(int64_t utcSeconds, int64_t utcOffsetSeconds,
+                     char (&text)[kTimeStampBufferSize]) noexcept;
+
 // "Record" (Off, Arm, On) decides when it writes: "On" always, "Arm" while the host transport
 // records. Each take goes to a new file "<Directory>/<sub-folder>/<YYYY-MM-DD HH-MM-SS> <File>.wav"
 // ("-1", "-2"... before ".wav" when the name exists; an existing file is never overwritten).

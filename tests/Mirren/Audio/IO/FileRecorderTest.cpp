@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -277,6 +280,72 @@ TEST(FileRecorderTest, FolderThatCannotBeMadeLeavesNoPath)
     fixture.driver->Process([](int, int) { return 0.0f; });
     EXPECT_STREQ(fixture.driver->GetOutputString(kFilePathOutput), "");
     EXPECT_EQ(fixture.Files().size(), 1u);
+}
+
+TEST(FileRecorderTest, TimeStampIsFormattedFromUtcAndOffset)
+{
+    using Mirren::Audio::DSP::Filters::FormatTimeStamp;
+    using Mirren::Audio::DSP::Filters::kTimeStampBufferSize;
+    const struct
+    {
+        int64_t utcSeconds;
+        int64_t offsetSeconds;
+        const char* text;
+    } kCases[] = {
+        {0, 0, "1970-01-01 00-00-00"},
+        {951782400, 0, "2000-02-29 00-00-00"},
+        // The offset carries across midnight, the month and the year, both ways.
+        {1735689599, 0, "2024-12-31 23-59-59"},
+        {1735689599, 1, "2025-01-01 00-00-00"},
+        {1735689600, -3600, "2024-12-31 23-00-00"},
+        {1709164800 - 1, 5 * 3600 + 1800, "2024-02-29 05-29-59"},
+        // Before 1970 and the last second four digits can show.
+        {-1, 0, "1969-12-31 23-59-59"},
+        {253402300799, 0, "9999-12-31 23-59-59"},
+        {-62167219200, 0, "0000-01-01 00-00-00"},
+        // Beyond four digits, or absurd inputs, give no stamp rather than a wrong one.
+        {253402300800, 0, ""},
+        {-62167219201, 0, ""},
+        {INT64_MAX, INT64_MAX, ""},
+        {INT64_MIN, 0, ""},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.utcSeconds);
+        char text[kTimeStampBufferSize];
+        std::fill(std::begin(text), std::end(text), 'x');
+        FormatTimeStamp(c.utcSeconds, c.offsetSeconds, text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+// The audio thread's stamp, from the offset read beforehand, is the one the C library gives, in
+// zones east and west of UTC (rules written out, so that no zone database is needed).
+TEST(FileRecorderTest, TimeStampWithTheLocalOffsetIsTheLocalTime)
+{
+    using namespace Mirren::Audio::DSP::Filters;
+    const char* const previous = std::getenv("TZ");
+    const std::string saved = previous != nullptr ? previous : "";
+    const char* const kZones[] = {"UTC0", "XST-5:30", "EST5EDT,M3.2.0,M11.1.0", "NZST-12NZDT"};
+    for (const char* zone : kZones)
+    {
+        SCOPED_TRACE(zone);
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        ASSERT_NE(localtime_r(&now, &local), nullptr);
+        char expected[32] = {};
+        ASSERT_GT(std::strftime(expected, sizeof(expected), "%Y-%m-%d %H-%M-%S", &local), 0u);
+        char text[kTimeStampBufferSize];
+        FormatTimeStamp(static_cast<int64_t>(now), GetLocalUtcOffsetSeconds(), text);
+        EXPECT_STREQ(text, expected);
+    }
+    if (previous != nullptr)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 } // namespace
