@@ -5,7 +5,7 @@
 #include "Mirren/Audio/MIDI/MIDITarget.h"
 #include "NetMixerTestSupport.h"
 #include "tests/Mirren/Audio/MIDI/FakeTransport.h"
-#include "Platform/Sockets/Socket.h"
+#include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@ namespace PluginsFilters
 namespace
 {
 
+using Mirren::Audio::IO::TCPIO::Testing::FreePort;
 using Mirren::Testing::CEffectTestDriver;
 
 constexpr int kBlock = 256;
@@ -43,15 +44,6 @@ constexpr int kDriftComp = CNetMixer::kFirstBusParam + 8;
 constexpr double kLocalMachine = 1.0;
 constexpr int kSendClock = CNetMixer::kFirstBusParam + 11;
 constexpr double kUnalteredClock = 1.0;
-
-int FreePort()
-{
-    int socket = Platform::Sockets::CreateListeningSocket(
-        "localhost", 0, 0, Platform::Sockets::SetDefaultSocketOptions);
-    const int port = Platform::Sockets::GetLocalPort(socket);
-    Platform::Sockets::CloseSocket(socket);
-    return port;
-}
 
 // What A's host plays into its first two channels, by absolute sample index.
 float Signal(int channel, int64_t index)

@@ -3,11 +3,12 @@
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "NetMixerTestSupport.h"
-#include "Platform/Sockets/Socket.h"
+#include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -18,18 +19,29 @@ namespace PluginsFilters
 namespace
 {
 
+using Mirren::Audio::IO::TCPIO::Testing::FreePort;
 using Mirren::Testing::CEffectTestDriver;
 
 constexpr int kBlock = 256;
-constexpr int kBlocks = 60;
+// Bounds the wait for the first received audio (about 4 s of paced blocks).
+constexpr int kMaxBlocks = 2000;
 
-int FreePort()
+// The largest magnitude of a driver's first two outputs in its last block; NaN when any is not
+// finite.
+float Peak(CEffectTestDriver& driver)
 {
-    int socket = Platform::Sockets::CreateListeningSocket(
-        "localhost", 0, 0, Platform::Sockets::SetDefaultSocketOptions);
-    const int port = Platform::Sockets::GetLocalPort(socket);
-    Platform::Sockets::CloseSocket(socket);
-    return port;
+    float peak = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int sample = 0; sample < kBlock; ++sample)
+        {
+            const float value = driver.Output(channel, sample);
+            if (!std::isfinite(value))
+                return NAN;
+            peak = std::max(peak, std::fabs(value));
+        }
+    }
+    return peak;
 }
 
 TEST(NetMixerTeardownTest, EitherSideMayGoFirstWhileConnected)
@@ -54,25 +66,34 @@ TEST(NetMixerTeardownTest, EitherSideMayGoFirstWhileConnected)
         receiver->SetParam(CNetMixer::kFirstBusParam, 1.0);
         receiver->SetParam(CNetMixer::kFirstBusParam + 6, port);
         receiver->SetParam(CNetMixer::kFirstBusParam + 5, 1.0);
-        for (int block = 0; block < kBlocks; ++block)
+        // The teardown must come while audio really flows from A to B.
+        bool isReceiving = false;
+        for (int block = 0; block < kMaxBlocks && !isReceiving; ++block)
         {
             sender->Process(kBlock);
             receiver->Process(kBlock);
+            isReceiving = Peak(*receiver) > 0.0f;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        ASSERT_TRUE(isReceiving);
+        CEffectTestDriver* survivor = nullptr;
         if (senderFirst)
         {
             sender.reset();
             a.reset();
-            for (int block = 0; block < 4; ++block)
-                receiver->Process(kBlock);
+            survivor = receiver.get();
         }
         else
         {
             receiver.reset();
             b.reset();
-            for (int block = 0; block < 4; ++block)
-                sender->Process(kBlock);
+            survivor = sender.get();
+        }
+        // The side left behind keeps processing sound blocks.
+        for (int block = 0; block < 4; ++block)
+        {
+            survivor->Process(kBlock);
+            EXPECT_TRUE(std::isfinite(Peak(*survivor)));
         }
     }
 }

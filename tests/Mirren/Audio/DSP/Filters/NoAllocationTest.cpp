@@ -257,8 +257,18 @@ TEST(EffectsNoAllocationTest, DelayEffectsAllocateNothing)
 // The test thread plays the audio thread of a convolver for blocks of 64 samples while
 // parameters and files change at random: the preparation replaces engines and curves on its
 // worker, and the audio thread, which only swaps pointers, allocates and frees nothing.
-void PlayConvolver(System::CWorkerThreadsPool* audioPool, int seconds)
+// What the audio thread did while the convolver played with random changes.
+struct SConvolverRun
 {
+    bool hasResponses = false;
+    int blocksWithTail = 0;
+    int allocations = -1;
+    int frees = -1;
+};
+
+SConvolverRun PlayConvolver(System::CWorkerThreadsPool* audioPool, int seconds)
+{
+    SConvolverRun run;
     using namespace Mirren::Testing::ConvolverTests;
     constexpr int kBlock = 64;
     CTempFolder folder;
@@ -268,7 +278,11 @@ void PlayConvolver(System::CWorkerThreadsPool* audioPool, int seconds)
     responses.push_back(Share(loader.Load(folder.MakeResponse("b.wav", 0.5, 48000, 1).c_str())));
     responses.push_back(Share(loader.Load(folder.MakeResponse("c.wav", 1.0, 44100, 2).c_str())));
     for (const SharedResponse& response : responses)
-        ASSERT_NE(response.GetItem(), nullptr);
+    {
+        if (response.GetItem() == nullptr)
+            return run;
+    }
+    run.hasResponses = true;
 
     CConvolver convolver(2);
     convolver.SetWorkerPools(audioPool, nullptr);
@@ -289,7 +303,6 @@ void PlayConvolver(System::CWorkerThreadsPool* audioPool, int seconds)
     Mirren::Testing::CThreadAllocationCounter counter;
     counter.Start();
     const int blocks = seconds * 48000 / kBlock;
-    int blocksWithTail = 0;
     for (int block = 0; block < blocks; ++block)
     {
         const int roll = pick(random);
@@ -304,7 +317,7 @@ void PlayConvolver(System::CWorkerThreadsPool* audioPool, int seconds)
             SetResponse(driver, responses[static_cast<size_t>(roll % 3)]);
         // Now and then the host sends no audio.
         driver.Process(roll == 999 ? 0 : kBlock, roll % 2 == 0);
-        blocksWithTail += convolver.GetTailLength() > 0 ? 1 : 0;
+        run.blocksWithTail += convolver.GetTailLength() > 0 ? 1 : 0;
         if (block % 16 == 0)
         {
             convolver.DispatchOutputUpdate();
@@ -320,22 +333,30 @@ void PlayConvolver(System::CWorkerThreadsPool* audioPool, int seconds)
         }
     }
     counter.Stop();
-    // Responses were taken: the tail follows them.
-    EXPECT_GT(blocksWithTail, 0);
-    EXPECT_EQ(counter.GetAllocationsCount(), 0);
-    EXPECT_EQ(counter.GetFreesCount(), 0);
+    run.allocations = counter.GetAllocationsCount();
+    run.frees = counter.GetFreesCount();
     convolver.WaitUntilPrepared();
+    return run;
 }
 
 TEST(EffectsNoAllocationTest, ConvolverAudioThreadOnlySwapsPointers)
 {
-    PlayConvolver(nullptr, 30);
+    const SConvolverRun run = PlayConvolver(nullptr, 30);
+    ASSERT_TRUE(run.hasResponses);
+    // Responses were taken: the tail follows them.
+    EXPECT_GT(run.blocksWithTail, 0);
+    EXPECT_EQ(run.allocations, 0);
+    EXPECT_EQ(run.frees, 0);
 }
 
 TEST(EffectsNoAllocationTest, ConvolverCompletesOnAnAudioPoolWithoutThreads)
 {
     System::CWorkerThreadsPool threadless(0, System::kAudioPoolPriority, nullptr);
-    PlayConvolver(&threadless, 5);
+    const SConvolverRun run = PlayConvolver(&threadless, 5);
+    ASSERT_TRUE(run.hasResponses);
+    EXPECT_GT(run.blocksWithTail, 0);
+    EXPECT_EQ(run.allocations, 0);
+    EXPECT_EQ(run.frees, 0);
 }
 
 // The analyzer's audio thread copies blocks and triggers the worker; the same thread, reading the
