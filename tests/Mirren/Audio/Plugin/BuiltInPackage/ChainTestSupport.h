@@ -112,11 +112,18 @@ inline std::vector<std::string> CurveNames(const Audio::DSP::IFilter& filter)
     return names;
 }
 
-// A clone of source, made after source ran a few blocks with settings, and a fresh run of
-// source with the same settings write the same samples on every channel of the 2-channel
-// configuration.
-inline void ExpectCloneProcessesLikeSource(Audio::DSP::IFilter& source,
-                                           const ParamSettings& settings)
+// What a clone of source, made after source ran a few blocks with settings, and a fresh run of
+// source with the same settings wrote: every sample of every channel of the 2-channel
+// configuration, block after block. isCloned is false (and the runs empty) when Clone gave
+// nothing.
+struct SCloneRuns
+{
+    bool isCloned = false;
+    std::vector<float> original;
+    std::vector<float> clone;
+};
+
+inline SCloneRuns RunSourceAndClone(Audio::DSP::IFilter& source, const ParamSettings& settings)
 {
     const auto signal = [](int channel, int sample)
     { return static_cast<float>(0.6 * std::sin(0.013 * sample + channel) * std::cos(0.0007 * sample)); };
@@ -127,8 +134,11 @@ inline void ExpectCloneProcessesLikeSource(Audio::DSP::IFilter& source,
         for (int block = 0; block < 4; ++block)
             warmUp.Process(kBlockSize);
     }
+    SCloneRuns runs;
     std::unique_ptr<Audio::DSP::IFilter> clone(source.Clone());
-    ASSERT_NE(clone, nullptr);
+    if (clone == nullptr)
+        return runs;
+    runs.isCloned = true;
     CEffectTestDriver original(source);
     CEffectTestDriver copy(*clone);
     for (const auto& [index, value] : settings)
@@ -149,9 +159,12 @@ inline void ExpectCloneProcessesLikeSource(Audio::DSP::IFilter& source,
         copy.Process(kBlockSize);
         for (int channel = 0; channel < 2; ++channel)
             for (int sample = 0; sample < kBlockSize; ++sample)
-                ASSERT_EQ(copy.Output(channel, sample), original.Output(channel, sample))
-                    << "block " << block << " channel " << channel << " sample " << sample;
+            {
+                runs.original.push_back(original.Output(channel, sample));
+                runs.clone.push_back(copy.Output(channel, sample));
+            }
     }
+    return runs;
 }
 
 } // namespace Mirren::Testing

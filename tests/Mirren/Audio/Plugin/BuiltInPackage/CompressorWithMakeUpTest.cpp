@@ -54,7 +54,10 @@ TEST(CompressorWithMakeUpTest, MakeupGainRaisesTheLevel)
 TEST(CompressorWithMakeUpTest, CloneProcessesLikeItsSource)
 {
     CCompressorWithMakeUp compressor(8);
-    ExpectCloneProcessesLikeSource(compressor, {{kThreshold, -30.0}, {kMakeupGain, 6.0}});
+    const SCloneRuns runs =
+        RunSourceAndClone(compressor, {{kThreshold, -30.0}, {kMakeupGain, 6.0}});
+    ASSERT_TRUE(runs.isCloned);
+    EXPECT_EQ(runs.clone, runs.original);
 }
 
 } // namespace

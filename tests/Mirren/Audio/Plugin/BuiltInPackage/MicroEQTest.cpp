@@ -114,7 +114,10 @@ TEST(MicroEQTest, CloneIsANewMicroEQWithTheSameChannelLimit)
     ASSERT_NE(dynamic_cast<CMicroEQ*>(clone.get()), nullptr);
     EXPECT_EQ(Configurations(*clone), SquareConfigurations(5));
     EXPECT_EQ(InputNames(*clone), InputNames(eq));
-    ExpectCloneProcessesLikeSource(eq, {{kBass, 60.0}, {kGain, -30.0}, {kTreble, 90.0}});
+    const SCloneRuns runs =
+        RunSourceAndClone(eq, {{kBass, 60.0}, {kGain, -30.0}, {kTreble, 90.0}});
+    ASSERT_TRUE(runs.isCloned);
+    EXPECT_EQ(runs.clone, runs.original);
 }
 
 } // namespace

@@ -41,7 +41,10 @@ TEST(PhaseShifterTest, CloneIsAPhaseShifterWithItsName)
     std::unique_ptr<Audio::DSP::IFilter> clone(shifter.Clone());
     ASSERT_NE(dynamic_cast<CPhaseShifter*>(clone.get()), nullptr);
     EXPECT_STREQ(clone->GetProductInfo()->GetProductName(), "Phase Shifter");
-    ExpectCloneProcessesLikeSource(shifter, {{kFrequency, 800.0}, {kAmount, 37.0}});
+    const SCloneRuns runs =
+        RunSourceAndClone(shifter, {{kFrequency, 800.0}, {kAmount, 37.0}});
+    ASSERT_TRUE(runs.isCloned);
+    EXPECT_EQ(runs.clone, runs.original);
 }
 
 } // namespace

@@ -137,7 +137,10 @@ TEST(WaveShaperWithFilterTest, ActiveStageFiltersAtTheCurrentCutoff)
 TEST(WaveShaperWithFilterTest, CloneProcessesLikeItsSource)
 {
     CWaveShaperWithFilter chain(8);
-    ExpectCloneProcessesLikeSource(chain, {{kDrive, 6.0}, {kSlope, 2.0}, {kCutoff, 3000.0}});
+    const SCloneRuns runs =
+        RunSourceAndClone(chain, {{kDrive, 6.0}, {kSlope, 2.0}, {kCutoff, 3000.0}});
+    ASSERT_TRUE(runs.isCloned);
+    EXPECT_EQ(runs.clone, runs.original);
 }
 
 } // namespace
