@@ -148,37 +148,45 @@ struct TEntryTeardown
     return entry.classId;
 }
 
-// Entry Number's routine: the first call builds and registers its factory; every call returns
-// whether that registration succeeded.
-template<int Number, typename Effect, typename Config>
-bool RegisterEntry(const char* packageName, const Config& argument)
+// Entry Number's routine: the first call builds its factory with makeFactory(entry, package)
+// and registers it; every call returns whether that registration succeeded.
+template<int Number, typename MakeFactory>
+bool RegisterEntryOnce(const char* packageName, const MakeFactory& makeFactory)
 {
     static const bool isRegistered = [&] {
         const SEntry& entry = kEntries[Number - 1];
         const CPackageInfo package(kDefaultMakerName, packageName, entry.displayName);
-        auto factory = std::make_unique<SharedAudioPluginFactory<Effect, Config>>(
-            entry.classId, package, argument, kConfigFlags);
-        TEntryTeardown<Number>::registeredClassId = RegisterFactory(entry, std::move(factory));
+        TEntryTeardown<Number>::registeredClassId =
+            RegisterFactory(entry, makeFactory(entry, package));
         std::atexit(&TEntryTeardown<Number>::Run);
         return TEntryTeardown<Number>::registeredClassId != nullptr;
     }();
     return isRegistered;
 }
 
+template<int Number, typename Effect, typename Config>
+bool RegisterEntry(const char* packageName, const Config& argument)
+{
+    return RegisterEntryOnce<Number>(
+        packageName,
+        [&argument](const SEntry& entry, const CPackageInfo& package)
+        {
+            return std::make_unique<SharedAudioPluginFactory<Effect, Config>>(
+                entry.classId, package, argument, kConfigFlags);
+        });
+}
+
 // The same for an effect built without an argument.
 template<int Number, typename Effect>
 bool RegisterEntry(const char* packageName)
 {
-    static const bool isRegistered = [&] {
-        const SEntry& entry = kEntries[Number - 1];
-        const CPackageInfo package(kDefaultMakerName, packageName, entry.displayName);
-        auto factory = std::make_unique<SharedAudioPluginFactory<Effect, void>>(
-            entry.classId, package, kConfigFlags);
-        TEntryTeardown<Number>::registeredClassId = RegisterFactory(entry, std::move(factory));
-        std::atexit(&TEntryTeardown<Number>::Run);
-        return TEntryTeardown<Number>::registeredClassId != nullptr;
-    }();
-    return isRegistered;
+    return RegisterEntryOnce<Number>(
+        packageName,
+        [](const SEntry& entry, const CPackageInfo& package)
+        {
+            return std::make_unique<SharedAudioPluginFactory<Effect, void>>(entry.classId, package,
+                                                                            kConfigFlags);
+        });
 }
 
 // A creation record whose only setting is the channel limit.
