@@ -15,19 +15,10 @@ namespace
 {
 
 using Mirren::Testing::CEffectTestDriver;
+using Testing::kSilentDb;
+using Testing::MeterPeakDb;
 
 constexpr int kBlock = 256;
-// The meters' floor, in dB.
-constexpr double kSilentDb = -60.0;
-
-// The peak of chain's first channel as its meter shows it (strips, Self and busses).
-double MeterPeakDb(CNetMixer& mixer, int chain)
-{
-    mixer.UpdateOutputObjects();
-    mixer.DispatchOutputUpdate();
-    return mixer.GetSecondOutputParamsValues().GetAt(4 * chain);
-}
-
 float Signal(int channel, int sample)
 {
     return channel < 2 ? 0.5f * std::sin(0.05f * static_cast<float>(sample)) : 0.0f;

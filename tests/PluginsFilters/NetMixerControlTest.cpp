@@ -20,9 +20,10 @@ namespace
 
 using Mirren::Audio::DSP::CFilterParamMapper;
 using Mirren::Testing::CEffectTestDriver;
+using Testing::kSilentDb;
+using Testing::MeterPeakDb;
 
 constexpr int kBlock = 128;
-constexpr double kSilentDb = -60.0;
 
 int StripParam(int strip, int offset)
 {
@@ -32,13 +33,6 @@ int StripParam(int strip, int offset)
 int BusParam(int bus, int offset)
 {
     return CNetMixer::kFirstBusParam + CNetMixer::kBusParamsCount * bus + offset;
-}
-
-double MeterPeakDb(CNetMixer& mixer, int chain)
-{
-    mixer.UpdateOutputObjects();
-    mixer.DispatchOutputUpdate();
-    return mixer.GetSecondOutputParamsValues().GetAt(4 * chain);
 }
 
 // "follows" for a sub-filter input fed from its exposed parameter, else the forced value.

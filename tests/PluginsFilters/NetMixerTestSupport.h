@@ -1,7 +1,8 @@
 // What the mixer's tests share: a documents folder of their own, so that recordings never reach
-// the real one.
+// the real one, and the meters' read-out.
 #pragma once
 
+#include "PluginsFilters/NetMixer.h"
 #include "tests/Mirren/System/FileTestSupport.h"
 
 #include <string>
@@ -23,5 +24,17 @@ private:
     Mirren::System::Testing::CTempFolder folder;
     Mirren::System::Testing::CScopedEnvironment environment;
 };
+
+// The meters' floor, in dB.
+constexpr double kSilentDb = -60.0;
+
+// The peak of chain's first channel as its meter shows it (strips, Self and busses), after an
+// output update as the host's reading thread makes it.
+[[nodiscard]] inline double MeterPeakDb(CNetMixer& mixer, int chain)
+{
+    mixer.UpdateOutputObjects();
+    mixer.DispatchOutputUpdate();
+    return mixer.GetSecondOutputParamsValues().GetAt(4 * chain);
+}
 
 } // namespace PluginsFilters::Testing
