@@ -5,6 +5,7 @@
 #include "Mirren/Audio/IO/WavReader.h"
 #include "Mirren/Audio/IO/WavWriter.h"
 
+#include "HostCommandTestSupport.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 
 #include <gtest/gtest.h>
@@ -25,29 +26,14 @@ namespace PluginsFilters
 {
 namespace
 {
+
+using Testing::Quote;
+using Testing::ReadText;
+
 constexpr unsigned kRate = 48000;
 constexpr size_t kFrames = 2 * kRate;
 // Two routes summed stay well below the master limiter.
 constexpr float kAmplitude = 0.2f;
-
-std::string Quote(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, read);
-        std::fclose(file);
-    }
-    return text;
-}
 
 struct CFile
 {
