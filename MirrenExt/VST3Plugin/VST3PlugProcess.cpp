@@ -29,12 +29,10 @@ namespace
 namespace DSP = Mirren::Audio::DSP;
 using Steinberg::Vst::AudioBusBuffers;
 
-constexpr int kMIDIChannels = 16;
-// Per channel: the 128 controllers, channel pressure and pitch bend.
-constexpr int kControllersPerChannel = 130;
+constexpr int kMIDIChannels = CVST3Controller::kMIDIChannels;
+constexpr int kControllersPerChannel = CVST3Controller::kControllersPerChannel;
 constexpr int kChannelPressureIndex = 128;
 constexpr int kPitchBendIndex = 129;
-constexpr int kPitchBendCentre = 8192;
 constexpr double kPitchBendSteps = 16383.0;
 // Bank select MSB, bank select LSB and program change.
 constexpr int kProgramMessageKinds = 3;
@@ -214,10 +212,9 @@ void CVST3Plug::ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes
 void CVST3Plug::AddParameterMIDI(Steinberg::Vst::ParamID id, double value,
                                  Steinberg::int32 offset) noexcept
 {
-    const int64_t parameters =
-        int64_t{GetInputParamsInfo().GetCount()} + GetOutputParamsInfo().GetCount();
-    const int64_t programBase = parameters + 1;
-    const int64_t controllerBase = programBase + kMIDIChannels;
+    // The controller numbers the MIDI parameters; the program change ones come just before.
+    const int64_t controllerBase = controller->GetControllerBaseId();
+    const int64_t programBase = controllerBase - kMIDIChannels;
     const int64_t controllerEnd = controllerBase + int64_t{kMIDIChannels} * kControllersPerChannel;
     const auto key = static_cast<int64_t>(id);
     if (key >= programBase && key < controllerBase)
@@ -235,9 +232,8 @@ void CVST3Plug::AddParameterMIDI(Steinberg::Vst::ParamID id, double value,
         }
         else if (number == kPitchBendIndex)
         {
-            const int bend = static_cast<int>(std::trunc(value * kPitchBendSteps + 0.5)) -
-                             kPitchBendCentre;
-            const int bits = std::clamp(bend + kPitchBendCentre, 0, 16383);
+            const int bits = std::clamp(
+                static_cast<int>(std::trunc(value * kPitchBendSteps + 0.5)), 0, 16383);
             scratchEvent.SetMessage(3, static_cast<uint8_t>(0xE0 | channel),
                                     static_cast<uint8_t>(bits & 0x7F),
                                     static_cast<uint8_t>(bits >> 7));
