@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -58,42 +60,70 @@ struct CEncoding
                       "' '" + wavPath + "'");
 }
 
-// Encodes the signal, decodes it with both decoders and compares every sample exactly.
-void ExpectSameAsFlacTool(const CEncoding& encoding)
+// What the flac tool and our decoder made of one encoding; `failure` names the step that could not
+// run, so that the test body reports it and moves on to the next encoding.
+struct CDecodedBothWays
 {
-    const CScratchFolder folder;
-    const std::string wavPath = folder.File("source.wav");
-    const std::string flacPath = folder.File("encoded.flac");
-    ASSERT_TRUE(MakeSignal(folder, encoding, wavPath));
-    ASSERT_TRUE(RunQuietly(std::string("flac -s -f ") + encoding.flacOptions + " '" + wavPath +
-                           "' -o '" + flacPath + "'"));
-    const std::vector<int32_t> reference =
-        DecodeWithFlacTool(flacPath, encoding.bitsPerSample, encoding.isOgg);
-    ASSERT_FALSE(reference.empty());
-
-    std::unique_ptr<CFlacDecoder> decoder = CFlacDecoder::OpenFile(flacPath.c_str());
-    ASSERT_TRUE(decoder);
-    EXPECT_EQ(decoder->GetContainer(),
-              encoding.isOgg ? CFlacDecoder::EContainer::kOgg : CFlacDecoder::EContainer::kNative);
-    EXPECT_EQ(decoder->GetBitsPerSample(), encoding.bitsPerSample);
+    std::string failure;
+    std::vector<int32_t> reference;
+    CFlacDecoder::EContainer container = CFlacDecoder::EContainer::kNative;
+    unsigned bitsPerSample = 0;
     unsigned channels = 0;
     unsigned sampleRate = 0;
     uint64_t frames = 0;
-    float* samples = decoder->ReadAllFloatAndClose(&channels, &sampleRate, &frames);
-    ASSERT_NE(samples, nullptr);
-    const std::vector<float> decoded(samples, samples + frames * channels);
-    std::free(samples);
-    EXPECT_EQ(channels, encoding.channels);
-    EXPECT_EQ(sampleRate, encoding.sampleRate);
-    EXPECT_EQ(frames * channels, reference.size());
-    EXPECT_TRUE(decoded == ToExpectedFloats(reference, encoding.bitsPerSample));
-    if (encoding.bitsPerSample > 24)
-        return;
-    for (const float sample : decoded)
+    std::vector<float> decoded;
+};
+
+// Encodes the signal and decodes it with both decoders.
+CDecodedBothWays DecodeBothWays(const CEncoding& encoding)
+{
+    CDecodedBothWays result;
+    const CScratchFolder folder;
+    const std::string wavPath = folder.File("source.wav");
+    const std::string flacPath = folder.File("encoded.flac");
+    if (!MakeSignal(folder, encoding, wavPath))
     {
-        ASSERT_GE(sample, -1.0f);
-        ASSERT_LT(sample, 1.0f);
+        result.failure = "sox could not make the signal";
+        return result;
     }
+    if (!RunQuietly(std::string("flac -s -f ") + encoding.flacOptions + " '" + wavPath + "' -o '" +
+                    flacPath + "'"))
+    {
+        result.failure = "flac could not encode the signal";
+        return result;
+    }
+    result.reference = DecodeWithFlacTool(flacPath, encoding.bitsPerSample, encoding.isOgg);
+    if (result.reference.empty())
+    {
+        result.failure = "flac could not decode its own file";
+        return result;
+    }
+    std::unique_ptr<CFlacDecoder> decoder = CFlacDecoder::OpenFile(flacPath.c_str());
+    if (!decoder)
+    {
+        result.failure = "our decoder did not open the file";
+        return result;
+    }
+    result.container = decoder->GetContainer();
+    result.bitsPerSample = decoder->GetBitsPerSample();
+    float* samples =
+        decoder->ReadAllFloatAndClose(&result.channels, &result.sampleRate, &result.frames);
+    if (samples == nullptr)
+    {
+        result.failure = "our decoder did not decode the file";
+        return result;
+    }
+    result.decoded.assign(samples, samples + result.frames * result.channels);
+    std::free(samples);
+    return result;
+}
+
+[[nodiscard]] size_t CountOutsideFullScale(const std::vector<float>& samples)
+{
+    size_t outside = 0;
+    for (const float sample : samples)
+        outside += (sample < -1.0f || sample >= 1.0f) ? 1 : 0;
+    return outside;
 }
 
 } // namespace
@@ -128,7 +158,22 @@ TEST(FlacDecoderTest, DecodesWhatTheFlacToolDecodes)
         SCOPED_TRACE(std::to_string(encoding.bitsPerSample) + " bits, " +
                      std::to_string(encoding.channels) + " channels, " +
                      std::to_string(encoding.sampleRate) + " Hz, flac " + encoding.flacOptions);
-        ExpectSameAsFlacTool(encoding);
+        const CDecodedBothWays result = DecodeBothWays(encoding);
+        if (!result.failure.empty())
+        {
+            ADD_FAILURE() << result.failure;
+            continue;
+        }
+        EXPECT_EQ(result.container, encoding.isOgg ? CFlacDecoder::EContainer::kOgg
+                                                   : CFlacDecoder::EContainer::kNative);
+        EXPECT_EQ(result.bitsPerSample, encoding.bitsPerSample);
+        EXPECT_EQ(result.channels, encoding.channels);
+        EXPECT_EQ(result.sampleRate, encoding.sampleRate);
+        EXPECT_EQ(result.frames * result.channels, result.reference.size());
+        // Compared exactly, sample for sample.
+        EXPECT_TRUE(result.decoded == ToExpectedFloats(result.reference, encoding.bitsPerSample));
+        if (encoding.bitsPerSample <= 24)
+            EXPECT_EQ(CountOutsideFullScale(result.decoded), 0u);
     }
 }
 
