@@ -1,5 +1,5 @@
 // What the tests of the delay effects share: impulse responses through the effect test driver
-// and the spill-over check run through the bypass manager.
+// and the spill-over run through the bypass manager.
 #pragma once
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
@@ -70,78 +70,79 @@ inline std::function<float(int, int)> Impulse(bool allChannels = false)
     { return sample == 0 && (allChannels || channel == 0) ? 1.0f : 0.0f; };
 }
 
-// Spill-over through the bypass manager. make builds the effect; configure requests, before
-// initialisation, settings under which it rings with a finite tail, and spill-over on or off. Both copies hear a burst,
-// then the bypassed one passes a constant input while the reference hears silence: with
-// spill-over the output is that input plus the reference's tail, without it the input alone;
-// and the bypassed effect computes on silence only for its tail length.
-inline void ExpectSpillover(const std::function<Audio::DSP::IFilter*()>& make,
-                            const std::function<void(CEffectTestDriver&, bool)>& configure)
+// What one spill-over run measured: the spill-over the bypassed effect reports, its tail
+// length, the largest difference from the expected output, the energy of the reference's tail
+// and the number of blocks the bypassed effect computed.
+struct CSpilloverRun
 {
-    constexpr int kBlock = 256;
-    constexpr float kPassed = 0.125f;
-    for (const bool spillover : {true, false})
-    {
-        SCOPED_TRACE(spillover);
-        std::unique_ptr<Audio::DSP::IFilter> reference(make());
-        std::unique_ptr<Audio::DSP::IFilter> bypassed(make());
-        CEffectTestDriver referenceDriver(*reference);
-        configure(referenceDriver, spillover);
-        referenceDriver.Initialize(1, 1, kBlock);
-        Audio::DSP::CFilterBypassManager manager;
-        {
-            CEffectTestDriver setup(*bypassed);
-            configure(setup, spillover);
-            setup.Initialize(1, 1, kBlock);
-        }
-        EXPECT_EQ(bypassed->HasBypassSpillover(), spillover);
-        manager.Initialize(bypassed.get(), CEffectTestDriver::kSampleRate, kBlock);
-        Audio::DSP::CDynamicAudioStreams inputs;
-        Audio::DSP::CDynamicAudioStreams outputs;
-        inputs.SetCount(1, false);
-        outputs.SetCount(1, false);
-        inputs.GetVector()[0].SetSamplesCount(kBlock, false);
-        outputs.GetVector()[0].SetSamplesCount(kBlock, false);
-        const auto burst = [](int, int sample) { return sample < 64 ? 0.5f : 0.0f; };
-        referenceDriver.SetInputSignal(burst);
-        referenceDriver.Process(kBlock);
-        for (int sample = 0; sample < kBlock; ++sample)
-            inputs.GetVector()[0].GetData()[sample] = burst(0, sample);
-        Audio::DSP::CProcessContext context{&inputs, &outputs, kBlock};
-        manager.Process(context);
+    bool reportedSpillover = false;
+    int32_t tail = 0;
+    double largestError = 0.0;
+    double tailEnergy = 0.0;
+    int computedBlocks = 0;
+};
 
-        manager.SetBypass(true);
-        referenceDriver.SetInputSignal([](int, int) { return 0.0f; });
+// Spill-over through the bypass manager, run with spill-over on and then off. make builds the
+// effect; configure requests, before initialisation, settings under which it rings with a finite
+// tail, and spill-over on or off. Both copies hear a burst, then the bypassed one passes a
+// constant input while the reference hears silence: with spill-over the output should be that
+// input plus the reference's tail, without it the input alone.
+constexpr int kSpilloverBlock = 256;
+inline CSpilloverRun MeasureSpillover(const std::function<Audio::DSP::IFilter*()>& make,
+                                      const std::function<void(CEffectTestDriver&, bool)>& configure,
+                                      bool spillover)
+{
+    constexpr int kBlock = kSpilloverBlock;
+    constexpr float kPassed = 0.125f;
+    CSpilloverRun run;
+    std::unique_ptr<Audio::DSP::IFilter> reference(make());
+    std::unique_ptr<Audio::DSP::IFilter> bypassed(make());
+    CEffectTestDriver referenceDriver(*reference);
+    configure(referenceDriver, spillover);
+    referenceDriver.Initialize(1, 1, kBlock);
+    Audio::DSP::CFilterBypassManager manager;
+    {
+        CEffectTestDriver setup(*bypassed);
+        configure(setup, spillover);
+        setup.Initialize(1, 1, kBlock);
+    }
+    run.reportedSpillover = bypassed->HasBypassSpillover();
+    manager.Initialize(bypassed.get(), CEffectTestDriver::kSampleRate, kBlock);
+    Audio::DSP::CDynamicAudioStreams inputs;
+    Audio::DSP::CDynamicAudioStreams outputs;
+    inputs.SetCount(1, false);
+    outputs.SetCount(1, false);
+    inputs.GetVector()[0].SetSamplesCount(kBlock, false);
+    outputs.GetVector()[0].SetSamplesCount(kBlock, false);
+    const auto burst = [](int, int sample) { return sample < 64 ? 0.5f : 0.0f; };
+    referenceDriver.SetInputSignal(burst);
+    referenceDriver.Process(kBlock);
+    for (int sample = 0; sample < kBlock; ++sample)
+        inputs.GetVector()[0].GetData()[sample] = burst(0, sample);
+    Audio::DSP::CProcessContext context{&inputs, &outputs, kBlock};
+    manager.Process(context);
+
+    manager.SetBypass(true);
+    referenceDriver.SetInputSignal([](int, int) { return 0.0f; });
+    for (int sample = 0; sample < kBlock; ++sample)
+        inputs.GetVector()[0].GetData()[sample] = kPassed;
+    run.tail = bypassed->GetTailLength();
+    const int blocks = std::max(run.tail, 0) / kBlock + 4;
+    for (int block = 0; block < blocks; ++block)
+    {
+        referenceDriver.Process(kBlock);
+        manager.Process(context);
+        run.computedBlocks += manager.IsFullyBypassed() ? 0 : 1;
         for (int sample = 0; sample < kBlock; ++sample)
-            inputs.GetVector()[0].GetData()[sample] = kPassed;
-        const int32_t tail = bypassed->GetTailLength();
-        ASSERT_GT(tail, 0);
-        double tailEnergy = 0.0;
-        int computedBlocks = 0;
-        const int blocks = tail / kBlock + 4;
-        for (int block = 0; block < blocks; ++block)
         {
-            referenceDriver.Process(kBlock);
-            manager.Process(context);
-            computedBlocks += manager.IsFullyBypassed() ? 0 : 1;
-            for (int sample = 0; sample < kBlock; ++sample)
-            {
-                const float expected =
-                    kPassed + (spillover ? referenceDriver.Output(0, sample) : 0.0f);
-                tailEnergy += double(referenceDriver.Output(0, sample)) *
-                              referenceDriver.Output(0, sample);
-                ASSERT_NEAR(outputs.GetAt(0).GetData()[sample], expected, 1e-6f)
-                    << "block " << block << " sample " << sample;
-            }
-        }
-        EXPECT_GT(tailEnergy, 0.0);
-        // It stops computing once the tail has passed, not before.
-        if (spillover)
-        {
-            EXPECT_GE(computedBlocks, tail / kBlock);
-            EXPECT_LE(computedBlocks, tail / kBlock + 2);
+            const float ringing = referenceDriver.Output(0, sample);
+            const float expected = kPassed + (spillover ? ringing : 0.0f);
+            run.tailEnergy += double(ringing) * ringing;
+            run.largestError = std::max(
+                run.largestError, std::fabs(double(outputs.GetAt(0).GetData()[sample]) - expected));
         }
     }
+    return run;
 }
 
 } // namespace Mirren::Testing

@@ -215,14 +215,30 @@ TEST(MultiTapDelayTest, CloneContinuesTheRepeats)
 
 TEST(MultiTapDelayTest, SpilloverKeepsTheRepeatsOfABypassedDelay)
 {
-    Mirren::Testing::ExpectSpillover(
-        [] { return new CMultiTapDelay({1, 4, 50.0}); },
-        [](CEffectTestDriver& driver, bool spillover)
+    const auto make = [] { return new CMultiTapDelay({1, 4, 50.0}); };
+    const auto configure = [](CEffectTestDriver& driver, bool spillover)
+    {
+        driver.SetParam(kRepeats, 4.0);
+        driver.SetParam(kDelay, 20.0);
+        driver.SetParam(kSpillover, spillover ? 1.0 : 0.0);
+    };
+    for (const bool spillover : {true, false})
+    {
+        SCOPED_TRACE(spillover);
+        const Mirren::Testing::CSpilloverRun run =
+            Mirren::Testing::MeasureSpillover(make, configure, spillover);
+        EXPECT_EQ(run.reportedSpillover, spillover);
+        ASSERT_GT(run.tail, 0);
+        // With spill-over the passed input carries the tail, without it the input alone.
+        EXPECT_LE(run.largestError, 1e-6);
+        EXPECT_GT(run.tailEnergy, 0.0);
+        // It stops computing once the tail has passed, not before.
+        if (spillover)
         {
-            driver.SetParam(kRepeats, 4.0);
-            driver.SetParam(kDelay, 20.0);
-            driver.SetParam(kSpillover, spillover ? 1.0 : 0.0);
-        });
+            EXPECT_GE(run.computedBlocks, run.tail / Mirren::Testing::kSpilloverBlock);
+            EXPECT_LE(run.computedBlocks, run.tail / Mirren::Testing::kSpilloverBlock + 2);
+        }
+    }
 }
 
 TEST(MultiTapDelayTest, PresetsLeaveGainAndSpilloverAlone)
