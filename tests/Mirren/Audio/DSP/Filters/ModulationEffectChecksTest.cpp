@@ -100,7 +100,15 @@ TEST(ModulationEffectChecksTest, RampedChangeIsSmoothAndAJumpIsNot)
          1.0,
          2.0 / kBlock},
     };
-    Mirren::Testing::ExpectRampSmoothAndJumpNot(kCases, kBlock, sine);
+    const std::vector<Mirren::Testing::CRampSteps> steps =
+        Mirren::Testing::MeasureRampSteps(kCases, kBlock, sine);
+    ASSERT_EQ(steps.size(), std::size(kCases));
+    for (size_t index = 0; index < steps.size(); ++index)
+    {
+        SCOPED_TRACE(kCases[index].name);
+        EXPECT_LE(steps[index].ramped, steps[index].bound * 1.001);
+        EXPECT_GT(steps[index].jumped, steps[index].bound);
+    }
 }
 
 } // namespace

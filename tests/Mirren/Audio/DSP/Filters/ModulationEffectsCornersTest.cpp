@@ -207,7 +207,15 @@ TEST(ModulationEffectsCornersTest, RampedChangeIsSmoothAndAJumpIsNot)
          hiGain * (std::pow(hiGain, 1.0 / kBlock) - 1.0)},
         {"wah output gain -20 to +20 dB", Wah(1), {{1, -20.0}}, 1, 20.0, 10.0, gainStep},
     };
-    Mirren::Testing::ExpectRampSmoothAndJumpNot(kCases, kBlock, sine);
+    const std::vector<Mirren::Testing::CRampSteps> steps =
+        Mirren::Testing::MeasureRampSteps(kCases, kBlock, sine);
+    ASSERT_EQ(steps.size(), std::size(kCases));
+    for (size_t index = 0; index < steps.size(); ++index)
+    {
+        SCOPED_TRACE(kCases[index].name);
+        EXPECT_LE(steps[index].ramped, steps[index].bound * 1.001);
+        EXPECT_GT(steps[index].jumped, steps[index].bound);
+    }
 }
 
 TEST(ModulationEffectsCornersTest, RampedDelayAndFrequencyStayBounded)

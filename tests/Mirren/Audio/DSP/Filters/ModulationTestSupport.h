@@ -1,5 +1,5 @@
 // What the tests of the modulation effects share: the output of a run of blocks collected with
-// the input given by absolute sample index, and the check that a ramped change stays smooth.
+// the input given by absolute sample index, and the steps of a change ramped and taken at once.
 #pragma once
 
 #include "tests/Support/EffectChecks.h"
@@ -92,16 +92,25 @@ struct CRampCase
     double maxGainStep;
 };
 
-// For every case, from the sine's peak region: ramped across a block of blockSize, the output
-// moves by no more than the sine's largest step at maxGain plus its amplitude times maxGainStep;
-// taken at once, it jumps by more.
-template<class Cases>
-void ExpectRampSmoothAndJumpNot(const Cases& cases, int blockSize, const CSine& sine)
+// What one ramp case measured: the output's largest step ramped across a block and taken at
+// once, and the bound a ramped change keeps: the sine's largest step at maxGain plus its
+// amplitude times maxGainStep.
+struct CRampSteps
 {
+    double ramped = 0.0;
+    double jumped = 0.0;
+    double bound = 0.0;
+};
+
+// For every case, from the sine's peak region, the steps of the change ramped across a block of
+// blockSize and taken at once.
+template<class Cases>
+std::vector<CRampSteps> MeasureRampSteps(const Cases& cases, int blockSize, const CSine& sine)
+{
+    std::vector<CRampSteps> measured;
     for (const CRampCase& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        double steps[2] = {};
+        CRampSteps steps;
         for (const bool ramp : {true, false})
         {
             std::unique_ptr<Audio::DSP::IFilter> filter(c.make());
@@ -112,16 +121,16 @@ void ExpectRampSmoothAndJumpNot(const Cases& cases, int blockSize, const CSine& 
             // Reach the sine's peak region, where a change of gain shows as a step.
             const double before = RunAndScan(driver, 1, 120, sine).lastOutput;
             driver.SetParam(c.param, c.end);
-            steps[ramp ? 0 : 1] =
+            (ramp ? steps.ramped : steps.jumped) =
                 RunAndScan(
                     driver, 1, blockSize, [&sine](int ch, int s) { return sine(ch, s + 120); },
                     ramp, before)
                     .largestStep;
         }
-        const double bound = sine.LargestStep() * c.maxGain + sine.amplitude * c.maxGainStep;
-        EXPECT_LE(steps[0], bound * 1.001);
-        EXPECT_GT(steps[1], bound);
+        steps.bound = sine.LargestStep() * c.maxGain + sine.amplitude * c.maxGainStep;
+        measured.push_back(steps);
     }
+    return measured;
 }
 
 // A unit impulse at sample 0.
