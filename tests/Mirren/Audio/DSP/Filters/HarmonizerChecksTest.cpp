@@ -152,7 +152,13 @@ TEST(HarmonizerChecksTest, SilenceDecaysToExactZeros)
             driver.SetParam(kAntialiasParam, antialias);
             driver.SetParam(kLookaheadParam, 80.0);
             driver.Initialize(-1, -1, 512);
-            Mirren::Testing::ExpectSilenceDecaysToZero(driver, 60);
+            const auto loud = RunAndScan(driver, 94, 512, Mirren::Testing::CNoise());
+            EXPECT_TRUE(loud.finite);
+            EXPECT_FALSE(loud.subnormal);
+            const auto quiet = RunAndScan(driver, 60, 512, [](int, int) { return 0.0f; });
+            EXPECT_TRUE(quiet.finite);
+            EXPECT_FALSE(quiet.subnormal);
+            EXPECT_TRUE(quiet.lastBlockZero);
         }
     }
 }

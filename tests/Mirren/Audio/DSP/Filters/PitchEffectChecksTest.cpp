@@ -96,7 +96,14 @@ TEST(PitchEffectChecksTest, SilenceDecaysToExactZeros)
         Prepare(driver, c);
         // The longest window and the slowest filters play out within about a second; at 4 kHz
         // the frequency shifter's high-pass, held at 0.499 of the rate, rings for about a minute.
-        Mirren::Testing::ExpectSilenceDecaysToZero(driver, c.sampleRate < 5000.0 ? 2000 : 120);
+        const auto loud = RunAndScan(driver, 94, 512, Mirren::Testing::CNoise());
+        EXPECT_TRUE(loud.finite);
+        EXPECT_FALSE(loud.subnormal);
+        const auto quiet = RunAndScan(driver, c.sampleRate < 5000.0 ? 2000 : 120, 512,
+                                      [](int, int) { return 0.0f; });
+        EXPECT_TRUE(quiet.finite);
+        EXPECT_FALSE(quiet.subnormal);
+        EXPECT_TRUE(quiet.lastBlockZero);
     }
 }
 
@@ -108,7 +115,13 @@ TEST(PitchEffectChecksTest, CornersStayFiniteForTenSeconds)
         std::unique_ptr<IFilter> filter(c.make());
         CEffectTestDriver driver(*filter);
         Prepare(driver, c);
-        Mirren::Testing::ExpectFiniteForTenSeconds(driver);
+        const int blocks = static_cast<int>(10.0 * CEffectTestDriver::kSampleRate) / 512;
+        const auto noise = RunAndScan(driver, blocks, 512, Mirren::Testing::CNoise());
+        EXPECT_TRUE(noise.finite);
+        EXPECT_FALSE(noise.subnormal);
+        const auto step = RunAndScan(driver, blocks, 512, Mirren::Testing::FullScaleStep);
+        EXPECT_TRUE(step.finite);
+        EXPECT_FALSE(step.subnormal);
     }
 }
 
