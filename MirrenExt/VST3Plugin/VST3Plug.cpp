@@ -36,6 +36,19 @@ const DSP::IIOConfiguration& GetLayout(const DSP::IFilter* core, int32_t index)
     return info != nullptr ? DSP::GetIOConfigurationAt(*info, index) : kNoLayout;
 }
 
+// The audio bus of a direction at index; null for any other direction or an index out of range.
+template<class States>
+auto* FindBus(States& inputs, States& outputs, Steinberg::Vst::BusDirection dir,
+              Steinberg::int32 index)
+{
+    States* slots = dir == Steinberg::Vst::kInput    ? &inputs
+                    : dir == Steinberg::Vst::kOutput ? &outputs
+                                                     : nullptr;
+    return slots == nullptr || index < 0 || index >= static_cast<Steinberg::int32>(slots->size())
+               ? nullptr
+               : &(*slots)[static_cast<size_t>(index)];
+}
+
 template<class Interface>
 bool Matches(const Steinberg::TUID iid)
 {
@@ -183,12 +196,11 @@ tresult PLUGIN_API CVST3Plug::getBusInfo(Steinberg::Vst::MediaType type,
     }
     if (type != Steinberg::Vst::kAudio)
         return kResultOk;
-    const CVST3BusStates* slots = dir == Steinberg::Vst::kInput    ? &inputBuses
-                                  : dir == Steinberg::Vst::kOutput ? &outputBuses
-                                                                   : nullptr;
-    if (slots == nullptr || index < 0 || index >= static_cast<Steinberg::int32>(slots->size()))
+    const CVST3BusState* found =
+        FindBus<const CVST3BusStates>(inputBuses, outputBuses, dir, index);
+    if (found == nullptr)
         return kResultFalse;
-    bus = (*slots)[static_cast<size_t>(index)].info;
+    bus = found->info;
     return kResultOk;
 }
 
@@ -198,12 +210,10 @@ tresult PLUGIN_API CVST3Plug::activateBus(Steinberg::Vst::MediaType type,
 {
     if (type != Steinberg::Vst::kAudio)
         return kResultOk;
-    CVST3BusStates* slots = dir == Steinberg::Vst::kInput    ? &inputBuses
-                            : dir == Steinberg::Vst::kOutput ? &outputBuses
-                                                             : nullptr;
-    if (slots == nullptr || index < 0 || index >= static_cast<Steinberg::int32>(slots->size()))
+    CVST3BusState* found = FindBus(inputBuses, outputBuses, dir, index);
+    if (found == nullptr)
         return kResultFalse;
-    (*slots)[static_cast<size_t>(index)].active = state != 0;
+    found->active = state != 0;
     return kResultOk;
 }
 
@@ -266,12 +276,11 @@ tresult PLUGIN_API CVST3Plug::getBusArrangement(Steinberg::Vst::BusDirection dir
                                                 Steinberg::int32 index,
                                                 Steinberg::Vst::SpeakerArrangement& arr)
 {
-    const CVST3BusStates* slots = dir == Steinberg::Vst::kInput    ? &inputBuses
-                                  : dir == Steinberg::Vst::kOutput ? &outputBuses
-                                                                   : nullptr;
-    if (slots == nullptr || index < 0 || index >= static_cast<Steinberg::int32>(slots->size()))
+    const CVST3BusState* found =
+        FindBus<const CVST3BusStates>(inputBuses, outputBuses, dir, index);
+    if (found == nullptr)
         return kResultFalse;
-    arr = (*slots)[static_cast<size_t>(index)].arrangement;
+    arr = found->arrangement;
     return kResultOk;
 }
 
