@@ -173,7 +173,9 @@ TEST(FlacDecoderTest, DecodesWhatTheFlacToolDecodes)
         // Compared exactly, sample for sample.
         EXPECT_TRUE(result.decoded == ToExpectedFloats(result.reference, encoding.bitsPerSample));
         if (encoding.bitsPerSample <= 24)
+        {
             EXPECT_EQ(CountOutsideFullScale(result.decoded), 0u);
+        }
     }
 }
 
