@@ -20,28 +20,40 @@ namespace
 using Mp3Tables::CHuffmanCodeTable;
 using Mp3Tables::CHuffmanDecodeTable;
 
-// Kraft's sum is exactly 1 and no code word is a prefix of another: a mistyped code or length
-// breaks one or the other.
-void ExpectCompletePrefixCode(const CHuffmanCodeTable& table)
+// Kraft's sum is exactly 1 for a complete code: a mistyped length moves it.
+[[nodiscard]] double KraftSum(const CHuffmanCodeTable& table)
 {
     double kraft = 0.0;
     for (unsigned i = 0; i < table.entryCount; ++i)
-    {
         kraft += std::ldexp(1.0, -static_cast<int>(table.lengths[i]));
+    return kraft;
+}
+
+// The pairs of entries where one code word is a prefix of the other ("i prefixes j, "): a
+// mistyped code makes one.
+[[nodiscard]] std::string PrefixClashes(const CHuffmanCodeTable& table)
+{
+    std::string clashes;
+    for (unsigned i = 0; i < table.entryCount; ++i)
+    {
         for (unsigned j = 0; j < table.entryCount; ++j)
         {
             if (i == j || table.lengths[i] > table.lengths[j])
                 continue;
             const unsigned shift = table.lengths[j] - table.lengths[i];
-            EXPECT_NE(table.codes[j] >> shift, table.codes[i]) << i << " prefixes " << j;
+            if ((table.codes[j] >> shift) == table.codes[i])
+                clashes += std::to_string(i) + " prefixes " + std::to_string(j) + ", ";
         }
     }
-    EXPECT_DOUBLE_EQ(kraft, 1.0);
+    return clashes;
 }
 
-// Each code word, followed by other bits, decodes to its entry and consumes exactly its length.
-void ExpectLookupDecodes(const CHuffmanCodeTable& codes, const CHuffmanDecodeTable& lookup)
+// The entries whose code word, followed by other bits, does not decode to the entry or does not
+// consume exactly its length ("entry i, ").
+[[nodiscard]] std::string MisdecodedEntries(const CHuffmanCodeTable& codes,
+                                            const CHuffmanDecodeTable& lookup)
 {
+    std::string misdecoded;
     for (unsigned i = 0; i < codes.entryCount; ++i)
     {
         const unsigned length = codes.lengths[i];
@@ -61,9 +73,10 @@ void ExpectLookupDecodes(const CHuffmanCodeTable& codes, const CHuffmanDecodeTab
         const unsigned symbol = entry >> 8;
         const unsigned expected =
             codes.ySize == 1 ? i : ((i / codes.ySize) << 4) | (i % codes.ySize);
-        ASSERT_EQ(symbol, expected) << "entry " << i;
-        ASSERT_EQ(bits.GetPosition(), length) << "entry " << i;
+        if (symbol != expected || bits.GetPosition() != length)
+            misdecoded += "entry " + std::to_string(i) + ", ";
     }
+    return misdecoded;
 }
 
 TEST(Mp3Tables, PairTablesAreCompleteAndDecodeEveryCode)
@@ -82,8 +95,9 @@ TEST(Mp3Tables, PairTablesAreCompleteAndDecodeEveryCode)
         }
         ASSERT_NE(lookup, nullptr);
         ASSERT_EQ(codes.entryCount, codes.ySize * codes.ySize);
-        ExpectCompletePrefixCode(codes);
-        ExpectLookupDecodes(codes, *lookup);
+        EXPECT_DOUBLE_EQ(KraftSum(codes), 1.0);
+        EXPECT_EQ(PrefixClashes(codes), "");
+        EXPECT_EQ(MisdecodedEntries(codes, *lookup), "");
         ++tablesSeen;
     }
     EXPECT_EQ(tablesSeen, 29u);
@@ -101,8 +115,9 @@ TEST(Mp3Tables, QuadrupleTablesAreCompleteAndDecodeEveryCode)
         SCOPED_TRACE(index);
         const CHuffmanCodeTable codes = Mp3Tables::GetQuadCodes(index);
         ASSERT_EQ(codes.entryCount, 16u);
-        ExpectCompletePrefixCode(codes);
-        ExpectLookupDecodes(codes, Mp3Tables::GetQuadTable(index));
+        EXPECT_DOUBLE_EQ(KraftSum(codes), 1.0);
+        EXPECT_EQ(PrefixClashes(codes), "");
+        EXPECT_EQ(MisdecodedEntries(codes, Mp3Tables::GetQuadTable(index)), "");
     }
 }
 
