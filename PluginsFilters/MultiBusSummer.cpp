@@ -141,43 +141,34 @@ bool CMultiBusSummer::HasStreamsFor(const CProcessContext& context) const noexce
 
 void CMultiBusSummer::ProcessBlock(const CProcessContext& context) noexcept
 {
-    if (IsPassMarker(context))
-    {
-        currentInput = 0;
-        return;
-    }
-    if (currentInput >= inputsCount || !HasStreamsFor(context))
-        return;
-    BeginBranch(context);
-    AddBranch(context, currentInput);
-    ++currentInput;
-    if (context.inputChanges != nullptr)
-        UpdateInputs(context.inputChanges->GetNext());
+    RunBranch(context, true);
 }
 
 bool CMultiBusSummer::ProcessSilence(const CProcessContext& context) noexcept
 {
     silenceMode = true;
-    if (IsPassMarker(context))
-    {
-        currentInput = 0;
-        return false;
-    }
-    if (currentInput >= inputsCount || !HasStreamsFor(context))
-        return false;
-    BeginBranch(context);
-    ++currentInput;
-    if (context.inputChanges != nullptr)
-        UpdateInputs(context.inputChanges->GetNext());
+    RunBranch(context, false);
     return false;
 }
 
-void CMultiBusSummer::BeginBranch(const CProcessContext& context) noexcept
+void CMultiBusSummer::RunBranch(const CProcessContext& context, bool sum) noexcept
 {
+    if (IsPassMarker(context))
+    {
+        currentInput = 0;
+        return;
+    }
+    if (currentInput >= inputsCount || !HasStreamsFor(context))
+        return;
     if (context.inputChanges != nullptr)
         UpdateInputs(context.inputChanges->GetCurrent());
     if (currentInput == 0 && context.outputs != nullptr)
         Mirren::Audio::DSP::ClearAudioStreams(*context.outputs, context.samplesCount);
+    if (sum)
+        AddBranch(context, currentInput);
+    ++currentInput;
+    if (context.inputChanges != nullptr)
+        UpdateInputs(context.inputChanges->GetNext());
 }
 
 void CMultiBusSummer::AddBranch(const CProcessContext& context, uint32_t input) noexcept

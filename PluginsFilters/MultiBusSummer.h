@@ -62,7 +62,9 @@ public:
     bool ProcessSilence(const Mirren::Audio::DSP::CProcessContext& context) noexcept override;
 
 private:
-    void BeginBranch(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
+    // RT: one branch of the pass (the marker restarts it): the block's current inputs, the
+    // busses cleared by the first branch, this branch added when sum is set, the next inputs.
+    void RunBranch(const Mirren::Audio::DSP::CProcessContext& context, bool sum) noexcept;
 
 private:
     void BuildParams();
