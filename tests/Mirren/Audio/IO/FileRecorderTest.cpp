@@ -84,27 +84,42 @@ public:
         return files;
     }
 
-    // Frames of the file equal the session's frames from firstFrame on, exactly.
-    static void ExpectSession(const std::filesystem::path& path, int64_t firstFrame, int64_t frames)
+    // What a take's file holds against the session from firstFrame on; the first frame that
+    // differs is -1 when every frame of the file equals the session's exactly.
+    struct CTake
     {
+        bool isLoaded = false;
+        double sampleRate = 0.0;
+        int channels = 0;
+        int64_t frames = 0;
+        int64_t firstWrongFrame = -1;
+    };
+
+    [[nodiscard]] static CTake ReadTake(const std::filesystem::path& path, int64_t firstFrame)
+    {
+        CTake take;
         std::unique_ptr<CAudioData> audio(CAudioData::LoadFromFile(path.c_str()));
-        ASSERT_NE(audio, nullptr);
-        EXPECT_EQ(audio->GetSampleRate(), kRate);
-        ASSERT_EQ(audio->GetSamplesCount(), frames);
-        ASSERT_EQ(audio->GetChannelsCount(), kChannels);
-        for (int channel = 0; channel < kChannels; ++channel)
+        if (audio == nullptr)
+            return take;
+        take.isLoaded = true;
+        take.sampleRate = audio->GetSampleRate();
+        take.channels = audio->GetChannelsCount();
+        take.frames = audio->GetSamplesCount();
+        for (int channel = 0; channel < take.channels; ++channel)
         {
             const auto& stream = audio->GetStreams().GetAt(channel);
-            for (int64_t frame = 0; frame < frames; ++frame)
+            for (int64_t frame = 0; frame < take.frames; ++frame)
             {
                 const float sample = stream.GetData()[frame * stream.GetIncrement()];
                 if (sample != SessionSample(firstFrame + frame, channel))
                 {
-                    ADD_FAILURE() << "frame " << frame << " channel " << channel;
-                    return;
+                    if (take.firstWrongFrame < 0 || frame < take.firstWrongFrame)
+                        take.firstWrongFrame = frame;
+                    break;
                 }
             }
         }
+        return take;
     }
 
     CScratchFolder folder;
@@ -134,7 +149,12 @@ TEST(FileRecorderTest, TakeIsNamedByTimeAndHoldsEveryFrameExactly)
                                  std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2} Take\.wav)")))
         << files[0];
     EXPECT_EQ(fixture.recorder->GetDroppedFramesCount(), 0);
-    CRecorderFixture::ExpectSession(files[0], takeStart, takeEnd - takeStart);
+    const CRecorderFixture::CTake take = CRecorderFixture::ReadTake(files[0], takeStart);
+    ASSERT_TRUE(take.isLoaded);
+    EXPECT_EQ(take.sampleRate, kRate);
+    EXPECT_EQ(take.channels, kChannels);
+    EXPECT_EQ(take.frames, takeEnd - takeStart);
+    EXPECT_EQ(take.firstWrongFrame, -1);
     EXPECT_EQ(std::string(fixture.driver->GetOutputString(kFilePathOutput)), files[0].string());
 }
 
@@ -149,7 +169,12 @@ TEST(FileRecorderTest, DestroyingTheRecorderMidTakeLosesNothing)
     fixture.recorder.reset();
     const auto files = fixture.Files();
     ASSERT_EQ(files.size(), 1u);
-    CRecorderFixture::ExpectSession(files[0], 0, frames);
+    const CRecorderFixture::CTake take = CRecorderFixture::ReadTake(files[0], 0);
+    ASSERT_TRUE(take.isLoaded);
+    EXPECT_EQ(take.sampleRate, kRate);
+    EXPECT_EQ(take.channels, kChannels);
+    EXPECT_EQ(take.frames, frames);
+    EXPECT_EQ(take.firstWrongFrame, -1);
 }
 
 TEST(FileRecorderTest, ArmRecordsOnlyWhileTheHostRecords)
@@ -169,7 +194,12 @@ TEST(FileRecorderTest, ArmRecordsOnlyWhileTheHostRecords)
     fixture.recorder->WaitUntilWritten();
     const auto files = fixture.Files();
     ASSERT_EQ(files.size(), 1u);
-    CRecorderFixture::ExpectSession(files[0], takeStart, takeEnd - takeStart);
+    const CRecorderFixture::CTake take = CRecorderFixture::ReadTake(files[0], takeStart);
+    ASSERT_TRUE(take.isLoaded);
+    EXPECT_EQ(take.sampleRate, kRate);
+    EXPECT_EQ(take.channels, kChannels);
+    EXPECT_EQ(take.frames, takeEnd - takeStart);
+    EXPECT_EQ(take.firstWrongFrame, -1);
 }
 
 TEST(FileRecorderTest, ExistingNamesGetSuffixes)
