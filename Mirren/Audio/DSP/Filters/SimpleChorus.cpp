@@ -158,14 +158,11 @@ void CSimpleChorus::UpdateModulation() noexcept
     const auto count = static_cast<int32_t>(channels.size());
     const double width = values.spread / count;
     const double phaseTerm = (values.dephase + 0.25) * values.sync;
-    const double delay = LimitDelay(values.delay, GetLongestDelay());
     for (int32_t index = 0; index < count; ++index)
     {
         Channel& channel = channels[static_cast<size_t>(index)];
         SetLFOMotion(channel.oscillators[static_cast<size_t>(shapeIndex)],
                      phaseTerm - width * 0.5 + index * width, rate, sampleRate);
-        channel.delayInteger = static_cast<int32_t>(delay);
-        channel.delayFraction = delay - channel.delayInteger;
         channel.wetGain = values.gain * values.mix;
         channel.dryGain = values.gain - channel.wetGain;
     }
@@ -186,14 +183,14 @@ void CSimpleChorus::ProcessFrame(double* frame) noexcept
             channel.oscillators[static_cast<size_t>(shapeIndex)].Step(syncOffset));
         const double delay =
             LimitDelay((static_cast<double>(value) * values.depth + 1.0) * currentDelay, longest);
-        channel.delayInteger = static_cast<int32_t>(delay);
-        channel.delayFraction = delay - channel.delayInteger;
+        const auto delayInteger = static_cast<int32_t>(delay);
+        const double delayFraction = delay - delayInteger;
         const double input = frame[index];
         Core::TCircularBuffer<double>& line = channel.delayLine;
         line.Push(input);
-        const double first = line.GetDelayed(channel.delayInteger);
-        const double second = line.GetDelayed(channel.delayInteger + 1);
-        const double delayed = (second - first) * channel.delayFraction + first;
+        const double first = line.GetDelayed(delayInteger);
+        const double second = line.GetDelayed(delayInteger + 1);
+        const double delayed = (second - first) * delayFraction + first;
         frame[index] = delayed * channel.wetGain + channel.dryGain * input;
     }
     tempoSync.Smooth();
@@ -250,12 +247,9 @@ void CSimpleChorus::Setup(const CFilterInitConfig&, bool)
 void CSimpleChorus::ResetState() noexcept
 {
     averageDelay.Reset();
-    const double currentDelay = averageDelay.current;
     for (Channel& channel : channels)
     {
         channel.delayLine.Clear();
-        channel.delayInteger = static_cast<int32_t>(currentDelay);
-        channel.delayFraction = currentDelay - channel.delayInteger;
         channel.oscillators[static_cast<size_t>(shapeIndex)].SetPosition(0);
     }
     tempoSync.ResetOffsets();

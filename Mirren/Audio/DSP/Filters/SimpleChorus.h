@@ -43,8 +43,6 @@ public:
         std::array<Algorithm::CLFO, 2> oscillators;
         double dryGain = 1.0;
         double wetGain = 0.0;
-        double delayFraction = 0.0;
-        int32_t delayInteger = 0;
         Core::TCircularBuffer<double> delayLine;
     };
 
