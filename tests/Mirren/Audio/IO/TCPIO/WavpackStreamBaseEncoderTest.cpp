@@ -11,6 +11,7 @@
 #include <wavpack/wavpack.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -30,11 +31,12 @@ std::vector<uint8_t> EncodeClip(WavpackStreamBaseEncoder& encoder, const IAudioD
     return block;
 }
 
-void ExpectSameSamples(const IAudioData& expected, const IAudioData& actual, int channels,
-                       int samples)
+// The samples of actual that are not bit for bit those of expected, over the first channels
+// channels and samples samples (actual must hold at least that many).
+[[nodiscard]] size_t CountDifferentSamples(const IAudioData& expected, const IAudioData& actual,
+                                           int channels, int samples)
 {
-    ASSERT_EQ(actual.GetStreams().GetCount(), channels);
-    ASSERT_EQ(actual.GetSamplesCount(), samples);
+    size_t different = 0;
     for (int channel = 0; channel < channels; ++channel)
     {
         const IAudioStream& want = expected.GetStreams().GetAt(channel);
@@ -43,10 +45,10 @@ void ExpectSameSamples(const IAudioData& expected, const IAudioData& actual, int
         {
             const float a = want.GetData()[index * want.GetIncrement()];
             const float b = got.GetData()[index * got.GetIncrement()];
-            ASSERT_EQ(std::memcmp(&a, &b, sizeof(float)), 0)
-                << "channel " << channel << " sample " << index;
+            different += std::memcmp(&a, &b, sizeof(float)) != 0 ? 1 : 0;
         }
     }
+    return different;
 }
 
 TEST(WavpackStreamBaseEncoderTest, LosslessRoundTripsAreBitExact)
@@ -77,7 +79,9 @@ TEST(WavpackStreamBaseEncoderTest, LosslessRoundTripsAreBitExact)
         const auto decoded = WavpackStreamBaseEncoder::Decode(block.data(), block.size(), scratch);
         ASSERT_NE(decoded, nullptr);
         EXPECT_EQ(decoded->GetSampleRate(), 44100.0);
-        ExpectSameSamples(*clip, *decoded, c.channels, c.samples);
+        ASSERT_EQ(decoded->GetStreams().GetCount(), c.channels);
+        ASSERT_EQ(decoded->GetSamplesCount(), c.samples);
+        EXPECT_EQ(CountDifferentSamples(*clip, *decoded, c.channels, c.samples), 0u);
     }
 }
 
@@ -104,7 +108,9 @@ TEST(WavpackStreamBaseEncoderTest, MonoStreamWithIncrementTwoIsGatheredBeforePac
     std::vector<int32_t> scratch;
     const auto decoded = WavpackStreamBaseEncoder::Decode(block.data(), block.size(), scratch);
     ASSERT_NE(decoded, nullptr);
-    ExpectSameSamples(*source, *decoded, 1, kSamples);
+    ASSERT_EQ(decoded->GetStreams().GetCount(), 1);
+    ASSERT_EQ(decoded->GetSamplesCount(), kSamples);
+    EXPECT_EQ(CountDifferentSamples(*source, *decoded, 1, kSamples), 0u);
 }
 
 TEST(WavpackStreamBaseEncoderTest, LossyQualitiesKeepTheErrorBoundedAndGrowingTowardLossiest)
@@ -190,7 +196,9 @@ TEST(WavpackStreamBaseEncoderTest, DestinationTooSmallGivesNothingAndTheNextBloc
     std::vector<int32_t> scratch;
     const auto decoded = WavpackStreamBaseEncoder::Decode(encoded.data(), encoded.size(), scratch);
     ASSERT_NE(decoded, nullptr);
-    ExpectSameSamples(*clip, *decoded, 2, kSamples);
+    ASSERT_EQ(decoded->GetStreams().GetCount(), 2);
+    ASSERT_EQ(decoded->GetSamplesCount(), kSamples);
+    EXPECT_EQ(CountDifferentSamples(*clip, *decoded, 2, kSamples), 0u);
 }
 
 // A 16-bit integer WavPack block, as another encoder than ours would send.
