@@ -1,6 +1,7 @@
 // The pitch bender's parameters, set-up, per-frame arithmetic and block.
 #include "Mirren/Audio/DSP/Filters/PitchBender.h"
 
+#include "Mirren/Audio/DSP/Algorithm/DiatonicShift.h"
 #include "Mirren/Audio/DSP/Algorithm/ProcessOversampled.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
@@ -45,7 +46,6 @@ constexpr int kStageOrder = 3;
 constexpr uint8_t kSteepCoefficients = 1;
 // The longest "Lookahead", in seconds, at four times the rate.
 constexpr double kMaxLookaheadSeconds = 0.08;
-constexpr double kSemitone = 0.08333333333333333;
 // Below this many semitones the shift counts as resting at 0.
 constexpr double kIdleShift = 1e-5;
 // The fade of the shifted signal: 20 decades per second.
@@ -184,7 +184,7 @@ void CPitchBender::ProcessFrame(double* frame) noexcept
 {
     const Values& values = records[0];
     const double shift = values.lowShift + (values.highShift - values.lowShift) * values.position;
-    voice.voice.increment = 1.0 - std::pow(2.0, shift * kSemitone);
+    voice.voice.increment = Algorithm::SemitonesToIncrement(shift);
     const double idle = std::fabs(shift) < kIdleShift ? 1.0 : 0.0;
     bypassAmount = FlushTiny(idle + (bypassAmount - idle) * bypassSmoothing);
     const double wet = (1.0 - bypassAmount) * values.mix;

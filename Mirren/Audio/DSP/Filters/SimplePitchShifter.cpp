@@ -1,6 +1,7 @@
 // The pitch shifter's parameters, set-up, per-frame arithmetic and block.
 #include "Mirren/Audio/DSP/Filters/SimplePitchShifter.h"
 
+#include "Mirren/Audio/DSP/Algorithm/DiatonicShift.h"
 #include "Mirren/Audio/DSP/Algorithm/ProcessOversampled.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
@@ -47,7 +48,6 @@ constexpr uint8_t kDeepCoefficients = 0;
 // The longest "Lookahead", in seconds: it sizes the dry lines and, at twice the rate and with
 // three taps, the histories.
 constexpr double kMaxLookaheadSeconds = 0.08;
-constexpr double kSemitone = 0.08333333333333333;
 
 [[nodiscard]] CParamValueToText* Text(const char* format)
 {
@@ -218,7 +218,7 @@ void CSimplePitchShifter::Update() noexcept
     {
         const int32_t spacing = oversampling * lookaheadSamples;
         voice.voice.length = static_cast<double>(spacing) * (voice.voice.extraTaps + 1);
-        voice.voice.increment = 1.0 - std::pow(2.0, factor * values.shift * kSemitone);
+        voice.voice.increment = Algorithm::SemitonesToIncrement(factor * values.shift);
         factor += step;
     }
 }
