@@ -49,7 +49,7 @@ void CAudioMIDIStreamBuffer::Configure(int channels, int capacity)
     fill = std::min(fill, ringCapacity);
 }
 
-void CAudioMIDIStreamBuffer::Reset(double rate)
+void CAudioMIDIStreamBuffer::Reset(double rate) noexcept
 {
     Core::CScopedLock lock(&audioLock);
     readIndex = 0;

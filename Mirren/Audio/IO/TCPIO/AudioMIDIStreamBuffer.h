@@ -45,9 +45,10 @@ public:
     // Not RT: channels rings of capacity samples rounded up to a power of two (1 gives 2),
     // zeroed, and room for capacity MIDI events. Negative values read as 0.
     void Configure(int channels, int capacity);
-    // Not RT: a fresh stopped state for a new connection at sampleRate: counters, fill, level,
-    // latency terms and MIDI activity at 0, stored MIDI events dropped. Names are kept.
-    void Reset(double sampleRate);
+    // RT: a fresh stopped state for a new connection at sampleRate: counters, fill, level,
+    // latency terms and MIDI activity at 0, stored MIDI events dropped. Names are kept. The
+    // in-process filters call it from their audio threads, so it allocates nothing.
+    void Reset(double sampleRate) noexcept;
     // Empties the buffer and stops playback until the target fill is reached again; the wait
     // measured at the last start is kept.
     void Flush();
