@@ -150,7 +150,15 @@ TEST(ModulationEffectsCornersTest, SilenceDecaysToExactZeros)
         std::unique_ptr<CEffectTestDriver> owner;
         CEffectTestDriver* driver = nullptr;
         std::unique_ptr<IFilter> filter = Build(c, driver, owner);
-        Mirren::Testing::ExpectSilenceDecaysToZero(*driver, c.silentBlocks);
+        // After a second of noise, silence decays to exact zeros; nothing is ever subnormal.
+        const auto loud = RunAndScan(*driver, 94, 512, Mirren::Testing::CNoise());
+        EXPECT_TRUE(loud.finite);
+        EXPECT_FALSE(loud.subnormal);
+        const auto quiet =
+            RunAndScan(*driver, c.silentBlocks, 512, [](int, int) { return 0.0f; });
+        EXPECT_TRUE(quiet.finite);
+        EXPECT_FALSE(quiet.subnormal);
+        EXPECT_TRUE(quiet.lastBlockZero);
     }
 }
 
@@ -162,7 +170,13 @@ TEST(ModulationEffectsCornersTest, CornersStayFiniteForTenSeconds)
         std::unique_ptr<CEffectTestDriver> owner;
         CEffectTestDriver* driver = nullptr;
         std::unique_ptr<IFilter> filter = Build(c, driver, owner);
-        Mirren::Testing::ExpectFiniteForTenSeconds(*driver);
+        const int blocks = static_cast<int>(10.0 * CEffectTestDriver::kSampleRate) / 512;
+        const auto noise = RunAndScan(*driver, blocks, 512, Mirren::Testing::CNoise());
+        EXPECT_TRUE(noise.finite);
+        EXPECT_FALSE(noise.subnormal);
+        const auto step = RunAndScan(*driver, blocks, 512, Mirren::Testing::FullScaleStep);
+        EXPECT_TRUE(step.finite);
+        EXPECT_FALSE(step.subnormal);
     }
 }
 
