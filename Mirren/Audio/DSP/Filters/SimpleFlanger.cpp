@@ -126,8 +126,7 @@ void CSimpleFlanger::LoadRamps(const IConstVariations& variations) noexcept
 void CSimpleFlanger::UpdateModulation() noexcept
 {
     const Values& values = records[0];
-    const double delay = LimitDelay(values.delay, GetLongestDelay());
-    averageDelay.target = delay;
+    averageDelay.target = LimitDelay(values.delay, GetLongestDelay());
     if (channels.empty())
         return;
     const double rate = LFORateHz(values.rate, values.sync, values.syncIndex, tempoSync);
@@ -138,8 +137,6 @@ void CSimpleFlanger::UpdateModulation() noexcept
     {
         Channel& channel = channels[static_cast<size_t>(index)];
         SetLFOMotion(channel.lfo, phaseTerm - width * 0.5 + index * width, rate, sampleRate);
-        channel.comb.delayWhole = static_cast<int32_t>(delay);
-        channel.comb.delayFraction = delay - channel.comb.delayWhole;
         channel.comb.feedback = values.feedback;
         channel.comb.dry = values.gain * 0.5;
         channel.comb.wet = values.gain * 0.5;
@@ -218,12 +215,9 @@ void CSimpleFlanger::Setup(const CFilterInitConfig&, bool)
 void CSimpleFlanger::ResetState() noexcept
 {
     averageDelay.Reset();
-    const double currentDelay = averageDelay.current;
     for (Channel& channel : channels)
     {
         channel.delayLine.Clear();
-        channel.comb.delayWhole = static_cast<int32_t>(currentDelay);
-        channel.comb.delayFraction = currentDelay - channel.comb.delayWhole;
         channel.lfo.SetPosition(0);
     }
     tempoSync.ResetOffsets();
