@@ -2,6 +2,7 @@
 #include "Mirren/Audio/DSP/InputsHandOver.h"
 
 #include "Mirren/Audio/DSP/BackgroundProcessingState.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 
 namespace Mirren::Audio::DSP
 {
@@ -21,6 +22,18 @@ bool CInputsHandOver::Forward(CBackgroundProcessingState& state,
         return true;
     isHolding = held.CopyChangedFrom(inputs);
     return false;
+}
+
+bool CInputsHandOver::ForwardBlock(CBackgroundProcessingState& state,
+                                   const IConstFilterPropertiesVariations* changes) noexcept
+{
+    bool isChanged = ForwardHeld(state);
+    if (changes != nullptr)
+    {
+        isChanged = Forward(state, changes->GetCurrent()) || isChanged;
+        isChanged = Forward(state, changes->GetNext()) || isChanged;
+    }
+    return isChanged;
 }
 
 bool CInputsHandOver::ForwardHeld(CBackgroundProcessingState& state) noexcept

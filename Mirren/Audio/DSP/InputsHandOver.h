@@ -8,6 +8,7 @@ namespace Mirren::Audio::DSP
 {
 
 class CBackgroundProcessingState;
+class IConstFilterPropertiesVariations;
 
 // Owned by a filter next to its background state; the audio thread's, except ResizeFor.
 class CInputsHandOver
@@ -24,6 +25,10 @@ public:
     // reached the state, which the caller then triggers its worker for.
     [[nodiscard]] bool Forward(CBackgroundProcessingState& state,
                                const IConstFilterProperties& inputs) noexcept;
+    // RT: a block's hand-over: the held changes offered again, then the current and the next
+    // variation of changes (if any) forwarded; true when something reached the state.
+    [[nodiscard]] bool ForwardBlock(CBackgroundProcessingState& state,
+                                    const IConstFilterPropertiesVariations* changes) noexcept;
     // RT: offers the held changes again; true when they reached the state.
     [[nodiscard]] bool ForwardHeld(CBackgroundProcessingState& state) noexcept;
     [[nodiscard]] bool IsHolding() const noexcept { return isHolding; }

@@ -5,7 +5,6 @@
 #include "Mirren/Audio/DSP/Algorithm/TwoStageFFTConvolver.h"
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
-#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/DSP/Filters/ConvolverInfos.h"
@@ -243,12 +242,7 @@ void CConvolver::UpdateTail() noexcept
 
 void CConvolver::ProcessBlock(const CProcessContext& context) noexcept
 {
-    bool isChanged = handOver.ForwardHeld(background);
-    if (context.inputChanges != nullptr)
-    {
-        isChanged = handOver.Forward(background, context.inputChanges->GetCurrent()) || isChanged;
-        isChanged = handOver.Forward(background, context.inputChanges->GetNext()) || isChanged;
-    }
+    const bool isChanged = handOver.ForwardBlock(background, context.inputChanges);
     // During a crossfade a newer set waits until it has ended.
     const bool isQueued = crossfadeGain == 1.0f && TakePendingSet();
     if (isChanged || isQueued)

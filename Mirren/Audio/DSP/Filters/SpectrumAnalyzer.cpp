@@ -2,7 +2,6 @@
 #include "Mirren/Audio/DSP/Filters/SpectrumAnalyzer.h"
 
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
-#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
@@ -218,12 +217,7 @@ void CSpectrumAnalyzer::ProcessBlock(const CProcessContext& context) noexcept
     if (!isMerging && context.inputs != nullptr &&
         context.inputs->GetCount() < static_cast<int>(analyzers.size()))
         return;
-    bool isChanged = handOver.ForwardHeld(background);
-    if (context.inputChanges != nullptr)
-    {
-        isChanged = handOver.Forward(background, context.inputChanges->GetCurrent()) || isChanged;
-        isChanged = handOver.Forward(background, context.inputChanges->GetNext()) || isChanged;
-    }
+    const bool isChanged = handOver.ForwardBlock(background, context.inputChanges);
     bool isPushed = false;
     if (isConnectedOnly && context.connected == 0)
         static_cast<void>(background.RequestReset());
