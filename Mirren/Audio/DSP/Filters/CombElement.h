@@ -1,5 +1,6 @@
-// The feedback comb's per-sample step, shared by the feedback comb filter and the flanger: the
-// line is read before it is written, so the feedback tap sits one sample beyond the delay.
+// The feedback comb's per-sample step, shared by the feedback comb filter, the flanger and the
+// echo: the line is read before it is written, so the feedback tap sits one sample beyond the
+// delay.
 #pragma once
 
 #include "Mirren/Audio/DSP/DenormalFlush.h"

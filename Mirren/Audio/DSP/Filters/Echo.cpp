@@ -1,11 +1,11 @@
 // The echo: parameters, the feedback comb of every channel and the block with its tempo reading.
 #include "Mirren/Audio/DSP/Filters/Echo.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Filters/CombElement.h"
 #include "Mirren/Audio/DSP/Filters/DelayParamInfos.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
@@ -211,18 +211,10 @@ void CEcho::ProcessFrame(double* channels) noexcept
 {
     const double delay = delayTime.GlideFlushing();
     const auto whole = static_cast<int32_t>(delay);
-    const double fraction = delay - whole;
+    const SCombSettings comb{dry, wet, feedback, delay - whole, whole};
     const size_t count = lines.size();
     for (size_t index = 0; index < count; ++index)
-    {
-        Core::TCircularBuffer<double>& line = lines[index];
-        const double input = channels[index];
-        const double newer = line.GetDelayed(whole);
-        const double older = line.GetDelayed(whole + 1);
-        const double echo = FlushDenormal((newer + (older - newer) * fraction) * feedback);
-        line.Push(echo + input);
-        channels[index] = FlushDenormal(echo * wet + input * dry);
-    }
+        channels[index] = StepComb(comb, lines[index], channels[index]);
 }
 
 } // namespace Mirren::Audio::DSP::Filters
