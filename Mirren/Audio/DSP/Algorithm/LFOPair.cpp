@@ -45,11 +45,9 @@ float LFOPairWeight(double amount) noexcept
 
 float ReadLFOPair(CLFO& lfoA, CLFO& lfoB, float weight, double extraSamples) noexcept
 {
-    const double positionA = lfoA.phase + lfoA.offset + lfoA.increment * extraSamples;
-    lfoA.phase += lfoA.increment;
-    const double positionB = lfoB.phase + lfoB.offset + lfoB.increment * extraSamples;
-    lfoB.phase += lfoB.increment;
-    return PeekLFOPair(lfoA, lfoB, weight, positionA, positionB);
+    const auto a = static_cast<float>(lfoA.Step(extraSamples));
+    const auto b = static_cast<float>(lfoB.Step(extraSamples));
+    return Mix(a, b, weight);
 }
 
 float PeekLFOPair(const CLFO& lfoA, const CLFO& lfoB, float weight, double positionA,
