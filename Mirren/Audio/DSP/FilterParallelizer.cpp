@@ -140,7 +140,7 @@ void CFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConf
     for (const std::unique_ptr<CFilterProcessCommand>& command : commands)
     {
         if (command != nullptr)
-            command->Prepare(workChannelCount, groupOutputs);
+            command->Prepare(workChannelCount, groupOutputs, newSampleRate);
     }
     // A bypassed branch adds silence, not a second copy of the group's input.
     for (int32_t index = 0; index < GetFiltersCount(); ++index)

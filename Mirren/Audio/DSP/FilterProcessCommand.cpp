@@ -8,15 +8,28 @@
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Mirren::Audio::DSP
 {
 namespace
 {
 
-// The group rounds every ring up to at least this length, so small latency changes rarely
-// resize a ring.
+// The group rounds every ring up to at least this length, so small latency changes keep the
+// delayed signal.
 constexpr int32_t kMinimumAlignmentSamples = 512;
+// The longest alignment, in time. The rings are sized for it at Initialize; a branch ahead of
+// the slowest one by more is delayed by this much only, since the audio thread never grows a
+// ring.
+constexpr double kMaxAlignmentSeconds = 1.0;
+
+[[nodiscard]] int32_t GetMaxAlignmentSamples(double sampleRate) noexcept
+{
+    const double samples = std::ceil(std::max(sampleRate, 0.0) * kMaxAlignmentSeconds);
+    return static_cast<int32_t>(std::clamp(
+        samples, static_cast<double>(kMinimumAlignmentSamples),
+        static_cast<double>(Algorithm::CMultiChannelLatencyDelay::kMaxRingLength)));
+}
 
 [[nodiscard]] int32_t GetMainChannels(const IFilter* filter)
 {
@@ -38,11 +51,18 @@ CFilterParallelizer::CFilterProcessCommand::CFilterProcessCommand(
     branchOutputs.Reserve(channels);
 }
 
-void CFilterParallelizer::CFilterProcessCommand::Prepare(int32_t channels, int32_t groupOutputs)
+void CFilterParallelizer::CFilterProcessCommand::Prepare(int32_t channels, int32_t groupOutputs,
+                                                         double sampleRate)
 {
     branchInputs.Reserve(channels);
     branchOutputs.Reserve(channels);
-    alignmentDelay.Setup(kMinimumAlignmentSamples, std::max(groupOutputs, 0));
+    // Only the outputs the branch writes are delayed: rings for the rest would hold a second
+    // of silence each.
+    int32_t branchInputCount = 0;
+    int32_t branchOutputCount = 0;
+    GetFilterChannels(item->GetFilter(), branchInputCount, branchOutputCount);
+    alignmentDelay.Setup(kMinimumAlignmentSamples, GetMaxAlignmentSamples(sampleRate),
+                         std::max(std::min(groupOutputs, branchOutputCount), 0));
     appliedDelay = -1;
     produced = false;
 }
@@ -128,7 +148,7 @@ void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
         filter == nullptr ? targetLatency : std::max(targetLatency - filter->GetLatency(), 0);
     if (wantedDelay != appliedDelay)
     {
-        // Allocates only when the ring must change length: the latencies rarely change.
+        // Within the storage sized at Initialize: a change of latency allocates nothing.
         alignmentDelay.SetDelay(wantedDelay);
         appliedDelay = wantedDelay;
     }

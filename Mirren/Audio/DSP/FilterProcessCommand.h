@@ -26,9 +26,10 @@ public:
     CFilterProcessCommand& operator=(const CFilterProcessCommand&) = delete;
     ~CFilterProcessCommand() override = default;
 
-    // Not RT: room for channels entries in both views and one aligned channel per group output,
-    // with cleared rings.
-    void Prepare(int32_t channels, int32_t groupOutputs);
+    // Not RT: room for channels entries in both views and one aligned channel per output the
+    // branch writes within the group's outputs, with cleared rings long enough for the longest
+    // alignment at sampleRate.
+    void Prepare(int32_t channels, int32_t groupOutputs, double sampleRate);
     // RT: the block the next Execute processes (null: Execute does nothing), the latency every
     // branch is aligned to, and whether the branch is processed or only takes its changes.
     void SetBlock(const CProcessContext* newContext, int32_t newTargetLatency,

@@ -1,5 +1,8 @@
-// Ring sizing and the per-sample delay of every channel.
+// Ring storage sized at set-up, ring lengths chosen within it, and the per-sample delay of every
+// channel.
 #include "Mirren/Audio/DSP/Algorithm/MultiChannelLatencyDelay.h"
+
+#include "Mirren/Core/CircularBuffer.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,17 +10,43 @@
 namespace Mirren::Audio::DSP::Algorithm
 {
 
+namespace
+{
+
+// 0 and 1 give 2 and anything else the next power of two, never beyond kMaxRingLength.
+[[nodiscard]] int32_t RoundRingLength(int32_t length) noexcept
+{
+    return Core::TCircularBuffer<float>::RoundLength(
+        std::clamp(length, 2, CMultiChannelLatencyDelay::kMaxRingLength));
+}
+
+} // namespace
+
 CMultiChannelLatencyDelay::CMultiChannelLatencyDelay(int32_t channelsCount)
 {
     SetChannelCount(channelsCount);
 }
 
-void CMultiChannelLatencyDelay::Setup(int32_t newMinimumLength, int32_t channelsCount)
+void CMultiChannelLatencyDelay::Setup(int32_t newMinimumLength, int32_t maxDelaySamples,
+                                      int32_t channelsCount)
 {
     if (channelsCount >= 0)
         SetChannelCount(channelsCount);
     minimumLength = std::max(newMinimumLength, 0);
-    SetBufferLength(newMinimumLength);
+    maxDelay = std::clamp(maxDelaySamples, 0, kMaxRingLength);
+    const int32_t newStorageLength = RoundRingLength(std::max(minimumLength, maxDelay));
+    if (newStorageLength != storageLength)
+    {
+        storageLength = newStorageLength;
+        for (CChannel& channel : channels)
+        {
+            channel.samples.assign(static_cast<size_t>(storageLength), 0.0f);
+            channel.samples.shrink_to_fit();
+        }
+    }
+    for (CChannel& channel : channels)
+        channel.delay = std::min(channel.delay, maxDelay);
+    ringLength = RoundRingLength(minimumLength);
     Clear();
 }
 
@@ -25,17 +54,17 @@ void CMultiChannelLatencyDelay::SetChannelCount(int32_t count)
 {
     const size_t formerCount = channels.size();
     channels.resize(static_cast<size_t>(std::max(count, 0)));
-    // A channel without ring would read through a null pointer once it is given a delay.
+    // A channel without storage would read through a null pointer once it is given a delay.
     for (size_t index = formerCount; index < channels.size(); ++index)
     {
-        channels[index].ring.SetCount(ringLength);
+        channels[index].samples.assign(static_cast<size_t>(storageLength), 0.0f);
         ClearRing(channels[index]);
     }
 }
 
-void CMultiChannelLatencyDelay::SetDelay(int32_t delaySamples)
+void CMultiChannelLatencyDelay::SetDelay(int32_t delaySamples) noexcept
 {
-    const int32_t delay = std::clamp(delaySamples, 0, kMaxRingLength);
+    const int32_t delay = std::clamp(delaySamples, 0, maxDelay);
     for (CChannel& channel : channels)
         channel.delay = delay;
     SetBufferLength(delay);
@@ -47,19 +76,14 @@ void CMultiChannelLatencyDelay::SetChannelDelay(int32_t channel, int32_t delaySa
         channels[static_cast<size_t>(channel)].delay = std::max(delaySamples, 0);
 }
 
-void CMultiChannelLatencyDelay::SetBufferLength(int32_t length)
+void CMultiChannelLatencyDelay::SetBufferLength(int32_t length) noexcept
 {
-    const int32_t wanted = Core::TCircularBuffer<float>::RoundLength(
-        std::min(std::max({length, minimumLength, 1}), kMaxRingLength));
+    const int32_t wanted = std::min(RoundRingLength(std::max(length, minimumLength)), storageLength);
+    if (wanted == ringLength)
+        return;
+    // A ring of another length holds no valid history.
     ringLength = wanted;
-    for (CChannel& channel : channels)
-    {
-        if (channel.ring.GetCount() == wanted)
-            continue;
-        // New storage is not initialised: clear it before it is read.
-        channel.ring.SetCount(wanted);
-        ClearRing(channel);
-    }
+    Clear();
 }
 
 void CMultiChannelLatencyDelay::Clear() noexcept
@@ -73,21 +97,28 @@ int32_t CMultiChannelLatencyDelay::GetChannelDelay(int32_t channel) const noexce
     return channels[static_cast<size_t>(channel)].delay;
 }
 
-int32_t CMultiChannelLatencyDelay::GetRingLength(int32_t channel) const noexcept
+void CMultiChannelLatencyDelay::ClearRing(CChannel& channel) const noexcept
 {
-    return channels[static_cast<size_t>(channel)].ring.GetCount();
-}
-
-void CMultiChannelLatencyDelay::ClearRing(CChannel& channel) noexcept
-{
-    channel.ring.Clear();
+    std::fill_n(channel.samples.begin(), ringLength, 0.0f);
+    channel.position = 0;
     channel.clear = true;
 }
 
-void CMultiChannelLatencyDelay::ClearRingOnce(CChannel& channel) noexcept
+void CMultiChannelLatencyDelay::ClearRingOnce(CChannel& channel) const noexcept
 {
     if (!channel.clear)
         ClearRing(channel);
+}
+
+float CMultiChannelLatencyDelay::Exchange(CChannel& channel, int32_t back,
+                                          float value) const noexcept
+{
+    const int32_t mask = ringLength - 1;
+    // Read before write, so that a delay of the ring's full length is exact.
+    const float delayed = channel.samples[static_cast<size_t>((channel.position - back) & mask)];
+    channel.position = (channel.position + 1) & mask;
+    channel.samples[static_cast<size_t>(channel.position)] = value;
+    return delayed;
 }
 
 bool CMultiChannelLatencyDelay::DelayChannel(int32_t index, const float* input,
@@ -106,10 +137,7 @@ bool CMultiChannelLatencyDelay::DelayChannel(int32_t index, const float* input,
     {
         // The input is read before the output is stored: in-place delays stay correct.
         const float value = input[sample * inputIncrement];
-        // Read before write, so that a delay of the ring's full length is exact.
-        const float delayed = channel.ring.GetDelayed(back);
-        channel.ring.Push(value);
-        output[sample * outputIncrement] = delayed;
+        output[sample * outputIncrement] = Exchange(channel, back, value);
     }
     return true;
 }
@@ -126,11 +154,7 @@ bool CMultiChannelLatencyDelay::DelaySilence(int32_t index, float* output, int32
     channel.clear = false;
     const int32_t back = channel.delay - 1;
     for (int32_t sample = 0; sample < samplesCount; ++sample)
-    {
-        const float delayed = channel.ring.GetDelayed(back);
-        channel.ring.Push(0.0f);
-        output[sample * outputIncrement] = delayed;
-    }
+        output[sample * outputIncrement] = Exchange(channel, back, 0.0f);
     return silenceCounter < channel.delay;
 }
 
@@ -138,8 +162,12 @@ void CMultiChannelLatencyDelay::WriteChannel(int32_t index, const float* input,
                                              int32_t inputIncrement, int32_t samplesCount) noexcept
 {
     CChannel& channel = channels[static_cast<size_t>(index)];
+    const int32_t mask = ringLength - 1;
     for (int32_t sample = 0; sample < samplesCount; ++sample)
-        channel.ring.Push(input[sample * inputIncrement]);
+    {
+        channel.position = (channel.position + 1) & mask;
+        channel.samples[static_cast<size_t>(channel.position)] = input[sample * inputIncrement];
+    }
     channel.clear = false;
 }
 

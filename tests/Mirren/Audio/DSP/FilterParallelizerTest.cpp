@@ -178,6 +178,38 @@ TEST(FilterParallelizerTest, AlignmentFollowsALatencyChangeAcrossBlocks)
     EXPECT_EQ(found, 2000);
 }
 
+TEST(FilterParallelizerTest, AlignmentBeyondOneSecondIsCutToOneSecond)
+{
+    constexpr double kRate = 8000.0;
+    CFilterParallelizer group(2);
+    auto* immediate = new CProbeTestFilter(1, 1, {1.0});
+    auto* slow = new CProbeTestFilter(1, 1, {0.0});
+    slow->SetLatency(3 * static_cast<int>(kRate));
+    group.AddFilter(immediate);
+    group.AddFilter(slow);
+    group.Initialize(kRate, MakeConfig());
+    CImpulseBlock first(1, 1);
+    group.Process(first.Context());
+    CDynamicAudioStreams silence;
+    CDynamicAudioStreams out;
+    FillStreams(silence, 1, kSamples, 0.0f);
+    FillStreams(out, 1, kSamples, 0.0f);
+    int found = first.At(0, 0) == 1.0f ? 0 : -1;
+    for (int blockIndex = 1; blockIndex < 200 && found < 0; ++blockIndex)
+    {
+        group.Process({&silence, &out, kSamples});
+        for (int sample = 0; sample < kSamples; ++sample)
+        {
+            if (SampleAt(out.GetAt(0), sample) == 1.0f)
+                found = blockIndex * kSamples + sample;
+        }
+    }
+    // The group still reports the slow branch's latency; the rings set up at Initialize hold
+    // one second, and the audio thread never grows them.
+    EXPECT_EQ(group.GetLatency(), 3 * static_cast<int>(kRate));
+    EXPECT_EQ(found, static_cast<int>(kRate));
+}
+
 TEST(FilterParallelizerTest, SummingFilterGetsAMarkerThenOneCallPerActiveBranch)
 {
     CFilterParallelizer group(4);

@@ -21,7 +21,7 @@ TEST(LatencyDelayProcessingTest, ImpulseComesOutAfterTheDelayAcrossBlocks)
 {
     constexpr int kBlock = 32;
     CMultiChannelLatencyDelay delay(2);
-    delay.Setup(512, -1);
+    delay.Setup(512, 512, -1);
     delay.SetDelay(64);
     std::vector<float> left;
     for (int block = 0; block < 4; ++block)
@@ -45,7 +45,7 @@ TEST(LatencyDelayProcessingTest, SilenceReportsWhileTheDelayedSignalPlays)
 {
     constexpr int kBlock = 32;
     CMultiChannelLatencyDelay delay(1);
-    delay.Setup(512, -1);
+    delay.Setup(512, 512, -1);
     delay.SetDelay(64);
     CDynamicAudioStreams inputs;
     CDynamicAudioStreams outputs;
@@ -67,7 +67,7 @@ TEST(LatencyDelayProcessingTest, SilenceReportsWhileTheDelayedSignalPlays)
 TEST(LatencyDelayProcessingTest, DelayZeroPassesThroughAndKeepsSilence)
 {
     CMultiChannelLatencyDelay delay(1);
-    delay.Setup(512, -1);
+    delay.Setup(512, 512, -1);
     CDynamicAudioStreams inputs;
     CDynamicAudioStreams outputs;
     FillStreams(inputs, 1, 16, 0.5f);
@@ -82,7 +82,7 @@ TEST(LatencyDelayProcessingTest, DelayZeroPassesThroughAndKeepsSilence)
 TEST(LatencyDelayProcessingTest, ChannelCountsThatDisagreeAreAbsorbed)
 {
     CMultiChannelLatencyDelay delay(4);
-    delay.Setup(16, -1);
+    delay.Setup(16, 16, -1);
     delay.SetDelay(1);
     CDynamicAudioStreams inputs;
     CDynamicAudioStreams outputs;
@@ -98,7 +98,7 @@ TEST(LatencyDelayProcessingTest, ChannelCountsThatDisagreeAreAbsorbed)
 TEST(LatencyDelayProcessingTest, WriteKeepsTheTimingForALaterDelayedBlock)
 {
     CMultiChannelLatencyDelay delay(1);
-    delay.Setup(16, -1);
+    delay.Setup(16, 16, -1);
     delay.SetDelay(4);
     CDynamicAudioStreams inputs;
     CDynamicAudioStreams outputs;

@@ -302,6 +302,44 @@ TEST(FilterParallelizerNoAllocationTest, BranchBlocksOnTheWorkerPoolAllocateNoth
     }
 }
 
+// A branch's latency that rises far past the alignment rings' minimum and falls again: the
+// rings were sized at Initialize, so neither the sequential nor the multi-core group allocates.
+TEST(FilterParallelizerNoAllocationTest, BranchLatencyChangesAllocateNothing)
+{
+    constexpr int kBlock = 64;
+    System::CWorkerThreadsPool pool(2, System::kBackgroundPoolPriority, nullptr);
+    for (bool isMultiCore : {false, true})
+    {
+        SCOPED_TRACE(isMultiCore);
+        CMultiCoreFilterParallelizer group(3, &pool);
+        group.SetMultiCoreEnabled(isMultiCore);
+        auto* slow = new Testing::CGainTestFilter(2, 2, 3);
+        group.AddFilter(slow);
+        group.AddLastFilterMappings("Slow ", nullptr);
+        group.AddFilter(new Testing::CGainTestFilter(2, 2, 3));
+        group.AddLastFilterMappings(nullptr, nullptr);
+        CFilterInitConfig config;
+        config.maxBlockSize = kBlock;
+        config.applyDefaults = true;
+        group.Initialize(48000.0, config);
+        CBlockFixture host(kBlock);
+        group.Process(host.context);
+
+        CAllocationCounter counter;
+        for (int32_t latency : {600, 5000, 100, 48000, 90000, 0, 3000})
+        {
+            slow->SetLatency(latency);
+            // The group reads its branches' latencies anew after an input change.
+            group.OnInputsUpdated(host.variations.GetCurrent());
+            for (int block = 0; block < 3; ++block)
+                group.Process(host.context);
+            (void)group.ProcessSilence(host.context);
+        }
+        EXPECT_EQ(counter.Stop(), 0);
+        EXPECT_EQ(group.GetLatency(), 3000);
+    }
+}
+
 // The audio side of the background exchange: blocks with MIDI, input changes, reset requests
 // and swaps whose replaced objects go to the worker, while a real worker takes everything.
 TEST(BackgroundProcessingStateNoAllocationTest, AudioThreadNeitherAllocatesNorFrees)

@@ -3,9 +3,12 @@
 #include "tests/Support/AllocationCounter.h"
 
 #include "Mirren/Audio/DSP/Algorithm/ButterworthFilterProc.h"
+#include "Mirren/Audio/DSP/Algorithm/MultiChannelLatencyDelay.h"
 #include "Mirren/Audio/DSP/Algorithm/Oversampler.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace Mirren::Audio::DSP::Algorithm
 {
@@ -61,6 +64,29 @@ TEST(AlgorithmNoAllocationTest, OversamplerWithinItsConfiguredStages)
     }
     oversampler.ResetStates();
     EXPECT_EQ(counter.Stop(), 0);
+}
+
+TEST(AlgorithmNoAllocationTest, LatencyDelayChangesWithinAndBeyondTheMaximumSetUp)
+{
+    constexpr int32_t kBlock = 64;
+    CMultiChannelLatencyDelay delay(2);
+    delay.Setup(512, 48000, -1);
+    std::vector<float> samples(kBlock, 0.5f);
+    CAllocationCounter counter;
+    // Growing past the minimum, shrinking back, to the maximum and beyond it.
+    for (int32_t delaySamples : {64, 600, 5000, 100, 48000, 200000, 0, 700})
+    {
+        delay.SetDelay(delaySamples);
+        for (int32_t channel = 0; channel < 2; ++channel)
+        {
+            (void)delay.DelayChannel(channel, samples.data(), 1, samples.data(), 1, kBlock);
+            (void)delay.DelaySilence(channel, samples.data(), 1, kBlock);
+        }
+        delay.SetChannelDelay(1, delaySamples / 2);
+    }
+    delay.Clear();
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(delay.GetChannelDelay(0), 700);
 }
 
 } // namespace
