@@ -37,6 +37,13 @@ public:
     // for the pool's workers only, which hold no lock across I/O. Waiting for a task that is
     // never triggered waits forever.
     virtual void Wait() noexcept = 0;
+    // RT: the same as Wait, for the thread that triggered the task and needs its result within
+    // the block, without ever sleeping: while no worker has claimed the run, this thread claims
+    // and runs it; while a worker runs it, this thread spins (with the processor's pause hint)
+    // until the run has completed. True when this call ran the task. The spin is as long as the
+    // rest of one run, so it suits short runs only (one block's work); the task must have been
+    // triggered since the last Wait or FinishRun returned, or the spin never ends.
+    virtual bool FinishRun() noexcept = 0;
     ~IWaitablePoolWorkerTask() override {}
 };
 

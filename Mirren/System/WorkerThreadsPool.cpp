@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <utility>
 
 namespace Mirren::System
@@ -34,31 +35,46 @@ CWorkerThreadsPool* ChooseRelayPool(int threadCount, CWorkerThreadsPool* self,
     return relayPool->GetThreadCount() > 0 ? relayPool : nullptr;
 }
 
-// An auto-reset completion flag that the running thread sets without any lock, so that a run
-// taken back on the audio thread never waits for a worker or the waiter. Several sets before one
-// wait count as one: only the set that finds the flag clear releases a unit, so the semaphore
-// never holds more than one.
+// The completed runs of a waitable task, counted without any lock, so that a run taken back on
+// the audio thread never waits for a worker or for the waiter. A wait consumes every completion
+// counted so far: several runs completed before one wait count as one. One waiter at a time.
 class CCompletion
 {
 public:
-    // RT: never blocks.
+    // RT: never blocks; it enters the kernel only to wake a thread that sleeps in Wait.
     void Set() noexcept
     {
-        if (!isSet.exchange(true, std::memory_order_acq_rel))
-            released.Release();
+        completedCount.fetch_add(1, std::memory_order_release);
+        completedCount.notify_one();
     }
 
-    // Sleeps until set, then clears. A set that comes after the unit was taken and before the
-    // flag is cleared merges with the one being consumed: both happened before this returned.
+    // Not RT: sleeps until a run has completed since the last consumption, then consumes it.
     void Wait() noexcept
     {
-        released.Acquire();
-        isSet.store(false, std::memory_order_release);
+        uint32_t counted = completedCount.load(std::memory_order_acquire);
+        while (counted == consumedCount)
+        {
+            completedCount.wait(counted, std::memory_order_acquire);
+            counted = completedCount.load(std::memory_order_acquire);
+        }
+        consumedCount = counted;
+    }
+
+    // RT: consumes the completions counted so far; false, at once, when there is none.
+    [[nodiscard]] bool TryConsume() noexcept
+    {
+        const uint32_t counted = completedCount.load(std::memory_order_acquire);
+        if (counted == consumedCount)
+            return false;
+        consumedCount = counted;
+        return true;
     }
 
 private:
-    std::atomic<bool> isSet{false};
-    CSemaphore released;
+    // Wraps around; only equality with the consumed count matters.
+    std::atomic<uint32_t> completedCount{0};
+    // The waiter's alone.
+    uint32_t consumedCount = 0;
 };
 
 } // namespace
@@ -163,6 +179,13 @@ public:
         return pending.exchange(0, std::memory_order_acq_rel) != 0;
     }
 
+    // A read only, so that a thread spinning for the run leaves the flag's cache line alone
+    // until there is something to claim.
+    [[nodiscard]] bool IsPending() const noexcept
+    {
+        return pending.load(std::memory_order_relaxed) != 0;
+    }
+
     // The position in the pool's array, -1 while not registered; under the pool lock.
     [[nodiscard]] int GetIndex() const noexcept { return index; }
     void SetIndex(int newIndex) noexcept { index = newIndex; }
@@ -198,7 +221,8 @@ private:
     bool isUnregistered = false;
 };
 
-// A task that sets its auto-reset completion event after each run.
+// A task that counts its completed runs, for a thread that waits for them by sleeping (Wait) or,
+// on the audio thread, by taking the run back or spinning (FinishRun).
 class CWorkerThreadsPool::CWaitableWorkerTask : public CWorkerTask,
                                                 public virtual IWaitablePoolWorkerTask
 {
@@ -221,6 +245,24 @@ public:
         if (GetPool()->GetThreadCount() == 0)
             static_cast<void>(RunIfPending());
         completion.Wait();
+    }
+
+    bool FinishRun() noexcept override
+    {
+        bool isRunHere = false;
+        // The spin is bounded: the run was triggered, so it is either still pending, and this
+        // thread claims and runs it itself, or a worker claimed it and is running it; a worker
+        // goes straight from its claim to the run, which is one block's work.
+        while (!completion.TryConsume())
+        {
+            if (IsPending() && RunIfPending())
+            {
+                isRunHere = true;
+                continue;
+            }
+            PauseProcessor();
+        }
+        return isRunHere;
     }
 
 private:

@@ -49,9 +49,9 @@ inline constexpr float kBackgroundPoolPriority = 0.5f;
 //
 // Lock order: the pool lock, then the task-array lock, then a task's lock; a worker claiming a
 // task takes the task's lock inside the task-array lock and keeps it, alone, while the task
-// runs. Trigger, RunIfPending and a waitable task's completion take none of them: workers are
-// woken through a semaphore whose release never waits, so the audio thread never waits for a
-// worker, a registration or a slow task.
+// runs. Trigger, RunIfPending, FinishRun and a waitable task's completion take none of them:
+// workers are woken through a semaphore whose release never waits, and a completion is an atomic
+// count, so the audio thread never sleeps for a worker, a registration or a slow task.
 class CWorkerThreadsPool
 {
 public:

@@ -1,5 +1,6 @@
 // The worker pool: lazy workers, the claim that runs each trigger once, taking tasks back on the
-// triggering thread, removal that waits for a run, waitable tasks, and pools without threads.
+// triggering thread, removal that waits for a run, waitable tasks finished by a sleeping wait or
+// by taking the run back or spinning for it, and pools without threads.
 #include "Mirren/System/WorkerThreadsPool.h"
 
 #include "Mirren/Core/Command.h"
@@ -449,6 +450,100 @@ TEST(WorkerThreadsPoolTest, WaitOnAPoolWithoutThreadsRunsThePendingTaskItself)
     EXPECT_TRUE(task->RunIfPending());
     task->Wait();
     EXPECT_EQ(command.result, 36);
+}
+
+// Announces that it runs, holds its worker until released, then squares its input.
+class CHeldSquaringCommand : public CSquaringCommand
+{
+public:
+    void Execute() override
+    {
+        started.Set();
+        static_cast<void>(release.Wait(kWaitInfinite));
+        CSquaringCommand::Execute();
+    }
+
+    CEvent started{false};
+    CEvent release{false};
+};
+
+TEST(WorkerThreadsPoolTest, FinishRunRunsARunNoWorkerClaimedOnTheCallingThread)
+{
+    CWorkerThreadsPool pool(1, kTestPriority);
+    CBlockingCommand blocker;
+    CSquaringCommand command;
+    const std::unique_ptr<IPoolWorkerTask> blockingTask(pool.AddTask(&blocker, false));
+    const std::unique_ptr<IWaitablePoolWorkerTask> task(pool.AddWaitableTask(&command, false));
+    // The only worker is held: every run is left to the thread that finishes it.
+    ASSERT_TRUE(blockingTask->Trigger());
+    ASSERT_TRUE(blocker.started.Wait(kLostRunTimeoutMs));
+    for (const int input : {3, 9})
+    {
+        SCOPED_TRACE(input);
+        command.input = input;
+        ASSERT_TRUE(task->Trigger());
+        EXPECT_TRUE(task->FinishRun());
+        EXPECT_EQ(command.result, input * input);
+        EXPECT_EQ(command.ranOn, GetCurrentThreadId());
+        EXPECT_FALSE(task->RunIfPending());
+    }
+    blocker.release.Set();
+}
+
+TEST(WorkerThreadsPoolTest, FinishRunReturnsOnlyOnceTheRunOfAWorkerHasEnded)
+{
+    CWorkerThreadsPool pool(1, kTestPriority);
+    CHeldSquaringCommand command;
+    const std::unique_ptr<IWaitablePoolWorkerTask> task(pool.AddWaitableTask(&command, false));
+    command.input = 5;
+    ASSERT_TRUE(task->Trigger());
+    // The worker has claimed the run: there is nothing left to take back, only to spin for.
+    ASSERT_TRUE(command.started.Wait(kLostRunTimeoutMs));
+    std::atomic<bool> isRunHere{true};
+    std::atomic<int> resultSeen{0};
+    std::atomic<unsigned> finishingThread{0};
+    std::thread audio(
+        [&]
+        {
+            finishingThread.store(GetCurrentThreadId());
+            isRunHere.store(task->FinishRun());
+            resultSeen.store(command.result);
+        });
+    command.release.Set();
+    audio.join();
+    EXPECT_FALSE(isRunHere);
+    EXPECT_EQ(resultSeen, 25);
+    EXPECT_NE(command.ranOn, finishingThread);
+}
+
+TEST(WorkerThreadsPoolTest, FinishRunAndWaitSeeTheResultOfEveryRunWhoeverRunsIt)
+{
+    constexpr int kRuns = 3000;
+    for (const int threadCount : {3, 1, 0})
+    {
+        SCOPED_TRACE(threadCount);
+        CWorkerThreadsPool pool(threadCount, kTestPriority, nullptr);
+        CSquaringCommand command;
+        const std::unique_ptr<IWaitablePoolWorkerTask> task(
+            pool.AddWaitableTask(&command, false));
+        int ranHereCount = 0;
+        for (int run = 0; run < kRuns; ++run)
+        {
+            command.input = run % 1000;
+            ASSERT_TRUE(task->Trigger());
+            // Both consume the same completions: each waits for exactly the run just triggered.
+            if (run % 3 == 0)
+                task->Wait();
+            else
+                ranHereCount += task->FinishRun() ? 1 : 0;
+            ASSERT_EQ(command.result, command.input * command.input) << "run " << run;
+        }
+        // Without workers, every run that FinishRun finished ran on this thread.
+        if (threadCount == 0)
+        {
+            EXPECT_EQ(ranHereCount, kRuns - (kRuns + 2) / 3);
+        }
+    }
 }
 
 TEST(WorkerThreadsPoolTest, PlainTasksOfAPoolWithoutThreadsRunOnTheRelayPool)

@@ -35,8 +35,9 @@ void CWorkerTailFFTConvolver::WaitForTailProcessing() noexcept
 {
     if (!isTailRunning)
         return;
-    static_cast<void>(tailTask->RunIfPending());
-    tailTask->Wait();
+    // Never a sleep: a run no worker has claimed yet runs here; one a worker runs is spun for,
+    // and it has had a whole tail block of audio time to get ahead.
+    static_cast<void>(tailTask->FinishRun());
     isTailRunning = false;
 }
 

@@ -16,10 +16,10 @@ namespace Mirren::Audio::DSP::Algorithm
 {
 
 // Each completed tail block triggers one run of the far tail stage on the pool; the next tail
-// block, one tail block of audio later, waits for that run before it takes its results. When no
-// worker has claimed the run by then, the audio thread runs it itself rather than wait for one.
-// Init, Reset, ClearState, CopyFrom and destruction wait for a running tail block first. One
-// audio thread drives the engine.
+// block, one tail block of audio later, needs that run's results. When no worker has claimed the
+// run by then, the audio thread runs it itself; when a worker is still running it, the audio
+// thread spins until it ends and never sleeps. Init, Reset, ClearState, CopyFrom and destruction
+// finish a running tail block first the same way. One audio thread drives the engine.
 class CWorkerTailFFTConvolver : public fftconvolver::TwoStageFFTConvolver
 {
 public:

@@ -268,6 +268,8 @@ void CConvolver::RunCommands(int32_t commandsCount, bool isParallel) noexcept
         if (isPosted)
             static_cast<void>(commandTasks[static_cast<size_t>(i)]->Trigger());
     }
+    // Every channel no worker has claimed yet runs here, in order, before this thread spins for
+    // any, so that a busy pool only makes the block sequential.
     for (int32_t i = 0; i < commandsCount; ++i)
     {
         const auto index = static_cast<size_t>(i);
@@ -276,10 +278,11 @@ void CConvolver::RunCommands(int32_t commandsCount, bool isParallel) noexcept
         else
             static_cast<void>(commandTasks[index]->RunIfPending());
     }
+    // What is left runs on workers: one channel's block each, spun for and never slept on.
     for (int32_t i = 0; i < commandsCount; ++i)
     {
         if (isCommandPosted[static_cast<size_t>(i)])
-            commandTasks[static_cast<size_t>(i)]->Wait();
+            static_cast<void>(commandTasks[static_cast<size_t>(i)]->FinishRun());
     }
 }
 

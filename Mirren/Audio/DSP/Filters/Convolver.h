@@ -55,9 +55,9 @@ namespace Mirren::Audio::DSP::Filters
 // Threads: the audio thread calls UpdateInputs, Process and the output updates; set-up, Reset,
 // Clone and destruction come from one other thread while no block runs. The preparation job
 // runs on the background pool; the channels are convolved in parallel on the audio pool, whose
-// tasks the audio thread takes back when no worker has claimed them. The audio thread never
-// allocates, frees or waits for the job: it only tries the hand-over lock and hands replaced
-// engines and curves to the job for deletion.
+// tasks the audio thread takes back when no worker has claimed them and spins for (never sleeps
+// on) while a worker runs them. The audio thread never allocates, frees or waits for the job: it
+// only tries the hand-over lock and hands replaced engines and curves to the job for deletion.
 class CConvolver : public CBaseCoreDSPFilter
 {
 public:

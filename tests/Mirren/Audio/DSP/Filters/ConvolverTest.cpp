@@ -1,5 +1,6 @@
 // The convolver: convolution against a direct one for responses made by sox, channel layouts,
-// the swap of responses with its crossfade, re-initialisation, the tail and the outputs.
+// the swap of responses with its crossfade, re-initialisation, the tail, the outputs, and the
+// same samples whether workers share the channels, are busy or absent.
 #include "Mirren/Audio/DSP/Filters/Convolver.h"
 
 #include "Mirren/Audio/DSP/Filters/ConvolverInfos.h"
@@ -10,6 +11,9 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamPositionMapper.h"
 #include "Mirren/Math/Function.h"
+#include "Mirren/System/Event.h"
+#include "Mirren/System/Thread.h"
+#include "Mirren/System/WorkerTask.h"
 #include "tests/Mirren/Audio/DSP/Filters/ConvolverTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -473,6 +477,101 @@ TEST(ConvolverTest, TailFollowsTheLongestTrimmedResponse)
     const Channels output = rig.Run(impulse, 64);
     EXPECT_EQ(output[0][10], 1.0f);
     EXPECT_NEAR(output[1][3000], 1.0f, 1e-6);
+}
+
+// Decaying noise of length samples per channel, repeatable from run to run.
+Channels DecayingNoise(size_t length, int channels, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    Channels noise(static_cast<size_t>(channels), std::vector<float>(length));
+    for (std::vector<float>& channel : noise)
+    {
+        for (size_t k = 0; k < length; ++k)
+            channel[k] = uniform(random) * std::exp(-4.0f * static_cast<float>(k) / length);
+    }
+    return noise;
+}
+
+// Holds the only worker of a one-thread pool in a task of its own until destroyed, so that every
+// task triggered meanwhile is left to the thread that triggered it.
+class CHeldPool
+{
+public:
+    CHeldPool() : holderTask(pool.AddTask(&holder, false))
+    {
+        static_cast<void>(holderTask->Trigger());
+        EXPECT_TRUE(holder.isHolding.Wait(60000));
+    }
+    CHeldPool(const CHeldPool&) = delete;
+    CHeldPool& operator=(const CHeldPool&) = delete;
+    ~CHeldPool()
+    {
+        holder.release.Set();
+        holderTask.reset();
+    }
+
+    System::CWorkerThreadsPool pool{1, System::kBackgroundPoolPriority, nullptr};
+
+private:
+    class CHolder : public Core::ICommand
+    {
+    public:
+        void Execute() override
+        {
+            isHolding.Set();
+            static_cast<void>(release.Wait(System::kWaitInfinite));
+        }
+        System::CEvent isHolding{false};
+        System::CEvent release{false};
+    };
+
+    CHolder holder;
+    std::unique_ptr<System::IPoolWorkerTask> holderTask;
+};
+
+// Two responses long enough for far tails, the second handed over while the audio flows (so a
+// crossfade runs both sets at once); the output of blocks of 64 over input.
+Channels PlayTwoResponses(System::CWorkerThreadsPool* audioPool, const Channels& input)
+{
+    constexpr int kBlock = 64;
+    CConvolverRig rig(2, audioPool);
+    rig.driver.Initialize(2, 2, kBlock);
+    rig.driver.SetParam(kConvolverNormalize, 0.0);
+    rig.Load(ShareClip(MakeClip(DecayingNoise(60000, 2, 5), kRate)));
+    const size_t half = input[0].size() / 2;
+    Channels first;
+    Channels second;
+    for (const std::vector<float>& channel : input)
+    {
+        first.emplace_back(channel.begin(), channel.begin() + static_cast<long>(half));
+        second.emplace_back(channel.begin() + static_cast<long>(half), channel.end());
+    }
+    Channels output = rig.Run(first, kBlock);
+    rig.HandOver(ShareClip(MakeClip(DecayingNoise(40000, 2, 6), kRate)));
+    const Channels rest = rig.Run(second, kBlock);
+    for (size_t channel = 0; channel < output.size(); ++channel)
+        output[channel].insert(output[channel].end(), rest[channel].begin(), rest[channel].end());
+    return output;
+}
+
+TEST(ConvolverTest, WorkersThatAreBusyOrAbsentChangeNoSample)
+{
+    const size_t length = 64 * 2000;
+    const Channels input = {Bursts(length, 70000, 0.05f, 8), Bursts(length, 90000, 0.05f, 9)};
+    System::CWorkerThreadsPool threadless(0, System::kAudioPoolPriority, nullptr);
+    // Every channel and far tail on the audio thread, one after the other.
+    const Channels reference = PlayTwoResponses(&threadless, input);
+    double largest = 0.0;
+    for (float sample : reference[1])
+        largest = std::max(largest, static_cast<double>(std::fabs(sample)));
+    EXPECT_GT(largest, 0.01);
+
+    System::CWorkerThreadsPool workers(3, System::kBackgroundPoolPriority, nullptr);
+    EXPECT_TRUE(PlayTwoResponses(&workers, input) == reference) << "three workers";
+    // No worker ever claims a task: the audio thread finishes every block by running them all.
+    CHeldPool held;
+    EXPECT_TRUE(PlayTwoResponses(&held.pool, input) == reference) << "held worker";
 }
 
 } // namespace
