@@ -9,6 +9,7 @@
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Mirren::Audio::DSP
@@ -20,6 +21,20 @@ namespace
 // The reciprocal of 0.001 as single precision holds it: a fade then lasts the given
 // milliseconds to the sample.
 constexpr double kMillisecondsPerSecond = 999.999952502551;
+// The longest dry-path delay the lines are sized for at Initialize, in time, unless the filter
+// reports more there. A latency that later grows beyond it delays the dry signal by this much
+// only: the audio thread never grows a line.
+constexpr double kMaxDryLatencySeconds = 1.0;
+// The same bound in samples, whatever the rate or the filter reports: the filter's latency must
+// not size an allocation unchecked.
+constexpr int32_t kMaxDryLatencySamples = int32_t{1} << 22;
+
+[[nodiscard]] int32_t GetMaxDryLatency(double sampleRate, int32_t latency) noexcept
+{
+    const double rateBound = std::ceil(std::max(sampleRate, 0.0) * kMaxDryLatencySeconds);
+    const double bound = std::max(rateBound, static_cast<double>(std::max(latency, 0)));
+    return static_cast<int32_t>(std::min(bound, static_cast<double>(kMaxDryLatencySamples)));
+}
 
 [[nodiscard]] float AdvanceGain(float gain, float step) noexcept
 {
@@ -88,8 +103,8 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBas
       fadeState(other.fadeState), gain(other.gain), step(other.step),
       fadeTimeMs(other.fadeTimeMs), active(other.active), filter(other.filter),
       silentInputs(other.silentInputs), latency(other.latency),
-      spilloverAlways(other.spilloverAlways), silentDryPath(other.silentDryPath),
-      lastResult(other.lastResult)
+      maxDryLatency(other.maxDryLatency), spilloverAlways(other.spilloverAlways),
+      silentDryPath(other.silentDryPath), lastResult(other.lastResult)
 {
     const int count = other.delayLines.GetCount();
     delayLines.SetCount(count, false);
@@ -131,10 +146,15 @@ void CFilterBypassManagerBase::Initialize(IFilter* newFilter, double newSampleRa
         if (maxBlockSize >= 1)
             wet->GetVector()[index].SetSamplesCount(maxBlockSize, false);
     }
+    // The silent dry path never reads the lines; they are sized for it as for no latency.
+    maxDryLatency = silentDryPath ? 0 : GetMaxDryLatency(sampleRate, latency);
+    const int32_t blockLength = std::max(maxBlockSize, 0);
     for (int index = 0; index < inputs; ++index)
     {
-        const int32_t length = latency + std::max(maxBlockSize, 0);
-        delayLines.GetVector()[index].SetSamplesCount(length, false);
+        CDynamicAudioStream& line = delayLines.GetVector()[index];
+        // Storage for the longest dry delay first, kept when the count drops back.
+        line.SetSamplesCount(maxDryLatency + blockLength, false);
+        line.SetSamplesCount(std::clamp(latency, 0, maxDryLatency) + blockLength, false);
     }
     SilenceAudioStreams(delayLines);
     SetFadeTime(fadeTimeMs);
@@ -211,26 +231,28 @@ CProcessContext CFilterBypassManagerBase::PrepareContext(const CProcessContext& 
 void CFilterBypassManagerBase::DelayInput(const IConstAudioStreams* inputs,
                                           int32_t samplesCount) noexcept
 {
+    // Within the lines' storage for blocks up to the maximum block size given to Initialize.
+    const int32_t delay = std::min(latency, maxDryLatency);
     for (int channel = 0; channel < delayLines.GetCount(); ++channel)
     {
         CDynamicAudioStream& line = delayLines.GetVector()[channel];
         const int32_t held = line.GetSamplesCount();
-        // The last latency samples of the previous block move to the front.
-        if (held > latency)
-            std::memmove(line.GetData(), line.GetData() + (held - latency),
-                         static_cast<size_t>(latency) * sizeof(float));
-        line.SetSamplesCount(latency + samplesCount, false);
+        // The last delay samples of the previous block move to the front.
+        if (held > delay)
+            std::memmove(line.GetData(), line.GetData() + (held - delay),
+                         static_cast<size_t>(delay) * sizeof(float));
+        line.SetSamplesCount(delay + samplesCount, false);
         float* data = line.GetData();
-        if (held < latency)
+        if (held < delay)
         {
-            std::memmove(data + (latency - held), data, static_cast<size_t>(held) * sizeof(float));
-            std::fill_n(data, latency - held, 0.0f);
+            std::memmove(data + (delay - held), data, static_cast<size_t>(held) * sizeof(float));
+            std::fill_n(data, delay - held, 0.0f);
         }
         const AudioStreamDetail::CSourceView source =
             inputs == nullptr ? AudioStreamDetail::ReadZeros()
                               : AudioStreamDetail::ReadChannel(*inputs, channel);
         for (int32_t sample = 0; sample < samplesCount; ++sample)
-            data[latency + sample] = source.data[sample * source.increment];
+            data[delay + sample] = source.data[sample * source.increment];
     }
 }
 

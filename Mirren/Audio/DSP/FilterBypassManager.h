@@ -41,7 +41,10 @@ public:
 
 // Used on the thread that processes its filter; the owner switches bypass and options between
 // blocks on that thread. After Initialize with a maximum block size, blocks up to that size
-// allocate nothing. The wet buffers belong to the derived class; the filter is borrowed.
+// allocate nothing, whatever the filter's latency does: the dry path's delay lines are sized
+// there for the longer of one second and the filter's latency then (at most 2^22 samples),
+// and a latency that later grows beyond that delays the dry signal by that much only. The wet
+// buffers belong to the derived class; the filter is borrowed.
 class CFilterBypassManagerBase
 {
 public:
@@ -53,7 +56,8 @@ public:
     virtual ~CFilterBypassManagerBase() = default;
 
     // Not RT: binds filter, tells it the bypass state, reads its latency and layout and sizes
-    // the wet buffers and delay lines for blocks up to maxBlockSize (below 1: sized per block);
+    // the wet buffers and delay lines for blocks up to maxBlockSize (below 1: sized per block)
+    // and the longest dry delay (none with the silent dry path, which never reads the lines);
     // the fade settles.
     void Initialize(IFilter* filter, double sampleRate, int32_t maxBlockSize);
     // RT: starts a fade when the state changes after a first non-empty block and the fade time
@@ -64,6 +68,7 @@ public:
     // RT: settles at once on the current state.
     void ResetFade() noexcept;
     void SetSpilloverAlways(bool enabled) noexcept { spilloverAlways = enabled; }
+    // Before Initialize, so that the lines are not sized for a dry signal that is never played.
     void SetSilentDryPath(bool enabled) noexcept { silentDryPath = enabled; }
 
     [[nodiscard]] int32_t GetLatency() const noexcept { return latency; }
@@ -125,6 +130,8 @@ private:
     CDynamicAudioStreams delayLines;
     CAudioStreamsMapper dryView;
     int32_t latency = 0;
+    // The longest dry delay the lines were sized for.
+    int32_t maxDryLatency = 0;
     bool spilloverAlways = false;
     bool silentDryPath = false;
     bool lastResult = false;

@@ -124,6 +124,14 @@ void CFilterParallelizer::SizeWorkBuffers(int32_t blockLength)
 
 void CFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConfig& config)
 {
+    // A bypassed branch adds silence, not a second copy of the group's input; set before the
+    // managers are initialised, so that they size no dry delay lines.
+    for (int32_t index = 0; index < GetFiltersCount(); ++index)
+    {
+        CFilterItem& item = GetItem(index);
+        if (index != summingFilterIndex && item.bypassManager != nullptr)
+            item.bypassManager->SetSilentDryPath(true);
+    }
     CAggregateFilter::Initialize(newSampleRate, config);
     int32_t groupInputs = 0;
     int32_t groupOutputs = 0;
@@ -141,13 +149,6 @@ void CFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConf
     {
         if (command != nullptr)
             command->Prepare(workChannelCount, groupOutputs, newSampleRate);
-    }
-    // A bypassed branch adds silence, not a second copy of the group's input.
-    for (int32_t index = 0; index < GetFiltersCount(); ++index)
-    {
-        CFilterItem& item = GetItem(index);
-        if (index != summingFilterIndex && item.bypassManager != nullptr)
-            item.bypassManager->SetSilentDryPath(true);
     }
     outputProduced = false;
     latencyDirty = true;

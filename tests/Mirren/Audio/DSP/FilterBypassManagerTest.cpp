@@ -189,29 +189,47 @@ TEST(FilterBypassManagerTest, SwitchBeforeTheFirstBlockOrWithoutFadeTimeIsImmedi
 
 TEST(FilterBypassManagerTest, BypassedOutputIsTheInputDelayedByTheLatency)
 {
-    constexpr int kLatency = 64;
-    CGainTestFilter filter;
-    filter.SetLatency(kLatency);
-    CFilterBypassManager manager;
-    Bind(manager, filter);
-    manager.SetBypass(true);
-
-    int time = 0;
-    for (int samples : {32, 32, 32, 48, 17, 64, 32})
+    // The lines are sized at Initialize for one second at the rate (48000 samples) or the
+    // latency then, whichever is longer; a latency that grows later is followed up to that.
+    const struct
     {
-        SCOPED_TRACE(time);
-        CDynamicAudioStreams inputs;
-        FillStreams(inputs, 2, samples,
-                    [time](int channel, int sample) { return (channel + 1) * (time + sample + 1.0f); });
-        const auto outputs = RunBlock(manager, inputs, 2, samples);
-        for (int sample = 0; sample < samples; ++sample)
+        const char* name;
+        int latencyAtSetup;
+        int latency;
+        int delay;
+    } kCases[] = {
+        {"latency at set-up", 64, 64, 64},
+        {"grown after set-up", 0, 3000, 3000},
+        {"grown beyond one second", 0, 60000, 48000},
+        {"longer than a second at set-up", 50000, 50000, 50000},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CGainTestFilter filter;
+        filter.SetLatency(c.latencyAtSetup);
+        CFilterBypassManager manager;
+        Bind(manager, filter);
+        manager.SetBypass(true);
+        filter.SetLatency(c.latency);
+        int time = 0;
+        for (int block = 0; time < c.delay + 200; ++block)
         {
-            const int source = time + sample - kLatency;
-            const float expected = source < 0 ? 0.0f : source + 1.0f;
-            ASSERT_EQ(outputs[0][sample], expected) << sample;
-            ASSERT_EQ(outputs[1][sample], 2.0f * expected) << sample;
+            const int samples = std::vector<int>{32, 32, 48, 17, 64, 128}[block % 6];
+            CDynamicAudioStreams inputs;
+            FillStreams(inputs, 2, samples, [time](int channel, int sample)
+                        { return (channel + 1) * (time + sample + 1.0f); });
+            const auto outputs = RunBlock(manager, inputs, 2, samples);
+            for (int sample = 0; sample < samples; ++sample)
+            {
+                const int source = time + sample - c.delay;
+                const float expected = source < 0 ? 0.0f : source + 1.0f;
+                ASSERT_EQ(outputs[0][sample], expected) << time + sample;
+                ASSERT_EQ(outputs[1][sample], 2.0f * expected) << time + sample;
+            }
+            time += samples;
         }
-        time += samples;
+        EXPECT_EQ(manager.GetLatency(), c.latency);
     }
 }
 
