@@ -310,9 +310,10 @@ tresult PLUGIN_API CVST3Plug::setProcessing(Steinberg::TBool state)
 {
     return CallGuarded([&] {
         ServeMainThread();
-        // The reset waits for the processing lock, so it never runs beside a block.
+        // Hosts may call this on their audio thread: the reset never waits for a block, a
+        // set-up or idle housekeeping, and is left to the next block while one of them runs.
         if (state != 0 && IsInitialized())
-            ResetProcessing();
+            RequestReset();
         return kResultOk;
     });
 }

@@ -92,7 +92,15 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
         ClearHostOutputs(data);
         return Steinberg::kResultOk;
     }
-    BeginProcessBlock();
+    if (!BeginProcessBlock())
+    {
+        // Set-up or a reset holds the internals: the block is silence and sends no MIDI, and
+        // never waits. The host sends each parameter change once: the values are kept.
+        ApplyParameterChanges(data.inputParameterChanges);
+        blockEvents.Clear();
+        ClearHostOutputs(data);
+        return Steinberg::kResultOk;
+    }
     blockEvents.Clear();
     static_cast<void>(TakeQueuedMIDIEvents(blockEvents, samples));
     ApplyParameterChanges(data.inputParameterChanges);

@@ -207,7 +207,7 @@ void CAudioPluginFromCore::CAudioProcessor::Initialize(double rate,
     setup.applyDefaults = false;
     sampleRate = rate;
     internals.InitializeProcessing(rate, record);
-    internals.BeginProcessBlock();
+    internals.BeginSetupBlock();
     ResizeStreams();
     static_cast<void>(internals.DispatchOutputUpdate());
     static_cast<void>(internals.UpdateOutputs(true));

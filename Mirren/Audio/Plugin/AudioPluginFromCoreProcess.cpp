@@ -2,6 +2,7 @@
 // events, then the same road of the internals as the VST3 process call.
 #include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
 
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/Filter.h"
 #include "Mirren/Audio/DSP/FilterBypassManager.h"
@@ -69,7 +70,13 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::CProcessContext& 
 {
     const int32_t samples = context.samplesCount;
     const bool fits = samples >= 0 && samples <= std::max(setup.maxBlockSize, 0);
-    internals.BeginProcessBlock();
+    if (!internals.BeginProcessBlock())
+    {
+        // Set-up or a reset holds the internals: silence and no MIDI, never a wait.
+        if (context.outputs != nullptr && samples > 0)
+            DSP::ClearAudioStreams(*context.outputs, samples);
+        return;
+    }
     DSP::CProcessContext copy = context;
     blockEvents.Clear();
     if (context.midiLoopback == nullptr)

@@ -131,6 +131,11 @@ public:
     void InitializeProcessing(double sampleRate, const DSP::CFilterInitConfig& setup);
     // Clears the core's processing state and captures its internal state afterwards.
     void ResetProcessing();
+    // The same for a caller that may be the host's audio thread (VST3's setProcessing): never
+    // waits. While set-up, a block or idle housekeeping holds the processing lock, or another
+    // thread holds the outputs or internal-state lock, the reset is left to the start of the
+    // next block that finds them free.
+    void RequestReset() noexcept;
     // Hands the core the changed inputs at once (waits for the inputs lock).
     void UpdateInputsNow();
     // The 50 ms idle tick; public so that a test drives it as its own clock. Copies outputs
@@ -164,8 +169,16 @@ public:
     // TakeQueuedMIDIEvents, MIDI control, bypass state (GetBypassManager), PrepareInputs,
     // ProcessCore, AdvanceOutputSync, Commit(true) of GetPropertiesVariations when PrepareInputs
     // returned them, SyncInternalState, DispatchOutputUpdateIfDue, EndProcessBlock.
-    // RT: waits only for set-up, reset and idle housekeeping.
-    void BeginProcessBlock() noexcept;
+    // RT: only tries the processing lock, then runs a reset left by RequestReset. False when
+    // set-up, reset or idle housekeeping holds the lock: the block is counted
+    // (GetSkippedBlocksCount), the adapter outputs silence and no MIDI and calls nothing else
+    // of the road, EndProcessBlock included.
+    [[nodiscard]] bool BeginProcessBlock() noexcept;
+    // Not RT: BeginProcessBlock that waits for the lock, for an adapter's set-up that runs
+    // steps of the road itself; EndProcessBlock ends it.
+    void BeginSetupBlock();
+    // Blocks that found the processing lock busy and were answered with silence.
+    [[nodiscard]] int64_t GetSkippedBlocksCount() const noexcept { return skippedBlocks.load(); }
     // RT: appends to events, in time order, the looped-back events earlier than n; the rest
     // stay queued, n samples nearer. True when something was appended.
     bool TakeQueuedMIDIEvents(MIDI::IMIDITarget& events, int n) noexcept;
@@ -263,6 +276,12 @@ private:
     void RunHostRequests();
     void ApplyIOConfiguration(DSP::CFilterInitConfig& record);
     void InitializeCore(double rate, const DSP::CFilterInitConfig& record);
+    // Caller holds the processing lock: the core reset under the outputs lock and, with an
+    // internal state, the internal-state lock, which is captured afterwards. Without mayWait a
+    // busy lock leaves everything as it was: false.
+    bool ResetCoreLocked(bool mayWait) noexcept;
+    // Caller holds the processing lock: a reset RequestReset left, when the locks allow it.
+    void RunPendingReset() noexcept;
     // Caller holds inputsLock: the changed inputs written into the next set, flagged; null
     // when nothing changed (every input counts as changed until the core had them all).
     DSP::CFilterProperties* CollectChangesLocked() noexcept;
@@ -311,6 +330,8 @@ private:
     System::CCriticalSection processingLock;
     System::CCriticalSection dspStateLock;
     std::atomic<bool> blockSeen{false};
+    std::atomic<bool> resetPending{false};
+    std::atomic<int64_t> skippedBlocks{0};
     std::atomic<bool> internalStateRestorePending{false};
     std::atomic<bool> ioConfigurationPending{false};
     bool hasInternalState = false;

@@ -1,6 +1,7 @@
 // The road of one audio block through the plug-in internals. Everything here runs on the audio
-// thread under the processing lock: it allocates nothing and only tries the other locks,
-// leaving a step for a later block when its lock is busy.
+// thread under the processing lock: it allocates nothing and only tries the locks, the
+// processing lock included, skipping a block or leaving a step for a later block when a lock
+// is busy.
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 
 #include "Mirren/Audio/DSP/AudioStream.h"
@@ -44,12 +45,35 @@ constexpr float kSilenceThreshold = 1e-10f;
 
 } // namespace
 
-void CAudioPluginInternalsBase::BeginProcessBlock() noexcept
+bool CAudioPluginInternalsBase::BeginProcessBlock() noexcept
+{
+    blockSeen.store(true);
+    // Set-up may hold the lock for as long as the core takes to initialise: the block never
+    // waits for it.
+    if (!processingLock.TryLock())
+    {
+        skippedBlocks.fetch_add(1);
+        return false;
+    }
+    processingActive.store(true);
+    cpuMeter->BeginBlock();
+    RunPendingReset();
+    return true;
+}
+
+void CAudioPluginInternalsBase::BeginSetupBlock()
 {
     blockSeen.store(true);
     processingLock.Lock();
     processingActive.store(true);
     cpuMeter->BeginBlock();
+    RunPendingReset();
+}
+
+void CAudioPluginInternalsBase::RunPendingReset() noexcept
+{
+    if (resetPending.load() && ResetCoreLocked(false))
+        resetPending.store(false);
 }
 
 bool CAudioPluginInternalsBase::TakeQueuedMIDIEvents(MIDI::IMIDITarget& events, int n) noexcept

@@ -157,30 +157,59 @@ void CAudioPluginInternalsBase::InitializeProcessing(double rate,
     blockSeen.store(true);
 }
 
+bool CAudioPluginInternalsBase::ResetCoreLocked(bool mayWait) noexcept
+{
+    if (core == nullptr)
+        return true;
+    const auto take = [mayWait](System::CCriticalSection& lock) noexcept
+    {
+        if (!mayWait)
+            return lock.TryLock();
+        lock.Lock();
+        return true;
+    };
+    if (!take(outputsLock))
+        return false;
+    if (hasInternalState && !take(dspStateLock))
+    {
+        outputsLock.Unlock();
+        return false;
+    }
+    core->Reset();
+    if (hasInternalState)
+    {
+        // Captured under the lock already held, so that a state saved right after the reset
+        // is the reset one.
+        core->UpdateInternalState();
+        dspStateLock.Unlock();
+    }
+    outputsLock.Unlock();
+    return true;
+}
+
 void CAudioPluginInternalsBase::ResetProcessing()
 {
     blockSeen.store(true);
     const Core::CScopedLock processing(&processingLock);
     processingActive.store(true);
     cpuMeter->BeginBlock();
-    if (core != nullptr)
-    {
-        const Core::CScopedLock outputs(&outputsLock);
-        if (hasInternalState)
-        {
-            // Captured under the lock already held, so that a state saved right after the
-            // reset is the reset one.
-            const Core::CScopedLock state(&dspStateLock);
-            core->Reset();
-            core->UpdateInternalState();
-        }
-        else
-        {
-            core->Reset();
-        }
-    }
+    static_cast<void>(ResetCoreLocked(true));
+    resetPending.store(false);
     cpuMeter->EndBlock(0, sampleRate.load());
     latency.store(core == nullptr ? 0 : core->GetLatency());
+    blockSeen.store(true);
+}
+
+void CAudioPluginInternalsBase::RequestReset() noexcept
+{
+    blockSeen.store(true);
+    resetPending.store(true);
+    if (!processingLock.TryLock())
+        return;
+    processingActive.store(true);
+    RunPendingReset();
+    latency.store(core == nullptr ? 0 : core->GetLatency());
+    processingLock.Unlock();
     blockSeen.store(true);
 }
 

@@ -10,6 +10,7 @@
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/System/Event.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "tests/Mirren/Audio/Plugin/CountingCommand.h"
 #include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace MirrenExt::VST3Plugin
@@ -141,6 +143,45 @@ TEST_F(AudioPluginFromCoreTest, MissingStreamsReadSilenceAndWriteToScratch)
     context.outputs = longOutputs.vector.get();
     context.samplesCount = kMaxBlock + 1;
     Processor().Process(context);
+}
+
+// The processing is set up again on another thread while a block comes: the block does not
+// wait for the core to initialise; it is silence and sends no MIDI.
+TEST_F(AudioPluginFromCoreTest, BlockDuringSetupIsSilenceWithoutWaiting)
+{
+    constexpr int kWaitMs = 10000;
+    InitializeStereo();
+    Mirren::System::CEvent entered(false);
+    Mirren::System::CEvent release(false);
+    builtInCore->initializeEntered = &entered;
+    builtInCore->initializeRelease = &release;
+    std::thread setup([this] { Processor().StartProcessing(); });
+    ASSERT_TRUE(entered.Wait(kWaitMs));
+    const int blocks = builtInCore->blocksCount;
+    CCallerStreams inputs(2, kBlock);
+    CCallerStreams outputs(2, kBlock);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        inputs.data[static_cast<size_t>(channel)].assign(kBlock, 0.5f);
+        outputs.data[static_cast<size_t>(channel)].assign(kBlock, 9.0f);
+    }
+    Mirren::Audio::MIDI::CBufferMIDITarget sent(16);
+    DSP::CProcessContext context;
+    context.inputs = inputs.vector.get();
+    context.outputs = outputs.vector.get();
+    context.samplesCount = kBlock;
+    context.midiOutput = &sent;
+    Processor().Process(context);
+    EXPECT_EQ(builtInCore->blocksCount, blocks);
+    EXPECT_EQ(outputs.data[0], std::vector<float>(kBlock, 0.0f));
+    EXPECT_EQ(outputs.data[1], std::vector<float>(kBlock, 0.0f));
+    EXPECT_EQ(sent.GetEvents().GetCount(), 0);
+    static_cast<void>(release.Set());
+    setup.join();
+    builtInCore->initializeEntered = nullptr;
+    builtInCore->initializeRelease = nullptr;
+    Processor().Process(context);
+    EXPECT_EQ(outputs.data[1], std::vector<float>(kBlock, 0.5f));
 }
 
 TEST_F(AudioPluginFromCoreTest, BypassIsThePluginsOwnParameter)

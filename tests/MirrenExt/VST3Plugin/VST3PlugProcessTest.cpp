@@ -8,6 +8,8 @@
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
+#include "Mirren/System/Event.h"
+#include "tests/Mirren/Audio/Plugin/LockHolder.h"
 #include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
 #include "tests/Support/AllocationCounter.h"
 #include "tools/vst3-host/HostEventList.h"
@@ -358,7 +360,8 @@ TEST_F(VST3PlugProcessTest, LatencyChangeRestartsOnTheMainThread)
 TEST_F(VST3PlugProcessTest, ProcessingRestartsWhileBlocksRun)
 {
     // The host's audio thread keeps processing while its main thread restarts the processing:
-    // the reset waits for the block in hand instead of running beside it.
+    // a restart never waits for the block in hand, and its reset never runs beside a block.
+    // Restarts that come during one block are served by one reset before the next.
     constexpr int kRestarts = 50;
     const int resets = core->resetCount.load();
     std::atomic<bool> isRunning{true};
@@ -387,7 +390,69 @@ TEST_F(VST3PlugProcessTest, ProcessingRestartsWhileBlocksRun)
     }
     isRunning.store(false);
     audio.join();
-    EXPECT_EQ(core->resetCount.load(), resets + kRestarts);
+    // A reset left to the next block runs there.
+    Settle();
+    const int served = core->resetCount.load();
+    EXPECT_GT(served, resets);
+    EXPECT_LE(served, resets + kRestarts);
+    Settle();
+    EXPECT_EQ(core->resetCount.load(), served);
+}
+
+// A host may restart the processing from its audio thread: while a block holds the plug-in,
+// setProcessing returns at once and the next block starts with the reset.
+TEST_F(VST3PlugProcessTest, RestartDuringABlockIsLeftToTheNextBlock)
+{
+    const int resets = core->resetCount.load();
+    {
+        Mirren::Audio::Plugin::Testing::CLockHolder block(
+            [this] { EXPECT_TRUE(plug->BeginProcessBlock()); },
+            [this] { plug->EndProcessBlock(0); });
+        EXPECT_EQ(plug->setProcessing(true), Steinberg::kResultOk);
+        EXPECT_EQ(core->resetCount.load(), resets);
+    }
+    Steinberg::Vst::ProcessData data = MakeBlock(64);
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    EXPECT_EQ(core->resetCount.load(), resets + 1);
+    EXPECT_EQ(plug->setProcessing(true), Steinberg::kResultOk);
+    EXPECT_EQ(core->resetCount.load(), resets + 2);
+}
+
+// The processing is set up again on another thread (the editor changed the channel layout
+// choice) while the host's audio thread sends a block: the block does not wait for the core to
+// initialise. It is silence, sends no MIDI and is counted; the parameter change it carried
+// still reaches the core.
+TEST_F(VST3PlugProcessTest, BlockDuringSetupIsSilenceWithoutWaiting)
+{
+    constexpr int kWaitMs = 10000;
+    Settle();
+    Mirren::System::CEvent entered(false);
+    Mirren::System::CEvent release(false);
+    core->initializeEntered = &entered;
+    core->initializeRelease = &release;
+    std::thread setup([this] { plug->GetAudioIOConfiguration().SetValue(0); });
+    ASSERT_TRUE(entered.Wait(kWaitMs));
+    const int blocks = core->blocksCount;
+    output.Resize(2, 64, 2.0f);
+    CHostParameterChanges changes;
+    changes.Add(kGain, 0, 0.8);
+    CHostEventList sent;
+    Steinberg::Vst::ProcessData data = MakeBlock(64);
+    data.inputParameterChanges = &changes;
+    data.outputEvents = &sent;
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    EXPECT_EQ(core->blocksCount, blocks);
+    EXPECT_EQ(output.channels[0][0], 0.0f);
+    EXPECT_EQ(output.channels[1][63], 0.0f);
+    EXPECT_EQ(sent.getEventCount(), 0);
+    EXPECT_EQ(plug->GetSkippedBlocksCount(), 1);
+    static_cast<void>(release.Set());
+    setup.join();
+    core->initializeEntered = nullptr;
+    core->initializeRelease = nullptr;
+    Settle();
+    EXPECT_FLOAT_EQ(output.channels[1][63], 0.5f * 1.6f);
+    EXPECT_EQ(plug->GetSkippedBlocksCount(), 1);
 }
 
 TEST_F(VST3PlugProcessTest, BlocksAllocateNothing)

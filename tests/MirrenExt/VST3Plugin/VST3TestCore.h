@@ -13,6 +13,7 @@
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Audio/Plugin/TransportInfo.h"
 #include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/System/Event.h"
 
 #include <array>
 #include <atomic>
@@ -75,6 +76,11 @@ public:
     }
     void Initialize(double rate, const Mirren::Audio::DSP::CFilterInitConfig& config) override
     {
+        if (initializeEntered != nullptr && initializeRelease != nullptr)
+        {
+            static_cast<void>(initializeEntered->Set());
+            static_cast<void>(initializeRelease->Wait(-1));
+        }
         CBaseCoreDSPFilter::Initialize(rate, config);
         initializeCount.fetch_add(1);
         lastConfig = config;
@@ -89,6 +95,10 @@ public:
     [[nodiscard]] bool IsProcessingAlwaysRequired() const noexcept override { return true; }
     [[nodiscard]] int32_t GetTailLength() const noexcept override { return tailSamples.load(); }
 
+    // When both are set, Initialize sets the first and waits for the second: a set-up that
+    // holds the plug-in for as long as a test needs. Borrowed.
+    Mirren::System::CEvent* initializeEntered = nullptr;
+    Mirren::System::CEvent* initializeRelease = nullptr;
     std::atomic<int> initializeCount{0};
     std::atomic<int> resetCount{0};
     Mirren::Audio::DSP::CFilterInitConfig lastConfig;

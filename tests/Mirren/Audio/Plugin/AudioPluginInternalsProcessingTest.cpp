@@ -14,6 +14,7 @@
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/DataModel/MTCaptureParam.h"
+#include "Mirren/System/Event.h"
 
 #include "tests/Mirren/Audio/Plugin/LockHolder.h"
 #include "tests/Mirren/Audio/Plugin/CountingCommand.h"
@@ -120,7 +121,8 @@ protected:
     SBlockInputs RunBlock(int n, int index = kGain)
     {
         SBlockInputs result;
-        internals->BeginProcessBlock();
+        const bool isBegun = internals->BeginProcessBlock();
+        EXPECT_TRUE(isBegun);
         events.Clear();
         static_cast<void>(internals->TakeQueuedMIDIEvents(events, n));
         events.Seek(-1.0);
@@ -238,7 +240,7 @@ TEST_F(AudioPluginInternalsProcessingTest, ConfigurationChoiceSetsUpAgainOnlyAft
 TEST_F(AudioPluginInternalsProcessingTest, ConfigurationChangeDuringABlockWaitsForTheIdleTick)
 {
     Setup();
-    CLockHolder block([this] { internals->BeginProcessBlock(); },
+    CLockHolder block([this] { EXPECT_TRUE(internals->BeginProcessBlock()); },
                       [this] { internals->EndProcessBlock(0); });
     internals->GetAudioIOConfiguration().SetValue(0);
     // The changing thread did not wait for the block.
@@ -351,6 +353,54 @@ TEST_F(AudioPluginInternalsProcessingTest, ResetClearsTheCoreAndCapturesItsState
     EXPECT_EQ(core->initializeCount, 1);
 }
 
+// A set-up on another thread holds the processing lock while the core initialises: a block
+// that arrives meanwhile does not wait for it; it is refused and counted.
+TEST_F(AudioPluginInternalsProcessingTest, BlockDuringSetupIsSkippedInsteadOfWaiting)
+{
+    constexpr int kWaitMs = 10000;
+    Setup();
+    System::CEvent entered(false);
+    System::CEvent release(false);
+    core->initializeEntered = &entered;
+    core->initializeRelease = &release;
+    std::thread setup([this] { Setup(kMaxBlock, false); });
+    ASSERT_TRUE(entered.Wait(kWaitMs));
+    EXPECT_FALSE(internals->BeginProcessBlock());
+    EXPECT_FALSE(internals->BeginProcessBlock());
+    EXPECT_EQ(internals->GetSkippedBlocksCount(), 2);
+    static_cast<void>(release.Set());
+    setup.join();
+    EXPECT_EQ(core->initializeCount, 2);
+    static_cast<void>(RunBlock(64));
+    EXPECT_EQ(internals->GetSkippedBlocksCount(), 2);
+}
+
+// A reset asked for from a thread that must not wait (a host's audio thread) runs at once when
+// nothing holds the locks, else at the start of the first block that finds them free.
+TEST_F(AudioPluginInternalsProcessingTest, RequestedResetNeverWaitsAndIsLeftToTheNextBlock)
+{
+    Setup();
+    const int resets = core->resetCount;
+    internals->RequestReset();
+    EXPECT_EQ(core->resetCount, resets + 1);
+    {
+        CLockHolder block([this] { EXPECT_TRUE(internals->BeginProcessBlock()); },
+                          [this] { internals->EndProcessBlock(0); });
+        internals->RequestReset();
+        EXPECT_EQ(core->resetCount, resets + 1);
+    }
+    {
+        // A reader of the outputs holds its lock: the blocks run, the reset still waits.
+        CLockHolder reader(internals->GetOutputsLock());
+        static_cast<void>(RunBlock(64));
+        EXPECT_EQ(core->resetCount, resets + 1);
+    }
+    static_cast<void>(RunBlock(64));
+    EXPECT_EQ(core->resetCount, resets + 2);
+    static_cast<void>(RunBlock(64));
+    EXPECT_EQ(core->resetCount, resets + 2);
+}
+
 TEST_F(AudioPluginInternalsProcessingTest, RestoredStateIsAppliedBeforeItIsCapturedAgain)
 {
     Setup();
@@ -430,7 +480,7 @@ TEST_F(AudioPluginInternalsProcessingTest, IdleTicksNeverInterruptALongBlock)
     internals->SetIdleNotifier(&notifier);
     Setup();
     {
-        CLockHolder block([this] { internals->BeginProcessBlock(); },
+        CLockHolder block([this] { EXPECT_TRUE(internals->BeginProcessBlock()); },
                           [this] { internals->EndProcessBlock(0); });
         for (int tick = 0; tick < 60; ++tick)
             internals->OnIdleTimer();

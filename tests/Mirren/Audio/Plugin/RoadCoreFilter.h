@@ -9,6 +9,7 @@
 #include "Mirren/Audio/MIDI/MIDITarget.h"
 #include "Mirren/DataModel/MTSharedMetadata.h"
 #include "Mirren/Serialization/Serialize.h"
+#include "Mirren/System/Event.h"
 
 #include "tests/Mirren/Audio/Plugin/TestCoreFilter.h"
 
@@ -55,6 +56,11 @@ public:
     }
     void Initialize(double rate, const DSP::CFilterInitConfig& config) override
     {
+        if (initializeEntered != nullptr && initializeRelease != nullptr)
+        {
+            static_cast<void>(initializeEntered->Set());
+            static_cast<void>(initializeRelease->Wait(-1));
+        }
         CTestCoreFilter::Initialize(rate, config);
         ++initializeCount;
         initializedRate = rate;
@@ -107,6 +113,10 @@ public:
     double loopBackTime = -1.0;
     char calls[16] = {};
     int callsCount = 0;
+    // When both are set, Initialize sets the first and waits for the second: a set-up that
+    // holds the internals for as long as a test needs. Borrowed.
+    System::CEvent* initializeEntered = nullptr;
+    System::CEvent* initializeRelease = nullptr;
 
 protected:
     // The values in force at the block's start, then those at its end, as ramping cores do.
