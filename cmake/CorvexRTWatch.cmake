@@ -5,11 +5,7 @@
 #                            [WORKING_DIRECTORY <folder>] [LABELS <label>...])
 #
 # The watch's summary line ("rt-watch: 0 violations in N watched spans ...") and, on failure,
-# every call site are printed on stderr, which CTest keeps in the test's log. A run the watch
-# refuses (a sanitizer runtime it cannot stand in front of) is reported skipped.
-
-# The exit status with which the watch refuses to run in a process.
-set(CORVEX_RT_WATCH_REFUSED_STATUS 77)
+# every call site are printed on stderr, which CTest keeps in the test's log.
 
 function(corvex_add_rt_watch_test)
     cmake_parse_arguments(ARG "" "NAME;WORKING_DIRECTORY" "COMMAND;LABELS" ${ARGN})
@@ -22,8 +18,7 @@ function(corvex_add_rt_watch_test)
     endif()
     add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND} ${workingDirectory})
     set_tests_properties(${ARG_NAME} PROPERTIES
-        ENVIRONMENT "LD_PRELOAD=$<TARGET_FILE:corvex-rt-watch>;RT_WATCH_STRICT=1"
-        SKIP_RETURN_CODE ${CORVEX_RT_WATCH_REFUSED_STATUS})
+        ENVIRONMENT "LD_PRELOAD=$<TARGET_FILE:corvex-rt-watch>;RT_WATCH_STRICT=1")
     if(ARG_LABELS)
         set_tests_properties(${ARG_NAME} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
