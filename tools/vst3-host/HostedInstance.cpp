@@ -3,6 +3,8 @@
 
 #include "tools/vst3-host/NamedParameters.h"
 
+#include "tools/rt-watch/RTWatch.h"
+
 #include "Mirren/System/UTF8.h"
 
 #include "pluginterfaces/vst/ivstprocesscontext.h"
@@ -152,7 +154,11 @@ void CHostedInstance::Process(int32 frames, int64 position)
     data.inputParameterChanges = isFirstBlock ? &chosenValues : nullptr;
     data.outputParameterChanges = &outputChanges;
     data.processContext = &context;
-    plugin.GetProcessor()->process(data);
+    {
+        // The process call is the audio thread's work: the real-time watch checks it.
+        RTWatch::CWatchedSpan span;
+        plugin.GetProcessor()->process(data);
+    }
     isFirstBlock = false;
     for (int32 index = 0; index < outputChanges.getParameterCount(); ++index)
     {

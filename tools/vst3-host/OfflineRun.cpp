@@ -6,6 +6,8 @@
 #include "tools/vst3-host/NamedParameters.h"
 #include "tools/vst3-host/PluginInstance.h"
 
+#include "tools/rt-watch/RTWatch.h"
+
 #include "public.sdk/source/common/memorystream.h"
 
 #include <algorithm>
@@ -159,7 +161,11 @@ public:
         data.numOutputs = 1;
         data.outputs = &outputBus;
         data.inputParameterChanges = changes;
-        processor.process(data);
+        {
+            // The process call is the audio thread's work: the real-time watch checks it.
+            RTWatch::CWatchedSpan span;
+            processor.process(data);
+        }
         for (int32 channel = 0; channel < outputChannels; ++channel)
         {
             for (int32 frame = 0; frame < frames; ++frame)

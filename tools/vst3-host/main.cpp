@@ -6,16 +6,22 @@
 //                    [--param ID=VALUE]... [--set NAME=VALUE]... [--save-state FILE]
 //                    [--load-state FILE]
 //   corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N] [--tail-ms N] [--unpaced]
+//
+// --rt-watch with any of them runs it under the real-time watch (see RealTimeWatch.h).
 #include "tools/vst3-host/NamedParameters.h"
 #include "tools/vst3-host/NetworkDemo.h"
 #include "tools/vst3-host/OfflineRun.h"
 #include "tools/vst3-host/PluginReport.h"
+#include "tools/vst3-host/RealTimeWatch.h"
 #include "tools/vst3-host/VST3Bundle.h"
+
+#include "tools/rt-watch/RTWatch.h"
 
 #include <charconv>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -32,7 +38,8 @@ int Usage()
                  " [--vary] [--param ID=VALUE]... [--set NAME=VALUE]... [--save-state FILE]"
                  " [--load-state FILE]\n"
                  "       corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N]"
-                 " [--tail-ms N] [--unpaced]\n";
+                 " [--tail-ms N] [--unpaced]\n"
+                 "       any of them with --rt-watch: under the real-time watch, strict\n";
     return kExitUsage;
 }
 
@@ -141,6 +148,13 @@ bool ParseDemoOptions(int argc, char** argv, int first, CNetworkDemoOptions& opt
 
 int main(int argc, char** argv)
 {
+    // The run under the watch gets the arguments as given, --rt-watch among them.
+    std::vector<char*> arguments(argv, argv + argc + 1);
+    if (Corvex::VST3Host::TakeWatchOption(argc, argv) && !Corvex::RTWatch::IsWatching())
+    {
+        Corvex::VST3Host::ExecuteUnderWatch(arguments.data(), std::cerr);
+        return kExitFailure;
+    }
     if (argc < 3)
         return Usage();
     const std::string command = argv[2];
