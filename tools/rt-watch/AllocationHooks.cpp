@@ -67,6 +67,9 @@ CLeakChecker leakChecker;
 template<typename TCall>
 auto ForwardAllocation(const void* caller, TCall call)
 {
+    // free is found before anything is allocated: a failed lookup's error text is freed by the
+    // next lookup, which must not have to look free up in its turn.
+    Next(nextFree, "free");
     if (leakChecker.disable == nullptr || !leakChecker.loader.Contains(caller))
         return call();
     leakChecker.disable();
@@ -109,9 +112,6 @@ RTWATCH_EXPORT void* malloc(size_t size) noexcept
 {
     if (IsFindingSymbols())
         return AllocateFromArena(size, kMallocAlignment);
-    // free is found before anything is allocated: a failed lookup's error text is freed by the
-    // next lookup, which must not have to look free up in its turn.
-    Next(nextFree, "free");
     return ForwardAllocation(
         __builtin_return_address(0),
         [&] { return Forward(EKind::Allocation, "malloc", nextMalloc, "malloc", size); });
