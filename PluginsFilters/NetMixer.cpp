@@ -29,6 +29,11 @@ CNetMixer::~CNetMixer()
         paramsMap->Release();
     if (midiMap != nullptr)
         midiMap->Release();
+    for (const CWaitingProperty& waiting : waitingProperties)
+    {
+        if (waiting.value != nullptr)
+            waiting.value->Release();
+    }
     endpoint->router.SetRoutingTable(nullptr);
     slotList.clear();
 }

@@ -199,6 +199,12 @@ private:
     void ApplyTiming(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
     void ApplyBusSolo(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
     void ApplyProperties(const Mirren::Audio::DSP::IConstFilterProperties& inputs) noexcept;
+    // RT: the mixer's own property values (the maps and Self), replaced as CWaitingProperty
+    // says; ReplaceProperty takes a reference of its own and answers whether it replaced.
+    void OfferProperty(int32_t property, Mirren::Audio::DSP::SharedCustomProperty* value) noexcept;
+    void RetryWaitingProperties() noexcept;
+    [[nodiscard]] bool ReplaceProperty(int32_t property,
+                                       Mirren::Audio::DSP::SharedCustomProperty* value) noexcept;
     void ApplyMasterClock(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
     // RT: the macro controls that changed move their hosted parameters (NetMixerMacros.cpp).
     void ApplyMacros(const Mirren::Audio::DSP::IConstFilterProperties& inputs) noexcept;
@@ -240,6 +246,19 @@ private:
     Mirren::Audio::DSP::SharedCustomProperty* midiMap = nullptr;
     // Replaced maps and Self values, released when the outputs are read.
     std::unique_ptr<CNetMixerRetiredValues> retiredValues;
+    // A property change that found the ring full: its value waits with a reference of its own
+    // and goes in at the start of a later block, so that nothing is freed on the audio thread
+    // and no change is lost. A further change while one waits marks it stale: the newest value
+    // is read from the next inputs once the waiting one is in.
+    struct CWaitingProperty
+    {
+        Mirren::Audio::DSP::SharedCustomProperty* value = nullptr;
+        bool isWaiting = false;
+        bool isStale = false;
+    };
+    // The params map, the MIDI map and Self, in property order.
+    static constexpr size_t kWaitingPropertiesCount = 3;
+    std::array<CWaitingProperty, kWaitingPropertiesCount> waitingProperties{};
     // Every hosted slot, in building order, with the endpoint's null entry at 68.
     std::vector<Mirren::Audio::DSP::CHostedPluginSlot*> slotList;
     // The Self plug-in's connections and the router of the 18 chains' MIDI buses.

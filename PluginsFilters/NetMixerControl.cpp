@@ -186,21 +186,76 @@ void CNetMixer::ApplyBusSolo(const Values& values) noexcept
 void CNetMixer::ApplyProperties(const IConstFilterProperties& inputs) noexcept
 {
     const auto& properties = inputs.GetCustomPropertiesValues();
-    const auto at = [&properties](int32_t index) -> SharedCustomProperty*
-    { return index < properties.GetCount() ? properties.GetAt(index) : nullptr; };
-    // The previous value may go with our reference: it is released off the audio thread.
-    const auto replace = [this](SharedCustomProperty*& held, SharedCustomProperty* value)
+    RetryWaitingProperties();
+    for (int32_t property = kParamsMapProperty; property <= kSelfProperty; ++property)
     {
-        if (value != nullptr)
-            value->AddRef();
-        retiredValues->Retire(held);
-        held = value;
+        const size_t index = static_cast<size_t>(property - kParamsMapProperty);
+        const bool isStale = waitingProperties[index].isStale;
+        if (!IsChanged(inputs, kInputKindCustomProperties, property) && !isStale)
+            continue;
+        OfferProperty(property,
+                      property < properties.GetCount() ? properties.GetAt(property) : nullptr);
+    }
+}
+
+void CNetMixer::OfferProperty(int32_t property, SharedCustomProperty* value) noexcept
+{
+    CWaitingProperty& waiting = waitingProperties[static_cast<size_t>(property - kParamsMapProperty)];
+    // The ring is still full (the retry ran first): the value that waits keeps its place, and
+    // this newer one is read from the inputs again once that is in.
+    if (waiting.isWaiting)
+    {
+        waiting.isStale = true;
+        return;
+    }
+    waiting.isStale = false;
+    if (ReplaceProperty(property, value))
+        return;
+    // Taking a reference never frees; the value waits for room in the ring.
+    if (value != nullptr)
+        value->AddRef();
+    waiting.value = value;
+    waiting.isWaiting = true;
+}
+
+void CNetMixer::RetryWaitingProperties() noexcept
+{
+    static_assert(kSelfProperty - kParamsMapProperty + 1 == kWaitingPropertiesCount);
+    for (int32_t property = kParamsMapProperty; property <= kSelfProperty; ++property)
+    {
+        CWaitingProperty& waiting =
+            waitingProperties[static_cast<size_t>(property - kParamsMapProperty)];
+        if (!waiting.isWaiting || !ReplaceProperty(property, waiting.value))
+            continue;
+        // The mixer holds the value through its own reference now: the waiting one is not the
+        // last, so dropping it frees nothing.
+        if (waiting.value != nullptr)
+            waiting.value->Release();
+        waiting.value = nullptr;
+        waiting.isWaiting = false;
+    }
+}
+
+bool CNetMixer::ReplaceProperty(int32_t property, SharedCustomProperty* value) noexcept
+{
+    // The previous value may go with our reference: it is released off the audio thread, so
+    // it needs a place in the ring first. Only this thread retires, so the room stays.
+    if (!retiredValues->HasRoom())
+        return false;
+    const auto replace = [this](SharedCustomProperty*& held, SharedCustomProperty* newValue)
+    {
+        if (newValue != nullptr)
+            newValue->AddRef();
+        (void)retiredValues->Retire(held);
+        held = newValue;
     };
-    if (IsChanged(inputs, kInputKindCustomProperties, kParamsMapProperty))
-        replace(paramsMap, at(kParamsMapProperty));
-    if (IsChanged(inputs, kInputKindCustomProperties, kMIDIMapProperty))
+    if (property == kParamsMapProperty)
     {
-        replace(midiMap, at(kMIDIMapProperty));
+        replace(paramsMap, value);
+    }
+    else if (property == kMIDIMapProperty)
+    {
+        replace(midiMap, value);
         const void* table =
             midiMap != nullptr ? midiMap->Get().GetInterface(kRoutingTableId) : nullptr;
         // The id is the table's class id: the answer is the table itself.
@@ -208,8 +263,11 @@ void CNetMixer::ApplyProperties(const IConstFilterProperties& inputs) noexcept
             static_cast<const Mirren::Audio::MIDI::CMIDIRoutingTable*>(table));
         multicoreDirty = true;
     }
-    if (IsChanged(inputs, kInputKindCustomProperties, kSelfProperty))
-        retiredValues->Retire(endpoint->TakeSelf(at(kSelfProperty)));
+    else
+    {
+        (void)retiredValues->Retire(endpoint->TakeSelf(value));
+    }
+    return true;
 }
 
 void CNetMixer::ApplyMasterClock(const Values& values) noexcept
@@ -242,6 +300,7 @@ bool CNetMixer::ProcessSilence(const CProcessContext& context) noexcept
 
 void CNetMixer::PrepareBlock(const CProcessContext& context) noexcept
 {
+    RetryWaitingProperties();
     if (context.inputChanges != nullptr)
     {
         ApplyControl(context.inputChanges->GetCurrent());

@@ -6,18 +6,23 @@
 namespace PluginsFilters
 {
 
-void CNetMixerRetiredValues::Retire(Mirren::Audio::DSP::SharedCustomProperty* value) noexcept
+bool CNetMixerRetiredValues::Retire(Mirren::Audio::DSP::SharedCustomProperty* value) noexcept
 {
     if (value == nullptr)
-        return;
+        return true;
+    if (!HasRoom())
+        return false;
     const uint32_t retired = retiredCount.load(std::memory_order_relaxed);
-    if (retired - releasedCount.load(std::memory_order_acquire) >= kCapacity)
-    {
-        value->Release();
-        return;
-    }
     values[retired % kCapacity] = value;
     retiredCount.store(retired + 1, std::memory_order_release);
+    return true;
+}
+
+bool CNetMixerRetiredValues::HasRoom() const noexcept
+{
+    return retiredCount.load(std::memory_order_relaxed) -
+               releasedCount.load(std::memory_order_acquire) <
+           kCapacity;
 }
 
 void CNetMixerRetiredValues::ReleaseAll() noexcept

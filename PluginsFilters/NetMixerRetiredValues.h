@@ -13,7 +13,7 @@ namespace PluginsFilters
 
 // A fixed ring of held references between one thread that retires (the audio thread) and one
 // that releases (where the host reads outputs, and the destructor). Retiring never allocates,
-// frees or waits.
+// frees or waits; a full ring refuses, and the reference stays with the retiring thread.
 class CNetMixerRetiredValues
 {
 public:
@@ -26,9 +26,13 @@ public:
     // Releases what is still retired.
     ~CNetMixerRetiredValues() { ReleaseAll(); }
 
-    // RT: takes over the caller's reference on value (null: nothing). Only with the ring full
-    // (no outputs read for a long while) is the reference released here, so none is lost.
-    void Retire(Mirren::Audio::DSP::SharedCustomProperty* value) noexcept;
+    // RT: takes over the caller's reference on value (null: nothing to take, true). False when
+    // the ring is full (no outputs read for a long while): the reference stays the caller's,
+    // who keeps the value until a later try; it is never released here.
+    [[nodiscard]] bool Retire(Mirren::Audio::DSP::SharedCustomProperty* value) noexcept;
+    // RT: whether the next Retire succeeds. Only the releasing thread frees room meanwhile, so
+    // a true answer holds for the retiring thread.
+    [[nodiscard]] bool HasRoom() const noexcept;
     // Not RT: releases every value retired so far. One caller at a time (the host's output
     // reads are serialised by the plug-in's outputs lock).
     void ReleaseAll() noexcept;

@@ -35,28 +35,34 @@ SharedCustomProperty* MakeValue(std::atomic<int>& freedCount)
     return Mirren::Core::MTRefCountItem<const IValue&>::Create(std::move(owned));
 }
 
-TEST(NetMixerRetiredValuesTest, HeldUntilReleasedAndNoneLostWhenFull)
+TEST(NetMixerRetiredValuesTest, HeldUntilReleasedAndAFullRingRefusesWithoutReleasing)
 {
     std::atomic<int> freedCount{0};
     CNetMixerRetiredValues retired;
-    retired.Retire(nullptr);
+    EXPECT_TRUE(retired.Retire(nullptr));
     EXPECT_EQ(retired.GetCount(), 0);
     for (int value = 0; value < CNetMixerRetiredValues::kCapacity; ++value)
-        retired.Retire(MakeValue(freedCount));
+        EXPECT_TRUE(retired.Retire(MakeValue(freedCount)));
     EXPECT_EQ(retired.GetCount(), CNetMixerRetiredValues::kCapacity);
+    EXPECT_FALSE(retired.HasRoom());
     EXPECT_EQ(freedCount.load(), 0);
-    // Full: the one more is released at once rather than lost.
-    retired.Retire(MakeValue(freedCount));
-    EXPECT_EQ(freedCount.load(), 1);
+    // Full: the one more is refused and stays the caller's, untouched.
+    SharedCustomProperty* more = MakeValue(freedCount);
+    EXPECT_FALSE(retired.Retire(more));
+    EXPECT_EQ(more->GetRefCount(), 1);
+    EXPECT_EQ(freedCount.load(), 0);
     retired.ReleaseAll();
-    EXPECT_EQ(freedCount.load(), CNetMixerRetiredValues::kCapacity + 1);
+    EXPECT_EQ(freedCount.load(), CNetMixerRetiredValues::kCapacity);
     EXPECT_EQ(retired.GetCount(), 0);
+    EXPECT_TRUE(retired.Retire(more));
     // The ring is reused after a wrap, and the destructor releases what is left.
     {
-        CNetMixerRetiredValues more;
+        CNetMixerRetiredValues others;
         for (int value = 0; value < 3; ++value)
-            more.Retire(MakeValue(freedCount));
+            EXPECT_TRUE(others.Retire(MakeValue(freedCount)));
     }
+    EXPECT_EQ(freedCount.load(), CNetMixerRetiredValues::kCapacity + 3);
+    retired.ReleaseAll();
     EXPECT_EQ(freedCount.load(), CNetMixerRetiredValues::kCapacity + 4);
 }
 
@@ -74,7 +80,13 @@ TEST(NetMixerRetiredValuesTest, RetiringAndReleasingThreadsAtOnce)
                     retired.ReleaseAll();
             });
         for (int value = 0; value < kValues; ++value)
-            retired.Retire(MakeValue(freedCount));
+        {
+            SharedCustomProperty* item = MakeValue(freedCount);
+            // A full ring refuses: the retiring side keeps the value until the releaser
+            // makes room.
+            while (!retired.Retire(item))
+                std::this_thread::yield();
+        }
         done.store(true);
         releaser.join();
     }

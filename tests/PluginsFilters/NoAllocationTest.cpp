@@ -5,6 +5,7 @@
 
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
 #include "Mirren/Audio/IO/FileRecorder.h"
+#include "Mirren/Audio/MIDI/MIDIRouter.h"
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
 #include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
@@ -15,6 +16,7 @@
 #include "PluginsFilters/MultiBusSummer.h"
 #include "PluginsFilters/NetMixerMacros.h"
 #include "PluginsFilters/NetMixerPlugin.h"
+#include "PluginsFilters/NetMixerRetiredValues.h"
 #include "tests/Mirren/Audio/MIDI/FakeTransport.h"
 #include "tests/Mirren/System/FileTestSupport.h"
 #include "tests/Support/EffectTestDriver.h"
@@ -184,6 +186,77 @@ TEST(NetMixerNoAllocationTest, ReplacedPropertyValuesAreFreedWhereOutputsAreRead
     reader.join();
     EXPECT_EQ(freedCount.load(), 3);
     EXPECT_EQ(freedOn.load(), readerId);
+}
+
+// More replacements than the ring of retired values holds, while no outputs are read: nothing
+// is freed on the audio thread. The change that found the ring full waits and goes in with the
+// first block after the outputs are read; one that came meanwhile follows with the next inputs.
+// Every replaced value is freed exactly once, where the outputs are read.
+TEST(NetMixerNoAllocationTest, FullRingOfReplacedValuesFreesNothingAndLosesNoChange)
+{
+    constexpr int kCapacity = CNetMixerRetiredValues::kCapacity;
+    std::atomic<int> freedCount{0};
+    std::atomic<std::thread::id> freedOn{};
+    std::thread::id readerId;
+    const auto readOutputs = [&readerId](CNetMixer& mixer)
+    {
+        std::thread reader([&mixer] { mixer.UpdateOutputObjects(); });
+        readerId = reader.get_id();
+        reader.join();
+    };
+    {
+        Testing::CTemporaryDocuments documents;
+        CNetMixerPlugin mixer;
+        CEffectTestDriver driver(mixer);
+        driver.Initialize(4, 4, kBlock);
+        // The maps the blocks take, one after the other; only the driver's sets and the mixer
+        // hold them.
+        std::vector<const Mirren::Audio::MIDI::IConstMIDIRoutingTable*> tables;
+        CThreadAllocationCounter audioThread;
+        const auto block = [&driver, &audioThread]
+        {
+            audioThread.Start();
+            driver.Process(kBlock);
+            audioThread.Stop();
+        };
+        const auto setMap = [&]
+        {
+            auto* table = new CTrackedValue(freedCount, freedOn);
+            tables.push_back(table);
+            SetProperty(driver, kMIDIMapProperty, Share(table));
+        };
+        // The driver's own default maps go here, before anything is counted.
+        setMap();
+        driver.Process(kBlock);
+        mixer.UpdateOutputObjects();
+        // The ring is full after kCapacity more changes; the next one waits and the one after
+        // it comes while that waits.
+        for (int change = 0; change < kCapacity + 2; ++change)
+        {
+            setMap();
+            block();
+        }
+        const auto& router = mixer.GetMIDIRouter();
+        EXPECT_EQ(router.GetRoutingTable(), tables[kCapacity]);
+        EXPECT_EQ(freedCount.load(), 0);
+
+        readOutputs(mixer);
+        EXPECT_EQ(freedCount.load(), kCapacity);
+        EXPECT_EQ(freedOn.load(), readerId);
+        block();
+        EXPECT_EQ(router.GetRoutingTable(), tables[kCapacity + 1]);
+        driver.SetParam(CNetMixer::kSpilloverParam, 1.0);
+        block();
+        EXPECT_EQ(router.GetRoutingTable(), tables[kCapacity + 2]);
+        EXPECT_EQ(audioThread.GetAllocationsCount(), 0);
+        EXPECT_EQ(audioThread.GetFreesCount(), 0);
+
+        readOutputs(mixer);
+        EXPECT_EQ(freedCount.load(), kCapacity + 2);
+        EXPECT_EQ(freedOn.load(), readerId);
+    }
+    // The map in force goes with the mixer: none is kept or freed twice.
+    EXPECT_EQ(freedCount.load(), kCapacity + 3);
 }
 
 // The multicore decision runs again on the audio thread whenever the switch or the routes
