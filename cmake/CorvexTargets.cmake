@@ -95,17 +95,34 @@ function(mirren_add_test folder)
 endfunction()
 
 # A Google Benchmark program per library folder: bench/Mirren/System builds
-# Mirren_System_Bench from every source in that folder. The test command builds them; nobody
-# runs them as tests, since their figures depend on the machine.
+# Mirren_System_Bench from every source in that folder except those named after EXCLUDE (the
+# sources of a program of its own, below). The test command builds them; nobody runs them as
+# tests, since their figures depend on the machine.
 function(mirren_add_bench folder)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
     corvex_target_name("${folder}" library)
     set(target "${library}_Bench")
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+    endforeach()
     if(NOT sources)
         return()
     endif()
     add_executable(${target} ${sources})
+    target_compile_options(${target} PRIVATE ${CORVEX_WARNINGS})
+    corvex_link_framework(${target} ${library} ${ARG_DEPENDS})
+    target_link_libraries(${target} PRIVATE benchmark::benchmark)
+endfunction()
+
+# A benchmark program of its own beside a folder's, for a run too long or too differently linked
+# to share it: mirren_add_bench_program(PluginsFilters WorstBlockBench SOURCES ... DEPENDS ...)
+# builds PluginsFilters_WorstBlockBench from SOURCES over the folder's library and DEPENDS.
+function(mirren_add_bench_program folder name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    corvex_target_name("${folder}" library)
+    set(target "${library}_${name}")
+    add_executable(${target} ${ARG_SOURCES})
     target_compile_options(${target} PRIVATE ${CORVEX_WARNINGS})
     corvex_link_framework(${target} ${library} ${ARG_DEPENDS})
     target_link_libraries(${target} PRIVATE benchmark::benchmark)
