@@ -39,10 +39,7 @@ void CMultiChannelLatencyDelay::Setup(int32_t newMinimumLength, int32_t maxDelay
     {
         storageLength = newStorageLength;
         for (CChannel& channel : channels)
-        {
-            channel.samples.assign(static_cast<size_t>(storageLength), 0.0f);
-            channel.samples.shrink_to_fit();
-        }
+            AllocateStorage(channel);
     }
     for (CChannel& channel : channels)
         channel.delay = std::min(channel.delay, maxDelay);
@@ -57,9 +54,15 @@ void CMultiChannelLatencyDelay::SetChannelCount(int32_t count)
     // A channel without storage would read through a null pointer once it is given a delay.
     for (size_t index = formerCount; index < channels.size(); ++index)
     {
-        channels[index].samples.assign(static_cast<size_t>(storageLength), 0.0f);
+        AllocateStorage(channels[index]);
         ClearRing(channels[index]);
     }
+}
+
+void CMultiChannelLatencyDelay::AllocateStorage(CChannel& channel) const
+{
+    channel.samples.reset();
+    channel.samples = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(storageLength));
 }
 
 void CMultiChannelLatencyDelay::SetDelay(int32_t delaySamples) noexcept
@@ -99,7 +102,7 @@ int32_t CMultiChannelLatencyDelay::GetChannelDelay(int32_t channel) const noexce
 
 void CMultiChannelLatencyDelay::ClearRing(CChannel& channel) const noexcept
 {
-    std::fill_n(channel.samples.begin(), ringLength, 0.0f);
+    std::fill_n(channel.samples.get(), ringLength, 0.0f);
     channel.position = 0;
     channel.clear = true;
 }
@@ -115,9 +118,9 @@ float CMultiChannelLatencyDelay::Exchange(CChannel& channel, int32_t back,
 {
     const int32_t mask = ringLength - 1;
     // Read before write, so that a delay of the ring's full length is exact.
-    const float delayed = channel.samples[static_cast<size_t>((channel.position - back) & mask)];
+    const float delayed = channel.samples[(channel.position - back) & mask];
     channel.position = (channel.position + 1) & mask;
-    channel.samples[static_cast<size_t>(channel.position)] = value;
+    channel.samples[channel.position] = value;
     return delayed;
 }
 
@@ -166,7 +169,7 @@ void CMultiChannelLatencyDelay::WriteChannel(int32_t index, const float* input,
     for (int32_t sample = 0; sample < samplesCount; ++sample)
     {
         channel.position = (channel.position + 1) & mask;
-        channel.samples[static_cast<size_t>(channel.position)] = input[sample * inputIncrement];
+        channel.samples[channel.position] = input[sample * inputIncrement];
     }
     channel.clear = false;
 }

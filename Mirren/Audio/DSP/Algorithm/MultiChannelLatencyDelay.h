@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Mirren::Audio::DSP::Algorithm
@@ -80,15 +81,19 @@ public:
 
 private:
     // A ring over the first ringLength samples of storage that is never resized on the audio
-    // thread; position is the index of the most recently written sample.
+    // thread; position is the index of the most recently written sample. The storage beyond the
+    // ring is left unwritten, so that its pages cost no memory until a longer ring is cleared
+    // into them.
     struct CChannel
     {
-        std::vector<float> samples;
+        std::unique_ptr<float[]> samples;
         int32_t position = 0;
         int32_t delay = 0;
         bool clear = true;
     };
 
+    // Not RT: storage of storageLength samples, unwritten.
+    void AllocateStorage(CChannel& channel) const;
     void ClearRing(CChannel& channel) const noexcept;
     void ClearRingOnce(CChannel& channel) const noexcept;
     // RT: the sample written back pushes ago, then value pushed.
