@@ -200,7 +200,8 @@ void CNetMixer::ApplyProperties(const IConstFilterProperties& inputs) noexcept
 
 void CNetMixer::OfferProperty(int32_t property, SharedCustomProperty* value) noexcept
 {
-    CWaitingProperty& waiting = waitingProperties[static_cast<size_t>(property - kParamsMapProperty)];
+    CWaitingProperty& waiting =
+        waitingProperties[static_cast<size_t>(property - kParamsMapProperty)];
     // The ring is still full (the retry ran first): the value that waits keeps its place, and
     // this newer one is read from the inputs again once that is in.
     if (waiting.isWaiting)

@@ -81,7 +81,8 @@ void CMultiChannelLatencyDelay::SetChannelDelay(int32_t channel, int32_t delaySa
 
 void CMultiChannelLatencyDelay::SetBufferLength(int32_t length) noexcept
 {
-    const int32_t wanted = std::min(RoundRingLength(std::max(length, minimumLength)), storageLength);
+    const int32_t wanted =
+        std::min(RoundRingLength(std::max(length, minimumLength)), storageLength);
     if (wanted == ringLength)
         return;
     // A ring of another length holds no valid history.

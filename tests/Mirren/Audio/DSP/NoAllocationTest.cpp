@@ -176,7 +176,9 @@ TEST(BaseCoreDSPFilterNoAllocationTest, BlocksAllocateNothingAfterInitialize)
     EXPECT_EQ(filter.silenceCalls, 2);
 }
 
-TEST(FilterBypassManagerNoAllocationTest, FadesAndBypassedBlocksAllocateNothing)
+// Fades, bypassed blocks and a filter latency that grows after Initialize, within the second
+// the dry lines were sized for and beyond it.
+TEST(FilterBypassManagerNoAllocationTest, FadesBypassedBlocksAndLatencyChangesAllocateNothing)
 {
     constexpr int kBlock = 128;
     Testing::CGainTestFilter filter;
@@ -192,10 +194,17 @@ TEST(FilterBypassManagerNoAllocationTest, FadesAndBypassedBlocksAllocateNothing)
     CProcessContext& context = host.context;
     manager.Process(context);
 
-    CAllocationCounter counter;
-    for (bool bypassed : {true, false, true})
+    const struct
     {
-        manager.SetBypass(bypassed);
+        bool bypassed;
+        int32_t latency;
+    } kSteps[] = {{true, 64},    {false, 64},    {true, 64},     {false, 700},
+                  {true, 20000}, {false, 48000}, {true, 200000}, {true, 64}};
+    CAllocationCounter counter;
+    for (const auto& step : kSteps)
+    {
+        filter.SetLatency(step.latency);
+        manager.SetBypass(step.bypassed);
         for (int block = 0; block < 4; ++block)
         {
             context.samplesCount = block == 3 ? kBlock / 2 : kBlock;
@@ -205,37 +214,6 @@ TEST(FilterBypassManagerNoAllocationTest, FadesAndBypassedBlocksAllocateNothing)
     }
     EXPECT_EQ(counter.Stop(), 0);
     EXPECT_TRUE(manager.IsBypassed());
-}
-
-// The filter's latency grows after Initialize, within the second the dry lines were sized for
-// and beyond it, while the manager fades and stays bypassed.
-TEST(FilterBypassManagerNoAllocationTest, LatencyGrowthAfterInitializeAllocatesNothing)
-{
-    constexpr int kBlock = 128;
-    Testing::CGainTestFilter filter;
-    CFilterInitConfig config;
-    config.maxBlockSize = kBlock;
-    filter.Initialize(48000.0, config);
-    CFilterBypassManager manager;
-    manager.SetFadeTime(5.0);
-    manager.Initialize(&filter, 48000.0, kBlock);
-    CBlockFixture host(kBlock);
-    CProcessContext& context = host.context;
-    manager.Process(context);
-
-    CAllocationCounter counter;
-    for (int32_t latency : {700, 20000, 48000, 200000, 64})
-    {
-        filter.SetLatency(latency);
-        manager.SetBypass(!manager.IsBypassed());
-        for (int block = 0; block < 4; ++block)
-        {
-            context.samplesCount = block == 3 ? kBlock / 2 : kBlock;
-            manager.Process(context);
-            (void)manager.ProcessSilence(context);
-        }
-    }
-    EXPECT_EQ(counter.Stop(), 0);
     EXPECT_EQ(manager.GetLatency(), 64);
 }
 
