@@ -1,8 +1,9 @@
 // The scheduler: each task counts its finished predecessors, the last one to finish triggers it,
-// and Run takes ready tasks back on its own thread between waits for the workers.
+// and Run takes every task no worker has claimed back on its own thread, spinning only while
+// workers run the tasks it needs.
 #include "Mirren/System/WorkerTasksScheduler.h"
 
-#include "Mirren/System/Thread.h"
+#include "Mirren/System/Processor.h"
 #include "Mirren/System/WorkerTask.h"
 #include "Mirren/System/WorkerThreadsPool.h"
 
@@ -12,9 +13,8 @@
 namespace Mirren::System
 {
 
-ScheduledWorkerTask::ScheduledWorkerTask(Core::ICommand* command, bool takeOwnership,
-                                         Core::ICommand* completionSignal)
-    : completionSignal(completionSignal), command(command, takeOwnership)
+ScheduledWorkerTask::ScheduledWorkerTask(Core::ICommand* command, bool takeOwnership)
+    : command(command, takeOwnership)
 {
 }
 
@@ -35,7 +35,6 @@ void ScheduledWorkerTask::Execute() noexcept
         if (doneNow != successor->predecessorCount)
             continue;
         static_cast<void>(successor->poolTask->Trigger());
-        completionSignal->Execute();
     }
 }
 
@@ -51,8 +50,7 @@ CWorkerTasksScheduler::~CWorkerTasksScheduler()
 
 ScheduledWorkerTask* CWorkerTasksScheduler::AddTask(Core::ICommand* command, bool takeOwnership)
 {
-    std::unique_ptr<ScheduledWorkerTask> task(
-        new ScheduledWorkerTask(command, takeOwnership, &completionSignal));
+    std::unique_ptr<ScheduledWorkerTask> task(new ScheduledWorkerTask(command, takeOwnership));
     task->poolTask.reset(pool->AddWaitableTask(task.get(), false));
     const size_t newCount = tasks.size() + 1;
     waiting.reserve(newCount);
@@ -97,20 +95,15 @@ int CWorkerTasksScheduler::Run() noexcept
     waiting.clear();
     for (const auto& task : tasks)
         waiting.push_back(task.get());
+    // The tasks without predecessors start the run; later ones are triggered by the last of
+    // their predecessors to finish, on whichever thread ran it.
+    MoveReadyTasks();
+    for (ScheduledWorkerTask* const task : ready)
+        static_cast<void>(task->poolTask->Trigger());
     int ranHere = 0;
     size_t startedCount = 0;
-    for (bool isFirstPass = true; startedCount < tasks.size(); isFirstPass = false)
+    while (true)
     {
-        // A signal given before this wait is still in the event, so no ready task is missed.
-        if (!isFirstPass)
-            static_cast<void>(wakeEvent.Wait(kWaitInfinite));
-        MoveReadyTasks();
-        // Later ready tasks were triggered by their last predecessor.
-        if (isFirstPass)
-        {
-            for (ScheduledWorkerTask* const task : ready)
-                static_cast<void>(task->poolTask->Trigger());
-        }
         for (ScheduledWorkerTask* const task : ready)
         {
             if (task->poolTask->RunIfPending())
@@ -118,18 +111,26 @@ int CWorkerTasksScheduler::Run() noexcept
         }
         startedCount += ready.size();
         ready.clear();
+        if (startedCount == tasks.size())
+            break;
+        // Some task still waits for its predecessors. A triggered task that no worker has
+        // claimed runs here; otherwise every task that could run is running on a worker, and
+        // the spin lasts until one of them (one branch's block of work) ends.
+        const int ranNow = RunPendingTasks();
+        ranHere += ranNow;
+        if (ranNow == 0)
+            PauseProcessor();
+        MoveReadyTasks();
     }
-    // Started tasks may still run on workers.
+    // Started tasks may still run on workers, or wait, triggered late, for a claim.
     for (const auto& task : tasks)
-        task->poolTask->Wait();
+    {
+        if (task->poolTask->FinishRun())
+            ++ranHere;
+    }
     for (const auto& task : tasks)
         task->doneCount.store(0, std::memory_order_relaxed);
     return ranHere;
-}
-
-void CWorkerTasksScheduler::SignalWake()
-{
-    wakeEvent.Set();
 }
 
 bool CWorkerTasksScheduler::IsOwnTask(const ScheduledWorkerTask* task) const
@@ -175,6 +176,19 @@ void CWorkerTasksScheduler::MoveReadyTasks() noexcept
         ready.push_back(task);
         task = nullptr;
     }
+}
+
+int CWorkerTasksScheduler::RunPendingTasks() noexcept
+{
+    // A task is triggered only once all its predecessors have finished, so any pending task may
+    // run now, whether Run has seen it ready yet or not.
+    int ranCount = 0;
+    for (const auto& task : tasks)
+    {
+        if (task->poolTask->RunIfPending())
+            ++ranCount;
+    }
+    return ranCount;
 }
 
 } // namespace Mirren::System

@@ -4,7 +4,6 @@
 
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/Ownership.h"
-#include "Mirren/System/WaitableEvent.h"
 
 #include <atomic>
 #include <memory>
@@ -36,13 +35,10 @@ public:
 private:
     friend class CWorkerTasksScheduler;
 
-    ScheduledWorkerTask(Core::ICommand* command, bool takeOwnership,
-                        Core::ICommand* completionSignal);
+    ScheduledWorkerTask(Core::ICommand* command, bool takeOwnership);
 
     // Owned: the waitable pool task whose command is this object.
     std::unique_ptr<IWaitablePoolWorkerTask> poolTask;
-    // The scheduler's: wakes Run when a successor has become ready.
-    Core::ICommand* const completionSignal;
     Core::TOwnership<Core::ICommand> command;
     // Set up between runs only.
     int predecessorCount = 0;
@@ -81,15 +77,14 @@ public:
     void ClearDependencies();
 
     // RT: runs every task once, respecting the dependencies, and returns when all have
-    // finished; returns how many the calling thread ran itself. Never allocates; it waits only
-    // for the pool's workers, which hold no lock across I/O.
+    // finished; returns how many the calling thread ran itself. Never allocates and never
+    // sleeps: the calling thread runs every task that no worker has claimed, and spins (with the
+    // processor's pause hint) only while workers run the tasks it needs.
     int Run() noexcept;
 
     [[nodiscard]] CWorkerThreadsPool* GetWorkerThreadsPool() const noexcept { return pool; }
 
 private:
-    // On the thread that made a successor ready.
-    void SignalWake();
     [[nodiscard]] bool IsOwnTask(const ScheduledWorkerTask* task) const;
     // Whether to can be reached from from by following successors (or is from); uses the
     // tasks' marks and the reserved search stack.
@@ -97,9 +92,9 @@ private:
                                    const ScheduledWorkerTask* to) noexcept;
     // Moves the waiting tasks whose predecessors have all finished to the ready array.
     void MoveReadyTasks() noexcept;
+    // Claims and runs every task that is pending, whichever thread triggered it; how many ran.
+    int RunPendingTasks() noexcept;
 
-    // Auto-reset: signals given while Run is busy merge, and every pass rescans all tasks.
-    CWaitableEvent wakeEvent{false};
     std::vector<std::unique_ptr<ScheduledWorkerTask>> tasks;
     // Working arrays of Run, their room kept at the number of tasks.
     std::vector<ScheduledWorkerTask*> waiting;
@@ -107,8 +102,6 @@ private:
     // The cycle search's stack, its room kept at the number of tasks.
     std::vector<const ScheduledWorkerTask*> reachable;
     CWorkerThreadsPool* const pool;
-    Core::TCommand<CWorkerTasksScheduler> completionSignal{this,
-                                                           &CWorkerTasksScheduler::SignalWake};
 };
 
 } // namespace Mirren::System

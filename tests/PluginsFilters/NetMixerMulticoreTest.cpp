@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@ namespace PluginsFilters
 namespace
 {
 
+using Mirren::Audio::DSP::CMultiCoreFilterParallelizer;
 using Mirren::Audio::MIDI::CMIDIConnection;
 using Mirren::Audio::MIDI::CMIDIRoutingTable;
 using Mirren::Audio::MIDI::kMIDIRouteBus;
@@ -146,6 +148,9 @@ void SetBusyMixer(CEffectTestDriver& driver, bool multicore)
 
 TEST(NetMixerMulticoreTest, SeveralCoresGiveTheSequentialOutputBitForBit)
 {
+    // Long enough that the groups really hand their branches to the pool.
+    constexpr int kParallelBlock =
+        std::max<int>(kBlock, CMultiCoreFilterParallelizer::kDefaultMinParallelBlockSamples);
     Testing::CTemporaryDocuments documents;
     CNetMixerPlugin sequential;
     CNetMixerPlugin parallel;
@@ -153,7 +158,7 @@ TEST(NetMixerMulticoreTest, SeveralCoresGiveTheSequentialOutputBitForBit)
     CEffectTestDriver second(parallel);
     for (auto* driver : {&first, &second})
     {
-        driver->Initialize(4, 4, kBlock);
+        driver->Initialize(4, 4, kParallelBlock);
         driver->SetInputSignal(
             [](int channel, int sample)
             {
@@ -163,19 +168,26 @@ TEST(NetMixerMulticoreTest, SeveralCoresGiveTheSequentialOutputBitForBit)
     }
     SetBusyMixer(first, false);
     SetBusyMixer(second, true);
+    // The mixer leaves the choice of short blocks to its groups' own threshold.
+    for (const CMultiCoreFilterParallelizer* group :
+         {parallel.GetStripGroup(), parallel.GetBusGroup(), parallel.GetOutputGroup()})
+    {
+        EXPECT_EQ(group->GetMinParallelBlockSamples(),
+                  CMultiCoreFilterParallelizer::kDefaultMinParallelBlockSamples);
+    }
     for (int block = 0; block < 20; ++block)
     {
-        first.Process(kBlock);
-        second.Process(kBlock);
+        first.Process(kParallelBlock);
+        second.Process(kParallelBlock);
         ASSERT_TRUE(parallel.GetStripGroup()->IsMultiCoreEnabled());
         ASSERT_FALSE(sequential.GetStripGroup()->IsMultiCoreEnabled());
         for (int channel = 0; channel < 4; ++channel)
-            for (int sample = 0; sample < kBlock; ++sample)
+            for (int sample = 0; sample < kParallelBlock; ++sample)
                 ASSERT_EQ(first.Output(channel, sample), second.Output(channel, sample))
                     << block << " " << channel << " " << sample;
     }
     double energy = 0.0;
-    for (int sample = 0; sample < kBlock; ++sample)
+    for (int sample = 0; sample < kParallelBlock; ++sample)
         energy += std::fabs(first.Output(0, sample)) + std::fabs(first.Output(2, sample));
     EXPECT_GT(energy, 1.0);
 }

@@ -1,5 +1,6 @@
 // The multi-core group: each branch command runs as a scheduler task on the worker pool, with
-// its own streams and input scratch, and the scheduler orders the tasks the owner made dependent.
+// its own streams and input scratch, and the scheduler orders the tasks the owner made dependent;
+// short blocks stay on the calling thread.
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
 
 #include "Mirren/Audio/DSP/FilterProcessCommand.h"
@@ -32,6 +33,7 @@ CMultiCoreFilterParallelizer::CMultiCoreFilterParallelizer(
     const CMultiCoreFilterParallelizer& other)
     : IFilter(other), CFilterParallelizer(other), pool(other.pool),
       multiCoreEnabled(other.IsMultiCoreEnabled()),
+      minParallelBlockSamples(other.minParallelBlockSamples),
       scheduler(std::make_unique<System::CWorkerTasksScheduler>(other.pool))
 {
 }
@@ -85,9 +87,21 @@ CMultiCoreFilterParallelizer::CreateProcessCommand(int32_t branch)
                                                    &record.streams);
 }
 
+void CMultiCoreFilterParallelizer::Process(const CProcessContext& context) noexcept
+{
+    blockSamples = context.samplesCount;
+    CFilterParallelizer::Process(context);
+}
+
+bool CMultiCoreFilterParallelizer::ProcessSilence(const CProcessContext& context) noexcept
+{
+    blockSamples = context.samplesCount;
+    return CFilterParallelizer::ProcessSilence(context);
+}
+
 bool CMultiCoreFilterParallelizer::RunBranchCommands() noexcept
 {
-    if (!IsMultiCoreEnabled())
+    if (!IsMultiCoreEnabled() || blockSamples < minParallelBlockSamples)
         return false;
     (void)scheduler->Run();
     return true;

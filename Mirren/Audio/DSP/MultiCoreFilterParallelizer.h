@@ -1,5 +1,6 @@
 // A parallel group whose branches run as tasks on a worker pool, some after others when the owner
-// says one branch depends on another, while the calling thread takes part and then waits for them.
+// says one branch depends on another, while the calling thread takes part and then spins for the
+// branches workers still run; blocks too short to gain from it run on the calling thread alone.
 #pragma once
 
 #include "Mirren/Audio/DSP/FilterParallelizer.h"
@@ -31,6 +32,16 @@ public:
     // One branch's own work state; defined with the group's code.
     class CFilterBranchData;
 
+    // Blocks shorter than this run their branches one after the other on the calling thread:
+    // below it, waking workers and finishing their branches costs more than they save. From
+    // bench/Mirren/Audio/DSP/ParallelGroupBench (8 branches of 24 biquad sections on two
+    // channels, the process-wide pool of 7 workers on 8 processors, other builds loading the
+    // machine), multi-core time over sequential time with every block on the pool, in the
+    // crossover and the ratio benchmark: 64 samples 1.94 and 1.76, 128 samples 0.94 and 1.15,
+    // 256 samples 0.63 and 0.78, 512 samples 0.46 and 0.49, 1024 samples 0.36 and 0.40. At 128
+    // the pool won in one and lost in the other; from 256 on it won in every run.
+    static constexpr int32_t kDefaultMinParallelBlockSamples = 256;
+
     // A null pool means the process-wide audio pool.
     CMultiCoreFilterParallelizer(int32_t capacity, System::CWorkerThreadsPool* pool);
     // Not RT. Clones the sub-filters, copies the multi-core flag and runs on the same pool; the
@@ -50,6 +61,17 @@ public:
     {
         return multiCoreEnabled.load(std::memory_order_relaxed);
     }
+    // RT (between blocks, from the owner's thread): blocks of fewer samples run on the calling
+    // thread even with multi-core enabled; 0 sends every block to the pool. The default is
+    // kDefaultMinParallelBlockSamples; a negative count is read as 0. Copied with the group.
+    void SetMinParallelBlockSamples(int32_t samples) noexcept
+    {
+        minParallelBlockSamples = samples > 0 ? samples : 0;
+    }
+    [[nodiscard]] int32_t GetMinParallelBlockSamples() const noexcept
+    {
+        return minParallelBlockSamples;
+    }
 
     // RT (between blocks): allocates nothing. Branch after starts only once branch before has
     // finished. False, changing nothing, for an index without a task (before Initialize, the
@@ -67,6 +89,11 @@ public:
     // Not RT. A change of the sub-filter count replaces every command, task and branch record
     // (and drops the dependencies); otherwise the tasks and dependencies are kept.
     void Initialize(double newSampleRate, const CFilterInitConfig& config) override;
+    // RT: as the group's, on the pool when the block is long enough (see
+    // SetMinParallelBlockSamples).
+    void Process(const CProcessContext& context) noexcept override;
+    // RT: as the group's, on the pool when the block is long enough.
+    bool ProcessSilence(const CProcessContext& context) noexcept override;
 
 protected:
     [[nodiscard]] std::unique_ptr<CFilterProcessCommand>
@@ -81,6 +108,9 @@ private:
     // Atomic only so that an owner switching it from another thread is not a data race; the
     // block reads it once.
     std::atomic<bool> multiCoreEnabled{true};
+    int32_t minParallelBlockSamples = kDefaultMinParallelBlockSamples;
+    // The length of the block being processed, which decides where its branches run.
+    int32_t blockSamples = 0;
     // One per sub-filter index; kept at stable addresses, since commands point into them.
     std::vector<std::unique_ptr<CFilterBranchData>> branchData;
     // Declared last so that it goes first: its tasks run commands that use the branch data.

@@ -1,9 +1,12 @@
 // The task scheduler: every task once per run, each after all its predecessors, run after run,
-// with and without workers; refused dependencies; tasks withdrawn with the scheduler.
+// with workers, without, and with workers held elsewhere (the caller then runs every task);
+// refused dependencies; tasks withdrawn with the scheduler.
 #include "Mirren/System/WorkerTasksScheduler.h"
 
 #include "Mirren/Core/Command.h"
+#include "Mirren/System/Event.h"
 #include "Mirren/System/Thread.h"
+#include "Mirren/System/WorkerTask.h"
 #include "Mirren/System/WorkerThreadsPool.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +20,18 @@ namespace
 {
 
 using Mirren::Core::ICommand;
+using Mirren::System::CEvent;
 using Mirren::System::CWorkerTasksScheduler;
 using Mirren::System::CWorkerThreadsPool;
 using Mirren::System::GetCurrentThreadId;
+using Mirren::System::IPoolWorkerTask;
 using Mirren::System::kBackgroundPoolPriority;
+using Mirren::System::kWaitInfinite;
 using Mirren::System::ScheduledWorkerTask;
 
 constexpr float kTestPriority = kBackgroundPoolPriority;
+// A wait that only a lost run would exhaust; no result depends on how long runs take.
+constexpr int kLostRunTimeoutMs = 60000;
 
 using Edge = std::pair<int, int>;
 
@@ -98,6 +106,43 @@ private:
     int firstStampOfLastRun = 0;
 };
 
+// When asked, holds the pool's only worker in a task of its own for as long as it lives.
+class CHeldWorker
+{
+public:
+    CHeldWorker(CWorkerThreadsPool& pool, bool isHeld)
+    {
+        if (!isHeld)
+            return;
+        task.reset(pool.AddTask(&holder, false));
+        static_cast<void>(task->Trigger());
+        EXPECT_TRUE(holder.isHolding.Wait(kLostRunTimeoutMs));
+    }
+    CHeldWorker(const CHeldWorker&) = delete;
+    CHeldWorker& operator=(const CHeldWorker&) = delete;
+    ~CHeldWorker()
+    {
+        holder.release.Set();
+        task.reset();
+    }
+
+private:
+    class CHolder : public ICommand
+    {
+    public:
+        void Execute() override
+        {
+            isHolding.Set();
+            static_cast<void>(release.Wait(kWaitInfinite));
+        }
+        CEvent isHolding{false};
+        CEvent release{false};
+    };
+
+    CHolder holder;
+    std::unique_ptr<IPoolWorkerTask> task;
+};
+
 std::vector<Edge> MakeLayeredEdges(int layerCount, int layerWidth)
 {
     std::vector<Edge> edges;
@@ -145,12 +190,20 @@ TEST(WorkerTasksSchedulerTest, RunRespectsEveryDependencyRunAfterRun)
         {"layers", kLayers * kLayerWidth, MakeLayeredEdges(kLayers, kLayerWidth)},
         {"two chains", 6, {{0, 2}, {2, 4}, {1, 3}, {3, 5}}},
     };
-    for (const int threadCount : {0, 3})
+    const struct
     {
-        CWorkerThreadsPool pool(threadCount, kTestPriority, nullptr);
+        const char* name;
+        int threadCount;
+        // The workers are all held in other work: no task of the schedule is ever claimed.
+        bool isHeld;
+    } kPools[] = {{"no worker", 0, false}, {"three workers", 3, false}, {"held worker", 1, true}};
+    for (const auto& poolCase : kPools)
+    {
+        CWorkerThreadsPool pool(poolCase.threadCount, kTestPriority, nullptr);
+        const CHeldWorker held(pool, poolCase.isHeld);
         for (const auto& graph : kGraphs)
         {
-            SCOPED_TRACE(testing::Message() << graph.name << ", threads " << threadCount);
+            SCOPED_TRACE(testing::Message() << graph.name << ", " << poolCase.name);
             CStampedSchedule schedule(&pool, graph.taskCount);
             for (const Edge& edge : graph.edges)
                 ASSERT_TRUE(schedule.AddDependency(edge));
@@ -158,7 +211,8 @@ TEST(WorkerTasksSchedulerTest, RunRespectsEveryDependencyRunAfterRun)
             for (int run = 1; run <= kRunsPerGraph; ++run)
             {
                 const int ranHere = schedule.Run();
-                if (threadCount == 0)
+                // Nothing claims a task but the calling thread, which runs them all itself.
+                if (poolCase.threadCount == 0 || poolCase.isHeld)
                 {
                     ASSERT_EQ(ranHere, graph.taskCount);
                 }

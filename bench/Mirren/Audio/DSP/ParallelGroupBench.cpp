@@ -1,8 +1,11 @@
 // What spreading the branches of a parallel group over the worker pool gains: a group of 8
 // branches, each a bank of biquad sections on two channels, processed multi-core and
-// sequentially. The ratio benchmark alternates both modes block by block on the same group in
-// the same run and reports multi-core time over sequential time (below 1.0 = faster) and the
-// speedup; the two plain benchmarks give each mode's own figure.
+// sequentially. The ratio benchmarks alternate both modes block by block on the same group in
+// the same run and report multi-core time over sequential time (below 1.0 = faster) and the
+// speedup: once with every block sent to the pool (what the workers gain at each length), once
+// as the group ships (short blocks stay on the calling thread). The crossover benchmark measures
+// every length in one run and reports the shortest from which the pool is faster, against the
+// group's default threshold. The two plain benchmarks give each mode's own figure.
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
@@ -14,7 +17,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -107,9 +112,12 @@ private:
 class CBenchGroup
 {
 public:
-    explicit CBenchGroup(int samples)
+    // minParallelSamples: the group's threshold; -1 keeps its default.
+    CBenchGroup(int samples, int32_t minParallelSamples)
         : group(kBranches, Mirren::System::CWorkerThreadsPool::GetInstance()), samplesCount(samples)
     {
+        if (minParallelSamples >= 0)
+            group.SetMinParallelBlockSamples(minParallelSamples);
         for (int branch = 0; branch < kBranches; ++branch)
             group.AddFilter(new CBiquadBankFilter());
         CFilterInitConfig config;
@@ -147,9 +155,14 @@ private:
     CDynamicAudioStreams outputs;
 };
 
+// Every block to the pool, whatever its length.
+constexpr int32_t kAlwaysParallel = 0;
+constexpr int32_t kDefaultThreshold = -1;
+constexpr int kBlockLengths[] = {64, 128, 256, 512, 1024};
+
 void ProcessGroup(benchmark::State& state, bool multiCore)
 {
-    CBenchGroup group(static_cast<int>(state.range(0)));
+    CBenchGroup group(static_cast<int>(state.range(0)), kAlwaysParallel);
     for (auto _ : state)
         group.ProcessBlock(multiCore);
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -165,25 +178,32 @@ void MultiCore(benchmark::State& state)
     ProcessGroup(state, true);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// One sequential and one multi-core block of group; adds each one's time.
+void TimeBothModes(CBenchGroup& group, double& sequentialSeconds, double& multiCoreSeconds)
+{
+    const Clock::time_point start = Clock::now();
+    group.ProcessBlock(false);
+    const Clock::time_point middle = Clock::now();
+    group.ProcessBlock(true);
+    const Clock::time_point end = Clock::now();
+    sequentialSeconds += std::chrono::duration<double>(middle - start).count();
+    multiCoreSeconds += std::chrono::duration<double>(end - middle).count();
+}
+
 // Both modes block after block, so that both see the same machine state; the iteration time is
 // the multi-core block's.
-void MultiCoreOverSequential(benchmark::State& state)
+void MultiCoreOverSequential(benchmark::State& state, int32_t minParallelSamples)
 {
-    using Clock = std::chrono::steady_clock;
-    CBenchGroup group(static_cast<int>(state.range(0)));
+    CBenchGroup group(static_cast<int>(state.range(0)), minParallelSamples);
     double sequentialSeconds = 0.0;
     double multiCoreSeconds = 0.0;
     for (auto _ : state)
     {
-        const Clock::time_point start = Clock::now();
-        group.ProcessBlock(false);
-        const Clock::time_point middle = Clock::now();
-        group.ProcessBlock(true);
-        const Clock::time_point end = Clock::now();
-        const double multiCore = std::chrono::duration<double>(end - middle).count();
-        sequentialSeconds += std::chrono::duration<double>(middle - start).count();
-        multiCoreSeconds += multiCore;
-        state.SetIterationTime(multiCore);
+        const double multiCoreBefore = multiCoreSeconds;
+        TimeBothModes(group, sequentialSeconds, multiCoreSeconds);
+        state.SetIterationTime(multiCoreSeconds - multiCoreBefore);
     }
     if (sequentialSeconds > 0.0 && multiCoreSeconds > 0.0)
     {
@@ -194,13 +214,67 @@ void MultiCoreOverSequential(benchmark::State& state)
         Mirren::System::CWorkerThreadsPool::GetInstance()->GetThreadCount();
 }
 
-BENCHMARK(Sequential)->Name("ParallelGroup/Sequential")->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK(MultiCore)->Name("ParallelGroup/MultiCore")->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK(MultiCoreOverSequential)
+void PoolAtEveryLength(benchmark::State& state)
+{
+    MultiCoreOverSequential(state, kAlwaysParallel);
+}
+
+void AsShipped(benchmark::State& state)
+{
+    MultiCoreOverSequential(state, kDefaultThreshold);
+}
+
+// Every length in the same run, block after block, each group sending every block to the pool;
+// reports each length's ratio and the shortest length from which every longer one is faster on
+// the pool (0 when none is), next to the group's default threshold.
+void Crossover(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<CBenchGroup>> groups;
+    for (const int length : kBlockLengths)
+        groups.push_back(std::make_unique<CBenchGroup>(length, kAlwaysParallel));
+    std::vector<double> sequentialSeconds(groups.size(), 0.0);
+    std::vector<double> multiCoreSeconds(groups.size(), 0.0);
+    for (auto _ : state)
+    {
+        for (size_t index = 0; index < groups.size(); ++index)
+            TimeBothModes(*groups[index], sequentialSeconds[index], multiCoreSeconds[index]);
+    }
+    int crossover = 0;
+    bool isFasterFromHere = true;
+    for (size_t index = groups.size(); index-- > 0;)
+    {
+        const double ratio = sequentialSeconds[index] > 0.0
+                                 ? multiCoreSeconds[index] / sequentialSeconds[index]
+                                 : 0.0;
+        // Zero-padded, so that the columns come in the order of the lengths.
+        char name[16];
+        std::snprintf(name, sizeof(name), "Ratio%04d", kBlockLengths[index]);
+        state.counters[name] = ratio;
+        isFasterFromHere = isFasterFromHere && ratio > 0.0 && ratio < 1.0;
+        if (isFasterFromHere)
+            crossover = kBlockLengths[index];
+    }
+    state.counters["CrossoverSamples"] = crossover;
+    state.counters["DefaultThreshold"] =
+        CMultiCoreFilterParallelizer::kDefaultMinParallelBlockSamples;
+}
+
+void BlockLengths(benchmark::internal::Benchmark* benchmark)
+{
+    for (const int length : kBlockLengths)
+        benchmark->Arg(length);
+}
+
+BENCHMARK(Sequential)->Name("ParallelGroup/Sequential")->Apply(BlockLengths);
+BENCHMARK(MultiCore)->Name("ParallelGroup/MultiCore")->Apply(BlockLengths);
+BENCHMARK(PoolAtEveryLength)
     ->Name("ParallelGroup/MultiCoreOverSequential")
-    ->Arg(64)
-    ->Arg(256)
-    ->Arg(1024)
+    ->Apply(BlockLengths)
     ->UseManualTime();
+BENCHMARK(AsShipped)
+    ->Name("ParallelGroup/MultiCoreOverSequentialAsShipped")
+    ->Apply(BlockLengths)
+    ->UseManualTime();
+BENCHMARK(Crossover)->Name("ParallelGroup/Crossover")->Iterations(4000);
 
 } // namespace

@@ -1,10 +1,13 @@
 // The multi-core group: on random groups of branches with random dependencies, ramps, layouts,
 // latencies and block lengths, its output is the sequential group's bit for bit; dependencies
-// order the branches; a change of the branch count replaces the tasks consistently.
+// order the branches; blocks below the threshold stay on the calling thread; a change of the
+// branch count replaces the tasks consistently.
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
 
 #include "Mirren/Audio/DSP/FilterChain.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/System/Event.h"
+#include "Mirren/System/Thread.h"
 #include "Mirren/System/WorkerThreadsPool.h"
 
 #include "GainTestFilter.h"
@@ -19,6 +22,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -239,6 +243,8 @@ TEST(MultiCoreFilterParallelizerTest, RandomGroupsMatchTheSequentialGroupBitForB
         std::mt19937 random(seed);
         const CGraph graph = MakeGraph(random);
         CMultiCoreFilterParallelizer multiCoreGroup(4, &pool);
+        // Every length on the pool, the shortest included.
+        multiCoreGroup.SetMinParallelBlockSamples(0);
         CFilterParallelizer sequentialGroup(4);
         Build(multiCoreGroup, graph);
         Build(sequentialGroup, graph);
@@ -291,6 +297,7 @@ TEST(MultiCoreFilterParallelizerTest, DependentBranchesStartOnlyAfterTheirPredec
     System::CWorkerThreadsPool pool(kPoolThreads, System::kBackgroundPoolPriority, nullptr);
     std::atomic<int> clock{0};
     CMultiCoreFilterParallelizer group(8, &pool);
+    group.SetMinParallelBlockSamples(0);
     std::vector<COrderTestFilter*> branches;
     for (int index = 0; index < 8; ++index)
     {
@@ -327,6 +334,97 @@ TEST(MultiCoreFilterParallelizerTest, DependentBranchesStartOnlyAfterTheirPredec
     group.ClearBranchDependencies();
     group.Process({&inputs, &outputs, kMaxBlock});
     EXPECT_FLOAT_EQ(SampleAt(outputs.GetAt(0), 5), 4.0f);
+}
+
+// Records the thread of its last block. When meeting, its block waits until its partner's block
+// has started too: only branches that run at the same time get through at once.
+class CMeetingTestFilter : public CProbeTestFilter
+{
+public:
+    CMeetingTestFilter(System::CEvent* arrived, System::CEvent* partnerArrived)
+        : arrived(arrived), partnerArrived(partnerArrived)
+    {
+    }
+    [[nodiscard]] IFilter* Clone() const override { return new CMeetingTestFilter(*this); }
+
+    void Process(const CProcessContext& context) noexcept override
+    {
+        ranOn = System::GetCurrentThreadId();
+        if (isMeeting)
+        {
+            arrived->Set();
+            // Only a branch left waiting for a partner that never runs meanwhile times out.
+            constexpr int kNeverMetTimeoutMs = 60000;
+            hasMet = partnerArrived->Wait(kNeverMetTimeoutMs);
+        }
+        CProbeTestFilter::Process(context);
+    }
+
+    System::CEvent* arrived;
+    System::CEvent* partnerArrived;
+    bool isMeeting = false;
+    bool hasMet = false;
+    unsigned ranOn = 0;
+};
+
+TEST(MultiCoreFilterParallelizerTest, BlocksBelowTheThresholdStayOnTheCallingThread)
+{
+    constexpr int32_t kDefault = CMultiCoreFilterParallelizer::kDefaultMinParallelBlockSamples;
+    const struct
+    {
+        const char* name;
+        // Empty: the group's default.
+        std::optional<int32_t> threshold;
+        int samples;
+        bool isParallel;
+    } kCases[] = {
+        {"one sample short of the default", std::nullopt, kDefault - 1, false},
+        {"the default's length", std::nullopt, kDefault, true},
+        {"every block to the pool", 0, 1, true},
+        {"a negative threshold is 0", -5, 1, true},
+        {"a raised threshold", kDefault * 2, kDefault * 2 - 1, false},
+    };
+    System::CWorkerThreadsPool pool(kPoolThreads, System::kBackgroundPoolPriority, nullptr);
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        System::CEvent firstArrived(false);
+        System::CEvent secondArrived(false);
+        CMultiCoreFilterParallelizer group(2, &pool);
+        auto* first = new CMeetingTestFilter(&firstArrived, &secondArrived);
+        auto* second = new CMeetingTestFilter(&secondArrived, &firstArrived);
+        group.AddFilter(first);
+        group.AddFilter(second);
+        EXPECT_EQ(group.GetMinParallelBlockSamples(), kDefault);
+        if (c.threshold)
+            group.SetMinParallelBlockSamples(*c.threshold);
+        CFilterInitConfig config = MakeConfig();
+        config.maxBlockSize = c.samples;
+        group.Initialize(48000.0, config);
+        first->isMeeting = c.isParallel;
+        second->isMeeting = c.isParallel;
+        CDynamicAudioStreams inputs;
+        CDynamicAudioStreams outputs;
+        FillStreams(inputs, 2, c.samples, 0.5f);
+        FillStreams(outputs, 2, c.samples, 0.0f);
+        group.Process({&inputs, &outputs, c.samples});
+        if (c.isParallel)
+        {
+            EXPECT_TRUE(first->hasMet);
+            EXPECT_TRUE(second->hasMet);
+            EXPECT_NE(first->ranOn, second->ranOn);
+        }
+        else
+        {
+            EXPECT_EQ(first->ranOn, System::GetCurrentThreadId());
+            EXPECT_EQ(second->ranOn, System::GetCurrentThreadId());
+        }
+        // Either way, both branches were summed.
+        EXPECT_FLOAT_EQ(SampleAt(outputs.GetAt(0), c.samples - 1), 1.0f);
+        // The copy keeps the threshold.
+        const CMultiCoreFilterParallelizer copy(group);
+        EXPECT_EQ(copy.GetMinParallelBlockSamples(), group.GetMinParallelBlockSamples());
+    }
 }
 
 TEST(MultiCoreFilterParallelizerTest, SummingIndexHasNoTaskToDependOn)

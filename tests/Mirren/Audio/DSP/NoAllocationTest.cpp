@@ -266,6 +266,8 @@ TEST(FilterParallelizerNoAllocationTest, BranchBlocksOnTheWorkerPoolAllocateNoth
     {
         SCOPED_TRACE(withSumming);
         CMultiCoreFilterParallelizer group(6, &pool);
+        // Every block on the pool, the short ones included.
+        group.SetMinParallelBlockSamples(0);
         for (int branch = 0; branch < 4; ++branch)
         {
             auto* filter = new Testing::CGainTestFilter(2, 2, 3);
