@@ -169,10 +169,7 @@ void CAudioPlayer::Setup(const CFilterInitConfig& config, bool changed)
         isReloadRequested.store(true, std::memory_order_relaxed);
     }
     background.RunPendingItems();
-    background.Setup(1, 1, 1);
     background.ReserveItems(kDeferredItems);
-    background.PropagateInfo(*this);
-    ownInputs.ResizeFor(*this);
     background.EnsureWorker(&loadCommand, System::CWorkerThreadsPool::GetBackgroundInstance());
     if (changed)
         OnPathForwarded();
@@ -185,29 +182,40 @@ void CAudioPlayer::UpdateInputs(const IConstFilterProperties& inputs) noexcept
     if (dirty.GetCount() > 0 && dirty.GetAt(0).IsDirty())
     {
         isInfoChanged = true;
-        // The caller's set is handed over as it is, so that the audio thread holds no text of
-        // its own that it might have to free later. Only a hand-over refused because the worker
-        // is copying keeps a copy, offered again with the next block.
-        if (background.UpdateInputs(inputs))
-        {
-            isPathForwardPending = false;
-            OnPathForwarded();
-        }
-        else if (ownInputs.GetStringsValues().GetCount() > 0)
-        {
-            static_cast<void>(ownInputs.CopyChangedFrom(inputs));
-            isPathForwardPending = true;
-        }
+        HoldPath(inputs);
     }
     ForwardPath();
     RefreshLoading();
 }
 
+void CAudioPlayer::HoldPath(const IConstFilterProperties& inputs) noexcept
+{
+    // The text is copied, never shared: a shared text the audio thread kept could be left to it
+    // to free once everybody else let go.
+    const auto& strings = inputs.GetStringsValues();
+    const SharedText* text = strings.GetCount() > 0 ? strings.GetAt(0) : nullptr;
+    const char* path = text != nullptr && text->Get() != nullptr ? text->Get() : "";
+    const size_t length = strnlen(path, kMaxPathBytes);
+    // Too long for the system to open: nothing is loaded, as for a file that cannot be.
+    if (length == kMaxPathBytes)
+        heldPath[0] = '\0';
+    else
+        std::memcpy(heldPath.data(), path, length + 1);
+    // A newer path replaces one still held: only the newest is ever loaded.
+    isPathForwardPending = true;
+}
+
 void CAudioPlayer::ForwardPath() noexcept
 {
-    if (!isPathForwardPending || !background.UpdateInputs(ownInputs))
+    if (!isPathForwardPending)
         return;
-    ownInputs.ClearDirty();
+    System::CCriticalSection& lock = background.GetCallsLock();
+    // The worker is taking the previous path: the held one is offered again with the next block.
+    if (!lock.TryLock())
+        return;
+    std::memcpy(requestedPath.data(), heldPath.data(), std::strlen(heldPath.data()) + 1);
+    isPathRequested = true;
+    lock.Unlock();
     isPathForwardPending = false;
     OnPathForwarded();
 }
@@ -459,7 +467,7 @@ void CAudioPlayer::WaitUntilLoaded()
             runs = workerRuns;
         }
         // No block is processed meanwhile, so this thread may offer the path itself; a refusal
-        // means that the worker has yet to take the previous one, and its run wakes us.
+        // means that a worker run holds the hand-over, and the end of that run wakes us.
         ForwardPath();
         std::unique_lock<std::mutex> lock(loadedMutex);
         if (!isPathForwardPending && completedLoads.load(std::memory_order_acquire) >=

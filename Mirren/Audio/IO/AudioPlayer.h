@@ -14,8 +14,10 @@
 #include "Mirren/CoreUtilities/Collection.h"
 #include "Mirren/CoreUtilities/PointersValueVector.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -29,13 +31,19 @@ namespace Mirren::Audio::DSP::Filters
 // the file name) and "Waveform". Any channel count: a mono file plays on every output channel,
 // otherwise channel i of the file on output i; outputs the file lacks keep (1 - mix) of their
 // input. The file is decoded whole on a worker of the process-wide background pool; the audio
-// thread only swaps a ready record in, and replaced records are destroyed by the worker.
+// thread only copies a new path into fixed room and on to the worker, and swaps a ready record
+// in; replaced records are destroyed by the worker. A path of kMaxPathBytes or more loads
+// nothing, as the system could not open it either.
 //
 // Processing calls come from the audio thread; set-up, destruction and WaitUntilLoaded from a
 // thread that does not process meanwhile.
 class CAudioPlayer : public CBaseCoreDSPFilter
 {
 public:
+    // The room for a "File Path", terminating NUL included: Linux's PATH_MAX, the longest path
+    // its calls accept.
+    static constexpr size_t kMaxPathBytes = 4096;
+
     explicit CAudioPlayer(int32_t channelsCount);
     // Configuration, input values, loop, playing and sync mode; no audio loaded.
     CAudioPlayer(const CAudioPlayer& other);
@@ -84,6 +92,9 @@ protected:
 
 private:
     struct CLoadedAudio;
+    // Lets the tests hold the hand-over lock, as the worker does while it takes a path.
+    friend class CAudioPlayerTestAccess;
+    using PathBuffer = std::array<char, kMaxPathBytes>;
 
     // One text output with room reserved, so that the output update never allocates.
     class COutputText final : public virtual IConstOutputStringsValues
@@ -97,6 +108,7 @@ private:
     static void DestroyRecord(void* record);
     void InitializeOutputs();
     void ApplyParams(const IConstFilterProperties& inputs) noexcept;
+    void HoldPath(const IConstFilterProperties& inputs) noexcept;
     void ForwardPath() noexcept;
     void OnPathForwarded() noexcept;
     void InstallPending() noexcept;
@@ -109,9 +121,14 @@ private:
     CProcessInfo processInfo;
     CBackgroundProcessingState background;
     Core::TCommand<CAudioPlayer> loadCommand;
-    // The audio side's copy of a path that the worker could not take at once.
-    CFilterProperties ownInputs;
+    // The audio side's copy of the newest path not yet handed to the worker. Fixed room: taking
+    // a path never allocates and replacing one never frees, on the audio thread.
+    PathBuffer heldPath{};
     bool isPathForwardPending = false;
+    // The path handed to the worker and whether it waits to be taken; written by the audio
+    // thread (which only tries the lock) and read by the worker, both under the calls lock.
+    PathBuffer requestedPath{};
+    bool isPathRequested = false;
     // Set-up asks the worker to load its last file again for the new rate and channels.
     std::atomic<bool> isReloadRequested{false};
     // The worker's: the last path it loaded.

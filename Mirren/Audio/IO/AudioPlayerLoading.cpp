@@ -80,17 +80,19 @@ void LimitInfo(std::string& info)
 
 void CAudioPlayer::Load()
 {
+    // Read first: a path forwarded after it counts for the next run, never for this one.
     const uint64_t requested = requestedLoads.load(std::memory_order_acquire);
-    background.AcquireSamples(0);
-    CBackgroundProcessingState::CTransferBuffer& buffer = background.GetWorkerBuffer();
-    const IConstDirtyFlags& dirty = buffer.properties.GetDirty(kInputKindStrings);
-    const bool isNewPath = dirty.GetCount() > 0 && dirty.GetAt(0).IsDirty();
-    const bool isReload = isReloadRequested.exchange(false, std::memory_order_acq_rel);
-    if (isNewPath)
+    bool isNewPath = false;
     {
-        const SharedText* text = buffer.properties.GetStringsValues().GetAt(0);
-        lastPath = text != nullptr ? text->Get() : "";
+        Core::CScopedLock lock(&background.GetCallsLock());
+        if (isPathRequested)
+        {
+            lastPath = requestedPath.data();
+            isPathRequested = false;
+            isNewPath = true;
+        }
     }
+    const bool isReload = isReloadRequested.exchange(false, std::memory_order_acq_rel);
     if (isNewPath || isReload)
     {
         auto record = std::make_unique<CLoadedAudio>();
@@ -106,8 +108,6 @@ void CAudioPlayer::Load()
         // Never installed: the audio thread never saw it.
         delete replaced;
     }
-    background.ReleaseWorkerValues();
-    background.FlushTarget();
     background.RunPendingItems();
     {
         const std::lock_guard<std::mutex> lock(loadedMutex);

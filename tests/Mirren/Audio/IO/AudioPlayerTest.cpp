@@ -245,13 +245,20 @@ TEST(AudioPlayerTest, PositionSyncUsesTheRateRatio)
 
 TEST(AudioPlayerTest, FileThatCannotBeLoadedShowsNoAudio)
 {
-    CPlayerFixture fixture(2, 2, 100);
-    fixture.Load(fixture.folder.File("missing.wav"));
-    EXPECT_EQ(fixture.Output(kStatusOutput), kNoAudio);
-    EXPECT_STREQ(fixture.driver->GetOutputString(0), "No Audio");
-    fixture.Toggle();
-    const auto& out = fixture.Block();
-    EXPECT_EQ(out[0][0], 0.0f);
+    for (const bool isOverlong : {false, true})
+    {
+        SCOPED_TRACE(isOverlong);
+        CPlayerFixture fixture(2, 2, 100);
+        ASSERT_EQ(fixture.Output(kStatusOutput), kPaused);
+        // Longer than any path the system opens, the player keeps no room for it.
+        fixture.Load(isOverlong ? std::string(CAudioPlayer::kMaxPathBytes, 'a')
+                                : fixture.folder.File("missing.wav"));
+        EXPECT_EQ(fixture.Output(kStatusOutput), kNoAudio);
+        EXPECT_STREQ(fixture.driver->GetOutputString(0), "No Audio");
+        fixture.Toggle();
+        const auto& out = fixture.Block();
+        EXPECT_EQ(out[0][0], 0.0f);
+    }
 }
 
 TEST(AudioPlayerTest, NewSetUpLoadsTheFileAgain)

@@ -1,8 +1,12 @@
 // The recorder's and the player's audio side allocate and free nothing, while their workers
-// write files and load clips: the allocations of the test thread alone are counted.
+// write files and load clips, and while the player's worker holds up the paths it is offered:
+// the allocations of the test thread alone are counted.
 #include "Mirren/Audio/IO/AudioPlayer.h"
 #include "Mirren/Audio/IO/FileRecorder.h"
+#include "Mirren/System/Event.h"
+#include "Mirren/System/Thread.h"
 
+#include "AudioPlayerTestAccess.h"
 #include "ClipTestSupport.h"
 #include "FilterTestSupport.h"
 #include "WavTestSupport.h"
@@ -13,6 +17,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -167,6 +172,63 @@ TEST(RealTimeAllocationTest, PlayingAndSwappingClipsAllocatesNothing)
         player.WaitUntilLoaded();
     }
     EXPECT_TRUE(player.IsPlaying());
+}
+
+TEST(RealTimeAllocationTest, PathsOfferedWhileTheWorkerHoldsTheHandOverAllocateAndFreeNothing)
+{
+    constexpr double kStatusLoading = 1.0;
+    const Mirren::Audio::Test::CScratchFolder folder;
+    const std::string paths[] = {folder.File("first.wav"), folder.File("second.wav"),
+                                 folder.File("third.wav"), folder.File("fourth.wav")};
+    for (const std::string& path : paths)
+    {
+        ASSERT_TRUE(Mirren::Audio::CAudioData::SaveWav(
+            path.c_str(), *Mirren::Audio::Test::MakeClip(2, 4800, 48000.0, Signal)));
+    }
+    Mirren::Audio::DSP::Filters::CAudioPlayer player(2);
+    CFilterDriver driver(player, 2, 64, 48000.0);
+    driver.SetString(0, paths[0].c_str());
+    player.WaitUntilLoaded();
+    driver.Process(Signal);
+    EXPECT_STREQ(driver.GetOutputString(0), "first");
+
+    // Another thread holds the hand-over, as the worker does while it takes a path.
+    Mirren::System::CCriticalSection& handOver =
+        Mirren::Audio::DSP::Filters::CAudioPlayerTestAccess::GetHandOverLock(player);
+    Mirren::System::CEvent isHeld(false);
+    Mirren::System::CEvent release(false);
+    std::thread holder(
+        [&]
+        {
+            handOver.Lock();
+            isHeld.Set();
+            static_cast<void>(release.Wait(Mirren::System::kWaitInfinite));
+            handOver.Unlock();
+        });
+    ASSERT_TRUE(isHeld.Wait(60000));
+    // Each new path replaces the one still held; the driver lets go of each older text, so a
+    // reference the player kept would now be the last one, freed here.
+    for (int next = 1; next < 4; ++next)
+    {
+        SCOPED_TRACE(next);
+        driver.PrepareString(0, paths[next].c_str());
+        const auto counts = Tracked(
+            [&]
+            {
+                driver.UpdateInputs();
+                for (int block = 0; block < 3; ++block)
+                    driver.Process(Signal);
+            });
+        EXPECT_EQ(counts, std::make_pair(0, 0));
+        EXPECT_EQ(player.GetOutputParamsValues().GetAt(0), kStatusLoading);
+    }
+    release.Set();
+    holder.join();
+
+    // Only the newest path is loaded once the hand-over is free again.
+    player.WaitUntilLoaded();
+    driver.Process(Signal);
+    EXPECT_STREQ(driver.GetOutputString(0), "fourth");
 }
 
 } // namespace
