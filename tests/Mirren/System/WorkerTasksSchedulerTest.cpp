@@ -4,10 +4,9 @@
 #include "Mirren/System/WorkerTasksScheduler.h"
 
 #include "Mirren/Core/Command.h"
-#include "Mirren/System/Event.h"
 #include "Mirren/System/Thread.h"
-#include "Mirren/System/WorkerTask.h"
 #include "Mirren/System/WorkerThreadsPool.h"
+#include "HeldWorkerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +19,14 @@ namespace
 {
 
 using Mirren::Core::ICommand;
-using Mirren::System::CEvent;
 using Mirren::System::CWorkerTasksScheduler;
 using Mirren::System::CWorkerThreadsPool;
 using Mirren::System::GetCurrentThreadId;
-using Mirren::System::IPoolWorkerTask;
 using Mirren::System::kBackgroundPoolPriority;
-using Mirren::System::kWaitInfinite;
 using Mirren::System::ScheduledWorkerTask;
+using Mirren::System::Testing::CHeldWorker;
 
 constexpr float kTestPriority = kBackgroundPoolPriority;
-// A wait that only a lost run would exhaust; no result depends on how long runs take.
-constexpr int kLostRunTimeoutMs = 60000;
 
 using Edge = std::pair<int, int>;
 
@@ -104,43 +99,6 @@ public:
 private:
     std::atomic<int> sequence{0};
     int firstStampOfLastRun = 0;
-};
-
-// When asked, holds the pool's only worker in a task of its own for as long as it lives.
-class CHeldWorker
-{
-public:
-    CHeldWorker(CWorkerThreadsPool& pool, bool isHeld)
-    {
-        if (!isHeld)
-            return;
-        task.reset(pool.AddTask(&holder, false));
-        static_cast<void>(task->Trigger());
-        EXPECT_TRUE(holder.isHolding.Wait(kLostRunTimeoutMs));
-    }
-    CHeldWorker(const CHeldWorker&) = delete;
-    CHeldWorker& operator=(const CHeldWorker&) = delete;
-    ~CHeldWorker()
-    {
-        holder.release.Set();
-        task.reset();
-    }
-
-private:
-    class CHolder : public ICommand
-    {
-    public:
-        void Execute() override
-        {
-            isHolding.Set();
-            static_cast<void>(release.Wait(kWaitInfinite));
-        }
-        CEvent isHolding{false};
-        CEvent release{false};
-    };
-
-    CHolder holder;
-    std::unique_ptr<IPoolWorkerTask> task;
 };
 
 std::vector<Edge> MakeLayeredEdges(int layerCount, int layerWidth)

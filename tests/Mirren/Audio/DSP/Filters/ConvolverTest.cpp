@@ -11,10 +11,8 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamPositionMapper.h"
 #include "Mirren/Math/Function.h"
-#include "Mirren/System/Event.h"
-#include "Mirren/System/Thread.h"
-#include "Mirren/System/WorkerTask.h"
 #include "tests/Mirren/Audio/DSP/Filters/ConvolverTestSupport.h"
+#include "tests/Mirren/System/HeldWorkerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -493,43 +491,6 @@ Channels DecayingNoise(size_t length, int channels, unsigned seed)
     return noise;
 }
 
-// Holds the only worker of a one-thread pool in a task of its own until destroyed, so that every
-// task triggered meanwhile is left to the thread that triggered it.
-class CHeldPool
-{
-public:
-    CHeldPool() : holderTask(pool.AddTask(&holder, false))
-    {
-        static_cast<void>(holderTask->Trigger());
-        EXPECT_TRUE(holder.isHolding.Wait(60000));
-    }
-    CHeldPool(const CHeldPool&) = delete;
-    CHeldPool& operator=(const CHeldPool&) = delete;
-    ~CHeldPool()
-    {
-        holder.release.Set();
-        holderTask.reset();
-    }
-
-    System::CWorkerThreadsPool pool{1, System::kBackgroundPoolPriority, nullptr};
-
-private:
-    class CHolder : public Core::ICommand
-    {
-    public:
-        void Execute() override
-        {
-            isHolding.Set();
-            static_cast<void>(release.Wait(System::kWaitInfinite));
-        }
-        System::CEvent isHolding{false};
-        System::CEvent release{false};
-    };
-
-    CHolder holder;
-    std::unique_ptr<System::IPoolWorkerTask> holderTask;
-};
-
 // Two responses long enough for far tails, the second handed over while the audio flows (so a
 // crossfade runs both sets at once); the output of blocks of 64 over input.
 Channels PlayTwoResponses(System::CWorkerThreadsPool* audioPool, const Channels& input)
@@ -570,8 +531,9 @@ TEST(ConvolverTest, WorkersThatAreBusyOrAbsentChangeNoSample)
     System::CWorkerThreadsPool workers(3, System::kBackgroundPoolPriority, nullptr);
     EXPECT_TRUE(PlayTwoResponses(&workers, input) == reference) << "three workers";
     // No worker ever claims a task: the audio thread finishes every block by running them all.
-    CHeldPool held;
-    EXPECT_TRUE(PlayTwoResponses(&held.pool, input) == reference) << "held worker";
+    System::CWorkerThreadsPool heldPool(1, System::kBackgroundPoolPriority, nullptr);
+    const System::Testing::CHeldWorker held(heldPool, true);
+    EXPECT_TRUE(PlayTwoResponses(&heldPool, input) == reference) << "held worker";
 }
 
 } // namespace
