@@ -1,13 +1,18 @@
-// Filling, playing and re-buffering of the receive side's stream buffer.
+// Filling, playing and re-buffering of the receive side's stream buffer, with nothing that makes
+// the producer and the consumer wait for each other.
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Audio/MIDI/MIDITarget.h"
+#include "Mirren/Core/CircularBuffer.h"
 #include "Mirren/Core/ScopedLock.h"
+#include "Mirren/System/PerformanceCounter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -18,88 +23,176 @@ namespace
 // A start is delayed by whole blocks of the measured wait, rounding up only past 40 % of one.
 constexpr double kLatencyBlockRounding = 0.4;
 constexpr double kMillisecondsPerSecond = 1000.0;
+// Sample positions stay below 2^60 (six thousand years at 6 MHz); the bits above carry flags.
+constexpr int64_t kPositionMask = (int64_t{1} << 60) - 1;
+// Read state: the consumer is in Pull and may read every sample from its position on.
+constexpr int64_t kReadingFlag = int64_t{1} << 62;
+// Pending state: a reset, a flush, a new storage; each drops what was written before it.
+constexpr int64_t kResetFlag = int64_t{1} << 60;
+constexpr int64_t kFlushFlag = int64_t{1} << 61;
+constexpr int64_t kEmptiedFlag = int64_t{1} << 62;
+constexpr int64_t kRequestFlags = kResetFlag | kFlushFlag | kEmptiedFlag;
+
+[[nodiscard]] int64_t PositionOf(int64_t state) noexcept
+{
+    return state & kPositionMask;
+}
 
 } // namespace
 
-CAudioMIDIStreamBuffer::CAudioMIDIStreamBuffer(int port)
-    : port(port), clientName(kNotConnected), serverName(kNotConnected)
+struct CAudioMIDIStreamBuffer::CStorage
 {
-    // Events past the room Configure made are dropped: the audio thread never grows the store.
-    midiStore.SetGrowthAllowed(false);
+    // An event on its way to the consumer, timed from the start of the block it came with.
+    struct CQueuedEvent
+    {
+        int64_t blockPosition = 0;
+        MIDI::CMIDIEvent event;
+    };
+
+    CStorage(int channelsCount, int ringLength, int eventsRoom)
+        : channels(channelsCount), length(ringLength), mask(ringLength > 0 ? ringLength - 1 : 0),
+          samples(std::make_unique<float[]>(static_cast<size_t>(channelsCount) * ringLength)),
+          events(std::make_unique<CQueuedEvent[]>(static_cast<size_t>(eventsRoom))),
+          eventRoom(eventsRoom), playable(eventsRoom)
+    {
+        // Events past the room are dropped: the consumer never grows its store.
+        playable.SetGrowthAllowed(false);
+    }
+
+    [[nodiscard]] float* GetRing(int channel) noexcept
+    {
+        return samples.get() + static_cast<size_t>(channel) * length;
+    }
+
+    const int channels;
+    // Samples per ring: a power of two, 0 without channels.
+    const int length;
+    const int mask;
+    std::unique_ptr<float[]> samples;
+    // The MIDI queue: slot = counter modulo the room; the producer counts what it queued, the
+    // consumer what it took.
+    std::unique_ptr<CQueuedEvent[]> events;
+    const int eventRoom;
+    std::atomic<uint64_t> eventsQueued{0};
+    std::atomic<uint64_t> eventsTaken{0};
+    // The consumer's events, timed from its read position.
+    MIDI::CBufferMIDITarget playable;
+};
+
+CAudioMIDIStreamBuffer::CAudioMIDIStreamBuffer(int port)
+    : port(port), clientName(kNotConnected), serverName(kNotConnected),
+      ownedStorage(std::make_unique<CStorage>(0, 0, 0))
+{
+    storage.store(ownedStorage.get());
 }
 
 CAudioMIDIStreamBuffer::~CAudioMIDIStreamBuffer() = default;
 
-void CAudioMIDIStreamBuffer::Configure(int channels, int capacity)
+void CAudioMIDIStreamBuffer::Configure(int channels, int requestedCapacity)
 {
-    const int ringLength = Core::TCircularBuffer<float>::RoundLength(std::max(capacity, 0));
-    auto newRings = std::make_unique<Core::TCircularBuffer<float>[]>(
-        static_cast<size_t>(std::max(channels, 0)));
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        newRings[channel].SetCount(ringLength);
-        newRings[channel].Clear();
-    }
-    Core::CScopedLock lock(&audioLock);
-    midiStore.Reserve(std::max(capacity, 0));
-    rings = std::move(newRings);
-    ringCount = std::max(channels, 0);
-    ringCapacity = ringCount > 0 ? ringLength : 0;
-    readIndex = 0;
-    fill = std::min(fill, ringCapacity);
+    const int channelsCount = std::max(channels, 0);
+    const int room = std::max(requestedCapacity, 0);
+    const int ringLength =
+        channelsCount > 0 ? Core::TCircularBuffer<float>::RoundLength(room) : 0;
+    auto replaced = std::make_unique<CStorage>(channelsCount, ringLength, room);
+    Core::CScopedLock lock(&configureLock);
+    storage.store(replaced.get());
+    ownedStorage.swap(replaced);
+    // A Push or Pull that read the old storage may still run: it ends within its block.
+    producerUse.WaitForUse();
+    consumerUse.WaitForUse();
+    replaced.reset();
+    channelCount.store(channelsCount);
+    capacity.store(ringLength);
+    RequestDiscard(kEmptiedFlag);
 }
 
 void CAudioMIDIStreamBuffer::Reset(double rate) noexcept
 {
-    Core::CScopedLock lock(&audioLock);
-    readIndex = 0;
-    fill = 0;
-    isPlaying = false;
-    isRemeasureBlocked = false;
+    pendingSampleRate.store(rate);
     level.store(0.0);
-    effectiveTarget = 0;
     dropouts.store(0);
     midiActivity.store(0.0);
-    lastPushCount = 0;
-    resamplerDelaySamples = 0.0;
-    prefillSamples = 0;
-    measuredWaitMs = 0.0;
-    startBlockLength = 0;
-    sampleRate = rate;
-    // Events of the previous connection would otherwise play at the start of the next one.
-    midiStore.Clear();
-    fillWatch.Reset();
+    lastPushCount.store(0);
+    resamplerDelaySamples.store(0.0);
+    fillStartCount.store(-1);
+    RequestDiscard(kResetFlag);
 }
 
-void CAudioMIDIStreamBuffer::Flush()
+void CAudioMIDIStreamBuffer::Flush() noexcept
 {
-    Core::CScopedLock lock(&audioLock);
-    fill = 0;
-    isPlaying = false;
-    isRemeasureBlocked = true;
-    midiStore.Clear();
+    RequestDiscard(kFlushFlag);
 }
 
-void CAudioMIDIStreamBuffer::WriteRing(Core::TCircularBuffer<float>& ring,
-                                       const DSP::IAudioStream* input, int count) noexcept
+void CAudioMIDIStreamBuffer::RequestDiscard(int64_t flag) noexcept
+{
+    const int64_t write = writePosition.load();
+    int64_t state = pendingState.load();
+    int64_t next = 0;
+    do
+    {
+        // A reset supersedes a flush requested before it: the remeasure is allowed again.
+        const int64_t kept = flag == kResetFlag ? state & kEmptiedFlag : state & kRequestFlags;
+        next = std::max(PositionOf(state), write) | kept | flag;
+    } while (!pendingState.compare_exchange_weak(state, next));
+}
+
+int64_t CAudioMIDIStreamBuffer::GetDiscardedPosition() const noexcept
+{
+    return std::max(PositionOf(readState.load()), PositionOf(pendingState.load()));
+}
+
+bool CAudioMIDIStreamBuffer::MakeRoom(int64_t end, int length) noexcept
+{
+    while (true)
+    {
+        // The pending state before the read state: a consumer that claims its position after
+        // this read applies at least these requests before it reads a sample.
+        const int64_t discarded = PositionOf(pendingState.load());
+        int64_t state = readState.load();
+        const bool isReading = (state & kReadingFlag) != 0;
+        const int64_t floor =
+            isReading ? PositionOf(state) : std::max(PositionOf(state), discarded);
+        const int64_t needed = end - length;
+        if (needed <= floor)
+            return true;
+        // The consumer may be reading any sample from its position on.
+        if (isReading)
+            return false;
+        // Only the newest samples stay: the oldest are dropped as if read.
+        if (readState.compare_exchange_strong(state, needed))
+            return true;
+    }
+}
+
+void CAudioMIDIStreamBuffer::WriteRing(float* ring, int mask, int64_t write,
+                                       const DSP::IAudioStream* input, int count,
+                                       int kept) noexcept
 {
     const float* data = input != nullptr ? input->GetData() : nullptr;
     const int available = data != nullptr ? std::min(count, input->GetSamplesCount()) : 0;
     const ptrdiff_t increment = input != nullptr ? input->GetIncrement() : 0;
-    // Only the newest capacity samples survive a longer block: the older ones are skipped.
-    const int first = std::max(count - ringCapacity, 0);
-    for (int index = first; index < count; ++index)
-        ring.Push(index < available ? data[index * increment] : 0.0f);
+    // Only the newest samples of a block longer than the ring are written.
+    for (int index = count - kept; index < count; ++index)
+        ring[(write + index) & mask] = index < available ? data[index * increment] : 0.0f;
 }
 
-void CAudioMIDIStreamBuffer::PushEvents(
+void CAudioMIDIStreamBuffer::QueueEvents(
+    CStorage& current, int64_t write,
     const Containers::IConstVector<MIDI::IConstMIDIEvent>& events) noexcept
 {
+    uint64_t queued = current.eventsQueued.load(std::memory_order_relaxed);
     for (int index = 0; index < events.GetCount(); ++index)
     {
-        MIDI::CMIDIEvent event(events.GetAt(index));
-        event.SetTime(event.GetTime() + fill);
-        midiStore.ReceiveEvent(event);
+        // A full queue drops the rest: the producer never waits for the consumer.
+        const uint64_t taken = current.eventsTaken.load(std::memory_order_acquire);
+        if (queued - taken >= static_cast<uint64_t>(current.eventRoom))
+            return;
+        CStorage::CQueuedEvent& slot = current.events[queued % current.eventRoom];
+        slot.blockPosition = write;
+        slot.event = events.GetAt(index);
+        ++queued;
+        current.eventsQueued.store(queued, std::memory_order_release);
     }
 }
 
@@ -109,58 +202,131 @@ void CAudioMIDIStreamBuffer::Push(
 {
     if (count <= 0)
         return;
-    Core::CScopedLock lock(&audioLock);
-    if (!isPlaying && fill == 0)
-        fillWatch.Start();
-    if (midi != nullptr && isMIDIEnabled.load())
-        PushEvents(*midi);
+    CRealTimeUsePass pass(producerUse);
+    CStorage& current = *storage.load();
+    const int64_t write = writePosition.load();
+    const bool isStopped =
+        !isPlayingShared.load() || (pendingState.load() & kRequestFlags) != 0;
+    if (isStopped && write <= GetDiscardedPosition())
+        fillStartCount.store(System::GetSystemPerformanceCounter().GetCount());
+    lastPushCount.store(count);
+    const int64_t end = write + count;
+    if (!MakeRoom(end, current.length))
+    {
+        // The consumer is reading a full ring: the block is lost, and counted as an overflow.
+        isOverrun.store(true);
+        return;
+    }
+    const int kept = std::min(count, current.length);
     const int inputCount = inputs != nullptr && isAudioEnabled.load() ? inputs->GetCount() : 0;
-    for (int channel = 0; channel < ringCount; ++channel)
+    for (int channel = 0; channel < current.channels; ++channel)
     {
         const DSP::IAudioStream* input = nullptr;
         if (channel < inputCount)
             input = &inputs->GetAt(channel);
         else if (inputCount == 1)
             input = &inputs->GetAt(0);
-        WriteRing(rings[channel], input, count);
+        WriteRing(current.GetRing(channel), current.mask, write, input, count, kept);
     }
-    fill =
-        static_cast<int>(std::min<long long>(static_cast<long long>(fill) + count, ringCapacity));
-    lastPushCount = count;
+    if (midi != nullptr && isMIDIEnabled.load())
+        QueueEvents(current, write, *midi);
+    // Publishes the samples and events written above.
+    writePosition.store(end);
 }
 
-void CAudioMIDIStreamBuffer::StartPlaying(int target, int count) noexcept
+int64_t CAudioMIDIStreamBuffer::ClaimRead() noexcept
 {
-    fillWatch.Stop();
+    int64_t state = readState.load();
+    while (!readState.compare_exchange_weak(state, state | kReadingFlag))
+    {
+    }
+    return PositionOf(state);
+}
+
+void CAudioMIDIStreamBuffer::ApplyRequests(CStorage& current, int64_t& read) noexcept
+{
+    const int64_t pending = pendingState.exchange(0);
+    if ((pending & kRequestFlags) == 0)
+        return;
+    if ((pending & kResetFlag) != 0)
+        ApplyReset();
+    if ((pending & kFlushFlag) != 0)
+        isRemeasureBlocked = true;
+    isPlaying = false;
+    current.playable.Clear();
+    read = std::max(read, PositionOf(pending));
+}
+
+void CAudioMIDIStreamBuffer::ApplyReset() noexcept
+{
+    isRemeasureBlocked = false;
+    playTarget = 0;
+    effectiveTarget.store(0);
+    terms = CLatencyTerms();
+    terms.sampleRate = pendingSampleRate.load();
+    PublishLatencyTerms();
+    level.store(0.0);
+    dropouts.store(0);
+    midiActivity.store(0.0);
+}
+
+void CAudioMIDIStreamBuffer::TakeEvents(CStorage& current, int64_t read) noexcept
+{
+    const uint64_t queued = current.eventsQueued.load(std::memory_order_acquire);
+    uint64_t taken = current.eventsTaken.load(std::memory_order_relaxed);
+    for (; taken < queued; ++taken)
+    {
+        const CStorage::CQueuedEvent& slot = current.events[taken % current.eventRoom];
+        const double time = static_cast<double>(slot.blockPosition - read) + slot.event.GetTime();
+        // An event before the read position came with samples already dropped or played.
+        if (time < 0.0)
+            continue;
+        MIDI::CMIDIEvent event(slot.event);
+        event.SetTime(time);
+        static_cast<void>(current.playable.ReceiveEvent(event));
+    }
+    current.eventsTaken.store(taken, std::memory_order_release);
+}
+
+void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int64_t& read,
+                                          int& fill, int target, int count) noexcept
+{
+    const int64_t stopCount = System::GetSystemPerformanceCounter().GetCount();
     const int excess = fill - target;
     isPlaying = true;
     // Only the newest target samples stay: the latency returns to the target after a burst.
-    midiStore.Advance(excess);
+    current.playable.Advance(static_cast<double>(write - target - read));
+    read = write - target;
     fill = target;
-    readIndex = (rings[0].GetPosition() - target + 1) & rings[0].GetMask();
-    effectiveTarget = target;
-    prefillSamples = std::max(target - count, 0);
-    startBlockLength = count;
-    if (isRemeasureBlocked)
-        return;
-    if (sampleRate == 0.0)
+    playTarget = target;
+    effectiveTarget.store(target);
+    terms.prefillSamples = std::max(target - count, 0);
+    terms.startBlockLength = count;
+    if (!isRemeasureBlocked)
     {
-        measuredWaitMs = 0.0;
-        return;
+        const int64_t startCount = fillStartCount.load();
+        const double elapsedMs = startCount < 0 ? 0.0
+                                                : static_cast<double>(stopCount - startCount) *
+                                                      kMillisecondsPerSecond /
+                                                      System::kPerformanceCountsPerSecond;
+        terms.measuredWaitMs =
+            terms.sampleRate == 0.0
+                ? 0.0
+                : std::min(elapsedMs - (terms.prefillSamples + excess) / terms.sampleRate *
+                                           kMillisecondsPerSecond,
+                           count / terms.sampleRate * kMillisecondsPerSecond);
     }
-    const double elapsedMs = static_cast<double>(fillWatch.GetElapsedCounts()) *
-                             kMillisecondsPerSecond / static_cast<double>(fillWatch.GetFrequency());
-    measuredWaitMs =
-        std::min(elapsedMs - (prefillSamples + excess) / sampleRate * kMillisecondsPerSecond,
-                 count / sampleRate * kMillisecondsPerSecond);
+    PublishLatencyTerms();
 }
 
-void CAudioMIDIStreamBuffer::WriteOutputs(DSP::IAudioStreams& outputs, int count) noexcept
+void CAudioMIDIStreamBuffer::WriteOutputs(const CStorage& current, int64_t read, int fill,
+                                          DSP::IAudioStreams& outputs, int count) noexcept
 {
     const int played = std::min(count, fill);
     const int outputCount = outputs.GetCount();
-    const int copied =
-        isPlaying && isAudioEnabled.load() && played > 0 ? std::min(outputCount, ringCount) : 0;
+    const int copied = isPlaying && isAudioEnabled.load() && played > 0
+                           ? std::min(outputCount, current.channels)
+                           : 0;
     for (int index = 0; index < outputCount; ++index)
     {
         DSP::IAudioStream& output = outputs.GetAt(index);
@@ -176,41 +342,35 @@ void CAudioMIDIStreamBuffer::WriteOutputs(DSP::IAudioStreams& outputs, int count
             continue;
         const int writable = std::min(count, output.GetSamplesCount());
         const ptrdiff_t increment = output.GetIncrement();
-        const float* ring = rings[source].GetData();
-        const int mask = rings[source].GetMask();
+        const float* ring = current.samples.get() + static_cast<size_t>(source) * current.length;
         for (int sample = 0; sample < writable; ++sample)
-            data[sample * increment] = sample < played ? ring[(readIndex + sample) & mask] : 0.0f;
+            data[sample * increment] = sample < played ? ring[(read + sample) & current.mask] : 0.0f;
     }
 }
 
-void CAudioMIDIStreamBuffer::PlayEvents(MIDI::IMIDITarget& midiOutput, int count) noexcept
+void CAudioMIDIStreamBuffer::PlayEvents(CStorage& current, MIDI::IMIDITarget& midiOutput,
+                                        int count) noexcept
 {
     const bool isEnabled = isMIDIEnabled.load();
-    midiStore.Seek(count);
-    const bool hasEvents = midiStore.GetEvents().GetCount() > 0;
+    current.playable.Seek(count);
+    const bool hasEvents = current.playable.GetEvents().GetCount() > 0;
+    const double decaySamples = midiDecaySamples.load();
     if (isEnabled && hasEvents)
         midiActivity.store(1.0);
     else
-        midiActivity.store(midiDecaySamples > 0.0
-                               ? std::max(midiActivity.load() - count / midiDecaySamples, 0.0)
+        midiActivity.store(decaySamples > 0.0
+                               ? std::max(midiActivity.load() - count / decaySamples, 0.0)
                                : 0.0);
     if (isEnabled && hasEvents)
-        midiOutput.ReceiveEvents(midiStore.GetEvents());
-    midiStore.Seek(-1.0);
+        midiOutput.ReceiveEvents(current.playable.GetEvents());
+    current.playable.Seek(-1.0);
 }
 
-void CAudioMIDIStreamBuffer::Advance(int count, bool isUnderflow, bool isOverflow) noexcept
+void CAudioMIDIStreamBuffer::Advance(CStorage& current, int64_t& read, int fill, int count,
+                                     bool isUnderflow, bool isOverflow) noexcept
 {
-    midiStore.Advance(count);
-    if (isUnderflow)
-    {
-        fill = 0;
-    }
-    else
-    {
-        readIndex = (readIndex + count) & rings[0].GetMask();
-        fill -= count;
-    }
+    current.playable.Advance(count);
+    read += isUnderflow ? fill : count;
     if (isUnderflow || isOverflow)
     {
         isPlaying = false;
@@ -224,46 +384,99 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
 {
     if (count <= 0)
         return false;
-    Core::CScopedLock lock(&audioLock);
-    const int target = std::max({requestedFill.load(), count, lastPushCount});
-    if (!isPlaying && fill >= target && ringCount > 0)
-        StartPlaying(target, count);
+    CRealTimeUsePass pass(consumerUse);
+    CStorage& current = *storage.load();
+    int64_t read = ClaimRead();
+    // Samples the producer dropped unread while this side played are lost audio.
+    bool isLost = isOverrun.exchange(false) || read > releasedRead;
+    current.playable.Advance(static_cast<double>(read - releasedRead));
+    ApplyRequests(current, read);
+    isLost = isLost && isPlaying;
+    const int64_t write = writePosition.load();
+    TakeEvents(current, read);
+    int fill = static_cast<int>(std::clamp<int64_t>(write - read, 0, current.length));
+    const int target = std::max({requestedFill.load(), count, lastPushCount.load()});
+    if (!isPlaying && fill >= target && current.channels > 0)
+        StartPlaying(current, write, read, fill, target, count);
     const int requested = requestedFill.load();
-    const double divisor = requested != 0 ? requested : effectiveTarget;
-    level.store(divisor > 0.0 ? std::max(fill, 0) / divisor : 0.0);
-    const bool isOverflow = fill > effectiveTarget * kOverflowFactor;
+    const double divisor = requested != 0 ? requested : playTarget;
+    level.store(divisor > 0.0 ? fill / divisor : 0.0);
+    const bool isOverflow = fill > playTarget * kOverflowFactor || isLost;
     const bool isUnderflow = fill < count;
-    WriteOutputs(outputs, count);
+    WriteOutputs(current, read, fill, outputs, count);
     const bool wasPlaying = isPlaying;
     if (isPlaying && midiOutput != nullptr)
-        PlayEvents(*midiOutput, count);
-    if (isPlaying && ringCount > 0)
-        Advance(count, isUnderflow, isOverflow);
+        PlayEvents(current, *midiOutput, count);
+    if (isPlaying && current.channels > 0)
+        Advance(current, read, fill, count, isUnderflow, isOverflow);
+    isPlayingShared.store(isPlaying);
+    releasedRead = read;
+    readState.store(read);
     return wasPlaying && !isUnderflow;
 }
 
-double CAudioMIDIStreamBuffer::ComputeLatency(double extraMs) const
+void CAudioMIDIStreamBuffer::PublishLatencyTerms() noexcept
 {
-    // The terms are written by Pull on the audio thread: read them as one consistent set.
-    Core::CScopedLock lock(&audioLock);
-    double extra = 0.0;
-    if (startBlockLength != 0)
-    {
-        const double waitSamples =
-            std::max((extraMs + measuredWaitMs) * sampleRate / kMillisecondsPerSecond, 0.0);
-        const double blocks = std::ceil(waitSamples / startBlockLength - kLatencyBlockRounding);
-        extra = blocks * startBlockLength;
-    }
-    return std::max(prefillSamples + resamplerDelaySamples + extra, 0.0);
+    // Readers look at the current copy; this side writes the other one, then points them at it.
+    const int next = 1 - currentTerms.load(std::memory_order_relaxed);
+    CPublishedTerms& copy = publishedTerms[next];
+    const uint32_t sequence = copy.sequence.load(std::memory_order_relaxed);
+    copy.sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    copy.prefillSamples.store(terms.prefillSamples, std::memory_order_relaxed);
+    copy.measuredWaitMs.store(terms.measuredWaitMs, std::memory_order_relaxed);
+    copy.startBlockLength.store(terms.startBlockLength, std::memory_order_relaxed);
+    copy.sampleRate.store(terms.sampleRate, std::memory_order_relaxed);
+    copy.sequence.store(sequence + 2, std::memory_order_release);
+    currentTerms.store(next, std::memory_order_release);
 }
 
-int CAudioMIDIStreamBuffer::GetTargetFill() const
+CAudioMIDIStreamBuffer::CLatencyTerms CAudioMIDIStreamBuffer::ReadLatencyTerms() const noexcept
+{
+    // A retry needs two publications during one read, which only a start or a reset of the
+    // consumer makes: a reader never waits for a consumer that stopped half-way.
+    while (true)
+    {
+        const CPublishedTerms& copy = publishedTerms[currentTerms.load(std::memory_order_acquire)];
+        const uint32_t before = copy.sequence.load(std::memory_order_acquire);
+        CLatencyTerms read;
+        read.prefillSamples = copy.prefillSamples.load(std::memory_order_relaxed);
+        read.measuredWaitMs = copy.measuredWaitMs.load(std::memory_order_relaxed);
+        read.startBlockLength = copy.startBlockLength.load(std::memory_order_relaxed);
+        read.sampleRate = copy.sampleRate.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((before & 1) == 0 && copy.sequence.load(std::memory_order_relaxed) == before)
+            return read;
+    }
+}
+
+double CAudioMIDIStreamBuffer::ComputeLatency(double extraMs) const noexcept
+{
+    const double resamplerDelay = resamplerDelaySamples.load();
+    // A reset the consumer has not applied yet has cleared the terms all the same.
+    if ((pendingState.load() & kResetFlag) != 0)
+        return std::max(resamplerDelay, 0.0);
+    const CLatencyTerms current = ReadLatencyTerms();
+    double extra = 0.0;
+    if (current.startBlockLength != 0)
+    {
+        const double waitSamples = std::max(
+            (extraMs + current.measuredWaitMs) * current.sampleRate / kMillisecondsPerSecond, 0.0);
+        const double blocks =
+            std::ceil(waitSamples / current.startBlockLength - kLatencyBlockRounding);
+        extra = blocks * current.startBlockLength;
+    }
+    return std::max(current.prefillSamples + resamplerDelay + extra, 0.0);
+}
+
+int CAudioMIDIStreamBuffer::GetTargetFill() const noexcept
 {
     const int requested = requestedFill.load();
     if (requested != 0)
         return requested;
-    Core::CScopedLock lock(&audioLock);
-    return effectiveTarget;
+    if ((pendingState.load() & kResetFlag) != 0)
+        return 0;
+    return effectiveTarget.load();
 }
 
 void CAudioMIDIStreamBuffer::SetRequestedFill(int samples) noexcept
@@ -271,40 +484,15 @@ void CAudioMIDIStreamBuffer::SetRequestedFill(int samples) noexcept
     requestedFill.store(std::max(samples, 0));
 }
 
-void CAudioMIDIStreamBuffer::SetResamplerDelay(double samples)
+int CAudioMIDIStreamBuffer::GetFill() const noexcept
 {
-    Core::CScopedLock lock(&audioLock);
-    resamplerDelaySamples = samples;
+    const int64_t buffered = writePosition.load() - GetDiscardedPosition();
+    return static_cast<int>(std::clamp<int64_t>(buffered, 0, capacity.load()));
 }
 
-void CAudioMIDIStreamBuffer::SetMIDIActivityDecay(double samples)
+bool CAudioMIDIStreamBuffer::IsPlaying() const noexcept
 {
-    Core::CScopedLock lock(&audioLock);
-    midiDecaySamples = samples;
-}
-
-int CAudioMIDIStreamBuffer::GetChannelCount() const
-{
-    Core::CScopedLock lock(&audioLock);
-    return ringCount;
-}
-
-int CAudioMIDIStreamBuffer::GetCapacity() const
-{
-    Core::CScopedLock lock(&audioLock);
-    return ringCapacity;
-}
-
-int CAudioMIDIStreamBuffer::GetFill() const
-{
-    Core::CScopedLock lock(&audioLock);
-    return fill;
-}
-
-bool CAudioMIDIStreamBuffer::IsPlaying() const
-{
-    Core::CScopedLock lock(&audioLock);
-    return isPlaying;
+    return isPlayingShared.load() && (pendingState.load() & kRequestFlags) == 0;
 }
 
 void CAudioMIDIStreamBuffer::SetClientName(const char* name)

@@ -4,13 +4,12 @@
 #pragma once
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
-#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
 #include "Mirren/Core/CharString.h"
-#include "Mirren/Core/CircularBuffer.h"
 #include "Mirren/System/CriticalSection.h"
-#include "Mirren/System/PreciseCPUWatch.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace Mirren::Audio::MIDI
@@ -22,11 +21,19 @@ class IMIDITarget;
 namespace Mirren::Audio::IO::TCPIO
 {
 
-// One ring per channel sharing one read position, and a MIDI store whose times count from the
-// read position. Push runs on the producer's thread, Pull on the receive filter's audio thread;
-// both hold the audio lock for one block, nothing else holds it longer. The level, dropout count
-// and MIDI activity are atomics the filter reads without locking; the names have a lock of their
-// own. Configure sizes everything: Push and Pull allocate nothing.
+// A single-producer, single-consumer ring per channel and a queue of MIDI events, over sample
+// positions that count from construction. Push runs on the producer's thread (the TCP server
+// thread, or the in-process sender's audio thread), Pull on the receive filter's audio thread;
+// neither ever waits for the other, nor for any other thread: no lock is shared with them.
+//
+// The producer appends behind the consumer's read position and, while the consumer is not in
+// Pull, drops the oldest samples to keep the newest capacity; during a Pull it never touches the
+// samples the consumer may read, and a block that does not fit then is dropped (the consumer
+// counts it as an overflow). Reset, Flush and Configure may come from any thread: they stop
+// playback through a request the consumer applies at its next Pull, and what any reader sees at
+// once (fill, playing, level, dropouts, MIDI activity) already follows them. Configure replaces
+// the storage and waits, off the audio threads, until neither side still uses the old one. The
+// names have a lock of their own, which no audio thread takes.
 class CAudioMIDIStreamBuffer
 {
 public:
@@ -43,20 +50,21 @@ public:
     [[nodiscard]] int GetPort() const noexcept { return port; }
 
     // Not RT: channels rings of capacity samples rounded up to a power of two (1 gives 2),
-    // zeroed, and room for capacity MIDI events. Negative values read as 0.
+    // zeroed, and room for capacity MIDI events. Negative values read as 0. What was buffered
+    // is dropped and playback stops. Waits until a Push or Pull in progress has ended.
     void Configure(int channels, int capacity);
     // RT: a fresh stopped state for a new connection at sampleRate: counters, fill, level,
     // latency terms and MIDI activity at 0, stored MIDI events dropped. Names are kept. The
     // in-process filters call it from their audio threads, so it allocates nothing.
     void Reset(double sampleRate) noexcept;
-    // Empties the buffer and stops playback until the target fill is reached again; the wait
-    // measured at the last start is kept.
-    void Flush();
+    // RT: empties the buffer and stops playback until the target fill is reached again; the
+    // wait measured at the last start is kept.
+    void Flush() noexcept;
 
     // RT: appends count samples of each input (missing channels: copies of a single input, or
     // zeros; no inputs or audio disabled: zeros) and the events (times from the block start),
     // which play after what is already buffered. Past the capacity only the newest samples are
-    // kept; events beyond the store's room are dropped. inputs and midi may be null.
+    // kept; events beyond the queue's room are dropped. inputs and midi may be null.
     void Push(const DSP::IConstAudioStreams* inputs, int count,
               const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi) noexcept;
     // RT: writes count samples into every output (what is buffered, then zeros) and hands the
@@ -65,18 +73,18 @@ public:
     // underflow (counted as a dropout).
     bool Pull(DSP::IAudioStreams& outputs, int count, MIDI::IMIDITarget* midiOutput) noexcept;
 
-    // The latency the buffer adds, in samples, for extraMs of delay the caller adds on its
+    // RT: the latency the buffer adds, in samples, for extraMs of delay the caller adds on its
     // side: whole blocks of the measured wait plus the prefill and the resampler delay.
-    [[nodiscard]] double ComputeLatency(double extraMs) const;
-    // The requested fill when set, else the target of the last start.
-    [[nodiscard]] int GetTargetFill() const;
+    [[nodiscard]] double ComputeLatency(double extraMs) const noexcept;
+    // RT: the requested fill when set, else the target of the last start.
+    [[nodiscard]] int GetTargetFill() const noexcept;
     // Samples; 0 lets the block lengths decide.
     void SetRequestedFill(int samples) noexcept;
     [[nodiscard]] int GetRequestedFill() const noexcept { return requestedFill.load(); }
     // Samples the producer's resampler delays its output by.
-    void SetResamplerDelay(double samples);
+    void SetResamplerDelay(double samples) noexcept { resamplerDelaySamples.store(samples); }
     // Samples over which the MIDI activity falls from 1 to 0.
-    void SetMIDIActivityDecay(double samples);
+    void SetMIDIActivityDecay(double samples) noexcept { midiDecaySamples.store(samples); }
 
     void SetAudioEnabled(bool isEnabled) noexcept { isAudioEnabled.store(isEnabled); }
     void SetMIDIEnabled(bool isEnabled) noexcept { isMIDIEnabled.store(isEnabled); }
@@ -89,10 +97,11 @@ public:
     // 1 when the last block played events, falling to 0 over the decay length.
     [[nodiscard]] double GetMIDIActivity() const noexcept { return midiActivity.load(); }
 
-    [[nodiscard]] int GetChannelCount() const;
-    [[nodiscard]] int GetCapacity() const;
-    [[nodiscard]] int GetFill() const;
-    [[nodiscard]] bool IsPlaying() const;
+    [[nodiscard]] int GetChannelCount() const noexcept { return channelCount.load(); }
+    [[nodiscard]] int GetCapacity() const noexcept { return capacity.load(); }
+    // Samples buffered; exact while neither side runs.
+    [[nodiscard]] int GetFill() const noexcept;
+    [[nodiscard]] bool IsPlaying() const noexcept;
 
     // Assign only when the text differs.
     void SetClientName(const char* name);
@@ -109,37 +118,97 @@ public:
     bool isReceiverAttached = false;
 
 private:
-    void WriteRing(Core::TCircularBuffer<float>& ring, const DSP::IAudioStream* input,
-                   int count) noexcept;
-    void PushEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events) noexcept;
-    void StartPlaying(int target, int count) noexcept;
-    void WriteOutputs(DSP::IAudioStreams& outputs, int count) noexcept;
-    void PlayEvents(MIDI::IMIDITarget& midiOutput, int count) noexcept;
-    void Advance(int count, bool isUnderflow, bool isOverflow) noexcept;
+    // The rings, the MIDI queue and the consumer's event store of one Configure.
+    struct CStorage;
+
+    // What ComputeLatency needs, set by the consumer when playback starts and on a reset.
+    struct CLatencyTerms
+    {
+        int prefillSamples = 0;
+        double measuredWaitMs = 0.0;
+        int startBlockLength = 0;
+        double sampleRate = 0.0;
+    };
+    // One published copy of the terms; the consumer writes the copy readers are not pointed at.
+    struct CPublishedTerms
+    {
+        // Odd while the consumer writes this copy.
+        std::atomic<uint32_t> sequence{0};
+        std::atomic<int> prefillSamples{0};
+        std::atomic<double> measuredWaitMs{0.0};
+        std::atomic<int> startBlockLength{0};
+        std::atomic<double> sampleRate{0.0};
+    };
+
+    // Either side or any thread: records a request flag and that every sample written so far
+    // is dropped.
+    void RequestDiscard(int64_t flag) noexcept;
+    // The position before which samples are gone, as far as any reader can tell.
+    [[nodiscard]] int64_t GetDiscardedPosition() const noexcept;
+
+    // Producer.
+    [[nodiscard]] bool MakeRoom(int64_t end, int length) noexcept;
+    void WriteRing(float* ring, int mask, int64_t write, const DSP::IAudioStream* input,
+                   int count, int kept) noexcept;
+    void QueueEvents(CStorage& storage, int64_t write,
+                     const Containers::IConstVector<MIDI::IConstMIDIEvent>& events) noexcept;
+
+    // Consumer.
+    [[nodiscard]] int64_t ClaimRead() noexcept;
+    void ApplyRequests(CStorage& storage, int64_t& read) noexcept;
+    void ApplyReset() noexcept;
+    void TakeEvents(CStorage& storage, int64_t read) noexcept;
+    void StartPlaying(CStorage& storage, int64_t write, int64_t& read, int& fill, int target,
+                      int count) noexcept;
+    void WriteOutputs(const CStorage& storage, int64_t read, int fill,
+                      DSP::IAudioStreams& outputs, int count) noexcept;
+    void PlayEvents(CStorage& storage, MIDI::IMIDITarget& midiOutput, int count) noexcept;
+    void Advance(CStorage& storage, int64_t& read, int fill, int count, bool isUnderflow,
+                 bool isOverflow) noexcept;
+    void PublishLatencyTerms() noexcept;
+    [[nodiscard]] CLatencyTerms ReadLatencyTerms() const noexcept;
 
     const int port;
     mutable System::CCriticalSection nameLock;
     Core::CCharString clientName;
     Core::CCharString serverName;
 
-    mutable System::CCriticalSection audioLock;
-    std::unique_ptr<Core::TCircularBuffer<float>[]> rings;
-    int ringCount = 0;
-    int ringCapacity = 0;
-    int readIndex = 0;
-    MIDI::CBufferMIDITarget midiStore;
-    int fill = 0;
+    // Replaced by Configure only, which waits for both uses before it frees the old one.
+    std::unique_ptr<CStorage> ownedStorage;
+    std::atomic<CStorage*> storage{nullptr};
+    System::CCriticalSection configureLock;
+    CRealTimeUse producerUse;
+    CRealTimeUse consumerUse;
+    std::atomic<int> channelCount{0};
+    std::atomic<int> capacity{0};
+
+    // The producer's: the position after the last sample written.
+    std::atomic<int64_t> writePosition{0};
+    // The consumer's read position, with a flag while it is in Pull; the producer moves it on
+    // only while the flag is clear, to drop the oldest samples.
+    std::atomic<int64_t> readState{0};
+    // Requests of Reset, Flush and Configure not yet applied by the consumer, with the position
+    // before which they drop samples.
+    std::atomic<int64_t> pendingState{0};
+    std::atomic<double> pendingSampleRate{0.0};
+    // The producer dropped a block while the consumer was reading.
+    std::atomic<bool> isOverrun{false};
+    // Performance counter at the first push into an empty, stopped buffer; -1 when none.
+    std::atomic<int64_t> fillStartCount{-1};
+    std::atomic<int> lastPushCount{0};
+    std::atomic<double> resamplerDelaySamples{0.0};
+    std::atomic<double> midiDecaySamples{0.0};
+
+    // The consumer's own; the atomics publish what other threads read.
+    int64_t releasedRead = 0;
     bool isPlaying = false;
     bool isRemeasureBlocked = false;
-    int lastPushCount = 0;
-    int effectiveTarget = 0;
-    double midiDecaySamples = 0.0;
-    int prefillSamples = 0;
-    double resamplerDelaySamples = 0.0;
-    double measuredWaitMs = 0.0;
-    int startBlockLength = 0;
-    double sampleRate = 0.0;
-    System::CPreciseCPUWatch fillWatch;
+    int playTarget = 0;
+    CLatencyTerms terms;
+    std::atomic<bool> isPlayingShared{false};
+    std::atomic<int> effectiveTarget{0};
+    CPublishedTerms publishedTerms[2];
+    std::atomic<int> currentTerms{0};
 
     std::atomic<int> requestedFill{0};
     std::atomic<bool> isAudioEnabled{true};

@@ -2,6 +2,7 @@
 // through with numbered samples so that every output sample says where it came from.
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
 
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 
 #include <gtest/gtest.h>
