@@ -160,13 +160,15 @@ void CNetworkClientFilter::ReleaseConnectionAndBuffer()
         const std::lock_guard<std::mutex> lock(connectionLock);
         connection.reset();
     }
-    IO::TCPIO::CAudioMIDIStreamBuffer* buffer = nullptr;
+    IO::TCPIO::CAudioMIDIStreamBuffer* buffer = inProcessBuffer;
     {
         Core::CScopedLock lock(&filterLock);
-        buffer = inProcessBuffer;
         inProcessBuffer = nullptr;
-        isNewBuffer = false;
     }
+    audioBuffer.store(nullptr);
+    // The registry may delete the buffer: the audio thread must be done with it first.
+    audioBufferUse.WaitForUse();
+    isNewBuffer.store(false);
     IO::TCPIO::CLocalAppStreamRegistry::GetInstance().ReleaseSender(buffer);
 }
 
@@ -305,15 +307,12 @@ void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
 
 bool CNetworkClientFilter::PushInProcess(const CProcessContext& context) noexcept
 {
-    Core::CScopedLock lock(&filterLock);
-    IO::TCPIO::CAudioMIDIStreamBuffer* buffer = inProcessBuffer;
+    IO::TCPIO::CRealTimeUsePass pass(audioBufferUse);
+    IO::TCPIO::CAudioMIDIStreamBuffer* buffer = audioBuffer.load();
     if (buffer == nullptr)
         return false;
-    if (isNewBuffer)
-    {
-        isNewBuffer = false;
+    if (isNewBuffer.exchange(false))
         buffer->Reset(sampleRate);
-    }
     buffer->SetAudioEnabled(isAudioSent);
     buffer->SetMIDIEnabled(isMIDISent);
     buffer->Push(context.inputs, context.samplesCount, context.midiInput);

@@ -9,6 +9,7 @@
 #include "Mirren/Audio/DSP/InputsHandOver.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/IO/AudioData.h"
+#include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIClockGenerator.h"
 #include "Mirren/Audio/MIDI/MIDITimeCodeGenerator.h"
@@ -50,8 +51,11 @@ class INetworkServerLatency;
 // Threads: the audio thread runs the processing calls, the latency query and the mixer's
 // setters; the sender command runs on the filter's own one-thread pool, so that the blocks of
 // one filter go out in order while several filters send in parallel; the host reads the output
-// string from its own thread. The filter lock guards the in-process buffer and the status text
-// handed to the output; every other value the two sides share is an atomic.
+// string from its own thread. The audio thread takes no lock: the sender hands it the
+// in-process buffer through an atomic, and waits until the audio thread has left the buffer
+// before it lets go of it. The filter lock stands only between the sender and the host's reads
+// (the in-process buffer's name, the status text); every other value the audio thread shares is
+// an atomic.
 class CNetworkClientFilter : public CBaseCoreDSPFilter
 {
 public:
@@ -113,6 +117,10 @@ protected:
     [[nodiscard]] bool IsProcessingAlwaysRequired() const noexcept override { return true; }
 
 private:
+    // Lets the tests hold the filter lock from another thread, to show that the audio thread
+    // never waits for it.
+    friend class CNetworkClientFilterTestAccess;
+
     class COutputText final : public virtual IConstOutputStringsValues
     {
     public:
@@ -164,11 +172,15 @@ private:
     // The audio side's hand-over of changes the state could not take at once.
     CInputsHandOver handOver;
 
-    // Guards inProcessBuffer, isNewBuffer and statusText.
+    // Guards the host's reads of inProcessBuffer (written by the sender only) and statusText;
+    // never taken on the audio thread.
     mutable System::CCriticalSection filterLock;
     IO::TCPIO::CAudioMIDIStreamBuffer* inProcessBuffer = nullptr;
-    bool isNewBuffer = false;
     std::string statusText;
+    // The audio thread's view of the in-process buffer, and whether it must reset it first.
+    std::atomic<IO::TCPIO::CAudioMIDIStreamBuffer*> audioBuffer{nullptr};
+    std::atomic<bool> isNewBuffer{false};
+    IO::TCPIO::CRealTimeUse audioBufferUse;
 
     // Audio side's copies of the inputs; the sender reads the packet size too.
     std::atomic<int> packetSize{0};

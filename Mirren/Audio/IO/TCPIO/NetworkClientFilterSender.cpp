@@ -97,11 +97,7 @@ void CNetworkClientFilter::SendQueuedBlocks()
             isConnected.store(false);
         const CFilterProperties& values = queue.GetWorkerBuffer().properties;
         const bool isChanged = HasChanges(values);
-        bool isAttached = false;
-        {
-            Core::CScopedLock lock(&filterLock);
-            isAttached = inProcessBuffer != nullptr;
-        }
+        const bool isAttached = inProcessBuffer != nullptr;
         if (isChanged)
             ReadConfiguration(values);
         queue.ReleaseWorkerValues();
@@ -182,7 +178,7 @@ void CNetworkClientFilter::ApplyConfiguration()
     if (isNicknameChanged)
     {
         isNicknameChanged = false;
-        Core::CScopedLock lock(&filterLock);
+        // Only this command changes the buffer: no lock is needed to use it here.
         if (inProcessBuffer != nullptr)
             inProcessBuffer->SetClientName(nickname.c_str());
     }
@@ -212,21 +208,21 @@ void CNetworkClientFilter::ApplyConfiguration()
 
 void CNetworkClientFilter::AttachInProcess()
 {
-    {
-        Core::CScopedLock lock(&filterLock);
-        if (inProcessBuffer != nullptr)
-            return;
-    }
+    if (inProcessBuffer != nullptr)
+        return;
     IO::TCPIO::CAudioMIDIStreamBuffer* buffer =
         IO::TCPIO::CLocalAppStreamRegistry::GetInstance().AcquireForSender(port);
-    if (buffer != nullptr)
+    if (buffer == nullptr)
+        return;
+    buffer->Reset(sampleRate);
+    buffer->SetClientName(nickname.c_str());
     {
-        buffer->Reset(sampleRate);
-        buffer->SetClientName(nickname.c_str());
+        Core::CScopedLock lock(&filterLock);
+        inProcessBuffer = buffer;
     }
-    Core::CScopedLock lock(&filterLock);
-    inProcessBuffer = buffer;
-    isNewBuffer = buffer != nullptr;
+    // The flag first: the audio thread resets the buffer at the first block that sees it.
+    isNewBuffer.store(true);
+    audioBuffer.store(buffer);
 }
 
 void CNetworkClientFilter::DropConnection()

@@ -1,9 +1,14 @@
 // What the audio threads of the network road allocate and free once set up: nothing. The stream
-// buffer between a producer and a consumer thread.
+// buffer between a producer and a consumer thread, and the blocks of both filters, in process
+// and over TCP on loopback.
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
+#include "tests/Mirren/Audio/IO/TCPIO/NetworkFilterPairTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 // Replaces the allocation operators: the one source of this executable that includes it.
 #include "tests/Support/AllocationCounter.h"
 
@@ -19,6 +24,7 @@ namespace Mirren::Audio::IO::TCPIO
 namespace
 {
 
+using namespace Testing;
 using Mirren::Testing::CThreadAllocationCounter;
 
 class COneEvent : public virtual Containers::IConstVector<MIDI::IConstMIDIEvent>
@@ -96,6 +102,30 @@ TEST(AudioThreadAllocationTest, PushAndPullAllocateNothingWhileAnotherThreadPush
     EXPECT_TRUE(buffer.Pull(out.view, kBlock, nullptr));
     EXPECT_EQ(out.left[0], 0.25f);
     EXPECT_EQ(out.right[kBlock - 1], -0.25f);
+}
+
+TEST(AudioThreadAllocationTest, FilterBlocksAllocateAndFreeNothing)
+{
+    const struct
+    {
+        const char* name;
+        int scope;
+    } kCases[] = {{"in process", 0}, {"over TCP", 1}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CLocalPair pair(c.scope == 0 ? 47311 : FreePort(), c.scope);
+        ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&] { return pair.AreBothSidesShown(); }));
+        for (int block = 0; block < 20; ++block)
+            pair.Block();
+        CThreadAllocationCounter counter;
+        counter.Start();
+        for (int block = 0; block < 200; ++block)
+            pair.Block();
+        counter.Stop();
+        EXPECT_EQ(counter.GetAllocationsCount(), 0);
+        EXPECT_EQ(counter.GetFreesCount(), 0);
+    }
 }
 
 } // namespace

@@ -3,8 +3,7 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 
 #include "Mirren/Audio/IO/TCPIO/LocalAppStreamRegistry.h"
-#include "tests/Mirren/Audio/IO/TCPIO/NetworkClientFilterTestSupport.h"
-#include "tests/Mirren/Audio/IO/TCPIO/NetworkServerFilterTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/NetworkFilterPairTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,50 +17,11 @@ namespace
 using namespace Testing;
 using DSP::Filters::CNetworkClientFilter;
 
-constexpr int kBlock = 256;
-
-// A receive filter and a send filter meeting in process on port.
-class CInProcessPair
-{
-public:
-    explicit CInProcessPair(int port) : port(port)
-    {
-        receiver.Initialize(kBlock);
-        receiver.driver.SetParam(kPortParam, port);
-        receiver.driver.SetParam(kReceiveParam, 1.0);
-        sender.Initialize(kBlock);
-        sender.driver.SetParam(kSendPortParam, port);
-        sender.driver.SetParam(kSendParam, 1.0);
-        SetString(sender.driver, kNicknameString, "alice");
-        SetString(receiver.driver, 0, "bob");
-    }
-
-    // One host block: the sender first, then the receiver, as in the mixer's chain.
-    void Block()
-    {
-        sender.Process(kBlock);
-        receiver.driver.Process(kBlock);
-    }
-
-    // Whether the receiver's last block is the sender's last block, sample for sample.
-    [[nodiscard]] bool IsLastBlockPassed()
-    {
-        for (int channel = 0; channel < 2; ++channel)
-            for (int sample = 0; sample < kBlock; ++sample)
-                if (receiver.driver.Output(channel, sample) !=
-                    CSendBench::Signal(channel, sender.position - kBlock + sample))
-                    return false;
-        return true;
-    }
-
-    const int port;
-    CReceiveBench receiver{false};
-    CSendBench sender;
-};
+constexpr int kBlock = CLocalPair::kBlock;
 
 TEST(NetworkClientFilterTest, InProcessAudioPassesSampleForSampleWithTheBuffersLatency)
 {
-    CInProcessPair pair(47201);
+    CLocalPair pair(47201);
     ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&] { return pair.IsLastBlockPassed(); }));
     for (int block = 0; block < 50; ++block)
     {
@@ -81,7 +41,7 @@ TEST(NetworkClientFilterTest, InProcessAudioPassesSampleForSampleWithTheBuffersL
 
 TEST(NetworkClientFilterTest, ASecondSenderOnThePortWaitsWithoutDisturbingTheFirst)
 {
-    CInProcessPair pair(47202);
+    CLocalPair pair(47202);
     ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&] { return pair.IsLastBlockPassed(); }));
     CSendBench second;
     second.Initialize(kBlock);
@@ -117,7 +77,7 @@ TEST(NetworkClientFilterTest, ASecondSenderOnThePortWaitsWithoutDisturbingTheFir
 
 TEST(NetworkClientFilterTest, AReceiverThatLeavesAndComesBackIsFedAgainAndTheLastOneFreesThePort)
 {
-    CInProcessPair pair(47203);
+    CLocalPair pair(47203);
     ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&] { return pair.IsLastBlockPassed(); }));
 
     pair.receiver.driver.SetParam(kReceiveParam, 0.0);
