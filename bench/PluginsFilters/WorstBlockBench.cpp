@@ -15,8 +15,8 @@
 
 #include "bench/PluginsFilters/BlockTimes.h"
 #include "bench/PluginsFilters/HostedMixer.h"
-#include "bench/PluginsFilters/MisbehavingPeer.h"
 #include "bench/Support/RatioReport.h"
+#include "tools/vst3-host/MisbehavingPeer.h"
 #include "PluginsFilters/NetMixer.h"
 #include "Platform/Sockets/Socket.h"
 
@@ -48,6 +48,8 @@ namespace WorstBlockBench
 namespace
 {
 
+using Corvex::VST3Host::CMisbehavingPeer;
+using Corvex::VST3Host::EPeerMode;
 using PluginsFilters::CNetMixer;
 
 constexpr double kRate = 48000.0;

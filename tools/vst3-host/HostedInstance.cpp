@@ -46,6 +46,11 @@ bool CHostedInstance::Set(const std::string& title, const std::string& value,
     return SetNamedParameter(*plugin.GetController(), title, value, chosenValues, errors);
 }
 
+bool CHostedInstance::Automate(const std::string& title, std::ostream& errors)
+{
+    return sweep.Add(*plugin.GetController(), title, errors);
+}
+
 void CHostedInstance::SizeBuses(Vst::BusDirection direction, std::vector<CBus>& buses,
                                 int32 maxBlock)
 {
@@ -100,6 +105,16 @@ void CHostedInstance::Stop()
     isStarted = false;
 }
 
+void CHostedInstance::Remove()
+{
+    Stop();
+    plugin.Release();
+    chosenValues.Clear();
+    sweep = CParameterSweep();
+    outputValues.clear();
+    isFirstBlock = true;
+}
+
 int32 CHostedInstance::GetInputChannels() const noexcept
 {
     return inputs.empty() ? 0 : static_cast<int32>(inputs[0].channels.size());
@@ -151,7 +166,7 @@ void CHostedInstance::Process(int32 frames, int64 position)
     data.inputs = inputBuffers.data();
     data.numOutputs = static_cast<int32>(outputBuffers.size());
     data.outputs = outputBuffers.data();
-    data.inputParameterChanges = isFirstBlock ? &chosenValues : nullptr;
+    data.inputParameterChanges = sweep.GetBlockChanges(chosenValues, isFirstBlock, position, rate);
     data.outputParameterChanges = &outputChanges;
     data.processContext = &context;
     {

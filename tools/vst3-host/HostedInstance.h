@@ -1,9 +1,10 @@
 // One plug-in instance driven block by block with all of its audio buses, as a host drives one
-// track: buffers for every bus, the values chosen before playback, and the plug-in's output
-// parameters kept as they change.
+// track: buffers for every bus, the values chosen before playback, the automation of every block,
+// and the plug-in's output parameters kept as they change.
 #pragma once
 
 #include "tools/vst3-host/HostParameterChanges.h"
+#include "tools/vst3-host/ParameterSweep.h"
 #include "tools/vst3-host/PluginInstance.h"
 
 #include <map>
@@ -20,6 +21,8 @@ class CHostedInstance
 {
 public:
     explicit CHostedInstance(std::string name) : name(std::move(name)) {}
+    // A run that ends early still stops processing before the plug-in is terminated.
+    ~CHostedInstance() { Stop(); }
 
     [[nodiscard]] const std::string& GetName() const noexcept { return name; }
     [[nodiscard]] CPluginInstance& GetPlugin() noexcept { return plugin; }
@@ -31,12 +34,18 @@ public:
     // The value chosen before playback for the parameter titled title (see SetNamedParameter).
     [[nodiscard]] bool Set(const std::string& title, const std::string& value,
                            std::ostream& errors);
+    // Moves the parameter titled title at every block (see CParameterSweep::Add).
+    [[nodiscard]] bool Automate(const std::string& title, std::ostream& errors);
+    void SetAutomationPeriodMs(int periodMs) noexcept { sweep.SetPeriodMs(periodMs); }
     // Asks for one stereo input bus and outputBuses stereo output buses, activates every bus
     // the plug-in then reports with channels, and starts real-time processing. False with a
     // message when the plug-in refuses.
     [[nodiscard]] bool Start(Steinberg::int32 outputBuses, Steinberg::int32 maxBlock,
                              double sampleRate, std::ostream& errors);
     void Stop();
+    // Stops the instance and terminates and releases it, as a host removes a plug-in; its chosen
+    // values and automation go with it. Create makes a new one.
+    void Remove();
 
     [[nodiscard]] Steinberg::int32 GetOutputBusCount() const noexcept
     {
@@ -50,7 +59,8 @@ public:
     [[nodiscard]] const float* GetOutput(Steinberg::int32 bus, Steinberg::int32 channel) const
         noexcept;
 
-    // One block of frames at the project position; the first block carries the chosen values.
+    // One block of frames at the project position; the first block carries the chosen values,
+    // and every block the automation's.
     void Process(Steinberg::int32 frames, Steinberg::int64 position);
 
     // The plain value of the output or input parameter titled title: its latest value from the
@@ -74,6 +84,7 @@ private:
     std::string name;
     CPluginInstance plugin;
     CHostParameterChanges chosenValues;
+    CParameterSweep sweep;
     CHostParameterChanges outputChanges;
     std::map<Steinberg::Vst::ParamID, double> outputValues;
     std::vector<CBus> inputs;

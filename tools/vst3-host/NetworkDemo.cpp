@@ -1,8 +1,10 @@
-// The demonstration run: the set-up of the three instances, the paced blocks and the report.
+// The demonstration run: the paced blocks, what C captures of them and the report; the instances
+// are set up in DemoInstances and what befalls them meanwhile is in DemoScenario.
 #include "tools/vst3-host/NetworkDemo.h"
 
 #include "tools/vst3-host/AudioFiles.h"
-#include "tools/vst3-host/HostedInstance.h"
+#include "tools/vst3-host/DemoInstances.h"
+#include "tools/vst3-host/DemoScenario.h"
 #include "tools/vst3-host/SignalAnalysis.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <iomanip>
+#include <span>
 #include <sstream>
 #include <thread>
 
@@ -19,66 +22,8 @@ namespace
 {
 using namespace Steinberg;
 
-constexpr int kSenderA = 0;
-constexpr int kSenderB = 1;
-constexpr int kReceiver = 2;
-// The receiver's master and aux output buses.
-constexpr int32 kMasterBus = 0;
-constexpr int32 kAuxBus = 1;
-constexpr const char* kScope = "Local Machine";
-// "Scope" counts its texts from 1: 1 is "Local Machine".
-constexpr const char* kLocalMachineScope = "1";
-// The receivers keep this many frames in hand before they play: a block sent in the same round
-// as it is read would otherwise be missed whenever the network threads run late, as they do on
-// a loaded machine. About 170 ms at 48 kHz.
-constexpr const char* kReceiveBufferFrames = "8192";
 // The titles of output parameters begin with this, setting them apart from the inputs.
 constexpr const char* kOutputPrefix = "OUT:";
-
-struct CRoute
-{
-    int sender;
-    // The receiver's network bus, counted from 1; the bus-group branch is one more, since the
-    // Self strip is branch 1.
-    int bus;
-    int port;
-    const char* compressionName;
-    const char* compressionValue;
-};
-
-std::string Bus(int bus)
-{
-    return "B" + std::to_string(bus) + " ";
-}
-
-// Every sender sends on its bus 1; the receiver listens on one bus per route, and the second
-// route's bus also feeds the aux output.
-bool SetUp(std::array<CHostedInstance, 3>& instances, const std::array<CRoute, 2>& routes,
-           std::ostream& errors)
-{
-    CHostedInstance& receiver = instances[kReceiver];
-    bool isSet = receiver.Set("Busses", std::to_string(1 + routes.size()), errors) &&
-                 receiver.Set("Aux", "1", errors);
-    for (const CRoute& route : routes)
-    {
-        CHostedInstance& sender = instances[static_cast<size_t>(route.sender)];
-        const std::string port = std::to_string(route.port);
-        const std::string bus = Bus(route.bus);
-        isSet = isSet && sender.Set("Busses", "2", errors) &&
-                sender.Set("B1 Scope", kLocalMachineScope, errors) &&
-                sender.Set("B1 Send", "1", errors) && sender.Set("B1 Send Port", port, errors) &&
-                sender.Set("B1 Compression", route.compressionValue, errors) &&
-                receiver.Set(bus + "Scope", kLocalMachineScope, errors) &&
-                receiver.Set(bus + "Receive ", "1", errors) &&
-                receiver.Set(bus + "Rcv Port ", port, errors) &&
-                // Every instance runs on the one clock of this process: there is no drift to
-                // compensate, and the audio arrives as it was sent.
-                receiver.Set(bus + "Drift Comp", "0", errors) &&
-                receiver.Set(bus + "Rcv Buffer", kReceiveBufferFrames, errors);
-    }
-    const std::string auxRoute = "B" + std::to_string(routes[1].bus + 1) + "->Aux";
-    return isSet && receiver.Set(auxRoute, "1", errors);
-}
 
 // The receiver's outputs over the whole run, one vector per channel.
 struct CCapture
@@ -114,23 +59,26 @@ void Feed(CHostedInstance& instance, const CInputFile* input, uint64_t position,
 }
 
 // Every block of the file and the tail through A, B and C in turn, each block waiting for its
-// time so that the network threads run as they would beside a host.
-CCapture RunBlocks(std::array<CHostedInstance, 3>& instances, const CInputFile& input,
-                   uint64_t totalFrames, const CNetworkDemoOptions& options)
+// time so that the network threads run as they would beside a host. False with a message when
+// the scenario fails between blocks.
+bool RunBlocks(CDemoInstances& instances, CDemoScenario& scenario, const CInputFile& input,
+               uint64_t totalFrames, const CNetworkDemoOptions& options, CCapture& capture,
+               std::ostream& errors)
 {
     CHostedInstance& receiver = instances[kReceiver];
-    CCapture capture;
     capture.master.resize(static_cast<size_t>(receiver.GetOutputChannels(kMasterBus)));
     capture.aux.resize(static_cast<size_t>(receiver.GetOutputChannels(kAuxBus)));
     const auto start = std::chrono::steady_clock::now();
     for (uint64_t position = 0; position < totalFrames;)
     {
+        if (!scenario.BeforeBlock(instances, position, errors))
+            return false;
         const auto frames = static_cast<int32>(
             std::min<uint64_t>(static_cast<uint64_t>(options.blockSize), totalFrames - position));
-        for (int index = 0; index < kReceiver; ++index)
+        for (size_t index = 0; index < kReceiver; ++index)
         {
-            Feed(instances[static_cast<size_t>(index)], &input, position, frames);
-            instances[static_cast<size_t>(index)].Process(frames, static_cast<int64>(position));
+            Feed(instances[index], &input, position, frames);
+            instances[index].Process(frames, static_cast<int64>(position));
         }
         Feed(receiver, nullptr, position, frames);
         receiver.Process(frames, static_cast<int64>(position));
@@ -142,7 +90,7 @@ CCapture RunBlocks(std::array<CHostedInstance, 3>& instances, const CInputFile& 
                 start + std::chrono::duration<double>(static_cast<double>(position) /
                                                       input.sampleRate));
     }
-    return capture;
+    return true;
 }
 
 std::vector<float> MonoOf(const std::vector<std::vector<float>>& channels)
@@ -154,11 +102,13 @@ std::vector<float> MonoOf(const std::vector<std::vector<float>>& channels)
     return mono;
 }
 
-float PeakOf(const std::vector<std::vector<float>>& channels)
+// The peak of every channel from firstFrame on.
+float PeakOf(const std::vector<std::vector<float>>& channels, size_t firstFrame = 0)
 {
     float peak = 0.0f;
     for (const auto& channel : channels)
-        peak = std::max(peak, GetPeak(channel));
+        peak = std::max(peak, GetPeak(std::span<const float>(channel).subspan(
+                                  std::min(firstFrame, channel.size()))));
     return peak;
 }
 
@@ -217,10 +167,11 @@ std::vector<float> Interleave(const std::vector<std::vector<float>>& channels)
     return interleaved;
 }
 
-// Prints the routes' latencies, lags and levels; false when a route delivered nothing.
-bool Report(std::array<CHostedInstance, 3>& instances, const std::array<CRoute, 2>& routes,
-            const CInputFile& input, const CCapture& capture, int64_t maxLag, std::ostream& out,
-            std::ostream& errors)
+// Prints the routes' latencies, lags and levels, after a restart of the receiver too; false when
+// a route delivered nothing over the whole run.
+bool Report(CDemoInstances& instances, const CRoutes& routes, const CInputFile& input,
+            const CCapture& capture, const std::optional<uint64_t>& restartFrame, int64_t maxLag,
+            std::ostream& out, std::ostream& errors)
 {
     CHostedInstance& receiver = instances[kReceiver];
     const std::vector<float> reference = InputMono(input);
@@ -230,7 +181,7 @@ bool Report(std::array<CHostedInstance, 3>& instances, const std::array<CRoute, 
     for (size_t index = 0; index < routes.size(); ++index)
     {
         const CRoute& route = routes[index];
-        const std::string bus = Bus(route.bus);
+        const std::string bus = BusPrefix(route.bus);
         const std::optional<int64_t> lag = FindLag(reference, MonoOf(heard[index]), maxLag);
         const std::string outputs = kOutputPrefix + bus;
         out << "latency " << index + 1 << ": receive filter "
@@ -253,8 +204,25 @@ bool Report(std::array<CHostedInstance, 3>& instances, const std::array<CRoute, 
     for (size_t index = 0; index < routes.size(); ++index)
         out << "level " << receiver.GetName() << " bus " << routes[index].bus << ": "
             << Level(PeakOf(heard[index])) << "\n";
+    for (size_t index = 0; restartFrame && index < routes.size(); ++index)
+        out << "level " << receiver.GetName() << " bus " << routes[index].bus
+            << " after the restart: " << Level(PeakOf(heard[index], *restartFrame)) << "\n";
     out << "level " << receiver.GetName() << " master: " << Level(PeakOf(capture.master)) << "\n";
     return hasDelivered;
+}
+
+void PrintSetUp(const CDemoInstances& instances, const CRoutes& routes,
+                const CNetworkDemoOptions& options, std::ostream& out)
+{
+    out << "instances: A, B and C of one module, in one process\n";
+    for (size_t index = 0; index < routes.size(); ++index)
+        out << "route " << index + 1 << ": " << instances[routes[index].sender].GetName()
+            << " -> " << instances[kReceiver].GetName() << " bus " << routes[index].bus
+            << ", scope \"" << kScope << "\", port " << routes[index].port
+            << ", compression \"" << routes[index].compressionName << "\"\n";
+    for (const auto& [name, title] : options.automatedParams)
+        out << "automated: " << name << " \"" << title << "\", a sweep every "
+            << options.automationPeriodMs << " ms\n";
 }
 } // namespace
 
@@ -271,48 +239,39 @@ int RunNetworkDemo(IPluginFactory& factory, const std::string& inputPath,
         errors << "the module has no audio effect class\n";
         return 1;
     }
-    std::array<CHostedInstance, 3> instances = {CHostedInstance("A"), CHostedInstance("B"),
-                                                CHostedInstance("C")};
-    const std::array<CRoute, 2> routes = {
-        CRoute{kSenderA, 1, options.firstPort, "None", "0"},
-        CRoute{kSenderB, 2, options.firstPort + 1, "Lossless", "1"}};
-    for (auto& instance : instances)
-    {
-        if (!instance.Create(factory, classId, errors))
-            return 1;
-    }
-    if (!SetUp(instances, routes, errors))
+    CDemoInstances instances = {CHostedInstance("A"), CHostedInstance("B"),
+                                CHostedInstance("C")};
+    const CDemoSetUp setUp(factory, classId, options, input.sampleRate);
+    const auto tailFrames = static_cast<int64_t>(
+        std::llround(static_cast<double>(options.tailMs) * input.sampleRate / 1000.0));
+    const uint64_t totalFrames = input.frameCount + static_cast<uint64_t>(tailFrames);
+    CDemoScenario scenario(setUp, totalFrames, input.sampleRate);
+    if (!scenario.Check(errors) || !setUp.CheckAutomation(instances, errors))
         return 1;
     for (size_t index = 0; index < instances.size(); ++index)
     {
-        const int32 outputBuses = index == kReceiver ? 2 : 1;
-        if (!instances[index].Start(outputBuses, options.blockSize, input.sampleRate, errors))
+        if (!setUp.Prepare(instances, index, errors))
             return 1;
     }
-    CHostedInstance& receiver = instances[kReceiver];
-    if (receiver.GetOutputChannels(kAuxBus) == 0)
+    if (instances[kReceiver].GetOutputChannels(kAuxBus) == 0)
     {
         errors << "the plug-in offers no aux output: the routes cannot be heard apart\n";
         return 1;
     }
-    out << "instances: A, B and C of one module, in one process\n";
-    for (size_t index = 0; index < routes.size(); ++index)
-        out << "route " << index + 1 << ": " << instances[routes[index].sender].GetName()
-            << " -> " << receiver.GetName() << " bus " << routes[index].bus << ", scope \""
-            << kScope << "\", port " << routes[index].port << ", compression \""
-            << routes[index].compressionName << "\"\n";
-    const auto tailFrames = static_cast<int64_t>(
-        std::llround(static_cast<double>(options.tailMs) * input.sampleRate / 1000.0));
-    const CCapture capture = RunBlocks(instances, input,
-                                       input.frameCount + static_cast<uint64_t>(tailFrames),
-                                       options);
+    PrintSetUp(instances, setUp.GetRoutes(), options, out);
+    CCapture capture;
+    const bool hasRun =
+        RunBlocks(instances, scenario, input, totalFrames, options, capture, errors);
     for (auto& instance : instances)
         instance.Stop();
+    if (!hasRun)
+        return 1;
     const bool isWritten = WriteOutputFile(outputPath, Interleave(capture.master),
                                            static_cast<int32_t>(capture.master.size()),
                                            input.sampleRate, errors);
-    const bool hasDelivered =
-        Report(instances, routes, input, capture, tailFrames, out, errors);
+    scenario.Report(out);
+    const bool hasDelivered = Report(instances, setUp.GetRoutes(), input, capture,
+                                     scenario.GetRestartFrame(), tailFrames, out, errors);
     return isWritten && hasDelivered ? 0 : 1;
 }
 

@@ -25,11 +25,11 @@ using namespace Steinberg;
 
 constexpr int32 kBounceBlockSize = 8192;
 
-bool AddNamedParameters(CPluginInstance& instance,
-                        const std::vector<std::pair<std::string, std::string>>& namedParams,
-                        CHostParameterChanges& changes, std::ostream& errors)
+bool AddNamedParameters(CPluginInstance& instance, const COfflineOptions& options,
+                        CHostParameterChanges& changes, CParameterSweep& sweep,
+                        std::ostream& errors)
 {
-    if (namedParams.empty())
+    if (options.namedParams.empty() && options.automatedParams.empty())
         return true;
     Vst::IEditController* controller = instance.GetController();
     if (controller == nullptr)
@@ -37,11 +37,17 @@ bool AddNamedParameters(CPluginInstance& instance,
         errors << "the plug-in has no edit controller: parameters cannot be set by name\n";
         return false;
     }
-    for (const auto& [name, text] : namedParams)
+    for (const auto& [name, text] : options.namedParams)
     {
         if (!SetNamedParameter(*controller, name, text, changes, errors))
             return false;
     }
+    for (const std::string& name : options.automatedParams)
+    {
+        if (!sweep.Add(*controller, name, errors))
+            return false;
+    }
+    sweep.SetPeriodMs(options.automationPeriodMs);
     return true;
 }
 
@@ -228,7 +234,8 @@ bool RunOffline(IPluginFactory& factory, const std::string& inputPath,
     CHostParameterChanges changes;
     for (const auto& [id, value] : options.params)
         changes.Add(id, 0, value);
-    if (!AddNamedParameters(instance, options.namedParams, changes, errors))
+    CParameterSweep sweep;
+    if (!AddNamedParameters(instance, options, changes, sweep, errors))
         return false;
 
     uint64_t position = 0;
@@ -252,7 +259,9 @@ bool RunOffline(IPluginFactory& factory, const std::string& inputPath,
             }
         }
         const int32 length = NextBlockLength(options, maxBlock, block);
-        position += runner.Run(processor, position, length, block == 0 ? &changes : nullptr);
+        Vst::IParameterChanges* blockChanges = sweep.GetBlockChanges(
+            changes, block == 0, static_cast<int64>(position), input.sampleRate);
+        position += runner.Run(processor, position, length, blockChanges);
     }
     Stop(component, processor);
     if (!options.saveStatePath.empty() && !SaveState(component, options.saveStatePath, errors))

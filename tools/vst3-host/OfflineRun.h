@@ -2,6 +2,8 @@
 // blocks, state saved or restored, and the output written as a 32-bit float WAV file.
 #pragma once
 
+#include "tools/vst3-host/ParameterSweep.h"
+
 #include "pluginterfaces/vst/vsttypes.h"
 
 #include <ostream>
@@ -30,6 +32,9 @@ struct COfflineOptions
     std::vector<std::pair<Steinberg::Vst::ParamID, double>> params;
     // Parameters by title with a plain value or one of their texts, given with params.
     std::vector<std::pair<std::string, std::string>> namedParams;
+    // Parameters by title moved at every block (see CParameterSweep), and the sweep's period.
+    std::vector<std::string> automatedParams;
+    int automationPeriodMs = CParameterSweep::kDefaultPeriodMs;
     // A state chunk file read into the instance before processing; empty for none.
     std::string loadStatePath;
     // A file the instance's state chunk is written to after processing; empty for none.
@@ -38,8 +43,8 @@ struct COfflineOptions
 
 // Processes inputPath into outputPath through a new instance of the factory's first audio effect
 // class, at the file's sample rate. False with a message on errors when the file cannot be read
-// or written, no instance can be made, a named parameter is unknown or its value unreadable,
-// or a state cannot be restored or saved.
+// or written, no instance can be made, a named or automated parameter is unknown or a value
+// unreadable, or a state cannot be restored or saved.
 bool RunOffline(Steinberg::IPluginFactory& factory, const std::string& inputPath,
                 const std::string& outputPath, const COfflineOptions& options,
                 std::ostream& errors);

@@ -8,7 +8,7 @@
 namespace Corvex::VST3Host
 {
 
-CPluginInstance::~CPluginInstance()
+void CPluginInstance::Release()
 {
     if (controller != nullptr)
     {
@@ -23,6 +23,10 @@ CPluginInstance::~CPluginInstance()
         component->terminate();
         component->release();
     }
+    controller = nullptr;
+    processor = nullptr;
+    component = nullptr;
+    isControllerSeparate = false;
 }
 
 bool CPluginInstance::Create(Steinberg::IPluginFactory& factory, const Steinberg::TUID classId,

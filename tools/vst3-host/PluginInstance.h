@@ -12,17 +12,18 @@
 namespace Corvex::VST3Host
 {
 
-// Owns one reference to each interface; terminates and releases them when destroyed.
+// Owns one reference to each interface; terminates and releases them when destroyed or
+// released.
 class CPluginInstance
 {
 public:
     CPluginInstance() = default;
     CPluginInstance(const CPluginInstance&) = delete;
     CPluginInstance& operator=(const CPluginInstance&) = delete;
-    ~CPluginInstance();
+    ~CPluginInstance() { Release(); }
 
     // False with a message in error when the class gives no component or no audio processor,
-    // or the component refuses to initialise.
+    // or the component refuses to initialise. A released instance may be created again.
     [[nodiscard]] bool Create(Steinberg::IPluginFactory& factory, const Steinberg::TUID classId,
                               std::string& error);
     [[nodiscard]] Steinberg::Vst::IComponent* GetComponent() const noexcept { return component; }
@@ -35,6 +36,9 @@ public:
     {
         return controller;
     }
+    // Terminates and releases the interfaces, as a host removes a plug-in; the host stops its
+    // processing first. Nothing when there is no instance.
+    void Release();
 
 private:
     Steinberg::Vst::IComponent* component = nullptr;

@@ -4,8 +4,10 @@
 //   corvex-vst3-host BUNDLE info
 //   corvex-vst3-host BUNDLE process IN.wav OUT.wav [--block N] [--in-place] [--vary]
 //                    [--param ID=VALUE]... [--set NAME=VALUE]... [--save-state FILE]
-//                    [--load-state FILE]
+//                    [--load-state FILE] [--automate TITLE]... [--automate-period-ms N]
 //   corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N] [--tail-ms N] [--unpaced]
+//                    [--automate INSTANCE:TITLE]... [--automate-period-ms N]
+//                    [--restart-receiver-ms N] [--stalled-peer]
 //
 // --rt-watch with any of them runs it under the real-time watch (see RealTimeWatch.h).
 #include "tools/vst3-host/NamedParameters.h"
@@ -36,10 +38,15 @@ int Usage()
     std::cerr << "usage: corvex-vst3-host BUNDLE info\n"
                  "       corvex-vst3-host BUNDLE process IN.wav OUT.wav [--block N] [--in-place]"
                  " [--vary] [--param ID=VALUE]... [--set NAME=VALUE]... [--save-state FILE]"
-                 " [--load-state FILE]\n"
+                 " [--load-state FILE] [--automate TITLE]... [--automate-period-ms N]\n"
                  "       corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N]"
-                 " [--tail-ms N] [--unpaced]\n"
-                 "       any of them with --rt-watch: under the real-time watch, strict\n";
+                 " [--tail-ms N] [--unpaced] [--automate INSTANCE:TITLE]..."
+                 " [--automate-period-ms N] [--restart-receiver-ms N] [--stalled-peer]\n"
+                 "       any of them with --rt-watch: under the real-time watch, strict\n"
+                 "--automate moves a parameter (by its title; in demo, of instance A, B or C) at"
+                 " every block, a triangle over its whole range every "
+              << Corvex::VST3Host::CParameterSweep::kDefaultPeriodMs
+              << " ms or the period given\n";
     return kExitUsage;
 }
 
@@ -72,6 +79,9 @@ bool ParseInt(const std::string& text, int minimum, int maximum, int& value)
     return true;
 }
 
+// The longest automation sweep and receiver restart time that the options take.
+constexpr int kLongestPeriodMs = 3600000;
+
 bool ParseOptions(int argc, char** argv, int first, COfflineOptions& options)
 {
     for (int index = first; index < argc; ++index)
@@ -102,6 +112,13 @@ bool ParseOptions(int argc, char** argv, int first, COfflineOptions& options)
                 return false;
             options.namedParams.push_back(*assignment);
         }
+        else if (option == "--automate" && hasValue)
+            options.automatedParams.emplace_back(argv[++index]);
+        else if (option == "--automate-period-ms" && hasValue)
+        {
+            if (!ParseInt(argv[++index], 1, kLongestPeriodMs, options.automationPeriodMs))
+                return false;
+        }
         else if (option == "--save-state" && hasValue)
             options.saveStatePath = argv[++index];
         else if (option == "--load-state" && hasValue)
@@ -111,9 +128,10 @@ bool ParseOptions(int argc, char** argv, int first, COfflineOptions& options)
     }
     return true;
 }
-// The demonstration's ports are two consecutive ones, both unprivileged.
+// The demonstration's ports are two consecutive ones (three with the stalled peer), all
+// unprivileged.
 constexpr int kLowestPort = 1024;
-constexpr int kHighestPort = 65534;
+constexpr int kHighestPort = 65533;
 constexpr int kLongestTailMs = 60000;
 
 bool ParseDemoOptions(int argc, char** argv, int first, CNetworkDemoOptions& options)
@@ -139,6 +157,30 @@ bool ParseDemoOptions(int argc, char** argv, int first, CNetworkDemoOptions& opt
             if (!ParseInt(argv[++index], 0, kLongestTailMs, options.tailMs))
                 return false;
         }
+        else if (option == "--automate" && hasValue)
+        {
+            // INSTANCE:TITLE; the demonstration checks the instance's name.
+            const std::string target = argv[++index];
+            const size_t colon = target.find(':');
+            if (colon == std::string::npos || colon == 0 || colon + 1 == target.size())
+                return false;
+            options.automatedParams.emplace_back(target.substr(0, colon),
+                                                 target.substr(colon + 1));
+        }
+        else if (option == "--automate-period-ms" && hasValue)
+        {
+            if (!ParseInt(argv[++index], 1, kLongestPeriodMs, options.automationPeriodMs))
+                return false;
+        }
+        else if (option == "--restart-receiver-ms" && hasValue)
+        {
+            int restartMs = 0;
+            if (!ParseInt(argv[++index], 1, kLongestPeriodMs, restartMs))
+                return false;
+            options.restartReceiverMs = restartMs;
+        }
+        else if (option == "--stalled-peer")
+            options.hasStalledPeer = true;
         else
             return false;
     }

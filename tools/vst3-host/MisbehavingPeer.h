@@ -1,6 +1,7 @@
-// The receiving end of one send route that misbehaves on command, for the worst-block benchmark:
-// it answers the handshake and takes the stream, stops reading so that the sender's socket fills,
-// goes away (connection and listener closed) and comes back on the same port.
+// The receiving end of one send route that misbehaves on command, for the offline host's
+// demonstration and the worst-block benchmark: it answers the handshake and takes the stream,
+// stops reading so that the sender's socket fills, goes away (connection and listener closed) and
+// comes back on the same port.
 #pragma once
 
 #include "Mirren/Audio/IO/TCPIO/NetworkFrame.h"
@@ -19,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace WorstBlockBench
+namespace Corvex::VST3Host
 {
 
 enum class EPeerMode
@@ -170,4 +171,4 @@ private:
     std::thread thread;
 };
 
-} // namespace WorstBlockBench
+} // namespace Corvex::VST3Host
