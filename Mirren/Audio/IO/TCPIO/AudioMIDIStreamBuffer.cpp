@@ -92,8 +92,7 @@ void CAudioMIDIStreamBuffer::Configure(int channels, int requestedCapacity)
 {
     const int channelsCount = std::max(channels, 0);
     const int room = std::max(requestedCapacity, 0);
-    const int ringLength =
-        channelsCount > 0 ? Core::TCircularBuffer<float>::RoundLength(room) : 0;
+    const int ringLength = channelsCount > 0 ? Core::TCircularBuffer<float>::RoundLength(room) : 0;
     auto replaced = std::make_unique<CStorage>(channelsCount, ringLength, room);
     Core::CScopedLock lock(&configureLock);
     storage.store(replaced.get());
@@ -166,8 +165,7 @@ bool CAudioMIDIStreamBuffer::MakeRoom(int64_t end, int length) noexcept
 }
 
 void CAudioMIDIStreamBuffer::WriteRing(float* ring, int mask, int64_t write,
-                                       const DSP::IAudioStream* input, int count,
-                                       int kept) noexcept
+                                       const DSP::IAudioStream* input, int count, int kept) noexcept
 {
     const float* data = input != nullptr ? input->GetData() : nullptr;
     const int available = data != nullptr ? std::min(count, input->GetSamplesCount()) : 0;
@@ -205,8 +203,7 @@ void CAudioMIDIStreamBuffer::Push(
     CRealTimeUsePass pass(producerUse);
     CStorage& current = *storage.load();
     const int64_t write = writePosition.load();
-    const bool isStopped =
-        !isPlayingShared.load() || (pendingState.load() & kRequestFlags) != 0;
+    const bool isStopped = !isPlayingShared.load() || (pendingState.load() & kRequestFlags) != 0;
     if (isStopped && write <= GetDiscardedPosition())
         fillStartCount.store(System::GetSystemPerformanceCounter().GetCount());
     lastPushCount.store(count);
@@ -344,7 +341,8 @@ void CAudioMIDIStreamBuffer::WriteOutputs(const CStorage& current, int64_t read,
         const ptrdiff_t increment = output.GetIncrement();
         const float* ring = current.samples.get() + static_cast<size_t>(source) * current.length;
         for (int sample = 0; sample < writable; ++sample)
-            data[sample * increment] = sample < played ? ring[(read + sample) & current.mask] : 0.0f;
+            data[sample * increment] =
+                sample < played ? ring[(read + sample) & current.mask] : 0.0f;
     }
 }
 
@@ -358,9 +356,8 @@ void CAudioMIDIStreamBuffer::PlayEvents(CStorage& current, MIDI::IMIDITarget& mi
     if (isEnabled && hasEvents)
         midiActivity.store(1.0);
     else
-        midiActivity.store(decaySamples > 0.0
-                               ? std::max(midiActivity.load() - count / decaySamples, 0.0)
-                               : 0.0);
+        midiActivity.store(
+            decaySamples > 0.0 ? std::max(midiActivity.load() - count / decaySamples, 0.0) : 0.0);
     if (isEnabled && hasEvents)
         midiOutput.ReceiveEvents(current.playable.GetEvents());
     current.playable.Seek(-1.0);

@@ -148,8 +148,8 @@ private:
 
     // Producer.
     [[nodiscard]] bool MakeRoom(int64_t end, int length) noexcept;
-    void WriteRing(float* ring, int mask, int64_t write, const DSP::IAudioStream* input,
-                   int count, int kept) noexcept;
+    void WriteRing(float* ring, int mask, int64_t write, const DSP::IAudioStream* input, int count,
+                   int kept) noexcept;
     void QueueEvents(CStorage& storage, int64_t write,
                      const Containers::IConstVector<MIDI::IConstMIDIEvent>& events) noexcept;
 
@@ -160,8 +160,8 @@ private:
     void TakeEvents(CStorage& storage, int64_t read) noexcept;
     void StartPlaying(CStorage& storage, int64_t write, int64_t& read, int& fill, int target,
                       int count) noexcept;
-    void WriteOutputs(const CStorage& storage, int64_t read, int fill,
-                      DSP::IAudioStreams& outputs, int count) noexcept;
+    void WriteOutputs(const CStorage& storage, int64_t read, int fill, DSP::IAudioStreams& outputs,
+                      int count) noexcept;
     void PlayEvents(CStorage& storage, MIDI::IMIDITarget& midiOutput, int count) noexcept;
     void Advance(CStorage& storage, int64_t& read, int fill, int count, bool isUnderflow,
                  bool isOverflow) noexcept;

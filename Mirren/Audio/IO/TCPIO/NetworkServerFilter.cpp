@@ -213,11 +213,8 @@ void CNetworkServerFilter::OnInitialize(const CFilterInitConfig& config, bool ch
 
 void CNetworkServerFilter::ResetState() noexcept
 {
-    Core::CScopedLock lock(&serverLock);
-    if (server == nullptr)
-        return;
-    if (IO::TCPIO::CAudioMIDIStreamBuffer* buffer = server->GetActiveStreamBuffer())
-        buffer->Flush();
+    // Applied by the next block, which alone uses the server without a lock.
+    isFlushPending.store(true);
 }
 
 void CNetworkServerFilter::ReadParameters(const IConstFilterProperties& inputs) noexcept
@@ -322,22 +319,28 @@ void CNetworkServerFilter::ProcessBlock(const CProcessContext& context) noexcept
     }
     bool isPlaying = false;
     {
-        Core::CScopedLock lock(&serverLock);
+        IO::TCPIO::CRealTimeUsePass pass(audioServerUse);
+        IO::TCPIO::AudioServerInterface* const active = audioServer.load();
         dropouts = 0;
         midiActivity = 0.0;
         networkDelayMs = -1.0;
         latencySamples.store(0.0);
         IO::TCPIO::CAudioMIDIStreamBuffer* buffer =
-            server != nullptr ? server->GetActiveStreamBuffer() : nullptr;
+            active != nullptr ? active->GetActiveStreamBuffer() : nullptr;
+        // A reset of the filter flushes only the buffer playing at the time.
+        const bool isFlushWanted = isFlushPending.exchange(false);
         if (buffer != nullptr)
-            isPlaying = PullBlock(*server, *buffer, context, pullTarget);
+        {
+            if (isFlushWanted)
+                buffer->Flush();
+            isPlaying = PullBlock(*active, *buffer, context, pullTarget);
+        }
         else
         {
             smoothedLevel = 0.0;
             // The control command retries a start that failed.
-            changed = changed || server != nullptr;
+            changed = changed || active != nullptr;
         }
-        isBufferResetPending.store(false);
     }
     if (changed)
         TriggerControl();
@@ -360,7 +363,7 @@ bool CNetworkServerFilter::PullBlock(IO::TCPIO::AudioServerInterface& activeServ
                                      MIDI::IMIDITarget* midiTarget) noexcept
 {
     const int32_t count = context.samplesCount;
-    if (isBufferResetPending.load())
+    if (isBufferResetPending.exchange(false))
     {
         buffer.SetRequestedFill(requestedFill);
         ClearDriftEstimate(activeServer);

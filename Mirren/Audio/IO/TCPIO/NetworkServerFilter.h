@@ -10,6 +10,7 @@
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerLatency.h"
+#include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Command.h"
@@ -43,8 +44,10 @@ namespace Mirren::Audio::DSP::Filters
 // Threads: the audio thread runs the processing calls and the latency queries; the control
 // command (server start and stop, the blocking gateway calls) runs on the framework's background
 // pool, never two runs at once; the host reads the output strings from its own thread. The
-// server lock orders the replacement of the server against the blocks; the stream buffer has
-// locks of its own.
+// audio thread takes no lock: it reads the server through an atomic, and the command waits until
+// the audio thread has left a server before it destroys it. The server lock stands only between
+// the command, the host's reads and the mixer's stop; the stream buffer never makes the audio
+// thread wait either.
 class CNetworkServerFilter : public CBaseCoreDSPFilter
 {
 public:
@@ -163,6 +166,10 @@ private:
                       const IO::TCPIO::CAudioMIDIStreamBuffer& buffer, int32_t samplesCount,
                       bool isPlaying) noexcept;
     void ClearDriftEstimate(IO::TCPIO::AudioServerInterface& server) noexcept;
+    // Not RT: puts replacement in place of the server and returns the old one once the audio
+    // thread has left it, for the caller to destroy outside every lock.
+    [[nodiscard]] std::unique_ptr<IO::TCPIO::AudioServerInterface>
+    ExchangeServer(std::unique_ptr<IO::TCPIO::AudioServerInterface> replacement);
 
     // Control command (worker).
     void UpdateServer();
@@ -181,9 +188,13 @@ private:
     // The audio side's hand-over of changes the state could not take at once.
     CInputsHandOver handOver;
 
-    // Guards server and the measurement members the audio thread writes.
+    // Guards the host's and the mixer's uses of server, which only the control command
+    // replaces; never taken on the audio thread.
     System::CCriticalSection serverLock;
     std::unique_ptr<IO::TCPIO::AudioServerInterface> server;
+    // The audio thread's view of the server.
+    std::atomic<IO::TCPIO::AudioServerInterface*> audioServer{nullptr};
+    IO::TCPIO::CRealTimeUse audioServerUse;
     // Guards the external address text.
     System::CCriticalSection upnpLock;
     std::string upnpAddress;
@@ -208,8 +219,12 @@ private:
     bool isDriftCompensated = false;
     bool isLatencyCompensated = false;
     bool isMIDIThru = false;
+    // Set by the audio thread and by the command, taken by the audio thread when it has a
+    // buffer to apply them to.
     std::atomic<bool> isBufferResetPending{false};
     std::atomic<bool> isDropoutsResetPending{false};
+    // A reset of the filter: the next block flushes the buffer.
+    std::atomic<bool> isFlushPending{false};
 
     MIDI::CBufferMIDITarget midiThruBuffer;
     MIDI::IMIDITarget* mixerMIDITarget = nullptr;

@@ -61,15 +61,26 @@ void CNetworkServerFilter::SetServerFactory(ServerFactory factory)
     serverFactory = std::move(factory);
 }
 
-void CNetworkServerFilter::DestroyServerAndMapping()
+std::unique_ptr<IO::TCPIO::AudioServerInterface>
+CNetworkServerFilter::ExchangeServer(std::unique_ptr<IO::TCPIO::AudioServerInterface> replacement)
 {
-    mapping.reset();
     std::unique_ptr<IO::TCPIO::AudioServerInterface> old;
     {
         Core::CScopedLock lock(&serverLock);
         old = std::move(server);
+        server = std::move(replacement);
+        audioServer.store(server.get());
     }
-    old.reset();
+    // A block that read the old server may still be pulling from it.
+    audioServerUse.WaitForUse();
+    return old;
+}
+
+void CNetworkServerFilter::DestroyServerAndMapping()
+{
+    mapping.reset();
+    // Destroyed outside the lock: its destructor waits for the server thread to end.
+    ExchangeServer(nullptr).reset();
     {
         Core::CScopedLock lock(&upnpLock);
         upnpAddress.clear();
@@ -138,8 +149,7 @@ void CNetworkServerFilter::ApplyControlValues(const IConstFilterProperties& valu
             created->SetDriftCompensation(isDriftCompensationApplied);
             created->SetResamplingQuality(quality);
         }
-        Core::CScopedLock lock(&serverLock);
-        server = std::move(created);
+        ExchangeServer(std::move(created)).reset();
     }
 }
 
@@ -169,13 +179,8 @@ void CNetworkServerFilter::ReplaceServerIfNeeded(bool isReceiving, int scope, in
     appliedScope = scope;
     appliedPort = port;
     appliedQuality = quality;
-    std::unique_ptr<IO::TCPIO::AudioServerInterface> old;
-    {
-        Core::CScopedLock lock(&serverLock);
-        old = std::move(server);
-    }
     // Destroyed outside the lock: its destructor waits for the server thread to end.
-    old.reset();
+    ExchangeServer(nullptr).reset();
 }
 
 void CNetworkServerFilter::StartServer()
@@ -192,7 +197,8 @@ void CNetworkServerFilter::StartServer()
     buffer->SetServerName(nickname.c_str());
     buffer->SetMIDIActivityDecay(kMIDIActivityDecaySeconds * sampleRate);
     buffer->Reset(sampleRate);
-    Core::CScopedLock lock(&serverLock);
+    // The flag first: the audio thread takes it with the first block that finds the buffer
+    // active.
     isBufferResetPending.store(true);
     server->Enable();
 }

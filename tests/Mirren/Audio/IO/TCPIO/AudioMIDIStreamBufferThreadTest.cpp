@@ -135,8 +135,8 @@ TEST(AudioMIDIStreamBufferThreadTest, PullsFinishWhilePushIsHeldAndTheHeldBlockF
     ASSERT_TRUE(gate.WaitForArrival());
 
     COutput output;
-    auto pull = std::async(std::launch::async,
-                           [&] { return buffer.Pull(output.view, kBlock, nullptr); });
+    auto pull =
+        std::async(std::launch::async, [&] { return buffer.Pull(output.view, kBlock, nullptr); });
     EXPECT_TRUE(FinishesWhileHeld(pull));
     gate.Open();
     push.get();

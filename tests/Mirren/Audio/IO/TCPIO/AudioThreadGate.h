@@ -37,6 +37,12 @@ public:
         return changed.wait_for(lock, kHeldWaitLimit, [this] { return isArrived; });
     }
 
+    [[nodiscard]] bool IsArrived()
+    {
+        const std::lock_guard lock(mutex);
+        return isArrived;
+    }
+
     void Open()
     {
         const std::lock_guard lock(mutex);

@@ -1,12 +1,17 @@
 // The audio threads of the send and receive filters never wait for the other threads of the
-// filters: a held filter lock.
+// filters: a held filter lock, a host thread held while it reads the receiver's outputs, a worker
+// held while it starts the server; and buffers or servers let go while blocks run.
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 
+#include "Mirren/Audio/IO/TCPIO/LocalAppStreamRegistry.h"
 #include "tests/Mirren/Audio/IO/TCPIO/AudioThreadGate.h"
+#include "tests/Mirren/Audio/IO/TCPIO/FakeAudioServer.h"
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkFilterPairTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -47,7 +52,8 @@ TEST(NetworkFiltersAudioThreadTest, InProcessBlocksPassWhileTheSendFiltersLockIs
     std::thread holder(
         [&]
         {
-            System::CCriticalSection& lock = CNetworkClientFilterTestAccess::GetLock(pair.sender.filter);
+            System::CCriticalSection& lock =
+                CNetworkClientFilterTestAccess::GetLock(pair.sender.filter);
             lock.Lock();
             gate.ArriveAndWait();
             lock.Unlock();
@@ -69,6 +75,180 @@ TEST(NetworkFiltersAudioThreadTest, InProcessBlocksPassWhileTheSendFiltersLockIs
     holder.join();
     EXPECT_EQ(blocks.get(), kHeldBlocks);
     EXPECT_EQ(pair.receiver.Output(kDropOutsOutput), 0.0);
+}
+
+// A fake server that holds one thread at the gate: the first call to Enable, or any call to
+// GetActiveStreamBuffer from the thread named as held.
+class CHeldServer final : public CFakeAudioServer
+{
+public:
+    CHeldServer(int port, CGate& gate, bool isEnableHeld)
+        : CFakeAudioServer(port), gate(gate), isEnableHeld(isEnableHeld)
+    {
+    }
+
+    [[nodiscard]] CAudioMIDIStreamBuffer* GetActiveStreamBuffer() override
+    {
+        if (std::this_thread::get_id() == heldReader.load())
+            gate.ArriveAndWait();
+        return CFakeAudioServer::GetActiveStreamBuffer();
+    }
+    void Enable() override
+    {
+        if (isEnableHeld)
+            gate.ArriveAndWait();
+        CFakeAudioServer::Enable();
+    }
+
+    std::atomic<std::thread::id> heldReader{};
+
+private:
+    CGate& gate;
+    const bool isEnableHeld;
+};
+
+TEST(NetworkFiltersAudioThreadTest, ReceiveBlocksRunWhileAnotherThreadIsHeldInsideTheServer)
+{
+    const struct
+    {
+        const char* name;
+        bool isEnableHeld;
+    } kCases[] = {
+        {"the host reading the outputs", false},
+        {"the control command enabling the server", true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CGate gate;
+        std::atomic<CHeldServer*> made{nullptr};
+        CReceiveBench bench(true);
+        bench.filter.SetServerFactory(
+            [&](int, const std::string&, int port, double) -> std::unique_ptr<AudioServerInterface>
+            {
+                auto server = std::make_unique<CHeldServer>(port, gate, c.isEnableHeld);
+                made.store(server.get());
+                return server;
+            });
+        bench.Initialize(kBlock);
+        bench.driver.SetParam(kReceiveParam, 1.0);
+        std::thread reader;
+        if (!c.isEnableHeld)
+        {
+            ASSERT_TRUE(bench.ProcessUntil(
+                kBlock, [&] { return made.load() != nullptr && made.load()->isEnabled.load(); }));
+            reader = std::thread(
+                [&]
+                {
+                    made.load()->heldReader.store(std::this_thread::get_id());
+                    static_cast<void>(bench.ReceivingFrom());
+                });
+        }
+        // The blocks run on a thread of their own, as the host's audio thread: until the other
+        // thread is held (the blocks make the control command run), then while it is held, each
+        // block fed one block of the stream, which it plays at once (the target is one block).
+        std::atomic<bool> isAbandoned{false};
+        auto blocks = std::async(std::launch::async,
+                                 [&]
+                                 {
+                                     while (!gate.IsArrived() && !isAbandoned.load())
+                                         bench.driver.Process(kBlock);
+                                     float last = -1.0f;
+                                     if (isAbandoned.load())
+                                         return last;
+                                     for (int block = 0; block < kHeldBlocks; ++block)
+                                     {
+                                         DSP::CDynamicAudioStreams streams;
+                                         FillRamp(streams, 2, kBlock, 100.0f * block);
+                                         made.load()->buffer.Push(&streams, kBlock, nullptr);
+                                         bench.driver.Process(kBlock);
+                                         last = bench.driver.Output(0, 0);
+                                     }
+                                     return last;
+                                 });
+        const bool isArrived = gate.WaitForArrival();
+        isAbandoned.store(!isArrived);
+        EXPECT_TRUE(isArrived);
+        EXPECT_TRUE(isArrived && FinishesWhileHeld(blocks));
+        gate.Open();
+        if (reader.joinable())
+            reader.join();
+        const float last = blocks.get();
+        // Playing once the server is enabled; not before.
+        if (isArrived)
+        {
+            EXPECT_EQ(last, c.isEnableHeld ? 0.0f : 100.0f * (kHeldBlocks - 1));
+        }
+    }
+}
+
+TEST(NetworkFiltersAudioThreadTest, AResetFlushesTheReceiveBufferAtTheNextBlock)
+{
+    CReceiveBench bench(true);
+    bench.Initialize(kBlock);
+    bench.driver.SetParam(kReceiveParam, 1.0);
+    ASSERT_TRUE(bench.ProcessUntil(kBlock,
+                                   [&]
+                                   {
+                                       CFakeAudioServer* fake = bench.GetLastFake();
+                                       return fake != nullptr && fake->isEnabled.load();
+                                   }));
+    // The block that takes the buffer's reset, which drops whatever was pushed before it.
+    bench.driver.Process(kBlock);
+    CAudioMIDIStreamBuffer& buffer = bench.GetLastFake()->buffer;
+    DSP::CDynamicAudioStreams streams;
+    FillRamp(streams, 2, kBlock, 1.0f);
+    buffer.Push(&streams, kBlock, nullptr);
+    bench.driver.Process(kBlock);
+    ASSERT_EQ(bench.driver.Output(0, 0), 1.0f);
+    buffer.Push(&streams, kBlock, nullptr);
+
+    bench.filter.Reset();
+    bench.driver.Process(kBlock);
+    EXPECT_EQ(bench.driver.Output(0, 0), 0.0f);
+    EXPECT_FALSE(buffer.IsPlaying());
+    EXPECT_EQ(buffer.GetFill(), 0);
+    FillRamp(streams, 2, kBlock, 2.0f);
+    buffer.Push(&streams, kBlock, nullptr);
+    bench.driver.Process(kBlock);
+    EXPECT_EQ(bench.driver.Output(0, 0), 2.0f);
+}
+
+TEST(NetworkFiltersAudioThreadTest, BuffersAndServersLetGoWhileBlocksRunAreNeverUsedAfterwards)
+{
+    // No receiver: every time Send goes off the registry deletes the port's buffer, which the
+    // sender's audio thread was pushing into.
+    CSendBench sender;
+    sender.Initialize(kBlock);
+    sender.driver.SetParam(kSendPortParam, 47302);
+    // A receiver whose server is destroyed every time Receive goes off, while it pulls.
+    CReceiveBench receiver(false);
+    receiver.Initialize(kBlock);
+    receiver.driver.SetParam(kPortParam, 47303);
+    for (int block = 0; block < 400; ++block)
+    {
+        const bool isOn = block / 10 % 2 == 0;
+        if (block % 10 == 0)
+        {
+            sender.driver.SetParam(kSendParam, isOn ? 1.0 : 0.0);
+            receiver.driver.SetParam(kReceiveParam, isOn ? 1.0 : 0.0);
+        }
+        sender.Process(kBlock);
+        receiver.driver.Process(kBlock);
+    }
+    sender.driver.SetParam(kSendParam, 0.0);
+    receiver.driver.SetParam(kReceiveParam, 0.0);
+    EXPECT_TRUE(RunUntil(
+        [&]
+        {
+            sender.Process(kBlock);
+            receiver.driver.Process(kBlock);
+        },
+        [&]
+        {
+            return !CLocalAppStreamRegistry::GetInstance().HasPort(47302) &&
+                   !CLocalAppStreamRegistry::GetInstance().HasPort(47303);
+        }));
 }
 
 } // namespace
