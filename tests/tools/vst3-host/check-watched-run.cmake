@@ -1,16 +1,61 @@
-# Runs the offline host with --rt-watch and passes when it exits 0 and the watch's summary says
-# 0 violations in at least one watched span (a run that marked nothing proves nothing).
+# Runs the offline host on a bundle with --rt-watch, strict, and passes when it exits 0, the
+# watch's summary says 0 violations in at least one watched span (a run that marked nothing
+# proves nothing) and the host's output matches every EXPECT pattern.
 #
-#   cmake -DHOST=... -DBUNDLE=... -DINPUT=... -DOUTPUT=... -P check-watched-run.cmake
+#   cmake -DHOST=... -DBUNDLE=... -DWORK=FOLDER [-DINPUT=IN.wav | -DNOISE_SECONDS=N]
+#         -P check-watched-run.cmake process|demo [OPTION...] [EXPECT REGEX...]
+#
+# The host runs as HOST BUNDLE COMMAND INPUT FOLDER/output.wav OPTION... --rt-watch. Without
+# INPUT, sox makes FOLDER/input.wav at test time: N seconds of stereo pink noise at 48 kHz.
+
+# The arguments after "-P" and the script's path are the run's.
+set(runArguments "")
+set(firstRunArgument ${CMAKE_ARGC})
+math(EXPR lastArgument "${CMAKE_ARGC} - 1")
+foreach(index RANGE ${lastArgument})
+    if(index GREATER_EQUAL firstRunArgument)
+        list(APPEND runArguments "${CMAKE_ARGV${index}}")
+    elseif(CMAKE_ARGV${index} STREQUAL "-P")
+        math(EXPR firstRunArgument "${index} + 2")
+    endif()
+endforeach()
+cmake_parse_arguments(RUN "" "" "EXPECT" ${runArguments})
+list(POP_FRONT RUN_UNPARSED_ARGUMENTS command)
+if(NOT command)
+    message(FATAL_ERROR "check-watched-run.cmake: no host command (process or demo) given")
+endif()
+
+file(MAKE_DIRECTORY "${WORK}")
+if(NOT INPUT)
+    set(INPUT "${WORK}/input.wav")
+    execute_process(
+        COMMAND sox -R -n -r 48000 -b 24 -c 2 "${INPUT}" synth ${NOISE_SECONDS} pinknoise gain -12
+        RESULT_VARIABLE soxResult)
+    if(NOT soxResult EQUAL 0)
+        message(FATAL_ERROR "sox could not make the input ${INPUT}: ${soxResult}")
+    endif()
+endif()
+
+# Strict whatever the environment says: a violation must fail the run.
+set(ENV{RT_WATCH_STRICT} 1)
 execute_process(
-    COMMAND "${HOST}" "${BUNDLE}" process "${INPUT}" "${OUTPUT}" --block 8 --rt-watch
+    COMMAND "${HOST}" "${BUNDLE}" ${command} "${INPUT}" "${WORK}/output.wav"
+        ${RUN_UNPARSED_ARGUMENTS} --rt-watch
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors)
 message("${output}${errors}")
+if(result EQUAL 86)
+    message(FATAL_ERROR "the real-time watch recorded violations: their call sites are above")
+endif()
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "the host under the real-time watch exited with ${result}")
 endif()
 if(NOT errors MATCHES "rt-watch: 0 violations in [1-9][0-9]* watched span")
     message(FATAL_ERROR "the watch's summary does not show 0 violations in watched spans")
 endif()
+foreach(pattern IN LISTS RUN_EXPECT)
+    if(NOT output MATCHES "${pattern}")
+        message(FATAL_ERROR "the host's report does not match \"${pattern}\"")
+    endif()
+endforeach()
