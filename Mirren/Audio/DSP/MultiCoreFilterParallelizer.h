@@ -35,11 +35,13 @@ public:
     // Blocks shorter than this run their branches one after the other on the calling thread:
     // below it, waking workers and finishing their branches costs more than they save. From
     // bench/Mirren/Audio/DSP/ParallelGroupBench (8 branches of 24 biquad sections on two
-    // channels, the process-wide pool of 7 workers on 8 processors, other builds loading the
-    // machine), multi-core time over sequential time with every block on the pool, in the
-    // crossover and the ratio benchmark: 64 samples 1.94 and 1.76, 128 samples 0.94 and 1.15,
-    // 256 samples 0.63 and 0.78, 512 samples 0.46 and 0.49, 1024 samples 0.36 and 0.40. At 128
-    // the pool won in one and lost in the other; from 256 on it won in every run.
+    // channels, the process-wide pool of 7 workers on 8 processors): multi-core time over
+    // sequential time with every block on the pool, crossover / ratio benchmark, with other
+    // builds loading the machine and then with less load:
+    //   64 samples 1.94 / 1.76 and 1.88 / 1.01,   128 samples 0.94 / 1.15 and 1.04 / 1.14,
+    //   256 samples 0.63 / 0.78 and 0.65 / 0.72,  512 samples 0.46 / 0.49 and 0.47 / 0.45,
+    //   1024 samples 0.36 / 0.40 and 0.37 / 0.33.
+    // At 128 the pool lost in three of the four; from 256 on it won in every run.
     static constexpr int32_t kDefaultMinParallelBlockSamples = 256;
 
     // A null pool means the process-wide audio pool.
