@@ -31,6 +31,7 @@ namespace
 using Testing::ConvolverTests::CConvolverRig;
 using Testing::ConvolverTests::Channels;
 using Testing::ConvolverTests::CTempFolder;
+using Testing::ConvolverTests::DecayingNoise;
 using Testing::ConvolverTests::DirectConvolution;
 using Testing::ConvolverTests::MakeClip;
 using Testing::ConvolverTests::Share;
@@ -475,20 +476,6 @@ TEST(ConvolverTest, TailFollowsTheLongestTrimmedResponse)
     const Channels output = rig.Run(impulse, 64);
     EXPECT_EQ(output[0][10], 1.0f);
     EXPECT_NEAR(output[1][3000], 1.0f, 1e-6);
-}
-
-// Decaying noise of length samples per channel, repeatable from run to run.
-Channels DecayingNoise(size_t length, int channels, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-    Channels noise(static_cast<size_t>(channels), std::vector<float>(length));
-    for (std::vector<float>& channel : noise)
-    {
-        for (size_t k = 0; k < length; ++k)
-            channel[k] = uniform(random) * std::exp(-4.0f * static_cast<float>(k) / length);
-    }
-    return noise;
 }
 
 // Two responses long enough for far tails, the second handed over while the audio flows (so a

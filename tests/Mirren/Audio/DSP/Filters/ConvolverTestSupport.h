@@ -1,6 +1,6 @@
-// What the convolver tests share: clips in memory and made by sox, impulse-response property
-// values, the direct convolution they are checked against, and a driver of the convolver whose
-// preparation runs only when a test waits for it.
+// What the convolver tests share: clips in memory and made by sox, noise responses,
+// impulse-response property values, the direct convolution they are checked against, and a driver
+// of the convolver whose preparation runs only when a test waits for it.
 #pragma once
 
 #include "Mirren/Audio/DSP/FilterProperties.h"
@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,21 @@ inline Audio::CAudioData* MakeClip(const Channels& channels, double rate)
         clip->SetChannel(static_cast<int>(channel), samples, count, 0, 1, true);
     }
     return clip;
+}
+
+// Decaying noise of length samples per channel, repeatable from run to run: a response long
+// enough for far tails when length is.
+inline Channels DecayingNoise(size_t length, int channels, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    Channels noise(static_cast<size_t>(channels), std::vector<float>(length));
+    for (std::vector<float>& channel : noise)
+    {
+        for (size_t k = 0; k < length; ++k)
+            channel[k] = uniform(random) * std::exp(-4.0f * static_cast<float>(k) / length);
+    }
+    return noise;
 }
 
 // A property value as the model shares it; takes value.
