@@ -3,8 +3,6 @@
 // in. Run under the watch (the test command does so in strict mode), no block may wait in the
 // kernel, sleep, allocate or free.
 #include "Mirren/Audio/IO/AudioPlayer.h"
-#include "Mirren/System/Event.h"
-#include "Mirren/System/Thread.h"
 
 #include "AudioPlayerTestAccess.h"
 #include "ClipTestSupport.h"
@@ -16,13 +14,11 @@
 
 #include <cstdint>
 #include <string>
-#include <thread>
 
 namespace
 {
 
 using Mirren::Audio::DSP::Filters::CAudioPlayer;
-using Mirren::Audio::DSP::Filters::CAudioPlayerTestAccess;
 using Mirren::Audio::Test::CFilterDriver;
 
 constexpr int kBlock = 64;
@@ -85,22 +81,10 @@ TEST(AudioPlayerWatchedTest, NewPathsAndSwappedClipsNeverWaitAllocateOrFree)
     }
 
     // The hand-over held, as the worker holds it while it takes a path: the path waits.
-    Mirren::System::CCriticalSection& handOver = CAudioPlayerTestAccess::GetHandOverLock(player);
-    Mirren::System::CEvent isHeld(false);
-    Mirren::System::CEvent release(false);
-    std::thread holder(
-        [&]
-        {
-            handOver.Lock();
-            isHeld.Set();
-            static_cast<void>(release.Wait(Mirren::System::kWaitInfinite));
-            handOver.Unlock();
-        });
-    ASSERT_TRUE(isHeld.Wait(60000));
+    Mirren::Audio::DSP::Filters::CHeldHandOver handOver(player);
     driver.PrepareString(0, paths[1].c_str());
     EXPECT_EQ(PlayWatched(driver), 0u);
-    release.Set();
-    holder.join();
+    handOver.Release();
     player.WaitUntilLoaded();
     driver.Process(Signal);
     EXPECT_STREQ(driver.GetOutputString(0), "second");

@@ -3,8 +3,6 @@
 // the allocations of the test thread alone are counted.
 #include "Mirren/Audio/IO/AudioPlayer.h"
 #include "Mirren/Audio/IO/FileRecorder.h"
-#include "Mirren/System/Event.h"
-#include "Mirren/System/Thread.h"
 
 #include "AudioPlayerTestAccess.h"
 #include "ClipTestSupport.h"
@@ -17,7 +15,6 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -193,19 +190,7 @@ TEST(RealTimeAllocationTest, PathsOfferedWhileTheWorkerHoldsTheHandOverAllocateA
     EXPECT_STREQ(driver.GetOutputString(0), "first");
 
     // Another thread holds the hand-over, as the worker does while it takes a path.
-    Mirren::System::CCriticalSection& handOver =
-        Mirren::Audio::DSP::Filters::CAudioPlayerTestAccess::GetHandOverLock(player);
-    Mirren::System::CEvent isHeld(false);
-    Mirren::System::CEvent release(false);
-    std::thread holder(
-        [&]
-        {
-            handOver.Lock();
-            isHeld.Set();
-            static_cast<void>(release.Wait(Mirren::System::kWaitInfinite));
-            handOver.Unlock();
-        });
-    ASSERT_TRUE(isHeld.Wait(60000));
+    Mirren::Audio::DSP::Filters::CHeldHandOver handOver(player);
     // Each new path replaces the one still held; the driver lets go of each older text, so a
     // reference the player kept would now be the last one, freed here.
     for (int next = 1; next < 4; ++next)
@@ -222,8 +207,7 @@ TEST(RealTimeAllocationTest, PathsOfferedWhileTheWorkerHoldsTheHandOverAllocateA
         EXPECT_EQ(counts, std::make_pair(0, 0));
         EXPECT_EQ(player.GetOutputParamsValues().GetAt(0), kStatusLoading);
     }
-    release.Set();
-    holder.join();
+    handOver.Release();
 
     // Only the newest path is loaded once the hand-over is free again.
     player.WaitUntilLoaded();
