@@ -9,6 +9,7 @@
 #include "Mirren/Audio/DSP/FilterInitialization.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "tools/rt-watch/RTWatch.h"
 
 #include <functional>
 
@@ -113,16 +114,23 @@ private:
         context.outputs = &outputs;
         context.samplesCount = samplesCount;
         context.inputChanges = nullptr;
-        if (ramp)
+        // The owner's share of a block, as its audio thread runs it, is what the real-time
+        // watch checks (when it is loaded): the driver's own stream filling and commit stay
+        // outside the span.
+        bool result = false;
         {
-            (void)variations.ComputeVariations(samplesCount);
-            context.inputChanges = &variations;
+            Corvex::RTWatch::CWatchedSpan span;
+            if (ramp)
+            {
+                (void)variations.ComputeVariations(samplesCount);
+                context.inputChanges = &variations;
+            }
+            else if (Audio::DSP::HasChanges(variations.GetNext()))
+            {
+                filter.UpdateInputs(variations.GetNext());
+            }
+            result = call(context);
         }
-        else if (Audio::DSP::HasChanges(variations.GetNext()))
-        {
-            filter.UpdateInputs(variations.GetNext());
-        }
-        const bool result = call(context);
         variations.Commit(true);
         return result;
     }
