@@ -274,13 +274,16 @@ bool CNetMixer::ReplaceProperty(int32_t property, SharedCustomProperty* value) n
 void CNetMixer::ApplyMasterClock(const Values& values) noexcept
 {
     masterClock = Nearest(ValueAt(values, kMasterClockParam));
-    Mirren::Audio::MIDI::IMIDITarget* port =
-        endpoint->router.GetTarget(masterRecording ? kMasterRecordingPort : 0);
+    // Network bus b's receive filter runs in the bus chain after Self, ahead of its slots: its
+    // events keep that place among equal times when the chains run on several cores.
+    Mirren::Audio::MIDI::CMIDIBusWriter& port = endpoint->clockThru;
+    port.SetBus(&endpoint->router, masterRecording ? kMasterRecordingPort : 0);
+    port.SetBeforeSlot(kSlotsPerChain * (kSelfChain + 1 + masterClock));
     for (int32_t bus = 0; bus < kNetworkBussesCount; ++bus)
     {
         if (receiveFilters[static_cast<size_t>(bus)] != nullptr)
             receiveFilters[static_cast<size_t>(bus)]->SetMIDIThruTarget(
-                true, bus == masterClock ? port : nullptr);
+                true, bus == masterClock ? &port : nullptr);
     }
 }
 

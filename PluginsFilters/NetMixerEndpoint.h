@@ -18,7 +18,7 @@ public:
     static constexpr const char* kIOMapInterfaceId = "{9CBE95AB-0FFA-4D53-BDC3-E36467C9CCC0}";
     static constexpr const char* kLatencyInterfaceId = "{CCD5643C-6A94-401C-97AB-8FDC61E96F56}";
 
-    // One bus per mixer chain, each with its lock for multi-core blocks.
+    // One bus per mixer chain, thread-safe for multi-core blocks.
     explicit CNetMixerEndpoint(int32_t busCount) : router(busCount, true) {}
     CNetMixerEndpoint(const CNetMixerEndpoint&) = delete;
     CNetMixerEndpoint& operator=(const CNetMixerEndpoint&) = delete;
@@ -35,6 +35,9 @@ public:
     [[nodiscard]] const void* GetLatencySettings() const noexcept { return latencySettings; }
 
     Mirren::Audio::MIDI::CMIDIRouter router;
+    // The master clock's receive filter's way into the router (its MIDI thru), placed ahead of
+    // the slots of its bus chain.
+    Mirren::Audio::MIDI::CMIDIBusWriter clockThru;
 
 private:
     Mirren::Audio::DSP::SharedCustomProperty* self = nullptr;

@@ -3,25 +3,18 @@
 // one for a user's gesture; it passes its audio through.
 #pragma once
 
-#include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Containers/Vector.h"
-#include "Mirren/Core/RefCountItem.h"
-#include "Mirren/Core/StringFunctions.h"
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamPositionMapper.h"
-#include "Mirren/Runtime/DynamicObject.h"
+#include "StandInPlugin.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace PluginsFilters::Testing
 {
@@ -57,6 +50,7 @@ public:
     static constexpr int kTilt = 1;
     static constexpr int kHeld = 2;
     static constexpr int kParamsCount = 3;
+    static constexpr const char* kProductName = "macro test";
 
     CMacroTestProcessor() : configuration(2, 2)
     {
@@ -78,17 +72,7 @@ public:
     [[nodiscard]] int32_t GetLatency() const noexcept override { return 0; }
     void Process(const Mirren::Audio::DSP::CProcessContext& context) noexcept override
     {
-        if (context.inputs == nullptr || context.outputs == nullptr)
-            return;
-        const int channels = std::min(context.inputs->GetCount(), context.outputs->GetCount());
-        for (int channel = 0; channel < channels; ++channel)
-        {
-            const Mirren::Audio::DSP::IAudioStream& input = context.inputs->GetAt(channel);
-            float* output = context.outputs->GetAt(channel).GetData();
-            for (int sample = 0; sample < context.samplesCount; ++sample)
-                output[sample] =
-                    input.IsSilent() ? 0.0f : input.GetData()[sample * input.GetIncrement()];
-        }
+        PassAudioThrough(context);
     }
     [[nodiscard]] Parameters* GetParameters() override { return &view; }
     // Recorded as given, so the test sees the value before any range limit.
@@ -130,73 +114,7 @@ private:
     CParamsView view{*this};
 };
 
-// The slot value: the plug-in itself, without I/O map or latency settings.
-class CMacroTestPluginValue : public Mirren::Audio::PluginHost::IAudioPluginPropertyValue,
-                              public Mirren::Audio::Plugin::IAudioPlugin
-{
-public:
-    CMacroTestPluginValue() : info("vendor", "macro test", "1.0", "", "", 0) {}
-
-    [[nodiscard]] const void* GetInterface(const char* id) const override
-    {
-        return const_cast<CMacroTestPluginValue*>(this)->GetInterface(id);
-    }
-    [[nodiscard]] void* GetInterface(const char* id) override
-    {
-        return Mirren::Runtime::AnswerInterface<
-            Mirren::Audio::Plugin::IAudioPlugin,
-            Mirren::Audio::PluginHost::IAudioPluginPropertyValue>(*this, id);
-    }
-    [[nodiscard]] Mirren::DataModel::Objects::IDynamicPropertyValue* Clone() const override
-    {
-        return nullptr;
-    }
-    [[nodiscard]] bool
-    IsEqual(const Mirren::DataModel::Objects::IDynamicPropertyValue& other) const override
-    {
-        return &other == this;
-    }
-    [[nodiscard]] const char* GetTypeId() const override
-    {
-        return Mirren::Audio::PluginHost::IAudioPluginPropertyValue::kInterfaceId;
-    }
-    [[nodiscard]] bool Serialize(Mirren::Serialization::IWriteDataStream&) const override
-    {
-        return true;
-    }
-    [[nodiscard]] bool DeSerialize(Mirren::Serialization::IReadDataStream&) override
-    {
-        return true;
-    }
-    [[nodiscard]] const Mirren::Audio::DSP::IConstFilterProductInfo* GetProductInfo() const override
-    {
-        return &info;
-    }
-    [[nodiscard]] Mirren::Audio::Plugin::IAudioProcessor* GetAudioProcessor() override
-    {
-        return &processor;
-    }
-
-    CMacroTestProcessor processor;
-    Mirren::Audio::DSP::CFilterProductInfo info;
-};
-
-// A custom property value as filters receive it: shared, the test keeping one reference.
-template<class Value>
-struct TSharedValue
-{
-    using IValue = Mirren::DataModel::Objects::IDynamicPropertyValue;
-
-    explicit TSharedValue(Value* created) : value(created)
-    {
-        Mirren::Core::OwnedPtr<const IValue> owned(created);
-        item = Mirren::Core::RefCountItemPtr<const IValue&>::Adopt(
-            Mirren::Core::MTRefCountItem<const IValue&>::Create(std::move(owned)));
-    }
-    Value* operator->() const { return value; }
-
-    Value* value;
-    Mirren::Core::RefCountItemPtr<const IValue&> item;
-};
+// The slot value of the stand-in.
+using CMacroTestPluginValue = TStandInPluginValue<CMacroTestProcessor>;
 
 } // namespace PluginsFilters::Testing

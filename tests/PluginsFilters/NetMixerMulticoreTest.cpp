@@ -1,18 +1,24 @@
 // The product mixer on several cores: which groups may run their branches at once, given the
-// MIDI routes between slots, and that doing so changes no sample.
+// MIDI routes between slots, and that doing so changes no sample and no MIDI event or its order.
 #include "PluginsFilters/NetMixerPlugin.h"
 
+#include "MIDITestPlugin.h"
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
+#include "Mirren/Audio/MIDI/MIDIRouter.h"
 #include "Mirren/Audio/MIDI/MIDIRoutingTable.h"
 #include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
 #include "Mirren/Core/RefCountItem.h"
 #include "NetMixerTestSupport.h"
 #include "tests/Support/EffectTestDriver.h"
+#include "tests/Support/RealTimeWatchTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,6 +33,8 @@ using Mirren::Audio::MIDI::CMIDIRoutingTable;
 using Mirren::Audio::MIDI::kMIDIRouteBus;
 using Mirren::Audio::MIDI::kMIDIRouteSlot;
 using Mirren::Testing::CEffectTestDriver;
+using Testing::CMIDITestPluginValue;
+using Testing::TSharedValue;
 using IValue = Mirren::DataModel::Objects::IDynamicPropertyValue;
 
 constexpr int kBlock = 128;
@@ -57,13 +65,17 @@ CMIDIConnection SlotToPort(int slot, int port)
     return {kMIDIRouteSlot, slot, kMIDIRouteBus, port, 0};
 }
 
-void SetRoutes(CEffectTestDriver& driver, CSharedRoutes& routes)
+void SetProperty(CEffectTestDriver& driver, int index,
+                 Mirren::Audio::DSP::SharedCustomProperty* value)
 {
     auto& next = driver.GetVariations().GetNextSet();
-    next.GetCustomPropertiesValues().SetAt(kMIDIMapProperty, routes.item.GetItem());
-    next.GetDirty(Mirren::Audio::DSP::kInputKindCustomProperties)
-        .GetAt(kMIDIMapProperty)
-        .SetDirty();
+    next.GetCustomPropertiesValues().SetAt(index, value);
+    next.GetDirty(Mirren::Audio::DSP::kInputKindCustomProperties).GetAt(index).SetDirty();
+}
+
+void SetRoutes(CEffectTestDriver& driver, CSharedRoutes& routes)
+{
+    SetProperty(driver, kMIDIMapProperty, routes.item.GetItem());
 }
 
 // Every strip writes and reads port 5: all eight depend on one another.
@@ -190,6 +202,168 @@ TEST(NetMixerMulticoreTest, SeveralCoresGiveTheSequentialOutputBitForBit)
     for (int sample = 0; sample < kParallelBlock; ++sample)
         energy += std::fabs(first.Output(0, sample)) + std::fabs(first.Output(2, sample));
     EXPECT_GT(energy, 1.0);
+}
+
+// Every event that reaches the host's MIDI output or its loop-back, as comparable values.
+class CMIDIRecorder final : public Mirren::Audio::MIDI::IMIDITarget
+{
+public:
+    struct SEvent
+    {
+        std::array<uint8_t, 4> bytes;
+        double time;
+        bool operator==(const SEvent& other) const = default;
+    };
+
+    bool ReceiveEvent(const Mirren::Audio::MIDI::IConstMIDIEvent& event) noexcept override
+    {
+        const uint8_t* data = event.GetData();
+        received.push_back({{data[0], data[1], data[2], data[3]}, event.GetTime()});
+        return true;
+    }
+    bool ReceiveEvents(const Mirren::Containers::IConstVector<Mirren::Audio::MIDI::IConstMIDIEvent>&
+                           events) noexcept override
+    {
+        for (int index = 0; index < events.GetCount(); ++index)
+            (void)ReceiveEvent(events.GetAt(index));
+        return true;
+    }
+    std::vector<SEvent> received;
+};
+
+// Stand-ins in the first slot of every strip, of Self, of bus 1 and of the master, and in the
+// second slot of strip 2, each sending six events a block: every strip sends to port 0 and port
+// 6, strip 1 also to port 3, which strip 2's second slot echoes to port 0; Self echoes port 6 to
+// port 17 (the loop-back), bus 1 echoes it to port 0, and the master sends to port 17.
+struct CMIDIMixerSetup
+{
+    static constexpr int kSelfSlot = 32;
+    static constexpr int kBusOneSlot = 36;
+    static constexpr int kMasterSlot = 64;
+    static constexpr int kEchoSlot = 5;
+
+    static std::vector<CMIDIConnection> Routes()
+    {
+        std::vector<CMIDIConnection> routes;
+        for (int strip = 0; strip < 8; ++strip)
+        {
+            routes.push_back(SlotToPort(4 * strip, 0));
+            routes.push_back(SlotToPort(4 * strip, 6));
+        }
+        routes.push_back(SlotToPort(0, 3));
+        routes.push_back(PortToSlot(3, kEchoSlot));
+        routes.push_back(SlotToPort(kEchoSlot, 0));
+        routes.push_back(PortToSlot(6, kSelfSlot));
+        routes.push_back(SlotToPort(kSelfSlot, 17));
+        routes.push_back(PortToSlot(6, kBusOneSlot));
+        routes.push_back(SlotToPort(kBusOneSlot, 0));
+        routes.push_back(SlotToPort(kMasterSlot, 17));
+        return routes;
+    }
+
+    explicit CMIDIMixerSetup(CEffectTestDriver& driver) : routes(Routes())
+    {
+        const int slots[] = {0,  4,  8,         12,        16,          20,
+                             24, 28, kEchoSlot, kSelfSlot, kBusOneSlot, kMasterSlot};
+        for (const int slot : slots)
+        {
+            plugins.push_back(
+                std::make_unique<TSharedValue<CMIDITestPluginValue>>(new CMIDITestPluginValue()));
+            plugins.back()->value->processor.tag = static_cast<uint8_t>(plugins.size());
+            SetProperty(driver, slot, plugins.back()->item.GetItem());
+        }
+        SetRoutes(driver, routes);
+        driver.GetContext().midiOutput = &hostOutput;
+        driver.GetContext().midiLoopback = &loopback;
+    }
+
+    CSharedRoutes routes;
+    std::vector<std::unique_ptr<TSharedValue<CMIDITestPluginValue>>> plugins;
+    CMIDIRecorder hostOutput;
+    CMIDIRecorder loopback;
+};
+
+TEST(NetMixerMulticoreTest, SeveralCoresGiveTheSequentialMIDI)
+{
+    constexpr int kParallelBlock =
+        std::max<int>(kBlock, CMultiCoreFilterParallelizer::kDefaultMinParallelBlockSamples);
+    constexpr size_t kOwnEvents = Testing::CMIDITestProcessor::kOwnTimes.size();
+    // Port 0: eight strips, the echo slot's own and echoed (strip 1's), bus 1's own and echoed
+    // (all strips'); port 17: Self's own and echoed, the master's own.
+    constexpr size_t kHostEvents = (8 + 2 + 1 + 8) * kOwnEvents;
+    constexpr size_t kLoopbackEvents = (1 + 8 + 1) * kOwnEvents;
+    Testing::CTemporaryDocuments documents;
+    CNetMixerPlugin sequential;
+    CNetMixerPlugin parallel;
+    CEffectTestDriver first(sequential);
+    CEffectTestDriver second(parallel);
+    for (auto* driver : {&first, &second})
+    {
+        driver->Initialize(4, 4, kParallelBlock);
+        driver->SetInputSignal([](int channel, int sample)
+                               { return 0.1f * static_cast<float>((sample + channel) % 7); });
+    }
+    SetBusyMixer(first, false);
+    SetBusyMixer(second, true);
+    CMIDIMixerSetup firstMIDI(first);
+    CMIDIMixerSetup secondMIDI(second);
+    for (int block = 0; block < 8; ++block)
+    {
+        SCOPED_TRACE(block);
+        for (CMIDIMixerSetup* setup : {&firstMIDI, &secondMIDI})
+        {
+            setup->hostOutput.received.clear();
+            setup->loopback.received.clear();
+        }
+        first.Process(kParallelBlock);
+        second.Process(kParallelBlock);
+        ASSERT_TRUE(parallel.GetStripGroup()->IsMultiCoreEnabled());
+        ASSERT_TRUE(parallel.GetBusGroup()->IsMultiCoreEnabled());
+        ASSERT_TRUE(parallel.GetOutputGroup()->IsMultiCoreEnabled());
+        ASSERT_EQ(firstMIDI.hostOutput.received.size(), kHostEvents);
+        ASSERT_EQ(firstMIDI.loopback.received.size(), kLoopbackEvents);
+        EXPECT_TRUE(secondMIDI.hostOutput.received == firstMIDI.hostOutput.received);
+        EXPECT_TRUE(secondMIDI.loopback.received == firstMIDI.loopback.received);
+    }
+    EXPECT_EQ(parallel.GetMIDIRouter().GetDroppedEventsCount(), 0);
+}
+
+// The same mixer under the real-time watch (the test command preloads it in strict mode): with
+// the branches writing their MIDI to shared ports from several threads, no block waits in the
+// kernel, sleeps, allocates or frees.
+TEST(NetMixerMulticoreWatchedTest, BlocksWritingSharedPortsNeverWait)
+{
+    if (!Mirren::Testing::IsRealTimeWatchLoaded())
+        GTEST_SKIP() << "the real-time watch is not loaded (the test command preloads it)";
+    constexpr int kParallelBlock =
+        std::max<int>(kBlock, CMultiCoreFilterParallelizer::kDefaultMinParallelBlockSamples);
+    constexpr int kBlocks = 400;
+    Testing::CTemporaryDocuments documents;
+    CNetMixerPlugin mixer;
+    CEffectTestDriver driver(mixer);
+    driver.Initialize(4, 4, kParallelBlock);
+    driver.SetInputSignal([](int channel, int sample)
+                          { return 0.1f * static_cast<float>((sample + channel) % 7); });
+    SetBusyMixer(driver, true);
+    CMIDIMixerSetup setup(driver);
+    setup.hostOutput.received.reserve(kBlocks * 200);
+    setup.loopback.received.reserve(kBlocks * 200);
+    // Outside the spans: the first blocks set the mixer up and bind their symbols.
+    for (int block = 0; block < 4; ++block)
+        driver.Process(kParallelBlock);
+    ASSERT_TRUE(mixer.GetStripGroup()->IsMultiCoreEnabled());
+    uint64_t violations = 0;
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        const uint64_t before = Corvex::RTWatch::GetViolationCount();
+        {
+            const Corvex::RTWatch::CWatchedSpan span;
+            driver.Process(kParallelBlock);
+        }
+        violations += Corvex::RTWatch::GetViolationCount() - before;
+    }
+    EXPECT_EQ(violations, 0u);
+    EXPECT_EQ(mixer.GetMIDIRouter().GetDroppedEventsCount(), 0);
 }
 
 } // namespace

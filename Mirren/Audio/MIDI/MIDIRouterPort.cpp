@@ -10,25 +10,51 @@ namespace Mirren::Audio::MIDI
 namespace
 {
 
-// Channel 0 passes the whole vector; another channel passes its own events and those without a
-// channel. Refusals by a full target are dropped: the slot still gets what fitted.
-void ForwardByChannel(IMIDITarget& target, const Containers::IConstVector<IConstMIDIEvent>& events,
-                      int channel) noexcept
+// The port's input buffer as a target that takes the events of one channel and those without a
+// channel (channel 0: every event), counting what the full buffer refuses: the slot still gets
+// what fitted.
+class CChannelInput final : public virtual IMIDITarget
 {
-    if (channel == 0)
+public:
+    CChannelInput(CBufferMIDITarget& buffer, int channel) noexcept
+        : buffer(buffer), channel(channel)
     {
-        target.ReceiveEvents(events);
-        return;
     }
-    const int eventCount = events.GetCount();
-    for (int index = 0; index < eventCount; ++index)
+
+    bool ReceiveEvent(const IConstMIDIEvent& event) noexcept override
     {
-        const IConstMIDIEvent& event = events.GetAt(index);
-        const int eventChannel = GetChannel(event);
-        if (eventChannel == 0 || eventChannel == channel)
-            target.ReceiveEvent(event);
+        const int eventChannel = channel == 0 ? 0 : GetChannel(event);
+        if (eventChannel != 0 && eventChannel != channel)
+            return true;
+        if (buffer.ReceiveEvent(event))
+            return true;
+        ++droppedCount;
+        return false;
     }
-}
+
+    bool ReceiveEvents(const Containers::IConstVector<IConstMIDIEvent>& events) noexcept override
+    {
+        if (channel != 0)
+        {
+            bool isAccepted = true;
+            const int eventCount = events.GetCount();
+            for (int index = 0; index < eventCount; ++index)
+                isAccepted = ReceiveEvent(events.GetAt(index)) && isAccepted;
+            return isAccepted;
+        }
+        const int before = buffer.GetCount();
+        const bool isAccepted = buffer.ReceiveEvents(events);
+        droppedCount += events.GetCount() - (buffer.GetCount() - before);
+        return isAccepted;
+    }
+
+    [[nodiscard]] int GetDroppedCount() const noexcept { return droppedCount; }
+
+private:
+    CBufferMIDITarget& buffer;
+    const int channel;
+    int droppedCount = 0;
+};
 
 [[nodiscard]] bool IsInputOf(const CMIDIConnection& connection, int slot) noexcept
 {
@@ -45,8 +71,14 @@ void ForwardByChannel(IMIDITarget& target, const Containers::IConstVector<IConst
 } // namespace
 
 CMIDIRouterPort::CMIDIRouterPort(CMIDIRouter& router)
-    : router(router), outputMux(router.GetBusCount()), inputBuffer(kInputReserveEvents)
+    : router(router), outputMux(router.GetBusCount()), writers(router.GetBusCount()),
+      inputBuffer(kInputReserveEvents),
+      readScratch(router.IsThreadSafe() ? CMIDIRouter::kBusReserveEvents : 0)
 {
+    for (int index = 0; index < writers.GetSize(); ++index)
+        writers[index].SetBus(&router, index);
+    // A slot's merged input must never reallocate on the audio thread.
+    inputBuffer.SetGrowthAllowed(false);
 }
 
 void CMIDIRouterPort::PrepareSlot(int slot,
@@ -65,9 +97,9 @@ void CMIDIRouterPort::PrepareSlot(int slot,
     {
         const CMIDIConnection& connection = table->GetConnection(index);
         if (IsInputOf(connection, slot))
-            AddInput(connection, chainInput, blockLength, input);
+            AddInput(slot, connection, chainInput, blockLength, input);
         else if (IsOutputOf(connection, slot))
-            AddOutput(connection, slotMIDI);
+            AddOutput(slot, connection, slotMIDI);
     }
     if (input.events == &inputBuffer.GetEvents())
     {
@@ -78,7 +110,7 @@ void CMIDIRouterPort::PrepareSlot(int slot,
     slotMIDI.events = input.events;
 }
 
-void CMIDIRouterPort::AddInput(const CMIDIConnection& connection,
+void CMIDIRouterPort::AddInput(int slot, const CMIDIConnection& connection,
                                const Containers::IConstVector<IConstMIDIEvent>* chainInput,
                                int blockLength, SInputState& input) noexcept
 {
@@ -86,8 +118,10 @@ void CMIDIRouterPort::AddInput(const CMIDIConnection& connection,
     if (bus == nullptr)
         return;
     const bool isChainInput = connection.sourceIndex == 0;
-    if (input.sourceCount == 0 && connection.channel == 0 && outputMux.GetTimeOffset() == 0 &&
-        !alwaysMerge)
+    const bool isPlainFirst = input.sourceCount == 0 && connection.channel == 0 &&
+                              outputMux.GetTimeOffset() == 0 && !alwaysMerge;
+    // In the thread-safe mode a bus is only read by copying: other chains may write it meanwhile.
+    if (isPlainFirst && (isChainInput || !router.IsLocking()))
     {
         if (isChainInput)
         {
@@ -104,22 +138,42 @@ void CMIDIRouterPort::AddInput(const CMIDIConnection& connection,
         return;
     }
     if (input.isDirect && input.events != nullptr)
-        inputBuffer.ReceiveEvents(*input.events);
+        MergeEvents(*input.events, 0);
     input.isDirect = false;
     input.events = &inputBuffer.GetEvents();
-    const Containers::IConstVector<IConstMIDIEvent>& source =
-        isChainInput && chainInput != nullptr ? *chainInput : bus->GetEvents();
-    ForwardByChannel(inputBuffer, source, connection.channel);
+    if (isChainInput && chainInput != nullptr)
+        MergeEvents(*chainInput, connection.channel);
+    else
+        MergeBus(slot, connection.sourceIndex, connection.channel);
     ++input.sourceCount;
 }
 
-void CMIDIRouterPort::AddOutput(const CMIDIConnection& connection, CSlotMIDI& slotMIDI) noexcept
+void CMIDIRouterPort::MergeBus(int slot, int index, int channel) noexcept
 {
-    IMIDITarget* const bus = router.GetTarget(connection.destinationIndex);
-    if (bus == nullptr)
+    CChannelInput target(inputBuffer, channel);
+    (void)router.ForwardBus(index, slot, target,
+                            {readScratch.GetData(), static_cast<size_t>(readScratch.GetSize())});
+    router.CountDroppedEvents(target.GetDroppedCount());
+}
+
+void CMIDIRouterPort::MergeEvents(const Containers::IConstVector<IConstMIDIEvent>& events,
+                                  int channel) noexcept
+{
+    CChannelInput target(inputBuffer, channel);
+    (void)target.ReceiveEvents(events);
+    router.CountDroppedEvents(target.GetDroppedCount());
+}
+
+void CMIDIRouterPort::AddOutput(int slot, const CMIDIConnection& connection,
+                                CSlotMIDI& slotMIDI) noexcept
+{
+    const int index = connection.destinationIndex;
+    if (index < 0 || index >= writers.GetSize())
         return;
+    CMIDIBusWriter& writer = writers[index];
+    writer.SetSlotOutput(slot);
     slotMIDI.midiOutput = &outputMux;
-    outputMux.AddTarget(bus);
+    (void)outputMux.AddTarget(&writer);
 }
 
 } // namespace Mirren::Audio::MIDI

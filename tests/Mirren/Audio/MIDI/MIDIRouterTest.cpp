@@ -5,10 +5,10 @@
 #include "Mirren/Audio/MIDI/MIDIRouterPort.h"
 #include "Mirren/Audio/MIDI/MIDIRoutingTable.h"
 #include "Mirren/Audio/MIDI/MIDITargetMux.h"
+#include "RouterTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <vector>
 
 namespace Mirren::Audio::MIDI
@@ -16,65 +16,17 @@ namespace Mirren::Audio::MIDI
 namespace
 {
 
+using MIDITestSupport::BusToSlot;
 using MIDITestSupport::CAllocationCounter;
+using MIDITestSupport::CRecordingTarget;
+using MIDITestSupport::CRoutingTable;
 using MIDITestSupport::ImagesOf;
 using MIDITestSupport::MakeEvent;
 using MIDITestSupport::SEventImage;
+using MIDITestSupport::SlotToBus;
 
 constexpr int kBusCount = 18;
 constexpr int kBlock = 512;
-
-class CRoutingTable : public virtual IConstMIDIRoutingTable
-{
-public:
-    explicit CRoutingTable(std::vector<CMIDIConnection> connections)
-        : connections(std::move(connections))
-    {
-    }
-    int GetConnectionCount() const noexcept override
-    {
-        return static_cast<int>(connections.size());
-    }
-    const CMIDIConnection& GetConnection(int index) const noexcept override
-    {
-        return connections[index];
-    }
-
-private:
-    std::vector<CMIDIConnection> connections;
-};
-
-CMIDIConnection BusToSlot(int bus, int slot, int channel = 0)
-{
-    return {kMIDIRouteBus, bus, kMIDIRouteSlot, slot, channel};
-}
-
-CMIDIConnection SlotToBus(int slot, int bus)
-{
-    return {kMIDIRouteSlot, slot, kMIDIRouteBus, bus, 0};
-}
-
-// Records what it receives and how.
-class CRecordingTarget : public virtual IMIDITarget
-{
-public:
-    bool ReceiveEvent(const IConstMIDIEvent& event) noexcept override
-    {
-        received.push_back(MIDITestSupport::ImageOf(event));
-        ++singleCalls;
-        return true;
-    }
-    bool ReceiveEvents(const Containers::IConstVector<IConstMIDIEvent>& events) noexcept override
-    {
-        for (int index = 0; index < events.GetCount(); ++index)
-            received.push_back(MIDITestSupport::ImageOf(events.GetAt(index)));
-        ++vectorCalls;
-        return true;
-    }
-    std::vector<SEventImage> received;
-    int singleCalls = 0;
-    int vectorCalls = 0;
-};
 
 // The chain's own MIDI input.
 class CChainInput : public CBufferMIDITarget
@@ -262,26 +214,93 @@ TEST(MIDIRouterTest, MuxShiftsCopiesAndLeavesTheCallersEvent)
     EXPECT_EQ(first.vectorCalls, 1);
 }
 
-TEST(MIDIRouterTest, LockedBusesTakeWritersOfOtherThreads)
+// A slot that reads bus 17 directly limits its view; what later slots write there still goes
+// on, to the host and to a slot that merges the bus with another, in this block and the next.
+TEST(MIDIRouterTest, ADirectReadHoldsBackNothingWrittenAfterIt)
 {
-    CMIDIRouter router(2, true);
-    router.SetLocking(true);
-    constexpr int kEventsPerWriter = 3000;
-    std::vector<std::thread> writers;
-    for (int writer = 0; writer < 3; ++writer)
+    const CRoutingTable table(
+        {BusToSlot(17, 1), SlotToBus(2, 17), BusToSlot(4, 3), BusToSlot(17, 3)});
+    const CMIDIEvent written[] = {MakeEvent({0x90, 1, 1, 0}, 3, 7.0),
+                                  MakeEvent({0x90, 2, 1, 0}, 3, 2.0),
+                                  MakeEvent({0x90, 3, 1, 0}, 3, 600.0)};
+    const std::vector<SEventImage> inBlock{{{0x90, 2, 1, 0}, 3, 2.0}, {{0x90, 1, 1, 0}, 3, 7.0}};
+    const std::vector<SEventImage> all{inBlock[0], inBlock[1], {{0x90, 3, 1, 0}, 3, 600.0}};
+    for (const bool threadSafe : {false, true})
     {
-        writers.emplace_back(
-            [&router, writer]
-            {
-                IMIDITarget& bus = *router.GetTarget(1);
-                for (int index = 0; index < kEventsPerWriter; ++index)
-                    bus.ReceiveEvent(
-                        MakeEvent({0x90, static_cast<uint8_t>(writer), 1, 0}, 3, index));
-            });
+        SCOPED_TRACE(threadSafe);
+        CMIDIRouter router(kBusCount, threadSafe);
+        router.SetLocking(threadSafe);
+        router.SetRoutingTable(&table);
+        CMIDIRouterPort port(router);
+        for (int block = 0; block < 2; ++block)
+        {
+            SCOPED_TRACE(block);
+            CSlotMIDI reader;
+            port.PrepareSlot(1, nullptr, kBlock, reader);
+            ASSERT_NE(reader.events, nullptr);
+            EXPECT_EQ(reader.events->GetCount(), 0);
+            CSlotMIDI writer;
+            port.PrepareSlot(2, nullptr, kBlock, writer);
+            for (const CMIDIEvent& event : written)
+                ASSERT_TRUE(writer.midiOutput->ReceiveEvent(event));
+            CSlotMIDI merger;
+            port.PrepareSlot(3, nullptr, kBlock, merger);
+            EXPECT_EQ(ImagesOf(*merger.events), inBlock);
+            CRecordingTarget loopback;
+            EXPECT_TRUE(router.SendBus(&loopback, 17));
+            EXPECT_EQ(loopback.received, all);
+            router.ClearAll();
+        }
     }
-    for (std::thread& writer : writers)
-        writer.join();
-    EXPECT_EQ(router.GetBus(1)->GetCount(), 3 * kEventsPerWriter);
+}
+
+// Nothing grows on the audio thread: a bus keeps the first 4096 events and the router counts
+// the rest, in either mode.
+TEST(MIDIRouterTest, FullBusesDropAndCountTheRest)
+{
+    CBufferMIDITarget batch(3);
+    for (int index = 0; index < 3; ++index)
+        ASSERT_TRUE(batch.ReceiveEvent(MakeEvent({0x91, 0, 1, 0}, 3, 1.0)));
+    for (const bool threadSafe : {false, true})
+    {
+        SCOPED_TRACE(threadSafe);
+        CMIDIRouter router(2, threadSafe);
+        router.SetLocking(threadSafe);
+        CRecordingTarget hostOutput;
+        hostOutput.received.reserve(CMIDIRouter::kBusReserveEvents);
+        IMIDITarget& bus = *router.GetTarget(1);
+        CAllocationCounter counter;
+        for (int index = 0; index < CMIDIRouter::kBusReserveEvents; ++index)
+            ASSERT_TRUE(bus.ReceiveEvent(MakeEvent({0x90, 0, 1, 0}, 3, index % 50)));
+        EXPECT_FALSE(bus.ReceiveEvent(MakeEvent({0x90, 1, 1, 0}, 3, 0.0)));
+        EXPECT_FALSE(bus.ReceiveEvents(batch.GetEvents()));
+        EXPECT_TRUE(router.SendBus(&hostOutput, 1));
+        EXPECT_EQ(counter.GetCount(), 0u);
+        EXPECT_EQ(router.GetDroppedEventsCount(), 4);
+        ASSERT_EQ(hostOutput.received.size(), static_cast<size_t>(CMIDIRouter::kBusReserveEvents));
+        EXPECT_EQ(hostOutput.received.front().bytes[0], 0x90);
+    }
+}
+
+// A slot's merged input keeps what fits in its 4096 events and the router counts the rest.
+TEST(MIDIRouterTest, FullSlotInputDropsAndCountsTheRest)
+{
+    constexpr int kExtra = 10;
+    CMIDIRouter router(kBusCount, false);
+    const CRoutingTable table({BusToSlot(2, 0), BusToSlot(3, 0)});
+    router.SetRoutingTable(&table);
+    for (int index = 0; index < CMIDIRouterPort::kInputReserveEvents; ++index)
+        ASSERT_TRUE(router.GetTarget(2)->ReceiveEvent(MakeEvent({0x90, 0, 1, 0}, 3, 1.0)));
+    for (int index = 0; index < kExtra; ++index)
+        ASSERT_TRUE(router.GetTarget(3)->ReceiveEvent(MakeEvent({0x91, 0, 1, 0}, 3, 0.0)));
+    CMIDIRouterPort port(router);
+    CAllocationCounter counter;
+    CSlotMIDI slotMIDI;
+    port.PrepareSlot(0, nullptr, kBlock, slotMIDI);
+    EXPECT_EQ(counter.GetCount(), 0u);
+    ASSERT_NE(slotMIDI.events, nullptr);
+    EXPECT_EQ(slotMIDI.events->GetCount(), CMIDIRouterPort::kInputReserveEvents);
+    EXPECT_EQ(router.GetDroppedEventsCount(), kExtra);
 }
 
 TEST(MIDIRouterTest, BlockOfRoutingAllocatesNothing)
