@@ -3,12 +3,10 @@
 // reaches the host shows who sent what and in which order.
 #pragma once
 
-#include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Audio/MIDI/MIDITarget.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "StandInPlugin.h"
 
 #include <array>
@@ -17,7 +15,7 @@
 namespace PluginsFilters::Testing
 {
 
-class CMIDITestProcessor : public Mirren::Audio::Plugin::IAudioProcessor
+class CMIDITestProcessor : public CStandInProcessor
 {
 public:
     static constexpr const char* kProductName = "midi test";
@@ -25,15 +23,7 @@ public:
     // so that the order among senders shows.
     static constexpr std::array<double, 6> kOwnTimes = {3.0, 0.0, 3.0, 40.0, 0.0, 40.0};
 
-    CMIDITestProcessor() : configuration(2, 2), own(static_cast<int>(kOwnTimes.size())) {}
-
-    [[nodiscard]] const Mirren::Audio::DSP::IIOConfiguration*
-    GetIOConfiguration() const noexcept override
-    {
-        return &configuration;
-    }
-    [[nodiscard]] int32_t GetTailLength() const noexcept override { return 0; }
-    [[nodiscard]] int32_t GetLatency() const noexcept override { return 0; }
+    CMIDITestProcessor() : own(static_cast<int>(kOwnTimes.size())) {}
 
     // Own events: note-ons keyed by the tag, numbered by velocity, sent as one vector. Echoes:
     // each event received, its status turned to poly pressure and its fourth byte the tag, sent
@@ -66,7 +56,6 @@ public:
     uint8_t tag = 0;
 
 private:
-    Mirren::Audio::DSP::CIOConfiguration configuration;
     Mirren::Audio::MIDI::CBufferMIDITarget own;
 };
 

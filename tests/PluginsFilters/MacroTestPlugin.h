@@ -3,8 +3,6 @@
 // one for a user's gesture; it passes its audio through.
 #pragma once
 
-#include "Mirren/Audio/DSP/IOConfiguration.h"
-#include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureParam.h"
@@ -42,7 +40,7 @@ private:
     double maximum;
 };
 
-class CMacroTestProcessor : public Mirren::Audio::Plugin::IAudioProcessor
+class CMacroTestProcessor : public CStandInProcessor
 {
 public:
     // "Drive" 0 to 10 on a square law, "Tilt" -20 to 20 linear, "Held" 0 to 1 linear.
@@ -52,7 +50,7 @@ public:
     static constexpr int kParamsCount = 3;
     static constexpr const char* kProductName = "macro test";
 
-    CMacroTestProcessor() : configuration(2, 2)
+    CMacroTestProcessor()
     {
         using namespace Mirren::DataModel::Objects;
         params[kDrive].GetWritableInfo() =
@@ -63,17 +61,6 @@ public:
         received.fill(kUnset);
     }
 
-    [[nodiscard]] const Mirren::Audio::DSP::IIOConfiguration*
-    GetIOConfiguration() const noexcept override
-    {
-        return &configuration;
-    }
-    [[nodiscard]] int32_t GetTailLength() const noexcept override { return 0; }
-    [[nodiscard]] int32_t GetLatency() const noexcept override { return 0; }
-    void Process(const Mirren::Audio::DSP::CProcessContext& context) noexcept override
-    {
-        PassAudioThrough(context);
-    }
     [[nodiscard]] Parameters* GetParameters() override { return &view; }
     // Recorded as given, so the test sees the value before any range limit.
     void SetInputParamValue(int index, double value) override
@@ -110,7 +97,6 @@ private:
         CMacroTestProcessor& owner;
     };
 
-    Mirren::Audio::DSP::CIOConfiguration configuration;
     CParamsView view{*this};
 };
 

@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,6 +39,9 @@ using Testing::TSharedValue;
 using IValue = Mirren::DataModel::Objects::IDynamicPropertyValue;
 
 constexpr int kBlock = 128;
+// Long enough that the groups really hand their branches to the pool.
+constexpr int kParallelBlock =
+    std::max<int>(kBlock, CMultiCoreFilterParallelizer::kDefaultMinParallelBlockSamples);
 constexpr int kMIDIMapProperty = 69;
 
 // A routing table as the mixer receives it: shared, the test keeping one reference.
@@ -158,28 +162,39 @@ void SetBusyMixer(CEffectTestDriver& driver, bool multicore)
         driver.SetParam(CNetMixer::kFirstBusRouteParam + 2 * branch + 1, branch % 2);
 }
 
-TEST(NetMixerMulticoreTest, SeveralCoresGiveTheSequentialOutputBitForBit)
+// Two busy mixers fed the same signal, one sequential, one on several cores.
+struct CMixerPair
 {
-    // Long enough that the groups really hand their branches to the pool.
-    constexpr int kParallelBlock =
-        std::max<int>(kBlock, CMultiCoreFilterParallelizer::kDefaultMinParallelBlockSamples);
+    explicit CMixerPair(const std::function<float(int channel, int sample)>& signal)
+    {
+        for (auto* driver : {&first, &second})
+        {
+            driver->Initialize(4, 4, kParallelBlock);
+            driver->SetInputSignal(signal);
+        }
+        SetBusyMixer(first, false);
+        SetBusyMixer(second, true);
+    }
+
     Testing::CTemporaryDocuments documents;
     CNetMixerPlugin sequential;
     CNetMixerPlugin parallel;
-    CEffectTestDriver first(sequential);
-    CEffectTestDriver second(parallel);
-    for (auto* driver : {&first, &second})
-    {
-        driver->Initialize(4, 4, kParallelBlock);
-        driver->SetInputSignal(
-            [](int channel, int sample)
-            {
-                return 0.4f * std::sin(0.01f * static_cast<float>(sample * (channel + 1))) +
-                       0.01f * static_cast<float>(channel);
-            });
-    }
-    SetBusyMixer(first, false);
-    SetBusyMixer(second, true);
+    CEffectTestDriver first{sequential};
+    CEffectTestDriver second{parallel};
+};
+
+TEST(NetMixerMulticoreTest, SeveralCoresGiveTheSequentialOutputBitForBit)
+{
+    CMixerPair mixers(
+        [](int channel, int sample)
+        {
+            return 0.4f * std::sin(0.01f * static_cast<float>(sample * (channel + 1))) +
+                   0.01f * static_cast<float>(channel);
+        });
+    const CNetMixerPlugin& parallel = mixers.parallel;
+    const CNetMixerPlugin& sequential = mixers.sequential;
+    CEffectTestDriver& first = mixers.first;
+    CEffectTestDriver& second = mixers.second;
     // The mixer leaves the choice of short blocks to its groups' own threshold.
     for (const CMultiCoreFilterParallelizer* group :
          {parallel.GetStripGroup(), parallel.GetBusGroup(), parallel.GetOutputGroup()})
@@ -202,6 +217,12 @@ TEST(NetMixerMulticoreTest, SeveralCoresGiveTheSequentialOutputBitForBit)
     for (int sample = 0; sample < kParallelBlock; ++sample)
         energy += std::fabs(first.Output(0, sample)) + std::fabs(first.Output(2, sample));
     EXPECT_GT(energy, 1.0);
+}
+
+// A plain input for the MIDI tests, whose stand-ins pass their audio through.
+float StepSignal(int channel, int sample)
+{
+    return 0.1f * static_cast<float>((sample + channel) % 7);
 }
 
 // Every event that reaches the host's MIDI output or its loop-back, as comparable values.
@@ -285,26 +306,15 @@ struct CMIDIMixerSetup
 
 TEST(NetMixerMulticoreTest, SeveralCoresGiveTheSequentialMIDI)
 {
-    constexpr int kParallelBlock =
-        std::max<int>(kBlock, CMultiCoreFilterParallelizer::kDefaultMinParallelBlockSamples);
     constexpr size_t kOwnEvents = Testing::CMIDITestProcessor::kOwnTimes.size();
     // Port 0: eight strips, the echo slot's own and echoed (strip 1's), bus 1's own and echoed
     // (all strips'); port 17: Self's own and echoed, the master's own.
     constexpr size_t kHostEvents = (8 + 2 + 1 + 8) * kOwnEvents;
     constexpr size_t kLoopbackEvents = (1 + 8 + 1) * kOwnEvents;
-    Testing::CTemporaryDocuments documents;
-    CNetMixerPlugin sequential;
-    CNetMixerPlugin parallel;
-    CEffectTestDriver first(sequential);
-    CEffectTestDriver second(parallel);
-    for (auto* driver : {&first, &second})
-    {
-        driver->Initialize(4, 4, kParallelBlock);
-        driver->SetInputSignal([](int channel, int sample)
-                               { return 0.1f * static_cast<float>((sample + channel) % 7); });
-    }
-    SetBusyMixer(first, false);
-    SetBusyMixer(second, true);
+    CMixerPair mixers(StepSignal);
+    const CNetMixerPlugin& parallel = mixers.parallel;
+    CEffectTestDriver& first = mixers.first;
+    CEffectTestDriver& second = mixers.second;
     CMIDIMixerSetup firstMIDI(first);
     CMIDIMixerSetup secondMIDI(second);
     for (int block = 0; block < 8; ++block)
@@ -335,15 +345,12 @@ TEST(NetMixerMulticoreWatchedTest, BlocksWritingSharedPortsNeverWait)
 {
     if (!Mirren::Testing::IsRealTimeWatchLoaded())
         GTEST_SKIP() << "the real-time watch is not loaded (the test command preloads it)";
-    constexpr int kParallelBlock =
-        std::max<int>(kBlock, CMultiCoreFilterParallelizer::kDefaultMinParallelBlockSamples);
     constexpr int kBlocks = 400;
     Testing::CTemporaryDocuments documents;
     CNetMixerPlugin mixer;
     CEffectTestDriver driver(mixer);
     driver.Initialize(4, 4, kParallelBlock);
-    driver.SetInputSignal([](int channel, int sample)
-                          { return 0.1f * static_cast<float>((sample + channel) % 7); });
+    driver.SetInputSignal(StepSignal);
     SetBusyMixer(driver, true);
     CMIDIMixerSetup setup(driver);
     setup.hostOutput.received.reserve(kBlocks * 200);

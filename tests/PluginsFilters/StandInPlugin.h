@@ -1,9 +1,10 @@
-// Stand-in hosted plug-ins for the mixer's tests: the slot value that carries one, its audio
-// passed through, and a custom property value shared as filters receive it.
+// Stand-in hosted plug-ins for the mixer's tests: their audio passed through, the slot value that
+// carries one, and a custom property value shared as filters receive it.
 #pragma once
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
@@ -12,26 +13,51 @@
 #include "Mirren/Runtime/DynamicObject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace PluginsFilters::Testing
 {
 
-// RT: copies the context's inputs to its outputs, channel by channel, as far as both go.
-inline void PassAudioThrough(const Mirren::Audio::DSP::CProcessContext& context) noexcept
+// A stand-in's processing: two inputs and two outputs, no latency, no tail, its audio passed
+// through; what the stand-in does besides comes after PassAudioThrough in its own Process.
+class CStandInProcessor : public Mirren::Audio::Plugin::IAudioProcessor
 {
-    if (context.inputs == nullptr || context.outputs == nullptr)
-        return;
-    const int channels = std::min(context.inputs->GetCount(), context.outputs->GetCount());
-    for (int channel = 0; channel < channels; ++channel)
+public:
+    CStandInProcessor() : configuration(2, 2) {}
+
+    [[nodiscard]] const Mirren::Audio::DSP::IIOConfiguration*
+    GetIOConfiguration() const noexcept override
     {
-        const Mirren::Audio::DSP::IAudioStream& input = context.inputs->GetAt(channel);
-        float* output = context.outputs->GetAt(channel).GetData();
-        for (int sample = 0; sample < context.samplesCount; ++sample)
-            output[sample] =
-                input.IsSilent() ? 0.0f : input.GetData()[sample * input.GetIncrement()];
+        return &configuration;
     }
-}
+    [[nodiscard]] int32_t GetTailLength() const noexcept override { return 0; }
+    [[nodiscard]] int32_t GetLatency() const noexcept override { return 0; }
+    void Process(const Mirren::Audio::DSP::CProcessContext& context) noexcept override
+    {
+        PassAudioThrough(context);
+    }
+
+protected:
+    // RT: copies the context's inputs to its outputs, channel by channel, as far as both go.
+    static void PassAudioThrough(const Mirren::Audio::DSP::CProcessContext& context) noexcept
+    {
+        if (context.inputs == nullptr || context.outputs == nullptr)
+            return;
+        const int channels = std::min(context.inputs->GetCount(), context.outputs->GetCount());
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            const Mirren::Audio::DSP::IAudioStream& input = context.inputs->GetAt(channel);
+            float* output = context.outputs->GetAt(channel).GetData();
+            for (int sample = 0; sample < context.samplesCount; ++sample)
+                output[sample] =
+                    input.IsSilent() ? 0.0f : input.GetData()[sample * input.GetIncrement()];
+        }
+    }
+
+private:
+    Mirren::Audio::DSP::CIOConfiguration configuration;
+};
 
 // The slot value of a stand-in: the plug-in itself, holding a Processor (which names the product
 // in kProductName), without I/O map or latency settings.

@@ -99,6 +99,13 @@ std::vector<SEventImage> SentBus(CMIDIRouter& router, int index)
     return sent.received;
 }
 
+// writer sends to bus 1 of router as slot's output.
+void PlaceOnBusOne(CMIDIBusWriter& writer, CMIDIRouter& router, int slot)
+{
+    writer.SetBus(&router, 1);
+    writer.SetSlotOutput(slot);
+}
+
 TEST(MIDIRouterThreadTest, AWriterHeldInItsWriteHoldsUpNoOther)
 {
     const std::vector<CMIDIEvent> firstEvents = Numbered(0x90, {5, 0, 5, 9, 0, 5});
@@ -110,11 +117,9 @@ TEST(MIDIRouterThreadTest, AWriterHeldInItsWriteHoldsUpNoOther)
     CMIDIRouter sequential(2, false);
     {
         CMIDIBusWriter first;
-        first.SetBus(&sequential, 1);
-        first.SetSlotOutput(0);
+        PlaceOnBusOne(first, sequential, 0);
         CMIDIBusWriter second;
-        second.SetBus(&sequential, 1);
-        second.SetSlotOutput(1);
+        PlaceOnBusOne(second, sequential, 1);
         ASSERT_TRUE(first.ReceiveEvents(CEvents(firstEvents)));
         ASSERT_TRUE(first.ReceiveEvent(firstLate));
         ASSERT_TRUE(second.ReceiveEvents(CEvents(secondEvents)));
@@ -124,11 +129,9 @@ TEST(MIDIRouterThreadTest, AWriterHeldInItsWriteHoldsUpNoOther)
     CMIDIRouter router(2, true);
     router.SetLocking(true);
     CMIDIBusWriter first;
-    first.SetBus(&router, 1);
-    first.SetSlotOutput(0);
+    PlaceOnBusOne(first, router, 0);
     CMIDIBusWriter second;
-    second.SetBus(&router, 1);
-    second.SetSlotOutput(1);
+    PlaceOnBusOne(second, router, 1);
     System::CEvent start(false);
     System::CEvent held(false);
     System::CEvent release(false);
