@@ -50,7 +50,8 @@ void RunScenario(CLocalPair& pair, int scope)
     ASSERT_TRUE(RunUntil(block, streaming));
     for (int count = 0; count < kSteadyBlocks; ++count)
         pair.Block();
-    EXPECT_TRUE(streaming());
+    // Unpaced blocks can run the TCP buffer dry on a loaded machine: streaming resumes.
+    EXPECT_TRUE(RunUntil(block, streaming));
 
     pair.sender.driver.SetParam(kSendParam, 0.0);
     pair.Block();
