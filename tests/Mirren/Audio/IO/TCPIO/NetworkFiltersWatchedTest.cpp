@@ -3,14 +3,13 @@
 // (the test driver marks them): run under the watch (the test command does so in strict mode),
 // blocks that stream, that switch sending and receiving off and on again, and that reconnect
 // may not allocate, free, wait, sleep or do I/O.
-#include "tools/rt-watch/RTWatch.h"
+#include "tests/Support/RealTimeWatchTestSupport.h"
 
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkFilterPairTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -66,10 +65,7 @@ void RunScenario(CLocalPair& pair, int scope)
 
 TEST(NetworkFiltersWatchedTest, PairedBlocksStayRealTimeSafeInEveryLocalScope)
 {
-    // A strict run that lost its watch (a missing library) must not pass unwatched.
-    if (std::getenv("RT_WATCH_STRICT") != nullptr)
-        ASSERT_TRUE(Corvex::RTWatch::IsWatching()) << "RT_WATCH_STRICT is set without the watch";
-    else if (!Corvex::RTWatch::IsWatching())
+    if (!Mirren::Testing::IsRealTimeWatchLoaded())
         GTEST_SKIP() << "the real-time watch is not loaded (the test command preloads it)";
     const SScopeCase kCases[] = {
         {"in process", 0, 47331},

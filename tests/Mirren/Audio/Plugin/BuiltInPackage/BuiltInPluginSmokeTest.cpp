@@ -72,23 +72,9 @@ SSmokeResult RunNoise(Audio::Plugin::CAudioPluginFromCore& plugin, double sample
     setup.maxBlockSize = kSmokeBlockSize;
     setup.selectedConfiguration = FindConfiguration(GetCore(plugin), channels);
     plugin.InitializeProcessing(sampleRate, setup);
-    const Audio::DSP::IIOConfiguration* configuration = GetCore(plugin).GetIOConfiguration();
-    const int inputsCount = configuration == nullptr ? 0 : configuration->GetInputsInfo().GetCount();
-    const int outputsCount =
-        configuration == nullptr ? 0 : configuration->GetOutputsInfo().GetCount();
-
-    Audio::DSP::CDynamicAudioStreams inputs;
-    Audio::DSP::CDynamicAudioStreams outputs;
-    inputs.SetCount(inputsCount, false);
-    outputs.SetCount(outputsCount, false);
-    for (int channel = 0; channel < inputsCount; ++channel)
-        inputs.GetVector()[channel].SetSamplesCount(kSmokeBlockSize, false);
-    for (int channel = 0; channel < outputsCount; ++channel)
-        outputs.GetVector()[channel].SetSamplesCount(kSmokeBlockSize, false);
-    Audio::DSP::CProcessContext context;
-    context.inputs = &inputs;
-    context.outputs = &outputs;
-    context.samplesCount = kSmokeBlockSize;
+    CPluginBlockStreams streams(plugin, kSmokeBlockSize);
+    const int inputsCount = streams.inputsCount;
+    const int outputsCount = streams.outputsCount;
 
     CNoise noise;
     SSmokeResult result;
@@ -98,16 +84,16 @@ SSmokeResult RunNoise(Audio::Plugin::CAudioPluginFromCore& plugin, double sample
     {
         for (int channel = 0; channel < inputsCount; ++channel)
         {
-            float* data = inputs.GetVector()[channel].GetData();
+            float* data = streams.GetInput(channel);
             for (int sample = 0; sample < kSmokeBlockSize; ++sample)
                 data[sample] = noise.Next();
         }
         if (block == kWarmUpBlocks)
             counter.Start();
-        plugin.GetAudioProcessor()->Process(context);
+        plugin.GetAudioProcessor()->Process(streams.context);
         for (int channel = 0; channel < outputsCount; ++channel)
         {
-            const Audio::DSP::IAudioStream& stream = outputs.GetAt(channel);
+            const Audio::DSP::IAudioStream& stream = streams.outputs.GetAt(channel);
             if (stream.IsSilent())
                 continue;
             for (int sample = 0; sample < kSmokeBlockSize; ++sample)

@@ -1,13 +1,9 @@
 // Every entry of the package with all of its parameters moving at every block, each block a
 // watched span of the real-time watch: run under the watch (the test command does so in strict
 // mode), nothing on the audio path may allocate, free, wait, sleep or do I/O.
-#include "tools/rt-watch/RTWatch.h"
+#include "tests/Support/RealTimeWatchTestSupport.h"
 
-#include "Mirren/Audio/DSP/AudioStreams.h"
-#include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "Mirren/Audio/DSP/IOConfiguration.h"
-#include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureObject.h"
@@ -18,7 +14,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace Mirren::Testing
 {
@@ -65,46 +60,28 @@ uint64_t RunWatched(Audio::Plugin::CAudioPluginFromCore& plugin)
     setup.maxBlockSize = kBlockSize;
     plugin.InitializeProcessing(kSampleRate, setup);
     Audio::Plugin::IAudioProcessor& processor = *plugin.GetAudioProcessor();
-    const Audio::DSP::IIOConfiguration* configuration = GetCore(plugin).GetIOConfiguration();
-    const int inputsCount = configuration == nullptr ? 0 : configuration->GetInputsInfo().GetCount();
-    const int outputsCount =
-        configuration == nullptr ? 0 : configuration->GetOutputsInfo().GetCount();
-    Audio::DSP::CDynamicAudioStreams inputs;
-    Audio::DSP::CDynamicAudioStreams outputs;
-    inputs.SetCount(inputsCount, false);
-    outputs.SetCount(outputsCount, false);
-    for (int channel = 0; channel < inputsCount; ++channel)
-        inputs.GetVector()[channel].SetSamplesCount(kBlockSize, false);
-    for (int channel = 0; channel < outputsCount; ++channel)
-        outputs.GetVector()[channel].SetSamplesCount(kBlockSize, false);
-    Audio::DSP::CProcessContext context;
-    context.inputs = &inputs;
-    context.outputs = &outputs;
-    context.samplesCount = kBlockSize;
+    CPluginBlockStreams streams(plugin, kBlockSize);
 
     const uint64_t before = Corvex::RTWatch::GetViolationCount();
     for (int block = 0; block < kBlocks; ++block)
     {
-        for (int channel = 0; channel < inputsCount; ++channel)
+        for (int channel = 0; channel < streams.inputsCount; ++channel)
         {
-            float* data = inputs.GetVector()[channel].GetData();
+            float* data = streams.GetInput(channel);
             for (int sample = 0; sample < kBlockSize; ++sample)
                 data[sample] = 0.25f * std::sin(0.031f * static_cast<float>(
                                                              block * kBlockSize + sample));
         }
         MoveParameters(processor, block);
         Corvex::RTWatch::CWatchedSpan span;
-        processor.Process(context);
+        processor.Process(streams.context);
     }
     return Corvex::RTWatch::GetViolationCount() - before;
 }
 
 TEST(BuiltInPluginWatchedTest, EveryEntryWithMovingParametersStaysRealTimeSafe)
 {
-    // A strict run that lost its watch (a missing library) must not pass unwatched.
-    if (std::getenv("RT_WATCH_STRICT") != nullptr)
-        ASSERT_TRUE(Corvex::RTWatch::IsWatching()) << "RT_WATCH_STRICT is set without the watch";
-    else if (!Corvex::RTWatch::IsWatching())
+    if (!IsRealTimeWatchLoaded())
         GTEST_SKIP() << "the real-time watch is not loaded (the test command preloads it)";
     ASSERT_TRUE(RegisterPackage());
     for (const SEntryCase& entry : kEntryCases)

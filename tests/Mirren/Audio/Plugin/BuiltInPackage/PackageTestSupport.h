@@ -2,7 +2,11 @@
 // them, its registration in a private home, and plug-ins made through the runtime factory.
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Runtime/ObjectFactory.h"
@@ -120,5 +124,37 @@ inline Audio::DSP::IFilter& GetCore(Audio::Plugin::CAudioPluginFromCore& plugin)
 {
     return *plugin.GetInternals().GetCore();
 }
+
+// The streams of a set-up plug-in's blocks: one per input and output of its configuration,
+// blockSize samples each, and the context that hands them to its processor.
+class CPluginBlockStreams
+{
+public:
+    CPluginBlockStreams(Audio::Plugin::CAudioPluginFromCore& plugin, int blockSize)
+    {
+        const Audio::DSP::IIOConfiguration* configuration = GetCore(plugin).GetIOConfiguration();
+        inputsCount = configuration == nullptr ? 0 : configuration->GetInputsInfo().GetCount();
+        outputsCount = configuration == nullptr ? 0 : configuration->GetOutputsInfo().GetCount();
+        inputs.SetCount(inputsCount, false);
+        outputs.SetCount(outputsCount, false);
+        for (int channel = 0; channel < inputsCount; ++channel)
+            inputs.GetVector()[channel].SetSamplesCount(blockSize, false);
+        for (int channel = 0; channel < outputsCount; ++channel)
+            outputs.GetVector()[channel].SetSamplesCount(blockSize, false);
+        context.inputs = &inputs;
+        context.outputs = &outputs;
+        context.samplesCount = blockSize;
+    }
+    CPluginBlockStreams(const CPluginBlockStreams&) = delete;
+    CPluginBlockStreams& operator=(const CPluginBlockStreams&) = delete;
+
+    [[nodiscard]] float* GetInput(int channel) { return inputs.GetVector()[channel].GetData(); }
+
+    Audio::DSP::CDynamicAudioStreams inputs;
+    Audio::DSP::CDynamicAudioStreams outputs;
+    Audio::DSP::CProcessContext context;
+    int inputsCount = 0;
+    int outputsCount = 0;
+};
 
 } // namespace Mirren::Testing
