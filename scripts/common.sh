@@ -34,11 +34,36 @@ corvex_install_packages()
     fi
 }
 
-# The number tests must run under a locale whose decimal separator is a comma.
+# The number tests must run under a locale whose decimal separator is a comma. It is registered in
+# the system's list of locales and in the locales package's own selection (which a reconfiguration
+# of the package writes back to that list), so that the package generates it again whenever it
+# regenerates the locales, as a reinstall or an upgrade does.
+CORVEX_TEST_LOCALE="de_DE.UTF-8 UTF-8"
+
+corvex_register_test_locale()
+{
+    local list=/etc/locale.gen
+    if ! grep -qxF "$CORVEX_TEST_LOCALE" "$list" 2>/dev/null; then
+        if grep -qxF "# $CORVEX_TEST_LOCALE" "$list" 2>/dev/null; then
+            sed -i "s/^# $CORVEX_TEST_LOCALE\$/$CORVEX_TEST_LOCALE/" "$list"
+        else
+            echo "$CORVEX_TEST_LOCALE" >> "$list"
+        fi
+    fi
+    local selected
+    selected="$(debconf-show locales 2>/dev/null | sed -n 's/^[* ]*locales\/locales_to_be_generated: //p')"
+    case ", $selected, " in
+        *", $CORVEX_TEST_LOCALE, "*) ;;
+        *) echo "locales locales/locales_to_be_generated multiselect ${selected:+$selected, }$CORVEX_TEST_LOCALE" |
+               debconf-set-selections ;;
+    esac
+}
+
 corvex_make_test_locale()
 {
+    corvex_register_test_locale
     if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-        localedef -i de_DE -f UTF-8 de_DE.UTF-8
+        locale-gen
     fi
 }
 
