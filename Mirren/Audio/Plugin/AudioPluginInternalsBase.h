@@ -152,7 +152,8 @@ public:
     {
         return audioIOConfiguration;
     }
-    // Notified after a change of the I/O configuration choice set the processing up again.
+    // Notified after a change of the I/O configuration choice set the processing up again,
+    // while the processing lock is still held: no block runs during the notification.
     [[nodiscard]] Core::IEventProvider& GetReinitializedEvent() noexcept { return reinitialized; }
     // The input parameters the core's parameters are read from, the plug-in's numbering (0 is
     // "Bypass"); borrowed, null for none. The audio thread reads them: reading must not lock.

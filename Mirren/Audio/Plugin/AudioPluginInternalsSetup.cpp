@@ -245,10 +245,13 @@ void CAudioPluginInternalsBase::ApplyPendingIOConfiguration()
         return;
     const bool isPending = ioConfigurationPending.exchange(false);
     if (isPending)
+    {
         InitializeProcessing(sampleRate.load(), lastSetup);
-    processingLock.Unlock();
-    if (isPending)
+        // The listeners resize the adapters' stream lists for the new configuration: they run
+        // before the processing lock is let go, so that no block reads a list being resized.
         reinitialized.Notify();
+    }
+    processingLock.Unlock();
 }
 
 void CAudioPluginInternalsBase::OnIdleTimer()

@@ -237,6 +237,43 @@ TEST_F(AudioPluginInternalsProcessingTest, ConfigurationChoiceSetsUpAgainOnlyAft
     internals->GetReinitializedEvent().RemoveListener(reinitialized);
 }
 
+// The adapters resize their stream lists when notified: a block that started meanwhile would
+// read lists being resized, so none may start until the notification is over.
+TEST_F(AudioPluginInternalsProcessingTest, NoBlockStartsWhileTheReinitializedListenersRun)
+{
+    Setup();
+    class CBlockAttempt final : public Core::ICommand
+    {
+    public:
+        explicit CBlockAttempt(CAudioPluginInternalsBase& internals)
+            : internals(internals)
+        {
+        }
+        void Execute() override
+        {
+            // Another thread, as the host's audio thread: the lock is recursive on this one.
+            std::thread audio(
+                [this]
+                {
+                    hasStarted = internals.BeginProcessBlock();
+                    if (hasStarted)
+                        internals.EndProcessBlock(0);
+                });
+            audio.join();
+            ++notifications;
+        }
+        CAudioPluginInternalsBase& internals;
+        bool hasStarted = true;
+        int notifications = 0;
+    };
+    CBlockAttempt attempt(*internals);
+    internals->GetReinitializedEvent().AddListener(attempt);
+    internals->GetAudioIOConfiguration().SetValue(0);
+    internals->GetReinitializedEvent().RemoveListener(attempt);
+    EXPECT_EQ(attempt.notifications, 1);
+    EXPECT_FALSE(attempt.hasStarted);
+}
+
 TEST_F(AudioPluginInternalsProcessingTest, ConfigurationChangeDuringABlockWaitsForTheIdleTick)
 {
     Setup();
