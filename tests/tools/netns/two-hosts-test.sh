@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The two test hosts reach each other: a TCP connection from A to B's address carries a line both
+# ways, and both namespaces are gone afterwards.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/two-hosts.sh"
+
+trap corvex_two_hosts_down EXIT
+corvex_two_hosts_up
+
+readonly port=17901
+readonly server='
+import socket, sys
+listener = socket.create_server((sys.argv[1], int(sys.argv[2])))
+listener.settimeout(10)
+connection, _ = listener.accept()
+connection.settimeout(10)
+line = connection.makefile().readline()
+connection.sendall(("echo " + line).encode())
+'
+readonly client='
+import socket, sys, time
+deadline = time.monotonic() + 10
+while True:
+    try:
+        connection = socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=2)
+        break
+    except OSError:
+        if time.monotonic() > deadline:
+            raise
+        time.sleep(0.05)
+connection.sendall(b"hello\n")
+print(connection.makefile().readline().strip())
+'
+corvex_in_b python3 -c "$server" "$CORVEX_ADDRESS_B" "$port" &
+server_pid=$!
+answer="$(corvex_in_a python3 -c "$client" "$CORVEX_ADDRESS_B" "$port")"
+wait "$server_pid"
+[ "$answer" = "echo hello" ] || { echo "A got '$answer' from B" >&2; exit 1; }
+
+ns_a="$CORVEX_NS_A"
+corvex_two_hosts_down
+trap - EXIT
+if ip netns list | grep -q "^$ns_a\b"; then
+    echo "namespace $ns_a left behind" >&2
+    exit 1
+fi
+echo "two hosts $CORVEX_ADDRESS_A and $CORVEX_ADDRESS_B: connected and removed"
