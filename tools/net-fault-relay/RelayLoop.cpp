@@ -233,8 +233,8 @@ void CRelayLoop::CutAll()
 {
     while (!connections.empty())
     {
-        Close(connections.size() - 1);
         ++cut;
+        Close(connections.size() - 1);
     }
 }
 
@@ -258,8 +258,9 @@ void CRelayLoop::AcceptPending(int64_t nowNs)
     {
         if (nowNs < refuseUntilNs)
         {
-            ResetAndClose(client);
+            // Counted first: whoever sees the reset may read the counter at once.
             ++refused;
+            ResetAndClose(client);
             continue;
         }
         int target = Platform::Sockets::ConnectSocket(
@@ -267,8 +268,8 @@ void CRelayLoop::AcceptPending(int64_t nowNs)
             Platform::Sockets::SetDefaultSocketOptions, &wake);
         if (target < 0)
         {
-            ResetAndClose(client);
             ++targetFailures;
+            ResetAndClose(client);
             continue;
         }
         SetRelaySocketOptions(client);
