@@ -333,6 +333,27 @@ TEST_F(RelayTest, StallForwardsNothingUntilItEndsThenEverything)
                                          after.bytesToClient - before.bytesToClient == kBytes; }));
 }
 
+TEST_F(RelayTest, HalfCloseIsPassedOnAfterTheDataAndTheOtherWayKeepsFlowing)
+{
+    constexpr size_t kBytes = 512 * 1024;
+    StartRelay("127.0.0.1");
+    ASSERT_TRUE(relay->ApplyStep(Step("0 delay 20")));
+    int client = -1;
+    int target = -1;
+    ConnectPair(client, target);
+    ASSERT_TRUE(WritePattern(client, kBytes, 11));
+    ASSERT_EQ(shutdown(client, SHUT_WR), 0);
+    // The end of the client's stream reaches the target after all its data, not before.
+    EXPECT_EQ(ReadPattern(target, kBytes, 11), kBytes);
+    EXPECT_EQ(ReadEnd(target), Sockets::SocketStatus::Closed);
+    ASSERT_TRUE(WritePattern(target, kBytes, 12));
+    EXPECT_EQ(ReadPattern(client, kBytes, 12), kBytes);
+    ASSERT_EQ(shutdown(target, SHUT_WR), 0);
+    EXPECT_EQ(ReadEnd(client), Sockets::SocketStatus::Closed);
+    EXPECT_TRUE(WaitForCounters(*relay, [](const CRelayCounters& counters)
+                                { return counters.openConnections == 0; }));
+}
+
 TEST_F(RelayTest, CutClosesBothEnds)
 {
     StartRelay("127.0.0.1");
