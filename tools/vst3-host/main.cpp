@@ -1,5 +1,6 @@
 // corvex-vst3-host: loads a VST3 bundle as a host does and either prints what it announces, runs
-// a WAV file through one instance offline, or runs the networked mixer's demonstration.
+// a WAV file through one instance offline, runs the networked mixer's demonstration, or runs one
+// end of a route between two processes (send or receive) and checks what the receiver wrote.
 //
 //   corvex-vst3-host BUNDLE info
 //   corvex-vst3-host BUNDLE process IN.wav OUT.wav [--block N] [--in-place] [--vary]
@@ -8,13 +9,20 @@
 //   corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N] [--tail-ms N] [--unpaced]
 //                    [--automate INSTANCE:TITLE]... [--automate-period-ms N]
 //                    [--restart-receiver-ms N] [--stalled-peer]
+//   corvex-vst3-host BUNDLE send IN.wav --to HOST:PORT [--bus N] [--compression K] [--seconds S]
+//                    [--clock-skew PPM] [--block N]
+//   corvex-vst3-host BUNDLE receive OUT.wav --port PORT [--bus N] [--seconds S] [--upnp]
+//                    [--clock-skew PPM] [--block N]
+//   corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]
 //
 // --rt-watch with any of them runs it under the real-time watch (see RealTimeWatch.h).
 #include "tools/vst3-host/NamedParameters.h"
 #include "tools/vst3-host/NetworkDemo.h"
+#include "tools/vst3-host/NetworkPeer.h"
 #include "tools/vst3-host/OfflineRun.h"
 #include "tools/vst3-host/PluginReport.h"
 #include "tools/vst3-host/RealTimeWatch.h"
+#include "tools/vst3-host/ReceivedAudioCheck.h"
 #include "tools/vst3-host/VST3Bundle.h"
 
 #include "tools/rt-watch/RTWatch.h"
@@ -28,6 +36,7 @@
 namespace
 {
 using Corvex::VST3Host::CNetworkDemoOptions;
+using Corvex::VST3Host::CNetworkPeerOptions;
 using Corvex::VST3Host::COfflineOptions;
 
 constexpr int kExitUsage = 2;
@@ -42,7 +51,15 @@ int Usage()
                  "       corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N]"
                  " [--tail-ms N] [--unpaced] [--automate INSTANCE:TITLE]..."
                  " [--automate-period-ms N] [--restart-receiver-ms N] [--stalled-peer]\n"
+                 "       corvex-vst3-host BUNDLE send IN.wav --to HOST:PORT [--bus N]"
+                 " [--compression K] [--seconds S] [--clock-skew PPM] [--block N]\n"
+                 "       corvex-vst3-host BUNDLE receive OUT.wav --port PORT [--bus N]"
+                 " [--seconds S] [--upnp] [--clock-skew PPM] [--block N]\n"
+                 "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]\n"
                  "       any of them with --rt-watch: under the real-time watch, strict\n"
+                 "send and receive run one instance each, in real time on a clock skewed by PPM;"
+                 " receive writes its master output at the end or at SIGINT/SIGTERM; compare"
+                 " finds the lag and the longest run of identical frames\n"
                  "--automate moves a parameter (by its title; in demo, of instance A, B or C) at"
                  " every block, a triangle over its whole range every "
               << Corvex::VST3Host::CParameterSweep::kDefaultPeriodMs
@@ -186,6 +203,96 @@ bool ParseDemoOptions(int argc, char** argv, int first, CNetworkDemoOptions& opt
     }
     return true;
 }
+bool ParseDouble(const std::string& text, double minimum, double maximum, double& value)
+{
+    double parsed = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !(parsed >= minimum) ||
+        !(parsed <= maximum))
+        return false;
+    value = parsed;
+    return true;
+}
+
+// HOST:PORT, split at the last colon.
+bool ParseDestination(const std::string& text, CNetworkPeerOptions& options)
+{
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    options.host = text.substr(0, colon);
+    return ParseInt(text.substr(colon + 1), kLowestPort, kHighestPort, options.port);
+}
+
+// The longest run, a skew beyond any sound card's, and the network busses.
+constexpr double kLongestSeconds = 86400.0;
+constexpr double kLargestSkewPpm = 10000.0;
+constexpr int kNetworkBusses = 7;
+constexpr int kHighestCompression = 5;
+
+// The options of send (isSender) or receive; the one each needs (--to, --port) must be there.
+bool ParsePeerOptions(int argc, char** argv, int first, bool isSender,
+                      CNetworkPeerOptions& options)
+{
+    for (int index = first; index < argc; ++index)
+    {
+        const std::string option = argv[index];
+        const bool hasValue = index + 1 < argc;
+        double seconds = 0.0;
+        if (isSender && option == "--to" && hasValue)
+        {
+            if (!ParseDestination(argv[++index], options))
+                return false;
+        }
+        else if (!isSender && option == "--port" && hasValue)
+        {
+            if (!ParseInt(argv[++index], kLowestPort, kHighestPort, options.port))
+                return false;
+        }
+        else if (!isSender && option == "--upnp")
+            options.isUPnPOn = true;
+        else if (isSender && option == "--compression" && hasValue)
+        {
+            if (!ParseInt(argv[++index], 0, kHighestCompression, options.compression))
+                return false;
+        }
+        else if (option == "--bus" && hasValue)
+        {
+            if (!ParseInt(argv[++index], 1, kNetworkBusses, options.bus))
+                return false;
+        }
+        else if (option == "--block" && hasValue)
+        {
+            if (!ParseInt(argv[++index], 1, 1 << 16, options.blockSize))
+                return false;
+        }
+        else if (option == "--seconds" && hasValue)
+        {
+            if (!ParseDouble(argv[++index], 0.001, kLongestSeconds, seconds))
+                return false;
+            options.seconds = seconds;
+        }
+        else if (option == "--clock-skew" && hasValue)
+        {
+            if (!ParseDouble(argv[++index], -kLargestSkewPpm, kLargestSkewPpm,
+                             options.clockSkewPpm))
+                return false;
+        }
+        else
+            return false;
+    }
+    return options.port != 0;
+}
+
+int RunCompare(int argc, char** argv)
+{
+    double minSeconds = 1.0;
+    if (!(argc == 4 || (argc == 6 && std::strcmp(argv[4], "--min-seconds") == 0 &&
+                        ParseDouble(argv[5], 0.0, kLongestSeconds, minSeconds))))
+        return Usage();
+    return Corvex::VST3Host::CheckReceivedAudio(argv[2], argv[3], minSeconds, std::cout,
+                                                std::cerr);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -197,6 +304,8 @@ int main(int argc, char** argv)
         Corvex::VST3Host::ExecuteUnderWatch(arguments.data(), std::cerr);
         return kExitFailure;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "compare") == 0)
+        return RunCompare(argc, argv);
     if (argc < 3)
         return Usage();
     const std::string command = argv[2];
@@ -204,8 +313,12 @@ int main(int argc, char** argv)
     CNetworkDemoOptions demoOptions;
     const bool isProcess = command == "process" && argc >= 5;
     const bool isDemo = command == "demo" && argc >= 5;
+    CNetworkPeerOptions peerOptions;
+    const bool isSend = command == "send" && argc >= 4;
+    const bool isReceive = command == "receive" && argc >= 4;
     if (!(command == "info" && argc == 3) && !(isProcess && ParseOptions(argc, argv, 5, options)) &&
-        !(isDemo && ParseDemoOptions(argc, argv, 5, demoOptions)))
+        !(isDemo && ParseDemoOptions(argc, argv, 5, demoOptions)) &&
+        !((isSend || isReceive) && ParsePeerOptions(argc, argv, 4, isSend, peerOptions)))
         return Usage();
     Corvex::VST3Host::CVST3Bundle bundle;
     std::string error;
@@ -214,6 +327,12 @@ int main(int argc, char** argv)
         std::cerr << error << "\n";
         return kExitFailure;
     }
+    if (isSend)
+        return Corvex::VST3Host::RunNetworkSend(*bundle.GetFactory(), argv[3], peerOptions,
+                                                std::cout, std::cerr);
+    if (isReceive)
+        return Corvex::VST3Host::RunNetworkReceive(*bundle.GetFactory(), argv[3], peerOptions,
+                                                   std::cout, std::cerr);
     if (isDemo)
         return Corvex::VST3Host::RunNetworkDemo(*bundle.GetFactory(), argv[3], argv[4],
                                                 demoOptions, std::cout, std::cerr);
