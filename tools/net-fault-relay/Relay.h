@@ -58,8 +58,12 @@ struct CRelayCounters
 
 class CRelayLoop;
 
-// Owned by its user. Start, Stop, ApplyStep and GetCounters may be called from any thread; one
-// thread of its own moves the data. The destructor stops it.
+// Owned by its user, who calls Start and Stop; ApplyStep and GetCounters may be called from any
+// thread while it runs. One thread of its own moves the data with non-blocking sockets and one
+// poll, except while it connects a new client to the target: that waits up to 2 s for an answer
+// (at once on loopback, where a closed port refuses). The destructor stops it.
+// Refusal accepts each new connection and closes it with a reset, so that the relay can count it
+// and the listener keeps its port; the client's connect or its first read or write then fails.
 class CFaultRelay
 {
 public:
