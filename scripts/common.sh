@@ -7,7 +7,7 @@ CORVEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CORVEX_BUILD="${CORVEX_BUILD:-$CORVEX_ROOT/build}"
 
 CORVEX_PACKAGES=(
-    build-essential cmake ccache pkg-config locales python3 iproute2
+    build-essential cmake ccache pkg-config locales python3 iproute2 miniupnpc
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcairo2-dev libxerces-c-dev libtinyxml2-dev libantlr3c-dev antlr3
     angelscript-dev libangelscript-addon2.35.1

@@ -8,6 +8,9 @@
 #                           machine refuses namespaces (no root, no iproute2, no veth)
 #   corvex_in_a CMD...      runs CMD in host A; corvex_in_b CMD... in host B
 #   CORVEX_ADDRESS_A, CORVEX_ADDRESS_B   the two addresses
+#   CORVEX_LINK_A, CORVEX_LINK_B         each host's end of the veth pair; multicast
+#                                        (224.0.0.0/4) is routed out of it, so that searches
+#                                        such as SSDP's reach the other host
 #   corvex_two_hosts_down   removes both namespaces (the veth pair goes with them)
 
 # The status CTest reads as "skipped" (SKIP_RETURN_CODE).
@@ -44,8 +47,12 @@ corvex_two_hosts_up()
     for ns in "$CORVEX_NS_A" "$CORVEX_NS_B"; do
         ip -n "$ns" link set lo up
     done
-    ip -n "$CORVEX_NS_A" link set "veth-a-$id" up
-    ip -n "$CORVEX_NS_B" link set "veth-b-$id" up
+    CORVEX_LINK_A="veth-a-$id"
+    CORVEX_LINK_B="veth-b-$id"
+    ip -n "$CORVEX_NS_A" link set "$CORVEX_LINK_A" up
+    ip -n "$CORVEX_NS_B" link set "$CORVEX_LINK_B" up
+    ip -n "$CORVEX_NS_A" route add 224.0.0.0/4 dev "$CORVEX_LINK_A"
+    ip -n "$CORVEX_NS_B" route add 224.0.0.0/4 dev "$CORVEX_LINK_B"
 }
 
 corvex_in_a()
