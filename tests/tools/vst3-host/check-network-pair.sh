@@ -1,0 +1,27 @@
+#!/bin/sh
+# Runs a route between two processes on loopback and checks that the receiver wrote the sent
+# audio sample for sample: a receiver with no end of its own, a sender of SECONDS of pink noise to
+# 127.0.0.1:PORT, then SIGTERM to the receiver, which must write its file and exit 0; compare
+# then finds the lag and needs MIN_SECONDS of identical frames.
+#
+#   check-network-pair.sh HOST BUNDLE WORK PORT SECONDS MIN_SECONDS [SENDER OPTION...]
+set -u
+host=$1 bundle=$2 work=$3 port=$4 seconds=$5 minSeconds=$6
+shift 6
+mkdir -p "$work"
+sox -R -n -r 48000 -b 24 -c 2 "$work/sent.wav" synth "$seconds" pinknoise gain -12 || exit 1
+rm -f "$work/received.wav"
+# Each process is bounded, so that a hung one cannot hold the suite.
+timeout 60 "$host" "$bundle" receive "$work/received.wav" --port "$port" >"$work/receiver.log" 2>&1 &
+receiver=$!
+# The sender connects again until the receiver listens: no wait for the receiver is needed.
+timeout 60 "$host" "$bundle" send "$work/sent.wav" --to "127.0.0.1:$port" "$@" >"$work/sender.log" 2>&1
+sent=$?
+kill -TERM "$receiver"
+wait "$receiver"
+received=$?
+cat "$work/sender.log" "$work/receiver.log"
+[ "$sent" -eq 0 ] || { echo "the sender exited with $sent"; exit 1; }
+[ "$received" -eq 0 ] || { echo "the receiver exited with $received after SIGTERM"; exit 1; }
+grep -q "stopped by signal 15" "$work/receiver.log" || { echo "the receiver did not stop at SIGTERM"; exit 1; }
+"$host" compare "$work/sent.wav" "$work/received.wav" --min-seconds "$minSeconds"
