@@ -358,6 +358,7 @@ bool CAudioPluginInternalsBase::Serialize(Serialization::IWriteDataStream& strea
 bool CAudioPluginInternalsBase::DeSerialize(Serialization::IReadDataStream& stream)
 {
     CAudioPluginStateSerializer(*this).Read(stream);
+    initialStateDue.store(false);
     return true;
 }
 

@@ -331,6 +331,8 @@ private:
     System::CCriticalSection processingLock;
     System::CCriticalSection dspStateLock;
     std::atomic<bool> blockSeen{false};
+    // Until the first set-up or a state read: the first set-up then loads the initial state.
+    std::atomic<bool> initialStateDue{true};
     std::atomic<bool> resetPending{false};
     std::atomic<int64_t> skippedBlocks{0};
     std::atomic<bool> internalStateRestorePending{false};

@@ -250,6 +250,29 @@ TEST_F(AudioPluginPresetsTest, TheFirstSetUpStartsFromTheDefaultPreset)
     EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 0.25);
 }
 
+// A host restoring a session hands the state before the first set-up: the default preset must
+// not replace it.
+TEST_F(AudioPluginPresetsTest, AStateReadBeforeTheFirstSetUpIsKept)
+{
+    WriteFile(user + "Default.preset", GainPreset(1.5));
+    CStatePlugin saved(home);
+    saved.inputs->Param(kGain).SetValue(0.25);
+    saved.internals->GetInputStrings().GetFactory(0).SetValue("session");
+    Serialization::CXmlDataObject document("Preset");
+    ASSERT_TRUE(saved.internals->Serialize(document));
+
+    CStatePlugin restored(home);
+    ASSERT_TRUE(restored.internals->DeSerialize(document));
+    DSP::CFilterInitConfig setup;
+    setup.applyDefaults = true;
+    setup.maxBlockSize = 512;
+    restored.internals->InitializeProcessing(48000.0, setup);
+    EXPECT_EQ(restored.inputs->Param(kGain).GetValue(), 0.25);
+    const std::unique_ptr<const char[]> label(
+        restored.internals->GetInputStrings().GetFactory(0).CreateValue());
+    EXPECT_STREQ(label.get(), "session");
+}
+
 TEST_F(AudioPluginPresetsTest, SteppingStaysInTheBankOnlyWhenAsked)
 {
     WriteBanks();
