@@ -85,8 +85,47 @@ expect_output()
     grep -qF -- "$1" <<< "$client_output" || fail "upnpc printed no '$1':"$'\n'"$client_output"
 }
 
+# Which searches are answered, with how many replies: each reply names the target searched for
+# (all three for ssdp:all) and the gateway's description.
+readonly search='
+import socket, sys
+for target in sys.argv[1:]:
+    search = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    search.settimeout(1)
+    search.sendto(("M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\n"
+                   "MAN: \"ssdp:discover\"\r\nMX: 1\r\nST: " + target + "\r\n\r\n").encode(),
+                  ("239.255.255.250", 1900))
+    replies = []
+    try:
+        while True:
+            replies.append(search.recv(2048).decode())
+    except socket.timeout:
+        pass
+    sts = sorted(line[4:] for reply in replies for line in reply.split("\r\n") if line.startswith("ST: "))
+    locations = {line[10:] for reply in replies for line in reply.split("\r\n")
+                 if line.startswith("LOCATION: ")}
+    print(target, len(replies), ",".join(sts), ",".join(sorted(locations)))
+'
+expect_searches()
+{
+    local igd=urn:schemas-upnp-org:device:InternetGatewayDevice:1
+    local wanip=urn:schemas-upnp-org:service:WANIPConnection:1
+    local other=urn:schemas-upnp-org:device:MediaServer:1
+    local answers
+    answers="$(ip netns exec "$CORVEX_NS_A" python3 -c "$search" ssdp:all upnp:rootdevice "$igd" \
+        "$wanip" "$other")"
+    echo "$answers"
+    local expected="ssdp:all 3 upnp:rootdevice,$igd,$wanip $gateway_url
+upnp:rootdevice 1 upnp:rootdevice $gateway_url
+$igd 1 $igd $gateway_url
+$wanip 1 $wanip $gateway_url
+$other 0  "
+    [ "$answers" = "$expected" ] || fail "SSDP answers differ; expected:"$'\n'"$expected"
+}
+
 # The main path, through the real search.
 start_gateway normal
+expect_searches
 run_client "$CORVEX_NS_A" -s
 [ "$client_status" -eq 0 ] || fail "upnpc -s: $client_output"
 expect_output "Found valid IGD : http://$CORVEX_ADDRESS_B:"

@@ -130,6 +130,8 @@ ERRORS = {
 }
 
 PROTOCOLS = ("TCP", "UDP")
+MAPPING_ACTIONS = ("AddPortMapping", "DeletePortMapping", "GetSpecificPortMappingEntry",
+                   "GetGenericPortMappingEntry")
 
 
 class GatewayError(Exception):
@@ -397,9 +399,9 @@ def make_handler(gateway):
                 log.write(f"{line} error {error.code} {ERRORS[error.code]}")
                 self.reply(500, soap_fault(error.code))
                 return
-            log.write(line if not values or action.endswith("MappingEntry") or
-                      action.startswith("Add") else
-                      line + " " + " ".join(values.values()))
+            # Queries log what they answered; the mapping actions' own line says it all.
+            is_query = action not in MAPPING_ACTIONS and values
+            log.write(line + " " + " ".join(values.values()) if is_query else line)
             answer = "".join(f"<{name}>{xml_text(value)}</{name}>" for name, value in values.items())
             self.reply(200, soap_envelope(
                 f'<u:{action}Response xmlns:u="{xml_text(service_type)}">{answer}'
