@@ -103,7 +103,8 @@ bool Prepare(CHostedInstance& instance, IPluginFactory& factory, const CNetworkP
             : instance.Set(prefix + "Receive ", "1", errors) &&
                   instance.Set(prefix + "Rcv Port ", std::to_string(options.port), errors) &&
                   instance.Set(prefix + "Rcv Buffer", kReceiveBufferFrames, errors) &&
-                  instance.Set(prefix + "uPnP Redirect", options.isUPnPOn ? "1" : "0", errors);
+                  instance.Set(prefix + "uPnP Redirect", options.isUPnPOn ? "1" : "0", errors) &&
+                  instance.Set(prefix + "Drift Comp", options.isDriftCompOn ? "1" : "0", errors);
     return isSet && instance.Start(kOutputBuses, options.blockSize, sampleRate, errors);
 }
 

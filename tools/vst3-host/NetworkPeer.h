@@ -33,6 +33,8 @@ struct CNetworkPeerOptions
     double clockSkewPpm = 0.0;
     // The receiver's "uPnP Redirect".
     bool isUPnPOn = false;
+    // The receiver's "Drift Comp"; off, the audio plays exactly as sent (compensation resamples).
+    bool isDriftCompOn = true;
     int blockSize = 512;
     // The receiver's sample rate (the sender takes its file's).
     unsigned sampleRate = 48000;

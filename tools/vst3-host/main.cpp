@@ -12,6 +12,7 @@
 //   corvex-vst3-host BUNDLE send IN.wav --to HOST:PORT [--bus N] [--compression K] [--seconds S]
 //                    [--clock-skew PPM] [--block N]
 //   corvex-vst3-host BUNDLE receive OUT.wav --port PORT [--bus N] [--seconds S] [--upnp]
+//                    [--no-drift-comp]
 //                    [--clock-skew PPM] [--block N]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]
 //
@@ -54,7 +55,7 @@ int Usage()
                  "       corvex-vst3-host BUNDLE send IN.wav --to HOST:PORT [--bus N]"
                  " [--compression K] [--seconds S] [--clock-skew PPM] [--block N]\n"
                  "       corvex-vst3-host BUNDLE receive OUT.wav --port PORT [--bus N]"
-                 " [--seconds S] [--upnp] [--clock-skew PPM] [--block N]\n"
+                 " [--seconds S] [--upnp] [--no-drift-comp] [--clock-skew PPM] [--block N]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]\n"
                  "       any of them with --rt-watch: under the real-time watch, strict\n"
                  "send and receive run one instance each, in real time on a clock skewed by PPM;"
@@ -251,6 +252,8 @@ bool ParsePeerOptions(int argc, char** argv, int first, bool isSender,
         }
         else if (!isSender && option == "--upnp")
             options.isUPnPOn = true;
+        else if (!isSender && option == "--no-drift-comp")
+            options.isDriftCompOn = false;
         else if (isSender && option == "--compression" && hasValue)
         {
             if (!ParseInt(argv[++index], 0, kHighestCompression, options.compression))

@@ -12,7 +12,9 @@ mkdir -p "$work"
 sox -R -n -r 48000 -b 24 -c 2 "$work/sent.wav" synth "$seconds" pinknoise gain -12 || exit 1
 rm -f "$work/received.wav"
 # Each process is bounded, so that a hung one cannot hold the suite.
-timeout 60 "$host" "$bundle" receive "$work/received.wav" --port "$port" >"$work/receiver.log" 2>&1 &
+# Drift compensation resamples by design: the exact comparison holds only without it.
+timeout 60 "$host" "$bundle" receive "$work/received.wav" --port "$port" --no-drift-comp \
+    >"$work/receiver.log" 2>&1 &
 receiver=$!
 # The sender connects again until the receiver listens: no wait for the receiver is needed.
 timeout 60 "$host" "$bundle" send "$work/sent.wav" --to "127.0.0.1:$port" "$@" >"$work/sender.log" 2>&1
