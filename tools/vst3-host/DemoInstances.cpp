@@ -1,6 +1,7 @@
 // The demonstration's instances: their set-up by parameter titles.
 #include "tools/vst3-host/DemoInstances.h"
 
+#include "tools/vst3-host/MixerSettings.h"
 #include "tools/vst3-host/NetworkDemo.h"
 
 #include <algorithm>
@@ -13,12 +14,6 @@ namespace
 {
 using namespace Steinberg;
 
-// "Scope" counts its texts from 1: 1 is "Local Machine".
-constexpr const char* kLocalMachineScope = "1";
-// The receivers keep this many frames in hand before they play: a block sent in the same round
-// as it is read would otherwise be missed whenever the network threads run late, as they do on
-// a loaded machine. About 170 ms at 48 kHz.
-constexpr const char* kReceiveBufferFrames = "8192";
 // A sender's busses: the Self strip and network bus 1.
 constexpr int kSenderBusses = 2;
 constexpr const char* kUncompressed = "0";

@@ -5,6 +5,7 @@
 #include "tools/vst3-host/AudioFiles.h"
 #include "tools/vst3-host/DemoInstances.h"
 #include "tools/vst3-host/DemoScenario.h"
+#include "tools/vst3-host/MixerSettings.h"
 #include "tools/vst3-host/SignalAnalysis.h"
 
 #include <algorithm>
@@ -22,8 +23,6 @@ namespace
 {
 using namespace Steinberg;
 
-// The titles of output parameters begin with this, setting them apart from the inputs.
-constexpr const char* kOutputPrefix = "OUT:";
 
 // The receiver's outputs over the whole run, one vector per channel.
 struct CCapture

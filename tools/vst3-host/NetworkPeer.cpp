@@ -6,6 +6,7 @@
 #include "tools/vst3-host/BusHostName.h"
 #include "tools/vst3-host/DemoInstances.h"
 #include "tools/vst3-host/HostedInstance.h"
+#include "tools/vst3-host/MixerSettings.h"
 #include "tools/vst3-host/SignalAnalysis.h"
 
 #include <algorithm>
@@ -24,14 +25,7 @@ namespace
 {
 using namespace Steinberg;
 
-// "Scope" counts its texts from 1: 2 is "Network".
-constexpr const char* kNetworkScope = "2";
-// The receiver keeps this many frames in hand before it plays, as the demonstration's does, so
-// that network threads running late on a loaded machine do not cut the sound. About 170 ms at
-// 48 kHz.
-constexpr const char* kReceiveBufferFrames = "8192";
 constexpr int32 kOutputBuses = 1;
-constexpr const char* kOutputPrefix = "OUT:";
 // The receiver's outputs that a user watches, by the end of their titles; those the plug-in does
 // not publish read "n/a".
 constexpr const char* kReceiverReadings[] = {"Network Latency", "Buffer Level", "Drop Outs",
