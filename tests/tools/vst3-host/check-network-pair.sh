@@ -5,7 +5,13 @@
 # then finds the lag and needs MIN_SECONDS of identical frames.
 #
 #   check-network-pair.sh HOST BUNDLE WORK PORT SECONDS MIN_SECONDS [SENDER OPTION...]
+#
+# Between two test hosts instead of on loopback: CORVEX_SEND_TO is the receiver's address, and
+# CORVEX_IN_SENDER and CORVEX_IN_RECEIVER are the commands that run a process on each host.
 set -u
+sendTo=${CORVEX_SEND_TO:-127.0.0.1}
+inSender=${CORVEX_IN_SENDER:-}
+inReceiver=${CORVEX_IN_RECEIVER:-}
 host=$1 bundle=$2 work=$3 port=$4 seconds=$5 minSeconds=$6
 shift 6
 mkdir -p "$work"
@@ -13,11 +19,12 @@ sox -R -n -r 48000 -b 24 -c 2 "$work/sent.wav" synth "$seconds" pinknoise gain -
 rm -f "$work/received.wav"
 # Each process is bounded, so that a hung one cannot hold the suite.
 # Drift compensation resamples by design: the exact comparison holds only without it.
-timeout 60 "$host" "$bundle" receive "$work/received.wav" --port "$port" --no-drift-comp \
+$inReceiver timeout 60 "$host" "$bundle" receive "$work/received.wav" --port "$port" --no-drift-comp \
     >"$work/receiver.log" 2>&1 &
 receiver=$!
 # The sender connects again until the receiver listens: no wait for the receiver is needed.
-timeout 60 "$host" "$bundle" send "$work/sent.wav" --to "127.0.0.1:$port" "$@" >"$work/sender.log" 2>&1
+$inSender timeout 60 "$host" "$bundle" send "$work/sent.wav" --to "$sendTo:$port" "$@" \
+    >"$work/sender.log" 2>&1
 sent=$?
 kill -TERM "$receiver"
 wait "$receiver"
