@@ -35,6 +35,10 @@ corvex_two_hosts_up()
     CORVEX_ADDRESS_B="10.200.$(( base / 256 )).$(( base % 256 + 2 ))"
     ip netns add "$CORVEX_NS_A" 2> /dev/null ||
         corvex_two_hosts_skip "creating a network namespace was refused"
+    if ! ip netns exec "$CORVEX_NS_A" true 2> /dev/null; then
+        corvex_two_hosts_down
+        corvex_two_hosts_skip "running a command in a network namespace was refused"
+    fi
     if ! ip netns add "$CORVEX_NS_B" ||
         ! ip link add "veth-a-$id" netns "$CORVEX_NS_A" type veth peer name "veth-b-$id" \
             netns "$CORVEX_NS_B"; then
