@@ -1,10 +1,11 @@
-// The received audio against the sent file: lag, then exact frames.
+// The received audio against the sent file: lag, then exact frames or the RMS error.
 #include "tools/vst3-host/ReceivedAudioCheck.h"
 
 #include "tools/vst3-host/AudioFiles.h"
 #include "tools/vst3-host/SignalAnalysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iomanip>
 #include <vector>
 
@@ -31,43 +32,120 @@ bool IsSameFrame(const CInputFile& sent, uint64_t sentFrame, const CInputFile& r
     }
     return true;
 }
+
+// The two files and the lag of the received one behind the sent one.
+struct CAlignedFiles
+{
+    CInputFile sent;
+    CInputFile received;
+    uint64_t offset = 0;
+    unsigned channels = 0;
+};
+
+bool ReadAlignedFiles(const std::string& sentPath, const std::string& receivedPath,
+                      CAlignedFiles& files, std::ostream& errors)
+{
+    if (!ReadInputFile(sentPath, files.sent, errors) ||
+        !ReadInputFile(receivedPath, files.received, errors))
+        return false;
+    const std::optional<int64_t> lag =
+        FindLag(FirstChannel(files.sent), FirstChannel(files.received),
+                static_cast<int64_t>(files.received.frameCount));
+    if (!lag || files.sent.frameCount == 0)
+    {
+        errors << receivedPath << " does not hold the sent audio: no lag found\n";
+        return false;
+    }
+    files.offset = static_cast<uint64_t>(*lag);
+    files.channels = std::min(files.sent.channels, files.received.channels);
+    return true;
+}
+
+void PrintLag(const CAlignedFiles& files, std::ostream& out)
+{
+    out << std::fixed << std::setprecision(1) << "lag " << files.offset << " samples ("
+        << 1000.0 * static_cast<double>(files.offset) / files.sent.sampleRate << " ms), ";
+}
+
+// The sum of the squared differences of the frames [first, end) of the sent file's one pass
+// against the received frames at the lag.
+double SumSquaredError(const CAlignedFiles& files, uint64_t first, uint64_t end)
+{
+    double squares = 0.0;
+    for (uint64_t frame = first; frame < end; ++frame)
+    {
+        for (unsigned channel = 0; channel < files.channels; ++channel)
+        {
+            const double difference =
+                static_cast<double>(files.sent.GetSample(frame, channel)) -
+                files.received.GetSample(frame + files.offset, channel);
+            squares += difference * difference;
+        }
+    }
+    return squares;
+}
 } // namespace
 
 int CheckReceivedAudio(const std::string& sentPath, const std::string& receivedPath,
                        double minSeconds, std::ostream& out, std::ostream& errors)
 {
-    CInputFile sent;
-    CInputFile received;
-    if (!ReadInputFile(sentPath, sent, errors) || !ReadInputFile(receivedPath, received, errors))
+    CAlignedFiles files;
+    if (!ReadAlignedFiles(sentPath, receivedPath, files, errors))
         return 1;
-    const std::optional<int64_t> lag = FindLag(FirstChannel(sent), FirstChannel(received),
-                                               static_cast<int64_t>(received.frameCount));
-    if (!lag || sent.frameCount == 0)
-    {
-        errors << receivedPath << " does not hold the sent audio: no lag found\n";
-        return 1;
-    }
-    const auto offset = static_cast<uint64_t>(*lag);
-    const unsigned channels = std::min(sent.channels, received.channels);
+    const CInputFile& sent = files.sent;
+    const CInputFile& received = files.received;
+    const uint64_t offset = files.offset;
     uint64_t longestRun = 0;
     uint64_t run = 0;
     uint64_t identical = 0;
     for (uint64_t frame = 0; frame + offset < received.frameCount; ++frame)
     {
-        run = IsSameFrame(sent, frame, received, frame + offset, channels) ? run + 1 : 0;
+        run = IsSameFrame(sent, frame, received, frame + offset, files.channels) ? run + 1 : 0;
         identical += run > 0 ? 1 : 0;
         longestRun = std::max(longestRun, run);
     }
     const double rate = sent.sampleRate;
-    out << std::fixed << std::setprecision(1) << "lag " << offset << " samples ("
-        << 1000.0 * static_cast<double>(offset) / rate << " ms), identical frames " << identical
-        << " of " << received.frameCount - offset << ", longest identical run " << longestRun
-        << " frames (" << std::setprecision(2) << static_cast<double>(longestRun) / rate
-        << " s)\n";
+    PrintLag(files, out);
+    out << "identical frames " << identical << " of " << received.frameCount - offset
+        << ", longest identical run " << longestRun << " frames (" << std::setprecision(2)
+        << static_cast<double>(longestRun) / rate << " s)\n";
     if (static_cast<double>(longestRun) < minSeconds * rate)
     {
         errors << "the received audio matches the sent audio for less than " << minSeconds
                << " s\n";
+        return 1;
+    }
+    return 0;
+}
+
+int CheckReceivedAudioError(const std::string& sentPath, const std::string& receivedPath,
+                            double minSeconds, double maxRmsError, std::ostream& out,
+                            std::ostream& errors)
+{
+    CAlignedFiles files;
+    if (!ReadAlignedFiles(sentPath, receivedPath, files, errors))
+        return 1;
+    const double rate = files.sent.sampleRate;
+    const auto first = static_cast<uint64_t>(std::llround(kSettleSeconds * rate));
+    const uint64_t end = std::min(files.sent.frameCount, files.received.frameCount - files.offset);
+    const uint64_t frames = end > first ? end - first : 0;
+    const double samples = static_cast<double>(frames) * files.channels;
+    const double rms =
+        samples > 0.0 ? std::sqrt(SumSquaredError(files, first, end) / samples) : 0.0;
+    PrintLag(files, out);
+    out << "RMS error " << std::scientific << std::setprecision(3) << rms << " over " << frames
+        << " frames (" << std::fixed << std::setprecision(2) << static_cast<double>(frames) / rate
+        << " s)\n";
+    if (frames == 0 || static_cast<double>(frames) < minSeconds * rate)
+    {
+        errors << "the received audio overlaps the sent audio for less than " << minSeconds
+               << " s after the lag\n";
+        return 1;
+    }
+    if (!(rms <= maxRmsError))
+    {
+        errors << "the received audio differs from the sent audio by an RMS error above "
+               << maxRmsError << "\n";
         return 1;
     }
     return 0;

@@ -14,7 +14,7 @@
 //   corvex-vst3-host BUNDLE receive OUT.wav --port PORT [--bus N] [--seconds S] [--upnp]
 //                    [--no-drift-comp]
 //                    [--clock-skew PPM] [--block N]
-//   corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]
+//   corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S] [--max-rms-error E]
 //
 // --rt-watch with any of them runs it under the real-time watch (see RealTimeWatch.h).
 #include "tools/vst3-host/NamedParameters.h"
@@ -31,6 +31,7 @@
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,11 +57,13 @@ int Usage()
                  " [--compression K] [--seconds S] [--clock-skew PPM] [--block N]\n"
                  "       corvex-vst3-host BUNDLE receive OUT.wav --port PORT [--bus N]"
                  " [--seconds S] [--upnp] [--no-drift-comp] [--clock-skew PPM] [--block N]\n"
-                 "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]\n"
+                 "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]"
+                 " [--max-rms-error E]\n"
                  "       any of them with --rt-watch: under the real-time watch, strict\n"
                  "send and receive run one instance each, in real time on a clock skewed by PPM;"
                  " receive writes its master output at the end or at SIGINT/SIGTERM; compare"
-                 " finds the lag and the longest run of identical frames\n"
+                 " finds the lag and the longest run of identical frames, or with --max-rms-error the RMS"
+                 " error after the lag\n"
                  "--automate moves a parameter (by its title; in demo, of instance A, B or C) at"
                  " every block, a triangle over its whole range every "
               << Corvex::VST3Host::CParameterSweep::kDefaultPeriodMs
@@ -290,9 +293,23 @@ bool ParsePeerOptions(int argc, char** argv, int first, bool isSender,
 int RunCompare(int argc, char** argv)
 {
     double minSeconds = 1.0;
-    if (!(argc == 4 || (argc == 6 && std::strcmp(argv[4], "--min-seconds") == 0 &&
-                        ParseDouble(argv[5], 0.0, kLongestSeconds, minSeconds))))
+    std::optional<double> maxRmsError;
+    if (argc < 4 || argc % 2 != 0)
         return Usage();
+    for (int index = 4; index < argc; index += 2)
+    {
+        const std::string option = argv[index];
+        double rmsError = 0.0;
+        if (option == "--min-seconds" &&
+            ParseDouble(argv[index + 1], 0.0, kLongestSeconds, minSeconds))
+            continue;
+        if (option != "--max-rms-error" || !ParseDouble(argv[index + 1], 0.0, 1.0, rmsError))
+            return Usage();
+        maxRmsError = rmsError;
+    }
+    if (maxRmsError)
+        return Corvex::VST3Host::CheckReceivedAudioError(argv[2], argv[3], minSeconds,
+                                                         *maxRmsError, std::cout, std::cerr);
     return Corvex::VST3Host::CheckReceivedAudio(argv[2], argv[3], minSeconds, std::cout,
                                                 std::cerr);
 }
