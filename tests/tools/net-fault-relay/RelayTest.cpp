@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <condition_variable>
 #include <thread>
@@ -341,13 +342,22 @@ TEST_F(RelayTest, HalfCloseIsPassedOnAfterTheDataAndTheOtherWayKeepsFlowing)
     int client = -1;
     int target = -1;
     ConnectPair(client, target);
-    ASSERT_TRUE(WritePattern(client, kBytes, 11));
-    ASSERT_EQ(shutdown(client, SHUT_WR), 0);
+    // Each side writes while the other reads: the sockets' buffers, which a loaded machine
+    // shrinks, need not hold the whole pattern.
+    auto clientWrites = std::async(std::launch::async,
+                                   [&]
+                                   {
+                                       return WritePattern(client, kBytes, 11) &&
+                                              shutdown(client, SHUT_WR) == 0;
+                                   });
     // The end of the client's stream reaches the target after all its data, not before.
     EXPECT_EQ(ReadPattern(target, kBytes, 11), kBytes);
+    ASSERT_TRUE(clientWrites.get());
     EXPECT_EQ(ReadEnd(target), Sockets::SocketStatus::Closed);
-    ASSERT_TRUE(WritePattern(target, kBytes, 12));
+    auto targetWrites = std::async(std::launch::async,
+                                   [&] { return WritePattern(target, kBytes, 12); });
     EXPECT_EQ(ReadPattern(client, kBytes, 12), kBytes);
+    ASSERT_TRUE(targetWrites.get());
     ASSERT_EQ(shutdown(target, SHUT_WR), 0);
     EXPECT_EQ(ReadEnd(client), Sockets::SocketStatus::Closed);
     EXPECT_TRUE(WaitForCounters(*relay, [](const CRelayCounters& counters)
