@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -13,7 +14,10 @@
 namespace BenchSupport
 {
 
-// Prints as usual and keeps each benchmark's real time per iteration for the ratios.
+// Prints as usual and keeps each benchmark's real time per iteration, in nanoseconds whatever
+// unit it is printed in, for the ratios. With --benchmark_repetitions the median of the
+// repetitions stands for the benchmark, also when --benchmark_report_aggregates_only leaves the
+// single runs out of the report.
 class CRatioReporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -22,8 +26,21 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                timesNs[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred)
+                continue;
+            // The other aggregates (mean, deviation) are not times of a run.
+            const bool isMedian =
+                run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !isMedian)
+                continue;
+            const std::string name = run.run_name.str();
+            // A repetition reported after its median must not replace it.
+            if (!isMedian && medians.count(name) != 0)
+                continue;
+            if (isMedian)
+                medians.insert(name);
+            timesNs[name] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
         }
     }
 
@@ -44,6 +61,7 @@ public:
 
 private:
     std::map<std::string, double> timesNs;
+    std::set<std::string> medians;
 };
 
 // The whole main of a program whose ratios need no set-up: runs the benchmarks chosen on the
