@@ -4,10 +4,11 @@
 
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/Ownership.h"
+#include "Mirren/System/ServingInboxes.h"
+#include "Mirren/System/ThreadWaiter.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -20,38 +21,16 @@ namespace Mirren::System
 namespace
 {
 
-// Where a thread waiting in InvokeAndWait sleeps; one per thread, shared by its nested waits.
-struct CWaiter
-{
-    std::mutex mutex;
-    std::condition_variable wakeUp;
-    // Guarded by mutex: something happened that the waiting thread must look at.
-    bool isSignalled = false;
-
-    void Signal()
-    {
-        const std::lock_guard lock(mutex);
-        isSignalled = true;
-        wakeUp.notify_all();
-    }
-};
-
-std::shared_ptr<CWaiter> GetThreadWaiter()
-{
-    thread_local const std::shared_ptr<CWaiter> waiter = std::make_shared<CWaiter>();
-    return waiter;
-}
-
 // A synchronous call; lives on the caller's stack until the caller has seen it finished.
 struct CCall
 {
     // Tells calls apart after one has gone and another took its place on the stack.
     std::uint64_t id;
     Core::ICommand* command;
-    std::shared_ptr<CWaiter> caller;
-    // Guarded by the caller's waiter mutex.
-    bool isFinished = false;
+    std::shared_ptr<CThreadWaiter> caller;
+    // Written before isFinished is set, read after it was seen set.
     bool hasRun = false;
+    std::atomic<bool> isFinished{false};
 };
 
 } // namespace
@@ -73,15 +52,19 @@ struct CServingThreadInvoker::CInbox
         return call;
     }
 
-    // Runs every call in the inbox, in arrival order, on the calling thread.
-    void Serve()
+    // Runs every call in the inbox, in arrival order, on the calling thread; true when it ran
+    // any.
+    bool Serve()
     {
+        bool didRun = false;
         while (CCall* const call = TakeNext())
         {
             if (call->command != nullptr)
                 call->command->Execute();
             Finish(*call, true);
+            didRun = true;
         }
+        return didRun;
     }
 
     [[nodiscard]] CCall* TakeNext()
@@ -97,12 +80,10 @@ struct CServingThreadInvoker::CInbox
     // The call must not be touched after this: its caller may return at once.
     static void Finish(CCall& call, bool hasRun)
     {
-        const std::shared_ptr<CWaiter> caller = call.caller;
-        const std::lock_guard lock(caller->mutex);
+        const std::shared_ptr<CThreadWaiter> caller = call.caller;
         call.hasRun = hasRun;
-        call.isFinished = true;
-        caller->isSignalled = true;
-        caller->wakeUp.notify_all();
+        call.isFinished.store(true, std::memory_order_release);
+        caller->Signal();
     }
 
     IThreadInvoker* const target;
@@ -110,7 +91,7 @@ struct CServingThreadInvoker::CInbox
     // Guarded by mutex.
     std::deque<CCall*> calls;
     // Guarded by mutex: the waiter of the target's thread while that thread waits for a call.
-    std::shared_ptr<CWaiter> waitingThread;
+    std::shared_ptr<CThreadWaiter> waitingThread;
 };
 
 namespace
@@ -208,10 +189,10 @@ bool CServingThreadInvoker::InvokeAndWait(Core::ICommand* command, bool takeOwne
         return true;
     }
 
-    const std::shared_ptr<CWaiter> waiter = GetThreadWaiter();
+    const std::shared_ptr<CThreadWaiter> waiter = GetThreadWaiter();
     static std::atomic<std::uint64_t> nextCallId{0};
     CCall call{nextCallId.fetch_add(1), command, waiter};
-    std::shared_ptr<CWaiter> targetWaiter;
+    std::shared_ptr<CThreadWaiter> targetWaiter;
     {
         const std::lock_guard lock(inbox->mutex);
         inbox->calls.push_back(&call);
@@ -227,29 +208,9 @@ bool CServingThreadInvoker::InvokeAndWait(Core::ICommand* command, bool takeOwne
         delete serve;
     }
 
-    // While waiting, this thread serves the calls addressed to it through serving invokers.
-    const auto ownInboxes = FindInboxesOfThisThread();
-    std::vector<std::shared_ptr<CWaiter>> previousWaiters;
-    for (const auto& own : ownInboxes)
-    {
-        const std::lock_guard lock(own->mutex);
-        previousWaiters.push_back(std::exchange(own->waitingThread, waiter));
-    }
-    while (true)
-    {
-        for (const auto& own : ownInboxes)
-            own->Serve();
-        std::unique_lock lock(waiter->mutex);
-        if (call.isFinished)
-            break;
-        waiter->wakeUp.wait(lock, [&waiter] { return waiter->isSignalled; });
-        waiter->isSignalled = false;
-    }
-    for (std::size_t i = 0; i < ownInboxes.size(); ++i)
-    {
-        const std::lock_guard lock(ownInboxes[i]->mutex);
-        ownInboxes[i]->waitingThread = previousWaiters[i];
-    }
+    // The wait serves the calls addressed to this thread through serving invokers meanwhile.
+    [[maybe_unused]] const bool isFinished =
+        waiter->Wait([&call] { return call.isFinished.load(std::memory_order_acquire); });
 
     if (!call.hasRun)
         return false;
@@ -265,6 +226,33 @@ bool CServingThreadInvoker::Post(Core::ICommand* command, bool takeOwnership)
 bool CServingThreadInvoker::IsInvokerThread() const
 {
     return target != nullptr && target->IsInvokerThread();
+}
+
+CServingInboxesScope::CServingInboxesScope(const std::shared_ptr<CThreadWaiter>& waiter)
+    : inboxes(FindInboxesOfThisThread())
+{
+    for (const auto& own : inboxes)
+    {
+        const std::lock_guard lock(own->mutex);
+        previousWaiters.push_back(std::exchange(own->waitingThread, waiter));
+    }
+}
+
+CServingInboxesScope::~CServingInboxesScope()
+{
+    for (std::size_t i = 0; i < inboxes.size(); ++i)
+    {
+        const std::lock_guard lock(inboxes[i]->mutex);
+        inboxes[i]->waitingThread = previousWaiters[i];
+    }
+}
+
+bool CServingInboxesScope::Serve()
+{
+    bool didRun = false;
+    for (const auto& own : inboxes)
+        didRun = own->Serve() || didRun;
+    return didRun;
 }
 
 } // namespace Mirren::System

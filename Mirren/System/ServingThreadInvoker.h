@@ -11,9 +11,10 @@ namespace Mirren::System
 {
 
 // Synchronous calls made through a serving invoker from another thread are put in the invoker's
-// inbox, and a work item that runs the inbox is posted to the target. A thread that waits in
-// InvokeAndWait of any serving invoker runs, meanwhile, the inbox of every serving invoker whose
-// target's thread it is; nested waits in both directions therefore make progress. Posted
+// inbox, and a work item that runs the inbox is posted to the target. A thread that waits (in
+// InvokeAndWait of any serving invoker, or in any other wait of its thread waiter, ThreadWaiter.h)
+// runs, meanwhile, the inbox of every serving invoker whose target's thread it is; nested waits in
+// both directions therefore make progress. Posted
 // commands go straight to the target. Only calls made through serving invokers are served
 // during a wait: calls made directly on the target wait for the target's thread as before.
 //
@@ -22,8 +23,8 @@ namespace Mirren::System
 // with false and its command stays with the caller. A target that is stopped keeps its callers
 // waiting until it runs again, as its own InvokeAndWait would not.
 //
-// Lock order: each waiter's mutex and the invoker's mutex are leaves, held only to hand a call
-// over or mark it done, never while a command runs nor across a call to the target.
+// Lock order: the invoker's mutex is a leaf, held only to hand a call over, never while a command
+// runs nor across a call to the target.
 class CServingThreadInvoker : public virtual IThreadInvoker
 {
 public:
