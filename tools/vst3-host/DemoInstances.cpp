@@ -111,7 +111,7 @@ bool CDemoSetUp::SetUpReceiver(CHostedInstance& receiver, std::ostream& errors) 
                 // Every instance runs on the one clock of this process: there is no drift to
                 // compensate, and the audio arrives as it was sent.
                 receiver.Set(bus + "Drift Comp", "0", errors) &&
-                receiver.Set(bus + "Rcv Buffer", kReceiveBufferFrames, errors);
+                receiver.Set(bus + "Rcv Buffer", std::to_string(kReceiveBufferFrames), errors);
     }
     const std::string auxRoute = "B" + std::to_string(routes[1].bus + 1) + "->Aux";
     return isSet && receiver.Set(auxRoute, "1", errors);

@@ -11,7 +11,7 @@ constexpr const char* kNetworkScope = "2";
 // A receiver keeps this many frames in hand before it plays: a block sent in the same round as
 // it is read would otherwise be missed whenever the network threads run late, as they do on a
 // loaded machine. About 170 ms at 48 kHz.
-constexpr const char* kReceiveBufferFrames = "8192";
+constexpr int kReceiveBufferFrames = 8192;
 // The titles of output parameters begin with this, setting them apart from the inputs.
 constexpr const char* kOutputPrefix = "OUT:";
 

@@ -1,4 +1,4 @@
-// Running the host again under the real-time watch.
+// Running a program again under the real-time watch.
 #include "tools/vst3-host/RealTimeWatch.h"
 
 #include <unistd.h>
@@ -15,7 +15,7 @@ namespace
 constexpr const char* kWatchOption = "--rt-watch";
 // Set in the run under the watch: a run that has it and still no watch failed to load it, and
 // must not run itself again.
-constexpr const char* kRunMarker = "CORVEX_VST3_HOST_UNDER_RT_WATCH";
+constexpr const char* kRunMarker = "CORVEX_TOOL_UNDER_RT_WATCH";
 } // namespace
 
 bool TakeWatchOption(int& argc, char** argv)
@@ -58,7 +58,7 @@ void ExecuteUnderWatch(char** argv, std::ostream& errors)
         return;
     }
     execv("/proc/self/exe", argv);
-    errors << "cannot run the host again under the real-time watch: " << std::strerror(errno)
+    errors << "cannot run the program again under the real-time watch: " << std::strerror(errno)
            << "\n";
 }
 

@@ -10,10 +10,10 @@
 //                    [--automate INSTANCE:TITLE]... [--automate-period-ms N]
 //                    [--restart-receiver-ms N] [--stalled-peer]
 //   corvex-vst3-host BUNDLE send IN.wav --to HOST:PORT [--bus N] [--compression K] [--seconds S]
-//                    [--clock-skew PPM] [--block N]
+//                    [--clock-skew PPM] [--block N] [--status-every S] [--nickname NAME]
 //   corvex-vst3-host BUNDLE receive OUT.wav --port PORT [--bus N] [--seconds S] [--upnp]
-//                    [--no-drift-comp]
-//                    [--clock-skew PPM] [--block N]
+//                    [--no-drift-comp] [--clock-skew PPM] [--block N] [--rcv-buffer FRAMES]
+//                    [--status-every S] [--nickname NAME]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S] [--max-rms-error E]
 //
 // --rt-watch with any of them runs it under the real-time watch (see RealTimeWatch.h).
@@ -21,6 +21,7 @@
 #include "tools/vst3-host/NetworkDemo.h"
 #include "tools/vst3-host/NetworkPeer.h"
 #include "tools/vst3-host/OfflineRun.h"
+#include "tools/vst3-host/PeerOptions.h"
 #include "tools/vst3-host/PluginReport.h"
 #include "tools/vst3-host/RealTimeWatch.h"
 #include "tools/vst3-host/ReceivedAudioCheck.h"
@@ -40,6 +41,12 @@ namespace
 using Corvex::VST3Host::CNetworkDemoOptions;
 using Corvex::VST3Host::CNetworkPeerOptions;
 using Corvex::VST3Host::COfflineOptions;
+using Corvex::VST3Host::kLongestSeconds;
+using Corvex::VST3Host::kHighestPort;
+using Corvex::VST3Host::kLowestPort;
+using Corvex::VST3Host::ParseDouble;
+using Corvex::VST3Host::ParseInt;
+using Corvex::VST3Host::ParsePeerOptions;
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
@@ -53,10 +60,10 @@ int Usage()
                  "       corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N]"
                  " [--tail-ms N] [--unpaced] [--automate INSTANCE:TITLE]..."
                  " [--automate-period-ms N] [--restart-receiver-ms N] [--stalled-peer]\n"
-                 "       corvex-vst3-host BUNDLE send IN.wav --to HOST:PORT [--bus N]"
-                 " [--compression K] [--seconds S] [--clock-skew PPM] [--block N]\n"
-                 "       corvex-vst3-host BUNDLE receive OUT.wav --port PORT [--bus N]"
-                 " [--seconds S] [--upnp] [--no-drift-comp] [--clock-skew PPM] [--block N]\n"
+              << "       corvex-vst3-host BUNDLE send IN.wav " << Corvex::VST3Host::kSendUsage
+              << "\n       corvex-vst3-host BUNDLE receive OUT.wav "
+              << Corvex::VST3Host::kReceiveUsage
+              << "\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]"
                  " [--max-rms-error E]\n"
                  "       any of them with --rt-watch: under the real-time watch, strict\n"
@@ -86,17 +93,6 @@ bool ParseParam(const std::string& text, COfflineOptions& options)
     if (valueResult.ec != std::errc() || valueResult.ptr != text.data() + text.size())
         return false;
     options.params.emplace_back(id, value);
-    return true;
-}
-
-bool ParseInt(const std::string& text, int minimum, int maximum, int& value)
-{
-    int parsed = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || parsed < minimum ||
-        parsed > maximum)
-        return false;
-    value = parsed;
     return true;
 }
 
@@ -149,10 +145,6 @@ bool ParseOptions(int argc, char** argv, int first, COfflineOptions& options)
     }
     return true;
 }
-// The demonstration's ports are two consecutive ones (three with the stalled peer), all
-// unprivileged.
-constexpr int kLowestPort = 1024;
-constexpr int kHighestPort = 65533;
 constexpr int kLongestTailMs = 60000;
 
 bool ParseDemoOptions(int argc, char** argv, int first, CNetworkDemoOptions& options)
@@ -207,89 +199,6 @@ bool ParseDemoOptions(int argc, char** argv, int first, CNetworkDemoOptions& opt
     }
     return true;
 }
-bool ParseDouble(const std::string& text, double minimum, double maximum, double& value)
-{
-    double parsed = 0.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !(parsed >= minimum) ||
-        !(parsed <= maximum))
-        return false;
-    value = parsed;
-    return true;
-}
-
-// HOST:PORT, split at the last colon.
-bool ParseDestination(const std::string& text, CNetworkPeerOptions& options)
-{
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0)
-        return false;
-    options.host = text.substr(0, colon);
-    return ParseInt(text.substr(colon + 1), kLowestPort, kHighestPort, options.port);
-}
-
-// The longest run, a skew beyond any sound card's, and the network busses.
-constexpr double kLongestSeconds = 86400.0;
-constexpr double kLargestSkewPpm = 10000.0;
-constexpr int kNetworkBusses = 7;
-constexpr int kHighestCompression = 5;
-
-// The options of send (isSender) or receive; the one each needs (--to, --port) must be there.
-bool ParsePeerOptions(int argc, char** argv, int first, bool isSender,
-                      CNetworkPeerOptions& options)
-{
-    for (int index = first; index < argc; ++index)
-    {
-        const std::string option = argv[index];
-        const bool hasValue = index + 1 < argc;
-        double seconds = 0.0;
-        if (isSender && option == "--to" && hasValue)
-        {
-            if (!ParseDestination(argv[++index], options))
-                return false;
-        }
-        else if (!isSender && option == "--port" && hasValue)
-        {
-            if (!ParseInt(argv[++index], kLowestPort, kHighestPort, options.port))
-                return false;
-        }
-        else if (!isSender && option == "--upnp")
-            options.isUPnPOn = true;
-        else if (!isSender && option == "--no-drift-comp")
-            options.isDriftCompOn = false;
-        else if (isSender && option == "--compression" && hasValue)
-        {
-            if (!ParseInt(argv[++index], 0, kHighestCompression, options.compression))
-                return false;
-        }
-        else if (option == "--bus" && hasValue)
-        {
-            if (!ParseInt(argv[++index], 1, kNetworkBusses, options.bus))
-                return false;
-        }
-        else if (option == "--block" && hasValue)
-        {
-            if (!ParseInt(argv[++index], 1, 1 << 16, options.blockSize))
-                return false;
-        }
-        else if (option == "--seconds" && hasValue)
-        {
-            if (!ParseDouble(argv[++index], 0.001, kLongestSeconds, seconds))
-                return false;
-            options.seconds = seconds;
-        }
-        else if (option == "--clock-skew" && hasValue)
-        {
-            if (!ParseDouble(argv[++index], -kLargestSkewPpm, kLargestSkewPpm,
-                             options.clockSkewPpm))
-                return false;
-        }
-        else
-            return false;
-    }
-    return options.port != 0;
-}
-
 int RunCompare(int argc, char** argv)
 {
     double minSeconds = 1.0;
@@ -348,11 +257,17 @@ int main(int argc, char** argv)
         return kExitFailure;
     }
     if (isSend)
-        return Corvex::VST3Host::RunNetworkSend(*bundle.GetFactory(), argv[3], peerOptions,
-                                                std::cout, std::cerr);
+    {
+        Corvex::VST3Host::CHostedPeer sender(*bundle.GetFactory(), "sender");
+        return Corvex::VST3Host::RunNetworkSend(sender, argv[3], peerOptions, std::cout,
+                                                std::cerr);
+    }
     if (isReceive)
-        return Corvex::VST3Host::RunNetworkReceive(*bundle.GetFactory(), argv[3], peerOptions,
-                                                   std::cout, std::cerr);
+    {
+        Corvex::VST3Host::CHostedPeer receiver(*bundle.GetFactory(), "receiver");
+        return Corvex::VST3Host::RunNetworkReceive(receiver, argv[3], peerOptions, std::cout,
+                                                   std::cerr);
+    }
     if (isDemo)
         return Corvex::VST3Host::RunNetworkDemo(*bundle.GetFactory(), argv[3], argv[4],
                                                 demoOptions, std::cout, std::cerr);

@@ -1,0 +1,298 @@
+// The product's core as one end of a route: made, set and read as the product's plug-in is.
+#include "tools/mixer-peer/MixerPeer.h"
+
+#include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
+#include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
+#include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
+#include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/Runtime/ObjectFactory.h"
+#include "Mirren/Runtime/PluginFactoryRegistration.h"
+#include "Mirren/Serialization/XmlDataObject.h"
+#include "PluginsFilters/NetMixer.h"
+#include "PluginsFilters/ProductPlugin.h"
+#include "tools/rt-watch/RTWatch.h"
+#include "tools/vst3-host/MixerSettings.h"
+#include "tools/vst3-host/MixerStateStrings.h"
+
+#include <cmath>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+
+namespace Corvex::MixerPeer
+{
+namespace
+{
+using Mirren::Audio::Plugin::CAudioPluginFromCore;
+using Mirren::Audio::Plugin::IAudioPlugin;
+using Mirren::Audio::Plugin::IAudioProcessor;
+using VST3Host::CNetworkPeerOptions;
+
+// The root of the mixer's state document, as the plug-in writes it for its hosts.
+constexpr const char* kStateRoot = "Preset";
+// The host's channels: one stereo input, and the master's stereo output.
+constexpr int kHostChannels = 2;
+// The receiver's read-outs that the status line shows, by the end of their names.
+constexpr const char* kReceiverReadings[] = {"Network Latency", "Buffer Level", "Drop Outs",
+                                             "Drift"};
+
+std::string BusPrefix(int bus)
+{
+    return "B" + std::to_string(bus) + " ";
+}
+
+std::string Reading(const std::optional<double>& value)
+{
+    if (!value)
+        return "n/a";
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << *value;
+    return text.str();
+}
+
+std::string Quoted(const std::optional<std::string>& text)
+{
+    return text ? "\"" + *text + "\"" : "n/a";
+}
+
+// A new array's text, released here.
+std::string TakeText(const char* text)
+{
+    const std::unique_ptr<const char[]> owned(text);
+    return owned != nullptr ? std::string(owned.get()) : std::string();
+}
+} // namespace
+
+CMixerPeer::CMixerPeer() = default;
+
+CMixerPeer::~CMixerPeer()
+{
+    Stop();
+}
+
+bool CMixerPeer::SetStrings(const CNetworkPeerOptions& options, bool isSending,
+                            std::ostream& errors)
+{
+    VST3Host::CMixerStrings strings;
+    strings.bus = options.bus;
+    strings.nickname = options.nickname;
+    if (isSending)
+        strings.host = options.host;
+    if (!strings.host && !strings.nickname)
+        return true;
+    Mirren::Serialization::CXmlDataObject given(kStateRoot);
+    char* rawText = nullptr;
+    if (!plugin->Serialize(given) || !given.ToText(rawText) || rawText == nullptr)
+    {
+        errors << "the mixer gives no state to set its strings in\n";
+        return false;
+    }
+    std::string text = TakeText(rawText);
+    if (!VST3Host::SetMixerStrings(text, strings, errors))
+        return false;
+    Mirren::Serialization::CXmlDataObject taken(kStateRoot);
+    if (!taken.Parse(text.c_str()) || !plugin->DeSerialize(taken))
+    {
+        errors << "the mixer refuses its state with the strings set\n";
+        return false;
+    }
+    return true;
+}
+
+bool CMixerPeer::Set(const std::string& name, double value, std::ostream& errors)
+{
+    IAudioProcessor::Parameters* parameters = processor->GetParameters();
+    for (int index = 0; parameters != nullptr && index < parameters->GetCount(); ++index)
+    {
+        if (name == parameters->GetAt(index).GetInfo().GetName())
+        {
+            processor->SetInputParamValue(index, value);
+            return true;
+        }
+    }
+    errors << "the mixer has no parameter \"" << name << "\"\n";
+    return false;
+}
+
+bool CMixerPeer::Start(int blockSize, double sampleRate, std::ostream& errors)
+{
+    Mirren::Audio::DSP::CFilterInitConfig setup;
+    setup.applyDefaults = true;
+    setup.maxBlockSize = blockSize;
+    setup.inputChannels = kHostChannels;
+    setup.outputChannels = kHostChannels;
+    processor->Initialize(sampleRate, setup);
+    processor->StartProcessing();
+    const Mirren::Audio::DSP::IIOConfiguration* layout = processor->GetIOConfiguration();
+    if (layout == nullptr || layout->GetOutputsInfo().GetCount() < kHostChannels)
+    {
+        errors << "the mixer offers no stereo output\n";
+        return false;
+    }
+    inputs.SetCount(kHostChannels, false);
+    outputs.SetCount(kHostChannels, false);
+    for (int channel = 0; channel < kHostChannels; ++channel)
+    {
+        inputs.GetVector()[channel].SetSamplesCount(blockSize, false);
+        outputs.GetVector()[channel].SetSamplesCount(blockSize, false);
+    }
+    context.inputs = &inputs;
+    context.outputs = &outputs;
+    isStarted = true;
+    return true;
+}
+
+bool CMixerPeer::Prepare(const CNetworkPeerOptions& options, bool isSending, double sampleRate,
+                         std::ostream& errors)
+{
+    bus = options.bus;
+    isSender = isSending;
+    std::unique_ptr<IAudioPlugin> created(static_cast<IAudioPlugin*>(Mirren::Runtime::CreateObject(
+        PluginsFilters::kProductClassId, Mirren::Runtime::kAudioPluginInterfaceId)));
+    auto* fromCore = dynamic_cast<CAudioPluginFromCore*>(created.get());
+    if (fromCore == nullptr || fromCore->GetAudioProcessor() == nullptr)
+    {
+        errors << "the product is not registered in this program\n";
+        return false;
+    }
+    static_cast<void>(created.release());
+    plugin.reset(fromCore);
+    processor = plugin->GetAudioProcessor();
+    // The strings go in before the first set-up, which then keeps them, as a session restored
+    // by a host; the values are chosen after it, as a user does.
+    if (!SetStrings(options, isSending, errors) || !Start(options.blockSize, sampleRate, errors))
+        return false;
+    const std::string prefix = BusPrefix(bus);
+    const bool isSet = Set("Busses", bus + 1, errors) &&
+                       Set(prefix + "Scope", std::stod(VST3Host::kNetworkScope), errors);
+    if (!isSet)
+        return false;
+    if (isSending)
+        return Set(prefix + "Send Port", options.port, errors) &&
+               Set(prefix + "Compression", options.compression, errors) &&
+               Set(prefix + "Send", 1.0, errors);
+    return Set(prefix + "Rcv Port ", options.port, errors) &&
+           Set(prefix + "Rcv Buffer", options.receiveBufferFrames, errors) &&
+           Set(prefix + "uPnP Redirect", options.isUPnPOn ? 1.0 : 0.0, errors) &&
+           Set(prefix + "Drift Comp", options.isDriftCompOn ? 1.0 : 0.0, errors) &&
+           Set(prefix + "Receive ", 1.0, errors);
+}
+
+int CMixerPeer::GetInputChannels() const
+{
+    return kHostChannels;
+}
+
+float* CMixerPeer::GetInput(int channel)
+{
+    return inputs.GetVector()[channel].GetData();
+}
+
+int CMixerPeer::GetMasterChannels() const
+{
+    return kHostChannels;
+}
+
+const float* CMixerPeer::GetMaster(int channel) const
+{
+    return outputs.GetAt(channel).GetData();
+}
+
+void CMixerPeer::Process(int frames, int64_t)
+{
+    context.samplesCount = frames;
+    RTWatch::CWatchedSpan span;
+    processor->Process(context);
+}
+
+void CMixerPeer::Stop()
+{
+    if (!isStarted)
+        return;
+    isStarted = false;
+    processor->StopProcessing();
+}
+
+std::optional<double> CMixerPeer::ReadParameter(const std::string& name)
+{
+    auto& internals = plugin->GetInternals();
+    static_cast<void>(internals.UpdateOutputs(true));
+    IAudioProcessor::Parameters* parameters = processor->GetParameters();
+    for (int index = 0; parameters != nullptr && index < parameters->GetCount(); ++index)
+    {
+        if (name == parameters->GetAt(index).GetInfo().GetName())
+            return parameters->GetAt(index).GetValue();
+    }
+    return std::nullopt;
+}
+
+std::optional<double> CMixerPeer::ReadReceiverOutput(const std::string& name, std::string* text)
+{
+    const auto* mixer = dynamic_cast<const PluginsFilters::CNetMixer*>(
+        plugin->GetInternals().GetCore());
+    const Mirren::Audio::DSP::IFilter* receiver =
+        mixer != nullptr ? mixer->GetReceiveFilter(bus - 1) : nullptr;
+    if (receiver == nullptr)
+        return std::nullopt;
+    const auto& infos = receiver->GetOutputParamsInfo();
+    const auto& values = receiver->GetOutputParamsValues();
+    for (int index = 0; index < infos.GetCount() && index < values.GetCount(); ++index)
+    {
+        const auto& info = infos.GetAt(index);
+        if (name != info.GetName())
+            continue;
+        const double value = values.GetAt(index);
+        if (text != nullptr && info.GetValueToText() != nullptr)
+        {
+            char* written = nullptr;
+            info.GetValueToText()->ValueToText(value, &written);
+            *text = TakeText(written);
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CMixerPeer::ReadString(const std::string& name, int occurrence)
+{
+    auto& internals = plugin->GetInternals();
+    static_cast<void>(internals.UpdateOutputs(true));
+    auto& strings = internals.GetOutputStrings();
+    for (int index = 0; index < strings.GetCount(); ++index)
+    {
+        auto& text = strings.GetFactory(index);
+        if (name == text.GetInfo().GetName() && occurrence-- == 0)
+            return TakeText(text.GetValueAsText());
+    }
+    return std::nullopt;
+}
+
+void CMixerPeer::PrintReadings(std::ostream& out)
+{
+    const std::string prefix = BusPrefix(bus);
+    out << std::fixed << std::setprecision(1) << prefix << "Latency "
+        << Reading(ReadParameter(prefix + "Latency")) << " ms";
+    if (isSender)
+    {
+        // Every bus's sender names its string alike: the bus's is the bus-th.
+        out << ", Sending To " << Quoted(ReadString("Sending To", bus - 1));
+        return;
+    }
+    for (const char* name : kReceiverReadings)
+        out << ", " << name << " " << Reading(ReadReceiverOutput(name));
+    out << ", Receiving From " << Quoted(ReadString(prefix + "Receiving From"));
+    std::string upnpText;
+    const std::optional<double> upnpStatus = ReadReceiverOutput("uPnP Status", &upnpText);
+    out << ", uPnP Status ";
+    if (upnpStatus)
+        out << std::llround(*upnpStatus) << " \"" << upnpText << "\"";
+    else
+        out << "n/a";
+    out << ", External IP " << Quoted(ReadString(prefix + "External IP"));
+}
+
+} // namespace Corvex::MixerPeer

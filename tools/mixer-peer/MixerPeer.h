@@ -1,0 +1,78 @@
+// One end of the networked mixer's route between two processes, run by the product's core
+// itself: the mixer as the product's plug-in builds it, made through the product's registration,
+// set up by parameter names and its state, and read through every output a user sees of the
+// bus, its output strings and the editor's read-outs among them.
+#pragma once
+
+#include "tools/vst3-host/PeerRun.h"
+
+#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Mirren::Audio::Plugin
+{
+class CAudioPluginFromCore;
+class IAudioProcessor;
+} // namespace Mirren::Audio::Plugin
+
+namespace Corvex::MixerPeer
+{
+
+// One thread: the peer's, which sets up, processes and reads; the plug-in's own timers may
+// copy its outputs on their thread, which its locks allow.
+class CMixerPeer final : public VST3Host::IPeerInstance
+{
+public:
+    CMixerPeer();
+    ~CMixerPeer() override;
+    CMixerPeer(const CMixerPeer&) = delete;
+    CMixerPeer& operator=(const CMixerPeer&) = delete;
+
+    [[nodiscard]] bool Prepare(const VST3Host::CNetworkPeerOptions& options, bool isSender,
+                               double sampleRate, std::ostream& errors) override;
+    [[nodiscard]] int GetInputChannels() const override;
+    [[nodiscard]] float* GetInput(int channel) override;
+    [[nodiscard]] int GetMasterChannels() const override;
+    [[nodiscard]] const float* GetMaster(int channel) const override;
+    // One block; the processor's call is the span the real-time watch checks.
+    void Process(int frames, int64_t position) override;
+    // The bus's latency, and for a receiver "Network Latency", "Buffer Level", "Drop Outs",
+    // "Drift", "Receiving From", "uPnP Status" (number and text) and "External IP"; for a
+    // sender "Sending To".
+    void PrintReadings(std::ostream& out) override;
+    void Stop() override;
+
+    // The plain value of the plug-in's input or output parameter named name; none when there is
+    // none. Not RT.
+    [[nodiscard]] std::optional<double> ReadParameter(const std::string& name);
+    // The text of the occurrence-th output string named name (counted from 0); none when there
+    // is none. Not RT.
+    [[nodiscard]] std::optional<std::string> ReadString(const std::string& name,
+                                                        int occurrence = 0);
+
+private:
+    [[nodiscard]] bool SetStrings(const VST3Host::CNetworkPeerOptions& options, bool isSender,
+                                  std::ostream& errors);
+    [[nodiscard]] bool Set(const std::string& name, double value, std::ostream& errors);
+    [[nodiscard]] bool Start(int blockSize, double sampleRate, std::ostream& errors);
+    // The bus's receive filter's output named name, which the mixer shows only in its editor:
+    // read on the thread that processes, between blocks, where the filter writes it; with text,
+    // also its value's text. None when there is none.
+    [[nodiscard]] std::optional<double> ReadReceiverOutput(const std::string& name,
+                                                           std::string* text = nullptr);
+
+    std::unique_ptr<Mirren::Audio::Plugin::CAudioPluginFromCore> plugin;
+    Mirren::Audio::Plugin::IAudioProcessor* processor = nullptr;
+    Mirren::Audio::DSP::CDynamicAudioStreams inputs;
+    Mirren::Audio::DSP::CDynamicAudioStreams outputs;
+    Mirren::Audio::DSP::CProcessContext context;
+    int bus = 1;
+    bool isSender = false;
+    bool isStarted = false;
+};
+
+} // namespace Corvex::MixerPeer

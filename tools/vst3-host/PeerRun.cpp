@@ -1,0 +1,189 @@
+// The two ends of a route between processes: each one instance, set up as a user sets it, run
+// block by block on its own clock until its time is up or a signal asks it to stop.
+#include "tools/vst3-host/PeerRun.h"
+
+#include "tools/vst3-host/AudioFiles.h"
+#include "tools/vst3-host/SignalAnalysis.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <iomanip>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace Corvex::VST3Host
+{
+namespace
+{
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal)
+{
+    stopSignal = signal;
+}
+
+// SIGINT and SIGTERM end the run between blocks, so that it leaves by its ordinary path.
+void CatchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// One line of what the user sees of the bus, and the level heard since the last line.
+void PrintStatus(IPeerInstance& instance, double seconds, float peak, std::ostream& out)
+{
+    out << std::fixed << std::setprecision(1) << seconds << " s: ";
+    instance.PrintReadings(out);
+    out << ", level " << std::setprecision(2) << ToDecibels(peak) << " dBFS\n" << std::flush;
+}
+
+// The wall clock as seconds since the epoch, to the microsecond, so that a script relates the
+// two processes' files in time.
+void PrintClockStart(std::chrono::system_clock::time_point wallStart, std::ostream& out)
+{
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(wallStart.time_since_epoch())
+            .count();
+    out << "clock start " << micros / 1000000 << "." << std::setfill('0') << std::setw(6)
+        << micros % 1000000 << std::setfill(' ') << "\n"
+        << std::flush;
+}
+
+float MasterPeak(const IPeerInstance& instance, int frames)
+{
+    float peak = 0.0f;
+    for (int channel = 0; channel < instance.GetMasterChannels(); ++channel)
+        peak = std::max(peak, GetPeak(std::span<const float>(instance.GetMaster(channel),
+                                                             static_cast<size_t>(frames))));
+    return peak;
+}
+
+// The paced run: feed writes each block's input, the instance processes it and take reads its
+// output; a status line every status period. Ends after totalFrames (none: never) or at a
+// signal. Returns the frames run.
+template <typename TFeed, typename TTake>
+uint64_t RunPaced(IPeerInstance& instance, const CNetworkPeerOptions& options, double sampleRate,
+                  std::optional<uint64_t> totalFrames, TFeed feed, TTake take, std::ostream& out)
+{
+    CatchStopSignals();
+    // A clock fast by ppm finishes each block that much sooner.
+    const double secondsPerFrame = 1.0 / (sampleRate * (1.0 + options.clockSkewPpm * 1e-6));
+    const auto statusFrames = std::max<uint64_t>(
+        1, static_cast<uint64_t>(std::llround(options.statusEverySeconds * sampleRate)));
+    const auto wallStart = std::chrono::system_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    PrintClockStart(wallStart, out);
+    uint64_t position = 0;
+    uint64_t nextStatus = statusFrames;
+    float peak = 0.0f;
+    while (stopSignal == 0 && (!totalFrames || position < *totalFrames))
+    {
+        const auto frames = static_cast<int>(std::min<uint64_t>(
+            static_cast<uint64_t>(options.blockSize),
+            totalFrames ? *totalFrames - position : static_cast<uint64_t>(options.blockSize)));
+        feed(position, frames);
+        instance.Process(frames, static_cast<int64_t>(position));
+        take(frames);
+        peak = std::max(peak, MasterPeak(instance, frames));
+        position += static_cast<uint64_t>(frames);
+        if (position >= nextStatus)
+        {
+            PrintStatus(instance, static_cast<double>(position) / sampleRate, peak, out);
+            nextStatus += statusFrames;
+            peak = 0.0f;
+        }
+        std::this_thread::sleep_until(
+            start + std::chrono::duration<double>(static_cast<double>(position) * secondsPerFrame));
+    }
+    if (stopSignal != 0)
+        out << "stopped by signal " << static_cast<int>(stopSignal) << "\n";
+    PrintStatus(instance, static_cast<double>(position) / sampleRate, peak, out);
+    return position;
+}
+} // namespace
+
+int RunNetworkSend(IPeerInstance& sender, const std::string& inputPath,
+                   const CNetworkPeerOptions& options, std::ostream& out, std::ostream& errors)
+{
+    CInputFile input;
+    if (!ReadInputFile(inputPath, input, errors))
+        return 1;
+    if (input.frameCount == 0)
+    {
+        errors << inputPath << " holds no audio to send\n";
+        return 1;
+    }
+    if (!sender.Prepare(options, true, input.sampleRate, errors))
+        return 1;
+    const uint64_t totalFrames =
+        options.seconds ? static_cast<uint64_t>(std::llround(*options.seconds * input.sampleRate))
+                        : input.frameCount;
+    out << "sender: bus " << options.bus << ", scope \"Network\", to " << options.host << ":"
+        << options.port << ", compression " << options.compression << ", "
+        << static_cast<double>(totalFrames) / input.sampleRate << " s of " << inputPath
+        << ", clock skew " << options.clockSkewPpm << " ppm\n"
+        << std::flush;
+    const auto feed = [&](uint64_t position, int frames)
+    {
+        for (int channel = 0; channel < sender.GetInputChannels(); ++channel)
+        {
+            float* target = sender.GetInput(channel);
+            // A mono file feeds both channels; a longer run loops the file.
+            const unsigned source = std::min(static_cast<unsigned>(channel), input.channels - 1);
+            for (int frame = 0; frame < frames; ++frame)
+                target[frame] = input.GetSample(
+                    (position + static_cast<uint64_t>(frame)) % input.frameCount, source);
+        }
+    };
+    const auto take = [](int) {};
+    const uint64_t frames =
+        RunPaced(sender, options, input.sampleRate, totalFrames, feed, take, out);
+    sender.Stop();
+    out << "sent: " << frames << " frames\n";
+    return 0;
+}
+
+int RunNetworkReceive(IPeerInstance& receiver, const std::string& outputPath,
+                      const CNetworkPeerOptions& options, std::ostream& out,
+                      std::ostream& errors)
+{
+    if (!receiver.Prepare(options, false, options.sampleRate, errors))
+        return 1;
+    const int channels = receiver.GetMasterChannels();
+    std::optional<uint64_t> totalFrames;
+    if (options.seconds)
+        totalFrames = static_cast<uint64_t>(std::llround(*options.seconds * options.sampleRate));
+    out << "receiver: bus " << options.bus << ", scope \"Network\", port " << options.port
+        << ", uPnP Redirect " << (options.isUPnPOn ? "on" : "off") << ", clock skew "
+        << options.clockSkewPpm << " ppm, writing the master to " << outputPath << "\n"
+        << std::flush;
+    std::vector<float> recorded;
+    // Room for a minute up front, so that the blocks rarely wait for the vector to grow.
+    recorded.reserve(static_cast<size_t>(options.sampleRate) * 60 * static_cast<size_t>(channels));
+    const auto feed = [&](uint64_t, int frames)
+    {
+        for (int channel = 0; channel < receiver.GetInputChannels(); ++channel)
+            std::fill_n(receiver.GetInput(channel), frames, 0.0f);
+    };
+    const auto take = [&](int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame)
+            for (int channel = 0; channel < channels; ++channel)
+                recorded.push_back(receiver.GetMaster(channel)[frame]);
+    };
+    const uint64_t frames =
+        RunPaced(receiver, options, options.sampleRate, totalFrames, feed, take, out);
+    receiver.Stop();
+    if (!WriteOutputFile(outputPath, recorded, channels, options.sampleRate, errors))
+        return 1;
+    out << "received: " << frames << " frames written to " << outputPath << "\n";
+    return 0;
+}
+
+} // namespace Corvex::VST3Host

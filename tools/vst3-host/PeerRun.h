@@ -1,0 +1,55 @@
+// The two ends of a route between processes, as on two computers, over any instance of the
+// product that a peer program drives: a sender that plays a file's audio into one bus with scope
+// "Network", and a receiver that writes what its master plays; each paced in real time by its
+// own clock, which may run fast or slow.
+#pragma once
+
+#include "tools/vst3-host/PeerOptions.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace Corvex::VST3Host
+{
+
+// One instance of the product as a peer program holds it. One thread: the peer's, which sets
+// up, processes and reads.
+class IPeerInstance
+{
+public:
+    // Not RT: sets up and starts the instance as a user sets up one network bus for sending
+    // (isSender) or receiving with the options. False with a message in errors.
+    [[nodiscard]] virtual bool Prepare(const CNetworkPeerOptions& options, bool isSender,
+                                       double sampleRate, std::ostream& errors) = 0;
+    [[nodiscard]] virtual int GetInputChannels() const = 0;
+    // The input channel's buffer of at least the block length, filled before Process.
+    [[nodiscard]] virtual float* GetInput(int channel) = 0;
+    [[nodiscard]] virtual int GetMasterChannels() const = 0;
+    // The master channel's output of the last block.
+    [[nodiscard]] virtual const float* GetMaster(int channel) const = 0;
+    // One block of frames at the run's position.
+    virtual void Process(int frames, int64_t position) = 0;
+    // Not RT: what the user sees of the bus, as the middle of a status line ("B1 Latency 1.0 ms,
+    // ...", no line end).
+    virtual void PrintReadings(std::ostream& out) = 0;
+    // Not RT: stops processing; a later Process is not allowed.
+    virtual void Stop() = 0;
+    virtual ~IPeerInstance() {}
+};
+
+// Sends inputPath (looped for a longer run) on the options' bus with scope "Network" to
+// host:port. Prints the set-up, the wall clock at the first block ("clock start <seconds since
+// the epoch>"), a status line every status period and a summary to out. SIGINT and SIGTERM end
+// the run early. Returns 0, or 1 with a message in errors.
+int RunNetworkSend(IPeerInstance& sender, const std::string& inputPath,
+                   const CNetworkPeerOptions& options, std::ostream& out, std::ostream& errors);
+
+// Receives on the options' bus with scope "Network" on the port and writes the receiver's master
+// output to outputPath when the run ends: after its seconds or at SIGINT or SIGTERM, which end it
+// cleanly. Prints as RunNetworkSend. Returns 0, or 1 with a message in errors.
+int RunNetworkReceive(IPeerInstance& receiver, const std::string& outputPath,
+                      const CNetworkPeerOptions& options, std::ostream& out,
+                      std::ostream& errors);
+
+} // namespace Corvex::VST3Host
