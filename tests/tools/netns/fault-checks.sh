@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# What the fault tests between the two test hosts share: running the two peers and the fault
+# relay in the hosts, waiting for a process with a bound, and reading what a user sees (status
+# lines, the received file's gaps and stretches, a process's memory). Sourced after two-hosts.sh.
+#
+#   CORVEX_PEER       the words that run a peer before "send" or "receive": the offline host and
+#                     the bundle, or the mixer peer alone
+#   CORVEX_HOST       the offline host, whose compare reads the files
+#   CORVEX_WORK       the test's folder
+
+# Every process started here, so that the exit trap ends them before the hosts go, and the
+# "ip netns exec" that started each program, which passes its exit status on.
+corvex_started_pids=()
+declare -A corvex_parent_pids
+
+# corvex_start NAME HOST CMD...: runs CMD in host a or b with its output in WORK/NAME.log, in the
+# background, under the real-time watch in strict mode; its process id in corvex_pid.
+corvex_start()
+{
+    local name=$1 host=$2
+    shift 2
+    "corvex_in_$host" env RT_WATCH_STRICT=1 "$@" > "$CORVEX_WORK/$name.log" 2>&1 &
+    corvex_take_child $!
+}
+
+# corvex_take_child PID: "ip netns exec" runs its command as a child ("env" and the watch's
+# re-run replace themselves): the child's id goes to corvex_pid, so that a kill or a memory
+# reading reaches the program itself, and both ids to the exit trap.
+corvex_take_child()
+{
+    corvex_started_pids+=("$1")
+    local deadline=$(( SECONDS + 5 ))
+    corvex_pid=""
+    until corvex_pid=$(pgrep -P "$1") && [ -n "$corvex_pid" ]; do
+        if ! kill -0 "$1" 2> /dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+            echo "FAILED: the command started in a test host has no process"
+            exit 1
+        fi
+        sleep 0.01
+    done
+    corvex_started_pids+=("$corvex_pid")
+    corvex_parent_pids[$corvex_pid]=$1
+}
+
+# corvex_start_peer NAME HOST send|receive ARGUMENT...: a peer under the watch.
+corvex_start_peer()
+{
+    local name=$1 host=$2
+    shift 2
+    corvex_start "$name" "$host" "${CORVEX_PEER[@]}" "$@" --rt-watch
+}
+
+# corvex_start_relay NAME LISTEN TARGET SECONDS STEP...: the fault relay in host b, one --step
+# per script line.
+corvex_start_relay()
+{
+    local name=$1 listen=$2 target=$3 seconds=$4
+    shift 4
+    local steps=() step
+    for step in "$@"; do
+        steps+=(--step "$step")
+    done
+    corvex_in_b "$CORVEX_RELAY" --listen "$listen" --to "$target" --seconds "$seconds" \
+        "${steps[@]}" > "$CORVEX_WORK/$name.log" 2>&1 &
+    corvex_take_child $!
+}
+
+# Ends whatever is still running (the exit trap), then removes the hosts.
+corvex_fault_cleanup()
+{
+    local pid
+    for pid in "${corvex_started_pids[@]}"; do
+        kill -KILL "$pid" 2> /dev/null || true
+    done
+    wait 2> /dev/null || true
+    corvex_two_hosts_down
+}
+
+# corvex_wait_bounded PID SECONDS: the exit status of a program started here, or 124 after
+# killing it when it has not ended within SECONDS (a hang).
+corvex_wait_bounded()
+{
+    local pid=$1 deadline=$(( SECONDS + $2 )) parent=${corvex_parent_pids[$1]}
+    while kill -0 "$pid" 2> /dev/null; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "process $pid still runs after $2 s: a hang"
+            kill -KILL "$pid" 2> /dev/null || true
+            wait "$parent" 2> /dev/null || true
+            return 124
+        fi
+        sleep 0.1
+    done
+    wait "$parent"
+}
+
+# corvex_wait_for_line FILE REGEX SECONDS: waits until FILE has a line matching REGEX; false
+# after SECONDS.
+corvex_wait_for_line()
+{
+    local deadline=$(( SECONDS + $3 ))
+    until grep -Eq "$2" "$1" 2> /dev/null; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+# corvex_wait_for_count FILE REGEX COUNT SECONDS: waits until FILE has COUNT lines matching
+# REGEX; false after SECONDS.
+corvex_wait_for_count()
+{
+    local deadline=$(( SECONDS + $4 ))
+    until [ "$(grep -Ec "$2" "$1" 2> /dev/null)" -ge "$3" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.02
+    done
+}
+
+# corvex_rss_kb PID: the process's resident memory in kB.
+corvex_rss_kb()
+{
+    awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"
+}
+
+# corvex_check_peer NAME STATUS: the peer NAME exited with STATUS 0 and its watch saw no wait,
+# allocation or I/O on its audio thread in at least one watched block.
+corvex_check_peer()
+{
+    local log="$CORVEX_WORK/$1.log"
+    if [ "$2" -eq 86 ]; then
+        cat "$log"
+        echo "FAILED: the real-time watch caught $1's audio thread waiting (call sites above)"
+        return 1
+    fi
+    if [ "$2" -ne 0 ]; then
+        cat "$log"
+        echo "FAILED: $1 exited with $2"
+        return 1
+    fi
+    grep -Eq "rt-watch: 0 violations in [1-9][0-9]* watched span" "$log" || {
+        cat "$log"
+        echo "FAILED: $1's watch did not report 0 violations in its watched blocks"
+        return 1
+    }
+}
+
+# corvex_stretches SENT RECEIVED NAME: compare --stretches into WORK/NAME.txt (gap and segment
+# lines, see the host); false, with the report shown, when sound frames are not the sent audio
+# or are played twice.
+corvex_stretches()
+{
+    "$CORVEX_HOST" compare "$1" "$2" --stretches > "$CORVEX_WORK/$3.txt" 2>&1 || {
+        grep -v '^segment\|^gap' "$CORVEX_WORK/$3.txt"
+        grep '^gap .* inside' "$CORVEX_WORK/$3.txt" | head -20
+        echo "FAILED: $2 is not the sent audio in order with silent gaps"
+        return 1
+    }
+    grep -v '^segment' "$CORVEX_WORK/$3.txt"
+}
+
+# corvex_gaps_inside NAME: "START FRAMES" of each silent gap between the first and last sound.
+corvex_gaps_inside()
+{
+    awk '$1 == "gap" && $4 == "inside" { print $2, $3 }' "$CORVEX_WORK/$1.txt"
+}
+
+# corvex_segments NAME: "START FRAMES SENT_START" of each matched stretch, in received order.
+corvex_segments()
+{
+    awk '$1 == "segment" { print $2, $3, $4 }' "$CORVEX_WORK/$1.txt"
+}
+
+# corvex_reading LOG TITLE: "SECONDS VALUE" for each status line that shows the reading TITLE
+# (a number, or a quoted text without its quotes).
+corvex_reading()
+{
+    awk -v title="$2" '
+        /^[0-9.]+ s: / {
+            at = index($0, ", " title " ")
+            if (at == 0) next
+            rest = substr($0, at + length(title) + 3)
+            if (substr(rest, 1, 1) == "\"") {
+                rest = substr(rest, 2)
+                value = substr(rest, 1, index(rest, "\"") - 1)
+            } else {
+                value = rest
+                sub(/,.*/, "", value)
+                sub(/ .*/, "", value)
+            }
+            print $1, value
+        }' "$1"
+}
+
+# corvex_shows LOG TITLE: whether the peer prints the reading at all (the offline host cannot
+# read the filters' strings and counters; the mixer peer shows them all).
+corvex_shows()
+{
+    corvex_reading "$1" "$2" | awk '$2 != "n/a" { found = 1 } END { exit !found }'
+}
