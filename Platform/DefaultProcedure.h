@@ -1,0 +1,21 @@
+// The default window procedure, which every procedure ends in for the messages it leaves, and
+// the call through a replaced procedure that subclassing chains rely on.
+#pragma once
+
+#include "Platform/Types.h"
+
+namespace Platform
+{
+
+// Msg::NcCreate takes the window text from the creation record and answers 1; Msg::Close
+// destroys the window; Msg::SysCommand with SysCommand::Close sends Msg::Close; Msg::SetText,
+// Msg::GetText (wParam bytes of room, lParam the buffer; answers the bytes copied, never cutting
+// a character) and Msg::GetTextLength work on the window text; Msg::NcHitTest answers
+// HitTest::Client; Msg::MouseWheel goes to the parent of a child window; Msg::WindowPosChanged
+// sends Msg::Size and Msg::Move for what changed. Everything else answers 0.
+LResult DefWindowProc(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
+// Calls procedure, or DefWindowProc when it is null.
+LResult CallWindowProc(WindowProcedure procedure, WindowHandle window, MessageId id,
+    WParam wParam, LParam lParam);
+
+} // namespace Platform

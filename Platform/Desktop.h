@@ -1,0 +1,110 @@
+// Inside the window system: the table of windows and classes that every window call reads and
+// changes under one lock. Not for use outside Platform.
+#pragma once
+
+#include "Platform/Types.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Platform
+{
+
+class CThreadQueue;
+
+struct CWindowClassRecord
+{
+    std::string name;
+    ModuleHandle module = nullptr;
+    std::uint32_t style = 0;
+    WindowProcedure procedure = nullptr;
+    std::uintptr_t background = 0;
+};
+
+// One window. Read and changed only under the desktop lock; a window procedure is always called
+// after the lock was let go, so a record may vanish while its procedure runs.
+struct CWindowRecord
+{
+    WindowHandle handle = kNoWindow;
+    std::shared_ptr<const CWindowClassRecord> windowClass;
+    WindowProcedure procedure = nullptr;
+    // The queue of the thread that made the window; null for the two roots, which belong to no
+    // thread and answer on the caller's.
+    std::shared_ptr<CThreadQueue> queue;
+    ModuleHandle module = nullptr;
+    std::uintptr_t id = 0;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    std::string text;
+    LongPtr userData = 0;
+    std::map<std::string, void*, std::less<>> properties;
+    // Top-level windows have a root as parent.
+    WindowHandle parent = kNoWindow;
+    WindowHandle owner = kNoWindow;
+    // In z-order, top first.
+    std::vector<WindowHandle> children;
+    // Relative to the parent's origin; for top-level windows, in screen coordinates.
+    CRect rect;
+    bool isDestroying = false;
+};
+
+// The process's desktop: the window table with its two roots (the desktop, parent of top-level
+// windows, and the root of message-only windows, of class "Message") and the registered classes.
+class CDesktop
+{
+public:
+    static CDesktop& Get();
+    CDesktop(const CDesktop&) = delete;
+    CDesktop& operator=(const CDesktop&) = delete;
+
+    // Guards everything below. Never held while a window procedure, a handler or a wait runs.
+    std::recursive_mutex mutex;
+
+    // Null for a handle that is not, or no longer, a window. Caller holds the lock.
+    [[nodiscard]] CWindowRecord* Find(WindowHandle window);
+    // Gives the record a handle, links it as the bottom child of its parent (or, for a top-level
+    // window, the top of its band) and returns the handle. Caller holds the lock.
+    WindowHandle Add(std::unique_ptr<CWindowRecord> record);
+    // Unlinks the window from its parent, clears the owner of the windows it owns and frees the
+    // record; its handle is dead from then on. Caller holds the lock.
+    void Remove(WindowHandle window);
+    // Caller holds the lock.
+    [[nodiscard]] bool IsRoot(WindowHandle window) const noexcept
+    {
+        return window == desktopRoot || window == messageRoot;
+    }
+    [[nodiscard]] WindowHandle GetDesktopRoot() const noexcept { return desktopRoot; }
+    [[nodiscard]] WindowHandle GetMessageRoot() const noexcept { return messageRoot; }
+    // Every window but the roots. Caller holds the lock.
+    [[nodiscard]] std::vector<WindowHandle> GetAllWindows() const;
+
+    // Registered classes. Caller holds the lock.
+    std::vector<std::shared_ptr<CWindowClassRecord>> classes;
+
+private:
+    CDesktop();
+    WindowHandle MakeRoot(const char* className);
+
+    struct CSlot
+    {
+        std::uint32_t generation = 1;
+        std::unique_ptr<CWindowRecord> record;
+    };
+    std::vector<CSlot> slots;
+    std::vector<std::uint32_t> freeSlots;
+    WindowHandle desktopRoot = kNoWindow;
+    WindowHandle messageRoot = kNoWindow;
+};
+
+// A top-level window is one whose parent is a root.
+[[nodiscard]] bool IsTopLevel(const CDesktop& desktop, const CWindowRecord& record);
+// Places the window in its parent's z-order: at the top or bottom of its band, or just below
+// another child of the same parent; false when that other window is not a sibling. Caller holds
+// the lock.
+bool PlaceInZOrder(CDesktop& desktop, CWindowRecord& record, WindowHandle insertAfter);
+
+} // namespace Platform

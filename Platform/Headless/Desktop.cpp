@@ -1,0 +1,104 @@
+// The test API of the headless desktop.
+#include "Platform/Headless/Desktop.h"
+
+#include "Platform/Desktop.h"
+#include "Platform/Headless/HeadlessBackend.h"
+#include "Platform/Messages.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Styles.h"
+#include "Platform/ThreadQueue.h"
+#include "Platform/Window.h"
+
+#include "Mirren/System/PerformanceCounter.h"
+
+namespace Platform::Headless
+{
+
+namespace
+{
+
+constexpr std::int64_t kCountsPerMs = Mirren::System::kPerformanceCountsPerSecond / 1000;
+
+// The highest windows of the calling thread: those whose parent is not the thread's.
+std::vector<WindowHandle> GetHighestWindowsOfThisThread()
+{
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    const CThreadQueue* const own = GetCurrentQueue().get();
+    std::vector<WindowHandle> highest;
+    for (const WindowHandle window : desktop.GetAllWindows())
+    {
+        const CWindowRecord* const record = desktop.Find(window);
+        const CWindowRecord* const parent = desktop.Find(record->parent);
+        if (record->queue.get() == own && (parent == nullptr || parent->queue.get() != own))
+            highest.push_back(window);
+    }
+    return highest;
+}
+
+// Windows of other threads cannot be sent their last messages from here: they are dropped.
+void DropRemainingWindows()
+{
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    for (WindowHandle window : desktop.GetAllWindows())
+        desktop.Remove(window);
+    const WindowHandle desktopRoot = desktop.GetDesktopRoot();
+    const WindowHandle messageRoot = desktop.GetMessageRoot();
+    const auto rootClass = desktop.Find(desktopRoot)->windowClass;
+    const auto messageClass = desktop.Find(messageRoot)->windowClass;
+    std::erase_if(desktop.classes,
+        [&](const auto& c) { return c != rootClass && c != messageClass; });
+}
+
+} // namespace
+
+void Reset()
+{
+    CHeadlessBackend& backend = CHeadlessBackend::Get();
+    backend.SetGuiThread();
+    backend.ClearSteps();
+    for (const WindowHandle window : GetHighestWindowsOfThisThread())
+        DestroyWindow(window);
+    DropRemainingWindows();
+    GetCurrentQueue()->Clear();
+    backend.GetVirtualClock().Set(0);
+    backend.SetStallLimitMs(kDefaultStallLimitMs);
+}
+
+void AdvanceClock(std::int64_t ms)
+{
+    CHeadlessBackend& backend = CHeadlessBackend::Get();
+    backend.GetVirtualClock().Advance(ms * kCountsPerMs);
+    backend.WakeGuiThread();
+}
+
+void Pump()
+{
+    CHeadlessBackend::Get();
+    while (true)
+    {
+        const bool didServe = ServeCurrentThread();
+        CMessage message;
+        if (PeekMessage(message, kNoWindow, 0, 0, Peek::NoRemove) && message.id != Msg::Quit)
+        {
+            if (PeekMessage(message, kNoWindow, 0, 0, Peek::Remove))
+                DispatchMessage(message);
+            continue;
+        }
+        if (!didServe)
+            return;
+    }
+}
+
+void WhenIdle(std::function<void()> step)
+{
+    CHeadlessBackend::Get().AddStep(std::move(step));
+}
+
+void SetStallLimitMs(int limitMs)
+{
+    CHeadlessBackend::Get().SetStallLimitMs(limitMs);
+}
+
+} // namespace Platform::Headless

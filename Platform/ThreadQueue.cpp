@@ -1,0 +1,345 @@
+// A thread's message queue and the wait service that serves it from every wait of the thread.
+#include "Platform/ThreadQueue.h"
+
+#include "Platform/Backend.h"
+#include "Platform/Desktop.h"
+#include "Platform/Messages.h"
+#include "Platform/Window.h"
+
+#include "Mirren/System/PerformanceCounter.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace Platform
+{
+
+namespace
+{
+
+constexpr std::int64_t kCountsPerMs = Mirren::System::kPerformanceCountsPerSecond / 1000;
+
+std::int64_t Now()
+{
+    return GetClock().GetCount();
+}
+
+bool Passes(const CMessageFilter& filter, WindowHandle window, MessageId id)
+{
+    if (filter.window != kNoWindow && filter.window != window)
+        return false;
+    if (filter.first == 0 && filter.last == 0)
+        return true;
+    return id >= filter.first && id <= filter.last;
+}
+
+// The earlier of two clock counts, -1 meaning none.
+std::int64_t EarlierDue(std::int64_t a, std::int64_t b)
+{
+    if (a < 0)
+        return b;
+    if (b < 0)
+        return a;
+    return std::min(a, b);
+}
+
+void Finish(CSentMessage& message, bool isDelivered, LResult result)
+{
+    // The sender may return as soon as isDone is set: its waiter is kept alive here.
+    const std::shared_ptr<Mirren::System::CThreadWaiter> sender = message.sender;
+    message.result = result;
+    message.isDelivered = isDelivered;
+    message.isDone.store(true, std::memory_order_release);
+    sender->Signal();
+}
+
+// Destroys the windows the ending thread made, each tree from its highest window of the thread.
+void DestroyWindowsOfThread(const CThreadQueue& queue)
+{
+    std::vector<WindowHandle> highest;
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        for (const WindowHandle window : desktop.GetAllWindows())
+        {
+            const CWindowRecord* const record = desktop.Find(window);
+            if (record->queue.get() != &queue)
+                continue;
+            const CWindowRecord* const parent = desktop.Find(record->parent);
+            if (parent == nullptr || parent->queue.get() != &queue)
+                highest.push_back(window);
+        }
+    }
+    for (const WindowHandle window : highest)
+        DestroyWindow(window);
+}
+
+// Ends the thread's queue when the thread ends.
+struct CQueueHolder
+{
+    std::shared_ptr<CThreadQueue> queue;
+
+    ~CQueueHolder()
+    {
+        DestroyWindowsOfThread(*queue);
+        queue->Close();
+    }
+};
+
+std::shared_ptr<CThreadQueue> MakeQueueOfThisThread()
+{
+    const std::shared_ptr<Mirren::System::CThreadWaiter>& waiter =
+        Mirren::System::GetThreadWaiter();
+    auto queue = std::make_shared<CThreadQueue>(GetCurrentThreadIdValue(), waiter);
+    waiter->AddService(queue);
+    return queue;
+}
+
+} // namespace
+
+CThreadQueue::CThreadQueue(std::uint32_t threadId,
+    std::shared_ptr<Mirren::System::CThreadWaiter> waiter)
+    : threadId(threadId), waiter(waiter), runLoop(waiter)
+{
+}
+
+bool CThreadQueue::PushSent(CSentMessage* message)
+{
+    {
+        const std::lock_guard lock(mutex);
+        if (isClosed)
+            return false;
+        sent.push_back(message);
+    }
+    waiter->Signal();
+    return true;
+}
+
+bool CThreadQueue::PushPosted(const CMessage& message)
+{
+    {
+        const std::lock_guard lock(mutex);
+        if (isClosed)
+            return false;
+        posted.push_back(message);
+    }
+    waiter->Signal();
+    return true;
+}
+
+void CThreadQueue::PostQuit(int exitCode)
+{
+    {
+        const std::lock_guard lock(mutex);
+        isQuitPosted = true;
+        quitCode = exitCode;
+    }
+    waiter->Signal();
+}
+
+void CThreadQueue::SetTimer(WindowHandle window, std::uintptr_t id, unsigned periodMs)
+{
+    {
+        const std::lock_guard lock(mutex);
+        std::erase_if(timers, [&](const CTimer& t) { return t.window == window && t.id == id; });
+        const std::int64_t periodCounts = static_cast<std::int64_t>(periodMs) * kCountsPerMs;
+        timers.push_back({window, id, periodCounts, Now() + periodCounts, false});
+    }
+    waiter->Signal();
+}
+
+bool CThreadQueue::KillTimer(WindowHandle window, std::uintptr_t id)
+{
+    const std::lock_guard lock(mutex);
+    return std::erase_if(timers, [&](const CTimer& t) { return t.window == window && t.id == id; }) >
+        0;
+}
+
+void CThreadQueue::ForgetWindow(WindowHandle window)
+{
+    const std::lock_guard lock(mutex);
+    std::erase_if(timers, [window](const CTimer& t) { return t.window == window; });
+    std::erase_if(posted, [window](const CMessage& m) { return m.window == window; });
+}
+
+bool CThreadQueue::MarkDueTimers(std::int64_t now)
+{
+    bool marked = false;
+    for (CTimer& timer : timers)
+    {
+        if (timer.isPending || now < timer.dueCount)
+            continue;
+        timer.isPending = true;
+        marked = true;
+    }
+    return marked;
+}
+
+bool CThreadQueue::Take(const CMessageFilter& filter, bool remove, CMessage& message)
+{
+    const std::lock_guard lock(mutex);
+    const auto found = std::find_if(posted.begin(), posted.end(),
+        [&filter](const CMessage& m) { return Passes(filter, m.window, m.id); });
+    if (found != posted.end())
+    {
+        message = *found;
+        if (remove)
+            posted.erase(found);
+        return true;
+    }
+    // A quit request passes every filter.
+    if (isQuitPosted)
+    {
+        message = {kNoWindow, Msg::Quit, static_cast<WParam>(quitCode), 0,
+            static_cast<std::uint32_t>(GetClockMs())};
+        if (remove)
+            isQuitPosted = false;
+        return true;
+    }
+    const std::int64_t now = Now();
+    MarkDueTimers(now);
+    for (CTimer& timer : timers)
+    {
+        if (!timer.isPending || !Passes(filter, timer.window, Msg::Timer))
+            continue;
+        message = {timer.window, Msg::Timer, timer.id, 0, static_cast<std::uint32_t>(GetClockMs())};
+        if (remove)
+        {
+            // No catch-up: the next period counts from now.
+            timer.isPending = false;
+            timer.dueCount = now + timer.periodCounts;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CThreadQueue::ServeSent()
+{
+    bool answered = false;
+    while (true)
+    {
+        CSentMessage* message = nullptr;
+        {
+            const std::lock_guard lock(mutex);
+            if (sent.empty())
+                return answered;
+            message = sent.front();
+            sent.pop_front();
+        }
+        LResult result = 0;
+        const bool isDelivered =
+            DeliverHere(message->window, message->id, message->wParam, message->lParam, result);
+        Finish(*message, isDelivered, result);
+        answered = true;
+    }
+}
+
+void CThreadQueue::Close()
+{
+    std::deque<CSentMessage*> unanswered;
+    {
+        const std::lock_guard lock(mutex);
+        isClosed = true;
+        unanswered.swap(sent);
+        posted.clear();
+        timers.clear();
+    }
+    for (CSentMessage* const message : unanswered)
+        Finish(*message, false, 0);
+    runLoop.Clear();
+    waiter->RemoveService(this);
+}
+
+void CThreadQueue::Clear()
+{
+    {
+        const std::lock_guard lock(mutex);
+        posted.clear();
+        timers.clear();
+        isQuitPosted = false;
+    }
+    runLoop.Clear();
+}
+
+bool CThreadQueue::Serve()
+{
+    const bool answered = ServeSent();
+    const bool ranLoop = runLoop.Serve();
+    bool timerFellDue = false;
+    {
+        const std::lock_guard lock(mutex);
+        timerFellDue = MarkDueTimers(Now());
+    }
+    return answered || ranLoop || timerFellDue;
+}
+
+std::int64_t CThreadQueue::GetEarliestTimerDue() const
+{
+    std::int64_t earliest = -1;
+    for (const CTimer& timer : timers)
+        if (!timer.isPending)
+            earliest = EarlierDue(earliest, timer.dueCount);
+    return earliest;
+}
+
+std::int64_t CThreadQueue::GetEarliestDue() const
+{
+    std::int64_t earliest = runLoop.GetEarliestDueCount();
+    const std::lock_guard lock(mutex);
+    return EarlierDue(earliest, GetEarliestTimerDue());
+}
+
+int CThreadQueue::GetSleepLimitMs() const
+{
+    if (GetBackend().IsClockVirtual())
+        return -1;
+    const std::int64_t earliest = GetEarliestDue();
+    if (earliest < 0)
+        return -1;
+    const std::int64_t leftCounts = std::max<std::int64_t>(earliest - Now(), 0);
+    const std::int64_t leftMs = (leftCounts + kCountsPerMs - 1) / kCountsPerMs;
+    return static_cast<int>(std::min<std::int64_t>(leftMs, INT_MAX));
+}
+
+void CThreadQueue::CollectDescriptors(std::vector<int>& descriptors) const
+{
+    runLoop.CollectDescriptors(descriptors);
+}
+
+bool CThreadQueue::OnIdle()
+{
+    return GetBackend().OnIdle(GetEarliestDue());
+}
+
+std::uint32_t GetCurrentThreadIdValue() noexcept
+{
+    thread_local const auto id = static_cast<std::uint32_t>(syscall(SYS_gettid));
+    return id;
+}
+
+const std::shared_ptr<CThreadQueue>& GetCurrentQueue()
+{
+    thread_local const CQueueHolder holder{MakeQueueOfThisThread()};
+    return holder.queue;
+}
+
+void WaitOnCurrentThread(const std::function<bool()>& isDone, const char* what)
+{
+    const std::shared_ptr<CThreadQueue>& queue = GetCurrentQueue();
+    const std::shared_ptr<Mirren::System::CThreadWaiter>& waiter =
+        Mirren::System::GetThreadWaiter();
+    while (true)
+    {
+        IBackend& backend = GetBackend();
+        const int limitMs = queue->GetRunLoop().HasDescriptors() ? -1 : backend.GetStallLimitMs();
+        if (waiter->Wait(isDone, limitMs))
+            return;
+        backend.OnStall(what);
+    }
+}
+
+} // namespace Platform
