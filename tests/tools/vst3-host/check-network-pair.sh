@@ -10,10 +10,15 @@
 #
 # Between two test hosts instead of on loopback: CORVEX_SEND_TO is the receiver's address, and
 # CORVEX_IN_SENDER and CORVEX_IN_RECEIVER are the commands that run a process on each host.
+# CORVEX_SENDER_PEER and CORVEX_RECEIVER_PEER run that end with the mixer peer at that path
+# instead of the host and bundle; CORVEX_RECEIVER_OPTIONS are the receiver's further options.
 set -u
 sendTo=${CORVEX_SEND_TO:-127.0.0.1}
 inSender=${CORVEX_IN_SENDER:-}
 inReceiver=${CORVEX_IN_RECEIVER:-}
+senderPeer=${CORVEX_SENDER_PEER:-}
+receiverPeer=${CORVEX_RECEIVER_PEER:-}
+receiverOptions=${CORVEX_RECEIVER_OPTIONS:-}
 compareOptions=${CORVEX_COMPARE_OPTIONS:-}
 host=$1 bundle=$2 work=$3 port=$4 seconds=$5 minSeconds=$6
 shift 6
@@ -22,12 +27,33 @@ sox -R -n -r 48000 -b 24 -c 2 "$work/sent.wav" synth "$seconds" pinknoise gain -
 rm -f "$work/received.wav"
 # Each process is bounded, so that a hung one cannot hold the suite.
 # Drift compensation resamples by design: the exact comparison holds only without it.
-$inReceiver timeout 60 "$host" "$bundle" receive "$work/received.wav" --port "$port" --no-drift-comp \
-    >"$work/receiver.log" 2>&1 &
+# shellcheck disable=SC2086 # the options are words
+if [ -n "$receiverPeer" ]; then
+    $inReceiver timeout 60 "$receiverPeer" receive "$work/received.wav" --port "$port" \
+        --no-drift-comp $receiverOptions >"$work/receiver.log" 2>&1 &
+else
+    $inReceiver timeout 60 "$host" "$bundle" receive "$work/received.wav" --port "$port" \
+        --no-drift-comp $receiverOptions >"$work/receiver.log" 2>&1 &
+fi
 receiver=$!
-# The sender connects again until the receiver listens: no wait for the receiver is needed.
-$inSender timeout 60 "$host" "$bundle" send "$work/sent.wav" --to "$sendTo:$port" "$@" \
-    >"$work/sender.log" 2>&1
+# The sender starts once the receiver listens: what a sender plays before its connection is
+# never delivered, so a receiver that starts late (a slow start, or the real-time watch's second
+# start) would begin its file inside the sent audio, before the lag the compare looks from. The
+# wait is bounded (30 s in tenths).
+tries=0
+until $inReceiver ss -Hltn "sport = :$port" | grep -q .; do
+    kill -0 "$receiver" 2>/dev/null || { cat "$work/receiver.log"; echo "the receiver exited before it listened"; exit 1; }
+    tries=$((tries + 1))
+    [ "$tries" -le 300 ] || { kill -TERM "$receiver"; echo "the receiver does not listen on port $port"; exit 1; }
+    sleep 0.1
+done
+if [ -n "$senderPeer" ]; then
+    $inSender timeout 60 "$senderPeer" send "$work/sent.wav" --to "$sendTo:$port" "$@" \
+        >"$work/sender.log" 2>&1
+else
+    $inSender timeout 60 "$host" "$bundle" send "$work/sent.wav" --to "$sendTo:$port" "$@" \
+        >"$work/sender.log" 2>&1
+fi
 sent=$?
 kill -TERM "$receiver"
 wait "$receiver"
