@@ -15,6 +15,7 @@
 //                    [--no-drift-comp] [--clock-skew PPM] [--block N] [--rcv-buffer FRAMES]
 //                    [--status-every S] [--nickname NAME]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S] [--max-rms-error E]
+//   corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches
 //
 // --rt-watch with any of them runs it under the real-time watch (see RealTimeWatch.h).
 #include "tools/vst3-host/NamedParameters.h"
@@ -25,6 +26,7 @@
 #include "tools/vst3-host/PluginReport.h"
 #include "tools/vst3-host/RealTimeWatch.h"
 #include "tools/vst3-host/ReceivedAudioCheck.h"
+#include "tools/vst3-host/ReceivedStretches.h"
 #include "tools/vst3-host/VST3Bundle.h"
 
 #include "tools/rt-watch/RTWatch.h"
@@ -66,11 +68,13 @@ int Usage()
               << "\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]"
                  " [--max-rms-error E]\n"
+                 "       corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches\n"
                  "       any of them with --rt-watch: under the real-time watch, strict\n"
                  "send and receive run one instance each, in real time on a clock skewed by PPM;"
                  " receive writes its master output at the end or at SIGINT/SIGTERM; compare"
                  " finds the lag and the longest run of identical frames, or with --max-rms-error the RMS"
-                 " error after the lag\n"
+                 " error after the lag, or with --stretches the silent gaps and each stretch of"
+                 " sound's own lag\n"
                  "--automate moves a parameter (by its title; in demo, of instance A, B or C) at"
                  " every block, a triangle over its whole range every "
               << Corvex::VST3Host::CParameterSweep::kDefaultPeriodMs
@@ -203,6 +207,8 @@ int RunCompare(int argc, char** argv)
 {
     double minSeconds = 1.0;
     std::optional<double> maxRmsError;
+    if (argc == 5 && std::strcmp(argv[4], "--stretches") == 0)
+        return Corvex::VST3Host::CheckReceivedStretches(argv[2], argv[3], std::cout, std::cerr);
     if (argc < 4 || argc % 2 != 0)
         return Usage();
     for (int index = 4; index < argc; index += 2)

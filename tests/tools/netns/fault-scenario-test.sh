@@ -320,6 +320,8 @@ scenario_many_cuts()
     corvex_stretches "$CORVEX_WORK/sent.wav" "$CORVEX_WORK/receiver.wav" stretches
     check_resumed stretches 2
     at_least "$(relay_count cut)" "$cuts" || fail "the relay cut fewer than $cuts connections"
+    # Connected again after every cut: one connection more than the cuts.
+    at_least "$(relay_count accepted)" $(( cuts + 1 )) || fail "the sender did not connect after every cut"
     check_memory sender "${before[1]}" "${after[1]}" 0
     # The receiver keeps what it plays in memory until it writes its file: 4 bytes a sample.
     local recorded
