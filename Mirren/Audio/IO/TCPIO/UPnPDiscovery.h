@@ -16,8 +16,10 @@ public:
     virtual ~IUPnPDiscovery() {}
 };
 
-// The search on the network: 2 s for answers, the default multicast interface, no minissdpd,
-// any local port, IPv4, TTL 2.
+// The search on the network: the default multicast interface, no minissdpd, any local port,
+// IPv4, TTL 2, and 2 s for the answers to each search. The library searches for the gateway
+// device, then each connection service, then any root device, stopping at the first search that
+// is answered: 2 s with a gateway on the network, 8 s when nothing answers.
 class CNetworkUPnPDiscovery : public IUPnPDiscovery
 {
 public:

@@ -21,19 +21,39 @@ constexpr const char* kNoExpiry = "0";
 constexpr const char* kUnsetAddress = "unset";
 // The library writes at most this many bytes of the external address, terminator included.
 constexpr int kExternalAddressBytes = 16;
+// UPNP_GetValidIGD's findings. Only a connected gateway with a public external address forwards
+// from the Internet: a mapping asked of anything else would look made (a device answering
+// garbage reads as accepting) while nothing reaches the receiver.
+constexpr int kConnectedGateway = 1;
+// A gateway that reports no Internet connection, or a private external address (behind another
+// router), or whose status cannot be read.
+constexpr int kUnconnectedGateway = 2;
+
+// Which gateways a session may use.
+enum class EGatewayNeed
+{
+    // Mapping: only a connected gateway.
+    Connected,
+    // Deleting: a gateway that lost its connection still holds what was mapped before.
+    AnyState,
+};
 
 // The gateway found by discovery, with what the library allocated for it; freed on leaving.
 class CGatewaySession
 {
 public:
-    explicit CGatewaySession(IUPnPDiscovery& discovery) : devices(discovery.Discover())
+    CGatewaySession(IUPnPDiscovery& discovery, EGatewayNeed need) : devices(discovery.Discover())
     {
         std::memset(&urls, 0, sizeof urls);
         std::memset(&data, 0, sizeof data);
         std::strcpy(lanAddress, kUnsetAddress);
         if (devices == nullptr)
             return;
-        hasUrls = UPNP_GetValidIGD(devices, &urls, &data, lanAddress, kAddressBytes) > 0;
+        const int found = UPNP_GetValidIGD(devices, &urls, &data, lanAddress, kAddressBytes);
+        // The library allocates the addresses for any device it found, usable or not.
+        hasUrls = found > 0;
+        isUsable = found == kConnectedGateway ||
+                   (found == kUnconnectedGateway && need == EGatewayNeed::AnyState);
     }
     CGatewaySession(const CGatewaySession&) = delete;
     CGatewaySession& operator=(const CGatewaySession&) = delete;
@@ -45,7 +65,7 @@ public:
             freeUPNPDevlist(devices);
     }
 
-    [[nodiscard]] bool IsValid() const noexcept { return hasUrls; }
+    [[nodiscard]] bool IsUsable() const noexcept { return isUsable; }
     [[nodiscard]] const char* GetControlURL() const noexcept { return urls.controlURL; }
     [[nodiscard]] const char* GetServiceType() const noexcept { return data.first.servicetype; }
     [[nodiscard]] const char* GetLanAddress() const noexcept { return lanAddress; }
@@ -56,6 +76,7 @@ private:
     IGDdatas data;
     char lanAddress[kAddressBytes];
     bool hasUrls = false;
+    bool isUsable = false;
 };
 
 } // namespace
@@ -64,8 +85,8 @@ bool AddUPnPPortMapping(IUPnPDiscovery& discovery, const char* internalPort,
                         const char* externalPort, const char* protocol, const char* description,
                         std::string* address)
 {
-    const CGatewaySession gateway(discovery);
-    if (!gateway.IsValid())
+    const CGatewaySession gateway(discovery, EGatewayNeed::Connected);
+    if (!gateway.IsUsable())
         return false;
     const int result = UPNP_AddPortMapping(gateway.GetControlURL(), gateway.GetServiceType(),
                                            externalPort, internalPort, gateway.GetLanAddress(),
@@ -89,8 +110,8 @@ bool AddUPnPPortMapping(IUPnPDiscovery& discovery, const char* internalPort,
 bool DeleteUPnPPortMapping(IUPnPDiscovery& discovery, const char*, const char* externalPort,
                            const char* protocol)
 {
-    const CGatewaySession gateway(discovery);
-    if (!gateway.IsValid())
+    const CGatewaySession gateway(discovery, EGatewayNeed::AnyState);
+    if (!gateway.IsUsable())
         return false;
     return UPNP_DeletePortMapping(gateway.GetControlURL(), gateway.GetServiceType(), externalPort,
                                   protocol, nullptr) == UPNPCOMMAND_SUCCESS;

@@ -1,7 +1,7 @@
 // A pretend Internet gateway on loopback for the port-mapping tests: a small HTTP server that
 // serves the gateway's description and answers the status, external address, add and delete
-// actions, recording every action it was asked for. Its discovery hands the library this
-// gateway, so that no search ever goes out to the network.
+// actions, recording every action it was asked for; or, set so, a gateway that must not be used.
+// Its discovery hands the library this gateway, so that no search ever goes out to the network.
 #pragma once
 
 #include "Mirren/Audio/IO/TCPIO/UPnPDiscovery.h"
@@ -28,10 +28,28 @@ struct CGatewayAction
     std::map<std::string, std::string> arguments;
 };
 
+// What kind of device the fake gateway is. Every kind but Connected accepts each action it is
+// asked for (or, Garbage, answers with no fault in it), so that only the client's look at the
+// device keeps a mapping from being taken for made.
+enum class EGatewayKind
+{
+    // A router connected to the Internet.
+    Connected,
+    // A router whose connection status is "Disconnected".
+    Disconnected,
+    // A router behind another: its external address is a private one.
+    PrivateExternalAddress,
+    // Its description and every answer are malformed.
+    Garbage,
+    // A device of another type with no connection service.
+    NotAGateway,
+};
+
 class CFakeUPnPGateway
 {
 public:
     static constexpr const char* kExternalAddress = "52.10.20.30";
+    static constexpr const char* kPrivateExternalAddress = "192.168.7.2";
 
     CFakeUPnPGateway()
     {
@@ -57,6 +75,8 @@ public:
 
     // AddPortMapping answers with a fault (error 718) while set.
     void SetRefusing(bool isRefusing) { refusing.store(isRefusing); }
+    // Set before the first request.
+    void SetKind(EGatewayKind newKind) { kind.store(newKind); }
 
     [[nodiscard]] std::vector<CGatewayAction> GetActions()
     {
@@ -139,7 +159,7 @@ private:
             return;
         if (request.rfind("GET ", 0) == 0)
         {
-            Reply(connection, "200 OK", Description());
+            Reply(connection, "200 OK", Description(kind.load()));
             return;
         }
         CGatewayAction action;
@@ -160,7 +180,12 @@ private:
             Reply(connection, "500 Internal Server Error", Fault(718));
             return;
         }
-        Reply(connection, "200 OK", Response(action.name));
+        if (kind.load() == EGatewayKind::Garbage)
+        {
+            Reply(connection, "200 OK", kGarbage);
+            return;
+        }
+        Reply(connection, "200 OK", Response(action.name, kind.load()));
     }
 
     void Reply(int connection, const char* status, const std::string& body)
@@ -181,8 +206,21 @@ private:
         }
     }
 
-    static std::string Description()
+    static std::string Description(EGatewayKind kind)
     {
+        if (kind == EGatewayKind::Garbage)
+            return kGarbage;
+        if (kind == EGatewayKind::NotAGateway)
+            return "<?xml version=\"1.0\"?>"
+                   "<root xmlns=\"urn:schemas-upnp-org:device-1-0\">"
+                   "<specVersion><major>1</major><minor>0</minor></specVersion><device>"
+                   "<deviceType>urn:schemas-upnp-org:device:MediaServer:1</deviceType>"
+                   "<friendlyName>Test media server</friendlyName><serviceList><service>"
+                   "<serviceType>urn:schemas-upnp-org:service:ContentDirectory:1</serviceType>"
+                   "<serviceId>urn:upnp-org:serviceId:ContentDirectory</serviceId>"
+                   "<controlURL>/ctl/ContentDir</controlURL><eventSubURL>/evt/ContentDir"
+                   "</eventSubURL><SCPDURL>/ContentDir.xml</SCPDURL></service></serviceList>"
+                   "</device></root>";
         return "<?xml version=\"1.0\"?>"
                "<root xmlns=\"urn:schemas-upnp-org:device-1-0\">"
                "<specVersion><major>1</major><minor>0</minor></specVersion><device>"
@@ -211,15 +249,19 @@ private:
                body + "</s:Body></s:Envelope>";
     }
 
-    static std::string Response(const std::string& action)
+    static std::string Response(const std::string& action, EGatewayKind kind)
     {
         std::string values;
         if (action == "GetStatusInfo")
-            values = "<NewConnectionStatus>Connected</NewConnectionStatus>"
+            values = std::string("<NewConnectionStatus>") +
+                     (kind == EGatewayKind::Disconnected ? "Disconnected" : "Connected") +
+                     "</NewConnectionStatus>"
                      "<NewLastConnectionError>ERROR_NONE</NewLastConnectionError>"
                      "<NewUptime>1000</NewUptime>";
         else if (action == "GetExternalIPAddress")
-            values = std::string("<NewExternalIPAddress>") + kExternalAddress +
+            values = std::string("<NewExternalIPAddress>") +
+                     (kind == EGatewayKind::PrivateExternalAddress ? kPrivateExternalAddress
+                                                                   : kExternalAddress) +
                      "</NewExternalIPAddress>";
         return Envelope("<u:" + action +
                         "Response xmlns:u=\"urn:schemas-upnp-org:service:WANIPConnection:1\">" +
@@ -236,11 +278,18 @@ private:
                         "</UPnPError></detail></s:Fault>");
     }
 
+    // Cut-off tags and stray bytes, with a gateway's words in them and no fault.
+    static constexpr const char* kGarbage =
+        "<?xml version=\"1.0\"?><root><device><deviceType>urn:schemas-upnp-org:device:"
+        "InternetGatewayDevice:1<serviceType>urn:schemas-upnp-org:service:WANIPConnection:1"
+        "<controlURL>/ctl/IPConn</service><<\x01\x7f>NewExternalIPAddress>>";
+
     int listener = Platform::Sockets::kInvalidSocket;
     int port = -1;
     Platform::Sockets::CWakeEvent stop;
     std::thread thread;
     std::atomic<bool> refusing{false};
+    std::atomic<EGatewayKind> kind{EGatewayKind::Connected};
     std::mutex mutex;
     std::vector<CGatewayAction> actions;
 };

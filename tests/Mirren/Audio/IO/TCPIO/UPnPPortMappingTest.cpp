@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace Mirren::Audio::IO::TCPIO
 {
 namespace
@@ -13,6 +16,7 @@ namespace
 
 using Testing::CFakeUPnPDiscovery;
 using Testing::CFakeUPnPGateway;
+using Testing::EGatewayKind;
 
 TEST(UPnPPortMappingTest, MapsBothPortsForTCPWithoutExpiryAndDeletesOnDestruction)
 {
@@ -86,6 +90,50 @@ TEST(UPnPPortMappingTest, AGatewayThatDoesNotAnswerIsNoGateway)
     std::string address = "kept";
     EXPECT_FALSE(AddUPnPPortMapping(dead, "9001", "9001", "TCP", "VX Corvex", &address));
     EXPECT_FALSE(DeleteUPnPPortMapping(dead, "9001", "9001", "TCP"));
+}
+
+TEST(UPnPPortMappingTest, ADeviceThatIsNoConnectedGatewayIsNotAskedToMap)
+{
+    // Each of these accepts whatever it is asked, so a mapping asked of it would look made: a
+    // router with no Internet connection or behind another (its external address is private)
+    // forwards nothing from the Internet, and a device that answers garbage or is no gateway
+    // forwards nothing at all. A router that lost its connection still has the mapping made
+    // before, so a deletion is still asked of it.
+    const struct
+    {
+        const char* name;
+        EGatewayKind kind;
+        bool isDeletionAsked;
+    } kCases[] = {
+        {"disconnected", EGatewayKind::Disconnected, true},
+        {"private external address", EGatewayKind::PrivateExternalAddress, true},
+        {"garbage", EGatewayKind::Garbage, false},
+        {"not a gateway", EGatewayKind::NotAGateway, false},
+    };
+    for (const auto& testCase : kCases)
+    {
+        SCOPED_TRACE(testCase.name);
+        CFakeUPnPGateway gateway;
+        EXPECT_TRUE(gateway.IsListening());
+        gateway.SetKind(testCase.kind);
+        CFakeUPnPDiscovery discovery(&gateway);
+        {
+            CUPnPPortMapping mapping(9002, "VX Corvex", &discovery);
+            EXPECT_FALSE(mapping.IsMapped());
+            EXPECT_TRUE(mapping.GetExternalAddress().empty());
+        }
+        EXPECT_TRUE(gateway.GetMappingActions().empty());
+        std::string address = "kept";
+        EXPECT_FALSE(AddUPnPPortMapping(discovery, "9002", "9002", "TCP", "VX Corvex", &address));
+        EXPECT_TRUE(gateway.GetMappingActions().empty());
+        EXPECT_EQ(DeleteUPnPPortMapping(discovery, "9002", "9002", "TCP"),
+                  testCase.isDeletionAsked);
+        std::vector<std::string> asked;
+        for (const auto& action : gateway.GetMappingActions())
+            asked.push_back(action.name);
+        EXPECT_EQ(asked, testCase.isDeletionAsked ? std::vector<std::string>{"DeletePortMapping"}
+                                                  : std::vector<std::string>{});
+    }
 }
 
 } // namespace
