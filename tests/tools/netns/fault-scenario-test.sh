@@ -31,9 +31,9 @@ else
 fi
 readonly rate=48000
 readonly receiverPort=17400 relayPort=17401
-# The receive buffer's target, and the most it holds before it counts an overflow and skips to
-# the newest target (kOverflowFactor), in seconds.
-readonly bufferSeconds=0.171 overflowSeconds=0.342
+# The most the receive buffer holds (twice its 171 ms target, kOverflowFactor) before it counts an
+# overflow and skips to the newest target, in seconds.
+readonly overflowSeconds=0.342
 # What either process may grow by from the 5th cut to the 50th, beyond the receiver's recording.
 readonly memoryBoundKb=512
 
