@@ -219,13 +219,24 @@ void CMixerPeer::Stop()
 
 std::optional<double> CMixerPeer::ReadParameter(const std::string& name)
 {
-    auto& internals = plugin->GetInternals();
-    static_cast<void>(internals.UpdateOutputs(true));
     IAudioProcessor::Parameters* parameters = processor->GetParameters();
     for (int index = 0; parameters != nullptr && index < parameters->GetCount(); ++index)
     {
         if (name == parameters->GetAt(index).GetInfo().GetName())
             return parameters->GetAt(index).GetValue();
+    }
+    return std::nullopt;
+}
+
+std::optional<double> CMixerPeer::ReadOutput(const std::string& name)
+{
+    const Mirren::Audio::DSP::IFilter* core = plugin->GetInternals().GetCore();
+    const auto& infos = core->GetOutputParamsInfo();
+    const auto& values = core->GetOutputParamsValues();
+    for (int index = 0; index < infos.GetCount() && index < values.GetCount(); ++index)
+    {
+        if (name == infos.GetAt(index).GetName())
+            return values.GetAt(index);
     }
     return std::nullopt;
 }
@@ -275,7 +286,7 @@ void CMixerPeer::PrintReadings(std::ostream& out)
 {
     const std::string prefix = BusPrefix(bus);
     out << std::fixed << std::setprecision(1) << prefix << "Latency "
-        << Reading(ReadParameter(prefix + "Latency")) << " ms";
+        << Reading(ReadOutput(prefix + "Latency")) << " ms";
     if (isSender)
     {
         // Every bus's sender names its string alike: the bus's is the bus-th.

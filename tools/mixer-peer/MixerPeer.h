@@ -46,9 +46,12 @@ public:
     void PrintReadings(std::ostream& out) override;
     void Stop() override;
 
-    // The plain value of the plug-in's input or output parameter named name; none when there is
-    // none. Not RT.
+    // The plain value of the plug-in's input or output parameter named name as its host sees
+    // it; none when there is none. Not RT.
     [[nodiscard]] std::optional<double> ReadParameter(const std::string& name);
+    // The mixer's output parameter named name as its last block wrote it: read on the thread
+    // that processes, between blocks. None when there is none.
+    [[nodiscard]] std::optional<double> ReadOutput(const std::string& name);
     // The text of the occurrence-th output string named name (counted from 0); none when there
     // is none. Not RT.
     [[nodiscard]] std::optional<std::string> ReadString(const std::string& name,
