@@ -15,6 +15,13 @@ namespace Platform::Testing
 
 inline constexpr const char* kPlainClass = "PlainTestWindow";
 
+// A window of the plain class on the calling thread, shown or not by its style.
+inline WindowHandle MakeTestWindow(std::uint32_t style, WindowHandle parent, const CRect& rect = {})
+{
+    return CreateWindowEx(0, kPlainClass, "", style, rect.left, rect.top, rect.GetWidth(),
+        rect.GetHeight(), parent, 0, GetThisModule(), nullptr);
+}
+
 class CWindowTest : public ::testing::Test
 {
 protected:
@@ -30,11 +37,9 @@ protected:
 
     void TearDown() override { Headless::Reset(); }
 
-    // A window of the plain class, shown or not by its style.
     static WindowHandle MakeWindow(std::uint32_t style, WindowHandle parent, const CRect& rect = {})
     {
-        return CreateWindowEx(0, kPlainClass, "", style, rect.left, rect.top, rect.GetWidth(),
-            rect.GetHeight(), parent, 0, GetThisModule(), nullptr);
+        return MakeTestWindow(style, parent, rect);
     }
 };
 
