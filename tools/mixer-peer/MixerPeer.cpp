@@ -21,7 +21,6 @@
 #include <cmath>
 #include <iomanip>
 #include <memory>
-#include <sstream>
 
 namespace Corvex::MixerPeer
 {
@@ -31,6 +30,7 @@ using Mirren::Audio::Plugin::CAudioPluginFromCore;
 using Mirren::Audio::Plugin::IAudioPlugin;
 using Mirren::Audio::Plugin::IAudioProcessor;
 using VST3Host::CNetworkPeerOptions;
+using VST3Host::FormatReading;
 
 // The root of the mixer's state document, as the plug-in writes it for its hosts.
 constexpr const char* kStateRoot = "Preset";
@@ -43,15 +43,6 @@ constexpr const char* kReceiverReadings[] = {"Network Latency", "Buffer Level", 
 std::string BusPrefix(int bus)
 {
     return "B" + std::to_string(bus) + " ";
-}
-
-std::string Reading(const std::optional<double>& value)
-{
-    if (!value)
-        return "n/a";
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(1) << *value;
-    return text.str();
 }
 
 std::string Quoted(const std::optional<std::string>& text)
@@ -286,7 +277,7 @@ void CMixerPeer::PrintReadings(std::ostream& out)
 {
     const std::string prefix = BusPrefix(bus);
     out << std::fixed << std::setprecision(1) << prefix << "Latency "
-        << Reading(ReadOutput(prefix + "Latency")) << " ms";
+        << FormatReading(ReadOutput(prefix + "Latency")) << " ms";
     if (isSender)
     {
         // Every bus's sender names its string alike: the bus's is the bus-th.
@@ -294,7 +285,7 @@ void CMixerPeer::PrintReadings(std::ostream& out)
         return;
     }
     for (const char* name : kReceiverReadings)
-        out << ", " << name << " " << Reading(ReadReceiverOutput(name));
+        out << ", " << name << " " << FormatReading(ReadReceiverOutput(name));
     out << ", Receiving From " << Quoted(ReadString(prefix + "Receiving From"));
     std::string upnpText;
     const std::optional<double> upnpStatus = ReadReceiverOutput("uPnP Status", &upnpText);

@@ -8,7 +8,6 @@
 
 #include <iomanip>
 #include <span>
-#include <sstream>
 
 namespace Corvex::VST3Host
 {
@@ -23,14 +22,6 @@ constexpr const char* kReceiverReadings[] = {"Network Latency", "Buffer Level", 
                                              "Drift"};
 constexpr const char* kSenderReadings[] = {"Round Trip"};
 
-std::string Reading(const std::optional<double>& value)
-{
-    if (!value)
-        return "n/a";
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(1) << *value;
-    return text.str();
-}
 } // namespace
 
 bool CHostedPeer::Prepare(const CNetworkPeerOptions& options, bool isSending, double sampleRate,
@@ -90,11 +81,11 @@ void CHostedPeer::PrintReadings(std::ostream& out)
 {
     const std::string prefix = BusPrefix(bus);
     out << std::fixed << std::setprecision(1) << prefix << "Latency "
-        << Reading(instance.ReadParameter(kOutputPrefix + prefix + "Latency")) << " ms";
+        << FormatReading(instance.ReadParameter(kOutputPrefix + prefix + "Latency")) << " ms";
     for (const char* title : isSender ? std::span<const char* const>(kSenderReadings)
                                       : std::span<const char* const>(kReceiverReadings))
         out << ", " << title << " "
-            << Reading(instance.ReadParameter(kOutputPrefix + prefix, title));
+            << FormatReading(instance.ReadParameter(kOutputPrefix + prefix, title));
 }
 
 } // namespace Corvex::VST3Host

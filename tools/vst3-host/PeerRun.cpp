@@ -11,6 +11,7 @@
 #include <csignal>
 #include <iomanip>
 #include <span>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -107,6 +108,15 @@ uint64_t RunPaced(IPeerInstance& instance, const CNetworkPeerOptions& options, d
     return position;
 }
 } // namespace
+
+std::string FormatReading(const std::optional<double>& value)
+{
+    if (!value)
+        return "n/a";
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << *value;
+    return text.str();
+}
 
 int RunNetworkSend(IPeerInstance& sender, const std::string& inputPath,
                    const CNetworkPeerOptions& options, std::ostream& out, std::ostream& errors)

@@ -7,6 +7,7 @@
 #include "tools/vst3-host/PeerOptions.h"
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -37,6 +38,9 @@ public:
     virtual void Stop() = 0;
     virtual ~IPeerInstance() {}
 };
+
+// A reading of a status line: the value to one decimal, "n/a" for none.
+[[nodiscard]] std::string FormatReading(const std::optional<double>& value);
 
 // Sends inputPath (looped for a longer run) on the options' bus with scope "Network" to
 // host:port. Prints the set-up, the wall clock at the first block ("clock start <seconds since
