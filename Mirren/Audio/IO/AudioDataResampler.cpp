@@ -1,5 +1,5 @@
-// Whole-clip sample-rate conversion through libsamplerate, in one call for an interleaved clip
-// and one call per channel otherwise.
+// Whole-clip sample-rate conversion through libsamplerate, one converter for all channels: in
+// one call for an interleaved clip, in passes through interleaving buffers otherwise.
 #include "Mirren/Audio/IO/AudioDataResampler.h"
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace Mirren::Audio
 {
@@ -19,6 +20,8 @@ namespace
 {
 
 constexpr int64_t kMaxChannelSamples = std::numeric_limits<int>::max();
+// Frames that go through the converter per call when a planar clip is converted.
+constexpr long kPassFrames = 4096;
 
 [[nodiscard]] int GetConverter(int quality) noexcept
 {
@@ -84,34 +87,85 @@ constexpr int64_t kMaxChannelSamples = std::numeric_limits<int>::max();
     return true;
 }
 
+struct CConverterDeleter
+{
+    void operator()(SRC_STATE* state) const noexcept { src_delete(state); }
+};
+
+// Gathers offered frames of every channel, from frame `first` on, into one interleaved pass.
+void GatherFrames(const DSP::IConstAudioStreams& streams, long first, long offered,
+                  float* interleaved) noexcept
+{
+    const int channels = streams.GetCount();
+    for (int index = 0; index < channels; ++index)
+    {
+        const DSP::IAudioStream& stream = streams.GetAt(index);
+        const long increment = stream.GetIncrement();
+        const float* source = stream.GetData() + first * increment;
+        float* frame = interleaved + index;
+        for (long k = 0; k < offered; ++k, frame += channels, source += increment)
+            *frame = *source;
+    }
+}
+
+// Every channel through one converter for all of them, a pass of interleaved frames at a time,
+// into one block that holds the channels one after the other.
 [[nodiscard]] bool ResamplePlanar(const DSP::IAudioData& source, double ratio, int converter,
                                   CAudioData& target)
 {
-    // Channels with a stride are first gathered into contiguous buffers.
     const DSP::IConstAudioStreams& streams = source.GetStreams();
-    std::unique_ptr<CAudioData> contiguous;
-    for (int index = 0; index < streams.GetCount(); ++index)
+    const int channels = streams.GetCount();
+    const long samples = static_cast<long>(source.GetSamplesCount());
+    const long frames = static_cast<long>(target.GetSamplesCount());
+    int error = 0;
+    const std::unique_ptr<SRC_STATE, CConverterDeleter> state(
+        src_new(converter, channels, &error));
+    if (!state || src_is_valid_ratio(ratio) == 0)
+        return false;
+    for (int index = 0; index < channels; ++index)
     {
-        if (streams.GetAt(index).GetIncrement() != 1)
-        {
-            contiguous = std::make_unique<CAudioData>(source);
-            break;
-        }
-    }
-    const DSP::IConstAudioStreams& input = contiguous ? contiguous->GetStreams() : streams;
-    const int64_t samples = source.GetSamplesCount();
-    int64_t frames = target.GetSamplesCount();
-    for (int index = 0; index < input.GetCount(); ++index)
-    {
-        auto buffer = std::make_unique<float[]>(static_cast<size_t>(std::max<int64_t>(frames, 1)));
-        long generated = 0;
-        if (!Convert(input.GetAt(index).GetData(), static_cast<long>(samples), buffer.get(),
-                     static_cast<long>(frames), ratio, 1, converter, generated))
+        const DSP::IAudioStream& stream = streams.GetAt(index);
+        if (stream.GetData() == nullptr || stream.GetSamplesCount() < samples)
             return false;
-        frames = std::min<int64_t>(generated, frames);
-        target.SetChannel(index, buffer.release(), static_cast<int>(frames), 0, 1, true);
-        target.SetSamplesCount(frames);
     }
+    auto block = std::make_unique_for_overwrite<float[]>(
+        static_cast<size_t>(std::max(frames, 1L)) * channels);
+    std::vector<float> input(static_cast<size_t>(kPassFrames) * channels);
+    std::vector<float> output(static_cast<size_t>(kPassFrames) * channels);
+    long read = 0;
+    long written = 0;
+    while (written < frames)
+    {
+        // No more input than the output room left needs: the converter keeps what it takes.
+        const double needed = std::ceil(static_cast<double>(frames - written) / ratio) + 1.0;
+        const long offered = static_cast<long>(std::min<double>(
+            {static_cast<double>(kPassFrames), static_cast<double>(samples - read), needed}));
+        GatherFrames(streams, read, offered, input.data());
+        SRC_DATA data = {};
+        data.data_in = input.data();
+        data.data_out = output.data();
+        data.input_frames = offered;
+        data.output_frames = std::min(kPassFrames, frames - written);
+        data.end_of_input = read + offered == samples ? 1 : 0;
+        data.src_ratio = ratio;
+        if (src_process(state.get(), &data) != 0)
+            return false;
+        for (int index = 0; index < channels; ++index)
+        {
+            float* plane = block.get() + static_cast<size_t>(index) * frames + written;
+            for (long k = 0; k < data.output_frames_gen; ++k)
+                plane[k] = output[static_cast<size_t>(k * channels + index)];
+        }
+        read += data.input_frames_used;
+        written += data.output_frames_gen;
+        if (data.output_frames_gen == 0 && (data.end_of_input != 0 || data.input_frames_used == 0))
+            break;
+    }
+    float* shared = block.release();
+    for (int index = 0; index < channels; ++index)
+        target.SetChannel(index, shared, static_cast<int>(written),
+                          static_cast<int>(static_cast<long>(index) * frames), 1, index == 0);
+    target.SetSamplesCount(written);
     return true;
 }
 

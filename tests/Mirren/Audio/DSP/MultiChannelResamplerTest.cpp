@@ -309,4 +309,42 @@ TEST(MultiChannelResamplerTest, BufferCallsReturnTheInputFramesUsed)
     EXPECT_EQ(resampler.Process(nullptr, nullptr, 10, 1, kRatio), 0);
 }
 
+// Each channel of one converter comes out as it would alone, also for blocks longer than the
+// resampler's interleaving passes: a channel swapped, shifted or mixed into another shows.
+TEST(MultiChannelResamplerTest, ChannelsConvertAsTheyWouldAlone)
+{
+    constexpr int kChannels = 3;
+    constexpr int kLongBlock = 2500;
+    const int room = static_cast<int>(std::ceil(kLongBlock * kRatio));
+    const std::vector<float> sources[kChannels] = {Sine(1000.0, kInputRate, 4 * kLongBlock),
+                                                   Sine(3100.0, kInputRate, 4 * kLongBlock),
+                                                   Sine(50.0, kInputRate, 4 * kLongBlock)};
+    for (int channel = 0; channel < kChannels; ++channel)
+    {
+        SCOPED_TRACE(channel);
+        CMultiChannelResampler together(kChannels, 1);
+        CMultiChannelResampler alone(1, 1);
+        ASSERT_EQ(together.Prime(kRatio), alone.Prime(kRatio));
+        for (int block = 0; block < 4; ++block)
+        {
+            CStreamSet in(kChannels, kLongBlock, 0.0f);
+            for (int source = 0; source < kChannels; ++source)
+                std::copy_n(sources[source].begin() + block * kLongBlock, kLongBlock,
+                            in.buffers[static_cast<size_t>(source)].begin());
+            CStreamSet one(1, kLongBlock, 0.0f);
+            std::copy_n(sources[channel].begin() + block * kLongBlock, kLongBlock,
+                        one.buffers[0].begin());
+            CStreamSet all(kChannels, room, kUntouched);
+            CStreamSet single(1, room, kUntouched);
+            const int count = together.Process(*in.vector, *all.vector, kLongBlock, kRatio);
+            ASSERT_EQ(alone.Process(*one.vector, *single.vector, kLongBlock, kRatio), count);
+            ASSERT_GT(count, kLongBlock);
+            for (int j = 0; j < count; ++j)
+                ASSERT_NEAR(all.buffers[static_cast<size_t>(channel)][static_cast<size_t>(j)],
+                            single.buffers[0][static_cast<size_t>(j)], 1e-5f)
+                    << "block " << block << " frame " << j;
+        }
+    }
+}
+
 } // namespace

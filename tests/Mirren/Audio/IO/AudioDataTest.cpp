@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <numbers>
@@ -252,6 +253,74 @@ TEST(AudioDataTest, ResamplingRefusesWhatItCannotConvert)
     CAudioData withoutChannels;
     withoutChannels.SetSampleRate(44100.0);
     EXPECT_EQ(ResampleAudioData(withoutChannels, 48000.0, 1), nullptr);
+}
+
+// A file of many decoding passes loads with each channel contiguous and holding its own
+// samples: a pass spread to the wrong frame or channel shows against sox's decoding.
+TEST(AudioDataTest, LoadsALongFileIntoContiguousChannels)
+{
+    const CScratchFolder folder;
+    const std::string path = folder.File("long.wav");
+    const std::string make =
+        "sox -D -n -r 8000 -c 3 -b 24 -e signed-integer '" + path + "' synth 3 noise 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const std::vector<float> expected = DecodeWithSox(path);
+    ASSERT_EQ(expected.size(), 3u * 24000u);
+    std::unique_ptr<CAudioData> audio(CAudioData::LoadFromFile(path.c_str()));
+    ASSERT_NE(audio, nullptr);
+    ASSERT_EQ(audio->GetSamplesCount(), 24000);
+    ASSERT_EQ(audio->GetChannelsCount(), 3);
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        SCOPED_TRACE(channel);
+        const auto& stream = audio->GetStreams().GetAt(channel);
+        ASSERT_EQ(stream.GetIncrement(), 1);
+        ASSERT_EQ(stream.GetSamplesCount(), 24000);
+        for (int frame = 0; frame < 24000; ++frame)
+            ASSERT_EQ(stream.GetData()[frame], expected[static_cast<size_t>(frame) * 3 + channel])
+                << frame;
+    }
+    // A copy owns its own samples: the loaded clip's block goes with it.
+    const CAudioData copy(*audio);
+    const float last = expected.back();
+    audio.reset();
+    EXPECT_EQ(copy.GetStreams().GetAt(2).GetData()[23999], last);
+}
+
+// A planar clip converts through one converter for all channels: each channel keeps its own
+// signal, in a clip of contiguous channels.
+TEST(AudioDataTest, PlanarClipResamplesEachChannelOnItsOwn)
+{
+    constexpr int kFrames = 44100;
+    auto audio = std::make_unique<CAudioData>();
+    audio->SetSampleRate(44100.0);
+    audio->SetSamplesCount(kFrames);
+    audio->SetChannelsCount(2);
+    const double frequencies[2] = {1000.0, 250.0};
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        float* samples = new float[kFrames];
+        for (int frame = 0; frame < kFrames; ++frame)
+            samples[frame] = static_cast<float>(
+                std::sin(2 * std::numbers::pi * frequencies[channel] * frame / 44100.0));
+        audio->SetChannel(channel, samples, kFrames, 0, 1, true);
+    }
+    const std::unique_ptr<CAudioData> result(ResampleAudioData(*audio, 48000.0, 1));
+    ASSERT_NE(result, nullptr);
+    EXPECT_LE(result->GetSamplesCount(), 48000);
+    EXPECT_GE(result->GetSamplesCount(), 47900);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(result->GetStreams().GetAt(channel).GetIncrement(), 1);
+        EXPECT_EQ(result->GetStreams().GetAt(channel).GetSamplesCount(),
+                  result->GetSamplesCount());
+        for (int index = 1000; index < 47000; index += 97)
+            ASSERT_NEAR(Sample(*result, channel, index),
+                        std::sin(2 * std::numbers::pi * frequencies[channel] * index / 48000.0),
+                        1e-3)
+                << index;
+    }
 }
 
 } // namespace
