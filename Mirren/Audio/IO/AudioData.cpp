@@ -55,31 +55,57 @@ struct CFreeDeleter
     return extension;
 }
 
-// A clip of the decoded interleaved frames, one owned contiguous buffer per channel.
-[[nodiscard]] std::unique_ptr<CAudioData> Deinterleave(const float* samples, unsigned channelsCount,
-                                                       unsigned rate, uint64_t frames)
+// Frames of a WAVE file decoded per pass before they are spread over the channels.
+constexpr uint64_t kWavPassFloats = 4096;
+
+// A clip of frames × channelsCount samples in one allocation, one contiguous span per channel
+// (channel 0 owns the block); every sample is left for the caller to write. Null planes for a
+// clip without frames.
+[[nodiscard]] std::unique_ptr<CAudioData> MakePlanarClip(unsigned channelsCount, unsigned rate,
+                                                         uint64_t frames,
+                                                         std::vector<float*>& planes)
 {
     auto audio = std::make_unique<CAudioData>();
     audio->SetSampleRate(rate);
     audio->SetSamplesCount(static_cast<int64_t>(frames));
     audio->SetChannelsCount(static_cast<int>(channelsCount));
+    planes.assign(channelsCount, nullptr);
     if (frames == 0)
         return audio;
-    std::vector<float*> targets(channelsCount);
+    float* block =
+        std::make_unique_for_overwrite<float[]>(static_cast<size_t>(frames) * channelsCount)
+            .release();
     for (unsigned channel = 0; channel < channelsCount; ++channel)
     {
-        // Every float is written below: no zero-filling pass first.
-        targets[channel] =
-            std::make_unique_for_overwrite<float[]>(static_cast<size_t>(frames)).release();
-        audio->SetChannel(static_cast<int>(channel), targets[channel], static_cast<int>(frames), 0,
-                          1, true);
+        const int64_t offset = static_cast<int64_t>(frames) * channel;
+        planes[channel] = block + offset;
+        audio->SetChannel(static_cast<int>(channel), block, static_cast<int>(frames),
+                          static_cast<int>(offset), 1, channel == 0);
     }
-    // One pass in file order: the interleaved buffer is read once, sequentially.
-    for (uint64_t frame = 0; frame < frames; ++frame)
+    return audio;
+}
+
+// frames interleaved frames spread over the planes from frame `first` on.
+void SpreadFrames(const float* samples, uint64_t frames, const std::vector<float*>& planes,
+                  uint64_t first) noexcept
+{
+    const size_t channelsCount = planes.size();
+    for (uint64_t frame = first; frame < first + frames; ++frame)
     {
-        for (unsigned channel = 0; channel < channelsCount; ++channel)
-            targets[channel][frame] = *samples++;
+        for (size_t channel = 0; channel < channelsCount; ++channel)
+            planes[channel][frame] = *samples++;
     }
+}
+
+// A clip of the decoded interleaved frames, one contiguous span per channel.
+[[nodiscard]] std::unique_ptr<CAudioData> Deinterleave(const float* samples, unsigned channelsCount,
+                                                       unsigned rate, uint64_t frames)
+{
+    std::vector<float*> planes;
+    std::unique_ptr<CAudioData> audio = MakePlanarClip(channelsCount, rate, frames, planes);
+    // One pass in file order: the interleaved buffer is read once, sequentially.
+    if (frames > 0)
+        SpreadFrames(samples, frames, planes, 0);
     return audio;
 }
 
@@ -96,13 +122,45 @@ struct CFreeDeleter
     return Deinterleave(samples.get(), channelsCount, rate, frames);
 }
 
+// Every counted frame of an opened file straight into the clip, through a small buffer of
+// interleaved frames where there is more than one channel; null when not every frame decodes.
+[[nodiscard]] std::unique_ptr<CAudioData> ReadWav(CWavReader& reader)
+{
+    const unsigned channelsCount = reader.GetChannels();
+    const unsigned rate = reader.GetSampleRate();
+    const uint64_t frames = reader.GetTotalFrameCount();
+    // Every channel holds its sample count as an int.
+    if (rate == 0 || channelsCount == 0 || frames > static_cast<uint64_t>(kMaxChannelSamples))
+        return nullptr;
+    std::vector<float*> planes;
+    std::unique_ptr<CAudioData> audio = MakePlanarClip(channelsCount, rate, frames, planes);
+    if (frames == 0)
+        return audio;
+    if (channelsCount == 1)
+        return reader.ReadFramesFloat(frames, planes[0]) == frames ? std::move(audio) : nullptr;
+    float pass[kWavPassFloats];
+    const uint64_t passFrames = std::max<uint64_t>(kWavPassFloats / channelsCount, 1);
+    uint64_t done = 0;
+    while (done < frames)
+    {
+        const uint64_t wanted = std::min(passFrames, frames - done);
+        const uint64_t got = reader.ReadFramesFloat(wanted, pass);
+        SpreadFrames(pass, got, planes, done);
+        done += got;
+        if (got < wanted)
+            return nullptr;
+    }
+    return audio;
+}
+
 [[nodiscard]] std::unique_ptr<CAudioData> LoadWav(const char* path)
 {
-    unsigned channelsCount = 0;
-    unsigned rate = 0;
-    uint64_t frames = 0;
-    float* samples = CWavReader::OpenFileAndReadAllFloat(path, &channelsCount, &rate, &frames);
-    return FromDecoded(samples, channelsCount, rate, frames);
+    CWavReader reader;
+    if (!reader.OpenFile(path))
+        return nullptr;
+    std::unique_ptr<CAudioData> audio = ReadWav(reader);
+    reader.Close();
+    return audio;
 }
 
 // The frames the decoder actually decoded, also when the stream ends early.

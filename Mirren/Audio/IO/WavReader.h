@@ -23,6 +23,9 @@ public:
         kRf64 = 2,
     };
 
+    // Converts count samples of the file's encoding to floats, in order (see ReadInPlace).
+    using ConvertSampleRun = void (*)(const uint8_t* bytes, uint64_t count, float* output) noexcept;
+
     CWavReader() noexcept;
     CWavReader(const CWavReader&) = delete;
     CWavReader& operator=(const CWavReader&) = delete;
@@ -45,6 +48,10 @@ public:
     // gives a valid empty buffer. Out values are written only on success; each may be null.
     [[nodiscard]] float* ReadAllFloatAndClose(unsigned* channels, unsigned* sampleRate,
                                               uint64_t* frameCount);
+
+    // Opens a UTF-8 path and calls Init on it; on false the file is closed again. Close closes
+    // it after a true.
+    [[nodiscard]] bool OpenFile(const char* path);
 
     // Closes the file given as user data when it was opened through the stdio callbacks.
     void Close();
@@ -112,6 +119,10 @@ private:
     [[nodiscard]] uint32_t GetBytesPerFrame() const noexcept;
     uint64_t ReadRaw(void* destination, uint64_t byteCount);
     uint64_t ReadUncompressed(uint64_t frameCount, float* output);
+    // Reads the bytes of samples no wider than a float straight into output and converts them
+    // there, without a copy in between.
+    uint64_t ReadInPlace(uint64_t frameCount, float* output, uint32_t bytesPerSample,
+                         ConvertSampleRun convert);
     // One of the ADPCM decoders below, which fill at most frameCount 16-bit frames.
     using DecodeAdpcm = uint64_t (CWavReader::*)(uint64_t frameCount, int16_t* output);
     uint64_t ReadAdpcm(uint64_t frameCount, float* output, DecodeAdpcm decode);

@@ -1,5 +1,6 @@
-// Sample decoding of the WAVE reader: the uncompressed conversions to float and the two ADPCM
-// decoders, each working through one small fixed buffer per call.
+// Sample decoding of the WAVE reader: the uncompressed conversions to float, read into the
+// caller's buffer where the samples are no wider than a float, and the two ADPCM decoders, each
+// working through one small fixed buffer per call.
 #include "Mirren/Audio/IO/WavReader.h"
 
 #include "Mirren/Audio/IO/G711.h"
@@ -16,6 +17,9 @@ namespace
 {
 
 constexpr uint32_t kRawBufferBytes = 4096;
+// Output bytes read and converted per pass of the in-place path: a pass stays in the cache
+// between its read and its conversion.
+constexpr uint64_t kInPlacePassBytes = 64 * 1024;
 constexpr uint32_t kAdpcmBufferSamples = 2048;
 constexpr float kScale16 = 1.0f / 32768.0f;
 constexpr float kScale24 = 1.0f / 8388608.0f;
@@ -57,75 +61,106 @@ constexpr uint32_t kImaFramesPerGroup = 8;
     return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
 }
 
-[[nodiscard]] float ConvertPcm(const uint8_t* bytes, uint32_t bytesPerSample) noexcept
+[[nodiscard]] float ConvertPcm8(const uint8_t* bytes) noexcept
 {
-    switch (bytesPerSample)
-    {
-    case 1:
-        return static_cast<float>(bytes[0]) * kScale8 - 1.0f;
-    case 2:
-        return static_cast<float>(GetSigned16(bytes)) * kScale16;
-    case 3:
-    {
-        const int32_t value = static_cast<int32_t>((static_cast<uint32_t>(bytes[0]) << 8) |
-                                                   (static_cast<uint32_t>(bytes[1]) << 16) |
-                                                   (static_cast<uint32_t>(bytes[2]) << 24)) >>
-                              8;
-        return static_cast<float>(value) * kScale24;
-    }
-    case 4:
-    {
-        int32_t value = 0;
-        std::memcpy(&value, bytes, 4);
-        return static_cast<float>(static_cast<double>(value) * kScale32);
-    }
-    default:
-        break;
-    }
+    return static_cast<float>(bytes[0]) * kScale8 - 1.0f;
+}
+
+[[nodiscard]] float ConvertPcm16(const uint8_t* bytes) noexcept
+{
+    return static_cast<float>(GetSigned16(bytes)) * kScale16;
+}
+
+[[nodiscard]] float ConvertPcm24(const uint8_t* bytes) noexcept
+{
+    const int32_t value = static_cast<int32_t>((static_cast<uint32_t>(bytes[0]) << 8) |
+                                               (static_cast<uint32_t>(bytes[1]) << 16) |
+                                               (static_cast<uint32_t>(bytes[2]) << 24)) >>
+                          8;
+    return static_cast<float>(value) * kScale24;
+}
+
+[[nodiscard]] float ConvertPcm32(const uint8_t* bytes) noexcept
+{
+    int32_t value = 0;
+    std::memcpy(&value, bytes, 4);
+    return static_cast<float>(static_cast<double>(value) * kScale32);
+}
+
+[[nodiscard]] float ConvertALaw(const uint8_t* bytes) noexcept
+{
+    return static_cast<float>(IO::ExpandALaw(bytes[0])) * kScale16;
+}
+
+[[nodiscard]] float ConvertMuLaw(const uint8_t* bytes) noexcept
+{
+    return static_cast<float>(IO::ExpandMuLaw(bytes[0])) * kScale16;
+}
+
+// Samples wider than 32 bits are aligned to the top of 64 bits, their lowest bytes first.
+[[nodiscard]] float ConvertWidePcm(const uint8_t* bytes, uint32_t bytesPerSample) noexcept
+{
     if (bytesPerSample > 8)
         return 0.0f;
-    // Wider samples are aligned to the top of 64 bits, their lowest bytes first.
     uint64_t bits = 0;
     for (uint32_t index = 0; index < bytesPerSample; ++index)
         bits |= static_cast<uint64_t>(bytes[index]) << (8 * (8 - bytesPerSample + index));
     return static_cast<float>(static_cast<double>(static_cast<int64_t>(bits)) * kScale64);
 }
 
-[[nodiscard]] float ConvertFloat(const uint8_t* bytes, uint32_t bytesPerSample) noexcept
+// Converts count samples in order, each read before its float is written: the floats may start
+// at or before the bytes, as when a pass is read into the end of its own output.
+template<float (*kConvert)(const uint8_t*), uint32_t kBytesPerSample>
+void ConvertRun(const uint8_t* bytes, uint64_t count, float* output) noexcept
 {
-    if (bytesPerSample == 4)
-    {
-        float value = 0.0f;
-        std::memcpy(&value, bytes, 4);
-        return value;
-    }
-    if (bytesPerSample == 8)
-    {
-        double value = 0.0;
-        std::memcpy(&value, bytes, 8);
-        return static_cast<float>(value);
-    }
-    return 0.0f;
+    for (uint64_t index = 0; index < count; ++index, bytes += kBytesPerSample)
+        output[index] = kConvert(bytes);
 }
 
-void ConvertSamples(uint16_t tag, uint16_t bitsPerSample, const uint8_t* bytes, uint64_t count,
-                    uint32_t bytesPerSample, float* output) noexcept
+// 32-bit float samples read into their own output are already in place.
+void KeepFloats(const uint8_t*, uint64_t, float*) noexcept {}
+
+// The converter of an encoding whose samples are at most as wide as a float, so that they can be
+// read into the output itself; null for the wider ones.
+[[nodiscard]] CWavReader::ConvertSampleRun GetInPlaceConverter(uint16_t tag,
+                                                               uint32_t bytesPerSample) noexcept
 {
-    if (tag == kWavFormatIeeeFloat && bitsPerSample == 32)
+    if (tag == kWavFormatIeeeFloat)
+        return bytesPerSample == 4 ? &KeepFloats : nullptr;
+    if (tag == kWavFormatALaw)
+        return &ConvertRun<ConvertALaw, 1>;
+    if (tag == kWavFormatMuLaw)
+        return &ConvertRun<ConvertMuLaw, 1>;
+    switch (bytesPerSample)
     {
-        std::memcpy(output, bytes, static_cast<size_t>(count) * sizeof(float));
-        return;
+    case 1:
+        return &ConvertRun<ConvertPcm8, 1>;
+    case 2:
+        return &ConvertRun<ConvertPcm16, 2>;
+    case 3:
+        return &ConvertRun<ConvertPcm24, 3>;
+    case 4:
+        return &ConvertRun<ConvertPcm32, 4>;
+    default:
+        return nullptr;
     }
+}
+
+// The samples wider than a float: 64-bit float and PCM of 5 to 8 bytes.
+void ConvertWideSamples(uint16_t tag, const uint8_t* bytes, uint64_t count,
+                        uint32_t bytesPerSample, float* output) noexcept
+{
     for (uint64_t index = 0; index < count; ++index, bytes += bytesPerSample)
     {
-        if (tag == kWavFormatPcm)
-            output[index] = ConvertPcm(bytes, bytesPerSample);
-        else if (tag == kWavFormatIeeeFloat)
-            output[index] = ConvertFloat(bytes, bytesPerSample);
-        else if (tag == kWavFormatALaw)
-            output[index] = static_cast<float>(IO::ExpandALaw(bytes[0])) * kScale16;
-        else
-            output[index] = static_cast<float>(IO::ExpandMuLaw(bytes[0])) * kScale16;
+        if (tag != kWavFormatIeeeFloat)
+        {
+            output[index] = ConvertWidePcm(bytes, bytesPerSample);
+            continue;
+        }
+        double value = 0.0;
+        if (bytesPerSample == 8)
+            std::memcpy(&value, bytes, 8);
+        output[index] = static_cast<float>(value);
     }
 }
 
@@ -212,6 +247,9 @@ uint64_t CWavReader::ReadUncompressed(uint64_t frameCount, float* output)
     const uint32_t bytesPerSample = bytesPerFrame / channels;
     if (bytesPerSample < 1 || bytesPerSample * channels != bytesPerFrame)
         return 0;
+    const ConvertSampleRun convert = GetInPlaceConverter(formatTag, bytesPerSample);
+    if (convert != nullptr)
+        return ReadInPlace(frameCount, output, bytesPerSample, convert);
     const uint64_t framesPerPass = kRawBufferBytes / bytesPerFrame;
     uint8_t buffer[kRawBufferBytes];
     uint64_t delivered = 0;
@@ -222,8 +260,39 @@ uint64_t CWavReader::ReadUncompressed(uint64_t frameCount, float* output)
         if (frames == 0)
             break;
         nextFrameIndex += frames;
-        ConvertSamples(formatTag, bitsPerSample, buffer, frames * channels, bytesPerSample,
-                       output + delivered * channels);
+        ConvertWideSamples(formatTag, buffer, frames * channels, bytesPerSample,
+                           output + delivered * channels);
+        delivered += frames;
+    }
+    return delivered;
+}
+
+uint64_t CWavReader::ReadInPlace(uint64_t frameCount, float* output, uint32_t bytesPerSample,
+                                 ConvertSampleRun convert)
+{
+    const uint64_t floatsPerFrame = channels;
+    const uint64_t bytesPerFrame = floatsPerFrame * bytesPerSample;
+    const uint64_t framesPerPass =
+        std::max<uint64_t>(kInPlacePassBytes / (floatsPerFrame * sizeof(float)), 1);
+    uint64_t delivered = 0;
+    while (delivered < frameCount)
+    {
+        // Never more than the data holds, so that at its end no file bytes are left in the
+        // output beyond the frames delivered.
+        const uint64_t wanted =
+            std::min({frameCount - delivered, framesPerPass, bytesRemaining / bytesPerFrame});
+        if (wanted == 0)
+            break;
+        float* pass = output + delivered * floatsPerFrame;
+        // The file's bytes fill the end of the pass and the floats its front, so that no float
+        // overwrites a sample still to be converted.
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(pass) +
+                         wanted * floatsPerFrame * (sizeof(float) - bytesPerSample);
+        const uint64_t frames = ReadRaw(bytes, wanted * bytesPerFrame) / bytesPerFrame;
+        if (frames == 0)
+            break;
+        nextFrameIndex += frames;
+        convert(bytes, frames * floatsPerFrame, pass);
         delivered += frames;
     }
     return delivered;

@@ -410,6 +410,18 @@ void CWavReader::Close()
     userData = nullptr;
 }
 
+bool CWavReader::OpenFile(const char* path)
+{
+    // The system's error code is not reported further: the open fails silently.
+    FILE* file = nullptr;
+    if (Win32Utf8::FileOpen(&file, path, "rb") != 0)
+        return false;
+    if (Init(&StdioRead, &StdioSeek, file))
+        return true;
+    std::fclose(file);
+    return false;
+}
+
 float* CWavReader::OpenFileAndReadAllFloat(const char* path, unsigned* channelsOut,
                                            unsigned* sampleRateOut, uint64_t* frameCountOut)
 {
@@ -419,16 +431,9 @@ float* CWavReader::OpenFileAndReadAllFloat(const char* path, unsigned* channelsO
         *sampleRateOut = 0;
     if (frameCountOut != nullptr)
         *frameCountOut = 0;
-    // The system's error code is not reported further: the load fails silently.
-    FILE* file = nullptr;
-    if (Win32Utf8::FileOpen(&file, path, "rb") != 0)
-        return nullptr;
     CWavReader reader;
-    if (!reader.Init(&StdioRead, &StdioSeek, file))
-    {
-        std::fclose(file);
+    if (!reader.OpenFile(path))
         return nullptr;
-    }
     return reader.ReadAllFloatAndClose(channelsOut, sampleRateOut, frameCountOut);
 }
 

@@ -379,4 +379,56 @@ TEST(WavReaderTest, DataOfZeroBytesLoadsAsNoFrames)
     EXPECT_EQ(decoded.channels, 2u);
 }
 
+// Files of many decoding passes, read in calls that end inside a pass and inside the last one:
+// the samples read into the caller's buffer and converted there match sox's decoding, so no
+// sample is overwritten before it is converted, skipped or converted twice.
+TEST(WavReaderTest, LongFilesDecodeAcrossPassesInTheCallersBuffer)
+{
+    const struct
+    {
+        const char* encoding;
+        float tolerance;
+        // 8-bit 0 and 255 decode to -1 and 1 here, to -1 and 127/128 in sox.
+        bool isEightBit;
+    } kCases[] = {
+        {"-b 8 -e unsigned-integer", 0.0f, true},
+        {"-b 16 -e signed-integer", 0.0f, false},
+        {"-b 24 -e signed-integer", 0.0f, false},
+        {"-b 32 -e signed-integer", 1.2e-7f, false},
+        {"-b 32 -e floating-point", 0.0f, false},
+        {"-e mu-law", 0.0f, false},
+    };
+    constexpr unsigned kChannels = 3;
+    constexpr uint64_t kCallFrames = 7001;
+    const CScratchFolder folder;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.encoding);
+        const std::string path = folder.File("long.wav");
+        const std::string make = std::string("sox -D -n -r 8000 -c 3 ") + c.encoding + " '" +
+                                 path + "' synth 3 noise vol 0.9 2>/dev/null";
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        std::vector<float> expected = DecodeWithSox(path);
+        ASSERT_EQ(expected.size(), 24000u * kChannels);
+        if (c.isEightBit)
+        {
+            for (float& sample : expected)
+                sample = (std::round(sample * 128.0f) + 128.0f) * (2.0f / 255.0f) - 1.0f;
+        }
+        CMemoryFile file{ReadFileBytes(path)};
+        CWavReader reader;
+        ASSERT_TRUE(reader.Init(&CMemoryFile::Read, &CMemoryFile::Seek, &file));
+        std::vector<float> decoded(expected.size() + kCallFrames * kChannels, 5.0f);
+        uint64_t frames = 0;
+        for (uint64_t got = 1; got > 0; frames += got)
+            got = reader.ReadFramesFloat(kCallFrames, decoded.data() + frames * kChannels);
+        reader.Close();
+        ASSERT_EQ(frames * kChannels, expected.size());
+        for (size_t index = 0; index < expected.size(); ++index)
+            ASSERT_NEAR(decoded[index], expected[index], c.tolerance) << index;
+        // Nothing is written beyond the frames delivered.
+        EXPECT_EQ(decoded[expected.size()], 5.0f);
+    }
+}
+
 } // namespace
