@@ -91,7 +91,10 @@ bool CConvolver::RebuildResponse()
 auto CConvolver::MakeEngine(const IAudioData& data, int channel) -> std::unique_ptr<Engine>
 {
     const int32_t length = GetTrimmedLength(data, channel);
-    const int32_t tailBlockSize = GetTailBlockSize(blockSize, length);
+    // A tail block that holds the whole response leaves only the head stage.
+    const int32_t tailBlockSize = IsOneStageResponse(blockSize, length)
+                                      ? std::max(blockSize, length)
+                                      : GetTailBlockSize(blockSize, length);
     std::unique_ptr<Engine> engine;
     if (NeedsBackgroundTail(length, tailBlockSize))
     {

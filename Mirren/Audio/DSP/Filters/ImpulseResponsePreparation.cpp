@@ -28,6 +28,10 @@ constexpr double kSpectrumMaxHz = 22000.0;
 constexpr int32_t kMaxTailBlock = 16384;
 constexpr int32_t kShortResponseSamples = 32000;
 constexpr int32_t kMinBackgroundSamples = 1024;
+// Head-block partitions up to which one uniform stage is cheaper than the head and tail stages:
+// each partition adds a spectrum product per block, where the tail stages add a second
+// transform pair per block and the far tail's; the two meet near 40 partitions.
+constexpr int64_t kMaxOneStagePartitions = 32;
 
 // The fade curve x^e: e = 4 at rate 0, towards 40 for steep (rate 9) and 0.4 for soft
 // (rate −9) fades.
@@ -271,6 +275,12 @@ int32_t GetTailBlockSize(int32_t blockSize, int32_t responseLength) noexcept
     else
         tail = head < 32 ? 128 * head : (head < 128 ? 64 * head : 32 * head);
     return static_cast<int32_t>(std::min<int64_t>(tail, kMaxTailBlock));
+}
+
+bool IsOneStageResponse(int32_t blockSize, int32_t responseLength) noexcept
+{
+    const int64_t head = RoundUpToPowerOfTwo(blockSize);
+    return responseLength <= kMaxOneStagePartitions * head;
 }
 
 bool NeedsBackgroundTail(int32_t responseLength, int32_t tailBlockSize) noexcept

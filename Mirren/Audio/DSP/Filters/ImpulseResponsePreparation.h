@@ -75,6 +75,10 @@ PrepareImpulseResponseData(const IAudioData* source, const CImpulseResponseSetti
 // The far-tail block size for a head block size and a trimmed response length: 8 or 16 head
 // blocks for short responses, 32 to 128 for long ones, never above 16384.
 [[nodiscard]] int32_t GetTailBlockSize(int32_t blockSize, int32_t responseLength) noexcept;
+// Whether a response is short enough to run as one uniformly partitioned stage of the head
+// block, which then costs less than the head and tail stages: one transform pair per block
+// against two, and no tail blocks.
+[[nodiscard]] bool IsOneStageResponse(int32_t blockSize, int32_t responseLength) noexcept;
 // Whether the part beyond the first two tail blocks is long enough to pay for a worker task.
 [[nodiscard]] bool NeedsBackgroundTail(int32_t responseLength, int32_t tailBlockSize) noexcept;
 

@@ -274,6 +274,25 @@ TEST(ImpulseResponsePreparationTest, PartitionSizes)
     }
 }
 
+// Up to 32 partitions of the head block (rounded up to a power of two) run as one stage.
+TEST(ImpulseResponsePreparationTest, ShortResponsesRunAsOneStage)
+{
+    const struct
+    {
+        int32_t blockSize;
+        int32_t length;
+        bool isOneStage;
+    } kCases[] = {
+        {256, 4800, true}, {256, 8192, true}, {256, 8193, false},
+        {64, 4800, false}, {100, 4096, true}, {100, 4097, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.blockSize << " " << c.length);
+        EXPECT_EQ(IsOneStageResponse(c.blockSize, c.length), c.isOneStage);
+    }
+}
+
 TEST(ImpulseResponsePreparationTest, SpectrumOfAUnitImpulseIsFlat)
 {
     const std::unique_ptr<CAudioData> impulse(MakeClip({{1.0f}}, kRate));
