@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <utility>
 
 namespace
@@ -80,21 +81,19 @@ TEST_F(WaitMeetingTest, ALoopBlockedInASendIsServedWhenTheHandlerCallsItBack)
         return LResult{7};
     };
     std::atomic<std::uint32_t> loopThread{0};
-    std::atomic<LResult> answer{0};
+    std::promise<LResult> answer;
     ASSERT_TRUE(loop.Post(new CRunCommand(
                               [&]
                               {
                                   loopThread = GetCurrentThreadId();
-                                  answer = SendMessage(window, Msg::User + 1, 0, 0);
+                                  answer.set_value(SendMessage(window, Msg::User + 1, 0, 0));
                               }),
         true));
     CMessage message;
     while (GetMessage(message, kNoWindow, 0, 0) > 0)
         DispatchMessage(message);
-    // Runs after the posted command: the send has returned by then.
-    CRunCommand nothing([] {});
-    ASSERT_TRUE(servingLoop.InvokeAndWait(&nothing, false));
-    EXPECT_EQ(answer.load(), 7);
+    // The loop thread needs nothing more of this one to return from its send.
+    EXPECT_EQ(answer.get_future().get(), 7);
     EXPECT_EQ(calledBackOn.load(), loopThread.load());
     EXPECT_NE(loopThread.load(), GetCurrentThreadId());
 }
