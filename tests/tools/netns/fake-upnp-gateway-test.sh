@@ -7,6 +7,7 @@
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
 source "$here/two-hosts.sh"
+source "$here/fake-upnp-gateway.sh"
 
 command -v upnpc > /dev/null || corvex_two_hosts_skip "no gateway client 'upnpc' (package miniupnpc)"
 
@@ -16,11 +17,9 @@ readonly conflict_port=18020
 # Longest a client run may take: the search waits 2 s for each of its four device types.
 readonly client_limit_s=15
 
-gateway_pid=
-gateway_fd=
 cleanup()
 {
-    stop_gateway
+    corvex_gateway_stop
     corvex_two_hosts_down
 }
 trap cleanup EXIT
@@ -28,41 +27,25 @@ corvex_two_hosts_up
 
 fail()
 {
-    echo "FAILED: $1" >&2
-    exit 1
+    corvex_gateway_fail "$1"
 }
 
-# Starts the gateway in B in the given mode and waits for its first line.
+# Starts the gateway in B in the given mode.
 start_gateway()
 {
-    exec {gateway_fd}< <(exec ip netns exec "$CORVEX_NS_B" python3 -u "$here/fake-upnp-gateway.py" \
-        --address "$CORVEX_ADDRESS_B" --external "$external" --mode "$1" --delay 30)
-    gateway_pid=$!
-    expect_log "^READY http://$CORVEX_ADDRESS_B:[0-9]+/rootDesc.xml mode $1\$"
-    gateway_url="${gateway_line#READY }"
-    gateway_url="${gateway_url% mode *}"
+    corvex_gateway_start "$CORVEX_NS_B" "$CORVEX_ADDRESS_B" "$1" --external "$external" --delay 30
+    gateway_url="$CORVEX_GATEWAY_URL"
 }
 
 stop_gateway()
 {
-    [ -n "$gateway_pid" ] || return 0
-    kill "$gateway_pid" 2> /dev/null || true
-    wait "$gateway_pid" 2> /dev/null || true
-    exec {gateway_fd}<&-
-    gateway_pid=
+    corvex_gateway_stop
 }
 
-# Reads the gateway's log lines, as they come, until one matches the pattern (extended regex);
-# fails after 10 s without one. The matching line is left in gateway_line.
+# Reads the gateway's log lines, as they come, until one matches the pattern (extended regex).
 expect_log()
 {
-    local deadline=$(( SECONDS + 10 ))
-    while [ "$SECONDS" -le "$deadline" ]; do
-        IFS= read -r -t 10 -u "$gateway_fd" gateway_line || fail "gateway log has no line '$1'"
-        echo "  gateway: $gateway_line"
-        [[ "$gateway_line" =~ $1 ]] && return 0
-    done
-    fail "gateway log has no line '$1' within 10 s"
+    corvex_gateway_expect "$1"
 }
 
 # Runs the client in the given namespace, bounded; its output in client_output, its status in
