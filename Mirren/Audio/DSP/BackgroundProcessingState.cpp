@@ -1,5 +1,6 @@
 // The hand-over between an audio thread and a worker task. The audio thread only tries the state
-// lock: a worker that is copying costs the audio thread a dropped block at worst, never a wait.
+// lock: a block that finds the worker copying waits on the audio side for the next block, so the
+// audio thread never waits and no block is lost to the lock.
 #include "Mirren/Audio/DSP/BackgroundProcessingState.h"
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
@@ -88,10 +89,12 @@ void SetStreamsLength(CDynamicAudioStreams& streams, int32_t samplesCount)
 } // namespace
 
 CBackgroundProcessingState::CBackgroundProcessingState()
-    : streamViewsVector(streamViews, 0, CAudioStreamsAdapter::kFollowArraySize)
+    : streamViewsVector(streamViews, 0, CAudioStreamsAdapter::kFollowArraySize),
+      producerViewsVector(producerViews, 0, CAudioStreamsAdapter::kFollowArraySize)
 {
     // Past the room that ReserveEvents made, the audio thread drops events rather than allocate.
     incoming.events.SetGrowthAllowed(false);
+    held.events.SetGrowthAllowed(false);
     workerBuffer.events.Seek(-1.0);
 }
 
@@ -108,48 +111,25 @@ bool CBackgroundProcessingState::PushBlock(const CProcessContext& context) noexc
     const int32_t blockSamples = context.samplesCount;
     if (context.inputs == nullptr || context.inputs->GetCount() < 1 || blockSamples <= 0)
         return false;
+    if (isHeldDiscardRequested.exchange(false, std::memory_order_acq_rel))
+        EmptyBuffer(held);
+    const long long limit = ComputePendingLimit(blockSamples);
     CTriedLock lock(stateLock);
     if (!lock.IsOwned())
-        return false;
-    ApplyDiscardRequest();
-    long long limit = static_cast<long long>(blockSamples) * std::max(blockCount, 0);
-    if (incoming.streams.GetCount() > 0)
     {
-        // Without a block count the capacity alone limits: a buffer set up without sizes (256
-        // samples) must still take blocks.
-        const long long capacity = incoming.streams.GetVector()[0].GetCapacity();
-        limit = blockCount > 0 ? std::min(limit, capacity) : capacity;
+        // The worker is copying: the block waits on this side and goes with the next block.
+        AppendBlock(held, *context.inputs, blockSamples, context.midiInput, limit);
+        return true;
     }
+    ApplyDiscardRequest();
     // Elapsed time the worker has not taken is dropped: audio follows it.
     if (incoming.isTimeOnly)
     {
         incoming.samplesCount = 0;
         incoming.isTimeOnly = false;
     }
-    long long total = static_cast<long long>(incoming.samplesCount) + blockSamples;
-    if (total > limit)
-    {
-        // The worker fell behind: what it has not taken is older than the capacity allows.
-        incoming.samplesCount = 0;
-        incoming.events.Clear();
-        total = std::min<long long>(blockSamples, limit);
-    }
-    const int32_t offset = incoming.samplesCount;
-    const auto totalSamples = static_cast<int32_t>(total);
-    for (int channel = 0; channel < incoming.streams.GetCount(); ++channel)
-        incoming.streams.GetVector()[channel].SetSamplesCount(totalSamples, false);
-    PointViews(incoming.streams, offset, totalSamples - offset);
-    CopyAudioStreams(*context.inputs, streamViewsVector, totalSamples - offset);
-    if (context.midiInput != nullptr && incoming.events.GetCapacity() > 0)
-    {
-        for (int index = 0; index < context.midiInput->GetCount(); ++index)
-        {
-            MIDI::CMIDIEvent event(context.midiInput->GetAt(index));
-            event.SetTime(event.GetTime() + offset);
-            static_cast<void>(incoming.events.ReceiveEvent(event));
-        }
-    }
-    incoming.samplesCount = totalSamples;
+    HandOverHeld(limit);
+    AppendBlock(incoming, *context.inputs, blockSamples, context.midiInput, limit);
     return true;
 }
 
@@ -175,7 +155,12 @@ bool CBackgroundProcessingState::SkipSamples(int32_t samplesCount) noexcept
     if (!lock.IsOwned())
         return false;
     ApplyDiscardRequest();
-    const long long elapsed = static_cast<long long>(incoming.samplesCount) + samplesCount;
+    if (isHeldDiscardRequested.exchange(false, std::memory_order_acq_rel))
+        EmptyBuffer(held);
+    // Held audio turns into elapsed time with the rest of what is pending.
+    const long long elapsed =
+        static_cast<long long>(incoming.samplesCount) + held.samplesCount + samplesCount;
+    EmptyBuffer(held);
     incoming.samplesCount =
         static_cast<int32_t>(std::min<long long>(elapsed, std::numeric_limits<int32_t>::max()));
     incoming.isTimeOnly = true;
@@ -189,6 +174,8 @@ bool CBackgroundProcessingState::RequestReset() noexcept
 
 void CBackgroundProcessingState::DiscardPending() noexcept
 {
+    // The held blocks are the audio side's: it empties them at its next block.
+    isHeldDiscardRequested.store(true, std::memory_order_release);
     CTriedLock lock(stateLock);
     if (!lock.IsOwned())
     {
@@ -197,7 +184,7 @@ void CBackgroundProcessingState::DiscardPending() noexcept
         return;
     }
     isDiscardRequested.store(false, std::memory_order_relaxed);
-    EmptyIncoming();
+    EmptyBuffer(incoming);
 }
 
 bool CBackgroundProcessingState::HasPendingChanges() const noexcept
@@ -285,7 +272,7 @@ void CBackgroundProcessingState::Setup(int32_t channels, int32_t blockLength, in
         capacity = kDefaultCapacitySamples;
     const auto capacitySamples = static_cast<int32_t>(std::min(capacity, kMaxCapacitySamples));
     channels = std::max(channels, 0);
-    for (CTransferBuffer* buffer : {&incoming, &workerBuffer})
+    for (CTransferBuffer* buffer : {&incoming, &workerBuffer, &held})
     {
         buffer->streams.SetCount(channels, false);
         for (int channel = 0; channel < channels; ++channel)
@@ -295,6 +282,8 @@ void CBackgroundProcessingState::Setup(int32_t channels, int32_t blockLength, in
         buffer->events.Clear();
     }
     streamViews.SetCount(channels);
+    producerViews.SetCount(channels);
+    isHeldDiscardRequested.store(false);
 }
 
 void CBackgroundProcessingState::PropagateInfo(const CFilterInputsInfo& inputs)
@@ -309,6 +298,7 @@ void CBackgroundProcessingState::ReserveEvents(int32_t eventsCount)
     Core::CScopedLock lock(&stateLock);
     incoming.events.Reserve(eventsCount);
     workerBuffer.events.Reserve(eventsCount);
+    held.events.Reserve(eventsCount);
 }
 
 void CBackgroundProcessingState::ReserveItems(int32_t itemsCount)
@@ -323,6 +313,12 @@ void CBackgroundProcessingState::ReserveItems(int32_t itemsCount)
         items->SetCount(itemsCount);
         items->SetCount(count);
     }
+}
+
+void CBackgroundProcessingState::LimitPendingByCapacity()
+{
+    Core::CScopedLock lock(&stateLock);
+    isLimitedByCapacity = true;
 }
 
 void CBackgroundProcessingState::EnsureWorker(Core::ICommand* command,
@@ -343,16 +339,68 @@ void CBackgroundProcessingState::ReleaseWorker()
 void CBackgroundProcessingState::ApplyDiscardRequest() noexcept
 {
     if (isDiscardRequested.exchange(false, std::memory_order_acq_rel))
-        EmptyIncoming();
+        EmptyBuffer(incoming);
 }
 
-void CBackgroundProcessingState::EmptyIncoming() noexcept
+void CBackgroundProcessingState::EmptyBuffer(CTransferBuffer& buffer) noexcept
 {
-    incoming.samplesCount = 0;
+    buffer.samplesCount = 0;
     // Within the capacity: shortening a stream never reallocates.
-    for (int channel = 0; channel < incoming.streams.GetCount(); ++channel)
-        incoming.streams.GetVector()[channel].SetSamplesCount(0, false);
-    incoming.events.Clear();
+    SetStreamsLength(buffer.streams, 0);
+    buffer.events.Clear();
+}
+
+long long CBackgroundProcessingState::ComputePendingLimit(int32_t blockSamples) const noexcept
+{
+    const long long blocksLimit = static_cast<long long>(blockSamples) * std::max(blockCount, 0);
+    // The held buffer is the audio side's own, so its capacity is read without the lock; the
+    // three buffers have the same.
+    if (held.streams.GetCount() == 0)
+        return blocksLimit;
+    const long long capacity = held.streams.GetVector()[0].GetCapacity();
+    // Without a block count the capacity alone limits: a buffer set up without sizes (256
+    // samples) must still take blocks.
+    return blockCount > 0 && !isLimitedByCapacity ? std::min(blocksLimit, capacity) : capacity;
+}
+
+void CBackgroundProcessingState::AppendBlock(CTransferBuffer& buffer,
+                                             const IConstAudioStreams& inputs,
+                                             int32_t samplesCount, const IConstMIDIEvents* events,
+                                             long long limit) noexcept
+{
+    long long total = static_cast<long long>(buffer.samplesCount) + samplesCount;
+    if (total > limit)
+    {
+        // The worker fell behind: what it has not taken is older than the capacity allows.
+        buffer.samplesCount = 0;
+        buffer.events.Clear();
+        total = std::min<long long>(samplesCount, limit);
+    }
+    const int32_t offset = buffer.samplesCount;
+    const auto totalSamples = static_cast<int32_t>(total);
+    SetStreamsLength(buffer.streams, totalSamples);
+    PointViews(producerViews, buffer.streams, offset, totalSamples - offset);
+    CopyAudioStreams(inputs, producerViewsVector, totalSamples - offset);
+    if (events != nullptr && buffer.events.GetCapacity() > 0)
+    {
+        for (int index = 0; index < events->GetCount(); ++index)
+        {
+            MIDI::CMIDIEvent event(events->GetAt(index));
+            event.SetTime(event.GetTime() + offset);
+            static_cast<void>(buffer.events.ReceiveEvent(event));
+        }
+    }
+    buffer.samplesCount = totalSamples;
+}
+
+void CBackgroundProcessingState::HandOverHeld(long long limit) noexcept
+{
+    if (held.samplesCount == 0)
+        return;
+    // The held streams' lengths are the held count: they serve as the block's inputs.
+    held.events.Seek(-1.0);
+    AppendBlock(incoming, held.streams, held.samplesCount, &held.events.GetEvents(), limit);
+    EmptyBuffer(held);
 }
 
 void CBackgroundProcessingState::TakeAll()
@@ -373,7 +421,7 @@ void CBackgroundProcessingState::TakeLeading(int32_t samplesCount)
     {
         // The worker's copy is the source of the move, so that the incoming streams can be
         // rewritten from their start.
-        PointViews(workerBuffer.streams, samplesCount, remainder);
+        PointViews(streamViews, workerBuffer.streams, samplesCount, remainder);
         SetStreamsLength(incoming.streams, remainder);
         CopyAudioStreams(streamViewsVector, incoming.streams, remainder);
         SetStreamsLength(workerBuffer.streams, samplesCount);
@@ -409,15 +457,13 @@ void CBackgroundProcessingState::CopyEventsBefore(double time)
     workerBuffer.events.Seek(-1.0);
 }
 
-void CBackgroundProcessingState::PointViews(CDynamicAudioStreams& streams, int32_t offset,
+void CBackgroundProcessingState::PointViews(Core::Array<CAudioStream>& views,
+                                            CDynamicAudioStreams& streams, int32_t offset,
                                             int32_t samplesCount) noexcept
 {
-    const int channels = std::min(streams.GetCount(), streamViews.GetSize());
+    const int channels = std::min(streams.GetCount(), views.GetSize());
     for (int channel = 0; channel < channels; ++channel)
-    {
-        streamViews[channel] =
-            CAudioStream(streams.GetVector()[channel].GetData(), samplesCount, offset);
-    }
+        views[channel] = CAudioStream(streams.GetVector()[channel].GetData(), samplesCount, offset);
 }
 
 } // namespace Mirren::Audio::DSP

@@ -36,8 +36,11 @@ struct CProcessContext;
 // ReleaseWorker) run while the worker is released.
 //
 // The audio thread never waits: it only tries the state lock, which the worker holds while it
-// copies what is pending. A busy lock makes a producer call return false without effect, except
-// RequestReset and DiscardPending, which are recorded at once and applied under the lock later.
+// copies what is pending. A block that finds the lock busy is held on the audio side and handed
+// over, in order, with the next block that finds it free, so a worker that copies, or is
+// descheduled while it does, loses no audio. Other producer calls return false without effect
+// on a busy lock, except RequestReset and DiscardPending, which are recorded at once and applied
+// later.
 // The audio side frees nothing either: the shared values it handed over are released by the
 // worker, and objects it replaces go to the worker as deferred calls (EnqueueItem).
 class CBackgroundProcessingState
@@ -75,9 +78,10 @@ public:
 
     // RT: appends the block's input audio (channels beyond the block's inputs take its last
     // input) and, when room for events was reserved, its MIDI input shifted to the buffer's time
-    // line. A block that would pass the capacity drops everything pending and starts the buffer
-    // (cut to the capacity). Pending elapsed time is dropped. False, doing nothing, without input
-    // streams, for an empty block, or while the worker is copying (the block is lost).
+    // line. A block that would pass the limit drops everything pending and starts the buffer
+    // (cut to the capacity). Pending elapsed time is dropped. While the worker is copying, the
+    // block is held on this side (the same limit applies) and goes before the next block pushed.
+    // False, doing nothing, without input streams or for an empty block.
     bool PushBlock(const CProcessContext& context) noexcept;
     // RT: merges the flagged values of properties into the pending ones (shared values shared).
     // True when something was merged. False when nothing was flagged, while the worker is
@@ -85,12 +89,15 @@ public:
     // that nobody else holds (the audio thread would free it); the caller then keeps its flags
     // and offers them again with a later block.
     bool UpdateInputs(const IConstFilterProperties& properties) noexcept;
-    // RT: samplesCount samples passed without audio; the buffer becomes time-only. False for a
-    // count below 1 and while the worker is copying.
+    // RT: samplesCount samples passed without audio; the buffer becomes time-only (held and
+    // pending audio count as elapsed time). False for a count below 1 and while the worker is
+    // copying.
     bool SkipSamples(int32_t samplesCount) noexcept;
     // RT: asks the worker to reset; true when no request was pending.
     bool RequestReset() noexcept;
-    // RT: drops the pending audio and events (input changes stay pending).
+    // RT: drops the pending audio and events (input changes stay pending). Blocks held on the
+    // audio side are dropped by the audio thread's next PushBlock or SkipSamples, so the worker
+    // may call it too.
     void DiscardPending() noexcept;
     // RT: whether input changes wait for the worker.
     [[nodiscard]] bool HasPendingChanges() const noexcept;
@@ -137,6 +144,9 @@ public:
     {
         PropagateInfo(GetFilterInputsInfo(filter));
     }
+    // Not RT: pending audio is limited by the capacity alone, whatever the length of the blocks
+    // pushed, for a worker that may fall behind by many short blocks; Setup keeps the choice.
+    void LimitPendingByCapacity();
     // Not RT: room for eventsCount events per hand-over; before it, blocks carry no MIDI.
     void ReserveEvents(int32_t eventsCount);
     // Not RT: room for itemsCount deferred calls, so that enqueueing that many allocates nothing.
@@ -165,16 +175,28 @@ private:
         ItemFunction function = nullptr;
     };
 
+    using IConstMIDIEvents = Containers::IConstVector<MIDI::IConstMIDIEvent>;
+
     // Under the state lock: applies a discard recorded while the lock was busy.
     void ApplyDiscardRequest() noexcept;
-    void EmptyIncoming() noexcept;
+    void EmptyBuffer(CTransferBuffer& buffer) noexcept;
+    // Audio side: the most samples pending after a block of blockSamples.
+    [[nodiscard]] long long ComputePendingLimit(int32_t blockSamples) const noexcept;
+    // Audio side: appends a block to incoming (under the lock) or held (its own); past limit
+    // what the buffer held goes first.
+    void AppendBlock(CTransferBuffer& buffer, const IConstAudioStreams& inputs,
+                     int32_t samplesCount, const IConstMIDIEvents* events,
+                     long long limit) noexcept;
+    // Under the state lock, audio side: the held blocks go to incoming, before the next block.
+    void HandOverHeld(long long limit) noexcept;
     // Under the state lock: move incoming audio, events and marks to the worker buffer.
     void TakeAll();
     void TakeLeading(int32_t samplesCount);
     void CopyIncomingAudio(int32_t samplesCount);
     // The incoming events earlier than time, appended to the worker's.
     void CopyEventsBefore(double time);
-    void PointViews(CDynamicAudioStreams& streams, int32_t offset, int32_t samplesCount) noexcept;
+    void PointViews(Core::Array<CAudioStream>& views, CDynamicAudioStreams& streams,
+                    int32_t offset, int32_t samplesCount) noexcept;
 
     CTransferBuffer workerBuffer;
     mutable System::CCriticalSection stateLock;
@@ -184,12 +206,21 @@ private:
     Core::Array<CPendingItem> pendingItems;
     // RunPendingItems' copy of the pending list: the worker's alone, kept to reuse its room.
     Core::Array<CPendingItem> runningItems;
+    // The worker's views (its moves under the lock) and the audio side's, which it also uses
+    // without the lock for held blocks.
     Core::Array<CAudioStream> streamViews;
     CAudioStreamsAdapter streamViewsVector;
+    Core::Array<CAudioStream> producerViews;
+    CAudioStreamsAdapter producerViewsVector;
+    // The audio side's own: blocks that found the worker copying. Sized as incoming by Setup.
+    CTransferBuffer held;
     int32_t blockCount = 0;
+    bool isLimitedByCapacity = false;
     // Set by the audio thread without the lock, taken under it.
     std::atomic<bool> isResetRequested{false};
     std::atomic<bool> isDiscardRequested{false};
+    // A discard the held blocks have not seen yet.
+    std::atomic<bool> isHeldDiscardRequested{false};
     // Mirrors whether the incoming properties hold flags, for the lock-free query.
     std::atomic<bool> hasPendingChanges{false};
 };

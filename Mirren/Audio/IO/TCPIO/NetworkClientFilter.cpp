@@ -57,9 +57,13 @@ constexpr const char* kCopyright = "(c) 2026 Halvern Audio";
 // The category code of audio effects.
 constexpr int kCategory = 13;
 constexpr int kStatusCapacity = 256;
-// The queue holds this many blocks of at least kMinQueueBlock samples.
-constexpr int kQueueBlocks = 4;
+// The queue holds this many blocks of at least kMinQueueBlock samples, whatever the host's block
+// length: what the sender may fall behind by on a loaded machine. More than the longest receive
+// buffer (20480 samples), so that a delay the receiver covers never costs audio here.
+constexpr int kQueueBlocks = 8;
 constexpr int kMinQueueBlock = 4096;
+// The queue's room for MIDI events per hand-over, in blocks of events as long as the queue's.
+constexpr int kQueueEventBlocks = 4;
 
 [[nodiscard]] DataModel::Objects::IParamValueToText* Format(const char* printfFormat)
 {
@@ -75,7 +79,7 @@ constexpr int kMinQueueBlock = 4096;
 
 CNetworkClientFilter::CNetworkClientFilter(int32_t channelsCount)
     : processInfo(CreateWithInputConfigurations(channelsCount)),
-      pool(std::make_unique<System::CWorkerThreadsPool>(1, System::kBackgroundPoolPriority)),
+      pool(std::make_unique<System::CWorkerThreadsPool>(1, System::kAudioPoolPriority)),
       senderCommand(this, &CNetworkClientFilter::SendQueuedBlocks)
 {
     Describe();
@@ -84,7 +88,7 @@ CNetworkClientFilter::CNetworkClientFilter(int32_t channelsCount)
 
 CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
     : CBaseCoreDSPFilter(other), processInfo(other.processInfo),
-      pool(std::make_unique<System::CWorkerThreadsPool>(1, System::kBackgroundPoolPriority)),
+      pool(std::make_unique<System::CWorkerThreadsPool>(1, System::kAudioPoolPriority)),
       senderCommand(this, &CNetworkClientFilter::SendQueuedBlocks),
       packetSize(other.packetSize.load()), isAudioSent(other.isAudioSent),
       isMIDISent(other.isMIDISent), clockMode(other.clockMode),
@@ -196,7 +200,8 @@ void CNetworkClientFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     const int blockLength = std::max(kMinQueueBlock, maxBlockSize);
     queue.RunPendingItems();
     queue.Setup(std::max(inputChannels, 1), blockLength, kQueueBlocks);
-    queue.ReserveEvents(kQueueBlocks * blockLength);
+    queue.LimitPendingByCapacity();
+    queue.ReserveEvents(kQueueEventBlocks * blockLength);
     queue.PropagateInfo(*this);
     handOver.ResizeFor(*this);
     handOver.Forget();

@@ -50,12 +50,13 @@ class INetworkServerLatency;
 //
 // Threads: the audio thread runs the processing calls, the latency query and the mixer's
 // setters; the sender command runs on the filter's own one-thread pool, so that the blocks of
-// one filter go out in order while several filters send in parallel; the host reads the output
-// string from its own thread. The audio thread takes no lock: the sender hands it the
-// in-process buffer through an atomic, and waits until the audio thread has left the buffer
-// before it lets go of it. The filter lock stands only between the sender and the host's reads
-// (the in-process buffer's name, the status text); every other value the audio thread shares is
-// an atomic.
+// one filter go out in order while several filters send in parallel, at the audio pool's level
+// as the receiver's server thread runs, so that the ordinary threads of a busy machine do not
+// hold the stream back; the host reads the output string from its own thread. The audio thread
+// takes no lock: the sender hands it the in-process buffer through an atomic, and waits until
+// the audio thread has left the buffer before it lets go of it. The filter lock stands only
+// between the sender and the host's reads (the in-process buffer's name, the status text); every
+// other value the audio thread shares is an atomic.
 class CNetworkClientFilter : public CBaseCoreDSPFilter
 {
 public:

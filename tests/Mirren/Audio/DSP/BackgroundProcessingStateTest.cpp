@@ -372,7 +372,8 @@ TEST_F(BackgroundProcessingStateTest, BusyLockNeverMakesTheAudioSideWait)
     source.GetDirty(kInputKindParams).GetAt(0).SetDirty();
     {
         CLockHolder worker(state);
-        EXPECT_FALSE(state.PushBlock(blocks.Next(kBlockLength)));
+        // Held on the audio side; the discard below drops it with the rest.
+        EXPECT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
         EXPECT_FALSE(state.UpdateInputs(source));
         EXPECT_FALSE(state.SkipSamples(kBlockLength));
         EXPECT_FALSE(state.HasPendingChanges());
@@ -389,6 +390,67 @@ TEST_F(BackgroundProcessingStateTest, BusyLockNeverMakesTheAudioSideWait)
     EXPECT_EQ(worker.samplesCount, 0); // the block pending before the discard is gone
     EXPECT_TRUE(worker.isResetRequested);
     EXPECT_EQ(worker.properties.GetParamsValues().GetAt(0), 4.0);
+}
+
+TEST_F(BackgroundProcessingStateTest, BlocksThatFindTheWorkerCopyingGoWithTheNextBlock)
+{
+    ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength, 1.0)));
+    {
+        CLockHolder worker(state);
+        ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength, 2.0)));
+        ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength, 3.0)));
+        // Nothing reaches the worker's side while it copies.
+        EXPECT_EQ(state.GetIncomingBuffer().samplesCount, kBlockLength);
+    }
+    ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength, 4.0)));
+    state.AcquireSamples(0);
+    ExpectWorkerSamples(0, 0, 4 * kBlockLength);
+    ExpectWorkerSamples(1, 0, 4 * kBlockLength);
+    const auto& events = state.GetWorkerBuffer().events;
+    ASSERT_EQ(events.GetCount(), 4);
+    for (int block = 0; block < 4; ++block)
+        EXPECT_EQ(events.GetEventAt(block).GetTime(), block * kBlockLength + block + 1.0);
+}
+
+TEST_F(BackgroundProcessingStateTest, HeldBlocksKeepTheNewestWithinTheLimitAndObeyADiscard)
+{
+    {
+        CLockHolder worker(state);
+        // One block more than the limit: the held ones go, the newest stays.
+        for (int block = 0; block <= kBlockCount; ++block)
+            ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
+    }
+    ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
+    state.AcquireSamples(0);
+    ExpectWorkerSamples(0, kBlockCount * kBlockLength, 2 * kBlockLength);
+
+    {
+        CLockHolder worker(state);
+        ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
+        // As a worker starting a new connection drops what is stale.
+        state.DiscardPending();
+    }
+    ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
+    state.AcquireSamples(0);
+    ExpectWorkerSamples(0, (kBlockCount + 3) * kBlockLength, kBlockLength);
+}
+
+TEST_F(BackgroundProcessingStateTest, ShortBlocksFillTheCapacityWhenOnlyItLimits)
+{
+    state.LimitPendingByCapacity();
+    constexpr int kShortBlock = 16;
+    constexpr int kCapacity = kBlockLength * kBlockCount;
+    // Far more than kBlockCount short blocks: each counted limit would have dropped them.
+    for (int block = 0; block < kCapacity / kShortBlock; ++block)
+        ASSERT_TRUE(state.PushBlock(blocks.Next(kShortBlock)));
+    state.AcquireSamples(0);
+    ExpectWorkerSamples(0, 0, kCapacity);
+
+    // Past the capacity the overflow rule still holds.
+    for (int block = 0; block <= kCapacity / kShortBlock; ++block)
+        ASSERT_TRUE(state.PushBlock(blocks.Next(kShortBlock)));
+    state.AcquireSamples(0);
+    ExpectWorkerSamples(0, 2 * kCapacity, kShortBlock);
 }
 
 TEST_F(BackgroundProcessingStateTest, BlocksWithoutInputOrSamplesAreRefused)
@@ -602,6 +664,37 @@ TEST(BackgroundProcessingStateWorkerTest, ConcurrentBlocksArriveInOrderWithoutDu
         ASSERT_LT(drain.received[index - 1], drain.received[index]) << "at " << index;
     // Overflow drops what is older than a new block, never the newest one.
     EXPECT_EQ(drain.received.back(), lastPushed);
+}
+
+TEST(BackgroundProcessingStateWorkerTest, EveryBlockArrivesWhileTheWorkerCopiesBesideTheAudioSide)
+{
+    System::CWorkerThreadsPool pool(1, System::kBackgroundPoolPriority, nullptr);
+    CBackgroundProcessingState state;
+    CDrainingWorker drain(state);
+    Core::TCommand<CDrainingWorker> command(&drain, &CDrainingWorker::Run);
+    constexpr int kBlocks = 2000;
+    // Room for the whole run: only a block lost to the worker's copying could go missing.
+    state.Setup(1, kBlockLength, kBlocks);
+    state.LimitPendingByCapacity();
+    state.EnsureWorker(&command, &pool);
+    ASSERT_NE(state.GetWorker(), nullptr);
+
+    CBlockSource blocks(1);
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
+        state.GetWorker()->Trigger();
+    }
+    state.ReleaseWorker();
+    // A block held at the end goes with one more.
+    ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
+    state.AcquireSamples(0);
+    for (int sample = 0; sample < state.GetWorkerBuffer().samplesCount; ++sample)
+        drain.received.push_back(SampleAt(state.GetWorkerBuffer().streams.GetAt(0), sample));
+
+    ASSERT_EQ(drain.received.size(), static_cast<size_t>((kBlocks + 1) * kBlockLength));
+    for (size_t index = 0; index < drain.received.size(); ++index)
+        ASSERT_EQ(drain.received[index], static_cast<float>(index)) << "at " << index;
 }
 
 } // namespace

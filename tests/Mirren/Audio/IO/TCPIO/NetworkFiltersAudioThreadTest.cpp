@@ -1,6 +1,7 @@
 // The audio threads of the send and receive filters never wait for the other threads of the
 // filters: a held filter lock, a host thread held while it reads the receiver's outputs, a worker
-// held while it starts the server; and buffers or servers let go while blocks run.
+// held while it starts the server; a sender held for many blocks loses none of them; and buffers
+// or servers let go while blocks run.
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 
@@ -8,11 +9,22 @@
 #include "tests/Mirren/Audio/IO/TCPIO/AudioThreadGate.h"
 #include "tests/Mirren/Audio/IO/TCPIO/FakeAudioServer.h"
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkFilterPairTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/ScriptedReceiver.h"
 
 #include <gtest/gtest.h>
 
+#include "Mirren/Core/Command.h"
+#include "Mirren/System/Event.h"
+#include "Mirren/System/WorkerTask.h"
+#include "Mirren/System/WorkerThreadsPool.h"
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace Mirren::Audio::DSP::Filters
@@ -25,6 +37,11 @@ public:
     [[nodiscard]] static System::CCriticalSection& GetLock(CNetworkClientFilter& filter)
     {
         return filter.filterLock;
+    }
+    // The one-thread pool the sender runs on.
+    [[nodiscard]] static System::CWorkerThreadsPool& GetPool(CNetworkClientFilter& filter)
+    {
+        return *filter.pool;
     }
 };
 
@@ -75,6 +92,109 @@ TEST(NetworkFiltersAudioThreadTest, InProcessBlocksPassWhileTheSendFiltersLockIs
     holder.join();
     EXPECT_EQ(blocks.get(), kHeldBlocks);
     EXPECT_EQ(pair.receiver.Output(kDropOutsOutput), 0.0);
+}
+
+// The first channel of every Stream a scripted receiver got, in order.
+std::vector<float> StreamedSamples(CScriptedReceiver& receiver)
+{
+    std::vector<float> samples;
+    for (const CReceivedMessage& message : receiver.GetMessages())
+        if (message.type == NetworkMessageType::Stream)
+            samples.insert(samples.end(), message.firstChannel.begin(), message.firstChannel.end());
+    return samples;
+}
+
+// The sender's thread held at the filter lock (as while the host reads its status, or as a
+// loaded machine leaves it unscheduled) for far more short blocks than it usually lags by: once
+// it runs again, every block goes out, in order, none twice.
+TEST(NetworkFiltersAudioThreadTest, ShortBlocksQueuedWhileTheSenderIsHeldAllGoOutInOrder)
+{
+    constexpr int kShortBlock = 64;
+    constexpr int kShortBlocksHeld = 200;
+    CScriptedReceiver receiver(2, 2);
+    ASSERT_GT(receiver.GetPort(), 0);
+    CSendBench sender;
+    sender.Initialize(kShortBlock);
+    sender.driver.SetParam(kSendScopeParam, 1.0);
+    sender.driver.SetParam(kSendPortParam, receiver.GetPort());
+    sender.driver.SetParam(kSendParam, 1.0);
+    ASSERT_TRUE(RunUntil([&] { sender.Process(kShortBlock); },
+                         [&] { return !StreamedSamples(receiver).empty(); }));
+    CGate gate;
+    std::thread holder(
+        [&]
+        {
+            System::CCriticalSection& lock = CNetworkClientFilterTestAccess::GetLock(sender.filter);
+            lock.Lock();
+            gate.ArriveAndWait();
+            lock.Unlock();
+        });
+    ASSERT_TRUE(gate.WaitForArrival());
+    for (int block = 0; block < kShortBlocksHeld; ++block)
+        sender.Process(kShortBlock);
+    const int64_t heldEnd = sender.position;
+    gate.Open();
+    holder.join();
+
+    // The first sample streamed tells where the stream started; from there on every sample
+    // follows the one before.
+    const std::vector<float> first = StreamedSamples(receiver);
+    int64_t start = 0;
+    while (start < heldEnd && CSendBench::Signal(0, start) != first[0])
+        ++start;
+    ASSERT_LT(start, heldEnd);
+    std::vector<float> streamed;
+    ASSERT_TRUE(RunUntil([&] { sender.Process(kShortBlock); },
+                         [&]
+                         {
+                             streamed = StreamedSamples(receiver);
+                             return static_cast<int64_t>(streamed.size()) >= heldEnd - start;
+                         }));
+    for (size_t index = 0; index < streamed.size(); ++index)
+        ASSERT_EQ(streamed[index], CSendBench::Signal(0, start + static_cast<int64_t>(index)))
+            << "sample " << index << " of " << heldEnd - start << " held";
+}
+
+// How the thread that runs it is scheduled: its policy and nice value.
+class CSchedulingProbe
+{
+public:
+    void Run()
+    {
+        policy = sched_getscheduler(0);
+        nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        done.Set();
+    }
+
+    int policy = -1;
+    int nice = 0;
+    System::CEvent done{false};
+};
+
+[[nodiscard]] std::pair<int, int> ReadSchedulingOn(System::CWorkerThreadsPool& pool)
+{
+    CSchedulingProbe probe;
+    Core::TCommand<CSchedulingProbe> command(&probe, &CSchedulingProbe::Run);
+    std::unique_ptr<System::IPoolWorkerTask> task(pool.AddTask(&command, false));
+    if (task == nullptr)
+        return {-1, 0};
+    task->Trigger();
+    EXPECT_TRUE(probe.done.Wait(10000));
+    task.reset();
+    return {probe.policy, probe.nice};
+}
+
+// The sender's thread carries the audio on its way to the receiver as the receiver's server
+// thread does, so it runs at the audio pool's level: on a machine busy with ordinary threads a
+// sender at the ordinary level went unscheduled long enough to empty the receiver's buffer.
+// Where the system refuses that level both end at the same nearest one.
+TEST(NetworkFiltersAudioThreadTest, TheSendersThreadRunsAtTheAudioPoolsLevel)
+{
+    CSendBench sender;
+    sender.Initialize(kBlock);
+    System::CWorkerThreadsPool audioPool(1, System::kAudioPoolPriority);
+    EXPECT_EQ(ReadSchedulingOn(CNetworkClientFilterTestAccess::GetPool(sender.filter)),
+              ReadSchedulingOn(audioPool));
 }
 
 // A fake server that holds one thread at the gate: the first call to Enable, or any call to
