@@ -17,13 +17,7 @@ readonly conflict_port=18020
 # Longest a client run may take: the search waits 2 s for each of its four device types.
 readonly client_limit_s=15
 
-cleanup()
-{
-    corvex_gateway_stop
-    corvex_two_hosts_down
-}
-trap cleanup EXIT
-corvex_two_hosts_up
+corvex_gateway_hosts_up
 
 fail()
 {
@@ -162,7 +156,7 @@ for mode in silent garbage slow; do
 done
 
 ns_a="$CORVEX_NS_A"
-cleanup
+corvex_gateway_cleanup
 trap - EXIT
 if ip netns list | grep -q "^$ns_a\b"; then
     fail "namespace $ns_a left behind"

@@ -9,7 +9,10 @@
 #   corvex_gateway_expect PATTERN [SECONDS]
 #                           reads the log until a line matches PATTERN (extended regex), left in
 #                           CORVEX_GATEWAY_LINE; fails the test after SECONDS (10) without one
-#   corvex_gateway_stop     stops it and reads the rest of its log (the tests trap it on exit)
+#   corvex_gateway_stop     stops it and reads the rest of its log
+#   corvex_gateway_hosts_up makes the two test hosts (corvex_two_hosts_up) and, on exit, stops
+#                           the gateway and removes them, after running the test's own
+#                           corvex_gateway_test_cleanup when it defines one
 # Every line read is echoed with a "gateway:" prefix, so that the test's output shows the log, and
 # kept in CORVEX_GATEWAY_LOG, one line each.
 
@@ -70,4 +73,19 @@ corvex_gateway_stop()
     done
     exec {corvex_gateway_fd}<&-
     corvex_gateway_pid=
+}
+
+corvex_gateway_cleanup()
+{
+    if declare -F corvex_gateway_test_cleanup > /dev/null; then
+        corvex_gateway_test_cleanup
+    fi
+    corvex_gateway_stop
+    corvex_two_hosts_down
+}
+
+corvex_gateway_hosts_up()
+{
+    trap corvex_gateway_cleanup EXIT
+    corvex_two_hosts_up
 }

@@ -42,14 +42,11 @@ for tool in upnpc sox ss; do
 done
 
 receiver=
-cleanup()
+corvex_gateway_test_cleanup()
 {
     [ -z "$receiver" ] || kill "$receiver" 2> /dev/null || true
-    corvex_gateway_stop
-    corvex_two_hosts_down
 }
-trap cleanup EXIT
-corvex_two_hosts_up
+corvex_gateway_hosts_up
 
 fail()
 {
