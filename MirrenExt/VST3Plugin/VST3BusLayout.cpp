@@ -68,18 +68,46 @@ void FillBusInfo(const DSP::IIOConfiguration& layout, int32_t index, bool isInpu
     SetName(info, name != nullptr && name[0] != '\0' ? name : "Main");
 }
 
-void FillSide(const DSP::IIOConfiguration& layout, bool isInput, int32_t spareChannels,
-              CVST3BusStates& slots)
+int32_t CountBuses(const DSP::IIOConfiguration& layout, bool isInput)
 {
-    const int32_t buses =
-        isInput ? DSP::GetInputBusesCount(layout) : DSP::GetOutputBusesCount(layout);
+    return isInput ? DSP::GetInputBusesCount(layout) : DSP::GetOutputBusesCount(layout);
+}
+
+// The first of the core's layouts (the main one, then the list) that has bus index on that
+// side; null when none has.
+const DSP::IIOConfiguration* FindLayoutWithBus(const DSP::IProcessInfo* processInfo,
+                                               bool isInput, int32_t index)
+{
+    if (processInfo == nullptr)
+        return nullptr;
+    if (index < CountBuses(*processInfo, isInput))
+        return processInfo;
+    const auto& layouts = processInfo->GetIOConfigurations();
+    for (int layout = 0; layout < layouts.GetCount(); ++layout)
+    {
+        if (index < CountBuses(layouts.GetAt(layout), isInput))
+            return &layouts.GetAt(layout);
+    }
+    return nullptr;
+}
+
+void FillSide(const DSP::IProcessInfo* processInfo, const DSP::IIOConfiguration& layout,
+              bool isInput, int32_t spareChannels, CVST3BusStates& slots)
+{
+    const int32_t buses = CountBuses(layout, isInput);
     for (int32_t index = 0; index < static_cast<int32_t>(slots.size()); ++index)
     {
         CVST3BusState& slot = slots[static_cast<size_t>(index)];
-        if (index < buses)
+        // A bus another layout has keeps its name and channels while this one lacks it, so
+        // that a host can always activate it with its channels (activation then chooses a
+        // layout that has it). Only the main bus is active by default.
+        const DSP::IIOConfiguration* owner =
+            index < buses ? &layout : FindLayoutWithBus(processInfo, isInput, index);
+        if (owner != nullptr)
         {
-            FillBusInfo(layout, index, isInput, slot.info);
-            slot.info.flags |= BusInfo::kDefaultActive;
+            FillBusInfo(*owner, index, isInput, slot.info);
+            if (index == 0)
+                slot.info.flags |= BusInfo::kDefaultActive;
         }
         else
         {
@@ -219,13 +247,13 @@ int32_t GetOutputSlotsCount(const DSP::IProcessInfo* processInfo)
     return GetSlotsCount(processInfo, false);
 }
 
-void BuildBusStates(const DSP::IIOConfiguration& layout, CVST3BusStates& inputs,
-                    CVST3BusStates& outputs)
+void BuildBusStates(const DSP::IProcessInfo* processInfo, const DSP::IIOConfiguration& layout,
+                    CVST3BusStates& inputs, CVST3BusStates& outputs)
 {
-    FillSide(layout, true, kUnusedSlotChannels, inputs);
+    FillSide(processInfo, layout, true, kUnusedSlotChannels, inputs);
     const int32_t spareOutputs =
         inputs.empty() ? kUnusedSlotChannels : inputs.front().info.channelCount;
-    FillSide(layout, false, spareOutputs, outputs);
+    FillSide(processInfo, layout, false, spareOutputs, outputs);
 }
 
 int32_t SelectIOConfiguration(const DSP::IProcessInfo* processInfo, const CHostArrangements& host,

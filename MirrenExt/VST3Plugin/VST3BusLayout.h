@@ -30,10 +30,13 @@ using CVST3BusStates = std::vector<CVST3BusState>;
 [[nodiscard]] int32_t GetInputSlotsCount(const Mirren::Audio::DSP::IProcessInfo* processInfo);
 [[nodiscard]] int32_t GetOutputSlotsCount(const Mirren::Audio::DSP::IProcessInfo* processInfo);
 
-// Refills every slot of inputs and outputs (sized by the caller) from one layout: its buses,
-// default-active with their default arrangement, then "Unused" stereo slots, inactive by
-// default. A layout without output bus gives output slot 0 the channels of input slot 0.
-void BuildBusStates(const Mirren::Audio::DSP::IIOConfiguration& layout, CVST3BusStates& inputs,
+// Refills every slot of inputs and outputs (sized by the caller) from one layout of
+// processInfo (may be null): its buses with their default arrangement, then the buses it lacks
+// as the core's other layouts have them (the first that has the bus names it), then "Unused"
+// stereo slots that no layout has. Only bus 0 is active by default; the slots' activation is
+// left as it is. A layout without output bus gives output slot 0 the channels of input slot 0.
+void BuildBusStates(const Mirren::Audio::DSP::IProcessInfo* processInfo,
+                    const Mirren::Audio::DSP::IIOConfiguration& layout, CVST3BusStates& inputs,
                     CVST3BusStates& outputs);
 
 // The host's arrangements as counts and masks, for the layout choice.

@@ -201,7 +201,10 @@ void CVST3Controller::FillParameterInfo(int32_t index, Steinberg::Vst::Parameter
         info.shortTitle);
     CopyToString128(description.GetUnit(), info.units);
     info.stepCount = GetStepCount(description);
-    info.defaultNormalizedValue = 0.0;
+    // "Reset to default" in a host must give the sound of a fresh instance: the description's
+    // default on the host's scale, the value a new adapter starts from.
+    const CVST3ParamAdapter* adapter = FindOwnAdapter(static_cast<Steinberg::Vst::ParamID>(index));
+    info.defaultNormalizedValue = adapter != nullptr ? adapter->GetDefaultNormalized() : 0.0;
     info.unitId = Steinberg::Vst::kRootUnitId;
     info.flags = Steinberg::Vst::ParameterInfo::kCanAutomate;
     if (index == 0)
@@ -399,8 +402,10 @@ void CVST3Controller::TakeOutputValues(
 
 void CVST3Controller::RefreshParams()
 {
-    inputAdapters->RefreshHost();
-    outputAdapters->RefreshHost();
+    const bool isInputsRereadOwed = inputAdapters->RefreshHost();
+    const bool isOutputsRereadOwed = outputAdapters->RefreshHost();
+    if ((isInputsRereadOwed || isOutputsRereadOwed) && componentHandler != nullptr)
+        componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
 }
 
 void CVST3Controller::DetachAdapters() noexcept

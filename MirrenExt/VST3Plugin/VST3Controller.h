@@ -149,7 +149,9 @@ public:
     // takes the value as a change of the plug-in, which the host hears of on its main thread;
     // any other only takes it, and the host reads it.
     void TakeOutputValues(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
-    // Delivers what the parameters owe the host (CVST3ParamAdapters::RefreshHost).
+    // Delivers what the parameters owe the host (CVST3ParamAdapters::RefreshHost), and asks
+    // the host to read every value again (kParamValuesChanged) after values were replaced as
+    // a whole. Main thread.
     void RefreshParams();
     // Clears the handler and notifier of every adapter: the processor's destructor calls it
     // before the internals go.

@@ -37,9 +37,10 @@ double PositionToValue(const IConstParamInfo& info, double position) noexcept
 } // namespace
 
 CVST3ParamAdapter::CVST3ParamAdapter(int32_t id, const IConstParamInfo& description,
-                                     const Mirren::Audio::Plugin::IMIDICCSetting& setting)
+                                     const Mirren::Audio::Plugin::IMIDICCSetting& setting,
+                                     bool isOutput)
     : id(id), info(description), setting(setting), plainValue(description.GetDefault()),
-      normalizedValue(0.0)
+      normalizedValue(0.0), isOutput(isOutput)
 {
     normalizedValue.store(ToNormalized(description.GetDefault()));
 }
@@ -78,7 +79,8 @@ void CVST3ParamAdapter::SetNormalizedFromHost(double normalized) noexcept
     if (normalized == ToNormalized(plainValue.load()) && normalized == normalizedValue.load())
         return;
     normalizedValue.store(normalized);
-    const double plain = ToPlain(normalized);
+    const double plain =
+        normalized == GetDefaultNormalized() ? info.GetDefault() : ToPlain(normalized);
     if (plain == plainValue.load())
         return;
     plainValue.store(plain);
@@ -99,9 +101,15 @@ bool CVST3ParamAdapter::IsOnMainThread() const noexcept
     return current == nullptr || current->IsMainThread();
 }
 
-void CVST3ParamAdapter::OweHost(std::atomic<int32_t>& flag) noexcept
+bool CVST3ParamAdapter::IsReplacingValues() const noexcept
 {
-    flag.store(1);
+    const Mirren::Audio::Plugin::IThreadUpdateNotifier* current = notifier.load();
+    return current != nullptr && current->IsReplacingValues();
+}
+
+void CVST3ParamAdapter::OweHost(std::atomic<int32_t>& flags, int32_t bit) noexcept
+{
+    flags.fetch_or(bit);
     if (Mirren::Audio::Plugin::IThreadUpdateNotifier* current = notifier.load())
         current->SetUpdatePending();
 }
@@ -129,29 +137,40 @@ void CVST3ParamAdapter::SetValue(double value)
 {
     const double previous = plainValue.exchange(value);
     normalizedValue.store(ToNormalized(value));
-    const bool changed = value != previous;
+    if (value == previous)
+        return;
     Steinberg::Vst::IComponentHandler* handler = componentHandler.load();
-    if (handler != nullptr && changed)
-    {
-        if (IsOnMainThread())
-        {
-            valuePending.store(0);
-            handler->performEdit(static_cast<Steinberg::Vst::ParamID>(id), normalizedValue.load());
-        }
-        else
-        {
-            OweHost(valuePending);
-        }
-    }
-    if (changed)
-        RaiseEvent(valueChanged, kValueChangedOwed);
+    // A state, preset or program sets many values: the host reads them all once it is done,
+    // and records none of them as the user's edit.
+    if (handler != nullptr && !isOutput && IsReplacingValues())
+        OweHost(valuePending, kRereadOwed);
+    else if (handler != nullptr && IsOnMainThread())
+        SendEdit(*handler);
+    else if (handler != nullptr)
+        OweHost(valuePending, kEditOwed);
+    RaiseEvent(valueChanged, kValueChangedOwed);
+}
+
+void CVST3ParamAdapter::SendEdit(Steinberg::Vst::IComponentHandler& handler)
+{
+    valuePending.fetch_and(~kEditOwed);
+    const auto paramId = static_cast<Steinberg::Vst::ParamID>(id);
+    const bool isOwnGesture = !isOutput && editBegun == 0;
+    if (isOwnGesture)
+        handler.beginEdit(paramId);
+    handler.performEdit(paramId, normalizedValue.load());
+    if (isOwnGesture)
+        handler.endEdit(paramId);
 }
 
 void CVST3ParamAdapter::BeginCapture()
 {
     if (capturing.exchange(1) == 1)
         return;
-    if (Steinberg::Vst::IComponentHandler* handler = componentHandler.load())
+    // A state reader holds every value while it replaces them: that is no gesture of the
+    // user's, and the host hears of the values once, afterwards.
+    Steinberg::Vst::IComponentHandler* handler = componentHandler.load();
+    if (handler != nullptr && !IsReplacingValues())
     {
         if (IsOnMainThread())
         {
@@ -161,7 +180,7 @@ void CVST3ParamAdapter::BeginCapture()
         }
         else
         {
-            OweHost(gesturePending);
+            OweHost(gesturePending, 1);
         }
     }
     RaiseEvent(captureBegun, kCaptureBegunOwed);
@@ -171,7 +190,9 @@ void CVST3ParamAdapter::EndCapture()
 {
     if (capturing.exchange(0) != 1)
         return;
-    if (Steinberg::Vst::IComponentHandler* handler = componentHandler.load())
+    // A gesture the host saw begin before values were replaced ends with RefreshHost.
+    Steinberg::Vst::IComponentHandler* handler = componentHandler.load();
+    if (handler != nullptr && !IsReplacingValues())
     {
         if (IsOnMainThread())
         {
@@ -181,7 +202,7 @@ void CVST3ParamAdapter::EndCapture()
         }
         else
         {
-            OweHost(gesturePending);
+            OweHost(gesturePending, 1);
         }
     }
     RaiseEvent(captureEnded, kCaptureEndedOwed);
@@ -198,13 +219,16 @@ void CVST3ParamAdapter::BeginEditIfOwed()
         handler->beginEdit(static_cast<Steinberg::Vst::ParamID>(id));
 }
 
-void CVST3ParamAdapter::PerformEditIfOwed()
+bool CVST3ParamAdapter::PerformEditIfOwed()
 {
     FireIfOwed(valueChanged, kValueChangedOwed);
-    if (valuePending.exchange(0) != 1)
-        return;
-    if (Steinberg::Vst::IComponentHandler* handler = componentHandler.load())
-        handler->performEdit(static_cast<Steinberg::Vst::ParamID>(id), normalizedValue.load());
+    const int32_t owed = valuePending.exchange(0);
+    Steinberg::Vst::IComponentHandler* handler = componentHandler.load();
+    if (handler == nullptr)
+        return false;
+    if ((owed & kEditOwed) != 0)
+        SendEdit(*handler);
+    return (owed & kRereadOwed) != 0;
 }
 
 void CVST3ParamAdapter::EndEditIfOwed()

@@ -29,6 +29,12 @@ namespace MirrenExt::VST3Plugin
 // calls happen only where the notifier says the caller is on the main thread, everything else is
 // owed and delivered by the collection's RefreshHost. The values are doubles written whole.
 //
+// A change of the plug-in side that the host did not make reaches it as an edit it records
+// (beginEdit, performEdit, endEdit, or only performEdit inside a gesture), except while the
+// plug-in replaces its values as a whole (a state, a preset, a program): then the host is only
+// owed one request to read every value again (RefreshHost's answer). Output parameters are
+// never recorded: their changes reach the host as a bare performEdit.
+//
 // The three events follow the host calls: raised on the main thread (or without notifier) they
 // fire at once; raised elsewhere they are only marked owed and fire from RefreshHost on the main
 // thread, begun before changed before ended. The event providers lock their listener lists, and
@@ -43,9 +49,10 @@ public:
 
     // Not RT. Copies the description with its metadata; the setting (whose curve, minimum and
     // maximum define the host's range) must outlive the adapter. Both values start at the
-    // description's default.
+    // description's default. isOutput: one of the plug-in's read-only outputs.
     CVST3ParamAdapter(int32_t id, const IConstParamInfo& description,
-                      const Mirren::Audio::Plugin::IMIDICCSetting& setting);
+                      const Mirren::Audio::Plugin::IMIDICCSetting& setting,
+                      bool isOutput = false);
     CVST3ParamAdapter(const CVST3ParamAdapter&) = delete;
     CVST3ParamAdapter& operator=(const CVST3ParamAdapter&) = delete;
     ~CVST3ParamAdapter() override;
@@ -61,17 +68,24 @@ public:
     // maximum map to the same position the difference is not scaled.
     [[nodiscard]] double ToPlain(double normalized) const noexcept;
     [[nodiscard]] double ToNormalized(double plain) const noexcept;
+    // The description's default on the host's scale: what the host resets the parameter to.
+    [[nodiscard]] double GetDefaultNormalized() const noexcept
+    {
+        return ToNormalized(info.GetDefault());
+    }
     // RT off the main thread. A host change (automation, setParamNormalized): the value-changed
     // event is raised when the plain value changed; the host is not told of its own change.
+    // The declared default gives the description's default exactly, whatever the curve's
+    // rounding, so that a reset sounds as a new instance.
     void SetNormalizedFromHost(double normalized) noexcept;
     // RT off the main thread. An output value after a block: the event is raised when it
     // changed; the host is not told.
     void SetPlainFromPlugin(double plain) noexcept;
     [[nodiscard]] double GetNormalized() const noexcept { return normalizedValue.load(); }
     // Delivers the owed gestures, value and events; see CVST3ParamsAdapter::RefreshHost. Main
-    // thread.
+    // thread. PerformEditIfOwed answers whether the host is owed a reading of every value.
     void BeginEditIfOwed();
-    void PerformEditIfOwed();
+    [[nodiscard]] bool PerformEditIfOwed();
     void EndEditIfOwed();
 
     // TIConstValue, TIValue: the plug-in side's value; SetValue reports the change to the host.
@@ -101,13 +115,20 @@ public:
     void SetValueFromText(const char* text) override;
 
 private:
+    // Bits of valuePending: an edit the host records, or a value it only has to read again.
+    static constexpr int32_t kEditOwed = 1;
+    static constexpr int32_t kRereadOwed = 2;
     // Bits of eventsOwed.
     static constexpr int32_t kCaptureBegunOwed = 1;
     static constexpr int32_t kValueChangedOwed = 2;
     static constexpr int32_t kCaptureEndedOwed = 4;
 
     [[nodiscard]] bool IsOnMainThread() const noexcept;
-    void OweHost(std::atomic<int32_t>& flag) noexcept;
+    [[nodiscard]] bool IsReplacingValues() const noexcept;
+    void OweHost(std::atomic<int32_t>& flags, int32_t bit) noexcept;
+    // Main thread: the current value as an edit, wrapped in its own gesture unless one is open
+    // (or the parameter is an output).
+    void SendEdit(Steinberg::Vst::IComponentHandler& handler);
     // RT off the main thread: there it only marks the event owed.
     void RaiseEvent(Mirren::System::CMTEventProvider& event, int32_t owedBit) noexcept;
     void FireIfOwed(Mirren::System::CMTEventProvider& event, int32_t owedBit);
@@ -126,6 +147,7 @@ private:
     std::atomic<int32_t> eventsOwed{0};
     std::atomic<double> plainValue;
     std::atomic<double> normalizedValue;
+    const bool isOutput;
     // Main thread only.
     int32_t editBegun = 0;
 };

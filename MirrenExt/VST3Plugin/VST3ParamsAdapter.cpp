@@ -8,7 +8,8 @@ namespace MirrenExt::VST3Plugin
 {
 
 CVST3ParamAdapters::CVST3ParamAdapters(const IConstParamInfos& descriptions,
-                                       const IConstSettings& settings, int32_t firstId)
+                                       const IConstSettings& settings, int32_t firstId,
+                                       bool areOutputs)
 {
     const int count = descriptions.GetCount();
     adapters.reserve(static_cast<size_t>(std::max(count, 0)));
@@ -27,7 +28,8 @@ CVST3ParamAdapters::CVST3ParamAdapters(const IConstParamInfos& descriptions,
             fallbackSettings.push_back(std::move(linear));
         }
         adapters.push_back(
-            std::make_unique<CVST3ParamAdapter>(firstId + index, description, *setting));
+            std::make_unique<CVST3ParamAdapter>(firstId + index, description, *setting,
+                                                areOutputs));
     }
 }
 
@@ -48,14 +50,16 @@ void CVST3ParamAdapters::SetHandlers(Steinberg::Vst::IComponentHandler* handler,
         adapter->SetHandlers(handler, notifier);
 }
 
-void CVST3ParamAdapters::RefreshHost()
+bool CVST3ParamAdapters::RefreshHost()
 {
     for (const auto& adapter : adapters)
         adapter->BeginEditIfOwed();
+    bool isRereadOwed = false;
     for (const auto& adapter : adapters)
-        adapter->PerformEditIfOwed();
+        isRereadOwed = adapter->PerformEditIfOwed() || isRereadOwed;
     for (const auto& adapter : adapters)
         adapter->EndEditIfOwed();
+    return isRereadOwed;
 }
 
 double CVST3ParamAdapters::CPlainValues::GetAt(int index) const

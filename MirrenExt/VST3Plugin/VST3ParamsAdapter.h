@@ -31,8 +31,9 @@ public:
 
     // Not RT. Adapter j gets id firstId + j, description j and setting j; a description without
     // setting (fewer settings than descriptions) gets a linear setting over its own range.
+    // areOutputs: the plug-in's read-only outputs, whose changes the host never records.
     CVST3ParamAdapters(const IConstParamInfos& descriptions, const IConstSettings& settings,
-                       int32_t firstId);
+                       int32_t firstId, bool areOutputs);
     CVST3ParamAdapters(const CVST3ParamAdapters&) = delete;
     CVST3ParamAdapters& operator=(const CVST3ParamAdapters&) = delete;
     ~CVST3ParamAdapters();
@@ -54,8 +55,9 @@ public:
     // Main thread: delivers what the adapters owe the host, in three passes (every owed or
     // running gesture begun, every owed value performed, every finished gesture ended), so that
     // a gesture seen only after it ended still reaches the host as begin, value, end. The
-    // events raised off the main thread fire in the same passes, before the host calls.
-    void RefreshHost();
+    // events raised off the main thread fire in the same passes, before the host calls. True
+    // when values were replaced as a whole (a state, a preset): the host must read them again.
+    [[nodiscard]] bool RefreshHost();
     // The plain values; the audio thread reads them without a lock.
     [[nodiscard]] const Mirren::Containers::IConstValueVector<double>& GetPlainValues()
         const noexcept
@@ -87,7 +89,11 @@ class CVST3ParamsAdapter final : public CVST3ParamAdapters,
 public:
     using Value =
         Mirren::DataModel::TICaptureObject<double, Mirren::DataModel::Objects::IConstParamInfo>;
-    using CVST3ParamAdapters::CVST3ParamAdapters;
+    CVST3ParamsAdapter(const IConstParamInfos& descriptions, const IConstSettings& settings,
+                       int32_t firstId)
+        : CVST3ParamAdapters(descriptions, settings, firstId, false)
+    {
+    }
     [[nodiscard]] int GetCount() const override { return GetAdaptersCount(); }
     [[nodiscard]] const Value& GetAt(int index) const override { return GetAdapter(index); }
     [[nodiscard]] Value& GetAt(int index) override { return GetAdapter(index); }
@@ -100,7 +106,11 @@ class CConstVST3ParamsAdapter final : public CVST3ParamAdapters,
 public:
     using Value =
         Mirren::DataModel::TIConstCaptureObject<double, Mirren::DataModel::Objects::IConstParamInfo>;
-    using CVST3ParamAdapters::CVST3ParamAdapters;
+    CConstVST3ParamsAdapter(const IConstParamInfos& descriptions, const IConstSettings& settings,
+                            int32_t firstId)
+        : CVST3ParamAdapters(descriptions, settings, firstId, true)
+    {
+    }
     [[nodiscard]] int GetCount() const override { return GetAdaptersCount(); }
     [[nodiscard]] const Value& GetAt(int index) const override { return GetAdapter(index); }
 };

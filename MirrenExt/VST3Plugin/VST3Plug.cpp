@@ -56,13 +56,23 @@ bool Matches(const Steinberg::TUID iid)
 }
 } // namespace
 
+CScopedValuesReplacement::CScopedValuesReplacement(std::atomic<bool>& flag) : flag(flag)
+{
+    flag.store(true);
+}
+
+CScopedValuesReplacement::~CScopedValuesReplacement()
+{
+    flag.store(false);
+}
+
 CVST3Plug::CVST3Plug(const Mirren::Audio::Plugin::CAudioPluginInternalsParams& params)
     : CAudioPluginInternals(params, "VST3")
 {
     const DSP::IProcessInfo* processInfo = GetCore()->GetProcessInfo();
     inputBuses.resize(static_cast<size_t>(GetInputSlotsCount(processInfo)));
     outputBuses.resize(static_cast<size_t>(GetOutputSlotsCount(processInfo)));
-    BuildBusStates(GetLayout(GetCore(), -1), inputBuses, outputBuses);
+    BuildBusStates(processInfo, GetLayout(GetCore(), -1), inputBuses, outputBuses);
     controller = new CVST3Controller(*this, *this, nullptr,
                                      static_cast<Steinberg::Vst::IComponent*>(this));
     blockEvents.SetGrowthAllowed(false);
@@ -210,11 +220,37 @@ tresult PLUGIN_API CVST3Plug::activateBus(Steinberg::Vst::MediaType type,
 {
     if (type != Steinberg::Vst::kAudio)
         return kResultOk;
-    CVST3BusState* found = FindBus(inputBuses, outputBuses, dir, index);
-    if (found == nullptr)
-        return kResultFalse;
-    found->active = state != 0;
-    return kResultOk;
+    return CallGuarded([&]() -> tresult {
+        CVST3BusState* found = FindBus(inputBuses, outputBuses, dir, index);
+        if (found == nullptr)
+            return kResultFalse;
+        found->active = state != 0;
+        // A host that activates a bus the layout lacks wants its channels: the layout follows.
+        const DSP::IIOConfiguration& layout = GetLayout(GetCore(), setup.selectedConfiguration);
+        const int32_t layoutBuses = dir == Steinberg::Vst::kInput
+                                        ? DSP::GetInputBusesCount(layout)
+                                        : DSP::GetOutputBusesCount(layout);
+        if (found->active && index >= layoutBuses)
+            FollowActiveBuses();
+        return kResultOk;
+    });
+}
+
+void CVST3Plug::FollowActiveBuses()
+{
+    // The main buses count whether active or not: every layout has them.
+    auto arrangementsOf = [](const CVST3BusStates& slots) {
+        std::vector<Steinberg::Vst::SpeakerArrangement> arrangements;
+        for (size_t index = 0; index < slots.size(); ++index)
+            arrangements.push_back(index == 0 || slots[index].active ? slots[index].arrangement
+                                                                     : 0);
+        return arrangements;
+    };
+    std::vector<Steinberg::Vst::SpeakerArrangement> inputs = arrangementsOf(inputBuses);
+    std::vector<Steinberg::Vst::SpeakerArrangement> outputs = arrangementsOf(outputBuses);
+    static_cast<void>(ChooseLayout(inputs.data(), static_cast<Steinberg::int32>(inputs.size()),
+                                   outputs.data(),
+                                   static_cast<Steinberg::int32>(outputs.size())));
 }
 
 tresult PLUGIN_API CVST3Plug::setActive(Steinberg::TBool state)
@@ -238,38 +274,49 @@ tresult PLUGIN_API CVST3Plug::setBusArrangements(Steinberg::Vst::SpeakerArrangem
         if (numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) ||
             (numOuts > 0 && outputs == nullptr))
             return Steinberg::kInvalidArgument;
-        setup.selectedConfiguration = -1;
-        const DSP::IProcessInfo* processInfo = GetCore()->GetProcessInfo();
-        const CHostArrangements host{inputs, numIns, outputs, numOuts};
-        bool isExact = false;
-        const int32_t index =
-            SelectIOConfiguration(processInfo, host, static_cast<int32_t>(inputBuses.size()),
-                                  static_cast<int32_t>(outputBuses.size()), isExact);
-        if (index < 0)
-            return kResultFalse;
-        setup.selectedConfiguration = DSP::NormalizeIOConfigurationIndex(*processInfo, index);
-        BuildBusStates(GetLayout(GetCore(), setup.selectedConfiguration), inputBuses,
-                       outputBuses);
-        auto takeHost = [isExact](CVST3BusStates& slots, const Steinberg::Vst::SpeakerArrangement*
-                                                             arrangements,
-                                  Steinberg::int32 count) {
-            const size_t taken = std::min(slots.size(), static_cast<size_t>(count));
-            for (size_t index = 0; index < taken; ++index)
-            {
-                const int32_t speakers = CountSpeakers(arrangements[index]);
-                if (!isExact && speakers != slots[index].info.channelCount)
-                    continue;
-                slots[index].arrangement = arrangements[index];
-                slots[index].info.channelCount = speakers;
-            }
-        };
-        takeHost(inputBuses, inputs, numIns);
-        takeHost(outputBuses, outputs, numOuts);
-        CountActiveChannels();
-        if (active)
-            ApplyProcessSetup();
-        return isExact ? kResultOk : kResultFalse;
+        return ChooseLayout(inputs, numIns, outputs, numOuts);
     });
+}
+
+tresult CVST3Plug::ChooseLayout(const Steinberg::Vst::SpeakerArrangement* inputs,
+                                Steinberg::int32 numIns,
+                                const Steinberg::Vst::SpeakerArrangement* outputs,
+                                Steinberg::int32 numOuts)
+{
+    setup.selectedConfiguration = -1;
+    const DSP::IProcessInfo* processInfo = GetCore()->GetProcessInfo();
+    const CHostArrangements host{inputs, numIns, outputs, numOuts};
+    bool isExact = false;
+    const int32_t index =
+        SelectIOConfiguration(processInfo, host, static_cast<int32_t>(inputBuses.size()),
+                              static_cast<int32_t>(outputBuses.size()), isExact);
+    if (index < 0)
+        return kResultFalse;
+    setup.selectedConfiguration = DSP::NormalizeIOConfigurationIndex(*processInfo, index);
+    BuildBusStates(processInfo, GetLayout(GetCore(), setup.selectedConfiguration), inputBuses,
+                   outputBuses);
+    auto takeHost = [isExact](CVST3BusStates& slots,
+                              const Steinberg::Vst::SpeakerArrangement* arrangements,
+                              Steinberg::int32 count) {
+        const size_t taken = std::min(slots.size(), static_cast<size_t>(count));
+        for (size_t slot = 0; slot < taken; ++slot)
+        {
+            const int32_t speakers = CountSpeakers(arrangements[slot]);
+            // An aux bus the host leaves empty is unused, not gone: it keeps its channels for
+            // the host's later activation.
+            if ((!isExact && speakers != slots[slot].info.channelCount) ||
+                (slot > 0 && speakers == 0))
+                continue;
+            slots[slot].arrangement = arrangements[slot];
+            slots[slot].info.channelCount = speakers;
+        }
+    };
+    takeHost(inputBuses, inputs, numIns);
+    takeHost(outputBuses, outputs, numOuts);
+    CountActiveChannels();
+    if (active)
+        ApplyProcessSetup();
+    return isExact ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API CVST3Plug::getBusArrangement(Steinberg::Vst::BusDirection dir,
@@ -353,6 +400,17 @@ void CVST3Plug::SetUpdatePending()
     updatePending.store(true);
 }
 
+bool CVST3Plug::IsReplacingValues() const
+{
+    return replacingValues.load() || IsStateLoading();
+}
+
+void CVST3Plug::TellHostOfReplacedValues()
+{
+    if (IsMainThread())
+        controller->RefreshParams();
+}
+
 void CVST3Plug::ApplyProcessSetup()
 {
     if (sampleRate == 0.0)
@@ -362,10 +420,15 @@ void CVST3Plug::ApplyProcessSetup()
     appliedSampleRate = sampleRate;
     appliedSetup = setup;
     setup.applyDefaults = false;
-    InitializeProcessing(appliedSampleRate, appliedSetup);
+    {
+        // The first set-up may load the initial values.
+        const CScopedValuesReplacement replacing(replacingValues);
+        InitializeProcessing(appliedSampleRate, appliedSetup);
+    }
     tailSamples = GetCore()->GetTailLength();
     latencySamples = GetCore()->GetLatency();
     ResizeStreams();
+    TellHostOfReplacedValues();
 }
 
 void CVST3Plug::ResizeStreams()

@@ -41,6 +41,20 @@ namespace MirrenExt::VST3Plugin
 
 class CVST3Controller;
 
+// Raises a flag for its own lifetime: a span of the main thread in which the plug-in replaces
+// its values as a whole.
+class CScopedValuesReplacement
+{
+public:
+    explicit CScopedValuesReplacement(std::atomic<bool>& flag);
+    CScopedValuesReplacement(const CScopedValuesReplacement&) = delete;
+    CScopedValuesReplacement& operator=(const CScopedValuesReplacement&) = delete;
+    ~CScopedValuesReplacement();
+
+private:
+    std::atomic<bool>& flag;
+};
+
 // Created by the factory with one reference; deleted by the last release. The host calls the
 // component and set-up operations on its main thread (the thread of initialize) and process on
 // its audio thread. Every VST3 operation catches everything and answers with an error code.
@@ -117,9 +131,11 @@ public:
     Steinberg::tresult PLUGIN_API setChannelContextInfos(Steinberg::Vst::IAttributeList* list)
         override;
 
-    // IThreadUpdateNotifier
+    // IThreadUpdateNotifier. Values are replaced as a whole while the internals read a state or
+    // preset, and while a host's state or the first set-up's initial values are applied.
     [[nodiscard]] bool IsMainThread() const override;
     void SetUpdatePending() override;
+    [[nodiscard]] bool IsReplacingValues() const override;
 
     // The host's component handler, through which latency changes reach the host: what the
     // host gives the edit controller (setComponentHandler), for a host that calls the
@@ -145,11 +161,23 @@ protected:
 private:
     Steinberg::tresult GetStateChunk(Steinberg::IBStream* stream);
     Steinberg::tresult SetStateChunk(Steinberg::IBStream* stream);
+    // The layout that best fits the host's arrangements, with the bus slots rebuilt from it;
+    // kResultFalse when none fits (the core's default layout is then in force) or when the
+    // arrangements were adapted.
+    Steinberg::tresult ChooseLayout(const Steinberg::Vst::SpeakerArrangement* inputs,
+                                    Steinberg::int32 numIns,
+                                    const Steinberg::Vst::SpeakerArrangement* outputs,
+                                    Steinberg::int32 numOuts);
+    // Chooses the layout again from the slots the host activated (and the main buses).
+    void FollowActiveBuses();
     void ApplyProcessSetup();
     void ResizeStreams();
     void CountActiveChannels();
     void RestartForLatency();
     void RefreshParams();
+    // Main thread, after a host call that may have replaced values: the host hears of them
+    // before the call returns.
+    void TellHostOfReplacedValues();
     void PostToMainThread(Mirren::Core::ICommand& command);
     void ServeMainThread();
 
@@ -163,7 +191,8 @@ private:
     void MapInputs(const Steinberg::Vst::ProcessData& data) noexcept;
     void MapOutputs(const Steinberg::Vst::ProcessData& data) noexcept;
     void PassThroughWithoutOutputs(const Steinberg::Vst::ProcessData& data) noexcept;
-    void SilenceExtraChannels(Steinberg::Vst::ProcessData& data) noexcept;
+    void SilenceUndrivenOutputs(Steinberg::Vst::ProcessData& data) noexcept;
+    [[nodiscard]] bool IsDriven(const float* channel) const noexcept;
     void UpdateLatencyAfterBlock() noexcept;
     void SetZeroSource(Mirren::Audio::DSP::CAudioStream& stream, int32_t samples) noexcept;
     void SetScratch(size_t index, int32_t samples) noexcept;
@@ -174,6 +203,7 @@ private:
     std::atomic<int32_t> latencySamples{0};
     std::atomic<bool> latencyChanged{false};
     std::atomic<bool> updatePending{false};
+    std::atomic<bool> replacingValues{false};
     CVST3BusStates inputBuses;
     CVST3BusStates outputBuses;
     std::vector<Mirren::Audio::DSP::CAudioStream> inputStreams;

@@ -59,14 +59,34 @@ void ClearChannel(float* channel, int32_t samples) noexcept
         std::memset(channel, 0, static_cast<size_t>(samples) * sizeof(float));
 }
 
+bool IsSilentChannel(const float* channel, int32_t samples) noexcept
+{
+    for (int32_t index = 0; index < samples; ++index)
+    {
+        if (channel[index] != 0.0f)
+            return false;
+    }
+    return true;
+}
+
+uint64_t ChannelBit(Steinberg::int32 channel) noexcept
+{
+    return channel < 64 ? Steinberg::uint64{1} << channel : 0;
+}
+
+// Every channel zeroed and flagged silent.
 void ClearHostOutputs(Steinberg::Vst::ProcessData& data) noexcept
 {
     for (Steinberg::int32 bus = 0; data.outputs != nullptr && bus < data.numOutputs; ++bus)
     {
         AudioBusBuffers& buffers = data.outputs[bus];
+        buffers.silenceFlags = 0;
         for (Steinberg::int32 channel = 0; HasChannels(buffers) && channel < buffers.numChannels;
              ++channel)
+        {
             ClearChannel(buffers.channelBuffers32[channel], data.numSamples);
+            buffers.silenceFlags |= ChannelBit(channel);
+        }
     }
 }
 } // namespace
@@ -145,7 +165,7 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     if (outputStreams.empty())
         PassThroughWithoutOutputs(data);
     UpdateLatencyAfterBlock();
-    SilenceExtraChannels(data);
+    SilenceUndrivenOutputs(data);
     midiOutput.Unbind();
     EndProcessBlock(samples);
     return Steinberg::kResultOk;
@@ -386,26 +406,48 @@ void CVST3Plug::PassThroughWithoutOutputs(const Steinberg::Vst::ProcessData& dat
     }
 }
 
-void CVST3Plug::SilenceExtraChannels(Steinberg::Vst::ProcessData& data) noexcept
+bool CVST3Plug::IsDriven(const float* channel) const noexcept
 {
-    const DSP::IIOConfiguration* layout = GetCore()->GetIOConfiguration();
-    if (layout == nullptr || data.outputs == nullptr)
-        return;
-    const int32_t buses = std::min(DSP::GetOutputBusesCount(*layout), data.numOutputs);
-    for (int32_t bus = 0; bus < buses; ++bus)
+    // Without outputs of its own the plug-in passes the inputs through to every output.
+    if (outputStreams.empty())
+        return true;
+    for (const DSP::CAudioStream& stream : outputStreams)
+    {
+        if (stream.GetData() == channel)
+            return true;
+    }
+    return false;
+}
+
+void CVST3Plug::SilenceUndrivenOutputs(Steinberg::Vst::ProcessData& data) noexcept
+{
+    // A host may hand any buffer for an output the block did not write (an inactive bus, one
+    // the layout lacks, channels beyond the layout's), in place the input itself: each is
+    // cleared after the block, when no input is read any more. Every flag is set anew: a
+    // flag the host left from an earlier block must not hide audio or claim silence.
+    const int32_t samples = data.numSamples;
+    for (Steinberg::int32 bus = 0; data.outputs != nullptr && bus < data.numOutputs; ++bus)
     {
         AudioBusBuffers& host = data.outputs[bus];
         if (!HasChannels(host))
             continue;
-        for (int32_t channel = DSP::GetOutputBusChannelsCount(*layout, bus);
-             channel < host.numChannels; ++channel)
+        uint64_t silent = 0;
+        for (Steinberg::int32 channel = 0; channel < host.numChannels; ++channel)
         {
-            if (host.channelBuffers32[channel] == nullptr)
+            float* samplesOut = host.channelBuffers32[channel];
+            if (samplesOut == nullptr)
                 continue;
-            ClearChannel(host.channelBuffers32[channel], data.numSamples);
-            if (channel < 64)
-                host.silenceFlags |= Steinberg::uint64{1} << channel;
+            if (!IsDriven(samplesOut))
+            {
+                ClearChannel(samplesOut, samples);
+                silent |= ChannelBit(channel);
+            }
+            else if (IsSilentChannel(samplesOut, samples))
+            {
+                silent |= ChannelBit(channel);
+            }
         }
+        host.silenceFlags = silent;
     }
 }
 

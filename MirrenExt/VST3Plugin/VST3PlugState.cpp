@@ -55,7 +55,14 @@ tresult PLUGIN_API CVST3Plug::setState(Steinberg::IBStream* state)
 {
     return CallGuarded([&] {
         ServeMainThread();
-        return SetStateChunk(state);
+        tresult result = kResultOk;
+        {
+            const CScopedValuesReplacement replacing(replacingValues);
+            result = SetStateChunk(state);
+        }
+        // What the host shows and saves must be what the state plays.
+        TellHostOfReplacedValues();
+        return result;
     });
 }
 

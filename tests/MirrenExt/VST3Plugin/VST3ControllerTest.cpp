@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -48,6 +49,19 @@ public:
     }
 };
 
+// Its "Odd" range rounds its default on the way through the host's scale:
+// -1.7 + (0.1 + 1.7) / 5 * 5 is 0.09999999999999987.
+class COddDefaultCore : public Testing::CVST3TestCore
+{
+public:
+    COddDefaultCore()
+    {
+        inputParams.Add(Objects::CParamInfo(Objects::kParamTypeReal, -1.7, 3.3, 0.1, "Odd"));
+        inputParams.Add(Objects::CParamInfo(Objects::kParamTypeInteger, -3.0, 5.0, 2.0, "Steps"));
+        inputParams.Add(Objects::CParamInfo(Objects::kParamTypeBoolean, 0.0, 1.0, 1.0, "Switch"));
+    }
+};
+
 // Its output "Level" holds what the test writes.
 class CLevelCore : public Testing::CVST3TestCore
 {
@@ -75,12 +89,13 @@ std::u16string Text(const Steinberg::Vst::String128 text)
 class VST3ControllerTest : public Testing::VST3PlugFixture
 {
 protected:
-    void UseManyParams()
+    void UseManyParams() { UseCore(new CManyParamsCore()); }
+    void UseCore(Testing::CVST3TestCore* newCore)
     {
         plug->terminate();
         plug->release();
         Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
-        core = new CManyParamsCore();
+        core = newCore;
         params.core = core;
         params.packageInfo = &package;
         plug = new Testing::CStubStatePlug(params);
@@ -106,20 +121,23 @@ TEST_F(VST3ControllerTest, ParameterIdsRunFromTheInputsToTheMIDIControllers)
         int32_t steps;
         int32_t flags;
         int32_t unit;
+        // The description's default on the host's scale, where the row gives it (a fresh
+        // instance's value for the plug-in's own); the table's 0 beyond the plug-in's own.
+        std::optional<double> defaultNormalized;
     } kCases[] = {
-        {0, u"Bypass", u"Bypass", 1, 0x10001, 0},
-        {1, u"Gain", u"Gain", 0, 1, 0},
-        {2, u"Steps", u"Steps", 8, 1, 0},
-        {3, u"Switch", u"Switch", 1, 1, 0},
-        {4, u"Fire", u"Fire", 1, 1, 0},
-        {10, u"OUT:Level", u"Level", 0, 1, 0},
-        {12, u"OUT:Hold", u"Hold", 0, 1, 0},
-        {13, u"Factory Preset", u"Preset", 0, 0x8000, 0},
-        {14, u"MIDI Program Change", u"MIDI PC", 127, 0x8008, 1},
-        {29, u"MIDI Program Change", u"MIDI PC", 127, 0x8008, 16},
-        {30, u"MIDI Controller", u"MIDI Ctrl", 0, 0, 0},
-        {289, u"MIDI Controller", u"MIDI Ctrl", 0, 0, 0},
-        {2109, u"MIDI Controller", u"MIDI Ctrl", 0, 0, 0},
+        {0, u"Bypass", u"Bypass", 1, 0x10001, 0, 0.0},
+        {1, u"Gain", u"Gain", 0, 1, 0, 0.5},
+        {2, u"Steps", u"Steps", 8, 1, 0, std::nullopt},
+        {3, u"Switch", u"Switch", 1, 1, 0, 1.0},
+        {4, u"Fire", u"Fire", 1, 1, 0, 0.0},
+        {10, u"OUT:Level", u"Level", 0, 1, 0, 0.0},
+        {12, u"OUT:Hold", u"Hold", 0, 1, 0, 0.0},
+        {13, u"Factory Preset", u"Preset", 0, 0x8000, 0, 0.0},
+        {14, u"MIDI Program Change", u"MIDI PC", 127, 0x8008, 1, 0.0},
+        {29, u"MIDI Program Change", u"MIDI PC", 127, 0x8008, 16, 0.0},
+        {30, u"MIDI Controller", u"MIDI Ctrl", 0, 0, 0, 0.0},
+        {289, u"MIDI Controller", u"MIDI Ctrl", 0, 0, 0, 0.0},
+        {2109, u"MIDI Controller", u"MIDI Ctrl", 0, 0, 0, 0.0},
     };
     for (const auto& c : kCases)
     {
@@ -132,7 +150,8 @@ TEST_F(VST3ControllerTest, ParameterIdsRunFromTheInputsToTheMIDIControllers)
         EXPECT_EQ(info.stepCount, c.steps);
         EXPECT_EQ(info.flags, c.flags);
         EXPECT_EQ(info.unitId, c.unit);
-        EXPECT_EQ(info.defaultNormalizedValue, 0.0);
+        EXPECT_EQ(info.defaultNormalizedValue,
+                  c.defaultNormalized.value_or(controller.getParamNormalized(info.id)));
     }
     // Short titles are shortened to eight characters, titles to the host's limit.
     ParameterInfo info{};
@@ -141,6 +160,32 @@ TEST_F(VST3ControllerTest, ParameterIdsRunFromTheInputsToTheMIDIControllers)
     EXPECT_EQ(Text(info.title), u"A rather long parameter name");
     EXPECT_EQ(controller.getParameterInfo(2110, info), kResultFalse);
     EXPECT_EQ(controller.getParameterInfo(-1, info), kResultFalse);
+}
+
+// A host's "reset to default" sets the declared default: the plug-in must then hold exactly the
+// value a new instance starts from, or the reset would not sound as a fresh instance.
+TEST_F(VST3ControllerTest, ResetToTheDeclaredDefaultGivesTheFreshValueExactly)
+{
+    UseCore(new COddDefaultCore());
+    CVST3Controller& controller = Controller();
+    const int inputs = plug->GetInputParamsInfo().GetCount();
+    ASSERT_EQ(inputs, 5);
+    for (int id = 0; id < inputs; ++id)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(controller.getParameterInfo(id, info), kResultOk);
+        SCOPED_TRACE(std::string(Text(info.title).begin(), Text(info.title).end()));
+        const CVST3ParamAdapter& adapter = controller.GetInputAdapters().GetAdapter(id);
+        const double fresh = adapter.GetValue();
+        EXPECT_EQ(fresh, plug->GetInputParamsInfo().GetAt(id).GetDefault());
+        EXPECT_EQ(info.defaultNormalizedValue, controller.getParamNormalized(id));
+        const double away = info.defaultNormalizedValue < 0.5 ? 1.0 : 0.0;
+        ASSERT_EQ(controller.setParamNormalized(id, away), kResultOk);
+        EXPECT_NE(adapter.GetValue(), fresh);
+        ASSERT_EQ(controller.setParamNormalized(id, info.defaultNormalizedValue), kResultOk);
+        EXPECT_EQ(adapter.GetValue(), fresh);
+        EXPECT_EQ(controller.getParamNormalized(id), info.defaultNormalizedValue);
+    }
 }
 
 TEST_F(VST3ControllerTest, MIDIMappingNamesTheControllerParametersOnly)
@@ -344,9 +389,10 @@ TEST_F(VST3ControllerTest, PluginChangesReachTheHostOnItsMainThread)
     const std::vector<std::string> expected = {"begin 1", "perform 1 0.750000", "end 1"};
     EXPECT_EQ(host.Take(), expected);
     EXPECT_TRUE(host.AllFrom(std::this_thread::get_id()));
-    // On the main thread a change goes out at once.
+    // On the main thread a change goes out at once, as an edit the host records.
     gain.SetValue(1.0);
-    EXPECT_EQ(host.Take(), (std::vector<std::string>{"perform 1 0.500000"}));
+    EXPECT_EQ(host.Take(),
+              (std::vector<std::string>{"begin 1", "perform 1 0.500000", "end 1"}));
     EXPECT_EQ(Controller().setComponentHandler(nullptr), kResultOk);
     gain.SetValue(2.0);
     EXPECT_TRUE(host.Take().empty());

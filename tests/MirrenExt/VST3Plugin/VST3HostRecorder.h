@@ -108,9 +108,11 @@ public:
         return std::this_thread::get_id() == mainThread;
     }
     void SetUpdatePending() override { pendingCount.fetch_add(1); }
+    [[nodiscard]] bool IsReplacingValues() const override { return isReplacingValues.load(); }
 
     std::thread::id mainThread = std::this_thread::get_id();
     std::atomic<int> pendingCount{0};
+    std::atomic<bool> isReplacingValues{false};
 };
 
 } // namespace MirrenExt::VST3Plugin::Testing

@@ -188,8 +188,9 @@ TEST(VST3ParamAdapterTest, ChangesElsewhereWaitForTheRefreshThenArriveInOrder)
     EXPECT_GT(notifier.pendingCount.load(), 0);
     EXPECT_EQ(adapters.GetPlainValues().GetAt(0), 0.4);
     adapters.RefreshHost();
-    const std::vector<std::string> expected = {"begin 10", "perform 10 0.200000",
-                                               "perform 11 1.000000", "end 10"};
+    // The lone value is an edit of its own, inside its own gesture.
+    const std::vector<std::string> expected = {"begin 10", "perform 10 0.200000", "begin 11",
+                                               "perform 11 1.000000", "end 11", "end 10"};
     EXPECT_EQ(host.Take(), expected);
     EXPECT_TRUE(host.AllFrom(std::this_thread::get_id()));
     // Nothing is owed any more.

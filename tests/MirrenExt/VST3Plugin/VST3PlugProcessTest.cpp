@@ -186,8 +186,76 @@ TEST_F(VST3PlugProcessTest, InactiveBuses)
     output.Resize(2, kMaxBlock, 7.0f);
     data = MakeBlock(64);
     ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
-    EXPECT_EQ(output.channels[0][10], 7.0f);
-    EXPECT_EQ(output.channels[1][63], 7.0f);
+    // The inactive output's buffers are not the plug-in's sound: silence, flagged.
+    EXPECT_EQ(output.channels[0][10], 0.0f);
+    EXPECT_EQ(output.channels[1][63], 0.0f);
+    EXPECT_EQ(output.buffers.silenceFlags, 0x3u);
+}
+
+// Every host output the block does not write comes back silent and flagged, in place or not:
+// before the block the host's buffers hold a pattern and its flags claim every channel silent.
+TEST_F(VST3PlugProcessTest, UndrivenOutputsComeBackSilentAndFlagged)
+{
+    using Steinberg::Vst::kAudio;
+    using Steinberg::Vst::kOutput;
+    constexpr float kPattern = 7.0f;
+    const struct
+    {
+        const char* name;
+        int buses;
+        int mainChannels;
+        bool isMainOutputActive;
+        float input;
+        // Per output bus; the unit gain plays the input on every channel not flagged.
+        std::vector<Steinberg::uint64> flags;
+    } kCases[] = {
+        {"the layout's outputs with sound", 1, 2, true, 0.5f, {0x0}},
+        {"the layout's outputs silent", 1, 2, true, 0.0f, {0x3}},
+        {"an inactive output bus", 1, 2, false, 0.5f, {0x3}},
+        {"channels beyond the layout", 1, 4, true, 0.5f, {0xC}},
+        {"a bus the layout lacks", 2, 2, true, 0.5f, {0x0, 0x3}},
+    };
+    for (const bool isInPlace : {false, true})
+    {
+        for (const auto& c : kCases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (isInPlace ? ", in place" : ""));
+            ASSERT_EQ(plug->activateBus(kAudio, kOutput, 0, c.isMainOutputActive),
+                      Steinberg::kResultOk);
+            std::vector<Testing::CHostBus> inputs(static_cast<size_t>(c.buses));
+            std::vector<Testing::CHostBus> outputs(static_cast<size_t>(c.buses));
+            std::vector<Steinberg::Vst::AudioBusBuffers> inputBuffers;
+            std::vector<Steinberg::Vst::AudioBusBuffers> outputBuffers;
+            for (size_t bus = 0; bus < inputs.size(); ++bus)
+            {
+                const int channels = bus == 0 ? c.mainChannels : 2;
+                inputs[bus].Resize(channels, kMaxBlock, bus == 0 ? c.input : kPattern);
+                outputs[bus].Resize(channels, kMaxBlock, kPattern);
+                inputBuffers.push_back(inputs[bus].buffers);
+                outputBuffers.push_back(isInPlace ? inputs[bus].buffers : outputs[bus].buffers);
+                outputBuffers.back().silenceFlags = ~Steinberg::uint64{0};
+            }
+            Steinberg::Vst::ProcessData data = MakeBlock(64);
+            data.numInputs = c.buses;
+            data.inputs = inputBuffers.data();
+            data.numOutputs = c.buses;
+            data.outputs = outputBuffers.data();
+            ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+            for (size_t bus = 0; bus < outputs.size(); ++bus)
+            {
+                EXPECT_EQ(outputBuffers[bus].silenceFlags, c.flags[bus]) << "bus " << bus;
+                const auto& channels = (isInPlace ? inputs : outputs)[bus].channels;
+                for (size_t channel = 0; channel < channels.size(); ++channel)
+                {
+                    const bool isFlagged = ((c.flags[bus] >> channel) & 1) != 0;
+                    const float expected = isFlagged ? 0.0f : c.input;
+                    EXPECT_EQ(channels[channel][0], expected) << bus << "/" << channel;
+                    EXPECT_EQ(channels[channel][63], expected) << bus << "/" << channel;
+                }
+            }
+        }
+    }
+    ASSERT_EQ(plug->activateBus(kAudio, kOutput, 0, true), Steinberg::kResultOk);
 }
 
 TEST_F(VST3PlugProcessTest, ExtraHostChannelsAreSilenced)

@@ -93,10 +93,11 @@ TEST_F(VST3PlugTest, BusesFromTheMainLayout)
     EXPECT_EQ(info.channelCount, 4);  // the main layout: as many channels as the largest
     EXPECT_EQ(NameOf(info), u"Main");
     EXPECT_NE(info.flags & BusInfo::kDefaultActive, 0u);
+    // The second bus as the quad layout has it, for a host to activate: not active by default.
     ASSERT_EQ(plug->getBusInfo(kAudio, kOutput, 1, info), kResultOk);
     EXPECT_EQ(info.busType, Steinberg::Vst::kAux);
     EXPECT_EQ(info.channelCount, 2);
-    EXPECT_EQ(NameOf(info), u"Unused");
+    EXPECT_EQ(NameOf(info), u"Rear");
     EXPECT_EQ(info.flags & BusInfo::kDefaultActive, 0u);
     EXPECT_EQ(plug->getBusInfo(kAudio, kInput, 2, info), kResultFalse);
     EXPECT_EQ(plug->getBusInfo(kAudio, 5, 0, info), kResultFalse);
@@ -156,6 +157,33 @@ TEST_F(VST3PlugTest, ChoiceOfLayout)
         EXPECT_EQ(plug->GetSetup().outputChannels, c.outputChannels);
     }
     EXPECT_EQ(plug->setBusArrangements(nullptr, 1, &stereo, 1), kInvalidArgument);
+}
+
+// A host that leaves the second buses empty still sees them with their channels, and one that
+// activates a bus the chosen layout lacks gets a layout that has it.
+TEST_F(VST3PlugTest, ABusTheHostActivatesBringsItsLayout)
+{
+    using Steinberg::Vst::kAudio;
+    using Steinberg::Vst::kOutput;
+    SpeakerArrangement buses[] = {SpeakerArr::kStereo, SpeakerArr::kEmpty};
+    ASSERT_EQ(plug->setBusArrangements(buses, 2, buses, 2), kResultOk);
+    EXPECT_EQ(plug->GetSetup().selectedConfiguration, 0);
+    BusInfo info;
+    ASSERT_EQ(plug->getBusInfo(kAudio, kOutput, 1, info), kResultOk);
+    EXPECT_EQ(info.channelCount, 2);
+    EXPECT_EQ(NameOf(info), u"Rear");
+    SpeakerArrangement arrangement = 0;
+    ASSERT_EQ(plug->getBusArrangement(kOutput, 1, arrangement), kResultOk);
+    EXPECT_EQ(arrangement, SpeakerArr::kStereo);
+
+    ASSERT_EQ(plug->activateBus(kAudio, kOutput, 0, true), kResultOk);
+    EXPECT_EQ(plug->GetSetup().selectedConfiguration, 0);
+    ASSERT_EQ(plug->activateBus(kAudio, kOutput, 1, true), kResultOk);
+    EXPECT_EQ(plug->GetSetup().selectedConfiguration, 2);
+    EXPECT_EQ(plug->GetSetup().outputChannels, 4);
+    // Its second bus stays in the layout when the host switches it off again.
+    ASSERT_EQ(plug->activateBus(kAudio, kOutput, 1, false), kResultOk);
+    EXPECT_EQ(plug->GetSetup().selectedConfiguration, 2);
 }
 
 TEST_F(VST3PlugTest, ExactStereoOnAStereoOnlyCore)

@@ -1,0 +1,332 @@
+// What a host shows and saves of the parameters stays what the plug-in plays: values the plug-in
+// replaces as a whole (a state, a preset, the first set-up's initial values) make it ask the host
+// to read every value again, a change of its own reaches the host as an edit inside a gesture,
+// always on the main thread; and a session reopened in a DAW's order sounds as it was saved.
+#include "MirrenExt/VST3Plugin/VST3Controller.h"
+#include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
+#include "MirrenExt/VST3Plugin/VST3Plug.h"
+
+#include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
+#include "Mirren/Audio/Plugin/AudioPluginPresets.h"
+#include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
+#include "Mirren/Audio/Plugin/PackageInfo.h"
+#include "Mirren/Audio/Plugin/StateContext.h"
+
+#include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
+#include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
+#include "tools/vst3-host/HostParameterChanges.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace MirrenExt::VST3Plugin
+{
+namespace
+{
+using Steinberg::kResultOk;
+using Steinberg::Vst::ParamID;
+using Corvex::VST3Host::CHostParameterChanges;
+
+constexpr ParamID kGainId = 1;
+constexpr int kBlock = 64;
+
+// A host's record of the plug-in's values, which it shows and saves with a session. It starts
+// from the declared defaults, as a host that never asks does, takes each edit the plug-in
+// reports, and reads every value again when asked to; every call it gets is written down with
+// the thread it came on.
+class CHostView final : public Steinberg::Vst::IComponentHandler
+{
+public:
+    explicit CHostView(Steinberg::Vst::IEditController& controller) : controller(controller)
+    {
+        for (Steinberg::int32 index = 0; index < controller.getParameterCount(); ++index)
+        {
+            Steinberg::Vst::ParameterInfo info{};
+            if (controller.getParameterInfo(index, info) == kResultOk &&
+                (info.flags & Steinberg::Vst::ParameterInfo::kCanAutomate) != 0 &&
+                (info.flags & Steinberg::Vst::ParameterInfo::kIsProgramChange) == 0)
+                values[info.id] = info.defaultNormalizedValue;
+        }
+    }
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::tresult PLUGIN_API beginEdit(ParamID id) override
+    {
+        Record("begin " + std::to_string(id));
+        return kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API performEdit(ParamID id, Steinberg::Vst::ParamValue value) override
+    {
+        values[id] = value;
+        Record("perform " + std::to_string(id));
+        return kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(ParamID id) override
+    {
+        Record("end " + std::to_string(id));
+        return kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
+    {
+        if ((flags & Steinberg::Vst::kParamValuesChanged) != 0)
+        {
+            for (auto& [id, value] : values)
+                value = controller.getParamNormalized(id);
+        }
+        Record("restart " + std::to_string(flags));
+        return kResultOk;
+    }
+
+    // The user's edit in the host: recorded, given to the controller and to the next block.
+    void Edit(ParamID id, double value, CHostParameterChanges& block)
+    {
+        values[id] = value;
+        ASSERT_EQ(controller.setParamNormalized(id, value), kResultOk);
+        block.Add(id, 0, value);
+    }
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken;
+        taken.swap(calls);
+        return taken;
+    }
+
+    std::map<ParamID, double> values;
+    std::thread::id mainThread = std::this_thread::get_id();
+    bool isOnMainThreadOnly = true;
+
+private:
+    void Record(std::string call)
+    {
+        calls.push_back(std::move(call));
+        isOnMainThreadOnly = isOnMainThreadOnly && std::this_thread::get_id() == mainThread;
+    }
+
+    Steinberg::Vst::IEditController& controller;
+    std::vector<std::string> calls;
+};
+
+class VST3HostViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(home.IsReady()); }
+    void TearDown() override
+    {
+        for (CVST3Plug* plug : plugs)
+        {
+            plug->terminate();
+            EXPECT_EQ(plug->release(), 0u);
+        }
+    }
+
+    // An instance with the internals' own state, as the product has.
+    CVST3Plug& Create()
+    {
+        Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
+        params.core = new Testing::CVST3TestCore(Testing::ETestLayouts::kStereoOnly);
+        params.packageInfo = &package;
+        plugs.push_back(new CVST3Plug(params));
+        EXPECT_EQ(plugs.back()->initialize(nullptr), kResultOk);
+        return *plugs.back();
+    }
+
+    static void Start(CVST3Plug& plug)
+    {
+        Steinberg::Vst::SpeakerArrangement stereo = Steinberg::Vst::SpeakerArr::kStereo;
+        ASSERT_EQ(plug.setBusArrangements(&stereo, 1, &stereo, 1), kResultOk);
+        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32,
+                                           kBlock, 48000.0};
+        ASSERT_EQ(plug.setupProcessing(setup), kResultOk);
+        for (const auto direction : {Steinberg::Vst::kInput, Steinberg::Vst::kOutput})
+            ASSERT_EQ(plug.activateBus(Steinberg::Vst::kAudio, direction, 0, true), kResultOk);
+        ASSERT_EQ(plug.setActive(true), kResultOk);
+        ASSERT_EQ(plug.setProcessing(true), kResultOk);
+    }
+
+    // One block of a fixed signal; the output's first channel.
+    static std::vector<float> Process(CVST3Plug& plug, CHostParameterChanges* changes)
+    {
+        std::vector<float> left(kBlock);
+        std::vector<float> right(kBlock);
+        for (int index = 0; index < kBlock; ++index)
+        {
+            left[static_cast<size_t>(index)] = 0.01f * static_cast<float>(index % 37) - 0.17f;
+            right[static_cast<size_t>(index)] = -left[static_cast<size_t>(index)];
+        }
+        std::vector<float> outLeft(kBlock);
+        std::vector<float> outRight(kBlock);
+        float* in[] = {left.data(), right.data()};
+        float* out[] = {outLeft.data(), outRight.data()};
+        Steinberg::Vst::AudioBusBuffers input{};
+        input.numChannels = 2;
+        input.channelBuffers32 = in;
+        Steinberg::Vst::AudioBusBuffers output{};
+        output.numChannels = 2;
+        output.channelBuffers32 = out;
+        Steinberg::Vst::ProcessData data{};
+        data.processMode = Steinberg::Vst::kRealtime;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numSamples = kBlock;
+        data.numInputs = 1;
+        data.inputs = &input;
+        data.numOutputs = 1;
+        data.outputs = &output;
+        data.inputParameterChanges = changes;
+        EXPECT_EQ(plug.process(data), kResultOk);
+        return outLeft;
+    }
+
+    static std::vector<char> StateOf(CVST3Plug& plug)
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(plug.getState(&stream), kResultOk);
+        return std::vector<char>(stream.getData(), stream.getData() + stream.getSize());
+    }
+
+    static Steinberg::tresult Load(Steinberg::IPluginBase& target, std::vector<char> state,
+                                   bool isController = false)
+    {
+        Steinberg::MemoryStream stream(state.data(), static_cast<Steinberg::TSize>(state.size()));
+        if (isController)
+            return static_cast<Steinberg::Vst::IEditController&>(target).setComponentState(
+                &stream);
+        return static_cast<Steinberg::Vst::IComponent&>(target).setState(&stream);
+    }
+
+    // The timer's tick on its own thread, then the main thread's queue, as a host's run loop.
+    static void RunTimer(CVST3Plug& plug)
+    {
+        std::thread timer([&plug] { plug.OnTimer(); });
+        timer.join();
+        plug.GetMainThreadInvoker().RunPending();
+    }
+
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    const Mirren::Audio::Plugin::CPackageInfo package{"Halvern Audio", "VST3 Host View", "Gain"};
+    std::vector<CVST3Plug*> plugs;
+};
+
+TEST_F(VST3HostViewTest, AStateOrPresetLoadAsksTheHostToReadEveryValueAgain)
+{
+    CVST3Plug& source = Create();
+    ASSERT_EQ(source.GetController().setParamNormalized(kGainId, 0.75), kResultOk);
+    const std::vector<char> state = StateOf(source);
+    const std::string presetPath = home / "gain.preset";
+    ASSERT_TRUE(source.GetPresets().SavePreset(presetPath.c_str(),
+                                               Mirren::Audio::Plugin::kContextPreset));
+    ASSERT_EQ(source.GetController().setParamNormalized(kGainId, 0.25), kResultOk);
+    const std::vector<char> otherState = StateOf(source);
+
+    CVST3Plug& plug = Create();
+    CHostView host(plug.GetController());
+    ASSERT_EQ(plug.GetController().setComponentHandler(&host), kResultOk);
+    Start(plug);
+    host.Take();
+    // On the main thread the host hears of it before setState returns, and records no edit.
+    ASSERT_EQ(Load(plug, state), kResultOk);
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"restart 4"}));
+    EXPECT_EQ(host.values[kGainId], 0.75);
+
+    // A preset loaded on another thread: the host hears of it on its main thread only.
+    ASSERT_EQ(Load(plug, otherState), kResultOk);
+    host.Take();
+    std::thread worker([&] {
+        EXPECT_TRUE(plug.GetPresets().LoadPresetFile(presetPath.c_str(),
+                                                     Mirren::Audio::Plugin::kContextPreset));
+    });
+    worker.join();
+    EXPECT_TRUE(host.Take().empty());
+    EXPECT_EQ(host.values[kGainId], 0.25);
+    RunTimer(plug);
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"restart 4"}));
+    EXPECT_EQ(host.values[kGainId], 0.75);
+    EXPECT_EQ(plug.GetController().getParamNormalized(kGainId), 0.75);
+    EXPECT_TRUE(host.isOnMainThreadOnly);
+    ASSERT_EQ(plug.GetController().setComponentHandler(nullptr), kResultOk);
+}
+
+TEST_F(VST3HostViewTest, TheFirstSetUpsInitialValuesReachTheHost)
+{
+    CVST3Plug& source = Create();
+    ASSERT_EQ(source.GetController().setParamNormalized(kGainId, 0.125), kResultOk);
+    std::filesystem::create_directories(
+        source.GetStaticSettings().GetFilePaths().GetUserPresetsFolderPath());
+    // The user's folders are the process's: the default preset must not outlive the test.
+    struct CRemoveDefault
+    {
+        ~CRemoveDefault() { presets.DeleteDefaultPreset(); }
+        Mirren::Audio::Plugin::CAudioPluginPresets& presets;
+    } removeDefault{source.GetPresets()};
+    ASSERT_TRUE(source.GetPresets().SaveDefaultPreset());
+
+    CVST3Plug& plug = Create();
+    CHostView host(plug.GetController());
+    ASSERT_EQ(plug.GetController().setComponentHandler(&host), kResultOk);
+    EXPECT_EQ(host.values[kGainId], 0.5);
+    Start(plug);
+    EXPECT_EQ(plug.GetController().getParamNormalized(kGainId), 0.125);
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"restart 4"}));
+    EXPECT_EQ(host.values[kGainId], 0.125);
+    ASSERT_EQ(plug.GetController().setComponentHandler(nullptr), kResultOk);
+}
+
+// Session 1 changes its gain three ways: the user's edit in the host, a change of the plug-in's
+// own on another thread (as MIDI control makes), and a state load. The host saves its view with
+// the state; session 2 is reopened in a DAW's order and must sound as session 1 did.
+TEST_F(VST3HostViewTest, TheDAWReloadOrderGivesTheSavedSessionsSound)
+{
+    CVST3Plug& other = Create();
+    ASSERT_EQ(other.GetController().setParamNormalized(kGainId, 0.7), kResultOk);
+    const std::vector<char> loaded = StateOf(other);
+
+    CVST3Plug& first = Create();
+    CHostView firstHost(first.GetController());
+    ASSERT_EQ(first.GetController().setComponentHandler(&firstHost), kResultOk);
+    Start(first);
+    CHostParameterChanges edits;
+    firstHost.Edit(kGainId, 0.3, edits);
+    Process(first, &edits);
+    std::thread midi([&] { first.GetController().GetInputAdapters().GetAdapter(1).SetValue(0.9); });
+    midi.join();
+    RunTimer(first);
+    EXPECT_EQ(firstHost.values[kGainId], 0.45);
+    ASSERT_EQ(Load(first, loaded), kResultOk);
+    const std::vector<float> savedSound = Process(first, nullptr);
+    const std::vector<char> savedState = StateOf(first);
+    const std::map<ParamID, double> savedValues = firstHost.values;
+    EXPECT_TRUE(firstHost.isOnMainThreadOnly);
+    ASSERT_EQ(first.GetController().setComponentHandler(nullptr), kResultOk);
+
+    // Create, the component's state, the controller's, the host's saved values, then process.
+    CVST3Plug& second = Create();
+    CHostView secondHost(second.GetController());
+    ASSERT_EQ(second.GetController().setComponentHandler(&secondHost), kResultOk);
+    ASSERT_EQ(Load(second, savedState), kResultOk);
+    static_cast<void>(Load(second.GetController(), savedState, true));
+    CHostParameterChanges restored;
+    for (const auto& [id, value] : savedValues)
+        secondHost.Edit(id, value, restored);
+    Start(second);
+    const std::vector<float> sound = Process(second, &restored);
+    EXPECT_EQ(sound, savedSound);
+    EXPECT_EQ(second.GetController().getParamNormalized(kGainId), 0.7);
+    // The loaded gain, 1.4, is what both sessions play.
+    EXPECT_FLOAT_EQ(savedSound[5], (0.01f * 5.0f - 0.17f) * 1.4f);
+    ASSERT_EQ(second.GetController().setComponentHandler(nullptr), kResultOk);
+}
+
+} // namespace
+} // namespace MirrenExt::VST3Plugin
