@@ -2,7 +2,6 @@
 // delivery of each frame's PCM (converted to the stream's channel count), reading whole.
 #include "Mirren/Audio/IO/Mp3Decoder.h"
 
-#include "Mirren/Audio/IO/Mp3Header.h"
 #include "Mirren/Audio/IO/StdioCallbacks.h"
 #include "Mirren/System/Win32Utf8.h"
 
@@ -11,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 
 namespace Mirren::Audio
 {
@@ -23,15 +21,7 @@ namespace
 constexpr size_t kMinimumHeldBytes = 16384;
 constexpr size_t kBufferStepBytes = 65536;
 constexpr size_t kMaxHeldBytes = std::numeric_limits<int32_t>::max();
-// Frames a whole-file buffer starts with when the stream declares no count (1.4 s at 48 kHz),
-// and the most floats a declared count may reserve at once (1 GiB).
-constexpr uint64_t kGuessedFrames = 65536;
-constexpr uint64_t kMaxDeclaredFloats = uint64_t{1} << 28;
-
-struct CFreeDeleter
-{
-    void operator()(float* block) const noexcept { std::free(block); }
-};
+constexpr size_t kStagingFloats = 4096;
 
 } // namespace
 
@@ -92,11 +82,7 @@ bool CMp3Decoder::Start()
     nextFrameIndex = 0;
     framesDelivered = framesRemaining = 0;
     memoryConsumed = 0;
-    declaredFrames = 0;
-    isFirstFrame = true;
-    const bool isDecoded = DecodeNextFrame() != 0;
-    isFirstFrame = false;
-    if (!isDecoded)
+    if (DecodeNextFrame() == 0)
         return false;
     channels = frameChannels;
     sampleRate = frameSampleRate;
@@ -118,14 +104,8 @@ void CMp3Decoder::Close()
     isAtEnd = true;
 }
 
-void CMp3Decoder::TakeFrame(unsigned samples, const CMp3FrameInfo& info, const uint8_t* frameEnd)
+void CMp3Decoder::TakeFrame(unsigned samples, const CMp3FrameInfo& info)
 {
-    if (isFirstFrame)
-    {
-        const uint32_t count =
-            ReadMp3DeclaredFrameCount(frameEnd - info.frameBytes, static_cast<size_t>(info.frameBytes));
-        declaredFrames = count == 0 ? 0 : (uint64_t{count} + 1) * samples;
-    }
     frameChannels = info.channels;
     frameSampleRate = info.sampleRate;
     framesDelivered = 0;
@@ -185,7 +165,7 @@ uint32_t CMp3Decoder::DecodeNextFrame()
         consumed += used;
         if (samples > 0)
         {
-            TakeFrame(samples, info, buffer + consumed);
+            TakeFrame(samples, info);
             return samples;
         }
         if (used > 0)
@@ -216,7 +196,7 @@ uint32_t CMp3Decoder::DecodeNextFromMemory()
         memoryConsumed += used;
         if (samples > 0)
         {
-            TakeFrame(samples, info, memory + memoryConsumed);
+            TakeFrame(samples, info);
             return samples;
         }
         if (used == 0)
@@ -279,47 +259,48 @@ float* CMp3Decoder::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sample
         Close();
         return nullptr;
     }
-    // The declared count sizes the buffer once; a count that is missing, wrong or too large to
-    // trust starts from a guess and grows by doubling.
-    uint64_t capacityFrames = declaredFrames > 0 && declaredFrames <= kMaxDeclaredFloats / channels
-                                  ? declaredFrames
-                                  : kGuessedFrames;
-    std::unique_ptr<float, CFreeDeleter> result(
-        static_cast<float*>(std::malloc(static_cast<size_t>(capacityFrames * channels * sizeof(float)))));
+    const uint64_t chunkFrames = kStagingFloats / channels;
+    float staging[kStagingFloats];
+    float* result = nullptr;
+    uint64_t capacityFrames = 0;
     uint64_t frames = 0;
-    while (result)
+    for (;;)
     {
-        if (frames == capacityFrames)
+        const uint64_t got = ReadFramesFloat(chunkFrames, staging);
+        if (got == 0)
+            break;
+        if (frames + got > capacityFrames)
         {
-            capacityFrames *= 2;
-            void* grown = std::realloc(result.get(),
-                                       static_cast<size_t>(capacityFrames * channels * sizeof(float)));
+            const uint64_t wanted = std::max(capacityFrames * 2, frames + got);
+            void* grown = std::realloc(result, static_cast<size_t>(wanted * channels * sizeof(float)));
             if (grown == nullptr)
             {
-                result.reset();
-                break;
+                std::free(result);
+                Close();
+                return nullptr;
             }
-            static_cast<void>(result.release());
-            result.reset(static_cast<float*>(grown));
+            result = static_cast<float*>(grown);
+            capacityFrames = wanted;
         }
-        const uint64_t wanted = capacityFrames - frames;
-        const uint64_t got = ReadFramesFloat(wanted, result.get() + frames * channels);
+        std::memcpy(result + frames * channels, staging,
+                    static_cast<size_t>(got * channels * sizeof(float)));
         frames += got;
-        if (got < wanted)
+        if (got < chunkFrames)
             break;
     }
-    const unsigned decodedChannels = channels;
-    const unsigned decodedRate = sampleRate;
-    Close();
-    if (!result || frames == 0)
+    if (result == nullptr)
+    {
+        Close();
         return nullptr;
+    }
     if (channelsOut != nullptr)
-        *channelsOut = decodedChannels;
+        *channelsOut = channels;
     if (sampleRateOut != nullptr)
-        *sampleRateOut = decodedRate;
+        *sampleRateOut = sampleRate;
     if (frameCountOut != nullptr)
         *frameCountOut = frames;
-    return result.release();
+    Close();
+    return result;
 }
 
 float* CMp3Decoder::OpenFileAndReadAllFloat(const char* path, unsigned* channelsOut,
