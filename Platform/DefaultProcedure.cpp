@@ -74,7 +74,8 @@ LResult DefWindowProc(WindowHandle window, MessageId id, WParam wParam, LParam l
     switch (id)
     {
     case Msg::NcCreate:
-        StoreText(window, reinterpret_cast<const CCreateRecord*>(lParam)->name);
+        if (lParam != 0)
+            StoreText(window, reinterpret_cast<const CCreateRecord*>(lParam)->name);
         return 1;
     case Msg::Close:
         DestroyWindow(window);

@@ -154,8 +154,9 @@ void CThreadQueue::SetTimer(WindowHandle window, std::uintptr_t id, unsigned per
 bool CThreadQueue::KillTimer(WindowHandle window, std::uintptr_t id)
 {
     const std::lock_guard lock(mutex);
-    return std::erase_if(timers, [&](const CTimer& t) { return t.window == window && t.id == id; }) >
-        0;
+    const auto removed =
+        std::erase_if(timers, [&](const CTimer& t) { return t.window == window && t.id == id; });
+    return removed > 0;
 }
 
 void CThreadQueue::ForgetWindow(WindowHandle window)

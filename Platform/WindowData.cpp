@@ -17,14 +17,14 @@ namespace Platform
 namespace
 {
 
-// Runs read on the window's record under the desktop lock; fallback for a dead handle.
-template <typename T, typename Read>
-T ReadRecord(WindowHandle window, T fallback, Read read)
+// Runs use on the window's record under the desktop lock; fallback for a dead handle.
+template <typename T, typename Use>
+T WithRecord(WindowHandle window, T fallback, Use use)
 {
     CDesktop& desktop = CDesktop::Get();
     const std::lock_guard lock(desktop.mutex);
     CWindowRecord* const record = desktop.Find(window);
-    return record != nullptr ? read(desktop, *record) : fallback;
+    return record != nullptr ? use(desktop, *record) : fallback;
 }
 
 bool IsOnOwnThread(const CWindowRecord& record)
@@ -85,10 +85,10 @@ bool WriteLong(CDesktop& desktop, CWindowRecord& record, int index, LongPtr valu
 
 std::string GetWindowText(WindowHandle window)
 {
-    const bool isOwnThread = ReadRecord(
+    const bool isOwnThread = WithRecord(
         window, false, [](const CDesktop&, const CWindowRecord& r) { return IsOnOwnThread(r); });
     if (!isOwnThread)
-        return ReadRecord(window, std::string(),
+        return WithRecord(window, std::string(),
             [](const CDesktop&, const CWindowRecord& r) { return r.text; });
     const LResult length = SendMessage(window, Msg::GetTextLength, 0, 0);
     if (length <= 0)
@@ -102,14 +102,14 @@ std::string GetWindowText(WindowHandle window)
 bool SetWindowText(WindowHandle window, const char* text)
 {
     LResult result = 0;
-    return TrySendMessage(window, Msg::SetText, 0, reinterpret_cast<LParam>(text != nullptr ? text : ""),
-               result) &&
+    const char* const sent = text != nullptr ? text : "";
+    return TrySendMessage(window, Msg::SetText, 0, reinterpret_cast<LParam>(sent), result) &&
         result != 0;
 }
 
 LongPtr GetWindowLongPtr(WindowHandle window, int index)
 {
-    return ReadRecord(window, LongPtr{0},
+    return WithRecord(window, LongPtr{0},
         [index](const CDesktop& desktop, const CWindowRecord& r) -> LongPtr
         {
             switch (index)
@@ -136,7 +136,7 @@ LongPtr GetWindowLongPtr(WindowHandle window, int index)
 
 LongPtr SetWindowLongPtr(WindowHandle window, int index, LongPtr value)
 {
-    return ReadRecord(window, LongPtr{0},
+    return WithRecord(window, LongPtr{0},
         [index, value](CDesktop& desktop, CWindowRecord& r)
         {
             LongPtr previous = 0;
@@ -159,7 +159,7 @@ bool SetProp(WindowHandle window, const char* name, void* value)
 {
     if (name == nullptr || *name == '\0')
         return false;
-    return ReadRecord(window, false,
+    return WithRecord(window, false,
         [name, value](const CDesktop&, CWindowRecord& r)
         {
             r.properties.insert_or_assign(name, value);
@@ -171,7 +171,7 @@ void* GetProp(WindowHandle window, const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    return ReadRecord(window, static_cast<void*>(nullptr),
+    return WithRecord(window, static_cast<void*>(nullptr),
         [name](const CDesktop&, const CWindowRecord& r) -> void*
         {
             const auto found = r.properties.find(name);
@@ -183,7 +183,7 @@ void* RemoveProp(WindowHandle window, const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    return ReadRecord(window, static_cast<void*>(nullptr),
+    return WithRecord(window, static_cast<void*>(nullptr),
         [name](const CDesktop&, CWindowRecord& r) -> void*
         {
             const auto found = r.properties.find(name);
@@ -197,7 +197,7 @@ void* RemoveProp(WindowHandle window, const char* name)
 
 std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::uint32_t* processId)
 {
-    const std::uint32_t threadId = ReadRecord(window, std::uint32_t{0},
+    const std::uint32_t threadId = WithRecord(window, std::uint32_t{0},
         [](const CDesktop&, const CWindowRecord& r)
         { return r.queue != nullptr ? r.queue->GetThreadId() : std::uint32_t{0}; });
     if (processId != nullptr)
@@ -212,7 +212,7 @@ std::uint32_t GetCurrentThreadId()
 
 ModuleHandle GetWindowModule(WindowHandle window)
 {
-    return ReadRecord(window, ModuleHandle{nullptr},
+    return WithRecord(window, ModuleHandle{nullptr},
         [](const CDesktop&, const CWindowRecord& r) { return r.module; });
 }
 
@@ -223,7 +223,8 @@ bool IsWindowVisible(WindowHandle window)
     const CWindowRecord* record = desktop.Find(window);
     if (record == nullptr)
         return false;
-    for (; record != nullptr && !desktop.IsRoot(record->handle); record = desktop.Find(record->parent))
+    for (; record != nullptr && !desktop.IsRoot(record->handle);
+         record = desktop.Find(record->parent))
         if ((record->style & Style::Visible) == 0)
             return false;
     return true;
@@ -231,7 +232,7 @@ bool IsWindowVisible(WindowHandle window)
 
 bool IsWindowEnabled(WindowHandle window)
 {
-    return ReadRecord(window, false,
+    return WithRecord(window, false,
         [](const CDesktop&, const CWindowRecord& r) { return (r.style & Style::Disabled) == 0; });
 }
 

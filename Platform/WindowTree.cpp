@@ -31,7 +31,8 @@ CPoint GetScreenOrigin(CDesktop& desktop, const CWindowRecord& record)
 // Whether candidate is window itself or lies below it. Caller holds the desktop lock.
 bool IsSelfOrDescendant(CDesktop& desktop, WindowHandle window, WindowHandle candidate)
 {
-    for (const CWindowRecord* r = desktop.Find(candidate); r != nullptr; r = desktop.Find(r->parent))
+    for (const CWindowRecord* r = desktop.Find(candidate); r != nullptr;
+         r = desktop.Find(r->parent))
         if (r->handle == window)
             return true;
     return false;

@@ -33,7 +33,8 @@ public:
 // The waiter of one thread (its owner). Signal may be called from any thread; every signal makes
 // the descriptor readable until the owner's wait has seen it, so the waiter can also be watched by
 // a poll of someone else's loop. Wait, AddService and RemoveService are called on the owner
-// thread; a service may be added or removed from inside a wait, also by a service.
+// thread; a service may be added or removed from inside a wait, also by a service. A waiter that
+// waits is held by a shared_ptr, as GetThreadWaiter's is.
 class CThreadWaiter : public std::enable_shared_from_this<CThreadWaiter>
 {
 public:

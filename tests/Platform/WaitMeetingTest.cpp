@@ -75,7 +75,7 @@ TEST_F(WaitMeetingTest, ALoopBlockedInASendIsServedWhenTheHandlerCallsItBack)
     std::atomic<std::uint32_t> calledBackOn{0};
     gOnUserPlusOne = [&]
     {
-        CRunCommand callBack([&] { calledBackOn = static_cast<std::uint32_t>(GetCurrentThreadId()); });
+        CRunCommand callBack([&] { calledBackOn = GetCurrentThreadId(); });
         EXPECT_TRUE(servingLoop.InvokeAndWait(&callBack, false));
         PostQuitMessage(0);
         return LResult{7};
