@@ -14,6 +14,7 @@ CORVEX_PACKAGES=(
     libtag1-dev libwavpack-dev libminiupnpc-dev libsamplerate0-dev libeigen3-dev libboost-dev
     libutfcpp-dev libcpp-httplib-dev libssl-dev zlib1g-dev libpng-dev librsvg2-dev
     juce-modules-source-data fst-dev libosmesa6-dev libfftw3-dev
+    libsndfile1-dev libmpg123-dev libzita-convolver-dev
     sox flac lame twolame mpg123 wavpack
 )
 

@@ -9,6 +9,7 @@ void PrintRatios(const BenchSupport::CRatioReporter& reporter)
     FiltersBench::PrintReverbRatios(reporter);
     FiltersBench::PrintPitchShiftRatios(reporter);
     FiltersBench::PrintConvolverRatios(reporter);
+    FiltersBench::PrintConvolverReferenceRatios(reporter);
 }
 
 } // namespace

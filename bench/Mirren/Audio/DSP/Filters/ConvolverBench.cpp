@@ -3,17 +3,8 @@
 // the whole response per block and (b) the floor of its partitions: each stage's forward and
 // inverse transform with our FFT, once per block of that stage's size.
 #include "Mirren/Audio/DSP/Algorithm/OouraFFT.h"
-#include "Mirren/Audio/DSP/AudioStreams.h"
-#include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "Mirren/Audio/DSP/FilterInitialization.h"
-#include "Mirren/Audio/DSP/FilterProperties.h"
-#include "Mirren/Audio/DSP/ProcessContext.h"
-#include "Mirren/Audio/DSP/Filters/Convolver.h"
-#include "Mirren/Audio/DSP/Filters/ConvolverInfos.h"
 #include "Mirren/Audio/DSP/Filters/ImpulseResponsePreparation.h"
-#include "Mirren/Audio/IO/AudioData.h"
-#include "Mirren/Audio/IO/AudioDataPropertyValue.h"
-#include "Mirren/Core/RefCountItem.h"
+#include "ConvolverEffect.h"
 #include "FiltersBench.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +19,7 @@
 namespace
 {
 
-using Mirren::Audio::DSP::Filters::CConvolver;
+using FiltersBench::DecayingNoise;
 
 constexpr double kSampleRate = 48000.0;
 const std::vector<int64_t> kSeconds = {1, 10};
@@ -36,24 +27,6 @@ const std::vector<int64_t> kBlocks = {64, 512};
 const char* const kEffect = "ConvolverEffect";
 const char* const kFFTW = "FFTWOverlapAdd";
 const char* const kFloor = "PartitionTransformsFloor";
-
-std::vector<float> DecayingNoise(size_t length, unsigned seed)
-{
-    std::minstd_rand generator(seed);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    std::vector<float> samples(length);
-    for (size_t k = 0; k < length; ++k)
-        samples[k] = noise(generator) * 0.1f * (1.0f - static_cast<float>(k) / length);
-    return samples;
-}
-
-void FillStreams(Mirren::Audio::DSP::CDynamicAudioStreams& streams, int samples)
-{
-    const std::vector<float> noise = DecayingNoise(static_cast<size_t>(samples), 3u);
-    streams.SetCount(1, false);
-    streams.GetVector()[0].SetSamplesCount(samples, false);
-    std::copy(noise.begin(), noise.end(), streams.GetVector()[0].GetData());
-}
 
 // The tail block the preparation chooses for a response of this length.
 int32_t TailBlock(int64_t seconds, int64_t block)
@@ -66,40 +39,9 @@ void Effect(benchmark::State& state)
 {
     const int64_t seconds = state.range(0);
     const auto block = static_cast<int>(state.range(1));
-    const std::vector<float> response =
-        DecayingNoise(static_cast<size_t>(seconds * kSampleRate), 1u);
-    auto* clip = new Mirren::Audio::CAudioData();
-    clip->SetSampleRate(kSampleRate);
-    clip->SetChannelsCount(1);
-    clip->SetSamplesCount(static_cast<int64_t>(response.size()));
-    auto* samples = new float[response.size()];
-    std::copy(response.begin(), response.end(), samples);
-    clip->SetChannel(0, samples, static_cast<int>(response.size()), 0, 1, true);
-    using Shared =
-        Mirren::Core::RefCountItemPtr<const Mirren::DataModel::Objects::IDynamicPropertyValue&>;
-    const Shared value = Shared::Adopt(
-        Mirren::Core::MTRefCountItem<const Mirren::DataModel::Objects::IDynamicPropertyValue&>::
-            Create(new Mirren::Audio::CAudioDataPropertyValue(clip, false)));
-
-    CConvolver convolver(1);
-    Mirren::Audio::DSP::CFilterProperties values;
-    values.InitializeFrom(convolver);
-    values.GetParamsValues().SetAt(Mirren::Audio::DSP::Filters::kConvolverNormalize, 0.0);
-    values.GetCustomPropertiesValues().SetAt(0, value.GetItem());
-    Mirren::Audio::DSP::CFilterInitConfig config;
-    config.maxBlockSize = block;
-    config.inputChannels = 1;
-    config.outputChannels = 1;
-    Mirren::Audio::DSP::InitializeFilter(convolver, kSampleRate, config, &values);
-    convolver.WaitUntilPrepared();
-
-    Mirren::Audio::DSP::CDynamicAudioStreams inputs;
-    Mirren::Audio::DSP::CDynamicAudioStreams outputs;
-    FillStreams(inputs, block);
-    FillStreams(outputs, block);
-    const Mirren::Audio::DSP::CProcessContext context{&inputs, &outputs, block};
-    convolver.Process(context);
-    if (convolver.GetTailLength() == 0)
+    FiltersBench::CConvolverEffect effect(
+        DecayingNoise(static_cast<size_t>(seconds * kSampleRate), 1u), block);
+    if (!effect.IsReady())
     {
         state.SkipWithError("the response was not taken");
         return;
@@ -109,8 +51,8 @@ void Effect(benchmark::State& state)
     for (auto _ : state)
     {
         for (int32_t done = 0; done < tailBlock; done += block)
-            convolver.Process(context);
-        benchmark::DoNotOptimize(outputs.GetVector()[0].GetData());
+            effect.ProcessBlock();
+        benchmark::DoNotOptimize(effect.GetOutput());
     }
     state.SetItemsProcessed(state.iterations() * tailBlock);
 }

@@ -10,5 +10,6 @@ namespace FiltersBench
 void PrintReverbRatios(const BenchSupport::CRatioReporter& reporter);
 void PrintPitchShiftRatios(const BenchSupport::CRatioReporter& reporter);
 void PrintConvolverRatios(const BenchSupport::CRatioReporter& reporter);
+void PrintConvolverReferenceRatios(const BenchSupport::CRatioReporter& reporter);
 
 } // namespace FiltersBench
