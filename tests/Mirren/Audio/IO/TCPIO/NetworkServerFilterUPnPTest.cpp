@@ -99,6 +99,34 @@ TEST(NetworkServerFilterUPnPTest, MapsWhileTheAudioGoesOnAndDeletesBeforeEachCha
     EXPECT_EQ(bench.ExternalAddress(), "");
 }
 
+TEST(NetworkServerFilterUPnPTest, ReceiveOffAndTheFilterGoingAwayDeleteTheMapping)
+{
+    CFakeUPnPGateway gateway;
+    ASSERT_TRUE(gateway.IsListening());
+    CFakeUPnPDiscovery discovery(&gateway);
+    {
+        CUPnPBench rig(discovery);
+        CReceiveBench& bench = rig.bench;
+        bench.driver.SetParam(kUPnPRedirectParam, 1.0);
+        ASSERT_TRUE(rig.WaitForStatus(kSuccess));
+
+        bench.driver.SetParam(kReceiveParam, 0.0);
+        ASSERT_TRUE(rig.WaitForStatus(kDisabled));
+        ASSERT_TRUE(gateway.WaitForMappingActions(2));
+        ExpectAction(gateway.GetMappingActions()[1], "DeletePortMapping", "8080");
+        EXPECT_TRUE(bench.ProcessUntil(kBlock, [&] { return bench.ExternalAddress().empty(); }));
+
+        // On again: mapped again, and held when the filter goes.
+        bench.driver.SetParam(kReceiveParam, 1.0);
+        ASSERT_TRUE(rig.WaitForStatus(kSuccess));
+        ASSERT_TRUE(gateway.WaitForMappingActions(3));
+        ExpectAction(gateway.GetMappingActions()[2], "AddPortMapping", "8080");
+    }
+    // The plug-in removed: its filter takes the mapping with it.
+    ASSERT_TRUE(gateway.WaitForMappingActions(4));
+    ExpectAction(gateway.GetMappingActions()[3], "DeletePortMapping", "8080");
+}
+
 TEST(NetworkServerFilterUPnPTest, FailuresShowErrorAndAreRetriedOnlyWhenTheWishOrPortChanges)
 {
     CFakeUPnPGateway gateway;
