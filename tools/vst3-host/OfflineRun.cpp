@@ -2,11 +2,14 @@
 #include "tools/vst3-host/OfflineRun.h"
 
 #include "tools/vst3-host/AudioFiles.h"
+#include "tools/vst3-host/HostBuses.h"
 #include "tools/vst3-host/HostParameterChanges.h"
 #include "tools/vst3-host/NamedParameters.h"
 #include "tools/vst3-host/PluginInstance.h"
 
 #include "tools/rt-watch/RTWatch.h"
+
+#include "Mirren/System/UTF8.h"
 
 #include "public.sdk/source/common/memorystream.h"
 
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 
@@ -112,87 +116,133 @@ int32 NextBlockLength(const COfflineOptions& options, int32 maxBlock, int blockI
     return lengths[blockIndex % static_cast<int>(std::size(lengths))];
 }
 
-class CBlockRunner
+// Runs length frames from position through every bus; returns the frames consumed.
+uint64_t RunBlock(Vst::IAudioProcessor& processor, const CInputFile& input, CHostBuses& buses,
+                  uint64_t position, int32 length, Vst::IParameterChanges* changes,
+                  std::vector<float>& output)
 {
-public:
-    CBlockRunner(const CInputFile& input, int32 inputChannels, int32 outputChannels,
-                 int32 capacity, bool isInPlace)
-        : input(input), inputChannels(inputChannels), outputChannels(outputChannels),
-          output(static_cast<size_t>(outputChannels) * input.frameCount, 0.0f)
+    const auto frames = static_cast<int32>(
+        std::min<uint64_t>(static_cast<uint64_t>(length), input.frameCount - position));
+    buses.Fill(input, position, frames);
+    Vst::ProcessData data{};
+    data.processMode = Vst::kOffline;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = frames;
+    buses.SetBuses(data);
+    data.inputParameterChanges = changes;
     {
-        const int32 shared = std::max(inputChannels, outputChannels);
-        inputBuffers.assign(static_cast<size_t>(isInPlace ? shared : inputChannels),
-                            std::vector<float>(static_cast<size_t>(capacity)));
-        outputBuffers.assign(isInPlace ? 0 : static_cast<size_t>(outputChannels),
-                             std::vector<float>(static_cast<size_t>(capacity)));
-        for (auto& channel : inputBuffers)
-            inputPointers.push_back(channel.data());
-        for (auto& channel : outputBuffers)
-            outputPointers.push_back(channel.data());
-        if (isInPlace)
-            outputPointers = inputPointers;
+        // The process call is the audio thread's work: the real-time watch checks it.
+        RTWatch::CWatchedSpan span;
+        processor.process(data);
     }
-
-    // Runs length frames from position; returns the frames consumed.
-    uint64_t Run(Vst::IAudioProcessor& processor, uint64_t position, int32 length,
-                 Vst::IParameterChanges* changes)
+    buses.Check(data);
+    const int32 channels = buses.GetMainOutputChannels();
+    for (int32 channel = 0; channel < channels; ++channel)
     {
-        const auto frames =
-            static_cast<int32>(std::min<uint64_t>(static_cast<uint64_t>(length),
-                                                  input.frameCount - position));
-        for (int32 channel = 0; channel < static_cast<int32>(inputPointers.size()); ++channel)
-        {
-            for (int32 frame = 0; frame < frames; ++frame)
-            {
-                const bool hasChannel = channel < inputChannels &&
-                                        static_cast<unsigned>(channel) < input.channels;
-                inputPointers[static_cast<size_t>(channel)][frame] =
-                    hasChannel ? input.frames.get()[(position + frame) * input.channels +
-                                                    static_cast<unsigned>(channel)]
-                               : 0.0f;
-            }
-        }
-        Vst::AudioBusBuffers inputBus{};
-        inputBus.numChannels = inputChannels;
-        inputBus.channelBuffers32 = inputPointers.data();
-        Vst::AudioBusBuffers outputBus{};
-        outputBus.numChannels = outputChannels;
-        outputBus.channelBuffers32 = outputPointers.data();
-        Vst::ProcessData data{};
-        data.processMode = Vst::kOffline;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = frames;
-        data.numInputs = 1;
-        data.inputs = &inputBus;
-        data.numOutputs = 1;
-        data.outputs = &outputBus;
-        data.inputParameterChanges = changes;
-        {
-            // The process call is the audio thread's work: the real-time watch checks it.
-            RTWatch::CWatchedSpan span;
-            processor.process(data);
-        }
-        for (int32 channel = 0; channel < outputChannels; ++channel)
-        {
-            for (int32 frame = 0; frame < frames; ++frame)
-                output[(position + static_cast<uint64_t>(frame)) * outputChannels + channel] =
-                    outputPointers[static_cast<size_t>(channel)][frame];
-        }
-        return static_cast<uint64_t>(frames);
+        for (int32 frame = 0; frame < frames; ++frame)
+            output[(position + static_cast<uint64_t>(frame)) * channels + channel] =
+                buses.GetMainOutput(channel, frame);
     }
+    return static_cast<uint64_t>(frames);
+}
 
-    [[nodiscard]] const std::vector<float>& GetOutput() const { return output; }
+// The buses of one side as the plug-in reports them after the host's choices.
+CBusSide ReadSide(Vst::IComponent& component, Vst::BusDirection direction,
+                  const std::vector<bool>& isActive)
+{
+    CBusSide side;
+    for (size_t index = 0; index < isActive.size(); ++index)
+    {
+        Vst::BusInfo info{};
+        component.getBusInfo(Vst::kAudio, direction, static_cast<int32>(index), info);
+        side.names.push_back(
+            Mirren::System::UTF16ToUTF8(reinterpret_cast<const char16_t*>(info.name)));
+        side.channels.push_back(info.channelCount);
+        side.isActive.push_back(isActive[index]);
+    }
+    return side;
+}
 
-private:
-    const CInputFile& input;
-    int32 inputChannels;
-    int32 outputChannels;
-    std::vector<float> output;
-    std::vector<std::vector<float>> inputBuffers;
-    std::vector<std::vector<float>> outputBuffers;
-    std::vector<float*> inputPointers;
-    std::vector<float*> outputPointers;
-};
+// The main buses only, stereo or as the file has channels.
+void UseMainBuses(Vst::IComponent& component, Vst::IAudioProcessor& processor, int32 channels,
+                  CBusSide& inputs, CBusSide& outputs)
+{
+    // Hosts may ignore the answer: the channels follow the buses the plug-in reports.
+    Vst::SpeakerArrangement inputArrangement = ArrangementFor(channels);
+    Vst::SpeakerArrangement outputArrangement = inputArrangement;
+    processor.setBusArrangements(&inputArrangement, 1, &outputArrangement, 1);
+    component.activateBus(Vst::kAudio, Vst::kInput, 0, true);
+    component.activateBus(Vst::kAudio, Vst::kOutput, 0, true);
+    inputs = ReadSide(component, Vst::kInput, {true});
+    outputs = ReadSide(component, Vst::kOutput, {true});
+}
+
+// Every bus the plug-in declares, as it arranges them, active but for inactiveOutput (-1 for
+// none). False with a message when there is no such output bus.
+bool UseAllBuses(Vst::IComponent& component, Vst::IAudioProcessor& processor,
+                 int32 inactiveOutput, CBusSide& inputs, CBusSide& outputs, std::ostream& errors)
+{
+    std::vector<Vst::SpeakerArrangement> arrangements[2];
+    const Vst::BusDirection directions[2] = {Vst::kInput, Vst::kOutput};
+    for (int side = 0; side < 2; ++side)
+    {
+        const int32 count = std::max(component.getBusCount(Vst::kAudio, directions[side]), 0);
+        arrangements[side].assign(static_cast<size_t>(count), 0);
+        for (int32 index = 0; index < count; ++index)
+            processor.getBusArrangement(directions[side], index,
+                                        arrangements[side][static_cast<size_t>(index)]);
+    }
+    processor.setBusArrangements(arrangements[0].data(),
+                                 static_cast<int32>(arrangements[0].size()),
+                                 arrangements[1].data(),
+                                 static_cast<int32>(arrangements[1].size()));
+    std::vector<bool> isActive[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        for (size_t index = 0; index < arrangements[side].size(); ++index)
+        {
+            const bool isOn = side == 0 || static_cast<int32>(index) != inactiveOutput;
+            component.activateBus(Vst::kAudio, directions[side], static_cast<int32>(index), isOn);
+            isActive[side].push_back(isOn);
+        }
+    }
+    if (inactiveOutput >= static_cast<int32>(arrangements[1].size()))
+    {
+        errors << "the plug-in has no output bus " << inactiveOutput << "\n";
+        return false;
+    }
+    inputs = ReadSide(component, Vst::kInput, isActive[0]);
+    outputs = ReadSide(component, Vst::kOutput, isActive[1]);
+    return true;
+}
+
+// "Reset to default" of every parameter a host shows, as hosts do it: each first moved away
+// through the controller, then set to its declared default there and in the first block.
+bool ResetToDefaults(CPluginInstance& instance, CHostParameterChanges& changes,
+                     std::ostream& errors)
+{
+    Vst::IEditController* controller = instance.GetController();
+    if (controller == nullptr)
+    {
+        errors << "the plug-in has no edit controller: nothing to reset\n";
+        return false;
+    }
+    const int32 count = controller->getParameterCount();
+    for (int32 index = 0; index < count; ++index)
+    {
+        Vst::ParameterInfo info{};
+        if (controller->getParameterInfo(index, info) != kResultOk ||
+            (info.flags & Vst::ParameterInfo::kCanAutomate) == 0 ||
+            (info.flags & (Vst::ParameterInfo::kIsProgramChange |
+                           Vst::ParameterInfo::kIsReadOnly)) != 0)
+            continue;
+        const double away = info.defaultNormalizedValue < 0.5 ? 1.0 : 0.0;
+        controller->setParamNormalized(info.id, away);
+        controller->setParamNormalized(info.id, info.defaultNormalizedValue);
+        changes.Add(info.id, 0, info.defaultNormalizedValue);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -216,21 +266,17 @@ bool RunOffline(IPluginFactory& factory, const std::string& inputPath,
     if (!options.loadStatePath.empty() && !LoadState(component, options.loadStatePath, errors))
         return false;
 
-    // Hosts may ignore the answer: the channels follow the buses the plug-in reports.
-    Vst::SpeakerArrangement inputArrangement = ArrangementFor(static_cast<int32>(input.channels));
-    Vst::SpeakerArrangement outputArrangement = inputArrangement;
-    processor.setBusArrangements(&inputArrangement, 1, &outputArrangement, 1);
-    Vst::BusInfo inputBus{};
-    Vst::BusInfo outputBus{};
-    component.getBusInfo(Vst::kAudio, Vst::kInput, 0, inputBus);
-    component.getBusInfo(Vst::kAudio, Vst::kOutput, 0, outputBus);
-    component.activateBus(Vst::kAudio, Vst::kInput, 0, true);
-    component.activateBus(Vst::kAudio, Vst::kOutput, 0, true);
-
+    CBusSide inputs;
+    CBusSide outputs;
+    if (!options.hasAllBuses)
+        UseMainBuses(component, processor, static_cast<int32>(input.channels), inputs, outputs);
+    else if (!UseAllBuses(component, processor, options.inactiveOutput, inputs, outputs, errors))
+        return false;
     const int32 blockSize = std::max(options.blockSize, 1);
     const int32 firstMax = options.isVarying ? std::max(kBounceBlockSize, blockSize) : blockSize;
-    CBlockRunner runner(input, inputBus.channelCount, outputBus.channelCount, firstMax,
-                        options.isInPlace);
+    CHostBuses buses(inputs, outputs, firstMax, options.isInPlace, options.hasAllBuses);
+    std::vector<float> output(
+        static_cast<size_t>(buses.GetMainOutputChannels()) * input.frameCount, 0.0f);
     CHostParameterChanges changes;
     for (const auto& [id, value] : options.params)
         changes.Add(id, 0, value);
@@ -246,6 +292,9 @@ bool RunOffline(IPluginFactory& factory, const std::string& inputPath,
         errors << "the plug-in refuses the set-up\n";
         return false;
     }
+    // After the first set-up, which puts the plug-in's initial values in place.
+    if (options.isResettingDefaults && !ResetToDefaults(instance, changes, errors))
+        return false;
     for (int block = 0; position < input.frameCount; ++block)
     {
         if (options.isVarying && position >= half && maxBlock != blockSize)
@@ -261,13 +310,15 @@ bool RunOffline(IPluginFactory& factory, const std::string& inputPath,
         const int32 length = NextBlockLength(options, maxBlock, block);
         Vst::IParameterChanges* blockChanges = sweep.GetBlockChanges(
             changes, block == 0, static_cast<int64>(position), input.sampleRate);
-        position += runner.Run(processor, position, length, blockChanges);
+        position += RunBlock(processor, input, buses, position, length, blockChanges, output);
     }
     Stop(component, processor);
     if (!options.saveStatePath.empty() && !SaveState(component, options.saveStatePath, errors))
         return false;
-    return WriteOutputFile(outputPath, runner.GetOutput(), outputBus.channelCount, input.sampleRate,
-                       errors);
+    if (!buses.Report(std::cout, errors))
+        return false;
+    return WriteOutputFile(outputPath, output, buses.GetMainOutputChannels(), input.sampleRate,
+                           errors);
 }
 
 } // namespace Corvex::VST3Host

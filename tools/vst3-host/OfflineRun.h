@@ -39,12 +39,21 @@ struct COfflineOptions
     std::string loadStatePath;
     // A file the instance's state chunk is written to after processing; empty for none.
     std::string saveStatePath;
+    // After the set-up, every parameter a host shows is moved away and reset to its declared
+    // default, as a host's "reset to default" does: the output must be a fresh instance's.
+    bool isResettingDefaults = false;
+    // Every bus the plug-in declares, arranged as it says and active (but for inactiveOutput,
+    // -1 for none), each output bus with channels beyond the plug-in's, every buffer filled
+    // with a pattern before each block; the outputs the plug-in does not drive must come back
+    // silent and flagged. Each output bus is reported: silent and flagged, or with sound.
+    bool hasAllBuses = false;
+    int inactiveOutput = -1;
 };
 
 // Processes inputPath into outputPath through a new instance of the factory's first audio effect
 // class, at the file's sample rate. False with a message on errors when the file cannot be read
 // or written, no instance can be made, a named or automated parameter is unknown or a value
-// unreadable, or a state cannot be restored or saved.
+// unreadable, a state cannot be restored or saved, or an output check failed.
 bool RunOffline(Steinberg::IPluginFactory& factory, const std::string& inputPath,
                 const std::string& outputPath, const COfflineOptions& options,
                 std::ostream& errors);

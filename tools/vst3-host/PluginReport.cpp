@@ -64,7 +64,8 @@ void PrintClass(Steinberg::IPluginFactory& factory, Steinberg::int32 index, std:
     }
 }
 
-void PrintBuses(Steinberg::Vst::IComponent& component, std::ostream& out)
+void PrintBuses(Steinberg::Vst::IComponent& component,
+                Steinberg::Vst::IAudioProcessor& processor, std::ostream& out)
 {
     using namespace Steinberg::Vst;
     for (const MediaType type : {kAudio, kEvent})
@@ -81,7 +82,13 @@ void PrintBuses(Steinberg::Vst::IComponent& component, std::ostream& out)
                     << (direction == kInput ? "input" : "output") << " " << index << ": \""
                     << ToUTF8(bus.name) << "\", " << bus.channelCount << " channels, "
                     << (bus.busType == kMain ? "main" : "aux")
-                    << ((bus.flags & BusInfo::kDefaultActive) != 0 ? ", active" : "") << "\n";
+                    << ((bus.flags & BusInfo::kDefaultActive) != 0 ? ", active" : "");
+                SpeakerArrangement arrangement = 0;
+                if (type == kAudio &&
+                    processor.getBusArrangement(direction, index, arrangement) ==
+                        Steinberg::kResultOk)
+                    out << ", arrangement 0x" << std::hex << arrangement << std::dec;
+                out << "\n";
             }
         }
     }
@@ -129,9 +136,15 @@ void PrintParameters(CPluginInstance& instance, std::ostream& out)
         if ((info.flags & Steinberg::Vst::ParameterInfo::kCanAutomate) == 0 &&
             (info.flags & Steinberg::Vst::ParameterInfo::kIsReadOnly) == 0)
             continue;
+        // "Reset to default" gives the declared default: a fresh instance shows the same value.
+        const double declared =
+            controller->normalizedParamToPlain(info.id, info.defaultNormalizedValue);
+        const double current =
+            controller->normalizedParamToPlain(info.id, controller->getParamNormalized(info.id));
         out << "    " << info.id << " \"" << ToUTF8(info.title) << "\" "
             << controller->normalizedParamToPlain(info.id, 0.0) << " .. "
-            << controller->normalizedParamToPlain(info.id, 1.0)
+            << controller->normalizedParamToPlain(info.id, 1.0) << ", default " << declared
+            << ", value " << current
             << ((info.flags & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0 ? " (output)" : "")
             << "\n";
     }
@@ -162,7 +175,7 @@ bool PrintModuleReport(Steinberg::IPluginFactory& factory, std::ostream& out)
             isComplete = false;
             continue;
         }
-        PrintBuses(*instance.GetComponent(), out);
+        PrintBuses(*instance.GetComponent(), *instance.GetProcessor(), out);
         PrintParameters(instance, out);
         PrintBusLayouts(instance, out);
     }

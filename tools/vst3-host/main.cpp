@@ -6,6 +6,7 @@
 //   corvex-vst3-host BUNDLE process IN.wav OUT.wav [--block N] [--in-place] [--vary]
 //                    [--param ID=VALUE]... [--set NAME=VALUE]... [--save-state FILE]
 //                    [--load-state FILE] [--automate TITLE]... [--automate-period-ms N]
+//                    [--reset-defaults] [--all-buses [--inactive-output N]]
 //   corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N] [--tail-ms N] [--unpaced]
 //                    [--automate INSTANCE:TITLE]... [--automate-period-ms N]
 //                    [--restart-receiver-ms N] [--stalled-peer]
@@ -58,7 +59,8 @@ int Usage()
     std::cerr << "usage: corvex-vst3-host BUNDLE info\n"
                  "       corvex-vst3-host BUNDLE process IN.wav OUT.wav [--block N] [--in-place]"
                  " [--vary] [--param ID=VALUE]... [--set NAME=VALUE]... [--save-state FILE]"
-                 " [--load-state FILE] [--automate TITLE]... [--automate-period-ms N]\n"
+                 " [--load-state FILE] [--automate TITLE]... [--automate-period-ms N]"
+                 " [--reset-defaults] [--all-buses [--inactive-output N]]\n"
                  "       corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N]"
                  " [--tail-ms N] [--unpaced] [--automate INSTANCE:TITLE]..."
                  " [--automate-period-ms N] [--restart-receiver-ms N] [--stalled-peer]\n"
@@ -113,6 +115,15 @@ bool ParseOptions(int argc, char** argv, int first, COfflineOptions& options)
             options.isInPlace = true;
         else if (option == "--vary")
             options.isVarying = true;
+        else if (option == "--reset-defaults")
+            options.isResettingDefaults = true;
+        else if (option == "--all-buses")
+            options.hasAllBuses = true;
+        else if (option == "--inactive-output" && hasValue)
+        {
+            if (!ParseInt(argv[++index], 0, 63, options.inactiveOutput))
+                return false;
+        }
         else if (option == "--block" && hasValue)
         {
             const std::string value = argv[++index];

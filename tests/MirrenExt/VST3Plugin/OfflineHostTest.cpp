@@ -187,6 +187,9 @@ TEST_F(OfflineHostTest, ReportAndRefusals)
         << report;
     EXPECT_NE(report.find("sub-categories \"Fx\""), std::string::npos) << report;
     EXPECT_NE(report.find("event input 0: \"MIDI In\", 16 channels"), std::string::npos);
+    // Each parameter's declared default beside its value: a fresh instance's gain is both.
+    EXPECT_NE(report.find("\"Gain\" 0 .. 2, default 1, value 1\n"), std::string::npos)
+        << report;
 
     EXPECT_EQ(RunHost("process " + Quote(home / "missing.wav") + " " + Quote(outputPath), logPath),
               1);
