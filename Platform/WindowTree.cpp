@@ -28,6 +28,19 @@ CPoint GetScreenOrigin(CDesktop& desktop, const CWindowRecord& record)
     return origin;
 }
 
+// The window's origin in screen coordinates and its client rectangle; false for a dead handle.
+bool ReadPlacement(WindowHandle window, CPoint& origin, CRect& client)
+{
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    const CWindowRecord* const record = desktop.Find(window);
+    if (record == nullptr)
+        return false;
+    origin = GetScreenOrigin(desktop, *record);
+    client = {0, 0, record->rect.GetWidth(), record->rect.GetHeight()};
+    return true;
+}
+
 // Whether candidate is window itself or lies below it. Caller holds the desktop lock.
 bool IsSelfOrDescendant(CDesktop& desktop, WindowHandle window, WindowHandle candidate)
 {
@@ -272,48 +285,36 @@ bool EnableWindow(WindowHandle window, bool enable)
 
 bool GetWindowRect(WindowHandle window, CRect& rect)
 {
-    CDesktop& desktop = CDesktop::Get();
-    const std::lock_guard lock(desktop.mutex);
-    const CWindowRecord* const record = desktop.Find(window);
-    if (record == nullptr)
+    CPoint origin;
+    CRect client;
+    if (!ReadPlacement(window, origin, client))
         return false;
-    const CPoint origin = GetScreenOrigin(desktop, *record);
-    rect = {origin.x, origin.y, origin.x + record->rect.GetWidth(),
-        origin.y + record->rect.GetHeight()};
+    rect = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
     return true;
 }
 
 bool GetClientRect(WindowHandle window, CRect& rect)
 {
-    CDesktop& desktop = CDesktop::Get();
-    const std::lock_guard lock(desktop.mutex);
-    const CWindowRecord* const record = desktop.Find(window);
-    if (record == nullptr)
-        return false;
-    rect = {0, 0, record->rect.GetWidth(), record->rect.GetHeight()};
-    return true;
+    CPoint origin;
+    return ReadPlacement(window, origin, rect);
 }
 
 bool ClientToScreen(WindowHandle window, CPoint& point)
 {
-    CDesktop& desktop = CDesktop::Get();
-    const std::lock_guard lock(desktop.mutex);
-    const CWindowRecord* const record = desktop.Find(window);
-    if (record == nullptr)
+    CPoint origin;
+    CRect client;
+    if (!ReadPlacement(window, origin, client))
         return false;
-    const CPoint origin = GetScreenOrigin(desktop, *record);
     point = {point.x + origin.x, point.y + origin.y};
     return true;
 }
 
 bool ScreenToClient(WindowHandle window, CPoint& point)
 {
-    CDesktop& desktop = CDesktop::Get();
-    const std::lock_guard lock(desktop.mutex);
-    const CWindowRecord* const record = desktop.Find(window);
-    if (record == nullptr)
+    CPoint origin;
+    CRect client;
+    if (!ReadPlacement(window, origin, client))
         return false;
-    const CPoint origin = GetScreenOrigin(desktop, *record);
     point = {point.x - origin.x, point.y - origin.y};
     return true;
 }
