@@ -12,16 +12,8 @@
 # The input is 1 s of stereo pink noise at 48 kHz that sox makes in FOLDER; the OPTIONs go to
 # every run.
 
-set(runArguments "")
-set(firstRunArgument ${CMAKE_ARGC})
-math(EXPR lastArgument "${CMAKE_ARGC} - 1")
-foreach(index RANGE ${lastArgument})
-    if(index GREATER_EQUAL firstRunArgument)
-        list(APPEND runArguments "${CMAKE_ARGV${index}}")
-    elseif(CMAKE_ARGV${index} STREQUAL "-P")
-        math(EXPR firstRunArgument "${index} + 2")
-    endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/script-arguments.cmake")
+corvex_script_arguments(runArguments)
 cmake_parse_arguments(RUN "" "" "EXPECT" ${runArguments})
 
 file(REMOVE_RECURSE "${WORK}")

@@ -9,16 +9,8 @@
 # INPUT, sox makes FOLDER/input.wav at test time: N seconds of stereo pink noise at 48 kHz.
 
 # The arguments after "-P" and the script's path are the run's.
-set(runArguments "")
-set(firstRunArgument ${CMAKE_ARGC})
-math(EXPR lastArgument "${CMAKE_ARGC} - 1")
-foreach(index RANGE ${lastArgument})
-    if(index GREATER_EQUAL firstRunArgument)
-        list(APPEND runArguments "${CMAKE_ARGV${index}}")
-    elseif(CMAKE_ARGV${index} STREQUAL "-P")
-        math(EXPR firstRunArgument "${index} + 2")
-    endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/script-arguments.cmake")
+corvex_script_arguments(runArguments)
 cmake_parse_arguments(RUN "" "" "EXPECT" ${runArguments})
 list(POP_FRONT RUN_UNPARSED_ARGUMENTS command)
 if(NOT command)

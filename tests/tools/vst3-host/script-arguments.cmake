@@ -1,0 +1,15 @@
+# For the check scripts run as "cmake -D... -P SCRIPT ARGUMENT...": the ARGUMENTs, those after
+# the script's path, in outVariable.
+function(corvex_script_arguments outVariable)
+    set(runArguments "")
+    set(firstRunArgument ${CMAKE_ARGC})
+    math(EXPR lastArgument "${CMAKE_ARGC} - 1")
+    foreach(index RANGE ${lastArgument})
+        if(index GREATER_EQUAL firstRunArgument)
+            list(APPEND runArguments "${CMAKE_ARGV${index}}")
+        elseif(CMAKE_ARGV${index} STREQUAL "-P")
+            math(EXPR firstRunArgument "${index} + 2")
+        endif()
+    endforeach()
+    set(${outVariable} "${runArguments}" PARENT_SCOPE)
+endfunction()
