@@ -48,7 +48,11 @@ const Mirren::Audio::DSP::CProcessInfo& GetMixerHostProcessInfo()
             MakeConfiguration("Stereo Aux", buses.mainInput, 1, buses.auxOutputs, 2),
             MakeConfiguration("Stereo Aux SC", buses.sideChainInputs, 2, buses.auxOutputs, 2),
         };
-        return Mirren::Audio::DSP::CProcessInfo(4, configurations, 0);
+        Mirren::Audio::DSP::CProcessInfo layouts(4, configurations, 0);
+        // The main layout names its buses as the widest layouts do: a host sees "Main" and
+        // "Side Chain" in, "Main" and "Aux" out, two channels each, never one wide bus.
+        Mirren::Audio::DSP::UpdateMainBuses(layouts);
+        return layouts;
     }();
     return info;
 }

@@ -62,9 +62,12 @@ TEST(MixerHostLayoutsTest, FourConfigurationsInOneProcessInfo)
         EXPECT_EQ(BusNames(configuration.GetInputBusesInfo()), c.inputBuses);
         EXPECT_EQ(BusNames(configuration.GetOutputBusesInfo()), c.outputBuses);
     }
-    // The main configuration is as wide as the widest layout.
+    // The main configuration is as wide as the widest layout, with its buses: a host that
+    // reads the main layout sees two stereo buses each way, never one of four channels.
     EXPECT_EQ(info.GetInputsInfo().GetCount(), 4);
     EXPECT_EQ(info.GetOutputsInfo().GetCount(), 4);
+    EXPECT_EQ(BusNames(info.GetInputBusesInfo()), (Names{"Main", "Side Chain"}));
+    EXPECT_EQ(BusNames(info.GetOutputBusesInfo()), (Names{"Main", "Aux"}));
 }
 
 TEST(MixerHostLayoutsTest, PoliciesReplaceOnlyTheChannelCounts)
