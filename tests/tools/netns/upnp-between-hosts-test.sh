@@ -97,12 +97,12 @@ check_upnp_readings()
 }
 
 mkdir -p "$work"
-rm -f "$work/received.wav" "$work/trimmed.wav"
+rm -f "$work/received.wav"
 sox -R -n -r 48000 -b 24 -c 2 "$work/sent.wav" synth "$seconds" pinknoise gain -12
 corvex_gateway_start "$CORVEX_NS_B" "$CORVEX_ADDRESS_B" "$mode" --external "$external" --delay 30
 
 receiver_started=$SECONDS
-ip netns exec "$CORVEX_NS_B" timeout 120 "${peer[@]}" receive "$work/received.wav" --port "$port" \
+ip netns exec "$CORVEX_NS_B" timeout 80 "${peer[@]}" receive "$work/received.wav" --port "$port" \
     --upnp --no-drift-comp > "$work/receiver.log" 2>&1 &
 receiver=$!
 if [ "$mode" = normal ]; then
@@ -118,7 +118,7 @@ else
 fi
 
 # The audio path, once the receiver listens.
-ip netns exec "$CORVEX_NS_A" timeout 60 "${peer[@]}" send "$work/sent.wav" \
+ip netns exec "$CORVEX_NS_A" timeout 30 "${peer[@]}" send "$work/sent.wav" \
     --to "$CORVEX_ADDRESS_B:$port" > "$work/sender.log" 2>&1 || {
     cat "$work/sender.log"
     fail "the sender failed"
@@ -148,9 +148,15 @@ then
     fail "a mapping was asked of a $mode gateway"
 fi
 
-# The received file starts with silence for as long as the receiver waited for the gateway, longer
-# than the lag search looks: it is cut to 0.5 s before the first sound, which also leaves room for
-# blocks missed while the stream started.
-sox -R "$work/received.wav" "$work/trimmed.wav" silence 1 1 0 pad 0.5
-"$comparer" compare "$work/sent.wav" "$work/trimmed.wav" --min-seconds $(( seconds - 1 ))
+# Every sounding frame of the received file (silent for as long as the receiver waited for the
+# gateway) is the sent audio at its place, none played twice, and nearly all of it arrived: a
+# loaded machine may still drop a block, which plays as silence.
+"$comparer" compare "$work/sent.wav" "$work/received.wav" --stretches > "$work/stretches.txt" || {
+    cat "$work/stretches.txt"
+    fail "the received file holds sound that is not the sent audio at its place"
+}
+cat "$work/stretches.txt"
+sounding=$(awk '$1 == "segment" { total += $3 } END { print total + 0 }' "$work/stretches.txt")
+[ "$sounding" -ge $(( (seconds - 1) * 48000 )) ] ||
+    fail "only $sounding frames of the sent audio arrived"
 echo "$mode gateway: the receiver's mapping and its audio from the other host as expected"
