@@ -77,6 +77,27 @@ TEST_F(MessageQueueTest, DispatchRunsTheProcedureOfALiveWindowOnly)
         << "a destroyed window's posted messages go with it";
 }
 
+TEST_F(MessageQueueTest, WaitMessageReturnsWhenAMessageComesFromAStepOrAnotherThread)
+{
+    const WindowHandle window = MakeWindow(0, kNoWindow);
+    // A modal loop's shape: take everything, then wait for more.
+    std::vector<WParam> taken;
+    Headless::WhenIdle([window] { PostMessage(window, Msg::User, 1, 0); });
+    std::thread poster;
+    Headless::WhenIdle([&poster, window]
+        { poster = std::thread([window] { PostMessage(window, Msg::User, 2, 0); }); });
+    while (taken.size() < 2)
+    {
+        CMessage message;
+        while (PeekMessage(message, kNoWindow, 0, 0, Peek::Remove))
+            taken.push_back(message.wParam);
+        if (taken.size() < 2)
+            WaitMessage();
+    }
+    poster.join();
+    EXPECT_EQ(taken, (std::vector<WParam>{1, 2}));
+}
+
 // Answers Msg::User with wParam plus one, noting the thread it ran on, and ends the retrieval
 // loop of its thread.
 std::atomic<std::uint32_t> gAnsweringThread{0};
