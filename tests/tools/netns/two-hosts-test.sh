@@ -4,8 +4,20 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/two-hosts.sh"
 
-trap corvex_two_hosts_down EXIT
+# A host left by a run killed before its clean-up: its process is gone, and the next set-up
+# removes it.
+true &
+deadOwner=$!
+wait "$deadOwner"
+staleHost="corvex-b-$deadOwner"
+ip netns add "$staleHost" 2> /dev/null || true
+
+trap 'corvex_two_hosts_down; ip netns del "$staleHost" 2> /dev/null || true' EXIT
 corvex_two_hosts_up
+if ip netns list | grep -q "^$staleHost\b"; then
+    echo "the host $staleHost of a run that is gone was left behind" >&2
+    exit 1
+fi
 
 readonly port=17901
 readonly server='
@@ -40,6 +52,7 @@ wait "$server_pid"
 ns_a="$CORVEX_NS_A"
 corvex_two_hosts_down
 trap - EXIT
+ip netns del "$staleHost" 2> /dev/null || true
 if ip netns list | grep -q "^$ns_a\b"; then
     echo "namespace $ns_a left behind" >&2
     exit 1

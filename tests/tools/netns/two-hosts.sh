@@ -22,10 +22,26 @@ corvex_two_hosts_skip()
     exit "$CORVEX_SKIP_STATUS"
 }
 
+# Removes the hosts of earlier runs that ended without their clean-up (a test killed at its
+# time limit), with whatever still runs in them: their names carry a process id that is gone.
+# Left in place, one would refuse a new run whose process id matches it.
+corvex_two_hosts_sweep()
+{
+    local ns owner
+    for ns in $(ip netns list 2> /dev/null | awk '$1 ~ /^corvex-[ab]-[0-9]+$/ { print $1 }'); do
+        owner=${ns##*-}
+        [ -d "/proc/$owner" ] && continue
+        ip netns pids "$ns" 2> /dev/null | xargs -r kill -KILL 2> /dev/null
+        ip netns del "$ns" 2> /dev/null
+    done
+    return 0
+}
+
 corvex_two_hosts_up()
 {
     command -v ip > /dev/null || corvex_two_hosts_skip "no 'ip' command (iproute2)"
     [ "$(id -u)" -eq 0 ] || corvex_two_hosts_skip "network namespaces need root"
+    corvex_two_hosts_sweep
     local id=$(( $$ % 16000 ))
     CORVEX_NS_A="corvex-a-$$"
     CORVEX_NS_B="corvex-b-$$"
