@@ -45,10 +45,12 @@ bool CheckInstances(CJuceHost& host, const CCheckOptions& /*options*/, std::ostr
         plugins.push_back(MakeInstance(host, out));
         if (plugins.back() == nullptr)
             return false;
-        plugins.back()->Prepare(kRenderBlockSamples);
     }
-    out << kInstancesCount << " instances made and set up\n";
-    // Block by block in turn, as a host's audio thread runs the tracks.
+    out << kInstancesCount << " instances made\n";
+    // Block by block in turn, as a host's audio thread runs the tracks. Each is set up right
+    // before its first block, as a host starts playing: an instance left without blocks for a
+    // second and more takes that for a stopped host and may answer the blocks that resume
+    // with silence while its idle work holds it.
     const CAudio input = MakeInput(*plugins[0]);
     std::vector<CAudio> outputs(plugins.size());
     const int lengths[] = {kRenderBlockSamples};
@@ -60,6 +62,8 @@ bool CheckInstances(CJuceHost& host, const CCheckOptions& /*options*/, std::ostr
                                   input[channel].begin() + position + kRenderBlockSamples);
         for (size_t index = 0; index < plugins.size(); ++index)
         {
+            if (position == 0)
+                plugins[index]->Prepare(kRenderBlockSamples);
             const CAudio output = plugins[index]->Render(block, lengths);
             outputs[index].resize(output.size());
             for (size_t channel = 0; channel < output.size(); ++channel)
