@@ -2,6 +2,7 @@
 // delivery of each frame's PCM (converted to the stream's channel count), reading whole.
 #include "Mirren/Audio/IO/Mp3Decoder.h"
 
+#include "Mirren/Audio/IO/Mp3Header.h"
 #include "Mirren/Audio/IO/StdioCallbacks.h"
 #include "Mirren/System/Win32Utf8.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace Mirren::Audio
 {
@@ -21,7 +23,15 @@ namespace
 constexpr size_t kMinimumHeldBytes = 16384;
 constexpr size_t kBufferStepBytes = 65536;
 constexpr size_t kMaxHeldBytes = std::numeric_limits<int32_t>::max();
-constexpr size_t kStagingFloats = 4096;
+// Frames a whole-file buffer starts with when the stream declares no count (1.4 s at 48 kHz),
+// and the most floats a declared count may reserve at once (1 GiB).
+constexpr uint64_t kGuessedFrames = 65536;
+constexpr uint64_t kMaxDeclaredFloats = uint64_t{1} << 28;
+
+struct CFreeDeleter
+{
+    void operator()(float* block) const noexcept { std::free(block); }
+};
 
 } // namespace
 
@@ -82,7 +92,11 @@ bool CMp3Decoder::Start()
     nextFrameIndex = 0;
     framesDelivered = framesRemaining = 0;
     memoryConsumed = 0;
-    if (DecodeNextFrame() == 0)
+    declaredFrames = 0;
+    isFirstFrame = true;
+    const bool isDecoded = DecodeNextFrame() != 0;
+    isFirstFrame = false;
+    if (!isDecoded)
         return false;
     channels = frameChannels;
     sampleRate = frameSampleRate;
@@ -104,8 +118,14 @@ void CMp3Decoder::Close()
     isAtEnd = true;
 }
 
-void CMp3Decoder::TakeFrame(unsigned samples, const CMp3FrameInfo& info)
+void CMp3Decoder::TakeFrame(unsigned samples, const CMp3FrameInfo& info, const uint8_t* frameEnd)
 {
+    if (isFirstFrame)
+    {
+        const uint32_t count = ReadMp3DeclaredFrameCount(frameEnd - info.frameBytes,
+                                                         static_cast<size_t>(info.frameBytes));
+        declaredFrames = count == 0 ? 0 : (uint64_t{count} + 1) * samples;
+    }
     frameChannels = info.channels;
     frameSampleRate = info.sampleRate;
     framesDelivered = 0;
@@ -165,7 +185,7 @@ uint32_t CMp3Decoder::DecodeNextFrame()
         consumed += used;
         if (samples > 0)
         {
-            TakeFrame(samples, info);
+            TakeFrame(samples, info, buffer + consumed);
             return samples;
         }
         if (used > 0)
@@ -196,7 +216,7 @@ uint32_t CMp3Decoder::DecodeNextFromMemory()
         memoryConsumed += used;
         if (samples > 0)
         {
-            TakeFrame(samples, info);
+            TakeFrame(samples, info, memory + memoryConsumed);
             return samples;
         }
         if (used == 0)
@@ -226,6 +246,11 @@ void CMp3Decoder::CopyFrames(uint32_t first, uint32_t count, float* output) cons
             output[i] = 0.5f * (source[2 * i] + source[2 * i + 1]);
         }
     }
+}
+
+bool CMp3Decoder::HasPendingFrames()
+{
+    return framesRemaining > 0 || DecodeNextFrame() != 0;
 }
 
 uint64_t CMp3Decoder::ReadFramesFloat(uint64_t frameCount, float* output)
@@ -259,48 +284,46 @@ float* CMp3Decoder::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sample
         Close();
         return nullptr;
     }
-    const uint64_t chunkFrames = kStagingFloats / channels;
-    float staging[kStagingFloats];
-    float* result = nullptr;
-    uint64_t capacityFrames = 0;
+    // The declared count sizes the buffer once; a count that is missing, wrong or too large to
+    // trust starts from a guess and grows by doubling.
+    const bool isCountTrusted =
+        declaredFrames > 0 && declaredFrames <= kMaxDeclaredFloats / channels;
+    uint64_t capacityFrames = isCountTrusted ? declaredFrames : kGuessedFrames;
+    std::unique_ptr<float, CFreeDeleter> result(static_cast<float*>(
+        std::malloc(static_cast<size_t>(capacityFrames * channels * sizeof(float)))));
     uint64_t frames = 0;
-    for (;;)
+    while (result)
     {
-        const uint64_t got = ReadFramesFloat(chunkFrames, staging);
-        if (got == 0)
-            break;
-        if (frames + got > capacityFrames)
-        {
-            const uint64_t wanted = std::max(capacityFrames * 2, frames + got);
-            void* grown = std::realloc(result, static_cast<size_t>(wanted * channels * sizeof(float)));
-            if (grown == nullptr)
-            {
-                std::free(result);
-                Close();
-                return nullptr;
-            }
-            result = static_cast<float*>(grown);
-            capacityFrames = wanted;
-        }
-        std::memcpy(result + frames * channels, staging,
-                    static_cast<size_t>(got * channels * sizeof(float)));
+        const uint64_t wanted = capacityFrames - frames;
+        const uint64_t got = ReadFramesFloat(wanted, result.get() + frames * channels);
         frames += got;
-        if (got < chunkFrames)
+        // A buffer filled to the last frame grows only when another frame follows: an exact
+        // declared count then costs no copy of everything decoded.
+        if (got < wanted || !HasPendingFrames())
             break;
+        capacityFrames *= 2;
+        void* grown = std::realloc(result.get(),
+                                   static_cast<size_t>(capacityFrames * channels * sizeof(float)));
+        if (grown == nullptr)
+        {
+            result.reset();
+            break;
+        }
+        static_cast<void>(result.release());
+        result.reset(static_cast<float*>(grown));
     }
-    if (result == nullptr)
-    {
-        Close();
+    const unsigned decodedChannels = channels;
+    const unsigned decodedRate = sampleRate;
+    Close();
+    if (!result || frames == 0)
         return nullptr;
-    }
     if (channelsOut != nullptr)
-        *channelsOut = channels;
+        *channelsOut = decodedChannels;
     if (sampleRateOut != nullptr)
-        *sampleRateOut = sampleRate;
+        *sampleRateOut = decodedRate;
     if (frameCountOut != nullptr)
         *frameCountOut = frames;
-    Close();
-    return result;
+    return result.release();
 }
 
 float* CMp3Decoder::OpenFileAndReadAllFloat(const char* path, unsigned* channelsOut,

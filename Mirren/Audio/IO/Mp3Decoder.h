@@ -61,8 +61,11 @@ private:
     // PCM frames of the next MPEG frame that yields any, 0 at the end or when memory runs out.
     uint32_t DecodeNextFrame();
     uint32_t DecodeNextFromMemory();
+    // True when a decoded frame still holds samples or the next one yields some.
+    [[nodiscard]] bool HasPendingFrames();
     [[nodiscard]] bool FillBuffer(size_t minimumCapacity);
-    void TakeFrame(unsigned samples, const CMp3FrameInfo& info);
+    // frameEnd: one past the frame's last byte, where its info.frameBytes bytes end.
+    void TakeFrame(unsigned samples, const CMp3FrameInfo& info, const uint8_t* frameEnd);
     void CopyFrames(uint32_t first, uint32_t count, float* output) const noexcept;
     [[nodiscard]] bool Start();
 
@@ -76,6 +79,10 @@ private:
     uint32_t framesDelivered = 0;
     uint32_t framesRemaining = 0;
     uint64_t nextFrameIndex = 0;
+    // PCM frames of the stream as its first frame's tag declares them (the tag frame included);
+    // 0 when it declares none.
+    uint64_t declaredFrames = 0;
+    bool isFirstFrame = false;
     float pcm[CMp3FrameDecoder::kMaxSamplesPerFrame * 2]{};
     uint8_t* buffer = nullptr;
     size_t capacity = 0;

@@ -55,6 +55,7 @@ unsigned CMp3FrameDecoder::DecodeFrame(const uint8_t* bytes, size_t byteCount, f
     std::memcpy(lastHeader, frame, kHeaderBytes);
     const CMp3Header header = ParseMp3Header(frame);
     info.bytesConsumed = static_cast<int32_t>(offset + frameBytes);
+    info.frameBytes = static_cast<int32_t>(frameBytes);
     info.channels = header.channels;
     info.sampleRate = header.sampleRate;
     info.layer = header.layer;

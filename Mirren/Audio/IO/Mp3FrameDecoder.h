@@ -18,6 +18,8 @@ struct CMp3FrameInfo
 {
     // Bytes skipped before the frame plus the frame's own; every call reports it.
     int32_t bytesConsumed = 0;
+    // The frame's own bytes, the last of those consumed; 0 when no frame was found.
+    int32_t frameBytes = 0;
     unsigned channels = 0;
     unsigned sampleRate = 0;
     unsigned layer = 0;

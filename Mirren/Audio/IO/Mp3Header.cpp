@@ -3,6 +3,8 @@
 
 #include "Mirren/Audio/IO/Mp3Tables.h"
 
+#include <cstring>
+
 namespace Mirren::Audio
 {
 
@@ -62,6 +64,49 @@ unsigned GetMp3FrameBytes(const CMp3Header& header, unsigned freeFormatBytes) no
     if (header.layer == 1)
         bytes &= ~3u;
     return bytes + header.GetPaddingBytes();
+}
+
+namespace
+{
+
+// Tag layouts written by encoders into the first frame of a stream: "Xing"/"Info" after the side
+// information, with a flags word whose bit 0 announces the frame count that follows it; "VBRI"
+// 32 bytes after the header, with the count 14 bytes into the tag. Big-endian throughout.
+constexpr size_t kHeaderBytes = 4;
+constexpr uint32_t kXingHasFrames = 1;
+constexpr size_t kXingFramesOffset = 8;
+constexpr size_t kVbriOffset = 36;
+constexpr size_t kVbriFramesOffset = 14;
+
+[[nodiscard]] uint32_t GetBigEndian32(const uint8_t* bytes) noexcept
+{
+    return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
+           (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]);
+}
+
+} // namespace
+
+uint32_t ReadMp3DeclaredFrameCount(const uint8_t* frame, size_t frameBytes) noexcept
+{
+    if (frame == nullptr || frameBytes < kHeaderBytes || !IsValidMp3Header(frame))
+        return 0;
+    const CMp3Header header = ParseMp3Header(frame);
+    if (header.layer != 3)
+        return 0;
+    const bool isMono = header.mode == 3;
+    const size_t sideInfoBytes = header.isLsf ? (isMono ? 9 : 17) : (isMono ? 17 : 32);
+    const size_t xing = kHeaderBytes + (header.hasCrc ? 2 : 0) + sideInfoBytes;
+    if (xing + kXingFramesOffset + 4 <= frameBytes &&
+        (std::memcmp(frame + xing, "Xing", 4) == 0 || std::memcmp(frame + xing, "Info", 4) == 0))
+    {
+        if ((GetBigEndian32(frame + xing + 4) & kXingHasFrames) == 0)
+            return 0;
+        return GetBigEndian32(frame + xing + kXingFramesOffset);
+    }
+    if (kVbriOffset + kVbriFramesOffset + 4 <= frameBytes &&
+        std::memcmp(frame + kVbriOffset, "VBRI", 4) == 0)
+        return GetBigEndian32(frame + kVbriOffset + kVbriFramesOffset);
+    return 0;
 }
 
 } // namespace Mirren::Audio

@@ -2,6 +2,7 @@
 // size, as the frame search and the frame decoder both need them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Mirren::Audio
@@ -39,6 +40,10 @@ struct CMp3Header
 
 // The fields of a valid header.
 [[nodiscard]] CMp3Header ParseMp3Header(const uint8_t* bytes) noexcept;
+
+// The frame count that a Xing, Info or VBRI tag in a Layer III frame of frameBytes bytes (header
+// included) declares for its stream; 0 when the frame holds no tag or the tag no count.
+[[nodiscard]] uint32_t ReadMp3DeclaredFrameCount(const uint8_t* frame, size_t frameBytes) noexcept;
 
 // Frame size in bytes, padding included; a free-format frame takes freeFormatBytes (0 while not
 // known, which gives 0).

@@ -212,6 +212,50 @@ TEST(Mp3Decoder, ChunkedSkippedAndMemoryReadsAgreeWithReadAll)
     EXPECT_EQ(decoder->ReadFramesFloat(100, chunk.data()), 0u);
 }
 
+// The whole-file read sizes its buffer from the frame count of the stream's Info tag: with the
+// count lame wrote, one far too small and one far too large, it delivers every frame the
+// decoder gives in small reads, sample for sample.
+TEST(Mp3Decoder, WholeFileReadIsAlikeWhateverTheDeclaredCount)
+{
+    MIRREN_SKIP_WITHOUT_MP3_TOOLS();
+    const CScratchFolder folder;
+    const std::string wav = folder.File("source.wav");
+    const std::string mp3 = folder.File("tagged.mp3");
+    ASSERT_TRUE(MakeMp3Signal(folder, 44100, 2, wav));
+    ASSERT_TRUE(RunMp3Tool("lame --quiet -b 128 '" + wav + "' '" + mp3 + "'"));
+    const std::vector<uint8_t> bytes = ReadFileBytes(mp3);
+    const std::string text(bytes.begin(), bytes.end());
+    size_t tag = text.find("Info");
+    if (tag == std::string::npos)
+        tag = text.find("Xing");
+    ASSERT_NE(tag, std::string::npos) << "lame wrote no Info tag";
+    ASSERT_NE(bytes[tag + 7] & 1, 0) << "the tag holds no frame count";
+
+    std::vector<float> expected;
+    {
+        CMp3Decoder decoder;
+        ASSERT_TRUE(decoder.InitMemory(bytes.data(), bytes.size()));
+        std::vector<float> chunk(2 * 1000);
+        while (const uint64_t got = decoder.ReadFramesFloat(1000, chunk.data()))
+            expected.insert(expected.end(), chunk.begin(), chunk.begin() + 2 * got);
+    }
+    ASSERT_GT(expected.size(), 2u * 44100u);
+    for (const uint32_t count : {0u, 1u, 0xFFFFFFFFu})
+    {
+        SCOPED_TRACE(count);
+        std::vector<uint8_t> changed = bytes;
+        if (count != 0)
+        {
+            for (int k = 0; k < 4; ++k)
+                changed[tag + 8 + k] = static_cast<uint8_t>(count >> (24 - 8 * k));
+        }
+        const CMp3Decoded decoded = DecodeMp3Bytes(changed);
+        ASSERT_TRUE(decoded.isInitialised);
+        EXPECT_EQ(decoded.channels, 2u);
+        EXPECT_EQ(decoded.samples, expected);
+    }
+}
+
 } // namespace
 
 } // namespace Mirren::Audio::Test
