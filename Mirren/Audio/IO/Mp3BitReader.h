@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace Mirren::Audio
 {
@@ -35,6 +36,28 @@ public:
         }
         word <<= (positionBits & 7);
         return word >> (32 - bitCount);
+    }
+
+    // The next 57 bits or more at the top of a word, without consuming them: enough for a
+    // Huffman pair with both escapes and signs in one read.
+    [[nodiscard]] uint64_t PeekWord() const noexcept
+    {
+        const size_t byteIndex = positionBits >> 3;
+        uint64_t word = 0;
+        if (byteIndex + 8 <= (sizeBits >> 3)) [[likely]]
+        {
+            std::memcpy(&word, data + byteIndex, sizeof(word));
+            word = __builtin_bswap64(word);
+        }
+        else
+        {
+            for (size_t i = 0; i < 8; ++i)
+            {
+                const size_t index = byteIndex + i;
+                word = (word << 8) | (index < (sizeBits >> 3) ? data[index] : 0u);
+            }
+        }
+        return word << (positionBits & 7);
     }
 
     void Skip(unsigned bitCount) noexcept { positionBits += bitCount; }

@@ -267,27 +267,36 @@ void ReadLsfScaleFactors(CMp3BitReader& bits, const CMp3GranuleChannel& gc,
     }
 }
 
-inline unsigned DecodeSymbol(const Mp3Tables::CHuffmanDecodeTable& table,
-                             CMp3BitReader& bits) noexcept
+// The symbol at the top of word; used counts the bits it took. Every code fits the word.
+inline unsigned DecodeSymbol(const Mp3Tables::CHuffmanDecodeTable& table, uint64_t word,
+                             unsigned& used) noexcept
 {
-    uint32_t entry = table.entries[bits.Peek(table.rootBits)];
+    uint32_t entry = table.entries[word >> (64 - table.rootBits)];
+    used = 0;
     if ((entry & Mp3Tables::kSubtableFlag) != 0)
     {
-        bits.Skip(table.rootBits);
+        // Subtables index with at least one bit, so the shift stays below 64.
+        used = table.rootBits;
         const uint32_t offset = (entry >> 8) & 0x7FFFFF;
-        entry = table.entries[offset + bits.Peek(entry & 0xFF)];
+        entry = table.entries[offset + ((word << used) >> (64 - (entry & 0xFF)))];
     }
-    bits.Skip(entry & 0xFF);
+    used += entry & 0xFF;
     return entry >> 8;
 }
 
-inline int ReadSigned(CMp3BitReader& bits, unsigned magnitude, unsigned linBits) noexcept
+// A value of a pair with its escape bits and sign, read from word after used bits.
+inline int ReadSigned(uint64_t word, unsigned& used, unsigned magnitude, unsigned linBits) noexcept
 {
     if (magnitude == 15 && linBits != 0)
-        magnitude += bits.Get(linBits);
-    if (magnitude != 0 && bits.GetFlag())
-        return -static_cast<int>(magnitude);
-    return static_cast<int>(magnitude);
+    {
+        magnitude += static_cast<unsigned>((word << used) >> (64 - linBits));
+        used += linBits;
+    }
+    if (magnitude == 0)
+        return 0;
+    const bool isNegative = ((word << used) >> 63) != 0;
+    ++used;
+    return isNegative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
 }
 
 // The quantised lines of one channel; returns the end of the lines that were coded.
@@ -311,18 +320,25 @@ unsigned DecodeHuffman(CMp3BitReader& bits, size_t endBit, const CMp3GranuleChan
                 lines[i + 1] = 0;
                 continue;
             }
-            const unsigned symbol = DecodeSymbol(*table, bits);
-            lines[i] = ReadSigned(bits, symbol >> 4, table->linBits);
-            lines[i + 1] = ReadSigned(bits, symbol & 15, table->linBits);
+            // A pair with both escapes takes at most 19 + 2 * 14 bits, within one word.
+            const uint64_t word = bits.PeekWord();
+            unsigned used = 0;
+            const unsigned symbol = DecodeSymbol(*table, word, used);
+            lines[i] = ReadSigned(word, used, symbol >> 4, table->linBits);
+            lines[i + 1] = ReadSigned(word, used, symbol & 15, table->linBits);
+            bits.Skip(used);
         }
     }
     const Mp3Tables::CHuffmanDecodeTable& quad = Mp3Tables::GetQuadTable(gc.count1Table);
     while (i + 4 <= 576 && bits.GetPosition() < endBit)
     {
-        const unsigned symbol = DecodeSymbol(quad, bits);
+        const uint64_t word = bits.PeekWord();
+        unsigned used = 0;
+        const unsigned symbol = DecodeSymbol(quad, word, used);
         int values[4];
         for (unsigned k = 0; k < 4; ++k)
-            values[k] = ReadSigned(bits, (symbol >> (3 - k)) & 1, 0);
+            values[k] = ReadSigned(word, used, (symbol >> (3 - k)) & 1, 0);
+        bits.Skip(used);
         // A quadruple that runs past the channel's bits is padding, not data.
         if (bits.GetPosition() > endBit)
             break;
