@@ -13,7 +13,8 @@ CORVEX_PACKAGES=(
     angelscript-dev libangelscript-addon2.35.1
     libtag1-dev libwavpack-dev libminiupnpc-dev libsamplerate0-dev libeigen3-dev libboost-dev
     libutfcpp-dev libcpp-httplib-dev libssl-dev zlib1g-dev libpng-dev librsvg2-dev
-    juce-modules-source-data libfreetype-dev libjpeg-dev libx11-dev fst-dev libosmesa6-dev libfftw3-dev
+    juce-modules-source-data fst-dev libosmesa6-dev libfftw3-dev
+    libfreetype-dev libjpeg-dev libx11-dev
     libsndfile1-dev libmpg123-dev libzita-convolver-dev
     sox flac lame twolame mpg123 wavpack
 )
