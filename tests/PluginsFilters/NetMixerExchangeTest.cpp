@@ -30,8 +30,6 @@ constexpr int kRcvBuffer = 8192;
 constexpr int kCorrelationWindow = 1024;
 constexpr int kMaxLag = 20000;
 constexpr int kComparedBlocks = 40;
-// The sending side drops a block it cannot queue (it never waits): each shortens the lag.
-constexpr int kMaxLostBlocks = 8;
 // Bus 1's rows.
 constexpr int kScope = CNetMixer::kFirstBusParam;
 constexpr int kSend = CNetMixer::kFirstBusParam + 1;
@@ -121,24 +119,13 @@ public:
         return true;
     }
 
-    // The newest blocks, newest first, that arrived bit for bit at lag (or at a lag a few lost
-    // blocks longer, going back in time).
+    // The newest blocks that arrived bit for bit at lag: a route that loses no audio keeps one.
     [[nodiscard]] int CountExactBlocks(int lag) const
     {
         int exact = 0;
         const int64_t last = static_cast<int64_t>(outputs[0].size()) / kBlock - 1;
         for (int64_t block = last; block > last - kComparedBlocks; --block)
-        {
-            for (int extra = 0; extra <= kMaxLostBlocks; ++extra)
-            {
-                if (BlockMatches(block, lag + extra * kBlock))
-                {
-                    lag += extra * kBlock;
-                    ++exact;
-                    break;
-                }
-            }
-        }
+            exact += BlockMatches(block, lag) ? 1 : 0;
         return exact;
     }
 
@@ -189,7 +176,7 @@ TEST(NetMixerExchangeTest, StripOneOfOneMixerArrivesExactlyAtTheOthersMaster)
     RunPaced(exchange, kPacedSeconds);
     const int lag = exchange.FindLag();
     EXPECT_GT(lag, 0);
-    EXPECT_GE(exchange.CountExactBlocks(lag), kComparedBlocks - 2) << "lag " << lag;
+    EXPECT_EQ(exchange.CountExactBlocks(lag), kComparedBlocks) << "lag " << lag;
 
     // B shows how far behind bus 1 plays, in milliseconds.
     exchange.b.UpdateOutputObjects();

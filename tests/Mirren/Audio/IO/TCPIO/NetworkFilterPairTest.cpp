@@ -29,8 +29,6 @@ constexpr double kPacedSeconds = 2.0;
 constexpr int kCompared = 24000;
 constexpr int kCorrelationWindow = 1024;
 constexpr int kMaxLag = 16384;
-// Blocks the sending side may drop between two compared blocks.
-constexpr int kMaxLostBlocks = 8;
 
 // One sender and its receiver; scope "Network" sends to the host name "localhost".
 class CFilterPair
@@ -119,11 +117,9 @@ public:
             }
     }
 
-    // Compares the last blocks, newest first, starting at lag. The audio thread drops a block
-    // it cannot queue while the sender is copying (it never waits), which shortens the lag by
-    // a block from then on: going back in time, a block that does not match is tried at longer
-    // lags. The largest difference and the RMS error over the blocks that matched within
-    // tolerance; unmatched counts the others.
+    // Compares the last blocks with what was sent lag samples earlier: a route that loses no
+    // audio keeps one lag, so each block must match at it. The largest difference and the RMS
+    // error over the blocks that matched within tolerance; unmatched counts the others.
     void Compare(int lag, double tolerance, double& largest, double& rms, int& unmatched) const
     {
         largest = 0.0;
@@ -133,21 +129,17 @@ public:
         const int64_t last = static_cast<int64_t>(outputs[0].size()) / kBlock - 1;
         for (int64_t block = last; block > last - kCompared / kBlock; --block)
         {
-            bool isMatched = false;
-            for (int extra = 0; extra <= kMaxLostBlocks && !isMatched; ++extra)
+            double blockLargest = 0.0;
+            double blockSquares = 0.0;
+            BlockError(block, lag, blockLargest, blockSquares);
+            if (blockLargest > tolerance)
             {
-                double blockLargest = 0.0;
-                double blockSquares = 0.0;
-                BlockError(block, lag + extra * kBlock, blockLargest, blockSquares);
-                if (blockLargest > tolerance)
-                    continue;
-                isMatched = true;
-                lag += extra * kBlock;
-                largest = std::max(largest, blockLargest);
-                squares += blockSquares;
-                ++matched;
+                ++unmatched;
+                continue;
             }
-            unmatched += isMatched ? 0 : 1;
+            largest = std::max(largest, blockLargest);
+            squares += blockSquares;
+            ++matched;
         }
         rms = matched > 0 ? std::sqrt(squares / (matched * kBlock * kChannels)) : 1.0;
     }
@@ -215,7 +207,7 @@ TEST(NetworkFilterPairTest, EachCompressionArrivesWithinItsBoundAndBothSidesShow
             EXPECT_GT(pair->receiver.filter.GetServerLatency().GetLatency(), 0.0);
             EXPECT_GT(pair->sender.filter.GetLatencySamples(), 0.0);
             const int lag = pair->FindLag();
-            // The buffer starts playing at its requested fill; dropped blocks only shorten it.
+            // The buffer starts playing at its requested fill.
             EXPECT_GT(lag, 0);
             EXPECT_LE(lag, kRcvBuffer + kBlock);
             double largest = 0.0;
