@@ -42,6 +42,17 @@ bool SaveSession(CJuceHost& host, const CCheckOptions& options, CSavedSession& s
     return true;
 }
 
+// A new instance given the saved state: the processor's state, the controller's view of it and
+// the controller's own state, in that order. Null, printed, when no instance can be made.
+std::unique_ptr<CHostedPlugin> Reopen(CJuceHost& host, const CSavedSession& session,
+                                      std::ostream& out)
+{
+    auto plugin = MakeInstance(host, out);
+    if (plugin != nullptr)
+        plugin->RestoreState(session.state);
+    return plugin;
+}
+
 bool ExpectHostValues(const CHostedPlugin& restored, const std::vector<float>& hostValues,
                       std::ostream& out)
 {
@@ -73,10 +84,9 @@ bool CheckStateRestore(CJuceHost& host, const CCheckOptions& options, std::ostre
     CSavedSession session;
     if (!SaveSession(host, options, session, out))
         return false;
-    auto restored = MakeInstance(host, out);
+    auto restored = Reopen(host, session, out);
     if (restored == nullptr)
         return false;
-    restored->RestoreState(session.state);
     // JUCE reads each value back from the controller (getParamNormalized) when it restores.
     bool isPassed = ExpectHostValues(*restored, session.hostValues, out);
     const CAudio expected = RenderFromStart(*session.plugin, session.input);
@@ -91,12 +101,10 @@ bool CheckReloadOrder(CJuceHost& host, const CCheckOptions& options, std::ostrea
     CSavedSession session;
     if (!SaveSession(host, options, session, out))
         return false;
-    auto reopened = MakeInstance(host, out);
+    auto reopened = Reopen(host, session, out);
     if (reopened == nullptr)
         return false;
-    // The processor's state, the controller's view of it, the controller's own state ...
-    reopened->RestoreState(session.state);
-    // ... then every value the host saved, written back before the first block.
+    // Then every value the host saved beside the state, written back before the first block.
     for (int index = 0; index < reopened->GetParametersCount(); ++index)
         reopened->SetValue(index, session.hostValues[static_cast<size_t>(index)]);
     const CAudio expected = RenderFromStart(*session.plugin, session.input);
