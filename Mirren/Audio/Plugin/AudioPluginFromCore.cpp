@@ -254,7 +254,7 @@ void CAudioPluginFromCore::CAudioProcessor::ResizeStreams()
         channel.assign(static_cast<size_t>(std::max(setup.maxBlockSize, 0)), 0.0f);
 }
 
-void CAudioPluginFromCore::CAudioProcessor::PushOutputValues()
+void CAudioPluginFromCore::CAudioProcessor::PushOutputValues() noexcept
 {
     const DSP::IFilter* core = internals.GetCore();
     if (core == nullptr)

@@ -154,7 +154,9 @@ private:
     class CParamListener;
 
     void ResizeStreams();
-    void PushOutputValues();
+    // RT: the core's output values into the output parameters (atomic stores; only the
+    // caller's own listeners run).
+    void PushOutputValues() noexcept;
     void OnBypassParamChanged();
     void MapInputs(const DSP::CProcessContext& context, int32_t samples) noexcept;
     void MapOutputs(const DSP::CProcessContext& context, int32_t samples) noexcept;

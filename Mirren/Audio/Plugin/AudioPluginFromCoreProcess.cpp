@@ -129,7 +129,12 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::CProcessContext& 
     internals.SyncInternalState();
     if (context.midiOutput != nullptr)
         SendInputMIDI(*context.midiOutput);
-    if (internals.DispatchOutputUpdateIfDue() && context.midiOutput != nullptr)
+    const bool hasOutputs = internals.DispatchOutputUpdateIfDue();
+    // The caller reads the output parameters as it reads them from a VST3 plug-in: each refresh
+    // hands it the values the core published, not only the set-up's and the idle ticks'.
+    if (hasOutputs)
+        PushOutputValues();
+    if (hasOutputs && context.midiOutput != nullptr)
     {
         for (int index = 0; index < outputParams.GetCount(); ++index)
         {

@@ -4,6 +4,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternals.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -52,6 +54,26 @@ float Signal(int channel, int index)
 {
     return 0.4f * std::sin(0.05f * static_cast<float>(index) + static_cast<float>(channel));
 }
+
+// The test core with a meter: its "Level" output shows the value the test gives it, as a core
+// publishes a reading that changes while blocks flow (a receive filter's latency).
+class CMeteringCore final : public Testing::CVST3TestCore
+{
+public:
+    CMeteringCore() : CVST3TestCore(Testing::ETestLayouts::kStereoOnly) {}
+    [[nodiscard]] IFilter* Clone() const override { return new CMeteringCore(); }
+    [[nodiscard]] const DSP::IConstOutputParamsValues& GetOutputParamsValues() const override
+    {
+        return outputs;
+    }
+    std::atomic<double> level{0.0};
+
+protected:
+    void UpdateOutputValues() noexcept override { outputs.SetAt(0, level.load()); }
+
+private:
+    DSP::CParamsValues outputs{1};
+};
 
 class AudioPluginFromCoreTest : public Testing::VST3PlugFixture
 {
@@ -182,6 +204,41 @@ TEST_F(AudioPluginFromCoreTest, BlockDuringSetupIsSilenceWithoutWaiting)
     builtInCore->initializeRelease = nullptr;
     Processor().Process(context);
     EXPECT_EQ(outputs.data[1], std::vector<float>(kBlock, 0.5f));
+}
+
+// The caller reads the output parameters while blocks flow, as a host reads a VST3 plug-in's:
+// each reading the core publishes reaches them within its refresh period, not only at set-up.
+TEST_F(AudioPluginFromCoreTest, OutputParametersFollowTheCoreWhileBlocksFlow)
+{
+    Plugin::CAudioPluginInternalsParams params;
+    auto* core = new CMeteringCore();
+    params.core = core;
+    params.packageInfo = &package;
+    Plugin::CAudioPluginFromCore metering(new Plugin::CAudioPluginInternals(params, "Meter"),
+                                          true);
+    Plugin::IAudioProcessor& processor = *metering.GetAudioProcessor();
+    DSP::CFilterInitConfig setup{true, kMaxBlock, 2, 0, 2, 2, false};
+    processor.Initialize(kRate, setup);
+    processor.StartProcessing();
+    const Plugin::IAudioProcessor::Parameters& shown = *processor.GetParameters();
+    ASSERT_STREQ(shown.GetAt(2).GetInfo().GetName(), "Level");
+    CCallerStreams inputs(2, kBlock);
+    CCallerStreams outputs(2, kBlock);
+    DSP::CProcessContext context;
+    context.inputs = inputs.vector.get();
+    context.outputs = outputs.vector.get();
+    context.samplesCount = kBlock;
+    // A second of blocks holds many refresh periods; each reading holds for all of it.
+    const int blocksPerSecond = static_cast<int>(kRate) / kBlock;
+    for (const double reading : {7.5, 2.25, 0.0})
+    {
+        SCOPED_TRACE(reading);
+        core->level.store(reading);
+        for (int block = 0; block < blocksPerSecond; ++block)
+            processor.Process(context);
+        EXPECT_DOUBLE_EQ(shown.GetAt(2).GetValue(), reading);
+    }
+    processor.StopProcessing();
 }
 
 TEST_F(AudioPluginFromCoreTest, BypassIsThePluginsOwnParameter)
