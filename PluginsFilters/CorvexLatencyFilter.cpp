@@ -98,7 +98,63 @@ void CCorvexLatencyFilter::ResetState() noexcept
 
 void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept
 {
-    Mirren::Audio::DSP::TFrameLoop<float>::ProcessFrames(*this, area, context, *this);
+    using Loop = Mirren::Audio::DSP::TFrameLoop<float>;
+    int32_t rampOrders = 0;
+    if (!Loop::PrepareBlock(*this, area, context, *this, rampOrders))
+        return;
+    if (HasPlainStreams())
+        MoveSpans(context.samplesCount);
+    else
+        Loop::RunFrames(area, context.samplesCount, rampOrders, *this);
+    Loop::FinishBlock(*this, context);
+}
+
+bool CCorvexLatencyFilter::HasPlainStreams() noexcept
+{
+    const int32_t inputs = area.GetInputsCount();
+    if (outputsCount == 0 || area.GetOutputsCount() != outputsCount ||
+        inputs != outputsCount + GetLinesCount())
+        return false;
+    const Mirren::Audio::DSP::CFilterInputSlot* inputSlots = area.GetInputSlots();
+    for (int32_t index = 0; index < inputs; ++index)
+    {
+        if (inputSlots[index].data == nullptr || inputSlots[index].increment != 1)
+            return false;
+    }
+    const Mirren::Audio::DSP::CFilterOutputSlot* outputSlots = area.GetOutputSlots();
+    for (int32_t index = 0; index < outputsCount; ++index)
+    {
+        if (outputSlots[index].data == nullptr || outputSlots[index].increment != 1)
+            return false;
+    }
+    return true;
+}
+
+void CCorvexLatencyFilter::MoveSpans(int32_t samplesCount) noexcept
+{
+    const Mirren::Audio::DSP::CFilterInputSlot* inputSlots = area.GetInputSlots();
+    const Mirren::Audio::DSP::CFilterOutputSlot* outputSlots = area.GetOutputSlots();
+    // A span's delayed read must not reach samples the same span overwrote: at most the ring's
+    // storage less the delay per step.
+    const int32_t longestSpan = lines.empty() ? samplesCount : lines.front().GetCount() - delay;
+    for (int32_t start = 0; start < samplesCount; start += longestSpan)
+    {
+        const int32_t count = std::min(longestSpan, samplesCount - start);
+        // Every synced span goes into its line before any output is written, so that an output
+        // sharing storage with a synced input is read before it is overwritten.
+        for (size_t line = 0; line < lines.size(); ++line)
+            lines[line].PushSpan(inputSlots[outputsCount + line].data + start, count);
+        for (int32_t channel = 0; channel < outputsCount; ++channel)
+        {
+            float* output = outputSlots[channel].data + start;
+            if (output != inputSlots[channel].data + start)
+                std::copy_n(inputSlots[channel].data + start, count, output);
+            // In channel order, as the frame loop adds them: the same sums to the bit.
+            for (size_t line = static_cast<size_t>(channel); line < lines.size();
+                 line += static_cast<size_t>(outputsCount))
+                lines[line].AddDelayedSpan(delay, count, output);
+        }
+    }
 }
 
 void CCorvexLatencyFilter::ProcessFrame(float* channels) noexcept

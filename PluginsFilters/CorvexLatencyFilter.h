@@ -76,6 +76,12 @@ private:
     void UpdateCoefficients() noexcept {}
 
     [[nodiscard]] static int32_t LineLengthFor(int32_t delaySamples) noexcept;
+    // RT: after the frame loop bound the block: every stream has samples one after the other,
+    // and the block has the channel counts the lines were made for.
+    [[nodiscard]] bool HasPlainStreams() noexcept;
+    // RT: the block in whole spans: each synced span into its line, then the live pair plus
+    // the delayed spans into the outputs; the frame loop's result to the bit.
+    void MoveSpans(int32_t samplesCount) noexcept;
 
     Mirren::Audio::DSP::CFilterChannelWorkArea area;
     int32_t outputsCount;

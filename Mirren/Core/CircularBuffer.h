@@ -84,6 +84,41 @@ public:
         return data[(position - delay) & mask];
     }
 
+    // RT: count pushes at once, values[0] first; the same ring as count calls of Push. A count
+    // beyond the length keeps only the last length values, as the single pushes would.
+    void PushSpan(const T* values, int32_t count) noexcept
+    {
+        if (count <= 0 || length == 0)
+            return;
+        if (count > length)
+        {
+            position = (position + count - length) & mask;
+            values += count - length;
+            count = length;
+        }
+        const int32_t start = (position + 1) & mask;
+        const int32_t firstRun = std::min(count, length - start);
+        std::copy_n(values, firstRun, data.get() + start);
+        std::copy_n(values + firstRun, count - firstRun, data.get());
+        position = (position + count) & mask;
+    }
+    // RT: adds onto destination[i] (i below count) what GetDelayed(delay) gave right after the
+    // push of the (i + 1)-th of the last count values: the last count pushes heard delay pushes
+    // late. Exact while delay + count is not beyond the length; longer spans wrap.
+    void AddDelayedSpan(int32_t delay, int32_t count, T* destination) const noexcept
+    {
+        if (count <= 0 || length == 0)
+            return;
+        const int32_t start = (position - delay - count + 1) & mask;
+        const int32_t firstRun = std::min(count, length - start);
+        const T* source = data.get() + start;
+        for (int32_t index = 0; index < firstRun; ++index)
+            destination[index] += source[index];
+        source = data.get();
+        for (int32_t index = firstRun; index < count; ++index)
+            destination[index] += source[index - firstRun];
+    }
+
 private:
     std::unique_ptr<T[]> data;
     int32_t mask = 0;

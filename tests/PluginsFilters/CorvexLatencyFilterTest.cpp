@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace PluginsFilters
@@ -205,6 +206,60 @@ TEST(CorvexLatencyFilterTest, CloneStartsWithoutDelay)
     cloneDriver.Initialize();
     EXPECT_EQ(copy.GetLinesCount(), 2);
     EXPECT_EQ(ImpulseArrival(cloneDriver, 1), (std::vector<int>{0, 0}));
+}
+
+// Any block length, from a few samples to several times the room a line has beyond the delay,
+// and delay changes that keep the lines: every output is the live sample plus each synced
+// sample exactly delay samples late, summed in channel order as one frame at a time would.
+TEST(CorvexLatencyFilterTest, BlocksOfAnyLengthAddTheSyncedBussesExactlyLate)
+{
+    const struct
+    {
+        int block;
+        int32_t delay;
+    } kSteps[] = {
+        {256, 0}, {4096, 0}, {1000, 1000}, {4096, 1000}, {77, 1023}, {4096, 5}, {300, 0}, {1, 9},
+    };
+    constexpr int kBusses = 3;
+    constexpr int kMaxBlock = 4096;
+    // Magnitudes far apart, so that another order of the sums rounds differently.
+    const auto signal = [](int channel, long long position)
+    {
+        return std::ldexp(1.0f + static_cast<float>(position % 97) / 97.0f, 9 * channel - 20) *
+               (position % 2 == 0 ? 1.0f : -1.0f);
+    };
+    CCorvexLatencyFilter filter(2, kBusses);
+    CEffectTestDriver driver(filter);
+    // At 1 kHz the lines hold 1,024 samples, fewer than the longest blocks.
+    driver.Initialize(-1, -1, kMaxBlock, -1, 1000.0);
+    ASSERT_EQ(filter.GetLinesCount(), 4);
+    long long blockStart = 0;
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(testing::Message() << step.block << " " << step.delay);
+        filter.SetDelay(step.delay);
+        ASSERT_EQ(filter.GetLineLength(), 1024);
+        driver.SetInputSignal([&](int channel, int sample)
+                              { return signal(channel, blockStart + sample); });
+        driver.Process(step.block);
+        int wrong = 0;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int sample = 0; sample < step.block; ++sample)
+            {
+                const long long position = blockStart + sample;
+                float expected = signal(channel, position);
+                for (int synced = channel + 2; synced < 2 * kBusses; synced += 2)
+                {
+                    if (position >= step.delay)
+                        expected += signal(synced, position - step.delay);
+                }
+                wrong += driver.Output(channel, sample) == expected ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        blockStart += step.block;
+    }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace Mirren::Core
 {
@@ -64,6 +66,72 @@ TEST(CircularBufferTest, PushedSamplesComeBackDelayedAndWrap)
     ring.SetCount(3); // rounds to the same length: storage and samples kept
     EXPECT_EQ(ring.GetData(), storage);
     EXPECT_EQ(ring.GetDelayed(1), 5.0f);
+}
+
+// The span operations against single pushes: a ring fed one value at a time and read with
+// GetDelayed after each push is the reference, across the wrap and from any write position.
+TEST(CircularBufferTest, SpansMatchSinglePushes)
+{
+    const struct
+    {
+        int32_t length;
+        int32_t primed; // values pushed one by one before the span
+        int32_t count;
+        int32_t delay;
+    } kCases[] = {
+        {8, 0, 5, 0},
+        {8, 5, 6, 0},  // the span wraps
+        {8, 6, 3, 4},  // the delayed read wraps, the span does not
+        {8, 3, 1, 7},
+        {16, 13, 9, 7}, // delay + count up to the length
+        {8, 2, 8, 0},  // a whole ring
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.length << " " << c.primed << " " << c.count << " "
+                                        << c.delay);
+        TCircularBuffer<float> spans(c.length);
+        TCircularBuffer<float> singles(c.length);
+        spans.Clear();
+        singles.Clear();
+        float next = 1.0f;
+        for (int32_t index = 0; index < c.primed; ++index, next += 1.0f)
+        {
+            spans.Push(next);
+            singles.Push(next);
+        }
+        std::vector<float> values(static_cast<size_t>(c.count));
+        std::vector<float> expected(values.size());
+        for (size_t index = 0; index < values.size(); ++index, next += 1.0f)
+        {
+            values[index] = next;
+            singles.Push(next);
+            expected[index] = 0.5f + singles.GetDelayed(c.delay);
+        }
+        spans.PushSpan(values.data(), c.count);
+        EXPECT_EQ(spans.GetPosition(), singles.GetPosition());
+        std::vector<float> added(values.size(), 0.5f);
+        spans.AddDelayedSpan(c.delay, c.count, added.data());
+        EXPECT_EQ(added, expected);
+        EXPECT_TRUE(std::equal(spans.GetData(), spans.GetData() + c.length, singles.GetData()));
+    }
+}
+
+TEST(CircularBufferTest, ASpanLongerThanTheRingKeepsItsEnd)
+{
+    TCircularBuffer<float> spans(4);
+    TCircularBuffer<float> singles(4);
+    spans.Clear();
+    singles.Clear();
+    spans.Push(9.0f);
+    singles.Push(9.0f);
+    const float values[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+    spans.PushSpan(values, 7);
+    for (const float value : values)
+        singles.Push(value);
+    EXPECT_EQ(spans.GetPosition(), singles.GetPosition());
+    for (int32_t delay = 0; delay < 4; ++delay)
+        EXPECT_EQ(spans.GetDelayed(delay), 7.0f - static_cast<float>(delay));
 }
 
 } // namespace
