@@ -224,6 +224,8 @@ void CPeakMeter::Measure(const CProcessContext& context) noexcept
 {
     const double floor = std::pow(10.0, minLevel * 0.05);
     const int32_t channels = std::min(inputChannels, peak.GetChannelsCount());
+    CChannelRun pending;
+    bool hasPending = false;
     for (int32_t channel = 0; channel < channels; ++channel)
     {
         const IAudioStream& stream = context.inputs->GetAt(channel);
@@ -233,15 +235,70 @@ void CPeakMeter::Measure(const CProcessContext& context) noexcept
         if (data == nullptr || (stream.IsSilent() && floor >= peakState.envelopeLevel &&
                                 floor >= holdState.envelopeLevel))
             continue;
-        const int32_t increment = stream.GetIncrement();
-        double& maxValue = maxValues[static_cast<size_t>(channel)];
-        for (int32_t sample = 0; sample < context.samplesCount; ++sample)
+        const CChannelRun run{data, stream.GetIncrement(), &peakState, &holdState,
+                              &maxValues[static_cast<size_t>(channel)]};
+        if (!hasPending)
         {
-            const double level = peak.Step(peakState, data[sample * increment]);
-            maxValue = std::max(maxValue, level);
-            (void)hold.Step(holdState, level);
+            pending = run;
+            hasPending = true;
+            continue;
         }
+        MeasurePair(pending, run, context.samplesCount);
+        hasPending = false;
     }
+    if (hasPending)
+        MeasureOne(pending, context.samplesCount);
+}
+
+void CPeakMeter::MeasureOne(const CChannelRun& run, int32_t samplesCount) const noexcept
+{
+    // Locals, not the stored states: stores through the references would put a memory round
+    // trip on every step's dependency chain.
+    Algorithm::PeakEnvelopeState peakState = *run.peak;
+    Algorithm::PeakEnvelopeState holdState = *run.hold;
+    double maxValue = *run.maxValue;
+    const float* data = run.data;
+    for (int32_t sample = 0; sample < samplesCount; ++sample, data += run.increment)
+    {
+        const double level = peak.Step(peakState, *data);
+        maxValue = std::max(maxValue, level);
+        (void)hold.Step(holdState, level);
+    }
+    *run.peak = peakState;
+    *run.hold = holdState;
+    *run.maxValue = maxValue;
+}
+
+void CPeakMeter::MeasurePair(const CChannelRun& first, const CChannelRun& second,
+                             int32_t samplesCount) const noexcept
+{
+    // Two channels per pass: each step waits for the one before it on the same channel, so the
+    // other channel's step fills that wait.
+    Algorithm::PeakEnvelopeState firstPeak = *first.peak;
+    Algorithm::PeakEnvelopeState firstHold = *first.hold;
+    double firstMax = *first.maxValue;
+    Algorithm::PeakEnvelopeState secondPeak = *second.peak;
+    Algorithm::PeakEnvelopeState secondHold = *second.hold;
+    double secondMax = *second.maxValue;
+    const float* firstData = first.data;
+    const float* secondData = second.data;
+    for (int32_t sample = 0; sample < samplesCount; ++sample)
+    {
+        const double firstLevel = peak.Step(firstPeak, *firstData);
+        const double secondLevel = peak.Step(secondPeak, *secondData);
+        firstMax = std::max(firstMax, firstLevel);
+        secondMax = std::max(secondMax, secondLevel);
+        (void)hold.Step(firstHold, firstLevel);
+        (void)hold.Step(secondHold, secondLevel);
+        firstData += first.increment;
+        secondData += second.increment;
+    }
+    *first.peak = firstPeak;
+    *first.hold = firstHold;
+    *first.maxValue = firstMax;
+    *second.peak = secondPeak;
+    *second.hold = secondHold;
+    *second.maxValue = secondMax;
 }
 
 } // namespace Mirren::Audio::DSP::Filters

@@ -66,7 +66,23 @@ protected:
     void ProcessBlock(const CProcessContext& context) noexcept override;
 
 private:
+    // One channel's block as the measurement reads it: its samples and where its state lives.
+    struct CChannelRun
+    {
+        const float* data = nullptr;
+        int32_t increment = 0;
+        Algorithm::PeakEnvelopeState* peak = nullptr;
+        Algorithm::PeakEnvelopeState* hold = nullptr;
+        double* maxValue = nullptr;
+    };
+
+    // RT: every channel with something to measure, the stream's layout read once per block.
     void Measure(const CProcessContext& context) noexcept;
+    // RT: one channel's block, sample by sample through both stages.
+    void MeasureOne(const CChannelRun& run, int32_t samplesCount) const noexcept;
+    // RT: two channels' blocks in one pass, each with MeasureOne's result to the bit.
+    void MeasurePair(const CChannelRun& first, const CChannelRun& second,
+                     int32_t samplesCount) const noexcept;
 
     CProcessInfo processInfo;
     Algorithm::PeakEnvelopeProc peak;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,45 @@ TEST(PeakMeterTest, DisconnectedOutputZeroesTheFollowersOnly)
     driver.SetInputSignal([](int, int) { return 0.5f; });
     driver.Process(4);
     EXPECT_EQ(meter.GetPeakStage().GetState(0).envelopeLevel, 0.5);
+}
+
+// Channels measured together keep apart: each channel of a three-channel meter (a pair and one
+// alone) ends every block exactly where a one-channel meter fed that channel alone does, in
+// every stage and output, also while one of them falls quiet for a block.
+TEST(PeakMeterTest, ChannelsMeasuredTogetherMatchSingleMeters)
+{
+    constexpr int32_t kChannels = 3;
+    const std::vector<std::pair<int, double>> kSettings = {
+        {kAttack, 2.0}, {kHold, 1.0}, {kRelease, 30.0}, {kMeterHold, 3.0}, {kHoldResetSpeed, 20.0}};
+    const auto signal = [](int channel, int sample, int block)
+    {
+        const int position = block * 300 + sample;
+        if (channel == 1 && block == 2)
+            return 0.0f; // quiet between louder blocks
+        return static_cast<float>((channel + 1) * 0.3 * std::sin(0.01 * (channel + 2) * position));
+    };
+    CMeterFixture together(kSettings, CEffectTestDriver::kSampleRate, kChannels);
+    std::vector<std::unique_ptr<CMeterFixture>> alone;
+    for (int32_t channel = 0; channel < kChannels; ++channel)
+        alone.push_back(std::make_unique<CMeterFixture>(kSettings));
+    for (int block = 0; block < 5; ++block)
+    {
+        SCOPED_TRACE(block);
+        together.driver.SetInputSignal([&](int channel, int sample)
+                                       { return signal(channel, sample, block); });
+        together.driver.Process(300);
+        for (int32_t channel = 0; channel < kChannels; ++channel)
+        {
+            SCOPED_TRACE(channel);
+            alone[channel]->driver.SetInputSignal([&](int, int sample)
+                                                  { return signal(channel, sample, block); });
+            alone[channel]->driver.Process(300);
+            EXPECT_EQ(together.Peak(channel), alone[channel]->Peak());
+            EXPECT_EQ(together.HoldValue(channel), alone[channel]->HoldValue());
+            for (int output = kPeak; output <= kClipped; ++output)
+                EXPECT_EQ(together.Out(channel * 4 + output), alone[channel]->Out(output));
+        }
+    }
 }
 
 } // namespace
