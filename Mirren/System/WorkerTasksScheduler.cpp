@@ -32,7 +32,8 @@ void ScheduledWorkerTask::Execute() noexcept
         // The increment orders this task's work before the successor's run: the thread that
         // sees the last increment triggers it, after every predecessor's command has returned.
         const int doneNow = successor->doneCount.fetch_add(1, std::memory_order_acq_rel) + 1;
-        if (doneNow != successor->predecessorCount)
+        // An inline successor is found ready by the thread in Run instead.
+        if (doneNow != successor->predecessorCount || successor->isInline)
             continue;
         static_cast<void>(successor->poolTask->Trigger());
     }
@@ -99,14 +100,22 @@ int CWorkerTasksScheduler::Run() noexcept
     // their predecessors to finish, on whichever thread ran it.
     MoveReadyTasks();
     for (ScheduledWorkerTask* const task : ready)
-        static_cast<void>(task->poolTask->Trigger());
+    {
+        if (!task->isInline)
+            static_cast<void>(task->poolTask->Trigger());
+    }
     int ranHere = 0;
     size_t startedCount = 0;
     while (true)
     {
         for (ScheduledWorkerTask* const task : ready)
         {
-            if (task->poolTask->RunIfPending())
+            if (task->isInline)
+            {
+                task->Execute();
+                ++ranHere;
+            }
+            else if (task->poolTask->RunIfPending())
                 ++ranHere;
         }
         startedCount += ready.size();
@@ -125,7 +134,8 @@ int CWorkerTasksScheduler::Run() noexcept
     // Started tasks may still run on workers, or wait, triggered late, for a claim.
     for (const auto& task : tasks)
     {
-        if (task->poolTask->FinishRun())
+        // An inline task was never triggered: it has no run to finish.
+        if (!task->isInline && task->poolTask->FinishRun())
             ++ranHere;
     }
     for (const auto& task : tasks)

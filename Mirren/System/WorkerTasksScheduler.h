@@ -48,6 +48,8 @@ private:
     mutable bool isReached = false;
     // Predecessors finished in the current run; several may finish at once on different threads.
     std::atomic<int> doneCount{0};
+    // Set up between runs only: the calling thread of Run runs it, no worker is woken for it.
+    bool isInline = false;
 };
 
 // Runs every one of its tasks once per Run, each only after all its predecessors have finished,
@@ -75,6 +77,14 @@ public:
     bool AddDependency(ScheduledWorkerTask* before, ScheduledWorkerTask* after);
     // RT (between runs): every task loses its predecessors and successors; keeps their room.
     void ClearDependencies();
+    // RT (between runs, from the owner's thread): an inline task is never handed to the pool;
+    // the thread that calls Run runs it once its predecessors have finished, so that a task with
+    // little or nothing to do wakes no worker. False by default; a null task changes nothing.
+    static void SetInline(ScheduledWorkerTask* task, bool isInline) noexcept
+    {
+        if (task != nullptr)
+            task->isInline = isInline;
+    }
 
     // RT: runs every task once, respecting the dependencies, and returns when all have
     // finished; returns how many the calling thread ran itself. Never allocates and never

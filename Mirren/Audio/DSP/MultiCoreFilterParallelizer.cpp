@@ -90,18 +90,41 @@ CMultiCoreFilterParallelizer::CreateProcessCommand(int32_t branch)
 void CMultiCoreFilterParallelizer::Process(const CProcessContext& context) noexcept
 {
     blockSamples = context.samplesCount;
+    isSilentBlock = false;
     CFilterParallelizer::Process(context);
 }
 
 bool CMultiCoreFilterParallelizer::ProcessSilence(const CProcessContext& context) noexcept
 {
     blockSamples = context.samplesCount;
+    isSilentBlock = true;
     return CFilterParallelizer::ProcessSilence(context);
+}
+
+bool CMultiCoreFilterParallelizer::HasWork(int32_t branch) noexcept
+{
+    const CFilterProcessCommand* command = GetCommand(branch);
+    if (command == nullptr || !command->IsActive() || !IsBranchAudible(branch))
+        return false;
+    // On silence, a branch whose last block produced nothing has nothing left to release.
+    return !isSilentBlock || command->HasProduced();
 }
 
 bool CMultiCoreFilterParallelizer::RunBranchCommands() noexcept
 {
     if (!IsMultiCoreEnabled() || blockSamples < minParallelBlockSamples)
+        return false;
+    // Branches without work (inactive, fully bypassed, silent) only pass their changes on: the
+    // calling thread does that, and a worker is woken only for branches with audio to make.
+    int32_t workingCount = 0;
+    for (int32_t index = 0; index < GetCommandCount(); ++index)
+    {
+        const bool hasWork = HasWork(index);
+        System::CWorkerTasksScheduler::SetInline(GetTask(index), !hasWork);
+        workingCount += hasWork ? 1 : 0;
+    }
+    // One branch with work runs as fast on the calling thread, without a wake.
+    if (workingCount < 2)
         return false;
     (void)scheduler->Run();
     return true;

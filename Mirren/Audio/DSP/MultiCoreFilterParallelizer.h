@@ -1,6 +1,7 @@
 // A parallel group whose branches run as tasks on a worker pool, some after others when the owner
 // says one branch depends on another, while the calling thread takes part and then spins for the
-// branches workers still run; blocks too short to gain from it run on the calling thread alone.
+// branches workers still run; blocks too short to gain from it, and branches with nothing to do,
+// run on the calling thread alone.
 #pragma once
 
 #include "Mirren/Audio/DSP/FilterParallelizer.h"
@@ -104,6 +105,9 @@ protected:
 
 private:
     void ReplaceBranches();
+    // RT, before the block's branches run: whether the branch has audio to make this block
+    // (active, not fully bypassed, and on silence still releasing what it produced).
+    [[nodiscard]] bool HasWork(int32_t branch) noexcept;
     [[nodiscard]] System::ScheduledWorkerTask* GetTask(int32_t branch) const noexcept;
 
     System::CWorkerThreadsPool* const pool;
@@ -113,6 +117,8 @@ private:
     int32_t minParallelBlockSamples = kDefaultMinParallelBlockSamples;
     // The length of the block being processed, which decides where its branches run.
     int32_t blockSamples = 0;
+    // Whether the block being processed is the silence variant.
+    bool isSilentBlock = false;
     // One per sub-filter index; kept at stable addresses, since commands point into them.
     std::vector<std::unique_ptr<CFilterBranchData>> branchData;
     // Declared last so that it goes first: its tasks run commands that use the branch data.

@@ -202,6 +202,37 @@ TEST(WorkerTasksSchedulerTest, WithoutWorkersRunsEveryTaskOnTheCallerInInsertion
         EXPECT_EQ(command->ranOn, GetCurrentThreadId());
 }
 
+// Inline tasks, alone, after a worker's task and before one, run on the caller only, each once
+// per run and in dependency order, run after run.
+TEST(WorkerTasksSchedulerTest, InlineTasksRunOnTheCallerInDependencyOrder)
+{
+    constexpr int kTaskCount = 6;
+    constexpr int kRuns = 50;
+    const std::vector<Edge> kEdges = {{0, 1}, {1, 2}, {3, 4}, {4, 5}};
+    const bool kInline[kTaskCount] = {false, true, false, true, false, true};
+    CWorkerThreadsPool pool(3, kTestPriority, nullptr);
+    CStampedSchedule schedule(&pool, kTaskCount);
+    for (const Edge& edge : kEdges)
+        ASSERT_TRUE(schedule.AddDependency(edge));
+    for (int index = 0; index < kTaskCount; ++index)
+        CWorkerTasksScheduler::SetInline(schedule.tasks[index], kInline[index]);
+    for (int run = 1; run <= kRuns; ++run)
+    {
+        SCOPED_TRACE(run);
+        (void)schedule.Run();
+        for (int index = 0; index < kTaskCount; ++index)
+        {
+            EXPECT_EQ(schedule.commands[index]->runs, run) << index;
+            if (kInline[index])
+                EXPECT_EQ(schedule.commands[index]->ranOn, GetCurrentThreadId()) << index;
+        }
+        for (const Edge& edge : kEdges)
+            EXPECT_LT(schedule.commands[edge.first]->endStamp,
+                      schedule.commands[edge.second]->startStamp)
+                << edge.first << " before " << edge.second;
+    }
+}
+
 TEST(WorkerTasksSchedulerTest, ClearDependenciesDropsEveryOrder)
 {
     CWorkerThreadsPool pool(0, kTestPriority, nullptr);

@@ -1,7 +1,7 @@
 // The multi-core group: on random groups of branches with random dependencies, ramps, layouts,
 // latencies and block lengths, its output is the sequential group's bit for bit; dependencies
-// order the branches; blocks below the threshold stay on the calling thread; a change of the
-// branch count replaces the tasks consistently.
+// order the branches; blocks below the threshold, and a lone branch with work, stay on the
+// calling thread; a change of the branch count replaces the tasks consistently.
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
 
 #include "Mirren/Audio/DSP/FilterChain.h"
@@ -425,6 +425,46 @@ TEST(MultiCoreFilterParallelizerTest, BlocksBelowTheThresholdStayOnTheCallingThr
         const CMultiCoreFilterParallelizer copy(group);
         EXPECT_EQ(copy.GetMinParallelBlockSamples(), group.GetMinParallelBlockSamples());
     }
+}
+
+// Long blocks with a single branch that has audio to make (the other inactive) stay on the
+// calling thread: no worker is woken for a branch with nothing to do, block after block.
+TEST(MultiCoreFilterParallelizerTest, OneWorkingBranchStaysOnTheCallingThread)
+{
+    constexpr int kBlocks = 20;
+    System::CWorkerThreadsPool pool(kPoolThreads, System::kBackgroundPoolPriority, nullptr);
+    System::CEvent firstArrived(false);
+    System::CEvent secondArrived(false);
+    CMultiCoreFilterParallelizer group(2, &pool);
+    auto* first = new CMeetingTestFilter(&firstArrived, &secondArrived);
+    auto* second = new CMeetingTestFilter(&secondArrived, &firstArrived);
+    group.AddFilter(first);
+    group.AddFilter(second);
+    group.SetMinParallelBlockSamples(0);
+    group.Initialize(48000.0, MakeConfig());
+    group.SetActiveBranchCount(1);
+    CDynamicAudioStreams inputs;
+    CDynamicAudioStreams outputs;
+    FillStreams(inputs, 2, kMaxBlock, 0.5f);
+    FillStreams(outputs, 2, kMaxBlock, 0.0f);
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        SCOPED_TRACE(block);
+        first->ranOn = 0;
+        group.Process({&inputs, &outputs, kMaxBlock});
+        EXPECT_EQ(first->ranOn, System::GetCurrentThreadId());
+        EXPECT_EQ(second->ranOn, 0u);
+        // Only the active branch is summed.
+        EXPECT_FLOAT_EQ(SampleAt(outputs.GetAt(0), kMaxBlock - 1), 0.5f);
+    }
+    // Both active again: both branches run at once.
+    group.SetActiveBranchCount(-1);
+    first->isMeeting = true;
+    second->isMeeting = true;
+    group.Process({&inputs, &outputs, kMaxBlock});
+    EXPECT_TRUE(first->hasMet);
+    EXPECT_TRUE(second->hasMet);
+    EXPECT_FLOAT_EQ(SampleAt(outputs.GetAt(0), kMaxBlock - 1), 1.0f);
 }
 
 TEST(MultiCoreFilterParallelizerTest, SummingIndexHasNoTaskToDependOn)
