@@ -4,6 +4,8 @@
 // source file of a test executable includes it.
 #pragma once
 
+#include "tests/Support/AllocationLimit.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -22,6 +24,8 @@ inline void* Allocate(std::size_t size)
         allocationsCount.fetch_add(1, std::memory_order_relaxed);
     if (isThreadCounted)
         threadAllocationsCount.fetch_add(1, std::memory_order_relaxed);
+    if (size > AllocationLimitDetail::maxBytes.load(std::memory_order_relaxed))
+        throw std::bad_alloc();
     if (void* memory = std::malloc(size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();

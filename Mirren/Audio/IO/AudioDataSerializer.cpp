@@ -62,8 +62,9 @@ constexpr int64_t kMaxUnbackedFloats = int64_t{1} << 26;
 class CAudioDataReader
 {
 public:
-    CAudioDataReader(Serialization::IReadDataStream& stream, const DSP::IAudioData* reference)
-        : stream(stream), reference(stream.IsIncremental() ? reference : nullptr)
+    CAudioDataReader(Serialization::IReadDataStream& stream, const DSP::IAudioData* reference,
+                     const CAudioDataBounds* bounds)
+        : stream(stream), reference(stream.IsIncremental() ? reference : nullptr), bounds(bounds)
     {
     }
 
@@ -78,13 +79,16 @@ private:
                                          bool isSilent);
     [[nodiscard]] bool ReadSamplesEntry(const char* name, std::unique_ptr<float[]>& buffer,
                                         int64_t& floats, bool& isPresent);
-    [[nodiscard]] bool TakeUnbacked(int64_t floats);
+    [[nodiscard]] bool TakeFloats(int64_t floats, bool isBacked);
     [[nodiscard]] const DSP::IAudioStream* GetReferenceChannel(int channel) const;
 
     Serialization::IReadDataStream& stream;
     const DSP::IAudioData* reference;
+    const CAudioDataBounds* bounds;
     int64_t samples = 0;
-    int64_t unbackedFloats = 0;
+    // Floats the clip may still allocate: without bounds, only zeros that no entry backs count;
+    // with bounds, every buffer counts against channels x samples.
+    int64_t floatsLeft = kMaxUnbackedFloats;
     std::unique_ptr<float[]> shared;
     float* sharedBase = nullptr;
     int64_t sharedLength = 0;
@@ -97,11 +101,13 @@ const DSP::IAudioStream* CAudioDataReader::GetReferenceChannel(int channel) cons
     return &reference->GetStreams().GetAt(channel);
 }
 
-bool CAudioDataReader::TakeUnbacked(int64_t floats)
+bool CAudioDataReader::TakeFloats(int64_t floats, bool isBacked)
 {
-    if (floats < 0 || floats > kMaxUnbackedFloats - unbackedFloats)
+    if (isBacked && bounds == nullptr)
+        return true;
+    if (floats < 0 || floats > floatsLeft)
         return false;
-    unbackedFloats += floats;
+    floatsLeft -= floats;
     return true;
 }
 
@@ -115,7 +121,8 @@ bool CAudioDataReader::ReadSamplesEntry(const char* name, std::unique_ptr<float[
         return true;
     // The block is already held by the stream, so its own size may size the copy.
     const uint64_t capacityFloats = (byteCount + sizeof(float) - 1) / sizeof(float);
-    if (capacityFloats > static_cast<uint64_t>(std::numeric_limits<int64_t>::max() / 4))
+    if (capacityFloats > static_cast<uint64_t>(std::numeric_limits<int64_t>::max() / 4) ||
+        !TakeFloats(static_cast<int64_t>(capacityFloats), true))
         return false;
     buffer = std::make_unique<float[]>(static_cast<size_t>(std::max<uint64_t>(capacityFloats, 1)));
     uint64_t size = capacityFloats * sizeof(float);
@@ -140,6 +147,12 @@ bool CAudioDataReader::ReadHeader(CAudioData& audio)
     if (channels < 0 || channels > kMaxChannels || samplesCount < 0 ||
         samplesCount > kMaxChannelSamples || !std::isfinite(rate) || rate < 0.0)
         return false;
+    if (bounds != nullptr)
+    {
+        if (channels > bounds->maxChannels || samplesCount > bounds->maxSamples)
+            return false;
+        floatsLeft = int64_t{channels} * samplesCount;
+    }
     samples = samplesCount;
     audio.SetSampleRate(rate);
     audio.SetSamplesCount(samplesCount);
@@ -161,7 +174,7 @@ bool CAudioDataReader::ReadSharedBuffer(bool& hasShared)
         int64_t length = referenceLength;
         if (!stream.ReadInt64("interleavedDataLength", length) && referenceBase == nullptr)
             return false;
-        if (length < 1 || !TakeUnbacked(length))
+        if (length < 1 || !TakeFloats(length, false))
             return false;
         shared = std::make_unique<float[]>(static_cast<size_t>(length));
         sharedBase = shared.get();
@@ -174,7 +187,7 @@ bool CAudioDataReader::ReadSharedBuffer(bool& hasShared)
         return false;
     if (!isPresent)
     {
-        if (referenceBase == nullptr || referenceLength < 1)
+        if (referenceBase == nullptr || referenceLength < 1 || !TakeFloats(referenceLength, true))
             return false;
         shared = std::make_unique<float[]>(static_cast<size_t>(referenceLength));
         std::memcpy(shared.get(), referenceBase, static_cast<size_t>(referenceLength) * 4);
@@ -224,7 +237,7 @@ bool CAudioDataReader::ReadPlanarChannel(CAudioData& audio, int channel, int inc
     std::unique_ptr<float[]> buffer;
     if (isSilent)
     {
-        if (!TakeUnbacked(size))
+        if (!TakeFloats(size, false))
             return false;
         buffer = std::make_unique<float[]>(static_cast<size_t>(size));
     }
@@ -239,7 +252,8 @@ bool CAudioDataReader::ReadPlanarChannel(CAudioData& audio, int channel, int inc
         if (!isPresent)
         {
             const DSP::IAudioStream* r = GetReferenceChannel(channel);
-            if (r == nullptr || r->GetData() == nullptr || r->GetSamplesCount() < samples)
+            if (r == nullptr || r->GetData() == nullptr || r->GetSamplesCount() < samples ||
+                !TakeFloats(size, true))
                 return false;
             buffer = std::make_unique<float[]>(static_cast<size_t>(size));
             const float* source = r->GetData();
@@ -330,9 +344,10 @@ bool WriteAudioData(Serialization::IWriteDataStream& stream, const DSP::IAudioDa
     return isWritten;
 }
 
-CAudioData* ReadAudioData(Serialization::IReadDataStream& stream, const DSP::IAudioData* reference)
+CAudioData* ReadAudioData(Serialization::IReadDataStream& stream, const DSP::IAudioData* reference,
+                          const CAudioDataBounds* bounds)
 {
-    CAudioDataReader reader(stream, reference);
+    CAudioDataReader reader(stream, reference, bounds);
     return reader.Read().release();
 }
 

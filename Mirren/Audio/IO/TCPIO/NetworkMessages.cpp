@@ -167,16 +167,26 @@ private:
     const DSP::IAudioData& audio;
 };
 
+// Reads a peer's clip held to the receiver's limits before anything is allocated: a clip that
+// claims more channels, samples or zeros than the limits allow sizes nothing.
 class CAudioReader : public virtual Serialization::IDeSerialize
 {
 public:
+    explicit CAudioReader(const CNetworkMessageLimits& limits)
+    {
+        bounds.maxChannels = std::min(limits.maxChannels, kMaxNetworkChannels);
+        bounds.maxSamples = std::max(limits.maxSamples, 0);
+    }
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
     {
-        audio.reset(ReadAudioData(stream));
+        audio.reset(ReadAudioData(stream, nullptr, &bounds));
         return audio != nullptr;
     }
 
     std::unique_ptr<CAudioData> audio;
+
+private:
+    CAudioDataBounds bounds;
 };
 
 // Checks the event count against the store before the events are read, so a peer can never
@@ -239,7 +249,7 @@ private:
         message.audio = DecodeWavpackEntry(record, limits, scratch);
     if (message.audio == nullptr && record.HasEntry(kAudio))
     {
-        CAudioReader reader;
+        CAudioReader reader(limits);
         if (!record.ReadObject(kAudio, reader))
             return false;
         message.audio = std::move(reader.audio);

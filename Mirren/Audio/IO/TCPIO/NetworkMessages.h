@@ -148,8 +148,10 @@ inline constexpr uint8_t kPingReply[2] = {'O', 'k'};
 [[nodiscard]] bool ReadStreamReply(Serialization::CMemDataObject& record, CStreamReply& reply);
 // Also false, with message.audio null and midi empty, for audio whose rate, channel or sample
 // count is outside the checks or limits, and for more events than midi can hold (its capacity)
-// or an event time outside the block. An undecodable "wpsAudio" falls back to "audio"; without
-// "audio" the Stream is refused. decodeScratch is reused between calls.
+// or an event time outside the block. An "audio" clip image is held to the limits before it
+// allocates anything: no buffer beyond channels x samples of the clip, silent or not. An
+// undecodable "wpsAudio" falls back to "audio"; without "audio" the Stream is refused.
+// decodeScratch is reused between calls.
 [[nodiscard]] bool ReadStreamMessage(Serialization::CMemDataObject& record,
                                      const CNetworkMessageLimits& limits, CStreamMessage& message,
                                      MIDI::CBufferMIDITarget& midi,

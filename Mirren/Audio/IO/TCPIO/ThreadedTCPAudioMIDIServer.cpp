@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -175,15 +176,23 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(INetworkByteStream& stream)
     state->deliveredServerName.reset();
     state->deliveredLatencyMs = -1.0;
     state->deliveredChannels = -1;
-    std::vector<uint8_t> payload;
-    while (!isStopping.load())
+    try
     {
-        // Any failure, a timeout included, may leave part of a frame unread: the stream is out of
-        // step and the connection ends.
-        if (ReadNetworkFrame(stream, payload, 1) < 0)
-            break;
-        if (!payload.empty() && !HandleMessage(stream, payload))
-            break;
+        std::vector<uint8_t> payload;
+        while (!isStopping.load())
+        {
+            // Any failure, a timeout included, may leave part of a frame unread: the stream is out
+            // of step and the connection ends.
+            if (ReadNetworkFrame(stream, payload, 1) < 0)
+                break;
+            if (!payload.empty() && !HandleMessage(stream, payload))
+                break;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A block the checks allow may still find no memory (a host under a memory limit): this
+        // peer loses its connection, the server thread lives on for the next one.
     }
     buffer->SetConnected(false);
     return false;

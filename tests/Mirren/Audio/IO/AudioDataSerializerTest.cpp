@@ -270,4 +270,64 @@ TEST(AudioDataSerializerTest, MalformedRecordsAreRefused)
     }
 }
 
+// A reader serving a peer: every buffer the clip makes, backed by entries or not, stays within
+// channels x samples of the clip, and the counts within the bounds, whatever the entries claim.
+TEST(AudioDataSerializerTest, BoundedReadHoldsEveryBufferToChannelsTimesSamples)
+{
+    const std::vector<float> extraFloat(kFrames * 2 + 1, 0.25f);
+    const auto silentLength = [](int64_t length)
+    {
+        return [length](CMemDataObject& r)
+        {
+            (void)r.WriteBool("silent", true);
+            (void)r.RemoveEntry("samples");
+            (void)r.WriteInt64("interleavedDataLength", length);
+        };
+    };
+    const Mirren::Audio::CAudioDataBounds kStereo{2, kFrames};
+    const struct
+    {
+        const char* what;
+        bool isInterleaved;
+        std::function<void(CMemDataObject&)> change;
+        Mirren::Audio::CAudioDataBounds bounds;
+        bool isAccepted;
+    } kCases[] = {
+        {"interleaved as written", true, [](auto&) {}, kStereo, true},
+        {"planar as written", false, [](auto&) {}, kStereo, true},
+        {"silent, length channels x samples", true, silentLength(kFrames * 2), kStereo, true},
+        {"silent, one float more", true, silentLength(kFrames * 2 + 1), kStereo, false},
+        {"silent, 2^26 floats", true, silentLength(int64_t{1} << 26), kStereo, false},
+        {"samples entry one float longer", true,
+         [&](auto& r) { (void)r.WriteBytes("samples", extraFloat.data(), extraFloat.size() * 4); },
+         kStereo, false},
+        {"silent planar channels of stride 2", false,
+         [](auto& r)
+         {
+             for (const char* channel : {"audioChannel0", "audioChannel1"})
+             {
+                 (void)r.WriteBool((std::string(channel) + "Silent").c_str(), true);
+                 (void)r.WriteInt32((std::string(channel) + "Increment").c_str(), 2);
+             }
+         },
+         kStereo, false},
+        {"more channels than the bound", true, [](auto&) {}, {1, kFrames}, false},
+        {"more samples than the bound", false, [](auto&) {}, {2, kFrames - 1}, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto audio = c.isInterleaved ? MakeInterleaved() : MakePlanar(false);
+        CMemDataObject record;
+        ASSERT_TRUE(WriteAudioData(record, *audio));
+        c.change(record);
+        const std::unique_ptr<CAudioData> read(ReadAudioData(record, nullptr, &c.bounds));
+        EXPECT_EQ(read != nullptr, c.isAccepted);
+        if (read != nullptr)
+        {
+            EXPECT_EQ(read->GetSamplesCount(), kFrames);
+        }
+    }
+}
+
 } // namespace
