@@ -33,6 +33,8 @@ struct CCheckOptions
 // What every check renders: a second and a half of the test signal in blocks of 512.
 inline constexpr int kRenderSamples = 72000;
 inline constexpr int kRenderBlockSamples = 512;
+// How many parameters a failure names before it gives only their count.
+inline constexpr int kListedParametersCount = 12;
 
 using CCheck = bool (*)(CJuceHost& host, const CCheckOptions& options, std::ostream& out);
 

@@ -11,9 +11,7 @@ namespace Corvex::JuceHostCheck
 namespace
 {
 // The parameters whose declared default is not what a fresh instance starts with: the reason a
-// reset to defaults does not sound like a fresh instance. At most kListedCount by name.
-constexpr int kListedCount = 12;
-
+// reset to defaults does not sound like a fresh instance.
 void ListMisdeclaredDefaults(const CHostedPlugin& fresh, std::ostream& out)
 {
     int misdeclared = 0;
@@ -23,7 +21,7 @@ void ListMisdeclaredDefaults(const CHostedPlugin& fresh, std::ostream& out)
         const float declared = fresh.GetDefaultValue(index);
         if (value == declared)
             continue;
-        if (misdeclared < kListedCount)
+        if (misdeclared < kListedParametersCount)
             out << "  \"" << fresh.GetParameterName(index) << "\" declares " << declared << " ("
                 << fresh.GetText(index, declared) << ") and starts at " << value << " ("
                 << fresh.GetText(index, value) << ")\n";

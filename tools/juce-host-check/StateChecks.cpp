@@ -10,8 +10,6 @@ namespace Corvex::JuceHostCheck
 {
 namespace
 {
-constexpr int kListedCount = 12;
-
 // The instance a session was saved from: the settings applied and the input played through it.
 struct CSavedSession
 {
@@ -63,7 +61,7 @@ bool ExpectHostValues(const CHostedPlugin& restored, const std::vector<float>& h
         const float saved = hostValues[static_cast<size_t>(index)];
         if (value == saved)
             continue;
-        if (differing < kListedCount)
+        if (differing < kListedParametersCount)
             out << "  \"" << restored.GetParameterName(index) << "\" reads " << value << " ("
                 << restored.GetText(index, value) << ") where " << saved << " ("
                 << restored.GetText(index, saved) << ") was saved\n";
