@@ -3,6 +3,7 @@
 // mixes, eight branches into master and aux.
 #include "PluginsFilters/NetMixerPlugin.h"
 
+#include "bench/PluginsFilters/TemporaryDocuments.h"
 #include "bench/Support/RatioReport.h"
 #include "tests/Support/EffectTestDriver.h"
 
@@ -10,8 +11,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,22 +25,9 @@ constexpr int kBlockSizes[] = {64, 128, 256, 512, 1024};
 constexpr int kStrips = 8;
 constexpr int kBranches = 8;
 
-// The mixer creates its recordings folder: it goes under a temporary documents folder.
-void UseTemporaryDocuments()
-{
-    static const std::string folder = []
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "mixer-bench-XXXXXX").string();
-        return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-    }();
-    if (!folder.empty())
-        setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
-}
-
 void MixerBlock(benchmark::State& state)
 {
-    UseTemporaryDocuments();
+    BenchSupport::UseTemporaryDocuments("mixer-bench");
     const int block = static_cast<int>(state.range(0));
     auto mixer = std::make_unique<CNetMixerPlugin>();
     Mirren::Testing::CEffectTestDriver driver(*mixer);
