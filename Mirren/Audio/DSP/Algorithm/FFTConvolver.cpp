@@ -2,7 +2,7 @@
 // once per block.
 #include "Mirren/Audio/DSP/Algorithm/FFTConvolver.h"
 
-#include "Mirren/Audio/DSP/Algorithm/OouraFFT.h"
+#include "Mirren/Audio/DSP/Algorithm/FloatRealFFT.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,7 +22,10 @@ std::unique_ptr<ComplexBuffer> MakeSpectrum(size_t bins)
 
 } // namespace
 
-FFTConvolver::FFTConvolver() : fft(std::make_unique<audiofft::OouraFFT>()) {}
+FFTConvolver::FFTConvolver()
+    : fft(std::make_unique<Mirren::Audio::DSP::Algorithm::CFloatRealFFT>())
+{
+}
 
 FFTConvolver::~FFTConvolver()
 {

@@ -39,6 +39,9 @@ using Testing::ConvolverTests::ShareClip;
 using Testing::ConvolverTests::SharedResponse;
 
 constexpr double kRate = 48000.0;
+// The convolver transforms in single precision: a one-sample response scales by its value to
+// within this much.
+constexpr float kFloatTransformTolerance = 1e-6f;
 
 std::vector<float> ChannelOf(const IAudioData& data, int channel)
 {
@@ -287,7 +290,7 @@ TEST(ConvolverTest, ChangeWhileAudioFlowsCrossfadesOver40Ms)
     // With no audio flowing yet the first response is taken at once.
     rig.Load(ShareClip(MakeClip({{1.0f}}, kRate)));
     const Channels ones(2, std::vector<float>(64, 1.0f));
-    EXPECT_EQ(rig.Run(ones, 64)[1][0], 1.0f);
+    EXPECT_NEAR(rig.Run(ones, 64)[1][0], 1.0f, kFloatTransformTolerance);
 
     rig.HandOver(ShareClip(MakeClip({{0.5f}}, kRate)));
     const size_t length = 64 * 40;
@@ -300,7 +303,7 @@ TEST(ConvolverTest, ChangeWhileAudioFlowsCrossfadesOver40Ms)
         const float expected = 1.0f + (0.5f - 1.0f) * gains[k];
         ASSERT_NEAR(output[0][k], expected, 1e-6) << k;
         ASSERT_EQ(output[1][k], output[0][k]) << k;
-        if (fadeEnd == 0 && output[0][k] == 0.5f)
+        if (fadeEnd == 0 && std::abs(output[0][k] - 0.5f) <= kFloatTransformTolerance)
             fadeEnd = k;
     }
     // 40 ms at 48 kHz, give or take the float steps' last one.
@@ -309,7 +312,7 @@ TEST(ConvolverTest, ChangeWhileAudioFlowsCrossfadesOver40Ms)
 
     // Without audio in the last block the next response switches at once.
     rig.Load(ShareClip(MakeClip({{0.25f}}, kRate)));
-    EXPECT_EQ(rig.Run(ones, 64)[0][0], 0.25f);
+    EXPECT_NEAR(rig.Run(ones, 64)[0][0], 0.25f, kFloatTransformTolerance);
 }
 
 TEST(ConvolverTest, ChangesDuringACrossfadeTakeOnlyTheNewestAfterIt)
@@ -354,7 +357,7 @@ TEST(ConvolverTest, ReinitialisingPassesThroughUntilTheNewSetIsPublished)
         rig.driver.SetParam(kConvolverNormalize, 0.0);
         rig.Load(ShareClip(MakeClip({{0.5f}}, kRate)));
         const Channels block(1, std::vector<float>(64, 1.0f));
-        EXPECT_EQ(rig.Run(block, 64)[0][0], 0.5f);
+        EXPECT_NEAR(rig.Run(block, 64)[0][0], 0.5f, kFloatTransformTolerance);
 
         rig.driver.Initialize(1, 1, isNewRate ? 64 : 128, -1, isNewRate ? 96000.0 : kRate);
         EXPECT_EQ(rig.Run(block, 64)[0], block[0]);
@@ -435,7 +438,7 @@ TEST(ConvolverTest, RefusedFilesKeepTheResponseAndOverlongOnesPassThrough)
         const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
             loader.Load(path.c_str()));
         EXPECT_EQ(value, nullptr);
-        EXPECT_EQ(rig.Run(ones, 64)[0][0], 0.5f);
+        EXPECT_NEAR(rig.Run(ones, 64)[0][0], 0.5f, kFloatTransformTolerance);
     }
 
     // A file without samples loads as a response of length 0: silence.
