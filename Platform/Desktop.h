@@ -2,6 +2,7 @@
 // changes under one lock. Not for use outside Platform.
 #pragma once
 
+#include "Platform/Region.h"
 #include "Platform/Types.h"
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace Platform
 {
@@ -50,6 +53,16 @@ struct CWindowRecord
     // Relative to the parent's origin; for top-level windows, in screen coordinates.
     CRect rect;
     bool isDestroying = false;
+
+    // Painting. The part of the client area to repaint, in client coordinates; whether its
+    // background is to be erased first; whether Msg::SetRedraw turned drawing off.
+    CRegion updateRegion;
+    bool isErasePending = false;
+    bool isRedrawOff = false;
+    // Top-level windows: the pixels of the whole window, made when first drawn on.
+    std::shared_ptr<cairo_surface_t> backingStore;
+    // Layered windows: the opacity they are presented with (ExStyle::Layered and Lwa::Alpha).
+    std::uint8_t layeredAlpha = 255;
 };
 
 // The process's desktop: the window table with its two roots (the desktop, parent of top-level

@@ -1,0 +1,87 @@
+// Solid brushes and the fixed system colour scheme.
+#include "Platform/Brush.h"
+
+#include "Platform/GdiFlags.h"
+#include "Platform/GdiObjects.h"
+
+#include <array>
+#include <mutex>
+
+namespace Platform
+{
+
+namespace
+{
+
+// A light scheme: white windows, light grey faces, black text, blue selection.
+constexpr std::array<ColorRef, SysColor::Count> kSysColors = {
+    MakeRgb(200, 200, 200), // ScrollBar
+    MakeRgb(0, 0, 0), // Background
+    MakeRgb(153, 180, 209), // ActiveCaption
+    MakeRgb(191, 205, 219), // InactiveCaption
+    MakeRgb(240, 240, 240), // Menu
+    MakeRgb(255, 255, 255), // Window
+    MakeRgb(100, 100, 100), // WindowFrame
+    MakeRgb(0, 0, 0), // MenuText
+    MakeRgb(0, 0, 0), // WindowText
+    MakeRgb(0, 0, 0), // CaptionText
+    MakeRgb(180, 180, 180), // ActiveBorder
+    MakeRgb(244, 247, 252), // InactiveBorder
+    MakeRgb(171, 171, 171), // AppWorkspace
+    MakeRgb(0, 120, 215), // Highlight
+    MakeRgb(255, 255, 255), // HighlightText
+    MakeRgb(240, 240, 240), // ButtonFace
+    MakeRgb(160, 160, 160), // ButtonShadow
+    MakeRgb(109, 109, 109), // GrayText
+    MakeRgb(0, 0, 0), // ButtonText
+    MakeRgb(0, 0, 0), // InactiveCaptionText
+    MakeRgb(255, 255, 255), // ButtonHighlight
+    MakeRgb(105, 105, 105), // DarkShadow3D
+    MakeRgb(227, 227, 227), // Light3D
+    MakeRgb(0, 0, 0), // InfoText
+    MakeRgb(255, 255, 225), // InfoBackground
+    MakeRgb(181, 181, 181), // (unused index 25)
+    MakeRgb(0, 102, 204), // HotLight
+    MakeRgb(185, 209, 234), // GradientActiveCaption
+    MakeRgb(215, 228, 242), // GradientInactiveCaption
+    MakeRgb(51, 153, 255), // MenuHighlight
+    MakeRgb(240, 240, 240), // MenuBar
+};
+
+} // namespace
+
+GdiHandle CreateSolidBrush(ColorRef color)
+{
+    auto brush = std::make_shared<CBrushObject>();
+    brush->color = color & 0x00FFFFFFu;
+    return AddGdiObject(std::move(brush));
+}
+
+ColorRef GetSysColor(int index)
+{
+    if (index < 0 || index >= SysColor::Count)
+        return 0;
+    return kSysColors[static_cast<std::size_t>(index)];
+}
+
+GdiHandle GetSysColorBrush(int index)
+{
+    if (index < 0 || index >= SysColor::Count)
+        return kNoGdiObject;
+    static std::once_flag once;
+    static std::array<GdiHandle, SysColor::Count> brushes{};
+    std::call_once(once,
+        []
+        {
+            for (std::size_t i = 0; i < brushes.size(); ++i)
+            {
+                auto brush = std::make_shared<CBrushObject>();
+                brush->color = kSysColors[i];
+                brush->isStock = true;
+                brushes[i] = AddGdiObject(std::move(brush));
+            }
+        });
+    return brushes[static_cast<std::size_t>(index)];
+}
+
+} // namespace Platform

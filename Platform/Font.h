@@ -1,0 +1,39 @@
+// Fonts: descriptions made into font objects, their metrics in a device context, the cairo faces
+// that draw them (fontconfig matches over FreeType), the system's message font, and private font
+// files.
+#pragma once
+
+#include "Platform/GdiTypes.h"
+
+typedef struct _cairo cairo_t;
+
+namespace Platform
+{
+
+// A new font object of the description; the face is cut to 31 bytes. The caller deletes it with
+// DeleteObject.
+[[nodiscard]] GdiHandle CreateFontIndirect(const CLogFont& description);
+// The font of message boxes and dialogs: "DejaVu Sans", character height 12.
+void GetMessageFont(CLogFont& description);
+// Spi::GetNonClientMetrics fills the CNonClientMetrics that value points to (its size field
+// must be set); other actions answer false.
+bool SystemParametersInfo(unsigned action, unsigned parameter, void* value, unsigned flags);
+
+// The metrics of the font selected into the context; false for a bad handle or a font that
+// cannot be matched.
+bool GetTextMetrics(DcHandle dc, CTextMetrics& metrics);
+// Sets the font's face, size in pixels and rendering options (antialias of its quality, no
+// hinting, no hint metrics) on the cairo context. False for a dead handle or no match.
+bool SelectFontIntoCairo(GdiHandle font, cairo_t* context);
+
+// Makes font matching use this fontconfig configuration file instead of the system's, and
+// forgets the faces matched so far; private font files stay added. False when the file cannot
+// be loaded (the configuration in use stays).
+bool UseFontConfigurationFile(const char* path);
+// Adds the faces of a font file for this process (flags: FontResource::Private). Answers how many
+// faces were added, 0 on failure.
+int AddFontResourceEx(const char* path, unsigned flags, void* reserved);
+// Takes a file's faces away again. False when the file was not added.
+bool RemoveFontResourceEx(const char* path, unsigned flags, void* reserved);
+
+} // namespace Platform

@@ -1,0 +1,180 @@
+// The table of drawing objects, the stock objects and the bitmap layouts.
+#include "Platform/GdiObjects.h"
+
+#include "Platform/Brush.h"
+#include "Platform/Font.h"
+
+#include <cstring>
+#include <limits>
+
+namespace Platform
+{
+
+namespace
+{
+
+// The last generation a slot takes before it starts again at 1, as window handles do.
+constexpr std::uint32_t kLastGeneration = 0xFFFFFFFEu;
+// Bitmaps larger than this many pixels on a side are refused: no caller needs more, and a size
+// from a file must never size an allocation unchecked.
+constexpr int kMaxBitmapSide = 32768;
+constexpr std::int64_t kMaxBitmapBytes = std::int64_t{1} << 30;
+
+// Bytes per row of a bitmap in memory: rows are padded to whole 32-bit words.
+std::int64_t RowBytes(int width, int bitsPerPixel)
+{
+    return ((static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32) * 4;
+}
+
+bool IsSupportedDepth(int bitsPerPixel)
+{
+    return bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 ||
+        bitsPerPixel == 24 || bitsPerPixel == 32;
+}
+
+} // namespace
+
+CBitmapObject::~CBitmapObject()
+{
+    if (surface != nullptr)
+        cairo_surface_destroy(surface);
+}
+
+std::uint8_t* CBitmapObject::GetBits() noexcept
+{
+    if (surface != nullptr)
+    {
+        cairo_surface_flush(surface);
+        return cairo_image_surface_get_data(surface);
+    }
+    return buffer.empty() ? nullptr : buffer.data();
+}
+
+std::uint8_t* CBitmapObject::GetRow(int y) noexcept
+{
+    std::uint8_t* const bits = GetBits();
+    const int row = isTopDown ? y : height - 1 - y;
+    return bits + static_cast<std::ptrdiff_t>(row) * stride;
+}
+
+CFontObject::~CFontObject()
+{
+    if (face != nullptr)
+        cairo_font_face_destroy(face);
+}
+
+CGdiTable& CGdiTable::Get()
+{
+    // Never destroyed: objects may still be released by threads during static destruction.
+    static CGdiTable* const table = new CGdiTable();
+    return *table;
+}
+
+CGdiTable::CGdiTable()
+{
+    auto bitmap = MakeBitmap(1, 1, 1, true);
+    bitmap->colors = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    bitmap->isStock = true;
+    stockBitmap = GdiHandle{Add(bitmap)};
+    auto font = std::make_shared<CFontObject>();
+    GetMessageFont(font->description);
+    font->isStock = true;
+    stockFont = GdiHandle{Add(font)};
+    auto brush = std::make_shared<CBrushObject>();
+    brush->color = MakeRgb(255, 255, 255);
+    brush->isStock = true;
+    stockBrush = GdiHandle{Add(brush)};
+}
+
+std::uint64_t CGdiTable::Add(std::shared_ptr<CGdiObject> object)
+{
+    const std::lock_guard lock(mutex);
+    std::uint32_t slot = 0;
+    if (freeSlots.empty())
+    {
+        slot = static_cast<std::uint32_t>(slots.size());
+        slots.emplace_back();
+    }
+    else
+    {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+    }
+    slots[slot].object = std::move(object);
+    return (static_cast<std::uint64_t>(slots[slot].generation) << 32) | slot;
+}
+
+std::shared_ptr<CGdiObject> CGdiTable::Find(std::uint64_t value) const
+{
+    const auto slot = static_cast<std::uint32_t>(value);
+    const auto generation = static_cast<std::uint32_t>(value >> 32);
+    const std::lock_guard lock(mutex);
+    if (slot >= slots.size() || slots[slot].generation != generation)
+        return nullptr;
+    return slots[slot].object;
+}
+
+bool CGdiTable::Remove(std::uint64_t value)
+{
+    const auto slot = static_cast<std::uint32_t>(value);
+    const auto generation = static_cast<std::uint32_t>(value >> 32);
+    std::shared_ptr<CGdiObject> removed;
+    {
+        const std::lock_guard lock(mutex);
+        if (slot >= slots.size() || slots[slot].generation != generation ||
+            slots[slot].object == nullptr || slots[slot].object->isStock)
+            return false;
+        removed = std::move(slots[slot].object);
+        slots[slot].generation =
+            slots[slot].generation >= kLastGeneration ? 1 : slots[slot].generation + 1;
+        freeSlots.push_back(slot);
+    }
+    // The object goes outside the lock: its destructor may release cairo resources.
+    return true;
+}
+
+std::shared_ptr<CBitmapObject> MakeBitmap(int width, int height, int bitsPerPixel,
+    bool isTopDown)
+{
+    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
+        !IsSupportedDepth(bitsPerPixel))
+        return nullptr;
+    const std::int64_t stride = RowBytes(width, bitsPerPixel);
+    if (stride * height > kMaxBitmapBytes)
+        return nullptr;
+    auto bitmap = std::make_shared<CBitmapObject>();
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->bitsPerPixel = bitsPerPixel;
+    bitmap->isTopDown = isTopDown;
+    bitmap->stride = static_cast<int>(stride);
+    if (bitsPerPixel == 32 && isTopDown)
+    {
+        // Cairo's ARGB32 rows are whole words too, so the layouts agree.
+        bitmap->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (cairo_surface_status(bitmap->surface) != CAIRO_STATUS_SUCCESS ||
+            cairo_image_surface_get_stride(bitmap->surface) != bitmap->stride)
+            return nullptr;
+        return bitmap;
+    }
+    bitmap->buffer.assign(static_cast<std::size_t>(stride * height), 0);
+    return bitmap;
+}
+
+bool ResolveBrushColor(std::uintptr_t brush, ColorRef& color)
+{
+    if (brush == 0)
+        return false;
+    if (brush <= static_cast<std::uintptr_t>(SysColor::Count))
+    {
+        color = GetSysColor(static_cast<int>(brush) - 1);
+        return true;
+    }
+    const auto object = FindGdiObject<CBrushObject>(GdiHandle{brush});
+    if (object == nullptr)
+        return false;
+    color = object->color;
+    return true;
+}
+
+} // namespace Platform
