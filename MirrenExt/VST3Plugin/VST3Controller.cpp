@@ -324,8 +324,14 @@ tresult PLUGIN_API CVST3Controller::setParamNormalized(Steinberg::Vst::ParamID i
         if (extra < 0)
         {
             CVST3ParamAdapter* adapter = FindOwnAdapter(id);
-            if (adapter != nullptr)
-                adapter->SetNormalizedFromHost(value);
+            if (adapter == nullptr)
+                return kResultOk;
+            // Many hosts echo every value they read back at creation: only a change is the
+            // host's own setting, to be kept over the initial state.
+            if (isKeepingHostValues && value != adapter->GetNormalized() &&
+                static_cast<int64_t>(id) < inputAdapters->GetAdaptersCount())
+                hostValuesBeforeSetUp[id] = value;
+            adapter->SetNormalizedFromHost(value);
             return kResultOk;
         }
         if (extra >= 1 && extra <= kMIDIChannels)
@@ -406,6 +412,18 @@ void CVST3Controller::RefreshParams()
     const bool isOutputsRereadOwed = outputAdapters->RefreshHost();
     if ((isInputsRereadOwed || isOutputsRereadOwed) && componentHandler != nullptr)
         componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
+}
+
+void CVST3Controller::ReapplyHostValues()
+{
+    for (const auto& [id, value] : hostValuesBeforeSetUp)
+        inputAdapters->GetAdapter(static_cast<int>(id)).SetNormalizedFromHost(value);
+}
+
+void CVST3Controller::ForgetHostValues()
+{
+    isKeepingHostValues = false;
+    hostValuesBeforeSetUp.clear();
 }
 
 void CVST3Controller::DetachAdapters() noexcept

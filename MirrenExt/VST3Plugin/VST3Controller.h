@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 namespace Mirren::Containers
@@ -153,6 +154,12 @@ public:
     // the host to read every value again (kParamValuesChanged) after values were replaced as
     // a whole. Main thread.
     void RefreshParams();
+    // The values the host set (setParamNormalized) before the first set-up, kept until then:
+    // ReapplyHostValues puts them back over the initial state that set-up loads, so that a host
+    // that sets values and then activates hears them; ForgetHostValues ends the keeping. A
+    // value the host sets to what the plug-in already shows is an echo, not kept. Main thread.
+    void ReapplyHostValues();
+    void ForgetHostValues();
     // Clears the handler and notifier of every adapter: the processor's destructor calls it
     // before the internals go.
     void DetachAdapters() noexcept;
@@ -174,6 +181,9 @@ private:
     // The last normalised values of the MIDI parameters; not part of the plug-in state.
     std::array<double, kControllerParams> controllerValues{};
     std::array<double, kMIDIChannels> programChangeValues{};
+    // The host's last value per input parameter id, while the first set-up has yet to come.
+    std::map<Steinberg::Vst::ParamID, double> hostValuesBeforeSetUp;
+    bool isKeepingHostValues = true;
     int32_t programChangeBaseId = 0;
     int32_t controllerBaseId = 0;
     Mirren::Audio::Plugin::IThreadUpdateNotifier& notifier;

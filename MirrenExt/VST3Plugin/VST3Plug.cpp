@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
 #include "Mirren/System/MessageLoop.h"
 #include "MirrenExt/VST3Plugin/VST3Guard.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
@@ -421,8 +422,15 @@ void CVST3Plug::ApplyProcessSetup()
     appliedSetup = setup;
     setup.applyDefaults = false;
     {
-        // The first set-up may load the initial values.
+        // The first set-up starts from the initial state (a default preset, or the defaults)
+        // unless a state came first; the values the host set before it are the host's and stay.
         const CScopedValuesReplacement replacing(replacingValues);
+        if (appliedSetup.applyDefaults)
+        {
+            if (LoadInitialStateIfDue())
+                controller->ReapplyHostValues();
+            controller->ForgetHostValues();
+        }
         InitializeProcessing(appliedSampleRate, appliedSetup);
     }
     tailSamples = GetCore()->GetTailLength();
@@ -481,6 +489,20 @@ void CVST3Plug::OnTimer()
     expected = true;
     if (updatePending.compare_exchange_strong(expected, false))
         PostToMainThread(refreshParamsCommand);
+    if (GetOptions().hostRequestsOnMainThread && GetMIDIControl().HasPendingRequests() &&
+        !hostRequestsQueued.exchange(true))
+        PostToMainThread(hostRequestsCommand);
+}
+
+void CVST3Plug::RunHostRequests()
+{
+    // Cleared first: a program change that arrives meanwhile is posted again.
+    hostRequestsQueued.store(false);
+    {
+        const CScopedValuesReplacement replacing(replacingValues);
+        GetMIDIControl().HandlePendingMIDIProgramChanges();
+    }
+    TellHostOfReplacedValues();
 }
 
 void CVST3Plug::ServeMainThread()

@@ -1,6 +1,6 @@
 // The plug-in instance as a VST3 host sees it: the plug-in internals around the core filter and
 // the processor component (buses, set-up, the state chunk, the process call), with host
-// notifications moved to the host's main thread by a 20 ms timer.
+// notifications and the presets MIDI selects moved to the host's main thread by a 20 ms timer.
 #pragma once
 
 #include "Mirren/Audio/DSP/AudioStream.h"
@@ -143,7 +143,9 @@ public:
     void SetComponentHandler(Steinberg::Vst::IComponentHandler* handler);
     // The main-thread queue: a test or a host without run loop serves it through RunPending.
     [[nodiscard]] CVST3MainThreadInvoker& GetMainThreadInvoker() noexcept { return invoker; }
-    // The 20 ms tick; public so that a test drives it as its own clock.
+    // The 20 ms tick; public so that a test drives it as its own clock. It posts to the main
+    // thread what the host must hear of (latency, values) and, when the options leave host
+    // requests to the main thread, the program changes and preset steps that MIDI asked for.
     void OnTimer();
     // The edit controller, which holds the parameters as the host sees them.
     [[nodiscard]] CVST3Controller& GetController() noexcept { return *controller; }
@@ -175,6 +177,9 @@ private:
     void CountActiveChannels();
     void RestartForLatency();
     void RefreshParams();
+    // Main thread: the program changes and preset steps MIDI asked for load their presets, and
+    // the host reads the values they replaced before the command returns.
+    void RunHostRequests();
     // Main thread, after a host call that may have replaced values: the host hears of them
     // before the call returns.
     void TellHostOfReplacedValues();
@@ -204,6 +209,9 @@ private:
     std::atomic<bool> latencyChanged{false};
     std::atomic<bool> updatePending{false};
     std::atomic<bool> replacingValues{false};
+    // hostRequestsCommand waits in the main thread's queue: it is posted once, however long
+    // the host takes to serve the queue.
+    std::atomic<bool> hostRequestsQueued{false};
     CVST3BusStates inputBuses;
     CVST3BusStates outputBuses;
     std::vector<Mirren::Audio::DSP::CAudioStream> inputStreams;
@@ -213,6 +221,7 @@ private:
     Mirren::Core::TCommand<CVST3Plug> restartLatencyCommand{this, &CVST3Plug::RestartForLatency};
     Mirren::Core::TCommand<CVST3Plug> refreshParamsCommand{this, &CVST3Plug::RefreshParams};
     Mirren::Core::TCommand<CVST3Plug> reconfigureCommand{this, &CVST3Plug::ResizeStreams};
+    Mirren::Core::TCommand<CVST3Plug> hostRequestsCommand{this, &CVST3Plug::RunHostRequests};
     double sampleRate = 0.0;
     Mirren::Audio::DSP::CFilterInitConfig setup{true, -1, kChangeListSize, -1, -1, -1, false};
     Mirren::Audio::DSP::CFilterInitConfig appliedSetup;

@@ -129,6 +129,11 @@ public:
     // input values. setup.applyDefaults marks the first set-up, which first loads the initial
     // state (the presets' LoadInitialState); the core always receives the record with it cleared.
     void InitializeProcessing(double sampleRate, const DSP::CFilterInitConfig& setup);
+    // Not RT. Loads the initial state (the default preset, or the defaults) while it is still
+    // due: no state was read and no set-up loaded it yet; true when it loaded now. The first
+    // set-up calls it; a format adapter may call it first, to put the host's own values back
+    // over it before the core starts.
+    bool LoadInitialStateIfDue();
     // Clears the core's processing state and captures its internal state afterwards.
     void ResetProcessing();
     // The same for a caller that may be the host's audio thread (VST3's setProcessing): never

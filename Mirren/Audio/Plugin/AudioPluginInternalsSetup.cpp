@@ -122,14 +122,22 @@ void CAudioPluginInternalsBase::InitializeCore(double rate, const DSP::CFilterIn
     midiTables->ForgetSentControls();
 }
 
+bool CAudioPluginInternalsBase::LoadInitialStateIfDue()
+{
+    if (!initialStateDue.exchange(false))
+        return false;
+    static_cast<void>(presets->LoadInitialState());
+    return true;
+}
+
 void CAudioPluginInternalsBase::InitializeProcessing(double rate,
                                                      const DSP::CFilterInitConfig& setup)
 {
     // The first set-up starts from the default preset (or the defaults), unless the host
     // already handed a state (a session being restored): that state stays. It reads a file and
     // takes the inputs lock, so it runs before the processing lock, which a block waits for.
-    if (setup.applyDefaults && initialStateDue.exchange(false))
-        static_cast<void>(presets->LoadInitialState());
+    if (setup.applyDefaults)
+        static_cast<void>(LoadInitialStateIfDue());
     blockSeen.store(true);
     const Core::CScopedLock processing(&processingLock);
     processingActive.store(true);

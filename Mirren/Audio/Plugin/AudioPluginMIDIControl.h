@@ -56,6 +56,12 @@ public:
     // Not RT: loads presets. Selects the preset of a received program change, then performs
     // the bank and preset steps the triggers asked for.
     void HandlePendingMIDIProgramChanges();
+    // Any thread: whether HandlePendingMIDIProgramChanges has work (a received program change,
+    // or steps the triggers asked for), so that an owner posts it only then.
+    [[nodiscard]] bool HasPendingRequests() const noexcept
+    {
+        return pending.load() == 1 || bankSteps.load() != 0 || presetSteps.load() != 0;
+    }
     // The bank a program change without bank select chooses from: the last complete bank
     // select, or the bank of the current preset.
     [[nodiscard]] int32_t GetBankNumber() const noexcept { return bankNumber.load(); }

@@ -1,7 +1,9 @@
 // What a host shows and saves of the parameters stays what the plug-in plays: values the plug-in
-// replaces as a whole (a state, a preset, the first set-up's initial values) make it ask the host
-// to read every value again, a change of its own reaches the host as an edit inside a gesture,
-// always on the main thread; and a session reopened in a DAW's order sounds as it was saved.
+// replaces as a whole (a state, a preset, a MIDI program change, the first set-up's initial
+// values) make it ask the host to read every value again, a change of its own reaches the host as
+// an edit inside a gesture, always on the main thread; values the host set before the first
+// set-up outlast its initial values; and a session reopened in a DAW's order sounds as it was
+// saved.
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
@@ -14,6 +16,7 @@
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
+#include "tools/vst3-host/HostEventList.h"
 #include "tools/vst3-host/HostParameterChanges.h"
 
 #include "public.sdk/source/common/memorystream.h"
@@ -22,6 +25,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,10 +36,24 @@ namespace
 {
 using Steinberg::kResultOk;
 using Steinberg::Vst::ParamID;
+using Corvex::VST3Host::CHostEventList;
 using Corvex::VST3Host::CHostParameterChanges;
 
 constexpr ParamID kGainId = 1;
 constexpr int kBlock = 64;
+constexpr int kBankSelectLSB = 32;
+
+// A MIDI controller message as hosts put it into a plug-in's input events, on MIDI channel 1.
+Steinberg::Vst::Event LegacyController(Steinberg::uint8 number, Steinberg::int8 value,
+                                       Steinberg::int32 offset)
+{
+    Steinberg::Vst::Event event{};
+    event.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
+    event.sampleOffset = offset;
+    event.midiCCOut.controlNumber = number;
+    event.midiCCOut.value = value;
+    return event;
+}
 
 // A host's record of the plug-in's values, which it shows and saves with a session. It starts
 // from the declared defaults, as a host that never asks does, takes each edit the plug-in
@@ -132,12 +150,14 @@ protected:
         }
     }
 
-    // An instance with the internals' own state, as the product has.
+    // An instance with the internals' own state, and host requests on the main thread, as the
+    // product has.
     CVST3Plug& Create()
     {
         Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
         params.core = new Testing::CVST3TestCore(Testing::ETestLayouts::kStereoOnly);
         params.packageInfo = &package;
+        params.options.hostRequestsOnMainThread = true;
         plugs.push_back(new CVST3Plug(params));
         EXPECT_EQ(plugs.back()->initialize(nullptr), kResultOk);
         return *plugs.back();
@@ -156,14 +176,18 @@ protected:
         ASSERT_EQ(plug.setProcessing(true), kResultOk);
     }
 
+    // The fixed signal's first channel at index, as Process plays it.
+    static float Input(int index) { return 0.01f * static_cast<float>(index % 37) - 0.17f; }
+
     // One block of a fixed signal; the output's first channel.
-    static std::vector<float> Process(CVST3Plug& plug, CHostParameterChanges* changes)
+    static std::vector<float> Process(CVST3Plug& plug, CHostParameterChanges* changes,
+                                      Steinberg::Vst::IEventList* events = nullptr)
     {
         std::vector<float> left(kBlock);
         std::vector<float> right(kBlock);
         for (int index = 0; index < kBlock; ++index)
         {
-            left[static_cast<size_t>(index)] = 0.01f * static_cast<float>(index % 37) - 0.17f;
+            left[static_cast<size_t>(index)] = Input(index);
             right[static_cast<size_t>(index)] = -left[static_cast<size_t>(index)];
         }
         std::vector<float> outLeft(kBlock);
@@ -185,6 +209,7 @@ protected:
         data.numOutputs = 1;
         data.outputs = &output;
         data.inputParameterChanges = changes;
+        data.inputEvents = events;
         EXPECT_EQ(plug.process(data), kResultOk);
         return outLeft;
     }
@@ -213,6 +238,41 @@ protected:
         timer.join();
         plug.GetMainThreadInvoker().RunPending();
     }
+
+    // The source's values saved in the user's presets folder, as the preset name or, without
+    // one, as the default preset. The folder is the process's: the file goes with the guard.
+    class CUserPreset
+    {
+    public:
+        CUserPreset(CVST3Plug& source, const char* name) : presets(source.GetPresets())
+        {
+            const std::string folder =
+                source.GetStaticSettings().GetFilePaths().GetUserPresetsFolderPath();
+            std::filesystem::create_directories(folder);
+            if (name == nullptr)
+                isSaved = presets.SaveDefaultPreset();
+            else
+            {
+                path = folder + "/" + name + ".preset";
+                isSaved = presets.SavePreset(path.c_str(), Mirren::Audio::Plugin::kContextPreset);
+            }
+        }
+        CUserPreset(const CUserPreset&) = delete;
+        CUserPreset& operator=(const CUserPreset&) = delete;
+        ~CUserPreset()
+        {
+            if (path.empty())
+                presets.DeleteDefaultPreset();
+            else
+                std::filesystem::remove(path);
+            presets.RefreshPresets();
+        }
+        bool isSaved = false;
+
+    private:
+        Mirren::Audio::Plugin::CAudioPluginPresets& presets;
+        std::string path;
+    };
 
     Mirren::Audio::Plugin::Testing::CPluginTestHome home;
     const Mirren::Audio::Plugin::CPackageInfo package{"Halvern Audio", "VST3 Host View", "Gain"};
@@ -262,15 +322,8 @@ TEST_F(VST3HostViewTest, TheFirstSetUpsInitialValuesReachTheHost)
 {
     CVST3Plug& source = Create();
     ASSERT_EQ(source.GetController().setParamNormalized(kGainId, 0.125), kResultOk);
-    std::filesystem::create_directories(
-        source.GetStaticSettings().GetFilePaths().GetUserPresetsFolderPath());
-    // The user's folders are the process's: the default preset must not outlive the test.
-    struct CRemoveDefault
-    {
-        ~CRemoveDefault() { presets.DeleteDefaultPreset(); }
-        Mirren::Audio::Plugin::CAudioPluginPresets& presets;
-    } removeDefault{source.GetPresets()};
-    ASSERT_TRUE(source.GetPresets().SaveDefaultPreset());
+    const CUserPreset defaultPreset(source, nullptr);
+    ASSERT_TRUE(defaultPreset.isSaved);
 
     CVST3Plug& plug = Create();
     CHostView host(plug.GetController());
@@ -326,6 +379,97 @@ TEST_F(VST3HostViewTest, TheDAWReloadOrderGivesTheSavedSessionsSound)
     // The loaded gain, 1.4, is what both sessions play.
     EXPECT_FLOAT_EQ(savedSound[5], (0.01f * 5.0f - 0.17f) * 1.4f);
     ASSERT_EQ(second.GetController().setComponentHandler(nullptr), kResultOk);
+}
+
+// A MIDI program change, from the host's program change parameter or from its events, is only
+// noted on the audio thread; the main thread loads the program (bank 1, program 0: the one user
+// preset), and the host reads the values it brought before it plays them.
+TEST_F(VST3HostViewTest, AMIDIProgramChangeLoadsItsPresetAndTheHostReadsItsValues)
+{
+    CVST3Plug& source = Create();
+    ASSERT_EQ(source.GetController().setParamNormalized(kGainId, 0.75), kResultOk);
+    const CUserPreset loud(source, "Loud");
+    ASSERT_TRUE(loud.isSaved);
+
+    for (const bool isFromParameters : {true, false})
+    {
+        SCOPED_TRACE(isFromParameters ? "parameters" : "events");
+        CVST3Plug& plug = Create();
+        plug.SetMIDIProgramChangeChannel(0);
+        CHostView host(plug.GetController());
+        ASSERT_EQ(plug.GetController().setComponentHandler(&host), kResultOk);
+        Start(plug);
+        host.Take();
+        // Bank select LSB 1, then program 0, on MIDI channel 1.
+        CHostParameterChanges changes;
+        CHostEventList events;
+        const CVST3Controller& controller = plug.GetController();
+        if (isFromParameters)
+        {
+            changes.Add(static_cast<ParamID>(controller.GetControllerBaseId() + kBankSelectLSB),
+                        0, 1.0 / 127.0);
+            changes.Add(static_cast<ParamID>(controller.GetProgramChangeBaseId()), 1, 0.0);
+        }
+        else
+        {
+            events.Add(LegacyController(kBankSelectLSB, 1, 0));
+            events.Add(LegacyController(Steinberg::Vst::kCtrlProgramChange, 0, 1));
+        }
+        Process(plug, &changes, &events);
+        EXPECT_TRUE(host.Take().empty());
+        EXPECT_EQ(plug.GetController().getParamNormalized(kGainId), 0.5);
+
+        RunTimer(plug);
+        EXPECT_EQ(host.Take(), (std::vector<std::string>{"restart 4"}));
+        EXPECT_EQ(host.values[kGainId], 0.75);
+        EXPECT_FLOAT_EQ(Process(plug, nullptr)[5], Input(5) * 1.5f);
+        EXPECT_TRUE(host.isOnMainThreadOnly);
+        ASSERT_EQ(plug.GetController().setComponentHandler(nullptr), kResultOk);
+    }
+}
+
+// A host that creates the plug-in, sets values and then activates it hears its values over the
+// first set-up's initial state (a default preset, or the defaults); a value it only echoes back
+// leaves the initial state in force.
+TEST_F(VST3HostViewTest, ValuesTheHostSetBeforeTheFirstSetUpOutlastItsInitialState)
+{
+    const struct
+    {
+        const char* name;
+        bool hasDefaultPreset;
+        std::vector<double> hostGains;
+        double heardGain;
+    } kCases[] = {
+        {"the defaults, the host's value", false, {0.8}, 0.8},
+        {"a default preset, the host's value", true, {0.8}, 0.8},
+        {"a default preset, the host's echo", true, {0.5}, 0.125},
+        {"a default preset, the host's value back at the start", true, {0.3, 0.5}, 0.5},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CVST3Plug& source = Create();
+        ASSERT_EQ(source.GetController().setParamNormalized(kGainId, 0.125), kResultOk);
+        std::optional<CUserPreset> defaultPreset;
+        if (c.hasDefaultPreset)
+        {
+            defaultPreset.emplace(source, nullptr);
+            ASSERT_TRUE(defaultPreset->isSaved);
+        }
+
+        CVST3Plug& plug = Create();
+        CHostView host(plug.GetController());
+        ASSERT_EQ(plug.GetController().setComponentHandler(&host), kResultOk);
+        CHostParameterChanges unused;
+        for (const double gain : c.hostGains)
+            host.Edit(kGainId, gain, unused);
+        Start(plug);
+        EXPECT_EQ(plug.GetController().getParamNormalized(kGainId), c.heardGain);
+        EXPECT_EQ(host.values[kGainId], c.heardGain);
+        EXPECT_FLOAT_EQ(Process(plug, nullptr)[5],
+                        Input(5) * static_cast<float>(2.0 * c.heardGain));
+        ASSERT_EQ(plug.GetController().setComponentHandler(nullptr), kResultOk);
+    }
 }
 
 } // namespace

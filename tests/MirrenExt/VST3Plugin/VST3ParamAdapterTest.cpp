@@ -187,22 +187,23 @@ TEST(VST3ParamAdapterTest, ChangesElsewhereWaitForTheRefreshThenArriveInOrder)
     EXPECT_TRUE(host.Take().empty());
     EXPECT_GT(notifier.pendingCount.load(), 0);
     EXPECT_EQ(adapters.GetPlainValues().GetAt(0), 0.4);
-    adapters.RefreshHost();
+    // Edits of the plug-in's own: no reading of every value is owed.
+    EXPECT_FALSE(adapters.RefreshHost());
     // The lone value is an edit of its own, inside its own gesture.
     const std::vector<std::string> expected = {"begin 10", "perform 10 0.200000", "begin 11",
                                                "perform 11 1.000000", "end 11", "end 10"};
     EXPECT_EQ(host.Take(), expected);
     EXPECT_TRUE(host.AllFrom(std::this_thread::get_id()));
     // Nothing is owed any more.
-    adapters.RefreshHost();
+    EXPECT_FALSE(adapters.RefreshHost());
     EXPECT_TRUE(host.Take().empty());
     // Without a host the flags are only cleared.
     adapters.SetHandlers(nullptr, &notifier);
     std::thread worker([&] { adapters.GetAdapter(0).SetValue(1.0); });
     worker.join();
-    adapters.RefreshHost();
+    EXPECT_FALSE(adapters.RefreshHost());
     adapters.SetHandlers(&host, &notifier);
-    adapters.RefreshHost();
+    EXPECT_FALSE(adapters.RefreshHost());
     EXPECT_TRUE(host.Take().empty());
     adapters.SetHandlers(nullptr, nullptr);
 }
