@@ -284,8 +284,10 @@ inline unsigned DecodeSymbol(const Mp3Tables::CHuffmanDecodeTable& table, uint64
     return entry >> 8;
 }
 
-// A value of a pair with its escape bits and sign, read from word after used bits.
-inline int ReadSigned(uint64_t word, unsigned& used, unsigned magnitude, unsigned linBits) noexcept
+// A value of a pair with its escape bits and sign, read from word after used bits, as its
+// magnitude to the power 4/3 with its sign.
+inline float ReadValue(const float* power, uint64_t word, unsigned& used, unsigned magnitude,
+                       unsigned linBits) noexcept
 {
     if (magnitude == 15 && linBits != 0)
     {
@@ -293,16 +295,18 @@ inline int ReadSigned(uint64_t word, unsigned& used, unsigned magnitude, unsigne
         used += linBits;
     }
     if (magnitude == 0)
-        return 0;
+        return 0.0f;
     const bool isNegative = ((word << used) >> 63) != 0;
     ++used;
-    return isNegative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
+    return isNegative ? -power[magnitude] : power[magnitude];
 }
 
-// The quantised lines of one channel; returns the end of the lines that were coded.
+// The lines of one channel, each quantised value to the power 4/3 with its sign, unscaled;
+// returns the end of the lines that were coded.
 unsigned DecodeHuffman(CMp3BitReader& bits, size_t endBit, const CMp3GranuleChannel& gc,
-                       int (&lines)[576]) noexcept
+                       float (&lines)[576]) noexcept
 {
+    static const float* const power = GetPowerTable();
     const unsigned bigEnd = std::min(gc.bigValues * 2, 576u);
     const unsigned regionEnd[3] = {std::min(gc.region1Start, bigEnd),
                                    std::min(std::max(gc.region2Start, gc.region1Start), bigEnd),
@@ -316,16 +320,16 @@ unsigned DecodeHuffman(CMp3BitReader& bits, size_t endBit, const CMp3GranuleChan
         {
             if (table == nullptr)
             {
-                lines[i] = 0;
-                lines[i + 1] = 0;
+                lines[i] = 0.0f;
+                lines[i + 1] = 0.0f;
                 continue;
             }
             // A pair with both escapes takes at most 19 + 2 * 14 bits, within one word.
             const uint64_t word = bits.PeekWord();
             unsigned used = 0;
             const unsigned symbol = DecodeSymbol(*table, word, used);
-            lines[i] = ReadSigned(word, used, symbol >> 4, table->linBits);
-            lines[i + 1] = ReadSigned(word, used, symbol & 15, table->linBits);
+            lines[i] = ReadValue(power, word, used, symbol >> 4, table->linBits);
+            lines[i + 1] = ReadValue(power, word, used, symbol & 15, table->linBits);
             bits.Skip(used);
         }
     }
@@ -335,9 +339,9 @@ unsigned DecodeHuffman(CMp3BitReader& bits, size_t endBit, const CMp3GranuleChan
         const uint64_t word = bits.PeekWord();
         unsigned used = 0;
         const unsigned symbol = DecodeSymbol(quad, word, used);
-        int values[4];
+        float values[4];
         for (unsigned k = 0; k < 4; ++k)
-            values[k] = ReadSigned(word, used, (symbol >> (3 - k)) & 1, 0);
+            values[k] = ReadValue(power, word, used, (symbol >> (3 - k)) & 1, 0);
         bits.Skip(used);
         // A quadruple that runs past the channel's bits is padding, not data.
         if (bits.GetPosition() > endBit)
@@ -347,30 +351,26 @@ unsigned DecodeHuffman(CMp3BitReader& bits, size_t endBit, const CMp3GranuleChan
         i += 4;
     }
     for (unsigned k = i; k < 576; ++k)
-        lines[k] = 0;
+        lines[k] = 0.0f;
     return i;
 }
 
+// Scales the lines that DecodeHuffman left in the spectrum by each band's gain, in place.
 void Requantise(const CMp3Header& header, const CMp3GranuleChannel& gc,
-                const CMp3ScaleFactors& scale, bool hasPreflag, const int (&lines)[576],
-                unsigned codedEnd, CMp3Spectrum& spectrum) noexcept
+                const CMp3ScaleFactors& scale, bool hasPreflag, unsigned codedEnd,
+                CMp3Spectrum& spectrum) noexcept
 {
-    static const float* const power = GetPowerTable();
     const uint16_t* longBands = Mp3Tables::GetLongBands(header.rateTableIndex);
     const uint16_t* shortBands = Mp3Tables::GetShortBands(header.rateTableIndex);
     const int base = static_cast<int>(gc.globalGain) - 210;
     const int multiplier = gc.hasScalefacScale ? 4 : 2;
+    // Every line below codedEnd lies in a band scaled here; the lines above it are zero.
     auto scaleLines = [&](unsigned first, unsigned count, int quarterSteps) {
         const float gain = QuarterPower(quarterSteps);
-        for (unsigned i = first; i < first + count && i < 576; ++i)
-        {
-            const int value = lines[i];
-            const float magnitude = power[value < 0 ? -value : value] * gain;
-            spectrum.values[i] = value < 0 ? -magnitude : magnitude;
-        }
+        const unsigned end = std::min(first + count, 576u);
+        for (unsigned i = first; i < end; ++i)
+            spectrum.values[i] *= gain;
     };
-    for (float& value : spectrum.values)
-        value = 0.0f;
     spectrum.nonZeroEnd = codedEnd;
     unsigned firstShort = 0;
     if (gc.blockType != 2 || gc.isMixed)
@@ -448,7 +448,6 @@ int CMp3FrameDecoder::DecodeLayer3(const CMp3Header& header, const uint8_t* fram
     CMp3ScaleFactors scale[2];
     CMp3Spectrum spectrum[2];
     float timeSlots[18][32];
-    int lines[576];
     size_t position = 0;
     const bool isIntensity = header.mode == 1 && (header.modeExtension & 1) != 0;
     for (unsigned gr = 0; gr < granules; ++gr)
@@ -463,8 +462,8 @@ int CMp3FrameDecoder::DecodeLayer3(const CMp3Header& header, const uint8_t* fram
                 ReadLsfScaleFactors(bits, gc, isIntensity && ch == 1, scale[ch], hasPreflag);
             else
                 ReadMpeg1ScaleFactors(bits, gc, side.scfsi[ch], gr, scale[ch]);
-            const unsigned codedEnd = DecodeHuffman(bits, endBit, gc, lines);
-            Requantise(header, gc, scale[ch], hasPreflag, lines, codedEnd, spectrum[ch]);
+            const unsigned codedEnd = DecodeHuffman(bits, endBit, gc, spectrum[ch].values);
+            Requantise(header, gc, scale[ch], hasPreflag, codedEnd, spectrum[ch]);
             position = endBit;
         }
         if (channels == 2 && header.mode == 1 && header.modeExtension != 0)

@@ -4,6 +4,8 @@
 #include "Mirren/Audio/IO/Mp3Layer3Granule.h"
 #include "Mirren/Audio/IO/Mp3Tables.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,13 +17,15 @@ namespace Mirren::Audio
 namespace
 {
 
+constexpr unsigned kLongColumnFloats = 20;
+
 struct CTransformTables
 {
     float aliasCs[8];
     float aliasCa[8];
-    // Long IMDCT weights of input k for outputs 0 to 8 and 18 to 26 (column k); the other 18
-    // outputs follow by symmetry.
-    float longCosines[18][18];
+    // Long IMDCT weights of input k for outputs 0 to 8 and 18 to 26 (column k, padded with
+    // zeros to whole registers); the other 18 outputs follow by symmetry.
+    alignas(16) float longCosines[18][kLongColumnFloats];
     float shortCosines[12][6];
     float windows[4][36];
     float shortWindow[12];
@@ -40,6 +44,8 @@ struct CTransformTables
         for (unsigned row = 0; row < 18; ++row)
         {
             const unsigned i = row < 9 ? row : row + 9;
+            for (unsigned k = 0; k < 18; ++k)
+                longCosines[k][18] = longCosines[k][19] = 0.0f;
             for (unsigned k = 0; k < 18; ++k)
                 longCosines[k][row] =
                     static_cast<float>(std::cos(pi / 72.0 * (2.0 * i + 19.0) * (2.0 * k + 1.0)));
@@ -109,16 +115,22 @@ void ReduceAliasing(float* values, unsigned boundaries) noexcept
 void InverseLong(const float* in, unsigned blockType, float* out) noexcept
 {
     const CTransformTables& tables = GetTables();
-    float half[18] = {};
+    // The 18 sums stay in five registers while every input adds its column.
+    __m128 sums[5] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(),
+                      _mm_setzero_ps()};
     for (unsigned k = 0; k < 18; ++k)
     {
-        const float input = in[k];
-        if (input == 0.0f)
-            continue;
+        const __m128 input = _mm_set1_ps(in[k]);
         const float* column = tables.longCosines[k];
-        for (unsigned row = 0; row < 18; ++row)
-            half[row] += column[row] * input;
+        sums[0] = _mm_add_ps(sums[0], _mm_mul_ps(_mm_load_ps(column), input));
+        sums[1] = _mm_add_ps(sums[1], _mm_mul_ps(_mm_load_ps(column + 4), input));
+        sums[2] = _mm_add_ps(sums[2], _mm_mul_ps(_mm_load_ps(column + 8), input));
+        sums[3] = _mm_add_ps(sums[3], _mm_mul_ps(_mm_load_ps(column + 12), input));
+        sums[4] = _mm_add_ps(sums[4], _mm_mul_ps(_mm_load_ps(column + 16), input));
     }
+    alignas(16) float half[kLongColumnFloats];
+    for (unsigned v = 0; v < 5; ++v)
+        _mm_store_ps(half + 4 * v, sums[v]);
     const float* window = tables.windows[blockType];
     for (unsigned i = 0; i < 9; ++i)
     {
