@@ -4,6 +4,8 @@
 #include "Platform/Desktop.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
+#include "Platform/Paint.h"
+#include "Platform/PaintState.h"
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
@@ -99,6 +101,21 @@ LResult DefWindowProc(WindowHandle window, MessageId id, WParam wParam, LParam l
         return SendMessage(GetParent(window), id, wParam, lParam);
     case Msg::WindowPosChanged:
         SendPlacementMessages(window, *reinterpret_cast<const CWindowPlacement*>(lParam));
+        return 0;
+    case Msg::Paint:
+    {
+        CPaintStruct paint;
+        BeginPaint(window, paint);
+        EndPaint(window, paint);
+        return 0;
+    }
+    case Msg::EraseBackground:
+        return EraseBackgroundDefault(window, static_cast<DcHandle>(wParam));
+    case Msg::SetRedraw:
+        SetRedrawState(window, wParam != 0);
+        return 0;
+    case Msg::Print:
+        PrintWindowDefault(window, static_cast<DcHandle>(wParam), static_cast<unsigned>(lParam));
         return 0;
     default:
         return 0;

@@ -12,7 +12,11 @@ namespace Platform
 // Msg::GetText (wParam bytes of room, lParam the buffer; answers the bytes copied, never cutting
 // a character) and Msg::GetTextLength work on the window text; Msg::NcHitTest answers
 // HitTest::Client; Msg::MouseWheel goes to the parent of a child window; Msg::WindowPosChanged
-// sends Msg::Size and Msg::Move for what changed. Everything else answers 0.
+// sends Msg::Size and Msg::Move for what changed; Msg::Paint validates (through BeginPaint and
+// EndPaint); Msg::EraseBackground fills with the class background (1) or answers 0 without one;
+// Msg::SetRedraw turns drawing of the window off (wParam 0) or on; Msg::Print with the device
+// context and Prf flags erases, sends Msg::PrintClient and prints the shown children, bottom
+// first, each at its place and clipped to it. Everything else answers 0.
 LResult DefWindowProc(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
 // Calls procedure, or DefWindowProc when it is null.
 LResult CallWindowProc(WindowProcedure procedure, WindowHandle window, MessageId id,

@@ -1,6 +1,6 @@
 // Messages between windows and threads: sent (answered before the call returns), posted (queued
 // for the window's thread), retrieved in the model's order (sent, then posted, then the quit
-// request, then timers), and window timers.
+// request, then paint messages for windows with update regions, then timers), and window timers.
 #pragma once
 
 #include "Platform/Types.h"

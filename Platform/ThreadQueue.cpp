@@ -4,6 +4,7 @@
 #include "Platform/Backend.h"
 #include "Platform/Desktop.h"
 #include "Platform/Messages.h"
+#include "Platform/PaintState.h"
 #include "Platform/Window.h"
 
 #include "Mirren/System/PerformanceCounter.h"
@@ -181,6 +182,21 @@ bool CThreadQueue::MarkDueTimers(std::int64_t now)
 
 bool CThreadQueue::Take(const CMessageFilter& filter, bool remove, CMessage& message)
 {
+    if (TakePostedOrQuit(filter, remove, message))
+        return true;
+    // Looked for without the queue's lock: the window table's lock comes first.
+    if (Passes({kNoWindow, filter.first, filter.last}, kNoWindow, Msg::Paint))
+        if (const WindowHandle window = FindWindowToPaint(*this, filter.window);
+            window != kNoWindow)
+        {
+            message = {window, Msg::Paint, 0, 0, static_cast<std::uint32_t>(GetClockMs())};
+            return true;
+        }
+    return TakeTimer(filter, remove, message);
+}
+
+bool CThreadQueue::TakePostedOrQuit(const CMessageFilter& filter, bool remove, CMessage& message)
+{
     const std::lock_guard lock(mutex);
     const auto found = std::find_if(posted.begin(), posted.end(),
         [&filter](const CMessage& m) { return Passes(filter, m.window, m.id); });
@@ -200,6 +216,12 @@ bool CThreadQueue::Take(const CMessageFilter& filter, bool remove, CMessage& mes
             isQuitPosted = false;
         return true;
     }
+    return false;
+}
+
+bool CThreadQueue::TakeTimer(const CMessageFilter& filter, bool remove, CMessage& message)
+{
+    const std::lock_guard lock(mutex);
     const std::int64_t now = Now();
     MarkDueTimers(now);
     for (CTimer& timer : timers)

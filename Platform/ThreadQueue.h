@@ -55,14 +55,17 @@ public:
     [[nodiscard]] bool PushSent(CSentMessage* message);
     [[nodiscard]] bool PushPosted(const CMessage& message);
     void PostQuit(int exitCode);
+    // Wakes the thread's wait, so that it looks for windows to paint.
+    void Wake() { waiter->Signal(); }
     // Starts or restarts the timer of that window and id.
     void SetTimer(WindowHandle window, std::uintptr_t id, unsigned periodMs);
     bool KillTimer(WindowHandle window, std::uintptr_t id);
     // Drops the window's timers and posted messages; at its destruction.
     void ForgetWindow(WindowHandle window);
 
-    // On the queue's thread: the next message in retrieval order (posted, quit, timer) that
-    // passes the filter; removed with remove set. False when there is none.
+    // On the queue's thread: the next message in retrieval order (posted, quit, paint, timer)
+    // that passes the filter; removed with remove set (a paint message stays until the window's
+    // update region is empty). False when there is none.
     [[nodiscard]] bool Take(const CMessageFilter& filter, bool remove, CMessage& message);
     // Answers the messages other threads sent; true when it answered any.
     bool ServeSent();
@@ -88,6 +91,9 @@ private:
         bool isPending = false;
     };
 
+    [[nodiscard]] bool TakePostedOrQuit(const CMessageFilter& filter, bool remove,
+        CMessage& message);
+    [[nodiscard]] bool TakeTimer(const CMessageFilter& filter, bool remove, CMessage& message);
     // Caller holds mutex; true when a timer became pending.
     bool MarkDueTimers(std::int64_t now);
     // Caller holds mutex; -1 without a timer that is not pending.

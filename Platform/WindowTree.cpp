@@ -4,6 +4,7 @@
 #include "Platform/Desktop.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
+#include "Platform/PaintState.h"
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
 
@@ -229,17 +230,23 @@ WindowHandle SetParent(WindowHandle window, WindowHandle newParent)
 bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int width,
     int height, std::uint32_t flags)
 {
+    CRect oldRect;
+    bool wasVisible = false;
     {
         CDesktop& desktop = CDesktop::Get();
         const std::lock_guard lock(desktop.mutex);
-        if (desktop.Find(window) == nullptr || desktop.IsRoot(window))
+        const CWindowRecord* const record = desktop.Find(window);
+        if (record == nullptr || desktop.IsRoot(window))
             return false;
+        oldRect = record->rect;
+        wasVisible = (record->style & Style::Visible) != 0;
     }
     CWindowPlacement placement{window, insertAfter, x, y, width, height, flags};
     if ((flags & Swp::NoSendChanging) == 0)
         SendMessage(window, Msg::WindowPosChanging, 0, reinterpret_cast<LParam>(&placement));
     if (!ApplyPlacement(placement))
         return false;
+    OnWindowPlaced(window, oldRect, wasVisible, placement.flags);
     SendMessage(window, Msg::WindowPosChanged, 0, reinterpret_cast<LParam>(&placement));
     return true;
 }

@@ -1,0 +1,295 @@
+// Update regions and the paint cycle.
+#include "Platform/Paint.h"
+
+#include "Platform/DcTarget.h"
+#include "Platform/DeviceContext.h"
+#include "Platform/Desktop.h"
+#include "Platform/Messages.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/PaintState.h"
+#include "Platform/Styles.h"
+#include "Platform/ThreadQueue.h"
+
+#include <utility>
+#include <vector>
+
+namespace Platform
+{
+
+namespace
+{
+
+CRect GetClientBounds(const CWindowRecord& record)
+{
+    return {0, 0, record.rect.GetWidth(), record.rect.GetHeight()};
+}
+
+// Caller holds the lock. Whether the window and its ancestors are shown with drawing on.
+bool IsShown(CDesktop& desktop, const CWindowRecord& record)
+{
+    for (const CWindowRecord* r = &record; r != nullptr && !desktop.IsRoot(r->handle);
+         r = desktop.Find(r->parent))
+        if ((r->style & Style::Visible) == 0 || r->isRedrawOff)
+            return false;
+    return true;
+}
+
+bool IncludesChildren(const CWindowRecord& record, unsigned flags)
+{
+    if ((flags & Rdw::AllChildren) != 0)
+        return true;
+    return (flags & Rdw::NoChildren) == 0 && (record.style & Style::ClipChildren) == 0;
+}
+
+// Caller holds the lock. Applies the Rdw flags to the area (client coordinates) of the window
+// and, as the flags say, of its children; touched collects the windows, parents first.
+void ApplyRedraw(CDesktop& desktop, CWindowRecord& record, const CRegion& area, unsigned flags,
+    std::vector<WindowHandle>& touched)
+{
+    CRegion inside = area;
+    inside.Intersect(CRegion(GetClientBounds(record)));
+    if ((flags & Rdw::Invalidate) != 0 && !inside.IsEmpty() && IsShown(desktop, record))
+    {
+        record.updateRegion.Unite(inside);
+        if ((flags & Rdw::Erase) != 0)
+            record.isErasePending = true;
+        if (record.queue != nullptr)
+            record.queue->Wake();
+    }
+    if ((flags & Rdw::Validate) != 0)
+    {
+        record.updateRegion.Subtract(inside);
+        if (record.updateRegion.IsEmpty() || (flags & Rdw::NoErase) != 0)
+            record.isErasePending = false;
+    }
+    touched.push_back(record.handle);
+    if (!IncludesChildren(record, flags))
+        return;
+    for (const WindowHandle child : record.children)
+    {
+        CWindowRecord* const other = desktop.Find(child);
+        if (other == nullptr)
+            continue;
+        CRegion childArea = inside;
+        childArea.Intersect(CRegion(other->rect));
+        if (childArea.IsEmpty())
+            continue;
+        childArea.Offset(-other->rect.left, -other->rect.top);
+        ApplyRedraw(desktop, *other, childArea, flags, touched);
+    }
+}
+
+// The area a redraw call names; false for a dead region handle.
+bool ReadArea(const CRect* rect, GdiHandle region, const CRect& client, CRegion& area)
+{
+    if (rect != nullptr)
+    {
+        area = CRegion(*rect);
+        return true;
+    }
+    if (region != kNoGdiObject)
+    {
+        const auto object = FindGdiObject<CRegionObject>(region);
+        if (object == nullptr)
+            return false;
+        area = object->region;
+        return true;
+    }
+    area = CRegion(client);
+    return true;
+}
+
+bool HasUpdateRegion(WindowHandle window)
+{
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    const CWindowRecord* const record = desktop.Find(window);
+    return record != nullptr && !record->updateRegion.IsEmpty() && IsShown(desktop, *record);
+}
+
+// Caller holds the lock. Parents first, top windows first.
+WindowHandle FindInTree(CDesktop& desktop, const CWindowRecord& record, const CThreadQueue& queue,
+    WindowHandle filter)
+{
+    if ((record.style & Style::Visible) == 0 || record.isRedrawOff)
+        return kNoWindow;
+    if (record.queue.get() == &queue && !record.updateRegion.IsEmpty() &&
+        (filter == kNoWindow || filter == record.handle))
+        return record.handle;
+    for (const WindowHandle child : record.children)
+        if (const CWindowRecord* const other = desktop.Find(child))
+            if (const WindowHandle found = FindInTree(desktop, *other, queue, filter);
+                found != kNoWindow)
+                return found;
+    return kNoWindow;
+}
+
+void CollectTree(CDesktop& desktop, WindowHandle window, std::vector<WindowHandle>& windows)
+{
+    const CWindowRecord* const record = desktop.Find(window);
+    if (record == nullptr)
+        return;
+    windows.push_back(window);
+    for (const WindowHandle child : record->children)
+        CollectTree(desktop, child, windows);
+}
+
+} // namespace
+
+bool RedrawWindow(WindowHandle window, const CRect* rect, GdiHandle region, unsigned flags)
+{
+    std::vector<WindowHandle> touched;
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        CWindowRecord* const record = desktop.Find(window);
+        CRegion area;
+        if (record == nullptr || desktop.IsRoot(window) ||
+            !ReadArea(rect, region, GetClientBounds(*record), area))
+            return false;
+        ApplyRedraw(desktop, *record, area, flags, touched);
+    }
+    if ((flags & (Rdw::UpdateNow | Rdw::EraseNow)) != 0)
+        for (const WindowHandle each : touched)
+            if (HasUpdateRegion(each))
+                SendMessage(each, Msg::Paint, 0, 0);
+    return true;
+}
+
+bool InvalidateRect(WindowHandle window, const CRect* rect, bool erase)
+{
+    return RedrawWindow(window, rect, kNoGdiObject, Rdw::Invalidate | (erase ? Rdw::Erase : 0));
+}
+
+bool InvalidateRgn(WindowHandle window, GdiHandle region, bool erase)
+{
+    if (region == kNoGdiObject)
+        return InvalidateRect(window, nullptr, erase);
+    return RedrawWindow(window, nullptr, region, Rdw::Invalidate | (erase ? Rdw::Erase : 0));
+}
+
+bool ValidateRect(WindowHandle window, const CRect* rect)
+{
+    return RedrawWindow(window, rect, kNoGdiObject, Rdw::Validate | Rdw::NoChildren);
+}
+
+bool UpdateWindow(WindowHandle window)
+{
+    std::vector<WindowHandle> windows;
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        if (desktop.Find(window) == nullptr)
+            return false;
+        CollectTree(desktop, window, windows);
+    }
+    for (const WindowHandle each : windows)
+        if (HasUpdateRegion(each))
+            SendMessage(each, Msg::Paint, 0, 0);
+    return true;
+}
+
+int GetUpdateRgn(WindowHandle window, GdiHandle region, bool)
+{
+    const auto object = FindGdiObject<CRegionObject>(region);
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    const CWindowRecord* const record = desktop.Find(window);
+    if (object == nullptr || record == nullptr)
+        return RegionKind::Error;
+    object->region = record->updateRegion;
+    return object->region.GetKind();
+}
+
+bool GetUpdateRect(WindowHandle window, CRect* rect, bool)
+{
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    const CWindowRecord* const record = desktop.Find(window);
+    if (record == nullptr)
+        return false;
+    if (rect != nullptr)
+        *rect = record->updateRegion.GetBox();
+    return !record->updateRegion.IsEmpty();
+}
+
+DcHandle BeginPaint(WindowHandle window, CPaintStruct& paint)
+{
+    paint = CPaintStruct{};
+    CRegion region;
+    bool isErasePending = false;
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        CWindowRecord* const record = desktop.Find(window);
+        if (record == nullptr || desktop.IsRoot(window))
+            return kNoDc;
+        region = std::exchange(record->updateRegion, CRegion());
+        isErasePending = std::exchange(record->isErasePending, false);
+    }
+    auto dc = std::make_shared<CDcObject>();
+    dc->window = window;
+    dc->paintRegion = region;
+    const CGdiTable& table = CGdiTable::Get();
+    dc->state.font = table.GetStockFont();
+    dc->state.brush = table.GetStockBrush();
+    paint.dc = DcHandle{CGdiTable::Get().Add(std::move(dc))};
+    paint.paintRect = region.GetBox();
+    if (isErasePending)
+        paint.isEraseNeeded =
+            SendMessage(window, Msg::EraseBackground, static_cast<WParam>(paint.dc), 0) == 0;
+    return paint.dc;
+}
+
+bool EndPaint(WindowHandle window, const CPaintStruct& paint)
+{
+    return ReleaseDC(window, paint.dc);
+}
+
+WindowHandle FindWindowToPaint(const CThreadQueue& queue, WindowHandle filter)
+{
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    const CWindowRecord* const root = desktop.Find(desktop.GetDesktopRoot());
+    if (root == nullptr)
+        return kNoWindow;
+    for (const WindowHandle topLevel : root->children)
+        if (const CWindowRecord* const record = desktop.Find(topLevel))
+            if (const WindowHandle found = FindInTree(desktop, *record, queue, filter);
+                found != kNoWindow)
+                return found;
+    return kNoWindow;
+}
+
+void OnWindowPlaced(WindowHandle window, const CRect& oldRect, bool wasVisible,
+    std::uint32_t flags)
+{
+    if ((flags & Swp::NoRedraw) != 0)
+        return;
+    const bool hasChanged = (flags & Swp::NoMove) == 0 || (flags & Swp::NoSize) == 0;
+    constexpr unsigned kEverything = Rdw::Invalidate | Rdw::Erase | Rdw::AllChildren;
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    CWindowRecord* const record = desktop.Find(window);
+    if (record == nullptr)
+        return;
+    const bool isVisible = (record->style & Style::Visible) != 0;
+    std::vector<WindowHandle> touched;
+    if (isVisible && (!wasVisible || hasChanged))
+        ApplyRedraw(desktop, *record, CRegion(GetClientBounds(*record)), kEverything, touched);
+    CWindowRecord* const parent = desktop.Find(record->parent);
+    if (IsTopLevel(desktop, *record) || parent == nullptr || !wasVisible ||
+        (isVisible && !hasChanged))
+        return;
+    ApplyRedraw(desktop, *parent, CRegion(oldRect), kEverything, touched);
+}
+
+void SetRedrawState(WindowHandle window, bool isOn)
+{
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    if (CWindowRecord* const record = desktop.Find(window))
+        record->isRedrawOff = !isOn;
+}
+
+} // namespace Platform
