@@ -4,6 +4,8 @@
 
 #include "Mirren/Audio/IO/Mp3Tables.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -39,8 +41,10 @@ const CDctFactors& GetDctFactors()
 // Unnormalised DCT-II, out[k] = sum of in[n] cos((2n + 1)kπ / 2N), by halving: the even
 // outputs are the DCT of the folded sums, the odd ones pairwise sums of the DCT of the scaled
 // differences.
+// Inlined whole into the caller: the halves are too small to pay for calls.
 template<unsigned N>
-void Dct(const float* in, float* out, const CDctFactors& tables) noexcept
+[[gnu::always_inline]] inline void Dct(const float* in, float* out,
+                                       const CDctFactors& tables) noexcept
 {
     if constexpr (N == 1)
     {
@@ -100,19 +104,27 @@ void CMp3Synthesis::Synthesize(unsigned channel, const float* subbands, float* o
         newest[i] = -dctOut[48 - i];
     for (unsigned i = 48; i < 64; ++i)
         newest[i] = -dctOut[i - 48];
-    // start is a multiple of 64, so each run of 32 history values is contiguous.
-    float sums[32] = {};
-    for (unsigned i = 0; i < 8; ++i)
+    // start is a multiple of 64, so each run of 32 history values is contiguous. Four outputs
+    // at a time keep their sum in a register over the eight window taps.
+    for (unsigned j = 0; j < 32; j += 4)
     {
-        const float* first = v + ((start + 128 * i) & 1023);
-        const float* second = v + ((start + 128 * i + 96) & 1023);
-        const float* firstWindow = window + 64 * i;
-        const float* secondWindow = firstWindow + 32;
-        for (unsigned j = 0; j < 32; ++j)
-            sums[j] += first[j] * firstWindow[j] + second[j] * secondWindow[j];
+        __m128 sum = _mm_setzero_ps();
+        for (unsigned i = 0; i < 8; ++i)
+        {
+            const float* first = v + ((start + 128 * i) & 1023) + j;
+            const float* second = v + ((start + 128 * i + 96) & 1023) + j;
+            const float* firstWindow = window + 64 * i + j;
+            const float* secondWindow = firstWindow + 32;
+            sum = _mm_add_ps(sum, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(first),
+                                                        _mm_loadu_ps(firstWindow)),
+                                             _mm_mul_ps(_mm_loadu_ps(second),
+                                                        _mm_loadu_ps(secondWindow))));
+        }
+        alignas(16) float sums[4];
+        _mm_store_ps(sums, sum);
+        for (unsigned k = 0; k < 4; ++k)
+            output[(j + k) * outputStride] = sums[k];
     }
-    for (unsigned j = 0; j < 32; ++j)
-        output[j * outputStride] = sums[j];
 }
 
 } // namespace Mirren::Audio
