@@ -19,6 +19,9 @@ namespace Corvex::VST3Host
 {
 namespace
 {
+// What a receiver without --seconds records before its recording first grows.
+constexpr uint64_t kRecordingRoomSeconds = 60;
+
 volatile std::sig_atomic_t stopSignal = 0;
 
 void OnStopSignal(int signal)
@@ -174,8 +177,12 @@ int RunNetworkReceive(IPeerInstance& receiver, const std::string& outputPath,
         << options.clockSkewPpm << " ppm, writing the master to " << outputPath << "\n"
         << std::flush;
     std::vector<float> recorded;
-    // Room for a minute up front, so that the blocks rarely wait for the vector to grow.
-    recorded.reserve(static_cast<size_t>(options.sampleRate) * 60 * static_cast<size_t>(channels));
+    // Room for the whole run up front (a minute when it has no end of its own): growing the
+    // recording copies all of it between two blocks, which holds the paced loop up long enough
+    // on a busy machine for its buffer to overflow.
+    const uint64_t roomFrames = totalFrames.value_or(
+        static_cast<uint64_t>(options.sampleRate) * kRecordingRoomSeconds);
+    recorded.reserve(static_cast<size_t>(roomFrames) * static_cast<size_t>(channels));
     const auto feed = [&](uint64_t, int frames)
     {
         for (int channel = 0; channel < receiver.GetInputChannels(); ++channel)

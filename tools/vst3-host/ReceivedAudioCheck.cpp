@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <span>
 #include <vector>
 
 namespace Corvex::VST3Host
@@ -48,15 +49,23 @@ bool ReadAlignedFiles(const std::string& sentPath, const std::string& receivedPa
     if (!ReadInputFile(sentPath, files.sent, errors) ||
         !ReadInputFile(receivedPath, files.received, errors))
         return false;
+    // The lag is looked for from shortly before the received file's first sound: a receiver may
+    // have waited longer for its sender than the stretch the correlation reads, and its first
+    // sound may come from well inside the sent audio (what was sent before the connection, or
+    // beyond the buffer's target when it started, never plays).
+    const std::vector<float> received = FirstChannel(files.received);
+    const auto sound = std::find_if(received.begin(), received.end(),
+                                    [](float sample) { return sample != 0.0f; });
+    const auto lead = std::max<int64_t>(sound - received.begin() - kMaxCorrelatedFrames / 2, 0);
+    const std::span<const float> heard(received.data() + lead, received.size() - lead);
     const std::optional<int64_t> lag =
-        FindLag(FirstChannel(files.sent), FirstChannel(files.received),
-                static_cast<int64_t>(files.received.frameCount));
+        FindLag(FirstChannel(files.sent), heard, static_cast<int64_t>(heard.size()));
     if (!lag || files.sent.frameCount == 0)
     {
         errors << receivedPath << " does not hold the sent audio: no lag found\n";
         return false;
     }
-    files.offset = static_cast<uint64_t>(*lag);
+    files.offset = static_cast<uint64_t>(lead + *lag);
     files.channels = std::min(files.sent.channels, files.received.channels);
     return true;
 }

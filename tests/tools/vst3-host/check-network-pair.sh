@@ -12,6 +12,8 @@
 # CORVEX_IN_SENDER and CORVEX_IN_RECEIVER are the commands that run a process on each host.
 # CORVEX_SENDER_PEER and CORVEX_RECEIVER_PEER run that end with the mixer peer at that path
 # instead of the host and bundle; CORVEX_RECEIVER_OPTIONS are the receiver's further options.
+# CORVEX_SEND_PORT is the port the sender connects to when it is not PORT (a relay in front of
+# the receiver).
 set -u
 sendTo=${CORVEX_SEND_TO:-127.0.0.1}
 inSender=${CORVEX_IN_SENDER:-}
@@ -22,6 +24,7 @@ receiverOptions=${CORVEX_RECEIVER_OPTIONS:-}
 compareOptions=${CORVEX_COMPARE_OPTIONS:-}
 host=$1 bundle=$2 work=$3 port=$4 seconds=$5 minSeconds=$6
 shift 6
+sendPort=${CORVEX_SEND_PORT:-$port}
 mkdir -p "$work"
 sox -R -n -r 48000 -b 24 -c 2 "$work/sent.wav" synth "$seconds" pinknoise gain -12 || exit 1
 rm -f "$work/received.wav"
@@ -48,10 +51,10 @@ until $inReceiver ss -Hltn "sport = :$port" | grep -q .; do
     sleep 0.1
 done
 if [ -n "$senderPeer" ]; then
-    $inSender timeout 60 "$senderPeer" send "$work/sent.wav" --to "$sendTo:$port" "$@" \
+    $inSender timeout 60 "$senderPeer" send "$work/sent.wav" --to "$sendTo:$sendPort" "$@" \
         >"$work/sender.log" 2>&1
 else
-    $inSender timeout 60 "$host" "$bundle" send "$work/sent.wav" --to "$sendTo:$port" "$@" \
+    $inSender timeout 60 "$host" "$bundle" send "$work/sent.wav" --to "$sendTo:$sendPort" "$@" \
         >"$work/sender.log" 2>&1
 fi
 sent=$?

@@ -1,31 +1,65 @@
 #!/bin/sh
 # Checks that the latency the receiving mixer peer reports ("B1 Latency") is the latency its
 # audio really has: the lag compare finds, corrected by the two peers' clock start lines, gives
-# when each sent frame played at the receiver. The two agree within one block: the receive buffer
-# reports whole blocks of the wait it measured at its start plus its prefill, and each peer
-# processes a block at once at the start of its period, so the two block grids stand up to a
-# block apart.
+# when each sent frame played at the receiver. The receive buffer reports the latency it has at
+# its target fill: whole blocks of the wait it measured at its start plus its prefill, fixed from
+# then on. Audio that came late at the start, or a sender's burst after it, leaves the buffer
+# fuller than its target while it plays on (it trims only above twice the target), and the audio
+# is that much later: "Buffer Level" shows it, in percent of the target. The reported latency and
+# that excess then agree with the measured latency within one block, as each peer processes a
+# block at once at the start of its period, so the two block grids stand up to a block apart.
+#
+# "Network Latency" is half the round trip the sender measured when it connected: known, and at
+# least the one-way delay CORVEX_LINK_DELAY_MS (ms; 0 by default) that a relay adds to the link,
+# and at most networkSlackMs more: the link's own trip (well under a millisecond on loopback or a
+# veth pair) and the receiving server thread's answer to the sender's ping, which a busy machine
+# may schedule a few milliseconds late.
 #
 #   check-peer-latency.sh PEER HOST BUNDLE WORK PORT
+#
+# Between two test hosts, the environment of check-network-pair.sh says where each end runs.
 set -u
 peer=$1 host=$2 bundle=$3 work=$4 port=$5
-block=512
+block=512 bufferFrames=8192
+linkDelayMs=${CORVEX_LINK_DELAY_MS:-0}
+networkSlackMs=5
 here=$(dirname "$0")
 CORVEX_SENDER_PEER=$peer CORVEX_RECEIVER_PEER=$peer \
+    CORVEX_RECEIVER_OPTIONS="--rcv-buffer $bufferFrames" \
     sh "$here/check-network-pair.sh" "$host" "$bundle" "$work" "$port" 4 2 --block $block \
     >"$work.log" 2>&1 || { cat "$work.log"; exit 1; }
 cat "$work.log"
 lag=$(sed -n 's/^lag \([0-9]*\) samples.*/\1/p' "$work.log")
 senderStart=$(sed -n 's/^clock start //p' "$work/sender.log")
 receiverStart=$(sed -n 's/^clock start //p' "$work/receiver.log")
-# The reported latency while the audio flows: the line at 2 s.
-reportedMs=$(sed -n 's/^2\.0 s: B1 Latency \([0-9.]*\) ms.*/\1/p' "$work/receiver.log")
-[ -n "$lag" ] && [ -n "$senderStart" ] && [ -n "$receiverStart" ] && [ -n "$reportedMs" ] ||
-    { echo "missing the lag, a clock start or the reported latency"; exit 1; }
+[ -n "$lag" ] && [ -n "$senderStart" ] && [ -n "$receiverStart" ] ||
+    { echo "missing the lag or a clock start"; exit 1; }
+# The receiver's status line 2 s into the sender's run, while the audio flows (the receiver
+# started first, by however long its host took to listen).
+line=$(awk -v s="$senderStart" -v r="$receiverStart" '
+    /^[0-9.]+ s: / {
+        distance = $1 - (s - r + 2); if (distance < 0) distance = -distance;
+        if (best == "" || distance < best) { best = distance; chosen = $0 } }
+    END { print chosen }' "$work/receiver.log")
+echo "the receiver while the audio flows: $line"
+reportedMs=$(echo "$line" | sed -n 's/^[0-9.]* s: B1 Latency \([0-9.]*\) ms.*/\1/p')
+levelPercent=$(echo "$line" | sed -n 's/.*, Buffer Level \([0-9.]*\),.*/\1/p')
+[ -n "$reportedMs" ] && [ -n "$levelPercent" ] ||
+    { echo "missing the reported latency or the buffer level"; exit 1; }
 awk -v lag="$lag" -v s="$senderStart" -v r="$receiverStart" -v ms="$reportedMs" \
-    -v block="$block" 'BEGIN {
+    -v level="$levelPercent" -v target="$bufferFrames" -v block="$block" 'BEGIN {
         measured = lag - (s - r) * 48000; reported = ms * 48;
-        printf "measured latency %.0f frames, reported %.0f frames\n", measured, reported;
-        difference = measured - reported; if (difference < 0) difference = -difference;
+        excess = (level - 100) / 100 * target;
+        printf "measured latency %.0f frames, reported %.0f frames, the buffer %.0f frames over its target\n",
+            measured, reported, excess;
+        difference = measured - reported - excess; if (difference < 0) difference = -difference;
         exit difference <= block ? 0 : 1 }' ||
-    { echo "the reported latency differs from the measured one by more than a block ($block)"; exit 1; }
+    { echo "the reported latency and the buffer's excess differ from the measured latency by more than a block ($block)"; exit 1; }
+networkMs=$(echo "$line" | sed -n 's/.*, Network Latency \(-\?[0-9.]*\),.*/\1/p')
+[ -n "$networkMs" ] || { echo "missing the network latency"; exit 1; }
+awk -v ms="$networkMs" -v delay="$linkDelayMs" -v slack="$networkSlackMs" 'BEGIN {
+        printf "network latency %.1f ms (round trip %.1f ms), the link adds %d ms each way\n",
+            ms, 2 * ms, delay;
+        # The status line rounds to a tenth of a millisecond.
+        exit ms >= 0 && ms >= delay - 0.05 && ms <= delay + slack ? 0 : 1 }' ||
+    { echo "the network latency is not the link's: $linkDelayMs ms to $linkDelayMs + $networkSlackMs ms"; exit 1; }

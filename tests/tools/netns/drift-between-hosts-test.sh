@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Two clocks that drift apart, as two computers' sound cards do, on a route between the two test
+# hosts: the receiver in host B, the sender in host A, each paced by its own clock, one of them
+# running SKEW_PPM fast. The receiver holds a small buffer, so that the drift shows within the run.
+#
+#   drift-between-hosts-test.sh PEER HOST WORK PORT sender|receiver SKEW_PPM on|off BUFFER BLOCK
+#
+# PEER is the mixer peer (it shows every reading of the bus), HOST the offline host whose compare
+# reads the files. BUFFER is the receiver's "Rcv Buffer" in frames, BLOCK both peers' block.
+#
+# The skewed clock makes the buffer gain (sender fast) or lose (receiver fast) 0.048 frames a
+# second per ppm at 48 kHz. With "Drift Comp" on, the receiver measures the drift once it has
+# played for 10 s and resamples what arrives to cancel it: "Buffer Level" stays within
+# bandPercent of its target, "Drop Outs" stays 0 and the received audio has no silent gap (it is
+# resampled, so it is not the sent audio frame for frame). Off, the audio plays as sent and the
+# buffer restarts whenever the drift has used up its margin, each restart a dropout: see
+# expected_dropouts for the count; a buffer the drift does not use up in the run shows the drift
+# as its level moving (check_level_moves).
+set -euo pipefail
+here="$(dirname "${BASH_SOURCE[0]}")"
+source "$here/two-hosts.sh"
+source "$here/fault-checks.sh"
+
+CORVEX_HOST=$2
+CORVEX_WORK=$3
+port=$4 skewedSide=$5 skewPpm=$6 driftComp=$7 bufferFrames=$8 block=$9
+readonly rate=48000 realTimePriority=10
+# Each peer runs at a real-time priority where the machine grants one, as a sound card's callback
+# thread does: the test is about two clocks, and on a busy machine a peer that the scheduler
+# keeps waiting for longer than the buffer holds counts dropouts that no drift made.
+if chrt -f "$realTimePriority" true 2> /dev/null; then
+    CORVEX_PEER=(chrt -f "$realTimePriority" "$1")
+else
+    echo "(no real-time priority here: the peers run at the ordinary one)"
+    CORVEX_PEER=("$1")
+fi
+# The sender's run. The receiver is stopped once the sender has gone; its own end only bounds
+# it (and sizes its recording, which then never grows while it plays).
+readonly seconds=60 receiverSeconds=120
+# Drift compensation waits this long of playing before it measures; the level is checked from
+# then on. The compensation corrects the rate, not the fill: what the drift added or took before
+# it and while it converges (its estimate averages over a span that grows to 40 s) stays, a tenth
+# or so of an 8192-frame buffer at 500 ppm; the band leaves room for that and for the level's own
+# swing of a block.
+readonly settleSeconds=10 bandPercent=25
+
+trap corvex_fault_cleanup EXIT
+corvex_two_hosts_up
+mkdir -p "$CORVEX_WORK"
+rm -f "$CORVEX_WORK"/*.wav "$CORVEX_WORK"/*.log "$CORVEX_WORK"/*.txt
+
+fail()
+{
+    echo "FAILED: $*"
+    exit 1
+}
+
+skewOf()
+{
+    [ "$1" = "$skewedSide" ] && echo "$skewPpm" || echo 0
+}
+
+sox -R -n -r "$rate" -b 24 -c 2 "$CORVEX_WORK/sent.wav" synth "$seconds" pinknoise gain -12
+receiverOptions=(--port "$port" --seconds "$receiverSeconds" --rcv-buffer "$bufferFrames"
+    --block "$block" --clock-skew "$(skewOf receiver)")
+[ "$driftComp" = on ] || receiverOptions+=(--no-drift-comp)
+corvex_start_peer receiver b receive "$CORVEX_WORK/receiver.wav" "${receiverOptions[@]}"
+receiver=$corvex_pid
+corvex_wait_for_line "$CORVEX_WORK/receiver.log" " s: " 20 || fail "the receiver does not run"
+corvex_start_peer sender a send "$CORVEX_WORK/sent.wav" --to "$CORVEX_ADDRESS_B:$port" \
+    --seconds "$seconds" --block "$block" --clock-skew "$(skewOf sender)"
+sender=$corvex_pid
+status=0
+corvex_wait_bounded "$sender" $(( seconds + 30 )) || status=$?
+corvex_check_peer sender "$status" || exit 1
+# The receiver shows the sender gone on a status line after the sender's end, once its buffer
+# has played out; then SIGTERM ends it, and it writes its file.
+seen=$(wc -l < "$CORVEX_WORK/receiver.log")
+deadline=$(( SECONDS + 20 ))
+until tail -n +$(( seen + 1 )) "$CORVEX_WORK/receiver.log" |
+    grep -q 'Receiving From "\[NOT CONNECTED\]".*-inf dBFS'; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the receiver does not show the sender gone"
+    sleep 0.1
+done
+kill -TERM "$receiver"
+status=0
+corvex_wait_bounded "$receiver" 30 || status=$?
+corvex_check_peer receiver "$status" || exit 1
+
+log="$CORVEX_WORK/receiver.log"
+# The receiver's seconds at which the sender's audio began and ended (its clock start lines).
+senderStart=$(sed -n 's/^clock start //p' "$CORVEX_WORK/sender.log")
+receiverStart=$(sed -n 's/^clock start //p' "$log")
+from=$(awk -v s="$senderStart" -v r="$receiverStart" 'BEGIN { print s - r }')
+to=$(awk -v f="$from" -v d="$seconds" 'BEGIN { print f + d }')
+echo "the sender played from $from s to $to s of the receiver's clock"
+# "NAME TITLE": the reading's values between the first second of sound and the sender's end.
+readings()
+{
+    corvex_reading "$log" "$1" | awk -v from="$from" -v to="$to" '$1 >= from + 1 && $1 <= to'
+}
+"$CORVEX_HOST" compare "$CORVEX_WORK/sent.wav" "$CORVEX_WORK/receiver.wav" --stretches \
+    > "$CORVEX_WORK/stretches.txt" 2>&1 || true
+grep -v '^segment' "$CORVEX_WORK/stretches.txt" | head -20
+
+# Drift compensation on: no dropout, no silent gap inside the stream, and the level within its
+# band from the time the compensation has had to settle on.
+check_compensated()
+{
+    local dropouts gaps outside
+    dropouts=$(readings "Drop Outs" | awk '$2 != 0 { print }')
+    [ -z "$dropouts" ] || fail "dropouts with drift compensation on: $(echo $dropouts)"
+    gaps=$(awk '$1 == "gap" && $4 == "inside"' "$CORVEX_WORK/stretches.txt")
+    [ -z "$gaps" ] || fail "silent gaps inside the stream: $(echo $gaps)"
+    outside=$(readings "Buffer Level" | awk -v from="$from" -v settle="$settleSeconds" \
+        -v band="$bandPercent" '$1 >= from + settle && ($2 < 100 - band || $2 > 100 + band)')
+    [ -z "$outside" ] || fail "the buffer level left 100 +- $bandPercent %: $(echo $outside)"
+    # The receiver measured the drift: the compensation ran.
+    readings Drift | awk '$2 != 0 { found = 1 } END { exit !found }' ||
+        fail "the receiver never measured a drift"
+    echo "drift compensated: no dropout, no gap, level within 100 +- $bandPercent %"
+    echo "drift readings (ppm left after the correction): $(readings Drift | awk '{ printf "%s ", $2 }')"
+}
+
+# "LOW to HIGH": the dropouts the drift explains over the sender's run. A start (and every
+# restart) keeps the newest BUFFER frames; at each of the receiver's blocks the fill is BUFFER plus
+# the drift since, in whole blocks of the sender (a block more or less by where the two block grids
+# stand). The buffer overflows above twice BUFFER, so a fast sender restarts it after BUFFER to
+# BUFFER + BLOCK frames of drift; it underflows below one block, so a fast receiver restarts it
+# after BUFFER - BLOCK to BUFFER frames. The count then lies between the drift divided by the
+# longest and by the shortest of these spans.
+expected_dropouts()
+{
+    awk -v p="$skewPpm" -v d="$seconds" -v t="$bufferFrames" -v b="$block" \
+        -v side="$skewedSide" -v rate="$rate" 'BEGIN {
+            drift = rate * p * 1e-6 * d
+            longest = side == "sender" ? t + b : t
+            shortest = side == "sender" ? t : t - b
+            low = int(drift / longest); high = int(drift / shortest)
+            if (high * shortest < drift) high++
+            printf "%d to %d", low, high }'
+}
+
+# Drift compensation off: the dropouts the drift explains, within the tolerance, and the level
+# moving as the drift fills (sender fast) or drains (receiver fast) the buffer.
+check_uncompensated()
+{
+    local counted expected
+    counted=$(readings "Drop Outs" | tail -1 | awk '{ print $2 + 0 }')
+    expected=$(expected_dropouts)
+    echo "dropouts: $counted, the drift predicts $expected"
+    awk -v c="$counted" -v e="$expected" 'BEGIN { split(e, r, " to "); exit !(c >= r[1] && c <= r[2]) }' ||
+        fail "$counted dropouts, not the $expected the drift predicts"
+    [ "$counted" -eq 0 ] || return 0
+    check_level_moves
+}
+
+# The mean level of the readings from 3 to 8 s of sound against that of the last 5 s: the drift
+# between their middles, in percent of the buffer, within a sender's block of it (the fill at each
+# of the receiver's blocks is the drift in whole blocks of the sender) and 2 % for the readings'
+# rounding and smoothing.
+check_level_moves()
+{
+    readings "Buffer Level" | awk -v from="$from" -v to="$to" -v p="$skewPpm" -v rate="$rate" \
+        -v t="$bufferFrames" -v b="$block" -v side="$skewedSide" '
+        $1 >= from + 3 && $1 < from + 8 { early += $2; earlyCount++; earlyTime += $1 }
+        $1 > to - 5 { late += $2; lateCount++; lateTime += $1 }
+        END {
+            if (earlyCount == 0 || lateCount == 0) { print "no level readings"; exit 1 }
+            seconds = lateTime / lateCount - earlyTime / earlyCount
+            moved = late / lateCount - early / earlyCount
+            predicted = (side == "sender" ? 1 : -1) * rate * p * 1e-6 * seconds / t * 100
+            tolerance = b / t * 100 + 2
+            printf "the level moved %+.1f %% in %.0f s, the drift predicts %+.1f %% (+- %.1f)\n",
+                moved, seconds, predicted, tolerance
+            difference = moved - predicted; if (difference < 0) difference = -difference
+            exit difference > tolerance }' || fail "the level did not move as the drift predicts"
+}
+
+"check_$( [ "$driftComp" = on ] && echo compensated || echo uncompensated )"
+echo "PASSED: $skewedSide $skewPpm ppm fast, drift compensation $driftComp"
