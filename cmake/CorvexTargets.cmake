@@ -89,7 +89,8 @@ function(mirren_add_test folder)
     corvex_link_framework(${target} ${library} ${ARG_DEPENDS})
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE
-        CORVEX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+        CORVEX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+        CORVEX_TEST_FONTS_CONF="${PROJECT_BINARY_DIR}/tests/fonts/fonts.conf")
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()

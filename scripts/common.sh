@@ -16,6 +16,7 @@ CORVEX_PACKAGES=(
     juce-modules-source-data fst-dev libosmesa6-dev libfftw3-dev
     libfreetype-dev libjpeg-dev libx11-dev
     libsndfile1-dev libmpg123-dev libzita-convolver-dev
+    fonts-dejavu-core
     sox flac lame twolame mpg123 wavpack
 )
 
