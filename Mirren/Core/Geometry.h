@@ -7,7 +7,7 @@
 namespace Mirren::Core
 {
 
-// A position. The second member has a setter for code that sets members through member-function
+// A position. The members have accessors for code that reaches them through member-function
 // pointers.
 struct C2DPoint
 {
@@ -30,6 +30,9 @@ struct C2DPoint
         x = -x;
         y = -y;
     }
+    [[nodiscard]] constexpr int32_t GetX() const noexcept { return x; }
+    [[nodiscard]] constexpr int32_t GetY() const noexcept { return y; }
+    constexpr void SetX(int32_t newX) noexcept { x = newX; }
     constexpr void SetY(int32_t newY) noexcept { y = newY; }
 };
 
@@ -55,6 +58,9 @@ struct C2DSize
         width = -width;
         height = -height;
     }
+    [[nodiscard]] constexpr int32_t GetWidth() const noexcept { return width; }
+    [[nodiscard]] constexpr int32_t GetHeight() const noexcept { return height; }
+    constexpr void SetWidth(int32_t newWidth) noexcept { width = newWidth; }
     constexpr void SetHeight(int32_t newHeight) noexcept { height = newHeight; }
 };
 
@@ -80,6 +86,9 @@ struct C2DVector
         x = -x;
         y = -y;
     }
+    [[nodiscard]] constexpr int32_t GetX() const noexcept { return x; }
+    [[nodiscard]] constexpr int32_t GetY() const noexcept { return y; }
+    constexpr void SetX(int32_t newX) noexcept { x = newX; }
     constexpr void SetY(int32_t newY) noexcept { y = newY; }
 };
 
