@@ -1,5 +1,6 @@
-// Shows a getter and a setter of any object as a writable model parameter, so that skins can
-// change plain values, control interfaces and switches that are not model values themselves.
+// Shows a getter and a setter of any object as a writable model parameter or string, so that
+// skins can change plain values, control interfaces and switches that are not model values
+// themselves.
 #pragma once
 
 #include "Mirren/DataModel/ConstCaptureValueWrapper.h"
@@ -7,9 +8,10 @@
 namespace Mirren::DataModel
 {
 
-// The writable form of TConstCaptureValueWrapper: a written number goes to setter on target,
-// converted by Converter::Write. Nothing is limited on a plain write: the setter's owner decides
-// what it accepts. Only a value typed as text is limited to the description's range.
+// The writable form of TConstCaptureValueWrapper: a written value goes to setter on target,
+// converted by Converter::Write (a string setter receives the caller's pointer). Nothing is
+// compared or limited on a plain write: the setter's owner decides what it accepts. Only a number
+// typed as text is limited to the description's range.
 //
 // Ownership and threads as for TConstCaptureValueWrapper; gestures go to the given capture or to
 // the wrapper's own.
@@ -17,13 +19,14 @@ template<typename Target, typename IConstInfo, typename CInfo, typename Value, t
          typename Converter, typename GetterClass = Target>
 class TCaptureValueWrapper
     : public TConstCaptureValueWrapper<Target, IConstInfo, CInfo, Value, Converter, GetterClass>,
-      public virtual TICaptureObject<double, IConstInfo>
+      public virtual TICaptureObject<typename TCaptureKind<IConstInfo>::Value, IConstInfo>
 {
     using Base =
         TConstCaptureValueWrapper<Target, IConstInfo, CInfo, Value, Converter, GetterClass>;
 
 public:
     using typename Base::Getter;
+    using typename Base::ModelValue;
     using Setter = void (Target::*)(Arg);
 
     // As the read-only wrapper; setter must not be null either.
@@ -34,31 +37,27 @@ public:
     {
         assert(setter != nullptr);
     }
-    TCaptureValueWrapper(const TCaptureValueWrapper&) = delete;
-    TCaptureValueWrapper& operator=(const TCaptureValueWrapper&) = delete;
     ~TCaptureValueWrapper() override = default;
 
     // Calls the setter, unless there is no target; then the wrapper's own change event, when it
     // has one, fires, whether or not the value changed. A target that has its own event tells
     // of the change itself.
-    void SetValue(double value) override
+    void SetValue(ModelValue value) override
     {
         Target* const target = this->GetTarget();
         if (target != nullptr)
             (target->*setter)(Converter::Write(value));
-        if (Core::CEventProvider* const ownChangedEvent = this->GetOwnChangedEvent())
-            ownChangedEvent->Notify();
+        this->NotifyOwnChangedEvent();
     }
 
-    // Reads the text with the description's converter and writes the number limited to the
-    // description's range. A text that cannot be read, or a description without converter,
-    // writes nothing and fires nothing.
+    // A parameter reads the text with the description's converter and writes the number limited
+    // to the description's range; a text that cannot be read, or a description without converter,
+    // writes nothing and fires nothing. A string writes the text.
     void SetValueFromText(const char* text) override
     {
-        double value = 0.0;
-        if (!Objects::ReadParamValueFromText(this->GetInfo(), text, &value))
-            return;
-        SetValue(value);
+        ModelValue value{};
+        if (this->ReadTypedText(text, &value))
+            SetValue(value);
     }
 
     void BeginCapture() override { writableCapture->BeginCapture(); }

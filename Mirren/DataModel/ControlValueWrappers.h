@@ -1,17 +1,14 @@
 // The value wrappers through which the plug-in GUI publishes plain values, the plug-in's control
-// interfaces and the pause switches of timer proxies to skins as parameters, and the functions
-// that create them.
+// interfaces and the pause switches of timer proxies to skins as parameters (created by the
+// functions of CaptureValueWrapperCreation.h).
 #pragma once
 
 #include "Mirren/Core/ValueInterfaces.h"
 #include "Mirren/DataModel/CaptureParamTimerProxy.h"
-#include "Mirren/DataModel/CaptureValueWrapper.h"
 #include "Mirren/DataModel/ConstCaptureObjectTimerProxy.h"
-#include "Mirren/DataModel/DefaultGetValueConverter.h"
-#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ValueWrapperForms.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace Mirren::Audio::Plugin
 {
@@ -38,27 +35,6 @@ class IConstSurfaceInfo;
 class IConstCustomPropertyInfo;
 class IDynamicPropertyValue;
 } // namespace Objects
-
-using IConstParamObject = TIConstCaptureObject<double, Objects::IConstParamInfo>;
-using IParamObject = TICaptureObject<double, Objects::IConstParamInfo>;
-
-// The converters of read-only wrappers, which never write, and of writable ones.
-template<typename Value>
-using TReadConverter = DefaultGetValueConverter<Value, double, double>;
-template<typename Value>
-using TWriteConverter = DefaultGetValueConverter<Value, double, Value>;
-
-// A read-only parameter over a getter of Target returning Value.
-template<typename Target, typename Value, typename GetterClass = Target>
-using TConstParamValueWrapper =
-    TConstCaptureValueWrapper<Target, Objects::IConstParamInfo, Objects::CParamInfo, Value,
-                              TReadConverter<Value>, GetterClass>;
-
-// A writable parameter over a getter of Target returning Value and a setter taking Value.
-template<typename Target, typename Value, typename GetterClass = Target>
-using TParamValueWrapper =
-    TCaptureValueWrapper<Target, Objects::IConstParamInfo, Objects::CParamInfo, Value, Value,
-                         TWriteConverter<Value>, GetterClass>;
 
 // Plain values of the plug-in: counts, latency, sample rate, block size, the selected I/O
 // configuration. GetValue is declared by the read-only value interface, a virtual base.
@@ -91,35 +67,6 @@ using CCustomPropertyProxyPauseSwitch =
     TParamValueWrapper<TConstCaptureObjectTimerProxy<const Objects::IDynamicPropertyValue&,
                                                      Objects::IConstCustomPropertyInfo>,
                        bool>;
-
-// A new read-only wrapper of class Wrapper (one of the classes above) over target, described by
-// a copy of info; the caller owns it. changedEvent and capture may be null (see
-// TConstCaptureValueWrapper); getter must not be null.
-template<typename Wrapper>
-[[nodiscard]] IConstParamObject*
-CreateConstCaptureValueWrapper(typename Wrapper::TargetType* target,
-                               const Objects::IConstParamInfo& info,
-                               typename Wrapper::Getter getter, Core::IEventProvider* changedEvent,
-                               Core::IConstCapture* capture)
-{
-    auto wrapper = std::make_unique<Wrapper>(target, getter, changedEvent, capture);
-    wrapper->GetWritableInfo().CopyFrom(&info);
-    return wrapper.release();
-}
-
-// A new writable wrapper of class Wrapper, as CreateConstCaptureValueWrapper; setter must not be
-// null either.
-template<typename Wrapper>
-[[nodiscard]] IParamObject*
-CreateCaptureValueWrapper(typename Wrapper::TargetType* target,
-                          const Objects::IConstParamInfo& info, typename Wrapper::Getter getter,
-                          typename Wrapper::Setter setter, Core::IEventProvider* changedEvent,
-                          Core::ICapture* capture)
-{
-    auto wrapper = std::make_unique<Wrapper>(target, getter, setter, changedEvent, capture);
-    wrapper->GetWritableInfo().CopyFrom(&info);
-    return wrapper.release();
-}
 
 // The classes above, each with the read-only base of a writable one, are compiled once, in the
 // library.

@@ -5,6 +5,7 @@
 #include "Mirren/CoreUtilities/DestroyAdapter.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/StringInfo.h"
 
 namespace Mirren::DataModel
 {
@@ -28,6 +29,19 @@ bool AdoptConstCaptureValueWrapper(AppEngine::ISkinModel& model,
 
 bool AdoptCaptureValueWrapper(AppEngine::ISkinModel& model,
                               TICaptureObject<double, Objects::IConstParamInfo>* wrapper)
+{
+    return Adopt(model, wrapper);
+}
+
+bool AdoptConstCaptureValueWrapper(
+    AppEngine::ISkinModel& model,
+    TIConstCaptureObject<const char*, Objects::IConstStringInfo>* wrapper)
+{
+    return Adopt(model, wrapper);
+}
+
+bool AdoptCaptureValueWrapper(AppEngine::ISkinModel& model,
+                              TICaptureObject<const char*, Objects::IConstStringInfo>* wrapper)
 {
     return Adopt(model, wrapper);
 }
