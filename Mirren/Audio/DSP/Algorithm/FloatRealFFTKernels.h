@@ -38,6 +38,20 @@ struct TFloatFFT
         return {VT::Load(v.r + kW * element), VT::Load(v.i + kW * element)};
     }
 
+    // The real samples as the complex points of the forward transform: even samples the real
+    // parts, odd ones the imaginary parts, so that the first stage reads them in place.
+    struct CInterleaved
+    {
+        const float* x;
+    };
+
+    static C LoadC(const CInterleaved& source, size_t element) noexcept
+    {
+        C c;
+        VT::Deinterleave(source.x + 2 * kW * element, c.r, c.i);
+        return c;
+    }
+
     static void StoreC(const CView& v, size_t element, const C& c) noexcept
     {
         VT::Store(v.r + kW * element, c.r);
@@ -77,7 +91,8 @@ struct TFloatFFT
 
     // One radix-2 stage of the lane transforms: nn points at stride s (in vectors),
     // W = e^(−2πi/nn).
-    static void Radix2Stage(const CView& x, const CView& y, size_t nn, size_t s,
+    template<typename Source>
+    static void Radix2Stage(const Source& x, const CView& y, size_t nn, size_t s,
                             const float* factors) noexcept
     {
         const size_t half = nn / 2;
@@ -96,7 +111,8 @@ struct TFloatFFT
     }
 
     // One radix-4 stage: y[4p + k] gets the k-th output of x[p + j·nn/4] times W^(kp).
-    static void Radix4Stage(const CView& x, const CView& y, size_t nn, size_t s,
+    template<typename Source>
+    static void Radix4Stage(const Source& x, const CView& y, size_t nn, size_t s,
                             const float* factors) noexcept
     {
         const size_t quarter = nn / 4;
@@ -166,11 +182,29 @@ struct TFloatFFT
         }
     }
 
+    // Where the lane step writes: split arrays, or the inverse's interleaved samples (the real
+    // part, in the swapped view's imaginary array, at the even samples).
+    struct CInterleavedSamples
+    {
+        float* x;
+    };
+
+    static void StoreResult(const CView& out, size_t index, const C& c) noexcept
+    {
+        VT::Store(out.r + index, c.r);
+        VT::Store(out.i + index, c.i);
+    }
+
+    static void StoreResult(const CInterleavedSamples& out, size_t index, const C& c) noexcept
+    {
+        VT::Interleave(out.x + 2 * index, c.i, c.r);
+    }
+
     // Point k1 + L·k2 of the m-point transform from the lane transforms y (k1 in vectors, the
     // lane for the residue of the input index): each lane's value times its factor, then the
     // transform across the lanes, kW values of k1 at a time.
-    static void LaneStep(const CFloatFFTPlan& plan, const CView& y, const CView& out,
-                         const float* laneFactors) noexcept
+    template<typename Sink>
+    static void LaneStep(const CFloatFFTPlan& plan, const CView& y, const Sink& out) noexcept
     {
         const size_t lanePoints = plan.lanePoints;
         for (size_t k1 = 0; k1 < lanePoints; k1 += kW)
@@ -179,7 +213,7 @@ struct TFloatFFT
             V im[kW];
             for (size_t j = 0; j < kW; ++j)
             {
-                const float* f = laneFactors + 2 * kW * (k1 + j);
+                const float* f = plan.laneFactors + 2 * kW * (k1 + j);
                 const C v = Mul(LoadC(y, k1 + j), VT::Load(f), VT::Load(f + kW));
                 re[j] = v.r;
                 im[j] = v.i;
@@ -192,37 +226,41 @@ struct TFloatFFT
             C result[kW];
             LaneDft(u, result);
             for (size_t k2 = 0; k2 < kW; ++k2)
-            {
-                VT::Store(out.r + k1 + lanePoints * k2, result[k2].r);
-                VT::Store(out.i + k1 + lanePoints * k2, result[k2].i);
-            }
+                StoreResult(out, k1 + lanePoints * k2, result[k2]);
         }
     }
 
-    // The m-point forward transform of views[0] (which it overwrites); returns the index of
-    // the view that holds the result.
-    static size_t Complex(const CFloatFFTPlan& plan, const CView* views) noexcept
+    // The stages of the lane transforms from source, ping-ponging between the two views, the
+    // first written being views[0]; returns the index of the view that holds the result.
+    template<typename Source>
+    static size_t LaneTransforms(const CFloatFFTPlan& plan, const Source& source,
+                                 const CView* views) noexcept
     {
-        size_t from = 0;
         size_t nn = plan.lanePoints;
         size_t s = 1;
         const float* factors = plan.stageFactors;
         if ((__builtin_ctzll(nn) & 1) != 0)
         {
-            Radix2Stage(views[from], views[1 - from], nn, s, factors);
+            Radix2Stage(source, views[0], nn, s, factors);
             factors += nn;
-            from = 1 - from;
             nn /= 2;
             s *= 2;
         }
+        else
+        {
+            Radix4Stage(source, views[0], nn, s, factors);
+            factors += 6 * (nn / 4);
+            nn /= 4;
+            s *= 4;
+        }
+        size_t to = 0;
         for (; nn >= 4; nn /= 4, s *= 4)
         {
-            Radix4Stage(views[from], views[1 - from], nn, s, factors);
+            Radix4Stage(views[to], views[1 - to], nn, s, factors);
             factors += 6 * (nn / 4);
-            from = 1 - from;
+            to = 1 - to;
         }
-        LaneStep(plan, views[from], views[1 - from], plan.laneFactors);
-        return 1 - from;
+        return to;
     }
 
     static CView WorkView(const CFloatFFTPlan& plan, size_t index, bool isSwapped) noexcept
@@ -236,15 +274,9 @@ struct TFloatFFT
     {
         const size_t m = plan.m;
         const CView views[2] = {WorkView(plan, 0, false), WorkView(plan, 1, false)};
-        for (size_t j = 0; j < m; j += kW)
-        {
-            V even;
-            V odd;
-            VT::Deinterleave(x + 2 * j, even, odd);
-            VT::Store(views[0].r + j, even);
-            VT::Store(views[0].i + j, odd);
-        }
-        const CView z = views[Complex(plan, views)];
+        const size_t last = LaneTransforms(plan, CInterleaved{x}, views);
+        const CView z = views[1 - last];
+        LaneStep(plan, views[last], z);
         z.r[m] = z.r[0];
         z.i[m] = z.i[0];
         // X[k] = ½(Z[k] + Z*[m−k]) − ½i·e^(−2πik/n)·(Z[k] − Z*[m−k]).
@@ -277,7 +309,6 @@ struct TFloatFFT
                         float* x) noexcept
     {
         const size_t m = plan.m;
-        const CView views[2] = {WorkView(plan, 0, true), WorkView(plan, 1, true)};
         const CView z = WorkView(plan, 0, false);
         // Z[k] = (2/n)·(½(X[k] + X*[m−k]) + ½i·e^(2πik/n)·(X[k] − X*[m−k])).
         const V half = VT::Set1(0.5f);
@@ -305,9 +336,9 @@ struct TFloatFFT
         const float inverseN = 1.0f / static_cast<float>(plan.n);
         z.r[0] = (re[0] + re[m]) * inverseN;
         z.i[0] = (re[0] - re[m]) * inverseN;
-        const CView result = WorkView(plan, Complex(plan, views), false);
-        for (size_t j = 0; j < m; j += kW)
-            VT::Interleave(x + 2 * j, VT::Load(result.r + j), VT::Load(result.i + j));
+        const CView lanes[2] = {WorkView(plan, 1, true), WorkView(plan, 0, true)};
+        const size_t last = LaneTransforms(plan, lanes[1], lanes);
+        LaneStep(plan, lanes[last], CInterleavedSamples{x});
     }
 };
 
