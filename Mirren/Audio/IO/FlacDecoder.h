@@ -2,6 +2,7 @@
 // read and seek callbacks; the decoder never opens a file unless asked to by OpenFile.
 #pragma once
 
+#include "Mirren/Audio/IO/DecodeLimit.h"
 #include "Mirren/Audio/IO/FlacBitReader.h"
 #include "Mirren/Audio/IO/WavFormat.h"
 
@@ -40,8 +41,13 @@ public:
     [[nodiscard]] static std::unique_ptr<CFlacDecoder>
     Open(WavReadCallback readCallback, WavSeekCallback seekCallback, void* callbackUserData);
 
-    // Opens a UTF-8 path over the stdio callbacks; the decoder owns and closes the file.
+    // Opens a UTF-8 path over the stdio callbacks; the decoder owns and closes the file, and
+    // the file's size bounds ReadAllFloatAndClose.
     [[nodiscard]] static std::unique_ptr<CFlacDecoder> OpenFile(const char* path);
+
+    // The size of the whole stream in bytes, which bounds what ReadAllFloatAndClose decodes
+    // (GetMaxDecodedFrames); 0, the default, leaves only what a clip holds.
+    void SetStreamBytes(uint64_t bytes) noexcept { streamBytes = bytes; }
 
     // Up to frameCount interleaved frames (GetChannels floats each, in the FLAC channel order)
     // into output; fewer when the stream ends or decoding stops. With a null output the frames
@@ -49,9 +55,10 @@ public:
     uint64_t ReadFramesFloat(uint64_t frameCount, float* output);
 
     // Every remaining frame in one buffer from malloc (the caller frees it), or null when memory
-    // runs out. The decoder is closed in every case. The buffer holds the frames actually
-    // decoded, never more than STREAMINFO's total when it gives one; out values are written
-    // only on success and each may be null.
+    // runs out or the frames would exceed GetMaxDecodedFrames (GetWholeReadError says which);
+    // decoding stops at that bound, so memory never grows past it. The decoder is closed in
+    // every case. The buffer holds the frames actually decoded, never more than STREAMINFO's
+    // total when it gives one; out values are written only on success and each may be null.
     [[nodiscard]] float* ReadAllFloatAndClose(unsigned* channels, unsigned* sampleRate,
                                               uint64_t* frameCount);
 
@@ -66,6 +73,8 @@ public:
     // 0 when STREAMINFO does not give it.
     [[nodiscard]] uint64_t GetTotalFrameCount() const noexcept { return totalFrameCount; }
     [[nodiscard]] uint64_t GetNextFrameIndex() const noexcept { return nextFrameIndex; }
+    // Why the last ReadAllFloatAndClose returned null; kNone after a success.
+    [[nodiscard]] EWholeReadError GetWholeReadError() const noexcept { return wholeReadError; }
 
 private:
     enum class EHeader
@@ -142,6 +151,8 @@ private:
     uint32_t channelStride = 0;
     bool isEnded = false;
     bool isClosed = false;
+    uint64_t streamBytes = 0;
+    EWholeReadError wholeReadError = EWholeReadError::kNone;
 };
 
 } // namespace Mirren::Audio

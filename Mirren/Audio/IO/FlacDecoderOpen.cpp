@@ -96,7 +96,11 @@ std::unique_ptr<CFlacDecoder> CFlacDecoder::OpenFile(const char* path)
         return nullptr;
     std::unique_ptr<CFlacDecoder> decoder = Open(&StdioRead, &StdioSeek, file);
     if (!decoder)
+    {
         std::fclose(file);
+        return nullptr;
+    }
+    decoder->SetStreamBytes(StdioSize(file));
     return decoder;
 }
 
@@ -262,7 +266,10 @@ float* CFlacDecoder::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sampl
     const bool isTotalKnown = totalFrameCount != 0;
     const uint64_t totalLeft =
         totalFrameCount > nextFrameIndex ? totalFrameCount - nextFrameIndex : 0;
-    const uint64_t limitFrames = isTotalKnown ? totalLeft : UINT64_MAX;
+    // A few bytes of constant frames decode to gigabytes: one frame past the bound tells a
+    // stream that exceeds it from one that ends there, and nothing grows beyond it.
+    const uint64_t maxFrames = GetMaxDecodedFrames(streamBytes, channels);
+    const uint64_t limitFrames = std::min(isTotalKnown ? totalLeft : UINT64_MAX, maxFrames + 1);
     // Without a total the stream is read in chunks of a fixed size.
     const uint64_t chunkFrames = isTotalKnown ? UINT64_MAX : kGrowthChunkFloats / frameFloats;
     uint64_t capacityFloats = kGrowthStartFloats;
@@ -276,12 +283,13 @@ float* CFlacDecoder::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sampl
     while (buffer && frames < limitFrames)
     {
         const uint64_t roomFrames = capacityFloats / frameFloats - frames;
-        // With a total, each read fills the room there is; without, a whole chunk must fit.
-        if (roomFrames == 0 || (!isTotalKnown && roomFrames < chunkFrames))
+        const uint64_t leftFrames = limitFrames - frames;
+        const uint64_t wanted = std::min({roomFrames, chunkFrames, leftFrames});
+        // With a total, each read fills the room there is; without, a whole chunk (or what is
+        // left up to the bound) must fit.
+        if (roomFrames == 0 || (!isTotalKnown && wanted < std::min(chunkFrames, leftFrames)))
         {
-            const uint64_t grownFloats =
-                isTotalKnown ? std::min(capacityFloats * 2, limitFrames * frameFloats)
-                             : capacityFloats * 2;
+            const uint64_t grownFloats = std::min(capacityFloats * 2, limitFrames * frameFloats);
             void* moved = std::realloc(buffer.get(), grownFloats * sizeof(float));
             if (moved == nullptr)
             {
@@ -293,7 +301,6 @@ float* CFlacDecoder::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sampl
             capacityFloats = grownFloats;
             continue;
         }
-        const uint64_t wanted = std::min({roomFrames, chunkFrames, limitFrames - frames});
         const uint64_t delivered = ReadFramesFloat(wanted, buffer.get() + frames * frameFloats);
         frames += delivered;
         if (delivered < wanted)
@@ -302,7 +309,10 @@ float* CFlacDecoder::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sampl
     const unsigned decodedChannels = channels;
     const uint32_t decodedRate = sampleRate;
     Close();
-    if (!buffer)
+    wholeReadError = !buffer ? EWholeReadError::kOutOfMemory
+                             : (frames > maxFrames ? EWholeReadError::kTooLong
+                                                   : EWholeReadError::kNone);
+    if (wholeReadError != EWholeReadError::kNone)
         return nullptr;
     std::memset(buffer.get() + frames * frameFloats, 0,
                 (capacityFloats - frames * frameFloats) * sizeof(float));

@@ -43,6 +43,7 @@ CMp3Decoder::~CMp3Decoder()
 bool CMp3Decoder::Init(WavReadCallback readCallback, void* callbackUserData)
 {
     Close();
+    streamBytes = 0;
     if (readCallback == nullptr)
         return false;
     read = readCallback;
@@ -65,6 +66,7 @@ bool CMp3Decoder::InitMemory(const void* data, size_t byteCount)
         return false;
     memory = static_cast<const uint8_t*>(data);
     memoryBytes = byteCount;
+    streamBytes = byteCount;
     if (Start())
         return true;
     memory = nullptr;
@@ -80,7 +82,10 @@ bool CMp3Decoder::InitFile(const char* path)
     if (Win32Utf8::FileOpen(&file, path, "rb") != 0 || file == nullptr)
         return false;
     if (Init(&StdioRead, file))
+    {
+        streamBytes = StdioSize(file);
         return true;
+    }
     std::fclose(file);
     return false;
 }
@@ -282,13 +287,20 @@ float* CMp3Decoder::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sample
     if (channels == 0)
     {
         Close();
+        wholeReadError = EWholeReadError::kNothingDecoded;
         return nullptr;
     }
+    // A count beyond what the file's size can decode to is no count to trust, and decoding
+    // stops one frame past that bound, which tells a stream that exceeds it from one that ends
+    // there.
+    const uint64_t maxFrames = GetMaxDecodedFrames(streamBytes, channels);
     // The declared count sizes the buffer once; a count that is missing, wrong or too large to
     // trust starts from a guess and grows by doubling.
-    const bool isCountTrusted =
-        declaredFrames > 0 && declaredFrames <= kMaxDeclaredFloats / channels;
-    uint64_t capacityFrames = isCountTrusted ? declaredFrames : kGuessedFrames;
+    const bool isCountTrusted = declaredFrames > 0 &&
+                                declaredFrames <= kMaxDeclaredFloats / channels &&
+                                declaredFrames <= maxFrames;
+    uint64_t capacityFrames =
+        isCountTrusted ? declaredFrames : std::min(kGuessedFrames, maxFrames + 1);
     std::unique_ptr<float, CFreeDeleter> result(static_cast<float*>(
         std::malloc(static_cast<size_t>(capacityFrames * channels * sizeof(float)))));
     uint64_t frames = 0;
@@ -299,9 +311,9 @@ float* CMp3Decoder::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sample
         frames += got;
         // A buffer filled to the last frame grows only when another frame follows: an exact
         // declared count then costs no copy of everything decoded.
-        if (got < wanted || !HasPendingFrames())
+        if (got < wanted || !HasPendingFrames() || frames > maxFrames)
             break;
-        capacityFrames *= 2;
+        capacityFrames = std::min(capacityFrames * 2, maxFrames + 1);
         void* grown = std::realloc(result.get(),
                                    static_cast<size_t>(capacityFrames * channels * sizeof(float)));
         if (grown == nullptr)
@@ -315,7 +327,11 @@ float* CMp3Decoder::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sample
     const unsigned decodedChannels = channels;
     const unsigned decodedRate = sampleRate;
     Close();
-    if (!result || frames == 0)
+    wholeReadError = !result ? EWholeReadError::kOutOfMemory
+                     : frames == 0      ? EWholeReadError::kNothingDecoded
+                     : frames > maxFrames ? EWholeReadError::kTooLong
+                                          : EWholeReadError::kNone;
+    if (wholeReadError != EWholeReadError::kNone)
         return nullptr;
     if (channelsOut != nullptr)
         *channelsOut = decodedChannels;

@@ -3,6 +3,7 @@
 // decoder never opens a file unless asked to by InitFile.
 #pragma once
 
+#include "Mirren/Audio/IO/DecodeLimit.h"
 #include "Mirren/Audio/IO/Mp3FrameDecoder.h"
 #include "Mirren/Audio/IO/WavFormat.h"
 
@@ -32,15 +33,22 @@ public:
     // Frames are decoded in place from the block, which must outlive the decoder's use.
     [[nodiscard]] bool InitMemory(const void* data, size_t byteCount);
     // Opens a UTF-8 path over the stdio callbacks; the decoder then owns and closes the file.
+    // The file's size (InitFile) or the block's (InitMemory) bounds ReadAllFloatAndClose.
     [[nodiscard]] bool InitFile(const char* path);
+
+    // The size of the whole stream in bytes, which bounds what ReadAllFloatAndClose decodes
+    // (GetMaxDecodedFrames); 0 leaves only what a clip holds. After Init, which resets it.
+    void SetStreamBytes(uint64_t bytes) noexcept { streamBytes = bytes; }
 
     // Up to frameCount interleaved frames (GetChannels floats each) into output; fewer when the
     // stream ends. With a null output the frames are counted off and discarded.
     uint64_t ReadFramesFloat(uint64_t frameCount, float* output);
 
     // Every remaining frame in one buffer from malloc (the caller frees it), or null when there
-    // is none or memory runs out. The decoder is closed in every case; out values are written
-    // only on success and each may be null.
+    // is none, memory runs out or the frames would exceed GetMaxDecodedFrames
+    // (GetWholeReadError says which); decoding stops at that bound, and a declared count beyond
+    // it reserves nothing. The decoder is closed in every case; out values are written only on
+    // success and each may be null.
     [[nodiscard]] float* ReadAllFloatAndClose(unsigned* channels, unsigned* sampleRate,
                                               uint64_t* frameCount);
 
@@ -56,6 +64,8 @@ public:
     [[nodiscard]] unsigned GetChannels() const noexcept { return channels; }
     [[nodiscard]] unsigned GetSampleRate() const noexcept { return sampleRate; }
     [[nodiscard]] uint64_t GetNextFrameIndex() const noexcept { return nextFrameIndex; }
+    // Why the last ReadAllFloatAndClose returned null; kNone after a success.
+    [[nodiscard]] EWholeReadError GetWholeReadError() const noexcept { return wholeReadError; }
 
 private:
     // PCM frames of the next MPEG frame that yields any, 0 at the end or when memory runs out.
@@ -82,6 +92,8 @@ private:
     // PCM frames of the stream as its first frame's tag declares them (the tag frame included);
     // 0 when it declares none.
     uint64_t declaredFrames = 0;
+    uint64_t streamBytes = 0;
+    EWholeReadError wholeReadError = EWholeReadError::kNone;
     bool isFirstFrame = false;
     float pcm[CMp3FrameDecoder::kMaxSamplesPerFrame * 2]{};
     uint8_t* buffer = nullptr;

@@ -3,6 +3,8 @@
 
 #include "Mirren/Audio/IO/WavFormat.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +34,15 @@ bool StdioSeek(void* userData, int32_t offset, int origin)
 uint64_t StdioWrite(void* userData, const void* source, uint64_t byteCount)
 {
     return std::fwrite(source, 1, static_cast<size_t>(byteCount), static_cast<FILE*>(userData));
+}
+
+uint64_t StdioSize(void* userData) noexcept
+{
+    struct stat status = {};
+    if (fstat(fileno(static_cast<FILE*>(userData)), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size < 0)
+        return 0;
+    return static_cast<uint64_t>(status.st_size);
 }
 
 } // namespace Mirren::Audio

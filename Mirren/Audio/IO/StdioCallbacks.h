@@ -10,5 +10,7 @@ namespace Mirren::Audio
 uint64_t StdioRead(void* userData, void* destination, uint64_t byteCount);
 bool StdioSeek(void* userData, int32_t offset, int origin);
 uint64_t StdioWrite(void* userData, const void* source, uint64_t byteCount);
+// The file's size in bytes, 0 when it cannot be told (a pipe); the position is left alone.
+[[nodiscard]] uint64_t StdioSize(void* userData) noexcept;
 
 } // namespace Mirren::Audio

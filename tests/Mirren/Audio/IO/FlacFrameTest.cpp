@@ -18,60 +18,6 @@ namespace
 
 constexpr uint32_t kBlockFrames = 16;
 
-class CBitWriter
-{
-public:
-    void PutBits(uint32_t value, unsigned width)
-    {
-        for (unsigned bit = width; bit-- > 0;)
-            PutBit((value >> bit) & 1);
-    }
-    void PutSigned(int32_t value, unsigned width) { PutBits(static_cast<uint32_t>(value), width); }
-    void PutUnary(unsigned zeros)
-    {
-        for (unsigned index = 0; index < zeros; ++index)
-            PutBit(0);
-        PutBit(1);
-    }
-    void PutRice(int32_t value, unsigned parameter)
-    {
-        const uint32_t folded = value >= 0 ? static_cast<uint32_t>(value) << 1
-                                           : (static_cast<uint32_t>(-value) << 1) - 1;
-        PutUnary(folded >> parameter);
-        PutBits(folded & ((1u << parameter) - 1), parameter);
-    }
-    void Align()
-    {
-        while (used != 0)
-            PutBit(0);
-    }
-    std::vector<uint8_t> bytes;
-
-private:
-    void PutBit(uint32_t bit)
-    {
-        if (used == 0)
-            bytes.push_back(0);
-        bytes.back() = static_cast<uint8_t>(bytes.back() | (bit << (7 - used)));
-        used = (used + 1) % 8;
-    }
-    unsigned used = 0;
-};
-
-[[nodiscard]] uint32_t Crc(const std::vector<uint8_t>& bytes, uint32_t polynomial, unsigned width)
-{
-    const uint32_t top = 1u << (width - 1);
-    const uint32_t mask = (top << 1) - 1;
-    uint32_t crc = 0;
-    for (const uint8_t byte : bytes)
-    {
-        crc ^= static_cast<uint32_t>(byte) << (width - 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = ((crc & top) != 0 ? (crc << 1) ^ polynomial : crc << 1) & mask;
-    }
-    return crc;
-}
-
 struct CFrameFields
 {
     uint32_t assignment = 0; // mono

@@ -9,13 +9,13 @@
 #include "Platform/Sockets/Socket.h"
 #include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/Support/AllocationLimit.h"
+#include "tests/Support/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -67,29 +67,6 @@ public:
         return isWritten;
     }
 };
-
-// A figure of the process from /proc/self/status, in KiB; -1 when missing.
-[[nodiscard]] long ReadStatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-    {
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    }
-    return -1;
-}
-
-// Starts the peak resident size (VmHWM) over from the current size.
-[[nodiscard]] bool ResetPeakMemory()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return clear.good();
-}
 
 class ThreadedTCPAudioMIDIServerMemoryTest : public ::testing::Test
 {
@@ -212,8 +189,8 @@ TEST_F(ThreadedTCPAudioMIDIServerMemoryTest, SilentClipClaimingGigabytesIsRefuse
     EXPECT_LE(hostile.size(), 512u);
     ExpectSenderServed();
 
-    ASSERT_TRUE(ResetPeakMemory());
-    const long residentKiB = ReadStatusKiB("VmRSS");
+    const Mirren::Testing::CPeakResidentMeter meter;
+    ASSERT_TRUE(meter.IsStarted());
     int socket = Open();
     ASSERT_GE(socket, 0);
     std::vector<uint8_t> bytes = connectFrame;
@@ -221,11 +198,10 @@ TEST_F(ThreadedTCPAudioMIDIServerMemoryTest, SilentClipClaimingGigabytesIsRefuse
     ASSERT_TRUE(SendAll(socket, bytes));
     ExpectClosedByServer(socket);
     Platform::Sockets::CloseSocket(socket);
-    const long peakKiB = ReadStatusKiB("VmHWM");
-    std::printf("resident %ld KiB before the message, peak %ld KiB while it was read\n",
-                residentKiB, peakKiB);
+    const long growthKiB = meter.GetGrowthKiB();
+    std::printf("peak resident size grew by %ld KiB while the message was read\n", growthKiB);
     // The claim was 256 MiB; a refusal before allocating leaves the peak within a few MiB.
-    EXPECT_LT(peakKiB - residentKiB, 4 * 1024);
+    EXPECT_LT(growthKiB, 4 * 1024);
 
     ExpectSenderServed();
 }
