@@ -311,8 +311,8 @@ int SetBkMode(DcHandle dc, int mode)
 {
     if (mode != BackgroundMode::Transparent && mode != BackgroundMode::Opaque)
         return 0;
-    return WithDc(
-        dc, 0, [mode](CDcObject& object) { return std::exchange(object.state.backgroundMode, mode); });
+    return WithDc(dc, 0,
+        [mode](CDcObject& object) { return std::exchange(object.state.backgroundMode, mode); });
 }
 
 int GetBkMode(DcHandle dc)

@@ -68,7 +68,8 @@ void DrawLines(const CDcObject& dc, const std::vector<CTextLine>& lines, const C
         cairo_clip(context);
     }
     int top = GetTop(rect, format, metrics.height * static_cast<int>(lines.size()));
-    const TextMeasure measure = [context](std::string_view run) { return MeasureRun(context, run); };
+    const TextMeasure measure = [context](std::string_view run)
+    { return MeasureRun(context, run); };
     for (const CTextLine& line : lines)
     {
         const int left = GetLeft(rect, format, line.width);

@@ -58,7 +58,8 @@ TEST(TextLayoutTest, LinesByTable)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        const std::vector<CTextLine> lines = LayOutText(c.text, c.format, c.maxWidth, 80, TenPerByte);
+        const std::vector<CTextLine> lines =
+            LayOutText(c.text, c.format, c.maxWidth, 80, TenPerByte);
         std::vector<std::string> texts;
         std::vector<double> widths;
         for (const CTextLine& line : lines)

@@ -92,10 +92,12 @@ inline ::testing::AssertionResult MatchesReference(cairo_surface_t* capture,
                 largest = std::max(largest, channel);
                 const bool isOff = channel > tolerance.channelDifference;
                 differing += isOff ? 1 : 0;
-                const std::uint32_t mark = isOff ? 0xFFFF0000u : 0xFF000000u | (channel * 0x010101u);
+                // Red where it is off, grey as dark as the difference elsewhere.
+                const std::uint32_t mark =
+                    isOff ? 0xFFFF0000u : 0xFF000000u | (channel * 0x010101u);
+                const int stride = cairo_image_surface_get_stride(difference);
                 std::memcpy(cairo_image_surface_get_data(difference) +
-                        static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(difference) +
-                        4 * x,
+                        static_cast<std::ptrdiff_t>(y) * stride + 4 * x,
                     &mark, 4);
             }
         cairo_surface_mark_dirty(difference);
