@@ -30,7 +30,8 @@ mkdir -p "$work"
 
 # Both peers at a real-time priority where the machine grants one, as a sound card's callback
 # thread runs: a peer kept waiting by a busy machine plays late and moves the lag the test
-# measures.
+# measures. The relay too, which stands for a link: each of its wake-ups would otherwise add the
+# machine's scheduling delay to the round trip the sender measures.
 priority=""
 if chrt -f "$realTimePriority" true 2> /dev/null; then
     priority="chrt -f $realTimePriority"
@@ -42,7 +43,7 @@ export CORVEX_LINK_DELAY_MS="$delayMs"
 if [ "$delayMs" -gt 0 ]; then
     # The relay outlasts the route (check-peer-latency.sh bounds it at 60 s).
     relayPort=$(( port + 1 ))
-    ip netns exec "$CORVEX_NS_B" "$relay" --listen "$CORVEX_ADDRESS_B:$relayPort" \
+    ip netns exec "$CORVEX_NS_B" $priority "$relay" --listen "$CORVEX_ADDRESS_B:$relayPort" \
         --to "$CORVEX_ADDRESS_B:$port" --seconds 90 --step "0 delay $delayMs" \
         > "$work/relay.log" 2>&1 &
     relayPid=$!
