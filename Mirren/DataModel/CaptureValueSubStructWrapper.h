@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Mirren/DataModel/ConstCaptureValueSubStructWrapper.h"
+#include "Mirren/DataModel/WritableCaptureValueWrapper.h"
 
 namespace Mirren::DataModel
 {
@@ -20,12 +21,11 @@ namespace Mirren::DataModel
 template<typename Target, typename IConstInfo, typename CInfo, typename Struct, typename Component,
          typename GetterClass = Target>
 class TCaptureValueSubStructWrapper
-    : public TConstCaptureValueSubStructWrapper<Target, IConstInfo, CInfo, Struct, Component,
-                                                GetterClass>,
-      public virtual TICaptureObject<double, IConstInfo>
+    : public TWritableCaptureValueWrapper<TConstCaptureValueSubStructWrapper<
+          Target, IConstInfo, CInfo, Struct, Component, GetterClass>>
 {
-    using Base = TConstCaptureValueSubStructWrapper<Target, IConstInfo, CInfo, Struct, Component,
-                                                    GetterClass>;
+    using Base = TWritableCaptureValueWrapper<TConstCaptureValueSubStructWrapper<
+        Target, IConstInfo, CInfo, Struct, Component, GetterClass>>;
 
 public:
     using typename Base::ComponentGetter;
@@ -38,9 +38,8 @@ public:
                                   TargetSetter targetSetter, ComponentGetter componentGetter,
                                   ComponentSetter componentSetter,
                                   Core::IEventProvider* changedEvent, Core::ICapture* capture)
-        : Base(target, targetGetter, componentGetter, changedEvent, capture),
-          targetSetter(targetSetter), componentSetter(componentSetter),
-          writableCapture(capture != nullptr ? capture : Base::GetOwnCapture())
+        : Base(capture, target, targetGetter, componentGetter, changedEvent),
+          targetSetter(targetSetter), componentSetter(componentSetter)
     {
     }
     ~TCaptureValueSubStructWrapper() override = default;
@@ -56,22 +55,9 @@ public:
         this->NotifyOwnChangedEvent();
     }
 
-    // The number read with the description's converter and limited to its range; a text that
-    // cannot be read writes nothing and fires nothing.
-    void SetValueFromText(const char* text) override
-    {
-        double value = 0.0;
-        if (this->ReadTypedText(text, &value))
-            SetValue(value);
-    }
-
-    void BeginCapture() override { writableCapture->BeginCapture(); }
-    void EndCapture() override { writableCapture->EndCapture(); }
-
 private:
     const TargetSetter targetSetter;
     const ComponentSetter componentSetter;
-    Core::ICapture* const writableCapture;
 };
 
 } // namespace Mirren::DataModel

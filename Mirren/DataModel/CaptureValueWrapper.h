@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/DataModel/ConstCaptureValueWrapper.h"
+#include "Mirren/DataModel/WritableCaptureValueWrapper.h"
 
 namespace Mirren::DataModel
 {
@@ -18,11 +19,11 @@ namespace Mirren::DataModel
 template<typename Target, typename IConstInfo, typename CInfo, typename Value, typename Arg,
          typename Converter, typename GetterClass = Target>
 class TCaptureValueWrapper
-    : public TConstCaptureValueWrapper<Target, IConstInfo, CInfo, Value, Converter, GetterClass>,
-      public virtual TICaptureObject<typename TCaptureKind<IConstInfo>::Value, IConstInfo>
+    : public TWritableCaptureValueWrapper<
+          TConstCaptureValueWrapper<Target, IConstInfo, CInfo, Value, Converter, GetterClass>>
 {
-    using Base =
-        TConstCaptureValueWrapper<Target, IConstInfo, CInfo, Value, Converter, GetterClass>;
+    using Base = TWritableCaptureValueWrapper<
+        TConstCaptureValueWrapper<Target, IConstInfo, CInfo, Value, Converter, GetterClass>>;
 
 public:
     using typename Base::Getter;
@@ -32,8 +33,7 @@ public:
     // As the read-only wrapper; setter must not be null either.
     TCaptureValueWrapper(Target* target, Getter getter, Setter setter,
                          Core::IEventProvider* changedEvent, Core::ICapture* capture)
-        : Base(target, getter, changedEvent, capture), setter(setter),
-          writableCapture(capture != nullptr ? capture : Base::GetOwnCapture())
+        : Base(capture, target, getter, changedEvent), setter(setter)
     {
         assert(setter != nullptr);
     }
@@ -50,22 +50,8 @@ public:
         this->NotifyOwnChangedEvent();
     }
 
-    // A parameter reads the text with the description's converter and writes the number limited
-    // to the description's range; a text that cannot be read, or a description without converter,
-    // writes nothing and fires nothing. A string writes the text.
-    void SetValueFromText(const char* text) override
-    {
-        ModelValue value{};
-        if (this->ReadTypedText(text, &value))
-            SetValue(value);
-    }
-
-    void BeginCapture() override { writableCapture->BeginCapture(); }
-    void EndCapture() override { writableCapture->EndCapture(); }
-
 private:
     const Setter setter;
-    Core::ICapture* const writableCapture;
 };
 
 } // namespace Mirren::DataModel
