@@ -18,11 +18,11 @@
 #include "Platform/Window.h"
 #include "Platform/WindowClass.h"
 #include "Platform/WindowTree.h"
+#include "tests/Support/ImageCompare.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 namespace Platform::Testing
@@ -73,17 +73,6 @@ inline LResult PaintingProcedure(WindowHandle window, MessageId id, WParam wPara
         return 0;
     }
     return DefWindowProc(window, id, wParam, lParam);
-}
-
-inline std::uint32_t ReadCapturedPixel(cairo_surface_t* image, int x, int y)
-{
-    cairo_surface_flush(image);
-    std::uint32_t word = 0;
-    std::memcpy(&word,
-        cairo_image_surface_get_data(image) +
-            static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(image) + 4 * x,
-        4);
-    return word;
 }
 
 // The opaque captured word of a colour.
@@ -141,7 +130,10 @@ public:
             cairo_surface_destroy(image);
     }
     [[nodiscard]] cairo_surface_t* Get() const noexcept { return image; }
-    [[nodiscard]] std::uint32_t At(int x, int y) const { return ReadCapturedPixel(image, x, y); }
+    [[nodiscard]] std::uint32_t At(int x, int y) const
+    {
+        return Corvex::Testing::ReadImageWord(image, x, y);
+    }
 
 private:
     cairo_surface_t* image;

@@ -27,11 +27,10 @@ struct CImageTolerance
     double differingShare = 0.0;
 };
 
-namespace Detail
-{
-
+// The 32-bit word of a pixel of an ARGB32 image (0xAARRGGBB, premultiplied).
 inline std::uint32_t ReadImageWord(cairo_surface_t* image, int x, int y)
 {
+    cairo_surface_flush(image);
     std::uint32_t word = 0;
     std::memcpy(&word,
         cairo_image_surface_get_data(image) +
@@ -39,6 +38,9 @@ inline std::uint32_t ReadImageWord(cairo_surface_t* image, int x, int y)
         4);
     return word;
 }
+
+namespace Detail
+{
 
 inline int GetLargestChannelDifference(std::uint32_t a, std::uint32_t b)
 {
@@ -88,7 +90,7 @@ inline ::testing::AssertionResult MatchesReference(cairo_surface_t* capture,
             for (int x = 0; x < width; ++x)
             {
                 const int channel = Detail::GetLargestChannelDifference(
-                    Detail::ReadImageWord(capture, x, y), Detail::ReadImageWord(expected, x, y));
+                    ReadImageWord(capture, x, y), ReadImageWord(expected, x, y));
                 largest = std::max(largest, channel);
                 const bool isOff = channel > tolerance.channelDifference;
                 differing += isOff ? 1 : 0;
