@@ -14,7 +14,7 @@ namespace Mirren::Audio::DSP::Algorithm
 namespace
 {
 
-// The shortest lengths each kernel set takes: L = m/lanes must hold a vector of points.
+// The shortest lengths of 4 and 8 lanes: L = m/lanes must hold a vector of points.
 constexpr size_t kMinSse2Size = 32;
 constexpr size_t kMinAvx2Size = 128;
 constexpr size_t kAlignFloats = 8;
@@ -90,9 +90,15 @@ void CFloatRealFFT::Init(size_t newSize)
         storage.assign(size, 0.0f);
         return;
     }
-    const bool isWide =
-        allowed == EFloatFFTKernels::kWidest && size >= kMinAvx2Size && HasAvx2AndFma();
-    kernels = isWide ? &Detail::GetAvx2FloatFFTKernels() : &Detail::GetSse2FloatFFTKernels();
+    if (allowed == EFloatFFTKernels::kWidest && HasAvx2AndFma())
+    {
+        kernels = size >= kMinAvx2Size ? &Detail::GetAvx2FloatFFTKernels()
+                                       : &Detail::GetAvx2NarrowFloatFFTKernels();
+    }
+    else
+    {
+        kernels = &Detail::GetSse2FloatFFTKernels();
+    }
     BuildTables();
 }
 

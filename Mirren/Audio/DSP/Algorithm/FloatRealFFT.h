@@ -1,6 +1,6 @@
 // The float real FFT: single precision in and out and inside, factor tables built once per
 // length, and vector kernels chosen for the processor at run time (AVX2 with FMA where it has
-// them, SSE2 otherwise).
+// them, on 8 lanes from 128 samples and 4 below; SSE2 on 4 lanes otherwise).
 #pragma once
 
 #include "Mirren/Audio/DSP/Algorithm/AudioFFTImpl.h"
@@ -37,7 +37,8 @@ public:
     void Forward(const float* data, float* re, float* im) noexcept override;
     void Inverse(float* data, const float* re, const float* im) noexcept override;
 
-    // Floats a vector of the chosen kernels holds: 8 (AVX2), 4 (SSE2) or 1 (short lengths).
+    // Floats a vector of the chosen kernels holds: 8 (AVX2 from 128 samples), 4 (SSE2, or AVX2
+    // below 128 samples) or 1 (below 32 samples).
     [[nodiscard]] size_t GetLanes() const noexcept
     {
         return kernels == nullptr ? 1 : kernels->lanes;

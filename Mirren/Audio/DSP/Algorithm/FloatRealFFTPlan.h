@@ -46,5 +46,7 @@ struct CFloatFFTKernels
 const CFloatFFTKernels& GetSse2FloatFFTKernels() noexcept;
 // AVX2 with FMA: 8 lanes. Only for a processor that has both.
 const CFloatFFTKernels& GetAvx2FloatFFTKernels() noexcept;
+// The same instructions on 4 lanes, for lengths too short for 8.
+const CFloatFFTKernels& GetAvx2NarrowFloatFFTKernels() noexcept;
 
 } // namespace Mirren::Audio::DSP::Algorithm::Detail
