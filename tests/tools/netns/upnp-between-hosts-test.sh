@@ -106,7 +106,7 @@ ip netns exec "$CORVEX_NS_B" timeout 80 "${peer[@]}" receive "$work/received.wav
     --upnp --no-drift-comp > "$work/receiver.log" 2>&1 &
 receiver=$!
 if [ "$mode" = normal ]; then
-    mapped="^AddPortMapping TCP $port -> $CORVEX_ADDRESS_B:$port \"VX Corvex\" lease 0\$"
+    mapped="^AddPortMapping TCP $port -> $CORVEX_ADDRESS_B:$port \"VX Corvex\" lease 3600\$"
     corvex_gateway_expect "$mapped" "$listening_limit_s"
     wait_for_listening "$listening_limit_s"
     table="$(gateway_table)"

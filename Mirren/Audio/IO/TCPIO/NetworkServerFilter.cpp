@@ -104,7 +104,8 @@ CNetworkServerFilter::CNetworkServerFilter(const CNetworkServerFilter& other)
     : CBaseCoreDSPFilter(other), processInfo(other.processInfo),
       upnpDescription(other.upnpDescription),
       controlCommand(this, &CNetworkServerFilter::UpdateServer), serverFactory(other.serverFactory),
-      upnpDiscovery(other.upnpDiscovery), requestedFill(other.requestedFill),
+      upnpDiscovery(other.upnpDiscovery), upnpLeaseSeconds(other.upnpLeaseSeconds),
+      requestedFill(other.requestedFill),
       isDriftCompensated(other.isDriftCompensated),
       isLatencyCompensated(other.isLatencyCompensated), isMIDIThru(other.isMIDIThru)
 {
@@ -342,7 +343,8 @@ void CNetworkServerFilter::ProcessBlock(const CProcessContext& context) noexcept
             changed = changed || active != nullptr;
         }
     }
-    if (changed)
+    // The gateway mapping's lease is renewed by the worker while blocks come.
+    if (changed || IsMappingRenewalDue())
         TriggerControl();
     if (isThruActive)
     {

@@ -110,6 +110,9 @@ public:
     {
         upnpDiscovery = discovery;
     }
+    // Not RT, before Initialize: the lease a gateway mapping asks for, renewed at its half while
+    // blocks come; 0 keeps the mapping's own (an hour). Tests shorten it.
+    void SetUPnPLeaseSeconds(int seconds) noexcept { upnpLeaseSeconds = seconds; }
 
     // The address a scope listens on: every interface for "Network", this machine otherwise.
     [[nodiscard]] static const char* GetListenHost(int scope) noexcept;
@@ -175,6 +178,11 @@ private:
     void UpdateServer();
     void ApplyControlValues(const IConstFilterProperties& values);
     void UpdateMapping(int port);
+    // Shows the mapping's state (status, address) and when blocks are to wake the worker for
+    // its renewal.
+    void PublishMapping();
+    // RT: whether the mapping's renewal is due; reads the clock only.
+    [[nodiscard]] bool IsMappingRenewalDue() const noexcept;
     void ReplaceServerIfNeeded(bool isReceiving, int scope, int port, int quality);
     void StartServer();
     void DestroyServerAndMapping();
@@ -201,6 +209,9 @@ private:
     std::unique_ptr<IO::TCPIO::CUPnPPortMapping> mapping;
     ServerFactory serverFactory;
     IO::TCPIO::IUPnPDiscovery* upnpDiscovery = nullptr;
+    int upnpLeaseSeconds = 0;
+    // The steady clock's count at which the mapping is to be renewed; the maximum without one.
+    std::atomic<int64_t> mappingRenewalTicks{INT64_MAX};
 
     // Applied by the control command; only it writes them. The Receive flag and the gateway
     // status are also read elsewhere.

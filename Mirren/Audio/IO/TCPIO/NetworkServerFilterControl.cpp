@@ -11,6 +11,7 @@
 #include "Mirren/Core/ScopedLock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace Mirren::Audio::DSP::Filters
@@ -79,6 +80,7 @@ CNetworkServerFilter::ExchangeServer(std::unique_ptr<IO::TCPIO::AudioServerInter
 void CNetworkServerFilter::DestroyServerAndMapping()
 {
     mapping.reset();
+    mappingRenewalTicks.store(INT64_MAX);
     // Destroyed outside the lock: its destructor waits for the server thread to end.
     ExchangeServer(nullptr).reset();
     {
@@ -100,6 +102,8 @@ void CNetworkServerFilter::UpdateServer()
     const CFilterProperties& values = background.GetWorkerBuffer().properties;
     if (HasChanges(values))
         ApplyControlValues(values);
+    if (mapping != nullptr && mapping->RenewIfDue(std::chrono::steady_clock::now()))
+        PublishMapping();
     background.ReleaseWorkerValues();
     background.FlushTarget();
     background.RunPendingItems();
@@ -127,6 +131,7 @@ void CNetworkServerFilter::ApplyControlValues(const IConstFilterProperties& valu
         upnpStatus.store(isWanted ? kUPnPConnecting : kUPnPDisabled);
         // The old port's mapping goes first.
         mapping.reset();
+        mappingRenewalTicks.store(INT64_MAX);
     }
     ReplaceServerIfNeeded(isReceiving, scope, port, quality);
     const IConstDirtyFlags& stringsDirty = values.GetDirty(kInputKindStrings);
@@ -157,16 +162,31 @@ void CNetworkServerFilter::UpdateMapping(int port)
 {
     upnpStatus.store(kUPnPConnecting);
     // Blocks this worker only: no lock is held while the gateway is searched and asked.
-    auto created =
-        std::make_unique<IO::TCPIO::CUPnPPortMapping>(port, upnpDescription.c_str(), upnpDiscovery);
-    upnpStatus.store(created->IsMapped() ? kUPnPSuccess : kUPnPError);
-    {
-        Core::CScopedLock lock(&upnpLock);
-        upnpAddress = created->GetExternalAddress();
-    }
+    const int lease = upnpLeaseSeconds > 0 ? upnpLeaseSeconds : IO::TCPIO::kUPnPLeaseSeconds;
     // A failed mapping is kept too, so that it is not tried again until the wish or the port
     // changes.
-    mapping = std::move(created);
+    mapping = std::make_unique<IO::TCPIO::CUPnPPortMapping>(port, upnpDescription.c_str(),
+                                                            upnpDiscovery, lease);
+    PublishMapping();
+}
+
+void CNetworkServerFilter::PublishMapping()
+{
+    upnpStatus.store(mapping->IsMapped() ? kUPnPSuccess : kUPnPError);
+    {
+        Core::CScopedLock lock(&upnpLock);
+        upnpAddress = mapping->GetExternalAddress();
+    }
+    const auto renewal = mapping->GetRenewalTime();
+    mappingRenewalTicks.store(renewal == std::chrono::steady_clock::time_point::max()
+                                  ? INT64_MAX
+                                  : static_cast<int64_t>(renewal.time_since_epoch().count()));
+}
+
+bool CNetworkServerFilter::IsMappingRenewalDue() const noexcept
+{
+    return static_cast<int64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) >=
+           mappingRenewalTicks.load(std::memory_order_relaxed);
 }
 
 void CNetworkServerFilter::ReplaceServerIfNeeded(bool isReceiving, int scope, int port, int quality)

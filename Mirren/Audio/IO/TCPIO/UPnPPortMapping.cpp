@@ -6,6 +6,7 @@
 #include <miniupnpc/miniupnpc.h>
 #include <miniupnpc/upnpcommands.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Mirren::Audio::IO::TCPIO
@@ -16,8 +17,16 @@ namespace
 
 constexpr int kAddressBytes = 64;
 constexpr const char* kProtocol = "TCP";
-// The mapping lasts until deleted.
+// A lease of 0 lasts until deleted.
 constexpr const char* kNoExpiry = "0";
+// The gateway's fault for a lease it cannot give: it keeps only permanent mappings.
+constexpr int kOnlyPermanentLeases = 725;
+// The sizes the library writes a mapping entry's fields into, terminators included.
+constexpr int kEntryClientBytes = 16;
+constexpr int kEntryPortBytes = 6;
+constexpr int kEntryDescriptionBytes = 80;
+constexpr int kEntryEnabledBytes = 4;
+constexpr int kEntryLeaseBytes = 16;
 constexpr const char* kUnsetAddress = "unset";
 // The library writes at most this many bytes of the external address, terminator included.
 constexpr int kExternalAddressBytes = 16;
@@ -79,19 +88,43 @@ private:
     bool isUsable = false;
 };
 
+// Whether the gateway holds the mapping of externalPort, enabled and pointing at internalPort of
+// this machine: the library reads an answer without a fault as success, whatever else it holds.
+[[nodiscard]] bool IsMappingShown(const CGatewaySession& gateway, const char* internalPort,
+                                  const char* externalPort, const char* protocol)
+{
+    char client[kEntryClientBytes] = {};
+    char port[kEntryPortBytes] = {};
+    char description[kEntryDescriptionBytes] = {};
+    char enabled[kEntryEnabledBytes] = {};
+    char lease[kEntryLeaseBytes] = {};
+    if (UPNP_GetSpecificPortMappingEntry(gateway.GetControlURL(), gateway.GetServiceType(),
+                                         externalPort, protocol, nullptr, client, port,
+                                         description, enabled, lease) != UPNPCOMMAND_SUCCESS)
+        return false;
+    return std::strcmp(client, gateway.GetLanAddress()) == 0 &&
+           std::strcmp(port, internalPort) == 0 && std::strcmp(enabled, "0") != 0;
+}
+
 } // namespace
 
 bool AddUPnPPortMapping(IUPnPDiscovery& discovery, const char* internalPort,
                         const char* externalPort, const char* protocol, const char* description,
-                        std::string* address)
+                        std::string* address, int leaseSeconds)
 {
     const CGatewaySession gateway(discovery, EGatewayNeed::Connected);
     if (!gateway.IsUsable())
         return false;
-    const int result = UPNP_AddPortMapping(gateway.GetControlURL(), gateway.GetServiceType(),
-                                           externalPort, internalPort, gateway.GetLanAddress(),
-                                           description, protocol, nullptr, kNoExpiry);
-    if (result != UPNPCOMMAND_SUCCESS)
+    const std::string lease = std::to_string(std::max(leaseSeconds, 0));
+    int result = UPNP_AddPortMapping(gateway.GetControlURL(), gateway.GetServiceType(),
+                                     externalPort, internalPort, gateway.GetLanAddress(),
+                                     description, protocol, nullptr, lease.c_str());
+    if (result == kOnlyPermanentLeases)
+        result = UPNP_AddPortMapping(gateway.GetControlURL(), gateway.GetServiceType(),
+                                     externalPort, internalPort, gateway.GetLanAddress(),
+                                     description, protocol, nullptr, kNoExpiry);
+    if (result != UPNPCOMMAND_SUCCESS ||
+        !IsMappingShown(gateway, internalPort, externalPort, protocol))
         return false;
     if (address != nullptr)
     {
@@ -117,19 +150,39 @@ bool DeleteUPnPPortMapping(IUPnPDiscovery& discovery, const char*, const char* e
                                   protocol, nullptr) == UPNPCOMMAND_SUCCESS;
 }
 
-CUPnPPortMapping::CUPnPPortMapping(int port, const char* description, IUPnPDiscovery* discovery)
+CUPnPPortMapping::CUPnPPortMapping(int port, const char* description, IUPnPDiscovery* discovery,
+                                   int leaseSeconds)
     : discovery(discovery != nullptr ? *discovery : CNetworkUPnPDiscovery::GetInstance()),
-      portText(std::to_string(port))
+      portText(std::to_string(port)), description(description != nullptr ? description : ""),
+      leaseSeconds(std::max(leaseSeconds, 1))
 {
-    isMapped = AddUPnPPortMapping(this->discovery, portText.c_str(), portText.c_str(), kProtocol,
-                                  description, &externalAddress);
+    Map(std::chrono::steady_clock::now());
+}
+
+void CUPnPPortMapping::Map(std::chrono::steady_clock::time_point now)
+{
+    isMapped = AddUPnPPortMapping(discovery, portText.c_str(), portText.c_str(), kProtocol,
+                                  description.c_str(), &externalAddress, leaseSeconds);
     if (!isMapped)
         externalAddress.clear();
+    wasMapped = wasMapped || isMapped;
+    // Half the lease leaves the other half for a renewal that meets a busy gateway.
+    renewalTime = wasMapped ? now + std::chrono::milliseconds(int64_t{leaseSeconds} * 500)
+                            : std::chrono::steady_clock::time_point::max();
+}
+
+bool CUPnPPortMapping::RenewIfDue(std::chrono::steady_clock::time_point now)
+{
+    if (now < renewalTime)
+        return false;
+    Map(now);
+    return true;
 }
 
 CUPnPPortMapping::~CUPnPPortMapping()
 {
-    if (!isMapped)
+    // A mapping whose renewal failed may still stand on the gateway until its lease ends.
+    if (!wasMapped)
         return;
     static_cast<void>(
         DeleteUPnPPortMapping(discovery, portText.c_str(), portText.c_str(), kProtocol));

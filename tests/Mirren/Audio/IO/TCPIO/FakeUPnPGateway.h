@@ -1,6 +1,7 @@
 // A pretend Internet gateway on loopback for the port-mapping tests: a small HTTP server that
-// serves the gateway's description and answers the status, external address, add and delete
-// actions, recording every action it was asked for; or, set so, a gateway that must not be used.
+// serves the gateway's description and answers the status, external address, add, delete and
+// entry actions from a table of its mappings, recording every action it was asked for; or, set
+// so, a gateway that must not be used.
 // Its discovery hands the library this gateway, so that no search ever goes out to the network.
 #pragma once
 
@@ -43,6 +44,9 @@ enum class EGatewayKind
     Garbage,
     // A device of another type with no connection service.
     NotAGateway,
+    // A connected router that answers the mapping actions (add, delete, entry) with garbage and
+    // keeps no mapping.
+    GarbageMapping,
 };
 
 class CFakeUPnPGateway
@@ -75,6 +79,15 @@ public:
 
     // AddPortMapping answers with a fault (error 718) while set.
     void SetRefusing(bool isRefusing) { refusing.store(isRefusing); }
+    // AddPortMapping with a lease other than 0 answers with a fault (error 725, only permanent
+    // leases) while set.
+    void SetPermanentOnly(bool isPermanentOnly) { permanentOnly.store(isPermanentOnly); }
+    // Whether the table holds a mapping of the external port for TCP.
+    [[nodiscard]] bool HoldsMapping(const std::string& externalPort)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return table.count(externalPort + "/TCP") != 0;
+    }
     // Set before the first request.
     void SetKind(EGatewayKind newKind) { kind.store(newKind); }
 
@@ -180,12 +193,60 @@ private:
             Reply(connection, "500 Internal Server Error", Fault(718));
             return;
         }
-        if (kind.load() == EGatewayKind::Garbage)
+        if (action.name == "AddPortMapping" && permanentOnly.load() &&
+            action.arguments["NewLeaseDuration"] != "0")
+        {
+            Reply(connection, "500 Internal Server Error", Fault(725));
+            return;
+        }
+        const bool isMappingAction = action.name == "AddPortMapping" ||
+                                     action.name == "DeletePortMapping" ||
+                                     action.name == "GetSpecificPortMappingEntry";
+        if (kind.load() == EGatewayKind::Garbage ||
+            (kind.load() == EGatewayKind::GarbageMapping && isMappingAction))
         {
             Reply(connection, "200 OK", kGarbage);
             return;
         }
+        if (isMappingAction)
+        {
+            AnswerMapping(connection, action);
+            return;
+        }
         Reply(connection, "200 OK", Response(action.name, kind.load()));
+    }
+
+    // Keeps the table: an add stores the mapping (a renewal replaces it), a delete removes it,
+    // an entry request shows it or answers that there is none (error 714).
+    void AnswerMapping(int connection, CGatewayAction& action)
+    {
+        const std::string key =
+            action.arguments["NewExternalPort"] + "/" + action.arguments["NewProtocol"];
+        std::string values;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (action.name == "AddPortMapping")
+                table[key] = action.arguments;
+            else if (action.name == "DeletePortMapping")
+                table.erase(key);
+            else if (table.count(key) == 0)
+                values = "none";
+            else
+                for (const char* name : {"NewInternalPort", "NewInternalClient",
+                                         "NewPortMappingDescription", "NewLeaseDuration"})
+                    values += std::string("<") + name + ">" + table[key][name] + "</" + name + ">";
+        }
+        if (values == "none")
+        {
+            Reply(connection, "500 Internal Server Error", Fault(714));
+            return;
+        }
+        if (action.name == "GetSpecificPortMappingEntry")
+            values += "<NewEnabled>1</NewEnabled>";
+        Reply(connection, "200 OK",
+              Envelope("<u:" + action.name +
+                       "Response xmlns:u=\"urn:schemas-upnp-org:service:WANIPConnection:1\">" +
+                       values + "</u:" + action.name + "Response>"));
     }
 
     void Reply(int connection, const char* status, const std::string& body)
@@ -289,9 +350,12 @@ private:
     Platform::Sockets::CWakeEvent stop;
     std::thread thread;
     std::atomic<bool> refusing{false};
+    std::atomic<bool> permanentOnly{false};
     std::atomic<EGatewayKind> kind{EGatewayKind::Connected};
     std::mutex mutex;
     std::vector<CGatewayAction> actions;
+    // The mappings made, by external port and protocol ("8080/TCP").
+    std::map<std::string, std::map<std::string, std::string>> table;
 };
 
 // Discovery that finds the fake gateway, or nothing, counting its calls; while held, a call

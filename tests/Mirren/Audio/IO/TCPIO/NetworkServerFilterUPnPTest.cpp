@@ -22,13 +22,15 @@ constexpr double kSuccess = 2.0;
 constexpr double kError = 3.0;
 
 // A receive bench in the network scope whose servers are fakes (nothing binds every
-// interface) and whose gateway searches find only the given discovery's gateway.
+// interface) and whose gateway searches find only the given discovery's gateway; leaseSeconds 0
+// keeps the mapping's own lease.
 class CUPnPBench
 {
 public:
-    explicit CUPnPBench(CFakeUPnPDiscovery& discovery)
+    explicit CUPnPBench(CFakeUPnPDiscovery& discovery, int leaseSeconds = 0)
     {
         bench.filter.SetUPnPDiscovery(&discovery);
+        bench.filter.SetUPnPLeaseSeconds(leaseSeconds);
         bench.Initialize(kBlock);
         bench.driver.SetParam(kScopeParam, 2.0);
         bench.driver.SetParam(kReceiveParam, 1.0);
@@ -52,7 +54,7 @@ void ExpectAction(const CGatewayAction& action, const char* name, const char* po
         return;
     EXPECT_EQ(action.arguments.at("NewInternalPort"), port);
     EXPECT_EQ(action.arguments.at("NewPortMappingDescription"), "VX Corvex");
-    EXPECT_EQ(action.arguments.at("NewLeaseDuration"), "0");
+    EXPECT_EQ(action.arguments.at("NewLeaseDuration"), "3600");
 }
 
 TEST(NetworkServerFilterUPnPTest, MapsWhileTheAudioGoesOnAndDeletesBeforeEachChange)
@@ -125,6 +127,34 @@ TEST(NetworkServerFilterUPnPTest, ReceiveOffAndTheFilterGoingAwayDeleteTheMappin
     // The plug-in removed: its filter takes the mapping with it.
     ASSERT_TRUE(gateway.WaitForMappingActions(4));
     ExpectAction(gateway.GetMappingActions()[3], "DeletePortMapping", "8080");
+}
+
+// A crashed host's mapping must run out: it is made with a finite lease, which the worker renews
+// while blocks come, and Receive going off deletes it.
+TEST(NetworkServerFilterUPnPTest, TheLeaseIsRenewedWhileBlocksComeAndTheMappingDeletedAtStop)
+{
+    CFakeUPnPGateway gateway;
+    ASSERT_TRUE(gateway.IsListening());
+    CFakeUPnPDiscovery discovery(&gateway);
+    // A lease of 1 s: renewed every half second.
+    CUPnPBench rig(discovery, 1);
+    CReceiveBench& bench = rig.bench;
+    bench.driver.SetParam(kUPnPRedirectParam, 1.0);
+    ASSERT_TRUE(rig.WaitForStatus(kSuccess));
+    ASSERT_TRUE(
+        bench.ProcessUntil(kBlock, [&] { return gateway.GetMappingActions().size() >= 3; }));
+    EXPECT_EQ(bench.Output(kUPnPStatusOutput), kSuccess);
+    for (const CGatewayAction& action : gateway.GetMappingActions())
+    {
+        EXPECT_EQ(action.name, "AddPortMapping");
+        EXPECT_EQ(action.arguments.at("NewLeaseDuration"), "1");
+    }
+    EXPECT_TRUE(gateway.HoldsMapping("8080"));
+
+    bench.driver.SetParam(kReceiveParam, 0.0);
+    ASSERT_TRUE(rig.WaitForStatus(kDisabled));
+    ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return !gateway.HoldsMapping("8080"); }));
+    EXPECT_EQ(gateway.GetMappingActions().back().name, "DeletePortMapping");
 }
 
 TEST(NetworkServerFilterUPnPTest, FailuresShowErrorAndAreRetriedOnlyWhenTheWishOrPortChanges)

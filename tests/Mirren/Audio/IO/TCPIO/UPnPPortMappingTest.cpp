@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ using Testing::CFakeUPnPDiscovery;
 using Testing::CFakeUPnPGateway;
 using Testing::EGatewayKind;
 
-TEST(UPnPPortMappingTest, MapsBothPortsForTCPWithoutExpiryAndDeletesOnDestruction)
+TEST(UPnPPortMappingTest, MapsBothPortsForTCPWithAnHourLeaseAndDeletesOnDestruction)
 {
     CFakeUPnPGateway gateway;
     ASSERT_TRUE(gateway.IsListening());
@@ -35,7 +36,8 @@ TEST(UPnPPortMappingTest, MapsBothPortsForTCPWithoutExpiryAndDeletesOnDestructio
         EXPECT_EQ(arguments.at("NewInternalPort"), "8123");
         EXPECT_EQ(arguments.at("NewProtocol"), "TCP");
         EXPECT_EQ(arguments.at("NewPortMappingDescription"), "VX Corvex");
-        EXPECT_EQ(arguments.at("NewLeaseDuration"), "0");
+        EXPECT_EQ(arguments.at("NewLeaseDuration"), "3600");
+        EXPECT_TRUE(gateway.HoldsMapping("8123"));
         // The internal client is this machine's address as the gateway sees it.
         EXPECT_EQ(arguments.at("NewInternalClient"), "127.0.0.1");
     }
@@ -45,6 +47,90 @@ TEST(UPnPPortMappingTest, MapsBothPortsForTCPWithoutExpiryAndDeletesOnDestructio
     EXPECT_EQ(actions[1].arguments.at("NewExternalPort"), "8123");
     EXPECT_EQ(actions[1].arguments.at("NewProtocol"), "TCP");
     EXPECT_EQ(discovery.GetCalls(), 2);
+    EXPECT_FALSE(gateway.HoldsMapping("8123"));
+}
+
+// Only a connected gateway that then shows the mapping counts: a device that is no gateway, a
+// router with no Internet connection and one that answers the mapping with garbage (which the
+// library reads as accepted) all leave the mapping unmade, with no address shown.
+TEST(UPnPPortMappingTest, OnlyAMappingTheConnectedGatewayShowsCountsAsMade)
+{
+    const struct
+    {
+        const char* name;
+        EGatewayKind kind;
+        bool isMapped;
+    } kCases[] = {
+        {"not a gateway", EGatewayKind::NotAGateway, false},
+        {"not connected", EGatewayKind::Disconnected, false},
+        {"garbage to the mapping", EGatewayKind::GarbageMapping, false},
+        {"connected", EGatewayKind::Connected, true},
+    };
+    for (const auto& testCase : kCases)
+    {
+        SCOPED_TRACE(testCase.name);
+        CFakeUPnPGateway gateway;
+        ASSERT_TRUE(gateway.IsListening());
+        gateway.SetKind(testCase.kind);
+        CFakeUPnPDiscovery discovery(&gateway);
+        CUPnPPortMapping mapping(9003, "VX Corvex", &discovery);
+        EXPECT_EQ(mapping.IsMapped(), testCase.isMapped);
+        EXPECT_EQ(mapping.GetExternalAddress(),
+                  testCase.isMapped ? CFakeUPnPGateway::kExternalAddress : "");
+        EXPECT_EQ(gateway.HoldsMapping("9003"), testCase.isMapped);
+    }
+}
+
+TEST(UPnPPortMappingTest, TheLeaseIsRenewedAtItsHalfAndTheMappingDeletedAtTheEnd)
+{
+    CFakeUPnPGateway gateway;
+    ASSERT_TRUE(gateway.IsListening());
+    CFakeUPnPDiscovery discovery(&gateway);
+    {
+        CUPnPPortMapping mapping(9004, "VX Corvex", &discovery, 120);
+        ASSERT_TRUE(mapping.IsMapped());
+        const auto renewal = mapping.GetRenewalTime();
+        const auto now = std::chrono::steady_clock::now();
+        EXPECT_GT(renewal, now + std::chrono::seconds(55));
+        EXPECT_LE(renewal, now + std::chrono::seconds(60));
+        EXPECT_FALSE(mapping.RenewIfDue(renewal - std::chrono::milliseconds(1)));
+        EXPECT_EQ(gateway.GetMappingActions().size(), 1u);
+        EXPECT_TRUE(mapping.RenewIfDue(renewal));
+        EXPECT_TRUE(mapping.IsMapped());
+        EXPECT_GT(mapping.GetRenewalTime(), renewal + std::chrono::seconds(59));
+        // A renewal the gateway refuses shows as unmapped and is tried again half a lease on.
+        gateway.SetRefusing(true);
+        EXPECT_TRUE(mapping.RenewIfDue(mapping.GetRenewalTime()));
+        EXPECT_FALSE(mapping.IsMapped());
+        EXPECT_TRUE(mapping.GetExternalAddress().empty());
+        gateway.SetRefusing(false);
+        EXPECT_TRUE(mapping.RenewIfDue(mapping.GetRenewalTime()));
+        EXPECT_TRUE(mapping.IsMapped());
+    }
+    std::vector<std::string> asked;
+    for (const auto& action : gateway.GetMappingActions())
+        asked.push_back(action.name + " " + action.arguments.at("NewExternalPort") + " " +
+                        (action.arguments.count("NewLeaseDuration") != 0
+                             ? action.arguments.at("NewLeaseDuration")
+                             : "-"));
+    EXPECT_EQ(asked, (std::vector<std::string>{"AddPortMapping 9004 120", "AddPortMapping 9004 120",
+                                                "AddPortMapping 9004 120", "AddPortMapping 9004 120",
+                                                "DeletePortMapping 9004 -"}));
+    EXPECT_FALSE(gateway.HoldsMapping("9004"));
+}
+
+TEST(UPnPPortMappingTest, AGatewayKeepingOnlyPermanentMappingsGetsOne)
+{
+    CFakeUPnPGateway gateway;
+    ASSERT_TRUE(gateway.IsListening());
+    gateway.SetPermanentOnly(true);
+    CFakeUPnPDiscovery discovery(&gateway);
+    CUPnPPortMapping mapping(9005, "VX Corvex", &discovery);
+    EXPECT_TRUE(mapping.IsMapped());
+    const auto actions = gateway.GetMappingActions();
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0].arguments.at("NewLeaseDuration"), "3600");
+    EXPECT_EQ(actions[1].arguments.at("NewLeaseDuration"), "0");
 }
 
 TEST(UPnPPortMappingTest, FailuresLeaveNoMappingNoAddressAndNothingToDelete)
