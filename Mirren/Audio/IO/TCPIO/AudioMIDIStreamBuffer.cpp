@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -43,9 +44,11 @@ constexpr int64_t kRequestFlags = kResetFlag | kFlushFlag | kEmptiedFlag;
 struct CAudioMIDIStreamBuffer::CStorage
 {
     // An event on its way to the consumer, timed from the start of the block it came with.
+    // Both positions grow along the queue, as the blocks were written.
     struct CQueuedEvent
     {
         int64_t blockPosition = 0;
+        int64_t blockEnd = 0;
         MIDI::CMIDIEvent event;
     };
 
@@ -75,7 +78,7 @@ struct CAudioMIDIStreamBuffer::CStorage
     const int eventRoom;
     std::atomic<uint64_t> eventsQueued{0};
     std::atomic<uint64_t> eventsTaken{0};
-    // The consumer's events, timed from its read position.
+    // The consumer's events of the blocks it plays, timed from its read position.
     MIDI::CBufferMIDITarget playable;
 };
 
@@ -93,7 +96,10 @@ void CAudioMIDIStreamBuffer::Configure(int channels, int requestedCapacity)
     const int channelsCount = std::max(channels, 0);
     const int room = std::max(requestedCapacity, 0);
     const int ringLength = channelsCount > 0 ? Core::TCircularBuffer<float>::RoundLength(room) : 0;
-    auto replaced = std::make_unique<CStorage>(channelsCount, ringLength, room);
+    // The events a full ring may carry under the producer's allowance.
+    const int eventsRoom = static_cast<int>(std::min<int64_t>(
+        int64_t{room} * kMIDIEventsPerSample + kMIDIEventBurst, std::numeric_limits<int>::max()));
+    auto replaced = std::make_unique<CStorage>(channelsCount, ringLength, eventsRoom);
     Core::CScopedLock lock(&configureLock);
     storage.store(replaced.get());
     ownedStorage.swap(replaced);
@@ -176,22 +182,33 @@ void CAudioMIDIStreamBuffer::WriteRing(float* ring, int mask, int64_t write,
 }
 
 void CAudioMIDIStreamBuffer::QueueEvents(
-    CStorage& current, int64_t write,
+    CStorage& current, int64_t write, int count,
     const Containers::IConstVector<MIDI::IConstMIDIEvent>& events) noexcept
 {
+    // The allowance grows with the samples; a block longer than the burst reserve may still
+    // carry one event per sample.
+    const int64_t blockAllowance = int64_t{count} * kMIDIEventsPerSample;
+    midiAllowance = std::min(midiAllowance + blockAllowance,
+                             std::max<int64_t>(kMIDIEventBurst, blockAllowance));
+    const int eventCount = events.GetCount();
     uint64_t queued = current.eventsQueued.load(std::memory_order_relaxed);
-    for (int index = 0; index < events.GetCount(); ++index)
+    int index = 0;
+    for (; index < eventCount && midiAllowance > 0; ++index)
     {
         // A full queue drops the rest: the producer never waits for the consumer.
         const uint64_t taken = current.eventsTaken.load(std::memory_order_acquire);
         if (queued - taken >= static_cast<uint64_t>(current.eventRoom))
-            return;
+            break;
         CStorage::CQueuedEvent& slot = current.events[queued % current.eventRoom];
         slot.blockPosition = write;
+        slot.blockEnd = write + count;
         slot.event = events.GetAt(index);
+        --midiAllowance;
         ++queued;
         current.eventsQueued.store(queued, std::memory_order_release);
     }
+    if (index < eventCount)
+        droppedMIDIEvents.fetch_add(eventCount - index, std::memory_order_relaxed);
 }
 
 void CAudioMIDIStreamBuffer::Push(
@@ -226,7 +243,7 @@ void CAudioMIDIStreamBuffer::Push(
         WriteRing(current.GetRing(channel), current.mask, write, input, count, kept);
     }
     if (midi != nullptr && isMIDIEnabled.load())
-        QueueEvents(current, write, *midi);
+        QueueEvents(current, write, count, *midi);
     // Publishes the samples and events written above.
     writePosition.store(end);
 }
@@ -267,20 +284,42 @@ void CAudioMIDIStreamBuffer::ApplyReset() noexcept
     midiActivity.store(0.0);
 }
 
-void CAudioMIDIStreamBuffer::TakeEvents(CStorage& current, int64_t read) noexcept
+void CAudioMIDIStreamBuffer::SkipStaleEvents(CStorage& current, int64_t read) noexcept
 {
+    // Blocks that ended before the read position were dropped unplayed: a binary search over
+    // the block ends passes their events, however many were queued.
+    uint64_t first = current.eventsTaken.load(std::memory_order_relaxed);
+    uint64_t last = current.eventsQueued.load(std::memory_order_acquire);
+    while (first < last)
+    {
+        const uint64_t middle = first + (last - first) / 2;
+        if (current.events[middle % current.eventRoom].blockEnd <= read)
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    current.eventsTaken.store(first, std::memory_order_release);
+}
+
+void CAudioMIDIStreamBuffer::TakeEvents(CStorage& current, int64_t read, int count) noexcept
+{
+    // Only the blocks that begin within the block being played: the store sorts and shifts no
+    // more than their events.
     const uint64_t queued = current.eventsQueued.load(std::memory_order_acquire);
     uint64_t taken = current.eventsTaken.load(std::memory_order_relaxed);
     for (; taken < queued; ++taken)
     {
         const CStorage::CQueuedEvent& slot = current.events[taken % current.eventRoom];
+        if (slot.blockPosition >= read + count)
+            break;
         const double time = static_cast<double>(slot.blockPosition - read) + slot.event.GetTime();
         // An event before the read position came with samples already dropped or played.
         if (time < 0.0)
             continue;
         MIDI::CMIDIEvent event(slot.event);
         event.SetTime(time);
-        static_cast<void>(current.playable.ReceiveEvent(event));
+        if (!current.playable.ReceiveEvent(event))
+            droppedMIDIEvents.fetch_add(1, std::memory_order_relaxed);
     }
     current.eventsTaken.store(taken, std::memory_order_release);
 }
@@ -390,11 +429,13 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     ApplyRequests(current, read);
     isLost = isLost && isPlaying;
     const int64_t write = writePosition.load();
-    TakeEvents(current, read);
     int fill = static_cast<int>(std::clamp<int64_t>(write - read, 0, current.length));
     const int target = std::max({requestedFill.load(), count, lastPushCount.load()});
     if (!isPlaying && fill >= target && current.channels > 0)
         StartPlaying(current, write, read, fill, target, count);
+    SkipStaleEvents(current, read);
+    if (isPlaying)
+        TakeEvents(current, read, count);
     const int requested = requestedFill.load();
     const double divisor = requested != 0 ? requested : playTarget;
     level.store(divisor > 0.0 ? fill / divisor : 0.0);

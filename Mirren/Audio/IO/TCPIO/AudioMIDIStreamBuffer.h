@@ -40,6 +40,13 @@ public:
     static constexpr const char* kNotConnected = "[NOT CONNECTED]";
     // A fill above this many times the target is an overflow.
     static constexpr double kOverflowFactor = 2.0;
+    // The events a producer may queue: one per sample pushed, far above any instrument or
+    // controller stream (48,000 a second at 48 kHz), with a reserve of kMIDIEventBurst for a
+    // block that carries many at once (a short block with chords on every channel). A sender
+    // that sends more loses the excess, which is counted; so the events of any stretch of
+    // samples, and the work of a Pull on them, stay in proportion to its length.
+    static constexpr int kMIDIEventsPerSample = 1;
+    static constexpr int kMIDIEventBurst = 1024;
 
     // Both names "[NOT CONNECTED]", no channels, audio and MIDI enabled.
     explicit CAudioMIDIStreamBuffer(int port);
@@ -50,7 +57,8 @@ public:
     [[nodiscard]] int GetPort() const noexcept { return port; }
 
     // Not RT: channels rings of capacity samples rounded up to a power of two (1 gives 2),
-    // zeroed, and room for capacity MIDI events. Negative values read as 0. What was buffered
+    // zeroed, and room for the MIDI events of capacity samples (kMIDIEventsPerSample each, and
+    // the burst reserve). Negative values read as 0. What was buffered
     // is dropped and playback stops. Waits until a Push or Pull in progress has ended.
     void Configure(int channels, int capacity);
     // RT: a fresh stopped state for a new connection at sampleRate: counters, fill, level,
@@ -64,11 +72,13 @@ public:
     // RT: appends count samples of each input (missing channels: copies of a single input, or
     // zeros; no inputs or audio disabled: zeros) and the events (times from the block start),
     // which play after what is already buffered. Past the capacity only the newest samples are
-    // kept; events beyond the queue's room are dropped. inputs and midi may be null.
+    // kept. Events beyond the producer's allowance (kMIDIEventsPerSample, kMIDIEventBurst) or
+    // the queue's room are dropped and counted. inputs and midi may be null.
     void Push(const DSP::IConstAudioStreams* inputs, int count,
               const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi) noexcept;
     // RT: writes count samples into every output (what is buffered, then zeros) and hands the
-    // block's events to midiOutput (may be null). True when the block was played from the
+    // block's events to midiOutput (may be null). Its work on events is bounded by the events
+    // of the blocks being played, never by how many are queued behind them. True when the block was played from the
     // buffer in full; false while filling, for count below 1, and for a block cut short by an
     // underflow (counted as a dropout).
     bool Pull(DSP::IAudioStreams& outputs, int count, MIDI::IMIDITarget* midiOutput) noexcept;
@@ -96,6 +106,8 @@ public:
     void ResetDropouts() noexcept { dropouts.store(0); }
     // 1 when the last block played events, falling to 0 over the decay length.
     [[nodiscard]] double GetMIDIActivity() const noexcept { return midiActivity.load(); }
+    // Events refused since construction: past the producer's allowance or the store's room.
+    [[nodiscard]] int64_t GetDroppedMIDIEvents() const noexcept { return droppedMIDIEvents.load(); }
 
     [[nodiscard]] int GetChannelCount() const noexcept { return channelCount.load(); }
     [[nodiscard]] int GetCapacity() const noexcept { return capacity.load(); }
@@ -150,14 +162,15 @@ private:
     [[nodiscard]] bool MakeRoom(int64_t end, int length) noexcept;
     void WriteRing(float* ring, int mask, int64_t write, const DSP::IAudioStream* input, int count,
                    int kept) noexcept;
-    void QueueEvents(CStorage& storage, int64_t write,
+    void QueueEvents(CStorage& storage, int64_t write, int count,
                      const Containers::IConstVector<MIDI::IConstMIDIEvent>& events) noexcept;
 
     // Consumer.
     [[nodiscard]] int64_t ClaimRead() noexcept;
     void ApplyRequests(CStorage& storage, int64_t& read) noexcept;
     void ApplyReset() noexcept;
-    void TakeEvents(CStorage& storage, int64_t read) noexcept;
+    void SkipStaleEvents(CStorage& storage, int64_t read) noexcept;
+    void TakeEvents(CStorage& storage, int64_t read, int count) noexcept;
     void StartPlaying(CStorage& storage, int64_t write, int64_t& read, int& fill, int target,
                       int count) noexcept;
     void WriteOutputs(const CStorage& storage, int64_t read, int fill, DSP::IAudioStreams& outputs,
@@ -196,6 +209,9 @@ private:
     // Performance counter at the first push into an empty, stopped buffer; -1 when none.
     std::atomic<int64_t> fillStartCount{-1};
     std::atomic<int> lastPushCount{0};
+    // The producer's: events it may still queue; grows with the samples it pushes.
+    int64_t midiAllowance = kMIDIEventBurst;
+    std::atomic<int64_t> droppedMIDIEvents{0};
     std::atomic<double> resamplerDelaySamples{0.0};
     std::atomic<double> midiDecaySamples{0.0};
 

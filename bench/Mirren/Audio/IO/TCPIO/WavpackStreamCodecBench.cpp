@@ -7,6 +7,7 @@
 #include "Mirren/Audio/IO/AudioData.h"
 
 #include "NetworkFiltersBench.h"
+#include "StreamBufferFloodBench.h"
 #include "bench/Support/RatioReport.h"
 
 #include <benchmark/benchmark.h>
@@ -238,6 +239,7 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         PrintRatios(reporter);
         NetworkFiltersBench::PrintRatios(reporter);
+        StreamBufferFloodBench::PrintRatios(reporter);
     }
     else
     {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace Mirren::Audio::IO::TCPIO
@@ -258,6 +259,136 @@ TEST(AudioMIDIStreamBufferTest, MIDITimesFollowTheFillAndLeaveWithTheExcess)
     ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, &played));
     ASSERT_EQ(played.GetCount(), 1);
     EXPECT_EQ(played.GetEventAt(0).GetTime(), 10.0);
+}
+
+// count events per block, spread over the block, each with its index in the second data byte.
+std::vector<MIDI::CMIDIEvent> SpreadEvents(int count, int samples)
+{
+    std::vector<MIDI::CMIDIEvent> events(static_cast<size_t>(count));
+    for (int index = 0; index < count; ++index)
+    {
+        events[index].SetMessage(3, 0xB0, index % 128, 1);
+        // Out of order within the block: the buffer must still play them by time.
+        events[index].SetTime(static_cast<double>((count - 1 - index) % samples));
+    }
+    return events;
+}
+
+// Plays one pull of count samples into played; false when it was not played in full.
+bool PullEvents(CBufferFixture& fixture, int count, MIDI::CBufferMIDITarget& played)
+{
+    CBlock out(1, count);
+    played.Clear();
+    return fixture.buffer.Pull(out.Streams(), count, &played);
+}
+
+bool AreTimesOrderedWithin(const MIDI::CBufferMIDITarget& played, int count)
+{
+    for (int index = 0; index < played.GetCount(); ++index)
+    {
+        const double time = played.GetEventAt(index).GetTime();
+        if (time < 0.0 || time >= count)
+            return false;
+        if (index > 0 && time < played.GetEventAt(index - 1).GetTime())
+            return false;
+    }
+    return true;
+}
+
+TEST(AudioMIDIStreamBufferTest, EventsBeyondTheProducersAllowanceAreDroppedAndCounted)
+{
+    constexpr int kBurst = CAudioMIDIStreamBuffer::kMIDIEventBurst;
+    const struct
+    {
+        const char* what;
+        int blockSamples;
+        int eventsPerBlock;
+        int blocks;
+        int kept;
+    } kCases[] = {
+        {"host blocks well within one event a sample", 256, 100, 8, 800},
+        {"a flood of short blocks: the reserve, then one a sample", 16, 4096, 10, kBurst + 9 * 16},
+        {"a long block may carry one event a sample", 4096, 4096, 1, 4096},
+        {"a chord in a one-sample block", 1, 128, 1, 128},
+        {"the reserve refills with the samples pushed", 64, 2 * kBurst, 3, kBurst + 2 * 64},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        CBufferFixture fixture(1, 8192);
+        const std::vector<MIDI::CMIDIEvent> events = SpreadEvents(c.eventsPerBlock, c.blockSamples);
+        const CEventVector vector(events.data(), c.eventsPerBlock);
+        for (int block = 0; block < c.blocks; ++block)
+        {
+            CBlock in(1, c.blockSamples);
+            in.Number(fixture.next);
+            fixture.buffer.Push(&in.Streams(), c.blockSamples, &vector);
+        }
+        EXPECT_EQ(fixture.buffer.GetDroppedMIDIEvents(),
+                  int64_t{c.eventsPerBlock} * c.blocks - c.kept);
+        // One pull of everything pushed plays every kept event, in time order.
+        const int total = c.blockSamples * c.blocks;
+        MIDI::CBufferMIDITarget played(8192);
+        ASSERT_TRUE(PullEvents(fixture, total, played));
+        EXPECT_EQ(played.GetCount(), c.kept);
+        EXPECT_TRUE(AreTimesOrderedWithin(played, total));
+    }
+}
+
+TEST(AudioMIDIStreamBufferTest, PullHandsOnlyTheEventsOfItsOwnBlockDuringAFlood)
+{
+    constexpr int kPull = 256;
+    constexpr int kBlock = 16;
+    CBufferFixture fixture(1, 40960);
+    const std::vector<MIDI::CMIDIEvent> events = SpreadEvents(4096, kBlock);
+    const CEventVector vector(events.data(), 4096);
+    MIDI::CBufferMIDITarget played(8192);
+    int most = 0;
+    int total = 0;
+    // The producer stays two pulls ahead: the queue holds the flood's excess, the pulls play.
+    for (int pull = 0; pull < 40; ++pull)
+    {
+        for (int block = 0; block < kPull / kBlock; ++block)
+        {
+            CBlock in(1, kBlock);
+            in.Number(fixture.next);
+            fixture.buffer.Push(&in.Streams(), kBlock, &vector);
+        }
+        if (pull < 2)
+            continue;
+        ASSERT_TRUE(PullEvents(fixture, kPull, played)) << pull;
+        ASSERT_TRUE(AreTimesOrderedWithin(played, kPull)) << pull;
+        most = std::max(most, played.GetCount());
+        total += played.GetCount();
+    }
+    // No pull hands more than the reserve and one event per sample of its block.
+    EXPECT_LE(most, CAudioMIDIStreamBuffer::kMIDIEventBurst + kPull);
+    EXPECT_GT(total, 0);
+    EXPECT_GT(fixture.buffer.GetDroppedMIDIEvents(), 0);
+}
+
+TEST(AudioMIDIStreamBufferTest, EventsOfDiscardedSamplesNeverPlay)
+{
+    CBufferFixture fixture(1, 4096);
+    const std::vector<MIDI::CMIDIEvent> stale = SpreadEvents(1000, 1024);
+    const CEventVector staleEvents(stale.data(), 1000);
+    CBlock in(1, 1024);
+    in.Number(fixture.next);
+    fixture.buffer.Push(&in.Streams(), 1024, &staleEvents);
+    fixture.buffer.Flush();
+    MIDI::CMIDIEvent note;
+    note.SetMessage(3, 0x90, 60, 100);
+    note.SetTime(3.0);
+    const CEventVector fresh(&note, 1);
+    CBlock next(1, 256);
+    next.Number(fixture.next);
+    fixture.buffer.Push(&next.Streams(), 256, &fresh);
+
+    MIDI::CBufferMIDITarget played(8);
+    ASSERT_TRUE(PullEvents(fixture, 256, played));
+    ASSERT_EQ(played.GetCount(), 1);
+    EXPECT_EQ(played.GetEventAt(0).GetData()[0], 0x90);
+    EXPECT_EQ(played.GetEventAt(0).GetTime(), 3.0);
 }
 
 TEST(AudioMIDIStreamBufferTest, LatencyOnWorkedValues)
