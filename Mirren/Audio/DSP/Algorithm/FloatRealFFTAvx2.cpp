@@ -1,6 +1,6 @@
-// The float real FFT's kernels on AVX2 with FMA: eight lanes, and four for short lengths. Everything between the pragmas is
-// compiled for those instructions; CFloatRealFFT calls in only on a processor that has them, so
-// the library still runs on the x86-64 baseline.
+// The float real FFT's kernels on AVX2 with FMA: eight lanes, and four for short lengths.
+// Everything between the pragmas is compiled for those instructions; CFloatRealFFT calls in only
+// on a processor that has them, so the library still runs on the x86-64 baseline.
 #include "Mirren/Audio/DSP/Algorithm/FloatRealFFTPlan.h"
 
 #include <immintrin.h>
@@ -10,6 +10,7 @@
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
 
+#include "Mirren/Audio/DSP/Algorithm/FloatRealFFTFourLanes.h"
 #include "Mirren/Audio/DSP/Algorithm/FloatRealFFTKernels.h"
 
 namespace Mirren::Audio::DSP::Algorithm::Detail
@@ -88,40 +89,11 @@ struct CAvx2Vector
 
 // Four lanes with the same instructions, for lengths too short for eight: the three-operand
 // forms and fused multiplies still save instructions there.
-struct CAvx2Vector4
+struct CAvx2Vector4 : TFourLaneVector<CAvx2Vector4>
 {
-    using V = __m128;
-    static constexpr size_t kLanes = 4;
-
-    static V Load(const float* p) noexcept { return _mm_load_ps(p); }
-    static V LoadU(const float* p) noexcept { return _mm_loadu_ps(p); }
-    static void Store(float* p, V v) noexcept { _mm_store_ps(p, v); }
-    static void StoreU(float* p, V v) noexcept { _mm_storeu_ps(p, v); }
-    static V Broadcast(const float* p) noexcept { return _mm_broadcast_ss(p); }
-    static V Set1(float value) noexcept { return _mm_set1_ps(value); }
-    static V Add(V a, V b) noexcept { return _mm_add_ps(a, b); }
-    static V Sub(V a, V b) noexcept { return _mm_sub_ps(a, b); }
-    static V Mul(V a, V b) noexcept { return _mm_mul_ps(a, b); }
     static V MulAdd(V a, V b, V c) noexcept { return _mm_fmadd_ps(a, b, c); }
     static V MulSub(V a, V b, V c) noexcept { return _mm_fmsub_ps(a, b, c); }
     static V NegMulAdd(V a, V b, V c) noexcept { return _mm_fnmadd_ps(a, b, c); }
-    static V Reverse(V v) noexcept { return _mm_permute_ps(v, _MM_SHUFFLE(0, 1, 2, 3)); }
-
-    static void Transpose(V (&v)[4]) noexcept { _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]); }
-
-    static void Deinterleave(const float* p, V& even, V& odd) noexcept
-    {
-        const V a = _mm_loadu_ps(p);
-        const V b = _mm_loadu_ps(p + 4);
-        even = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-        odd = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-    }
-
-    static void Interleave(float* p, V even, V odd) noexcept
-    {
-        _mm_storeu_ps(p, _mm_unpacklo_ps(even, odd));
-        _mm_storeu_ps(p + 4, _mm_unpackhi_ps(even, odd));
-    }
 };
 
 template<typename Vector>

@@ -263,6 +263,15 @@ struct TFloatFFT
         return to;
     }
 
+    // Z[k] and Z[m − k] of kW consecutive k from split arrays of m + 1 points.
+    static void LoadMirrored(const float* re, const float* im, size_t m, size_t k, C& a,
+                             C& b) noexcept
+    {
+        a = {VT::LoadU(re + k), VT::LoadU(im + k)};
+        b = {VT::Reverse(VT::LoadU(re + m - k - kW + 1)),
+             VT::Reverse(VT::LoadU(im + m - k - kW + 1))};
+    }
+
     static CView WorkView(const CFloatFFTPlan& plan, size_t index, bool isSwapped) noexcept
     {
         float* r = plan.work[index];
@@ -285,16 +294,17 @@ struct TFloatFFT
         const float* hi = hr + m;
         for (size_t k = 0; k < m; k += kW)
         {
-            const V ar = VT::LoadU(z.r + k);
-            const V ai = VT::LoadU(z.i + k);
-            const V br = VT::Reverse(VT::LoadU(z.r + m - k - kW + 1));
-            const V bi = VT::Reverse(VT::LoadU(z.i + m - k - kW + 1));
+            C a;
+            C b;
+            LoadMirrored(z.r, z.i, m, k, a, b);
             const V wr = VT::Load(hr + k);
             const V wi = VT::Load(hi + k);
-            const V sr = VT::Add(ar, br);
-            const V dr = VT::Sub(ar, br);
-            const V si = VT::Add(ai, bi);
-            const V di = VT::Sub(ai, bi);
+            const C sum = Add(a, b);
+            const C difference = Sub(a, b);
+            const V sr = sum.r;
+            const V dr = difference.r;
+            const V si = sum.i;
+            const V di = difference.i;
             VT::StoreU(re + k, VT::MulAdd(wi, dr, VT::MulAdd(wr, si, VT::Mul(half, sr))));
             VT::StoreU(im + k, VT::MulAdd(wi, si, VT::NegMulAdd(wr, dr, VT::Mul(half, di))));
         }
@@ -317,16 +327,17 @@ struct TFloatFFT
         const float* hi = hr + m;
         for (size_t k = 0; k < m; k += kW)
         {
-            const V ar = VT::LoadU(re + k);
-            const V ai = VT::LoadU(im + k);
-            const V br = VT::Reverse(VT::LoadU(re + m - k - kW + 1));
-            const V bi = VT::Reverse(VT::LoadU(im + m - k - kW + 1));
+            C a;
+            C b;
+            LoadMirrored(re, im, m, k, a, b);
             const V wr = VT::Load(hr + k);
             const V wi = VT::Load(hi + k);
-            const V sr = VT::Add(ar, br);
-            const V dr = VT::Sub(ar, br);
-            const V si = VT::Add(ai, bi);
-            const V di = VT::Sub(ai, bi);
+            const C sum = Add(a, b);
+            const C difference = Sub(a, b);
+            const V sr = sum.r;
+            const V dr = difference.r;
+            const V si = sum.i;
+            const V di = difference.i;
             const V zr = VT::NegMulAdd(si, wr, VT::MulAdd(dr, wi, VT::Mul(half, sr)));
             const V zi = VT::MulAdd(si, wi, VT::MulAdd(dr, wr, VT::Mul(half, di)));
             VT::Store(z.r + k, VT::Mul(scale, zr));

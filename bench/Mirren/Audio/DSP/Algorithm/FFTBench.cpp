@@ -45,25 +45,12 @@ std::vector<float> Noise(size_t n)
     return x;
 }
 
+// The forward transform of an FFT object with separate real and imaginary spectra.
+template<typename Object>
 void ObjectForward(benchmark::State& state)
 {
     const size_t n = static_cast<size_t>(state.range(0));
-    audiofft::OouraFFT fft;
-    fft.Init(n);
-    const std::vector<float> x = Noise(n);
-    std::vector<float> re(n / 2 + 1);
-    std::vector<float> im(n / 2 + 1);
-    for (auto _ : state)
-    {
-        fft.Forward(x.data(), re.data(), im.data());
-        benchmark::ClobberMemory();
-    }
-}
-
-void FloatForward(benchmark::State& state)
-{
-    const size_t n = static_cast<size_t>(state.range(0));
-    Mirren::Audio::DSP::Algorithm::CFloatRealFFT fft;
+    Object fft;
     fft.Init(n);
     const std::vector<float> x = Noise(n);
     std::vector<float> re(n / 2 + 1);
@@ -187,13 +174,19 @@ void NoTablesForward(benchmark::State& state)
 }
 
 BENCHMARK(FloatReference)->Name(kObjectReference)->RangeMultiplier(4)->Range(kMinLength, kMaxLength);
-BENCHMARK(FloatForward)->Name(kFloat)->RangeMultiplier(4)->Range(kMinLength, kMaxLength);
+BENCHMARK(ObjectForward<Mirren::Audio::DSP::Algorithm::CFloatRealFFT>)
+    ->Name(kFloat)
+    ->RangeMultiplier(4)
+    ->Range(kMinLength, kMaxLength);
 BENCHMARK(FloatInverseReference)
     ->Name(kFloatInverseReference)
     ->RangeMultiplier(4)
     ->Range(kMinLength, kMaxLength);
 BENCHMARK(FloatInverse)->Name(kFloatInverse)->RangeMultiplier(4)->Range(kMinLength, kMaxLength);
-BENCHMARK(ObjectForward)->Name(kObject)->RangeMultiplier(4)->Range(kMinLength, kMaxLength);
+BENCHMARK(ObjectForward<audiofft::OouraFFT>)
+    ->Name(kObject)
+    ->RangeMultiplier(4)
+    ->Range(kMinLength, kMaxLength);
 BENCHMARK(DoubleReference)->Name(kTablesReference)->RangeMultiplier(4)->Range(kMinLength, kMaxLength);
 BENCHMARK(TablesForward)->Name(kTables)->RangeMultiplier(4)->Range(kMinLength, kMaxLength);
 BENCHMARK(NoTablesForward)->Name(kNoTables)->RangeMultiplier(4)->Range(kMinLength, kMaxLength);

@@ -4,11 +4,12 @@
 
 #include "Mirren/Audio/DSP/Algorithm/RealFFT.h"
 
+#include "tests/Mirren/Audio/DSP/Algorithm/ConvolverTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
@@ -22,16 +23,6 @@ using Mirren::Audio::DSP::Algorithm::EFloatFFTKernels;
 // RMS.
 constexpr double kMaxRelativeError = 2e-6;
 constexpr double kRmsRelativeError = 5e-7;
-
-std::vector<float> RandomSignal(size_t n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    std::vector<float> x(n);
-    for (float& v : x)
-        v = uniform(random);
-    return x;
-}
 
 struct CSpectrum
 {
@@ -100,7 +91,7 @@ TEST(FloatRealFFTTest, MatchesTheDoubleTransformAtEveryLength)
                                               << static_cast<int>(kernels));
             CFloatRealFFT fft(kernels);
             fft.Init(n);
-            const std::vector<float> x = RandomSignal(n, static_cast<unsigned>(n));
+            const std::vector<float> x = ConvolverTest::Noise(n, static_cast<unsigned>(n));
             CSpectrum spectrum(n);
             fft.Forward(x.data(), spectrum.re.data(), spectrum.im.data());
             std::vector<double> re;
@@ -120,7 +111,7 @@ TEST(FloatRealFFTTest, MatchesTheDoubleTransformAtEveryLength)
             EXPECT_LT(roundTrip.rms, kRmsRelativeError);
 
             // A random spectrum's inverse is the signal whose forward transform gives it back.
-            const std::vector<float> y = RandomSignal(n, static_cast<unsigned>(n) + 1u);
+            const std::vector<float> y = ConvolverTest::Noise(n, static_cast<unsigned>(n) + 1u);
             CSpectrum ySpectrum(n);
             std::vector<double> yRe;
             std::vector<double> yIm;
@@ -158,7 +149,7 @@ TEST(FloatRealFFTTest, InverseIgnoresImaginaryPartsOfDCAndNyquist)
         SCOPED_TRACE(n);
         CFloatRealFFT fft;
         fft.Init(n);
-        const std::vector<float> x = RandomSignal(n, 11u);
+        const std::vector<float> x = ConvolverTest::Noise(n, 11u);
         CSpectrum spectrum(n);
         fft.Forward(x.data(), spectrum.re.data(), spectrum.im.data());
         std::vector<float> clean(n);
@@ -174,7 +165,7 @@ TEST(FloatRealFFTTest, InverseIgnoresImaginaryPartsOfDCAndNyquist)
 // Another length, or 0 and back, gives transforms of the new length.
 TEST(FloatRealFFTTest, InitFollowsTheLength)
 {
-    const std::vector<float> x = RandomSignal(4096, 12u);
+    const std::vector<float> x = ConvolverTest::Noise(4096, 12u);
     CFloatRealFFT fft;
     for (const size_t n : {4096u, 64u, 0u, 256u})
     {
