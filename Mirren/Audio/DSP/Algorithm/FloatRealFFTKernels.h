@@ -297,16 +297,14 @@ struct TFloatFFT
             C a;
             C b;
             LoadMirrored(z.r, z.i, m, k, a, b);
-            const V wr = VT::Load(hr + k);
-            const V wi = VT::Load(hi + k);
             const C sum = Add(a, b);
             const C difference = Sub(a, b);
-            const V sr = sum.r;
-            const V dr = difference.r;
-            const V si = sum.i;
-            const V di = difference.i;
-            VT::StoreU(re + k, VT::MulAdd(wi, dr, VT::MulAdd(wr, si, VT::Mul(half, sr))));
-            VT::StoreU(im + k, VT::MulAdd(wi, si, VT::NegMulAdd(wr, dr, VT::Mul(half, di))));
+            const V wr = VT::Load(hr + k);
+            const V wi = VT::Load(hi + k);
+            const V xr = VT::MulAdd(wr, sum.i, VT::Mul(half, sum.r));
+            const V xi = VT::NegMulAdd(wr, difference.r, VT::Mul(half, difference.i));
+            VT::StoreU(re + k, VT::MulAdd(wi, difference.r, xr));
+            VT::StoreU(im + k, VT::MulAdd(wi, sum.i, xi));
         }
         re[m] = z.r[0] - z.i[0];
         im[0] = 0.0f;
@@ -330,18 +328,14 @@ struct TFloatFFT
             C a;
             C b;
             LoadMirrored(re, im, m, k, a, b);
-            const V wr = VT::Load(hr + k);
-            const V wi = VT::Load(hi + k);
             const C sum = Add(a, b);
             const C difference = Sub(a, b);
-            const V sr = sum.r;
-            const V dr = difference.r;
-            const V si = sum.i;
-            const V di = difference.i;
-            const V zr = VT::NegMulAdd(si, wr, VT::MulAdd(dr, wi, VT::Mul(half, sr)));
-            const V zi = VT::MulAdd(si, wi, VT::MulAdd(dr, wr, VT::Mul(half, di)));
-            VT::Store(z.r + k, VT::Mul(scale, zr));
-            VT::Store(z.i + k, VT::Mul(scale, zi));
+            const V wr = VT::Load(hr + k);
+            const V wi = VT::Load(hi + k);
+            const V zr = VT::MulAdd(difference.r, wi, VT::Mul(half, sum.r));
+            const V zi = VT::MulAdd(difference.r, wr, VT::Mul(half, difference.i));
+            VT::Store(z.r + k, VT::Mul(scale, VT::NegMulAdd(sum.i, wr, zr)));
+            VT::Store(z.i + k, VT::Mul(scale, VT::MulAdd(sum.i, wi, zi)));
         }
         // im[0] and im[m] do not count.
         const float inverseN = 1.0f / static_cast<float>(plan.n);
