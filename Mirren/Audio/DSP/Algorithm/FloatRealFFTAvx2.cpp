@@ -42,6 +42,14 @@ struct CAvx2Vector
         return _mm256_permutevar8x32_ps(v, _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     }
 
+    // [at[0], below[7], …, below[1]]: eight values ending at at[0], reversed, from two aligned
+    // registers.
+    static V MirrorReverse(V below, V at) noexcept
+    {
+        return _mm256_permutevar8x32_ps(_mm256_blend_ps(below, at, 0x01),
+                                        _mm256_set_epi32(1, 2, 3, 4, 5, 6, 7, 0));
+    }
+
     static void Transpose(V (&v)[8]) noexcept
     {
         V t[8];
@@ -99,13 +107,13 @@ struct CAvx2Vector4 : TFourLaneVector<CAvx2Vector4>
 template<typename Vector>
 void Forward(const CFloatFFTPlan& plan, const float* x, float* re, float* im) noexcept
 {
-    TFloatFFT<Vector>::Forward(plan, x, re, im);
+    TFloatFFT<Vector>::ForwardAnyLength(plan, x, re, im);
 }
 
 template<typename Vector>
 void Inverse(const CFloatFFTPlan& plan, const float* re, const float* im, float* x) noexcept
 {
-    TFloatFFT<Vector>::Inverse(plan, re, im, x);
+    TFloatFFT<Vector>::InverseAnyLength(plan, re, im, x);
 }
 
 } // namespace

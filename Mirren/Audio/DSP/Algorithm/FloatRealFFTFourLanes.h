@@ -30,6 +30,14 @@ struct TFourLaneVector
     static V Mul(V a, V b) noexcept { return _mm_mul_ps(a, b); }
     static V Reverse(V v) noexcept { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
 
+    // [at[0], below[3], below[2], below[1]]: four values ending at at[0], reversed, from two
+    // aligned registers.
+    static V MirrorReverse(V below, V at) noexcept
+    {
+        const V joined = _mm_move_ss(below, at);
+        return _mm_shuffle_ps(joined, joined, _MM_SHUFFLE(1, 2, 3, 0));
+    }
+
     static void Transpose(V (&v)[4]) noexcept { _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]); }
 
     static void Deinterleave(const float* p, V& even, V& odd) noexcept

@@ -12,6 +12,7 @@ namespace Mirren::Audio::DSP::Algorithm::Detail
 
 // VT gives the vector type V, kLanes, loads and stores (aligned and not), Broadcast, Set1, Add,
 // Sub, Mul, MulAdd (a·b + c), MulSub (a·b − c), NegMulAdd (c − a·b), Reverse (lane order),
+// MirrorReverse (the kLanes values ending at the first lane of its second register, reversed),
 // Transpose (kLanes vectors), Deinterleave and Interleave (even and odd floats of 2·kLanes).
 template<typename VT>
 struct TFloatFFT
@@ -203,10 +204,10 @@ struct TFloatFFT
     // Point k1 + L·k2 of the m-point transform from the lane transforms y (k1 in vectors, the
     // lane for the residue of the input index): each lane's value times its factor, then the
     // transform across the lanes, kW values of k1 at a time.
-    template<typename Sink>
+    template<size_t kFixedPoints, typename Sink>
     static void LaneStep(const CFloatFFTPlan& plan, const CView& y, const Sink& out) noexcept
     {
-        const size_t lanePoints = plan.lanePoints;
+        const size_t lanePoints = LanePoints<kFixedPoints>(plan);
         for (size_t k1 = 0; k1 < lanePoints; k1 += kW)
         {
             V re[kW];
@@ -232,11 +233,11 @@ struct TFloatFFT
 
     // The stages of the lane transforms from source, ping-ponging between the two views, the
     // first written being views[0]; returns the index of the view that holds the result.
-    template<typename Source>
+    template<size_t kFixedPoints, typename Source>
     static size_t LaneTransforms(const CFloatFFTPlan& plan, const Source& source,
                                  const CView* views) noexcept
     {
-        size_t nn = plan.lanePoints;
+        size_t nn = LanePoints<kFixedPoints>(plan);
         size_t s = 1;
         const float* factors = plan.stageFactors;
         if ((__builtin_ctzll(nn) & 1) != 0)
@@ -263,13 +264,11 @@ struct TFloatFFT
         return to;
     }
 
-    // Z[k] and Z[m − k] of kW consecutive k from split arrays of m + 1 points.
-    static void LoadMirrored(const float* re, const float* im, size_t m, size_t k, C& a,
-                             C& b) noexcept
+    // The plan's lane length, or kFixedPoints when the caller fixed it at compile time.
+    template<size_t kFixedPoints>
+    static size_t LanePoints(const CFloatFFTPlan& plan) noexcept
     {
-        a = {VT::LoadU(re + k), VT::LoadU(im + k)};
-        b = {VT::Reverse(VT::LoadU(re + m - k - kW + 1)),
-             VT::Reverse(VT::LoadU(im + m - k - kW + 1))};
+        return kFixedPoints != 0 ? kFixedPoints : plan.lanePoints;
     }
 
     static CView WorkView(const CFloatFFTPlan& plan, size_t index, bool isSwapped) noexcept
@@ -279,24 +278,27 @@ struct TFloatFFT
         return isSwapped ? CView{i, r} : CView{r, i};
     }
 
+    template<size_t kFixedPoints>
     static void Forward(const CFloatFFTPlan& plan, const float* x, float* re, float* im) noexcept
     {
-        const size_t m = plan.m;
+        const size_t m = kW * LanePoints<kFixedPoints>(plan);
         const CView views[2] = {WorkView(plan, 0, false), WorkView(plan, 1, false)};
-        const size_t last = LaneTransforms(plan, CInterleaved{x}, views);
+        const size_t last = LaneTransforms<kFixedPoints>(plan, CInterleaved{x}, views);
         const CView z = views[1 - last];
-        LaneStep(plan, views[last], z);
-        z.r[m] = z.r[0];
-        z.i[m] = z.i[0];
-        // X[k] = ½(Z[k] + Z*[m−k]) − ½i·e^(−2πik/n)·(Z[k] − Z*[m−k]).
+        LaneStep<kFixedPoints>(plan, views[last], z);
+        // X[k] = ½(Z[k] + Z*[m−k]) − ½i·e^(−2πik/n)·(Z[k] − Z*[m−k]), Z[m] = Z[0]. The mirrored
+        // points come from aligned registers: an unaligned load across two vectors the lane
+        // step has just stored would wait for both stores.
         const V half = VT::Set1(0.5f);
         const float* hr = plan.halfFactors;
         const float* hi = hr + m;
         for (size_t k = 0; k < m; k += kW)
         {
-            C a;
-            C b;
-            LoadMirrored(z.r, z.i, m, k, a, b);
+            const C a = {VT::Load(z.r + k), VT::Load(z.i + k)};
+            const size_t below = m - k - kW;
+            const size_t at = (m - k) & (m - 1);
+            const C b = {VT::MirrorReverse(VT::Load(z.r + below), VT::Load(z.r + at)),
+                         VT::MirrorReverse(VT::Load(z.i + below), VT::Load(z.i + at))};
             const C sum = Add(a, b);
             const C difference = Sub(a, b);
             const V wr = VT::Load(hr + k);
@@ -313,10 +315,11 @@ struct TFloatFFT
 
     // The inverse runs the forward transform on swapped real and imaginary arrays, which
     // conjugates the kernel.
+    template<size_t kFixedPoints>
     static void Inverse(const CFloatFFTPlan& plan, const float* re, const float* im,
                         float* x) noexcept
     {
-        const size_t m = plan.m;
+        const size_t m = kW * LanePoints<kFixedPoints>(plan);
         const CView z = WorkView(plan, 0, false);
         // Z[k] = (2/n)·(½(X[k] + X*[m−k]) + ½i·e^(2πik/n)·(X[k] − X*[m−k])).
         const V half = VT::Set1(0.5f);
@@ -325,9 +328,9 @@ struct TFloatFFT
         const float* hi = hr + m;
         for (size_t k = 0; k < m; k += kW)
         {
-            C a;
-            C b;
-            LoadMirrored(re, im, m, k, a, b);
+            const C a = {VT::LoadU(re + k), VT::LoadU(im + k)};
+            const C b = {VT::Reverse(VT::LoadU(re + m - k - kW + 1)),
+                         VT::Reverse(VT::LoadU(im + m - k - kW + 1))};
             const C sum = Add(a, b);
             const C difference = Sub(a, b);
             const V wr = VT::Load(hr + k);
@@ -342,9 +345,31 @@ struct TFloatFFT
         z.r[0] = (re[0] + re[m]) * inverseN;
         z.i[0] = (re[0] - re[m]) * inverseN;
         const CView lanes[2] = {WorkView(plan, 1, true), WorkView(plan, 0, true)};
-        const size_t last = LaneTransforms(plan, lanes[1], lanes);
-        LaneStep(plan, lanes[last], CInterleavedSamples{x});
+        const size_t last = LaneTransforms<kFixedPoints>(plan, lanes[1], lanes);
+        LaneStep<kFixedPoints>(plan, lanes[last], CInterleavedSamples{x});
     }
+
+    // The shortest lengths run with their lane length fixed, so that the compiler unrolls their
+    // few short loops: call overhead and loop control outweigh the arithmetic there.
+    static void ForwardAnyLength(const CFloatFFTPlan& plan, const float* x, float* re,
+                                 float* im) noexcept
+    {
+        if (plan.lanePoints == kShortLanePoints)
+            Forward<kShortLanePoints>(plan, x, re, im);
+        else
+            Forward<0>(plan, x, re, im);
+    }
+
+    static void InverseAnyLength(const CFloatFFTPlan& plan, const float* re, const float* im,
+                                 float* x) noexcept
+    {
+        if (plan.lanePoints == kShortLanePoints)
+            Inverse<kShortLanePoints>(plan, re, im, x);
+        else
+            Inverse<0>(plan, re, im, x);
+    }
+
+    static constexpr size_t kShortLanePoints = 8;
 };
 
 } // namespace Mirren::Audio::DSP::Algorithm::Detail

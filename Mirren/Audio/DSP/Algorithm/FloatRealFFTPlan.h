@@ -27,7 +27,7 @@ struct CFloatFFTPlan
     // ½·e^(−2πik/n) for k < m: real parts, then imaginary parts from halfFactors + m.
     const float* halfFactors = nullptr;
     // Two work arrays of 2·(m + lanes) floats each: m real parts, then from + m + lanes the
-    // imaginary parts, with room for the point m past the end.
+    // imaginary parts.
     float* work[2] = {nullptr, nullptr};
 };
 

@@ -21,12 +21,12 @@ using CKernels = TFloatFFT<CSse2Vector>;
 
 void Forward(const CFloatFFTPlan& plan, const float* x, float* re, float* im) noexcept
 {
-    CKernels::Forward(plan, x, re, im);
+    CKernels::ForwardAnyLength(plan, x, re, im);
 }
 
 void Inverse(const CFloatFFTPlan& plan, const float* re, const float* im, float* x) noexcept
 {
-    CKernels::Inverse(plan, re, im, x);
+    CKernels::InverseAnyLength(plan, re, im, x);
 }
 
 } // namespace
