@@ -1,7 +1,10 @@
-// The listen loop: wait for a connection, serve it until its handler lets go, close it, repeat.
+// The listen loop: a thread accepts connections and keeps a few waiting; the calling thread
+// serves them one at a time until each handler lets go, closes them and takes the next.
 #include "Mirren/Audio/IO/TCPIO/LightTCPServer.h"
 
 #include "Mirren/Audio/IO/TCPIO/SocketByteStream.h"
+
+#include <thread>
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -10,19 +13,51 @@ using Platform::Sockets::SocketStatus;
 
 bool CLightTCPServer::Listen(const char* host, int port, int flags)
 {
-    int listening = Platform::Sockets::CreateListeningSocket(host, port, flags, socketOptions);
+    int listening =
+        Platform::Sockets::CreateListeningSocket(host, port, flags, socketOptions, kListenBacklog);
     if (listening == Platform::Sockets::kInvalidSocket)
         return false;
     listeningPort.store(Platform::Sockets::GetLocalPort(listening));
     isRunning.store(true);
-    bool isClean = true;
+    std::atomic<bool> isAcceptFailed{false};
+    std::thread acceptor([this, listening, &isAcceptFailed]
+                         { AcceptConnections(listening, isAcceptFailed); });
+    while (keepRunning.load() && !isAcceptFailed.load())
+    {
+        const SocketStatus waited =
+            Platform::Sockets::WaitReadable(arrival.GetDescriptor(), pollTimeout, &wake);
+        if (waited == SocketStatus::Woken || waited == SocketStatus::Failed)
+            break;
+        int client = Platform::Sockets::kInvalidSocket;
+        while (keepRunning.load() && TakePending(client))
+        {
+            ServeConnection(client);
+            Platform::Sockets::CloseSocket(client);
+        }
+    }
+    // The accepting thread watches the same wake-up; a failed accept has ended it already.
+    const bool isClean = !isAcceptFailed.load();
+    wake.Raise();
+    acceptor.join();
+    for (CPendingConnection& waiting : pending)
+        Platform::Sockets::CloseSocket(waiting.socket);
+    pending.clear();
+    arrival.Clear();
+    Platform::Sockets::CloseSocket(listening);
+    listeningPort.store(-1);
+    isRunning.store(false);
+    return isClean;
+}
+
+void CLightTCPServer::AcceptConnections(int listening, std::atomic<bool>& isFailed)
+{
     while (keepRunning.load())
     {
         const SocketStatus waited = Platform::Sockets::WaitReadable(listening, pollTimeout, &wake);
         if (waited == SocketStatus::TimedOut)
             continue;
         if (waited == SocketStatus::Woken)
-            break;
+            return;
         int client = Platform::Sockets::kInvalidSocket;
         const SocketStatus accepted = waited == SocketStatus::Done
                                           ? Platform::Sockets::AcceptSocket(listening, client)
@@ -31,16 +66,48 @@ bool CLightTCPServer::Listen(const char* host, int port, int flags)
             continue;
         if (accepted != SocketStatus::Done)
         {
-            isClean = !keepRunning.load();
-            break;
+            isFailed.store(keepRunning.load());
+            arrival.Raise();
+            return;
         }
-        ServeConnection(client);
-        Platform::Sockets::CloseSocket(client);
+        std::unique_lock lock(pendingLock);
+        if (pending.size() >= static_cast<size_t>(kMaxPendingConnections))
+        {
+            lock.unlock();
+            Platform::Sockets::CloseSocket(client);
+            refusedConnections.fetch_add(1);
+            continue;
+        }
+        pending.push_back({client, std::chrono::steady_clock::now()});
+        arrival.Raise();
     }
-    Platform::Sockets::CloseSocket(listening);
-    listeningPort.store(-1);
-    isRunning.store(false);
-    return isClean;
+}
+
+bool CLightTCPServer::TakePending(int& client)
+{
+    while (true)
+    {
+        CPendingConnection next{};
+        {
+            std::lock_guard lock(pendingLock);
+            if (pending.empty())
+            {
+                arrival.Clear();
+                return false;
+            }
+            next = pending.front();
+            pending.pop_front();
+        }
+        const bool isStale = std::chrono::steady_clock::now() - next.acceptedAt > pendingIdleLimit;
+        if (!isStale || Platform::Sockets::WaitReadable(next.socket, Platform::Sockets::Timeout(0),
+                                                        nullptr) == SocketStatus::Done)
+        {
+            client = next.socket;
+            return true;
+        }
+        Platform::Sockets::CloseSocket(next.socket);
+        refusedConnections.fetch_add(1);
+    }
 }
 
 void CLightTCPServer::ServeConnection(int client)

@@ -1,12 +1,16 @@
 // The receiving end of a TCP stream: listens on one address and serves one connection at a time
-// on the calling thread, until another thread stops it.
+// on the calling thread, until another thread stops it; a few more wait their turn, the rest are
+// refused at once.
 #pragma once
 
 #include "Platform/Sockets/Socket.h"
 #include "Platform/Sockets/WakeEvent.h"
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <functional>
+#include <mutex>
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -20,11 +24,19 @@ using ConnectionHandler = std::function<bool(INetworkByteStream& stream)>;
 // Timeouts, options and the handler are set before Listen; Stop, Restart, IsRunning and GetPort
 // may be called from any thread. Stop raises the wake-up that every wait of Listen and of the
 // handler's stream watches; the sockets are closed by Listen itself on its way out, never under a
-// blocked call.
+// blocked call. While a connection is served, a thread of Listen's own accepts the next ones:
+// up to kMaxPendingConnections wait in order, any beyond are closed at once, so that no number of
+// peers that connect and say nothing can queue a real sender behind them.
 class CLightTCPServer
 {
 public:
     static constexpr Platform::Sockets::Timeout kDefaultTimeout = std::chrono::seconds(2);
+    // Connections accepted while another is served that wait their turn; a sender reconnects
+    // within a few blocks, so a short queue loses none that would have been served.
+    static constexpr int kMaxPendingConnections = 4;
+    // Connections the system completes before the accepting thread takes them: deep enough that
+    // a burst of connects is taken and refused at once rather than left to the peers' retries.
+    static constexpr int kListenBacklog = 64;
 
     CLightTCPServer() = default;
     CLightTCPServer(const CLightTCPServer&) = delete;
@@ -33,6 +45,9 @@ public:
     void SetPollTimeout(Platform::Sockets::Timeout timeout) { pollTimeout = timeout; }
     void SetReadTimeout(Platform::Sockets::Timeout timeout) { readTimeout = timeout; }
     void SetWriteTimeout(Platform::Sockets::Timeout timeout) { writeTimeout = timeout; }
+    // A waiting connection older than this with nothing to read when its turn comes is closed
+    // unserved: its peer has said nothing in all that time.
+    void SetPendingIdleLimit(Platform::Sockets::Timeout timeout) { pendingIdleLimit = timeout; }
     void SetSocketOptions(Platform::Sockets::SocketOptionsFunction options)
     {
         socketOptions = std::move(options);
@@ -50,6 +65,8 @@ public:
     [[nodiscard]] bool IsRunning() const noexcept { return isRunning.load(); }
     // The port being listened on (the chosen one when Listen was given 0); -1 when not listening.
     [[nodiscard]] int GetPort() const noexcept { return listeningPort.load(); }
+    // Connections closed unserved since construction: beyond the waiting ones, or idle too long.
+    [[nodiscard]] int GetRefusedConnections() const noexcept { return refusedConnections.load(); }
     // The wake-up a handler watches when it waits for something other than its stream.
     [[nodiscard]] const Platform::Sockets::CWakeEvent& GetWakeEvent() const noexcept
     {
@@ -57,6 +74,18 @@ public:
     }
 
 private:
+    // A connection accepted while another was served.
+    struct CPendingConnection
+    {
+        int socket;
+        std::chrono::steady_clock::time_point acceptedAt;
+    };
+
+    // The accepting thread: queues or refuses every connection until stopped; sets isFailed when
+    // accepting failed for good.
+    void AcceptConnections(int listening, std::atomic<bool>& isFailed);
+    // The next waiting connection worth serving; false when none waits.
+    [[nodiscard]] bool TakePending(int& client);
     void ServeConnection(int client);
 
     Platform::Sockets::Timeout pollTimeout = kDefaultTimeout;
@@ -64,7 +93,13 @@ private:
     Platform::Sockets::Timeout writeTimeout = kDefaultTimeout;
     Platform::Sockets::SocketOptionsFunction socketOptions = Platform::Sockets::SetDefaultSocketOptions;
     ConnectionHandler connectionHandler;
+    Platform::Sockets::Timeout pendingIdleLimit = kDefaultTimeout;
     Platform::Sockets::CWakeEvent wake;
+    // Raised while connections wait.
+    Platform::Sockets::CWakeEvent arrival;
+    std::mutex pendingLock;
+    std::deque<CPendingConnection> pending;
+    std::atomic<int> refusedConnections{0};
     std::atomic<bool> keepRunning{true};
     std::atomic<bool> isRunning{false};
     std::atomic<int> listeningPort{-1};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -15,15 +16,43 @@ namespace
 constexpr uint8_t kMagic[4] = {'M', 'n', 'c', 'p'};
 constexpr size_t kLengthOffset = 4;
 
+using Clock = std::chrono::steady_clock;
+
+// The time a frame has, counted from its first byte; without a limit it never runs out.
+class CFrameTime
+{
+public:
+    explicit CFrameTime(std::optional<Clock::duration> limit) : limit(limit) {}
+    void Start()
+    {
+        if (limit && !deadline)
+            deadline = Clock::now() + *limit;
+    }
+    [[nodiscard]] bool IsOver() const { return deadline && Clock::now() >= *deadline; }
+    [[nodiscard]] bool WasOver() const { return isOver; }
+    void MarkOver() { isOver = true; }
+
+private:
+    std::optional<Clock::duration> limit;
+    std::optional<Clock::time_point> deadline;
+    bool isOver = false;
+};
+
 // Moves exactly size bytes. Interruptions are tried again at once; timeouts up to retries more
 // times in a row (progress starts the count again); anything else ends the transfer.
 template<class Transfer>
-[[nodiscard]] bool TransferExactly(Transfer&& transfer, size_t size, int retries)
+[[nodiscard]] bool TransferExactly(Transfer&& transfer, size_t size, int retries,
+                                   CFrameTime* frameTime = nullptr)
 {
     size_t done = 0;
     int timeoutsLeft = retries;
     while (done < size)
     {
+        if (frameTime != nullptr && frameTime->IsOver())
+        {
+            frameTime->MarkOver();
+            return false;
+        }
         size_t moved = 0;
         const ByteStreamStatus status = transfer(done, size - done, moved);
         if (status == ByteStreamStatus::Interrupted)
@@ -39,17 +68,22 @@ template<class Transfer>
             return false;
         done += moved;
         timeoutsLeft = retries;
+        if (frameTime != nullptr)
+            frameTime->Start();
     }
     return true;
 }
 
 [[nodiscard]] bool ReadExactly(INetworkByteStream& stream, uint8_t* buffer, size_t size,
-                               int retries)
+                               int retries, CFrameTime& frameTime)
 {
     return TransferExactly([&](size_t offset, size_t count, size_t& moved)
                            { return stream.Read(buffer + offset, count, moved); },
-                           size, retries);
+                           size, retries, &frameTime);
 }
+
+[[nodiscard]] int ReadFrame(INetworkByteStream& stream, std::vector<uint8_t>& payload, int retries,
+                            CFrameTime& frameTime);
 
 [[nodiscard]] bool WriteExactly(INetworkByteStream& stream, const uint8_t* data, size_t size)
 {
@@ -84,10 +118,28 @@ int WriteNetworkFrame(INetworkByteStream& stream, const void* payload, size_t si
 
 int ReadNetworkFrame(INetworkByteStream& stream, std::vector<uint8_t>& payload, int retries)
 {
+    CFrameTime frameTime(std::nullopt);
+    return ReadFrame(stream, payload, retries, frameTime);
+}
+
+int ReadNetworkFrame(INetworkByteStream& stream, std::vector<uint8_t>& payload, int retries,
+                     Clock::duration timeLimit)
+{
+    CFrameTime frameTime(timeLimit);
+    const int result = ReadFrame(stream, payload, retries, frameTime);
+    return result == kNetworkFrameFailed && frameTime.WasOver() ? kNetworkFrameLate : result;
+}
+
+namespace
+{
+
+int ReadFrame(INetworkByteStream& stream, std::vector<uint8_t>& payload, int retries,
+              CFrameTime& frameTime)
+{
     payload.clear();
     retries = std::max(retries, 0);
     uint8_t header[kNetworkFrameHeaderBytes];
-    if (!ReadExactly(stream, header, sizeof(header), retries))
+    if (!ReadExactly(stream, header, sizeof(header), retries, frameTime))
         return kNetworkFrameFailed;
     if (std::memcmp(header, kMagic, sizeof(kMagic)) != 0)
         return kNetworkFrameBadMagic;
@@ -106,7 +158,7 @@ int ReadNetworkFrame(INetworkByteStream& stream, std::vector<uint8_t>& payload, 
     {
         const size_t chunkBytes =
             static_cast<size_t>(std::min<uint64_t>(length - offset, kNetworkFrameChunkBytes));
-        if (!ReadExactly(stream, chunk, chunkBytes, retries))
+        if (!ReadExactly(stream, chunk, chunkBytes, retries, frameTime))
         {
             payload.clear();
             return kNetworkFrameFailed;
@@ -115,5 +167,7 @@ int ReadNetworkFrame(INetworkByteStream& stream, std::vector<uint8_t>& payload, 
     }
     return static_cast<int>(length);
 }
+
+} // namespace
 
 } // namespace Mirren::Audio::IO::TCPIO

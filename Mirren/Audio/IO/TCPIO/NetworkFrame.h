@@ -3,6 +3,7 @@
 // payload.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,6 +29,8 @@ inline constexpr int kNetworkFrameFailed = -1;
 inline constexpr int kNetworkFrameBadMagic = -2;
 // The header announced a payload above kMaxNetworkFramePayloadBytes; nothing was allocated.
 inline constexpr int kNetworkFrameTooLong = -3;
+// The frame was not whole within the time allowed from its first byte.
+inline constexpr int kNetworkFrameLate = -4;
 
 // Writes one frame: the header, then the payload in chunks of kNetworkFrameChunkBytes, each
 // transfer looped until complete over short writes and interruptions. Returns the payload
@@ -45,5 +48,10 @@ inline constexpr int kNetworkFrameTooLong = -3;
 // nothing.
 [[nodiscard]] int ReadNetworkFrame(INetworkByteStream& stream, std::vector<uint8_t>& payload,
                                    int retries);
+// As above, and the frame must be whole within timeLimit of its first byte: a peer that trickles
+// its bytes cannot hold the reader by resetting the retries. The time is looked at before every
+// read, each of which waits at most the stream's timeout; a frame past it is kNetworkFrameLate.
+[[nodiscard]] int ReadNetworkFrame(INetworkByteStream& stream, std::vector<uint8_t>& payload,
+                                   int retries, std::chrono::steady_clock::duration timeLimit);
 
 } // namespace Mirren::Audio::IO::TCPIO

@@ -36,6 +36,8 @@ struct ThreadedTCPAudioMIDIServer::CConnectionState
     MIDI::CBufferMIDITarget scaledMIDI;
     std::vector<int32_t> decodeScratch;
     double resamplerDelaySamples = 0.0;
+    // Set by a Stream that carried audio.
+    bool hasDeliveredAudio = false;
 };
 
 namespace
@@ -82,6 +84,7 @@ ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int por
     buffer->SetMIDIActivityDecay(0.1 * sampleRate);
     listener.SetReadTimeout(kConnectionTimeout);
     listener.SetWriteTimeout(kConnectionTimeout);
+    listener.SetPendingIdleLimit(kIdleLimit);
     listener.SetConnectionHandler([this](INetworkByteStream& stream)
                                   { return HandleConnection(stream); });
     thread = std::make_unique<System::CThread>(&ThreadedTCPAudioMIDIServer::RunThread, this, false);
@@ -179,14 +182,22 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(INetworkByteStream& stream)
     try
     {
         std::vector<uint8_t> payload;
+        auto lastAudio = std::chrono::steady_clock::now();
         while (!isStopping.load())
         {
-            // Any failure, a timeout included, may leave part of a frame unread: the stream is out
-            // of step and the connection ends.
-            if (ReadNetworkFrame(stream, payload, 1) < 0)
+            // A peer that only pings, or says nothing that plays, holds the port from the
+            // senders waiting behind it.
+            if (std::chrono::steady_clock::now() - lastAudio > kIdleLimit)
                 break;
+            // Any failure, a timeout or a late frame included, may leave part of a frame unread:
+            // the stream is out of step and the connection ends.
+            if (ReadNetworkFrame(stream, payload, 1, kFrameTimeLimit) < 0)
+                break;
+            state->hasDeliveredAudio = false;
             if (!payload.empty() && !HandleMessage(stream, payload))
                 break;
+            if (state->hasDeliveredAudio)
+                lastAudio = std::chrono::steady_clock::now();
         }
     }
     catch (const std::bad_alloc&)
@@ -310,6 +321,7 @@ bool ThreadedTCPAudioMIDIServer::HandleStream(INetworkByteStream& stream)
         return true;
     ZeroAbnormalSamples(*message.audio);
     PushBlock();
+    connection.hasDeliveredAudio = true;
 
     if (connection.senderVersion < 1)
         return true;

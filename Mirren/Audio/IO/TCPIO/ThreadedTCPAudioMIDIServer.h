@@ -36,6 +36,15 @@ public:
     // The server thread's priority on the framework's 0..1 scale.
     static constexpr float kServerThreadPriority = 1.0f;
     static constexpr Platform::Sockets::Timeout kConnectionTimeout = std::chrono::seconds(1);
+    // A frame must be whole within this time of its first byte; as each read waits at most
+    // kConnectionTimeout, a peer that trickles bytes is closed within the two seconds the read
+    // retry allows a single stall. A real block of any size crosses a working link far faster.
+    static constexpr std::chrono::milliseconds kFrameTimeLimit{1000};
+    // A connection that has delivered no audio for this long (only pings, or nothing) is closed,
+    // and so is a waiting one that said nothing for as long, so that the next sender is served.
+    // A streaming sender delivers a block every few milliseconds; one whose host stopped
+    // reconnects with its next block.
+    static constexpr std::chrono::milliseconds kIdleLimit{2000};
 
     // port 0 listens on a port the system chooses (see GetListeningPort).
     ThreadedTCPAudioMIDIServer(std::string host, int port, double sampleRate);
@@ -62,6 +71,11 @@ public:
 
     // The port the listener holds; -1 when it does not run.
     [[nodiscard]] int GetListeningPort() const noexcept { return listener.GetPort(); }
+    // Connections closed unserved: beyond the few that may wait, or silent while waiting.
+    [[nodiscard]] int GetRefusedConnections() const noexcept
+    {
+        return listener.GetRefusedConnections();
+    }
     // How many resamplers the server has created so far, and whether one is in use.
     [[nodiscard]] int GetResamplerCreations() const noexcept { return resamplerCreations.load(); }
     [[nodiscard]] bool HasResampler() const noexcept { return hasResampler.load(); }
