@@ -18,6 +18,7 @@ CORVEX_PACKAGES=(
     libsndfile1-dev libmpg123-dev libzita-convolver-dev
     fonts-dejavu-core
     sox flac lame twolame mpg123 wavpack
+    clang libclang-rt-14-dev
 )
 
 corvex_install_packages()

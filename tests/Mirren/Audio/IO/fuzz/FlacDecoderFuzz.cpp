@@ -1,5 +1,5 @@
 // libFuzzer target for the FLAC decoder (native and Ogg): any input must be refused or decoded
-// without a crash, a leak or a read out of bounds. Built only by clang; not run by the tests.
+// without a crash, a leak or a read out of bounds. Built by tests/fuzz, run by the tests.
 #include "Mirren/Audio/IO/FlacDecoder.h"
 
 #include <algorithm>

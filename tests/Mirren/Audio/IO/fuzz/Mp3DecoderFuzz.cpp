@@ -1,6 +1,6 @@
 // libFuzzer target for the MP3 decoder (Layers I to III, through the read callback and from
 // memory): any input must be refused or decoded without a crash, a leak or a read out of
-// bounds. Built only by clang; not run by the tests.
+// bounds. Built by tests/fuzz, run by the tests.
 #include "Mirren/Audio/IO/Mp3Decoder.h"
 
 #include <algorithm>
