@@ -12,7 +12,6 @@ here="$(dirname "${BASH_SOURCE[0]}")"
 source "$here/two-hosts.sh"
 
 peer=$1 host=$2 bundle=$3 relay=$4 work=$5 port=$6 delayMs=$7
-readonly realTimePriority=10
 relayPid=""
 
 cleanup()
@@ -32,10 +31,7 @@ mkdir -p "$work"
 # thread runs: a peer kept waiting by a busy machine plays late and moves the lag the test
 # measures. The relay too, which stands for a link: each of its wake-ups would otherwise add the
 # machine's scheduling delay to the round trip the sender measures.
-priority=""
-if chrt -f "$realTimePriority" true 2> /dev/null; then
-    priority="chrt -f $realTimePriority"
-fi
+priority="sh $here/../with-realtime-priority.sh"
 export CORVEX_SEND_TO="$CORVEX_ADDRESS_B"
 export CORVEX_IN_SENDER="ip netns exec $CORVEX_NS_A $priority"
 export CORVEX_IN_RECEIVER="ip netns exec $CORVEX_NS_B $priority"

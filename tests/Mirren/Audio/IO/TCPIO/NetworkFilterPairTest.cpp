@@ -25,6 +25,8 @@ constexpr int kBlock = 256;
 constexpr int kChannels = 2;
 constexpr int kRcvBuffer = 8192;
 constexpr double kPacedSeconds = 2.0;
+// The longest the pairs may take to connect and show each other's names.
+constexpr double kConnectSeconds = 10.0;
 // Samples compared at the end of the run, and the longest lag searched.
 constexpr int kCompared = 24000;
 constexpr int kCorrelationWindow = 1024;
@@ -63,8 +65,8 @@ public:
                 outputs[channel].push_back(receiver.driver.Output(channel, sample));
     }
 
-    // The blocks before ran faster than real time and may have drained the buffer: the count
-    // of dropouts starts again with the paced run.
+    // The buffer ran dry before the stream arrived: the count of dropouts starts again with the
+    // run that is recorded.
     void StartRecording()
     {
         isRecording = true;
@@ -152,8 +154,10 @@ public:
     int64_t firstIndex = 0;
 };
 
-// Runs the pairs together, one block each per block period of the clock.
-void RunPaced(std::vector<CFilterPair*> pairs, double seconds)
+// Runs the pairs together, one block each per block period of the clock, until isDone holds
+// after a block or the time is up; true when isDone held.
+template<class Condition>
+bool RunPaced(const std::vector<CFilterPair*>& pairs, double seconds, Condition&& isDone)
 {
     const auto period = std::chrono::duration<double>(kBlock / CReceiveBench::kRate);
     const auto start = std::chrono::steady_clock::now();
@@ -165,7 +169,10 @@ void RunPaced(std::vector<CFilterPair*> pairs, double seconds)
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * block));
         for (CFilterPair* pair : pairs)
             pair->Block();
+        if (isDone())
+            return true;
     }
+    return false;
 }
 
 TEST(NetworkFilterPairTest, EachCompressionArrivesWithinItsBoundAndBothSidesShowTheOther)
@@ -181,12 +188,10 @@ TEST(NetworkFilterPairTest, EachCompressionArrivesWithinItsBoundAndBothSidesShow
         CFilterPair first(2 * round, false);
         CFilterPair second(2 * round + 1, true);
         std::vector<CFilterPair*> pairs = {&first, &second};
-        ASSERT_TRUE(RunUntil(
-            [&]
-            {
-                for (CFilterPair* pair : pairs)
-                    pair->Block();
-            },
+        // Paced from the start, as a host's audio thread runs: a faster loop queues more audio
+        // than a busy machine's network path carries at once, and the backlog then arrives in
+        // one piece and fills the receive buffer past its requested fill.
+        ASSERT_TRUE(RunPaced(pairs, kConnectSeconds,
             [&]
             {
                 for (CFilterPair* pair : pairs)
@@ -197,7 +202,7 @@ TEST(NetworkFilterPairTest, EachCompressionArrivesWithinItsBoundAndBothSidesShow
             }));
         for (CFilterPair* pair : pairs)
             pair->StartRecording();
-        RunPaced(pairs, kPacedSeconds);
+        RunPaced(pairs, kPacedSeconds, [] { return false; });
 
         for (CFilterPair* pair : pairs)
         {
