@@ -17,6 +17,7 @@
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/DataModel/ParamValueToTextWithOffThreshold.h"
 #include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/System/DeferredCall.h"
 #include "Mirren/System/WorkerTask.h"
 #include "Mirren/System/WorkerThreadsPool.h"
 
@@ -80,7 +81,8 @@ constexpr int kQueueEventBlocks = 4;
 CNetworkClientFilter::CNetworkClientFilter(int32_t channelsCount)
     : processInfo(CreateWithInputConfigurations(channelsCount)),
       pool(std::make_unique<System::CWorkerThreadsPool>(1, System::kAudioPoolPriority)),
-      senderCommand(this, &CNetworkClientFilter::SendQueuedBlocks)
+      senderCommand(this, &CNetworkClientFilter::SendQueuedBlocks),
+      senderStart(std::make_unique<System::CDeferredCall>(startCommand))
 {
     Describe();
     outputText.text.Reserve(kStatusCapacity);
@@ -90,6 +92,7 @@ CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
     : CBaseCoreDSPFilter(other), processInfo(other.processInfo),
       pool(std::make_unique<System::CWorkerThreadsPool>(1, System::kAudioPoolPriority)),
       senderCommand(this, &CNetworkClientFilter::SendQueuedBlocks),
+      senderStart(std::make_unique<System::CDeferredCall>(startCommand)),
       packetSize(other.packetSize.load()), isAudioSent(other.isAudioSent),
       isMIDISent(other.isMIDISent), clockMode(other.clockMode),
       isApplicationScope(other.isApplicationScope),
@@ -102,6 +105,7 @@ CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
 
 CNetworkClientFilter::~CNetworkClientFilter()
 {
+    senderStart.reset();
     pairedReceiver.store(nullptr);
     StopSender();
     ReleaseConnectionAndBuffer();
@@ -152,8 +156,28 @@ void CNetworkClientFilter::RequestStop() noexcept
         connection->Interrupt();
 }
 
+void CNetworkClientFilter::EnsureSender()
+{
+    queue.EnsureWorker(&senderCommand, pool.get());
+    senderTask.store(queue.GetWorker());
+}
+
+void CNetworkClientFilter::StartSender()
+{
+    {
+        const std::lock_guard<std::mutex> lock(senderStartLock);
+        // A stop, or a set-up that has not run yet, leaves the start to the next set-up.
+        if (!isSendWanted.load() || isStopping.load() || !isQueueSetUp ||
+            senderTask.load() != nullptr)
+            return;
+        EnsureSender();
+    }
+    TriggerSender();
+}
+
 void CNetworkClientFilter::StopSender()
 {
+    senderTask.store(nullptr);
     RequestStop();
     queue.ReleaseWorker();
 }
@@ -181,6 +205,7 @@ void CNetworkClientFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     CBaseCoreDSPFilter::OnInitialize(config, changed);
     if (!changed)
         return;
+    const std::lock_guard<std::mutex> lock(senderStartLock);
     StopSender();
     ReleaseConnectionAndBuffer();
     receiverChannels.store(-1);
@@ -209,7 +234,10 @@ void CNetworkClientFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     // The audio thread fills it: events beyond the room are dropped, never allocated for.
     midiBuffer.SetGrowthAllowed(false);
     isStopping.store(false);
-    queue.EnsureWorker(&senderCommand, pool.get());
+    isQueueSetUp = true;
+    // "Send" was on before this set-up: the sender comes back at once.
+    if (isSendWanted.load())
+        EnsureSender();
 }
 
 void CNetworkClientFilter::ResetState() noexcept
@@ -234,6 +262,9 @@ void CNetworkClientFilter::ReadParameters(const IConstFilterProperties& inputs) 
             isPacketSizeChanged.store(true);
         }
     }
+    isSendWanted.store(values.GetAt(kSend) > 0.5);
+    if (isSendWanted.load() && senderTask.load() == nullptr)
+        senderStart->Request();
     isMIDISent = values.GetAt(kSendMIDI) > 0.5;
     isAudioSent = values.GetAt(kSendAudio) > 0.5;
     isMIDISentShared.store(isMIDISent);
@@ -260,7 +291,7 @@ bool CNetworkClientFilter::ForwardInputs(const IConstFilterProperties& inputs) n
 
 void CNetworkClientFilter::TriggerSender() noexcept
 {
-    if (System::IPoolWorkerTask* worker = queue.GetWorker())
+    if (System::IPoolWorkerTask* worker = senderTask.load())
         worker->Trigger();
 }
 
@@ -291,6 +322,13 @@ void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
         changed = ForwardInputs(context.inputChanges->GetNext()) || changed;
     }
     latencySamples.store(0.0);
+    // Switched off: nothing to queue, and the sender is woken only to apply changed inputs.
+    if (!isSendWanted.load())
+    {
+        if (changed)
+            TriggerSender();
+        return;
+    }
     bool isDone = false;
     if (isApplicationScope)
     {

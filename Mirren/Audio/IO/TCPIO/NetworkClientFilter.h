@@ -29,8 +29,10 @@
 
 namespace Mirren::System
 {
+class CDeferredCall;
 class CWorkerThreadsPool;
-}
+class IPoolWorkerTask;
+} // namespace Mirren::System
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -52,7 +54,10 @@ class INetworkServerLatency;
 // setters; the sender command runs on the filter's own one-thread pool, so that the blocks of
 // one filter go out in order while several filters send in parallel, at the audio pool's level
 // as the receiver's server thread runs, so that the ordinary threads of a busy machine do not
-// hold the stream back; the host reads the output string from its own thread. The audio thread
+// hold the stream back; the host reads the output string from its own thread. The pool's thread
+// starts when "Send" is first on, asked of the process's deferred thread since the audio thread
+// may not start one, and stays until the next set-up; while "Send" is off the audio thread
+// queues nothing and wakes it only to hand over changed inputs. The audio thread
 // takes no lock: the sender hands it the in-process buffer through an atomic, and waits until
 // the audio thread has left the buffer before it lets go of it. The filter lock stands only
 // between the sender and the host's reads (the in-process buffer's name, the status text); every
@@ -131,6 +136,11 @@ private:
     };
 
     void Describe();
+    // Not RT, under senderStartLock: the sender's task on its pool, which starts its thread.
+    void EnsureSender();
+    // On the deferred thread: the sender, once "Send" is on, and a first run for the changes
+    // handed over before it.
+    void StartSender();
     void StopSender();
     void ReleaseConnectionAndBuffer();
 
@@ -170,6 +180,15 @@ private:
     std::unique_ptr<System::CWorkerThreadsPool> pool;
     CBackgroundProcessingState queue;
     Core::TCommand<CNetworkClientFilter> senderCommand;
+    // The audio thread's view of the queue's worker task: null until the sender is started.
+    std::atomic<System::IPoolWorkerTask*> senderTask{nullptr};
+    // Orders the start on the deferred thread against set-up and destruction, which also change
+    // the queue's worker.
+    std::mutex senderStartLock;
+    bool isQueueSetUp = false;
+    Core::TCommand<CNetworkClientFilter> startCommand{this, &CNetworkClientFilter::StartSender};
+    // Withdrawn first on destruction, so that no start runs while the filter goes.
+    std::unique_ptr<System::CDeferredCall> senderStart;
     // The audio side's hand-over of changes the state could not take at once.
     CInputsHandOver handOver;
 
@@ -183,8 +202,9 @@ private:
     std::atomic<bool> isNewBuffer{false};
     IO::TCPIO::CRealTimeUse audioBufferUse;
 
-    // Audio side's copies of the inputs; the sender reads the packet size too.
+    // Audio side's copies of the inputs; the sender reads the packet size too, the start "Send".
     std::atomic<int> packetSize{0};
+    std::atomic<bool> isSendWanted{false};
     bool isAudioSent = true;
     bool isMIDISent = true;
     int clockMode = 0;

@@ -17,6 +17,7 @@
 #include "Mirren/DataModel/ParamValueToTextWithOffCeiling.h"
 #include "Mirren/DataModel/ParamValueToTextWithOffThreshold.h"
 #include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/System/DeferredCall.h"
 #include "Mirren/System/WorkerTask.h"
 #include "Mirren/System/WorkerThreadsPool.h"
 
@@ -94,7 +95,8 @@ constexpr int kMinMIDIThruEvents = 4096;
 CNetworkServerFilter::CNetworkServerFilter(int32_t channelsCount, const char* upnpDescription)
     : processInfo(CreateWithConfigurations(channelsCount)),
       upnpDescription(upnpDescription != nullptr ? upnpDescription : ""),
-      controlCommand(this, &CNetworkServerFilter::UpdateServer)
+      controlCommand(this, &CNetworkServerFilter::UpdateServer),
+      controlStart(std::make_unique<System::CDeferredCall>(startCommand))
 {
     DescribeInputsAndOutputs();
     InitializeOutputs();
@@ -103,7 +105,9 @@ CNetworkServerFilter::CNetworkServerFilter(int32_t channelsCount, const char* up
 CNetworkServerFilter::CNetworkServerFilter(const CNetworkServerFilter& other)
     : CBaseCoreDSPFilter(other), processInfo(other.processInfo),
       upnpDescription(other.upnpDescription),
-      controlCommand(this, &CNetworkServerFilter::UpdateServer), serverFactory(other.serverFactory),
+      controlCommand(this, &CNetworkServerFilter::UpdateServer),
+      controlStart(std::make_unique<System::CDeferredCall>(startCommand)),
+      serverFactory(other.serverFactory),
       upnpDiscovery(other.upnpDiscovery), upnpLeaseSeconds(other.upnpLeaseSeconds),
       requestedFill(other.requestedFill),
       isDriftCompensated(other.isDriftCompensated),
@@ -114,7 +118,8 @@ CNetworkServerFilter::CNetworkServerFilter(const CNetworkServerFilter& other)
 
 CNetworkServerFilter::~CNetworkServerFilter()
 {
-    background.ReleaseWorker();
+    controlStart.reset();
+    StopControl();
     DestroyServerAndMapping();
     background.RunPendingItems();
 }
@@ -188,7 +193,8 @@ void CNetworkServerFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     CBaseCoreDSPFilter::OnInitialize(config, changed);
     if (!changed)
         return;
-    background.ReleaseWorker();
+    const std::lock_guard<std::mutex> lock(controlStartLock);
+    StopControl();
     DestroyServerAndMapping();
     driftFactor = 1.0;
     drift = 0.0;
@@ -209,7 +215,34 @@ void CNetworkServerFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     background.PropagateInfo(*this);
     handOver.ResizeFor(*this);
     handOver.Forget();
+    isBackgroundSetUp = true;
+    // "Receive" was on before this set-up: the control command comes back at once.
+    if (isReceiveWanted.load())
+        EnsureControl();
+}
+
+void CNetworkServerFilter::EnsureControl()
+{
     background.EnsureWorker(&controlCommand, System::CWorkerThreadsPool::GetBackgroundInstance());
+    controlTask.store(background.GetWorker());
+}
+
+void CNetworkServerFilter::StartControl()
+{
+    {
+        const std::lock_guard<std::mutex> lock(controlStartLock);
+        // A set-up that has not run yet makes the start itself.
+        if (!isReceiveWanted.load() || !isBackgroundSetUp || controlTask.load() != nullptr)
+            return;
+        EnsureControl();
+    }
+    TriggerControl();
+}
+
+void CNetworkServerFilter::StopControl()
+{
+    controlTask.store(nullptr);
+    background.ReleaseWorker();
 }
 
 void CNetworkServerFilter::ResetState() noexcept
@@ -250,6 +283,9 @@ void CNetworkServerFilter::ReadParameters(const IConstFilterProperties& inputs) 
     }
     isLatencyCompensated = values.GetAt(kLatencyComp) > 0.5;
     isMIDIThru = values.GetAt(kMIDIThru) > 0.5;
+    isReceiveWanted.store(values.GetAt(kReceive) > 0.5);
+    if (isReceiveWanted.load() && controlTask.load() == nullptr)
+        controlStart->Request();
 }
 
 bool CNetworkServerFilter::ForwardInputs(const IConstFilterProperties& inputs) noexcept
@@ -262,7 +298,7 @@ bool CNetworkServerFilter::ForwardInputs(const IConstFilterProperties& inputs) n
 
 void CNetworkServerFilter::TriggerControl() noexcept
 {
-    if (System::IPoolWorkerTask* worker = background.GetWorker())
+    if (System::IPoolWorkerTask* worker = controlTask.load())
         worker->Trigger();
 }
 

@@ -22,7 +22,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+
+namespace Mirren::System
+{
+class CDeferredCall;
+class IPoolWorkerTask;
+} // namespace Mirren::System
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -43,7 +50,10 @@ namespace Mirren::Audio::DSP::Filters
 //
 // Threads: the audio thread runs the processing calls and the latency queries; the control
 // command (server start and stop, the blocking gateway calls) runs on the framework's background
-// pool, never two runs at once; the host reads the output strings from its own thread. The
+// pool, never two runs at once, registered there when "Receive" is first on (by the process's
+// deferred thread, since the audio thread may not register it) and kept until the next set-up,
+// so that a filter never switched on adds no thread; the host reads the output strings from its
+// own thread. The
 // audio thread takes no lock: it reads the server through an atomic, and the command waits until
 // the audio thread has left a server before it destroys it. The server lock stands only between
 // the command, the host's reads and the mixer's stop; the stream buffer never makes the audio
@@ -161,6 +171,11 @@ private:
     // RT: reads and hands inputs over to the control command; whether it has something new.
     bool ForwardInputs(const IConstFilterProperties& inputs) noexcept;
     void TriggerControl() noexcept;
+    // Not RT, under controlStartLock: the control command's task on the background pool.
+    void EnsureControl();
+    // On the deferred thread: the control command, once "Receive" is on, and a first run.
+    void StartControl();
+    void StopControl();
     // RT, under the server lock: one block pulled from the active buffer; whether it played.
     bool PullBlock(IO::TCPIO::AudioServerInterface& server,
                    IO::TCPIO::CAudioMIDIStreamBuffer& buffer, const CProcessContext& context,
@@ -193,6 +208,17 @@ private:
 
     CBackgroundProcessingState background;
     Core::TCommand<CNetworkServerFilter> controlCommand;
+    // The audio thread's view of the background state's worker task: null until started.
+    std::atomic<System::IPoolWorkerTask*> controlTask{nullptr};
+    // Orders the start on the deferred thread against set-up and destruction, which also change
+    // the background state's worker.
+    std::mutex controlStartLock;
+    bool isBackgroundSetUp = false;
+    // The audio side's copy of "Receive", read by the start.
+    std::atomic<bool> isReceiveWanted{false};
+    Core::TCommand<CNetworkServerFilter> startCommand{this, &CNetworkServerFilter::StartControl};
+    // Withdrawn first on destruction, so that no start runs while the filter goes.
+    std::unique_ptr<System::CDeferredCall> controlStart;
     // The audio side's hand-over of changes the state could not take at once.
     CInputsHandOver handOver;
 

@@ -8,6 +8,7 @@
 #include "Mirren/Audio/IO/TCPIO/LocalAppStreamRegistry.h"
 #include "tests/Mirren/Audio/IO/TCPIO/AudioThreadGate.h"
 #include "tests/Mirren/Audio/IO/TCPIO/FakeAudioServer.h"
+#include "tests/Mirren/Audio/IO/TCPIO/NetworkClientFilterTestAccess.h"
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkFilterPairTestSupport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/ScriptedReceiver.h"
 
@@ -26,26 +27,6 @@
 #include <future>
 #include <memory>
 #include <thread>
-
-namespace Mirren::Audio::DSP::Filters
-{
-
-// Hands the send filter's lock to a test, which holds it on a thread of its own.
-class CNetworkClientFilterTestAccess
-{
-public:
-    [[nodiscard]] static System::CCriticalSection& GetLock(CNetworkClientFilter& filter)
-    {
-        return filter.filterLock;
-    }
-    // The one-thread pool the sender runs on.
-    [[nodiscard]] static System::CWorkerThreadsPool& GetPool(CNetworkClientFilter& filter)
-    {
-        return *filter.pool;
-    }
-};
-
-} // namespace Mirren::Audio::DSP::Filters
 
 namespace Mirren::Audio::IO::TCPIO
 {
