@@ -3,6 +3,7 @@
 #include "Platform/DcTarget.h"
 
 #include "Platform/Desktop.h"
+#include "Platform/Frame.h"
 #include "Platform/PixelFormats.h"
 #include "Platform/Styles.h"
 
@@ -34,11 +35,6 @@ void FinishBitmapCopy(void* data)
 bool IsDrawn(const CWindowRecord& record)
 {
     return (record.style & Style::Visible) != 0 && !record.isRedrawOff;
-}
-
-CRect GetClientBounds(const CWindowRecord& record)
-{
-    return {0, 0, record.rect.GetWidth(), record.rect.GetHeight()};
 }
 
 // Caller holds the lock. Takes out the visible siblings above the window (in the parent's
@@ -88,25 +84,36 @@ cairo_surface_t* OpenBitmapSurface(const std::shared_ptr<CBitmapObject>& bitmap,
 }
 
 bool FindTopLevelOrigin(CDesktop& desktop, const CWindowRecord& record,
-    CWindowRecord*& topLevel, CPoint& origin)
+    CWindowRecord*& topLevel, CPoint& origin, bool isWholeWindow)
 {
     origin = {};
+    if (!isWholeWindow)
+    {
+        const CRect area = GetClientArea(record);
+        origin = {area.left, area.top};
+    }
     CWindowRecord* current = desktop.Find(record.handle);
     while (current != nullptr && !IsTopLevel(desktop, *current))
     {
-        origin.x += current->rect.left;
-        origin.y += current->rect.top;
-        current = desktop.Find(current->parent);
+        CWindowRecord* const parent = desktop.Find(current->parent);
+        const CRect parentArea = parent != nullptr ? GetClientArea(*parent) : CRect{};
+        origin.x += current->rect.left + parentArea.left;
+        origin.y += current->rect.top + parentArea.top;
+        current = parent;
     }
     topLevel = current;
     return current != nullptr && !desktop.IsRoot(current->handle);
 }
 
-CRegion GetVisibleRegion(CDesktop& desktop, const CWindowRecord& record)
+CRegion GetVisibleRegion(CDesktop& desktop, const CWindowRecord& record, bool isWholeWindow)
 {
-    CRegion region(GetClientBounds(record));
-    // Where the current window's origin lies in the drawn window's coordinates.
-    CPoint offset;
+    const CRect ownArea = GetClientArea(record);
+    // Where the window's client origin lies in the coordinates of the region.
+    const CPoint clientOrigin =
+        isWholeWindow ? CPoint{ownArea.left, ownArea.top} : CPoint{};
+    CRegion region(isWholeWindow ? GetWindowBounds(record) : GetClientBounds(record));
+    // Where the current window's client origin lies in the region's coordinates.
+    CPoint offset = clientOrigin;
     const CWindowRecord* current = &record;
     while (true)
     {
@@ -117,7 +124,9 @@ CRegion GetVisibleRegion(CDesktop& desktop, const CWindowRecord& record)
         const CWindowRecord* const parent = desktop.Find(current->parent);
         if (parent == nullptr)
             return CRegion();
-        const CPoint parentOffset{offset.x - current->rect.left, offset.y - current->rect.top};
+        const CRect currentArea = GetClientArea(*current);
+        const CPoint parentOffset{offset.x - currentArea.left - current->rect.left,
+            offset.y - currentArea.top - current->rect.top};
         if ((current->style & Style::ClipSiblings) != 0)
             SubtractHigherSiblings(desktop, *current, *parent, parentOffset, region);
         region.Intersect(
@@ -129,7 +138,8 @@ CRegion GetVisibleRegion(CDesktop& desktop, const CWindowRecord& record)
         for (const WindowHandle child : record.children)
             if (const CWindowRecord* const other = desktop.Find(child);
                 other != nullptr && (other->style & Style::Visible) != 0)
-                region.Subtract(CRegion(other->rect));
+                region.Subtract(
+                    CRegion(OffsetRect(other->rect, clientOrigin.x, clientOrigin.y)));
     return region;
 }
 
@@ -169,7 +179,9 @@ CRect GetDcBounds(const CDcObject& dc)
     CDesktop& desktop = CDesktop::Get();
     const std::lock_guard lock(desktop.mutex);
     const CWindowRecord* const record = desktop.Find(dc.window);
-    return record != nullptr ? GetClientBounds(*record) : CRect{};
+    if (record == nullptr)
+        return {};
+    return dc.isWholeWindow ? GetWindowBounds(*record) : GetClientBounds(*record);
 }
 
 bool OpenDcTarget(const CDcObject& dc, bool writeBack, CDcTarget& target)
@@ -189,14 +201,15 @@ bool OpenDcTarget(const CDcObject& dc, bool writeBack, CDcTarget& target)
     const std::lock_guard lock(desktop.mutex);
     CWindowRecord* const record = desktop.Find(dc.window);
     CWindowRecord* topLevel = nullptr;
-    if (record == nullptr || !FindTopLevelOrigin(desktop, *record, topLevel, target.origin))
+    if (record == nullptr ||
+        !FindTopLevelOrigin(desktop, *record, topLevel, target.origin, dc.isWholeWindow))
         return false;
     cairo_surface_t* const store = EnsureBackingStore(*topLevel);
     if (store == nullptr)
         return false;
     target.surface = cairo_surface_reference(store);
-    target.bounds = GetClientBounds(*record);
-    target.drawable = GetVisibleRegion(desktop, *record);
+    target.bounds = dc.isWholeWindow ? GetWindowBounds(*record) : GetClientBounds(*record);
+    target.drawable = GetVisibleRegion(desktop, *record, dc.isWholeWindow);
     if (dc.paintRegion.has_value())
         target.drawable.Intersect(*dc.paintRegion);
     return true;

@@ -42,14 +42,17 @@ struct CDcTarget
 [[nodiscard]] CRect GetDcBounds(const CDcObject& dc);
 
 // Caller holds the desktop lock. The top-level window above (or at) the window and the window's
-// client origin inside it; false for a dead handle.
+// client origin inside it (with isWholeWindow, the window's top-left corner); false for a dead
+// handle.
 bool FindTopLevelOrigin(CDesktop& desktop, const CWindowRecord& record,
-    CWindowRecord*& topLevel, CPoint& origin);
-// Caller holds the desktop lock. The part of the client area that drawing of the window reaches:
-// inside every ancestor, without higher siblings (Style::ClipSiblings, at each level) and
-// children (Style::ClipChildren). Empty when the window or an ancestor is hidden or has drawing
-// turned off.
-[[nodiscard]] CRegion GetVisibleRegion(CDesktop& desktop, const CWindowRecord& record);
+    CWindowRecord*& topLevel, CPoint& origin, bool isWholeWindow = false);
+// Caller holds the desktop lock. The part of the client area (with isWholeWindow, of the whole
+// window, in window coordinates) that drawing of the window reaches: inside the client area of
+// every ancestor, without higher siblings (Style::ClipSiblings, at each level) and children
+// (Style::ClipChildren). Empty when the window or an ancestor is hidden or has drawing turned
+// off.
+[[nodiscard]] CRegion GetVisibleRegion(CDesktop& desktop, const CWindowRecord& record,
+    bool isWholeWindow = false);
 // Caller holds the desktop lock. The top-level window's pixels, made or resized (keeping what
 // fits) to the window's size.
 [[nodiscard]] cairo_surface_t* EnsureBackingStore(CWindowRecord& topLevel);

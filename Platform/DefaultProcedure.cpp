@@ -2,6 +2,7 @@
 #include "Platform/DefaultProcedure.h"
 
 #include "Platform/Desktop.h"
+#include "Platform/Frame.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Paint.h"
@@ -61,12 +62,15 @@ LResult CopyText(WindowHandle window, WParam room, LParam buffer)
     return static_cast<LResult>(count);
 }
 
+// Both carry the client area: its size, and its position in the parent's client area.
 void SendPlacementMessages(WindowHandle window, const CWindowPlacement& placement)
 {
+    const CRect area = GetClientAreaOf(window);
     if ((placement.flags & Swp::NoSize) == 0)
-        SendMessage(window, Msg::Size, 0, MakeLParam(placement.width, placement.height));
+        SendMessage(window, Msg::Size, 0, MakeLParam(area.GetWidth(), area.GetHeight()));
     if ((placement.flags & Swp::NoMove) == 0)
-        SendMessage(window, Msg::Move, 0, MakeLParam(placement.x, placement.y));
+        SendMessage(window, Msg::Move, 0,
+            MakeLParam(placement.x + area.left, placement.y + area.top));
 }
 
 } // namespace
@@ -88,6 +92,7 @@ LResult DefWindowProc(WindowHandle window, MessageId id, WParam wParam, LParam l
         return 0;
     case Msg::SetText:
         StoreText(window, reinterpret_cast<const char*>(lParam));
+        InvalidateFrame(window);
         return 1;
     case Msg::GetText:
         return CopyText(window, wParam, lParam);
@@ -109,6 +114,9 @@ LResult DefWindowProc(WindowHandle window, MessageId id, WParam wParam, LParam l
         EndPaint(window, paint);
         return 0;
     }
+    case Msg::NcPaint:
+        PaintFrameDefault(window);
+        return 0;
     case Msg::EraseBackground:
         return EraseBackgroundDefault(window, static_cast<DcHandle>(wParam));
     case Msg::SetRedraw:

@@ -13,10 +13,13 @@ namespace Platform
 // a character) and Msg::GetTextLength work on the window text; Msg::NcHitTest answers
 // HitTest::Client; Msg::MouseWheel goes to the parent of a child window; Msg::WindowPosChanged
 // sends Msg::Size and Msg::Move for what changed; Msg::Paint validates (through BeginPaint and
-// EndPaint); Msg::EraseBackground fills with the class background (1) or answers 0 without one;
+// EndPaint); Msg::NcPaint draws the frame the styles ask for (Msg::SetText draws it again);
+// Msg::EraseBackground fills with the class background (1) or answers 0 without one;
 // Msg::SetRedraw turns drawing of the window off (wParam 0) or on; Msg::Print with the device
-// context and Prf flags erases, sends Msg::PrintClient and prints the shown children, bottom
-// first, each at its place and clipped to it. Everything else answers 0.
+// context (standing for the whole window, (0, 0) at its top-left corner) and Prf flags draws the
+// frame, then, at the client area's place and clipped to it, erases, sends Msg::PrintClient and
+// prints the shown children, bottom first, each at its place and clipped to it. Everything else
+// answers 0.
 LResult DefWindowProc(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
 // Calls procedure, or DefWindowProc when it is null.
 LResult CallWindowProc(WindowProcedure procedure, WindowHandle window, MessageId id,

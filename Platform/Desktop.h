@@ -55,9 +55,11 @@ struct CWindowRecord
     bool isDestroying = false;
 
     // Painting. The part of the client area to repaint, in client coordinates; whether its
-    // background is to be erased first; whether Msg::SetRedraw turned drawing off.
+    // background is to be erased first; whether the frame is to be drawn again (Msg::NcPaint);
+    // whether Msg::SetRedraw turned drawing off.
     CRegion updateRegion;
     bool isErasePending = false;
+    bool isFramePending = false;
     bool isRedrawOff = false;
     // Top-level windows: the pixels of the whole window, made when first drawn on.
     std::shared_ptr<cairo_surface_t> backingStore;

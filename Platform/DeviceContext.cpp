@@ -71,6 +71,22 @@ DcHandle GetDC(WindowHandle window)
     return AddDc(std::move(dc));
 }
 
+DcHandle GetWindowDC(WindowHandle window)
+{
+    if (window == kNoWindow)
+        return kNoDc;
+    auto dc = std::make_shared<CDcObject>();
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        if (desktop.Find(window) == nullptr || desktop.IsRoot(window))
+            return kNoDc;
+    }
+    dc->window = window;
+    dc->isWholeWindow = true;
+    return AddDc(std::move(dc));
+}
+
 bool ReleaseDC(WindowHandle window, DcHandle dc)
 {
     const auto object = FindDc(dc);

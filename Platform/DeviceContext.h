@@ -14,7 +14,11 @@ namespace Platform
 // siblings taken out as the styles say). Null window: the screen, which has no pixels but serves
 // as a reference for compatible contexts and bitmaps. Null for a dead window.
 [[nodiscard]] DcHandle GetDC(WindowHandle window);
-// Gives back a context of GetDC or BeginPaint; false for a context that is not the window's.
+// A context drawing on the whole window, frame included, with (0, 0) at its top-left corner;
+// clipped like GetDC's. Null for a dead window or none.
+[[nodiscard]] DcHandle GetWindowDC(WindowHandle window);
+// Gives back a context of GetDC, GetWindowDC or BeginPaint; false for a context that is not
+// the window's.
 bool ReleaseDC(WindowHandle window, DcHandle dc);
 // The window a context draws on; null for memory and screen contexts and dead handles.
 [[nodiscard]] WindowHandle WindowFromDC(DcHandle dc);

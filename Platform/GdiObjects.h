@@ -95,6 +95,8 @@ struct CDcObject : CGdiObject
     // The window whose pixels it draws; null for memory and screen contexts.
     WindowHandle window{};
     bool isMemory = false;
+    // A window context over the whole window, frame included, (0, 0) at its top-left corner.
+    bool isWholeWindow = false;
     // A paint context draws only inside the region it was opened for (client coordinates).
     std::optional<CRegion> paintRegion;
     CDcState state;

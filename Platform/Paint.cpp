@@ -4,6 +4,7 @@
 #include "Platform/DcTarget.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Desktop.h"
+#include "Platform/Frame.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/PaintState.h"
@@ -18,11 +19,6 @@ namespace Platform
 
 namespace
 {
-
-CRect GetClientBounds(const CWindowRecord& record)
-{
-    return {0, 0, record.rect.GetWidth(), record.rect.GetHeight()};
-}
 
 // Caller holds the lock. Whether the window and its ancestors are shown with drawing on.
 bool IsShown(CDesktop& desktop, const CWindowRecord& record)
@@ -41,18 +37,38 @@ bool IncludesChildren(const CWindowRecord& record, unsigned flags)
     return (flags & Rdw::NoChildren) == 0 && (record.style & Style::ClipChildren) == 0;
 }
 
-// Caller holds the lock. Applies the Rdw flags to the area (client coordinates) of the window
-// and, as the flags say, of its children; touched collects the windows, parents first.
+bool NeedsPaint(const CWindowRecord& record)
+{
+    return !record.updateRegion.IsEmpty() || record.isFramePending;
+}
+
+// Whether a redraw with these flags over the area (client coordinates) reaches the frame.
+bool ReachesFrame(const CWindowRecord& record, const CRegion& area, unsigned flags)
+{
+    if ((flags & Rdw::Frame) == 0 || !HasFrame(record))
+        return false;
+    CRegion frame(GetWindowBoundsInClient(record));
+    frame.Subtract(CRegion(GetClientBounds(record)));
+    frame.Intersect(area);
+    return !frame.IsEmpty();
+}
+
+// Caller holds the lock. Applies the Rdw flags to the area (client coordinates; with Rdw::Frame
+// it may reach out over the frame) of the window and, as the flags say, of its children; touched
+// collects the windows, parents first.
 void ApplyRedraw(CDesktop& desktop, CWindowRecord& record, const CRegion& area, unsigned flags,
     std::vector<WindowHandle>& touched)
 {
     CRegion inside = area;
     inside.Intersect(CRegion(GetClientBounds(record)));
-    if ((flags & Rdw::Invalidate) != 0 && !inside.IsEmpty() && IsShown(desktop, record))
+    const bool isFrameReached = ReachesFrame(record, area, flags);
+    if ((flags & Rdw::Invalidate) != 0 && (!inside.IsEmpty() || isFrameReached) &&
+        IsShown(desktop, record))
     {
         record.updateRegion.Unite(inside);
-        if ((flags & Rdw::Erase) != 0)
+        if ((flags & Rdw::Erase) != 0 && !inside.IsEmpty())
             record.isErasePending = true;
+        record.isFramePending = record.isFramePending || isFrameReached;
         if (record.queue != nullptr)
             record.queue->Wake();
     }
@@ -61,6 +77,7 @@ void ApplyRedraw(CDesktop& desktop, CWindowRecord& record, const CRegion& area, 
         record.updateRegion.Subtract(inside);
         if (record.updateRegion.IsEmpty() || (flags & Rdw::NoErase) != 0)
             record.isErasePending = false;
+        record.isFramePending = record.isFramePending && !isFrameReached;
     }
     touched.push_back(record.handle);
     if (!IncludesChildren(record, flags))
@@ -74,13 +91,15 @@ void ApplyRedraw(CDesktop& desktop, CWindowRecord& record, const CRegion& area, 
         childArea.Intersect(CRegion(other->rect));
         if (childArea.IsEmpty())
             continue;
-        childArea.Offset(-other->rect.left, -other->rect.top);
+        const CRect childClient = GetClientArea(*other);
+        childArea.Offset(-other->rect.left - childClient.left, -other->rect.top - childClient.top);
         ApplyRedraw(desktop, *other, childArea, flags, touched);
     }
 }
 
-// The area a redraw call names; false for a dead region handle.
-bool ReadArea(const CRect* rect, GdiHandle region, const CRect& client, CRegion& area)
+// The area a redraw call names (whole: what stands in without rectangle and region); false for
+// a dead region handle.
+bool ReadArea(const CRect* rect, GdiHandle region, const CRect& whole, CRegion& area)
 {
     if (rect != nullptr)
     {
@@ -95,7 +114,7 @@ bool ReadArea(const CRect* rect, GdiHandle region, const CRect& client, CRegion&
         area = object->region;
         return true;
     }
-    area = CRegion(client);
+    area = CRegion(whole);
     return true;
 }
 
@@ -104,7 +123,7 @@ bool HasUpdateRegion(WindowHandle window)
     CDesktop& desktop = CDesktop::Get();
     const std::lock_guard lock(desktop.mutex);
     const CWindowRecord* const record = desktop.Find(window);
-    return record != nullptr && !record->updateRegion.IsEmpty() && IsShown(desktop, *record);
+    return record != nullptr && NeedsPaint(*record) && IsShown(desktop, *record);
 }
 
 // Caller holds the lock. Parents first, top windows first.
@@ -113,7 +132,7 @@ WindowHandle FindInTree(CDesktop& desktop, const CWindowRecord& record, const CT
 {
     if ((record.style & Style::Visible) == 0 || record.isRedrawOff)
         return kNoWindow;
-    if (record.queue.get() == &queue && !record.updateRegion.IsEmpty() &&
+    if (record.queue.get() == &queue && NeedsPaint(record) &&
         (filter == kNoWindow || filter == record.handle))
         return record.handle;
     for (const WindowHandle child : record.children)
@@ -122,6 +141,43 @@ WindowHandle FindInTree(CDesktop& desktop, const CWindowRecord& record, const CT
                 found != kNoWindow)
                 return found;
     return kNoWindow;
+}
+
+// A context drawing on the window's client area inside region only.
+DcHandle OpenPaintDc(WindowHandle window, const CRegion& region)
+{
+    auto dc = std::make_shared<CDcObject>();
+    dc->window = window;
+    dc->paintRegion = region;
+    const CGdiTable& table = CGdiTable::Get();
+    dc->state.font = table.GetStockFont();
+    dc->state.brush = table.GetStockBrush();
+    return DcHandle{CGdiTable::Get().Add(std::move(dc))};
+}
+
+// Draws a pending frame, and erases a pending background inside the update region, which stays.
+void EraseNow(WindowHandle window)
+{
+    CRegion region;
+    bool isErasePending = false;
+    bool isFramePending = false;
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        CWindowRecord* const record = desktop.Find(window);
+        if (record == nullptr || desktop.IsRoot(window))
+            return;
+        region = record->updateRegion;
+        isErasePending = std::exchange(record->isErasePending, false);
+        isFramePending = std::exchange(record->isFramePending, false);
+    }
+    if (isFramePending)
+        SendMessage(window, Msg::NcPaint, 1, 0);
+    if (!isErasePending || region.IsEmpty())
+        return;
+    const DcHandle dc = OpenPaintDc(window, region);
+    SendMessage(window, Msg::EraseBackground, static_cast<WParam>(dc), 0);
+    ReleaseDC(window, dc);
 }
 
 void CollectTree(CDesktop& desktop, WindowHandle window, std::vector<WindowHandle>& windows)
@@ -144,8 +200,11 @@ bool RedrawWindow(WindowHandle window, const CRect* rect, GdiHandle region, unsi
         const std::lock_guard lock(desktop.mutex);
         CWindowRecord* const record = desktop.Find(window);
         CRegion area;
-        if (record == nullptr || desktop.IsRoot(window) ||
-            !ReadArea(rect, region, GetClientBounds(*record), area))
+        if (record == nullptr || desktop.IsRoot(window))
+            return false;
+        const CRect whole = (flags & Rdw::Frame) != 0 ? GetWindowBoundsInClient(*record)
+                                                      : GetClientBounds(*record);
+        if (!ReadArea(rect, region, whole, area))
             return false;
         ApplyRedraw(desktop, *record, area, flags, touched);
     }
@@ -189,20 +248,26 @@ bool UpdateWindow(WindowHandle window)
     return true;
 }
 
-int GetUpdateRgn(WindowHandle window, GdiHandle region, bool)
+int GetUpdateRgn(WindowHandle window, GdiHandle region, bool erase)
 {
     const auto object = FindGdiObject<CRegionObject>(region);
+    if (object == nullptr)
+        return RegionKind::Error;
+    if (erase)
+        EraseNow(window);
     CDesktop& desktop = CDesktop::Get();
     const std::lock_guard lock(desktop.mutex);
     const CWindowRecord* const record = desktop.Find(window);
-    if (object == nullptr || record == nullptr)
+    if (record == nullptr)
         return RegionKind::Error;
     object->region = record->updateRegion;
     return object->region.GetKind();
 }
 
-bool GetUpdateRect(WindowHandle window, CRect* rect, bool)
+bool GetUpdateRect(WindowHandle window, CRect* rect, bool erase)
 {
+    if (erase)
+        EraseNow(window);
     CDesktop& desktop = CDesktop::Get();
     const std::lock_guard lock(desktop.mutex);
     const CWindowRecord* const record = desktop.Find(window);
@@ -218,6 +283,7 @@ DcHandle BeginPaint(WindowHandle window, CPaintStruct& paint)
     paint = CPaintStruct{};
     CRegion region;
     bool isErasePending = false;
+    bool isFramePending = false;
     {
         CDesktop& desktop = CDesktop::Get();
         const std::lock_guard lock(desktop.mutex);
@@ -226,14 +292,11 @@ DcHandle BeginPaint(WindowHandle window, CPaintStruct& paint)
             return kNoDc;
         region = std::exchange(record->updateRegion, CRegion());
         isErasePending = std::exchange(record->isErasePending, false);
+        isFramePending = std::exchange(record->isFramePending, false);
     }
-    auto dc = std::make_shared<CDcObject>();
-    dc->window = window;
-    dc->paintRegion = region;
-    const CGdiTable& table = CGdiTable::Get();
-    dc->state.font = table.GetStockFont();
-    dc->state.brush = table.GetStockBrush();
-    paint.dc = DcHandle{CGdiTable::Get().Add(std::move(dc))};
+    if (isFramePending)
+        SendMessage(window, Msg::NcPaint, 1, 0);
+    paint.dc = OpenPaintDc(window, region);
     paint.paintRect = region.GetBox();
     if (isErasePending)
         paint.isEraseNeeded =
@@ -267,7 +330,7 @@ void OnWindowPlaced(WindowHandle window, const CRect& oldRect, bool wasVisible,
     if ((flags & Swp::NoRedraw) != 0)
         return;
     const bool hasChanged = (flags & Swp::NoMove) == 0 || (flags & Swp::NoSize) == 0;
-    constexpr unsigned kEverything = Rdw::Invalidate | Rdw::Erase | Rdw::AllChildren;
+    constexpr unsigned kEverything = Rdw::Invalidate | Rdw::Erase | Rdw::AllChildren | Rdw::Frame;
     CDesktop& desktop = CDesktop::Get();
     const std::lock_guard lock(desktop.mutex);
     CWindowRecord* const record = desktop.Find(window);
@@ -276,12 +339,25 @@ void OnWindowPlaced(WindowHandle window, const CRect& oldRect, bool wasVisible,
     const bool isVisible = (record->style & Style::Visible) != 0;
     std::vector<WindowHandle> touched;
     if (isVisible && (!wasVisible || hasChanged))
-        ApplyRedraw(desktop, *record, CRegion(GetClientBounds(*record)), kEverything, touched);
+        ApplyRedraw(
+            desktop, *record, CRegion(GetWindowBoundsInClient(*record)), kEverything, touched);
     CWindowRecord* const parent = desktop.Find(record->parent);
     if (IsTopLevel(desktop, *record) || parent == nullptr || !wasVisible ||
         (isVisible && !hasChanged))
         return;
     ApplyRedraw(desktop, *parent, CRegion(oldRect), kEverything, touched);
+}
+
+void InvalidateFrame(WindowHandle window)
+{
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    CWindowRecord* const record = desktop.Find(window);
+    if (record == nullptr || !HasFrame(*record) || !IsShown(desktop, *record))
+        return;
+    record->isFramePending = true;
+    if (record->queue != nullptr)
+        record->queue->Wake();
 }
 
 void SetRedrawState(WindowHandle window, bool isOn)

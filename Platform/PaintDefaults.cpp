@@ -5,6 +5,7 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Desktop.h"
 #include "Platform/Drawing.h"
+#include "Platform/Frame.h"
 #include "Platform/Gdi.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
@@ -95,25 +96,41 @@ CRegion MovePixels(WindowHandle window, const CRegion& area, int dx, int dy)
 
 } // namespace
 
+void PaintFrameDefault(WindowHandle window)
+{
+    const DcHandle dc = GetWindowDC(window);
+    if (dc == kNoDc)
+        return;
+    DrawWindowFrame(window, dc);
+    ReleaseDC(window, dc);
+}
+
 void PrintWindowDefault(WindowHandle window, DcHandle dc, unsigned flags)
 {
     if ((flags & Prf::CheckVisible) != 0 && !IsWindowVisible(window))
         return;
+    if ((flags & Prf::NonClient) != 0)
+        DrawWindowFrame(window, dc);
+    // The context stands for the whole window: the client area draws at its place in it.
+    const CRect area = GetClientAreaOf(window);
+    SaveDC(dc);
+    OffsetViewportOrgEx(dc, area.left, area.top, nullptr);
+    IntersectClipRect(dc, 0, 0, area.GetWidth(), area.GetHeight());
     const auto param = static_cast<WParam>(dc);
     if ((flags & Prf::EraseBackground) != 0)
         SendMessage(window, Msg::EraseBackground, param, 0);
     if ((flags & Prf::Client) != 0)
         SendMessage(window, Msg::PrintClient, param, static_cast<LParam>(flags));
-    if ((flags & Prf::Children) == 0)
-        return;
-    for (const CChildPlace& child : GetShownChildrenBottomUp(window))
-    {
-        SaveDC(dc);
-        OffsetViewportOrgEx(dc, child.rect.left, child.rect.top, nullptr);
-        IntersectClipRect(dc, 0, 0, child.rect.GetWidth(), child.rect.GetHeight());
-        SendMessage(child.window, Msg::Print, param, static_cast<LParam>(flags));
-        RestoreDC(dc, -1);
-    }
+    if ((flags & Prf::Children) != 0)
+        for (const CChildPlace& child : GetShownChildrenBottomUp(window))
+        {
+            SaveDC(dc);
+            OffsetViewportOrgEx(dc, child.rect.left, child.rect.top, nullptr);
+            IntersectClipRect(dc, 0, 0, child.rect.GetWidth(), child.rect.GetHeight());
+            SendMessage(child.window, Msg::Print, param, static_cast<LParam>(flags));
+            RestoreDC(dc, -1);
+        }
+    RestoreDC(dc, -1);
 }
 
 int EraseBackgroundDefault(WindowHandle window, DcHandle dc)

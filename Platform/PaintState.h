@@ -20,7 +20,11 @@ void OnWindowPlaced(WindowHandle window, const CRect& oldRect, bool wasVisible,
     std::uint32_t flags);
 // Msg::SetRedraw of the default procedure.
 void SetRedrawState(WindowHandle window, bool isOn);
-// Msg::Print of the default procedure: erase, client and children by the Prf flags.
+// Marks the frame of a shown window that has one for drawing again.
+void InvalidateFrame(WindowHandle window);
+// Msg::NcPaint of the default procedure: draws the frame through a context of the whole window.
+void PaintFrameDefault(WindowHandle window);
+// Msg::Print of the default procedure: frame, erase, client and children by the Prf flags.
 void PrintWindowDefault(WindowHandle window, DcHandle dc, unsigned flags);
 // Msg::EraseBackground of the default procedure: fills with the class background; 1 when there
 // is one.

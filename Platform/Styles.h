@@ -16,6 +16,7 @@ inline constexpr std::uint32_t ClipSiblings = 0x04000000;
 inline constexpr std::uint32_t ClipChildren = 0x02000000;
 inline constexpr std::uint32_t Caption = 0x00C00000;
 inline constexpr std::uint32_t Border = 0x00800000;
+inline constexpr std::uint32_t DialogFrame = 0x00400000;
 inline constexpr std::uint32_t SysMenu = 0x00080000;
 inline constexpr std::uint32_t ThickFrame = 0x00040000;
 inline constexpr std::uint32_t MinimizeBox = 0x00020000;
@@ -29,6 +30,7 @@ namespace Platform::ExStyle
 {
 inline constexpr std::uint32_t TopMost = 0x00000008;
 inline constexpr std::uint32_t ToolWindow = 0x00000080;
+inline constexpr std::uint32_t ClientEdge = 0x00000200;
 inline constexpr std::uint32_t Layered = 0x00080000;
 } // namespace Platform::ExStyle
 

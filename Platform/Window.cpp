@@ -2,6 +2,7 @@
 #include "Platform/Window.h"
 
 #include "Platform/Desktop.h"
+#include "Platform/Frame.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Styles.h"
@@ -176,8 +177,9 @@ WindowHandle CreateWindowEx(std::uint32_t exStyle, const char* className,
         DestroyWindow(window);
         return kNoWindow;
     }
-    SendMessage(window, Msg::Size, 0, MakeLParam(rect.GetWidth(), rect.GetHeight()));
-    SendMessage(window, Msg::Move, 0, MakeLParam(x, y));
+    const CRect area = GetClientAreaOf(window);
+    SendMessage(window, Msg::Size, 0, MakeLParam(area.GetWidth(), area.GetHeight()));
+    SendMessage(window, Msg::Move, 0, MakeLParam(x + area.left, y + area.top));
     if ((style & Style::Visible) != 0)
         ShowWindow(window, Show::Show);
     return IsWindow(window) ? window : kNoWindow;

@@ -2,6 +2,7 @@
 #include "Platform/WindowTree.h"
 
 #include "Platform/Desktop.h"
+#include "Platform/Frame.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/PaintState.h"
@@ -16,29 +17,40 @@ namespace Platform
 namespace
 {
 
-// The window's origin in screen coordinates. Caller holds the desktop lock.
+// The window's top-left corner in screen coordinates. Caller holds the desktop lock.
 CPoint GetScreenOrigin(CDesktop& desktop, const CWindowRecord& record)
 {
     CPoint origin;
-    for (const CWindowRecord* r = &record; r != nullptr && !desktop.IsRoot(r->handle);
-         r = desktop.Find(r->parent))
+    for (const CWindowRecord* r = &record; r != nullptr && !desktop.IsRoot(r->handle);)
     {
         origin.x += r->rect.left;
         origin.y += r->rect.top;
+        r = desktop.Find(r->parent);
+        // A child's position counts from its parent's client area.
+        if (r != nullptr && !desktop.IsRoot(r->handle))
+        {
+            const CRect area = GetClientArea(*r);
+            origin.x += area.left;
+            origin.y += area.top;
+        }
     }
     return origin;
 }
 
-// The window's origin in screen coordinates and its client rectangle; false for a dead handle.
-bool ReadPlacement(WindowHandle window, CPoint& origin, CRect& client)
+// The window's rectangle and its client area's origin in screen coordinates, and its client
+// rectangle; false for a dead handle.
+bool ReadPlacement(WindowHandle window, CRect& windowRect, CPoint& clientOrigin, CRect& client)
 {
     CDesktop& desktop = CDesktop::Get();
     const std::lock_guard lock(desktop.mutex);
     const CWindowRecord* const record = desktop.Find(window);
     if (record == nullptr)
         return false;
-    origin = GetScreenOrigin(desktop, *record);
-    client = {0, 0, record->rect.GetWidth(), record->rect.GetHeight()};
+    const CPoint origin = GetScreenOrigin(desktop, *record);
+    const CRect area = GetClientArea(*record);
+    windowRect = OffsetRect(GetWindowBounds(*record), origin.x, origin.y);
+    clientOrigin = {origin.x + area.left, origin.y + area.top};
+    client = GetClientBounds(*record);
     return true;
 }
 
@@ -292,25 +304,24 @@ bool EnableWindow(WindowHandle window, bool enable)
 
 bool GetWindowRect(WindowHandle window, CRect& rect)
 {
-    CPoint origin;
+    CPoint clientOrigin;
     CRect client;
-    if (!ReadPlacement(window, origin, client))
-        return false;
-    rect = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
-    return true;
+    return ReadPlacement(window, rect, clientOrigin, client);
 }
 
 bool GetClientRect(WindowHandle window, CRect& rect)
 {
-    CPoint origin;
-    return ReadPlacement(window, origin, rect);
+    CRect windowRect;
+    CPoint clientOrigin;
+    return ReadPlacement(window, windowRect, clientOrigin, rect);
 }
 
 bool ClientToScreen(WindowHandle window, CPoint& point)
 {
+    CRect windowRect;
     CPoint origin;
     CRect client;
-    if (!ReadPlacement(window, origin, client))
+    if (!ReadPlacement(window, windowRect, origin, client))
         return false;
     point = {point.x + origin.x, point.y + origin.y};
     return true;
@@ -318,9 +329,10 @@ bool ClientToScreen(WindowHandle window, CPoint& point)
 
 bool ScreenToClient(WindowHandle window, CPoint& point)
 {
+    CRect windowRect;
     CPoint origin;
     CRect client;
-    if (!ReadPlacement(window, origin, client))
+    if (!ReadPlacement(window, windowRect, origin, client))
         return false;
     point = {point.x - origin.x, point.y - origin.y};
     return true;

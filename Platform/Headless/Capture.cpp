@@ -3,6 +3,7 @@
 
 #include "Platform/DcTarget.h"
 #include "Platform/Desktop.h"
+#include "Platform/Frame.h"
 #include "Platform/Styles.h"
 
 #include <png.h>
@@ -29,17 +30,19 @@ std::uint8_t Premultiply(std::uint32_t value, std::uint32_t alpha)
 
 } // namespace
 
-cairo_surface_t* Capture(WindowHandle window, bool)
+cairo_surface_t* Capture(WindowHandle window, bool isWholeWindow)
 {
     CDesktop& desktop = CDesktop::Get();
     const std::lock_guard lock(desktop.mutex);
     CWindowRecord* const record = desktop.Find(window);
     CWindowRecord* topLevel = nullptr;
     CPoint origin;
-    if (record == nullptr || !FindTopLevelOrigin(desktop, *record, topLevel, origin))
+    if (record == nullptr ||
+        !FindTopLevelOrigin(desktop, *record, topLevel, origin, isWholeWindow))
         return nullptr;
-    const int width = std::max(record->rect.GetWidth(), 1);
-    const int height = std::max(record->rect.GetHeight(), 1);
+    const CRect area = isWholeWindow ? GetWindowBounds(*record) : GetClientBounds(*record);
+    const int width = std::max(area.GetWidth(), 1);
+    const int height = std::max(area.GetHeight(), 1);
     cairo_surface_t* const image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* const context = cairo_create(image);
     cairo_set_source_rgb(context, 0, 0, 0);

@@ -9,8 +9,8 @@ namespace Platform::Headless
 {
 
 // The pixels a window presents: its part of its top-level window's pixels (the client area, or
-// the whole window; windows have no frame of their own, so both are the same), with the opacity
-// of a layered window, over the black desktop. A new opaque ARGB32 image surface that the caller
+// the whole window with its frame), with the opacity of a layered window, over the black
+// desktop. A new opaque ARGB32 image surface that the caller
 // destroys; null for a dead handle.
 [[nodiscard]] cairo_surface_t* Capture(WindowHandle window, bool isWholeWindow = false);
 // Writes an ARGB32 or RGB24 image surface as an 8-bit RGBA PNG file; false when it cannot.

@@ -117,11 +117,14 @@ protected:
     }
 };
 
-// Owns a captured image.
+// Owns a captured image of the client area, or of the whole window.
 class CCapture
 {
 public:
-    explicit CCapture(WindowHandle window) : image(Headless::Capture(window)) {}
+    explicit CCapture(WindowHandle window, bool isWholeWindow = false)
+        : image(Headless::Capture(window, isWholeWindow))
+    {
+    }
     CCapture(const CCapture&) = delete;
     CCapture& operator=(const CCapture&) = delete;
     ~CCapture()

@@ -1,0 +1,188 @@
+// The flat window frame: its widths by style and its drawing.
+#include "Platform/Frame.h"
+
+#include "Platform/Brush.h"
+#include "Platform/Desktop.h"
+#include "Platform/DeviceContext.h"
+#include "Platform/Drawing.h"
+#include "Platform/Font.h"
+#include "Platform/Gdi.h"
+#include "Platform/GdiFlags.h"
+#include "Platform/Styles.h"
+#include "Platform/Text.h"
+
+#include <algorithm>
+#include <string>
+
+namespace Platform
+{
+
+namespace
+{
+
+constexpr int kBorderLine = 1;
+constexpr int kThickBand = 3;
+constexpr int kDialogBand = 2;
+constexpr int kClientEdge = 2;
+// Room left and right of the title in the caption bar.
+constexpr int kTitlePadding = 6;
+
+bool HasCaption(std::uint32_t style)
+{
+    return (style & Style::Caption) == Style::Caption;
+}
+
+int GetBandWidth(std::uint32_t style)
+{
+    if ((style & Style::ThickFrame) != 0)
+        return kThickBand;
+    if ((style & Style::Caption) == Style::DialogFrame)
+        return kDialogBand;
+    return 0;
+}
+
+bool HasBorderLine(std::uint32_t style)
+{
+    return (style & (Style::Caption | Style::ThickFrame)) != 0;
+}
+
+int GetCaptionHeight()
+{
+    return CNonClientMetrics{}.captionHeight;
+}
+
+std::uintptr_t SysBrush(int index)
+{
+    return static_cast<std::uintptr_t>(index + 1);
+}
+
+// Fills what lies between the two rectangles.
+void FillRing(DcHandle dc, const CRect& outer, const CRect& inner, int colorIndex)
+{
+    const std::uintptr_t brush = SysBrush(colorIndex);
+    FillRect(dc, {outer.left, outer.top, outer.right, inner.top}, brush);
+    FillRect(dc, {outer.left, inner.bottom, outer.right, outer.bottom}, brush);
+    FillRect(dc, {outer.left, inner.top, inner.left, inner.bottom}, brush);
+    FillRect(dc, {inner.right, inner.top, outer.right, inner.bottom}, brush);
+}
+
+// The rectangle moved in by the widths, never turned inside out.
+CRect Inset(const CRect& rect, int left, int top, int right, int bottom)
+{
+    CRect inner{rect.left + left, rect.top + top, rect.right - right, rect.bottom - bottom};
+    inner.left = std::min(inner.left, rect.right);
+    inner.top = std::min(inner.top, rect.bottom);
+    inner.right = std::max(inner.right, inner.left);
+    inner.bottom = std::max(inner.bottom, inner.top);
+    return inner;
+}
+
+void DrawTitle(DcHandle dc, const CRect& bar, const std::string& title)
+{
+    if (title.empty() || bar.GetWidth() <= 2 * kTitlePadding)
+        return;
+    CLogFont description;
+    GetMessageFont(description);
+    const GdiHandle font = CreateFontIndirect(description);
+    SaveDC(dc);
+    SelectObject(dc, font);
+    SetTextColor(dc, GetSysColor(SysColor::CaptionText));
+    SetBkMode(dc, BackgroundMode::Transparent);
+    CRect room{bar.left + kTitlePadding, bar.top, bar.right - kTitlePadding, bar.bottom};
+    DrawText(dc, title.c_str(), -1, room, Dt::Left | Dt::VCenter | Dt::SingleLine | Dt::NoPrefix);
+    RestoreDC(dc, -1);
+    DeleteObject(font);
+}
+
+} // namespace
+
+CFrameInsets GetFrameInsets(std::uint32_t style, std::uint32_t exStyle)
+{
+    const int line = HasBorderLine(style) ? kBorderLine : 0;
+    const int side =
+        line + GetBandWidth(style) + ((exStyle & ExStyle::ClientEdge) != 0 ? kClientEdge : 0);
+    const int caption = HasCaption(style) ? GetCaptionHeight() : 0;
+    return {side, side + caption, side, side};
+}
+
+CRect GetWindowBounds(const CWindowRecord& record)
+{
+    return {0, 0, record.rect.GetWidth(), record.rect.GetHeight()};
+}
+
+CRect GetClientArea(const CWindowRecord& record)
+{
+    const CFrameInsets insets = GetFrameInsets(record.style, record.exStyle);
+    return Inset(GetWindowBounds(record), insets.left, insets.top, insets.right, insets.bottom);
+}
+
+CRect GetClientBounds(const CWindowRecord& record)
+{
+    const CRect area = GetClientArea(record);
+    return {0, 0, area.GetWidth(), area.GetHeight()};
+}
+
+CRect GetWindowBoundsInClient(const CWindowRecord& record)
+{
+    const CRect area = GetClientArea(record);
+    return OffsetRect(GetWindowBounds(record), -area.left, -area.top);
+}
+
+CRect GetClientAreaOf(WindowHandle window)
+{
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    const CWindowRecord* const record = desktop.Find(window);
+    return record != nullptr ? GetClientArea(*record) : CRect{};
+}
+
+bool HasFrame(const CWindowRecord& record)
+{
+    const CFrameInsets insets = GetFrameInsets(record.style, record.exStyle);
+    return insets.left != 0 || insets.top != 0;
+}
+
+void DrawWindowFrame(WindowHandle window, DcHandle dc)
+{
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    CRect bounds;
+    std::string title;
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        const CWindowRecord* const record = desktop.Find(window);
+        if (record == nullptr || !HasFrame(*record))
+            return;
+        style = record->style;
+        exStyle = record->exStyle;
+        bounds = GetWindowBounds(*record);
+        title = record->text;
+    }
+    CRect outer = bounds;
+    if (HasBorderLine(style))
+    {
+        const CRect inner = Inset(outer, kBorderLine, kBorderLine, kBorderLine, kBorderLine);
+        FillRing(dc, outer, inner, SysColor::WindowFrame);
+        outer = inner;
+    }
+    if (const int band = GetBandWidth(style); band != 0)
+    {
+        const CRect inner = Inset(outer, band, band, band, band);
+        FillRing(dc, outer, inner, SysColor::ActiveBorder);
+        outer = inner;
+    }
+    if (HasCaption(style))
+    {
+        const CRect inner = Inset(outer, 0, GetCaptionHeight(), 0, 0);
+        const CRect bar{outer.left, outer.top, outer.right, inner.top};
+        FillRect(dc, bar, SysBrush(SysColor::ActiveCaption));
+        DrawTitle(dc, bar, title);
+        outer = inner;
+    }
+    if ((exStyle & ExStyle::ClientEdge) != 0)
+        FillRing(dc, outer, Inset(outer, kClientEdge, kClientEdge, kClientEdge, kClientEdge),
+            SysColor::ButtonShadow);
+}
+
+} // namespace Platform
