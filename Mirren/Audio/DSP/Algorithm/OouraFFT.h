@@ -1,4 +1,6 @@
-// The convolver's FFT: float samples and spectra, double precision inside.
+// An FFT object of float samples and spectra with double precision inside, for callers that want
+// double-precision transforms behind the convolver's interface (the convolver itself uses
+// CFloatRealFFT).
 #pragma once
 
 #include "Mirren/Audio/DSP/Algorithm/AudioFFTImpl.h"
@@ -10,7 +12,7 @@ namespace audiofft
 {
 
 // Keeps the caller's float samples apart from its double work array, so the transforms run in
-// double precision whatever the caller's buffers. Created empty (size 0); owned by its convolver.
+// double precision whatever the caller's buffers. Created empty (size 0); owned by its caller.
 class OouraFFT : public detail::AudioFFTImpl
 {
 public:
