@@ -62,11 +62,12 @@ LResult CopyText(WindowHandle window, WParam room, LParam buffer)
     return static_cast<LResult>(count);
 }
 
-// Both carry the client area: its size, and its position in the parent's client area.
+// Both carry the client area: its size, and its position in the parent's client area. A changed
+// frame changes the client area's size.
 void SendPlacementMessages(WindowHandle window, const CWindowPlacement& placement)
 {
     const CRect area = GetClientAreaOf(window);
-    if ((placement.flags & Swp::NoSize) == 0)
+    if ((placement.flags & Swp::NoSize) == 0 || (placement.flags & Swp::FrameChanged) != 0)
         SendMessage(window, Msg::Size, 0, MakeLParam(area.GetWidth(), area.GetHeight()));
     if ((placement.flags & Swp::NoMove) == 0)
         SendMessage(window, Msg::Move, 0,

@@ -12,7 +12,7 @@ namespace Platform
 // Msg::GetText (wParam bytes of room, lParam the buffer; answers the bytes copied, never cutting
 // a character) and Msg::GetTextLength work on the window text; Msg::NcHitTest answers
 // HitTest::Client; Msg::MouseWheel goes to the parent of a child window; Msg::WindowPosChanged
-// sends Msg::Size and Msg::Move for what changed; Msg::Paint validates (through BeginPaint and
+// sends Msg::Size (also after Swp::FrameChanged) and Msg::Move for what changed; Msg::Paint validates (through BeginPaint and
 // EndPaint); Msg::NcPaint draws the frame the styles ask for (Msg::SetText draws it again);
 // Msg::EraseBackground fills with the class background (1) or answers 0 without one;
 // Msg::SetRedraw turns drawing of the window off (wParam 0) or on; Msg::Print with the device

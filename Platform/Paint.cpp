@@ -329,7 +329,9 @@ void OnWindowPlaced(WindowHandle window, const CRect& oldRect, bool wasVisible,
 {
     if ((flags & Swp::NoRedraw) != 0)
         return;
-    const bool hasChanged = (flags & Swp::NoMove) == 0 || (flags & Swp::NoSize) == 0;
+    // A changed frame (new styles) moves the client area inside the window.
+    const bool hasChanged = (flags & Swp::NoMove) == 0 || (flags & Swp::NoSize) == 0 ||
+        (flags & Swp::FrameChanged) != 0;
     constexpr unsigned kEverything = Rdw::Invalidate | Rdw::Erase | Rdw::AllChildren | Rdw::Frame;
     CDesktop& desktop = CDesktop::Get();
     const std::lock_guard lock(desktop.mutex);

@@ -14,8 +14,8 @@ class CThreadQueue;
 // The first window of the queue's thread, parents before children and top windows first, that
 // has an update region and is shown; only filter when it is not null. Null when there is none.
 [[nodiscard]] WindowHandle FindWindowToPaint(const CThreadQueue& queue, WindowHandle filter);
-// After SetWindowPos: a window shown, moved or sized is invalidated, and so is what it uncovered
-// of its parent, unless Swp::NoRedraw.
+// After SetWindowPos: a window shown, moved, sized or given a new frame (Swp::FrameChanged) is
+// invalidated, frame included, and so is what it uncovered of its parent, unless Swp::NoRedraw.
 void OnWindowPlaced(WindowHandle window, const CRect& oldRect, bool wasVisible,
     std::uint32_t flags);
 // Msg::SetRedraw of the default procedure.

@@ -204,6 +204,24 @@ TEST_F(CPaintTest, TheDefaultProcedureDrawsTheFrameWithTheTitle)
     EXPECT_TRUE(isCaptionChanged);
 }
 
+TEST_F(CPaintTest, ANewFrameMovesTheClientAreaAndIsDrawn)
+{
+    const WindowHandle window = MakePainted(kGrey, Style::Popup, kNoWindow, {0, 0, 80, 60});
+    Headless::Pump();
+    Headless::CMessageSpy spy;
+    SetWindowLongPtr(window, Gwlp::Style, GetWindowLongPtr(window, Gwlp::Style) | Style::Caption);
+    ASSERT_TRUE(SetWindowPos(window, kPlaceTop, 0, 0, 0, 0,
+        Swp::NoMove | Swp::NoSize | Swp::NoZOrder | Swp::FrameChanged));
+    EXPECT_EQ(LastParam(spy, window, Msg::Size), MakeLParam(78, 36));
+    Headless::Pump();
+    EXPECT_EQ(CountIds(spy, window, Msg::NcPaint), 1);
+    const CCapture whole(window, true);
+    EXPECT_EQ(whole.At(0, 0), SysWord(SysColor::WindowFrame));
+    EXPECT_EQ(whole.At(40, 10), SysWord(SysColor::ActiveCaption));
+    EXPECT_EQ(whole.At(1, 24), ToWord(kGrey));
+    EXPECT_TRUE(ClientMatchesWhole(window));
+}
+
 TEST_F(CPaintTest, RedrawWithTheFrameFlagDrawsTheFrameWhereItReaches)
 {
     struct CCase

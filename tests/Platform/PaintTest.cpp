@@ -220,33 +220,44 @@ TEST_F(CPaintTest, HidingAChildUncoversItsParent)
 
 TEST_F(CPaintTest, ScrollWindowKeepsMovedPixelsAndInvalidatesTheRest)
 {
-    const WindowHandle window = MakePainted(kWhite, 0, kNoWindow, {0, 0, 100, 50});
-    const WindowHandle child = MakePainted(kGreen, Style::Child, window, {60, 10, 70, 20});
-    Headless::Pump();
-    // A red stripe drawn outside the paint cycle; the paint cycle now paints blue.
-    const DcHandle dc = GetDC(window);
-    const GdiHandle red = CreateSolidBrush(kRed);
-    FillRect(dc, {20, 0, 30, 50}, static_cast<std::uintptr_t>(red));
-    DeleteObject(red);
-    ReleaseDC(window, dc);
-    SetColor(window, kBlue);
+    // Without a frame, and with a border line that must stay where it is.
+    for (const std::uint32_t style : {0u, Style::Border})
+    {
+        SCOPED_TRACE(style);
+        SetUp();
+        const int frame = style != 0 ? 1 : 0;
+        const WindowHandle window = MakePainted(kWhite, style, kNoWindow, {0, 0, 100, 50});
+        const WindowHandle child = MakePainted(kGreen, Style::Child, window, {60, 10, 70, 20});
+        Headless::Pump();
+        // A red stripe drawn outside the paint cycle; the paint cycle now paints blue.
+        const DcHandle dc = GetDC(window);
+        const GdiHandle red = CreateSolidBrush(kRed);
+        FillRect(dc, {20, 0, 30, 50}, static_cast<std::uintptr_t>(red));
+        DeleteObject(red);
+        ReleaseDC(window, dc);
+        SetColor(window, kBlue);
 
-    ASSERT_TRUE(ScrollWindow(window, 10, 0, nullptr, nullptr));
-    CRect update;
-    ASSERT_TRUE(GetUpdateRect(window, &update, false));
-    EXPECT_EQ(update, (CRect{0, 0, 10, 50}));
-    CRect childRect;
-    GetWindowRect(child, childRect);
-    EXPECT_EQ(childRect, (CRect{70, 10, 80, 20}));
-    Headless::Pump();
-    const CCapture capture(window);
-    EXPECT_EQ(capture.At(5, 25), ToWord(kBlue));  // uncovered, repainted
-    EXPECT_EQ(capture.At(15, 25), ToWord(kWhite));  // moved white
-    EXPECT_EQ(capture.At(29, 25), ToWord(kWhite));
-    EXPECT_EQ(capture.At(30, 25), ToWord(kRed));  // the stripe, moved
-    EXPECT_EQ(capture.At(39, 25), ToWord(kRed));
-    EXPECT_EQ(capture.At(40, 25), ToWord(kWhite));
-    EXPECT_EQ(capture.At(75, 15), ToWord(kGreen));  // the child's pixels moved with it
+        ASSERT_TRUE(ScrollWindow(window, 10, 0, nullptr, nullptr));
+        CRect update;
+        ASSERT_TRUE(GetUpdateRect(window, &update, false));
+        EXPECT_EQ(update, (CRect{0, 0, 10, 50 - 2 * frame}));
+        CRect childRect;
+        GetWindowRect(child, childRect);
+        EXPECT_EQ(childRect, OffsetRect({70, 10, 80, 20}, frame, frame));
+        Headless::Pump();
+        const CCapture capture(window);
+        EXPECT_EQ(capture.At(5, 25), ToWord(kBlue));  // uncovered, repainted
+        EXPECT_EQ(capture.At(15, 25), ToWord(kWhite));  // moved white
+        EXPECT_EQ(capture.At(29, 25), ToWord(kWhite));
+        EXPECT_EQ(capture.At(30, 25), ToWord(kRed));  // the stripe, moved
+        EXPECT_EQ(capture.At(39, 25), ToWord(kRed));
+        EXPECT_EQ(capture.At(40, 25), ToWord(kWhite));
+        EXPECT_EQ(capture.At(75, 15), ToWord(kGreen));  // the child's pixels moved with it
+        const CCapture whole(window, true);
+        EXPECT_EQ(whole.At(0, 25), frame != 0 ? ToWord(GetSysColor(SysColor::WindowFrame))
+                                              : ToWord(kBlue));
+        TearDown();
+    }
 }
 
 TEST_F(CPaintTest, EraseBackgroundFillsWithTheClassBackground)
