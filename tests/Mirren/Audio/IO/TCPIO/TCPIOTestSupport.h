@@ -3,12 +3,16 @@
 #pragma once
 
 #include "Mirren/Audio/IO/AudioData.h"
+#include "Mirren/Serialization/MemDataObject.h"
 #include "Platform/Sockets/Socket.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace Mirren::Audio::IO::TCPIO::Testing
 {
@@ -42,6 +46,16 @@ inline std::unique_ptr<CAudioData> MakeClip(int channels, int samples, double ra
                 0.8f * static_cast<float>(std::sin(0.01 * (channel + 1) * index)) + noise(random);
     }
     return clip;
+}
+
+// The bytes of a record as a frame's payload carries them.
+[[nodiscard]] inline std::vector<uint8_t> RecordImage(const Serialization::CMemDataObject& record)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(record.GetBinaryImageSize()));
+    uint64_t written = 0;
+    EXPECT_TRUE(record.WriteBinaryImage(bytes.data(), bytes.size(), written));
+    bytes.resize(static_cast<size_t>(written));
+    return bytes;
 }
 
 } // namespace Mirren::Audio::IO::TCPIO::Testing

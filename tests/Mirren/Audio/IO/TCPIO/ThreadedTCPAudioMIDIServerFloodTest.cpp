@@ -39,15 +39,6 @@ constexpr int kFloodEvents = 4096;
 // About 0.8 s of audio.
 constexpr int kPulls = 150;
 
-[[nodiscard]] std::vector<uint8_t> Image(const Serialization::CMemDataObject& record)
-{
-    std::vector<uint8_t> bytes(static_cast<size_t>(record.GetBinaryImageSize()));
-    uint64_t written = 0;
-    EXPECT_TRUE(record.WriteBinaryImage(bytes.data(), bytes.size(), written));
-    bytes.resize(static_cast<size_t>(written));
-    return bytes;
-}
-
 // A valid Stream of the shortest block with the most events the message checks accept.
 [[nodiscard]] std::vector<uint8_t> FloodMessage()
 {
@@ -65,7 +56,7 @@ constexpr int kPulls = 150;
     fields.midi = &events;
     Serialization::CMemDataObject record;
     EXPECT_TRUE(BuildStreamMessage(record, fields));
-    return Image(record);
+    return Testing::RecordImage(record);
 }
 
 TEST(ThreadedTCPAudioMIDIServerFloodTest, EventsPerPlayedBlockStayWithinTheAllowance)
@@ -82,7 +73,7 @@ TEST(ThreadedTCPAudioMIDIServerFloodTest, EventsPerPlayedBlockStayWithinTheAllow
     ASSERT_TRUE(BuildConnectMessage(connect, "flood"));
     // Version 0: the server sends no Stream replies, so the peer only writes.
     connect.RemoveEntry("v");
-    const std::vector<uint8_t> hello = Image(connect);
+    const std::vector<uint8_t> hello = Testing::RecordImage(connect);
     std::atomic<bool> isDone{false};
     std::atomic<int> sent{0};
     std::thread peer(

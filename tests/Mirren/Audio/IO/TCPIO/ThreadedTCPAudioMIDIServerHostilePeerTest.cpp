@@ -41,20 +41,11 @@ constexpr Clock::duration kServedWithin = ThreadedTCPAudioMIDIServer::kIdleLimit
                                           ThreadedTCPAudioMIDIServer::kFrameTimeLimit +
                                           2 * ThreadedTCPAudioMIDIServer::kConnectionTimeout;
 
-[[nodiscard]] std::vector<uint8_t> Image(const Serialization::CMemDataObject& record)
-{
-    std::vector<uint8_t> bytes(static_cast<size_t>(record.GetBinaryImageSize()));
-    uint64_t written = 0;
-    EXPECT_TRUE(record.WriteBinaryImage(bytes.data(), bytes.size(), written));
-    bytes.resize(static_cast<size_t>(written));
-    return bytes;
-}
-
 [[nodiscard]] std::vector<uint8_t> ConnectImage(const char* name)
 {
     Serialization::CMemDataObject record;
     EXPECT_TRUE(BuildConnectMessage(record, name));
-    return Image(record);
+    return Testing::RecordImage(record);
 }
 
 [[nodiscard]] std::vector<uint8_t> FrameBytes(const std::vector<uint8_t>& payload)
@@ -214,7 +205,7 @@ TEST_F(ThreadedTCPAudioMIDIServerHostilePeerTest, PingOnlyPeerLetsTheNextSenderI
 {
     Serialization::CMemDataObject record;
     ASSERT_TRUE(BuildPingMessage(record));
-    const std::vector<uint8_t> ping = Image(record);
+    const std::vector<uint8_t> ping = Testing::RecordImage(record);
     StartPeer(
         [&](std::function<void()> ready)
         {
