@@ -155,27 +155,42 @@ DcHandle OpenPaintDc(WindowHandle window, const CRegion& region)
     return DcHandle{CGdiTable::Get().Add(std::move(dc))};
 }
 
-// Draws a pending frame, and erases a pending background inside the update region, which stays.
-void EraseNow(WindowHandle window)
+// What a window had pending to paint when it was taken.
+struct CPendingPaint
 {
     CRegion region;
     bool isErasePending = false;
+};
+
+// Takes the pending erase and frame of a window (and, with isValidating, its update region),
+// and draws the frame when it was pending. False for a dead handle or a root.
+bool TakePendingPaint(WindowHandle window, bool isValidating, CPendingPaint& pending)
+{
     bool isFramePending = false;
     {
         CDesktop& desktop = CDesktop::Get();
         const std::lock_guard lock(desktop.mutex);
         CWindowRecord* const record = desktop.Find(window);
         if (record == nullptr || desktop.IsRoot(window))
-            return;
-        region = record->updateRegion;
-        isErasePending = std::exchange(record->isErasePending, false);
+            return false;
+        pending.region = isValidating ? std::exchange(record->updateRegion, CRegion())
+                                      : record->updateRegion;
+        pending.isErasePending = std::exchange(record->isErasePending, false);
         isFramePending = std::exchange(record->isFramePending, false);
     }
     if (isFramePending)
         SendMessage(window, Msg::NcPaint, 1, 0);
-    if (!isErasePending || region.IsEmpty())
+    return true;
+}
+
+// Draws a pending frame, and erases a pending background inside the update region, which stays.
+void EraseNow(WindowHandle window)
+{
+    CPendingPaint pending;
+    if (!TakePendingPaint(window, false, pending) || !pending.isErasePending ||
+        pending.region.IsEmpty())
         return;
-    const DcHandle dc = OpenPaintDc(window, region);
+    const DcHandle dc = OpenPaintDc(window, pending.region);
     SendMessage(window, Msg::EraseBackground, static_cast<WParam>(dc), 0);
     ReleaseDC(window, dc);
 }
@@ -281,24 +296,12 @@ bool GetUpdateRect(WindowHandle window, CRect* rect, bool erase)
 DcHandle BeginPaint(WindowHandle window, CPaintStruct& paint)
 {
     paint = CPaintStruct{};
-    CRegion region;
-    bool isErasePending = false;
-    bool isFramePending = false;
-    {
-        CDesktop& desktop = CDesktop::Get();
-        const std::lock_guard lock(desktop.mutex);
-        CWindowRecord* const record = desktop.Find(window);
-        if (record == nullptr || desktop.IsRoot(window))
-            return kNoDc;
-        region = std::exchange(record->updateRegion, CRegion());
-        isErasePending = std::exchange(record->isErasePending, false);
-        isFramePending = std::exchange(record->isFramePending, false);
-    }
-    if (isFramePending)
-        SendMessage(window, Msg::NcPaint, 1, 0);
-    paint.dc = OpenPaintDc(window, region);
-    paint.paintRect = region.GetBox();
-    if (isErasePending)
+    CPendingPaint pending;
+    if (!TakePendingPaint(window, true, pending))
+        return kNoDc;
+    paint.dc = OpenPaintDc(window, pending.region);
+    paint.paintRect = pending.region.GetBox();
+    if (pending.isErasePending)
         paint.isEraseNeeded =
             SendMessage(window, Msg::EraseBackground, static_cast<WParam>(paint.dc), 0) == 0;
     return paint.dc;

@@ -22,18 +22,9 @@ namespace
 using namespace Platform;
 using Platform::Testing::CCapture;
 using Platform::Testing::CPaintTest;
+using Platform::Testing::SysWord;
 using Platform::Testing::ToWord;
-
-constexpr ColorRef kRed = MakeRgb(255, 0, 0);
-constexpr ColorRef kBlue = MakeRgb(0, 0, 255);
-constexpr ColorRef kGrey = MakeRgb(128, 128, 128);
-constexpr ColorRef kWhite = MakeRgb(255, 255, 255);
-constexpr ColorRef kBlack = MakeRgb(0, 0, 0);
-
-std::uint32_t SysWord(int index)
-{
-    return ToWord(GetSysColor(index));
-}
+using namespace Platform::Testing::Colors;
 
 int CountIds(const Headless::CMessageSpy& spy, WindowHandle window, MessageId id)
 {

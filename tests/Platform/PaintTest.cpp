@@ -23,13 +23,9 @@ using namespace Platform;
 using Platform::Testing::CCapture;
 using Platform::Testing::CPaintTest;
 using Platform::Testing::GetPaintRecords;
+using Platform::Testing::SysWord;
 using Platform::Testing::ToWord;
-
-constexpr ColorRef kRed = MakeRgb(255, 0, 0);
-constexpr ColorRef kGreen = MakeRgb(0, 255, 0);
-constexpr ColorRef kBlue = MakeRgb(0, 0, 255);
-constexpr ColorRef kGrey = MakeRgb(128, 128, 128);
-constexpr ColorRef kWhite = MakeRgb(255, 255, 255);
+using namespace Platform::Testing::Colors;
 
 bool IsInside(const CRect& rect, int x, int y)
 {
@@ -254,8 +250,8 @@ TEST_F(CPaintTest, ScrollWindowKeepsMovedPixelsAndInvalidatesTheRest)
         EXPECT_EQ(capture.At(40, 25), ToWord(kWhite));
         EXPECT_EQ(capture.At(75, 15), ToWord(kGreen));  // the child's pixels moved with it
         const CCapture whole(window, true);
-        EXPECT_EQ(whole.At(0, 25), frame != 0 ? ToWord(GetSysColor(SysColor::WindowFrame))
-                                              : ToWord(kBlue));
+        EXPECT_EQ(
+            whole.At(0, 25), frame != 0 ? SysWord(SysColor::WindowFrame) : ToWord(kBlue));
         TearDown();
     }
 }

@@ -30,6 +30,17 @@ namespace Platform::Testing
 
 inline constexpr const char* kPaintClass = "PaintTestWindow";
 
+// The plain colours the painting tests paint with.
+namespace Colors
+{
+inline constexpr ColorRef kRed = MakeRgb(255, 0, 0);
+inline constexpr ColorRef kGreen = MakeRgb(0, 255, 0);
+inline constexpr ColorRef kBlue = MakeRgb(0, 0, 255);
+inline constexpr ColorRef kGrey = MakeRgb(128, 128, 128);
+inline constexpr ColorRef kWhite = MakeRgb(255, 255, 255);
+inline constexpr ColorRef kBlack = MakeRgb(0, 0, 0);
+} // namespace Colors
+
 struct CPaintRecord
 {
     WindowHandle window = kNoWindow;
@@ -81,6 +92,12 @@ inline std::uint32_t ToWord(ColorRef color)
     return 0xFF000000u | (static_cast<std::uint32_t>(GetRedValue(color)) << 16) |
         (static_cast<std::uint32_t>(GetGreenValue(color)) << 8) |
         static_cast<std::uint32_t>(GetBlueValue(color));
+}
+
+// The opaque captured word of a system colour.
+inline std::uint32_t SysWord(int index)
+{
+    return ToWord(GetSysColor(index));
 }
 
 class CPaintTest : public ::testing::Test
