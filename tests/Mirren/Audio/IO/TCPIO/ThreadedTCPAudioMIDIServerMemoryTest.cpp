@@ -152,18 +152,25 @@ protected:
         EXPECT_EQ(status, SocketStatus::Closed);
     }
 
+    // The frames of a Connect and of a Stream of a stereo block of samples.
+    [[nodiscard]] std::vector<uint8_t> ConnectAndStream(int samples) const
+    {
+        auto clip = Testing::MakeClip(2, samples, kRate);
+        CStreamMessageFields fields;
+        fields.audio = clip.get();
+        Serialization::CMemDataObject record;
+        EXPECT_TRUE(BuildStreamMessage(record, fields));
+        std::vector<uint8_t> bytes = connectFrame;
+        const std::vector<uint8_t> stream = Frame(record);
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        return bytes;
+    }
+
     // A sender of ours connects, streams one block and pings: the Ping's answer follows the
     // block's handling, so the block is in the buffer once it arrives.
     void ExpectSenderServed()
     {
-        auto clip = Testing::MakeClip(2, kBlockSamples, kRate);
-        CStreamMessageFields fields;
-        fields.audio = clip.get();
-        Serialization::CMemDataObject record;
-        ASSERT_TRUE(BuildStreamMessage(record, fields));
-        std::vector<uint8_t> bytes = connectFrame;
-        const std::vector<uint8_t> stream = Frame(record);
-        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        std::vector<uint8_t> bytes = ConnectAndStream(kBlockSamples);
         bytes.insert(bytes.end(), pingFrame.begin(), pingFrame.end());
         int socket = Open();
         ASSERT_GE(socket, 0);
@@ -209,14 +216,7 @@ TEST_F(ThreadedTCPAudioMIDIServerMemoryTest, SilentClipClaimingGigabytesIsRefuse
 TEST_F(ThreadedTCPAudioMIDIServerMemoryTest, BlockThatFindsNoMemoryEndsOnlyItsConnection)
 {
     // The largest block the ring takes, valid in every respect.
-    auto clip = Testing::MakeClip(2, kCapacity, kRate);
-    CStreamMessageFields fields;
-    fields.audio = clip.get();
-    Serialization::CMemDataObject record;
-    ASSERT_TRUE(BuildStreamMessage(record, fields));
-    std::vector<uint8_t> bytes = connectFrame;
-    const std::vector<uint8_t> stream = Frame(record);
-    bytes.insert(bytes.end(), stream.begin(), stream.end());
+    const std::vector<uint8_t> bytes = ConnectAndStream(kCapacity);
     int socket = Open();
     ASSERT_GE(socket, 0);
     {

@@ -1,46 +1,19 @@
 // libFuzzer target for the FLAC decoder (native and Ogg): any input must be refused or decoded
 // without a crash, a leak or a read out of bounds. Built by tests/fuzz, run by the tests.
 #include "Mirren/Audio/IO/FlacDecoder.h"
+#include "tests/Mirren/Audio/IO/fuzz/FuzzInput.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace
 {
 
-struct CInput
-{
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t position = 0;
-};
-
-uint64_t ReadInput(void* userData, void* destination, uint64_t byteCount)
-{
-    auto& input = *static_cast<CInput*>(userData);
-    const uint64_t left = input.size - input.position;
-    const uint64_t got = std::min(byteCount, left);
-    std::memcpy(destination, input.data + input.position, static_cast<size_t>(got));
-    input.position += static_cast<size_t>(got);
-    return got;
-}
-
-bool SeekInput(void* userData, int32_t offset, int origin)
-{
-    auto& input = *static_cast<CInput*>(userData);
-    const int64_t base =
-        origin == Mirren::Audio::kWavSeekFromCurrent ? static_cast<int64_t>(input.position) : 0;
-    const int64_t target = base + offset;
-    if (target < 0)
-        return false;
-    input.position =
-        static_cast<size_t>(std::min<int64_t>(target, static_cast<int64_t>(input.size)));
-    return true;
-}
+using Mirren::Audio::Fuzz::CInput;
+using Mirren::Audio::Fuzz::ReadInput;
+using Mirren::Audio::Fuzz::SeekInput;
 
 // A few constant frames can expand to millions of samples: decoding stops here to keep each
 // run short.

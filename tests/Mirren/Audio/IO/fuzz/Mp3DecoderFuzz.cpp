@@ -2,6 +2,7 @@
 // memory): any input must be refused or decoded without a crash, a leak or a read out of
 // bounds. Built by tests/fuzz, run by the tests.
 #include "Mirren/Audio/IO/Mp3Decoder.h"
+#include "tests/Mirren/Audio/IO/fuzz/FuzzInput.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,12 +14,7 @@
 namespace
 {
 
-struct CInput
-{
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t position = 0;
-};
+using Mirren::Audio::Fuzz::CInput;
 
 uint64_t ReadInput(void* userData, void* destination, uint64_t byteCount)
 {

@@ -2,44 +2,20 @@
 // both ADPCMs): any input must be refused at Init or decoded without a crash, a leak or a read
 // out of bounds, both in chunks and whole.
 #include "Mirren/Audio/IO/WavReader.h"
+#include "tests/Mirren/Audio/IO/fuzz/FuzzInput.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace
 {
 
-struct CInput
-{
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t position = 0;
-};
-
-uint64_t ReadInput(void* userData, void* destination, uint64_t byteCount)
-{
-    auto& input = *static_cast<CInput*>(userData);
-    const uint64_t got = std::min<uint64_t>(byteCount, input.size - input.position);
-    std::memcpy(destination, input.data + input.position, static_cast<size_t>(got));
-    input.position += static_cast<size_t>(got);
-    return got;
-}
-
-bool SeekInput(void* userData, int32_t offset, int origin)
-{
-    auto& input = *static_cast<CInput*>(userData);
-    const int64_t base =
-        origin == Mirren::Audio::kWavSeekFromCurrent ? static_cast<int64_t>(input.position) : 0;
-    const int64_t target = base + offset;
-    if (target < 0 || target > static_cast<int64_t>(input.size))
-        return false;
-    input.position = static_cast<size_t>(target);
-    return true;
-}
+using Mirren::Audio::Fuzz::CInput;
+using Mirren::Audio::Fuzz::ReadInput;
+using Mirren::Audio::Fuzz::SeekInput;
 
 constexpr uint64_t kChunkFrames = 4096;
 
