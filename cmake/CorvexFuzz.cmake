@@ -3,9 +3,13 @@
 # seed corpus (tests/fixtures/fuzz/<name>). Nothing is added where clang is missing.
 include(ExternalProject)
 
+option(CORVEX_BUILD_FUZZ "Build the fuzz programs with clang and run them in the tests" ON)
 set(CORVEX_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz program runs in the tests")
 
 function(corvex_add_fuzz_tests)
+    if(NOT CORVEX_BUILD_FUZZ)
+        return()
+    endif()
     find_program(CORVEX_CLANGXX NAMES clang++ clang++-14)
     if(NOT CORVEX_CLANGXX)
         message(STATUS "clang++ not found: the fuzz programs are not built")
