@@ -50,7 +50,8 @@ struct CWindowRecord
     WindowHandle owner = kNoWindow;
     // In z-order, top first.
     std::vector<WindowHandle> children;
-    // Relative to the parent's origin; for top-level windows, in screen coordinates.
+    // The whole window, frame included, relative to the parent's client area; for top-level
+    // windows, in screen coordinates. The client area inside it follows from the styles.
     CRect rect;
     bool isDestroying = false;
 

@@ -1,6 +1,7 @@
 // Painting: update regions, the paint message and its device context, redrawing, scrolling and
 // layered opacity. Msg::Paint is retrieved for a window of the thread whose update region is not
-// empty when no posted message or quit request waits, before timers.
+// empty, or whose frame is to be drawn, when no posted message or quit request waits, before
+// timers.
 #pragma once
 
 #include "Platform/GdiTypes.h"

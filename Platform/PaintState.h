@@ -12,7 +12,8 @@ namespace Platform
 class CThreadQueue;
 
 // The first window of the queue's thread, parents before children and top windows first, that
-// has an update region and is shown; only filter when it is not null. Null when there is none.
+// has an update region or a frame to draw and is shown; only filter when it is not null. Null
+// when there is none.
 [[nodiscard]] WindowHandle FindWindowToPaint(const CThreadQueue& queue, WindowHandle filter);
 // After SetWindowPos: a window shown, moved, sized or given a new frame (Swp::FrameChanged) is
 // invalidated, frame included, and so is what it uncovered of its parent, unless Swp::NoRedraw.

@@ -25,7 +25,8 @@ namespace Platform
 WindowHandle SetParent(WindowHandle window, WindowHandle newParent);
 
 // Changes z-order (insertAfter: kPlaceTop, kPlaceBottom, kPlaceTopMost, kPlaceNoTopMost or the
-// sibling to go just below), position and size as the Swp flags allow, and shows or hides.
+// sibling to go just below), position and size (of the whole window; a child's position counts
+// from its parent's client area) as the Swp flags allow, and shows or hides.
 // Sends Msg::WindowPosChanging (unless Swp::NoSendChanging; its handler may change the
 // placement), then Msg::WindowPosChanged, whose default sends Msg::Size and Msg::Move for what
 // changed. Owned top-level windows stay above their owner unless Swp::NoOwnerZOrder. False for a
@@ -42,7 +43,8 @@ bool EnableWindow(WindowHandle window, bool enable);
 
 // The window's rectangle in screen coordinates; false for a dead handle.
 bool GetWindowRect(WindowHandle window, CRect& rect);
-// The client area, from (0, 0); false for a dead handle.
+// The client area, from (0, 0): the window inside the frame its styles ask for (border line,
+// resizable or dialog band, caption bar, client edge); false for a dead handle.
 bool GetClientRect(WindowHandle window, CRect& rect);
 bool ClientToScreen(WindowHandle window, CPoint& point);
 bool ScreenToClient(WindowHandle window, CPoint& point);
