@@ -59,6 +59,9 @@ void PrintClockStart(std::chrono::system_clock::time_point wallStart, std::ostre
         << std::flush;
 }
 
+// The silence a sender runs after its audio.
+constexpr double kSendTailSeconds = 0.25;
+
 float MasterPeak(const IPeerInstance& instance, int frames)
 {
     float peak = 0.0f;
@@ -142,6 +145,10 @@ int RunNetworkSend(IPeerInstance& sender, const std::string& inputPath,
         << static_cast<double>(totalFrames) / input.sampleRate << " s of " << inputPath
         << ", clock skew " << options.clockSkewPpm << " ppm\n"
         << std::flush;
+    // After the audio the run goes on with silence for a moment, as a host keeps processing
+    // after the last note: what the sender still holds (the packet it was filling, a block
+    // handed over with the next one) goes out instead of ending with the instance.
+    const auto tailFrames = static_cast<uint64_t>(std::llround(kSendTailSeconds * input.sampleRate));
     const auto feed = [&](uint64_t position, int frames)
     {
         for (int channel = 0; channel < sender.GetInputChannels(); ++channel)
@@ -150,15 +157,19 @@ int RunNetworkSend(IPeerInstance& sender, const std::string& inputPath,
             // A mono file feeds both channels; a longer run loops the file.
             const unsigned source = std::min(static_cast<unsigned>(channel), input.channels - 1);
             for (int frame = 0; frame < frames; ++frame)
-                target[frame] = input.GetSample(
-                    (position + static_cast<uint64_t>(frame)) % input.frameCount, source);
+            {
+                const uint64_t at = position + static_cast<uint64_t>(frame);
+                target[frame] =
+                    at < totalFrames ? input.GetSample(at % input.frameCount, source) : 0.0f;
+            }
         }
     };
     const auto take = [](int) {};
-    const uint64_t frames =
-        RunPaced(sender, options, input.sampleRate, totalFrames, feed, take, out);
+    const uint64_t frames = RunPaced(sender, options, input.sampleRate, totalFrames + tailFrames,
+                                     feed, take, out);
     sender.Stop();
-    out << "sent: " << frames << " frames\n";
+    out << "sent: " << std::min(frames, totalFrames) << " frames and "
+        << (frames > totalFrames ? frames - totalFrames : 0) << " frames of silence after them\n";
     return 0;
 }
 

@@ -31,8 +31,10 @@ corvex_two_hosts_sweep()
     for ns in $(ip netns list 2> /dev/null | awk '$1 ~ /^corvex-[ab]-[0-9]+$/ { print $1 }'); do
         owner=${ns##*-}
         [ -d "/proc/$owner" ] && continue
-        ip netns pids "$ns" 2> /dev/null | xargs -r kill -KILL 2> /dev/null
-        ip netns del "$ns" 2> /dev/null
+        # Another run may be sweeping the same host at the same moment: nothing here may fail
+        # the caller (the tests run with errexit).
+        { ip netns pids "$ns" 2> /dev/null | xargs -r kill -KILL 2> /dev/null; } || true
+        ip netns del "$ns" 2> /dev/null || true
     done
     return 0
 }
