@@ -39,16 +39,7 @@ readonly seconds=60 receiverSeconds=120
 # swing of a block.
 readonly settleSeconds=10 bandPercent=25
 
-trap corvex_fault_cleanup EXIT
-corvex_two_hosts_up
-mkdir -p "$CORVEX_WORK"
-rm -f "$CORVEX_WORK"/*.wav "$CORVEX_WORK"/*.log "$CORVEX_WORK"/*.txt
-
-fail()
-{
-    echo "FAILED: $*"
-    exit 1
-}
+corvex_fault_begin
 
 skewOf()
 {

@@ -76,6 +76,23 @@ corvex_fault_cleanup()
     corvex_two_hosts_down
 }
 
+# Begins a scenario: the two hosts made (removed again at exit, with whatever still runs in
+# them) and an empty work folder $CORVEX_WORK.
+corvex_fault_begin()
+{
+    trap corvex_fault_cleanup EXIT
+    corvex_two_hosts_up
+    mkdir -p "$CORVEX_WORK"
+    rm -f "$CORVEX_WORK"/*.wav "$CORVEX_WORK"/*.log "$CORVEX_WORK"/*.txt
+}
+
+# Ends the scenario as failed, with the reason.
+fail()
+{
+    echo "FAILED: $*"
+    exit 1
+}
+
 # corvex_wait_bounded PID SECONDS: the exit status of a program started here, or 124 after
 # killing it when it has not ended within SECONDS (a hang).
 corvex_wait_bounded()

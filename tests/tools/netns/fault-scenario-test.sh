@@ -37,16 +37,7 @@ readonly overflowSeconds=0.342
 # What either process may grow by from the 5th cut to the 50th, beyond the receiver's recording.
 readonly memoryBoundKb=512
 
-trap corvex_fault_cleanup EXIT
-corvex_two_hosts_up
-mkdir -p "$CORVEX_WORK"
-rm -f "$CORVEX_WORK"/*.wav "$CORVEX_WORK"/*.log "$CORVEX_WORK"/*.txt
-
-fail()
-{
-    echo "FAILED: $*"
-    exit 1
-}
+corvex_fault_begin
 
 # make_sent SECONDS: the sender's file, pink noise as long as the run.
 make_sent()
