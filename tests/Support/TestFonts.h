@@ -1,4 +1,4 @@
-// Makes the calling test use the project's font configuration (tests/fixtures/fonts/fonts.conf):
+// Makes the calling test use the project's font configuration (tests/fixtures/fonts/fonts.conf.in):
 // only the DejaVu faces of the set-up and no hinting, so that text measures and renders the same
 // on every machine.
 #pragma once
