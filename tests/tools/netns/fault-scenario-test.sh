@@ -235,7 +235,7 @@ scenario_cut()
     check_resumed stretches 5
     at_least "$(relay_count refused)" 1 || fail "the relay refused no attempt"
     at_least "$(relay_count accepted)" 2 || fail "the sender did not connect again"
-    check_status_some sender "Sending To" "\[CONNECTING\.\.\.\]|\[NOT CONNECTED\]" 4 8
+    check_status_some sender "Sending To" "\[CONNECTING\.\.\.\]|\[NOT CONNECTED\]|\[RECEIVER BUSY\]" 4 8
     check_status_some sender "Sending To" "[^[].*" 9
 }
 
@@ -259,7 +259,7 @@ scenario_receiver_killed()
     corvex_stretches "$CORVEX_WORK/sent.wav" "$CORVEX_WORK/second.wav" stretches
     check_resumed stretches 5
     at_least "$(relay_count accepted)" 2 || fail "the sender did not connect again"
-    check_status_some sender "Sending To" "\[CONNECTING\.\.\.\]|\[NOT CONNECTED\]" 4
+    check_status_some sender "Sending To" "\[CONNECTING\.\.\.\]|\[NOT CONNECTED\]|\[RECEIVER BUSY\]" 4
     check_status_some second "Receiving From" "[^[].*"
 }
 

@@ -67,6 +67,10 @@ class CNetworkClientFilter : public CBaseCoreDSPFilter
 public:
     static constexpr const char* kNotConnected = "[NOT CONNECTED]";
     static constexpr const char* kConnecting = "[CONNECTING...]";
+    // Shown while a receiver takes the connection but does not answer the handshake: it is
+    // serving another sender, or it refused this one beyond its waiting connections. It stays
+    // through the attempts that follow until one is answered or finds nobody listening.
+    static constexpr const char* kReceiverBusy = "[RECEIVER BUSY]";
 
     // channelsCount: configurations of 1 to that many inputs, no outputs.
     explicit CNetworkClientFilter(int32_t channelsCount);

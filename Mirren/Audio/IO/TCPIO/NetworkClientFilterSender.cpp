@@ -258,16 +258,23 @@ void CNetworkClientFilter::ConnectToReceiver()
     isFirstStreamDelivered = false;
     receiverVersion = 0;
     receiverChannels.store(-1);
-    senderStatus = kConnecting;
-    PublishStatus();
+    if (senderStatus != kReceiverBusy)
+    {
+        senderStatus = kConnecting;
+        PublishStatus();
+    }
     bool isReplied = false;
+    // Taken and left unanswered: the connection closed or stayed silent before any reply.
+    bool isUnanswered = false;
     if (IO::TCPIO::BuildConnectMessage(record, nickname.c_str()) && connection->EnsureConnected())
     {
         const Clock::time_point start = Clock::now();
+        isUnanswered = true;
         if (SendRecord(record))
         {
             deliveredNickname = nickname;
             isReplied = ReceiveRecord(record, 1);
+            isUnanswered = !isReplied && connection->WasLastReceiveUnanswered();
         }
         if (isReplied)
         {
@@ -311,7 +318,14 @@ void CNetworkClientFilter::ConnectToReceiver()
         isArmed.store(true);
     }
     if (!isConnected.load())
+    {
         connection->Close();
+        // Nobody listening shows as connecting; a receiver that took the connection and left
+        // the handshake unanswered is busy with another sender. One that answered keeps its
+        // name until the next attempt.
+        if (!isReplied)
+            senderStatus = isUnanswered && !isStopping.load() ? kReceiverBusy : kConnecting;
+    }
 }
 
 bool CNetworkClientFilter::PrepareAudio()

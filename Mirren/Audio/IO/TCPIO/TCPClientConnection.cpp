@@ -45,10 +45,13 @@ bool CTCPClientConnection::SendFrame(const void* payload, size_t size)
 bool CTCPClientConnection::ReceiveFrame(std::vector<uint8_t>& payload, int retries)
 {
     payload.clear();
+    isUnanswered = true;
     if (!EnsureConnected())
         return false;
     CSocketByteStream stream(socket, readTimeout, writeTimeout, &wake);
-    if (ReadNetworkFrame(stream, payload, retries) > 0)
+    const int result = ReadNetworkFrame(stream, payload, retries);
+    isUnanswered = result == kNetworkFrameFailed;
+    if (result > 0)
         return true;
     Close();
     return false;

@@ -39,6 +39,9 @@ public:
     // closed and the next call connects afresh.
     [[nodiscard]] bool SendFrame(const void* payload, size_t size);
     [[nodiscard]] bool ReceiveFrame(std::vector<uint8_t>& payload, int retries);
+    // Whether the last ReceiveFrame failed with nothing of a frame read: the peer closed or
+    // stayed silent, rather than sending what is not a frame.
+    [[nodiscard]] bool WasLastReceiveUnanswered() const noexcept { return isUnanswered; }
     // Whether a socket is open and has something to read now.
     [[nodiscard]] bool HasData();
     void Close() noexcept;
@@ -58,6 +61,7 @@ private:
     Platform::Sockets::SocketOptionsFunction socketOptions = Platform::Sockets::SetDefaultSocketOptions;
     Platform::Sockets::CWakeEvent wake;
     int socket = Platform::Sockets::kInvalidSocket;
+    bool isUnanswered = false;
 };
 
 } // namespace Mirren::Audio::IO::TCPIO

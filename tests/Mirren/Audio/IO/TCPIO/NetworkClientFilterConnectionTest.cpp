@@ -3,6 +3,10 @@
 // go away.
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 
+#include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+#include "Mirren/Audio/IO/TCPIO/LightTCPServer.h"
+#include "Mirren/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
+
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkClientFilterTestSupport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkServerFilterTestSupport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
@@ -187,6 +191,66 @@ TEST(NetworkClientFilterConnectionTest, ReceiveFiltersThatStopMoveOrGoAwayAreFou
     receiver = std::make_unique<CReceiveBench>(false);
     startReceiver(moved);
     EXPECT_TRUE(RunUntil(block, expectConnected));
+}
+
+// A receiver serves one sender at a time: a second one is taken into its waiting connections
+// and never answered, or refused at once beyond them. Each locked-out sender says so, and the
+// first of them is served once the receiver is free.
+TEST(NetworkClientFilterConnectionTest, ASenderLockedOutByAnotherShowsTheReceiverBusy)
+{
+    ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, CSendBench::kRate);
+    server.GetStreamBuffer()->Configure(2, 8192);
+    server.GetStreamBuffer()->SetServerName("receiver");
+    ASSERT_TRUE(server.Start());
+    server.Enable();
+    auto streaming = std::make_unique<CSendBench>();
+    streaming->Initialize(kBlock);
+    streaming->driver.SetParam(kSendScopeParam, 1.0);
+    streaming->driver.SetParam(kSendPortParam, server.GetListeningPort());
+    streaming->driver.SetParam(kSendParam, 1.0);
+    ASSERT_TRUE(RunUntil([&] { streaming->Process(kBlock); },
+                         [&] { return streaming->SendingTo() == "receiver"; }));
+
+    // Beyond the waiting connections some are refused at once; all show the same.
+    std::vector<std::unique_ptr<CSendBench>> lockedOut;
+    for (int index = 0; index < CLightTCPServer::kMaxPendingConnections + 2; ++index)
+    {
+        auto bench = std::make_unique<CSendBench>();
+        bench->Initialize(kBlock);
+        bench->driver.SetParam(kSendScopeParam, 1.0);
+        bench->driver.SetParam(kSendPortParam, server.GetListeningPort());
+        bench->driver.SetParam(kSendParam, 1.0);
+        lockedOut.push_back(std::move(bench));
+    }
+    const auto step = [&]
+    {
+        if (streaming != nullptr)
+            streaming->Process(kBlock);
+        for (auto& bench : lockedOut)
+            bench->Process(kBlock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    ASSERT_TRUE(RunUntil(step,
+                         [&]
+                         {
+                             for (auto& bench : lockedOut)
+                                 if (bench->SendingTo() != CNetworkClientFilter::kReceiverBusy)
+                                     return false;
+                             return true;
+                         }));
+    EXPECT_GT(server.GetRefusedConnections(), 0);
+    EXPECT_EQ(streaming->SendingTo(), "receiver");
+
+    // The streaming sender goes away: one of the others is served and shows the receiver.
+    streaming.reset();
+    ASSERT_TRUE(RunUntil(step,
+                         [&]
+                         {
+                             for (auto& bench : lockedOut)
+                                 if (bench->SendingTo() == "receiver")
+                                     return true;
+                             return false;
+                         }));
 }
 
 } // namespace

@@ -200,17 +200,19 @@ TEST(NetworkClientFilterMessagesTest, AfterAResetTheFirstMessageAfterTheHandshak
 TEST(NetworkClientFilterMessagesTest, AMisbehavingReceiverLeavesTheSenderConnectingUntilAGoodOne)
 {
     // Where the exchange fails, and what "Sending To" shows between the attempts: a receiver
-    // that answered the Connect keeps its name shown until the next attempt.
+    // that answered the Connect keeps its name shown until the next attempt; one that took the
+    // connection and closed it or stayed silent shows as busy; one that answered with what is
+    // not a reply shows as connecting.
     const struct
     {
         ReceiverFault fault;
         const char* shown;
     } kCases[] = {
-        {ReceiverFault::CloseAfterAccept, CNetworkClientFilter::kConnecting},
-        {ReceiverFault::CloseAfterConnect, CNetworkClientFilter::kConnecting},
+        {ReceiverFault::CloseAfterAccept, CNetworkClientFilter::kReceiverBusy},
+        {ReceiverFault::CloseAfterConnect, CNetworkClientFilter::kReceiverBusy},
         {ReceiverFault::WrongMagic, CNetworkClientFilter::kConnecting},
         {ReceiverFault::HugeLength, CNetworkClientFilter::kConnecting},
-        {ReceiverFault::CloseMidStream, CNetworkClientFilter::kConnecting},
+        {ReceiverFault::CloseMidStream, CNetworkClientFilter::kReceiverBusy},
         {ReceiverFault::CloseAfterReply, CScriptedReceiver::kName},
         {ReceiverFault::CloseAfterPing, CScriptedReceiver::kName},
     };
@@ -223,7 +225,8 @@ TEST(NetworkClientFilterMessagesTest, AMisbehavingReceiverLeavesTheSenderConnect
         // Attempt after attempt, one per block.
         ASSERT_TRUE(
             RunUntil([&] { bench.Process(kBlock); }, [&]
-                     { return bad.GetConnections() >= 3 && bench.SendingTo() == testCase.shown; }));
+                     { return bad.GetConnections() >= 3 && bench.SendingTo() == testCase.shown; }))
+            << bench.SendingTo();
         if (testCase.fault != ReceiverFault::CloseMidStream)
         {
             EXPECT_TRUE(Streams(bad.GetMessages()).empty());
