@@ -1,24 +1,59 @@
-// Collections of model objects, seen only as the faces under which dynamic objects hand them out.
+// Collections of model objects: content that exists once per item, whose number of items can
+// change while the model runs, seen through the faces under which dynamic objects hand them out.
 #pragma once
+
+#include "Mirren/Containers/Count.h"
+#include "Mirren/Core/Disconnect.h"
+
+namespace Mirren::Core
+{
+class IEventProvider;
+template<typename Arg>
+class TIArgEventProvider;
+} // namespace Mirren::Core
+
+namespace Mirren::Runtime
+{
+class IDynamicObject;
+}
 
 namespace Mirren::DataModel
 {
 
-class IConstCollection
+// One item of a collection: the objects built for it, by name.
+class ICollectionItem : public virtual Core::IDisconnect
+{
+public:
+    // The item's object called name, or null when the item has none (or name is null).
+    [[nodiscard]] virtual Runtime::IDynamicObject* GetObject(const char* name) const = 0;
+    ~ICollectionItem() override {}
+};
+
+// GetCount is the number of items the collection holds. Both events fire synchronously on the
+// collection's thread.
+class IConstCollection : public virtual Containers::IConstCount, public virtual Core::IDisconnect
 {
 public:
     // Dynamic objects answer this face by the id; lookups name it, so it never changes.
     static constexpr const char* kInterfaceId = "{678763D0-382C-4946-A1B9-5F13ACD72127}";
 
-    virtual ~IConstCollection() {}
+    // Notified with the new count before items are added or removed.
+    [[nodiscard]] virtual Core::TIArgEventProvider<int>& GetCountChangedEvent() = 0;
+    // Notified after items have been added or removed.
+    [[nodiscard]] virtual Core::IEventProvider& GetItemsChangedEvent() = 0;
+    // The item at index, or null when index is outside 0 to GetCount() - 1 or the slot is empty.
+    [[nodiscard]] virtual ICollectionItem* GetItem(int index) const = 0;
+    ~IConstCollection() override {}
 };
 
-class ICollection : public virtual IConstCollection
+// SetCount asks for a number of items; a collection may keep its count within bounds of its own,
+// so GetCount afterwards need not equal what was asked.
+class ICollection : public virtual IConstCollection, public virtual Containers::ICount
 {
 public:
     static constexpr const char* kInterfaceId = "{933F7F5A-E9E7-41f1-BD26-D139A3175F33}";
 
-    virtual ~ICollection() {}
+    ~ICollection() override {}
 };
 
 } // namespace Mirren::DataModel

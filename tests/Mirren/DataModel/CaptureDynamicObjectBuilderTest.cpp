@@ -3,6 +3,8 @@
 // registration of one interface.
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
 
+#include "Mirren/Core/ArgEventProvider.h"
+#include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/RefreshTime.h"
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/AddInterface.h"
@@ -320,8 +322,20 @@ public:
     explicit CCollectionProbe(int& deletions) : deletions(deletions) {}
     ~CCollectionProbe() override { ++deletions; }
 
+    [[nodiscard]] int GetCount() const override { return 0; }
+    void SetCount(int) override {}
+    void Disconnect() override {}
+    [[nodiscard]] Core::TIArgEventProvider<int>& GetCountChangedEvent() override
+    {
+        return countChanged;
+    }
+    [[nodiscard]] Core::IEventProvider& GetItemsChangedEvent() override { return itemsChanged; }
+    [[nodiscard]] ICollectionItem* GetItem(int) const override { return nullptr; }
+
 private:
     int& deletions;
+    Core::TArgEventProvider<int> countChanged;
+    Core::CEventProvider itemsChanged;
 };
 
 TEST(CaptureDynamicObjectBuilderTest, CollectionAnswersBothFacesAndActionItsOwn)
