@@ -54,6 +54,12 @@ struct CWindowRecord
     // windows, in screen coordinates. The client area inside it follows from the styles.
     CRect rect;
     bool isDestroying = false;
+    // The DPI awareness context of the thread that made the window, and, for top-level windows
+    // of a per-monitor context, the DPI of the monitor it was last told of.
+    DpiAwarenessContext dpiContext = 0;
+    unsigned dpi = 96;
+    // Top-level windows: the window they own that was active last (GetLastActivePopup).
+    WindowHandle lastActivePopup = kNoWindow;
 
     // Painting. The part of the client area to repaint, in client coordinates; whether its
     // background is to be erased first; whether the frame is to be drawn again (Msg::NcPaint);

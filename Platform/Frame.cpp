@@ -5,9 +5,11 @@
 #include "Platform/Desktop.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Drawing.h"
+#include "Platform/Dpi.h"
 #include "Platform/Font.h"
 #include "Platform/Gdi.h"
 #include "Platform/GdiFlags.h"
+#include "Platform/Metrics.h"
 #include "Platform/Styles.h"
 #include "Platform/Text.h"
 
@@ -20,10 +22,10 @@ namespace Platform
 namespace
 {
 
-constexpr int kBorderLine = 1;
-constexpr int kThickBand = 3;
-constexpr int kDialogBand = 2;
-constexpr int kClientEdge = 2;
+constexpr int kBorderLine = FrameSize::BorderLine;
+constexpr int kThickBand = FrameSize::ThickBand;
+constexpr int kDialogBand = FrameSize::DialogBand;
+constexpr int kClientEdge = FrameSize::ClientEdge;
 // Room left and right of the title in the caption bar.
 constexpr int kTitlePadding = 6;
 
@@ -46,9 +48,9 @@ bool HasBorderLine(std::uint32_t style)
     return (style & (Style::Caption | Style::ThickFrame)) != 0;
 }
 
-int GetCaptionHeight()
+int GetCaptionHeight(std::uint32_t exStyle)
 {
-    return CNonClientMetrics{}.captionHeight;
+    return (exStyle & ExStyle::ToolWindow) != 0 ? FrameSize::ToolCaption : FrameSize::Caption;
 }
 
 std::uintptr_t SysBrush(int index)
@@ -98,10 +100,16 @@ void DrawTitle(DcHandle dc, const CRect& bar, const std::string& title)
 
 CFrameInsets GetFrameInsets(std::uint32_t style, std::uint32_t exStyle)
 {
-    const int line = HasBorderLine(style) ? kBorderLine : 0;
-    const int side =
-        line + GetBandWidth(style) + ((exStyle & ExStyle::ClientEdge) != 0 ? kClientEdge : 0);
-    const int caption = HasCaption(style) ? GetCaptionHeight() : 0;
+    return GetFrameInsetsForDpi(style, exStyle, kDefaultDpi);
+}
+
+CFrameInsets GetFrameInsetsForDpi(std::uint32_t style, std::uint32_t exStyle, unsigned dpi)
+{
+    const auto scaled = [dpi](int width) { return ScaleForDpi(width, dpi, kDefaultDpi); };
+    const int line = HasBorderLine(style) ? scaled(kBorderLine) : 0;
+    const int edge = (exStyle & ExStyle::ClientEdge) != 0 ? scaled(kClientEdge) : 0;
+    const int side = line + scaled(GetBandWidth(style)) + edge;
+    const int caption = HasCaption(style) ? scaled(GetCaptionHeight(exStyle)) : 0;
     return {side, side + caption, side, side};
 }
 
@@ -174,7 +182,7 @@ void DrawWindowFrame(WindowHandle window, DcHandle dc)
     }
     if (HasCaption(style))
     {
-        const CRect inner = Inset(outer, 0, GetCaptionHeight(), 0, 0);
+        const CRect inner = Inset(outer, 0, GetCaptionHeight(exStyle), 0, 0);
         const CRect bar{outer.left, outer.top, outer.right, inner.top};
         FillRect(dc, bar, SysBrush(SysColor::ActiveCaption));
         DrawTitle(dc, bar, title);

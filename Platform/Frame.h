@@ -21,11 +21,12 @@ struct CFrameInsets
     int bottom = 0;
 };
 
-// Style::Border (or any frame below) draws a one-pixel line; Style::ThickFrame adds a band of 3
-// pixels, a dialog frame without caption one of 2; a full Style::Caption adds a caption bar of
-// the system's caption height below the top band; ExStyle::ClientEdge adds 2 pixels inside.
-// Without any of these the client area is the whole window.
+// The widths of the frame table of Metrics.h at 96 DPI, without menu bar. Without any of its
+// styles the client area is the whole window.
 [[nodiscard]] CFrameInsets GetFrameInsets(std::uint32_t style, std::uint32_t exStyle);
+// The same with each width scaled to the DPI.
+[[nodiscard]] CFrameInsets GetFrameInsetsForDpi(std::uint32_t style, std::uint32_t exStyle,
+    unsigned dpi);
 // The client area in window coordinates ((0, 0) at the window's top-left corner); never wider or
 // taller than the window allows (empty when the frame takes it all).
 [[nodiscard]] CRect GetClientArea(const CWindowRecord& record);

@@ -164,8 +164,8 @@ struct CNonClientMetrics
     std::int32_t captionWidth = 22;
     std::int32_t captionHeight = 22;
     CLogFont captionFont;
-    std::int32_t smallCaptionWidth = 22;
-    std::int32_t smallCaptionHeight = 22;
+    std::int32_t smallCaptionWidth = 16;
+    std::int32_t smallCaptionHeight = 16;
     CLogFont smallCaptionFont;
     std::int32_t menuWidth = 19;
     std::int32_t menuHeight = 19;

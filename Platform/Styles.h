@@ -32,6 +32,8 @@ inline constexpr std::uint32_t TopMost = 0x00000008;
 inline constexpr std::uint32_t ToolWindow = 0x00000080;
 inline constexpr std::uint32_t ClientEdge = 0x00000200;
 inline constexpr std::uint32_t Layered = 0x00080000;
+// Clicks do not activate the window.
+inline constexpr std::uint32_t NoActivate = 0x08000000;
 } // namespace Platform::ExStyle
 
 // Class styles (CWindowClass::style).
@@ -106,7 +108,25 @@ namespace Platform::HitTest
 inline constexpr long Transparent = -1;
 inline constexpr long Nowhere = 0;
 inline constexpr long Client = 1;
+inline constexpr long Caption = 2;
+inline constexpr long Left = 10;
+inline constexpr long Right = 11;
+inline constexpr long Top = 12;
+inline constexpr long TopLeft = 13;
+inline constexpr long TopRight = 14;
+inline constexpr long Bottom = 15;
+inline constexpr long BottomLeft = 16;
+inline constexpr long BottomRight = 17;
+inline constexpr long Border = 18;
 } // namespace Platform::HitTest
+
+// Msg::Activate states (low word of wParam).
+namespace Platform::Wa
+{
+inline constexpr unsigned Inactive = 0;
+inline constexpr unsigned Active = 1;
+inline constexpr unsigned ClickActive = 2;
+} // namespace Platform::Wa
 
 // Msg::SysCommand commands; the low four bits of wParam are the system's own.
 namespace Platform::SysCommand

@@ -31,6 +31,22 @@ using LongPtr = std::intptr_t;
 // The base address of a loaded module (CModuleFileInfo's handle); null is the process itself.
 using ModuleHandle = void*;
 
+// A cursor: standard cursors are shared and live as long as the process; cursors loaded from
+// files live until DestroyCursor. Null is no cursor.
+enum class CursorHandle : std::uint64_t
+{
+};
+inline constexpr CursorHandle kNoCursor{};
+
+// A monitor of the desktop; a handle stays dead once the monitor is gone. Null is no monitor.
+enum class MonitorHandle : std::uint64_t
+{
+};
+inline constexpr MonitorHandle kNoMonitor{};
+
+// A DPI awareness context: one of the DpiContext values below; 0 is none.
+using DpiAwarenessContext = std::intptr_t;
+
 using WindowProcedure = LResult (*)(WindowHandle window, MessageId message, WParam wParam,
     LParam lParam);
 
@@ -60,6 +76,14 @@ struct CRect
     [[nodiscard]] int GetWidth() const noexcept { return right - left; }
     [[nodiscard]] int GetHeight() const noexcept { return bottom - top; }
     friend bool operator==(const CRect&, const CRect&) = default;
+};
+
+// What Msg::GetDpiScaledSize points to in lParam.
+struct CSize
+{
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const CSize&, const CSize&) = default;
 };
 
 // What the creation messages carry in lParam: the arguments of CreateWindowEx. Valid during the

@@ -2,6 +2,8 @@
 #include "Platform/Window.h"
 
 #include "Platform/Desktop.h"
+#include "Platform/Display.h"
+#include "Platform/Dpi.h"
 #include "Platform/Frame.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
@@ -83,7 +85,13 @@ WindowHandle AddWindow(std::uint32_t exStyle, const char* className, std::uint32
     record->style = style & ~Style::Visible;
     record->exStyle = exStyle;
     record->rect = rect;
-    return desktop.Add(std::move(record));
+    record->dpiContext = GetThreadDpiAwarenessContext();
+    const WindowHandle window = desktop.Add(std::move(record));
+    // The monitor a top-level window starts on is the DPI it is at.
+    if (const unsigned dpi = GetMonitorDpi(MonitorFromWindow(window, MonitorDefault::ToNearest));
+        dpi != 0)
+        desktop.Find(window)->dpi = dpi;
+    return window;
 }
 
 // Marks the window and its descendants as being destroyed and returns the top-level windows it

@@ -2,6 +2,7 @@
 #include "Platform/WindowTree.h"
 
 #include "Platform/Desktop.h"
+#include "Platform/Dpi.h"
 #include "Platform/Frame.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
@@ -141,6 +142,16 @@ bool ApplyPlacement(CWindowPlacement& placement)
     return true;
 }
 
+// Physical pixels as the calling thread sees them at viewDpi, and back.
+int ToView(int physical, unsigned viewDpi)
+{
+    return ScaleForDpi(physical, kDefaultDpi, viewDpi);
+}
+int FromView(int value, unsigned viewDpi)
+{
+    return ScaleForDpi(value, viewDpi, kDefaultDpi);
+}
+
 } // namespace
 
 WindowHandle GetParent(WindowHandle window)
@@ -253,13 +264,18 @@ bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
         oldRect = record->rect;
         wasVisible = (record->style & Style::Visible) != 0;
     }
-    CWindowPlacement placement{window, insertAfter, x, y, width, height, flags};
+    // An unaware thread gives 96-DPI units.
+    const unsigned viewDpi = GetThreadViewDpiForWindow(window);
+    CWindowPlacement placement{window, insertAfter, FromView(x, viewDpi), FromView(y, viewDpi),
+        FromView(width, viewDpi), FromView(height, viewDpi), flags};
     if ((flags & Swp::NoSendChanging) == 0)
         SendMessage(window, Msg::WindowPosChanging, 0, reinterpret_cast<LParam>(&placement));
     if (!ApplyPlacement(placement))
         return false;
     OnWindowPlaced(window, oldRect, wasVisible, placement.flags);
     SendMessage(window, Msg::WindowPosChanged, 0, reinterpret_cast<LParam>(&placement));
+    if ((placement.flags & (Swp::NoMove | Swp::NoSize)) != (Swp::NoMove | Swp::NoSize))
+        OnTopLevelPlaced(window);
     return true;
 }
 
@@ -306,14 +322,27 @@ bool GetWindowRect(WindowHandle window, CRect& rect)
 {
     CPoint clientOrigin;
     CRect client;
-    return ReadPlacement(window, rect, clientOrigin, client);
+    CRect physical;
+    if (!ReadPlacement(window, physical, clientOrigin, client))
+        return false;
+    const unsigned viewDpi = GetThreadViewDpiForWindow(window);
+    rect.left = ToView(physical.left, viewDpi);
+    rect.top = ToView(physical.top, viewDpi);
+    rect.right = rect.left + ToView(physical.GetWidth(), viewDpi);
+    rect.bottom = rect.top + ToView(physical.GetHeight(), viewDpi);
+    return true;
 }
 
 bool GetClientRect(WindowHandle window, CRect& rect)
 {
     CRect windowRect;
     CPoint clientOrigin;
-    return ReadPlacement(window, windowRect, clientOrigin, rect);
+    CRect physical;
+    if (!ReadPlacement(window, windowRect, clientOrigin, physical))
+        return false;
+    const unsigned viewDpi = GetThreadViewDpiForWindow(window);
+    rect = {0, 0, ToView(physical.right, viewDpi), ToView(physical.bottom, viewDpi)};
+    return true;
 }
 
 bool ClientToScreen(WindowHandle window, CPoint& point)
@@ -323,7 +352,9 @@ bool ClientToScreen(WindowHandle window, CPoint& point)
     CRect client;
     if (!ReadPlacement(window, windowRect, origin, client))
         return false;
-    point = {point.x + origin.x, point.y + origin.y};
+    const unsigned viewDpi = GetThreadViewDpiForWindow(window);
+    point = {ToView(FromView(point.x, viewDpi) + origin.x, viewDpi),
+        ToView(FromView(point.y, viewDpi) + origin.y, viewDpi)};
     return true;
 }
 
@@ -334,7 +365,9 @@ bool ScreenToClient(WindowHandle window, CPoint& point)
     CRect client;
     if (!ReadPlacement(window, windowRect, origin, client))
         return false;
-    point = {point.x - origin.x, point.y - origin.y};
+    const unsigned viewDpi = GetThreadViewDpiForWindow(window);
+    point = {ToView(FromView(point.x, viewDpi) - origin.x, viewDpi),
+        ToView(FromView(point.y, viewDpi) - origin.y, viewDpi)};
     return true;
 }
 

@@ -2,9 +2,12 @@
 #include "Platform/Headless/Desktop.h"
 
 #include "Platform/Desktop.h"
+#include "Platform/Display.h"
+#include "Platform/Dpi.h"
 #include "Platform/Headless/HeadlessBackend.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
+#include "Platform/Metrics.h"
 #include "Platform/Styles.h"
 #include "Platform/ThreadQueue.h"
 #include "Platform/Window.h"
@@ -18,6 +21,7 @@ namespace
 {
 
 constexpr std::int64_t kCountsPerMs = Mirren::System::kPerformanceCountsPerSecond / 1000;
+constexpr CRect kDefaultMonitor{0, 0, 1920, 1080};
 
 // The highest windows of the calling thread: those whose parent is not the thread's.
 std::vector<WindowHandle> GetHighestWindowsOfThisThread()
@@ -64,6 +68,11 @@ void Reset()
     GetCurrentQueue()->Clear();
     backend.GetVirtualClock().Set(0);
     backend.SetStallLimitMs(kDefaultStallLimitMs);
+    RemoveAllMonitors();
+    Platform::AddMonitor(kDefaultMonitor, kDefaultDpi);
+    Platform::SetDpiSupport(true);
+    Platform::SetSwapButtons(false);
+    ResetDpiAwareness();
 }
 
 void AdvanceClock(std::int64_t ms)
@@ -99,6 +108,26 @@ void WhenIdle(std::function<void()> step)
 void SetStallLimitMs(int limitMs)
 {
     CHeadlessBackend::Get().SetStallLimitMs(limitMs);
+}
+
+MonitorHandle AddMonitor(const CRect& rect, unsigned dpi)
+{
+    return Platform::AddMonitor(rect, dpi);
+}
+
+void RemoveMonitors()
+{
+    RemoveAllMonitors();
+}
+
+void SetDpiSupport(bool isSupported)
+{
+    Platform::SetDpiSupport(isSupported);
+}
+
+void SetSwapButtons(bool isSwapped)
+{
+    Platform::SetSwapButtons(isSwapped);
 }
 
 } // namespace Platform::Headless

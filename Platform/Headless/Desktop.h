@@ -2,6 +2,8 @@
 // that resets it as its GUI thread.
 #pragma once
 
+#include "Platform/Types.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -16,7 +18,10 @@ inline constexpr int kDefaultStallLimitMs = 10'000;
 // GUI thread. Destroys every window (those of the GUI thread with their messages, others
 // silently), drops the classes registered since, the GUI thread's posted messages, quit request,
 // timers and run-loop registrations, the idle steps, and sets the clock to 0 and the stall limit
-// to its default.
+// to its default. The desktop then has one monitor, (0, 0, 1920, 1080) at 96 DPI, the DPI entry
+// points, unswapped mouse buttons, and the calling thread and the process are DPI unaware; the
+// input state is cleared (keys and buttons up, no focus, active window, capture or tracking,
+// pointer at (0, 0), the arrow cursor).
 void Reset();
 // Moves the virtual clock forward; timers that fall due are served by the GUI thread's next
 // wait or Pump.
@@ -30,5 +35,15 @@ void Pump();
 void WhenIdle(std::function<void()> step);
 // Sets the stall limit (real time, milliseconds) of the GUI thread's waits.
 void SetStallLimitMs(int limitMs);
+
+// Adds a monitor at that place of the virtual screen (physical pixels) with that DPI. Windows
+// already shown are not told.
+MonitorHandle AddMonitor(const CRect& rect, unsigned dpi);
+// Removes every monitor, the default one included, so that a test lays out its own.
+void RemoveMonitors();
+// Whether the DPI entry points exist (GetDpiApi answers null without them).
+void SetDpiSupport(bool isSupported);
+// Whether the primary and secondary mouse buttons are exchanged.
+void SetSwapButtons(bool isSwapped);
 
 } // namespace Platform::Headless
