@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,7 +217,8 @@ private:
     Serialization::IReadDataStream& stream;
 };
 
-// A collection of its own that keeps its count between 0 and maxCount and counts its changes.
+// A collection of its own that keeps its count between 0 and maxCount, counts the counts it is
+// asked for, and tells onCountChanged (when set) each new count, as items are built.
 class CClampingCollection final : public DataModel::ICollection
 {
 public:
@@ -231,6 +233,8 @@ public:
             return;
         countChanged.Notify(clamped);
         count = clamped;
+        if (onCountChanged)
+            onCountChanged(count);
         itemsChanged.Notify();
     }
     void Disconnect() override {}
@@ -243,6 +247,7 @@ public:
 
     int count = 0;
     int setCalls = 0;
+    std::function<void(int)> onCountChanged;
 
 private:
     const int maxCount;
