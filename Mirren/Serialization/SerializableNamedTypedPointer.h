@@ -101,6 +101,8 @@ private:
     Holder<IPostCreateCommand> postCreate;
 };
 
+// One object entry per item; a failed read keeps what it read before failing, as for named
+// values.
 template<typename T>
 struct TStdContainerItem<TSerializableNamedTypedPointer<T>>
 {

@@ -149,6 +149,8 @@ private:
 };
 
 // Lists of named values are written and read with the list serializers, one object entry each.
+// An entry that fails to read keeps what it read before the failure (its name, say): a list
+// read in place takes whatever its record holds.
 template<typename T>
 struct TStdContainerItem<TSerializableNamedValue<T>>
 {

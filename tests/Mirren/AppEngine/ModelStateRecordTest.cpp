@@ -271,6 +271,30 @@ TEST(ModelStateRecordTest, EverySectionUnderItsNameAndPrefixInWriteOrder)
               "</state>\n"));
 }
 
+TEST(ModelStateRecordTest, EverySectionInTheBinaryRecord)
+{
+    const CNumberValueRegistration registration;
+    const std::string curveContent = ContentName(Math::CConstantFunction::kClassId);
+    const std::string surfaceContent = ContentName(Math::CConstantBinaryFunction::kClassId);
+    const std::string valueContent = ContentName(CNumberValue::kClassId);
+    EXPECT_EQ(RecordOutline(MakeFullState()),
+              "collectionCounts{c0{name=s:voices.count value=i:3} cCount=i:1} "
+              "curves{c0{name=s:shape value{" + curveContent + "{value=d:0.25} isNull=b:0 type=s:" +
+                  Math::CConstantFunction::kClassId + "}} cCount=i:1} "
+              "groups{g0{name=s:strip value{groups{g0{name=s:eq value{params{p0{name=s:low "
+              "value=d:2.} pCount=i:1} version=i:5}} gCount=i:1} params{p0{name=s:mute "
+              "value=d:1.} pCount=i:1} version=i:5}} gCount=i:1} "
+              "meta{m0{name=s:gain.meta value{params{p0{name=s:locked value=d:1.} pCount=i:1} "
+              "version=i:5}} mCount=i:1} "
+              "params{p0{name=s:gain value=d:0.5} pCount=i:1} "
+              "properties{p0{name=s:data value{" + valueContent + "{n=i:7} isNull=b:0 type=s:" +
+                  CNumberValue::kClassId + "}} pCount=i:1} "
+              "strings{s0{name=s:title value=s:Hello} sCount=i:1} "
+              "surfaces{s0{name=s:field value{" + surfaceContent + "{value=d:2.} isNull=b:0 "
+              "type=s:" + Math::CConstantBinaryFunction::kClassId + "}} sCount=i:1} "
+              "version=i:5");
+}
+
 TEST(ModelStateRecordTest, TypedEntriesAndNestedStatesInTheBinaryRecord)
 {
     const CNumberValueRegistration registration;
