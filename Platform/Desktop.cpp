@@ -12,15 +12,6 @@ namespace Platform
 namespace
 {
 
-// The last generation a slot takes before it starts again at 1: the generation 0xFFFFFFFF would
-// make handles that collide with the special places of SetWindowPos.
-constexpr std::uint32_t kLastGeneration = 0xFFFFFFFEu;
-
-constexpr std::uint64_t MakeHandleValue(std::uint32_t generation, std::uint32_t slot)
-{
-    return (static_cast<std::uint64_t>(generation) << 32) | slot;
-}
-
 bool IsTopMostRecord(const CWindowRecord& record)
 {
     return (record.exStyle & ExStyle::TopMost) != 0;
@@ -56,31 +47,15 @@ WindowHandle CDesktop::MakeRoot(const char* className)
 
 CWindowRecord* CDesktop::Find(WindowHandle window)
 {
-    const auto value = static_cast<std::uint64_t>(window);
-    const auto slot = static_cast<std::uint32_t>(value);
-    const auto generation = static_cast<std::uint32_t>(value >> 32);
-    if (slot >= slots.size() || slots[slot].generation != generation)
-        return nullptr;
-    return slots[slot].record.get();
+    const auto* const found = records.Find(static_cast<std::uint64_t>(window));
+    return found != nullptr ? found->get() : nullptr;
 }
 
 WindowHandle CDesktop::Add(std::unique_ptr<CWindowRecord> record)
 {
-    std::uint32_t slot = 0;
-    if (freeSlots.empty())
-    {
-        slot = static_cast<std::uint32_t>(slots.size());
-        slots.emplace_back();
-    }
-    else
-    {
-        slot = freeSlots.back();
-        freeSlots.pop_back();
-    }
-    const WindowHandle handle{MakeHandleValue(slots[slot].generation, slot)};
-    record->handle = handle;
     CWindowRecord& added = *record;
-    slots[slot].record = std::move(record);
+    const WindowHandle handle{records.Add(std::move(record))};
+    added.handle = handle;
     CWindowRecord* const parent = Find(added.parent);
     if (parent == nullptr)
         return handle;
@@ -103,22 +78,24 @@ void CDesktop::Remove(WindowHandle window)
         return;
     if (CWindowRecord* const parent = Find(record->parent))
         std::erase(parent->children, window);
-    for (CSlot& slot : slots)
-        if (slot.record != nullptr && slot.record->owner == window)
-            slot.record->owner = kNoWindow;
-    const auto index = static_cast<std::uint32_t>(static_cast<std::uint64_t>(window));
-    slots[index].record.reset();
-    slots[index].generation =
-        slots[index].generation >= kLastGeneration ? 1 : slots[index].generation + 1;
-    freeSlots.push_back(index);
+    records.ForEach(
+        [window](const std::unique_ptr<CWindowRecord>& other)
+        {
+            if (other->owner == window)
+                other->owner = kNoWindow;
+        });
+    records.Remove(static_cast<std::uint64_t>(window));
 }
 
 std::vector<WindowHandle> CDesktop::GetAllWindows() const
 {
     std::vector<WindowHandle> windows;
-    for (const CSlot& slot : slots)
-        if (slot.record != nullptr && !IsRoot(slot.record->handle))
-            windows.push_back(slot.record->handle);
+    records.ForEach(
+        [this, &windows](const std::unique_ptr<CWindowRecord>& record)
+        {
+            if (!IsRoot(record->handle))
+                windows.push_back(record->handle);
+        });
     return windows;
 }
 

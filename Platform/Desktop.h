@@ -2,6 +2,7 @@
 // changes under one lock. Not for use outside Platform.
 #pragma once
 
+#include "Platform/HandleSlots.h"
 #include "Platform/Region.h"
 #include "Platform/Types.h"
 
@@ -26,6 +27,7 @@ struct CWindowClassRecord
     std::uint32_t style = 0;
     WindowProcedure procedure = nullptr;
     std::uintptr_t background = 0;
+    CursorHandle cursor = kNoCursor;
 };
 
 // One window. Read and changed only under the desktop lock; a window procedure is always called
@@ -111,13 +113,7 @@ private:
     CDesktop();
     WindowHandle MakeRoot(const char* className);
 
-    struct CSlot
-    {
-        std::uint32_t generation = 1;
-        std::unique_ptr<CWindowRecord> record;
-    };
-    std::vector<CSlot> slots;
-    std::vector<std::uint32_t> freeSlots;
+    THandleSlots<std::unique_ptr<CWindowRecord>> records;
     WindowHandle desktopRoot = kNoWindow;
     WindowHandle messageRoot = kNoWindow;
 };

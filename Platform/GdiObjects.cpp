@@ -13,8 +13,6 @@ namespace Platform
 namespace
 {
 
-// The last generation a slot takes before it starts again at 1, as window handles do.
-constexpr std::uint32_t kLastGeneration = 0xFFFFFFFEu;
 // Bitmaps larger than this many pixels on a side are refused: no caller needs more, and a size
 // from a file must never size an allocation unchecked.
 constexpr int kMaxBitmapSide = 32768;
@@ -89,45 +87,25 @@ CGdiTable::CGdiTable()
 std::uint64_t CGdiTable::Add(std::shared_ptr<CGdiObject> object)
 {
     const std::lock_guard lock(mutex);
-    std::uint32_t slot = 0;
-    if (freeSlots.empty())
-    {
-        slot = static_cast<std::uint32_t>(slots.size());
-        slots.emplace_back();
-    }
-    else
-    {
-        slot = freeSlots.back();
-        freeSlots.pop_back();
-    }
-    slots[slot].object = std::move(object);
-    return (static_cast<std::uint64_t>(slots[slot].generation) << 32) | slot;
+    return objects.Add(std::move(object));
 }
 
 std::shared_ptr<CGdiObject> CGdiTable::Find(std::uint64_t value) const
 {
-    const auto slot = static_cast<std::uint32_t>(value);
-    const auto generation = static_cast<std::uint32_t>(value >> 32);
     const std::lock_guard lock(mutex);
-    if (slot >= slots.size() || slots[slot].generation != generation)
-        return nullptr;
-    return slots[slot].object;
+    const auto* const found = objects.Find(value);
+    return found != nullptr ? *found : nullptr;
 }
 
 bool CGdiTable::Remove(std::uint64_t value)
 {
-    const auto slot = static_cast<std::uint32_t>(value);
-    const auto generation = static_cast<std::uint32_t>(value >> 32);
     std::shared_ptr<CGdiObject> removed;
     {
         const std::lock_guard lock(mutex);
-        if (slot >= slots.size() || slots[slot].generation != generation ||
-            slots[slot].object == nullptr || slots[slot].object->isStock)
+        const auto* const found = objects.Find(value);
+        if (found == nullptr || (*found)->isStock)
             return false;
-        removed = std::move(slots[slot].object);
-        slots[slot].generation =
-            slots[slot].generation >= kLastGeneration ? 1 : slots[slot].generation + 1;
-        freeSlots.push_back(slot);
+        removed = objects.Remove(value);
     }
     // The object goes outside the lock: its destructor may release cairo resources.
     return true;

@@ -4,6 +4,7 @@
 
 #include "Platform/GdiFlags.h"
 #include "Platform/GdiTypes.h"
+#include "Platform/HandleSlots.h"
 #include "Platform/Region.h"
 
 #include <cairo.h>
@@ -121,14 +122,9 @@ public:
 
 private:
     CGdiTable();
-    struct CSlot
-    {
-        std::uint32_t generation = 1;
-        std::shared_ptr<CGdiObject> object;
-    };
     mutable std::mutex mutex;
-    std::vector<CSlot> slots;
-    std::vector<std::uint32_t> freeSlots;
+    // Guarded by mutex.
+    THandleSlots<std::shared_ptr<CGdiObject>> objects;
     GdiHandle stockBitmap{};
     GdiHandle stockFont{};
     GdiHandle stockBrush{};

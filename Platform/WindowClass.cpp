@@ -38,6 +38,7 @@ bool RegisterClass(const CWindowClass& windowClass)
     record->style = windowClass.style;
     record->procedure = windowClass.procedure;
     record->background = windowClass.background;
+    record->cursor = windowClass.cursor;
     desktop.classes.push_back(std::move(record));
     return true;
 }
@@ -75,6 +76,7 @@ bool GetClassInfo(const char* name, ModuleHandle module, CWindowClass& windowCla
     windowClass.procedure = found->procedure;
     windowClass.module = found->module;
     windowClass.background = found->background;
+    windowClass.cursor = found->cursor;
     windowClass.name = name;
     return true;
 }
@@ -101,6 +103,14 @@ std::uintptr_t GetClassBackground(WindowHandle window)
     const std::lock_guard lock(desktop.mutex);
     const CWindowRecord* const record = desktop.Find(window);
     return record != nullptr ? record->windowClass->background : 0;
+}
+
+CursorHandle GetClassCursor(WindowHandle window)
+{
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    const CWindowRecord* const record = desktop.Find(window);
+    return record != nullptr ? record->windowClass->cursor : kNoCursor;
 }
 
 } // namespace Platform

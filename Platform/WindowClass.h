@@ -18,6 +18,8 @@ struct CWindowClass
     ModuleHandle module = nullptr;
     // The background brush; the window system only keeps it.
     std::uintptr_t background = 0;
+    // What the default procedure shows over the client area (Msg::SetCursor); null: nothing.
+    CursorHandle cursor = kNoCursor;
     const char* name = "";
 };
 
@@ -35,5 +37,7 @@ bool UnregisterClass(const char* name, ModuleHandle module);
 [[nodiscard]] std::uint32_t GetClassStyle(WindowHandle window);
 // The background of a window's class; 0 for a dead handle.
 [[nodiscard]] std::uintptr_t GetClassBackground(WindowHandle window);
+// The cursor of a window's class; null for a dead handle.
+[[nodiscard]] CursorHandle GetClassCursor(WindowHandle window);
 
 } // namespace Platform

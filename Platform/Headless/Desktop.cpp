@@ -1,6 +1,7 @@
 // The test API of the headless desktop.
 #include "Platform/Headless/Desktop.h"
 
+#include "Platform/Cursor.h"
 #include "Platform/Desktop.h"
 #include "Platform/Display.h"
 #include "Platform/Dpi.h"
@@ -73,6 +74,7 @@ void Reset()
     Platform::SetDpiSupport(true);
     Platform::SetSwapButtons(false);
     ResetDpiAwareness();
+    ResetCursor();
 }
 
 void AdvanceClock(std::int64_t ms)
