@@ -23,6 +23,7 @@ using Testing::CCallbackFactoryProbe;
 using Testing::CModel;
 using Testing::CNumberValue;
 using Testing::CNumberValueRegistration;
+using Testing::NamesOf;
 using Testing::NumberOf;
 
 // Stream attributes naming the context (none for null).
@@ -32,15 +33,6 @@ Containers::CNamedAttributes Context(const char* context)
     if (context != nullptr)
         attributes.SetValue("ApplicativeContext", context);
     return attributes;
-}
-
-template<typename Entries>
-std::string NamesOf(const Entries& entries)
-{
-    std::string text;
-    for (const auto& entry : entries)
-        text += std::string(text.empty() ? "" : ",") + entry.GetName();
-    return text;
 }
 
 // The state written to XML and read back, as a host keeps it; the document's stream carries
@@ -103,36 +95,58 @@ TEST(ModelStateCaptureApplyTest, PolicyKeepsOutParametersButNeverCounts)
     EXPECT_EQ(NamesOf(state.GetGroups()[0].GetValue().GetParams()), "");
 }
 
+// One object of every kind that has a value: a parameter at 1, a string "Default", a curve at
+// 0.25, a surface at 0.5 and a property at 3 by default.
+struct CEveryKind
+{
+    explicit CEveryKind(CModel& model)
+        : param(model.AddParam("gain", 1.0)), text(model.AddString("title", "Default")),
+          curve(model.AddCurve("shape", 0.25)), surface(model.AddSurface("field", 0.5)),
+          property(model.AddProperty("data", 3))
+    {
+    }
+
+    // The parameter, curve and surface at level, the string at title, the property at number.
+    void Set(double level, const char* title, int32_t number)
+    {
+        param->SetValue(level);
+        text->SetValue(title);
+        curve->SetValue(Math::CConstantFunction(level));
+        surface->SetValue(Math::CConstantBinaryFunction(level));
+        property->SetValue(CNumberValue(number));
+    }
+
+    void Expect(double paramLevel, double curveLevel, double surfaceLevel, const char* title,
+                int32_t number) const
+    {
+        EXPECT_EQ(param->GetValue(), paramLevel);
+        EXPECT_STREQ(text->GetValue(), title);
+        EXPECT_EQ(curve->GetValue().Evaluate(0.0), curveLevel);
+        EXPECT_EQ(surface->GetValue().Evaluate(0.0, 0.0), surfaceLevel);
+        EXPECT_EQ(NumberOf(&property->GetValue()), number);
+    }
+
+    DataModel::Objects::CCaptureParam* param;
+    DataModel::Objects::CCaptureString* text;
+    DataModel::Objects::CCaptureCurve* curve;
+    DataModel::Objects::CCaptureSurface* surface;
+    DataModel::Objects::CCaptureCustomProperty* property;
+};
+
 TEST(ModelStateCaptureApplyTest, EveryKindIsRestoredThroughAStoredState)
 {
     const CNumberValueRegistration registration;
     CModel model;
-    auto* const param = model.AddParam("gain", 1.0);
-    auto* const text = model.AddString("title", "Default");
-    auto* const curve = model.AddCurve("shape", 0.0);
-    auto* const surface = model.AddSurface("field", 0.0);
-    auto* const property = model.AddProperty("data", 0);
-    param->SetValue(7.0);
-    text->SetValue("Saved");
-    curve->SetValue(Math::CConstantFunction(0.5));
-    surface->SetValue(Math::CConstantBinaryFunction(0.75));
-    property->SetValue(CNumberValue(9));
+    CEveryKind objects(model);
+    objects.Set(7.0, "Saved", 9);
 
     CModelState captured;
     captured.Capture(model.GetObjects(), nullptr, false);
     CModelState stored = ThroughXml(captured);
 
-    param->SetValue(2.0);
-    text->SetValue("Changed");
-    curve->SetValue(Math::CConstantFunction(3.0));
-    surface->SetValue(Math::CConstantBinaryFunction(3.0));
-    property->SetValue(CNumberValue(1));
+    objects.Set(2.0, "Changed", 1);
     stored.Apply(model.GetObjects());
-    EXPECT_EQ(param->GetValue(), 7.0);
-    EXPECT_STREQ(text->GetValue(), "Saved");
-    EXPECT_EQ(curve->GetValue().Evaluate(0.0), 0.5);
-    EXPECT_EQ(surface->GetValue().Evaluate(0.0, 0.0), 0.75);
-    EXPECT_EQ(NumberOf(&property->GetValue()), 9);
+    objects.Expect(7.0, 7.0, 7.0, "Saved", 9);
 }
 
 TEST(ModelStateCaptureApplyTest, StoredCountsReachCollectionsBeforeAnyValue)
@@ -205,42 +219,24 @@ TEST(ModelStateCaptureApplyTest, CompleteStatesResetWhatTheyDoNotHoldIncremental
 {
     const CNumberValueRegistration registration;
     CModel model;
-    auto* const param = model.AddParam("gain", 1.0);
-    auto* const text = model.AddString("title", "Default");
-    auto* const curve = model.AddCurve("shape", 0.25);
-    auto* const surface = model.AddSurface("field", 0.5);
-    auto* const property = model.AddProperty("data", 3);
-    const auto change = [&] {
-        param->SetValue(7.0);
-        text->SetValue("Changed");
-        curve->SetValue(Math::CConstantFunction(9.0));
-        surface->SetValue(Math::CConstantBinaryFunction(9.0));
-        property->SetValue(CNumberValue(9));
-    };
+    CEveryKind objects(model);
 
-    change();
+    objects.Set(7.0, "Changed", 9);
     CModelState incremental;
     incremental.Capture(Runtime::CDynamicObjectsDictionary(), nullptr, true);
     incremental.Apply(model.GetObjects());
-    EXPECT_EQ(param->GetValue(), 7.0);
-    EXPECT_STREQ(text->GetValue(), "Changed");
-    EXPECT_EQ(NumberOf(&property->GetValue()), 9);
+    objects.Expect(7.0, 7.0, 7.0, "Changed", 9);
 
     CModelState empty;
     empty.Apply(model.GetObjects());
-    EXPECT_EQ(param->GetValue(), 1.0);
-    EXPECT_STREQ(text->GetValue(), "Default");
-    EXPECT_EQ(curve->GetValue().Evaluate(0.0), 0.25);
-    EXPECT_EQ(surface->GetValue().Evaluate(0.0, 0.0), 0.5);
-    EXPECT_EQ(NumberOf(&property->GetValue()), 3);
+    objects.Expect(1.0, 0.25, 0.5, "Default", 3);
 
     // A complete state resets only the objects it holds no entry for.
-    change();
+    objects.Set(7.0, "Changed", 9);
     CModelState onlyGain;
     onlyGain.GetParams().emplace_back("gain", 4.0);
     onlyGain.Apply(model.GetObjects());
-    EXPECT_EQ(param->GetValue(), 4.0);
-    EXPECT_STREQ(text->GetValue(), "Default");
+    objects.Expect(4.0, 0.25, 0.5, "Default", 3);
 }
 
 TEST(ModelStateCaptureApplyTest, LockedValuesStayInTheirLockContext)

@@ -24,9 +24,10 @@ using Serialization::CMemDataObject;
 using Serialization::CXmlDataObject;
 using Serialization::DataBufferType;
 using Testing::CCallbackFactoryProbe;
-using Testing::CIncrementalView;
+using Serialization::Testing::CIncrementalView;
 using Testing::CNumberValue;
 using Testing::CNumberValueRegistration;
+using Testing::NamesOf;
 using Testing::NumberOf;
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -144,15 +145,6 @@ std::string ParamsOf(const CModelState& state)
             text += ",";
         text += std::string(entry.GetName()) + "=" + std::to_string(int(entry.GetValue()));
     }
-    return text;
-}
-
-template<typename Entries>
-std::string NamesOf(const Entries& entries)
-{
-    std::string text;
-    for (const auto& entry : entries)
-        text += std::string(text.empty() ? "" : ",") + entry.GetName();
     return text;
 }
 

@@ -1,6 +1,6 @@
 // What the model state tests share: a property value class registered by id that counts its
-// objects, a post-create callback factory that records what its callbacks see, an incremental
-// view of an XML document, and a small model of real data-model objects in a dictionary.
+// objects, a post-create callback factory that records what its callbacks see, and a small model
+// of real data-model objects in a dictionary.
 #pragma once
 
 #include "Mirren/AppEngine/ModelState.h"
@@ -23,6 +23,8 @@
 #include "Mirren/Runtime/DynamicObjectsDictionary.h"
 #include "Mirren/Runtime/ObjectFactory.h"
 #include "Mirren/Serialization/XmlDataObject.h"
+
+#include "tests/Mirren/Serialization/SerializationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -144,79 +146,6 @@ public:
     CCallbackLog log;
 };
 
-// An incremental view of a complete stream: every read goes to the stream, nested objects are
-// seen through incremental views too.
-class CIncrementalView final : public virtual Serialization::IReadDataStream
-{
-public:
-    explicit CIncrementalView(Serialization::IReadDataStream& stream) : stream(stream) {}
-
-    [[nodiscard]] bool IsIncremental() const override { return true; }
-    [[nodiscard]] bool ReadObject(const char* name, Serialization::IDeSerialize& object) override
-    {
-        CNestedView nested(object);
-        return stream.ReadObject(name, nested);
-    }
-    [[nodiscard]] bool ReadBytes(const char* name, void*& data, uint64_t& size) override
-    {
-        return stream.ReadBytes(name, data, size);
-    }
-    [[nodiscard]] bool ReadBytes(const char* name, void*& data, int32_t& size) override
-    {
-        return stream.ReadBytes(name, data, size);
-    }
-    [[nodiscard]] bool ReadString(const char* name, char*& text) override
-    {
-        return stream.ReadString(name, text);
-    }
-    [[nodiscard]] bool ReadDouble(const char* name, double& value) override
-    {
-        return stream.ReadDouble(name, value);
-    }
-    [[nodiscard]] bool ReadFloat(const char* name, float& value) override
-    {
-        return stream.ReadFloat(name, value);
-    }
-    [[nodiscard]] bool ReadInt64(const char* name, int64_t& value) override
-    {
-        return stream.ReadInt64(name, value);
-    }
-    [[nodiscard]] bool ReadInt32(const char* name, int32_t& value) override
-    {
-        return stream.ReadInt32(name, value);
-    }
-    [[nodiscard]] bool ReadBool(const char* name, bool& value) override
-    {
-        return stream.ReadBool(name, value);
-    }
-    [[nodiscard]] bool ReadBytesInto(const char* name, void* buffer, uint64_t& size) override
-    {
-        return stream.ReadBytesInto(name, buffer, size);
-    }
-    [[nodiscard]] const Containers::IConstNamedAttributes* GetAttributes() const override
-    {
-        return stream.GetAttributes();
-    }
-
-private:
-    // Hands the object the nested stream seen incrementally.
-    class CNestedView final : public virtual Serialization::IDeSerialize
-    {
-    public:
-        explicit CNestedView(Serialization::IDeSerialize& object) : object(object) {}
-        [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& nested) override
-        {
-            CIncrementalView view(nested);
-            return object.DeSerialize(view);
-        }
-
-    private:
-        Serialization::IDeSerialize& object;
-    };
-
-    Serialization::IReadDataStream& stream;
-};
-
 // A collection of its own that keeps its count between 0 and maxCount, counts the counts it is
 // asked for, and tells onCountChanged (when set) each new count, as items are built.
 class CClampingCollection final : public DataModel::ICollection
@@ -256,6 +185,16 @@ private:
 };
 
 using Builder = DataModel::CCaptureDynamicObjectBuilder;
+
+// The names of a list of entries, "a,b,...".
+template<typename Entries>
+[[nodiscard]] std::string NamesOf(const Entries& entries)
+{
+    std::string text;
+    for (const auto& entry : entries)
+        text += std::string(text.empty() ? "" : ",") + entry.GetName();
+    return text;
+}
 
 // Real model objects entered through the dynamic-object builder into a dictionary that owns
 // them: the model's own, or the members of a group.
