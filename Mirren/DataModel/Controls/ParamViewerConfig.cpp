@@ -91,9 +91,10 @@ void CParamViewerConfig::OnParamInfoChanged()
     inverseLogRatio = 0.0;
     if (cachedMin != 0.0)
     {
-        ratio = cachedMax / cachedMin;
+        const double ratio = cachedMax / cachedMin;
+        logRatio = std::log(ratio);
         if (ratio != 1.0)
-            inverseLogRatio = 1.0 / std::log(ratio);
+            inverseLogRatio = 1.0 / logRatio;
     }
     UpdateEffectivePositionsCount();
     NotifyConfigChanged();
@@ -299,7 +300,7 @@ double CParamViewerConfig::Normalize(double value) const
 double CParamViewerConfig::Denormalize(double normalised) const
 {
     if (isLogScale)
-        return cachedMin == 0.0 ? cachedMin : std::pow(ratio, normalised) * cachedMin;
+        return cachedMin == 0.0 ? cachedMin : std::exp(normalised * logRatio) * cachedMin;
     if (isUsingParameterCurve && cachedMapper != nullptr && info != nullptr)
         return cachedMapper->PositionToValue(normalised);
     return cachedMin + (cachedMax - cachedMin) * normalised;

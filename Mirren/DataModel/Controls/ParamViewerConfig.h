@@ -125,8 +125,9 @@ private:
     double inverseRange = 0.0;
     // 1 / ln(max / min); 0 when the minimum is 0 or the ratio is 1.
     double inverseLogRatio = 0.0;
-    // max / min, kept from the last description whose minimum was not 0.
-    double ratio = 1.0;
+    // ln(max / min), kept from the last description whose minimum was not 0: a value is
+    // min * (max / min)^x, computed as min * exp(x * logRatio).
+    double logRatio = 0.0;
     // (zoom - 1) * offset.
     double zoomShift = 0.0;
     double inverseZoom = 1.0;
