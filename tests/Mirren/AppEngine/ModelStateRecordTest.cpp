@@ -487,6 +487,28 @@ TEST(ModelStateRecordTest, TypedEntriesReadInPlaceByTypeOrNotAtAll)
     EXPECT_EQ(CNumberValue::alive, 0);
 }
 
+TEST(ModelStateRecordTest, AnUnreadableTypedValueIsKeptOnlyByAnIncrementalStream)
+{
+    const CNumberValueRegistration registration;
+    // The held class, but content without its number.
+    const std::string record = std::string("<e name=\"x\"><value isNull=\"0\" type=\"") +
+                               CNumberValue::kClassId + "\"><content/></value></e>";
+    for (const bool isIncremental : {false, true})
+    {
+        SCOPED_TRACE(isIncremental ? "incremental" : "complete");
+        CModelState::CPropertyEntry entry;
+        entry.SetValue(new CNumberValue(1));
+        CXmlDataObject xml("e");
+        ASSERT_TRUE(xml.Parse(record.c_str()));
+        CIncrementalView incremental(xml);
+        Serialization::IReadDataStream& stream =
+            isIncremental ? static_cast<Serialization::IReadDataStream&>(incremental) : xml;
+        EXPECT_EQ(entry.DeSerialize(stream), isIncremental);
+        EXPECT_EQ(NumberOf(entry.GetValue()), isIncremental ? 1 : -1);
+        EXPECT_EQ(CNumberValue::alive, isIncremental ? 1 : 0);
+    }
+}
+
 TEST(ModelStateRecordTest, EntriesAreSortedByByteOrderKeepingEqualNamesInOrder)
 {
     CXmlDataObject xml("s");
