@@ -23,7 +23,8 @@ constexpr size_t kValueTextBufferSize = 257;
 constexpr intptr_t kExtensionHandled = 0xBEEF;
 constexpr double kPercent = 100.0;
 
-char* DetachText(Core::CCharString text)
+// A text the caller owns (new char[]), never null.
+char* CopyText(const Core::CCharString& text)
 {
     return text.Duplicate();
 }
@@ -84,7 +85,7 @@ void CVSTHostParamAdapter::CVSTParamInfoAdapter::ValueToText(double value, char*
         return;
     if (owner->effect == nullptr)
     {
-        *text = DetachText(Core::CCharString());
+        *text = CopyText(Core::CCharString());
         return;
     }
     if (hasExtension)
@@ -95,7 +96,7 @@ void CVSTHostParamAdapter::CVSTParamInfoAdapter::ValueToText(double value, char*
         TerminatePluginBuffer(buffer, sizeof(buffer));
         if (answer >= kExtensionHandled && buffer[0] != 0)
         {
-            *text = DetachText(ReadPluginText(buffer));
+            *text = CopyText(ReadPluginText(buffer));
             return;
         }
     }
@@ -227,7 +228,7 @@ const char* CVSTHostParamAdapter::GetValueAsText() const
         text.Append(" ");
         text.Append(displayLabel);
     }
-    return DetachText(ReadPluginText(text.c_str()));
+    return CopyText(ReadPluginText(text.c_str()));
 }
 
 void CVSTHostParamAdapter::SetValue(double value)

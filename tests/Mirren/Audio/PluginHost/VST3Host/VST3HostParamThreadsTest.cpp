@@ -80,11 +80,14 @@ TEST(VST3HostParamThreadsTest, AudioThreadWritesWaitForTheMainThread)
         EXPECT_EQ(changed.Take(), static_cast<int>(c.written.size()));
         EXPECT_DOUBLE_EQ(collection.GetNormalizedValue(0), c.published);
 
+        // The plug-in echoes the published value: listeners heard of it when it was written.
+        controller.EchoEditsTo(&collection);
         collection.PublishPendingValues();
         const auto writes = controller.TakeWrites();
         ASSERT_EQ(writes.size(), 1u);
         EXPECT_DOUBLE_EQ(writes[0].normalized, c.published);
         EXPECT_EQ(writes[0].thread, std::this_thread::get_id());
+        EXPECT_EQ(changed.Take(), 0);
         collection.PublishPendingValues();
         EXPECT_TRUE(controller.TakeWrites().empty());
         param.GetValueChangedEvent().RemoveListener(changed);
