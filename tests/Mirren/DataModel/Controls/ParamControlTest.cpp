@@ -53,6 +53,23 @@ TEST(ParamViewerTest, PositionChangedFiresOnlyWhenTheClampedPositionMoves)
     EXPECT_EQ(recorder.Take(), Log{"position"});
 }
 
+// Zoom 4 at offset 0.5 shows the middle quarter to three quarters of the range.
+TEST(ParamViewerTest, InViewFollowsTheZoomWindow)
+{
+    auto param = MakeParam(kParamTypeReal, 0.0, 1.0, 0.5);
+    CBaseParamViewer viewer(param.get());
+    viewer.SetZoom(4.0);
+    viewer.SetOffset(0.5);
+    EXPECT_DOUBLE_EQ(viewer.GetPosition(), 0.5);
+    EXPECT_TRUE(viewer.IsInView());
+    param->SetValue(0.25);
+    EXPECT_EQ(viewer.GetPosition(), 0.0);
+    EXPECT_FALSE(viewer.IsInView());
+    param->SetValue(0.375);
+    EXPECT_EQ(viewer.GetPosition(), 0.0);
+    EXPECT_TRUE(viewer.IsInView());
+}
+
 TEST(ParamViewerTest, DescriptionChangeRederivesCountRangeAndPosition)
 {
     auto param = MakeParam(kParamTypeInteger, 0.0, 10.0, 5.0);
