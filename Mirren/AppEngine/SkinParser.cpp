@@ -346,11 +346,14 @@ bool CSkinParser::Instantiate(IParsedTemplate* parsedTemplate, const char* name,
     CState& s = *state;
     if (parsedTemplate->GetInstancesCount() >= kMaxTemplateInstances)
     {
-        Core::CCharString message;
-        message.Format("Recursion detected: '%s has been recursively instantiated more than %d "
-                       "times.",
-                       name, kMaxTemplateInstances);
-        log->Log(Core::kMessageTypeWarning, message.c_str(), Core::kMessageLevelEssential);
+        if (s.recursionReported.emplace(Core::CCharString(name), true).second)
+        {
+            Core::CCharString message;
+            message.Format("Recursion detected: '%s has been recursively instantiated more "
+                           "than %d times.",
+                           name, kMaxTemplateInstances);
+            log->Log(Core::kMessageTypeWarning, message.c_str(), Core::kMessageLevelEssential);
+        }
         s.templateElements.push_back({s.nesting, nullptr});
         return false;
     }
@@ -444,6 +447,7 @@ void CSkinParser::PrepareParse()
     s.elementCount = 0;
     s.isBudgetSpent = false;
     s.expansionBudget.Reset();
+    s.recursionReported.clear();
     s.documentDepth = 0;
     if (s.scriptEngine != nullptr)
         (void)s.scriptEngine->Initialize(log);

@@ -165,13 +165,15 @@ private:
     bool Parse(const char* path, const char* text);
     void PrepareParse();
     void CleanUpParse();
-    // Logs reason at the reader's position, fails the element and skips its content.
+    // Logs reason at the reader's position and fails the parse.
+    void ReportRefusal(const char* reason);
+    // The same, and the element and its content are skipped.
     void Refuse(const char* reason);
     // Logs reason at the reader's position and skips the rest of the parse.
     void SpendBudget(const char* reason);
     void LogAtPosition(int32_t type, const char* text);
     // True when path's real path lies under the include root: realPath then receives it (a
-    // new char[]). Otherwise the refusal is logged.
+    // new char[]). Otherwise the refusal is logged and the parse fails.
     [[nodiscard]] bool IsUnderIncludeRoot(const char* path, char*& realPath);
     [[nodiscard]] bool IsIncludeAllowed();
     [[nodiscard]] Core::CCharString GetDisplayedFile() const;

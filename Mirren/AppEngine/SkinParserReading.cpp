@@ -226,7 +226,7 @@ bool CSkinParser::IsIncludeAllowed()
         return true;
     Core::CCharString message;
     message.Format("includes nested more than %d deep are not read", kMaxSkinIncludeDepth);
-    Refuse(message.c_str());
+    ReportRefusal(message.c_str());
     return false;
 }
 
@@ -288,7 +288,7 @@ bool CSkinParser::IsUnderIncludeRoot(const char* path, char*& realPath)
     if (root.IsEmpty())
     {
         message.Append("' is not read: no skin folder is set");
-        Refuse(message.c_str());
+        ReportRefusal(message.c_str());
         return false;
     }
     char* realRoot = realpath(System::ToSystemPath(root.c_str()).c_str(), nullptr);
@@ -297,7 +297,8 @@ bool CSkinParser::IsUnderIncludeRoot(const char* path, char*& realPath)
     std::free(realRoot);
     if (prefix.empty() || prefix.back() != '/')
         prefix.push_back('/');
-    if (realRoot != nullptr && real != nullptr && std::strncmp(real, prefix.c_str(), prefix.size()) == 0)
+    if (realRoot != nullptr && real != nullptr &&
+        std::strncmp(real, prefix.c_str(), prefix.size()) == 0)
     {
         realPath = new char[std::strlen(real) + 1];
         std::strcpy(realPath, real);
@@ -306,7 +307,7 @@ bool CSkinParser::IsUnderIncludeRoot(const char* path, char*& realPath)
     }
     std::free(real);
     message.Append("' is not read: it lies outside the skin folder");
-    Refuse(message.c_str());
+    ReportRefusal(message.c_str());
     return false;
 }
 
@@ -377,10 +378,15 @@ void CSkinParser::LogAtPosition(int32_t type, const char* text)
     log->Log(type, message.c_str(), Core::kMessageLevelEssential);
 }
 
-void CSkinParser::Refuse(const char* reason)
+void CSkinParser::ReportRefusal(const char* reason)
 {
     LogAtPosition(Core::kMessageTypeError, reason);
     state->isSuccessful = false;
+}
+
+void CSkinParser::Refuse(const char* reason)
+{
+    ReportRefusal(reason);
     state->skippedDepth = 1;
 }
 

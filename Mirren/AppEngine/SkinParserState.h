@@ -64,6 +64,9 @@ struct CSkinParser::CState
     // Open elements of a refused element (itself included) still to come.
     int skippedDepth = 0;
     int64_t elementCount = 0;
+    // Templates whose recursion has been reported in this parse: a template that plays itself
+    // several times per level meets the bound again and again.
+    Core::TStringKeyMap<bool> recursionReported;
     bool isBudgetSpent = false;
     CExpansionBudget expansionBudget;
 };
