@@ -2,6 +2,8 @@
 // event that fires only when what the viewer shows changes.
 #include "Mirren/DataModel/Controls/StringViewer.h"
 
+#include "Mirren/DataModel/StringInfo.h"
+
 #include <cstring>
 
 namespace Mirren::DataModel::Controls
@@ -13,6 +15,13 @@ namespace
 const char* TextOrEmpty(const char* text)
 {
     return text != nullptr ? text : "";
+}
+
+// The description every unbound viewer answers: no name, no default text. Never changed.
+const Objects::IConstStringInfo& GetUnboundInfo()
+{
+    static const Objects::CStringInfo unboundInfo;
+    return unboundInfo;
 }
 
 } // namespace
@@ -53,7 +62,7 @@ const char* CBaseStringViewer::GetValue() const
 
 const Objects::IConstStringInfo& CBaseStringViewer::GetInfo() const
 {
-    return string != nullptr ? string->GetInfo() : defaultInfo;
+    return string != nullptr ? string->GetInfo() : GetUnboundInfo();
 }
 
 const Objects::IConstStringInfo& CBaseStringViewer::GetConstInfo() const

@@ -7,7 +7,11 @@
 #include "Mirren/Core/Disconnect.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/CaptureObject.h"
-#include "Mirren/DataModel/StringInfo.h"
+
+namespace Mirren::DataModel::Objects
+{
+class IConstStringInfo;
+}
 
 namespace Mirren::DataModel::Controls
 {
@@ -58,7 +62,6 @@ private:
     Core::CEventProvider textChanged;
     ConstString* string = nullptr;
     Core::TCommand<CBaseStringViewer> changeListener;
-    Objects::CStringInfo defaultInfo;
 };
 
 // The viewer bound by the skin after construction.
