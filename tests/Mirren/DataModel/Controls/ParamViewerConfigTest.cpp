@@ -361,8 +361,7 @@ TEST(ParamViewerConfigTest, QuantisedPositionsSurviveTheRoundTrip)
         for (int step = 0; step < count; ++step)
         {
             const double position = static_cast<double>(step) / (count - 1) * zoom - shift;
-            EXPECT_DOUBLE_EQ(config.ValueToPosition(config.PositionToValue(position), false),
-                             position)
+            EXPECT_EQ(config.ValueToPosition(config.PositionToValue(position), false), position)
                 << "step " << step;
         }
     }
