@@ -4,17 +4,19 @@
 
 #include "Mirren/DataModel/ParamPositionMapper.h"
 #include "tests/Mirren/Audio/Plugin/CountingCommand.h"
+#include "tests/Mirren/Audio/PluginHost/HostedParamTexts.h"
 #include "tests/Mirren/Audio/PluginHost/VST3Host/ControllerDouble.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace
 {
 
 using Mirren::Audio::Plugin::Testing::CCountingCommand;
+using Mirren::Audio::PluginHost::Testing::TakeText;
+using Mirren::Audio::PluginHost::Testing::ValueToText;
 using Mirren::Audio::VST3Host::CVST3HostParamAdapter;
 using Mirren::Audio::VST3Host::CVST3HostParamsAdapter;
 using Mirren::Audio::VST3Host::Testing::CControllerDouble;
@@ -22,19 +24,6 @@ using Mirren::Audio::VST3Host::Testing::SControllerParameter;
 using Steinberg::Vst::ParameterInfo;
 
 constexpr int32_t kAutomatable = ParameterInfo::kCanAutomate;
-
-std::string TakeText(const char* text)
-{
-    std::unique_ptr<const char[]> owned(text);
-    return owned ? std::string(owned.get()) : std::string("(null)");
-}
-
-std::string ValueToText(const CVST3HostParamAdapter& adapter, double value)
-{
-    char* text = nullptr;
-    adapter.GetInfo().GetValueToText()->ValueToText(value, &text);
-    return TakeText(text);
-}
 
 // Ten parameters with ids 100, 101, ...; only those of indexes 2 and 5 are automatable.
 std::vector<SControllerParameter> TenParameters()

@@ -5,35 +5,24 @@
 
 #include "Mirren/DataModel/ParamPositionMapper.h"
 #include "tests/Mirren/Audio/Plugin/CountingCommand.h"
+#include "tests/Mirren/Audio/PluginHost/HostedParamTexts.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/ScriptedEffect.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace
 {
 
 using Mirren::Audio::Plugin::Testing::CCountingCommand;
+using Mirren::Audio::PluginHost::Testing::TakeText;
+using Mirren::Audio::PluginHost::Testing::ValueToText;
 using Mirren::Audio::VSTHost::CVSTHostParamAdapter;
 using Mirren::Audio::VSTHost::CVSTHostParamsAdapter;
 using Mirren::Audio::VSTHost::Testing::CScriptedEffect;
 using Mirren::Audio::VSTHost::Testing::kExtensionHandled;
 using Mirren::Audio::VSTHost::Testing::SScriptedParameter;
-
-std::string TakeText(const char* text)
-{
-    std::unique_ptr<const char[]> owned(text);
-    return owned ? std::string(owned.get()) : std::string("(null)");
-}
-
-std::string ValueToText(const CVSTHostParamAdapter& adapter, double value)
-{
-    char* text = nullptr;
-    adapter.GetInfo().GetValueToText()->ValueToText(value, &text);
-    return TakeText(text);
-}
 
 // An effect and its collection, connected as the plug-in adapter connects them.
 class CHostedEffect
