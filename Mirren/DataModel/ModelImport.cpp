@@ -1,6 +1,7 @@
 // Importing the objects of other models, through thread proxies or by reference.
 #include "Mirren/DataModel/ModelImport.h"
 
+#include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Core/Ownership.h"
 #include "Mirren/DataModel/CaptureObjectMTProxy.h"
@@ -152,7 +153,7 @@ template<class W, class R, class CInfo>
         *entry, new Objects::CNamedObjectsMTProxyFactory(&source.GetObjects(), sourceInvoker),
         true);
     isComplete = AddSkinModelInterface(*entry, &source, false) && isComplete;
-    return target.GetObjects().AddObject(source.GetName(), entry.release(), true) && isComplete;
+    return target.GetObjects().AddObject(source.GetId(), entry.release(), true) && isComplete;
 }
 
 } // namespace
@@ -160,7 +161,7 @@ template<class W, class R, class CInfo>
 bool ImportModel(ISkinModel& target, ISkinModel& source, const ISkinModelExposure* exposure)
 {
     System::IThreadInvoker* const sourceInvoker = source.GetThreadInvoker();
-    const char* const name = source.GetName();
+    const char* const name = source.GetId();
     bool isImported = true;
     if (*name != '\0' && IsAdmitted(exposure, name))
         isImported = AddModelEntry(target, source, sourceInvoker);
@@ -204,7 +205,7 @@ bool ImportObjectsExcept(ISkinModel& target, ISkinModel& source, const ISkinMode
             return true;
         return targetObjects.AddObject(fullName.c_str(), sourceObjects.GetObject(name), false);
     };
-    return VisitFullNames(sourceObjects, source.GetName(), addOne);
+    return VisitFullNames(sourceObjects, source.GetId(), addOne);
 }
 
 void RemoveObjectsOf(ISkinModel& target, ISkinModel& source)

@@ -307,7 +307,7 @@ TEST_F(ModelImportTest, ModelEntryHandsOutProxiesByNameAndBorrowsTheSourceModel)
 
     ResetTarget();
     // Still whole: the entry did not own it.
-    EXPECT_STREQ(source->GetName(), "src");
+    EXPECT_STREQ(source->GetId(), "src");
     EXPECT_NE(source->GetObjects().GetObject("gain"), nullptr);
 }
 

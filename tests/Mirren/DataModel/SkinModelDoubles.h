@@ -2,8 +2,11 @@
 // for the code that imports objects into models and attaches helpers to them.
 #pragma once
 
+#include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/Core/Command.h"
 #include "Mirren/Core/Destroy.h"
+#include "Mirren/Core/EventProvider.h"
 #include "Mirren/CoreUtilities/DestroyAdapter.h"
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
 #include "Mirren/DataModel/CaptureObjectProxy.h"
@@ -15,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Mirren::DataModel::Testing
@@ -33,10 +37,35 @@ public:
         return ids.count(id) != 0;
     }
 
+    void Add(const char* id) override { ids.insert(id); }
+    void Enumerate(Core::TIArgCommand<const char*>& callback, const char*,
+                   const char*) const override
+    {
+        for (const std::string& id : ids)
+            callback.Execute(id.c_str());
+    }
+
     mutable std::set<std::string> asked;
 
 private:
     std::set<std::string> ids;
+};
+
+// The application engine's dictionary as far as the data model reaches it: the plain dictionary
+// with a log slot.
+class CAppObjectsDictionaryDouble final : public Runtime::CDynamicObjectsDictionary,
+                                          public virtual AppEngine::IAppObjectsDictionary
+{
+public:
+    [[nodiscard]] Core::IMessageLog* GetMessageLog() const override { return log; }
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* newLog) override
+    {
+        std::swap(log, newLog);
+        return newLog;
+    }
+
+private:
+    Core::IMessageLog* log = nullptr;
 };
 
 // Registers a proxy by entering a dynamic object of its value faces (or its action face) under the
@@ -57,10 +86,15 @@ public:
             owned.pop_back();
     }
 
-    [[nodiscard]] const char* GetName() const override { return name.c_str(); }
+    [[nodiscard]] const char* GetId() const override { return name.c_str(); }
+    void SetId(const char* id) override { name = id; }
     [[nodiscard]] System::IThreadInvoker* GetThreadInvoker() const override { return invoker; }
     [[nodiscard]] System::ITimerProvider* GetTimerProvider() const override { return nullptr; }
-    [[nodiscard]] Runtime::IDynamicObjectsDictionary& GetObjects() override { return objects; }
+    [[nodiscard]] const AppEngine::IAppObjectsDictionary& GetObjects() const override
+    {
+        return objects;
+    }
+    [[nodiscard]] AppEngine::IAppObjectsDictionary& GetObjects() override { return objects; }
 
     bool AddParamThreadProxy(const char* id, ParamProxy* proxy,
                              const AppEngine::ISkinModelExposure* exposure,
@@ -129,6 +163,109 @@ public:
         return Register<Objects::IConstAction>(id, proxy, "action", exposure, takeOwnership);
     }
 
+    // The rest of the model is never reached by the code under test: an empty, disabled model
+    // that enters nothing.
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream&) const override { return false; }
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream&) override { return false; }
+    [[nodiscard]] bool IsEnabled() const override { return false; }
+    [[nodiscard]] Core::IEventProvider& GetEnabledChangedEvent() override { return noEvent; }
+    void SetEnabled(bool) override {}
+    [[nodiscard]] Objects::IPostCreateCallBackFactory* GetPropertyInitFactory() const override
+    {
+        return nullptr;
+    }
+    Objects::IPostCreateCallBackFactory*
+    SetPropertyInitFactory(Objects::IPostCreateCallBackFactory*) override
+    {
+        return nullptr;
+    }
+    AppEngine::IAppScriptEngineFactory*
+    SetScriptEngineFactory(AppEngine::IAppScriptEngineFactory*) override
+    {
+        return nullptr;
+    }
+    void SetScriptEngineSettings(bool, bool) override {}
+    [[nodiscard]] AppEngine::IAppScriptEngine* GetScriptEngine() override { return nullptr; }
+    [[nodiscard]] AppEngine::IAppScriptEngine* PeekScriptEngine() const override
+    {
+        return nullptr;
+    }
+    bool CaptureState(AppEngine::CModelState&, const Containers::IConstNamedAttributes*,
+                      bool) override
+    {
+        return false;
+    }
+    bool ApplyState(AppEngine::CModelState&) override { return false; }
+    bool AddCaptureParam(const char*, Objects::CCaptureParam*, const Filter*, bool) override { return false; }
+    bool AddParam(const char*, Param*, const Filter*, bool) override { return false; }
+    bool AddParamDisconnect(const char*, Param*, const Filter*, bool) override { return false; }
+    bool AddParamTimerProxy(const char*, ParamTimerProxy*, const Filter*, bool) override { return false; }
+    bool AddConstParam(const char*, ConstParam*, const Filter*, bool) override { return false; }
+    bool AddConstParamDisconnect(const char*, ConstParam*, const Filter*, bool) override { return false; }
+    bool AddConstParamTimerProxy(const char*, ConstParamTimerProxy*, const Filter*, bool) override { return false; }
+    bool AddCurve(const char*, Curve*, const Filter*, bool) override { return false; }
+    bool AddCurveTimerProxy(const char*, CurveTimerProxy*, const Filter*, bool) override { return false; }
+    bool AddConstCurve(const char*, ConstCurve*, const Filter*, bool) override { return false; }
+    bool AddConstCurveDisconnect(const char*, ConstCurve*, const Filter*, bool) override { return false; }
+    bool AddConstCurveTimerProxy(const char*, ConstCurveTimerProxy*, const Filter*, bool) override { return false; }
+    bool AddString(const char*, String*, const Filter*, bool) override { return false; }
+    bool AddStringDisconnect(const char*, String*, const Filter*, bool) override { return false; }
+    bool AddStringTimerProxy(const char*, StringTimerProxy*, const Filter*, bool) override { return false; }
+    bool AddConstString(const char*, ConstString*, const Filter*, bool) override { return false; }
+    bool AddConstStringDisconnect(const char*, ConstString*, const Filter*, bool) override { return false; }
+    bool AddConstStringTimerProxy(const char*, ConstStringTimerProxy*, const Filter*, bool) override { return false; }
+    bool AddSurface(const char*, Surface*, const Filter*, bool) override { return false; }
+    bool AddSurfaceTimerProxy(const char*, SurfaceTimerProxy*, const Filter*, bool) override { return false; }
+    bool AddConstSurface(const char*, ConstSurface*, const Filter*, bool) override { return false; }
+    bool AddConstSurfaceDisconnect(const char*, ConstSurface*, const Filter*, bool) override { return false; }
+    bool AddConstSurfaceTimerProxy(const char*, ConstSurfaceTimerProxy*, const Filter*, bool) override { return false; }
+    bool AddProperty(const char*, Property*, const Filter*, bool) override { return false; }
+    bool AddPropertyTimerProxy(const char*, PropertyTimerProxy*, const Filter*, bool) override { return false; }
+    bool AddConstProperty(const char*, ConstProperty*, const Filter*, bool) override { return false; }
+    bool AddConstPropertyTimerProxy(const char*, ConstPropertyTimerProxy*, const Filter*, bool) override { return false; }
+    bool AddConstAction(const char*, Objects::IConstAction*, const Filter*, bool) override { return false; }
+    bool AddConstActionDisconnect(const char*, Objects::IConstAction*, const Filter*, bool) override { return false; }
+    bool AddConstCollectionDisconnect(const char*, IConstCollection*, const Filter*, bool) override { return false; }
+    bool AddCollectionDisconnect(const char*, ICollection*, const Filter*, bool) override { return false; }
+    bool AddEvent(const char*, Core::IEventProvider*, const Filter*, bool) override { return false; }
+    bool AddObjectsGroupDisconnect(const char*, IObjectsGroup*, const Filter*, bool) override { return false; }
+    bool AddConstObjectsGroupDisconnect(const char*, IConstObjectsGroup*, const Filter*, bool) override { return false; }
+    bool AddMetadataObjects(const char*, const Runtime::IClonableNamedObjectsFactory*,
+                            const Filter*) override
+    {
+        return false;
+    }
+    void AddDisconnectAndPause(IDisconnectAndPause*, bool) override {}
+    void AddDisconnect(Core::IDisconnect*, bool) override {}
+    void RemoveDisconnect(Core::IDisconnect*) override {}
+    [[nodiscard]] AppEngine::ISkinModelExposure& GetRequiredIds() override { return noIds; }
+    [[nodiscard]] AppEngine::ISkinModelExposure& GetExposedIds() override { return noIds; }
+    void EnableProxyUpdates(bool) override {}
+    bool AddPersistentObject(const char*, Runtime::IDynamicObject*, bool) override
+    {
+        return false;
+    }
+    bool AddExposedObject(const char*, Runtime::IDynamicObject*) override { return false; }
+    [[nodiscard]] const AppEngine::IConstAppObjectsDictionary& GetExposedObjects() const override
+    {
+        return noObjects;
+    }
+    [[nodiscard]] const AppEngine::IConstAppObjectsDictionary& GetExposedObjects() override
+    {
+        return noObjects;
+    }
+    [[nodiscard]] const AppEngine::IConstAppObjectsDictionary&
+    GetPersistentObjects() const override
+    {
+        return noObjects;
+    }
+    [[nodiscard]] const AppEngine::IConstAppObjectsDictionary& GetPersistentObjects() override
+    {
+        return noObjects;
+    }
+    [[nodiscard]] Core::IEventProvider& GetPersistentChangeEvent() override { return noEvent; }
+    [[nodiscard]] Core::IEventProvider& GetTrackedChangeEvent() override { return noEvent; }
+
     void RemoveObject(const char* id) override { objects.RemoveObject(id); }
 
     bool AddOwnedObject(Core::IDestroy* object) override
@@ -163,8 +300,11 @@ private:
     std::string name;
     System::IThreadInvoker* const invoker;
     const CCaptureDynamicObjectBuilder builder;
-    Runtime::CDynamicObjectsDictionary objects;
+    CAppObjectsDictionaryDouble objects;
     std::vector<std::unique_ptr<Core::IDestroy>> owned;
+    CAppObjectsDictionaryDouble noObjects;
+    CExposureDouble noIds{};
+    Core::CEventProvider noEvent;
 };
 
 } // namespace Mirren::DataModel::Testing

@@ -1,0 +1,57 @@
+// The script engine of a skin model, as the model and its factory see it: declared here, made by
+// the scripting layer above, which registers its factory with the models it serves.
+#pragma once
+
+#include "Mirren/Core/Disconnect.h"
+
+namespace Mirren::Core
+{
+class IMessageLog;
+} // namespace Mirren::Core
+
+namespace Mirren::Runtime
+{
+class IConstDynamicObjectsDictionary;
+} // namespace Mirren::Runtime
+
+namespace Mirren::AppEngine
+{
+
+// Lives on the thread of the model that owns it. The model disconnects it when the model is
+// cleared (from then on it reaches no model object) and destroys it when the model releases its
+// objects.
+class IAppScriptEngine : public virtual Core::IDisconnect
+{
+public:
+    // Declares objects to the engine before the script-side model exists; problems go to log
+    // (may be null). False when a declaration failed.
+    virtual bool PreCompileModel(const Runtime::IConstDynamicObjectsDictionary& objects,
+                                 Core::IMessageLog* log) = 0;
+    // Builds the script-side model over the exposed objects; flags is 0 for a skin model.
+    virtual bool BuildScriptModel(const Runtime::IConstDynamicObjectsDictionary& exposedObjects,
+                                  int flags) = 0;
+    ~IAppScriptEngine() override {}
+};
+
+// The compiling side of an engine.
+class IScriptLoader
+{
+public:
+    // Compiles the engine's main module the first time, then every script loaded since; problems
+    // go to log (may be null). False when any compilation failed.
+    virtual bool CompileScripts(Core::IMessageLog* log) = 0;
+    virtual ~IScriptLoader() {}
+};
+
+// Process-wide in practice; borrowed by the models it is given to.
+class IAppScriptEngineFactory
+{
+public:
+    // A new engine made with the two settings, owned by the caller; null when it could not be
+    // made.
+    [[nodiscard]] virtual IAppScriptEngine* CreateScriptEngine(bool isJitEnabled,
+                                                               bool isGarbageCollected) = 0;
+    virtual ~IAppScriptEngineFactory() {}
+};
+
+} // namespace Mirren::AppEngine
