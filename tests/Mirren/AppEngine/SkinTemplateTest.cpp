@@ -122,6 +122,27 @@ TEST(SkinTemplateTest, ASecondInnerContentMarkerIsReportedOnce)
               (CLines{"1|TEMPLATE_INNER_CONTENT: cannot be used multiple times within a TEMPLATE"}));
 }
 
+// Script text inside a replayed template sees the parameters of the innermost instance, then
+// the skin variables; an outer instance's parameters are hidden by an inner one.
+TEST(SkinTemplateTest, SkinTextIsExpandedWithTheInnermostInstanceThenTheVariables)
+{
+    CoreUtilities::CMemMessageLog log;
+    CSkinParser parser(&log);
+    CElementTrace trace(parser, {"a"});
+    std::vector<std::string> expanded;
+    trace.SetHook([&](const char*, const Containers::IConstNamedAttributes&) {
+        const std::unique_ptr<char[]> text(parser.ExpandSkinText("$p$ $q$ $v$ $w$"));
+        expanded.push_back(text.get());
+    });
+    parser.SetReportUnhandledElements(false);
+    parser.SetVariable("v", "var");
+    EXPECT_TRUE(parser.ParseString("<skin><TEMPLATE id='in'><a/></TEMPLATE>"
+                                   "<TEMPLATE id='out'><a/><in q='inner'/></TEMPLATE>"
+                                   "<out p='outer'/></skin>"));
+    EXPECT_EQ(expanded, (CLines{"outer $q$ var $w$", "$p$ inner var $w$"}));
+    EXPECT_EQ(parser.ExpandSkinText(nullptr), nullptr);
+}
+
 // Records a template of id with the given children (name, is content marker) under a root.
 void Record(CTemplateParser& parser, const char* id, const CLines& children)
 {
