@@ -1,7 +1,10 @@
 // The default window procedure.
 #include "Platform/DefaultProcedure.h"
 
+#include "Platform/Cursor.h"
 #include "Platform/Desktop.h"
+#include "Platform/Focus.h"
+#include "Platform/InputState.h"
 #include "Platform/Frame.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
@@ -9,6 +12,7 @@
 #include "Platform/PaintState.h"
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
+#include "Platform/WindowClass.h"
 #include "Platform/WindowTree.h"
 
 #include <cstring>
@@ -74,6 +78,107 @@ void SendPlacementMessages(WindowHandle window, const CWindowPlacement& placemen
             MakeLParam(placement.x + area.left, placement.y + area.top));
 }
 
+// The part of the window the screen point (physical pixels) is over.
+long HitTestFrame(WindowHandle window, CPoint point)
+{
+    CRect windowRect;
+    CPoint clientOrigin;
+    CRect client;
+    if (!ReadPlacement(window, windowRect, clientOrigin, client))
+        return HitTest::Nowhere;
+    const CPoint inWindow{point.x - windowRect.left, point.y - windowRect.top};
+    const CRect bounds{0, 0, windowRect.GetWidth(), windowRect.GetHeight()};
+    const CRect area = OffsetRect(client, clientOrigin.x - windowRect.left,
+        clientOrigin.y - windowRect.top);
+    const auto contains = [](const CRect& r, CPoint p)
+    { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; };
+    if (!contains(bounds, inWindow))
+        return HitTest::Nowhere;
+    if (contains(area, inWindow))
+        return HitTest::Client;
+    const auto style = static_cast<std::uint32_t>(GetWindowLongPtr(window, Gwlp::Style));
+    const auto exStyle = static_cast<std::uint32_t>(GetWindowLongPtr(window, Gwlp::ExStyle));
+    const CFrameInsets insets = GetFrameInsets(style, exStyle);
+    // The resizing edges are the border line and the band around a resizable window.
+    const bool isResizable = (style & Style::ThickFrame) != 0;
+    const bool isLeft = isResizable && inWindow.x < insets.left;
+    const bool isRight = isResizable && inWindow.x >= bounds.right - insets.right;
+    const bool isTop = isResizable && inWindow.y < insets.left;
+    const bool isBottom = isResizable && inWindow.y >= bounds.bottom - insets.bottom;
+    if (isTop)
+        return isLeft ? HitTest::TopLeft : isRight ? HitTest::TopRight : HitTest::Top;
+    if (isBottom)
+        return isLeft ? HitTest::BottomLeft : isRight ? HitTest::BottomRight : HitTest::Bottom;
+    if (isLeft || isRight)
+        return isLeft ? HitTest::Left : HitTest::Right;
+    // Between the side insets, above the client area's top, lies the caption bar.
+    const bool isInCaption = (style & Style::Caption) == Style::Caption &&
+        inWindow.y >= insets.left && inWindow.y < area.top && inWindow.x >= insets.left &&
+        inWindow.x < bounds.right - insets.right;
+    return isInCaption ? HitTest::Caption : HitTest::Border;
+}
+
+// The cursor over a part of the frame.
+std::uintptr_t GetFrameCursorId(long hitCode)
+{
+    switch (hitCode)
+    {
+    case HitTest::Left:
+    case HitTest::Right:
+        return Idc::SizeWe;
+    case HitTest::Top:
+    case HitTest::Bottom:
+        return Idc::SizeNs;
+    case HitTest::TopLeft:
+    case HitTest::BottomRight:
+        return Idc::SizeNwse;
+    case HitTest::TopRight:
+    case HitTest::BottomLeft:
+        return Idc::SizeNesw;
+    default:
+        return Idc::Arrow;
+    }
+}
+
+// A child asks its parent first, which may take the choice over by answering non-zero; a window
+// then shows its class cursor over its client area (when it has one), or the frame's cursor.
+// Asked on behalf of a child, a window leaves the choice to it.
+LResult SetCursorDefault(WindowHandle window, WParam wParam, LParam lParam)
+{
+    if ((GetWindowLongPtr(window, Gwlp::Style) & Style::Child) != 0)
+        if (const LResult taken = SendMessage(GetParent(window), Msg::SetCursor, wParam, lParam))
+            return taken;
+    if (static_cast<WindowHandle>(wParam) != window)
+        return 0;
+    const long hitCode = static_cast<std::int16_t>(LowWord(lParam));
+    if (hitCode != HitTest::Client)
+    {
+        SetCursor(LoadCursor(nullptr, GetFrameCursorId(hitCode)));
+        return 1;
+    }
+    const CursorHandle cursor = GetClassCursor(window);
+    if (cursor == kNoCursor)
+        return 0;
+    SetCursor(cursor);
+    return 1;
+}
+
+// An activated window takes the focus unless it is, or is about to be, inside it.
+void ActivateDefault(WindowHandle window, WParam wParam)
+{
+    if ((wParam & 0xFFFFu) == Wa::Inactive)
+        return;
+    WindowHandle pending = kNoWindow;
+    {
+        CInputState& state = GetInputState();
+        const std::lock_guard lock(state.mutex);
+        pending = state.pendingFocus;
+    }
+    if (IsSelfOrChildOf(pending, window) || IsSelfOrChildOf(GetFocus(), window))
+        return;
+    SetFocus(window);
+}
+
 } // namespace
 
 LResult DefWindowProc(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
@@ -100,7 +205,12 @@ LResult DefWindowProc(WindowHandle window, MessageId id, WParam wParam, LParam l
     case Msg::GetTextLength:
         return static_cast<LResult>(ReadText(window).size());
     case Msg::NcHitTest:
-        return HitTest::Client;
+        return HitTestFrame(window, {SignedLowWord(lParam), SignedHighWord(lParam)});
+    case Msg::SetCursor:
+        return SetCursorDefault(window, wParam, lParam);
+    case Msg::Activate:
+        ActivateDefault(window, wParam);
+        return 0;
     case Msg::MouseWheel:
         if ((GetWindowLongPtr(window, Gwlp::Style) & Style::Child) == 0)
             return 0;

@@ -118,6 +118,9 @@ private:
     WindowHandle messageRoot = kNoWindow;
 };
 
+// The window's rectangle and its client area's origin on the screen, and its client rectangle,
+// all in physical pixels; false for a dead handle. Takes the lock.
+bool ReadPlacement(WindowHandle window, CRect& windowRect, CPoint& clientOrigin, CRect& client);
 // A top-level window is one whose parent is a root.
 [[nodiscard]] bool IsTopLevel(const CDesktop& desktop, const CWindowRecord& record);
 // Places the window in its parent's z-order: at the top or bottom of its band, or just below

@@ -28,15 +28,6 @@ std::int64_t Now()
     return GetClock().GetCount();
 }
 
-bool Passes(const CMessageFilter& filter, WindowHandle window, MessageId id)
-{
-    if (filter.window != kNoWindow && filter.window != window)
-        return false;
-    if (filter.first == 0 && filter.last == 0)
-        return true;
-    return id >= filter.first && id <= filter.last;
-}
-
 // The earlier of two clock counts, -1 meaning none.
 std::int64_t EarlierDue(std::int64_t a, std::int64_t b)
 {
@@ -131,6 +122,35 @@ bool CThreadQueue::PushPosted(const CMessage& message)
     return true;
 }
 
+bool CThreadQueue::PushInput(const CInputEvent& event)
+{
+    {
+        const std::lock_guard lock(mutex);
+        if (isClosed)
+            return false;
+        input.push_back(event);
+        input.back().sequence = ++inputSequence;
+    }
+    waiter->Signal();
+    return true;
+}
+
+bool CThreadQueue::PeekInput(CInputEvent& event) const
+{
+    const std::lock_guard lock(mutex);
+    if (input.empty())
+        return false;
+    event = input.front();
+    return true;
+}
+
+void CThreadQueue::PopInput()
+{
+    const std::lock_guard lock(mutex);
+    if (!input.empty())
+        input.pop_front();
+}
+
 void CThreadQueue::PostQuit(int exitCode)
 {
     {
@@ -182,31 +202,42 @@ bool CThreadQueue::MarkDueTimers(std::int64_t now)
 
 bool CThreadQueue::Take(const CMessageFilter& filter, bool remove, CMessage& message)
 {
-    if (TakePostedOrQuit(filter, remove, message))
+    if (TakePosted(filter, remove, message))
+        return true;
+    // Routed without the queue's lock: routing sends messages.
+    if (TakeInputMessage(*this, filter, remove, message))
+        return true;
+    if (TakeQuit(remove, message))
         return true;
     // Looked for without the queue's lock: the window table's lock comes first.
-    if (Passes({kNoWindow, filter.first, filter.last}, kNoWindow, Msg::Paint))
+    if (PassesFilter({kNoWindow, filter.first, filter.last}, kNoWindow, Msg::Paint))
         if (const WindowHandle window = FindWindowToPaint(*this, filter.window);
             window != kNoWindow)
         {
             message = {window, Msg::Paint, 0, 0, static_cast<std::uint32_t>(GetClockMs())};
             return true;
         }
-    return TakeTimer(filter, remove, message);
+    if (TakeTimer(filter, remove, message))
+        return true;
+    return TakeHoverMessage(*this, filter, remove, message);
 }
 
-bool CThreadQueue::TakePostedOrQuit(const CMessageFilter& filter, bool remove, CMessage& message)
+bool CThreadQueue::TakePosted(const CMessageFilter& filter, bool remove, CMessage& message)
 {
     const std::lock_guard lock(mutex);
     const auto found = std::find_if(posted.begin(), posted.end(),
-        [&filter](const CMessage& m) { return Passes(filter, m.window, m.id); });
-    if (found != posted.end())
-    {
-        message = *found;
-        if (remove)
-            posted.erase(found);
-        return true;
-    }
+        [&filter](const CMessage& m) { return PassesFilter(filter, m.window, m.id); });
+    if (found == posted.end())
+        return false;
+    message = *found;
+    if (remove)
+        posted.erase(found);
+    return true;
+}
+
+bool CThreadQueue::TakeQuit(bool remove, CMessage& message)
+{
+    const std::lock_guard lock(mutex);
     // A quit request passes every filter.
     if (isQuitPosted)
     {
@@ -226,7 +257,7 @@ bool CThreadQueue::TakeTimer(const CMessageFilter& filter, bool remove, CMessage
     MarkDueTimers(now);
     for (CTimer& timer : timers)
     {
-        if (!timer.isPending || !Passes(filter, timer.window, Msg::Timer))
+        if (!timer.isPending || !PassesFilter(filter, timer.window, Msg::Timer))
             continue;
         message = {timer.window, Msg::Timer, timer.id, 0, static_cast<std::uint32_t>(GetClockMs())};
         if (remove)
@@ -269,6 +300,7 @@ void CThreadQueue::Close()
         isClosed = true;
         unanswered.swap(sent);
         posted.clear();
+        input.clear();
         timers.clear();
     }
     for (CSentMessage* const message : unanswered)
@@ -282,6 +314,7 @@ void CThreadQueue::Clear()
     {
         const std::lock_guard lock(mutex);
         posted.clear();
+        input.clear();
         timers.clear();
         isQuitPosted = false;
     }
@@ -311,7 +344,8 @@ std::int64_t CThreadQueue::GetEarliestTimerDue() const
 
 std::int64_t CThreadQueue::GetEarliestDue() const
 {
-    std::int64_t earliest = runLoop.GetEarliestDueCount();
+    const std::int64_t earliest =
+        EarlierDue(runLoop.GetEarliestDueCount(), GetHoverDueCount(*this));
     const std::lock_guard lock(mutex);
     return EarlierDue(earliest, GetEarliestTimerDue());
 }
@@ -336,6 +370,15 @@ void CThreadQueue::CollectDescriptors(std::vector<int>& descriptors) const
 bool CThreadQueue::OnIdle()
 {
     return GetBackend().OnIdle(GetEarliestDue());
+}
+
+bool PassesFilter(const CMessageFilter& filter, WindowHandle window, MessageId id)
+{
+    if (filter.window != kNoWindow && filter.window != window)
+        return false;
+    if (filter.first == 0 && filter.last == 0)
+        return true;
+    return id >= filter.first && id <= filter.last;
 }
 
 std::uint32_t GetCurrentThreadIdValue() noexcept

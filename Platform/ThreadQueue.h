@@ -3,6 +3,7 @@
 // wait service through which every wait of the thread serves them. Not for use outside Platform.
 #pragma once
 
+#include "Platform/InputState.h"
 #include "Platform/ThreadRunLoop.h"
 #include "Platform/Types.h"
 
@@ -42,6 +43,9 @@ struct CMessageFilter
     MessageId last = 0;
 };
 
+// Whether a message of that window and id passes the filter.
+[[nodiscard]] bool PassesFilter(const CMessageFilter& filter, WindowHandle window, MessageId id);
+
 // Any thread may hand a queue messages and timers; the rest runs on the queue's thread.
 class CThreadQueue : public Mirren::System::IThreadWaitService
 {
@@ -54,6 +58,10 @@ public:
     // False once the thread has ended; the message is then not taken.
     [[nodiscard]] bool PushSent(CSentMessage* message);
     [[nodiscard]] bool PushPosted(const CMessage& message);
+    // Input waiting to be routed, in arrival order. False once the thread has ended.
+    bool PushInput(const CInputEvent& event);
+    [[nodiscard]] bool PeekInput(CInputEvent& event) const;
+    void PopInput();
     void PostQuit(int exitCode);
     // Wakes the thread's wait, so that it looks for windows to paint.
     void Wake() { waiter->Signal(); }
@@ -63,7 +71,8 @@ public:
     // Drops the window's timers and posted messages; at its destruction.
     void ForgetWindow(WindowHandle window);
 
-    // On the queue's thread: the next message in retrieval order (posted, quit, paint, timer)
+    // On the queue's thread: the next message in retrieval order (posted, input, quit, paint,
+    // timer, hover)
     // that passes the filter; removed with remove set (a paint message stays until the window's
     // update region is empty). False when there is none.
     [[nodiscard]] bool Take(const CMessageFilter& filter, bool remove, CMessage& message);
@@ -72,7 +81,7 @@ public:
     // The thread ends: senders still waiting are released with a failed delivery, and nothing
     // more is taken.
     void Close();
-    // Drops posted messages, the quit request, timers and run-loop registrations.
+    // Drops posted messages, input, the quit request, timers and run-loop registrations.
     void Clear();
 
     bool Serve() override;
@@ -91,8 +100,8 @@ private:
         bool isPending = false;
     };
 
-    [[nodiscard]] bool TakePostedOrQuit(const CMessageFilter& filter, bool remove,
-        CMessage& message);
+    [[nodiscard]] bool TakePosted(const CMessageFilter& filter, bool remove, CMessage& message);
+    [[nodiscard]] bool TakeQuit(bool remove, CMessage& message);
     [[nodiscard]] bool TakeTimer(const CMessageFilter& filter, bool remove, CMessage& message);
     // Caller holds mutex; true when a timer became pending.
     bool MarkDueTimers(std::int64_t now);
@@ -108,6 +117,8 @@ private:
     // Guarded by mutex.
     std::deque<CSentMessage*> sent;
     std::deque<CMessage> posted;
+    std::deque<CInputEvent> input;
+    std::uint64_t inputSequence = 0;
     std::vector<CTimer> timers;
     bool isQuitPosted = false;
     int quitCode = 0;

@@ -5,6 +5,7 @@
 #include "Platform/Display.h"
 #include "Platform/Dpi.h"
 #include "Platform/Frame.h"
+#include "Platform/InputState.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Styles.h"
@@ -138,6 +139,8 @@ void SendNcDestroyToTree(WindowHandle window)
     for (const WindowHandle child : GetChildrenNow(window))
         SendNcDestroyToTree(child);
     SendMessage(window, Msg::NcDestroy, 0, 0);
+    // Taken before the window table's lock: the input state's lock comes first.
+    ForgetWindowInput(window);
     CDesktop& desktop = CDesktop::Get();
     const std::lock_guard lock(desktop.mutex);
     if (const CWindowRecord* const record = desktop.Find(window))

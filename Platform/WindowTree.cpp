@@ -3,6 +3,9 @@
 
 #include "Platform/Desktop.h"
 #include "Platform/Dpi.h"
+#include "Platform/Focus.h"
+#include "Platform/InputState.h"
+#include "Platform/Mouse.h"
 #include "Platform/Frame.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
@@ -38,8 +41,8 @@ CPoint GetScreenOrigin(CDesktop& desktop, const CWindowRecord& record)
     return origin;
 }
 
-// The window's rectangle and its client area's origin in screen coordinates, and its client
-// rectangle; false for a dead handle.
+} // namespace
+
 bool ReadPlacement(WindowHandle window, CRect& windowRect, CPoint& clientOrigin, CRect& client)
 {
     CDesktop& desktop = CDesktop::Get();
@@ -54,6 +57,9 @@ bool ReadPlacement(WindowHandle window, CRect& windowRect, CPoint& clientOrigin,
     client = GetClientBounds(*record);
     return true;
 }
+
+namespace
+{
 
 // Whether candidate is window itself or lies below it. Caller holds the desktop lock.
 bool IsSelfOrDescendant(CDesktop& desktop, WindowHandle window, WindowHandle candidate)
@@ -81,6 +87,18 @@ void RaiseOwnedWindows(CDesktop& desktop, const CWindowRecord& record)
         { return std::find(owned.begin(), owned.end(), w) != owned.end(); });
     const auto position = std::find(siblings.begin(), siblings.end(), record.handle);
     siblings.insert(position, owned.begin(), owned.end());
+}
+
+// A window hidden or disabled gives up the focus (and the activation) it or a window inside it
+// held; a disabled one gives up the capture too.
+void GiveUpInput(WindowHandle window, bool isDisabled)
+{
+    if (IsSelfOrChildOf(GetFocus(), window))
+        SetFocus(kNoWindow);
+    if (GetActiveWindow() == window)
+        SetActiveWindow(kNoWindow);
+    if (isDisabled && IsSelfOrChildOf(GetCapture(), window))
+        ReleaseCapture();
 }
 
 // Changes the z-order as SetWindowPos asks. Caller holds the desktop lock.
@@ -294,6 +312,8 @@ bool ShowWindow(WindowHandle window, int command)
     const std::uint32_t visibility = show ? Swp::ShowWindow : Swp::HideWindow;
     SetWindowPos(window, kPlaceTop, 0, 0, 0, 0,
         Swp::NoMove | Swp::NoSize | Swp::NoZOrder | Swp::NoActivate | visibility);
+    if (!show)
+        GiveUpInput(window, false);
     return wasVisible;
 }
 
@@ -315,6 +335,8 @@ bool EnableWindow(WindowHandle window, bool enable)
             record->style |= Style::Disabled;
     }
     SendMessage(window, Msg::Enable, enable ? 1 : 0, 0);
+    if (!enable)
+        GiveUpInput(window, true);
     return wasDisabled;
 }
 

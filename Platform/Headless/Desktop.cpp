@@ -5,6 +5,7 @@
 #include "Platform/Desktop.h"
 #include "Platform/Display.h"
 #include "Platform/Dpi.h"
+#include "Platform/InputState.h"
 #include "Platform/Headless/HeadlessBackend.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
@@ -75,6 +76,7 @@ void Reset()
     Platform::SetSwapButtons(false);
     ResetDpiAwareness();
     ResetCursor();
+    ResetInputState();
 }
 
 void AdvanceClock(std::int64_t ms)

@@ -3,6 +3,7 @@
 
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/MessageSpy.h"
+#include "Platform/ThreadQueue.h"
 #include "Platform/Window.h"
 
 #include "Mirren/System/ThreadWaiter.h"
@@ -43,8 +44,16 @@ bool CHeadlessBackend::IsGuiThread() const
 void CHeadlessBackend::SetGuiThread()
 {
     guiThreadId.store(GetCurrentThreadId());
+    const std::shared_ptr<CThreadQueue> queue = GetCurrentQueue();
     const std::lock_guard lock(mutex);
     guiWaiter = Mirren::System::GetThreadWaiter();
+    guiQueue = queue;
+}
+
+std::shared_ptr<CThreadQueue> CHeadlessBackend::GetGuiQueue() const
+{
+    const std::lock_guard lock(mutex);
+    return guiQueue;
 }
 
 void CHeadlessBackend::WakeGuiThread()

@@ -18,6 +18,11 @@ namespace Mirren::System
 class CThreadWaiter;
 }
 
+namespace Platform
+{
+class CThreadQueue;
+}
+
 namespace Platform::Headless
 {
 
@@ -54,6 +59,8 @@ public:
     [[nodiscard]] CVirtualClock& GetVirtualClock() noexcept { return clock; }
     // Makes the calling thread the GUI thread.
     void SetGuiThread();
+    // The GUI thread's queue, where injected input goes; null before SetGuiThread.
+    [[nodiscard]] std::shared_ptr<CThreadQueue> GetGuiQueue() const;
     // Wakes the GUI thread's wait, if any.
     void WakeGuiThread();
     void AddStep(std::function<void()> step);
@@ -72,6 +79,7 @@ private:
     mutable std::mutex mutex;
     // Guarded by mutex.
     std::shared_ptr<Mirren::System::CThreadWaiter> guiWaiter;
+    std::shared_ptr<CThreadQueue> guiQueue;
     std::deque<std::function<void()>> steps;
     std::vector<CMessageSpy*> spies;
 };

@@ -379,7 +379,8 @@ TEST_F(DpiTest, TheEntryPointTableIsAllOrNone)
 {
     const CDpiApi* const api = GetDpiApi();
     ASSERT_NE(api, nullptr);
-    const void* const entries[] = {reinterpret_cast<const void*>(api->setProcessDpiAwarenessContext),
+    const void* const entries[] = {
+        reinterpret_cast<const void*>(api->setProcessDpiAwarenessContext),
         reinterpret_cast<const void*>(api->setThreadDpiAwarenessContext),
         reinterpret_cast<const void*>(api->getDpiForWindow),
         reinterpret_cast<const void*>(api->getWindowDpiAwarenessContext),

@@ -195,10 +195,11 @@ TEST_F(SubclassTest, ClassesAreRegisteredOncePerNameAndModule)
 
 TEST_F(SubclassTest, DefaultProcedureAnswersHitTestsAndPassesTheWheelToTheParent)
 {
-    const WindowHandle parent = MakeWindow(0, kNoWindow);
-    const WindowHandle child = MakeWindow(Style::Child, parent);
+    const WindowHandle parent = MakeWindow(0, kNoWindow, {0, 0, 20, 20});
+    const WindowHandle child = MakeWindow(Style::Child, parent, {0, 0, 10, 10});
     Headless::CMessageSpy spy(parent);
     EXPECT_EQ(SendMessage(child, Msg::NcHitTest, 0, MakeLParam(1, 1)), HitTest::Client);
+    EXPECT_EQ(SendMessage(child, Msg::NcHitTest, 0, MakeLParam(15, 1)), HitTest::Nowhere);
     SendMessage(child, Msg::MouseWheel, 120u << 16, MakeLParam(2, 3));
     ASSERT_EQ(spy.GetIds(), (std::vector<MessageId>{Msg::MouseWheel}));
     EXPECT_EQ(spy.GetMessages()[0].lParam, MakeLParam(2, 3));
