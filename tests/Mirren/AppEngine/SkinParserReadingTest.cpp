@@ -220,13 +220,17 @@ class SkinParserCommaLocaleTest : public Core::CCommaLocaleTest
 
 TEST_F(SkinParserCommaLocaleTest, NumbersReadWithAPointAndTheThreadLocaleIsLeftAlone)
 {
-    const locale_t before = uselocale(static_cast<locale_t>(0));
+    // The thread has a comma locale of its own besides the process's.
+    const locale_t comma = newlocale(LC_ALL_MASK, Core::kCommaLocale, static_cast<locale_t>(0));
+    ASSERT_NE(comma, static_cast<locale_t>(0));
+    const locale_t previous = uselocale(comma);
     const CNumberRead plain = ReadNumber("v='1.5'");
-    EXPECT_DOUBLE_EQ(plain.doubleValue, 1.5);
     const CNumberRead formula = ReadNumber("v='0.5*3'");
+    const locale_t after = uselocale(previous);
+    freelocale(comma);
+    EXPECT_DOUBLE_EQ(plain.doubleValue, 1.5);
     EXPECT_DOUBLE_EQ(formula.doubleValue, 1.5);
-    EXPECT_EQ(uselocale(static_cast<locale_t>(0)), before);
-    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_EQ(after, comma);
 }
 
 // State variants: each case makes its files in a folder of its own, which is the base folder.
