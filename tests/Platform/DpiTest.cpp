@@ -3,8 +3,10 @@
 // the metrics and the table of DPI entry points.
 #include "WindowTestSupport.h"
 
+#include "Platform/Cursor.h"
 #include "Platform/Display.h"
 #include "Platform/Dpi.h"
+#include "Platform/Headless/Input.h"
 #include "Platform/Headless/MessageSpy.h"
 #include "Platform/Messages.h"
 #include "Platform/Metrics.h"
@@ -110,6 +112,19 @@ TEST_F(DpiTest, WindowOnA144DpiMonitorSeenFromUnawareAndPerMonitorThreads)
     EXPECT_EQ(point, (CPoint{10, 10}));
     // The window keeps its own context: its DPI does not depend on who asks.
     EXPECT_EQ(GetDpiForWindow(window), 144u);
+    // The pointer over the window, from both kinds of thread.
+    Headless::MouseMove(2311, 451);
+    CPoint cursor;
+    ASSERT_TRUE(GetCursorPos(cursor));
+    EXPECT_EQ(cursor, (CPoint{1541, 301}));
+    SetThreadDpiAwarenessContext(DpiContext::PerMonitorAwareV2);
+    ASSERT_TRUE(GetCursorPos(cursor));
+    EXPECT_EQ(cursor, (CPoint{2311, 451}));
+    // Over the 96-DPI monitor both see the same.
+    Headless::MouseMove(101, 51);
+    SetThreadDpiAwarenessContext(DpiContext::Unaware);
+    ASSERT_TRUE(GetCursorPos(cursor));
+    EXPECT_EQ(cursor, (CPoint{101, 51}));
 
     // An unaware thread sets positions and sizes in its units too.
     ASSERT_TRUE(SetWindowPos(window, kNoWindow, 1400, 100, 300, 100, Swp::NoZOrder));
