@@ -2,10 +2,10 @@
 // checked against the file before use.
 #include "Platform/BmpFile.h"
 
+#include "Platform/FileBytes.h"
 #include "Platform/GdiObjects.h"
 
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <vector>
 
@@ -22,7 +22,7 @@ constexpr std::uint32_t kInfoHeaderBytes = 40;
 constexpr std::uint32_t kMaskBytes = 12;
 // Larger sides are refused before any allocation: no skin image comes near them.
 constexpr std::int64_t kMaxSide = 16384;
-constexpr std::int64_t kMaxFileBytes = std::int64_t{512} << 20;
+constexpr std::size_t kMaxFileBytes = std::size_t{512} << 20;
 
 std::uint16_t Read16(const std::uint8_t* p)
 {
@@ -154,17 +154,10 @@ GdiHandle ReadBmp(const std::uint8_t* bytes, std::size_t size)
 
 GdiHandle LoadImage(ModuleHandle, const char* path, unsigned type, int, int, unsigned flags)
 {
-    if (path == nullptr || type != Image::Bitmap || (flags & Image::LoadFromFile) == 0)
+    if (type != Image::Bitmap || (flags & Image::LoadFromFile) == 0)
         return kNoGdiObject;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file)
-        return kNoGdiObject;
-    const std::streamoff size = file.tellg();
-    if (size <= 0 || size > kMaxFileBytes)
-        return kNoGdiObject;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(path, kMaxFileBytes, bytes))
         return kNoGdiObject;
     return ReadBmp(bytes.data(), bytes.size());
 }

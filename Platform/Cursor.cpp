@@ -4,10 +4,10 @@
 
 #include "Platform/CursorFile.h"
 #include "Platform/Dpi.h"
+#include "Platform/FileBytes.h"
 #include "Platform/HandleSlots.h"
 #include "Platform/Metrics.h"
 
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -25,7 +25,7 @@ constexpr std::uintptr_t kStandardIds[] = {Idc::Arrow, Idc::IBeam, Idc::Wait, Id
 constexpr int kStandardSize = 32;
 // Cursor files larger than this are refused unread: the container's largest image (256 x 256
 // at 32 bits with its mask) takes well under it.
-constexpr std::streamoff kMaxFileBytes = 4 << 20;
+constexpr std::size_t kMaxFileBytes = 4 << 20;
 
 struct CCursorObject
 {
@@ -144,17 +144,8 @@ CursorHandle LoadCursorFromMemory(const void* bytes, std::size_t size)
 
 CursorHandle LoadCursorFromFile(const char* path)
 {
-    if (path == nullptr)
-        return kNoCursor;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file)
-        return kNoCursor;
-    const std::streamoff size = file.tellg();
-    if (size <= 0 || size > kMaxFileBytes)
-        return kNoCursor;
-    std::vector<char> bytes(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(bytes.data(), size))
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(path, kMaxFileBytes, bytes))
         return kNoCursor;
     return LoadCursorFromMemory(bytes.data(), bytes.size());
 }

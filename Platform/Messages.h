@@ -26,7 +26,6 @@ inline constexpr MessageId Quit = 0x0012;
 inline constexpr MessageId EraseBackground = 0x0014;
 inline constexpr MessageId ShowWindow = 0x0018;
 inline constexpr MessageId SetCursor = 0x0020;
-inline constexpr MessageId MouseActivate = 0x0021;
 inline constexpr MessageId WindowPosChanging = 0x0046;
 inline constexpr MessageId WindowPosChanged = 0x0047;
 inline constexpr MessageId NcCreate = 0x0081;
@@ -36,8 +35,6 @@ inline constexpr MessageId NcPaint = 0x0085;
 inline constexpr MessageId GetDlgCode = 0x0087;
 // Mouse messages over the frame: each is its client form minus NcMouseOffset.
 inline constexpr MessageId NcMouseMove = 0x00A0;
-inline constexpr MessageId NcLButtonDown = 0x00A1;
-inline constexpr MessageId NcXButtonDblClk = 0x00AD;
 inline constexpr MessageId NcMouseOffset = 0x0160;
 inline constexpr MessageId KeyDown = 0x0100;
 inline constexpr MessageId KeyUp = 0x0101;
