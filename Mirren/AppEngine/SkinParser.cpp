@@ -171,7 +171,7 @@ bool CSkinParser::OnTemplateUnload(const Containers::IConstNamedAttributes& attr
         message.Format("Line %d:'%s: TEMPLATE_UNLOAD directive ignored. Cannot undefine a "
                        "template from within itself.",
                        GetCurrentLine(), id);
-        log->Log(Core::kMessageTypeWarning, message.c_str(), Core::kMessageLevelEssential);
+        Log(Core::kMessageTypeWarning, message.c_str());
         return true;
     }
     delete store.DetachTemplate(id);
@@ -194,7 +194,7 @@ bool CSkinParser::DispatchStartHandler(const char* name,
         Core::CCharString message("Skipping '");
         message.Append(name);
         message.Append("': unknown tag");
-        log->Log(Core::kMessageTypeInformation, message.c_str(), Core::kMessageLevelEssential);
+        Log(Core::kMessageTypeInformation, message.c_str());
     }
     return true;
 }
@@ -220,12 +220,9 @@ bool CSkinParser::OnElementStart(const char* name,
         ++s.skippedDepth;
         return true;
     }
-    Core::CCharString refusal;
-    if (s.expansionBudget.TakeRefusal(refusal))
-    {
-        Refuse(refusal.c_str());
+    // A value that a template instance could not expand within the budget fails its element.
+    if (TakeExpansionRefusal())
         return false;
-    }
     if (++s.elementCount > kMaxSkinElementsPerParse)
     {
         Core::CCharString message;
@@ -252,6 +249,18 @@ bool CSkinParser::OnElementStart(const char* name,
     return isDone;
 }
 
+bool CSkinParser::TakeExpansionRefusal()
+{
+    Core::CCharString refusal;
+    if (!state->expansionBudget.TakeRefusal(refusal))
+        return false;
+    if (state->expansionBudget.IsExhausted())
+        SpendBudget(refusal.c_str());
+    else
+        Refuse(refusal.c_str());
+    return true;
+}
+
 bool CSkinParser::StartPipeline(const char* name,
                                 const Containers::IConstNamedAttributes& attributes)
 {
@@ -266,12 +275,7 @@ bool CSkinParser::StartPipeline(const char* name,
     Containers::CNamedAttributes expanded(attributes);
     if (!s.expansionBudget.ExpandAll(s.context.variables, expanded))
     {
-        Core::CCharString refusal;
-        (void)s.expansionBudget.TakeRefusal(refusal);
-        if (s.expansionBudget.IsExhausted())
-            SpendBudget(refusal.c_str());
-        else
-            Refuse(refusal.c_str());
+        (void)TakeExpansionRefusal();
         return false;
     }
     IParsedTemplate* found = s.context.templates->GetTemplatesMap().FindTemplate(name);
@@ -300,7 +304,7 @@ bool CSkinParser::CheckRoot(const char* name, const Containers::IConstNamedAttri
             Core::CCharString message("Invalid file: root element must be '");
             message.Append(s.rootElementName);
             message.Append("'");
-            log->Log(Core::kMessageTypeError, message.c_str(), Core::kMessageLevelEssential);
+            Log(Core::kMessageTypeError, message.c_str());
             return false;
         }
         ReadBuildTimeScript(attributes);
@@ -311,7 +315,7 @@ bool CSkinParser::CheckRoot(const char* name, const Containers::IConstNamedAttri
         Core::CCharString message("Invalid file: '");
         message.Append(s.rootElementName);
         message.Append("' is reserved for root element");
-        log->Log(Core::kMessageTypeError, message.c_str(), Core::kMessageLevelEssential);
+        Log(Core::kMessageTypeError, message.c_str());
         return false;
     }
     return true;
@@ -352,7 +356,7 @@ bool CSkinParser::Instantiate(IParsedTemplate* parsedTemplate, const char* name,
             message.Format("Recursion detected: '%s has been recursively instantiated more "
                            "than %d times.",
                            name, kMaxTemplateInstances);
-            log->Log(Core::kMessageTypeWarning, message.c_str(), Core::kMessageLevelEssential);
+            Log(Core::kMessageTypeWarning, message.c_str());
         }
         s.templateElements.push_back({s.nesting, nullptr});
         return false;

@@ -153,6 +153,9 @@ private:
     bool OnTemplateEnd();
     bool OnTemplateUnload(const Containers::IConstNamedAttributes& attributes);
 
+    // Fails the element (or the rest of the parse) for an expansion over the budget; false when
+    // none was refused.
+    bool TakeExpansionRefusal();
     bool StartPipeline(const char* name, const Containers::IConstNamedAttributes& attributes);
     bool CheckRoot(const char* name, const Containers::IConstNamedAttributes& attributes);
     void ReadBuildTimeScript(const Containers::IConstNamedAttributes& attributes);
@@ -171,6 +174,8 @@ private:
     void Refuse(const char* reason);
     // Logs reason at the reader's position and skips the rest of the parse.
     void SpendBudget(const char* reason);
+    // Nothing without a log.
+    void Log(int32_t type, const char* text) const;
     void LogAtPosition(int32_t type, const char* text);
     // True when path's real path lies under the include root: realPath then receives it (a
     // new char[]). Otherwise the refusal is logged and the parse fails.

@@ -121,8 +121,7 @@ private:
         message.Append(" (");
         message.Append(parser.GetDisplayedFile());
         message.Append(")");
-        if (parser.log != nullptr)
-            parser.log->Log(type, message.c_str(), Core::kMessageLevelEssential);
+        parser.Log(type, message.c_str());
     }
 
     CSkinParser& parser;
@@ -170,12 +169,12 @@ bool CSkinParser::ReadDocument(const char* path, const char* text)
     }
     catch (const xerces::OutOfMemoryException&)
     {
-        log->Log(Core::kMessageTypeError, "Out of memory", Core::kMessageLevelEssential);
+        Log(Core::kMessageTypeError, "Out of memory");
         s.isSuccessful = false;
     }
     catch (...)
     {
-        log->Log(Core::kMessageTypeError, "Internal error", Core::kMessageLevelEssential);
+        Log(Core::kMessageTypeError, "Internal error");
         s.isSuccessful = false;
     }
     s.locator = nullptr;
@@ -243,7 +242,7 @@ bool CSkinParser::IncludeFile(const char* path)
     {
         Core::CCharString message(path);
         message.Append(": file does not exist");
-        log->Log(Core::kMessageTypeError, message.c_str(), Core::kMessageLevelEssential);
+        Log(Core::kMessageTypeError, message.c_str());
     }
     else if (IsUnderIncludeRoot(path, realPath))
     {
@@ -363,6 +362,12 @@ Core::CCharString CSkinParser::GetDisplayedFile() const
     return file;
 }
 
+void CSkinParser::Log(int32_t type, const char* text) const
+{
+    if (log != nullptr)
+        log->Log(type, text, Core::kMessageLevelEssential);
+}
+
 void CSkinParser::LogAtPosition(int32_t type, const char* text)
 {
     if (log == nullptr)
@@ -375,7 +380,7 @@ void CSkinParser::LogAtPosition(int32_t type, const char* text)
     line.Format("%d: ", GetCurrentLine());
     message.Append(line);
     message.Append(text);
-    log->Log(type, message.c_str(), Core::kMessageLevelEssential);
+    Log(type, message.c_str());
 }
 
 void CSkinParser::ReportRefusal(const char* reason)

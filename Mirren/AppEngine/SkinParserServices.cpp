@@ -71,7 +71,7 @@ bool CSkinParser::GetIntAttribute(const Containers::IConstNamedAttributes& attri
     }
     Core::CCharString message;
     message.Format("Line %d:'%s' is an invalid formula.", GetCurrentLine(), text);
-    log->Log(Core::kMessageTypeError, message.c_str(), Core::kMessageLevelEssential);
+    Log(Core::kMessageTypeError, message.c_str());
     return false;
 }
 
@@ -92,7 +92,7 @@ bool CSkinParser::GetDoubleAttribute(const Containers::IConstNamedAttributes& at
         return true;
     Core::CCharString message;
     message.Format("Line %d:'%s' is an invalid formula.", GetCurrentLine(), text);
-    log->Log(Core::kMessageTypeError, message.c_str(), Core::kMessageLevelEssential);
+    Log(Core::kMessageTypeError, message.c_str());
     return false;
 }
 
@@ -174,6 +174,15 @@ char* CSkinParser::ExpandSkinText(const char* text)
         expanded.Assign(replaced.get());
     }
     (void)s.expansionBudget.Expand(s.context.variables, expanded);
+    // Reported now: the script text belongs to the element being handled, not the next one.
+    Core::CCharString refusal;
+    if (s.expansionBudget.TakeRefusal(refusal))
+    {
+        if (s.expansionBudget.IsExhausted())
+            SpendBudget(refusal.c_str());
+        else
+            ReportRefusal(refusal.c_str());
+    }
     return expanded.Duplicate();
 }
 

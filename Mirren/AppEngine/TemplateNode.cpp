@@ -3,6 +3,7 @@
 
 #include "Mirren/AppEngine/TemplateInstance.h"
 #include "Mirren/Serialization/DataStream.h"
+#include "Mirren/Serialization/NamedAttributesSerializer.h"
 #include "Mirren/Serialization/SerializableNamedAttributes.h"
 
 #include <string>
@@ -59,12 +60,12 @@ CTemplateNode::CreateInstance(const Containers::IConstNamedAttributes& variables
 
 bool CTemplateNode::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    // The node's own entries decide its result; its children are written after them.
-    auto* self = const_cast<Containers::CNamedAttributes*>(&attributes);
+    // The node's own entries decide its result; its children are written after them. The
+    // attributes are written as CSerializableNamedAttributes reads them back.
     bool isWritten = stream.WriteString("name", name.c_str());
     isWritten = stream.WriteBool("contentNode", isContentNode) && isWritten;
     isWritten = stream.WriteObject("attributes",
-                                   Serialization::CSerializableNamedAttributes(self)) &&
+                                   Serialization::CNamedAttributesSerializer(&attributes)) &&
                 isWritten;
     const int32_t childCount = static_cast<int32_t>(children.size());
     isWritten = stream.WriteInt32("childrenCount", childCount) && isWritten;

@@ -187,6 +187,31 @@ TEST_F(SkinParserLimitsTest, AnExpandedValueOverItsLimitIsRefused)
     EXPECT_EQ(trace.Lines(), (CLines{"<a>", "</a>"}));
 }
 
+TEST_F(SkinParserLimitsTest, ATemplateParameterExpandedOverItsLimitFailsOnlyItsElement)
+{
+    parser.SetVariable("big", std::string(600 * 1024, 'x').c_str());
+    parser.SetReportUnhandledElements(false);
+    EXPECT_FALSE(Parse("param.xml", "<skin>\n<TEMPLATE id='t'>\n<known v='$p$$p$'><a/></known>\n"
+                                    "<a/>\n</TEMPLATE>\n<t p='$big$'/>\n</skin>"));
+    EXPECT_EQ(Messages(log), (CLines{"0|param.xml line 6: an attribute value would expand to "
+                                     "1228800 bytes, more than the 1048576 allowed"}));
+    EXPECT_EQ(trace.Lines(), (CLines{"<a>", "</a>"}));
+}
+
+TEST_F(SkinParserLimitsTest, SkinTextExpandedOverItsLimitIsReportedAtItsOwnElement)
+{
+    parser.SetVariable("big", std::string(600 * 1024, 'x').c_str());
+    parser.SetReportUnhandledElements(false);
+    trace.SetHook([&](const char* name, const Containers::IConstNamedAttributes&) {
+        if (std::string(name) == "known")
+            delete[] parser.ExpandSkinText("$big$$big$");
+    });
+    EXPECT_FALSE(Parse("text.xml", "<skin>\n<known/>\n<a/>\n</skin>"));
+    EXPECT_EQ(Messages(log), (CLines{"0|text.xml line 2: an attribute value would expand to "
+                                     "1228800 bytes, more than the 1048576 allowed"}));
+    EXPECT_EQ(trace.Lines(), (CLines{"<known>", "</known>", "<a>", "</a>"}));
+}
+
 TEST_F(SkinParserLimitsTest, ExpandedValuesTogetherOverTheirLimitEndTheParse)
 {
     parser.SetVariable("big", std::string(900 * 1024, 'x').c_str());
