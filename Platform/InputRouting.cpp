@@ -461,6 +461,15 @@ bool TakeInputMessage(CThreadQueue& queue, const CMessageFilter& filter, bool re
             ApplyRetrieved(event, routed);
             continue;
         }
+        // Input for a window of another thread goes on to that thread's queue.
+        if (GetWindowThreadProcessId(routed.message.window, nullptr) != queue.GetThreadId())
+        {
+            queue.PopInput();
+            ApplyRetrieved(event, routed);
+            const CMessage& forwarded = routed.message;
+            PostMessage(forwarded.window, forwarded.id, forwarded.wParam, forwarded.lParam);
+            continue;
+        }
         if (!PassesFilter(filter, routed.message.window, routed.message.id))
             return false;
         if (remove)

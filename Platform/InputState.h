@@ -86,8 +86,9 @@ void ApplyKey(std::array<std::uint8_t, 256>& table, unsigned virtualKey, unsigne
 
 // On a queue's thread, from its retrieval: the next input message for the filter, routed now
 // (Msg::NcHitTest is sent then; Msg::SetCursor, activation by a click, leave tracking and the key
-// state follow when it is removed). Input that finds no window is dropped. False when there is
-// none, or the next does not pass the filter.
+// state follow when it is removed). Input that finds no window is dropped; input for a window of
+// another thread is posted to it. False when there is none, or the next does not pass the
+// filter.
 [[nodiscard]] bool TakeInputMessage(CThreadQueue& queue, const CMessageFilter& filter,
     bool remove, CMessage& message);
 // Msg::MouseHover for a window of the queue's thread once it is due.

@@ -9,6 +9,8 @@
 #include "Platform/WindowTree.h"
 
 #include <algorithm>
+#include <future>
+#include <thread>
 
 namespace
 {
@@ -416,6 +418,39 @@ TEST_F(MouseInputTest, TheFrameAnswersHitTestsAndMakesNonClientMessages)
             EXPECT_EQ(moves[0].lParam, MakeLParam(c.point.x, c.point.y));
         }
     }
+}
+
+TEST_F(MouseInputTest, InputForAWindowOfAnotherThreadReachesItsQueue)
+{
+    std::promise<WindowHandle> made;
+    std::promise<CMessage> pressed;
+    std::thread other(
+        [&]
+        {
+            const WindowHandle window = Make(Testing::kArrowClass, kNoWindow, {0, 0, 100, 100});
+            made.set_value(window);
+            CMessage message;
+            while (GetMessage(message, kNoWindow, 0, 0) > 0)
+            {
+                if (message.id == Msg::LButtonDown)
+                {
+                    pressed.set_value(message);
+                    DestroyWindow(window);
+                    return;
+                }
+                DispatchMessage(message);
+            }
+        });
+    const WindowHandle window = made.get_future().get();
+    Headless::MouseMove(30, 40);
+    Headless::MouseButton(EMouseButton::Left, true);
+    // The GUI thread routes it, asking the other thread's window, and hands it over.
+    Headless::Pump();
+    const CMessage message = pressed.get_future().get();
+    other.join();
+    EXPECT_EQ(message.window, window);
+    EXPECT_EQ(message.lParam, MakeLParam(30, 40));
+    EXPECT_EQ(message.wParam, Mk::LButton);
 }
 
 } // namespace
