@@ -3,6 +3,7 @@
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostParamAdapter.h"
 
 #include "Mirren/Audio/Plugin/ThreadUpdateNotifier.h"
+#include "Mirren/Core/CharString.h"
 #include "Mirren/Core/ParamValue.h"
 #include "Mirren/System/UTF8.h"
 

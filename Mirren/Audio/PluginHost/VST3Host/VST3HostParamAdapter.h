@@ -2,12 +2,9 @@
 // described, shown as text and followed like any parameter of the framework.
 #pragma once
 
-#include "Mirren/Core/CharString.h"
-#include "Mirren/Core/EventProvider.h"
+#include "Mirren/Audio/PluginHost/HostedParamInfo.h"
 #include "Mirren/DataModel/CaptureObject.h"
-#include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamPositionMapper.h"
-#include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/System/MTEventProvider.h"
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -50,8 +47,7 @@ public:
 
     // The description: the texts read once from the controller, the type from the step count,
     // the range and the conversions through the controller.
-    class CVST3ParamInfoAdapter : public virtual DataModel::Objects::IConstParamInfo,
-                                  public virtual DataModel::Objects::IParamValueToText
+    class CVST3ParamInfoAdapter : public PluginHost::CHostedParamInfo
     {
     public:
         explicit CVST3ParamInfoAdapter(const CVST3HostParamAdapter* owner)
@@ -62,25 +58,8 @@ public:
         CVST3ParamInfoAdapter& operator=(const CVST3ParamInfoAdapter&) = delete;
         ~CVST3ParamInfoAdapter() override;
 
-        [[nodiscard]] const char* GetName() const override { return name.c_str(); }
-        [[nodiscard]] const char* GetComment() const override { return comment.c_str(); }
-        [[nodiscard]] const Runtime::IClonableNamedObjectsFactory* GetMetadata() const override
-        {
-            return nullptr;
-        }
-        // Never notified: the texts are read once.
-        [[nodiscard]] Core::IEventProvider& GetChangedEvent() const override
-        {
-            return changedEvent;
-        }
-
         // Step count 1: boolean; 2 or more: integer; otherwise real.
         [[nodiscard]] DataModel::Objects::ParamType GetType() const override;
-        [[nodiscard]] const char* GetUnit() const override { return unit.c_str(); }
-        [[nodiscard]] const DataModel::Objects::IParamValueToText* GetValueToText() const override
-        {
-            return this;
-        }
         [[nodiscard]] const DataModel::Objects::IParamPositionMapper*
         GetPositionMapper() const override
         {
@@ -104,11 +83,6 @@ public:
 
     private:
         const CVST3HostParamAdapter* owner;
-        Core::CCharString unit;
-        Core::CCharString name;
-        Core::CCharString comment;
-        // Mutable because listeners register through a constant description.
-        mutable Core::CEventProvider changedEvent;
         CVST3PositionMapper positionMapper;
     };
 

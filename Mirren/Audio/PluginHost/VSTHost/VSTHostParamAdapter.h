@@ -2,13 +2,11 @@
 // text and followed like any parameter of the framework.
 #pragma once
 
+#include "Mirren/Audio/PluginHost/HostedParamInfo.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTInterface.h"
 #include "Mirren/Core/CharString.h"
-#include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/LinearPositionMapper.h"
-#include "Mirren/DataModel/ParamInfo.h"
-#include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/System/MTEventProvider.h"
 
 #include <atomic>
@@ -31,8 +29,7 @@ public:
     // The description: name and unit read from the plug-in, range 0..1, and the conversions
     // between values and texts, the plug-in's own when it offers the display extension,
     // percentages otherwise. It belongs to its parameter adapter; a clone only borrows it.
-    class CVSTParamInfoAdapter : public virtual DataModel::Objects::IConstParamInfo,
-                                 public virtual DataModel::Objects::IParamValueToText
+    class CVSTParamInfoAdapter : public PluginHost::CHostedParamInfo
     {
     public:
         explicit CVSTParamInfoAdapter(const CVSTHostParamAdapter* owner);
@@ -40,24 +37,7 @@ public:
         CVSTParamInfoAdapter& operator=(const CVSTParamInfoAdapter&) = delete;
         ~CVSTParamInfoAdapter() override;
 
-        [[nodiscard]] const char* GetName() const override { return name.c_str(); }
-        [[nodiscard]] const char* GetComment() const override { return comment.c_str(); }
-        [[nodiscard]] const Runtime::IClonableNamedObjectsFactory* GetMetadata() const override
-        {
-            return nullptr;
-        }
-        // Never notified: the texts are read once.
-        [[nodiscard]] Core::IEventProvider& GetChangedEvent() const override
-        {
-            return changedEvent;
-        }
-
         [[nodiscard]] DataModel::Objects::ParamType GetType() const override;
-        [[nodiscard]] const char* GetUnit() const override { return unit.c_str(); }
-        [[nodiscard]] const DataModel::Objects::IParamValueToText* GetValueToText() const override
-        {
-            return this;
-        }
         [[nodiscard]] const DataModel::Objects::IParamPositionMapper*
         GetPositionMapper() const override
         {
@@ -89,11 +69,6 @@ public:
 
         bool hasExtension = false;
         const CVSTHostParamAdapter* owner;
-        Core::CCharString unit;
-        Core::CCharString name;
-        Core::CCharString comment;
-        // Mutable because listeners register through a constant description.
-        mutable Core::CEventProvider changedEvent;
         DataModel::Objects::CLinearPositionMapper positionMapper;
         // Whether texts are read as percentages: until the plug-in answers the extension.
         bool isPercentText = true;
