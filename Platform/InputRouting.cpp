@@ -30,7 +30,6 @@ namespace
 
 constexpr std::int64_t kCountsPerMs = Mirren::System::kPerformanceCountsPerSecond / 1000;
 constexpr std::uint8_t kDown = 0x80;
-constexpr std::uint8_t kToggled = 0x01;
 
 struct CRouted
 {
@@ -101,62 +100,6 @@ bool IsMouseEvent(const CInputEvent& event)
     return event.kind == CInputEvent::Kind::MouseMove ||
         event.kind == CInputEvent::Kind::MouseButton;
 }
-
-// The generic key a side key stands for (Shift for the left and right Shift keys, ...).
-unsigned GetGenericKey(unsigned virtualKey)
-{
-    switch (virtualKey)
-    {
-    case Vk::LShift:
-    case Vk::RShift:
-        return Vk::Shift;
-    case Vk::LControl:
-    case Vk::RControl:
-        return Vk::Control;
-    case Vk::LMenu:
-    case Vk::RMenu:
-        return Vk::Menu;
-    default:
-        return virtualKey;
-    }
-}
-
-// The side key an injected generic key stands for (the right Shift by its scan code).
-unsigned GetSideKey(unsigned virtualKey, unsigned scanCode)
-{
-    constexpr unsigned kRightShiftScanCode = 0x36;
-    switch (virtualKey)
-    {
-    case Vk::Shift:
-        return (scanCode & 0xFF) == kRightShiftScanCode ? Vk::RShift : Vk::LShift;
-    case Vk::Control:
-        return Vk::LControl;
-    case Vk::Menu:
-        return Vk::LMenu;
-    default:
-        return virtualKey;
-    }
-}
-
-WParam GetButtonFlag(unsigned virtualKey)
-{
-    switch (virtualKey)
-    {
-    case Vk::LButton:
-        return Mk::LButton;
-    case Vk::RButton:
-        return Mk::RButton;
-    case Vk::MButton:
-        return Mk::MButton;
-    case Vk::XButton1:
-        return Mk::XButton1;
-    case Vk::XButton2:
-        return Mk::XButton2;
-    default:
-        return 0;
-    }
-}
-
 // The first message of a button's family: down; up and double click follow it.
 MessageId GetButtonDownMessage(unsigned virtualKey)
 {
@@ -183,28 +126,6 @@ bool IsDoubleClick(const CInputState& state, const CInputEvent& event, WindowHan
 }
 
 } // namespace
-
-void ApplyKey(std::array<std::uint8_t, 256>& table, unsigned virtualKey, unsigned scanCode,
-    bool isDown)
-{
-    const unsigned side = GetSideKey(virtualKey, scanCode) & 0xFF;
-    const unsigned generic = GetGenericKey(side);
-    if (isDown)
-        table[side] = static_cast<std::uint8_t>((table[side] | kDown) ^ kToggled);
-    else
-        table[side] = static_cast<std::uint8_t>(table[side] & ~kDown);
-    if (generic == side)
-        return;
-    const unsigned left = generic == Vk::Shift ? Vk::LShift
-        : generic == Vk::Control              ? Vk::LControl
-                                              : Vk::LMenu;
-    const bool isEitherDown = ((table[left] | table[left + 1]) & kDown) != 0;
-    if (isDown)
-        table[generic] ^= kToggled;
-    table[generic] = static_cast<std::uint8_t>(isEitherDown ? (table[generic] | kDown)
-                                                            : (table[generic] & ~kDown));
-}
-
 WindowHandle FindWindowUnder(CPoint point, long& hitCode)
 {
     for (const WindowHandle candidate : GetWindowsUnder(point))
@@ -239,7 +160,7 @@ bool RouteMouse(const CInputEvent& event, CRouted& routed)
     WParam extra = 0;
     if (event.kind == CInputEvent::Kind::MouseButton)
     {
-        const WParam bit = GetButtonFlag(event.virtualKey);
+        const WParam bit = GetMouseKeyFlag(event.virtualKey);
         flags = event.isDown ? (flags | bit) : (flags & ~bit);
         routed.isDoubleClick = event.isDown && !routed.isNonClient &&
             (GetClassStyle(target) & ClassStyle::DoubleClicks) != 0 &&
@@ -422,32 +343,6 @@ void ApplyRetrieved(const CInputEvent& event, const CRouted& routed)
 }
 
 } // namespace
-
-CInputState& GetInputState()
-{
-    // Never destroyed: windows of threads that outlive static destruction may still ask.
-    static CInputState* const state = new CInputState();
-    return *state;
-}
-
-bool IsSelfOrChildOf(WindowHandle window, WindowHandle ancestor)
-{
-    return window != kNoWindow && (window == ancestor || IsChild(ancestor, window));
-}
-
-WParam GetMouseKeyFlags(const CInputState& state)
-{
-    WParam flags = 0;
-    for (const unsigned key : {Vk::LButton, Vk::RButton, Vk::MButton, Vk::XButton1, Vk::XButton2})
-        if ((state.keys[key] & kDown) != 0)
-            flags |= GetButtonFlag(key);
-    if ((state.keys[Vk::Shift] & kDown) != 0)
-        flags |= Mk::Shift;
-    if ((state.keys[Vk::Control] & kDown) != 0)
-        flags |= Mk::Control;
-    return flags;
-}
-
 bool TakeInputMessage(CThreadQueue& queue, const CMessageFilter& filter, bool remove,
     CMessage& message)
 {
@@ -522,34 +417,4 @@ bool TakeHoverMessage(const CThreadQueue& queue, const CMessageFilter& filter, b
         state.isTrackingHover = false;
     return true;
 }
-
-void ForgetWindowInput(WindowHandle window)
-{
-    CInputState& state = GetInputState();
-    const std::lock_guard lock(state.mutex);
-    for (WindowHandle* const held : {&state.focus, &state.active, &state.capture,
-             &state.pendingFocus, &state.pointerWindow, &state.lastPressWindow})
-        if (*held == window)
-            *held = kNoWindow;
-    if (state.tracked == window)
-    {
-        state.tracked = kNoWindow;
-        state.isTrackingHover = false;
-        state.isTrackingLeave = false;
-    }
-}
-
-void ResetInputState()
-{
-    CInputState& state = GetInputState();
-    const std::lock_guard lock(state.mutex);
-    state.async.fill(0);
-    state.keys.fill(0);
-    state.focus = state.active = state.capture = state.pendingFocus = kNoWindow;
-    state.pointerWindow = state.tracked = state.lastPressWindow = kNoWindow;
-    state.isTrackingLeave = state.isTrackingHover = false;
-    state.wasLastPressDouble = false;
-    state.lastPressButton = 0;
-}
-
 } // namespace Platform

@@ -75,6 +75,10 @@ struct CInputState
 
 [[nodiscard]] CInputState& GetInputState();
 
+// The generic key a side key stands for (Shift for both Shift keys...); other keys themselves.
+[[nodiscard]] unsigned GetGenericKey(unsigned virtualKey);
+// The Mk bit of a mouse button's virtual key; 0 for other keys.
+[[nodiscard]] WParam GetMouseKeyFlag(unsigned virtualKey);
 // Presses or releases the key in a state table: the side key (an injected generic key stands for
 // its left side, the right Shift by its scan code), its generic key, down while either side is,
 // and the toggle of a press.
