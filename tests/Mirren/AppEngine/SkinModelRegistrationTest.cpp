@@ -27,6 +27,7 @@ namespace
 {
 
 using Testing::CJournal;
+using Testing::CJournalThreadProxy;
 using Testing::CJournalTimerProxy;
 
 struct CCounts
@@ -187,22 +188,29 @@ TEST_F(SkinModelRegistrationTest, ObjectsNotHandedOverStayWithTheCaller)
     EXPECT_EQ(counts.destroyed, 0);
 }
 
-TEST_F(SkinModelRegistrationTest, TimerProxiesAnswerTheirPeriodThroughTheIdAndFollowInOrder)
+TEST_F(SkinModelRegistrationTest, ProxiesAreFollowedInOrderAndTimerProxiesAnswerTheirPeriod)
 {
     CJournal journal;
     DataModel::Objects::CCaptureParam gain;
     DataModel::Objects::CCaptureParam pan;
     DataModel::Objects::CCaptureParam mix;
+    DataModel::Objects::CCaptureParam send;
     CSkinModelExposure required(true);
     required.Add("gain");
     required.Add("pan");
+    required.Add("send");
     auto* const gainProxy = new CJournalTimerProxy(journal, "gain", &gain, &timers);
     auto* const panProxy = new CJournalTimerProxy(journal, "pan", &pan, &timers);
     auto* const mixProxy = new CJournalTimerProxy(journal, "mix", &mix, &timers);
+    auto* const sendProxy = new CJournalThreadProxy(journal, "send", &send, &invoker, &invoker);
     ASSERT_TRUE(model.AddParamTimerProxy("gain", gainProxy, &required, true));
+    ASSERT_TRUE(model.AddParamThreadProxy("send", sendProxy, &required, true));
     ASSERT_TRUE(model.AddConstParamTimerProxy("pan", panProxy, &required, true));
     ASSERT_TRUE(model.AddParamTimerProxy("mix", mixProxy, &required, true));
     EXPECT_EQ(model.GetObjects().GetObject("mix"), nullptr);
+    EXPECT_EQ(Runtime::QueryInterface<Core::IRefreshTime>(model.GetObjects().GetObject("send")),
+              nullptr)
+        << "a thread proxy has no period";
 
     auto* const refresh =
         Runtime::QueryInterface<Core::IRefreshTime>(model.GetObjects().GetObject("gain"));
@@ -215,8 +223,8 @@ TEST_F(SkinModelRegistrationTest, TimerProxiesAnswerTheirPeriodThroughTheIdAndFo
     journal.clear();
     model.EnableProxyUpdates(false);
     model.EnableProxyUpdates(true);
-    EXPECT_EQ(journal, (CJournal{"gain updates off", "pan updates off", "gain updates on",
-                                 "pan updates on"}))
+    EXPECT_EQ(journal, (CJournal{"gain updates off", "send updates off", "pan updates off",
+                                 "gain updates on", "send updates on", "pan updates on"}))
         << "a filtered proxy is not followed";
     // The proxies go before their sources.
     model.ReleaseObjects();

@@ -8,16 +8,20 @@
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/ValueChangedEventProvider.h"
 #include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/CaptureObjectMTProxy.h"
 #include "Mirren/DataModel/CaptureParamTimerProxy.h"
+#include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/DisconnectAndPause.h"
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/Runtime/NamedObjectsFactory.h"
 #include "Mirren/Serialization/ValueSerialize.h"
 
-#include <cstddef>
+#include "tests/Mirren/DataModel/MetadataTestDoubles.h"
+
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Mirren::AppEngine::Testing
@@ -43,31 +47,38 @@ private:
     const std::string name;
 };
 
-// A timer proxy of a parameter that records its updates and switches before doing them.
-class CJournalTimerProxy final : public DataModel::Objects::CCaptureParamTimerProxy
+// A thread or timer proxy that records its updates and switches before doing them.
+template<class Proxy>
+class TJournalProxy final : public Proxy
 {
 public:
-    CJournalTimerProxy(CJournal& journal, const char* name, WritableSource* source,
-                       System::ITimerProvider* timers)
-        : CCaptureParamTimerProxy(source, timers), journal(journal), name(name)
+    template<class... Args>
+    TJournalProxy(CJournal& journal, const char* name, Args&&... args)
+        : Proxy(std::forward<Args>(args)...), journal(journal), name(name)
     {
     }
 
     void Update() override
     {
         journal.push_back(name + " update");
-        CCaptureParamTimerProxy::Update();
+        Proxy::Update();
     }
     void SetUpdateEnabled(bool isEnabled) override
     {
         journal.push_back(name + (isEnabled ? " updates on" : " updates off"));
-        CCaptureParamTimerProxy::SetUpdateEnabled(isEnabled);
+        Proxy::SetUpdateEnabled(isEnabled);
     }
 
 private:
     CJournal& journal;
     const std::string name;
 };
+
+using CJournalTimerProxy = TJournalProxy<DataModel::Objects::CCaptureParamTimerProxy>;
+using CJournalThreadProxy = TJournalProxy<DataModel::TCaptureObjectMTProxy<
+    DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>,
+    DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>,
+    DataModel::Objects::CParamInfo>>;
 
 // Records its destruction.
 class CJournalOwned final : public Core::IDestroy
@@ -195,25 +206,6 @@ private:
     Core::IEventProvider& event;
 };
 
-class CNames final : public Containers::IConstValueIterator<const char*>
-{
-public:
-    explicit CNames(std::vector<std::string> names) : names(std::move(names)) {}
-    [[nodiscard]] bool IsDone() const override { return index >= names.size(); }
-    void MoveToEnd() override { index = names.size(); }
-    void First() override { index = 0; }
-    void Next() override
-    {
-        if (index < names.size())
-            ++index;
-    }
-    [[nodiscard]] const char* GetCurrent() const override { return names[index].c_str(); }
-
-private:
-    std::vector<std::string> names;
-    std::size_t index = 0;
-};
-
 } // namespace Details
 
 inline CFakeMetadata::Kind CFakeMetadata::CreateObjectKind(const char* name,
@@ -258,7 +250,7 @@ inline Containers::IConstValueIterator<const char*>* CFakeMetadata::CreateNamesI
     std::vector<std::string> names;
     for (const auto& [name, item] : *items)
         names.push_back(name);
-    return new Details::CNames(std::move(names));
+    return new DataModel::Testing::CNamesWalk(std::move(names));
 }
 
 } // namespace Mirren::AppEngine::Testing

@@ -69,13 +69,29 @@ std::thread::id LoopThreadOf(CWorkerSkinModel& worker)
     return id;
 }
 
-TEST(WorkerSkinModelTest, EnableReturnsAtOnceAndTheModelIsEnabledOnTheLoopThread)
+// A started worker whose enabled-changed event the recorder follows.
+class WorkerSkinModelTest : public ::testing::Test
 {
-    CWorkerSkinModel worker;
+protected:
+    void SetUp() override
+    {
+        worker.GetModel().GetEnabledChangedEvent().AddListener(recorder);
+        ASSERT_TRUE(worker.Start());
+        loopThread = LoopThreadOf(worker);
+    }
+    void TearDown() override
+    {
+        worker.Disconnect();
+        worker.GetModel().GetEnabledChangedEvent().RemoveListener(recorder);
+    }
+
     CThreadRecorder recorder;
-    worker.GetModel().GetEnabledChangedEvent().AddListener(recorder);
-    ASSERT_TRUE(worker.Start());
-    const std::thread::id loopThread = LoopThreadOf(worker);
+    CWorkerSkinModel worker;
+    std::thread::id loopThread;
+};
+
+TEST_F(WorkerSkinModelTest, EnableReturnsAtOnceAndTheModelIsEnabledOnTheLoopThread)
+{
 
     // The loop is held in a command, so Enable can only return without waiting for it.
     System::CEvent gate(false);
@@ -88,30 +104,20 @@ TEST(WorkerSkinModelTest, EnableReturnsAtOnceAndTheModelIsEnabledOnTheLoopThread
     ASSERT_TRUE(recorder.notified.Wait(-1));
     EXPECT_EQ(recorder.GetThreads(), std::vector<std::thread::id>{loopThread});
     EXPECT_TRUE(worker.GetModel().IsEnabled());
-    worker.Disconnect();
-    worker.GetModel().GetEnabledChangedEvent().RemoveListener(recorder);
 }
 
-TEST(WorkerSkinModelTest, DisconnectReturnsOnceTheDisableRanOnTheLoopThread)
+TEST_F(WorkerSkinModelTest, DisconnectReturnsOnceTheDisableRanOnTheLoopThread)
 {
-    CWorkerSkinModel worker;
-    CThreadRecorder recorder;
-    worker.GetModel().GetEnabledChangedEvent().AddListener(recorder);
-    ASSERT_TRUE(worker.Start());
-    const std::thread::id loopThread = LoopThreadOf(worker);
     worker.Enable();
     ASSERT_TRUE(recorder.notified.Wait(-1));
 
     worker.Disconnect();
     EXPECT_FALSE(worker.GetModel().IsEnabled());
     EXPECT_EQ(recorder.GetThreads(), (std::vector<std::thread::id>{loopThread, loopThread}));
-    worker.GetModel().GetEnabledChangedEvent().RemoveListener(recorder);
 }
 
-TEST(WorkerSkinModelTest, DisconnectFromACommandOnTheLoopThreadRunsAtOnce)
+TEST_F(WorkerSkinModelTest, DisconnectFromACommandOnTheLoopThreadRunsAtOnce)
 {
-    CWorkerSkinModel worker;
-    ASSERT_TRUE(worker.Start());
     worker.Enable();
     bool wasEnabledBefore = false;
     bool isEnabledAfter = true;
@@ -128,7 +134,7 @@ TEST(WorkerSkinModelTest, DisconnectFromACommandOnTheLoopThreadRunsAtOnce)
     EXPECT_FALSE(isEnabledAfter);
 }
 
-TEST(WorkerSkinModelTest, AWorkerNeverEnabledRunsNothingOnItsThread)
+TEST(WorkerSkinModelDestructionTest, AWorkerNeverEnabledRunsNothingOnItsThread)
 {
     CJournal journal;
     CThreadRecorder recorder;
@@ -144,11 +150,8 @@ TEST(WorkerSkinModelTest, AWorkerNeverEnabledRunsNothingOnItsThread)
         << "paused when added, disconnected when the model went on this thread";
 }
 
-TEST(WorkerSkinModelTest, ATimerOfTheModelsTimerProviderTicksOnTheLoopThread)
+TEST_F(WorkerSkinModelTest, ATimerOfTheModelsTimerProviderTicksOnTheLoopThread)
 {
-    CWorkerSkinModel worker;
-    ASSERT_TRUE(worker.Start());
-    const std::thread::id loopThread = LoopThreadOf(worker);
     CThreadRecorder tick;
     System::ITimerProvider* const timers = worker.GetModel().GetTimerProvider();
     ASSERT_TRUE(timers->AddTimer(1, &tick));
