@@ -1,0 +1,29 @@
+// Registering our types and functions with a script engine.
+#include "Mirren/AngelScriptEngine/ASRegistration.h"
+
+#include <angelscript.h>
+
+#include <cstring>
+#include <string>
+
+namespace Mirren::AngelScriptEngine
+{
+
+bool CASRegistration::Check(int result, const char* declaration)
+{
+    if (result >= 0)
+        return true;
+    isOk = false;
+    const std::string text = std::string("registration failed (") + std::to_string(result)
+                             + "): " + (declaration != nullptr ? declaration : "");
+    engine->WriteMessage("", 0, 0, asMSGTYPE_ERROR, text.c_str());
+    return false;
+}
+
+bool IsLibraryGenericOnly()
+{
+    const char* options = asGetLibraryOptions();
+    return options != nullptr && std::strstr(options, "AS_MAX_PORTABILITY") != nullptr;
+}
+
+} // namespace Mirren::AngelScriptEngine

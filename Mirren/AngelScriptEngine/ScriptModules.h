@@ -1,0 +1,25 @@
+// The framework's script modules that every script engine registers: XML documents, UTF-8 text,
+// stop watches and script threads.
+#pragma once
+
+namespace AngelScript
+{
+class asIScriptEngine;
+} // namespace AngelScript
+
+namespace Mirren::AngelScriptEngine
+{
+
+// Each registers its module with engine (the array, dictionary, string and any add-ons first),
+// in the generic calling convention when isGeneric, else natively. False when a registration
+// failed; each failure is written to the engine's message callback.
+bool RegisterXmlModule(AngelScript::asIScriptEngine* engine, bool isGeneric);
+bool RegisterUtf8Module(AngelScript::asIScriptEngine* engine, bool isGeneric);
+bool RegisterStopWatchModule(AngelScript::asIScriptEngine* engine, bool isGeneric);
+bool RegisterScriptThread(AngelScript::asIScriptEngine* engine, bool isGeneric);
+
+// Ends the script threads of engine before it goes: their contexts are aborted, their waits
+// woken, and the threads joined. Thread objects stay until the engine releases them.
+void StopScriptThreads(AngelScript::asIScriptEngine* engine);
+
+} // namespace Mirren::AngelScriptEngine

@@ -1,0 +1,97 @@
+// The stop-watch module: scripts measure wall-clock time in milliseconds on the framework's
+// performance-counter watch.
+#include "Mirren/AngelScriptEngine/ScriptModules.h"
+
+#include "Mirren/AngelScriptEngine/ASRegistration.h"
+#include "Mirren/System/PreciseCPUWatch.h"
+
+#include <angelscript.h>
+#include <angelscript/aswrappedcall.h>
+
+#include <atomic>
+#include <new>
+
+namespace Mirren::AngelScriptEngine
+{
+namespace
+{
+
+// Counted atomically: a handle can reach a script thread inside an any.
+class CScriptStopWatch
+{
+public:
+    void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release()
+    {
+        if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+    void Start() { watch.Start(); }
+    void Stop() { watch.Stop(); }
+    double GetElapsedMs() const
+    {
+        const int64_t counts = watch.GetElapsedCounts();
+        return static_cast<double>(counts * 1000) / static_cast<double>(watch.GetFrequency());
+    }
+
+private:
+    std::atomic<int32_t> refCount{1};
+    System::CPreciseCPUWatch watch;
+};
+
+void CreateStopWatch(asIScriptGeneric* call)
+{
+    auto* watch = new (std::nothrow) CScriptStopWatch;
+    if (watch == nullptr)
+    {
+        if (asIScriptContext* context = asGetActiveContext())
+            context->SetException("out of memory");
+    }
+    call->SetReturnAddress(watch);
+}
+
+} // namespace
+
+bool RegisterStopWatchModule(asIScriptEngine* engine, bool isGeneric)
+{
+    CASRegistration r(engine, isGeneric);
+    r.Check(engine->RegisterObjectType("StopWatch", 0, asOBJ_REF), "StopWatch");
+    r.Check(engine->RegisterObjectBehaviour("StopWatch", asBEHAVE_FACTORY, "StopWatch@ f()",
+                                            asFUNCTION(CreateStopWatch), asCALL_GENERIC),
+            "StopWatch@ f()");
+    struct CMethod
+    {
+        bool isMethod;
+        asEBehaviours behaviour;
+        const char* declaration;
+        asSFuncPtr native;
+        asSFuncPtr generic;
+    };
+    const CMethod kMethods[] = {
+        {false, asBEHAVE_ADDREF, "void f()", asMETHOD(CScriptStopWatch, AddRef),
+         WRAP_MFN(CScriptStopWatch, AddRef)},
+        {false, asBEHAVE_RELEASE, "void f()", asMETHOD(CScriptStopWatch, Release),
+         WRAP_MFN(CScriptStopWatch, Release)},
+        {true, asBEHAVE_ADDREF, "double get_elapsed() const property",
+         asMETHOD(CScriptStopWatch, GetElapsedMs), WRAP_MFN(CScriptStopWatch, GetElapsedMs)},
+        {true, asBEHAVE_ADDREF, "void Start()", asMETHOD(CScriptStopWatch, Start),
+         WRAP_MFN(CScriptStopWatch, Start)},
+        {true, asBEHAVE_ADDREF, "void Stop()", asMETHOD(CScriptStopWatch, Stop),
+         WRAP_MFN(CScriptStopWatch, Stop)},
+    };
+    const asECallConvTypes convention = isGeneric ? asCALL_GENERIC : asCALL_THISCALL;
+    for (const CMethod& method : kMethods)
+    {
+        const asSFuncPtr& function = isGeneric ? method.generic : method.native;
+        const int result =
+            method.isMethod
+                ? engine->RegisterObjectMethod("StopWatch", method.declaration, function,
+                                               convention)
+                : engine->RegisterObjectBehaviour("StopWatch", method.behaviour,
+                                                  method.declaration, function, convention);
+        r.Check(result, method.declaration);
+    }
+    return r.IsOk();
+}
+
+} // namespace Mirren::AngelScriptEngine
