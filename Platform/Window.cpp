@@ -157,7 +157,17 @@ WindowHandle CreateWindowEx(std::uint32_t exStyle, const char* className,
     if (className == nullptr)
         return kNoWindow;
     const CRect rect{x, y, x + std::max(width, 0), y + std::max(height, 0)};
-    const WindowHandle window = AddWindow(exStyle, className, style, rect, parent, menu, module);
+    // An unaware thread places windows in 96-DPI units: of the parent's monitor for a child, of
+    // the primary monitor for a top-level window.
+    const bool isChild = (style & Style::Child) != 0 && IsWindow(parent);
+    const unsigned viewDpi =
+        isChild ? GetThreadViewDpiForWindow(parent) : GetThreadViewDpiForPrimary();
+    const auto toPhysical = [viewDpi](int value)
+    { return ScaleForDpi(value, viewDpi, kDefaultDpi); };
+    const CRect physical{toPhysical(x), toPhysical(y), toPhysical(x) + toPhysical(rect.GetWidth()),
+        toPhysical(y) + toPhysical(rect.GetHeight())};
+    const WindowHandle window =
+        AddWindow(exStyle, className, style, physical, parent, menu, module);
     if (window == kNoWindow)
         return kNoWindow;
     CCreateRecord creation;
@@ -190,7 +200,8 @@ WindowHandle CreateWindowEx(std::uint32_t exStyle, const char* className,
     }
     const CRect area = GetClientAreaOf(window);
     SendMessage(window, Msg::Size, 0, MakeLParam(area.GetWidth(), area.GetHeight()));
-    SendMessage(window, Msg::Move, 0, MakeLParam(x + area.left, y + area.top));
+    SendMessage(window, Msg::Move, 0,
+        MakeLParam(physical.left + area.left, physical.top + area.top));
     if ((style & Style::Visible) != 0)
         ShowWindow(window, Show::Show);
     return IsWindow(window) ? window : kNoWindow;

@@ -17,6 +17,7 @@ namespace Platform
 // Msg::NcCreate (0: creation fails), Msg::Create with the creation record (-1: the window is
 // destroyed, Msg::Destroy included, and creation fails), then Msg::Size and Msg::Move; with
 // Style::Visible it is then shown. Null when it fails, or when a handler destroyed the window.
+// An unaware thread gives 96-DPI units (Dpi.h).
 [[nodiscard]] WindowHandle CreateWindowEx(std::uint32_t exStyle, const char* className,
     const char* windowName, std::uint32_t style, int x, int y, int width, int height,
     WindowHandle parent, std::uintptr_t menu, ModuleHandle module, void* createParams);

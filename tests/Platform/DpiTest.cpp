@@ -382,6 +382,21 @@ TEST_F(DpiTest, AnUnawareThreadSeesAHighDpiPrimaryScreenIn96DpiUnits)
 {
     Headless::RemoveMonitors();
     Headless::AddMonitor({0, 0, 2880, 1620}, 144);
+    // Windows it makes are placed in its units too.
+    const WindowHandle window = MakeDpiWindow(DpiContext::Unaware, {100, 100, 300, 200});
+    const WindowHandle child = MakeWindow(Style::Child | Style::Visible, window, {10, 10, 30, 20});
+    CRect rect;
+    ASSERT_TRUE(GetWindowRect(window, rect));
+    EXPECT_EQ(rect, (CRect{100, 100, 300, 200}));
+    ASSERT_TRUE(GetWindowRect(child, rect));
+    EXPECT_EQ(rect, (CRect{110, 110, 130, 120}));
+    SetThreadDpiAwarenessContext(DpiContext::PerMonitorAware);
+    ASSERT_TRUE(GetWindowRect(window, rect));
+    EXPECT_EQ(rect, (CRect{150, 150, 450, 300}));
+    ASSERT_TRUE(GetWindowRect(child, rect));
+    EXPECT_EQ(rect, (CRect{165, 165, 195, 180}));
+    SetThreadDpiAwarenessContext(DpiContext::Unaware);
+
     EXPECT_EQ(GetSystemMetrics(Sm::CxScreen), 1920);
     EXPECT_EQ(GetSystemMetrics(Sm::CyScreen), 1080);
     EXPECT_EQ(GetSystemMetrics(Sm::CxIcon), 32);
