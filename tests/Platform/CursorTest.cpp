@@ -232,6 +232,21 @@ TEST_F(CursorTest, FilesCutShortOrLyingAreRefused)
     EXPECT_EQ(LoadCursorFromMemory(nullptr, 100), kNoCursor);
 }
 
+TEST_F(CursorTest, EveryShorterPrefixOfAGoodFileIsRefused)
+{
+    for (const Bytes& good : {MakeCursorFile({{32, 32, {15, 15}, MakeMonochromeDib(32)}}),
+             MakeCursorFile({{32, 32, {1, 1}, MakePng(32)}})})
+    {
+        ASSERT_NE(Load(good), kNoCursor);
+        for (std::size_t size = 0; size < good.size(); ++size)
+        {
+            SCOPED_TRACE(size);
+            const Bytes prefix(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+            EXPECT_EQ(Load(prefix), kNoCursor);
+        }
+    }
+}
+
 TEST_F(CursorTest, CursorFilesAreReadFromTheirPath)
 {
     const Bytes file = MakeCursorFile({{32, 32, {15, 15}, MakeMonochromeDib(32)}});
