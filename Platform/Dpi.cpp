@@ -6,7 +6,6 @@
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Metrics.h"
-#include "Platform/Styles.h"
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 

@@ -5,7 +5,6 @@
 
 #include "Platform/Backend.h"
 #include "Platform/Cursor.h"
-#include "Platform/Desktop.h"
 #include "Platform/InputState.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
@@ -13,7 +12,7 @@
 #include "Platform/Window.h"
 
 #include <cstring>
-#include <vector>
+#include <utility>
 
 namespace Platform
 {
