@@ -223,7 +223,9 @@ TEST_F(SkinModelLifecycleTest, ReadingKeepsOrResetsWhatTheStreamLacks)
         gain->SetValue(3.0);
         Serialization::CXmlDataObject xml("s");
         if (c.hasState)
+        {
             ASSERT_TRUE(model.Serialize(xml));
+        }
         // Persistent only after the write: the stream holds no value of it.
         ASSERT_TRUE(model.AddPersistentObject("pan", nullptr, false));
         gain->SetValue(7.0);
