@@ -37,9 +37,11 @@ namespace
 
 using CBytecode = Core::IRefCountItem<IASScript*>;
 
-// Endless recursion has no point where the watchdog could suspend it: the script stack is
-// bounded instead, so that it ends in the library's stack-overflow exception.
+// Endless recursion must end in the library's stack-overflow exception: the script stack is
+// bounded in bytes, and the call depth too, since the library grows its record of nested calls
+// by a fixed step (copying it each time), which makes a deep recursion slow long before 16 MB.
 constexpr asPWORD kMaxScriptStackBytes = 16 * 1024 * 1024;
+constexpr asPWORD kMaxScriptCallDepth = 10000;
 constexpr double kRandScale = 1.0 / 4294967295.0;
 
 void PrepareLibraryForThreads()
@@ -193,6 +195,7 @@ bool CASEngine::Initialize(Core::IMessageLog* log, bool isGcEnabled, bool isJitE
     // Global initialisers run on our context after each build, under the time limit.
     engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
     engine->SetEngineProperty(asEP_MAX_STACK_SIZE, kMaxScriptStackBytes);
+    engine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxScriptCallDepth);
     if (isJitEnabled)
         engine->SetEngineProperty(asEP_INCLUDE_JIT_INSTRUCTIONS, true);
     if (accessorResult < 0)
