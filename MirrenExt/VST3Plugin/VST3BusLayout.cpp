@@ -118,7 +118,7 @@ void FillSide(const DSP::IProcessInfo* processInfo, const DSP::IIOConfiguration&
             slot.info.channelCount = index == 0 ? spareChannels : kUnusedSlotChannels;
             SetName(slot.info, "Unused");
         }
-        slot.arrangement = VST3Utils::GetDefaultSpeakerArrangement(slot.info.channelCount);
+        slot.arrangement = VST3Utils::SpeakerArrangementForChannels(slot.info.channelCount);
     }
 }
 

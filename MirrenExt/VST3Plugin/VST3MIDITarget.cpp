@@ -6,7 +6,9 @@
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
-#include <cmath>
+#include "MirrenExt/VST3Plugin/VST3Utils.h"
+
+#include <cstring>
 
 namespace MirrenExt::VST3Plugin::VST3Utils
 {
@@ -17,23 +19,16 @@ using Mirren::Audio::MIDI::IConstMIDIEvent;
 
 constexpr uint8_t kSysExStart = 0xF0;
 constexpr uint8_t kSysExEnd = 0xF7;
-constexpr float kDataByteScale = 1.0f / 127.0f;
 
-Event MakeEvent(const IConstMIDIEvent& source, Event::EventTypes type) noexcept
+// Only data bytes and the start and end bytes: a piece of a system-exclusive message.
+bool IsSysExPiece(const uint8_t* bytes, int size) noexcept
 {
-    Event event{};
-    event.type = static_cast<Steinberg::uint16>(type);
-    const double time = source.GetTime();
-    event.sampleOffset = time > 0.0 ? static_cast<Steinberg::int32>(std::floor(time)) : 0;
-    return event;
-}
-
-void SetLegacy(Event& event, int number, int channel, uint8_t value, uint8_t value2) noexcept
-{
-    event.midiCCOut.controlNumber = static_cast<Steinberg::uint8>(number);
-    event.midiCCOut.channel = static_cast<Steinberg::int8>(channel);
-    event.midiCCOut.value = static_cast<Steinberg::int8>(value & 0x7F);
-    event.midiCCOut.value2 = static_cast<Steinberg::int8>(value2 & 0x7F);
+    for (int index = 0; index < size; ++index)
+    {
+        if (bytes[index] >= 0x80 && bytes[index] != kSysExStart && bytes[index] != kSysExEnd)
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -51,6 +46,17 @@ void CVST3MIDITarget::ResetBuffers() noexcept
     isSkipping = false;
 }
 
+void CVST3MIDITarget::KeepUnfinishedMessage() noexcept
+{
+    if (openBytes > 0 && usedBuffers > 0)
+    {
+        uint8_t* storage = sysExStorage.get();
+        std::memmove(storage, storage + usedBuffers * kSysExBufferBytes,
+                     static_cast<size_t>(openBytes));
+    }
+    usedBuffers = 0;
+}
+
 bool CVST3MIDITarget::ReceiveEvents(
     const Mirren::Containers::IConstVector<IConstMIDIEvent>& events) noexcept
 {
@@ -64,8 +70,10 @@ bool CVST3MIDITarget::ReceiveEvent(const IConstMIDIEvent& event) noexcept
 {
     if (eventList == nullptr || event.GetData() == nullptr || event.GetSize() <= 0)
         return false;
-    const uint8_t status = event.GetData()[0];
-    if (status == kSysExStart || openBytes >= 0 || isSkipping)
+    const int size = event.GetSize() > Mirren::Audio::MIDI::kMIDIEventDataBytes
+                         ? Mirren::Audio::MIDI::kMIDIEventDataBytes
+                         : event.GetSize();
+    if (IsSysExPiece(event.GetData(), size))
         return ReceiveSysExChunk(event);
     return ReceiveChannelMessage(event);
 }
@@ -81,6 +89,10 @@ bool CVST3MIDITarget::ReceiveSysExChunk(const IConstMIDIEvent& event) noexcept
         // A new start abandons a message whose end never came.
         isSkipping = usedBuffers >= kSysExBuffersCount;
         openBytes = isSkipping ? -1 : 0;
+    }
+    else if (openBytes < 0 && !isSkipping)
+    {
+        return false;  // a continuation without its start
     }
     bool isEnded = false;
     uint8_t* buffer = sysExStorage.get() + usedBuffers * kSysExBufferBytes;
@@ -98,12 +110,15 @@ bool CVST3MIDITarget::ReceiveSysExChunk(const IConstMIDIEvent& event) noexcept
         buffer[openBytes++] = bytes[index];
     }
     if (!isEnded)
-        return !isSkipping;
+        return false;  // nothing added yet
     const bool wasSkipping = isSkipping;
     isSkipping = false;
     if (wasSkipping)
         return false;
-    Event dataEvent = MakeEvent(event, Event::kDataEvent);
+    Event dataEvent{};
+    dataEvent.type = Event::kDataEvent;
+    const double time = event.GetTime();
+    dataEvent.sampleOffset = time > 0.0 ? static_cast<Steinberg::int32>(time) : 0;
     dataEvent.data.type = Steinberg::Vst::DataEvent::kMidiSysEx;
     dataEvent.data.size = static_cast<Steinberg::uint32>(openBytes);
     dataEvent.data.bytes = buffer;
@@ -114,55 +129,9 @@ bool CVST3MIDITarget::ReceiveSysExChunk(const IConstMIDIEvent& event) noexcept
 
 bool CVST3MIDITarget::ReceiveChannelMessage(const IConstMIDIEvent& event) noexcept
 {
-    const uint8_t* bytes = event.GetData();
-    const int channel = bytes[0] & 0x0F;
-    const uint8_t data1 = bytes[1] & 0x7F;
-    const uint8_t data2 = bytes[2] & 0x7F;
     Event out{};
-    switch (bytes[0] & 0xF0)
-    {
-    case 0x80:
-    case 0x90:
-    {
-        // A note-on of velocity 0 is a note-off by MIDI convention.
-        const bool isOn = (bytes[0] & 0xF0) == 0x90 && data2 > 0;
-        out = MakeEvent(event, isOn ? Event::kNoteOnEvent : Event::kNoteOffEvent);
-        if (isOn)
-        {
-            out.noteOn = {static_cast<Steinberg::int16>(channel), data1, 0.0f,
-                          data2 * kDataByteScale, 0, -1};
-        }
-        else
-        {
-            out.noteOff = {static_cast<Steinberg::int16>(channel), data1,
-                           data2 * kDataByteScale, -1, 0.0f};
-        }
-        break;
-    }
-    case 0xA0:
-        out = MakeEvent(event, Event::kPolyPressureEvent);
-        out.polyPressure = {static_cast<Steinberg::int16>(channel), data1,
-                            data2 * kDataByteScale, -1};
-        break;
-    case 0xB0:
-        out = MakeEvent(event, Event::kLegacyMIDICCOutEvent);
-        SetLegacy(out, data1, channel, data2, 0);
-        break;
-    case 0xC0:
-        out = MakeEvent(event, Event::kLegacyMIDICCOutEvent);
-        SetLegacy(out, Steinberg::Vst::kCtrlProgramChange, channel, data1, 0);
-        break;
-    case 0xD0:
-        out = MakeEvent(event, Event::kLegacyMIDICCOutEvent);
-        SetLegacy(out, Steinberg::Vst::kAfterTouch, channel, data1, 0);
-        break;
-    case 0xE0:
-        out = MakeEvent(event, Event::kLegacyMIDICCOutEvent);
-        SetLegacy(out, Steinberg::Vst::kPitchBend, channel, data1, data2);
-        break;
-    default:
+    if (!VST3Utils::MIDIToVST3Event(event, out))
         return false;
-    }
     return eventList->addEvent(out) == Steinberg::kResultOk;
 }
 

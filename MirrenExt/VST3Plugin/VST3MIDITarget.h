@@ -19,8 +19,9 @@ namespace MirrenExt::VST3Plugin::VST3Utils
 // Channel messages become note, pressure and legacy controller events; a system-exclusive
 // message, which arrives as consecutive 4-byte events, is gathered into one of the buffers
 // reserved at construction and handed to the host as one data event once its end byte (0xF7)
-// arrives. The buffers stay untouched until the next block's ResetBuffers, since the host reads
-// the data after the process call returns.
+// arrives. The buffers stay untouched until the next block's KeepUnfinishedMessage, since the
+// host reads the data after the process call returns; a message still open then goes on in the
+// next block with the bytes gathered so far.
 class CVST3MIDITarget final : public Mirren::Audio::MIDI::IMIDITarget
 {
 public:
@@ -38,10 +39,14 @@ public:
     void Unbind() noexcept { eventList = nullptr; }
     // RT: every buffer free again and no message half gathered.
     void ResetBuffers() noexcept;
+    // RT: before a block: every buffer free again except an open message's bytes, which move to
+    // the first buffer and keep gathering.
+    void KeepUnfinishedMessage() noexcept;
 
     // RT: false when unbound, when the host refuses the event, for a message the host's events
-    // cannot carry, and for a system-exclusive message longer than a buffer or beyond the
-    // buffers of the block (dropped whole).
+    // cannot carry, for a system-exclusive piece that does not end its message (or continues
+    // none), and for a system-exclusive message longer than a buffer or beyond the buffers of
+    // the block (dropped whole). A second start byte restarts the open message.
     bool ReceiveEvent(const Mirren::Audio::MIDI::IConstMIDIEvent& event) noexcept override;
     bool ReceiveEvents(
         const Mirren::Containers::IConstVector<Mirren::Audio::MIDI::IConstMIDIEvent>& events)

@@ -137,7 +137,7 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     DSP::CAudioStreams outputs(static_cast<int>(outputStreams.size()), outputStreams.data(),
                                false);
     midiOutput.Bind(data.outputEvents);
-    midiOutput.ResetBuffers();
+    midiOutput.KeepUnfinishedMessage();
     const CVST3TransportInfo transport(data.processContext);
     DSP::CProcessContext context;
     context.inputs = &inputs;
@@ -292,7 +292,7 @@ void CVST3Plug::AddInputEvents(Steinberg::Vst::IEventList* events) noexcept
             continue;
         if (event.type != Steinberg::Vst::Event::kDataEvent)
         {
-            if (VST3Utils::ConvertEventToMIDI(event, scratchEvent))
+            if (VST3Utils::VST3EventToMIDI(event, scratchEvent))
                 static_cast<void>(blockEvents.ReceiveEvent(scratchEvent));
             continue;
         }

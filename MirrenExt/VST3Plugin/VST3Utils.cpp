@@ -1,4 +1,4 @@
-// The speaker table and the event conversion of the VST3 boundary.
+// The speaker table and the event conversions of the VST3 boundary.
 #include "MirrenExt/VST3Plugin/VST3Utils.h"
 
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
@@ -24,6 +24,7 @@ constexpr uint8_t kPitchBend = 0xE0;
 constexpr int kChannelsCount = 16;
 constexpr int kLargestNamedCount = 14;
 constexpr int kMaskBits = 64;
+constexpr float kDataByteScale = 0.007874016f;  // 1 / 127
 
 // The masks of the named layouts for 0 to 14 channels, then 24.
 constexpr uint64_t kNamedLayouts[kLargestNamedCount + 1] = {
@@ -78,9 +79,25 @@ bool ConvertLegacyController(const Event& event, Mirren::Audio::MIDI::CMIDIEvent
         return true;
     }
 }
+void MakeEvent(const Mirren::Audio::MIDI::IConstMIDIEvent& source, Event::EventTypes type,
+               Event& target) noexcept
+{
+    target = Event{};
+    target.type = static_cast<Steinberg::uint16>(type);
+    const double time = source.GetTime();
+    target.sampleOffset = time > 0.0 ? static_cast<Steinberg::int32>(time) : 0;
+}
+
+void SetLegacy(Event& event, int number, int channel, uint8_t value, uint8_t value2) noexcept
+{
+    event.midiCCOut.controlNumber = static_cast<Steinberg::uint8>(number);
+    event.midiCCOut.channel = static_cast<Steinberg::int8>(channel);
+    event.midiCCOut.value = static_cast<Steinberg::int8>(value & 0x7F);
+    event.midiCCOut.value2 = static_cast<Steinberg::int8>(value2 & 0x7F);
+}
 } // namespace
 
-uint64_t GetDefaultSpeakerArrangement(int32_t channelCount) noexcept
+uint64_t SpeakerArrangementForChannels(int32_t channelCount) noexcept
 {
     if (channelCount < 0 || channelCount > kMaskBits)
         return 0;
@@ -93,7 +110,7 @@ uint64_t GetDefaultSpeakerArrangement(int32_t channelCount) noexcept
     return (uint64_t{1} << channelCount) - 1;
 }
 
-bool ConvertEventToMIDI(const Event& event, Mirren::Audio::MIDI::CMIDIEvent& target) noexcept
+bool VST3EventToMIDI(const Event& event, Mirren::Audio::MIDI::CMIDIEvent& target) noexcept
 {
     switch (event.type)
     {
@@ -119,6 +136,61 @@ bool ConvertEventToMIDI(const Event& event, Mirren::Audio::MIDI::CMIDIEvent& tar
     }
     target.SetTime(event.sampleOffset);
     return true;
+}
+
+bool MIDIToVST3Event(const Mirren::Audio::MIDI::IConstMIDIEvent& event, Event& target) noexcept
+{
+    const uint8_t* bytes = event.GetData();
+    const int size = event.GetSize();
+    if (bytes == nullptr || size < 2)
+        return false;
+    const uint8_t kind = bytes[0] & 0xF0;
+    const bool isTwoBytes = kind == kProgramChange || kind == kChannelPressure;
+    if (!isTwoBytes && size < 3)
+        return false;
+    const auto channel = static_cast<Steinberg::int16>(bytes[0] & 0x0F);
+    const uint8_t data1 = bytes[1] & 0x7F;
+    const uint8_t data2 = bytes[2] & 0x7F;
+    switch (kind)
+    {
+    case kNoteOff:
+    case kNoteOn:
+        // A note-on of velocity 0 is a note-off by MIDI convention.
+        if (kind == kNoteOn && data2 > 0)
+        {
+            MakeEvent(event, Event::kNoteOnEvent, target);
+            target.noteOn = {channel, data1, 0.0f, data2 * kDataByteScale, 0, -1};
+        }
+        else
+        {
+            MakeEvent(event, Event::kNoteOffEvent, target);
+            target.noteOff = {channel, data1, kind == kNoteOn ? 0.0f : data2 * kDataByteScale, -1,
+                              0.0f};
+        }
+        return true;
+    case kPolyPressure:
+        MakeEvent(event, Event::kPolyPressureEvent, target);
+        target.polyPressure = {channel, data1, data2 * kDataByteScale, -1};
+        return true;
+    case kControlChange:
+        MakeEvent(event, Event::kLegacyMIDICCOutEvent, target);
+        SetLegacy(target, data1, channel, data2, 0);
+        return true;
+    case kProgramChange:
+        MakeEvent(event, Event::kLegacyMIDICCOutEvent, target);
+        SetLegacy(target, Steinberg::Vst::kCtrlProgramChange, channel, data1, 0);
+        return true;
+    case kChannelPressure:
+        MakeEvent(event, Event::kLegacyMIDICCOutEvent, target);
+        SetLegacy(target, Steinberg::Vst::kAfterTouch, channel, data1, 0);
+        return true;
+    case kPitchBend:
+        MakeEvent(event, Event::kLegacyMIDICCOutEvent, target);
+        SetLegacy(target, Steinberg::Vst::kPitchBend, channel, data1, data2);
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace MirrenExt::VST3Plugin::VST3Utils

@@ -3,7 +3,7 @@
 // and the plug-in's output parameters kept as they change.
 #pragma once
 
-#include "tools/vst3-host/HostParameterChanges.h"
+#include "MirrenExt/VST3Plugin/ParameterChanges.h"
 #include "tools/vst3-host/ParameterSweep.h"
 #include "tools/vst3-host/PluginInstance.h"
 
@@ -83,9 +83,9 @@ private:
 
     std::string name;
     CPluginInstance plugin;
-    CHostParameterChanges chosenValues;
+    CParameterChanges chosenValues;
     CParameterSweep sweep;
-    CHostParameterChanges outputChanges;
+    CParameterChanges outputChanges;
     std::map<Steinberg::Vst::ParamID, double> outputValues;
     std::vector<CBus> inputs;
     std::vector<CBus> outputs;

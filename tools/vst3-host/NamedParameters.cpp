@@ -1,7 +1,7 @@
 // Parameters by title.
 #include "tools/vst3-host/NamedParameters.h"
 
-#include "tools/vst3-host/HostParameterChanges.h"
+#include "MirrenExt/VST3Plugin/ParameterChanges.h"
 
 #include "Mirren/System/UTF8.h"
 
@@ -53,7 +53,7 @@ std::optional<std::pair<std::string, std::string>> SplitAssignment(const std::st
 }
 
 bool SetNamedParameter(Steinberg::Vst::IEditController& controller, const std::string& name,
-                       const std::string& text, CHostParameterChanges& changes,
+                       const std::string& text, CParameterChanges& changes,
                        std::ostream& errors)
 {
     const std::optional<Steinberg::Vst::ParamID> id = FindParameter(controller, name);

@@ -10,10 +10,15 @@
 #include <string>
 #include <utility>
 
+namespace MirrenExt::VST3Plugin
+{
+class CParameterChanges;
+} // namespace MirrenExt::VST3Plugin
+
 namespace Corvex::VST3Host
 {
 
-class CHostParameterChanges;
+using MirrenExt::VST3Plugin::CParameterChanges;
 
 // The id of the parameter whose title is exactly title; none when the controller has no such
 // parameter.
@@ -36,6 +41,6 @@ class CHostParameterChanges;
 // parameter is unknown or the value unreadable.
 [[nodiscard]] bool SetNamedParameter(Steinberg::Vst::IEditController& controller,
                                      const std::string& name, const std::string& text,
-                                     CHostParameterChanges& changes, std::ostream& errors);
+                                     CParameterChanges& changes, std::ostream& errors);
 
 } // namespace Corvex::VST3Host

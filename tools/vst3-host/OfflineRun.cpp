@@ -3,7 +3,7 @@
 
 #include "tools/vst3-host/AudioFiles.h"
 #include "tools/vst3-host/HostBuses.h"
-#include "tools/vst3-host/HostParameterChanges.h"
+#include "MirrenExt/VST3Plugin/ParameterChanges.h"
 #include "tools/vst3-host/NamedParameters.h"
 #include "tools/vst3-host/PluginInstance.h"
 
@@ -26,11 +26,12 @@ namespace Corvex::VST3Host
 namespace
 {
 using namespace Steinberg;
+using MirrenExt::VST3Plugin::CParameterChanges;
 
 constexpr int32 kBounceBlockSize = 8192;
 
 bool AddNamedParameters(CPluginInstance& instance, const COfflineOptions& options,
-                        CHostParameterChanges& changes, CParameterSweep& sweep,
+                        CParameterChanges& changes, CParameterSweep& sweep,
                         std::ostream& errors)
 {
     if (options.namedParams.empty() && options.automatedParams.empty())
@@ -218,7 +219,7 @@ bool UseAllBuses(Vst::IComponent& component, Vst::IAudioProcessor& processor,
 
 // "Reset to default" of every parameter a host shows, as hosts do it: each first moved away
 // through the controller, then set to its declared default there and in the first block.
-bool ResetToDefaults(CPluginInstance& instance, CHostParameterChanges& changes,
+bool ResetToDefaults(CPluginInstance& instance, CParameterChanges& changes,
                      std::ostream& errors)
 {
     Vst::IEditController* controller = instance.GetController();
@@ -277,7 +278,7 @@ bool RunOffline(IPluginFactory& factory, const std::string& inputPath,
     CHostBuses buses(inputs, outputs, firstMax, options.isInPlace, options.hasAllBuses);
     std::vector<float> output(
         static_cast<size_t>(buses.GetMainOutputChannels()) * input.frameCount, 0.0f);
-    CHostParameterChanges changes;
+    CParameterChanges changes;
     for (const auto& [id, value] : options.params)
         changes.Add(id, 0, value);
     CParameterSweep sweep;

@@ -47,7 +47,7 @@ void CParameterSweep::SetPeriodMs(int newPeriodMs) noexcept
     periodMs = std::max(newPeriodMs, 1);
 }
 
-Steinberg::Vst::IParameterChanges* CParameterSweep::GetBlockChanges(CHostParameterChanges& chosen,
+Steinberg::Vst::IParameterChanges* CParameterSweep::GetBlockChanges(CParameterChanges& chosen,
                                                                     bool isFirstBlock,
                                                                     Steinberg::int64 position,
                                                                     double sampleRate)
@@ -56,7 +56,7 @@ Steinberg::Vst::IParameterChanges* CParameterSweep::GetBlockChanges(CHostParamet
         return nullptr;
     if (!isFirstBlock)
         blockChanges.Clear();
-    CHostParameterChanges& changes = isFirstBlock ? chosen : blockChanges;
+    CParameterChanges& changes = isFirstBlock ? chosen : blockChanges;
     const double periodFrames = static_cast<double>(periodMs) * sampleRate / 1000.0;
     const double phase = periodFrames > 0.0 ? static_cast<double>(position) / periodFrames : 0.0;
     for (size_t index = 0; index < ids.size(); ++index)

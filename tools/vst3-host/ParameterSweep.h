@@ -4,7 +4,7 @@
 // one.
 #pragma once
 
-#include "tools/vst3-host/HostParameterChanges.h"
+#include "MirrenExt/VST3Plugin/ParameterChanges.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -14,6 +14,8 @@
 
 namespace Corvex::VST3Host
 {
+
+using MirrenExt::VST3Plugin::CParameterChanges;
 
 // One thread: the host's, which adds the parameters before playback and asks for each block's
 // changes.
@@ -34,7 +36,7 @@ public:
     // the sweep's points alone, or null when nothing is swept. Each parameter gets one point at
     // offset 0.
     [[nodiscard]] Steinberg::Vst::IParameterChanges* GetBlockChanges(
-        CHostParameterChanges& chosen, bool isFirstBlock, Steinberg::int64 position,
+        CParameterChanges& chosen, bool isFirstBlock, Steinberg::int64 position,
         double sampleRate);
 
     // The sweep's normalised value at phase (in periods): 0 at whole periods, 1 half-way.
@@ -46,7 +48,7 @@ private:
     std::vector<Steinberg::Vst::ParamID> ids;
     int periodMs = kDefaultPeriodMs;
     // The changes of the blocks after the first, rebuilt for each.
-    CHostParameterChanges blockChanges;
+    CParameterChanges blockChanges;
 };
 
 } // namespace Corvex::VST3Host

@@ -16,8 +16,8 @@
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
-#include "tools/vst3-host/HostEventList.h"
-#include "tools/vst3-host/HostParameterChanges.h"
+#include "MirrenExt/VST3Plugin/EventList.h"
+#include "MirrenExt/VST3Plugin/ParameterChanges.h"
 
 #include "public.sdk/source/common/memorystream.h"
 
@@ -36,8 +36,8 @@ namespace
 {
 using Steinberg::kResultOk;
 using Steinberg::Vst::ParamID;
-using Corvex::VST3Host::CHostEventList;
-using Corvex::VST3Host::CHostParameterChanges;
+using MirrenExt::VST3Plugin::CEventList;
+using MirrenExt::VST3Plugin::CParameterChanges;
 
 constexpr ParamID kGainId = 1;
 constexpr int kBlock = 64;
@@ -109,7 +109,7 @@ public:
     }
 
     // The user's edit in the host: recorded, given to the controller and to the next block.
-    void Edit(ParamID id, double value, CHostParameterChanges& block)
+    void Edit(ParamID id, double value, CParameterChanges& block)
     {
         values[id] = value;
         ASSERT_EQ(controller.setParamNormalized(id, value), kResultOk);
@@ -180,7 +180,7 @@ protected:
     static float Input(int index) { return 0.01f * static_cast<float>(index % 37) - 0.17f; }
 
     // One block of a fixed signal; the output's first channel.
-    static std::vector<float> Process(CVST3Plug& plug, CHostParameterChanges* changes,
+    static std::vector<float> Process(CVST3Plug& plug, CParameterChanges* changes,
                                       Steinberg::Vst::IEventList* events = nullptr)
     {
         std::vector<float> left(kBlock);
@@ -349,7 +349,7 @@ TEST_F(VST3HostViewTest, TheDAWReloadOrderGivesTheSavedSessionsSound)
     CHostView firstHost(first.GetController());
     ASSERT_EQ(first.GetController().setComponentHandler(&firstHost), kResultOk);
     Start(first);
-    CHostParameterChanges edits;
+    CParameterChanges edits;
     firstHost.Edit(kGainId, 0.3, edits);
     Process(first, &edits);
     std::thread midi([&] { first.GetController().GetInputAdapters().GetAdapter(1).SetValue(0.9); });
@@ -369,7 +369,7 @@ TEST_F(VST3HostViewTest, TheDAWReloadOrderGivesTheSavedSessionsSound)
     ASSERT_EQ(second.GetController().setComponentHandler(&secondHost), kResultOk);
     ASSERT_EQ(Load(second, savedState), kResultOk);
     static_cast<void>(Load(second.GetController(), savedState, true));
-    CHostParameterChanges restored;
+    CParameterChanges restored;
     for (const auto& [id, value] : savedValues)
         secondHost.Edit(id, value, restored);
     Start(second);
@@ -401,8 +401,8 @@ TEST_F(VST3HostViewTest, AMIDIProgramChangeLoadsItsPresetAndTheHostReadsItsValue
         Start(plug);
         host.Take();
         // Bank select LSB 1, then program 0, on MIDI channel 1.
-        CHostParameterChanges changes;
-        CHostEventList events;
+        CParameterChanges changes;
+        CEventList events;
         const CVST3Controller& controller = plug.GetController();
         if (isFromParameters)
         {
@@ -460,7 +460,7 @@ TEST_F(VST3HostViewTest, ValuesTheHostSetBeforeTheFirstSetUpOutlastItsInitialSta
         CVST3Plug& plug = Create();
         CHostView host(plug.GetController());
         ASSERT_EQ(plug.GetController().setComponentHandler(&host), kResultOk);
-        CHostParameterChanges unused;
+        CParameterChanges unused;
         for (const double gain : c.hostGains)
             host.Edit(kGainId, gain, unused);
         Start(plug);

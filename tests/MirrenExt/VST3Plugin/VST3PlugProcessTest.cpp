@@ -12,8 +12,8 @@
 #include "tests/Mirren/Audio/Plugin/LockHolder.h"
 #include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
 #include "tests/Support/AllocationCounter.h"
-#include "tools/vst3-host/HostEventList.h"
-#include "tools/vst3-host/HostParameterChanges.h"
+#include "MirrenExt/VST3Plugin/EventList.h"
+#include "MirrenExt/VST3Plugin/ParameterChanges.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
@@ -31,8 +31,8 @@ namespace MirrenExt::VST3Plugin
 {
 namespace
 {
-using Corvex::VST3Host::CHostEventList;
-using Corvex::VST3Host::CHostParameterChanges;
+using MirrenExt::VST3Plugin::CEventList;
+using MirrenExt::VST3Plugin::CParameterChanges;
 using Steinberg::Vst::Event;
 
 // The plug-in's numbering: 0 "Bypass", 1 the core's "Gain"; one output parameter. The MIDI
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(VST3PlugProcessTest, OnlyTheLastPointOfAQueueSetsTheParameter)
 {
-    CHostParameterChanges changes;
+    CParameterChanges changes;
     changes.Add(kGain, 10, 0.2);
     changes.Add(kGain, 100, 0.8);
     Steinberg::Vst::ProcessData data = MakeBlock(128);
@@ -113,7 +113,7 @@ TEST_F(VST3PlugProcessTest, MIDIParametersBecomeMessages)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        CHostParameterChanges changes;
+        CParameterChanges changes;
         changes.Add(c.id, c.offset, c.value);
         Steinberg::Vst::ProcessData data = MakeBlock(64);
         data.inputParameterChanges = &changes;
@@ -123,7 +123,7 @@ TEST_F(VST3PlugProcessTest, MIDIParametersBecomeMessages)
         EXPECT_EQ(core->events[0].GetTime(), c.offset);
     }
     // Ids past the last MIDI parameter and the output parameter's id give nothing.
-    CHostParameterChanges changes;
+    CParameterChanges changes;
     changes.Add(ControllerId(16, 0), 0, 1.0);
     changes.Add(2, 0, 1.0);
     Steinberg::Vst::ProcessData data = MakeBlock(64);
@@ -134,7 +134,7 @@ TEST_F(VST3PlugProcessTest, MIDIParametersBecomeMessages)
 
 TEST_F(VST3PlugProcessTest, HostEventsInTimeOrder)
 {
-    CHostEventList events;
+    CEventList events;
     Event note{};
     note.type = Event::kNoteOnEvent;
     note.sampleOffset = 50;
@@ -150,7 +150,7 @@ TEST_F(VST3PlugProcessTest, HostEventsInTimeOrder)
     Event chord{};
     chord.type = Event::kChordEvent;
     events.Add(chord);
-    CHostParameterChanges changes;
+    CParameterChanges changes;
     changes.Add(ControllerId(0, 1), 10, 1.0);
 
     Steinberg::Vst::ProcessData block = MakeBlock(64);
@@ -290,7 +290,7 @@ TEST_F(VST3PlugProcessTest, CoreWithoutOutputsPassesTheInputThrough)
 
 TEST_F(VST3PlugProcessTest, InPlaceBlocksOfEveryLengthAcrossSetups)
 {
-    CHostParameterChanges changes;
+    CParameterChanges changes;
     changes.Add(kGain, 0, 0.25);  // plain 0.5
     Steinberg::Vst::ProcessData first = MakeBlock(16);
     first.inputParameterChanges = &changes;
@@ -502,9 +502,9 @@ TEST_F(VST3PlugProcessTest, BlockDuringSetupIsSilenceWithoutWaiting)
     ASSERT_TRUE(entered.Wait(kWaitMs));
     const int blocks = core->blocksCount;
     output.Resize(2, 64, 2.0f);
-    CHostParameterChanges changes;
+    CParameterChanges changes;
     changes.Add(kGain, 0, 0.8);
-    CHostEventList sent;
+    CEventList sent;
     Steinberg::Vst::ProcessData data = MakeBlock(64);
     data.inputParameterChanges = &changes;
     data.outputEvents = &sent;
@@ -525,7 +525,7 @@ TEST_F(VST3PlugProcessTest, BlockDuringSetupIsSilenceWithoutWaiting)
 
 TEST_F(VST3PlugProcessTest, BlocksAllocateNothing)
 {
-    CHostEventList events;
+    CEventList events;
     Event note{};
     note.type = Event::kNoteOnEvent;
     note.noteOn.pitch = 64;
@@ -535,10 +535,10 @@ TEST_F(VST3PlugProcessTest, BlocksAllocateNothing)
     data.type = Event::kDataEvent;
     data.data = {6, Steinberg::Vst::DataEvent::kMidiSysEx, sysEx};
     events.Add(data);
-    CHostParameterChanges changes;
+    CParameterChanges changes;
     changes.Add(kGain, 0, 0.3);
     changes.Add(ControllerId(3, 129), 5, 0.7);
-    CHostEventList outputEvents;
+    CEventList outputEvents;
     outputEvents.Add(note);
     outputEvents.Clear();
     Steinberg::Vst::ProcessContext context{};
@@ -611,9 +611,9 @@ TEST_F(VST3PlugProcessTest, ChangesInABlockRaiseTheirEventsOnTheMainThreadOnly)
     CVST3ParamAdapter& gain = plug->GetController().GetInputAdapters().GetAdapter(kGain);
     CEventLog log(gain);
     Settle();
-    CHostParameterChanges first;
+    CParameterChanges first;
     first.Add(kGain, 0, 0.3);
-    CHostParameterChanges second;
+    CParameterChanges second;
     second.Add(kGain, 7, 0.6);
     int allocations = -1;
     // A host change in each of two blocks and, as MIDI control makes them, a gesture: the
@@ -625,7 +625,7 @@ TEST_F(VST3PlugProcessTest, ChangesInABlockRaiseTheirEventsOnTheMainThreadOnly)
             log.audioThread.store(std::this_thread::get_id());
             Mirren::Testing::CThreadAllocationCounter counter;
             counter.Start();
-            for (CHostParameterChanges* changes : {&first, &second})
+            for (CParameterChanges* changes : {&first, &second})
             {
                 Steinberg::Vst::ProcessData data = MakeBlock(64);
                 data.inputParameterChanges = changes;

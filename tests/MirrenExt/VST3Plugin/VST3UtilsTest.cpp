@@ -5,7 +5,7 @@
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "MirrenExt/VST3Plugin/VST3MIDITarget.h"
 
-#include "tools/vst3-host/HostEventList.h"
+#include "MirrenExt/VST3Plugin/EventList.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -20,7 +20,7 @@ namespace
 {
 using Mirren::Audio::MIDI::CMIDIEvent;
 using Steinberg::Vst::Event;
-using Corvex::VST3Host::CHostEventList;
+using MirrenExt::VST3Plugin::CEventList;
 
 TEST(VST3UtilsTest, DefaultSpeakerArrangements)
 {
@@ -38,7 +38,7 @@ TEST(VST3UtilsTest, DefaultSpeakerArrangements)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.channels);
-        EXPECT_EQ(GetDefaultSpeakerArrangement(c.channels), c.mask);
+        EXPECT_EQ(SpeakerArrangementForChannels(c.channels), c.mask);
     }
 }
 
@@ -85,6 +85,9 @@ TEST(VST3UtilsTest, EventsToMIDI)
         {"pitch limited", NoteOn(0, 300, 0.0f, 0), {0x90, 127, 0}, 0},
         {"velocity limited", NoteOn(0, -4, 2.0f, 0), {0x90, 0, 127}, 0},
         {"channel 16 and above go to channel 1", NoteOn(16, 60, 1.0f, 0), {0x90, 60, 127}, 0},
+        {"negative channels go to channel 1", NoteOn(-1, 60, 1.0f, 0), {0x90, 60, 127}, 0},
+        {"velocity above 1", NoteOn(0, 60, 1.2f, 0), {0x90, 60, 127}, 0},
+        {"negative velocity", NoteOn(0, 60, -0.1f, 0), {0x90, 60, 0}, 0},
         {"channel 16", NoteOn(15, 60, 1.0f, 0), {0x9F, 60, 127}, 0},
         {"note off", noteOff, {0x82, 64, 64}, 0},
         {"polyphonic pressure", pressure, {0xA0, 60, 127}, 0},
@@ -99,7 +102,7 @@ TEST(VST3UtilsTest, EventsToMIDI)
     {
         SCOPED_TRACE(c.name);
         CMIDIEvent midi;
-        ASSERT_TRUE(ConvertEventToMIDI(c.event, midi));
+        ASSERT_TRUE(VST3EventToMIDI(c.event, midi));
         EXPECT_EQ(midi.GetSize(), 3);
         EXPECT_EQ(midi.GetData()[0], c.bytes[0]);
         EXPECT_EQ(midi.GetData()[1], c.bytes[1]);
@@ -114,11 +117,12 @@ TEST(VST3UtilsTest, OtherEventsAreNotConverted)
     data.type = Event::kDataEvent;
     Event chord{};
     chord.type = Event::kChordEvent;
-    for (const Event& event : {data, chord, Legacy(Steinberg::Vst::kCtrlQuarterFrame, 0, 1, 0)})
+    for (const Event& event : {data, chord, Legacy(Steinberg::Vst::kCtrlQuarterFrame, 0, 1, 0),
+                               Legacy(135, 0, 1, 0)})
     {
         CMIDIEvent midi;
         midi.SetMessage(3, 0x91, 1, 2);
-        EXPECT_FALSE(ConvertEventToMIDI(event, midi));
+        EXPECT_FALSE(VST3EventToMIDI(event, midi));
         EXPECT_EQ(midi.GetData()[0], 0x91);
     }
 }
@@ -132,10 +136,90 @@ CMIDIEvent Message(double time, uint8_t b0, uint8_t b1 = 0, uint8_t b2 = 0, uint
     return event;
 }
 
+TEST(VST3UtilsTest, MIDIToEvents)
+{
+    // Expected host events: the type, then the fields the type has, values over 127.
+    const struct
+    {
+        const char* name;
+        CMIDIEvent midi;
+        Steinberg::uint16 type;
+        int channel;
+        int number;  // pitch or control number
+        float value; // velocity or pressure
+        int value1;  // legacy controller values
+        int value2;
+        int offset;
+    } kCases[] = {
+        {"note on", Message(3.7, 0x93, 60, 127), Event::kNoteOnEvent, 3, 60, 1.0f, 0, 0, 3},
+        {"note on at velocity 0", Message(1, 0x90, 61, 0), Event::kNoteOffEvent, 0, 61, 0.0f, 0, 0,
+         1},
+        {"note off", Message(0, 0x8F, 62, 64), Event::kNoteOffEvent, 15, 62, 64 / 127.0f, 0, 0, 0},
+        {"polyphonic pressure", Message(0, 0xA1, 63, 127), Event::kPolyPressureEvent, 1, 63, 1.0f,
+         0, 0, 0},
+        {"control change", Message(2, 0xB2, 7, 99), Event::kLegacyMIDICCOutEvent, 2, 7, 0, 99, 0,
+         2},
+        {"program change", Message(0, 0xC2, 5, 0, 0, 2), Event::kLegacyMIDICCOutEvent, 2,
+         Steinberg::Vst::kCtrlProgramChange, 0, 5, 0, 0},
+        {"channel pressure", Message(0, 0xD4, 77, 0, 0, 2), Event::kLegacyMIDICCOutEvent, 4,
+         Steinberg::Vst::kAfterTouch, 0, 77, 0, 0},
+        {"pitch bend", Message(0, 0xE5, 0x01, 0x40), Event::kLegacyMIDICCOutEvent, 5,
+         Steinberg::Vst::kPitchBend, 0, 0x01, 0x40, 0},
+        {"negative time", Message(-2, 0x90, 60, 1), Event::kNoteOnEvent, 0, 60, 1 / 127.0f, 0, 0,
+         0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        Event event{};
+        event.busIndex = 9;
+        ASSERT_TRUE(MIDIToVST3Event(c.midi, event));
+        EXPECT_EQ(event.busIndex, 0);
+        EXPECT_EQ(event.type, c.type);
+        EXPECT_EQ(event.sampleOffset, c.offset);
+        switch (c.type)
+        {
+        case Event::kNoteOnEvent:
+            EXPECT_EQ(event.noteOn.channel, c.channel);
+            EXPECT_EQ(event.noteOn.pitch, c.number);
+            EXPECT_FLOAT_EQ(event.noteOn.velocity, c.value);
+            EXPECT_EQ(event.noteOn.noteId, -1);
+            break;
+        case Event::kNoteOffEvent:
+            EXPECT_EQ(event.noteOff.channel, c.channel);
+            EXPECT_EQ(event.noteOff.pitch, c.number);
+            EXPECT_FLOAT_EQ(event.noteOff.velocity, c.value);
+            EXPECT_EQ(event.noteOff.noteId, -1);
+            break;
+        case Event::kPolyPressureEvent:
+            EXPECT_EQ(event.polyPressure.channel, c.channel);
+            EXPECT_EQ(event.polyPressure.pitch, c.number);
+            EXPECT_FLOAT_EQ(event.polyPressure.pressure, c.value);
+            break;
+        default:
+            EXPECT_EQ(event.midiCCOut.channel, c.channel);
+            EXPECT_EQ(event.midiCCOut.controlNumber, c.number);
+            EXPECT_EQ(event.midiCCOut.value, c.value1);
+            EXPECT_EQ(event.midiCCOut.value2, c.value2);
+            break;
+        }
+    }
+}
+
+TEST(VST3UtilsTest, MIDIWithoutAnEventForm)
+{
+    for (const CMIDIEvent& midi : {Message(0, 0xF8, 0, 0, 0, 1), Message(0, 0xF0, 1, 2, 0xF7, 4),
+                                   Message(0, 0x90, 60, 0, 0, 2), Message(0, 0xC0, 0, 0, 0, 1)})
+    {
+        Event event{};
+        EXPECT_FALSE(MIDIToVST3Event(midi, event));
+    }
+}
+
 TEST(VST3MIDITargetTest, ChannelMessagesBecomeHostEvents)
 {
     CVST3MIDITarget target;
-    CHostEventList list;
+    CEventList list;
     EXPECT_FALSE(target.ReceiveEvent(Message(0, 0x90, 60, 100)));  // unbound
     target.Bind(&list);
     EXPECT_TRUE(target.ReceiveEvent(Message(3.7, 0x91, 60, 127)));
@@ -181,7 +265,7 @@ void SendSysEx(CVST3MIDITarget& target, const std::vector<uint8_t>& message, dou
 TEST(VST3MIDITargetTest, SystemExclusiveIsGatheredIntoOneDataEvent)
 {
     CVST3MIDITarget target;
-    CHostEventList list;
+    CEventList list;
     target.Bind(&list);
     const std::vector<uint8_t> message = {0xF0, 0x7D, 1, 2, 3, 4, 5, 6, 7, 0xF7};
     SendSysEx(target, message, 9);
@@ -197,10 +281,80 @@ TEST(VST3MIDITargetTest, SystemExclusiveIsGatheredIntoOneDataEvent)
     EXPECT_EQ(list.Events().back().type, Event::kNoteOnEvent);
 }
 
+std::vector<uint8_t> DataBytes(const Event& event)
+{
+    return std::vector<uint8_t>(event.data.bytes, event.data.bytes + event.data.size);
+}
+
+TEST(VST3MIDITargetTest, SystemExclusivePiecesAddNothingUntilTheEnd)
+{
+    CVST3MIDITarget target;
+    CEventList list;
+    target.Bind(&list);
+    EXPECT_FALSE(target.ReceiveEvent(Message(1, 0xF0, 0x7D, 1, 2, 4)));
+    EXPECT_FALSE(target.ReceiveEvent(Message(1, 3, 4, 5, 6, 4)));
+    // A channel message between the pieces is passed on and leaves the message open.
+    EXPECT_TRUE(target.ReceiveEvent(Message(2, 0x90, 60, 1)));
+    EXPECT_TRUE(target.ReceiveEvent(Message(5, 7, 0xF7, 0, 0, 4)));
+    ASSERT_EQ(list.Events().size(), 2u);
+    const Event& event = list.Events()[1];
+    EXPECT_EQ(event.type, Event::kDataEvent);
+    EXPECT_EQ(event.sampleOffset, 5);
+    EXPECT_EQ(DataBytes(event), (std::vector<uint8_t>{0xF0, 0x7D, 1, 2, 3, 4, 5, 6, 7, 0xF7}));
+    // A continuation without a start and an end byte alone are dropped.
+    EXPECT_FALSE(target.ReceiveEvent(Message(6, 8, 9, 0xF7, 0, 4)));
+    EXPECT_FALSE(target.ReceiveEvent(Message(6, 0xF7, 0, 0, 0, 1)));
+    EXPECT_EQ(list.Events().size(), 2u);
+}
+
+TEST(VST3MIDITargetTest, SecondStartRestartsTheMessage)
+{
+    CVST3MIDITarget target;
+    CEventList list;
+    target.Bind(&list);
+    EXPECT_FALSE(target.ReceiveEvent(Message(0, 0xF0, 1, 2, 3, 4)));
+    EXPECT_FALSE(target.ReceiveEvent(Message(0, 0xF0, 0x7E, 9, 0, 3)));
+    EXPECT_TRUE(target.ReceiveEvent(Message(0, 8, 0xF7, 0, 0, 2)));
+    ASSERT_EQ(list.Events().size(), 1u);
+    EXPECT_EQ(DataBytes(list.Events()[0]), (std::vector<uint8_t>{0xF0, 0x7E, 9, 8, 0xF7}));
+}
+
+// Blocks as the process call runs them: the host reads a block's list after the call, then the
+// next block starts with KeepUnfinishedMessage and a new list.
+TEST(VST3MIDITargetTest, UnfinishedMessageGoesOnInTheNextBlock)
+{
+    CVST3MIDITarget target;
+    CEventList first;
+    target.KeepUnfinishedMessage();
+    target.Bind(&first);
+    SendSysEx(target, {0xF0, 0x11, 0xF7}, 0);  // finished: takes the first buffer
+    EXPECT_FALSE(target.ReceiveEvent(Message(4, 0xF0, 0x22, 0x23, 0x24, 4)));
+    EXPECT_FALSE(target.ReceiveEvent(Message(4, 0x25, 0x26, 0, 0, 2)));
+    ASSERT_EQ(first.Events().size(), 1u);
+    EXPECT_EQ(DataBytes(first.Events()[0]), (std::vector<uint8_t>{0xF0, 0x11, 0xF7}));
+
+    CEventList second;
+    target.KeepUnfinishedMessage();
+    target.Bind(&second);
+    EXPECT_TRUE(target.ReceiveEvent(Message(2, 0x27, 0xF7, 0, 0, 2)));
+    ASSERT_EQ(second.Events().size(), 1u);
+    EXPECT_EQ(second.Events()[0].sampleOffset, 2);
+    EXPECT_EQ(DataBytes(second.Events()[0]),
+              (std::vector<uint8_t>{0xF0, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0xF7}));
+
+    // With nothing open, the next block starts from the first buffer again.
+    CEventList third;
+    target.KeepUnfinishedMessage();
+    target.Bind(&third);
+    for (int index = 0; index < CVST3MIDITarget::kSysExBuffersCount; ++index)
+        SendSysEx(target, {0xF0, 0x33, 0xF7}, 0);
+    EXPECT_EQ(third.Events().size(), static_cast<size_t>(CVST3MIDITarget::kSysExBuffersCount));
+}
+
 TEST(VST3MIDITargetTest, SystemExclusiveBeyondTheBuffersIsDroppedWhole)
 {
     CVST3MIDITarget target;
-    CHostEventList list;
+    CEventList list;
     target.Bind(&list);
     std::vector<uint8_t> tooLong(CVST3MIDITarget::kSysExBufferBytes + 8, 0x11);
     tooLong.front() = 0xF0;

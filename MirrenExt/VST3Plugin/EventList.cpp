@@ -1,0 +1,53 @@
+// The host side's event list with its reserved room.
+#include "MirrenExt/VST3Plugin/EventList.h"
+
+#include <cstring>
+
+namespace MirrenExt::VST3Plugin
+{
+
+CEventList::CEventList(int capacity) : capacity(capacity > 0 ? static_cast<size_t>(capacity) : 0)
+{
+    events.reserve(this->capacity);
+}
+
+Steinberg::tresult PLUGIN_API CEventList::queryInterface(const Steinberg::TUID iid, void** obj)
+{
+    if (std::memcmp(iid, Steinberg::Vst::IEventList::iid, sizeof(Steinberg::TUID)) == 0 ||
+        std::memcmp(iid, Steinberg::FUnknown::iid, sizeof(Steinberg::TUID)) == 0)
+    {
+        *obj = this;
+        return Steinberg::kResultOk;
+    }
+    *obj = nullptr;
+    return Steinberg::kNoInterface;
+}
+
+Steinberg::int32 PLUGIN_API CEventList::getEventCount()
+{
+    return static_cast<Steinberg::int32>(events.size());
+}
+
+Steinberg::tresult PLUGIN_API CEventList::getEvent(Steinberg::int32 index,
+                                                   Steinberg::Vst::Event& e)
+{
+    if (index < 0 || index >= getEventCount())
+        return Steinberg::kResultFalse;
+    e = events[static_cast<size_t>(index)];
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API CEventList::addEvent(Steinberg::Vst::Event& e)
+{
+    return Add(e) ? Steinberg::kResultOk : Steinberg::kResultFalse;
+}
+
+bool CEventList::Add(const Steinberg::Vst::Event& e) noexcept
+{
+    if (events.size() >= capacity)
+        return false;
+    events.push_back(e);
+    return true;
+}
+
+} // namespace MirrenExt::VST3Plugin
