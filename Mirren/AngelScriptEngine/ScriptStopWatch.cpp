@@ -27,7 +27,12 @@ public:
             delete this;
     }
     void Start() { watch.Start(); }
-    void Stop() { watch.Stop(); }
+    // A stop without a run keeps the stop count (the framework's watch would read it again).
+    void Stop()
+    {
+        if (watch.IsRunning())
+            watch.Stop();
+    }
     double GetElapsedMs() const
     {
         const int64_t counts = watch.GetElapsedCounts();
