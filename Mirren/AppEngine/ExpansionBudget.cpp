@@ -71,18 +71,21 @@ bool CExpansionBudget::ExpandAll(const Containers::IConstNamedAttributes& lookup
 {
     bool isWithin = true;
     Core::CCharString value;
-    Containers::ForEachAttribute(attributes, [&](const char* name, const char* text) {
-        if (!isWithin || text == nullptr || std::strchr(text, kDelimiter) == nullptr)
-            return;
-        value.Assign(text);
-        if (!Expand(lookup, value))
-        {
-            isWithin = false;
-            return;
-        }
-        if (!value.Equals(text))
-            attributes.SetValue(name, value.c_str());
-    });
+    Containers::ForEachAttribute(attributes,
+                                 [&](const char* name, const char* text)
+                                 {
+                                     if (!isWithin || text == nullptr ||
+                                         std::strchr(text, kDelimiter) == nullptr)
+                                         return;
+                                     value.Assign(text);
+                                     if (!Expand(lookup, value))
+                                     {
+                                         isWithin = false;
+                                         return;
+                                     }
+                                     if (!value.Equals(text))
+                                         attributes.SetValue(name, value.c_str());
+                                 });
     return isWithin;
 }
 

@@ -17,14 +17,13 @@ namespace
 
 constexpr const char* kTemplateDirective = "TEMPLATE";
 
-using CStartMember = Core::TArgReturnCommand<CSkinParser, bool,
-                                             const Containers::IConstNamedAttributes&>;
+using CStartMember =
+    Core::TArgReturnCommand<CSkinParser, bool, const Containers::IConstNamedAttributes&>;
 using CEndMember = Core::TReturnCommand<CSkinParser, bool>;
 
 } // namespace
 
-CSkinParser::CSkinParser(Core::IMessageLog* log)
-    : log(log), state(std::make_unique<CState>(log))
+CSkinParser::CSkinParser(Core::IMessageLog* log) : log(log), state(std::make_unique<CState>(log))
 {
     RegisterDirectives();
 }

@@ -42,17 +42,19 @@ constexpr XMLSize_t kMaxEntityExpansions = 10000;
 void InitializeReaderOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        try
-        {
-            xerces::XMLPlatformUtils::Initialize("en_US");
-            std::atexit([] { xerces::XMLPlatformUtils::Terminate(); });
-        }
-        catch (const xerces::XMLException&)
-        {
-            // Reading then fails with "Internal error" for every document.
-        }
-    });
+    std::call_once(once,
+                   []
+                   {
+                       try
+                       {
+                           xerces::XMLPlatformUtils::Initialize("en_US");
+                           std::atexit([] { xerces::XMLPlatformUtils::Terminate(); });
+                       }
+                       catch (const xerces::XMLException&)
+                       {
+                           // Reading then fails with "Internal error" for every document.
+                       }
+                   });
 }
 
 } // namespace
@@ -278,10 +280,9 @@ bool CSkinParser::IsUnderIncludeRoot(const char* path, char*& realPath)
 {
     const CState& s = *state;
     realPath = nullptr;
-    const Core::CCharString& root = !s.ownerIncludeRoot.IsEmpty() ? s.ownerIncludeRoot
-                                    : !s.context.includeRoot.IsEmpty()
-                                        ? s.context.includeRoot
-                                        : s.context.baseDirectory;
+    const Core::CCharString& root = !s.ownerIncludeRoot.IsEmpty()      ? s.ownerIncludeRoot
+                                    : !s.context.includeRoot.IsEmpty() ? s.context.includeRoot
+                                                                       : s.context.baseDirectory;
     Core::CCharString message("'");
     message.Append(path);
     if (root.IsEmpty())

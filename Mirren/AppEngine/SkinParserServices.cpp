@@ -140,20 +140,20 @@ char* CSkinParser::FindStateFile(const Containers::IConstNamedAttributes& attrib
 
 char* CSkinParser::FindStateFileWithSuffixes(const Containers::IConstNamedAttributes& attributes,
                                              const char* const* nameParts, int namePartCount,
-                                             const char* const* suffixParts,
-                                             int suffixPartCount)
+                                             const char* const* suffixParts, int suffixPartCount)
 {
-    const std::string whole = Concatenate(nameParts, 0, namePartCount) +
-                              Concatenate(suffixParts, 0, suffixPartCount);
+    const std::string whole =
+        Concatenate(nameParts, 0, namePartCount) + Concatenate(suffixParts, 0, suffixPartCount);
     char* path = GetAttributePath(attributes, whole.c_str());
-    std::vector<const char*> pieces;
+    std::vector<const char*> variantParts;
     for (int k = namePartCount; path == nullptr && k >= 1; --k)
     {
         for (int j = 0; path == nullptr && j < suffixPartCount; ++j)
         {
-            pieces.assign(nameParts, nameParts + k);
-            pieces.insert(pieces.end(), suffixParts + j, suffixParts + suffixPartCount);
-            path = FindStateVariant(attributes, pieces.data(), static_cast<int>(pieces.size()));
+            variantParts.assign(nameParts, nameParts + k);
+            variantParts.insert(variantParts.end(), suffixParts + j, suffixParts + suffixPartCount);
+            path = FindStateVariant(attributes, variantParts.data(),
+                                    static_cast<int>(variantParts.size()));
         }
     }
     return path;
@@ -199,7 +199,8 @@ void CSkinParser::StartRecording(const Containers::IConstNamedAttributes* attrib
     s.recordingLevel = 0;
 }
 
-IParsedTemplate* CSkinParser::StopRecording(const Containers::IConstNamedAttributes** attributesCopy)
+IParsedTemplate*
+CSkinParser::StopRecording(const Containers::IConstNamedAttributes** attributesCopy)
 {
     CState& s = *state;
     if (attributesCopy != nullptr)

@@ -17,14 +17,17 @@ bool CSkinParserToXmlString::DispatchStartHandler(
     {
         output.Append("<");
         output.Append(name);
-        Containers::ForEachAttribute(attributes, [&](const char* key, const char* value) {
-            const std::unique_ptr<char[]> escaped(Serialization::EscapeXmlText(value));
-            output.Append(" ");
-            output.Append(key);
-            output.Append("=\"");
-            output.Append(escaped != nullptr ? escaped.get() : "");
-            output.Append("\"");
-        });
+        Containers::ForEachAttribute(attributes,
+                                     [&](const char* key, const char* value)
+                                     {
+                                         const std::unique_ptr<char[]> escaped(
+                                             Serialization::EscapeXmlText(value));
+                                         output.Append(" ");
+                                         output.Append(key);
+                                         output.Append("=\"");
+                                         output.Append(escaped != nullptr ? escaped.get() : "");
+                                         output.Append("\"");
+                                     });
         output.Append(">\n");
     }
     handled = true;

@@ -20,8 +20,7 @@ public:
     void ClearOutput() { output.Clear(); }
 
 protected:
-    bool DispatchStartHandler(const char* name,
-                              const Containers::IConstNamedAttributes& attributes,
+    bool DispatchStartHandler(const char* name, const Containers::IConstNamedAttributes& attributes,
                               bool& handled) override;
     bool DispatchEndHandler(const char* name, bool& handled) override;
 

@@ -42,7 +42,8 @@ bool CParsedTemplateNodeInstance::Play(const Containers::IConstNamedAttributes& 
         Containers::CNamedAttributes expanded;
         Core::CCharString value;
         Containers::ForEachAttribute(node->GetAttributes(),
-                                     [&](const char* name, const char* text) {
+                                     [&](const char* name, const char* text)
+                                     {
                                          if (text == nullptr)
                                          {
                                              expanded.SetValue(name, nullptr);

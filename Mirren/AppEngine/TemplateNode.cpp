@@ -64,9 +64,9 @@ bool CTemplateNode::Serialize(Serialization::IWriteDataStream& stream) const
     // attributes are written as CSerializableNamedAttributes reads them back.
     bool isWritten = stream.WriteString("name", name.c_str());
     isWritten = stream.WriteBool("contentNode", isContentNode) && isWritten;
-    isWritten = stream.WriteObject("attributes",
-                                   Serialization::CNamedAttributesSerializer(&attributes)) &&
-                isWritten;
+    isWritten =
+        stream.WriteObject("attributes", Serialization::CNamedAttributesSerializer(&attributes)) &&
+        isWritten;
     const int32_t childCount = static_cast<int32_t>(children.size());
     isWritten = stream.WriteInt32("childrenCount", childCount) && isWritten;
     for (int32_t i = 0; i < childCount; ++i)
@@ -118,9 +118,8 @@ CTemplateRootNode::CreateInstance(const Containers::IConstNamedAttributes& insta
                                   IParserElementHandler* handler)
 {
     Containers::CNamedAttributes parameters(attributes);
-    Containers::ForEachAttribute(instanceAttributes, [&](const char* key, const char* value) {
-        parameters.SetValue(key, value);
-    });
+    Containers::ForEachAttribute(instanceAttributes, [&](const char* key, const char* value)
+                                 { parameters.SetValue(key, value); });
     return new CParsedTemplateRootNodeInstance(handler, this, parameters);
 }
 

@@ -48,8 +48,7 @@ IParsedTemplate* CTemplateParser::CTemplatesMap::DetachTemplate(const char* id)
     return node;
 }
 
-bool CTemplateParser::CTemplatesMap::Insert(const char* id,
-                                            std::unique_ptr<CTemplateRootNode> node)
+bool CTemplateParser::CTemplatesMap::Insert(const char* id, std::unique_ptr<CTemplateRootNode> node)
 {
     if (id == nullptr || node == nullptr || Find(id) != nullptr)
         return false;

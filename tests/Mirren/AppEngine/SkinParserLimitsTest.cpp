@@ -116,7 +116,8 @@ TEST_F(SkinParserLimitsTest, FilesOutsideTheSkinFolderAreNotRead)
         SCOPED_TRACE(c.file);
         log.Clear();
         trace.Clear();
-        EXPECT_FALSE(Parse("main.xml", "<skin>\n<INCLUDE file='" + c.file + "'/>\n<known/>\n</skin>"));
+        EXPECT_FALSE(
+            Parse("main.xml", "<skin>\n<INCLUDE file='" + c.file + "'/>\n<known/>\n</skin>"));
         EXPECT_EQ(Messages(log), (CLines{"0|main.xml line 2: '" + c.shownPath +
                                          "' is not read: it lies outside the skin folder"}));
         EXPECT_EQ(trace.Lines(), (CLines{"<known>", "</known>"}));
@@ -202,10 +203,12 @@ TEST_F(SkinParserLimitsTest, SkinTextExpandedOverItsLimitIsReportedAtItsOwnEleme
 {
     parser.SetVariable("big", std::string(600 * 1024, 'x').c_str());
     parser.SetReportUnhandledElements(false);
-    trace.SetHook([&](const char* name, const Containers::IConstNamedAttributes&) {
-        if (std::string(name) == "known")
-            delete[] parser.ExpandSkinText("$big$$big$");
-    });
+    trace.SetHook(
+        [&](const char* name, const Containers::IConstNamedAttributes&)
+        {
+            if (std::string(name) == "known")
+                delete[] parser.ExpandSkinText("$big$$big$");
+        });
     EXPECT_FALSE(Parse("text.xml", "<skin>\n<known/>\n<a/>\n</skin>"));
     EXPECT_EQ(Messages(log), (CLines{"0|text.xml line 2: an attribute value would expand to "
                                      "1228800 bytes, more than the 1048576 allowed"}));
@@ -242,7 +245,8 @@ TEST_F(SkinParserLimitsTest, AFatalErrorInsideTemplatesAndRecordingsLeavesASound
         EXPECT_FALSE(Parse("broken-main.xml", broken));
         log.Clear();
         trace.Clear();
-        EXPECT_TRUE(Parse("sound.xml", "<skin><TEMPLATE id='t'><a/></TEMPLATE><t/><known/></skin>"));
+        EXPECT_TRUE(
+            Parse("sound.xml", "<skin><TEMPLATE id='t'><a/></TEMPLATE><t/><known/></skin>"));
         EXPECT_TRUE(Messages(log).empty());
         EXPECT_EQ(trace.Lines(), (CLines{"<a>", "</a>", "<known>", "</known>"}));
     }
@@ -287,9 +291,8 @@ TEST_F(SkinParserLimitsTest, TheBuildTimeScriptIsReadWithinTheSkinFolderOnly)
     log.Clear();
     EXPECT_TRUE(Parse("script.xml", "<skin build_time_script_include='build.as'/>"));
     EXPECT_FALSE(Parse("outside.xml", "<skin build_time_script_include='../outside.as'/>"));
-    EXPECT_EQ(calls, (CLines{"Initialize", "AddScriptFile " + Skin("build.as"),
-                             "BuildScriptModule", "ReleaseEngine", "Initialize",
-                             "ReleaseEngine"}));
+    EXPECT_EQ(calls, (CLines{"Initialize", "AddScriptFile " + Skin("build.as"), "BuildScriptModule",
+                             "ReleaseEngine", "Initialize", "ReleaseEngine"}));
     EXPECT_EQ(Messages(log), (CLines{"0|outside.xml line 1: '" + (folder / "outside.as") +
                                      "' is not read: it lies outside the skin folder"}));
 }

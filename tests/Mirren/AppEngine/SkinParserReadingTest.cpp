@@ -29,8 +29,8 @@ TEST(SkinParserReadingTest, RootChecksLogAndFailButTheRestIsRead)
     CElementTrace trace(parser, {"known", "skin", "model"});
     parser.SetRootElementName("skin");
     EXPECT_FALSE(parser.ParseFile(SkinFixture("roots.xml").c_str()));
-    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"<known>", "</known>", "</skin>",
-                                                        "<known>", "</known>", "</model>"}));
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"<known>", "</known>", "</skin>", "<known>",
+                                                       "</known>", "</model>"}));
     EXPECT_EQ(Messages(log),
               (std::vector<std::string>{"0|Invalid file: root element must be 'skin'",
                                         "0|Invalid file: 'skin' is reserved for root element"}));
@@ -43,9 +43,8 @@ TEST(SkinParserReadingTest, AFailedElementDoesNotStopReadingAndTextNeverReachesA
     CElementTrace trace(parser, {"skin", "fail", "known", "ui:knob"}, {"fail"});
     EXPECT_FALSE(parser.ParseFile(SkinFixture("reading.xml").c_str()));
     EXPECT_EQ(trace.Lines(),
-              (std::vector<std::string>{"<skin>", "<fail>", "</fail>",
-                                        "<known>", "</known>", "<ui:knob v=1>", "</ui:knob>",
-                                        "</skin>"}));
+              (std::vector<std::string>{"<skin>", "<fail>", "</fail>", "<known>", "</known>",
+                                        "<ui:knob v=1>", "</ui:knob>", "</skin>"}));
     EXPECT_TRUE(Messages(log).empty());
 }
 
@@ -79,29 +78,26 @@ TEST(SkinParserReadingTest, IncludesThreeDeepSeeTheirOwnFileAndFolder)
     CSkinParser parser(&log);
     CElementTrace trace(parser, {"probe"});
     std::vector<std::string> currentFiles;
-    trace.SetHook([&](const char*, const Containers::IConstNamedAttributes&) {
-        currentFiles.push_back(parser.GetCurrentFile());
-    });
+    trace.SetHook([&](const char*, const Containers::IConstNamedAttributes&)
+                  { currentFiles.push_back(parser.GetCurrentFile()); });
     parser.SetReportUnhandledElements(false);
     EXPECT_TRUE(parser.ParseFile(SkinFixture("include/main.xml").c_str()));
     EXPECT_TRUE(Messages(log).empty());
 
     const std::string root = SkinFixture("include/");
-    const auto probe = [&](const std::string& at, const std::string& file) {
+    const auto probe = [&](const std::string& at, const std::string& file)
+    {
         const std::string path = root + file;
         const std::string dir = path.substr(0, path.rfind('/') + 1);
         return "<probe at=" + at + " dir=" + dir + " file=" + path + ">";
     };
-    EXPECT_EQ(trace.Lines(),
-              (std::vector<std::string>{
-                  probe("main", "main.xml"), "</probe>",
-                  probe("1", "one/level1.xml"), "</probe>",
-                  probe("2", "one/two/level2.xml"), "</probe>",
-                  probe("3", "one/two/three/level3.xml"), "</probe>",
-                  probe("2", "one/two/level2.xml"), "</probe>",
-                  probe("1", "one/level1.xml"), "</probe>",
-                  "<probe at=content>", "</probe>",
-                  probe("main", "main.xml"), "</probe>"}));
+    EXPECT_EQ(
+        trace.Lines(),
+        (std::vector<std::string>{
+            probe("main", "main.xml"), "</probe>", probe("1", "one/level1.xml"), "</probe>",
+            probe("2", "one/two/level2.xml"), "</probe>", probe("3", "one/two/three/level3.xml"),
+            "</probe>", probe("2", "one/two/level2.xml"), "</probe>", probe("1", "one/level1.xml"),
+            "</probe>", "<probe at=content>", "</probe>", probe("main", "main.xml"), "</probe>"}));
     // A content include reads with the including file as the current one.
     ASSERT_EQ(currentFiles.size(), 8u);
     EXPECT_EQ(currentFiles[6], root + "one/level1.xml");
@@ -115,9 +111,8 @@ TEST(SkinParserReadingTest, AMissingIncludeFailsTheParseWithItsPath)
     CElementTrace trace(parser, {"known"});
     parser.SetReportUnhandledElements(false);
     EXPECT_FALSE(parser.ParseFile(SkinFixture("include/missing.xml").c_str()));
-    EXPECT_EQ(Messages(log), (std::vector<std::string>{
-                                 "0|" + SkinFixture("include/nowhere.xml") +
-                                 ": file does not exist"}));
+    EXPECT_EQ(Messages(log), (std::vector<std::string>{"0|" + SkinFixture("include/nowhere.xml") +
+                                                       ": file does not exist"}));
     EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"<known>", "</known>"}));
 }
 
@@ -163,10 +158,12 @@ CNumberRead ReadNumber(const char* attribute)
     CSkinParser parser(&log);
     CElementTrace trace(parser, {"n"});
     CNumberRead read;
-    trace.SetHook([&](const char*, const Containers::IConstNamedAttributes& attributes) {
-        read.isIntRead = parser.GetIntAttribute(attributes, "v", read.intValue);
-        read.isDoubleRead = parser.GetDoubleAttribute(attributes, "v", read.doubleValue);
-    });
+    trace.SetHook(
+        [&](const char*, const Containers::IConstNamedAttributes& attributes)
+        {
+            read.isIntRead = parser.GetIntAttribute(attributes, "v", read.intValue);
+            read.isDoubleRead = parser.GetDoubleAttribute(attributes, "v", read.doubleValue);
+        });
     parser.SetReportUnhandledElements(false);
     const std::string text = std::string("<skin>\n<n ") + attribute + "/>\n</skin>";
     (void)parser.ParseString(text.c_str());
@@ -184,13 +181,11 @@ TEST(SkinParserReadingTest, NumberAttributesReadNumbersAndConstantFormulas)
         bool isDoubleRead;
         double doubleValue;
     } kCases[] = {
-        {"", true, 0, true, 42.5},  // absent: int 0, double unchanged
-        {"v='12'", true, 12, true, 12.0},
-        {"v=' -7'", true, -7, true, -7.0},
-        {"v='2*3'", true, 6, true, 6.0},
-        {"v='7/2'", true, 3, true, 3.5},
-        {"v='1e10'", false, -1, true, 1e10},  // beyond the int32 range
-        {"v='1/0'", false, -1, false, 42.5},  // not finite
+        {"", true, 0, true, 42.5}, // absent: int 0, double unchanged
+        {"v='12'", true, 12, true, 12.0},    {"v=' -7'", true, -7, true, -7.0},
+        {"v='2*3'", true, 6, true, 6.0},     {"v='7/2'", true, 3, true, 3.5},
+        {"v='1e10'", false, -1, true, 1e10}, // beyond the int32 range
+        {"v='1/0'", false, -1, false, 42.5}, // not finite
         {"v='abc'", false, -1, false, 42.5},
     };
     for (const auto& c : kCases)
@@ -202,9 +197,10 @@ TEST(SkinParserReadingTest, NumberAttributesReadNumbersAndConstantFormulas)
         EXPECT_EQ(read.isDoubleRead, c.isDoubleRead);
         EXPECT_DOUBLE_EQ(read.doubleValue, c.doubleValue);
         std::vector<std::string> expected;
-        const std::string text = std::string(c.attribute).empty()
-                                     ? ""
-                                     : std::string(c.attribute).substr(3, std::string(c.attribute).size() - 4);
+        const std::string text =
+            std::string(c.attribute).empty()
+                ? ""
+                : std::string(c.attribute).substr(3, std::string(c.attribute).size() - 4);
         const std::string message = "0|Line 2:'" + text + "' is an invalid formula.";
         if (!c.isIntRead)
             expected.push_back(message);
@@ -241,7 +237,7 @@ TEST(SkinParserReadingTest, StateFilePathsByTable)
         std::vector<std::pair<std::string, std::string>> attributes;
         const char* attributeSuffix;
         const char* fileSuffix;
-        const char* expected;  // relative to the base folder; null for none
+        const char* expected; // relative to the base folder; null for none
     } kCases[] = {
         {{{"image", "knob.png"}}, nullptr, nullptr, "knob.png"},
         {{{"image", "knob.png"}}, "_hover", "_hover", "knob_hover.png"},
@@ -281,19 +277,27 @@ TEST(SkinParserReadingTest, StateFileCandidatesAreTriedInOrder)
     } kCases[] = {
         // The whole name as an attribute wins without looking at the disk.
         {false, {{"image_pressed_hover", "x.png"}}, {}, "x.png"},
-        {false, {{"image", "knob.png"}}, {"knob_pressed_hover.png", "knob_pressed.png"},
+        {false,
+         {{"image", "knob.png"}},
+         {"knob_pressed_hover.png", "knob_pressed.png"},
          "knob_pressed_hover.png"},
         {false, {{"image", "knob.png"}}, {"knob_pressed.png", "knob.png"}, "knob_pressed.png"},
         {false, {{"image", "knob.png"}}, {"knob.png"}, "knob.png"},
         {false, {{"image", "knob.png"}}, {}, nullptr},
-        // A longer attribute name comes before a shorter one at the same length of pieces.
-        {false, {{"image", "knob.png"}, {"image_pressed", "press.png"}},
-         {"press_hover.png", "knob_pressed_hover.png"}, "press_hover.png"},
+        // A longer attribute name comes before a shorter one with as many parts.
+        {false,
+         {{"image", "knob.png"}, {"image_pressed", "press.png"}},
+         {"press_hover.png", "knob_pressed_hover.png"},
+         "press_hover.png"},
         {true, {{"image_on_pressed_hover", "x.png"}}, {}, "x.png"},
-        // All name pieces with each run of suffixes, then fewer name pieces.
-        {true, {{"image", "knob.png"}}, {"knob_on_hover.png", "knob_pressed_hover.png"},
+        // All name parts with each run of suffixes, then fewer name parts.
+        {true,
+         {{"image", "knob.png"}},
+         {"knob_on_hover.png", "knob_pressed_hover.png"},
          "knob_on_hover.png"},
-        {true, {{"image", "knob.png"}}, {"knob_pressed_hover.png", "knob_hover.png"},
+        {true,
+         {{"image", "knob.png"}},
+         {"knob_pressed_hover.png", "knob_hover.png"},
          "knob_pressed_hover.png"},
         {true, {{"image", "knob.png"}}, {"knob_hover.png"}, "knob_hover.png"},
         {true, {{"image", "knob.png"}}, {"knob.png"}, nullptr},
@@ -310,9 +314,9 @@ TEST(SkinParserReadingTest, StateFileCandidatesAreTriedInOrder)
         for (const auto& [name, value] : c.attributes)
             attributes.SetValue(name.c_str(), value.c_str());
         const std::unique_ptr<char[]> path(
-            c.withSuffixes ? parser.FindStateFileWithSuffixes(attributes, kNameParts, 2,
-                                                              kSuffixParts, 2)
-                           : parser.FindStateFile(attributes, kParts, 3));
+            c.withSuffixes
+                ? parser.FindStateFileWithSuffixes(attributes, kNameParts, 2, kSuffixParts, 2)
+                : parser.FindStateFile(attributes, kParts, 3));
         if (c.expected == nullptr)
             EXPECT_EQ(path, nullptr);
         else

@@ -35,10 +35,10 @@ TEST(SkinParserRegistryTest, ASecondRegistrationReplacesAndDeletesTheFirst)
     CoreUtilities::CMemMessageLog log;
     CSkinParser parser(&log);
     int firstCalls = 0, firstDeletions = 0, secondCalls = 0, secondDeletions = 0;
-    EXPECT_TRUE(parser.RegisterElementHandler(
-        "known", new CCountingCommand(firstCalls, firstDeletions)));
-    EXPECT_TRUE(parser.RegisterElementHandler(
-        "known", new CCountingCommand(secondCalls, secondDeletions)));
+    EXPECT_TRUE(
+        parser.RegisterElementHandler("known", new CCountingCommand(firstCalls, firstDeletions)));
+    EXPECT_TRUE(
+        parser.RegisterElementHandler("known", new CCountingCommand(secondCalls, secondDeletions)));
     EXPECT_EQ(firstDeletions, 1);
 
     EXPECT_TRUE(parser.ParseFile(SkinFixture("registry.xml").c_str()));
@@ -113,8 +113,8 @@ TEST(SkinParserRegistryTest, HandlersOutliveAParseWhileVariablesAndTheBaseFolder
     EXPECT_TRUE(parser.ParseString("<skin><known v='$v$'/></skin>"));
     EXPECT_STREQ(parser.GetBaseDirectory(), "");
     EXPECT_TRUE(parser.ParseString("<skin><known v='$v$'/></skin>"));
-    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"<known v=1>", "</known>",
-                                                        "<known v=$v$>", "</known>"}));
+    EXPECT_EQ(trace.Lines(),
+              (std::vector<std::string>{"<known v=1>", "</known>", "<known v=$v$>", "</known>"}));
 }
 
 TEST(SkinParserRegistryTest, UnregisteredElementsFallBackToTheReport)

@@ -36,9 +36,11 @@ inline std::vector<std::string> Messages(const CoreUtilities::CMemMessageLog& lo
 inline std::string DescribeAttributes(const Containers::IConstNamedAttributes& attributes)
 {
     std::vector<std::string> pairs;
-    Containers::ForEachAttribute(attributes, [&](const char* name, const char* value) {
-        pairs.push_back(std::string(" ") + name + "=" + (value != nullptr ? value : "(null)"));
-    });
+    Containers::ForEachAttribute(attributes,
+                                 [&](const char* name, const char* value) {
+                                     pairs.push_back(std::string(" ") + name + "=" +
+                                                     (value != nullptr ? value : "(null)"));
+                                 });
     std::sort(pairs.begin(), pairs.end());
     std::string text;
     for (const auto& pair : pairs)

@@ -28,9 +28,8 @@ public:
             "record", new Core::TArgReturnCommand<CRecordingOwner, bool,
                                                   const Containers::IConstNamedAttributes&>(
                           this, &CRecordingOwner::OnStart));
-        parser.RegisterElementEndHandler(
-            "record",
-            new Core::TReturnCommand<CRecordingOwner, bool>(this, &CRecordingOwner::OnEnd));
+        parser.RegisterElementEndHandler("record", new Core::TReturnCommand<CRecordingOwner, bool>(
+                                                       this, &CRecordingOwner::OnEnd));
     }
 
     [[nodiscard]] const std::vector<std::unique_ptr<IParsedTemplate>>& Recordings() const
@@ -160,9 +159,8 @@ TEST(SkinRecordingTest, ASavedContextCarriesWhatItsFlagsSelect)
         CSkinParser first(&log);
         CElementTrace firstTrace(first, {"save"});
         std::unique_ptr<CSkinParserContext> context;
-        firstTrace.SetHook([&](const char*, const Containers::IConstNamedAttributes&) {
-            context.reset(first.SaveContext(c.flags));
-        });
+        firstTrace.SetHook([&](const char*, const Containers::IConstNamedAttributes&)
+                           { context.reset(first.SaveContext(c.flags)); });
         first.SetReportUnhandledElements(false);
         first.SetVariable("v", "from-first");
         EXPECT_TRUE(first.ParseFile(SkinFixture("context.xml").c_str()));

@@ -118,8 +118,9 @@ TEST(SkinTemplateTest, ASecondInnerContentMarkerIsReportedOnce)
 {
     const CTemplateRead read = ReadTemplates("second-marker.xml");
     EXPECT_TRUE(read.isRead);
-    EXPECT_EQ(read.messages,
-              (CLines{"1|TEMPLATE_INNER_CONTENT: cannot be used multiple times within a TEMPLATE"}));
+    EXPECT_EQ(
+        read.messages,
+        (CLines{"1|TEMPLATE_INNER_CONTENT: cannot be used multiple times within a TEMPLATE"}));
 }
 
 // Script text inside a replayed template sees the parameters of the innermost instance, then
@@ -130,10 +131,12 @@ TEST(SkinTemplateTest, SkinTextIsExpandedWithTheInnermostInstanceThenTheVariable
     CSkinParser parser(&log);
     CElementTrace trace(parser, {"a"});
     std::vector<std::string> expanded;
-    trace.SetHook([&](const char*, const Containers::IConstNamedAttributes&) {
-        const std::unique_ptr<char[]> text(parser.ExpandSkinText("$p$ $q$ $v$ $w$"));
-        expanded.push_back(text.get());
-    });
+    trace.SetHook(
+        [&](const char*, const Containers::IConstNamedAttributes&)
+        {
+            const std::unique_ptr<char[]> text(parser.ExpandSkinText("$p$ $q$ $v$ $w$"));
+            expanded.push_back(text.get());
+        });
     parser.SetReportUnhandledElements(false);
     parser.SetVariable("v", "var");
     EXPECT_TRUE(parser.ParseString("<skin><TEMPLATE id='in'><a/></TEMPLATE>"
@@ -170,7 +173,8 @@ CLines Play(const CTemplateParser& parser, const char* id)
         return {"(absent)"};
     Containers::CNamedAttributes parameters;
     parameters.SetValue("extra", "e");
-    const std::unique_ptr<IParsedTemplateInstance> instance(found->CreateInstance(parameters, &target));
+    const std::unique_ptr<IParsedTemplateInstance> instance(
+        found->CreateInstance(parameters, &target));
     // A replay stopped at the inner-content marker goes on with a second Play.
     if (!instance->Play())
     {
