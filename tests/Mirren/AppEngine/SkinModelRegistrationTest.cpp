@@ -8,7 +8,9 @@
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/CaptureCurve.h"
 #include "Mirren/DataModel/CaptureString.h"
+#include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/CaptureSurface.h"
+#include "Mirren/DataModel/ObjectsGroup.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/System/MessageLoop.h"
 #include "Mirren/System/MutexThreadInvoker.h"
@@ -20,6 +22,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace Mirren::AppEngine
 {
@@ -41,7 +44,11 @@ template<class Base>
 class TCounted final : public Base, public virtual Core::IDisconnect
 {
 public:
-    explicit TCounted(CCounts& counts) : counts(counts) {}
+    template<class... Args>
+    explicit TCounted(CCounts& counts, Args&&... args)
+        : Base(std::forward<Args>(args)...), counts(counts)
+    {
+    }
     ~TCounted() override { ++counts.destroyed; }
 
     void Disconnect() override { ++counts.disconnects; }
@@ -54,6 +61,8 @@ using CParam = TCounted<DataModel::Objects::CCaptureParam>;
 using CString = TCounted<DataModel::Objects::CCaptureString>;
 using CCurve = TCounted<DataModel::Objects::CCaptureCurve>;
 using CSurface = TCounted<DataModel::Objects::CCaptureSurface>;
+using CAction = TCounted<DataModel::Objects::CAction>;
+using CGroup = TCounted<DataModel::CObjectsGroup>;
 
 // The model lives on the test thread: commands handed to its invoker run at once.
 class SkinModelRegistrationTest : public ::testing::Test
@@ -73,10 +82,10 @@ struct CForm
     std::function<bool(ISkinModel&, const char*, const ISkinModelExposure*, CCounts&)> add;
 };
 
-template<class T>
-T* Make(CCounts& counts)
+template<class T, class... Args>
+T* Make(CCounts& counts, Args&&... args)
 {
-    return new T(counts);
+    return new T(counts, std::forward<Args>(args)...);
 }
 
 const CForm kForms[] = {
@@ -110,6 +119,15 @@ const CForm kForms[] = {
     {"AddConstSurfaceDisconnect", true,
      [](ISkinModel& m, const char* id, const ISkinModelExposure* f, CCounts& c)
      { return m.AddConstSurfaceDisconnect(id, Make<CSurface>(c), f, true); }},
+    {"AddConstActionDisconnect", true,
+     [](ISkinModel& m, const char* id, const ISkinModelExposure* f, CCounts& c)
+     { return m.AddConstActionDisconnect(id, Make<CAction>(c, nullptr, false), f, true); }},
+    {"AddObjectsGroupDisconnect", true,
+     [](ISkinModel& m, const char* id, const ISkinModelExposure* f, CCounts& c)
+     { return m.AddObjectsGroupDisconnect(id, Make<CGroup>(c), f, true); }},
+    {"AddConstObjectsGroupDisconnect", true,
+     [](ISkinModel& m, const char* id, const ISkinModelExposure* f, CCounts& c)
+     { return m.AddConstObjectsGroupDisconnect(id, Make<CGroup>(c), f, true); }},
 };
 
 TEST_F(SkinModelRegistrationTest, AFilteredIdEntersNothingAndConnectsNothing)
