@@ -4,6 +4,7 @@
 #include "Platform/Desktop.h"
 #include "Platform/Display.h"
 #include "Platform/Dpi.h"
+#include "Platform/DropTargetRegistry.h"
 #include "Platform/Frame.h"
 #include "Platform/InputState.h"
 #include "Platform/Messages.h"
@@ -139,6 +140,7 @@ void SendNcDestroyToTree(WindowHandle window)
     for (const WindowHandle child : GetChildrenNow(window))
         SendNcDestroyToTree(child);
     SendMessage(window, Msg::NcDestroy, 0, 0);
+    RevokeDropTargetOfDestroyedWindow(window);
     // Taken before the window table's lock: the input state's lock comes first.
     ForgetWindowInput(window);
     CDesktop& desktop = CDesktop::Get();

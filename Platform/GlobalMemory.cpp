@@ -1,0 +1,126 @@
+// Memory blocks in one process-wide table keyed by handles that are never reused.
+#include "Platform/GlobalMemory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+namespace Platform
+{
+
+namespace
+{
+
+struct CBlock
+{
+    std::unique_ptr<std::byte[]> bytes;
+    std::size_t size = 0;
+    int lockCount = 0;
+};
+
+struct CBlockTable
+{
+    std::mutex mutex;
+    // Guarded by mutex.
+    std::unordered_map<std::uint64_t, CBlock> blocks;
+    std::uint64_t lastHandle = 0;
+};
+
+CBlockTable& GetTable()
+{
+    static CBlockTable table;
+    return table;
+}
+
+} // namespace
+
+GlobalHandle GlobalAlloc(unsigned flags, std::size_t bytes)
+{
+    // A block of 0 bytes still gets an address of its own.
+    std::unique_ptr<std::byte[]> memory(new (std::nothrow) std::byte[bytes == 0 ? 1 : bytes]);
+    if (memory == nullptr)
+        return kNoGlobal;
+    if ((flags & Gmem::ZeroInit) != 0)
+        std::memset(memory.get(), 0, bytes);
+    CBlockTable& table = GetTable();
+    const std::lock_guard lock(table.mutex);
+    const std::uint64_t handle = ++table.lastHandle;
+    table.blocks.emplace(handle, CBlock{std::move(memory), bytes, 0});
+    return GlobalHandle{handle};
+}
+
+void* GlobalLock(GlobalHandle block)
+{
+    CBlockTable& table = GetTable();
+    const std::lock_guard lock(table.mutex);
+    const auto found = table.blocks.find(static_cast<std::uint64_t>(block));
+    if (found == table.blocks.end())
+        return nullptr;
+    ++found->second.lockCount;
+    return found->second.bytes.get();
+}
+
+bool GlobalUnlock(GlobalHandle block)
+{
+    CBlockTable& table = GetTable();
+    const std::lock_guard lock(table.mutex);
+    const auto found = table.blocks.find(static_cast<std::uint64_t>(block));
+    if (found == table.blocks.end() || found->second.lockCount == 0)
+        return false;
+    return --found->second.lockCount > 0;
+}
+
+std::size_t GlobalSize(GlobalHandle block)
+{
+    CBlockTable& table = GetTable();
+    const std::lock_guard lock(table.mutex);
+    const auto found = table.blocks.find(static_cast<std::uint64_t>(block));
+    return found == table.blocks.end() ? 0 : found->second.size;
+}
+
+GlobalHandle GlobalFree(GlobalHandle block)
+{
+    CBlockTable& table = GetTable();
+    const std::lock_guard lock(table.mutex);
+    const auto found = table.blocks.find(static_cast<std::uint64_t>(block));
+    if (found == table.blocks.end())
+        return block;
+    table.blocks.erase(found);
+    return kNoGlobal;
+}
+
+GlobalHandle CopyGlobalBlock(GlobalHandle block)
+{
+    const void* const source = GlobalLock(block);
+    if (source == nullptr)
+        return kNoGlobal;
+    const std::size_t size = GlobalSize(block);
+    const GlobalHandle copy = GlobalAlloc(Gmem::Moveable, size);
+    if (void* const target = GlobalLock(copy))
+    {
+        std::memcpy(target, source, size);
+        GlobalUnlock(copy);
+    }
+    GlobalUnlock(block);
+    return copy;
+}
+
+void* CoTaskMemAlloc(std::size_t bytes)
+{
+    return std::malloc(bytes);
+}
+
+void* CoTaskMemRealloc(void* memory, std::size_t bytes)
+{
+    return std::realloc(memory, bytes);
+}
+
+void CoTaskMemFree(void* memory)
+{
+    std::free(memory);
+}
+
+} // namespace Platform
