@@ -1,6 +1,7 @@
 // The window table: slots with generations, the two roots, and z-order placement.
 #include "Platform/Desktop.h"
 
+#include "Platform/ControlClasses.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Styles.h"
 
@@ -30,6 +31,7 @@ CDesktop::CDesktop()
 {
     desktopRoot = MakeRoot("Desktop");
     messageRoot = MakeRoot("Message");
+    AddControlClasses(classes);
 }
 
 WindowHandle CDesktop::MakeRoot(const char* className)

@@ -28,6 +28,8 @@ struct CWindowClassRecord
     WindowProcedure procedure = nullptr;
     std::uintptr_t background = 0;
     CursorHandle cursor = kNoCursor;
+    // The window system's own classes (the built-in controls) stay registered for good.
+    bool isSystem = false;
 };
 
 // One window. Read and changed only under the desktop lock; a window procedure is always called

@@ -26,8 +26,13 @@ inline constexpr MessageId Quit = 0x0012;
 inline constexpr MessageId EraseBackground = 0x0014;
 inline constexpr MessageId ShowWindow = 0x0018;
 inline constexpr MessageId SetCursor = 0x0020;
+// wParam the font (a GdiHandle's value), lParam non-zero to redraw.
+inline constexpr MessageId SetFont = 0x0030;
+inline constexpr MessageId GetFont = 0x0031;
 inline constexpr MessageId WindowPosChanging = 0x0046;
 inline constexpr MessageId WindowPosChanged = 0x0047;
+// lParam points to a CNotifyHeader (Controls.h).
+inline constexpr MessageId Notify = 0x004E;
 inline constexpr MessageId NcCreate = 0x0081;
 inline constexpr MessageId NcDestroy = 0x0082;
 inline constexpr MessageId NcHitTest = 0x0084;
@@ -44,6 +49,15 @@ inline constexpr MessageId SysKeyUp = 0x0105;
 inline constexpr MessageId SysChar = 0x0106;
 inline constexpr MessageId SysCommand = 0x0112;
 inline constexpr MessageId Timer = 0x0113;
+// A control's report to its parent: wParam the control's id (low word) and notification code
+// (high word), lParam the control.
+inline constexpr MessageId Command = 0x0111;
+inline constexpr MessageId HScroll = 0x0114;
+inline constexpr MessageId VScroll = 0x0115;
+// Sent by controls to their parent before painting: wParam the device context, lParam the
+// control; the answer is the brush to fill with (0: the control's own).
+inline constexpr MessageId CtlColorEdit = 0x0133;
+inline constexpr MessageId CtlColorStatic = 0x0138;
 inline constexpr MessageId MouseMove = 0x0200;
 inline constexpr MessageId LButtonDown = 0x0201;
 inline constexpr MessageId LButtonUp = 0x0202;

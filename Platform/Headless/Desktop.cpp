@@ -54,7 +54,8 @@ void DropRemainingWindows()
     const auto rootClass = desktop.Find(desktopRoot)->windowClass;
     const auto messageClass = desktop.Find(messageRoot)->windowClass;
     std::erase_if(desktop.classes,
-        [&](const auto& c) { return c != rootClass && c != messageClass; });
+        [&](const auto& c)
+        { return c != rootClass && c != messageClass && !c->isSystem; });
 }
 
 } // namespace

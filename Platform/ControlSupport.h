@@ -1,0 +1,63 @@
+// Inside the window system: what the built-in controls share: their state kept with the window,
+// reports to the parent, colours asked of the parent, the font, outlines and focus rectangles,
+// and steps through UTF-8 text. Not for use outside Platform.
+#pragma once
+
+#include "Platform/GdiTypes.h"
+
+#include <memory>
+#include <string>
+
+namespace Platform
+{
+
+// What a control keeps between messages; each class derives its own.
+struct CControlState
+{
+    virtual ~CControlState() = default;
+    // Msg::SetFont's font; null draws with the stock font.
+    GdiHandle font{};
+};
+
+// Gives the window its state (replacing any); dropped by DropControlState.
+void AttachControlState(WindowHandle control, std::unique_ptr<CControlState> state);
+void DropControlState(WindowHandle control);
+[[nodiscard]] CControlState* FindControlState(WindowHandle control);
+template <typename T>
+[[nodiscard]] T* FindControlStateOf(WindowHandle control)
+{
+    return dynamic_cast<T*>(FindControlState(control));
+}
+
+// Answers Msg::SetFont and Msg::GetFont from the state; false for any other message.
+bool HandleFontMessage(WindowHandle control, MessageId id, WParam wParam, LParam lParam,
+    LResult& result);
+// The font to draw with: the state's, or the stock font.
+[[nodiscard]] GdiHandle GetControlFont(WindowHandle control);
+
+// Sends the parent Msg::Command with the control's id and the code.
+void NotifyParent(WindowHandle control, unsigned code);
+
+// Sets the context's colours to the defaults of a control (text in SysColor::WindowText, or
+// GrayText when disabled, on backgroundIndex), then sends the parent the colour message. The
+// answer is the brush to fill with: the parent's, or the system colour backgroundIndex + 1.
+[[nodiscard]] std::uintptr_t AskParentColors(WindowHandle control, DcHandle dc, MessageId message,
+    int backgroundIndex);
+
+// A one-pixel outline inside the rectangle.
+void DrawOutline(DcHandle dc, const CRect& rect, ColorRef color);
+// A dotted one-pixel outline inside the rectangle, in the text colour.
+void DrawFocusRectangle(DcHandle dc, const CRect& rect);
+
+// Byte steps through UTF-8 text that never land inside a character.
+[[nodiscard]] std::size_t NextCharacter(const std::string& text, std::size_t position);
+[[nodiscard]] std::size_t PreviousCharacter(const std::string& text, std::size_t position);
+// The position, kept within the text, moved back to the first byte of its character.
+[[nodiscard]] std::size_t SnapToCharacter(const std::string& text, std::size_t position);
+
+// The procedures of the built-in classes.
+LResult ButtonProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
+LResult EditProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
+LResult StaticProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
+
+} // namespace Platform

@@ -1,0 +1,134 @@
+// The built-in control classes that the window system registers itself ("Button", "Edit",
+// "Static"): their styles, messages, notifications and dialog codes, with the numbers of the
+// window model the framework's GUI code is written against.
+//
+// Contracts the framework's native controls rely on:
+// - the second press of a double click on a button sends Bn::DoubleClicked to the parent instead
+//   of Bn::Clicked and toggles nothing;
+// - an edit box sends En::Update for a programmatic Msg::SetText as it does for a typed change.
+#pragma once
+
+#include "Platform/Types.h"
+
+#include <cstdint>
+
+namespace Platform
+{
+
+inline constexpr const char* kButtonClass = "Button";
+inline constexpr const char* kEditClass = "Edit";
+inline constexpr const char* kStaticClass = "Static";
+
+// Button styles (the low four bits are the kind).
+namespace Bs
+{
+inline constexpr std::uint32_t PushButton = 0x0000;
+inline constexpr std::uint32_t DefPushButton = 0x0001;
+inline constexpr std::uint32_t CheckBox = 0x0002;
+inline constexpr std::uint32_t AutoCheckBox = 0x0003;
+inline constexpr std::uint32_t TypeMask = 0x000F;
+inline constexpr std::uint32_t PushLike = 0x1000;
+} // namespace Bs
+
+// Button messages; check states are Bst values.
+namespace Bm
+{
+inline constexpr MessageId GetCheck = 0x00F0;
+inline constexpr MessageId SetCheck = 0x00F1;
+inline constexpr MessageId Click = 0x00F5;
+} // namespace Bm
+
+namespace Bst
+{
+inline constexpr unsigned Unchecked = 0;
+inline constexpr unsigned Checked = 1;
+} // namespace Bst
+
+// Button notifications (high word of Msg::Command's wParam).
+namespace Bn
+{
+inline constexpr unsigned Clicked = 0;
+inline constexpr unsigned DoubleClicked = 5;
+} // namespace Bn
+
+// Edit styles.
+namespace Es
+{
+inline constexpr std::uint32_t Left = 0x0000;
+inline constexpr std::uint32_t AutoHScroll = 0x0080;
+inline constexpr std::uint32_t ReadOnly = 0x0800;
+} // namespace Es
+
+// Edit messages: positions are byte offsets into the UTF-8 text.
+namespace Em
+{
+// wParam and lParam, when not null, point to std::uint32_t receiving the start and end; the
+// answer packs both (start low, end high), each cut to 16 bits.
+inline constexpr MessageId GetSel = 0x00B0;
+// wParam start, lParam end; an end past the text means its end, a start of -1 removes the
+// selection; positions inside a character move back to its first byte.
+inline constexpr MessageId SetSel = 0x00B1;
+} // namespace Em
+
+// Edit notifications.
+namespace En
+{
+inline constexpr unsigned Update = 0x0400;
+} // namespace En
+
+// Static styles (the low five bits are the kind).
+namespace Ss
+{
+inline constexpr std::uint32_t Left = 0x0000;
+inline constexpr std::uint32_t Center = 0x0001;
+inline constexpr std::uint32_t Icon = 0x0003;
+inline constexpr std::uint32_t TypeMask = 0x001F;
+// Without it, the mouse passes through a static to what lies beneath.
+inline constexpr std::uint32_t Notify = 0x0100;
+} // namespace Ss
+
+// Static messages of Ss::Icon statics: wParam the image, a bitmap (GdiHandle's value) drawn at
+// the top-left corner, borrowed; the answer is the former one.
+namespace Stm
+{
+inline constexpr MessageId SetIcon = 0x0170;
+inline constexpr MessageId GetIcon = 0x0171;
+} // namespace Stm
+
+// Answers to Msg::GetDlgCode.
+namespace Dlgc
+{
+inline constexpr LResult WantArrows = 0x0001;
+inline constexpr LResult HasSetSel = 0x0008;
+inline constexpr LResult DefPushButton = 0x0010;
+inline constexpr LResult UndefPushButton = 0x0020;
+inline constexpr LResult WantChars = 0x0080;
+inline constexpr LResult Static = 0x0100;
+inline constexpr LResult Button = 0x2000;
+} // namespace Dlgc
+
+// What Msg::Notify points to in lParam: the sender, its id and the code.
+struct CNotifyHeader
+{
+    WindowHandle from = kNoWindow;
+    std::uintptr_t id = 0;
+    int code = 0;
+};
+
+// The Msg::Command wParam of a control's notification.
+[[nodiscard]] inline constexpr WParam MakeCommandParam(unsigned id, unsigned code) noexcept
+{
+    return static_cast<WParam>((id & 0xFFFFu) | ((code & 0xFFFFu) << 16));
+}
+
+// What InitCommonControlsEx is given; both calls do nothing, the controls being always there.
+struct CInitCommonControls
+{
+    std::uint32_t size = sizeof(CInitCommonControls);
+    std::uint32_t classes = 0;
+};
+void InitCommonControls();
+// Always true.
+bool InitCommonControlsEx(const CInitCommonControls* init);
+
+} // namespace Platform

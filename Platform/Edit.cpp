@@ -1,0 +1,505 @@
+// The "Edit" class, single line: a caret blinking on the backend clock, selection by mouse and
+// Shift with the keys, typing and deleting, Ctrl+A/C/X/V with the process clipboard, and
+// En::Update to the parent after every change of the text, typed or set.
+#include "Platform/ControlSupport.h"
+
+#include "Platform/Brush.h"
+#include "Platform/Controls.h"
+#include "Platform/Cursor.h"
+#include "Platform/DefaultProcedure.h"
+#include "Platform/DeviceContext.h"
+#include "Platform/Drawing.h"
+#include "Platform/Focus.h"
+#include "Platform/Font.h"
+#include "Platform/GdiFlags.h"
+#include "Platform/Keyboard.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Messages.h"
+#include "Platform/Mouse.h"
+#include "Platform/Paint.h"
+#include "Platform/Styles.h"
+#include "Platform/Text.h"
+#include "Platform/Window.h"
+#include "Platform/WindowTree.h"
+
+#include "Mirren/Core/ConstBuffer.h"
+#include "Mirren/System/Clipboard.h"
+#include "Mirren/System/ClipboardFormats.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace Platform
+{
+
+namespace
+{
+
+constexpr std::uintptr_t kCaretTimer = 1;
+constexpr unsigned kCaretBlinkMs = 530;
+constexpr int kMarginPixels = 2;
+
+struct CEditState : CControlState
+{
+    // Byte positions at character starts; the selection runs between them.
+    std::size_t anchor = 0;
+    std::size_t caret = 0;
+    // How far the text is scrolled left, in pixels.
+    int scrollPixels = 0;
+    bool isCaretShown = true;
+    bool isMouseSelecting = false;
+    // The first half of a character typed as two UTF-16 units.
+    char16_t pendingHighSurrogate = 0;
+};
+
+std::size_t SelectionStart(const CEditState& state)
+{
+    return std::min(state.anchor, state.caret);
+}
+
+std::size_t SelectionEnd(const CEditState& state)
+{
+    return std::max(state.anchor, state.caret);
+}
+
+bool IsKeyDown(unsigned virtualKey)
+{
+    return GetKeyState(static_cast<int>(virtualKey)) < 0;
+}
+
+bool IsReadOnly(WindowHandle edit)
+{
+    return (static_cast<std::uint32_t>(GetWindowLongPtr(edit, Gwlp::Style)) & Es::ReadOnly) != 0;
+}
+
+// The width of the text's first bytes in the edit's font, in pixels.
+int MeasurePrefix(WindowHandle edit, DcHandle dc, const std::string& text, std::size_t bytes)
+{
+    cairo_t* const context = CreateDcCairoContext(dc);
+    if (context == nullptr)
+        return 0;
+    int width = 0;
+    if (SelectFontIntoCairo(GetControlFont(edit), context))
+    {
+        const std::string prefix = text.substr(0, bytes);
+        cairo_text_extents_t extents;
+        cairo_text_extents(context, prefix.c_str(), &extents);
+        width = static_cast<int>(extents.x_advance + 0.5);
+    }
+    cairo_destroy(context);
+    return width;
+}
+
+// The character boundary nearest to a client x coordinate.
+std::size_t PositionFromX(WindowHandle edit, const CEditState& state, int x)
+{
+    const std::string text = GetWindowText(edit);
+    const DcHandle dc = GetDC(edit);
+    const int target = x - kMarginPixels + state.scrollPixels;
+    std::size_t best = 0;
+    int bestDistance = std::abs(target);
+    for (std::size_t position = NextCharacter(text, 0); position <= text.size();
+         position = NextCharacter(text, position))
+    {
+        const int distance = std::abs(MeasurePrefix(edit, dc, text, position) - target);
+        if (distance < bestDistance)
+        {
+            best = position;
+            bestDistance = distance;
+        }
+        if (position == text.size())
+            break;
+    }
+    ReleaseDC(edit, dc);
+    return best;
+}
+
+void ShowCaretNow(WindowHandle edit, CEditState& state)
+{
+    state.isCaretShown = true;
+    if (GetFocus() == edit)
+        SetTimer(edit, kCaretTimer, kCaretBlinkMs);
+    InvalidateRect(edit, nullptr, false);
+}
+
+void MoveCaret(WindowHandle edit, CEditState& state, std::size_t position, bool isExtending)
+{
+    state.caret = position;
+    if (!isExtending)
+        state.anchor = position;
+    ShowCaretNow(edit, state);
+}
+
+// Stores the text, tells the parent, then leaves the repaint to come.
+void ChangeText(WindowHandle edit, CEditState& state, const std::string& text,
+    std::size_t caret)
+{
+    DefWindowProc(edit, Msg::SetText, 0, reinterpret_cast<LParam>(text.c_str()));
+    state.caret = caret;
+    state.anchor = caret;
+    state.isCaretShown = true;
+    NotifyParent(edit, En::Update);
+    if (IsWindow(edit))
+        InvalidateRect(edit, nullptr, true);
+}
+
+void ReplaceSelection(WindowHandle edit, CEditState& state, const std::string& inserted)
+{
+    const std::string text = GetWindowText(edit);
+    const std::size_t start = SelectionStart(state);
+    const std::size_t end = SelectionEnd(state);
+    if (inserted.empty() && start == end)
+        return;
+    ChangeText(edit, state, text.substr(0, start) + inserted + text.substr(end),
+        start + inserted.size());
+}
+
+void CopySelection(WindowHandle edit, const CEditState& state)
+{
+    const std::size_t start = SelectionStart(state);
+    const std::size_t end = SelectionEnd(state);
+    if (start == end)
+        return;
+    const std::string selected = GetWindowText(edit).substr(start, end - start);
+    Mirren::System::IClipboard* const clipboard = Mirren::System::GetSystemClipboard();
+    clipboard->Clear();
+    (void)clipboard->SetData(selected.c_str(), static_cast<int>(selected.size() + 1),
+        Mirren::Win32::GetUnicodeTextFormatName());
+}
+
+// The clipboard's text up to its first line end; empty when it holds none.
+std::string ReadClipboardLine()
+{
+    Mirren::System::IClipboard* const clipboard = Mirren::System::GetSystemClipboard();
+    const std::unique_ptr<Mirren::Core::IConstBuffer> data(
+        clipboard->GetData(Mirren::Win32::GetUnicodeTextFormatName()));
+    if (data == nullptr)
+        return {};
+    const char* const bytes = static_cast<const char*>(data->GetData());
+    const std::size_t size = data->GetSize();
+    std::size_t length = 0;
+    while (length < size && bytes[length] != '\0' && bytes[length] != '\r' &&
+        bytes[length] != '\n')
+        ++length;
+    return std::string(bytes, length);
+}
+
+void AppendUtf8(std::string& text, char32_t code)
+{
+    if (code < 0x80)
+    {
+        text += static_cast<char>(code);
+    }
+    else if (code < 0x800)
+    {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else if (code < 0x10000)
+    {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else
+    {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+void TypeUnit(WindowHandle edit, CEditState& state, char16_t unit)
+{
+    if (unit >= 0xD800 && unit < 0xDC00)
+    {
+        state.pendingHighSurrogate = unit;
+        return;
+    }
+    char32_t code = unit;
+    if (unit >= 0xDC00 && unit < 0xE000)
+    {
+        if (state.pendingHighSurrogate == 0)
+            return;
+        code = 0x10000 + ((static_cast<char32_t>(state.pendingHighSurrogate) - 0xD800) << 10) +
+            (unit - 0xDC00);
+    }
+    state.pendingHighSurrogate = 0;
+    if (code < 0x20 || code == 0x7F || IsReadOnly(edit))
+        return;
+    std::string inserted;
+    AppendUtf8(inserted, code);
+    ReplaceSelection(edit, state, inserted);
+}
+
+void DeleteKey(WindowHandle edit, CEditState& state, bool isBackward)
+{
+    if (IsReadOnly(edit))
+        return;
+    if (state.anchor == state.caret)
+    {
+        const std::string text = GetWindowText(edit);
+        state.anchor = isBackward ? PreviousCharacter(text, state.caret)
+                                  : NextCharacter(text, state.caret);
+    }
+    ReplaceSelection(edit, state, {});
+}
+
+void KeyDown(WindowHandle edit, CEditState& state, unsigned key)
+{
+    const bool isShift = IsKeyDown(Vk::Shift);
+    const bool isControl = IsKeyDown(Vk::Control);
+    const std::string text = GetWindowText(edit);
+    const bool hasSelection = state.anchor != state.caret;
+    switch (key)
+    {
+    case Vk::Left:
+        if (hasSelection && !isShift)
+            MoveCaret(edit, state, SelectionStart(state), false);
+        else
+            MoveCaret(edit, state, PreviousCharacter(text, state.caret), isShift);
+        return;
+    case Vk::Right:
+        if (hasSelection && !isShift)
+            MoveCaret(edit, state, SelectionEnd(state), false);
+        else
+            MoveCaret(edit, state, NextCharacter(text, state.caret), isShift);
+        return;
+    case Vk::Home:
+        MoveCaret(edit, state, 0, isShift);
+        return;
+    case Vk::End:
+        MoveCaret(edit, state, text.size(), isShift);
+        return;
+    case Vk::Back:
+        DeleteKey(edit, state, true);
+        return;
+    case Vk::Delete:
+        DeleteKey(edit, state, false);
+        return;
+    default:
+        break;
+    }
+    if (!isControl)
+        return;
+    if (key == 'A')
+    {
+        state.anchor = 0;
+        MoveCaret(edit, state, text.size(), true);
+    }
+    else if (key == 'C')
+    {
+        CopySelection(edit, state);
+    }
+    else if (key == 'X' && !IsReadOnly(edit))
+    {
+        CopySelection(edit, state);
+        ReplaceSelection(edit, state, {});
+    }
+    else if (key == 'V' && !IsReadOnly(edit))
+    {
+        ReplaceSelection(edit, state, ReadClipboardLine());
+    }
+}
+
+void SetSelection(WindowHandle edit, CEditState& state, WParam wParam, LParam lParam)
+{
+    const std::string text = GetWindowText(edit);
+    const auto start = static_cast<std::int32_t>(wParam);
+    const auto end = static_cast<std::int32_t>(lParam);
+    if (start == -1)
+    {
+        state.anchor = state.caret;
+    }
+    else
+    {
+        const auto clamp = [&](std::int32_t value)
+        {
+            if (value < 0 || static_cast<std::size_t>(value) > text.size())
+                return text.size();
+            return SnapToCharacter(text, static_cast<std::size_t>(value));
+        };
+        state.anchor = clamp(start);
+        state.caret = clamp(end);
+    }
+    ShowCaretNow(edit, state);
+}
+
+LResult GetSelection(const CEditState& state, WParam wParam, LParam lParam)
+{
+    const auto start = static_cast<std::uint32_t>(SelectionStart(state));
+    const auto end = static_cast<std::uint32_t>(SelectionEnd(state));
+    if (auto* const startOut = reinterpret_cast<std::uint32_t*>(wParam))
+        *startOut = start;
+    if (auto* const endOut = reinterpret_cast<std::uint32_t*>(lParam))
+        *endOut = end;
+    return static_cast<LResult>((start & 0xFFFFu) | ((end & 0xFFFFu) << 16));
+}
+
+// Keeps the caret inside the visible width.
+void ScrollToCaret(CEditState& state, int caretX, int width)
+{
+    const int visible = std::max(1, width - 2 * kMarginPixels);
+    if (caretX - state.scrollPixels > visible)
+        state.scrollPixels = caretX - visible;
+    if (caretX < state.scrollPixels)
+        state.scrollPixels = caretX;
+}
+
+void DrawTextAt(DcHandle dc, const std::string& text, int x, const CRect& client)
+{
+    CRect rect{x, client.top, client.right + 0x4000, client.bottom};
+    DrawText(dc, text.c_str(), -1, rect, Dt::Left | Dt::VCenter | Dt::SingleLine | Dt::NoPrefix);
+}
+
+void Paint(WindowHandle edit, CEditState& state)
+{
+    CPaintStruct paint;
+    const DcHandle dc = BeginPaint(edit, paint);
+    if (dc == kNoDc)
+        return;
+    CRect client;
+    GetClientRect(edit, client);
+    const bool isEnabled = IsWindowEnabled(edit);
+    const bool isStatic = !isEnabled || IsReadOnly(edit);
+    const std::uintptr_t brush = AskParentColors(edit, dc,
+        isStatic ? Msg::CtlColorStatic : Msg::CtlColorEdit,
+        isStatic ? SysColor::ButtonFace : SysColor::Window);
+    FillRect(dc, client, brush);
+    const std::string text = GetWindowText(edit);
+    const GdiHandle former = SelectObject(dc, GetControlFont(edit));
+    SetBkMode(dc, BackgroundMode::Transparent);
+    const int caretX = MeasurePrefix(edit, dc, text, state.caret);
+    ScrollToCaret(state, caretX, client.GetWidth());
+    const int originX = kMarginPixels - state.scrollPixels;
+    DrawTextAt(dc, text, originX, client);
+    const bool hasFocus = GetFocus() == edit;
+    const std::size_t start = SelectionStart(state);
+    const std::size_t end = SelectionEnd(state);
+    CTextMetrics metrics;
+    GetTextMetrics(dc, metrics);
+    const int textTop = client.top + (client.GetHeight() - metrics.height) / 2;
+    if (hasFocus && start != end)
+    {
+        const int left = originX + MeasurePrefix(edit, dc, text, start);
+        const int right = originX + MeasurePrefix(edit, dc, text, end);
+        FillRect(dc, {left, textTop, right, textTop + metrics.height}, SysColor::Highlight + 1);
+        SetTextColor(dc, GetSysColor(SysColor::HighlightText));
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, left, client.top, right, client.bottom);
+        DrawTextAt(dc, text, originX, client);
+        RestoreDC(dc, saved);
+    }
+    else if (hasFocus && state.isCaretShown)
+    {
+        FillRect(dc, {originX + caretX, textTop, originX + caretX + 1, textTop + metrics.height},
+            SysColor::WindowText + 1);
+    }
+    SelectObject(dc, former);
+    EndPaint(edit, paint);
+}
+
+LResult HandleMouse(WindowHandle edit, CEditState& state, MessageId id, LParam lParam)
+{
+    const int x = SignedLowWord(lParam);
+    switch (id)
+    {
+    case Msg::LButtonDown:
+    case Msg::LButtonDblClk:
+        SetFocus(edit);
+        SetCapture(edit);
+        state.isMouseSelecting = true;
+        MoveCaret(edit, state, PositionFromX(edit, state, x), IsKeyDown(Vk::Shift));
+        return 0;
+    case Msg::MouseMove:
+        if (state.isMouseSelecting)
+            MoveCaret(edit, state, PositionFromX(edit, state, x), true);
+        return 0;
+    default:
+        if (state.isMouseSelecting)
+        {
+            state.isMouseSelecting = false;
+            ReleaseCapture();
+        }
+        return 0;
+    }
+}
+
+} // namespace
+
+LResult EditProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    if (id == Msg::NcCreate)
+        AttachControlState(window, std::make_unique<CEditState>());
+    if (id == Msg::NcDestroy)
+        DropControlState(window);
+    CEditState* const state = FindControlStateOf<CEditState>(window);
+    if (state == nullptr)
+        return DefWindowProc(window, id, wParam, lParam);
+    LResult result = 0;
+    if (HandleFontMessage(window, id, wParam, lParam, result))
+        return result;
+    switch (id)
+    {
+    case Msg::GetDlgCode:
+        return Dlgc::WantChars | Dlgc::HasSetSel | Dlgc::WantArrows;
+    case Msg::SetCursor:
+        if (static_cast<long>(LowWord(lParam)) != HitTest::Client)
+            return DefWindowProc(window, id, wParam, lParam);
+        SetCursor(LoadCursor(nullptr, Idc::IBeam));
+        return 1;
+    case Msg::EraseBackground:
+        return 1;
+    case Msg::Paint:
+        Paint(window, *state);
+        return 0;
+    case Msg::SetText:
+    {
+        const char* const text = reinterpret_cast<const char*>(lParam);
+        ChangeText(window, *state, text != nullptr ? text : "", 0);
+        return 1;
+    }
+    case Msg::Enable:
+        InvalidateRect(window, nullptr, true);
+        return 0;
+    case Msg::SetFocus:
+        ShowCaretNow(window, *state);
+        return 0;
+    case Msg::KillFocus:
+        KillTimer(window, kCaretTimer);
+        InvalidateRect(window, nullptr, false);
+        return 0;
+    case Msg::Timer:
+        if (wParam != kCaretTimer)
+            return 0;
+        state->isCaretShown = !state->isCaretShown;
+        InvalidateRect(window, nullptr, false);
+        return 0;
+    case Msg::KeyDown:
+        KeyDown(window, *state, static_cast<unsigned>(wParam));
+        return 0;
+    case Msg::Char:
+        TypeUnit(window, *state, static_cast<char16_t>(wParam));
+        return 0;
+    case Msg::LButtonDown:
+    case Msg::LButtonDblClk:
+    case Msg::MouseMove:
+    case Msg::LButtonUp:
+    case Msg::CaptureChanged:
+        return HandleMouse(window, *state, id, lParam);
+    case Em::GetSel:
+        return GetSelection(*state, wParam, lParam);
+    case Em::SetSel:
+        SetSelection(window, *state, wParam, lParam);
+        return 0;
+    default:
+        return DefWindowProc(window, id, wParam, lParam);
+    }
+}
+
+} // namespace Platform
