@@ -176,6 +176,68 @@ TEST_F(DragDropTest, WhereTheButtonIsReleasedDecidesTheDrop)
     }
 }
 
+// A window that starts a drag from its Msg::MouseMove handler while the left button is down, as
+// the framework's widgets do, after taking the capture at the press.
+struct CProcedureDrag
+{
+    IDataObject* data = nullptr;
+    IDropSource* source = nullptr;
+    std::uint32_t effect = kUntouched;
+    HResult result = Hr::Fail;
+    int dragCount = 0;
+    int captureChangedCount = 0;
+};
+CProcedureDrag* procedureDrag = nullptr;
+
+LResult DragStartingProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    if (id == Msg::LButtonDown)
+        SetCapture(window);
+    else if (id == Msg::CaptureChanged)
+        ++procedureDrag->captureChangedCount;
+    else if (id == Msg::MouseMove && (wParam & Mk::LButton) != 0 && procedureDrag->dragCount == 0)
+    {
+        ++procedureDrag->dragCount;
+        procedureDrag->result = DoDragDrop(procedureDrag->data, procedureDrag->source,
+            kCopyOrMove, &procedureDrag->effect);
+    }
+    return DefWindowProc(window, id, wParam, lParam);
+}
+
+TEST_F(DragDropTest, ADragStartedByAWindowProcedureNestsInItsDispatch)
+{
+    CProcedureDrag drag;
+    drag.data = &data;
+    drag.source = &source;
+    procedureDrag = &drag;
+    Register("DragStartingWindow", 0, kNoCursor, &DragStartingProcedure);
+    const WindowHandle sourceWindow = Make("DragStartingWindow", kNoWindow, {600, 0, 700, 100});
+    Headless::MouseButton(EMouseButton::Left, false);
+    Headless::MouseMove(610, 10);
+    Headless::MouseButton(EMouseButton::Left, true);
+    Headless::MouseMove(620, 20);
+    Headless::MouseMove(250, 50);
+    Headless::MouseButton(EMouseButton::Left, false);
+
+    Testing::PumpTranslated();
+
+    EXPECT_EQ(drag.dragCount, 1);
+    EXPECT_EQ(drag.result, Hr::Drop);
+    EXPECT_EQ(drag.effect, DropEffect::Copy);
+    EXPECT_EQ(log, (std::vector<std::string>{"B DragEnter 250,50 keys=1 allowed=3",
+                       "B Drop 250,50 keys=0 allowed=3"}));
+    // The drag took the capture from the window and gave it up at its end.
+    EXPECT_EQ(drag.captureChangedCount, 1);
+    EXPECT_EQ(GetCapture(), kNoWindow);
+    // Input after the drag reaches windows again.
+    Headless::CMessageSpy spy(sourceWindow);
+    Headless::MouseMove(650, 50);
+    Testing::PumpTranslated();
+    EXPECT_EQ(Only(spy, Msg::MouseMove).size(), 1u);
+    ExpectReferencesBack();
+    procedureDrag = nullptr;
+}
+
 TEST_F(DragDropTest, AChildWithoutTargetPassesTheDragToItsParent)
 {
     const WindowHandle child = Make(Testing::kArrowClass, windowB, {10, 10, 50, 50});
@@ -249,6 +311,35 @@ TEST_F(DragDropTest, MissingArgumentsAreRefused)
     EXPECT_EQ(DoDragDrop(&data, &source, kCopyOrMove, nullptr), Hr::InvalidArgument);
     EXPECT_TRUE(source.keyStates.empty());
     ExpectReferencesBack();
+}
+
+using DragDropDeathTest = DragDropTest;
+
+TEST_F(DragDropDeathTest, ADragThatNoInputCanEndStopsTheTest)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        bool hasTimer;
+        const char* message;
+    } kCases[] = {
+        // Nothing at all to wait for: the wait itself passes the stall limit.
+        {false, "waits in GetMessage"},
+        // A timer keeps the virtual clock moving, but no input ever comes.
+        {true, "waits in DoDragDrop"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.message);
+        EXPECT_DEATH(
+            {
+                Headless::SetStallLimitMs(50);
+                if (c.hasTimer)
+                    SetTimer(windowC, 1, 10);
+                Drag();
+            },
+            c.message);
+    }
 }
 
 } // namespace
