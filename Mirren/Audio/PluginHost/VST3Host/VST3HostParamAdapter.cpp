@@ -5,6 +5,7 @@
 #include "Mirren/Audio/Plugin/ThreadUpdateNotifier.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/ParamValue.h"
+#include "Mirren/Audio/PluginHost/VST3Host/VST3HostText.h"
 #include "Mirren/System/UTF8.h"
 
 #include <algorithm>
@@ -19,22 +20,9 @@ namespace
 
 using Steinberg::kResultOk;
 
-// The number of elements of a VST3 text buffer.
-constexpr size_t kTextUnits = std::size(Steinberg::Vst::String128{});
-
-// A text of the controller, cut at its buffer's end should it lack a terminator.
-size_t GetTextLength(const Steinberg::Vst::TChar* text)
-{
-    size_t length = 0;
-    while (length < kTextUnits && text[length] != 0)
-        ++length;
-    return length;
-}
-
 Core::CCharString ReadControllerText(const Steinberg::Vst::TChar* text)
 {
-    const std::u16string_view view(text, GetTextLength(text));
-    return Core::CCharString(System::UTF16ToUTF8(view).c_str());
+    return Core::CCharString(ReadVST3Text(text).c_str());
 }
 
 } // namespace
