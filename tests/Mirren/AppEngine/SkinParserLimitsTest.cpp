@@ -178,6 +178,25 @@ TEST_F(SkinParserLimitsTest, ElementsNestedTooDeepAreSkippedWithTheirContent)
     EXPECT_EQ(trace.Lines().back(), "</known>");
 }
 
+// A template body as deep as the bound allows is recorded; played one level deeper its deepest
+// element is refused, at the line of the instance.
+TEST_F(SkinParserLimitsTest, ElementsReplayedTooDeepAreSkipped)
+{
+    std::string text = "<skin>\n<TEMPLATE id='t'>\n";
+    for (int i = 0; i < 1100; ++i)
+        text += "<e>\n";
+    for (int i = 0; i < 1100; ++i)
+        text += "</e>\n";
+    text += "</TEMPLATE>\n<t/>\n<a>\n<t/>\n</a>\n</skin>\n";
+    parser.SetReportUnhandledElements(false);
+    EXPECT_FALSE(Parse("deep-template.xml", text));
+    EXPECT_EQ(Messages(log), (CLines{"0|deep-template.xml line 1025: elements nested deeper than "
+                                     "1024: 'e' and its content are skipped",
+                                     "0|deep-template.xml line 2206: elements nested deeper than "
+                                     "1024: 'e' and its content are skipped"}));
+    EXPECT_EQ(trace.Lines().size(), 2u * 1022 + 2 + 2u * 1021);
+}
+
 TEST_F(SkinParserLimitsTest, AnExpandedValueOverItsLimitIsRefused)
 {
     parser.SetVariable("big", std::string(600 * 1024, 'x').c_str());
