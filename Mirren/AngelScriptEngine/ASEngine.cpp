@@ -241,13 +241,7 @@ bool CASEngine::RegisterGlobals()
 {
     CASRegistration registration(engine, UsesGenericCalls());
     const bool isGeneric = registration.IsGeneric();
-    struct CGlobal
-    {
-        const char* declaration;
-        asSFuncPtr native;
-        asSFuncPtr generic;
-    };
-    const CGlobal kBeforeType[] = {
+    const CASFunction kBeforeType[] = {
         {"void print(const string &in)", asMETHOD(CASEngine, Print), asFUNCTION(CGlobals::Print)},
         {"double rand(double min=0,double max=1)", asMETHOD(CASEngine, Rand),
          asFUNCTION(CGlobals::Rand)},
@@ -255,7 +249,7 @@ bool CASEngine::RegisterGlobals()
         {"int system(const string &in,string& out)", asMETHOD(CASEngine, SystemWithOutput),
          asFUNCTION(CGlobals::SystemWithOutput)},
     };
-    const CGlobal kAfterType[] = {
+    const CASFunction kAfterType[] = {
         {"bool exec(const string &in)", asMETHOD(CASEngine, ExecText),
          asFUNCTION(CGlobals::ExecText)},
         {"bool exec(const bytecode &in)", asMETHOD(CASEngine, ExecScript),
@@ -269,15 +263,7 @@ bool CASEngine::RegisterGlobals()
         {"bytecode@ compileEval(const string &in)", asMETHOD(CASEngine, CompileEval),
          asFUNCTION(CGlobals::CompileEval)},
     };
-    const auto registerGlobal = [&](const CGlobal& global) {
-        const int r = isGeneric ? engine->RegisterGlobalFunction(global.declaration, global.generic,
-                                                                 asCALL_GENERIC, this)
-                                : engine->RegisterGlobalFunction(global.declaration, global.native,
-                                                                 asCALL_THISCALL_ASGLOBAL, this);
-        registration.Check(r, global.declaration);
-    };
-    for (const CGlobal& global : kBeforeType)
-        registerGlobal(global);
+    registration.RegisterGlobalFunctions(kBeforeType, asCALL_THISCALL_ASGLOBAL, this);
 
     registration.Check(engine->RegisterObjectType("bytecode", 0, asOBJ_REF), "bytecode");
     const char* const kAddRef = "bytecode ADDREF void f()";
@@ -305,8 +291,7 @@ bool CASEngine::RegisterGlobals()
                                                            asCALL_THISCALL),
                            kRelease);
     }
-    for (const CGlobal& global : kAfterType)
-        registerGlobal(global);
+    registration.RegisterGlobalFunctions(kAfterType, asCALL_THISCALL_ASGLOBAL, this);
     return registration.IsOk();
 }
 

@@ -20,6 +20,31 @@ bool CASRegistration::Check(int result, const char* declaration)
     return false;
 }
 
+void CASRegistration::RegisterGlobalFunctions(std::span<const CASFunction> functions,
+                                              asECallConvTypes nativeConvention, void* auxiliary)
+{
+    for (const CASFunction& function : functions)
+    {
+        Check(engine->RegisterGlobalFunction(function.declaration,
+                                             isGeneric ? function.generic : function.native,
+                                             isGeneric ? asCALL_GENERIC : nativeConvention,
+                                             auxiliary),
+              function.declaration);
+    }
+}
+
+void CASRegistration::RegisterMethods(const char* type, std::span<const CASFunction> functions,
+                                      asECallConvTypes nativeConvention)
+{
+    for (const CASFunction& function : functions)
+    {
+        Check(engine->RegisterObjectMethod(type, function.declaration,
+                                           isGeneric ? function.generic : function.native,
+                                           isGeneric ? asCALL_GENERIC : nativeConvention),
+              function.declaration);
+    }
+}
+
 bool IsLibraryGenericOnly()
 {
     const char* options = asGetLibraryOptions();

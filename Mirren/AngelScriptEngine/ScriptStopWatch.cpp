@@ -64,38 +64,24 @@ bool RegisterStopWatchModule(asIScriptEngine* engine, bool isGeneric)
     r.Check(engine->RegisterObjectBehaviour("StopWatch", asBEHAVE_FACTORY, "StopWatch@ f()",
                                             asFUNCTION(CreateStopWatch), asCALL_GENERIC),
             "StopWatch@ f()");
-    struct CMethod
-    {
-        bool isMethod;
-        asEBehaviours behaviour;
-        const char* declaration;
-        asSFuncPtr native;
-        asSFuncPtr generic;
-    };
-    const CMethod kMethods[] = {
-        {false, asBEHAVE_ADDREF, "void f()", asMETHOD(CScriptStopWatch, AddRef),
-         WRAP_MFN(CScriptStopWatch, AddRef)},
-        {false, asBEHAVE_RELEASE, "void f()", asMETHOD(CScriptStopWatch, Release),
-         WRAP_MFN(CScriptStopWatch, Release)},
-        {true, asBEHAVE_ADDREF, "double get_elapsed() const property",
-         asMETHOD(CScriptStopWatch, GetElapsedMs), WRAP_MFN(CScriptStopWatch, GetElapsedMs)},
-        {true, asBEHAVE_ADDREF, "void Start()", asMETHOD(CScriptStopWatch, Start),
-         WRAP_MFN(CScriptStopWatch, Start)},
-        {true, asBEHAVE_ADDREF, "void Stop()", asMETHOD(CScriptStopWatch, Stop),
-         WRAP_MFN(CScriptStopWatch, Stop)},
-    };
     const asECallConvTypes convention = isGeneric ? asCALL_GENERIC : asCALL_THISCALL;
-    for (const CMethod& method : kMethods)
-    {
-        const asSFuncPtr& function = isGeneric ? method.generic : method.native;
-        const int result =
-            method.isMethod
-                ? engine->RegisterObjectMethod("StopWatch", method.declaration, function,
-                                               convention)
-                : engine->RegisterObjectBehaviour("StopWatch", method.behaviour,
-                                                  method.declaration, function, convention);
-        r.Check(result, method.declaration);
-    }
+    r.Check(engine->RegisterObjectBehaviour("StopWatch", asBEHAVE_ADDREF, "void f()",
+                                            isGeneric ? WRAP_MFN(CScriptStopWatch, AddRef)
+                                                      : asMETHOD(CScriptStopWatch, AddRef),
+                                            convention),
+            "StopWatch ADDREF");
+    r.Check(engine->RegisterObjectBehaviour("StopWatch", asBEHAVE_RELEASE, "void f()",
+                                            isGeneric ? WRAP_MFN(CScriptStopWatch, Release)
+                                                      : asMETHOD(CScriptStopWatch, Release),
+                                            convention),
+            "StopWatch RELEASE");
+    const CASFunction kMethods[] = {
+        {"double get_elapsed() const property", asMETHOD(CScriptStopWatch, GetElapsedMs),
+         WRAP_MFN(CScriptStopWatch, GetElapsedMs)},
+        {"void Start()", asMETHOD(CScriptStopWatch, Start), WRAP_MFN(CScriptStopWatch, Start)},
+        {"void Stop()", asMETHOD(CScriptStopWatch, Stop), WRAP_MFN(CScriptStopWatch, Stop)},
+    };
+    r.RegisterMethods("StopWatch", kMethods, asCALL_THISCALL);
     return r.IsOk();
 }
 

@@ -415,13 +415,6 @@ CScriptAny* GlobalReceiveForever()
     return thread != nullptr ? thread->inbox.ReceiveForever(-1) : nullptr;
 }
 
-struct CFunction
-{
-    const char* declaration;
-    asSFuncPtr native;
-    asSFuncPtr generic;
-};
-
 } // namespace
 
 bool RegisterScriptThread(asIScriptEngine* engine, bool isGeneric)
@@ -463,8 +456,7 @@ bool RegisterScriptThread(asIScriptEngine* engine, bool isGeneric)
                                                 isGeneric ? b.generic : b.native, method),
                 b.declaration);
     }
-    const asECallConvTypes objectLast = isGeneric ? asCALL_GENERIC : asCALL_CDECL_OBJLAST;
-    const CFunction kMethods[] = {
+    const CASFunction kMethods[] = {
         {"bool run()", asFUNCTION(Run), WRAP_OBJ_LAST(Run)},
         {"bool isRunning()", asFUNCTION(IsRunning), WRAP_OBJ_LAST(IsRunning)},
         {"void send(any &in)", asFUNCTION(Send), WRAP_OBJ_LAST(Send)},
@@ -472,26 +464,16 @@ bool RegisterScriptThread(asIScriptEngine* engine, bool isGeneric)
         {"any@ receive(int64 timeout=-1)", asFUNCTION(Receive), WRAP_OBJ_LAST(Receive)},
         {"int wait(int64 timeout=-1)", asFUNCTION(Wait), WRAP_OBJ_LAST(Wait)},
     };
-    for (const CFunction& m : kMethods)
-    {
-        r.Check(engine->RegisterObjectMethod("Thread", m.declaration,
-                                             isGeneric ? m.generic : m.native, objectLast),
-                m.declaration);
-    }
+    r.RegisterMethods("Thread", kMethods, asCALL_CDECL_OBJLAST);
     r.Check(engine->SetDefaultNamespace("Thread"), "namespace Thread");
-    const CFunction kGlobals[] = {
+    const CASFunction kGlobals[] = {
         {"any@ Receive(int64 timeout=-1)", asFUNCTION(GlobalReceive), WRAP_FN(GlobalReceive)},
         {"any@ ReceiveForever()", asFUNCTION(GlobalReceiveForever), WRAP_FN(GlobalReceiveForever)},
         {"void Send(any& in)", asFUNCTION(GlobalSend), WRAP_FN(GlobalSend)},
         {"Thread@ CreateThread(ThreadFunction @func)", asFUNCTION(CreateThread),
          WRAP_FN(CreateThread)},
     };
-    for (const CFunction& g : kGlobals)
-    {
-        r.Check(engine->RegisterGlobalFunction(g.declaration, isGeneric ? g.generic : g.native,
-                                               isGeneric ? asCALL_GENERIC : asCALL_CDECL),
-                g.declaration);
-    }
+    r.RegisterGlobalFunctions(kGlobals);
     r.Check(engine->SetDefaultNamespace(""), "global namespace");
     return r.IsOk();
 }

@@ -230,13 +230,6 @@ asUINT Length(const std::string& text)
     });
 }
 
-struct CFunction
-{
-    const char* declaration;
-    asSFuncPtr native;
-    asSFuncPtr generic;
-};
-
 } // namespace
 
 bool RegisterUtf8Module(asIScriptEngine* engine, bool isGeneric)
@@ -249,13 +242,13 @@ bool RegisterUtf8Module(asIScriptEngine* engine, bool isGeneric)
                                        asOBJ_VALUE | asOBJ_APP_CLASS_CDAK),
             "utf8::iterator");
     const asECallConvTypes objectLast = isGeneric ? asCALL_GENERIC : asCALL_CDECL_OBJLAST;
-    const CFunction kBehaviours[] = {
+    const CASFunction kBehaviours[] = {
         {"void f()", asFUNCTION(ConstructEmpty), WRAP_OBJ_LAST(ConstructEmpty)},
         {"void f(const string &in)", asFUNCTION(ConstructFromText),
          WRAP_OBJ_LAST(ConstructFromText)},
         {"void f(const iterator& in)", asFUNCTION(ConstructCopy), WRAP_OBJ_LAST(ConstructCopy)},
     };
-    for (const CFunction& behaviour : kBehaviours)
+    for (const CASFunction& behaviour : kBehaviours)
     {
         r.Check(engine->RegisterObjectBehaviour("iterator", asBEHAVE_CONSTRUCT,
                                                 behaviour.declaration,
@@ -267,33 +260,21 @@ bool RegisterUtf8Module(asIScriptEngine* engine, bool isGeneric)
                                             isGeneric ? WRAP_OBJ_LAST(Destruct) : asFUNCTION(Destruct),
                                             objectLast),
             "iterator destructor");
-    const CFunction kMethods[] = {
+    const CASFunction kMethods[] = {
         {"string first()", asFUNCTION(First), WRAP_OBJ_LAST(First)},
         {"string last()", asFUNCTION(Last), WRAP_OBJ_LAST(Last)},
         {"string next(uint inc=1)", asFUNCTION(Next), WRAP_OBJ_LAST(Next)},
         {"string previous(uint inc=1)", asFUNCTION(Previous), WRAP_OBJ_LAST(Previous)},
         {"int index()const", asFUNCTION(Index), WRAP_OBJ_LAST(Index)},
     };
-    for (const CFunction& method : kMethods)
-    {
-        r.Check(engine->RegisterObjectMethod("iterator", method.declaration,
-                                             isGeneric ? method.generic : method.native,
-                                             objectLast),
-                method.declaration);
-    }
-    const CFunction kGlobals[] = {
+    r.RegisterMethods("iterator", kMethods, asCALL_CDECL_OBJLAST);
+    const CASFunction kGlobals[] = {
         {"bool isValid(const string& in)", asFUNCTION(IsValid), WRAP_FN(IsValid)},
         {"string replaceInvalid(const string& in)", asFUNCTION(ReplaceInvalid),
          WRAP_FN(ReplaceInvalid)},
         {"uint length(const string& in)", asFUNCTION(Length), WRAP_FN(Length)},
     };
-    for (const CFunction& global : kGlobals)
-    {
-        r.Check(engine->RegisterGlobalFunction(global.declaration,
-                                               isGeneric ? global.generic : global.native,
-                                               isGeneric ? asCALL_GENERIC : asCALL_CDECL),
-                global.declaration);
-    }
+    r.RegisterGlobalFunctions(kGlobals);
     r.Check(engine->SetDefaultNamespace(restored.c_str()), "namespace restored");
     return r.IsOk();
 }

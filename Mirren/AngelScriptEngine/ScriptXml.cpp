@@ -273,13 +273,6 @@ bool XmlWriteFile(const CXmlNode& root, const std::string& file, bool isSorted)
     });
 }
 
-struct CFunction
-{
-    const char* declaration;
-    asSFuncPtr native;
-    asSFuncPtr generic;
-};
-
 } // namespace
 
 bool RegisterXmlModule(asIScriptEngine* engine, bool isGeneric)
@@ -314,7 +307,7 @@ bool RegisterXmlModule(asIScriptEngine* engine, bool isGeneric)
     r.Check(engine->RegisterObjectProperty("XmlNode", "array<XmlNode@>& childNodes",
                                            asOFFSET(CXmlNode, childNodes)),
             "array<XmlNode@>& childNodes");
-    const CFunction kGlobals[] = {
+    const CASFunction kGlobals[] = {
         {"XmlNode@ XmlParseFile(const string& file)", asFUNCTION(XmlParseFile),
          WRAP_FN(XmlParseFile)},
         {"XmlNode@ XmlParse(const string& str)", asFUNCTION(XmlParse), WRAP_FN(XmlParse)},
@@ -323,13 +316,7 @@ bool RegisterXmlModule(asIScriptEngine* engine, bool isGeneric)
         {"bool XmlWrite(const XmlNode& in xml,string& out str,bool sortAttributes=false)",
          asFUNCTION(XmlWrite), WRAP_FN(XmlWrite)},
     };
-    for (const CFunction& global : kGlobals)
-    {
-        r.Check(engine->RegisterGlobalFunction(global.declaration,
-                                               isGeneric ? global.generic : global.native,
-                                               isGeneric ? asCALL_GENERIC : asCALL_CDECL),
-                global.declaration);
-    }
+    r.RegisterGlobalFunctions(kGlobals);
     return r.IsOk();
 }
 
