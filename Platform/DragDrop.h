@@ -88,11 +88,16 @@ HResult RevokeDragDrop(WindowHandle window);
 // the key state (Mk bits of the buttons, Shift, Control and Alt); while it goes on, the target
 // registered on the window under the pointer or its nearest ancestor with one gets DragEnter,
 // DragOver and DragLeave as the pointer moves between targets, with the allowed effects, and
-// the source's GiveFeedback gets the effect the target answered. A drop over a target whose
-// last answer was an effect calls its Drop: Hr::Drop, effect = Drop's answer. A drop over a
-// target whose last answer was none, or over no target: DragLeave where a target was entered,
-// Hr::Drop with DropEffect::None. A cancel: DragLeave where a target was entered,
-// Hr::Cancel, effect unchanged. Hr::InvalidArgument for a null argument.
+// the source's GiveFeedback gets the effect the target answered. A target answers one
+// DropEffect; any other value, combined bits included, is read as DropEffect::None.
+// - A drop over a target whose last answer was an effect calls its Drop: Hr::Drop, effect =
+//   Drop's answer.
+// - A drop over a target whose last answer was none, or over no target: DragLeave where a
+//   target was entered, Hr::Drop with DropEffect::None.
+// - A cancel (also a quit request or the capture taken away): DragLeave where a target was
+//   entered, Hr::Cancel, effect unchanged.
+// Until the first mouse input the pointer counts as being where the button last went down.
+// Hr::InvalidArgument for a null argument; Hr::Unexpected inside another drag of the thread.
 HResult DoDragDrop(IDataObject* data, IDropSource* source, std::uint32_t allowedEffects,
     std::uint32_t* effect);
 

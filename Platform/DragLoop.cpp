@@ -101,6 +101,14 @@ std::uint32_t GetDragKeyState()
     return keyState;
 }
 
+// A target's answer is one effect; any other value, combined bits included, is read as none.
+std::uint32_t ReadEffect(std::uint32_t answer)
+{
+    const bool isOneEffect =
+        answer == DropEffect::Copy || answer == DropEffect::Move || answer == DropEffect::Link;
+    return isOneEffect ? answer : DropEffect::None;
+}
+
 void LeaveTarget(CDrag& drag)
 {
     if (drag.target == nullptr)
@@ -121,7 +129,7 @@ void Track(CDrag& drag, std::uint32_t keyState)
     {
         under->Release();
         drag.target->DragOver(keyState, drag.point, &effect);
-        drag.lastEffect = effect;
+        drag.lastEffect = ReadEffect(effect);
     }
     else
     {
@@ -130,7 +138,7 @@ void Track(CDrag& drag, std::uint32_t keyState)
         if (under != nullptr)
         {
             under->DragEnter(drag.data, keyState, drag.point, &effect);
-            drag.lastEffect = effect;
+            drag.lastEffect = ReadEffect(effect);
         }
     }
     drag.source->GiveFeedback(drag.lastEffect);
@@ -148,7 +156,7 @@ HResult Finish(CDrag& drag, std::uint32_t keyState, std::uint32_t* effect)
     drag.target->Drop(drag.data, keyState, drag.point, &dropEffect);
     drag.target->Release();
     drag.target = nullptr;
-    *effect = dropEffect;
+    *effect = ReadEffect(dropEffect);
     return Hr::Drop;
 }
 

@@ -35,6 +35,13 @@ CBlockTable& GetTable()
     return table;
 }
 
+// Caller holds the table's lock; null for a dead handle.
+CBlock* FindBlock(CBlockTable& table, GlobalHandle block)
+{
+    const auto found = table.blocks.find(static_cast<std::uint64_t>(block));
+    return found == table.blocks.end() ? nullptr : &found->second;
+}
+
 } // namespace
 
 GlobalHandle GlobalAlloc(unsigned flags, std::size_t bytes)
@@ -56,40 +63,36 @@ void* GlobalLock(GlobalHandle block)
 {
     CBlockTable& table = GetTable();
     const std::lock_guard lock(table.mutex);
-    const auto found = table.blocks.find(static_cast<std::uint64_t>(block));
-    if (found == table.blocks.end())
+    CBlock* const found = FindBlock(table, block);
+    if (found == nullptr)
         return nullptr;
-    ++found->second.lockCount;
-    return found->second.bytes.get();
+    ++found->lockCount;
+    return found->bytes.get();
 }
 
 bool GlobalUnlock(GlobalHandle block)
 {
     CBlockTable& table = GetTable();
     const std::lock_guard lock(table.mutex);
-    const auto found = table.blocks.find(static_cast<std::uint64_t>(block));
-    if (found == table.blocks.end() || found->second.lockCount == 0)
+    CBlock* const found = FindBlock(table, block);
+    if (found == nullptr || found->lockCount == 0)
         return false;
-    return --found->second.lockCount > 0;
+    return --found->lockCount > 0;
 }
 
 std::size_t GlobalSize(GlobalHandle block)
 {
     CBlockTable& table = GetTable();
     const std::lock_guard lock(table.mutex);
-    const auto found = table.blocks.find(static_cast<std::uint64_t>(block));
-    return found == table.blocks.end() ? 0 : found->second.size;
+    const CBlock* const found = FindBlock(table, block);
+    return found == nullptr ? 0 : found->size;
 }
 
 GlobalHandle GlobalFree(GlobalHandle block)
 {
     CBlockTable& table = GetTable();
     const std::lock_guard lock(table.mutex);
-    const auto found = table.blocks.find(static_cast<std::uint64_t>(block));
-    if (found == table.blocks.end())
-        return block;
-    table.blocks.erase(found);
-    return kNoGlobal;
+    return table.blocks.erase(static_cast<std::uint64_t>(block)) == 0 ? block : kNoGlobal;
 }
 
 GlobalHandle CopyGlobalBlock(GlobalHandle block)

@@ -134,32 +134,42 @@ TEST_F(DragDropTest, WhereTheButtonIsReleasedDecidesTheDrop)
         int x;
         int y;
     };
+    const std::vector<std::string> kEnteredAndLeft = {
+        "A DragEnter 20,20 keys=1 allowed=3", "A DragLeave"};
+    const std::vector<std::string> kEnteredAndDropped = {
+        "A DragEnter 20,20 keys=1 allowed=3", "A Drop 20,20 keys=0 allowed=3"};
     const struct
     {
         const char* name;
-        std::uint32_t answerOfA;
+        std::uint32_t overAnswer;
+        std::uint32_t dropAnswer;
         std::vector<CPointMove> moves;
         std::vector<std::string> log;
         std::uint32_t effect;
     } kCases[] = {
-        {"over a window without target", DropEffect::Copy, {{20, 20}, {450, 50}},
-            {"A DragEnter 20,20 keys=1 allowed=3", "A DragLeave"}, DropEffect::None},
-        {"over no window", DropEffect::Copy, {{20, 20}, {150, 50}},
-            {"A DragEnter 20,20 keys=1 allowed=3", "A DragLeave"}, DropEffect::None},
-        {"over a target that answered none", DropEffect::None, {{20, 20}, {40, 40}},
+        {"over a window without target", DropEffect::Copy, DropEffect::Link, {{20, 20}, {450, 50}},
+            kEnteredAndLeft, DropEffect::None},
+        {"over no window", DropEffect::Copy, DropEffect::Link, {{20, 20}, {150, 50}},
+            kEnteredAndLeft, DropEffect::None},
+        {"over a target that answered none", DropEffect::None, DropEffect::Link,
+            {{20, 20}, {40, 40}},
             {"A DragEnter 20,20 keys=1 allowed=3", "A DragOver 40,40 keys=1 allowed=3",
                 "A DragLeave"},
             DropEffect::None},
-        {"over a target that answered copy", DropEffect::Copy, {{20, 20}},
-            {"A DragEnter 20,20 keys=1 allowed=3", "A Drop 20,20 keys=0 allowed=3"},
-            DropEffect::Link},
+        {"over a target that answered copy", DropEffect::Copy, DropEffect::Link, {{20, 20}},
+            kEnteredAndDropped, DropEffect::Link},
+        // Two effects at once are no effect, in an answer to a move as in the drop's.
+        {"over a target that answered copy and move", kCopyOrMove, DropEffect::Link, {{20, 20}},
+            kEnteredAndLeft, DropEffect::None},
+        {"on a drop that answered copy and move", DropEffect::Copy, kCopyOrMove, {{20, 20}},
+            kEnteredAndDropped, DropEffect::None},
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
         SetUp();
-        targetA.overEffect = c.answerOfA;
-        targetA.dropEffect = DropEffect::Link;
+        targetA.overEffect = c.overAnswer;
+        targetA.dropEffect = c.dropAnswer;
         for (const CPointMove& move : c.moves)
             Headless::MouseMove(move.x, move.y);
         Headless::MouseButton(EMouseButton::Left, false);
@@ -168,6 +178,9 @@ TEST_F(DragDropTest, WhereTheButtonIsReleasedDecidesTheDrop)
 
         EXPECT_EQ(effect, c.effect);
         EXPECT_EQ(log, c.log);
+        // The source hears what the drag read of the first answer.
+        ASSERT_FALSE(source.feedback.empty());
+        EXPECT_EQ(source.feedback.front(), c.overAnswer == kCopyOrMove ? 0u : c.overAnswer);
         ExpectReferencesBack();
         log.clear();
         effect = kUntouched;
