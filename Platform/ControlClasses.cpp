@@ -24,6 +24,8 @@ constexpr CBuiltInClass kBuiltInClasses[] = {
     {kButtonClass, &ButtonProcedure, ClassStyle::DoubleClicks},
     {kEditClass, &EditProcedure, ClassStyle::DoubleClicks},
     {kStaticClass, &StaticProcedure, 0},
+    {kComboBoxClass, &ComboBoxProcedure, 0},
+    {kDropListClass, &DropListProcedure, 0},
 };
 
 } // namespace

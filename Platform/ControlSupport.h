@@ -59,5 +59,9 @@ void DrawFocusRectangle(DcHandle dc, const CRect& rect);
 LResult ButtonProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
 LResult EditProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
 LResult StaticProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
+LResult ComboBoxProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
+LResult DropListProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
+// The class of a combo box's open list.
+inline constexpr const char* kDropListClass = "Platform.DropList";
 
 } // namespace Platform

@@ -18,6 +18,7 @@ namespace Platform
 inline constexpr const char* kButtonClass = "Button";
 inline constexpr const char* kEditClass = "Edit";
 inline constexpr const char* kStaticClass = "Static";
+inline constexpr const char* kComboBoxClass = "ComboBox";
 
 // Button styles (the low four bits are the kind).
 namespace Bs
@@ -94,6 +95,52 @@ namespace Stm
 inline constexpr MessageId SetIcon = 0x0170;
 inline constexpr MessageId GetIcon = 0x0171;
 } // namespace Stm
+
+// Combo box styles: only the drop-down list is built.
+namespace Cbs
+{
+inline constexpr std::uint32_t DropDownList = 0x0003;
+} // namespace Cbs
+
+// Combo box messages. Indexes count from 0; Cb::Error (-1) is none or a failure.
+namespace Cb
+{
+inline constexpr LResult Error = -1;
+// lParam the UTF-8 text; answers its index (entries stay in the order added).
+inline constexpr MessageId AddString = 0x0143;
+inline constexpr MessageId GetCount = 0x0146;
+inline constexpr MessageId GetCurSel = 0x0147;
+// wParam the index, lParam the buffer (Cb::GetLbTextLen + 1 bytes); answers the length.
+inline constexpr MessageId GetLbText = 0x0148;
+inline constexpr MessageId GetLbTextLen = 0x0149;
+inline constexpr MessageId ResetContent = 0x014B;
+// wParam the index (-1: none); answers it, or Cb::Error when out of range (the selection is
+// then none). Tells nothing.
+inline constexpr MessageId SetCurSel = 0x014E;
+// wParam non-zero opens the list, zero closes it (as a cancel).
+inline constexpr MessageId ShowDropDown = 0x014F;
+inline constexpr MessageId GetDroppedState = 0x0157;
+// Room for wParam entries of lParam bytes in all; answers the entries there is room for.
+inline constexpr MessageId InitStorage = 0x0161;
+// lParam points to a CComboBoxInfo.
+inline constexpr MessageId GetComboBoxInfo = 0x0164;
+} // namespace Cb
+
+// Combo box notifications.
+namespace Cbn
+{
+inline constexpr unsigned SelChange = 1;
+inline constexpr unsigned SelEndOk = 9;
+inline constexpr unsigned SelEndCancel = 10;
+} // namespace Cbn
+
+// What Cb::GetComboBoxInfo fills: the open list's popup window (null while closed) and the
+// height of its entries.
+struct CComboBoxInfo
+{
+    WindowHandle list = kNoWindow;
+    int itemHeight = 0;
+};
 
 // Answers to Msg::GetDlgCode.
 namespace Dlgc

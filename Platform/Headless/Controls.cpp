@@ -56,6 +56,15 @@ void Click(WindowHandle window)
     ClickAt(window, client.GetWidth() / 2, client.GetHeight() / 2);
 }
 
+void ClickListEntry(WindowHandle comboBox, int index)
+{
+    CComboBoxInfo info;
+    SendMessage(comboBox, Cb::GetComboBoxInfo, 0, reinterpret_cast<LParam>(&info));
+    if (info.list == kNoWindow)
+        return;
+    ClickAt(info.list, 4, 1 + index * info.itemHeight + info.itemHeight / 2);
+}
+
 void TypeInto(WindowHandle window, const char* text)
 {
     SetFocus(window);
@@ -72,6 +81,11 @@ CControlSnapshot GetControlSnapshot(WindowHandle control)
             reinterpret_cast<LParam>(&snapshot.selectionEnd));
     if (className == kButtonClass)
         snapshot.isChecked = SendMessage(control, Bm::GetCheck, 0, 0) == Bst::Checked;
+    if (className == kComboBoxClass)
+    {
+        snapshot.selectedEntry = static_cast<int>(SendMessage(control, Cb::GetCurSel, 0, 0));
+        snapshot.isListOpen = SendMessage(control, Cb::GetDroppedState, 0, 0) != 0;
+    }
     return snapshot;
 }
 
