@@ -33,10 +33,19 @@ class CEventRecorder
 {
 public:
     explicit CEventRecorder(const IConstAppObjectsDictionary& dictionary)
-        : added(this, &CEventRecorder::OnAdded), removed(this, &CEventRecorder::OnRemoved)
+        : dictionary(dictionary),
+          added(this, &CEventRecorder::OnAdded),
+          removed(this, &CEventRecorder::OnRemoved)
     {
         dictionary.GetEntryAddedEvent().AddListener(added);
         dictionary.GetEntryRemovedEvent().AddListener(removed);
+    }
+    CEventRecorder(const CEventRecorder&) = delete;
+    CEventRecorder& operator=(const CEventRecorder&) = delete;
+    ~CEventRecorder()
+    {
+        dictionary.GetEntryAddedEvent().RemoveListener(added);
+        dictionary.GetEntryRemovedEvent().RemoveListener(removed);
     }
 
     std::vector<std::string> events;
@@ -47,6 +56,7 @@ private:
     void OnAdded(Entry entry) { events.push_back(std::string("added ") + entry.name); }
     void OnRemoved(Entry entry) { events.push_back(std::string("removed ") + entry.name); }
 
+    const IConstAppObjectsDictionary& dictionary;
     Core::TArgCommand<CEventRecorder, Entry> added;
     Core::TArgCommand<CEventRecorder, Entry> removed;
 };
