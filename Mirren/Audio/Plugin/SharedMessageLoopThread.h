@@ -2,10 +2,14 @@
 // made by the first instance that needs it, ended with the last one.
 #pragma once
 
+#include "Mirren/Core/SingletonInstance.h"
+
 namespace Mirren::System
 {
 class CMessageLoop;
-}
+class CMessageLoopThread;
+class CCriticalSection;
+} // namespace Mirren::System
 
 namespace Mirren::Audio::Plugin
 {
@@ -16,7 +20,7 @@ namespace Mirren::Audio::Plugin
 class CSharedMessageLoopThread
 {
 public:
-    CSharedMessageLoopThread() = default;
+    CSharedMessageLoopThread();
     CSharedMessageLoopThread(const CSharedMessageLoopThread&) = delete;
     CSharedMessageLoopThread& operator=(const CSharedMessageLoopThread&) = delete;
     // Releases the reference when one is held.
@@ -25,16 +29,19 @@ public:
     // The shared loop, taking this holder's reference on the first call; later calls count
     // nothing more. Never null.
     [[nodiscard]] System::CMessageLoop& Acquire();
-    // Drops the reference; the last one ends the thread. Nothing when none is held.
+    // Drops the reference; the last one ends the thread. Nothing when none is held. Ending
+    // waits for a running timer command; none takes the holders' lock, so that cannot deadlock.
     void Release();
     // Null while no reference is held.
-    [[nodiscard]] System::CMessageLoop* Get() const noexcept { return loop; }
+    [[nodiscard]] System::CMessageLoop* Get() const noexcept;
 
     // How many holders reference the thread (0: there is none). For diagnosis and tests.
     [[nodiscard]] static int GetUseCount();
 
 private:
-    System::CMessageLoop* loop = nullptr;
+    using CThread = Core::TSingletonInstance<System::CMessageLoopThread, CSharedMessageLoopThread,
+                                             System::CCriticalSection>;
+    CThread thread;
 };
 
 } // namespace Mirren::Audio::Plugin
