@@ -26,6 +26,7 @@ constexpr CBuiltInClass kBuiltInClasses[] = {
     {kStaticClass, &StaticProcedure, 0},
     {kComboBoxClass, &ComboBoxProcedure, 0},
     {kDropListClass, &DropListProcedure, 0},
+    {kTabControlClass, &TabControlProcedure, 0},
 };
 
 } // namespace

@@ -19,6 +19,7 @@ inline constexpr const char* kButtonClass = "Button";
 inline constexpr const char* kEditClass = "Edit";
 inline constexpr const char* kStaticClass = "Static";
 inline constexpr const char* kComboBoxClass = "ComboBox";
+inline constexpr const char* kTabControlClass = "SysTabControl32";
 
 // Button styles (the low four bits are the kind).
 namespace Bs
@@ -141,6 +142,48 @@ struct CComboBoxInfo
     WindowHandle list = kNoWindow;
     int itemHeight = 0;
 };
+
+// Tab control messages. Indexes count from 0; -1 is none or a failure.
+namespace Tcm
+{
+// lParam an image list handle's value (ImageList.h), borrowed; answers the former one.
+inline constexpr MessageId SetImageList = 0x1303;
+inline constexpr MessageId GetItemCount = 0x1304;
+inline constexpr MessageId DeleteAllItems = 0x1309;
+inline constexpr MessageId GetCurSel = 0x130B;
+// wParam the index; answers the former selection (-1 for none), or -1 for an index out of
+// range. Tells nothing.
+inline constexpr MessageId SetCurSel = 0x130C;
+// wParam the place, lParam a CTabItem; answers the tab's index, -1 on failure. The first tab
+// becomes the selection.
+inline constexpr MessageId InsertItem = 0x133E;
+} // namespace Tcm
+
+namespace Tcif
+{
+inline constexpr std::uint32_t Text = 0x0001;
+inline constexpr std::uint32_t Image = 0x0002;
+} // namespace Tcif
+
+// A tab: the text (UTF-8, copied) and the image index (-1: none), as the mask says.
+struct CTabItem
+{
+    std::uint32_t mask = 0;
+    std::uint32_t state = 0;
+    std::uint32_t stateMask = 0;
+    const char* text = nullptr;
+    int textMax = 0;
+    int image = -1;
+    LParam param = 0;
+};
+
+// Tab control notifications through Msg::Notify. A non-zero answer to Tcn::SelChanging keeps the
+// tab.
+namespace Tcn
+{
+inline constexpr int SelChange = -551;
+inline constexpr int SelChanging = -552;
+} // namespace Tcn
 
 // Answers to Msg::GetDlgCode.
 namespace Dlgc

@@ -31,6 +31,10 @@ struct CParentRecord
 {
     std::vector<CNotification> notifications;
     std::vector<MessageId> colorMessages;
+    // Msg::Notify: each header's code and sender, and the answer the parent gives.
+    std::vector<int> notifyCodes;
+    std::vector<WindowHandle> notifySenders;
+    LResult notifyAnswer = 0;
     // When set, the parent answers colour messages with this brush and these colours.
     GdiHandle brush{};
     ColorRef textColor = 0;
@@ -54,6 +58,14 @@ inline LResult ControlParentProcedure(WindowHandle window, MessageId id, WParam 
             static_cast<unsigned>(HighWord(wParam)),
             SendMessage(sender, Bm::GetCheck, 0, 0) == Bst::Checked});
         return 0;
+    }
+    if (id == Msg::Notify)
+    {
+        const auto* const header = reinterpret_cast<const CNotifyHeader*>(lParam);
+        record.notifyCodes.push_back(header->code);
+        record.notifySenders.push_back(header->from);
+        EXPECT_EQ(header->id, wParam);
+        return record.notifyAnswer;
     }
     if (id == Msg::CtlColorEdit || id == Msg::CtlColorStatic)
     {
