@@ -27,6 +27,7 @@ constexpr CBuiltInClass kBuiltInClasses[] = {
     {kComboBoxClass, &ComboBoxProcedure, 0},
     {kDropListClass, &DropListProcedure, 0},
     {kTabControlClass, &TabControlProcedure, 0},
+    {kTooltipClass, &TooltipProcedure, 0},
 };
 
 } // namespace

@@ -61,6 +61,7 @@ LResult EditProcedure(WindowHandle window, MessageId id, WParam wParam, LParam l
 LResult StaticProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
 LResult ComboBoxProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
 LResult TabControlProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
+LResult TooltipProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
 LResult DropListProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
 // The class of a combo box's open list.
 inline constexpr const char* kDropListClass = "Platform.DropList";

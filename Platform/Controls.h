@@ -1,11 +1,16 @@
 // The built-in control classes that the window system registers itself ("Button", "Edit",
-// "Static"): their styles, messages, notifications and dialog codes, with the numbers of the
-// window model the framework's GUI code is written against.
+// "Static", "ComboBox", "SysTabControl32", "tooltips_class32"): their styles, messages,
+// notifications and dialog codes, with the numbers of the window model the framework's GUI code
+// is written against.
 //
 // Contracts the framework's native controls rely on:
 // - the second press of a double click on a button sends Bn::DoubleClicked to the parent instead
 //   of Bn::Clicked and toggles nothing;
-// - an edit box sends En::Update for a programmatic Msg::SetText as it does for a typed change.
+// - an edit box sends En::Update for a programmatic Msg::SetText as it does for a typed change;
+// - a pick of the drop-down list's entry that is already selected still sends Cbn::SelEndOk
+//   then Cbn::SelChange;
+// - a tooltip deactivated and activated again (Ttm::Activate) while it was showing shows again
+//   at once on the next relayed move.
 #pragma once
 
 #include "Platform/Types.h"
@@ -20,6 +25,7 @@ inline constexpr const char* kEditClass = "Edit";
 inline constexpr const char* kStaticClass = "Static";
 inline constexpr const char* kComboBoxClass = "ComboBox";
 inline constexpr const char* kTabControlClass = "SysTabControl32";
+inline constexpr const char* kTooltipClass = "tooltips_class32";
 
 // Button styles (the low four bits are the kind).
 namespace Bs
@@ -184,6 +190,56 @@ namespace Tcn
 inline constexpr int SelChange = -551;
 inline constexpr int SelChanging = -552;
 } // namespace Tcn
+
+// Tooltip styles.
+namespace Tts
+{
+inline constexpr std::uint32_t AlwaysTip = 0x01;
+inline constexpr std::uint32_t NoPrefix = 0x02;
+inline constexpr std::uint32_t Balloon = 0x40;
+} // namespace Tts
+
+// Tool flags: the tool is a window (id is its handle) whose mouse messages the tooltip watches
+// itself.
+namespace Ttf
+{
+inline constexpr std::uint32_t IdIsHwnd = 0x0001;
+inline constexpr std::uint32_t Subclass = 0x0010;
+} // namespace Ttf
+
+// Tooltip messages. A relayed Msg::MouseMove over a tool (re)starts the 500 ms delay, or shows
+// the tip at once when it was showing just before; a press or release hides it.
+namespace Ttm
+{
+inline constexpr int kDelayMs = 500;
+// wParam non-zero activates. Deactivating hides the tip and keeps it hidden until activated
+// again; when it was showing at the deactivation, the first relayed move after the activation
+// shows it at once.
+inline constexpr MessageId Activate = 0x0401;
+// lParam the CMessage to watch.
+inline constexpr MessageId RelayEvent = 0x0407;
+// lParam the widest a tip may be, in pixels (-1: no limit, one line); answers the former one.
+// With a limit, the text breaks at its own line ends.
+inline constexpr MessageId SetMaxTipWidth = 0x0418;
+// lParam a CToolInfo; answers 1, 0 on failure.
+inline constexpr MessageId AddTool = 0x0432;
+// lParam a CToolInfo naming a tool (window and id) with its new text.
+inline constexpr MessageId UpdateTipText = 0x0439;
+} // namespace Ttm
+
+// A tool: the window that owns it, its id (the tool window itself with Ttf::IdIsHwnd) and its
+// text (UTF-8, copied).
+struct CToolInfo
+{
+    std::uint32_t size = sizeof(CToolInfo);
+    std::uint32_t flags = 0;
+    WindowHandle window = kNoWindow;
+    std::uintptr_t id = 0;
+    CRect rect;
+    ModuleHandle module = nullptr;
+    const char* text = nullptr;
+    LParam param = 0;
+};
 
 // Answers to Msg::GetDlgCode.
 namespace Dlgc

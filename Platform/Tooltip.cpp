@@ -1,0 +1,289 @@
+// The "tooltips_class32" class: a popup owned by its host that shows a tool's text near the
+// pointer after the relayed moves over the tool have rested for the delay, watching the tool
+// windows it subclasses itself.
+#include "Platform/ControlSupport.h"
+
+#include "Platform/Brush.h"
+#include "Platform/Controls.h"
+#include "Platform/Cursor.h"
+#include "Platform/DefaultProcedure.h"
+#include "Platform/DeviceContext.h"
+#include "Platform/Drawing.h"
+#include "Platform/GdiFlags.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Messages.h"
+#include "Platform/Mouse.h"
+#include "Platform/Paint.h"
+#include "Platform/Styles.h"
+#include "Platform/Text.h"
+#include "Platform/Window.h"
+#include "Platform/WindowTree.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Platform
+{
+
+namespace
+{
+
+constexpr std::uintptr_t kDelayTimer = 1;
+constexpr int kPadding = 4;
+constexpr int kBelowPointer = 20;
+constexpr const char* kRelayProperty = "Platform.TooltipRelay";
+
+struct CTool
+{
+    WindowHandle window = kNoWindow;
+    std::uintptr_t id = 0;
+    std::string text;
+};
+
+struct CTooltipState : CControlState
+{
+    std::vector<CTool> tools;
+    bool isActive = true;
+    bool isShowing = false;
+    // Set by a deactivation while showing: the next relayed move after activation shows at once.
+    bool isShowPending = false;
+    // The tool the last relayed move was over.
+    int currentTool = -1;
+    int maxWidth = -1;
+};
+
+// What a subclassed tool window keeps: its tooltip and the procedure it had.
+struct CRelay
+{
+    WindowHandle tooltip = kNoWindow;
+    WindowProcedure former = nullptr;
+};
+
+int FindTool(const CTooltipState& state, WindowHandle window, std::uintptr_t id)
+{
+    for (std::size_t i = 0; i < state.tools.size(); ++i)
+        if (state.tools[i].window == window && state.tools[i].id == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+unsigned TextFormat(WindowHandle tooltip, const CTooltipState& state)
+{
+    const auto style = static_cast<std::uint32_t>(GetWindowLongPtr(tooltip, Gwlp::Style));
+    unsigned format = (style & Tts::NoPrefix) != 0 ? Dt::NoPrefix : 0;
+    format |= state.maxWidth >= 0 ? Dt::WordBreak : Dt::SingleLine;
+    return format;
+}
+
+CRect MeasureText(WindowHandle tooltip, const CTooltipState& state, const std::string& text)
+{
+    const DcHandle dc = GetDC(tooltip);
+    const GdiHandle former = SelectObject(dc, GetControlFont(tooltip));
+    CRect rect{0, 0, state.maxWidth >= 0 ? state.maxWidth : 0x4000, 0};
+    DrawText(dc, text.c_str(), -1, rect, TextFormat(tooltip, state) | Dt::CalcRect);
+    SelectObject(dc, former);
+    ReleaseDC(tooltip, dc);
+    return rect;
+}
+
+void HideTip(WindowHandle tooltip, CTooltipState& state)
+{
+    KillTimer(tooltip, kDelayTimer);
+    if (!state.isShowing)
+        return;
+    state.isShowing = false;
+    ShowWindow(tooltip, Show::Hide);
+}
+
+void ShowTip(WindowHandle tooltip, CTooltipState& state)
+{
+    KillTimer(tooltip, kDelayTimer);
+    if (!state.isActive || state.currentTool < 0)
+        return;
+    const std::string& text = state.tools[static_cast<std::size_t>(state.currentTool)].text;
+    DefWindowProc(tooltip, Msg::SetText, 0, reinterpret_cast<LParam>(text.c_str()));
+    const CRect textRect = MeasureText(tooltip, state, text);
+    CPoint pointer;
+    GetCursorPos(pointer);
+    SetWindowPos(tooltip, kPlaceTopMost, pointer.x, pointer.y + kBelowPointer,
+        textRect.GetWidth() + 2 * kPadding, textRect.GetHeight() + 2 * kPadding,
+        Swp::NoActivate | Swp::ShowWindow);
+    InvalidateRect(tooltip, nullptr, true);
+    state.isShowing = true;
+}
+
+void Relay(WindowHandle tooltip, CTooltipState& state, const CMessage& message)
+{
+    if (message.id == Msg::LButtonDown || message.id == Msg::RButtonDown ||
+        message.id == Msg::MButtonDown || message.id == Msg::LButtonUp ||
+        message.id == Msg::RButtonUp || message.id == Msg::MButtonUp)
+    {
+        HideTip(tooltip, state);
+        return;
+    }
+    if (message.id != Msg::MouseMove)
+        return;
+    state.currentTool = FindTool(state, message.window, static_cast<std::uintptr_t>(message.window));
+    if (state.currentTool < 0)
+    {
+        HideTip(tooltip, state);
+        return;
+    }
+    if (!state.isActive)
+        return;
+    if (state.isShowing || state.isShowPending)
+    {
+        state.isShowPending = false;
+        ShowTip(tooltip, state);
+        return;
+    }
+    SetTimer(tooltip, kDelayTimer, static_cast<unsigned>(Ttm::kDelayMs));
+}
+
+LResult RelayProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    const auto* const relay = static_cast<const CRelay*>(GetProp(window, kRelayProperty));
+    if (relay == nullptr)
+        return DefWindowProc(window, id, wParam, lParam);
+    const WindowProcedure former = relay->former;
+    if (id >= Msg::MouseMove && id <= Msg::MButtonDblClk && IsWindow(relay->tooltip))
+    {
+        CMessage message;
+        message.window = window;
+        message.id = id;
+        message.wParam = wParam;
+        message.lParam = lParam;
+        SendMessage(relay->tooltip, Ttm::RelayEvent, 0, reinterpret_cast<LParam>(&message));
+    }
+    if (id == Msg::NcDestroy)
+        delete static_cast<CRelay*>(RemoveProp(window, kRelayProperty));
+    return CallWindowProc(former, window, id, wParam, lParam);
+}
+
+LResult AddTool(WindowHandle tooltip, CTooltipState& state, const CToolInfo* info)
+{
+    if (info == nullptr || info->size < sizeof(CToolInfo))
+        return 0;
+    CTool tool;
+    tool.window = info->window;
+    tool.id = info->id;
+    tool.text = info->text != nullptr ? info->text : "";
+    if ((info->flags & Ttf::IdIsHwnd) != 0)
+        tool.window = WindowFromParam(static_cast<LParam>(info->id));
+    if ((info->flags & Ttf::Subclass) != 0 && (info->flags & Ttf::IdIsHwnd) != 0 &&
+        IsWindow(tool.window) && GetProp(tool.window, kRelayProperty) == nullptr)
+    {
+        auto relay = std::make_unique<CRelay>();
+        relay->tooltip = tooltip;
+        if (!SetProp(tool.window, kRelayProperty, relay.get()))
+            return 0;
+        relay->former = SetWindowProcedure(tool.window, &RelayProcedure);
+        relay.release();
+    }
+    state.tools.push_back(std::move(tool));
+    return 1;
+}
+
+LResult UpdateTipText(WindowHandle tooltip, CTooltipState& state, const CToolInfo* info)
+{
+    if (info == nullptr)
+        return 0;
+    const WindowHandle window = (info->flags & Ttf::IdIsHwnd) != 0
+        ? WindowFromParam(static_cast<LParam>(info->id)) : info->window;
+    const int index = FindTool(state, window, info->id);
+    if (index < 0)
+        return 0;
+    state.tools[static_cast<std::size_t>(index)].text = info->text != nullptr ? info->text : "";
+    if (state.isShowing && index == state.currentTool)
+        ShowTip(tooltip, state);
+    return 0;
+}
+
+void Paint(WindowHandle tooltip, const CTooltipState& state)
+{
+    CPaintStruct paint;
+    const DcHandle dc = BeginPaint(tooltip, paint);
+    if (dc == kNoDc)
+        return;
+    CRect client;
+    GetClientRect(tooltip, client);
+    FillRect(dc, client, SysColor::InfoBackground + 1);
+    DrawOutline(dc, client, GetSysColor(SysColor::WindowFrame));
+    const auto style = static_cast<std::uint32_t>(GetWindowLongPtr(tooltip, Gwlp::Style));
+    if ((style & Tts::Balloon) != 0)
+        DrawOutline(dc, {1, 1, client.right - 1, client.bottom - 1},
+            GetSysColor(SysColor::InfoBackground));
+    const std::string text = GetWindowText(tooltip);
+    const GdiHandle former = SelectObject(dc, GetControlFont(tooltip));
+    SetTextColor(dc, GetSysColor(SysColor::InfoText));
+    SetBkMode(dc, BackgroundMode::Transparent);
+    CRect rect{kPadding, kPadding, client.right - kPadding, client.bottom - kPadding};
+    DrawText(dc, text.c_str(), -1, rect, TextFormat(tooltip, state));
+    SelectObject(dc, former);
+    EndPaint(tooltip, paint);
+}
+
+} // namespace
+
+LResult TooltipProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    if (id == Msg::NcCreate)
+    {
+        AttachControlState(window, std::make_unique<CTooltipState>());
+        // A tip floats above everything and never takes the activation or the mouse.
+        const LongPtr exStyle = GetWindowLongPtr(window, Gwlp::ExStyle);
+        SetWindowLongPtr(window, Gwlp::ExStyle, exStyle | static_cast<LongPtr>(ExStyle::TopMost |
+            ExStyle::ToolWindow | ExStyle::NoActivate));
+    }
+    if (id == Msg::NcDestroy)
+        DropControlState(window);
+    CTooltipState* const state = FindControlStateOf<CTooltipState>(window);
+    if (state == nullptr)
+        return DefWindowProc(window, id, wParam, lParam);
+    LResult result = 0;
+    if (HandleFontMessage(window, id, wParam, lParam, result))
+        return result;
+    switch (id)
+    {
+    case Msg::NcHitTest:
+        return HitTest::Transparent;
+    case Msg::EraseBackground:
+        return 1;
+    case Msg::Paint:
+        Paint(window, *state);
+        return 0;
+    case Msg::Timer:
+        if (wParam == kDelayTimer)
+            ShowTip(window, *state);
+        return 0;
+    case Ttm::Activate:
+        if (wParam != 0)
+        {
+            state->isActive = true;
+            return 0;
+        }
+        if (state->isActive)
+            state->isShowPending = state->isShowing;
+        state->isActive = false;
+        HideTip(window, *state);
+        return 0;
+    case Ttm::RelayEvent:
+        if (const auto* message = reinterpret_cast<const CMessage*>(lParam))
+            Relay(window, *state, *message);
+        return 0;
+    case Ttm::AddTool:
+        return AddTool(window, *state, reinterpret_cast<const CToolInfo*>(lParam));
+    case Ttm::UpdateTipText:
+        return UpdateTipText(window, *state, reinterpret_cast<const CToolInfo*>(lParam));
+    case Ttm::SetMaxTipWidth:
+        result = state->maxWidth;
+        state->maxWidth = static_cast<int>(std::max<LParam>(-1, lParam));
+        return result;
+    default:
+        return DefWindowProc(window, id, wParam, lParam);
+    }
+}
+
+} // namespace Platform
