@@ -16,6 +16,7 @@
 namespace Mirren::Core
 {
 class IMessageLog;
+class IValueChangedEventProvider;
 class IRefreshTime;
 } // namespace Mirren::Core
 
@@ -240,6 +241,19 @@ private:
     bool RegisterProxy(const char* id, Proxy* proxy, const Filter* filter, bool own);
     template<class Face, class Proxy>
     bool RegisterTimerProxy(const char* id, Proxy* proxy, const Filter* filter, bool own);
+
+    // The sub-objects entered with an object under id, each name offered to filter first: its
+    // description views (before its ownership is taken), then the rest of its kind's catalogue.
+    template<class Face>
+    bool RegisterViews(const char* id, Face* face, const Filter* filter);
+    template<class Face>
+    bool RegisterSubObjects(const char* id, Face* face, const Filter* filter);
+    // id + suffix: an entry showing info (not owned) as its only interface.
+    bool AddInfoView(const char* id, const char* suffix,
+                     const DataModel::Objects::IConstParamInfo& info, const Filter* filter);
+    // id + ".value_changed": the object's own change event, not a copy.
+    bool AddValueChangedEvent(const char* id, Core::IValueChangedEventProvider& provider,
+                              const Filter* filter);
 
     [[nodiscard]] DataModel::CCaptureDynamicObjectBuilder MakeBuilder() const;
     // Detaches the change listeners of a persistent object.

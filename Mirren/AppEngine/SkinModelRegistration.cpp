@@ -1,6 +1,7 @@
 // The skin model's registrations: each kind of model object entered under its id through the
 // required-ids filter, with the connections and proxies the model keeps for it.
 #include "Mirren/AppEngine/SkinModelImpl.h"
+#include "Mirren/AppEngine/SkinModelSubObjects.h"
 
 #include "Mirren/Core/Ownership.h"
 #include "Mirren/Core/RefreshTime.h"
@@ -55,16 +56,23 @@ bool CSkinModel::Register(const char* id, Face* face, Owned* owner, const Filter
         result = objects.AddObject(id, entry, true);
         isEntered = result;
     }
+    // A filtered id still brings the sub-objects that the filter admits; a taken one brings none.
+    if (result)
+        result = RegisterViews(id, face, filter);
     // Owned whatever happened: the caller handed it over.
     if (takeOwnership)
         AddOwnedObject(new CoreUtilities::TDestroyAdapter<Owned>(owner));
-    if (!isEntered)
-        return result;
-    if (followers.connection != nullptr)
-        connections.push_back(followers.connection);
-    if (followers.proxy != nullptr)
-        proxies.push_back(followers.proxy);
-    return true;
+    // An entered object is followed even when a view of it was refused: its entry stays.
+    if (isEntered)
+    {
+        if (followers.connection != nullptr)
+            connections.push_back(followers.connection);
+        if (followers.proxy != nullptr)
+            proxies.push_back(followers.proxy);
+    }
+    if (!result)
+        return false;
+    return RegisterSubObjects(id, face, filter);
 }
 
 template<class Object>
@@ -362,13 +370,6 @@ bool CSkinModel::AddEvent(const char* id, Core::IEventProvider* event, const Fil
     entry->AddSubObject(new Core::TOwnership<Core::IEventProvider>(event, own),
                         Core::IEventProvider::kInterfaceId);
     return objects.AddObject(id, entry.release(), true);
-}
-
-bool CSkinModel::AddMetadataObjects(const char*, const Runtime::IClonableNamedObjectsFactory*,
-                                    const Filter*)
-{
-    // The metadata sub-objects are not made yet: there is nothing to enter.
-    return true;
 }
 
 } // namespace Mirren::AppEngine

@@ -1,6 +1,7 @@
 // The skin model's dictionary: an id given twice is refused, reported once and its object freed;
 // detaching hands an owned object back alive; the log can be swapped and restored.
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "tests/Mirren/AppEngine/DictionaryEventRecorder.h"
 
 #include "Mirren/Core/Command.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
@@ -17,6 +18,8 @@ namespace Mirren::AppEngine
 namespace
 {
 
+using Testing::CEventRecorder;
+
 // A dynamic object that counts the objects of its kind alive.
 class CCountedObject final : public Runtime::CDynamicObject
 {
@@ -26,39 +29,6 @@ public:
 
 private:
     int& alive;
-};
-
-// Records the names that the dictionary's events announce.
-class CEventRecorder
-{
-public:
-    explicit CEventRecorder(const IConstAppObjectsDictionary& dictionary)
-        : dictionary(dictionary),
-          added(this, &CEventRecorder::OnAdded),
-          removed(this, &CEventRecorder::OnRemoved)
-    {
-        dictionary.GetEntryAddedEvent().AddListener(added);
-        dictionary.GetEntryRemovedEvent().AddListener(removed);
-    }
-    CEventRecorder(const CEventRecorder&) = delete;
-    CEventRecorder& operator=(const CEventRecorder&) = delete;
-    ~CEventRecorder()
-    {
-        dictionary.GetEntryAddedEvent().RemoveListener(added);
-        dictionary.GetEntryRemovedEvent().RemoveListener(removed);
-    }
-
-    std::vector<std::string> events;
-
-private:
-    using Entry = Runtime::IConstDynamicObjectsDictionary::Entry&;
-
-    void OnAdded(Entry entry) { events.push_back(std::string("added ") + entry.name); }
-    void OnRemoved(Entry entry) { events.push_back(std::string("removed ") + entry.name); }
-
-    const IConstAppObjectsDictionary& dictionary;
-    Core::TArgCommand<CEventRecorder, Entry> added;
-    Core::TArgCommand<CEventRecorder, Entry> removed;
 };
 
 TEST(AppObjectsDictionaryTest, ASecondAddOfAnIdIsRefusedLoggedOnceAndItsObjectFreed)
