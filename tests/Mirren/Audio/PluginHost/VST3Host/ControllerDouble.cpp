@@ -111,6 +111,7 @@ Steinberg::tresult CControllerDouble::getParameterInfo(Steinberg::int32 paramInd
     info.stepCount = parameter.stepCount;
     info.defaultNormalizedValue = parameter.defaultNormalized;
     info.flags = parameter.flags;
+    info.unitId = parameter.unitId;
     return kResultOk;
 }
 

@@ -30,6 +30,7 @@ struct SControllerParameter
     bool isInfoRefused = false;
     // getParamStringByValue refuses it.
     bool isTextRefused = false;
+    int32_t unitId = 0;
 };
 
 struct SNormalizedWrite
