@@ -2,6 +2,7 @@
 // preprocessing steps.
 #include "Mirren/AppEngine/SkinParser.h"
 
+#include "Mirren/AppEngine/DefineParser.h"
 #include "Mirren/AppEngine/SkinParserState.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/MessageLog.h"
@@ -81,11 +82,25 @@ void CSkinParser::RegisterDirectives()
 {
     RegisterElementHandler("INCLUDE", new CStartMember(this, &CSkinParser::OnInclude));
     RegisterElementEndHandler("INCLUDE", new CEndMember(this, &CSkinParser::OnDirectiveEnd));
+    RegisterElementHandler("INCLUDE_ONCE", new CStartMember(this, &CSkinParser::OnIncludeOnce));
+    RegisterElementEndHandler("INCLUDE_ONCE", new CEndMember(this, &CSkinParser::OnDirectiveEnd));
+    RegisterElementHandler("DEFINE", new CStartMember(this, &CSkinParser::OnDefine));
+    RegisterElementEndHandler("DEFINE", new CEndMember(this, &CSkinParser::OnDefineEnd));
+    RegisterElementHandler("UNDEFINE", new CStartMember(this, &CSkinParser::OnUndefine));
+    RegisterElementEndHandler("UNDEFINE", new CEndMember(this, &CSkinParser::OnUndefineEnd));
     RegisterElementHandler(kTemplateDirective, new CStartMember(this, &CSkinParser::OnTemplate));
     RegisterElementEndHandler(kTemplateDirective,
                               new CEndMember(this, &CSkinParser::OnTemplateEnd));
     RegisterElementHandler("TEMPLATE_UNLOAD",
                            new CStartMember(this, &CSkinParser::OnTemplateUnload));
+    RegisterElementHandler("VARIABLE", new CStartMember(this, &CSkinParser::OnVariable));
+    RegisterElementEndHandler("VARIABLE", new CEndMember(this, &CSkinParser::OnDirectiveEnd));
+    RegisterElementHandler("LOCAL_VARIABLE",
+                           new CStartMember(this, &CSkinParser::OnLocalVariable));
+    RegisterElementEndHandler("LOCAL_VARIABLE",
+                              new CEndMember(this, &CSkinParser::OnDirectiveEnd));
+    RegisterElementHandler("REPEAT", new CStartMember(this, &CSkinParser::OnRepeat));
+    RegisterElementEndHandler("REPEAT", new CEndMember(this, &CSkinParser::OnRepeatEnd));
 }
 
 void CSkinParser::SetRootElementName(const char* name)
@@ -135,7 +150,12 @@ bool CSkinParser::OnInclude(const Containers::IConstNamedAttributes& attributes)
     if (content != nullptr)
         return IncludeString(content);
     const std::unique_ptr<char[]> path(GetAttributePath(attributes, "file"));
-    const char* file = path != nullptr ? path.get() : "";
+    return IncludeAttributeFile(attributes, path != nullptr ? path.get() : "");
+}
+
+bool CSkinParser::IncludeAttributeFile(const Containers::IConstNamedAttributes& attributes,
+                                       const char* file)
+{
     if (attributes.IsValue("ignore_missing", "true") && !FileExistsCached(file))
         return true;
     return IncludeFile(file);
@@ -243,7 +263,10 @@ bool CSkinParser::OnElementStart(const char* name,
     const bool isDone = StartPipeline(name, attributes);
     // A refusal inside the pipeline skips the element, whose end then never reaches EndPipeline.
     if (s.skippedDepth > 0 || s.isBudgetSpent)
+    {
         --s.nesting;
+        DropLocalVariables(s.nesting);
+    }
     s.isSuccessful = s.isSuccessful && isDone;
     return isDone;
 }
@@ -264,14 +287,30 @@ bool CSkinParser::StartPipeline(const char* name,
                                 const Containers::IConstNamedAttributes& attributes)
 {
     CState& s = *state;
+    if (s.repeat.isRecording)
+    {
+        s.repeatRecorder.RecordElementStart(name, attributes);
+        return true;
+    }
+    if (s.isInDefine)
+        return Declare(name, attributes);
     if (s.isInTemplate)
     {
         s.context.templates->RecordElementStart(name, attributes);
         return true;
     }
+    if (s.isInUndefine)
+    {
+        (void)s.context.definitions->Undefine(name);
+        return true;
+    }
     if (!CheckRoot(name, attributes))
         return false;
     Containers::CNamedAttributes expanded(attributes);
+    Core::CCharString resolved(name);
+    if (!ResolveDefinitions(resolved, expanded))
+        return false;
+    name = resolved.c_str();
     if (!s.expansionBudget.ExpandAll(s.context.variables, expanded))
     {
         (void)TakeExpansionRefusal();
@@ -365,7 +404,9 @@ bool CSkinParser::Instantiate(IParsedTemplate* parsedTemplate, const char* name,
     instance->SetExpansionBudget(&s.expansionBudget);
     s.activeInstances.push_back(nullptr);
     s.activeInstances.push_back(instance.get());
-    if (instance->Play())
+    const bool isPlayed = instance->Play();
+    DropLocalVariables(s.nesting - 1);
+    if (isPlayed)
     {
         RemoveActiveInstance(instance.get());
         instance.reset();
@@ -398,6 +439,7 @@ bool CSkinParser::OnElementEnd(const char* name)
     }
     const bool isDone = EndPipeline(name);
     --s.nesting;
+    DropLocalVariables(s.nesting);
     s.isSuccessful = s.isSuccessful && isDone;
     return isDone;
 }
@@ -406,6 +448,15 @@ bool CSkinParser::EndPipeline(const char* name)
 {
     CState& s = *state;
     CTemplateParser& templates = *s.context.templates;
+    if (s.repeat.isRecording && s.repeatRecorder.GetRecordingDepth() > 1)
+    {
+        s.repeatRecorder.RecordElementEnd(name);
+        return true;
+    }
+    if (s.isInDefine && s.nesting != s.defineNesting)
+        return true;
+    if (s.isInUndefine && s.nesting != s.undefineNesting)
+        return true;
     if (s.isInTemplate)
     {
         const bool isTemplateEnd = templates.GetRecordingDepth() == 1 ||
@@ -417,6 +468,15 @@ bool CSkinParser::EndPipeline(const char* name)
             return true;
         }
     }
+    Core::CCharString resolved(name);
+    for (int chain = 0; chain < kMaxDefinitionChain && !s.isInDefine && !s.isInUndefine; ++chain)
+    {
+        const char* base = s.context.definitions->GetBaseType(resolved.c_str());
+        if (base == nullptr)
+            break;
+        resolved.Assign(base);
+    }
+    name = resolved.c_str();
     if (!s.templateElements.empty() && s.templateElements.back().nesting == s.nesting)
     {
         std::unique_ptr<IParsedTemplateInstance> instance(s.templateElements.back().instance);
@@ -424,6 +484,7 @@ bool CSkinParser::EndPipeline(const char* name)
         if (instance != nullptr)
         {
             (void)instance->Play();
+            DropLocalVariables(s.nesting - 1);
             RemoveActiveInstance(instance.get());
         }
         return true;
@@ -452,8 +513,15 @@ void CSkinParser::PrepareParse()
     s.expansionBudget.Reset();
     s.recursionReported.clear();
     s.documentDepth = 0;
+    s.repeat = CState::CRepeat();
+    s.repeatRecorder.Reset();
+    s.isInDefine = false;
+    s.isInUndefine = false;
+    s.includedOnce.clear();
+    s.localVariables.clear();
     if (s.scriptEngine != nullptr)
         (void)s.scriptEngine->Initialize(log);
+    SetBuiltInVariables();
 }
 
 void CSkinParser::CleanUpParse()
@@ -469,6 +537,13 @@ void CSkinParser::CleanUpParse()
     s.recordingLevel = 0;
     s.context.templates->Reset();
     s.context.variables.Clear();
+    s.context.definitions->Clear();
+    s.repeat = CState::CRepeat();
+    s.repeatRecorder.Reset();
+    s.isInDefine = false;
+    s.isInUndefine = false;
+    s.includedOnce.clear();
+    s.localVariables.clear();
     s.context.baseDirectory.Clear();
     s.context.includeRoot.Clear();
     s.isRootSeen = false;

@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <memory>
 
+namespace Mirren::Containers
+{
+class INamedAttributes;
+} // namespace Mirren::Containers
+
 namespace Mirren::Core
 {
 class IMessageLog;
@@ -152,6 +157,29 @@ private:
     bool OnTemplate(const Containers::IConstNamedAttributes& attributes);
     bool OnTemplateEnd();
     bool OnTemplateUnload(const Containers::IConstNamedAttributes& attributes);
+    bool OnIncludeOnce(const Containers::IConstNamedAttributes& attributes);
+    // INCLUDE and INCLUDE_ONCE of a resolved file path.
+    bool IncludeAttributeFile(const Containers::IConstNamedAttributes& attributes,
+                              const char* file);
+    bool OnDefine(const Containers::IConstNamedAttributes& attributes);
+    bool OnDefineEnd();
+    bool OnUndefine(const Containers::IConstNamedAttributes& attributes);
+    bool OnUndefineEnd();
+    bool OnVariable(const Containers::IConstNamedAttributes& attributes);
+    bool OnLocalVariable(const Containers::IConstNamedAttributes& attributes);
+    bool OnRepeat(const Containers::IConstNamedAttributes& attributes);
+    bool OnRepeatEnd();
+    // One replay of a REPEAT body with its index and sequence parameters.
+    void PlayRepeat(IParsedTemplate& body, const char* indexName, const char* index,
+                    const char* sequenceName, int sequence);
+    // Removes the variables of LOCAL_VARIABLE scopes deeper than nesting.
+    void DropLocalVariables(int nesting);
+    void SetBuiltInVariables();
+    // The element start inside DEFINE: a declaration.
+    bool Declare(const char* name, const Containers::IConstNamedAttributes& attributes);
+    // Follows the definitions of name, completing attributes; false (the element refused) for a
+    // chain too long or a base that is the root element.
+    bool ResolveDefinitions(Core::CCharString& name, Containers::INamedAttributes& attributes);
 
     // Fails the element (or the rest of the parse) for an expansion over the budget; false when
     // none was refused.

@@ -15,12 +15,15 @@ class IMessageLog;
 namespace Mirren::AppEngine
 {
 
+class CDefineParser;
 class CTemplateParser;
 
 // Flags of CSkinParser::SaveContext, combined with '|'.
 inline constexpr int kSkinContextFiles = 1;
 inline constexpr int kSkinContextVariables = 2;
 inline constexpr int kSkinContextTemplates = 4;
+// Restored definitions join the live ones; a name defined there keeps its own.
+inline constexpr int kSkinContextDefinitions = 8;
 
 // A plain record. The include root travels with the files: a restored base folder keeps the
 // confinement it was read under.
@@ -34,6 +37,8 @@ struct CSkinParserContext
 
     // Never null: recorder "TEMPLATE" with the marker "TEMPLATE_INNER_CONTENT".
     std::unique_ptr<CTemplateParser> templates;
+    // Never null; reports to the same log.
+    std::unique_ptr<CDefineParser> definitions;
     Containers::CNamedAttributes variables;
     Core::CCharString baseDirectory;
     Core::CCharString currentFile;

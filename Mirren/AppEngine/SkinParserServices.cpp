@@ -3,6 +3,7 @@
 // handed to another parser.
 #include "Mirren/AppEngine/SkinParser.h"
 
+#include "Mirren/AppEngine/DefineParser.h"
 #include "Mirren/AppEngine/SkinParserState.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/MessageLog.h"
@@ -235,6 +236,8 @@ CSkinParserContext* CSkinParser::SaveContext(int flags) const
         saved->variables.CopyFrom(live.variables);
     if ((flags & kSkinContextTemplates) != 0)
         saved->templates->CopyTemplatesFrom(*live.templates);
+    if ((flags & kSkinContextDefinitions) != 0)
+        saved->definitions->MergeDefinitionsFrom(*live.definitions);
     return saved.release();
 }
 
@@ -248,6 +251,7 @@ void CSkinParser::RestoreContext(const CSkinParserContext& context)
     live.includeRoot.Assign(context.includeRoot);
     live.variables.CopyFrom(context.variables);
     live.templates->CopyTemplatesFrom(*context.templates);
+    live.definitions->MergeDefinitionsFrom(*context.definitions);
 }
 
 } // namespace Mirren::AppEngine

@@ -14,6 +14,8 @@
 #include <xercesc/sax/Locator.hpp>
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace Mirren::AppEngine
@@ -21,7 +23,7 @@ namespace Mirren::AppEngine
 
 struct CSkinParser::CState
 {
-    explicit CState(Core::IMessageLog* log) : context(log) {}
+    explicit CState(Core::IMessageLog* log) : context(log), repeatRecorder("REPEAT", "", log) {}
 
     // Owned by the parser unless noted.
     CSkinParserContext context;
@@ -69,6 +71,33 @@ struct CSkinParser::CState
     Core::TStringKeyMap<bool> recursionReported;
     bool isBudgetSpent = false;
     CExpansionBudget expansionBudget;
+
+    // A REPEAT from its start to its end: its body goes to the recorder unexpanded.
+    struct CRepeat
+    {
+        int count = 0;
+        int start = 0;
+        bool hasIndexList = false;
+        Core::CCharString indexList;
+        Core::CCharString indexName;
+        bool isRecording = false;
+    };
+    CRepeat repeat;
+    CTemplateParser repeatRecorder;
+    // Between DEFINE's (UNDEFINE's) start and end: the nesting level of that element.
+    bool isInDefine = false;
+    int defineNesting = 0;
+    bool isInUndefine = false;
+    int undefineNesting = 0;
+    // Paths INCLUDE_ONCE has read in this parse.
+    std::set<std::string> includedOnce;
+    // LOCAL_VARIABLE names with the nesting level of their enclosing element, deepest last.
+    struct CLocalVariable
+    {
+        int nesting;
+        Core::CCharString name;
+    };
+    std::vector<CLocalVariable> localVariables;
 };
 
 } // namespace Mirren::AppEngine

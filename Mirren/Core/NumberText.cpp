@@ -82,6 +82,12 @@ template bool FormatNumber<float>(const float&, CCharString&, bool, int);
 template bool FormatNumber<double>(const double&, CCharString&, bool, int);
 template bool FormatNumber<bool>(const bool&, CCharString&, bool, int);
 
+bool FormatDoubleFull(double value, CCharString& out)
+{
+    // The stream's default float field with precision 20 is "%.20g".
+    return FormatNumber(value, out);
+}
+
 locale_t GetCLocale()
 {
     static const locale_t cLocale = CreateCLocale();

@@ -20,6 +20,11 @@ inline constexpr int kFormatNumberFixed = 1;
 template<class T>
 bool FormatNumber(const T& value, CCharString& out, bool allowShrink = true, int flags = 0);
 
+// value as printf's "%.20g" writes it in the "C" locale: 20 significant digits, fixed or
+// exponent notation whichever is shorter (1.0 / 3 gives 0.33333333333333331483). False, with out
+// unchanged, when the stream fails.
+bool FormatDoubleFull(double value, CCharString& out);
+
 // The conversions below use locale-explicit C functions on one shared "C" locale object, so no
 // thread's locale and not the process locale is ever switched: any thread may call them at any
 // time. They behave as strtod, strtol and strtoul (leading blanks skipped, errno set to ERANGE
