@@ -47,9 +47,13 @@ thread_local CDrag* runningDrag = nullptr;
 
 LResult TrackerProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
 {
-    // Taking the capture away from the drag ends it as a cancel.
+    // Taking the capture away from the drag ends it as a cancel; the message wakes the loop,
+    // which may be waiting for input that now goes elsewhere.
     if (id == Msg::CaptureChanged && runningDrag != nullptr)
+    {
         runningDrag->isCaptureLost = true;
+        PostMessage(window, Msg::Null, 0, 0);
+    }
     return DefWindowProc(window, id, wParam, lParam);
 }
 

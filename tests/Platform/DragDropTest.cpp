@@ -251,6 +251,43 @@ TEST_F(DragDropTest, ADragStartedByAWindowProcedureNestsInItsDispatch)
     procedureDrag = nullptr;
 }
 
+TEST_F(DragDropTest, AQuitRequestOrALostCaptureCancelsTheDrag)
+{
+    const struct
+    {
+        const char* name;
+        bool isQuit;
+    } kCases[] = {
+        {"a quit request", true},
+        {"the capture taken by another window", false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Headless::MouseMove(20, 20);
+        const WindowHandle other = windowC;
+        if (c.isQuit)
+            Headless::WhenIdle([] { PostQuitMessage(3); });
+        else
+            Headless::WhenIdle([other] { SetCapture(other); });
+
+        EXPECT_EQ(Drag(), Hr::Cancel);
+
+        EXPECT_EQ(effect, kUntouched);
+        EXPECT_EQ(log,
+            (std::vector<std::string>{"A DragEnter 20,20 keys=1 allowed=3", "A DragLeave"}));
+        // The thread's own loop still sees the quit request.
+        CMessage message;
+        EXPECT_EQ(PeekMessage(message, kNoWindow, Msg::Quit, Msg::Quit, Peek::Remove), c.isQuit);
+        EXPECT_EQ(GetCapture(), c.isQuit ? kNoWindow : windowC);
+        ExpectReferencesBack();
+        log.clear();
+        effect = kUntouched;
+        TearDown();
+    }
+}
+
 TEST_F(DragDropTest, AChildWithoutTargetPassesTheDragToItsParent)
 {
     const WindowHandle child = Make(Testing::kArrowClass, windowB, {10, 10, 50, 50});
