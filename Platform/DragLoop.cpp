@@ -180,6 +180,29 @@ HResult Step(CDrag& drag, bool isEscapePressed, std::uint32_t* effect)
     return Hr::Cancel;
 }
 
+// Hands the message to the drag when it is input (isInput set), else to its window. Hr::Ok while
+// the drag goes on.
+HResult Handle(CDrag& drag, WindowHandle tracker, const CMessage& message, std::uint32_t* effect,
+    bool& isInput)
+{
+    isInput = true;
+    if (IsMouseMessage(message.id) && message.window == tracker)
+    {
+        drag.point = {SignedLowWord(message.lParam), SignedHighWord(message.lParam)};
+        ClientToScreen(tracker, drag.point);
+        return Step(drag, false, effect);
+    }
+    if (IsKeyMessage(message.id))
+    {
+        const bool isEscape = (message.id == Msg::KeyDown || message.id == Msg::SysKeyDown) &&
+            message.wParam == Vk::Escape;
+        return Step(drag, isEscape, effect);
+    }
+    isInput = false;
+    DispatchMessage(message);
+    return Hr::Ok;
+}
+
 HResult RunLoop(CDrag& drag, WindowHandle tracker, std::uint32_t* effect)
 {
     std::int64_t lastInputMs = GetClockMs();
@@ -193,23 +216,8 @@ HResult RunLoop(CDrag& drag, WindowHandle tracker, std::uint32_t* effect)
             LeaveTarget(drag);
             return Hr::Cancel;
         }
-        HResult result = Hr::Ok;
-        if (IsMouseMessage(message.id) && message.window == tracker)
-        {
-            drag.point = {SignedLowWord(message.lParam), SignedHighWord(message.lParam)};
-            ClientToScreen(tracker, drag.point);
-            result = Step(drag, false, effect);
-            lastInputMs = GetClockMs();
-        }
-        else if (IsKeyMessage(message.id))
-        {
-            const bool isEscape = (message.id == Msg::KeyDown || message.id == Msg::SysKeyDown) &&
-                message.wParam == Vk::Escape;
-            result = Step(drag, isEscape, effect);
-            lastInputMs = GetClockMs();
-        }
-        else
-            DispatchMessage(message);
+        bool isInput = false;
+        const HResult result = Handle(drag, tracker, message, effect, isInput);
         if (result != Hr::Ok)
             return result;
         if (drag.isCaptureLost)
@@ -217,7 +225,9 @@ HResult RunLoop(CDrag& drag, WindowHandle tracker, std::uint32_t* effect)
             LeaveTarget(drag);
             return Hr::Cancel;
         }
-        if (GetBackend().IsClockVirtual() && GetClockMs() - lastInputMs > kVirtualStallMs)
+        if (isInput || !GetBackend().IsClockVirtual())
+            lastInputMs = GetClockMs();
+        else if (GetClockMs() - lastInputMs > kVirtualStallMs)
         {
             GetBackend().OnStall("DoDragDrop");
             lastInputMs = GetClockMs();
