@@ -405,8 +405,10 @@ double CASEngine::Rand(double min, double max)
 
 int CASEngine::System(const std::string& command)
 {
-    return RunSystemCommand(command.empty() ? nullptr : command.c_str(), nullptr,
-                            CRunTimeLimit::BoundWaitMs(-1));
+    return CallGuarded(-1, [&] {
+        return RunSystemCommand(command.empty() ? nullptr : command.c_str(), nullptr,
+                                CRunTimeLimit::BoundWaitMs(-1));
+    });
 }
 
 int CASEngine::SystemWithOutput(const std::string& command, std::string& out)
@@ -419,9 +421,10 @@ int CASEngine::SystemWithOutput(const std::string& command, std::string& out)
 
 bool CASEngine::ExecText(const std::string& code)
 {
-    if (!EnsureModule())
-        return false;
-    return ExecuteCode(engine, code.c_str(), nullptr, 0, module, context) == 0;
+    return CallGuarded(false, [&] {
+        return EnsureModule()
+               && ExecuteCode(engine, code.c_str(), nullptr, 0, module, context) == 0;
+    });
 }
 
 bool CASEngine::ExecScript(const void* bytecode)

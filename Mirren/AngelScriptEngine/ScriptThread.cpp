@@ -4,6 +4,7 @@
 #include "Mirren/AngelScriptEngine/ScriptModules.h"
 
 #include "Mirren/AngelScriptEngine/ASRegistration.h"
+#include "Mirren/AngelScriptEngine/NativeGuard.h"
 #include "Mirren/AngelScriptEngine/RunTimeLimit.h"
 
 #include <angelscript.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace Mirren::AngelScriptEngine
@@ -218,9 +220,22 @@ public:
         }
         if (finished.joinable())
             finished.join();
-        std::lock_guard<std::mutex> guard(lock);
-        thread = std::thread([this] { Body(); });
-        return true;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            try
+            {
+                thread = std::thread([this] { Body(); });
+                return true;
+            }
+            catch (const std::system_error&)
+            {
+                // No thread could be started: the run ends before it began.
+                isRunning = false;
+            }
+        }
+        ended.notify_all();
+        Release();
+        return false;
     }
 
     bool IsRunning()
@@ -350,7 +365,15 @@ CScriptThread* CreateThread(asIScriptFunction* function)
             function->Release();
         return nullptr;
     }
-    auto* thread = new CScriptThread(engine, function);
+    CScriptThread* thread = CallGuarded<CScriptThread*>(nullptr, [&] {
+        return new CScriptThread(engine, function);
+    });
+    if (thread == nullptr)
+    {
+        if (function != nullptr)
+            function->Release();
+        return nullptr;
+    }
     engine->NotifyGarbageCollectorOfNewObject(thread, engine->GetTypeInfoByName("Thread"));
     return thread;
 }
@@ -369,7 +392,10 @@ CScriptThread* RunningThread()
 
 void Send(CScriptAny* message, CScriptThread& self)
 {
-    self.inbox.Send(message);
+    CallGuarded(0, [&] {
+        self.inbox.Send(message);
+        return 0;
+    });
 }
 
 CScriptAny* Receive(int64_t timeoutMs, CScriptThread& self)
@@ -399,8 +425,13 @@ int Wait(int64_t timeoutMs, CScriptThread& self)
 
 void GlobalSend(CScriptAny* message)
 {
-    if (CScriptThread* thread = RunningThread())
+    CScriptThread* thread = RunningThread();
+    if (thread == nullptr)
+        return;
+    CallGuarded(0, [&] {
         thread->outbox.Send(message);
+        return 0;
+    });
 }
 
 CScriptAny* GlobalReceive(int64_t timeoutMs)
