@@ -1,7 +1,8 @@
 // The host side's event list with its reserved room.
 #include "MirrenExt/VST3Plugin/EventList.h"
 
-#include <cstring>
+#include "MirrenExt/VST3Plugin/HostInterfaceQuery.h"
+
 
 namespace MirrenExt::VST3Plugin
 {
@@ -13,14 +14,7 @@ CEventList::CEventList(int capacity) : capacity(capacity > 0 ? static_cast<size_
 
 Steinberg::tresult PLUGIN_API CEventList::queryInterface(const Steinberg::TUID iid, void** obj)
 {
-    if (std::memcmp(iid, Steinberg::Vst::IEventList::iid, sizeof(Steinberg::TUID)) == 0 ||
-        std::memcmp(iid, Steinberg::FUnknown::iid, sizeof(Steinberg::TUID)) == 0)
-    {
-        *obj = this;
-        return Steinberg::kResultOk;
-    }
-    *obj = nullptr;
-    return Steinberg::kNoInterface;
+    return AnswerHostInterface<Steinberg::Vst::IEventList>(this, iid, obj);
 }
 
 Steinberg::int32 PLUGIN_API CEventList::getEventCount()

@@ -1,17 +1,10 @@
 // The host side's parameter changes and value queues with their room built in.
 #include "MirrenExt/VST3Plugin/ParameterChanges.h"
 
-#include <cstring>
+#include "MirrenExt/VST3Plugin/HostInterfaceQuery.h"
 
 namespace MirrenExt::VST3Plugin
 {
-namespace
-{
-bool IsInterface(const Steinberg::TUID iid, const Steinberg::TUID wanted)
-{
-    return std::memcmp(iid, wanted, sizeof(Steinberg::TUID)) == 0;
-}
-} // namespace
 
 CParamValueQueue::CParamValueQueue(int capacity)
     : capacity(capacity > 0 ? static_cast<size_t>(capacity) : 0)
@@ -22,14 +15,7 @@ CParamValueQueue::CParamValueQueue(int capacity)
 Steinberg::tresult PLUGIN_API CParamValueQueue::queryInterface(const Steinberg::TUID iid,
                                                                void** obj)
 {
-    if (IsInterface(iid, Steinberg::Vst::IParamValueQueue::iid) ||
-        IsInterface(iid, Steinberg::FUnknown::iid))
-    {
-        *obj = this;
-        return Steinberg::kResultOk;
-    }
-    *obj = nullptr;
-    return Steinberg::kNoInterface;
+    return AnswerHostInterface<Steinberg::Vst::IParamValueQueue>(this, iid, obj);
 }
 
 Steinberg::int32 PLUGIN_API CParamValueQueue::getPointCount()
@@ -75,14 +61,7 @@ CParameterChanges::CParameterChanges(int queuesCount, int pointsPerQueue)
 Steinberg::tresult PLUGIN_API CParameterChanges::queryInterface(const Steinberg::TUID iid,
                                                                 void** obj)
 {
-    if (IsInterface(iid, Steinberg::Vst::IParameterChanges::iid) ||
-        IsInterface(iid, Steinberg::FUnknown::iid))
-    {
-        *obj = this;
-        return Steinberg::kResultOk;
-    }
-    *obj = nullptr;
-    return Steinberg::kNoInterface;
+    return AnswerHostInterface<Steinberg::Vst::IParameterChanges>(this, iid, obj);
 }
 
 Steinberg::int32 PLUGIN_API CParameterChanges::getParameterCount()

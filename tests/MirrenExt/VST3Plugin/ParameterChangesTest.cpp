@@ -88,5 +88,38 @@ TEST(ParameterChangesTest, RoomRunsOutWithoutGrowing)
     EXPECT_EQ(first->getPointCount(), 1);
 }
 
+TEST(ParameterChangesTest, EachAnswersForItsOwnInterfaceOnly)
+{
+    CEventList list(1);
+    CParameterChanges changes(1, 1);
+    CParamValueQueue queue(1);
+    const struct
+    {
+        const char* name;
+        Steinberg::FUnknown* object;
+        const Steinberg::TUID& own;
+        const Steinberg::TUID& other;
+        void* expected;
+    } kCases[] = {
+        {"event list", static_cast<Steinberg::Vst::IEventList*>(&list),
+         Steinberg::Vst::IEventList::iid, Steinberg::Vst::IParameterChanges::iid, &list},
+        {"parameter changes", static_cast<Steinberg::Vst::IParameterChanges*>(&changes),
+         Steinberg::Vst::IParameterChanges::iid, Steinberg::Vst::IEventList::iid, &changes},
+        {"value queue", static_cast<IParamValueQueue*>(&queue), IParamValueQueue::iid,
+         Steinberg::Vst::IParameterChanges::iid, &queue},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        void* answer = nullptr;
+        EXPECT_EQ(c.object->queryInterface(c.own, &answer), Steinberg::kResultOk);
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_EQ(c.object->queryInterface(Steinberg::FUnknown::iid, &answer),
+                  Steinberg::kResultOk);
+        EXPECT_EQ(c.object->queryInterface(c.other, &answer), Steinberg::kNoInterface);
+        EXPECT_EQ(answer, nullptr);
+    }
+}
+
 } // namespace
 } // namespace MirrenExt::VST3Plugin
