@@ -11,12 +11,14 @@
 #include "Mirren/Core/EventProvider.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Mirren::Core
 {
 class IMessageLog;
 class IValueChangedEventProvider;
+class IConstCapture;
 class IRefreshTime;
 } // namespace Mirren::Core
 
@@ -254,6 +256,21 @@ private:
     // id + ".value_changed": the object's own change event, not a copy.
     bool AddValueChangedEvent(const char* id, Core::IValueChangedEventProvider& provider,
                               const Filter* filter);
+    // The derived values of a parameter read from its description (".default", ".min", ".max",
+    // ".unit", ".name"), then its ".capturing"; of an editable parameter the writable forms,
+    // which change its description.
+    bool RegisterParamSubObjects(const char* id, ConstParam& param, const Filter* filter);
+    bool RegisterEditableParamSubObjects(const char* id, DataModel::Objects::CCaptureParam& param,
+                                         const Filter* filter);
+    // id + ".capturing": whether capture is within a gesture.
+    bool RegisterCapturingState(const char* id, Core::IConstCapture& capture,
+                                const Filter* filter);
+    // Enters the value that make builds under name when filter admits it: owned by the model and
+    // followed by its own ".value_changed" once in, deleted at once (with companion) when the
+    // name is taken. companion (may be null) is what the value reads through, owned with it.
+    template<class Make>
+    bool AddDerivedValue(const std::string& name, const Filter* filter, Make make,
+                         std::unique_ptr<Core::IDestroy> companion);
 
     [[nodiscard]] DataModel::CCaptureDynamicObjectBuilder MakeBuilder() const;
     // Detaches the change listeners of a persistent object.

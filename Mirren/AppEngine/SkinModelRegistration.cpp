@@ -106,8 +106,8 @@ bool CSkinModel::RegisterTimerProxy(const char* id, Proxy* proxy, const Filter* 
 bool CSkinModel::AddCaptureParam(const char* id, DataModel::Objects::CCaptureParam* param,
                                  const Filter* filter, bool takeOwnership)
 {
-    Param* const face = param;
-    return Register(id, face, param, filter, takeOwnership, CFollowers());
+    // Registered as itself: its derived values are the writable forms over its description.
+    return Register(id, param, param, filter, takeOwnership, CFollowers());
 }
 
 bool CSkinModel::AddParam(const char* id, Param* object, const Filter* filter, bool own)

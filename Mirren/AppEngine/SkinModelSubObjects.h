@@ -1,10 +1,11 @@
 // The catalogue of what the skin model enters with each registered object, by kind: the
-// description views first, then the metadata entries and the object's change event. Included
-// only by the registrations, which instantiate it for every kind they take.
+// description views first, then its derived values, the metadata entries and the object's change
+// event. Included only by the registrations, which instantiate it for every kind they take.
 #pragma once
 
 #include "Mirren/AppEngine/SkinModelImpl.h"
 #include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/CurveInfo.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/ObjectsGroup.h"
@@ -78,7 +79,14 @@ bool CSkinModel::RegisterSubObjects(const char* id, Face* face, const Filter* fi
     {
         auto* const value = SubObjects::AsCatalogued(face);
         // Every entry is tried even after one was refused.
-        bool result = AddMetadataObjects(id, value->GetInfo().GetMetadata(), filter);
+        bool result = true;
+        if constexpr (std::is_same_v<Face, DataModel::Objects::CCaptureParam>)
+            result = RegisterEditableParamSubObjects(id, *face, filter);
+        else if constexpr (std::is_convertible_v<Face*, ConstParam*>)
+            result = RegisterParamSubObjects(id, *value, filter);
+        else
+            result = RegisterCapturingState(id, *value, filter);
+        result = AddMetadataObjects(id, value->GetInfo().GetMetadata(), filter) && result;
         result = AddValueChangedEvent(id, *value, filter) && result;
         return result;
     }

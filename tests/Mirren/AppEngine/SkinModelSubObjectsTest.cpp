@@ -3,6 +3,8 @@
 // filter; the order of the entries per kind; refused names and what they stop.
 #include "Mirren/AppEngine/SkinModelImpl.h"
 #include "Mirren/AppEngine/SkinModelExposure.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/Core/ValueChangedEventProvider.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/CaptureCurve.h"
@@ -22,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +69,31 @@ protected:
     Testing::CEventRecorder recorder{model.GetObjects()};
 };
 
+// The entries of a parameter registered under id, in order, with the entries of its metadata.
+[[nodiscard]] Names ParamEntries(const std::string& id, const Names& metadata = {})
+{
+    Names names{id, id + ".info"};
+    for (const char* derived : {".default", ".min", ".max", ".unit", ".name", ".capturing"})
+    {
+        names.push_back(id + derived);
+        names.push_back(id + derived + ".value_changed");
+    }
+    names.insert(names.end(), metadata.begin(), metadata.end());
+    names.push_back(id + ".value_changed");
+    return names;
+}
+
+// The entries of the other kinds under id: the object, its views, its ".capturing", its change.
+[[nodiscard]] Names ValueEntries(const std::string& id, const Names& views = {})
+{
+    Names names{id};
+    for (const std::string& view : views)
+        names.push_back(id + view);
+    names.insert(names.end(),
+                 {id + ".capturing", id + ".capturing.value_changed", id + ".value_changed"});
+    return names;
+}
+
 // One kind, registered under "x" with everything admitted, and the entries it brings in order.
 struct CKindCase
 {
@@ -77,40 +107,40 @@ TEST_F(SkinModelSubObjectsTest, EachKindEntersItsCatalogueInOrder)
     const CKindCase kCases[] = {
         {"read-only parameter", [](ISkinModel& m)
          { return m.AddConstParam("x", new CCaptureParam(), nullptr, true); },
-         {"x", "x.info", "x.value_changed"}},
+         ParamEntries("x")},
         {"writable parameter", [](ISkinModel& m)
          { return m.AddParam("x", new CCaptureParam(), nullptr, true); },
-         {"x", "x.info", "x.value_changed"}},
+         ParamEntries("x")},
         {"editable parameter", [](ISkinModel& m)
          { return m.AddCaptureParam("x", new CCaptureParam(), nullptr, true); },
-         {"x", "x.info", "x.value_changed"}},
+         ParamEntries("x")},
         {"read-only string", [](ISkinModel& m)
          { return m.AddConstString("x", new DataModel::Objects::CCaptureString(), nullptr, true); },
-         {"x", "x.value_changed"}},
+         ValueEntries("x")},
         {"writable string", [](ISkinModel& m)
          { return m.AddString("x", new DataModel::Objects::CCaptureString(), nullptr, true); },
-         {"x", "x.value_changed"}},
+         ValueEntries("x")},
         {"curve", [](ISkinModel& m)
          { return m.AddCurve("x", new DataModel::Objects::CCaptureCurve(), nullptr, true); },
-         {"x", "x.x_info", "x.y_info", "x.value_changed"}},
+         ValueEntries("x", {".x_info", ".y_info"})},
         {"read-only surface", [](ISkinModel& m)
          {
              return m.AddConstSurface("x", new DataModel::Objects::CCaptureSurface(), nullptr,
                                       true);
          },
-         {"x", "x.x_info", "x.y_info", "x.z_info", "x.value_changed"}},
+         ValueEntries("x", {".x_info", ".y_info", ".z_info"})},
         {"writable group", [](ISkinModel& m)
          {
              return m.AddObjectsGroupDisconnect("x", new DataModel::Testing::CGroupDouble(),
                                                 nullptr, true);
          },
-         {"x", "x.value_changed"}},
+         ValueEntries("x")},
         {"read-only group", [](ISkinModel& m)
          {
              return m.AddConstObjectsGroupDisconnect("x", new DataModel::Testing::CGroupDouble(),
                                                      nullptr, true);
          },
-         {"x", "x.value_changed"}},
+         ValueEntries("x")},
         {"event", [](ISkinModel& m)
          { return m.AddEvent("x", new Core::CEventProvider(), nullptr, true); },
          {"x"}},
@@ -224,13 +254,10 @@ TEST_F(SkinModelSubObjectsTest, MetadataItemsAreRegisteredAsObjectsOfTheirKindsR
     auto* const gain = new CCaptureParam();
     gain->GetWritableInfo().SetMetadata(metadata.get());
     EXPECT_TRUE(model.AddParam("gain", gain, nullptr, true));
-    EXPECT_EQ(Entered(),
-              (Names{"gain", "gain.info", "gain.meta.persistent", "gain.meta.persistent.info",
-                     "gain.meta.persistent.value_changed", "gain.meta.depth",
-                     "gain.meta.depth.info", "gain.meta.depth.meta.read_only",
-                     "gain.meta.depth.meta.read_only.info",
-                     "gain.meta.depth.meta.read_only.value_changed",
-                     "gain.meta.depth.value_changed", "gain.value_changed"}));
+    Names depth = ParamEntries("gain.meta.depth", ParamEntries("gain.meta.depth.meta.read_only"));
+    Names items = ParamEntries("gain.meta.persistent");
+    items.insert(items.end(), depth.begin(), depth.end());
+    EXPECT_EQ(Entered(), ParamEntries("gain", items));
     EXPECT_NE(Runtime::QueryInterface<ISkinModel::ConstParam>(Entry("gain.meta.persistent")),
               nullptr);
 
@@ -261,6 +288,182 @@ TEST_F(SkinModelSubObjectsTest, AnItemOfNoValueKindCountsAsRegistered)
     metadata.Item("stored");
     EXPECT_TRUE(model.AddMetadataObjects("gain", &metadata, nullptr));
     EXPECT_EQ(Entered(), Names{});
+}
+
+// Counts the notifications of one event while it lives.
+class CNotifications
+{
+public:
+    explicit CNotifications(Core::IEventProvider& event) : event(event) { event.AddListener(command); }
+    CNotifications(const CNotifications&) = delete;
+    CNotifications& operator=(const CNotifications&) = delete;
+    ~CNotifications() { event.RemoveListener(command); }
+
+    int count = 0;
+
+private:
+    void Count() { ++count; }
+
+    Core::IEventProvider& event;
+    Core::TCommand<CNotifications> command{this, &CNotifications::Count};
+};
+
+// A parameter named Gain from min to max at defaultValue, with the unit dB.
+void Describe(CCaptureParam& param, double min, double max, double defaultValue)
+{
+    const DataModel::Objects::CParamInfo info(DataModel::Objects::kParamTypeReal, min, max,
+                                              defaultValue, "Gain", "dB");
+    param.GetWritableInfo().CopyFrom(&info);
+    param.SetValue(defaultValue);
+}
+
+class SkinModelDerivedValuesTest : public SkinModelSubObjectsTest
+{
+protected:
+    // The model keeps pointers into gain until it is released.
+    void TearDown() override { model.ReleaseObjects(); }
+
+    [[nodiscard]] ISkinModel::ConstParam& Number(const char* name) const
+    {
+        auto* const value = Runtime::QueryInterface<ISkinModel::ConstParam>(Entry(name));
+        EXPECT_NE(value, nullptr) << name;
+        return *value;
+    }
+    [[nodiscard]] ISkinModel::ConstString& Text(const char* name) const
+    {
+        auto* const value = Runtime::QueryInterface<ISkinModel::ConstString>(Entry(name));
+        EXPECT_NE(value, nullptr) << name;
+        return *value;
+    }
+    [[nodiscard]] bool IsWritable(const char* name) const
+    {
+        return Runtime::QueryInterface<ISkinModel::Param>(Entry(name)) != nullptr ||
+               Runtime::QueryInterface<ISkinModel::String>(Entry(name)) != nullptr;
+    }
+
+    CCaptureParam gain;
+};
+
+// A derived number: what it reads and the range its description gives.
+struct CNumberCase
+{
+    const char* name;
+    double value;
+    double min;
+    double max;
+    double defaultValue;
+};
+
+TEST_F(SkinModelDerivedValuesTest, AReadOnlyParametersRangeIsShownAndNotWritable)
+{
+    Describe(gain, 0.0, 10.0, 2.0);
+    ASSERT_TRUE(model.AddConstParam("gain", &gain, nullptr, false));
+    const CNumberCase kCases[] = {
+        {"gain.default", 2.0, 0.0, 10.0, 2.0},
+        {"gain.min", 0.0, 0.0, 0.0, 0.0},
+        {"gain.max", 10.0, 10.0, 10.0, 10.0},
+    };
+    for (const CNumberCase& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const ISkinModel::ConstParam& number = Number(c.name);
+        EXPECT_EQ(number.GetValue(), c.value);
+        EXPECT_EQ(number.GetInfo().GetMin(), c.min);
+        EXPECT_EQ(number.GetInfo().GetMax(), c.max);
+        EXPECT_EQ(number.GetInfo().GetDefault(), c.defaultValue);
+        EXPECT_FALSE(IsWritable(c.name));
+    }
+    EXPECT_STREQ(Text("gain.unit").GetValue(), "dB");
+    EXPECT_STREQ(Text("gain.unit").GetInfo().GetName(), "Gain Unit");
+    EXPECT_STREQ(Text("gain.name").GetValue(), "Gain");
+    EXPECT_STREQ(Text("gain.name").GetInfo().GetDefault(), "Gain") << "its own default text";
+    EXPECT_STREQ(Text("gain.name").GetInfo().GetName(), "Gain Name");
+    EXPECT_STREQ(Number("gain.min").GetInfo().GetName(), "Gain Min");
+    EXPECT_FALSE(IsWritable("gain.unit"));
+    EXPECT_FALSE(IsWritable("gain.name"));
+}
+
+TEST_F(SkinModelDerivedValuesTest, AnEditableParametersDescriptionIsWrittenThroughItsValues)
+{
+    Describe(gain, 0.0, 10.0, 0.0);
+    ASSERT_TRUE(model.AddCaptureParam("gain", &gain, nullptr, false));
+    const ISkinModel::ConstParam& min = Number("gain.min");
+    EXPECT_EQ(min.GetInfo().GetMin(), -std::numeric_limits<double>::max());
+    EXPECT_EQ(min.GetInfo().GetMax(), std::numeric_limits<double>::max());
+    EXPECT_EQ(min.GetInfo().GetDefault(), 0.0);
+    EXPECT_EQ(Number("gain.default").GetInfo().GetMin(), -std::numeric_limits<double>::max());
+
+    const char* const kFollowers[] = {"gain.default", "gain.min", "gain.max", "gain.unit",
+                                      "gain.name"};
+    std::vector<std::unique_ptr<CNotifications>> notifications;
+    for (const char* name : kFollowers)
+        notifications.push_back(std::make_unique<CNotifications>(
+            Runtime::QueryInterface<Core::IValueChangedEventProvider>(Entry(name))
+                ->GetValueChangedEvent()));
+    auto* const writableMin = Runtime::QueryInterface<ISkinModel::Param>(Entry("gain.min"));
+    ASSERT_NE(writableMin, nullptr);
+    writableMin->SetValue(5.0);
+    EXPECT_EQ(gain.GetInfo().GetMin(), 5.0);
+    for (std::size_t i = 0; i < notifications.size(); ++i)
+        EXPECT_EQ(notifications[i]->count, 1) << kFollowers[i];
+
+    auto* const writableName = Runtime::QueryInterface<ISkinModel::String>(Entry("gain.name"));
+    ASSERT_NE(writableName, nullptr);
+    writableName->SetValue("Level");
+    EXPECT_STREQ(gain.GetInfo().GetName(), "Level");
+    EXPECT_NE(Entry("gain"), nullptr) << "the id stays";
+}
+
+TEST_F(SkinModelDerivedValuesTest, ADerivedValueKeepsTheDescriptionItHadAtRegistration)
+{
+    Describe(gain, 0.0, 10.0, 2.0);
+    ASSERT_TRUE(model.AddParam("gain", &gain, nullptr, false));
+    DataModel::Objects::CParamInfo changed(DataModel::Objects::kParamTypeReal, -5.0, 20.0, 3.0,
+                                           "Level");
+    gain.GetWritableInfo().CopyFrom(&changed);
+    const ISkinModel::ConstParam& defaultValue = Number("gain.default");
+    EXPECT_EQ(defaultValue.GetValue(), 3.0) << "the value follows";
+    EXPECT_EQ(defaultValue.GetInfo().GetMin(), 0.0);
+    EXPECT_EQ(defaultValue.GetInfo().GetMax(), 10.0);
+    EXPECT_STREQ(defaultValue.GetInfo().GetName(), "Gain Default");
+    EXPECT_STREQ(Text("gain.name").GetValue(), "Level");
+    EXPECT_STREQ(Text("gain.name").GetInfo().GetName(), "Gain Name");
+}
+
+TEST_F(SkinModelDerivedValuesTest, CapturingFollowsTheGestureAndIsNamedAfterTheId)
+{
+    Describe(gain, 0.0, 10.0, 2.0);
+    ASSERT_TRUE(model.AddParam("gain", &gain, nullptr, false));
+    const ISkinModel::ConstParam& capturing = Number("gain.capturing");
+    EXPECT_STREQ(capturing.GetInfo().GetName(), "gain Capturing");
+    EXPECT_EQ(capturing.GetInfo().GetType(), DataModel::Objects::kParamTypeBoolean);
+    CNotifications notifications(
+        Runtime::QueryInterface<Core::IEventProvider>(Entry("gain.capturing.value_changed"))[0]);
+    EXPECT_EQ(capturing.GetValue(), 0.0);
+    gain.BeginCapture();
+    EXPECT_EQ(capturing.GetValue(), 1.0);
+    EXPECT_EQ(notifications.count, 1);
+    gain.EndCapture();
+    EXPECT_EQ(capturing.GetValue(), 0.0);
+    EXPECT_EQ(notifications.count, 2);
+}
+
+TEST_F(SkinModelDerivedValuesTest, ATakenDerivedNameFailsButTheOtherEntriesAreMade)
+{
+    Describe(gain, 0.0, 10.0, 2.0);
+    auto* const taken = new Core::CEventProvider();
+    ASSERT_TRUE(model.AddEvent("gain.min", taken, nullptr, true));
+    ASSERT_TRUE(model.AddEvent("gain.capturing", new Core::CEventProvider(), nullptr, true));
+    EXPECT_FALSE(model.AddParam("gain", &gain, nullptr, false));
+    EXPECT_EQ(Runtime::QueryInterface<Core::IEventProvider>(Entry("gain.min")), taken);
+    EXPECT_EQ(Entry("gain.min.value_changed"), nullptr);
+    EXPECT_EQ(Entry("gain.capturing.value_changed"), nullptr);
+    EXPECT_EQ(Number("gain.max").GetValue(), 10.0);
+    EXPECT_NE(Entry("gain.value_changed"), nullptr);
+    // The refused wrappers (and the refused capture state's multiplexer) are gone already: a
+    // gesture notifies nothing that was freed.
+    gain.BeginCapture();
+    gain.EndCapture();
 }
 
 } // namespace

@@ -1,0 +1,263 @@
+// The skin model's derived values: parameters and strings that show one property of a registered
+// object (a parameter's default, range, unit and name, whether a value is within a gesture), each
+// a value wrapper over the object or its description, described once at registration, and
+// notifying through the event that tells of that property's changes.
+#include "Mirren/AppEngine/SkinModelImpl.h"
+
+#include "Mirren/Core/Capture.h"
+#include "Mirren/Core/Destroy.h"
+#include "Mirren/CoreUtilities/DestroyAdapter.h"
+#include "Mirren/CoreUtilities/EventProviderMux.h"
+#include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
+#include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/CaptureValueWrapper.h"
+#include "Mirren/DataModel/CaptureValueWrapperCreation.h"
+#include "Mirren/DataModel/ConstCaptureValueWrapper.h"
+#include "Mirren/DataModel/DefaultGetValueConverter.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/StringInfo.h"
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace Mirren::AppEngine
+{
+namespace
+{
+
+using DataModel::DefaultGetValueConverter;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CStringInfo;
+using DataModel::Objects::IConstParamInfo;
+using DataModel::Objects::IConstStringInfo;
+using DataModel::Objects::IParamInfo;
+using NumberConverter = DefaultGetValueConverter<double, double, double>;
+using TextConverter = DefaultGetValueConverter<const char*, const char*, const char*>;
+
+// Read from a parameter's description.
+using CNumberOfInfo = DataModel::TConstCaptureValueWrapper<IConstParamInfo, IConstParamInfo,
+                                                           CParamInfo, double, NumberConverter>;
+using CUnitOfInfo = DataModel::TConstCaptureValueWrapper<IConstParamInfo, IConstStringInfo,
+                                                         CStringInfo, const char*, TextConverter>;
+using CNameOfInfo =
+    DataModel::TConstCaptureValueWrapper<DataModel::IConstObjectInfo, IConstStringInfo,
+                                         CStringInfo, const char*, TextConverter>;
+// Read from and written to an editable parameter's description.
+using CEditableNumber = DataModel::TCaptureValueWrapper<IParamInfo, IConstParamInfo, CParamInfo,
+                                                        double, double, NumberConverter,
+                                                        IConstParamInfo>;
+using CEditableUnit = DataModel::TCaptureValueWrapper<IParamInfo, IConstStringInfo, CStringInfo,
+                                                      const char*, const char*, TextConverter,
+                                                      IConstParamInfo>;
+using CEditableName =
+    DataModel::TCaptureValueWrapper<DataModel::IObjectInfo, IConstStringInfo, CStringInfo,
+                                    const char*, const char*, TextConverter,
+                                    DataModel::IConstObjectInfo>;
+using CCapturingState =
+    DataModel::TConstCaptureValueWrapper<Core::IConstCapture, IConstParamInfo, CParamInfo, bool,
+                                         DefaultGetValueConverter<bool, double, double>>;
+
+constexpr double kFullRange = std::numeric_limits<double>::max();
+
+[[nodiscard]] bool IsAdmitted(const ISkinModelExposure* filter, const std::string& name)
+{
+    return filter == nullptr || filter->IsExposed(name.c_str());
+}
+
+// The parent's name followed by what the derived value shows of it.
+[[nodiscard]] std::string DerivedName(const DataModel::IConstObjectInfo& parent,
+                                      const char* what)
+{
+    const char* const name = parent.GetName();
+    return std::string(name == nullptr ? "" : name) + what;
+}
+
+// A copy of parent named for what it shows.
+[[nodiscard]] CParamInfo CopyNamed(const IConstParamInfo& parent, const char* what)
+{
+    CParamInfo info(parent);
+    info.SetName(DerivedName(parent, what).c_str());
+    return info;
+}
+
+[[nodiscard]] CStringInfo TextInfo(const DataModel::IConstObjectInfo& parent, const char* what,
+                                   const char* defaultText)
+{
+    return CStringInfo(DerivedName(parent, what).c_str(), nullptr, defaultText);
+}
+
+template<class T>
+void Destroy(T* object)
+{
+    delete object;
+}
+
+} // namespace
+
+template<class Make>
+bool CSkinModel::AddDerivedValue(const std::string& name, const Filter* filter, Make make,
+                                 std::unique_ptr<Core::IDestroy> companion)
+{
+    if (!IsAdmitted(filter, name))
+        return true;
+    auto* const value = make();
+    using Value = std::remove_pointer_t<decltype(value)>;
+    Runtime::IDynamicObject* const entry = MakeBuilder().CreateCaptureDynamicObject(value, false, 0);
+    // A refused entry is destroyed by the dictionary; the value and its companion go with it here.
+    if (!objects.AddObject(name.c_str(), entry, true))
+    {
+        Destroy(value);
+        return false;
+    }
+    // The companion goes first, so that it is destroyed after the value reading through it.
+    if (companion != nullptr)
+        AddOwnedObject(companion.release());
+    AddOwnedObject(new CoreUtilities::TDestroyAdapter<Value>(value));
+    return AddValueChangedEvent(name.c_str(), *value, filter);
+}
+
+bool CSkinModel::RegisterParamSubObjects(const char* id, ConstParam& param, const Filter* filter)
+{
+    const std::string base(id);
+    auto* const info = const_cast<IConstParamInfo*>(&param.GetInfo());
+    Core::IEventProvider* const changed = &info->GetChangedEvent();
+    const auto number = [&](const CParamInfo& description, CNumberOfInfo::Getter getter)
+    {
+        return [=, &description]
+        {
+            return DataModel::CreateConstCaptureValueWrapper<CNumberOfInfo>(
+                info, description, getter, changed, nullptr);
+        };
+    };
+    // Every entry is tried even after one was refused.
+    bool result = true;
+    const CParamInfo defaultInfo = CopyNamed(*info, " Default");
+    result = AddDerivedValue(base + ".default", filter,
+                             number(defaultInfo, &IConstParamInfo::GetDefault), nullptr) &&
+             result;
+    CParamInfo minInfo = CopyNamed(*info, " Min");
+    minInfo.SetMax(info->GetMin());
+    minInfo.SetDefault(info->GetMin());
+    result = AddDerivedValue(base + ".min", filter, number(minInfo, &IConstParamInfo::GetMin),
+                             nullptr) &&
+             result;
+    CParamInfo maxInfo = CopyNamed(*info, " Max");
+    maxInfo.SetMin(info->GetMax());
+    maxInfo.SetDefault(info->GetMax());
+    result = AddDerivedValue(base + ".max", filter, number(maxInfo, &IConstParamInfo::GetMax),
+                             nullptr) &&
+             result;
+    const CStringInfo unitInfo = TextInfo(*info, " Unit", info->GetUnit());
+    result = AddDerivedValue(base + ".unit", filter,
+                             [&]
+                             {
+                                 return DataModel::CreateConstCaptureValueWrapper<CUnitOfInfo>(
+                                     info, unitInfo, &IConstParamInfo::GetUnit, changed,
+                                     nullptr);
+                             },
+                             nullptr) &&
+             result;
+    const CStringInfo nameInfo = TextInfo(*info, " Name", info->GetName());
+    result = AddDerivedValue(base + ".name", filter,
+                             [&]
+                             {
+                                 return DataModel::CreateConstCaptureValueWrapper<CNameOfInfo>(
+                                     info, nameInfo, &DataModel::IConstObjectInfo::GetName,
+                                     changed, nullptr);
+                             },
+                             nullptr) &&
+             result;
+    return RegisterCapturingState(id, param, filter) && result;
+}
+
+bool CSkinModel::RegisterEditableParamSubObjects(const char* id,
+                                                 DataModel::Objects::CCaptureParam& param,
+                                                 const Filter* filter)
+{
+    const std::string base(id);
+    IParamInfo* const info = &param.GetWritableInfo();
+    Core::IEventProvider* const changed = &info->GetChangedEvent();
+    const auto number = [&](const CParamInfo& description, CEditableNumber::Getter getter,
+                            CEditableNumber::Setter setter)
+    {
+        return [=, &description]
+        {
+            return DataModel::CreateCaptureValueWrapper<CEditableNumber>(
+                info, description, getter, setter, changed, nullptr);
+        };
+    };
+    bool result = true;
+    CParamInfo defaultInfo = CopyNamed(*info, " Default");
+    defaultInfo.SetMin(-kFullRange);
+    defaultInfo.SetMax(kFullRange);
+    result = AddDerivedValue(base + ".default", filter,
+                             number(defaultInfo, &IConstParamInfo::GetDefault,
+                                    &IParamInfo::SetDefault),
+                             nullptr) &&
+             result;
+    CParamInfo minInfo = CopyNamed(*info, " Min");
+    minInfo.SetDefault(info->GetMin());
+    minInfo.SetMin(-kFullRange);
+    minInfo.SetMax(kFullRange);
+    result = AddDerivedValue(base + ".min", filter,
+                             number(minInfo, &IConstParamInfo::GetMin, &IParamInfo::SetMin),
+                             nullptr) &&
+             result;
+    CParamInfo maxInfo = CopyNamed(*info, " Max");
+    maxInfo.SetDefault(info->GetMax());
+    maxInfo.SetMin(-kFullRange);
+    maxInfo.SetMax(kFullRange);
+    result = AddDerivedValue(base + ".max", filter,
+                             number(maxInfo, &IConstParamInfo::GetMax, &IParamInfo::SetMax),
+                             nullptr) &&
+             result;
+    const CStringInfo unitInfo = TextInfo(*info, " Unit", info->GetUnit());
+    result = AddDerivedValue(base + ".unit", filter,
+                             [&]
+                             {
+                                 return DataModel::CreateCaptureValueWrapper<CEditableUnit>(
+                                     info, unitInfo, &IConstParamInfo::GetUnit,
+                                     &IParamInfo::SetUnit, changed, nullptr);
+                             },
+                             nullptr) &&
+             result;
+    const CStringInfo nameInfo = TextInfo(*info, " Name", info->GetName());
+    DataModel::IObjectInfo* const named = info;
+    result = AddDerivedValue(base + ".name", filter,
+                             [&]
+                             {
+                                 return DataModel::CreateCaptureValueWrapper<CEditableName>(
+                                     named, nameInfo, &DataModel::IConstObjectInfo::GetName,
+                                     &DataModel::IObjectInfo::SetName, changed, nullptr);
+                             },
+                             nullptr) &&
+             result;
+    return RegisterCapturingState(id, param, filter) && result;
+}
+
+bool CSkinModel::RegisterCapturingState(const char* id, Core::IConstCapture& capture,
+                                        const Filter* filter)
+{
+    const std::string name = std::string(id) + ".capturing";
+    if (!IsAdmitted(filter, name))
+        return true;
+    // Named after the id, not the description: a group has no value description of its own.
+    const CParamInfo info(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0,
+                          (std::string(id) + " Capturing").c_str());
+    auto* const mux = new CoreUtilities::CEventProviderMux(&capture.GetBeginCaptureEvent(),
+                                                           &capture.GetEndCaptureEvent());
+    auto companion = std::make_unique<CoreUtilities::TDestroyAdapter<CoreUtilities::CEventProviderMux>>(mux);
+    return AddDerivedValue(
+        name, filter,
+        [&]
+        {
+            return DataModel::CreateConstCaptureValueWrapper<CCapturingState>(
+                &capture, info, &Core::IConstCapture::IsCaptured, mux, nullptr);
+        },
+        std::move(companion));
+}
+
+} // namespace Mirren::AppEngine
