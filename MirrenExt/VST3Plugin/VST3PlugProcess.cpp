@@ -282,32 +282,8 @@ void CVST3Plug::AddParameterMIDI(Steinberg::Vst::ParamID id, double value,
 
 void CVST3Plug::AddInputEvents(Steinberg::Vst::IEventList* events) noexcept
 {
-    if (events == nullptr)
-        return;
-    const Steinberg::int32 count = events->getEventCount();
-    for (Steinberg::int32 index = 0; index < count; ++index)
-    {
-        Steinberg::Vst::Event event{};
-        if (events->getEvent(index, event) != Steinberg::kResultOk)
-            continue;
-        if (event.type != Steinberg::Vst::Event::kDataEvent)
-        {
-            if (VST3Utils::VST3EventToMIDI(event, scratchEvent))
-                static_cast<void>(blockEvents.ReceiveEvent(scratchEvent));
-            continue;
-        }
-        // System exclusive travels as consecutive 4-byte events of one time.
-        const Steinberg::uint32 size = event.data.bytes != nullptr ? event.data.size : 0;
-        for (Steinberg::uint32 start = 0; start < size; start += 4)
-        {
-            uint8_t chunk[4] = {0, 0, 0, 0};
-            for (Steinberg::uint32 byte = 0; byte < 4 && start + byte < size; ++byte)
-                chunk[byte] = event.data.bytes[start + byte];
-            scratchEvent.SetMessage(4, chunk[0], chunk[1], chunk[2], chunk[3]);
-            scratchEvent.SetTime(event.sampleOffset);
-            static_cast<void>(blockEvents.ReceiveEvent(scratchEvent));
-        }
-    }
+    if (events != nullptr)
+        VST3Utils::SendEventsAsMIDI(*events, 0.0, blockEvents);
 }
 
 void CVST3Plug::MapInputs(const Steinberg::Vst::ProcessData& data) noexcept

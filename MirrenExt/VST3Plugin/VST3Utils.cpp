@@ -2,6 +2,7 @@
 #include "MirrenExt/VST3Plugin/VST3Utils.h"
 
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
+#include "Mirren/Audio/MIDI/MIDITarget.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -190,6 +191,39 @@ bool MIDIToVST3Event(const Mirren::Audio::MIDI::IConstMIDIEvent& event, Event& t
         return true;
     default:
         return false;
+    }
+}
+
+void SendEventsAsMIDI(Steinberg::Vst::IEventList& events, double timeOffset,
+                      Mirren::Audio::MIDI::IMIDITarget& target) noexcept
+{
+    Mirren::Audio::MIDI::CMIDIEvent midi;
+    const Steinberg::int32 count = events.getEventCount();
+    for (Steinberg::int32 index = 0; index < count; ++index)
+    {
+        Event event{};
+        if (events.getEvent(index, event) != Steinberg::kResultOk)
+            continue;
+        if (event.type != Event::kDataEvent)
+        {
+            if (VST3EventToMIDI(event, midi))
+            {
+                midi.SetTime(midi.GetTime() + timeOffset);
+                static_cast<void>(target.ReceiveEvent(midi));
+            }
+            continue;
+        }
+        // System exclusive travels as consecutive 4-byte events of one time.
+        const Steinberg::uint32 size = event.data.bytes != nullptr ? event.data.size : 0;
+        for (Steinberg::uint32 start = 0; start < size; start += 4)
+        {
+            uint8_t chunk[4] = {0, 0, 0, 0};
+            for (Steinberg::uint32 byte = 0; byte < 4 && start + byte < size; ++byte)
+                chunk[byte] = event.data.bytes[start + byte];
+            midi.SetMessage(4, chunk[0], chunk[1], chunk[2], chunk[3]);
+            midi.SetTime(event.sampleOffset + timeOffset);
+            static_cast<void>(target.ReceiveEvent(midi));
+        }
     }
 }
 

@@ -7,12 +7,14 @@
 namespace Steinberg::Vst
 {
 struct Event;
+class IEventList;
 } // namespace Steinberg::Vst
 
 namespace Mirren::Audio::MIDI
 {
 class CMIDIEvent;
 class IConstMIDIEvent;
+class IMIDITarget;
 } // namespace Mirren::Audio::MIDI
 
 namespace MirrenExt::VST3Plugin::VST3Utils
@@ -37,5 +39,11 @@ bool VST3EventToMIDI(const Steinberg::Vst::Event& event,
 // False for any other message (system messages, short or empty events).
 bool MIDIToVST3Event(const Mirren::Audio::MIDI::IConstMIDIEvent& event,
                      Steinberg::Vst::Event& target) noexcept;
+
+// RT: every event of events that has a MIDI form, sent to target at its sample offset plus
+// timeOffset: a data event as consecutive 4-byte events of one time (the last padded with zero
+// bytes), any other through VST3EventToMIDI. What the target refuses is dropped.
+void SendEventsAsMIDI(Steinberg::Vst::IEventList& events, double timeOffset,
+                      Mirren::Audio::MIDI::IMIDITarget& target) noexcept;
 
 } // namespace MirrenExt::VST3Plugin::VST3Utils

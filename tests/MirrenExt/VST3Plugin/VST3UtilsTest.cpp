@@ -2,6 +2,7 @@
 // host's output list, system-exclusive messages gathered from their 4-byte events.
 #include "MirrenExt/VST3Plugin/VST3Utils.h"
 
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "MirrenExt/VST3Plugin/VST3MIDITarget.h"
 
@@ -279,6 +280,49 @@ TEST(VST3MIDITargetTest, SystemExclusiveIsGatheredIntoOneDataEvent)
     // A channel message after the end byte is a channel message again.
     EXPECT_TRUE(target.ReceiveEvent(Message(10, 0x90, 1, 1)));
     EXPECT_EQ(list.Events().back().type, Event::kNoteOnEvent);
+}
+
+TEST(VST3UtilsTest, EventListSentAsMIDIAtItsTimesPlusAnOffset)
+{
+    CEventList list;
+    list.Add(NoteOn(2, 60, 1.0f, 3));
+    const uint8_t sysEx[] = {0xF0, 0x7D, 1, 2, 3, 0xF7};
+    Event data{};
+    data.type = Event::kDataEvent;
+    data.sampleOffset = 5;
+    data.data.type = Steinberg::Vst::DataEvent::kMidiSysEx;
+    data.data.size = sizeof(sysEx);
+    data.data.bytes = sysEx;
+    list.Add(data);
+    Event chord{};
+    chord.type = Event::kChordEvent;
+    list.Add(chord);
+    list.Add(Legacy(7, 0, 99, 0));
+
+    Mirren::Audio::MIDI::CBufferMIDITarget target(8);
+    SendEventsAsMIDI(list, 1024.0, target);
+    const auto& events = target.GetEvents();
+    const struct
+    {
+        int size;
+        uint8_t bytes[4];
+        double time;
+    } kExpected[] = {
+        {3, {0x92, 60, 127, 0}, 1027.0},
+        {4, {0xF0, 0x7D, 1, 2}, 1029.0},
+        {4, {3, 0xF7, 0, 0}, 1029.0},
+        {3, {0xB0, 7, 99, 0}, 1031.0},
+    };
+    ASSERT_EQ(events.GetCount(), 4);
+    for (int index = 0; index < 4; ++index)
+    {
+        SCOPED_TRACE(index);
+        const auto& event = events.GetAt(index);
+        EXPECT_EQ(event.GetSize(), kExpected[index].size);
+        for (int byte = 0; byte < kExpected[index].size; ++byte)
+            EXPECT_EQ(event.GetData()[byte], kExpected[index].bytes[byte]);
+        EXPECT_EQ(event.GetTime(), kExpected[index].time);
+    }
 }
 
 std::vector<uint8_t> DataBytes(const Event& event)
