@@ -69,12 +69,9 @@ Mirren::Audio::MIDI::CMIDIRouter& CNetMixer::GetMIDIRouter() const
 
 int32_t CNetMixer::GetSubFilterOutputCount(int32_t index) noexcept
 {
-    const IFilter* filter = GetFilter(index);
-    const IIOConfiguration* configuration =
-        filter != nullptr ? filter->GetIOConfiguration() : nullptr;
-    if (configuration == nullptr)
+    if (GetFilter(index) == nullptr)
         return CFilterChain::GetSubFilterOutputCount(index);
-    return configuration->GetOutputsInfo().GetCount();
+    return GetItem(index).layoutOutputs;
 }
 
 } // namespace PluginsFilters

@@ -98,7 +98,8 @@ CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
       outputStringsDirty(other.outputStringsDirty), outputCurvesDirty(other.outputCurvesDirty),
       outputSurfacesDirty(other.outputSurfacesDirty),
       outputCustomPropertiesDirty(other.outputCustomPropertiesDirty),
-      inputChannels(other.inputChannels), outputChannels(other.outputChannels), sampleRate(0.0)
+      inputChannels(other.inputChannels), outputChannels(other.outputChannels),
+      layoutInputs(other.layoutInputs), layoutOutputs(other.layoutOutputs), sampleRate(0.0)
 {
     items.reserve(other.items.capacity());
     for (const std::unique_ptr<CFilterItem>& item : other.items)
@@ -260,6 +261,7 @@ void CAggregateFilter::Initialize(double newSampleRate, const CFilterInitConfig&
     sampleRate = newSampleRate;
     selectedConfiguration = config.selectedConfiguration;
     const IIOConfiguration* own = GetIOConfiguration();
+    GetFilterChannels(this, layoutInputs, layoutOutputs);
     inputChannels = config.inputChannels >= 0 || own == nullptr
                         ? config.inputChannels
                         : own->GetInputsInfo().GetCount();
@@ -282,6 +284,7 @@ void CAggregateFilter::Initialize(double newSampleRate, const CFilterInitConfig&
             item.bypassManager->Initialize(filter, sampleRate, config.maxBlockSize);
             item.bypassManager->SetFadeTime(bypassFadeTimeMs);
         }
+        GetFilterChannels(filter, item.layoutInputs, item.layoutOutputs);
         const IIOConfiguration* layout = filter->GetIOConfiguration();
         item.inputChannels = subConfig.inputChannels >= 0 || layout == nullptr
                                  ? subConfig.inputChannels

@@ -256,6 +256,12 @@ protected:
     // The most channels on either side of the aggregate or any sub-filter, as configured: the
     // width every per-channel view of a block must hold.
     [[nodiscard]] int32_t GetWidestChannelCount() const;
+    // RT: the aggregate's own selected layout as the last Initialize read it.
+    void GetOwnLayoutChannels(int32_t& inputs, int32_t& outputs) const noexcept
+    {
+        inputs = layoutInputs;
+        outputs = layoutOutputs;
+    }
 
     // Per block: the input changes of one sub-filter at a time.
     CFilterPropertiesVariations branchInputScratch;
@@ -328,6 +334,8 @@ private:
     CDirtyFlags outputCustomPropertiesDirty;
     int32_t inputChannels = 0;
     int32_t outputChannels = 0;
+    int32_t layoutInputs = 0;
+    int32_t layoutOutputs = 0;
     double sampleRate = 0.0;
 };
 

@@ -2,6 +2,8 @@
 // Shared values are handed on by reference (the target takes its own), never copied.
 #include "Mirren/Audio/DSP/AggregateFilterItem.h"
 
+#include "Mirren/Audio/DSP/IOConfigurationQueries.h"
+
 #include "Mirren/Audio/DSP/Filter.h"
 #include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
@@ -61,7 +63,7 @@ CAggregateFilterItem::CAggregateFilterItem(const CAggregateFilterItem& other)
       forceDirty(other.forceDirty), bypassed(other.bypassed),
       bypassPredicate(other.bypassPredicate), initConfig(other.initConfig),
       inputChannels(other.inputChannels), outputChannels(other.outputChannels),
-      values(other.values)
+      layoutInputs(other.layoutInputs), layoutOutputs(other.layoutOutputs), values(other.values)
 {
     if (other.GetFilter() != nullptr)
         filter.Reset(other.GetFilter()->Clone(), true);
@@ -78,6 +80,7 @@ CAggregateFilterItem::~CAggregateFilterItem()
 void CAggregateFilterItem::SetFilter(IFilter* newFilter, bool owned)
 {
     filter.Reset(newFilter, owned);
+    GetFilterChannels(newFilter, layoutInputs, layoutOutputs);
     if (newFilter == nullptr)
         return;
     const IConstParamInfos& params = newFilter->GetInputParamsInfo();

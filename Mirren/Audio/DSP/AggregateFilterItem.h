@@ -102,6 +102,10 @@ public:
     const IAudioInitConfig* initConfig = nullptr;
     int32_t inputChannels = 0;
     int32_t outputChannels = 0;
+    // The sub-filter's selected layout, read when it is attached and after each Initialize:
+    // the audio thread reads these instead of asking the sub-filter every block.
+    int32_t layoutInputs = 0;
+    int32_t layoutOutputs = 0;
     // What the sub-filter receives for the inputs no mapper feeds.
     CFilterProperties values;
 

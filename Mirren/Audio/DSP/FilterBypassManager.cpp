@@ -102,7 +102,9 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBas
     : processed(other.processed), wet(&wetStreams), sampleRate(other.sampleRate),
       fadeState(other.fadeState), gain(other.gain), step(other.step),
       fadeTimeMs(other.fadeTimeMs), active(other.active), filter(other.filter),
-      silentInputs(other.silentInputs), latency(other.latency),
+      layoutInputs(other.layoutInputs), layoutOutputs(other.layoutOutputs),
+      mainInputBusChannels(other.mainInputBusChannels),
+      mainOutputBusChannels(other.mainOutputBusChannels), silentInputs(other.silentInputs), latency(other.latency),
       maxDryLatency(other.maxDryLatency), spilloverAlways(other.spilloverAlways),
       silentDryPath(other.silentDryPath), lastResult(other.lastResult)
 {
@@ -112,17 +114,22 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBas
         delayLines.GetVector()[index] = other.delayLines.GetVector()[index];
 }
 
-void CFilterBypassManagerBase::GetLayout(int32_t& inputs, int32_t& outputs) const noexcept
+void CFilterBypassManagerBase::ReadLayout() noexcept
 {
-    inputs = 0;
-    outputs = 0;
-    if (filter == nullptr)
+    layoutInputs = 0;
+    layoutOutputs = 0;
+    mainInputBusChannels = -1;
+    mainOutputBusChannels = -1;
+    const IIOConfiguration* configuration =
+        filter == nullptr ? nullptr : filter->GetIOConfiguration();
+    if (configuration == nullptr)
         return;
-    if (const IIOConfiguration* configuration = filter->GetIOConfiguration())
-    {
-        inputs = configuration->GetInputsInfo().GetCount();
-        outputs = configuration->GetOutputsInfo().GetCount();
-    }
+    layoutInputs = configuration->GetInputsInfo().GetCount();
+    layoutOutputs = configuration->GetOutputsInfo().GetCount();
+    if (configuration->GetInputBusesInfo().GetCount() > 0)
+        mainInputBusChannels = configuration->GetInputBusesInfo().GetAt(0).GetChannelsCount();
+    if (configuration->GetOutputBusesInfo().GetCount() > 0)
+        mainOutputBusChannels = configuration->GetOutputBusesInfo().GetAt(0).GetChannelsCount();
 }
 
 void CFilterBypassManagerBase::Initialize(IFilter* newFilter, double newSampleRate,
@@ -135,6 +142,7 @@ void CFilterBypassManagerBase::Initialize(IFilter* newFilter, double newSampleRa
         latency = filter->GetLatency();
     }
     sampleRate = newSampleRate;
+    ReadLayout();
     int32_t inputs = 0;
     int32_t outputs = 0;
     GetLayout(inputs, outputs);
@@ -263,18 +271,15 @@ const IConstAudioStreams& CFilterBypassManagerBase::FitToLayout(
     int32_t outputs = 0;
     GetLayout(inputs, outputs);
     int32_t available = source.GetCount();
-    if (const IIOConfiguration* configuration = filter->GetIOConfiguration())
+    if (mainInputBusChannels >= 0)
     {
-        if (configuration->GetInputBusesInfo().GetCount() > 0)
-        {
-            inputs = configuration->GetInputBusesInfo().GetAt(0).GetChannelsCount();
-            available = std::min(available, inputs);
-        }
-        if (configuration->GetOutputBusesInfo().GetCount() > 0)
-        {
-            outputs = configuration->GetOutputBusesInfo().GetAt(0).GetChannelsCount();
-            available = std::min(available, outputs);
-        }
+        inputs = mainInputBusChannels;
+        available = std::min(available, inputs);
+    }
+    if (mainOutputBusChannels >= 0)
+    {
+        outputs = mainOutputBusChannels;
+        available = std::min(available, outputs);
     }
     // A mono input feeds every output.
     if (inputs == 1 && outputs > 1)

@@ -115,7 +115,15 @@ private:
                  bool spill) noexcept;
     void MixBypassed(const IConstAudioStreams& dry, IAudioStreams* outputs,
                      int32_t samplesCount, bool spill) noexcept;
-    void GetLayout(int32_t& inputs, int32_t& outputs) const noexcept;
+    // The filter's layout as the last Initialize left it: the audio thread reads these fields
+    // instead of asking the filter every block.
+    void GetLayout(int32_t& inputs, int32_t& outputs) const noexcept
+    {
+        inputs = layoutInputs;
+        outputs = layoutOutputs;
+    }
+    // Not RT: reads the filter's layout into the fields below.
+    void ReadLayout() noexcept;
 
     bool processed = false;
     CDynamicAudioStreams* wet;
@@ -126,6 +134,11 @@ private:
     double fadeTimeMs = 0.0;
     bool active = true;
     IFilter* filter = nullptr;
+    int32_t layoutInputs = 0;
+    int32_t layoutOutputs = 0;
+    // Channels of the first input and output bus; -1 where the layout has no bus.
+    int32_t mainInputBusChannels = -1;
+    int32_t mainOutputBusChannels = -1;
     CEmptyStreams silentInputs{1, 1};
     CDynamicAudioStreams delayLines;
     CAudioStreamsMapper dryView;

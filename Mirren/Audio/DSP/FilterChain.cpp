@@ -36,7 +36,7 @@ CFilterChain::~CFilterChain() = default;
 
 void CFilterChain::GetChainChannels(int32_t& inputs, int32_t& outputs) const noexcept
 {
-    GetFilterChannels(this, inputs, outputs);
+    GetOwnLayoutChannels(inputs, outputs);
 }
 
 void CFilterChain::Initialize(double newSampleRate, const CFilterInitConfig& config)
@@ -153,9 +153,8 @@ void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) no
     CFilterItem& item = GetItem(index);
     CProcessContext subContext = context;
     subContext.inputChanges = MapItemChanges(index, context);
-    int32_t subInputs = 0;
-    int32_t subOutputs = 0;
-    GetFilterChannels(item.GetFilter(), subInputs, subOutputs);
+    const int32_t subInputs = item.layoutInputs;
+    const int32_t subOutputs = item.layoutOutputs;
     if (channelCount != 0)
     {
         inputView.SetCount(std::min(subInputs, channelCount));
@@ -233,9 +232,7 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
     {
         CProcessContext subContext = context;
         subContext.inputChanges = MapItemChanges(index, context);
-        int32_t subInputs = 0;
-        int32_t subOutputs = 0;
-        GetFilterChannels(GetItem(index).GetFilter(), subInputs, subOutputs);
+        const int32_t subOutputs = GetItem(index).layoutOutputs;
         if (channelCount != 0)
         {
             outputView.SetCount(std::min(subOutputs, channelCount));

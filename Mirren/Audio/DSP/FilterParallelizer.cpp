@@ -332,10 +332,8 @@ void CFilterParallelizer::SumThroughSummingFilter(CFilterProcessCommand& command
     if (context.inputChanges != nullptr &&
         summingItem.MapInputChanges(*context.inputChanges, branchInputScratch))
         changes = &branchInputScratch;
-    int32_t summingInputCount = 0;
-    int32_t summingOutputCount = 0;
-    GetFilterChannels(summingItem.GetFilter(), summingInputCount, summingOutputCount);
-    summingInputCount = std::min(summingInputCount, summingInputs.GetCapacity());
+    const int32_t summingInputCount =
+        std::min(summingItem.layoutInputs, summingInputs.GetCapacity());
     const int32_t samplesCount = context.samplesCount;
     CEmptyStreams silentInputs(summingInputCount, samplesCount);
     const IConstAudioStreams& branchOutputs = command.GetBranchOutputs();

@@ -116,9 +116,8 @@ void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
     const IConstFilterPropertiesVariations* changes) noexcept
 {
     const int32_t samplesCount = context->samplesCount;
-    int32_t inputCount = 0;
-    int32_t outputCount = 0;
-    GetFilterChannels(item->GetFilter(), inputCount, outputCount);
+    int32_t inputCount = item->layoutInputs;
+    int32_t outputCount = item->layoutOutputs;
     // The views hold at most the group's widest layout, which includes this branch's.
     inputCount = std::min(inputCount, branchInputs.GetCapacity());
     outputCount = std::min({outputCount, branchOutputs.GetCapacity(), outputStreams->GetCount()});

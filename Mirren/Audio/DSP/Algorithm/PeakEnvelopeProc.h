@@ -3,7 +3,6 @@
 // peak, and falls by the release coefficient.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -105,13 +104,12 @@ public:
 
 private:
     // An envelope decaying below 2^-1021 would reach the slow subnormal range on its next steps.
+    // A magnitude below 2^-1021 is one whose exponent field is 0 or 1; NaN stays NaN. Compared
+    // as a double, so that the envelope's dependency chain never leaves the vector registers.
     [[nodiscard]] static double FlushTinyLevel(double level) noexcept
     {
-        constexpr int kExponentShift = 52;
-        constexpr uint64_t kExponentField = 0x7FFu;
-        const uint64_t exponent =
-            (std::bit_cast<uint64_t>(level) >> kExponentShift) & kExponentField;
-        return exponent < 2u ? 0.0 : level;
+        constexpr double kSmallestKept = 0x1p-1021;
+        return std::fabs(level) < kSmallestKept ? 0.0 : level;
     }
 
     std::vector<PeakEnvelopeState> states;

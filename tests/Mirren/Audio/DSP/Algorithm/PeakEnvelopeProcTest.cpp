@@ -92,6 +92,22 @@ TEST(PeakEnvelopeProcTest, OverFlagTinyLevelsAndReset)
     envelope.Setup(0.0, 0, 0.0);
     EXPECT_EQ(envelope.Step(0, 3e-308), 0.0);
     EXPECT_EQ(envelope.Step(0, 5e-308), 5e-308);
+    // The bound itself stays; the largest double below it, a subnormal and NaN as stated.
+    const struct
+    {
+        double input;
+        double expected;
+    } kBounds[] = {{0x1p-1021, 0x1p-1021},
+                   {std::nextafter(0x1p-1021, 0.0), 0.0},
+                   {0x1p-1070, 0.0},
+                   {-0x1p-1022, 0.0}};
+    for (const auto& bound : kBounds)
+    {
+        envelope.GetState(0).envelopeLevel = 0.0;
+        EXPECT_EQ(envelope.Step(0, bound.input), bound.expected) << bound.input;
+    }
+    envelope.GetState(0).envelopeLevel = 0.0;
+    EXPECT_TRUE(std::isnan(envelope.Step(0, std::nan(""))));
 
     envelope.ResetEnvelopes();
     EXPECT_EQ(envelope.GetState(1).envelopeLevel, 0.0);
