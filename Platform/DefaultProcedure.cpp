@@ -10,6 +10,8 @@
 #include "Platform/MessageQueue.h"
 #include "Platform/Paint.h"
 #include "Platform/PaintState.h"
+#include "Platform/ScrollBar.h"
+#include "Platform/ScrollBarParts.h"
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
 #include "Platform/WindowClass.h"
@@ -96,6 +98,8 @@ long HitTestFrame(WindowHandle window, CPoint point)
         return HitTest::Nowhere;
     if (contains(area, inWindow))
         return HitTest::Client;
+    if (const long bar = HitTestScrollBars(window, inWindow); bar != HitTest::Nowhere)
+        return bar;
     const auto style = static_cast<std::uint32_t>(GetWindowLongPtr(window, Gwlp::Style));
     const auto exStyle = static_cast<std::uint32_t>(GetWindowLongPtr(window, Gwlp::ExStyle));
     const CFrameInsets insets = GetFrameInsets(style, exStyle);
@@ -227,6 +231,13 @@ LResult DefWindowProc(WindowHandle window, MessageId id, WParam wParam, LParam l
     }
     case Msg::NcPaint:
         PaintFrameDefault(window);
+        return 0;
+    case Msg::LButtonDown - Msg::NcMouseOffset:
+    case Msg::LButtonDblClk - Msg::NcMouseOffset:
+        if (static_cast<long>(wParam) == ScrollHit::HScroll ||
+            static_cast<long>(wParam) == ScrollHit::VScroll)
+            TrackScrollBar(window, static_cast<long>(wParam) == ScrollHit::VScroll,
+                {SignedLowWord(lParam), SignedHighWord(lParam)});
         return 0;
     case Msg::EraseBackground:
         return EraseBackgroundDefault(window, static_cast<DcHandle>(wParam));

@@ -12,7 +12,8 @@ namespace Platform
 // (wParam bytes of room, lParam the buffer; answers the bytes copied, never cutting a character)
 // and Msg::GetTextLength work on the window text; Msg::NcHitTest answers the part of the window
 // under the screen point (HitTest::Client, the caption, a resizing edge or corner of a thick frame,
-// the border, or HitTest::Nowhere outside); Msg::SetCursor lets a child's parent take the choice
+// the border, a scroll bar (ScrollHit), or HitTest::Nowhere outside); a left press over a scroll
+// bar runs its drag (ScrollBar.h); Msg::SetCursor lets a child's parent take the choice
 // over, then shows the class cursor over the client area (answering 1; 0 without a class cursor) or
 // the frame's cursor; Msg::Activate gives an activated window the focus unless it is inside it;
 // Msg::GetDlgCode answers 0; Msg::MouseWheel goes to the parent of a child window;

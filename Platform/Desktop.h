@@ -32,6 +32,16 @@ struct CWindowClassRecord
     bool isSystem = false;
 };
 
+// The range, page and positions of one of a window's scroll bars.
+struct CScrollBarRecord
+{
+    int min = 0;
+    int max = 0;
+    unsigned page = 0;
+    int pos = 0;
+    int trackPos = 0;
+};
+
 // One window. Read and changed only under the desktop lock; a window procedure is always called
 // after the lock was let go, so a record may vanish while its procedure runs.
 struct CWindowRecord
@@ -76,6 +86,8 @@ struct CWindowRecord
     std::shared_ptr<cairo_surface_t> backingStore;
     // Layered windows: the opacity they are presented with (ExStyle::Layered and Lwa::Alpha).
     std::uint8_t layeredAlpha = 255;
+    // The horizontal and the vertical scroll bar.
+    CScrollBarRecord scrollBars[2];
 };
 
 // The process's desktop: the window table with its two roots (the desktop, parent of top-level

@@ -10,6 +10,7 @@
 #include "Platform/Gdi.h"
 #include "Platform/GdiFlags.h"
 #include "Platform/Metrics.h"
+#include "Platform/ScrollBarParts.h"
 #include "Platform/Styles.h"
 #include "Platform/Text.h"
 
@@ -121,7 +122,9 @@ CRect GetWindowBounds(const CWindowRecord& record)
 CRect GetClientArea(const CWindowRecord& record)
 {
     const CFrameInsets insets = GetFrameInsets(record.style, record.exStyle);
-    return Inset(GetWindowBounds(record), insets.left, insets.top, insets.right, insets.bottom);
+    const CRect area =
+        Inset(GetWindowBounds(record), insets.left, insets.top, insets.right, insets.bottom);
+    return TakeScrollBarRoom(record.style, area);
 }
 
 CRect GetClientBounds(const CWindowRecord& record)
@@ -147,7 +150,8 @@ CRect GetClientAreaOf(WindowHandle window)
 bool HasFrame(const CWindowRecord& record)
 {
     const CFrameInsets insets = GetFrameInsets(record.style, record.exStyle);
-    return insets.left != 0 || insets.top != 0;
+    return insets.left != 0 || insets.top != 0 ||
+        (record.style & (Style::HScroll | Style::VScroll)) != 0;
 }
 
 void DrawWindowFrame(WindowHandle window, DcHandle dc)
@@ -167,6 +171,7 @@ void DrawWindowFrame(WindowHandle window, DcHandle dc)
         bounds = GetWindowBounds(*record);
         title = record->text;
     }
+    DrawScrollBars(window, dc);
     CRect outer = bounds;
     if (HasBorderLine(style))
     {

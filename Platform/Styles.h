@@ -17,6 +17,9 @@ inline constexpr std::uint32_t ClipChildren = 0x02000000;
 inline constexpr std::uint32_t Caption = 0x00C00000;
 inline constexpr std::uint32_t Border = 0x00800000;
 inline constexpr std::uint32_t DialogFrame = 0x00400000;
+// Scroll bars along the bottom and the right of the client area (ScrollBar.h).
+inline constexpr std::uint32_t VScroll = 0x00200000;
+inline constexpr std::uint32_t HScroll = 0x00100000;
 inline constexpr std::uint32_t SysMenu = 0x00080000;
 inline constexpr std::uint32_t ThickFrame = 0x00040000;
 inline constexpr std::uint32_t MinimizeBox = 0x00020000;
