@@ -76,8 +76,30 @@ function(mirren_add_library folder)
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
+# Test sources are compiled in batches (unity build): the test framework's and the framework's
+# headers are parsed once per batch instead of once per file. The files of one folder therefore
+# share a translation unit and must not define the same file-local name twice; a file listed after
+# ALONE is compiled on its own (a file whose helpers could not be renamed).
+set(CORVEX_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one batch (0 or 1: each alone)")
+
+function(corvex_batch_sources target)
+    cmake_parse_arguments(ARG "" "SIZE" "ALONE" ${ARGN})
+    if(ARG_SIZE LESS 2)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES
+        UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${ARG_SIZE})
+    foreach(file IN LISTS ARG_ALONE)
+        set(path "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+        if(NOT EXISTS "${path}")
+            message(AUTHOR_WARNING "${target}: ${file}, listed to compile alone, does not exist")
+        endif()
+        set_source_files_properties("${path}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+endfunction()
+
 function(mirren_add_test folder)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPENDS;ALONE" ${ARGN})
     corvex_target_name("${folder}" library)
     set(target "${library}_Tests")
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -85,6 +107,7 @@ function(mirren_add_test folder)
         return()
     endif()
     add_executable(${target} ${sources})
+    corvex_batch_sources(${target} SIZE ${CORVEX_TEST_BATCH_SIZE} ALONE ${ARG_ALONE})
     target_compile_options(${target} PRIVATE ${CORVEX_WARNINGS})
     corvex_link_framework(${target} ${library} ${ARG_DEPENDS})
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)

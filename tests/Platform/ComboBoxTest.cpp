@@ -13,7 +13,7 @@ namespace Platform::Testing
 namespace
 {
 
-constexpr std::uintptr_t kId = 21;
+constexpr std::uintptr_t kComboBoxId = 21;
 
 class CComboBoxTest : public CControlTest
 {
@@ -21,7 +21,7 @@ protected:
     WindowHandle MakeList(int entries) const
     {
         const WindowHandle combo =
-            MakeControl(kComboBoxClass, "", Cbs::DropDownList, kId, {10, 10, 150, 34});
+            MakeControl(kComboBoxClass, "", Cbs::DropDownList, kComboBoxId, {10, 10, 150, 34});
         for (int i = 0; i < entries; ++i)
         {
             const std::string text = "Entry " + std::to_string(i);

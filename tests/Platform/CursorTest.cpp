@@ -18,13 +18,13 @@ namespace
 using namespace Platform;
 using Bytes = std::vector<std::uint8_t>;
 
-void Put16(Bytes& bytes, unsigned value)
+void CursorPut16(Bytes& bytes, unsigned value)
 {
     bytes.push_back(static_cast<std::uint8_t>(value));
     bytes.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-void Put32(Bytes& bytes, std::uint32_t value)
+void CursorPut32(Bytes& bytes, std::uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
         bytes.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -48,9 +48,9 @@ struct CImageEntry
 Bytes MakeCursorFile(const std::vector<CImageEntry>& entries)
 {
     Bytes file;
-    Put16(file, 0);
-    Put16(file, 2);
-    Put16(file, static_cast<unsigned>(entries.size()));
+    CursorPut16(file, 0);
+    CursorPut16(file, 2);
+    CursorPut16(file, static_cast<unsigned>(entries.size()));
     std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * entries.size());
     for (const CImageEntry& entry : entries)
     {
@@ -58,10 +58,10 @@ Bytes MakeCursorFile(const std::vector<CImageEntry>& entries)
         file.push_back(static_cast<std::uint8_t>(entry.height));
         file.push_back(0);
         file.push_back(0);
-        Put16(file, static_cast<unsigned>(entry.hotSpot.x));
-        Put16(file, static_cast<unsigned>(entry.hotSpot.y));
-        Put32(file, static_cast<std::uint32_t>(entry.payload.size()));
-        Put32(file, offset);
+        CursorPut16(file, static_cast<unsigned>(entry.hotSpot.x));
+        CursorPut16(file, static_cast<unsigned>(entry.hotSpot.y));
+        CursorPut32(file, static_cast<std::uint32_t>(entry.payload.size()));
+        CursorPut32(file, offset);
         offset += static_cast<std::uint32_t>(entry.payload.size());
     }
     for (const CImageEntry& entry : entries)
@@ -74,15 +74,15 @@ Bytes MakeCursorFile(const std::vector<CImageEntry>& entries)
 Bytes MakeMonochromeDib(int side)
 {
     Bytes dib;
-    Put32(dib, 40);
-    Put32(dib, static_cast<std::uint32_t>(side));
-    Put32(dib, static_cast<std::uint32_t>(2 * side));
-    Put16(dib, 1);
-    Put16(dib, 1);
+    CursorPut32(dib, 40);
+    CursorPut32(dib, static_cast<std::uint32_t>(side));
+    CursorPut32(dib, static_cast<std::uint32_t>(2 * side));
+    CursorPut16(dib, 1);
+    CursorPut16(dib, 1);
     for (int i = 0; i < 6; ++i)
-        Put32(dib, 0);
-    Put32(dib, 0x000000);
-    Put32(dib, 0xFFFFFF);
+        CursorPut32(dib, 0);
+    CursorPut32(dib, 0x000000);
+    CursorPut32(dib, 0xFFFFFF);
     const int stride = ((side + 31) / 32) * 4;
     Bytes colors(static_cast<std::size_t>(stride * side), 0);
     Bytes mask(colors.size(), 0);

@@ -20,21 +20,21 @@ namespace Platform::Testing
 namespace
 {
 
-constexpr std::uintptr_t kId = 12;
+constexpr std::uintptr_t kEditId = 12;
 
 class CEditTest : public CControlTest
 {
 protected:
     WindowHandle MakeEdit(const char* text, std::uint32_t style = 0) const
     {
-        return MakeControl(kEditClass, text, Es::AutoHScroll | style, kId);
+        return MakeControl(kEditClass, text, Es::AutoHScroll | style, kEditId);
     }
 
     static std::size_t CountUpdates()
     {
         std::size_t count = 0;
         for (const CNotification& notification : Notifications())
-            if (notification.id == kId && notification.code == En::Update)
+            if (notification.id == kEditId && notification.code == En::Update)
                 ++count;
         return count;
     }

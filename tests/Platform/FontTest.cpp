@@ -26,7 +26,7 @@ using Platform::Testing::MakeDib;
 
 constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu";
 
-CLogFont Describe(const char* face, int height, int weight = FontWeight::Normal)
+CLogFont FontDescribe(const char* face, int height, int weight = FontWeight::Normal)
 {
     CLogFont description;
     description.height = height;
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(CFontTest, DescriptionRoundTrips)
 {
-    CLogFont description = Describe("", -12);
+    CLogFont description = FontDescribe("", -12);
     // Forty characters: the face keeps 31 of them.
     std::memset(description.faceName, 'x', sizeof(description.faceName));
     description.weight = FontWeight::Bold;
@@ -76,7 +76,7 @@ TEST_F(CFontTest, DescriptionRoundTrips)
     EXPECT_EQ(GetObjectType(font), ObjectType::Font);
     DeleteObject(font);
     // A cell height keeps its sign.
-    const GdiHandle cell = CreateFontIndirect(Describe("DejaVu Sans", 20));
+    const GdiHandle cell = CreateFontIndirect(FontDescribe("DejaVu Sans", 20));
     ASSERT_NE(GetObject(cell, sizeof(back), &back), 0);
     EXPECT_EQ(back.height, 20);
     EXPECT_EQ(GetObject(cell, 4, &back), 0);
@@ -103,7 +103,7 @@ TEST_F(CFontTest, MetricsOfDejaVuSans)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.height);
-        const GdiHandle font = CreateFontIndirect(Describe("DejaVu Sans", c.height));
+        const GdiHandle font = CreateFontIndirect(FontDescribe("DejaVu Sans", c.height));
         const DcHandle dc = CreateCompatibleDC(kNoDc);
         const GdiHandle previous = SelectObject(dc, font);
         CTextMetrics metrics;
@@ -137,7 +137,7 @@ TEST_F(CFontTest, SystemMessageFont)
 
 TEST_F(CFontTest, DrawTextMeasuresAndDrawsLines)
 {
-    const GdiHandle font = CreateFontIndirect(Describe("DejaVu Sans", -12));
+    const GdiHandle font = CreateFontIndirect(FontDescribe("DejaVu Sans", -12));
     const int spaceWord = MeasureWidth(font, "alpha beta");
     const auto dib = MakeDib(200, 60, 32, true);
     const CMemoryDc memory(dib.handle);
@@ -198,8 +198,8 @@ TEST_F(CFontTest, PrivateFontFileIsAddedThenFallsBack)
         fs::copy_options::overwrite_existing);
     fs::copy_file(fs::path(kDejaVuFolder) / "DejaVuSansMono-Bold.ttf", bold,
         fs::copy_options::overwrite_existing);
-    const GdiHandle mono = CreateFontIndirect(Describe("DejaVu Sans Mono", -12));
-    const GdiHandle sans = CreateFontIndirect(Describe("DejaVu Sans", -12));
+    const GdiHandle mono = CreateFontIndirect(FontDescribe("DejaVu Sans Mono", -12));
+    const GdiHandle sans = CreateFontIndirect(FontDescribe("DejaVu Sans", -12));
     // Every glyph of a monospaced face is as wide as 'M'; in DejaVu Sans 'i' is far narrower.
     const int fallbackWidth = MeasureWidth(sans, "iiiiiiii");
     ASSERT_EQ(MeasureWidth(mono, "iiiiiiii"), fallbackWidth);

@@ -17,7 +17,7 @@ namespace
 
 using namespace Platform;
 using Headless::EMouseButton;
-using Ids = std::vector<MessageId>;
+using MouseInputIds = std::vector<MessageId>;
 
 class MouseInputTest : public Testing::CInputTest
 {
@@ -112,7 +112,8 @@ TEST_F(MouseInputTest, SetCursorGoesToTheChildThenItsParentBeforeEachMove)
     Headless::CMessageSpy spy;
     Headless::MouseMove(60, 60);
     Headless::Pump();
-    EXPECT_EQ(spy.GetIds(), (Ids{Msg::NcHitTest, Msg::SetCursor, Msg::SetCursor, Msg::MouseMove}));
+    EXPECT_EQ(spy.GetIds(),
+              (MouseInputIds{Msg::NcHitTest, Msg::SetCursor, Msg::SetCursor, Msg::MouseMove}));
     EXPECT_EQ(spy.GetWindows(Msg::SetCursor), (std::vector<WindowHandle>{child, top}));
     const auto setCursor = Only(spy, Msg::SetCursor);
     EXPECT_EQ(setCursor[0].wParam, static_cast<WParam>(child));
@@ -201,12 +202,12 @@ TEST_F(MouseInputTest, DoubleClicksOnlyForClassesThatAskWithinTimeAndPlace)
         Headless::MouseMove(50 + c.moveX, 50);
         Headless::CMessageSpy spy(window);
         Click();
-        const Ids ids = spy.GetIds();
+        const MouseInputIds ids = spy.GetIds();
         EXPECT_NE(std::find(ids.begin(), ids.end(), c.second), ids.end());
         // A press after a double click begins again.
         spy.Clear();
         Click();
-        const Ids third = spy.GetIds();
+        const MouseInputIds third = spy.GetIds();
         if (c.second == Msg::LButtonDblClk)
         {
             EXPECT_NE(std::find(third.begin(), third.end(), Msg::LButtonDown), third.end());
@@ -325,11 +326,11 @@ TEST_F(MouseInputTest, APressActivatesItsTopLevelWindowBeforeItsMessage)
     Headless::MouseMove(20, 20);
     Headless::CMessageSpy spy;
     Click();
-    Ids seen;
+    MouseInputIds seen;
     for (const auto& m : spy.GetMessages())
         if (m.id == Msg::Activate || m.id == Msg::SetFocus || m.id == Msg::LButtonDown)
             seen.push_back(m.id);
-    EXPECT_EQ(seen, (Ids{Msg::Activate, Msg::SetFocus, Msg::LButtonDown}));
+    EXPECT_EQ(seen, (MouseInputIds{Msg::Activate, Msg::SetFocus, Msg::LButtonDown}));
     EXPECT_EQ(Only(spy, Msg::Activate)[0].wParam, Wa::ClickActive);
     EXPECT_EQ(Only(spy, Msg::LButtonDown)[0].window, child);
     EXPECT_EQ(GetActiveWindow(), top);

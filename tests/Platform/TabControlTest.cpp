@@ -11,14 +11,15 @@ namespace Platform::Testing
 namespace
 {
 
-constexpr std::uintptr_t kId = 31;
+constexpr std::uintptr_t kTabControlId = 31;
 
 class CTabControlTest : public CControlTest
 {
 protected:
     WindowHandle MakeTabs(std::initializer_list<const char*> texts) const
     {
-        const WindowHandle tabs = MakeControl(kTabControlClass, "", 0, kId, {10, 10, 290, 150});
+        const WindowHandle tabs =
+            MakeControl(kTabControlClass, "", 0, kTabControlId, {10, 10, 290, 150});
         int index = 0;
         for (const char* text : texts)
         {

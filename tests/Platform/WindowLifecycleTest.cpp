@@ -15,7 +15,7 @@ namespace
 
 using namespace Platform;
 using Headless::CMessageSpy;
-using Ids = std::vector<MessageId>;
+using WindowLifecycleIds = std::vector<MessageId>;
 
 // What the scripted procedure answers to the creation messages, and whom it destroys when.
 struct CScript
@@ -75,8 +75,9 @@ TEST_F(WindowLifecycleTest, CreationSendsNcCreateCreateSizeMoveThenShows)
     int params = 0;
     const WindowHandle window = MakeScripted(Style::Visible, kNoWindow, &params);
     ASSERT_TRUE(IsWindow(window));
-    EXPECT_EQ(spy.GetIds(window), (Ids{Msg::NcCreate, Msg::Create, Msg::Size, Msg::Move,
-        Msg::ShowWindow, Msg::WindowPosChanging, Msg::WindowPosChanged}));
+    EXPECT_EQ(spy.GetIds(window),
+              (WindowLifecycleIds{Msg::NcCreate, Msg::Create, Msg::Size, Msg::Move, Msg::ShowWindow,
+                                  Msg::WindowPosChanging, Msg::WindowPosChanged}));
     EXPECT_EQ(gScript.seenCreateParams, &params);
     const auto messages = spy.GetMessages();
     EXPECT_EQ(messages[2].lParam, MakeLParam(70, 80));
@@ -91,7 +92,7 @@ TEST_F(WindowLifecycleTest, RefusedCreationDestroysTheWindowAndReturnsNull)
     {
         LResult ncCreateAnswer;
         LResult createAnswer;
-        Ids expected;
+        WindowLifecycleIds expected;
     } kCases[] = {
         {1, -1, {Msg::NcCreate, Msg::Create, Msg::Destroy, Msg::NcDestroy}},
         {0, 0, {Msg::NcCreate, Msg::NcDestroy}},
@@ -139,7 +140,7 @@ TEST_F(WindowLifecycleTest, DestroyFromInsideItsOwnHandlerIsSafeAndHappensOnce)
     EXPECT_EQ(SendMessage(window, Msg::User, 0, 0), 0);
 
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(spy.GetIds(), (Ids{Msg::User, Msg::Destroy, Msg::NcDestroy}));
+    EXPECT_EQ(spy.GetIds(), (WindowLifecycleIds{Msg::User, Msg::Destroy, Msg::NcDestroy}));
     EXPECT_FALSE(DestroyWindow(window));
 }
 
@@ -153,7 +154,8 @@ TEST_F(WindowLifecycleTest, CloseAndTheCloseCommandDestroyByDefault)
     SendMessage(commanded, Msg::SysCommand, SysCommand::Close | 0x2, 0);
     EXPECT_FALSE(IsWindow(closed));
     EXPECT_FALSE(IsWindow(commanded));
-    EXPECT_EQ(spy.GetIds(), (Ids{Msg::SysCommand, Msg::Close, Msg::Destroy, Msg::NcDestroy}));
+    EXPECT_EQ(spy.GetIds(),
+              (WindowLifecycleIds{Msg::SysCommand, Msg::Close, Msg::Destroy, Msg::NcDestroy}));
 }
 
 TEST_F(WindowLifecycleTest, SetParentShowAndEnableSendTheirMessagesOnlyOnChange)
@@ -171,10 +173,11 @@ TEST_F(WindowLifecycleTest, SetParentShowAndEnableSendTheirMessagesOnlyOnChange)
     EXPECT_TRUE(EnableWindow(child, true));
     EXPECT_TRUE(ShowWindow(child, Show::Hide));
 
-    EXPECT_EQ(spy.GetIds(), (Ids{Msg::WindowPosChanging, Msg::WindowPosChanged,
-        Msg::ShowWindow, Msg::WindowPosChanging, Msg::WindowPosChanged,
-        Msg::Enable, Msg::Enable,
-        Msg::ShowWindow, Msg::WindowPosChanging, Msg::WindowPosChanged}));
+    EXPECT_EQ(
+        spy.GetIds(),
+        (WindowLifecycleIds{Msg::WindowPosChanging, Msg::WindowPosChanged, Msg::ShowWindow,
+                            Msg::WindowPosChanging, Msg::WindowPosChanged, Msg::Enable, Msg::Enable,
+                            Msg::ShowWindow, Msg::WindowPosChanging, Msg::WindowPosChanged}));
     const auto messages = spy.GetMessages();
     EXPECT_EQ(messages[2].wParam, 1u);
     EXPECT_EQ(messages[5].wParam, 0u);

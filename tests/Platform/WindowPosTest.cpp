@@ -13,7 +13,7 @@ namespace
 {
 
 using namespace Platform;
-using Ids = std::vector<MessageId>;
+using WindowPosIds = std::vector<MessageId>;
 
 class WindowPosTest : public Testing::CWindowTest
 {
@@ -56,7 +56,7 @@ TEST_F(WindowPosTest, FlagTableAgainstOrderRectanglesAndMessages)
         std::uint32_t flags;
         const char* order;
         CRect rect;
-        Ids messages;
+        WindowPosIds messages;
     } kCases[] = {
         {"0x21D moves only", kPlaceTop, 0x21D, "abc", {1, 2, 31, 42},
             {Msg::WindowPosChanging, Msg::WindowPosChanged, Msg::Move}},

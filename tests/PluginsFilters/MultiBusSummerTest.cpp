@@ -22,7 +22,7 @@ using Mirren::Audio::DSP::CDynamicAudioStreams;
 using Mirren::Audio::DSP::CProcessContext;
 using Mirren::Testing::CEffectTestDriver;
 
-constexpr int kBlock = 16;
+constexpr int kMultiBusSummerBlock = 16;
 constexpr float kStale = 5.0f;
 
 // Drives one summer the way a parallel group does: a start-of-pass marker, then one call per
@@ -35,12 +35,12 @@ public:
         driver.Initialize();
         inputs.SetCount(driver.GetInputsCount(), false);
         for (int channel = 0; channel < inputs.GetCount(); ++channel)
-            inputs.GetVector()[channel].SetSamplesCount(kBlock, false);
+            inputs.GetVector()[channel].SetSamplesCount(kMultiBusSummerBlock, false);
         outputs.SetCount(driver.GetOutputsCount(), false);
         for (int channel = 0; channel < outputs.GetCount(); ++channel)
         {
-            outputs.GetVector()[channel].SetSamplesCount(kBlock, false);
-            std::fill_n(outputs.GetVector()[channel].GetData(), kBlock, kStale);
+            outputs.GetVector()[channel].SetSamplesCount(kMultiBusSummerBlock, false);
+            std::fill_n(outputs.GetVector()[channel].GetData(), kMultiBusSummerBlock, kStale);
         }
     }
 
@@ -61,11 +61,11 @@ public:
     void Branch(float level, bool silent = false)
     {
         for (int channel = 0; channel < inputs.GetCount(); ++channel)
-            std::fill_n(inputs.GetVector()[channel].GetData(), kBlock, level);
+            std::fill_n(inputs.GetVector()[channel].GetData(), kMultiBusSummerBlock, level);
         CProcessContext context;
         context.inputs = &inputs;
         context.outputs = &outputs;
-        context.samplesCount = kBlock;
+        context.samplesCount = kMultiBusSummerBlock;
         if (silent)
             (void)summer.ProcessSilence(context);
         else
@@ -83,7 +83,9 @@ public:
     [[nodiscard]] float Out(int channel)
     {
         const Mirren::Audio::DSP::IAudioStream& stream = outputs.GetAt(channel);
-        return stream.IsSilent() ? 0.0f : stream.GetData()[(kBlock - 1) * stream.GetIncrement()];
+        return stream.IsSilent()
+                   ? 0.0f
+                   : stream.GetData()[(kMultiBusSummerBlock - 1) * stream.GetIncrement()];
     }
 
     [[nodiscard]] int OutputsCount() const { return outputs.GetCount(); }
@@ -207,7 +209,7 @@ TEST(MultiBusSummerTest, CloneKeepsRoutesAndStartsAtBranchZero)
     CProcessContext context;
     context.inputs = &harness.inputs;
     context.outputs = &outputs;
-    context.samplesCount = kBlock;
+    context.samplesCount = kMultiBusSummerBlock;
     Mirren::Audio::DSP::CFilterInitConfig config;
     clone->Initialize(CEffectTestDriver::kSampleRate, config);
     clone->Process(context); // branch 0 of the clone: clears, then IN0 to bus 0 only
@@ -223,7 +225,7 @@ TEST(MultiBusSummerTest, SumsTheBranchesOfAParallelGroup)
     group.AddFilter(new Mirren::Audio::DSP::Filters::CIOBypassFilter(2, 2));
     ASSERT_EQ(group.AddSummingFilter(new CMultiBusSummer({2, 2, 2, 0, false}), true), 2);
     Mirren::Audio::DSP::CFilterInitConfig config;
-    config.maxBlockSize = kBlock;
+    config.maxBlockSize = kMultiBusSummerBlock;
     config.applyDefaults = true;
     config.inputChannels = 2;
     config.outputChannels = 4;
@@ -234,24 +236,24 @@ TEST(MultiBusSummerTest, SumsTheBranchesOfAParallelGroup)
     outputs.SetCount(4, false);
     for (int channel = 0; channel < 2; ++channel)
     {
-        inputs.GetVector()[channel].SetSamplesCount(kBlock, false);
-        std::fill_n(inputs.GetVector()[channel].GetData(), kBlock, 1.5f);
+        inputs.GetVector()[channel].SetSamplesCount(kMultiBusSummerBlock, false);
+        std::fill_n(inputs.GetVector()[channel].GetData(), kMultiBusSummerBlock, 1.5f);
     }
     for (int channel = 0; channel < 4; ++channel)
-        outputs.GetVector()[channel].SetSamplesCount(kBlock, false);
+        outputs.GetVector()[channel].SetSamplesCount(kMultiBusSummerBlock, false);
     CProcessContext context;
     context.inputs = &inputs;
     context.outputs = &outputs;
-    context.samplesCount = kBlock;
+    context.samplesCount = kMultiBusSummerBlock;
     auto sample = [&outputs](int channel)
     {
         const Mirren::Audio::DSP::IAudioStream& stream = outputs.GetAt(channel);
-        return stream.IsSilent() ? 0.0f : stream.GetData()[kBlock - 1];
+        return stream.IsSilent() ? 0.0f : stream.GetData()[kMultiBusSummerBlock - 1];
     };
     for (int block = 0; block < 3; ++block)
     {
         SCOPED_TRACE(block);
-        std::fill_n(outputs.GetVector()[2].GetData(), kBlock, kStale);
+        std::fill_n(outputs.GetVector()[2].GetData(), kMultiBusSummerBlock, kStale);
         group.Process(context);
         EXPECT_EQ(sample(0), 3.0f);
         EXPECT_EQ(sample(1), 3.0f);

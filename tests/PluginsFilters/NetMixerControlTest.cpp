@@ -23,7 +23,7 @@ using Mirren::Testing::CEffectTestDriver;
 using Testing::kSilentDb;
 using Testing::MeterPeakDb;
 
-constexpr int kBlock = 128;
+constexpr int kNetMixerControlBlock = 128;
 
 int StripParam(int strip, int offset)
 {
@@ -51,7 +51,7 @@ class NetMixerControlTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        driver.Initialize(4, 4, kBlock);
+        driver.Initialize(4, 4, kNetMixerControlBlock);
         driver.SetInputSignal([](int channel, int sample)
                               { return channel < 2 ? 0.5f * std::sin(0.05f * sample) : 0.0f; });
     }
@@ -61,7 +61,7 @@ protected:
         for (const auto& [index, value] : params)
             driver.SetParam(index, value);
         for (int block = 0; block < blocks; ++block)
-            driver.Process(kBlock);
+            driver.Process(kNetMixerControlBlock);
     }
 
     Testing::CTemporaryDocuments documents;

@@ -23,7 +23,7 @@ namespace
 using Mirren::Audio::IO::TCPIO::Testing::FreePort;
 using Mirren::Testing::CEffectTestDriver;
 
-constexpr int kBlock = 256;
+constexpr int kNetMixerExchangeBlock = 256;
 constexpr double kRate = CEffectTestDriver::kSampleRate;
 constexpr double kPacedSeconds = 2.5;
 constexpr int kRcvBuffer = 8192;
@@ -44,7 +44,7 @@ constexpr int kSendClock = CNetMixer::kFirstBusParam + 11;
 constexpr double kUnalteredClock = 1.0;
 
 // What A's host plays into its first two channels, by absolute sample index.
-float Signal(int channel, int64_t index)
+float NetMixerExchangeSignal(int channel, int64_t index)
 {
     const double t = static_cast<double>(index);
     return static_cast<float>(0.3 * std::sin(0.0131 * t + channel) + 0.2 * std::sin(0.0537 * t));
@@ -56,10 +56,11 @@ public:
     explicit CExchange(int port, double clock = 0.0)
     {
         sender.SetParam(kSendClock, clock);
-        sender.Initialize(4, 4, kBlock);
-        receiver.Initialize(4, 4, kBlock);
-        sender.SetInputSignal([this](int channel, int sample)
-                              { return channel < 2 ? Signal(channel, position + sample) : 0.0f; });
+        sender.Initialize(4, 4, kNetMixerExchangeBlock);
+        receiver.Initialize(4, 4, kNetMixerExchangeBlock);
+        sender.SetInputSignal(
+            [this](int channel, int sample)
+            { return channel < 2 ? NetMixerExchangeSignal(channel, position + sample) : 0.0f; });
         sender.SetParam(kScope, kLocalMachine);
         sender.SetParam(kSendPort, port);
         sender.SetParam(kCompression, 0.0);
@@ -74,11 +75,11 @@ public:
 
     void Block()
     {
-        sender.Process(kBlock);
-        receiver.Process(kBlock);
-        position += kBlock;
+        sender.Process(kNetMixerExchangeBlock);
+        receiver.Process(kNetMixerExchangeBlock);
+        position += kNetMixerExchangeBlock;
         for (int channel = 0; channel < 2; ++channel)
-            for (int sample = 0; sample < kBlock; ++sample)
+            for (int sample = 0; sample < kNetMixerExchangeBlock; ++sample)
                 outputs[channel].push_back(receiver.Output(channel, sample));
     }
 
@@ -94,7 +95,7 @@ public:
             double energy = 0.0;
             for (int64_t index = end - kCorrelationWindow; index < end; ++index)
             {
-                const double reference = Signal(0, index - lag);
+                const double reference = NetMixerExchangeSignal(0, index - lag);
                 sum += outputs[0][static_cast<size_t>(index)] * reference;
                 energy += reference * reference;
             }
@@ -111,9 +112,11 @@ public:
     [[nodiscard]] bool BlockMatches(int64_t block, int lag) const
     {
         for (int channel = 0; channel < 2; ++channel)
-            for (int64_t index = block * kBlock; index < (block + 1) * kBlock; ++index)
+            for (int64_t index = block * kNetMixerExchangeBlock;
+                 index < (block + 1) * kNetMixerExchangeBlock; ++index)
             {
-                if (outputs[channel][static_cast<size_t>(index)] != Signal(channel, index - lag))
+                if (outputs[channel][static_cast<size_t>(index)] !=
+                    NetMixerExchangeSignal(channel, index - lag))
                     return false;
             }
         return true;
@@ -123,7 +126,7 @@ public:
     [[nodiscard]] int CountExactBlocks(int lag) const
     {
         int exact = 0;
-        const int64_t last = static_cast<int64_t>(outputs[0].size()) / kBlock - 1;
+        const int64_t last = static_cast<int64_t>(outputs[0].size()) / kNetMixerExchangeBlock - 1;
         for (int64_t block = last; block > last - kComparedBlocks; --block)
             exact += BlockMatches(block, lag) ? 1 : 0;
         return exact;
@@ -158,9 +161,9 @@ public:
 
 void RunPaced(CExchange& exchange, double seconds)
 {
-    const auto period = std::chrono::duration<double>(kBlock / kRate);
+    const auto period = std::chrono::duration<double>(kNetMixerExchangeBlock / kRate);
     const auto start = std::chrono::steady_clock::now();
-    const int blocks = static_cast<int>(seconds * kRate / kBlock);
+    const int blocks = static_cast<int>(seconds * kRate / kNetMixerExchangeBlock);
     for (int block = 0; block < blocks; ++block)
     {
         std::this_thread::sleep_until(

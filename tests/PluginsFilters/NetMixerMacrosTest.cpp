@@ -27,7 +27,7 @@ using Testing::CMacroTestPluginValue;
 using Testing::CMacroTestProcessor;
 using Testing::TSharedValue;
 
-constexpr int kBlock = 128;
+constexpr int kNetMixerMacrosBlock = 128;
 constexpr int kParamsMapProperty = 68;
 // Strip 1's first two slots: the plug-in and an empty one.
 constexpr int kPluginSlot = 0;
@@ -51,9 +51,9 @@ class NetMixerMacrosTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        driver.Initialize(4, 4, kBlock);
+        driver.Initialize(4, 4, kNetMixerMacrosBlock);
         SetProperty(driver, kPluginSlot, plugin.item.GetItem());
-        driver.Process(kBlock);
+        driver.Process(kNetMixerMacrosBlock);
         ASSERT_EQ(mixer.GetSlotList()[kPluginSlot]->GetProcessor(), &Processor());
         ASSERT_FALSE(mixer.GetSlotList()[kEmptySlot]->HasPlugin());
     }
@@ -89,7 +89,7 @@ TEST_F(NetMixerMacrosTest, ParametersFollowTheirChangedControlsAlongTheirOwnTrav
     Processor().params[CMacroTestProcessor::kHeld].BeginCapture();
     driver.SetParam(Control(0), 25.0);
     driver.SetParam(Control(1), 70.0);
-    driver.Process(kBlock);
+    driver.Process(kNetMixerMacrosBlock);
 
     // Drive: position 0.2 + 0.25 x 0.6 = 0.35 on its square law; Tilt: 0.75 of -20 to 20.
     EXPECT_DOUBLE_EQ(Received(CMacroTestProcessor::kDrive), 10.0 * 0.35 * 0.35);
@@ -101,13 +101,13 @@ TEST_F(NetMixerMacrosTest, ParametersFollowTheirChangedControlsAlongTheirOwnTrav
     Processor().params[CMacroTestProcessor::kHeld].EndCapture();
     driver.SetParam(Control(1), 40.0);
     driver.SetParam(CNetMixer::kAuxParam, 1.0);
-    driver.Process(kBlock);
+    driver.Process(kNetMixerMacrosBlock);
     EXPECT_DOUBLE_EQ(Received(CMacroTestProcessor::kHeld), 0.4);
     EXPECT_EQ(Processor().setCalls, 3);
 
     // A change carried inside the block moves it as well.
     driver.SetParam(Control(0), 100.0);
-    driver.Process(kBlock, true);
+    driver.Process(kNetMixerMacrosBlock, true);
     EXPECT_DOUBLE_EQ(Received(CMacroTestProcessor::kDrive), 10.0 * 0.8 * 0.8);
     EXPECT_DOUBLE_EQ(Received(CMacroTestProcessor::kTilt), -20.0);
 }
@@ -115,7 +115,7 @@ TEST_F(NetMixerMacrosTest, ParametersFollowTheirChangedControlsAlongTheirOwnTrav
 TEST_F(NetMixerMacrosTest, WithoutAMapTheControlsMoveNothing)
 {
     driver.SetParam(Control(0), 60.0);
-    driver.Process(kBlock);
+    driver.Process(kNetMixerMacrosBlock);
     EXPECT_EQ(Processor().setCalls, 0);
 }
 

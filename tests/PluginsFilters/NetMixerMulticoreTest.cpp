@@ -38,10 +38,10 @@ using Testing::CMIDITestPluginValue;
 using Testing::TSharedValue;
 using IValue = Mirren::DataModel::Objects::IDynamicPropertyValue;
 
-constexpr int kBlock = 128;
+constexpr int kNetMixerMulticoreBlock = 128;
 // Long enough that the groups really hand their branches to the pool.
-constexpr int kParallelBlock =
-    std::max<int>(kBlock, CMultiCoreFilterParallelizer::kDefaultMinParallelBlockSamples);
+constexpr int kParallelBlock = std::max<int>(
+    kNetMixerMulticoreBlock, CMultiCoreFilterParallelizer::kDefaultMinParallelBlockSamples);
 constexpr int kMIDIMapProperty = 69;
 
 // A routing table as the mixer receives it: shared, the test keeping one reference.
@@ -69,8 +69,8 @@ CMIDIConnection SlotToPort(int slot, int port)
     return {kMIDIRouteSlot, slot, kMIDIRouteBus, port, 0};
 }
 
-void SetProperty(CEffectTestDriver& driver, int index,
-                 Mirren::Audio::DSP::SharedCustomProperty* value)
+void NetMixerMulticoreSetProperty(CEffectTestDriver& driver, int index,
+                                  Mirren::Audio::DSP::SharedCustomProperty* value)
 {
     auto& next = driver.GetVariations().GetNextSet();
     next.GetCustomPropertiesValues().SetAt(index, value);
@@ -79,7 +79,7 @@ void SetProperty(CEffectTestDriver& driver, int index,
 
 void SetRoutes(CEffectTestDriver& driver, CSharedRoutes& routes)
 {
-    SetProperty(driver, kMIDIMapProperty, routes.item.GetItem());
+    NetMixerMulticoreSetProperty(driver, kMIDIMapProperty, routes.item.GetItem());
 }
 
 // Every strip writes and reads port 5: all eight depend on one another.
@@ -131,11 +131,11 @@ TEST(NetMixerMulticoreTest, GroupsRunInParallelUnlessTheirBranchesShareMIDI)
         Testing::CTemporaryDocuments documents;
         CNetMixerPlugin mixer;
         CEffectTestDriver driver(mixer);
-        driver.Initialize(4, 4, kBlock);
+        driver.Initialize(4, 4, kNetMixerMulticoreBlock);
         CSharedRoutes routes(c.routes);
         SetRoutes(driver, routes);
         driver.SetParam(CNetMixer::kMulticoreParam, c.multicore ? 1.0 : 0.0);
-        driver.Process(kBlock);
+        driver.Process(kNetMixerMulticoreBlock);
         EXPECT_EQ(mixer.GetStripGroup()->IsMultiCoreEnabled(), c.strips);
         EXPECT_EQ(mixer.GetBusGroup()->IsMultiCoreEnabled(), c.busses);
         EXPECT_EQ(mixer.GetOutputGroup()->IsMultiCoreEnabled(), c.outputs);
@@ -291,7 +291,7 @@ struct CMIDIMixerSetup
             plugins.push_back(
                 std::make_unique<TSharedValue<CMIDITestPluginValue>>(new CMIDITestPluginValue()));
             plugins.back()->value->processor.tag = static_cast<uint8_t>(plugins.size());
-            SetProperty(driver, slot, plugins.back()->item.GetItem());
+            NetMixerMulticoreSetProperty(driver, slot, plugins.back()->item.GetItem());
         }
         SetRoutes(driver, routes);
         driver.GetContext().midiOutput = &hostOutput;

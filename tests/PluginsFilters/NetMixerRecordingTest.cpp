@@ -20,7 +20,7 @@ namespace
 
 using Mirren::Testing::CEffectTestDriver;
 
-constexpr int kBlock = 256;
+constexpr int kNetMixerRecordingBlock = 256;
 constexpr int kStripOneArm = CNetMixer::kFirstStripParam + 8;
 
 class CRecordingTransport : public MIDITestSupport::CFakeTransport
@@ -47,7 +47,7 @@ TEST(NetMixerRecordingTest, AnArmedStripWritesOneTakeNamedWithTheStartTime)
     Testing::CTemporaryDocuments documents;
     CNetMixerPlugin mixer;
     CEffectTestDriver driver(mixer);
-    driver.Initialize(4, 4, kBlock);
+    driver.Initialize(4, 4, kNetMixerRecordingBlock);
     driver.SetInputSignal([](int channel, int sample)
                           { return channel < 2 ? 0.25f + 0.001f * sample : 0.0f; });
     CRecordingTransport transport;
@@ -59,18 +59,18 @@ TEST(NetMixerRecordingTest, AnArmedStripWritesOneTakeNamedWithTheStartTime)
 
     // Armed, but the host does not record yet: nothing is written, the stamp stays.
     for (int block = 0; block < 2; ++block)
-        driver.Process(kBlock);
+        driver.Process(kNetMixerRecordingBlock);
     transport.isRecording = true;
-    driver.Process(kBlock);
+    driver.Process(kNetMixerRecordingBlock);
     const std::string stamp = mixer.GetRecordingTimeStamp();
     for (int block = 0; block < 10; ++block)
     {
-        driver.Process(kBlock);
+        driver.Process(kNetMixerRecordingBlock);
         // The name is taken once, when the host starts recording.
         ASSERT_EQ(mixer.GetRecordingTimeStamp(), stamp);
     }
     transport.isRecording = false;
-    driver.Process(kBlock);
+    driver.Process(kNetMixerRecordingBlock);
     mixer.GetRecorder(0)->WaitUntilWritten();
 
     const auto files = FilesUnder(documents.GetRecordingsFolder());
@@ -81,7 +81,8 @@ TEST(NetMixerRecordingTest, AnArmedStripWritesOneTakeNamedWithTheStartTime)
     EXPECT_EQ(name.substr(name.size() - 4), ".wav");
     EXPECT_NE(name.find("IN1"), std::string::npos);
     // Eleven blocks of two float channels and a header.
-    EXPECT_GE(std::filesystem::file_size(files[0]), 11u * kBlock * 2u * sizeof(float));
+    EXPECT_GE(std::filesystem::file_size(files[0]),
+              11u * kNetMixerRecordingBlock * 2u * sizeof(float));
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace PluginsFilters
 namespace
 {
 
-using IValue = Mirren::DataModel::Objects::IDynamicPropertyValue;
+using INetMixerRetiredValuesValue = Mirren::DataModel::Objects::IDynamicPropertyValue;
 using Mirren::Audio::DSP::SharedCustomProperty;
 
 class CCountedValue : public Mirren::Audio::MIDI::CMIDIRoutingTable
@@ -31,8 +31,9 @@ private:
 // A value whose only reference is the returned one.
 SharedCustomProperty* MakeValue(std::atomic<int>& freedCount)
 {
-    Mirren::Core::OwnedPtr<const IValue> owned(new CCountedValue(freedCount));
-    return Mirren::Core::MTRefCountItem<const IValue&>::Create(std::move(owned));
+    Mirren::Core::OwnedPtr<const INetMixerRetiredValuesValue> owned(new CCountedValue(freedCount));
+    return Mirren::Core::MTRefCountItem<const INetMixerRetiredValuesValue&>::Create(
+        std::move(owned));
 }
 
 TEST(NetMixerRetiredValuesTest, HeldUntilReleasedAndAFullRingRefusesWithoutReleasing)

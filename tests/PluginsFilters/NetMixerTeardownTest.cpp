@@ -22,7 +22,7 @@ namespace
 using Mirren::Audio::IO::TCPIO::Testing::FreePort;
 using Mirren::Testing::CEffectTestDriver;
 
-constexpr int kBlock = 256;
+constexpr int kNetMixerTeardownBlock = 256;
 // Bounds the wait for the first received audio (about 4 s of paced blocks).
 constexpr int kMaxBlocks = 2000;
 
@@ -33,7 +33,7 @@ float Peak(CEffectTestDriver& driver)
     float peak = 0.0f;
     for (int channel = 0; channel < 2; ++channel)
     {
-        for (int sample = 0; sample < kBlock; ++sample)
+        for (int sample = 0; sample < kNetMixerTeardownBlock; ++sample)
         {
             const float value = driver.Output(channel, sample);
             if (!std::isfinite(value))
@@ -55,8 +55,8 @@ TEST(NetMixerTeardownTest, EitherSideMayGoFirstWhileConnected)
         auto b = std::make_unique<CNetMixerPlugin>();
         auto sender = std::make_unique<CEffectTestDriver>(*a);
         auto receiver = std::make_unique<CEffectTestDriver>(*b);
-        sender->Initialize(4, 4, kBlock);
-        receiver->Initialize(4, 4, kBlock);
+        sender->Initialize(4, 4, kNetMixerTeardownBlock);
+        receiver->Initialize(4, 4, kNetMixerTeardownBlock);
         sender->SetInputSignal([](int channel, int sample)
                                { return channel < 2 ? 0.1f * std::sin(0.02f * sample) : 0.0f; });
         // Bus 1 of each on the local machine: A sends, B receives.
@@ -70,8 +70,8 @@ TEST(NetMixerTeardownTest, EitherSideMayGoFirstWhileConnected)
         bool isReceiving = false;
         for (int block = 0; block < kMaxBlocks && !isReceiving; ++block)
         {
-            sender->Process(kBlock);
-            receiver->Process(kBlock);
+            sender->Process(kNetMixerTeardownBlock);
+            receiver->Process(kNetMixerTeardownBlock);
             isReceiving = Peak(*receiver) > 0.0f;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -92,7 +92,7 @@ TEST(NetMixerTeardownTest, EitherSideMayGoFirstWhileConnected)
         // The side left behind keeps processing sound blocks.
         for (int block = 0; block < 4; ++block)
         {
-            survivor->Process(kBlock);
+            survivor->Process(kNetMixerTeardownBlock);
             EXPECT_TRUE(std::isfinite(Peak(*survivor)));
         }
     }

@@ -30,8 +30,8 @@ namespace
 using Testing::Quote;
 using Testing::ReadText;
 
-constexpr unsigned kRate = 48000;
-constexpr size_t kFrames = 2 * kRate;
+constexpr unsigned kNetworkDemoRate = 48000;
+constexpr size_t kFrames = 2 * kNetworkDemoRate;
 // Two routes summed stay well below the master limiter.
 constexpr float kAmplitude = 0.2f;
 
@@ -51,7 +51,7 @@ CFile Read(const std::string& path)
     return file;
 }
 
-float Peak(const float* samples, size_t count)
+float NetworkDemoPeak(const float* samples, size_t count)
 {
     float peak = 0.0f;
     for (size_t index = 0; index < count; ++index)
@@ -73,7 +73,7 @@ TEST(NetworkDemoTest, BothRoutesArriveAtTheirPrintedLags)
     const std::string logPath = home / "demo.log";
     Mirren::Audio::CWavDataFormat format;
     format.channels = 2;
-    format.sampleRate = kRate;
+    format.sampleRate = kNetworkDemoRate;
     Mirren::Audio::CWavWriter writer;
     ASSERT_TRUE(writer.InitFile(inputPath.c_str(), format));
     ASSERT_EQ(writer.WriteFrames(kFrames, input.data()), kFrames);
@@ -129,12 +129,12 @@ TEST(NetworkDemoTest, BothRoutesArriveAtTheirPrintedLags)
     const std::regex masterPattern("level C master: [^(]*\\(([0-9.e+-]+)\\)");
     std::smatch master;
     ASSERT_TRUE(std::regex_search(report, master, masterPattern)) << report;
-    const float filePeak = Peak(output.samples.get(), output.frames * output.channels);
+    const float filePeak = NetworkDemoPeak(output.samples.get(), output.frames * output.channels);
     EXPECT_NEAR(std::stof(master[1]), filePeak, 1e-5f * filePeak);
     const std::regex inputPattern("level input: [^(]*\\(([0-9.e+-]+)\\)");
     std::smatch inputLevel;
     ASSERT_TRUE(std::regex_search(report, inputLevel, inputPattern)) << report;
-    const float inputPeak = Peak(input.data(), input.size());
+    const float inputPeak = NetworkDemoPeak(input.data(), input.size());
     EXPECT_NEAR(std::stof(inputLevel[1]), inputPeak, 1e-5f * inputPeak);
 }
 

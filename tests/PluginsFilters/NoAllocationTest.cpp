@@ -40,11 +40,11 @@ using Mirren::Audio::DSP::CProcessContext;
 using Mirren::Testing::CAllocationCounter;
 using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CThreadAllocationCounter;
-using IValue = Mirren::DataModel::Objects::IDynamicPropertyValue;
+using INoAllocationValue = Mirren::DataModel::Objects::IDynamicPropertyValue;
 
-constexpr int kBlock = 256;
-constexpr int kParamsMapProperty = 68;
-constexpr int kMIDIMapProperty = 69;
+constexpr int kNoAllocationBlock = 256;
+constexpr int kNoAllocationParamsMapProperty = 68;
+constexpr int kNoAllocationMIDIMapProperty = 69;
 constexpr int kSelfProperty = 70;
 
 // A property value that records the thread on which it goes.
@@ -66,15 +66,15 @@ private:
     std::atomic<std::thread::id>& freedOn;
 };
 
-Mirren::Core::RefCountItemPtr<const IValue&> Share(IValue* value)
+Mirren::Core::RefCountItemPtr<const INoAllocationValue&> Share(INoAllocationValue* value)
 {
-    Mirren::Core::OwnedPtr<const IValue> owned(value);
-    return Mirren::Core::RefCountItemPtr<const IValue&>::Adopt(
-        Mirren::Core::MTRefCountItem<const IValue&>::Create(std::move(owned)));
+    Mirren::Core::OwnedPtr<const INoAllocationValue> owned(value);
+    return Mirren::Core::RefCountItemPtr<const INoAllocationValue&>::Adopt(
+        Mirren::Core::MTRefCountItem<const INoAllocationValue&>::Create(std::move(owned)));
 }
 
-void SetProperty(CEffectTestDriver& driver, int index,
-                 const Mirren::Core::RefCountItemPtr<const IValue&>& item)
+void NoAllocationSetProperty(CEffectTestDriver& driver, int index,
+                             const Mirren::Core::RefCountItemPtr<const INoAllocationValue&>& item)
 {
     auto& next = driver.GetVariations().GetNextSet();
     next.GetCustomPropertiesValues().SetAt(index, item.GetItem());
@@ -85,19 +85,19 @@ TEST(MixerFiltersNoAllocationTest, SummerPassesAllocateNothing)
 {
     CMultiBusSummer summer({2, 3, 2, 1, true});
     CEffectTestDriver driver(summer);
-    driver.Initialize(-1, -1, kBlock);
+    driver.Initialize(-1, -1, kNoAllocationBlock);
     driver.SetInputSignal([](int channel, int sample) { return 0.01f * (channel + sample); });
     CProcessContext marker;
     marker.samplesCount = -1;
-    driver.Process(kBlock);
+    driver.Process(kNoAllocationBlock);
     CAllocationCounter counter;
     for (int pass = 0; pass < 4; ++pass)
     {
         summer.Process(marker);
         driver.SetParam(3 * 2 + 1, pass % 2);
-        driver.Process(kBlock, pass % 2 == 0);
-        (void)driver.ProcessSilence(kBlock);
-        driver.Process(kBlock);
+        driver.Process(kNoAllocationBlock, pass % 2 == 0);
+        (void)driver.ProcessSilence(kNoAllocationBlock);
+        driver.Process(kNoAllocationBlock);
         (void)summer.ProcessSilence(marker);
     }
     EXPECT_EQ(counter.Stop(), 0);
@@ -107,21 +107,21 @@ TEST(MixerFiltersNoAllocationTest, LatencyFilterBlocksAllocateNothing)
 {
     CCorvexLatencyFilter filter(2, 2);
     CEffectTestDriver driver(filter);
-    driver.Initialize(-1, -1, kBlock);
+    driver.Initialize(-1, -1, kNoAllocationBlock);
     filter.SetDelay(1500);
     driver.SetInputSignal([](int channel, int sample) { return 0.01f * (channel + sample); });
-    driver.Process(kBlock);
+    driver.Process(kNoAllocationBlock);
     CAllocationCounter counter;
     for (int block = 0; block < 8; ++block)
-        driver.Process(kBlock, block % 2 == 0);
+        driver.Process(kNoAllocationBlock, block % 2 == 0);
     // Within the same line length the lines are kept.
     filter.SetDelay(1800);
-    driver.Process(kBlock);
+    driver.Process(kNoAllocationBlock);
     // Across line lengths up to the longest delay and back, as the alignment may ask each block.
     for (const int32_t delay : {3000, filter.GetMaxDelay(), 0x7fffffff, 20000, 0, 1800})
     {
         filter.SetDelay(delay);
-        driver.Process(kBlock);
+        driver.Process(kNoAllocationBlock);
     }
     EXPECT_EQ(counter.Stop(), 0);
 }
@@ -151,30 +151,31 @@ TEST(NetMixerNoAllocationTest, ReplacedPropertyValuesAreFreedWhereOutputsAreRead
     Testing::CTemporaryDocuments documents;
     CNetMixerPlugin mixer;
     CEffectTestDriver driver(mixer);
-    driver.Initialize(4, 4, kBlock);
+    driver.Initialize(4, 4, kNoAllocationBlock);
     std::atomic<int> freedCount{0};
     std::atomic<std::thread::id> freedOn{};
-    const int properties[] = {kParamsMapProperty, kMIDIMapProperty, kSelfProperty};
+    const int properties[] = {kNoAllocationParamsMapProperty, kNoAllocationMIDIMapProperty,
+                              kSelfProperty};
     for (const int property : properties)
     {
         auto first = Share(new CTrackedValue(freedCount, freedOn));
-        SetProperty(driver, property, first);
+        NoAllocationSetProperty(driver, property, first);
     }
-    driver.Process(kBlock);
-    driver.Process(kBlock);
-    std::vector<Mirren::Core::RefCountItemPtr<const IValue&>> seconds;
+    driver.Process(kNoAllocationBlock);
+    driver.Process(kNoAllocationBlock);
+    std::vector<Mirren::Core::RefCountItemPtr<const INoAllocationValue&>> seconds;
     for (const int property : properties)
     {
         seconds.push_back(Share(new Mirren::Audio::MIDI::CMIDIRoutingTable()));
-        SetProperty(driver, property, seconds.back());
+        NoAllocationSetProperty(driver, property, seconds.back());
     }
     {
         CAllocationCounter counter;
         CThreadAllocationCounter audioThread;
         audioThread.Start();
         // The first block replaces them; in the next the driver's own sets let go of them too.
-        driver.Process(kBlock);
-        driver.Process(kBlock);
+        driver.Process(kNoAllocationBlock);
+        driver.Process(kNoAllocationBlock);
         audioThread.Stop();
         EXPECT_EQ(counter.Stop(), 0);
         EXPECT_EQ(audioThread.GetAllocationsCount(), 0);
@@ -208,7 +209,7 @@ TEST(NetMixerNoAllocationTest, FullRingOfReplacedValuesFreesNothingAndLosesNoCha
         Testing::CTemporaryDocuments documents;
         CNetMixerPlugin mixer;
         CEffectTestDriver driver(mixer);
-        driver.Initialize(4, 4, kBlock);
+        driver.Initialize(4, 4, kNoAllocationBlock);
         // The maps the blocks take, one after the other; only the driver's sets and the mixer
         // hold them.
         std::vector<const Mirren::Audio::MIDI::IConstMIDIRoutingTable*> tables;
@@ -216,18 +217,18 @@ TEST(NetMixerNoAllocationTest, FullRingOfReplacedValuesFreesNothingAndLosesNoCha
         const auto block = [&driver, &audioThread]
         {
             audioThread.Start();
-            driver.Process(kBlock);
+            driver.Process(kNoAllocationBlock);
             audioThread.Stop();
         };
         const auto setMap = [&]
         {
             auto* table = new CTrackedValue(freedCount, freedOn);
             tables.push_back(table);
-            SetProperty(driver, kMIDIMapProperty, Share(table));
+            NoAllocationSetProperty(driver, kNoAllocationMIDIMapProperty, Share(table));
         };
         // The driver's own default maps go here, before anything is counted.
         setMap();
-        driver.Process(kBlock);
+        driver.Process(kNoAllocationBlock);
         mixer.UpdateOutputObjects();
         // The ring is full after kCapacity more changes; the next one waits and the one after
         // it comes while that waits.
@@ -293,16 +294,16 @@ TEST(NetMixerNoAllocationTest, MulticoreDecisionAllocatesNothing)
     Testing::CTemporaryDocuments documents;
     CNetMixerPlugin mixer;
     CEffectTestDriver driver(mixer);
-    driver.Initialize(4, 4, kBlock);
+    driver.Initialize(4, 4, kNoAllocationBlock);
     driver.SetParam(CNetMixer::kInputsParam, 8.0);
     driver.SetParam(CNetMixer::kBussesParam, 8.0);
     driver.SetParam(CNetMixer::kAuxParam, 1.0);
     driver.SetParam(CNetMixer::kMulticoreParam, 1.0);
-    driver.Process(kBlock);
-    driver.Process(kBlock);
+    driver.Process(kNoAllocationBlock);
+    driver.Process(kNoAllocationBlock);
     const struct
     {
-        const Mirren::Core::RefCountItemPtr<const IValue&>* routes;
+        const Mirren::Core::RefCountItemPtr<const INoAllocationValue&>* routes;
         bool multicore;
         bool strips;
         bool outputs;
@@ -316,17 +317,17 @@ TEST(NetMixerNoAllocationTest, MulticoreDecisionAllocatesNothing)
     for (const auto& step : kSteps)
     {
         if (step.routes != nullptr)
-            SetProperty(driver, kMIDIMapProperty, *step.routes);
+            NoAllocationSetProperty(driver, kNoAllocationMIDIMapProperty, *step.routes);
         driver.SetParam(CNetMixer::kMulticoreParam, step.multicore ? 1.0 : 0.0);
-        driver.Process(kBlock);
+        driver.Process(kNoAllocationBlock);
         EXPECT_EQ(mixer.GetStripGroup()->IsMultiCoreEnabled(), step.strips);
         EXPECT_EQ(mixer.GetOutputGroup()->IsMultiCoreEnabled(), step.outputs);
-        driver.Process(kBlock);
+        driver.Process(kNoAllocationBlock);
     }
     EXPECT_EQ(counter.Stop(), 0);
 }
 
-class CRecordingTransport : public MIDITestSupport::CFakeTransport
+class CNoAllocationRecordingTransport : public MIDITestSupport::CFakeTransport
 {
 public:
     bool IsRecording() const override { return isRecording; }
@@ -353,20 +354,20 @@ TEST(NetMixerNoAllocationTest, RecordingStartAllocatesNothing)
         ::tzset();
         CNetMixerPlugin mixer;
         CEffectTestDriver driver(mixer);
-        driver.Initialize(4, 4, kBlock);
-        CRecordingTransport transport;
+        driver.Initialize(4, 4, kNoAllocationBlock);
+        CNoAllocationRecordingTransport transport;
         transport.isPlaying = true;
         driver.GetContext().transport = &transport;
         driver.SetParam(kStripOneArm, 1.0);
-        driver.Process(kBlock);
-        driver.Process(kBlock);
+        driver.Process(kNoAllocationBlock);
+        driver.Process(kNoAllocationBlock);
         mixer.UpdateOutputObjects();
 
         transport.isRecording = true;
         const std::string before = LocalTimeStamp();
         CThreadAllocationCounter audioThread;
         audioThread.Start();
-        driver.Process(kBlock);
+        driver.Process(kNoAllocationBlock);
         audioThread.Stop();
         const std::string after = LocalTimeStamp();
         EXPECT_EQ(audioThread.GetAllocationsCount(), 0);
@@ -375,9 +376,9 @@ TEST(NetMixerNoAllocationTest, RecordingStartAllocatesNothing)
         EXPECT_LE(before, stamp);
         EXPECT_LE(stamp, after);
 
-        driver.Process(kBlock);
+        driver.Process(kNoAllocationBlock);
         transport.isRecording = false;
-        driver.Process(kBlock);
+        driver.Process(kNoAllocationBlock);
         mixer.GetRecorder(0)->WaitUntilWritten();
         std::error_code error;
         EXPECT_TRUE(std::filesystem::is_directory(documents.GetRecordingsFolder() + "/" + stamp,

@@ -29,7 +29,7 @@ using Testing::Quote;
 using Testing::ReadText;
 
 constexpr const char* kModuleInBundle = "/Contents/x86_64-linux/VX Corvex VST3.so";
-constexpr unsigned kRate = 48000;
+constexpr unsigned kProductModuleRate = 48000;
 
 int RunCommand(const std::string& command, const std::string& logPath)
 {
@@ -51,7 +51,7 @@ void WriteStereo(const std::string& path, const std::vector<float>& frames)
 {
     Mirren::Audio::CWavDataFormat format;
     format.channels = 2;
-    format.sampleRate = kRate;
+    format.sampleRate = kProductModuleRate;
     Mirren::Audio::CWavWriter writer;
     ASSERT_TRUE(writer.InitFile(path.c_str(), format));
     ASSERT_EQ(writer.WriteFrames(frames.size() / 2, frames.data()), frames.size() / 2);
@@ -115,7 +115,7 @@ TEST(ProductModuleTest, InstalledBundleLoadsAndProcesses)
                                "2 stereo input buses, 2 stereo output buses: accepted"})
         EXPECT_NE(report.find(layout), std::string::npos) << layout;
 
-    std::vector<float> frames(2 * kRate / 4);
+    std::vector<float> frames(2 * kProductModuleRate / 4);
     for (size_t index = 0; index < frames.size(); ++index)
         frames[index] = 0.25f * std::sin(0.01f * static_cast<float>(index));
     const std::string input = home / "in.wav";
@@ -132,7 +132,7 @@ TEST(ProductModuleTest, InstalledBundleLoadsAndProcesses)
                                                            &frameCount),
         &std::free);
     ASSERT_NE(processed, nullptr);
-    EXPECT_EQ(rate, kRate);
+    EXPECT_EQ(rate, kProductModuleRate);
     EXPECT_EQ(frameCount, frames.size() / 2);
     float peak = 0.0f;
     for (uint64_t index = 0; index < frameCount * channels; ++index)

@@ -16,7 +16,7 @@ namespace Mirren::AppEngine::Testing
 namespace
 {
 
-using CLines = std::vector<std::string>;
+using CSkinRecordingLines = std::vector<std::string>;
 
 // Records the children of every "record" element and keeps what each recording gave.
 class CRecordingOwner
@@ -73,7 +73,7 @@ public:
         lines.push_back(std::string("</") + name + ">");
         return true;
     }
-    CLines lines;
+    CSkinRecordingLines lines;
 };
 
 // Plays a recording into a parser that writes unhandled elements as XML.
@@ -109,8 +109,9 @@ TEST(SkinRecordingTest, DirectivesInsideRecordedContentAreRecordedAsPlainElement
         owner.Recordings()[0]->CreateInstance(none, &replayed));
     EXPECT_TRUE(instance->Play());
     // Recorded after the variables were written in.
-    EXPECT_EQ(replayed.lines, (CLines{"<INCLUDE file=nowhere.xml>", "</INCLUDE>", "<TEMPLATE id=t>",
-                                      "<a>", "</a>", "</TEMPLATE>", "<b v=7>", "</b>"}));
+    EXPECT_EQ(replayed.lines,
+              (CSkinRecordingLines{"<INCLUDE file=nowhere.xml>", "</INCLUDE>", "<TEMPLATE id=t>",
+                                   "<a>", "</a>", "</TEMPLATE>", "<b v=7>", "</b>"}));
 }
 
 TEST(SkinRecordingTest, RecordedSvgIsWrittenBackAsXmlWithEscapedValues)
@@ -134,7 +135,7 @@ TEST(SkinRecordingTest, TheXmlWriterStillRunsRegisteredHandlers)
     writer.SetReportUnhandledElements(false);
     EXPECT_TRUE(writer.ParseString(
         "<svg><TEMPLATE id='t'><g/></TEMPLATE><a/><t/><INCLUDE content='&lt;c/&gt;'/></svg>"));
-    EXPECT_EQ(trace.Lines(), (CLines{"<a>", "</a>"}));
+    EXPECT_EQ(trace.Lines(), (CSkinRecordingLines{"<a>", "</a>"}));
     EXPECT_STREQ(writer.GetOutput().c_str(), "<svg>\n<g>\n</g>\n<c>\n</c>\n</svg>\n");
 }
 
@@ -175,7 +176,7 @@ TEST(SkinRecordingTest, ASavedContextCarriesWhatItsFlagsSelect)
         EXPECT_STREQ(second.GetBaseDirectory(), c.hasFiles ? SkinFixture("").c_str() : "");
         EXPECT_TRUE(second.ParseString("<skin><probe v='$v$'/><saved v='$v$'/></skin>"));
         const std::string v = c.hasVariables ? "from-first" : "$v$";
-        CLines expected{"<probe v=" + v + ">", "</probe>"};
+        CSkinRecordingLines expected{"<probe v=" + v + ">", "</probe>"};
         if (c.hasTemplates)
             expected.insert(expected.end(), {"<a v=" + v + ">", "</a>"});
         EXPECT_EQ(secondTrace.Lines(), expected);

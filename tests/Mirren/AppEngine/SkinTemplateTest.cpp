@@ -16,15 +16,15 @@ namespace Mirren::AppEngine::Testing
 namespace
 {
 
-using CLines = std::vector<std::string>;
+using CSkinTemplateLines = std::vector<std::string>;
 
 const std::vector<std::string> kTracedNames = {"a", "b", "c", "child"};
 
 struct CTemplateRead
 {
     bool isRead = false;
-    CLines trace;
-    CLines messages;
+    CSkinTemplateLines trace;
+    CSkinTemplateLines messages;
 };
 
 CTemplateRead ReadTemplates(const std::string& fixture, bool isUnhandledReported = false)
@@ -47,7 +47,7 @@ TEST(SkinTemplateTest, ReplaysByFixture)
     const struct
     {
         const char* fixture;
-        CLines trace;
+        CSkinTemplateLines trace;
     } kCases[] = {
         {"no-inner-content.xml",
          {"<a c=blue>", "</a>", "<b>", "</b>", "<child>", "</child>", "<a c=red>", "</a>", "<b>",
@@ -89,8 +89,8 @@ TEST(SkinTemplateTest, RecursionStopsAt128InstancesOfOneTemplate)
         EXPECT_EQ(std::count(read.trace.begin(), read.trace.end(), "</a>"), c.aCount);
         EXPECT_EQ(std::count(read.trace.begin(), read.trace.end(), "<b>"), c.bCount);
         EXPECT_EQ(read.messages,
-                  (CLines{std::string("1|Recursion detected: '") + c.stoppedTemplate +
-                          " has been recursively instantiated more than 128 times."}));
+                  (CSkinTemplateLines{std::string("1|Recursion detected: '") + c.stoppedTemplate +
+                                      " has been recursively instantiated more than 128 times."}));
     }
 }
 
@@ -98,29 +98,30 @@ TEST(SkinTemplateTest, ANestedTemplateIsDefinedEachTimeItsBodyPlays)
 {
     const CTemplateRead read = ReadTemplates("nested-template.xml");
     EXPECT_FALSE(read.isRead);
-    EXPECT_EQ(read.messages, (CLines{"0|'inner': template already defined."}));
-    EXPECT_EQ(read.trace, (CLines{"<b n=1>", "</b>", "<b n=2>", "</b>"}));
+    EXPECT_EQ(read.messages, (CSkinTemplateLines{"0|'inner': template already defined."}));
+    EXPECT_EQ(read.trace, (CSkinTemplateLines{"<b n=1>", "</b>", "<b n=2>", "</b>"}));
 }
 
 TEST(SkinTemplateTest, UnloadIsRefusedInsideASuspendedInstanceAndAcceptedAfterIt)
 {
     const CTemplateRead read = ReadTemplates("unload.xml", true);
     EXPECT_TRUE(read.isRead);
-    EXPECT_EQ(read.trace, (CLines{"<a>", "<c>", "</c>", "</a>"}));
-    EXPECT_EQ(read.messages,
-              (CLines{"2|Skipping 'skin': unknown tag",
-                      "1|Line 15:'t: TEMPLATE_UNLOAD directive ignored. Cannot undefine a "
-                      "template from within itself.",
-                      "2|Skipping 't': unknown tag"}));
+    EXPECT_EQ(read.trace, (CSkinTemplateLines{"<a>", "<c>", "</c>", "</a>"}));
+    EXPECT_EQ(
+        read.messages,
+        (CSkinTemplateLines{"2|Skipping 'skin': unknown tag",
+                            "1|Line 15:'t: TEMPLATE_UNLOAD directive ignored. Cannot undefine a "
+                            "template from within itself.",
+                            "2|Skipping 't': unknown tag"}));
 }
 
 TEST(SkinTemplateTest, ASecondInnerContentMarkerIsReportedOnce)
 {
     const CTemplateRead read = ReadTemplates("second-marker.xml");
     EXPECT_TRUE(read.isRead);
-    EXPECT_EQ(
-        read.messages,
-        (CLines{"1|TEMPLATE_INNER_CONTENT: cannot be used multiple times within a TEMPLATE"}));
+    EXPECT_EQ(read.messages,
+              (CSkinTemplateLines{
+                  "1|TEMPLATE_INNER_CONTENT: cannot be used multiple times within a TEMPLATE"}));
 }
 
 // Script text inside a replayed template sees the parameters of the innermost instance, then
@@ -142,12 +143,12 @@ TEST(SkinTemplateTest, SkinTextIsExpandedWithTheInnermostInstanceThenTheVariable
     EXPECT_TRUE(parser.ParseString("<skin><TEMPLATE id='in'><a/></TEMPLATE>"
                                    "<TEMPLATE id='out'><a/><in q='inner'/></TEMPLATE>"
                                    "<out p='outer'/></skin>"));
-    EXPECT_EQ(expanded, (CLines{"outer $q$ var $w$", "$p$ inner var $w$"}));
+    EXPECT_EQ(expanded, (CSkinTemplateLines{"outer $q$ var $w$", "$p$ inner var $w$"}));
     EXPECT_EQ(parser.ExpandSkinText(nullptr), nullptr);
 }
 
 // Records a template of id with the given children (name, is content marker) under a root.
-void Record(CTemplateParser& parser, const char* id, const CLines& children)
+void Record(CTemplateParser& parser, const char* id, const CSkinTemplateLines& children)
 {
     Containers::CNamedAttributes attributes;
     attributes.SetValue("id", id);
@@ -163,7 +164,7 @@ void Record(CTemplateParser& parser, const char* id, const CLines& children)
 }
 
 // What a stored template plays, the inner content included, into a trace.
-CLines Play(const CTemplateParser& parser, const char* id)
+CSkinTemplateLines Play(const CTemplateParser& parser, const char* id)
 {
     CoreUtilities::CMemMessageLog log;
     CSkinParser target(&log);
@@ -196,14 +197,14 @@ TEST(SkinTemplateTest, AStoreReadBackKeepsTheTemplatesItAlreadyHolds)
     ASSERT_TRUE(read.GetTemplatesMap().DeSerialize(stream));
 
     EXPECT_EQ(Play(read, "one"), Play(written, "one"));
-    EXPECT_EQ(Play(read, "one"), (CLines{"<a>", "</a>", "<b>", "</b>"}));
-    EXPECT_EQ(Play(read, "two"), (CLines{"<child>", "</child>"}));
+    EXPECT_EQ(Play(read, "one"), (CSkinTemplateLines{"<a>", "</a>", "<b>", "</b>"}));
+    EXPECT_EQ(Play(read, "two"), (CSkinTemplateLines{"<child>", "</child>"}));
 
     CTemplateParser copied("TEMPLATE", "TEMPLATE_INNER_CONTENT", nullptr);
     Record(copied, "three", {"a"});
     copied.CopyTemplatesFrom(written);
-    EXPECT_EQ(Play(copied, "two"), (CLines{"<c>", "</c>"}));
-    EXPECT_EQ(Play(copied, "three"), (CLines{"(absent)"}));
+    EXPECT_EQ(Play(copied, "two"), (CSkinTemplateLines{"<c>", "</c>"}));
+    EXPECT_EQ(Play(copied, "three"), (CSkinTemplateLines{"(absent)"}));
 }
 
 TEST(SkinTemplateTest, AStoreCutShortFailsToRead)
@@ -215,7 +216,7 @@ TEST(SkinTemplateTest, AStoreCutShortFailsToRead)
     ASSERT_TRUE(stream.RemoveEntry("item0"));
     CTemplateParser read("TEMPLATE", "", nullptr);
     EXPECT_FALSE(read.GetTemplatesMap().DeSerialize(stream));
-    EXPECT_EQ(Play(read, "one"), (CLines{"(absent)"}));
+    EXPECT_EQ(Play(read, "one"), (CSkinTemplateLines{"(absent)"}));
 }
 
 } // namespace

@@ -20,15 +20,15 @@ using Mirren::Core::ICommand;
 
 // Appends its name to a shared log each time it runs; an action given to it runs on the next
 // call only, so a scenario acts once and the following notification shows its lasting effect.
-class CListener : public ICommand
+class CEventProviderListener : public ICommand
 {
 public:
-    CListener(std::string name, std::string& log, int* deletions = nullptr)
+    CEventProviderListener(std::string name, std::string& log, int* deletions = nullptr)
         : name(std::move(name)), log(log), deletions(deletions)
     {
     }
 
-    ~CListener() override
+    ~CEventProviderListener() override
     {
         if (deletions != nullptr)
             ++*deletions;
@@ -54,14 +54,14 @@ private:
 };
 
 // Notifies and answers the log of that one notification.
-std::string NotifyAndTakeLog(CEventProvider& provider, std::string& log)
+std::string EventProviderNotifyAndTakeLog(CEventProvider& provider, std::string& log)
 {
     log.clear();
     provider.Notify();
     return log;
 }
 
-enum class EAction
+enum class EEventProviderAction
 {
     Remove,
     Add,
@@ -76,47 +76,49 @@ TEST(EventProviderTest, ListenerWalkWithChangesDuringTheNotification)
     {
         const char* scenario;
         int actor;
-        EAction action;
+        EEventProviderAction action;
         int target;
         const char* firstNotification;
         const char* secondNotification;
     } kCases[] = {
-        {"L1 removes L2", 0, EAction::Remove, 1, "L1 L3", "L1 L3"},
-        {"L2 removes L3, the next one", 1, EAction::Remove, 2, "L1 L2", "L1 L2"},
-        {"L2 removes L1, which ran", 1, EAction::Remove, 0, "L1 L2 L3", "L2 L3"},
-        {"L1 removes itself", 0, EAction::Remove, 0, "L1 L2 L3", "L2 L3"},
-        {"L3 removes itself", 2, EAction::Remove, 2, "L1 L2 L3", "L1 L2"},
-        {"L2 removes L4, never registered", 1, EAction::Remove, 3, "L1 L2 L3", "L1 L2 L3"},
-        {"L1 adds L4", 0, EAction::Add, 3, "L1 L2 L3 L4", "L1 L2 L3 L4"},
-        {"L3, the last, adds L4", 2, EAction::Add, 3, "L1 L2 L3", "L1 L2 L3 L4"},
+        {"L1 removes L2", 0, EEventProviderAction::Remove, 1, "L1 L3", "L1 L3"},
+        {"L2 removes L3, the next one", 1, EEventProviderAction::Remove, 2, "L1 L2", "L1 L2"},
+        {"L2 removes L1, which ran", 1, EEventProviderAction::Remove, 0, "L1 L2 L3", "L2 L3"},
+        {"L1 removes itself", 0, EEventProviderAction::Remove, 0, "L1 L2 L3", "L2 L3"},
+        {"L3 removes itself", 2, EEventProviderAction::Remove, 2, "L1 L2 L3", "L1 L2"},
+        {"L2 removes L4, never registered", 1, EEventProviderAction::Remove, 3, "L1 L2 L3",
+         "L1 L2 L3"},
+        {"L1 adds L4", 0, EEventProviderAction::Add, 3, "L1 L2 L3 L4", "L1 L2 L3 L4"},
+        {"L3, the last, adds L4", 2, EEventProviderAction::Add, 3, "L1 L2 L3", "L1 L2 L3 L4"},
         // The nested walk skips the running listener and leaves the outer walk at the end.
-        {"L1 notifies again", 0, EAction::NotifyAgain, 0, "L1 L2 L3", "L1 L2 L3"},
-        {"L2 notifies again", 1, EAction::NotifyAgain, 0, "L1 L2 L1 L3", "L1 L2 L3"},
-        {"L3 notifies again", 2, EAction::NotifyAgain, 0, "L1 L2 L3 L1 L2", "L1 L2 L3"},
+        {"L1 notifies again", 0, EEventProviderAction::NotifyAgain, 0, "L1 L2 L3", "L1 L2 L3"},
+        {"L2 notifies again", 1, EEventProviderAction::NotifyAgain, 0, "L1 L2 L1 L3", "L1 L2 L3"},
+        {"L3 notifies again", 2, EEventProviderAction::NotifyAgain, 0, "L1 L2 L3 L1 L2",
+         "L1 L2 L3"},
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.scenario);
         std::string log;
         CEventProvider provider;
-        CListener listeners[] = {{"L1", log}, {"L2", log}, {"L3", log}, {"L4", log}};
+        CEventProviderListener listeners[] = {{"L1", log}, {"L2", log}, {"L3", log}, {"L4", log}};
         for (int i = 0; i < 3; ++i)
             provider.AddListener(listeners[i]);
-        CListener& target = listeners[c.target];
+        CEventProviderListener& target = listeners[c.target];
         switch (c.action)
         {
-        case EAction::Remove:
+        case EEventProviderAction::Remove:
             listeners[c.actor].action = [&] { provider.RemoveListener(target); };
             break;
-        case EAction::Add:
+        case EEventProviderAction::Add:
             listeners[c.actor].action = [&] { provider.AddListener(target); };
             break;
-        case EAction::NotifyAgain:
+        case EEventProviderAction::NotifyAgain:
             listeners[c.actor].action = [&] { provider.Notify(); };
             break;
         }
-        EXPECT_EQ(NotifyAndTakeLog(provider, log), c.firstNotification);
-        EXPECT_EQ(NotifyAndTakeLog(provider, log), c.secondNotification);
+        EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), c.firstNotification);
+        EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), c.secondNotification);
     }
 }
 
@@ -124,31 +126,31 @@ TEST(EventProviderTest, DisabledProviderIgnoresNotifyAndKeepsItsListeners)
 {
     std::string log;
     CEventProvider provider;
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "");
-    CListener first("A", log);
-    CListener second("B", log);
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "");
+    CEventProviderListener first("A", log);
+    CEventProviderListener second("B", log);
     provider.AddListener(first);
     provider.AddListener(&second);
     provider.SetEnabled(false);
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "");
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "");
     provider.SetEnabled(true);
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "A B");
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "A B");
 }
 
 TEST(EventProviderTest, RemovalByReferenceTakesTheFirstRegistrationOnly)
 {
     std::string log;
     CEventProvider provider;
-    CListener a("A", log);
-    CListener b("B", log);
+    CEventProviderListener a("A", log);
+    CEventProviderListener b("B", log);
     provider.AddListener(a);
     provider.AddListener(b);
     provider.AddListener(&a);
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "A B A");
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "A B A");
     provider.RemoveListener(a);
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "B A");
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "B A");
     provider.RemoveListener(a);
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "B");
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "B");
 }
 
 TEST(EventProviderTest, RemovalByOwnershipDestroysOnlyWhenAsked)
@@ -172,8 +174,8 @@ TEST(EventProviderTest, RemovalByOwnershipDestroysOnlyWhenAsked)
         std::string log;
         int deletions = 0;
         CEventProvider provider;
-        CListener other("B", log);
-        auto owned = std::make_unique<CListener>("A", log, &deletions);
+        CEventProviderListener other("B", log);
+        auto owned = std::make_unique<CEventProviderListener>("A", log, &deletions);
         ICommand* listener = owned.get();
         if (c.isRegistered)
             provider.AddListener(listener);
@@ -183,7 +185,7 @@ TEST(EventProviderTest, RemovalByOwnershipDestroysOnlyWhenAsked)
         provider.RemoveListener(listener, c.destroy);
         EXPECT_EQ(deletions, c.expectedDeletions);
         EXPECT_EQ(listener == nullptr, c.isPointerNulled);
-        EXPECT_EQ(NotifyAndTakeLog(provider, log), "B");
+        EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "B");
     }
 }
 
@@ -191,12 +193,12 @@ TEST(EventProviderTest, RemovalOfANullListenerDoesNothing)
 {
     std::string log;
     CEventProvider provider;
-    CListener a("A", log);
+    CEventProviderListener a("A", log);
     provider.AddListener(a);
     provider.AddListener(nullptr);
     ICommand* none = nullptr;
     provider.RemoveListener(none, true);
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "A");
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "A");
 }
 
 TEST(EventProviderTest, ListenerThatRemovesAndDestroysItselfLetsTheOthersRun)
@@ -204,18 +206,19 @@ TEST(EventProviderTest, ListenerThatRemovesAndDestroysItselfLetsTheOthersRun)
     std::string log;
     int deletions = 0;
     CEventProvider provider;
-    CListener l2("L2", log);
-    CListener l3("L3", log);
-    auto* const self = new CListener("L1", log, &deletions); // deleted by its own removal
+    CEventProviderListener l2("L2", log);
+    CEventProviderListener l3("L3", log);
+    auto* const self =
+        new CEventProviderListener("L1", log, &deletions); // deleted by its own removal
     ICommand* l1 = self;
     self->action = [&] { provider.RemoveListener(l1, true); };
     provider.AddListener(l1);
     provider.AddListener(l2);
     provider.AddListener(l3);
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "L1 L2 L3");
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "L1 L2 L3");
     EXPECT_EQ(deletions, 1);
     EXPECT_EQ(l1, nullptr);
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "L2 L3");
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "L2 L3");
 }
 
 TEST(EventProviderTest, ListenerRegisteredTwiceRemovesOneRegistrationPerCall)
@@ -224,7 +227,7 @@ TEST(EventProviderTest, ListenerRegisteredTwiceRemovesOneRegistrationPerCall)
     // run yet and is therefore not called.
     std::string log;
     CEventProvider provider;
-    CListener a("A", log);
+    CEventProviderListener a("A", log);
     a.action = [&]
     {
         provider.RemoveListener(a);
@@ -232,8 +235,8 @@ TEST(EventProviderTest, ListenerRegisteredTwiceRemovesOneRegistrationPerCall)
     };
     provider.AddListener(a);
     provider.AddListener(a);
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "A");
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "");
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "A");
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "");
 }
 
 TEST(EventProviderTest, NestedNotificationMayRemoveTheListenerOfTheOuterOne)
@@ -241,31 +244,31 @@ TEST(EventProviderTest, NestedNotificationMayRemoveTheListenerOfTheOuterOne)
     // L1 is running in the outer walk when L2, in the nested walk, removes it.
     std::string log;
     CEventProvider provider;
-    CListener l1("L1", log);
-    CListener l2("L2", log);
-    CListener l3("L3", log);
+    CEventProviderListener l1("L1", log);
+    CEventProviderListener l2("L2", log);
+    CEventProviderListener l3("L3", log);
     l1.action = [&] { provider.Notify(); };
     l2.action = [&] { provider.RemoveListener(l1); };
     provider.AddListener(l1);
     provider.AddListener(l2);
     provider.AddListener(l3);
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "L1 L2 L3");
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "L2 L3");
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "L1 L2 L3");
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "L2 L3");
 }
 
 TEST(EventProviderTest, ListenerThatThrowsRunsAgainAtTheNextNotification)
 {
     std::string log;
     CEventProvider provider;
-    CListener l1("L1", log);
-    CListener l2("L2", log);
+    CEventProviderListener l1("L1", log);
+    CEventProviderListener l2("L2", log);
     l1.action = [] { throw std::runtime_error("listener failed"); };
     provider.AddListener(l1);
     provider.AddListener(l2);
     log.clear();
     EXPECT_THROW(provider.Notify(), std::runtime_error);
     EXPECT_EQ(log, "L1");
-    EXPECT_EQ(NotifyAndTakeLog(provider, log), "L1 L2");
+    EXPECT_EQ(EventProviderNotifyAndTakeLog(provider, log), "L1 L2");
 }
 
 } // namespace

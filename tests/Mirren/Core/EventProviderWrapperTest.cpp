@@ -17,10 +17,13 @@ using Mirren::Core::CEventProvider;
 using Mirren::Core::CEventProviderWrapper;
 using Mirren::Core::ICommand;
 
-class CListener : public ICommand
+class CEventProviderWrapperListener : public ICommand
 {
 public:
-    CListener(std::string name, std::string& log) : name(std::move(name)), log(log) {}
+    CEventProviderWrapperListener(std::string name, std::string& log)
+        : name(std::move(name)), log(log)
+    {
+    }
     void Execute() override { log += log.empty() ? name : " " + name; }
 
 private:
@@ -28,7 +31,7 @@ private:
     std::string& log;
 };
 
-std::string NotifyAndTakeLog(CEventProvider& provider, std::string& log)
+std::string EventProviderWrapperNotifyAndTakeLog(CEventProvider& provider, std::string& log)
 {
     log.clear();
     provider.Notify();
@@ -41,16 +44,16 @@ TEST(EventProviderWrapperTest, ListenersFollowTheSwitchedSource)
     CEventProvider x;
     CEventProvider y;
     CEventProviderWrapper wrapper;
-    CListener listener("W", log);
+    CEventProviderWrapperListener listener("W", log);
     wrapper.AddListener(listener);
-    EXPECT_EQ(NotifyAndTakeLog(x, log), "");
+    EXPECT_EQ(EventProviderWrapperNotifyAndTakeLog(x, log), "");
     wrapper.SetSource(&x);
-    EXPECT_EQ(NotifyAndTakeLog(x, log), "W");
+    EXPECT_EQ(EventProviderWrapperNotifyAndTakeLog(x, log), "W");
     wrapper.SetSource(&y);
-    EXPECT_EQ(NotifyAndTakeLog(x, log), "");
-    EXPECT_EQ(NotifyAndTakeLog(y, log), "W");
+    EXPECT_EQ(EventProviderWrapperNotifyAndTakeLog(x, log), "");
+    EXPECT_EQ(EventProviderWrapperNotifyAndTakeLog(y, log), "W");
     wrapper.SetSource(nullptr);
-    EXPECT_EQ(NotifyAndTakeLog(y, log), "");
+    EXPECT_EQ(EventProviderWrapperNotifyAndTakeLog(y, log), "");
 }
 
 TEST(EventProviderWrapperTest, SettingTheSameSourceAgainMovesTheRelayToTheEnd)
@@ -58,29 +61,29 @@ TEST(EventProviderWrapperTest, SettingTheSameSourceAgainMovesTheRelayToTheEnd)
     std::string log;
     CEventProvider source;
     CEventProviderWrapper wrapper;
-    CListener relayed("W", log);
-    CListener direct("S", log);
+    CEventProviderWrapperListener relayed("W", log);
+    CEventProviderWrapperListener direct("S", log);
     wrapper.AddListener(relayed);
     wrapper.SetSource(&source);
     source.AddListener(direct);
-    EXPECT_EQ(NotifyAndTakeLog(source, log), "W S");
+    EXPECT_EQ(EventProviderWrapperNotifyAndTakeLog(source, log), "W S");
     wrapper.SetSource(&source);
-    EXPECT_EQ(NotifyAndTakeLog(source, log), "S W");
+    EXPECT_EQ(EventProviderWrapperNotifyAndTakeLog(source, log), "S W");
 }
 
 TEST(EventProviderWrapperTest, DestroyedWrapperLeavesItsSource)
 {
     std::string log;
     CEventProvider source;
-    CListener direct("S", log);
-    CListener relayed("W", log);
+    CEventProviderWrapperListener direct("S", log);
+    CEventProviderWrapperListener relayed("W", log);
     std::optional<CEventProviderWrapper> wrapper(std::in_place);
     wrapper->AddListener(relayed);
     wrapper->SetSource(&source);
     source.AddListener(direct);
-    EXPECT_EQ(NotifyAndTakeLog(source, log), "W S");
+    EXPECT_EQ(EventProviderWrapperNotifyAndTakeLog(source, log), "W S");
     wrapper.reset();
-    EXPECT_EQ(NotifyAndTakeLog(source, log), "S");
+    EXPECT_EQ(EventProviderWrapperNotifyAndTakeLog(source, log), "S");
 }
 
 } // namespace

@@ -27,7 +27,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInt64Bound = 9223372036854775808.0;
 constexpr int32_t kOtherType = 7;
 
-std::string Formatted(double value, int32_t type)
+std::string ParamValueFormatted(double value, int32_t type)
 {
     char* text = nullptr;
     FormatValueByType(value, &text, type);
@@ -103,8 +103,9 @@ TEST(ParamValueTest, IntegersRoundHalvesAwayFromZero)
     EXPECT_TRUE(std::isnan(QuantizeValue(kNaN, 0.0, 1.0, kParamTypeInteger)));
     // A value that rounds to zero is +0, so that it reads "0" and not "-0" as text.
     EXPECT_FALSE(std::signbit(QuantizeValue(-0.4, -1.0, 1.0, kParamTypeInteger)));
-    EXPECT_EQ(Formatted(QuantizeValue(-0.4, -1.0, 1.0, kParamTypeInteger), kParamTypeInteger),
-              "0");
+    EXPECT_EQ(
+        ParamValueFormatted(QuantizeValue(-0.4, -1.0, 1.0, kParamTypeInteger), kParamTypeInteger),
+        "0");
     // Zero itself comes back as it is.
     EXPECT_TRUE(std::signbit(QuantizeValue(-0.0, -1.0, 1.0, kParamTypeInteger)));
 }
@@ -152,15 +153,15 @@ void ExpectFormattedTexts()
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(std::to_string(c.value) + " type " + std::to_string(c.type));
-        EXPECT_EQ(Formatted(c.value, c.type), c.text);
+        EXPECT_EQ(ParamValueFormatted(c.value, c.type), c.text);
     }
 
     // The longest texts any double gives are written whole.
-    const std::string largest = Formatted(-DBL_MAX, kParamTypeReal);
+    const std::string largest = ParamValueFormatted(-DBL_MAX, kParamTypeReal);
     EXPECT_EQ(largest.size(), 313u);
     EXPECT_EQ(largest.substr(0, 21), "-17976931348623157081");
     EXPECT_EQ(largest.substr(largest.size() - 9), "858368.00");
-    const std::string huge = Formatted(1e308, kParamTypeInteger);
+    const std::string huge = ParamValueFormatted(1e308, kParamTypeInteger);
     EXPECT_EQ(huge.size(), 309u);
     EXPECT_EQ(huge.substr(0, 22), "1000000000000000010979");
     EXPECT_EQ(huge.substr(huge.size() - 9), "223118336");
@@ -238,7 +239,7 @@ TEST(ParamValueTest, FormattedValuesReadBack)
         {
             SCOPED_TRACE(std::to_string(value) + " type " + std::to_string(type));
             double read = kNaN;
-            ASSERT_TRUE(ParseValueByType(Formatted(value, type).c_str(), &read, type));
+            ASSERT_TRUE(ParseValueByType(ParamValueFormatted(value, type).c_str(), &read, type));
             const double expected =
                 type == kParamTypeInteger ? QuantizeValue(value, 0.0, 1.0, type) : value;
             EXPECT_EQ(read, expected);
@@ -272,7 +273,7 @@ TEST_F(ParamValueCommaLocaleTest, ThreadKeepsItsOwnLocale)
         [&]
         {
             uselocale(threadLocale);
-            text = Formatted(2.5, kParamTypeReal);
+            text = ParamValueFormatted(2.5, kParamTypeReal);
             localeAfter = uselocale(static_cast<locale_t>(nullptr));
             char check[16];
             std::snprintf(check, sizeof check, "%.1f", 1.5);

@@ -66,7 +66,7 @@ private:
 
 using CLabels = TDynamicCollection<CLabel, ILabel>;
 using CFixedLabels = TDynamicCollection<CFixedLabel, IConstLabel, IConstVector<IConstLabel>>;
-using CNumbers = TDynamicCollection<int, int>;
+using CDynamicCollectionNumbers = TDynamicCollection<int, int>;
 
 // CopyFrom exists only for elements that can copy themselves from the interface.
 template<class Collection, class Source>
@@ -75,11 +75,11 @@ concept CanCopyFrom = requires(Collection& target, const Source& source) {
 };
 static_assert(CanCopyFrom<TDynamicCollection<CLabel, IConstLabel, IConstVector<IConstLabel>>,
                           IConstVector<IConstLabel>>);
-static_assert(!CanCopyFrom<CNumbers, IConstVector<int>>);
+static_assert(!CanCopyFrom<CDynamicCollectionNumbers, IConstVector<int>>);
 
 TEST(DynamicCollectionTest, CountConstructorGivesDefaultElementsSeenThroughTheInterface)
 {
-    CNumbers numbers(3);
+    CDynamicCollectionNumbers numbers(3);
     IVector<int>& vector = numbers;
     ASSERT_EQ(vector.GetCount(), 3);
     for (int index = 0; index < 3; ++index)
@@ -93,7 +93,7 @@ TEST(DynamicCollectionTest, CountConstructorGivesDefaultElementsSeenThroughTheIn
 
 TEST(DynamicCollectionTest, CountFollowsTheVectorAndKeepsElements)
 {
-    CNumbers numbers;
+    CDynamicCollectionNumbers numbers;
     EXPECT_EQ(numbers.GetCount(), 0);
     numbers.SetCount(2, false);
     numbers.GetAt(0) = 5;

@@ -29,7 +29,7 @@ Array<int> MakeNumbers(int count)
     return numbers;
 }
 
-std::vector<int> ReadAll(const IConstVector<int>& vector)
+std::vector<int> VectorAdapterReadAll(const IConstVector<int>& vector)
 {
     std::vector<int> values;
     for (int index = 0; index < vector.GetCount(); ++index)
@@ -59,8 +59,8 @@ TEST(VectorAdapterTest, StretchOfTheArray)
         SCOPED_TRACE(testing::Message() << "start " << c.start << ", count " << c.count);
         const CNumberAdapter adapter(numbers, c.start, c.count);
         const CConstNumberAdapter constAdapter(numbers, c.start, c.count);
-        EXPECT_EQ(ReadAll(adapter), c.expected);
-        EXPECT_EQ(ReadAll(constAdapter), c.expected);
+        EXPECT_EQ(VectorAdapterReadAll(adapter), c.expected);
+        EXPECT_EQ(VectorAdapterReadAll(constAdapter), c.expected);
     }
 }
 

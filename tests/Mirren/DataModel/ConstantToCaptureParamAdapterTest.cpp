@@ -50,7 +50,7 @@ private:
     int& deletions;
 };
 
-std::string TextOf(const CConstantToCaptureParamAdapter& adapter)
+std::string ConstantToCaptureParamAdapterTextOf(const CConstantToCaptureParamAdapter& adapter)
 {
     const std::unique_ptr<const char[]> text(adapter.GetValueAsText());
     return text.get();
@@ -78,10 +78,10 @@ TEST(ConstantToCaptureParamAdapterTest, ReadsTheConstantAnewAndStaysSilent)
     CEventCounter ends(adapter.GetEndCaptureEvent());
 
     EXPECT_EQ(adapter.GetValue(), 1.5);
-    EXPECT_EQ(TextOf(adapter), "1.50");
+    EXPECT_EQ(ConstantToCaptureParamAdapterTextOf(adapter), "1.50");
     constant.value = -4.25;
     EXPECT_EQ(adapter.GetValue(), -4.25);
-    EXPECT_EQ(TextOf(adapter), "-4.25");
+    EXPECT_EQ(ConstantToCaptureParamAdapterTextOf(adapter), "-4.25");
 
     EXPECT_EQ(changes.GetCount(), 0);
     EXPECT_EQ(begins.GetCount(), 0);
@@ -118,7 +118,7 @@ TEST(ConstantToCaptureParamAdapterTest, ShowsAPlainConstant)
 {
     CConstantToCaptureParamAdapter adapter(new CConstant(0.7), true);
     EXPECT_EQ(adapter.GetValue(), 0.7);
-    EXPECT_EQ(TextOf(adapter), "0.70");
+    EXPECT_EQ(ConstantToCaptureParamAdapterTextOf(adapter), "0.70");
 }
 
 } // namespace

@@ -385,7 +385,7 @@ TEST(ControlValueWrappersTest, ValuesWithoutAnEventReachTheGuiThroughAPollingPro
 }
 
 // One timer proxy class with a source of its kind, for the pause switch tests.
-struct SParamKind
+struct SControlValueWrappersParamKind
 {
     using Source = Objects::CCaptureParam;
     using Proxy = Objects::CCaptureParamTimerProxy;
@@ -394,13 +394,13 @@ struct SParamKind
     static void Change(Source& source, int step) { source.SetValue(step); }
 };
 
-struct SConstParamKind : SParamKind
+struct SConstParamKind : SControlValueWrappersParamKind
 {
     using Proxy = Objects::CConstCaptureParamTimerProxy;
     using Switch = CConstParamProxyPauseSwitch;
 };
 
-struct SCurveKind
+struct SControlValueWrappersCurveKind
 {
     using Source = Objects::CCaptureCurve;
     using Proxy = TConstCaptureObjectTimerProxy<const Math::IFunction&, Objects::IConstCurveInfo>;
@@ -409,7 +409,7 @@ struct SCurveKind
     static void Change(Source& source, int step) { source.SetValue(Math::CConstantFunction(step)); }
 };
 
-struct SStringKind
+struct SControlValueWrappersStringKind
 {
     using Source = Objects::CCaptureString;
     // The writable proxy: its switch reaches it through its read-only class.
@@ -419,7 +419,7 @@ struct SStringKind
     static void Change(Source& source, int step) { source.SetValue(std::to_string(step).c_str()); }
 };
 
-struct SSurfaceKind
+struct SControlValueWrappersSurfaceKind
 {
     using Source = Objects::CCaptureSurface;
     using Proxy =
@@ -432,7 +432,7 @@ struct SSurfaceKind
     }
 };
 
-struct SCustomPropertyKind
+struct SControlValueWrappersCustomPropertyKind
 {
     using Source = Objects::CCaptureCustomProperty;
     using Proxy = TConstCaptureObjectTimerProxy<const Objects::IDynamicPropertyValue&,
@@ -451,9 +451,11 @@ class PauseSwitchTest : public ::testing::Test
 {
 };
 
-using Kinds = ::testing::Types<SParamKind, SConstParamKind, SCurveKind, SStringKind, SSurfaceKind,
-                               SCustomPropertyKind>;
-TYPED_TEST_SUITE(PauseSwitchTest, Kinds);
+using ControlValueWrappersKinds =
+    ::testing::Types<SControlValueWrappersParamKind, SConstParamKind,
+                     SControlValueWrappersCurveKind, SControlValueWrappersStringKind,
+                     SControlValueWrappersSurfaceKind, SControlValueWrappersCustomPropertyKind>;
+TYPED_TEST_SUITE(PauseSwitchTest, ControlValueWrappersKinds);
 
 TYPED_TEST(PauseSwitchTest, SwitchingOnStopsTheRefreshAtOnceAndOffDeliversWhatWaited)
 {

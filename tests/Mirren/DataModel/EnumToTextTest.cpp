@@ -14,7 +14,7 @@ namespace Mirren::DataModel::Objects
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kEnumToTextNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kUntouched = 42.0;
 
 TEST(EnumToTextTest, ShowsTheNameOfTheRoundedValue)
@@ -34,7 +34,7 @@ TEST(EnumToTextTest, ShowsTheNameOfTheRoundedValue)
         {"Off;On", 0, -0.6, "Out Of Bounds"},
         // -0.4 rounds to 0, away from zero only from the half on.
         {"Off;On", 0, -0.4, "Off"},
-        {"Off;On", 0, kNaN, "Out Of Bounds"},
+        {"Off;On", 0, kEnumToTextNaN, "Out Of Bounds"},
         {"Off;On", 0, 1e10, "Out Of Bounds"},
         {"Off;On", 0, -1e10, "Out Of Bounds"},
         {"-Oct;Uni;+Oct", -1, -1.0, "-Oct"},

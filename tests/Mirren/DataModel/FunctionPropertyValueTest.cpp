@@ -41,12 +41,14 @@ using Mirren::Serialization::IDeSerialize;
 using Mirren::Serialization::IReadDataStream;
 using Mirren::Serialization::ISerialize;
 using Mirren::Serialization::IWriteDataStream;
-namespace FunctionsLibrary = Mirren::Math::FunctionsLibrary;
+namespace FunctionPropertyValueFunctionsLibrary = Mirren::Math::FunctionsLibrary;
 
 using CurveValue = GenericPropertyValueWrapper<IFunction>;
 using SurfaceValue = GenericPropertyValueWrapper<IBinaryFunction>;
-using Square = Mirren::Math::TFunction<&FunctionsLibrary::Square>;
-using Difference = Mirren::Math::TBinaryFunction<&FunctionsLibrary::Difference>;
+using FunctionPropertyValueSquare =
+    Mirren::Math::TFunction<&FunctionPropertyValueFunctionsLibrary::Square>;
+using FunctionPropertyValueDifference =
+    Mirren::Math::TBinaryFunction<&FunctionPropertyValueFunctionsLibrary::Difference>;
 
 constexpr char kValueEntry[] = "property";
 // A class id that no class is registered under.
@@ -236,7 +238,7 @@ TEST(FunctionPropertyValueTest, SettingInstallsANewFunctionAndLeavesSharersAlone
 {
     CurveValue value(CConstantFunction(1.0));
     const CurveValue sharer(value);
-    value.SetFunction(new Square());
+    value.SetFunction(new FunctionPropertyValueSquare());
     EXPECT_EQ(value.GetFunction()->Evaluate(3.0), 9.0);
     EXPECT_EQ(sharer.GetFunction()->Evaluate(3.0), 1.0);
     EXPECT_FALSE(value.IsEqual(sharer));
@@ -279,7 +281,7 @@ TEST(FunctionPropertyValueTest, AnswersItselfAndItsFunctionById)
     EXPECT_EQ(empty.GetInterface(IBinaryFunction::kInterfaceId), nullptr);
     EXPECT_STREQ(empty.GetTypeId(), "{07CCE9DC-E06A-43B9-B552-9D297CC5ED98}");
     EXPECT_STREQ(CurveValue().GetTypeId(), "{60E838D9-DCCA-411A-ACB4-8467D45379C0}");
-    CurveValue curve{Square()};
+    CurveValue curve{FunctionPropertyValueSquare()};
     EXPECT_EQ(static_cast<IFunction*>(curve.GetInterface(IFunction::kInterfaceId))->Evaluate(2.0),
               4.0);
 }
@@ -293,7 +295,7 @@ TEST(FunctionPropertyValueTest, RoundTripsThroughTheBinaryRecord)
         double at;
     } kCases[] = {
         {"constant", [] { return static_cast<IFunction*>(new CConstantFunction(-3.5)); }, 10.0},
-        {"library", [] { return static_cast<IFunction*>(new Square()); }, 3.0},
+        {"library", [] { return static_cast<IFunction*>(new FunctionPropertyValueSquare()); }, 3.0},
         {"empty", [] { return static_cast<IFunction*>(nullptr); }, 0.0},
     };
     for (const auto& c : kCases)
@@ -322,7 +324,7 @@ TEST(FunctionPropertyValueTest, RoundTripsThroughTheBinaryRecord)
 
 TEST(FunctionPropertyValueTest, RoundTripsThroughXml)
 {
-    SurfaceValue written{Difference()};
+    SurfaceValue written{FunctionPropertyValueDifference()};
     SurfaceValue constant(CConstantBinaryFunction(0.75));
     SurfaceValue empty;
     CXmlDataObject document("state");
@@ -344,7 +346,7 @@ TEST(FunctionPropertyValueTest, RoundTripsThroughXml)
     ASSERT_NE(readConstant.GetFunction(), nullptr);
     EXPECT_EQ(readConstant.GetFunction()->Evaluate(1.0, 1.0), 0.75);
 
-    SurfaceValue readEmpty{Difference()};
+    SurfaceValue readEmpty{FunctionPropertyValueDifference()};
     CValueEntry emptyEntry(readEmpty);
     ASSERT_TRUE(loaded.ReadObject("empty", emptyEntry));
     EXPECT_EQ(readEmpty.GetFunction(), nullptr);
@@ -353,7 +355,7 @@ TEST(FunctionPropertyValueTest, RoundTripsThroughXml)
 TEST(FunctionPropertyValueTest, ReadingAnotherTypeReplacesTheFunctionOfThisValueOnly)
 {
     CMemDataObject record;
-    ASSERT_TRUE(Write(record, *std::make_unique<CurveValue>(Square())));
+    ASSERT_TRUE(Write(record, *std::make_unique<CurveValue>(FunctionPropertyValueSquare())));
 
     CurveValue value(CConstantFunction(1.0));
     const CurveValue sharer(value);

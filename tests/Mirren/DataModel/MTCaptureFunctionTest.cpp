@@ -27,8 +27,9 @@ class MTCaptureFunctionTest : public ::testing::Test
 {
 };
 
-using Kinds = ::testing::Types<TCurveKind<CMTCaptureCurve>, TSurfaceKind<CMTCaptureSurface>>;
-TYPED_TEST_SUITE(MTCaptureFunctionTest, Kinds);
+using MTCaptureFunctionKinds =
+    ::testing::Types<TCurveKind<CMTCaptureCurve>, TSurfaceKind<CMTCaptureSurface>>;
+TYPED_TEST_SUITE(MTCaptureFunctionTest, MTCaptureFunctionKinds);
 
 TYPED_TEST(MTCaptureFunctionTest, ASecondObjectComputingTheSameIsAChangeAndIsCloned)
 {

@@ -29,54 +29,57 @@ namespace
 using Testing::CEventCounter;
 
 // Each kind builds its object over the lock it is given and offers two different values.
-struct SParamKind
+struct SMTCaptureObjectsParamKind
 {
     Objects::CMTCaptureParam object;
 
-    explicit SParamKind(Core::ILock* lock) : object(lock) { object.GetWritableInfo().SetMax(10.0); }
+    explicit SMTCaptureObjectsParamKind(Core::ILock* lock) : object(lock)
+    {
+        object.GetWritableInfo().SetMax(10.0);
+    }
     void SetFirst() { object.SetValue(1.0); }
     void SetSecond() { object.SetValue(2.0); }
 };
 
-struct SStringKind
+struct SMTCaptureObjectsStringKind
 {
     Objects::CMTCaptureString object;
 
-    explicit SStringKind(Core::ILock* lock) : object(lock) {}
+    explicit SMTCaptureObjectsStringKind(Core::ILock* lock) : object(lock) {}
     void SetFirst() { object.SetValue("first"); }
     void SetSecond() { object.SetValue("second"); }
 };
 
-struct SCurveKind
+struct SMTCaptureObjectsCurveKind
 {
     const Math::CConstantFunction first{1.0};
     const Math::CConstantFunction second{2.0};
     Objects::CMTCaptureCurve object;
 
-    explicit SCurveKind(Core::ILock* lock) : object(lock) {}
+    explicit SMTCaptureObjectsCurveKind(Core::ILock* lock) : object(lock) {}
     void SetFirst() { object.SetValue(first); }
     void SetSecond() { object.SetValue(second); }
 };
 
-struct SSurfaceKind
+struct SMTCaptureObjectsSurfaceKind
 {
     const Math::CConstantBinaryFunction first{1.0};
     const Math::CConstantBinaryFunction second{2.0};
     Objects::CMTCaptureSurface object;
 
-    explicit SSurfaceKind(Core::ILock* lock) : object(lock) {}
+    explicit SMTCaptureObjectsSurfaceKind(Core::ILock* lock) : object(lock) {}
     void SetFirst() { object.SetValue(first); }
     void SetSecond() { object.SetValue(second); }
 };
 
-struct SCustomPropertyKind
+struct SMTCaptureObjectsCustomPropertyKind
 {
     Testing::SPropertyCounters counters;
     const Testing::CPropertyProbe first{counters, 1};
     const Testing::CPropertyProbe second{counters, 2};
     Objects::CMTCaptureCustomProperty object;
 
-    explicit SCustomPropertyKind(Core::ILock* lock) : object(lock) {}
+    explicit SMTCaptureObjectsCustomPropertyKind(Core::ILock* lock) : object(lock) {}
     void SetFirst() { object.SetValue(first); }
     void SetSecond() { object.SetValue(second); }
 };
@@ -86,9 +89,11 @@ class MTCaptureObjectsTest : public ::testing::Test
 {
 };
 
-using Kinds =
-    ::testing::Types<SParamKind, SStringKind, SCurveKind, SSurfaceKind, SCustomPropertyKind>;
-TYPED_TEST_SUITE(MTCaptureObjectsTest, Kinds);
+using MTCaptureObjectsKinds =
+    ::testing::Types<SMTCaptureObjectsParamKind, SMTCaptureObjectsStringKind,
+                     SMTCaptureObjectsCurveKind, SMTCaptureObjectsSurfaceKind,
+                     SMTCaptureObjectsCustomPropertyKind>;
+TYPED_TEST_SUITE(MTCaptureObjectsTest, MTCaptureObjectsKinds);
 
 TYPED_TEST(MTCaptureObjectsTest, WritesAndGesturesRunInsideTheLockWithTheirListeners)
 {

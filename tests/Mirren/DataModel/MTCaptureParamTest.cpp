@@ -20,10 +20,10 @@ namespace
 using Testing::CEventCounter;
 using Testing::TakeText;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMTCaptureParamNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-void SetRange(CMTCaptureParam& param, double min, double max)
+void MTCaptureParamSetRange(CMTCaptureParam& param, double min, double max)
 {
     param.GetWritableInfo().SetMin(min);
     param.GetWritableInfo().SetMax(max);
@@ -53,7 +53,7 @@ TEST(MTCaptureParamTest, EverySetIsLimitedToTheRange)
         {0.0, 1.0, 0.25, 0.25},
         {0.0, 1.0, 5.0, 1.0},
         {0.0, 1.0, -3.0, 0.0},
-        {0.0, 1.0, kNaN, 1.0},
+        {0.0, 1.0, kMTCaptureParamNaN, 1.0},
         {0.0, 1.0, kInfinity, 1.0},
         {0.0, 1.0, -kInfinity, 0.0},
         {-10.0, 10.0, -10.0, -10.0},
@@ -64,7 +64,7 @@ TEST(MTCaptureParamTest, EverySetIsLimitedToTheRange)
     {
         SCOPED_TRACE(::testing::Message() << c.min << ".." << c.max << " value " << c.value);
         CMTCaptureParam param(nullptr);
-        SetRange(param, c.min, c.max);
+        MTCaptureParamSetRange(param, c.min, c.max);
         param.SetValue(0.5 * (c.min + c.max));
 
         param.SetValue(c.value);
@@ -76,11 +76,11 @@ TEST(MTCaptureParamTest, EverySetIsLimitedToTheRange)
 TEST(MTCaptureParamTest, ANaNIsStoredAsTheMaximumAndAnnounced)
 {
     CMTCaptureParam param(nullptr);
-    SetRange(param, 0.0, 1.0);
+    MTCaptureParamSetRange(param, 0.0, 1.0);
     param.SetValue(0.5);
     CEventCounter changed(param.GetValueChangedEvent());
 
-    param.SetValue(kNaN);
+    param.SetValue(kMTCaptureParamNaN);
 
     EXPECT_EQ(param.GetValue(), 1.0);
     EXPECT_EQ(changed.GetCount(), 1);
@@ -106,7 +106,7 @@ TEST(MTCaptureParamTest, ADescriptionChangeKeepsTheValueAndFiresNothingInsideThe
 {
     Testing::CLockProbe lock;
     CMTCaptureParam param(&lock);
-    SetRange(param, 0.0, 1.0);
+    MTCaptureParamSetRange(param, 0.0, 1.0);
     param.SetValue(0.8);
     CEventCounter set(param.GetSetEvent());
     CEventCounter changed(param.GetValueChangedEvent());
@@ -137,7 +137,7 @@ TEST(MTCaptureParamTest, TypedTextIsReadAndLimited)
     {
         SCOPED_TRACE(c.text == nullptr ? "(null)" : c.text);
         CMTCaptureParam param(nullptr);
-        SetRange(param, 0.0, 1.0);
+        MTCaptureParamSetRange(param, 0.0, 1.0);
         param.SetValue(0.5);
 
         param.SetValueFromText(c.text);
@@ -164,7 +164,7 @@ TEST(MTCaptureParamTest, TheNumberAndTheCaptureStateAreReadWithoutTheLock)
     constexpr int kWrites = 2000;
     System::CCriticalSection lock;
     CMTCaptureParam param(&lock);
-    SetRange(param, 0.0, kWrites);
+    MTCaptureParamSetRange(param, 0.0, kWrites);
     const auto writes = [&] {
         for (int i = 1; i <= kWrites; ++i)
         {

@@ -39,7 +39,7 @@ using Testing::MakeMetadata;
 using Testing::MakeParamInfo;
 
 template<class T>
-[[nodiscard]] const char* IdOf()
+[[nodiscard]] const char* MetadataIdOf()
 {
     return Runtime::TTypeIds<T>::GetInterfaceId();
 }
@@ -407,7 +407,7 @@ TEST(MetadataTest, EntriesAreThreadProxiesInPullMode)
     EXPECT_EQ(reader->GetValue(), 1.0);
 
     // Another thread writes through a proxy of its own; the reader sees it on its next read.
-    const char* const writableId = IdOf<Testing::ParamFace>();
+    const char* const writableId = MetadataIdOf<Testing::ParamFace>();
     std::thread writerThread([&metadata, writableId] {
         auto* const writer =
             static_cast<Testing::ParamFace*>(metadata->CreateObject("locked", writableId, nullptr));
@@ -423,15 +423,15 @@ TEST(MetadataTest, EntriesAreThreadProxiesInPullMode)
     ASSERT_NE(info, nullptr);
     EXPECT_STREQ(info->GetName(), "Lock Context");
 
-    auto* const saved = static_cast<Serialization::IValueSerializable*>(
-        metadata->CreateObject("lock_context", IdOf<Serialization::IValueSerializable>(), nullptr));
+    auto* const saved = static_cast<Serialization::IValueSerializable*>(metadata->CreateObject(
+        "lock_context", MetadataIdOf<Serialization::IValueSerializable>(), nullptr));
     ASSERT_NE(saved, nullptr);
     Serialization::CDataBuffer holder;
     EXPECT_TRUE(saved->Serialize(holder));
     EXPECT_TRUE(holder.EqualsString("Undo"));
-    EXPECT_TRUE(metadata->DestroyObject(saved, IdOf<Serialization::IValueSerializable>()));
+    EXPECT_TRUE(metadata->DestroyObject(saved, MetadataIdOf<Serialization::IValueSerializable>()));
 
-    EXPECT_TRUE(metadata->DestroyObject(nullptr, IdOf<ConstParamFace>()));
+    EXPECT_TRUE(metadata->DestroyObject(nullptr, MetadataIdOf<ConstParamFace>()));
     EXPECT_FALSE(metadata->DestroyObject(nullptr, "{00000000-0000-0000-0000-000000000000}"));
     EXPECT_FALSE(metadata->DestroyObject(nullptr, nullptr));
 }

@@ -38,8 +38,8 @@ namespace
 using Testing::CEventCounter;
 using Testing::MakeParam;
 
-constexpr double kTolerance = 1e-9;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMultipleLinksTolerance = 1e-9;
+constexpr double kMultipleLinksNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Sources and targets of a multiple parameter link, all 0..1 unless made otherwise.
 struct SParamEnds
@@ -108,7 +108,7 @@ TEST(MultipleLinksTest, MergeFunctionsByWord)
         {"<", {0.7, 0.2}, 0.0},
         {"<", {0.2, 0.2}, 0.0},
         {"<", {0.5}, 1.0},
-        {"<", {0.2, kNaN}, 0.0},
+        {"<", {0.2, kMultipleLinksNaN}, 0.0},
         {"<=", {0.2, 0.2, 0.3}, 1.0},
         {"<=", {0.2, 0.3, 0.1}, 0.0},
         {">", {0.7, 0.2}, 1.0},
@@ -117,8 +117,8 @@ TEST(MultipleLinksTest, MergeFunctionsByWord)
         {">=", {0.7, 0.8}, 0.0},
         {"=", {0.4, 0.4, 0.4}, 1.0},
         {"=", {0.4, 0.4, 0.5}, 0.0},
-        {"=", {kNaN, kNaN}, 1.0},
-        {"=", {kNaN, 0.4}, 0.0},
+        {"=", {kMultipleLinksNaN, kMultipleLinksNaN}, 1.0},
+        {"=", {kMultipleLinksNaN, 0.4}, 0.0},
         // Unknown and missing words merge by the mean.
         {"average", {0.2, 0.6}, 0.4},
         {"MAX", {0.2, 0.6}, 0.4},
@@ -130,7 +130,7 @@ TEST(MultipleLinksTest, MergeFunctionsByWord)
         CNumbers numbers(c.values);
         // A walk left at its end by an earlier user is restarted.
         numbers.MoveToEnd();
-        EXPECT_NEAR(GetMergeFunction(c.word)(numbers), c.merged, kTolerance);
+        EXPECT_NEAR(GetMergeFunction(c.word)(numbers), c.merged, kMultipleLinksTolerance);
     }
 }
 
@@ -156,7 +156,7 @@ TEST(MultipleLinksTest, LinkMergesItsSourcesInOrder)
         link.SetMergeFunction(c.merge);
         ends.Connect(link);
         link.SetEnabled(true);
-        EXPECT_NEAR(ends.targets[0]->GetValue(), c.merged, kTolerance);
+        EXPECT_NEAR(ends.targets[0]->GetValue(), c.merged, kMultipleLinksTolerance);
     }
 }
 
@@ -171,15 +171,15 @@ TEST(MultipleLinksTest, WritesTheMergeIntoEveryTargetOnceEnabled)
 
     link.SetEnabled(true);
     for (const auto& target : ends.targets)
-        EXPECT_NEAR(target->GetValue(), 0.7, kTolerance);
+        EXPECT_NEAR(target->GetValue(), 0.7, kMultipleLinksTolerance);
 
     ends.sources[0]->SetValue(0.9);
     for (const auto& target : ends.targets)
-        EXPECT_NEAR(target->GetValue(), 0.9, kTolerance);
+        EXPECT_NEAR(target->GetValue(), 0.9, kMultipleLinksTolerance);
 
     link.SetMergeFunction(&MergeFunctions::NegatedMax);
     for (const auto& target : ends.targets)
-        EXPECT_NEAR(target->GetValue(), -0.9, kTolerance);
+        EXPECT_NEAR(target->GetValue(), -0.9, kMultipleLinksTolerance);
 }
 
 TEST(MultipleLinksTest, AddingEndsToARunningLinkWritesAtOnce)
@@ -192,11 +192,11 @@ TEST(MultipleLinksTest, AddingEndsToARunningLinkWritesAtOnce)
     EXPECT_EQ(ends.targets[0]->GetValue(), 0.0);
 
     link.AddSource(ends.sources[0].get());
-    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.2, kTolerance);
+    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.2, kMultipleLinksTolerance);
     link.AddSource(ends.sources[1].get());
-    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.7, kTolerance);
+    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.7, kMultipleLinksTolerance);
     link.AddTarget(ends.targets[1].get());
-    EXPECT_NEAR(ends.targets[1]->GetValue(), 0.7, kTolerance);
+    EXPECT_NEAR(ends.targets[1]->GetValue(), 0.7, kMultipleLinksTolerance);
     link.AddSource(nullptr);
     link.AddTarget(nullptr);
     EXPECT_EQ(link.GetSourceCount(), 2u);
@@ -216,7 +216,7 @@ TEST(MultipleLinksTest, TriggerOnModifyOnlyWaitsForARealChange)
 
     ends.sources[1]->SetValue(0.6);
     // min(0.2, 0.6), reversed.
-    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.8, kTolerance);
+    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.8, kMultipleLinksTolerance);
 }
 
 TEST(MultipleLinksTest, ASourceThatIsAlsoATargetIsNotWrittenBackByItsOwnChange)
@@ -232,16 +232,16 @@ TEST(MultipleLinksTest, ASourceThatIsAlsoATargetIsNotWrittenBackByItsOwnChange)
     link.AddTarget(target.get());
     link.SetEnabled(true);
     // The re-synchronisation writes both targets, the shared value included.
-    EXPECT_NEAR(shared->GetValue(), 0.4, kTolerance);
-    EXPECT_NEAR(target->GetValue(), 0.4, kTolerance);
+    EXPECT_NEAR(shared->GetValue(), 0.4, kMultipleLinksTolerance);
+    EXPECT_NEAR(target->GetValue(), 0.4, kMultipleLinksTolerance);
 
     shared->SetValue(0.0);
-    EXPECT_NEAR(shared->GetValue(), 0.0, kTolerance);
-    EXPECT_NEAR(target->GetValue(), 0.3, kTolerance);
+    EXPECT_NEAR(shared->GetValue(), 0.0, kMultipleLinksTolerance);
+    EXPECT_NEAR(target->GetValue(), 0.3, kMultipleLinksTolerance);
 
     other->SetValue(1.0);
-    EXPECT_NEAR(shared->GetValue(), 0.5, kTolerance);
-    EXPECT_NEAR(target->GetValue(), 0.5, kTolerance);
+    EXPECT_NEAR(shared->GetValue(), 0.5, kMultipleLinksTolerance);
+    EXPECT_NEAR(target->GetValue(), 0.5, kMultipleLinksTolerance);
 }
 
 TEST(MultipleLinksTest, ThresholdsHoldTheLinkStill)
@@ -273,11 +273,11 @@ TEST(MultipleLinksTest, ThresholdsHoldTheLinkStill)
         link.EnableHighThreshold(c.isHighEnabled);
         ends.Connect(link);
         link.SetEnabled(true);
-        ASSERT_NEAR(ends.targets[0]->GetValue(), 0.55, kTolerance);
+        ASSERT_NEAR(ends.targets[0]->GetValue(), 0.55, kMultipleLinksTolerance);
 
         ends.sources[0]->SetValue(c.newValue);
         const double expected = c.isWritten ? ends.sources[0]->GetValue() : 0.55;
-        EXPECT_NEAR(ends.targets[0]->GetValue(), expected, kTolerance);
+        EXPECT_NEAR(ends.targets[0]->GetValue(), expected, kMultipleLinksTolerance);
     }
 }
 
@@ -306,8 +306,8 @@ TEST(MultipleLinksTest, AResynchronisationWritesAFeedingTargetOnlyOutsideTheThre
         link.AddTarget(shared.get());
         link.AddTarget(target.get());
         link.SetEnabled(true);
-        EXPECT_NEAR(shared->GetValue(), c.expectedShared, kTolerance);
-        EXPECT_NEAR(target->GetValue(), std::min(c.sharedValue, 0.7), kTolerance);
+        EXPECT_NEAR(shared->GetValue(), c.expectedShared, kMultipleLinksTolerance);
+        EXPECT_NEAR(target->GetValue(), std::min(c.sharedValue, 0.7), kMultipleLinksTolerance);
     }
 }
 
@@ -347,7 +347,7 @@ TEST(MultipleLinksTest, CurveReverseAndNormalizedPositions)
             link.SetResponseFunction(&three, false);
         link.SetEnabled(true);
         const double written = c.isNormalized ? positionTarget->GetValue() : target->GetValue();
-        EXPECT_NEAR(written, c.expected, kTolerance);
+        EXPECT_NEAR(written, c.expected, kMultipleLinksTolerance);
     }
 }
 
@@ -358,14 +358,14 @@ TEST(MultipleLinksTest, ResponseCurveAndOwnedResponseFunction)
     ends.Connect(link);
     link.SetEnabled(true);
     link.SetResponseCurve(kResponseCurveSquare);
-    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.25, kTolerance);
+    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.25, kMultipleLinksTolerance);
 
     // The response function applies even to a disabled link, and an owned one is deleted.
     link.SetEnabled(false);
     link.SetResponseFunction(new Math::CConstantFunction(-0.5), true);
-    EXPECT_NEAR(ends.targets[0]->GetValue(), -0.5, kTolerance);
+    EXPECT_NEAR(ends.targets[0]->GetValue(), -0.5, kMultipleLinksTolerance);
     link.SetResponseFunction(nullptr, false);
-    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.5, kTolerance);
+    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.5, kMultipleLinksTolerance);
 }
 
 TEST(MultipleLinksTest, ReverseNotifiesOnlyRealChanges)
@@ -450,11 +450,11 @@ TEST(MultipleLinksTest, PauseIgnoresChangesAndResumingResynchronises)
     link.Pause(true);
     ends.sources[0]->SetValue(0.6);
     ends.sources[0]->BeginCapture();
-    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.2, kTolerance);
+    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.2, kMultipleLinksTolerance);
     EXPECT_FALSE(ends.targets[0]->IsCaptured());
 
     link.Pause(false);
-    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.6, kTolerance);
+    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.6, kMultipleLinksTolerance);
     EXPECT_TRUE(ends.targets[0]->IsCaptured());
     EXPECT_TRUE(link.IsEnabled());
     EXPECT_EQ(enabledChanges.GetCount(), 2);
@@ -476,12 +476,12 @@ TEST(MultipleLinksTest, DisconnectDropsEveryEndAndKeepsTheEnabledState)
     // No target is left inside the gesture the link began.
     EXPECT_FALSE(ends.targets[0]->IsCaptured());
     ends.sources[0]->SetValue(0.9);
-    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.2, kTolerance);
+    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.2, kMultipleLinksTolerance);
 
     // New ends resume the running link.
     link.AddSource(laterSource.get());
     link.AddTarget(ends.targets[0].get());
-    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.4, kTolerance);
+    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.4, kMultipleLinksTolerance);
 }
 
 TEST(MultipleLinksTest, DestroyingTheLinkFirstLeavesTheValuesUsable)
@@ -496,7 +496,7 @@ TEST(MultipleLinksTest, DestroyingTheLinkFirstLeavesTheValuesUsable)
     EXPECT_FALSE(ends.targets[0]->IsCaptured());
     ends.sources[0]->SetValue(0.9);
     ends.sources[0]->EndCapture();
-    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.3, kTolerance);
+    EXPECT_NEAR(ends.targets[0]->GetValue(), 0.3, kMultipleLinksTolerance);
 }
 
 TEST(MultipleLinksTest, CurveCombinersByWord)
@@ -523,7 +523,7 @@ TEST(MultipleLinksTest, CurveCombinersByWord)
         link.AddSource(&identity);
         link.AddTarget(&target);
         link.SetEnabled(true);
-        EXPECT_NEAR(target.GetValue().Evaluate(3.0), c.expected, kTolerance);
+        EXPECT_NEAR(target.GetValue().Evaluate(3.0), c.expected, kMultipleLinksTolerance);
         // The link keeps no curve between updates.
         EXPECT_EQ(link.GetCombiner().GetCount(), 0);
     }
@@ -541,13 +541,13 @@ TEST(MultipleLinksTest, CurveLinkFollowsItsSourcesAndSkipsTheChangedOne)
     link.AddTarget(&target);
     link.SetEnabled(true);
     // The re-synchronisation wrote the source that is also a target: 1 + x.
-    EXPECT_NEAR(first.GetValue().Evaluate(2.0), 3.0, kTolerance);
+    EXPECT_NEAR(first.GetValue().Evaluate(2.0), 3.0, kMultipleLinksTolerance);
 
     second.SetValue(Math::CConstantFunction(4.0));
-    EXPECT_NEAR(target.GetValue().Evaluate(2.0), 7.0, kTolerance);
+    EXPECT_NEAR(target.GetValue().Evaluate(2.0), 7.0, kMultipleLinksTolerance);
     first.SetValue(Math::CConstantFunction(0.5));
-    EXPECT_NEAR(first.GetValue().Evaluate(2.0), 0.5, kTolerance);
-    EXPECT_NEAR(target.GetValue().Evaluate(2.0), 4.5, kTolerance);
+    EXPECT_NEAR(first.GetValue().Evaluate(2.0), 0.5, kMultipleLinksTolerance);
+    EXPECT_NEAR(target.GetValue().Evaluate(2.0), 4.5, kMultipleLinksTolerance);
 }
 
 TEST(MultipleLinksTest, StringJoins)
@@ -617,14 +617,14 @@ TEST(MultipleLinksTest, CopyingLinksHandTheSourceValueToTheTarget)
     CCaptureCurve targetCurve;
     CCaptureCurveLink curveLink(&sourceCurve, &targetCurve);
     curveLink.SetEnabled(true);
-    EXPECT_NEAR(targetCurve.GetValue().Evaluate(9.0), 2.5, kTolerance);
+    EXPECT_NEAR(targetCurve.GetValue().Evaluate(9.0), 2.5, kMultipleLinksTolerance);
     EXPECT_NE(&targetCurve.GetValue(), &sourceCurve.GetValue());
 
     CCaptureSurface sourceSurface(new Math::CConstantBinaryFunction(-1.5), true);
     CCaptureSurface targetSurface;
     CCaptureSurfaceLink surfaceLink(&sourceSurface, &targetSurface);
     surfaceLink.SetEnabled(true);
-    EXPECT_NEAR(targetSurface.GetValue().Evaluate(1.0, 2.0), -1.5, kTolerance);
+    EXPECT_NEAR(targetSurface.GetValue().Evaluate(1.0, 2.0), -1.5, kMultipleLinksTolerance);
 }
 
 TEST(MultipleLinksTest, CustomPropertyLinkCopiesTheValue)

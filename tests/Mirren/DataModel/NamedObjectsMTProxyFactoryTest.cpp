@@ -34,7 +34,8 @@ template<class Face>
 }
 
 // Serialization faces of its own that record the thread and the holder of each call.
-class CSerializableProbe final : public virtual Serialization::IValueSerializable
+class CNamedObjectsMTProxyFactorySerializableProbe final
+    : public virtual Serialization::IValueSerializable
 {
 public:
     [[nodiscard]] bool Serialize(Serialization::IWriteDataHolder& holder) const override
@@ -191,7 +192,7 @@ protected:
     Objects::CCaptureSurface surface;
     Objects::CCaptureCustomProperty property;
     Objects::CAction action{nullptr, false};
-    CSerializableProbe serializer;
+    CNamedObjectsMTProxyFactorySerializableProbe serializer;
     Runtime::CDynamicObjectsDictionary objects;
     const CNamedObjectsMTProxyFactory factory{&objects, &sourceThread.GetInvoker()};
 };
@@ -567,7 +568,7 @@ TEST_F(NamedObjectsMTProxyFactoryTest, SerializationRunsOnTheSourceThreadWithThe
             EXPECT_EQ(writer->Serialize(written), result);
             double value = 0.0;
             EXPECT_TRUE(written.ReadDouble(value));
-            EXPECT_EQ(value, CSerializableProbe::kWritten);
+            EXPECT_EQ(value, CNamedObjectsMTProxyFactorySerializableProbe::kWritten);
 
             Serialization::CDataBuffer source;
             ASSERT_TRUE(source.WriteDouble(0.125));

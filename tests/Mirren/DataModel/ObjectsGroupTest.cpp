@@ -23,7 +23,7 @@ namespace Mirren::DataModel
 namespace
 {
 
-using Builder = CCaptureDynamicObjectBuilder;
+using ObjectsGroupBuilder = CCaptureDynamicObjectBuilder;
 using Objects::CCaptureParam;
 using Objects::CCaptureString;
 
@@ -53,9 +53,9 @@ struct SParamMember
         param.GetWritableInfo().SetMax(1.0);
         param.GetWritableInfo().SetDefault(defaultValue);
         param.SetValue(defaultValue);
-        object.reset(
-            Builder(nullptr, nullptr, nullptr)
-                .CreateCaptureDynamicObject(static_cast<Builder::Param*>(&param), false, 0));
+        object.reset(ObjectsGroupBuilder(nullptr, nullptr, nullptr)
+                         .CreateCaptureDynamicObject(
+                             static_cast<ObjectsGroupBuilder::Param*>(&param), false, 0));
     }
 
     CCaptureParam param;
@@ -88,7 +88,8 @@ struct SObservedGroup
 std::unique_ptr<Runtime::IDynamicObject> PublishGroup(IObjectsGroup& group)
 {
     return std::unique_ptr<Runtime::IDynamicObject>(
-        Builder(nullptr, nullptr, nullptr).CreateCaptureDynamicObject(&group, false, 0));
+        ObjectsGroupBuilder(nullptr, nullptr, nullptr)
+            .CreateCaptureDynamicObject(&group, false, 0));
 }
 
 TEST(ObjectsGroupTest, OverlappingGesturesOfMembersMakeOneGestureOfTheGroup)
@@ -160,8 +161,9 @@ TEST(ObjectsGroupTest, EveryChangeOfAnyMemberIsAnnouncedOnce)
     SParamMember param;
     CCaptureString text;
     const std::unique_ptr<Runtime::IDynamicObject> textObject(
-        Builder(nullptr, nullptr, nullptr)
-            .CreateCaptureDynamicObject(static_cast<Builder::String*>(&text), false, 0));
+        ObjectsGroupBuilder(nullptr, nullptr, nullptr)
+            .CreateCaptureDynamicObject(static_cast<ObjectsGroupBuilder::String*>(&text), false,
+                                        0));
     SObservedGroup observed;
     ASSERT_TRUE(observed.group.AddObject("gain", param.object.get()));
     ASSERT_TRUE(observed.group.AddObject("label", textObject.get()));
@@ -189,8 +191,9 @@ TEST(ObjectsGroupTest, GroupGestureReachesEveryMemberThatTakesOne)
     // A read-only member shows its gesture but cannot be given one; a bare object has no faces.
     CCaptureParam shown;
     const std::unique_ptr<Runtime::IDynamicObject> shownObject(
-        Builder(nullptr, nullptr, nullptr)
-            .CreateCaptureDynamicObject(static_cast<Builder::ConstParam*>(&shown), false, 0));
+        ObjectsGroupBuilder(nullptr, nullptr, nullptr)
+            .CreateCaptureDynamicObject(static_cast<ObjectsGroupBuilder::ConstParam*>(&shown),
+                                        false, 0));
     Runtime::CDynamicObject bare;
     SObservedGroup observed;
     ASSERT_TRUE(observed.group.AddObject("first", first.object.get()));
@@ -336,9 +339,9 @@ struct SStrip
 {
     SStrip() : gain(0.25), pan(0.5), send(0.75)
     {
-        labelObject.reset(
-            Builder(nullptr, nullptr, nullptr)
-                .CreateCaptureDynamicObject(static_cast<Builder::String*>(&label), false, 0));
+        labelObject.reset(ObjectsGroupBuilder(nullptr, nullptr, nullptr)
+                              .CreateCaptureDynamicObject(
+                                  static_cast<ObjectsGroupBuilder::String*>(&label), false, 0));
         EXPECT_TRUE(inner.AddObject("send", send.object.get()));
         innerObject = PublishGroup(inner);
         EXPECT_TRUE(group.AddObject("gain", gain.object.get()));

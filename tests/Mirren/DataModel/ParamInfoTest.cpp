@@ -38,7 +38,7 @@ using Mirren::DataModel::Testing::SProbeCounters;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-[[nodiscard]] std::string TextOf(const IParamValueToText& converter, double value)
+[[nodiscard]] std::string ParamInfoTextOf(const IParamValueToText& converter, double value)
 {
     char* text = nullptr;
     converter.ValueToText(value, &text);
@@ -67,7 +67,7 @@ TEST(ParamInfoTest, GainWithoutConverterOrMapperGetsTheDefaults)
     ASSERT_NE(gain.GetValueToText(), nullptr);
     EXPECT_STREQ(PrintfFormatOf(gain), "%.2f");
     // The template is "{value}": the number alone, without the unit.
-    EXPECT_EQ(TextOf(*gain.GetValueToText(), 0.25), "0.25");
+    EXPECT_EQ(ParamInfoTextOf(*gain.GetValueToText(), 0.25), "0.25");
     ASSERT_NE(dynamic_cast<const CLinearPositionMapper*>(gain.GetPositionMapper()), nullptr);
     EXPECT_DOUBLE_EQ(gain.GetPositionMapper()->ValueToPosition(0.25), 0.25);
 }
@@ -249,7 +249,7 @@ TEST(ParamInfoTest, CopyFromTakesEverythingAndNotifiesOnce)
     EXPECT_EQ(GetProbeContent(target.GetMetadata()), 6);
     EXPECT_NE(target.GetValueToText(), source.GetValueToText());
     EXPECT_NE(target.GetPositionMapper(), source.GetPositionMapper());
-    EXPECT_EQ(TextOf(*target.GetValueToText(), 0.0), "probe");
+    EXPECT_EQ(ParamInfoTextOf(*target.GetValueToText(), 0.0), "probe");
     EXPECT_EQ(target.GetPositionMapper()->ValueToPosition(0.0), 0.75);
     // The target's own default converter was deleted with the copy (checked by the sanitizers).
 }

@@ -24,9 +24,9 @@ namespace
 using Testing::CEventCounter;
 namespace Library = Math::FunctionsLibrary;
 
-constexpr double kTolerance = 1e-9;
+constexpr double kParamLinkTolerance = 1e-9;
 
-void SetRange(CCaptureParam& param, double min, double max)
+void ParamLinkSetRange(CCaptureParam& param, double min, double max)
 {
     param.GetWritableInfo().SetMin(min);
     param.GetWritableInfo().SetMax(max);
@@ -37,8 +37,8 @@ struct SParams
 {
     SParams()
     {
-        SetRange(source, 0.0, 1.0);
-        SetRange(target, 0.0, 10.0);
+        ParamLinkSetRange(source, 0.0, 1.0);
+        ParamLinkSetRange(target, 0.0, 10.0);
         source.SetValue(0.2);
         target.SetValue(5.0);
     }
@@ -134,7 +134,7 @@ TEST(ParamLinkTest, DiffModeMovesTheTargetByTheSourcesChange)
         // Enabling takes the source as the starting point: the target does not jump.
         EXPECT_DOUBLE_EQ(params.target.GetValue(), c.targetStart);
         params.source.SetValue(c.sourceEnd);
-        EXPECT_NEAR(params.target.GetValue(), c.expectedTarget, kTolerance);
+        EXPECT_NEAR(params.target.GetValue(), c.expectedTarget, kParamLinkTolerance);
     }
 }
 
@@ -170,8 +170,8 @@ TEST(ParamLinkTest, ReverseOnRawValuesMirrorsWithinTheTargetRange)
         SCOPED_TRACE(testing::Message() << c.targetMin << " " << c.source << " "
                                         << c.isTargetClamping);
         SParams params;
-        SetRange(params.source, 0.0, 10.0);
-        SetRange(params.target, c.targetMin, 10.0);
+        ParamLinkSetRange(params.source, 0.0, 10.0);
+        ParamLinkSetRange(params.target, c.targetMin, 10.0);
         params.target.isClamping = c.isTargetClamping;
         params.source.SetValue(c.source);
         CCaptureParamLink link(&params.source, &params.target);
@@ -209,7 +209,7 @@ TEST(ParamLinkTest, NormalizedPositionsGoThroughTheCurveAndTheMappers)
     {
         SCOPED_TRACE(c.name);
         SParams params;
-        SetRange(params.target, kLow, kHigh);
+        ParamLinkSetRange(params.target, kLow, kHigh);
         params.target.GetWritableInfo().SetPositionMapper(
             new CLogPositionMapper(kParamTypeReal, kLow, kHigh), true);
         params.source.SetValue(c.sourceValue);
@@ -253,12 +253,12 @@ TEST(ParamLinkTest, EachResponseCurveShapesTheSource)
     {
         SCOPED_TRACE(c.curve);
         SParams params;
-        SetRange(params.target, 0.0, 1.0);
+        ParamLinkSetRange(params.target, 0.0, 1.0);
         params.source.SetValue(kSource);
         CCaptureParamLink link(&params.source, &params.target);
         link.SetEnabled(true);
         link.SetResponseCurve(c.curve);
-        EXPECT_NEAR(params.target.GetValue(), c.forward(kSource), kTolerance);
+        EXPECT_NEAR(params.target.GetValue(), c.forward(kSource), kParamLinkTolerance);
     }
 }
 
@@ -273,7 +273,7 @@ TEST(ParamLinkTest, OwnedResponseFunctionsAreDeletedOnce)
         EXPECT_DOUBLE_EQ(params.target.GetValue(), 0.4);
         link.SetResponseCurve(kResponseCurveSquare);
         EXPECT_EQ(deletions, 1);
-        EXPECT_NEAR(params.target.GetValue(), 0.04, kTolerance);
+        EXPECT_NEAR(params.target.GetValue(), 0.04, kParamLinkTolerance);
 
         CDoubling borrowed(deletions);
         link.SetResponseFunction(&borrowed, false);
@@ -378,8 +378,8 @@ TEST(ParamLinkTest, ComesApartInAnyAllowedOrder)
     {
         SCOPED_TRACE(c.name);
         SWorld world;
-        SetRange(*world.source, 0.0, 1.0);
-        SetRange(*world.target, 0.0, 1.0);
+        ParamLinkSetRange(*world.source, 0.0, 1.0);
+        ParamLinkSetRange(*world.target, 0.0, 1.0);
         world.link = std::make_unique<CCaptureParamLink>(world.source.get(), world.target.get());
         world.link->SetEnabled(true);
         world.source->BeginCapture();

@@ -21,7 +21,7 @@ namespace Mirren::DataModel::Objects
 namespace
 {
 
-constexpr double kUntouched = 42.0;
+constexpr double kParamValueTextUntouched = 42.0;
 
 [[nodiscard]] std::string TextWithUnit(const IConstParamInfo& info, double value)
 {
@@ -64,7 +64,7 @@ TEST(ParamValueTextTest, UsesTheDescriptionsConverter)
     CParamInfo info(kParamTypeInteger, 0.0, 1.0, 0.0, "Power", "state", nullptr,
                     new CEnumToText("Off;On", 0, false));
     EXPECT_EQ(TextWithUnit(info, 1.0), "On state");
-    double value = kUntouched;
+    double value = kParamValueTextUntouched;
     ASSERT_TRUE(ReadParamValueFromText(info, "off", &value));
     EXPECT_EQ(value, 0.0);
 }
@@ -84,9 +84,9 @@ TEST(ParamValueTextTest, ReadsWithinTheRange)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.text == nullptr ? "(null)" : c.text);
-        double value = kUntouched;
+        double value = kParamValueTextUntouched;
         EXPECT_EQ(ReadParamValueFromText(info, c.text, &value), c.isRead);
-        EXPECT_DOUBLE_EQ(value, c.isRead ? c.value : kUntouched);
+        EXPECT_DOUBLE_EQ(value, c.isRead ? c.value : kParamValueTextUntouched);
     }
 }
 
@@ -95,16 +95,16 @@ TEST(ParamValueTextTest, ReadsNothingWithoutConverterOrOutput)
     CParamInfo info(kParamTypeReal, 0.0, 1.0, 0.0);
     EXPECT_FALSE(ReadParamValueFromText(info, "0.5", nullptr));
     info.SetValueToText(nullptr, true);
-    double value = kUntouched;
+    double value = kParamValueTextUntouched;
     EXPECT_FALSE(ReadParamValueFromText(info, "0.5", &value));
-    EXPECT_EQ(value, kUntouched);
+    EXPECT_EQ(value, kParamValueTextUntouched);
 }
 
 TEST(ParamValueTextTest, MinimumIsAppliedBeforeMaximum)
 {
     // A minimum above the maximum is stored as given: the maximum has the last word.
     const CParamInfo inverted(kParamTypeReal, 10.0, 0.0, 0.0);
-    double value = kUntouched;
+    double value = kParamValueTextUntouched;
     ASSERT_TRUE(ReadParamValueFromText(inverted, "5", &value));
     EXPECT_EQ(value, 0.0);
 }
@@ -140,7 +140,7 @@ TEST_F(ParamValueTextCommaLocaleTest, NumbersKeepThePoint)
     info.SetValueToText(nullptr, true);
     EXPECT_EQ(TextWithUnit(info, 2.5), "2.50 s");
     const CParamInfo withConverter(kParamTypeReal, 0.0, 10.0, 0.0);
-    double value = kUntouched;
+    double value = kParamValueTextUntouched;
     ASSERT_TRUE(ReadParamValueFromText(withConverter, "2.5", &value));
     EXPECT_EQ(value, 2.5);
 }

@@ -22,8 +22,8 @@ namespace
 
 using Testing::CEventCounter;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kParamValueToTextNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kParamValueToTextInfinity = std::numeric_limits<double>::infinity();
 
 TEST(ParamValueToTextTest, ExpandsTemplates)
 {
@@ -85,8 +85,8 @@ TEST(ParamValueToTextTest, FormatsNumbers)
         // Beyond tera there is no letter: the number is shown whole.
         {"%.0f", true, -1, false, false, 5e15, "5000000000000000"},
         {"%.2f", true, -1, false, false, 4.7e-10, "0.47n"},
-        {"%.2f", true, -1, false, false, kNaN, "nan"},
-        {"%.2f", true, -1, false, false, kInfinity, "inf"},
+        {"%.2f", true, -1, false, false, kParamValueToTextNaN, "nan"},
+        {"%.2f", true, -1, false, false, kParamValueToTextInfinity, "inf"},
         {"%.3f", false, -1, true, false, 2.0, "2"},
         {"%.3f", false, -1, true, false, 2.5, "2.5"},
         {"%.3f", false, -1, true, false, 10.0, "10"},
@@ -101,8 +101,8 @@ TEST(ParamValueToTextTest, FormatsNumbers)
         {"%.2f", false, 3, true, false, 1.0, "1.00"},
         {"%.4f", false, 3, true, false, 1.5, "1.50"},
         {"%.2f", true, 2, false, false, 1234.0, "1.20k"},
-        {"%.2f", false, 3, false, false, kInfinity, "inf"},
-        {"%.2f", false, 3, false, false, -kInfinity, "-inf"},
+        {"%.2f", false, 3, false, false, kParamValueToTextInfinity, "inf"},
+        {"%.2f", false, 3, false, false, -kParamValueToTextInfinity, "-inf"},
         {"%.1e", false, -1, true, false, 1500.0, "1.5e+03"},
     };
     for (const auto& c : kCases)
@@ -156,9 +156,9 @@ TEST(ParamValueToTextTest, RoundsToSignificantDigits)
         SCOPED_TRACE(testing::Message() << c.value << " " << c.numDigits);
         EXPECT_DOUBLE_EQ(RoundToSignificantDigits(c.value, c.numDigits), c.rounded);
     }
-    EXPECT_TRUE(std::isnan(RoundToSignificantDigits(kNaN, 3)));
-    EXPECT_EQ(RoundToSignificantDigits(kInfinity, 3), kInfinity);
-    EXPECT_EQ(RoundToSignificantDigits(-kInfinity, 0), -kInfinity);
+    EXPECT_TRUE(std::isnan(RoundToSignificantDigits(kParamValueToTextNaN, 3)));
+    EXPECT_EQ(RoundToSignificantDigits(kParamValueToTextInfinity, 3), kParamValueToTextInfinity);
+    EXPECT_EQ(RoundToSignificantDigits(-kParamValueToTextInfinity, 0), -kParamValueToTextInfinity);
 }
 
 TEST(ParamValueToTextTest, KeepsValueAndPrintfFormatsInStep)

@@ -16,7 +16,7 @@ namespace Mirren::DataModel::Objects
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kParamValueToTextWithOffNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct TextCase
 {
@@ -57,7 +57,11 @@ TEST(ParamValueToTextWithOffTest, ThresholdShowsOffAtAndBelowTheLimit)
 {
     const CParamValueToTextWithOffThreshold converter(-60.0, "%.1f", "Off", false, "{value} dB");
     const TextCase kTexts[] = {
-        {-60.0, "Off"}, {-59.9, "-59.9 dB"}, {-100.0, "Off"}, {0.0, "0.0 dB"}, {kNaN, "Off"},
+        {-60.0, "Off"},
+        {-59.9, "-59.9 dB"},
+        {-100.0, "Off"},
+        {0.0, "0.0 dB"},
+        {kParamValueToTextWithOffNaN, "Off"},
     };
     ExpectTexts(converter, kTexts, std::size(kTexts));
     const ReadCase kReads[] = {
@@ -71,7 +75,11 @@ TEST(ParamValueToTextWithOffTest, CeilingShowsOffAtAndAboveTheLimit)
 {
     const CParamValueToTextWithOffCeiling converter(100.0, "%.0f", "100+", false, "{value}");
     const TextCase kTexts[] = {
-        {100.0, "100+"}, {99.0, "99"}, {150.0, "100+"}, {-5.0, "-5"}, {kNaN, "nan"},
+        {100.0, "100+"},
+        {99.0, "99"},
+        {150.0, "100+"},
+        {-5.0, "-5"},
+        {kParamValueToTextWithOffNaN, "nan"},
     };
     ExpectTexts(converter, kTexts, std::size(kTexts));
     const ReadCase kReads[] = {

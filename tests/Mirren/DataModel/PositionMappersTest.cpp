@@ -23,8 +23,8 @@ using Core::kParamTypeInteger;
 using Core::kParamTypeReal;
 using Core::kParamTypeTrigger;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kTolerance = 1e-9;
+constexpr double kPositionMappersNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPositionMappersTolerance = 1e-9;
 
 using Identity = Math::TFunction<&Math::FunctionsLibrary::Identity>;
 using Square = Math::TFunction<&Math::FunctionsLibrary::Square>;
@@ -62,7 +62,7 @@ TEST(PositionMappersTest, LinearMapsPositionsToRoundedValues)
         SCOPED_TRACE(testing::Message()
                      << c.type << " " << c.min << ".." << c.max << " at " << c.position);
         const CLinearPositionMapper mapper(c.type, c.min, c.max);
-        EXPECT_NEAR(mapper.PositionToValue(c.position), c.value, kTolerance);
+        EXPECT_NEAR(mapper.PositionToValue(c.position), c.value, kPositionMappersTolerance);
     }
 }
 
@@ -73,20 +73,20 @@ TEST(PositionMappersTest, LinearMapsRoundedValuesToPositions)
         {kParamTypeInteger, -10.0, 10.0, 0.35, -2.5},
         {kParamTypeBoolean, 0.0, 1.0, 1.0, 0.7},
         {kParamTypeBoolean, 0.0, 1.0, 0.0, 0.5},
-        {kParamTypeBoolean, 0.0, 1.0, 0.0, kNaN},
+        {kParamTypeBoolean, 0.0, 1.0, 0.0, kPositionMappersNaN},
         {kParamTypeReal, 0.0, 10.0, 0.5, 5.0},
         {kParamTypeReal, 0.0, 10.0, -0.5, -5.0},
         // An empty range divides by 1.
         {kParamTypeReal, 5.0, 5.0, 0.0, 5.0},
         {kParamTypeReal, 5.0, 5.0, 1.0, 6.0},
-        {kParamTypeReal, 0.0, kNaN, 5.0, 5.0},
+        {kParamTypeReal, 0.0, kPositionMappersNaN, 5.0, 5.0},
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(testing::Message()
                      << c.type << " " << c.min << ".." << c.max << " value " << c.value);
         const CLinearPositionMapper mapper(c.type, c.min, c.max);
-        EXPECT_NEAR(mapper.ValueToPosition(c.value), c.position, kTolerance);
+        EXPECT_NEAR(mapper.ValueToPosition(c.value), c.position, kPositionMappersTolerance);
     }
 }
 
@@ -129,8 +129,9 @@ TEST(PositionMappersTest, LogMapsGeometrically)
     {
         SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " at " << c.position);
         const CLogPositionMapper mapper(c.type, c.min, c.max);
-        EXPECT_NEAR(mapper.PositionToValue(c.position), c.value, c.value * 1e-12 + kTolerance);
-        EXPECT_NEAR(mapper.ValueToPosition(c.value), c.position, kTolerance);
+        EXPECT_NEAR(mapper.PositionToValue(c.position), c.value,
+                    c.value * 1e-12 + kPositionMappersTolerance);
+        EXPECT_NEAR(mapper.ValueToPosition(c.value), c.position, kPositionMappersTolerance);
     }
 }
 
@@ -152,7 +153,7 @@ TEST(PositionMappersTest, LogDegradesWithoutALogarithm)
     EXPECT_EQ(fromZero.ValueToPosition(10.0), 1.0);
     EXPECT_EQ(fromZero.ValueToPosition(5.0), 0.0);
     EXPECT_EQ(fromZero.ValueToPosition(0.0), 0.0);
-    EXPECT_EQ(fromZero.ValueToPosition(kNaN), 0.0);
+    EXPECT_EQ(fromZero.ValueToPosition(kPositionMappersNaN), 0.0);
     const CLogPositionMapper empty(kParamTypeReal, 5.0, 5.0);
     EXPECT_EQ(empty.ValueToPosition(5.0), 0.0);
     EXPECT_DOUBLE_EQ(empty.PositionToValue(0.3), 5.0);
@@ -165,7 +166,8 @@ TEST(PositionMappersTest, LogRoundTrips)
     for (double position = 0.0; position <= 1.0; position += 0.125)
     {
         SCOPED_TRACE(position);
-        EXPECT_NEAR(mapper.ValueToPosition(mapper.PositionToValue(position)), position, kTolerance);
+        EXPECT_NEAR(mapper.ValueToPosition(mapper.PositionToValue(position)), position,
+                    kPositionMappersTolerance);
         EXPECT_DOUBLE_EQ(clone->PositionToValue(position), mapper.PositionToValue(position));
     }
 }
@@ -180,9 +182,11 @@ TEST(PositionMappersTest, FunctionWithIdentitiesActsLinearly)
         for (const double x : {-0.5, 0.0, 0.1, 0.26, 0.5, 0.77, 1.0, 1.5})
         {
             SCOPED_TRACE(x);
-            EXPECT_NEAR(shaped.PositionToValue(x), linear.PositionToValue(x), kTolerance);
+            EXPECT_NEAR(shaped.PositionToValue(x), linear.PositionToValue(x),
+                        kPositionMappersTolerance);
             const double value = -5.0 + 20.0 * x;
-            EXPECT_NEAR(shaped.ValueToPosition(value), linear.ValueToPosition(value), kTolerance);
+            EXPECT_NEAR(shaped.ValueToPosition(value), linear.ValueToPosition(value),
+                        kPositionMappersTolerance);
         }
     }
 }
@@ -197,7 +201,8 @@ TEST(PositionMappersTest, FunctionShapesTheTravel)
     for (double position = 0.0; position <= 1.0; position += 0.125)
     {
         SCOPED_TRACE(position);
-        EXPECT_NEAR(mapper.ValueToPosition(mapper.PositionToValue(position)), position, kTolerance);
+        EXPECT_NEAR(mapper.ValueToPosition(mapper.PositionToValue(position)), position,
+                    kPositionMappersTolerance);
     }
     const CFunctionPositionMapper integers(kParamTypeInteger, 0.0, 100.0, new Square(),
                                            new SquareRoot());

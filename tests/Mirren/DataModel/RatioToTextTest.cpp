@@ -14,8 +14,8 @@ namespace Mirren::DataModel::Objects
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kUntouched = 42.0;
+constexpr double kRatioToTextNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRatioToTextUntouched = 42.0;
 
 TEST(RatioToTextTest, WritesRatios)
 {
@@ -26,7 +26,7 @@ TEST(RatioToTextTest, WritesRatios)
     } kCases[] = {
         {1.0, "1:1"},
         {0.0, "oo:1"},
-        {kNaN, "oo:1"},
+        {kRatioToTextNaN, "oo:1"},
         {0.25, "4.0:1"},
         {4.0, "1:4.0"},
         {-2.0, "1:-2.0"},
@@ -77,9 +77,9 @@ TEST(RatioToTextTest, ReadsRatiosAndPlainNumbers)
     {
         SCOPED_TRACE(c.text == nullptr ? "(null)" : c.text);
         const CRatioToText converter("%.1f", c.isInvertingPlainNumbers);
-        double value = kUntouched;
+        double value = kRatioToTextUntouched;
         EXPECT_EQ(converter.TextToValue(c.text, &value), c.isRead);
-        EXPECT_DOUBLE_EQ(value, c.isRead ? c.value : kUntouched);
+        EXPECT_DOUBLE_EQ(value, c.isRead ? c.value : kRatioToTextUntouched);
     }
 }
 
@@ -89,7 +89,7 @@ TEST(RatioToTextTest, TextsReadBackAsTheirValues)
     for (const double value : {0.0, 0.25, 0.5, 1.0, 2.0, 4.0, 20.0, -3.0})
     {
         SCOPED_TRACE(value);
-        double readBack = kUntouched;
+        double readBack = kRatioToTextUntouched;
         ASSERT_TRUE(converter.TextToValue(ConvertedText(converter, value).c_str(), &readBack));
         EXPECT_DOUBLE_EQ(readBack, value);
     }
@@ -101,7 +101,7 @@ TEST(RatioToTextTest, CloneKeepsFormatAndInversion)
     const std::unique_ptr<IParamValueToText> clone(original.Clone());
     ASSERT_NE(dynamic_cast<CRatioToText*>(clone.get()), nullptr);
     EXPECT_EQ(ConvertedText(*clone, 0.5), "2.00:1");
-    double value = kUntouched;
+    double value = kRatioToTextUntouched;
     ASSERT_TRUE(clone->TextToValue("8", &value));
     EXPECT_DOUBLE_EQ(value, 0.125);
 }
@@ -118,7 +118,7 @@ TEST_F(RatioToTextCommaLocaleTest, WritesAndReadsPoints)
 {
     const CRatioToText converter("%.1f", false);
     EXPECT_EQ(ConvertedText(converter, 0.4), "2.5:1");
-    double value = kUntouched;
+    double value = kRatioToTextUntouched;
     ASSERT_TRUE(converter.TextToValue("2.5:1", &value));
     EXPECT_DOUBLE_EQ(value, 0.4);
 }

@@ -16,7 +16,7 @@ using Objects::CParamInfo;
 
 constexpr int kPeriodMs = CCaptureSurfaceFromCurveOverTime::kDefaultRefreshTimeMs;
 // Times are single precision: a sample at 0.1 s is stored at the float nearest to it.
-constexpr double kTimeTolerance = 1e-4;
+constexpr double kRecordedSurfaceTimeTolerance = 1e-4;
 
 // A spectrum: level in dB over frequency.
 class RecordedSurfaceTest : public ::testing::Test
@@ -89,7 +89,8 @@ TEST_F(RecordedSurfaceTest, RecordedCurvesAreOwnCopiesReadAtY)
     for (const auto& read : kReads)
     {
         SCOPED_TRACE(read.x);
-        EXPECT_NEAR(surface.GetValue().Evaluate(read.x, read.y), read.z, kTimeTolerance);
+        EXPECT_NEAR(surface.GetValue().Evaluate(read.x, read.y), read.z,
+                    kRecordedSurfaceTimeTolerance);
     }
 }
 

@@ -67,9 +67,9 @@ private:
 };
 
 // Gain: 1.5 dB within -12..12, default 0, shown by its converter with two decimals.
-struct SGain
+struct STextTemplateGain
 {
-    SGain()
+    STextTemplateGain()
     {
         CParamInfo& info = param.GetWritableInfo();
         info.SetName("Gain");
@@ -124,7 +124,7 @@ TEST(TextTemplateTest, FillsEveryPlaceholder)
         {"{a{value}", "{a{value}"},
         {"{value}}", "1.5}"},
     };
-    const SGain gain;
+    const STextTemplateGain gain;
     CParamDataToText text("%.1f", false, nullptr);
     for (const auto& c : kCases)
     {
@@ -136,7 +136,7 @@ TEST(TextTemplateTest, FillsEveryPlaceholder)
 
 TEST(TextTemplateTest, AsStringWithoutUnitHasNoTrailingSpace)
 {
-    SGain gain;
+    STextTemplateGain gain;
     gain.param.GetWritableInfo().SetUnit(nullptr);
     const CParamDataToText text("%.1f", false, "{as_string}|{unit}|");
     EXPECT_EQ(FormatText(text, gain.param), "1.50||");
@@ -157,7 +157,7 @@ TEST(TextTemplateTest, DisplayNameComesFromTheMetadataWhenItHasTheEntry)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        SGain gain;
+        STextTemplateGain gain;
         const CDisplayNameMetadata metadata(c.displayName);
         gain.param.GetWritableInfo().SetMetadata(&metadata);
         const CParamDataToText text("%.1f", false, "{display_name}");
@@ -167,7 +167,7 @@ TEST(TextTemplateTest, DisplayNameComesFromTheMetadataWhenItHasTheEntry)
 
 TEST(TextTemplateTest, NumberFormatAppliesToEveryNumber)
 {
-    const SGain gain;
+    const STextTemplateGain gain;
     CParamDataToText text("%.3f", false, "{value} {max}");
     EXPECT_EQ(FormatText(text, gain.param), "1.500 12.000");
     text.GetNumberFormat().SetPrintfFormat("%.0f");
@@ -193,7 +193,7 @@ TEST(TextTemplateTest, AnnouncesChangesOfTemplateAndNumberFormat)
 
 TEST(TextTemplateTest, NullOutputIsIgnored)
 {
-    const SGain gain;
+    const STextTemplateGain gain;
     const CParamDataToText text("%.1f", false, "{value}");
     text.Format(gain.param, nullptr);
     EXPECT_EQ(FormatText(text, gain.param), "1.5");

@@ -22,7 +22,7 @@ using Mirren::DataModel::Testing::CManualTimerProvider;
 using Mirren::DataModel::Testing::CWholeNumberParam;
 using Mirren::DataModel::Testing::SetUpParam;
 
-constexpr int kTickMs = CCaptureParamTimeLink::kDefaultRefreshTimeMs;
+constexpr int kTimeLinkTickMs = CCaptureParamTimeLink::kDefaultRefreshTimeMs;
 
 class TimeLinkTest : public ::testing::Test
 {
@@ -51,7 +51,7 @@ TEST_F(TimeLinkTest, NewLinkRegistersItsTickAndWritesNothingUntilEnabled)
 {
     source.SetValue(40.0);
     CCaptureParamTimeLink link(&timers, &source, &target, clock);
-    EXPECT_EQ(timers.GetPeriodMs(), kTickMs);
+    EXPECT_EQ(timers.GetPeriodMs(), kTimeLinkTickMs);
     EXPECT_FALSE(link.IsEnabled());
     timers.AdvanceMs(1000);
     EXPECT_EQ(target.GetValue(), 0.0);
@@ -74,7 +74,7 @@ TEST_F(TimeLinkTest, TargetMovesInStraightLineAtEachTickAndArrivesAtTheDuration)
     for (size_t tick = 0; tick < expected.size(); ++tick)
     {
         SCOPED_TRACE(tick);
-        timers.AdvanceMs(kTickMs);
+        timers.AdvanceMs(kTimeLinkTickMs);
         EXPECT_NEAR(target.GetValue(), expected[tick], 1e-9);
     }
     EXPECT_FALSE(link->IsMoving());
@@ -110,14 +110,14 @@ TEST_F(TimeLinkTest, NewGoalMidwayStartsFromWhereTheTargetIs)
 {
     const auto link = MakeLink();
     source.SetValue(100.0);
-    timers.AdvanceMs(2 * kTickMs);
+    timers.AdvanceMs(2 * kTimeLinkTickMs);
     ASSERT_NEAR(target.GetValue(), 40.0, 1e-9);
 
     source.SetValue(0.0);
     EXPECT_EQ(link->GetStartValue(), target.GetValue());
-    timers.AdvanceMs(kTickMs);
+    timers.AdvanceMs(kTimeLinkTickMs);
     EXPECT_NEAR(target.GetValue(), 32.0, 1e-9);
-    timers.AdvanceMs(4 * kTickMs);
+    timers.AdvanceMs(4 * kTimeLinkTickMs);
     EXPECT_EQ(target.GetValue(), 0.0);
     EXPECT_FALSE(link->IsMoving());
 }
@@ -126,12 +126,12 @@ TEST_F(TimeLinkTest, SourceValueThatTheTargetHoldsStartsNothing)
 {
     const auto link = MakeLink();
     source.SetValue(100.0);
-    timers.AdvanceMs(kTickMs);
+    timers.AdvanceMs(kTimeLinkTickMs);
     ASSERT_NEAR(target.GetValue(), 20.0, 1e-9);
 
     source.SetValue(target.GetValue());
     EXPECT_FALSE(link->IsMoving());
-    timers.AdvanceMs(10 * kTickMs);
+    timers.AdvanceMs(10 * kTimeLinkTickMs);
     EXPECT_NEAR(target.GetValue(), 20.0, 1e-9);
 }
 
@@ -142,16 +142,16 @@ TEST_F(TimeLinkTest, GestureEndsOnTheTargetWhenTheMovementArrives)
     source.BeginCapture();
     EXPECT_TRUE(target.IsCaptured());
     source.SetValue(100.0);
-    timers.AdvanceMs(kTickMs);
+    timers.AdvanceMs(kTimeLinkTickMs);
     source.EndCapture();
     EXPECT_TRUE(target.IsCaptured());
     EXPECT_TRUE(link->IsEndPending());
 
     // A new gesture before the arrival is not passed on, nor is its end.
     source.BeginCapture();
-    timers.AdvanceMs(3 * kTickMs);
+    timers.AdvanceMs(3 * kTimeLinkTickMs);
     EXPECT_TRUE(target.IsCaptured());
-    timers.AdvanceMs(kTickMs);
+    timers.AdvanceMs(kTimeLinkTickMs);
     EXPECT_EQ(target.GetValue(), 100.0);
     EXPECT_FALSE(target.IsCaptured());
     EXPECT_EQ(targetEnds.GetCount(), 1);
@@ -170,7 +170,7 @@ TEST_F(TimeLinkTest, GestureWithoutMovementEndsAtOnce)
     // A change to the value the target holds releases a pending end at once.
     source.BeginCapture();
     source.SetValue(100.0);
-    timers.AdvanceMs(kTickMs);
+    timers.AdvanceMs(kTimeLinkTickMs);
     source.EndCapture();
     ASSERT_TRUE(target.IsCaptured());
     source.SetValue(target.GetValue());
@@ -207,10 +207,10 @@ TEST_F(TimeLinkTest, TargetThatCannotReachTheGoalEndsMovementAndGestureAtTheDura
 
         source.BeginCapture();
         source.SetValue(testCase.goal);
-        timers.AdvanceMs(kTickMs);
+        timers.AdvanceMs(kTimeLinkTickMs);
         source.EndCapture();
         EXPECT_TRUE(stepped.IsCaptured());
-        timers.AdvanceMs(4 * kTickMs);
+        timers.AdvanceMs(4 * kTimeLinkTickMs);
         EXPECT_EQ(stepped.GetValue(), testCase.arrival);
         EXPECT_FALSE(link.IsMoving());
         EXPECT_FALSE(link.IsEndPending());
@@ -219,7 +219,7 @@ TEST_F(TimeLinkTest, TargetThatCannotReachTheGoalEndsMovementAndGestureAtTheDura
 
         // Nothing moves any more until the source changes again.
         stepped.SetValue(0.0);
-        timers.AdvanceMs(4 * kTickMs);
+        timers.AdvanceMs(4 * kTimeLinkTickMs);
         EXPECT_EQ(stepped.GetValue(), 0.0);
     }
 }
@@ -247,10 +247,10 @@ TEST_F(TimeLinkTest, ArrivalThatSendsTheSourceElsewhereStartsTheNextMovement)
                                               source.SetValue(50.0);
                                       });
     source.SetValue(100.0);
-    timers.AdvanceMs(5 * kTickMs);
+    timers.AdvanceMs(5 * kTimeLinkTickMs);
     EXPECT_EQ(target.GetValue(), 100.0);
     EXPECT_TRUE(link->IsMoving());
-    timers.AdvanceMs(5 * kTickMs);
+    timers.AdvanceMs(5 * kTimeLinkTickMs);
     EXPECT_EQ(target.GetValue(), 50.0);
     EXPECT_FALSE(link->IsMoving());
 }
@@ -261,16 +261,16 @@ TEST_F(TimeLinkTest, DisablingDuringMovementLetsItArriveAndEndsTheGestureOnce)
     const CEventCounter targetEnds(target.GetEndCaptureEvent());
     source.BeginCapture();
     source.SetValue(100.0);
-    timers.AdvanceMs(kTickMs);
+    timers.AdvanceMs(kTimeLinkTickMs);
     source.EndCapture();
 
     link->SetEnabled(false);
     EXPECT_FALSE(target.IsCaptured());
-    timers.AdvanceMs(4 * kTickMs);
+    timers.AdvanceMs(4 * kTimeLinkTickMs);
     EXPECT_EQ(target.GetValue(), 100.0);
     EXPECT_EQ(targetEnds.GetCount(), 1);
     source.SetValue(0.0);
-    timers.AdvanceMs(5 * kTickMs);
+    timers.AdvanceMs(5 * kTimeLinkTickMs);
     EXPECT_EQ(target.GetValue(), 100.0);
 }
 
@@ -279,13 +279,13 @@ TEST_F(TimeLinkTest, PausedLinkFinishesItsMovementAndEndsAHeldGestureWhenResumed
     const auto link = MakeLink();
     source.BeginCapture();
     source.SetValue(100.0);
-    timers.AdvanceMs(kTickMs);
+    timers.AdvanceMs(kTimeLinkTickMs);
     source.EndCapture();
     link->Pause(true);
     // Paused: going to an immediate duration does not jump.
     link->SetDuration(0);
     EXPECT_NEAR(target.GetValue(), 20.0, 1e-9);
-    timers.AdvanceMs(4 * kTickMs);
+    timers.AdvanceMs(4 * kTimeLinkTickMs);
     EXPECT_EQ(target.GetValue(), 100.0);
     // While paused the gesture stays as the source left it for the link.
     EXPECT_TRUE(target.IsCaptured());
@@ -297,13 +297,13 @@ TEST_F(TimeLinkTest, DurationChanges)
 {
     const auto link = MakeLink();
     source.SetValue(100.0);
-    timers.AdvanceMs(kTickMs);
+    timers.AdvanceMs(kTimeLinkTickMs);
     link->SetDuration(250);
     EXPECT_TRUE(link->IsMoving());
     EXPECT_NEAR(target.GetValue(), 20.0, 1e-9);
 
     link->SetDuration(500);
-    timers.AdvanceMs(kTickMs);
+    timers.AdvanceMs(kTimeLinkTickMs);
     EXPECT_NEAR(target.GetValue(), 20.0, 1e-9);
     link->SetDuration(0);
     EXPECT_EQ(target.GetValue(), 100.0);
@@ -314,7 +314,7 @@ TEST_F(TimeLinkTest, RefreshTimeRegistersTheTickAgainOnlyWhenItChanges)
 {
     const auto link = MakeLink();
     const int adds = timers.GetAddCount();
-    link->SetRefreshTime(kTickMs);
+    link->SetRefreshTime(kTimeLinkTickMs);
     EXPECT_EQ(timers.GetAddCount(), adds);
 
     link->SetRefreshTime(20);
@@ -331,15 +331,15 @@ TEST_F(TimeLinkTest, DisconnectDuringMovementEndsTheHeldGestureAndLeavesTheTarge
     const auto link = MakeLink();
     source.BeginCapture();
     source.SetValue(100.0);
-    timers.AdvanceMs(kTickMs);
+    timers.AdvanceMs(kTimeLinkTickMs);
     source.EndCapture();
 
     link->Disconnect();
     EXPECT_FALSE(target.IsCaptured());
     const double left = target.GetValue();
-    timers.AdvanceMs(10 * kTickMs);
+    timers.AdvanceMs(10 * kTimeLinkTickMs);
     source.SetValue(0.0);
-    timers.AdvanceMs(10 * kTickMs);
+    timers.AdvanceMs(10 * kTimeLinkTickMs);
     EXPECT_EQ(target.GetValue(), left);
     EXPECT_FALSE(link->IsMoving());
     EXPECT_FALSE(link->IsEndPending());
@@ -351,7 +351,7 @@ TEST_F(TimeLinkTest, DestroyedLinkLeavesTimerProviderAndValuesUntouched)
         const auto link = MakeLink();
         source.BeginCapture();
         source.SetValue(100.0);
-        timers.AdvanceMs(kTickMs);
+        timers.AdvanceMs(kTimeLinkTickMs);
         source.EndCapture();
     }
     EXPECT_EQ(timers.GetTimerCount(), 0);
@@ -360,7 +360,7 @@ TEST_F(TimeLinkTest, DestroyedLinkLeavesTimerProviderAndValuesUntouched)
     const double left = target.GetValue();
     source.SetValue(0.0);
     source.BeginCapture();
-    timers.AdvanceMs(10 * kTickMs);
+    timers.AdvanceMs(10 * kTimeLinkTickMs);
     EXPECT_EQ(target.GetValue(), left);
     EXPECT_FALSE(target.IsCaptured());
 }

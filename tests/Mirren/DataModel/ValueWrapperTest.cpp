@@ -28,7 +28,7 @@ using Objects::CParamInfo;
 using Objects::IConstParamInfo;
 using Testing::CEventCounter;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kValueWrapperNaN = std::numeric_limits<double>::quiet_NaN();
 
 // An object with an integer level and a flag, which tells of changes of the level only when it
 // is given an event, and records every argument its setters receive.
@@ -97,7 +97,7 @@ TEST(ValueWrapperTest, WritingANumberToAnIntegerTruncatesTowardZeroAndSaturates)
         {-0.9, 0},
         {7.0, 7},
         // An integer has no NaN and no room beyond its range: converting those is undefined.
-        {kNaN, 0},
+        {kValueWrapperNaN, 0},
         {1e12, std::numeric_limits<int>::max()},
         {-1e12, std::numeric_limits<int>::min()},
         {2147483647.5, std::numeric_limits<int>::max()},
@@ -142,7 +142,8 @@ TEST(ValueWrapperTest, AnyNumberButZeroSwitchesOnAndAFlagReadsAsZeroOrOne)
         double written;
         bool passed;
     } kCases[] = {
-        {0.3, true}, {-1.0, true}, {1e-300, true}, {kNaN, true}, {0.0, false}, {-0.0, false},
+        {0.3, true},  {-1.0, true},  {1e-300, true}, {kValueWrapperNaN, true},
+        {0.0, false}, {-0.0, false},
     };
     for (const auto& c : kCases)
     {

@@ -36,7 +36,7 @@ using Serialization::CXmlDataObject;
 using Testing::ParamFace;
 using Testing::StringFace;
 
-const IDataModelPersistencyPolicy* Policy()
+const IDataModelPersistencyPolicy* WriteReadObjectsPolicy()
 {
     return &CDataModelPersistencyPolicy::GetInstance();
 }
@@ -63,9 +63,10 @@ private:
 
 // A model parameter from 0 to 1 at its default, with a copy of metadata (none for null), as the
 // dynamic object added to dictionary under name; returns the parameter.
-CCaptureParam* AddParam(Runtime::IDynamicObjectsDictionary& dictionary, const char* name,
-                        double defaultValue, const CMTSharedMetadata* metadata = nullptr,
-                        const IDataModelPersistencyPolicy* policy = nullptr)
+CCaptureParam* WriteReadObjectsAddParam(Runtime::IDynamicObjectsDictionary& dictionary,
+                                        const char* name, double defaultValue,
+                                        const CMTSharedMetadata* metadata = nullptr,
+                                        const IDataModelPersistencyPolicy* policy = nullptr)
 {
     auto* const param = new CCaptureParam();
     param->GetWritableInfo().SetMax(1.0);
@@ -117,7 +118,7 @@ public:
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-[[nodiscard]] std::string TextOf(const CXmlDataObject& xml)
+[[nodiscard]] std::string WriteReadObjectsTextOf(const CXmlDataObject& xml)
 {
     char* text = nullptr;
     static_cast<void>(xml.ToText(text));
@@ -154,9 +155,9 @@ TEST(WriteReadObjectsTest, MetaRecordHoldsTheWritableEntriesSavedInTheContext)
         if (c.hasLockContext)
             metadata->SetLockContext("Preset");
         Runtime::CDynamicObjectsDictionary objects;
-        static_cast<void>(AddParam(objects, "gain", 0.5, metadata.get()));
+        static_cast<void>(WriteReadObjectsAddParam(objects, "gain", 0.5, metadata.get()));
         CContextXml stream(c.context);
-        EXPECT_TRUE(WriteObjects(stream.xml, &objects, Policy()));
+        EXPECT_TRUE(WriteObjects(stream.xml, &objects, WriteReadObjectsPolicy()));
         EXPECT_TRUE(stream.xml.HasEntry("gain"));
         EXPECT_EQ(stream.xml.HasEntry("gain.meta"), c.hasRecord);
         EXPECT_EQ(ReadNested(stream.xml, "gain.meta", "locked"), c.lockedInRecord);
@@ -170,26 +171,26 @@ TEST(WriteReadObjectsTest, UndoRestoresTheLockAndPresetKeepsALockedValue)
     const std::unique_ptr<CMTSharedMetadata> metadata = Testing::MakeMetadata();
     metadata->SetLockedDefault(true);
     Runtime::CDynamicObjectsDictionary objects;
-    CCaptureParam* const gain = AddParam(objects, "gain", 0.5, metadata.get());
+    CCaptureParam* const gain = WriteReadObjectsAddParam(objects, "gain", 0.5, metadata.get());
     gain->SetValue(0.75);
     CContextXml stream("Undo");
-    ASSERT_TRUE(WriteObjects(stream.xml, &objects, Policy()));
-    EXPECT_EQ(TextOf(stream.xml),
+    ASSERT_TRUE(WriteObjects(stream.xml, &objects, WriteReadObjectsPolicy()));
+    EXPECT_EQ(WriteReadObjectsTextOf(stream.xml),
               std::string(kDeclaration) + "<state gain=\"0.75\"><gain.meta locked=\"1\"/></state>");
 
     gain->SetValue(0.125);
     GetLockedEntry(gain->GetInfo().GetMetadata())->SetValue(0.0);
-    EXPECT_TRUE(ReadObjects(stream.xml, &objects, Policy()));
+    EXPECT_TRUE(ReadObjects(stream.xml, &objects, WriteReadObjectsPolicy()));
     EXPECT_EQ(LockedValue(*gain), 1.0);
     EXPECT_EQ(gain->GetValue(), 0.75) << "the lock does not apply to undo";
 
     gain->SetValue(0.125);
     stream.SetContext("Preset");
-    EXPECT_TRUE(ReadObjects(stream.xml, &objects, Policy()));
+    EXPECT_TRUE(ReadObjects(stream.xml, &objects, WriteReadObjectsPolicy()));
     EXPECT_EQ(gain->GetValue(), 0.125) << "a locked value survives loading a preset";
 
     GetLockedEntry(gain->GetInfo().GetMetadata())->SetValue(0.0);
-    EXPECT_TRUE(ReadObjects(stream.xml, &objects, Policy()));
+    EXPECT_TRUE(ReadObjects(stream.xml, &objects, WriteReadObjectsPolicy()));
     EXPECT_EQ(LockedValue(*gain), 0.0) << "the lock flag is not loaded in its lock context";
     EXPECT_EQ(gain->GetValue(), 0.75) << "an unlocked value is loaded from a preset";
 }
@@ -200,15 +201,15 @@ TEST(WriteReadObjectsTest, NonPersistentObjectStillCarriesItsRecord)
     metadata->SetPersistent(false);
     metadata->SetLockedDefault(false);
     Runtime::CDynamicObjectsDictionary objects;
-    CCaptureParam* const gain = AddParam(objects, "gain", 0.5, metadata.get());
+    CCaptureParam* const gain = WriteReadObjectsAddParam(objects, "gain", 0.5, metadata.get());
     CContextXml stream("Undo");
-    EXPECT_TRUE(WriteObjects(stream.xml, &objects, Policy()));
+    EXPECT_TRUE(WriteObjects(stream.xml, &objects, WriteReadObjectsPolicy()));
     EXPECT_FALSE(stream.xml.HasEntry("gain"));
     EXPECT_EQ(ReadNested(stream.xml, "gain.meta", "locked"), 0.0);
 
     ASSERT_TRUE(stream.xml.WriteDouble("gain", 0.25));
     GetLockedEntry(gain->GetInfo().GetMetadata())->SetValue(1.0);
-    EXPECT_TRUE(ReadObjects(stream.xml, &objects, Policy()));
+    EXPECT_TRUE(ReadObjects(stream.xml, &objects, WriteReadObjectsPolicy()));
     EXPECT_EQ(gain->GetValue(), 0.5) << "never loaded";
     EXPECT_EQ(LockedValue(*gain), 0.0) << "its record is";
 }
@@ -220,10 +221,11 @@ TEST(WriteReadObjectsTest, ReadOnlyMetadataWritesNoRecord)
     metadata->SetReadOnly();
     metadata->SetPersistenceContext("Undo");
     Runtime::CDynamicObjectsDictionary objects;
-    static_cast<void>(AddParam(objects, "gain", 0.5, metadata.get()));
+    static_cast<void>(WriteReadObjectsAddParam(objects, "gain", 0.5, metadata.get()));
     CContextXml stream("Undo");
-    EXPECT_TRUE(WriteObjects(stream.xml, &objects, Policy()));
-    EXPECT_EQ(TextOf(stream.xml), std::string(kDeclaration) + "<state gain=\"0.5\"/>");
+    EXPECT_TRUE(WriteObjects(stream.xml, &objects, WriteReadObjectsPolicy()));
+    EXPECT_EQ(WriteReadObjectsTextOf(stream.xml),
+              std::string(kDeclaration) + "<state gain=\"0.5\"/>");
 }
 
 TEST(WriteReadObjectsTest, MissingRecordResetsEntriesOnlyInACompleteStream)
@@ -244,7 +246,7 @@ TEST(WriteReadObjectsTest, MissingRecordResetsEntriesOnlyInACompleteStream)
         SCOPED_TRACE(c.isIncremental ? "incremental" : "complete");
         GetLockedEntry(gain.GetInfo().GetMetadata())->SetValue(0.0);
         Serialization::CEmptyDataObject empty(&undo, c.isIncremental);
-        EXPECT_TRUE(ReadMetaData(empty, "gain", &gain.GetInfo(), Policy()));
+        EXPECT_TRUE(ReadMetaData(empty, "gain", &gain.GetInfo(), WriteReadObjectsPolicy()));
         EXPECT_EQ(LockedValue(gain), c.locked);
     }
 }
@@ -302,7 +304,8 @@ TEST(WriteReadObjectsTest, PriorityObjectsAreReadFirst)
         ASSERT_TRUE(objects.AddObject(name.c_str(), object, true));
     }
     CContextXml stream("Undo");
-    EXPECT_FALSE(ReadObjects(stream.xml, &objects, Policy())) << "the read of e fails";
+    EXPECT_FALSE(ReadObjects(stream.xml, &objects, WriteReadObjectsPolicy()))
+        << "the read of e fails";
     ASSERT_EQ(reads.size(), names.size());
     EXPECT_EQ(std::set<std::string>(reads.begin(), reads.begin() + 3), first);
     EXPECT_EQ(std::set<std::string>(reads.begin(), reads.end()),
@@ -312,7 +315,7 @@ TEST(WriteReadObjectsTest, PriorityObjectsAreReadFirst)
 TEST(WriteReadObjectsTest, ObjectsWithoutSerializationFailButOthersGoOn)
 {
     Runtime::CDynamicObjectsDictionary objects;
-    CCaptureParam* const gain = AddParam(objects, "gain", 0.5);
+    CCaptureParam* const gain = WriteReadObjectsAddParam(objects, "gain", 0.5);
     ASSERT_TRUE(objects.AddObject("bare", new Runtime::CDynamicObject(), true));
     CContextXml stream(nullptr);
     EXPECT_FALSE(WriteObjects(stream.xml, &objects, nullptr));
@@ -332,10 +335,10 @@ struct CStrip
 {
     CStrip()
     {
-        gain = AddParam(strip.GetObjectsDictionary(), "gain", 0.5);
+        gain = WriteReadObjectsAddParam(strip.GetObjectsDictionary(), "gain", 0.5);
         name = AddString(strip.GetObjectsDictionary(), "name", "Strip");
-        frequency = AddParam(eq.GetObjectsDictionary(), "frequency", 0.25);
-        const CCaptureDynamicObjectBuilder builder(Policy(), nullptr, nullptr);
+        frequency = WriteReadObjectsAddParam(eq.GetObjectsDictionary(), "frequency", 0.25);
+        const CCaptureDynamicObjectBuilder builder(WriteReadObjectsPolicy(), nullptr, nullptr);
         strip.Add("eq",
                   builder.CreateCaptureDynamicObject(static_cast<IObjectsGroup*>(&eq), false, 0));
         object.reset(
@@ -362,9 +365,10 @@ TEST(WriteReadObjectsTest, GroupIsOneEntryAndReadsBack)
     CStrip strip;
     strip.Change();
     CContextXml stream("Undo");
-    ASSERT_TRUE(WriteDynamicObject(stream.xml, "strip", strip.object.get(), Policy()));
+    ASSERT_TRUE(
+        WriteDynamicObject(stream.xml, "strip", strip.object.get(), WriteReadObjectsPolicy()));
     // Members in the dictionary's order, each group's members inside its own element.
-    EXPECT_EQ(TextOf(stream.xml),
+    EXPECT_EQ(WriteReadObjectsTextOf(stream.xml),
               std::string(kDeclaration) +
                   "<state><strip name=\"Changed\" gain=\"0.625\"><eq frequency=\"0.375\"/>"
                   "</strip></state>");
@@ -372,7 +376,8 @@ TEST(WriteReadObjectsTest, GroupIsOneEntryAndReadsBack)
     strip.gain->SetValue(0.0);
     strip.name->SetValue("");
     strip.frequency->SetValue(0.0);
-    EXPECT_TRUE(ReadDynamicObject(stream.xml, "strip", strip.object.get(), Policy()));
+    EXPECT_TRUE(
+        ReadDynamicObject(stream.xml, "strip", strip.object.get(), WriteReadObjectsPolicy()));
     EXPECT_EQ(strip.gain->GetValue(), 0.625);
     EXPECT_STREQ(strip.name->GetValue(), "Changed");
     EXPECT_EQ(strip.frequency->GetValue(), 0.375);
@@ -397,7 +402,8 @@ TEST(WriteReadObjectsTest, MissingGroupEntryReadsEveryMemberAsAbsent)
         CStrip strip;
         strip.Change();
         Serialization::CEmptyDataObject empty(nullptr, c.isIncremental);
-        EXPECT_EQ(ReadDynamicObject(empty, "strip", strip.object.get(), Policy()), c.result)
+        EXPECT_EQ(ReadDynamicObject(empty, "strip", strip.object.get(), WriteReadObjectsPolicy()),
+                  c.result)
             << "the holder's result of reading the missing entry";
         EXPECT_EQ(strip.gain->GetValue(), c.gain);
         EXPECT_STREQ(strip.name->GetValue(), c.name);
@@ -410,18 +416,19 @@ TEST(WriteReadObjectsTest, GroupMembersFollowThePolicy)
     const std::unique_ptr<CMTSharedMetadata> locked = Testing::MakeMetadata();
     locked->SetLocked();
     Testing::CGroupDouble group;
-    CCaptureParam* const gain = AddParam(group.GetObjectsDictionary(), "gain", 0.5, locked.get());
-    CCaptureParam* const pan = AddParam(group.GetObjectsDictionary(), "pan", 0.5);
-    const CCaptureDynamicObjectBuilder builder(Policy(), nullptr, nullptr);
+    CCaptureParam* const gain =
+        WriteReadObjectsAddParam(group.GetObjectsDictionary(), "gain", 0.5, locked.get());
+    CCaptureParam* const pan = WriteReadObjectsAddParam(group.GetObjectsDictionary(), "pan", 0.5);
+    const CCaptureDynamicObjectBuilder builder(WriteReadObjectsPolicy(), nullptr, nullptr);
     const std::unique_ptr<Runtime::IDynamicObject> object(
         builder.CreateCaptureDynamicObject(static_cast<IObjectsGroup*>(&group), false, 0));
     gain->SetValue(1.0);
     pan->SetValue(1.0);
     CContextXml stream("Preset");
-    ASSERT_TRUE(WriteDynamicObject(stream.xml, "group", object.get(), Policy()));
+    ASSERT_TRUE(WriteDynamicObject(stream.xml, "group", object.get(), WriteReadObjectsPolicy()));
     gain->SetValue(0.0);
     pan->SetValue(0.0);
-    EXPECT_TRUE(ReadDynamicObject(stream.xml, "group", object.get(), Policy()));
+    EXPECT_TRUE(ReadDynamicObject(stream.xml, "group", object.get(), WriteReadObjectsPolicy()));
     EXPECT_EQ(gain->GetValue(), 0.0) << "locked in a preset";
     EXPECT_EQ(pan->GetValue(), 1.0);
 }

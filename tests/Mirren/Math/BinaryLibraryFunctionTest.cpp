@@ -40,14 +40,24 @@ using Mirren::Serialization::CTypeSerializer;
 using Mirren::Serialization::IWriteDataStream;
 using Mirren::Serialization::kTypeRecordTypeEntry;
 
-namespace Library = Mirren::Math::FunctionsLibrary;
+namespace BinaryLibraryFunctionLibrary = Mirren::Math::FunctionsLibrary;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kBinaryLibraryFunctionNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kBinaryLibraryFunctionInf = std::numeric_limits<double>::infinity();
 
 // Every pair of these is evaluated in both orders, so a surface that swapped its arguments would
 // differ from its scalar function wherever the function is not symmetric.
-constexpr double kArguments[] = {kNaN, -kInf, -7.5, -1.0, -0.0, 0.0, 0.5, 3.0, 6.0, 1e300, kInf};
+constexpr double kArguments[] = {kBinaryLibraryFunctionNaN,
+                                 -kBinaryLibraryFunctionInf,
+                                 -7.5,
+                                 -1.0,
+                                 -0.0,
+                                 0.0,
+                                 0.5,
+                                 3.0,
+                                 6.0,
+                                 1e300,
+                                 kBinaryLibraryFunctionInf};
 
 bool IsSameValue(double a, double b)
 {
@@ -75,10 +85,10 @@ TEST(BinaryLibraryFunctionTest, EverySurfaceEvaluatesItsScalarFunctionWithXFirst
         SCOPED_TRACE(surface.functionName);
         ExpectSameAsScalar(*surface.sharedInstance(), surface);
     }
-    EXPECT_EQ(TBinaryFunction<&Library::Difference>().Evaluate(5.0, 3.0), 2.0);
-    EXPECT_EQ(TBinaryFunction<&Library::Power>().Evaluate(2.0, 3.0), 8.0);
-    EXPECT_EQ(TBinaryFunction<&Library::X>().Evaluate(4.0, 9.0), 4.0);
-    EXPECT_EQ(TBinaryFunction<&Library::Y>().Evaluate(4.0, 9.0), 9.0);
+    EXPECT_EQ(TBinaryFunction<&BinaryLibraryFunctionLibrary::Difference>().Evaluate(5.0, 3.0), 2.0);
+    EXPECT_EQ(TBinaryFunction<&BinaryLibraryFunctionLibrary::Power>().Evaluate(2.0, 3.0), 8.0);
+    EXPECT_EQ(TBinaryFunction<&BinaryLibraryFunctionLibrary::X>().Evaluate(4.0, 9.0), 4.0);
+    EXPECT_EQ(TBinaryFunction<&BinaryLibraryFunctionLibrary::Y>().Evaluate(4.0, 9.0), 9.0);
 }
 
 TEST(BinaryLibraryFunctionTest, SharedInstanceOutlivesItsClones)
@@ -104,14 +114,14 @@ TEST(BinaryLibraryFunctionTest, SharedInstanceOutlivesItsClones)
 
 TEST(BinaryLibraryFunctionTest, StoresNoEntryAndReadsWhateverTheStreamHolds)
 {
-    const TBinaryFunction<&Library::Power> power;
+    const TBinaryFunction<&BinaryLibraryFunctionLibrary::Power> power;
     CMemDataObject written;
     EXPECT_TRUE(power.Serialize(written));
     EXPECT_EQ(written.GetEntryCount(), 0u);
 
     CMemDataObject unrelated;
     ASSERT_TRUE(unrelated.WriteDouble("value", 3.0));
-    TBinaryFunction<&Library::Power> read;
+    TBinaryFunction<&BinaryLibraryFunctionLibrary::Power> read;
     EXPECT_TRUE(read.DeSerialize(unrelated));
     CMemDataObject empty;
     EXPECT_TRUE(read.DeSerialize(empty));
@@ -120,7 +130,7 @@ TEST(BinaryLibraryFunctionTest, StoresNoEntryAndReadsWhateverTheStreamHolds)
 
 TEST(BinaryLibraryFunctionTest, RecordHoldsTheClassIdAndAnEmptyContent)
 {
-    const TBinaryFunction<&Library::Power> power;
+    const TBinaryFunction<&BinaryLibraryFunctionLibrary::Power> power;
     CMemDataObject record;
     ASSERT_TRUE(WriteRecord(record, &power));
     const CMemDataObject* const fields = record.FindEntry(kRecordEntry)->GetObject();
@@ -160,8 +170,9 @@ TEST(BinaryLibraryFunctionTest, RecordsRoundTripThroughBinaryImagesAndXmlDocumen
 TEST(BinaryLibraryFunctionTest, ReadingIntoASlotOfTheSameClassKeepsTheObject)
 {
     CMemDataObject record;
-    ASSERT_TRUE(WriteRecord(record, TBinaryFunction<&Library::Sum>::GetInstance()));
-    TBinaryFunction<&Library::Sum> held;
+    ASSERT_TRUE(
+        WriteRecord(record, TBinaryFunction<&BinaryLibraryFunctionLibrary::Sum>::GetInstance()));
+    TBinaryFunction<&BinaryLibraryFunctionLibrary::Sum> held;
     IBinaryFunction* slot = &held;
     EXPECT_TRUE(ReadRecord(record, slot));
     EXPECT_EQ(slot, static_cast<IBinaryFunction*>(&held));

@@ -38,12 +38,12 @@ using Mirren::Serialization::CMemDataObject;
 using Mirren::Serialization::IWriteDataStream;
 using Mirren::Serialization::Testing::CIncrementalView;
 
-namespace Library = Mirren::Math::FunctionsLibrary;
+namespace CompositionsLibrary = Mirren::Math::FunctionsLibrary;
 
-using Identity = TFunction<&Library::Identity>;
-using Square = TFunction<&Library::Square>;
-using Negate = TFunction<&Library::Negate>;
-using Average = TBinaryFunction<&Library::Average>;
+using Identity = TFunction<&CompositionsLibrary::Identity>;
+using Square = TFunction<&CompositionsLibrary::Square>;
+using Negate = TFunction<&CompositionsLibrary::Negate>;
+using Average = TBinaryFunction<&CompositionsLibrary::Average>;
 
 constexpr char kFunction[] = "function";
 constexpr char kConstFunction[] = "constFunction";
@@ -82,8 +82,8 @@ TEST(CompositionsTest, FunctionIsEvaluatedAtTheInnerValue)
 {
     const CConstantComposition constant(new Square, new CConstant(-3.0), true);
     EXPECT_EQ(constant.GetValue(), 9.0);
-    const CBinaryFunctionComposition surface(new Negate, new TBinaryFunction<&Library::Difference>,
-                                             true);
+    const CBinaryFunctionComposition surface(
+        new Negate, new TBinaryFunction<&CompositionsLibrary::Difference>, true);
     EXPECT_EQ(surface.Evaluate(5.0, 2.0), -3.0);
     EXPECT_EQ(surface.Evaluate(2.0, 5.0), 3.0);
 }
@@ -113,9 +113,10 @@ TEST(CompositionsTest, RoundTripThroughBinaryImagesAndXmlDocuments)
     // -(x - y) squared, with a combination inside.
     const CBinaryFunctionComposition surface(
         new Square,
-        new CBinaryFunctionsCombination(new TBinaryFunction<&Library::X>,
-                                        new TBinaryFunction<&Library::Y>,
-                                        new TBinaryFunction<&Library::Difference>, true),
+        new CBinaryFunctionsCombination(new TBinaryFunction<&CompositionsLibrary::X>,
+                                        new TBinaryFunction<&CompositionsLibrary::Y>,
+                                        new TBinaryFunction<&CompositionsLibrary::Difference>,
+                                        true),
         true);
 
     const std::unique_ptr<IConstant> constants[] = {BinaryRoundTrip<IConstant>(constant),
@@ -155,7 +156,8 @@ TEST(CompositionsTest, CompleteStreamPutsDefaultsInPlaceOfMissingMembers)
     EXPECT_TRUE(constant.IsConstFunctionOwned());
     EXPECT_EQ(constant.GetValue(), 0.0);
 
-    CBinaryFunctionComposition surface(new Square, new TBinaryFunction<&Library::Product>, true);
+    CBinaryFunctionComposition surface(new Square,
+                                       new TBinaryFunction<&CompositionsLibrary::Product>, true);
     EXPECT_FALSE(surface.DeSerialize(empty));
     EXPECT_EQ(surface.GetFunction(), Identity::GetInstance());
     EXPECT_EQ(surface.GetBinaryFunction(), Average::GetInstance());
@@ -176,8 +178,8 @@ TEST(CompositionsTest, IncrementalStreamKeepsMissingMembersAndSucceeds)
     EXPECT_EQ(constant.GetValue(), 25.0);
 
     CMemDataObject onlyBinaryFunction;
-    ASSERT_TRUE(
-        WriteMember(onlyBinaryFunction, kBinaryFunction, TBinaryFunction<&Library::Product>()));
+    ASSERT_TRUE(WriteMember(onlyBinaryFunction, kBinaryFunction,
+                            TBinaryFunction<&CompositionsLibrary::Product>()));
     {
         CreatedSurface surface;
         ASSERT_NE(surface.composition, nullptr);

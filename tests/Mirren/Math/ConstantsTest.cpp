@@ -50,8 +50,8 @@ using Mirren::Serialization::kTypeRecordContentEntry;
 using Mirren::Serialization::kTypeRecordIsNullEntry;
 using Mirren::Serialization::kTypeRecordTypeEntry;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kConstantsNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kConstantsInf = std::numeric_limits<double>::infinity();
 constexpr char kValueEntry[] = "value";
 
 // What the typed tests need of each class: the interface it is created and stored as, and its
@@ -63,14 +63,17 @@ template<>
 struct TConstantKind<CConstantFunction>
 {
     using Interface = IFunction;
-    static double ValueOf(const IFunction& f) { return f.Evaluate(kNaN); }
+    static double ValueOf(const IFunction& f) { return f.Evaluate(kConstantsNaN); }
 };
 
 template<>
 struct TConstantKind<CConstantBinaryFunction>
 {
     using Interface = IBinaryFunction;
-    static double ValueOf(const IBinaryFunction& f) { return f.Evaluate(kInf, kNaN); }
+    static double ValueOf(const IBinaryFunction& f)
+    {
+        return f.Evaluate(kConstantsInf, kConstantsNaN);
+    }
 };
 
 template<>
@@ -102,7 +105,7 @@ TEST(ConstantsTest, EvaluationIgnoresEveryArgument)
 {
     const CConstantFunction curve(3.5);
     const CConstantBinaryFunction surface(3.5);
-    const double kArguments[] = {kNaN, kInf, -kInf, 0.0, -0.0, -1e300};
+    const double kArguments[] = {kConstantsNaN, kConstantsInf, -kConstantsInf, 0.0, -0.0, -1e300};
     for (const double x : kArguments)
     {
         SCOPED_TRACE(x);
@@ -217,7 +220,8 @@ TYPED_TEST(ConstantsTest, RecordsRoundTripThroughBinaryImagesAndXmlDocuments)
 {
     using Kind = typename TestFixture::Kind;
     using Interface = typename TestFixture::Interface;
-    const double kValues[] = {0.0, -0.0, 3.5, -1e-300, 1.7976931348623157e308, 0.1, kInf, -kInf};
+    const double kValues[] = {0.0, -0.0,          3.5,           -1e-300, 1.7976931348623157e308,
+                              0.1, kConstantsInf, -kConstantsInf};
     for (const double value : kValues)
     {
         SCOPED_TRACE(value);

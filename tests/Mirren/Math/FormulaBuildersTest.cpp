@@ -36,9 +36,9 @@ using Mirren::Math::CFunctionsComposition;
 using Mirren::Math::IFunction;
 using Mirren::Math::TFunction;
 
-namespace Library = Mirren::Math::FunctionsLibrary;
+namespace FormulaBuildersLibrary = Mirren::Math::FunctionsLibrary;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kFormulaBuildersNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kXs[] = {-1.5, 0.0, 0.25, 2.0};
 constexpr struct
 {
@@ -258,7 +258,7 @@ TEST(FormulaBuildersTest, NotAndExclamationMarkBuildTheSameFunction)
     ASSERT_NE(word, nullptr);
     ASSERT_NE(mark, nullptr);
     EXPECT_STREQ(word->GetTypeId(), mark->GetTypeId());
-    for (const double x : {-1.0, -0.0, 0.0, 0.5, kNaN})
+    for (const double x : {-1.0, -0.0, 0.0, 0.5, kFormulaBuildersNaN})
     {
         SCOPED_TRACE(x);
         EXPECT_EQ(word->Evaluate(x), mark->Evaluate(x));
@@ -350,10 +350,12 @@ TEST(FormulaBuildersTest, BuiltTreesOwnClonesOfTheLibraryFunctions)
     ASSERT_NE(chain, nullptr);
     EXPECT_TRUE(chain->IsOwned());
     ASSERT_EQ(chain->GetCount(), 2);
-    EXPECT_STREQ(chain->GetFunctionAt(0)->GetTypeId(), TFunction<&Library::Identity>::kClassId);
-    EXPECT_NE(chain->GetFunctionAt(0), TFunction<&Library::Identity>::GetInstance());
-    EXPECT_STREQ(chain->GetFunctionAt(1)->GetTypeId(), TFunction<&Library::Sin>::kClassId);
-    EXPECT_NE(chain->GetFunctionAt(1), TFunction<&Library::Sin>::GetInstance());
+    EXPECT_STREQ(chain->GetFunctionAt(0)->GetTypeId(),
+                 TFunction<&FormulaBuildersLibrary::Identity>::kClassId);
+    EXPECT_NE(chain->GetFunctionAt(0), TFunction<&FormulaBuildersLibrary::Identity>::GetInstance());
+    EXPECT_STREQ(chain->GetFunctionAt(1)->GetTypeId(),
+                 TFunction<&FormulaBuildersLibrary::Sin>::kClassId);
+    EXPECT_NE(chain->GetFunctionAt(1), TFunction<&FormulaBuildersLibrary::Sin>::GetInstance());
 
     // A clone stands alone once the original is gone.
     const std::unique_ptr<IFunction> clone(curve->Clone());
@@ -457,7 +459,7 @@ TEST(FormulaBuildersTest, ThreadsBuildAtTheSameTime)
                         ++wrongResults[index];
                         continue;
                     }
-                    const TFunction<&Library::Sin> sine;
+                    const TFunction<&FormulaBuildersLibrary::Sin> sine;
                     if (!curve->SetFunctionParameter("f", &sine) ||
                         std::abs(curve->GetFunction()->Evaluate(kX) - expected) > 1e-12)
                         ++wrongResults[index];

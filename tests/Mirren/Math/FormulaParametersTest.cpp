@@ -35,7 +35,7 @@ using Mirren::Math::TBinaryFunction;
 using Mirren::Math::TFunction;
 using Mirren::Math::TIParametrizedFunction;
 
-namespace Library = Mirren::Math::FunctionsLibrary;
+namespace FormulaParametersLibrary = Mirren::Math::FunctionsLibrary;
 
 using Names = std::set<std::string>;
 
@@ -182,8 +182,8 @@ TEST(FormulaParametersTest, FunctionParametersForwardToTheProxyDefaultsUntilSet)
         EXPECT_EQ(function->Evaluate(x), x + (x + 1.0) / 2.0) << "identity and average";
     }
 
-    const TFunction<&Library::Square> square;
-    const TBinaryFunction<&Library::Product> product;
+    const TFunction<&FormulaParametersLibrary::Square> square;
+    const TBinaryFunction<&FormulaParametersLibrary::Product> product;
     EXPECT_TRUE(curve->SetFunctionParameter("f", &square));
     EXPECT_EQ(function->Evaluate(3.0), 9.0 + 2.0);
     EXPECT_TRUE(curve->SetBinaryFunctionParameter("g", &product));
@@ -198,7 +198,7 @@ TEST(FormulaParametersTest, CaseSensitiveBuiltInNamesAreParametersInAnotherCase)
     ASSERT_NE(upper, nullptr);
     EXPECT_EQ(ReadNames(upper->GetFunctionParameterNames()), (Names{"SIN"}));
     EXPECT_EQ(upper->GetFunction()->Evaluate(0.5), 0.5);
-    const TFunction<&Library::Sin> sine;
+    const TFunction<&FormulaParametersLibrary::Sin> sine;
     EXPECT_TRUE(upper->SetFunctionParameter("SIN", &sine));
     EXPECT_EQ(upper->GetFunction()->Evaluate(0.5), std::sin(0.5));
 

@@ -46,11 +46,11 @@ using Mirren::Serialization::IReadDataStream;
 using Mirren::Serialization::IWriteDataStream;
 using Mirren::Serialization::Testing::CIncrementalView;
 
-namespace Library = Mirren::Math::FunctionsLibrary;
+namespace FunctionMTRefCountProxyLibrary = Mirren::Math::FunctionsLibrary;
 
 constexpr char kValue[] = "value";
 
-const double kArguments[] = {-3.5, 0.0, 2.0, 1e6};
+const double kFunctionMTRefCountProxyArguments[] = {-3.5, 0.0, 2.0, 1e6};
 
 [[nodiscard]] const CFunctionMTRefCountProxy* AsProxy(const IFunction* function)
 {
@@ -74,7 +74,7 @@ TEST(FunctionMTRefCountProxyTest, EmptyProxyEvaluatesToZeroStoresNullAndClonesEm
     {
         ASSERT_NE(AsProxy(empty), nullptr);
         EXPECT_EQ(AsProxy(empty)->GetFunction(), nullptr);
-        for (const double x : kArguments)
+        for (const double x : kFunctionMTRefCountProxyArguments)
             EXPECT_EQ(empty->Evaluate(x), 0.0);
 
         const std::unique_ptr<IFunction> clone(empty->Clone());
@@ -150,9 +150,10 @@ TEST(FunctionMTRefCountProxyTest, IncrementalUpdateChangesACopyAndLeavesTheShare
 TEST(FunctionMTRefCountProxyTest, RoundTripThroughBinaryImagesAndXmlDocuments)
 {
     // x squared minus x.
-    const CFunctionMTRefCountProxy curve(new CFunctionsCombination(
-        new TFunction<&Library::Square>, new TFunction<&Library::Negate>,
-        new TBinaryFunction<&Library::Sum>, true));
+    const CFunctionMTRefCountProxy curve(
+        new CFunctionsCombination(new TFunction<&FunctionMTRefCountProxyLibrary::Square>,
+                                  new TFunction<&FunctionMTRefCountProxyLibrary::Negate>,
+                                  new TBinaryFunction<&FunctionMTRefCountProxyLibrary::Sum>, true));
     const std::unique_ptr<IFunction> curves[] = {BinaryRoundTrip<IFunction>(curve),
                                                  XmlRoundTrip<IFunction>(curve)};
     for (const auto& read : curves)
@@ -161,7 +162,7 @@ TEST(FunctionMTRefCountProxyTest, RoundTripThroughBinaryImagesAndXmlDocuments)
         ASSERT_NE(proxy, nullptr);
         ASSERT_NE(proxy->GetFunction(), nullptr);
         EXPECT_STREQ(proxy->GetFunction()->GetTypeId(), CFunctionsCombination::kClassId);
-        for (const double x : kArguments)
+        for (const double x : kFunctionMTRefCountProxyArguments)
             EXPECT_EQ(read->Evaluate(x), curve.Evaluate(x));
     }
 

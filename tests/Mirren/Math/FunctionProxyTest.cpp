@@ -45,20 +45,20 @@ using Mirren::Serialization::CMemDataObject;
 using Mirren::Serialization::IWriteDataStream;
 using Mirren::Serialization::Testing::CIncrementalView;
 
-namespace Library = Mirren::Math::FunctionsLibrary;
+namespace FunctionProxyLibrary = Mirren::Math::FunctionsLibrary;
 
-using Identity = TFunction<&Library::Identity>;
-using Square = TFunction<&Library::Square>;
-using Negate = TFunction<&Library::Negate>;
-using Average = TBinaryFunction<&Library::Average>;
+using FunctionProxyIdentity = TFunction<&FunctionProxyLibrary::Identity>;
+using FunctionProxySquare = TFunction<&FunctionProxyLibrary::Square>;
+using FunctionProxyNegate = TFunction<&FunctionProxyLibrary::Negate>;
+using FunctionProxyAverage = TBinaryFunction<&FunctionProxyLibrary::Average>;
 
-constexpr char kValue[] = "value";
+constexpr char kFunctionProxyValue[] = "value";
 constexpr char kConstantValueEntry[] = "value";
 
-const double kArguments[] = {-3.5, 0.0, 2.0, 1e6};
+const double kFunctionProxyArguments[] = {-3.5, 0.0, 2.0, 1e6};
 
 template<class Proxy, class Interface>
-struct TCreated
+struct TFunctionProxyCreated
 {
     std::unique_ptr<Interface> object = CreateById<Interface>(Proxy::kClassId);
     Proxy* proxy = dynamic_cast<Proxy*>(object.get());
@@ -66,27 +66,27 @@ struct TCreated
 
 TEST(FunctionProxyTest, CreatedByClassIdOrWithoutTargetForwardToTheSharedDefault)
 {
-    TCreated<CFunctionProxy, IFunction> createdCurve;
+    TFunctionProxyCreated<CFunctionProxy, IFunction> createdCurve;
     ASSERT_NE(createdCurve.proxy, nullptr);
     const CFunctionProxy nullCurve(nullptr, true);
     const CFunctionProxy* const curves[] = {createdCurve.proxy, &nullCurve};
     for (const CFunctionProxy* curve : curves)
     {
-        EXPECT_EQ(curve->GetTarget(), Identity::GetInstance());
+        EXPECT_EQ(curve->GetTarget(), FunctionProxyIdentity::GetInstance());
         EXPECT_FALSE(curve->IsTargetOwned());
-        for (const double x : kArguments)
+        for (const double x : kFunctionProxyArguments)
             EXPECT_EQ(curve->Evaluate(x), x);
     }
 
-    TCreated<CBinaryFunctionProxy, IBinaryFunction> createdSurface;
+    TFunctionProxyCreated<CBinaryFunctionProxy, IBinaryFunction> createdSurface;
     ASSERT_NE(createdSurface.proxy, nullptr);
     const CBinaryFunctionProxy nullSurface(nullptr, true);
     const CBinaryFunctionProxy* const surfaces[] = {createdSurface.proxy, &nullSurface};
     for (const CBinaryFunctionProxy* surface : surfaces)
     {
-        EXPECT_EQ(surface->GetTarget(), Average::GetInstance());
+        EXPECT_EQ(surface->GetTarget(), FunctionProxyAverage::GetInstance());
         EXPECT_FALSE(surface->IsTargetOwned());
-        for (const double x : kArguments)
+        for (const double x : kFunctionProxyArguments)
             EXPECT_EQ(surface->Evaluate(x, 3.0), (x + 3.0) * 0.5);
     }
 }
@@ -111,12 +111,12 @@ TEST(FunctionProxyTest, ReplacingTheTargetDeletesOnlyAnOwnedPreviousTarget)
         EXPECT_EQ(proxy.Evaluate(0.0), 3.0);
 
         // The shared library curve is borrowed by everyone and deleted by nobody.
-        proxy.SetTarget(Square::GetInstance(), false);
+        proxy.SetTarget(FunctionProxySquare::GetInstance(), false);
         EXPECT_EQ(counts.destroyed, 2);
         EXPECT_EQ(proxy.Evaluate(3.0), 9.0);
 
         proxy.SetTarget(nullptr, true);
-        EXPECT_EQ(proxy.GetTarget(), Identity::GetInstance());
+        EXPECT_EQ(proxy.GetTarget(), FunctionProxyIdentity::GetInstance());
         EXPECT_FALSE(proxy.IsTargetOwned());
 
         proxy.SetTarget(new CCountedFunction(counts, 4.0), true);
@@ -124,7 +124,7 @@ TEST(FunctionProxyTest, ReplacingTheTargetDeletesOnlyAnOwnedPreviousTarget)
     EXPECT_EQ(counts.destroyed, 3) << "the proxy deletes the target it owns";
     EXPECT_EQ(counts.Alive(), 1);
     EXPECT_EQ(borrowed.Evaluate(0.0), 2.0);
-    EXPECT_EQ(Square::GetInstance()->Evaluate(4.0), 16.0);
+    EXPECT_EQ(FunctionProxySquare::GetInstance()->Evaluate(4.0), 16.0);
 
     SObjectCounts surfaceCounts;
     const CCountedBinaryFunction borrowedSurface(surfaceCounts, 2.0);
@@ -133,10 +133,10 @@ TEST(FunctionProxyTest, ReplacingTheTargetDeletesOnlyAnOwnedPreviousTarget)
         proxy.SetTarget(&borrowedSurface, false);
         EXPECT_EQ(surfaceCounts.destroyed, 1);
         EXPECT_EQ(proxy.Evaluate(0.0, 0.0), 2.0);
-        proxy.SetTarget(Average::GetInstance(), false);
+        proxy.SetTarget(FunctionProxyAverage::GetInstance(), false);
     }
     EXPECT_EQ(surfaceCounts.destroyed, 1);
-    EXPECT_EQ(Average::GetInstance()->Evaluate(1.0, 2.0), 1.5);
+    EXPECT_EQ(FunctionProxyAverage::GetInstance()->Evaluate(1.0, 2.0), 1.5);
 }
 
 TEST(FunctionProxyTest, CloneOwnsACopyThatOutlivesTheOriginal)
@@ -163,8 +163,8 @@ TEST(FunctionProxyTest, RoundTripThroughBinaryImagesAndXmlDocuments)
 {
     // x squared minus x, through a combination the proxy owns.
     const CFunctionProxy curve(
-        new CFunctionsCombination(new Square, new Negate, new TBinaryFunction<&Library::Sum>,
-                                  true),
+        new CFunctionsCombination(new FunctionProxySquare, new FunctionProxyNegate,
+                                  new TBinaryFunction<&FunctionProxyLibrary::Sum>, true),
         true);
     const std::unique_ptr<IFunction> curves[] = {BinaryRoundTrip<IFunction>(curve),
                                                  XmlRoundTrip<IFunction>(curve)};
@@ -174,14 +174,15 @@ TEST(FunctionProxyTest, RoundTripThroughBinaryImagesAndXmlDocuments)
         ASSERT_NE(proxy, nullptr);
         EXPECT_TRUE(proxy->IsTargetOwned());
         EXPECT_STREQ(proxy->GetTarget()->GetTypeId(), CFunctionsCombination::kClassId);
-        for (const double x : kArguments)
+        for (const double x : kFunctionProxyArguments)
             EXPECT_EQ(read->Evaluate(x), curve.Evaluate(x));
     }
 
     const CBinaryFunctionProxy surface(
-        new CBinaryFunctionsCombination(new TBinaryFunction<&Library::X>,
-                                        new TBinaryFunction<&Library::Y>,
-                                        new TBinaryFunction<&Library::Difference>, true),
+        new CBinaryFunctionsCombination(new TBinaryFunction<&FunctionProxyLibrary::X>,
+                                        new TBinaryFunction<&FunctionProxyLibrary::Y>,
+                                        new TBinaryFunction<&FunctionProxyLibrary::Difference>,
+                                        true),
         true);
     const std::unique_ptr<IBinaryFunction> surfaces[] = {BinaryRoundTrip<IBinaryFunction>(surface),
                                                          XmlRoundTrip<IBinaryFunction>(surface)};
@@ -199,13 +200,13 @@ TEST(FunctionProxyTest, RoundTripThroughBinaryImagesAndXmlDocuments)
 TEST(FunctionProxyTest, TargetIsStoredUnderValue)
 {
     CMemDataObject stored;
-    ASSERT_TRUE(CFunctionProxy(Square::GetInstance(), false).Serialize(stored));
+    ASSERT_TRUE(CFunctionProxy(FunctionProxySquare::GetInstance(), false).Serialize(stored));
     IFunction* slot = nullptr;
     Mirren::Serialization::TRuntimeDeSerializer<IFunction> reader(&slot);
-    ASSERT_TRUE(stored.ReadObject(kValue, reader));
+    ASSERT_TRUE(stored.ReadObject(kFunctionProxyValue, reader));
     const std::unique_ptr<IFunction> target(slot);
     ASSERT_NE(target, nullptr);
-    EXPECT_STREQ(target->GetTypeId(), Square::kClassId);
+    EXPECT_STREQ(target->GetTypeId(), FunctionProxySquare::kClassId);
 }
 
 // The records that a read cannot use: the proxy needs a target to evaluate, so a null record is
@@ -221,10 +222,10 @@ const SUnusableRecord kUnusableRecords[] = {
     {"class registered nowhere",
      [](IWriteDataStream& stream)
      {
-         return WriteHandRecord(stream, kValue, CCountedFunction::kClassId,
+         return WriteHandRecord(stream, kFunctionProxyValue, CCountedFunction::kClassId,
                                 [](IWriteDataStream&) { return true; });
      }},
-    {"null", [](IWriteDataStream& stream) { return WriteNullRecord(stream, kValue); }},
+    {"null", [](IWriteDataStream& stream) { return WriteNullRecord(stream, kFunctionProxyValue); }},
 };
 
 TEST(FunctionProxyTest, CompleteStreamWithoutAUsableRecordFallsBackToTheDefault)
@@ -238,13 +239,13 @@ TEST(FunctionProxyTest, CompleteStreamWithoutAUsableRecordFallsBackToTheDefault)
         SObjectCounts counts;
         CFunctionProxy curve(new CCountedFunction(counts, 1.0), true);
         EXPECT_FALSE(curve.DeSerialize(stream));
-        EXPECT_EQ(curve.GetTarget(), Identity::GetInstance());
+        EXPECT_EQ(curve.GetTarget(), FunctionProxyIdentity::GetInstance());
         EXPECT_FALSE(curve.IsTargetOwned());
         EXPECT_EQ(counts.Alive(), 0) << "the owned target is deleted";
 
         CBinaryFunctionProxy surface(new CCountedBinaryFunction(counts, 1.0), true);
         EXPECT_FALSE(surface.DeSerialize(stream));
-        EXPECT_EQ(surface.GetTarget(), Average::GetInstance());
+        EXPECT_EQ(surface.GetTarget(), FunctionProxyAverage::GetInstance());
         EXPECT_EQ(counts.Alive(), 0);
     }
 }
@@ -280,7 +281,8 @@ TEST(FunctionProxyTest, IncrementalStreamWithoutAUsableRecordKeepsTheTarget)
 TEST(FunctionProxyTest, IncrementalUpdateNeverChangesABorrowedTarget)
 {
     CMemDataObject stored;
-    ASSERT_TRUE(WriteHandRecord(stored, kValue, nullptr, [](IWriteDataStream& content)
+    ASSERT_TRUE(WriteHandRecord(stored, kFunctionProxyValue, nullptr,
+                                [](IWriteDataStream& content)
                                 { return content.WriteDouble(kConstantValueEntry, 7.0); }));
     CIncrementalView stream(stored);
 

@@ -44,15 +44,15 @@ using Mirren::Serialization::Testing::CIncrementalView;
 using Mirren::Serialization::Testing::CWriteFunction;
 using Mirren::Serialization::Testing::DescribeRecord;
 
-namespace Library = Mirren::Math::FunctionsLibrary;
+namespace FunctionsAggregateLibrary = Mirren::Math::FunctionsLibrary;
 
-using Identity = TFunction<&Library::Identity>;
-using Square = TFunction<&Library::Square>;
-using Negate = TFunction<&Library::Negate>;
-using Sum = TFunctionsOperation<&Library::Sum>;
-using Product = TFunctionsOperation<&Library::Product>;
-using Difference = TFunctionsOperation<&Library::Difference>;
-using Division = TFunctionsOperation<&Library::Division>;
+using FunctionsAggregateIdentity = TFunction<&FunctionsAggregateLibrary::Identity>;
+using FunctionsAggregateSquare = TFunction<&FunctionsAggregateLibrary::Square>;
+using FunctionsAggregateNegate = TFunction<&FunctionsAggregateLibrary::Negate>;
+using Sum = TFunctionsOperation<&FunctionsAggregateLibrary::Sum>;
+using Product = TFunctionsOperation<&FunctionsAggregateLibrary::Product>;
+using Difference = TFunctionsOperation<&FunctionsAggregateLibrary::Difference>;
+using Division = TFunctionsOperation<&FunctionsAggregateLibrary::Division>;
 using Aggregate = TNFunctionsAggregate<IFunction>;
 
 // A class id that no factory is registered for.
@@ -88,25 +88,67 @@ TEST(FunctionsAggregateTest, EvaluatesTheChainAndTheFoldsWithNullEntries)
         {"empty sum gives 0", [] { return Make<Sum>({}); }, 3.5, 0.0},
         {"empty product gives 0", [] { return Make<Product>({}); }, 3.5, 0.0},
         {"first entry is innermost",
-         [] { return Make<CFunctionsComposition>({new Negate, new Square}); }, 3.0, 9.0},
+         []
+         {
+             return Make<CFunctionsComposition>(
+                 {new FunctionsAggregateNegate, new FunctionsAggregateSquare});
+         },
+         3.0, 9.0},
         {"null entries of a chain are skipped",
-         [] { return Make<CFunctionsComposition>({nullptr, new Square, nullptr, new Negate}); },
+         []
+         {
+             return Make<CFunctionsComposition>(
+                 {nullptr, new FunctionsAggregateSquare, nullptr, new FunctionsAggregateNegate});
+         },
          3.0, -9.0},
-        {"sum", [] { return Make<Sum>({new Identity, new Square, Flat(1.0)}); }, 3.0, 13.0},
+        {"sum",
+         [] {
+             return Make<Sum>(
+                 {new FunctionsAggregateIdentity, new FunctionsAggregateSquare, Flat(1.0)});
+         },
+         3.0, 13.0},
         {"difference folds left",
-         [] { return Make<Difference>({new Square, new Identity, Flat(1.0)}); }, 3.0, 5.0},
-        {"division folds left", [] { return Make<Division>({new Square, Flat(2.0), Flat(3.0)}); },
+         []
+         {
+             return Make<Difference>(
+                 {new FunctionsAggregateSquare, new FunctionsAggregateIdentity, Flat(1.0)});
+         },
+         3.0, 5.0},
+        {"division folds left",
+         [] {
+             return Make<Division>({new FunctionsAggregateSquare, Flat(2.0), Flat(3.0)});
+         },
          6.0, 6.0},
-        {"null later entry is skipped", [] { return Make<Product>({Flat(4.0), nullptr, Flat(5.0)}); },
+        {"null later entry is skipped",
+         [] {
+             return Make<Product>({Flat(4.0), nullptr, Flat(5.0)});
+         },
          0.0, 20.0},
-        {"null first entry: sum", [] { return Make<Sum>({nullptr, new Square}); }, 3.0, 9.0},
-        {"null first entry: difference", [] { return Make<Difference>({nullptr, new Square}); },
+        {"null first entry: sum",
+         [] {
+             return Make<Sum>({nullptr, new FunctionsAggregateSquare});
+         },
+         3.0, 9.0},
+        {"null first entry: difference",
+         [] {
+             return Make<Difference>({nullptr, new FunctionsAggregateSquare});
+         },
          3.0, -9.0},
-        {"null first entry: product", [] { return Make<Product>({nullptr, new Square}); }, 3.0,
-         0.0},
-        {"null first entry: division", [] { return Make<Division>({nullptr, Flat(-4.0)}); }, 3.0,
-         -0.0},
-        {"zero divisor", [] { return Make<Division>({new Identity, Flat(0.0)}); }, 2.0, kInfinity},
+        {"null first entry: product",
+         [] {
+             return Make<Product>({nullptr, new FunctionsAggregateSquare});
+         },
+         3.0, 0.0},
+        {"null first entry: division",
+         [] {
+             return Make<Division>({nullptr, Flat(-4.0)});
+         },
+         3.0, -0.0},
+        {"zero divisor",
+         [] {
+             return Make<Division>({new FunctionsAggregateIdentity, Flat(0.0)});
+         },
+         2.0, kInfinity},
     };
     for (const SCase& c : cases)
     {
@@ -174,7 +216,7 @@ TEST(FunctionsAggregateTest, CloneOwnsClonesAndKeepsNullEntries)
     CProbeCurve shared(1.0, counters);
     CFunctionsComposition chain(3, false);
     chain.SetFunctionAt(0, &shared);
-    chain.SetFunctionAt(2, Identity::GetInstance());
+    chain.SetFunctionAt(2, FunctionsAggregateIdentity::GetInstance());
     const std::unique_ptr<IFunction> cloned(chain.Clone());
     const auto* const copy = dynamic_cast<const CFunctionsComposition*>(cloned.get());
     ASSERT_NE(copy, nullptr);
@@ -182,16 +224,17 @@ TEST(FunctionsAggregateTest, CloneOwnsClonesAndKeepsNullEntries)
     EXPECT_EQ(copy->GetCount(), 3);
     EXPECT_NE(copy->GetFunctionAt(0), &shared);
     EXPECT_EQ(copy->GetFunctionAt(1), nullptr);
-    EXPECT_NE(copy->GetFunctionAt(2), Identity::GetInstance());
+    EXPECT_NE(copy->GetFunctionAt(2), FunctionsAggregateIdentity::GetInstance());
     EXPECT_EQ(copy->Evaluate(2.0), 3.0);
 }
 
 TEST(FunctionsAggregateTest, RoundTripThroughBinaryImagesAndXmlDocuments)
 {
     const std::unique_ptr<Aggregate> originals[] = {
-        Make<Sum>({new Square, nullptr, new Negate}),
-        Make<CFunctionsComposition>({nullptr, Flat(2.0), new Square}),
-        Make<Division>({new Identity, Make<Product>({new Identity, Flat(2.0)}).release()}),
+        Make<Sum>({new FunctionsAggregateSquare, nullptr, new FunctionsAggregateNegate}),
+        Make<CFunctionsComposition>({nullptr, Flat(2.0), new FunctionsAggregateSquare}),
+        Make<Division>({new FunctionsAggregateIdentity,
+                        Make<Product>({new FunctionsAggregateIdentity, Flat(2.0)}).release()}),
         Make<Difference>({}),
     };
     for (const auto& original : originals)
@@ -222,7 +265,7 @@ TEST(FunctionsAggregateTest, RoundTripThroughBinaryImagesAndXmlDocuments)
 
 TEST(FunctionsAggregateTest, StoredFormNamesTheCountAndNumberedRecords)
 {
-    const std::unique_ptr<Aggregate> sum = Make<Sum>({new Square, nullptr});
+    const std::unique_ptr<Aggregate> sum = Make<Sum>({new FunctionsAggregateSquare, nullptr});
     CMemDataObject written;
     ASSERT_TRUE(sum->Serialize(written));
 
@@ -230,7 +273,7 @@ TEST(FunctionsAggregateTest, StoredFormNamesTheCountAndNumberedRecords)
     const CWriteFunction functions(
         [](IWriteDataStream& stream)
         {
-            const Square square;
+            const FunctionsAggregateSquare square;
             const bool wroteCount = stream.WriteInt32("itemCount", 2);
             const bool wroteFirst =
                 stream.WriteObject("item0", Mirren::Serialization::CTypeSerializer(&square));
@@ -292,7 +335,7 @@ TEST(FunctionsAggregateTest, EntryOfAnotherClassIsReplacedAndOneOfItsClassReadIn
     SProbeCounters counters;
     CMemDataObject record;
     const CConstantFunction four(4.0);
-    const Square square;
+    const FunctionsAggregateSquare square;
     ASSERT_TRUE(WriteEntries(record, 3, {&four, &square, &square}));
     Sum sum(2, true);
     auto* const flat = new CConstantFunction(1.0);
@@ -353,7 +396,7 @@ TEST(FunctionsAggregateTest, IncrementalStreamWithoutEntriesKeepsTheAggregate)
 {
     CMemDataObject empty;
     CIncrementalView view(empty);
-    const std::unique_ptr<Aggregate> sum = Make<Sum>({new Square, Flat(1.0)});
+    const std::unique_ptr<Aggregate> sum = Make<Sum>({new FunctionsAggregateSquare, Flat(1.0)});
     EXPECT_TRUE(sum->DeSerialize(view));
     EXPECT_EQ(sum->GetCount(), 2);
     EXPECT_EQ(sum->Evaluate(2.0), 5.0);
@@ -366,12 +409,12 @@ TEST(FunctionsAggregateTest, IncrementalEntriesWithoutCountApplyToTheCurrentList
     const CWriteFunction onlySecond(
         [](IWriteDataStream& stream)
         {
-            const Square square;
+            const FunctionsAggregateSquare square;
             return stream.WriteObject("item1", Mirren::Serialization::CTypeSerializer(&square));
         });
     ASSERT_TRUE(record.WriteObject("functions", onlySecond));
     CIncrementalView view(record);
-    const std::unique_ptr<Aggregate> sum = Make<Sum>({Flat(1.0), new Negate});
+    const std::unique_ptr<Aggregate> sum = Make<Sum>({Flat(1.0), new FunctionsAggregateNegate});
     EXPECT_TRUE(sum->DeSerialize(view));
     EXPECT_EQ(sum->GetCount(), 2);
     EXPECT_EQ(sum->Evaluate(3.0), 10.0);
@@ -399,16 +442,16 @@ TEST(FunctionsAggregateTest, ReadingNeverChangesOrDeletesBorrowedEntries)
             EXPECT_EQ(sum->GetCount(), 0);
             EXPECT_FALSE(sum->IsOwned());
             sum->SetCount(2);
-            sum->SetFunctionAt(0, Identity::GetInstance());
+            sum->SetFunctionAt(0, FunctionsAggregateIdentity::GetInstance());
             sum->SetFunctionAt(1, &borrowed);
             CIncrementalView view(incremental);
             EXPECT_TRUE(isIncremental ? sum->DeSerialize(view) : sum->DeSerialize(nullRecords));
             EXPECT_TRUE(sum->IsOwned());
-            EXPECT_NE(sum->GetFunctionAt(0), Identity::GetInstance());
+            EXPECT_NE(sum->GetFunctionAt(0), FunctionsAggregateIdentity::GetInstance());
             EXPECT_NE(sum->GetFunctionAt(1), &borrowed);
             EXPECT_EQ(sum->Evaluate(2.0), 5.0);
         }
-        EXPECT_EQ(Identity::GetInstance()->Evaluate(2.0), 2.0);
+        EXPECT_EQ(FunctionsAggregateIdentity::GetInstance()->Evaluate(2.0), 2.0);
     }
     // Only the clones were deleted.
     EXPECT_EQ(counters.deletions, 2);

@@ -46,14 +46,14 @@ using Mirren::Serialization::CMemDataObject;
 using Mirren::Serialization::IWriteDataStream;
 using Mirren::Serialization::Testing::CIncrementalView;
 
-namespace Library = Mirren::Math::FunctionsLibrary;
+namespace FunctionsIfLibrary = Mirren::Math::FunctionsLibrary;
 
-using Identity = TFunction<&Library::Identity>;
-using Square = TFunction<&Library::Square>;
-using Negate = TFunction<&Library::Negate>;
-using Average = TBinaryFunction<&Library::Average>;
-using Product = TBinaryFunction<&Library::Product>;
-using Difference = TBinaryFunction<&Library::Difference>;
+using FunctionsIfIdentity = TFunction<&FunctionsIfLibrary::Identity>;
+using FunctionsIfSquare = TFunction<&FunctionsIfLibrary::Square>;
+using FunctionsIfNegate = TFunction<&FunctionsIfLibrary::Negate>;
+using FunctionsIfAverage = TBinaryFunction<&FunctionsIfLibrary::Average>;
+using FunctionsIfProduct = TBinaryFunction<&FunctionsIfLibrary::Product>;
+using FunctionsIfDifference = TBinaryFunction<&FunctionsIfLibrary::Difference>;
 
 constexpr double kIfTrueValue = 10.0;
 constexpr double kIfFalseValue = 20.0;
@@ -106,11 +106,13 @@ TEST(FunctionsIfTest, ConditionChoosesOneBranchAndOnlyThatOneIsEvaluated)
 TEST(FunctionsIfTest, OperandsAreEvaluatedWithTheSameArguments)
 {
     // if(x, x * x, -x) and if(x - y, x * y, x - y).
-    const CFunctionsIf curve(new Identity, new Square, new Negate, true);
+    const CFunctionsIf curve(new FunctionsIfIdentity, new FunctionsIfSquare, new FunctionsIfNegate,
+                             true);
     EXPECT_EQ(curve.Evaluate(-3.0), 9.0);
     EXPECT_EQ(curve.Evaluate(0.0), -0.0);
     EXPECT_TRUE(std::signbit(curve.Evaluate(0.0)));
-    const CBinaryFunctionsIf surface(new Difference, new Product, new Difference, true);
+    const CBinaryFunctionsIf surface(new FunctionsIfDifference, new FunctionsIfProduct,
+                                     new FunctionsIfDifference, true);
     EXPECT_EQ(surface.Evaluate(3.0, 2.0), 6.0);
     EXPECT_EQ(surface.Evaluate(2.0, 2.0), 0.0);
 }
@@ -122,7 +124,7 @@ TEST(FunctionsIfTest, CreatedByClassIdReferToNeutralOperands)
         const auto* const conditional = dynamic_cast<const CFunctionsIf*>(curve.get());
         ASSERT_NE(conditional, nullptr);
         EXPECT_FALSE(conditional->IsOwned());
-        EXPECT_EQ(conditional->GetIfFalse(), Identity::GetInstance());
+        EXPECT_EQ(conditional->GetIfFalse(), FunctionsIfIdentity::GetInstance());
         EXPECT_EQ(curve->Evaluate(2.5), 2.5);
         EXPECT_EQ(curve->Evaluate(0.0), 0.0);
 
@@ -136,8 +138,8 @@ TEST(FunctionsIfTest, CreatedByClassIdReferToNeutralOperands)
         ASSERT_NE(constant, nullptr);
         EXPECT_EQ(constant->GetValue(), 0.0);
     }
-    EXPECT_EQ(Identity::GetInstance()->Evaluate(2.0), 2.0);
-    EXPECT_EQ(Average::GetInstance()->Evaluate(1.0, 2.0), 1.5);
+    EXPECT_EQ(FunctionsIfIdentity::GetInstance()->Evaluate(2.0), 2.0);
+    EXPECT_EQ(FunctionsIfAverage::GetInstance()->Evaluate(1.0, 2.0), 1.5);
     EXPECT_EQ(Mirren::Runtime::CreateObject(CFunctionsIf::kClassId, IConstant::kInterfaceId),
               nullptr);
 }
@@ -163,13 +165,14 @@ TEST(FunctionsIfTest, CloneOwnsClonesOfTheOperands)
 
 TEST(FunctionsIfTest, RoundTripThroughBinaryImagesAndXmlDocuments)
 {
-    const CFunctionsIf curve(new Identity, new Square, new CConstantFunction(-1.0), true);
+    const CFunctionsIf curve(new FunctionsIfIdentity, new FunctionsIfSquare,
+                             new CConstantFunction(-1.0), true);
     for (const auto& read : {BinaryRoundTrip<IFunction>(curve), XmlRoundTrip<IFunction>(curve)})
     {
         const auto* const conditional = dynamic_cast<const CFunctionsIf*>(read.get());
         ASSERT_NE(conditional, nullptr);
         EXPECT_TRUE(conditional->IsOwned());
-        EXPECT_STREQ(conditional->GetIfTrue()->GetTypeId(), Square::kClassId);
+        EXPECT_STREQ(conditional->GetIfTrue()->GetTypeId(), FunctionsIfSquare::kClassId);
         for (const double x : {-2.0, 0.0, 3.0})
             EXPECT_EQ(read->Evaluate(x), curve.Evaluate(x)) << x;
     }
@@ -182,7 +185,8 @@ TEST(FunctionsIfTest, RoundTripThroughBinaryImagesAndXmlDocuments)
         EXPECT_EQ(read->GetValue(), 2.0);
     }
 
-    const CBinaryFunctionsIf surface(new Difference, new Product, new Average, true);
+    const CBinaryFunctionsIf surface(new FunctionsIfDifference, new FunctionsIfProduct,
+                                     new FunctionsIfAverage, true);
     for (const auto& read :
          {BinaryRoundTrip<IBinaryFunction>(surface), XmlRoundTrip<IBinaryFunction>(surface)})
     {
@@ -194,21 +198,21 @@ TEST(FunctionsIfTest, RoundTripThroughBinaryImagesAndXmlDocuments)
 
 TEST(FunctionsIfTest, NullOperandIsWrittenAndItsNullRecordKeepsTheOperand)
 {
-    const CFunctionsIf withNull(new Identity, new Square, nullptr, true);
+    const CFunctionsIf withNull(new FunctionsIfIdentity, new FunctionsIfSquare, nullptr, true);
     CMemDataObject record;
     ASSERT_TRUE(withNull.Serialize(record));
     // The record of a null operand reads as null into a slot that held an object.
-    IFunction* slot = Identity::GetInstance();
+    IFunction* slot = FunctionsIfIdentity::GetInstance();
     Mirren::Serialization::TRuntimeDeSerializer<IFunction> reader(&slot);
     EXPECT_TRUE(record.ReadObject("func3", reader));
     EXPECT_EQ(slot, nullptr);
 
     SProbeCounters counters;
     auto* const ifFalse = new CProbeCurve(kIfFalseValue, counters);
-    CFunctionsIf owning(new Negate, new Negate, ifFalse, true);
+    CFunctionsIf owning(new FunctionsIfNegate, new FunctionsIfNegate, ifFalse, true);
     EXPECT_TRUE(owning.DeSerialize(record));
     EXPECT_EQ(owning.GetIfFalse(), ifFalse);
-    EXPECT_STREQ(owning.GetIfTrue()->GetTypeId(), Square::kClassId);
+    EXPECT_STREQ(owning.GetIfTrue()->GetTypeId(), FunctionsIfSquare::kClassId);
     EXPECT_EQ(owning.Evaluate(3.0), 9.0);
     EXPECT_EQ(owning.Evaluate(0.0), kIfFalseValue);
     EXPECT_EQ(counters.deletions, 0);
@@ -242,31 +246,33 @@ TEST(FunctionsIfTest, CompleteStreamPutsADefaultOperandInPlaceOfAMissingOne)
     }
     {
         CMemDataObject record;
-        ASSERT_TRUE(WriteWithoutIfTrue<IFunction>(record, CConstantFunction(1.0), Negate()));
+        ASSERT_TRUE(
+            WriteWithoutIfTrue<IFunction>(record, CConstantFunction(1.0), FunctionsIfNegate()));
         const std::unique_ptr<IFunction> curve = CreateById<IFunction>(CFunctionsIf::kClassId);
         const auto* const conditional = dynamic_cast<const CFunctionsIf*>(curve.get());
         ASSERT_NE(conditional, nullptr);
         EXPECT_FALSE(curve->DeSerialize(record));
         EXPECT_TRUE(conditional->IsOwned());
-        EXPECT_STREQ(conditional->GetIfTrue()->GetTypeId(), Identity::kClassId);
-        EXPECT_NE(conditional->GetIfTrue(), Identity::GetInstance());
+        EXPECT_STREQ(conditional->GetIfTrue()->GetTypeId(), FunctionsIfIdentity::kClassId);
+        EXPECT_NE(conditional->GetIfTrue(), FunctionsIfIdentity::GetInstance());
         EXPECT_EQ(curve->Evaluate(4.0), 4.0);
     }
     {
         CMemDataObject record;
-        ASSERT_TRUE(WriteWithoutIfTrue<IBinaryFunction>(record, Product(), Difference()));
+        ASSERT_TRUE(WriteWithoutIfTrue<IBinaryFunction>(record, FunctionsIfProduct(),
+                                                        FunctionsIfDifference()));
         const std::unique_ptr<IBinaryFunction> surface =
             CreateById<IBinaryFunction>(CBinaryFunctionsIf::kClassId);
         const auto* const conditional = dynamic_cast<const CBinaryFunctionsIf*>(surface.get());
         ASSERT_NE(conditional, nullptr);
         EXPECT_FALSE(surface->DeSerialize(record));
-        EXPECT_STREQ(conditional->GetIfTrue()->GetTypeId(), Average::kClassId);
-        EXPECT_NE(conditional->GetIfTrue(), Average::GetInstance());
+        EXPECT_STREQ(conditional->GetIfTrue()->GetTypeId(), FunctionsIfAverage::kClassId);
+        EXPECT_NE(conditional->GetIfTrue(), FunctionsIfAverage::GetInstance());
         EXPECT_EQ(surface->Evaluate(1.0, 2.0), 1.5);
         EXPECT_EQ(surface->Evaluate(0.0, 2.0), -2.0);
     }
-    EXPECT_EQ(Identity::GetInstance()->Evaluate(4.0), 4.0);
-    EXPECT_EQ(Average::GetInstance()->Evaluate(1.0, 2.0), 1.5);
+    EXPECT_EQ(FunctionsIfIdentity::GetInstance()->Evaluate(4.0), 4.0);
+    EXPECT_EQ(FunctionsIfAverage::GetInstance()->Evaluate(1.0, 2.0), 1.5);
 }
 
 TEST(FunctionsIfTest, IncrementalStreamChangesCopiesNeverTheSharedInstances)
@@ -282,12 +288,12 @@ TEST(FunctionsIfTest, IncrementalStreamChangesCopiesNeverTheSharedInstances)
         CIncrementalView view(record);
         EXPECT_TRUE(curve->DeSerialize(view));
         EXPECT_TRUE(conditional->IsOwned());
-        EXPECT_NE(conditional->GetIfTrue(), Identity::GetInstance());
-        EXPECT_NE(conditional->GetIfFalse(), Identity::GetInstance());
+        EXPECT_NE(conditional->GetIfTrue(), FunctionsIfIdentity::GetInstance());
+        EXPECT_NE(conditional->GetIfFalse(), FunctionsIfIdentity::GetInstance());
         EXPECT_STREQ(conditional->GetCondition()->GetTypeId(), CConstantFunction::kClassId);
         EXPECT_EQ(curve->Evaluate(3.0), 3.0);
     }
-    EXPECT_EQ(Identity::GetInstance()->Evaluate(3.0), 3.0);
+    EXPECT_EQ(FunctionsIfIdentity::GetInstance()->Evaluate(3.0), 3.0);
 }
 
 // A factory-made object that reads null records from a complete stream keeps its operands but
@@ -305,14 +311,14 @@ TEST(FunctionsIfTest, NullRecordsIntoAFactoryMadeObjectKeepClonesOfTheSharedOper
         ASSERT_NE(conditional, nullptr);
         EXPECT_TRUE(surface->DeSerialize(record));
         EXPECT_TRUE(conditional->IsOwned());
-        EXPECT_NE(conditional->GetCondition(), Average::GetInstance());
+        EXPECT_NE(conditional->GetCondition(), FunctionsIfAverage::GetInstance());
         EXPECT_EQ(surface->Evaluate(1.0, 2.0), 1.5);
 
         const std::unique_ptr<IConstant> constant = CreateById<IConstant>(CConstantsIf::kClassId);
         EXPECT_TRUE(constant->DeSerialize(record));
         EXPECT_EQ(constant->GetValue(), 0.0);
     }
-    EXPECT_EQ(Average::GetInstance()->Evaluate(1.0, 2.0), 1.5);
+    EXPECT_EQ(FunctionsIfAverage::GetInstance()->Evaluate(1.0, 2.0), 1.5);
     const std::unique_ptr<IConstant> another = CreateById<IConstant>(CConstantsIf::kClassId);
     EXPECT_EQ(another->GetValue(), 0.0);
 }

@@ -13,20 +13,20 @@
 namespace
 {
 
-namespace Library = Mirren::Math::FunctionsLibrary;
+namespace FunctionsLibraryLibrary = Mirren::Math::FunctionsLibrary;
 
 using ScalarFunction = double (*)(double);
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kFunctionsLibraryNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kFunctionsLibraryInf = std::numeric_limits<double>::infinity();
 constexpr double kTwoTo52 = 4503599627370496.0;
-constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr double kFunctionsLibraryTwoTo63 = 9223372036854775808.0;
 constexpr double kInt32Max = 2147483647.0;
 constexpr double kInt32Min = -2147483648.0;
 // Relative tolerance of the transcendental cases, whose last bits are the math library's.
 constexpr double kRelativeTolerance = 1e-12;
 
-struct SCase
+struct SFunctionsLibraryCase
 {
     const char* name;
     ScalarFunction function;
@@ -51,11 +51,11 @@ void ExpectValue(double actual, double expected)
     EXPECT_NEAR(actual, expected, kRelativeTolerance * std::max(1.0, std::fabs(expected)));
 }
 
-void ExpectCases(const SCase* cases, size_t count)
+void FunctionsLibraryExpectCases(const SFunctionsLibraryCase* cases, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
     {
-        const SCase& c = cases[i];
+        const SFunctionsLibraryCase& c = cases[i];
         SCOPED_TRACE(std::string(c.name) + "(" + std::to_string(c.x) + ")");
         ExpectValue(c.function(c.x), c.expected);
     }
@@ -63,162 +63,174 @@ void ExpectCases(const SCase* cases, size_t count)
 
 TEST(FunctionsLibraryTest, IntegralFunctionsAtFractionsNaNInfinitiesAndRangeEnds)
 {
-    const SCase kCases[] = {
-        {"Ceil", &Library::Ceil, -0.5, 0.0},
-        {"Ceil", &Library::Ceil, 2.0, 2.0},
-        {"Ceil", &Library::Ceil, 2.1, 3.0},
-        {"Ceil", &Library::Ceil, -2.1, -2.0},
-        {"Ceil", &Library::Ceil, 1e300, 1e300},
-        {"Ceil", &Library::Ceil, -1e300, -1e300},
-        {"Ceil", &Library::Ceil, kInf, kInf},
-        {"Ceil", &Library::Ceil, -kInf, -kInf},
-        {"Ceil", &Library::Ceil, kNaN, kNaN},
+    const SFunctionsLibraryCase kCases[] = {
+        {"Ceil", &FunctionsLibraryLibrary::Ceil, -0.5, 0.0},
+        {"Ceil", &FunctionsLibraryLibrary::Ceil, 2.0, 2.0},
+        {"Ceil", &FunctionsLibraryLibrary::Ceil, 2.1, 3.0},
+        {"Ceil", &FunctionsLibraryLibrary::Ceil, -2.1, -2.0},
+        {"Ceil", &FunctionsLibraryLibrary::Ceil, 1e300, 1e300},
+        {"Ceil", &FunctionsLibraryLibrary::Ceil, -1e300, -1e300},
+        {"Ceil", &FunctionsLibraryLibrary::Ceil, kFunctionsLibraryInf, kFunctionsLibraryInf},
+        {"Ceil", &FunctionsLibraryLibrary::Ceil, -kFunctionsLibraryInf, -kFunctionsLibraryInf},
+        {"Ceil", &FunctionsLibraryLibrary::Ceil, kFunctionsLibraryNaN, kFunctionsLibraryNaN},
         // The largest doubles with a fraction, and the ends of the 64-bit integer range.
-        {"Ceil", &Library::Ceil, kTwoTo52 - 0.5, kTwoTo52},
-        {"Ceil", &Library::Ceil, -(kTwoTo52 - 0.5), -(kTwoTo52 - 1.0)},
-        {"Ceil", &Library::Ceil, kTwoTo63, kTwoTo63},
-        {"Ceil", &Library::Ceil, -kTwoTo63, -kTwoTo63},
-        {"Floor", &Library::Floor, -0.5, -1.0},
-        {"Floor", &Library::Floor, -2.1, -3.0},
-        {"Floor", &Library::Floor, 2.9, 2.0},
-        {"Floor", &Library::Floor, 3.0, 3.0},
-        {"Floor", &Library::Floor, 1e300, 1e300},
-        {"Floor", &Library::Floor, -kInf, -kInf},
-        {"Floor", &Library::Floor, kNaN, kNaN},
-        {"Floor", &Library::Floor, kTwoTo52 - 0.5, kTwoTo52 - 1.0},
-        {"Floor", &Library::Floor, -(kTwoTo52 - 0.5), -kTwoTo52},
-        {"Floor", &Library::Floor, kTwoTo63, kTwoTo63},
-        {"Floor", &Library::Floor, -kTwoTo63, -kTwoTo63},
-        {"Round", &Library::Round, 2.5, 3.0},
-        {"Round", &Library::Round, -2.5, -3.0},
-        {"Round", &Library::Round, 0.5, 1.0},
-        {"Round", &Library::Round, 0.0, 0.0},
-        {"Round", &Library::Round, -0.4, 0.0},
-        {"Round", &Library::Round, 1.49, 1.0},
-        {"Round", &Library::Round, kInt32Max, kInt32Max},
-        {"Round", &Library::Round, kInt32Max + 0.4, kInt32Max},
-        {"Round", &Library::Round, kInt32Min, kInt32Min},
-        {"Round", &Library::Round, kInt32Min - 0.4, kInt32Min},
+        {"Ceil", &FunctionsLibraryLibrary::Ceil, kTwoTo52 - 0.5, kTwoTo52},
+        {"Ceil", &FunctionsLibraryLibrary::Ceil, -(kTwoTo52 - 0.5), -(kTwoTo52 - 1.0)},
+        {"Ceil", &FunctionsLibraryLibrary::Ceil, kFunctionsLibraryTwoTo63,
+         kFunctionsLibraryTwoTo63},
+        {"Ceil", &FunctionsLibraryLibrary::Ceil, -kFunctionsLibraryTwoTo63,
+         -kFunctionsLibraryTwoTo63},
+        {"Floor", &FunctionsLibraryLibrary::Floor, -0.5, -1.0},
+        {"Floor", &FunctionsLibraryLibrary::Floor, -2.1, -3.0},
+        {"Floor", &FunctionsLibraryLibrary::Floor, 2.9, 2.0},
+        {"Floor", &FunctionsLibraryLibrary::Floor, 3.0, 3.0},
+        {"Floor", &FunctionsLibraryLibrary::Floor, 1e300, 1e300},
+        {"Floor", &FunctionsLibraryLibrary::Floor, -kFunctionsLibraryInf, -kFunctionsLibraryInf},
+        {"Floor", &FunctionsLibraryLibrary::Floor, kFunctionsLibraryNaN, kFunctionsLibraryNaN},
+        {"Floor", &FunctionsLibraryLibrary::Floor, kTwoTo52 - 0.5, kTwoTo52 - 1.0},
+        {"Floor", &FunctionsLibraryLibrary::Floor, -(kTwoTo52 - 0.5), -kTwoTo52},
+        {"Floor", &FunctionsLibraryLibrary::Floor, kFunctionsLibraryTwoTo63,
+         kFunctionsLibraryTwoTo63},
+        {"Floor", &FunctionsLibraryLibrary::Floor, -kFunctionsLibraryTwoTo63,
+         -kFunctionsLibraryTwoTo63},
+        {"Round", &FunctionsLibraryLibrary::Round, 2.5, 3.0},
+        {"Round", &FunctionsLibraryLibrary::Round, -2.5, -3.0},
+        {"Round", &FunctionsLibraryLibrary::Round, 0.5, 1.0},
+        {"Round", &FunctionsLibraryLibrary::Round, 0.0, 0.0},
+        {"Round", &FunctionsLibraryLibrary::Round, -0.4, 0.0},
+        {"Round", &FunctionsLibraryLibrary::Round, 1.49, 1.0},
+        {"Round", &FunctionsLibraryLibrary::Round, kInt32Max, kInt32Max},
+        {"Round", &FunctionsLibraryLibrary::Round, kInt32Max + 0.4, kInt32Max},
+        {"Round", &FunctionsLibraryLibrary::Round, kInt32Min, kInt32Min},
+        {"Round", &FunctionsLibraryLibrary::Round, kInt32Min - 0.4, kInt32Min},
         // Beyond the 32-bit range the result saturates at the range's ends.
-        {"Round", &Library::Round, kInt32Max + 0.5, kInt32Max},
-        {"Round", &Library::Round, kInt32Min - 0.5, kInt32Min},
-        {"Round", &Library::Round, 1e300, kInt32Max},
-        {"Round", &Library::Round, -1e300, kInt32Min},
-        {"Round", &Library::Round, kInf, kInt32Max},
-        {"Round", &Library::Round, -kInf, kInt32Min},
-        {"Round", &Library::Round, kNaN, 0.0},
+        {"Round", &FunctionsLibraryLibrary::Round, kInt32Max + 0.5, kInt32Max},
+        {"Round", &FunctionsLibraryLibrary::Round, kInt32Min - 0.5, kInt32Min},
+        {"Round", &FunctionsLibraryLibrary::Round, 1e300, kInt32Max},
+        {"Round", &FunctionsLibraryLibrary::Round, -1e300, kInt32Min},
+        {"Round", &FunctionsLibraryLibrary::Round, kFunctionsLibraryInf, kInt32Max},
+        {"Round", &FunctionsLibraryLibrary::Round, -kFunctionsLibraryInf, kInt32Min},
+        {"Round", &FunctionsLibraryLibrary::Round, kFunctionsLibraryNaN, 0.0},
     };
-    ExpectCases(kCases, std::size(kCases));
+    FunctionsLibraryExpectCases(kCases, std::size(kCases));
 }
 
 TEST(FunctionsLibraryTest, SignAndLogicFunctions)
 {
-    const SCase kCases[] = {
-        {"Abs", &Library::Abs, -3.0, 3.0},
-        {"Abs", &Library::Abs, 2.5, 2.5},
-        {"Abs", &Library::Abs, -kInf, kInf},
-        {"Abs", &Library::Abs, kNaN, kNaN},
-        {"Negate", &Library::Negate, 3.0, -3.0},
-        {"Negate", &Library::Negate, -kInf, kInf},
-        {"Negate", &Library::Negate, kNaN, kNaN},
-        {"Identity", &Library::Identity, 7.25, 7.25},
-        {"Identity", &Library::Identity, -kInf, -kInf},
-        {"Identity", &Library::Identity, kNaN, kNaN},
-        {"Not", &Library::Not, 0.0, 1.0},
-        {"Not", &Library::Not, -0.0, 1.0},
-        {"Not", &Library::Not, 0.001, 0.0},
-        {"Not", &Library::Not, -3.0, 0.0},
-        {"Not", &Library::Not, kInf, 0.0},
-        {"Not", &Library::Not, kNaN, 0.0},
+    const SFunctionsLibraryCase kCases[] = {
+        {"Abs", &FunctionsLibraryLibrary::Abs, -3.0, 3.0},
+        {"Abs", &FunctionsLibraryLibrary::Abs, 2.5, 2.5},
+        {"Abs", &FunctionsLibraryLibrary::Abs, -kFunctionsLibraryInf, kFunctionsLibraryInf},
+        {"Abs", &FunctionsLibraryLibrary::Abs, kFunctionsLibraryNaN, kFunctionsLibraryNaN},
+        {"Negate", &FunctionsLibraryLibrary::Negate, 3.0, -3.0},
+        {"Negate", &FunctionsLibraryLibrary::Negate, -kFunctionsLibraryInf, kFunctionsLibraryInf},
+        {"Negate", &FunctionsLibraryLibrary::Negate, kFunctionsLibraryNaN, kFunctionsLibraryNaN},
+        {"Identity", &FunctionsLibraryLibrary::Identity, 7.25, 7.25},
+        {"Identity", &FunctionsLibraryLibrary::Identity, -kFunctionsLibraryInf,
+         -kFunctionsLibraryInf},
+        {"Identity", &FunctionsLibraryLibrary::Identity, kFunctionsLibraryNaN,
+         kFunctionsLibraryNaN},
+        {"Not", &FunctionsLibraryLibrary::Not, 0.0, 1.0},
+        {"Not", &FunctionsLibraryLibrary::Not, -0.0, 1.0},
+        {"Not", &FunctionsLibraryLibrary::Not, 0.001, 0.0},
+        {"Not", &FunctionsLibraryLibrary::Not, -3.0, 0.0},
+        {"Not", &FunctionsLibraryLibrary::Not, kFunctionsLibraryInf, 0.0},
+        {"Not", &FunctionsLibraryLibrary::Not, kFunctionsLibraryNaN, 0.0},
     };
-    ExpectCases(kCases, std::size(kCases));
+    FunctionsLibraryExpectCases(kCases, std::size(kCases));
 }
 
 TEST(FunctionsLibraryTest, SignsOfZeroResults)
 {
-    EXPECT_FALSE(std::signbit(Library::Abs(-0.0)));
-    EXPECT_TRUE(std::signbit(Library::Negate(0.0)));
-    EXPECT_FALSE(std::signbit(Library::Ceil(-0.5)));
-    EXPECT_FALSE(std::signbit(Library::SquareRoot(-0.0)));
-    EXPECT_FALSE(std::signbit(Library::Round(-0.4)));
+    EXPECT_FALSE(std::signbit(FunctionsLibraryLibrary::Abs(-0.0)));
+    EXPECT_TRUE(std::signbit(FunctionsLibraryLibrary::Negate(0.0)));
+    EXPECT_FALSE(std::signbit(FunctionsLibraryLibrary::Ceil(-0.5)));
+    EXPECT_FALSE(std::signbit(FunctionsLibraryLibrary::SquareRoot(-0.0)));
+    EXPECT_FALSE(std::signbit(FunctionsLibraryLibrary::Round(-0.4)));
 }
 
 TEST(FunctionsLibraryTest, PowersAndRoots)
 {
-    const SCase kCases[] = {
-        {"Square", &Library::Square, -3.0, 9.0},
-        {"Square", &Library::Square, -kInf, kInf},
-        {"Square", &Library::Square, kNaN, kNaN},
-        {"SquareRoot", &Library::SquareRoot, 9.0, 3.0},
-        {"SquareRoot", &Library::SquareRoot, 0.0, 0.0},
-        {"SquareRoot", &Library::SquareRoot, -4.0, 0.0},
-        {"SquareRoot", &Library::SquareRoot, -kInf, 0.0},
-        {"SquareRoot", &Library::SquareRoot, kInf, kInf},
-        {"SquareRoot", &Library::SquareRoot, kNaN, 0.0},
-        {"SignedSquare", &Library::SignedSquare, -3.0, -9.0},
-        {"SignedSquare", &Library::SignedSquare, 3.0, 9.0},
-        {"SignedSquare", &Library::SignedSquare, -kInf, -kInf},
-        {"SignedSquare", &Library::SignedSquare, kNaN, kNaN},
-        {"SignedSquareRoot", &Library::SignedSquareRoot, -9.0, -3.0},
-        {"SignedSquareRoot", &Library::SignedSquareRoot, 0.0, 0.0},
-        {"SignedSquareRoot", &Library::SignedSquareRoot, 9.0, 3.0},
-        {"SignedSquareRoot", &Library::SignedSquareRoot, -kInf, -kInf},
-        {"SignedSquareRoot", &Library::SignedSquareRoot, kNaN, kNaN},
+    const SFunctionsLibraryCase kCases[] = {
+        {"Square", &FunctionsLibraryLibrary::Square, -3.0, 9.0},
+        {"Square", &FunctionsLibraryLibrary::Square, -kFunctionsLibraryInf, kFunctionsLibraryInf},
+        {"Square", &FunctionsLibraryLibrary::Square, kFunctionsLibraryNaN, kFunctionsLibraryNaN},
+        {"SquareRoot", &FunctionsLibraryLibrary::SquareRoot, 9.0, 3.0},
+        {"SquareRoot", &FunctionsLibraryLibrary::SquareRoot, 0.0, 0.0},
+        {"SquareRoot", &FunctionsLibraryLibrary::SquareRoot, -4.0, 0.0},
+        {"SquareRoot", &FunctionsLibraryLibrary::SquareRoot, -kFunctionsLibraryInf, 0.0},
+        {"SquareRoot", &FunctionsLibraryLibrary::SquareRoot, kFunctionsLibraryInf,
+         kFunctionsLibraryInf},
+        {"SquareRoot", &FunctionsLibraryLibrary::SquareRoot, kFunctionsLibraryNaN, 0.0},
+        {"SignedSquare", &FunctionsLibraryLibrary::SignedSquare, -3.0, -9.0},
+        {"SignedSquare", &FunctionsLibraryLibrary::SignedSquare, 3.0, 9.0},
+        {"SignedSquare", &FunctionsLibraryLibrary::SignedSquare, -kFunctionsLibraryInf,
+         -kFunctionsLibraryInf},
+        {"SignedSquare", &FunctionsLibraryLibrary::SignedSquare, kFunctionsLibraryNaN,
+         kFunctionsLibraryNaN},
+        {"SignedSquareRoot", &FunctionsLibraryLibrary::SignedSquareRoot, -9.0, -3.0},
+        {"SignedSquareRoot", &FunctionsLibraryLibrary::SignedSquareRoot, 0.0, 0.0},
+        {"SignedSquareRoot", &FunctionsLibraryLibrary::SignedSquareRoot, 9.0, 3.0},
+        {"SignedSquareRoot", &FunctionsLibraryLibrary::SignedSquareRoot, -kFunctionsLibraryInf,
+         -kFunctionsLibraryInf},
+        {"SignedSquareRoot", &FunctionsLibraryLibrary::SignedSquareRoot, kFunctionsLibraryNaN,
+         kFunctionsLibraryNaN},
     };
-    ExpectCases(kCases, std::size(kCases));
+    FunctionsLibraryExpectCases(kCases, std::size(kCases));
 }
 
 TEST(FunctionsLibraryTest, TranscendentalFunctionsAndDecibels)
 {
     constexpr double kPi = std::numbers::pi;
     constexpr double kE = std::numbers::e;
-    const SCase kCases[] = {
-        {"Cos", &Library::Cos, 0.0, 1.0},
-        {"Cos", &Library::Cos, kPi, -1.0},
-        {"Sin", &Library::Sin, kPi / 2.0, 1.0},
-        {"Sin", &Library::Sin, kInf, kNaN},
-        {"Tan", &Library::Tan, kPi / 4.0, 0.9999999999999999},
-        {"Cosh", &Library::Cosh, 0.0, 1.0},
-        {"Cosh", &Library::Cosh, 1.0, (kE + 1.0 / kE) / 2.0},
-        {"Sinh", &Library::Sinh, 1.0, (kE - 1.0 / kE) / 2.0},
-        {"Tanh", &Library::Tanh, kInf, 1.0},
-        {"Tanh", &Library::Tanh, -kInf, -1.0},
-        {"Exp", &Library::Exp, 1.0, kE},
-        {"Exp", &Library::Exp, -kInf, 0.0},
-        {"Log", &Library::Log, kE, 1.0},
-        {"Log", &Library::Log, 0.0, -kInf},
-        {"Log", &Library::Log, -1.0, kNaN},
-        {"FromdB", &Library::FromdB, 0.0, 1.0},
-        {"FromdB", &Library::FromdB, 20.0, 10.0},
-        {"FromdB", &Library::FromdB, -6.0, 0.5011872336272722},
-        {"FromdB", &Library::FromdB, -kInf, 0.0},
-        {"TodB", &Library::TodB, 1.0, 0.0},
-        {"TodB", &Library::TodB, 10.0, 20.0},
-        {"TodB", &Library::TodB, 0.0, -kInf},
-        {"TodB", &Library::TodB, -1.0, kNaN},
-        {"TodB", &Library::TodB, kInf, kInf},
+    const SFunctionsLibraryCase kCases[] = {
+        {"Cos", &FunctionsLibraryLibrary::Cos, 0.0, 1.0},
+        {"Cos", &FunctionsLibraryLibrary::Cos, kPi, -1.0},
+        {"Sin", &FunctionsLibraryLibrary::Sin, kPi / 2.0, 1.0},
+        {"Sin", &FunctionsLibraryLibrary::Sin, kFunctionsLibraryInf, kFunctionsLibraryNaN},
+        {"Tan", &FunctionsLibraryLibrary::Tan, kPi / 4.0, 0.9999999999999999},
+        {"Cosh", &FunctionsLibraryLibrary::Cosh, 0.0, 1.0},
+        {"Cosh", &FunctionsLibraryLibrary::Cosh, 1.0, (kE + 1.0 / kE) / 2.0},
+        {"Sinh", &FunctionsLibraryLibrary::Sinh, 1.0, (kE - 1.0 / kE) / 2.0},
+        {"Tanh", &FunctionsLibraryLibrary::Tanh, kFunctionsLibraryInf, 1.0},
+        {"Tanh", &FunctionsLibraryLibrary::Tanh, -kFunctionsLibraryInf, -1.0},
+        {"Exp", &FunctionsLibraryLibrary::Exp, 1.0, kE},
+        {"Exp", &FunctionsLibraryLibrary::Exp, -kFunctionsLibraryInf, 0.0},
+        {"Log", &FunctionsLibraryLibrary::Log, kE, 1.0},
+        {"Log", &FunctionsLibraryLibrary::Log, 0.0, -kFunctionsLibraryInf},
+        {"Log", &FunctionsLibraryLibrary::Log, -1.0, kFunctionsLibraryNaN},
+        {"FromdB", &FunctionsLibraryLibrary::FromdB, 0.0, 1.0},
+        {"FromdB", &FunctionsLibraryLibrary::FromdB, 20.0, 10.0},
+        {"FromdB", &FunctionsLibraryLibrary::FromdB, -6.0, 0.5011872336272722},
+        {"FromdB", &FunctionsLibraryLibrary::FromdB, -kFunctionsLibraryInf, 0.0},
+        {"TodB", &FunctionsLibraryLibrary::TodB, 1.0, 0.0},
+        {"TodB", &FunctionsLibraryLibrary::TodB, 10.0, 20.0},
+        {"TodB", &FunctionsLibraryLibrary::TodB, 0.0, -kFunctionsLibraryInf},
+        {"TodB", &FunctionsLibraryLibrary::TodB, -1.0, kFunctionsLibraryNaN},
+        {"TodB", &FunctionsLibraryLibrary::TodB, kFunctionsLibraryInf, kFunctionsLibraryInf},
     };
-    ExpectCases(kCases, std::size(kCases));
+    FunctionsLibraryExpectCases(kCases, std::size(kCases));
 }
 
 TEST(FunctionsLibraryTest, ResponseShapesOutsideTheirDomain)
 {
-    const SCase kCases[] = {
-        {"NormLog", &Library::NormLog, 3.0, 2.0},
-        {"NormLog", &Library::NormLog, -1.0, -kInf},
-        {"NormLog", &Library::NormLog, -2.0, kNaN},
-        {"NormExp", &Library::NormExp, 2.0, 3.0},
-        {"NormExp", &Library::NormExp, -kInf, -1.0},
-        {"NormSymSquare", &Library::NormSymSquare, 0.25, 0.375},
-        {"NormSymSquare", &Library::NormSymSquare, 0.75, 0.625},
-        {"NormSymSquare", &Library::NormSymSquare, 2.5, 8.5},
-        {"NormSymSquareRoot", &Library::NormSymSquareRoot, 0.375, 0.25},
-        {"NormSymSquareRoot", &Library::NormSymSquareRoot, 0.625, 0.75},
-        {"NormSymSquareRoot", &Library::NormSymSquareRoot, 8.5, 2.5},
-        {"NormLog1", &Library::NormLog1, 1.0, 1.0},
-        {"NormExp3", &Library::NormExp3, kNaN, kNaN},
+    const SFunctionsLibraryCase kCases[] = {
+        {"NormLog", &FunctionsLibraryLibrary::NormLog, 3.0, 2.0},
+        {"NormLog", &FunctionsLibraryLibrary::NormLog, -1.0, -kFunctionsLibraryInf},
+        {"NormLog", &FunctionsLibraryLibrary::NormLog, -2.0, kFunctionsLibraryNaN},
+        {"NormExp", &FunctionsLibraryLibrary::NormExp, 2.0, 3.0},
+        {"NormExp", &FunctionsLibraryLibrary::NormExp, -kFunctionsLibraryInf, -1.0},
+        {"NormSymSquare", &FunctionsLibraryLibrary::NormSymSquare, 0.25, 0.375},
+        {"NormSymSquare", &FunctionsLibraryLibrary::NormSymSquare, 0.75, 0.625},
+        {"NormSymSquare", &FunctionsLibraryLibrary::NormSymSquare, 2.5, 8.5},
+        {"NormSymSquareRoot", &FunctionsLibraryLibrary::NormSymSquareRoot, 0.375, 0.25},
+        {"NormSymSquareRoot", &FunctionsLibraryLibrary::NormSymSquareRoot, 0.625, 0.75},
+        {"NormSymSquareRoot", &FunctionsLibraryLibrary::NormSymSquareRoot, 8.5, 2.5},
+        {"NormLog1", &FunctionsLibraryLibrary::NormLog1, 1.0, 1.0},
+        {"NormExp3", &FunctionsLibraryLibrary::NormExp3, kFunctionsLibraryNaN,
+         kFunctionsLibraryNaN},
     };
-    ExpectCases(kCases, std::size(kCases));
+    FunctionsLibraryExpectCases(kCases, std::size(kCases));
 }
 
 // Each shape maps 0 to 0, 0.5 to itself where symmetric, 1 to 1, and the two members of a pair
@@ -231,12 +243,17 @@ TEST(FunctionsLibraryTest, ResponseShapePairsAreInversesOnTheUnitInterval)
         ScalarFunction forward;
         ScalarFunction inverse;
     } kPairs[] = {
-        {"NormLog/NormExp", &Library::NormLog, &Library::NormExp},
-        {"NormLog1/NormExp1", &Library::NormLog1, &Library::NormExp1},
-        {"NormLog2/NormExp2", &Library::NormLog2, &Library::NormExp2},
-        {"NormLog3/NormExp3", &Library::NormLog3, &Library::NormExp3},
-        {"NormSymSquare/NormSymSquareRoot", &Library::NormSymSquare, &Library::NormSymSquareRoot},
-        {"Square/SquareRoot", &Library::Square, &Library::SquareRoot},
+        {"NormLog/NormExp", &FunctionsLibraryLibrary::NormLog, &FunctionsLibraryLibrary::NormExp},
+        {"NormLog1/NormExp1", &FunctionsLibraryLibrary::NormLog1,
+         &FunctionsLibraryLibrary::NormExp1},
+        {"NormLog2/NormExp2", &FunctionsLibraryLibrary::NormLog2,
+         &FunctionsLibraryLibrary::NormExp2},
+        {"NormLog3/NormExp3", &FunctionsLibraryLibrary::NormLog3,
+         &FunctionsLibraryLibrary::NormExp3},
+        {"NormSymSquare/NormSymSquareRoot", &FunctionsLibraryLibrary::NormSymSquare,
+         &FunctionsLibraryLibrary::NormSymSquareRoot},
+        {"Square/SquareRoot", &FunctionsLibraryLibrary::Square,
+         &FunctionsLibraryLibrary::SquareRoot},
     };
     constexpr int kSteps = 20;
     constexpr double kTolerance = 1e-12;
@@ -257,8 +274,8 @@ TEST(FunctionsLibraryTest, ResponseShapePairsAreInversesOnTheUnitInterval)
             EXPECT_LE(pair.forward(x), 1.0 + kTolerance);
         }
     }
-    EXPECT_EQ(Library::NormSymSquare(0.5), 0.5);
-    EXPECT_EQ(Library::NormSymSquareRoot(0.5), 0.5);
+    EXPECT_EQ(FunctionsLibraryLibrary::NormSymSquare(0.5), 0.5);
+    EXPECT_EQ(FunctionsLibraryLibrary::NormSymSquareRoot(0.5), 0.5);
 }
 
 TEST(FunctionsLibraryTest, NormalizeToRange)
@@ -271,17 +288,17 @@ TEST(FunctionsLibraryTest, NormalizeToRange)
         double expected;
     } kCases[] = {
         {5.0, 0.0, 10.0, 0.5},
-        {5.0, 2.0, 2.0, 3.0},  // an empty range is not divided by
+        {5.0, 2.0, 2.0, 3.0}, // an empty range is not divided by
         {2.5, 10.0, 0.0, 0.75},
         {-5.0, 0.0, 10.0, -0.5},
-        {5.0, kNaN, 10.0, kNaN},
-        {5.0, 0.0, kNaN, kNaN},
+        {5.0, kFunctionsLibraryNaN, 10.0, kFunctionsLibraryNaN},
+        {5.0, 0.0, kFunctionsLibraryNaN, kFunctionsLibraryNaN},
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(std::to_string(c.x) + " in [" + std::to_string(c.min) + ", " +
                      std::to_string(c.max) + "]");
-        ExpectValue(Library::NormalizeToRange(c.x, c.min, c.max), c.expected);
+        ExpectValue(FunctionsLibraryLibrary::NormalizeToRange(c.x, c.min, c.max), c.expected);
     }
 }
 

@@ -42,16 +42,28 @@ using Mirren::Math::Testing::XmlRoundTrip;
 using Mirren::Serialization::CEmptyDataObject;
 using Mirren::Serialization::CMemDataObject;
 
-namespace Library = Mirren::Math::FunctionsLibrary;
+namespace LibraryFunctionLibrary = Mirren::Math::FunctionsLibrary;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kLibraryFunctionNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kLibraryFunctionInf = std::numeric_limits<double>::infinity();
 // Points where a curve is compared with its scalar function: inside and outside every domain.
-constexpr double kProbes[] = {-kInf, -1e10, -2.5, -1.0, -0.5, -0.0, 0.0, 0.25, 0.5, 1.0, 2.5,
-                              1e10, kInf, kNaN};
+constexpr double kProbes[] = {-kLibraryFunctionInf,
+                              -1e10,
+                              -2.5,
+                              -1.0,
+                              -0.5,
+                              -0.0,
+                              0.0,
+                              0.25,
+                              0.5,
+                              1.0,
+                              2.5,
+                              1e10,
+                              kLibraryFunctionInf,
+                              kLibraryFunctionNaN};
 
 // Bitwise equal or both NaN: a curve is its scalar function, not an approximation of it.
-void ExpectSameAsScalar(const IFunction& curve, const SLibraryCurve& expected)
+void LibraryFunctionExpectSameAsScalar(const IFunction& curve, const SLibraryCurve& expected)
 {
     for (const double x : kProbes)
     {
@@ -75,10 +87,10 @@ void ExpectSameAsScalar(const IFunction& curve, const SLibraryCurve& expected)
 }
 
 // GetInstance exists exactly for the curves that offer a shared instance.
-static_assert(HasSharedInstance<TFunction<&Library::Identity>>);
-static_assert(!HasSharedInstance<TFunction<&Library::FromdB>>);
-static_assert(!HasSharedInstance<TFunction<&Library::SignedSquare>>);
-static_assert(!HasSharedInstance<TFunction<&Library::SignedSquareRoot>>);
+static_assert(HasSharedInstance<TFunction<&LibraryFunctionLibrary::Identity>>);
+static_assert(!HasSharedInstance<TFunction<&LibraryFunctionLibrary::FromdB>>);
+static_assert(!HasSharedInstance<TFunction<&LibraryFunctionLibrary::SignedSquare>>);
+static_assert(!HasSharedInstance<TFunction<&LibraryFunctionLibrary::SignedSquareRoot>>);
 
 // Defined first in this file so that, in a normal run, these are the first calls of GetInstance
 // for that curve.
@@ -88,11 +100,12 @@ TEST(LibraryFunctionTest, ConcurrentFirstCallsShareOneInstance)
     std::vector<IFunction*> seen(kThreads, nullptr);
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&seen, i] { seen[i] = TFunction<&Library::Tanh>::GetInstance(); });
+        threads.emplace_back(
+            [&seen, i] { seen[i] = TFunction<&LibraryFunctionLibrary::Tanh>::GetInstance(); });
     for (std::thread& thread : threads)
         thread.join();
     for (IFunction* const instance : seen)
-        EXPECT_EQ(instance, TFunction<&Library::Tanh>::GetInstance());
+        EXPECT_EQ(instance, TFunction<&LibraryFunctionLibrary::Tanh>::GetInstance());
 }
 
 TEST(LibraryFunctionTest, FactoryCreatesEachCurveWithItsTypeIdAndScalarFunction)
@@ -103,7 +116,7 @@ TEST(LibraryFunctionTest, FactoryCreatesEachCurveWithItsTypeIdAndScalarFunction)
         const auto created = Create(curve.classId, IFunction::kInterfaceId);
         ASSERT_NE(created, nullptr);
         EXPECT_STREQ(created->GetTypeId(), curve.classId);
-        ExpectSameAsScalar(*created, curve);
+        LibraryFunctionExpectSameAsScalar(*created, curve);
     }
 }
 
@@ -132,7 +145,7 @@ TEST(LibraryFunctionTest, CloneIsANewCurveOfTheSameClass)
         ASSERT_NE(clone, nullptr);
         EXPECT_NE(clone.get(), original.get());
         EXPECT_STREQ(clone->GetTypeId(), curve.classId);
-        ExpectSameAsScalar(*clone, curve);
+        LibraryFunctionExpectSameAsScalar(*clone, curve);
     }
 }
 
@@ -166,7 +179,7 @@ TEST(LibraryFunctionTest, SharedInstancesExistWhereExpectedAndAreOneObject)
         ASSERT_NE(shared, nullptr);
         EXPECT_EQ(curve.sharedInstance(), shared);
         EXPECT_STREQ(shared->GetTypeId(), curve.classId);
-        ExpectSameAsScalar(*shared, curve);
+        LibraryFunctionExpectSameAsScalar(*shared, curve);
         // A holder that needs ownership keeps a clone; deleting it leaves the shared one alone.
         std::unique_ptr<IFunction>(shared->Clone()).reset();
         EXPECT_EQ(shared->Evaluate(0.5), curve.scalar(0.5));
@@ -183,11 +196,11 @@ TEST(LibraryFunctionTest, RecordsRoundTripThroughBinaryImagesAndXmlDocuments)
         const std::unique_ptr<IFunction> fromBinary = BinaryRoundTrip<IFunction>(*original);
         ASSERT_NE(fromBinary, nullptr);
         EXPECT_STREQ(fromBinary->GetTypeId(), curve.classId);
-        ExpectSameAsScalar(*fromBinary, curve);
+        LibraryFunctionExpectSameAsScalar(*fromBinary, curve);
         const std::unique_ptr<IFunction> fromXml = XmlRoundTrip<IFunction>(*original);
         ASSERT_NE(fromXml, nullptr);
         EXPECT_STREQ(fromXml->GetTypeId(), curve.classId);
-        ExpectSameAsScalar(*fromXml, curve);
+        LibraryFunctionExpectSameAsScalar(*fromXml, curve);
     }
 }
 
@@ -195,7 +208,7 @@ TEST(LibraryFunctionTest, RecordsRoundTripThroughBinaryImagesAndXmlDocuments)
 // holding another class, is a new object that the slot's owner deletes.
 TEST(LibraryFunctionTest, ReadingCreatesNewObjectsNeverTheSharedInstance)
 {
-    IFunction* const shared = TFunction<&Library::Abs>::GetInstance();
+    IFunction* const shared = TFunction<&LibraryFunctionLibrary::Abs>::GetInstance();
     CMemDataObject record;
     ASSERT_TRUE(WriteRecord(record, shared));
     const auto received = ThroughBinaryImage(record);
@@ -214,7 +227,7 @@ TEST(LibraryFunctionTest, ReadingCreatesNewObjectsNeverTheSharedInstance)
     ASSERT_NE(intoOther, nullptr);
     EXPECT_NE(intoOther.get(), shared);
     EXPECT_NE(intoOther.get(), static_cast<const IFunction*>(&other));
-    EXPECT_STREQ(intoOther->GetTypeId(), TFunction<&Library::Abs>::kClassId);
+    EXPECT_STREQ(intoOther->GetTypeId(), TFunction<&LibraryFunctionLibrary::Abs>::kClassId);
     EXPECT_EQ(other.Evaluate(0.0), 2.0);
 }
 

@@ -42,15 +42,16 @@ using Mirren::Math::TParametrizedFunction;
 using Mirren::Math::Testing::CProbeCurve;
 using Mirren::Math::Testing::SProbeCounters;
 
-namespace Library = Mirren::Math::FunctionsLibrary;
+namespace ParametrizedFunctionLibrary = Mirren::Math::FunctionsLibrary;
 
-using Identity = TFunction<&Library::Identity>;
-using Square = TFunction<&Library::Square>;
-using Sum = TBinaryFunction<&Library::Sum>;
-using Product = TBinaryFunction<&Library::Product>;
-using Difference = TBinaryFunction<&Library::Difference>;
+using ParametrizedFunctionIdentity = TFunction<&ParametrizedFunctionLibrary::Identity>;
+using ParametrizedFunctionSquare = TFunction<&ParametrizedFunctionLibrary::Square>;
+using ParametrizedFunctionSum = TBinaryFunction<&ParametrizedFunctionLibrary::Sum>;
+using ParametrizedFunctionProduct = TBinaryFunction<&ParametrizedFunctionLibrary::Product>;
+using ParametrizedFunctionDifference = TBinaryFunction<&ParametrizedFunctionLibrary::Difference>;
 
-[[nodiscard]] std::set<std::string> Names(IConstValueIterator<const char*>* created)
+[[nodiscard]] std::set<std::string>
+ParametrizedFunctionNames(IConstValueIterator<const char*>* created)
 {
     const std::unique_ptr<IConstValueIterator<const char*>> names(created);
     std::set<std::string> result;
@@ -72,9 +73,11 @@ struct SLinearCurve
         EXPECT_TRUE(parametrized.AddParameter("a", a1));
         EXPECT_TRUE(parametrized.AddParameter("a", a2));
         EXPECT_TRUE(parametrized.AddParameter("b", b));
-        auto* const ax = new CFunctionsCombination(a1, new Identity, new Product, true);
-        auto* const axa = new CFunctionsCombination(ax, a2, new Sum, true);
-        parametrized.SetFunction(new CFunctionsCombination(axa, b, new Sum, true));
+        auto* const ax = new CFunctionsCombination(a1, new ParametrizedFunctionIdentity,
+                                                   new ParametrizedFunctionProduct, true);
+        auto* const axa = new CFunctionsCombination(ax, a2, new ParametrizedFunctionSum, true);
+        parametrized.SetFunction(
+            new CFunctionsCombination(axa, b, new ParametrizedFunctionSum, true));
     }
 };
 
@@ -107,7 +110,8 @@ TEST(ParametrizedFunctionTest, ConstantParametersOfAConstantFormula)
     auto* const second = new CConstant;
     EXPECT_TRUE(parametrized.AddParameter("gain", first));
     EXPECT_TRUE(parametrized.AddParameter("gain", second));
-    parametrized.SetFunction(new CConstantsCombination(first, second, new Product, true));
+    parametrized.SetFunction(
+        new CConstantsCombination(first, second, new ParametrizedFunctionProduct, true));
     EXPECT_TRUE(parametrized.SetParameter("gain", 3.0));
     EXPECT_EQ(parametrized.GetFunction()->GetValue(), 9.0);
 }
@@ -120,7 +124,8 @@ TEST(ParametrizedFunctionTest, OneCloneOfAParameterFunctionIsSharedByAllItsCalls
     auto* const second = new CFunctionProxy;
     EXPECT_TRUE(parametrized.AddFunctionParameter("f", first));
     EXPECT_TRUE(parametrized.AddFunctionParameter("f", second));
-    parametrized.SetFunction(new CFunctionsCombination(first, second, new Sum, true));
+    parametrized.SetFunction(
+        new CFunctionsCombination(first, second, new ParametrizedFunctionSum, true));
     EXPECT_EQ(parametrized.GetFunction()->Evaluate(3.0), 6.0) << "unset calls are the identity";
 
     SProbeCounters counters;
@@ -136,7 +141,7 @@ TEST(ParametrizedFunctionTest, OneCloneOfAParameterFunctionIsSharedByAllItsCalls
     EXPECT_EQ(parametrized.GetFunction()->Evaluate(3.0), 8.0);
     EXPECT_EQ(counters.evaluations, 2);
 
-    const Square square;
+    const ParametrizedFunctionSquare square;
     EXPECT_TRUE(parametrized.SetFunctionParameter("f", &square));
     EXPECT_EQ(counters.deletions, 2) << "the old clone, once";
     EXPECT_EQ(first->GetTarget(), second->GetTarget());
@@ -145,7 +150,8 @@ TEST(ParametrizedFunctionTest, OneCloneOfAParameterFunctionIsSharedByAllItsCalls
     EXPECT_FALSE(parametrized.SetFunctionParameter("g", &square));
     EXPECT_FALSE(parametrized.SetFunctionParameter(nullptr, &square));
     EXPECT_FALSE(parametrized.SetFunctionParameter("f", nullptr));
-    EXPECT_FALSE(parametrized.SetBinaryFunctionParameter("f", Sum::GetInstance()));
+    EXPECT_FALSE(
+        parametrized.SetBinaryFunctionParameter("f", ParametrizedFunctionSum::GetInstance()));
     EXPECT_EQ(parametrized.GetFunction()->Evaluate(3.0), 18.0);
 }
 
@@ -157,13 +163,16 @@ TEST(ParametrizedFunctionTest, BinaryParameterFunctionsOfASurface)
     auto* const k = new CConstantBinaryFunction;
     EXPECT_TRUE(parametrized.AddBinaryFunctionParameter("g", call));
     EXPECT_TRUE(parametrized.AddParameter("k", k));
-    parametrized.SetFunction(new CBinaryFunctionsCombination(call, k, new Sum, true));
+    parametrized.SetFunction(
+        new CBinaryFunctionsCombination(call, k, new ParametrizedFunctionSum, true));
     EXPECT_EQ(parametrized.GetFunction()->Evaluate(1.0, 2.0), 1.5);
-    EXPECT_TRUE(parametrized.SetBinaryFunctionParameter("g", Difference::GetInstance()));
+    EXPECT_TRUE(parametrized.SetBinaryFunctionParameter(
+        "g", ParametrizedFunctionDifference::GetInstance()));
     EXPECT_TRUE(parametrized.SetParameter("k", 10.0));
     EXPECT_EQ(parametrized.GetFunction()->Evaluate(1.0, 2.0), 9.0);
-    EXPECT_NE(call->GetTarget(), Difference::GetInstance());
-    EXPECT_FALSE(parametrized.SetBinaryFunctionParameter("k", Sum::GetInstance()));
+    EXPECT_NE(call->GetTarget(), ParametrizedFunctionDifference::GetInstance());
+    EXPECT_FALSE(
+        parametrized.SetBinaryFunctionParameter("k", ParametrizedFunctionSum::GetInstance()));
 }
 
 TEST(ParametrizedFunctionTest, NamesOfEachKindAreListedOnceAndEmptyNamesNever)
@@ -176,9 +185,12 @@ TEST(ParametrizedFunctionTest, NamesOfEachKindAreListedOnceAndEmptyNamesNever)
     EXPECT_FALSE(curve.parametrized.AddParameter("c", nullptr));
     EXPECT_FALSE(curve.parametrized.AddBinaryFunctionParameter("", nullptr));
 
-    EXPECT_EQ(Names(curve.parametrized.GetParameterNames()), (std::set<std::string>{"a", "b"}));
-    EXPECT_EQ(Names(curve.parametrized.GetFunctionParameterNames()), std::set<std::string>{"f"});
-    EXPECT_TRUE(Names(curve.parametrized.GetBinaryFunctionParameterNames()).empty());
+    EXPECT_EQ(ParametrizedFunctionNames(curve.parametrized.GetParameterNames()),
+              (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(ParametrizedFunctionNames(curve.parametrized.GetFunctionParameterNames()),
+              std::set<std::string>{"f"});
+    EXPECT_TRUE(
+        ParametrizedFunctionNames(curve.parametrized.GetBinaryFunctionParameterNames()).empty());
     EXPECT_FALSE(curve.parametrized.SetParameter("", 1.0));
 
     const std::unique_ptr<IConstValueIterator<const char*>> names(
@@ -202,7 +214,8 @@ TEST(ParametrizedFunctionTest, TheBuiltFunctionAloneDeletesTheParameterObjects)
         auto* const second = new CFunctionProxy;
         EXPECT_TRUE(parametrized.AddFunctionParameter("f", first));
         EXPECT_TRUE(parametrized.AddFunctionParameter("f", second));
-        parametrized.SetFunction(new CFunctionsCombination(first, second, new Sum, true));
+        parametrized.SetFunction(
+            new CFunctionsCombination(first, second, new ParametrizedFunctionSum, true));
         EXPECT_TRUE(parametrized.SetFunctionParameter("f", &bound));
         EXPECT_EQ(counters.deletions, 0);
     }

@@ -84,12 +84,12 @@ using Mirren::Testing::RegisteredPair;
 using Mirren::Testing::SRegisteredId;
 using Mirren::Testing::SRegisteredPair;
 
-namespace Library = Mirren::Math::FunctionsLibrary;
+namespace RegisteredClassesLibrary = Mirren::Math::FunctionsLibrary;
 
-using Sum = TFunctionsOperation<&Library::Sum>;
-using Product = TFunctionsOperation<&Library::Product>;
-using Difference = TFunctionsOperation<&Library::Difference>;
-using Division = TFunctionsOperation<&Library::Division>;
+using RegisteredClassesSum = TFunctionsOperation<&RegisteredClassesLibrary::Sum>;
+using RegisteredClassesProduct = TFunctionsOperation<&RegisteredClassesLibrary::Product>;
+using RegisteredClassesDifference = TFunctionsOperation<&RegisteredClassesLibrary::Difference>;
+using RegisteredClassesDivision = TFunctionsOperation<&RegisteredClassesLibrary::Division>;
 
 using CNearestFloatCurve = TLUTFunction<TNearestLookupTable<float>>;
 using CLinearFloatCurve = TLUTFunction<TLinearLookupTable<float>>;
@@ -159,13 +159,13 @@ template<class Class, class Interface>
             "Mirren::Math::CBinaryFunctionComposition"),
         // Aggregates.
         Registered<CFunctionsComposition, IFunction>("Mirren::Math::CFunctionsComposition"),
-        Registered<Sum, IFunction>(
+        Registered<RegisteredClassesSum, IFunction>(
             "Mirren::Math::TFunctionsOperation<&Mirren::Math::FunctionsLibrary::Sum>"),
-        Registered<Product, IFunction>(
+        Registered<RegisteredClassesProduct, IFunction>(
             "Mirren::Math::TFunctionsOperation<&Mirren::Math::FunctionsLibrary::Product>"),
-        Registered<Difference, IFunction>(
+        Registered<RegisteredClassesDifference, IFunction>(
             "Mirren::Math::TFunctionsOperation<&Mirren::Math::FunctionsLibrary::Difference>"),
-        Registered<Division, IFunction>(
+        Registered<RegisteredClassesDivision, IFunction>(
             "Mirren::Math::TFunctionsOperation<&Mirren::Math::FunctionsLibrary::Division>"),
         // Conditional functions, outside the namespace.
         Registered<CConstantsIf, IConstant>("CConstantsIf"),

@@ -37,20 +37,20 @@ using Mirren::Serialization::IWriteDataStream;
 using Mirren::Serialization::Testing::CIncrementalView;
 using Mirren::Serialization::Testing::CWriteFunction;
 
-namespace Library = Mirren::Math::FunctionsLibrary;
+namespace SweptCurvesFunctionLibrary = Mirren::Math::FunctionsLibrary;
 
-constexpr double kTolerance = 1e-12;
+constexpr double kSweptCurvesFunctionTolerance = 1e-12;
 const double kYs[] = {-2.0, -0.5, 0.0, 0.75, 3.0};
 
-const IFunction& Identity()
+const IFunction& SweptCurvesFunctionIdentity()
 {
-    static const TFunction<&Library::Identity> identity;
+    static const TFunction<&SweptCurvesFunctionLibrary::Identity> identity;
     return identity;
 }
 
-const IFunction& Square()
+const IFunction& SweptCurvesFunctionSquare()
 {
-    static const TFunction<&Library::Square> square;
+    static const TFunction<&SweptCurvesFunctionLibrary::Square> square;
     return square;
 }
 
@@ -84,7 +84,7 @@ TEST(SweptCurvesFunctionTest, SetCapacityRoundsToAPowerOfTwoAndReturnsTheMask)
 TEST(SweptCurvesFunctionTest, ANewHistoryGivesTheZeroDefaultCurveAndRefusesCurves)
 {
     CSweptCurvesFunction swept;
-    EXPECT_FALSE(swept.AddCurve(0.0, &Identity()));
+    EXPECT_FALSE(swept.AddCurve(0.0, &SweptCurvesFunctionIdentity()));
     ExpectEmpty(swept);
 }
 
@@ -92,14 +92,15 @@ TEST(SweptCurvesFunctionTest, InterpolatesBetweenTheCurvesAroundTheLookBackTime)
 {
     CSweptCurvesFunction swept;
     swept.SetCapacity(2);
-    swept.SetDefaultCurve(&Identity());
-    ASSERT_TRUE(swept.AddCurve(0.0, &Identity()));
-    ASSERT_TRUE(swept.AddCurve(1.0, &Square()));
+    swept.SetDefaultCurve(&SweptCurvesFunctionIdentity());
+    ASSERT_TRUE(swept.AddCurve(0.0, &SweptCurvesFunctionIdentity()));
+    ASSERT_TRUE(swept.AddCurve(1.0, &SweptCurvesFunctionSquare()));
     for (const double y : kYs)
     {
         SCOPED_TRACE(y);
-        EXPECT_NEAR(swept.Evaluate(-0.25, y), 0.75 * y * y + 0.25 * y, kTolerance);
-        EXPECT_NEAR(swept.Evaluate(-1.0, y), y, kTolerance);
+        EXPECT_NEAR(swept.Evaluate(-0.25, y), 0.75 * y * y + 0.25 * y,
+                    kSweptCurvesFunctionTolerance);
+        EXPECT_NEAR(swept.Evaluate(-1.0, y), y, kSweptCurvesFunctionTolerance);
         EXPECT_EQ(swept.Evaluate(0.0, y), y * y);
         EXPECT_EQ(swept.Evaluate(2.0, y), y * y);
         // Before the oldest curve the default curve answers.
@@ -120,8 +121,8 @@ TEST(SweptCurvesFunctionTest, KeepsClonesAndRefusesNullOrEarlierCurves)
     EXPECT_EQ(swept.Evaluate(-1.0, 1.0), 4.0);
 
     EXPECT_FALSE(swept.AddCurve(1.0, nullptr));
-    EXPECT_FALSE(swept.AddCurve(0.0, &Identity()));
-    EXPECT_FALSE(swept.AddCurve(-1.0, &Identity()));
+    EXPECT_FALSE(swept.AddCurve(0.0, &SweptCurvesFunctionIdentity()));
+    EXPECT_FALSE(swept.AddCurve(-1.0, &SweptCurvesFunctionIdentity()));
     swept.SetDefaultCurve(nullptr);
     EXPECT_EQ(swept.GetPointsCount(), 1);
     EXPECT_EQ(swept.Evaluate(0.0, 1.0), 4.0);
@@ -139,8 +140,8 @@ TEST(SweptCurvesFunctionTest, AFullRingReplacesItsOldestCurves)
     }
     EXPECT_EQ(swept.GetPointsCount(), 4);
     EXPECT_EQ(swept.Evaluate(0.0, 0.0), 60.0);
-    EXPECT_NEAR(swept.Evaluate(-1.5, 0.0), 45.0, kTolerance);
-    EXPECT_NEAR(swept.Evaluate(-3.0, 0.0), 30.0, kTolerance);
+    EXPECT_NEAR(swept.Evaluate(-1.5, 0.0), 45.0, kSweptCurvesFunctionTolerance);
+    EXPECT_NEAR(swept.Evaluate(-3.0, 0.0), 30.0, kSweptCurvesFunctionTolerance);
     EXPECT_EQ(swept.Evaluate(-3.5, 0.0), 0.0);
 }
 
@@ -151,9 +152,11 @@ std::unique_ptr<CSweptCurvesFunction> MakeWrappedHistory()
     auto swept = std::make_unique<CSweptCurvesFunction>();
     swept->SetCapacity(4);
     swept->SetDuration(2.0);
-    swept->SetDefaultCurve(&Square());
+    swept->SetDefaultCurve(&SweptCurvesFunctionSquare());
     const CConstantFunction flat(-1.5);
-    const IFunction* const kCurves[] = {&Identity(), &flat, &Square(), &flat, &Identity()};
+    const IFunction* const kCurves[] = {&SweptCurvesFunctionIdentity(), &flat,
+                                        &SweptCurvesFunctionSquare(), &flat,
+                                        &SweptCurvesFunctionIdentity()};
     double time = 0.0;
     for (const IFunction* const curve : kCurves)
     {
@@ -194,8 +197,8 @@ TEST(SweptCurvesFunctionTest, RoundTripsThroughABinaryImageAndXml)
     // Empty slots are stored as null records and come back empty.
     CSweptCurvesFunction partlyFilled;
     partlyFilled.SetCapacity(8);
-    EXPECT_TRUE(partlyFilled.AddCurve(1.0, &Square()));
-    EXPECT_TRUE(partlyFilled.AddCurve(1.5, &Identity()));
+    EXPECT_TRUE(partlyFilled.AddCurve(1.0, &SweptCurvesFunctionSquare()));
+    EXPECT_TRUE(partlyFilled.AddCurve(1.5, &SweptCurvesFunctionIdentity()));
     const CSweptCurvesFunction neverSized;
     const CSweptCurvesFunction* const kHistories[] = {wrapped.get(), &partlyFilled, &neverSized};
     for (const CSweptCurvesFunction* const history : kHistories)
@@ -214,7 +217,7 @@ enum class Slot
     UnknownClass
 };
 
-constexpr char kUnknownClassId[] = "{00000000-0000-0000-0000-000000000001}";
+constexpr char kSweptCurvesFunctionUnknownClassId[] = "{00000000-0000-0000-0000-000000000001}";
 
 struct SStoredCurves
 {
@@ -232,13 +235,14 @@ bool WriteSlot(IWriteDataStream& stream, const char* name, Slot slot)
     switch (slot)
     {
     case Slot::Curve:
-        return stream.WriteObject(name, CTypeSerializer(&Identity()));
+        return stream.WriteObject(name, CTypeSerializer(&SweptCurvesFunctionIdentity()));
     case Slot::Null:
         return WriteNullRecord(stream, name);
     case Slot::UnknownClass:
         break;
     }
-    return WriteHandRecord(stream, name, kUnknownClassId, [](IWriteDataStream& content)
+    return WriteHandRecord(stream, name, kSweptCurvesFunctionUnknownClassId,
+                           [](IWriteDataStream& content)
                            { return content.WriteDouble("value", 1.0); });
 }
 
@@ -315,7 +319,7 @@ TEST(SweptCurvesFunctionTest, AStoredRingThatDoesNotFitTogetherLeavesTheObjectEm
         auto fromComplete = MakeWrappedHistory();
         EXPECT_FALSE(fromComplete->DeSerialize(record));
         ExpectEmpty(*fromComplete);
-        EXPECT_FALSE(fromComplete->AddCurve(10.0, &Identity()));
+        EXPECT_FALSE(fromComplete->AddCurve(10.0, &SweptCurvesFunctionIdentity()));
 
         auto fromIncremental = MakeWrappedHistory();
         CIncrementalView incremental(record);

@@ -30,9 +30,9 @@ using Mirren::Serialization::IWriteDataStream;
 using Mirren::Serialization::Testing::CIncrementalView;
 using Mirren::Serialization::Testing::CWriteFunction;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kTolerance = 1e-12;
+constexpr double kSweptValuesNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSweptValuesInfinity = std::numeric_limits<double>::infinity();
+constexpr double kSweptValuesTolerance = 1e-12;
 
 // The worked example: three samples a tenth of a second apart.
 CSweptValues MakeThreeSamples(double defaultValue)
@@ -65,7 +65,7 @@ double ReferenceValue(const std::vector<std::pair<double, double>>& samples, dou
     return defaultValue;
 }
 
-void ExpectEmpty(const CSweptValues& swept)
+void SweptValuesExpectEmpty(const CSweptValues& swept)
 {
     EXPECT_EQ(swept.GetCapacity(), 0);
     EXPECT_EQ(swept.GetPointsCount(), 0);
@@ -117,15 +117,23 @@ TEST(SweptValuesTest, ReadsTheValueAtATimeOffsetFromTheLatestSample)
         double x;
         double value;
     } kCases[] = {
-        {0.0, 3.0},      {0.5, 3.0},       {-0.05, 2.5},     {-0.1, 2.0},
-        {-0.15, 1.5},    {-0.2, 1.0},      {-0.21, 7.0},     {-1.0, 7.0},
-        {-1e-20, 3.0},  // too small to move off the latest time
-        {-kInfinity, 7.0}, {kInfinity, 3.0}, {kNaN, 7.0},
+        {0.0, 3.0},
+        {0.5, 3.0},
+        {-0.05, 2.5},
+        {-0.1, 2.0},
+        {-0.15, 1.5},
+        {-0.2, 1.0},
+        {-0.21, 7.0},
+        {-1.0, 7.0},
+        {-1e-20, 3.0}, // too small to move off the latest time
+        {-kSweptValuesInfinity, 7.0},
+        {kSweptValuesInfinity, 3.0},
+        {kSweptValuesNaN, 7.0},
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.x);
-        EXPECT_NEAR(swept.Evaluate(c.x), c.value, kTolerance);
+        EXPECT_NEAR(swept.Evaluate(c.x), c.value, kSweptValuesTolerance);
     }
 }
 
@@ -149,7 +157,7 @@ TEST(SweptValuesTest, WithoutTwoSamplesOnlyTheLatestOrTheDefaultAnswers)
 
 TEST(SweptValuesTest, RefusesASampleThatIsNotLaterThanTheLatest)
 {
-    const double kRefusedTimes[] = {0.2, 0.1, -1.0, kNaN, -kInfinity};
+    const double kRefusedTimes[] = {0.2, 0.1, -1.0, kSweptValuesNaN, -kSweptValuesInfinity};
     for (const double time : kRefusedTimes)
     {
         SCOPED_TRACE(time);
@@ -158,7 +166,7 @@ TEST(SweptValuesTest, RefusesASampleThatIsNotLaterThanTheLatest)
         EXPECT_EQ(swept.GetPointsCount(), 3);
         EXPECT_DOUBLE_EQ(swept.GetPointsPerSecond(), 10.0);
         EXPECT_EQ(swept.Evaluate(0.0), 3.0);
-        EXPECT_NEAR(swept.Evaluate(-0.05), 2.5, kTolerance);
+        EXPECT_NEAR(swept.Evaluate(-0.05), 2.5, kSweptValuesTolerance);
     }
     CSweptValues swept = MakeThreeSamples(0.0);
     EXPECT_TRUE(swept.AddPoint(0.2000001, 4.0));
@@ -174,8 +182,8 @@ TEST(SweptValuesTest, AFullRingOverwritesItsOldestSamples)
     EXPECT_EQ(swept.GetPointsCount(), 4);
     EXPECT_DOUBLE_EQ(swept.GetPointsPerSecond(), 1.0);
     EXPECT_EQ(swept.Evaluate(0.0), 60.0);
-    EXPECT_NEAR(swept.Evaluate(-1.5), 45.0, kTolerance);
-    EXPECT_NEAR(swept.Evaluate(-3.0), 30.0, kTolerance);
+    EXPECT_NEAR(swept.Evaluate(-1.5), 45.0, kSweptValuesTolerance);
+    EXPECT_NEAR(swept.Evaluate(-3.0), 30.0, kSweptValuesTolerance);
     // Times 0, 1 and 2 were overwritten: before time 3 only the default answers.
     EXPECT_EQ(swept.Evaluate(-3.5), -1.0);
     EXPECT_EQ(swept.Evaluate(-5.0), -1.0);
@@ -214,12 +222,12 @@ TEST(SweptValuesTest, ACloneIsIndependentOfItsSource)
     swept.SetDefaultValue(0.0);
     EXPECT_STREQ(clone->GetTypeId(), CSweptValues::kClassId);
     EXPECT_EQ(clone->Evaluate(0.0), 3.0);
-    EXPECT_NEAR(clone->Evaluate(-0.05), 2.5, kTolerance);
+    EXPECT_NEAR(clone->Evaluate(-0.05), 2.5, kSweptValuesTolerance);
     EXPECT_EQ(clone->Evaluate(-1.0), 7.0);
     EXPECT_EQ(dynamic_cast<const CSweptValues&>(*clone).GetDuration(), 2.5);
 }
 
-void ExpectSameHistory(const CSweptValues& expected, const IFunction* actual)
+void SweptValuesExpectSameHistory(const CSweptValues& expected, const IFunction* actual)
 {
     const auto* const read = dynamic_cast<const CSweptValues*>(actual);
     ASSERT_NE(read, nullptr);
@@ -249,8 +257,8 @@ TEST(SweptValuesTest, RoundTripsThroughABinaryImageAndXml)
     for (const CSweptValues* const history : kHistories)
     {
         SCOPED_TRACE(history->GetCapacity());
-        ExpectSameHistory(*history, BinaryRoundTrip<IFunction>(*history).get());
-        ExpectSameHistory(*history, XmlRoundTrip<IFunction>(*history).get());
+        SweptValuesExpectSameHistory(*history, BinaryRoundTrip<IFunction>(*history).get());
+        SweptValuesExpectSameHistory(*history, XmlRoundTrip<IFunction>(*history).get());
     }
 }
 
@@ -358,7 +366,7 @@ TEST(SweptValuesTest, AWellFormedHandWrittenRingReads)
     CSweptValues swept;
     ASSERT_TRUE(swept.DeSerialize(record));
     EXPECT_EQ(swept.GetPointsCount(), 3);
-    EXPECT_NEAR(swept.Evaluate(-0.05), 2.5, kTolerance);
+    EXPECT_NEAR(swept.Evaluate(-0.05), 2.5, kSweptValuesTolerance);
     EXPECT_EQ(swept.Evaluate(-1.0), 7.0);
     EXPECT_TRUE(swept.AddPoint(0.3, 4.0));
 }
@@ -420,7 +428,7 @@ std::vector<SCorruptRing> MakeCorruptRings()
     add("negative sample count", [](SStoredRing& r) { r.pointsCount = -1; });
     add("times out of order", [](SStoredRing& r) { r.times = {0.0, 0.3, 0.2, 0.0}; });
     add("equal times", [](SStoredRing& r) { r.times = {0.1, 0.1, 0.2, 0.0}; });
-    add("NaN time", [](SStoredRing& r) { r.times = {0.0, 0.1, kNaN, 0.0}; });
+    add("NaN time", [](SStoredRing& r) { r.times = {0.0, 0.1, kSweptValuesNaN, 0.0}; });
     // A count that would size a huge ring is refused before any allocation; the lists then
     // disagree.
     add("value count beyond the cap", [](SStoredRing& r) { r.valueCount = 1 << 30; });
@@ -440,15 +448,15 @@ TEST(SweptValuesTest, AStoredRingThatDoesNotFitTogetherLeavesTheObjectEmpty)
 
         CSweptValues fromComplete = MakeThreeSamples(5.0);
         EXPECT_FALSE(fromComplete.DeSerialize(record));
-        ExpectEmpty(fromComplete);
+        SweptValuesExpectEmpty(fromComplete);
         // An emptied history refuses samples until it is sized again.
         EXPECT_FALSE(fromComplete.AddPoint(1.0, 1.0));
-        ExpectEmpty(fromComplete);
+        SweptValuesExpectEmpty(fromComplete);
 
         CSweptValues fromIncremental = MakeThreeSamples(5.0);
         CIncrementalView incremental(record);
         EXPECT_FALSE(fromIncremental.DeSerialize(incremental));
-        ExpectEmpty(fromIncremental);
+        SweptValuesExpectEmpty(fromIncremental);
     }
 }
 
@@ -461,7 +469,7 @@ TEST(SweptValuesTest, ListsShorterThanTheirCountsEmptyTheObjectOnACompleteRead)
     WriteStoredRing(record, ring);
     CSweptValues swept = MakeThreeSamples(5.0);
     EXPECT_FALSE(swept.DeSerialize(record));
-    ExpectEmpty(swept);
+    SweptValuesExpectEmpty(swept);
 }
 
 TEST(SweptValuesTest, AMissingEntryFailsACompleteReadAndIsKeptByAnIncrementalOne)

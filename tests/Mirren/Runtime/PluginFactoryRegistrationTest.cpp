@@ -18,7 +18,8 @@ using Mirren::Runtime::UnregisterObjectFactory;
 using Mirren::Runtime::UnregisterPluginFactory;
 
 constexpr char kPluginClassId[] = "{5F0D8C0A-39B1-4C5E-8E26-8D4C3B9A1F70}";
-constexpr char kOtherInterfaceId[] = "{5F0D8C0A-39B1-4C5E-8E26-8D4C3B9A1F71}";
+constexpr char kPluginFactoryRegistrationOtherInterfaceId[] =
+    "{5F0D8C0A-39B1-4C5E-8E26-8D4C3B9A1F71}";
 
 // A factory that counts its deletions in a counter outside itself.
 class CCountedFactory final : public virtual IObjectFactory
@@ -63,14 +64,16 @@ TEST(PluginFactoryRegistrationTest, ExitStepLeavesOtherInterfacesAndUnknownClass
 {
     int deletions = 0;
     CCountedFactory factory(deletions);
-    ASSERT_TRUE(RegisterObjectFactory(kPluginClassId, kOtherInterfaceId, &factory));
+    ASSERT_TRUE(RegisterObjectFactory(kPluginClassId, kPluginFactoryRegistrationOtherInterfaceId,
+                                      &factory));
 
     // The class has no plug-in factory: nothing is removed or deleted.
     UnregisterPluginFactory(kPluginClassId, true);
-    EXPECT_EQ(GetObjectFactory(kPluginClassId, kOtherInterfaceId), &factory);
+    EXPECT_EQ(GetObjectFactory(kPluginClassId, kPluginFactoryRegistrationOtherInterfaceId),
+              &factory);
     EXPECT_EQ(deletions, 0);
 
-    UnregisterObjectFactory(kPluginClassId, kOtherInterfaceId);
+    UnregisterObjectFactory(kPluginClassId, kPluginFactoryRegistrationOtherInterfaceId);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ public:
 
 constexpr char kSquareClassId[] = "{0E311B51-95FF-4B35-95FF-1D155F7CFC95}";
 constexpr char kRoundClassId[] = "{0A50A8DB-D512-4668-9E3E-7FE3C4D09067}";
-constexpr char kUnregisteredClassId[] = "{E06EA2C2-1D90-4094-BF30-9550B0DBB8BD}";
+constexpr char kRuntimeDeSerializerUnregisteredClassId[] = "{E06EA2C2-1D90-4094-BF30-9550B0DBB8BD}";
 
 // One Int32 entry "value"; reading fails without it.
 template<const char* kId>
@@ -209,8 +209,8 @@ TEST(RuntimeDeSerializerTest, ReadsRecordsIntoTheSlot)
          ESlotAfter::Created, kRoundClassId, 5, 1},
         {"empty slot creates an object", WriteRecordOf(&square7), false, false, true,
          ESlotAfter::Created, kSquareClassId, 7, 1},
-        {"unknown class", WriteTypedRecord(kUnregisteredClassId, noContent), false, true, false,
-         ESlotAfter::Null, nullptr, 0, 0},
+        {"unknown class", WriteTypedRecord(kRuntimeDeSerializerUnregisteredClassId, noContent),
+         false, true, false, ESlotAfter::Null, nullptr, 0, 0},
         {"created object fails to read", WriteTypedRecord(kRoundClassId, noContent), false, true,
          false, ESlotAfter::Null, nullptr, 0, 1},
         {"reused object fails to read", WriteTypedRecord(kSquareClassId, noContent), false, true,

@@ -488,18 +488,18 @@ TEST(XmlBaseDataObjectTest, WhiteSpaceTextsRoundTripInEveryMode)
 
 // A chain of objects "c" nested levels deep, ending in an Int32 "end"; reading counts the
 // levels it reached.
-struct CChain : public virtual ISerializable
+struct CXmlBaseDataObjectChain : public virtual ISerializable
 {
     int levels;
     int* reached;
 
-    CChain(int levels, int* reached) : levels(levels), reached(reached) {}
+    CXmlBaseDataObjectChain(int levels, int* reached) : levels(levels), reached(reached) {}
 
     [[nodiscard]] bool Serialize(IWriteDataStream& stream) const override
     {
         if (levels == 0)
             return stream.WriteInt32("end", 1);
-        const CChain next(levels - 1, nullptr);
+        const CXmlBaseDataObjectChain next(levels - 1, nullptr);
         return stream.WriteObject("c", next);
     }
     [[nodiscard]] bool DeSerialize(IReadDataStream& stream) override
@@ -508,7 +508,7 @@ struct CChain : public virtual ISerializable
         int32_t end = 0;
         if (stream.ReadInt32("end", end))
             return true;
-        CChain next(0, reached);
+        CXmlBaseDataObjectChain next(0, reached);
         return stream.ReadObject("c", next);
     }
 };
@@ -520,9 +520,9 @@ TEST(XmlBaseDataObjectTest, NestingIsBoundedForWritesAndReads)
     {
         SCOPED_TRACE(static_cast<int>(mode));
         CXmlDataObject document("Root", mode);
-        const CChain deepest(kDeepest, nullptr);
+        const CXmlBaseDataObjectChain deepest(kDeepest, nullptr);
         ASSERT_TRUE(deepest.Serialize(document));
-        const CChain tooDeep(kDeepest + 1, nullptr);
+        const CXmlBaseDataObjectChain tooDeep(kDeepest + 1, nullptr);
         EXPECT_FALSE(tooDeep.Serialize(document));
 
         // Whatever could be written reads back from its text.
@@ -530,7 +530,7 @@ TEST(XmlBaseDataObjectTest, NestingIsBoundedForWritesAndReads)
         CXmlDataObject parsed("Root", mode);
         ASSERT_TRUE(parsed.Parse(PrintDocument(document).c_str()));
         int reached = 0;
-        CChain reader(0, &reached);
+        CXmlBaseDataObjectChain reader(0, &reached);
         EXPECT_TRUE(reader.DeSerialize(parsed));
         EXPECT_EQ(reached, kDeepest + 1);
     }
@@ -542,7 +542,7 @@ TEST(XmlBaseDataObjectTest, NestingIsBoundedForWritesAndReads)
         element = element->InsertNewChildElement("c");
     element->SetAttribute("end", 1);
     int reached = 0;
-    CChain reader(0, &reached);
+    CXmlBaseDataObjectChain reader(0, &reached);
     EXPECT_FALSE(reader.DeSerialize(document));
     EXPECT_EQ(reached, CXmlBaseDataObject::kMaxNestingDepth);
 }

@@ -114,8 +114,8 @@ CAllTypes MakeAllTypes()
     return values;
 }
 
-constexpr XmlStorageMode kModes[] = {XmlStorageMode::Attributes, XmlStorageMode::Elements,
-                                     XmlStorageMode::TypedElements};
+constexpr XmlStorageMode kXmlDataObjectModes[] = {
+    XmlStorageMode::Attributes, XmlStorageMode::Elements, XmlStorageMode::TypedElements};
 
 TEST(XmlDataObjectTest, NewDocumentIsTheDeclarationAndAnEmptyRoot)
 {
@@ -158,7 +158,7 @@ TEST(XmlDataObjectTest, CompactTextOfEachStorageMode)
 TEST(XmlDataObjectTest, EveryEntryTypeRoundTripsThroughText)
 {
     const CAllTypes written = MakeAllTypes();
-    for (const XmlStorageMode mode : kModes)
+    for (const XmlStorageMode mode : kXmlDataObjectModes)
     {
         SCOPED_TRACE(static_cast<int>(mode));
         CXmlDataObject document("Root", mode);

@@ -36,7 +36,7 @@ using Mirren::System::Testing::CManualPerformanceCounter;
 using Mirren::System::Testing::kEventTimeoutMs;
 using Mirren::System::Testing::LetWaiterBlock;
 
-constexpr float kDefaultPriority = -1.0f;
+constexpr float kMessageLoopTimerDefaultPriority = -1.0f;
 // The clock is set in whole or exactly representable milliseconds: readings compare exactly.
 constexpr double kClockToleranceMs = 1e-6;
 
@@ -329,12 +329,12 @@ TEST_F(MessageLoopTimerTest, TimersKeepTheirRecordsWhileTheLoopIsStopped)
     CRecordingTimer timer(clock);
     ASSERT_TRUE(stoppedLoop.AddTimer(100, &timer));
 
-    ASSERT_TRUE(stoppedLoop.Start(kDefaultPriority));
+    ASSERT_TRUE(stoppedLoop.Start(kMessageLoopTimerDefaultPriority));
     SetClockMs(stoppedLoop, 100.0);
     ASSERT_TRUE(timer.WaitForRuns(1));
     stoppedLoop.Stop();
     SetClockMs(stoppedLoop, 200.0);
-    ASSERT_TRUE(stoppedLoop.Start(kDefaultPriority));
+    ASSERT_TRUE(stoppedLoop.Start(kMessageLoopTimerDefaultPriority));
     ASSERT_TRUE(timer.WaitForRuns(2));
 
     ExpectRunsAt(timer.GetRunsMs(), {100.0, 200.0});

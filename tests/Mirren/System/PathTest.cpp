@@ -15,7 +15,7 @@ namespace
 using Mirren::Core::CCharString;
 namespace System = Mirren::System;
 
-std::string Owned(char* text)
+std::string PathOwned(char* text)
 {
     const std::unique_ptr<char[]> owned(text);
     return owned ? std::string(owned.get()) : std::string("<null>");
@@ -272,10 +272,10 @@ TEST(PathTest, PartsOfAPath)
     {
         SCOPED_TRACE(Printable(c.path));
         const CCharString path(c.path);
-        EXPECT_EQ(Owned(System::GetFileExtension(path)), c.extension);
-        EXPECT_EQ(Owned(System::GetFileName(path)), c.name);
-        EXPECT_EQ(Owned(System::GetFileNameWithoutExtension(path)), c.stem);
-        EXPECT_EQ(Owned(System::GetParentFolder(path)), c.parent);
+        EXPECT_EQ(PathOwned(System::GetFileExtension(path)), c.extension);
+        EXPECT_EQ(PathOwned(System::GetFileName(path)), c.name);
+        EXPECT_EQ(PathOwned(System::GetFileNameWithoutExtension(path)), c.stem);
+        EXPECT_EQ(PathOwned(System::GetParentFolder(path)), c.parent);
     }
 }
 

@@ -32,7 +32,7 @@ using Mirren::System::Testing::CCountSignal;
 using Mirren::System::Testing::CFunctionCommand;
 using Mirren::System::Testing::kEventTimeout;
 
-constexpr float kDefaultPriority = -1.0f;
+constexpr float kServingThreadInvokerDefaultPriority = -1.0f;
 
 // A message-loop thread reached through a serving invoker.
 struct SServedLoop
@@ -215,7 +215,7 @@ TEST(ServingThreadInvokerTest, RefusedCallsRunNothingAndLeaveTheCommandWithTheCa
 TEST(ServingThreadInvokerTest, CallToAStoppedLoopIsServedWhenItRunsAgain)
 {
     CMessageLoop loop;
-    ASSERT_TRUE(loop.Start(kDefaultPriority));
+    ASSERT_TRUE(loop.Start(kServingThreadInvokerDefaultPriority));
     loop.Stop();
     CCountingInvoker counting(loop);
     CServingThreadInvoker invoker(&counting);
@@ -230,7 +230,7 @@ TEST(ServingThreadInvokerTest, CallToAStoppedLoopIsServedWhenItRunsAgain)
     EXPECT_TRUE(counting.posts.WaitFor(1));
     EXPECT_EQ(runs.load(), 0);
 
-    EXPECT_TRUE(loop.Start(kDefaultPriority));
+    EXPECT_TRUE(loop.Start(kServingThreadInvokerDefaultPriority));
     const bool isAnswered = result.wait_for(kEventTimeout) == std::future_status::ready;
     caller.join();
     ASSERT_TRUE(isAnswered);
@@ -319,7 +319,7 @@ TEST(ServingThreadInvokerTest, DestroyedInvokerReleasesTheCallsInItsInbox)
     EXPECT_FALSE(result.get());
 
     // The work item left in the loop finds an empty inbox.
-    ASSERT_TRUE(loop.Start(kDefaultPriority));
+    ASSERT_TRUE(loop.Start(kServingThreadInvokerDefaultPriority));
     CFunctionCommand barrier(nullptr);
     ASSERT_TRUE(loop.InvokeAndWait(&barrier, false));
     EXPECT_EQ(runs.load(), 0);

@@ -23,7 +23,7 @@ using Mirren::System::Testing::CTempFolder;
 constexpr const char* kMaker = "Halvern Audio";
 
 // The text a query stored, "<null>" when it stored none.
-std::string Owned(char* text)
+std::string SpecialFoldersOwned(char* text)
 {
     const std::unique_ptr<char[]> owned(text);
     return owned ? std::string(owned.get()) : std::string("<null>");
@@ -55,12 +55,12 @@ TEST_F(SpecialFoldersTest, UserFoldersUnderHomeAreCreated)
 {
     char* documents = nullptr;
     EXPECT_EQ(System::GetDocumentsFolderPath(&documents), System::kFolderResultOk);
-    EXPECT_EQ(Owned(documents), home / "Documents");
+    EXPECT_EQ(SpecialFoldersOwned(documents), home / "Documents");
     EXPECT_TRUE(System::DirectoryExists((home / "Documents").c_str()));
 
     char* settings = nullptr;
     EXPECT_EQ(System::GetApplicationDataFolderPath(&settings), System::kFolderResultOk);
-    EXPECT_EQ(Owned(settings), home / ".config");
+    EXPECT_EQ(SpecialFoldersOwned(settings), home / ".config");
     EXPECT_TRUE(System::DirectoryExists((home / ".config").c_str()));
 }
 
@@ -71,10 +71,10 @@ TEST_F(SpecialFoldersTest, XdgVariablesMoveTheUserFolders)
 
     char* documents = nullptr;
     EXPECT_EQ(System::GetDocumentsFolderPath(&documents), System::kFolderResultOk);
-    EXPECT_EQ(Owned(documents), home / "my docs");
+    EXPECT_EQ(SpecialFoldersOwned(documents), home / "my docs");
     char* settings = nullptr;
     EXPECT_EQ(System::GetApplicationDataFolderPath(&settings), System::kFolderResultOk);
-    EXPECT_EQ(Owned(settings), home / "conf/deep");
+    EXPECT_EQ(SpecialFoldersOwned(settings), home / "conf/deep");
     EXPECT_TRUE(System::DirectoryExists((home / "conf/deep").c_str()));
 }
 
@@ -101,7 +101,7 @@ TEST_F(SpecialFoldersTest, ProductDocumentsFolderNestsVendorAndProduct)
         char* folder = nullptr;
         EXPECT_EQ(System::GetProductDocumentsFolder(c.vendor, c.product, &folder, c.create),
                   c.result);
-        EXPECT_EQ(Owned(folder), c.path);
+        EXPECT_EQ(SpecialFoldersOwned(folder), c.path);
         if (!c.path.empty())
         {
             EXPECT_TRUE(System::DirectoryExists(c.path.c_str()));
@@ -117,10 +117,10 @@ TEST_F(SpecialFoldersTest, UnusableVariablesAreIgnored)
 
     char* documents = nullptr;
     EXPECT_EQ(System::GetDocumentsFolderPath(&documents), System::kFolderResultOk);
-    EXPECT_EQ(Owned(documents), home / "Documents");
+    EXPECT_EQ(SpecialFoldersOwned(documents), home / "Documents");
     char* settings = nullptr;
     EXPECT_EQ(System::GetApplicationDataFolderPath(&settings), System::kFolderResultOk);
-    EXPECT_EQ(Owned(settings), home / ".config");
+    EXPECT_EQ(SpecialFoldersOwned(settings), home / ".config");
 }
 
 TEST_F(SpecialFoldersTest, FolderThatCannotBeCreatedGivesAnEmptyText)
@@ -146,20 +146,20 @@ TEST_F(SpecialFoldersTest, BufferHoldsAtLeastTheUsualPathSize)
     char* documents = nullptr;
     EXPECT_EQ(System::GetDocumentsFolderPath(&documents), System::kFolderResultOk);
     // A path beyond the usual size arrives whole.
-    EXPECT_EQ(Owned(documents), longFolder);
+    EXPECT_EQ(SpecialFoldersOwned(documents), longFolder);
 }
 
 TEST_F(SpecialFoldersTest, ProgramFolders)
 {
     char* programs = nullptr;
     EXPECT_EQ(System::GetProgramFilesFolderPath(&programs), System::kFolderResultOk);
-    EXPECT_EQ(Owned(programs), "/usr/lib");
+    EXPECT_EQ(SpecialFoldersOwned(programs), "/usr/lib");
     char* programs64 = nullptr;
     EXPECT_EQ(System::GetProgramFilesX64FolderPath(&programs64), System::kFolderResultOk);
-    EXPECT_EQ(Owned(programs64), "/usr/lib");
+    EXPECT_EQ(SpecialFoldersOwned(programs64), "/usr/lib");
     char* programs32 = nullptr;
     const int result = System::GetProgramFilesX86FolderPath(&programs32);
-    const std::string folder32 = Owned(programs32);
+    const std::string folder32 = SpecialFoldersOwned(programs32);
     EXPECT_EQ(folder32, result == System::kFolderResultOk ? "/usr/lib32" : "");
     EXPECT_EQ(result == System::kFolderResultOk, System::DirectoryExists("/usr/lib32"));
 }
@@ -172,17 +172,17 @@ TEST_F(SpecialFoldersTest, ModuleFoldersUnderTheUserFolders)
     char* settings = nullptr;
     EXPECT_TRUE(System::GetModuleApplicationDataFolderPath(kMaker, &settings, true));
     const std::string expectedSettings = home / ".config/Halvern Audio/" + module;
-    EXPECT_EQ(Owned(settings), expectedSettings);
+    EXPECT_EQ(SpecialFoldersOwned(settings), expectedSettings);
     EXPECT_TRUE(System::DirectoryExists(expectedSettings.c_str()));
 
     char* documents = nullptr;
     EXPECT_TRUE(System::GetModuleDocumentsFolderPath(nullptr, &documents, false));
-    EXPECT_EQ(Owned(documents), home / "Documents/" + module);
+    EXPECT_EQ(SpecialFoldersOwned(documents), home / "Documents/" + module);
     EXPECT_FALSE(System::FileExists((home / "Documents/" + module).c_str()));
 
     char* skins = nullptr;
     EXPECT_TRUE(System::GetDocumentsSubfolderPath(kMaker, "Skins", &skins, true));
-    EXPECT_EQ(Owned(skins), home / "Documents/Halvern Audio/Skins");
+    EXPECT_EQ(SpecialFoldersOwned(skins), home / "Documents/Halvern Audio/Skins");
     EXPECT_TRUE(System::DirectoryExists((home / "Documents/Halvern Audio/Skins").c_str()));
 }
 
@@ -192,7 +192,7 @@ TEST_F(SpecialFoldersTest, ModuleFoldersFailWhenTheUserFolderIsUnknown)
     environment.Set("XDG_CONFIG_HOME", (home / "blocker/conf").c_str());
     char* settings = nullptr;
     EXPECT_FALSE(System::GetModuleApplicationDataFolderPath(kMaker, &settings, true));
-    EXPECT_EQ(Owned(settings), "");
+    EXPECT_EQ(SpecialFoldersOwned(settings), "");
     EXPECT_FALSE(System::GetDocumentsSubfolderPath(kMaker, "Skins", nullptr, true));
     EXPECT_FALSE(System::FileExists((home / "Documents/Halvern Audio").c_str()));
 }
@@ -217,17 +217,17 @@ TEST(BuildFolderPathTest, JoinsAndCreatesOneLevelEach)
         SCOPED_TRACE(c.path);
         char* out = nullptr;
         System::BuildFolderPath(c.base.c_str(), c.subFolder, c.leafFolder, &out, true);
-        EXPECT_EQ(Owned(out), c.path);
+        EXPECT_EQ(SpecialFoldersOwned(out), c.path);
         EXPECT_TRUE(System::DirectoryExists(c.path.c_str()));
     }
     // One level each: a sub-folder two levels deep under a missing parent is not made.
     char* out = nullptr;
     System::BuildFolderPath(temp.Path().c_str(), "x/y", "z", &out, true);
-    EXPECT_EQ(Owned(out), temp / "x/y/z");
+    EXPECT_EQ(SpecialFoldersOwned(out), temp / "x/y/z");
     EXPECT_FALSE(System::FileExists((temp / "x").c_str()));
     // Without create nothing is made.
     System::BuildFolderPath(temp.Path().c_str(), "p", "q", &out, false);
-    EXPECT_EQ(Owned(out), temp / "p/q");
+    EXPECT_EQ(SpecialFoldersOwned(out), temp / "p/q");
     EXPECT_FALSE(System::FileExists((temp / "p").c_str()));
 }
 

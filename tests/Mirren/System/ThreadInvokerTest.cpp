@@ -44,9 +44,9 @@ using Mirren::System::Testing::CManualTimerProvider;
 using Mirren::System::Testing::CQueueInvoker;
 using Mirren::System::Testing::LetWaiterBlock;
 
-constexpr float kDefaultPriority = -1.0f;
+constexpr float kThreadInvokerDefaultPriority = -1.0f;
 
-void Synchronize(CMessageLoop& loop)
+void ThreadInvokerSynchronize(CMessageLoop& loop)
 {
     CFunctionCommand noop(nullptr);
     ASSERT_TRUE(loop.InvokeAndWait(&noop, false));
@@ -120,8 +120,8 @@ TEST(CancellableThreadInvokerTest, FlushRunsPendingCommandsOnceAndTheTargetRunsN
     EXPECT_FALSE(invoker.Post(refused.get(), true));
     EXPECT_EQ(refusedDeletions, 0);
 
-    ASSERT_TRUE(target.Start(kDefaultPriority));
-    Synchronize(target);
+    ASSERT_TRUE(target.Start(kThreadInvokerDefaultPriority));
+    ThreadInvokerSynchronize(target);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(deletions, kNumCommands);
 }
@@ -137,8 +137,8 @@ TEST(CancellableThreadInvokerTest, DestroyedInvokerCancelsPendingCommandsWithout
         ASSERT_TRUE(invoker.Post(new CFunctionCommand([&] { ++runs; }, &deletions), true));
         ASSERT_TRUE(invoker.Post(&borrowed, false));
     }
-    ASSERT_TRUE(target.Start(kDefaultPriority));
-    Synchronize(target);
+    ASSERT_TRUE(target.Start(kThreadInvokerDefaultPriority));
+    ThreadInvokerSynchronize(target);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(deletions, 1);
 }
@@ -230,7 +230,7 @@ TEST(ThreadInvokerSerializerTest, BurstFromAnotherThreadWhileTheTargetIsBusyIsOn
         });
     poster.join();
     release.Set();
-    Synchronize(loop);
+    ThreadInvokerSynchronize(loop);
 
     EXPECT_EQ(target.posts.Get(), 1);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));

@@ -38,7 +38,7 @@ using Mirren::System::Testing::CQueueInvoker;
 using Mirren::System::Testing::kEventTimeoutMs;
 
 // Counts its runs.
-class CCountingCommand : public ICommand
+class CTimerCountingCommand : public ICommand
 {
 public:
     void Execute() override { ++runs; }
@@ -59,7 +59,7 @@ TEST(TimerSerializerTest, PeriodsAreRoundedUpOntoTheGrid)
         SCOPED_TRACE(c.periodMs);
         CManualTimerProvider provider;
         CTimerSerializer serializer(&provider, true);
-        CCountingCommand command;
+        CTimerCountingCommand command;
         ASSERT_TRUE(serializer.AddTimer(c.periodMs, &command));
         EXPECT_EQ(provider.GetPeriodMs(&serializer), c.roundedMs);
     }
@@ -69,9 +69,9 @@ TEST(TimerSerializerTest, BasePeriodIsTheGreatestCommonDivisorOfThePeriods)
 {
     CManualTimerProvider provider;
     CTimerSerializer serializer(&provider, true);
-    CCountingCommand every20;
-    CCountingCommand every30;
-    CCountingCommand every10;
+    CTimerCountingCommand every20;
+    CTimerCountingCommand every30;
+    CTimerCountingCommand every10;
 
     ASSERT_TRUE(serializer.AddTimer(15, &every20));
     EXPECT_EQ(provider.GetPeriodMs(&serializer), 20);
@@ -99,8 +99,8 @@ TEST(TimerSerializerTest, BaseChangeReArmsTheUnderlyingTimerThroughTheEnabledSta
 {
     CManualTimerProvider provider;
     CTimerSerializer serializer(&provider, true);
-    CCountingCommand first;
-    CCountingCommand second;
+    CTimerCountingCommand first;
+    CTimerCountingCommand second;
     std::vector<bool> states;
     CFunctionCommand listener([&] { states.push_back(serializer.IsEnabled()); });
     serializer.GetEnabledChangedEvent().AddListener(listener);
@@ -117,7 +117,7 @@ TEST(TimerSerializerTest, RegisteredExactlyWhileEnabledWithTimers)
 {
     CManualTimerProvider provider;
     CTimerSerializer serializer(&provider, false);
-    CCountingCommand command;
+    CTimerCountingCommand command;
     ASSERT_TRUE(serializer.AddTimer(30, &command));
     EXPECT_EQ(provider.GetPeriodMs(&serializer), -1);
 
@@ -195,8 +195,8 @@ TEST(TimerSerializerTest, ResetPhasesCountsEveryPeriodFromTheNextTick)
 {
     CManualTimerProvider provider;
     CTimerSerializer serializer(&provider, true);
-    CCountingCommand every30;
-    CCountingCommand every10;
+    CTimerCountingCommand every30;
+    CTimerCountingCommand every10;
     ASSERT_TRUE(serializer.AddTimer(30, &every30));
     ASSERT_TRUE(serializer.AddTimer(10, &every10));
     provider.TickAll();
@@ -214,7 +214,7 @@ TEST(TimerSerializerTest, ResetPhasesCountsEveryPeriodFromTheNextTick)
 TEST(TimerCommandAdapterTest, ExecutionsBetweenTwoTicksRunTheTargetOnce)
 {
     CManualTimerProvider provider;
-    CCountingCommand target;
+    CTimerCountingCommand target;
     CTimerCommandAdapter adapter(&provider, &target, false);
     EXPECT_EQ(adapter.GetRefreshTime(), CTimerCommandAdapter::kDefaultRefreshTimeMs);
     EXPECT_EQ(provider.GetOnlyPeriodMs(), CTimerCommandAdapter::kDefaultRefreshTimeMs);
@@ -251,7 +251,7 @@ TEST(TimerWithThreadSynchronizationTest, TicksAreSkippedWhileACallIsInFlight)
     CManualTimerProvider provider;
     CQueueInvoker invoker;
     CTimerWithThreadSynchronization timers(&provider, &invoker);
-    CCountingCommand command;
+    CTimerCountingCommand command;
     ASSERT_TRUE(timers.AddTimer(25, &command));
     EXPECT_EQ(provider.GetOnlyPeriodMs(), 25);
 
@@ -284,7 +284,7 @@ TEST(TimerWithThreadSynchronizationTest, CallsQueuedForARemovedTimerRunNothing)
         SCOPED_TRACE(isDestroyed ? "synchronised timer destroyed" : "timer removed");
         CManualTimerProvider provider;
         CQueueInvoker invoker;
-        CCountingCommand command;
+        CTimerCountingCommand command;
         auto timers = std::make_unique<CTimerWithThreadSynchronization>(&provider, &invoker);
         ASSERT_TRUE(timers->AddTimer(10, &command));
         provider.TickAll();
@@ -311,7 +311,7 @@ TEST(TimerWithThreadSynchronizationTest, AddingAgainReRegistersTheOneAdapterAndN
     CManualTimerProvider provider;
     CQueueInvoker invoker;
     CTimerWithThreadSynchronization timers(&provider, &invoker);
-    CCountingCommand command;
+    CTimerCountingCommand command;
     EXPECT_FALSE(timers.AddTimer(10, nullptr));
     ASSERT_TRUE(timers.AddTimer(10, &command));
     ASSERT_TRUE(timers.AddTimer(40, &command));
@@ -382,7 +382,7 @@ TEST(ThreadedTimerTest, CallsQueuedInTheTargetWhenTheTimerIsDestroyedRunNothing)
                             true));
     ASSERT_TRUE(isBlocking.WaitFor(1));
 
-    CCountingCommand command;
+    CTimerCountingCommand command;
     {
         CThreadedTimer timer(&invoker, true);
         EXPECT_TRUE(timer.IsThreadRunning());
@@ -416,7 +416,7 @@ TEST(ThreadedTimerTest, RegistrationNeverWaitsForACommandThatWaitsForTheRegister
     ASSERT_TRUE(commandStarted.Wait(kEventTimeoutMs));
 
     // With the command waiting for the lock, timers of other commands come and go.
-    CCountingCommand other;
+    CTimerCountingCommand other;
     CEvent registered(false);
     std::thread registrar(
         [&]

@@ -18,7 +18,7 @@ using Mirren::System::CWaitableEvent;
 using Mirren::System::Testing::LetWaiterBlock;
 
 // Far longer than any test runs: a wait with it ends only by a Set.
-constexpr int kUnreachedTimeoutMs = 60'000;
+constexpr int kWaitableEventUnreachedTimeoutMs = 60'000;
 
 TEST(WaitableEventTest, SuccessfulWaitConsumesTheSet)
 {
@@ -113,8 +113,9 @@ TEST(WaitableEventTest, TimedWaitsReturnTrueWhenSetInTime)
         const char* name;
         bool (*wait)(CWaitableEvent& event);
     } kCases[] = {
-        {"whole", [](CWaitableEvent& e) { return e.Wait(kUnreachedTimeoutMs); }},
-        {"fractional", [](CWaitableEvent& e) { return e.Wait(kUnreachedTimeoutMs + 0.5); }},
+        {"whole", [](CWaitableEvent& e) { return e.Wait(kWaitableEventUnreachedTimeoutMs); }},
+        {"fractional",
+         [](CWaitableEvent& e) { return e.Wait(kWaitableEventUnreachedTimeoutMs + 0.5); }},
     };
     for (const auto& c : kCases)
     {

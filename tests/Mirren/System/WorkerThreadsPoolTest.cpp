@@ -33,7 +33,7 @@ using Mirren::System::kBackgroundPoolPriority;
 using Mirren::System::kWaitInfinite;
 
 // Test pools run at normal priority: the scale's time-critical level is for the audio pool.
-constexpr float kTestPriority = kBackgroundPoolPriority;
+constexpr float kWorkerThreadsPoolTestPriority = kBackgroundPoolPriority;
 // A wait that only a lost run would exhaust; no result depends on how long runs take.
 constexpr int kLostRunTimeoutMs = 60000;
 
@@ -80,11 +80,11 @@ public:
 };
 
 // Counts its deletion in a counter that outlives it.
-class CDeletionCountingCommand final : public ICommand
+class CWorkerThreadsPoolDeletionCountingCommand final : public ICommand
 {
 public:
-    explicit CDeletionCountingCommand(int& deletions) : deletions(deletions) {}
-    ~CDeletionCountingCommand() override { ++deletions; }
+    explicit CWorkerThreadsPoolDeletionCountingCommand(int& deletions) : deletions(deletions) {}
+    ~CWorkerThreadsPoolDeletionCountingCommand() override { ++deletions; }
     void Execute() override {}
 
 private:
@@ -143,14 +143,14 @@ TEST(WorkerThreadsPoolTest, ProcessWidePoolsAreMadeOnceAndSizedFromTheProcessors
 
 TEST(WorkerThreadsPoolTest, NegativeThreadCountMeansOnePerProcessor)
 {
-    const CWorkerThreadsPool pool(-1, kTestPriority);
+    const CWorkerThreadsPool pool(-1, kWorkerThreadsPoolTestPriority);
     EXPECT_EQ(pool.GetThreadCount(), Mirren::System::GetProcessorCount());
     EXPECT_EQ(pool.GetWorkerCount(), 0);
 }
 
 TEST(WorkerThreadsPoolTest, WorkersStartOnePerTaskUpToTheThreadCount)
 {
-    CWorkerThreadsPool pool(3, kTestPriority);
+    CWorkerThreadsPool pool(3, kWorkerThreadsPoolTestPriority);
     EXPECT_EQ(pool.GetWorkerCount(), 0);
 
     CProbeCommand command;
@@ -178,7 +178,7 @@ TEST(WorkerThreadsPoolTest, WorkersStartOnePerTaskUpToTheThreadCount)
 
 TEST(WorkerThreadsPoolTest, TaskArrayGrowsOnlyWhenFull)
 {
-    CWorkerThreadsPool pool(0, kTestPriority, nullptr);
+    CWorkerThreadsPool pool(0, kWorkerThreadsPoolTestPriority, nullptr);
     CProbeCommand command;
     // Each full array is replaced by one of index * 2 + 2 entries.
     const int kCapacityAfterRegistration[] = {2, 2, 6, 6, 6, 6, 14, 14};
@@ -198,7 +198,7 @@ TEST(WorkerThreadsPoolTest, TaskArrayGrowsOnlyWhenFull)
 
 TEST(WorkerThreadsPoolTest, NullCommandRegistersNothing)
 {
-    CWorkerThreadsPool pool(2, kTestPriority);
+    CWorkerThreadsPool pool(2, kWorkerThreadsPoolTestPriority);
     EXPECT_EQ(pool.AddTask(nullptr, true), nullptr);
     EXPECT_EQ(pool.AddWaitableTask(nullptr, true), nullptr);
     EXPECT_EQ(pool.GetTaskCount(), 0);
@@ -207,7 +207,7 @@ TEST(WorkerThreadsPoolTest, NullCommandRegistersNothing)
 
 TEST(WorkerThreadsPoolTest, PoolWithoutThreadsRunsTasksOnTheCallerOnly)
 {
-    CWorkerThreadsPool pool(0, kTestPriority, nullptr);
+    CWorkerThreadsPool pool(0, kWorkerThreadsPoolTestPriority, nullptr);
     CProbeCommand command;
     const std::unique_ptr<IPoolWorkerTask> task(pool.AddTask(&command, false));
     ASSERT_NE(task, nullptr);
@@ -227,7 +227,7 @@ TEST(WorkerThreadsPoolTest, PoolWithoutThreadsRunsTasksOnTheCallerOnly)
 
 TEST(WorkerThreadsPoolTest, WorkersRunTriggeredTasks)
 {
-    CWorkerThreadsPool pool(2, kTestPriority);
+    CWorkerThreadsPool pool(2, kWorkerThreadsPoolTestPriority);
     std::array<CProbeCommand, 4> commands;
     std::vector<std::unique_ptr<IPoolWorkerTask>> tasks;
     for (auto& command : commands)
@@ -244,7 +244,7 @@ TEST(WorkerThreadsPoolTest, WorkersRunTriggeredTasks)
 
 TEST(WorkerThreadsPoolTest, TriggeringThreadTakesBackATaskNoWorkerClaimed)
 {
-    CWorkerThreadsPool pool(1, kTestPriority);
+    CWorkerThreadsPool pool(1, kWorkerThreadsPoolTestPriority);
     CBlockingCommand blocker;
     CProbeCommand probe;
     const std::unique_ptr<IPoolWorkerTask> blockingTask(pool.AddTask(&blocker, false));
@@ -276,7 +276,7 @@ TEST(WorkerThreadsPoolTest, TriggerAndTakeBackNeverWaitForTheLocksOfWorkersOrReg
 {
     // Long enough for any trigger to return; only a trigger waiting for a held lock exceeds it.
     constexpr int kBlockedTimeoutMs = 10000;
-    CWorkerThreadsPool pool(1, kTestPriority);
+    CWorkerThreadsPool pool(1, kWorkerThreadsPoolTestPriority);
     CBlockingCommand slowCommand;
     CProbeCommand probe;
     CSquaringCommand waitableCommand;
@@ -330,7 +330,7 @@ TEST(WorkerThreadsPoolTest, RemovingATaskWhileAWorkerRunsItWaitsForTheRun)
     for (const bool isWaitable : {false, true})
     {
         SCOPED_TRACE(isWaitable ? "waitable" : "plain");
-        CWorkerThreadsPool pool(1, kTestPriority);
+        CWorkerThreadsPool pool(1, kWorkerThreadsPoolTestPriority);
         CBlockingCommand command;
         IPoolWorkerTask* const task =
             isWaitable ? pool.AddWaitableTask(&command, false) : pool.AddTask(&command, false);
@@ -370,7 +370,7 @@ TEST(WorkerThreadsPoolTest, RemovalKeepsEveryOtherTaskReachable)
     for (const int removedIndex : {0, 2, kTaskCount - 1})
     {
         SCOPED_TRACE(removedIndex);
-        CWorkerThreadsPool pool(2, kTestPriority);
+        CWorkerThreadsPool pool(2, kWorkerThreadsPoolTestPriority);
         std::array<CProbeCommand, kTaskCount> commands;
         std::vector<std::unique_ptr<IPoolWorkerTask>> tasks;
         for (auto& command : commands)
@@ -406,9 +406,9 @@ TEST(WorkerThreadsPoolTest, TaskDeletesItsCommandOnlyWhenOwned)
         {
             SCOPED_TRACE(testing::Message()
                          << "waitable " << isWaitable << ", owned " << takeOwnership);
-            CWorkerThreadsPool pool(1, kTestPriority);
+            CWorkerThreadsPool pool(1, kWorkerThreadsPoolTestPriority);
             int deletions = 0;
-            auto command = std::make_unique<CDeletionCountingCommand>(deletions);
+            auto command = std::make_unique<CWorkerThreadsPoolDeletionCountingCommand>(deletions);
             ICommand* const held = takeOwnership ? command.release() : command.get();
             IPoolWorkerTask* const task = isWaitable ? pool.AddWaitableTask(held, takeOwnership)
                                                      : pool.AddTask(held, takeOwnership);
@@ -420,7 +420,7 @@ TEST(WorkerThreadsPoolTest, TaskDeletesItsCommandOnlyWhenOwned)
 
 TEST(WorkerThreadsPoolTest, WaitReturnsAfterEachRun)
 {
-    CWorkerThreadsPool pool(1, kTestPriority);
+    CWorkerThreadsPool pool(1, kWorkerThreadsPoolTestPriority);
     CSquaringCommand command;
     const std::unique_ptr<IWaitablePoolWorkerTask> task(pool.AddWaitableTask(&command, false));
     for (const int input : {3, 7, 12})
@@ -435,7 +435,7 @@ TEST(WorkerThreadsPoolTest, WaitReturnsAfterEachRun)
 
 TEST(WorkerThreadsPoolTest, WaitOnAPoolWithoutThreadsRunsThePendingTaskItself)
 {
-    CWorkerThreadsPool pool(0, kTestPriority, nullptr);
+    CWorkerThreadsPool pool(0, kWorkerThreadsPoolTestPriority, nullptr);
     CSquaringCommand command;
     const std::unique_ptr<IWaitablePoolWorkerTask> task(pool.AddWaitableTask(&command, false));
     command.input = 5;
@@ -469,7 +469,7 @@ public:
 
 TEST(WorkerThreadsPoolTest, FinishRunRunsARunNoWorkerClaimedOnTheCallingThread)
 {
-    CWorkerThreadsPool pool(1, kTestPriority);
+    CWorkerThreadsPool pool(1, kWorkerThreadsPoolTestPriority);
     CBlockingCommand blocker;
     CSquaringCommand command;
     const std::unique_ptr<IPoolWorkerTask> blockingTask(pool.AddTask(&blocker, false));
@@ -492,7 +492,7 @@ TEST(WorkerThreadsPoolTest, FinishRunRunsARunNoWorkerClaimedOnTheCallingThread)
 
 TEST(WorkerThreadsPoolTest, FinishRunReturnsOnlyOnceTheRunOfAWorkerHasEnded)
 {
-    CWorkerThreadsPool pool(1, kTestPriority);
+    CWorkerThreadsPool pool(1, kWorkerThreadsPoolTestPriority);
     CHeldSquaringCommand command;
     const std::unique_ptr<IWaitablePoolWorkerTask> task(pool.AddWaitableTask(&command, false));
     command.input = 5;
@@ -522,7 +522,7 @@ TEST(WorkerThreadsPoolTest, FinishRunAndWaitSeeTheResultOfEveryRunWhoeverRunsIt)
     for (const int threadCount : {3, 1, 0})
     {
         SCOPED_TRACE(threadCount);
-        CWorkerThreadsPool pool(threadCount, kTestPriority, nullptr);
+        CWorkerThreadsPool pool(threadCount, kWorkerThreadsPoolTestPriority, nullptr);
         CSquaringCommand command;
         const std::unique_ptr<IWaitablePoolWorkerTask> task(
             pool.AddWaitableTask(&command, false));
@@ -548,8 +548,8 @@ TEST(WorkerThreadsPoolTest, FinishRunAndWaitSeeTheResultOfEveryRunWhoeverRunsIt)
 
 TEST(WorkerThreadsPoolTest, PlainTasksOfAPoolWithoutThreadsRunOnTheRelayPool)
 {
-    CWorkerThreadsPool relay(1, kTestPriority);
-    CWorkerThreadsPool pool(0, kTestPriority, &relay);
+    CWorkerThreadsPool relay(1, kWorkerThreadsPoolTestPriority);
+    CWorkerThreadsPool pool(0, kWorkerThreadsPoolTestPriority, &relay);
     CProbeCommand plainCommand;
     CSquaringCommand waitableCommand;
     std::unique_ptr<IPoolWorkerTask> plainTask(pool.AddTask(&plainCommand, false));
@@ -577,7 +577,7 @@ TEST(WorkerThreadsPoolTest, PoolWithoutThreadsRelaysToTheBackgroundPoolByDefault
 {
     CWorkerThreadsPool* const background = CWorkerThreadsPool::GetBackgroundInstance();
     const int backgroundTasksBefore = background->GetTaskCount();
-    CWorkerThreadsPool pool(0, kTestPriority);
+    CWorkerThreadsPool pool(0, kWorkerThreadsPoolTestPriority);
     CProbeCommand command;
     std::unique_ptr<IPoolWorkerTask> task(pool.AddTask(&command, false));
     EXPECT_EQ(background->GetTaskCount(), backgroundTasksBefore + 1);
@@ -647,8 +647,8 @@ TEST(WorkerThreadsPoolTest, EveryTriggerThatMakesATaskPendingRunsItExactlyOnce)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        CWorkerThreadsPool relay(c.relayThreadCount, kTestPriority, nullptr);
-        CWorkerThreadsPool pool(c.threadCount, kTestPriority, &relay);
+        CWorkerThreadsPool relay(c.relayThreadCount, kWorkerThreadsPoolTestPriority, nullptr);
+        CWorkerThreadsPool pool(c.threadCount, kWorkerThreadsPoolTestPriority, &relay);
         std::atomic<int> totalRuns{0};
         std::atomic<int> expectedTotalRuns{-1};
         CEvent allRan(false);

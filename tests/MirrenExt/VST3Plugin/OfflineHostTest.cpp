@@ -25,9 +25,9 @@ constexpr int kFrames = 3001;
 constexpr unsigned kRate = 44100;
 // Host value 0.25 of the gain (0..2) is 0.5.
 constexpr double kGainHostValue = 0.25;
-constexpr double kGain = 0.5;
+constexpr double kOfflineHostGain = 0.5;
 
-float Signal(int channel, int frame)
+float OfflineHostSignal(int channel, int frame)
 {
     const float ramp = static_cast<float>(frame % 97) / 97.0f - 0.5f;
     return channel == 0 ? ramp : -0.75f * ramp;
@@ -70,7 +70,8 @@ protected:
         for (int frame = 0; frame < kFrames; ++frame)
         {
             for (int channel = 0; channel < kChannels; ++channel)
-                frames[static_cast<size_t>(frame * kChannels + channel)] = Signal(channel, frame);
+                frames[static_cast<size_t>(frame * kChannels + channel)] =
+                    OfflineHostSignal(channel, frame);
         }
         Mirren::Audio::CWavDataFormat format;
         format.channels = kChannels;
@@ -86,9 +87,10 @@ protected:
     {
         Testing::CVST3TestCore core;
         Mirren::Testing::CEffectTestDriver driver(core);
-        driver.SetParam(0, kGain);
+        driver.SetParam(0, kOfflineHostGain);
         driver.Initialize(kChannels, kChannels, kFrames, 0, kRate);
-        driver.SetInputSignal([](int channel, int frame) { return Signal(channel, frame); });
+        driver.SetInputSignal([](int channel, int frame)
+                              { return OfflineHostSignal(channel, frame); });
         driver.Process(kFrames);
         std::vector<float> frames(static_cast<size_t>(kChannels * kFrames));
         for (int frame = 0; frame < kFrames; ++frame)
@@ -213,7 +215,8 @@ TEST_F(OfflineHostTest, NamedSettingsAndTheDemonstrationRefused)
 {
     const std::string files = Quote(inputPath) + " " + Quote(outputPath);
     std::remove(outputPath.c_str());
-    ASSERT_EQ(RunHost("process " + files + " --set Gain=" + std::to_string(kGain), logPath), 0)
+    ASSERT_EQ(
+        RunHost("process " + files + " --set Gain=" + std::to_string(kOfflineHostGain), logPath), 0)
         << ReadText(logPath);
     const std::vector<float> expected = ProcessDirectly();
     unsigned channels = 0;

@@ -40,7 +40,7 @@ using MirrenExt::VST3Plugin::CEventList;
 using MirrenExt::VST3Plugin::CParameterChanges;
 
 constexpr ParamID kGainId = 1;
-constexpr int kBlock = 64;
+constexpr int kVST3HostViewBlock = 64;
 constexpr int kBankSelectLSB = 32;
 
 // A MIDI controller message as hosts put it into a plug-in's input events, on MIDI channel 1.
@@ -168,7 +168,7 @@ protected:
         Steinberg::Vst::SpeakerArrangement stereo = Steinberg::Vst::SpeakerArr::kStereo;
         ASSERT_EQ(plug.setBusArrangements(&stereo, 1, &stereo, 1), kResultOk);
         Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32,
-                                           kBlock, 48000.0};
+                                           kVST3HostViewBlock, 48000.0};
         ASSERT_EQ(plug.setupProcessing(setup), kResultOk);
         for (const auto direction : {Steinberg::Vst::kInput, Steinberg::Vst::kOutput})
             ASSERT_EQ(plug.activateBus(Steinberg::Vst::kAudio, direction, 0, true), kResultOk);
@@ -183,15 +183,15 @@ protected:
     static std::vector<float> Process(CVST3Plug& plug, CParameterChanges* changes,
                                       Steinberg::Vst::IEventList* events = nullptr)
     {
-        std::vector<float> left(kBlock);
-        std::vector<float> right(kBlock);
-        for (int index = 0; index < kBlock; ++index)
+        std::vector<float> left(kVST3HostViewBlock);
+        std::vector<float> right(kVST3HostViewBlock);
+        for (int index = 0; index < kVST3HostViewBlock; ++index)
         {
             left[static_cast<size_t>(index)] = Input(index);
             right[static_cast<size_t>(index)] = -left[static_cast<size_t>(index)];
         }
-        std::vector<float> outLeft(kBlock);
-        std::vector<float> outRight(kBlock);
+        std::vector<float> outLeft(kVST3HostViewBlock);
+        std::vector<float> outRight(kVST3HostViewBlock);
         float* in[] = {left.data(), right.data()};
         float* out[] = {outLeft.data(), outRight.data()};
         Steinberg::Vst::AudioBusBuffers input{};
@@ -203,7 +203,7 @@ protected:
         Steinberg::Vst::ProcessData data{};
         data.processMode = Steinberg::Vst::kRealtime;
         data.symbolicSampleSize = Steinberg::Vst::kSample32;
-        data.numSamples = kBlock;
+        data.numSamples = kVST3HostViewBlock;
         data.numInputs = 1;
         data.inputs = &input;
         data.numOutputs = 1;

@@ -20,7 +20,7 @@ namespace MirrenExt::VST3Plugin
 namespace
 {
 using Mirren::DataModel::Objects::CParamInfo;
-namespace Objects = Mirren::DataModel::Objects;
+namespace VST3ParamAdapterObjects = Mirren::DataModel::Objects;
 
 struct CCounter
 {
@@ -40,7 +40,7 @@ Mirren::Audio::Plugin::CMIDICCSetting MakeSetting(double min, double max, int cu
 
 TEST(VST3ParamAdapterTest, ConversionsFollowTheSettingsRangeAndCurve)
 {
-    const CParamInfo gain(Objects::kParamTypeReal, 0.0, 2.0, 1.0, "Gain");
+    const CParamInfo gain(VST3ParamAdapterObjects::kParamTypeReal, 0.0, 2.0, 1.0, "Gain");
     const struct
     {
         const char* name;
@@ -77,7 +77,7 @@ TEST(VST3ParamAdapterTest, ConversionsFollowTheSettingsRangeAndCurve)
 
 TEST(VST3ParamAdapterTest, StartsAtTheDefaultOnBothScales)
 {
-    const CParamInfo gain(Objects::kParamTypeReal, 0.0, 2.0, 0.5, "Gain");
+    const CParamInfo gain(VST3ParamAdapterObjects::kParamTypeReal, 0.0, 2.0, 0.5, "Gain");
     const auto setting = MakeSetting(0.0, 2.0, Mirren::DataModel::kResponseCurveLinear);
     const CVST3ParamAdapter adapter(7, gain, setting);
     EXPECT_EQ(adapter.GetId(), 7);
@@ -88,7 +88,7 @@ TEST(VST3ParamAdapterTest, StartsAtTheDefaultOnBothScales)
 
 TEST(VST3ParamAdapterTest, HostChangesNotifyOncePerPlainChangeAndAreNotSentBack)
 {
-    const CParamInfo gain(Objects::kParamTypeReal, 0.0, 2.0, 1.0, "Gain");
+    const CParamInfo gain(VST3ParamAdapterObjects::kParamTypeReal, 0.0, 2.0, 1.0, "Gain");
     const auto setting = MakeSetting(0.0, 2.0, Mirren::DataModel::kResponseCurveLinear);
     CVST3ParamAdapter adapter(1, gain, setting);
     Testing::CEditRecorder host;
@@ -103,7 +103,7 @@ TEST(VST3ParamAdapterTest, HostChangesNotifyOncePerPlainChangeAndAreNotSentBack)
     EXPECT_TRUE(host.Take().empty());
 
     // A switch: two host values on the same side of the middle are one plain value.
-    const CParamInfo toggle(Objects::kParamTypeBoolean, 0.0, 1.0, 0.0, "Toggle");
+    const CParamInfo toggle(VST3ParamAdapterObjects::kParamTypeBoolean, 0.0, 1.0, 0.0, "Toggle");
     const auto toggleSetting = MakeSetting(0.0, 1.0, Mirren::DataModel::kResponseCurveLinear);
     CVST3ParamAdapter stepped(2, toggle, toggleSetting);
     CCounter steps;
@@ -120,7 +120,7 @@ TEST(VST3ParamAdapterTest, HostChangesNotifyOncePerPlainChangeAndAreNotSentBack)
 
 TEST(VST3ParamAdapterTest, PluginChangesOnTheMainThreadReachTheHostAtOnce)
 {
-    const CParamInfo gain(Objects::kParamTypeReal, 0.0, 2.0, 1.0, "Gain");
+    const CParamInfo gain(VST3ParamAdapterObjects::kParamTypeReal, 0.0, 2.0, 1.0, "Gain");
     const auto setting = MakeSetting(0.0, 2.0, Mirren::DataModel::kResponseCurveLinear);
     CVST3ParamAdapter adapter(4, gain, setting);
     Testing::CEditRecorder host;
@@ -150,13 +150,14 @@ TEST(VST3ParamAdapterTest, PluginChangesOnTheMainThreadReachTheHostAtOnce)
 TEST(VST3ParamAdapterTest, ChangesElsewhereWaitForTheRefreshThenArriveInOrder)
 {
     // Without settings of their own, both adapters cover the description's range linearly.
-    const CParamInfo gain(Objects::kParamTypeReal, 0.0, 2.0, 1.0, "Gain");
+    const CParamInfo gain(VST3ParamAdapterObjects::kParamTypeReal, 0.0, 2.0, 1.0, "Gain");
     CParamInfo infos[] = {gain, gain};
-    struct CInfos : Mirren::Containers::IConstVector<Objects::IConstParamInfo>
+    struct CInfos : Mirren::Containers::IConstVector<VST3ParamAdapterObjects::IConstParamInfo>
     {
         explicit CInfos(CParamInfo* items) : items(items) {}
         [[nodiscard]] int GetCount() const override { return 2; }
-        [[nodiscard]] const Objects::IConstParamInfo& GetAt(int index) const override
+        [[nodiscard]] const VST3ParamAdapterObjects::IConstParamInfo&
+        GetAt(int index) const override
         {
             return items[index];
         }

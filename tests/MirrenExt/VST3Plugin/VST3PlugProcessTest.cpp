@@ -37,7 +37,7 @@ using Steinberg::Vst::Event;
 
 // The plug-in's numbering: 0 "Bypass", 1 the core's "Gain"; one output parameter. The MIDI
 // parameters follow: 16 program changes, then 130 controllers per channel.
-constexpr Steinberg::Vst::ParamID kGain = 1;
+constexpr Steinberg::Vst::ParamID kVST3PlugProcessGain = 1;
 constexpr Steinberg::Vst::ParamID kProgramBase = 2 + 1 + 1;
 constexpr Steinberg::Vst::ParamID kControllerBase = kProgramBase + 16;
 
@@ -77,13 +77,14 @@ protected:
 TEST_F(VST3PlugProcessTest, OnlyTheLastPointOfAQueueSetsTheParameter)
 {
     CParameterChanges changes;
-    changes.Add(kGain, 10, 0.2);
-    changes.Add(kGain, 100, 0.8);
+    changes.Add(kVST3PlugProcessGain, 10, 0.2);
+    changes.Add(kVST3PlugProcessGain, 100, 0.8);
     Steinberg::Vst::ProcessData data = MakeBlock(128);
     data.inputParameterChanges = &changes;
     ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
-    EXPECT_DOUBLE_EQ(plug->GetController().getParamNormalized(kGain), 0.8);
-    EXPECT_DOUBLE_EQ(plug->GetController().GetInputAdapters().GetAdapter(kGain).GetValue(), 1.6);
+    EXPECT_DOUBLE_EQ(plug->GetController().getParamNormalized(kVST3PlugProcessGain), 0.8);
+    EXPECT_DOUBLE_EQ(
+        plug->GetController().GetInputAdapters().GetAdapter(kVST3PlugProcessGain).GetValue(), 1.6);
     EXPECT_EQ(core->eventsCount, 0);
     Settle();
     EXPECT_FLOAT_EQ(output.channels[1][63], 0.5f * 1.6f);
@@ -291,7 +292,7 @@ TEST_F(VST3PlugProcessTest, CoreWithoutOutputsPassesTheInputThrough)
 TEST_F(VST3PlugProcessTest, InPlaceBlocksOfEveryLengthAcrossSetups)
 {
     CParameterChanges changes;
-    changes.Add(kGain, 0, 0.25);  // plain 0.5
+    changes.Add(kVST3PlugProcessGain, 0, 0.25); // plain 0.5
     Steinberg::Vst::ProcessData first = MakeBlock(16);
     first.inputParameterChanges = &changes;
     ASSERT_EQ(plug->process(first), Steinberg::kResultOk);
@@ -503,7 +504,7 @@ TEST_F(VST3PlugProcessTest, BlockDuringSetupIsSilenceWithoutWaiting)
     const int blocks = core->blocksCount;
     output.Resize(2, 64, 2.0f);
     CParameterChanges changes;
-    changes.Add(kGain, 0, 0.8);
+    changes.Add(kVST3PlugProcessGain, 0, 0.8);
     CEventList sent;
     Steinberg::Vst::ProcessData data = MakeBlock(64);
     data.inputParameterChanges = &changes;
@@ -536,7 +537,7 @@ TEST_F(VST3PlugProcessTest, BlocksAllocateNothing)
     data.data = {6, Steinberg::Vst::DataEvent::kMidiSysEx, sysEx};
     events.Add(data);
     CParameterChanges changes;
-    changes.Add(kGain, 0, 0.3);
+    changes.Add(kVST3PlugProcessGain, 0, 0.3);
     changes.Add(ControllerId(3, 129), 5, 0.7);
     CEventList outputEvents;
     outputEvents.Add(note);
@@ -608,13 +609,14 @@ private:
 
 TEST_F(VST3PlugProcessTest, ChangesInABlockRaiseTheirEventsOnTheMainThreadOnly)
 {
-    CVST3ParamAdapter& gain = plug->GetController().GetInputAdapters().GetAdapter(kGain);
+    CVST3ParamAdapter& gain =
+        plug->GetController().GetInputAdapters().GetAdapter(kVST3PlugProcessGain);
     CEventLog log(gain);
     Settle();
     CParameterChanges first;
-    first.Add(kGain, 0, 0.3);
+    first.Add(kVST3PlugProcessGain, 0, 0.3);
     CParameterChanges second;
-    second.Add(kGain, 7, 0.6);
+    second.Add(kVST3PlugProcessGain, 7, 0.6);
     int allocations = -1;
     // A host change in each of two blocks and, as MIDI control makes them, a gesture: the
     // audio thread only marks the events owed, so it never enters a provider's lock, and it
@@ -641,7 +643,7 @@ TEST_F(VST3PlugProcessTest, ChangesInABlockRaiseTheirEventsOnTheMainThreadOnly)
     EXPECT_EQ(allocations, 0);
     EXPECT_TRUE(log.Take().empty());
     // The core took the host's last value in its block all the same.
-    EXPECT_DOUBLE_EQ(plug->GetController().getParamNormalized(kGain), 0.5);
+    EXPECT_DOUBLE_EQ(plug->GetController().getParamNormalized(kVST3PlugProcessGain), 0.5);
     EXPECT_FLOAT_EQ(output.channels[1][63], 0.5f * 1.2f);
 
     // The timer posts, the main thread fires what is owed, once each and in gesture order.

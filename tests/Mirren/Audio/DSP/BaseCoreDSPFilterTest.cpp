@@ -23,7 +23,8 @@ using Testing::SampleAt;
 
 constexpr double kRate = 48000.0;
 
-CFilterInitConfig MakeConfig(int inputs, int outputs, int maxBlock = 256, int selected = -1)
+CFilterInitConfig BaseCoreDSPFilterMakeConfig(int inputs, int outputs, int maxBlock = 256,
+                                              int selected = -1)
 {
     CFilterInitConfig config;
     config.inputChannels = inputs;
@@ -51,7 +52,8 @@ TEST(BaseCoreDSPFilterTest, InitializeTakesAndClampsChannelCounts)
     {
         SCOPED_TRACE(testing::Message() << c.requested << " selected " << c.selected);
         CGainTestFilter filter;
-        filter.Initialize(kRate, MakeConfig(c.requested, c.requested, 256, c.selected));
+        filter.Initialize(kRate,
+                          BaseCoreDSPFilterMakeConfig(c.requested, c.requested, 256, c.selected));
         EXPECT_EQ(filter.GetInputChannels(), c.expected);
         EXPECT_EQ(filter.GetOutputChannels(), c.expected);
         EXPECT_EQ(filter.GetSelected(), c.selected);
@@ -61,18 +63,18 @@ TEST(BaseCoreDSPFilterTest, InitializeTakesAndClampsChannelCounts)
 TEST(BaseCoreDSPFilterTest, InitializeReportsWhatChanged)
 {
     CGainTestFilter filter;
-    filter.Initialize(kRate, MakeConfig(-1, -1));
+    filter.Initialize(kRate, BaseCoreDSPFilterMakeConfig(-1, -1));
     EXPECT_TRUE(filter.lastChanged);
-    filter.Initialize(kRate, MakeConfig(-1, -1));
+    filter.Initialize(kRate, BaseCoreDSPFilterMakeConfig(-1, -1));
     EXPECT_FALSE(filter.lastChanged);
     // A count that clamps to the same value is no change.
-    filter.Initialize(kRate, MakeConfig(8, 8));
+    filter.Initialize(kRate, BaseCoreDSPFilterMakeConfig(8, 8));
     EXPECT_FALSE(filter.lastChanged);
-    filter.Initialize(kRate, MakeConfig(-1, -1, 512));
+    filter.Initialize(kRate, BaseCoreDSPFilterMakeConfig(-1, -1, 512));
     EXPECT_TRUE(filter.lastChanged);
-    filter.Initialize(44100.0, MakeConfig(-1, -1, 512));
+    filter.Initialize(44100.0, BaseCoreDSPFilterMakeConfig(-1, -1, 512));
     EXPECT_TRUE(filter.lastChanged);
-    filter.Initialize(44100.0, MakeConfig(1, -1, 512));
+    filter.Initialize(44100.0, BaseCoreDSPFilterMakeConfig(1, -1, 512));
     EXPECT_TRUE(filter.lastChanged);
     EXPECT_EQ(filter.setupCalls, 6);
 }
@@ -81,7 +83,7 @@ TEST(BaseCoreDSPFilterTest, ApplyDefaultsPushesEveryInputBeforeTheReset)
 {
     CGainTestFilter filter;
     filter.gain = 0.25;
-    CFilterInitConfig config = MakeConfig(-1, -1);
+    CFilterInitConfig config = BaseCoreDSPFilterMakeConfig(-1, -1);
     filter.Initialize(kRate, config);
     EXPECT_EQ(filter.inputsChangedCalls, 0);
     EXPECT_DOUBLE_EQ(filter.gain, 0.25);
@@ -96,7 +98,7 @@ TEST(BaseCoreDSPFilterTest, ApplyDefaultsPushesEveryInputBeforeTheReset)
 TEST(BaseCoreDSPFilterTest, OnlyFlaggedParametersReachTheHook)
 {
     CGainTestFilter filter;
-    filter.Initialize(kRate, MakeConfig(-1, -1));
+    filter.Initialize(kRate, BaseCoreDSPFilterMakeConfig(-1, -1));
     const Testing::CFakeFilterInputs inputs({0.5}, 1, 0, 0, 0);
     CFilterProperties properties;
     properties.InitializeFrom(inputs);
@@ -151,7 +153,7 @@ TEST(BaseCoreDSPFilterTest, SilenceMachineSleepsAfterTheTail)
         CGainTestFilter filter;
         filter.SetTail(c.tail);
         filter.SetAlwaysRequired(c.always);
-        filter.Initialize(kRate, MakeConfig(-1, -1));
+        filter.Initialize(kRate, BaseCoreDSPFilterMakeConfig(-1, -1));
         const int blocksBefore = filter.processBlockCalls + (c.signal ? 1 : 0);
         EXPECT_EQ(RunSilence(filter, c.signal, static_cast<int>(c.expected.size())), c.expected);
         int computed = 0;
@@ -168,7 +170,7 @@ TEST(BaseCoreDSPFilterTest, SleepingFilterMarksOutputsSilentAndWakesOnSignal)
     constexpr int kBlock = 256;
     CGainTestFilter filter;
     filter.SetTail(1000);
-    filter.Initialize(kRate, MakeConfig(-1, -1));
+    filter.Initialize(kRate, BaseCoreDSPFilterMakeConfig(-1, -1));
     (void)RunSilence(filter, true, 5);
     EXPECT_EQ(filter.GetSilenceCounter(), 5 * kBlock);
 
@@ -192,7 +194,7 @@ TEST(BaseCoreDSPFilterTest, SilenceWithoutOutputsLeavesTheCounter)
 {
     CGainTestFilter filter;
     filter.SetTail(-1);
-    filter.Initialize(kRate, MakeConfig(-1, -1));
+    filter.Initialize(kRate, BaseCoreDSPFilterMakeConfig(-1, -1));
     (void)RunSilence(filter, true, 1);
     CProcessContext context;
     context.samplesCount = 256;
@@ -204,7 +206,7 @@ TEST(BaseCoreDSPFilterTest, CloneKeepsTheSilenceState)
 {
     CGainTestFilter filter;
     filter.SetTail(300);
-    filter.Initialize(kRate, MakeConfig(-1, -1));
+    filter.Initialize(kRate, BaseCoreDSPFilterMakeConfig(-1, -1));
     (void)RunSilence(filter, true, 2);
     std::unique_ptr<IFilter> clone(filter.Clone());
     auto& copy = dynamic_cast<CGainTestFilter&>(*clone);
@@ -220,7 +222,7 @@ TEST(BaseCoreDSPFilterTest, RampsEndOnTheRequestedValues)
 {
     constexpr int kBlock = 64;
     CGainTestFilter filter(2, 2, 3);
-    filter.Initialize(kRate, MakeConfig(-1, -1));
+    filter.Initialize(kRate, BaseCoreDSPFilterMakeConfig(-1, -1));
     CFilterPropertiesVariations variations;
     variations.Initialize(filter, 2);
     variations.Commit(true);
@@ -256,7 +258,7 @@ TEST(BaseCoreDSPFilterTest, FrameLoopNeedsEveryStreamOfTheArea)
     EXPECT_EQ(area.GetInputsCount(), 2);
     EXPECT_EQ(area.GetOutputsCount(), 6);
     EXPECT_EQ(area.GetMask(), 7);
-    filter.Initialize(kRate, MakeConfig(-1, -1));
+    filter.Initialize(kRate, BaseCoreDSPFilterMakeConfig(-1, -1));
 
     CFilterPropertiesVariations variations;
     variations.Initialize(filter, 2);
@@ -288,7 +290,7 @@ TEST(BaseCoreDSPFilterTest, OutputsArePublishedOnTheRefreshClock)
 {
     constexpr int kBlock = 256;
     CGainTestFilter filter;
-    filter.Initialize(kRate, MakeConfig(-1, -1));
+    filter.Initialize(kRate, BaseCoreDSPFilterMakeConfig(-1, -1));
     COutputDataSync clock;
     clock.SetRefreshRate(100.0); // a period of 480 samples
     clock.SetSampleRate(kRate);
@@ -338,13 +340,13 @@ TEST(FilterInitializationTest, PushesACompleteFlaggedSetThenResets)
     current.GetParamsValues().SetAt(0, 1.5);
     current.ClearDirty();
 
-    InitializeFilter(filter, kRate, MakeConfig(-1, -1), &current);
+    InitializeFilter(filter, kRate, BaseCoreDSPFilterMakeConfig(-1, -1), &current);
     EXPECT_EQ(filter.gain, 1.5);
     EXPECT_LT(filter.inputsChangedAt, filter.resetAt);
     EXPECT_EQ(filter.resetCalls, 2); // the initialisation's own, then the owner's
     EXPECT_FALSE(HasChanges(current)); // the caller's flags are left alone
 
-    InitializeFilter(filter, kRate, MakeConfig(-1, -1), nullptr);
+    InitializeFilter(filter, kRate, BaseCoreDSPFilterMakeConfig(-1, -1), nullptr);
     EXPECT_EQ(filter.gain, 1.0);
 }
 

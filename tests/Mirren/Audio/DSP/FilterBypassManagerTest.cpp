@@ -20,7 +20,7 @@ using Testing::CGainTestFilter;
 using Testing::FillStreams;
 using Testing::SampleAt;
 
-constexpr double kRate = 48000.0;
+constexpr double kFilterBypassManagerRate = 48000.0;
 constexpr int kMaxBlock = 128;
 
 // A filter whose silent processing keeps adding a constant for its tail, as a reverb rings out.
@@ -51,9 +51,9 @@ void Bind(CFilterBypassManager& manager, IFilter& filter, double fadeMs = 10.0)
 {
     CFilterInitConfig config;
     config.maxBlockSize = kMaxBlock;
-    filter.Initialize(kRate, config);
+    filter.Initialize(kFilterBypassManagerRate, config);
     manager.SetFadeTime(fadeMs);
-    manager.Initialize(&filter, kRate, kMaxBlock);
+    manager.Initialize(&filter, kFilterBypassManagerRate, kMaxBlock);
 }
 
 // Runs one block of inputs through the manager into fresh outputs of outputCount channels;

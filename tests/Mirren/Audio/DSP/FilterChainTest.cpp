@@ -21,7 +21,7 @@ using Testing::SampleAt;
 
 constexpr int kSamples = 32;
 
-CFilterInitConfig MakeConfig()
+CFilterInitConfig FilterChainMakeConfig()
 {
     CFilterInitConfig config;
     config.maxBlockSize = kSamples;
@@ -44,7 +44,7 @@ private:
 TEST(FilterChainTest, EmptyChainHasNoLatencyNoTailAndLeavesTheOutputs)
 {
     CFilterChain chain(0);
-    chain.Initialize(48000.0, MakeConfig());
+    chain.Initialize(48000.0, FilterChainMakeConfig());
     EXPECT_EQ(chain.GetLatency(), 0);
     EXPECT_EQ(chain.GetTailLength(), 0);
     CDynamicAudioStreams in;
@@ -92,7 +92,7 @@ TEST(FilterChainTest, LatencyIsTheSumAndIsRecomputedAfterEveryBlock)
     second->SetLatency(32);
     chain.AddFilter(first);
     chain.AddFilter(second);
-    chain.Initialize(48000.0, MakeConfig());
+    chain.Initialize(48000.0, FilterChainMakeConfig());
     EXPECT_EQ(chain.GetLatency(), 96);
     second->SetLatency(10);
     // Cached between two blocks...
@@ -111,7 +111,7 @@ TEST(FilterChainTest, MonoFirstFilterInAMonoToStereoChainLeavesChannelOneSilent)
     CLayoutChain chain(1, 2);
     chain.AddFilter(new CProbeTestFilter(1, 1, {2.0}));
     chain.Finish();
-    chain.Initialize(48000.0, MakeConfig());
+    chain.Initialize(48000.0, FilterChainMakeConfig());
     CDynamicAudioStreams in;
     CDynamicAudioStreams out;
     FillStreams(in, 1, kSamples, 1.0f);
@@ -127,7 +127,7 @@ TEST(FilterChainTest, NarrowLaterFilterWorksInPlaceAndOtherChannelsPassThrough)
     CFilterChain chain(2);
     chain.AddFilter(new CProbeTestFilter(2, 2, {2.0}, 0.0));
     chain.AddFilter(new CProbeTestFilter(1, 1, {1.0}, 0.5));
-    chain.Initialize(48000.0, MakeConfig());
+    chain.Initialize(48000.0, FilterChainMakeConfig());
     CDynamicAudioStreams in;
     CDynamicAudioStreams out;
     FillStreams(in, 2, kSamples, [](int channel, int) { return channel == 0 ? 1.0f : 3.0f; });
@@ -143,7 +143,7 @@ TEST(FilterChainTest, SilenceWithNothingToComputeForwardsChangesAndClears)
     auto* filter = new CProbeTestFilter();
     chain.AddFilter(filter);
     chain.AddLastFilterParamsMappings(nullptr, nullptr, nullptr);
-    chain.Initialize(48000.0, MakeConfig());
+    chain.Initialize(48000.0, FilterChainMakeConfig());
     CFilterPropertiesVariations changes;
     changes.Initialize(chain, 2);
     changes.Commit(true);
@@ -177,7 +177,7 @@ TEST(FilterChainTest, SilenceRunsSilentPathsUntilOneFilterProducesOutput)
     chain.AddFilter(first);
     chain.AddFilter(second);
     chain.AddFilter(third);
-    chain.Initialize(48000.0, MakeConfig());
+    chain.Initialize(48000.0, FilterChainMakeConfig());
     CDynamicAudioStreams in;
     CDynamicAudioStreams out;
     FillStreams(in, 2, kSamples, 0.0f);
@@ -225,7 +225,7 @@ TEST(FilterChainTest, SwitchedOffFilterIsBypassed)
     chain.AddFilter(new CProbeTestFilter(2, 2, {2.0}));
     const int32_t secondSwitch = chain.AddLastFilterBypassParam("Second", false, nullptr);
     chain.SetBypassFadeTime(0.0);
-    CFilterInitConfig config = MakeConfig();
+    CFilterInitConfig config = FilterChainMakeConfig();
     config.applyDefaults = true;
     chain.Initialize(48000.0, config);
 

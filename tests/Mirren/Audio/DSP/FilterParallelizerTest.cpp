@@ -24,18 +24,18 @@ using Testing::CSummingTestFilter;
 using Testing::FillStreams;
 using Testing::SampleAt;
 
-constexpr int kSamples = 128;
+constexpr int kFilterParallelizerSamples = 128;
 
-CFilterInitConfig MakeConfig()
+CFilterInitConfig FilterParallelizerMakeConfig()
 {
     CFilterInitConfig config;
-    config.maxBlockSize = kSamples;
+    config.maxBlockSize = kFilterParallelizerSamples;
     config.applyDefaults = true;
     return config;
 }
 
 // The group's inputs at their defaults, no flag set.
-CFilterProperties MakeInputs(const IFilter& filter)
+CFilterProperties FilterParallelizerMakeInputs(const IFilter& filter)
 {
     CFilterProperties inputs;
     inputs.InitializeFrom(filter);
@@ -60,11 +60,11 @@ class CImpulseBlock
 public:
     explicit CImpulseBlock(int inputs = 2, int outputs = 2)
     {
-        FillStreams(in, inputs, kSamples,
+        FillStreams(in, inputs, kFilterParallelizerSamples,
                     [](int, int sample) { return sample == 0 ? 1.0f : 0.0f; });
-        FillStreams(out, outputs, kSamples, 0.5f);
+        FillStreams(out, outputs, kFilterParallelizerSamples, 0.5f);
     }
-    [[nodiscard]] CProcessContext Context() { return {&in, &out, kSamples}; }
+    [[nodiscard]] CProcessContext Context() { return {&in, &out, kFilterParallelizerSamples}; }
     [[nodiscard]] float At(int channel, int sample) const
     {
         return SampleAt(out.GetAt(channel), sample);
@@ -78,7 +78,7 @@ TEST(FilterParallelizerTest, GroupWithoutSubFiltersOutputsSilence)
 {
     CLayoutGroup group(2, 2);
     group.Finish();
-    group.Initialize(48000.0, MakeConfig());
+    group.Initialize(48000.0, FilterParallelizerMakeConfig());
     CImpulseBlock block;
     group.Process(block.Context());
     for (int channel = 0; channel < 2; ++channel)
@@ -112,7 +112,7 @@ TEST(FilterParallelizerTest, BranchesAreAddedChannelByChannel)
         group.AddFilter(new CProbeTestFilter(2, c.firstOutputs, {1.0}));
         group.AddFilter(new CProbeTestFilter(2, c.secondOutputs, {2.0}));
         group.Finish();
-        group.Initialize(48000.0, MakeConfig());
+        group.Initialize(48000.0, FilterParallelizerMakeConfig());
         CImpulseBlock block;
         group.Process(block.Context());
         EXPECT_FLOAT_EQ(block.At(0, 0), c.left);
@@ -129,7 +129,7 @@ TEST(FilterParallelizerTest, BranchesAreAlignedOnTheSlowestBranch)
     slow->SetLatency(64);
     group.AddFilter(immediate);
     group.AddFilter(slow);
-    group.Initialize(48000.0, MakeConfig());
+    group.Initialize(48000.0, FilterParallelizerMakeConfig());
     EXPECT_EQ(group.GetLatency(), 64);
     CImpulseBlock block;
     group.Process(block.Context());
@@ -152,7 +152,7 @@ TEST(FilterParallelizerTest, AlignmentFollowsALatencyChangeAcrossBlocks)
     slow->SetLatency(10);
     group.AddFilter(immediate);
     group.AddFilter(slow);
-    group.Initialize(48000.0, MakeConfig());
+    group.Initialize(48000.0, FilterParallelizerMakeConfig());
     CImpulseBlock first(1, 1);
     group.Process(first.Context());
     EXPECT_FLOAT_EQ(first.At(0, 10), 1.0f);
@@ -163,16 +163,16 @@ TEST(FilterParallelizerTest, AlignmentFollowsALatencyChangeAcrossBlocks)
     EXPECT_EQ(group.GetLatency(), 2000);
     CDynamicAudioStreams silence;
     CDynamicAudioStreams out;
-    FillStreams(silence, 1, kSamples, 0.0f);
-    FillStreams(out, 1, kSamples, 0.0f);
+    FillStreams(silence, 1, kFilterParallelizerSamples, 0.0f);
+    FillStreams(out, 1, kFilterParallelizerSamples, 0.0f);
     int found = -1;
     for (int blockIndex = 1; blockIndex < 20 && found < 0; ++blockIndex)
     {
-        group.Process({&silence, &out, kSamples});
-        for (int sample = 0; sample < kSamples; ++sample)
+        group.Process({&silence, &out, kFilterParallelizerSamples});
+        for (int sample = 0; sample < kFilterParallelizerSamples; ++sample)
         {
             if (SampleAt(out.GetAt(0), sample) == 1.0f)
-                found = blockIndex * kSamples + sample;
+                found = blockIndex * kFilterParallelizerSamples + sample;
         }
     }
     EXPECT_EQ(found, 2000);
@@ -187,21 +187,21 @@ TEST(FilterParallelizerTest, AlignmentBeyondOneSecondIsCutToOneSecond)
     slow->SetLatency(3 * static_cast<int>(kRate));
     group.AddFilter(immediate);
     group.AddFilter(slow);
-    group.Initialize(kRate, MakeConfig());
+    group.Initialize(kRate, FilterParallelizerMakeConfig());
     CImpulseBlock first(1, 1);
     group.Process(first.Context());
     CDynamicAudioStreams silence;
     CDynamicAudioStreams out;
-    FillStreams(silence, 1, kSamples, 0.0f);
-    FillStreams(out, 1, kSamples, 0.0f);
+    FillStreams(silence, 1, kFilterParallelizerSamples, 0.0f);
+    FillStreams(out, 1, kFilterParallelizerSamples, 0.0f);
     int found = first.At(0, 0) == 1.0f ? 0 : -1;
     for (int blockIndex = 1; blockIndex < 200 && found < 0; ++blockIndex)
     {
-        group.Process({&silence, &out, kSamples});
-        for (int sample = 0; sample < kSamples; ++sample)
+        group.Process({&silence, &out, kFilterParallelizerSamples});
+        for (int sample = 0; sample < kFilterParallelizerSamples; ++sample)
         {
             if (SampleAt(out.GetAt(0), sample) == 1.0f)
-                found = blockIndex * kSamples + sample;
+                found = blockIndex * kFilterParallelizerSamples + sample;
         }
     }
     // The group still reports the slow branch's latency; the rings set up at Initialize hold
@@ -223,7 +223,7 @@ TEST(FilterParallelizerTest, SummingFilterGetsAMarkerThenOneCallPerActiveBranch)
     EXPECT_EQ(group.AddSummingFilter(summing, true), 2);
     group.AddFilter(new CProbeTestFilter(2, 2, {1.0}));
     group.SetActiveBranchCount(2);
-    group.Initialize(48000.0, MakeConfig());
+    group.Initialize(48000.0, FilterParallelizerMakeConfig());
     EXPECT_EQ(group.GetLatency(), 42);
     CImpulseBlock block;
     group.Process(block.Context());
@@ -260,14 +260,14 @@ TEST(FilterParallelizerTest, InactiveBranchesTakeTheirChangesButNoAudio)
     auto* first = new CProbeTestFilter(2, 2, {1.0});
     group.AddFilter(first);
     group.AddLastFilterMappings("A ", nullptr);
-    group.Initialize(48000.0, MakeConfig());
+    group.Initialize(48000.0, FilterParallelizerMakeConfig());
     group.SetActiveBranchCount(0);
     CFilterPropertiesVariations changes;
     changes.Initialize(group, 2);
     changes.Commit(true);
     changes.GetNextSet().GetParamsValues().SetAt(0, 3.0);
     changes.GetNextSet().GetDirty(kInputKindParams).GetAt(0).SetDirty();
-    (void)changes.ComputeVariations(kSamples);
+    (void)changes.ComputeVariations(kFilterParallelizerSamples);
     CImpulseBlock block;
     CProcessContext context = block.Context();
     context.inputChanges = &changes;
@@ -288,7 +288,7 @@ TEST(FilterParallelizerTest, LoweringTheActiveCountResetsExactlyTheBranchesLeft)
     group.AddSummingFilter(summing, true);
     group.AddFilter(branches[1]);
     group.AddFilter(branches[2]);
-    group.Initialize(48000.0, MakeConfig());
+    group.Initialize(48000.0, FilterParallelizerMakeConfig());
     group.SetActiveBranchCount(10);
     EXPECT_EQ(group.GetActiveBranchCount(), 4);
     const int before[3] = {branches[0]->resetCalls, branches[1]->resetCalls,
@@ -317,8 +317,8 @@ TEST(FilterParallelizerTest, FullyBypassedBranchAddsNothingButStillCountsAsACall
         CSummingTestFilter* summing = withSumming ? new CSummingTestFilter(2, 2) : nullptr;
         if (summing != nullptr)
             group.AddSummingFilter(summing, true);
-        group.Initialize(48000.0, MakeConfig());
-        CFilterProperties inputs = MakeInputs(group);
+        group.Initialize(48000.0, FilterParallelizerMakeConfig());
+        CFilterProperties inputs = FilterParallelizerMakeInputs(group);
         inputs.GetParamsValues().SetAt(switchIndex, 0.0);
         inputs.GetDirty(kInputKindParams).GetAt(switchIndex).SetDirty();
         group.UpdateInputs(inputs);
@@ -381,14 +381,14 @@ TEST(FilterParallelizerTest, SilentBlocksRunWhileAnAlignmentDelayStillHoldsSigna
     auto* slow = new CProbeTestFilter(1, 1, {1.0});
     slow->SetLatency(200);
     group.AddFilter(slow);
-    group.Initialize(48000.0, MakeConfig());
+    group.Initialize(48000.0, FilterParallelizerMakeConfig());
     CImpulseBlock block(1, 1);
     group.Process(block.Context());
     CProcessContext silent = block.Context();
     silent.inputs = nullptr;
     // The immediate branch's impulse leaves its delay at sample 200, in the second block.
     EXPECT_TRUE(group.ProcessSilence(silent));
-    EXPECT_FLOAT_EQ(block.At(0, 200 - kSamples), 1.0f);
+    EXPECT_FLOAT_EQ(block.At(0, 200 - kFilterParallelizerSamples), 1.0f);
     EXPECT_TRUE(group.ProcessSilence(silent));
     bool produced = true;
     for (int index = 0; index < 8 && produced; ++index)
@@ -424,14 +424,14 @@ TEST(FilterParallelizerTest, CloneProcessesAsTheOriginal)
     group.AddFilter(slow);
     group.AddSummingFilter(new CSummingTestFilter(2, 2), true);
     std::unique_ptr<IFilter> copy(group.Clone());
-    group.Initialize(48000.0, MakeConfig());
-    copy->Initialize(48000.0, MakeConfig());
+    group.Initialize(48000.0, FilterParallelizerMakeConfig());
+    copy->Initialize(48000.0, FilterParallelizerMakeConfig());
     EXPECT_EQ(copy->GetLatency(), 16);
     CImpulseBlock original;
     CImpulseBlock copied;
     group.Process(original.Context());
     copy->Process(copied.Context());
-    for (int sample = 0; sample < kSamples; ++sample)
+    for (int sample = 0; sample < kFilterParallelizerSamples; ++sample)
         ASSERT_EQ(original.At(1, sample), copied.At(1, sample)) << sample;
     EXPECT_FLOAT_EQ(copied.At(0, 0), 1.0f);
     EXPECT_FLOAT_EQ(copied.At(0, 16), 1.5f);

@@ -27,7 +27,7 @@ namespace
 using Testing::FillStreams;
 using Testing::SampleAt;
 
-constexpr int kSamples = 16;
+constexpr int kHostedPluginSlotSamples = 16;
 
 // Output k of the stand-in plug-in reads 100 x (k + 1) plus its input k, so that each slot
 // output shows whether the plug-in wrote it, with which input, or passed the slot input.
@@ -184,12 +184,12 @@ struct CSlotBlock
 {
     CSlotBlock(int inputsCount, int outputsCount)
     {
-        FillStreams(inputs, inputsCount, kSamples,
+        FillStreams(inputs, inputsCount, kHostedPluginSlotSamples,
                     [](int channel, int) { return static_cast<float>(channel + 1); });
-        FillStreams(outputs, outputsCount, kSamples, -1.0f);
+        FillStreams(outputs, outputsCount, kHostedPluginSlotSamples, -1.0f);
         context.inputs = inputsCount < 0 ? nullptr : &inputs;
         context.outputs = &outputs;
-        context.samplesCount = kSamples;
+        context.samplesCount = kHostedPluginSlotSamples;
     }
 
     [[nodiscard]] std::vector<float> OutputValues() const
@@ -199,9 +199,9 @@ struct CSlotBlock
         {
             const IAudioStream& stream = outputs.GetAt(channel);
             // Every sample of a channel must agree; the last one stands for all.
-            for (int sample = 0; sample < kSamples; ++sample)
-                EXPECT_EQ(SampleAt(stream, sample), SampleAt(stream, kSamples - 1));
-            values.push_back(SampleAt(stream, kSamples - 1));
+            for (int sample = 0; sample < kHostedPluginSlotSamples; ++sample)
+                EXPECT_EQ(SampleAt(stream, sample), SampleAt(stream, kHostedPluginSlotSamples - 1));
+            values.push_back(SampleAt(stream, kHostedPluginSlotSamples - 1));
         }
         return values;
     }

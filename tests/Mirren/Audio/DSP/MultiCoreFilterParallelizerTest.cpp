@@ -39,13 +39,13 @@ using Testing::CSummingTestFilter;
 using Testing::FillStreams;
 using Testing::SampleAt;
 
-constexpr int kMaxBlock = 128;
+constexpr int kMultiCoreFilterParallelizerMaxBlock = 128;
 constexpr int kPoolThreads = 3;
 
-CFilterInitConfig MakeConfig()
+CFilterInitConfig MultiCoreFilterParallelizerMakeConfig()
 {
     CFilterInitConfig config;
-    config.maxBlockSize = kMaxBlock;
+    config.maxBlockSize = kMultiCoreFilterParallelizerMaxBlock;
     config.changeListSize = 2;
     config.applyDefaults = true;
     return config;
@@ -155,11 +155,11 @@ class COwner
 public:
     explicit COwner(CFilterParallelizer& group) : group(group)
     {
-        group.Initialize(48000.0, MakeConfig());
+        group.Initialize(48000.0, MultiCoreFilterParallelizerMakeConfig());
         changes.Initialize(group, 2);
         changes.Commit(true);
-        FillStreams(outputs, 2, kMaxBlock, 0.0f);
-        FillStreams(inputs, 2, kMaxBlock, 0.0f);
+        FillStreams(outputs, 2, kMultiCoreFilterParallelizerMaxBlock, 0.0f);
+        FillStreams(inputs, 2, kMultiCoreFilterParallelizerMaxBlock, 0.0f);
         for (int channel = 0; channel < 2; ++channel)
             inputs.GetVector()[channel].SetClearDeferred(true);
     }
@@ -168,7 +168,7 @@ public:
     bool RunBlock(uint32_t seed)
     {
         std::mt19937 random(seed);
-        const int lengths[] = {kMaxBlock, 37, 1, 64};
+        const int lengths[] = {kMultiCoreFilterParallelizerMaxBlock, 37, 1, 64};
         const int samples = lengths[std::uniform_int_distribution<int>(0, 3)(random)];
         const int kind = std::uniform_int_distribution<int>(0, 5)(random);
         CFilterProperties& next = changes.GetNextSet();
@@ -306,7 +306,7 @@ TEST(MultiCoreFilterParallelizerTest, DependentBranchesStartOnlyAfterTheirPredec
     }
     // Before Initialize there are no tasks to order.
     EXPECT_FALSE(group.AddBranchDependency(0, 1));
-    group.Initialize(48000.0, MakeConfig());
+    group.Initialize(48000.0, MultiCoreFilterParallelizerMakeConfig());
     const std::pair<int32_t, int32_t> kDependencies[] = {{0, 1}, {1, 2}, {0, 3}, {5, 4},
                                                          {7, 4}, {4, 6}, {3, 6}};
     for (const auto& [before, after] : kDependencies)
@@ -316,11 +316,11 @@ TEST(MultiCoreFilterParallelizerTest, DependentBranchesStartOnlyAfterTheirPredec
     EXPECT_FALSE(group.AddBranchDependency(0, 8));
     CDynamicAudioStreams inputs;
     CDynamicAudioStreams outputs;
-    FillStreams(inputs, 2, kMaxBlock, 0.5f);
-    FillStreams(outputs, 2, kMaxBlock, 0.0f);
+    FillStreams(inputs, 2, kMultiCoreFilterParallelizerMaxBlock, 0.5f);
+    FillStreams(outputs, 2, kMultiCoreFilterParallelizerMaxBlock, 0.0f);
     for (int block = 0; block < 50; ++block)
     {
-        group.Process({&inputs, &outputs, kMaxBlock});
+        group.Process({&inputs, &outputs, kMultiCoreFilterParallelizerMaxBlock});
         for (const auto& [before, after] : kDependencies)
         {
             ASSERT_LT(branches[static_cast<size_t>(before)]->finished,
@@ -332,7 +332,7 @@ TEST(MultiCoreFilterParallelizerTest, DependentBranchesStartOnlyAfterTheirPredec
     }
     // Cleared, the order no longer holds the branches back; the output stays the same.
     group.ClearBranchDependencies();
-    group.Process({&inputs, &outputs, kMaxBlock});
+    group.Process({&inputs, &outputs, kMultiCoreFilterParallelizerMaxBlock});
     EXPECT_FLOAT_EQ(SampleAt(outputs.GetAt(0), 5), 4.0f);
 }
 
@@ -398,7 +398,7 @@ TEST(MultiCoreFilterParallelizerTest, BlocksBelowTheThresholdStayOnTheCallingThr
         EXPECT_EQ(group.GetMinParallelBlockSamples(), kDefault);
         if (c.threshold)
             group.SetMinParallelBlockSamples(*c.threshold);
-        CFilterInitConfig config = MakeConfig();
+        CFilterInitConfig config = MultiCoreFilterParallelizerMakeConfig();
         config.maxBlockSize = c.samples;
         group.Initialize(48000.0, config);
         first->isMeeting = c.isParallel;
@@ -441,30 +441,30 @@ TEST(MultiCoreFilterParallelizerTest, OneWorkingBranchStaysOnTheCallingThread)
     group.AddFilter(first);
     group.AddFilter(second);
     group.SetMinParallelBlockSamples(0);
-    group.Initialize(48000.0, MakeConfig());
+    group.Initialize(48000.0, MultiCoreFilterParallelizerMakeConfig());
     group.SetActiveBranchCount(1);
     CDynamicAudioStreams inputs;
     CDynamicAudioStreams outputs;
-    FillStreams(inputs, 2, kMaxBlock, 0.5f);
-    FillStreams(outputs, 2, kMaxBlock, 0.0f);
+    FillStreams(inputs, 2, kMultiCoreFilterParallelizerMaxBlock, 0.5f);
+    FillStreams(outputs, 2, kMultiCoreFilterParallelizerMaxBlock, 0.0f);
     for (int block = 0; block < kBlocks; ++block)
     {
         SCOPED_TRACE(block);
         first->ranOn = 0;
-        group.Process({&inputs, &outputs, kMaxBlock});
+        group.Process({&inputs, &outputs, kMultiCoreFilterParallelizerMaxBlock});
         EXPECT_EQ(first->ranOn, System::GetCurrentThreadId());
         EXPECT_EQ(second->ranOn, 0u);
         // Only the active branch is summed.
-        EXPECT_FLOAT_EQ(SampleAt(outputs.GetAt(0), kMaxBlock - 1), 0.5f);
+        EXPECT_FLOAT_EQ(SampleAt(outputs.GetAt(0), kMultiCoreFilterParallelizerMaxBlock - 1), 0.5f);
     }
     // Both active again: both branches run at once.
     group.SetActiveBranchCount(-1);
     first->isMeeting = true;
     second->isMeeting = true;
-    group.Process({&inputs, &outputs, kMaxBlock});
+    group.Process({&inputs, &outputs, kMultiCoreFilterParallelizerMaxBlock});
     EXPECT_TRUE(first->hasMet);
     EXPECT_TRUE(second->hasMet);
-    EXPECT_FLOAT_EQ(SampleAt(outputs.GetAt(0), kMaxBlock - 1), 1.0f);
+    EXPECT_FLOAT_EQ(SampleAt(outputs.GetAt(0), kMultiCoreFilterParallelizerMaxBlock - 1), 1.0f);
 }
 
 TEST(MultiCoreFilterParallelizerTest, SummingIndexHasNoTaskToDependOn)
@@ -474,7 +474,7 @@ TEST(MultiCoreFilterParallelizerTest, SummingIndexHasNoTaskToDependOn)
     group.AddFilter(new CProbeTestFilter());
     group.AddSummingFilter(new CSummingTestFilter(2, 2), true);
     group.AddFilter(new CProbeTestFilter());
-    group.Initialize(48000.0, MakeConfig());
+    group.Initialize(48000.0, MultiCoreFilterParallelizerMakeConfig());
     EXPECT_FALSE(group.AddBranchDependency(0, 1));
     EXPECT_FALSE(group.AddBranchDependency(1, 2));
     EXPECT_TRUE(group.AddBranchDependency(2, 0));
@@ -486,24 +486,24 @@ TEST(MultiCoreFilterParallelizerTest, AddingABranchAfterInitializeReplacesTheTas
     CMultiCoreFilterParallelizer group(3, &pool);
     group.AddFilter(new CProbeTestFilter(2, 2, {1.0}));
     group.AddFilter(new CProbeTestFilter(2, 2, {2.0}));
-    group.Initialize(48000.0, MakeConfig());
+    group.Initialize(48000.0, MultiCoreFilterParallelizerMakeConfig());
     ASSERT_TRUE(group.AddBranchDependency(0, 1));
     CDynamicAudioStreams inputs;
     CDynamicAudioStreams outputs;
-    FillStreams(inputs, 2, kMaxBlock, 1.0f);
-    FillStreams(outputs, 2, kMaxBlock, 0.0f);
-    group.Process({&inputs, &outputs, kMaxBlock});
+    FillStreams(inputs, 2, kMultiCoreFilterParallelizerMaxBlock, 1.0f);
+    FillStreams(outputs, 2, kMultiCoreFilterParallelizerMaxBlock, 0.0f);
+    group.Process({&inputs, &outputs, kMultiCoreFilterParallelizerMaxBlock});
     EXPECT_FLOAT_EQ(SampleAt(outputs.GetAt(0), 0), 3.0f);
     group.AddFilter(new CProbeTestFilter(2, 2, {4.0}));
-    group.Initialize(48000.0, MakeConfig());
+    group.Initialize(48000.0, MultiCoreFilterParallelizerMakeConfig());
     for (int block = 0; block < 10; ++block)
-        group.Process({&inputs, &outputs, kMaxBlock});
+        group.Process({&inputs, &outputs, kMultiCoreFilterParallelizerMaxBlock});
     EXPECT_FLOAT_EQ(SampleAt(outputs.GetAt(1), 7), 7.0f);
     // The old order went with the old tasks; the new ones take a new one.
     EXPECT_TRUE(group.AddBranchDependency(2, 0));
     std::unique_ptr<IFilter> copy(group.Clone());
-    copy->Initialize(48000.0, MakeConfig());
-    copy->Process({&inputs, &outputs, kMaxBlock});
+    copy->Initialize(48000.0, MultiCoreFilterParallelizerMakeConfig());
+    copy->Process({&inputs, &outputs, kMultiCoreFilterParallelizerMaxBlock});
     EXPECT_FLOAT_EQ(SampleAt(outputs.GetAt(0), 3), 7.0f);
 }
 

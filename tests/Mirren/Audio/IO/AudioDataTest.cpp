@@ -24,7 +24,7 @@ using Mirren::Audio::ResampleAudioData;
 using namespace Mirren::Audio::Test;
 
 // A stereo clip sharing one interleaved buffer (channel 0 owns it).
-std::unique_ptr<CAudioData> MakeInterleaved(int frames, double rate)
+std::unique_ptr<CAudioData> AudioDataMakeInterleaved(int frames, double rate)
 {
     auto audio = std::make_unique<CAudioData>();
     audio->SetSampleRate(rate);
@@ -41,7 +41,7 @@ std::unique_ptr<CAudioData> MakeInterleaved(int frames, double rate)
     return audio;
 }
 
-float Sample(const CAudioData& audio, int channel, int index)
+float AudioDataSample(const CAudioData& audio, int channel, int index)
 {
     const auto& stream = audio.GetStreams().GetAt(channel);
     return stream.GetData()[static_cast<ptrdiff_t>(index) * stream.GetIncrement()];
@@ -49,7 +49,7 @@ float Sample(const CAudioData& audio, int channel, int index)
 
 TEST(AudioDataTest, CopyOfAnInterleavedClipOutlivesItsSource)
 {
-    auto source = MakeInterleaved(16, 44100.0);
+    auto source = AudioDataMakeInterleaved(16, 44100.0);
     const CAudioData copy(*source);
     source.reset();
     EXPECT_EQ(copy.GetSamplesCount(), 16);
@@ -57,12 +57,12 @@ TEST(AudioDataTest, CopyOfAnInterleavedClipOutlivesItsSource)
     EXPECT_NE(Mirren::Audio::DSP::GetInterleavedBuffer(copy.GetStreams()), nullptr);
     for (int index = 0; index < 16; ++index)
     {
-        EXPECT_EQ(Sample(copy, 0, index), SourceSample(index, 0));
-        EXPECT_EQ(Sample(copy, 1, index), SourceSample(index, 1));
+        EXPECT_EQ(AudioDataSample(copy, 0, index), SourceSample(index, 0));
+        EXPECT_EQ(AudioDataSample(copy, 1, index), SourceSample(index, 1));
     }
     const CAudioData planar(static_cast<const Mirren::Audio::DSP::IAudioData&>(copy));
     EXPECT_EQ(planar.GetStreams().GetAt(1).GetIncrement(), 1);
-    EXPECT_EQ(Sample(planar, 1, 15), SourceSample(15, 1));
+    EXPECT_EQ(AudioDataSample(planar, 1, 15), SourceSample(15, 1));
 }
 
 TEST(AudioDataTest, LoadsByExtensionIgnoringCase)
@@ -129,7 +129,7 @@ TEST(AudioDataTest, ResamplesOnlyToAnotherRate)
     const std::unique_ptr<CAudioData> same(CAudioData::LoadFromFile(path.c_str(), 8000.0));
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(same->GetSamplesCount(), 48);
-    EXPECT_EQ(Sample(*same, 1, 47), SourceSample(47, 1));
+    EXPECT_EQ(AudioDataSample(*same, 1, 47), SourceSample(47, 1));
 
     const std::unique_ptr<CAudioData> doubled(CAudioData::LoadFromFile(path.c_str(), 16000.0));
     ASSERT_NE(doubled, nullptr);
@@ -143,7 +143,7 @@ TEST(AudioDataTest, SavesA32BitFloatFile)
 {
     const CScratchFolder folder;
     const std::string path = folder.File("saved.wav");
-    auto audio = MakeInterleaved(20, 48000.0);
+    auto audio = AudioDataMakeInterleaved(20, 48000.0);
     ASSERT_TRUE(CAudioData::SaveWav(path.c_str(), *audio));
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 44u + 20 * 2 * 4);
@@ -165,7 +165,7 @@ TEST(AudioDataTest, SavesA32BitFloatFile)
     }
     const std::unique_ptr<CAudioData> loaded(CAudioData::LoadFromFile(path.c_str()));
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(Sample(*loaded, 1, 19), SourceSample(19, 1));
+    EXPECT_EQ(AudioDataSample(*loaded, 1, 19), SourceSample(19, 1));
 
     audio->SetSampleRate(44100.7);
     ASSERT_TRUE(CAudioData::SaveWav(path.c_str(), *audio));
@@ -202,7 +202,7 @@ TEST(AudioDataTest, ResamplesAWholeSecond)
     EXPECT_GE(result->GetSamplesCount(), 47900);
     // The sine keeps its frequency at the new rate, away from the converter's edges.
     for (int index = 1000; index < 1100; ++index)
-        ASSERT_NEAR(Sample(*result, 0, index),
+        ASSERT_NEAR(AudioDataSample(*result, 0, index),
                     std::sin(2 * std::numbers::pi * 1000.0 * index / 48000.0), 1e-3);
 }
 
@@ -226,8 +226,8 @@ TEST(AudioDataTest, InterleavedClipResamplesInOneBufferPerChannelOrder)
     ASSERT_NE(result, nullptr);
     EXPECT_NE(Mirren::Audio::DSP::GetInterleavedBuffer(result->GetStreams()), nullptr);
     EXPECT_EQ(result->GetStreams().GetAt(0).GetIncrement(), 2);
-    EXPECT_NEAR(Sample(*result, 0, 1200), 0.5f, 1e-3);
-    EXPECT_NEAR(Sample(*result, 1, 1200), 0.0f, 1e-3);
+    EXPECT_NEAR(AudioDataSample(*result, 0, 1200), 0.5f, 1e-3);
+    EXPECT_NEAR(AudioDataSample(*result, 1, 1200), 0.0f, 1e-3);
 }
 
 TEST(AudioDataTest, EmptyClipResamplesToAnEmptyClip)
@@ -316,7 +316,7 @@ TEST(AudioDataTest, PlanarClipResamplesEachChannelOnItsOwn)
         EXPECT_EQ(result->GetStreams().GetAt(channel).GetSamplesCount(),
                   result->GetSamplesCount());
         for (int index = 1000; index < 47000; index += 97)
-            ASSERT_NEAR(Sample(*result, channel, index),
+            ASSERT_NEAR(AudioDataSample(*result, channel, index),
                         std::sin(2 * std::numbers::pi * frequencies[channel] * index / 48000.0),
                         1e-3)
                 << index;

@@ -21,7 +21,7 @@ namespace
 using Mirren::Audio::DSP::Filters::CAudioPlayer;
 using Mirren::Audio::Test::CFilterDriver;
 
-constexpr int kBlock = 64;
+constexpr int kAudioPlayerWatchedBlock = 64;
 constexpr int kBlocksPerPath = 40;
 constexpr int kLoopParam = 4;
 constexpr int kTogglePlayParam = 2;
@@ -62,7 +62,7 @@ TEST(AudioPlayerWatchedTest, NewPathsAndSwappedClipsNeverWaitAllocateOrFree)
             path.c_str(), *Mirren::Audio::Test::MakeClip(2, 9600, 44100.0, Signal)));
     }
     CAudioPlayer player(2);
-    CFilterDriver driver(player, 2, kBlock, 48000.0);
+    CFilterDriver driver(player, 2, kAudioPlayerWatchedBlock, 48000.0);
     driver.SetString(0, paths[0].c_str());
     player.WaitUntilLoaded();
     driver.SetParam(kLoopParam, 1.0);

@@ -30,7 +30,7 @@ using Mirren::Audio::Test::CFilterDriver;
 using Mirren::Audio::Test::CScratchFolder;
 
 constexpr int kChannels = 2;
-constexpr int kBlock = 64;
+constexpr int kFileRecorderBlock = 64;
 constexpr double kRate = 48000.0;
 constexpr int kRecordParam = 0;
 constexpr int kDirectoryString = 0;
@@ -53,7 +53,7 @@ public:
         config.fileName = fileName;
         config.directory = folder.File("").c_str();
         recorder = std::make_unique<CFileRecorder>(config);
-        driver = std::make_unique<CFilterDriver>(*recorder, kChannels, kBlock, kRate);
+        driver = std::make_unique<CFilterDriver>(*recorder, kChannels, kFileRecorderBlock, kRate);
     }
 
     // Blocks of the session signal, continuing where the last block ended. The test thread
@@ -68,7 +68,7 @@ public:
             const int64_t first = framesProcessed;
             driver->Process([first](int frame, int channel)
                             { return SessionSample(first + frame, channel); });
-            framesProcessed += kBlock;
+            framesProcessed += kFileRecorderBlock;
         }
     }
 
@@ -233,7 +233,8 @@ TEST(FileRecorderTest, ExistingNamesGetSuffixes)
         if (std::regex_match(name, std::regex(R"(.* Take-[12]\.wav)")))
         {
             ++suffixed;
-            EXPECT_EQ(std::filesystem::file_size(file), 44u + 4u * kBlock * kChannels * 4u);
+            EXPECT_EQ(std::filesystem::file_size(file),
+                      44u + 4u * kFileRecorderBlock * kChannels * 4u);
         }
         else
         {
@@ -286,12 +287,13 @@ TEST(FileRecorderTest, StartOffsetShiftsTheTake)
         if (c.offset > 0)
         {
             // 100 frames dropped at the start, the tail runs to the block boundary past 100.
-            EXPECT_EQ(audio->GetSamplesCount(), 10 * kBlock - 100 + 2 * kBlock);
+            EXPECT_EQ(audio->GetSamplesCount(),
+                      10 * kFileRecorderBlock - 100 + 2 * kFileRecorderBlock);
             EXPECT_EQ(left.GetData()[0], SessionSample(takeStart + 100, 0));
         }
         else
         {
-            EXPECT_EQ(audio->GetSamplesCount(), 10 * kBlock + 100);
+            EXPECT_EQ(audio->GetSamplesCount(), 10 * kFileRecorderBlock + 100);
             EXPECT_EQ(left.GetData()[99 * left.GetIncrement()], 0.0f);
             EXPECT_EQ(left.GetData()[100 * left.GetIncrement()], SessionSample(takeStart, 0));
         }

@@ -16,7 +16,7 @@ namespace Mirren::Audio::Test
 namespace
 {
 
-constexpr uint32_t kBlockFrames = 16;
+constexpr uint32_t kFlacFrameBlockFrames = 16;
 
 struct CFrameFields
 {
@@ -24,7 +24,7 @@ struct CFrameFields
     uint32_t sizeCode = 1;   // 8 bits
 };
 
-// A frame of kBlockFrames frames: header (8-bit block size field, the stream's rate), the
+// A frame of kFlacFrameBlockFrames frames: header (8-bit block size field, the stream's rate), the
 // sub-frames the caller writes, padding and the CRC-16.
 [[nodiscard]] std::vector<uint8_t> Frame(uint32_t number, const CFrameFields& fields,
                                          const std::function<void(CBitWriter&)>& subframes)
@@ -34,7 +34,7 @@ struct CFrameFields
     writer.PutBits(0x60, 8);
     writer.PutBits((fields.assignment << 4) | (fields.sizeCode << 1), 8);
     writer.PutBits(number, 8);
-    writer.PutBits(kBlockFrames - 1, 8);
+    writer.PutBits(kFlacFrameBlockFrames - 1, 8);
     writer.PutBits(Crc(writer.bytes, 0x07, 8), 8);
     subframes(writer);
     writer.Align();
@@ -49,8 +49,8 @@ struct CFrameFields
     CBitWriter writer;
     writer.PutBits(0x664C6143, 32);
     writer.PutBits(0x80000022, 32);
-    writer.PutBits(kBlockFrames, 16);
-    writer.PutBits(kBlockFrames, 16);
+    writer.PutBits(kFlacFrameBlockFrames, 16);
+    writer.PutBits(kFlacFrameBlockFrames, 16);
     writer.PutBits(0, 24);
     writer.PutBits(0, 24);
     writer.PutBits(8000, 20);
@@ -80,13 +80,13 @@ void FixedZeroResidual(CBitWriter& writer, unsigned order, const std::vector<int
     writer.PutBits(0, 2);
     writer.PutBits(0, 4);
     writer.PutBits(0, 4);
-    for (uint32_t index = order; index < kBlockFrames; ++index)
+    for (uint32_t index = order; index < kFlacFrameBlockFrames; ++index)
         writer.PutRice(0, 0);
 }
 
 [[nodiscard]] std::vector<int32_t> Repeat(int32_t value)
 {
-    return std::vector<int32_t>(kBlockFrames, value);
+    return std::vector<int32_t>(kFlacFrameBlockFrames, value);
 }
 
 struct CCase
@@ -113,7 +113,7 @@ struct CCase
     std::vector<int32_t> verbatim;
     std::vector<int32_t> lpc;
     std::vector<int32_t> escaped;
-    for (int32_t index = 0; index < static_cast<int32_t>(kBlockFrames); ++index)
+    for (int32_t index = 0; index < static_cast<int32_t>(kFlacFrameBlockFrames); ++index)
     {
         ramp.push_back(3 * index - 20);
         verbatim.push_back(index * 17 % 256 - 128);
@@ -122,7 +122,7 @@ struct CCase
     // LPC order 2, precision 4, shift 1, coefficients 3 and -1: s[n] = (3 s[n-1] - s[n-2]) >> 1 +
     // r.
     lpc = {40, 30};
-    for (uint32_t index = 2; index < kBlockFrames; ++index)
+    for (uint32_t index = 2; index < kFlacFrameBlockFrames; ++index)
         lpc.push_back(((3 * lpc[index - 1] - lpc[index - 2]) >> 1) + (index % 3 == 0 ? 1 : -1));
 
     std::vector<CCase> cases;
@@ -164,7 +164,7 @@ struct CCase
                                 writer.PutBits(1, 4); // two partitions
                                 writer.PutBits(15, 4);
                                 writer.PutBits(4, 5); // raw 4-bit residuals
-                                for (uint32_t index = 0; index < kBlockFrames / 2; ++index)
+                                for (uint32_t index = 0; index < kFlacFrameBlockFrames / 2; ++index)
                                     writer.PutSigned(escaped[index], 4);
                                 writer.PutBits(15, 4);
                                 writer.PutBits(0, 5); // width 0: all zero
@@ -186,12 +186,12 @@ struct CCase
                                 writer.PutBits(1, 2);
                                 writer.PutBits(0, 4);
                                 writer.PutBits(1, 5);
-                                for (uint32_t index = 2; index < kBlockFrames; ++index)
+                                for (uint32_t index = 2; index < kFlacFrameBlockFrames; ++index)
                                     writer.PutRice(index % 3 == 0 ? 1 : -1, 1);
                             })},
                      lpc});
     std::vector<int32_t> midSide;
-    for (uint32_t index = 0; index < kBlockFrames; ++index)
+    for (uint32_t index = 0; index < kFlacFrameBlockFrames; ++index)
     {
         // mid 10 and side -5: left = (21 - 5) / 2 = 8, right = (21 + 5) / 2 = 13.
         midSide.push_back(8);

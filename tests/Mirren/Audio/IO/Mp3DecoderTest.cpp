@@ -17,7 +17,7 @@ namespace Mirren::Audio::Test
 namespace
 {
 
-struct CEncoding
+struct CMp3DecoderEncoding
 {
     const char* name;
     unsigned sourceRate;
@@ -28,17 +28,17 @@ struct CEncoding
     unsigned expectedChannels;
 };
 
-void PrintTo(const CEncoding& encoding, std::ostream* stream)
+void PrintTo(const CMp3DecoderEncoding& encoding, std::ostream* stream)
 {
     *stream << encoding.name;
 }
 
-class CMp3Accuracy : public ::testing::TestWithParam<CEncoding>
+class CMp3Accuracy : public ::testing::TestWithParam<CMp3DecoderEncoding>
 {
 };
 
 // lame -t writes no Xing/Info frame, so that mpg123 and the decoder start at the same frame.
-const CEncoding kEncodings[] = {
+const CMp3DecoderEncoding kEncodings[] = {
     {"cbr128_stereo_44k", 44100, 2, "lame --quiet -t -b 128 -m s", 44100, 2},
     {"cbr320_joint_44k", 44100, 2, "lame --quiet -t -b 320 -m j", 44100, 2},
     {"vbr_joint_44k", 44100, 2, "lame --quiet -t -V 2", 44100, 2},
@@ -67,7 +67,7 @@ const CEncoding kEncodings[] = {
 TEST_P(CMp3Accuracy, MatchesMpg123WithinFullAccuracy)
 {
     MIRREN_SKIP_WITHOUT_MP3_TOOLS();
-    const CEncoding& encoding = GetParam();
+    const CMp3DecoderEncoding& encoding = GetParam();
     const CScratchFolder folder;
     const std::string wav = folder.File("source.wav");
     const std::string mp3 = folder.File("encoded.mp3");
@@ -91,9 +91,8 @@ TEST_P(CMp3Accuracy, MatchesMpg123WithinFullAccuracy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, CMp3Accuracy, ::testing::ValuesIn(kEncodings),
-                         [](const ::testing::TestParamInfo<CEncoding>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<CMp3DecoderEncoding>& info)
+                         { return std::string(info.param.name); });
 
 // twolame's free-format Layer II stream differs from its fixed-rate twin only in the headers'
 // bit-rate index, so both must decode alike; the fixed-rate twin is mpg123's reference.

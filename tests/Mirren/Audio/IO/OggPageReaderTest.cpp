@@ -16,8 +16,8 @@ namespace Mirren::Audio::Test
 namespace
 {
 
-constexpr uint32_t kBlockFrames = 1024;
-constexpr unsigned kChannels = 2;
+constexpr uint32_t kOggPageReaderBlockFrames = 1024;
+constexpr unsigned kOggPageReaderChannels = 2;
 constexpr uint32_t kOtherSerialNumber = 0x5EED;
 
 struct CPage
@@ -155,11 +155,11 @@ TEST(OggPageReaderTest, DamagedPageLosesOnlyTheFramesItHeld)
     const size_t all = fixture.samples.size();
     const size_t got = decoded.samples.size();
     ASSERT_LT(got, all);
-    EXPECT_EQ((all - got) % (kBlockFrames * kChannels), 0u);
+    EXPECT_EQ((all - got) % (kOggPageReaderBlockFrames * kOggPageReaderChannels), 0u);
     size_t same = 0;
     while (same < got && decoded.samples[same] == fixture.samples[same])
         ++same;
-    EXPECT_EQ(same % (kBlockFrames * kChannels), 0u);
+    EXPECT_EQ(same % (kOggPageReaderBlockFrames * kOggPageReaderChannels), 0u);
     EXPECT_GT(same, 0u);
     // Everything after the gap is the end of the stream as it should be.
     EXPECT_TRUE(std::equal(decoded.samples.begin() + static_cast<long>(same), decoded.samples.end(),

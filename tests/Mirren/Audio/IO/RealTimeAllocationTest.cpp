@@ -115,7 +115,7 @@ std::pair<int, int> Tracked(Call call)
     return {trackedAllocations.load(), trackedFrees.load()};
 }
 
-float Signal(int frame, int channel)
+float RealTimeAllocationSignal(int frame, int channel)
 {
     return static_cast<float>((frame * 7 + channel) % 100) / 100.0f;
 }
@@ -133,13 +133,13 @@ TEST(RealTimeAllocationTest, RecordingBlocksAllocateNothing)
         driver.SetParam(0, 2.0);
         for (int block = 0; block < 40; ++block)
         {
-            const auto counts = Tracked([&] { driver.Process(Signal); });
+            const auto counts = Tracked([&] { driver.Process(RealTimeAllocationSignal); });
             EXPECT_EQ(counts, std::make_pair(0, 0)) << "block " << block;
             if (block % 4 == 3)
                 recorder.WaitUntilWritten();
         }
         driver.SetParam(0, 0.0);
-        EXPECT_EQ(Tracked([&] { driver.Process(Signal); }), std::make_pair(0, 0));
+        EXPECT_EQ(Tracked([&] { driver.Process(RealTimeAllocationSignal); }), std::make_pair(0, 0));
         recorder.WaitUntilWritten();
     }
     EXPECT_EQ(recorder.GetDroppedFramesCount(), 0);
@@ -151,9 +151,10 @@ TEST(RealTimeAllocationTest, PlayingAndSwappingClipsAllocatesNothing)
     const std::string first = folder.File("first.wav");
     const std::string second = folder.File("second.wav");
     ASSERT_TRUE(Mirren::Audio::CAudioData::SaveWav(
-        first.c_str(), *Mirren::Audio::Test::MakeClip(2, 4410, 44100.0, Signal)));
+        first.c_str(), *Mirren::Audio::Test::MakeClip(2, 4410, 44100.0, RealTimeAllocationSignal)));
     ASSERT_TRUE(Mirren::Audio::CAudioData::SaveWav(
-        second.c_str(), *Mirren::Audio::Test::MakeClip(1, 4800, 48000.0, Signal)));
+        second.c_str(),
+        *Mirren::Audio::Test::MakeClip(1, 4800, 48000.0, RealTimeAllocationSignal)));
     Mirren::Audio::DSP::Filters::CAudioPlayer player(2);
     CFilterDriver driver(player, 2, 64, 48000.0);
     driver.SetString(0, first.c_str());
@@ -163,7 +164,8 @@ TEST(RealTimeAllocationTest, PlayingAndSwappingClipsAllocatesNothing)
     for (const std::string* next : {&second, &first, &second})
     {
         for (int block = 0; block < 20; ++block)
-            EXPECT_EQ(Tracked([&] { driver.Process(Signal); }), std::make_pair(0, 0));
+            EXPECT_EQ(Tracked([&] { driver.Process(RealTimeAllocationSignal); }),
+                      std::make_pair(0, 0));
         driver.PrepareString(0, next->c_str());
         EXPECT_EQ(Tracked([&] { driver.UpdateInputs(); }), std::make_pair(0, 0));
         player.WaitUntilLoaded();
@@ -180,13 +182,14 @@ TEST(RealTimeAllocationTest, PathsOfferedWhileTheWorkerHoldsTheHandOverAllocateA
     for (const std::string& path : paths)
     {
         ASSERT_TRUE(Mirren::Audio::CAudioData::SaveWav(
-            path.c_str(), *Mirren::Audio::Test::MakeClip(2, 4800, 48000.0, Signal)));
+            path.c_str(),
+            *Mirren::Audio::Test::MakeClip(2, 4800, 48000.0, RealTimeAllocationSignal)));
     }
     Mirren::Audio::DSP::Filters::CAudioPlayer player(2);
     CFilterDriver driver(player, 2, 64, 48000.0);
     driver.SetString(0, paths[0].c_str());
     player.WaitUntilLoaded();
-    driver.Process(Signal);
+    driver.Process(RealTimeAllocationSignal);
     EXPECT_STREQ(driver.GetOutputString(0), "first");
 
     // Another thread holds the hand-over, as the worker does while it takes a path.
@@ -202,7 +205,7 @@ TEST(RealTimeAllocationTest, PathsOfferedWhileTheWorkerHoldsTheHandOverAllocateA
             {
                 driver.UpdateInputs();
                 for (int block = 0; block < 3; ++block)
-                    driver.Process(Signal);
+                    driver.Process(RealTimeAllocationSignal);
             });
         EXPECT_EQ(counts, std::make_pair(0, 0));
         EXPECT_EQ(player.GetOutputParamsValues().GetAt(0), kStatusLoading);
@@ -211,7 +214,7 @@ TEST(RealTimeAllocationTest, PathsOfferedWhileTheWorkerHoldsTheHandOverAllocateA
 
     // Only the newest path is loaded once the hand-over is free again.
     player.WaitUntilLoaded();
-    driver.Process(Signal);
+    driver.Process(RealTimeAllocationSignal);
     EXPECT_STREQ(driver.GetOutputString(0), "fourth");
 }
 

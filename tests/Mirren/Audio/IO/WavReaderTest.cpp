@@ -19,11 +19,11 @@ namespace
 using Mirren::Audio::CWavReader;
 using namespace Mirren::Audio::Test;
 
-struct CFreeDeleter
+struct CWavReaderFreeDeleter
 {
     void operator()(float* block) const noexcept { std::free(block); }
 };
-using CSamples = std::unique_ptr<float, CFreeDeleter>;
+using CSamples = std::unique_ptr<float, CWavReaderFreeDeleter>;
 
 struct CDecoded
 {

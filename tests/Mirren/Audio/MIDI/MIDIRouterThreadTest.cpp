@@ -32,7 +32,7 @@ using MIDITestSupport::MakeEvent;
 using MIDITestSupport::SEventImage;
 using MIDITestSupport::SlotToBus;
 
-constexpr int kBlock = 512;
+constexpr int kMIDIRouterThreadBlock = 512;
 // Long enough for any machine; only a writer that waits for another ever reaches it.
 constexpr int kWriterTimeoutMs = 20000;
 
@@ -241,7 +241,7 @@ TEST(MIDIRouterThreadTest, ConcurrentWritersGiveTheSequentialOrder)
             while (writersDone.load() < static_cast<int>(kOrders.size()))
             {
                 CSlotMIDI slotMIDI;
-                port.PrepareSlot(kReaderSlot, nullptr, kBlock, slotMIDI);
+                port.PrepareSlot(kReaderSlot, nullptr, kMIDIRouterThreadBlock, slotMIDI);
                 for (int index = 0; index < slotMIDI.events->GetCount(); ++index)
                 {
                     const IConstMIDIEvent& event = slotMIDI.events->GetAt(index);
@@ -310,7 +310,7 @@ TEST(MIDIRouterThreadTest, PortsReadWhatTheSlotsBeforeThemWroteInTheirOrder)
                 continue;
             }
             CSlotMIDI slotMIDI;
-            port.PrepareSlot(kStepSlots[step], nullptr, kBlock, slotMIDI);
+            port.PrepareSlot(kStepSlots[step], nullptr, kMIDIRouterThreadBlock, slotMIDI);
             if (step == kReadSlot4 || step == kReadSlot6)
                 reads.push_back(ImagesOf(*slotMIDI.events));
             else

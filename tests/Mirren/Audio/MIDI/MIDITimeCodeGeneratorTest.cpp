@@ -19,7 +19,7 @@ using MIDITestSupport::ImagesOf;
 using MIDITestSupport::RunGeneratorBlock;
 using MIDITestSupport::SEventImage;
 
-constexpr double kRate = 48000.0;
+constexpr double kMIDITimeCodeGeneratorRate = 48000.0;
 
 // 00:00:00:00 at 30 frames per second.
 const std::vector<SEventImage> kFullFrameAtZero{{{0xF0, 0x7F, 0x7F, 0x01}, 4, 0.0},
@@ -63,12 +63,14 @@ class CMIDITimeCodeGeneratorTest : public ::testing::Test
 protected:
     std::vector<SEventImage> RunBlock(int blockLength, double leadSeconds = 0.0)
     {
-        return RunGeneratorBlock(generator, transport, kRate, blockLength, leadSeconds);
+        return RunGeneratorBlock(generator, transport, kMIDITimeCodeGeneratorRate, blockLength,
+                                 leadSeconds);
     }
 
     void StartAtSeconds(double seconds)
     {
-        transport.positionSamples = static_cast<int64_t>(std::llround(seconds * kRate));
+        transport.positionSamples =
+            static_cast<int64_t>(std::llround(seconds * kMIDITimeCodeGeneratorRate));
         transport.isPlaying = true;
     }
 
@@ -162,7 +164,7 @@ TEST_F(CMIDITimeCodeGeneratorTest, TempoAsUserBits)
         CMIDITimeCodeGenerator fresh;
         transport.tempo = c.tempo;
         CBufferMIDITarget out(64);
-        fresh.Process(out, &transport, kRate, 256, 0.0);
+        fresh.Process(out, &transport, kMIDITimeCodeGeneratorRate, 256, 0.0);
         EXPECT_EQ(ImagesOf(out), TempoUserBits(c.whole, c.fraction));
     }
     for (const double tempo : {1000.0, 0.0, -5.0})
@@ -171,7 +173,7 @@ TEST_F(CMIDITimeCodeGeneratorTest, TempoAsUserBits)
         CMIDITimeCodeGenerator fresh;
         transport.tempo = tempo;
         CBufferMIDITarget out(64);
-        fresh.Process(out, &transport, kRate, 256, 0.0);
+        fresh.Process(out, &transport, kMIDITimeCodeGeneratorRate, 256, 0.0);
         EXPECT_EQ(out.GetCount(), 0);
     }
 }
@@ -235,12 +237,12 @@ TEST_F(CMIDITimeCodeGeneratorTest, JumpAndLeadChangeSendAFullFrame)
 TEST_F(CMIDITimeCodeGeneratorTest, NullTransportRemembersTheLead)
 {
     CBufferMIDITarget out(64);
-    generator.Process(out, nullptr, kRate, 512, 0.5);
+    generator.Process(out, nullptr, kMIDITimeCodeGeneratorRate, 512, 0.5);
     transport.tempo = 0.0;
-    generator.Process(out, &transport, kRate, 512, 0.5);
+    generator.Process(out, &transport, kMIDITimeCodeGeneratorRate, 512, 0.5);
     EXPECT_EQ(out.GetCount(), 0);
     CMIDITimeCodeGenerator fresh;
-    fresh.Process(out, &transport, kRate, 512, 0.5);
+    fresh.Process(out, &transport, kMIDITimeCodeGeneratorRate, 512, 0.5);
     EXPECT_EQ(out.GetCount(), 3);
 }
 
@@ -276,7 +278,7 @@ TEST_F(CMIDITimeCodeGeneratorTest, QuarterFramesSpellTheRunningTime)
 TEST_F(CMIDITimeCodeGeneratorTest, ProcessAllocatesNothing)
 {
     StartAtSeconds(12.3);
-    EXPECT_EQ(CountProcessAllocations(generator, transport, kRate, 133.5), 0u);
+    EXPECT_EQ(CountProcessAllocations(generator, transport, kMIDITimeCodeGeneratorRate, 133.5), 0u);
 }
 
 } // namespace

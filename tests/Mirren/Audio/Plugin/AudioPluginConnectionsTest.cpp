@@ -33,7 +33,7 @@ using Testing::CStatePlugin;
 // The custom properties of the state core: "Clip" (an ordinary one), "Self" (marked).
 constexpr int kClip = 0;
 constexpr int kSelf = 1;
-constexpr int kGain = 1;
+constexpr int kAudioPluginConnectionsGain = 1;
 
 class AudioPluginConnectionsTest : public ::testing::Test
 {
@@ -170,8 +170,8 @@ TEST_F(AudioPluginConnectionsTest, OnlyMarkedPropertiesHoldTheSelfPlugin)
     EXPECT_EQ(processor->GetParameters(), plugin.inputs.get());
     EXPECT_EQ(processor->GetInputStrings(), &plugin.internals->GetInputStrings());
     EXPECT_EQ(processor->GetProcessInfo(), plugin.internals->GetCore()->GetProcessInfo());
-    processor->SetInputParamValue(kGain, 1.5);
-    EXPECT_DOUBLE_EQ(plugin.inputs->Param(kGain).GetValue(), 1.5);
+    processor->SetInputParamValue(kAudioPluginConnectionsGain, 1.5);
+    EXPECT_DOUBLE_EQ(plugin.inputs->Param(kAudioPluginConnectionsGain).GetValue(), 1.5);
     processor->SetInputParamValue(100, 1.0);
     // Every copy of the value holds the same plug-in.
     EXPECT_EQ(SelfPlugin(plugin), self);
@@ -206,12 +206,12 @@ TEST_F(AudioPluginConnectionsTest, TheSelfPluginsStateIsThePluginsOwnAndItProces
     IAudioPlugin* self = SelfPlugin(plugin);
     auto* state = dynamic_cast<Serialization::ISerializable*>(self);
     ASSERT_NE(state, nullptr);
-    plugin.inputs->Param(kGain).SetValue(0.25);
+    plugin.inputs->Param(kAudioPluginConnectionsGain).SetValue(0.25);
     Serialization::CXmlDataObject saved{"Preset"};
     ASSERT_TRUE(state->Serialize(saved));
-    plugin.inputs->Param(kGain).SetValue(1.75);
+    plugin.inputs->Param(kAudioPluginConnectionsGain).SetValue(1.75);
     ASSERT_TRUE(state->DeSerialize(saved));
-    EXPECT_DOUBLE_EQ(plugin.inputs->Param(kGain).GetValue(), 0.25);
+    EXPECT_DOUBLE_EQ(plugin.inputs->Param(kAudioPluginConnectionsGain).GetValue(), 0.25);
 
     std::vector<float> samples(32, 0.5f);
     DSP::CAudioStream stream(samples.data(), 32);

@@ -25,7 +25,7 @@ using Testing::CPluginTestHome;
 
 constexpr const char* kMaker = "Halvern Audio";
 constexpr const char* kProduct = "Halvern's Corvex";
-constexpr const char* kBundleModule =
+constexpr const char* kAudioPluginFilePathsBundleModule =
     "/opt/plugins/VX Corvex VST3.vst3/Contents/x86_64-linux/VX Corvex VST3.so";
 constexpr const char* kBundleData = "/opt/plugins/VX Corvex VST3 data";
 
@@ -61,7 +61,7 @@ protected:
 TEST_F(AudioPluginFilePathsTest, ProductModuleInBundleHasEveryPathOfItsLayout)
 {
     const CPackageInfo package(kMaker, kProduct, "");
-    const CAudioPluginDllFilePaths paths(&package, kBundleModule);
+    const CAudioPluginDllFilePaths paths(&package, kAudioPluginFilePathsBundleModule);
     const std::string data = kBundleData;
     const std::string preferences = home.Config() + "/Halvern Audio/VX Corvex VST3";
     const std::string user = home.Documents() + "/Halvern Audio/Halvern's Corvex/";
@@ -104,7 +104,7 @@ TEST_F(AudioPluginFilePathsTest, DataFolderIsNamedAfterTheBundleOrTheModule)
         const char* module;
         const char* dataFolder;
     } kCases[] = {
-        {kBundleModule, kBundleData},
+        {kAudioPluginFilePathsBundleModule, kBundleData},
         // Only the text after the last dot is an extension.
         {"/p/A.B.vst3/Contents/x86_64-linux/A.B.so", "/p/A.B data"},
         {"/p/A.B.so", "/p/A.B data"},
@@ -153,12 +153,12 @@ TEST_F(AudioPluginFilePathsTest, WithoutProductNameTheUserFolderIsNamedAfterTheM
     {
         SCOPED_TRACE(c.label);
         const CPackageInfo package(c.maker, "", c.component);
-        const CAudioPluginDllFilePaths paths(&package, kBundleModule);
+        const CAudioPluginDllFilePaths paths(&package, kAudioPluginFilePathsBundleModule);
         EXPECT_EQ(std::string(paths.GetUserFolderPath()), c.userFolder);
         EXPECT_TRUE(IsFolder(c.userFolder + "Skins"));
         EXPECT_EQ(std::string(paths.GetUniqueName()), c.uniqueName);
     }
-    const CAudioPluginDllFilePaths withoutPackage(nullptr, kBundleModule);
+    const CAudioPluginDllFilePaths withoutPackage(nullptr, kAudioPluginFilePathsBundleModule);
     EXPECT_EQ(std::string(withoutPackage.GetUniqueName()), "Halvern Audio__");
 }
 
@@ -171,7 +171,7 @@ TEST_F(AudioPluginFilePathsTest, ComponentLivesInsideTheModuleAndTheProductFolde
     const std::string preferences =
         home.Config() + "/Halvern Audio/VX Corvex VST3/Components/Audio Player/";
 
-    const CSharedAudioPluginFilePaths paths(&package, true, kBundleModule);
+    const CSharedAudioPluginFilePaths paths(&package, true, kAudioPluginFilePathsBundleModule);
     ExpectPaths(
         paths,
         {
@@ -199,7 +199,7 @@ TEST_F(AudioPluginFilePathsTest, ComponentLivesInsideTheModuleAndTheProductFolde
 TEST_F(AudioPluginFilePathsTest, ComponentWithoutCreationMakesOnlyTheProductLevels)
 {
     const CPackageInfo package(kMaker, kProduct, "Audio Player");
-    const CSharedAudioPluginFilePathsNoCreate paths(&package, kBundleModule);
+    const CSharedAudioPluginFilePathsNoCreate paths(&package, kAudioPluginFilePathsBundleModule);
     const std::string product = home.Documents() + "/Halvern Audio/Halvern's Corvex";
     EXPECT_EQ(std::string(paths.GetUserSkinsFolderPath()),
               product + "/Components/Audio Player/Skins/");
@@ -213,7 +213,8 @@ TEST_F(AudioPluginFilePathsTest, ExternalComponentHasItsUserFolderUnderTheMaker)
     for (const bool create : {false, true})
     {
         SCOPED_TRACE(create);
-        const CSharedExternalAudioPluginFilePaths paths(&package, create, kBundleModule);
+        const CSharedExternalAudioPluginFilePaths paths(&package, create,
+                                                        kAudioPluginFilePathsBundleModule);
         const std::string user = home.Documents() + "/Halvern Audio/Audio Player/";
         EXPECT_EQ(std::string(paths.GetUserFolderPath()), user);
         EXPECT_EQ(std::string(paths.GetUserPresetsFolderPath()), user + "Presets/");
@@ -236,8 +237,8 @@ TEST_F(AudioPluginFilePathsTest, UnavailableUserFoldersGiveEmptyPaths)
     home.Environment().Set("XDG_CONFIG_HOME", (blocker + "/config").c_str());
 
     const CPackageInfo package(kMaker, kProduct, "Audio Player");
-    const CAudioPluginDllFilePaths dll(&package, kBundleModule);
-    const CSharedAudioPluginFilePaths shared(&package, true, kBundleModule);
+    const CAudioPluginDllFilePaths dll(&package, kAudioPluginFilePathsBundleModule);
+    const CSharedAudioPluginFilePaths shared(&package, true, kAudioPluginFilePathsBundleModule);
     for (const IAudioPluginDataPath* paths : {static_cast<const IAudioPluginDataPath*>(&dll),
                                               static_cast<const IAudioPluginDataPath*>(&shared)})
     {

@@ -43,7 +43,7 @@ using Testing::CRoadCoreFilter;
 constexpr double kRate = 48000.0;
 constexpr int kMaxBlock = 512;
 // The plug-in's numbering: 0 "Bypass", then the core's "Gain", "Mute", "Drive".
-constexpr int kGain = 1;
+constexpr int kAudioPluginInternalsProcessingGain = 1;
 constexpr int kDrive = 3;
 
 // The plug-in's input parameters as the adapter would hand them over: atomics, so that the
@@ -118,7 +118,7 @@ protected:
 
     // One block of n samples in the adapters' order; what it handed the core about parameter
     // (plug-in numbering) index.
-    SBlockInputs RunBlock(int n, int index = kGain)
+    SBlockInputs RunBlock(int n, int index = kAudioPluginInternalsProcessingGain)
     {
         SBlockInputs result;
         const bool isBegun = internals->BeginProcessBlock();
@@ -291,7 +291,7 @@ TEST_F(AudioPluginInternalsProcessingTest, ConfigurationChangeDuringABlockWaitsF
 TEST_F(AudioPluginInternalsProcessingTest, FirstBlockAfterSetupTakesChangesWithoutRamp)
 {
     Setup();
-    params_.Set(kGain, 0.0);
+    params_.Set(kAudioPluginInternalsProcessingGain, 0.0);
     const SBlockInputs first = RunBlock(64);
     EXPECT_TRUE(first.changed);
     EXPECT_EQ(first.rampedKinds, 0);
@@ -299,7 +299,7 @@ TEST_F(AudioPluginInternalsProcessingTest, FirstBlockAfterSetupTakesChangesWitho
     EXPECT_EQ(core->gain, 0.0);
     // Nothing new: no changes.
     EXPECT_FALSE(RunBlock(64).changed);
-    params_.Set(kGain, 1.0);
+    params_.Set(kAudioPluginInternalsProcessingGain, 1.0);
     const SBlockInputs second = RunBlock(64);
     ASSERT_TRUE(second.changed);
     EXPECT_DOUBLE_EQ(second.increment, 1.0 / 64);
@@ -309,14 +309,14 @@ TEST_F(AudioPluginInternalsProcessingTest, FirstBlockAfterSetupTakesChangesWitho
 TEST_F(AudioPluginInternalsProcessingTest, EmptyBlocksKeepTheFirstRampBack)
 {
     Setup();
-    params_.Set(kGain, 0.5);
+    params_.Set(kAudioPluginInternalsProcessingGain, 0.5);
     EXPECT_EQ(RunBlock(0).rampedKinds, 0);
-    params_.Set(kGain, 0.25);
+    params_.Set(kAudioPluginInternalsProcessingGain, 0.25);
     // Still the first block of samples: no ramp.
     const SBlockInputs unramped = RunBlock(64);
     EXPECT_EQ(unramped.rampedKinds, 0);
     EXPECT_EQ(unramped.end, 0.25);
-    params_.Set(kGain, 0.75);
+    params_.Set(kAudioPluginInternalsProcessingGain, 0.75);
     EXPECT_DOUBLE_EQ(RunBlock(64).increment, 0.5 / 64);
 }
 
@@ -346,7 +346,7 @@ TEST_F(AudioPluginInternalsProcessingTest, BusyInputsLockDefersChangesToALaterBl
     {
         CLockHolder writer([this] { internals->GetInputsLock().Lock(); },
                            [this] { internals->GetInputsLock().Unlock(); });
-        params_.Set(kGain, 0.3);
+        params_.Set(kAudioPluginInternalsProcessingGain, 0.3);
         EXPECT_FALSE(RunBlock(64).changed);
         EXPECT_EQ(core->gain, 1.0);
     }
@@ -458,7 +458,7 @@ TEST_F(AudioPluginInternalsProcessingTest, IdleTicksStandInForBlocksAfterOneAndA
     internals->SetIdleNotifier(&notifier);
     Setup();
     static_cast<void>(RunBlock(64));
-    params_.Set(kGain, 0.4);
+    params_.Set(kAudioPluginInternalsProcessingGain, 0.4);
     core->SimulateBlock(0.7, "idle");
     // The first tick sees the block; thirty more make 1.5 s without one.
     for (int tick = 0; tick < 30; ++tick)
@@ -475,7 +475,7 @@ TEST_F(AudioPluginInternalsProcessingTest, IdleTicksStandInForBlocksAfterOneAndA
     internals->OnIdleTimer();
     internals->OnIdleTimer();
     EXPECT_EQ(notifier.Take(), 2);
-    params_.Set(kGain, 0.6);
+    params_.Set(kAudioPluginInternalsProcessingGain, 0.6);
     internals->OnIdleTimer();
     EXPECT_EQ(core->gain, 0.6);
     EXPECT_EQ(notifier.Take(), 1);
@@ -497,7 +497,7 @@ TEST_F(AudioPluginInternalsProcessingTest, IdleTickLeavesInputsHeldByAWriterForT
         internals->OnIdleTimer();
     ASSERT_FALSE(internals->IsProcessingActive());
     ASSERT_EQ(notifier.Take(), 1);
-    params_.Set(kGain, 0.2);
+    params_.Set(kAudioPluginInternalsProcessingGain, 0.2);
     {
         CLockHolder writer([this] { internals->GetInputsLock().Lock(); },
                            [this] { internals->GetInputsLock().Unlock(); });
@@ -550,7 +550,7 @@ TEST_F(AudioPluginInternalsProcessingTest, BlocksAllocateNothing)
         Mirren::Testing::CAllocationCounter counter;
         for (int block = 0; block < 20; ++block)
         {
-            params_.Set(kGain, 0.05 * block);
+            params_.Set(kAudioPluginInternalsProcessingGain, 0.05 * block);
             params_.Set(kDrive, 5.0);
             params_.Set(0, block >= 10 ? 1.0 : 0.0);
             core->loopBackTime = 3.0;

@@ -28,7 +28,7 @@ namespace
 using Testing::CPluginTestHome;
 using Testing::CStatePlugin;
 
-constexpr int kGain = 1;
+constexpr int kAudioPluginMIDIControlGain = 1;
 constexpr int kMute = 2;
 constexpr const char* kEmptyPreset = "<?xml version=\"1.0\"?>\n<Preset/>\n";
 
@@ -141,7 +141,8 @@ TEST_F(AudioPluginMIDIControlTest, ControlChangesMoveParametersThroughTheirSetti
         SCOPED_TRACE(::testing::Message() << c.settingChannel << " " << c.min << ".." << c.max
                                           << " ch" << c.eventChannel << " v" << c.value);
         CStatePlugin plugin(home, true, "VST3", true);
-        Configure(plugin.internals->GetMIDIController().GetInputSettings().GetAt(kGain),
+        Configure(plugin.internals->GetMIDIController().GetInputSettings().GetAt(
+                      kAudioPluginMIDIControlGain),
                   c.settingChannel, 74, c.min, c.max);
         SMIDICCMessageValues record;
         EXPECT_TRUE(plugin.internals->GetMIDIControl().HandleMIDIInputEvent(
@@ -149,20 +150,23 @@ TEST_F(AudioPluginMIDIControlTest, ControlChangesMoveParametersThroughTheirSetti
         EXPECT_EQ(record.channel, c.eventChannel);
         EXPECT_EQ(record.number, 74);
         EXPECT_EQ(record.value, c.value);
-        EXPECT_NEAR(plugin.inputs->Param(kGain).GetValue(), c.expected, 1e-9);
+        EXPECT_NEAR(plugin.inputs->Param(kAudioPluginMIDIControlGain).GetValue(), c.expected, 1e-9);
         EXPECT_EQ(plugin.inputs->Param(kMute).GetValue(), 0.0);
     }
     // A mid value lands in proportion; other controllers and other messages do nothing.
     CStatePlugin plugin(home, true, "VST3", true);
-    Configure(plugin.internals->GetMIDIController().GetInputSettings().GetAt(kGain), 0, 74, 0.0,
-              2.0);
+    Configure(
+        plugin.internals->GetMIDIController().GetInputSettings().GetAt(kAudioPluginMIDIControlGain),
+        0, 74, 0.0, 2.0);
     SMIDICCMessageValues record;
     auto& control = plugin.internals->GetMIDIControl();
     EXPECT_TRUE(control.HandleMIDIInputEvent(ControlChange(1, 74, 64), record));
-    EXPECT_NEAR(plugin.inputs->Param(kGain).GetValue(), 2.0 * 64.0 / 127.0, 1e-9);
+    EXPECT_NEAR(plugin.inputs->Param(kAudioPluginMIDIControlGain).GetValue(), 2.0 * 64.0 / 127.0,
+                1e-9);
     EXPECT_TRUE(control.HandleMIDIInputEvent(ControlChange(1, 75, 0), record));
     EXPECT_FALSE(control.HandleMIDIInputEvent(ProgramChange(1, 0), record));
-    EXPECT_NEAR(plugin.inputs->Param(kGain).GetValue(), 2.0 * 64.0 / 127.0, 1e-9);
+    EXPECT_NEAR(plugin.inputs->Param(kAudioPluginMIDIControlGain).GetValue(), 2.0 * 64.0 / 127.0,
+                1e-9);
     // Without parameter values connected nothing moves.
     plugin.internals->ConnectParamValues(nullptr, nullptr);
     EXPECT_FALSE(control.HandleMIDIInputEvent(ControlChange(1, 74, 0), record));
@@ -171,11 +175,12 @@ TEST_F(AudioPluginMIDIControlTest, ControlChangesMoveParametersThroughTheirSetti
 TEST_F(AudioPluginMIDIControlTest, AGestureStaysOpenForTheHoldCountedTwicePerBlock)
 {
     CStatePlugin plugin(home, true, "VST3", true);
-    Configure(plugin.internals->GetMIDIController().GetInputSettings().GetAt(kGain), 0, 74, 0.0,
-              2.0);
+    Configure(
+        plugin.internals->GetMIDIController().GetInputSettings().GetAt(kAudioPluginMIDIControlGain),
+        0, 74, 0.0, 2.0);
     // 512-sample blocks at 48000 Hz: the hold is the block size plus half a second.
     plugin.internals->GetMIDIControlTables().SetHoldLength(512 + 24000);
-    auto& gain = plugin.inputs->Param(kGain);
+    auto& gain = plugin.inputs->Param(kAudioPluginMIDIControlGain);
     auto& control = plugin.internals->GetMIDIControl();
     SMIDICCMessageValues record;
     // Control changes every block for a while keep one gesture open.
@@ -203,18 +208,19 @@ TEST_F(AudioPluginMIDIControlTest, ParametersSendWhatTheyDidNotReceive)
         SCOPED_TRACE(countIterations ? "iterations counted" : "iteration always 0");
         CStatePlugin plugin(home, true, "VST3", true);
         CMIDIController& midi = plugin.internals->GetMIDIController();
-        Configure(midi.GetInputSettings().GetAt(kGain), 0, 74, 0.0, 2.0);
+        Configure(midi.GetInputSettings().GetAt(kAudioPluginMIDIControlGain), 0, 74, 0.0, 2.0);
         auto& control = plugin.internals->GetMIDIControl();
-        EXPECT_TRUE(ComposeAll(control, kGain, countIterations).empty()) << "MIDI out is off";
+        EXPECT_TRUE(ComposeAll(control, kAudioPluginMIDIControlGain, countIterations).empty())
+            << "MIDI out is off";
         midi.SetMIDIOutForInputParamsEnabled(true);
 
         // Moved in the GUI: every channel hears it once.
-        plugin.inputs->Param(kGain).SetValue(2.0);
+        plugin.inputs->Param(kAudioPluginMIDIControlGain).SetValue(2.0);
         std::vector<std::string> expected;
         for (int channel = 1; channel <= 16; ++channel)
             expected.push_back(std::to_string(channel) + ":74=127");
-        EXPECT_EQ(ComposeAll(control, kGain, countIterations), expected);
-        EXPECT_TRUE(ComposeAll(control, kGain, countIterations).empty());
+        EXPECT_EQ(ComposeAll(control, kAudioPluginMIDIControlGain, countIterations), expected);
+        EXPECT_TRUE(ComposeAll(control, kAudioPluginMIDIControlGain, countIterations).empty());
 
         // Received on channel 5: sent on the 15 others, not back to channel 5.
         SMIDICCMessageValues record;
@@ -225,8 +231,8 @@ TEST_F(AudioPluginMIDIControlTest, ParametersSendWhatTheyDidNotReceive)
             if (channel != 5)
                 expected.push_back(std::to_string(channel) + ":74=0");
         }
-        EXPECT_EQ(ComposeAll(control, kGain, countIterations), expected);
-        EXPECT_TRUE(ComposeAll(control, kGain, countIterations).empty());
+        EXPECT_EQ(ComposeAll(control, kAudioPluginMIDIControlGain, countIterations), expected);
+        EXPECT_TRUE(ComposeAll(control, kAudioPluginMIDIControlGain, countIterations).empty());
 
         // A setting on one channel sends there only.
         Configure(midi.GetInputSettings().GetAt(kMute), 9, 20, 0.0, 1.0);
@@ -439,7 +445,7 @@ TEST_F(AudioPluginMIDIControlTest, TheAudioSideNeverWaitsForAPresetLoad)
     plugin.internals->SetMIDIProgramChangeChannel(0);
     CMIDIController& midi = plugin.internals->GetMIDIController();
     midi.SetMIDIOutForProgramChangeEnabled(true);
-    Configure(midi.GetInputSettings().GetAt(kGain), 0, 74, 0.0, 2.0);
+    Configure(midi.GetInputSettings().GetAt(kAudioPluginMIDIControlGain), 0, 74, 0.0, 2.0);
     auto& control = plugin.internals->GetMIDIControl();
     bool isAudioSideDone = false;
     plugin.model.onRead = [&]

@@ -28,10 +28,10 @@ namespace
 using Testing::CPluginTestHome;
 using Testing::CStatePlugin;
 
-constexpr int kGain = 1;
-constexpr const char* kEmptyPreset = "<?xml version=\"1.0\"?>\n<Preset/>\n";
+constexpr int kAudioPluginPresetsGain = 1;
+constexpr const char* kAudioPluginPresetsEmptyPreset = "<?xml version=\"1.0\"?>\n<Preset/>\n";
 
-void WriteFile(const std::string& path, const std::string& text)
+void AudioPluginPresetsWriteFile(const std::string& path, const std::string& text)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
@@ -72,12 +72,12 @@ protected:
     void WriteBanks()
     {
         for (const char* name : {"F1", "F2", "F3"})
-            WriteFile(factory + name + ".preset", kEmptyPreset);
-        WriteFile(user + "B.preset", GainPreset(0.5));
-        WriteFile(user + "a.preset", GainPreset(0.75));
-        WriteFile(user + "Other.txt", kEmptyPreset);
-        WriteFile(user + "Y.PRESET", kEmptyPreset);
-        WriteFile(user + "Sub/x.preset", GainPreset(1.25));
+            AudioPluginPresetsWriteFile(factory + name + ".preset", kAudioPluginPresetsEmptyPreset);
+        AudioPluginPresetsWriteFile(user + "B.preset", GainPreset(0.5));
+        AudioPluginPresetsWriteFile(user + "a.preset", GainPreset(0.75));
+        AudioPluginPresetsWriteFile(user + "Other.txt", kAudioPluginPresetsEmptyPreset);
+        AudioPluginPresetsWriteFile(user + "Y.PRESET", kAudioPluginPresetsEmptyPreset);
+        AudioPluginPresetsWriteFile(user + "Sub/x.preset", GainPreset(1.25));
         std::filesystem::create_directories(user + "Empty");
     }
 
@@ -154,9 +154,11 @@ TEST_F(AudioPluginPresetsTest, TheDefaultPresetIsTheUserFoldersOwnFirst)
     {
         SCOPED_TRACE(c.userFile == nullptr ? "none" : c.userFile);
         CPluginTestHome caseHome;
-        WriteFile(caseHome / "data/Presets/Default.preset", kEmptyPreset);
+        AudioPluginPresetsWriteFile(caseHome / "data/Presets/Default.preset",
+                                    kAudioPluginPresetsEmptyPreset);
         if (c.userFile != nullptr)
-            WriteFile(caseHome / "user/Presets/" + c.userFile, kEmptyPreset);
+            AudioPluginPresetsWriteFile(caseHome / "user/Presets/" + c.userFile,
+                                        kAudioPluginPresetsEmptyPreset);
         CStatePlugin plugin(caseHome);
         const CXMLPresetFile* preset = plugin.internals->GetPresets().GetDefaultPreset();
         ASSERT_NE(preset, nullptr);
@@ -171,7 +173,7 @@ TEST_F(AudioPluginPresetsTest, APresetSavedAndLoadedBringsItsValuesBack)
 {
     CStatePlugin plugin(home);
     CAudioPluginPresets& presets = plugin.internals->GetPresets();
-    plugin.inputs->Param(kGain).SetValue(1.5);
+    plugin.inputs->Param(kAudioPluginPresetsGain).SetValue(1.5);
     plugin.internals->GetInputStrings().GetFactory(0).SetValue("bright");
     plugin.internals->SetMIDIProgramChangeChannel(4);
     Testing::CCountingCommand changed;
@@ -186,12 +188,12 @@ TEST_F(AudioPluginPresetsTest, APresetSavedAndLoadedBringsItsValuesBack)
     EXPECT_EQ(text.find("progName"), std::string::npos);
     EXPECT_EQ(text.find("MIDIProgramChangeChannel"), std::string::npos);
 
-    plugin.inputs->Param(kGain).SetValue(0.25);
+    plugin.inputs->Param(kAudioPluginPresetsGain).SetValue(0.25);
     plugin.internals->GetInputStrings().GetFactory(0).SetValue("dark");
     plugin.internals->SetMIDIProgramChangeChannel(6);
     ASSERT_TRUE(presets.LoadPresetFile(path.c_str(), nullptr));
     EXPECT_GE(changed.Take(), 1);
-    EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 1.5);
+    EXPECT_EQ(plugin.inputs->Param(kAudioPluginPresetsGain).GetValue(), 1.5);
     const std::unique_ptr<const char[]> label(
         plugin.internals->GetInputStrings().GetFactory(0).CreateValue());
     EXPECT_STREQ(label.get(), "bright");
@@ -205,7 +207,7 @@ TEST_F(AudioPluginPresetsTest, TheDefaultPresetIsSavedAsTheInitialStateAndLoaded
 {
     CStatePlugin plugin(home);
     CAudioPluginPresets& presets = plugin.internals->GetPresets();
-    plugin.inputs->Param(kGain).SetValue(1.5);
+    plugin.inputs->Param(kAudioPluginPresetsGain).SetValue(1.5);
     plugin.internals->SetMIDIProgramChangeChannel(4);
     ASSERT_TRUE(presets.SavePreset((user + "Default.preset").c_str(), nullptr));
     const std::string text = ReadFile(user + "Default.preset");
@@ -214,9 +216,9 @@ TEST_F(AudioPluginPresetsTest, TheDefaultPresetIsSavedAsTheInitialStateAndLoaded
     EXPECT_EQ(text.find("selectedIOConfig"), std::string::npos);
 
     CStatePlugin next(home);
-    EXPECT_EQ(next.inputs->Param(kGain).GetValue(), 1.0);
+    EXPECT_EQ(next.inputs->Param(kAudioPluginPresetsGain).GetValue(), 1.0);
     EXPECT_TRUE(next.internals->GetPresets().LoadInitialState());
-    EXPECT_EQ(next.inputs->Param(kGain).GetValue(), 1.5);
+    EXPECT_EQ(next.inputs->Param(kAudioPluginPresetsGain).GetValue(), 1.5);
     EXPECT_EQ(next.internals->GetMIDIProgramChangeChannel(), 4);
 
     next.internals->GetPresets().DeleteDefaultPreset();
@@ -226,7 +228,7 @@ TEST_F(AudioPluginPresetsTest, TheDefaultPresetIsSavedAsTheInitialStateAndLoaded
     next.internals->GetPresets().DeleteDefaultPreset();
     next.internals->GetInputStrings().GetFactory(0).SetValue("dark");
     EXPECT_TRUE(next.internals->GetPresets().LoadInitialState());
-    EXPECT_EQ(next.inputs->Param(kGain).GetValue(), 1.0);
+    EXPECT_EQ(next.inputs->Param(kAudioPluginPresetsGain).GetValue(), 1.0);
     const std::unique_ptr<const char[]> label(
         next.internals->GetInputStrings().GetFactory(0).CreateValue());
     EXPECT_STREQ(label.get(), "");
@@ -234,29 +236,29 @@ TEST_F(AudioPluginPresetsTest, TheDefaultPresetIsSavedAsTheInitialStateAndLoaded
 
 TEST_F(AudioPluginPresetsTest, TheFirstSetUpStartsFromTheDefaultPreset)
 {
-    WriteFile(user + "Default.preset", GainPreset(1.5));
+    AudioPluginPresetsWriteFile(user + "Default.preset", GainPreset(1.5));
     CStatePlugin plugin(home);
-    plugin.inputs->Param(kGain).SetValue(0.25);
+    plugin.inputs->Param(kAudioPluginPresetsGain).SetValue(0.25);
     DSP::CFilterInitConfig setup;
     setup.applyDefaults = true;
     setup.maxBlockSize = 512;
     plugin.internals->InitializeProcessing(48000.0, setup);
-    EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 1.5);
+    EXPECT_EQ(plugin.inputs->Param(kAudioPluginPresetsGain).GetValue(), 1.5);
     EXPECT_STREQ(plugin.internals->GetPresets().GetCurrentPresetName().c_str(), "Default");
     // Later set-ups keep what the user did since.
-    plugin.inputs->Param(kGain).SetValue(0.25);
+    plugin.inputs->Param(kAudioPluginPresetsGain).SetValue(0.25);
     setup.applyDefaults = false;
     plugin.internals->InitializeProcessing(44100.0, setup);
-    EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 0.25);
+    EXPECT_EQ(plugin.inputs->Param(kAudioPluginPresetsGain).GetValue(), 0.25);
 }
 
 // A host restoring a session hands the state before the first set-up: the default preset must
 // not replace it.
 TEST_F(AudioPluginPresetsTest, AStateReadBeforeTheFirstSetUpIsKept)
 {
-    WriteFile(user + "Default.preset", GainPreset(1.5));
+    AudioPluginPresetsWriteFile(user + "Default.preset", GainPreset(1.5));
     CStatePlugin saved(home);
-    saved.inputs->Param(kGain).SetValue(0.25);
+    saved.inputs->Param(kAudioPluginPresetsGain).SetValue(0.25);
     saved.internals->GetInputStrings().GetFactory(0).SetValue("session");
     Serialization::CXmlDataObject document("Preset");
     ASSERT_TRUE(saved.internals->Serialize(document));
@@ -267,7 +269,7 @@ TEST_F(AudioPluginPresetsTest, AStateReadBeforeTheFirstSetUpIsKept)
     setup.applyDefaults = true;
     setup.maxBlockSize = 512;
     restored.internals->InitializeProcessing(48000.0, setup);
-    EXPECT_EQ(restored.inputs->Param(kGain).GetValue(), 0.25);
+    EXPECT_EQ(restored.inputs->Param(kAudioPluginPresetsGain).GetValue(), 0.25);
     const std::unique_ptr<const char[]> label(
         restored.internals->GetInputStrings().GetFactory(0).CreateValue());
     EXPECT_STREQ(label.get(), "session");
@@ -299,7 +301,7 @@ TEST_F(AudioPluginPresetsTest, SteppingStaysInTheBankOnlyWhenAsked)
     presets.SelectProgram(2);
     presets.SelectNextPreset();
     EXPECT_EQ(presets.GetCurrentPresetIndex(), 3);
-    EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 1.25);
+    EXPECT_EQ(plugin.inputs->Param(kAudioPluginPresetsGain).GetValue(), 1.25);
     presets.SelectPreviousPreset();
     EXPECT_EQ(presets.GetCurrentPresetIndex(), 2);
 }
@@ -346,7 +348,7 @@ TEST_F(AudioPluginPresetsTest, ProgramsSelectPresets)
         EXPECT_EQ(presets.SelectPresetInBank(c.bank, c.program), c.isSelected);
         EXPECT_EQ(presets.GetCurrentPresetIndex(), c.index);
         EXPECT_EQ(presets.GetCurrentBankIndex(), presets.GetBankOfProgram(c.index));
-        EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), c.gain);
+        EXPECT_EQ(plugin.inputs->Param(kAudioPluginPresetsGain).GetValue(), c.gain);
     }
     // Past the end wraps to the first program, below 0 to the last.
     presets.SelectProgram(6);
@@ -383,25 +385,25 @@ TEST_F(AudioPluginPresetsTest, ABrokenPresetIsRefusedAndChangesNothing)
     CAudioPluginPresets& presets = plugin.internals->GetPresets();
     CoreUtilities::CMemMessageLog log;
     presets.SetMessageLog(&log);
-    plugin.inputs->Param(kGain).SetValue(1.5);
+    plugin.inputs->Param(kAudioPluginPresetsGain).SetValue(1.5);
     const std::string good = user + "Good.preset";
     ASSERT_TRUE(presets.SavePreset(good.c_str(), nullptr));
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
         const std::string path = home / (std::string("broken/") + c.name + ".preset");
-        WriteFile(path, c.text);
+        AudioPluginPresetsWriteFile(path, c.text);
         const uint32_t errors = log.GetCount(Core::kMessageTypeError);
         EXPECT_FALSE(presets.LoadPresetFile(path.c_str(), nullptr));
         EXPECT_EQ(log.GetCount(Core::kMessageTypeError), errors + 1);
-        EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 1.5);
+        EXPECT_EQ(plugin.inputs->Param(kAudioPluginPresetsGain).GetValue(), 1.5);
         EXPECT_STREQ(presets.GetCurrentPresetName().c_str(), "Good");
         EXPECT_STREQ(presets.GetCurrentPresetFilePath().c_str(), good.c_str());
         EXPECT_EQ(presets.GetCurrentPresetIndex(), 0);
     }
     const std::string missing = home / "broken/missing.preset";
     EXPECT_FALSE(presets.LoadPresetFile(missing.c_str(), nullptr));
-    EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 1.5);
+    EXPECT_EQ(plugin.inputs->Param(kAudioPluginPresetsGain).GetValue(), 1.5);
     presets.SetMessageLog(nullptr);
 }
 
@@ -416,7 +418,7 @@ TEST_F(AudioPluginPresetsTest, AFailedSaveIsAFailureAndKeepsTheOldFile)
     const std::string before = ReadFile(path);
 
     plugin.model.failsWrite = true;
-    plugin.inputs->Param(kGain).SetValue(1.5);
+    plugin.inputs->Param(kAudioPluginPresetsGain).SetValue(1.5);
     EXPECT_FALSE(presets.SavePreset(path.c_str(), nullptr));
     EXPECT_EQ(ReadFile(path), before);
     plugin.model.failsWrite = false;

@@ -36,8 +36,8 @@ namespace
 using Testing::CPluginTestHome;
 using Testing::CStatePlugin;
 
-constexpr int kGain = 1;
-constexpr int kMute = 2;
+constexpr int kAudioPluginStateGain = 1;
+constexpr int kAudioPluginStateMute = 2;
 
 double ClipMark(CStatePlugin& plugin, int index = 0)
 {
@@ -79,8 +79,8 @@ std::string Label(CStatePlugin& plugin)
 void ChangeEverything(CStatePlugin& plugin)
 {
     plugin.inputs->Param(0).SetValue(1.0);
-    plugin.inputs->Param(kGain).SetValue(1.75);
-    plugin.inputs->Param(kMute).SetValue(1.0);
+    plugin.inputs->Param(kAudioPluginStateGain).SetValue(1.75);
+    plugin.inputs->Param(kAudioPluginStateMute).SetValue(1.0);
     plugin.internals->GetInputStrings().GetFactory(0).SetValue("warm");
     plugin.internals->GetInputCurves().GetFactory(0).SetValue(Math::CConstantFunction(0.25));
     SetClipMark(plugin, 3.0);
@@ -88,8 +88,8 @@ void ChangeEverything(CStatePlugin& plugin)
     CMIDIController& midi = plugin.internals->GetMIDIController();
     plugin.internals->SetMIDIInputDefault(false);
     plugin.internals->SetMIDIOutputDefault(false);
-    midi.GetInputSettings().GetAt(kGain).SetChannel(3);
-    midi.GetInputSettings().GetAt(kGain).SetNumber(74);
+    midi.GetInputSettings().GetAt(kAudioPluginStateGain).SetChannel(3);
+    midi.GetInputSettings().GetAt(kAudioPluginStateGain).SetNumber(74);
     midi.GetOutputSettings().GetAt(0).SetNumber(20);
     midi.SetMIDIOutForInputParamsEnabled(true);
     midi.SetMIDIOutForProgramChangeEnabled(true);
@@ -106,8 +106,8 @@ void ChangeEverything(CStatePlugin& plugin)
 void ExpectEverythingChanged(CStatePlugin& plugin)
 {
     EXPECT_EQ(plugin.inputs->Param(0).GetValue(), 1.0);
-    EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 1.75);
-    EXPECT_EQ(plugin.inputs->Param(kMute).GetValue(), 1.0);
+    EXPECT_EQ(plugin.inputs->Param(kAudioPluginStateGain).GetValue(), 1.75);
+    EXPECT_EQ(plugin.inputs->Param(kAudioPluginStateMute).GetValue(), 1.0);
     EXPECT_EQ(Label(plugin), "warm");
     EXPECT_EQ(CurveLevel(plugin), 0.25);
     EXPECT_EQ(ClipMark(plugin), 3.0);
@@ -115,8 +115,8 @@ void ExpectEverythingChanged(CStatePlugin& plugin)
     CMIDIController& midi = plugin.internals->GetMIDIController();
     EXPECT_FALSE(plugin.internals->IsMIDIInputDefault());
     EXPECT_FALSE(plugin.internals->IsMIDIOutputDefault());
-    EXPECT_EQ(midi.GetInputSettings().GetAt(kGain).GetChannel(), 3);
-    EXPECT_EQ(midi.GetInputSettings().GetAt(kGain).GetNumber(), 74);
+    EXPECT_EQ(midi.GetInputSettings().GetAt(kAudioPluginStateGain).GetChannel(), 3);
+    EXPECT_EQ(midi.GetInputSettings().GetAt(kAudioPluginStateGain).GetNumber(), 74);
     EXPECT_EQ(midi.GetOutputSettings().GetAt(0).GetNumber(), 20);
     EXPECT_TRUE(midi.IsMIDIOutForInputParamsEnabled());
     EXPECT_TRUE(midi.IsMIDIOutForProgramChangeEnabled());
@@ -133,8 +133,8 @@ void ExpectEverythingChanged(CStatePlugin& plugin)
 void ExpectDefaults(CStatePlugin& plugin)
 {
     EXPECT_EQ(plugin.inputs->Param(0).GetValue(), 0.0);
-    EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 1.0);
-    EXPECT_EQ(plugin.inputs->Param(kMute).GetValue(), 0.0);
+    EXPECT_EQ(plugin.inputs->Param(kAudioPluginStateGain).GetValue(), 1.0);
+    EXPECT_EQ(plugin.inputs->Param(kAudioPluginStateMute).GetValue(), 0.0);
     EXPECT_EQ(Label(plugin), "");
     EXPECT_EQ(CurveLevel(plugin), 0.5);
     EXPECT_EQ(ClipMark(plugin), -1.0);
@@ -187,7 +187,7 @@ TEST_F(AudioPluginStateTest, ARoundTripRestoresEveryValue)
 
     // The same instance, changed again in between, comes back too.
     plugin.internals->GetInputStrings().GetFactory(0).SetValue("cold");
-    plugin.inputs->Param(kGain).SetValue(0.2);
+    plugin.inputs->Param(kAudioPluginStateGain).SetValue(0.2);
     plugin.core->state.phase = 0.0;
     ASSERT_TRUE(plugin.internals->DeSerialize(saved.document));
     ExpectEverythingChanged(plugin);
@@ -233,7 +233,7 @@ TEST_F(AudioPluginStateTest, OlderVersionsResetWhatTheyDidNotHold)
         CStatePlugin plugin(home);
         SetClipMark(plugin, 5.0, 1);
         ASSERT_TRUE(plugin.internals->DeSerialize(saved.document));
-        EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 1.75);
+        EXPECT_EQ(plugin.inputs->Param(kAudioPluginStateGain).GetValue(), 1.75);
         EXPECT_EQ(Label(plugin), c.restoresObjects ? "warm" : "");
         EXPECT_EQ(CurveLevel(plugin), c.restoresObjects ? 0.25 : 0.5);
         EXPECT_EQ(ClipMark(plugin), c.restoresObjects ? 3.0 : -1.0);
@@ -319,7 +319,7 @@ TEST_F(AudioPluginStateTest, EachContextReadsItsEntries)
         EXPECT_EQ(plugin.internals->GetMIDIController().GetNextPresetSetting().GetNumber(),
                   c.restoresNavigation ? 80 : 0);
         // A preset is a sound: the values always come.
-        EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 1.75);
+        EXPECT_EQ(plugin.inputs->Param(kAudioPluginStateGain).GetValue(), 1.75);
         EXPECT_EQ(Label(plugin), "warm");
     }
 }
@@ -368,11 +368,14 @@ TEST_F(AudioPluginStateTest, AHostLockedLoadLeavesTheMIDISetUp)
     ASSERT_TRUE(plugin.internals->DeSerialize(saved.document));
     EXPECT_EQ(locked->GetValue(), 1.0);
     EXPECT_TRUE(plugin.internals->IsMIDIInputDefault());
-    EXPECT_NE(plugin.internals->GetMIDIController().GetInputSettings().GetAt(kGain).GetNumber(),
+    EXPECT_NE(plugin.internals->GetMIDIController()
+                  .GetInputSettings()
+                  .GetAt(kAudioPluginStateGain)
+                  .GetNumber(),
               74);
     EXPECT_EQ(plugin.internals->GetMIDIProgramChangeChannel(), 9);
     EXPECT_FALSE(plugin.internals->GetPresets().IsCyclingInBank());
-    EXPECT_EQ(plugin.inputs->Param(kGain).GetValue(), 1.75);
+    EXPECT_EQ(plugin.inputs->Param(kAudioPluginStateGain).GetValue(), 1.75);
 }
 
 TEST_F(AudioPluginStateTest, AnIOChoiceOutsideTheCoreListIsIgnored)
@@ -406,7 +409,10 @@ TEST_F(AudioPluginStateTest, FollowingTheGlobalSettingsIgnoresStoredOnes)
     CStatePlugin plugin(home);
     ASSERT_TRUE(plugin.internals->DeSerialize(saved.document));
     EXPECT_TRUE(plugin.internals->IsMIDIInputDefault());
-    EXPECT_NE(plugin.internals->GetMIDIController().GetInputSettings().GetAt(kGain).GetNumber(),
+    EXPECT_NE(plugin.internals->GetMIDIController()
+                  .GetInputSettings()
+                  .GetAt(kAudioPluginStateGain)
+                  .GetNumber(),
               74);
     EXPECT_EQ(plugin.internals->GetMIDIController().GetOutputSettings().GetAt(0).GetNumber(), 20);
 }
@@ -505,7 +511,7 @@ TEST_F(AudioPluginStateTest, TheReaderBracketsItsWork)
     CStatePlugin plugin(home);
     CContextStream saved(nullptr);
     ASSERT_TRUE(plugin.internals->Serialize(saved.document));
-    auto& gain = plugin.inputs->Param(kGain);
+    auto& gain = plugin.inputs->Param(kAudioPluginStateGain);
     Testing::CCountingCommand onBegin;
     Testing::CCountingCommand onEnd;
     gain.GetBeginCaptureEvent().AddListener(onBegin);
@@ -589,7 +595,7 @@ TEST_F(AudioPluginStateTest, HostileEntriesAreReadAsMissing)
         Serialization::CXmlDataObject document("Preset");
         ASSERT_TRUE(document.Parse(c.text.c_str()));
         ASSERT_TRUE(plugin.internals->DeSerialize(document));
-        const double gain = plugin.inputs->Param(kGain).GetValue();
+        const double gain = plugin.inputs->Param(kAudioPluginStateGain).GetValue();
         EXPECT_TRUE(gain >= 0.0 && gain <= 2.0) << gain;
         if (!std::isnan(c.gain))
         {

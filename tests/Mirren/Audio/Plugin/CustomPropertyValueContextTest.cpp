@@ -36,11 +36,11 @@ public:
 };
 
 // Answers every id of the context and records what it was given.
-class CContextValue final : public Runtime::IDynamicObject,
-                            public ICustomPropertyContextTarget,
-                            public ICustomPropertyHandleTarget,
-                            public IProcessingSetupTarget,
-                            public DSP::ISampleRate
+class CCustomPropertyValueContextContextValue final : public Runtime::IDynamicObject,
+                                                      public ICustomPropertyContextTarget,
+                                                      public ICustomPropertyHandleTarget,
+                                                      public IProcessingSetupTarget,
+                                                      public DSP::ISampleRate
 {
 public:
     Runtime::IDynamicObject* context = nullptr;
@@ -91,7 +91,7 @@ TEST(CustomPropertyValueContextTest, EveryPartReachesAValueThatAsksForIt)
     setup.sampleRate = 48000.0;
     setup.maxBlockSize = 512;
     setup.ioConfigIndex = 1;
-    CContextValue value;
+    CCustomPropertyValueContextContextValue value;
     InitCustomPropertyValue(value, &owner, &property, &setup);
     EXPECT_EQ(&context, value.context);
     EXPECT_EQ(&property, value.handle);
@@ -110,7 +110,7 @@ TEST(CustomPropertyValueContextTest, EveryPartReachesAValueThatAsksForIt)
 TEST(CustomPropertyValueContextTest, MissingArgumentsAndSilentValuesAreLeftAlone)
 {
     COwner ownerWithoutContext;
-    CContextValue value;
+    CCustomPropertyValueContextContextValue value;
     ApplyCustomPropertyContext(value, &ownerWithoutContext, nullptr, nullptr);
     EXPECT_EQ(nullptr, value.context);
     EXPECT_EQ(nullptr, value.handle);

@@ -36,7 +36,7 @@ using DataModel::Testing::TakeText;
 
 // Descriptions held in a standard vector, shown through the framework's read-only vector.
 template<typename IConstInfo, typename CInfo>
-class CInfoList final : public Containers::IConstVector<IConstInfo>
+class CMTCaptureObjectFactoriesInfoList final : public Containers::IConstVector<IConstInfo>
 {
 public:
     std::vector<std::unique_ptr<CInfo>> infos;
@@ -65,7 +65,7 @@ private:
 
 TEST(MTRefCountCaptureObjectFactoriesTest, EachFactoryCopiesItsDescriptionAndPublishesItsDefault)
 {
-    CInfoList<IConstStringInfo, CStringInfo> infos;
+    CMTCaptureObjectFactoriesInfoList<IConstStringInfo, CStringInfo> infos;
     infos.infos.push_back(std::make_unique<CStringInfo>("Title", "", "Strip"));
     infos.infos.push_back(std::make_unique<CStringInfo>("Comment", "notes", nullptr));
     CLockProbe lock;
@@ -90,7 +90,7 @@ TEST(MTRefCountCaptureObjectFactoriesTest, EachFactoryCopiesItsDescriptionAndPub
 TEST(MTRefCountCaptureObjectFactoriesTest, CustomPropertiesCopyTheWholeDescription)
 {
     SPropertyCounters counters;
-    CInfoList<IConstCustomPropertyInfo, CCustomPropertyInfo> infos;
+    CMTCaptureObjectFactoriesInfoList<IConstCustomPropertyInfo, CCustomPropertyInfo> infos;
     infos.infos.push_back(std::make_unique<CCustomPropertyInfo>("Impulse", ""));
     infos.infos[0]->SetDefault(CPropertyProbe(counters, 9));
 
@@ -104,7 +104,7 @@ TEST(MTRefCountCaptureObjectFactoriesTest, CustomPropertiesCopyTheWholeDescripti
 
 TEST(ConstMTCaptureObjectFactoriesTest, EachFactoryHoldsTheInitialValueOfItsIndex)
 {
-    CInfoList<IConstStringInfo, CStringInfo> infos;
+    CMTCaptureObjectFactoriesInfoList<IConstStringInfo, CStringInfo> infos;
     infos.infos.push_back(std::make_unique<CStringInfo>("First", "", "default 1"));
     infos.infos.push_back(std::make_unique<CStringInfo>("Second", "", "default 2"));
     const CTextList initial({"one", "two"});
@@ -125,7 +125,7 @@ TEST(ConstMTCaptureObjectFactoriesTest, EachFactoryHoldsTheInitialValueOfItsInde
 
 TEST(ConstMTCaptureObjectFactoriesTest, CurvesStartAsCopiesOfTheInitialCurves)
 {
-    CInfoList<IConstCurveInfo, CCurveInfo> infos;
+    CMTCaptureObjectFactoriesInfoList<IConstCurveInfo, CCurveInfo> infos;
     infos.infos.push_back(std::make_unique<CCurveInfo>("Curve", ""));
     const Math::CConstantFunction initialCurve(0.25);
     class CCurveList final : public Containers::IConstValueVector<const Math::IFunction&>

@@ -38,18 +38,19 @@ using DataModel::Testing::GetProbeContent;
 using DataModel::Testing::SPropertyCounters;
 using DataModel::Testing::TakeText;
 
-using CTextFactory = TMTRefCountCaptureObjectFactory<const char*, IConstStringInfo, CStringInfo>;
-using CCurveFactory =
+using CMTRefCountCaptureObjectFactoryTextFactory =
+    TMTRefCountCaptureObjectFactory<const char*, IConstStringInfo, CStringInfo>;
+using CMTRefCountCaptureObjectFactoryCurveFactory =
     TMTRefCountCaptureObjectFactory<const Math::IFunction&, IConstCurveInfo, CCurveInfo>;
-using CSurfaceFactory =
+using CMTRefCountCaptureObjectFactorySurfaceFactory =
     TMTRefCountCaptureObjectFactory<const Math::IBinaryFunction&, IConstSurfaceInfo, CSurfaceInfo>;
-using CPropertyFactory =
+using CMTRefCountCaptureObjectFactoryPropertyFactory =
     TMTRefCountCaptureObjectFactory<const IDynamicPropertyValue&, IConstCustomPropertyInfo,
                                     CCustomPropertyInfo>;
 
 TEST(MTRefCountCaptureObjectFactoryTest, StartsWithoutSnapshotAndChanged)
 {
-    CTextFactory factory;
+    CMTRefCountCaptureObjectFactoryTextFactory factory;
 
     EXPECT_TRUE(factory.HasChanged());
     EXPECT_EQ(factory.CreateValue(), nullptr);
@@ -75,16 +76,16 @@ TEST(MTRefCountCaptureObjectFactoryTest, OnlyADifferentTextIsPublished)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.next);
-        CTextFactory factory;
+        CMTRefCountCaptureObjectFactoryTextFactory factory;
         factory.SetValue("first");
-        const CTextFactory::Snapshot before = factory.TakeSnapshot();
+        const CMTRefCountCaptureObjectFactoryTextFactory::Snapshot before = factory.TakeSnapshot();
         CEventCounter changed(factory.GetValueChangedEvent());
 
         factory.SetValue(std::string(c.next).c_str());
 
         EXPECT_EQ(changed.GetCount(), c.isPublished ? 1 : 0);
         EXPECT_EQ(factory.HasChanged(), c.isPublished);
-        const CTextFactory::Snapshot after = factory.TakeSnapshot();
+        const CMTRefCountCaptureObjectFactoryTextFactory::Snapshot after = factory.TakeSnapshot();
         EXPECT_EQ(after == before, !c.isPublished);
         EXPECT_STREQ(after->Get(), c.next);
     }
@@ -92,7 +93,7 @@ TEST(MTRefCountCaptureObjectFactoryTest, OnlyADifferentTextIsPublished)
 
 TEST(MTRefCountCaptureObjectFactoryTest, ANullTextReadsAsEmpty)
 {
-    CTextFactory factory;
+    CMTRefCountCaptureObjectFactoryTextFactory factory;
     factory.SetValue(nullptr);
     static_cast<void>(factory.TakeSnapshot());
     CEventCounter changed(factory.GetValueChangedEvent());
@@ -106,16 +107,16 @@ TEST(MTRefCountCaptureObjectFactoryTest, ANullTextReadsAsEmpty)
 
 TEST(MTRefCountCaptureObjectFactoryTest, ASecondCurveComputingTheSameIsPublishedAsAClone)
 {
-    CCurveFactory factory;
+    CMTRefCountCaptureObjectFactoryCurveFactory factory;
     const Math::CConstantFunction curve(2.0);
     const Math::CConstantFunction twin(2.0);
     factory.SetValue(curve);
-    const CCurveFactory::Snapshot first = factory.TakeSnapshot();
+    const CMTRefCountCaptureObjectFactoryCurveFactory::Snapshot first = factory.TakeSnapshot();
     CEventCounter changed(factory.GetValueChangedEvent());
 
     factory.SetValue(twin);
 
-    const CCurveFactory::Snapshot second = factory.TakeSnapshot();
+    const CMTRefCountCaptureObjectFactoryCurveFactory::Snapshot second = factory.TakeSnapshot();
     EXPECT_EQ(changed.GetCount(), 1);
     EXPECT_FALSE(second == first);
     EXPECT_NE(&second->Get(), &twin);
@@ -124,9 +125,9 @@ TEST(MTRefCountCaptureObjectFactoryTest, ASecondCurveComputingTheSameIsPublished
 
 TEST(MTRefCountCaptureObjectFactoryTest, TheHeldCurveItselfPublishesNothing)
 {
-    CCurveFactory factory;
+    CMTRefCountCaptureObjectFactoryCurveFactory factory;
     factory.SetValue(Math::CConstantFunction(1.0));
-    const CCurveFactory::Snapshot held = factory.TakeSnapshot();
+    const CMTRefCountCaptureObjectFactoryCurveFactory::Snapshot held = factory.TakeSnapshot();
     CEventCounter changed(factory.GetValueChangedEvent());
 
     factory.SetValue(held->Get());
@@ -138,7 +139,7 @@ TEST(MTRefCountCaptureObjectFactoryTest, TheHeldCurveItselfPublishesNothing)
 
 TEST(MTRefCountCaptureObjectFactoryTest, SurfacesArePublishedAsClones)
 {
-    CSurfaceFactory factory;
+    CMTRefCountCaptureObjectFactorySurfaceFactory factory;
     const Math::CConstantBinaryFunction surface(4.0);
 
     factory.SetValue(surface);
@@ -152,7 +153,7 @@ TEST(MTRefCountCaptureObjectFactoryTest, SurfacesArePublishedAsClones)
 TEST(MTRefCountCaptureObjectFactoryTest, AnAdoptedValueIsPublishedItself)
 {
     SPropertyCounters counters;
-    CPropertyFactory factory;
+    CMTRefCountCaptureObjectFactoryPropertyFactory factory;
     factory.SetValue(CPropertyProbe(counters, 1));
     auto* const adopted = new CPropertyProbe(counters, 2);
     CEventCounter changed(factory.GetValueChangedEvent());
@@ -166,9 +167,9 @@ TEST(MTRefCountCaptureObjectFactoryTest, AnAdoptedValueIsPublishedItself)
 TEST(MTRefCountCaptureObjectFactoryTest, AnAdoptedEqualValueIsDeletedAndNothingFires)
 {
     SPropertyCounters counters;
-    CPropertyFactory factory;
+    CMTRefCountCaptureObjectFactoryPropertyFactory factory;
     factory.SetValue(CPropertyProbe(counters, 5));
-    const CPropertyFactory::Snapshot held = factory.TakeSnapshot();
+    const CMTRefCountCaptureObjectFactoryPropertyFactory::Snapshot held = factory.TakeSnapshot();
     const int deletionsBefore = counters.deletions.load();
     CEventCounter changed(factory.GetValueChangedEvent());
 
@@ -182,7 +183,7 @@ TEST(MTRefCountCaptureObjectFactoryTest, AnAdoptedEqualValueIsDeletedAndNothingF
 
 TEST(MTRefCountCaptureObjectFactoryTest, AnAdoptedEqualTextIsDeletedAndNothingFires)
 {
-    CTextFactory factory;
+    CMTRefCountCaptureObjectFactoryTextFactory factory;
     factory.SetValue("same");
     static_cast<void>(factory.TakeSnapshot());
     CEventCounter changed(factory.GetValueChangedEvent());
@@ -198,9 +199,9 @@ TEST(MTRefCountCaptureObjectFactoryTest, AnAdoptedEqualTextIsDeletedAndNothingFi
 TEST(MTRefCountCaptureObjectFactoryTest, AdoptingNullOrTheHeldObjectChangesNothing)
 {
     SPropertyCounters counters;
-    CPropertyFactory factory;
+    CMTRefCountCaptureObjectFactoryPropertyFactory factory;
     factory.SetValue(CPropertyProbe(counters, 3));
-    const CPropertyFactory::Snapshot held = factory.TakeSnapshot();
+    const CMTRefCountCaptureObjectFactoryPropertyFactory::Snapshot held = factory.TakeSnapshot();
     CEventCounter changed(factory.GetValueChangedEvent());
 
     factory.AdoptValue(nullptr);
@@ -215,9 +216,9 @@ TEST(MTRefCountCaptureObjectFactoryTest, AHeldSnapshotOutlivesAnyNumberOfPublica
 {
     constexpr int kPublications = 50;
     SPropertyCounters counters;
-    CPropertyFactory factory;
+    CMTRefCountCaptureObjectFactoryPropertyFactory factory;
     factory.SetValue(CPropertyProbe(counters, 0));
-    CPropertyFactory::Snapshot held = factory.TakeSnapshot();
+    CMTRefCountCaptureObjectFactoryPropertyFactory::Snapshot held = factory.TakeSnapshot();
 
     for (int i = 1; i <= kPublications; ++i)
         factory.SetValue(CPropertyProbe(counters, i));
@@ -240,9 +241,9 @@ TEST(MTRefCountCaptureObjectFactoryTest, AHeldSnapshotOutlivesAnyNumberOfPublica
 TEST(MTRefCountCaptureObjectFactoryTest, ASnapshotOutlivesItsFactory)
 {
     SPropertyCounters counters;
-    CPropertyFactory::Snapshot held;
+    CMTRefCountCaptureObjectFactoryPropertyFactory::Snapshot held;
     {
-        CPropertyFactory factory;
+        CMTRefCountCaptureObjectFactoryPropertyFactory factory;
         factory.SetValue(CPropertyProbe(counters, 1));
         factory.SetValue(CPropertyProbe(counters, 2));
         held = factory.TakeSnapshot();
@@ -256,7 +257,7 @@ TEST(MTRefCountCaptureObjectFactoryTest, ASnapshotOutlivesItsFactory)
 
 TEST(MTRefCountCaptureObjectFactoryTest, CopiesBelongToTheCaller)
 {
-    CTextFactory factory;
+    CMTRefCountCaptureObjectFactoryTextFactory factory;
     factory.SetValue("value");
 
     std::unique_ptr<char[]> first(factory.CreateValue());
@@ -275,7 +276,7 @@ TEST(MTRefCountCaptureObjectFactoryTest, CopiesBelongToTheCaller)
 TEST(MTRefCountCaptureObjectFactoryTest, TheGroupLockOrdersSwapsAndCopiesNotEventsOrReads)
 {
     DataModel::Testing::CLockProbe lock;
-    CTextFactory factory;
+    CMTRefCountCaptureObjectFactoryTextFactory factory;
     factory.SetLock(&lock);
     int depthInListener = -1;
     CEventCounter changed(factory.GetValueChangedEvent(),
@@ -318,7 +319,7 @@ TEST(MTRefCountCaptureObjectFactoryTest, TheGroupLockOrdersSwapsAndCopiesNotEven
 TEST(MTRefCountCaptureObjectFactoryTest, CaptureTakesNoLockAndFiresOncePerChange)
 {
     DataModel::Testing::CLockProbe lock;
-    CCurveFactory factory;
+    CMTRefCountCaptureObjectFactoryCurveFactory factory;
     factory.SetLock(&lock);
     CEventCounter begin(factory.GetBeginCaptureEvent());
     CEventCounter end(factory.GetEndCaptureEvent());
@@ -337,11 +338,11 @@ TEST(MTRefCountCaptureObjectFactoryTest, CaptureTakesNoLockAndFiresOncePerChange
 
 TEST(MTRefCountCaptureObjectFactoryTest, OnlyTextsAreTyped)
 {
-    CTextFactory text;
+    CMTRefCountCaptureObjectFactoryTextFactory text;
     text.SetValueFromText("typed");
     EXPECT_STREQ(text.TakeSnapshot()->Get(), "typed");
 
-    CCurveFactory curve;
+    CMTRefCountCaptureObjectFactoryCurveFactory curve;
     curve.GetWritableInfo().SetName("Curve");
     curve.SetValueFromText("typed");
     EXPECT_FALSE(curve.TakeSnapshot());

@@ -26,7 +26,7 @@ namespace
 using DataModel::Objects::CCurveInfo;
 using DataModel::Objects::IConstCurveInfo;
 
-using CCurveFactory =
+using CMTRefCountSnapshotNeverWaitsCurveFactory =
     TMTRefCountCaptureObjectFactory<const Math::IFunction&, IConstCurveInfo, CCurveInfo>;
 
 // Long enough for any correct read on a loaded machine; only a reader that is stuck reaches it.
@@ -83,7 +83,7 @@ TEST(MTRefCountSnapshotNeverWaitsTest, AReaderIsNeverHeldUpByAWriterInTheGroupLo
     {
         SCOPED_TRACE(c.name);
         System::CCriticalSection groupLock;
-        CCurveFactory factory;
+        CMTRefCountSnapshotNeverWaitsCurveFactory factory;
         factory.SetLock(&groupLock);
         SGate gate;
         auto* const curve = new CSlowCurve(3.0, gate);
@@ -109,7 +109,8 @@ TEST(MTRefCountSnapshotNeverWaitsTest, AReaderIsNeverHeldUpByAWriterInTheGroupLo
             [&]
             {
                 EXPECT_TRUE(factory.HasChanged());
-                const CCurveFactory::Snapshot snapshot = factory.TakeSnapshot();
+                const CMTRefCountSnapshotNeverWaitsCurveFactory::Snapshot snapshot =
+                    factory.TakeSnapshot();
                 return snapshot ? snapshot->Get().Evaluate(0.0) : -1.0;
             });
         std::future<double> value = read.get_future();
@@ -130,7 +131,7 @@ TEST(MTRefCountSnapshotNeverWaitsTest, AReaderSeesPublicationsMadeWhileTheLockIs
     // The group lock is recursive: its holder publishes too, and the reader on another thread
     // still gets each new snapshot at once.
     System::CCriticalSection groupLock;
-    CCurveFactory factory;
+    CMTRefCountSnapshotNeverWaitsCurveFactory factory;
     factory.SetLock(&groupLock);
     factory.SetValue(Math::CConstantFunction(1.0));
     static_cast<void>(factory.TakeSnapshot());

@@ -33,8 +33,9 @@ using DataModel::Testing::CPropertyProbe;
 using DataModel::Testing::GetProbeContent;
 using DataModel::Testing::SPropertyCounters;
 
-using CTextFactory = TMTRefCountCaptureObjectFactory<const char*, IConstStringInfo, CStringInfo>;
-using CPropertyFactory =
+using CMTRefCountSnapshotStressTextFactory =
+    TMTRefCountCaptureObjectFactory<const char*, IConstStringInfo, CStringInfo>;
+using CMTRefCountSnapshotStressPropertyFactory =
     TMTRefCountCaptureObjectFactory<const IDynamicPropertyValue&, IConstCustomPropertyInfo,
                                     CCustomPropertyInfo>;
 
@@ -110,7 +111,7 @@ template<typename Factory, typename Publish, typename IsWhole>
 TEST(MTRefCountSnapshotStressTest, KeptTextsStayWholeWhileOthersPublish)
 {
     System::CCriticalSection lock;
-    CTextFactory factory;
+    CMTRefCountSnapshotStressTextFactory factory;
     factory.SetLock(&lock);
     factory.SetValue(std::string(kTextLength, 'a').c_str());
 
@@ -131,7 +132,7 @@ TEST(MTRefCountSnapshotStressTest, KeptPropertiesStayAliveWhileOthersAdoptWithou
 {
     SPropertyCounters counters;
     {
-        CPropertyFactory factory;
+        CMTRefCountSnapshotStressPropertyFactory factory;
         factory.SetValue(CPropertyProbe(counters, 0));
 
         const int numDamaged = RunConcurrently(
@@ -161,14 +162,14 @@ TEST(MTRefCountSnapshotStressTest, AReaderThatFollowsTheChangedFlagEndsOnTheLast
     // old value for good.
     constexpr int kPublications = 20000;
     SPropertyCounters counters;
-    CPropertyFactory factory;
+    CMTRefCountSnapshotStressPropertyFactory factory;
     factory.SetValue(CPropertyProbe(counters, 0));
     std::atomic<bool> isWriting{true};
     int lastSeen = -1;
     std::thread reader(
         [&]
         {
-            CPropertyFactory::Snapshot kept;
+            CMTRefCountSnapshotStressPropertyFactory::Snapshot kept;
             const auto follow = [&]
             {
                 if (factory.HasChanged())

@@ -22,7 +22,7 @@ using DataModel::Objects::CParamInfo;
 using DataModel::Objects::kParamTypeBoolean;
 using DataModel::Objects::kParamTypeReal;
 
-constexpr double kRate = 48000.0;
+constexpr double kParamSlopeLimitsRate = 48000.0;
 
 // maxSlope and minSlope of 0 leave the entry out.
 CParamInfo MakeParam(double maxSlope, double minSlope, int type = kParamTypeReal)
@@ -51,7 +51,7 @@ public:
         params.Add(param);
         variations.Initialize(Inputs(), 2);
         variations.Commit(true);
-        limits.Build(params, kRate);
+        limits.Build(params, kParamSlopeLimitsRate);
     }
 
     DSP::CFilterInputsInfo Inputs() const
@@ -100,16 +100,19 @@ TEST(ParamSlopeLimitsTest, TablesFromMetadata)
         double fall;
     };
     for (const SCase test : {SCase{0.0, 0.0, kParamTypeReal, 0.0, 0.0},
-                             SCase{10.0, 0.0, kParamTypeReal, 10.0 / kRate, 10.0 / kRate},
-                             SCase{10.0, -2.0, kParamTypeReal, 10.0 / kRate, 2.0 / kRate},
-                             SCase{0.0, -2.0, kParamTypeReal, 0.0, 2.0 / kRate},
+                             SCase{10.0, 0.0, kParamTypeReal, 10.0 / kParamSlopeLimitsRate,
+                                   10.0 / kParamSlopeLimitsRate},
+                             SCase{10.0, -2.0, kParamTypeReal, 10.0 / kParamSlopeLimitsRate,
+                                   2.0 / kParamSlopeLimitsRate},
+                             SCase{0.0, -2.0, kParamTypeReal, 0.0, 2.0 / kParamSlopeLimitsRate},
                              // The type plays no part.
-                             SCase{4.0, 0.0, kParamTypeBoolean, 4.0 / kRate, 4.0 / kRate}})
+                             SCase{4.0, 0.0, kParamTypeBoolean, 4.0 / kParamSlopeLimitsRate,
+                                   4.0 / kParamSlopeLimitsRate}})
     {
         DSP::CParamInfos params;
         params.Add(MakeParam(test.maxSlope, test.minSlope, test.type));
         CParamSlopeLimits limits(1);
-        limits.Build(params, kRate);
+        limits.Build(params, kParamSlopeLimitsRate);
         EXPECT_DOUBLE_EQ(limits.GetMaximumRise().GetAt(0), test.rise) << test.maxSlope;
         EXPECT_DOUBLE_EQ(limits.GetMaximumFall().GetAt(0), test.fall) << test.minSlope;
     }
@@ -122,11 +125,11 @@ TEST(ParamSlopeLimitsTest, NoSampleRateKeepsTheTablesAndANewRateRescalesThem)
     CParamSlopeLimits limits(1);
     limits.Build(params, 0.0);
     EXPECT_EQ(limits.GetMaximumRise().GetAt(0), 0.0);
-    limits.Build(params, kRate);
+    limits.Build(params, kParamSlopeLimitsRate);
     limits.Build(params, -1.0);
-    EXPECT_DOUBLE_EQ(limits.GetMaximumRise().GetAt(0), 10.0 / kRate);
-    limits.Build(params, 2 * kRate);
-    EXPECT_DOUBLE_EQ(limits.GetMaximumRise().GetAt(0), 5.0 / kRate);
+    EXPECT_DOUBLE_EQ(limits.GetMaximumRise().GetAt(0), 10.0 / kParamSlopeLimitsRate);
+    limits.Build(params, 2 * kParamSlopeLimitsRate);
+    EXPECT_DOUBLE_EQ(limits.GetMaximumRise().GetAt(0), 5.0 / kParamSlopeLimitsRate);
 }
 
 TEST(ParamSlopeLimitsTest, MaxSlopeTenRisesAndFallsOverTenBlocks)

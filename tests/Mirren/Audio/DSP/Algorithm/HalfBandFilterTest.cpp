@@ -13,7 +13,7 @@ namespace Mirren::Audio::DSP::Algorithm
 namespace
 {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kHalfBandFilterPi = 3.141592653589793;
 
 void ExpectSameCoefficients(const CHalfBandFilter& actual, const CHalfBandFilter& expected)
 {
@@ -39,11 +39,12 @@ std::vector<double> ImpulseResponse(int order, uint8_t set, int pairs)
 }
 
 // |H| at frequency (a fraction of the high rate).
-double Magnitude(const std::vector<double>& response, double frequency)
+double HalfBandFilterMagnitude(const std::vector<double>& response, double frequency)
 {
     std::complex<double> sum = 0.0;
     for (size_t n = 0; n < response.size(); ++n)
-        sum += response[n] * std::polar(1.0, -2.0 * kPi * frequency * static_cast<double>(n));
+        sum += response[n] *
+               std::polar(1.0, -2.0 * kHalfBandFilterPi * frequency * static_cast<double>(n));
     return std::abs(sum);
 }
 
@@ -137,13 +138,13 @@ TEST(HalfBandFilterTest, HalfPowerAtAQuarterOfTheHighRateAndTheStopbandOfEachRow
         {
             SCOPED_TRACE(::testing::Message() << "set " << int{set} << " order " << order);
             const std::vector<double> response = ImpulseResponse(order, set, 1 << 13);
-            EXPECT_NEAR(20.0 * std::log10(Magnitude(response, 0.25)), -3.0103, 1e-3);
+            EXPECT_NEAR(20.0 * std::log10(HalfBandFilterMagnitude(response, 0.25)), -3.0103, 1e-3);
             const double figure = (set == 0 ? kSet0 : kSet1)[order];
             if (figure == 0.0)
                 continue;
             double worst = 0.0;
             for (double frequency = 0.30; frequency <= 0.5; frequency += 0.0025)
-                worst = std::max(worst, Magnitude(response, frequency));
+                worst = std::max(worst, HalfBandFilterMagnitude(response, frequency));
             EXPECT_LE(20.0 * std::log10(worst), -(figure - 1.0));
         }
     }

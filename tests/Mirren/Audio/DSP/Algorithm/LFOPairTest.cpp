@@ -14,12 +14,12 @@ namespace Mirren::Audio::DSP::Algorithm
 namespace
 {
 
-constexpr int32_t kSize = 4096;
+constexpr int32_t kLFOPairSize = 4096;
 
 struct CPair
 {
-    CLFO lfoA{kSize};
-    CLFO lfoB{kSize};
+    CLFO lfoA{kLFOPairSize};
+    CLFO lfoB{kLFOPairSize};
 
     CPair() { FillLFOPair(lfoA, lfoB); }
 };
@@ -30,7 +30,7 @@ TEST(LFOPairTest, ShapesAreTheCosineAndThePeakedCosine)
     for (const double x : {0.0, 0.125, 0.25, 0.4, 0.5, 0.75, 0.9})
     {
         SCOPED_TRACE(x);
-        const double position = x * kSize;
+        const double position = x * kLFOPairSize;
         const double centred = 2.0 * x - 1.0;
         EXPECT_NEAR(pair.lfoA.ValueAt(position), std::cos(2.0 * std::numbers::pi * x), 1e-6);
         EXPECT_NEAR(pair.lfoB.ValueAt(position),
@@ -39,8 +39,8 @@ TEST(LFOPairTest, ShapesAreTheCosineAndThePeakedCosine)
     // Both start at the top and reach the bottom at half a cycle.
     EXPECT_FLOAT_EQ(pair.lfoA.ValueAt(0.0), 1.0);
     EXPECT_FLOAT_EQ(pair.lfoB.ValueAt(0.0), 1.0);
-    EXPECT_FLOAT_EQ(pair.lfoA.ValueAt(kSize / 2), -1.0);
-    EXPECT_FLOAT_EQ(pair.lfoB.ValueAt(kSize / 2), -1.0);
+    EXPECT_FLOAT_EQ(pair.lfoA.ValueAt(kLFOPairSize / 2), -1.0);
+    EXPECT_FLOAT_EQ(pair.lfoB.ValueAt(kLFOPairSize / 2), -1.0);
 }
 
 TEST(LFOPairTest, WeightMixesTheShapes)
@@ -48,7 +48,7 @@ TEST(LFOPairTest, WeightMixesTheShapes)
     // Three tenths of a cycle in: lfoA is near its zero crossing while lfoB is near its floor, so
     // every weight gives a distinct value.
     const CPair pair;
-    const double position = kSize * 0.3;
+    const double position = kLFOPairSize * 0.3;
     const auto a = static_cast<float>(pair.lfoA.ValueAt(position));
     const auto b = static_cast<float>(pair.lfoB.ValueAt(position));
     ASSERT_GT(std::fabs(a - b), 0.1f);
@@ -78,12 +78,12 @@ TEST(LFOPairTest, ReadUsesEachOscillatorsOwnPositionThenAdvancesBoth)
     pair.lfoA.offset = 30.0;
     pair.lfoA.increment = 2.0;
     pair.lfoB.phase = 500.0;
-    pair.lfoB.offset = kSize * 0.5;
+    pair.lfoB.offset = kLFOPairSize * 0.5;
     pair.lfoB.increment = 3.0;
     const double extraSamples = 7.0;
     const float weight = 0.4f;
     const double positionA = 100.0 + 30.0 + 2.0 * extraSamples;
-    const double positionB = 500.0 + kSize * 0.5 + 3.0 * extraSamples;
+    const double positionB = 500.0 + kLFOPairSize * 0.5 + 3.0 * extraSamples;
     const float expected = PeekLFOPair(pair.lfoA, pair.lfoB, weight, positionA, positionB);
 
     EXPECT_EQ(ReadLFOPair(pair.lfoA, pair.lfoB, weight, extraSamples), expected);
@@ -99,10 +99,10 @@ TEST(LFOPairTest, ReadOverACycleFollowsTheMix)
     // Swing +100 % reads lfoB half a cycle later, inverted: a full cycle of reads is then
     // -lfoB shifted by half a cycle at every sample.
     CPair pair;
-    const double increment = kSize / 64.0;
+    const double increment = kLFOPairSize / 64.0;
     pair.lfoA.increment = increment;
     pair.lfoB.increment = increment;
-    pair.lfoB.offset = kSize * 0.5;
+    pair.lfoB.offset = kLFOPairSize * 0.5;
     for (int32_t sample = 0; sample < 64; ++sample)
     {
         SCOPED_TRACE(sample);

@@ -16,7 +16,7 @@ namespace
 
 using Mirren::Testing::CTempoTransport;
 
-constexpr double kRate = 48000.0;
+constexpr double kLFORate = 48000.0;
 constexpr double kQuarter = 1.0; // "1/4"
 
 TEST(LFOTest, SizesRoundUpToPowersOfTwo)
@@ -94,7 +94,7 @@ TEST(LFOTest, ReadWrapsAndInterpolates)
 TEST(LFOTest, PhaseBookkeeping)
 {
     CLFO lfo(4096);
-    lfo.increment = 4096.0 * 2.0 / kRate; // 2 Hz: 24000 samples per cycle
+    lfo.increment = 4096.0 * 2.0 / kLFORate; // 2 Hz: 24000 samples per cycle
     lfo.SetPosition(30000);
     EXPECT_NEAR(lfo.phase, 30000 * lfo.increment, 1e-9); // not reduced
     EXPECT_NEAR(lfo.GetSamplesIntoCycle(0), 6000.0, 1e-6);
@@ -117,7 +117,7 @@ TEST(LFOTest, AdvanceMatchesProcessedSamples)
     {
         SCOPED_TRACE(samples);
         CLFO skipped(4096);
-        skipped.increment = 4096.0 * 3.3 / kRate;
+        skipped.increment = 4096.0 * 3.3 / kLFORate;
         skipped.phase = 700.25;
         CLFO processed(skipped);
         skipped.Advance(samples);
@@ -200,8 +200,8 @@ TEST(LFOTempoSyncTest, TempoBecomesBeatsPerSecond)
         transport.denominator = c.denominator;
         transport.quarterNotes = 1.25;
         CLFOTempoSync sync;
-        sync.SetSampleRate(kRate);
-        EXPECT_EQ(sync.UpdateFromTransport(kRate, 0.0, &transport, kQuarter),
+        sync.SetSampleRate(kLFORate);
+        EXPECT_EQ(sync.UpdateFromTransport(kLFORate, 0.0, &transport, kQuarter),
                   c.beatsPerSecond != 0.0);
         EXPECT_EQ(sync.beatsPerSecond, c.beatsPerSecond);
         EXPECT_TRUE(std::isfinite(sync.targetOffset));
@@ -214,24 +214,24 @@ TEST(LFOTempoSyncTest, TargetIsHostPositionMinusOscillatorPosition)
     CTempoTransport transport;
     transport.quarterNotes = 10.25; // 2 beats/s: 246000 samples, 6000 into a 24000 cycle
     CLFOTempoSync sync;
-    sync.SetSampleRate(kRate);
-    EXPECT_TRUE(sync.UpdateFromTransport(kRate, 1000.0, &transport, kQuarter));
+    sync.SetSampleRate(kLFORate);
+    EXPECT_TRUE(sync.UpdateFromTransport(kLFORate, 1000.0, &transport, kQuarter));
     EXPECT_EQ(sync.beatsPerSecond, 2.0);
     EXPECT_NEAR(sync.targetOffset, 5000.0, 1e-6);
-    EXPECT_FALSE(sync.UpdateFromTransport(kRate, 1000.0, &transport, kQuarter));
+    EXPECT_FALSE(sync.UpdateFromTransport(kLFORate, 1000.0, &transport, kQuarter));
 
     // A stopped host, or a position that is not finite, keeps the target.
     transport.quarterNotes = 10.5;
     transport.playing = false;
-    (void)sync.UpdateFromTransport(kRate, 1000.0, &transport, kQuarter);
+    (void)sync.UpdateFromTransport(kLFORate, 1000.0, &transport, kQuarter);
     EXPECT_NEAR(sync.targetOffset, 5000.0, 1e-6);
     transport.playing = true;
     transport.quarterNotes = std::numeric_limits<double>::quiet_NaN();
-    (void)sync.UpdateFromTransport(kRate, 1000.0, &transport, kQuarter);
+    (void)sync.UpdateFromTransport(kLFORate, 1000.0, &transport, kQuarter);
     EXPECT_NEAR(sync.targetOffset, 5000.0, 1e-6);
 
     // Without a transport nothing changes.
-    EXPECT_FALSE(sync.UpdateFromTransport(kRate, 0.0, nullptr, kQuarter));
+    EXPECT_FALSE(sync.UpdateFromTransport(kLFORate, 0.0, nullptr, kQuarter));
     EXPECT_NEAR(sync.targetOffset, 5000.0, 1e-6);
 }
 
@@ -240,11 +240,11 @@ TEST(LFOTempoSyncTest, JumpGoesTheShortWay)
     CTempoTransport transport;
     CLFOTempoSync sync;
     transport.quarterNotes = 0.0;
-    (void)sync.UpdateFromTransport(kRate, 0.0, &transport, kQuarter);
+    (void)sync.UpdateFromTransport(kLFORate, 0.0, &transport, kQuarter);
     ASSERT_EQ(sync.targetOffset, 0.0);
     // Host 23000 samples into a 24000-sample cycle against a target of 0: -1000, not 23000.
     transport.quarterNotes = 23000.0 / 24000.0;
-    (void)sync.UpdateFromTransport(kRate, 0.0, &transport, kQuarter);
+    (void)sync.UpdateFromTransport(kLFORate, 0.0, &transport, kQuarter);
     EXPECT_NEAR(sync.targetOffset, -1000.0, 1e-6);
 }
 
@@ -253,29 +253,29 @@ TEST(LFOTempoSyncTest, TempoChangeScalesAndWrapsTheOffsetOnce)
     CTempoTransport transport;
     transport.playing = false;
     CLFOTempoSync sync;
-    (void)sync.UpdateFromTransport(kRate, 0.0, &transport, kQuarter);
+    (void)sync.UpdateFromTransport(kLFORate, 0.0, &transport, kQuarter);
     sync.smoothedOffset = 20000.0;
     transport.tempo = 240.0; // 4 beats/s: the cycle is 12000 samples
-    EXPECT_TRUE(sync.UpdateFromTransport(kRate, 0.0, &transport, kQuarter));
+    EXPECT_TRUE(sync.UpdateFromTransport(kLFORate, 0.0, &transport, kQuarter));
     EXPECT_NEAR(sync.smoothedOffset, std::fmod(10000.0, 12000.0), 1e-9);
     sync.smoothedOffset = 20000.0;
-    EXPECT_FALSE(sync.UpdateFromTransport(kRate, 0.0, &transport, kQuarter));
+    EXPECT_FALSE(sync.UpdateFromTransport(kLFORate, 0.0, &transport, kQuarter));
     EXPECT_EQ(sync.smoothedOffset, 20000.0);
 
     sync.smoothedOffset = 5000.0;
     transport.tempo = 120.0; // back to 2: the offset doubles, then wraps into 24000
-    EXPECT_TRUE(sync.UpdateFromTransport(kRate, 0.0, &transport, kQuarter));
+    EXPECT_TRUE(sync.UpdateFromTransport(kLFORate, 0.0, &transport, kQuarter));
     EXPECT_NEAR(sync.smoothedOffset, 10000.0, 1e-9);
     sync.smoothedOffset = 15000.0;
     transport.tempo = 60.0; // 1 beat/s: 30000, within the 48000 cycle
-    EXPECT_TRUE(sync.UpdateFromTransport(kRate, 0.0, &transport, kQuarter));
+    EXPECT_TRUE(sync.UpdateFromTransport(kLFORate, 0.0, &transport, kQuarter));
     EXPECT_NEAR(sync.smoothedOffset, 30000.0, 1e-9);
 }
 
 TEST(LFOTempoSyncTest, SmootherClosesNinetyPercentInTenMilliseconds)
 {
     CLFOTempoSync sync;
-    sync.SetSampleRate(kRate);
+    sync.SetSampleRate(kLFORate);
     sync.targetOffset = 1000.0;
     for (int s = 0; s < 480; ++s)
         sync.Smooth();

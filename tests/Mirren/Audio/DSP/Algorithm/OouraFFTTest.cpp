@@ -14,7 +14,7 @@ namespace
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-std::vector<float> RandomSignal(size_t n, unsigned seed)
+std::vector<float> OouraFFTRandomSignal(size_t n, unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
@@ -24,9 +24,9 @@ std::vector<float> RandomSignal(size_t n, unsigned seed)
     return x;
 }
 
-struct CSpectrum
+struct COouraFFTSpectrum
 {
-    explicit CSpectrum(size_t n) : re(n / 2 + 1, 0.0f), im(n / 2 + 1, 0.0f) {}
+    explicit COouraFFTSpectrum(size_t n) : re(n / 2 + 1, 0.0f), im(n / 2 + 1, 0.0f) {}
     std::vector<float> re;
     std::vector<float> im;
 };
@@ -38,8 +38,8 @@ TEST(OouraFFTTest, ForwardGivesTheUsualSpectrumAndInverseReturnsTheInput)
         SCOPED_TRACE(n);
         audiofft::OouraFFT fft;
         fft.Init(n);
-        const std::vector<float> x = RandomSignal(n, static_cast<unsigned>(n));
-        CSpectrum spectrum(n);
+        const std::vector<float> x = OouraFFTRandomSignal(n, static_cast<unsigned>(n));
+        COouraFFTSpectrum spectrum(n);
         fft.Forward(x.data(), spectrum.re.data(), spectrum.im.data());
         for (size_t k = 0; k <= n / 2; ++k)
         {
@@ -73,7 +73,7 @@ TEST(OouraFFTTest, SineHasNegativeImaginaryPart)
     std::vector<float> x(n);
     for (size_t j = 0; j < n; ++j)
         x[j] = static_cast<float>(std::sin(kTwoPi * static_cast<double>(bin * j) / n));
-    CSpectrum spectrum(n);
+    COouraFFTSpectrum spectrum(n);
     fft.Forward(x.data(), spectrum.re.data(), spectrum.im.data());
     for (size_t k = 0; k <= n / 2; ++k)
     {
@@ -88,8 +88,8 @@ TEST(OouraFFTTest, InverseIgnoresImaginaryPartsOfDCAndNyquist)
     const size_t n = 128;
     audiofft::OouraFFT fft;
     fft.Init(n);
-    const std::vector<float> x = RandomSignal(n, 11u);
-    CSpectrum spectrum(n);
+    const std::vector<float> x = OouraFFTRandomSignal(n, 11u);
+    COouraFFTSpectrum spectrum(n);
     fft.Forward(x.data(), spectrum.re.data(), spectrum.im.data());
     std::vector<float> clean(n);
     fft.Inverse(clean.data(), spectrum.re.data(), spectrum.im.data());
@@ -104,20 +104,20 @@ TEST(OouraFFTTest, InverseIgnoresImaginaryPartsOfDCAndNyquist)
 // transforms of the new length.
 TEST(OouraFFTTest, InitChangesOnlyWhenTheLengthDoes)
 {
-    const std::vector<float> x = RandomSignal(512, 12u);
+    const std::vector<float> x = OouraFFTRandomSignal(512, 12u);
     audiofft::OouraFFT fft;
     fft.Init(512);
-    CSpectrum first(512);
+    COouraFFTSpectrum first(512);
     fft.Forward(x.data(), first.re.data(), first.im.data());
     fft.Init(512);
-    CSpectrum again(512);
+    COouraFFTSpectrum again(512);
     fft.Forward(x.data(), again.re.data(), again.im.data());
     EXPECT_EQ(first.re, again.re);
     EXPECT_EQ(first.im, again.im);
 
     fft.Init(0);
     fft.Init(16);
-    CSpectrum small(16);
+    COouraFFTSpectrum small(16);
     fft.Forward(x.data(), small.re.data(), small.im.data());
     float sum = 0.0f;
     for (size_t j = 0; j < 16; ++j)

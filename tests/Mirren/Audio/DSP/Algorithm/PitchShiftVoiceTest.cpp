@@ -17,7 +17,7 @@ namespace
 {
 
 // A float-valued test signal, so that differences of two samples are exact in double.
-double Signal(int n)
+double PitchShiftVoiceSignal(int n)
 {
     return static_cast<double>(static_cast<float>(std::sin(0.37 * n) * 0.5 + 0.01 * (n % 7)));
 }
@@ -39,9 +39,9 @@ TEST(PitchShiftVoiceTest, RegularWithoutShiftIsTheInputDelayedByHalfTheWindowBit
     ASSERT_EQ(v.voice.extraTaps, 1);
     for (int n = 0; n < 1000; ++n)
     {
-        double sample = Signal(n);
+        double sample = PitchShiftVoiceSignal(n);
         v.voice.Process(v.channel, sample);
-        const double expected = n >= kSpacing ? Signal(n - kSpacing) : 0.0;
+        const double expected = n >= kSpacing ? PitchShiftVoiceSignal(n - kSpacing) : 0.0;
         ASSERT_EQ(sample, expected) << n;
     }
 }
@@ -200,8 +200,8 @@ TEST(PitchShiftVoiceTest, SharedVoiceKeepsChannelsWhenGrowingAndCopies)
     CPitchShiftChannel copy(shared.channels[0]);
     for (int n = 0; n < 30; ++n)
     {
-        double a = Signal(n);
-        double b = Signal(n);
+        double a = PitchShiftVoiceSignal(n);
+        double b = PitchShiftVoiceSignal(n);
         shared.voice.Process(shared.channels[0], a);
         shared.voice.Process(copy, b);
         ASSERT_EQ(a, b) << n;

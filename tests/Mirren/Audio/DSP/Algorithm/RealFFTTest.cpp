@@ -15,7 +15,7 @@ namespace
 using Mirren::Audio::DSP::Algorithm::RealFFTNoTables;
 using Mirren::Audio::DSP::Algorithm::RealFFTWithTables;
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kRealFFTTwoPi = 2.0 * std::numbers::pi;
 
 // Tables sized for n as the contract asks.
 struct CTables
@@ -29,7 +29,7 @@ struct CTables
     std::vector<double> w;
 };
 
-std::vector<double> RandomSignal(int n, unsigned seed)
+std::vector<double> RealFFTRandomSignal(int n, unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> uniform(-1.0, 1.0);
@@ -53,7 +53,8 @@ std::vector<double> DirectPacked(const std::vector<double>& x)
     {
         for (size_t j = 0; j < n; ++j)
         {
-            const double angle = kTwoPi * static_cast<double>((j * k) % n) / static_cast<double>(n);
+            const double angle =
+                kRealFFTTwoPi * static_cast<double>((j * k) % n) / static_cast<double>(n);
             a[2 * k] += x[j] * std::cos(angle);
             a[2 * k + 1] += x[j] * std::sin(angle);
         }
@@ -66,7 +67,7 @@ std::vector<float> ToFloat(const std::vector<double>& x)
     return std::vector<float>(x.begin(), x.end());
 }
 
-double MaxDifference(const std::vector<double>& a, const std::vector<double>& b)
+double RealFFTMaxDifference(const std::vector<double>& a, const std::vector<double>& b)
 {
     double largest = 0.0;
     for (size_t i = 0; i < a.size(); ++i)
@@ -95,11 +96,12 @@ TEST(RealFFTTest, ForwardEqualsDirectTransform)
     for (int n = 2; n <= 2048; n *= 2)
     {
         SCOPED_TRACE(n);
-        const std::vector<double> x = RandomSignal(n, static_cast<unsigned>(n));
+        const std::vector<double> x = RealFFTRandomSignal(n, static_cast<unsigned>(n));
         const std::vector<double> expected = DirectPacked(x);
         const double scale = std::sqrt(static_cast<double>(n));
-        EXPECT_LT(MaxDifference(ForwardWithTables(x), expected), 1e-12 * scale * n);
-        EXPECT_LT(MaxDifference(ForwardNoTables(x), expected), 2e-6 * scale * std::log2(n + 1.0));
+        EXPECT_LT(RealFFTMaxDifference(ForwardWithTables(x), expected), 1e-12 * scale * n);
+        EXPECT_LT(RealFFTMaxDifference(ForwardNoTables(x), expected),
+                  2e-6 * scale * std::log2(n + 1.0));
     }
 }
 
@@ -109,14 +111,14 @@ TEST(RealFFTTest, InverseEqualsDirectFormula)
     for (int n = 2; n <= 512; n *= 2)
     {
         SCOPED_TRACE(n);
-        const std::vector<double> a = RandomSignal(n, 7u + static_cast<unsigned>(n));
+        const std::vector<double> a = RealFFTRandomSignal(n, 7u + static_cast<unsigned>(n));
         std::vector<double> expected(static_cast<size_t>(n));
         for (int j = 0; j < n; ++j)
         {
             double sum = (a[0] + a[1] * ((j % 2 == 0) ? 1.0 : -1.0)) / 2.0;
             for (int k = 1; k < n / 2; ++k)
             {
-                const double angle = kTwoPi * static_cast<double>((j * k) % n) / n;
+                const double angle = kRealFFTTwoPi * static_cast<double>((j * k) % n) / n;
                 sum += a[2 * k] * std::cos(angle) + a[2 * k + 1] * std::sin(angle);
             }
             expected[static_cast<size_t>(j)] = sum;
@@ -124,11 +126,12 @@ TEST(RealFFTTest, InverseEqualsDirectFormula)
         std::vector<double> withTables = a;
         CTables tables(n);
         RealFFTWithTables(n, -1, withTables.data(), tables.ip.data(), tables.w.data());
-        EXPECT_LT(MaxDifference(withTables, expected), 1e-11 * n);
+        EXPECT_LT(RealFFTMaxDifference(withTables, expected), 1e-11 * n);
         std::vector<float> noTables = ToFloat(a);
         RealFFTNoTables(n, -1, noTables.data());
-        EXPECT_LT(MaxDifference(std::vector<double>(noTables.begin(), noTables.end()), expected),
-                  5e-6 * n);
+        EXPECT_LT(
+            RealFFTMaxDifference(std::vector<double>(noTables.begin(), noTables.end()), expected),
+            5e-6 * n);
     }
 }
 
@@ -146,9 +149,9 @@ TEST(RealFFTTest, KnownSpectra)
         {"impulse", [](size_t j) { return j == 0 ? 1.0 : 0.0; },
          [](size_t i) { return (i < 2 || i % 2 == 0) ? 1.0 : 0.0; }},
         {"constant", [](size_t) { return 1.0; }, [](size_t i) { return i == 0 ? 64.0 : 0.0; }},
-        {"cosine", [](size_t j) { return std::cos(kTwoPi * double(bin * j) / 64.0); },
+        {"cosine", [](size_t j) { return std::cos(kRealFFTTwoPi * double(bin * j) / 64.0); },
          [](size_t i) { return i == 2 * bin ? 32.0 : 0.0; }},
-        {"sine", [](size_t j) { return std::sin(kTwoPi * double(bin * j) / 64.0); },
+        {"sine", [](size_t j) { return std::sin(kRealFFTTwoPi * double(bin * j) / 64.0); },
          [](size_t i) { return i == 2 * bin + 1 ? 32.0 : 0.0; }},
     };
     for (const auto& c : kCases)
@@ -201,13 +204,14 @@ TEST(RealFFTTest, SparseSpectraAtLongLengths)
             double v = packed[0] / n + packed[1] / n * ((j % 2 == 0) ? 1.0 : -1.0);
             for (const auto& b : kBins)
             {
-                const double angle = kTwoPi * static_cast<double>((j * b.bin) % x.size()) / n;
+                const double angle =
+                    kRealFFTTwoPi * static_cast<double>((j * b.bin) % x.size()) / n;
                 v += b.cosine * std::cos(angle) + b.sine * std::sin(angle);
             }
             x[j] = v;
         }
-        EXPECT_LT(MaxDifference(ForwardWithTables(x), packed), 1e-8 * n);
-        EXPECT_LT(MaxDifference(ForwardNoTables(x), packed), 2e-4 * n);
+        EXPECT_LT(RealFFTMaxDifference(ForwardWithTables(x), packed), 1e-8 * n);
+        EXPECT_LT(RealFFTMaxDifference(ForwardNoTables(x), packed), 2e-4 * n);
 
         std::vector<double> inverse = packed;
         CTables tables(n);
@@ -217,10 +221,11 @@ TEST(RealFFTTest, SparseSpectraAtLongLengths)
         std::vector<double> expected = x;
         for (double& v : expected)
             v *= n / 2.0;
-        EXPECT_LT(MaxDifference(inverse, expected), 1e-8 * n);
-        EXPECT_LT(MaxDifference(std::vector<double>(inverseNoTables.begin(), inverseNoTables.end()),
-                                expected),
-                  2e-4 * n);
+        EXPECT_LT(RealFFTMaxDifference(inverse, expected), 1e-8 * n);
+        EXPECT_LT(
+            RealFFTMaxDifference(
+                std::vector<double>(inverseNoTables.begin(), inverseNoTables.end()), expected),
+            2e-4 * n);
     }
 }
 
@@ -242,7 +247,7 @@ TEST(RealFFTTest, TwoPointsAreSumAndDifference)
 TEST(RealFFTTest, RoundTripsEveryLength)
 {
     constexpr int kMaxLength = 1 << 20;
-    const std::vector<double> longest = RandomSignal(kMaxLength, 99u);
+    const std::vector<double> longest = RealFFTRandomSignal(kMaxLength, 99u);
     CTables tables(kMaxLength);
     for (int n = 2; n <= kMaxLength; n *= 2)
     {
@@ -254,7 +259,7 @@ TEST(RealFFTTest, RoundTripsEveryLength)
         RealFFTWithTables(n, -1, a.data(), tables.ip.data(), tables.w.data());
         for (double& v : a)
             v *= 2.0 / n;
-        EXPECT_LT(MaxDifference(a, x), 1e-12);
+        EXPECT_LT(RealFFTMaxDifference(a, x), 1e-12);
         std::vector<float> f = ToFloat(x);
         RealFFTNoTables(n, 1, f.data());
         RealFFTNoTables(n, -1, f.data());
@@ -268,28 +273,28 @@ TEST(RealFFTTest, RoundTripsEveryLength)
 TEST(RealFFTTest, TablesServeSmallerLengthsAndRebuildForLarger)
 {
     CTables tables(4096);
-    std::vector<double> a = RandomSignal(1024, 3u);
+    std::vector<double> a = RealFFTRandomSignal(1024, 3u);
     RealFFTWithTables(1024, 1, a.data(), tables.ip.data(), tables.w.data());
     EXPECT_EQ(tables.ip[0], 256);
     EXPECT_EQ(tables.ip[1], 256);
 
     // A smaller length reads the tables built for the larger one, unchanged, correctly.
-    const std::vector<double> x = RandomSignal(256, 4u);
+    const std::vector<double> x = RealFFTRandomSignal(256, 4u);
     std::vector<double> small = x;
     RealFFTWithTables(256, 1, small.data(), tables.ip.data(), tables.w.data());
     EXPECT_EQ(tables.ip[0], 256);
     EXPECT_EQ(tables.ip[1], 256);
-    EXPECT_LT(MaxDifference(small, DirectPacked(x)), 1e-10);
-    EXPECT_LT(MaxDifference(small, ForwardNoTables(x)), 1e-3);
+    EXPECT_LT(RealFFTMaxDifference(small, DirectPacked(x)), 1e-10);
+    EXPECT_LT(RealFFTMaxDifference(small, ForwardNoTables(x)), 1e-3);
 
-    std::vector<double> large = RandomSignal(4096, 5u);
+    std::vector<double> large = RealFFTRandomSignal(4096, 5u);
     RealFFTWithTables(4096, 1, large.data(), tables.ip.data(), tables.w.data());
     EXPECT_EQ(tables.ip[0], 1024);
     EXPECT_EQ(tables.ip[1], 1024);
 
     // Clearing ip[0] rebuilds both tables for the length asked for.
     tables.ip[0] = 0;
-    std::vector<double> middle = RandomSignal(512, 6u);
+    std::vector<double> middle = RealFFTRandomSignal(512, 6u);
     RealFFTWithTables(512, 1, middle.data(), tables.ip.data(), tables.w.data());
     EXPECT_EQ(tables.ip[0], 128);
     EXPECT_EQ(tables.ip[1], 128);

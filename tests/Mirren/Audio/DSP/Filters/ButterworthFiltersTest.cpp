@@ -25,7 +25,7 @@ using Mirren::Testing::CEffectTestDriver;
 using Testing::CurveGain;
 using Testing::MeasureSineGain;
 
-constexpr double kSampleRate = CEffectTestDriver::kSampleRate;
+constexpr double kButterworthFiltersSampleRate = CEffectTestDriver::kSampleRate;
 constexpr double kPi = 3.141592653589793;
 
 enum class Kind
@@ -78,8 +78,8 @@ TEST(ButterworthFiltersTest, CurveFollowsTheButterworthMagnitudeForEveryOrder)
             driver.Initialize(1, 1);
             for (double probeHz : probes)
             {
-                double ratio =
-                    std::tan(kPi * probeHz / kSampleRate) / std::tan(kPi * cutoffHz / kSampleRate);
+                double ratio = std::tan(kPi * probeHz / kButterworthFiltersSampleRate) /
+                               std::tan(kPi * cutoffHz / kButterworthFiltersSampleRate);
                 if (kind == Kind::HighPass)
                     ratio = 1.0 / ratio;
                 const double expected = 1.0 / std::sqrt(1.0 + std::pow(ratio, 2.0 * order));
@@ -229,7 +229,7 @@ TEST(ButterworthFiltersTest, SlopeRampRunsThroughFractionalOrders)
     // The same road by hand: the order moves by 1/kBlock after every sample.
     ButterworthFilterProc<double> reference(1, 20);
     reference.PrepareMaxOrder(20);
-    const double w = 2.0 * kPi * 2000.0 / kSampleRate;
+    const double w = 2.0 * kPi * 2000.0 / kButterworthFiltersSampleRate;
     auto design = [&](double order)
     {
         reference.SetOrder(order);

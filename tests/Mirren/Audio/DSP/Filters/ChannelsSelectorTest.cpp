@@ -17,7 +17,7 @@ namespace
 
 using Mirren::Testing::CEffectTestDriver;
 
-std::string Text(const IFilter& filter, int index, double value)
+std::string ChannelsSelectorText(const IFilter& filter, int index, double value)
 {
     char* text = nullptr;
     filter.GetInputParamsInfo().GetAt(index).GetValueToText()->ValueToText(value, &text);
@@ -57,14 +57,14 @@ TEST(ChannelsSelectorTest, DescribesChannelsAndSources)
         EXPECT_EQ(params.GetAt(c.index).GetMax(), c.maximum);
         EXPECT_EQ(params.GetAt(c.index).GetDefault(), c.defaultValue);
     }
-    EXPECT_EQ(Text(selector, 0, 1.0), "Mono");
-    EXPECT_EQ(Text(selector, 0, 2.0), "Stereo");
-    EXPECT_EQ(Text(selector, 1, -1.0), "None");
-    EXPECT_EQ(Text(selector, 1, 0.0), "Channel 1");
-    EXPECT_EQ(Text(selector, 2, 3.0), "Channel 4");
+    EXPECT_EQ(ChannelsSelectorText(selector, 0, 1.0), "Mono");
+    EXPECT_EQ(ChannelsSelectorText(selector, 0, 2.0), "Stereo");
+    EXPECT_EQ(ChannelsSelectorText(selector, 1, -1.0), "None");
+    EXPECT_EQ(ChannelsSelectorText(selector, 1, 0.0), "Channel 1");
+    EXPECT_EQ(ChannelsSelectorText(selector, 2, 3.0), "Channel 4");
 
     // Three outputs show the count as a number; without the flag there is no count.
-    EXPECT_EQ(Text(CChannelsSelector({4, 3, true}), 0, 3.0), "3");
+    EXPECT_EQ(ChannelsSelectorText(CChannelsSelector({4, 3, true}), 0, 3.0), "3");
     const CChannelsSelector plain({4, 2, false});
     ASSERT_EQ(plain.GetInputParamsInfo().GetCount(), 2);
     EXPECT_STREQ(plain.GetInputParamsInfo().GetAt(0).GetName(), "Input 0");

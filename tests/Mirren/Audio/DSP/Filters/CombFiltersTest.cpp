@@ -20,7 +20,7 @@ namespace
 
 using Mirren::Testing::CEffectTestDriver;
 
-constexpr double kSampleRate = CEffectTestDriver::kSampleRate;
+constexpr double kCombFiltersSampleRate = CEffectTestDriver::kSampleRate;
 constexpr int kFreqParam = 0;
 constexpr int kAmountParam = 1;
 constexpr int kBlock = 256;
@@ -30,7 +30,8 @@ constexpr int kBlock = 256;
 template<class Filter>
 struct SCombRig
 {
-    SCombRig(double freqHz, double amountPercent, int channels = 1, double sampleRate = kSampleRate)
+    SCombRig(double freqHz, double amountPercent, int channels = 1,
+             double sampleRate = kCombFiltersSampleRate)
         : filter(typename Filter::Config{2}), driver(filter)
     {
         driver.SetParam(kFreqParam, freqHz);
@@ -109,7 +110,7 @@ TEST(CombFiltersTest, MixMinusOneHundredSubtractsTheInputOneDelayBack)
 // feedback s[n] = x[n] + g·(0.75·s[n − 11] + 0.25·s[n − 12]), y = s (the loop one sample longer).
 TEST(CombFiltersTest, ImpulseResponsesFollowTheDifferenceEquations)
 {
-    const double freqHz = kSampleRate / 10.25;
+    const double freqHz = kCombFiltersSampleRate / 10.25;
     const std::vector<double> x = Impulse(400);
 
     SCombRig<CCombFilter> feedForward(freqHz, 60.0);

@@ -24,7 +24,7 @@ using Testing::ConvolverTests::DecayingNoise;
 using Testing::ConvolverTests::MakeClip;
 using Testing::ConvolverTests::ShareClip;
 
-constexpr int kBlock = 64;
+constexpr int kConvolverWatchedBlock = 64;
 constexpr int kBlocks = 1500;
 // The second response arrives here, so the blocks after it crossfade both sets.
 constexpr int kSwapBlock = 700;
@@ -33,7 +33,7 @@ constexpr int kSwapBlock = 700;
 uint64_t PlayWatched(System::CWorkerThreadsPool& audioPool)
 {
     CConvolverRig rig(2, &audioPool);
-    rig.driver.Initialize(2, 2, kBlock);
+    rig.driver.Initialize(2, 2, kConvolverWatchedBlock);
     rig.driver.SetParam(kConvolverNormalize, 0.0);
     rig.Load(ShareClip(MakeClip(DecayingNoise(60000, 2, 5), 48000.0)));
     uint32_t noise = 3;
@@ -44,7 +44,7 @@ uint64_t PlayWatched(System::CWorkerThreadsPool& audioPool)
             return static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
         });
     // Outside the spans: the first calls bind their symbols.
-    rig.driver.Process(kBlock);
+    rig.driver.Process(kConvolverWatchedBlock);
     uint64_t violations = 0;
     for (int block = 0; block < kBlocks; ++block)
     {
@@ -53,7 +53,7 @@ uint64_t PlayWatched(System::CWorkerThreadsPool& audioPool)
         const uint64_t before = Corvex::RTWatch::GetViolationCount();
         {
             const Corvex::RTWatch::CWatchedSpan span;
-            rig.driver.Process(kBlock);
+            rig.driver.Process(kConvolverWatchedBlock);
         }
         violations += Corvex::RTWatch::GetViolationCount() - before;
     }

@@ -36,7 +36,7 @@ enum Param
     kSpillover,
 };
 
-constexpr double kRate = CEffectTestDriver::kSampleRate;
+constexpr double kEchoRate = CEffectTestDriver::kSampleRate;
 
 CEcho MakeEcho(int channels = 1, double maxDelayMs = 8000.0)
 {
@@ -165,7 +165,7 @@ TEST(EchoTest, SyncedDelayIsTheNoteLengthAtTheTempo)
             driver.Process(16);
             const double beat = 60.0 / t.tempo * t.denominator / 4.0;
             const double expected =
-                std::min(Algorithm::kDelaySyncQuarterNotes[note] * beat * kRate, 8000.0 * 48.0);
+                std::min(Algorithm::kDelaySyncQuarterNotes[note] * beat * kEchoRate, 8000.0 * 48.0);
             EXPECT_NEAR(echo.GetDelayTime().targetDelay, expected, 1e-6 * expected);
             // The first tempo jumps: no glide.
             EXPECT_EQ(echo.GetDelayTime().currentDelay, echo.GetDelayTime().targetDelay);

@@ -63,7 +63,7 @@ TEST(FaderGainTest, FaderLawRoundTripsAndRises)
     EXPECT_EQ(copy->PositionToValue(0.3), kLaw.PositionToValue(0.3));
 }
 
-std::string Text(double value)
+std::string FaderGainText(double value)
 {
     char* text = nullptr;
     CFaderGainParamValueToText().ValueToText(value, &text);
@@ -83,7 +83,7 @@ TEST(FaderGainTest, DecibelTexts)
         {1.0, "+0.0"}, {0.5, "-6.0"}, {10.0, "+20.0"},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(Text(c.value), c.text) << c.value;
+        EXPECT_EQ(FaderGainText(c.value), c.text) << c.value;
 }
 
 TEST(FaderGainTest, ParsesDecibelsAndSilence)

@@ -44,7 +44,7 @@ private:
     CFilterChannelWorkArea countingArea;
 };
 
-constexpr int kBlock = 6;
+constexpr int kFrameLoopCasesBlock = 6;
 
 // Sets the block-end level and replaces the ramp's increment vectors with the given ones.
 CProcessContext RampContext(CEffectTestDriver& driver, double endLevel,
@@ -53,7 +53,7 @@ CProcessContext RampContext(CEffectTestDriver& driver, double endLevel,
     CFilterPropertiesVariations& variations = driver.GetVariations();
     variations.GetNextSet().GetParamsValues().SetAt(0, endLevel);
     variations.GetNextSet().GetDirty(kInputKindParams).GetAt(0).SetDirty();
-    (void)variations.ComputeVariations(kBlock);
+    (void)variations.ComputeVariations(kFrameLoopCasesBlock);
     CFilterPropertiesVariations::CVariations& list = variations.GetVariationsList(kInputKindParams);
     list.SetCount(static_cast<int32_t>(increments.size()), false);
     for (size_t order = 0; order < increments.size(); ++order)
@@ -61,7 +61,7 @@ CProcessContext RampContext(CEffectTestDriver& driver, double endLevel,
         list.GetVector()[static_cast<int32_t>(order)].SetCount(1, false);
         list.GetVector()[static_cast<int32_t>(order)].SetAt(0, increments[order]);
     }
-    return {&driver.GetInputs(), &driver.GetOutputs(), kBlock, &variations};
+    return {&driver.GetInputs(), &driver.GetOutputs(), kFrameLoopCasesBlock, &variations};
 }
 
 TEST(FrameLoopCasesTest, UpdateRunsOnlyWithARampAndThenAfterEverySample)
@@ -72,15 +72,15 @@ TEST(FrameLoopCasesTest, UpdateRunsOnlyWithARampAndThenAfterEverySample)
     driver.SetInputSignal([](int, int) { return 1.0f; });
 
     driver.SetParam(0, 2.0);
-    driver.Process(kBlock); // the change arrives as a jump, outside the loop
+    driver.Process(kFrameLoopCasesBlock); // the change arrives as a jump, outside the loop
     EXPECT_TRUE(probe.levelsAtUpdates.empty());
     EXPECT_EQ(probe.level[0], 2.0);
 
     const CProcessContext context = RampContext(driver, 2.6, {0.1});
     probe.Process(context);
     // Mask 0: once per sample, each time after the step of that sample.
-    ASSERT_EQ(probe.levelsAtUpdates.size(), static_cast<size_t>(kBlock));
-    for (int sample = 0; sample < kBlock; ++sample)
+    ASSERT_EQ(probe.levelsAtUpdates.size(), static_cast<size_t>(kFrameLoopCasesBlock));
+    for (int sample = 0; sample < kFrameLoopCasesBlock; ++sample)
         EXPECT_NEAR(probe.levelsAtUpdates[sample], 2.0 + 0.1 * (sample + 1), 1e-12);
     EXPECT_EQ(probe.level[0], 2.6);
 }
@@ -109,10 +109,10 @@ TEST(FrameLoopCasesTest, RampTables)
         CEffectTestDriver driver(probe);
         driver.Initialize();
         driver.SetInputSignal([](int, int) { return 1.0f; });
-        driver.Process(kBlock); // lays out the streams
+        driver.Process(kFrameLoopCasesBlock); // lays out the streams
         const CProcessContext context = RampContext(driver, c.endLevel, c.increments);
         probe.Process(context);
-        for (int s = 0; s < kBlock; ++s)
+        for (int s = 0; s < kFrameLoopCasesBlock; ++s)
             EXPECT_NEAR(driver.Output(0, s), 1.0 + c.first * s + c.second * s * (s + 1) / 2.0,
                         1e-6);
         // The block-end values are taken after the block, whatever the steps summed to.
@@ -126,12 +126,12 @@ TEST(FrameLoopCasesTest, MissingStreamsWriteNothingAndKeepTheEndStateOut)
     CEffectTestDriver driver(probe);
     driver.Initialize();
     driver.SetInputSignal([](int, int) { return 1.0f; });
-    driver.Process(kBlock);
+    driver.Process(kFrameLoopCasesBlock);
     CProcessContext context = RampContext(driver, 4.0, {0.5});
     CDynamicAudioStreams oneOutput;
     oneOutput.SetCount(1, false);
-    oneOutput.GetVector()[0].SetSamplesCount(kBlock, false);
-    for (int s = 0; s < kBlock; ++s)
+    oneOutput.GetVector()[0].SetSamplesCount(kFrameLoopCasesBlock, false);
+    for (int s = 0; s < kFrameLoopCasesBlock; ++s)
         oneOutput.GetVector()[0].GetData()[s] = CEffectTestDriver::kUnwritten;
 
     const struct
@@ -154,7 +154,7 @@ TEST(FrameLoopCasesTest, MissingStreamsWriteNothingAndKeepTheEndStateOut)
         EXPECT_TRUE(probe.frames.empty());
         EXPECT_TRUE(probe.levelsAtUpdates.empty());
         EXPECT_EQ(probe.level[0], 1.0);
-        for (int s = 0; s < kBlock; ++s)
+        for (int s = 0; s < kFrameLoopCasesBlock; ++s)
             EXPECT_EQ(oneOutput.GetAt(0).GetData()[s], CEffectTestDriver::kUnwritten);
     }
 }

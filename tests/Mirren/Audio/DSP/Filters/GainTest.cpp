@@ -19,7 +19,7 @@ namespace
 using Math::FunctionsLibrary::FromdB;
 using Mirren::Testing::CEffectTestDriver;
 
-std::string Text(const IFilter& filter, double value)
+std::string GainText(const IFilter& filter, double value)
 {
     char* text = nullptr;
     filter.GetInputParamsInfo().GetAt(0).GetValueToText()->ValueToText(value, &text);
@@ -72,11 +72,11 @@ TEST(GainTest, DescribesItsParameterFromTheRecord)
 TEST(GainTest, TextsAndProductInfo)
 {
     CGain gain;
-    EXPECT_EQ(Text(gain, 0.0), "+0.00");
-    EXPECT_EQ(Text(gain, -6.0), "-6.00");
+    EXPECT_EQ(GainText(gain, 0.0), "+0.00");
+    EXPECT_EQ(GainText(gain, -6.0), "-6.00");
     CGain::Create create;
     create.textFormat = "%+.1f";
-    EXPECT_EQ(Text(CGain(create), 2.25), "+2.2");
+    EXPECT_EQ(GainText(CGain(create), 2.25), "+2.2");
 
     const IConstFilterProductInfo* info = gain.GetProductInfo();
     EXPECT_STREQ(info->GetName(), "Gain");

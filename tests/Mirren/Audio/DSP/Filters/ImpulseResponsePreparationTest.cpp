@@ -21,7 +21,7 @@ namespace
 using Testing::ConvolverTests::Channels;
 using Testing::ConvolverTests::MakeClip;
 
-constexpr double kRate = 48000.0;
+constexpr double kImpulseResponsePreparationRate = 48000.0;
 
 // Settings with nothing to shape.
 CImpulseResponseSettings Plain()
@@ -31,7 +31,7 @@ CImpulseResponseSettings Plain()
     return settings;
 }
 
-std::vector<float> ChannelOf(const IAudioData& data, int channel)
+std::vector<float> ImpulseResponsePreparationChannelOf(const IAudioData& data, int channel)
 {
     const IAudioStream& stream = data.GetStreams().GetAt(channel);
     std::vector<float> samples(static_cast<size_t>(data.GetSamplesCount()));
@@ -77,9 +77,9 @@ TEST(ImpulseResponsePreparationTest, SettingsFromParameterValues)
 
 TEST(ImpulseResponsePreparationTest, UnchangedResponseIsTheSourceItself)
 {
-    const std::unique_ptr<CAudioData> clip(MakeClip({Ramp(8)}, kRate));
+    const std::unique_ptr<CAudioData> clip(MakeClip({Ramp(8)}, kImpulseResponsePreparationRate));
     const CPreparedImpulseResponse prepared =
-        PrepareImpulseResponseData(clip.get(), Plain(), kRate);
+        PrepareImpulseResponseData(clip.get(), Plain(), kImpulseResponsePreparationRate);
     EXPECT_EQ(prepared.data, clip.get());
     EXPECT_EQ(prepared.ownedData, nullptr);
     EXPECT_EQ(prepared.length, 8);
@@ -91,7 +91,7 @@ TEST(ImpulseResponsePreparationTest, ShiftResamplesAndEnergyNormalisationCountsT
     std::vector<float> noise(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k)
         noise[static_cast<size_t>(k)] = 0.1f * std::sin(0.05f * static_cast<float>(k));
-    const std::unique_ptr<CAudioData> clip(MakeClip({noise}, kRate));
+    const std::unique_ptr<CAudioData> clip(MakeClip({noise}, kImpulseResponsePreparationRate));
     double energy = 0.0;
     for (float x : noise)
         energy += static_cast<double>(x) * x;
@@ -99,25 +99,27 @@ TEST(ImpulseResponsePreparationTest, ShiftResamplesAndEnergyNormalisationCountsT
 
     CImpulseResponseSettings up = Plain();
     up.shiftFactor = 0.5; // "IR Shift" +1
-    const CPreparedImpulseResponse halved = PrepareImpulseResponseData(clip.get(), up, kRate);
+    const CPreparedImpulseResponse halved =
+        PrepareImpulseResponseData(clip.get(), up, kImpulseResponsePreparationRate);
     ASSERT_NE(halved.data, nullptr);
     EXPECT_EQ(halved.length, count / 2);
-    EXPECT_EQ(halved.data->GetSampleRate(), kRate / 2);
+    EXPECT_EQ(halved.data->GetSampleRate(), kImpulseResponsePreparationRate / 2);
 
     CImpulseResponseSettings down;
     down.shiftFactor = 2.0; // "IR Shift" −1: twice the rate, ratio 2
     down.normalizeMode = 1;
-    const CPreparedImpulseResponse doubled = PrepareImpulseResponseData(clip.get(), down, kRate);
+    const CPreparedImpulseResponse doubled =
+        PrepareImpulseResponseData(clip.get(), down, kImpulseResponsePreparationRate);
     ASSERT_NE(doubled.data, nullptr);
     EXPECT_EQ(doubled.length, 2 * count);
-    const std::unique_ptr<CAudioData> reference(MakeClip({noise}, kRate));
+    const std::unique_ptr<CAudioData> reference(MakeClip({noise}, kImpulseResponsePreparationRate));
     // The resampled response scaled by 1 / (2 E), against the same conversion unscaled.
     CImpulseResponseSettings unscaled = down;
     unscaled.normalizeMode = 0;
     const CPreparedImpulseResponse raw =
-        PrepareImpulseResponseData(reference.get(), unscaled, kRate);
-    const std::vector<float> scaled = ChannelOf(*doubled.data, 0);
-    const std::vector<float> plain = ChannelOf(*raw.data, 0);
+        PrepareImpulseResponseData(reference.get(), unscaled, kImpulseResponsePreparationRate);
+    const std::vector<float> scaled = ImpulseResponsePreparationChannelOf(*doubled.data, 0);
+    const std::vector<float> plain = ImpulseResponsePreparationChannelOf(*raw.data, 0);
     const float factor = static_cast<float>(1.0 / (2.0 * energy));
     for (size_t k = 0; k < plain.size(); k += 97)
         EXPECT_NEAR(scaled[k], plain[k] * factor, 1e-9) << k;
@@ -160,18 +162,20 @@ TEST(ImpulseResponsePreparationTest, ShapingTable)
         {"gain", with([](auto& s) { s.gain = 2.0f; }),
          [](const std::vector<float>& x, int k, int) { return x[k] * 2.0f; }, 100},
     };
-    const std::unique_ptr<CAudioData> clip(MakeClip({source, source}, kRate));
+    const std::unique_ptr<CAudioData> clip(
+        MakeClip({source, source}, kImpulseResponsePreparationRate));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const CPreparedImpulseResponse prepared =
-            PrepareImpulseResponseData(clip.get(), c.settings, kRate);
+            PrepareImpulseResponseData(clip.get(), c.settings, kImpulseResponsePreparationRate);
         ASSERT_NE(prepared.data, nullptr);
         ASSERT_EQ(prepared.length, c.length);
         EXPECT_NE(prepared.data, clip.get());
         for (int channel = 0; channel < 2; ++channel)
         {
-            const std::vector<float> result = ChannelOf(*prepared.data, channel);
+            const std::vector<float> result =
+                ImpulseResponsePreparationChannelOf(*prepared.data, channel);
             ASSERT_EQ(static_cast<int>(result.size()), c.length);
             for (int k = 0; k < c.length; ++k)
                 EXPECT_FLOAT_EQ(result[static_cast<size_t>(k)], c.expected(source, k, c.length))
@@ -183,18 +187,21 @@ TEST(ImpulseResponsePreparationTest, ShapingTable)
 TEST(ImpulseResponsePreparationTest, FadesFollowTheCurveAtFloatPositions)
 {
     const int count = 64;
-    const std::unique_ptr<CAudioData> clip(MakeClip({std::vector<float>(count, 1.0f)}, kRate));
+    const std::unique_ptr<CAudioData> clip(
+        MakeClip({std::vector<float>(count, 1.0f)}, kImpulseResponsePreparationRate));
     CImpulseResponseSettings in = Plain();
     in.fadeIn = 1.0;
-    const CPreparedImpulseResponse fadedIn = PrepareImpulseResponseData(clip.get(), in, kRate);
+    const CPreparedImpulseResponse fadedIn =
+        PrepareImpulseResponseData(clip.get(), in, kImpulseResponsePreparationRate);
     CImpulseResponseSettings out = Plain();
     out.fadeOut = 0.5;
     out.fadeOutRate = 9.0; // exponent 40
-    const CPreparedImpulseResponse fadedOut = PrepareImpulseResponseData(clip.get(), out, kRate);
+    const CPreparedImpulseResponse fadedOut =
+        PrepareImpulseResponseData(clip.get(), out, kImpulseResponsePreparationRate);
     ASSERT_NE(fadedIn.data, nullptr);
     ASSERT_NE(fadedOut.data, nullptr);
-    const std::vector<float> rising = ChannelOf(*fadedIn.data, 0);
-    const std::vector<float> falling = ChannelOf(*fadedOut.data, 0);
+    const std::vector<float> rising = ImpulseResponsePreparationChannelOf(*fadedIn.data, 0);
+    const std::vector<float> falling = ImpulseResponsePreparationChannelOf(*fadedOut.data, 0);
     const float inStep = 1.0f / static_cast<float>(count);
     const float outStep = 1.0f / static_cast<float>(count * 0.5);
     float inPosition = 0.0f;
@@ -216,9 +223,12 @@ TEST(ImpulseResponsePreparationTest, FadesFollowTheCurveAtFloatPositions)
 
 TEST(ImpulseResponsePreparationTest, RefusalsAndEmptyResponses)
 {
-    EXPECT_EQ(PrepareImpulseResponseData(nullptr, Plain(), kRate).data, nullptr);
+    EXPECT_EQ(PrepareImpulseResponseData(nullptr, Plain(), kImpulseResponsePreparationRate).data,
+              nullptr);
     const std::unique_ptr<CAudioData> noRate(MakeClip({Ramp(4)}, 0.0));
-    EXPECT_EQ(PrepareImpulseResponseData(noRate.get(), Plain(), kRate).data, nullptr);
+    EXPECT_EQ(
+        PrepareImpulseResponseData(noRate.get(), Plain(), kImpulseResponsePreparationRate).data,
+        nullptr);
 
     // 60 s at the host rate after the shift is the limit; one sample more is refused.
     const int limit = static_cast<int>(kMaxImpulseResponseSeconds * 8000);
@@ -234,8 +244,9 @@ TEST(ImpulseResponsePreparationTest, RefusalsAndEmptyResponses)
     EXPECT_NE(PrepareImpulseResponseData(tooLong.get(), shifted, 8000).data, nullptr);
 
     // No channels is not a refusal.
-    const std::unique_ptr<CAudioData> empty(MakeClip({}, kRate));
-    const CPreparedImpulseResponse none = PrepareImpulseResponseData(empty.get(), Plain(), kRate);
+    const std::unique_ptr<CAudioData> empty(MakeClip({}, kImpulseResponsePreparationRate));
+    const CPreparedImpulseResponse none =
+        PrepareImpulseResponseData(empty.get(), Plain(), kImpulseResponsePreparationRate);
     EXPECT_EQ(none.data, empty.get());
     EXPECT_EQ(none.length, 0);
 }
@@ -243,7 +254,8 @@ TEST(ImpulseResponsePreparationTest, RefusalsAndEmptyResponses)
 TEST(ImpulseResponsePreparationTest, TrailingNearSilenceIsTrimmed)
 {
     const std::unique_ptr<CAudioData> clip(
-        MakeClip({{0.5f, 0.0f, 2e-10f, 1e-10f, -1e-10f, 0.0f}, {1e-10f, 0, 0, 0, 0, 0}}, kRate));
+        MakeClip({{0.5f, 0.0f, 2e-10f, 1e-10f, -1e-10f, 0.0f}, {1e-10f, 0, 0, 0, 0, 0}},
+                 kImpulseResponsePreparationRate));
     EXPECT_EQ(GetTrimmedLength(*clip, 0), 3);
     EXPECT_EQ(GetTrimmedLength(*clip, 1), 0);
 }
@@ -295,18 +307,23 @@ TEST(ImpulseResponsePreparationTest, ShortResponsesRunAsOneStage)
 
 TEST(ImpulseResponsePreparationTest, SpectrumOfAUnitImpulseIsFlat)
 {
-    const std::unique_ptr<CAudioData> impulse(MakeClip({{1.0f}}, kRate));
-    const std::unique_ptr<Math::IFunction> flat(MakeSpectrumCurve(*impulse, 1, kRate));
+    const std::unique_ptr<CAudioData> impulse(MakeClip({{1.0f}}, kImpulseResponsePreparationRate));
+    const std::unique_ptr<Math::IFunction> flat(
+        MakeSpectrumCurve(*impulse, 1, kImpulseResponsePreparationRate));
     for (double hz : {0.0, 20.0, 1000.0, 22000.0})
         EXPECT_DOUBLE_EQ(flat->Evaluate(hz), 1.0) << hz;
 
     // Two channels average: a 0.5 impulse on one and 1.5 on the other read 1 everywhere, and a
     // longer response holds its magnitudes per bin (here a two-sample echo).
-    const std::unique_ptr<CAudioData> pair(MakeClip({{0.5f, 0.0f}, {1.5f, 0.0f}}, kRate));
-    const std::unique_ptr<Math::IFunction> mean(MakeSpectrumCurve(*pair, 2, kRate));
+    const std::unique_ptr<CAudioData> pair(
+        MakeClip({{0.5f, 0.0f}, {1.5f, 0.0f}}, kImpulseResponsePreparationRate));
+    const std::unique_ptr<Math::IFunction> mean(
+        MakeSpectrumCurve(*pair, 2, kImpulseResponsePreparationRate));
     EXPECT_NEAR(mean->Evaluate(5000.0), 1.0, 1e-9);
-    const std::unique_ptr<CAudioData> echo(MakeClip({{1.0f, 0.0f, 0.0f, 1.0f}}, kRate));
-    const std::unique_ptr<Math::IFunction> comb(MakeSpectrumCurve(*echo, 4, kRate));
+    const std::unique_ptr<CAudioData> echo(
+        MakeClip({{1.0f, 0.0f, 0.0f, 1.0f}}, kImpulseResponsePreparationRate));
+    const std::unique_ptr<Math::IFunction> comb(
+        MakeSpectrumCurve(*echo, 4, kImpulseResponsePreparationRate));
     EXPECT_NEAR(comb->Evaluate(0.0), 2.0, 1e-9);
     // Three points span 0 to 22000 Hz, one per bin from DC: bin 1 is |1 + e^(−3iπ/2)| = √2.
     EXPECT_NEAR(comb->Evaluate(11000.0), std::sqrt(2.0), 1e-6);

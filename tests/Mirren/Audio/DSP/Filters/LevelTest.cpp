@@ -19,7 +19,7 @@ namespace
 using Mirren::Testing::CEffectTestDriver;
 
 // Values whose products with a gain below 1 are not themselves, with a subnormal among them.
-float Signal(int channel, int sample)
+float LevelSignal(int channel, int sample)
 {
     if (sample == 3)
         return 1e-40f;
@@ -31,12 +31,12 @@ TEST(LevelTest, FullLevelIsABitIdenticalCopy)
     CLevel level(2);
     CEffectTestDriver driver(level);
     driver.Initialize();
-    driver.SetInputSignal(Signal);
+    driver.SetInputSignal(LevelSignal);
     driver.Process(16);
     for (int channel = 0; channel < 2; ++channel)
         for (int sample = 0; sample < 16; ++sample)
             EXPECT_EQ(std::bit_cast<uint32_t>(driver.Output(channel, sample)),
-                      std::bit_cast<uint32_t>(Signal(channel, sample)));
+                      std::bit_cast<uint32_t>(LevelSignal(channel, sample)));
 }
 
 TEST(LevelTest, TaperSquaresTheLevel)
@@ -80,11 +80,11 @@ TEST(LevelTest, RampRisesLinearlyInLevelAndEndsOnExactlyOne)
     }
     EXPECT_EQ(level.GetGain(), 1.0);
     // The block after the ramp is a plain copy again.
-    driver.SetInputSignal(Signal);
+    driver.SetInputSignal(LevelSignal);
     driver.Process(8);
     for (int sample = 0; sample < 8; ++sample)
         EXPECT_EQ(std::bit_cast<uint32_t>(driver.Output(0, sample)),
-                  std::bit_cast<uint32_t>(Signal(0, sample)));
+                  std::bit_cast<uint32_t>(LevelSignal(0, sample)));
 }
 
 TEST(LevelTest, ExtraOutputsReadZero)

@@ -18,7 +18,7 @@ namespace
 
 using Mirren::Testing::CEffectTestDriver;
 
-[[nodiscard]] float Noise(int channel, int sample)
+[[nodiscard]] float MSCoderNoise(int channel, int sample)
 {
     return static_cast<float>(std::sin(0.731 * sample * (channel + 1) + channel * 1.3));
 }
@@ -65,7 +65,7 @@ TEST(MSCoderTest, DecodingTheEncodedSignalGivesItBack)
     CMSEncoder encoder;
     CEffectTestDriver encoding(encoder);
     encoding.Initialize();
-    encoding.SetInputSignal(Noise);
+    encoding.SetInputSignal(MSCoderNoise);
     encoding.Process(kBlock);
     CMSDecoder decoder;
     CEffectTestDriver decoding(decoder);
@@ -75,7 +75,7 @@ TEST(MSCoderTest, DecodingTheEncodedSignalGivesItBack)
     decoding.Process(kBlock);
     for (int channel = 0; channel < 2; ++channel)
         for (int sample = 0; sample < kBlock; ++sample)
-            ASSERT_NEAR(decoding.Output(channel, sample), Noise(channel, sample), 2.4e-7f);
+            ASSERT_NEAR(decoding.Output(channel, sample), MSCoderNoise(channel, sample), 2.4e-7f);
 }
 
 TEST(MSCoderTest, AMonoSignalHasNoSide)
@@ -83,12 +83,12 @@ TEST(MSCoderTest, AMonoSignalHasNoSide)
     CMSEncoder encoder;
     CEffectTestDriver driver(encoder);
     driver.Initialize();
-    driver.SetInputSignal([](int, int sample) { return Noise(0, sample) * 1e-3f; });
+    driver.SetInputSignal([](int, int sample) { return MSCoderNoise(0, sample) * 1e-3f; });
     driver.Process(256);
     for (int sample = 0; sample < 256; ++sample)
     {
         ASSERT_EQ(driver.Output(1, sample), 0.0f);
-        ASSERT_EQ(driver.Output(0, sample), Noise(0, sample) * 1e-3f);
+        ASSERT_EQ(driver.Output(0, sample), MSCoderNoise(0, sample) * 1e-3f);
     }
 }
 
@@ -108,7 +108,7 @@ TEST(MSCoderTest, BlocksWithoutTwoStreamsWriteNothingAndClonesConvertAlike)
 
         CEffectTestDriver driver(filter);
         driver.Initialize(1, 2);
-        driver.SetInputSignal(Noise);
+        driver.SetInputSignal(MSCoderNoise);
         driver.Process(16);
         EXPECT_EQ(driver.Output(0, 3), CEffectTestDriver::kUnwritten);
 
@@ -117,8 +117,8 @@ TEST(MSCoderTest, BlocksWithoutTwoStreamsWriteNothingAndClonesConvertAlike)
         CEffectTestDriver copy(*clone);
         source.Initialize();
         copy.Initialize();
-        source.SetInputSignal(Noise);
-        copy.SetInputSignal(Noise);
+        source.SetInputSignal(MSCoderNoise);
+        copy.SetInputSignal(MSCoderNoise);
         source.Process(64);
         copy.Process(64);
         for (int channel = 0; channel < 2; ++channel)

@@ -27,13 +27,13 @@ using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CSine;
 using Mirren::Testing::RunAndScan;
 
-using CSettings = std::vector<std::pair<int, double>>;
+using CModulationEffectsCornersSettings = std::vector<std::pair<int, double>>;
 
 struct CCorner
 {
     const char* name;
     std::function<IFilter*()> make;
-    CSettings settings;
+    CModulationEffectsCornersSettings settings;
     double sampleRate = CEffectTestDriver::kSampleRate;
     // Blocks of 512 that silence may take to reach exact zeros; 0 for a setting that rings on.
     int silentBlocks = 8;
@@ -60,7 +60,7 @@ std::function<IFilter*()> Wah(int32_t channels)
     return [channels] { return new CTovinWah(channels); };
 }
 
-std::vector<CCorner> Corners()
+std::vector<CCorner> ModulationEffectsCornersCorners()
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // Parameter indices as each effect's table lists them.
@@ -142,7 +142,7 @@ std::unique_ptr<IFilter> Build(const CCorner& c, CEffectTestDriver*& driverOut,
 
 TEST(ModulationEffectsCornersTest, SilenceDecaysToExactZeros)
 {
-    for (const CCorner& c : Corners())
+    for (const CCorner& c : ModulationEffectsCornersCorners())
     {
         if (c.silentBlocks == 0)
             continue;
@@ -164,7 +164,7 @@ TEST(ModulationEffectsCornersTest, SilenceDecaysToExactZeros)
 
 TEST(ModulationEffectsCornersTest, CornersStayFiniteForTenSeconds)
 {
-    for (const CCorner& c : Corners())
+    for (const CCorner& c : ModulationEffectsCornersCorners())
     {
         SCOPED_TRACE(c.name);
         std::unique_ptr<CEffectTestDriver> owner;
@@ -242,7 +242,7 @@ TEST(ModulationEffectsCornersTest, RampedDelayAndFrequencyStayBounded)
     {
         const char* name;
         std::function<IFilter*()> make;
-        CSettings start;
+        CModulationEffectsCornersSettings start;
         int param;
         double end;
         double bound;

@@ -26,7 +26,7 @@ namespace
 using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CTempoTransport;
 
-using CSettings = std::vector<std::pair<int, double>>;
+using CModulationTempoLockSettings = std::vector<std::pair<int, double>>;
 // The first channel's oscillator and the tempo lock of an effect.
 using COscillatorView =
     std::function<std::pair<const Algorithm::CLFO*, const Algorithm::CLFOTempoSync*>(IFilter&)>;
@@ -35,7 +35,7 @@ struct CLockCase
 {
     const char* name;
     std::function<IFilter*()> make;
-    CSettings settings;
+    CModulationTempoLockSettings settings;
     double phaseTerm; // cycles
     COscillatorView view;
 };

@@ -24,7 +24,7 @@ using Mirren::Testing::CTempoTransport;
 using Mirren::Testing::Impulse;
 using Mirren::Testing::Record;
 
-enum Param
+enum MultiTapDelayParam
 {
     kRepeats,
     kDelay,

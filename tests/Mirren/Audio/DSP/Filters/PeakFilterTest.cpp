@@ -25,7 +25,7 @@ using Testing::MeasureSineGain;
 using Testing::PrototypeGain;
 using Testing::ToDb;
 
-constexpr double kSampleRate = CEffectTestDriver::kSampleRate;
+constexpr double kPeakFilterSampleRate = CEffectTestDriver::kSampleRate;
 
 TEST(PeakFilterTest, CentreGainIsTheSetGainAndThePrototypeElsewhere)
 {
@@ -46,7 +46,8 @@ TEST(PeakFilterTest, CentreGainIsTheSetGainAndThePrototypeElsewhere)
         const double a = std::pow(10.0, c.gainDb / 40.0);
         const Testing::Prototype prototype = [&](std::complex<double> s)
         { return (s * s + s * c.octaves * a + 1.0) / (s * s + s * c.octaves / a + 1.0); };
-        const double expected = PrototypeGain(prototype, c.centreHz, c.probeHz, kSampleRate);
+        const double expected =
+            PrototypeGain(prototype, c.centreHz, c.probeHz, kPeakFilterSampleRate);
         if (c.probeHz == c.centreHz)
         {
             EXPECT_NEAR(expected, std::pow(10.0, c.gainDb / 20.0), 1e-12 * expected);
@@ -99,7 +100,7 @@ TEST(PeakFilterTest, GainRampMultipliesTheAmplitudeByOneRatioPerSample)
     driver.SetInputSignal([](int, int sample) { return sample == 0 ? 1.0f : 0.0f; });
     driver.Process(kSamples, true);
 
-    const double w = kCentreHz * 2.0 * std::numbers::pi / kSampleRate;
+    const double w = kCentreHz * 2.0 * std::numbers::pi / kPeakFilterSampleRate;
     const double ratio = std::pow(10.0, kEndDb / kSamples / 40.0);
     double a = 1.0;
     SBiquadCoefficients c;

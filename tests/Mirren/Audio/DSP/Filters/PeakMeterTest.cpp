@@ -19,7 +19,7 @@ namespace
 
 using Mirren::Testing::CEffectTestDriver;
 
-enum Param
+enum PeakMeterParam
 {
     kAttack,
     kHold,

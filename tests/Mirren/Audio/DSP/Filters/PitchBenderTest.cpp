@@ -23,7 +23,7 @@ using Mirren::Testing::RenderOutputs;
 using Mirren::Testing::Sine;
 using Mirren::Testing::VoiceIncrement;
 
-enum Param
+enum PitchBenderParam
 {
     kPosition,
     kLowShift,
@@ -33,7 +33,7 @@ enum Param
     kMode,
 };
 
-constexpr double kRate = CEffectTestDriver::kSampleRate;
+constexpr double kPitchBenderRate = CEffectTestDriver::kSampleRate;
 constexpr int kSettle = 4800;
 constexpr int kMeasured = 16384;
 
@@ -58,10 +58,11 @@ TEST(PitchBenderTest, PositionSweepsFromTheLowToTheHighShift)
             driver.SetParam(kMode, mode);
             driver.Initialize();
             // 30 ms taps: 500 Hz makes 15 cycles between them, so the taps add up in phase.
-            const auto out = RenderOutputs(driver, kSettle + kMeasured, Sine(500.0, kRate));
+            const auto out =
+                RenderOutputs(driver, kSettle + kMeasured, Sine(500.0, kPitchBenderRate));
             EXPECT_NEAR(bender.GetVoice().voice.increment, VoiceIncrement(c.semitones), 1e-12);
             const double expected = 500.0 * std::pow(2.0, c.semitones / 12.0);
-            EXPECT_NEAR(CSpectrum(out[0], kSettle, kMeasured, kRate)
+            EXPECT_NEAR(CSpectrum(out[0], kSettle, kMeasured, kPitchBenderRate)
                             .PeakFrequency(expected / 2.2, expected * 2.2),
                         expected, expected * 0.01);
         }
@@ -108,8 +109,8 @@ TEST(PitchBenderTest, HalfMixGivesEqualPartsOfDryAndShifted)
     driver.SetParam(kHighShift, 7.0);
     driver.SetParam(kPosition, 100.0);
     driver.Initialize();
-    const auto out = RenderOutputs(driver, kSettle + kMeasured, Sine(400.0, kRate));
-    const CSpectrum spectrum(out[0], kSettle, kMeasured, kRate);
+    const auto out = RenderOutputs(driver, kSettle + kMeasured, Sine(400.0, kPitchBenderRate));
+    const CSpectrum spectrum(out[0], kSettle, kMeasured, kPitchBenderRate);
     const double dry = spectrum.LevelAt(400.0);
     const double shifted = spectrum.LevelAt(400.0 * std::pow(2.0, 7.0 / 12.0));
     EXPECT_NEAR(dry, 0.25, 0.01);

@@ -22,22 +22,22 @@ using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CSine;
 using Mirren::Testing::RunAndScan;
 
-using CSettings = std::vector<std::pair<int, double>>;
+using CPitchEffectChecksSettings = std::vector<std::pair<int, double>>;
 
-struct CEffectCase
+struct CPitchEffectChecksEffectCase
 {
     const char* name;
     std::function<IFilter*()> make;
-    CSettings settings;
+    CPitchEffectChecksSettings settings;
     double sampleRate = CEffectTestDriver::kSampleRate;
 };
 
-std::vector<CEffectCase> Corners()
+std::vector<CPitchEffectChecksEffectCase> PitchEffectChecksCorners()
 {
     auto shifter = [] { return new CSimplePitchShifter(2); };
     auto frequency = [] { return new CSimpleFrequencyShifter(2); };
     auto bender = [] { return new CPitchBender(2); };
-    std::vector<CEffectCase> cases = {
+    std::vector<CPitchEffectChecksEffectCase> cases = {
         {"pitch shifter defaults", shifter, {}},
         {"frequency shifter defaults", frequency, {}},
         {"bender defaults", bender, {}},
@@ -79,7 +79,7 @@ std::vector<CEffectCase> Corners()
     return cases;
 }
 
-void Prepare(CEffectTestDriver& driver, const CEffectCase& c)
+void Prepare(CEffectTestDriver& driver, const CPitchEffectChecksEffectCase& c)
 {
     for (const auto& [index, value] : c.settings)
         driver.SetParam(index, value);
@@ -88,7 +88,7 @@ void Prepare(CEffectTestDriver& driver, const CEffectCase& c)
 
 TEST(PitchEffectChecksTest, SilenceDecaysToExactZeros)
 {
-    for (const CEffectCase& c : Corners())
+    for (const CPitchEffectChecksEffectCase& c : PitchEffectChecksCorners())
     {
         SCOPED_TRACE(testing::Message() << c.name << " at " << c.sampleRate);
         std::unique_ptr<IFilter> filter(c.make());
@@ -109,7 +109,7 @@ TEST(PitchEffectChecksTest, SilenceDecaysToExactZeros)
 
 TEST(PitchEffectChecksTest, CornersStayFiniteForTenSeconds)
 {
-    for (const CEffectCase& c : Corners())
+    for (const CPitchEffectChecksEffectCase& c : PitchEffectChecksCorners())
     {
         SCOPED_TRACE(testing::Message() << c.name << " at " << c.sampleRate);
         std::unique_ptr<IFilter> filter(c.make());
@@ -133,7 +133,7 @@ TEST(PitchEffectChecksTest, RampsStayWithinTheStepsOfTheShiftedSignal)
     {
         const char* name;
         std::function<IFilter*()> make;
-        CSettings start;
+        CPitchEffectChecksSettings start;
         int param;
         double end;
         // The highest pitch ratio and gain reached during the ramp.

@@ -29,7 +29,7 @@ namespace
 
 using Mirren::Testing::CEffectTestDriver;
 
-constexpr int kBlock = 32;
+constexpr int kPluginsChainFilterBlock = 32;
 
 // Output k is input k plus 10 x (k + 1) over the plug-in's own channels.
 class CAddingProcessor : public Plugin::IAudioProcessor
@@ -137,7 +137,7 @@ void SetSlot(CEffectTestDriver& driver, int slot, SharedCustomProperty* value)
     driver.GetVariations().GetNextSet().GetDirty(kInputKindCustomProperties).GetAt(slot).SetDirty();
 }
 
-float Signal(int channel, int sample)
+float PluginsChainFilterSignal(int channel, int sample)
 {
     // Values that a float sum or a gain would not leave bit for bit.
     return 0.1f * static_cast<float>(sample + 1) - 0.37f * static_cast<float>(channel);
@@ -185,12 +185,12 @@ TEST(PluginsChainFilterTest, EmptySlotsPassAudioBitForBit)
     CPluginsChainFilter chain(twoToThree, FourSlots());
     CEffectTestDriver driver(chain);
     driver.Initialize();
-    driver.SetInputSignal(Signal);
-    driver.Process(kBlock);
-    for (int sample = 0; sample < kBlock; ++sample)
+    driver.SetInputSignal(PluginsChainFilterSignal);
+    driver.Process(kPluginsChainFilterBlock);
+    for (int sample = 0; sample < kPluginsChainFilterBlock; ++sample)
     {
-        EXPECT_EQ(driver.Output(0, sample), Signal(0, sample));
-        EXPECT_EQ(driver.Output(1, sample), Signal(1, sample));
+        EXPECT_EQ(driver.Output(0, sample), PluginsChainFilterSignal(0, sample));
+        EXPECT_EQ(driver.Output(1, sample), PluginsChainFilterSignal(1, sample));
         // An output beyond the inputs is cleared, not left as it was.
         EXPECT_EQ(driver.Output(2, sample), 0.0f);
     }
@@ -211,10 +211,10 @@ TEST(PluginsChainFilterTest, PluginsRunInSeriesAndBypassPassesThrough)
     SetSlot(driver, 1, first.item.GetItem());
     SetSlot(driver, 3, second.item.GetItem());
     driver.SetInputSignal([](int channel, int) { return static_cast<float>(channel + 1); });
-    driver.Process(kBlock);
+    driver.Process(kPluginsChainFilterBlock);
     // Two plug-ins each add 10 x (k + 1).
-    EXPECT_EQ(driver.Output(0, kBlock - 1), 1.0f + 20.0f);
-    EXPECT_EQ(driver.Output(1, kBlock - 1), 2.0f + 40.0f);
+    EXPECT_EQ(driver.Output(0, kPluginsChainFilterBlock - 1), 1.0f + 20.0f);
+    EXPECT_EQ(driver.Output(1, kPluginsChainFilterBlock - 1), 2.0f + 40.0f);
     EXPECT_EQ(chain.GetLatency(), 192);
 
     const struct
@@ -232,15 +232,15 @@ TEST(PluginsChainFilterTest, PluginsRunInSeriesAndBypassPassesThrough)
     {
         SCOPED_TRACE(c.bypass);
         driver.SetParam(3, c.bypass);
-        driver.Process(kBlock);
-        EXPECT_EQ(driver.Output(0, kBlock - 1), c.left);
+        driver.Process(kPluginsChainFilterBlock);
+        EXPECT_EQ(driver.Output(0, kPluginsChainFilterBlock - 1), c.left);
         EXPECT_EQ(chain.GetLatency(), c.latency);
     }
 
     // Emptying a slot lets its audio through again.
     SetSlot(driver, 1, nullptr);
-    driver.Process(kBlock);
-    EXPECT_EQ(driver.Output(0, kBlock - 1), 1.0f + 10.0f);
+    driver.Process(kPluginsChainFilterBlock);
+    EXPECT_EQ(driver.Output(0, kPluginsChainFilterBlock - 1), 1.0f + 10.0f);
     EXPECT_EQ(chain.GetLatency(), 128);
 }
 
@@ -251,11 +251,11 @@ TEST(PluginsChainFilterTest, NewPluginTakesItsSlotsBypassAtOnce)
     CEffectTestDriver driver(chain);
     driver.Initialize();
     driver.SetParam(0, 1.0);
-    driver.Process(kBlock);
+    driver.Process(kPluginsChainFilterBlock);
     CSharedPluginValue plugin(2);
     SetSlot(driver, 0, plugin.item.GetItem());
     driver.SetInputSignal([](int, int) { return 1.0f; });
-    driver.Process(kBlock);
+    driver.Process(kPluginsChainFilterBlock);
     EXPECT_EQ(plugin.value->processor.calls, 0);
     EXPECT_EQ(driver.Output(0, 0), 1.0f);
 }
@@ -285,7 +285,7 @@ TEST(PluginsChainFilterTest, EndlessTailOfAnySlotIsEndless)
     second.value->processor.tail = 50;
     SetSlot(driver, 0, first.item.GetItem());
     SetSlot(driver, 2, second.item.GetItem());
-    driver.Process(kBlock);
+    driver.Process(kPluginsChainFilterBlock);
     EXPECT_EQ(chain.GetTailLength(), 150);
     second.value->processor.tail = -1;
     EXPECT_EQ(chain.GetTailLength(), -1);
@@ -299,7 +299,7 @@ TEST(PluginsChainFilterTest, CloneHasTheDescriptionsAndEmptySlots)
     driver.Initialize();
     CSharedPluginValue plugin(2);
     SetSlot(driver, 0, plugin.item.GetItem());
-    driver.Process(kBlock);
+    driver.Process(kPluginsChainFilterBlock);
     ASSERT_TRUE(chain.GetSlot(0).HasPlugin());
     std::unique_ptr<IFilter> clone(chain.Clone());
     auto& copy = dynamic_cast<CPluginsChainFilter&>(*clone);

@@ -26,9 +26,9 @@ using Testing::MeasureSineGain;
 using Testing::PrototypeGain;
 using Testing::ToDb;
 
-constexpr double kSampleRate = CEffectTestDriver::kSampleRate;
+constexpr double kResonantFiltersSampleRate = CEffectTestDriver::kSampleRate;
 
-[[nodiscard]] std::unique_ptr<CBiquadFilter> Make(bool isHighPass)
+[[nodiscard]] std::unique_ptr<CBiquadFilter> ResonantFiltersMake(bool isHighPass)
 {
     if (isHighPass)
         return std::make_unique<CResonantHighPassFilter>(CBiquadFilter::Create{1});
@@ -59,13 +59,14 @@ TEST(ResonantFiltersTest, ResponseFollowsThePrototypeAndTheBoostIsTheGainAtTheCu
             const std::complex<double> numerator = c.isHighPass ? s * s : 1.0;
             return numerator / (s * s + s / q + 1.0);
         };
-        const double expected = PrototypeGain(prototype, c.cutoffHz, c.probeHz, kSampleRate);
+        const double expected =
+            PrototypeGain(prototype, c.cutoffHz, c.probeHz, kResonantFiltersSampleRate);
         if (c.probeHz == c.cutoffHz)
         {
             EXPECT_NEAR(expected, q, 1e-12);
         }
 
-        const std::unique_ptr<CBiquadFilter> filter = Make(c.isHighPass);
+        const std::unique_ptr<CBiquadFilter> filter = ResonantFiltersMake(c.isHighPass);
         CEffectTestDriver driver(*filter);
         driver.SetParam(0, c.cutoffHz);
         driver.SetParam(1, c.boostDb);
@@ -80,13 +81,14 @@ TEST(ResonantFiltersTest, LowPassPassesDCAndStopsNyquistAndTheHighPassIsMirrored
     for (const bool isHighPass : {false, true})
     {
         SCOPED_TRACE(isHighPass);
-        const std::unique_ptr<CBiquadFilter> filter = Make(isHighPass);
+        const std::unique_ptr<CBiquadFilter> filter = ResonantFiltersMake(isHighPass);
         CEffectTestDriver driver(*filter);
         driver.SetParam(0, 3000.0);
         driver.SetParam(1, 12.0);
         driver.Initialize(1, 1);
         EXPECT_NEAR(CurveGain(*filter, 0.0), isHighPass ? 0.0 : 1.0, 1e-12);
-        EXPECT_NEAR(CurveGain(*filter, kSampleRate / 2.0), isHighPass ? 1.0 : 0.0, 1e-12);
+        EXPECT_NEAR(CurveGain(*filter, kResonantFiltersSampleRate / 2.0), isHighPass ? 1.0 : 0.0,
+                    1e-12);
     }
 }
 
@@ -95,7 +97,7 @@ TEST(ResonantFiltersTest, TopOfTheRangeAt44100HzStaysFiniteAndStable)
     for (const bool isHighPass : {false, true})
     {
         SCOPED_TRACE(isHighPass);
-        const std::unique_ptr<CBiquadFilter> filter = Make(isHighPass);
+        const std::unique_ptr<CBiquadFilter> filter = ResonantFiltersMake(isHighPass);
         CEffectTestDriver driver(*filter);
         driver.SetParam(0, 22000.0);
         driver.SetParam(1, 20.0);
@@ -121,7 +123,7 @@ TEST(ResonantFiltersTest, ParametersAndProduct)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<CBiquadFilter> filter = Make(c.isHighPass);
+        const std::unique_ptr<CBiquadFilter> filter = ResonantFiltersMake(c.isHighPass);
         const IConstParamInfos& infos = filter->GetInputParamsInfo();
         ASSERT_EQ(infos.GetCount(), 2);
         EXPECT_STREQ(infos.GetAt(0).GetName(), "Frequency");

@@ -27,7 +27,7 @@ using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CTempoTransport;
 using Mirren::Testing::Record;
 
-enum Param
+enum RotatorParam
 {
     kTremolo,
     kDoppler,
@@ -50,7 +50,7 @@ enum Param
     kResetLFO,
 };
 
-constexpr double kRate = CEffectTestDriver::kSampleRate;
+constexpr double kRotatorRate = CEffectTestDriver::kSampleRate;
 
 const auto kOnes = [](int, int) { return 1.0f; };
 

@@ -27,9 +27,9 @@ using Testing::MeasureSineGain;
 using Testing::PrototypeGain;
 using Testing::ToDb;
 
-constexpr double kSampleRate = CEffectTestDriver::kSampleRate;
+constexpr double kShelfFiltersSampleRate = CEffectTestDriver::kSampleRate;
 
-[[nodiscard]] std::unique_ptr<CBiquadFilter> Make(bool isHighShelf)
+[[nodiscard]] std::unique_ptr<CBiquadFilter> ShelfFiltersMake(bool isHighShelf)
 {
     if (isHighShelf)
         return std::make_unique<CHighShelfFilter>(CBiquadFilter::Create{1});
@@ -66,7 +66,7 @@ TEST(ShelfFiltersTest, ShelfGainFarFromTheCornerAndHalfOfItAtTheCorner)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(std::to_string(c.isHighShelf) + " " + std::to_string(c.probeHz));
-        const std::unique_ptr<CBiquadFilter> filter = Make(c.isHighShelf);
+        const std::unique_ptr<CBiquadFilter> filter = ShelfFiltersMake(c.isHighShelf);
         CEffectTestDriver driver(*filter);
         driver.SetParam(0, c.cornerHz);
         driver.SetParam(1, c.gainDb);
@@ -93,8 +93,8 @@ TEST(ShelfFiltersTest, ResponseFollowsThePrototype)
         SCOPED_TRACE(std::to_string(c.isHighShelf) + " " + std::to_string(c.cornerHz) + " " +
                      std::to_string(c.gainDb) + " " + std::to_string(c.probeHz));
         const double expected = PrototypeGain(ShelfPrototype(c.isHighShelf, c.gainDb), c.cornerHz,
-                                              c.probeHz, kSampleRate);
-        const std::unique_ptr<CBiquadFilter> filter = Make(c.isHighShelf);
+                                              c.probeHz, kShelfFiltersSampleRate);
+        const std::unique_ptr<CBiquadFilter> filter = ShelfFiltersMake(c.isHighShelf);
         CEffectTestDriver driver(*filter);
         driver.SetParam(0, c.cornerHz);
         driver.SetParam(1, c.gainDb);
@@ -111,7 +111,7 @@ TEST(ShelfFiltersTest, ZeroDecibelsPassesTheSignal)
         for (const double cornerHz : {10.0, 500.0, 20000.0})
         {
             SCOPED_TRACE(std::to_string(isHighShelf) + " " + std::to_string(cornerHz));
-            const std::unique_ptr<CBiquadFilter> filter = Make(isHighShelf);
+            const std::unique_ptr<CBiquadFilter> filter = ShelfFiltersMake(isHighShelf);
             CEffectTestDriver driver(*filter);
             driver.SetParam(0, cornerHz);
             driver.Initialize(1, 1);
@@ -135,7 +135,7 @@ TEST(ShelfFiltersTest, GainRampMultipliesTheRootAmplitudeByOneRatioPerSample)
     driver.SetInputSignal([](int, int sample) { return sample == 0 ? 1.0f : 0.0f; });
     driver.Process(kSamples, true);
 
-    const double w = 300.0 * 2.0 * std::numbers::pi / kSampleRate;
+    const double w = 300.0 * 2.0 * std::numbers::pi / kShelfFiltersSampleRate;
     const double ratio = std::pow(10.0, kEndDb / kSamples / 80.0);
     double r = 1.0;
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
@@ -164,7 +164,7 @@ TEST(ShelfFiltersTest, ParametersAndProducts)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<CBiquadFilter> filter = Make(c.isHighShelf);
+        const std::unique_ptr<CBiquadFilter> filter = ShelfFiltersMake(c.isHighShelf);
         const IConstParamInfos& infos = filter->GetInputParamsInfo();
         ASSERT_EQ(infos.GetCount(), 2);
         EXPECT_STREQ(infos.GetAt(0).GetName(), "Frequency");

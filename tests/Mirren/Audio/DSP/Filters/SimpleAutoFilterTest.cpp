@@ -24,7 +24,7 @@ using Mirren::Testing::MeasureAmplitude;
 using Mirren::Testing::ToDb;
 using Mirren::Testing::UnitSine;
 
-enum Param
+enum SimpleAutoFilterParam
 {
     kType,
     kFreq,
@@ -38,8 +38,8 @@ enum Param
     kGain,
 };
 
-constexpr double kSampleRate = CEffectTestDriver::kSampleRate;
-constexpr int kBlock = 1000;
+constexpr double kSimpleAutoFilterSampleRate = CEffectTestDriver::kSampleRate;
+constexpr int kSimpleAutoFilterBlock = 1000;
 
 // The second-order sections of the four types, by their textbook transfer functions
 // H(z) = (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2), before normalisation.
@@ -90,9 +90,9 @@ CDesign DesignFor(int type, double resonance)
 
 double Measure(CEffectTestDriver& driver, double frequency)
 {
-    const std::vector<float> out =
-        CollectOutput(driver, 16, kBlock, UnitSine(frequency, kSampleRate));
-    return MeasureAmplitude(out, 10000, 6000, frequency, kSampleRate);
+    const std::vector<float> out = CollectOutput(driver, 16, kSimpleAutoFilterBlock,
+                                                 UnitSine(frequency, kSimpleAutoFilterSampleRate));
+    return MeasureAmplitude(out, 10000, 6000, frequency, kSimpleAutoFilterSampleRate);
 }
 
 TEST(SimpleAutoFilterTest, DesignValuesFollowTheTable)
@@ -135,7 +135,7 @@ TEST(SimpleAutoFilterTest, DesignValuesFollowTheTable)
 TEST(SimpleAutoFilterTest, StillSweepMatchesTheClosedForms)
 {
     constexpr double kFreqHz = 1000.0;
-    const double w0 = 2.0 * std::numbers::pi * kFreqHz / kSampleRate;
+    const double w0 = 2.0 * std::numbers::pi * kFreqHz / kSimpleAutoFilterSampleRate;
     for (int type = 0; type < 4; ++type)
     {
         for (const double resonance : {0.0, 50.0, 100.0})
@@ -151,9 +151,9 @@ TEST(SimpleAutoFilterTest, StillSweepMatchesTheClosedForms)
                 driver.SetParam(kResonance, resonance);
                 driver.SetParam(kDepth, 0.0);
                 driver.SetParam(kGain, -3.0);
-                driver.Initialize(-1, -1, kBlock);
+                driver.Initialize(-1, -1, kSimpleAutoFilterBlock);
                 const CDesign design = DesignFor(type, resonance * 0.01);
-                const double w = 2.0 * std::numbers::pi * frequency / kSampleRate;
+                const double w = 2.0 * std::numbers::pi * frequency / kSimpleAutoFilterSampleRate;
                 const double expected = std::abs(Response(type, w0, design.q, w)) * design.gain *
                                         std::pow(10.0, -3.0 / 20.0);
                 const double measured = Measure(driver, frequency);
@@ -176,7 +176,7 @@ TEST(SimpleAutoFilterTest, NotchZeroSitsAtFreq)
         driver.SetParam(kType, 3.0);
         driver.SetParam(kFreq, freq);
         driver.SetParam(kDepth, 0.0);
-        driver.Initialize(-1, -1, kBlock);
+        driver.Initialize(-1, -1, kSimpleAutoFilterBlock);
         EXPECT_LT(Measure(driver, freq), 1e-4);
     }
 }
@@ -191,7 +191,7 @@ TEST(SimpleAutoFilterTest, SweepEndsAtZeroAndTwiceFreqAndStopsAtTheLimit)
         double dephase;
         double angle; // expected, radians per sample; 0 silences the low-pass
     } kCases[] = {
-        {1000.0, 75.0, 2.0 * 2.0 * std::numbers::pi * 1000.0 / kSampleRate},
+        {1000.0, 75.0, 2.0 * 2.0 * std::numbers::pi * 1000.0 / kSimpleAutoFilterSampleRate},
         {5000.0, 75.0, 0.9}, // twice would be 1.31
         {1000.0, 25.0, 0.0},
     };
@@ -206,9 +206,9 @@ TEST(SimpleAutoFilterTest, SweepEndsAtZeroAndTwiceFreqAndStopsAtTheLimit)
         driver.SetParam(kDepth, 100.0);
         driver.SetParam(kSync, 1.0);
         driver.SetParam(kDephase, c.dephase);
-        driver.Initialize(-1, -1, kBlock);
+        driver.Initialize(-1, -1, kSimpleAutoFilterBlock);
         const CDesign design = DesignFor(0, 0.5);
-        const double w = 2.0 * std::numbers::pi * kProbeHz / kSampleRate;
+        const double w = 2.0 * std::numbers::pi * kProbeHz / kSimpleAutoFilterSampleRate;
         const double measured = Measure(driver, kProbeHz);
         if (c.angle == 0.0)
         {
@@ -226,7 +226,7 @@ TEST(SimpleAutoFilterTest, ResetKeepsCoefficientsAndSkipKeepsMemories)
     CEffectTestDriver driver(filter);
     driver.SetParam(kRate, 3.0);
     driver.Initialize(-1, -1, 256);
-    driver.SetInputSignal(UnitSine(440.0, kSampleRate));
+    driver.SetInputSignal(UnitSine(440.0, kSimpleAutoFilterSampleRate));
     driver.Process(256);
     const CSimpleAutoFilter::Channel before = filter.GetChannels()[0];
     ASSERT_NE(before.y1, 0.0);

@@ -20,7 +20,7 @@ using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CollectOutput;
 using Mirren::Testing::Impulse;
 
-enum Param
+enum SimpleChorusParam
 {
     kDelay,
     kDepth,

@@ -36,7 +36,7 @@ enum class Member
     kGate,
 };
 
-std::unique_ptr<CSimpleDynamics> Make(Member member, int channelsCount)
+std::unique_ptr<CSimpleDynamics> SimpleDynamicsMake(Member member, int channelsCount)
 {
     switch (member)
     {
@@ -50,7 +50,7 @@ std::unique_ptr<CSimpleDynamics> Make(Member member, int channelsCount)
     return nullptr;
 }
 
-std::string Text(const IFilter& filter, int param, double value)
+std::string SimpleDynamicsText(const IFilter& filter, int param, double value)
 {
     char* text = nullptr;
     filter.GetInputParamsInfo().GetAt(param).GetValueToText()->ValueToText(value, &text);
@@ -64,7 +64,7 @@ struct CDynamicsFixture
 {
     CDynamicsFixture(Member member, int channelsCount, double thresholdDb, double ratio,
                      double attackMs = 0.0, double releaseMs = 0.0)
-        : effect(Make(member, channelsCount)), driver(*effect)
+        : effect(SimpleDynamicsMake(member, channelsCount)), driver(*effect)
     {
         driver.SetParam(kThreshold, thresholdDb);
         driver.SetParam(kRatio, ratio);
@@ -103,7 +103,7 @@ TEST(SimpleDynamicsTest, Descriptions)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.product);
-        const std::unique_ptr<CSimpleDynamics> effect = Make(c.member, 2);
+        const std::unique_ptr<CSimpleDynamics> effect = SimpleDynamicsMake(c.member, 2);
         const IConstParamInfos& params = effect->GetInputParamsInfo();
         ASSERT_EQ(params.GetCount(), 4);
         EXPECT_STREQ(params.GetAt(kThreshold).GetName(), "Threshold");
@@ -135,16 +135,16 @@ TEST(SimpleDynamicsTest, Descriptions)
 
 TEST(SimpleDynamicsTest, TextsAndTimeTravel)
 {
-    const std::unique_ptr<CSimpleDynamics> compressor = Make(Member::kCompressor, 1);
-    const std::unique_ptr<CSimpleDynamics> ducker = Make(Member::kDucker, 1);
-    const std::unique_ptr<CSimpleDynamics> gate = Make(Member::kGate, 1);
-    EXPECT_EQ(Text(*compressor, kRatio, 0.0), "oo:1");
-    EXPECT_EQ(Text(*compressor, kRatio, 0.25), "4.00:1");
-    EXPECT_EQ(Text(*compressor, kRatio, 1.0), "1:1");
-    EXPECT_EQ(Text(*gate, kRatio, 2.0), "1:2.0");
-    EXPECT_EQ(Text(*ducker, kRatio, 150.0), "150");
-    EXPECT_EQ(Text(*compressor, kThreshold, -20.04), "-20.0");
-    EXPECT_EQ(Text(*gate, kRelease, 30.64), "30.6");
+    const std::unique_ptr<CSimpleDynamics> compressor = SimpleDynamicsMake(Member::kCompressor, 1);
+    const std::unique_ptr<CSimpleDynamics> ducker = SimpleDynamicsMake(Member::kDucker, 1);
+    const std::unique_ptr<CSimpleDynamics> gate = SimpleDynamicsMake(Member::kGate, 1);
+    EXPECT_EQ(SimpleDynamicsText(*compressor, kRatio, 0.0), "oo:1");
+    EXPECT_EQ(SimpleDynamicsText(*compressor, kRatio, 0.25), "4.00:1");
+    EXPECT_EQ(SimpleDynamicsText(*compressor, kRatio, 1.0), "1:1");
+    EXPECT_EQ(SimpleDynamicsText(*gate, kRatio, 2.0), "1:2.0");
+    EXPECT_EQ(SimpleDynamicsText(*ducker, kRatio, 150.0), "150");
+    EXPECT_EQ(SimpleDynamicsText(*compressor, kThreshold, -20.04), "-20.0");
+    EXPECT_EQ(SimpleDynamicsText(*gate, kRelease, 30.64), "30.6");
 
     // The compressor's ratio travel runs from 1:1 down to oo:1.
     const auto& ratioMapper = *compressor->GetInputParamsInfo().GetAt(kRatio).GetPositionMapper();
@@ -287,7 +287,7 @@ TEST(SimpleDynamicsTest, RampsMoveTheLawAndEndOnTheirEndValues)
 
 TEST(SimpleDynamicsTest, ValuesBeforeInitializeAreIgnoredAndResetClearsTheEnvelope)
 {
-    const std::unique_ptr<CSimpleDynamics> effect = Make(Member::kCompressor, 1);
+    const std::unique_ptr<CSimpleDynamics> effect = SimpleDynamicsMake(Member::kCompressor, 1);
     CFilterProperties values;
     values.InitializeFrom(*effect);
     values.GetDirty(kInputKindParams).GetAt(kRelease).SetDirty();

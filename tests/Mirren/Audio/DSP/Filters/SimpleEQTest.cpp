@@ -23,7 +23,7 @@ namespace
 
 using Testing::CEffectTestDriver;
 
-constexpr double kRate = 48000.0;
+constexpr double kSimpleEQRate = 48000.0;
 // Parameter indices with three bands.
 constexpr int kLowCutFrequency = 0;
 constexpr int kLowCutSlope = 1;
@@ -107,7 +107,7 @@ double MeasureGainDb(CEffectTestDriver& driver, double hz)
         auto input = [start, hz](int, int sample)
         {
             return static_cast<float>(
-                0.25 * std::sin(2.0 * std::numbers::pi * hz * (start + sample) / kRate));
+                0.25 * std::sin(2.0 * std::numbers::pi * hz * (start + sample) / kSimpleEQRate));
         };
         driver.SetInputSignal(input);
         driver.Process(kBlock);
@@ -203,8 +203,8 @@ TEST_F(SimpleEQResponseTest, ImpulseResponseSpectrumEntersTheProduct)
     Shape();
     const double before = Overall(1000.0);
     Testing::ConvolverTests::SetResponse(
-        driver,
-        Testing::ConvolverTests::ShareClip(Testing::ConvolverTests::MakeClip({{0.5f}}, kRate)));
+        driver, Testing::ConvolverTests::ShareClip(
+                    Testing::ConvolverTests::MakeClip({{0.5f}}, kSimpleEQRate)));
     driver.SetParam(19, 100.0);
     driver.Process(0);
     auto* stage = dynamic_cast<CConvolver*>(eq.GetFilter(kImpulseStage));

@@ -27,7 +27,7 @@ using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::Impulse;
 using Mirren::Testing::Record;
 
-enum Param
+enum SimpleFDNReverbParam
 {
     kDensity,
     kPreDelay,
@@ -40,7 +40,7 @@ enum Param
     kSpillover,
 };
 
-constexpr double kRate = CEffectTestDriver::kSampleRate;
+constexpr double kSimpleFDNReverbRate = CEffectTestDriver::kSampleRate;
 
 const auto kSilence = [](int, int) { return 0.0f; };
 
@@ -49,7 +49,7 @@ const auto kSilence = [](int, int) { return 0.0f; };
 // time would mix that loss in.
 std::vector<double> OctaveAt500Hz(const std::vector<float>& out)
 {
-    const double radians = 2.0 * std::numbers::pi * 500.0 / kRate;
+    const double radians = 2.0 * std::numbers::pi * 500.0 / kSimpleFDNReverbRate;
     const double alpha = std::sin(radians) / (2.0 * std::sqrt(2.0));
     const double norm = 1.0 / (1.0 + alpha);
     std::vector<double> result(out.size());
@@ -83,10 +83,10 @@ double MeasureRT60(const std::vector<float>& response)
     size_t end = start;
     while (end < out.size() && remaining[end] > total * std::pow(10.0, -3.5))
         ++end;
-    return 2.0 * static_cast<double>(end - start) / kRate;
+    return 2.0 * static_cast<double>(end - start) / kSimpleFDNReverbRate;
 }
 
-std::string Text(const DataModel::Objects::IConstParamInfo& info, double value)
+std::string SimpleFDNReverbText(const DataModel::Objects::IConstParamInfo& info, double value)
 {
     char* text = nullptr;
     info.GetValueToText()->ValueToText(value, &text);
@@ -129,7 +129,7 @@ TEST(SimpleFDNReverbTest, LinesSpreadGeometricallyForEveryDensity)
             EXPECT_NEAR(reverb.GetLineLength(line),
                         720.0 * std::pow(c.longest / 720.0, share), 1e-9 * c.longest);
         }
-        EXPECT_GE(reverb.GetLineCapacity(), static_cast<int>(1.1 * 0.2 * kRate) + 2);
+        EXPECT_GE(reverb.GetLineCapacity(), static_cast<int>(1.1 * 0.2 * kSimpleFDNReverbRate) + 2);
     }
 }
 
@@ -147,9 +147,10 @@ TEST(SimpleFDNReverbTest, DecayTimeFollowsLength)
         EXPECT_FALSE(reverb.IsHighCutEnabled());
         EXPECT_FALSE(reverb.IsLowCutEnabled());
         const std::vector<float> out =
-            Record(driver, static_cast<int>(2.0 * lengthSeconds * kRate), Impulse());
+            Record(driver, static_cast<int>(2.0 * lengthSeconds * kSimpleFDNReverbRate), Impulse());
         EXPECT_NEAR(MeasureRT60(out), lengthSeconds, 0.1 * lengthSeconds);
-        EXPECT_EQ(reverb.GetTailLength(), static_cast<int32_t>(std::round(3.0 * lengthSeconds * kRate)));
+        EXPECT_EQ(reverb.GetTailLength(),
+                  static_cast<int32_t>(std::round(3.0 * lengthSeconds * kSimpleFDNReverbRate)));
     }
 }
 
@@ -164,7 +165,7 @@ TEST(SimpleFDNReverbTest, InfiniteLengthKeepsTheEnergy)
     EXPECT_EQ(reverb.GetTailLength(), -1);
     for (int line = 0; line < 8; ++line)
         EXPECT_DOUBLE_EQ(reverb.GetLineGain(line), 1.0 / std::sqrt(8.0));
-    EXPECT_EQ(Text(reverb.GetInputParamsInfo().GetAt(kLength), 61.0), "oo");
+    EXPECT_EQ(SimpleFDNReverbText(reverb.GetInputParamsInfo().GetAt(kLength), 61.0), "oo");
     const auto lowNoise = [](int, int sample)
     { return sample < 4800 ? 0.1f * float(std::sin(0.01 * sample)) : 0.0f; };
     (void)Record(driver, 24000, lowNoise);
@@ -205,7 +206,7 @@ TEST(SimpleFDNReverbTest, WetComesAfterTheShortestLineAndThePreDelay)
         EXPECT_GE(first, 720 + static_cast<int>(preDelayMs * 48.0));
         EXPECT_LT(first, static_cast<int>(out.size()));
         EXPECT_EQ(reverb.GetTailLength(),
-                  static_cast<int32_t>(3.0 * kRate + preDelayMs * 48.0));
+                  static_cast<int32_t>(3.0 * kSimpleFDNReverbRate + preDelayMs * 48.0));
     }
 }
 
@@ -270,8 +271,8 @@ TEST(SimpleFDNReverbTest, OnePoleCutsAreHalfPowerAtTheirFrequency)
     driver.Initialize();
     EXPECT_FALSE(reverb.IsHighCutEnabled());
     EXPECT_FALSE(reverb.IsLowCutEnabled());
-    EXPECT_EQ(Text(reverb.GetInputParamsInfo().GetAt(kHighCut), 22000.0), "--");
-    EXPECT_EQ(Text(reverb.GetInputParamsInfo().GetAt(kLowCut), 10.0), "--");
+    EXPECT_EQ(SimpleFDNReverbText(reverb.GetInputParamsInfo().GetAt(kHighCut), 22000.0), "--");
+    EXPECT_EQ(SimpleFDNReverbText(reverb.GetInputParamsInfo().GetAt(kLowCut), 10.0), "--");
 }
 
 TEST(SimpleFDNReverbTest, MonoHalvesTheEarlyReflections)

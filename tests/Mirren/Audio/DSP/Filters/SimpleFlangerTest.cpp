@@ -22,7 +22,7 @@ using Mirren::Testing::CollectOutput;
 using Mirren::Testing::Impulse;
 using Mirren::Testing::PatternSignal;
 
-enum Param
+enum SimpleFlangerParam
 {
     kDelay,
     kDepth,
@@ -35,7 +35,7 @@ enum Param
     kGain,
 };
 
-double LFOOutput(CSimpleFlanger& flanger)
+double SimpleFlangerLFOOutput(CSimpleFlanger& flanger)
 {
     flanger.DispatchOutputUpdate();
     return flanger.GetSecondOutputParamsValues().GetAt(0);
@@ -104,18 +104,18 @@ TEST(SimpleFlangerTest, LFOOutputIsHighAtTheOscillatorsTrough)
     CEffectTestDriver driver(flanger);
     driver.SetParam(kRate, 5.0);
     driver.Initialize(-1, -1, 2400);
-    EXPECT_NEAR(LFOOutput(flanger), 50.0, 1e-6);
+    EXPECT_NEAR(SimpleFlangerLFOOutput(flanger), 50.0, 1e-6);
     driver.Process(2400); // a quarter cycle: the sine's peak
-    EXPECT_NEAR(LFOOutput(flanger), 0.0, 1e-4);
+    EXPECT_NEAR(SimpleFlangerLFOOutput(flanger), 0.0, 1e-4);
     driver.Process(2400);
     driver.Process(2400); // three quarters: the trough
-    EXPECT_NEAR(LFOOutput(flanger), 100.0, 1e-4);
+    EXPECT_NEAR(SimpleFlangerLFOOutput(flanger), 100.0, 1e-4);
 
     CSimpleFlanger empty(CSimpleFlanger::Config{1});
     CEffectTestDriver emptyDriver(empty);
     emptyDriver.Initialize(0, 0);
     ASSERT_TRUE(empty.GetChannels().empty());
-    EXPECT_EQ(LFOOutput(empty), 50.0);
+    EXPECT_EQ(SimpleFlangerLFOOutput(empty), 50.0);
 }
 
 TEST(SimpleFlangerTest, DeepestSwingStaysOnTheLine)

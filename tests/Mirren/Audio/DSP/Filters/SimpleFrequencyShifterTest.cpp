@@ -26,7 +26,7 @@ using Mirren::Testing::PatternSignal;
 using Mirren::Testing::RenderOutputs;
 using Mirren::Testing::Sine;
 
-enum Param
+enum SimpleFrequencyShifterParam
 {
     kMode,
     kShift,
@@ -35,7 +35,7 @@ enum Param
     kGain,
 };
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kSimpleFrequencyShifterPi = std::numbers::pi;
 
 // |H| of a designed cascade at w radians per sample.
 double Magnitude(const Algorithm::ButterworthFilterProc<double>& filter, double w)
@@ -146,8 +146,8 @@ TEST(SimpleFrequencyShifterTest, HighPassCutoffsFollowTheShiftAtAnyRate)
         driver.SetParam(kShift, 100.0);
         driver.Initialize(-1, -1, 256, -1, rate);
         const CFrequencyShiftChannel& channel = shifter.GetChannels()[0];
-        const double pre = 2.0 * kPi * 140.0 / rate;
-        const double post = 2.0 * kPi * 115.0 / rate;
+        const double pre = 2.0 * kSimpleFrequencyShifterPi * 140.0 / rate;
+        const double post = 2.0 * kSimpleFrequencyShifterPi * 115.0 / rate;
         EXPECT_NEAR(20.0 * std::log10(Magnitude(channel.preFilter, pre)), -3.0103, 1e-3);
         EXPECT_NEAR(20.0 * std::log10(Magnitude(channel.postFilter, post)), -3.0103, 1e-3);
         for (double w : {0.5 * post, 0.9 * post, 2.0 * post, 10.0 * post})
@@ -163,7 +163,7 @@ TEST(SimpleFrequencyShifterTest, CutoffsStayBelowNyquistAtLowRates)
     driver.Initialize(-1, -1, 256, -1, 4000.0);
     const CFrequencyShiftChannel& channel = shifter.GetChannels()[0];
     // 1.3 × 2000 + 10 Hz would be above the 2 kHz Nyquist frequency: held at 0.499 × the rate.
-    const double limit = 2.0 * kPi * 0.499;
+    const double limit = 2.0 * kSimpleFrequencyShifterPi * 0.499;
     EXPECT_NEAR(Magnitude(channel.preFilter, limit), std::sqrt(0.5), 1e-6);
     const auto out = RenderOutputs(driver, 8000, Mirren::Testing::CNoise());
     for (double v : out[0])
@@ -178,10 +178,12 @@ TEST(SimpleFrequencyShifterTest, OversamplesOnlyBelow88Kilohertz)
         int stages;
         double step;
     } kCases[] = {
-        {48000.0, 1, kPi / 2.0 + kPi * 300.0 / 48000.0},
-        {44100.0, 1, kPi / 2.0 + kPi * 300.0 / 44100.0},
-        {96000.0, 0, kPi / 2.0 + 2.0 * kPi * 300.0 / 96000.0},
-        {88000.0, 0, kPi / 2.0 + 2.0 * kPi * 300.0 / 88000.0},
+        {48000.0, 1, kSimpleFrequencyShifterPi / 2.0 + kSimpleFrequencyShifterPi * 300.0 / 48000.0},
+        {44100.0, 1, kSimpleFrequencyShifterPi / 2.0 + kSimpleFrequencyShifterPi * 300.0 / 44100.0},
+        {96000.0, 0,
+         kSimpleFrequencyShifterPi / 2.0 + 2.0 * kSimpleFrequencyShifterPi * 300.0 / 96000.0},
+        {88000.0, 0,
+         kSimpleFrequencyShifterPi / 2.0 + 2.0 * kSimpleFrequencyShifterPi * 300.0 / 88000.0},
     };
     for (const auto& c : kCases)
     {
@@ -243,8 +245,9 @@ TEST(SimpleFrequencyShifterTest, WithoutSpreadTheShiftOscillatorsFallIntoPhase)
     (void)RenderOutputs(driver, 4700, PatternSignal, 470);
     const auto difference = [&shifter]
     {
-        return std::fabs(std::remainder(
-            shifter.GetChannels()[1].shiftPhase - shifter.GetChannels()[0].shiftPhase, 2.0 * kPi));
+        return std::fabs(std::remainder(shifter.GetChannels()[1].shiftPhase -
+                                            shifter.GetChannels()[0].shiftPhase,
+                                        2.0 * kSimpleFrequencyShifterPi));
     };
     EXPECT_GT(difference(), 1e-3);
     driver.SetParam(kSpread, 0.0);

@@ -22,7 +22,7 @@ using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::RenderOutputs;
 using Mirren::Testing::VoiceIncrement;
 
-constexpr double kRate = CEffectTestDriver::kSampleRate;
+constexpr double kSimpleHarmonizerMultiMonoRate = CEffectTestDriver::kSampleRate;
 
 double NoteHz(int note)
 {
@@ -37,8 +37,8 @@ std::function<float(int, int)> TwoNotes(int note0, int note1)
         const int note = channel == 0 ? note0 : note1;
         if (note < 0)
             return 0.0f;
-        return static_cast<float>(0.5 *
-                                  std::sin(2.0 * std::numbers::pi * NoteHz(note) * sample / kRate));
+        return static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * NoteHz(note) * sample /
+                                                 kSimpleHarmonizerMultiMonoRate));
     };
 }
 

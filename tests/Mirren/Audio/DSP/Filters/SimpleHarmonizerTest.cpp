@@ -25,7 +25,7 @@ using Mirren::Testing::RenderOutputs;
 using Mirren::Testing::Sine;
 using Mirren::Testing::VoiceIncrement;
 
-double NoteHz(int note)
+double SimpleHarmonizerNoteHz(int note)
 {
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
@@ -107,7 +107,7 @@ TEST(SimpleHarmonizerTest, DetectsNotesAcrossEveryRangeAndRate)
                     driver.SetParam(kVoice1Param, 0.0);
                     driver.SetParam(kAntialiasParam, 0.0);
                     driver.Initialize(-1, -1, 256, -1, rate);
-                    const double frequency = NoteHz(note);
+                    const double frequency = SimpleHarmonizerNoteHz(note);
                     EXPECT_EQ(
                         MostDetectedNote(harmonizer, driver, rate,
                                          saw ? Sawtooth(frequency, rate) : Sine(frequency, rate)),
@@ -127,7 +127,7 @@ TEST(SimpleHarmonizerTest, SilenceAndNoiseLeaveTheIntervals)
     driver.SetParam(kVoice2ShiftParam, -2.0); // "-3rd"
     driver.Initialize();
     EXPECT_EQ(harmonizer.GetVoice1().voice.increment, 0.0);
-    (void)RenderOutputs(driver, 24000, Sine(NoteHz(64), 48000.0));
+    (void)RenderOutputs(driver, 24000, Sine(SimpleHarmonizerNoteHz(64), 48000.0));
     EXPECT_EQ(harmonizer.GetDetectedNote(), 64);
     EXPECT_DOUBLE_EQ(harmonizer.GetVoice1().voice.increment, VoiceIncrement(3.0));
     EXPECT_DOUBLE_EQ(harmonizer.GetVoice2().voice.increment, VoiceIncrement(-4.0));
@@ -162,7 +162,7 @@ TEST(SimpleHarmonizerTest, IntervalsFollowTheKey)
         driver.SetParam(kKeyParam, c.key);
         driver.SetParam(kVoice1ShiftParam, c.shift);
         driver.Initialize();
-        (void)RenderOutputs(driver, 24000, Sine(NoteHz(c.note), 48000.0));
+        (void)RenderOutputs(driver, 24000, Sine(SimpleHarmonizerNoteHz(c.note), 48000.0));
         EXPECT_DOUBLE_EQ(harmonizer.GetVoice1().voice.increment, VoiceIncrement(c.semitones));
     }
 }
@@ -171,13 +171,14 @@ TEST(SimpleHarmonizerTest, VoicesSoundAtTheirIntervals)
 {
     // Key C, a sustained E: "+3rd" sounds G, "-3rd" sounds C. A lookahead of ten periods of E
     // keeps the taps in phase.
-    const double e = NoteHz(64);
+    const double e = SimpleHarmonizerNoteHz(64);
     const struct
     {
         bool second;
         double shift;
         double expected;
-    } kCases[] = {{false, 2.0, NoteHz(67)}, {true, -2.0, NoteHz(60)}};
+    } kCases[] = {{false, 2.0, SimpleHarmonizerNoteHz(67)},
+                  {true, -2.0, SimpleHarmonizerNoteHz(60)}};
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.expected);
@@ -275,7 +276,7 @@ bool ChangeResetsVoice1(int param, double from, double to)
     driver.SetParam(kVoice1ShiftParam, 2.0);
     driver.SetParam(param, from);
     driver.Initialize();
-    (void)RenderOutputs(driver, 24000, Sine(NoteHz(64), 48000.0));
+    (void)RenderOutputs(driver, 24000, Sine(SimpleHarmonizerNoteHz(64), 48000.0));
     const double before = harmonizer.GetVoice1().channels[0].phase;
     driver.SetParam(param, to);
     driver.Process(1);
@@ -342,7 +343,7 @@ TEST(SimpleHarmonizerTest, TurningAVoiceOnResetsItAndOffSilencesItAtOnce)
     // At the host rate, so that no oversampling filter rings after the voice.
     driver.SetParam(kAntialiasParam, 0.0);
     driver.Initialize();
-    const auto tone = Sine(NoteHz(64), 48000.0);
+    const auto tone = Sine(SimpleHarmonizerNoteHz(64), 48000.0);
     const auto loud = RenderOutputs(driver, 24000, tone);
     EXPECT_GT(std::fabs(loud[0].back()) + std::fabs(loud[0][23990]), 0.0);
     driver.SetParam(kVoice1Param, 0.0);

@@ -26,14 +26,14 @@ using Testing::MeasureSineGain;
 using Testing::PrototypeGain;
 using Testing::ToDb;
 
-constexpr double kSampleRate = CEffectTestDriver::kSampleRate;
+constexpr double kSimpleMultiModeFilterSampleRate = CEffectTestDriver::kSampleRate;
 constexpr int kTypeParam = 0;
-constexpr int kFrequencyParam = 1;
+constexpr int kSimpleMultiModeFilterFrequencyParam = 1;
 constexpr int kResonanceParam = 2;
 
 [[nodiscard]] double Angle(double frequencyHz)
 {
-    return frequencyHz * 2.0 * std::numbers::pi / kSampleRate;
+    return frequencyHz * 2.0 * std::numbers::pi / kSimpleMultiModeFilterSampleRate;
 }
 
 struct CInitialized
@@ -41,7 +41,7 @@ struct CInitialized
     CInitialized(double type, double frequencyHz, double resonance) : driver(filter)
     {
         driver.SetParam(kTypeParam, type);
-        driver.SetParam(kFrequencyParam, frequencyHz);
+        driver.SetParam(kSimpleMultiModeFilterFrequencyParam, frequencyHz);
         driver.SetParam(kResonanceParam, resonance);
         driver.Initialize(1, 1);
     }
@@ -144,7 +144,8 @@ TEST(SimpleMultiModeFilterTest, CurvesAndProcessedSinesShowTheResponseWithTheOut
                 return std::pow(10.0, r * 0.5) * s * bandWidth / (s * s + s * bandWidth + 1.0);
             return (s * s + 1.0) / (s * s + s * 2.0 * bandWidth + 1.0);
         };
-        const double expected = PrototypeGain(prototype, c.frequencyHz, c.probeHz, kSampleRate);
+        const double expected =
+            PrototypeGain(prototype, c.frequencyHz, c.probeHz, kSimpleMultiModeFilterSampleRate);
         CInitialized initialized(c.type, c.frequencyHz, c.resonance);
         EXPECT_NEAR(CurveGain(initialized.filter, c.probeHz), expected, 1e-9 * expected);
         EXPECT_NEAR(ToDb(MeasureSineGain(initialized.driver, c.probeHz)), ToDb(expected), 0.01);

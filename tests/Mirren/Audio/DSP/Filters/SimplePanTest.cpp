@@ -17,7 +17,7 @@ namespace
 
 using Mirren::Testing::CEffectTestDriver;
 
-std::string Text(const IFilter& filter, double value)
+std::string SimplePanText(const IFilter& filter, double value)
 {
     char* text = nullptr;
     filter.GetInputParamsInfo().GetAt(0).GetValueToText()->ValueToText(value, &text);
@@ -36,8 +36,8 @@ TEST(SimplePanTest, DescriptionAndTexts)
     EXPECT_EQ(info.GetMin(), -100.0);
     EXPECT_EQ(info.GetMax(), 100.0);
     EXPECT_EQ(info.GetDefault(), 0.0);
-    EXPECT_EQ(Text(pan, 25.0), "+25");
-    EXPECT_EQ(Text(pan, -25.0), "-25");
+    EXPECT_EQ(SimplePanText(pan, 25.0), "+25");
+    EXPECT_EQ(SimplePanText(pan, -25.0), "-25");
     EXPECT_STREQ(pan.GetProductInfo()->GetName(), "Pan");
     EXPECT_STREQ(pan.GetProductInfo()->GetVersion(), "1.0");
     EXPECT_EQ(pan.GetProcessInfo()->GetInputsInfo().GetCount(), 2);

@@ -25,7 +25,7 @@ using Mirren::Testing::MeasureAmplitude;
 using Mirren::Testing::ToDb;
 using Mirren::Testing::UnitSine;
 
-enum Param
+enum SimplePhaserParam
 {
     kIntensity,
     kDepth,
@@ -39,10 +39,10 @@ enum Param
     kGain,
 };
 
-constexpr double kSampleRate = CEffectTestDriver::kSampleRate;
-constexpr double kTable = 4096.0;
+constexpr double kSimplePhaserSampleRate = CEffectTestDriver::kSampleRate;
+constexpr double kSimplePhaserTable = 4096.0;
 
-double LFOOutput(CSimplePhaser& phaser)
+double SimplePhaserLFOOutput(CSimplePhaser& phaser)
 {
     phaser.DispatchOutputUpdate();
     return phaser.GetSecondOutputParamsValues().GetAt(0);
@@ -162,11 +162,12 @@ TEST(SimplePhaserTest, ChainResponseMatchesTheAllPassForm)
                 driver.SetParam(kDryWet, mix);
                 driver.Initialize(-1, -1, kBlock);
                 const std::vector<float> out =
-                    CollectOutput(driver, 12, kBlock, UnitSine(frequency, kSampleRate));
-                const double w = 2.0 * std::numbers::pi * frequency / kSampleRate;
+                    CollectOutput(driver, 12, kBlock, UnitSine(frequency, kSimplePhaserSampleRate));
+                const double w = 2.0 * std::numbers::pi * frequency / kSimplePhaserSampleRate;
                 const double m = mix * 0.01;
                 const double expected = std::abs(1.0 - m + m * Chain(kA, stages, w));
-                const double measured = MeasureAmplitude(out, 8000, 4000, frequency, kSampleRate);
+                const double measured =
+                    MeasureAmplitude(out, 8000, 4000, frequency, kSimplePhaserSampleRate);
                 if (expected > 0.05)
                     EXPECT_NEAR(ToDb(measured), ToDb(expected), 0.01);
                 else
@@ -187,7 +188,7 @@ TEST(SimplePhaserTest, HalfMixNotchesWhereTheChainTurnsHalfACycle)
         const double middle = 0.5 * (low + high);
         (std::arg(Stage(kA, middle)) > -std::numbers::pi / 2 ? low : high) = middle;
     }
-    const double frequency = low * kSampleRate / (2.0 * std::numbers::pi);
+    const double frequency = low * kSimplePhaserSampleRate / (2.0 * std::numbers::pi);
     CSimplePhaser phaser(CSimplePhaser::Config{1});
     CEffectTestDriver driver(phaser);
     HoldCoefficient(driver);
@@ -195,9 +196,9 @@ TEST(SimplePhaserTest, HalfMixNotchesWhereTheChainTurnsHalfACycle)
     driver.SetParam(kDryWet, 50.0);
     driver.Initialize(-1, -1, 1000);
     const std::vector<float> out =
-        CollectOutput(driver, 12, 1000, UnitSine(frequency, kSampleRate));
-    EXPECT_LT(MeasureAmplitude(out, 8000, 4000, frequency, kSampleRate), 1e-4);
-    EXPECT_GT(MeasureAmplitude(out, 8000, 4000, frequency * 0.5, kSampleRate), 0.0);
+        CollectOutput(driver, 12, 1000, UnitSine(frequency, kSimplePhaserSampleRate));
+    EXPECT_LT(MeasureAmplitude(out, 8000, 4000, frequency, kSimplePhaserSampleRate), 1e-4);
+    EXPECT_GT(MeasureAmplitude(out, 8000, 4000, frequency * 0.5, kSimplePhaserSampleRate), 0.0);
 }
 
 TEST(SimplePhaserTest, SpreadSetsQuarterCyclesApart)
@@ -206,7 +207,8 @@ TEST(SimplePhaserTest, SpreadSetsQuarterCyclesApart)
     {
         int channels;
         std::vector<double> offsets;
-    } kCases[] = {{2, {-kTable / 4.0, kTable / 4.0}}, {1, {-kTable / 2.0}}};
+    } kCases[] = {{2, {-kSimplePhaserTable / 4.0, kSimplePhaserTable / 4.0}},
+                  {1, {-kSimplePhaserTable / 2.0}}};
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.channels);
@@ -226,17 +228,17 @@ TEST(SimplePhaserTest, LFOOutputIsLowAtThePeakAndHighAtTheTrough)
     CEffectTestDriver driver(phaser);
     driver.SetParam(kRate, 5.0);
     driver.Initialize(-1, -1, 2400);
-    EXPECT_NEAR(LFOOutput(phaser), 50.0, 1e-6);
+    EXPECT_NEAR(SimplePhaserLFOOutput(phaser), 50.0, 1e-6);
     driver.Process(2400);
-    EXPECT_NEAR(LFOOutput(phaser), 0.0, 1e-4);
+    EXPECT_NEAR(SimplePhaserLFOOutput(phaser), 0.0, 1e-4);
     driver.Process(2400);
     driver.Process(2400);
-    EXPECT_NEAR(LFOOutput(phaser), 100.0, 1e-4);
+    EXPECT_NEAR(SimplePhaserLFOOutput(phaser), 100.0, 1e-4);
 
     CSimplePhaser empty(CSimplePhaser::Config{1});
     CEffectTestDriver emptyDriver(empty);
     emptyDriver.Initialize(0, 0);
-    EXPECT_EQ(LFOOutput(empty), 50.0);
+    EXPECT_EQ(SimplePhaserLFOOutput(empty), 50.0);
 }
 
 TEST(SimplePhaserTest, SkipEmptiesTheChain)
@@ -263,9 +265,12 @@ TEST(SimplePhaserTest, DryOnlyIsTheInputTimesTheGain)
     driver.SetParam(kDryWet, 0.0);
     driver.SetParam(kFeedback, 80.0);
     driver.Initialize();
-    const std::vector<float> out = CollectOutput(driver, 2, 256, UnitSine(700.0, kSampleRate), 1);
+    const std::vector<float> out =
+        CollectOutput(driver, 2, 256, UnitSine(700.0, kSimplePhaserSampleRate), 1);
     for (size_t sample = 0; sample < out.size(); ++sample)
-        ASSERT_EQ(out[sample], UnitSine(700.0, kSampleRate)(1, static_cast<int>(sample))) << sample;
+        ASSERT_EQ(out[sample],
+                  UnitSine(700.0, kSimplePhaserSampleRate)(1, static_cast<int>(sample)))
+            << sample;
 }
 
 } // namespace

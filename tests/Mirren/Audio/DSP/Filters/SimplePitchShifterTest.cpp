@@ -24,7 +24,7 @@ using Mirren::Testing::RenderOutputs;
 using Mirren::Testing::Sine;
 using Mirren::Testing::VoiceIncrement;
 
-enum Param
+enum SimplePitchShifterParam
 {
     kShift,
     kLookahead,
@@ -36,9 +36,9 @@ enum Param
     kGain,
 };
 
-constexpr double kRate = CEffectTestDriver::kSampleRate;
-constexpr int kSettle = 4096;
-constexpr int kMeasured = 16384;
+constexpr double kSimplePitchShifterRate = CEffectTestDriver::kSampleRate;
+constexpr int kSimplePitchShifterSettle = 4096;
+constexpr int kSimplePitchShifterMeasured = 16384;
 
 TEST(SimplePitchShifterTest, ShiftedSinesPeakAtTheShiftedFrequencyInEveryMode)
 {
@@ -58,10 +58,12 @@ TEST(SimplePitchShifterTest, ShiftedSinesPeakAtTheShiftedFrequencyInEveryMode)
                     driver.SetParam(kMode, mode);
                     driver.SetParam(kAntialias, antialias);
                     driver.Initialize();
-                    const auto out =
-                        RenderOutputs(driver, kSettle + kMeasured, Sine(frequency, kRate));
+                    const auto out = RenderOutputs(
+                        driver, kSimplePitchShifterSettle + kSimplePitchShifterMeasured,
+                        Sine(frequency, kSimplePitchShifterRate));
                     const double expected = frequency * std::pow(2.0, shift / 12.0);
-                    const CSpectrum spectrum(out[0], kSettle, kMeasured, kRate);
+                    const CSpectrum spectrum(out[0], kSimplePitchShifterSettle,
+                                             kSimplePitchShifterMeasured, kSimplePitchShifterRate);
                     EXPECT_NEAR(spectrum.PeakFrequency(expected / 2.2, expected * 2.2), expected,
                                 expected * 0.01);
                 }
@@ -81,8 +83,12 @@ TEST(SimplePitchShifterTest, AntialiasLeavesLessAtTheFoldedFrequency)
         driver.SetParam(kShift, 12.0);
         driver.SetParam(kAntialias, antialias);
         driver.Initialize();
-        const auto out = RenderOutputs(driver, kSettle + kMeasured, Sine(15000.0, kRate));
-        folded[antialias] = CSpectrum(out[0], kSettle, kMeasured, kRate).LevelAt(18000.0);
+        const auto out =
+            RenderOutputs(driver, kSimplePitchShifterSettle + kSimplePitchShifterMeasured,
+                          Sine(15000.0, kSimplePitchShifterRate));
+        folded[antialias] = CSpectrum(out[0], kSimplePitchShifterSettle,
+                                      kSimplePitchShifterMeasured, kSimplePitchShifterRate)
+                                .LevelAt(18000.0);
     }
     EXPECT_LT(folded[1], folded[0] * 0.5);
 }
@@ -201,13 +207,18 @@ TEST(SimplePitchShifterTest, SpreadShiftsTheChannelsApart)
     driver.SetParam(kShift, 5.0);
     driver.SetParam(kSpread, 100.0);
     driver.Initialize();
-    const auto out = RenderOutputs(driver, kSettle + kMeasured, Sine(600.0, kRate));
+    const auto out = RenderOutputs(driver, kSimplePitchShifterSettle + kSimplePitchShifterMeasured,
+                                   Sine(600.0, kSimplePitchShifterRate));
     const double up = 600.0 * std::pow(2.0, 5.0 / 12.0);
     const double down = 600.0 * std::pow(2.0, -5.0 / 12.0);
-    EXPECT_NEAR(CSpectrum(out[0], kSettle, kMeasured, kRate).PeakFrequency(300.0, 1200.0), up,
-                up * 0.01);
-    EXPECT_NEAR(CSpectrum(out[1], kSettle, kMeasured, kRate).PeakFrequency(300.0, 1200.0), down,
-                down * 0.01);
+    EXPECT_NEAR(CSpectrum(out[0], kSimplePitchShifterSettle, kSimplePitchShifterMeasured,
+                          kSimplePitchShifterRate)
+                    .PeakFrequency(300.0, 1200.0),
+                up, up * 0.01);
+    EXPECT_NEAR(CSpectrum(out[1], kSimplePitchShifterSettle, kSimplePitchShifterMeasured,
+                          kSimplePitchShifterRate)
+                    .PeakFrequency(300.0, 1200.0),
+                down, down * 0.01);
 }
 
 // Whether a change of one parameter reset the voices: after a reset the first tap starts again

@@ -25,7 +25,7 @@ using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CTempoTransport;
 using Mirren::Testing::PatternSignal;
 
-enum Param
+enum SimpleTremoloParam
 {
     kDepth,
     kRate,
@@ -36,10 +36,10 @@ enum Param
     kGain,
 };
 
-constexpr double kSampleRate = CEffectTestDriver::kSampleRate;
-constexpr int32_t kTable = 4096;
+constexpr double kSimpleTremoloSampleRate = CEffectTestDriver::kSampleRate;
+constexpr int32_t kSimpleTremoloTable = 4096;
 
-double LFOOutput(CSimpleTremolo& tremolo)
+double SimpleTremoloLFOOutput(CSimpleTremolo& tremolo)
 {
     tremolo.DispatchOutputUpdate();
     return tremolo.GetSecondOutputParamsValues().GetAt(0);
@@ -97,11 +97,12 @@ TEST(SimpleTremoloTest, SpreadAndDephaseSetTheOffsets)
         double first;
         double second;
     } kCases[] = {
-        {"stereo spread 100 %", 2, 100.0, 0.0, 0.0, -kTable / 4.0, kTable / 4.0},
+        {"stereo spread 100 %", 2, 100.0, 0.0, 0.0, -kSimpleTremoloTable / 4.0,
+         kSimpleTremoloTable / 4.0},
         {"dephase without sync does nothing", 2, 0.0, 0.0, 25.0, 0.0, 0.0},
-        {"dephase with sync moves every channel back", 2, 0.0, 1.0, 25.0, -kTable / 4.0,
-         -kTable / 4.0},
-        {"both", 2, 50.0, 1.0, 50.0, -kTable * 0.625, -kTable * 0.375},
+        {"dephase with sync moves every channel back", 2, 0.0, 1.0, 25.0,
+         -kSimpleTremoloTable / 4.0, -kSimpleTremoloTable / 4.0},
+        {"both", 2, 50.0, 1.0, 50.0, -kSimpleTremoloTable * 0.625, -kSimpleTremoloTable * 0.375},
     };
     for (const auto& c : kCases)
     {
@@ -124,19 +125,19 @@ TEST(SimpleTremoloTest, LFOOutputFollowsTheFirstOscillator)
     CEffectTestDriver driver(tremolo);
     driver.SetParam(kRate, 5.0);
     driver.Initialize(-1, -1, 2400);
-    EXPECT_NEAR(LFOOutput(tremolo), 50.0, 1e-6); // the sine's zero
+    EXPECT_NEAR(SimpleTremoloLFOOutput(tremolo), 50.0, 1e-6); // the sine's zero
     driver.Process(2400);                        // a quarter cycle: the peak
-    EXPECT_NEAR(LFOOutput(tremolo), 100.0, 1e-4);
+    EXPECT_NEAR(SimpleTremoloLFOOutput(tremolo), 100.0, 1e-4);
     // Dephase shows only with Sync on.
     driver.SetParam(kDephase, 25.0);
     driver.Process(1);
-    EXPECT_NEAR(LFOOutput(tremolo), 100.0, 1e-2);
+    EXPECT_NEAR(SimpleTremoloLFOOutput(tremolo), 100.0, 1e-2);
 
     CSimpleTremolo empty(CSimpleTremolo::Config{1});
     CEffectTestDriver emptyDriver(empty);
     emptyDriver.Initialize(0, 0);
     ASSERT_TRUE(empty.GetOscillators().empty());
-    EXPECT_EQ(LFOOutput(empty), 50.0);
+    EXPECT_EQ(SimpleTremoloLFOOutput(empty), 50.0);
 }
 
 TEST(SimpleTremoloTest, GainRampMultipliesByAConstantFactor)
@@ -163,7 +164,8 @@ TEST(SimpleTremoloTest, GainRampMultipliesByAConstantFactor)
 double PhaseError(const CSimpleTremolo& tremolo, const CTempoTransport& transport, double length)
 {
     const double beatsPerSecond = transport.tempo / 60.0;
-    const double host = std::fmod(transport.quarterNotes * kSampleRate / beatsPerSecond, length);
+    const double host =
+        std::fmod(transport.quarterNotes * kSimpleTremoloSampleRate / beatsPerSecond, length);
     const double own = tremolo.GetOscillators()[0].GetSamplesIntoCycle(0.0) +
                        tremolo.GetTempoSync().smoothedOffset;
     const double error = std::fmod(std::fmod(own - host, length) + length, length);
@@ -182,7 +184,7 @@ TEST(SimpleTremoloTest, SyncedTremoloLocksToTheHostBeats)
     CTempoTransport transport;
     transport.quarterNotes = 7.3;
     driver.GetContext().transport = &transport;
-    const double quarterNotesPerBlock = kBlock * 2.0 / kSampleRate;
+    const double quarterNotesPerBlock = kBlock * 2.0 / kSimpleTremoloSampleRate;
 
     auto run = [&](int blocks)
     {
@@ -193,7 +195,8 @@ TEST(SimpleTremoloTest, SyncedTremoloLocksToTheHostBeats)
         }
     };
     run(200);
-    EXPECT_DOUBLE_EQ(tremolo.GetOscillators()[0].increment, kTable * 2.0 / kSampleRate);
+    EXPECT_DOUBLE_EQ(tremolo.GetOscillators()[0].increment,
+                     kSimpleTremoloTable * 2.0 / kSimpleTremoloSampleRate);
     EXPECT_LT(PhaseError(tremolo, transport, kLength), 1.0);
 
     // A relocation by 0.9 of a cycle is taken back the short way: -0.1 of a cycle.
@@ -211,7 +214,9 @@ TEST(SimpleTremoloTest, SyncedTremoloLocksToTheHostBeats)
     run(3);
     EXPECT_NEAR(tremolo.GetTempoSync().smoothedOffset, offset, 1e-6);
     EXPECT_NEAR(tremolo.GetOscillators()[0].phase,
-                std::fmod(phase + 3 * kBlock * kTable * 2.0 / kSampleRate, kTable), 1e-6);
+                std::fmod(phase + 3 * kBlock * kSimpleTremoloTable * 2.0 / kSimpleTremoloSampleRate,
+                          kSimpleTremoloTable),
+                1e-6);
 }
 
 TEST(SimpleTremoloTest, SilenceAdvancesLikeProcessing)
@@ -276,7 +281,7 @@ TEST(SimpleTremoloTest, OutOfRangeValuesStayFinite)
         driver.Process(256);
         for (int sample = 0; sample < 256; ++sample)
             ASSERT_TRUE(std::isfinite(driver.Output(0, sample)));
-        EXPECT_TRUE(std::isfinite(LFOOutput(tremolo)));
+        EXPECT_TRUE(std::isfinite(SimpleTremoloLFOOutput(tremolo)));
     }
 }
 

@@ -24,10 +24,10 @@ namespace
 
 using Testing::CEffectTestDriver;
 
-constexpr double kRate = 48000.0;
+constexpr double kSpectrumAnalyzerRate = 48000.0;
 constexpr int kSize = 2048;
 constexpr int kBin = 100;
-constexpr int kBlock = 256;
+constexpr int kSpectrumAnalyzerBlock = 256;
 
 CSpectrumAnalyzer::Config MakeConfig(int channels, bool merge)
 {
@@ -51,7 +51,7 @@ struct CAnalyzerRig
     // next unless isWaiting is false.
     void Play(int samples, std::vector<float> signs, bool isWaiting = true)
     {
-        for (int start = 0; start < samples; start += kBlock)
+        for (int start = 0; start < samples; start += kSpectrumAnalyzerBlock)
         {
             driver.SetInputSignal(
                 [start, signs](int channel, int sample)
@@ -59,7 +59,7 @@ struct CAnalyzerRig
                     const double t = 2.0 * std::numbers::pi * kBin * (start + sample) / kSize;
                     return signs[static_cast<size_t>(channel)] * static_cast<float>(std::sin(t));
                 });
-            driver.Process(kBlock);
+            driver.Process(kSpectrumAnalyzerBlock);
             if (isWaiting)
                 analyzer.WaitUntilAnalysed();
         }
@@ -70,8 +70,8 @@ struct CAnalyzerRig
     // The level of curve index at the display point of bin kBin.
     double LevelAtBin(int index)
     {
-        const int points = static_cast<int>(kSize * 22000.0 / kRate + 0.5) + 1;
-        const double x = kBin * (points * kRate / (kSize - 1)) / (points - 1);
+        const int points = static_cast<int>(kSize * 22000.0 / kSpectrumAnalyzerRate + 0.5) + 1;
+        const double x = kBin * (points * kSpectrumAnalyzerRate / (kSize - 1)) / (points - 1);
         return analyzer.GetOutputCurvesValues().GetAt(index).Evaluate(x);
     }
 
@@ -80,7 +80,7 @@ struct CAnalyzerRig
     CEffectTestDriver driver;
 };
 
-std::vector<std::string> CurveNames(const CSpectrumAnalyzer& analyzer)
+std::vector<std::string> SpectrumAnalyzerCurveNames(const CSpectrumAnalyzer& analyzer)
 {
     std::vector<std::string> names;
     for (int index = 0; index < analyzer.GetOutputCurvesInfo().GetCount(); ++index)
@@ -92,15 +92,17 @@ TEST(SpectrumAnalyzerTest, Descriptions)
 {
     const CSpectrumAnalyzer merged(MakeConfig(2, true));
     EXPECT_TRUE(merged.IsMerging());
-    EXPECT_EQ(CurveNames(merged), (std::vector<std::string>{"Instant Spectrum", "Max Spectrum"}));
+    EXPECT_EQ(SpectrumAnalyzerCurveNames(merged),
+              (std::vector<std::string>{"Instant Spectrum", "Max Spectrum"}));
     const CSpectrumAnalyzer separate(MakeConfig(2, false));
-    EXPECT_EQ(CurveNames(separate),
+    EXPECT_EQ(SpectrumAnalyzerCurveNames(separate),
               (std::vector<std::string>{"Instant Spectrum(1)", "Max Spectrum(1)",
                                         "Instant Spectrum(2)", "Max Spectrum(2)"}));
     // One channel is never merge mode.
     const CSpectrumAnalyzer single(MakeConfig(1, true));
     EXPECT_FALSE(single.IsMerging());
-    EXPECT_EQ(CurveNames(single), (std::vector<std::string>{"Instant Spectrum", "Max Spectrum"}));
+    EXPECT_EQ(SpectrumAnalyzerCurveNames(single),
+              (std::vector<std::string>{"Instant Spectrum", "Max Spectrum"}));
 
     const auto& instantAxis = separate.GetOutputCurvesInfo().GetAt(0).GetInputInfo();
     EXPECT_EQ(instantAxis.GetMin(), 20.0);
@@ -178,7 +180,7 @@ TEST(SpectrumAnalyzerTest, SineLevelAndTail)
 {
     CAnalyzerRig rig(MakeConfig(1, false));
     rig.driver.SetParam(kAnalyzerRelease, 0.0);
-    rig.driver.Initialize(1, 0, kBlock);
+    rig.driver.Initialize(1, 0, kSpectrumAnalyzerBlock);
     rig.analyzer.WaitUntilAnalysed();
     EXPECT_EQ(rig.analyzer.GetTailLength(), 2 * kSize);
     rig.Play(2 * kSize, {1.0f});
@@ -187,7 +189,7 @@ TEST(SpectrumAnalyzerTest, SineLevelAndTail)
 
     // Release 300 ms at 48 kHz, floor −200 dB: 200 × 14400 × 0.05 + 2 × 2048.
     rig.driver.SetParam(kAnalyzerRelease, 300.0);
-    rig.driver.Process(kBlock);
+    rig.driver.Process(kSpectrumAnalyzerBlock);
     rig.analyzer.WaitUntilAnalysed();
     EXPECT_EQ(rig.analyzer.GetTailLength(), 148096);
 }
@@ -198,7 +200,7 @@ TEST(SpectrumAnalyzerTest, MergeModeAveragesTheChannels)
     {
         SCOPED_TRACE(otherSign);
         CAnalyzerRig rig(MakeConfig(2, true));
-        rig.driver.Initialize(2, 0, kBlock);
+        rig.driver.Initialize(2, 0, kSpectrumAnalyzerBlock);
         rig.Play(2 * kSize, {1.0f, otherSign});
         if (otherSign > 0.0f)
             EXPECT_NEAR(rig.LevelAtBin(0), -6.0206, 0.05);
@@ -210,11 +212,11 @@ TEST(SpectrumAnalyzerTest, MergeModeAveragesTheChannels)
 TEST(SpectrumAnalyzerTest, ChannelsWithoutAnalyzerShowTheFloor)
 {
     CAnalyzerRig rig(MakeConfig(2, false));
-    rig.driver.Initialize(2, 0, kBlock);
+    rig.driver.Initialize(2, 0, kSpectrumAnalyzerBlock);
     rig.Play(2 * kSize, {1.0f, 1.0f});
     EXPECT_NEAR(rig.LevelAtBin(2), -6.0206, 0.05);
-    rig.driver.Initialize(1, 0, kBlock);
-    rig.Play(kBlock, {1.0f});
+    rig.driver.Initialize(1, 0, kSpectrumAnalyzerBlock);
+    rig.Play(kSpectrumAnalyzerBlock, {1.0f});
     for (int index : {2, 3})
     {
         EXPECT_EQ(rig.LevelAtBin(index), -200.0);
@@ -225,7 +227,7 @@ TEST(SpectrumAnalyzerTest, ChannelsWithoutAnalyzerShowTheFloor)
 TEST(SpectrumAnalyzerTest, NotConnectedDiscardsTheAudio)
 {
     CAnalyzerRig rig(MakeConfig(1, false));
-    rig.driver.Initialize(1, 0, kBlock);
+    rig.driver.Initialize(1, 0, kSpectrumAnalyzerBlock);
     rig.driver.GetContext().connected = 0;
     rig.Play(4 * kSize, {1.0f});
     EXPECT_EQ(rig.LevelAtBin(0), -200.0);
@@ -237,11 +239,11 @@ TEST(SpectrumAnalyzerTest, NotConnectedDiscardsTheAudio)
 TEST(SpectrumAnalyzerTest, ASlowWorkerSkipsAudioInsteadOfLagging)
 {
     CAnalyzerRig rig(MakeConfig(1, false));
-    rig.driver.Initialize(1, 0, kBlock);
+    rig.driver.Initialize(1, 0, kSpectrumAnalyzerBlock);
     rig.analyzer.WaitUntilAnalysed();
     // Sixteen blocks, two transforms' worth, while the worker does not run: only the last two
     // blocks (less than one transform) are left for it.
-    rig.Play(16 * kBlock, {1.0f}, false);
+    rig.Play(16 * kSpectrumAnalyzerBlock, {1.0f}, false);
     EXPECT_EQ(rig.LevelAtBin(0), -200.0);
 }
 
@@ -251,7 +253,7 @@ TEST(SpectrumAnalyzerTest, CloneKeepsTheLayout)
     const std::unique_ptr<IFilter> clone(rig.analyzer.Clone());
     auto* copy = dynamic_cast<CSpectrumAnalyzer*>(clone.get());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(CurveNames(*copy), CurveNames(rig.analyzer));
+    EXPECT_EQ(SpectrumAnalyzerCurveNames(*copy), SpectrumAnalyzerCurveNames(rig.analyzer));
     EXPECT_EQ(copy->GetOutputCurvesValues().GetCount(), 4);
     EXPECT_EQ(copy->GetOutputCurvesValues().GetAt(3).Evaluate(1000.0), -200.0);
 }

@@ -26,7 +26,7 @@ using Mirren::Testing::MeasureAmplitude;
 using Mirren::Testing::ToDb;
 using Mirren::Testing::UnitSine;
 
-enum Param
+enum TovinWahParam
 {
     kInGain,
     kOutGain,
@@ -52,8 +52,8 @@ enum Param
     kPhase,
 };
 
-constexpr double kSampleRate = CEffectTestDriver::kSampleRate;
-constexpr int kBlock = 1000;
+constexpr double kTovinWahSampleRate = CEffectTestDriver::kSampleRate;
+constexpr int kTovinWahBlock = 1000;
 
 struct CEnd
 {
@@ -123,11 +123,12 @@ TEST(TovinWahTest, BellAtThePedalMatchesThePeakingForm)
             CEffectTestDriver driver(wah);
             SetEnds(driver, kLow, kHigh);
             driver.SetParam(kPosition, position * 100.0);
-            driver.Initialize(-1, -1, kBlock);
+            driver.Initialize(-1, -1, kTovinWahBlock);
             const std::vector<float> out =
-                CollectOutput(driver, 12, kBlock, UnitSine(frequency, kSampleRate));
-            EXPECT_NEAR(ToDb(MeasureAmplitude(out, 6000, 6000, frequency, kSampleRate)),
-                        ToDb(ExpectedAt(kLow, kHigh, position, frequency, kSampleRate)), 0.01);
+                CollectOutput(driver, 12, kTovinWahBlock, UnitSine(frequency, kTovinWahSampleRate));
+            EXPECT_NEAR(ToDb(MeasureAmplitude(out, 6000, 6000, frequency, kTovinWahSampleRate)),
+                        ToDb(ExpectedAt(kLow, kHigh, position, frequency, kTovinWahSampleRate)),
+                        0.01);
         }
     }
 }
@@ -159,11 +160,11 @@ TEST(TovinWahTest, CentreGainIsThePeakAndGainsInterpolateGeometrically)
         CEffectTestDriver driver(wah);
         SetEnds(driver, c.low, c.high);
         driver.SetParam(kPosition, c.position * 100.0);
-        driver.Initialize(-1, -1, kBlock);
+        driver.Initialize(-1, -1, kTovinWahBlock);
         const std::vector<float> out =
-            CollectOutput(driver, 12, kBlock, UnitSine(c.frequency, kSampleRate));
-        EXPECT_NEAR(ToDb(MeasureAmplitude(out, 6000, 6000, c.frequency, kSampleRate)), c.gainDb,
-                    0.01);
+            CollectOutput(driver, 12, kTovinWahBlock, UnitSine(c.frequency, kTovinWahSampleRate));
+        EXPECT_NEAR(ToDb(MeasureAmplitude(out, 6000, 6000, c.frequency, kTovinWahSampleRate)),
+                    c.gainDb, 0.01);
     }
 }
 
@@ -178,9 +179,9 @@ TEST(TovinWahTest, IdenticalEndsDoNotMoveWithThePosition)
         CEffectTestDriver driver(wah);
         SetEnds(driver, end, end);
         driver.SetParam(kPosition, position);
-        driver.Initialize(-1, -1, kBlock);
+        driver.Initialize(-1, -1, kTovinWahBlock);
         const std::vector<float> out =
-            CollectOutput(driver, 2, kBlock, UnitSine(500.0, kSampleRate));
+            CollectOutput(driver, 2, kTovinWahBlock, UnitSine(500.0, kTovinWahSampleRate));
         if (first.empty())
             first = out;
         EXPECT_EQ(out, first);
@@ -206,14 +207,15 @@ TEST(TovinWahTest, EndFrequenciesStopBelowNyquist)
         CEffectTestDriver driver(wah);
         SetEnds(driver, {22000.0, 5.0, 40.0, 0.0}, {22000.0, 0.01, -40.0, 0.0});
         driver.SetParam(kPosition, 50.0);
-        driver.Initialize(-1, -1, kBlock, -1, c.rate);
+        driver.Initialize(-1, -1, kTovinWahBlock, -1, c.rate);
         EXPECT_DOUBLE_EQ(wah.GetFilter().angleLo, c.angle);
         EXPECT_DOUBLE_EQ(wah.GetFilter().angleHi, c.angle);
         wah.UpdateOutputObjects();
         Functions::SBiquadCoefficients limited;
         DesignPeak(c.angle, 2.5, std::pow(10.0, 1.0), limited);
         EXPECT_EQ(wah.GetCurve(0).GetCoefficients(), limited);
-        const std::vector<float> out = CollectOutput(driver, 20, kBlock, Mirren::Testing::CNoise());
+        const std::vector<float> out =
+            CollectOutput(driver, 20, kTovinWahBlock, Mirren::Testing::CNoise());
         for (const float value : out)
             ASSERT_TRUE(std::isfinite(value));
     }
@@ -250,9 +252,10 @@ TEST(TovinWahTest, CurvesShowBothEndsAndThePedal)
         for (const double frequency : {50.0, 400.0, 1000.0, 2200.0, 9000.0})
         {
             SCOPED_TRACE(testing::Message() << "curve " << index << ", " << frequency << " Hz");
-            EXPECT_NEAR(CurveDb(wah, index, frequency),
-                        ToDb(ExpectedAt(kLow, kHigh, positions[index], frequency, kSampleRate)),
-                        1e-9);
+            EXPECT_NEAR(
+                CurveDb(wah, index, frequency),
+                ToDb(ExpectedAt(kLow, kHigh, positions[index], frequency, kTovinWahSampleRate)),
+                1e-9);
         }
     }
 
@@ -415,7 +418,7 @@ TEST(TovinWahTest, HiFreqRampsPerSampleAndDepthAtTheBlockEnd)
 {
     // Envelope mode from the middle position: once Depth applies, the follower moves the pedal.
     constexpr int kLength = 64;
-    const auto sine = UnitSine(1800.0, kSampleRate);
+    const auto sine = UnitSine(1800.0, kTovinWahSampleRate);
     auto start = [&sine](CEffectTestDriver& driver)
     {
         SetEnds(driver, kLow, kHigh);
@@ -444,7 +447,8 @@ TEST(TovinWahTest, HiFreqRampsPerSampleAndDepthAtTheBlockEnd)
         ASSERT_NEAR(rampedDriver.Output(0, sample), steppedDriver.Output(0, 0), 1e-6) << sample;
     }
     // The block end takes the end values, and Depth moves the pedal from then on.
-    EXPECT_DOUBLE_EQ(ramped.GetFilter().angleHi, 2.0 * std::numbers::pi * 4400.0 / kSampleRate);
+    EXPECT_DOUBLE_EQ(ramped.GetFilter().angleHi,
+                     2.0 * std::numbers::pi * 4400.0 / kTovinWahSampleRate);
     EXPECT_DOUBLE_EQ(stepped.CurrentPosition(), 0.5);
     EXPECT_GT(ramped.CurrentPosition(), 0.5);
 }
@@ -459,7 +463,7 @@ TEST(TovinWahTest, AttackTakesEffectAtTheBlockEnd)
     const double rise = wah.GetFollower().attackCoeff;
     driver.SetParam(kAttack, 500.0);
     driver.Process(64, true);
-    const double expected = std::exp(-2.302585092994046 / (500.0 * kSampleRate * 0.001));
+    const double expected = std::exp(-2.302585092994046 / (500.0 * kTovinWahSampleRate * 0.001));
     EXPECT_NE(rise, expected);
     EXPECT_DOUBLE_EQ(wah.GetFollower().attackCoeff, expected);
 }
@@ -486,7 +490,7 @@ TEST(TovinWahTest, PedalPositionOutputAndSkip)
     driver.SetParam(kPosition, 37.0);
     driver.Initialize();
     EXPECT_NEAR(PedalOutput(wah), 37.0, 1e-12);
-    driver.SetInputSignal(UnitSine(300.0, kSampleRate));
+    driver.SetInputSignal(UnitSine(300.0, kTovinWahSampleRate));
     driver.Process(128);
     ASSERT_NE(wah.GetMemories()[1].y1, 0.0);
     ASSERT_FALSE(driver.ProcessSilence(128)); // no tail with Auto Mode off

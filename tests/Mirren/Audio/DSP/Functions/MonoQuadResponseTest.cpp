@@ -20,7 +20,7 @@ using Mirren::Audio::DSP::Functions::CMonoQuadPhaseShift;
 using Mirren::Audio::DSP::Functions::SMonoQuadCoefficients;
 using namespace Mirren::Audio::DSP::Functions::Testing;
 
-constexpr double kCornerHz = 2000.0;
+constexpr double kMonoQuadResponseCornerHz = 2000.0;
 const double kHalfPower = std::sqrt(0.5);
 
 struct SFirstOrderCase
@@ -44,13 +44,14 @@ TEST(MonoQuadResponseTest, GainAndPhaseAtDcCornerAndNyquist)
     for (const auto& c : kFirstOrderCases)
     {
         SCOPED_TRACE(c.name);
-        const SMonoQuadCoefficients coefficients = DesignFirstOrder(c.kind, kCornerHz);
+        const SMonoQuadCoefficients coefficients =
+            DesignFirstOrder(c.kind, kMonoQuadResponseCornerHz);
         const CMonoQuadGain gain(coefficients, kInverseSampleRate);
         const CMonoQuadPhaseShift phase(coefficients, kInverseSampleRate);
         EXPECT_NEAR(gain.Evaluate(0.0), c.dcGain, 1e-12);
-        EXPECT_NEAR(gain.Evaluate(kCornerHz), c.cornerGain, 1e-12);
+        EXPECT_NEAR(gain.Evaluate(kMonoQuadResponseCornerHz), c.cornerGain, 1e-12);
         EXPECT_NEAR(gain.Evaluate(kNyquistHz), c.nyquistGain, 1e-12);
-        const double turns = phase.Evaluate(kCornerHz);
+        const double turns = phase.Evaluate(kMonoQuadResponseCornerHz);
         EXPECT_GT(turns, -1.0);
         EXPECT_LT(turns, 1.0);
         EXPECT_LT(TurnsDistance(turns, c.cornerPhaseLagTurns), 1e-12) << turns;
@@ -62,13 +63,14 @@ TEST(MonoQuadResponseTest, GainAndPhaseFollowTheAnalogPrototypeAcrossTheBand)
     const double kFrequenciesHz[] = {20.0, 300.0, 1999.0, 5000.0, 11000.0, 21000.0};
     for (const auto& c : kFirstOrderCases)
     {
-        const SMonoQuadCoefficients coefficients = DesignFirstOrder(c.kind, kCornerHz);
+        const SMonoQuadCoefficients coefficients =
+            DesignFirstOrder(c.kind, kMonoQuadResponseCornerHz);
         const CMonoQuadGain gain(coefficients, kInverseSampleRate);
         const CMonoQuadPhaseShift phase(coefficients, kInverseSampleRate);
         for (const double frequencyHz : kFrequenciesHz)
         {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(frequencyHz) + " Hz");
-            const Complex s(0.0, WarpedFrequency(frequencyHz, kCornerHz));
+            const Complex s(0.0, WarpedFrequency(frequencyHz, kMonoQuadResponseCornerHz));
             const Complex expected = FirstOrderPrototype(c.kind, s);
             EXPECT_NEAR(gain.Evaluate(frequencyHz), std::abs(expected), 1e-12);
             EXPECT_LT(TurnsDistance(phase.Evaluate(frequencyHz), PhaseLagTurns(expected)), 1e-12);

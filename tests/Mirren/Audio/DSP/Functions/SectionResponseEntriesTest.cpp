@@ -35,7 +35,7 @@ using namespace Mirren::Audio::DSP::Functions::Testing;
 // Distinct values, so that an entry read into the wrong field shows.
 const SBiquadCoefficients kBiquad{0.11, -0.22, 0.33, 0.44, -0.55};
 const SMonoQuadCoefficients kMonoQuad{0.6, -0.7, 0.8};
-constexpr double kInverseRate = 1.0 / 44100.0;
+constexpr double kSectionResponseEntriesInverseRate = 1.0 / 44100.0;
 
 struct SEntry
 {
@@ -59,19 +59,20 @@ void ExpectEntries(const CMemDataObject& record, const std::vector<SEntry>& entr
 TEST(SectionResponseEntriesTest, SectionsWriteTheirCoefficientsUnderTheStoredNames)
 {
     const std::vector<SEntry> kBiquadEntries = {
-        {"inputCoeff0", 0.11},  {"inputCoeff1", -0.22},  {"inputCoeff2", 0.33},
-        {"outputCoeff1", 0.44}, {"outputCoeff2", -0.55}, {"invSampleRate", kInverseRate},
+        {"inputCoeff0", 0.11},   {"inputCoeff1", -0.22},
+        {"inputCoeff2", 0.33},   {"outputCoeff1", 0.44},
+        {"outputCoeff2", -0.55}, {"invSampleRate", kSectionResponseEntriesInverseRate},
     };
     const std::vector<SEntry> kMonoQuadEntries = {
         {"inputCoeff0", 0.6},
         {"inputCoeff1", -0.7},
         {"outputCoeff1", 0.8},
-        {"invSampleRate", kInverseRate},
+        {"invSampleRate", kSectionResponseEntriesInverseRate},
     };
-    const CBiquadGain biquadGain(kBiquad, kInverseRate);
-    const CBiquadPhaseShift biquadPhase(kBiquad, kInverseRate);
-    const CMonoQuadGain monoQuadGain(kMonoQuad, kInverseRate);
-    const CMonoQuadPhaseShift monoQuadPhase(kMonoQuad, kInverseRate);
+    const CBiquadGain biquadGain(kBiquad, kSectionResponseEntriesInverseRate);
+    const CBiquadPhaseShift biquadPhase(kBiquad, kSectionResponseEntriesInverseRate);
+    const CMonoQuadGain monoQuadGain(kMonoQuad, kSectionResponseEntriesInverseRate);
+    const CMonoQuadPhaseShift monoQuadPhase(kMonoQuad, kSectionResponseEntriesInverseRate);
     const struct
     {
         const char* name;
@@ -155,12 +156,13 @@ TEST(SectionResponseEntriesTest, BiquadMissingEntryTakesItsDefaultOnlyInAComplet
     {
         SCOPED_TRACE(c.entry);
         CMemDataObject record;
-        ASSERT_TRUE(CBiquadGain(kBiquad, kInverseRate).Serialize(record));
+        ASSERT_TRUE(CBiquadGain(kBiquad, kSectionResponseEntriesInverseRate).Serialize(record));
         ASSERT_TRUE(record.RemoveEntry(c.entry));
 
         CBiquadGain complete(kStart, kStartInverseRate);
         EXPECT_FALSE(complete.DeSerialize(record));
-        const double completeInverseRate = c.field < 0 ? c.defaultValue : kInverseRate;
+        const double completeInverseRate =
+            c.field < 0 ? c.defaultValue : kSectionResponseEntriesInverseRate;
         const SBiquadCoefficients completeCoefficients =
             c.field < 0 ? kBiquad : WithField(kBiquad, c.field, c.defaultValue);
         EXPECT_EQ(complete.GetCoefficients(), completeCoefficients);
@@ -173,7 +175,7 @@ TEST(SectionResponseEntriesTest, BiquadMissingEntryTakesItsDefaultOnlyInAComplet
             c.field < 0 ? kBiquad : WithField(kBiquad, c.field, GetField(kStart, c.field));
         EXPECT_EQ(incremental.GetCoefficients(), keptCoefficients);
         EXPECT_EQ(incremental.GetInverseSampleRate(),
-                  c.field < 0 ? kStartInverseRate : kInverseRate);
+                  c.field < 0 ? kStartInverseRate : kSectionResponseEntriesInverseRate);
     }
 }
 

@@ -22,7 +22,7 @@ namespace
 using namespace Testing;
 using DSP::Filters::CNetworkClientFilter;
 
-constexpr int kBlock = 256;
+constexpr int kNetworkClientFilterConnectionBlock = 256;
 
 [[nodiscard]] size_t CountOf(CScriptedReceiver& receiver, NetworkMessageType type)
 {
@@ -35,11 +35,11 @@ constexpr int kBlock = 256;
 // A sender streaming to receiver in scope "Local Machine".
 void Connect(CSendBench& bench, CScriptedReceiver& receiver)
 {
-    bench.Initialize(kBlock);
+    bench.Initialize(kNetworkClientFilterConnectionBlock);
     bench.driver.SetParam(kSendScopeParam, 1.0);
     bench.driver.SetParam(kSendPortParam, receiver.GetPort());
     bench.driver.SetParam(kSendParam, 1.0);
-    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterConnectionBlock); },
                          [&] { return CountOf(receiver, NetworkMessageType::Stream) >= 3; }));
 }
 
@@ -48,7 +48,7 @@ void IdleBlocks(CSendBench& bench, int count)
 {
     for (int block = 0; block < count; ++block)
     {
-        bench.Process(kBlock);
+        bench.Process(kNetworkClientFilterConnectionBlock);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -59,7 +59,7 @@ TEST(NetworkClientFilterConnectionTest, SendOffTearsDownAtOnceAndNoAttemptFollow
     CSendBench bench;
     Connect(bench, receiver);
     bench.driver.SetParam(kSendParam, 0.0);
-    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterConnectionBlock); },
                          [&] { return bench.SendingTo() == CNetworkClientFilter::kNotConnected; }));
     const size_t connects = CountOf(receiver, NetworkMessageType::Connect);
     const size_t streams = CountOf(receiver, NetworkMessageType::Stream);
@@ -75,7 +75,7 @@ TEST(NetworkClientFilterConnectionTest, ANewPortShowsNotConnectedThenConnectingA
     CScriptedReceiver receiver(2, 2);
     CSendBench bench;
     Connect(bench, receiver);
-    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterConnectionBlock); },
                          [&] { return bench.SendingTo() == CScriptedReceiver::kName; }));
     bench.driver.SetParam(kSendPortParam, FreePort());
     // Blocks with time between them for the sender to finish its run: every status it shows
@@ -84,7 +84,7 @@ TEST(NetworkClientFilterConnectionTest, ANewPortShowsNotConnectedThenConnectingA
     ASSERT_TRUE(RunUntil(
         [&]
         {
-            bench.Process(kBlock);
+            bench.Process(kNetworkClientFilterConnectionBlock);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const std::string status = bench.SendingTo();
             if (shown.empty() || shown.back() != status)
@@ -101,9 +101,9 @@ TEST(NetworkClientFilterConnectionTest, ANewPacketSizeRepeatsTheHandshakeAndSize
     CSendBench bench;
     Connect(bench, receiver);
     bench.driver.SetParam(kSendPacketParam, 512.0);
-    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterConnectionBlock); },
                          [&] { return CountOf(receiver, NetworkMessageType::Connect) >= 2; }));
-    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterConnectionBlock); },
                          [&] { return CountOf(receiver, NetworkMessageType::Stream) >= 12; }));
     const auto messages = receiver.GetMessages();
     size_t secondConnect = 0;
@@ -128,19 +128,19 @@ TEST(NetworkClientFilterConnectionTest, TheHostNameCountsOnlyInTheNetworkScope)
     // Another loopback address, where nobody listens on the port.
     SetString(bench.driver, kHostnameString, "127.0.0.2");
     Connect(bench, receiver);
-    EXPECT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    EXPECT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterConnectionBlock); },
                          [&] { return bench.SendingTo() == CScriptedReceiver::kName; }));
 
     // In the network scope the name is used.
     const int connections = receiver.GetConnections();
     bench.driver.SetParam(kSendScopeParam, 2.0);
-    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterConnectionBlock); },
                          [&] { return bench.SendingTo() == CNetworkClientFilter::kConnecting; }));
     IdleBlocks(bench, 5);
     EXPECT_EQ(receiver.GetConnections(), connections);
 
     SetString(bench.driver, kHostnameString, "localhost");
-    EXPECT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    EXPECT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterConnectionBlock); },
                          [&] { return bench.SendingTo() == CScriptedReceiver::kName; }));
 }
 
@@ -150,22 +150,22 @@ TEST(NetworkClientFilterConnectionTest, ReceiveFiltersThatStopMoveOrGoAwayAreFou
     auto receiver = std::make_unique<CReceiveBench>(false);
     const auto startReceiver = [&](int receivePort)
     {
-        receiver->Initialize(kBlock);
+        receiver->Initialize(kNetworkClientFilterConnectionBlock);
         receiver->driver.SetParam(kScopeParam, 1.0);
         receiver->driver.SetParam(kPortParam, receivePort);
         receiver->driver.SetParam(kReceiveParam, 1.0);
     };
     startReceiver(port);
     CSendBench sender;
-    sender.Initialize(kBlock);
+    sender.Initialize(kNetworkClientFilterConnectionBlock);
     sender.driver.SetParam(kSendScopeParam, 1.0);
     sender.driver.SetParam(kSendPortParam, port);
     sender.driver.SetParam(kSendParam, 1.0);
     const auto block = [&]
     {
-        sender.Process(kBlock);
+        sender.Process(kNetworkClientFilterConnectionBlock);
         if (receiver != nullptr)
-            receiver->driver.Process(kBlock);
+            receiver->driver.Process(kNetworkClientFilterConnectionBlock);
     };
     const auto expectConnected = [&] { return sender.SendingTo() == "anonymous"; };
     const auto expectConnecting = [&]
@@ -204,11 +204,11 @@ TEST(NetworkClientFilterConnectionTest, ASenderLockedOutByAnotherShowsTheReceive
     ASSERT_TRUE(server.Start());
     server.Enable();
     auto streaming = std::make_unique<CSendBench>();
-    streaming->Initialize(kBlock);
+    streaming->Initialize(kNetworkClientFilterConnectionBlock);
     streaming->driver.SetParam(kSendScopeParam, 1.0);
     streaming->driver.SetParam(kSendPortParam, server.GetListeningPort());
     streaming->driver.SetParam(kSendParam, 1.0);
-    ASSERT_TRUE(RunUntil([&] { streaming->Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { streaming->Process(kNetworkClientFilterConnectionBlock); },
                          [&] { return streaming->SendingTo() == "receiver"; }));
 
     // Beyond the waiting connections some are refused at once; all show the same.
@@ -216,7 +216,7 @@ TEST(NetworkClientFilterConnectionTest, ASenderLockedOutByAnotherShowsTheReceive
     for (int index = 0; index < CLightTCPServer::kMaxPendingConnections + 2; ++index)
     {
         auto bench = std::make_unique<CSendBench>();
-        bench->Initialize(kBlock);
+        bench->Initialize(kNetworkClientFilterConnectionBlock);
         bench->driver.SetParam(kSendScopeParam, 1.0);
         bench->driver.SetParam(kSendPortParam, server.GetListeningPort());
         bench->driver.SetParam(kSendParam, 1.0);
@@ -225,9 +225,9 @@ TEST(NetworkClientFilterConnectionTest, ASenderLockedOutByAnotherShowsTheReceive
     const auto step = [&]
     {
         if (streaming != nullptr)
-            streaming->Process(kBlock);
+            streaming->Process(kNetworkClientFilterConnectionBlock);
         for (auto& bench : lockedOut)
-            bench->Process(kBlock);
+            bench->Process(kNetworkClientFilterConnectionBlock);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
     ASSERT_TRUE(RunUntil(step,

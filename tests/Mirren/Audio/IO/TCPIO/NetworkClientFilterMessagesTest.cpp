@@ -19,9 +19,9 @@ namespace
 using namespace Testing;
 using DSP::Filters::CNetworkClientFilter;
 
-constexpr int kBlock = 256;
+constexpr int kNetworkClientFilterMessagesBlock = 256;
 
-void StartTCP(CSendBench& bench, int port, int blockSize = kBlock)
+void StartTCP(CSendBench& bench, int port, int blockSize = kNetworkClientFilterMessagesBlock)
 {
     bench.Initialize(blockSize);
     bench.driver.SetParam(kSendScopeParam, 1.0);
@@ -110,7 +110,7 @@ TEST(NetworkClientFilterMessagesTest, TimingEntriesGoOnceAfterEachChange)
     CSendBench bench;
     CTestTransport transport;
     StartTCP(bench, receiver.GetPort());
-    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
                          [&] { return Streams(receiver.GetMessages()).size() >= 5; }));
     const size_t before = Streams(receiver.GetMessages()).size();
     // Nothing changed since the first Stream.
@@ -121,7 +121,7 @@ TEST(NetworkClientFilterMessagesTest, TimingEntriesGoOnceAfterEachChange)
     bench.filter.SetSynced(true);
     bench.driver.GetContext().transport = &transport;
     bench.driver.SetParam(kSendClockParam, 1.0);
-    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
                          [&] { return Streams(receiver.GetMessages()).size() >= before + 10; }));
     auto streams = Streams(receiver.GetMessages());
     streams.erase(streams.begin(), streams.begin() + static_cast<std::ptrdiff_t>(before));
@@ -137,7 +137,7 @@ TEST(NetworkClientFilterMessagesTest, AOneChannelReceiverGetsOneChannel)
     CScriptedReceiver receiver(2, 1);
     CSendBench bench;
     StartTCP(bench, receiver.GetPort());
-    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
                          [&] { return Streams(receiver.GetMessages()).size() >= 3; }));
     for (const auto& stream : Streams(receiver.GetMessages()))
         EXPECT_EQ(stream.channels, 1);
@@ -154,7 +154,7 @@ TEST(NetworkClientFilterMessagesTest, APingAnsweredWithAnythingButOkLeavesTheSen
         CSendBench bench;
         StartTCP(bench, receiver.GetPort());
         // Every attempt is closed by the sender and a new one follows with a later block.
-        ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+        ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
                              [&] { return receiver.GetConnections() >= 3; }));
         const auto messages = receiver.GetMessages();
         EXPECT_TRUE(Streams(messages).empty());
@@ -170,7 +170,7 @@ TEST(NetworkClientFilterMessagesTest, AfterAResetTheFirstMessageAfterTheHandshak
     CSendBench bench;
     StartTCP(bench, receiver.GetPort());
     bench.filter.Reset();
-    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
                          [&] { return Streams(receiver.GetMessages()).size() >= 2; }));
     auto messages = receiver.GetMessages();
     ASSERT_GE(messages.size(), 4u);
@@ -184,7 +184,7 @@ TEST(NetworkClientFilterMessagesTest, AfterAResetTheFirstMessageAfterTheHandshak
     const size_t before = messages.size();
     bench.filter.Reset();
     size_t flush = 0;
-    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
                          [&]
                          {
                              messages = receiver.GetMessages();
@@ -224,7 +224,7 @@ TEST(NetworkClientFilterMessagesTest, AMisbehavingReceiverLeavesTheSenderConnect
         StartTCP(bench, bad.GetPort());
         // Attempt after attempt, one per block.
         ASSERT_TRUE(
-            RunUntil([&] { bench.Process(kBlock); }, [&]
+            RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); }, [&]
                      { return bad.GetConnections() >= 3 && bench.SendingTo() == testCase.shown; }))
             << bench.SendingTo();
         if (testCase.fault != ReceiverFault::CloseMidStream)
@@ -234,7 +234,7 @@ TEST(NetworkClientFilterMessagesTest, AMisbehavingReceiverLeavesTheSenderConnect
 
         CScriptedReceiver good(2, 2);
         bench.driver.SetParam(kSendPortParam, good.GetPort());
-        ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+        ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
                              [&]
                              {
                                  return bench.SendingTo() == CScriptedReceiver::kName &&
@@ -253,9 +253,9 @@ TEST(NetworkClientFilterMessagesTest, UnusableRepliesKeepTheLastLatencyAndAnUnkn
         CScriptedReceiver receiver(2, 2, fault);
         CSendBench bench;
         StartTCP(bench, receiver.GetPort());
-        ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+        ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
                              [&] { return Streams(receiver.GetMessages()).size() >= 10; }));
-        bench.Process(kBlock);
+        bench.Process(kNetworkClientFilterMessagesBlock);
         EXPECT_EQ(bench.filter.GetLatencySamples(), 0.0);
         // An unknown count: every channel goes.
         for (const auto& stream : Streams(receiver.GetMessages()))
@@ -270,7 +270,7 @@ TEST(NetworkClientFilterMessagesTest, TheReceiversLatencyFeedsTheLatencyAndTheCl
     receiver.SetLatencyMs(10.0);
     CSendBench bench;
     StartTCP(bench, receiver.GetPort());
-    ASSERT_TRUE(RunUntil([&] { bench.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
                          [&] { return bench.filter.GetLatencySamples() == 480.0; }));
 
     CPairedReceiver paired;
@@ -300,14 +300,14 @@ TEST(NetworkClientFilterMessagesTest, TheReceiversLatencyFeedsTheLatencyAndTheCl
         bench.driver.GetContext().transport = testCase.hasTransport ? &transport : nullptr;
         bench.driver.SetParam(kSendClockParam, testCase.mode);
         paired.isReceiving.store(testCase.isPairedReceiving);
-        bench.Process(kBlock);
+        bench.Process(kNetworkClientFilterMessagesBlock);
         EXPECT_NEAR(bench.filter.GetClockOffsetSamples(), testCase.offsetSamples, 1e-6);
     }
 
     // "Latency Comp": the receiver's latency, unless the paired receiver receives synced.
     bench.driver.SetParam(kSendLatencyCompParam, 1.0);
     paired.isReceiving.store(true);
-    bench.Process(kBlock);
+    bench.Process(kNetworkClientFilterMessagesBlock);
     EXPECT_EQ(bench.filter.GetLatency(), 480);
     paired.isSynced.store(true);
     EXPECT_EQ(bench.filter.GetLatency(), 0);
@@ -337,9 +337,9 @@ TEST(NetworkClientFilterMessagesTest, TheClockStartsAfreshOnlyAfterItWasTurnedOf
     bool isMoving = true;
     const auto block = [&]
     {
-        bench.Process(kBlock);
+        bench.Process(kNetworkClientFilterMessagesBlock);
         if (isMoving)
-            transport.Advance(kBlock, CSendBench::kRate);
+            transport.Advance(kNetworkClientFilterMessagesBlock, CSendBench::kRate);
     };
     const auto streamsAfter = [&](size_t first)
     {

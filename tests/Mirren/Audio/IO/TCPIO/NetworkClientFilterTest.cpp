@@ -17,7 +17,7 @@ namespace
 using namespace Testing;
 using DSP::Filters::CNetworkClientFilter;
 
-constexpr int kBlock = CLocalPair::kBlock;
+constexpr int kNetworkClientFilterBlock = CLocalPair::kBlock;
 
 TEST(NetworkClientFilterTest, InProcessAudioPassesSampleForSampleWithTheBuffersLatency)
 {
@@ -44,12 +44,12 @@ TEST(NetworkClientFilterTest, ASecondSenderOnThePortWaitsWithoutDisturbingTheFir
     CLocalPair pair(47202);
     ASSERT_TRUE(RunUntil([&] { pair.Block(); }, [&] { return pair.IsLastBlockPassed(); }));
     CSendBench second;
-    second.Initialize(kBlock);
+    second.Initialize(kNetworkClientFilterBlock);
     second.driver.SetParam(kSendPortParam, 47202);
     second.driver.SetParam(kSendParam, 1.0);
     for (int block = 0; block < 50; ++block)
     {
-        second.Process(kBlock);
+        second.Process(kNetworkClientFilterBlock);
         pair.Block();
         ASSERT_TRUE(pair.IsLastBlockPassed()) << block;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -62,15 +62,15 @@ TEST(NetworkClientFilterTest, ASecondSenderOnThePortWaitsWithoutDisturbingTheFir
     ASSERT_TRUE(RunUntil(
         [&]
         {
-            pair.sender.Process(kBlock);
-            second.Process(kBlock);
+            pair.sender.Process(kNetworkClientFilterBlock);
+            second.Process(kNetworkClientFilterBlock);
         },
         [&] { return second.SendingTo() == "bob"; }));
     EXPECT_TRUE(RunUntil(
         [&]
         {
-            second.Process(kBlock);
-            pair.receiver.driver.Process(kBlock);
+            second.Process(kNetworkClientFilterBlock);
+            pair.receiver.driver.Process(kNetworkClientFilterBlock);
         },
         [&] { return pair.receiver.ReceivingFrom() == "Anonymous"; }));
 }

@@ -21,7 +21,7 @@ namespace
 
 using namespace Testing;
 
-constexpr int kBlock = 256;
+constexpr int kNetworkFilterPairBlock = 256;
 constexpr int kChannels = 2;
 constexpr int kRcvBuffer = 8192;
 constexpr double kPacedSeconds = 2.0;
@@ -39,13 +39,13 @@ public:
     CFilterPair(int compression, bool isNetworkScope) : compression(compression)
     {
         const int port = FreePort();
-        receiver.Initialize(kBlock);
+        receiver.Initialize(kNetworkFilterPairBlock);
         receiver.driver.SetParam(kScopeParam, 1.0);
         receiver.driver.SetParam(kPortParam, port);
         receiver.driver.SetParam(kBufferParam, kRcvBuffer);
         receiver.driver.SetParam(kReceiveParam, 1.0);
         SetString(receiver.driver, 0, "bob");
-        sender.Initialize(kBlock);
+        sender.Initialize(kNetworkFilterPairBlock);
         sender.driver.SetParam(kSendScopeParam, isNetworkScope ? 2.0 : 1.0);
         SetString(sender.driver, kHostnameString, "localhost");
         SetString(sender.driver, kNicknameString, "alice");
@@ -56,12 +56,12 @@ public:
 
     void Block()
     {
-        sender.Process(kBlock);
-        receiver.driver.Process(kBlock);
+        sender.Process(kNetworkFilterPairBlock);
+        receiver.driver.Process(kNetworkFilterPairBlock);
         if (!isRecording)
             return;
         for (int channel = 0; channel < kChannels; ++channel)
-            for (int sample = 0; sample < kBlock; ++sample)
+            for (int sample = 0; sample < kNetworkFilterPairBlock; ++sample)
                 outputs[channel].push_back(receiver.driver.Output(channel, sample));
     }
 
@@ -110,7 +110,8 @@ public:
         largest = 0.0;
         squares = 0.0;
         for (int channel = 0; channel < kChannels; ++channel)
-            for (int64_t index = block * kBlock; index < (block + 1) * kBlock; ++index)
+            for (int64_t index = block * kNetworkFilterPairBlock;
+                 index < (block + 1) * kNetworkFilterPairBlock; ++index)
             {
                 const double difference = outputs[channel][static_cast<size_t>(index)] -
                                           CSendBench::Signal(channel, firstIndex + index - lag);
@@ -128,8 +129,8 @@ public:
         unmatched = 0;
         double squares = 0.0;
         int matched = 0;
-        const int64_t last = static_cast<int64_t>(outputs[0].size()) / kBlock - 1;
-        for (int64_t block = last; block > last - kCompared / kBlock; --block)
+        const int64_t last = static_cast<int64_t>(outputs[0].size()) / kNetworkFilterPairBlock - 1;
+        for (int64_t block = last; block > last - kCompared / kNetworkFilterPairBlock; --block)
         {
             double blockLargest = 0.0;
             double blockSquares = 0.0;
@@ -143,7 +144,8 @@ public:
             squares += blockSquares;
             ++matched;
         }
-        rms = matched > 0 ? std::sqrt(squares / (matched * kBlock * kChannels)) : 1.0;
+        rms = matched > 0 ? std::sqrt(squares / (matched * kNetworkFilterPairBlock * kChannels))
+                          : 1.0;
     }
 
     const int compression;
@@ -159,9 +161,10 @@ public:
 template<class Condition>
 bool RunPaced(const std::vector<CFilterPair*>& pairs, double seconds, Condition&& isDone)
 {
-    const auto period = std::chrono::duration<double>(kBlock / CReceiveBench::kRate);
+    const auto period =
+        std::chrono::duration<double>(kNetworkFilterPairBlock / CReceiveBench::kRate);
     const auto start = std::chrono::steady_clock::now();
-    const int blocks = static_cast<int>(seconds * CReceiveBench::kRate / kBlock);
+    const int blocks = static_cast<int>(seconds * CReceiveBench::kRate / kNetworkFilterPairBlock);
     for (int block = 0; block < blocks; ++block)
     {
         std::this_thread::sleep_until(
@@ -214,7 +217,7 @@ TEST(NetworkFilterPairTest, EachCompressionArrivesWithinItsBoundAndBothSidesShow
             const int lag = pair->FindLag();
             // The buffer starts playing at its requested fill.
             EXPECT_GT(lag, 0);
-            EXPECT_LE(lag, kRcvBuffer + kBlock);
+            EXPECT_LE(lag, kRcvBuffer + kNetworkFilterPairBlock);
             double largest = 0.0;
             double rms = 0.0;
             int unmatched = 0;

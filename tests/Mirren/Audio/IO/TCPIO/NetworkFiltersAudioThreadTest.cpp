@@ -37,7 +37,7 @@ using namespace Testing;
 using DSP::Filters::CNetworkClientFilter;
 using DSP::Filters::CNetworkClientFilterTestAccess;
 
-constexpr int kBlock = CLocalPair::kBlock;
+constexpr int kNetworkFiltersAudioThreadBlock = CLocalPair::kBlock;
 constexpr int kHeldBlocks = 20;
 
 TEST(NetworkFiltersAudioThreadTest, InProcessBlocksPassWhileTheSendFiltersLockIsHeld)
@@ -172,7 +172,7 @@ public:
 TEST(NetworkFiltersAudioThreadTest, TheSendersThreadRunsAtTheAudioPoolsLevel)
 {
     CSendBench sender;
-    sender.Initialize(kBlock);
+    sender.Initialize(kNetworkFiltersAudioThreadBlock);
     System::CWorkerThreadsPool audioPool(1, System::kAudioPoolPriority);
     EXPECT_EQ(ReadSchedulingOn(CNetworkClientFilterTestAccess::GetPool(sender.filter)),
               ReadSchedulingOn(audioPool));
@@ -231,13 +231,14 @@ TEST(NetworkFiltersAudioThreadTest, ReceiveBlocksRunWhileAnotherThreadIsHeldInsi
                 made.store(server.get());
                 return server;
             });
-        bench.Initialize(kBlock);
+        bench.Initialize(kNetworkFiltersAudioThreadBlock);
         bench.driver.SetParam(kReceiveParam, 1.0);
         std::thread reader;
         if (!c.isEnableHeld)
         {
             ASSERT_TRUE(bench.ProcessUntil(
-                kBlock, [&] { return made.load() != nullptr && made.load()->isEnabled.load(); }));
+                kNetworkFiltersAudioThreadBlock,
+                [&] { return made.load() != nullptr && made.load()->isEnabled.load(); }));
             reader = std::thread(
                 [&]
                 {
@@ -253,16 +254,18 @@ TEST(NetworkFiltersAudioThreadTest, ReceiveBlocksRunWhileAnotherThreadIsHeldInsi
                                  [&]
                                  {
                                      while (!gate.IsArrived() && !isAbandoned.load())
-                                         bench.driver.Process(kBlock);
+                                         bench.driver.Process(kNetworkFiltersAudioThreadBlock);
                                      float last = -1.0f;
                                      if (isAbandoned.load())
                                          return last;
                                      for (int block = 0; block < kHeldBlocks; ++block)
                                      {
                                          DSP::CDynamicAudioStreams streams;
-                                         FillRamp(streams, 2, kBlock, 100.0f * block);
-                                         made.load()->buffer.Push(&streams, kBlock, nullptr);
-                                         bench.driver.Process(kBlock);
+                                         FillRamp(streams, 2, kNetworkFiltersAudioThreadBlock,
+                                                  100.0f * block);
+                                         made.load()->buffer.Push(
+                                             &streams, kNetworkFiltersAudioThreadBlock, nullptr);
+                                         bench.driver.Process(kNetworkFiltersAudioThreadBlock);
                                          last = bench.driver.Output(0, 0);
                                      }
                                      return last;
@@ -286,32 +289,32 @@ TEST(NetworkFiltersAudioThreadTest, ReceiveBlocksRunWhileAnotherThreadIsHeldInsi
 TEST(NetworkFiltersAudioThreadTest, AResetFlushesTheReceiveBufferAtTheNextBlock)
 {
     CReceiveBench bench(true);
-    bench.Initialize(kBlock);
+    bench.Initialize(kNetworkFiltersAudioThreadBlock);
     bench.driver.SetParam(kReceiveParam, 1.0);
-    ASSERT_TRUE(bench.ProcessUntil(kBlock,
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkFiltersAudioThreadBlock,
                                    [&]
                                    {
                                        CFakeAudioServer* fake = bench.GetLastFake();
                                        return fake != nullptr && fake->isEnabled.load();
                                    }));
     // The block that takes the buffer's reset, which drops whatever was pushed before it.
-    bench.driver.Process(kBlock);
+    bench.driver.Process(kNetworkFiltersAudioThreadBlock);
     CAudioMIDIStreamBuffer& buffer = bench.GetLastFake()->buffer;
     DSP::CDynamicAudioStreams streams;
-    FillRamp(streams, 2, kBlock, 1.0f);
-    buffer.Push(&streams, kBlock, nullptr);
-    bench.driver.Process(kBlock);
+    FillRamp(streams, 2, kNetworkFiltersAudioThreadBlock, 1.0f);
+    buffer.Push(&streams, kNetworkFiltersAudioThreadBlock, nullptr);
+    bench.driver.Process(kNetworkFiltersAudioThreadBlock);
     ASSERT_EQ(bench.driver.Output(0, 0), 1.0f);
-    buffer.Push(&streams, kBlock, nullptr);
+    buffer.Push(&streams, kNetworkFiltersAudioThreadBlock, nullptr);
 
     bench.filter.Reset();
-    bench.driver.Process(kBlock);
+    bench.driver.Process(kNetworkFiltersAudioThreadBlock);
     EXPECT_EQ(bench.driver.Output(0, 0), 0.0f);
     EXPECT_FALSE(buffer.IsPlaying());
     EXPECT_EQ(buffer.GetFill(), 0);
-    FillRamp(streams, 2, kBlock, 2.0f);
-    buffer.Push(&streams, kBlock, nullptr);
-    bench.driver.Process(kBlock);
+    FillRamp(streams, 2, kNetworkFiltersAudioThreadBlock, 2.0f);
+    buffer.Push(&streams, kNetworkFiltersAudioThreadBlock, nullptr);
+    bench.driver.Process(kNetworkFiltersAudioThreadBlock);
     EXPECT_EQ(bench.driver.Output(0, 0), 2.0f);
 }
 
@@ -320,11 +323,11 @@ TEST(NetworkFiltersAudioThreadTest, BuffersAndServersLetGoWhileBlocksRunAreNever
     // No receiver: every time Send goes off the registry deletes the port's buffer, which the
     // sender's audio thread was pushing into.
     CSendBench sender;
-    sender.Initialize(kBlock);
+    sender.Initialize(kNetworkFiltersAudioThreadBlock);
     sender.driver.SetParam(kSendPortParam, 47302);
     // A receiver whose server is destroyed every time Receive goes off, while it pulls.
     CReceiveBench receiver(false);
-    receiver.Initialize(kBlock);
+    receiver.Initialize(kNetworkFiltersAudioThreadBlock);
     receiver.driver.SetParam(kPortParam, 47303);
     for (int block = 0; block < 400; ++block)
     {
@@ -334,16 +337,16 @@ TEST(NetworkFiltersAudioThreadTest, BuffersAndServersLetGoWhileBlocksRunAreNever
             sender.driver.SetParam(kSendParam, isOn ? 1.0 : 0.0);
             receiver.driver.SetParam(kReceiveParam, isOn ? 1.0 : 0.0);
         }
-        sender.Process(kBlock);
-        receiver.driver.Process(kBlock);
+        sender.Process(kNetworkFiltersAudioThreadBlock);
+        receiver.driver.Process(kNetworkFiltersAudioThreadBlock);
     }
     sender.driver.SetParam(kSendParam, 0.0);
     receiver.driver.SetParam(kReceiveParam, 0.0);
     EXPECT_TRUE(RunUntil(
         [&]
         {
-            sender.Process(kBlock);
-            receiver.driver.Process(kBlock);
+            sender.Process(kNetworkFiltersAudioThreadBlock);
+            receiver.driver.Process(kNetworkFiltersAudioThreadBlock);
         },
         [&]
         {

@@ -32,7 +32,7 @@ using namespace Testing;
 using DSP::Filters::CNetworkClientFilter;
 using DSP::Filters::CNetworkClientFilterTestAccess;
 
-constexpr int kBlock = 64;
+constexpr int kNetworkFiltersIdleBlock = 64;
 constexpr int kIdleBlocks = 200;
 // A port nothing in these tests listens on; the senders here only need to be refused.
 constexpr int kUnusedPort = 1;
@@ -86,17 +86,16 @@ TEST(NetworkFiltersIdleTest, TheSendersThreadStartsOnlyWhenSendIsOn)
     std::array<CSendBench, 3> senders;
     for (CSendBench& sender : senders)
     {
-        sender.Initialize(kBlock);
+        sender.Initialize(kNetworkFiltersIdleBlock);
         sender.driver.SetParam(kSendScopeParam, 1.0);
         sender.driver.SetParam(kSendPortParam, kUnusedPort);
         for (int block = 0; block < kIdleBlocks; ++block)
-            sender.Process(kBlock);
+            sender.Process(kNetworkFiltersIdleBlock);
         EXPECT_EQ(CNetworkClientFilterTestAccess::GetPool(sender.filter).GetWorkerCount(), 0);
     }
     CSendBench& switchedOn = senders[1];
     switchedOn.driver.SetParam(kSendParam, 1.0);
-    EXPECT_TRUE(RunUntil([&] { switchedOn.Process(kBlock); },
-                         [&]
+    EXPECT_TRUE(RunUntil([&] { switchedOn.Process(kNetworkFiltersIdleBlock); }, [&]
                          { return switchedOn.SendingTo() == CNetworkClientFilter::kConnecting; }));
     EXPECT_EQ(CNetworkClientFilterTestAccess::GetPool(switchedOn.filter).GetWorkerCount(), 1);
     EXPECT_EQ(CNetworkClientFilterTestAccess::GetPool(senders[0].filter).GetWorkerCount(), 0);
@@ -107,15 +106,15 @@ TEST(NetworkFiltersIdleTest, TheSendersThreadStartsOnlyWhenSendIsOn)
 TEST(NetworkFiltersIdleTest, SendOnBeforeANewSetUpStartsTheSenderWithIt)
 {
     CSendBench sender;
-    sender.Initialize(kBlock);
+    sender.Initialize(kNetworkFiltersIdleBlock);
     sender.driver.SetParam(kSendScopeParam, 1.0);
     sender.driver.SetParam(kSendPortParam, kUnusedPort);
     sender.driver.SetParam(kSendParam, 1.0);
-    ASSERT_TRUE(RunUntil([&] { sender.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { sender.Process(kNetworkFiltersIdleBlock); },
                          [&] { return sender.SendingTo() == CNetworkClientFilter::kConnecting; }));
-    sender.Initialize(kBlock * 2);
+    sender.Initialize(kNetworkFiltersIdleBlock * 2);
     EXPECT_EQ(CNetworkClientFilterTestAccess::GetPool(sender.filter).GetWorkerCount(), 1);
-    EXPECT_TRUE(RunUntil([&] { sender.Process(kBlock * 2); },
+    EXPECT_TRUE(RunUntil([&] { sender.Process(kNetworkFiltersIdleBlock * 2); },
                          [&] { return sender.SendingTo() == CNetworkClientFilter::kConnecting; }));
 }
 
@@ -124,15 +123,14 @@ TEST(NetworkFiltersIdleTest, SendOnBeforeANewSetUpStartsTheSenderWithIt)
 TEST(NetworkFiltersIdleTest, ASenderSwitchedOffIsNotWokenByBlocks)
 {
     CSendBench sender;
-    sender.Initialize(kBlock);
+    sender.Initialize(kNetworkFiltersIdleBlock);
     sender.driver.SetParam(kSendScopeParam, 1.0);
     sender.driver.SetParam(kSendPortParam, kUnusedPort);
     sender.driver.SetParam(kSendParam, 1.0);
-    ASSERT_TRUE(RunUntil([&] { sender.Process(kBlock); },
+    ASSERT_TRUE(RunUntil([&] { sender.Process(kNetworkFiltersIdleBlock); },
                          [&] { return sender.SendingTo() == CNetworkClientFilter::kConnecting; }));
     sender.driver.SetParam(kSendParam, 0.0);
-    ASSERT_TRUE(RunUntil([&] { sender.Process(kBlock); },
-                         [&]
+    ASSERT_TRUE(RunUntil([&] { sender.Process(kNetworkFiltersIdleBlock); }, [&]
                          { return sender.SendingTo() == CNetworkClientFilter::kNotConnected; }));
     const long threadId =
         ReadWorkerThreadId(CNetworkClientFilterTestAccess::GetPool(sender.filter));
@@ -140,7 +138,7 @@ TEST(NetworkFiltersIdleTest, ASenderSwitchedOffIsNotWokenByBlocks)
     const long before = ReadVoluntarySwitches(threadId);
     ASSERT_GE(before, 0);
     for (int block = 0; block < kIdleBlocks; ++block)
-        sender.Process(kBlock);
+        sender.Process(kNetworkFiltersIdleBlock);
     // At most the sleep that follows the probe's run, if the thread had not reached it yet.
     EXPECT_LE(ReadVoluntarySwitches(threadId) - before, 1);
     EXPECT_EQ(sender.SendingTo(), CNetworkClientFilter::kNotConnected);
@@ -155,25 +153,27 @@ TEST(NetworkFiltersIdleTest, TheReceiversControlIsRegisteredOnlyWhenReceiveIsOn)
     for (auto& receiver : receivers)
     {
         receiver = std::make_unique<CReceiveBench>(true);
-        receiver->Initialize(kBlock);
+        receiver->Initialize(kNetworkFiltersIdleBlock);
         for (int block = 0; block < kIdleBlocks; ++block)
-            receiver->driver.Process(kBlock);
+            receiver->driver.Process(kNetworkFiltersIdleBlock);
     }
     EXPECT_EQ(background->GetTaskCount(), tasksBefore);
     EXPECT_EQ(receivers[1]->GetRequestCount(), 0u);
     receivers[1]->driver.SetParam(kReceiveParam, 1.0);
-    EXPECT_TRUE(
-        receivers[1]->ProcessUntil(kBlock, [&] { return receivers[1]->GetRequestCount() == 1; }));
+    EXPECT_TRUE(receivers[1]->ProcessUntil(kNetworkFiltersIdleBlock,
+                                           [&] { return receivers[1]->GetRequestCount() == 1; }));
     EXPECT_EQ(background->GetTaskCount(), tasksBefore + 1);
     // Switched off again, the server goes and the registration stays until the next set-up.
     CReceiveBench& switchedOn = *receivers[1];
-    EXPECT_TRUE(switchedOn.ProcessUntil(
-        kBlock, [&] { return switchedOn.filter.GetServerLatency().IsReceiving(); }));
+    EXPECT_TRUE(
+        switchedOn.ProcessUntil(kNetworkFiltersIdleBlock, [&]
+                                { return switchedOn.filter.GetServerLatency().IsReceiving(); }));
     switchedOn.driver.SetParam(kReceiveParam, 0.0);
-    EXPECT_TRUE(switchedOn.ProcessUntil(
-        kBlock, [&] { return !switchedOn.filter.GetServerLatency().IsReceiving(); }));
+    EXPECT_TRUE(
+        switchedOn.ProcessUntil(kNetworkFiltersIdleBlock, [&]
+                                { return !switchedOn.filter.GetServerLatency().IsReceiving(); }));
     EXPECT_EQ(background->GetTaskCount(), tasksBefore + 1);
-    switchedOn.Initialize(kBlock * 2);
+    switchedOn.Initialize(kNetworkFiltersIdleBlock * 2);
     EXPECT_EQ(background->GetTaskCount(), tasksBefore);
 }
 

@@ -13,22 +13,22 @@ namespace
 
 using namespace Testing;
 
-constexpr int kBlock = 512;
+constexpr int kNetworkServerFilterDriftBlock = 512;
 constexpr int kTarget = 4096;
 constexpr double kDriftPpm = 200.0;
-constexpr double kBlocksPerSecond = CReceiveBench::kRate / kBlock;
+constexpr double kBlocksPerSecond = CReceiveBench::kRate / kNetworkServerFilterDriftBlock;
 
 class NetworkServerFilterDriftTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        bench.Initialize(kBlock);
+        bench.Initialize(kNetworkServerFilterDriftBlock);
         bench.driver.SetParam(kReceiveParam, 1.0);
         bench.driver.SetParam(kScopeParam, 1.0);
         bench.driver.SetParam(kBufferParam, kTarget);
         bench.driver.SetParam(kDriftCompParam, 1.0);
-        ASSERT_TRUE(bench.ProcessUntil(kBlock,
+        ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterDriftBlock,
                                        [&]
                                        {
                                            CFakeAudioServer* fake = bench.GetLastFake();
@@ -36,8 +36,8 @@ protected:
                                        }));
         server = bench.GetLastFake();
         // The buffer reset that follows the start.
-        bench.driver.Process(kBlock);
-        FillRamp(streams, 2, kBlock + 1, 0.0f);
+        bench.driver.Process(kNetworkServerFilterDriftBlock);
+        FillRamp(streams, 2, kNetworkServerFilterDriftBlock + 1, 0.0f);
         Push(kTarget);
     }
 
@@ -49,11 +49,11 @@ protected:
     {
         for (int block = 0; block < blocks; ++block)
         {
-            excess += kBlock * kDriftPpm * 1e-6;
+            excess += kNetworkServerFilterDriftBlock * kDriftPpm * 1e-6;
             const int extra = excess >= 1.0 ? 1 : 0;
             excess -= extra;
-            Push(kBlock + extra);
-            bench.driver.Process(kBlock);
+            Push(kNetworkServerFilterDriftBlock + extra);
+            bench.driver.Process(kNetworkServerFilterDriftBlock);
         }
     }
 
@@ -84,13 +84,14 @@ TEST_F(NetworkServerFilterDriftTest, JumpsAreIgnoredAndAStopOfPlayResetsTheEstim
     const double factor = server->driftFactor.load();
 
     // 2000 samples at once: far above 1000 ppm, so neither the estimate nor the factor moves.
-    Push(2000 + kBlock);
-    bench.driver.Process(kBlock);
+    Push(2000 + kNetworkServerFilterDriftBlock);
+    bench.driver.Process(kNetworkServerFilterDriftBlock);
     EXPECT_EQ(bench.Output(kDriftOutput), drift);
     EXPECT_EQ(server->driftFactor.load(), factor);
 
     // The sender stops: once the buffer runs dry the estimate starts again from nothing.
-    ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return bench.Output(kDropOutsOutput) > 0.0; }));
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterDriftBlock,
+                                   [&] { return bench.Output(kDropOutsOutput) > 0.0; }));
     EXPECT_EQ(bench.Output(kDriftOutput), 0.0);
     EXPECT_EQ(server->driftFactor.load(), 1.0);
 

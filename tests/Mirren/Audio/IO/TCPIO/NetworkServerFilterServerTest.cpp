@@ -22,7 +22,7 @@ namespace
 using namespace Testing;
 using namespace std::chrono_literals;
 
-constexpr int kBlock = 256;
+constexpr int kNetworkServerFilterServerBlock = 256;
 
 [[nodiscard]] bool SendRecord(CTCPClientConnection& client,
                               const Serialization::CMemDataObject& record)
@@ -45,7 +45,7 @@ constexpr int kBlock = 256;
     if (!BuildConnectMessage(record, "sender") || !SendRecord(*client, record) ||
         !client->ReceiveFrame(answer, 1))
         return nullptr;
-    auto clip = MakeClip(2, kBlock);
+    auto clip = MakeClip(2, kNetworkServerFilterServerBlock);
     CStreamMessageFields fields;
     fields.audio = clip.get();
     if (!BuildStreamMessage(record, fields) || !SendRecord(*client, record))
@@ -90,11 +90,11 @@ TEST(NetworkServerFilterServerTest, ChangesOfAddressQualityOrReceiveReplaceTheSe
         SCOPED_TRACE(testCase.name);
         const int port = FreePort();
         CReceiveBench bench(false);
-        bench.Initialize(kBlock);
+        bench.Initialize(kNetworkServerFilterServerBlock);
         bench.driver.SetParam(kScopeParam, 1.0);
         bench.driver.SetParam(kPortParam, port);
         bench.driver.SetParam(kReceiveParam, 1.0);
-        ASSERT_TRUE(bench.ProcessUntil(kBlock,
+        ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterServerBlock,
                                        [&]
                                        {
                                            const auto requests = bench.GetRequests();
@@ -104,11 +104,12 @@ TEST(NetworkServerFilterServerTest, ChangesOfAddressQualityOrReceiveReplaceTheSe
                                        }));
         auto client = ConnectSender(port);
         ASSERT_NE(client, nullptr);
-        ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return bench.ReceivingFrom() == "sender"; }));
+        ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterServerBlock,
+                                       [&] { return bench.ReceivingFrom() == "sender"; }));
 
         bench.driver.SetParam(testCase.param, testCase.value < 0.0 ? FreePort() : testCase.value);
         ASSERT_TRUE(bench.ProcessUntil(
-            kBlock,
+            kNetworkServerFilterServerBlock,
             [&]
             {
                 return bench.GetRequestCount() == testCase.servers &&
@@ -125,26 +126,29 @@ TEST(NetworkServerFilterServerTest, AStartThatFailedIsRetriedByTheNextRun)
         "localhost", port, 0, Platform::Sockets::SetDefaultSocketOptions);
     ASSERT_NE(blocker, Platform::Sockets::kInvalidSocket);
     CReceiveBench bench(false);
-    bench.Initialize(kBlock);
+    bench.Initialize(kNetworkServerFilterServerBlock);
     bench.driver.SetParam(kScopeParam, 1.0);
     bench.driver.SetParam(kPortParam, port);
     bench.driver.SetParam(kReceiveParam, 1.0);
-    ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return bench.GetRequestCount() == 1; }));
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterServerBlock,
+                                   [&] { return bench.GetRequestCount() == 1; }));
     for (int block = 0; block < 20; ++block)
     {
-        bench.driver.Process(kBlock);
+        bench.driver.Process(kNetworkServerFilterServerBlock);
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_EQ(bench.GetRequests()[0].server->GetActiveStreamBuffer(), nullptr);
 
     Platform::Sockets::CloseSocket(blocker);
     EXPECT_TRUE(bench.ProcessUntil(
-        kBlock, [&] { return bench.GetRequests()[0].server->GetActiveStreamBuffer() != nullptr; }));
+        kNetworkServerFilterServerBlock,
+        [&] { return bench.GetRequests()[0].server->GetActiveStreamBuffer() != nullptr; }));
     // The same server, started by a later run.
     EXPECT_EQ(bench.GetRequestCount(), 1u);
     auto client = ConnectSender(port);
     ASSERT_NE(client, nullptr);
-    EXPECT_TRUE(bench.ProcessUntil(kBlock, [&] { return bench.ReceivingFrom() == "sender"; }));
+    EXPECT_TRUE(bench.ProcessUntil(kNetworkServerFilterServerBlock,
+                                   [&] { return bench.ReceivingFrom() == "sender"; }));
 }
 
 } // namespace

@@ -20,7 +20,7 @@ namespace
 using namespace Testing;
 using Mirren::Testing::CEffectTestDriver;
 
-constexpr int kBlock = 256;
+constexpr int kNetworkServerFilterBlock = 256;
 
 // A sender of the in-process scope: the sender's side of the port's buffer.
 class CInProcessSender
@@ -51,12 +51,13 @@ private:
 // the filter plays from its buffer (the buffer's reset taken).
 void StartInProcess(CReceiveBench& bench, int port, int fill = 0)
 {
-    bench.Initialize(kBlock);
+    bench.Initialize(kNetworkServerFilterBlock);
     bench.driver.SetParam(kPortParam, port);
     bench.driver.SetParam(kBufferParam, fill);
     bench.driver.SetParam(kReceiveParam, 1.0);
-    ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return bench.ReceivingFrom() == "sender"; }));
-    bench.driver.Process(kBlock);
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterBlock,
+                                   [&] { return bench.ReceivingFrom() == "sender"; }));
+    bench.driver.Process(kNetworkServerFilterBlock);
 }
 
 TEST(NetworkServerFilterTest, ListensOnEveryInterfaceOnlyInTheNetworkScope)
@@ -74,10 +75,11 @@ TEST(NetworkServerFilterTest, ListensOnEveryInterfaceOnlyInTheNetworkScope)
     }
     // The filter asks for exactly that host (the fake binds nothing).
     CReceiveBench bench(true);
-    bench.Initialize(kBlock);
+    bench.Initialize(kNetworkServerFilterBlock);
     bench.driver.SetParam(kScopeParam, 2);
     bench.driver.SetParam(kReceiveParam, 1);
-    ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return bench.GetRequestCount() == 1; }));
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterBlock,
+                                   [&] { return bench.GetRequestCount() == 1; }));
     EXPECT_EQ(bench.GetRequests()[0].host, "0.0.0.0");
     EXPECT_EQ(bench.GetRequests()[0].port, 8080);
 }
@@ -85,19 +87,19 @@ TEST(NetworkServerFilterTest, ListensOnEveryInterfaceOnlyInTheNetworkScope)
 TEST(NetworkServerFilterTest, WithoutSenderTheOutputsAreSilentAndNotConnected)
 {
     CReceiveBench bench(false);
-    bench.Initialize(kBlock);
+    bench.Initialize(kNetworkServerFilterBlock);
     bench.driver.SetParam(kPortParam, 47101);
     bench.driver.SetParam(kReceiveParam, 1.0);
     EXPECT_EQ(bench.Output(kNetworkLatencyOutput), -1.0);
     // Once the buffer plays, the in-process scope knows its network delay: none.
-    ASSERT_TRUE(
-        bench.ProcessUntil(kBlock, [&] { return bench.Output(kNetworkLatencyOutput) == 0.0; }));
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterBlock,
+                                   [&] { return bench.Output(kNetworkLatencyOutput) == 0.0; }));
     EXPECT_TRUE(CLocalAppStreamRegistry::GetInstance().HasPort(47101));
     for (int block = 0; block < 5; ++block)
-        bench.driver.Process(kBlock);
+        bench.driver.Process(kNetworkServerFilterBlock);
     EXPECT_EQ(bench.ReceivingFrom(), DSP::Filters::CNetworkServerFilter::kNotConnected);
     for (int channel = 0; channel < 2; ++channel)
-        for (int sample = 0; sample < kBlock; ++sample)
+        for (int sample = 0; sample < kNetworkServerFilterBlock; ++sample)
             ASSERT_EQ(bench.driver.Output(channel, sample), 0.0f);
 }
 
@@ -110,16 +112,16 @@ TEST(NetworkServerFilterTest, AutomaticTargetIsTheLargerOfBlockAndLastPush)
 
     // 300 samples in pushes of 100: playing waits for the host block of 256.
     sender.Push(100, 1.0f);
-    bench.driver.Process(kBlock);
+    bench.driver.Process(kNetworkServerFilterBlock);
     EXPECT_EQ(bench.driver.Output(0, 0), 0.0f);
     sender.Push(100, 101.0f);
-    bench.driver.Process(kBlock);
+    bench.driver.Process(kNetworkServerFilterBlock);
     EXPECT_EQ(bench.driver.Output(0, 0), 0.0f);
     sender.Push(100, 201.0f);
-    bench.driver.Process(kBlock);
+    bench.driver.Process(kNetworkServerFilterBlock);
     // Only the newest 256 samples stay at the start.
     EXPECT_EQ(bench.driver.Output(0, 0), 45.0f);
-    EXPECT_EQ(bench.driver.Output(1, kBlock - 1), 300.0f + 1000.0f);
+    EXPECT_EQ(bench.driver.Output(1, kNetworkServerFilterBlock - 1), 300.0f + 1000.0f);
 
     // Pushes of 512 raise the target: steady blocks keep 512 in the buffer before each pull,
     // which reads as 100 %.
@@ -127,14 +129,14 @@ TEST(NetworkServerFilterTest, AutomaticTargetIsTheLargerOfBlockAndLastPush)
     CInProcessSender second(47103, "sender");
     StartInProcess(larger, 47103);
     second.Push(512, 0.0f);
-    larger.driver.Process(kBlock);
+    larger.driver.Process(kNetworkServerFilterBlock);
     EXPECT_EQ(larger.driver.Output(0, 0), 0.0f);
-    EXPECT_EQ(larger.driver.Output(0, kBlock - 1), 255.0f);
+    EXPECT_EQ(larger.driver.Output(0, kNetworkServerFilterBlock - 1), 255.0f);
     for (int block = 0; block < 400; ++block)
     {
         if (block % 2 == 1)
             second.Push(512, 0.0f);
-        larger.driver.Process(kBlock);
+        larger.driver.Process(kNetworkServerFilterBlock);
     }
     // Before each pull the fill is 512 or 256 of the target 512: 75 % on average.
     EXPECT_NEAR(larger.Output(kBufferLevelOutput), 75.0, 3.0);
@@ -146,23 +148,23 @@ TEST(NetworkServerFilterTest, DropoutsAndOverflowsClearTheBlockAndAreCountedUnti
     CInProcessSender sender(47104, "sender");
     ASSERT_NE(sender.buffer, nullptr);
     CReceiveBench bench(false);
-    StartInProcess(bench, 47104, kBlock);
-    sender.Push(kBlock, 1.0f);
-    bench.driver.Process(kBlock);
+    StartInProcess(bench, 47104, kNetworkServerFilterBlock);
+    sender.Push(kNetworkServerFilterBlock, 1.0f);
+    bench.driver.Process(kNetworkServerFilterBlock);
     EXPECT_EQ(bench.driver.Output(0, 0), 1.0f);
 
     // Nothing pushed: an underflow.
-    bench.driver.Process(kBlock);
+    bench.driver.Process(kNetworkServerFilterBlock);
     EXPECT_EQ(bench.driver.Output(0, 0), 0.0f);
     EXPECT_EQ(bench.Output(kDropOutsOutput), 1.0);
 
     // Playing again, then a burst beyond twice the target: an overflow.
-    sender.Push(kBlock, 1.0f);
-    bench.driver.Process(kBlock);
+    sender.Push(kNetworkServerFilterBlock, 1.0f);
+    bench.driver.Process(kNetworkServerFilterBlock);
     EXPECT_EQ(bench.driver.Output(0, 5), 6.0f);
-    sender.Push(3 * kBlock, 1.0f);
-    bench.driver.Process(kBlock);
-    for (int sample = 0; sample < kBlock; ++sample)
+    sender.Push(3 * kNetworkServerFilterBlock, 1.0f);
+    bench.driver.Process(kNetworkServerFilterBlock);
+    for (int sample = 0; sample < kNetworkServerFilterBlock; ++sample)
         ASSERT_EQ(bench.driver.Output(1, sample), 0.0f);
     EXPECT_EQ(bench.Output(kDropOutsOutput), 2.0);
 
@@ -170,12 +172,12 @@ TEST(NetworkServerFilterTest, DropoutsAndOverflowsClearTheBlockAndAreCountedUnti
     for (const double value : {0.3, 0.0})
     {
         SCOPED_TRACE(value);
-        sender.Push(kBlock, 1.0f);
-        bench.driver.Process(kBlock);
-        bench.driver.Process(kBlock);
+        sender.Push(kNetworkServerFilterBlock, 1.0f);
+        bench.driver.Process(kNetworkServerFilterBlock);
+        bench.driver.Process(kNetworkServerFilterBlock);
         EXPECT_GT(bench.Output(kDropOutsOutput), 0.0);
         bench.driver.SetParam(kDropoutsResetParam, value);
-        bench.driver.Process(kBlock);
+        bench.driver.Process(kNetworkServerFilterBlock);
         EXPECT_EQ(bench.Output(kDropOutsOutput), 0.0);
     }
 }
@@ -195,18 +197,18 @@ TEST(NetworkServerFilterTest, ShowsTheSendersNicknameWhileConnected)
 TEST(NetworkServerFilterTest, LatencyDelaysAndClockOffsetFollowTheServer)
 {
     CReceiveBench bench(true);
-    bench.Initialize(kBlock);
+    bench.Initialize(kNetworkServerFilterBlock);
     bench.driver.SetParam(kReceiveParam, 1.0);
     bench.driver.SetParam(kScopeParam, 1.0);
     bench.driver.SetParam(kBufferParam, 1024.0);
-    ASSERT_TRUE(bench.ProcessUntil(kBlock,
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterBlock,
                                    [&]
                                    {
                                        CFakeAudioServer* fake = bench.GetLastFake();
                                        return fake != nullptr && fake->isEnabled.load();
                                    }));
     CFakeAudioServer& server = *bench.GetLastFake();
-    bench.driver.Process(kBlock);
+    bench.driver.Process(kNetworkServerFilterBlock);
     EXPECT_EQ(bench.Output(kNetworkLatencyOutput), -1.0);
 
     // Play, so that the buffer has a latency of its own.
@@ -217,7 +219,7 @@ TEST(NetworkServerFilterTest, LatencyDelaysAndClockOffsetFollowTheServer)
     server.clientDelayMs.store(3.0);
     server.externalDelayMs.store(10.0);
     server.clockOffsetMs.store(-2.5);
-    bench.driver.Process(kBlock);
+    bench.driver.Process(kNetworkServerFilterBlock);
     EXPECT_EQ(bench.Output(kNetworkLatencyOutput), 5.0);
     const double expected = server.buffer.ComputeLatency(8.0);
     EXPECT_GT(expected, 0.0);
@@ -238,15 +240,15 @@ TEST(NetworkServerFilterTest, LatencyDelaysAndClockOffsetFollowTheServer)
         SCOPED_TRACE(testCase.isCompensated * 2 + testCase.isSynced);
         bench.driver.SetParam(kLatencyCompParam, testCase.isCompensated ? 1.0 : 0.0);
         server.isSynced.store(testCase.isSynced);
-        server.buffer.Push(&streams, kBlock, nullptr);
-        bench.driver.Process(kBlock);
+        server.buffer.Push(&streams, kNetworkServerFilterBlock, nullptr);
+        bench.driver.Process(kNetworkServerFilterBlock);
         EXPECT_EQ(view.IsSynced(), testCase.isSynced);
         EXPECT_EQ(bench.filter.GetLatency(),
                   testCase.reportsLatency ? static_cast<int32_t>(std::lround(expected)) : 0);
     }
 
     bench.driver.SetParam(kReceiveParam, 0.0);
-    ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return !view.IsReceiving(); }));
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterBlock, [&] { return !view.IsReceiving(); }));
 }
 
 TEST(NetworkServerFilterTest, MIDIThruGoesWithTheReceivedEventsToTheContextsOrTheMixersTarget)
@@ -254,7 +256,7 @@ TEST(NetworkServerFilterTest, MIDIThruGoesWithTheReceivedEventsToTheContextsOrTh
     CInProcessSender sender(47106, "sender");
     ASSERT_NE(sender.buffer, nullptr);
     CReceiveBench bench(false);
-    StartInProcess(bench, 47106, kBlock);
+    StartInProcess(bench, 47106, kNetworkServerFilterBlock);
     bench.driver.SetParam(kMIDIThruParam, 1.0);
 
     MIDI::CBufferMIDITarget contextTarget(16);
@@ -286,8 +288,8 @@ TEST(NetworkServerFilterTest, MIDIThruGoesWithTheReceivedEventsToTheContextsOrTh
         bench.filter.SetMIDIThruTarget(testCase.isMixerTarget, &mixerTarget);
         contextTarget.Clear();
         mixerTarget.Clear();
-        sender.Push(kBlock, 0.0f, &sentEvents.GetEvents());
-        bench.driver.Process(kBlock);
+        sender.Push(kNetworkServerFilterBlock, 0.0f, &sentEvents.GetEvents());
+        bench.driver.Process(kNetworkServerFilterBlock);
         testCase.expected->Seek(-1.0);
         ASSERT_EQ(testCase.expected->GetCount(), 2);
         // Sorted by time: the received event, then the local one.

@@ -15,7 +15,7 @@ namespace
 
 using namespace Testing;
 
-constexpr int kBlock = 256;
+constexpr int kNetworkServerFilterUPnPBlock = 256;
 constexpr double kDisabled = 0.0;
 constexpr double kConnecting = 1.0;
 constexpr double kSuccess = 2.0;
@@ -31,14 +31,14 @@ public:
     {
         bench.filter.SetUPnPDiscovery(&discovery);
         bench.filter.SetUPnPLeaseSeconds(leaseSeconds);
-        bench.Initialize(kBlock);
+        bench.Initialize(kNetworkServerFilterUPnPBlock);
         bench.driver.SetParam(kScopeParam, 2.0);
         bench.driver.SetParam(kReceiveParam, 1.0);
     }
 
     [[nodiscard]] bool WaitForStatus(double status)
     {
-        return bench.ProcessUntil(kBlock,
+        return bench.ProcessUntil(kNetworkServerFilterUPnPBlock,
                                   [&] { return bench.Output(kUPnPStatusOutput) == status; });
     }
 
@@ -64,30 +64,32 @@ TEST(NetworkServerFilterUPnPTest, MapsWhileTheAudioGoesOnAndDeletesBeforeEachCha
     CFakeUPnPDiscovery discovery(&gateway);
     CUPnPBench rig(discovery);
     CReceiveBench& bench = rig.bench;
-    bench.driver.Process(kBlock);
+    bench.driver.Process(kNetworkServerFilterUPnPBlock);
     EXPECT_EQ(bench.Output(kUPnPStatusOutput), kDisabled);
 
     discovery.Hold();
     bench.driver.SetParam(kUPnPRedirectParam, 1.0);
-    ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return discovery.IsCallWaiting(); }));
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterUPnPBlock,
+                                   [&] { return discovery.IsCallWaiting(); }));
     // The worker is held inside the search: blocks still come and go.
     for (int block = 0; block < 50; ++block)
-        bench.driver.Process(kBlock);
+        bench.driver.Process(kNetworkServerFilterUPnPBlock);
     EXPECT_EQ(bench.Output(kUPnPStatusOutput), kConnecting);
     EXPECT_EQ(bench.ExternalAddress(), "");
     discovery.Release();
 
     ASSERT_TRUE(rig.WaitForStatus(kSuccess));
     EXPECT_TRUE(bench.ProcessUntil(
-        kBlock, [&] { return bench.ExternalAddress() == CFakeUPnPGateway::kExternalAddress; }));
+        kNetworkServerFilterUPnPBlock,
+        [&] { return bench.ExternalAddress() == CFakeUPnPGateway::kExternalAddress; }));
     auto actions = gateway.GetMappingActions();
     ASSERT_EQ(actions.size(), 1u);
     ExpectAction(actions[0], "AddPortMapping", "8080");
 
     // A new port: the old mapping goes first, then the new one is made.
     bench.driver.SetParam(kPortParam, 9090.0);
-    ASSERT_TRUE(
-        bench.ProcessUntil(kBlock, [&] { return gateway.GetMappingActions().size() == 3; }));
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterUPnPBlock,
+                                   [&] { return gateway.GetMappingActions().size() == 3; }));
     ASSERT_TRUE(rig.WaitForStatus(kSuccess));
     actions = gateway.GetMappingActions();
     ExpectAction(actions[1], "DeletePortMapping", "8080");
@@ -116,7 +118,8 @@ TEST(NetworkServerFilterUPnPTest, ReceiveOffAndTheFilterGoingAwayDeleteTheMappin
         ASSERT_TRUE(rig.WaitForStatus(kDisabled));
         ASSERT_TRUE(gateway.WaitForMappingActions(2));
         ExpectAction(gateway.GetMappingActions()[1], "DeletePortMapping", "8080");
-        EXPECT_TRUE(bench.ProcessUntil(kBlock, [&] { return bench.ExternalAddress().empty(); }));
+        EXPECT_TRUE(bench.ProcessUntil(kNetworkServerFilterUPnPBlock,
+                                       [&] { return bench.ExternalAddress().empty(); }));
 
         // On again: mapped again, and held when the filter goes.
         bench.driver.SetParam(kReceiveParam, 1.0);
@@ -141,8 +144,8 @@ TEST(NetworkServerFilterUPnPTest, TheLeaseIsRenewedWhileBlocksComeAndTheMappingD
     CReceiveBench& bench = rig.bench;
     bench.driver.SetParam(kUPnPRedirectParam, 1.0);
     ASSERT_TRUE(rig.WaitForStatus(kSuccess));
-    ASSERT_TRUE(
-        bench.ProcessUntil(kBlock, [&] { return gateway.GetMappingActions().size() >= 3; }));
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterUPnPBlock,
+                                   [&] { return gateway.GetMappingActions().size() >= 3; }));
     EXPECT_EQ(bench.Output(kUPnPStatusOutput), kSuccess);
     for (const CGatewayAction& action : gateway.GetMappingActions())
     {
@@ -153,7 +156,8 @@ TEST(NetworkServerFilterUPnPTest, TheLeaseIsRenewedWhileBlocksComeAndTheMappingD
 
     bench.driver.SetParam(kReceiveParam, 0.0);
     ASSERT_TRUE(rig.WaitForStatus(kDisabled));
-    ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return !gateway.HoldsMapping("8080"); }));
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterUPnPBlock,
+                                   [&] { return !gateway.HoldsMapping("8080"); }));
     EXPECT_EQ(gateway.GetMappingActions().back().name, "DeletePortMapping");
 }
 
@@ -176,13 +180,15 @@ TEST(NetworkServerFilterUPnPTest, FailuresShowErrorAndAreRetriedOnlyWhenTheWishO
         // Other changes run the control command again without a new attempt.
         bench.driver.SetParam(kBufferParam, 512.0);
         bench.driver.SetParam(kResamplingParam, 1.0);
-        ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return bench.GetRequestCount() == 2; }));
+        ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterUPnPBlock,
+                                       [&] { return bench.GetRequestCount() == 2; }));
         EXPECT_EQ(bench.Output(kUPnPStatusOutput), kError);
         EXPECT_EQ(discovery->GetCalls(), 1);
 
         // A new port is a new attempt.
         bench.driver.SetParam(kPortParam, 9091.0);
-        ASSERT_TRUE(bench.ProcessUntil(kBlock, [&] { return discovery->GetCalls() == 2; }));
+        ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterUPnPBlock,
+                                       [&] { return discovery->GetCalls() == 2; }));
         EXPECT_TRUE(rig.WaitForStatus(kError));
     }
     // Nothing was mapped, so nothing was deleted.
@@ -209,11 +215,11 @@ TEST(NetworkServerFilterUPnPTest, OnlyTheNetworkScopeWithReceiveOnIsMapped)
         // The run that applies these values also makes the server when Receive is on.
         if (testCase.receive > 0.5)
         {
-            ASSERT_TRUE(
-                rig.bench.ProcessUntil(kBlock, [&] { return rig.bench.GetRequestCount() == 1; }));
+            ASSERT_TRUE(rig.bench.ProcessUntil(kNetworkServerFilterUPnPBlock,
+                                               [&] { return rig.bench.GetRequestCount() == 1; }));
         }
         for (int block = 0; block < 10; ++block)
-            rig.bench.driver.Process(kBlock);
+            rig.bench.driver.Process(kNetworkServerFilterUPnPBlock);
         EXPECT_EQ(rig.bench.Output(kUPnPStatusOutput), kDisabled);
     }
     EXPECT_EQ(discovery.GetCalls(), 0);

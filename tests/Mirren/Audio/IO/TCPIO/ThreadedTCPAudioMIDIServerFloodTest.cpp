@@ -29,7 +29,7 @@ namespace
 {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using ThreadedTCPAudioMIDIServerFloodClock = std::chrono::steady_clock;
 
 constexpr double kRate = 48000.0;
 constexpr int kPullSamples = 256;
@@ -99,19 +99,20 @@ TEST(ThreadedTCPAudioMIDIServerFloodTest, EventsPerPlayedBlockStayWithinTheAllow
     played.SetGrowthAllowed(false);
     int mostEvents = 0;
     int64_t totalEvents = 0;
-    Clock::duration worstPull{};
+    ThreadedTCPAudioMIDIServerFloodClock::duration worstPull{};
     // The simulated audio thread: one block every 256 samples of the clock.
-    const Clock::duration period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(kPullSamples / kRate));
-    auto next = Clock::now();
+    const ThreadedTCPAudioMIDIServerFloodClock::duration period =
+        std::chrono::duration_cast<ThreadedTCPAudioMIDIServerFloodClock::duration>(
+            std::chrono::duration<double>(kPullSamples / kRate));
+    auto next = ThreadedTCPAudioMIDIServerFloodClock::now();
     for (int pull = 0; pull < kPulls; ++pull)
     {
         next += period;
         std::this_thread::sleep_until(next);
         played.Clear();
-        const auto start = Clock::now();
+        const auto start = ThreadedTCPAudioMIDIServerFloodClock::now();
         static_cast<void>(buffer.Pull(outputs, kPullSamples, &played));
-        worstPull = std::max(worstPull, Clock::now() - start);
+        worstPull = std::max(worstPull, ThreadedTCPAudioMIDIServerFloodClock::now() - start);
         mostEvents = std::max(mostEvents, played.GetCount());
         totalEvents += played.GetCount();
     }

@@ -30,16 +30,16 @@ namespace
 {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using ThreadedTCPAudioMIDIServerHostilePeerClock = std::chrono::steady_clock;
 
-constexpr double kRate = 48000.0;
+constexpr double kThreadedTCPAudioMIDIServerHostilePeerRate = 48000.0;
 constexpr int kIdlePeers = 1000;
 // The longest a hostile peer holds the port: the idle limit, a frame's time from its first byte
 // and the read waits behind each; the sender tries again every kRetryPause.
 constexpr auto kRetryPause = 20ms;
-constexpr Clock::duration kServedWithin = ThreadedTCPAudioMIDIServer::kIdleLimit +
-                                          ThreadedTCPAudioMIDIServer::kFrameTimeLimit +
-                                          2 * ThreadedTCPAudioMIDIServer::kConnectionTimeout;
+constexpr ThreadedTCPAudioMIDIServerHostilePeerClock::duration kServedWithin =
+    ThreadedTCPAudioMIDIServer::kIdleLimit + ThreadedTCPAudioMIDIServer::kFrameTimeLimit +
+    2 * ThreadedTCPAudioMIDIServer::kConnectionTimeout;
 
 [[nodiscard]] std::vector<uint8_t> ConnectImage(const char* name)
 {
@@ -62,7 +62,7 @@ class CStopSignal
 {
 public:
     // Waits for period; false once stopped.
-    bool WaitFor(Clock::duration period)
+    bool WaitFor(ThreadedTCPAudioMIDIServerHostilePeerClock::duration period)
     {
         std::unique_lock lock(mutex);
         return !changed.wait_for(lock, period, [this] { return isStopped; });
@@ -84,11 +84,12 @@ private:
 
 // A sender as the send filter behaves: connect, say Connect, read the answer; a refused or
 // dropped attempt is tried again. Returns how long it took to be answered, or nothing.
-[[nodiscard]] std::optional<Clock::duration> ServeWellBehavedSender(int port)
+[[nodiscard]] std::optional<ThreadedTCPAudioMIDIServerHostilePeerClock::duration>
+ServeWellBehavedSender(int port)
 {
     const std::vector<uint8_t> hello = ConnectImage("well-behaved");
-    const auto start = Clock::now();
-    while (Clock::now() - start < 3 * kServedWithin)
+    const auto start = ThreadedTCPAudioMIDIServerHostilePeerClock::now();
+    while (ThreadedTCPAudioMIDIServerHostilePeerClock::now() - start < 3 * kServedWithin)
     {
         CTCPClientConnection client("127.0.0.1", port);
         client.SetConnectTimeout(2s);
@@ -96,7 +97,7 @@ private:
         client.SetWriteTimeout(2s);
         std::vector<uint8_t> answer;
         if (client.SendFrame(hello.data(), hello.size()) && client.ReceiveFrame(answer, 0))
-            return Clock::now() - start;
+            return ThreadedTCPAudioMIDIServerHostilePeerClock::now() - start;
         std::this_thread::sleep_for(kRetryPause);
     }
     return std::nullopt;
@@ -118,7 +119,8 @@ class ThreadedTCPAudioMIDIServerHostilePeerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        server = std::make_unique<ThreadedTCPAudioMIDIServer>("127.0.0.1", 0, kRate);
+        server = std::make_unique<ThreadedTCPAudioMIDIServer>(
+            "127.0.0.1", 0, kThreadedTCPAudioMIDIServerHostilePeerRate);
         server->GetStreamBuffer()->Configure(2, 8192);
         ASSERT_TRUE(server->Start());
         server->Enable();
@@ -156,7 +158,8 @@ protected:
 
     void ExpectSenderServed(const char* peer)
     {
-        const std::optional<Clock::duration> served = ServeWellBehavedSender(port);
+        const std::optional<ThreadedTCPAudioMIDIServerHostilePeerClock::duration> served =
+            ServeWellBehavedSender(port);
         ASSERT_TRUE(served.has_value()) << peer;
         std::printf("%s: a well-behaved sender was served after %.2f s (bound %.2f s)\n", peer,
                     std::chrono::duration<double>(*served).count(),

@@ -28,7 +28,7 @@ namespace
 using namespace std::chrono_literals;
 using Platform::Sockets::SocketStatus;
 
-constexpr double kRate = 48000.0;
+constexpr double kThreadedTCPAudioMIDIServerMemoryRate = 48000.0;
 constexpr int kCapacity = 8192;
 constexpr int kBlockSamples = 256;
 
@@ -54,8 +54,9 @@ public:
     {
         bool isWritten = stream.WriteInt32("channelsCount", 2) &&
                          stream.WriteInt64("samplesCount", kBlockSamples) &&
-                         stream.WriteDouble("sampleRate", kRate) &&
-                         stream.WriteBool("interleaved", true) && stream.WriteBool("silent", true) &&
+                         stream.WriteDouble("sampleRate", kThreadedTCPAudioMIDIServerMemoryRate) &&
+                         stream.WriteBool("interleaved", true) &&
+                         stream.WriteBool("silent", true) &&
                          stream.WriteInt64("interleavedDataLength", int64_t{1} << 26);
         for (int channel = 0; channel < 2; ++channel)
         {
@@ -73,7 +74,8 @@ class ThreadedTCPAudioMIDIServerMemoryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        server = std::make_unique<ThreadedTCPAudioMIDIServer>("127.0.0.1", 0, kRate);
+        server = std::make_unique<ThreadedTCPAudioMIDIServer>(
+            "127.0.0.1", 0, kThreadedTCPAudioMIDIServerMemoryRate);
         server->GetStreamBuffer()->Configure(2, kCapacity);
         ASSERT_TRUE(server->Start());
         server->Enable();
@@ -155,7 +157,7 @@ protected:
     // The frames of a Connect and of a Stream of a stereo block of samples.
     [[nodiscard]] std::vector<uint8_t> ConnectAndStream(int samples) const
     {
-        auto clip = Testing::MakeClip(2, samples, kRate);
+        auto clip = Testing::MakeClip(2, samples, kThreadedTCPAudioMIDIServerMemoryRate);
         CStreamMessageFields fields;
         fields.audio = clip.get();
         Serialization::CMemDataObject record;

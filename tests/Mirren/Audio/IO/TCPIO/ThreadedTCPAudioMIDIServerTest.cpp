@@ -28,10 +28,10 @@ namespace
 {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using ThreadedTCPAudioMIDIServerClock = std::chrono::steady_clock;
 
-constexpr double kRate = 48000.0;
-constexpr int kCapacity = 8192;
+constexpr double kThreadedTCPAudioMIDIServerRate = 48000.0;
+constexpr int kThreadedTCPAudioMIDIServerCapacity = 8192;
 
 [[nodiscard]] std::vector<uint8_t> Image(const Serialization::CMemDataObject& record)
 {
@@ -50,12 +50,13 @@ constexpr int kCapacity = 8192;
 
 // Waits, bounded, until condition holds; whether it did.
 template<class Condition>
-[[nodiscard]] bool WaitFor(Condition&& condition, Clock::duration limit = 3s)
+[[nodiscard]] bool WaitFor(Condition&& condition,
+                           ThreadedTCPAudioMIDIServerClock::duration limit = 3s)
 {
-    const auto deadline = Clock::now() + limit;
+    const auto deadline = ThreadedTCPAudioMIDIServerClock::now() + limit;
     while (!condition())
     {
-        if (Clock::now() > deadline)
+        if (ThreadedTCPAudioMIDIServerClock::now() > deadline)
             return false;
         std::this_thread::sleep_for(1ms);
     }
@@ -98,8 +99,9 @@ class ThreadedTCPAudioMIDIServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        server = std::make_unique<ThreadedTCPAudioMIDIServer>("127.0.0.1", 0, kRate);
-        server->GetStreamBuffer()->Configure(2, kCapacity);
+        server = std::make_unique<ThreadedTCPAudioMIDIServer>("127.0.0.1", 0,
+                                                              kThreadedTCPAudioMIDIServerRate);
+        server->GetStreamBuffer()->Configure(2, kThreadedTCPAudioMIDIServerCapacity);
         server->GetStreamBuffer()->SetServerName("receiver");
         ASSERT_TRUE(server->Start());
         port = server->GetListeningPort();
@@ -196,7 +198,7 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, ConnectionBeforeEnableIsHeldUnread)
 TEST_F(ThreadedTCPAudioMIDIServerTest, RepliesFollowTheSenderVersion)
 {
     server->Enable();
-    auto clip = Testing::MakeClip(2, 256, kRate);
+    auto clip = Testing::MakeClip(2, 256, kThreadedTCPAudioMIDIServerRate);
     const struct
     {
         std::optional<int32_t> version;
@@ -255,7 +257,7 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, LatencyIsToldOnceThePeerPlaysAndOnlyOnCha
     auto client = MakeClient(300ms);
     CConnectReply connectReply;
     ASSERT_TRUE(Connect(*client, 2, connectReply));
-    auto clip = Testing::MakeClip(2, 512, kRate);
+    auto clip = Testing::MakeClip(2, 512, kThreadedTCPAudioMIDIServerRate);
     std::vector<uint8_t> answer;
     // Not playing yet: the name and the channel count were told with the Connect reply, so the
     // Ping's answer is the first frame back.
@@ -295,7 +297,7 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, StreamsFillTheBufferAndConnectResetsIt)
     auto client = MakeClient(300ms);
     CConnectReply connectReply;
     ASSERT_TRUE(Connect(*client, 0, connectReply));
-    auto clip = Testing::MakeClip(2, 256, kRate);
+    auto clip = Testing::MakeClip(2, 256, kThreadedTCPAudioMIDIServerRate);
     for (int block = 0; block < 4; ++block)
         ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
     CAudioMIDIStreamBuffer& buffer = *server->GetStreamBuffer();
@@ -341,7 +343,7 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, OtherRatesGetOneResamplerReplacedWhenQual
     ASSERT_TRUE(Ping(*client));
     EXPECT_EQ(server->GetResamplerCreations(), 2);
 
-    auto equal = Testing::MakeClip(2, 256, kRate);
+    auto equal = Testing::MakeClip(2, 256, kThreadedTCPAudioMIDIServerRate);
     ASSERT_TRUE(Send(*client, StreamRecord(*equal)));
     ASSERT_TRUE(Ping(*client));
     EXPECT_FALSE(server->HasResampler());
@@ -353,7 +355,7 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, SamplesThatAreNotNormalNumbersArriveAsZer
     auto client = MakeClient();
     CConnectReply connectReply;
     ASSERT_TRUE(Connect(*client, 0, connectReply));
-    auto clip = Testing::MakeClip(2, 512, kRate);
+    auto clip = Testing::MakeClip(2, 512, kThreadedTCPAudioMIDIServerRate);
     float* channel = clip->GetStreams().GetAt(1).GetData();
     const float kAbnormal[] = {std::numeric_limits<float>::quiet_NaN(),
                                std::numeric_limits<float>::infinity(),
@@ -457,7 +459,8 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, BadInputNeverHarmsTheNextClient)
     const std::vector<uint8_t> untyped = Image(record);
     auto badRate = Testing::MakeClip(2, 64, 1.0);
     const std::vector<uint8_t> rateOne = Image(StreamRecord(*badRate));
-    auto huge = Testing::MakeClip(2, kCapacity * 2, kRate);
+    auto huge = Testing::MakeClip(2, kThreadedTCPAudioMIDIServerCapacity * 2,
+                                  kThreadedTCPAudioMIDIServerRate);
     const std::vector<uint8_t> tooLong = Image(StreamRecord(*huge));
     CStreamMessageFields fields;
     const uint8_t garbage[] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -466,7 +469,7 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, BadInputNeverHarmsTheNextClient)
     ASSERT_TRUE(BuildStreamMessage(record, fields));
     const std::vector<uint8_t> garbageAudio = Image(record);
     const std::string longName(1 << 20, 'n');
-    auto clip = Testing::MakeClip(2, 64, kRate);
+    auto clip = Testing::MakeClip(2, 64, kThreadedTCPAudioMIDIServerRate);
     const auto streamWith = [&](auto&& change)
     {
         CStreamMessageFields fields;
@@ -537,22 +540,25 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, BadInputNeverHarmsTheNextClient)
         {"1 MB name", frame(nameTooLong, nameTooLong.size()), Outcome::Closed},
         {"invalid UTF-8 name", frame(badUTF8, badUTF8.size()), Outcome::Closed},
         {"NaN delay", frame(nanDelay, nanDelay.size()), Outcome::Closed},
-        {"more events than the store", frame(tooManyEvents, tooManyEvents.size()),
-         Outcome::Closed},
+        {"more events than the store", frame(tooManyEvents, tooManyEvents.size()), Outcome::Closed},
         {"event outside the block", frame(eventOutsideBlock, eventOutsideBlock.size()),
          Outcome::Closed},
         {"rate 0", frame(ForgedStream(2, 64, 0.0), ForgedStream(2, 64, 0.0).size()),
          Outcome::Closed},
-        {"negative rate", frame(ForgedStream(2, 64, -48000.0), ForgedStream(2, 64, -48000.0).size()),
+        {"negative rate",
+         frame(ForgedStream(2, 64, -48000.0), ForgedStream(2, 64, -48000.0).size()),
          Outcome::Closed},
         {"NaN rate",
          frame(ForgedStream(2, 64, std::numeric_limits<double>::quiet_NaN()),
                ForgedStream(2, 64, std::numeric_limits<double>::quiet_NaN()).size()),
          Outcome::Closed},
-        {"10^6 channels", frame(ForgedStream(1000000, 64, kRate), ForgedStream(1000000, 64, kRate).size()),
+        {"10^6 channels",
+         frame(ForgedStream(1000000, 64, kThreadedTCPAudioMIDIServerRate),
+               ForgedStream(1000000, 64, kThreadedTCPAudioMIDIServerRate).size()),
          Outcome::Closed},
         {"10^9 samples",
-         frame(ForgedStream(2, 1000000000, kRate), ForgedStream(2, 1000000000, kRate).size()),
+         frame(ForgedStream(2, 1000000000, kThreadedTCPAudioMIDIServerRate),
+               ForgedStream(2, 1000000000, kThreadedTCPAudioMIDIServerRate).size()),
          Outcome::Closed},
         {"leaves after connecting", {}, Outcome::ClientLeaves},
         {"leaves after a header", part(pingFrame, 12), Outcome::ClientLeaves},
@@ -612,16 +618,17 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, DestructionEndsAServedConnectionAtOnce)
     auto client = MakeClient();
     CConnectReply reply;
     ASSERT_TRUE(Connect(*client, 2, reply));
-    const auto start = Clock::now();
+    const auto start = ThreadedTCPAudioMIDIServerClock::now();
     server.reset();
-    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_LT(ThreadedTCPAudioMIDIServerClock::now() - start, 1s);
 }
 
 TEST(ThreadedTCPAudioMIDIServerPortTest, SecondServerOnTheSamePortFailsToStart)
 {
-    ThreadedTCPAudioMIDIServer first("127.0.0.1", 0, kRate);
+    ThreadedTCPAudioMIDIServer first("127.0.0.1", 0, kThreadedTCPAudioMIDIServerRate);
     ASSERT_TRUE(first.Start());
-    ThreadedTCPAudioMIDIServer second("127.0.0.1", first.GetListeningPort(), kRate);
+    ThreadedTCPAudioMIDIServer second("127.0.0.1", first.GetListeningPort(),
+                                      kThreadedTCPAudioMIDIServerRate);
     EXPECT_FALSE(second.Start());
     EXPECT_EQ(second.GetActiveStreamBuffer(), nullptr);
 }

@@ -18,7 +18,7 @@ constexpr int kDrive = 3;
 constexpr int kSlope = 5;
 constexpr int kCutoff = 6;
 constexpr int kLowPassStage = 1;
-constexpr int kBlocks = 8;
+constexpr int kWaveShaperWithFilterBlocks = 8;
 
 // Shows whether the chain's low-pass stage is switched off.
 class CObservedWaveShaper : public CWaveShaperWithFilter
@@ -38,7 +38,7 @@ public:
                               0.2 * std::sin(1.9 * sample));
 }
 
-// kBlocks blocks of Signal on one channel through a new chain with settings.
+// kWaveShaperWithFilterBlocks blocks of Signal on one channel through a new chain with settings.
 std::vector<float> RunChain(const ParamSettings& settings)
 {
     CWaveShaperWithFilter chain(1);
@@ -47,7 +47,7 @@ std::vector<float> RunChain(const ParamSettings& settings)
         driver.SetParam(index, value);
     driver.Initialize(1, 1, kBlockSize, 0);
     std::vector<float> output;
-    for (int block = 0; block < kBlocks; ++block)
+    for (int block = 0; block < kWaveShaperWithFilterBlocks; ++block)
     {
         driver.SetInputSignal([block](int channel, int sample)
                               { return Signal(channel, block * kBlockSize + sample); });
@@ -112,7 +112,7 @@ TEST(WaveShaperWithFilterTest, ActiveStageFiltersAtTheCurrentCutoff)
     driver.Initialize(1, 1, kBlockSize, 0);
     double largestDifference = 0.0;
     double largestOutput = 0.0;
-    for (int block = 0; block < kBlocks; ++block)
+    for (int block = 0; block < kWaveShaperWithFilterBlocks; ++block)
     {
         driver.SetInputSignal([&unfiltered, block](int, int sample)
                               { return unfiltered[block * kBlockSize + sample]; });
