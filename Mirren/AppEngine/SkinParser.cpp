@@ -242,15 +242,8 @@ bool CSkinParser::OnElementStart(const char* name,
     // A value that a template instance could not expand within the budget fails its element.
     if (TakeExpansionRefusal())
         return false;
-    if (++s.elementCount > kMaxSkinElementsPerParse)
-    {
-        Core::CCharString message;
-        message.Format("more than %lld elements read and replayed: the rest of the skin is "
-                       "skipped",
-                       static_cast<long long>(kMaxSkinElementsPerParse));
-        SpendBudget(message.c_str());
+    if (!CountElement())
         return false;
-    }
     if (s.nesting >= kMaxSkinElementNesting)
     {
         Core::CCharString message;
@@ -269,6 +262,17 @@ bool CSkinParser::OnElementStart(const char* name,
     }
     s.isSuccessful = s.isSuccessful && isDone;
     return isDone;
+}
+
+bool CSkinParser::CountElement()
+{
+    if (++state->elementCount <= kMaxSkinElementsPerParse)
+        return true;
+    Core::CCharString message;
+    message.Format("more than %lld elements read and replayed: the rest of the skin is skipped",
+                   static_cast<long long>(kMaxSkinElementsPerParse));
+    SpendBudget(message.c_str());
+    return false;
 }
 
 bool CSkinParser::TakeExpansionRefusal()

@@ -184,6 +184,9 @@ private:
     // Fails the element (or the rest of the parse) for an expansion over the budget; false when
     // none was refused.
     bool TakeExpansionRefusal();
+    // Counts one element (read or replayed) or REPEAT iteration against the parse's budget;
+    // false, with the rest of the parse skipped, once it is spent.
+    bool CountElement();
     bool StartPipeline(const char* name, const Containers::IConstNamedAttributes& attributes);
     bool CheckRoot(const char* name, const Containers::IConstNamedAttributes& attributes);
     void ReadBuildTimeScript(const Containers::IConstNamedAttributes& attributes);

@@ -327,15 +327,8 @@ void CSkinParser::PlayRepeat(IParsedTemplate& body, const char* indexName, const
 {
     CState& s = *state;
     // An iteration counts as an element, so that a huge count over an empty body ends too.
-    if (++s.elementCount > kMaxSkinElementsPerParse)
-    {
-        Core::CCharString message;
-        message.Format("more than %lld elements read and replayed: the rest of the skin is "
-                       "skipped",
-                       static_cast<long long>(kMaxSkinElementsPerParse));
-        SpendBudget(message.c_str());
+    if (!CountElement())
         return;
-    }
     Containers::CNamedAttributes parameters;
     parameters.SetValue(indexName, index);
     parameters.SetValue(sequenceName, std::to_string(sequence).c_str());
