@@ -19,6 +19,7 @@ namespace Mirren::Core
 class IMessageLog;
 class IValueChangedEventProvider;
 class IConstCapture;
+class ICapture;
 class IRefreshTime;
 } // namespace Mirren::Core
 
@@ -265,6 +266,12 @@ private:
     // id + ".capturing": whether capture is within a gesture.
     bool RegisterCapturingState(const char* id, Core::IConstCapture& capture,
                                 const Filter* filter);
+    // ".BeginCapture" and ".EndCapture" over capture.
+    bool RegisterCaptureActions(const char* id, Core::ICapture& capture, const Filter* filter);
+    // An action running command (owned by it) entered under name, described by actionName and
+    // comment, owned by the model once in and deleted at once when the name is taken.
+    bool AddDerivedAction(const std::string& name, std::unique_ptr<Core::ICommand> command,
+                          const char* actionName, const char* comment);
     // Enters the value that make builds under name when filter admits it: owned by the model and
     // followed by its own ".value_changed" once in, deleted at once (with companion) when the
     // name is taken. companion (may be null) is what the value reads through, owned with it.

@@ -1,8 +1,10 @@
 // The catalogue of what the skin model enters with each registered object, by kind: the
-// description views first, then its derived values, the metadata entries and the object's change
-// event. Included only by the registrations, which instantiate it for every kind they take.
+// description views first, then its derived values, the metadata entries, the capture and reset
+// actions of the writable kinds and the object's change event. Included only by the
+// registrations, which instantiate it for every kind they take.
 #pragma once
 
+#include "Mirren/AppEngine/ResetCommand.h"
 #include "Mirren/AppEngine/SkinModelImpl.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/CaptureParam.h"
@@ -14,6 +16,8 @@
 #include "Mirren/DataModel/SurfaceInfo.h"
 
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <type_traits>
 
 namespace Mirren::AppEngine
@@ -42,9 +46,34 @@ template<class Face>
         return static_cast<std::nullptr_t*>(nullptr);
 }
 
+// The writable face that a registered object is reset through, or null for the read-only kinds
+// and the kinds without a value.
+template<class Face>
+[[nodiscard]] auto* AsResettable(Face* face)
+{
+    if constexpr (std::is_convertible_v<Face*, ISkinModel::Param*>)
+        return static_cast<ISkinModel::Param*>(face);
+    else if constexpr (std::is_convertible_v<Face*, ISkinModel::String*>)
+        return static_cast<ISkinModel::String*>(face);
+    else if constexpr (std::is_convertible_v<Face*, ISkinModel::Curve*>)
+        return static_cast<ISkinModel::Curve*>(face);
+    else if constexpr (std::is_convertible_v<Face*, ISkinModel::Surface*>)
+        return static_cast<ISkinModel::Surface*>(face);
+    else if constexpr (std::is_convertible_v<Face*, ISkinModel::Property*>)
+        return static_cast<ISkinModel::Property*>(face);
+    else if constexpr (std::is_convertible_v<Face*, DataModel::IObjectsGroup*>)
+        return static_cast<DataModel::IObjectsGroup*>(face);
+    else
+        return static_cast<std::nullptr_t*>(nullptr);
+}
+
 template<class Face>
 inline constexpr bool kIsCatalogued =
     !std::is_same_v<decltype(AsCatalogued(static_cast<Face*>(nullptr))), std::nullptr_t*>;
+
+template<class Face>
+inline constexpr bool kIsResettable =
+    !std::is_same_v<decltype(AsResettable(static_cast<Face*>(nullptr))), std::nullptr_t*>;
 
 } // namespace SubObjects
 
@@ -80,13 +109,32 @@ bool CSkinModel::RegisterSubObjects(const char* id, Face* face, const Filter* fi
         auto* const value = SubObjects::AsCatalogued(face);
         // Every entry is tried even after one was refused.
         bool result = true;
-        if constexpr (std::is_same_v<Face, DataModel::Objects::CCaptureParam>)
+        constexpr bool kIsEditable = std::is_same_v<Face, DataModel::Objects::CCaptureParam>;
+        if constexpr (kIsEditable)
             result = RegisterEditableParamSubObjects(id, *face, filter);
         else if constexpr (std::is_convertible_v<Face*, ConstParam*>)
             result = RegisterParamSubObjects(id, *value, filter);
         else
             result = RegisterCapturingState(id, *value, filter);
-        result = AddMetadataObjects(id, value->GetInfo().GetMetadata(), filter) && result;
+        // An editable parameter's actions come before its metadata, the others' after it.
+        if constexpr (!kIsEditable)
+            result = AddMetadataObjects(id, value->GetInfo().GetMetadata(), filter) && result;
+        if constexpr (SubObjects::kIsResettable<Face>)
+        {
+            auto* const resettable = SubObjects::AsResettable(face);
+            result = RegisterCaptureActions(id, *resettable, filter) && result;
+            const std::string name = std::string(id) + ".ResetValue";
+            if (filter == nullptr || filter->IsExposed(name.c_str()))
+            {
+                using Resettable = std::remove_pointer_t<decltype(resettable)>;
+                result = AddDerivedAction(name,
+                                          std::make_unique<TResetCommand<Resettable>>(resettable),
+                                          "Reset", "Reset To Default Value") &&
+                         result;
+            }
+        }
+        if constexpr (kIsEditable)
+            result = AddMetadataObjects(id, value->GetInfo().GetMetadata(), filter) && result;
         result = AddValueChangedEvent(id, *value, filter) && result;
         return result;
     }

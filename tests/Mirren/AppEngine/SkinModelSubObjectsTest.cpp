@@ -8,12 +8,14 @@
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/CaptureCurve.h"
+#include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/CaptureString.h"
 #include "Mirren/DataModel/CaptureSurface.h"
 #include "Mirren/DataModel/CurveInfo.h"
 #include "Mirren/DataModel/MTSharedMetadata.h"
 #include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/DataModel/SurfaceInfo.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/System/MessageLoop.h"
@@ -69,8 +71,17 @@ protected:
     Testing::CEventRecorder recorder{model.GetObjects()};
 };
 
+// The three parameter forms, by what their catalogues differ in.
+enum class EParamForm
+{
+    ReadOnly,
+    Writable,
+    Editable
+};
+
 // The entries of a parameter registered under id, in order, with the entries of its metadata.
-[[nodiscard]] Names ParamEntries(const std::string& id, const Names& metadata = {})
+[[nodiscard]] Names ParamEntries(const std::string& id, EParamForm form,
+                                 const Names& metadata = {})
 {
     Names names{id, id + ".info"};
     for (const char* derived : {".default", ".min", ".max", ".unit", ".name", ".capturing"})
@@ -78,19 +89,27 @@ protected:
         names.push_back(id + derived);
         names.push_back(id + derived + ".value_changed");
     }
+    const Names actions{id + ".BeginCapture", id + ".EndCapture", id + ".ResetValue"};
+    if (form == EParamForm::Editable)
+        names.insert(names.end(), actions.begin(), actions.end());
     names.insert(names.end(), metadata.begin(), metadata.end());
+    if (form == EParamForm::Writable)
+        names.insert(names.end(), actions.begin(), actions.end());
     names.push_back(id + ".value_changed");
     return names;
 }
 
-// The entries of the other kinds under id: the object, its views, its ".capturing", its change.
-[[nodiscard]] Names ValueEntries(const std::string& id, const Names& views = {})
+// The entries of the other kinds under id: the object, its views, its ".capturing", the actions
+// of a writable one and its change event.
+[[nodiscard]] Names ValueEntries(const std::string& id, bool isWritable, const Names& views = {})
 {
     Names names{id};
     for (const std::string& view : views)
         names.push_back(id + view);
-    names.insert(names.end(),
-                 {id + ".capturing", id + ".capturing.value_changed", id + ".value_changed"});
+    names.insert(names.end(), {id + ".capturing", id + ".capturing.value_changed"});
+    if (isWritable)
+        names.insert(names.end(), {id + ".BeginCapture", id + ".EndCapture", id + ".ResetValue"});
+    names.push_back(id + ".value_changed");
     return names;
 }
 
@@ -107,40 +126,40 @@ TEST_F(SkinModelSubObjectsTest, EachKindEntersItsCatalogueInOrder)
     const CKindCase kCases[] = {
         {"read-only parameter", [](ISkinModel& m)
          { return m.AddConstParam("x", new CCaptureParam(), nullptr, true); },
-         ParamEntries("x")},
+         ParamEntries("x", EParamForm::ReadOnly)},
         {"writable parameter", [](ISkinModel& m)
          { return m.AddParam("x", new CCaptureParam(), nullptr, true); },
-         ParamEntries("x")},
+         ParamEntries("x", EParamForm::Writable)},
         {"editable parameter", [](ISkinModel& m)
          { return m.AddCaptureParam("x", new CCaptureParam(), nullptr, true); },
-         ParamEntries("x")},
+         ParamEntries("x", EParamForm::Editable)},
         {"read-only string", [](ISkinModel& m)
          { return m.AddConstString("x", new DataModel::Objects::CCaptureString(), nullptr, true); },
-         ValueEntries("x")},
+         ValueEntries("x", false)},
         {"writable string", [](ISkinModel& m)
          { return m.AddString("x", new DataModel::Objects::CCaptureString(), nullptr, true); },
-         ValueEntries("x")},
+         ValueEntries("x", true)},
         {"curve", [](ISkinModel& m)
          { return m.AddCurve("x", new DataModel::Objects::CCaptureCurve(), nullptr, true); },
-         ValueEntries("x", {".x_info", ".y_info"})},
+         ValueEntries("x", true, {".x_info", ".y_info"})},
         {"read-only surface", [](ISkinModel& m)
          {
              return m.AddConstSurface("x", new DataModel::Objects::CCaptureSurface(), nullptr,
                                       true);
          },
-         ValueEntries("x", {".x_info", ".y_info", ".z_info"})},
+         ValueEntries("x", false, {".x_info", ".y_info", ".z_info"})},
         {"writable group", [](ISkinModel& m)
          {
              return m.AddObjectsGroupDisconnect("x", new DataModel::Testing::CGroupDouble(),
                                                 nullptr, true);
          },
-         ValueEntries("x")},
+         ValueEntries("x", true)},
         {"read-only group", [](ISkinModel& m)
          {
              return m.AddConstObjectsGroupDisconnect("x", new DataModel::Testing::CGroupDouble(),
                                                      nullptr, true);
          },
-         ValueEntries("x")},
+         ValueEntries("x", false)},
         {"event", [](ISkinModel& m)
          { return m.AddEvent("x", new Core::CEventProvider(), nullptr, true); },
          {"x"}},
@@ -254,10 +273,12 @@ TEST_F(SkinModelSubObjectsTest, MetadataItemsAreRegisteredAsObjectsOfTheirKindsR
     auto* const gain = new CCaptureParam();
     gain->GetWritableInfo().SetMetadata(metadata.get());
     EXPECT_TRUE(model.AddParam("gain", gain, nullptr, true));
-    Names depth = ParamEntries("gain.meta.depth", ParamEntries("gain.meta.depth.meta.read_only"));
-    Names items = ParamEntries("gain.meta.persistent");
+    const Names depth =
+        ParamEntries("gain.meta.depth", EParamForm::ReadOnly,
+                     ParamEntries("gain.meta.depth.meta.read_only", EParamForm::ReadOnly));
+    Names items = ParamEntries("gain.meta.persistent", EParamForm::ReadOnly);
     items.insert(items.end(), depth.begin(), depth.end());
-    EXPECT_EQ(Entered(), ParamEntries("gain", items));
+    EXPECT_EQ(Entered(), ParamEntries("gain", EParamForm::Writable, items));
     EXPECT_NE(Runtime::QueryInterface<ISkinModel::ConstParam>(Entry("gain.meta.persistent")),
               nullptr);
 
@@ -464,6 +485,128 @@ TEST_F(SkinModelDerivedValuesTest, ATakenDerivedNameFailsButTheOtherEntriesAreMa
     // gesture notifies nothing that was freed.
     gain.BeginCapture();
     gain.EndCapture();
+}
+
+class SkinModelDerivedActionsTest : public SkinModelDerivedValuesTest
+{
+protected:
+    void Run(const char* name) const
+    {
+        auto* const action =
+            Runtime::QueryInterface<DataModel::Objects::IConstAction>(Entry(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->Execute();
+    }
+};
+
+TEST_F(SkinModelDerivedActionsTest, ResetSetsTheDefaultAndTellsOnlyOfAChange)
+{
+    Describe(gain, 0.0, 10.0, 4.0);
+    gain.SetValue(7.0);
+    ASSERT_TRUE(model.AddParam("gain", &gain, nullptr, false));
+    CNotifications notifications(gain.GetValueChangedEvent());
+    Run("gain.ResetValue");
+    EXPECT_EQ(gain.GetValue(), 4.0);
+    EXPECT_EQ(notifications.count, 1);
+    Run("gain.ResetValue");
+    EXPECT_EQ(notifications.count, 1) << "already at the default";
+}
+
+TEST_F(SkinModelDerivedActionsTest, ResetOfAnEditableParameterLimitsADefaultMovedOutOfRange)
+{
+    Describe(gain, 0.0, 10.0, 4.0);
+    ASSERT_TRUE(model.AddCaptureParam("gain", &gain, nullptr, false));
+    auto* const defaultValue = Runtime::QueryInterface<ISkinModel::Param>(Entry("gain.default"));
+    ASSERT_NE(defaultValue, nullptr);
+    defaultValue->SetValue(20.0);
+    Run("gain.ResetValue");
+    EXPECT_EQ(gain.GetValue(), 10.0);
+}
+
+TEST_F(SkinModelDerivedActionsTest, ResetOfAGroupResetsItsWritableValuesAtAnyDepth)
+{
+    const DataModel::CCaptureDynamicObjectBuilder builder(nullptr, nullptr, nullptr);
+    auto* const level = new CCaptureParam();
+    Describe(*level, 0.0, 10.0, 4.0);
+    level->SetValue(9.0);
+    const DataModel::Objects::CStringInfo fixedInfo("Fixed", nullptr, "default");
+    auto* const fixed = new DataModel::Objects::CCaptureString("kept");
+    fixed->GetWritableInfo().CopyFrom(&fixedInfo);
+    auto* const nestedText = new DataModel::Objects::CCaptureString("typed");
+    nestedText->GetWritableInfo().CopyFrom(&fixedInfo);
+    auto* const action = new DataModel::Objects::CAction(nullptr, false);
+
+    auto* const nested = new DataModel::Testing::CGroupDouble();
+    nested->Add("text", builder.CreateCaptureDynamicObject(
+                            static_cast<ISkinModel::String*>(nestedText), true, 0));
+    auto* const group = new DataModel::Testing::CGroupDouble();
+    group->Add("level", builder.CreateCaptureDynamicObject(
+                            static_cast<ISkinModel::Param*>(level), true, 0));
+    group->Add("fixed", builder.CreateCaptureDynamicObject(
+                            static_cast<ISkinModel::ConstString*>(fixed), true, 0));
+    group->Add("action", builder.CreateCaptureDynamicObject(
+                             static_cast<DataModel::Objects::IConstAction*>(action), true, 0));
+    group->Add("nested", builder.CreateCaptureDynamicObject(
+                             static_cast<DataModel::IObjectsGroup*>(nested), true, 0));
+    ASSERT_TRUE(model.AddObjectsGroupDisconnect("group", group, nullptr, true));
+
+    Run("group.ResetValue");
+    EXPECT_EQ(level->GetValue(), 4.0);
+    EXPECT_STREQ(nestedText->GetValue(), "default");
+    EXPECT_STREQ(fixed->GetValue(), "kept") << "a read-only value is left alone";
+}
+
+TEST_F(SkinModelDerivedActionsTest, CaptureActionsBracketAGestureAndAreDescribed)
+{
+    Describe(gain, 0.0, 10.0, 4.0);
+    ASSERT_TRUE(model.AddParam("gain", &gain, nullptr, false));
+    CNotifications begins(gain.GetBeginCaptureEvent());
+    CNotifications ends(gain.GetEndCaptureEvent());
+    Run("gain.BeginCapture");
+    EXPECT_EQ(Number("gain.capturing").GetValue(), 1.0);
+    Run("gain.EndCapture");
+    EXPECT_EQ(Number("gain.capturing").GetValue(), 0.0);
+    EXPECT_EQ(begins.count, 1);
+    EXPECT_EQ(ends.count, 1);
+
+    const struct
+    {
+        const char* entry;
+        const char* name;
+        const char* comment;
+    } kDescriptions[] = {
+        {"gain.ResetValue", "Reset", "Reset To Default Value"},
+        {"gain.BeginCapture", "Begin Capture", ""},
+        {"gain.EndCapture", "End Capture", ""},
+    };
+    for (const auto& c : kDescriptions)
+    {
+        SCOPED_TRACE(c.entry);
+        auto* const action =
+            Runtime::QueryInterface<DataModel::Objects::IConstAction>(Entry(c.entry));
+        ASSERT_NE(action, nullptr);
+        EXPECT_STREQ(action->GetInfo()->GetName(), c.name);
+        EXPECT_STREQ(action->GetInfo()->GetComment(), c.comment);
+    }
+}
+
+TEST_F(SkinModelDerivedActionsTest, AReadOnlyValueHasNoActions)
+{
+    Describe(gain, 0.0, 10.0, 4.0);
+    ASSERT_TRUE(model.AddConstParam("gain", &gain, nullptr, false));
+    for (const char* name : {"gain.ResetValue", "gain.BeginCapture", "gain.EndCapture"})
+        EXPECT_EQ(Entry(name), nullptr) << name;
+}
+
+TEST_F(SkinModelDerivedActionsTest, ATakenActionNameFailsButTheOtherActionsAreMade)
+{
+    Describe(gain, 0.0, 10.0, 4.0);
+    ASSERT_TRUE(model.AddEvent("gain.BeginCapture", new Core::CEventProvider(), nullptr, true));
+    EXPECT_FALSE(model.AddParam("gain", &gain, nullptr, false));
+    gain.SetValue(8.0);
+    Run("gain.ResetValue");
+    EXPECT_EQ(gain.GetValue(), 4.0);
+    EXPECT_NE(Entry("gain.EndCapture"), nullptr);
 }
 
 } // namespace
