@@ -138,6 +138,14 @@ TEST_F(SkinParserDirectivesTest, LocalVariablesLiveUntilTheEndOfTheirScope)
                       "<e v=new>",  "</e>"}));
 }
 
+TEST_F(SkinParserDirectivesTest, ATemplateBodysLocalVariableEndsAtTheInnerContentMarker)
+{
+    EXPECT_TRUE(parser.ParseFile(SkinFixture("local-variables.xml").c_str()));
+    EXPECT_EQ(trace.Lines(), (CLines{"<e v=body>", "</e>", "<e v=$f$>", "</e>",
+                                     "<e v=$f$inner>", "</e>", "<e v=$g$>", "</e>"}));
+    EXPECT_TRUE(log.GetEntries().empty());
+}
+
 TEST_F(SkinParserDirectivesTest, RepeatReplaysItsBodyPerIndex)
 {
     const struct
@@ -201,11 +209,7 @@ TEST_F(SkinParserDirectivesTest, BuiltInVariablesAreSetForEveryParse)
 
 TEST_F(SkinParserDirectivesTest, DefinitionsFillMissingAttributesAlongTheirChain)
 {
-    EXPECT_TRUE(Parse("<DEFINE><MY_TEXT base_type='TEXT' width='20'/>"
-                      "<A base_type='B' a='1' c='a'/><B base_type='KNOB' b='2' c='b'/>"
-                      "<T base_type='e' d='def'/></DEFINE>"
-                      "<TEMPLATE id='T'><e from='template'/></TEMPLATE>"
-                      "<MY_TEXT width='30'/><MY_TEXT/><A/><T/>"));
+    EXPECT_TRUE(parser.ParseFile(SkinFixture("definitions.xml").c_str()));
     EXPECT_EQ(trace.Lines(),
               (CLines{"<TEXT base_type=TEXT width=30>", "</TEXT>",
                       "<TEXT base_type=TEXT width=20>", "</TEXT>",
