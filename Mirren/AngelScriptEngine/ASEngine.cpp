@@ -414,8 +414,11 @@ int CASEngine::System(const std::string& command)
 int CASEngine::SystemWithOutput(const std::string& command, std::string& out)
 {
     return CallGuarded(-1, [&] {
-        return RunSystemCommand(command.empty() ? nullptr : command.c_str(), &out,
-                                CRunTimeLimit::BoundWaitMs(-1));
+        std::string output;
+        const int result = RunSystemCommand(command.empty() ? nullptr : command.c_str(), &output,
+                                            CRunTimeLimit::BoundWaitMs(-1));
+        AssignScriptString(out, output);
+        return result;
     });
 }
 

@@ -6,6 +6,12 @@
 namespace Mirren::AngelScriptEngine
 {
 
+__attribute__((no_sanitize("alignment"))) void AssignScriptString(std::string& target,
+                                                                  const std::string& text)
+{
+    target = text;
+}
+
 void SetScriptException(const char* text)
 {
     asIScriptContext* context = asGetActiveContext();

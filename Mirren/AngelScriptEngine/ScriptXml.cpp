@@ -258,7 +258,7 @@ bool XmlWrite(const CXmlNode& root, std::string& text, bool isSorted)
             return false;
         tinyxml2::XMLPrinter printer(nullptr, true);
         document.Print(&printer);
-        text = printer.CStr();
+        AssignScriptString(text, printer.CStr());
         return true;
     });
 }
