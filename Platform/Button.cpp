@@ -164,15 +164,9 @@ LResult GetDialogCode(WindowHandle button)
 
 LResult ButtonProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
 {
-    if (id == Msg::NcCreate)
-        AttachControlState(window, std::make_unique<CButtonState>());
-    if (id == Msg::NcDestroy)
-        DropControlState(window);
-    CButtonState* const state = FindControlStateOf<CButtonState>(window);
-    if (state == nullptr)
-        return DefWindowProc(window, id, wParam, lParam);
     LResult result = 0;
-    if (HandleFontMessage(window, id, wParam, lParam, result))
+    CButtonState* const state = EnterControl<CButtonState>(window, id, wParam, lParam, result);
+    if (state == nullptr)
         return result;
     switch (id)
     {

@@ -340,20 +340,12 @@ void PaintList(WindowHandle list, WindowHandle combo, const CComboState& state)
 
 LResult ComboBoxProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
 {
-    if (id == Msg::NcCreate)
-        AttachControlState(window, std::make_unique<CComboState>());
     if (id == Msg::NcDestroy)
-    {
-        if (auto* state = FindControlStateOf<CComboState>(window))
-            CloseList(*state);
-        DropControlState(window);
-    }
-    CComboState* const state = FindControlStateOf<CComboState>(window);
-    if (state == nullptr)
-        return DefWindowProc(window, id, wParam, lParam);
+        if (auto* const closing = FindControlStateOf<CComboState>(window))
+            CloseList(*closing);
     LResult result = 0;
-    if (HandleFontMessage(window, id, wParam, lParam, result) ||
-        HandleEntryMessage(window, *state, id, wParam, lParam, result))
+    CComboState* const state = EnterControl<CComboState>(window, id, wParam, lParam, result);
+    if (state == nullptr || HandleEntryMessage(window, *state, id, wParam, lParam, result))
         return result;
     switch (id)
     {
@@ -407,12 +399,12 @@ LResult ComboBoxProcedure(WindowHandle window, MessageId id, WParam wParam, LPar
 
 LResult DropListProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
 {
-    if (id == Msg::NcCreate)
-        AttachControlState(window, std::make_unique<CListState>());
-    if (id == Msg::NcDestroy)
-        DropControlState(window);
-    const CListState* const listState = FindControlStateOf<CListState>(window);
-    const WindowHandle combo = listState != nullptr ? listState->combo : kNoWindow;
+    LResult result = 0;
+    const CListState* const listState =
+        EnterControl<CListState>(window, id, wParam, lParam, result);
+    if (listState == nullptr)
+        return result;
+    const WindowHandle combo = listState->combo;
     CComboState* const state = FindControlStateOf<CComboState>(combo);
     if (state == nullptr || state->list != window)
         return DefWindowProc(window, id, wParam, lParam);

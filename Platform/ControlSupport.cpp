@@ -3,6 +3,7 @@
 
 #include "Platform/Brush.h"
 #include "Platform/Controls.h"
+#include "Platform/DefaultProcedure.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Drawing.h"
 #include "Platform/GdiFlags.h"
@@ -45,6 +46,11 @@ void DropControlState(WindowHandle control)
 CControlState* FindControlState(WindowHandle control)
 {
     return static_cast<CControlState*>(GetProp(control, kStateProperty));
+}
+
+LResult DefaultControlAnswer(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    return DefWindowProc(window, id, wParam, lParam);
 }
 
 bool HandleFontMessage(WindowHandle control, MessageId id, WParam wParam, LParam lParam,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/GdiTypes.h"
+#include "Platform/Messages.h"
 
 #include <memory>
 #include <string>
@@ -29,9 +30,32 @@ template <typename T>
     return dynamic_cast<T*>(FindControlState(control));
 }
 
+// The default procedure's answer (kept here so that this header stays light).
+LResult DefaultControlAnswer(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
 // Answers Msg::SetFont and Msg::GetFont from the state; false for any other message.
 bool HandleFontMessage(WindowHandle control, MessageId id, WParam wParam, LParam lParam,
     LResult& result);
+// What every control procedure does first: gives the window a new T on Msg::NcCreate, drops it
+// on Msg::NcDestroy and answers the font messages. Answers the state to handle the message with,
+// or null with result set: the font message's answer, or the default procedure's for a window
+// without a state.
+template <typename T>
+[[nodiscard]] T* EnterControl(WindowHandle window, MessageId id, WParam wParam, LParam lParam,
+    LResult& result)
+{
+    if (id == Msg::NcCreate)
+        AttachControlState(window, std::make_unique<T>());
+    if (id == Msg::NcDestroy)
+        DropControlState(window);
+    T* const state = FindControlStateOf<T>(window);
+    if (state == nullptr)
+    {
+        result = DefaultControlAnswer(window, id, wParam, lParam);
+        return nullptr;
+    }
+    return HandleFontMessage(window, id, wParam, lParam, result) ? nullptr : state;
+}
+
 // The font to draw with: the state's, or the stock font.
 [[nodiscard]] GdiHandle GetControlFont(WindowHandle control);
 

@@ -434,15 +434,9 @@ LResult HandleMouse(WindowHandle edit, CEditState& state, MessageId id, LParam l
 
 LResult EditProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
 {
-    if (id == Msg::NcCreate)
-        AttachControlState(window, std::make_unique<CEditState>());
-    if (id == Msg::NcDestroy)
-        DropControlState(window);
-    CEditState* const state = FindControlStateOf<CEditState>(window);
-    if (state == nullptr)
-        return DefWindowProc(window, id, wParam, lParam);
     LResult result = 0;
-    if (HandleFontMessage(window, id, wParam, lParam, result))
+    CEditState* const state = EnterControl<CEditState>(window, id, wParam, lParam, result);
+    if (state == nullptr)
         return result;
     switch (id)
     {

@@ -80,15 +80,9 @@ void Paint(WindowHandle control, const CStaticState& state)
 
 LResult StaticProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
 {
-    if (id == Msg::NcCreate)
-        AttachControlState(window, std::make_unique<CStaticState>());
-    if (id == Msg::NcDestroy)
-        DropControlState(window);
-    CStaticState* const state = FindControlStateOf<CStaticState>(window);
-    if (state == nullptr)
-        return DefWindowProc(window, id, wParam, lParam);
     LResult result = 0;
-    if (HandleFontMessage(window, id, wParam, lParam, result))
+    CStaticState* const state = EnterControl<CStaticState>(window, id, wParam, lParam, result);
+    if (state == nullptr)
         return result;
     switch (id)
     {

@@ -194,15 +194,9 @@ void Paint(WindowHandle control, const CTabState& state)
 
 LResult TabControlProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
 {
-    if (id == Msg::NcCreate)
-        AttachControlState(window, std::make_unique<CTabState>());
-    if (id == Msg::NcDestroy)
-        DropControlState(window);
-    CTabState* const state = FindControlStateOf<CTabState>(window);
-    if (state == nullptr)
-        return DefWindowProc(window, id, wParam, lParam);
     LResult result = 0;
-    if (HandleFontMessage(window, id, wParam, lParam, result))
+    CTabState* const state = EnterControl<CTabState>(window, id, wParam, lParam, result);
+    if (state == nullptr)
         return result;
     switch (id)
     {

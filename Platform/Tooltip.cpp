@@ -231,19 +231,14 @@ LResult TooltipProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
 {
     if (id == Msg::NcCreate)
     {
-        AttachControlState(window, std::make_unique<CTooltipState>());
         // A tip floats above everything and never takes the activation or the mouse.
         const LongPtr exStyle = GetWindowLongPtr(window, Gwlp::ExStyle);
         SetWindowLongPtr(window, Gwlp::ExStyle, exStyle | static_cast<LongPtr>(ExStyle::TopMost |
             ExStyle::ToolWindow | ExStyle::NoActivate));
     }
-    if (id == Msg::NcDestroy)
-        DropControlState(window);
-    CTooltipState* const state = FindControlStateOf<CTooltipState>(window);
-    if (state == nullptr)
-        return DefWindowProc(window, id, wParam, lParam);
     LResult result = 0;
-    if (HandleFontMessage(window, id, wParam, lParam, result))
+    CTooltipState* const state = EnterControl<CTooltipState>(window, id, wParam, lParam, result);
+    if (state == nullptr)
         return result;
     switch (id)
     {
