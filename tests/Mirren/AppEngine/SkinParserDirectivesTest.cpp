@@ -202,8 +202,10 @@ TEST_F(SkinParserDirectivesTest, BuiltInVariablesAreSetForEveryParse)
                       "p='$_PROGRAM_FILES_PATH_$' x='$_PROGRAM_FILES_PATH_X64_$' "
                       "y='$_PROGRAM_FILES_PATH_X86_$' o='$owner$'/>"));
     EXPECT_TRUE(Parse("<e o='$owner$'/>"));
+    // The 32-bit folder is often absent: its variable is empty then.
+    const std::string x86 = std::filesystem::is_directory("/usr/lib32") ? "/usr/lib32" : "";
     EXPECT_EQ(trace.Lines(),
-              (CLines{"<e a=x64 o=o p=/usr/lib s=Linux x=/usr/lib y=/usr/lib32>", "</e>",
+              (CLines{"<e a=x64 o=o p=/usr/lib s=Linux x=/usr/lib y=" + x86 + ">", "</e>",
                       "<e o=$owner$>", "</e>"}));
 }
 
