@@ -1,6 +1,8 @@
 // Freeing storage media by the rule of their kind and release object.
 #include "Platform/DataTransfer.h"
 
+#include "Platform/Gdi.h"
+
 namespace Platform
 {
 
@@ -18,6 +20,10 @@ void ReleaseStgMedium(CStorageMedium* medium)
     case Tymed::File:
         if (isOwned)
             CoTaskMemFree(medium->handle);
+        break;
+    case Tymed::Gdi:
+        if (isOwned)
+            DeleteObject(GdiHandleOf(*medium));
         break;
     case Tymed::IStream:
     case Tymed::IStorage:

@@ -3,6 +3,7 @@
 // enumerator protocols. Format ids are the clipboard format ids of Mirren/System.
 #pragma once
 
+#include "Platform/GdiTypes.h"
 #include "Platform/GlobalMemory.h"
 #include "Platform/RefObject.h"
 
@@ -64,11 +65,31 @@ struct CStorageMedium
     IRefObject* releaseObject = nullptr;
 };
 
-// Frees what the medium holds: the global block (Tymed::HGlobal) or the path (Tymed::File)
-// when there is no release object, the interface (Tymed::IStream, Tymed::IStorage) in every
-// case, then the release object; the medium is then empty (Tymed::Null). Other kinds' handles
-// are left alone. Nothing for null.
+// The drawing object a Tymed::Gdi medium holds in its handle, and the handle that holds one.
+[[nodiscard]] inline GdiHandle GdiHandleOf(const CStorageMedium& medium) noexcept
+{
+    return GdiHandle{reinterpret_cast<std::uintptr_t>(medium.handle)};
+}
+[[nodiscard]] inline void* MediumHandleOf(GdiHandle object) noexcept
+{
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(object));
+}
+
+// Frees what the medium holds when there is no release object: the global block
+// (Tymed::HGlobal), the path (Tymed::File) or the drawing object (Tymed::Gdi); the interface
+// (Tymed::IStream, Tymed::IStorage) is released in every case, then the release object; the
+// medium is then empty (Tymed::Null). Metafile handles are left alone. Nothing for null.
 void ReleaseStgMedium(CStorageMedium* medium);
+
+// Fills copy with a duplicate of the source medium's data, of the same kind and owned by the
+// copy alone (no release object): a new global block (flags as GlobalAlloc's, 0 meaning
+// movable), a new task-memory path, a new drawing object (bitmap, region, brush or font; a stock
+// object gives an ordinary one), or, for a stream or a storage, the same interface referenced
+// once more. format names what the data is; the medium's kind decides how it is copied. A null
+// medium gives a null copy. Hr::InvalidArgument for a dead block or drawing object or a null
+// path or interface, Hr::BadMediumKind for metafiles, Hr::OutOfMemory; copy is then empty.
+[[nodiscard]] HResult OleDuplicateData(const CStorageMedium& source, unsigned format,
+    unsigned flags, CStorageMedium* copy);
 
 class IEnumFormatDescriptions;
 

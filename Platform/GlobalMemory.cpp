@@ -95,13 +95,13 @@ GlobalHandle GlobalFree(GlobalHandle block)
     return table.blocks.erase(static_cast<std::uint64_t>(block)) == 0 ? block : kNoGlobal;
 }
 
-GlobalHandle CopyGlobalBlock(GlobalHandle block)
+GlobalHandle CopyGlobalBlock(GlobalHandle block, unsigned flags)
 {
     const void* const source = GlobalLock(block);
     if (source == nullptr)
         return kNoGlobal;
     const std::size_t size = GlobalSize(block);
-    const GlobalHandle copy = GlobalAlloc(Gmem::Moveable, size);
+    const GlobalHandle copy = GlobalAlloc(flags & ~Gmem::ZeroInit, size);
     if (void* const target = GlobalLock(copy))
     {
         std::memcpy(target, source, size);

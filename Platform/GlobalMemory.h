@@ -37,9 +37,9 @@ bool GlobalUnlock(GlobalHandle block);
 [[nodiscard]] std::size_t GlobalSize(GlobalHandle block);
 // Frees the block, locked or not: kNoGlobal on success, the handle itself when it was dead.
 GlobalHandle GlobalFree(GlobalHandle block);
-// A new movable block holding a copy of the block's bytes; null for a dead handle or when the
-// memory cannot be had.
-[[nodiscard]] GlobalHandle CopyGlobalBlock(GlobalHandle block);
+// A new block (movable unless flags say otherwise) holding a copy of the block's bytes; null for
+// a dead handle or when the memory cannot be had.
+[[nodiscard]] GlobalHandle CopyGlobalBlock(GlobalHandle block, unsigned flags = Gmem::Moveable);
 
 // Task memory: what the receiver of a transferred description frees. Realloc of null
 // allocates; Realloc to 0 bytes and Free of null follow the C library.

@@ -1,6 +1,8 @@
 // Releasing storage media: what is owned is freed, what someone else owns is handed back
 // through its release object, and the medium is left empty.
+#include "Platform/Brush.h"
 #include "Platform/DataTransfer.h"
+#include "Platform/Gdi.h"
 
 #include "DragDropTestSupport.h"
 
@@ -33,6 +35,27 @@ TEST(DataTransferTest, ReleasingAGlobalMediumFreesItsBlockUnlessSomeoneElseOwnsI
         EXPECT_EQ(medium.global, kNoGlobal);
         EXPECT_EQ(medium.releaseObject, nullptr);
         GlobalFree(block);
+    }
+}
+
+TEST(DataTransferTest, ReleasingADrawingObjectMediumDeletesItUnlessSomeoneElseOwnsIt)
+{
+    for (const bool hasReleaseObject : {false, true})
+    {
+        SCOPED_TRACE(hasReleaseObject);
+        CCountedObject owner;
+        const GdiHandle brush = CreateSolidBrush(MakeRgb(9, 8, 7));
+        CStorageMedium medium;
+        medium.kind = Tymed::Gdi;
+        medium.handle = MediumHandleOf(brush);
+        medium.releaseObject = hasReleaseObject ? &owner : nullptr;
+
+        ReleaseStgMedium(&medium);
+
+        EXPECT_EQ(GetObjectType(brush) != 0, hasReleaseObject);
+        EXPECT_EQ(owner.GetCount(), hasReleaseObject ? 0u : 1u);
+        EXPECT_EQ(medium.handle, nullptr);
+        DeleteObject(brush);
     }
 }
 

@@ -9,7 +9,9 @@
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Paint.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Platform
@@ -352,6 +354,44 @@ TEST_F(DragDropTest, OtherWindowsKeepPaintingAndTimersKeepFiringDuringADrag)
     EXPECT_EQ(Only(spy, Msg::Timer).size(), 2u);
     EXPECT_EQ(Only(spy, Msg::User).size(), 1u);
     EXPECT_EQ(log.back(), "B Drop 250,50 keys=0 allowed=3");
+}
+
+// Answers Msg::User with wParam plus one, noting the thread it ran on and how many target calls
+// the drag had made by then, and releases the button: the drag can end only once it was served.
+std::atomic<std::uint32_t> gServingThread{0};
+std::atomic<std::size_t> gTargetCallsWhenServed{0};
+const std::vector<std::string>* gDragLog = nullptr;
+LResult ReleasingProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    if (id != Msg::User)
+        return DefWindowProc(window, id, wParam, lParam);
+    gServingThread = GetCurrentThreadId();
+    gTargetCallsWhenServed = gDragLog->size();
+    Headless::MouseButton(EMouseButton::Left, false);
+    return static_cast<LResult>(wParam) + 1;
+}
+
+TEST_F(DragDropTest, AMessageSentFromAnotherThreadIsServedDuringADrag)
+{
+    gDragLog = &log;
+    SetWindowProcedure(windowC, &ReleasingProcedure);
+    const WindowHandle receiver = windowC;
+    std::atomic<LResult> answer{0};
+    std::thread sender;
+    Headless::MouseMove(20, 20);
+    Headless::WhenIdle([&]
+        { sender = std::thread([&] { answer = SendMessage(receiver, Msg::User, 41, 0); }); });
+
+    EXPECT_EQ(Drag(), Hr::Drop);
+    sender.join();
+
+    EXPECT_EQ(answer.load(), 42);
+    EXPECT_EQ(gServingThread.load(), GetCurrentThreadId());
+    // Served after the target was entered and before the drop.
+    EXPECT_EQ(gTargetCallsWhenServed.load(), 1u);
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "A DragEnter 20,20 keys=1 allowed=3", "A Drop 20,20 keys=0 allowed=3"}));
+    ExpectReferencesBack();
 }
 
 TEST_F(DragDropTest, MissingArgumentsAreRefused)
