@@ -233,6 +233,24 @@ TEST_F(CEditTest, ColoursComeFromParentAndDisabledBoxAsksAsStatic)
     EXPECT_EQ(GetParentRecord().colorMessages, std::vector<MessageId>{Msg::CtlColorStatic});
 }
 
+TEST_F(CEditTest, CaretBlinksOnBackendClock)
+{
+    const WindowHandle edit = MakeEdit("");
+    SetFocus(edit);
+    PumpTranslated();
+    UpdateWindow(edit);
+    // An empty box shows its caret at the left margin, halfway down.
+    EXPECT_EQ(CCapture(edit).At(2, 12), SysWord(SysColor::WindowText));
+    Headless::AdvanceClock(530);
+    PumpTranslated();
+    UpdateWindow(edit);
+    EXPECT_EQ(CCapture(edit).At(2, 12), SysWord(SysColor::Window));
+    Headless::AdvanceClock(530);
+    PumpTranslated();
+    UpdateWindow(edit);
+    EXPECT_EQ(CCapture(edit).At(2, 12), SysWord(SysColor::WindowText));
+}
+
 TEST_F(CEditTest, MouseDragSelectsAndClickPlacesCaret)
 {
     const WindowHandle edit = MakeEdit("mmmm");
