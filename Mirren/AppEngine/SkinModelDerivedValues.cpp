@@ -3,6 +3,7 @@
 // a value wrapper over the object or its description, described once at registration, and
 // notifying through the event that tells of that property's changes.
 #include "Mirren/AppEngine/SkinModelImpl.h"
+#include "Mirren/AppEngine/StringLength.h"
 
 #include "Mirren/Core/Capture.h"
 #include "Mirren/Core/Destroy.h"
@@ -13,10 +14,14 @@
 #include "Mirren/DataModel/CaptureValueWrapper.h"
 #include "Mirren/DataModel/CaptureValueWrapperCreation.h"
 #include "Mirren/DataModel/ConstCaptureValueWrapper.h"
+#include "Mirren/DataModel/Action.h"
+#include "Mirren/DataModel/ActionInfo.h"
 #include "Mirren/DataModel/DefaultGetValueConverter.h"
+#include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
 
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -60,6 +65,18 @@ using CCapturingState =
     DataModel::TConstCaptureValueWrapper<Core::IConstCapture, IConstParamInfo, CParamInfo, bool,
                                          DefaultGetValueConverter<bool, double, double>>;
 
+using CLengthOfString =
+    DataModel::TConstCaptureValueWrapper<CStringLength, IConstParamInfo, CParamInfo, int,
+                                         DefaultGetValueConverter<int, double, double>>;
+using CDefaultOfString = DataModel::TConstCaptureValueWrapper<IConstStringInfo, IConstStringInfo,
+                                                              CStringInfo, const char*,
+                                                              TextConverter>;
+using CRunningState =
+    DataModel::TConstCaptureValueWrapper<DataModel::Objects::IConstAction, IConstParamInfo,
+                                         CParamInfo, bool,
+                                         DefaultGetValueConverter<bool, double, double>>;
+
+constexpr double kLongestText = 1e16;
 constexpr double kFullRange = std::numeric_limits<double>::max();
 
 [[nodiscard]] bool IsAdmitted(const ISkinModelExposure* filter, const std::string& name)
@@ -258,6 +275,84 @@ bool CSkinModel::RegisterCapturingState(const char* id, Core::IConstCapture& cap
                 &capture, info, &Core::IConstCapture::IsCaptured, mux, nullptr);
         },
         std::move(companion));
+}
+
+int CStringLength::GetLength() const
+{
+    const char* const text = string->GetValue();
+    return text == nullptr ? 0 : static_cast<int>(std::strlen(text));
+}
+
+bool CSkinModel::RegisterStringSubObjects(const char* id, ConstString& string,
+                                          const Filter* filter)
+{
+    const std::string base(id);
+    bool result = true;
+    const std::string lengthName = base + ".length";
+    if (IsAdmitted(filter, lengthName))
+    {
+        // The model keeps the length from here on, whether its entry is then made or not.
+        auto* const length = new CStringLength(&string);
+        AddOwnedObject(new CoreUtilities::TDestroyAdapter<CStringLength>(length));
+        const CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, kLongestText, 0.0,
+                              DerivedName(string.GetInfo(), " Length").c_str());
+        result = AddDerivedValue(lengthName, filter,
+                                 [&]
+                                 {
+                                     return DataModel::CreateConstCaptureValueWrapper<
+                                         CLengthOfString>(length, info, &CStringLength::GetLength,
+                                                          &string.GetValueChangedEvent(), nullptr);
+                                 },
+                                 nullptr) &&
+                 result;
+    }
+    auto* const info = const_cast<IConstStringInfo*>(&string.GetInfo());
+    const CStringInfo defaultInfo = TextInfo(*info, " Default", info->GetDefault());
+    result = AddDerivedValue(base + ".default", filter,
+                             [&]
+                             {
+                                 return DataModel::CreateConstCaptureValueWrapper<
+                                     CDefaultOfString>(info, defaultInfo,
+                                                       &IConstStringInfo::GetDefault,
+                                                       &info->GetChangedEvent(), nullptr);
+                             },
+                             nullptr) &&
+             result;
+    return RegisterCapturingState(id, string, filter) && result;
+}
+
+bool CSkinModel::RegisterActionSubObjects(const char* id,
+                                          DataModel::Objects::IConstAction& action,
+                                          const Filter* filter)
+{
+    const std::string base(id);
+    auto* const info = const_cast<DataModel::Objects::IConstActionInfo*>(action.GetInfo());
+    CParamInfo runningInfo(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0,
+                           DerivedName(*info, " Running").c_str());
+    runningInfo.SetValueToText(new DataModel::Objects::CEnumToText("stopped;running", 0, false),
+                               true);
+    bool result = AddDerivedValue(base + ".running", filter,
+                                  [&]
+                                  {
+                                      return DataModel::CreateConstCaptureValueWrapper<
+                                          CRunningState>(
+                                          &action, runningInfo,
+                                          &DataModel::Objects::IConstAction::IsExecuting,
+                                          &action.GetExecutionEvent(), nullptr);
+                                  },
+                                  nullptr);
+    const CStringInfo nameInfo = TextInfo(*info, " Name", info->GetName());
+    DataModel::IConstObjectInfo* const named = info;
+    result = AddDerivedValue(base + ".name", filter,
+                             [&]
+                             {
+                                 return DataModel::CreateConstCaptureValueWrapper<CNameOfInfo>(
+                                     named, nameInfo, &DataModel::IConstObjectInfo::GetName,
+                                     &info->GetChangedEvent(), nullptr);
+                             },
+                             nullptr) &&
+             result;
+    return result;
 }
 
 } // namespace Mirren::AppEngine

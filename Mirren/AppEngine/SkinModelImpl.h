@@ -263,6 +263,11 @@ private:
     bool RegisterParamSubObjects(const char* id, ConstParam& param, const Filter* filter);
     bool RegisterEditableParamSubObjects(const char* id, DataModel::Objects::CCaptureParam& param,
                                          const Filter* filter);
+    // A string's ".length" and ".default", then its ".capturing".
+    bool RegisterStringSubObjects(const char* id, ConstString& string, const Filter* filter);
+    // An action's ".running" and ".name".
+    bool RegisterActionSubObjects(const char* id, DataModel::Objects::IConstAction& action,
+                                  const Filter* filter);
     // id + ".capturing": whether capture is within a gesture.
     bool RegisterCapturingState(const char* id, Core::IConstCapture& capture,
                                 const Filter* filter);

@@ -6,6 +6,7 @@
 
 #include "Mirren/AppEngine/ResetCommand.h"
 #include "Mirren/AppEngine/SkinModelImpl.h"
+#include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/CurveInfo.h"
@@ -114,6 +115,8 @@ bool CSkinModel::RegisterSubObjects(const char* id, Face* face, const Filter* fi
             result = RegisterEditableParamSubObjects(id, *face, filter);
         else if constexpr (std::is_convertible_v<Face*, ConstParam*>)
             result = RegisterParamSubObjects(id, *value, filter);
+        else if constexpr (std::is_convertible_v<Face*, ConstString*>)
+            result = RegisterStringSubObjects(id, *value, filter);
         else
             result = RegisterCapturingState(id, *value, filter);
         // An editable parameter's actions come before its metadata, the others' after it.
@@ -138,6 +141,8 @@ bool CSkinModel::RegisterSubObjects(const char* id, Face* face, const Filter* fi
         result = AddValueChangedEvent(id, *value, filter) && result;
         return result;
     }
+    else if constexpr (std::is_convertible_v<Face*, DataModel::Objects::IConstAction*>)
+        return RegisterActionSubObjects(id, *face, filter);
     else
         return true;
 }

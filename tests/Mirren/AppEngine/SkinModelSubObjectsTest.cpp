@@ -15,6 +15,7 @@
 #include "Mirren/DataModel/CurveInfo.h"
 #include "Mirren/DataModel/MTSharedMetadata.h"
 #include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/DataModel/SurfaceInfo.h"
 #include "Mirren/Runtime/DynamicObject.h"
@@ -113,6 +114,21 @@ enum class EParamForm
     return names;
 }
 
+// A string's entries: its ".length" and ".default" before those of every value.
+[[nodiscard]] Names StringEntries(const std::string& id, bool isWritable)
+{
+    Names names{id};
+    for (const char* derived : {".length", ".default", ".capturing"})
+    {
+        names.push_back(id + derived);
+        names.push_back(id + derived + ".value_changed");
+    }
+    if (isWritable)
+        names.insert(names.end(), {id + ".BeginCapture", id + ".EndCapture", id + ".ResetValue"});
+    names.push_back(id + ".value_changed");
+    return names;
+}
+
 // One kind, registered under "x" with everything admitted, and the entries it brings in order.
 struct CKindCase
 {
@@ -135,10 +151,10 @@ TEST_F(SkinModelSubObjectsTest, EachKindEntersItsCatalogueInOrder)
          ParamEntries("x", EParamForm::Editable)},
         {"read-only string", [](ISkinModel& m)
          { return m.AddConstString("x", new DataModel::Objects::CCaptureString(), nullptr, true); },
-         ValueEntries("x", false)},
+         StringEntries("x", false)},
         {"writable string", [](ISkinModel& m)
          { return m.AddString("x", new DataModel::Objects::CCaptureString(), nullptr, true); },
-         ValueEntries("x", true)},
+         StringEntries("x", true)},
         {"curve", [](ISkinModel& m)
          { return m.AddCurve("x", new DataModel::Objects::CCaptureCurve(), nullptr, true); },
          ValueEntries("x", true, {".x_info", ".y_info"})},
@@ -160,6 +176,12 @@ TEST_F(SkinModelSubObjectsTest, EachKindEntersItsCatalogueInOrder)
                                                      nullptr, true);
          },
          ValueEntries("x", false)},
+        {"action", [](ISkinModel& m)
+         {
+             return m.AddConstActionDisconnect("x", new DataModel::Objects::CAction(nullptr, false),
+                                               nullptr, true);
+         },
+         {"x", "x.running", "x.running.value_changed", "x.name", "x.name.value_changed"}},
         {"event", [](ISkinModel& m)
          { return m.AddEvent("x", new Core::CEventProvider(), nullptr, true); },
          {"x"}},
@@ -485,6 +507,63 @@ TEST_F(SkinModelDerivedValuesTest, ATakenDerivedNameFailsButTheOtherEntriesAreMa
     // gesture notifies nothing that was freed.
     gain.BeginCapture();
     gain.EndCapture();
+}
+
+TEST_F(SkinModelDerivedValuesTest, LengthCountsTheBytesOfTheText)
+{
+    const struct
+    {
+        const char* text;
+        double length;
+    } kCases[] = {{"\xC3\xA9" "abc", 5.0}, {"", 0.0}, {nullptr, 0.0}};
+    auto* const text = new DataModel::Objects::CCaptureString();
+    ASSERT_TRUE(model.AddString("text", text, nullptr, true));
+    const ISkinModel::ConstParam& length = Number("text.length");
+    EXPECT_EQ(length.GetInfo().GetMax(), 1e16);
+    CNotifications notifications(
+        *Runtime::QueryInterface<Core::IEventProvider>(Entry("text.length.value_changed")));
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.text == nullptr ? "null" : c.text);
+        text->SetValue(c.text);
+        EXPECT_EQ(length.GetValue(), c.length);
+    }
+    EXPECT_GE(notifications.count, 2) << "the string's changes notify the length";
+}
+
+TEST_F(SkinModelDerivedValuesTest, RunningShowsWhetherTheActionRuns)
+{
+    struct CProbe
+    {
+        const ISkinModel::ConstParam* running = nullptr;
+        double seen = -1.0;
+        void Look() { seen = running->GetValue(); }
+    } probe;
+    Core::TCommand<CProbe> look(&probe, &CProbe::Look);
+    auto* const action = new DataModel::Objects::CAction(&look, false);
+    action->GetWritableInfo().SetName("Load");
+    ASSERT_TRUE(model.AddConstAction("load", action, nullptr, true));
+    probe.running = &Number("load.running");
+    EXPECT_EQ(probe.running->GetValue(), 0.0);
+    action->Execute();
+    EXPECT_EQ(probe.seen, 1.0);
+    EXPECT_EQ(probe.running->GetValue(), 0.0);
+    EXPECT_STREQ(probe.running->GetInfo().GetName(), "Load Running");
+    const auto text = [&](double value)
+    {
+        const DataModel::Objects::IParamValueToText* const converter =
+            probe.running->GetInfo().GetValueToText();
+        if (converter == nullptr)
+            return std::string("no converter");
+        char* shown = nullptr;
+        converter->ValueToText(value, &shown);
+        const std::string result(shown);
+        delete[] shown;
+        return result;
+    };
+    EXPECT_EQ(text(0.0), "stopped");
+    EXPECT_EQ(text(1.0), "running");
+    EXPECT_STREQ(Text("load.name").GetValue(), "Load");
 }
 
 class SkinModelDerivedActionsTest : public SkinModelDerivedValuesTest
