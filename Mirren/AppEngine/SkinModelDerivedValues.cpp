@@ -11,6 +11,8 @@
 #include "Mirren/CoreUtilities/EventProviderMux.h"
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
 #include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/CaptureParamToStringLink.h"
+#include "Mirren/DataModel/CaptureString.h"
 #include "Mirren/DataModel/CaptureValueWrapper.h"
 #include "Mirren/DataModel/CaptureValueWrapperCreation.h"
 #include "Mirren/DataModel/ConstCaptureValueWrapper.h"
@@ -187,7 +189,33 @@ bool CSkinModel::RegisterParamSubObjects(const char* id, ConstParam& param, cons
                              },
                              nullptr) &&
              result;
+    result = RegisterTextValue(id, param, filter) && result;
     return RegisterCapturingState(id, param, filter) && result;
+}
+
+bool CSkinModel::RegisterTextValue(const char* id, ConstParam& param, const Filter* filter)
+{
+    const std::string name = std::string(id) + ".text_value";
+    if (!IsAdmitted(filter, name))
+        return true;
+    auto string = std::make_unique<DataModel::Objects::CCaptureString>();
+    string->GetWritableInfo().SetName(DerivedName(param.GetInfo(), " Value").c_str());
+    // Read-only through the dictionary: only the link writes it.
+    ConstString* const face = string.get();
+    if (!objects.AddObject(name.c_str(), MakeBuilder().CreateCaptureDynamicObject(face, false, 0),
+                           true))
+        return false;
+    DataModel::Objects::CCaptureString* const text = string.release();
+    AddOwnedObject(new CoreUtilities::TDestroyAdapter<DataModel::Objects::CCaptureString>(text));
+    bool result = AddValueChangedEvent(name.c_str(), *text, filter);
+    result = RegisterStringSubObjects(name.c_str(), *text, filter) && result;
+    result = AddMetadataObjects(name.c_str(), text->GetInfo().GetMetadata(), filter) && result;
+    auto* const link = new DataModel::Objects::CCaptureParamToStringLink(&param, text);
+    link->GetText().SetTemplate("{text_value}");
+    link->SetEnabled(true);
+    // Paused and resumed with the model, disconnected when it is cleared.
+    AddDisconnectAndPause(link, true);
+    return result;
 }
 
 bool CSkinModel::RegisterEditableParamSubObjects(const char* id,
@@ -252,6 +280,7 @@ bool CSkinModel::RegisterEditableParamSubObjects(const char* id,
                              },
                              nullptr) &&
              result;
+    result = RegisterTextValue(id, param, filter) && result;
     return RegisterCapturingState(id, param, filter) && result;
 }
 

@@ -263,6 +263,9 @@ private:
     bool RegisterParamSubObjects(const char* id, ConstParam& param, const Filter* filter);
     bool RegisterEditableParamSubObjects(const char* id, DataModel::Objects::CCaptureParam& param,
                                          const Filter* filter);
+    // A parameter's ".text_value": a string that a link keeps at the parameter's text, with
+    // the entries of a string.
+    bool RegisterTextValue(const char* id, ConstParam& param, const Filter* filter);
     // A string's ".length" and ".default", then its ".capturing".
     bool RegisterStringSubObjects(const char* id, ConstString& string, const Filter* filter);
     // An action's ".running" and ".name".

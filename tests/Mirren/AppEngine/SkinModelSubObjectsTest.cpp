@@ -85,7 +85,9 @@ enum class EParamForm
                                  const Names& metadata = {})
 {
     Names names{id, id + ".info"};
-    for (const char* derived : {".default", ".min", ".max", ".unit", ".name", ".capturing"})
+    for (const char* derived : {".default", ".min", ".max", ".unit", ".name", ".text_value",
+                                ".text_value.length", ".text_value.default",
+                                ".text_value.capturing", ".capturing"})
     {
         names.push_back(id + derived);
         names.push_back(id + derived + ".value_changed");
@@ -564,6 +566,28 @@ TEST_F(SkinModelDerivedValuesTest, RunningShowsWhetherTheActionRuns)
     EXPECT_EQ(text(0.0), "stopped");
     EXPECT_EQ(text(1.0), "running");
     EXPECT_STREQ(Text("load.name").GetValue(), "Load");
+}
+
+TEST_F(SkinModelDerivedValuesTest, TextValueFollowsTheParameterWhileTheModelIsEnabled)
+{
+    Describe(gain, 0.0, 10.0, 2.0);
+    ASSERT_TRUE(model.AddParam("gain", &gain, nullptr, false));
+    const ISkinModel::ConstString& text = Text("gain.text_value");
+    EXPECT_STREQ(text.GetInfo().GetName(), "Gain Value");
+    EXPECT_FALSE(IsWritable("gain.text_value"));
+    const std::string atRegistration = text.GetValue();
+
+    model.SetEnabled(true);
+    gain.SetValue(7.0);
+    const std::string atSeven = text.GetValue();
+    EXPECT_NE(atSeven, atRegistration);
+    EXPECT_NE(atSeven.find('7'), std::string::npos) << atSeven;
+
+    model.SetEnabled(false);
+    gain.SetValue(3.0);
+    EXPECT_EQ(text.GetValue(), atSeven) << "paused with the model";
+    model.SetEnabled(true);
+    EXPECT_NE(std::string(text.GetValue()).find('3'), std::string::npos) << text.GetValue();
 }
 
 class SkinModelDerivedActionsTest : public SkinModelDerivedValuesTest
