@@ -16,6 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace
 {
@@ -190,7 +193,10 @@ TEST_F(CFontTest, PrivateFontFileIsAddedThenFallsBack)
 {
     // DejaVu Sans Mono is left out of the test configuration; a copy of its files is added.
     namespace fs = std::filesystem;
-    const fs::path folder = fs::current_path() / "private-fonts";
+    // A folder of this run's own under the temporary folder, so that no run writes where it was
+    // started or meets another run's files.
+    const fs::path folder =
+        fs::path(testing::TempDir()) / ("private-fonts-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path regular = folder / "PrivateMono.ttf";
     const fs::path bold = folder / "PrivateMonoBold.ttf";
@@ -220,6 +226,8 @@ TEST_F(CFontTest, PrivateFontFileIsAddedThenFallsBack)
         0);
     DeleteObject(mono);
     DeleteObject(sans);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 } // namespace
