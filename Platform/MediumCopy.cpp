@@ -76,10 +76,10 @@ void* CopyPath(const void* path)
 
 } // namespace
 
-HResult OleDuplicateData(const CStorageMedium& source, unsigned format, unsigned flags,
+// The format says what the data means; how it is copied depends on the medium's kind alone.
+HResult OleDuplicateData(const CStorageMedium& source, unsigned /*format*/, unsigned flags,
     CStorageMedium* copy)
 {
-    (void)format;
     if (copy == nullptr)
         return Hr::Pointer;
     *copy = CStorageMedium{};

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -63,24 +64,28 @@ CStorageMedium GdiMedium(GdiHandle object)
 
 GdiHandle MakeSection(int width, int height, int bitCount)
 {
-    // Room for a 16-entry colour table after the header.
+    // Room for the largest colour table after the header.
     struct
     {
         CBitmapInfoHeader header;
-        CRgbQuad colors[16];
+        CRgbQuad colors[256];
     } info{};
     info.header.width = width;
     info.header.height = height;
     info.header.bitCount = static_cast<std::uint16_t>(bitCount);
-    info.header.colorsUsed = bitCount <= 4 ? 16 : 0;
-    for (int i = 0; i < 16; ++i)
-        info.colors[i] = CRgbQuad{static_cast<std::uint8_t>(i * 16), 0x20,
+    for (int i = 0; i < 256; ++i)
+        info.colors[i] = CRgbQuad{static_cast<std::uint8_t>(i), 0x20,
             static_cast<std::uint8_t>(255 - i), 0};
     void* bits = nullptr;
     const GdiHandle bitmap = CreateDIBSection(kNoDc, reinterpret_cast<const CBitmapInfo*>(&info),
         0, &bits, nullptr, 0);
     FillRows(bitmap);
     return bitmap;
+}
+
+bool IsSameColor(const CRgbQuad& a, const CRgbQuad& b)
+{
+    return a.blue == b.blue && a.green == b.green && a.red == b.red && a.reserved == b.reserved;
 }
 
 struct CBitmapShape
@@ -103,9 +108,8 @@ std::function<bool(const CStorageMedium&)> IsBitmapLike(CBitmapShape shape, GdiH
         return bitmap != nullptr && bitmap->width == shape.width &&
             bitmap->height == shape.height && bitmap->bitsPerPixel == shape.bitsPerPixel &&
             bitmap->isTopDown == shape.isTopDown && bitmap->isAddressable == shape.isAddressable &&
-            bitmap->colors.size() == colors.size() &&
-            std::memcmp(bitmap->colors.data(), colors.data(),
-                colors.size() * sizeof(CRgbQuad)) == 0 &&
+            std::equal(bitmap->colors.begin(), bitmap->colors.end(), colors.begin(),
+                colors.end(), IsSameColor) &&
             !bitmap->isStock && bitmap->selectedInto == DcHandle{} && RowsHoldPattern(*bitmap);
     };
 }
