@@ -8,6 +8,7 @@
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/CaptureCurve.h"
+#include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/CaptureString.h"
@@ -22,6 +23,7 @@
 #include "Mirren/System/MessageLoop.h"
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "SkinModelTestSupport.h"
+#include "tests/Mirren/AppEngine/ModelStateTestSupport.h"
 #include "tests/Mirren/AppEngine/DictionaryEventRecorder.h"
 #include "tests/Mirren/DataModel/MetadataTestDoubles.h"
 
@@ -160,6 +162,18 @@ TEST_F(SkinModelSubObjectsTest, EachKindEntersItsCatalogueInOrder)
         {"curve", [](ISkinModel& m)
          { return m.AddCurve("x", new DataModel::Objects::CCaptureCurve(), nullptr, true); },
          ValueEntries("x", true, {".x_info", ".y_info"})},
+        {"read-only curve", [](ISkinModel& m)
+         { return m.AddConstCurve("x", new DataModel::Objects::CCaptureCurve(), nullptr, true); },
+         ValueEntries("x", false, {".x_info", ".y_info"})},
+        {"writable surface", [](ISkinModel& m)
+         { return m.AddSurface("x", new DataModel::Objects::CCaptureSurface(), nullptr, true); },
+         ValueEntries("x", true, {".x_info", ".y_info", ".z_info"})},
+        {"custom property", [](ISkinModel& m)
+         {
+             return m.AddProperty("x", new DataModel::Objects::CCaptureCustomProperty(), nullptr,
+                                  true);
+         },
+         ValueEntries("x", true)},
         {"read-only surface", [](ISkinModel& m)
          {
              return m.AddConstSurface("x", new DataModel::Objects::CCaptureSurface(), nullptr,
@@ -184,6 +198,12 @@ TEST_F(SkinModelSubObjectsTest, EachKindEntersItsCatalogueInOrder)
                                                nullptr, true);
          },
          {"x", "x.running", "x.running.value_changed", "x.name", "x.name.value_changed"}},
+        {"collection", [](ISkinModel& m)
+         {
+             return m.AddCollectionDisconnect("x", new Testing::CClampingCollection(4), nullptr,
+                                              true);
+         },
+         {"x"}},
         {"event", [](ISkinModel& m)
          { return m.AddEvent("x", new Core::CEventProvider(), nullptr, true); },
          {"x"}},
@@ -531,6 +551,22 @@ TEST_F(SkinModelDerivedValuesTest, LengthCountsTheBytesOfTheText)
         EXPECT_EQ(length.GetValue(), c.length);
     }
     EXPECT_GE(notifications.count, 2) << "the string's changes notify the length";
+}
+
+// A refused ".length" gives its wrapper back at once but keeps the length it made owned by the
+// model until release: freed then, neither earlier (a later change of the string would reach
+// it) nor never (the leak checker of the address-sanitizer build reports it).
+TEST_F(SkinModelDerivedValuesTest, ARefusedLengthIsKeptUntilRelease)
+{
+    ASSERT_TRUE(model.AddEvent("text.length", new Core::CEventProvider(), nullptr, true));
+    auto* const text = new DataModel::Objects::CCaptureString();
+    EXPECT_FALSE(model.AddString("text", text, nullptr, true));
+    EXPECT_EQ(Entry("text.length.value_changed"), nullptr);
+    EXPECT_NE(Entry("text.default"), nullptr);
+    EXPECT_NE(Entry("text.value_changed"), nullptr);
+    text->SetValue("abc");
+    model.ReleaseObjects();
+    EXPECT_EQ(Entry("text.length"), nullptr);
 }
 
 TEST_F(SkinModelDerivedValuesTest, RunningShowsWhetherTheActionRuns)
