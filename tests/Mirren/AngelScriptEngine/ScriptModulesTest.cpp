@@ -20,14 +20,25 @@ struct CScriptCase
     const char* expected;
 };
 
-void RunCases(CScriptTestEngine& script, const CScriptCase* begin, const CScriptCase* end)
+// Success when the engine is ready and every case gives its expected text; otherwise each case
+// that differs, with what it gave and the engine's messages.
+[[nodiscard]] ::testing::AssertionResult RunCases(CScriptTestEngine& script,
+                                                  const CScriptCase* begin, const CScriptCase* end)
 {
-    ASSERT_TRUE(script.isReady) << script.Messages();
+    if (!script.isReady)
+        return ::testing::AssertionFailure() << "the engine is not ready: " << script.Messages();
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
     for (const CScriptCase* c = begin; c != end; ++c)
     {
-        SCOPED_TRACE(c->name);
-        EXPECT_EQ(script.Evaluate(c->code), c->expected) << script.Messages();
+        const std::string given = script.Evaluate(c->code);
+        if (given == c->expected)
+            continue;
+        if (result)
+            result = ::testing::AssertionFailure();
+        result << "\n" << c->name << ": gave \"" << given << "\", expected \"" << c->expected
+               << "\" " << script.Messages();
     }
+    return result;
 }
 
 // Helpers the XML cases share: a node's outline as text.
@@ -77,7 +88,7 @@ TEST(ScriptXmlTest, ParseAndWrite)
             n.childNodes.insertLast(s); n.childNodes.insertLast(s); return write(n, false);)",
          R"(true:<?xml version="1.0" encoding="UTF-8"?><a><s/><s/></a>)"},
     };
-    RunCases(script, std::begin(kCases), std::end(kCases));
+    EXPECT_TRUE(RunCases(script, std::begin(kCases), std::end(kCases)));
 }
 
 TEST(ScriptXmlTest, FilesRoundTrip)
@@ -113,7 +124,7 @@ TEST(ScriptUtf8Test, Iterator)
         {"invalid middle byte", R"(utf8::iterator it("a\xFF" "b"); string s = it.next() + "|" + it.next() + "|" + it.index();
             return s + "|" + it.next() + "|" + it.index();)", "a||1||1"},
     };
-    RunCases(script, std::begin(kCases), std::end(kCases));
+    EXPECT_TRUE(RunCases(script, std::begin(kCases), std::end(kCases)));
 }
 
 TEST(ScriptUtf8Test, ValidationRepairAndLength)
@@ -126,7 +137,7 @@ TEST(ScriptUtf8Test, ValidationRepairAndLength)
         {"empty is valid", R"(return utf8::isValid("") + "";)", "true"},
         {"four-byte character", R"(return "" + utf8::length("a\xF0\x9F\x8E\xB5" "b");)", "3"},
     };
-    RunCases(script, std::begin(kCases), std::end(kCases));
+    EXPECT_TRUE(RunCases(script, std::begin(kCases), std::end(kCases)));
     EXPECT_EQ(script.Evaluate(R"(return "" + utf8::length("\x80");)"), "<failed>");
     EXPECT_TRUE(script.HasMessage(Core::kMessageTypeError, "Exception: Invalid UTF-8")) << script.Messages();
     EXPECT_EQ(script.Evaluate(R"(try { utf8::length("\xFF"); return "none"; } catch { return "caught"; })"), "caught");
@@ -143,7 +154,7 @@ TEST(ScriptStopWatchTest, Measures)
             string s = (b >= a) + "," + (stopped > 0) + "," + (w.elapsed == stopped);
             w.Start(); return s + "," + (w.elapsed < stopped + 1000);)", "true,true,true,true"},
     };
-    RunCases(script, std::begin(kCases), std::end(kCases));
+    EXPECT_TRUE(RunCases(script, std::begin(kCases), std::end(kCases)));
 }
 
 } // namespace

@@ -116,14 +116,30 @@ struct CEveryKind
         property->SetValue(CNumberValue(number));
     }
 
-    void Expect(double paramLevel, double curveLevel, double surfaceLevel, const char* title,
-                int32_t number) const
+    // Success when every object holds the value given; otherwise each one that differs.
+    [[nodiscard]] ::testing::AssertionResult Holds(double paramLevel, double curveLevel,
+                                                   double surfaceLevel, const char* title,
+                                                   int32_t number) const
     {
-        EXPECT_EQ(param->GetValue(), paramLevel);
-        EXPECT_STREQ(text->GetValue(), title);
-        EXPECT_EQ(curve->GetValue().Evaluate(0.0), curveLevel);
-        EXPECT_EQ(surface->GetValue().Evaluate(0.0, 0.0), surfaceLevel);
-        EXPECT_EQ(NumberOf(&property->GetValue()), number);
+        std::string differences;
+        const auto note = [&](bool isSame, const char* what, const std::string& held)
+        {
+            if (!isSame)
+                differences += std::string("\n") + what + " holds " + held;
+        };
+        note(param->GetValue() == paramLevel, "the parameter", std::to_string(param->GetValue()));
+        const char* const heldTitle = text->GetValue();
+        note(heldTitle != nullptr && std::string(heldTitle) == title, "the string",
+             heldTitle == nullptr ? "null" : heldTitle);
+        const double heldCurve = curve->GetValue().Evaluate(0.0);
+        note(heldCurve == curveLevel, "the curve", std::to_string(heldCurve));
+        const double heldSurface = surface->GetValue().Evaluate(0.0, 0.0);
+        note(heldSurface == surfaceLevel, "the surface", std::to_string(heldSurface));
+        const int32_t heldNumber = NumberOf(&property->GetValue());
+        note(heldNumber == number, "the property", std::to_string(heldNumber));
+        if (differences.empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << differences;
     }
 
     DataModel::Objects::CCaptureParam* param;
@@ -146,7 +162,7 @@ TEST(ModelStateCaptureApplyTest, EveryKindIsRestoredThroughAStoredState)
 
     objects.Set(2.0, "Changed", 1);
     stored.Apply(model.GetObjects());
-    objects.Expect(7.0, 7.0, 7.0, "Saved", 9);
+    EXPECT_TRUE(objects.Holds(7.0, 7.0, 7.0, "Saved", 9));
 }
 
 TEST(ModelStateCaptureApplyTest, StoredCountsReachCollectionsBeforeAnyValue)
@@ -225,18 +241,18 @@ TEST(ModelStateCaptureApplyTest, CompleteStatesResetWhatTheyDoNotHoldIncremental
     CModelState incremental;
     incremental.Capture(Runtime::CDynamicObjectsDictionary(), nullptr, true);
     incremental.Apply(model.GetObjects());
-    objects.Expect(7.0, 7.0, 7.0, "Changed", 9);
+    EXPECT_TRUE(objects.Holds(7.0, 7.0, 7.0, "Changed", 9));
 
     CModelState empty;
     empty.Apply(model.GetObjects());
-    objects.Expect(1.0, 0.25, 0.5, "Default", 3);
+    EXPECT_TRUE(objects.Holds(1.0, 0.25, 0.5, "Default", 3));
 
     // A complete state resets only the objects it holds no entry for.
     objects.Set(7.0, "Changed", 9);
     CModelState onlyGain;
     onlyGain.GetParams().emplace_back("gain", 4.0);
     onlyGain.Apply(model.GetObjects());
-    objects.Expect(4.0, 0.25, 0.5, "Default", 3);
+    EXPECT_TRUE(objects.Holds(4.0, 0.25, 0.5, "Default", 3));
 }
 
 TEST(ModelStateCaptureApplyTest, LockedValuesStayInTheirLockContext)
