@@ -673,8 +673,9 @@ TEST(BackgroundProcessingStateWorkerTest, EveryBlockArrivesWhileTheWorkerCopiesB
     CDrainingWorker drain(state);
     Core::TCommand<CDrainingWorker> command(&drain, &CDrainingWorker::Run);
     constexpr int kBlocks = 2000;
-    // Room for the whole run: only a block lost to the worker's copying could go missing.
-    state.Setup(1, kBlockLength, kBlocks);
+    // Room for the whole run and the closing block, even when the worker takes nothing before
+    // it is released: only a block lost to the worker's copying could go missing.
+    state.Setup(1, kBlockLength, kBlocks + 1);
     state.LimitPendingByCapacity();
     state.EnsureWorker(&command, &pool);
     ASSERT_NE(state.GetWorker(), nullptr);
