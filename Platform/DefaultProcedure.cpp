@@ -5,6 +5,7 @@
 #include "Platform/Desktop.h"
 #include "Platform/Focus.h"
 #include "Platform/InputState.h"
+#include "Platform/Menu.h"
 #include "Platform/Frame.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
@@ -197,7 +198,7 @@ LResult DefWindowProc(WindowHandle window, MessageId id, WParam wParam, LParam l
         DestroyWindow(window);
         return 0;
     case Msg::SysCommand:
-        if ((wParam & 0xFFF0u) == SysCommand::Close)
+        if ((wParam & 0xFFF0u) == SysCommand::Close && IsCloseCommandEnabled(window))
             SendMessage(window, Msg::Close, 0, 0);
         return 0;
     case Msg::SetText:

@@ -8,7 +8,8 @@ namespace Platform
 {
 
 // Msg::NcCreate takes the window text from the creation record and answers 1; Msg::Close destroys
-// the window; Msg::SysCommand with SysCommand::Close sends Msg::Close; Msg::SetText, Msg::GetText
+// the window; Msg::SysCommand with SysCommand::Close sends Msg::Close
+// unless the system menu's close command is greyed (Menu.h); Msg::SetText, Msg::GetText
 // (wParam bytes of room, lParam the buffer; answers the bytes copied, never cutting a character)
 // and Msg::GetTextLength work on the window text; Msg::NcHitTest answers the part of the window
 // under the screen point (HitTest::Client, the caption, a resizing edge or corner of a thick frame,

@@ -47,12 +47,18 @@ inline constexpr MessageId Char = 0x0102;
 inline constexpr MessageId SysKeyDown = 0x0104;
 inline constexpr MessageId SysKeyUp = 0x0105;
 inline constexpr MessageId SysChar = 0x0106;
+// Sent to a dialog's procedure once its controls exist: wParam the control to be focused, lParam
+// the creation parameter; a non-zero answer lets the dialog focus that control.
+inline constexpr MessageId InitDialog = 0x0110;
 inline constexpr MessageId SysCommand = 0x0112;
 inline constexpr MessageId Timer = 0x0113;
 // A control's report to its parent: wParam the control's id (low word) and notification code
 // (high word), lParam the control.
 inline constexpr MessageId Command = 0x0111;
 inline constexpr MessageId HScroll = 0x0114;
+// A choice in a menu with the notify-by-position style (Menu.h): wParam the item's position,
+// lParam the handle of the menu that holds it.
+inline constexpr MessageId MenuCommand = 0x0126;
 inline constexpr MessageId VScroll = 0x0115;
 // Sent by controls to their parent before painting: wParam the device context, lParam the
 // control; the answer is the brush to fill with (0: the control's own).

@@ -78,6 +78,7 @@ void Reset()
     ResetDpiAwareness();
     ResetCursor();
     ResetInputState();
+    ResetDialogs();
 }
 
 void AdvanceClock(std::int64_t ms)

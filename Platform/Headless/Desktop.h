@@ -21,7 +21,7 @@ inline constexpr int kDefaultStallLimitMs = 10'000;
 // to its default. The desktop then has one monitor, (0, 0, 1920, 1080) at 96 DPI, the DPI entry
 // points, unswapped mouse buttons, and the calling thread and the process are DPI unaware; the
 // input state is cleared (keys and buttons up, no focus, active window, capture or tracking,
-// pointer at (0, 0), the arrow cursor).
+// pointer at (0, 0), the arrow cursor); menus and dialogs have no script (Dialogs.h).
 void Reset();
 // Moves the virtual clock forward; timers that fall due are served by the GUI thread's next
 // wait or Pump.

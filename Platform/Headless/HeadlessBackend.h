@@ -28,6 +28,10 @@ namespace Platform::Headless
 
 class CMessageSpy;
 
+// Installs the scripted provider of menus and dialogs (Dialogs.h) and forgets every script,
+// reporter and beep.
+void ResetDialogs();
+
 // A clock that moves only when told.
 class CVirtualClock : public Mirren::System::IPerformanceCounter
 {

@@ -1,0 +1,148 @@
+// The headless desktop's provider of menus and dialogs: the test's scripts answer them.
+#include "Platform/Headless/Dialogs.h"
+
+#include "Platform/Headless/HeadlessBackend.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace Platform::Headless
+{
+
+namespace
+{
+
+class CScriptedProvider : public IDialogProvider
+{
+public:
+    MenuChoice ChooseMenuItem(const CMenuRequest& request) override
+    {
+        const MenuChooser chooser = Take(&CScriptedProvider::menuChooser);
+        if (!chooser)
+            return Unscripted("a popup menu", MenuChoice{});
+        return chooser(request);
+    }
+
+    int ShowMessageBox(const CMessageBoxRequest& request) override
+    {
+        const auto answer = Take(&CScriptedProvider::responder).messageBox;
+        if (!answer)
+            return Unscripted("a message box \"" + request.caption + "\": " + request.text, 0);
+        return answer(request);
+    }
+
+    CFileAnswer ChooseFile(const CFileRequest& request) override
+    {
+        const auto answer = Take(&CScriptedProvider::responder).file;
+        if (!answer)
+            return Unscripted(request.isSave ? "a save file dialog" : "an open file dialog",
+                CFileAnswer{});
+        return answer(request);
+    }
+
+    std::optional<std::string> ChooseFolder(const CFolderRequest& request) override
+    {
+        const auto answer = Take(&CScriptedProvider::responder).folder;
+        if (!answer)
+            return Unscripted("a folder browser", std::optional<std::string>{});
+        return answer(request);
+    }
+
+    CColorAnswer ChooseColor(const CColorRequest& request) override
+    {
+        const auto answer = Take(&CScriptedProvider::responder).color;
+        if (!answer)
+            return Unscripted("a colour chooser", CColorAnswer{});
+        return answer(request);
+    }
+
+    void Beep(std::uint32_t type) override
+    {
+        const std::lock_guard lock(mutex);
+        beeps.push_back(type);
+    }
+
+    void Reset()
+    {
+        const std::lock_guard lock(mutex);
+        menuChooser = nullptr;
+        responder = {};
+        reporter = nullptr;
+        beeps.clear();
+    }
+
+    std::mutex mutex;
+    // Guarded by mutex; copied out before they are called, so a script may set another.
+    MenuChooser menuChooser;
+    CDialogResponder responder;
+    UnscriptedReporter reporter;
+    std::vector<std::uint32_t> beeps;
+
+private:
+    template <typename T>
+    T Take(T CScriptedProvider::*member)
+    {
+        const std::lock_guard lock(mutex);
+        return this->*member;
+    }
+
+    template <typename TAnswer>
+    TAnswer Unscripted(const std::string& what, TAnswer cancel)
+    {
+        const UnscriptedReporter report = Take(&CScriptedProvider::reporter);
+        if (report)
+        {
+            report(what);
+            return cancel;
+        }
+        std::fprintf(stderr, "Headless desktop: %s was shown with no script to answer it\n",
+            what.c_str());
+        std::fflush(stderr);
+        std::abort();
+    }
+};
+
+CScriptedProvider& GetProvider()
+{
+    static CScriptedProvider provider;
+    return provider;
+}
+
+} // namespace
+
+void ResetDialogs()
+{
+    GetProvider().Reset();
+    SetDialogProvider(&GetProvider());
+}
+
+void SetMenuChooser(MenuChooser chooser)
+{
+    CScriptedProvider& provider = GetProvider();
+    const std::lock_guard lock(provider.mutex);
+    provider.menuChooser = std::move(chooser);
+}
+
+void SetDialogResponder(CDialogResponder responder)
+{
+    CScriptedProvider& provider = GetProvider();
+    const std::lock_guard lock(provider.mutex);
+    provider.responder = std::move(responder);
+}
+
+void SetUnscriptedReporter(UnscriptedReporter reporter)
+{
+    CScriptedProvider& provider = GetProvider();
+    const std::lock_guard lock(provider.mutex);
+    provider.reporter = std::move(reporter);
+}
+
+std::vector<std::uint32_t> GetMessageBeeps()
+{
+    CScriptedProvider& provider = GetProvider();
+    const std::lock_guard lock(provider.mutex);
+    return provider.beeps;
+}
+
+} // namespace Platform::Headless
