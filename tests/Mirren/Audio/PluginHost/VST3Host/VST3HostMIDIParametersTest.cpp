@@ -3,6 +3,7 @@
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostMIDIParameters.h"
 
 #include "ControllerDouble.h"
+#include "MappingControllerDouble.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "MirrenExt/VST3Plugin/ParameterChanges.h"
 
@@ -27,105 +28,10 @@ using Steinberg::kResultOk;
 using Steinberg::tresult;
 using Steinberg::Vst::ParameterInfo;
 using Steinberg::Vst::ParamID;
+using Testing::CAssignments;
 using Testing::CControllerDouble;
+using Testing::CMappingController;
 using Testing::SControllerParameter;
-
-// (event bus, channel, controller number) to parameter id.
-using CAssignments = std::map<std::tuple<int32, int, int>, ParamID>;
-
-class CMappingController final : public CControllerDouble,
-                                 public Steinberg::Vst::IMidiMapping,
-                                 public Steinberg::Vst::IUnitInfo
-{
-public:
-    CMappingController(const std::vector<SControllerParameter>& parameters,
-                       CAssignments assignments, std::map<int, Steinberg::Vst::UnitID> channelUnits)
-        : CControllerDouble(parameters), assignments(std::move(assignments)),
-          channelUnits(std::move(channelUnits))
-    {
-    }
-
-    tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
-    {
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IMidiMapping::iid))
-        {
-            addRef();
-            *object = static_cast<Steinberg::Vst::IMidiMapping*>(this);
-            return kResultOk;
-        }
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IUnitInfo::iid))
-        {
-            addRef();
-            *object = static_cast<Steinberg::Vst::IUnitInfo*>(this);
-            return kResultOk;
-        }
-        return CControllerDouble::queryInterface(iid, object);
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return CControllerDouble::addRef(); }
-    Steinberg::uint32 PLUGIN_API release() override { return CControllerDouble::release(); }
-
-    tresult PLUGIN_API getMidiControllerAssignment(int32 busIndex, Steinberg::int16 channel,
-                                                   Steinberg::Vst::CtrlNumber number,
-                                                   ParamID& id) override
-    {
-        const auto found = assignments.find({busIndex, channel, number});
-        if (found == assignments.end())
-            return kResultFalse;
-        id = found->second;
-        return kResultOk;
-    }
-
-    int32 PLUGIN_API getUnitCount() override { return 0; }
-    tresult PLUGIN_API getUnitInfo(int32, Steinberg::Vst::UnitInfo&) override
-    {
-        return kResultFalse;
-    }
-    int32 PLUGIN_API getProgramListCount() override { return 0; }
-    tresult PLUGIN_API getProgramListInfo(int32, Steinberg::Vst::ProgramListInfo&) override
-    {
-        return kResultFalse;
-    }
-    tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID, int32,
-                                      Steinberg::Vst::String128) override
-    {
-        return kResultFalse;
-    }
-    tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID, int32,
-                                      Steinberg::Vst::CString, Steinberg::Vst::String128) override
-    {
-        return kResultFalse;
-    }
-    tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID, int32) override
-    {
-        return kResultFalse;
-    }
-    tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID, int32, Steinberg::int16,
-                                           Steinberg::Vst::String128) override
-    {
-        return kResultFalse;
-    }
-    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { return 0; }
-    tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID) override { return kResultFalse; }
-    tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
-                                    Steinberg::Vst::BusDirection direction, int32 busIndex,
-                                    int32 channel, Steinberg::Vst::UnitID& unitId) override
-    {
-        const auto found = channelUnits.find(channel);
-        if (type != Steinberg::Vst::kEvent || direction != Steinberg::Vst::kInput ||
-            busIndex != 0 || found == channelUnits.end())
-            return kResultFalse;
-        unitId = found->second;
-        return kResultOk;
-    }
-    tresult PLUGIN_API setUnitProgramData(int32, int32, Steinberg::IBStream*) override
-    {
-        return kResultFalse;
-    }
-
-private:
-    CAssignments assignments;
-    std::map<int, Steinberg::Vst::UnitID> channelUnits;
-};
 
 SControllerParameter Parameter(ParamID id, int32_t flags = 0, int32_t stepCount = 0,
                                int32_t unitId = 0)
