@@ -13,6 +13,12 @@ namespace Mirren::Audio::DSP
 class IConstFilterProductInfo;
 }
 
+namespace Mirren::DataModel
+{
+class IFileLoader;
+class IFileSaver;
+} // namespace Mirren::DataModel
+
 namespace Mirren::Audio::Plugin
 {
 
@@ -38,6 +44,9 @@ public:
     // loaded from elsewhere keeps the answer "none" (null).
     [[nodiscard]] virtual IPluginEditor* GetEditor() { return nullptr; }
     [[nodiscard]] virtual Containers::IVector<IPreset>* GetFactoryPresets() { return nullptr; }
+    // The readers and writers of the plug-in format's own preset files.
+    [[nodiscard]] virtual DataModel::IFileLoader* GetPresetFileLoader() { return nullptr; }
+    [[nodiscard]] virtual DataModel::IFileSaver* GetPresetFileSaver() { return nullptr; }
     [[nodiscard]] virtual IPresetsManager* GetPresetsManager() { return nullptr; }
     virtual ~IAudioPlugin() {}
 };

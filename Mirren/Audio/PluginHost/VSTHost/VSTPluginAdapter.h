@@ -1,0 +1,120 @@
+// A hosted VST2 effect as a framework plug-in: loaded from its module, opened, described, its
+// processor and programs offered, closed and released when it goes; and the enumeration of the
+// effects a shell module holds.
+#pragma once
+
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/PluginHost/PluginModule.h"
+#include "Mirren/Audio/PluginHost/VSTHost/VSTInterface.h"
+#include "Mirren/Audio/PluginHost/VSTHost/VSTPreset.h"
+#include "Mirren/Core/CharString.h"
+#include "Mirren/CoreUtilities/DynamicCollection.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace Mirren::Audio::VSTHost
+{
+
+class CVSTAudioProcessor;
+
+using CVSTPresets = CoreUtilities::TDynamicCollection<CVSTPreset, Plugin::IPreset>;
+
+// Owns one effect and one reference of its module; built by LoadVSTPlugin. The host callback
+// finds the adapter through the effect's resvd1 and serves the effect from it once it is
+// attached. Driven from one thread; the host callback may read it from any thread.
+class CVSTPluginAdapter : public virtual Plugin::IAudioPlugin
+{
+public:
+    // The effects of a module one by one: a shell module's sub-plug-ins by id and name, any
+    // other module's one effect as id 0. Holds the module from Start to Close or destruction.
+    class CVSTShellIterator
+    {
+    public:
+        explicit CVSTShellIterator(const char* path);
+        CVSTShellIterator(const CVSTShellIterator&) = delete;
+        CVSTShellIterator& operator=(const CVSTShellIterator&) = delete;
+        virtual ~CVSTShellIterator();
+
+        // True when there is no current item.
+        [[nodiscard]] virtual bool IsDone() const { return currentID == -1; }
+        // Closes the effect and releases the module; the iterator is done.
+        virtual void Close();
+        // Loads the module and moves to the first item; done at once when the module, its entry
+        // or its effect is missing.
+        virtual void Start();
+        // Moves to the next sub-plug-in of a shell; any other module is then done.
+        virtual void Next();
+
+        // -1 when done.
+        [[nodiscard]] int32_t GetCurrentID() const noexcept { return currentID; }
+        [[nodiscard]] const char* GetCurrentName() const { return currentName.c_str(); }
+
+    private:
+        void ReadSingleEffect();
+
+        int32_t currentID = -1;
+        Core::CCharString currentName;
+        PluginHost::PluginModule module = nullptr;
+        AEffect* effect = nullptr;
+        Core::CCharString path;
+        bool isShell = false;
+    };
+
+    // Not RT: opens the effect and reads its description; takes over the module reference.
+    // defaultName stands for an effect that reports no name.
+    CVSTPluginAdapter(AEffect* effect, PluginHost::PluginModule module, const char* defaultName);
+    CVSTPluginAdapter(const CVSTPluginAdapter&) = delete;
+    CVSTPluginAdapter& operator=(const CVSTPluginAdapter&) = delete;
+    // Detaches, closes the effect once and releases the module.
+    ~CVSTPluginAdapter() override;
+
+    [[nodiscard]] const DSP::IConstFilterProductInfo* GetProductInfo() const override
+    {
+        return &productInfo;
+    }
+    [[nodiscard]] Plugin::IAudioProcessor* GetAudioProcessor() override;
+    // One preset per program of the effect.
+    [[nodiscard]] Containers::IVector<Plugin::IPreset>* GetFactoryPresets() override
+    {
+        return &presets;
+    }
+
+    // The effect's unique id, read live.
+    [[nodiscard]] int32_t GetUniqueID() const noexcept { return effect->uniqueID; }
+    // For the host callback: whether the adapter serves its effect yet, and its processor.
+    [[nodiscard]] bool IsAttached() const noexcept { return isAttached; }
+    [[nodiscard]] CVSTAudioProcessor& GetProcessor() noexcept { return *processor; }
+
+private:
+    [[nodiscard]] Core::CCharString ReadEffectText(int32_t opcode) const;
+    void ReadDescription(const char* defaultName);
+
+    std::atomic<bool> isAttached{false};
+    DSP::CFilterProductInfo productInfo;
+    PluginHost::PluginModule module;
+    AEffect* effect;
+    std::unique_ptr<CVSTAudioProcessor> processor;
+    CVSTPresets presets;
+};
+
+// The kind code of the product description for a VST2 category.
+[[nodiscard]] int ConvertVSTCategory(intptr_t category) noexcept;
+
+// Not RT: loads the module at path (UTF-8) and creates its effect, the sub-plug-in shellID of a
+// shell (0 for an ordinary module). Null when the module, its entry or its effect is missing or
+// the effect reports what no host can honour (channel counts outside 0..128, negative parameter
+// or program counts, no processReplacing); the module is then released and reason, when given,
+// receives one line naming the module and the cause.
+[[nodiscard]] std::unique_ptr<CVSTPluginAdapter>
+LoadVSTPlugin(const char* path, int32_t shellID, Core::CCharString* reason = nullptr);
+
+// Not RT: whether loading the module with shellID gives an effect of that unique id.
+[[nodiscard]] bool CheckVSTShellPluginID(const char* path, int32_t shellID);
+
+// The file name of path without folder and extension, the name of an effect that has none.
+[[nodiscard]] Core::CCharString GetVSTDefaultName(const char* path);
+
+} // namespace Mirren::Audio::VSTHost
