@@ -128,8 +128,9 @@ std::shared_ptr<CBitmapObject> MakeBitmap(int width, int height, int bitsPerPixe
     bitmap->stride = static_cast<int>(stride);
     if (bitsPerPixel == 32 && isTopDown)
     {
-        // Cairo's ARGB32 rows are whole words too, so the layouts agree.
-        bitmap->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        // Cairo's RGB24 rows are whole words too, so the layouts agree; the fourth byte of a
+        // pixel is unused in both, so what a caller writes there never reads as transparency.
+        bitmap->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         if (cairo_surface_status(bitmap->surface) != CAIRO_STATUS_SUCCESS ||
             cairo_image_surface_get_stride(bitmap->surface) != bitmap->stride)
             return nullptr;

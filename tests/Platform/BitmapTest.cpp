@@ -149,6 +149,33 @@ TEST(BitmapTest, BitBltConvertsBetween24And32Bits)
     EXPECT_FALSE(BitBlt(to.Get(), 0, 0, 4, 3, via.Get(), 0, 0, 0x00EE0086));
 }
 
+TEST(BitmapTest, BitBltCopiesBitsWrittenByTheCallerWhateverTheirFourthByte)
+{
+    // Callers fill 32-bit sections through the bits pointer and leave the unused byte as they
+    // like; the copy must carry the colours, not read that byte as transparency.
+    for (const std::uint8_t fourth : {std::uint8_t{0}, std::uint8_t{0x80}, std::uint8_t{0xFF}})
+    {
+        SCOPED_TRACE(testing::Message() << "fourth byte " << int{fourth});
+        const auto source = MakeDib(3, 2, 32, true);
+        const auto target = MakeDib(3, 2, 24, true);
+        for (int pixel = 0; pixel < 6; ++pixel)
+        {
+            std::uint8_t* const bytes = source.bits + 4 * pixel;
+            bytes[0] = static_cast<std::uint8_t>(40 * pixel + 10);  // blue
+            bytes[1] = static_cast<std::uint8_t>(200 - 30 * pixel);  // green
+            bytes[2] = static_cast<std::uint8_t>(250 - pixel);  // red
+            bytes[3] = fourth;
+        }
+        const CMemoryDc from(source.handle);
+        const CMemoryDc to(target.handle);
+        ASSERT_TRUE(BitBlt(to.Get(), 0, 0, 3, 2, from.Get(), 0, 0, Rop::SrcCopy));
+        for (int pixel = 0; pixel < 6; ++pixel)
+            EXPECT_EQ(GetPixel(to.Get(), pixel % 3, pixel / 3),
+                MakeRgb(250 - pixel, 200 - 30 * pixel, 40 * pixel + 10))
+                << "pixel " << pixel;
+    }
+}
+
 TEST(BitmapTest, BitBltMovesByBothViewportsAndKeepsInsideTheSource)
 {
     const auto source = MakeDib(4, 4, 32, true);
