@@ -20,6 +20,7 @@
 #include "Mirren/DataModel/ActionInfo.h"
 #include "Mirren/DataModel/DefaultGetValueConverter.h"
 #include "Mirren/DataModel/EnumToText.h"
+#include "Mirren/DataModel/ModelObjectWrappers.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
 
@@ -63,9 +64,7 @@ using CEditableName =
     DataModel::TCaptureValueWrapper<DataModel::IObjectInfo, IConstStringInfo, CStringInfo,
                                     const char*, const char*, TextConverter,
                                     DataModel::IConstObjectInfo>;
-using CCapturingState =
-    DataModel::TConstCaptureValueWrapper<Core::IConstCapture, IConstParamInfo, CParamInfo, bool,
-                                         DefaultGetValueConverter<bool, double, double>>;
+using DataModel::CCaptureStateWrapper;
 
 using CLengthOfString =
     DataModel::TConstCaptureValueWrapper<CStringLength, IConstParamInfo, CParamInfo, int,
@@ -300,7 +299,7 @@ bool CSkinModel::RegisterCapturingState(const char* id, Core::IConstCapture& cap
         name, filter,
         [&]
         {
-            return DataModel::CreateConstCaptureValueWrapper<CCapturingState>(
+            return DataModel::CreateConstCaptureValueWrapper<CCaptureStateWrapper>(
                 &capture, info, &Core::IConstCapture::IsCaptured, mux, nullptr);
         },
         std::move(companion));

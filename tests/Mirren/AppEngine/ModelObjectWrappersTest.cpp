@@ -9,6 +9,7 @@
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/CaptureObjectSelector.h"
 #include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/CaptureParamConnection.h"
 #include "Mirren/DataModel/CaptureParamLink.h"
 #include "Mirren/DataModel/CountChangedRelay.h"
 #include "Mirren/DataModel/CurveFromParamOverTime.h"
@@ -188,6 +189,8 @@ TEST_F(ModelObjectWrappersTest, FlagsAreTrueForAnyNumberButZeroAndShowTheirTexts
 {
     auto* const link = new DataModel::Objects::CCaptureParamLink();
     model.AddDisconnectAndPause(link, true);
+    auto* const connection = new DataModel::Objects::CCaptureParamConnection();
+    model.AddDisconnectAndPause(connection, true);
     auto* const recording = new DataModel::Objects::CCurveFromParamOverTime(nullptr, &timers);
     ASSERT_TRUE(model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<
                                      DataModel::Objects::CCurveFromParamOverTime>(recording)));
@@ -207,11 +210,24 @@ TEST_F(ModelObjectWrappersTest, FlagsAreTrueForAnyNumberButZeroAndShowTheirTexts
         enable, Switch("act.enabled", DataModel::kEnabledTexts, 1.0),
         &Core::IConstEnable::IsEnabled, &Core::IEnable::SetEnabled,
         &action->GetEnabledChangedEvent(), nullptr);
+    Param* const connectionMode = CreateCaptureValueWrapper<DataModel::CConnectionModeWrapper>(
+        connection, Switch("connection.mode", DataModel::kLinkModeTexts, 0.0),
+        &DataModel::Objects::CCaptureParamConnection::IsDiffMode,
+        &DataModel::Objects::CCaptureParamConnection::SetDiffMode, nullptr, nullptr);
+    DataModel::IReverse* const reversible = connection;
+    Param* const reverse = CreateCaptureValueWrapper<DataModel::CReverseWrapper>(
+        reversible, Switch("connection.reverse", DataModel::kReverseTexts, 0.0),
+        &DataModel::IReverse::IsReversed, &DataModel::IReverse::SetReverse,
+        &reversible->GetReverseChangedEvent(), nullptr);
     ASSERT_TRUE(model.AddParam("link.mode", mode, nullptr, true));
+    ASSERT_TRUE(model.AddParam("connection.mode", connectionMode, nullptr, true));
+    ASSERT_TRUE(model.AddParam("connection.reverse", reverse, nullptr, true));
     ASSERT_TRUE(model.AddParam("rec.paused", paused, nullptr, true));
     ASSERT_TRUE(model.AddParam("act.enabled", enabled, nullptr, true));
 
     const auto isDiff = [&] { return link->IsDiffMode(); };
+    const auto isConnectionDiff = [&] { return connection->IsDiffMode(); };
+    const auto isReversed = [&] { return connection->IsReversed(); };
     const auto isPaused = [&] { return recording->IsPaused(); };
     const auto isEnabled = [&] { return action->IsEnabled(); };
     const struct
@@ -223,6 +239,8 @@ TEST_F(ModelObjectWrappersTest, FlagsAreTrueForAnyNumberButZeroAndShowTheirTexts
         const char* onText;
     } kRows[] = {
         {"mode", mode, isDiff, "normal", "diff"},
+        {"connection mode", connectionMode, isConnectionDiff, "normal", "diff"},
+        {"reverse", reverse, isReversed, "normal", "reverse"},
         {"paused", paused, isPaused, "running", "paused"},
         {"enabled", enabled, isEnabled, "disabled", "enabled"},
     };
@@ -240,7 +258,13 @@ TEST_F(ModelObjectWrappersTest, FlagsAreTrueForAnyNumberButZeroAndShowTheirTexts
         EXPECT_EQ(TextOf(row.wrapper->GetValueAsText()), row.offText);
     }
 
-    // The enabled state is announced by the action itself, also when changed elsewhere.
+    // The reverse flag and the enabled state are announced by their objects, also when changed
+    // elsewhere, and only on a change.
+    CEventCounter reverseChanged(reverse->GetValueChangedEvent());
+    connection->SetReverse(true);
+    reverse->SetValue(1.0);
+    EXPECT_EQ(reverseChanged.GetCount(), 1);
+    EXPECT_EQ(reverse->GetValue(), 1.0);
     CEventCounter enabledChanged(enabled->GetValueChangedEvent());
     action->SetEnabled(true);
     EXPECT_EQ(enabledChanged.GetCount(), 1);
