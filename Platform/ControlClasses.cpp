@@ -5,6 +5,8 @@
 #include "Platform/ControlSupport.h"
 #include "Platform/Controls.h"
 #include "Platform/Desktop.h"
+#include "Platform/Dialog.h"
+#include "Platform/GdiFlags.h"
 #include "Platform/Styles.h"
 
 namespace Platform
@@ -18,6 +20,8 @@ struct CBuiltInClass
     const char* name;
     WindowProcedure procedure;
     std::uint32_t style;
+    // A system colour index + 1, or 0 for none.
+    std::uintptr_t background = 0;
 };
 
 constexpr CBuiltInClass kBuiltInClasses[] = {
@@ -28,6 +32,7 @@ constexpr CBuiltInClass kBuiltInClasses[] = {
     {kDropListClass, &DropListProcedure, 0},
     {kTabControlClass, &TabControlProcedure, 0},
     {kTooltipClass, &TooltipProcedure, 0},
+    {kDialogClass, &DialogWindowProcedure, 0, SysColor::ButtonFace + 1},
 };
 
 } // namespace
@@ -40,6 +45,7 @@ void AddControlClasses(std::vector<std::shared_ptr<CWindowClassRecord>>& classes
         record->name = builtIn.name;
         record->procedure = builtIn.procedure;
         record->style = builtIn.style;
+        record->background = builtIn.background;
         record->isSystem = true;
         classes.push_back(std::move(record));
     }

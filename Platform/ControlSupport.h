@@ -87,6 +87,8 @@ LResult ComboBoxProcedure(WindowHandle window, MessageId id, WParam wParam, LPar
 LResult TabControlProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
 LResult TooltipProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
 LResult DropListProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
+// The dialog class's: the dialog procedure first, then DefDlgProc (Dialog.h).
+LResult DialogWindowProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam);
 // The class of a combo box's open list.
 inline constexpr const char* kDropListClass = "Platform.DropList";
 

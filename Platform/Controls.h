@@ -245,6 +245,8 @@ struct CToolInfo
 namespace Dlgc
 {
 inline constexpr LResult WantArrows = 0x0001;
+inline constexpr LResult WantTab = 0x0002;
+inline constexpr LResult WantAllKeys = 0x0004;
 inline constexpr LResult HasSetSel = 0x0008;
 inline constexpr LResult DefPushButton = 0x0010;
 inline constexpr LResult UndefPushButton = 0x0020;
