@@ -1,0 +1,71 @@
+// The system message box and beeps, through the process's dialog provider.
+#include "Platform/MessageBox.h"
+
+#include "Platform/Dialog.h"
+#include "Platform/DialogProvider.h"
+
+#include <algorithm>
+
+namespace Platform
+{
+
+namespace
+{
+
+constexpr const char* kDefaultCaption = "Error";
+
+} // namespace
+
+std::vector<int> GetMessageBoxButtons(std::uint32_t flags)
+{
+    using namespace DialogId;
+    switch (flags & Mb::TypeMask)
+    {
+    case Mb::OkCancel:
+        return {Ok, Cancel};
+    case Mb::AbortRetryIgnore:
+        return {Abort, Retry, Ignore};
+    case Mb::YesNoCancel:
+        return {Yes, No, Cancel};
+    case Mb::YesNo:
+        return {Yes, No};
+    case Mb::RetryCancel:
+        return {Retry, Cancel};
+    case Mb::CancelTryContinue:
+        return {Cancel, TryAgain, Continue};
+    default:
+        return {Ok};
+    }
+}
+
+int GetMessageBoxDefault(std::uint32_t flags)
+{
+    const std::vector<int> buttons = GetMessageBoxButtons(flags);
+    const std::size_t number = (flags & Mb::DefMask) >> 8;
+    return number < buttons.size() ? buttons[number] : buttons.front();
+}
+
+int MessageBox(WindowHandle owner, const char* text, const char* caption, std::uint32_t flags)
+{
+    IDialogProvider* const provider = GetDialogProvider();
+    if (provider == nullptr)
+        return 0;
+    const CMessageBoxRequest request{owner, text != nullptr ? text : "",
+        caption != nullptr ? caption : kDefaultCaption, flags};
+    int answer = provider->ShowMessageBox(request);
+    const std::vector<int> buttons = GetMessageBoxButtons(flags);
+    if (answer == DialogId::Cancel && buttons == std::vector<int>{DialogId::Ok})
+        answer = DialogId::Ok;
+    return std::find(buttons.begin(), buttons.end(), answer) != buttons.end() ? answer : 0;
+}
+
+bool MessageBeep(std::uint32_t type)
+{
+    IDialogProvider* const provider = GetDialogProvider();
+    if (provider == nullptr)
+        return false;
+    provider->Beep(type);
+    return true;
+}
+
+} // namespace Platform
