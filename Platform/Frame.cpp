@@ -80,6 +80,19 @@ CRect Inset(const CRect& rect, int left, int top, int right, int bottom)
     return inner;
 }
 
+// A one-pixel ring lit from the top left: its top and left lines in one colour, its bottom and
+// right lines (with the two corners they share with the others) in the other.
+void FillBevel(DcHandle dc, const CRect& outer, int topLeftIndex, int bottomRightIndex)
+{
+    const CRect inner = Inset(outer, 1, 1, 1, 1);
+    const std::uintptr_t topLeft = SysBrush(topLeftIndex);
+    const std::uintptr_t bottomRight = SysBrush(bottomRightIndex);
+    FillRect(dc, {outer.left, outer.top, inner.right, inner.top}, topLeft);
+    FillRect(dc, {outer.left, inner.top, inner.left, inner.bottom}, topLeft);
+    FillRect(dc, {outer.left, inner.bottom, outer.right, outer.bottom}, bottomRight);
+    FillRect(dc, {inner.right, outer.top, outer.right, inner.bottom}, bottomRight);
+}
+
 void DrawTitle(DcHandle dc, const CRect& bar, const std::string& title)
 {
     if (title.empty() || bar.GetWidth() <= 2 * kTitlePadding)
@@ -194,8 +207,12 @@ void DrawWindowFrame(WindowHandle window, DcHandle dc)
         outer = inner;
     }
     if ((exStyle & ExStyle::ClientEdge) != 0)
-        FillRing(dc, outer, Inset(outer, kClientEdge, kClientEdge, kClientEdge, kClientEdge),
-            SysColor::ButtonShadow);
+    {
+        // Sunken: shadow outside, the dark shadow within, the lit sides bottom and right.
+        static_assert(kClientEdge == 2, "the sunken edge is two one-pixel rings");
+        FillBevel(dc, outer, SysColor::ButtonShadow, SysColor::ButtonHighlight);
+        FillBevel(dc, Inset(outer, 1, 1, 1, 1), SysColor::DarkShadow3D, SysColor::Light3D);
+    }
 }
 
 } // namespace Platform

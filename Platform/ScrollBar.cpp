@@ -244,12 +244,15 @@ CRect TakeScrollBarRoom(std::uint32_t style, const CRect& area)
 
 void DrawScrollBars(WindowHandle window, DcHandle dc)
 {
-    for (const bool isVertical : {false, true})
-    {
-        const CBarLayout layout = LayOut(window, isVertical);
-        if (layout.isShown)
-            DrawBar(dc, layout, isVertical);
-    }
+    const CBarLayout horizontal = LayOut(window, false);
+    const CBarLayout vertical = LayOut(window, true);
+    for (const CBarLayout* layout : {&horizontal, &vertical})
+        if (layout->isShown)
+            DrawBar(dc, *layout, layout == &vertical);
+    // The square where the two bars meet belongs to neither; it takes the face colour.
+    if (horizontal.isShown && vertical.isShown)
+        FillRect(dc, {vertical.rect.left, horizontal.rect.top, vertical.rect.right,
+            horizontal.rect.bottom}, SysColor::ButtonFace + 1);
 }
 
 long HitTestScrollBars(WindowHandle window, CPoint inWindow)

@@ -8,6 +8,7 @@
 
 #include "Platform/Focus.h"
 #include "Platform/Paint.h"
+#include "Platform/ScrollBar.h"
 
 #include <string>
 
@@ -148,6 +149,28 @@ TEST_F(CControlPictureTest, ShowingTooltip)
     PumpTranslated();
     ASSERT_TRUE(IsWindowVisible(tooltip));
     Expect(tooltip, "tooltip");
+}
+
+TEST_F(CControlPictureTest, ScrollBarsInsideASunkenEdge)
+{
+    // Both window scroll bars, their thumbs away from the ends, within the sunken client edge.
+    const WindowHandle window = CreateWindowEx(ExStyle::ClientEdge, kStaticClass, "",
+        Style::Child | Style::Visible | Style::HScroll | Style::VScroll, 10, 10, 160, 110, parent,
+        1, nullptr, nullptr);
+    ASSERT_NE(window, kNoWindow);
+    for (const auto& [bar, position] : {std::pair{SbBar::Vertical, 30}, {SbBar::Horizontal, 60}})
+    {
+        CScrollInfo info;
+        info.mask = Sif::Range | Sif::Page | Sif::Pos;
+        info.max = 99;
+        info.page = 25;
+        info.pos = position;
+        SetScrollInfo(window, bar, info, true);
+    }
+    Settle(window);
+    const CCapture whole(window, true);
+    EXPECT_TRUE(Corvex::Testing::MatchesReference(whole.Get(),
+        "platform/controls/scroll-bars-sunken-edge.png"));
 }
 
 } // namespace

@@ -195,6 +195,44 @@ TEST_F(CPaintTest, TheDefaultProcedureDrawsTheFrameWithTheTitle)
     EXPECT_TRUE(isCaptionChanged);
 }
 
+TEST_F(CPaintTest, TheClientEdgeIsSunken)
+{
+    // Two one-pixel rings: shadow then dark shadow on the top and left, highlight then light on
+    // the bottom and right, the corners between them to the bottom-right colours.
+    const WindowHandle window =
+        MakePainted(kGrey, Style::Popup, kNoWindow, {0, 0, 40, 30}, ExStyle::ClientEdge);
+    Headless::Pump();
+    const CCapture whole(window, true);
+    const struct
+    {
+        int x;
+        int y;
+        int color;
+    } kPixels[] = {
+        {0, 0, SysColor::ButtonShadow},
+        {20, 0, SysColor::ButtonShadow},
+        {0, 15, SysColor::ButtonShadow},
+        {1, 1, SysColor::DarkShadow3D},
+        {20, 1, SysColor::DarkShadow3D},
+        {1, 15, SysColor::DarkShadow3D},
+        {39, 29, SysColor::ButtonHighlight},
+        {20, 29, SysColor::ButtonHighlight},
+        {39, 15, SysColor::ButtonHighlight},
+        {39, 0, SysColor::ButtonHighlight},
+        {0, 29, SysColor::ButtonHighlight},
+        {38, 28, SysColor::Light3D},
+        {20, 28, SysColor::Light3D},
+        {38, 15, SysColor::Light3D},
+        {38, 1, SysColor::Light3D},
+        {1, 28, SysColor::Light3D},
+    };
+    for (const auto& pixel : kPixels)
+        EXPECT_EQ(whole.At(pixel.x, pixel.y), SysWord(pixel.color))
+            << pixel.x << "," << pixel.y;
+    EXPECT_EQ(whole.At(2, 2), ToWord(kGrey));
+    EXPECT_EQ(whole.At(37, 27), ToWord(kGrey));
+}
+
 TEST_F(CPaintTest, ANewFrameMovesTheClientAreaAndIsDrawn)
 {
     const WindowHandle window = MakePainted(kGrey, Style::Popup, kNoWindow, {0, 0, 80, 60});
