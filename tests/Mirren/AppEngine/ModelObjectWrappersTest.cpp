@@ -1,6 +1,7 @@
 // The sub-objects that show settings of model objects as parameters and strings, registered in a
 // skin model over real selectors, links, recordings, actions and converters: conversion of what is
 // written, which event announces a change, and the value format's reset.
+#include "Mirren/AppEngine/ModelState.h"
 #include "Mirren/AppEngine/SkinModelImpl.h"
 #include "Mirren/Containers/Count.h"
 #include "Mirren/Core/ArgEventProvider.h"
@@ -353,6 +354,14 @@ TEST_F(ModelObjectWrappersTest, TheValueFormatReadsAndWritesTheShortFormAndReset
         model.GetObjects().GetObject("gain.value_format.ResetValue"));
     ASSERT_NE(reset, nullptr);
     reset->Execute();
+    EXPECT_STREQ(format->GetValue(), ".2");
+    EXPECT_STREQ(converter->GetPrintfFormat(), "%.2f");
+
+    // A complete state without an entry for it writes the same default back.
+    ASSERT_TRUE(model.AddPersistentObject("gain.value_format", nullptr, false));
+    format->SetValue(".4");
+    CModelState complete;
+    model.ApplyState(complete);
     EXPECT_STREQ(format->GetValue(), ".2");
     EXPECT_STREQ(converter->GetPrintfFormat(), "%.2f");
 }
