@@ -84,6 +84,8 @@ public:
 
     // The effect's unique id, read live.
     [[nodiscard]] int32_t GetUniqueID() const noexcept { return effect->uniqueID; }
+    // The hosted effect itself, for callers that drive it beside the adapter.
+    [[nodiscard]] AEffect* GetEffect() noexcept { return effect; }
     // For the host callback: whether the adapter serves its effect yet, and its processor.
     [[nodiscard]] bool IsAttached() const noexcept { return isAttached; }
     [[nodiscard]] CVSTAudioProcessor& GetProcessor() noexcept { return *processor; }
