@@ -4,6 +4,7 @@
 
 namespace AngelScript
 {
+class asIScriptContext;
 class asIScriptEngine;
 } // namespace AngelScript
 
@@ -21,5 +22,9 @@ bool RegisterScriptThread(AngelScript::asIScriptEngine* engine, bool isGeneric);
 // Ends the script threads of engine before it goes: their contexts are aborted, their waits
 // woken, and the threads joined. Thread objects stay until the engine releases them.
 void StopScriptThreads(AngelScript::asIScriptEngine* engine);
+
+// True when context runs a function of a script thread (null: false). Objects made for the
+// engine's own thread use it to refuse calls from such threads.
+[[nodiscard]] bool IsScriptThreadContext(const AngelScript::asIScriptContext* context);
 
 } // namespace Mirren::AngelScriptEngine

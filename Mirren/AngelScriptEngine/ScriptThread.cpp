@@ -509,6 +509,11 @@ bool RegisterScriptThread(asIScriptEngine* engine, bool isGeneric)
     return r.IsOk();
 }
 
+bool IsScriptThreadContext(const asIScriptContext* context)
+{
+    return context != nullptr && context->GetUserData(kThreadUserData) != nullptr;
+}
+
 void StopScriptThreads(asIScriptEngine* engine)
 {
     CThreadRegistry* registry = RegistryOf(engine);
