@@ -161,6 +161,8 @@ tresult CPluginDouble::getBusInfo(Steinberg::Vst::MediaType type,
         info.channelCount = 16;
         return index >= 0 && index < getBusCount(type, direction) ? kResultOk : kResultFalse;
     }
+    if (direction == Steinberg::Vst::kInput && index >= defaultActiveInputs)
+        info.flags = 0;
     Steinberg::Vst::SpeakerArrangement arrangement = 0;
     if (getBusArrangement(direction, index, arrangement) != kResultOk)
         return kResultFalse;

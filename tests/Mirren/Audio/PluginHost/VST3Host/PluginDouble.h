@@ -44,6 +44,8 @@ public:
 
     std::atomic<Steinberg::uint32> latency{0};
     std::atomic<float> gain{1.0f};
+    // Input buses from this one on are not active by default.
+    Steinberg::int32 defaultActiveInputs = 16;
     // Calls are recorded unless this is cleared (a test of allocations records nothing).
     std::atomic<bool> isRecording{true};
     // Runs inside process after the audio, on the processing thread.

@@ -5,6 +5,7 @@
 
 #include "MappingControllerDouble.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
+#include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
@@ -259,23 +260,28 @@ TEST(VST3AudioProcessorTest, ControllerMessagesBecomePointsOfTheParametersTheyMa
 
 TEST(VST3AudioProcessorTest, AConfigurationIndexOutsideTheCandidatesTakesTheAutomaticChoice)
 {
-    CPluginDouble plugin({kProcessorMono}, {kProcessorMono});
+    // The plug-in's own default leaves its side-chain off; the automatic choice is the first
+    // configuration with every bus of the plug-in.
+    CPluginDouble plugin({kProcessorStereo, kProcessorMono}, {kProcessorStereo});
+    plugin.defaultActiveInputs = 1;
     const auto processor = MakeProcessor(plugin, nullptr);
-    const int32_t count = processor->GetProcessInfo()->GetIOConfigurations().GetCount();
+    const DSP::CIOConfigurations& candidates = processor->GetProcessInfo()->GetIOConfigurations();
+    const int32_t count = candidates.GetCount();
     ASSERT_GT(count, 1);
-    (void)plugin.TakeOffers();
 
-    processor->Initialize(48000.0, InitConfig(64, -1));
-    const DSP::IIOConfiguration* automatic = processor->GetIOConfiguration();
-    const auto automaticOffers = plugin.TakeOffers();
     processor->Initialize(48000.0, InitConfig(64, count));
+    const DSP::IIOConfiguration* automatic = processor->GetIOConfiguration();
+    ASSERT_NE(automatic, nullptr);
+    EXPECT_NE(automatic, &candidates.GetAt(0));
+    EXPECT_EQ(DSP::GetInputBusesCount(*automatic), 2);
+    processor->Initialize(48000.0, InitConfig(64, -1));
     EXPECT_EQ(processor->GetIOConfiguration(), automatic);
-    EXPECT_EQ(plugin.TakeOffers(), automaticOffers);
 
-    processor->Initialize(48000.0, InitConfig(64, count - 1));
-    EXPECT_EQ(processor->GetIOConfiguration(),
-              &processor->GetProcessInfo()->GetIOConfigurations().GetAt(count - 1));
-    EXPECT_NE(plugin.TakeOffers(), automaticOffers);
+    for (const int32_t index : {0, count - 1})
+    {
+        processor->Initialize(48000.0, InitConfig(64, index));
+        EXPECT_EQ(processor->GetIOConfiguration(), &candidates.GetAt(index)) << index;
+    }
 }
 
 TEST(VST3AudioProcessorTest, OutputParameterChangesReachTheHostedParameters)
