@@ -2,7 +2,11 @@
 // given twice to the skin's loading log, and through which other parts find that log.
 #pragma once
 
+#include "Mirren/AppEngine/ObjectKindWords.h"
 #include "Mirren/Runtime/DynamicObjectsDictionary.h"
+#include "Mirren/Runtime/TypedObjectLookup.h"
+
+#include <type_traits>
 
 namespace Mirren::Core
 {
@@ -18,6 +22,23 @@ class IConstAppObjectsDictionary : public virtual Runtime::IConstDynamicObjectsD
 public:
     // The log of refused ids; null when refusals are silent. Borrowed.
     [[nodiscard]] virtual Core::IMessageLog* GetMessageLog() const = 0;
+
+    // The object under id as T, or null. With isLogged and a log, a missing id logs
+    // "<id>: Unknown identifier (object does not exist)." and an object without T
+    // "<id>: Unknown <kind> identifier (wrong object type)." with T's kind word (ObjectKindWords.h).
+    // Runtime::IDynamicObject is the object itself, of any type.
+    template<typename T>
+    [[nodiscard]] T* GetTypedObject(const char* id, bool isLogged) const
+    {
+        Core::IMessageLog* const log = isLogged ? GetMessageLog() : nullptr;
+        if constexpr (std::is_same_v<T, Runtime::IDynamicObject>)
+        {
+            if (id != nullptr && GetObject(id) != nullptr)
+                return GetObject(id);
+        }
+        return Runtime::FindTypedObject<T>(*this, id, log, TObjectKindWord<T>::kWord);
+    }
+
     ~IConstAppObjectsDictionary() override {}
 };
 

@@ -128,6 +128,11 @@ public:
     // The recorded content (the caller owns it), or null when nothing was recorded.
     [[nodiscard]] IParsedTemplate*
     StopRecording(const Containers::IConstNamedAttributes** attributesCopy);
+    // Replays recorded content into this parser's element handling with parameters written
+    // into its values, counted against the parse's budgets like a REPEAT iteration. False once
+    // the budget is spent (the rest of the parse is then skipped).
+    bool PlayRecordedContent(IParsedTemplate& content,
+                             const Containers::IConstNamedAttributes& parameters);
 
     // A new context (the caller owns it) with copies of the parts flagged by kSkinContext...
     [[nodiscard]] CSkinParserContext* SaveContext(int flags) const;

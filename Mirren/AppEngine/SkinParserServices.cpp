@@ -4,7 +4,9 @@
 #include "Mirren/AppEngine/SkinParser.h"
 
 #include "Mirren/AppEngine/DefineParser.h"
+#include "Mirren/AppEngine/ParsedTemplate.h"
 #include "Mirren/AppEngine/SkinParserState.h"
+#include "Mirren/AppEngine/TemplateNode.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/Core/NumberText.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,12 +213,35 @@ CSkinParser::StopRecording(const Containers::IConstNamedAttributes** attributesC
         return nullptr;
     (void)s.recorder->EndTemplate();
     IParsedTemplate* recorded = s.recorder->GetTemplatesMap().DetachTemplate(kRecordedContentId);
+    // A recording that holds no element is nothing recorded.
+    const auto* const root = dynamic_cast<const CTemplateRootNode*>(recorded);
+    if (root != nullptr && root->GetChildCount() == 0)
+    {
+        delete recorded;
+        recorded = nullptr;
+    }
     if (attributesCopy != nullptr)
         *attributesCopy = s.recordedAttributes;
     s.recorder.reset();
     s.recordedAttributes = nullptr;
     s.recordingLevel = 0;
     return recorded;
+}
+
+bool CSkinParser::PlayRecordedContent(IParsedTemplate& content,
+                                      const Containers::IConstNamedAttributes& parameters)
+{
+    CState& s = *state;
+    if (s.isBudgetSpent || !CountElement())
+        return false;
+    std::unique_ptr<IParsedTemplateInstance> instance(content.CreateInstance(parameters, this));
+    instance->SetExpansionBudget(&s.expansionBudget);
+    // Behind a separator, as a template instance: the content sees its own parameters only.
+    s.activeInstances.push_back(nullptr);
+    s.activeInstances.push_back(instance.get());
+    (void)instance->Play();
+    RemoveActiveInstance(instance.get());
+    return !s.isBudgetSpent;
 }
 
 CSkinParserContext* CSkinParser::SaveContext(int flags) const

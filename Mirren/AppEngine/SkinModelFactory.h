@@ -1,0 +1,286 @@
+// The model factory: turns the MODEL section of a skin into a running skin model, in a pre-parse
+// pass that collects the ids the skin refers to and a full pass whose element creators build the
+// objects, queue their references as deferred bindings and end in the build pipeline.
+#pragma once
+
+#include "Mirren/AppEngine/CustomActionFactoryRegistry.h"
+#include "Mirren/AppEngine/CustomAppModel.h"
+#include "Mirren/AppEngine/SkinModelExposure.h"
+#include "Mirren/Containers/NamedAttributes.h"
+#include "Mirren/Core/CharString.h"
+#include "Mirren/Core/Command.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Mirren::Core
+{
+class ICapture;
+class IMessageLog;
+} // namespace Mirren::Core
+
+namespace Mirren::Math
+{
+class IConstant;
+class IFunction;
+class IBinaryFunction;
+template<class T>
+class TIParametrizedFunction;
+} // namespace Mirren::Math
+
+namespace Mirren::DataModel
+{
+template<typename TSource, typename TTarget>
+class TMultipleCaptureObjectLink;
+} // namespace Mirren::DataModel
+
+namespace Mirren::AppEngine
+{
+
+class CSkinParser;
+class IAppObjectsDictionary;
+class IAppScriptEngine;
+class IAppScriptEngineFactory;
+class IParsedTemplate;
+class IPendingSkinCollection;
+class ISkinCollectionItemFactory;
+
+// ICustomAppModel's registration reaches the host's registry through this base, so that the
+// factory's own operation of the same name can fill the engine's registry.
+class CCustomAppModelForwarder : public virtual ICustomAppModel
+{
+public:
+    bool RegisterCustomActionFactory(const char* typeName, ICustomActionFactory* factory,
+                                     bool takeOwnership) final
+    {
+        return RegisterApplicationActionFactory(typeName, factory, takeOwnership);
+    }
+
+protected:
+    virtual bool RegisterApplicationActionFactory(const char* typeName,
+                                                  ICustomActionFactory* factory,
+                                                  bool takeOwnership) = 0;
+};
+
+// Serves one model at a time on the model's thread; takes no lock. The log, the parser, the
+// model and the parent model are borrowed and outlive it. Objects are found in and registered
+// into the target model: the parent model when one is set, else the model.
+class CSkinModelFactory : public CCustomAppModelForwarder
+{
+public:
+    using ICommand = Core::TIReturnCommand<bool>;
+    using CActionRegistry = TCustomActionFactoryRegistry<CSkinModelFactory>;
+    using StartMember = bool (CSkinModelFactory::*)(const Containers::IConstNamedAttributes&);
+    using EndMember = bool (CSkinModelFactory::*)();
+
+    // Takes the target model's dictionaries, hands a model without parent the process-wide
+    // script engine factory, copies the parser's variables into the constants, sets the three
+    // language constants over them, enters the registered model actions and registers the
+    // full-pass handlers.
+    CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model,
+                      ISkinModel* parentModel);
+    CSkinModelFactory(const CSkinModelFactory&) = delete;
+    CSkinModelFactory& operator=(const CSkinModelFactory&) = delete;
+    // Releases the build state; post-build commands still queued are deleted without running.
+    virtual ~CSkinModelFactory();
+
+    // Replaces the target model's script engine factory; returns the previous one.
+    virtual IAppScriptEngineFactory* ExchangeScriptEngineFactory(IAppScriptEngineFactory* factory);
+
+    // Into the engine's registry (see TCustomActionFactoryRegistry::Add); ICustomAppModel's
+    // operation of the same name fills the host's registry, which is searched first.
+    bool RegisterCustomActionFactory(const char* typeName, ICustomActionFactory* factory,
+                                     bool takeOwnership, bool isEngineRegistry = true);
+    void SetConstant(const char* name, const char* value) override;
+    // The constant's value; null when absent.
+    [[nodiscard]] const char* GetConstant(const char* name) const;
+
+    // The passes. False when the file could not be read or an element failed; the model keeps
+    // what was registered before the failure.
+    bool PreParseModel(const char* path);
+    bool ParseModel(const char* path, bool isPreParsingFirst);
+    void RegisterPreParseHandlers();
+    void RegisterElementHandlers();
+
+    // The build pipeline: the MODEL end handler, also run by collection item builders and the
+    // UI builder after their own elements.
+    bool BuildModel();
+    bool OnCollectionEnd();
+    bool OnForEachEnd();
+    // Attach builder to the pending COLLECTION or FOREACH (which takes it) and clear the
+    // pointer, or delete builder when none is pending. True.
+    bool AttachCollectionBuilder(ISkinCollectionItemFactory* builder);
+    bool AttachForEachBuilder(ISkinCollectionItemFactory* builder);
+
+    void SetParentModel(ISkinModel* parentModel);
+    void SetGuiCapture(Core::ICapture* capture) noexcept { guiCapture = capture; }
+    [[nodiscard]] Core::ICapture* GetGuiCapture() const noexcept { return guiCapture; }
+    // Copies every variable the parser holds now into the constants.
+    void CopyParserVariables();
+    // Defines every constant as a parser variable.
+    void PassConstantsToParser();
+
+    // Queues (and takes) deferred work; see the build pipeline for when each list runs.
+    void AddPreLinkCommand(ICommand* command);
+    void AddCountCommand(ICommand* command);
+    void AddLinkCommand(ICommand* command);
+    void AddPostBuildCommand(ICommand* command);
+    // Borrowed until the build has run its collections.
+    void AddPendingCollection(IPendingSkinCollection* collection);
+    void SetPendingCollection(IPendingSkinCollection* collection) noexcept;
+    void SetPendingForEach(IPendingSkinCollection* collection) noexcept;
+
+    // Operations of the element creators.
+    // Splits text at ';' into set (null: the required ids), empty items included.
+    void AddIdList(const char* text, ISkinModelExposure* set);
+    bool CheckLink(const Containers::IConstNamedAttributes& attributes, Core::CCharString& from,
+                   Core::CCharString& to);
+    bool CheckConnection(const Containers::IConstNamedAttributes& attributes,
+                         Core::CCharString& id1, Core::CCharString& id2);
+    void RegisterObjectFlags(const char* id, const Containers::IConstNamedAttributes& attributes);
+    void AddPersistentId(const char* id);
+    void RequireAttribute(const Containers::IConstNamedAttributes& attributes, const char* name);
+    [[nodiscard]] uint32_t GetImportFlags() const noexcept { return importFlags; }
+    void SetImportFlags(uint32_t flags) noexcept { importFlags = flags; }
+    [[nodiscard]] IAppScriptEngine* GetScriptEngine();
+    [[nodiscard]] IAppScriptEngine* PeekScriptEngine() const;
+    // Adds the free names of formula (parameters, curves, surfaces) to the required ids; null
+    // (the text did not parse) logs "<id>: cannot create object (invalid formula)" and fails.
+    template<class T>
+    bool RequireFormulaNames(const char* id, const Math::TIParametrizedFunction<T>* formula);
+
+    // Sets a multiple link up from its element (trigger condition, capture forwarding, enabled)
+    // and queues a required binding per "from" item (sources) and per "to" item (targets);
+    // false, with the missing end logged and nothing queued, when either list is empty.
+    // Defined in SkinModelFactoryMultiLink.h.
+    template<typename TSource, typename TTarget>
+    bool SetUpMultipleLink(const Containers::IConstNamedAttributes& attributes,
+                           DataModel::TMultipleCaptureObjectLink<TSource, TTarget>& link);
+
+    // Registers member as the parser's start or end handler of elementName.
+    bool BindStartHandler(const char* elementName, CSkinModelFactory* factory, StartMember member);
+    bool BindEndHandler(const char* elementName, CSkinModelFactory* factory, EndMember member);
+
+    // The type entry of an ACTION "type": the host's registry first, then the engine's.
+    [[nodiscard]] CCustomActionType* FindActionType(const char* typeName) const;
+    [[nodiscard]] const CActionRegistry& GetApplicationRegistry() const noexcept
+    {
+        return applicationRegistry;
+    }
+
+    [[nodiscard]] Core::IMessageLog* GetMessageLog() const noexcept { return log; }
+    [[nodiscard]] CSkinParser* GetParser() const noexcept { return parser; }
+    [[nodiscard]] ISkinModel* GetModel() const noexcept { return model; }
+    [[nodiscard]] ISkinModel* GetParentModel() const noexcept { return parentModel; }
+    [[nodiscard]] ISkinModel* GetTargetModel() const noexcept
+    {
+        return parentModel != nullptr ? parentModel : model;
+    }
+    // The target model's dictionary and id sets.
+    [[nodiscard]] IAppObjectsDictionary* GetObjects() const noexcept { return objects; }
+    [[nodiscard]] ISkinModelExposure* GetRequiredIds() const noexcept { return requiredIds; }
+    [[nodiscard]] ISkinModelExposure* GetExposedIds() const noexcept { return exposedIds; }
+    [[nodiscard]] const CSkinModelExposure& GetPersistentIds() const noexcept
+    {
+        return persistentIds;
+    }
+    [[nodiscard]] bool IsPreParsed() const noexcept { return isPreParsed; }
+    void SetEnableAfterBuild(bool isEnabled) noexcept { isEnableAfterBuild = isEnabled; }
+    void SetPrototypeBuild(bool isPrototype) noexcept { isPrototypeBuild = isPrototype; }
+    [[nodiscard]] bool IsPrototypeBuild() const noexcept { return isPrototypeBuild; }
+    // Use counts of script files, kept for the SCRIPT element.
+    [[nodiscard]] std::map<Core::CCharString, int>& GetScriptUseCounts() noexcept
+    {
+        return scriptUseCounts;
+    }
+
+protected:
+    bool RegisterApplicationActionFactory(const char* typeName, ICustomActionFactory* factory,
+                                          bool takeOwnership) override;
+
+private:
+    using CCommandList = std::vector<std::unique_ptr<ICommand>>;
+
+    void EnterModelActions();
+    void SetLanguageConstants();
+    // Resets the parser's handlers and its root element name for a pass.
+    void PreparePass();
+    // Logs a severity 2 progress text, or another severity when given.
+    void Log(const char* text, int32_t type = 2) const;
+    // Logs "<element>: <text>" with the element being handled.
+    void LogForElement(const char* text) const;
+    void ReleaseBuildState();
+
+    // The build steps.
+    bool MergeIntoParent();
+    bool RunPreLinkCommands();
+    bool RunCollectionsAndScriptModel();
+    bool PreCompileScriptModel(IAppScriptEngine& engine);
+    bool StoreObjectsInformation();
+    void RunCountCommands(bool isSuccessful);
+    static bool RunAndClear(CCommandList& commands);
+    bool OnRecordedCollectionEnd(IPendingSkinCollection*& pending);
+    static bool AttachBuilder(IPendingSkinCollection*& pending,
+                              ISkinCollectionItemFactory* builder);
+
+    // The pre-parse handlers.
+    bool PreParseModelElement(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseObject(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseLink(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseMultiLink(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseConnection(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseParamSource(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseCurveValueParam(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseCurveSource(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseSurfaceValueParam(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseFormulaParam(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseFormulaCurve(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseFormulaSurface(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseAction(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseActionTrigger(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseFunctionInvoke(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseObjectList(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseStringList(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseExposedObjects(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseGroup(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseScript(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseCollectionStart(const Containers::IConstNamedAttributes& attributes);
+    bool PreParseCollectionEnd();
+    bool PreParseForEachEnd();
+    // The common tail: "persistent" and "exposed" ids.
+    bool AddObjectFlagIds(const Containers::IConstNamedAttributes& attributes);
+    // Replays the recorded content with the item variables; false when the parse's budget is
+    // spent.
+    bool ReplayRecording(IParsedTemplate& content, const Containers::IConstNamedAttributes& vars);
+
+    CCommandList preLinkCommands;
+    std::vector<IPendingSkinCollection*> pendingCollections;
+    CCommandList countCommands;
+    CCommandList linkCommands;
+    CCommandList postBuildCommands;
+    CSkinModelExposure persistentIds{false};
+    Core::IMessageLog* log;
+    CSkinParser* parser;
+    ISkinModel* model;
+    ISkinModel* parentModel = nullptr;
+    IAppObjectsDictionary* objects = nullptr;
+    ISkinModelExposure* requiredIds = nullptr;
+    ISkinModelExposure* exposedIds = nullptr;
+    bool isPreParsed = false;
+    IPendingSkinCollection* pendingForEach = nullptr;
+    IPendingSkinCollection* pendingCollection = nullptr;
+    uint32_t importFlags = 0;
+    Containers::CNamedAttributes constants;
+    std::map<Core::CCharString, int> scriptUseCounts;
+    CActionRegistry applicationRegistry;
+    CActionRegistry engineRegistry;
+    bool isEnableAfterBuild = true;
+    Core::ICapture* guiCapture = nullptr;
+    bool isPrototypeBuild = false;
+    // The attributes of the COLLECTION or FOREACH whose content the pre-parse records.
+    std::unique_ptr<Containers::CNamedAttributes> recordedAttributes;
+};
+
+} // namespace Mirren::AppEngine
