@@ -37,6 +37,20 @@ AngelScript::asIScriptEngine* RunningEngine()
     return context != nullptr ? context->GetEngine() : nullptr;
 }
 
+// Sets target (null: raised already) to the function of the source proxy's model, which the
+// model copies; nothing when the source cannot be reached.
+template<class TTarget, class TSourceProxy>
+void CopyFunction(TTarget* target, const TSourceProxy& source)
+{
+    const auto* view = target != nullptr ? source.ReachReadView() : nullptr;
+    if (view == nullptr)
+        return;
+    AngelScriptEngine::CallGuarded(false, [&] {
+        target->SetValue(view->GetValue());
+        return true;
+    });
+}
+
 } // namespace
 
 bool IsOnProxyThread()
@@ -198,14 +212,7 @@ double CASConstCaptureCurveProxy::Call(double x) const
 
 CASCaptureCurveProxy& CASCaptureCurveProxy::Assign(const CASConstCaptureCurveProxy& other)
 {
-    CurveCapture* target = ReachWritable();
-    const ConstCurveCapture* source = target != nullptr ? other.ReachReadView() : nullptr;
-    if (source == nullptr)
-        return *this;
-    AngelScriptEngine::CallGuarded(false, [&] {
-        target->SetValue(source->GetValue());
-        return true;
-    });
+    CopyFunction(ReachWritable(), other);
     return *this;
 }
 
@@ -217,14 +224,7 @@ double CASConstCaptureSurfaceProxy::Call(double x, double y) const
 
 CASCaptureSurfaceProxy& CASCaptureSurfaceProxy::Assign(const CASConstCaptureSurfaceProxy& other)
 {
-    SurfaceCapture* target = ReachWritable();
-    const ConstSurfaceCapture* source = target != nullptr ? other.ReachReadView() : nullptr;
-    if (source == nullptr)
-        return *this;
-    AngelScriptEngine::CallGuarded(false, [&] {
-        target->SetValue(source->GetValue());
-        return true;
-    });
+    CopyFunction(ReachWritable(), other);
     return *this;
 }
 

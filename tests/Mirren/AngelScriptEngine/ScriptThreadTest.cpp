@@ -1,5 +1,6 @@
 // Script threads: runs and waits, messages both ways, timeouts, messaging outside a thread,
 // collection of unreferenced thread objects, and clearing the engine under a waiting thread.
+#include "tests/Mirren/AngelScriptEngine/LibraryRaceSuppressions.h"
 #include "tests/Mirren/AngelScriptEngine/ScriptTestEngine.h"
 
 #include <angelscript.h>
@@ -8,15 +9,6 @@
 
 #include <chrono>
 #include <thread>
-
-// The script library and its add-ons come uninstrumented from Debian: their atomic reference
-// counts are invisible to the thread checker, which then takes the library's own accesses and
-// deletes of objects shared through those counts (an "any" sent to another thread) for races.
-// Only races with a library frame in a stack are left out; our code stays checked.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
-{
-    return "race:libangelscript.so.2.35.1\nrace:libangelscript-addon.so.2.35.1\n";
-}
 
 namespace Mirren::AngelScriptEngine
 {
