@@ -95,19 +95,22 @@ auto TConstCaptureObjectSelector<ConstObject, CInfo, Target>::GetValue() const -
 }
 
 template<typename ConstObject, typename CInfo, typename Target>
-Core::IEventProvider& TConstCaptureObjectSelector<ConstObject, CInfo, Target>::GetValueChangedEvent()
+Core::IEventProvider&
+TConstCaptureObjectSelector<ConstObject, CInfo, Target>::GetValueChangedEvent()
 {
     return valueChangedEvent;
 }
 
 template<typename ConstObject, typename CInfo, typename Target>
-Core::IEventProvider& TConstCaptureObjectSelector<ConstObject, CInfo, Target>::GetBeginCaptureEvent()
+Core::IEventProvider&
+TConstCaptureObjectSelector<ConstObject, CInfo, Target>::GetBeginCaptureEvent()
 {
     return beginCaptureEvent;
 }
 
 template<typename ConstObject, typename CInfo, typename Target>
-Core::IEventProvider& TConstCaptureObjectSelector<ConstObject, CInfo, Target>::GetEndCaptureEvent()
+Core::IEventProvider&
+TConstCaptureObjectSelector<ConstObject, CInfo, Target>::GetEndCaptureEvent()
 {
     return endCaptureEvent;
 }

@@ -11,6 +11,7 @@
 #include "Mirren/System/MessageLoop.h"
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "tests/Mirren/DataModel/CaptureProbes.h"
+#include "tests/Mirren/DataModel/ConvertedText.h"
 #include "tests/Mirren/DataModel/FunctionCommand.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +26,11 @@ namespace
 
 using DataModel::Objects::IConstAction;
 using DataModel::Testing::CEventCounter;
+using DataModel::Objects::TakenText;
 using Log = std::vector<std::string>;
 
 const char* const kEngineIds[] = {kAliveId, kGuiBeginCaptureId, kGuiEndCaptureId,
                                   kGuiCapturingId};
-
-std::string TextOf(const char* text)
-{
-    const std::string copy(text == nullptr ? "<null>" : text);
-    delete[] text;
-    return copy;
-}
 
 // A GUI capture that records the calls it receives, whatever its state.
 class CCaptureJournal final : public Core::CCapture
@@ -98,10 +93,10 @@ TEST_F(EngineObjectsTest, AliveReadsWritesAndFollowsTheModelsEnabledState)
     CEventCounter changed(alive->GetValueChangedEvent());
     alive->SetValue(1.0);
     EXPECT_TRUE(model.IsEnabled());
-    EXPECT_EQ(TextOf(alive->GetValueAsText()), "alive");
+    EXPECT_EQ(TakenText(alive->GetValueAsText()), "alive");
     alive->SetValue(0.0);
     EXPECT_FALSE(model.IsEnabled());
-    EXPECT_EQ(TextOf(alive->GetValueAsText()), "asleep");
+    EXPECT_EQ(TakenText(alive->GetValueAsText()), "asleep");
     EXPECT_EQ(changed.GetCount(), 2);
 
     // Enabled elsewhere: "alive" follows and tells its listeners.

@@ -16,6 +16,7 @@
 #include "Mirren/System/MessageLoop.h"
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "tests/Mirren/DataModel/CaptureProbes.h"
+#include "tests/Mirren/DataModel/ConvertedText.h"
 #include "tests/Mirren/DataModel/FunctionCommand.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +36,8 @@ using DataModel::Objects::CCaptureParam;
 using DataModel::Objects::kParamTypeReal;
 using DataModel::Testing::CEventCounter;
 using DataModel::Testing::CEventLog;
+using DataModel::Objects::TakenText;
 using Log = std::vector<std::string>;
-
-// The text a model object hands out, released.
-std::string TextOf(const char* text)
-{
-    const std::string copy(text == nullptr ? "<null>" : text);
-    delete[] text;
-    return copy;
-}
 
 // Three parameters "p0".."p2" at 10, 20 and 30, ranges 0 .. 100 with defaults 5, 6 and 7, and a
 // writable selector "sel" over them, all registered in a model on the test thread.
@@ -82,7 +76,7 @@ TEST_F(ModelObjectSelectorTest, ANeverWrittenIndexSelectsNothing)
     EXPECT_FALSE(selector->IsTargetValid());
     EXPECT_EQ(selector->GetValue(), 0.0);
     EXPECT_FALSE(selector->IsCaptured());
-    EXPECT_EQ(TextOf(selector->GetValueAsText()), "");
+    EXPECT_EQ(TakenText(selector->GetValueAsText()), "");
     EXPECT_EQ(selector->GetInfo().GetMax(), 0.0);
     EXPECT_STREQ(selector->GetInfo().GetName(), "");
 }
@@ -191,7 +185,7 @@ TEST_F(ModelObjectSelectorTest, TheDescriptionFollowsTheSelectedTargetsAtOnce)
     EXPECT_EQ(selector->GetInfo().GetMax(), 50.0);
     params[1]->GetWritableInfo().SetValueToText(
         new DataModel::Objects::CParamValueToText("%.3f", false, "{value} Hz"), true);
-    EXPECT_EQ(TextOf(DataModel::Objects::ValueToTextWithUnit(selector->GetInfo(), 1.5)),
+    EXPECT_EQ(TakenText(DataModel::Objects::ValueToTextWithUnit(selector->GetInfo(), 1.5)),
               "1.500 Hz");
 
     params[0]->GetWritableInfo().SetMax(77.0);
@@ -341,7 +335,7 @@ TEST_F(ModelObjectSelectorTest, StringSelectorsReadWriteAndFollowTheirTarget)
     EXPECT_EQ(changed.GetCount(), 1);
     first->SetValue("un");
     EXPECT_EQ(changed.GetCount(), 1);
-    EXPECT_EQ(TextOf(strings->GetValueAsText()), "deux");
+    EXPECT_EQ(TakenText(strings->GetValueAsText()), "deux");
 
     strings->Disconnect();
     EXPECT_STREQ(strings->GetValue(), "second's default");

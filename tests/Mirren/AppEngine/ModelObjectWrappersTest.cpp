@@ -22,6 +22,7 @@
 #include "Mirren/System/MessageLoop.h"
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "tests/Mirren/DataModel/CaptureProbes.h"
+#include "tests/Mirren/DataModel/ConvertedText.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +43,9 @@ using DataModel::Objects::CParamInfo;
 using DataModel::Objects::kParamTypeBoolean;
 using DataModel::Objects::kParamTypeInteger;
 using DataModel::Testing::CEventCounter;
+using DataModel::Objects::TakenText;
 using Param = ISkinModel::Param;
 using ConstParam = ISkinModel::ConstParam;
-
-std::string TextOf(const char* text)
-{
-    const std::string copy(text == nullptr ? "<null>" : text);
-    delete[] text;
-    return copy;
-}
 
 // A sequence whose count is set from outside and announced with the new count, as collections
 // do.
@@ -93,7 +88,8 @@ protected:
     Param* AddSelectedIndex(const std::string& id, Selector* target)
     {
         const CParamInfo info(kParamTypeInteger, -1.0, 2.0, 0.0, (id + ".selected_index").c_str());
-        Param* const wrapper = CreateCaptureValueWrapper<DataModel::TSelectedIndexWrapper<Selector>>(
+        using CWrapper = DataModel::TSelectedIndexWrapper<Selector>;
+        Param* const wrapper = CreateCaptureValueWrapper<CWrapper>(
             target, info, &Selector::GetSelectedIndex, &Selector::SetSelectedIndex, nullptr,
             nullptr);
         EXPECT_TRUE(model.AddParam((id + ".selected_index").c_str(), wrapper, nullptr, true));
@@ -254,9 +250,9 @@ TEST_F(ModelObjectWrappersTest, FlagsAreTrueForAnyNumberButZeroAndShowTheirTexts
             EXPECT_EQ(row.state(), written != 0.0) << written;
             EXPECT_EQ(row.wrapper->GetValue(), written != 0.0 ? 1.0 : 0.0);
         }
-        EXPECT_EQ(TextOf(row.wrapper->GetValueAsText()), row.onText);
+        EXPECT_EQ(TakenText(row.wrapper->GetValueAsText()), row.onText);
         row.wrapper->SetValue(0.0);
-        EXPECT_EQ(TextOf(row.wrapper->GetValueAsText()), row.offText);
+        EXPECT_EQ(TakenText(row.wrapper->GetValueAsText()), row.offText);
     }
 
     // The reverse flag and the enabled state are announced by their objects, also when changed

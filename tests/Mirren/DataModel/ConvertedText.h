@@ -23,4 +23,12 @@ inline std::string ConvertedText(const IParamValueToText& converter, double valu
     return std::string(owned.get());
 }
 
+// A text handed out as a new array (a model value's GetValueAsText), released here; "<null>" for
+// null, which no model value hands out.
+inline std::string TakenText(const char* text)
+{
+    const std::unique_ptr<const char[]> owned(text);
+    return text == nullptr ? "<null>" : std::string(text);
+}
+
 } // namespace Mirren::DataModel::Objects
