@@ -110,7 +110,8 @@ TEST_F(AcceleratorTest, TablesAreCopiedAndRefusedWhenEmpty)
     EXPECT_EQ(CreateAcceleratorTable(copy, 0), kNoAccelerators);
     EXPECT_EQ(CreateAcceleratorTable(nullptr, 1), kNoAccelerators);
     EXPECT_FALSE(DestroyAcceleratorTable(kNoAccelerators));
-    EXPECT_FALSE(TranslateAccelerator(window, kNoAccelerators, CMessage{window, Msg::KeyDown, 'S'}));
+    const CMessage press{window, Msg::KeyDown, 'S'};
+    EXPECT_FALSE(TranslateAccelerator(window, kNoAccelerators, press));
 }
 
 } // namespace

@@ -36,7 +36,8 @@ protected:
         existing = (folder / "Warm Pad.vxp").string();
         std::ofstream(existing) << "preset";
         owner = MakeWindow(Style::Popup, kNoWindow);
-        Headless::SetUnscriptedReporter([this](const std::string& what) { reports.push_back(what); });
+        Headless::SetUnscriptedReporter(
+            [this](const std::string& what) { reports.push_back(what); });
     }
 
     void TearDown() override
