@@ -12,27 +12,6 @@
 
 namespace Mirren::DataModel
 {
-namespace
-{
-
-// Each kind's description copy, which notifies the copy's changed event once.
-void CopyDescription(Objects::CParamInfo& to, const Objects::IConstParamInfo& from)
-{
-    to.CopyFrom(&from);
-}
-
-void CopyDescription(Objects::CStringInfo& to, const Objects::IConstStringInfo& from)
-{
-    to.CopyFrom(&from);
-}
-
-void CopyDescription(Objects::CCustomPropertyInfo& to,
-                     const Objects::IConstCustomPropertyInfo& from)
-{
-    to.CopyFrom(from);
-}
-
-} // namespace
 
 template<typename ConstObject, typename CInfo, typename Target>
 TConstCaptureObjectSelector<ConstObject, CInfo, Target>::TConstCaptureObjectSelector()
@@ -190,11 +169,12 @@ void TConstCaptureObjectSelector<ConstObject, CInfo, Target>::UpdateInfoFromTarg
     const Target* const target = GetSelectedTarget();
     if (target == nullptr)
     {
-        CopyDescription(*info, TCaptureKind<IConstInfo>::CreateDefaultInfo());
+        TCaptureObjectProxyKind<ConstObject>::CopyDescription(
+            *info, TCaptureKind<IConstInfo>::CreateDefaultInfo());
         return;
     }
     const IConstInfo& targetInfo = target->GetInfo();
-    CopyDescription(*info, targetInfo);
+    TCaptureObjectProxyKind<ConstObject>::CopyDescription(*info, targetInfo);
     // The copy cloned the metadata; the selector shows the target's own items instead, so that
     // what changes them (locks, persistence) reaches the selector's readers.
     info->SetMetadataPointer(targetInfo.GetMetadata());

@@ -6,6 +6,7 @@
 #include "Mirren/Core/Disconnect.h"
 #include "Mirren/Core/EventProviderWrapper.h"
 #include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/DataModel/CaptureObjectProxyKind.h"
 
 #include <memory>
 #include <vector>
@@ -24,17 +25,6 @@ class CCustomPropertyInfo;
 class IDynamicPropertyValue;
 } // namespace Objects
 
-// The value type and description interface of a read-only model object interface.
-template<typename ConstObject>
-struct TCaptureObjectParts;
-
-template<typename T, typename Info>
-struct TCaptureObjectParts<TIConstCaptureObject<T, Info>>
-{
-    using Value = T;
-    using IConstInfo = Info;
-};
-
 // A read-only model object (ConstObject, a TIConstCaptureObject) that shows the target chosen by
 // its index among the targets added to it (Target: ConstObject, or the writable form when this is
 // the base of TCaptureObjectSelector).
@@ -52,8 +42,8 @@ template<typename ConstObject, typename CInfo, typename Target>
 class TConstCaptureObjectSelector : public virtual ConstObject, public virtual Core::IDisconnect
 {
 public:
-    using Value = typename TCaptureObjectParts<ConstObject>::Value;
-    using IConstInfo = typename TCaptureObjectParts<ConstObject>::IConstInfo;
+    using Value = typename TCaptureObjectProxyKind<ConstObject>::Value;
+    using IConstInfo = typename TCaptureObjectProxyKind<ConstObject>::ConstInfo;
     using TargetType = Target;
 
     // No targets, index -1, the empty description.
