@@ -31,7 +31,6 @@ inline constexpr int32_t kSpeakerUndefined = 2147483647;
 
 // Event records as the processor allocates them: room for the larger, the sysex record.
 inline constexpr int32_t kEventBlockBytes = 48;
-inline constexpr int32_t kMIDIEventBytes = 32;
 
 // The time record handed to plug-ins (88 bytes); fst-dev's record has a different tail.
 struct SVSTTimeInfo

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginAdapter.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/Modules/TestEffectRecord.h"
@@ -95,6 +96,48 @@ public:
     std::unique_ptr<DSP::CAudioStreams> inputs;
     std::unique_ptr<DSP::CAudioStreams> outputs;
     DSP::CProcessContext context;
+};
+
+// Framework events of one block, as a processor receives them.
+class CTestEvents : public Containers::IConstVector<MIDI::IConstMIDIEvent>
+{
+public:
+    void Add(int size, double time, uint8_t b0, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0)
+    {
+        MIDI::CMIDIEvent event;
+        event.SetMessage(size, b0, b1, b2, b3);
+        event.SetTime(time);
+        events.push_back(event);
+    }
+    [[nodiscard]] int GetCount() const override { return static_cast<int>(events.size()); }
+    [[nodiscard]] const MIDI::IConstMIDIEvent& GetAt(int index) const override
+    {
+        return events[static_cast<size_t>(index)];
+    }
+
+private:
+    std::vector<MIDI::CMIDIEvent> events;
+};
+
+// An effect's event list of one short message, as effects hand it to the host.
+struct STestNoteList
+{
+    STestNoteList(uint8_t status, uint8_t data1, uint8_t data2, int32_t deltaFrames)
+    {
+        note.type = kVstMidiType;
+        note.deltaFrames = deltaFrames;
+        note.midiData[0] = status;
+        note.midiData[1] = data1;
+        note.midiData[2] = data2;
+        events[0] = reinterpret_cast<VstEvent*>(&note);
+    }
+    STestNoteList(const STestNoteList&) = delete;
+    STestNoteList& operator=(const STestNoteList&) = delete;
+
+    int numEvents = 1;
+    intptr_t reserved = 0;
+    VstEvent* events[1] = {};
+    VstMidiEvent note{};
 };
 
 } // namespace Mirren::Audio::VSTHost::Testing

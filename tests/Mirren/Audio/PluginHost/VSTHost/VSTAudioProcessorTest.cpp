@@ -5,7 +5,6 @@
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/Plugin/TransportInfo.h"
-#include "Mirren/Containers/Vector.h"
 #include "tests/Mirren/Audio/Plugin/CountingCommand.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/TestEffectModule.h"
 
@@ -19,35 +18,14 @@ namespace
 
 using Mirren::Audio::DSP::CFilterInitConfig;
 using Mirren::Audio::MIDI::CBufferMIDITarget;
-using Mirren::Audio::MIDI::CMIDIEvent;
-using Mirren::Audio::MIDI::IConstMIDIEvent;
 using Mirren::Audio::Plugin::Testing::CCountingCommand;
 using Mirren::Audio::VSTHost::CVSTAudioProcessor;
 using Mirren::Audio::VSTHost::CVSTPluginAdapter;
 using Mirren::Audio::VSTHost::SVSTTimeInfo;
 using Mirren::Audio::VSTHost::Testing::CTestBlock;
 using Mirren::Audio::VSTHost::Testing::CTestEffectModule;
-
-// Events of one block, as the processor receives them.
-class CEvents : public Mirren::Containers::IConstVector<IConstMIDIEvent>
-{
-public:
-    void Add(int size, double time, uint8_t b0, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0)
-    {
-        CMIDIEvent event;
-        event.SetMessage(size, b0, b1, b2, b3);
-        event.SetTime(time);
-        events.push_back(event);
-    }
-    [[nodiscard]] int GetCount() const override { return static_cast<int>(events.size()); }
-    [[nodiscard]] const IConstMIDIEvent& GetAt(int index) const override
-    {
-        return events[static_cast<size_t>(index)];
-    }
-
-private:
-    std::vector<CMIDIEvent> events;
-};
+using Mirren::Audio::VSTHost::Testing::CTestEvents;
+using Mirren::Audio::VSTHost::Testing::STestNoteList;
 
 class CTestTransport final : public Mirren::Audio::DSP::ITransportInfo
 {
@@ -166,7 +144,7 @@ TEST(VSTAudioProcessorTest, HostBypassDelaysTheInputByTheLatency)
     CTestBlock block(2, 2, 128);
     block.inputData[0][0] = 1.0f;
     block.inputData[1][10] = -1.0f;
-    CEvents events;
+    CTestEvents events;
     events.Add(3, 5.0, 0x90, 60, 100);
     CBufferMIDITarget output(8);
     block.context.midiInput = &events;
@@ -203,7 +181,7 @@ TEST(VSTAudioProcessorTest, MIDIInputWithASysexOverTwoBlocks)
 {
     SLoaded loaded([](auto&) {});
     CTestBlock block(2, 2, 32);
-    CEvents first;
+    CTestEvents first;
     first.Add(3, 2.7, 0x90, 64, 90);
     first.Add(4, 4.0, 0xF0, 0x7E, 0x7F, 0x09);
     first.Add(4, 5.0, 0x91, 1, 2, 3);
@@ -215,7 +193,7 @@ TEST(VSTAudioProcessorTest, MIDIInputWithASysexOverTwoBlocks)
     EXPECT_EQ(record->events[0].deltaFrames, 2);
     EXPECT_EQ(record->events[0].bytes[1], 64);
 
-    CEvents second;
+    CTestEvents second;
     second.Add(2, 1.0, 0x01, 0xF7);
     block.context.midiInput = &second;
     loaded.processor->Process(block.context);
@@ -225,6 +203,49 @@ TEST(VSTAudioProcessorTest, MIDIInputWithASysexOverTwoBlocks)
     EXPECT_EQ(record->events[1].dumpBytes, 6);
     const uint8_t expected[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
     EXPECT_EQ(std::memcmp(record->sysex, expected, sizeof(expected)), 0);
+}
+
+TEST(VSTAudioProcessorTest, SpeakerArrangementsSettleTheChannels)
+{
+    const struct
+    {
+        const char* name;
+        int32_t setupInputs;
+        int32_t setupOutputs;
+        intptr_t answer;
+        int32_t inputType;
+        int32_t outputType;
+        int inputs;
+        int outputs;
+    } kCases[] = {
+        {"accepted mono to stereo", 1, 2, 1, 0, 1, 1, 2},
+        {"no inputs, more outputs than the effect has", 0, 8, 1, -1, 1, 0, 2},
+        {"the layout's own counts", -1, -1, 1, 1, 1, 2, 2},
+        {"refused: the effect's own counts", 1, 1, 0, 0, 0, 2, 2},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        static intptr_t answer;
+        answer = c.answer;
+        SLoaded loaded([](auto& s) { s.speakerAnswer = answer; });
+        CFilterInitConfig setup;
+        setup.inputChannels = c.setupInputs;
+        setup.outputChannels = c.setupOutputs;
+        loaded.processor->Initialize(44100.0, setup);
+        const auto* record = loaded.module.record;
+        EXPECT_EQ(record->speakerInputType, c.inputType);
+        EXPECT_EQ(record->speakerOutputType, c.outputType);
+        EXPECT_EQ(record->speakerOutputSpeakerType, 2147483647);
+        const auto* configuration = loaded.processor->GetIOConfiguration();
+        EXPECT_EQ(configuration->GetInputsInfo().GetCount(), c.inputs);
+        EXPECT_EQ(configuration->GetOutputsInfo().GetCount(), c.outputs);
+        EXPECT_EQ(loaded.processor->GetProcessInfo()->GetInputsInfo().GetCount(), 2);
+        EXPECT_EQ(record->sampleRateSet, 44100.0f);
+        EXPECT_EQ(record->blockSizeSet, 1024);
+        EXPECT_EQ(record->mainsOnCount, 2) << "each set-up switches the effect on again";
+        EXPECT_EQ(record->mainsOffCount, 1);
+    }
 }
 
 TEST(VSTAudioProcessorTest, TailTable)
@@ -294,19 +315,12 @@ TEST(VSTAudioProcessorTest, TimeInformationFromTheTransport)
 TEST(VSTAudioProcessorTest, EffectEventsReachTheNextBlocksOutput)
 {
     SLoaded loaded([](auto& s) { s.sendsNoteInProcess = true; });
-    VstMidiEvent note{};
-    note.type = kVstMidiType;
-    note.deltaFrames = 7;
-    note.midiData[0] = 0xB0;
-    note.midiData[1] = 7;
-    note.midiData[2] = 99;
-    struct
-    {
-        int numEvents;
-        intptr_t reserved;
-        VstEvent* events[1];
-    } list{1, 0, {reinterpret_cast<VstEvent*>(&note)}};
+    STestNoteList list(0xB0, 7, 99, 7);
     EXPECT_EQ(loaded.module.AskHost(audioMasterProcessEvents, 0, 0, &list), 1);
+    EXPECT_EQ(loaded.module.AskHost(audioMasterProcessEvents), 0) << "no list";
+    list.numEvents = 0;
+    EXPECT_EQ(loaded.module.AskHost(audioMasterProcessEvents, 0, 0, &list), 0) << "empty list";
+    list.numEvents = 1;
 
     CTestBlock block(2, 2, 32);
     CBufferMIDITarget output(8);
@@ -332,7 +346,7 @@ TEST(VSTAudioProcessorTest, EchoedSysexComesBackAsFourByteEvents)
 {
     SLoaded loaded([](auto& s) { s.echoesEvents = true; });
     CTestBlock block(2, 2, 32);
-    CEvents events;
+    CTestEvents events;
     events.Add(4, 3.0, 0xF0, 0x01, 0x02, 0x03);
     events.Add(2, 3.0, 0x04, 0xF7);
     CBufferMIDITarget output(8);

@@ -17,34 +17,11 @@ namespace
 
 using Mirren::Audio::DSP::CFilterInitConfig;
 using Mirren::Audio::MIDI::CBufferMIDITarget;
-using Mirren::Audio::MIDI::CMIDIEvent;
-using Mirren::Audio::MIDI::IConstMIDIEvent;
 using Mirren::Audio::VSTHost::CVSTAudioProcessor;
 using Mirren::Audio::VSTHost::Testing::CTestBlock;
 using Mirren::Audio::VSTHost::Testing::CTestEffectModule;
-
-class COneEvent : public Mirren::Containers::IConstVector<IConstMIDIEvent>
-{
-public:
-    CMIDIEvent event;
-    [[nodiscard]] int GetCount() const override { return 1; }
-    [[nodiscard]] const IConstMIDIEvent& GetAt(int) const override { return event; }
-};
-
-struct SNoteList
-{
-    SNoteList()
-    {
-        note.type = kVstMidiType;
-        note.midiData[0] = 0x80;
-        note.midiData[1] = 60;
-        events[0] = reinterpret_cast<VstEvent*>(&note);
-    }
-    int numEvents = 1;
-    intptr_t reserved = 0;
-    VstEvent* events[1] = {};
-    VstMidiEvent note{};
-};
+using Mirren::Audio::VSTHost::Testing::CTestEvents;
+using Mirren::Audio::VSTHost::Testing::STestNoteList;
 
 TEST(VSTAudioProcessorThreadsTest, ABlockAllocatesNothing)
 {
@@ -64,13 +41,13 @@ TEST(VSTAudioProcessorThreadsTest, ABlockAllocatesNothing)
     Mirren::Audio::DSP::CAudioStream outputs[2] = {block.outputStreams[0], stridedStream};
     Mirren::Audio::DSP::CAudioStreams outputStreams(2, outputs, false);
     block.context.outputs = &outputStreams;
-    COneEvent input;
-    input.event.SetMessage(3, 0x90, 60, 100);
+    CTestEvents input;
+    input.Add(3, 0.0, 0x90, 60, 100);
     CBufferMIDITarget output(64);
     output.SetGrowthAllowed(false);
     block.context.midiInput = &input;
     block.context.midiOutput = &output;
-    SNoteList list;
+    STestNoteList list(0x80, 60, 0, 0);
     processor.Process(block.context);
 
     Mirren::Testing::CAllocationCounter counter;
@@ -96,7 +73,7 @@ TEST(VSTAudioProcessorThreadsTest, EffectEventsFromAnotherThreadWhileBlocksRun)
     std::atomic<bool> started{false};
     std::atomic<int> accepted{0};
     std::thread sender([&] {
-        SNoteList list;
+        STestNoteList list(0x80, 60, 0, 0);
         started = true;
         for (int index = 0; index < kSent; ++index)
             accepted += static_cast<int>(module.AskHost(audioMasterProcessEvents, 0, 0, &list));

@@ -58,6 +58,7 @@ TEST(VSTHostCallbackTest, RateAndBlockSizeFollowTheProcessor)
     ASSERT_NE(adapter, nullptr);
     EXPECT_EQ(module.AskHost(audioMasterGetSampleRate), 44100);
     EXPECT_EQ(module.AskHost(audioMasterGetBlockSize), 1024);
+    EXPECT_EQ(module.AskHost(audioMasterSizeWindow, 640, 480), 1) << "no editor, still 1";
 
     CFilterInitConfig setup;
     setup.maxBlockSize = 256;
@@ -148,6 +149,23 @@ TEST(VSTHostCallbackTest, ParameterReportsOutsideTheParametersAreIgnored)
     last.GetValueChangedEvent().RemoveListener(changed);
     last.GetBeginCaptureEvent().RemoveListener(began);
     last.GetEndCaptureEvent().RemoveListener(ended);
+}
+
+TEST(VSTHostCallbackTest, AutomationFromInsideABlockReachesTheParameter)
+{
+    CTestEffectModule module;
+    module.record->script.automateIndex = 1;
+    auto adapter = module.Load();
+    ASSERT_NE(adapter, nullptr);
+    adapter->GetAudioProcessor()->Initialize(48000.0, CFilterInitConfig{});
+    CCountingCommand changed;
+    auto& parameter = adapter->GetProcessor().GetParamsAdapter().GetParamAdapter(1);
+    parameter.GetValueChangedEvent().AddListener(changed);
+    CTestBlock block(2, 2, 32);
+    adapter->GetAudioProcessor()->Process(block.context);
+    adapter->GetAudioProcessor()->Process(block.context);
+    EXPECT_EQ(changed.Take(), 2);
+    parameter.GetValueChangedEvent().RemoveListener(changed);
 }
 
 TEST(VSTHostCallbackTest, AskingForTheTimeFillsItFromTheNextBlock)

@@ -3,6 +3,7 @@
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginAdapter.h"
 
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/PluginHost/VSTHost/VSTAudioProcessor.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTEntry.h"
 #include "Mirren/Containers/Vector.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/TestEffectModule.h"
@@ -109,6 +110,22 @@ TEST(VSTPluginAdapterTest, DescriptionFromTheEffect)
     ASSERT_NE(adapter, nullptr);
     EXPECT_STREQ(adapter->GetProductInfo()->GetName(), "Scripted");
     EXPECT_EQ(adapter->GetProductInfo()->GetCategory(), 1) << "the synth flag wins";
+}
+
+TEST(VSTPluginAdapterTest, TheDisplayExtensionFollowsTheEffectsAnswer)
+{
+    for (const intptr_t answer : {0, 1, 0xBEEF})
+    {
+        SCOPED_TRACE(answer);
+        CTestEffectModule module;
+        module.record->script.hasDisplayExtension = answer;
+        auto adapter = module.Load();
+        ASSERT_NE(adapter, nullptr);
+        auto& parameter = adapter->GetProcessor().GetParamsAdapter().GetParamAdapter(0);
+        const auto& info = dynamic_cast<const Mirren::Audio::VSTHost::CVSTHostParamAdapter::
+                                            CVSTParamInfoAdapter&>(parameter.GetInfo());
+        EXPECT_EQ(info.HasDisplayExtension(), answer != 0);
+    }
 }
 
 TEST(VSTPluginAdapterTest, CategoryTable)

@@ -5,7 +5,6 @@
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTHostCallback.h"
-#include "Mirren/Containers/Vector.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/TestEffectModule.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +18,11 @@ namespace
 {
 
 using Mirren::Audio::DSP::CFilterInitConfig;
-using Mirren::Audio::MIDI::CMIDIEvent;
-using Mirren::Audio::MIDI::IConstMIDIEvent;
 using Mirren::Audio::VSTHost::CVSTPluginAdapter;
 using Mirren::Audio::VSTHost::HostCallback;
 using Mirren::Audio::VSTHost::LoadVSTPlugin;
 using Mirren::Audio::VSTHost::Testing::CTestBlock;
+using Mirren::Audio::VSTHost::Testing::CTestEvents;
 
 constexpr const char* kReverbPath = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
 constexpr const char* kSynthPath = "/usr/lib/vst/Kars-vst.so";
@@ -164,15 +162,6 @@ TEST(VSTRealPluginsTest, ReverbDescribedAndProcessedAsByHand)
         << "energy " << adapterEnergy << " against " << directEnergy;
 }
 
-class CNoteEvents : public Mirren::Containers::IConstVector<IConstMIDIEvent>
-{
-public:
-    CMIDIEvent event;
-    int count = 0;
-    [[nodiscard]] int GetCount() const override { return count; }
-    [[nodiscard]] const IConstMIDIEvent& GetAt(int) const override { return event; }
-};
-
 TEST(VSTRealPluginsTest, SynthSoundsANoteAndFallsSilentAfterRelease)
 {
     if (!IsInstalled(kSynthPath))
@@ -188,13 +177,13 @@ TEST(VSTRealPluginsTest, SynthSoundsANoteAndFallsSilentAfterRelease)
                             .GetCount();
     ASSERT_GT(outputs, 0);
 
-    CNoteEvents events;
     double sounding = 0.0;
     for (int round = 0; round < 20; ++round)
     {
         CTestBlock block(0, outputs, kBlock);
-        events.count = round == 0 ? 1 : 0;
-        events.event.SetMessage(3, 0x90, 60, 110);
+        CTestEvents events;
+        if (round == 0)
+            events.Add(3, 0.0, 0x90, 60, 110);
         block.context.midiInput = &events;
         adapter->GetAudioProcessor()->Process(block.context);
         sounding += Energy(block.outputData[0]);
@@ -205,8 +194,9 @@ TEST(VSTRealPluginsTest, SynthSoundsANoteAndFallsSilentAfterRelease)
     for (int round = 0; round < 2000 && after > 0.0; ++round)
     {
         CTestBlock block(0, outputs, kBlock);
-        events.count = round == 0 ? 1 : 0;
-        events.event.SetMessage(3, 0x80, 60, 0);
+        CTestEvents events;
+        if (round == 0)
+            events.Add(3, 0.0, 0x80, 60, 0);
         block.context.midiInput = &events;
         adapter->GetAudioProcessor()->Process(block.context);
         after = round < 10 ? 1.0 : Energy(block.outputData[0]);
