@@ -2,6 +2,9 @@
 #include "Platform/Headless/Dialogs.h"
 
 #include "Platform/Headless/HeadlessBackend.h"
+#include "Platform/Messages.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Styles.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +139,11 @@ void SetUnscriptedReporter(UnscriptedReporter reporter)
     CScriptedProvider& provider = GetProvider();
     const std::lock_guard lock(provider.mutex);
     provider.reporter = std::move(reporter);
+}
+
+void PressCloseBox(WindowHandle window)
+{
+    SendMessage(window, Msg::SysCommand, SysCommand::Close, 0);
 }
 
 std::vector<std::uint32_t> GetMessageBeeps()

@@ -34,6 +34,11 @@ void SetDialogResponder(CDialogResponder responder);
 using UnscriptedReporter = std::function<void(const std::string& what)>;
 void SetUnscriptedReporter(UnscriptedReporter reporter);
 
+// What a click on the window's close box does: Msg::SysCommand with SysCommand::Close, which the
+// default procedure obeys unless the system menu's close command is greyed (Menu.h). Frames
+// draw no close box of their own.
+void PressCloseBox(WindowHandle window);
+
 // The sound types MessageBeep was asked for since Reset, in order.
 [[nodiscard]] std::vector<std::uint32_t> GetMessageBeeps();
 

@@ -4,6 +4,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Focus.h"
 #include "Platform/Headless/Controls.h"
+#include "Platform/Headless/Dialogs.h"
 #include "Platform/Menu.h"
 #include "Platform/WindowTree.h"
 #include "InputTestSupport.h"
@@ -201,11 +202,11 @@ TEST_F(DialogTest, EnterEscapeSpaceAndTheCloseBoxBecomeCommands)
     EXPECT_TRUE(Headless::GetControlSnapshot(GetDlgItem(dialog, kCheckId)).isChecked);
     dialogLog.commands.clear();
 
-    SendMessage(dialog, Msg::SysCommand, SysCommand::Close, 0);
+    Headless::PressCloseBox(dialog);
     EXPECT_EQ(dialogLog.commands, commandOf(DialogId::Cancel));
     dialogLog.commands.clear();
     EnableMenuItem(GetSystemMenu(dialog, false), SysCommand::Close, Mf::ByCommand | Mf::Grayed);
-    SendMessage(dialog, Msg::SysCommand, SysCommand::Close, 0);
+    Headless::PressCloseBox(dialog);
     EXPECT_TRUE(dialogLog.commands.empty());
     EXPECT_TRUE(IsWindow(dialog));
 }

@@ -400,11 +400,11 @@ TEST_F(CWindowTest, AGreyedCloseCommandLeavesTheWindowOpen)
     EXPECT_EQ(GetSystemMenu(MakeWindow(Style::Popup, kNoWindow), false), kNoMenu);
 
     EXPECT_EQ(EnableMenuItem(systemMenu, SysCommand::Close, Mf::ByCommand | Mf::Grayed), 0);
-    SendMessage(window, Msg::SysCommand, SysCommand::Close, 0);
+    Headless::PressCloseBox(window);
     EXPECT_TRUE(IsWindow(window));
 
     EnableMenuItem(systemMenu, SysCommand::Close, Mf::ByCommand | Mf::Enabled);
-    SendMessage(window, Msg::SysCommand, SysCommand::Close, 0);
+    Headless::PressCloseBox(window);
     EXPECT_FALSE(IsWindow(window));
     // The menu of a window that is gone is destroyed on the next look.
     GetSystemMenu(kNoWindow, false);
