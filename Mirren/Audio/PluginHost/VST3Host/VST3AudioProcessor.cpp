@@ -69,10 +69,10 @@ CVST3AudioProcessor::CVST3AudioProcessor(Steinberg::Vst::IAudioProcessor* proces
     const int parameterCount = parameters->GetParameterCount();
     inputEvents = std::make_unique<MirrenExt::VST3Plugin::CEventList>();
     outputEvents = std::make_unique<MirrenExt::VST3Plugin::CEventList>();
-    inputChanges = std::make_unique<MirrenExt::VST3Plugin::CParameterChanges>(
-        std::max(parameterCount, 1), MirrenExt::VST3Plugin::CParameterChanges::kDefaultPointsPerQueue);
-    outputChanges = std::make_unique<MirrenExt::VST3Plugin::CParameterChanges>(
-        std::max(parameterCount, 1), MirrenExt::VST3Plugin::CParameterChanges::kDefaultPointsPerQueue);
+    // One queue per parameter: each can change in the same block.
+    const int queues = std::max(parameterCount, 1);
+    inputChanges = std::make_unique<MirrenExt::VST3Plugin::CParameterChanges>(queues);
+    outputChanges = std::make_unique<MirrenExt::VST3Plugin::CParameterChanges>(queues);
     midiTarget->Bind(inputEvents.get());
 
     if (component != nullptr && audioProcessor != nullptr)
@@ -202,7 +202,8 @@ void CVST3AudioProcessor::OnBypassParameterChanged()
     if (isSettingBypass.load() || controller == nullptr || bypassIndex < 0)
         return;
     const int32_t id = parameters->GetParameterID(bypassIndex);
-    const bool isOn = controller->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(id)) > 0.5;
+    const auto parameterId = static_cast<Steinberg::Vst::ParamID>(id);
+    const bool isOn = controller->getParamNormalized(parameterId) > 0.5;
     if (bypassed.exchange(isOn) != isOn)
         bypassChanged.Notify();
 }

@@ -22,6 +22,17 @@ using Steinberg::kResultOk;
 using Steinberg::tresult;
 using Steinberg::Vst::ParamID;
 
+inline SControllerParameter ControllerParameter(ParamID id, int32_t flags = 0,
+                                                int32_t stepCount = 0, int32_t unitId = 0)
+{
+    SControllerParameter parameter;
+    parameter.id = id;
+    parameter.flags = flags;
+    parameter.stepCount = stepCount;
+    parameter.unitId = unitId;
+    return parameter;
+}
+
 // (event bus, channel, controller number) to parameter id.
 using CAssignments = std::map<std::tuple<int32, int, int>, ParamID>;
 

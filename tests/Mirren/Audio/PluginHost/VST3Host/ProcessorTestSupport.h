@@ -40,8 +40,9 @@ public:
     {
         for (size_t channel = 0; channel < inputData.size(); ++channel)
             for (size_t sample = 0; sample < inputData[channel].size(); ++sample)
-                inputData[channel][sample] = static_cast<float>(channel + 1) *
-                                             static_cast<float>(first + static_cast<int>(sample) + 1);
+                inputData[channel][sample] =
+                    static_cast<float>(channel + 1) *
+                    static_cast<float>(first + static_cast<int>(sample) + 1);
     }
 
     std::vector<std::vector<float>> inputData;

@@ -31,6 +31,7 @@ using Steinberg::Vst::ParameterInfo;
 using Steinberg::Vst::ParamID;
 using Steinberg::Vst::SpeakerArrangement;
 using Testing::CMappingController;
+using Testing::ControllerParameter;
 using Testing::CPluginDouble;
 using Testing::CTestBlock;
 using Testing::SControllerParameter;
@@ -39,17 +40,7 @@ using Testing::SProcessCall;
 constexpr SpeakerArrangement kProcessorMono = 0x80000;
 constexpr SpeakerArrangement kProcessorStereo = 0x3;
 using CPoint = std::tuple<ParamID, Steinberg::int32, double>;
-
-SControllerParameter ProcessorParameter(ParamID id, int32_t flags = ParameterInfo::kCanAutomate,
-                                        int32_t stepCount = 0, int32_t unitId = 0)
-{
-    SControllerParameter parameter;
-    parameter.id = id;
-    parameter.flags = flags;
-    parameter.stepCount = stepCount;
-    parameter.unitId = unitId;
-    return parameter;
-}
+constexpr int32_t kAutomatable = ParameterInfo::kCanAutomate;
 
 DSP::CFilterInitConfig InitConfig(int32_t maxBlockSize, int32_t configuration = -1)
 {
@@ -67,6 +58,24 @@ MIDI::CMIDIEvent ProcessorMessage(double time, uint8_t status, uint8_t data1, ui
     return event;
 }
 
+// A block of 3000 samples of ramps with MIDI in, MIDI out and a playing transport.
+struct SLongBlock
+{
+    explicit SLongBlock(int outputCapacity) : output(outputCapacity)
+    {
+        input.Seek(-1.0);
+        block.FillRamp(0);
+        block.context.midiInput = &input.GetEvents();
+        block.context.midiOutput = &output;
+        block.context.transport = &transport;
+    }
+
+    MIDI::CBufferMIDITarget input{8};
+    MIDI::CBufferMIDITarget output;
+    Mirren::Testing::CTempoTransport transport;
+    CTestBlock block{2, 2, 3000};
+};
+
 std::unique_ptr<CVST3AudioProcessor> MakeProcessor(CPluginDouble& plugin,
                                                    Steinberg::Vst::IEditController* controller)
 {
@@ -78,13 +87,13 @@ std::unique_ptr<CVST3AudioProcessor> MakeProcessor(CPluginDouble& plugin,
 // channel 3 plays unit 7, whose program-change parameter 30 has 10 steps.
 std::unique_ptr<CMappingController> MakeController(bool hasBypass)
 {
-    SControllerParameter plain = ProcessorParameter(10);
+    SControllerParameter plain = ControllerParameter(10, kAutomatable);
     plain.maximum = 100.0;
     std::vector<SControllerParameter> parameters{
-        plain, ProcessorParameter(11), ProcessorParameter(12),
-        ProcessorParameter(30, ParameterInfo::kIsProgramChange, 10, 7)};
+        plain, ControllerParameter(11, kAutomatable), ControllerParameter(12, kAutomatable),
+        ControllerParameter(30, ParameterInfo::kIsProgramChange, 10, 7)};
     if (hasBypass)
-        parameters.push_back(ProcessorParameter(
+        parameters.push_back(ControllerParameter(
             20, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass, 1));
     return std::make_unique<CMappingController>(
         parameters,
@@ -183,17 +192,11 @@ TEST(VST3AudioProcessorTest, ABlockWithoutMaximumSizeIsCutIntoPiecesWithTimesRig
     processor->Initialize(48000.0, InitConfig(-1));
     EXPECT_EQ(plugin.lastSetup.maxSamplesPerBlock, 1024);
 
-    MIDI::CBufferMIDITarget input(8);
+    SLongBlock piecesBlock(8);
     for (const double time : {10.0, 1030.5, 2100.0, 2999.0})
-        ASSERT_TRUE(input.ReceiveEvent(ProcessorMessage(time, 0x90, 60, 100)));
-    input.Seek(-1.0);
-    MIDI::CBufferMIDITarget output(8);
-    Mirren::Testing::CTempoTransport transport;
-    CTestBlock block(2, 2, 3000);
-    block.FillRamp(0);
-    block.context.midiInput = &input.GetEvents();
-    block.context.midiOutput = &output;
-    block.context.transport = &transport;
+        ASSERT_TRUE(piecesBlock.input.ReceiveEvent(ProcessorMessage(time, 0x90, 60, 100)));
+    const CTestBlock& block = piecesBlock.block;
+    const MIDI::CBufferMIDITarget& output = piecesBlock.output;
     processor->Process(block.context);
 
     const std::vector<SProcessCall> calls = plugin.TakeCalls();
@@ -344,23 +347,17 @@ TEST(VST3AudioProcessorTest, ProcessAllocatesNothing)
     const auto processor = MakeProcessor(plugin, controller.get());
     processor->Initialize(48000.0, InitConfig(-1));
 
-    MIDI::CBufferMIDITarget input(8);
+    SLongBlock longBlock(64);
+    MIDI::CBufferMIDITarget& input = longBlock.input;
     ASSERT_TRUE(input.ReceiveEvent(ProcessorMessage(1.0, 0x90, 60, 100)));
     ASSERT_TRUE(input.ReceiveEvent(ProcessorMessage(2.0, 0xB0, 7, 64)));
     ASSERT_TRUE(input.ReceiveEvent(ProcessorMessage(3.0, 0xF0, 0x43, 0x10)));
     ASSERT_TRUE(input.ReceiveEvent(ProcessorMessage(3.0, 0x01, 0x02, 0xF7)));
     ASSERT_TRUE(input.ReceiveEvent(ProcessorMessage(1500.0, 0xC2, 5)));
-    input.Seek(-1.0);
-    MIDI::CBufferMIDITarget output(64);
-    output.SetGrowthAllowed(false);
-    Mirren::Testing::CTempoTransport transport;
-    CTestBlock block(2, 2, 3000);
-    block.FillRamp(0);
-    block.context.midiInput = &input.GetEvents();
-    block.context.midiOutput = &output;
-    block.context.transport = &transport;
+    longBlock.output.SetGrowthAllowed(false);
+    const CTestBlock& block = longBlock.block;
     processor->Process(block.context);
-    output.Clear();
+    longBlock.output.Clear();
 
     processor->SetInputParamValue(0, 40.0);
     Mirren::Testing::CAllocationCounter counter;

@@ -31,18 +31,8 @@ using Steinberg::Vst::ParamID;
 using Testing::CAssignments;
 using Testing::CControllerDouble;
 using Testing::CMappingController;
+using Testing::ControllerParameter;
 using Testing::SControllerParameter;
-
-SControllerParameter Parameter(ParamID id, int32_t flags = 0, int32_t stepCount = 0,
-                               int32_t unitId = 0)
-{
-    SControllerParameter parameter;
-    parameter.id = id;
-    parameter.flags = flags;
-    parameter.stepCount = stepCount;
-    parameter.unitId = unitId;
-    return parameter;
-}
 
 MIDI::CMIDIEvent Message(uint8_t status, uint8_t data1, uint8_t data2 = 0)
 {
@@ -77,10 +67,11 @@ protected:
     // channel 1 maps to parameter 10 on event bus 0 and to 11 on bus 1; pitch bend and channel
     // pressure on channel 1 map to 12 and 13 on bus 0.
     CMappingController controller{
-        {Parameter(10), Parameter(11), Parameter(12), Parameter(13),
-         Parameter(20, ParameterInfo::kIsBypass), Parameter(30, ParameterInfo::kIsProgramChange,
-         10, 7), Parameter(31, ParameterInfo::kIsProgramChange, 0, 8),
-         Parameter(21, ParameterInfo::kIsBypass)},
+        {ControllerParameter(10), ControllerParameter(11), ControllerParameter(12),
+         ControllerParameter(13), ControllerParameter(20, ParameterInfo::kIsBypass),
+         ControllerParameter(30, ParameterInfo::kIsProgramChange, 10, 7),
+         ControllerParameter(31, ParameterInfo::kIsProgramChange, 0, 8),
+         ControllerParameter(21, ParameterInfo::kIsBypass)},
         {{{0, 0, 7}, 10},
          {{1, 0, 7}, 11},
          {{0, 0, Steinberg::Vst::kPitchBend}, 12},
