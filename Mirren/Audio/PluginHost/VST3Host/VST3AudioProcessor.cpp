@@ -137,7 +137,9 @@ void CVST3AudioProcessor::Shutdown()
 
 const DSP::IIOConfiguration* CVST3AudioProcessor::GetIOConfiguration() const noexcept
 {
-    return currentConfiguration;
+    if (currentConfiguration != nullptr)
+        return currentConfiguration;
+    return &buses.processInfo;
 }
 
 const DSP::IProcessInfo* CVST3AudioProcessor::GetProcessInfo() const noexcept

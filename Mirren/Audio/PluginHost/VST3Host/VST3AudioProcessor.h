@@ -102,7 +102,7 @@ public:
     void Shutdown();
 
     // Plugin::IAudioProcessor.
-    // The configuration the last Initialize chose; null before.
+    // The configuration the last Initialize chose; before, the process info's main one.
     [[nodiscard]] const DSP::IIOConfiguration* GetIOConfiguration() const noexcept override;
     [[nodiscard]] int32_t GetTailLength() const noexcept override;
     [[nodiscard]] int32_t GetLatency() const noexcept override;

@@ -271,6 +271,9 @@ TEST(VST3AudioProcessorTest, AConfigurationIndexOutsideTheCandidatesTakesTheAuto
     const DSP::CIOConfigurations& candidates = processor->GetProcessInfo()->GetIOConfigurations();
     const int32_t count = candidates.GetCount();
     ASSERT_GT(count, 1);
+    // Before any set-up the main configuration stands for the plug-in.
+    EXPECT_EQ(processor->GetIOConfiguration(),
+              static_cast<const DSP::IIOConfiguration*>(processor->GetProcessInfo()));
 
     processor->Initialize(48000.0, InitConfig(64, count));
     const DSP::IIOConfiguration* automatic = processor->GetIOConfiguration();
