@@ -272,10 +272,10 @@ TEST_F(SkinParserLimitsTest, AFatalErrorInsideTemplatesAndRecordingsLeavesASound
 }
 
 // A script engine that records what it is asked.
-class CFakeScriptEngine : public IBuildTimeScriptEngine
+class CFakeBuildTimeScriptEngine : public IBuildTimeScriptEngine
 {
 public:
-    explicit CFakeScriptEngine(CLines& calls) : calls(calls) {}
+    explicit CFakeBuildTimeScriptEngine(CLines& calls) : calls(calls) {}
     bool Initialize(Core::IMessageLog*) override { return Record("Initialize"); }
     bool AddScriptFile(const char* path, Core::IMessageLog*) override
     {
@@ -306,7 +306,7 @@ TEST_F(SkinParserLimitsTest, TheBuildTimeScriptIsReadWithinTheSkinFolderOnly)
                                      "was not read: no script engine"}));
 
     CLines calls;
-    parser.SetBuildTimeScriptEngine(new CFakeScriptEngine(calls), true);
+    parser.SetBuildTimeScriptEngine(new CFakeBuildTimeScriptEngine(calls), true);
     log.Clear();
     EXPECT_TRUE(Parse("script.xml", "<skin build_time_script_include='build.as'/>"));
     EXPECT_FALSE(Parse("outside.xml", "<skin build_time_script_include='../outside.as'/>"));
