@@ -295,6 +295,8 @@ void CPluginDouble::Record(Steinberg::Vst::ProcessData& data)
             Steinberg::Vst::Event event{};
             data.inputEvents->getEvent(index, event);
             call.events.push_back(event);
+            if (event.type == Steinberg::Vst::Event::kDataEvent && event.data.bytes != nullptr)
+                call.dataBytes.emplace_back(event.data.bytes, event.data.bytes + event.data.size);
         }
     }
     call.hasContext = data.processContext != nullptr;

@@ -11,6 +11,7 @@
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -28,6 +29,8 @@ struct SProcessCall
     // (parameter id, sample offset, value) in queue order.
     std::vector<std::tuple<Steinberg::Vst::ParamID, Steinberg::int32, double>> points;
     std::vector<Steinberg::Vst::Event> events;
+    // The bytes of each data event, in event order.
+    std::vector<std::vector<uint8_t>> dataBytes;
     Steinberg::Vst::ProcessContext context{};
     bool hasContext = false;
     // Whether every channel pointer of the call was null (a call without audio).

@@ -226,6 +226,31 @@ TEST(VST3AudioProcessorTest, ABlockWithoutMaximumSizeIsCutIntoPiecesWithTimesRig
     EXPECT_EQ(block.outputData[1], block.inputData[1]);
 }
 
+TEST(VST3AudioProcessorTest, ASystemExclusiveMessageAcrossTwoBlocksArrivesWhole)
+{
+    CPluginDouble plugin({kProcessorStereo}, {kProcessorStereo});
+    const auto processor = MakeProcessor(plugin, nullptr);
+    processor->Initialize(48000.0, InitConfig(64));
+    MIDI::CMIDIEvent start;
+    start.SetMessage(4, 0xF0, 0x7D, 1, 2);
+    start.SetTime(3.0);
+    MIDI::CMIDIEvent end = ProcessorMessage(2.0, 3, 4, 0xF7);
+    for (const MIDI::CMIDIEvent& piece : {start, end})
+    {
+        MIDI::CBufferMIDITarget input(1);
+        ASSERT_TRUE(input.ReceiveEvent(piece));
+        input.Seek(-1.0);
+        CTestBlock block(2, 2, 64);
+        block.context.midiInput = &input.GetEvents();
+        processor->Process(block.context);
+    }
+    const std::vector<SProcessCall> calls = plugin.TakeCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].events.empty());
+    ASSERT_EQ(calls[1].dataBytes.size(), 1u);
+    EXPECT_EQ(calls[1].dataBytes[0], (std::vector<uint8_t>{0xF0, 0x7D, 1, 2, 3, 4, 0xF7}));
+}
+
 TEST(VST3AudioProcessorTest, ControllerMessagesBecomePointsOfTheParametersTheyMapTo)
 {
     CPluginDouble plugin({kProcessorStereo}, {kProcessorStereo}, 2, 1);
