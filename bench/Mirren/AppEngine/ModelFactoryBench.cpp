@@ -1,0 +1,146 @@
+// The model factory loading a generated model file of 2,000 elements (parameters, some persistent
+// or exposed, and links between them) with its pre-parse, as a ratio to a SAX2 reader with an
+// empty handler reading the same file in the same run.
+#include "Mirren/AppEngine/ConnectCommand.h"
+#include "Mirren/AppEngine/SkinModelFactory.h"
+#include "Mirren/AppEngine/SkinModelFactoryHooks.h"
+#include "Mirren/AppEngine/SkinModelImpl.h"
+#include "Mirren/AppEngine/SkinParser.h"
+#include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/CaptureParamLink.h"
+#include "Mirren/System/MessageLoop.h"
+#include "Mirren/System/MutexThreadInvoker.h"
+#include "bench/Support/RatioReport.h"
+
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using namespace Mirren;
+using Base = DataModel::TBaseCaptureObjectLink<DataModel::Objects::ParamLinkSource,
+                                               DataModel::Objects::ParamLinkTarget>;
+
+constexpr const char* kModelFactory = "ModelFactory";
+constexpr const char* kSaxReference = "SaxReader";
+constexpr int kParams = 1200;
+// With the MODEL element, 2,000 elements.
+constexpr int kLinks = 799;
+
+// Written once per run into the temporary folder.
+std::string ModelFile()
+{
+    static const std::string path = [] {
+        const std::string file =
+            (std::filesystem::temp_directory_path() / "corvex-model-factory-bench.model").string();
+        std::ofstream out(file);
+        out << "<MODEL id=\"bench\">\n";
+        for (int i = 0; i < kParams; ++i)
+        {
+            out << "  <PARAM id=\"p" << i << "\" name=\"Parameter " << i
+                << "\" min=\"0\" max=\"1\" default=\"0.5\"";
+            if (i % 4 == 0)
+                out << " persistent=\"true\"";
+            if (i % 8 == 0)
+                out << " exposed=\"true\"";
+            out << "/>\n";
+        }
+        for (int i = 0; i < kLinks; ++i)
+            out << "  <PARAM_LINK from=\"p" << i << "\" to=\"p" << i + 1 << "\"/>\n";
+        out << "</MODEL>\n";
+        return file;
+    }();
+    return path;
+}
+
+bool CreateParam(AppEngine::CSkinModelFactory& factory,
+                 const Containers::IConstNamedAttributes& attributes)
+{
+    const char* const id = attributes.GetValue("id");
+    if (id == nullptr)
+        return false;
+    factory.RegisterObjectFlags(id, attributes);
+    auto* const param = new DataModel::Objects::CCaptureParam();
+    param->GetWritableInfo().SetMax(attributes.GetDoubleValue("max", 1.0));
+    return factory.GetModel()->AddCaptureParam(id, param, factory.GetRequiredIds(), true);
+}
+
+bool CreateLink(AppEngine::CSkinModelFactory& factory,
+                const Containers::IConstNamedAttributes& attributes)
+{
+    Core::CCharString from;
+    Core::CCharString to;
+    if (!factory.CheckLink(attributes, from, to))
+        return false;
+    auto* const link = new DataModel::Objects::CCaptureParamLink();
+    factory.GetTargetModel()->AddDisconnectAndPause(link, true);
+    factory.AddLinkCommand(
+        new AppEngine::TConnectCommand<Base, DataModel::Objects::ParamLinkSource>(
+            factory.GetObjects(), link, &Base::Connect, from.c_str(), true));
+    factory.AddLinkCommand(
+        new AppEngine::TConnectCommand<Base, DataModel::Objects::ParamLinkTarget>(
+            factory.GetObjects(), link, &Base::ConnectTarget, to.c_str(), true));
+    return true;
+}
+
+void ModelFactory(benchmark::State& state)
+{
+    const AppEngine::CModelElementCreatorRegistration params("PARAM", &CreateParam);
+    const AppEngine::CModelElementCreatorRegistration links("PARAM_LINK", &CreateLink);
+    System::CMutexThreadInvoker invoker;
+    System::CMessageLoop timers;
+    AppEngine::CSkinParser parser(nullptr);
+    const std::string file = ModelFile();
+    for (auto _ : state)
+    {
+        AppEngine::CSkinModel model(&timers, &invoker, nullptr, nullptr);
+        AppEngine::CSkinModelFactory factory(nullptr, &parser, &model, nullptr);
+        if (!factory.ParseModel(file.c_str(), true))
+        {
+            state.SkipWithError("the model was not built");
+            return;
+        }
+    }
+}
+
+void SaxReader(benchmark::State& state)
+{
+    XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize();
+    {
+        const std::unique_ptr<XERCES_CPP_NAMESPACE::SAX2XMLReader> reader(
+            XERCES_CPP_NAMESPACE::XMLReaderFactory::createXMLReader());
+        XERCES_CPP_NAMESPACE::DefaultHandler handler;
+        reader->setContentHandler(&handler);
+        reader->setErrorHandler(&handler);
+        const std::string file = ModelFile();
+        for (auto _ : state)
+            reader->parse(file.c_str());
+    }
+    XERCES_CPP_NAMESPACE::XMLPlatformUtils::Terminate();
+}
+
+BENCHMARK(ModelFactory)->Name(kModelFactory)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaxReader)->Name(kSaxReference)->Unit(benchmark::kMillisecond);
+
+void PrintRatios(const BenchSupport::CRatioReporter& reporter)
+{
+    const double ratio = reporter.GetRatio(kModelFactory, kSaxReference);
+    if (ratio > 0.0)
+        std::printf("\nModel factory (pre-parse and full pass) / SAX2 reader: %.2f\n", ratio);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return BenchSupport::RunWithRatios(argc, argv, PrintRatios);
+}
