@@ -35,17 +35,17 @@ using ConstSurfaceCapture = DataModel::TIConstCaptureObject<const Math::IBinaryF
 using SurfaceCapture = DataModel::TICaptureObject<const Math::IBinaryFunction&,
                                                   DataModel::Objects::IConstSurfaceInfo>;
 
-// The model pointer that an operation uses, or null after raising the script exception: "Object
-// used from another thread" on a script thread of the thread module (the pointer is then not even
-// read), "Dead object access" when the proxy was detached. Without an active script context
-// nothing is raised.
-template<class T>
-[[nodiscard]] T* ReachModel(T* const& slot);
+// False, after raising "Object used from another thread", when a function of a script thread of
+// the thread module is running: model values are not made for those threads.
 [[nodiscard]] bool IsOnProxyThread();
+// Raises "Dead object access" on the running script; nothing without one.
 void RaiseDeadObject();
 
+// The model pointer that an operation uses, or null after raising the script exception: "Object
+// used from another thread" (the pointer is then not even read), "Dead object access" when the
+// proxy was detached. Without an active script context nothing is raised.
 template<class T>
-T* ReachModel(T* const& slot)
+[[nodiscard]] T* ReachModel(T* const& slot)
 {
     if (!IsOnProxyThread())
         return nullptr;
