@@ -25,7 +25,8 @@ public:
 
     // The object under id as T, or null. With isLogged and a log, a missing id logs
     // "<id>: Unknown identifier (object does not exist)." and an object without T
-    // "<id>: Unknown <kind> identifier (wrong object type)." with T's kind word (ObjectKindWords.h).
+    // "<id>: Unknown <kind> identifier (wrong object type)." with the kind word of T
+    // (ObjectKindWords.h).
     // Runtime::IDynamicObject is the object itself, of any type.
     template<typename T>
     [[nodiscard]] T* GetTypedObject(const char* id, bool isLogged) const

@@ -39,8 +39,8 @@ public:
 
     TConnectCommand(const IConstAppObjectsDictionary* dictionary, TTarget* target, Setter setter,
                     const char* id, bool isRequired)
-        : dictionary(dictionary), target(target), setter(setter),
-          id(ConnectDetails::CopyText(id)), isRequired(isRequired)
+        : dictionary(dictionary), target(target), setter(setter), id(ConnectDetails::CopyText(id)),
+          isRequired(isRequired)
     {
     }
 
@@ -70,8 +70,7 @@ public:
 
     TConnectByRefCommand(const IConstAppObjectsDictionary* dictionary, TTarget* target,
                          Setter setter, const char* id)
-        : dictionary(dictionary), target(target), setter(setter),
-          id(ConnectDetails::CopyText(id))
+        : dictionary(dictionary), target(target), setter(setter), id(ConnectDetails::CopyText(id))
     {
     }
 
@@ -101,8 +100,8 @@ public:
 
     TConnectByRefWithIdCommand(const IConstAppObjectsDictionary* dictionary, TTarget* target,
                                Setter setter, const char* id, const char* alias = nullptr)
-        : dictionary(dictionary), target(target), setter(setter),
-          id(ConnectDetails::CopyText(id)), alias(ConnectDetails::CopyText(alias))
+        : dictionary(dictionary), target(target), setter(setter), id(ConnectDetails::CopyText(id)),
+          alias(ConnectDetails::CopyText(alias))
     {
     }
 

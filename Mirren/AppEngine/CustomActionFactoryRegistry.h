@@ -26,8 +26,7 @@ public:
 
     // Enters factory under typeName for owner (may be null). A null or empty name, or one
     // present already, is refused: false, and a factory handed over is deleted at once.
-    bool Add(Owner* owner, const char* typeName, ICustomActionFactory* factory,
-             bool takeOwnership);
+    bool Add(Owner* owner, const char* typeName, ICustomActionFactory* factory, bool takeOwnership);
     // Adds an owned clone of every factory of other, with no owner; a factory whose clone is
     // null is skipped, and so is a name present here already.
     void CopyFrom(const TCustomActionFactoryRegistry& other);

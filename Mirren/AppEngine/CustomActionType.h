@@ -16,18 +16,15 @@ class CCustomActionType
 {
 public:
     // owner (may be null: a copied entry) is the model factory that registered the type.
-    CCustomActionType(CSkinModelFactory* owner, const char* typeName,
-                      ICustomActionFactory* factory, bool isOwned);
+    CCustomActionType(CSkinModelFactory* owner, const char* typeName, ICustomActionFactory* factory,
+                      bool isOwned);
     CCustomActionType(const CCustomActionType&) = delete;
     CCustomActionType& operator=(const CCustomActionType&) = delete;
     virtual ~CCustomActionType();
 
     // Never null.
     [[nodiscard]] const char* GetTypeName() const noexcept { return typeName.c_str(); }
-    [[nodiscard]] ICustomActionFactory* GetFactory() const noexcept
-    {
-        return factory.GetObject();
-    }
+    [[nodiscard]] ICustomActionFactory* GetFactory() const noexcept { return factory.GetObject(); }
     [[nodiscard]] bool IsFactoryOwned() const noexcept { return factory.IsOwned(); }
     [[nodiscard]] CSkinModelFactory* GetOwner() const noexcept { return owner; }
 

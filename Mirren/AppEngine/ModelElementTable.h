@@ -6,6 +6,8 @@
 namespace Mirren::AppEngine::ModelElements
 {
 
+// The tables keep the language's own order, several names a line.
+// clang-format off
 inline constexpr const char* kElements[] = {
     "MODEL", "PARAM", "PARAM_ANIMATOR", "CURVE", "SURFACE", "STRING", "PROPERTY", "GROUP",
     "FORMULA_CURVE", "CURVE_FROM_PARAM_OVER_TIME", "FORMULA_PARAM", "FORMULA_SURFACE",
@@ -43,5 +45,7 @@ inline constexpr const char kLanguageVersionConstant[] = "_TAVML_VERSION_";
 inline constexpr const char* kSelectorElements[] = {
     "PARAM_SELECTOR",    "CONST_PARAM_SELECTOR",    "STRING_SELECTOR",
     "CONST_STRING_SELECTOR", "PROPERTY_SELECTOR", "CONST_PROPERTY_SELECTOR"};
+
+// clang-format on
 
 } // namespace Mirren::AppEngine::ModelElements

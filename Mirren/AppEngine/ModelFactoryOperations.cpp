@@ -48,7 +48,7 @@ std::vector<Core::CCharString> SplitIdList(const char* text)
     std::vector<Core::CCharString> items;
     if (text == nullptr || text[0] == 0)
         return items;
-    for (const char* start = text;; )
+    for (const char* start = text;;)
     {
         const char* const end = std::strchr(start, ';');
         if (end == nullptr)

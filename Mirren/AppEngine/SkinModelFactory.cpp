@@ -46,22 +46,55 @@ private:
 
 // The full-pass start handlers in the order they are registered; "PERSISTENT_PARAMS" and
 // "PERSISTENT_OBJECTS" share one creator.
-constexpr const char* kCreatorOrder[] = {
-    "MODEL", "PARAM_LINK", "PARAM_TO_STRING_LINK", "PARAM_MULTI_LINK", "PARAM_CONNECTION",
-    "CURVE_LINK", "SURFACE_LINK", "CURVE_MULTI_LINK", "STRING_LINK", "STRING_MULTI_LINK",
-    "PARAM_ANIMATED_LINK", "PROPERTY_LINK", "PARAM", "FORMULA_PARAM", "PARAM_ANIMATOR", "CURVE",
-    "FORMULA_CURVE", "CURVE_FROM_PARAM_OVER_TIME", "CURVE_VALUE_PARAM", "SURFACE",
-    "FORMULA_SURFACE", "SURFACE_FROM_CURVE_OVER_TIME", "SURFACE_VALUE_PARAM", "STRING",
-    "FUNCTION_INVOKE_ACTION", "ACTION", "ACTION_TRIGGER", "TIMER", "PROPERTY",
-    "CONST_PROPERTY_SELECTOR", "PROPERTY_SELECTOR", "CONST_STRING_SELECTOR", "STRING_SELECTOR",
-    "CONST_PARAM_SELECTOR", "PARAM_SELECTOR", "PERSISTENT_PARAMS", "PERSISTENT_OBJECTS",
-    "EXPOSED_OBJECTS", "COLLECTION", "FOREACH", "GROUP", "SCRIPT", "SCRIPT_OBJECT_CLASS",
-    "WORKER_MODEL"};
+constexpr const char* kCreatorOrder[] = {"MODEL",
+                                         "PARAM_LINK",
+                                         "PARAM_TO_STRING_LINK",
+                                         "PARAM_MULTI_LINK",
+                                         "PARAM_CONNECTION",
+                                         "CURVE_LINK",
+                                         "SURFACE_LINK",
+                                         "CURVE_MULTI_LINK",
+                                         "STRING_LINK",
+                                         "STRING_MULTI_LINK",
+                                         "PARAM_ANIMATED_LINK",
+                                         "PROPERTY_LINK",
+                                         "PARAM",
+                                         "FORMULA_PARAM",
+                                         "PARAM_ANIMATOR",
+                                         "CURVE",
+                                         "FORMULA_CURVE",
+                                         "CURVE_FROM_PARAM_OVER_TIME",
+                                         "CURVE_VALUE_PARAM",
+                                         "SURFACE",
+                                         "FORMULA_SURFACE",
+                                         "SURFACE_FROM_CURVE_OVER_TIME",
+                                         "SURFACE_VALUE_PARAM",
+                                         "STRING",
+                                         "FUNCTION_INVOKE_ACTION",
+                                         "ACTION",
+                                         "ACTION_TRIGGER",
+                                         "TIMER",
+                                         "PROPERTY",
+                                         "CONST_PROPERTY_SELECTOR",
+                                         "PROPERTY_SELECTOR",
+                                         "CONST_STRING_SELECTOR",
+                                         "STRING_SELECTOR",
+                                         "CONST_PARAM_SELECTOR",
+                                         "PARAM_SELECTOR",
+                                         "PERSISTENT_PARAMS",
+                                         "PERSISTENT_OBJECTS",
+                                         "EXPOSED_OBJECTS",
+                                         "COLLECTION",
+                                         "FOREACH",
+                                         "GROUP",
+                                         "SCRIPT",
+                                         "SCRIPT_OBJECT_CLASS",
+                                         "WORKER_MODEL"};
 
 } // namespace
 
-CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser,
-                                     ISkinModel* model, ISkinModel* parentModel)
+CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model,
+                                     ISkinModel* parentModel)
     : log(log), parser(parser), model(model)
 {
     SetParentModel(parentModel);
@@ -89,8 +122,8 @@ void CSkinModelFactory::SetParentModel(ISkinModel* newParentModel)
     exposedIds = target != nullptr ? &target->GetExposedIds() : nullptr;
 }
 
-IAppScriptEngineFactory* CSkinModelFactory::ExchangeScriptEngineFactory(
-    IAppScriptEngineFactory* factory)
+IAppScriptEngineFactory*
+CSkinModelFactory::ExchangeScriptEngineFactory(IAppScriptEngineFactory* factory)
 {
     ISkinModel* const target = GetTargetModel();
     return target != nullptr ? target->SetScriptEngineFactory(factory) : nullptr;
@@ -101,18 +134,16 @@ void CSkinModelFactory::CopyParserVariables()
     if (parser == nullptr)
         return;
     const std::unique_ptr<CSkinParserContext> context(parser->SaveContext(kSkinContextVariables));
-    Containers::ForEachAttribute(context->variables, [this](const char* name, const char* value) {
-        constants.SetValue(name, value);
-    });
+    Containers::ForEachAttribute(context->variables, [this](const char* name, const char* value)
+                                 { constants.SetValue(name, value); });
 }
 
 void CSkinModelFactory::PassConstantsToParser()
 {
     if (parser == nullptr)
         return;
-    Containers::ForEachAttribute(constants, [this](const char* name, const char* value) {
-        parser->SetVariable(name, value);
-    });
+    Containers::ForEachAttribute(constants, [this](const char* name, const char* value)
+                                 { parser->SetVariable(name, value); });
 }
 
 void CSkinModelFactory::SetLanguageConstants()
@@ -128,12 +159,12 @@ void CSkinModelFactory::SetLanguageConstants()
 void CSkinModelFactory::EnterModelActions()
 {
     ForEachModelAction(
-        [](const CModelActionRegistration& registration, void* context) {
+        [](const CModelActionRegistration& registration, void* context)
+        {
             auto& factory = *static_cast<CSkinModelFactory*>(context);
             ICustomActionFactory* const action = registration.GetMaker()();
             if (action != nullptr)
-                (void)factory.RegisterCustomActionFactory(registration.GetTypeName(), action,
-                                                          true);
+                (void)factory.RegisterCustomActionFactory(registration.GetTypeName(), action, true);
         },
         this);
 }
@@ -244,8 +275,8 @@ void CSkinModelFactory::RegisterElementHandlers()
 bool CSkinModelFactory::BindStartHandler(const char* elementName, CSkinModelFactory* factory,
                                          StartMember member)
 {
-    using CCommand = Core::TArgReturnCommand<CSkinModelFactory, bool,
-                                             const Containers::IConstNamedAttributes&>;
+    using CCommand =
+        Core::TArgReturnCommand<CSkinModelFactory, bool, const Containers::IConstNamedAttributes&>;
     return parser->RegisterElementHandler(elementName, new CCommand(factory, member));
 }
 

@@ -183,9 +183,8 @@ bool CSkinModelFactory::OnRecordedCollectionEnd(IPendingSkinCollection*& pending
         delete content;
         return true;
     }
-    ISkinCollectionItemFactory* const builder =
-        maker(*GetTargetModel(), content, parser->SaveContext(static_cast<int>(importFlags)),
-              *this);
+    ISkinCollectionItemFactory* const builder = maker(
+        *GetTargetModel(), content, parser->SaveContext(static_cast<int>(importFlags)), *this);
     return builder == nullptr || AttachBuilder(pending, builder);
 }
 

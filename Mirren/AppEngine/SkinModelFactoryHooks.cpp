@@ -43,11 +43,10 @@ std::atomic<CollectionItemFactoryMaker> collectionItemFactoryMaker{nullptr};
 
 [[nodiscard]] int GetActionRank(const char* typeName)
 {
-    const auto found = std::find_if(std::begin(kModelActionOrder), std::end(kModelActionOrder),
-                                    [typeName](const char* name) {
-                                        return typeName != nullptr &&
-                                               std::strcmp(name, typeName) == 0;
-                                    });
+    const auto found =
+        std::find_if(std::begin(kModelActionOrder), std::end(kModelActionOrder),
+                     [typeName](const char* name)
+                     { return typeName != nullptr && std::strcmp(name, typeName) == 0; });
     return static_cast<int>(std::distance(std::begin(kModelActionOrder), found));
 }
 
@@ -70,12 +69,10 @@ CModelActionRegistration::~CModelActionRegistration()
 void ForEachModelAction(void (*visit)(const CModelActionRegistration&, void*), void* context)
 {
     std::vector<const CModelActionRegistration*> ordered = ModelActions();
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const CModelActionRegistration* left,
-                        const CModelActionRegistration* right) {
-                         return GetActionRank(left->GetTypeName()) <
-                                GetActionRank(right->GetTypeName());
-                     });
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [](const CModelActionRegistration* left, const CModelActionRegistration* right)
+        { return GetActionRank(left->GetTypeName()) < GetActionRank(right->GetTypeName()); });
     for (const CModelActionRegistration* registration : ordered)
         visit(*registration, context);
 }
@@ -91,9 +88,8 @@ CModelElementCreatorRegistration::~CModelElementCreatorRegistration()
 {
     auto& creators = ElementCreators();
     creators.erase(std::remove_if(creators.begin(), creators.end(),
-                                  [this](const CCreatorEntry& entry) {
-                                      return entry.registration == this;
-                                  }),
+                                  [this](const CCreatorEntry& entry)
+                                  { return entry.registration == this; }),
                    creators.end());
 }
 

@@ -12,24 +12,26 @@ namespace Mirren::AppEngine
 {
 
 template<typename TSource, typename TTarget>
-bool CSkinModelFactory::SetUpMultipleLink(const Containers::IConstNamedAttributes& attributes,
-                                          DataModel::TMultipleCaptureObjectLink<TSource, TTarget>& link)
+bool CSkinModelFactory::SetUpMultipleLink(
+    const Containers::IConstNamedAttributes& attributes,
+    DataModel::TMultipleCaptureObjectLink<TSource, TTarget>& link)
 {
     using Link = DataModel::TMultipleCaptureObjectLink<TSource, TTarget>;
     // A missing condition counts as "modify".
     const char* const condition = attributes.GetValue("trigger_condition");
-    link.SetTriggerOnModifyOnly(condition == nullptr || Core::CCharString(condition).Equals("modify"));
+    link.SetTriggerOnModifyOnly(condition == nullptr ||
+                                Core::CCharString(condition).Equals("modify"));
     link.SetForwardCapture(!attributes.IsFalse("capture_enabled"));
     Core::CCharString from;
     Core::CCharString to;
     if (!CheckLink(attributes, from, to))
         return false;
     for (const Core::CCharString& id : SplitIdList(from.c_str()))
-        AddLinkCommand(new TConnectCommand<Link, TSource>(objects, &link, &Link::AddSource,
-                                                          id.c_str(), true));
+        AddLinkCommand(
+            new TConnectCommand<Link, TSource>(objects, &link, &Link::AddSource, id.c_str(), true));
     for (const Core::CCharString& id : SplitIdList(to.c_str()))
-        AddLinkCommand(new TConnectCommand<Link, TTarget>(objects, &link, &Link::AddTarget,
-                                                          id.c_str(), true));
+        AddLinkCommand(
+            new TConnectCommand<Link, TTarget>(objects, &link, &Link::AddTarget, id.c_str(), true));
     link.SetEnabled(!attributes.IsFalse("enabled"));
     return true;
 }

@@ -126,12 +126,15 @@ bool CSkinModelFactory::RequireFormulaNames(const char* id,
     return true;
 }
 
-template bool CSkinModelFactory::RequireFormulaNames(const char*,
-                                                     const Math::TIParametrizedFunction<Math::IConstant>*);
-template bool CSkinModelFactory::RequireFormulaNames(const char*,
-                                                     const Math::TIParametrizedFunction<Math::IFunction>*);
-template bool CSkinModelFactory::RequireFormulaNames(
-    const char*, const Math::TIParametrizedFunction<Math::IBinaryFunction>*);
+template bool
+CSkinModelFactory::RequireFormulaNames(const char*,
+                                       const Math::TIParametrizedFunction<Math::IConstant>*);
+template bool
+CSkinModelFactory::RequireFormulaNames(const char*,
+                                       const Math::TIParametrizedFunction<Math::IFunction>*);
+template bool
+CSkinModelFactory::RequireFormulaNames(const char*,
+                                       const Math::TIParametrizedFunction<Math::IBinaryFunction>*);
 
 void CSkinModelFactory::AddPreLinkCommand(ICommand* command)
 {

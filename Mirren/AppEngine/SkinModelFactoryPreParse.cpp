@@ -54,49 +54,48 @@ void CSkinModelFactory::RegisterPreParseHandlers()
         return;
     parser->SetReportUnhandledElements(false);
     using F = CSkinModelFactory;
-    const CPreParseHandler handlers[] = {
-        {"MODEL", &F::PreParseModelElement},
-        {"PARAM_LINK", &F::PreParseLink},
-        {"PARAM_TO_STRING_LINK", &F::PreParseLink},
-        {"PARAM_MULTI_LINK", &F::PreParseMultiLink},
-        {"PARAM_CONNECTION", &F::PreParseConnection},
-        {"CURVE_LINK", &F::PreParseLink},
-        {"SURFACE_LINK", &F::PreParseLink},
-        {"CURVE_MULTI_LINK", &F::PreParseMultiLink},
-        {"STRING_LINK", &F::PreParseLink},
-        {"STRING_MULTI_LINK", &F::PreParseMultiLink},
-        {"PARAM_ANIMATED_LINK", &F::PreParseLink},
-        {"PROPERTY_LINK", &F::PreParseLink},
-        {"PARAM", &F::PreParseObject},
-        {"CURVE", &F::PreParseObject},
-        {"SURFACE", &F::PreParseObject},
-        {"STRING", &F::PreParseObject},
-        {"FUNCTION_INVOKE_ACTION", &F::PreParseFunctionInvoke},
-        {"ACTION", &F::PreParseAction},
-        {"ACTION_TRIGGER", &F::PreParseActionTrigger},
-        {"PROPERTY", &F::PreParseObject},
-        {"PARAM_ANIMATOR", &F::PreParseParamSource},
-        {"CURVE_FROM_PARAM_OVER_TIME", &F::PreParseParamSource},
-        {"CURVE_VALUE_PARAM", &F::PreParseCurveValueParam},
-        {"SURFACE_FROM_CURVE_OVER_TIME", &F::PreParseCurveSource},
-        {"SURFACE_VALUE_PARAM", &F::PreParseSurfaceValueParam},
-        {"FORMULA_PARAM", &F::PreParseFormulaParam},
-        {"FORMULA_CURVE", &F::PreParseFormulaCurve},
-        {"FORMULA_SURFACE", &F::PreParseFormulaSurface},
-        {"CONST_PROPERTY_SELECTOR", &F::PreParseObjectList},
-        {"CONST_STRING_SELECTOR", &F::PreParseStringList},
-        {"CONST_PARAM_SELECTOR", &F::PreParseObjectList},
-        {"PROPERTY_SELECTOR", &F::PreParseObjectList},
-        {"STRING_SELECTOR", &F::PreParseStringList},
-        {"PARAM_SELECTOR", &F::PreParseObjectList},
-        {"PERSISTENT_PARAMS", &F::PreParseObjectList},
-        {"PERSISTENT_OBJECTS", &F::PreParseObjectList},
-        {"EXPOSED_OBJECTS", &F::PreParseExposedObjects},
-        {"REQUIRED_OBJECTS", &F::PreParseObjectList},
-        {"COLLECTION", &F::PreParseCollectionStart},
-        {"FOREACH", &F::PreParseCollectionStart},
-        {"GROUP", &F::PreParseGroup},
-        {"SCRIPT", &F::PreParseScript}};
+    const CPreParseHandler handlers[] = {{"MODEL", &F::PreParseModelElement},
+                                         {"PARAM_LINK", &F::PreParseLink},
+                                         {"PARAM_TO_STRING_LINK", &F::PreParseLink},
+                                         {"PARAM_MULTI_LINK", &F::PreParseMultiLink},
+                                         {"PARAM_CONNECTION", &F::PreParseConnection},
+                                         {"CURVE_LINK", &F::PreParseLink},
+                                         {"SURFACE_LINK", &F::PreParseLink},
+                                         {"CURVE_MULTI_LINK", &F::PreParseMultiLink},
+                                         {"STRING_LINK", &F::PreParseLink},
+                                         {"STRING_MULTI_LINK", &F::PreParseMultiLink},
+                                         {"PARAM_ANIMATED_LINK", &F::PreParseLink},
+                                         {"PROPERTY_LINK", &F::PreParseLink},
+                                         {"PARAM", &F::PreParseObject},
+                                         {"CURVE", &F::PreParseObject},
+                                         {"SURFACE", &F::PreParseObject},
+                                         {"STRING", &F::PreParseObject},
+                                         {"FUNCTION_INVOKE_ACTION", &F::PreParseFunctionInvoke},
+                                         {"ACTION", &F::PreParseAction},
+                                         {"ACTION_TRIGGER", &F::PreParseActionTrigger},
+                                         {"PROPERTY", &F::PreParseObject},
+                                         {"PARAM_ANIMATOR", &F::PreParseParamSource},
+                                         {"CURVE_FROM_PARAM_OVER_TIME", &F::PreParseParamSource},
+                                         {"CURVE_VALUE_PARAM", &F::PreParseCurveValueParam},
+                                         {"SURFACE_FROM_CURVE_OVER_TIME", &F::PreParseCurveSource},
+                                         {"SURFACE_VALUE_PARAM", &F::PreParseSurfaceValueParam},
+                                         {"FORMULA_PARAM", &F::PreParseFormulaParam},
+                                         {"FORMULA_CURVE", &F::PreParseFormulaCurve},
+                                         {"FORMULA_SURFACE", &F::PreParseFormulaSurface},
+                                         {"CONST_PROPERTY_SELECTOR", &F::PreParseObjectList},
+                                         {"CONST_STRING_SELECTOR", &F::PreParseStringList},
+                                         {"CONST_PARAM_SELECTOR", &F::PreParseObjectList},
+                                         {"PROPERTY_SELECTOR", &F::PreParseObjectList},
+                                         {"STRING_SELECTOR", &F::PreParseStringList},
+                                         {"PARAM_SELECTOR", &F::PreParseObjectList},
+                                         {"PERSISTENT_PARAMS", &F::PreParseObjectList},
+                                         {"PERSISTENT_OBJECTS", &F::PreParseObjectList},
+                                         {"EXPOSED_OBJECTS", &F::PreParseExposedObjects},
+                                         {"REQUIRED_OBJECTS", &F::PreParseObjectList},
+                                         {"COLLECTION", &F::PreParseCollectionStart},
+                                         {"FOREACH", &F::PreParseCollectionStart},
+                                         {"GROUP", &F::PreParseGroup},
+                                         {"SCRIPT", &F::PreParseScript}};
     for (const CPreParseHandler& handler : handlers)
     {
         (void)BindStartHandler(handler.element, this, handler.member);
@@ -199,8 +198,8 @@ bool CSkinModelFactory::PreParseFormulaParam(const CAttributes& attributes)
 {
     const char* const id = GetText(&attributes, "id");
     if (id[0] != 0 &&
-        !RequireFormulaNames(id, Math::BuildParametrizedConstant(attributes.GetValue("formula"))
-                                     .get()))
+        !RequireFormulaNames(id,
+                             Math::BuildParametrizedConstant(attributes.GetValue("formula")).get()))
         return false;
     return AddObjectFlagIds(attributes);
 }
@@ -219,9 +218,9 @@ bool CSkinModelFactory::PreParseFormulaSurface(const CAttributes& attributes)
 {
     const char* const id = GetText(&attributes, "id");
     if (id[0] != 0 &&
-        !RequireFormulaNames(id, Math::BuildParametrizedBinaryFunction(
-                                     attributes.GetValue("formula"), "x", "y")
-                                     .get()))
+        !RequireFormulaNames(
+            id,
+            Math::BuildParametrizedBinaryFunction(attributes.GetValue("formula"), "x", "y").get()))
         return false;
     return AddObjectFlagIds(attributes);
 }
@@ -337,8 +336,8 @@ bool CSkinModelFactory::PreParseCollectionEnd()
     std::string idName;
     std::string indexName;
     GetItemVariableNames(attributes, idName, indexName);
-    const int maxCount = attributes != nullptr ? attributes->GetStrictIntValue("max_count", -1)
-                                               : -1;
+    const int maxCount =
+        attributes != nullptr ? attributes->GetStrictIntValue("max_count", -1) : -1;
     const bool isAllPreprocessed =
         attributes != nullptr && attributes->IsValue("preprocess_all", "true");
     if (maxCount < 0 && isAllPreprocessed)

@@ -39,7 +39,8 @@ constexpr int kLinks = 799;
 // Written once per run into the temporary folder.
 std::string ModelFile()
 {
-    static const std::string path = [] {
+    static const std::string path = []
+    {
         const std::string file =
             (std::filesystem::temp_directory_path() / "corvex-model-factory-bench.model").string();
         std::ofstream out(file);

@@ -36,8 +36,8 @@ class ConnectCommandTest : public ModelFactoryTestBase
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(model.AddCaptureParam("p", new DataModel::Objects::CCaptureParam(), nullptr,
-                                          true));
+        ASSERT_TRUE(
+            model.AddCaptureParam("p", new DataModel::Objects::CCaptureParam(), nullptr, true));
         ASSERT_TRUE(model.AddConstParam(
             "ro", new DataModel::Objects::CConstantToCaptureParamAdapter(nullptr, true), nullptr,
             true));
@@ -99,8 +99,7 @@ TEST_F(ConnectCommandTest, AReadOnlyParameterAsLinkTargetNamesParameter)
         &Objects(), &target, &CBindingTarget::SetParam, "ro", true);
     EXPECT_FALSE(command.Execute());
     EXPECT_EQ(target.found, nullptr);
-    EXPECT_EQ(Messages(log),
-              (CStrings{"0|ro: Unknown parameter identifier (wrong object type)."}));
+    EXPECT_EQ(Messages(log), (CStrings{"0|ro: Unknown parameter identifier (wrong object type)."}));
 }
 
 TEST_F(ConnectCommandTest, RequiredAndOptionalBindings)
@@ -114,7 +113,7 @@ TEST_F(ConnectCommandTest, RequiredAndOptionalBindings)
         CStrings messages;
     } kCases[] = {
         {"p", true, true, true, {}},
-        {"missing", false, true, false, {}},  // not required: silent and true
+        {"missing", false, true, false, {}}, // not required: silent and true
         {"missing", true, false, false, {"0|missing: Unknown identifier (object does not exist)."}},
         {"ro", false, true, false, {}},
         {nullptr, true, false, false, {}},

@@ -18,8 +18,8 @@ namespace
 
 using CStrings = std::vector<std::string>;
 
-Containers::CNamedAttributes MakeAttributes(
-    std::initializer_list<std::pair<const char*, const char*>> values)
+Containers::CNamedAttributes
+MakeAttributes(std::initializer_list<std::pair<const char*, const char*>> values)
 {
     Containers::CNamedAttributes attributes;
     for (const auto& [name, value] : values)
@@ -112,9 +112,9 @@ TEST(ModelFactoryOperationsTest, ParamMuxFunctionsOverOneAndThreeSources)
         double ofOne;
         double ofThree;
     } kCases[] = {
-        {"max", 2.0, 4.0},   {"min", 2.0, 1.0},  {"mean", 2.0, 7.0 / 3.0},
-        {"-max", -2.0, -4.0}, {"<", 1.0, 0.0},   {"=", 1.0, 0.0},
-        {"max ", 2.0, 7.0 / 3.0},  // not a word: the mean
+        {"max", 2.0, 4.0},         {"min", 2.0, 1.0}, {"mean", 2.0, 7.0 / 3.0},
+        {"-max", -2.0, -4.0},      {"<", 1.0, 0.0},   {"=", 1.0, 0.0},
+        {"max ", 2.0, 7.0 / 3.0}, // not a word: the mean
         {nullptr, 2.0, 7.0 / 3.0},
     };
     for (const auto& c : kCases)
@@ -134,8 +134,8 @@ TEST(ModelFactoryOperationsTest, QuotedLiterals)
     {
         const char* text;
         bool isLiteral;
-    } kCases[] = {{"'", false},     {"''", true},  {"'a b'", true}, {"'a", false},
-                  {"a'", false},    {"", false},   {nullptr, false}};
+    } kCases[] = {{"'", false},  {"''", true}, {"'a b'", true}, {"'a", false},
+                  {"a'", false}, {"", false},  {nullptr, false}};
     for (const auto& c : kCases)
         EXPECT_EQ(IsQuotedLiteral(c.text), c.isLiteral) << (c.text != nullptr ? c.text : "null");
 }

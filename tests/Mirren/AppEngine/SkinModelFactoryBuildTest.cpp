@@ -41,25 +41,37 @@ TEST_F(SkinModelFactoryBuildTest, ProgressTextsFollowTheKindOfBuild)
         bool hasParent;
         CTexts texts;
     } kCases[] = {
-        {"plain", "plain.xml", false, false,
+        {"plain",
+         "plain.xml",
+         false,
+         false,
          {"Parsing the model...", "Pre-Linking objects (managing dynamic collections)...",
           "Pre-Compiling Collections...", "Storing objects information...",
-          "Setting up collections count...", "Linking objects...",
-          "Executing Post Build Commands", "Cleaning..."}},
-        {"script engine", "plain.xml", true, false,
+          "Setting up collections count...", "Linking objects...", "Executing Post Build Commands",
+          "Cleaning..."}},
+        {"script engine",
+         "plain.xml",
+         true,
+         false,
          {"Parsing the model...", "Pre-Linking objects (managing dynamic collections)...",
           "Pre-Compiling Collections...", "Pre-Compiling Script Model...",
           "Storing objects information...", "Building Script Model...", "Compiling Scripts...",
-          "Setting up collections count...", "Linking objects...",
+          "Setting up collections count...", "Linking objects...", "Executing Post Build Commands",
+          "Cleaning..."}},
+        {"parent model",
+         "plain.xml",
+         false,
+         true,
+         {"Parsing the model...", "Pre-Linking objects (managing dynamic collections)...",
+          "Storing objects information...", "Setting up collections count...", "Linking objects...",
           "Executing Post Build Commands", "Cleaning..."}},
-        {"parent model", "plain.xml", false, true,
+        {"prototype",
+         "prototype.xml",
+         false,
+         true,
          {"Parsing the model...", "Pre-Linking objects (managing dynamic collections)...",
-          "Storing objects information...", "Setting up collections count...",
-          "Linking objects...", "Executing Post Build Commands", "Cleaning..."}},
-        {"prototype", "prototype.xml", false, true,
-         {"Parsing the model...", "Pre-Linking objects (managing dynamic collections)...",
-          "Pre-Compiling Collections...", "Setting up collections count...",
-          "Linking objects...", "Executing Post Build Commands", "Cleaning..."}},
+          "Pre-Compiling Collections...", "Setting up collections count...", "Linking objects...",
+          "Executing Post Build Commands", "Cleaning..."}},
     };
     for (const auto& c : kCases)
     {
@@ -107,8 +119,8 @@ TEST_F(SkinModelFactoryBuildTest, AFailingPreLinkCommandOrPrototypeSkipsOnlyTheC
         factory.AddLinkCommand(new CJournalCommand(journal, "link"));
         factory.AddPostBuildCommand(new CJournalCommand(journal, "post-build"));
         EXPECT_FALSE(factory.ParseModel(ModelFixture("plain.xml").c_str(), false));
-        EXPECT_EQ(journal, (CTexts{"pre-link", "c precompile", "c disconnect", "c release",
-                                   "link", "post-build"}));
+        EXPECT_EQ(journal, (CTexts{"pre-link", "c precompile", "c disconnect", "c release", "link",
+                                   "post-build"}));
         EXPECT_TRUE(built.IsEnabled());
     }
 }
@@ -139,8 +151,8 @@ TEST_F(SkinModelFactoryBuildTest, ALinkToAnIdDeclaredLaterBinds)
 
 TEST_F(SkinModelFactoryBuildTest, AnItemWhoseIdExistsInTheParentFailsWhileItsOtherObjectsMerge)
 {
-    ASSERT_TRUE(model.AddCaptureParam("dup", new DataModel::Objects::CCaptureParam(), nullptr,
-                                      true));
+    ASSERT_TRUE(
+        model.AddCaptureParam("dup", new DataModel::Objects::CCaptureParam(), nullptr, true));
     CSkinModel item(&timers, &invoker, nullptr, nullptr);
     CSkinModelFactory factory(&log, &parser, &item, &model);
     EXPECT_FALSE(factory.ParseModel(ModelFixture("item.xml").c_str(), false));
@@ -153,9 +165,8 @@ TEST_F(SkinModelFactoryBuildTest, AnItemWhoseIdExistsInTheParentFailsWhileItsOth
               errors.end());
     EXPECT_EQ(errors.back(), "Fatal error: model parsing failed");
     EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
-                            [](const std::string& error) {
-                                return error.find("'other") != std::string::npos;
-                            }),
+                            [](const std::string& error)
+                            { return error.find("'other") != std::string::npos; }),
               0);
     // An item build enables its own model.
     EXPECT_TRUE(item.IsEnabled());
@@ -236,9 +247,9 @@ TEST_F(SkinModelFactoryBuildTest, AnEmptyCollectionRecordingAttachesNoBuilder)
         EXPECT_TRUE(factory.ParseModel(ModelFixture("collections-full.xml").c_str(), false));
     }
     (void)SetCollectionItemFactoryMaker(previous);
-    EXPECT_EQ(journal, (CTexts{"builder made", "filled builder", "empty precompile",
-                               "filled precompile", "empty disconnect", "filled disconnect",
-                               "empty release", "filled release"}));
+    EXPECT_EQ(journal,
+              (CTexts{"builder made", "filled builder", "empty precompile", "filled precompile",
+                      "empty disconnect", "filled disconnect", "empty release", "filled release"}));
 }
 
 TEST_F(SkinModelFactoryBuildTest, ABuilderWithNothingPendingIsDeleted)

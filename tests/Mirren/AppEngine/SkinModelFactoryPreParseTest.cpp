@@ -16,10 +16,7 @@ using CIds = std::vector<std::string>;
 class SkinModelFactoryPreParseTest : public ModelFactoryTestBase
 {
 protected:
-    bool PreParse(const char* file)
-    {
-        return factory.PreParseModel(ModelFixture(file).c_str());
-    }
+    bool PreParse(const char* file) { return factory.PreParseModel(ModelFixture(file).c_str()); }
 
     CSkinModelFactory factory{&log, &parser, &model, nullptr};
 };
@@ -34,26 +31,26 @@ TEST_F(SkinModelFactoryPreParseTest, EachElementAddsTheIdsItRefersTo)
         bool isRequired;
         bool isExposed;
     } kCases[] = {
-        {"plain", false, false},    // no flag
-        {"shown", true, true},      // exposed="1"
-        {"kept", true, false},      // persistent="true"
-        {"yes", false, false},      // "yes" is not true
-        {"m1", true, false},        // multi-link lists split
+        {"plain", false, false}, // no flag
+        {"shown", true, true},   // exposed="1"
+        {"kept", true, false},   // persistent="true"
+        {"yes", false, false},   // "yes" is not true
+        {"m1", true, false},     // multi-link lists split
         {"m2", true, false},
         {"m3", true, false},
-        {"l1;l2", true, false},     // a single link's ends are whole
+        {"l1;l2", true, false}, // a single link's ends are whole
         {"l1", false, false},
         {"l3", true, false},
         {"c1", true, false},
         {"c2", true, false},
-        {"url.text", true, false},  // an unquoted url names a string
+        {"url.text", true, false}, // an unquoted url names a string
         {"'https://example.org'", false, false},
-        {"other.text", false, false},  // only "OpenUrl" itself counts
-        {"r1", true, true},         // a script action's requirements
+        {"other.text", false, false}, // only "OpenUrl" itself counts
+        {"r1", true, true},           // a script action's requirements
         {"r2", true, true},
         {"e1", true, true},
         {"e2", true, true},
-        {"k1", true, false},        // free names of a formula
+        {"k1", true, false}, // free names of a formula
         {"g", true, false},
         {"fp", false, false},
         {"act", true, false},
@@ -65,7 +62,7 @@ TEST_F(SkinModelFactoryPreParseTest, EachElementAddsTheIdsItRefersTo)
         {"s1", true, false},
         {"s2", true, false},
         {"rows.count", true, true},
-        {"timer", false, false},    // TIMER, SCRIPT_OBJECT_CLASS and WORKER_MODEL leave no trace
+        {"timer", false, false}, // TIMER, SCRIPT_OBJECT_CLASS and WORKER_MODEL leave no trace
         {"so", false, false},
         {"worker", false, false},
     };

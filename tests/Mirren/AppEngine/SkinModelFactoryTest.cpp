@@ -68,8 +68,8 @@ TEST_F(SkinModelFactoryTest, FirstRegistrationWinsAndARefusedOwnedFactoryIsDelet
         auto* first = new CFakeActionFactory(&live);
         EXPECT_TRUE(factory.RegisterCustomActionFactory("Mine", first, true));
         EXPECT_EQ(first->storedLog, &log);
-        EXPECT_FALSE(factory.RegisterCustomActionFactory("Mine", new CFakeActionFactory(&live),
-                                                         true));
+        EXPECT_FALSE(
+            factory.RegisterCustomActionFactory("Mine", new CFakeActionFactory(&live), true));
         EXPECT_EQ(live, 1);
         // The other registry may take the name.
         EXPECT_TRUE(host.RegisterCustomActionFactory("Mine", new CFakeActionFactory(&live), true));
@@ -93,8 +93,8 @@ TEST_F(SkinModelFactoryTest, LoadUrlAgainFailsThroughTheMemberAndIsFoundFirstThr
 
     int live = 0;
     auto* const hostFactory = new CFakeActionFactory(&live);
-    EXPECT_FALSE(factory.RegisterCustomActionFactory("LoadURL", new CFakeActionFactory(&live),
-                                                     true));
+    EXPECT_FALSE(
+        factory.RegisterCustomActionFactory("LoadURL", new CFakeActionFactory(&live), true));
     EXPECT_TRUE(static_cast<ICustomAppModel&>(factory).RegisterCustomActionFactory(
         "LoadURL", hostFactory, true));
     ASSERT_NE(factory.FindActionType("LoadURL"), nullptr);
@@ -110,8 +110,8 @@ TEST_F(SkinModelFactoryTest, CopyFromClonesWithoutOwnerAndRegisterIntoHandsNoOwn
     CSkinModelFactory source(&log, &parser, &model, nullptr);
     ICustomAppModel& host = source;
     ASSERT_TRUE(host.RegisterCustomActionFactory("Copied", new CFakeActionFactory(&live), true));
-    ASSERT_TRUE(host.RegisterCustomActionFactory("Fixed", new CFakeActionFactory(&live, false),
-                                                 true));
+    ASSERT_TRUE(
+        host.RegisterCustomActionFactory("Fixed", new CFakeActionFactory(&live, false), true));
 
     CSkinModelFactory::CActionRegistry copy;
     copy.CopyFrom(source.GetApplicationRegistry());
