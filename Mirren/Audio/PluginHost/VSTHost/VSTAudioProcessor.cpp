@@ -209,7 +209,10 @@ void CVSTAudioProcessor::SetBypass(bool isBypassed)
 
 Core::IEventProvider* CVSTAudioProcessor::GetBypassChangedEvent()
 {
-    return hasSoftBypass ? nullptr : &bypassChanged;
+    // Written out: a conditional would convert a null event through the virtual base.
+    if (hasSoftBypass)
+        return nullptr;
+    return &bypassChanged;
 }
 
 void CVSTAudioProcessor::SetInputParamValue(int index, double value)

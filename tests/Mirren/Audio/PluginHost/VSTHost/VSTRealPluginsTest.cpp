@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTHostCallback.h"
+#include "tests/Mirren/Audio/PluginHost/HostedParamTexts.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/TestEffectModule.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace
 {
 
 using Mirren::Audio::DSP::CFilterInitConfig;
+using Mirren::Audio::PluginHost::Testing::TakeText;
 using Mirren::Audio::VSTHost::CVSTPluginAdapter;
 using Mirren::Audio::VSTHost::HostCallback;
 using Mirren::Audio::VSTHost::LoadVSTPlugin;
@@ -116,7 +118,7 @@ TEST(VSTRealPluginsTest, ReverbDescribedAndProcessedAsByHand)
     auto& parameters = adapter->GetProcessor().GetParamsAdapter();
     ASSERT_GT(parameters.GetCount(), 0);
     EXPECT_STRNE(parameters.GetParamAdapter(0).GetInfo().GetName(), "");
-    EXPECT_STRNE(parameters.GetParamAdapter(0).GetValueAsText(), "");
+    EXPECT_NE(TakeText(parameters.GetParamAdapter(0).GetValueAsText()), "");
 
     CFilterInitConfig setup;
     setup.maxBlockSize = kBlock;
