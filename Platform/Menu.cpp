@@ -243,9 +243,9 @@ bool InsertMenuItem(MenuHandle menu, std::uint32_t item, bool byPosition,
         position = std::min<std::size_t>(item, position);
     else
     {
-        const CMenuItem* const found = FindItemIn(table, menu, item, false);
-        const auto inThisMenu = [&](const CMenuItem& candidate) { return &candidate == found; };
-        const auto it = std::find_if(record->items.begin(), record->items.end(), inThisMenu);
+        const auto hasId = [&](const CMenuItem& candidate)
+        { return candidate.subMenu == kNoMenu && candidate.id == item; };
+        const auto it = std::find_if(record->items.begin(), record->items.end(), hasId);
         if (it == record->items.end())
             return false;
         position = static_cast<std::size_t>(it - record->items.begin());

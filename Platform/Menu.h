@@ -126,8 +126,9 @@ bool DestroyMenu(MenuHandle menu);
 bool SetMenuInfo(MenuHandle menu, const CMenuInfo& info);
 bool GetMenuInfo(MenuHandle menu, CMenuInfo& info);
 
-// Inserts the item before the one at that position (byPosition) or with that id (a position
-// past the end appends); unset fields are empty. False for a dead handle, an id not found, a
+// Inserts the item before the one at that position (byPosition; a position past the end
+// appends) or before the menu's own item with that id; unset fields are empty. By command, the
+// other calls below also look through the sub-menus, depth first. False for a dead handle, an id not found, a
 // sub-menu that is not a live menu or that holds the menu itself.
 bool InsertMenuItem(MenuHandle menu, std::uint32_t item, bool byPosition,
     const CMenuItemInfo& info);
