@@ -1,6 +1,7 @@
 // The system message box answered by the headless desktop's responder, beeps, and the system
 // icons drawn into a bitmap.
 #include "Platform/Dialog.h"
+#include "Platform/Dpi.h"
 #include "Platform/Drawing.h"
 #include "Platform/Headless/Dialogs.h"
 #include "Platform/Icon.h"
@@ -95,6 +96,35 @@ TEST_F(CWindowTest, AnUnscriptedMessageBoxIsReported)
     Headless::SetUnscriptedReporter([&](const std::string& what) { reports.push_back(what); });
     EXPECT_EQ(MessageBox(kNoWindow, "Text", "Title", Mb::Ok), 0);
     EXPECT_EQ(reports, std::vector<std::string>{"a message box \"Title\": Text"});
+}
+
+using UnscriptedDialogDeathTest = CWindowTest;
+
+TEST_F(UnscriptedDialogDeathTest, WithoutAReporterAnUnscriptedDialogStopsTheTest)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(MessageBox(kNoWindow, "Text", "Title", Mb::Ok),
+        "a message box \"Title\": Text was shown with no script to answer it");
+}
+
+TEST_F(CWindowTest, TheCallersDpiAwarenessHoldsDuringTheBox)
+{
+    // Callers switch their thread's awareness around a box and restore it after.
+    DpiAwarenessContext seen = 0;
+    Headless::CDialogResponder responder;
+    responder.messageBox = [&](const CMessageBoxRequest&)
+    {
+        seen = GetThreadDpiAwarenessContext();
+        return DialogId::Ok;
+    };
+    Headless::SetDialogResponder(responder);
+    ASSERT_TRUE(SetProcessDpiAwarenessContext(DpiContext::PerMonitorAwareV2));
+    const DpiAwarenessContext previous = SetThreadDpiAwarenessContext(DpiContext::Unaware);
+    EXPECT_EQ(MessageBox(kNoWindow, "Text", "Title", Mb::Ok), DialogId::Ok);
+    SetThreadDpiAwarenessContext(previous);
+    EXPECT_TRUE(AreDpiAwarenessContextsEqual(seen, DpiContext::Unaware));
+    EXPECT_TRUE(AreDpiAwarenessContextsEqual(GetThreadDpiAwarenessContext(),
+        DpiContext::PerMonitorAwareV2));
 }
 
 TEST_F(CWindowTest, BeepsAreRecordedInOrder)
