@@ -23,8 +23,14 @@ constexpr size_t kTextBufferBytes = 256;
 
 void SetReason(Core::CCharString* reason, const char* path, const std::string& cause)
 {
-    if (reason != nullptr)
-        *reason = (std::string(path) + ": " + cause).c_str();
+    if (reason == nullptr)
+        return;
+    const std::string module = path == nullptr ? std::string() : std::string(path);
+    // The loader's own text usually names the module already.
+    if (!module.empty() && cause.rfind(module + ":", 0) == 0)
+        *reason = cause.c_str();
+    else
+        *reason = (module + ": " + cause).c_str();
 }
 
 // Why no host can run the effect, or "" when it can. The counts come from the module and are

@@ -81,7 +81,11 @@ TEST(VSTPluginAdapterTest, RefusedModulesAreReleasedWithAReason)
 
     Mirren::Core::CCharString reason;
     EXPECT_EQ(LoadVSTPlugin("/nonexistent/Missing.so", 0, &reason), nullptr);
-    EXPECT_EQ(std::string(reason.c_str()).find("/nonexistent/Missing.so: "), 0u);
+    const std::string missing = reason.c_str();
+    EXPECT_EQ(missing.find("/nonexistent/Missing.so: "), 0u) << missing;
+    EXPECT_EQ(missing.find("/nonexistent/Missing.so", 1), std::string::npos)
+        << "the module is named once: " << missing;
+    EXPECT_EQ(LoadVSTPlugin(nullptr, 0, &reason), nullptr);
 }
 
 TEST(VSTPluginAdapterTest, DescriptionFromTheEffect)
