@@ -78,6 +78,7 @@ TEST(MenuTest, ItemInfoRoundTripsByMask)
     written.data = 0xDEADBEEF;
     written.text = text;
     written.subMenu = subMenu;
+    written.bitmap = GdiHandle{0x1234};
     ASSERT_TRUE(InsertMenuItem(menu, 0, true, written));
 
     // Each field comes back only under its own mask bit.
@@ -88,13 +89,15 @@ TEST(MenuTest, ItemInfoRoundTripsByMask)
         std::uintptr_t data;
         std::uint32_t state;
         MenuHandle subMenu;
+        GdiHandle bitmap;
     } kCases[] = {
-        {Miim::Id, 42, 0, 0, kNoMenu},
-        {Miim::Data, 0, 0xDEADBEEF, 0, kNoMenu},
-        {Miim::State, 0, 0, Mfs::Checked, kNoMenu},
-        {Miim::SubMenu, 0, 0, 0, subMenu},
+        {Miim::Id, 42, 0, 0, kNoMenu, kNoGdiObject},
+        {Miim::Data, 0, 0xDEADBEEF, 0, kNoMenu, kNoGdiObject},
+        {Miim::State, 0, 0, Mfs::Checked, kNoMenu, kNoGdiObject},
+        {Miim::SubMenu, 0, 0, 0, subMenu, kNoGdiObject},
+        {Miim::Bitmap, 0, 0, 0, kNoMenu, GdiHandle{0x1234}},
         {Miim::Id | Miim::Data | Miim::State | Miim::SubMenu, 42, 0xDEADBEEF, Mfs::Checked,
-            subMenu},
+            subMenu, kNoGdiObject},
     };
     for (const auto& c : kCases)
     {
@@ -106,6 +109,7 @@ TEST(MenuTest, ItemInfoRoundTripsByMask)
         EXPECT_EQ(read.data, c.data);
         EXPECT_EQ(read.state, c.state);
         EXPECT_EQ(read.subMenu, c.subMenu);
+        EXPECT_EQ(read.bitmap, c.bitmap);
     }
     EXPECT_EQ(ItemText(menu, 0), "Save &As\tCtrl+Shift+S");
 
