@@ -50,7 +50,8 @@ private:
         int32_t length = 0;
     };
 
-    [[nodiscard]] bool ReceiveSysexPart(const uint8_t* data, int size, int32_t deltaFrames) noexcept;
+    [[nodiscard]] bool ReceiveSysexPart(const uint8_t* data, int size,
+                                        int32_t deltaFrames) noexcept;
     [[nodiscard]] VstEvent* NextBlock() noexcept;
 
     VstEvents* list;

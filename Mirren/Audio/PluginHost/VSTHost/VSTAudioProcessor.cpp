@@ -87,8 +87,8 @@ CVSTAudioProcessor::CVSTAudioProcessor(AEffect* effect, audioMasterCallback host
     for (int32_t index = 0; index < kMaxEvents; ++index)
         eventList->events[index] =
             reinterpret_cast<VstEvent*>(eventBlocks.get() + index * kEventBlockBytes);
-    midiInput = std::make_unique<MirrenExt::VSTPlugin::VSTUtils::CVSTMIDITarget>(eventList,
-                                                                                 kMaxEvents);
+    midiInput =
+        std::make_unique<MirrenExt::VSTPlugin::VSTUtils::CVSTMIDITarget>(eventList, kMaxEvents);
     ConfigureChannels(false);
 
     char capability[] = "bypass";
@@ -102,8 +102,8 @@ CVSTAudioProcessor::CVSTAudioProcessor(AEffect* effect, audioMasterCallback host
 
 CVSTAudioProcessor::~CVSTAudioProcessor() = default;
 
-intptr_t CVSTAudioProcessor::Dispatch(int32_t opcode, int32_t index, intptr_t value,
-                                      void* pointer, float option) const noexcept
+intptr_t CVSTAudioProcessor::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* pointer,
+                                      float option) const noexcept
 {
     return effect->dispatcher(effect, opcode, index, value, pointer, option);
 }
@@ -117,8 +117,7 @@ void CVSTAudioProcessor::ConfigureChannels(bool withDelay)
     if (outputs > 0)
         allocatedOutputs = outputs;
     scratchChannels = std::max(allocatedInputs, allocatedOutputs);
-    scratch.assign(static_cast<size_t>(scratchChannels) * static_cast<size_t>(scratchLength),
-                   0.0f);
+    scratch.assign(static_cast<size_t>(scratchChannels) * static_cast<size_t>(scratchLength), 0.0f);
     if (withDelay)
         dryDelay.Setup(scratchLength, GetLatency(), std::min(allocatedInputs, allocatedOutputs));
 }
@@ -135,8 +134,7 @@ int32_t CVSTAudioProcessor::GetTailLength() const noexcept
         return -1;
     if (answer == kTailNone)
         return 0;
-    return static_cast<int32_t>(
-        std::min<intptr_t>(answer, std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::min<intptr_t>(answer, std::numeric_limits<int32_t>::max()));
 }
 
 int32_t CVSTAudioProcessor::GetLatency() const noexcept
@@ -343,9 +341,9 @@ void CVSTAudioProcessor::CopyBackOutputs(const DSP::CProcessContext& context, in
 {
     if (context.outputs == nullptr)
         return;
-    const int count = std::min({context.outputs->GetCount(),
-                                currentProcessInfo.GetOutputsInfo().GetCount(),
-                                effect->numOutputs});
+    const int count =
+        std::min({context.outputs->GetCount(), currentProcessInfo.GetOutputsInfo().GetCount(),
+                  effect->numOutputs});
     for (int channel = 0; channel < count; ++channel)
     {
         DSP::IAudioStream& stream = context.outputs->GetAt(channel);

@@ -100,7 +100,7 @@ private:
     // and with the delay step the dry delay line.
     void ConfigureChannels(bool withDelay);
     intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* pointer,
-                                    float option) const noexcept;
+                      float option) const noexcept;
     void FillTimeInfo(const DSP::ITransportInfo* transport) noexcept;
     void BeginMIDIOutput(MIDI::IMIDITarget* target) noexcept;
     void EndMIDIOutput() noexcept;
@@ -115,7 +115,8 @@ private:
     void CopyBackOutputs(const DSP::CProcessContext& context, int32_t offset,
                          int32_t length) noexcept;
     [[nodiscard]] float* Scratch(int32_t channel) noexcept;
-    [[nodiscard]] bool ConvertPluginEvent(const VstEvent& event, MIDI::IMIDITarget& target) noexcept;
+    [[nodiscard]] bool ConvertPluginEvent(const VstEvent& event,
+                                          MIDI::IMIDITarget& target) noexcept;
 
     CVSTHostParamsAdapter parameters;
     AEffect* effect;

@@ -160,8 +160,8 @@ bool CVSTAudioProcessor::ConvertPluginEvent(const VstEvent& event,
     for (intptr_t at = 0; at < sysex.dumpBytes; at += MIDI::kMIDIEventDataBytes)
     {
         uint8_t part[MIDI::kMIDIEventDataBytes] = {};
-        const intptr_t partBytes = std::min<intptr_t>(MIDI::kMIDIEventDataBytes,
-                                                      sysex.dumpBytes - at);
+        const intptr_t partBytes =
+            std::min<intptr_t>(MIDI::kMIDIEventDataBytes, sysex.dumpBytes - at);
         std::memcpy(part, bytes + at, static_cast<size_t>(partBytes));
         converted.SetMessage(MIDI::kMIDIEventDataBytes, part[0], part[1], part[2], part[3]);
         isAllAccepted = target.ReceiveEvent(converted) && isAllAccepted;

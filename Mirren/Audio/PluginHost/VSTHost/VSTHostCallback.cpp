@@ -22,10 +22,9 @@ constexpr const char* kProductName = "Halvern's VST Host";
 // The interface's buffers for the host's names hold 64 bytes.
 constexpr size_t kNameBufferBytes = 64;
 
-constexpr const char* kCapabilities[] = {"sizeWindow",          "sendVstEvents",
-                                         "sendVstMidiEvent",    "receiveVstMidiEvent",
-                                         "receiveVstEvents",    "shellCategory",
-                                         "sendVstTimeInfo"};
+constexpr const char* kCapabilities[] = {
+    "sizeWindow",       "sendVstEvents", "sendVstMidiEvent", "receiveVstMidiEvent",
+    "receiveVstEvents", "shellCategory", "sendVstTimeInfo"};
 
 // The adapter that owns the effect once it has attached itself, else null.
 CVSTPluginAdapter* FindAdapter(AEffect* effect) noexcept
@@ -78,8 +77,10 @@ VstIntPtr Answer(AEffect* effect, int opcode, int index, void* pointer)
         if (CVSTHostParamAdapter* parameter = FindParameter(adapter, index))
             parameter->NotifyValueChanged();
         return 0;
-    case audioMasterVersion: return kHostVersion;
-    case audioMasterCurrentId: return GetCurrentShellPluginID();
+    case audioMasterVersion:
+        return kHostVersion;
+    case audioMasterCurrentId:
+        return GetCurrentShellPluginID();
     case audioMasterGetTime:
         return adapter == nullptr
                    ? 0
@@ -89,7 +90,8 @@ VstIntPtr Answer(AEffect* effect, int opcode, int index, void* pointer)
                                   : adapter->GetProcessor().ReceivePluginEvents(
                                         static_cast<const VstEvents*>(pointer));
     // Without an editor adapter there is no window to size; the effect hears success anyway.
-    case audioMasterSizeWindow: return 1;
+    case audioMasterSizeWindow:
+        return 1;
     case audioMasterGetSampleRate:
         return adapter == nullptr ? kUnattachedSampleRate
                                   : static_cast<VstIntPtr>(static_cast<float>(
@@ -98,11 +100,18 @@ VstIntPtr Answer(AEffect* effect, int opcode, int index, void* pointer)
         return adapter == nullptr ? kUnattachedBlockSize : adapter->GetProcessor().GetBlockSize();
     case audioMasterGetCurrentProcessLevel:
         return adapter == nullptr ? 0 : adapter->GetProcessor().GetProcessLevel();
-    case audioMasterGetVendorString: CopyName(pointer, kVendorName); return 0;
-    case audioMasterGetProductString: CopyName(pointer, kProductName); return 0;
-    case audioMasterGetVendorVersion: return kHostVendorVersion;
-    case audioMasterCanDo: return AnswerCanDo(pointer);
-    case kHostGetLanguage: return kHostLanguageEnglish;
+    case audioMasterGetVendorString:
+        CopyName(pointer, kVendorName);
+        return 0;
+    case audioMasterGetProductString:
+        CopyName(pointer, kProductName);
+        return 0;
+    case audioMasterGetVendorVersion:
+        return kHostVendorVersion;
+    case audioMasterCanDo:
+        return AnswerCanDo(pointer);
+    case kHostGetLanguage:
+        return kHostLanguageEnglish;
     case audioMasterBeginEdit:
         if (CVSTHostParamAdapter* parameter = FindParameter(adapter, index))
             parameter->NotifyBeginEdit();
@@ -111,7 +120,8 @@ VstIntPtr Answer(AEffect* effect, int opcode, int index, void* pointer)
         if (CVSTHostParamAdapter* parameter = FindParameter(adapter, index))
             parameter->NotifyEndEdit();
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

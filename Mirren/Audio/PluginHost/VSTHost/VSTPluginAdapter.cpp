@@ -58,14 +58,22 @@ int ConvertVSTCategory(intptr_t category) noexcept
 {
     switch (category)
     {
-    case kPlugCategUnknown: return kKindUnspecified;
-    case kPlugCategEffect: return 0;
-    case kPlugCategSynth: return kKindInstrument;
-    case kPlugCategAnalysis: return 3;
-    case kPlugCategMastering: return 4;
-    case kPlugCategRoomFx: return 9;
-    case kPlugCategGenerator: return 12;
-    default: return 14;
+    case kPlugCategUnknown:
+        return kKindUnspecified;
+    case kPlugCategEffect:
+        return 0;
+    case kPlugCategSynth:
+        return kKindInstrument;
+    case kPlugCategAnalysis:
+        return 3;
+    case kPlugCategMastering:
+        return 4;
+    case kPlugCategRoomFx:
+        return 9;
+    case kPlugCategGenerator:
+        return 12;
+    default:
+        return 14;
     }
 }
 
@@ -124,8 +132,8 @@ void CVSTPluginAdapter::ReadDescription(const char* defaultName)
     productInfo.SetCopyright(vendor.c_str());
     productInfo.SetVendor(vendor.c_str());
     productInfo.SetComment(ReadEffectText(effGetProductString).c_str());
-    int kind = ConvertVSTCategory(effect->dispatcher(effect, effGetPlugCategory, 0, 0, nullptr,
-                                                     0.0f));
+    int kind =
+        ConvertVSTCategory(effect->dispatcher(effect, effGetPlugCategory, 0, 0, nullptr, 0.0f));
     if ((effect->flags & effFlagsIsSynth) != 0)
         kind = kKindInstrument;
     productInfo.SetCategory(kind);

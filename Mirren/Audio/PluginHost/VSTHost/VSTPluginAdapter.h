@@ -110,8 +110,8 @@ private:
 // the effect reports what no host can honour (channel counts outside 0..128, negative parameter
 // or program counts, no processReplacing); the module is then released and reason, when given,
 // receives one line naming the module and the cause.
-[[nodiscard]] std::unique_ptr<CVSTPluginAdapter>
-LoadVSTPlugin(const char* path, int32_t shellID, Core::CCharString* reason = nullptr);
+[[nodiscard]] std::unique_ptr<CVSTPluginAdapter> LoadVSTPlugin(const char* path, int32_t shellID,
+                                                               Core::CCharString* reason = nullptr);
 
 // Not RT: whether loading the module with shellID gives an effect of that unique id.
 [[nodiscard]] bool CheckVSTShellPluginID(const char* path, int32_t shellID);

@@ -42,10 +42,10 @@ struct SEqualizer
             inputStreams.emplace_back(input[channel], kBlock);
             outputStreams.emplace_back(output[channel], kBlock);
         }
-        inputs = std::make_unique<Mirren::Audio::DSP::CAudioStreams>(kChannels,
-                                                                     inputStreams.data(), false);
-        outputs = std::make_unique<Mirren::Audio::DSP::CAudioStreams>(
-            kChannels, outputStreams.data(), false);
+        inputs = std::make_unique<Mirren::Audio::DSP::CAudioStreams>(kChannels, inputStreams.data(),
+                                                                     false);
+        outputs = std::make_unique<Mirren::Audio::DSP::CAudioStreams>(kChannels,
+                                                                      outputStreams.data(), false);
         context.inputs = inputs.get();
         context.outputs = outputs.get();
         context.samplesCount = kBlock;

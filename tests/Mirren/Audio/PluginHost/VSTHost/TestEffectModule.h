@@ -37,8 +37,8 @@ public:
         EXPECT_NE(handle, nullptr) << dlerror();
         if (handle == nullptr)
             return;
-        auto* const getRecord = reinterpret_cast<STestEffectRecord* (*)()>(
-            dlsym(handle, "CorvexTestEffectRecord"));
+        auto* const getRecord =
+            reinterpret_cast<STestEffectRecord* (*)()>(dlsym(handle, "CorvexTestEffectRecord"));
         askHost = reinterpret_cast<AskHostFunction>(dlsym(handle, "CorvexTestEffectAskHost"));
         record = getRecord();
         *record = STestEffectRecord{};

@@ -93,10 +93,12 @@ TEST(VSTAudioProcessorTest, InputsHandedToTheEffect)
         SCOPED_TRACE(c.name);
         static int32_t inputs;
         inputs = c.effectInputs;
-        SLoaded loaded([](auto& s) {
-            s.numInputs = inputs;
-            s.numOutputs = 3;
-        });
+        SLoaded loaded(
+            [](auto& s)
+            {
+                s.numInputs = inputs;
+                s.numOutputs = 3;
+            });
         CTestBlock block(c.contextInputs, 3, 64);
         Ramp(block.inputData[0]);
         loaded.processor->Process(block.context);
@@ -277,10 +279,12 @@ SVSTTimeInfo RunTimedBlock(SLoaded& loaded, const CTestTransport& transport)
 
 TEST(VSTAudioProcessorTest, TimeInformationFromTheTransport)
 {
-    SLoaded loaded([](auto& s) {
-        s.canReceiveTimeInfo = 1;
-        s.asksTimeInProcess = true;
-    });
+    SLoaded loaded(
+        [](auto& s)
+        {
+            s.canReceiveTimeInfo = 1;
+            s.asksTimeInProcess = true;
+        });
     CTestTransport transport;
     SVSTTimeInfo seen = RunTimedBlock(loaded, transport);
     EXPECT_EQ(seen.tempo, 120.0);

@@ -72,12 +72,14 @@ TEST(VSTAudioProcessorThreadsTest, EffectEventsFromAnotherThreadWhileBlocksRun)
     constexpr int kSent = 2000;
     std::atomic<bool> started{false};
     std::atomic<int> accepted{0};
-    std::thread sender([&] {
-        STestNoteList list(0x80, 60, 0, 0);
-        started = true;
-        for (int index = 0; index < kSent; ++index)
-            accepted += static_cast<int>(module.AskHost(audioMasterProcessEvents, 0, 0, &list));
-    });
+    std::thread sender(
+        [&]
+        {
+            STestNoteList list(0x80, 60, 0, 0);
+            started = true;
+            for (int index = 0; index < kSent; ++index)
+                accepted += static_cast<int>(module.AskHost(audioMasterProcessEvents, 0, 0, &list));
+        });
     while (!started)
         std::this_thread::yield();
     CTestBlock block(2, 2, 64);

@@ -37,11 +37,16 @@ TEST(VSTHostCallbackTest, FixedAnswersWithoutAdapter)
         int opcode;
         intptr_t answer;
     } kCases[] = {
-        {audioMasterVersion, 2400},     {audioMasterGetSampleRate, 44100},
-        {audioMasterGetBlockSize, 512}, {audioMasterGetTime, 0},
-        {audioMasterGetVendorVersion, 1000}, {kOpcodeGetLanguage, 1},
-        {audioMasterSizeWindow, 1},     {audioMasterGetCurrentProcessLevel, 0},
-        {audioMasterCurrentId, 0},      {47, 0},
+        {audioMasterVersion, 2400},
+        {audioMasterGetSampleRate, 44100},
+        {audioMasterGetBlockSize, 512},
+        {audioMasterGetTime, 0},
+        {audioMasterGetVendorVersion, 1000},
+        {kOpcodeGetLanguage, 1},
+        {audioMasterSizeWindow, 1},
+        {audioMasterGetCurrentProcessLevel, 0},
+        {audioMasterCurrentId, 0},
+        {47, 0},
         {-1, 0},
     };
     for (const auto& c : kCases)
@@ -100,10 +105,18 @@ TEST(VSTHostCallbackTest, NamesFitTheirBufferAndCapabilitiesMatchExactly)
         const char* text;
         intptr_t answer;
     } kCapabilities[] = {
-        {"sizeWindow", 1},       {"sendVstEvents", 1},       {"sendVstMidiEvent", 1},
-        {"receiveVstMidiEvent", 1}, {"receiveVstEvents", 1}, {"shellCategory", 1},
-        {"sendVstTimeInfo", 1},  {"SendVstEvents", 0},       {"sizewindow", 0},
-        {"sendVstTimeInfo ", 0}, {"", 0},                    {"openCloseAnyThread", 0},
+        {"sizeWindow", 1},
+        {"sendVstEvents", 1},
+        {"sendVstMidiEvent", 1},
+        {"receiveVstMidiEvent", 1},
+        {"receiveVstEvents", 1},
+        {"shellCategory", 1},
+        {"sendVstTimeInfo", 1},
+        {"SendVstEvents", 0},
+        {"sizewindow", 0},
+        {"sendVstTimeInfo ", 0},
+        {"", 0},
+        {"openCloseAnyThread", 0},
     };
     for (const auto& c : kCapabilities)
     {

@@ -56,8 +56,8 @@ TEST(VSTPluginAdapterTest, RefusedModulesAreReleasedWithAReason)
         {"NoEntry", [](STestEffectScript&) {}, "neither \"VSTPluginMain\" nor \"main\"", 0},
         {"Scripted", [](STestEffectScript& s) { s.returnsNull = true; }, "no effect", 0},
         {"Scripted", [](STestEffectScript& s) { s.numInputs = -1; }, "-1 input channels", 1},
-        {"Scripted", [](STestEffectScript& s) { s.numOutputs = 100000; },
-         "100000 output channels", 1},
+        {"Scripted", [](STestEffectScript& s) { s.numOutputs = 100000; }, "100000 output channels",
+         1},
         {"Scripted", [](STestEffectScript& s) { s.numOutputs = 129; }, "129 output channels", 1},
         {"Scripted", [](STestEffectScript& s) { s.numParams = -2; }, "-2 parameters", 1},
         {"Scripted", [](STestEffectScript& s) { s.numPrograms = -1; }, "-1 programs", 1},
@@ -126,8 +126,9 @@ TEST(VSTPluginAdapterTest, TheDisplayExtensionFollowsTheEffectsAnswer)
         auto adapter = module.Load();
         ASSERT_NE(adapter, nullptr);
         auto& parameter = adapter->GetProcessor().GetParamsAdapter().GetParamAdapter(0);
-        const auto& info = dynamic_cast<const Mirren::Audio::VSTHost::CVSTHostParamAdapter::
-                                            CVSTParamInfoAdapter&>(parameter.GetInfo());
+        const auto& info =
+            dynamic_cast<const Mirren::Audio::VSTHost::CVSTHostParamAdapter::CVSTParamInfoAdapter&>(
+                parameter.GetInfo());
         EXPECT_EQ(info.HasDisplayExtension(), answer != 0);
     }
 }
@@ -138,7 +139,7 @@ TEST(VSTPluginAdapterTest, CategoryTable)
     {
         intptr_t category;
         int kind;
-    } kCases[] = {{0, 13}, {1, 0},  {2, 1},  {3, 3},  {4, 4},  {5, 14}, {6, 9}, {7, 14},
+    } kCases[] = {{0, 13}, {1, 0},  {2, 1},   {3, 3},   {4, 4},   {5, 14},  {6, 9},  {7, 14},
                   {8, 14}, {9, 14}, {10, 14}, {11, 12}, {12, 14}, {-1, 14}, {99, 14}};
     for (const auto& c : kCases)
     {
@@ -162,7 +163,8 @@ TEST(VSTPluginAdapterTest, ProgramsArePresets)
     // A preset whose program the effect does not have sends nothing.
     AEffect effect{};
     effect.numPrograms = 5;
-    effect.dispatcher = [](AEffect*, int, int, VstIntPtr, void*, float) -> VstIntPtr {
+    effect.dispatcher = [](AEffect*, int, int, VstIntPtr, void*, float) -> VstIntPtr
+    {
         ADD_FAILURE() << "the effect was called";
         return 0;
     };

@@ -144,8 +144,8 @@ TEST(VSTRealPluginsTest, ReverbDescribedAndProcessedAsByHand)
         {
             adapterEnergy += Energy(hosted.outputData[channel]);
             directEnergy += Energy(byHand.outputData[channel]);
-            difference = std::max(difference, MaxDifference(hosted.outputData[channel],
-                                                             byHand.outputData[channel]));
+            difference = std::max(
+                difference, MaxDifference(hosted.outputData[channel], byHand.outputData[channel]));
             directDifference =
                 std::max(directDifference, MaxDifference(byHand.outputData[channel],
                                                          byHandAgain.outputData[channel]));
@@ -175,8 +175,8 @@ TEST(VSTRealPluginsTest, SynthSoundsANoteAndFallsSilentAfterRelease)
     CFilterInitConfig setup;
     setup.maxBlockSize = kBlock;
     adapter->GetAudioProcessor()->Initialize(kSampleRate, setup);
-    const int outputs = adapter->GetAudioProcessor()->GetIOConfiguration()->GetOutputsInfo()
-                            .GetCount();
+    const int outputs =
+        adapter->GetAudioProcessor()->GetIOConfiguration()->GetOutputsInfo().GetCount();
     ASSERT_GT(outputs, 0);
 
     double sounding = 0.0;

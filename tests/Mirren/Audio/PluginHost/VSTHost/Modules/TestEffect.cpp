@@ -112,33 +112,58 @@ intptr_t Dispatch(AEffect* effect, int opcode, int index, intptr_t value, void* 
             lastEffect = nullptr;
         delete effect;
         return 0;
-    case effSetProgram: record.programSet = value; return 0;
+    case effSetProgram:
+        record.programSet = value;
+        return 0;
     case effGetProgramNameIndexed:
         std::strcpy(static_cast<char*>(pointer), "Program ");
         static_cast<char*>(pointer)[8] = static_cast<char>('0' + index % 10);
         return 1;
-    case effGetParamName: CopyText(pointer, "Param"); return 0;
-    case effSetSampleRate: record.sampleRateSet = option; return 0;
-    case effSetBlockSize: record.blockSizeSet = value; return 0;
-    case effMainsChanged: ++(value != 0 ? record.mainsOnCount : record.mainsOffCount); return 0;
-    case effProcessEvents: RecordEvents(effect, static_cast<const VstEvents*>(pointer)); return 1;
+    case effGetParamName:
+        CopyText(pointer, "Param");
+        return 0;
+    case effSetSampleRate:
+        record.sampleRateSet = option;
+        return 0;
+    case effSetBlockSize:
+        record.blockSizeSet = value;
+        return 0;
+    case effMainsChanged:
+        ++(value != 0 ? record.mainsOnCount : record.mainsOffCount);
+        return 0;
+    case effProcessEvents:
+        RecordEvents(effect, static_cast<const VstEvents*>(pointer));
+        return 1;
     case effGetInputProperties:
     case effGetOutputProperties:
         CopyText(pointer, opcode == effGetInputProperties ? "In" : "Out");
         return 1;
-    case effGetPlugCategory: return record.script.category;
-    case effSetSpeakerArrangement: RecordSpeakers(value, pointer); return record.script.speakerAnswer;
-    case effGetEffectName: CopyText(pointer, record.script.name); return 1;
-    case effGetVendorString: CopyText(pointer, record.script.vendor); return 1;
-    case effGetProductString: CopyText(pointer, record.script.product); return 1;
-    case effCanDo: return AnswerCanDo(static_cast<const char*>(pointer));
-    case effShellGetNextPlugin: return AnswerShell(pointer);
+    case effGetPlugCategory:
+        return record.script.category;
+    case effSetSpeakerArrangement:
+        RecordSpeakers(value, pointer);
+        return record.script.speakerAnswer;
+    case effGetEffectName:
+        CopyText(pointer, record.script.name);
+        return 1;
+    case effGetVendorString:
+        CopyText(pointer, record.script.vendor);
+        return 1;
+    case effGetProductString:
+        CopyText(pointer, record.script.product);
+        return 1;
+    case effCanDo:
+        return AnswerCanDo(static_cast<const char*>(pointer));
+    case effShellGetNextPlugin:
+        return AnswerShell(pointer);
     case kOpSetBypass:
         ++record.bypassCalls;
         record.lastBypass = value;
         return 1;
-    case kOpGetTailSize: return record.script.tailAnswer;
-    default: return 0;
+    case kOpGetTailSize:
+        return record.script.tailAnswer;
+    default:
+        return 0;
     }
 }
 
