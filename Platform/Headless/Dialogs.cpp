@@ -2,10 +2,12 @@
 #include "Platform/Headless/Dialogs.h"
 
 #include "Platform/Headless/HeadlessBackend.h"
+#include "Platform/Menu.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Styles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -125,6 +127,23 @@ void SetMenuChooser(MenuChooser chooser)
     CScriptedProvider& provider = GetProvider();
     const std::lock_guard lock(provider.mutex);
     provider.menuChooser = std::move(chooser);
+}
+
+MenuChoice FindMenuChoice(const std::vector<CMenuItemView>& items,
+    const std::vector<std::string>& labels)
+{
+    MenuChoice choice;
+    const std::vector<CMenuItemView>* level = &items;
+    for (const std::string& label : labels)
+    {
+        const auto found = std::find_if(level->begin(), level->end(),
+            [&](const CMenuItemView& item) { return ParseMenuText(item.text).shown == label; });
+        if (found == level->end())
+            return {};
+        choice.push_back(static_cast<int>(found - level->begin()));
+        level = &found->subItems;
+    }
+    return choice;
 }
 
 void SetDialogResponder(CDialogResponder responder)

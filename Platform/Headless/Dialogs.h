@@ -17,6 +17,12 @@ namespace Platform::Headless
 using MenuChooser = std::function<MenuChoice(const CMenuRequest&)>;
 void SetMenuChooser(MenuChooser chooser);
 
+// The choice that opens the sub-menus and picks the item shown with these labels (the text
+// without mnemonic marks or shortcut, Menu.h's ParseMenuText), in order; empty when a label is
+// not found at its level.
+[[nodiscard]] MenuChoice FindMenuChoice(const std::vector<CMenuItemView>& items,
+    const std::vector<std::string>& labels);
+
 // Answers message boxes (the button's id), file dialogs, the folder browser and the colour
 // chooser. A kind left empty is unscripted.
 struct CDialogResponder

@@ -378,6 +378,27 @@ TEST_F(PopupMenuTest, CancelsAndRefusedChoicesPostNothing)
     }
 }
 
+TEST_F(PopupMenuTest, ChoicesAreFoundByTheLabelsShown)
+{
+    std::vector<CMessage> posted;
+    Track({}, posted);
+    const struct
+    {
+        std::vector<std::string> labels;
+        MenuChoice choice;
+    } kCases[] = {
+        {{"Open"}, {0}},
+        {{"Recent", "b.txt"}, {3, 1}},
+        {{"Recent", "c.txt"}, {}},
+        {{"&Open\tCtrl+O"}, {}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.labels.back());
+        EXPECT_EQ(Headless::FindMenuChoice(shown.items, c.labels), c.choice);
+    }
+}
+
 TEST_F(PopupMenuTest, ReturnCmdAnswersTheIdAndPostsNothing)
 {
     Headless::SetMenuChooser([](const CMenuRequest&) { return MenuChoice{3, 1}; });
