@@ -1,6 +1,7 @@
 // The model factory's constants, its two action registries and its two passes over real model
 // files.
 #include "Mirren/AppEngine/CustomActionType.h"
+#include "Mirren/Core/Capture.h"
 
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
 
@@ -205,7 +206,8 @@ TEST_F(SkinModelFactoryTest, RequiredObjectsIsSilentInThePreParseAndSkippedInThe
     EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(SkinModelFactoryTest, HandsAModelWithoutParentTheProcessScriptEngineFactory)
+TEST_F(SkinModelFactoryTest,
+       HandsAModelWithoutParentTheProcessScriptEngineFactoryAndKeepsTheGuiCapture)
 {
     CRecordingScriptEngineFactory engines;
     IAppScriptEngineFactory* const previous = SetAppScriptEngineFactory(&engines);
@@ -216,6 +218,11 @@ TEST_F(SkinModelFactoryTest, HandsAModelWithoutParentTheProcessScriptEngineFacto
         EXPECT_NE(model.GetScriptEngine(), nullptr);
         EXPECT_EQ(nestedModel.GetScriptEngine(), nullptr);
         EXPECT_EQ(factory.ExchangeScriptEngineFactory(nullptr), &engines);
+        // The hosting GUI's gesture bracket, read by the creators of models and triggers.
+        Core::CCapture capture;
+        EXPECT_EQ(factory.GetGuiCapture(), nullptr);
+        factory.SetGuiCapture(&capture);
+        EXPECT_EQ(factory.GetGuiCapture(), &capture);
     }
     (void)SetAppScriptEngineFactory(previous);
 }
