@@ -20,6 +20,22 @@ ICustomActionFactory* MakeFakeLoadUrl()
     return new CFakeActionFactory(&liveFakeLoadUrlFactories);
 }
 
+// The model actions made, in order, by the makers below.
+std::vector<std::string> madeActions;
+int liveOrderedFactories = 0;
+
+template<const char* kName>
+ICustomActionFactory* MakeOrderedAction()
+{
+    madeActions.emplace_back(kName);
+    return new CFakeActionFactory(&liveOrderedFactories);
+}
+
+constexpr char kSequence[] = "Sequence";
+constexpr char kPcAnalyze[] = "PCAnalyze";
+constexpr char kCustom[] = "Custom";
+constexpr char kScanDirectory[] = "ScanDirectory";
+
 class SkinModelFactoryTest : public ModelFactoryTestBase
 {
 protected:
@@ -58,6 +74,36 @@ TEST_F(SkinModelFactoryTest, BothPassesDefineTheConstants)
     EXPECT_NE(model.GetObjects().GetObject("v2.7.4"), nullptr);
     EXPECT_NE(model.GetObjects().GetObject("i9007199254740992"), nullptr);
     EXPECT_NE(model.GetObjects().GetObject("own1"), nullptr);
+}
+
+TEST_F(SkinModelFactoryTest, ModelActionsAreEnteredInTheirOrderWithTheFactorysLog)
+{
+    madeActions.clear();
+    {
+        // Registered out of order, as load-time registrations come.
+        const CModelActionRegistration custom(kCustom, &MakeOrderedAction<kCustom>);
+        const CModelActionRegistration sequence(kSequence, &MakeOrderedAction<kSequence>);
+        const CModelActionRegistration analyze(kPcAnalyze, &MakeOrderedAction<kPcAnalyze>);
+        const CModelActionRegistration scan(kScanDirectory, &MakeOrderedAction<kScanDirectory>);
+        CSkinModelFactory factory(&log, &parser, &model, nullptr);
+        EXPECT_EQ(madeActions,
+                  (std::vector<std::string>{"PCAnalyze", "ScanDirectory", "Sequence", "Custom"}));
+        for (const char* name : {"PCAnalyze", "ScanDirectory", "Sequence", "Custom"})
+        {
+            SCOPED_TRACE(name);
+            CCustomActionType* const entry = factory.FindActionType(name);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_TRUE(entry->IsFactoryOwned());
+            EXPECT_EQ(static_cast<CFakeActionFactory*>(entry->GetFactory())->storedLog, &log);
+        }
+        EXPECT_EQ(liveOrderedFactories, 4);
+    }
+    EXPECT_EQ(liveOrderedFactories, 0);
+    // Registrations that ended enter nothing.
+    madeActions.clear();
+    CSkinModelFactory later(&log, &parser, &model, nullptr);
+    EXPECT_EQ(madeActions, (std::vector<std::string>{}));
+    EXPECT_EQ(later.FindActionType("Custom"), nullptr);
 }
 
 TEST_F(SkinModelFactoryTest, FirstRegistrationWinsAndARefusedOwnedFactoryIsDeleted)
