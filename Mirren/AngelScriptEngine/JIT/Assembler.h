@@ -228,11 +228,19 @@ public:
     uint8_t* farJumpArea = nullptr;
 
 private:
+    // Trampolines of one page left behind: written from next up to end.
+    struct FarJumpArea
+    {
+        JITCodePage* page;
+        uint8_t* next;
+        uint8_t* end;
+    };
+
     void WriteTrampoline(uint8_t* placeholder);
 
     uint8_t* end;                     // end of the current page's usable bytes
-    uint8_t* farJumpAreaEnd = nullptr;
     std::vector<JITCodePage*> pages;  // every page of this compilation, current last
+    std::vector<FarJumpArea> areas;   // one per page left, oldest first
 };
 
 } // namespace Mirren::AngelScriptEngine::JIT::assembler

@@ -40,6 +40,9 @@ Emitter::Emitter(JITCodePage& page, int32_t defaultWidth)
     : cur(page.page + page.used), start(cur), defaultWidth(defaultWidth),
       end(page.page + page.size), pages{&page}
 {
+    // A page without memory takes no instruction: the first one ends the compilation.
+    if (!page.IsUsable())
+        cur = start = end = nullptr;
 }
 
 Reg Emitter::IntArg(int i)

@@ -116,17 +116,24 @@ void Emitter::EndJumpLong(uint8_t* placeholder)
         throw EmitError{"Inside-page long jump too long."};
     else
         WriteTrampoline(placeholder);
-    // Every open jump keeps its room in the reserve until it is resolved, even across several
-    // page changes, so that a trampoline for it always fits in the latest far-jump area.
-    if (farJumpReserve >= kTrampolineReserveBytes)
+    if (isInBlock)
         farJumpReserve -= kTrampolineReserveBytes;
 }
 
 void Emitter::WriteTrampoline(uint8_t* placeholder)
 {
-    if (farJumpArea == nullptr || farJumpAreaEnd - farJumpArea < kTrampolineBytes)
+    // The trampoline goes into the far-jump area of the page that holds the jump: room for it
+    // was reserved there when that page was left, and it stays reserved however many page
+    // changes follow, and the trampoline is always within reach of the jump.
+    FarJumpArea* area = nullptr;
+    for (FarJumpArea& candidate : areas)
+    {
+        if (candidate.page->Contains(placeholder))
+            area = &candidate;
+    }
+    if (area == nullptr || area->end - area->next < kTrampolineBytes)
         throw EmitError{"Multi-page drifting! Can't recover from this."};
-    const int64_t d = Distance(farJumpArea, placeholder) - 4;
+    const int64_t d = Distance(area->next, placeholder) - 4;
     if (!FitsInt32(d))
         throw EmitError{"Multi-page drifting! Can't recover from this."};
     uint8_t trampoline[kTrampolineBytes] = {0x49, 0xBB};
@@ -135,10 +142,11 @@ void Emitter::WriteTrampoline(uint8_t* placeholder)
     trampoline[10] = 0x49;
     trampoline[11] = 0xFF;
     trampoline[12] = 0xE3;
-    std::memcpy(WritableAt(farJumpArea), trampoline, sizeof trampoline);
+    std::memcpy(WritableAt(area->next), trampoline, sizeof trampoline);
     const int32_t displacement = static_cast<int32_t>(d);
     std::memcpy(WritableAt(placeholder), &displacement, sizeof displacement);
-    farJumpArea += kTrampolineBytes;
+    area->next += kTrampolineBytes;
+    farJumpArea = area->next;
 }
 
 uint8_t* Emitter::Loop(JumpType type, const uint8_t* target)
@@ -173,7 +181,7 @@ void Emitter::ContinueOnPage(JITCodePage& oldPage, JITCodePage& newPage)
     JumpTo(Jump, next);
     farJumpArea = cur;
     cur += farJumpReserve;
-    farJumpAreaEnd = cur;
+    areas.push_back({&oldPage, farJumpArea, cur});
     const uint32_t taken = static_cast<uint32_t>(cur - oldPage.page);
     if (taken > oldPage.used && taken <= oldPage.size)
         oldPage.used = taken;
@@ -181,6 +189,7 @@ void Emitter::ContinueOnPage(JITCodePage& oldPage, JITCodePage& newPage)
     cur = next;
     start = next;
     end = newPage.page + newPage.size;
+    farJumpReserve = 0;
 }
 
 void Emitter::Call(const void* target)
