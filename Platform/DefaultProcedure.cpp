@@ -26,6 +26,9 @@ namespace Platform
 
 namespace
 {
+// The window whose close box the left button went down on; input is the GUI thread's alone.
+WindowHandle closeBoxPressed = kNoWindow;
+
 
 void StoreText(WindowHandle window, const char* text)
 {
@@ -120,6 +123,8 @@ long HitTestFrame(WindowHandle window, CPoint point)
     const bool isInCaption = (style & Style::Caption) == Style::Caption &&
         inWindow.y >= insets.left && inWindow.y < area.top && inWindow.x >= insets.left &&
         inWindow.x < bounds.right - insets.right;
+    if (isInCaption && contains(GetCloseBox(style, exStyle, bounds), inWindow))
+        return HitTest::Close;
     return isInCaption ? HitTest::Caption : HitTest::Border;
 }
 
@@ -235,11 +240,21 @@ LResult DefWindowProc(WindowHandle window, MessageId id, WParam wParam, LParam l
         return 0;
     case Msg::LButtonDown - Msg::NcMouseOffset:
     case Msg::LButtonDblClk - Msg::NcMouseOffset:
+        closeBoxPressed = static_cast<long>(wParam) == HitTest::Close ? window : kNoWindow;
         if (static_cast<long>(wParam) == ScrollHit::HScroll ||
             static_cast<long>(wParam) == ScrollHit::VScroll)
             TrackScrollBar(window, static_cast<long>(wParam) == ScrollHit::VScroll,
                 {SignedLowWord(lParam), SignedHighWord(lParam)});
         return 0;
+    case Msg::LButtonUp - Msg::NcMouseOffset:
+    {
+        // A click on the close box is a press and a release over it.
+        const bool isClick = static_cast<long>(wParam) == HitTest::Close && closeBoxPressed == window;
+        closeBoxPressed = kNoWindow;
+        if (isClick)
+            SendMessage(window, Msg::SysCommand, SysCommand::Close, lParam);
+        return 0;
+    }
     case Msg::EraseBackground:
         return EraseBackgroundDefault(window, static_cast<DcHandle>(wParam));
     case Msg::SetRedraw:

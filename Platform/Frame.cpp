@@ -9,6 +9,7 @@
 #include "Platform/Font.h"
 #include "Platform/Gdi.h"
 #include "Platform/GdiFlags.h"
+#include "Platform/Menu.h"
 #include "Platform/Metrics.h"
 #include "Platform/ScrollBarParts.h"
 #include "Platform/Styles.h"
@@ -27,6 +28,8 @@ constexpr int kBorderLine = FrameSize::BorderLine;
 constexpr int kThickBand = FrameSize::ThickBand;
 constexpr int kDialogBand = FrameSize::DialogBand;
 constexpr int kClientEdge = FrameSize::ClientEdge;
+// The close box's distance from the caption bar's top, bottom and right edges.
+constexpr int kCloseBoxMargin = 3;
 // Room left and right of the title in the caption bar.
 constexpr int kTitlePadding = 6;
 
@@ -91,6 +94,24 @@ void FillBevel(DcHandle dc, const CRect& outer, int topLeftIndex, int bottomRigh
     FillRect(dc, {outer.left, inner.top, inner.left, inner.bottom}, topLeft);
     FillRect(dc, {outer.left, inner.bottom, outer.right, outer.bottom}, bottomRight);
     FillRect(dc, {inner.right, outer.top, outer.right, inner.bottom}, bottomRight);
+}
+
+// The close box: a raised face with a cross, grey while the close command is.
+void DrawCloseBox(DcHandle dc, const CRect& box, bool isEnabled)
+{
+    FillBevel(dc, box, SysColor::ButtonHighlight, SysColor::DarkShadow3D);
+    const CRect face = Inset(box, 1, 1, 1, 1);
+    FillRect(dc, face, SysBrush(SysColor::ButtonFace));
+    const std::uintptr_t ink = SysBrush(isEnabled ? SysColor::ButtonText : SysColor::GrayText);
+    // Two diagonals two pixels wide, a quarter of the box in from its sides.
+    const int inset = box.GetWidth() / 4;
+    const int length = box.GetWidth() - 2 * inset;
+    for (int step = 0; step < length; ++step)
+    {
+        const int y = box.top + inset + step;
+        FillRect(dc, {box.left + inset + step, y, box.left + inset + step + 2, y + 1}, ink);
+        FillRect(dc, {box.right - inset - step - 2, y, box.right - inset - step, y + 1}, ink);
+    }
 }
 
 void DrawTitle(DcHandle dc, const CRect& bar, const std::string& title)
@@ -167,6 +188,30 @@ bool HasFrame(const CWindowRecord& record)
         (record.style & (Style::HScroll | Style::VScroll)) != 0;
 }
 
+CRect GetCaptionBar(std::uint32_t style, std::uint32_t exStyle, const CRect& bounds)
+{
+    if (!HasCaption(style))
+        return {};
+    const int line = HasBorderLine(style) ? kBorderLine : 0;
+    const int side = line + GetBandWidth(style);
+    const CRect outer = Inset(bounds, side, side, side, side);
+    return {outer.left, outer.top, outer.right,
+        std::min(outer.top + GetCaptionHeight(exStyle), outer.bottom)};
+}
+
+CRect GetCloseBox(std::uint32_t style, std::uint32_t exStyle, const CRect& bounds)
+{
+    if ((style & Style::SysMenu) == 0)
+        return {};
+    const CRect bar = GetCaptionBar(style, exStyle, bounds);
+    const int side = bar.GetHeight() - 2 * kCloseBoxMargin;
+    if (side <= 0 || bar.GetWidth() < side + 2 * kCloseBoxMargin)
+        return {};
+    const int right = bar.right - kCloseBoxMargin;
+    const int top = bar.top + kCloseBoxMargin;
+    return {right - side, top, right, top + side};
+}
+
 void DrawWindowFrame(WindowHandle window, DcHandle dc)
 {
     std::uint32_t style = 0;
@@ -203,7 +248,11 @@ void DrawWindowFrame(WindowHandle window, DcHandle dc)
         const CRect inner = Inset(outer, 0, GetCaptionHeight(exStyle), 0, 0);
         const CRect bar{outer.left, outer.top, outer.right, inner.top};
         FillRect(dc, bar, SysBrush(SysColor::ActiveCaption));
-        DrawTitle(dc, bar, title);
+        const CRect closeBox = GetCloseBox(style, exStyle, bounds);
+        DrawTitle(dc, IsRectEmpty(closeBox) ? bar : CRect{bar.left, bar.top, closeBox.left,
+            bar.bottom}, title);
+        if (!IsRectEmpty(closeBox))
+            DrawCloseBox(dc, closeBox, IsCloseCommandEnabled(window));
         outer = inner;
     }
     if ((exStyle & ExStyle::ClientEdge) != 0)

@@ -1,5 +1,5 @@
 // Inside the window system: the flat frame that a window's styles ask for (a border line, a
-// dialog or resizable band, a caption bar with the title, a sunken client edge), where it puts the
+// dialog or resizable band, a caption bar with the title and the close box, a sunken client edge), where it puts the
 // client area, and how the default procedure draws it. Not for use outside Platform.
 #pragma once
 
@@ -40,6 +40,13 @@ struct CFrameInsets
 [[nodiscard]] CRect GetClientAreaOf(WindowHandle window);
 // Whether the styles give the window a frame at all.
 [[nodiscard]] bool HasFrame(const CWindowRecord& record);
+
+// The caption bar in window coordinates for a window of the styles and bounds; empty without a
+// caption.
+[[nodiscard]] CRect GetCaptionBar(std::uint32_t style, std::uint32_t exStyle, const CRect& bounds);
+// The close box at the right end of the caption bar of a window with Style::SysMenu, in window
+// coordinates; empty without one. A click on it is Msg::SysCommand with SysCommand::Close.
+[[nodiscard]] CRect GetCloseBox(std::uint32_t style, std::uint32_t exStyle, const CRect& bounds);
 
 // Draws the window's frame into the context, whose logical (0, 0) stands for the window's
 // top-left corner; the client area is left alone. Nothing for a window without a frame.

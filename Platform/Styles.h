@@ -121,6 +121,7 @@ inline constexpr long Bottom = 15;
 inline constexpr long BottomLeft = 16;
 inline constexpr long BottomRight = 17;
 inline constexpr long Border = 18;
+inline constexpr long Close = 20;
 } // namespace Platform::HitTest
 
 // Msg::Activate states (low word of wParam).

@@ -1,10 +1,16 @@
 // The headless desktop's provider of menus and dialogs: the test's scripts answer them.
 #include "Platform/Headless/Dialogs.h"
 
+#include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/HeadlessBackend.h"
+#include "Platform/Headless/Input.h"
+#include "Platform/Frame.h"
+#include "Platform/Window.h"
+#include "Platform/WindowTree.h"
 #include "Platform/Menu.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
+#include "Platform/Region.h"
 #include "Platform/Styles.h"
 
 #include <algorithm>
@@ -160,9 +166,22 @@ void SetUnscriptedReporter(UnscriptedReporter reporter)
     provider.reporter = std::move(reporter);
 }
 
-void PressCloseBox(WindowHandle window)
+bool PressCloseBox(WindowHandle window)
 {
-    SendMessage(window, Msg::SysCommand, SysCommand::Close, 0);
+    CRect rect;
+    if (!GetWindowRect(window, rect))
+        return false;
+    const auto style = static_cast<std::uint32_t>(GetWindowLongPtr(window, Gwlp::Style));
+    const auto exStyle = static_cast<std::uint32_t>(GetWindowLongPtr(window, Gwlp::ExStyle));
+    const CRect box =
+        GetCloseBox(style, exStyle, {0, 0, rect.GetWidth(), rect.GetHeight()});
+    if (IsRectEmpty(box))
+        return false;
+    MouseMove(rect.left + (box.left + box.right) / 2, rect.top + (box.top + box.bottom) / 2);
+    MouseButton(EMouseButton::Left, true);
+    MouseButton(EMouseButton::Left, false);
+    Pump();
+    return true;
 }
 
 std::vector<std::uint32_t> GetMessageBeeps()

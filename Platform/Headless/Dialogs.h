@@ -40,10 +40,11 @@ void SetDialogResponder(CDialogResponder responder);
 using UnscriptedReporter = std::function<void(const std::string& what)>;
 void SetUnscriptedReporter(UnscriptedReporter reporter);
 
-// What a click on the window's close box does: Msg::SysCommand with SysCommand::Close, which the
-// default procedure obeys unless the system menu's close command is greyed (Menu.h). Frames
-// draw no close box of their own.
-void PressCloseBox(WindowHandle window);
+// Clicks the window's close box with injected mouse input and delivers what it makes: the
+// default procedure turns the click into Msg::SysCommand with SysCommand::Close, which it obeys
+// unless the system menu's close command is greyed (Menu.h). False when the window shows no close
+// box (no caption with Style::SysMenu, or too small for one).
+bool PressCloseBox(WindowHandle window);
 
 // The sound types MessageBeep was asked for since Reset, in order.
 [[nodiscard]] std::vector<std::uint32_t> GetMessageBeeps();

@@ -202,11 +202,11 @@ TEST_F(DialogTest, EnterEscapeSpaceAndTheCloseBoxBecomeCommands)
     EXPECT_TRUE(Headless::GetControlSnapshot(GetDlgItem(dialog, kCheckId)).isChecked);
     dialogLog.commands.clear();
 
-    Headless::PressCloseBox(dialog);
+    EXPECT_TRUE(Headless::PressCloseBox(dialog));
     EXPECT_EQ(dialogLog.commands, commandOf(DialogId::Cancel));
     dialogLog.commands.clear();
     EnableMenuItem(GetSystemMenu(dialog, false), SysCommand::Close, Mf::ByCommand | Mf::Grayed);
-    Headless::PressCloseBox(dialog);
+    EXPECT_TRUE(Headless::PressCloseBox(dialog));
     EXPECT_TRUE(dialogLog.commands.empty());
     EXPECT_TRUE(IsWindow(dialog));
 }

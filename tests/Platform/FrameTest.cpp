@@ -174,7 +174,12 @@ TEST_F(CPaintTest, TheDefaultProcedureDrawsTheFrameWithTheTitle)
     EXPECT_EQ(whole.At(159, 89), SysWord(SysColor::WindowFrame));
     EXPECT_EQ(whole.At(2, 60), SysWord(SysColor::ActiveBorder));
     EXPECT_EQ(whole.At(157, 60), SysWord(SysColor::ActiveBorder));
-    EXPECT_EQ(whole.At(150, 10), SysWord(SysColor::ActiveCaption));
+    EXPECT_EQ(whole.At(130, 10), SysWord(SysColor::ActiveCaption));
+    // The close box at the caption's right end: raised, a face, a cross.
+    EXPECT_EQ(whole.At(137, 7), SysWord(SysColor::ButtonHighlight));
+    EXPECT_EQ(whole.At(152, 22), SysWord(SysColor::DarkShadow3D));
+    EXPECT_EQ(whole.At(139, 20), SysWord(SysColor::ButtonFace));
+    EXPECT_EQ(whole.At(145, 15), SysWord(SysColor::ButtonText));
     EXPECT_EQ(whole.At(4, 26), ToWord(kGrey));
     EXPECT_EQ(whole.At(155, 85), ToWord(kGrey));
     EXPECT_TRUE(ClientMatchesWhole(window));
@@ -338,7 +343,9 @@ TEST_F(CPaintTest, PrintDrawsTheFrameOnlyWhenAskedAndTheClientAtItsPlace)
                 std::uint32_t expected = hasFrame ? whole.At(x, y) : ToWord(kBlue);
                 if (!hasFrame && isClient)
                     expected = isChildFrame ? ToWord(kGrey) : whole.At(x, y);
-                wrong += Platform::Testing::ReadWord(dib.bits + 4 * (100 * y + x)) != expected;
+                // The fourth byte of a 32-bit section's pixel is unused: colours only.
+                const std::uint32_t printed = Platform::Testing::ReadWord(dib.bits + 4 * (100 * y + x));
+                wrong += (printed & 0xFFFFFFu) != (expected & 0xFFFFFFu);
             }
         EXPECT_EQ(wrong, 0);
     }

@@ -418,18 +418,19 @@ TEST_F(PopupMenuTest, AnUnscriptedMenuIsReportedAndCancelled)
 
 TEST_F(CWindowTest, AGreyedCloseCommandLeavesTheWindowOpen)
 {
-    const WindowHandle window = MakeWindow(Style::OverlappedWindow, kNoWindow);
+    const WindowHandle window =
+        MakeWindow(Style::OverlappedWindow | Style::Visible, kNoWindow, {40, 40, 240, 140});
     const MenuHandle systemMenu = GetSystemMenu(window, false);
     ASSERT_NE(systemMenu, kNoMenu);
     EXPECT_EQ(GetSystemMenu(window, false), systemMenu);
     EXPECT_EQ(GetSystemMenu(MakeWindow(Style::Popup, kNoWindow), false), kNoMenu);
 
     EXPECT_EQ(EnableMenuItem(systemMenu, SysCommand::Close, Mf::ByCommand | Mf::Grayed), 0);
-    Headless::PressCloseBox(window);
+    EXPECT_TRUE(Headless::PressCloseBox(window));
     EXPECT_TRUE(IsWindow(window));
 
     EnableMenuItem(systemMenu, SysCommand::Close, Mf::ByCommand | Mf::Enabled);
-    Headless::PressCloseBox(window);
+    EXPECT_TRUE(Headless::PressCloseBox(window));
     EXPECT_FALSE(IsWindow(window));
     // The menu of a window that is gone is destroyed on the next look.
     GetSystemMenu(kNoWindow, false);

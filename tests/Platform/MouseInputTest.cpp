@@ -374,6 +374,28 @@ TEST_F(MouseInputTest, TheWheelTurnsTheFocusWindowAndClimbsToItsParent)
     EXPECT_EQ(wheels[0].lParam, MakeLParam(300, 40));
 }
 
+TEST_F(MouseInputTest, TheCloseBoxClosesOnAPressAndAReleaseOverIt)
+{
+    const WindowHandle window = CreateWindowEx(0, Testing::kArrowClass, "",
+        Style::OverlappedWindow | Style::Visible, 100, 100, 200, 150, kNoWindow, 0,
+        GetThisModule(), nullptr);
+    const auto click = [](CPoint press, CPoint release)
+    {
+        Headless::MouseMove(press.x, press.y);
+        Headless::MouseButton(Headless::EMouseButton::Left, true);
+        Headless::MouseMove(release.x, release.y);
+        Headless::MouseButton(Headless::EMouseButton::Left, false);
+        Headless::Pump();
+    };
+    // Pressed on the caption or released beside the box: no click on it.
+    click({250, 115}, {285, 115});
+    EXPECT_TRUE(IsWindow(window));
+    click({285, 115}, {250, 115});
+    EXPECT_TRUE(IsWindow(window));
+    click({285, 115}, {285, 115});
+    EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(MouseInputTest, TheFrameAnswersHitTestsAndMakesNonClientMessages)
 {
     // Border line 1 and band 3 around, caption 22 below them: the client area starts at (4, 26).
@@ -388,6 +410,11 @@ TEST_F(MouseInputTest, TheFrameAnswersHitTestsAndMakesNonClientMessages)
     } kCases[] = {
         {{150, 150}, HitTest::Client, Idc::Arrow},
         {{150, 110}, HitTest::Caption, Idc::Arrow},
+        // The close box: 16 pixels square, 3 in from the caption bar's top, bottom and right.
+        {{285, 115}, HitTest::Close, Idc::Arrow},
+        {{277, 107}, HitTest::Close, Idc::Arrow},
+        {{276, 115}, HitTest::Caption, Idc::Arrow},
+        {{293, 115}, HitTest::Caption, Idc::Arrow},
         {{101, 150}, HitTest::Left, Idc::SizeWe},
         {{298, 150}, HitTest::Right, Idc::SizeWe},
         {{150, 101}, HitTest::Top, Idc::SizeNs},
