@@ -103,6 +103,9 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
     CopyParserVariables();
     SetLanguageConstants();
     EnterModelActions();
+    // A factory that used this parser before may be gone: none of its handlers may stay bound.
+    if (parser != nullptr)
+        parser->ResetElementHandlers();
     RegisterElementHandlers();
 }
 

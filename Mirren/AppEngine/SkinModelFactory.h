@@ -78,7 +78,7 @@ public:
     // Takes the target model's dictionaries, hands a model without parent the process-wide
     // script engine factory, copies the parser's variables into the constants, sets the three
     // language constants over them, enters the registered model actions and registers the
-    // full-pass handlers.
+    // full-pass handlers in place of every handler the parser had (directives excepted).
     CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model,
                       ISkinModel* parentModel);
     CSkinModelFactory(const CSkinModelFactory&) = delete;

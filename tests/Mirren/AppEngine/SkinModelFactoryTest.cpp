@@ -252,6 +252,24 @@ TEST_F(SkinModelFactoryTest, RequiredObjectsIsSilentInThePreParseAndSkippedInThe
     EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(SkinModelFactoryTest, AFactoryOnAParserLeavesNoHandlerOfAnEarlierFactory)
+{
+    {
+        CSkinModelFactory earlier(&log, &parser, &model, nullptr);
+        ASSERT_TRUE(earlier.PreParseModel(ModelFixture("pre-parse.xml").c_str()));
+    }
+    // The earlier factory's pre-parse handlers (GROUP, TIMER...) must not be reached: the parse
+    // goes through the new factory's full-pass handlers only.
+    CSkinModel other(&timers, &invoker, nullptr, &log);
+    CSkinModelFactory later(&log, &parser, &other, nullptr);
+    log.Clear();
+    // (The links of the file name parameters it lacks: the build itself fails.)
+    (void)parser.ParseFile(ModelFixture("pre-parse.xml").c_str());
+    const auto texts = ProgressTexts(log);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Skipping 'GROUP': unknown tag"), texts.end());
+    EXPECT_EQ(other.GetId(), std::string("pre"));
+}
+
 TEST_F(SkinModelFactoryTest,
        HandsAModelWithoutParentTheProcessScriptEngineFactoryAndKeepsTheGuiCapture)
 {
