@@ -5,6 +5,7 @@ set -euo pipefail
 
 CORVEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CORVEX_BUILD="${CORVEX_BUILD:-$CORVEX_ROOT/build}"
+source "$CORVEX_ROOT/scripts/angelscript-headers.sh"
 
 CORVEX_PACKAGES=(
     build-essential cmake ccache pkg-config locales python3 iproute2 miniupnpc
@@ -78,6 +79,7 @@ corvex_configure()
     shift
     local jobs
     jobs="$(nproc)"
+    corvex_fetch_angelscript_headers "$CORVEX_BUILD"
     cmake -S "$CORVEX_ROOT" -B "$CORVEX_BUILD" -DCMAKE_BUILD_TYPE="$buildType" "$@"
     cmake --build "$CORVEX_BUILD" --parallel "$jobs"
 }
