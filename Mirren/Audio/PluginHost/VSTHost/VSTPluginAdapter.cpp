@@ -6,6 +6,7 @@
 #include "Mirren/Audio/PluginHost/VSTHost/VSTAudioProcessor.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTEntry.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTHostCallback.h"
+#include "Mirren/Audio/PluginHost/VSTHost/VSTStateKeys.h"
 
 #include <cstring>
 #include <string>
@@ -90,7 +91,8 @@ Core::CCharString GetVSTDefaultName(const char* path)
 
 CVSTPluginAdapter::CVSTPluginAdapter(AEffect* effect, PluginHost::PluginModule module,
                                      const char* defaultName)
-    : productInfo("", "", "", "", "", kKindUnspecified), module(module), effect(effect)
+    : productInfo("", "", "", "", "", kKindUnspecified), module(module), effect(effect),
+      stateVersion(StateKeys::kCurrentVersion), presetFile(effect)
 {
     effect->resvd1 = reinterpret_cast<VstIntPtr>(this);
     effect->resvd2 = 0;

@@ -8,8 +8,10 @@
 #include "Mirren/Audio/PluginHost/PluginModule.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTInterface.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPreset.h"
+#include "Mirren/Audio/PluginHost/VSTHost/VSTPresetFile.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/CoreUtilities/DynamicCollection.h"
+#include "Mirren/Serialization/Serialize.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,8 +26,10 @@ using CVSTPresets = CoreUtilities::TDynamicCollection<CVSTPreset, Plugin::IPrese
 
 // Owns one effect and one reference of its module; built by LoadVSTPlugin. The host callback
 // finds the adapter through the effect's resvd1 and serves the effect from it once it is
-// attached. Driven from one thread; the host callback may read it from any thread.
-class CVSTPluginAdapter : public virtual Plugin::IAudioPlugin
+// attached. Driven from one thread; the host callback may read it from any thread. Its state is
+// the plug-in's entries in the host's own state (VSTPluginState.cpp).
+class CVSTPluginAdapter : public virtual Plugin::IAudioPlugin,
+                          public virtual Serialization::ISerializable
 {
 public:
     // The effects of a module one by one: a shell module's sub-plug-ins by id and name, any
@@ -81,6 +85,23 @@ public:
     {
         return &presets;
     }
+    // FXP and FXB files.
+    [[nodiscard]] DataModel::IFileLoader* GetPresetFileLoader() override { return &presetFile; }
+    [[nodiscard]] DataModel::IFileSaver* GetPresetFileSaver() override { return &presetFile; }
+    [[nodiscard]] CVSTPresetFile& GetPresetFile() noexcept { return presetFile; }
+
+    // Not RT: "version", "bypassed", "uniqueID", then the bank chunk of a plug-in that keeps
+    // its programs as chunks or "p0", "p1", ... of any other, then "programNumber" and
+    // "programName". False when any write failed or the plug-in handed out no usable chunk
+    // (which is then not written).
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    // Not RT: applies the entries in that order. An entry missing from a complete stream keeps
+    // the plug-in's current value; a state of another plug-in ("uniqueID") is refused after its
+    // bypass was applied. True when "bypassed", "uniqueID" (and "chunk" for a plug-in of
+    // chunks) were present, else whether the stream is incremental.
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
+    // 2 at construction; a complete state without "version" is of the older layout, 1.
+    [[nodiscard]] int32_t GetStateVersion() const noexcept { return stateVersion; }
 
     // The effect's unique id, read live.
     [[nodiscard]] int32_t GetUniqueID() const noexcept { return effect->uniqueID; }
@@ -99,7 +120,9 @@ private:
     PluginHost::PluginModule module;
     AEffect* effect;
     std::unique_ptr<CVSTAudioProcessor> processor;
+    int32_t stateVersion;
     CVSTPresets presets;
+    CVSTPresetFile presetFile;
 };
 
 // The kind code of the product description for a VST2 category.

@@ -103,7 +103,8 @@ TEST(VSTPluginAdapterTest, DescriptionFromTheEffect)
     EXPECT_EQ(info->GetCategory(), 0);
     EXPECT_EQ(adapter->GetUniqueID(), 0x54455354);
     EXPECT_EQ(adapter->GetEditor(), nullptr);
-    EXPECT_EQ(adapter->GetPresetFileLoader(), nullptr);
+    EXPECT_NE(adapter->GetPresetFileLoader(), nullptr);
+    EXPECT_NE(adapter->GetPresetFileSaver(), nullptr);
     EXPECT_EQ(adapter->GetPresetsManager(), nullptr);
     adapter.reset();
 

@@ -21,6 +21,8 @@ namespace
 constexpr int kOpSetBypass = 44;
 constexpr int kOpGetTailSize = 52;
 constexpr int kMaxParams = 8;
+// The version the effect reports, written into preset files.
+constexpr int32_t kEffectVersion = 1207;
 constexpr int32_t kShellCategory = 10;
 constexpr int32_t kShellIDs[] = {1001, 1002, 1003};
 constexpr const char* kShellNames[] = {"Sub One", "Sub Two", "Sub Three"};
@@ -28,7 +30,6 @@ constexpr const char* kShellNames[] = {"Sub One", "Sub Two", "Sub Three"};
 STestEffectRecord record;
 audioMasterCallback host = nullptr;
 AEffect* lastEffect = nullptr;
-float parameterValues[kMaxParams] = {};
 int shellPosition = 0;
 
 void CopyText(void* pointer, const char* text)
@@ -95,6 +96,54 @@ intptr_t AnswerShell(void* pointer)
     return kShellIDs[shellPosition++];
 }
 
+// The current program's stored values and name, or a scratch program beyond the stored ones.
+float* CurrentValues()
+{
+    static float scratch[kMaxParams];
+    const int32_t program = record.currentProgram;
+    return program < Mirren::Audio::VSTHost::Testing::kStoredPrograms
+               ? record.programValues[program]
+               : scratch;
+}
+
+char* CurrentName()
+{
+    static char scratch[32];
+    const int32_t program = record.currentProgram;
+    return program < Mirren::Audio::VSTHost::Testing::kStoredPrograms
+               ? record.programNames[program]
+               : scratch;
+}
+
+intptr_t SetProgram(intptr_t value)
+{
+    record.programSet = value;
+    if (record.programSetCount < Mirren::Audio::VSTHost::Testing::kRecordedCalls)
+        record.programSetLog[record.programSetCount] = static_cast<int32_t>(value);
+    ++record.programSetCount;
+    if (value >= 0)
+        record.currentProgram = static_cast<int32_t>(value);
+    return 0;
+}
+
+intptr_t GetChunk(int index, void* pointer)
+{
+    *static_cast<void**>(pointer) =
+        record.script.chunkPointerIsNull ? nullptr : record.chunks[index == 0 ? 0 : 1];
+    return record.script.chunkAnswerSize;
+}
+
+intptr_t SetChunk(int index, intptr_t value, void* pointer)
+{
+    ++record.setChunkCalls;
+    record.setChunkIndex = index;
+    record.setChunkSize = value;
+    if (value > 0)
+        std::memcpy(record.setChunkBytes, pointer,
+                    std::min<size_t>(static_cast<size_t>(value), sizeof(record.setChunkBytes)));
+    return 0;
+}
+
 intptr_t Dispatch(AEffect* effect, int opcode, int index, intptr_t value, void* pointer,
                   float option)
 {
@@ -113,8 +162,20 @@ intptr_t Dispatch(AEffect* effect, int opcode, int index, intptr_t value, void* 
         delete effect;
         return 0;
     case effSetProgram:
-        record.programSet = value;
+        return SetProgram(value);
+    case effGetProgram:
+        return record.currentProgram;
+    case effSetProgramName:
+        ++record.programNameSetCount;
+        std::strncpy(CurrentName(), static_cast<const char*>(pointer), 31);
         return 0;
+    case effGetProgramName:
+        std::strcpy(static_cast<char*>(pointer), CurrentName());
+        return 0;
+    case effGetChunk:
+        return GetChunk(index, pointer);
+    case effSetChunk:
+        return SetChunk(index, value, pointer);
     case effGetProgramNameIndexed:
         std::strcpy(static_cast<char*>(pointer), "Program ");
         static_cast<char*>(pointer)[8] = static_cast<char>('0' + index % 10);
@@ -214,12 +275,12 @@ void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int fram
 void SetParameter(AEffect*, int index, float value)
 {
     if (index >= 0 && index < kMaxParams)
-        parameterValues[index] = value;
+        CurrentValues()[index] = value;
 }
 
 float GetParameter(AEffect*, int index)
 {
-    return index >= 0 && index < kMaxParams ? parameterValues[index] : 0.0f;
+    return index >= 0 && index < kMaxParams ? CurrentValues()[index] : 0.0f;
 }
 
 AEffect* CreateEffect(audioMasterCallback callback)
@@ -240,6 +301,7 @@ AEffect* CreateEffect(audioMasterCallback callback)
     effect->flags = record.script.flags;
     effect->initialDelay = record.script.initialDelay;
     effect->uniqueID = record.script.uniqueID;
+    effect->version = kEffectVersion;
     effect->processReplacing = record.script.hasProcessReplacing ? &ProcessReplacing : nullptr;
 #ifdef CORVEX_TEST_EFFECT_SHELL
     const auto wanted = static_cast<int32_t>(record.shellIDInEntry);

@@ -10,6 +10,10 @@ namespace Mirren::Audio::VSTHost::Testing
 inline constexpr int kRecordedEvents = 16;
 inline constexpr int kRecordedCalls = 16;
 inline constexpr int kRecordedTexts = 64;
+// Programs and parameters the effect stores (programs beyond are selected but keep nothing).
+inline constexpr int kStoredPrograms = 8;
+inline constexpr int kStoredParams = 8;
+inline constexpr int kChunkBytes = 64;
 
 // Set by the test before the entry is called; the effect answers from it.
 struct STestEffectScript
@@ -42,6 +46,9 @@ struct STestEffectScript
     int32_t automateIndex = -1;
     // processReplacing sends a note through the host's event road.
     bool sendsNoteInProcess = false;
+    // effGetChunk's answer: the size it returns, and whether its pointer is null.
+    intptr_t chunkAnswerSize = 16;
+    bool chunkPointerIsNull = false;
 };
 
 struct SRecordedEvent
@@ -85,6 +92,20 @@ struct STestEffectRecord
     // The time record as the effect received it (88 bytes of the interface's layout).
     unsigned char timeInfo[88] = {};
     intptr_t noteAnswerInProcess = -1;
+    // The programs: values and names, the current one, and every program selected in order.
+    float programValues[kStoredPrograms][kStoredParams] = {};
+    char programNames[kStoredPrograms][32] = {};
+    int32_t currentProgram = 0;
+    int32_t programSetLog[kRecordedCalls] = {};
+    int32_t programSetCount = 0;
+    int32_t programNameSetCount = 0;
+    // The chunks handed out by effGetChunk: [0] the bank, [1] the program.
+    uint8_t chunks[2][kChunkBytes] = {};
+    // What the last effSetChunk received.
+    int32_t setChunkCalls = 0;
+    int32_t setChunkIndex = -1;
+    intptr_t setChunkSize = -1;
+    uint8_t setChunkBytes[kChunkBytes] = {};
 };
 
 } // namespace Mirren::Audio::VSTHost::Testing
