@@ -5,6 +5,7 @@
 
 #include "pluginterfaces/vst/vsttypes.h"
 
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -20,6 +21,14 @@ inline std::string ReadVST3Text(const Steinberg::Vst::TChar* text)
     while (length < kUnits && text[length] != 0)
         ++length;
     return System::UTF16ToUTF8(std::u16string_view(text, length));
+}
+
+// A fixed 8-bit field of a class or factory record, taken as it is, cut at its end should the
+// plug-in leave it without a terminator.
+template<size_t kBytes>
+std::string ReadVST3Text(const char (&field)[kBytes])
+{
+    return std::string(field, strnlen(field, kBytes));
 }
 
 } // namespace Mirren::Audio::VST3Host
