@@ -197,8 +197,10 @@ bool SetClientSizePhysical(Platform::WindowHandle window, Core::C2DSize size)
 {
     if (IsChildWindow(window))
         return SizeTo(window, size);
+    // The window system draws every frame at 96 DPI, so the frame to add is the 96-DPI one
+    // whatever the window's DPI.
     Platform::CRect rect{0, 0, size.width, size.height};
-    AdjustRectForFrame(window, rect, GetWindowDpi(window));
+    AdjustRectForFrame(window, rect, kLogicalDpi);
     return SizeTo(window, SizeOf(rect));
 }
 
