@@ -237,6 +237,8 @@ private:
     };
 
     void WriteTrampoline(uint8_t* placeholder);
+    // FF /2 (call) or FF /4 (jump) through a general register.
+    void TransferThroughRegister(Reg r, uint8_t extension);
 
     uint8_t* end;                     // end of the current page's usable bytes
     std::vector<JITCodePage*> pages;  // every page of this compilation, current last

@@ -219,16 +219,15 @@ void Emitter::Call(const void* target)
 
 void Emitter::CallReg(Reg r)
 {
-    if (r.IsXmm())
-        throw EmitError{nullptr};
-    Begin();
-    if (r.code & 8)
-        Put8(0x41);
-    Put8(0xFF);
-    PutModRmReg(2, r.code);
+    TransferThroughRegister(r, 2);
 }
 
 void Emitter::JumpReg(Reg r)
+{
+    TransferThroughRegister(r, 4);
+}
+
+void Emitter::TransferThroughRegister(Reg r, uint8_t extension)
 {
     if (r.IsXmm())
         throw EmitError{nullptr};
@@ -236,7 +235,7 @@ void Emitter::JumpReg(Reg r)
     if (r.code & 8)
         Put8(0x41);
     Put8(0xFF);
-    PutModRmReg(4, r.code);
+    PutModRmReg(extension, r.code);
 }
 
 void Emitter::AlignCallStack(int32_t bytes)

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
+#include <string>
 
 namespace Mirren::AngelScriptEngine::JIT
 {
@@ -329,20 +329,20 @@ const std::vector<EncodingCase>& EncodingCases()
 // jump targets.
 std::string WithTargets(const std::string& text, size_t caseOffset)
 {
-    static const std::regex kTarget(R"(\{([+-]\d+)\})");
     std::string result;
-    auto begin = text.cbegin();
-    for (std::sregex_iterator it(text.begin(), text.end(), kTarget), end; it != end; ++it)
+    size_t from = 0;
+    for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', from))
     {
-        result.append(begin, (*it)[0].first);
+        const size_t close = text.find('}', open);
+        result += text.substr(from, open - from);
+        const long relative = std::stol(text.substr(open + 1, close - open - 1));
         char hex[32];
         std::snprintf(hex, sizeof hex, "0x%zx",
-                      static_cast<size_t>(static_cast<long>(caseOffset) + std::stol((*it)[1])));
+                      static_cast<size_t>(static_cast<long>(caseOffset) + relative));
         result += hex;
-        begin = (*it)[0].second;
+        from = close + 1;
     }
-    result.append(begin, text.cend());
-    return result;
+    return result + text.substr(from);
 }
 
 TEST(JITEncoderTest, EncodingsAreExactAndDisassembleAsIntended)
