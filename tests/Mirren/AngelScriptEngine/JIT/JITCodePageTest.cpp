@@ -3,6 +3,7 @@
 #include "Mirren/AngelScriptEngine/JIT/JITCodePage.h"
 
 #include "Mirren/AngelScriptEngine/JIT/Assembler.h"
+#include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
 #include "tests/Mirren/AngelScriptEngine/JIT/JITTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,9 +72,10 @@ TEST(JITCodePageTest, SizeAndStepArithmetic)
     }
 }
 
-TEST(JITCodePageTest, PlacedAboveAndNearTheGivenCode)
+TEST(JITCodePageTest, PlacedAboveAndNearTheHelpers)
 {
-    const void* const near = reinterpret_cast<const void*>(&testing::JITTestAnchor);
+    // The compiler's hint: an address inside the runtime helpers.
+    const void* const near = reinterpret_cast<const void*>(&jitInstructionLength);
     testing::TestPage first(JITCodePage::kStandardRequestBytes, near);
     testing::TestPage second(JITCodePage::kStandardRequestBytes, near);
     for (const testing::TestPage* page : {&first, &second})
