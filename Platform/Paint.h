@@ -52,5 +52,9 @@ bool ScrollWindow(WindowHandle window, int dx, int dy, const CRect* rect, const 
 // for a window without the style.
 bool SetLayeredWindowAttributes(WindowHandle window, ColorRef key, std::uint8_t alpha,
     unsigned flags);
+// The opacity set last (255 until set), with Lwa::Alpha in flags; the key is always 0 (colour
+// keys are not kept). Any argument may be null. False for a window without the style.
+bool GetLayeredWindowAttributes(WindowHandle window, ColorRef* key, std::uint8_t* alpha,
+    unsigned* flags);
 
 } // namespace Platform

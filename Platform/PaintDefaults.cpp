@@ -178,4 +178,21 @@ bool SetLayeredWindowAttributes(WindowHandle window, ColorRef, std::uint8_t alph
     return true;
 }
 
+bool GetLayeredWindowAttributes(WindowHandle window, ColorRef* key, std::uint8_t* alpha,
+    unsigned* flags)
+{
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    const CWindowRecord* const record = desktop.Find(window);
+    if (record == nullptr || (record->exStyle & ExStyle::Layered) == 0)
+        return false;
+    if (key != nullptr)
+        *key = 0;
+    if (alpha != nullptr)
+        *alpha = record->layeredAlpha;
+    if (flags != nullptr)
+        *flags = Lwa::Alpha;
+    return true;
+}
+
 } // namespace Platform

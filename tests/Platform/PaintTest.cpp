@@ -307,8 +307,14 @@ TEST_F(CPaintTest, LayeredAlphaHalvesAWhiteWindowOverBlack)
     ASSERT_TRUE(SetLayeredWindowAttributes(window, 0, 127, Lwa::Alpha));
     Headless::Pump();
     EXPECT_EQ(CCapture(window).At(8, 8), 0xFF7F7F7Fu);
+    std::uint8_t alpha = 0;
+    unsigned flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(window, nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 127);
+    EXPECT_EQ(flags, Lwa::Alpha);
     const WindowHandle plain = MakePainted(kWhite, 0, kNoWindow, {0, 0, 16, 16});
     EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0, 127, Lwa::Alpha));
+    EXPECT_FALSE(GetLayeredWindowAttributes(plain, nullptr, &alpha, nullptr));
     Headless::Pump();
     EXPECT_EQ(CCapture(plain).At(8, 8), 0xFFFFFFFFu);
 }
