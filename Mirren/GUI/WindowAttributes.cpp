@@ -83,8 +83,8 @@ void SetOpacity(Platform::WindowHandle window, double opacity)
         return;
     }
     SetExStyleBits(window, Platform::ExStyle::Layered, true);
-    Platform::SetLayeredWindowAttributes(window, 0, static_cast<std::uint8_t>(alpha < 0 ? 0 : alpha),
-        Platform::Lwa::Alpha);
+    const auto layeredAlpha = static_cast<std::uint8_t>(alpha < 0 ? 0 : alpha);
+    Platform::SetLayeredWindowAttributes(window, 0, layeredAlpha, Platform::Lwa::Alpha);
 }
 
 void ShowNativeWindow(Platform::WindowHandle window, bool isShown)

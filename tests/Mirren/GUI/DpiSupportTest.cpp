@@ -72,7 +72,8 @@ TEST_F(DpiSupportTest, ConversionsAt144DpiRoundHalfAwayFromZero)
     EXPECT_EQ(LogicalToPhysical(window, C2DPoint{100, 33}), (C2DPoint{150, 50}));
     EXPECT_EQ(LogicalToPhysical(window, C2DSize{100, 33}), (C2DSize{150, 50}));
     EXPECT_EQ(PhysicalToLogical(window, C2DPoint{151, 50}), (C2DPoint{101, 33}));
-    EXPECT_EQ(PhysicalToLogical(window, C2DRectangle{151, 50, 3, 3}), (C2DRectangle{101, 33, 2, 2}));
+    EXPECT_EQ(PhysicalToLogical(window, C2DRectangle{151, 50, 3, 3}),
+        (C2DRectangle{101, 33, 2, 2}));
     EXPECT_EQ(LogicalToPhysical(window, -1), -2);
     EXPECT_EQ(LogicalToPhysical(window, 1), 2);
 }

@@ -71,9 +71,9 @@ protected:
 
 TEST_F(WindowPropertiesTest, PrefixIsTheModuleBaseAddressInSixteenHexDigits)
 {
+    const auto base = reinterpret_cast<std::uintptr_t>(GetGuiModule().GetHandle());
     char expected[17] = {};
-    std::snprintf(expected, sizeof(expected), "%016llX",
-        static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(GetGuiModule().GetHandle())));
+    std::snprintf(expected, sizeof(expected), "%016llX", static_cast<unsigned long long>(base));
     EXPECT_STREQ(GetModulePrefix(), expected);
     EXPECT_EQ(std::string(GetWidgetPropertyName()), std::string(expected) + "::_CWidgetBase::Ptr_");
     EXPECT_EQ(std::string(GetWindowPropertyName()), std::string(expected) + "::_CWindowBase::Ptr_");
