@@ -41,7 +41,8 @@ CVST3PluginAdapter::CVST3PluginAdapter(Steinberg::Vst::IComponent* component,
                                        const DSP::CFilterProductInfo& readInfo,
                                        System::IThreadInvoker* guiThread)
     : productInfo("", "", "", "", "", kKindUnspecified), module(module), component(component),
-      controller(controller), hostApplication(std::move(hostApplication)), classId(classId)
+      controller(controller), hostApplication(std::move(hostApplication)), classId(classId),
+      presetFile(classId, component, controller)
 {
     component->addRef();
     if (controller != nullptr)
@@ -61,6 +62,7 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
 {
     if (controller != nullptr)
         Connect(false);
+    presetFile.Forget();
     processor->Shutdown();
     if (handler != nullptr)
         handler->Detach();

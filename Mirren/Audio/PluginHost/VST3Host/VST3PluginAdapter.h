@@ -7,7 +7,9 @@
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/PluginModule.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3Preset.h"
+#include "Mirren/Audio/PluginHost/VST3Host/VST3PresetFile.h"
 #include "Mirren/Core/CharString.h"
+#include "Mirren/Serialization/Serialize.h"
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -37,8 +39,10 @@ class CVST3HostApplication;
 
 // Owns the plug-in's component, controller (may be null), host application and one start of its
 // module; built by LoadVST3Plugin. Created, used and destroyed from one thread at a time; the
-// processor's own threads are its own.
-class CVST3PluginAdapter : public virtual Plugin::IAudioPlugin
+// processor's own threads are its own. Its state is the component's and the controller's bytes
+// with the bypass state.
+class CVST3PluginAdapter : public virtual Plugin::IAudioPlugin,
+                           public virtual Serialization::ISerializable
 {
 public:
     // The classes of category "Audio Module Class" of a module, in factory order. Holds the
@@ -103,6 +107,21 @@ public:
         return &presets;
     }
 
+    // ".vstpreset" files of this class.
+    [[nodiscard]] DataModel::IFileLoader* GetPresetFileLoader() override { return &presetFile; }
+    [[nodiscard]] DataModel::IFileSaver* GetPresetFileSaver() override { return &presetFile; }
+    [[nodiscard]] CVST3PresetFile& GetPresetFile() noexcept { return presetFile; }
+
+    // Writes "version" (1), "bypassed", "chunk" (the component's getState bytes) and, with a
+    // controller, "controllerChunk". False when an entry could not be written or the
+    // component's getState failed (the controller's entry is still written).
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    // Applies "bypassed", gives "chunk" to the component's setState and the controller's
+    // setComponentState, and "controllerChunk" to the controller's setState; absent or empty
+    // entries leave their part unchanged. True when "version", "bypassed" and "chunk" were
+    // present or the stream is incremental; the plug-in's own results do not count.
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
+
     [[nodiscard]] CVST3AudioProcessor& GetProcessor() noexcept { return *processor; }
     [[nodiscard]] const Steinberg::FUID& GetClassId() const noexcept { return classId; }
     [[nodiscard]] Steinberg::Vst::IComponent* GetComponent() noexcept { return component; }
@@ -125,6 +144,7 @@ private:
     CVST3ComponentHandler* handler = nullptr;
     CVST3Presets presets;
     Steinberg::FUID classId;
+    CVST3PresetFile presetFile;
 };
 
 // The kind code of the product information for a class's sub-categories text.

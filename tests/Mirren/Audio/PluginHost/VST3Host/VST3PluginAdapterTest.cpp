@@ -3,130 +3,23 @@
 // the tests' own bundles (which record what they receive) and the bundles this build makes.
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginAdapter.h"
 
-#include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3ComponentHandler.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostApplication.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostModule.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostParamsAdapter.h"
 #include "Mirren/Containers/Vector.h"
-#include "tests/Mirren/Audio/PluginHost/VST3Host/ProcessorTestSupport.h"
-#include "tests/Mirren/Audio/PluginHost/VST3Host/TestBundle/TestBundleRecord.h"
+#include "tests/Mirren/Audio/PluginHost/VST3Host/TestBundle/RecordedBundle.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <string>
 #include <vector>
 
-namespace Mirren::Audio::VST3Host
-{
-namespace AdapterTests
+namespace Mirren::Audio::VST3Host::AdapterTests
 {
 
-using Testing::STestBundleRecord;
-
-const std::string kMainBundle = "Corvex Host Test";
-const std::string kPlainBundle = "Corvex Host Test Plain";
-
-std::string BundlePath(const std::string& name)
-{
-    return std::string(CORVEX_HOST_TEST_BUNDLES) + "/" + name + ".vst3";
-}
-
-Steinberg::FUID ClassId(int index)
-{
-    return Steinberg::FUID(Testing::kClassIdPrefix, 0, 0, static_cast<Steinberg::uint32>(index));
-}
-
-enum EClass
-{
-    kSingle = 0,
-    kSplit = 1,
-    kCategory = 3,
-    kRefuser = 4,
-    kWide = 5,
-};
-
-// Keeps a test bundle mapped for the test, so that its record outlives every unload the host
-// does, and reads the record.
-class CRecordedBundle
-{
-public:
-    explicit CRecordedBundle(const std::string& name) : path(BundlePath(name))
-    {
-        const std::string library = path + "/Contents/x86_64-linux/" + name + ".so";
-        handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-            return;
-        const auto read = reinterpret_cast<Testing::TestBundleRecordFunction>(
-            dlsym(handle, Testing::kRecordFunctionName));
-        record = read == nullptr ? nullptr : read();
-        if (record != nullptr)
-            Clear();
-    }
-    ~CRecordedBundle()
-    {
-        if (handle != nullptr)
-            dlclose(handle);
-    }
-
-    void Clear()
-    {
-        record->length = 0;
-        record->log[0] = 0;
-        firstEntries = record->entries;
-        firstExits = record->exits;
-    }
-    [[nodiscard]] int Entries() const { return record->entries - firstEntries; }
-    [[nodiscard]] int Exits() const { return record->exits - firstExits; }
-    [[nodiscard]] std::string Log() const { return std::string(record->log); }
-    // How often "Class.call;" was recorded.
-    [[nodiscard]] int Count(const std::string& call) const
-    {
-        const std::string log = Log();
-        const std::string entry = call + ";";
-        int count = 0;
-        for (size_t at = log.find(entry); at != std::string::npos; at = log.find(entry, at + 1))
-            if (at == 0 || log[at - 1] == ';')
-                ++count;
-        return count;
-    }
-
-    std::string path;
-    STestBundleRecord* record = nullptr;
-
-private:
-    void* handle = nullptr;
-    int firstEntries = 0;
-    int firstExits = 0;
-};
-
-DSP::CFilterInitConfig BlockSetup(int32_t maxBlockSize)
-{
-    DSP::CFilterInitConfig setup;
-    setup.maxBlockSize = maxBlockSize;
-    setup.selectedConfiguration = -1;
-    return setup;
-}
-
-// Runs one block of a ramp through the adapter's processor; the first output channel.
-std::vector<float> ProcessRamp(CVST3PluginAdapter& adapter, int channels, int samples)
-{
-    Plugin::IAudioProcessor* const processor = adapter.GetAudioProcessor();
-    processor->Initialize(48000.0, BlockSetup(samples));
-    processor->StartProcessing();
-    Testing::CTestBlock block(channels, channels, samples);
-    block.FillRamp(0);
-    processor->Process(block.context);
-    processor->StopProcessing();
-    return block.outputData[0];
-}
-
-} // namespace AdapterTests
-
-using namespace AdapterTests;
+using namespace Testing;
 
 TEST(VST3PluginAdapterTest, HostApplicationNamesItselfWithItsTerminator)
 {
@@ -378,7 +271,8 @@ TEST(VST3PluginAdapterTest, ShellIteratorListsAudioClassesAndReopensAfterClose)
     CRecordedBundle bundle(kMainBundle);
     ASSERT_NE(bundle.record, nullptr);
     CVST3PluginAdapter::CVST3ShellIterator iterator(bundle.path.c_str());
-    const std::vector<std::string> expected = {"Single", "Split", "Category", "Refuser", "Wide"};
+    const std::vector<std::string> expected = {"Single",  "Split", "Category",
+                                               "Refuser", "Wide",  "Stateless"};
     for (int pass = 0; pass < 2; ++pass)
     {
         SCOPED_TRACE(pass);
@@ -456,4 +350,4 @@ TEST(VST3PluginAdapterTest, OurOwnBundlesLoadListProcessAndRunTwoInstancesAtOnce
     }
 }
 
-} // namespace Mirren::Audio::VST3Host
+} // namespace Mirren::Audio::VST3Host::AdapterTests

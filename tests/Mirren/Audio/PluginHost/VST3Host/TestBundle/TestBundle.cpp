@@ -61,21 +61,24 @@ struct SClassSpec
     int inputBuses;
     int programs;
     bool hasProgramNames;
+    bool refusesGetState;
 };
 
 #if CORVEX_TEST_BUNDLE_KIND == 1
 constexpr SClassSpec kClasses[] = {
-    {"Plain", ERole::kComponent, "", -1, false, 1, 0, false},
+    {"Plain", ERole::kComponent, "", -1, false, 1, 0, false, false},
 };
 #else
 constexpr SClassSpec kClasses[] = {
-    {"Single", ERole::kSingle, "Fx|EQ", -1, false, 1, 5, true},
-    {"Split", ERole::kComponent, "Instrument|Synth", 2, false, 1, 0, false},
-    {"Split Controller", ERole::kController, "", -1, false, 0, 3, false},
-    {"Category", ERole::kComponent, "Spatial", -1, false, 1, 0, false},
-    {"Refuser", ERole::kComponent, "", -1, true, 1, 0, false},
-    {"Wide", ERole::kComponent, "Fx|Dynamics", -1, false, 17, 0, false},
-    {"Category Controller", ERole::kController, "", -1, false, 0, 1, true},
+    {"Single", ERole::kSingle, "Fx|EQ", -1, false, 1, 5, true, false},
+    {"Split", ERole::kComponent, "Instrument|Synth", 2, false, 1, 0, false, false},
+    {"Split Controller", ERole::kController, "", -1, false, 0, 3, false, false},
+    {"Category", ERole::kComponent, "Spatial", -1, false, 1, 0, false, false},
+    {"Refuser", ERole::kComponent, "", -1, true, 1, 0, false, false},
+    {"Wide", ERole::kComponent, "Fx|Dynamics", -1, false, 17, 0, false, false},
+    {"Category Controller", ERole::kController, "", -1, false, 0, 1, true, false},
+    // Its controller is found by category: the last controller class.
+    {"Stateless", ERole::kComponent, "Fx|Delay", -1, false, 1, 0, false, true},
 };
 #endif
 constexpr int kClassCount = static_cast<int>(std::size(kClasses));
@@ -205,15 +208,43 @@ public:
         return kResultOk;
     }
     tresult PLUGIN_API setActive(TBool) override { return kResultOk; }
+    // The state is the gain and the parameter values; a single component keeps one state for
+    // both of its sides.
     tresult PLUGIN_API setState(IBStream* stream) override
     {
         Log(spec.name, "setState");
-        return stream == nullptr ? kInvalidArgument : stream->read(&gain, sizeof(gain));
+        if (stream == nullptr)
+            return kInvalidArgument;
+        SState state{};
+        int32 bytesRead = 0;
+        if (stream->read(&state, sizeof(state), &bytesRead) != kResultOk ||
+            bytesRead != static_cast<int32>(sizeof(state)))
+            return kResultFalse;
+        gain = state.gain;
+        std::memcpy(values, state.values, sizeof(values));
+        return kResultOk;
     }
     tresult PLUGIN_API getState(IBStream* stream) override
     {
         Log(spec.name, "getState");
-        return stream == nullptr ? kInvalidArgument : stream->write(&gain, sizeof(gain));
+        if (stream == nullptr || spec.refusesGetState)
+            return kResultFalse;
+        SState state{};
+        state.gain = gain;
+        std::memcpy(state.values, values, sizeof(values));
+        return stream->write(&state, sizeof(state));
+    }
+    // The controller's copy of the component's state: the gain parameter follows the gain.
+    tresult PLUGIN_API setComponentState(IBStream* stream) override
+    {
+        Log(spec.name, "setComponentState");
+        SState state{};
+        int32 bytesRead = 0;
+        if (stream == nullptr || stream->read(&state, sizeof(state), &bytesRead) != kResultOk ||
+            bytesRead != static_cast<int32>(sizeof(state)))
+            return kResultFalse;
+        values[0] = state.gain;
+        return kResultOk;
     }
 
     // IAudioProcessor.
@@ -258,11 +289,6 @@ public:
     uint32 PLUGIN_API getTailSamples() override { return 0; }
 
     // IEditController.
-    tresult PLUGIN_API setComponentState(IBStream*) override
-    {
-        Log(spec.name, "setComponentState");
-        return kResultOk;
-    }
     // setState and getState are shared with the component's: a single component keeps one state.
     int32 PLUGIN_API getParameterCount() override { return spec.programs > 0 ? 3 : 2; }
     tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) override
@@ -408,6 +434,13 @@ public:
     }
 
 private:
+    struct SState
+    {
+        float gain;
+        double values[3];
+    };
+
+    // The gain parameter sets the gain.
     void LogParameterChanges(IParameterChanges* changes)
     {
         if (changes == nullptr)
@@ -420,6 +453,8 @@ private:
             int32 offset = 0;
             ParamValue value = 0.0;
             queue->getPoint(queue->getPointCount() - 1, offset, value);
+            if (queue->getParameterId() == Testing::kGainParamId)
+                gain = static_cast<float>(value);
             char line[64];
             std::snprintf(line, sizeof(line), "param:%u=%.2f", queue->getParameterId(), value);
             Log(spec.name, line);
@@ -429,7 +464,7 @@ private:
     const SClassSpec& spec;
     std::atomic<uint32> references{1};
     float gain = 0.5f;
-    double values[3] = {1.0, 0.0, 0.0};
+    double values[3] = {0.5, 0.0, 0.0};
 };
 
 class CTestFactory final : public IPluginFactory2

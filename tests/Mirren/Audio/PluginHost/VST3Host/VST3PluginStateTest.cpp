@@ -1,0 +1,297 @@
+// A hosted VST3 plug-in's state and preset files: the entries written per kind of plug-in, round
+// trips into a second instance, the reading rules of complete and incremental streams, the holder
+// of a missing plug-in's entries, and ".vstpreset" files with their default folder and safe save.
+#include "Mirren/Audio/PluginHost/VST3Host/VST3PluginAdapter.h"
+
+#include "Mirren/Audio/PluginHost/VST3Host/VST3AudioProcessor.h"
+#include "Mirren/Audio/PluginHost/VST3Host/VST3StateData.h"
+#include "Mirren/Serialization/IncrementalMemDataObject.h"
+#include "Mirren/Serialization/MemDataObject.h"
+#include "tests/Mirren/Audio/PluginHost/VST3Host/TestBundle/RecordedBundle.h"
+
+#include <gtest/gtest.h>
+
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace Mirren::Audio::VST3Host::StateTests
+{
+
+using namespace Testing;
+using Serialization::CIncrementalMemDataObject;
+using Serialization::CMemDataObject;
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class CTemporaryFolder
+{
+public:
+    CTemporaryFolder()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vst3-state-XXXXXX").string();
+        path = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    }
+    ~CTemporaryFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+    std::string path;
+};
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The gain a loaded plug-in processes with, measured on a ramp.
+float MeasureGain(CVST3PluginAdapter& adapter)
+{
+    return ProcessRamp(adapter, 2, 64)[0];
+}
+
+TEST(VST3PluginStateTest, EntriesWrittenPerKindOfPlugin)
+{
+    const struct
+    {
+        std::string bundle;
+        int classIndex;
+        bool hasChunk;
+        bool hasControllerChunk;
+        bool result;
+    } kCases[] = {
+        {kMainBundle, kSingle, true, true, true},
+        {kMainBundle, kSplit, true, true, true},
+        {kPlainBundle, 0, true, false, true},
+        // The component's getState fails: only the controller's entry besides the first two.
+        {kMainBundle, kStateless, false, true, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.classIndex);
+        const auto adapter = LoadVST3Plugin(BundlePath(c.bundle).c_str(), ClassId(c.classIndex));
+        ASSERT_NE(adapter, nullptr);
+        CMemDataObject state;
+        EXPECT_EQ(adapter->Serialize(state), c.result);
+        int32_t version = 0;
+        EXPECT_TRUE(state.ReadInt32("version", version));
+        EXPECT_EQ(version, 1);
+        EXPECT_TRUE(state.HasEntry("bypassed"));
+        EXPECT_EQ(state.HasEntry("chunk"), c.hasChunk);
+        EXPECT_EQ(state.HasEntry("controllerChunk"), c.hasControllerChunk);
+    }
+}
+
+TEST(VST3PluginStateTest, RoundTripRestoresComponentAndControllerInASecondInstance)
+{
+    const std::string path = BundlePath(kMainBundle);
+    const auto source = LoadVST3Plugin(path.c_str(), ClassId(kSplit));
+    ASSERT_NE(source, nullptr);
+    // The component takes the gain from the processed parameter; the controller keeps a value.
+    source->GetAudioProcessor()->SetInputParamValue(0, 0.25);
+    EXPECT_FLOAT_EQ(MeasureGain(*source), 0.25f);
+    source->GetController()->setParamNormalized(kBypassParamId, 1.0);
+    source->GetAudioProcessor()->SetBypass(true);
+    CMemDataObject state;
+    ASSERT_TRUE(source->Serialize(state));
+
+    CRecordedBundle bundle(kMainBundle);
+    const auto target = LoadVST3Plugin(path.c_str(), ClassId(kSplit));
+    ASSERT_NE(target, nullptr);
+    EXPECT_FLOAT_EQ(MeasureGain(*target), 0.5f);
+    bundle.Clear();
+    ASSERT_TRUE(target->DeSerialize(state));
+    EXPECT_EQ(bundle.Count("Split.setState"), 1);
+    EXPECT_EQ(bundle.Count("Split Controller.setComponentState"), 1);
+    EXPECT_EQ(bundle.Count("Split Controller.setState"), 1);
+    EXPECT_TRUE(target->GetAudioProcessor()->IsBypassed());
+    EXPECT_DOUBLE_EQ(target->GetController()->getParamNormalized(kBypassParamId), 1.0);
+    target->GetAudioProcessor()->SetBypass(false);
+    EXPECT_FLOAT_EQ(MeasureGain(*target), 0.25f);
+}
+
+TEST(VST3PluginStateTest, ReadingRulesOfCompleteAndIncrementalStreams)
+{
+    CRecordedBundle bundle(kMainBundle);
+    const auto adapter = LoadVST3Plugin(bundle.path.c_str(), ClassId(kSplit));
+    ASSERT_NE(adapter, nullptr);
+    CMemDataObject written;
+    ASSERT_TRUE(adapter->Serialize(written));
+    void* chunk = nullptr;
+    uint64_t chunkSize = 0;
+    ASSERT_TRUE(written.ReadBytes("chunk", chunk, chunkSize));
+    const std::unique_ptr<uint8_t[]> owner(static_cast<uint8_t*>(chunk));
+
+    // Any version is read.
+    CMemDataObject seventh;
+    ASSERT_TRUE(seventh.WriteInt32("version", 7));
+    ASSERT_TRUE(seventh.WriteBool("bypassed", false));
+    ASSERT_TRUE(seventh.WriteBytes("chunk", chunk, chunkSize));
+    bundle.Clear();
+    EXPECT_TRUE(adapter->DeSerialize(seventh));
+    EXPECT_EQ(bundle.Count("Split.setState"), 1);
+
+    const struct
+    {
+        bool isIncremental;
+        bool result;
+    } kCases[] = {{true, true}, {false, false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.isIncremental);
+        CIncrementalMemDataObject change(nullptr, c.isIncremental, nullptr);
+        ASSERT_TRUE(change.WriteBool("bypassed", true));
+        bundle.Clear();
+        EXPECT_EQ(adapter->DeSerialize(change), c.result);
+        // Without "chunk" the component is left alone.
+        EXPECT_EQ(bundle.Count("Split.setState"), 0);
+        EXPECT_TRUE(adapter->GetAudioProcessor()->IsBypassed());
+        adapter->GetAudioProcessor()->SetBypass(false);
+    }
+}
+
+TEST(VST3PluginStateTest, StateDataDropsPluginEntriesAFullStreamLacks)
+{
+    const auto adapter = LoadVST3Plugin(BundlePath(kMainBundle).c_str(), ClassId(kSplit));
+    ASSERT_NE(adapter, nullptr);
+    CMemDataObject full;
+    ASSERT_TRUE(adapter->Serialize(full));
+    CVST3StateData data;
+    ASSERT_TRUE(data.DeSerialize(full));
+    EXPECT_TRUE(data.GetRecord().HasEntry("chunk"));
+    EXPECT_TRUE(data.GetRecord().HasEntry("controllerChunk"));
+
+    // A copy holds the same entries, and survives the original's change.
+    const CVST3StateData copy(data);
+    CIncrementalMemDataObject change(nullptr, true, nullptr);
+    ASSERT_TRUE(change.WriteBool("bypassed", true));
+    EXPECT_TRUE(data.DeSerialize(change));
+    EXPECT_TRUE(data.GetRecord().HasEntry("chunk"));
+
+    CMemDataObject reduced;
+    ASSERT_TRUE(reduced.WriteInt32("version", 1));
+    ASSERT_TRUE(reduced.WriteBool("bypassed", false));
+    EXPECT_FALSE(data.DeSerialize(reduced));
+    EXPECT_FALSE(data.GetRecord().HasEntry("chunk"));
+    EXPECT_FALSE(data.GetRecord().HasEntry("controllerChunk"));
+    EXPECT_TRUE(copy.GetRecord().HasEntry("chunk"));
+
+    // What the holder writes restores a plug-in as the plug-in's own state does.
+    CMemDataObject rewritten;
+    ASSERT_TRUE(copy.Serialize(rewritten));
+    EXPECT_TRUE(adapter->DeSerialize(rewritten));
+}
+
+TEST(VST3PluginStateTest, PresetFilesRoundTripAndRefuseAnotherClass)
+{
+    CTemporaryFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string path = BundlePath(kMainBundle);
+    const std::string file = folder.path + "/split.vstpreset";
+    const auto source = LoadVST3Plugin(path.c_str(), ClassId(kSplit));
+    ASSERT_NE(source, nullptr);
+    source->GetAudioProcessor()->SetInputParamValue(0, 0.75);
+    EXPECT_FLOAT_EQ(MeasureGain(*source), 0.75f);
+    EXPECT_STREQ(source->GetPresetFile().GetFileTypes(), "*.vstpreset");
+    ASSERT_TRUE(source->GetPresetFileSaver()->Save(file.c_str()));
+    EXPECT_EQ(ReadWholeFile(file).substr(0, 4), "VST3");
+
+    const auto target = LoadVST3Plugin(path.c_str(), ClassId(kSplit));
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->GetPresetFileLoader()->Load(file.c_str()));
+    EXPECT_FLOAT_EQ(MeasureGain(*target), 0.75f);
+
+    const auto other = LoadVST3Plugin(path.c_str(), ClassId(kCategory));
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->GetPresetFileLoader()->Load(file.c_str()));
+    EXPECT_FLOAT_EQ(MeasureGain(*other), 0.5f);
+    EXPECT_FALSE(target->GetPresetFileLoader()->Load((folder.path + "/missing").c_str()));
+}
+
+TEST(VST3PluginStateTest, AFailedSaveLeavesTheOldFile)
+{
+    CTemporaryFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string file = folder.path + "/kept.vstpreset";
+    std::ofstream(file, std::ios::binary) << "old preset";
+    const auto stateless = LoadVST3Plugin(BundlePath(kMainBundle).c_str(), ClassId(kStateless));
+    ASSERT_NE(stateless, nullptr);
+    EXPECT_FALSE(stateless->GetPresetFile().SaveFile(file.c_str()));
+    EXPECT_EQ(ReadWholeFile(file), "old preset");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(VST3PluginStateTest, DefaultFolderIsVST3PresetsInDocumentsWhenItExists)
+{
+    CTemporaryFolder home;
+    ASSERT_FALSE(home.path.empty());
+    const char* const previous = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string kept = previous == nullptr ? std::string() : std::string(previous);
+    const std::string documents = home.path + "/Documents";
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    const std::string path = BundlePath(kMainBundle);
+    {
+        const auto adapter = LoadVST3Plugin(path.c_str(), ClassId(kSplit));
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_EQ(std::string(adapter->GetPresetFile().GetDefaultFolder()), documents);
+    }
+    std::filesystem::create_directories(documents + "/VST3 Presets");
+    {
+        const auto adapter = LoadVST3Plugin(path.c_str(), ClassId(kSplit));
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_EQ(std::string(adapter->GetPresetFile().GetDefaultFolder()),
+                  documents + "/VST3 Presets");
+    }
+    if (previous == nullptr)
+        unsetenv("XDG_DOCUMENTS_DIR");
+    else
+        setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);
+}
+
+TEST(VST3PluginStateTest, OurOwnBundlesRoundTripTheirState)
+{
+    for (const char* path : {CORVEX_TEST_VST3_BUNDLE, CORVEX_PRODUCT_VST3_BUNDLE})
+    {
+        SCOPED_TRACE(path);
+        CVST3PluginAdapter::CVST3ShellIterator iterator(path);
+        iterator.Start();
+        ASSERT_FALSE(iterator.IsDone());
+        const Steinberg::FUID classId = Steinberg::FUID::fromTUID(iterator.GetCurrentClass().cid);
+        iterator.Close();
+        const auto source = LoadVST3Plugin(path, classId);
+        ASSERT_NE(source, nullptr);
+        ASSERT_GT(source->GetAudioProcessor()->GetParameters()->GetCount(), 0);
+        source->GetAudioProcessor()->SetInputParamValue(0, 0.3);
+        ProcessRamp(*source, 2, 64);
+        CMemDataObject state;
+        ASSERT_TRUE(source->Serialize(state));
+        EXPECT_TRUE(state.HasEntry("chunk"));
+
+        const auto target = LoadVST3Plugin(path, classId);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->DeSerialize(state));
+        CMemDataObject again;
+        ASSERT_TRUE(target->Serialize(again));
+        void* first = nullptr;
+        void* second = nullptr;
+        uint64_t firstSize = 0;
+        uint64_t secondSize = 0;
+        ASSERT_TRUE(state.ReadBytes("chunk", first, firstSize));
+        ASSERT_TRUE(again.ReadBytes("chunk", second, secondSize));
+        const std::unique_ptr<uint8_t[]> firstOwner(static_cast<uint8_t*>(first));
+        const std::unique_ptr<uint8_t[]> secondOwner(static_cast<uint8_t*>(second));
+        ASSERT_EQ(firstSize, secondSize);
+        EXPECT_EQ(std::memcmp(first, second, firstSize), 0);
+    }
+}
+
+} // namespace Mirren::Audio::VST3Host::StateTests
