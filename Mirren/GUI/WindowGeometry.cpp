@@ -67,6 +67,18 @@ bool SizeTo(Platform::WindowHandle window, Core::C2DSize size)
         kSizeFlags);
 }
 
+// Maps the point with the thread unaware; the point is unchanged when the mapping fails.
+bool MapPointUnaware(bool (*map)(Platform::WindowHandle, Platform::CPoint&),
+    Platform::WindowHandle window, Core::C2DPoint& point)
+{
+    const CUnawareScope unaware;
+    Platform::CPoint native{point.x, point.y};
+    if (!map(window, native))
+        return false;
+    point = {native.x, native.y};
+    return true;
+}
+
 const char* GetProbeClassName()
 {
     static const Core::CCharString name = MakeModuleName(kProbeClassLiteral);
@@ -211,22 +223,12 @@ bool SetClientSize(Platform::WindowHandle window, Core::C2DSize logicalSize)
 
 bool ScreenToClientPoint(Platform::WindowHandle window, Core::C2DPoint& point)
 {
-    const CUnawareScope unaware;
-    Platform::CPoint native{point.x, point.y};
-    if (!Platform::ScreenToClient(window, native))
-        return false;
-    point = {native.x, native.y};
-    return true;
+    return MapPointUnaware(&Platform::ScreenToClient, window, point);
 }
 
 bool ClientToScreenPoint(Platform::WindowHandle window, Core::C2DPoint& point)
 {
-    const CUnawareScope unaware;
-    Platform::CPoint native{point.x, point.y};
-    if (!Platform::ClientToScreen(window, native))
-        return false;
-    point = {native.x, native.y};
-    return true;
+    return MapPointUnaware(&Platform::ClientToScreen, window, point);
 }
 
 bool GetCursorPosition(Core::C2DPoint& point)

@@ -27,8 +27,7 @@ protected:
     void SetUp() override
     {
         CGuiTest::SetUp();
-        Platform::Headless::RemoveMonitors();
-        Platform::Headless::AddMonitor({0, 0, 2880, 1620}, 144);
+        UseOneMonitorAt144Dpi();
     }
 
     // A popup made by a per-monitor-aware thread, which stays per-monitor aware.

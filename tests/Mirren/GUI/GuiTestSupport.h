@@ -30,6 +30,13 @@ protected:
 
     void TearDown() override { Platform::Headless::Reset(); }
 
+    // The desktop's one monitor becomes a primary one at 144 DPI, 1920 x 1080 units of 96 DPI.
+    static void UseOneMonitorAt144Dpi()
+    {
+        Platform::Headless::RemoveMonitors();
+        Platform::Headless::AddMonitor({0, 0, 2880, 1620}, 144);
+    }
+
     // A window of the plain class made by the calling thread in its current context.
     static Platform::WindowHandle MakeWindow(std::uint32_t style, Platform::WindowHandle parent,
         int x, int y, int width, int height, std::uint32_t exStyle = 0)

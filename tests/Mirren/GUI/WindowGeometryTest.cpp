@@ -27,8 +27,7 @@ protected:
     void SetUp() override
     {
         CGuiTest::SetUp();
-        Platform::Headless::RemoveMonitors();
-        Platform::Headless::AddMonitor({0, 0, 2880, 1620}, 144);
+        UseOneMonitorAt144Dpi();
         Platform::SetThreadDpiAwarenessContext(Platform::DpiContext::PerMonitorAware);
         window = MakeWindow(Platform::Style::Popup, Platform::kNoWindow, 300, 150, 300, 150);
         ASSERT_NE(window, Platform::kNoWindow);
