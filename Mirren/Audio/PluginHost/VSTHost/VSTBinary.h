@@ -13,6 +13,7 @@ namespace Mirren::Audio::VSTHost
 // Dispatcher opcodes that fst-dev leaves without their numbers.
 inline constexpr int32_t kEffectSetBypass = 44;
 inline constexpr int32_t kEffectGetTailSize = 52;
+inline constexpr int32_t kEffectIdle = 53;
 // Host callback opcodes likewise.
 inline constexpr int32_t kHostGetLanguage = 38;
 inline constexpr intptr_t kHostLanguageEnglish = 1;

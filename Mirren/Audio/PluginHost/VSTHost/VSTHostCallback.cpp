@@ -2,6 +2,7 @@
 #include "Mirren/Audio/PluginHost/VSTHost/VSTHostCallback.h"
 
 #include "Mirren/Audio/PluginHost/VSTHost/VSTAudioProcessor.h"
+#include "Mirren/Audio/PluginHost/VSTHost/VSTEditorAdapter.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTEntry.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginAdapter.h"
 
@@ -55,20 +56,31 @@ void CopyName(void* pointer, const char* name) noexcept
     buffer[kNameBufferBytes - 1] = 0;
 }
 
-VstIntPtr AnswerCanDo(const void* pointer) noexcept
+// The editor of an attached adapter, else null.
+CVSTEditorAdapter* FindEditor(CVSTPluginAdapter* adapter) noexcept
+{
+    return adapter == nullptr ? nullptr : adapter->GetEditorAdapter();
+}
+
+// An effect that asks whether the host sizes its window will announce its sizes itself.
+VstIntPtr AnswerCanDo(CVSTPluginAdapter* adapter, const void* pointer) noexcept
 {
     if (pointer == nullptr)
         return 0;
     const auto* const text = static_cast<const char*>(pointer);
     for (const char* capability : kCapabilities)
     {
-        if (std::strcmp(text, capability) == 0)
-            return 1;
+        if (std::strcmp(text, capability) != 0)
+            continue;
+        CVSTEditorAdapter* const editor = FindEditor(adapter);
+        if (editor != nullptr && std::strcmp(text, "sizeWindow") == 0)
+            editor->StopRectanglePolling();
+        return 1;
     }
     return 0;
 }
 
-VstIntPtr Answer(AEffect* effect, int opcode, int index, void* pointer)
+VstIntPtr Answer(AEffect* effect, int opcode, int index, VstIntPtr value, void* pointer)
 {
     CVSTPluginAdapter* const adapter = FindAdapter(effect);
     switch (opcode)
@@ -91,6 +103,11 @@ VstIntPtr Answer(AEffect* effect, int opcode, int index, void* pointer)
                                         static_cast<const VstEvents*>(pointer));
     // Without an editor adapter there is no window to size; the effect hears success anyway.
     case audioMasterSizeWindow:
+        if (CVSTEditorAdapter* editor = FindEditor(adapter))
+        {
+            editor->StopRectanglePolling();
+            editor->Resize(Core::C2DSize(index, static_cast<int32_t>(value)));
+        }
         return 1;
     case audioMasterGetSampleRate:
         return adapter == nullptr ? kUnattachedSampleRate
@@ -109,7 +126,7 @@ VstIntPtr Answer(AEffect* effect, int opcode, int index, void* pointer)
     case audioMasterGetVendorVersion:
         return kHostVendorVersion;
     case audioMasterCanDo:
-        return AnswerCanDo(pointer);
+        return AnswerCanDo(adapter, pointer);
     case kHostGetLanguage:
         return kHostLanguageEnglish;
     case audioMasterBeginEdit:
@@ -130,14 +147,13 @@ VstIntPtr Answer(AEffect* effect, int opcode, int index, void* pointer)
 VstIntPtr HostCallback(AEffect* effect, int opcode, int index, VstIntPtr value, void* pointer,
                        float option)
 {
-    static_cast<void>(value);
     static_cast<void>(option);
     if (opcode < 0 || opcode > kHostLastOpcode)
         return 0;
     // No exception may cross into the plug-in: a listener's failure answers 0.
     try
     {
-        return Answer(effect, opcode, index, pointer);
+        return Answer(effect, opcode, index, value, pointer);
     }
     catch (...)
     {

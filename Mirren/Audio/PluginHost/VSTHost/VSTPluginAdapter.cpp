@@ -4,6 +4,7 @@
 
 #include "Mirren/Audio/PluginHost/VSTHost/PluginText.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTAudioProcessor.h"
+#include "Mirren/Audio/PluginHost/VSTHost/VSTEditorAdapter.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTEntry.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTHostCallback.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTStateKeys.h"
@@ -100,6 +101,8 @@ CVSTPluginAdapter::CVSTPluginAdapter(AEffect* effect, PluginHost::PluginModule m
     processor = std::make_unique<CVSTAudioProcessor>(effect, &HostCallback);
     isAttached = true;
     ReadDescription(defaultName);
+    if ((effect->flags & effFlagsHasEditor) != 0)
+        editor = std::make_unique<CVSTEditorAdapter>(effect);
     presets.SetCount(effect->numPrograms, true);
     for (int index = 0; index < effect->numPrograms; ++index)
         presets.GetVector()[index].Setup(effect, index);
@@ -109,6 +112,7 @@ CVSTPluginAdapter::~CVSTPluginAdapter()
 {
     isAttached = false;
     effect->resvd1 = 0;
+    editor.reset();
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
     PluginHost::FreePluginModule(module);
 }

@@ -21,6 +21,7 @@ namespace Mirren::Audio::VSTHost
 {
 
 class CVSTAudioProcessor;
+class CVSTEditorAdapter;
 
 using CVSTPresets = CoreUtilities::TDynamicCollection<CVSTPreset, Plugin::IPreset>;
 
@@ -110,6 +111,8 @@ public:
     // For the host callback: whether the adapter serves its effect yet, and its processor.
     [[nodiscard]] bool IsAttached() const noexcept { return isAttached; }
     [[nodiscard]] CVSTAudioProcessor& GetProcessor() noexcept { return *processor; }
+    // The effect's editor, null when the effect announces none.
+    [[nodiscard]] CVSTEditorAdapter* GetEditorAdapter() noexcept { return editor.get(); }
 
 private:
     [[nodiscard]] Core::CCharString ReadEffectText(int32_t opcode) const;
@@ -120,6 +123,7 @@ private:
     PluginHost::PluginModule module;
     AEffect* effect;
     std::unique_ptr<CVSTAudioProcessor> processor;
+    std::unique_ptr<CVSTEditorAdapter> editor;
     int32_t stateVersion;
     CVSTPresets presets;
     CVSTPresetFile presetFile;

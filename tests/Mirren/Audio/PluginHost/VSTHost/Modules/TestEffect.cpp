@@ -20,6 +20,7 @@ namespace
 
 constexpr int kOpSetBypass = 44;
 constexpr int kOpGetTailSize = 52;
+constexpr int kOpIdle = 53;
 constexpr int kMaxParams = 8;
 // The version the effect reports, written into preset files.
 constexpr int32_t kEffectVersion = 1207;
@@ -144,6 +145,20 @@ intptr_t SetChunk(int index, intptr_t value, void* pointer)
     return 0;
 }
 
+intptr_t GetEditorRectangle(void* pointer)
+{
+    static ERect rectangle{};
+    ++record.editGetRectCalls;
+    if (!record.isEditorOpen && !record.script.hasRectangleBeforeOpen)
+    {
+        *static_cast<ERect**>(pointer) = nullptr;
+        return 0;
+    }
+    rectangle = ERect{0, 0, record.script.editorHeight, record.script.editorWidth};
+    *static_cast<ERect**>(pointer) = &rectangle;
+    return 1;
+}
+
 intptr_t Dispatch(AEffect* effect, int opcode, int index, intptr_t value, void* pointer,
                   float option)
 {
@@ -223,6 +238,23 @@ intptr_t Dispatch(AEffect* effect, int opcode, int index, intptr_t value, void* 
         return 1;
     case kOpGetTailSize:
         return record.script.tailAnswer;
+    case effEditGetRect:
+        return GetEditorRectangle(pointer);
+    case effEditOpen:
+        ++record.editOpenCount;
+        record.isEditorOpen = true;
+        record.editorParent = reinterpret_cast<intptr_t>(pointer);
+        return 1;
+    case effEditClose:
+        ++record.editCloseCount;
+        record.isEditorOpen = false;
+        return 0;
+    case effEditIdle:
+        ++record.editIdleCount;
+        return 0;
+    case kOpIdle:
+        ++record.idleCount;
+        return 0;
     default:
         return 0;
     }

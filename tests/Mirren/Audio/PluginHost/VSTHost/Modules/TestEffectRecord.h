@@ -49,6 +49,10 @@ struct STestEffectScript
     // effGetChunk's answer: the size it returns, and whether its pointer is null.
     intptr_t chunkAnswerSize = 16;
     bool chunkPointerIsNull = false;
+    // The editor's rectangle: its size, and whether the effect knows it before the editor opens.
+    int16_t editorWidth = 400;
+    int16_t editorHeight = 300;
+    bool hasRectangleBeforeOpen = false;
 };
 
 struct SRecordedEvent
@@ -106,6 +110,14 @@ struct STestEffectRecord
     int32_t setChunkIndex = -1;
     intptr_t setChunkSize = -1;
     uint8_t setChunkBytes[kChunkBytes] = {};
+    // The editor opcodes received, and the parent given to the last effEditOpen.
+    int32_t editGetRectCalls = 0;
+    int32_t editOpenCount = 0;
+    int32_t editCloseCount = 0;
+    int32_t editIdleCount = 0;
+    int32_t idleCount = 0;
+    bool isEditorOpen = false;
+    intptr_t editorParent = 0;
 };
 
 } // namespace Mirren::Audio::VSTHost::Testing
