@@ -56,6 +56,7 @@ TEST(ResponseCurveTest, EachNumberSelectsItsCurveAndItsInverse)
         }
         // Shared curves: asking twice gives the same objects, which nobody deletes.
         EXPECT_EQ(GetResponseCurveFunctions(c.curve).forward, functions.forward);
+        EXPECT_EQ(GetResponseCurveFunctions(c.curve).inverse, functions.inverse);
     }
 }
 
