@@ -3,6 +3,8 @@
 // They use the library's internal classes (AngelScript 2.35.1, checked at compile time).
 #include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
 
+#include "Mirren/AngelScriptEngine/JIT/JITEngineFields.h"
+
 #include <as_context.h>
 #include <as_module.h>
 #include <as_objecttype.h>
@@ -21,9 +23,6 @@ namespace
 {
 
 using namespace AngelScript;
-
-// Pointer-sized entries of one saved call state on the context's call stack.
-constexpr asUINT kCallStateEntries = 9;
 
 asCContext* Internal(asIScriptContext* context)
 {
@@ -165,7 +164,8 @@ void jitReturn(asIScriptContext* context)
     const asUINT length = internal->m_callStack.GetLength();
     // An empty call stack, or a null first entry (a nested run started by the application):
     // the execution is finished.
-    if (length < kCallStateEntries || internal->m_callStack[length - kCallStateEntries] == 0)
+    constexpr asUINT kEntries = fields::kCallStateEntries;
+    if (length < kEntries || internal->m_callStack[length - kEntries] == 0)
     {
         internal->m_status = asEXECUTION_FINISHED;
         return;

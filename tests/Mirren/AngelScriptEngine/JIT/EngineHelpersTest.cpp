@@ -2,10 +2,13 @@
 // casts, calls of unbound imports, and the instruction tables used at compile time.
 #include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
 
+#include "Mirren/AngelScriptEngine/JIT/JITEngineFields.h"
+
 #include <angelscript.h>
 #include <as_context.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace Mirren::AngelScriptEngine::JIT
@@ -137,6 +140,46 @@ TEST_F(EngineHelpersTest, CallOfAnUnboundImportRaisesTheScriptException)
     ASSERT_GE(context->Prepare(module->GetFunctionByName("run")), 0);
     EXPECT_EQ(context->Execute(), asEXECUTION_EXCEPTION);
     EXPECT_EQ(std::string(context->GetExceptionString()), "Unbound function called");
+    context->Release();
+}
+
+template <typename T>
+T ReadAt(const void* object, size_t offset)
+{
+    T value;
+    std::memcpy(&value, static_cast<const char*>(object) + offset, sizeof value);
+    return value;
+}
+
+// The positions generated code uses agree with what the library's own interface reports.
+TEST_F(EngineHelpersTest, FieldPositionsMatchTheLibrary)
+{
+    asIScriptModule* const module = Build("int f() { return 1; }");
+    ASSERT_NE(module, nullptr);
+    asIScriptFunction* const function = module->GetFunctionByName("f");
+    asIScriptContext* const context = engine->CreateContext();
+    ASSERT_GE(context->Prepare(function), 0);
+    const void* const registers = static_cast<const char*>(static_cast<void*>(context)) +
+                                  fields::kContextRegisters;
+    EXPECT_EQ(ReadAt<int>(context, fields::kContextStatus), asEXECUTION_PREPARED);
+    EXPECT_EQ(ReadAt<asIScriptFunction*>(context, fields::kContextCurrentFunction), function);
+    EXPECT_EQ(ReadAt<asUINT>(context, fields::kContextCallStackLength), 0u);
+    EXPECT_FALSE(ReadAt<bool>(context, fields::kContextDoSuspend));
+    context->Suspend();
+    EXPECT_TRUE(ReadAt<bool>(context, fields::kContextDoSuspend));
+    EXPECT_TRUE(ReadAt<bool>(registers, fields::kRegistersDoProcessSuspend));
+    ASSERT_GE(context->SetLineCallback(asFUNCTION(RequestSuspend), nullptr, asCALL_CDECL), 0);
+    EXPECT_TRUE(ReadAt<bool>(context, fields::kContextLineCallback));
+    EXPECT_EQ(context->Execute(), asEXECUTION_SUSPENDED);
+    EXPECT_EQ(ReadAt<int>(context, fields::kContextStatus), asEXECUTION_SUSPENDED);
+    EXPECT_EQ(ReadAt<asIScriptContext*>(registers, fields::kRegistersContext), context);
+    // Suspended inside f: the program pointer lies in f's byte code.
+    asUINT byteCodeLength = 0;
+    asDWORD* const byteCode = function->GetByteCode(&byteCodeLength);
+    asDWORD* const programPointer = ReadAt<asDWORD*>(registers, fields::kRegistersProgramPointer);
+    EXPECT_GE(programPointer, byteCode);
+    EXPECT_LT(programPointer, byteCode + byteCodeLength);
+    context->Abort();
     context->Release();
 }
 
