@@ -92,10 +92,11 @@ TEST_F(WindowPropertiesTest, TwoModulesKeepTheirObjectsApartAndShareTheNullWindo
     EXPECT_EQ(theirPrefix.size(), 16u);
 
     // Each module registers the frame class under its own name, once.
-    const char* const theirClass = registerFrame();
-    ASSERT_NE(theirClass, nullptr);
+    bool isRegistered = false;
+    const char* const theirClass = registerFrame(&isRegistered);
     EXPECT_EQ(std::string(theirClass), theirPrefix + kFrameWindowClassLiteral);
-    EXPECT_EQ(registerFrame(), nullptr);
+    registerFrame(&isRegistered);
+    EXPECT_FALSE(isRegistered);
     const WindowHandle window = MakeOwnFrame();
     ASSERT_NE(window, Platform::kNoWindow);
     EXPECT_EQ(Platform::GetClassName(window),

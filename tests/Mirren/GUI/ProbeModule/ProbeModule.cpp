@@ -30,7 +30,7 @@ __attribute__((visibility("default"))) const char* GuiProbeGetPropertyName(int k
     }
 }
 
-__attribute__((visibility("default"))) const char* GuiProbeRegisterFrameClass()
+__attribute__((visibility("default"))) const char* GuiProbeRegisterFrameClass(bool* isRegistered)
 {
     static const Mirren::Core::CCharString name =
         Mirren::GUI::MakeModuleName(Mirren::GUI::kFrameWindowClassLiteral);
@@ -38,8 +38,7 @@ __attribute__((visibility("default"))) const char* GuiProbeRegisterFrameClass()
     frameClass.procedure = &Platform::DefWindowProc;
     frameClass.module = Mirren::GUI::GetGuiModule().GetHandle();
     frameClass.name = name.c_str();
-    if (!Mirren::GUI::CWin32WindowClassManager::Get().RegisterWindowClass(frameClass))
-        return nullptr;
+    *isRegistered = Mirren::GUI::CWin32WindowClassManager::Get().RegisterWindowClass(frameClass);
     return name.c_str();
 }
 
