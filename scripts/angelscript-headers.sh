@@ -21,8 +21,24 @@ corvex_as_update_source_index()
             "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" \
             > "$CORVEX_AS_SOURCES_LIST"
     fi
-    apt-get update -qq -o Dir::Etc::sourcelist="$CORVEX_AS_SOURCES_LIST" \
-        -o Dir::Etc::sourceparts=- -o APT::Get::List-Cleanup=0
+    apt-get update -qq -o DPkg::Lock::Timeout=120 \
+        -o Dir::Etc::sourcelist="$CORVEX_AS_SOURCES_LIST" -o Dir::Etc::sourceparts=- \
+        -o APT::Get::List-Cleanup=0
+}
+
+# Downloads the source package into the given folder. Build folders configured at the same time
+# take turns (apt's index lock admits one update at a time), and waits for apt's locks are
+# bounded.
+corvex_as_download()
+{
+    local download="$1"
+    (
+        flock -w 300 9 || exit 1
+        corvex_as_update_source_index &&
+            cd "$download" &&
+            apt-get source -qq -o APT::Sandbox::User=root -o DPkg::Lock::Timeout=120 \
+                --download-only "angelscript=$CORVEX_AS_SOURCE_VERSION"
+    ) 9>/tmp/corvex-angelscript-headers.lock
 }
 
 # Fills <build>/angelscript-internal: source/as_*.h and include/angelscript.h, which forwards to
@@ -48,10 +64,9 @@ corvex_fetch_angelscript_headers()
     rm -rf "$dest/source" "$dest/include" "$dest/VERSION"
     mkdir -p "$download" "$dest/source" "$dest/include"
     local orig="$download/angelscript_${CORVEX_AS_SOURCE_VERSION%-*}.orig.tar.xz"
-    if [ ! -f "$orig" ]; then
-        corvex_as_update_source_index || return 1
-        (cd "$download" && apt-get source -qq -o APT::Sandbox::User=root --download-only "angelscript=$CORVEX_AS_SOURCE_VERSION") ||
-            { echo "AngelScript headers: could not fetch angelscript $CORVEX_AS_SOURCE_VERSION" >&2; return 1; }
+    if [ ! -f "$orig" ] && ! corvex_as_download "$download"; then
+        echo "AngelScript headers: could not fetch angelscript $CORVEX_AS_SOURCE_VERSION" >&2
+        return 1
     fi
     local sum
     sum="$(sha256sum "$orig" | cut -d' ' -f1)"

@@ -25,16 +25,60 @@ struct EmitError
 // Conditions of jumps, conditional sets and loops; the values index the opcode tables.
 enum JumpType : uint8_t
 {
-    Overflow, NotOverflow, Below, NotBelow, Zero, NotZero, NotAbove, Above,
-    Sign, NotSign, Parity, NotParity, Less, NotLess, NotGreater, Greater, Jump
+    Overflow,
+    NotOverflow,
+    Below,
+    NotBelow,
+    Zero,
+    NotZero,
+    NotAbove,
+    Above,
+    Sign,
+    NotSign,
+    Parity,
+    NotParity,
+    Less,
+    NotLess,
+    NotGreater,
+    Greater,
+    Jump
 };
 
 // Register codes: general registers 0 to 15, XMM registers 16 to 31.
 enum RegCode : uint8_t
 {
-    RAX, RCX, RDX, RBX, RSP, RBP, RSI, RDI, R8, R9, R10, R11, R12, R13, R14, R15,
-    XMM0, XMM1, XMM2, XMM3, XMM4, XMM5, XMM6, XMM7,
-    XMM8, XMM9, XMM10, XMM11, XMM12, XMM13, XMM14, XMM15
+    RAX,
+    RCX,
+    RDX,
+    RBX,
+    RSP,
+    RBP,
+    RSI,
+    RDI,
+    R8,
+    R9,
+    R10,
+    R11,
+    R12,
+    R13,
+    R14,
+    R15,
+    XMM0,
+    XMM1,
+    XMM2,
+    XMM3,
+    XMM4,
+    XMM5,
+    XMM6,
+    XMM7,
+    XMM8,
+    XMM9,
+    XMM10,
+    XMM11,
+    XMM12,
+    XMM13,
+    XMM14,
+    XMM15
 };
 
 class Emitter;
@@ -94,8 +138,10 @@ struct Mem
 // RSP, RBP, RSI or RDI: without a REX byte their codes name AH, CH, DH and BH.
 struct Reg
 {
-    Reg(Emitter& emitter, uint8_t code, int32_t width = 0) : emitter(&emitter), code(code),
-        width(width) {}
+    Reg(Emitter& emitter, uint8_t code, int32_t width = 0)
+        : emitter(&emitter), code(code), width(width)
+    {
+    }
 
     [[nodiscard]] bool IsXmm() const { return code >= XMM0; }
     [[nodiscard]] Mem Deref() const;
@@ -240,9 +286,9 @@ private:
     // FF /2 (call) or FF /4 (jump) through a general register.
     void TransferThroughRegister(Reg r, uint8_t extension);
 
-    uint8_t* end;                     // end of the current page's usable bytes
-    std::vector<JITCodePage*> pages;  // every page of this compilation, current last
-    std::vector<FarJumpArea> areas;   // one per page left, oldest first
+    uint8_t* end;                    // end of the current page's usable bytes
+    std::vector<JITCodePage*> pages; // every page of this compilation, current last
+    std::vector<FarJumpArea> areas;  // one per page left, oldest first
 };
 
 } // namespace Mirren::AngelScriptEngine::JIT::assembler

@@ -27,10 +27,14 @@ uint8_t ScaleBits(uint8_t scale)
 {
     switch (scale)
     {
-    case 1: return 0;
-    case 2: return 1;
-    case 4: return 2;
-    default: return 3;
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 4:
+        return 2;
+    default:
+        return 3;
     }
 }
 
@@ -171,7 +175,7 @@ void Emitter::EmitMemOperand(const Mem& m)
     {
         if (m.absolute > kFarAbsolute)
         {
-            Put8(reg | 3);  // [R11], loaded by the prefix
+            Put8(reg | 3); // [R11], loaded by the prefix
             return;
         }
         Put8(reg | 4);

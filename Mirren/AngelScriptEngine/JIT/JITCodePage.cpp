@@ -20,8 +20,8 @@ size_t RoundUp(size_t bytes, size_t granule)
 uint8_t* MapExecutableAt(uintptr_t hint, size_t bytes, int fd)
 {
     void* const wanted = reinterpret_cast<void*>(hint);
-    void* const block = mmap(wanted, bytes, PROT_READ | PROT_EXEC,
-                             MAP_SHARED | MAP_FIXED_NOREPLACE, fd, 0);
+    void* const block =
+        mmap(wanted, bytes, PROT_READ | PROT_EXEC, MAP_SHARED | MAP_FIXED_NOREPLACE, fd, 0);
     if (block == MAP_FAILED)
         return nullptr;
     if (block != wanted)
@@ -39,7 +39,7 @@ uint8_t* MapExecutable(uintptr_t nearAddress, size_t bytes, size_t step, size_t 
     {
         const uintptr_t hint = RoundUp(nearAddress + i * step, systemPageBytes);
         if (hint <= nearAddress)
-            break;  // past the top of the address space
+            break; // past the top of the address space
         if (uint8_t* const block = MapExecutableAt(hint, bytes, fd))
             return block;
     }

@@ -45,15 +45,15 @@ public:
     // (the system page size here). Each try is rounded up to a system page boundary.
     [[nodiscard]] static size_t PlacementStep(uint32_t requestedBytes, size_t systemPageBytes);
 
-    uint8_t* page = nullptr;  // base of the executable view
-    uint32_t size = 0;        // usable bytes
-    uint32_t used = 0;        // bytes taken by finished functions; only grows
+    uint8_t* page = nullptr; // base of the executable view
+    uint32_t size = 0;       // usable bytes
+    uint32_t used = 0;       // bytes taken by finished functions; only grows
     int32_t references = 1;
 
 private:
     ~JITCodePage();
 
-    uint8_t* writable = nullptr;  // base of the writable view
+    uint8_t* writable = nullptr; // base of the writable view
     size_t mappedBytes = 0;
 };
 

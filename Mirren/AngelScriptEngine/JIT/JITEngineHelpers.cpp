@@ -74,7 +74,7 @@ void* jitAllocScriptObject(asITypeInfo* type, asIScriptFunction* constructor,
         *variable = memory;
     registers->stackPointer = stack - AS_PTR_SIZE;
     std::memcpy(registers->stackPointer, &memory, sizeof memory);
-    registers->programPointer += 4;  // past the 4-word allocation instruction
+    registers->programPointer += 4; // past the 4-word allocation instruction
     return memory;
 }
 
@@ -180,7 +180,7 @@ bool jitSuspendCheck(asIScriptContext* context)
         internal->CallLineCallback();
     if (!internal->m_doSuspend)
         return false;
-    internal->m_regs.programPointer += 1;  // past the one-word suspend instruction
+    internal->m_regs.programPointer += 1; // past the one-word suspend instruction
     internal->m_status = asEXECUTION_SUSPENDED;
     return true;
 }
@@ -200,12 +200,23 @@ int jitPushRunBytes(const uint32_t* first, const uint32_t* end)
         const asBYTE op = *reinterpret_cast<const asBYTE*>(at);
         switch (op)
         {
-        case asBC_PshGPtr: case asBC_PSF: case asBC_PshC8: case asBC_PshVPtr:
-        case asBC_PshRPtr: case asBC_PshNull: case asBC_OBJTYPE: case asBC_PGA:
-        case asBC_VAR: case asBC_FuncPtr: case asBC_PshV8:
+        case asBC_PshGPtr:
+        case asBC_PSF:
+        case asBC_PshC8:
+        case asBC_PshVPtr:
+        case asBC_PshRPtr:
+        case asBC_PshNull:
+        case asBC_OBJTYPE:
+        case asBC_PGA:
+        case asBC_VAR:
+        case asBC_FuncPtr:
+        case asBC_PshV8:
             bytes += 8;
             break;
-        case asBC_PshC4: case asBC_PshV4: case asBC_PshG4: case asBC_TYPEID:
+        case asBC_PshC4:
+        case asBC_PshV4:
+        case asBC_PshG4:
+        case asBC_TYPEID:
             bytes += 4;
             break;
         default:

@@ -56,8 +56,7 @@ float jitModFloat(const float* a, const float* b);
 // Powers: *overflow becomes 1 (result untouched) when the value overflows (+infinity for the
 // floating forms), else 0 with the value stored. NaN and -infinity are results, not overflow.
 double jitPowDoubleInt(const double* base, int32_t exponent, uint8_t* overflow, double* result);
-double jitPowDouble(const double* base, const double* exponent, uint8_t* overflow,
-                    double* result);
+double jitPowDouble(const double* base, const double* exponent, uint8_t* overflow, double* result);
 float jitPowFloat(const float* base, const float* exponent, uint8_t* overflow, float* result);
 int64_t jitPowInt64(const int64_t* base, const int64_t* exponent, uint8_t* overflow,
                     int64_t* result);
@@ -66,7 +65,8 @@ uint64_t jitPowUInt64(const uint64_t* base, const uint64_t* exponent, uint8_t* o
 
 // Allocation and objects, through the script engine.
 void* jitAllocZeroed(uint32_t bytes);
-void* jitAllocScriptObject(AngelScript::asITypeInfo* type, AngelScript::asIScriptFunction* constructor,
+void* jitAllocScriptObject(AngelScript::asITypeInfo* type,
+                           AngelScript::asIScriptFunction* constructor,
                            AngelScript::asIScriptEngine* engine,
                            AngelScript::asSVMRegisters* registers);
 void* jitAllocObject(AngelScript::asIScriptEngine* engine, AngelScript::asITypeInfo* type);

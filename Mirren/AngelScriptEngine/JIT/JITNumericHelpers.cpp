@@ -47,7 +47,7 @@ bool IsUndefinedDivision(int64_t a, int64_t b)
     return b == 0 || (a == std::numeric_limits<int64_t>::min() && b == -1);
 }
 
-template <typename T>
+template<typename T>
 T Stored(T value, T* to)
 {
     *to = value;
@@ -164,7 +164,7 @@ int64_t jitDivInt64(const int64_t* a, const int64_t* b, int64_t* result)
     if (*b == 0)
         return 0;
     if (IsUndefinedDivision(*a, *b))
-        return Stored(*a, result);  // the smallest value over -1 wraps to itself
+        return Stored(*a, result); // the smallest value over -1 wraps to itself
     return Stored(*a / *b, result);
 }
 
@@ -194,7 +194,7 @@ float jitModFloat(const float* a, const float* b)
 namespace
 {
 
-template <typename T>
+template<typename T>
 T StoreUnlessInfinite(T value, uint8_t* overflow, T* result)
 {
     const bool isOverflow = value == std::numeric_limits<T>::infinity();
@@ -213,8 +213,7 @@ double jitPowDoubleInt(const double* base, int32_t exponent, uint8_t* overflow, 
     return StoreUnlessInfinite(value, overflow, result);
 }
 
-double jitPowDouble(const double* base, const double* exponent, uint8_t* overflow,
-                    double* result)
+double jitPowDouble(const double* base, const double* exponent, uint8_t* overflow, double* result)
 {
     return StoreUnlessInfinite(std::pow(*base, *exponent), overflow, result);
 }

@@ -74,14 +74,15 @@ void Mem::Store(Reg source)
     if (width == 8)
         emitter->CheckByteReg(Reg(*emitter, source.code, 8));
     emitter->BeginMem(*this);
-    emitter->MemOp(*this, SizePrefix(width), false, source.code, {width == 8 ? uint8_t(0x88)
-                                                                              : uint8_t(0x89)});
+    emitter->MemOp(*this, SizePrefix(width), false, source.code,
+                   {width == 8 ? uint8_t(0x88) : uint8_t(0x89)});
 }
 
 void Mem::StoreImm(int32_t value)
 {
     emitter->BeginMem(*this);
-    emitter->MemOp(*this, SizePrefix(width), false, 0, {width == 8 ? uint8_t(0xC6) : uint8_t(0xC7)});
+    emitter->MemOp(*this, SizePrefix(width), false, 0,
+                   {width == 8 ? uint8_t(0xC6) : uint8_t(0xC7)});
     if (width == 8)
         emitter->Put8(static_cast<uint8_t>(value));
     else if (width == 16)
@@ -125,8 +126,8 @@ void Mem::CopyFrom(Mem source, Reg scratch)
     emitter->BeginMem(source);
     emitter->BeginMem(*this);
     if (width == 8 || width == 16)
-        emitter->MemOp(source, 0, true, scratch.code, {0x0F, width == 8 ? uint8_t(0xB6)
-                                                                         : uint8_t(0xB7)});
+        emitter->MemOp(source, 0, true, scratch.code,
+                       {0x0F, width == 8 ? uint8_t(0xB6) : uint8_t(0xB7)});
     else
         emitter->MemOp(source, 0, false, scratch.code, {0x8B});
     emitter->MemOp(*this, SizePrefix(width), false, scratch.code,

@@ -26,8 +26,9 @@ protected:
     {
         engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
         ASSERT_NE(engine, nullptr);
-        ASSERT_GE(engine->RegisterGlobalFunction("void callUnbound()",
-                                                 asFUNCTION(CallUnbound), asCALL_CDECL), 0);
+        ASSERT_GE(engine->RegisterGlobalFunction("void callUnbound()", asFUNCTION(CallUnbound),
+                                                 asCALL_CDECL),
+                  0);
     }
     void TearDown() override
     {
@@ -43,10 +44,7 @@ protected:
     }
 
     // Called by a script: runs the helper on the context that runs the script.
-    static void CallUnbound()
-    {
-        jitCallBound(asGetActiveContext(), 0);
-    }
+    static void CallUnbound() { jitCallBound(asGetActiveContext(), 0); }
 
     static int ReferencesOf(asIScriptObject* object)
     {
@@ -100,7 +98,7 @@ TEST_F(EngineHelpersTest, SuspendCheck)
     EXPECT_TRUE(jitSuspendCheck(context));
     EXPECT_EQ(context->GetState(), asEXECUTION_SUSPENDED);
 
-    internal->m_status = asEXECUTION_PREPARED;  // never ran: let it be released as prepared
+    internal->m_status = asEXECUTION_PREPARED; // never ran: let it be released as prepared
     internal->m_doSuspend = false;
     internal->m_regs.programPointer = programPointer;
     context->Release();
@@ -131,9 +129,8 @@ TEST_F(EngineHelpersTest, CastHandleAddsOneReferenceOnlyForAMatchingType)
 
 TEST_F(EngineHelpersTest, CallOfAnUnboundImportRaisesTheScriptException)
 {
-    asIScriptModule* const module = Build(
-        "import void missing() from \"elsewhere\";\n"
-        "void run() { callUnbound(); }");
+    asIScriptModule* const module = Build("import void missing() from \"elsewhere\";\n"
+                                          "void run() { callUnbound(); }");
     ASSERT_NE(module, nullptr);
     ASSERT_EQ(module->GetImportedFunctionCount(), 1u);
     asIScriptContext* const context = engine->CreateContext();
@@ -143,7 +140,7 @@ TEST_F(EngineHelpersTest, CallOfAnUnboundImportRaisesTheScriptException)
     context->Release();
 }
 
-template <typename T>
+template<typename T>
 T ReadAt(const void* object, size_t offset)
 {
     T value;
@@ -159,8 +156,8 @@ TEST_F(EngineHelpersTest, FieldPositionsMatchTheLibrary)
     asIScriptFunction* const function = module->GetFunctionByName("f");
     asIScriptContext* const context = engine->CreateContext();
     ASSERT_GE(context->Prepare(function), 0);
-    const void* const registers = static_cast<const char*>(static_cast<void*>(context)) +
-                                  fields::kContextRegisters;
+    const void* const registers =
+        static_cast<const char*>(static_cast<void*>(context)) + fields::kContextRegisters;
     EXPECT_EQ(ReadAt<int>(context, fields::kContextStatus), asEXECUTION_PREPARED);
     EXPECT_EQ(ReadAt<asIScriptFunction*>(context, fields::kContextCurrentFunction), function);
     EXPECT_EQ(ReadAt<asUINT>(context, fields::kContextCallStackLength), 0u);
@@ -190,12 +187,13 @@ TEST(JITCompileHelpersTest, InstructionLengthsAndPushRuns)
     EXPECT_EQ(jitInstructionLength(asBC_PshC8), 3);
     EXPECT_EQ(jitInstructionLength(asBC_ALLOC), 4);
 
-    const asDWORD code[] = {asBC_PshC4, 5, asBC_PshV8 | (1u << 16), asBC_PshNull, asBC_TYPEID, 9,
-                            asBC_RET, asBC_PshNull};
+    const asDWORD code[] = {asBC_PshC4,   5,           asBC_PshV8 | (1u << 16),
+                            asBC_PshNull, asBC_TYPEID, 9,
+                            asBC_RET,     asBC_PshNull};
     const asDWORD* const end = code + sizeof code / sizeof code[0];
-    EXPECT_EQ(jitPushRunBytes(code, end), 4 + 8 + 8 + 4);  // stops at RET
+    EXPECT_EQ(jitPushRunBytes(code, end), 4 + 8 + 8 + 4); // stops at RET
     EXPECT_EQ(jitPushRunBytes(code + 6, end), 0);
-    EXPECT_EQ(jitPushRunBytes(code + 3, code + 4), 8);     // stops at the end
+    EXPECT_EQ(jitPushRunBytes(code + 3, code + 4), 8); // stops at the end
 }
 
 } // namespace

@@ -44,8 +44,8 @@ std::string PermissionsAt(const void* address)
 bool IsMapped(const void* address)
 {
     unsigned char residency = 0;
-    const uintptr_t pageStart = reinterpret_cast<uintptr_t>(address) &
-                                ~static_cast<uintptr_t>(sysconf(_SC_PAGESIZE) - 1);
+    const uintptr_t pageStart =
+        reinterpret_cast<uintptr_t>(address) & ~static_cast<uintptr_t>(sysconf(_SC_PAGESIZE) - 1);
     return mincore(reinterpret_cast<void*>(pageStart), 1, &residency) == 0;
 }
 
@@ -58,11 +58,11 @@ TEST(JITCodePageTest, SizeAndStepArithmetic)
         uint32_t usable;
         size_t step;
     } kCases[] = {
-        {8192, 4096, 8190, 8192},            // an exact multiple still loses 2 bytes
-        {262140, 4096, 262142, 262140},      // the standard request: 64 pages less 2 bytes
-        {100000, 4096, 102398, 100000},      // the request itself is the step
-        {1000, 4096, 4094, 8192},            // a small request steps by twice the granularity
-        {100000, 65536, 131070, 131072},     // with 64 KB granularity the step is 128 KB
+        {8192, 4096, 8190, 8192},        // an exact multiple still loses 2 bytes
+        {262140, 4096, 262142, 262140},  // the standard request: 64 pages less 2 bytes
+        {100000, 4096, 102398, 100000},  // the request itself is the step
+        {1000, 4096, 4094, 8192},        // a small request steps by twice the granularity
+        {100000, 65536, 131070, 131072}, // with 64 KB granularity the step is 128 KB
     };
     for (const auto& c : kCases)
     {
@@ -84,8 +84,8 @@ TEST(JITCodePageTest, PlacedAboveAndNearTheHelpers)
         EXPECT_EQ((*page)->size, 262142u);
         EXPECT_EQ((*page)->used, 0u);
         EXPECT_EQ((*page)->references, 1);
-        const intptr_t distance = reinterpret_cast<intptr_t>((*page)->page) -
-                                  reinterpret_cast<intptr_t>(near);
+        const intptr_t distance =
+            reinterpret_cast<intptr_t>((*page)->page) - reinterpret_cast<intptr_t>(near);
         EXPECT_GT(distance, 0);
         EXPECT_LT(distance, intptr_t{1} << 31);
     }
@@ -123,7 +123,7 @@ TEST(JITCodePageTest, ReleasedWithTheLastReference)
     uint8_t* const block = page->page;
     uint8_t* const writable = page->WritableAt(block);
     for (int i = 0; i < 3; ++i)
-        page->Grab();  // three functions share the page with the compiler's own reference
+        page->Grab(); // three functions share the page with the compiler's own reference
     for (int i = 0; i < 3; ++i)
         page->Drop();
     EXPECT_EQ(page->references, 1);

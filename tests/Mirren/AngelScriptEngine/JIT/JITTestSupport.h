@@ -57,10 +57,12 @@ inline std::map<size_t, std::string> Disassemble(const std::vector<uint8_t>& byt
     const int fd = mkstemp(path);
     if (fd < 0)
         return lines;
-    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const bool written =
+        write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     close(fd);
     const std::string command = std::string("objdump -D -b binary -m i386:x86-64 -M intel "
-                                            "--insn-width=16 ") + path;
+                                            "--insn-width=16 ") +
+                                path;
     FILE* const pipe = written ? popen(command.c_str(), "r") : nullptr;
     char line[512];
     while (pipe && fgets(line, sizeof line, pipe))

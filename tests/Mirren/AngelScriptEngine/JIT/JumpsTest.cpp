@@ -14,7 +14,7 @@ namespace
 using namespace assembler;
 using testing::TestPage;
 
-constexpr uint64_t kBeyondReach = uint64_t{3} << 30;  // 3 GB
+constexpr uint64_t kBeyondReach = uint64_t{3} << 30; // 3 GB
 
 bool IsFar(const JITCodePage& a, const JITCodePage& b)
 {
@@ -72,7 +72,7 @@ Function EmitTwoWayFunction(Emitter& e, const std::vector<JITCodePage*>& pages)
     for (size_t i = 1; i < pages.size(); ++i)
     {
         e.ContinueOnPage(*pages[i - 1], *pages[i]);
-        e.Ret();  // something written on each page, never reached
+        e.Ret(); // something written on each page, never reached
     }
     e.EndJumpLong(isZero);
     Reg(e, RAX).MovImm(100);

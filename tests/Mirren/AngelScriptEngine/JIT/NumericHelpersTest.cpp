@@ -28,12 +28,12 @@ TEST(JITNumericHelpersTest, ConversionsToUnsignedAndOutOfRange)
         uint64_t toUInt64;
     } kDoubles[] = {
         {4294967295.0, 0xFFFFFFFFu, INT32_MIN, 0xFFFFFFFFu},
-        {-1.0, 0xFFFFFFFFu, -1, 0xFFFFFFFFFFFFFFFFu},  // the low half of -1
+        {-1.0, 0xFFFFFFFFu, -1, 0xFFFFFFFFFFFFFFFFu}, // the low half of -1
         {-2.7, 0xFFFFFFFEu, -2, 0xFFFFFFFFFFFFFFFEu},
         {1.9, 1, 1, 1},
         {kTwoPow63, 0, INT32_MIN, 0x8000000000000000u},
         {kTwoPow63 + 4096.0, 0, INT32_MIN, 0x8000000000001000u},
-        {kTwoPow64, 0, INT32_MIN, 0x8000000000000000u},  // no bit 63 added on the indefinite value
+        {kTwoPow64, 0, INT32_MIN, 0x8000000000000000u}, // no bit 63 added on the indefinite value
         {kNaN, 0, INT32_MIN, 0x8000000000000000u},
     };
     for (const auto& c : kDoubles)
@@ -171,13 +171,12 @@ TEST(JITNumericHelpersTest, PowersReportOverflowAndKeepTheResult)
         double base;
         int32_t exponent;
         uint8_t overflow;
-        double stored;  // what the result variable holds afterwards (it starts at 7)
+        double stored; // what the result variable holds afterwards (it starts at 7)
     } kCases[] = {
-        {10.0, 400, 1, 7.0},            // +infinity: overflow, result untouched
-        {-10.0, 401, 0, -kInfinity},    // -infinity is a result
-        {1.5, 2, 0, 2.25},              // squared by multiplication
-        {2.0, -1, 0, 0.5},
-        {kNaN, 3, 0, kNaN},
+        {10.0, 400, 1, 7.0},         // +infinity: overflow, result untouched
+        {-10.0, 401, 0, -kInfinity}, // -infinity is a result
+        {1.5, 2, 0, 2.25},           // squared by multiplication
+        {2.0, -1, 0, 0.5},           {kNaN, 3, 0, kNaN},
     };
     for (const auto& c : kCases)
     {

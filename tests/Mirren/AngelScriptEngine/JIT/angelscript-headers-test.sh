@@ -24,9 +24,15 @@ expect_refusal()
 
 bash "$root/scripts/angelscript-headers.sh" "$work/fresh" || { echo "FAIL fetch"; exit 1; }
 for header in as_context.h as_scriptengine.h as_config.h; do
-    [ -f "$work/fresh/angelscript-internal/source/$header" ] || { echo "FAIL missing $header"; failures=$((failures + 1)); }
+    if [ ! -f "$work/fresh/angelscript-internal/source/$header" ]; then
+        echo "FAIL missing $header"
+        failures=$((failures + 1))
+    fi
 done
-[ "$(cat "$work/fresh/angelscript-internal/VERSION")" = "2.35.1+ds-3" ] || { echo "FAIL version file"; failures=$((failures + 1)); }
+if [ "$(cat "$work/fresh/angelscript-internal/VERSION")" != "2.35.1+ds-3" ]; then
+    echo "FAIL version file"
+    failures=$((failures + 1))
+fi
 if find "$work/fresh/angelscript-internal/source" -type f ! -name 'as_*.h' | grep -q .; then
     echo "FAIL files other than as_*.h unpacked"
     failures=$((failures + 1))
@@ -38,9 +44,13 @@ cp -R "$work/fresh/angelscript-internal/download" "$work/tampered/angelscript-in
 expect_refusal "wrong checksum" "checksum mismatch" \
     env CORVEX_AS_ORIG_SHA256=0000000000000000000000000000000000000000000000000000000000000000 \
     bash "$root/scripts/angelscript-headers.sh" "$work/tampered"
-[ ! -f "$work/tampered/angelscript-internal/VERSION" ] || { echo "FAIL version written after a refusal"; failures=$((failures + 1)); }
+if [ -f "$work/tampered/angelscript-internal/VERSION" ]; then
+    echo "FAIL version written after a refusal"
+    failures=$((failures + 1))
+fi
 expect_refusal "other installed version" "the installed library is" \
-    env CORVEX_AS_INSTALLED_VERSION=2.35.0+ds-1 bash "$root/scripts/angelscript-headers.sh" "$work/other"
+    env CORVEX_AS_INSTALLED_VERSION=2.35.0+ds-1 \
+    bash "$root/scripts/angelscript-headers.sh" "$work/other"
 
 [ "$failures" -eq 0 ] && echo "AngelScript header set-up: fetch and refusals as expected"
 [ "$failures" -eq 0 ]
