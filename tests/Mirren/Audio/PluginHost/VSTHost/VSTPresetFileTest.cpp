@@ -141,6 +141,15 @@ void WriteFile(const std::string& path, const CBytes& bytes)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Programs 0, 1, 2 and 4 selected in order, then program 3, the current one, last.
+void ExpectProgramsAroundTheThird(const STestEffectRecord& record)
+{
+    const int32_t kOrder[] = {0, 1, 2, 4, 3};
+    ASSERT_EQ(record.programSetCount, 5);
+    for (int step = 0; step < 5; ++step)
+        EXPECT_EQ(record.programSetLog[step], kOrder[step]) << step;
+}
+
 class VSTPresetFileTest : public ::testing::Test
 {
 protected:
@@ -337,10 +346,7 @@ TEST_F(VSTPresetFileTest, ABankIsLoadedAroundTheCurrentProgram)
     ClearPrograms(*module.record);
     module.record->currentProgram = 3;
     ASSERT_TRUE(File().LoadFile((folder / "all.fxb").c_str()));
-    const int32_t kOrder[] = {0, 1, 2, 4, 3};
-    ASSERT_EQ(module.record->programSetCount, 5);
-    for (int step = 0; step < 5; ++step)
-        EXPECT_EQ(module.record->programSetLog[step], kOrder[step]) << step;
+    ExpectProgramsAroundTheThird(*module.record);
     EXPECT_EQ(module.record->currentProgram, 3);
     EXPECT_EQ(module.record->programValues[3][1], ValueOf(3, 1));
     EXPECT_STREQ(module.record->programNames[4], "Program 4");
@@ -375,10 +381,7 @@ TEST_F(VSTPresetFileTest, ABankSaveEndsOnTheCurrentProgramWithItsUnsavedValues)
     module.record->currentProgram = 3;
     module.record->programValues[3][0] = 0.875f;
     ASSERT_TRUE(File().SaveFile((folder / "all.fxb").c_str()));
-    const int32_t kOrder[] = {0, 1, 2, 4, 3};
-    ASSERT_EQ(module.record->programSetCount, 5);
-    for (int step = 0; step < 5; ++step)
-        EXPECT_EQ(module.record->programSetLog[step], kOrder[step]) << step;
+    ExpectProgramsAroundTheThird(*module.record);
     EXPECT_EQ(module.record->currentProgram, 3);
     EXPECT_EQ(module.record->programValues[3][0], 0.875f);
     // The bank holds the unsaved value in program 3's record.
