@@ -729,5 +729,28 @@ TEST(JITEncoderTest, NoInstructionCrossesThePageEnd)
     EXPECT_EQ(e.cur, before + 9);
 }
 
+// System V argument registers, counted per class.
+TEST(JITEncoderTest, ArgumentRegisters)
+{
+    TestPage page;
+    Emitter e(*page, 32);
+    const uint8_t kIntegers[] = {RDI, RSI, RDX, RCX, R8, R9};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(e.IntArg(i).code, kIntegers[i]);
+        EXPECT_TRUE(Emitter::IsArgInRegister(i, false));
+    }
+    EXPECT_FALSE(Emitter::IsArgInRegister(6, false));
+    EXPECT_EQ(e.IntArgOr(6, Reg(e, R10)).code, R10);
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(e.FloatArg(i).code, XMM0 + i);
+        EXPECT_TRUE(Emitter::IsArgInRegister(i, true));
+    }
+    EXPECT_FALSE(Emitter::IsArgInRegister(8, true));
+    EXPECT_EQ(e.IntReturn().code, RAX);
+    EXPECT_EQ(e.FloatReturn().code, XMM0);
+}
+
 } // namespace
 } // namespace Mirren::AngelScriptEngine::JIT

@@ -142,5 +142,29 @@ TEST(JITJumpsTest, PageChangeRefusesAPageWithoutMemory)
     failed->Drop();
 }
 
+// A trampoline never writes past the room its page kept: with none kept, resolving the jump
+// from a far page ends the compilation instead.
+TEST(JITJumpsTest, TrampolineWithoutRoomEndsTheCompilation)
+{
+    TestPage first(8192);
+    TestPage second(8192, first->page + kBeyondReach);
+    ASSERT_TRUE(IsFar(*first, *second));
+    Emitter e(*first, 32);
+    uint8_t* const placeholder = e.PrepJumpLong(Jump);
+    e.farJumpReserve = 0; // as if the jump had not been counted
+    e.ContinueOnPage(*first, *second);
+    uint8_t* const areaEnd = first->page + first->used;
+    try
+    {
+        e.EndJumpLong(placeholder);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const EmitError& error)
+    {
+        EXPECT_STREQ(error.message, "Multi-page drifting! Can't recover from this.");
+    }
+    EXPECT_EQ(first.Bytes(areaEnd, areaEnd + 16), std::vector<uint8_t>(16, 0));
+}
+
 } // namespace
 } // namespace Mirren::AngelScriptEngine::JIT
