@@ -26,7 +26,7 @@ namespace
 
 using Platform::WindowHandle;
 
-// The probe module, loaded for one test and unloaded at its end.
+// The probe module, loaded for one test and closed at its end (the loader may keep it).
 class CProbeModule
 {
 public:
