@@ -14,14 +14,16 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace BandFilterTests
+{
 namespace
 {
 
 using Mirren::Testing::CEffectTestDriver;
-using Testing::CurveGain;
-using Testing::MeasureSineGain;
-using Testing::PrototypeGain;
-using Testing::ToDb;
+using BiquadChecks::CurveGain;
+using BiquadChecks::MeasureSineGain;
+using BiquadChecks::PrototypeGain;
+using BiquadChecks::ToDb;
 
 constexpr double kSampleRate = CEffectTestDriver::kSampleRate;
 
@@ -41,7 +43,7 @@ TEST(BandFilterTest, UnityAtTheCentreAndThePrototypeElsewhere)
         SCOPED_TRACE(std::to_string(c.centreHz) + " " + std::to_string(c.octaves) + " " +
                      std::to_string(c.probeHz));
         // alpha = sin w · octaves / 2, that is 1/Q = octaves.
-        const Testing::Prototype prototype = [&](std::complex<double> s)
+        const BiquadChecks::Prototype prototype = [&](std::complex<double> s)
         { return s * c.octaves / (s * s + s * c.octaves + 1.0); };
         const double expected = PrototypeGain(prototype, c.centreHz, c.probeHz, kSampleRate);
 
@@ -84,4 +86,5 @@ TEST(BandFilterTest, ParametersAndProduct)
 }
 
 } // namespace
+} // namespace BandFilterTests
 } // namespace Mirren::Audio::DSP::Filters

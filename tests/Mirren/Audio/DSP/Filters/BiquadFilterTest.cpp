@@ -18,12 +18,14 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace BiquadFilterTests
+{
 namespace
 {
 
 using Functions::SBiquadCoefficients;
 using Mirren::Testing::CEffectTestDriver;
-using Testing::ImpulseResponse;
+using BiquadChecks::ImpulseResponse;
 
 constexpr int kFrequencyParam = 0;
 constexpr int kBoostParam = 1;
@@ -303,4 +305,5 @@ TEST(BiquadFilterTest, ValueSetsOfAnotherSizeAreIgnored)
 }
 
 } // namespace
+} // namespace BiquadFilterTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -20,6 +20,8 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace BiquadFrequencyLimitTests
+{
 namespace
 {
 
@@ -130,4 +132,5 @@ TEST(BiquadFrequencyLimitTest, FrequenciesAboveTheLimitDesignTheLimit)
 }
 
 } // namespace
+} // namespace BiquadFrequencyLimitTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -13,7 +13,7 @@
 #include <numbers>
 #include <vector>
 
-namespace Mirren::Audio::DSP::Filters::Testing
+namespace Mirren::Audio::DSP::Filters::BiquadChecks
 {
 
 using Prototype = std::function<std::complex<double>(std::complex<double> s)>;
@@ -94,4 +94,4 @@ using Prototype = std::function<std::complex<double>(std::complex<double> s)>;
     return filter.GetOutputCurvesValues().GetAt(0).Evaluate(frequencyHz);
 }
 
-} // namespace Mirren::Audio::DSP::Filters::Testing
+} // namespace Mirren::Audio::DSP::Filters::BiquadChecks

@@ -17,13 +17,15 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace ButterworthFiltersTests
+{
 namespace
 {
 
 using Algorithm::ButterworthFilterProc;
 using Mirren::Testing::CEffectTestDriver;
-using Testing::CurveGain;
-using Testing::MeasureSineGain;
+using BiquadChecks::CurveGain;
+using BiquadChecks::MeasureSineGain;
 
 constexpr double kButterworthFiltersSampleRate = CEffectTestDriver::kSampleRate;
 constexpr double kPi = 3.141592653589793;
@@ -86,7 +88,7 @@ TEST(ButterworthFiltersTest, CurveFollowsTheButterworthMagnitudeForEveryOrder)
                 EXPECT_NEAR(CurveGain(*filter, probeHz), expected, 1e-9 + 1e-7 * expected)
                     << probeHz;
             }
-            EXPECT_NEAR(Testing::ToDb(CurveGain(*filter, cutoffHz)), -3.0103, 1e-4);
+            EXPECT_NEAR(BiquadChecks::ToDb(CurveGain(*filter, cutoffHz)), -3.0103, 1e-4);
         }
     }
 }
@@ -325,4 +327,5 @@ TEST(ButterworthFiltersTest, CloneProcessesTheNextBlockLikeItsSource)
 }
 
 } // namespace
+} // namespace ButterworthFiltersTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -17,6 +17,8 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace EchoTests
+{
 namespace
 {
 
@@ -414,4 +416,5 @@ TEST(EchoTest, SharedEffectChecks)
 }
 
 } // namespace
+} // namespace EchoTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -22,11 +22,13 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace EffectSkeletonTests
+{
 namespace
 {
 
 using Mirren::Testing::CEffectTestDriver;
-using Testing::CFrameProbeEffect;
+using FrameProbes::CFrameProbeEffect;
 
 TEST(EffectSkeletonTest, OneInputIntoTwoOutputsFeedsZeroToTheSecondSlot)
 {
@@ -320,4 +322,5 @@ TEST(EffectSkeletonTest, SilenceWithoutTailSkipsTheBlockAndClearsTheOutputs)
 }
 
 } // namespace
+} // namespace EffectSkeletonTests
 } // namespace Mirren::Audio::DSP::Filters

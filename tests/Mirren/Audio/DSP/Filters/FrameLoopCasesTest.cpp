@@ -12,11 +12,13 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace FrameLoopCasesTests
+{
 namespace
 {
 
 using Mirren::Testing::CEffectTestDriver;
-using Testing::CFrameProbeEffect;
+using FrameProbes::CFrameProbeEffect;
 
 // The probe with its frame calls forwarded, and the level as it stood at every update.
 class CCountingProbe : public CFrameProbeEffect
@@ -160,4 +162,5 @@ TEST(FrameLoopCasesTest, MissingStreamsWriteNothingAndKeepTheEndStateOut)
 }
 
 } // namespace
+} // namespace FrameLoopCasesTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-namespace Mirren::Audio::DSP::Filters::Testing
+namespace Mirren::Audio::DSP::Filters::FrameProbes
 {
 
 class CFrameProbeEffect : public CBaseCoreDSPFilter
@@ -78,4 +78,4 @@ private:
     CFilterChannelWorkArea area;
 };
 
-} // namespace Mirren::Audio::DSP::Filters::Testing
+} // namespace Mirren::Audio::DSP::Filters::FrameProbes

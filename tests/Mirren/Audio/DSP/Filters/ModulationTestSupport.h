@@ -134,7 +134,7 @@ std::vector<CRampSteps> MeasureRampSteps(const Cases& cases, int blockSize, cons
 }
 
 // A unit impulse at sample 0.
-inline float Impulse(int, int sample)
+inline float UnitImpulse(int, int sample)
 {
     return sample == 0 ? 1.0f : 0.0f;
 }

@@ -16,6 +16,8 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace MultiTapDelayTests
+{
 namespace
 {
 
@@ -309,4 +311,5 @@ TEST(MultiTapDelayTest, SharedEffectChecks)
 }
 
 } // namespace
+} // namespace MultiTapDelayTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -15,15 +15,17 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace PeakFilterTests
+{
 namespace
 {
 
 using Functions::SBiquadCoefficients;
 using Mirren::Testing::CEffectTestDriver;
-using Testing::CurveGain;
-using Testing::MeasureSineGain;
-using Testing::PrototypeGain;
-using Testing::ToDb;
+using BiquadChecks::CurveGain;
+using BiquadChecks::MeasureSineGain;
+using BiquadChecks::PrototypeGain;
+using BiquadChecks::ToDb;
 
 constexpr double kPeakFilterSampleRate = CEffectTestDriver::kSampleRate;
 
@@ -44,7 +46,7 @@ TEST(PeakFilterTest, CentreGainIsTheSetGainAndThePrototypeElsewhere)
         SCOPED_TRACE(std::to_string(c.centreHz) + " " + std::to_string(c.gainDb) + " " +
                      std::to_string(c.probeHz));
         const double a = std::pow(10.0, c.gainDb / 40.0);
-        const Testing::Prototype prototype = [&](std::complex<double> s)
+        const BiquadChecks::Prototype prototype = [&](std::complex<double> s)
         { return (s * s + s * c.octaves * a + 1.0) / (s * s + s * c.octaves / a + 1.0); };
         const double expected =
             PrototypeGain(prototype, c.centreHz, c.probeHz, kPeakFilterSampleRate);
@@ -138,4 +140,5 @@ TEST(PeakFilterTest, ParametersAndProduct)
 }
 
 } // namespace
+} // namespace PeakFilterTests
 } // namespace Mirren::Audio::DSP::Filters

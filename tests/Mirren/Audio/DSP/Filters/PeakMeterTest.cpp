@@ -14,6 +14,8 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace PeakMeterTests
+{
 namespace
 {
 
@@ -353,4 +355,5 @@ TEST(PeakMeterTest, ChannelsMeasuredTogetherMatchSingleMeters)
 }
 
 } // namespace
+} // namespace PeakMeterTests
 } // namespace Mirren::Audio::DSP::Filters

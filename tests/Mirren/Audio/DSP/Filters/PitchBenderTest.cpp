@@ -13,6 +13,8 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace PitchBenderTests
+{
 namespace
 {
 
@@ -199,4 +201,5 @@ TEST(PitchBenderTest, ChangesToOrFromSmoothResetTheChannels)
 }
 
 } // namespace
+} // namespace PitchBenderTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -17,14 +17,16 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace ResonantFiltersTests
+{
 namespace
 {
 
 using Mirren::Testing::CEffectTestDriver;
-using Testing::CurveGain;
-using Testing::MeasureSineGain;
-using Testing::PrototypeGain;
-using Testing::ToDb;
+using BiquadChecks::CurveGain;
+using BiquadChecks::MeasureSineGain;
+using BiquadChecks::PrototypeGain;
+using BiquadChecks::ToDb;
 
 constexpr double kResonantFiltersSampleRate = CEffectTestDriver::kSampleRate;
 
@@ -54,7 +56,7 @@ TEST(ResonantFiltersTest, ResponseFollowsThePrototypeAndTheBoostIsTheGainAtTheCu
         SCOPED_TRACE(std::to_string(c.isHighPass) + " " + std::to_string(c.cutoffHz) + " " +
                      std::to_string(c.boostDb) + " " + std::to_string(c.probeHz));
         const double q = std::pow(10.0, c.boostDb / 20.0);
-        const Testing::Prototype prototype = [&](std::complex<double> s)
+        const BiquadChecks::Prototype prototype = [&](std::complex<double> s)
         {
             const std::complex<double> numerator = c.isHighPass ? s * s : 1.0;
             return numerator / (s * s + s / q + 1.0);
@@ -156,4 +158,5 @@ TEST(ResonantFiltersTest, ParametersAndProduct)
 }
 
 } // namespace
+} // namespace ResonantFiltersTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -20,6 +20,8 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace RotatorTests
+{
 namespace
 {
 
@@ -428,4 +430,5 @@ TEST(RotatorTest, SharedEffectChecks)
 }
 
 } // namespace
+} // namespace RotatorTests
 } // namespace Mirren::Audio::DSP::Filters

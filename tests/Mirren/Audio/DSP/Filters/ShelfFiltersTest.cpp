@@ -18,14 +18,16 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace ShelfFiltersTests
+{
 namespace
 {
 
 using Mirren::Testing::CEffectTestDriver;
-using Testing::CurveGain;
-using Testing::MeasureSineGain;
-using Testing::PrototypeGain;
-using Testing::ToDb;
+using BiquadChecks::CurveGain;
+using BiquadChecks::MeasureSineGain;
+using BiquadChecks::PrototypeGain;
+using BiquadChecks::ToDb;
 
 constexpr double kShelfFiltersSampleRate = CEffectTestDriver::kSampleRate;
 
@@ -37,7 +39,7 @@ constexpr double kShelfFiltersSampleRate = CEffectTestDriver::kSampleRate;
 }
 
 // The shelves of slope 1 (Q = 1/√2) for the amplitude A = 10^(gain / 40).
-[[nodiscard]] Testing::Prototype ShelfPrototype(bool isHighShelf, double gainDb)
+[[nodiscard]] BiquadChecks::Prototype ShelfPrototype(bool isHighShelf, double gainDb)
 {
     const double a = std::pow(10.0, gainDb / 40.0);
     const double slope = std::numbers::sqrt2 * std::sqrt(a);
@@ -180,4 +182,5 @@ TEST(ShelfFiltersTest, ParametersAndProducts)
 }
 
 } // namespace
+} // namespace ShelfFiltersTests
 } // namespace Mirren::Audio::DSP::Filters

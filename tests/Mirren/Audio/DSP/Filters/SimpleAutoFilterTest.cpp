@@ -15,6 +15,8 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace SimpleAutoFilterTests
+{
 namespace
 {
 
@@ -268,4 +270,5 @@ TEST(SimpleAutoFilterTest, LFOOutputFollowsTheOscillator)
 }
 
 } // namespace
+} // namespace SimpleAutoFilterTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -13,12 +13,14 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace SimpleChorusTests
+{
 namespace
 {
 
 using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CollectOutput;
-using Mirren::Testing::Impulse;
+using Mirren::Testing::UnitImpulse;
 
 enum SimpleChorusParam
 {
@@ -72,7 +74,7 @@ TEST(SimpleChorusTest, ImpulseResponses)
         driver.SetParam(kGain, c.gainDb);
         driver.Initialize(-1, -1, 512);
         const std::vector<float> out =
-            CollectOutput(driver, 2, 512, [](int, int s) { return Impulse(0, s); });
+            CollectOutput(driver, 2, 512, [](int, int s) { return UnitImpulse(0, s); });
         for (int sample = 0; sample < 1024; ++sample)
         {
             double expected = 0.0;
@@ -213,4 +215,5 @@ TEST(SimpleChorusTest, MoreOutputsThanInputsProcessesTheSmallerCount)
 }
 
 } // namespace
+} // namespace SimpleChorusTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -20,6 +20,8 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace SimpleFDNReverbTests
+{
 namespace
 {
 
@@ -425,4 +427,5 @@ TEST(SimpleFDNReverbTest, SharedEffectChecks)
 }
 
 } // namespace
+} // namespace SimpleFDNReverbTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -14,12 +14,14 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace SimpleFlangerTests
+{
 namespace
 {
 
 using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CollectOutput;
-using Mirren::Testing::Impulse;
+using Mirren::Testing::UnitImpulse;
 using Mirren::Testing::PatternSignal;
 
 enum SimpleFlangerParam
@@ -63,7 +65,7 @@ TEST(SimpleFlangerTest, FeedbackEchoesHalveEveryDelayPlusOne)
     driver.SetParam(kDepth, 0.0);
     driver.SetParam(kDelay, 5.0);
     driver.Initialize(-1, -1, 512);
-    const std::vector<float> out = CollectOutput(driver, 2, 512, Impulse);
+    const std::vector<float> out = CollectOutput(driver, 2, 512, UnitImpulse);
     for (int sample = 0; sample < 1024; ++sample)
     {
         double expected = 0.0;
@@ -80,7 +82,7 @@ TEST(SimpleFlangerTest, SkipEmptiesTheComb)
     driver.SetParam(kFeedback, 95.0);
     driver.SetParam(kDepth, 0.0);
     driver.Initialize(-1, -1, 480);
-    driver.SetInputSignal(Impulse);
+    driver.SetInputSignal(UnitImpulse);
     driver.Process(480);
     EXPECT_EQ(flanger.GetTailLength(), 960); // 5 ms at 48 kHz, four times
     driver.SetInputSignal([](int, int) { return 0.0f; });
@@ -152,4 +154,5 @@ TEST(SimpleFlangerTest, TailIsFourTimesTheAverageDelay)
 }
 
 } // namespace
+} // namespace SimpleFlangerTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -17,6 +17,8 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace SimpleFrequencyShifterTests
+{
 namespace
 {
 
@@ -263,4 +265,5 @@ TEST(SimpleFrequencyShifterTest, WithoutSpreadTheShiftOscillatorsFallIntoPhase)
 }
 
 } // namespace
+} // namespace SimpleFrequencyShifterTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -16,15 +16,17 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace SimpleMultiModeFilterTests
+{
 namespace
 {
 
 using Functions::SBiquadCoefficients;
 using Mirren::Testing::CEffectTestDriver;
-using Testing::CurveGain;
-using Testing::MeasureSineGain;
-using Testing::PrototypeGain;
-using Testing::ToDb;
+using BiquadChecks::CurveGain;
+using BiquadChecks::MeasureSineGain;
+using BiquadChecks::PrototypeGain;
+using BiquadChecks::ToDb;
 
 constexpr double kSimpleMultiModeFilterSampleRate = CEffectTestDriver::kSampleRate;
 constexpr int kTypeParam = 0;
@@ -134,7 +136,7 @@ TEST(SimpleMultiModeFilterTest, CurvesAndProcessedSinesShowTheResponseWithTheOut
         const int mode = static_cast<int>(c.type);
         // 1/Q of the band-pass and the notch, from alpha = sin w · k.
         const double bandWidth = 4.0 - std::sqrt(r) * 3.92;
-        const Testing::Prototype prototype = [&](std::complex<double> s) -> std::complex<double>
+        const BiquadChecks::Prototype prototype = [&](std::complex<double> s) -> std::complex<double>
         {
             if (mode == 0)
                 return 1.0 / (s * s + s / q + 1.0) / std::sqrt(q * std::numbers::sqrt2);
@@ -217,4 +219,5 @@ TEST(SimpleMultiModeFilterTest, ParametersAndProduct)
 }
 
 } // namespace
+} // namespace SimpleMultiModeFilterTests
 } // namespace Mirren::Audio::DSP::Filters

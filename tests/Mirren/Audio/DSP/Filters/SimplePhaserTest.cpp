@@ -15,12 +15,14 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace SimplePhaserTests
+{
 namespace
 {
 
 using Mirren::Testing::CEffectTestDriver;
 using Mirren::Testing::CollectOutput;
-using Mirren::Testing::Impulse;
+using Mirren::Testing::UnitImpulse;
 using Mirren::Testing::MeasureAmplitude;
 using Mirren::Testing::ToDb;
 using Mirren::Testing::UnitSine;
@@ -82,7 +84,7 @@ TEST(SimplePhaserTest, WithoutDepthEveryStageIsAOneSampleDelay)
         driver.Initialize(-1, -1, 64);
         EXPECT_EQ(phaser.GetChannels()[0].stageCount, c.stages);
         EXPECT_EQ(phaser.GetChannels()[0].stageFraction, 0.0);
-        const std::vector<float> out = CollectOutput(driver, 1, 64, Impulse);
+        const std::vector<float> out = CollectOutput(driver, 1, 64, UnitImpulse);
         for (int sample = 0; sample < 64; ++sample)
             ASSERT_EQ(out[static_cast<size_t>(sample)], sample == c.stages ? 1.0f : 0.0f) << sample;
     }
@@ -102,13 +104,13 @@ TEST(SimplePhaserTest, FractionalStageIsCrossfadedAndFedBack)
     driver.Initialize(-1, -1, 64);
     EXPECT_EQ(phaser.GetChannels()[0].stageCount, 1);
     EXPECT_DOUBLE_EQ(phaser.GetChannels()[0].stageFraction, 0.5);
-    const std::vector<float> out = CollectOutput(driver, 1, 64, Impulse);
+    const std::vector<float> out = CollectOutput(driver, 1, 64, UnitImpulse);
     double fedBack = 0.0;
     double first = 0.0;  // the whole stage's previous input
     double second = 0.0; // the half stage's previous input
     for (int sample = 0; sample < 64; ++sample)
     {
-        const double u = Impulse(0, sample) + kFeedbackFactor * fedBack;
+        const double u = UnitImpulse(0, sample) + kFeedbackFactor * fedBack;
         const double whole = first;
         first = u;
         const double half = second;
@@ -249,7 +251,7 @@ TEST(SimplePhaserTest, SkipEmptiesTheChain)
     driver.SetParam(kDepth, 0.0);
     driver.SetParam(kDryWet, 100.0);
     driver.Initialize(-1, -1, 64);
-    driver.SetInputSignal(Impulse);
+    driver.SetInputSignal(UnitImpulse);
     driver.Process(16);
     driver.SetInputSignal([](int, int) { return 0.0f; });
     ASSERT_FALSE(driver.ProcessSilence(16)); // no tail: skipped
@@ -274,4 +276,5 @@ TEST(SimplePhaserTest, DryOnlyIsTheInputTimesTheGain)
 }
 
 } // namespace
+} // namespace SimplePhaserTests
 } // namespace Mirren::Audio::DSP::Filters

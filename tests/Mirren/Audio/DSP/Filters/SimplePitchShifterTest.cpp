@@ -14,6 +14,8 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace SimplePitchShifterTests
+{
 namespace
 {
 
@@ -285,4 +287,5 @@ TEST(SimplePitchShifterTest, RateChangeWithoutAntialiasKeepsTheEngineAtTheInputR
 }
 
 } // namespace
+} // namespace SimplePitchShifterTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -18,6 +18,8 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace SimpleTremoloTests
+{
 namespace
 {
 
@@ -286,4 +288,5 @@ TEST(SimpleTremoloTest, OutOfRangeValuesStayFinite)
 }
 
 } // namespace
+} // namespace SimpleTremoloTests
 } // namespace Mirren::Audio::DSP::Filters

@@ -17,6 +17,8 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
+namespace TovinWahTests
+{
 namespace
 {
 
@@ -499,4 +501,5 @@ TEST(TovinWahTest, PedalPositionOutputAndSkip)
 }
 
 } // namespace
+} // namespace TovinWahTests
 } // namespace Mirren::Audio::DSP::Filters
