@@ -3,16 +3,12 @@
 // or announces itself through the host callback.
 #pragma once
 
+#include "Mirren/Audio/PluginHost/PluginEditor.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTInterface.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Geometry.h"
 
 #include <cstdint>
-
-namespace Platform
-{
-enum class WindowHandle : std::uint64_t;
-}
 
 namespace Mirren::Audio::VSTHost
 {
@@ -20,30 +16,30 @@ namespace Mirren::Audio::VSTHost
 // Owned by the plug-in adapter, which creates it for effects that announce an editor; the
 // effect is borrowed. Every call comes from the GUI thread, the effect's size requests included;
 // it takes no lock.
-class CVSTEditorAdapter
+class CVSTEditorAdapter : public virtual Plugin::IPluginEditor
 {
 public:
     explicit CVSTEditorAdapter(AEffect* effect);
     CVSTEditorAdapter(const CVSTEditorAdapter&) = delete;
     CVSTEditorAdapter& operator=(const CVSTEditorAdapter&) = delete;
     // Closes the editor when it is open.
-    ~CVSTEditorAdapter();
+    ~CVSTEditorAdapter() override;
 
     // (0, 0) while closed.
-    [[nodiscard]] Core::C2DSize GetSize() const noexcept { return size; }
+    [[nodiscard]] Core::C2DSize GetSize() const noexcept override { return size; }
     // Notified after every change of the size, on the GUI thread.
-    [[nodiscard]] Core::IEventProvider& GetSizeChangedEvent() noexcept { return sizeChanged; }
+    [[nodiscard]] Core::IEventProvider& GetSizeEvents() noexcept override { return sizeChanged; }
 
     // Opens the editor inside parent (closing it first when it is open); the size is read before
     // and after, since many effects know it only once open. True.
-    bool Open(Platform::WindowHandle parent);
+    [[nodiscard]] bool Open(Platform::WindowHandle parent) override;
     // Closes an open editor; a closed one sends nothing. The size returns to (0, 0).
-    void Close();
+    void Close() override;
     // Hosted editors keep the scale their effect draws at.
-    [[nodiscard]] bool SetScale(double scale) noexcept;
+    [[nodiscard]] bool SetScale(double scale) noexcept override;
     // Gives the effect and its editor time, and reads the rectangle of an effect that does not
     // announce its sizes.
-    void Idle();
+    void Idle() override;
     [[nodiscard]] bool IsOpen() const noexcept;
 
     // From the host callback: the effect asks for this size. The listeners resize the hosting

@@ -117,6 +117,11 @@ CVSTPluginAdapter::~CVSTPluginAdapter()
     PluginHost::FreePluginModule(module);
 }
 
+Plugin::IPluginEditor* CVSTPluginAdapter::GetEditor()
+{
+    return editor.get();
+}
+
 Plugin::IAudioProcessor* CVSTPluginAdapter::GetAudioProcessor()
 {
     return processor.get();

@@ -86,6 +86,8 @@ public:
     {
         return &presets;
     }
+    // Null when the effect announces no editor.
+    [[nodiscard]] Plugin::IPluginEditor* GetEditor() override;
     // FXP and FXB files.
     [[nodiscard]] DataModel::IFileLoader* GetPresetFileLoader() override { return &presetFile; }
     [[nodiscard]] DataModel::IFileSaver* GetPresetFileSaver() override { return &presetFile; }

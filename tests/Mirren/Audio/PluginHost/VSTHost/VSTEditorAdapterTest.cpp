@@ -35,7 +35,8 @@ protected:
         ASSERT_NE(adapter, nullptr);
         editor = adapter->GetEditorAdapter();
         ASSERT_NE(editor, nullptr);
-        editor->GetSizeChangedEvent().AddListener(listener);
+        EXPECT_EQ(adapter->GetEditor(), editor);
+        editor->GetSizeEvents().AddListener(listener);
     }
 
     // Declared first, so that it outlives the editor that notifies it when it closes.
@@ -117,6 +118,7 @@ TEST(VSTEditorAdapterWithoutEditorTest, AnEffectWithoutEditorHasNoneAndSizeReque
     auto adapter = module.Load();
     ASSERT_NE(adapter, nullptr);
     EXPECT_EQ(adapter->GetEditorAdapter(), nullptr);
+    EXPECT_EQ(adapter->GetEditor(), nullptr);
     EXPECT_EQ(module.AskHost(audioMasterSizeWindow, 640, 480), 1);
     EXPECT_EQ(module.AskHost(audioMasterCanDo, 0, 0, const_cast<char*>("sizeWindow")), 1);
 }
