@@ -3,13 +3,6 @@
 
 #include "Mirren/Core/Command.h"
 
-namespace Steinberg::Linux
-{
-// The SDK declares these interface ids without defining them in any source we compile.
-DEF_CLASS_IID(IRunLoop)
-DEF_CLASS_IID(ITimerHandler)
-} // namespace Steinberg::Linux
-
 namespace MirrenExt::VST3Plugin
 {
 

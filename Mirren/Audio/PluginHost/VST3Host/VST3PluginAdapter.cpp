@@ -4,8 +4,11 @@
 
 #include "Mirren/Audio/PluginHost/VST3Host/VST3AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3ComponentHandler.h"
+#include "Mirren/Audio/PluginHost/VST3Host/VST3EditorAdapter.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostApplication.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostModule.h"
+
+#include "Platform/RunLoop.h"
 
 #include <public.sdk/source/common/memorystream.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -64,6 +67,8 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
         Connect(false);
     presetFile.Forget();
     processor->Shutdown();
+    if (editor != nullptr)
+        editor->ReleaseView();
     if (handler != nullptr)
         handler->Detach();
     if (controller != nullptr)
@@ -76,6 +81,8 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
     EndVST3Module(module);
     if (handler != nullptr)
         handler->release();
+    if (editor != nullptr)
+        editor->release();
 }
 
 Plugin::IAudioProcessor* CVST3PluginAdapter::GetAudioProcessor()
@@ -130,7 +137,18 @@ void CVST3PluginAdapter::SetUpController()
         controller2->setKnobMode(Steinberg::Vst::kLinearMode);
         controller2->release();
     }
+    CreateEditor();
     BuildVST3PresetList(controller, handler, presets);
+}
+
+void CVST3PluginAdapter::CreateEditor()
+{
+    Steinberg::IPlugView* const view = controller->createView(Steinberg::Vst::ViewType::kEditor);
+    if (view == nullptr)
+        return;
+    if (view->isPlatformTypeSupported(CVST3EditorAdapter::kPlatformType) == Steinberg::kResultOk)
+        editor = new CVST3EditorAdapter(view, Platform::GetRunLoop());
+    view->release();
 }
 
 } // namespace Mirren::Audio::VST3Host

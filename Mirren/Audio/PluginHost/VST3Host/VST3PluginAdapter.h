@@ -35,6 +35,7 @@ namespace Mirren::Audio::VST3Host
 
 class CVST3AudioProcessor;
 class CVST3ComponentHandler;
+class CVST3EditorAdapter;
 class CVST3HostApplication;
 
 // Owns the plug-in's component, controller (may be null), host application and one start of its
@@ -83,7 +84,8 @@ public:
     // Not RT: takes over the host application and one start of module; takes its own references
     // on component and controller. Connects the two, gives the controller the component's
     // state, builds the processor (guiThread as CVST3AudioProcessor takes it), the component
-    // handler and the program list. No step is fatal.
+    // handler, the editor (on the calling thread's run loop, so the adapter is built on the GUI
+    // thread) and the program list. No step is fatal.
     CVST3PluginAdapter(Steinberg::Vst::IComponent* component,
                        Steinberg::Vst::IAudioProcessor* audioProcessor,
                        Steinberg::Vst::IEditController* controller,
@@ -129,11 +131,14 @@ public:
     [[nodiscard]] Steinberg::Vst::IEditController* GetController() noexcept { return controller; }
     // Null for a plug-in without controller.
     [[nodiscard]] CVST3ComponentHandler* GetComponentHandler() noexcept { return handler; }
+    // The controller's view named "editor", when it embeds into X windows; else null.
+    [[nodiscard]] CVST3EditorAdapter* GetEditorAdapter() noexcept { return editor; }
 
 private:
     void Connect(bool isConnecting);
     void SendComponentState();
     void SetUpController();
+    void CreateEditor();
 
     DSP::CFilterProductInfo productInfo;
     PluginHost::PluginModule module;
@@ -142,6 +147,7 @@ private:
     std::unique_ptr<CVST3AudioProcessor> processor;
     std::unique_ptr<CVST3HostApplication> hostApplication;
     CVST3ComponentHandler* handler = nullptr;
+    CVST3EditorAdapter* editor = nullptr;
     CVST3Presets presets;
     Steinberg::FUID classId;
     CVST3PresetFile presetFile;

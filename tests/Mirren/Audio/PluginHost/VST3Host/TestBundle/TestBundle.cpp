@@ -15,6 +15,12 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <pluginterfaces/gui/iplugview.h>
+
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +36,7 @@ namespace Testing = Mirren::Audio::VST3Host::Testing;
 namespace
 {
 
-STestBundleRecord record;
+STestBundleRecord record{0, 0, {}, 0, -1, 0, 0};
 
 void Log(const char* name, const char* call)
 {
@@ -50,6 +56,14 @@ enum class ERole
     kController,
 };
 
+enum class EView
+{
+    kNone,
+    kWorking,
+    kFailsToAttach,
+    kRefusesPlatform,
+};
+
 struct SClassSpec
 {
     const char* name;
@@ -62,23 +76,26 @@ struct SClassSpec
     int programs;
     bool hasProgramNames;
     bool refusesGetState;
+    EView view;
 };
 
 #if CORVEX_TEST_BUNDLE_KIND == 1
 constexpr SClassSpec kClasses[] = {
-    {"Plain", ERole::kComponent, "", -1, false, 1, 0, false, false},
+    {"Plain", ERole::kComponent, "", -1, false, 1, 0, false, false, EView::kNone},
 };
 #else
 constexpr SClassSpec kClasses[] = {
-    {"Single", ERole::kSingle, "Fx|EQ", -1, false, 1, 5, true, false},
-    {"Split", ERole::kComponent, "Instrument|Synth", 2, false, 1, 0, false, false},
-    {"Split Controller", ERole::kController, "", -1, false, 0, 3, false, false},
-    {"Category", ERole::kComponent, "Spatial", -1, false, 1, 0, false, false},
-    {"Refuser", ERole::kComponent, "", -1, true, 1, 0, false, false},
-    {"Wide", ERole::kComponent, "Fx|Dynamics", -1, false, 17, 0, false, false},
-    {"Category Controller", ERole::kController, "", -1, false, 0, 1, true, false},
+    {"Single", ERole::kSingle, "Fx|EQ", -1, false, 1, 5, true, false, EView::kWorking},
+    {"Split", ERole::kComponent, "Instrument|Synth", 2, false, 1, 0, false, false, EView::kNone},
+    {"Split Controller", ERole::kController, "", -1, false, 0, 3, false, false,
+     EView::kFailsToAttach},
+    {"Category", ERole::kComponent, "Spatial", -1, false, 1, 0, false, false, EView::kNone},
+    {"Refuser", ERole::kComponent, "", -1, true, 1, 0, false, false, EView::kNone},
+    {"Wide", ERole::kComponent, "Fx|Dynamics", -1, false, 17, 0, false, false, EView::kNone},
+    {"Category Controller", ERole::kController, "", -1, false, 0, 1, true, false,
+     EView::kRefusesPlatform},
     // Its controller is found by category: the last controller class.
-    {"Stateless", ERole::kComponent, "Fx|Delay", -1, false, 1, 0, false, true},
+    {"Stateless", ERole::kComponent, "Fx|Delay", -1, false, 1, 0, false, true, EView::kNone},
 };
 #endif
 constexpr int kClassCount = static_cast<int>(std::size(kClasses));
@@ -354,7 +371,7 @@ public:
         Log(spec.name, handler == nullptr ? "setComponentHandler:null" : "setComponentHandler");
         return kResultOk;
     }
-    IPlugView* PLUGIN_API createView(FIDString) override { return nullptr; }
+    IPlugView* PLUGIN_API createView(FIDString name) override;
 
     // IConnectionPoint.
     tresult PLUGIN_API connect(IConnectionPoint* other) override
@@ -466,6 +483,139 @@ private:
     float gain = 0.5f;
     double values[3] = {0.5, 0.0, 0.0};
 };
+
+// The editor view: registers a timer and a descriptor with its frame's run loop while attached.
+class CTestView final : public IPlugView, public Linux::IEventHandler, public Linux::ITimerHandler
+{
+public:
+    explicit CTestView(EView kind) : kind(kind) {}
+
+    tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
+    {
+        void* found = nullptr;
+        if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
+            FUnknownPrivate::iidEqual(iid, IPlugView::iid))
+            found = static_cast<IPlugView*>(this);
+        else if (FUnknownPrivate::iidEqual(iid, Linux::IEventHandler::iid))
+            found = static_cast<Linux::IEventHandler*>(this);
+        else if (FUnknownPrivate::iidEqual(iid, Linux::ITimerHandler::iid))
+            found = static_cast<Linux::ITimerHandler*>(this);
+        *object = found;
+        if (found == nullptr)
+            return kNoInterface;
+        addRef();
+        return kResultOk;
+    }
+    uint32 PLUGIN_API addRef() override { return ++references; }
+    uint32 PLUGIN_API release() override
+    {
+        const uint32 left = --references;
+        if (left == 0)
+        {
+            Log("View", "destroy");
+            delete this;
+        }
+        return left;
+    }
+
+    tresult PLUGIN_API isPlatformTypeSupported(FIDString type) override
+    {
+        return kind != EView::kRefusesPlatform &&
+                       std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0
+                   ? kResultOk
+                   : kResultFalse;
+    }
+    tresult PLUGIN_API attached(void* parent, FIDString type) override
+    {
+        Log("View", "attached");
+        if (kind == EView::kFailsToAttach || parent == nullptr ||
+            isPlatformTypeSupported(type) != kResultOk)
+            return kResultFalse;
+        if (frame == nullptr ||
+            frame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) !=
+                kResultOk)
+            return kResultFalse;
+        descriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        record.viewDescriptor = descriptor;
+        if (runLoop->registerEventHandler(this, descriptor) == kResultOk &&
+            runLoop->registerTimer(this, kTimerPeriodMs) == kResultOk)
+            Log("View", "registered");
+        return kResultOk;
+    }
+    tresult PLUGIN_API removed() override
+    {
+        Log("View", "removed");
+        if (runLoop != nullptr)
+        {
+            runLoop->unregisterEventHandler(this);
+            runLoop->unregisterTimer(this);
+            runLoop->release();
+            runLoop = nullptr;
+        }
+        if (descriptor >= 0)
+            close(descriptor);
+        descriptor = -1;
+        record.viewDescriptor = -1;
+        return kResultOk;
+    }
+    tresult PLUGIN_API onWheel(float) override { return kResultFalse; }
+    tresult PLUGIN_API onKeyDown(char16, int16, int16) override { return kResultFalse; }
+    tresult PLUGIN_API onKeyUp(char16, int16, int16) override { return kResultFalse; }
+    tresult PLUGIN_API getSize(ViewRect* size) override
+    {
+        if (size == nullptr)
+            return kInvalidArgument;
+        *size = rect;
+        return kResultOk;
+    }
+    tresult PLUGIN_API onSize(ViewRect* newSize) override
+    {
+        if (newSize == nullptr)
+            return kInvalidArgument;
+        rect = *newSize;
+        Log("View", "onSize");
+        return kResultOk;
+    }
+    tresult PLUGIN_API onFocus(TBool) override { return kResultOk; }
+    tresult PLUGIN_API setFrame(IPlugFrame* newFrame) override
+    {
+        frame = newFrame;
+        return kResultOk;
+    }
+    tresult PLUGIN_API canResize() override { return kResultTrue; }
+    tresult PLUGIN_API checkSizeConstraint(ViewRect*) override { return kResultOk; }
+
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor fd) override
+    {
+        uint64_t value = 0;
+        if (read(fd, &value, sizeof(value)) == static_cast<ssize_t>(sizeof(value)))
+            Log("View", "descriptor");
+        record.descriptorThread = static_cast<unsigned long>(pthread_self());
+    }
+    void PLUGIN_API onTimer() override
+    {
+        Log("View", "timer");
+        record.timerThread = static_cast<unsigned long>(pthread_self());
+    }
+
+private:
+    static constexpr Linux::TimerInterval kTimerPeriodMs = 10;
+
+    const EView kind;
+    std::atomic<uint32> references{1};
+    IPlugFrame* frame = nullptr;
+    Linux::IRunLoop* runLoop = nullptr;
+    int descriptor = -1;
+    ViewRect rect{0, 0, 400, 300};
+};
+
+IPlugView* PLUGIN_API CTestObject::createView(FIDString name)
+{
+    if (spec.view == EView::kNone || name == nullptr || std::strcmp(name, ViewType::kEditor) != 0)
+        return nullptr;
+    Log(spec.name, "createView");
+    return new CTestView(spec.view);
+}
 
 class CTestFactory final : public IPluginFactory2
 {

@@ -12,6 +12,11 @@ struct STestBundleRecord
     // "Class.call;" per call, in order; calls beyond the room are dropped.
     char log[16384];
     int length;
+    // The descriptor an attached view watches (-1 when none): a test writes 8 bytes to it.
+    int viewDescriptor;
+    // The threads on which the view's handlers last ran (pthread_self).
+    unsigned long timerThread;
+    unsigned long descriptorThread;
 };
 
 using TestBundleRecordFunction = STestBundleRecord* (*)();

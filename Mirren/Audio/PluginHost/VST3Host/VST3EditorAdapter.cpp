@@ -1,0 +1,113 @@
+// A hosted VST3 view attached to and removed from a native parent window, with the size it asks
+// for.
+#include "Mirren/Audio/PluginHost/VST3Host/VST3EditorAdapter.h"
+
+#include "Mirren/Audio/PluginHost/VST3Host/VST3HostRunLoop.h"
+
+namespace Mirren::Audio::VST3Host
+{
+
+namespace
+{
+
+Core::C2DSize ToSize(const Steinberg::ViewRect& rect)
+{
+    return Core::C2DSize(rect.right - rect.left, rect.bottom - rect.top);
+}
+
+} // namespace
+
+CVST3EditorAdapter::CVST3EditorAdapter(Steinberg::IPlugView* view, Platform::IRunLoop& loop)
+    : view(view), runLoop(new CVST3HostRunLoop(loop))
+{
+    view->addRef();
+    view->setFrame(this);
+}
+
+CVST3EditorAdapter::~CVST3EditorAdapter()
+{
+    ReleaseView();
+    runLoop->release();
+}
+
+void CVST3EditorAdapter::ReleaseView()
+{
+    if (view == nullptr)
+        return;
+    Close();
+    // The view must not reach a frame that is going.
+    view->setFrame(nullptr);
+    view->release();
+    view = nullptr;
+}
+
+bool CVST3EditorAdapter::Open(uint64_t newParentWindow)
+{
+    if (view == nullptr || view->isPlatformTypeSupported(kPlatformType) != Steinberg::kResultOk)
+        return false;
+    Close();
+    parentWindow = newParentWindow;
+    ReadViewSize();
+    // An X window id travels in the pointer argument.
+    const Steinberg::tresult result =
+        view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parentWindow)),
+                       kPlatformType);
+    ReadViewSize();
+    return result == Steinberg::kResultOk;
+}
+
+void CVST3EditorAdapter::Close()
+{
+    if (parentWindow != 0 && view != nullptr)
+    {
+        view->removed();
+        parentWindow = 0;
+    }
+    runLoop->UnregisterAll();
+    StoreSize(Core::C2DSize(0, 0));
+}
+
+Steinberg::tresult PLUGIN_API CVST3EditorAdapter::resizeView(Steinberg::IPlugView* requester,
+                                                             Steinberg::ViewRect* newSize)
+{
+    if (requester == nullptr || requester != view || newSize == nullptr)
+        return Steinberg::kInvalidArgument;
+    const Core::C2DSize requested = ToSize(*newSize);
+    if (requested.width == size.width && requested.height == size.height)
+        return Steinberg::kResultOk;
+    size = requested;
+    view->onSize(newSize);
+    sizeChanged.Notify();
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API CVST3EditorAdapter::queryInterface(const Steinberg::TUID iid,
+                                                                 void** object)
+{
+    if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::IPlugFrame::iid))
+    {
+        addRef();
+        *object = static_cast<Steinberg::IPlugFrame*>(this);
+        return Steinberg::kResultOk;
+    }
+    if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Linux::IRunLoop::iid))
+        return runLoop->queryInterface(iid, object);
+    return FObject::queryInterface(iid, object);
+}
+
+void CVST3EditorAdapter::ReadViewSize()
+{
+    Steinberg::ViewRect rect;
+    if (view->getSize(&rect) == Steinberg::kResultOk)
+        StoreSize(ToSize(rect));
+}
+
+void CVST3EditorAdapter::StoreSize(Core::C2DSize newSize)
+{
+    if (newSize.width == size.width && newSize.height == size.height)
+        return;
+    size = newSize;
+    sizeChanged.Notify();
+}
+
+} // namespace Mirren::Audio::VST3Host

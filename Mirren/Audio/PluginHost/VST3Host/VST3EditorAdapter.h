@@ -1,0 +1,77 @@
+// A hosted VST3 plug-in's view as the framework's editor: opened into a native parent window,
+// its size read and followed, and the frame through which the view asks to be resized and finds
+// the GUI thread's run loop.
+#pragma once
+
+#include "Mirren/Core/EventProvider.h"
+#include "Mirren/Core/Geometry.h"
+
+#include <base/source/fobject.h>
+#include <pluginterfaces/gui/iplugview.h>
+
+#include <cstdint>
+
+namespace Platform
+{
+class IRunLoop;
+} // namespace Platform
+
+namespace Mirren::Audio::VST3Host
+{
+
+class CVST3HostRunLoop;
+
+// Reference counted (starts at 1); held by the plug-in adapter, which closes and releases it
+// before it terminates the controller. Used on the GUI thread that owns the parent window.
+class CVST3EditorAdapter final : public Steinberg::FObject, public Steinberg::IPlugFrame
+{
+public:
+    // The SDK's kPlatformTypeX11EmbedWindowID.
+    static constexpr const char* kPlatformType = "X11EmbedWindowID";
+
+    // Takes a reference on view and becomes its frame; loop (borrowed) is the GUI thread's run
+    // loop, where the view's descriptors and timers run.
+    CVST3EditorAdapter(Steinberg::IPlugView* view, Platform::IRunLoop& loop);
+
+    // Attaches the view to the native window parentWindow (an X window id); an earlier
+    // attachment is removed first. False when the view refuses the platform type or attached
+    // fails (the parent then stays stored until Close).
+    [[nodiscard]] bool Open(uint64_t parentWindow);
+    // Removes the view when attached (its run-loop registrations go with it); the size becomes
+    // 0 x 0.
+    void Close();
+    // Closes and lets go of the view; the adapter's teardown.
+    void ReleaseView();
+
+    [[nodiscard]] Core::C2DSize GetSize() const noexcept { return size; }
+    // Fires on every change of the size.
+    [[nodiscard]] Core::IEventProvider& GetSizeEvents() noexcept { return sizeChanged; }
+    [[nodiscard]] uint64_t GetParentWindow() const noexcept { return parentWindow; }
+    // Null once released.
+    [[nodiscard]] Steinberg::IPlugView* GetView() noexcept { return view; }
+
+    // IPlugFrame: kInvalidArgument for another view or a null rectangle; a new size is stored,
+    // given to the view's onSize and announced; the current size changes nothing.
+    Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
+                                             Steinberg::ViewRect* newSize) override;
+
+    // IPlugFrame, and Linux::IRunLoop through the run loop object.
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override;
+
+    OBJ_METHODS(CVST3EditorAdapter, Steinberg::FObject)
+    REFCOUNT_METHODS(Steinberg::FObject)
+
+private:
+    ~CVST3EditorAdapter() override;
+
+    void ReadViewSize();
+    void StoreSize(Core::C2DSize newSize);
+
+    Steinberg::IPlugView* view;
+    Core::CEventProvider sizeChanged;
+    Core::C2DSize size;
+    uint64_t parentWindow = 0;
+    CVST3HostRunLoop* runLoop;
+};
+
+} // namespace Mirren::Audio::VST3Host
