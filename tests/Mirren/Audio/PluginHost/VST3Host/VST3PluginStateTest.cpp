@@ -262,11 +262,8 @@ TEST(VST3PluginStateTest, OurOwnBundlesRoundTripTheirState)
     for (const char* path : {CORVEX_TEST_VST3_BUNDLE, CORVEX_PRODUCT_VST3_BUNDLE})
     {
         SCOPED_TRACE(path);
-        CVST3PluginAdapter::CVST3ShellIterator iterator(path);
-        iterator.Start();
-        ASSERT_FALSE(iterator.IsDone());
-        const Steinberg::FUID classId = Steinberg::FUID::fromTUID(iterator.GetCurrentClass().cid);
-        iterator.Close();
+        const Steinberg::FUID classId = FindFirstAudioClass(path);
+        ASSERT_TRUE(classId.isValid());
         const auto source = LoadVST3Plugin(path, classId);
         ASSERT_NE(source, nullptr);
         ASSERT_GT(source->GetAudioProcessor()->GetParameters()->GetCount(), 0);

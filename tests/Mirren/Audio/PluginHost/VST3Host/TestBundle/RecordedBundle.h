@@ -114,4 +114,15 @@ inline std::vector<float> ProcessRamp(CVST3PluginAdapter& adapter, int channels,
     return block.outputData[0];
 }
 
+// The first audio class of the module at path, listed by the shell iterator; an invalid id (all
+// zeros) when there is none.
+inline Steinberg::FUID FindFirstAudioClass(const char* path)
+{
+    CVST3PluginAdapter::CVST3ShellIterator iterator(path);
+    iterator.Start();
+    if (iterator.IsDone())
+        return Steinberg::FUID();
+    return Steinberg::FUID::fromTUID(iterator.GetCurrentClass().cid);
+}
+
 } // namespace Mirren::Audio::VST3Host::Testing
