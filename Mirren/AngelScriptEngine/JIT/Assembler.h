@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 namespace Mirren::AngelScriptEngine::JIT
@@ -191,6 +192,26 @@ struct Reg
     int32_t width;
 };
 
+// One argument of a described call: a register (`r`), a memory operand (`m`) or a constant (`p`
+// 64-bit, `c` 32-bit); the call's format letter says which member is meant.
+struct CallArgument
+{
+    CallArgument(Reg r) : reg(r) {}
+    CallArgument(Mem m) : memory(m) {}
+    CallArgument(const void* pointer) : constant(reinterpret_cast<uint64_t>(pointer)) {}
+    template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>>
+    CallArgument(T value) : constant(static_cast<uint64_t>(value))
+    {
+    }
+
+    union
+    {
+        Reg reg;
+        Mem memory;
+        uint64_t constant;
+    };
+};
+
 // The encoder state of one compilation, used on one thread under the compiler's lock. Code
 // addresses (cur, start, targets, placeholders) are those of the executable views; bytes go
 // through the pages' writable views. No instruction is begun unless it fits before the end of the
@@ -240,6 +261,13 @@ public:
     void JumpReg(Reg r);
     void AlignCallStack(int32_t bytes);
     void ReleaseCallStack(int32_t bytes);
+
+    // Described calls (CdeclCall.cpp): places the arguments for a System V call in one parallel
+    // move (every source is read before its register is written) and answers the bytes of
+    // stack arguments; CallCdecl adds the call and the release of those bytes and the padding.
+    int32_t PrepareCdeclCall(const char* format, std::initializer_list<CallArgument> arguments);
+    void CallCdecl(const void* target, const char* format,
+                   std::initializer_list<CallArgument> arguments);
 
     // Shared encoding steps.
     void EmitMemPrefix(Mem& m, uint8_t legacyPrefix, bool noW);
