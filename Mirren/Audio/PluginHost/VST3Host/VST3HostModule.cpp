@@ -6,6 +6,7 @@
 
 #include <pluginterfaces/base/ipluginbase.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -14,6 +15,9 @@ namespace Mirren::Audio::VST3Host
 
 namespace
 {
+
+// More classes than any module offers: the walks over a factory stop there.
+constexpr Steinberg::int32 kMaxClasses = 65536;
 
 using ModuleEntryFunction = bool (*)(void*);
 using ModuleExitFunction = bool (*)();
@@ -68,6 +72,12 @@ Steinberg::IPluginFactory* GetVST3ModuleFactory(PluginHost::PluginModule module,
     if (factory == nullptr)
         SetReason(reason, "the module gave no factory");
     return factory;
+}
+
+int32_t CountVST3Classes(Steinberg::IPluginFactory& factory)
+{
+    const Steinberg::int32 count = factory.countClasses();
+    return count < 0 ? 0 : std::min(count, kMaxClasses);
 }
 
 void EndVST3Module(PluginHost::PluginModule module)

@@ -5,6 +5,8 @@
 
 #include "Mirren/Audio/PluginHost/PluginModule.h"
 
+#include <cstdint>
+
 namespace Steinberg
 {
 class IPluginFactory;
@@ -31,6 +33,10 @@ namespace Mirren::Audio::VST3Host
 // GetPluginFactory or it gives none; reason, when given, then receives one line.
 [[nodiscard]] Steinberg::IPluginFactory* GetVST3ModuleFactory(PluginHost::PluginModule module,
                                                               Core::CCharString* reason = nullptr);
+
+// The factory's class count as far as the walks over it go: 0 for a negative count, and no more
+// classes than any module offers.
+[[nodiscard]] int32_t CountVST3Classes(Steinberg::IPluginFactory& factory);
 
 // Not RT: calls the module's ModuleExit when it exports one, then releases the module. Null does
 // nothing. The caller has released every object of the module before.

@@ -12,7 +12,6 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
-#include <algorithm>
 #include <string>
 
 namespace Mirren::Audio::VST3Host
@@ -23,8 +22,6 @@ namespace
 
 constexpr int kKindUnspecified = 13;
 constexpr int kKindOther = 14;
-// More classes than any module offers: the walks over a factory stop there.
-constexpr Steinberg::int32 kMaxClasses = 65536;
 constexpr const char* kControllerCategory = "Component Controller Class";
 
 struct SKindEntry
@@ -66,18 +63,12 @@ TInterface* CreateInstance(Steinberg::IPluginFactory& factory, const Steinberg::
     return result;
 }
 
-[[nodiscard]] Steinberg::int32 CountClasses(Steinberg::IPluginFactory& factory)
-{
-    const Steinberg::int32 count = factory.countClasses();
-    return count < 0 ? 0 : std::min(count, kMaxClasses);
-}
-
 // The first class of category "Component Controller Class" to be created is replaced by each
 // later one; the last one created is the controller.
 Steinberg::Vst::IEditController* CreateControllerByCategory(Steinberg::IPluginFactory& factory)
 {
     Steinberg::Vst::IEditController* controller = nullptr;
-    const Steinberg::int32 count = CountClasses(factory);
+    const Steinberg::int32 count = CountVST3Classes(factory);
     for (Steinberg::int32 index = 0; index < count; ++index)
     {
         Steinberg::PClassInfo info{};
@@ -117,7 +108,7 @@ bool ReadExtendedClassInfo(Steinberg::IPluginFactory& factory, const Steinberg::
     if (factory2 == nullptr)
         return false;
     bool isFound = false;
-    const Steinberg::int32 count = CountClasses(*factory2);
+    const Steinberg::int32 count = CountVST3Classes(*factory2);
     for (Steinberg::int32 index = 0; index < count && !isFound; ++index)
     {
         Steinberg::PClassInfo2 record{};
@@ -139,7 +130,7 @@ bool ReadExtendedClassInfo(Steinberg::IPluginFactory& factory, const Steinberg::
 void ReadPlainClassInfo(Steinberg::IPluginFactory& factory, const Steinberg::FUID& classId,
                         DSP::CFilterProductInfo& info)
 {
-    const Steinberg::int32 count = CountClasses(factory);
+    const Steinberg::int32 count = CountVST3Classes(factory);
     for (Steinberg::int32 index = 0; index < count; ++index)
     {
         Steinberg::PClassInfo record{};
@@ -154,7 +145,7 @@ void ReadPlainClassInfo(Steinberg::IPluginFactory& factory, const Steinberg::FUI
 
 bool HasClass(Steinberg::IPluginFactory& factory, const Steinberg::FUID& classId)
 {
-    const Steinberg::int32 count = CountClasses(factory);
+    const Steinberg::int32 count = CountVST3Classes(factory);
     for (Steinberg::int32 index = 0; index < count; ++index)
     {
         Steinberg::PClassInfo record{};

@@ -4,8 +4,6 @@
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostText.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginAdapter.h"
 
-#include <algorithm>
-
 namespace Mirren::Audio::VST3Host
 {
 
@@ -13,8 +11,6 @@ namespace
 {
 
 constexpr const char* kAudioModuleCategory = "Audio Module Class";
-// More classes than any module offers: the walk stops there.
-constexpr Steinberg::int32 kMaxClasses = 65536;
 
 } // namespace
 
@@ -66,7 +62,7 @@ void CVST3PluginAdapter::CVST3ShellIterator::Next()
         currentIndex = -1;
         return;
     }
-    const Steinberg::int32 count = std::min(factory->countClasses(), kMaxClasses);
+    const Steinberg::int32 count = CountVST3Classes(*factory);
     for (Steinberg::int32 index = currentIndex + 1; index < count; ++index)
     {
         if (factory->getClassInfo(index, &current) == Steinberg::kResultOk &&
