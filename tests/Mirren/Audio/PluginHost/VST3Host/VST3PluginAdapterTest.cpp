@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -327,23 +328,41 @@ TEST(VST3PluginAdapterTest, ComponentHandlerCarriesGesturesAndEditsUntilDetached
 
 TEST(VST3PluginAdapterTest, OurOwnBundlesLoadListProcessAndRunTwoInstancesAtOnce)
 {
-    for (const char* path : {CORVEX_TEST_VST3_BUNDLE, CORVEX_PRODUCT_VST3_BUNDLE})
+    const struct
     {
-        SCOPED_TRACE(path);
-        const Steinberg::FUID classId = FindFirstAudioClass(path);
+        const char* path;
+        // The test module's gain starts at 1: the ramp comes back as it went in.
+        bool isUnity;
+    } kCases[] = {{CORVEX_TEST_VST3_BUNDLE, true}, {CORVEX_PRODUCT_VST3_BUNDLE, false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.path);
+        const Steinberg::FUID classId = FindFirstAudioClass(c.path);
         ASSERT_TRUE(classId.isValid());
 
         Core::CCharString reason;
-        auto first = LoadVST3Plugin(path, classId, &reason);
+        auto first = LoadVST3Plugin(c.path, classId, &reason);
         ASSERT_NE(first, nullptr) << reason.c_str();
-        auto second = LoadVST3Plugin(path, classId, &reason);
+        auto second = LoadVST3Plugin(c.path, classId, &reason);
         ASSERT_NE(second, nullptr) << reason.c_str();
         EXPECT_STRNE(first->GetProductInfo()->GetProductName(), "");
-        EXPECT_EQ(ProcessRamp(*first, 2, 256).size(), 256u);
+        const std::vector<float> output = ProcessRamp(*first, 2, 256);
+        for (size_t sample = 0; sample < output.size(); ++sample)
+        {
+            ASSERT_TRUE(std::isfinite(output[sample])) << sample;
+            if (c.isUnity)
+            {
+                ASSERT_FLOAT_EQ(output[sample], static_cast<float>(sample + 1)) << sample;
+            }
+        }
         // The first instance gone, the module stays initialised for the second.
         first.reset();
-        EXPECT_EQ(ProcessRamp(*second, 2, 256).size(), 256u);
-        EXPECT_TRUE(VST3ModuleHasClass(path, classId));
+        const std::vector<float> later = ProcessRamp(*second, 2, 256);
+        if (c.isUnity)
+        {
+            EXPECT_FLOAT_EQ(later[255], 256.0f);
+        }
+        EXPECT_TRUE(VST3ModuleHasClass(c.path, classId));
     }
 }
 
