@@ -1,0 +1,272 @@
+// The compiler on real engines: each script of a table runs interpreted and compiled and must
+// give the same value, globals, printed output and exception; the driver's code blocks (shared,
+// replaced, crossed, released), a forced encoder error and the frame's x87 control word.
+#include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
+
+#include "Mirren/AngelScriptEngine/JIT/JITCodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Mirren::AngelScriptEngine::JIT
+{
+namespace
+{
+
+using namespace AngelScript;
+
+std::string sPrinted;
+
+void Print(int value)
+{
+    sPrinted += std::to_string(value) + ";";
+}
+
+// Counts the functions the engine had compiled.
+class CountingCompiler : public asCJITCompiler
+{
+public:
+    using asCJITCompiler::asCJITCompiler;
+    int CompileFunction(asIScriptFunction* function, asJITFunction* output) override
+    {
+        const int result = asCJITCompiler::CompileFunction(function, output);
+        ++(result == 0 ? compiled : refused);
+        if (result == 0)
+            mostPages = std::max(mostPages, PagesHeldBy(*output));
+        return result;
+    }
+    int compiled = 0;
+    int refused = 0;
+    size_t mostPages = 0;
+};
+
+struct Outcome
+{
+    int status = 0;
+    int64_t value = 0;
+    std::string globals;
+    std::string printed;
+    std::string exception;
+    int line = 0;
+};
+
+void IgnoreMessage(const asSMessageInfo*, void*) {}
+
+// Builds script into a fresh engine (with the compiler when given) and runs int64 main().
+Outcome RunMain(const std::string& script, asIJITCompiler* compiler)
+{
+    asIScriptEngine* const engine = asCreateScriptEngine();
+    engine->SetMessageCallback(asFUNCTION(IgnoreMessage), nullptr, asCALL_CDECL);
+    engine->SetEngineProperty(asEP_INCLUDE_JIT_INSTRUCTIONS, true);
+    if (compiler)
+        engine->SetJITCompiler(compiler);
+    engine->RegisterGlobalFunction("void print(int)", asFUNCTION(Print), asCALL_CDECL);
+    asIScriptModule* const module = engine->GetModule("m", asGM_ALWAYS_CREATE);
+    module->AddScriptSection("s", script.c_str());
+    Outcome outcome;
+    EXPECT_GE(module->Build(), 0) << script;
+    sPrinted.clear();
+    asIScriptContext* const context = engine->CreateContext();
+    context->Prepare(module->GetFunctionByDecl("int64 main()"));
+    outcome.status = context->Execute();
+    if (outcome.status == asEXECUTION_FINISHED)
+        outcome.value = static_cast<int64_t>(context->GetReturnQWord());
+    if (outcome.status == asEXECUTION_EXCEPTION)
+    {
+        outcome.exception = context->GetExceptionString();
+        outcome.line = context->GetExceptionLineNumber();
+    }
+    outcome.printed = sPrinted;
+    for (asUINT i = 0; i < module->GetGlobalVarCount(); ++i)
+    {
+        int typeId = 0;
+        module->GetGlobalVar(i, nullptr, nullptr, &typeId);
+        const void* const address = module->GetAddressOfGlobalVar(i);
+        if (typeId == asTYPEID_INT32)
+            outcome.globals += std::to_string(*static_cast<const int32_t*>(address)) + ";";
+        else if (typeId == asTYPEID_DOUBLE)
+            outcome.globals += std::to_string(*static_cast<const double*>(address)) + ";";
+    }
+    context->Release();
+    engine->ShutDownAndRelease();
+    return outcome;
+}
+
+void ExpectSame(const Outcome& interpreted, const Outcome& compiled)
+{
+    EXPECT_EQ(compiled.status, interpreted.status);
+    EXPECT_EQ(compiled.value, interpreted.value);
+    EXPECT_EQ(compiled.globals, interpreted.globals);
+    EXPECT_EQ(compiled.printed, interpreted.printed);
+    EXPECT_EQ(compiled.exception, interpreted.exception);
+    EXPECT_EQ(compiled.line, interpreted.line);
+}
+
+struct ScriptCase
+{
+    const char* name;
+    const char* script;
+};
+
+const ScriptCase kScripts[] = {
+    {"arithmetic on variables", "int64 main() { int a = 3; int b = 4; return a * b + 2; }"},
+    {"global moves", "int g = 5; double d = 1.5;\n"
+                     "int64 main() { g += 7; d *= 3; int t = g; g = t * 2; return g; }"},
+    {"pushes and calls", "int f(int a, int b, int c) { return a - b * c; }\n"
+                         "int64 h(int64 x, double y) { return x + int64(y); }\n"
+                         "int64 main() { return f(10, 2, 3) + h(f(1, 1, 1), 2.5); }"},
+    {"JitEntry reached in a loop",
+     "int64 main() { int64 s = 0; for (int i = 0; i < 100; i++) s += i; return s; }"},
+    {"print output", "int64 main() { print(1); for (int i = 0; i < 3; i++) print(i); return 2; }"},
+    {"division by zero", "int64 main() {\n int z = 0;\n return 10 / z;\n}"},
+    {"division overflow", "int64 main() {\n int a = -2147483647 - 1;\n int b = -1;\n"
+                          " return a / b;\n}"},
+    {"null handle", "class A { int x; }\nint64 main() {\n A@ a;\n return a.x;\n}"},
+    {"recursion", "int fib(int n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }\n"
+                  "int64 main() { return fib(15); }"},
+};
+
+TEST(JITCompilerTest, CompiledScriptsMatchTheInterpreter)
+{
+    for (const ScriptCase& c : kScripts)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome interpreted = RunMain(c.script, nullptr);
+        CountingCompiler compiler(0);
+        const Outcome compiled = RunMain(c.script, &compiler);
+        ExpectSame(interpreted, compiled);
+        EXPECT_GT(compiler.compiled, 0);
+        EXPECT_EQ(compiler.refused, 0);
+        EXPECT_EQ(compiler.CurrentPage(), nullptr) << "blocks left after the engine went";
+    }
+}
+
+TEST(JITCompilerTest, CompiledCodeRestoresTheCallersFpuControlWord)
+{
+    uint16_t before = 0;
+    uint16_t after = 0;
+    asm volatile("fnstcw %0" : "=m"(before));
+    asCJITCompiler compiler(0);
+    RunMain(kScripts[3].script, &compiler);
+    asm volatile("fnstcw %0" : "=m"(after));
+    EXPECT_EQ(after, before);
+}
+
+// One engine with a built module whose functions the test compiles itself.
+class DriverFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine = asCreateScriptEngine();
+        engine->SetMessageCallback(asFUNCTION(IgnoreMessage), nullptr, asCALL_CDECL);
+        engine->SetEngineProperty(asEP_INCLUDE_JIT_INSTRUCTIONS, true);
+        engine->RegisterGlobalFunction("void print(int)", asFUNCTION(Print), asCALL_CDECL);
+        module = engine->GetModule("m", asGM_ALWAYS_CREATE);
+        std::string script = "int64 one() { return 1; }\nint64 two() { return 2; }\n"
+                             "int64 main() { int64 s = 0;\n";
+        for (int i = 0; i < 200; ++i)
+            script += " s += " + std::to_string(i) + ";\n";
+        script += " return s; }\n";
+        module->AddScriptSection("s", script.c_str());
+        ASSERT_GE(module->Build(), 0);
+    }
+    void TearDown() override { engine->ShutDownAndRelease(); }
+
+    asIScriptFunction* Function(const char* name) { return module->GetFunctionByName(name); }
+
+    asIScriptEngine* engine = nullptr;
+    asIScriptModule* module = nullptr;
+};
+
+TEST_F(DriverFixture, TwoFunctionsShareABlock)
+{
+    asCJITCompiler compiler(0);
+    asJITFunction first = nullptr;
+    asJITFunction second = nullptr;
+    ASSERT_EQ(compiler.CompileFunction(Function("one"), &first), 0);
+    const JITCodePage* const page = compiler.CurrentPage();
+    const uint32_t usedAfterFirst = page->used;
+    ASSERT_EQ(compiler.CompileFunction(Function("two"), &second), 0);
+    EXPECT_EQ(compiler.CurrentPage(), page);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(second), page->page + usedAfterFirst);
+    EXPECT_GT(reinterpret_cast<uint8_t*>(second), reinterpret_cast<uint8_t*>(first));
+    compiler.ReleaseJITFunction(first);
+    EXPECT_EQ(compiler.CurrentPage(), page);
+    compiler.ReleaseJITFunction(second);
+    EXPECT_EQ(compiler.CurrentPage(), nullptr) << "the current block outlived its functions";
+}
+
+TEST_F(DriverFixture, BlockReplacedWithLessThanItsMinimumLeft)
+{
+    for (const uint32_t left : {asCJITCompiler::kMinimumRoomBytes - 1,
+                                asCJITCompiler::kMinimumRoomBytes})
+    {
+        SCOPED_TRACE(left);
+        asCJITCompiler compiler(0);
+        asJITFunction first = nullptr;
+        ASSERT_EQ(compiler.CompileFunction(Function("one"), &first), 0);
+        auto* const page = const_cast<JITCodePage*>(compiler.CurrentPage());
+        page->used = page->size - left;
+        asJITFunction second = nullptr;
+        ASSERT_EQ(compiler.CompileFunction(Function("two"), &second), 0);
+        const bool kept = compiler.CurrentPage() == page;
+        EXPECT_EQ(kept, left == asCJITCompiler::kMinimumRoomBytes);
+        if (kept)
+            EXPECT_EQ(reinterpret_cast<uint8_t*>(second), page->page + page->size - left);
+        compiler.ReleaseJITFunction(first);
+        compiler.ReleaseJITFunction(second);
+    }
+}
+
+TEST_F(DriverFixture, FunctionWithoutByteCodeAnswersOne)
+{
+    asCJITCompiler compiler(0);
+    auto output = reinterpret_cast<asJITFunction>(0x1234);
+    asIScriptFunction* const native = engine->GetGlobalFunctionByDecl("void print(int)");
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(compiler.CompileFunction(native, &output), 1);
+    EXPECT_EQ(output, reinterpret_cast<asJITFunction>(0x1234));
+    EXPECT_EQ(compiler.CurrentPage(), nullptr);
+}
+
+TEST_F(DriverFixture, ForcedErrorLeavesTheFunctionInterpretedAndTheLockFree)
+{
+    asCJITCompiler compiler(0);
+    compiler.failBeforeInstruction = 2;
+    auto output = reinterpret_cast<asJITFunction>(0x1234);
+    EXPECT_LT(compiler.CompileFunction(Function("main"), &output), 0);
+    EXPECT_EQ(output, nullptr);
+    EXPECT_EQ(compiler.PagesHeldBy(nullptr), 0u);
+    AngelScript::asUINT length = 0;
+    const asDWORD* const byteCode = Function("main")->GetByteCode(&length);
+    ASSERT_EQ(*reinterpret_cast<const uint8_t*>(byteCode), asBC_JitEntry);
+    EXPECT_EQ(*reinterpret_cast<const asPWORD*>(byteCode + 1), 0u) << "entry argument kept";
+
+    compiler.failBeforeInstruction = -1;
+    EXPECT_EQ(compiler.CompileFunction(Function("main"), &output), 0) << "lock still held";
+    EXPECT_NE(output, nullptr);
+    compiler.ReleaseJITFunction(output);
+}
+
+TEST(JITCompilerDriverTest, FunctionCrossingBlocksRunsAndIsReleasedOnce)
+{
+    std::string script = "int64 main() { int64 s = 0;\n";
+    for (int i = 0; i < 400; ++i)
+        script += " s += " + std::to_string(i) + "; s = s * 3 % 1000003;\n";
+    script += " return s; }\n";
+    const Outcome interpreted = RunMain(script, nullptr);
+    CountingCompiler compiler(0, 4096);
+    // A small block request: the function's code continues over several blocks.
+    const Outcome compiled = RunMain(script, &compiler);
+    ExpectSame(interpreted, compiled);
+    EXPECT_EQ(compiler.refused, 0);
+    EXPECT_GE(compiler.mostPages, 2u);
+    EXPECT_EQ(compiler.CurrentPage(), nullptr);
+}
+
+} // namespace
+} // namespace Mirren::AngelScriptEngine::JIT
