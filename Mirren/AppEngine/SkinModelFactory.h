@@ -18,7 +18,9 @@
 namespace Mirren::Core
 {
 class ICapture;
+class IEnable;
 class IMessageLog;
+class IRefreshTime;
 } // namespace Mirren::Core
 
 namespace Mirren::Math
@@ -32,8 +34,18 @@ class TIParametrizedFunction;
 
 namespace Mirren::DataModel
 {
+class IObjectInfo;
+class IReverse;
 template<typename TSource, typename TTarget>
 class TMultipleCaptureObjectLink;
+namespace Objects
+{
+class CMTSharedMetadata;
+class CParamDataToText;
+class CParamValueToText;
+class IParamInfo;
+class IStringInfo;
+} // namespace Objects
 } // namespace Mirren::DataModel
 
 namespace Mirren::AppEngine
@@ -159,6 +171,37 @@ public:
     bool SetUpMultipleLink(const Containers::IConstNamedAttributes& attributes,
                            DataModel::TMultipleCaptureObjectLink<TSource, TTarget>& link);
 
+    // The attribute helpers of the element creators (ModelAttributeHelpers.cpp). prefix (null:
+    // none) goes before each attribute name; a sub-object name n reads n + "." + the attribute.
+    // Each returns true when every read and registration it made succeeded, and never stops
+    // early. A range, default or period that is no finite number is ignored with a warning.
+    bool ReadObjectInfo(DataModel::IObjectInfo& info,
+                        const Containers::IConstNamedAttributes& attributes, const char* prefix);
+    bool ReadSubObjectInfo(DataModel::IObjectInfo& info,
+                           const Containers::IConstNamedAttributes& attributes, const char* name);
+    bool ReadSubParamInfo(DataModel::Objects::IParamInfo& info,
+                          const Containers::IConstNamedAttributes& attributes, const char* name);
+    bool ReadParamInfo(DataModel::Objects::IParamInfo& info,
+                       const Containers::IConstNamedAttributes& attributes, const char* prefix);
+    bool ReadValueFormat(DataModel::Objects::CParamValueToText& converter,
+                         const Containers::IConstNamedAttributes& attributes, const char* prefix);
+    bool ReadDataToText(DataModel::Objects::CParamDataToText& converter,
+                        const Containers::IConstNamedAttributes& attributes, const char* prefix);
+    bool ReadStringInfo(DataModel::Objects::IStringInfo& info,
+                        const Containers::IConstNamedAttributes& attributes, const char* prefix);
+    // Apply "<prefix>enabled", the refresh period attribute name (null: "refresh_time_ms") and
+    // "<prefix>reverse" to object, and register the state as the parameter "<id>.<attribute>"
+    // over it when that id is referenced.
+    bool SetupEnabledState(Core::IEnable& object,
+                           const Containers::IConstNamedAttributes& attributes, const char* prefix);
+    bool SetupRefreshTime(Core::IRefreshTime& object,
+                          const Containers::IConstNamedAttributes& attributes, const char* name);
+    bool SetupReverse(DataModel::IReverse& object,
+                      const Containers::IConstNamedAttributes& attributes, const char* prefix);
+    // Set by MODEL for models whose scripts are not compiled.
+    void SetScriptsOff(bool isOff) noexcept { isScriptsOff = isOff; }
+    [[nodiscard]] bool IsScriptsOff() const noexcept { return isScriptsOff; }
+
     // Registers member as the parser's start or end handler of elementName.
     bool BindStartHandler(const char* elementName, CSkinModelFactory* factory, StartMember member);
     bool BindEndHandler(const char* elementName, CSkinModelFactory* factory, EndMember member);
@@ -212,6 +255,20 @@ private:
     // Logs "<element>: <text>" with the element being handled.
     void LogForElement(const char* text) const;
     void ReleaseBuildState();
+
+    // Attribute helper parts (ModelAttributeHelpers.cpp).
+    // The number read from name, or current when absent or no finite number (warned).
+    [[nodiscard]] double ReadFiniteNumber(const Containers::IConstNamedAttributes& attributes,
+                                          const char* name, double current) const;
+    bool ReadFileLoaders(const Containers::IConstNamedAttributes& attributes, const char* prefix,
+                         DataModel::Objects::CMTSharedMetadata& metadata, bool& isModified);
+    bool ReadParamTextExposure(DataModel::Objects::IParamInfo& info,
+                               const Containers::IConstNamedAttributes& attributes,
+                               const char* prefix, const Core::CCharString& enumId,
+                               const Core::CCharString& formatId);
+    // The id of a state's sub-object when it is to be exposed; empty otherwise.
+    [[nodiscard]] Core::CCharString GetExposureId(const Containers::IConstNamedAttributes& attributes,
+                                                  const char* prefix, const char* state) const;
 
     // The build steps.
     bool MergeIntoParent();
@@ -279,6 +336,7 @@ private:
     bool isEnableAfterBuild = true;
     Core::ICapture* guiCapture = nullptr;
     bool isPrototypeBuild = false;
+    bool isScriptsOff = false;
     // The attributes of the COLLECTION or FOREACH whose content the pre-parse records.
     std::unique_ptr<Containers::CNamedAttributes> recordedAttributes;
 };

@@ -2,6 +2,7 @@
 // connect commands: required and optional bindings, by-reference bindings, and names handed
 // over with the object.
 #include "Mirren/DataModel/CaptureString.h"
+#include "Mirren/DataModel/Collection.h"
 #include "Mirren/DataModel/ConstantToCaptureParamAdapter.h"
 
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
