@@ -2,6 +2,7 @@
 #include "Mirren/GUI/DpiSupport.h"
 
 #include "Mirren/GUI/WindowAttributes.h"
+#include "Mirren/Graphics/Font.h"
 #include "Platform/Display.h"
 #include "Platform/Dpi.h"
 #include "Platform/Menu.h"
@@ -93,6 +94,34 @@ double GetWindowScaleFactor(Platform::WindowHandle window)
     if (!IsDpiAware())
         return 1.0;
     return static_cast<double>(GetDpiAwarenessFunctions()->getDpiForWindow(window)) / kLogicalDpi;
+}
+
+namespace
+{
+
+Graphics::IFont* ScaleFontSize(Platform::WindowHandle window, Graphics::IFont* font,
+    bool isUp)
+{
+    const double factor = GetWindowScaleFactor(window);
+    if (font == nullptr || factor == 1.0 || !(factor > 0.0))
+        return nullptr;
+    Graphics::IFontDescription& description = font->GetDescription();
+    const double size = description.GetSize();
+    description.SetSize(RoundHalfAway(isUp ? size * factor : size / factor),
+        description.GetSizeMode());
+    return font;
+}
+
+} // namespace
+
+Graphics::IFont* ScaleFontUp(Platform::WindowHandle window, Graphics::IFont* font)
+{
+    return ScaleFontSize(window, font, true);
+}
+
+Graphics::IFont* ScaleFontDown(Platform::WindowHandle window, Graphics::IFont* font)
+{
+    return ScaleFontSize(window, font, false);
 }
 
 double GetMeasuredScaleFactor(Platform::WindowHandle window, int logicalExtent, bool isWidth)

@@ -14,6 +14,11 @@ struct CDpiApi;
 struct CRect;
 } // namespace Platform
 
+namespace Mirren::Graphics
+{
+class IFont;
+}
+
 namespace Mirren::GUI
 {
 
@@ -67,6 +72,12 @@ bool EnableNonClientScaling(Platform::WindowHandle window);
 // not positive.
 [[nodiscard]] Core::C2DRectangle ScaleRectangle(const Core::C2DRectangle& rect, double factorX,
     double factorY);
+
+// The font's size times (up) or divided by (down) the window's scale factor, rounded half away
+// from zero, its size mode kept; the font is returned. Null, with the font untouched, when the
+// factor is 1 or not positive, or the font is null.
+Graphics::IFont* ScaleFontUp(Platform::WindowHandle window, Graphics::IFont* font);
+Graphics::IFont* ScaleFontDown(Platform::WindowHandle window, Graphics::IFont* font);
 
 // Grows the client rectangle by the window's current frame, at dpi when positive (else the
 // window's own) when aware, at 96 otherwise. False when the window system refuses.

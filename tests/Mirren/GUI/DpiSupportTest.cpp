@@ -5,6 +5,8 @@
 
 #include "GuiTestSupport.h"
 
+#include "Mirren/Graphics/OwnedFont.h"
+
 #include "Platform/Dpi.h"
 #include "Platform/Metrics.h"
 #include "Platform/Styles.h"
@@ -75,6 +77,27 @@ TEST_F(DpiSupportTest, ConversionsAt144DpiRoundHalfAwayFromZero)
         (C2DRectangle{101, 33, 2, 2}));
     EXPECT_EQ(LogicalToPhysical(window, -1), -2);
     EXPECT_EQ(LogicalToPhysical(window, 1), 2);
+}
+
+TEST_F(DpiSupportTest, FontsScaleByTheWindowFactor)
+{
+    const WindowHandle window = MakeAwareWindow();
+    Graphics::CFontDescription description;
+    description.SetFace("DejaVu Sans");
+    description.SetSize(13, Graphics::kFontSizeCellHeight);
+    Graphics::CFont font(description);
+    // 13 x 1.5 = 19.5 and 13 / 1.5 = 8.67: rounded half away from zero, the mode kept.
+    EXPECT_EQ(ScaleFontUp(window, &font), &font);
+    EXPECT_EQ(font.GetDescription().GetSize(), 20);
+    EXPECT_EQ(font.GetDescription().GetSizeMode(), Graphics::kFontSizeCellHeight);
+    EXPECT_EQ(ScaleFontDown(window, &font), &font);
+    EXPECT_EQ(font.GetDescription().GetSize(), 13);
+    EXPECT_EQ(ScaleFontUp(window, nullptr), nullptr);
+
+    // At a factor of 1 nothing happens.
+    Platform::SetThreadDpiAwarenessContext(Platform::DpiContext::Unaware);
+    EXPECT_EQ(ScaleFontUp(window, &font), nullptr);
+    EXPECT_EQ(font.GetDescription().GetSize(), 13);
 }
 
 TEST_F(DpiSupportTest, RoundingIsHalfAwayFromZero)
