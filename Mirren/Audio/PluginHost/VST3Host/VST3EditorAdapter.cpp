@@ -3,6 +3,7 @@
 #include "Mirren/Audio/PluginHost/VST3Host/VST3EditorAdapter.h"
 
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostRunLoop.h"
+#include "Mirren/GUI/DpiSupport.h"
 
 namespace Mirren::Audio::VST3Host
 {
@@ -41,12 +42,12 @@ void CVST3EditorAdapter::ReleaseView()
     view = nullptr;
 }
 
-bool CVST3EditorAdapter::Open(uint64_t newParentWindow)
+bool CVST3EditorAdapter::Open(Platform::WindowHandle parent)
 {
     if (view == nullptr || view->isPlatformTypeSupported(kPlatformType) != Steinberg::kResultOk)
         return false;
     Close();
-    parentWindow = newParentWindow;
+    parentWindow = static_cast<uint64_t>(parent);
     ReadViewSize();
     // An X window id travels in the pointer argument.
     const Steinberg::tresult result =
@@ -54,6 +55,12 @@ bool CVST3EditorAdapter::Open(uint64_t newParentWindow)
                        kPlatformType);
     ReadViewSize();
     return result == Steinberg::kResultOk;
+}
+
+bool CVST3EditorAdapter::SetScale(double scale) noexcept
+{
+    static_cast<void>(scale);
+    return false;
 }
 
 void CVST3EditorAdapter::Close()
@@ -73,11 +80,18 @@ Steinberg::tresult PLUGIN_API CVST3EditorAdapter::resizeView(Steinberg::IPlugVie
     if (requester == nullptr || requester != view || newSize == nullptr)
         return Steinberg::kInvalidArgument;
     const Core::C2DSize requested = ToSize(*newSize);
-    if (requested.width == size.width && requested.height == size.height)
+    if (requested == size)
         return Steinberg::kResultOk;
+    // Without the DPI entry points the switch changes nothing and the call runs in the thread's
+    // own context.
+    const GUI::DpiContext previous =
+        parentWindow == 0
+            ? 0
+            : GUI::SetThreadToWindowContext(static_cast<Platform::WindowHandle>(parentWindow));
     size = requested;
     view->onSize(newSize);
     sizeChanged.Notify();
+    GUI::SetThreadDpiContext(previous);
     return Steinberg::kResultOk;
 }
 

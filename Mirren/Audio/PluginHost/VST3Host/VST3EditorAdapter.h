@@ -3,6 +3,7 @@
 // the GUI thread's run loop.
 #pragma once
 
+#include "Mirren/Audio/PluginHost/PluginEditor.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Geometry.h"
 
@@ -22,8 +23,11 @@ namespace Mirren::Audio::VST3Host
 class CVST3HostRunLoop;
 
 // Reference counted (starts at 1); held by the plug-in adapter, which closes and releases it
-// before it terminates the controller. Used on the GUI thread that owns the parent window.
-class CVST3EditorAdapter final : public Steinberg::FObject, public Steinberg::IPlugFrame
+// before it terminates the controller; the framework reaches it as the plug-in's editor. Used on
+// the GUI thread that owns the parent window.
+class CVST3EditorAdapter final : public Steinberg::FObject,
+                                 public Steinberg::IPlugFrame,
+                                 public virtual Plugin::IPluginEditor
 {
 public:
     // The SDK's kPlatformTypeX11EmbedWindowID.
@@ -33,25 +37,31 @@ public:
     // loop, where the view's descriptors and timers run.
     CVST3EditorAdapter(Steinberg::IPlugView* view, Platform::IRunLoop& loop);
 
-    // Attaches the view to the native window parentWindow (an X window id); an earlier
-    // attachment is removed first. False when the view refuses the platform type or attached
-    // fails (the parent then stays stored until Close).
-    [[nodiscard]] bool Open(uint64_t parentWindow);
+    // Attaches the view to the native window parent (an X window id); an earlier attachment is
+    // removed first. False when the view refuses the platform type or attached fails (the parent
+    // then stays stored until Close).
+    [[nodiscard]] bool Open(Platform::WindowHandle parent) override;
     // Removes the view when attached (its run-loop registrations go with it); the size becomes
     // 0 x 0.
-    void Close();
+    void Close() override;
+    // Hosted views keep the scale they draw at.
+    [[nodiscard]] bool SetScale(double scale) noexcept override;
+    // The view's time comes from the run loop; nothing to do.
+    void Idle() noexcept override {}
     // Closes and lets go of the view; the adapter's teardown.
     void ReleaseView();
 
-    [[nodiscard]] Core::C2DSize GetSize() const noexcept { return size; }
-    // Fires on every change of the size.
-    [[nodiscard]] Core::IEventProvider& GetSizeEvents() noexcept { return sizeChanged; }
+    [[nodiscard]] Core::C2DSize GetSize() const noexcept override { return size; }
+    // Fires on every change of the size, on the GUI thread.
+    [[nodiscard]] Core::IEventProvider& GetSizeEvents() noexcept override { return sizeChanged; }
     [[nodiscard]] uint64_t GetParentWindow() const noexcept { return parentWindow; }
     // Null once released.
     [[nodiscard]] Steinberg::IPlugView* GetView() noexcept { return view; }
 
     // IPlugFrame: kInvalidArgument for another view or a null rectangle; a new size is stored,
-    // given to the view's onSize and announced; the current size changes nothing.
+    // given to the view's onSize and announced (inside the parent window's DPI context while
+    // attached, so the listeners resize the hosting window in the parent's units); the current
+    // size changes nothing.
     Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
                                              Steinberg::ViewRect* newSize) override;
 

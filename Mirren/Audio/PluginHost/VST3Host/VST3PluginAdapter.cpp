@@ -90,6 +90,11 @@ Plugin::IAudioProcessor* CVST3PluginAdapter::GetAudioProcessor()
     return processor.get();
 }
 
+Plugin::IPluginEditor* CVST3PluginAdapter::GetEditor()
+{
+    return editor;
+}
+
 void CVST3PluginAdapter::Connect(bool isConnecting)
 {
     Steinberg::Vst::IConnectionPoint* const controllerPoint = QueryConnectionPoint(controller);

@@ -103,6 +103,9 @@ public:
         return &productInfo;
     }
     [[nodiscard]] Plugin::IAudioProcessor* GetAudioProcessor() override;
+    // The controller's view named "editor" (a CVST3EditorAdapter), when it embeds into X
+    // windows; else null.
+    [[nodiscard]] Plugin::IPluginEditor* GetEditor() override;
     // One preset per program of the root unit's program list.
     [[nodiscard]] Containers::IVector<Plugin::IPreset>* GetFactoryPresets() override
     {
@@ -131,8 +134,6 @@ public:
     [[nodiscard]] Steinberg::Vst::IEditController* GetController() noexcept { return controller; }
     // Null for a plug-in without controller.
     [[nodiscard]] CVST3ComponentHandler* GetComponentHandler() noexcept { return handler; }
-    // The controller's view named "editor", when it embeds into X windows; else null.
-    [[nodiscard]] CVST3EditorAdapter* GetEditorAdapter() noexcept { return editor; }
 
 private:
     void Connect(bool isConnecting);

@@ -1,10 +1,17 @@
-// The editor of a hosted VST3 plug-in over the tests' own bundle: attaching to and removing from
-// a parent window, the sizes the view asks for, a view that fails to attach or embeds otherwise,
+// The editor of a hosted VST3 plug-in over the tests' own bundle, reached as the plug-in's
+// editor: attaching to and removing from a parent window, the sizes the view asks for and the
+// parent's DPI context they are announced in, a view that fails to attach or embeds otherwise,
 // and the view's run-loop timer and descriptor served on the GUI thread of the headless desktop.
 #include "Mirren/Audio/PluginHost/VST3Host/VST3EditorAdapter.h"
 
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginAdapter.h"
+#include "Platform/DefaultProcedure.h"
+#include "Platform/Dpi.h"
 #include "Platform/Headless/Desktop.h"
+#include "Platform/Module.h"
+#include "Platform/Styles.h"
+#include "Platform/Window.h"
+#include "Platform/WindowClass.h"
 #include "tests/Mirren/Audio/PluginHost/VST3Host/TestBundle/RecordedBundle.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +22,28 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace Mirren::Audio::VST3Host::EditorTests
 {
 
 using namespace Testing;
 
-constexpr uint64_t kParentWindow = 0x2a00007;
+constexpr auto kParentWindow = static_cast<Platform::WindowHandle>(0x2a00007);
+
+// The editor adapter behind a plug-in's editor, null without one.
+CVST3EditorAdapter* EditorAdapterOf(CVST3PluginAdapter& adapter)
+{
+    return dynamic_cast<CVST3EditorAdapter*>(adapter.GetEditor());
+}
+
+// Records the calling thread's DPI context each time the size changes.
+class CContextListener final : public Core::ICommand
+{
+public:
+    void Execute() override { contexts.push_back(Platform::GetThreadDpiAwarenessContext()); }
+    std::vector<Platform::DpiAwarenessContext> contexts;
+};
 
 class VST3EditorAdapterTest : public ::testing::Test
 {
@@ -32,7 +54,8 @@ protected:
         ASSERT_NE(bundle.record, nullptr);
         adapter = LoadVST3Plugin(bundle.path.c_str(), ClassId(kSingle));
         ASSERT_NE(adapter, nullptr);
-        editor = adapter->GetEditorAdapter();
+        ASSERT_NE(adapter->GetEditor(), nullptr);
+        editor = EditorAdapterOf(*adapter);
         ASSERT_NE(editor, nullptr);
         bundle.Clear();
     }
@@ -49,22 +72,30 @@ protected:
 
 TEST_F(VST3EditorAdapterTest, OpeningTwiceRemovesOnceAndAttachesAgain)
 {
+    // Driven as the hosting window drives any plug-in's editor.
+    Plugin::IPluginEditor& pluginEditor = *adapter->GetEditor();
+    Graphics::IConst2DSize& sizeFace = pluginEditor;
     CCountingListener sizes;
-    editor->GetSizeEvents().AddListener(sizes);
-    ASSERT_TRUE(editor->Open(kParentWindow));
-    EXPECT_EQ(editor->GetParentWindow(), kParentWindow);
-    EXPECT_EQ(editor->GetSize(), Core::C2DSize(400, 300));
+    sizeFace.GetSizeEvents().AddListener(sizes);
+    ASSERT_TRUE(pluginEditor.Open(kParentWindow));
+    EXPECT_EQ(editor->GetParentWindow(), static_cast<uint64_t>(kParentWindow));
+    EXPECT_EQ(sizeFace.GetSize(), Core::C2DSize(400, 300));
     EXPECT_EQ(sizes.count.load(), 1);
-    ASSERT_TRUE(editor->Open(kParentWindow));
+    // Hosted views keep their scale; idle time changes nothing.
+    EXPECT_FALSE(pluginEditor.SetScale(2.0));
+    pluginEditor.Idle();
+    EXPECT_EQ(sizeFace.GetSize(), Core::C2DSize(400, 300));
+    EXPECT_EQ(bundle.Count("View.onSize"), 0);
+    ASSERT_TRUE(pluginEditor.Open(kParentWindow));
     EXPECT_EQ(bundle.Count("View.attached"), 2);
     EXPECT_EQ(bundle.Count("View.removed"), 1);
-    editor->Close();
+    pluginEditor.Close();
     EXPECT_EQ(bundle.Count("View.removed"), 2);
-    EXPECT_EQ(editor->GetSize(), Core::C2DSize(0, 0));
+    EXPECT_EQ(sizeFace.GetSize(), Core::C2DSize(0, 0));
     // Closing a closed editor removes nothing.
-    editor->Close();
+    pluginEditor.Close();
     EXPECT_EQ(bundle.Count("View.removed"), 2);
-    editor->GetSizeEvents().RemoveListener(sizes);
+    sizeFace.GetSizeEvents().RemoveListener(sizes);
 }
 
 TEST_F(VST3EditorAdapterTest, ResizeRequestsOfItsOwnViewOnly)
@@ -99,6 +130,51 @@ TEST_F(VST3EditorAdapterTest, ResizeRequestsOfItsOwnViewOnly)
     editor->GetSizeEvents().RemoveListener(sizes);
 }
 
+// The parent window is made by a per-monitor-aware thread; the GUI thread itself is unaware.
+// With the DPI entry points the size is announced in the parent's context, without them in the
+// thread's own; either way the thread's context is as before once resizeView returns.
+TEST_F(VST3EditorAdapterTest, ResizesAreAnnouncedInTheParentWindowsDpiContext)
+{
+    const char* const className = "VST3EditorParent";
+    Platform::CWindowClass windowClass;
+    windowClass.procedure = &Platform::DefWindowProc;
+    windowClass.module = Platform::GetThisModule();
+    windowClass.name = className;
+    ASSERT_TRUE(Platform::RegisterClass(windowClass));
+    const struct
+    {
+        bool hasDpiSupport;
+        Platform::DpiAwarenessContext announcedIn;
+    } kCases[] = {{true, Platform::DpiContext::PerMonitorAware},
+                  {false, Platform::DpiContext::Unaware}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.hasDpiSupport);
+        Platform::Headless::SetDpiSupport(true);
+        Platform::SetThreadDpiAwarenessContext(Platform::DpiContext::PerMonitorAware);
+        const Platform::WindowHandle parent =
+            Platform::CreateWindowEx(0, className, "", Platform::Style::Popup, 0, 0, 400, 300,
+                                     Platform::kNoWindow, 0, Platform::GetThisModule(), nullptr);
+        ASSERT_NE(parent, Platform::kNoWindow);
+        Platform::SetThreadDpiAwarenessContext(Platform::DpiContext::Unaware);
+        Platform::Headless::SetDpiSupport(c.hasDpiSupport);
+
+        ASSERT_TRUE(editor->Open(parent));
+        CContextListener listener;
+        editor->GetSizeEvents().AddListener(listener);
+        // The view keeps the size it was given last; ask for a new one.
+        const Core::C2DSize opened = editor->GetSize();
+        Steinberg::ViewRect larger{0, 0, opened.width + 100, opened.height + 50};
+        EXPECT_EQ(editor->resizeView(editor->GetView(), &larger), Steinberg::kResultOk);
+        editor->GetSizeEvents().RemoveListener(listener);
+        EXPECT_EQ(listener.contexts, std::vector<Platform::DpiAwarenessContext>{c.announcedIn});
+        EXPECT_EQ(Platform::GetThreadDpiAwarenessContext(), Platform::DpiContext::Unaware);
+        editor->Close();
+        Platform::DestroyWindow(parent);
+    }
+    Platform::Headless::SetDpiSupport(true);
+}
+
 TEST_F(VST3EditorAdapterTest, TimerAndDescriptorRunOnTheGUIThreadWhileAttached)
 {
     ASSERT_TRUE(editor->Open(kParentWindow));
@@ -130,16 +206,17 @@ TEST(VST3EditorAdapterLoadTest, ViewsThatFailToAttachOrEmbedOtherwise)
     {
         const auto split = LoadVST3Plugin(bundle.path.c_str(), ClassId(kSplit));
         ASSERT_NE(split, nullptr);
-        ASSERT_NE(split->GetEditorAdapter(), nullptr);
-        EXPECT_FALSE(split->GetEditorAdapter()->Open(kParentWindow));
+        CVST3EditorAdapter* const splitEditor = EditorAdapterOf(*split);
+        ASSERT_NE(splitEditor, nullptr);
+        EXPECT_FALSE(splitEditor->Open(kParentWindow));
         // The parent stays until Close, which removes the view.
-        EXPECT_EQ(split->GetEditorAdapter()->GetParentWindow(), kParentWindow);
-        split->GetEditorAdapter()->Close();
+        EXPECT_EQ(splitEditor->GetParentWindow(), static_cast<uint64_t>(kParentWindow));
+        splitEditor->Close();
         EXPECT_EQ(bundle.Count("View.removed"), 1);
 
         const auto category = LoadVST3Plugin(bundle.path.c_str(), ClassId(kCategory));
         ASSERT_NE(category, nullptr);
-        EXPECT_EQ(category->GetEditorAdapter(), nullptr);
+        EXPECT_EQ(category->GetEditor(), nullptr);
         EXPECT_EQ(bundle.Count("Category Controller.createView"), 1);
     }
     // Every view goes, and before its controller is terminated.
