@@ -4,6 +4,8 @@
 
 #include "Mirren/AngelScriptEngine/ASRegistration.h"
 #include "Mirren/AngelScriptEngine/ASScript.h"
+#include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
+#include "Mirren/AngelScriptEngine/JIT/JITLayoutCheck.h"
 #include "Mirren/AngelScriptEngine/NativeGuard.h"
 #include "Mirren/AngelScriptEngine/RunTimeLimit.h"
 #include "Mirren/AngelScriptEngine/ScriptModules.h"
@@ -197,7 +199,7 @@ bool CASEngine::Initialize(Core::IMessageLog* log, bool isGcEnabled, bool isJitE
     engine->SetEngineProperty(asEP_MAX_STACK_SIZE, kMaxScriptStackBytes);
     engine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxScriptCallDepth);
     if (isJitEnabled)
-        engine->SetEngineProperty(asEP_INCLUDE_JIT_INSTRUCTIONS, true);
+        StartJit();
     if (accessorResult < 0)
         return false;
     timeLimit->Attach(engine);
@@ -212,6 +214,24 @@ bool CASEngine::Initialize(Core::IMessageLog* log, bool isGcEnabled, bool isJitE
     context->SetExceptionCallback(asFUNCTION(OnException), this, asCALL_CDECL);
     builder = std::make_unique<CScriptBuilder>();
     return isRegistered;
+}
+
+// The compiler's option word 0: compiled code tests the suspend request, so a run stopped by the
+// time limit stops in compiled code too.
+void CASEngine::StartJit()
+{
+    engine->SetEngineProperty(asEP_INCLUDE_JIT_INSTRUCTIONS, true);
+    if (const char* mismatch = JIT::CheckEngineLayout(engine, jitLayoutShift))
+    {
+        if (currentLog != nullptr)
+            currentLog->Log(Core::kMessageTypeWarning,
+                            (std::string("Warning: script JIT off: ") + mismatch).c_str(),
+                            Core::kMessageLevelEssential);
+        return;
+    }
+    jitCompiler = std::make_unique<JIT::asCJITCompiler>(0);
+    if (engine->SetJITCompiler(jitCompiler.get()) < 0)
+        jitCompiler.reset();
 }
 
 bool CASEngine::RegisterAddOns()
@@ -310,6 +330,7 @@ void CASEngine::Clear()
         engine = nullptr;
     }
     builder.reset();
+    jitCompiler.reset();
     module = nullptr;
     asThreadCleanup();
 }

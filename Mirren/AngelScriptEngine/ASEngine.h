@@ -3,6 +3,7 @@
 // section, and the routing of compiler messages, exceptions and print output to a message log.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,11 @@ namespace Mirren::Core
 {
 class IMessageLog;
 } // namespace Mirren::Core
+
+namespace Mirren::AngelScriptEngine::JIT
+{
+class asCJITCompiler;
+} // namespace Mirren::AngelScriptEngine::JIT
 
 namespace Mirren::AngelScriptEngine
 {
@@ -60,6 +66,12 @@ public:
     // it ("AS_MAX_PORTABILITY"), or when this is set before Initialize.
     void SetGenericCalls(bool isGeneric) { isGenericForced = isGeneric; }
     [[nodiscard]] bool UsesGenericCalls() const;
+
+    // True when Initialize with the JIT asked for handed a compiler to the engine: the library's
+    // field positions matched the JIT's (else a warning was logged and scripts are interpreted).
+    [[nodiscard]] bool IsJitRunning() const { return jitCompiler != nullptr; }
+    // Tests: shifts the positions the JIT's layout check reads, forcing a mismatch.
+    void SetJitLayoutShiftForTesting(size_t shift) { jitLayoutShift = shift; }
 
     // The time limit of outermost runs in milliseconds, 0 for none.
     void SetTimeLimitMs(int64_t limitMs);
@@ -118,6 +130,7 @@ private:
     friend struct CGlobals;
 
     bool RegisterAddOns();
+    void StartJit();
     bool RegisterGlobals();
 
     // The global functions of scripts.
@@ -145,6 +158,8 @@ private:
     struct CRandom;
     std::unique_ptr<CRandom> random;
     std::unique_ptr<CRunTimeLimit> timeLimit;
+    std::unique_ptr<JIT::asCJITCompiler> jitCompiler;
+    size_t jitLayoutShift = 0;
 };
 
 // The wrapping eval and compileEval give to code: unchanged when it contains "return"

@@ -74,6 +74,22 @@ TEST(ASEngineTest, InitializeStartsAfreshAndClearTwiceIsHarmless)
     EXPECT_EQ(script.Evaluate(R"(return "again";)"), "again");
 }
 
+TEST(ASEngineTest, JitRunsOnlyWhenTheLibraryLayoutMatches)
+{
+    const char* const kLoop = R"(int s = 0; for (int i = 0; i < 10; i++) s += i; return "" + s;)";
+    CScriptTestEngine script(false, true);
+    ASSERT_TRUE(script.isReady) << script.Messages();
+    EXPECT_TRUE(script.engine.IsJitRunning()) << script.Messages();
+    EXPECT_EQ(script.Evaluate(kLoop), "45");
+
+    script.engine.SetJitLayoutShiftForTesting(4);
+    ASSERT_TRUE(script.engine.Initialize(&script.log, true, true));
+    EXPECT_FALSE(script.engine.IsJitRunning());
+    EXPECT_TRUE(script.HasMessage(Core::kMessageTypeWarning, "Warning: script JIT off: "))
+        << script.Messages();
+    EXPECT_EQ(script.Evaluate(kLoop), "45");
+}
+
 TEST(ASEngineTest, RegisterModuleAnswersFalseForEveryName)
 {
     CScriptTestEngine script;

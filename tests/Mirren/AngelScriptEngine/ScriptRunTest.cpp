@@ -41,9 +41,11 @@ TEST(ScriptRunTest, BadScriptsReportTheirPositionAndRunNothing)
         {"void f() { int x = ; }", 10, "bad.as(11:20)"},
     };
     for (const auto& c : kCases)
+    for (const bool isJit : {false, true})
     {
         SCOPED_TRACE(c.code);
-        CScriptTestEngine script;
+        SCOPED_TRACE(isJit ? "compiled" : "interpreted");
+        CScriptTestEngine script(false, isJit);
         ASSERT_TRUE(script.engine.AddScriptSection("bad.as", c.code, &script.log, c.lineOffset));
         ASSERT_TRUE(script.engine.AddScriptSection("ran.as", "int g = ran();\nint ran() { print(\"ran\"); return 1; }",
                                                    &script.log, 0));
@@ -233,7 +235,8 @@ TEST(SystemCommandTest, ATimeoutKillsTheCommandGroup)
     EXPECT_EQ(RunSystemCommand("sleep 60", nullptr, 100), 128 + 9);
 }
 
-class ScriptTimeLimitTest : public testing::Test
+// Each case runs interpreted and with the JIT.
+class ScriptTimeLimitTest : public testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
@@ -247,10 +250,12 @@ protected:
         return script.HasMessage(Core::kMessageTypeError, "Error: script stopped after 200 ms in ");
     }
 
-    CScriptTestEngine script;
+    CScriptTestEngine script{false, GetParam()};
 };
 
-TEST_F(ScriptTimeLimitTest, EndlessLoopsStopAndTheNextScriptRuns)
+INSTANTIATE_TEST_SUITE_P(InterpretedAndCompiled, ScriptTimeLimitTest, testing::Bool());
+
+TEST_P(ScriptTimeLimitTest, EndlessLoopsStopAndTheNextScriptRuns)
 {
     const char* const kLoops[] = {
         "while (true) {} return \"\";",
@@ -267,7 +272,7 @@ TEST_F(ScriptTimeLimitTest, EndlessLoopsStopAndTheNextScriptRuns)
     }
 }
 
-TEST_F(ScriptTimeLimitTest, ACommandAndAGlobalInitialiserStop)
+TEST_P(ScriptTimeLimitTest, ACommandAndAGlobalInitialiserStop)
 {
     std::unique_ptr<IASScript> loop(script.engine.CompileFunction("while (true) {}", nullptr, nullptr, 0));
     ASSERT_NE(loop, nullptr);
@@ -282,7 +287,7 @@ TEST_F(ScriptTimeLimitTest, ACommandAndAGlobalInitialiserStop)
     EXPECT_EQ(script.Evaluate(R"(return "next";)"), "next");
 }
 
-TEST_F(ScriptTimeLimitTest, WaitsEndWithTheBudget)
+TEST_P(ScriptTimeLimitTest, WaitsEndWithTheBudget)
 {
     // Both waits return at the limit; the run they were in is then stopped.
     EXPECT_EQ(script.Evaluate(R"(system("sleep 60"); return "";)"), "<failed>");
@@ -297,7 +302,7 @@ TEST_F(ScriptTimeLimitTest, WaitsEndWithTheBudget)
     script.engine.Clear();
 }
 
-TEST_F(ScriptTimeLimitTest, EndlessRecursionEndsInStackOverflow)
+TEST_P(ScriptTimeLimitTest, EndlessRecursionEndsInStackOverflow)
 {
     script.engine.SetTimeLimitMs(0);
     ASSERT_TRUE(script.engine.AddScriptSection("r.as", "int down(int n) { return down(n + 1) + 1; }", &script.log, 0));

@@ -14,10 +14,10 @@ namespace Mirren::AngelScriptEngine::Testing
 class CScriptTestEngine
 {
 public:
-    explicit CScriptTestEngine(bool isGeneric = false)
+    explicit CScriptTestEngine(bool isGeneric = false, bool isJit = false)
     {
         engine.SetGenericCalls(isGeneric);
-        isReady = engine.Initialize(&log, true, false);
+        isReady = engine.Initialize(&log, true, isJit);
     }
 
     // Runs code that returns a string; "<failed>" when it did not finish.

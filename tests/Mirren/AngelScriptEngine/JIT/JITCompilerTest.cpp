@@ -4,6 +4,7 @@
 #include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
 
 #include "Mirren/AngelScriptEngine/JIT/JITCodePage.h"
+#include "Mirren/AngelScriptEngine/JIT/JITLayoutCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,15 @@ TEST(JITCompilerDriverTest, FunctionCrossingBlocksRunsAndIsReleasedOnce)
     EXPECT_EQ(compiler.refused, 0);
     EXPECT_GE(compiler.mostPages, 2u);
     EXPECT_EQ(compiler.CurrentPage(), nullptr);
+}
+
+TEST_F(DriverFixture, LayoutCheckPassesOnTheInstalledLibraryAndCatchesAShift)
+{
+    EXPECT_EQ(CheckEngineLayout(engine), nullptr);
+    const char* const shifted = CheckEngineLayout(engine, 4);
+    ASSERT_NE(shifted, nullptr);
+    EXPECT_NE(std::string(shifted).find("status"), std::string::npos) << shifted;
+    EXPECT_EQ(engine->GetModule("jit-layout-check", asGM_ONLY_IF_EXISTS), nullptr);
 }
 
 } // namespace
