@@ -1,7 +1,9 @@
 // ".vstpreset" files of a hosted VST3 plug-in, read and written by the SDK's preset file class;
-// saving goes through a temporary file so that a failed save loses no earlier preset.
+// saving goes through a temporary file, written through a stream that reports every failure up
+// to the close, so that a failed save loses no earlier preset and is never taken for a success.
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PresetFile.h"
 
+#include "Mirren/Audio/PluginHost/VST3Host/VST3FileWriteStream.h"
 #include "Mirren/System/Path.h"
 #include "Mirren/System/SpecialFolders.h"
 
@@ -78,14 +80,14 @@ bool CVST3PresetFile::SaveFile(const char* path)
         return false;
     const std::string target = System::ToSystemPath(path);
     const std::string temporary = target + kTemporarySuffix;
-    bool isSaved = false;
-    {
-        const CStreamHolder stream(Steinberg::Vst::FileStream::open(temporary.c_str(), "wb"));
-        if (stream == nullptr)
-            return false;
-        isSaved =
-            Steinberg::Vst::PresetFile::savePreset(stream.get(), classId, component, controller);
-    }
+    CVST3FileWriteStream* const stream = CVST3FileWriteStream::Create(temporary.c_str());
+    if (stream == nullptr)
+        return false;
+    bool isSaved =
+        Steinberg::Vst::PresetFile::savePreset(stream, classId, component, controller);
+    // The close counts too: a full disk may show only there.
+    isSaved = stream->Close() && isSaved;
+    stream->release();
     // A target that exists keeps its permissions.
     struct stat status = {};
     if (isSaved && stat(target.c_str(), &status) == 0)

@@ -4,6 +4,7 @@
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginAdapter.h"
 
 #include "Mirren/Audio/PluginHost/VST3Host/VST3AudioProcessor.h"
+#include "Mirren/Audio/PluginHost/VST3Host/VST3FileWriteStream.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3StateData.h"
 #include "Mirren/Serialization/IncrementalMemDataObject.h"
 #include "Mirren/Serialization/MemDataObject.h"
@@ -13,6 +14,9 @@
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -50,6 +54,35 @@ std::string ReadWholeFile(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
+
+// A disk that is full beyond limit bytes per file, for the calling process while it lives; writes
+// past it fail with EFBIG instead of a signal.
+class CFileSizeLimit
+{
+public:
+    explicit CFileSizeLimit(rlim_t limit) : oldHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        struct rlimit small = {};
+        if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
+            return;
+        small = saved;
+        small.rlim_cur = limit;
+        isSet = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+    ~CFileSizeLimit()
+    {
+        if (isSet)
+            setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    bool isSet = false;
+
+private:
+    struct rlimit saved = {};
+    void (*oldHandler)(int);
+};
 
 // The gain a loaded plug-in processes with, measured on a ramp.
 float MeasureGain(CVST3PluginAdapter& adapter)
@@ -228,6 +261,79 @@ TEST(VST3PluginStateTest, AFailedSaveLeavesTheOldFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// The disk fills up before the preset is complete, at its very last byte, half-way or at once:
+// the save fails however late the failure shows, the old file stays and no temporary is left.
+TEST(VST3PluginStateTest, ASaveThatRunsOutOfSpaceFailsAndLeavesTheOldFile)
+{
+    CTemporaryFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const auto split = LoadVST3Plugin(BundlePath(kMainBundle).c_str(), ClassId(kSplit));
+    ASSERT_NE(split, nullptr);
+    const std::string complete = folder.path + "/complete.vstpreset";
+    ASSERT_TRUE(split->GetPresetFile().SaveFile(complete.c_str()));
+    const rlim_t size = ReadWholeFile(complete).size();
+    ASSERT_GT(size, 2u);
+
+    const std::string file = folder.path + "/kept.vstpreset";
+    for (const rlim_t limit : {size - 1, size / 2, rlim_t{0}})
+    {
+        SCOPED_TRACE(limit);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << "old preset";
+        bool isSaved = true;
+        {
+            const CFileSizeLimit full(limit);
+            ASSERT_TRUE(full.isSet);
+            isSaved = split->GetPresetFile().SaveFile(file.c_str());
+        }
+        EXPECT_FALSE(isSaved);
+        EXPECT_EQ(ReadWholeFile(file), "old preset");
+        EXPECT_FALSE(std::filesystem::exists(file + ".saving"));
+    }
+}
+
+// The stream writes in full, seeks back over what it wrote and reports the end position; when
+// the disk is full a write reports the part it wrote, and Close reports the failure again to a
+// writer that ignored the answer.
+TEST(VST3PluginStateTest, FileWriteStreamReportsEveryFailureAtClose)
+{
+    CTemporaryFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string file = folder.path + "/stream";
+    CVST3FileWriteStream* const stream = CVST3FileWriteStream::Create(file.c_str());
+    ASSERT_NE(stream, nullptr);
+    char text[] = "0123456789";
+    Steinberg::int32 written = -1;
+    EXPECT_EQ(stream->write(text, 10, &written), Steinberg::kResultOk);
+    EXPECT_EQ(written, 10);
+    Steinberg::int64 position = -1;
+    EXPECT_EQ(stream->seek(2, Steinberg::IBStream::kIBSeekSet, &position), Steinberg::kResultOk);
+    EXPECT_EQ(position, 2);
+    char replaced[] = "ab";
+    EXPECT_EQ(stream->write(replaced, 2, nullptr), Steinberg::kResultOk);
+    EXPECT_EQ(stream->seek(0, Steinberg::IBStream::kIBSeekEnd, nullptr), Steinberg::kResultOk);
+    EXPECT_EQ(stream->tell(&position), Steinberg::kResultOk);
+    EXPECT_EQ(position, 10);
+    EXPECT_TRUE(stream->Close());
+    EXPECT_FALSE(stream->Close());
+    EXPECT_EQ(stream->write(text, 1, &written), Steinberg::kInvalidArgument);
+    stream->release();
+    EXPECT_EQ(ReadWholeFile(file), "01ab456789");
+
+    EXPECT_EQ(CVST3FileWriteStream::Create((folder.path + "/missing/file").c_str()), nullptr);
+
+    CVST3FileWriteStream* const cut = CVST3FileWriteStream::Create(file.c_str());
+    ASSERT_NE(cut, nullptr);
+    {
+        const CFileSizeLimit full(4);
+        ASSERT_TRUE(full.isSet);
+        EXPECT_EQ(cut->write(text, 10, &written), Steinberg::kResultFalse);
+    }
+    EXPECT_EQ(written, 4);
+    EXPECT_EQ(cut->write(text, 2, nullptr), Steinberg::kResultOk);
+    EXPECT_FALSE(cut->Close());
+    cut->release();
 }
 
 TEST(VST3PluginStateTest, DefaultFolderIsVST3PresetsInDocumentsWhenItExists)
