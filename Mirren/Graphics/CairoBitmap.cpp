@@ -2,6 +2,7 @@
 #include "Mirren/Graphics/CairoBitmap.h"
 
 #include "Mirren/Graphics/CairoDrawSurface.h"
+#include "Mirren/Graphics/PixelAccess.h"
 #include "Platform/GdiTypes.h"
 
 #include <cairo.h>
@@ -89,15 +90,15 @@ void CCairoBitmap::Clear()
     cairo_surface_mark_dirty(surface);
 }
 
-// TODO(issue 72): the pixel accessors of each depth.
 IRGBPixelAccess* CCairoBitmap::CreatePixelAccess() const
 {
-    return nullptr;
+    return const_cast<CCairoBitmap*>(this)->CreatePixelAccess();
 }
 
 IRGBPixelAccess* CCairoBitmap::CreatePixelAccess()
 {
-    return nullptr;
+    cairo_surface_flush(surface);
+    return CreateDIBPixelAccess(GetBits(), GetSize(), GetBitsPerPixel());
 }
 
 } // namespace Mirren::Graphics

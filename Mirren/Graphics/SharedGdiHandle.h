@@ -25,6 +25,13 @@ public:
     void Release();
 
     [[nodiscard]] Platform::GdiHandle GetHandle() const { return handle; }
+    // Hands the handle to the caller; the record keeps none.
+    [[nodiscard]] Platform::GdiHandle DetachHandle()
+    {
+        const Platform::GdiHandle detached = handle;
+        handle = Platform::kNoGdiObject;
+        return detached;
+    }
     [[nodiscard]] int GetUseCount() const { return useCount.load(); }
 
     // Set at creation: the handle goes with the record.
