@@ -5,6 +5,7 @@
 
 #include "Mirren/AngelScriptEngine/JIT/Assembler.h"
 #include "Mirren/AngelScriptEngine/JIT/JITCodePage.h"
+#include "Mirren/AngelScriptEngine/JIT/JITCompilation.h"
 #include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
 
 #include <new>
@@ -55,19 +56,6 @@ void FpuControlWord(Emitter& e, int32_t slot, bool load)
 }
 
 } // namespace
-
-struct asCJITCompiler::Compilation
-{
-    Compilation(JITCodePage& page, asJITFunction entry) : emitter(page, 32), entry(entry) {}
-
-    Emitter emitter;
-    asJITFunction entry;
-    const uint8_t* vmReturnEntry = nullptr;
-    const asDWORD* current = nullptr;
-    const asDWORD* firstEntryPoint = nullptr;
-    bool interpreterHolds = true;
-    std::vector<asPWORD*>* writtenEntries = nullptr;
-};
 
 asCJITCompiler::asCJITCompiler(int32_t options, uint32_t pageBytes)
     : lock(new JITLock), options(options), pageBytes(pageBytes)
@@ -121,6 +109,7 @@ int asCJITCompiler::CompileFunction(AngelScript::asIScriptFunction* function,
 
         Compilation c(*currentPage, entry);
         c.writtenEntries = &writtenEntries;
+        c.byteCodeEnd = byteCode + length;
         EmitEntry(c);
         int32_t index = 0;
         for (asDWORD* bc = byteCode; bc < byteCode + length; ++index)
@@ -270,8 +259,11 @@ void asCJITCompiler::CompileInstructions(Compilation& c)
         Reg(e, RBX, 32).ZeroExtendByte(Reg(e, RBX, 8));
         return;
     default:
+        if (!c.interpreterHolds && CompileMove(c))
+            return;
         break;
     }
+    c.pushRemainder = 0;
     EmitReturnToVm(c, bc);
 }
 

@@ -54,14 +54,18 @@ public:
     [[nodiscard]] size_t PagesHeldBy(AngelScript::asJITFunction function) const;
     [[nodiscard]] const JITCodePage* CurrentPage() const { return currentPage; }
 
-private:
+    // The state of one compilation (JITCompilation.h), for the instruction families.
     struct Compilation;
+
+private:
 
     void CompileInstructions(Compilation& c);
     void EmitEntry(Compilation& c);
     void EmitReturnToVm(Compilation& c, const void* resumeAt);
     void EnsureRoom(Compilation& c, uint32_t bytes);
     void ForgetFunction(AngelScript::asJITFunction function);
+    // Stack, variable and register moves (JITMoves.cpp); false for any other instruction.
+    bool CompileMove(Compilation& c);
     JITCodePage* NewPage(const void* nearAddress) const;
 
     JITCodePage* currentPage = nullptr;

@@ -126,6 +126,14 @@ const ScriptCase kScripts[] = {
     {"division overflow", "int64 main() {\n int a = -2147483647 - 1;\n int b = -1;\n"
                           " return a / b;\n}"},
     {"null handle", "class A { int x; }\nint64 main() {\n A@ a;\n return a.x;\n}"},
+    {"push runs", "int64 f(int a, int64 b, double c, int d) { return a + b + int64(c) + d; }\n"
+                  "int64 main() { int x = 3; int64 y = 5; return f(x, y, 2.5, 7) + f(1, 2, 3.0, 4); }"},
+    {"variable and global moves", "int g1 = 4; int g2 = 0; int64 big = 1;\n"
+                                  "int64 main() { g2 = g1; int t = g2; g1 = 9; big = 1 << 40;\n"
+                                  " int64 u = big; return t * 10 + g1 + u; }"},
+    {"null and object handles", "class A { int v = 2; }\n"
+                                "int64 f(A@ a) { return a is null ? -1 : a.v; }\n"
+                                "int64 main() { A@ n; A a; return f(n) * 10 + f(a); }"},
     {"recursion", "int fib(int n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }\n"
                   "int64 main() { return fib(15); }"},
 };
