@@ -40,7 +40,8 @@ public:
 };
 
 // Owns a copy of the clip's rectangle list; starts done.
-class CairoRectanglesIterator : public virtual Containers::IConstIterator<Geometry::Rectangle<double>>
+class CairoRectanglesIterator
+    : public virtual Containers::IConstIterator<Geometry::Rectangle<double>>
 {
 public:
     explicit CairoRectanglesIterator(cairo_rectangle_list_t* list);

@@ -112,7 +112,8 @@ void ClipToGdiRegion(cairo_t* context, Platform::DcHandle dc)
     for (const cairo_rectangle_t& r : rectangles)
     {
         const Platform::GdiHandle part = Platform::CreateRectRgn(
-            RoundToDevice(r.x * matrix.xx) + viewport.x, RoundToDevice(r.y * matrix.yy) + viewport.y,
+            RoundToDevice(r.x * matrix.xx) + viewport.x,
+            RoundToDevice(r.y * matrix.yy) + viewport.y,
             RoundToDevice((r.x + r.width) * matrix.xx) + viewport.x,
             RoundToDevice((r.y + r.height) * matrix.yy) + viewport.y);
         Platform::CombineRgn(region, region, part, Platform::RegionOp::Or);
