@@ -3,8 +3,12 @@
 #include "Mirren/Graphics/GdiBitmap.h"
 
 #include "Mirren/Graphics/BitmapFunctions.h"
+#include "Mirren/Graphics/CairoBridge.h"
 #include "Mirren/Graphics/DrawSurface.h"
+#include "Mirren/Graphics/Offscreen.h"
 #include "Mirren/Graphics/Simple2DRegion.h"
+#include "Platform/DeviceContext.h"
+#include "Platform/Drawing.h"
 #include "Platform/Gdi.h"
 #include "Platform/GdiFlags.h"
 #include "Platform/Headless/Desktop.h"
@@ -223,6 +227,32 @@ TEST_F(BitmapsTest, DIBSectionsOfEachDepth)
     EXPECT_EQ(GetBitmapBitsPerPixel(grey), 8);
     EXPECT_EQ(GetBitmapSize(grey).height, 4);
     Platform::DeleteObject(grey);
+}
+
+TEST_F(BitmapsTest, SurfacesOverBitmapHandles)
+{
+    // 24-bit pixels are no cairo format.
+    const Platform::GdiHandle rgb = CreateDIBSectionBitmap(Core::C2DSize(2, 2), 24);
+    EXPECT_EQ(CreateCairoSurfaceForHBitmap(rgb), nullptr);
+    Platform::DeleteObject(rgb);
+
+    CDDBOffscreen offscreen(Core::C2DSize(8, 4), nullptr);
+    ASSERT_NE(offscreen.GetNativeHandle(), Platform::kNoGdiObject);
+    EXPECT_EQ(offscreen.GetSize(), Core::C2DSize(8, 4));
+    std::unique_ptr<IDrawSurface> surface(offscreen.OpenDrawSurface(nullptr));
+    ASSERT_NE(surface, nullptr);
+    surface->GetSource().SetRGB(1.0, 1.0, 1.0);
+    surface->Paint();
+    surface.reset();
+    const Platform::DcHandle dc = Platform::CreateCompatibleDC(Platform::kNoDc);
+    const Platform::GdiHandle previous = Platform::SelectObject(dc, offscreen.GetNativeHandle());
+    EXPECT_EQ(Platform::GetPixel(dc, 7, 3), Platform::MakeRgb(255, 255, 255));
+    Platform::SelectObject(dc, previous);
+    Platform::DeleteDC(dc);
+
+    CDDBOffscreen empty(Core::C2DSize(0, 4), nullptr);
+    EXPECT_EQ(empty.GetNativeHandle(), Platform::kNoGdiObject);
+    EXPECT_EQ(empty.OpenDrawSurface(nullptr), nullptr);
 }
 
 TEST_F(BitmapsTest, Regions)
