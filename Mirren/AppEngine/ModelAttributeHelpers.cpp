@@ -353,7 +353,13 @@ bool CSkinModelFactory::ReadParamTextExposure(IParamInfo& info,
     {
         result = ReadSubObjectInfo(builder->GetWritableInfo(), attributes,
                                    Prefixed(prefix, "enum_values").c_str());
-        result = target->AddStringDisconnect(enumId.c_str(), builder, requiredIds, true) && result;
+        if (!target->AddStringDisconnect(enumId.c_str(), builder, requiredIds, true))
+        {
+            // The model keeps a refused builder until it is released, without disconnecting it:
+            // it must let go of the description now, which may be gone by then.
+            builder->Disconnect();
+            result = false;
+        }
     }
     else
         target->AddDisconnect(builder, true);

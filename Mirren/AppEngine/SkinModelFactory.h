@@ -198,6 +198,16 @@ public:
                           const Containers::IConstNamedAttributes& attributes, const char* name);
     bool SetupReverse(DataModel::IReverse& object,
                       const Containers::IConstNamedAttributes& attributes, const char* prefix);
+    // The creators of the stored model values (ModelValueElements.cpp), registered under their
+    // element names; each reads one element and registers its object with the model.
+    bool CreateParam(const Containers::IConstNamedAttributes& attributes);
+    bool CreateString(const Containers::IConstNamedAttributes& attributes);
+    bool CreateCurve(const Containers::IConstNamedAttributes& attributes);
+    bool CreateSurface(const Containers::IConstNamedAttributes& attributes);
+    bool CreateProperty(const Containers::IConstNamedAttributes& attributes);
+    bool CreateGroup(const Containers::IConstNamedAttributes& attributes);
+    bool CreatePersistentObjects(const Containers::IConstNamedAttributes& attributes);
+    bool CreateExposedObjects(const Containers::IConstNamedAttributes& attributes);
     // Set by MODEL for models whose scripts are not compiled.
     void SetScriptsOff(bool isOff) noexcept { isScriptsOff = isOff; }
     [[nodiscard]] bool IsScriptsOff() const noexcept { return isScriptsOff; }
@@ -266,6 +276,10 @@ private:
                                const Containers::IConstNamedAttributes& attributes,
                                const char* prefix, const Core::CCharString& enumId,
                                const Core::CCharString& formatId);
+    // The element's id when its object is to be made: empty (logged as "Cannot create <kind>, id
+    // field is empty.", result false) or unreferenced (result true) give null.
+    [[nodiscard]] const char* GetCreatedId(const Containers::IConstNamedAttributes& attributes,
+                                           const char* kind, bool& result);
     // The id of a state's sub-object when it is to be exposed; empty otherwise.
     [[nodiscard]] Core::CCharString GetExposureId(const Containers::IConstNamedAttributes& attributes,
                                                   const char* prefix, const char* state) const;

@@ -266,7 +266,7 @@ TEST_F(SkinModelFactoryTest, AFactoryOnAParserLeavesNoHandlerOfAnEarlierFactory)
     // (The links of the file name parameters it lacks: the build itself fails.)
     (void)parser.ParseFile(ModelFixture("pre-parse.xml").c_str());
     const auto texts = ProgressTexts(log);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Skipping 'GROUP': unknown tag"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Skipping 'TIMER': unknown tag"), texts.end());
     EXPECT_EQ(other.GetId(), std::string("pre"));
 }
 

@@ -1,0 +1,219 @@
+// The creators of stored model values read from fixtures with the real parser, factory and skin
+// model: parameters, strings, curves, surfaces, properties, groups, the persistence and exposure
+// lists, and the group listener on its own.
+#include "Mirren/AppEngine/GroupModelListener.h"
+#include "Mirren/DataModel/CaptureCurve.h"
+#include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/ModelObjectLookup.h"
+#include "Mirren/DataModel/ObjectsGroup.h"
+#include "Mirren/Math/ConstantFunction.h"
+#include "Mirren/Runtime/DynamicObject.h"
+#include "Mirren/Runtime/TypedObjectLookup.h"
+
+#include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
+
+namespace Mirren::AppEngine::Testing
+{
+namespace
+{
+
+bool CreateValuesModel(CSkinModelFactory&, const Containers::IConstNamedAttributes&)
+{
+    return true;
+}
+
+class ModelValueElementsTest : public ::testing::Test
+{
+protected:
+    DataModel::ParamObject* Param(const char* id)
+    {
+        return DataModel::FindParamObject(model.GetObjects(), id, nullptr, nullptr);
+    }
+
+    [[nodiscard]] std::vector<std::string> NonProgress() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& entry : log.GetEntries())
+            if (entry.type != Core::kMessageTypeInformation)
+                lines.push_back(std::to_string(entry.type) + "|" + entry.message.c_str());
+        return lines;
+    }
+
+    CModelElementCreatorRegistration modelCreator{"MODEL", &CreateValuesModel};
+    System::CMutexThreadInvoker invoker;
+    System::CMessageLoop timers;
+    CoreUtilities::CMemMessageLog log;
+    CSkinParser parser{&log};
+    CSkinModel model{&timers, &invoker, nullptr, &log};
+};
+
+TEST_F(ModelValueElementsTest, BuildsStoredValues)
+{
+    CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    EXPECT_FALSE(factory.ParseModel(ModelFixture("values.xml").c_str(), false));
+    EXPECT_EQ(NonProgress(),
+              (std::vector<std::string>{
+                  "0|missing wav_file_loader attribute",
+                  // Without pre-parse every id is referenced: the text sub-objects come first.
+                  "0|'dup.enum_values' : this object identifier already exists, use another "
+                  "identifier.",
+                  "0|'dup.value_format' : this object identifier already exists, use another "
+                  "identifier.",
+                  "0|'dup' : this object identifier already exists, use another identifier.",
+                  "0|Fatal error: model parsing failed"}));
+
+    auto* const bare = Param("bare");
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->GetInfo().GetType(), DataModel::Objects::kParamTypeReal);
+    EXPECT_EQ(bare->GetInfo().GetMax(), 0.0);
+    EXPECT_EQ(bare->GetValue(), 0.0);
+    const std::unique_ptr<const char[]> bareText(bare->GetValueAsText());
+    EXPECT_STREQ(bareText.get(), "0.0");
+
+    auto* const g = Param("g");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetValue(), 2.0);
+    auto* const gMin = Param("g.min");
+    ASSERT_NE(gMin, nullptr);
+    gMin->SetValue(5.0);
+    EXPECT_EQ(g->GetInfo().GetMin(), 5.0);
+
+    Param("clip0")->SetValue(3.0);
+    EXPECT_EQ(Param("clip0")->GetValue(), 1.0);
+    Param("clipfalse")->SetValue(3.0);
+    EXPECT_EQ(Param("clipfalse")->GetValue(), 3.0);
+
+    ASSERT_NE(Param("bad"), nullptr);
+    // The second "dup" is refused with its text sub-objects, which let go of its description
+    // before it goes (the model's release would otherwise reach into it).
+    EXPECT_EQ(Param("dup")->GetInfo().GetMax(), 3.0);
+    EXPECT_EQ(Param("dup")->GetValue(), 1.0);
+
+    auto* const s = DataModel::FindStringObject(model.GetObjects(), "s", nullptr, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->GetValue(), "hello");
+
+    auto* const curve = model.GetObjects().GetTypedObject<ISkinModel::Curve>("cv", false);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->GetValue().Evaluate(0.9), 0.5);
+    const std::unique_ptr<const char[]> curveText(curve->GetValueAsText());
+    EXPECT_STREQ(curveText.get(), "Shape");
+    auto* const surface =
+        model.GetObjects().GetTypedObject<ISkinModel::Surface>("sf", false);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->GetValue().Evaluate(0.1, 0.7), 0.25);
+    EXPECT_NE(model.GetObjects().GetObject("pr"), nullptr);
+
+    // param_ids wins over object_ids; "persistent" counts even for a failed description read.
+    const auto& persistent = model.GetPersistentObjects();
+    for (const char* id : {"g", "bad", "s"})
+        EXPECT_NE(persistent.GetObject(id), nullptr) << id;
+    EXPECT_EQ(persistent.GetObject("clip0"), nullptr);
+    EXPECT_NE(model.GetExposedObjects().GetObject("g"), nullptr);
+    EXPECT_NE(model.GetExposedObjects().GetObject("s"), nullptr);
+}
+
+TEST_F(ModelValueElementsTest, ACurveNotifiesAChangeOnlyForAnotherFunctionObject)
+{
+    CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    (void)factory.ParseModel(ModelFixture("values.xml").c_str(), false);
+    auto* const curve = model.GetObjects().GetTypedObject<ISkinModel::Curve>("cv", false);
+    ASSERT_NE(curve, nullptr);
+    struct CCount final : public Core::ICommand
+    {
+        void Execute() override { ++count; }
+        int count = 0;
+    } changed;
+    const int& changes = changed.count;
+    curve->GetValueChangedEvent().AddListener(changed);
+    curve->SetValue(curve->GetValue());
+    EXPECT_EQ(changes, 0);
+    curve->SetValue(Math::CConstantFunction(0.5));
+    EXPECT_EQ(changes, 1);
+    curve->GetValueChangedEvent().RemoveListener(changed);
+}
+
+TEST_F(ModelValueElementsTest, OnlyReferencedIdsAreMadeAfterThePreParse)
+{
+    for (const bool isPreParsing : {false, true})
+    {
+        SCOPED_TRACE(isPreParsing ? "pre-parse" : "no pre-parse");
+        CSkinModel values{&timers, &invoker, nullptr, &log};
+        CSkinModelFactory factory(&log, &parser, &values, nullptr);
+        EXPECT_TRUE(factory.ParseModel(ModelFixture("unreferenced.xml").c_str(), isPreParsing));
+        EXPECT_NE(values.GetObjects().GetObject("used"), nullptr);
+        EXPECT_EQ(values.GetObjects().GetObject("unused") != nullptr, !isPreParsing);
+    }
+}
+
+TEST_F(ModelValueElementsTest, GroupsJoinListedAndMatchingObjects)
+{
+    CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    EXPECT_FALSE(factory.ParseModel(ModelFixture("group.xml").c_str(), false));
+    EXPECT_EQ(NonProgress(), (std::vector<std::string>{"0|Cannot create group with empty alias.",
+                                                        "0|Fatal error: model parsing failed"}));
+    auto* const grp =
+        Runtime::FindTypedObject<DataModel::IObjectsGroup>(model.GetObjects(), "grp", nullptr,
+                                                           nullptr);
+    ASSERT_NE(grp, nullptr);
+    const auto& members = grp->GetObjects();
+    EXPECT_EQ(members.GetObject("x"), model.GetObjects().GetObject("a"));
+    EXPECT_EQ(members.GetObject("b"), model.GetObjects().GetObject("b"));
+    EXPECT_EQ(members.GetObject("z"), model.GetObjects().GetObject("c"));
+    auto* const fx = Runtime::FindTypedObject<DataModel::IObjectsGroup>(model.GetObjects(), "fx",
+                                                                        nullptr, nullptr);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->GetObjects().GetObject("mygain"), model.GetObjects().GetObject("fx.gain"));
+    EXPECT_EQ(fx->GetObjects().GetObject("other"), nullptr);
+    // Objects registered later join; removed ones leave.
+    ASSERT_TRUE(model.AddCaptureParam("fx.mix", new DataModel::Objects::CCaptureParam(), nullptr,
+                                      true));
+    EXPECT_NE(fx->GetObjects().GetObject("mymix"), nullptr);
+    model.RemoveObject("fx.mix");
+    EXPECT_EQ(fx->GetObjects().GetObject("mymix"), nullptr);
+}
+
+class GroupModelListenerTest : public ::testing::Test
+{
+protected:
+    void Add(const char* id)
+    {
+        ASSERT_TRUE(dictionary.AddObject(id, new Runtime::CDynamicObject(), true));
+    }
+
+    CAppObjectsDictionary dictionary;
+    DataModel::CObjectsGroup group;
+};
+
+TEST_F(GroupModelListenerTest, FollowsTheDictionary)
+{
+    Add("x.a");
+    Add("y.a");
+    CGroupModelListener listener(&dictionary, &group, "x.*", nullptr);
+    EXPECT_TRUE(listener.Start());
+    EXPECT_NE(group.GetObjects().GetObject("x.a"), nullptr);
+    EXPECT_EQ(group.GetObjects().GetObject("y.a"), nullptr);
+    Add("x.b");
+    EXPECT_EQ(group.GetObjects().GetObject("x.b"), dictionary.GetObject("x.b"));
+    dictionary.RemoveObject("x.b");
+    EXPECT_EQ(group.GetObjects().GetObject("x.b"), nullptr);
+    listener.Disconnect();
+    listener.Disconnect();
+    EXPECT_FALSE(listener.Start());
+    Add("x.c");
+    EXPECT_EQ(group.GetObjects().GetObject("x.c"), nullptr);
+}
+
+TEST_F(GroupModelListenerTest, RenamesByTheAliasAndNeedsADictionary)
+{
+    Add("dsp.eq3.gain");
+    CGroupModelListener listener(&dictionary, &group, "dsp.eq*", "eq*");
+    EXPECT_TRUE(listener.Start());
+    EXPECT_NE(group.GetObjects().GetObject("eq3.gain"), nullptr);
+    CGroupModelListener orphan(nullptr, &group, "*", nullptr);
+    EXPECT_FALSE(orphan.Start());
+    group.Disconnect();
+}
+
+} // namespace
+} // namespace Mirren::AppEngine::Testing
