@@ -162,6 +162,10 @@ void CairoDrawSurface::PushGroup()
 
 IDrawPattern* CairoDrawSurface::PopGroup()
 {
+    // Without an open group cairo would put the context in error for good, and every later
+    // drawing call would be ignored; the group target is the surface's own target then.
+    if (cairo_get_group_target(context) == cairo_get_target(context))
+        return nullptr;
     cairo_pattern_t* const group = cairo_pop_group(context);
     IDrawPattern* result = nullptr;
     if (group != nullptr && cairo_pattern_status(group) == CAIRO_STATUS_SUCCESS)

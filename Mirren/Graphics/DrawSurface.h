@@ -143,7 +143,7 @@ public:
     // Saves the state as SaveState and sends drawing into a group until the matching PopGroup.
     virtual void PushGroup() = 0;
     // Restores the state and returns a new pattern of what the group holds (the caller owns it),
-    // or null.
+    // or null; null and nothing else without an open group.
     [[nodiscard]] virtual IDrawPattern* PopGroup() = 0;
     // A no-op on screen targets.
     virtual void ShowPage() = 0;

@@ -134,9 +134,12 @@ TEST(CairoPatternsTest, MaskFromPatternAndClearedByEmptyBitmap)
 TEST(CairoPatternsTest, GroupsBecomePatterns)
 {
     {
-        // Unpaired: cairo answers with an error (and the context stays in error).
+        // Unpaired: no pattern, and the surface still draws afterwards.
         CImageTarget unpaired(4, 4);
         EXPECT_EQ(unpaired.surface->PopGroup(), nullptr);
+        unpaired.surface->GetSource().SetRGB(0.0, 0.0, 1.0);
+        unpaired.surface->Paint();
+        EXPECT_EQ(unpaired.Pixel(0, 0), 0xFF0000FFu);
     }
     CImageTarget target(8, 8);
     target.surface->PushGroup();
