@@ -207,6 +207,14 @@ public:
     bool CreateProperty(const Containers::IConstNamedAttributes& attributes);
     bool CreateGroup(const Containers::IConstNamedAttributes& attributes);
     bool CreatePersistentObjects(const Containers::IConstNamedAttributes& attributes);
+    // MODEL: ApplyModelAttributes with the scripts on (ModelRootElement.cpp).
+    bool CreateModel(const Containers::IConstNamedAttributes& attributes);
+    // Applies the MODEL element's own attributes: the scripts-off flag, the model disabled
+    // until its owner enables it, the script engine settings, the refresh periods of the
+    // objects registered so far ("refresh_time_ms", or "<id>_refresh_time" for one object) and
+    // the model's id. True.
+    bool ApplyModelAttributes(const Containers::IConstNamedAttributes& attributes,
+                              bool isCollectionItem);
     bool CreateExposedObjects(const Containers::IConstNamedAttributes& attributes);
     // Set by MODEL for models whose scripts are not compiled.
     void SetScriptsOff(bool isOff) noexcept { isScriptsOff = isOff; }

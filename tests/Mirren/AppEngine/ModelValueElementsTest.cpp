@@ -6,6 +6,7 @@
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/ModelObjectLookup.h"
 #include "Mirren/DataModel/ObjectsGroup.h"
+#include "Mirren/Core/RefreshTime.h"
 #include "Mirren/Math/ConstantFunction.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/TypedObjectLookup.h"
@@ -17,10 +18,23 @@ namespace Mirren::AppEngine::Testing
 namespace
 {
 
-bool CreateValuesModel(CSkinModelFactory&, const Containers::IConstNamedAttributes&)
+// A refreshable object, as a model's timer proxies are.
+class CValuesRefreshable final : public Runtime::IDynamicObject, public Core::IRefreshTime
 {
-    return true;
-}
+public:
+    const void* GetInterface(const char* id) const override
+    {
+        return const_cast<CValuesRefreshable*>(this)->GetInterface(id);
+    }
+    void* GetInterface(const char* id) override
+    {
+        return Runtime::AnswerInterface<Runtime::IDynamicObject, Core::IRefreshTime>(*this, id);
+    }
+    void SetRefreshTime(int ms) override { period = ms; }
+    int GetRefreshTime() const override { return period; }
+
+    int period = 10;
+};
 
 class ModelValueElementsTest : public ::testing::Test
 {
@@ -39,7 +53,6 @@ protected:
         return lines;
     }
 
-    CModelElementCreatorRegistration modelCreator{"MODEL", &CreateValuesModel};
     System::CMutexThreadInvoker invoker;
     System::CMessageLoop timers;
     CoreUtilities::CMemMessageLog log;
@@ -171,6 +184,23 @@ TEST_F(ModelValueElementsTest, GroupsJoinListedAndMatchingObjects)
     EXPECT_NE(fx->GetObjects().GetObject("mymix"), nullptr);
     model.RemoveObject("fx.mix");
     EXPECT_EQ(fx->GetObjects().GetObject("mymix"), nullptr);
+}
+
+TEST_F(ModelValueElementsTest, TheRootElementSetsPeriodsAndIdAndLeavesTheModelDisabled)
+{
+    auto* const fast = new CValuesRefreshable();
+    auto* const slow = new CValuesRefreshable();
+    ASSERT_TRUE(model.GetObjects().AddObject("fast", fast, true));
+    ASSERT_TRUE(model.GetObjects().AddObject("slow", slow, true));
+    model.SetEnabled(true);
+    CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    factory.SetEnableAfterBuild(false);
+    EXPECT_TRUE(factory.ParseModel(ModelFixture("root-attributes.xml").c_str(), false));
+    EXPECT_EQ(fast->period, 50);
+    EXPECT_EQ(slow->period, 200);
+    EXPECT_EQ(model.GetId(), std::string("root"));
+    EXPECT_FALSE(model.IsEnabled());
+    EXPECT_FALSE(factory.IsScriptsOff());
 }
 
 class GroupModelListenerTest : public ::testing::Test
