@@ -6,6 +6,7 @@
 
 namespace Mirren::Core
 {
+class ICommand;
 class IMessageLog;
 } // namespace Mirren::Core
 
@@ -41,6 +42,19 @@ public:
     // go to log (may be null). False when any compilation failed.
     virtual bool CompileScripts(Core::IMessageLog* log) = 0;
     virtual ~IScriptLoader() {}
+};
+
+// The side of an engine that turns a skin's script text into a command (a parameter's
+// on_value_changed_script); an engine offers it next to IAppScriptEngine.
+class IScriptCommandCompiler
+{
+public:
+    // A new command running script for the object objectId, owned by the caller; its messages
+    // name file and line. Null when the script could not be compiled.
+    [[nodiscard]] virtual Core::ICommand* CreateScriptCommand(const char* script,
+                                                              const char* objectId,
+                                                              const char* file, int line) = 0;
+    virtual ~IScriptCommandCompiler() {}
 };
 
 // Process-wide in practice; borrowed by the models it is given to.

@@ -2,11 +2,14 @@
 // surfaces, custom properties, groups, and the lists of persistent and exposed ids. Not RT: parse
 // time only.
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/AppScriptEngine.h"
 #include "Mirren/AppEngine/ConnectCommand.h"
+#include "Mirren/AppEngine/EventConnector.h"
 #include "Mirren/AppEngine/GroupModelListener.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/AppEngine/SkinModelFactoryHooks.h"
+#include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/Core/Wildcard.h"
 #include "Mirren/CoreUtilities/DestroyAdapter.h"
@@ -114,7 +117,26 @@ bool CSkinModelFactory::CreateParam(const IConstNamedAttributes& attributes)
     if (!model->AddCaptureParam(id, param, requiredIds, true))
         return false;
     RegisterObjectFlags(id, attributes);
+    if (result)
+        ConnectValueChangedScript(*param, id, attributes.GetValue("on_value_changed_script"));
     return result;
+}
+
+void CSkinModelFactory::ConnectValueChangedScript(DataModel::Objects::CCaptureParam& param,
+                                                  const char* id, const char* script)
+{
+    if (script == nullptr || isScriptsOff)
+        return;
+    auto* const compiler = dynamic_cast<IScriptCommandCompiler*>(GetScriptEngine());
+    if (compiler == nullptr)
+        return;
+    Core::ICommand* const command = compiler->CreateScriptCommand(
+        script, id, parser != nullptr ? parser->GetCurrentFile() : nullptr,
+        parser != nullptr ? parser->GetCurrentLine() - 1 : 0);
+    if (command == nullptr)
+        return;
+    model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(command));
+    model->AddDisconnect(new CEventConnector(&param.GetValueChangedEvent(), command), true);
 }
 
 bool CSkinModelFactory::CreateString(const IConstNamedAttributes& attributes)

@@ -40,6 +40,7 @@ template<typename TSource, typename TTarget>
 class TMultipleCaptureObjectLink;
 namespace Objects
 {
+class CCaptureParam;
 class CMTSharedMetadata;
 class CParamDataToText;
 class CParamValueToText;
@@ -288,6 +289,10 @@ private:
     // field is empty.", result false) or unreferenced (result true) give null.
     [[nodiscard]] const char* GetCreatedId(const Containers::IConstNamedAttributes& attributes,
                                            const char* kind, bool& result);
+    // Runs script on every value change of param, when the reference model's engine compiles
+    // it and the scripts are on.
+    void ConnectValueChangedScript(DataModel::Objects::CCaptureParam& param, const char* id,
+                                   const char* script);
     // The id of a state's sub-object when it is to be exposed; empty otherwise.
     [[nodiscard]] Core::CCharString GetExposureId(const Containers::IConstNamedAttributes& attributes,
                                                   const char* prefix, const char* state) const;

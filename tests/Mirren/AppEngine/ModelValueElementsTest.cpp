@@ -36,6 +36,56 @@ public:
     int period = 10;
 };
 
+// An engine that compiles every script into a command counting its runs, and records each
+// request as "<script> <id> <file name> <line>".
+class CValuesScriptEngine final : public IAppScriptEngine, public IScriptCommandCompiler
+{
+public:
+    struct CRun final : public Core::ICommand
+    {
+        explicit CRun(int& runs) : runs(runs) {}
+        void Execute() override { ++runs; }
+        int& runs;
+    };
+
+    CValuesScriptEngine(std::vector<std::string>& requests, int& runs)
+        : requests(requests), runs(runs)
+    {
+    }
+    void Disconnect() override {}
+    bool PreCompileModel(const Runtime::IConstDynamicObjectsDictionary&, Core::IMessageLog*) override
+    {
+        return true;
+    }
+    bool BuildScriptModel(const Runtime::IConstDynamicObjectsDictionary&, int) override
+    {
+        return true;
+    }
+    Core::ICommand* CreateScriptCommand(const char* script, const char* objectId, const char* file,
+                                        int line) override
+    {
+        const std::string path(file);
+        requests.push_back(std::string(script) + " " + objectId + " " +
+                           path.substr(path.rfind('/') + 1) + " " + std::to_string(line));
+        return new CRun(runs);
+    }
+
+private:
+    std::vector<std::string>& requests;
+    int& runs;
+};
+
+class CValuesScriptEngineFactory final : public IAppScriptEngineFactory
+{
+public:
+    IAppScriptEngine* CreateScriptEngine(bool, bool) override
+    {
+        return new CValuesScriptEngine(requests, runs);
+    }
+    std::vector<std::string> requests;
+    int runs = 0;
+};
+
 class ModelValueElementsTest : public ::testing::Test
 {
 protected:
@@ -201,6 +251,42 @@ TEST_F(ModelValueElementsTest, TheRootElementSetsPeriodsAndIdAndLeavesTheModelDi
     EXPECT_EQ(model.GetId(), std::string("root"));
     EXPECT_FALSE(model.IsEnabled());
     EXPECT_FALSE(factory.IsScriptsOff());
+}
+
+TEST_F(ModelValueElementsTest, AValueChangedScriptRunsOnEachChange)
+{
+    CValuesScriptEngineFactory engines;
+    CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    (void)factory.ExchangeScriptEngineFactory(&engines);
+    EXPECT_FALSE(factory.ParseModel(ModelFixture("script.xml").c_str(), false));
+    EXPECT_EQ(engines.requests, std::vector<std::string>{"changed() vol script.xml 3"});
+    auto* const vol = Param("vol");
+    ASSERT_NE(vol, nullptr);
+    vol->SetValue(0.5);
+    vol->SetValue(0.25);
+    EXPECT_EQ(engines.runs, 2);
+    Param("broken")->SetValue(1.0);
+    EXPECT_EQ(engines.runs, 2);
+}
+
+TEST_F(ModelValueElementsTest, NoScriptWithoutEngineOrWithScriptsOff)
+{
+    CValuesScriptEngineFactory engines;
+    for (const bool hasEngine : {false, true})
+    {
+        CSkinModel scripted{&timers, &invoker, nullptr, &log};
+        CSkinModelFactory factory(&log, &parser, &scripted, nullptr);
+        (void)factory.ExchangeScriptEngineFactory(hasEngine ? &engines : nullptr);
+        factory.SetScriptsOff(hasEngine);
+        // MODEL clears the flag; the creator is called directly to keep it.
+        Containers::CNamedAttributes attributes;
+        attributes.SetValue("id", "vol");
+        attributes.SetValue("on_value_changed_script", "changed()");
+        scripted.GetRequiredIds().Add("*");
+        EXPECT_TRUE(factory.CreateParam(attributes));
+        ASSERT_NE(scripted.GetObjects().GetObject("vol"), nullptr);
+    }
+    EXPECT_TRUE(engines.requests.empty());
 }
 
 class GroupModelListenerTest : public ::testing::Test
