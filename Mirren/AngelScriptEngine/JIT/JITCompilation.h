@@ -29,4 +29,16 @@ struct asCJITCompiler::Compilation
     int32_t pushRemainder = 0;
 };
 
+// A 64-bit register operand; a memory operand of the given width.
+inline assembler::Reg R64(assembler::Emitter& e, uint8_t code)
+{
+    return assembler::Reg(e, code, 64);
+}
+
+inline assembler::Mem Sized(assembler::Mem m, int32_t width)
+{
+    m.width = width;
+    return m;
+}
+
 } // namespace Mirren::AngelScriptEngine::JIT

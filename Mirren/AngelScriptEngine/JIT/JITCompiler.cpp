@@ -35,16 +35,9 @@ constexpr int32_t kValueRegister = 24;
 
 constexpr uint32_t kRoomPerInstruction = 64;
 
-Reg R64(Emitter& e, uint8_t code)
-{
-    return Reg(e, code, 64);
-}
-
 Mem Field(Emitter& e, uint8_t base, int32_t displacement)
 {
-    Mem m(e, base, displacement);
-    m.width = 64;
-    return m;
+    return Sized(Mem(e, base, displacement), 64);
 }
 
 // fnstcw / fldcw on a frame slot.

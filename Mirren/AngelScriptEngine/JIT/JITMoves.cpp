@@ -22,12 +22,6 @@ T Argument(const asDWORD* bc, size_t byteOffset)
     return value;
 }
 
-Mem Sized(Mem m, int32_t width)
-{
-    m.width = width;
-    return m;
-}
-
 Mem Variable(Emitter& e, const asDWORD* bc, size_t byteOffset, int32_t width)
 {
     return Sized(Mem(e, R12, -4 * Argument<int16_t>(bc, byteOffset)), width);
@@ -36,11 +30,6 @@ Mem Variable(Emitter& e, const asDWORD* bc, size_t byteOffset, int32_t width)
 Mem Global(Emitter& e, const asDWORD* bc, int32_t width)
 {
     return Sized(Mem(e, Argument<uint64_t>(bc, 4)), width);
-}
-
-Reg R64(Emitter& e, uint8_t code)
-{
-    return Reg(e, code, 64);
 }
 
 // The slot of the next push of the run, starting the run when none is open.
