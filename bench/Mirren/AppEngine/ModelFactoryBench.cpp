@@ -1,6 +1,8 @@
 // The model factory loading a generated model file of 2,000 elements (parameters, some persistent
 // or exposed, and links between them) with its pre-parse, as a ratio to a SAX2 reader with an
-// empty handler reading the same file in the same run.
+// empty handler reading the same file in the same run; and the stored-value creators building a
+// generated model of 2,000 described parameters with groups and persistence lists, as a ratio to
+// the same reader on that file.
 #include "Mirren/AppEngine/ConnectCommand.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/AppEngine/SkinModelFactoryHooks.h"
@@ -32,6 +34,10 @@ using Base = DataModel::TBaseCaptureObjectLink<DataModel::Objects::ParamLinkSour
 
 constexpr const char* kModelFactory = "ModelFactory";
 constexpr const char* kSaxReference = "SaxReader";
+constexpr const char* kModelElements = "ModelElements";
+constexpr const char* kSaxElementsReference = "SaxReaderElements";
+constexpr int kDescribedParams = 2000;
+constexpr int kGroupSize = 50;
 constexpr int kParams = 1200;
 // With the MODEL element, 2,000 elements.
 constexpr int kLinks = 799;
@@ -57,6 +63,45 @@ std::string ModelFile()
         }
         for (int i = 0; i < kLinks; ++i)
             out << "  <PARAM_LINK from=\"p" << i << "\" to=\"p" << i + 1 << "\"/>\n";
+        out << "</MODEL>\n";
+        return file;
+    }();
+    return path;
+}
+
+// 2,000 parameters with full descriptions (some enumerations), a group per 50 of them by list and
+// one by pattern, and the persistence lists.
+std::string ElementsFile()
+{
+    static const std::string path = []
+    {
+        const std::string file =
+            (std::filesystem::temp_directory_path() / "corvex-model-elements-bench.model")
+                .string();
+        std::ofstream out(file);
+        out << "<MODEL id=\"elements\" refresh_time_ms=\"40\">\n";
+        for (int i = 0; i < kDescribedParams; ++i)
+        {
+            out << "  <PARAM id=\"fx" << i / kGroupSize << ".p" << i << "\" name=\"Parameter "
+                << i << "\" comment=\"Generated\" unit=\"dB\" default=\"0\" "
+                << "value_format=\".2\" locked=\"never\"";
+            if (i % 5 == 0)
+                out << " type=\"enumeration\" enum_values=\"Off;Low;Mid;High\" min=\"0\"";
+            else
+                out << " min=\"-24\" max=\"24\"";
+            out << "/>\n";
+        }
+        for (int g = 0; g < kDescribedParams / kGroupSize; ++g)
+        {
+            out << "  <GROUP id=\"listed" << g << "\" object_ids=\"";
+            for (int i = g * kGroupSize; i < (g + 1) * kGroupSize; ++i)
+                out << (i == g * kGroupSize ? "" : ";") << "fx" << g << ".p" << i;
+            out << "\"/>\n";
+            out << "  <GROUP id=\"pattern" << g << "\" object_ids=\"fx" << g
+                << ".*\" object_aliases=\"*\"/>\n";
+        }
+        out << "  <PERSISTENT_PARAMS param_ids=\"fx1*;fx3*\"/>\n";
+        out << "  <EXPOSED_OBJECTS object_ids=\"listed0;pattern0\"/>\n";
         out << "</MODEL>\n";
         return file;
     }();
@@ -113,7 +158,26 @@ void ModelFactory(benchmark::State& state)
     }
 }
 
-void SaxReader(benchmark::State& state)
+// The element creators the framework registers, with their pre-parse.
+void ModelElements(benchmark::State& state)
+{
+    System::CMutexThreadInvoker invoker;
+    System::CMessageLoop timers;
+    AppEngine::CSkinParser parser(nullptr);
+    const std::string file = ElementsFile();
+    for (auto _ : state)
+    {
+        AppEngine::CSkinModel model(&timers, &invoker, nullptr, nullptr);
+        AppEngine::CSkinModelFactory factory(nullptr, &parser, &model, nullptr);
+        if (!factory.ParseModel(file.c_str(), true))
+        {
+            state.SkipWithError("the model was not built");
+            return;
+        }
+    }
+}
+
+void ReadWithSax(benchmark::State& state, const std::string& file)
 {
     XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize();
     {
@@ -122,21 +186,37 @@ void SaxReader(benchmark::State& state)
         XERCES_CPP_NAMESPACE::DefaultHandler handler;
         reader->setContentHandler(&handler);
         reader->setErrorHandler(&handler);
-        const std::string file = ModelFile();
         for (auto _ : state)
             reader->parse(file.c_str());
     }
     XERCES_CPP_NAMESPACE::XMLPlatformUtils::Terminate();
 }
 
+void SaxReader(benchmark::State& state)
+{
+    ReadWithSax(state, ModelFile());
+}
+
+void SaxReaderElements(benchmark::State& state)
+{
+    ReadWithSax(state, ElementsFile());
+}
+
 BENCHMARK(ModelFactory)->Name(kModelFactory)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaxReader)->Name(kSaxReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(ModelElements)->Name(kModelElements)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaxReaderElements)->Name(kSaxElementsReference)->Unit(benchmark::kMillisecond);
 
 void PrintRatios(const BenchSupport::CRatioReporter& reporter)
 {
     const double ratio = reporter.GetRatio(kModelFactory, kSaxReference);
     if (ratio > 0.0)
         std::printf("\nModel factory (pre-parse and full pass) / SAX2 reader: %.2f\n", ratio);
+    const double elements = reporter.GetRatio(kModelElements, kSaxElementsReference);
+    if (elements > 0.0)
+        std::printf("Stored-value elements (2,000 described parameters, groups, persistence) / "
+                    "SAX2 reader: %.2f\n",
+                    elements);
 }
 
 } // namespace

@@ -354,6 +354,9 @@ TEST_F(ParamTextSubObjectsTest, WithoutAListTheFormatDrivesTheText)
     ASSERT_NE(format, nullptr);
     EXPECT_STREQ(format->GetInfo().GetDefault(), "");
     EXPECT_EQ(TextOf(*info, 1.25), "1.2");
+    // A write re-applies the builder, which puts the number converter back in place.
+    info->SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
+    EXPECT_EQ(TextOf(*info, 1.25), "1");
     format->SetValue(".2");
     EXPECT_EQ(TextOf(*info, 1.25), "1.25");
 }
