@@ -113,7 +113,8 @@ protected:
 TEST_F(ModelValueElementsTest, BuildsStoredValues)
 {
     CSkinModelFactory factory(&log, &parser, &model, nullptr);
-    EXPECT_FALSE(factory.ParseModel(ModelFixture("values.xml").c_str(), false));
+    const std::string file = ModelFixture("values.xml");
+    EXPECT_FALSE(factory.ParseModel(file.c_str(), false));
     EXPECT_EQ(NonProgress(),
               (std::vector<std::string>{
                   "0|missing wav_file_loader attribute",
@@ -123,7 +124,12 @@ TEST_F(ModelValueElementsTest, BuildsStoredValues)
                   "0|'dup.value_format' : this object identifier already exists, use another "
                   "identifier.",
                   "0|'dup' : this object identifier already exists, use another identifier.",
+                  "1|PARAM, '%.3f' : Invalid value format. Using default.",
+                  "1|PARAM, 'max' : 'nan' is not a finite number, ignored (" + file + ":19)",
+                  "1|PARAM, 'default' : 'inf' is not a finite number, ignored (" + file + ":19)",
                   "0|Fatal error: model parsing failed"}));
+    EXPECT_EQ(Param("nan")->GetInfo().GetMax(), 0.0);
+    EXPECT_EQ(Param("fmt")->GetInfo().GetMax(), 2.0);
 
     auto* const bare = Param("bare");
     ASSERT_NE(bare, nullptr);
