@@ -195,10 +195,17 @@ TEST_F(ModelValueElementsTest, ACurveNotifiesAChangeOnlyForAnotherFunctionObject
     } changed;
     const int& changes = changed.count;
     curve->GetValueChangedEvent().AddListener(changed);
+    auto* const captureCurve = dynamic_cast<DataModel::Objects::CCaptureCurve*>(curve);
+    ASSERT_NE(captureCurve, nullptr);
+    decltype(changed) written;
+    captureCurve->GetSetEvent().AddListener(written);
     curve->SetValue(curve->GetValue());
     EXPECT_EQ(changes, 0);
+    EXPECT_EQ(written.count, 1);
     curve->SetValue(Math::CConstantFunction(0.5));
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(written.count, 2);
+    captureCurve->GetSetEvent().RemoveListener(written);
     curve->GetValueChangedEvent().RemoveListener(changed);
 }
 
