@@ -78,10 +78,12 @@ private:
 class CValuesScriptEngineFactory final : public IAppScriptEngineFactory
 {
 public:
-    IAppScriptEngine* CreateScriptEngine(bool, bool) override
+    IAppScriptEngine* CreateScriptEngine(bool isJitEnabled, bool isGarbageCollected) override
     {
+        settings.emplace_back(isJitEnabled, isGarbageCollected);
         return new CValuesScriptEngine(requests, runs);
     }
+    std::vector<std::pair<bool, bool>> settings;
     std::vector<std::string> requests;
     int runs = 0;
 };
@@ -256,9 +258,14 @@ TEST_F(ModelValueElementsTest, TheRootElementSetsPeriodsAndIdAndLeavesTheModelDi
     ASSERT_TRUE(model.GetObjects().AddObject("fast", fast, true));
     ASSERT_TRUE(model.GetObjects().AddObject("slow", slow, true));
     model.SetEnabled(true);
+    CValuesScriptEngineFactory engines;
     CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    (void)factory.ExchangeScriptEngineFactory(&engines);
     factory.SetEnableAfterBuild(false);
     EXPECT_TRUE(factory.ParseModel(ModelFixture("root-attributes.xml").c_str(), false));
+    ASSERT_NE(model.GetScriptEngine(), nullptr);
+    // JIT off, garbage collection on by default.
+    EXPECT_EQ(engines.settings, (std::vector<std::pair<bool, bool>>{{false, true}}));
     EXPECT_EQ(fast->period, 50);
     EXPECT_EQ(slow->period, 200);
     EXPECT_EQ(model.GetId(), std::string("root"));
