@@ -24,6 +24,13 @@ if(CORVEX_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${_corvexLauncher})
 endif()
 
+# The test command builds without debug information: it halves the compile time of the test
+# programs and most of the link time. Builds for a debugger or a sanitizer report keep it on.
+option(CORVEX_DEBUG_INFO "Compile with debug information where the build type asks for it" ON)
+if(NOT CORVEX_DEBUG_INFO)
+    add_compile_options(-g0)
+endif()
+
 if(CORVEX_SANITIZE)
     string(REPLACE " " "" _corvexSanitizers "${CORVEX_SANITIZE}")
     if(_corvexSanitizers MATCHES "thread" AND _corvexSanitizers MATCHES "address")

@@ -5,6 +5,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 corvex_install_packages
 corvex_make_test_locale
-corvex_configure "${CORVEX_BUILD_TYPE:-RelWithDebInfo}" -DCORVEX_BUILD_TESTS=ON "$@"
+corvex_configure "${CORVEX_BUILD_TYPE:-RelWithDebInfo}" -DCORVEX_BUILD_TESTS=ON \
+    -DCORVEX_DEBUG_INFO=OFF "$@"
 cd "$CORVEX_BUILD"
-ctest --output-on-failure --parallel "$(nproc)"
+# The tests between network namespaces spend their time waiting on real time (audio played at
+# its rate, a minute of drifting clocks, peers that time out): they run side by side, six at a
+# time however few the cores, after the others, which run one per core.
+jobs="$(nproc)"
+status=0
+ctest --output-on-failure --parallel "$jobs" --label-exclude network || status=1
+ctest --output-on-failure --parallel "$(( jobs > 6 ? jobs : 6 ))" --label-regex network || status=1
+exit "$status"
