@@ -213,9 +213,10 @@ struct CallArgument
 };
 
 // The encoder state of one compilation, used on one thread under the compiler's lock. Code
-// addresses (cur, start, targets, placeholders) are those of the executable views; bytes go
-// through the pages' writable views. No instruction is begun unless it fits before the end of the
-// current page: past it the compilation ends with "Page exceeded", nothing written beyond.
+// addresses (cur, start, targets, the displacement fields of open jumps) are those of the
+// executable views; bytes go through the pages' writable views. No instruction is begun unless it
+// fits before the end of the current page: past it the compilation ends with "Page exceeded",
+// nothing written beyond.
 class Emitter
 {
 public:
@@ -249,10 +250,12 @@ public:
 
     // Control transfer (JITJumps.cpp).
     void JumpTo(JumpType type, const uint8_t* target);
+    // A forward jump: Prep writes the opcode and answers its displacement field, End fills the
+    // field with the distance to the current position.
     uint8_t* PrepJumpShort(JumpType type);
-    void EndJumpShort(uint8_t* placeholder);
+    void EndJumpShort(uint8_t* field);
     uint8_t* PrepJumpLong(JumpType type);
-    void EndJumpLong(uint8_t* placeholder);
+    void EndJumpLong(uint8_t* field);
     uint8_t* Loop(JumpType type, const uint8_t* target);
     // Ends the code on oldPage (the current page) with a jump to newPage and writes on there.
     void ContinueOnPage(JITCodePage& oldPage, JITCodePage& newPage);
@@ -310,7 +313,7 @@ private:
         uint8_t* end;
     };
 
-    void WriteTrampoline(uint8_t* placeholder);
+    void WriteTrampoline(uint8_t* field);
     // FF /2 (call) or FF /4 (jump) through a general register.
     void TransferThroughRegister(Reg r, uint8_t extension);
 

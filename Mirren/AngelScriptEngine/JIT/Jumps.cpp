@@ -77,17 +77,17 @@ uint8_t* Emitter::PrepJumpShort(JumpType type)
     CheckType(type);
     Begin();
     Put8(kShortOpcode[type]);
-    uint8_t* const placeholder = cur;
+    uint8_t* const field = cur;
     Put8(0);
-    return placeholder;
+    return field;
 }
 
-void Emitter::EndJumpShort(uint8_t* placeholder)
+void Emitter::EndJumpShort(uint8_t* field)
 {
-    const int64_t d = Distance(cur, placeholder) - 1;
+    const int64_t d = Distance(cur, field) - 1;
     if (d < -128 || d > 127)
         throw EmitError{"Short jump too long."};
-    *WritableAt(placeholder) = static_cast<uint8_t>(d);
+    *WritableAt(field) = static_cast<uint8_t>(d);
 }
 
 uint8_t* Emitter::PrepJumpLong(JumpType type)
@@ -97,30 +97,30 @@ uint8_t* Emitter::PrepJumpLong(JumpType type)
     if (type != Jump)
         Put8(0x0F);
     Put8(kNearOpcode[type]);
-    uint8_t* const placeholder = cur;
+    uint8_t* const field = cur;
     Put32(0);
     farJumpReserve += kTrampolineReserveBytes;
-    return placeholder;
+    return field;
 }
 
-void Emitter::EndJumpLong(uint8_t* placeholder)
+void Emitter::EndJumpLong(uint8_t* field)
 {
-    const bool isInBlock = start <= placeholder && placeholder < cur;
-    const int64_t d = Distance(cur, placeholder) - 4;
+    const bool isInBlock = start <= field && field < cur;
+    const int64_t d = Distance(cur, field) - 4;
     if (FitsInt32(d))
     {
         const int32_t displacement = static_cast<int32_t>(d);
-        std::memcpy(WritableAt(placeholder), &displacement, sizeof displacement);
+        std::memcpy(WritableAt(field), &displacement, sizeof displacement);
     }
     else if (isInBlock)
         throw EmitError{"Inside-page long jump too long."};
     else
-        WriteTrampoline(placeholder);
+        WriteTrampoline(field);
     if (isInBlock)
         farJumpReserve -= kTrampolineReserveBytes;
 }
 
-void Emitter::WriteTrampoline(uint8_t* placeholder)
+void Emitter::WriteTrampoline(uint8_t* field)
 {
     // The trampoline goes into the far-jump area of the page that holds the jump: room for it
     // was reserved there when that page was left, and it stays reserved however many page
@@ -128,12 +128,12 @@ void Emitter::WriteTrampoline(uint8_t* placeholder)
     FarJumpArea* area = nullptr;
     for (FarJumpArea& candidate : areas)
     {
-        if (candidate.page->Contains(placeholder))
+        if (candidate.page->Contains(field))
             area = &candidate;
     }
     if (area == nullptr || area->end - area->next < kTrampolineBytes)
         throw EmitError{"Multi-page drifting! Can't recover from this."};
-    const int64_t d = Distance(area->next, placeholder) - 4;
+    const int64_t d = Distance(area->next, field) - 4;
     if (!FitsInt32(d))
         throw EmitError{"Multi-page drifting! Can't recover from this."};
     uint8_t trampoline[kTrampolineBytes] = {0x49, 0xBB};
@@ -144,7 +144,7 @@ void Emitter::WriteTrampoline(uint8_t* placeholder)
     trampoline[12] = 0xE3;
     std::memcpy(WritableAt(area->next), trampoline, sizeof trampoline);
     const int32_t displacement = static_cast<int32_t>(d);
-    std::memcpy(WritableAt(placeholder), &displacement, sizeof displacement);
+    std::memcpy(WritableAt(field), &displacement, sizeof displacement);
     area->next += kTrampolineBytes;
     farJumpArea = area->next;
 }

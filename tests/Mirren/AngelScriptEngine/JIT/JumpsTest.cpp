@@ -26,14 +26,14 @@ TEST(JITJumpsTest, ShortForwardJumpRange)
 {
     TestPage page;
     Emitter e(*page, 32);
-    uint8_t* const placeholder = e.PrepJumpShort(Zero);
-    e.cur = placeholder + 128;
-    e.EndJumpShort(placeholder);
-    EXPECT_EQ(page.Bytes(placeholder - 1, placeholder + 1), (std::vector<uint8_t>{0x74, 0x7F}));
-    e.cur = placeholder + 129;
+    uint8_t* const field = e.PrepJumpShort(Zero);
+    e.cur = field + 128;
+    e.EndJumpShort(field);
+    EXPECT_EQ(page.Bytes(field - 1, field + 1), (std::vector<uint8_t>{0x74, 0x7F}));
+    e.cur = field + 129;
     try
     {
-        e.EndJumpShort(placeholder);
+        e.EndJumpShort(field);
         ADD_FAILURE() << "no error";
     }
     catch (const EmitError& error)
@@ -46,12 +46,12 @@ TEST(JITJumpsTest, NearForwardJumpInsideTheBlockGivesItsReserveBack)
 {
     TestPage page;
     Emitter e(*page, 32);
-    uint8_t* const placeholder = e.PrepJumpLong(NotZero);
+    uint8_t* const field = e.PrepJumpLong(NotZero);
     EXPECT_EQ(e.farJumpReserve, Emitter::kTrampolineReserveBytes);
     e.cur += 300;
-    e.EndJumpLong(placeholder);
+    e.EndJumpLong(field);
     EXPECT_EQ(e.farJumpReserve, 0u);
-    EXPECT_EQ(page.Bytes(placeholder - 2, placeholder + 4),
+    EXPECT_EQ(page.Bytes(field - 2, field + 4),
               (std::vector<uint8_t>{0x0F, 0x85, 0x2C, 0x01, 0x00, 0x00}));
 }
 
@@ -150,13 +150,13 @@ TEST(JITJumpsTest, TrampolineWithoutRoomEndsTheCompilation)
     TestPage second(8192, first->page + kBeyondReach);
     ASSERT_TRUE(IsFar(*first, *second));
     Emitter e(*first, 32);
-    uint8_t* const placeholder = e.PrepJumpLong(Jump);
+    uint8_t* const field = e.PrepJumpLong(Jump);
     e.farJumpReserve = 0; // as if the jump had not been counted
     e.ContinueOnPage(*first, *second);
     uint8_t* const areaEnd = first->page + first->used;
     try
     {
-        e.EndJumpLong(placeholder);
+        e.EndJumpLong(field);
         ADD_FAILURE() << "no error";
     }
     catch (const EmitError& error)
