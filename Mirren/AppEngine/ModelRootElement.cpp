@@ -1,6 +1,7 @@
 // The MODEL element itself: the settings of the model that the skin's root element carries.
 // Not RT: parse time only.
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/EngineObjects.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/AppEngine/SkinModelFactoryHooks.h"
@@ -63,6 +64,8 @@ bool CSkinModelFactory::ApplyModelAttributes(const Containers::IConstNamedAttrib
     }
     if (const char* id = attributes.GetValue("id"))
         model->SetId(id);
+    // A taken id is reported by the registration itself; the element still succeeds.
+    (void)RegisterEngineObjects(*model, guiCapture, parentModel != nullptr);
     return true;
 }
 

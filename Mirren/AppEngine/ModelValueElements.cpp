@@ -6,6 +6,7 @@
 #include "Mirren/AppEngine/ConnectCommand.h"
 #include "Mirren/AppEngine/EventConnector.h"
 #include "Mirren/AppEngine/GroupModelListener.h"
+#include "Mirren/AppEngine/PropertyInitLoadHandlerFactory.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/AppEngine/SkinModelFactoryHooks.h"
@@ -66,16 +67,6 @@ private:
 }
 
 using StartMember = CSkinModelFactory::StartMember;
-
-// A copy of an axis description that the model keeps: the text sub-objects that reading it may
-// create follow the description they were made over until the model lets them go.
-[[nodiscard]] CParamInfo& KeepAxis(ISkinModel& model,
-                                   const DataModel::Objects::IConstParamInfo& axis)
-{
-    auto* const copy = new CParamInfo(axis);
-    model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CParamInfo>(copy));
-    return *copy;
-}
 
 template<StartMember Member>
 bool Create(CSkinModelFactory& factory, const IConstNamedAttributes& attributes)
@@ -162,12 +153,12 @@ bool CSkinModelFactory::CreateCurve(const IConstNamedAttributes& attributes)
     auto* const curve = new DataModel::Objects::CCaptureCurve();
     auto& info = curve->GetWritableInfo();
     result = ReadObjectInfo(info, attributes, nullptr);
-    CParamInfo& axis = KeepAxis(*model, info.GetInputInfo());
-    result = ReadParamInfo(axis, attributes, "x_") && result;
-    info.SetInputInfo(axis);
-    CParamInfo& valueAxis = KeepAxis(*model, info.GetValueInfo());
+    // The axes are read in place: their text sub-objects keep pointing at them, so that a later
+    // write through one reaches the curve. The model releases the curve after it has
+    // disconnected them, also when the curve's registration below is refused.
+    result = ReadParamInfo(info.GetWritableInputInfo(), attributes, "x_") && result;
+    CParamInfo& valueAxis = info.GetWritableValueInfo();
     result = ReadParamInfo(valueAxis, attributes, "y_") && result;
-    info.SetValueInfo(valueAxis);
     const Math::CConstantFunction constant(valueAxis.GetDefault());
     curve->SetValue(constant);
     result = model->AddCurve(id, curve, requiredIds, true) && result;
@@ -184,15 +175,11 @@ bool CSkinModelFactory::CreateSurface(const IConstNamedAttributes& attributes)
     auto* const surface = new DataModel::Objects::CCaptureSurface();
     auto& info = surface->GetWritableInfo();
     result = ReadObjectInfo(info, attributes, nullptr);
-    CParamInfo& x = KeepAxis(*model, info.GetXInfo());
-    result = ReadParamInfo(x, attributes, "x_") && result;
-    info.SetXInfo(x);
-    CParamInfo& y = KeepAxis(*model, info.GetYInfo());
-    result = ReadParamInfo(y, attributes, "y_") && result;
-    info.SetYInfo(y);
-    CParamInfo& z = KeepAxis(*model, info.GetZInfo());
+    // In place, as the axes of a curve.
+    result = ReadParamInfo(info.GetWritableXInfo(), attributes, "x_") && result;
+    result = ReadParamInfo(info.GetWritableYInfo(), attributes, "y_") && result;
+    CParamInfo& z = info.GetWritableZInfo();
     result = ReadParamInfo(z, attributes, "z_") && result;
-    info.SetZInfo(z);
     const Math::CConstantBinaryFunction constant(z.GetDefault());
     surface->SetValue(constant);
     result = model->AddSurface(id, surface, requiredIds, true) && result;
@@ -206,7 +193,11 @@ bool CSkinModelFactory::CreateProperty(const IConstNamedAttributes& attributes)
     const char* const id = GetCreatedId(attributes, "property", result);
     if (id == nullptr)
         return result;
-    auto* const property = new DataModel::Objects::CCaptureCustomProperty();
+    // Taken before the property, so that it is released after it.
+    auto* const context = new CPropertyInitLoadHandlerFactory(*model);
+    model->AddOwnedObject(
+        new CoreUtilities::TDestroyAdapter<CPropertyInitLoadHandlerFactory>(context));
+    auto* const property = new DataModel::Objects::CCaptureCustomProperty(context);
     result = ReadObjectInfo(property->GetWritableInfo(), attributes, nullptr);
     (void)model->AddProperty(id, property, requiredIds, true);
     RegisterObjectFlags(id, attributes);

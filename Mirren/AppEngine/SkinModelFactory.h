@@ -213,7 +213,8 @@ public:
     // Applies the MODEL element's own attributes: the scripts-off flag, the model disabled
     // until its owner enables it, the script engine settings, the refresh periods of the
     // objects registered so far ("refresh_time_ms", or "<id>_refresh_time" for one object) and
-    // the model's id. True.
+    // the model's id, then the engine objects ("alive" and, with a GUI capture, the "gui."
+    // objects) of a model without parent. True.
     bool ApplyModelAttributes(const Containers::IConstNamedAttributes& attributes,
                               bool isCollectionItem);
     bool CreateExposedObjects(const Containers::IConstNamedAttributes& attributes);

@@ -60,6 +60,10 @@ public:
     [[nodiscard]] const IConstParamInfo& GetInputInfo() const override { return inputInfo; }
     [[nodiscard]] const IConstParamInfo& GetValueInfo() const override { return valueInfo; }
     [[nodiscard]] const Math::IFunction& GetDefault() const override;
+    // The axes themselves, for a reader that keeps objects over them (a skin's text sub-objects
+    // of an axis); their changes are announced by this description's event.
+    [[nodiscard]] CParamInfo& GetWritableInputInfo() noexcept { return inputInfo; }
+    [[nodiscard]] CParamInfo& GetWritableValueInfo() noexcept { return valueInfo; }
 
     void SetInputInfo(const IConstParamInfo& newInputInfo) override;
     void SetValueInfo(const IConstParamInfo& newValueInfo) override;

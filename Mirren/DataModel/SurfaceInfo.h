@@ -63,6 +63,11 @@ public:
     [[nodiscard]] const IConstParamInfo& GetYInfo() const override { return yInfo; }
     [[nodiscard]] const IConstParamInfo& GetZInfo() const override { return zInfo; }
     [[nodiscard]] const Math::IBinaryFunction& GetDefault() const override;
+    // The axes themselves, for a reader that keeps objects over them (a skin's text sub-objects
+    // of an axis); their changes are announced by this description's event.
+    [[nodiscard]] CParamInfo& GetWritableXInfo() noexcept { return xInfo; }
+    [[nodiscard]] CParamInfo& GetWritableYInfo() noexcept { return yInfo; }
+    [[nodiscard]] CParamInfo& GetWritableZInfo() noexcept { return zInfo; }
 
     void SetXInfo(const IConstParamInfo& newXInfo) override;
     void SetYInfo(const IConstParamInfo& newYInfo) override;

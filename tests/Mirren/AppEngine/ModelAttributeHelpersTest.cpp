@@ -11,6 +11,7 @@
 #include "Mirren/DataModel/DynamicPropertyValueLoader.h"
 #include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/ModelObjectLookup.h"
+#include "Mirren/DataModel/ParamDataToText.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/DataModel/Reverse.h"
@@ -193,6 +194,44 @@ TEST_F(ModelAttributeHelpersTest, AnAbsentUnitClearsTheUnit)
     EXPECT_STREQ(info.GetUnit(), "");
     EXPECT_TRUE(factory.ReadParamInfo(info, Attributes({{"x_unit", "Hz"}}), "x_"));
     EXPECT_STREQ(info.GetUnit(), "Hz");
+}
+
+TEST_F(ModelAttributeHelpersTest, ReadsADataTemplateAndItsNumberFormat)
+{
+    const struct
+    {
+        const char* label;
+        AttributeList attributes;
+        const char* text; // of "Gain" at 2.5 dB, the converter made with "[{value}]"
+        std::vector<std::string> messages;
+    } kCases[] = {
+        {"nothing given", {}, "[2.5]", {}},
+        {"template and format",
+         {{"t_content", "{name}: {value} {unit}"}, {"t_value_format", ".3"}},
+         "Gain: 2.500 dB", {}},
+        {"names without the prefix", {{"content", "{name}"}, {"value_format", ".3"}}, "[2.5]", {}},
+        {"trailing zeros dropped",
+         {{"t_value_format", ".3"}, {"t_drop_trailing_zeros", "true"}}, "[2.5]", {}},
+        {"printf value format", {{"t_value_format", "%d"}}, "[2.5]",
+         {"1|, '%d' : Invalid value format. Using default."}},
+    };
+    DataModel::Objects::CCaptureParam gain;
+    gain.GetWritableInfo().SetName("Gain");
+    gain.GetWritableInfo().SetUnit("dB");
+    gain.GetWritableInfo().SetMax(10.0);
+    gain.SetValue(2.5);
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.label);
+        log.Clear();
+        DataModel::Objects::CParamDataToText converter("%.1f", false, "[{value}]");
+        EXPECT_TRUE(factory.ReadDataToText(converter, Attributes(c.attributes), "t_"));
+        char* text = nullptr;
+        converter.Format(gain, &text);
+        const std::unique_ptr<char[]> owned(text);
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(Messages(log), c.messages);
+    }
 }
 
 TEST_F(ModelAttributeHelpersTest, ReadsLocksAndContexts)

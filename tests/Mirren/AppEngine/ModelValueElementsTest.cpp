@@ -1,17 +1,22 @@
 // The creators of stored model values read from fixtures with the real parser, factory and skin
 // model: parameters, strings, curves, surfaces, properties, groups, the persistence and exposure
 // lists, and the group listener on its own.
+#include "Mirren/AppEngine/EngineObjects.h"
 #include "Mirren/AppEngine/GroupModelListener.h"
+#include "Mirren/Core/Capture.h"
 #include "Mirren/DataModel/CaptureCurve.h"
 #include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/CaptureSurface.h"
 #include "Mirren/DataModel/ModelObjectLookup.h"
 #include "Mirren/DataModel/ObjectsGroup.h"
+#include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/Core/RefreshTime.h"
 #include "Mirren/Math/ConstantFunction.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/TypedObjectLookup.h"
 
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
+#include "tests/Mirren/AppEngine/ModelStateTestSupport.h"
 
 namespace Mirren::AppEngine::Testing
 {
@@ -271,6 +276,142 @@ TEST_F(ModelValueElementsTest, TheRootElementSetsPeriodsAndIdAndLeavesTheModelDi
     EXPECT_EQ(model.GetId(), std::string("root"));
     EXPECT_FALSE(model.IsEnabled());
     EXPECT_FALSE(factory.IsScriptsOff());
+}
+
+TEST_F(ModelValueElementsTest, TheRootElementMakesTheEngineObjectsOfATopLevelModel)
+{
+    const char* const kEngineIds[] = {kAliveId, kGuiBeginCaptureId, kGuiEndCaptureId,
+                                      kGuiCapturingId};
+    const struct
+    {
+        const char* label;
+        bool isPreParsing;
+        bool hasGuiCapture;
+        bool hasParent;
+        std::vector<std::string> made;
+    } kCases[] = {
+        {"every id referenced", false, true, false,
+         {kAliveId, kGuiBeginCaptureId, kGuiEndCaptureId, kGuiCapturingId}},
+        {"referenced by the skin", true, true, false, {kAliveId, kGuiCapturingId}},
+        {"without GUI", false, false, false, {kAliveId}},
+        {"in a parent model", false, true, true, {}},
+    };
+    Core::CCapture guiCapture;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.label);
+        CSkinModel parent{&timers, &invoker, nullptr, &log};
+        CSkinModel own{&timers, &invoker, nullptr, &log};
+        CSkinModelFactory factory(&log, &parser, &own, c.hasParent ? &parent : nullptr);
+        factory.SetGuiCapture(c.hasGuiCapture ? &guiCapture : nullptr);
+        factory.SetEnableAfterBuild(false);
+        EXPECT_TRUE(factory.ParseModel(ModelFixture("engine-objects.xml").c_str(),
+                                       c.isPreParsing));
+        std::vector<std::string> made;
+        for (const char* id : kEngineIds)
+        {
+            if (own.GetObjects().GetObject(id) != nullptr)
+                made.emplace_back(id);
+            EXPECT_EQ(parent.GetObjects().GetObject(id), nullptr) << id;
+        }
+        EXPECT_EQ(made, c.made);
+        if (c.hasParent)
+            continue;
+        // Made after the model was disabled: "alive" tells the state and changes it.
+        auto* const alive = DataModel::FindParamObject(own.GetObjects(), kAliveId, nullptr,
+                                                       nullptr);
+        ASSERT_NE(alive, nullptr);
+        EXPECT_EQ(alive->GetValue(), 0.0);
+        alive->SetValue(1.0);
+        EXPECT_TRUE(own.IsEnabled());
+    }
+}
+
+TEST_F(ModelValueElementsTest, AxisTextSubObjectsWriteTheLiveAxis)
+{
+    CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    (void)factory.ParseModel(ModelFixture("values.xml").c_str(), false);
+    auto* const curve = dynamic_cast<DataModel::Objects::CCaptureCurve*>(
+        model.GetObjects().GetTypedObject<ISkinModel::Curve>("cv", false));
+    auto* const surface = dynamic_cast<DataModel::Objects::CCaptureSurface*>(
+        model.GetObjects().GetTypedObject<ISkinModel::Surface>("sf", false));
+    ASSERT_NE(curve, nullptr);
+    ASSERT_NE(surface, nullptr);
+    using DataModel::Objects::IConstParamInfo;
+    const struct
+    {
+        const char* subObjectId;
+        const char* written;
+        const IConstParamInfo& axis;
+        double value;
+        const char* text;
+    } kCases[] = {
+        {"cv.x_value_format", ".3", curve->GetInfo().GetInputInfo(), 0.0, "0.000"},
+        {"cv.y_enum_values", "Low;High", curve->GetInfo().GetValueInfo(), 1.0, "High"},
+        {"sf.z_value_format", ".2", surface->GetInfo().GetZInfo(), 0.25, "0.25"},
+        {"sf.x_enum_values", "Left;Right", surface->GetInfo().GetXInfo(), 0.0, "Left"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.subObjectId);
+        auto* const text =
+            DataModel::FindStringObject(model.GetObjects(), c.subObjectId, nullptr, nullptr);
+        ASSERT_NE(text, nullptr);
+        text->SetValue(c.written);
+        char* converted = nullptr;
+        ASSERT_NE(c.axis.GetValueToText(), nullptr);
+        c.axis.GetValueToText()->ValueToText(c.value, &converted);
+        const std::unique_ptr<char[]> owned(converted);
+        EXPECT_STREQ(converted, c.text);
+    }
+}
+
+TEST_F(ModelValueElementsTest, APropertyRunsTheModelsPostCreateCallbacksOnItsValues)
+{
+    CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    (void)factory.ParseModel(ModelFixture("values.xml").c_str(), false);
+    auto* const property = model.GetObjects().GetTypedObject<ISkinModel::Property>("pr", false);
+    ASSERT_NE(property, nullptr);
+    // Without a factory the value is stored as it is.
+    property->SetValue(CNumberValue(1));
+    EXPECT_EQ(NumberOf(&property->GetValue()), 1);
+    // A factory set after the build serves the next store; its one callback follows the
+    // property from then on.
+    CCallbackFactoryProbe callbacks;
+    (void)model.SetPropertyInitFactory(&callbacks);
+    property->SetValue(CNumberValue(2));
+    property->SetValue(CNumberValue(3));
+    EXPECT_EQ(callbacks.log.created, 1);
+    EXPECT_EQ(callbacks.log.events, (std::vector<std::string>{"connect Sample", "run 2", "run 3"}));
+    EXPECT_EQ(NumberOf(&property->GetValue()), 3);
+    (void)model.SetPropertyInitFactory(nullptr);
+}
+
+TEST_F(ModelValueElementsTest, ExposedObjectsAreLeftToASuccessfulPreParse)
+{
+    const struct
+    {
+        const char* label;
+        const char* preParsedFixture; // null: no pre-parse
+        bool isAdded;
+    } kCases[] = {
+        {"no pre-parse", nullptr, true},
+        {"successful pre-parse", "unreferenced.xml", false},
+        {"failed pre-parse", "wrong-root.xml", true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.label);
+        CSkinModel exposing{&timers, &invoker, nullptr, &log};
+        CSkinModelFactory factory(&log, &parser, &exposing, nullptr);
+        if (c.preParsedFixture != nullptr)
+            (void)factory.PreParseModel(ModelFixture(c.preParsedFixture).c_str());
+        Containers::CNamedAttributes attributes;
+        attributes.SetValue("object_ids", "late;other");
+        EXPECT_TRUE(factory.CreateExposedObjects(attributes));
+        EXPECT_EQ(exposing.GetExposedIds().IsExposed("late"), c.isAdded);
+        EXPECT_EQ(exposing.GetExposedIds().IsExposed("other"), c.isAdded);
+    }
 }
 
 TEST_F(ModelValueElementsTest, AValueChangedScriptRunsOnEachChange)
