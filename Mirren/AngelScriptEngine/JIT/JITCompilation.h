@@ -4,6 +4,7 @@
 #include "Mirren/AngelScriptEngine/JIT/Assembler.h"
 #include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
 
+#include <cstring>
 #include <vector>
 
 namespace Mirren::AngelScriptEngine::JIT
@@ -13,6 +14,20 @@ using AngelScript::asDWORD;
 using AngelScript::asJITFunction;
 using AngelScript::asPWORD;
 
+// What the previous instruction left in RAX: nothing known, the 8 bytes at [R13], or the 32-bit
+// variable `variable` in EAX.
+struct RegisterCache
+{
+    enum Kind : uint8_t
+    {
+        None,
+        StackTop,
+        Variable
+    };
+    Kind kind = None;
+    int16_t variable = 0;
+};
+
 struct asCJITCompiler::Compilation
 {
     Compilation(JITCodePage& page, asJITFunction entry) : emitter(page, 32), entry(entry) {}
@@ -20,13 +35,41 @@ struct asCJITCompiler::Compilation
     assembler::Emitter emitter;
     asJITFunction entry;
     const uint8_t* vmReturnEntry = nullptr;
+    // The exit stub for calls set up for the interpreter; null until first written.
+    const uint8_t* vmCallExit = nullptr;
     const asDWORD* current = nullptr;
-    const asDWORD* firstEntryPoint = nullptr;
+    // Native address of the first JitEntry compiled; null until one is met.
+    const uint8_t* firstEntryPoint = nullptr;
     bool interpreterHolds = true;
     std::vector<asPWORD*>* writtenEntries = nullptr;
+    // Heap blocks (malloc) the code of this function uses while it lives.
+    std::vector<void*>* ownedBlocks = nullptr;
+    int32_t options = 0;
+    const asDWORD* byteCode = nullptr;
     const asDWORD* byteCodeEnd = nullptr;
+    // One entry per 32-bit word of the byte code (the compiler's target table).
+    uint64_t* targets = nullptr;
     // Bytes of the current push run still to be stored below the lowered R13.
     int32_t pushRemainder = 0;
+    // The cache the previous instruction left (cacheIn) and the one this instruction leaves.
+    RegisterCache cacheIn;
+    RegisterCache cacheOut;
+
+    [[nodiscard]] bool StackTopInRax() const { return cacheIn.kind == RegisterCache::StackTop; }
+    [[nodiscard]] bool VariableInEax(int16_t v) const
+    {
+        return cacheIn.kind == RegisterCache::Variable && cacheIn.variable == v;
+    }
+    void LeaveStackTop() { cacheOut = {RegisterCache::StackTop, 0}; }
+    void LeaveVariable(int16_t v) { cacheOut = {RegisterCache::Variable, v}; }
+    // The instruction after current; whether the instruction at bc is a jump target.
+    [[nodiscard]] const asDWORD* Next(const asDWORD* bc) const;
+    [[nodiscard]] bool IsJumpTarget(const asDWORD* bc) const
+    {
+        return bc < byteCodeEnd && targets[bc - byteCode] != 0;
+    }
+    // The end of the push run that may start at bc: the next jump target or the end.
+    [[nodiscard]] const asDWORD* RunEnd(const asDWORD* bc) const;
 };
 
 // A 64-bit register operand; a memory operand of the given width.
@@ -39,6 +82,28 @@ inline assembler::Mem Sized(assembler::Mem m, int32_t width)
 {
     m.width = width;
     return m;
+}
+
+// An instruction's argument of type T at byteOffset.
+template <typename T>
+T Argument(const asDWORD* bc, size_t byteOffset)
+{
+    T value;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(bc) + byteOffset, sizeof value);
+    return value;
+}
+
+// The variable named by the signed 16-bit argument at byteOffset: [R12 - 4v].
+inline assembler::Mem Variable(assembler::Emitter& e, const asDWORD* bc, size_t byteOffset,
+                               int32_t width)
+{
+    return Sized(assembler::Mem(e, assembler::R12, -4 * Argument<int16_t>(bc, byteOffset)),
+                 width);
+}
+
+inline uint8_t Opcode(const asDWORD* bc)
+{
+    return *reinterpret_cast<const uint8_t*>(bc);
 }
 
 } // namespace Mirren::AngelScriptEngine::JIT

@@ -1,6 +1,7 @@
-// The compilation driver: code blocks for each function, the compiled function's frame (entry,
-// the shared return to the interpreter), the loop over the byte code and the release of compiled
-// functions. An error while compiling leaves the function to the interpreter.
+// The compilation driver: code blocks for each function, the marking of jump targets, the loop
+// over the byte code, the direct calls completed when their callee is compiled, and the release
+// of compiled functions with their blocks. An error while compiling leaves the function to the
+// interpreter.
 #include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
 
 #include "Mirren/AngelScriptEngine/JIT/Assembler.h"
@@ -8,6 +9,10 @@
 #include "Mirren/AngelScriptEngine/JIT/JITCompilation.h"
 #include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <new>
 
 namespace Mirren::AngelScriptEngine::JIT
@@ -18,37 +23,34 @@ using AngelScript::asDWORD;
 using AngelScript::asJITFunction;
 using AngelScript::asPWORD;
 
-namespace
+namespace jitcompiler
 {
-
-// Native frame: four saved registers and this many bytes of slots; [RSP+0] to [RSP+39] belong
-// to the instructions, [RSP+40] holds the caller's x87 control word and [RSP+48] ours.
-constexpr int32_t kFrameSlotBytes = 56;
-constexpr int32_t kCallerFpuWordSlot = 40;
-constexpr int32_t kJitFpuWordSlot = 48;
-
-// Register record fields (asSVMRegisters).
-constexpr int32_t kProgramPointer = 0;
-constexpr int32_t kStackFramePointer = 8;
-constexpr int32_t kStackPointer = 16;
-constexpr int32_t kValueRegister = 24;
 
 constexpr uint32_t kRoomPerInstruction = 64;
+constexpr uint32_t kRoomForTargetReturn = 48;
+// A target table entry: 0, a jump target not reached yet, or the target's native address.
+constexpr uint64_t kJumpTarget = 1;
 
-Mem Field(Emitter& e, uint8_t base, int32_t displacement)
+bool IsJump(uint8_t opcode)
 {
-    return Sized(Mem(e, base, displacement), 64);
+    switch (opcode)
+    {
+    case AngelScript::asBC_JMP:
+    case AngelScript::asBC_JZ:
+    case AngelScript::asBC_JNZ:
+    case AngelScript::asBC_JS:
+    case AngelScript::asBC_JNS:
+    case AngelScript::asBC_JP:
+    case AngelScript::asBC_JNP:
+    case AngelScript::asBC_JLowZ:
+    case AngelScript::asBC_JLowNZ:
+        return true;
+    default:
+        return false;
+    }
 }
 
-// fnstcw / fldcw on a frame slot.
-void FpuControlWord(Emitter& e, int32_t slot, bool load)
-{
-    Mem m(e, RSP, slot);
-    e.BeginMem(m);
-    e.MemOp(m, 0, true, load ? 5 : 7, {0xD9});
-}
-
-} // namespace
+} // namespace jitcompiler
 
 asCJITCompiler::asCJITCompiler(int32_t options, uint32_t pageBytes)
     : lock(new JITLock), options(options), pageBytes(pageBytes)
@@ -78,16 +80,23 @@ JITCodePage* asCJITCompiler::NewPage(const void* nearAddress) const
 int asCJITCompiler::CompileFunction(AngelScript::asIScriptFunction* function,
                                     asJITFunction* output)
 {
+    using namespace jitcompiler;
     AngelScript::asUINT length = 0;
     asDWORD* const byteCode = function ? function->GetByteCode(&length) : nullptr;
     if (!byteCode || length == 0)
         return 1;
     lock->Enter();
     std::vector<asPWORD*> writtenEntries;
+    std::vector<void*> ownedBlocks;
     asJITFunction registered = nullptr;
     bool compiled = false;
     try
     {
+        if (targetTable.size() < length)
+            targetTable.assign(length, 0);
+        else
+            std::fill_n(targetTable.begin(), length, 0);
+        MarkJumpTargets(byteCode, length);
         if (!currentPage || currentPage->size - currentPage->used < kMinimumRoomBytes)
         {
             JITCodePage* const page = NewPage(reinterpret_cast<const void*>(&jitReturn));
@@ -102,28 +111,36 @@ int asCJITCompiler::CompileFunction(AngelScript::asIScriptFunction* function,
 
         Compilation c(*currentPage, entry);
         c.writtenEntries = &writtenEntries;
+        c.ownedBlocks = &ownedBlocks;
+        c.byteCode = byteCode;
         c.byteCodeEnd = byteCode + length;
+        c.targets = targetTable.data();
+        c.options = options;
         EmitEntry(c);
         int32_t index = 0;
-        for (asDWORD* bc = byteCode; bc < byteCode + length; ++index)
+        for (const asDWORD* bc = byteCode; bc < c.byteCodeEnd; ++index)
         {
             if (index == failBeforeInstruction)
                 throw EmitError{"Forced failure"};
+            if (jitInstructionLength(Opcode(bc)) == 0)
+                throw EmitError{"Unknown instruction"};
             c.current = bc;
-            EnsureRoom(c, kRoomPerInstruction);
-            CompileInstructions(c);
-            const auto opcode = *reinterpret_cast<const uint8_t*>(bc);
-            bc += AngelScript::asBCTypeSize[AngelScript::asBCInfo[opcode].type];
+            for (int consumed = CompileInstructions(c); consumed > 0; --consumed)
+                bc = c.Next(bc);
         }
         if (!c.interpreterHolds)
         {
-            c.current = byteCode + length;
+            c.current = c.byteCodeEnd;
             EnsureRoom(c, kRoomPerInstruction);
-            EmitReturnToVm(c, byteCode + length);
+            EmitReturnToVm(c, c.byteCodeEnd);
         }
         const auto end = static_cast<uint32_t>(c.emitter.cur - currentPage->page);
         if (end > currentPage->used && end <= currentPage->size)
             currentPage->used = end;
+        for (void* block : ownedBlocks)
+            functionBlocks.emplace(entry, block);
+        ownedBlocks.clear();
+        ApplyCallPatches(function, entry, c.firstEntryPoint);
         compiled = true;
     }
     catch (const EmitError&)
@@ -138,12 +155,34 @@ int asCJITCompiler::CompileFunction(AngelScript::asIScriptFunction* function,
     {
         for (asPWORD* argument : writtenEntries)
             *argument = 0;
+        for (void* block : ownedBlocks)
+            std::free(block);
         if (registered)
             ForgetFunction(registered);
         *output = nullptr;
     }
     lock->Leave();
     return compiled ? 0 : -1;
+}
+
+// Every jump target of the branches gets the marker; the entries start at 0.
+void asCJITCompiler::MarkJumpTargets(const asDWORD* byteCode, uint32_t length)
+{
+    using namespace jitcompiler;
+    for (uint32_t at = 0; at < length;)
+    {
+        const uint8_t opcode = Opcode(byteCode + at);
+        const int size = jitInstructionLength(opcode);
+        if (size == 0)
+            return; // refused by the instruction loop
+        if (IsJump(opcode) && at + 2 <= length)
+        {
+            const int64_t target = int64_t{at} + size + Argument<int32_t>(byteCode + at, 4);
+            if (target >= 0 && target < length)
+                targetTable[static_cast<size_t>(target)] = kJumpTarget;
+        }
+        at += static_cast<uint32_t>(size);
+    }
 }
 
 void asCJITCompiler::ReleaseJITFunction(asJITFunction function)
@@ -155,6 +194,13 @@ void asCJITCompiler::ReleaseJITFunction(asJITFunction function)
 
 void asCJITCompiler::ForgetFunction(asJITFunction function)
 {
+    for (auto it = callPatches.begin(); it != callPatches.end();)
+        it = it->second.caller == function ? callPatches.erase(it) : std::next(it);
+    const auto [firstBlock, lastBlock] = functionBlocks.equal_range(function);
+    for (auto it = firstBlock; it != lastBlock; ++it)
+        std::free(it->second);
+    functionBlocks.erase(firstBlock, lastBlock);
+
     bool heldCurrent = false;
     const auto [first, last] = functionPages.equal_range(function);
     for (auto it = first; it != last; ++it)
@@ -171,48 +217,62 @@ void asCJITCompiler::ForgetFunction(asJITFunction function)
     }
 }
 
+void asCJITCompiler::AddCallPatch(AngelScript::asIScriptFunction* callee, asJITFunction caller,
+                                  uint8_t* entryImmediate, uint8_t* firstEntryImmediate)
+{
+    callPatches.emplace(callee, CallPatch{caller, entryImmediate, firstEntryImmediate});
+}
+
+void asCJITCompiler::AddFunctionBlock(asJITFunction caller, void* block)
+{
+    functionBlocks.emplace(caller, block);
+}
+
+void asCJITCompiler::ApplyCallPatches(AsFunction callee, asJITFunction entry,
+                                      const uint8_t* firstEntryPoint)
+{
+    if (!entry || !firstEntryPoint)
+        return;
+    const auto [first, last] = callPatches.equal_range(callee);
+    for (auto it = first; it != last; ++it)
+    {
+        WriteImmediate(it->second.caller, it->second.entryImmediate,
+                       reinterpret_cast<const void*>(entry));
+        WriteImmediate(it->second.caller, it->second.firstEntryImmediate, firstEntryPoint);
+    }
+    callPatches.erase(first, last);
+}
+
+// An 8-byte store through the writable view of the caller's block that holds the immediate.
+void asCJITCompiler::WriteImmediate(asJITFunction caller, uint8_t* immediate,
+                                    const void* value) const
+{
+    const auto [first, last] = functionPages.equal_range(caller);
+    for (auto it = first; it != last; ++it)
+    {
+        if (it->second->Contains(immediate) && it->second->Contains(immediate + 7))
+        {
+            std::memcpy(it->second->WritableAt(immediate), &value, sizeof value);
+            return;
+        }
+    }
+}
+
+int32_t asCJITCompiler::NativeCallOptions(int32_t compilerOptions)
+{
+    int32_t word = 0;
+    if (compilerOptions & kOptionNoNativeTracking)
+        word |= kNativeNoTracking;
+    if (compilerOptions & kOptionSkipSuspend)
+        word |= kNativeSkipSuspend;
+    if (compilerOptions & kOptionKeepFpuState)
+        word |= kNativeKeepFpuState;
+    return word;
+}
+
 size_t asCJITCompiler::PagesHeldBy(asJITFunction function) const
 {
     return functionPages.count(function);
-}
-
-// Entry (RDI the register record, RSI the native address to start at) and the shared return:
-// R10 holds the byte-code address the interpreter resumes at.
-void asCJITCompiler::EmitEntry(Compilation& c)
-{
-    Emitter& e = c.emitter;
-    for (const uint8_t code : {R13, R12, RBX, RBP})
-        e.Push(R64(e, code));
-    R64(e, RSP).SubImm(kFrameSlotBytes);
-    e.stackOffset += 4 * 8 + kFrameSlotBytes;
-    FpuControlWord(e, kCallerFpuWordSlot, false);
-    Mem(e, RSP, kJitFpuWordSlot).StoreImm(kFpuControlWord);
-    FpuControlWord(e, kJitFpuWordSlot, true);
-    R64(e, RBP).Copy(R64(e, RDI));
-    R64(e, RAX).Copy(R64(e, RSI));
-    R64(e, R12).Load(Field(e, RBP, kStackFramePointer));
-    R64(e, R13).Load(Field(e, RBP, kStackPointer));
-    R64(e, RBX).Load(Field(e, RBP, kValueRegister));
-    e.JumpReg(R64(e, RAX));
-
-    c.vmReturnEntry = e.cur;
-    Field(e, RBP, kProgramPointer).Store(R64(e, R10));
-    Field(e, RBP, kStackFramePointer).Store(R64(e, R12));
-    Field(e, RBP, kStackPointer).Store(R64(e, R13));
-    Field(e, RBP, kValueRegister).Store(R64(e, RBX));
-    FpuControlWord(e, kCallerFpuWordSlot, true);
-    R64(e, RSP).AddImm(kFrameSlotBytes);
-    for (const uint8_t code : {RBP, RBX, R12, R13})
-        e.Pop(R64(e, code));
-    e.Ret();
-}
-
-void asCJITCompiler::EmitReturnToVm(Compilation& c, const void* resumeAt)
-{
-    Emitter& e = c.emitter;
-    R64(e, R10).MovPointer(resumeAt);
-    e.JumpTo(Jump, c.vmReturnEntry);
-    c.interpreterHolds = true;
 }
 
 void asCJITCompiler::EnsureRoom(Compilation& c, uint32_t bytes)
@@ -229,12 +289,31 @@ void asCJITCompiler::EnsureRoom(Compilation& c, uint32_t bytes)
     currentPage->Grab();
 }
 
-// The instructions compiled so far move no data; every other one hands back to the interpreter.
-void asCJITCompiler::CompileInstructions(Compilation& c)
+// Step of the instruction loop: a jump target met while the interpreter holds control gets only
+// a return to the interpreter; otherwise a group of instructions or the one instruction is
+// compiled, and an instruction no family compiles hands back to the interpreter. Answers the
+// number of instructions consumed.
+int asCJITCompiler::CompileInstructions(Compilation& c)
 {
+    using namespace jitcompiler;
     Emitter& e = c.emitter;
     auto* const bc = const_cast<asDWORD*>(c.current);
-    switch (*reinterpret_cast<const uint8_t*>(bc))
+    const uint8_t opcode = Opcode(bc);
+    uint64_t& target = c.targets[bc - c.byteCode];
+    const bool isTarget = target != 0;
+    c.cacheIn = isTarget ? RegisterCache{} : c.cacheOut;
+    c.cacheOut = {};
+    if (isTarget && c.interpreterHolds && opcode != AngelScript::asBC_JitEntry)
+    {
+        EnsureRoom(c, kRoomForTargetReturn);
+        target = reinterpret_cast<uint64_t>(e.cur);
+        c.pushRemainder = 0;
+        EmitReturnToVm(c, bc);
+        return 1;
+    }
+    EnsureRoom(c, kRoomPerInstruction);
+    target = reinterpret_cast<uint64_t>(e.cur);
+    switch (opcode)
     {
     case AngelScript::asBC_JitEntry:
     {
@@ -242,22 +321,28 @@ void asCJITCompiler::CompileInstructions(Compilation& c)
         c.writtenEntries->push_back(argument);
         *argument = reinterpret_cast<asPWORD>(e.cur);
         if (!c.firstEntryPoint)
-            c.firstEntryPoint = bc;
+            c.firstEntryPoint = e.cur;
         c.interpreterHolds = false;
-        return;
+        return 1;
     }
     case AngelScript::asBC_ClrHi:
         if (c.interpreterHolds)
             break;
         Reg(e, RBX, 32).ZeroExtendByte(Reg(e, RBX, 8));
-        return;
+        return 1;
     default:
-        if (!c.interpreterHolds && CompileMove(c))
-            return;
+        if (c.interpreterHolds)
+            break;
+        if (const int consumed = CompilePattern(c))
+            return consumed;
+        if (CompileMove(c) || CompilePointerMove(c))
+            return 1;
         break;
     }
     c.pushRemainder = 0;
+    c.cacheOut = {};
     EmitReturnToVm(c, bc);
+    return 1;
 }
 
 } // namespace Mirren::AngelScriptEngine::JIT

@@ -19,7 +19,11 @@ class JITLock;
 namespace assembler
 {
 class Emitter;
-}
+enum JumpType : uint8_t;
+} // namespace assembler
+
+using AngelScript::asDWORD;
+using AngelScript::asJITFunction;
 
 class asCJITCompiler : public AngelScript::asIJITCompiler
 {
@@ -28,6 +32,20 @@ public:
     static constexpr int32_t kOptionSkipSuspend = 1;
     static constexpr int32_t kOptionKeepFpuState = 2;
     static constexpr int32_t kOptionNoNativeTracking = 4;
+    // FREE of a plain object calls the free routine without saving the program and stack
+    // pointers first.
+    static constexpr int32_t kOptionBareFree = 8;
+    // JMPP is left to the interpreter.
+    static constexpr int32_t kOptionInterpretSwitch = 16;
+    // No compiled code calls compiled code: script calls are set up and left to the interpreter,
+    // and RET returns to it.
+    static constexpr int32_t kOptionInterpretScriptCalls = 32;
+    // The add-reference and release calls of FREE and REFCPY use the lighter call options.
+    static constexpr int32_t kOptionLightRefCalls = 64;
+    // The native call emitter's option bits that the compiler's options select.
+    static constexpr int32_t kNativeNoTracking = 1;
+    static constexpr int32_t kNativeSkipSuspend = 4;
+    static constexpr int32_t kNativeKeepFpuState = 8;
     // A block with fewer bytes left than this is replaced at the start of a compilation.
     static constexpr uint32_t kMinimumRoomBytes = 256;
     // x87 control word of compiled code: 53-bit precision, round to nearest, all masked, so
@@ -48,6 +66,20 @@ public:
     // Not RT: forgets a compiled function and drops the code blocks it held.
     void ReleaseJITFunction(AngelScript::asJITFunction function) override;
 
+    // Not RT: the native call emitter's option word for these options.
+    [[nodiscard]] static int32_t NativeCallOptions(int32_t compilerOptions);
+
+    // Not RT: a direct call written into caller's code before callee had code of its own: when
+    // callee is compiled, its entry goes into the 64-bit immediate at entryImmediate and its first
+    // JitEntry's address into the one at firstEntryImmediate (both in caller's code). Forgotten
+    // when applied or when caller is released.
+    void AddCallPatch(AngelScript::asIScriptFunction* callee, asJITFunction caller,
+                      uint8_t* entryImmediate, uint8_t* firstEntryImmediate);
+    [[nodiscard]] size_t PendingCallPatches() const { return callPatches.size(); }
+    // Not RT: a heap block (malloc) that caller's code uses for as long as it lives; freed when
+    // caller is released.
+    void AddFunctionBlock(asJITFunction caller, void* block);
+
     // Test hooks: a compilation fails as an encoder error would before the instruction with this
     // index (-1: never); the number of blocks each compiled function holds.
     int32_t failBeforeInstruction = -1;
@@ -57,22 +89,53 @@ public:
     // The state of one compilation (JITCompilation.h), for the instruction families.
     struct Compilation;
 
-private:
+    // The compiled function's frame and its ways back to the interpreter (JITFrame.cpp).
+    // The entry and the shared return sequence, written once at the start of a function.
+    static void EmitEntry(Compilation& c);
+    // Resumes the interpreter at resumeAt; interpreterHolds becomes holds.
+    static void EmitReturnToVm(Compilation& c, const void* resumeAt, bool holds = true);
+    // Resumes the interpreter at the current instruction when the condition type holds.
+    static void EmitReturnToVmIf(Compilation& c, assembler::JumpType type);
+    // As EmitReturnToVmIf, resuming at the next instruction when next is true (the exit handed
+    // to the native call emitter).
+    static void ExitToVm(Compilation& c, assembler::JumpType type, bool next);
+    // Leaves the function after a call was set up for the interpreter: the register record is
+    // not written (its frame belongs to the callee now).
+    static void EmitVmCallExit(Compilation& c);
 
-    void CompileInstructions(Compilation& c);
-    void EmitEntry(Compilation& c);
-    void EmitReturnToVm(Compilation& c, const void* resumeAt);
+private:
+    using AsFunction = AngelScript::asIScriptFunction*;
+    struct CallPatch
+    {
+        asJITFunction caller;
+        uint8_t* entryImmediate;
+        uint8_t* firstEntryImmediate;
+    };
+
+    void MarkJumpTargets(const asDWORD* byteCode, uint32_t length);
+    int CompileInstructions(Compilation& c);
     void EnsureRoom(Compilation& c, uint32_t bytes);
-    void ForgetFunction(AngelScript::asJITFunction function);
-    // Stack, variable and register moves (JITMoves.cpp); false for any other instruction.
+    void ApplyCallPatches(AsFunction callee, asJITFunction entry, const uint8_t* firstEntryPoint);
+    void WriteImmediate(asJITFunction caller, uint8_t* immediate, const void* value) const;
+    void ForgetFunction(asJITFunction function);
+    // Stack, variable and register moves (JITMoves.cpp, JITPointerMoves.cpp); false for any
+    // other instruction.
     bool CompileMove(Compilation& c);
+    bool CompilePointerMove(Compilation& c);
+    // Groups of instructions compiled as one (JITPatterns.cpp): the number of instructions
+    // consumed, 0 when no pattern applies at the current instruction.
+    int CompilePattern(Compilation& c);
     JITCodePage* NewPage(const void* nearAddress) const;
 
     JITCodePage* currentPage = nullptr;
-    std::multimap<AngelScript::asJITFunction, JITCodePage*> functionPages;
+    std::multimap<asJITFunction, JITCodePage*> functionPages;
     JITLock* lock;
     int32_t options;
     uint32_t pageBytes;
+    std::multimap<asJITFunction, void*> functionBlocks;
+    // One entry per 32-bit word of the function being compiled; kept between compilations.
+    std::vector<uint64_t> targetTable;
+    std::multimap<AsFunction, CallPatch> callPatches;
 };
 
 } // namespace Mirren::AngelScriptEngine::JIT

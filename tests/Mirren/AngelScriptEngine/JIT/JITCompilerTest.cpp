@@ -6,9 +6,11 @@
 #include "Mirren/AngelScriptEngine/JIT/JITCodePage.h"
 #include "Mirren/AngelScriptEngine/JIT/JITLayoutCheck.h"
 
+#include <angelscript/scriptstdstring.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,53 @@ struct Outcome
 
 void IgnoreMessage(const asSMessageInfo*, void*) {}
 
+// Plain value types of these sizes, copied by the script's COPY instruction: fill(seed) writes
+// every word, checksum() weighs every word by its position, and nullRefN() answers a null
+// reference to one.
+constexpr int kValueSizes[] = {4, 8, 12, 40, 128, 132, 200};
+
+int ValueWords(asIScriptGeneric* generic)
+{
+    return generic->GetEngine()->GetTypeInfoById(generic->GetObjectTypeId())->GetSize() / 4;
+}
+
+void FillValue(asIScriptGeneric* generic)
+{
+    auto* const words = static_cast<int32_t*>(generic->GetObject());
+    const int32_t seed = static_cast<int32_t>(generic->GetArgDWord(0));
+    for (int i = 0; i < ValueWords(generic); ++i)
+        words[i] = seed * 1000 + i;
+}
+
+void ValueChecksum(asIScriptGeneric* generic)
+{
+    const auto* const words = static_cast<const int32_t*>(generic->GetObject());
+    int32_t sum = 0;
+    for (int i = 0; i < ValueWords(generic); ++i)
+        sum += (i + 1) * words[i];
+    generic->SetReturnDWord(static_cast<asDWORD>(sum));
+}
+
+void NullReference(asIScriptGeneric* generic)
+{
+    generic->SetReturnAddress(nullptr);
+}
+
+void RegisterValueTypes(asIScriptEngine* engine)
+{
+    for (const int size : kValueSizes)
+    {
+        const std::string type = "V" + std::to_string(size);
+        engine->RegisterObjectType(type.c_str(), size, asOBJ_VALUE | asOBJ_POD);
+        engine->RegisterObjectMethod(type.c_str(), "void fill(int)", asFUNCTION(FillValue),
+                                     asCALL_GENERIC);
+        engine->RegisterObjectMethod(type.c_str(), "int checksum() const",
+                                     asFUNCTION(ValueChecksum), asCALL_GENERIC);
+        engine->RegisterGlobalFunction((type + "& nullRef" + std::to_string(size) + "()").c_str(),
+                                       asFUNCTION(NullReference), asCALL_GENERIC);
+    }
+}
+
 // Builds script into a fresh engine (with the compiler when given) and runs int64 main().
 Outcome RunMain(const std::string& script, asIJITCompiler* compiler)
 {
@@ -65,6 +114,8 @@ Outcome RunMain(const std::string& script, asIJITCompiler* compiler)
     if (compiler)
         engine->SetJITCompiler(compiler);
     engine->RegisterGlobalFunction("void print(int)", asFUNCTION(Print), asCALL_CDECL);
+    RegisterStdString(engine);
+    RegisterValueTypes(engine);
     asIScriptModule* const module = engine->GetModule("m", asGM_ALWAYS_CREATE);
     module->AddScriptSection("s", script.c_str());
     Outcome outcome;
@@ -136,7 +187,60 @@ const ScriptCase kScripts[] = {
                                 "int64 main() { A@ n; A a; return f(n) * 10 + f(a); }"},
     {"recursion", "int fib(int n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }\n"
                   "int64 main() { return fib(15); }"},
+    {"object fields of every width",
+     "class P { int8 b = -5; uint8 ub = 128; int16 w = -300; uint16 uw = 65000; int i = 7;\n"
+     " int64 q = 1; double d = 0.5; float f = 1.5f; P@ next;\n"
+     " int64 sum() { return b + ub + w + uw + i + q + int64(d * 4) + int64(f * 2); } }\n"
+     "P@ make(int v) { P p; p.q = v; return p; }\n"
+     "int64 main() { P p; int64 before = p.sum(); p.b = 100; p.ub = 200; p.w = 30000;\n"
+     " p.uw = 60000; p.i = -9; p.q = int64(1) << 40; p.d = 3.25; p.f = 2.5f;\n"
+     " @p.next = make(7); int8 b = p.b; uint8 ub = p.ub; int16 w = p.w;\n"
+     " return before * 1000 + p.sum() + p.next.q + b + ub + w; }"},
+    {"out parameters and returned handles",
+     "class B { int v = 1; }\nint gi = 3;\n"
+     "void setOut(int &out a, B@ &out b) { a = gi; @b = B(); b.v = 41; }\n"
+     "void twice(B &in b, int &out z) { z = b.v * 2; }\n"
+     "B@ mk() { B b; b.v = 5; return b; }\n"
+     "int64 main() { int a; B@ o; setOut(a, o); int z; twice(mk(), z); twice(o, z);\n"
+     " return a * 10000 + o.v * 100 + z; }"},
+    {"global handles and compound assignment",
+     "class N { int64 q = 2; N@ next; }\nN@ gp; int gi = 3; int8 gb = 2; double gd = 1.5;\n"
+     "int64 main() { N n; @n.next = N(); n.next.q = 9; @gp = n; gi += 5; gb += 1; gd *= 2;\n"
+     " int64 r = gp.next.q + gp.q + gi + gb + int64(gd); @gp = null; return r; }"},
+    {"strings through the add-on",
+     "string g = \"ab\";\n"
+     "string join(const string &in a, string b) { return a + \"-\" + b; }\n"
+     "int64 main() { string s = join(g, \"cd\"); s += g.substr(1, 1);\n"
+     " return int64(s.length()) * 100 + s.findFirst(\"c\"); }"},
+    {"writing a field through a null handle", "class A { int x; }\nint64 main() {\n A@ a;\n"
+                                              " a.x = 3;\n return 0;\n}"},
+    {"reading through a null global handle", "class N { int64 q; N@ next; }\nN@ gp;\n"
+                                             "int64 main() {\n @gp = N();\n"
+                                             " return gp.next.q;\n}"},
 };
+
+// Each value size copied between two variables, every word compared.
+std::string CopyScript()
+{
+    std::string script = "int64 main() { int64 t = 0;\n";
+    for (const int size : kValueSizes)
+    {
+        const std::string type = "V" + std::to_string(size);
+        const std::string seed = std::to_string(size);
+        script += " { " + type + " a; a.fill(" + seed + "); " + type + " b; b.fill(1); b = a;\n" +
+                  "   t = t * 3 + b.checksum() - a.checksum() + b.checksum() % 1000; }\n";
+    }
+    return script + " return t; }\n";
+}
+
+// A COPY whose source or destination is a null reference: the interpreter's exception and line.
+std::string NullCopyScript(int size, bool nullDestination)
+{
+    const std::string type = "V" + std::to_string(size);
+    const std::string nullRef = "nullRef" + std::to_string(size) + "()";
+    return "int64 main() {\n " + type + " a;\n a.fill(2);\n " +
+           (nullDestination ? nullRef + " = a;" : "a = " + nullRef + ";") + "\n return 1;\n}\n";
+}
 
 TEST(JITCompilerTest, CompiledScriptsMatchTheInterpreter)
 {
@@ -150,6 +254,30 @@ TEST(JITCompilerTest, CompiledScriptsMatchTheInterpreter)
         EXPECT_GT(compiler.compiled, 0);
         EXPECT_EQ(compiler.refused, 0);
         EXPECT_EQ(compiler.CurrentPage(), nullptr) << "blocks left after the engine went";
+    }
+}
+
+TEST(JITCompilerTest, CopiesMatchTheInterpreterForEverySize)
+{
+    std::vector<std::pair<std::string, std::string>> scripts{{"copies", CopyScript()}};
+    for (const int size : {4, 8, 12, 40, 200})
+    {
+        for (const bool nullDestination : {false, true})
+        {
+            scripts.emplace_back(std::to_string(size) + (nullDestination ? " null destination"
+                                                                          : " null source"),
+                                 NullCopyScript(size, nullDestination));
+        }
+    }
+    for (const auto& [name, script] : scripts)
+    {
+        SCOPED_TRACE(name);
+        const Outcome interpreted = RunMain(script, nullptr);
+        ASSERT_NE(interpreted.status, asEXECUTION_ERROR) << script;
+        CountingCompiler compiler(0);
+        const Outcome compiled = RunMain(script, &compiler);
+        ExpectSame(interpreted, compiled);
+        EXPECT_EQ(compiler.refused, 0);
     }
 }
 
