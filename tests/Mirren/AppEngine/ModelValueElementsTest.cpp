@@ -366,6 +366,34 @@ TEST_F(ModelValueElementsTest, AxisTextSubObjectsWriteTheLiveAxis)
     }
 }
 
+TEST_F(ModelValueElementsTest, ARefusedCurveLeavesTheFirstOneAndItsAxisSubObjects)
+{
+    CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    model.GetRequiredIds().Add("*");
+    Containers::CNamedAttributes first;
+    first.SetValue("id", "cv");
+    first.SetValue("x_max", "4");
+    Containers::CNamedAttributes second;
+    second.SetValue("id", "cv");
+    second.SetValue("x_max", "9");
+    EXPECT_TRUE(factory.CreateCurve(first));
+    // Its axis sub-objects are refused first, then the curve; the model releases all of them.
+    EXPECT_FALSE(factory.CreateCurve(second));
+    auto* const curve = dynamic_cast<DataModel::Objects::CCaptureCurve*>(
+        model.GetObjects().GetTypedObject<ISkinModel::Curve>("cv", false));
+    ASSERT_NE(curve, nullptr);
+    const auto& axis = curve->GetInfo().GetInputInfo();
+    EXPECT_EQ(axis.GetMax(), 4.0);
+    auto* const format = DataModel::FindStringObject(model.GetObjects(), "cv.x_value_format",
+                                                     nullptr, nullptr);
+    ASSERT_NE(format, nullptr);
+    format->SetValue(".2");
+    char* text = nullptr;
+    axis.GetValueToText()->ValueToText(1.0, &text);
+    const std::unique_ptr<char[]> owned(text);
+    EXPECT_STREQ(text, "1.00");
+}
+
 TEST_F(ModelValueElementsTest, APropertyRunsTheModelsPostCreateCallbacksOnItsValues)
 {
     CSkinModelFactory factory(&log, &parser, &model, nullptr);
