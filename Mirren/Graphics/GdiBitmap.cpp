@@ -4,6 +4,7 @@
 #include "Mirren/Graphics/BitmapFunctions.h"
 #include "Mirren/Graphics/CairoBridge.h"
 #include "Mirren/Graphics/CairoDrawSurface.h"
+#include "Mirren/Graphics/Image.h"
 #include "Mirren/Graphics/PixelAccess.h"
 #include "Mirren/Graphics/SharedGdiHandle.h"
 
@@ -99,6 +100,11 @@ void CBitmap::Clear()
     void* const bits = GetBits();
     if (bits != nullptr)
         std::memset(bits, 0, GetClearBytes(GetSize(), GetBitsPerPixel()));
+}
+
+ISharedImage* CBitmap::CreateSharedImage() const
+{
+    return new CSharedImage(record);
 }
 
 IRGBPixelAccess* CBitmap::CreatePixelAccess() const

@@ -28,8 +28,8 @@ public:
     [[nodiscard]] IDrawSurface* OpenDrawSurface() const override;
     [[nodiscard]] IDrawSurface* OpenDrawSurface() override;
     void Clear() override;
-    // Shared images come with image loading; null until then.
-    [[nodiscard]] ISharedImage* CreateSharedImage() const override { return nullptr; }
+    // A new CSharedImage sharing the record, owned by the caller.
+    [[nodiscard]] ISharedImage* CreateSharedImage() const override;
     [[nodiscard]] IRGBPixelAccess* CreatePixelAccess() const override;
     [[nodiscard]] IRGBPixelAccess* CreatePixelAccess() override;
 
