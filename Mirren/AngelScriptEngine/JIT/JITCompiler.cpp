@@ -80,9 +80,15 @@ JITCodePage* asCJITCompiler::NewPage(const void* nearAddress) const
 int asCJITCompiler::CompileFunction(AngelScript::asIScriptFunction* function,
                                     asJITFunction* output)
 {
-    using namespace jitcompiler;
     AngelScript::asUINT length = 0;
     asDWORD* const byteCode = function ? function->GetByteCode(&length) : nullptr;
+    return CompileByteCode(function, byteCode, length, output);
+}
+
+int asCJITCompiler::CompileByteCode(AngelScript::asIScriptFunction* function, asDWORD* byteCode,
+                                    uint32_t length, asJITFunction* output)
+{
+    using namespace jitcompiler;
     if (!byteCode || length == 0)
         return 1;
     lock->Enter();

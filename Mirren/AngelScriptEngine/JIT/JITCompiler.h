@@ -63,6 +63,10 @@ public:
     // interpreted.
     int CompileFunction(AngelScript::asIScriptFunction* function,
                         AngelScript::asJITFunction* output) override;
+    // Not RT: compiles byteCode (length 32-bit words) as the code of function, which only names
+    // it for the direct calls waiting for it (null for none); answers as CompileFunction.
+    int CompileByteCode(AngelScript::asIScriptFunction* function, asDWORD* byteCode,
+                        uint32_t length, asJITFunction* output);
     // Not RT: forgets a compiled function and drops the code blocks it held.
     void ReleaseJITFunction(AngelScript::asJITFunction function) override;
 

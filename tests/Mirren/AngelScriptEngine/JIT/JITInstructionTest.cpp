@@ -1,0 +1,347 @@
+// Compiled instructions on byte code written by hand, run on a register record, frame and stack
+// of the test's own: what each move leaves in variables, stack, registers and the record, and
+// where the interpreter resumes (a null pointer resumes it at the instruction itself).
+#include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Mirren::AngelScriptEngine::JIT
+{
+namespace
+{
+
+using namespace AngelScript;
+
+// Byte code written instruction by instruction; arguments at their byte offsets.
+class ByteCode
+{
+public:
+    ByteCode& Op(asEBCInstr opcode)
+    {
+        starts.push_back(words.size());
+        words.resize(words.size() + asBCTypeSize[asBCInfo[opcode].type], 0);
+        std::memcpy(&words[starts.back()], &opcode, 1);
+        return *this;
+    }
+    template <typename T>
+    ByteCode& Arg(size_t byteOffset, T value)
+    {
+        std::memcpy(reinterpret_cast<uint8_t*>(&words[starts.back()]) + byteOffset, &value,
+                    sizeof value);
+        return *this;
+    }
+    ByteCode& W(int16_t v) { return Arg<int16_t>(2, v); }
+    ByteCode& W2(int16_t v) { return Arg<int16_t>(4, v); }
+
+    asDWORD* At(size_t instruction) { return &words[starts.at(instruction)]; }
+    asDWORD* End() { return words.data() + words.size(); }
+
+    std::vector<asDWORD> words;
+    std::vector<size_t> starts;
+};
+
+// A frame of variables (variable v at frame[kFrameBase - v]), a script stack and the record.
+struct Machine
+{
+    static constexpr int kFrameBase = 32;
+    static constexpr int kStackBase = 48;
+
+    Machine()
+    {
+        frame.fill(0xEEEEEEEE);
+        stack.fill(0xDDDDDDDD);
+        registers.stackFramePointer = &frame[kFrameBase];
+        registers.stackPointer = &stack[kStackBase];
+        registers.valueRegister = 0x5555555555555555ull;
+    }
+
+    asDWORD& Variable(int v) { return frame[kFrameBase - v]; }
+    void SetPointerVariable(int v, const void* p) { std::memcpy(&Variable(v), &p, sizeof p); }
+    void* PointerVariable(int v) const
+    {
+        void* p;
+        std::memcpy(&p, &frame[kFrameBase - v], sizeof p);
+        return p;
+    }
+    // The stack word count from the top before the run.
+    asDWORD* Top() const { return registers.stackPointer; }
+    void Push(const void* p)
+    {
+        registers.stackPointer -= 2;
+        std::memcpy(registers.stackPointer, &p, sizeof p);
+    }
+    void* PointerAt(const asDWORD* at) const
+    {
+        void* p;
+        std::memcpy(&p, at, sizeof p);
+        return p;
+    }
+
+    std::array<asDWORD, 64> frame{};
+    std::array<asDWORD, 64> stack{};
+    asSVMRegisters registers{};
+};
+
+// Compiles code and runs it from its instruction entryInstruction (a JitEntry).
+class InstructionFixture : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (compiled)
+            compiler.ReleaseJITFunction(compiled);
+    }
+
+    void Run(ByteCode& code, size_t entryInstruction = 0)
+    {
+        ASSERT_EQ(compiler.CompileByteCode(nullptr, code.words.data(),
+                                           static_cast<uint32_t>(code.words.size()), &compiled),
+                  0);
+        asPWORD start = 0;
+        std::memcpy(&start, code.At(entryInstruction) + 1, sizeof start);
+        ASSERT_NE(start, 0u);
+        compiled(&machine.registers, start);
+    }
+
+    asCJITCompiler compiler{0};
+    asJITFunction compiled = nullptr;
+    Machine machine;
+};
+
+TEST_F(InstructionFixture, ReadsThroughTheValueRegisterZeroExtend)
+{
+    const uint8_t bytes[4] = {0x80, 0x80, 0xFF, 0xFF};
+    machine.registers.valueRegister = reinterpret_cast<asQWORD>(bytes);
+    ByteCode code;
+    code.Op(asBC_JitEntry).Op(asBC_RDR1).W(1).Op(asBC_RDR2).W(2).Op(asBC_RDR4).W(3);
+    Run(code);
+    EXPECT_EQ(machine.Variable(1), 0x80u);
+    EXPECT_EQ(machine.Variable(2), 0x8080u);
+    EXPECT_EQ(machine.Variable(3), 0xFFFF8080u);
+    EXPECT_EQ(machine.registers.programPointer, code.End());
+}
+
+TEST_F(InstructionFixture, WritesThroughTheValueRegisterTouchOnlyTheirWidth)
+{
+    uint32_t targets[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    machine.Variable(1) = 0x12345678;
+    ByteCode code;
+    code.Op(asBC_JitEntry);
+    for (const asEBCInstr write : {asBC_WRTV1, asBC_WRTV2, asBC_WRTV4})
+    {
+        const auto index = static_cast<int>(code.starts.size() - 1) / 2;
+        code.Op(asBC_LDG).Arg<uint64_t>(4, reinterpret_cast<uint64_t>(&targets[index]));
+        code.Op(write).W(1);
+    }
+    Run(code);
+    EXPECT_EQ(targets[0], 0xFFFFFF78u);
+    EXPECT_EQ(targets[1], 0xFFFF5678u);
+    EXPECT_EQ(targets[2], 0x12345678u);
+}
+
+TEST_F(InstructionFixture, ByteAndWordConstantsFillTheWholeSlotAsTheInterpreterDoes)
+{
+    ByteCode code;
+    code.Op(asBC_JitEntry)
+        .Op(asBC_SetV1).W(1).Arg<asDWORD>(4, 0xFD)
+        .Op(asBC_SetV2).W(2).Arg<asDWORD>(4, 0xFFFF);
+    Run(code);
+    EXPECT_EQ(machine.Variable(1), 0xFDu);
+    EXPECT_EQ(machine.Variable(2), 0xFFFFu);
+}
+
+TEST_F(InstructionFixture, ObjectPointersIntoTheValueRegister)
+{
+    char object[64];
+    machine.SetPointerVariable(0, object); // the object pointer of a method
+    machine.SetPointerVariable(4, object);
+    ByteCode code;
+    code.Op(asBC_JitEntry).Op(asBC_LoadThisR).W(0).Op(asBC_CpyRtoV8).W(6);
+    code.Op(asBC_LoadThisR).W(12).Op(asBC_CpyRtoV8).W(8);
+    code.Op(asBC_LoadRObjR).W(4).W2(20).Op(asBC_CpyRtoV8).W(10);
+    code.Op(asBC_LoadVObjR).W(4).W2(8);
+    Run(code);
+    EXPECT_EQ(machine.PointerVariable(6), object);
+    EXPECT_EQ(machine.PointerVariable(8), object + 12);
+    EXPECT_EQ(machine.PointerVariable(10), object + 20);
+    EXPECT_EQ(machine.registers.valueRegister,
+              reinterpret_cast<asQWORD>(&machine.Variable(4)) + 8);
+}
+
+// A null pointer leaves the interpreter to repeat the instruction and raise its exception; the
+// stack is as it was before the instruction.
+TEST_F(InstructionFixture, NullPointersResumeTheInterpreterAtTheInstruction)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ByteCode&)> write;
+    };
+    const Case cases[] = {
+        {"LoadThisR", [](ByteCode& c) { c.Op(asBC_LoadThisR).W(8); }},
+        {"LoadRObjR", [](ByteCode& c) { c.Op(asBC_LoadRObjR).W(2).W2(4); }},
+        {"RDSPtr", [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_RDSPtr); }},
+        {"ADDSi", [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_ADDSi).W(8); }},
+        {"COPY of 8, null destination",
+         [](ByteCode& c) { c.Op(asBC_PSF).W(6).Op(asBC_PshVPtr).W(2).Op(asBC_COPY).W(2); }},
+        {"COPY of 40, null source",
+         [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_PSF).W(20).Op(asBC_COPY).W(10); }},
+        {"COPY of 200, null source",
+         [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_PSF).W(20).Op(asBC_COPY).W(50); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.SetPointerVariable(0, nullptr);
+        m.SetPointerVariable(2, nullptr);
+        ByteCode code;
+        code.Op(asBC_JitEntry);
+        c.write(code);
+        code.Op(asBC_SetV4).W(9).Arg<asDWORD>(4, 7); // must not run
+        asCJITCompiler local(0);
+        asJITFunction function = nullptr;
+        ASSERT_EQ(local.CompileByteCode(nullptr, code.words.data(),
+                                        static_cast<uint32_t>(code.words.size()), &function),
+                  0);
+        asPWORD start = 0;
+        std::memcpy(&start, code.At(0) + 1, sizeof start);
+        function(&m.registers, start);
+        const size_t failing = code.starts.size() - 2;
+        EXPECT_EQ(m.registers.programPointer, code.At(failing));
+        const int pushed = static_cast<int>(failing) - 1;
+        EXPECT_EQ(m.registers.stackPointer, &m.stack[Machine::kStackBase] - 2 * pushed);
+        EXPECT_EQ(m.Variable(9), 0xEEEEEEEEu);
+        local.ReleaseJITFunction(function);
+    }
+}
+
+TEST_F(InstructionFixture, CopiesEverySizeAndLeaveTheDestinationOnTop)
+{
+    for (const uint16_t words : {1, 2, 3, 4, 5, 10, 32, 33, 50})
+    {
+        SCOPED_TRACE(words);
+        Machine m;
+        std::vector<asDWORD> source(words + 2);
+        std::vector<asDWORD> destination(words + 2, 0xCCCCCCCC);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = static_cast<asDWORD>(0x1000 + i);
+        m.Push(source.data());
+        m.Push(destination.data());
+        asDWORD* const before = m.registers.stackPointer;
+        ByteCode code;
+        code.Op(asBC_JitEntry).Op(asBC_COPY).W(static_cast<int16_t>(words));
+        asCJITCompiler local(0);
+        asJITFunction function = nullptr;
+        ASSERT_EQ(local.CompileByteCode(nullptr, code.words.data(),
+                                        static_cast<uint32_t>(code.words.size()), &function),
+                  0);
+        asPWORD start = 0;
+        std::memcpy(&start, code.At(0) + 1, sizeof start);
+        function(&m.registers, start);
+        for (size_t i = 0; i < words; ++i)
+            EXPECT_EQ(destination[i], source[i]) << i;
+        EXPECT_EQ(destination[words], 0xCCCCCCCCu) << "copied past the end";
+        EXPECT_EQ(m.registers.stackPointer, before + 2);
+        EXPECT_EQ(m.PointerAt(m.registers.stackPointer), destination.data());
+        EXPECT_EQ(m.registers.programPointer, code.End());
+        local.ReleaseJITFunction(function);
+    }
+}
+
+TEST_F(InstructionFixture, PushRunPlacesEachValueAsSeparatePushesWould)
+{
+    machine.Variable(3) = 0xABCD;
+    ByteCode code;
+    code.Op(asBC_JitEntry)
+        .Op(asBC_PshC4).Arg<asDWORD>(4, 0x1111)
+        .Op(asBC_PshV4).W(3)
+        .Op(asBC_PshC8).Arg<uint64_t>(4, 0x2222333344445555ull)
+        .Op(asBC_SwapPtr);
+    Run(code);
+    const asDWORD* const top = machine.registers.stackPointer;
+    EXPECT_EQ(top, &machine.stack[Machine::kStackBase] - 4);
+    // SwapPtr exchanged the 8-byte constant with the two 4-byte values below it.
+    EXPECT_EQ(top[0], 0xABCDu);
+    EXPECT_EQ(top[1], 0x1111u);
+    EXPECT_EQ(top[2], 0x44445555u);
+    EXPECT_EQ(top[3], 0x22223333u);
+}
+
+TEST_F(InstructionFixture, StackReferencesReplaceVariableOffsets)
+{
+    char object[8];
+    machine.SetPointerVariable(2, object);
+    machine.SetPointerVariable(4, object + 1);
+    ByteCode code;
+    code.Op(asBC_JitEntry)
+        .Op(asBC_VAR).W(2)
+        .Op(asBC_VAR).W(4)
+        .Op(asBC_VAR).W(6)
+        .Op(asBC_GETOBJ).W(4)    // the first VAR: the pointer, variable 2 cleared
+        .Op(asBC_GETOBJREF).W(2) // the second: the pointer, variable 4 kept
+        .Op(asBC_GETREF).W(0);   // the third: the address of variable 6
+    Run(code);
+    const asDWORD* const top = machine.registers.stackPointer;
+    EXPECT_EQ(machine.PointerAt(top + 4), object);
+    EXPECT_EQ(machine.PointerVariable(2), nullptr);
+    EXPECT_EQ(machine.PointerAt(top + 2), object + 1);
+    EXPECT_EQ(machine.PointerVariable(4), object + 1);
+    EXPECT_EQ(machine.PointerAt(top), &machine.Variable(6));
+}
+
+TEST_F(InstructionFixture, ObjectRegisterMovesOwnership)
+{
+    char object[8];
+    machine.SetPointerVariable(2, object);
+    machine.registers.objectType = reinterpret_cast<asITypeInfo*>(0x1234);
+    ByteCode code;
+    code.Op(asBC_JitEntry).Op(asBC_LOADOBJ).W(2).Op(asBC_CpyVtoV8).W(6).W2(2);
+    code.Op(asBC_STOREOBJ).W(4);
+    Run(code);
+    EXPECT_EQ(machine.registers.objectType, nullptr);
+    EXPECT_EQ(machine.registers.objectRegister, nullptr);
+    EXPECT_EQ(machine.PointerVariable(6), nullptr) << "LOADOBJ left the variable set";
+    EXPECT_EQ(machine.PointerVariable(4), object);
+}
+
+TEST_F(InstructionFixture, EachJitEntryCarriesItsOwnAddress)
+{
+    machine.registers.valueRegister = 0xABCDEF1234;
+    int global = 0x77;
+    ByteCode code;
+    code.Op(asBC_JitEntry).Op(asBC_SetV4).W(1).Arg<asDWORD>(4, 11);
+    code.Op(asBC_JitEntry).Op(asBC_LdGRdR4).W(2).Arg<uint64_t>(4, reinterpret_cast<uint64_t>(&global));
+    code.Op(asBC_ClrHi);
+    Run(code, 2);
+    asPWORD first = 0;
+    asPWORD second = 0;
+    std::memcpy(&first, code.At(0) + 1, sizeof first);
+    std::memcpy(&second, code.At(2) + 1, sizeof second);
+    EXPECT_NE(first, 0u);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(machine.Variable(1), 0xEEEEEEEEu) << "entered at the first JitEntry";
+    EXPECT_EQ(machine.Variable(2), 0x77u);
+    // LdGRdR4 left the global's address in the value register; ClrHi kept its low byte.
+    EXPECT_EQ(machine.registers.valueRegister, reinterpret_cast<asQWORD>(&global) & 0xFF);
+}
+
+TEST_F(InstructionFixture, AnInstructionNotCompiledResumesTheInterpreterThere)
+{
+    ByteCode code;
+    code.Op(asBC_JitEntry).Op(asBC_SetV4).W(1).Arg<asDWORD>(4, 11).Op(asBC_SUSPEND);
+    code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 22);
+    Run(code);
+    EXPECT_EQ(machine.Variable(1), 11u);
+    EXPECT_EQ(machine.Variable(2), 0xEEEEEEEEu);
+    EXPECT_EQ(machine.registers.programPointer, code.At(2));
+}
+
+} // namespace
+} // namespace Mirren::AngelScriptEngine::JIT
