@@ -17,10 +17,8 @@ bool CSkinModelFactory::SetUpMultipleLink(
     DataModel::TMultipleCaptureObjectLink<TSource, TTarget>& link)
 {
     using Link = DataModel::TMultipleCaptureObjectLink<TSource, TTarget>;
-    // A missing condition counts as "modify".
-    const char* const condition = attributes.GetValue("trigger_condition");
-    link.SetTriggerOnModifyOnly(condition == nullptr ||
-                                Core::CCharString(condition).Equals("modify"));
+    // Only the exact word: a link without a condition follows its sources from the start.
+    link.SetTriggerOnModifyOnly(attributes.IsValue("trigger_condition", "modify"));
     link.SetForwardCapture(!attributes.IsFalse("capture_enabled"));
     Core::CCharString from;
     Core::CCharString to;
@@ -32,8 +30,7 @@ bool CSkinModelFactory::SetUpMultipleLink(
     for (const Core::CCharString& id : SplitIdList(to.c_str()))
         AddLinkCommand(
             new TConnectCommand<Link, TTarget>(objects, &link, &Link::AddTarget, id.c_str(), true));
-    link.SetEnabled(!attributes.IsFalse("enabled"));
-    return true;
+    return SetupEnabledState(link, attributes, nullptr);
 }
 
 } // namespace Mirren::AppEngine

@@ -1,0 +1,18 @@
+// The clock by which the animated links that model factories create time their movements, so that
+// a test can drive it by hand together with the model's timer provider.
+#pragma once
+
+namespace Mirren::System
+{
+class IPerformanceCounter;
+} // namespace Mirren::System
+
+namespace Mirren::AppEngine
+{
+
+// Borrowed; it must outlive the animated links made while it is set. Null restores the system
+// clock. Returns the previous clock (null for the system clock). Not locked: set at load time, or
+// by a test on the thread of the models it builds.
+const System::IPerformanceCounter* SetAnimatedLinkClock(const System::IPerformanceCounter* clock);
+
+} // namespace Mirren::AppEngine
