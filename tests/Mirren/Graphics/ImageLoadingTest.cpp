@@ -61,6 +61,9 @@ TEST_F(ImageLoadingTest, PNGBecomesPremultipliedWordsOfEachColourType)
         // 2-bit palette with tRNS: red at alpha 128 ((255 x 128 + 127) / 255 = 128), opaque
         // green, transparent blue, and white, which tRNS leaves opaque.
         {"palette-trns.png", 4, 1, {0x80800000, 0xFF00FF00, 0x00000000, 0xFFFFFFFF}, true},
+        {"palette-opaque.png", 2, 1, {0xFFC86400, 0xFF0A141E}, false},
+        // Grey 0 made transparent by tRNS.
+        {"grey-trns.png", 2, 1, {0x00000000, 0xFFFFFFFF}, true},
         {"rgb-opaque.png", 3, 2,
          {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF0A141E, 0xFFFFFFFF, 0xFF000000}, false},
         // 16-bit grey keeps the high byte, in all three channels.
@@ -69,10 +72,12 @@ TEST_F(ImageLoadingTest, PNGBecomesPremultipliedWordsOfEachColourType)
          {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFF000000,
           0xFF000000},
          false},
-        // Grey 100 at alpha 128: (100 x 128 + 127) / 255 = 50.
-        {"grey-alpha.png", 1, 1, {0x80323232}, true},
+        // Grey 100 and 3 at alpha 128: (100 x 128 + 127) / 255 = 50, (3 x 128 + 127) / 255 = 2.
+        {"grey-alpha.png", 2, 1, {0x80323232, 0x80020202}, true},
         // (200, 100, 0, 128): red (200 x 128 + 127) / 255 = 100, green 50.
         {"rgba-pixel.png", 1, 1, {0x80643200}, true},
+        // 16 bits a channel: the high bytes are the same pixel.
+        {"rgba16.png", 1, 1, {0x80643200}, true},
     };
     for (const auto& c : kCases)
     {
