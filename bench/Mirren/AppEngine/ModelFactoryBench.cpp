@@ -71,6 +71,11 @@ std::string ModelFile()
 
 // 2,000 parameters with full descriptions (some enumerations), a group per 50 of them by list and
 // one by pattern, and the persistence lists.
+// The pattern ids ("fx0.*", and "fx1*" of the persistence list, which the pre-parse also counts
+// as referenced) refer to every id under a parameter, so each parameter brings its whole set of
+// automatic sub-objects and its referenced text sub-objects with theirs: 96,002 dictionary
+// entries in all, 48 per parameter. Without the two kinds of pattern the elements build
+// 2,001 entries, in about 15 times the reader's time.
 std::string ElementsFile()
 {
     static const std::string path = []
