@@ -1,16 +1,168 @@
 // Groups of instructions that the script compiler emits together, compiled as one shorter
-// sequence: repeated constants, pointer reads with their null test, a value register copy read
-// straight back, and a read followed by its push.
+// sequence: a constant stored into two or three variables, a pointer read with its null test,
+// the value register stored and copied on, and a read through the value register pushed at once.
+// A group is never entered in its middle: its later instructions are no jump targets.
 #include "Mirren/AngelScriptEngine/JIT/JITCompilation.h"
+
+#include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
 
 namespace Mirren::AngelScriptEngine::JIT
 {
 
 using namespace assembler;
 
-int asCJITCompiler::CompilePattern(Compilation&)
+namespace jitpatterns
 {
+
+using Compilation = asCJITCompiler::Compilation;
+
+bool Is(const asDWORD* bc, AngelScript::asEBCInstr opcode)
+{
+    return Opcode(bc) == opcode;
+}
+
+// mov rax, [rax + offset]; mov [r13], rax: the pointer at offset into the object in RAX
+// replaces the stack top, which RAX then holds.
+void ReadPointerAtOffset(Compilation& c, int16_t offset)
+{
+    Emitter& e = c.emitter;
+    R64(e, RAX).Load(Sized(Mem(e, RAX, offset), 64));
+    Sized(Mem(e, R13, 0), 64).Store(R64(e, RAX));
+    c.LeaveStackTop();
+}
+
+// PshVPtr v; ADDSi offset; RDSPtr. A null pointer is pushed as the interpreter would have
+// pushed it, and the interpreter resumes at the ADDSi, whose null test raises the exception.
+void CompilePointerRead(Compilation& c, const asDWORD* addsi)
+{
+    Emitter& e = c.emitter;
+    R64(e, RAX).Load(Variable(e, c.current, 2, 64));
+    if (c.pushRemainder != 0)
+        c.pushRemainder = 0; // the last push of a run already measured: its slot is [R13]
+    else
+        R64(e, R13).SubImm(8);
+    R64(e, RAX).AndReg(R64(e, RAX));
+    uint8_t* const notNull = e.PrepJumpShort(NotZero);
+    Sized(Mem(e, R13, 0), 64).Store(R64(e, RAX));
+    asCJITCompiler::EmitReturnToVm(c, addsi, false);
+    e.EndJumpShort(notNull);
+    ReadPointerAtOffset(c, Argument<int16_t>(addsi, 2));
+}
+
+// ADDSi offset; RDSPtr on the pointer at the stack top.
+void CompileOffsetRead(Compilation& c)
+{
+    Emitter& e = c.emitter;
+    if (!c.StackTopInRax())
+        R64(e, RAX).Load(Sized(Mem(e, R13, 0), 64));
+    R64(e, RAX).AndReg(R64(e, RAX));
+    uint8_t* const notNull = e.PrepJumpShort(NotZero);
+    asCJITCompiler::EmitReturnToVm(c, c.current, false);
+    e.EndJumpShort(notNull);
+    ReadPointerAtOffset(c, Argument<int16_t>(c.current, 2));
+}
+
+// The same constant into the variables of count SetV4 instructions from the current one.
+void CompileRepeatedConstant(Compilation& c, int count)
+{
+    Emitter& e = c.emitter;
+    const auto k = Argument<int32_t>(c.current, 4);
+    if (k == 0)
+        Reg(e, RAX, 32).XorReg(Reg(e, RAX, 32));
+    else
+        Reg(e, RAX, 32).MovImm(static_cast<uint32_t>(k));
+    const asDWORD* bc = c.current;
+    for (int i = 0; i < count; ++i, bc = c.Next(bc))
+        Variable(e, bc, 2, 32).Store(Reg(e, RAX, 32));
+}
+
+bool SameConstant(const asDWORD* a, const asDWORD* b)
+{
+    return Is(a, AngelScript::asBC_SetV4) && Is(b, AngelScript::asBC_SetV4) &&
+           Argument<int32_t>(a, 4) == Argument<int32_t>(b, 4);
+}
+
+// RDR4 v; PshV4 v: the value read is pushed from EAX, starting the push run at the PshV4.
+void CompileReadAndPush(Compilation& c, const asDWORD* push)
+{
+    Emitter& e = c.emitter;
+    Reg(e, RAX, 32).Load(Sized(Mem(e, RBX, 0), 32));
+    Variable(e, c.current, 2, 32).Store(Reg(e, RAX, 32));
+    const int32_t total = jitPushRunBytes(push, c.RunEnd(push));
+    R64(e, R13).SubImm(total);
+    c.pushRemainder = total - 4;
+    Sized(Mem(e, R13, c.pushRemainder), 32).Store(Reg(e, RAX, 32));
+    if (c.pushRemainder == 0)
+        c.LeaveStackTop();
+}
+
+int CompileThree(Compilation& c, const asDWORD* i2, const asDWORD* i3)
+{
+    const asDWORD* const i1 = c.current;
+    if (Is(i1, AngelScript::asBC_PshVPtr) && Is(i2, AngelScript::asBC_ADDSi) &&
+        Is(i3, AngelScript::asBC_RDSPtr))
+    {
+        CompilePointerRead(c, i2);
+        return 3;
+    }
+    if (SameConstant(i1, i2) && SameConstant(i2, i3))
+    {
+        c.pushRemainder = 0;
+        CompileRepeatedConstant(c, 3);
+        return 3;
+    }
     return 0;
+}
+
+int CompileTwo(Compilation& c, const asDWORD* i2)
+{
+    Emitter& e = c.emitter;
+    const asDWORD* const i1 = c.current;
+    if (SameConstant(i1, i2))
+    {
+        c.pushRemainder = 0;
+        CompileRepeatedConstant(c, 2);
+        return 2;
+    }
+    if (Is(i1, AngelScript::asBC_ADDSi) && Is(i2, AngelScript::asBC_RDSPtr))
+    {
+        c.pushRemainder = 0;
+        CompileOffsetRead(c);
+        return 2;
+    }
+    if (Is(i1, AngelScript::asBC_CpyRtoV4) && Is(i2, AngelScript::asBC_CpyVtoV4) &&
+        Argument<int16_t>(i2, 4) == Argument<int16_t>(i1, 2))
+    {
+        c.pushRemainder = 0;
+        Variable(e, i1, 2, 32).Store(Reg(e, RBX, 32));
+        Variable(e, i2, 2, 32).Store(Reg(e, RBX, 32));
+        return 2;
+    }
+    if (Is(i1, AngelScript::asBC_RDR4) && Is(i2, AngelScript::asBC_PshV4) &&
+        Argument<int16_t>(i2, 2) == Argument<int16_t>(i1, 2))
+    {
+        c.pushRemainder = 0;
+        CompileReadAndPush(c, i2);
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace jitpatterns
+
+int asCJITCompiler::CompilePattern(Compilation& c)
+{
+    using namespace jitpatterns;
+    const asDWORD* const i2 = c.Next(c.current);
+    if (i2 >= c.byteCodeEnd || c.IsJumpTarget(i2))
+        return 0;
+    const asDWORD* const i3 = c.Next(i2);
+    if (i3 < c.byteCodeEnd && !c.IsJumpTarget(i3))
+    {
+        if (const int consumed = CompileThree(c, i2, i3))
+            return consumed;
+    }
+    return CompileTwo(c, i2);
 }
 
 } // namespace Mirren::AngelScriptEngine::JIT

@@ -174,26 +174,40 @@ TEST_F(InstructionFixture, ObjectPointersIntoTheValueRegister)
               reinterpret_cast<asQWORD>(&machine.Variable(4)) + 8);
 }
 
-// A null pointer leaves the interpreter to repeat the instruction and raise its exception; the
-// stack is as it was before the instruction.
+// A null pointer leaves the interpreter to repeat an instruction and raise its exception, with
+// the stack as the interpreter would have it there.
 TEST_F(InstructionFixture, NullPointersResumeTheInterpreterAtTheInstruction)
 {
     struct Case
     {
         const char* name;
         std::function<void(ByteCode&)> write;
+        size_t resumeAt; // instruction index
+        int pushedWords;
     };
     const Case cases[] = {
-        {"LoadThisR", [](ByteCode& c) { c.Op(asBC_LoadThisR).W(8); }},
-        {"LoadRObjR", [](ByteCode& c) { c.Op(asBC_LoadRObjR).W(2).W2(4); }},
-        {"RDSPtr", [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_RDSPtr); }},
-        {"ADDSi", [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_ADDSi).W(8); }},
+        {"LoadThisR", [](ByteCode& c) { c.Op(asBC_LoadThisR).W(8); }, 1, 0},
+        {"LoadRObjR", [](ByteCode& c) { c.Op(asBC_LoadRObjR).W(2).W2(4); }, 1, 0},
+        {"RDSPtr", [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_RDSPtr); }, 2, 2},
+        {"ADDSi", [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_ADDSi).W(8); }, 2, 2},
+        {"ADDSi and RDSPtr",
+         [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_SetV4).W(9).Arg<asDWORD>(4, 1)
+                               .Op(asBC_ADDSi).W(8).Op(asBC_RDSPtr); },
+         3, 2},
+        {"PshVPtr, ADDSi and RDSPtr",
+         [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_ADDSi).W(8).Op(asBC_RDSPtr); }, 2, 2},
+        {"the same after a push",
+         [](ByteCode& c) { c.Op(asBC_PshC4).Arg<asDWORD>(4, 3).Op(asBC_PshVPtr).W(2)
+                               .Op(asBC_ADDSi).W(8).Op(asBC_RDSPtr); },
+         3, 3},
         {"COPY of 8, null destination",
-         [](ByteCode& c) { c.Op(asBC_PSF).W(6).Op(asBC_PshVPtr).W(2).Op(asBC_COPY).W(2); }},
+         [](ByteCode& c) { c.Op(asBC_PSF).W(6).Op(asBC_PshVPtr).W(2).Op(asBC_COPY).W(2); }, 3, 4},
         {"COPY of 40, null source",
-         [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_PSF).W(20).Op(asBC_COPY).W(10); }},
+         [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_PSF).W(20).Op(asBC_COPY).W(10); }, 3,
+         4},
         {"COPY of 200, null source",
-         [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_PSF).W(20).Op(asBC_COPY).W(50); }},
+         [](ByteCode& c) { c.Op(asBC_PshVPtr).W(2).Op(asBC_PSF).W(20).Op(asBC_COPY).W(50); }, 3,
+         4},
     };
     for (const Case& c : cases)
     {
@@ -204,7 +218,7 @@ TEST_F(InstructionFixture, NullPointersResumeTheInterpreterAtTheInstruction)
         ByteCode code;
         code.Op(asBC_JitEntry);
         c.write(code);
-        code.Op(asBC_SetV4).W(9).Arg<asDWORD>(4, 7); // must not run
+        code.Op(asBC_SetV4).W(11).Arg<asDWORD>(4, 7); // must not run
         asCJITCompiler local(0);
         asJITFunction function = nullptr;
         ASSERT_EQ(local.CompileByteCode(nullptr, code.words.data(),
@@ -213,13 +227,56 @@ TEST_F(InstructionFixture, NullPointersResumeTheInterpreterAtTheInstruction)
         asPWORD start = 0;
         std::memcpy(&start, code.At(0) + 1, sizeof start);
         function(&m.registers, start);
-        const size_t failing = code.starts.size() - 2;
-        EXPECT_EQ(m.registers.programPointer, code.At(failing));
-        const int pushed = static_cast<int>(failing) - 1;
-        EXPECT_EQ(m.registers.stackPointer, &m.stack[Machine::kStackBase] - 2 * pushed);
-        EXPECT_EQ(m.Variable(9), 0xEEEEEEEEu);
+        EXPECT_EQ(m.registers.programPointer, code.At(c.resumeAt));
+        EXPECT_EQ(m.registers.stackPointer, &m.stack[Machine::kStackBase] - c.pushedWords);
+        if (c.pushedWords >= 2 && *reinterpret_cast<uint8_t*>(code.At(c.resumeAt)) != asBC_COPY)
+            EXPECT_EQ(m.PointerAt(m.registers.stackPointer), nullptr);
+        EXPECT_EQ(m.Variable(11), 0xEEEEEEEEu);
         local.ReleaseJITFunction(function);
     }
+}
+
+// Groups compiled as one leave what their instructions one by one would.
+TEST_F(InstructionFixture, InstructionGroupsLeaveWhatSingleInstructionsWould)
+{
+    char object[32] = {};
+    char* const field = object + 8;
+    std::memcpy(object + 16, &field, sizeof field);
+    machine.SetPointerVariable(2, object);
+    uint32_t global = 0x6162;
+    ByteCode code;
+    code.Op(asBC_JitEntry)
+        .Op(asBC_SetV4).W(4).Arg<asDWORD>(4, 5)
+        .Op(asBC_SetV4).W(5).Arg<asDWORD>(4, 5)
+        .Op(asBC_SetV4).W(6).Arg<asDWORD>(4, 6)
+        .Op(asBC_SetV4).W(7).Arg<asDWORD>(4, 0)
+        .Op(asBC_SetV4).W(8).Arg<asDWORD>(4, 0)
+        .Op(asBC_SetV4).W(12).Arg<asDWORD>(4, 0)
+        .Op(asBC_LDG).Arg<uint64_t>(4, reinterpret_cast<uint64_t>(&global))
+        .Op(asBC_RDR4).W(9)
+        .Op(asBC_PshV4).W(9)
+        .Op(asBC_PshC4).Arg<asDWORD>(4, 0x99)
+        .Op(asBC_PshVPtr).W(2)
+        .Op(asBC_ADDSi).W(16)
+        .Op(asBC_RDSPtr)
+        .Op(asBC_CpyRtoV4).W(10)
+        .Op(asBC_CpyVtoV4).W(11).W2(10);
+    Run(code);
+    EXPECT_EQ(machine.Variable(4), 5u);
+    EXPECT_EQ(machine.Variable(5), 5u);
+    EXPECT_EQ(machine.Variable(6), 6u);
+    EXPECT_EQ(machine.Variable(7), 0u);
+    EXPECT_EQ(machine.Variable(8), 0u);
+    EXPECT_EQ(machine.Variable(12), 0u);
+    EXPECT_EQ(machine.Variable(9), 0x6162u);
+    const asDWORD* const top = machine.registers.stackPointer;
+    EXPECT_EQ(top, &machine.stack[Machine::kStackBase] - 4);
+    EXPECT_EQ(top[3], 0x6162u);
+    EXPECT_EQ(top[2], 0x99u);
+    EXPECT_EQ(machine.PointerAt(top), field);
+    EXPECT_EQ(machine.Variable(10), static_cast<asDWORD>(reinterpret_cast<uintptr_t>(&global)));
+    EXPECT_EQ(machine.Variable(11), machine.Variable(10));
+    EXPECT_EQ(machine.registers.programPointer, code.End());
 }
 
 TEST_F(InstructionFixture, CopiesEverySizeAndLeaveTheDestinationOnTop)
