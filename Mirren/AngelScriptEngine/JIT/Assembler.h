@@ -2,6 +2,7 @@
 // instruction straight into a code block, one call per instruction.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
@@ -269,6 +270,9 @@ public:
     // move (every source is read before its register is written) and answers the bytes of
     // stack arguments; CallCdecl adds the call and the release of those bytes and the padding.
     int32_t PrepareCdeclCall(const char* format, std::initializer_list<CallArgument> arguments);
+    // The same for an argument list built at compile time (count arguments, one per letter).
+    int32_t PrepareCdeclCall(const char* format, const CallArgument* arguments,
+                             size_t argumentCount);
     void CallCdecl(const void* target, const char* format,
                    std::initializer_list<CallArgument> arguments);
 

@@ -216,14 +216,20 @@ void ParallelMove(Emitter& e, std::vector<Placement> pending, int32_t pushed)
 
 int32_t Emitter::PrepareCdeclCall(const char* format, std::initializer_list<CallArgument> arguments)
 {
+    return PrepareCdeclCall(format, arguments.begin(), arguments.size());
+}
+
+int32_t Emitter::PrepareCdeclCall(const char* format, const CallArgument* arguments,
+                                  std::size_t argumentCount)
+{
     std::vector<Placement> onStack;
     std::vector<Placement> inRegisters;
     int intCount = 0;
     int floatCount = 0;
-    const CallArgument* argument = arguments.begin();
+    const CallArgument* argument = arguments;
     for (const char* letter = format; *letter; ++letter, ++argument)
     {
-        if (argument == arguments.end())
+        if (argument == arguments + argumentCount)
             throw EmitError{nullptr};
         bool isFloat = false;
         switch (*letter)
@@ -253,7 +259,7 @@ int32_t Emitter::PrepareCdeclCall(const char* format, std::initializer_list<Call
             onStack.push_back(p);
         ++count;
     }
-    if (argument != arguments.end())
+    if (argument != arguments + argumentCount)
         throw EmitError{nullptr};
 
     const auto area = static_cast<int32_t>(8 * onStack.size());
