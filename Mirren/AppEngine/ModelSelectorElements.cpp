@@ -120,48 +120,21 @@ bool ExposeTargetValidity(CSkinModelFactory& factory, const IConstNamedAttribute
 // The registration of a selector under its id, by the kind of model object it is.
 template<typename Selector>
 bool RegisterSelector(ISkinModel& model, const char* id, Selector* selector,
-                      const ISkinModelExposure* filter);
-
-template<>
-bool RegisterSelector(ISkinModel& model, const char* id, DataModel::CParamSelector* selector,
                       const ISkinModelExposure* filter)
 {
-    return model.AddParam(id, selector, filter, true);
-}
-
-template<>
-bool RegisterSelector(ISkinModel& model, const char* id, DataModel::CConstParamSelector* selector,
-                      const ISkinModelExposure* filter)
-{
-    return model.AddConstParam(id, selector, filter, true);
-}
-
-template<>
-bool RegisterSelector(ISkinModel& model, const char* id, DataModel::CStringSelector* selector,
-                      const ISkinModelExposure* filter)
-{
-    return model.AddString(id, selector, filter, true);
-}
-
-template<>
-bool RegisterSelector(ISkinModel& model, const char* id, DataModel::CConstStringSelector* selector,
-                      const ISkinModelExposure* filter)
-{
-    return model.AddConstString(id, selector, filter, true);
-}
-
-template<>
-bool RegisterSelector(ISkinModel& model, const char* id, DataModel::CPropertySelector* selector,
-                      const ISkinModelExposure* filter)
-{
-    return model.AddProperty(id, selector, filter, true);
-}
-
-template<>
-bool RegisterSelector(ISkinModel& model, const char* id,
-                      DataModel::CConstPropertySelector* selector, const ISkinModelExposure* filter)
-{
-    return model.AddConstProperty(id, selector, filter, true);
+    using namespace DataModel;
+    if constexpr (std::is_same_v<Selector, CParamSelector>)
+        return model.AddParam(id, selector, filter, true);
+    else if constexpr (std::is_same_v<Selector, CConstParamSelector>)
+        return model.AddConstParam(id, selector, filter, true);
+    else if constexpr (std::is_same_v<Selector, CStringSelector>)
+        return model.AddString(id, selector, filter, true);
+    else if constexpr (std::is_same_v<Selector, CConstStringSelector>)
+        return model.AddConstString(id, selector, filter, true);
+    else if constexpr (std::is_same_v<Selector, CPropertySelector>)
+        return model.AddProperty(id, selector, filter, true);
+    else
+        return model.AddConstProperty(id, selector, filter, true);
 }
 
 // Makes the selector of an element the skin refers to, queues one binding per target id (required

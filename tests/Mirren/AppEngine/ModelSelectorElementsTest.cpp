@@ -27,6 +27,17 @@ TEST(ModelSelectorElementsTest, OnlyReferencedSelectorsAreCreated)
         EXPECT_EQ(parsed.Find<Param>("unused") != nullptr, !isPreParsing);
         // Without a pre-parse pass every id counts as referenced.
         EXPECT_EQ(parsed.Find<Param>("lonely.selected_index") != nullptr, !isPreParsing);
+        EXPECT_NE(parsed.Find<ISkinModel::Property>("props"), nullptr);
+        EXPECT_NE(parsed.Find<ISkinModel::ConstProperty>("shownProps"), nullptr);
+
+        // A read-only string selector over a string and a writable string selector.
+        auto* const shown = parsed.Find<ISkinModel::ConstString>("shown");
+        ASSERT_NE(shown, nullptr);
+        parsed.P("words.selected_index").SetValue(0.0);
+        parsed.P("shown.selected_index").SetValue(1.0);
+        EXPECT_STREQ(shown->GetValue(), "one");
+        parsed.P("shown.selected_index").SetValue(0.0);
+        EXPECT_STREQ(shown->GetValue(), "two");
     }
 }
 
