@@ -59,7 +59,10 @@ Geometry::Rectangle<double> MeasureOn(IDrawSurface& surface, const char* text, c
                                       double scale)
 {
     surface.SaveState();
-    surface.GetTransform().Scale(scale, scale);
+    // A scale without an inverse would put the context in error for good, and the shared scratch
+    // surface would measure nothing ever after: such a scale measures at 1.
+    if (std::isfinite(scale) && scale != 0.0)
+        surface.GetTransform().Scale(scale, scale);
     IDrawFont& drawFont = surface.GetFont();
     if (font != nullptr)
         drawFont.SetFont(font);

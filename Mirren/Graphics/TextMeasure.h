@@ -16,10 +16,10 @@ class IDrawSurface;
 class IFont;
 
 // The text's extents in typographic-line mode (IDrawFont::GetTextExtents), in the text's own
-// units: scale only sets the resolution at which the font is rasterised and hinted. A null font
-// measures in the surface's current font. The surface's state is left as it was. Without a
-// surface the process-wide scratch surface is used under its lock, from any thread; (0, 0, 0, 0)
-// when it cannot be opened.
+// units: scale only sets the resolution at which the font is rasterised and hinted (0 and
+// values that are not finite measure at 1). A null font measures in the surface's current font.
+// The surface's state is left as it was. Without a surface the process-wide scratch surface is
+// used under its lock, from any thread; (0, 0, 0, 0) when it cannot be opened.
 [[nodiscard]] Geometry::Rectangle<double> MeasureText(const char* text, const IFont* font,
                                                       IDrawSurface* surface, double scale);
 

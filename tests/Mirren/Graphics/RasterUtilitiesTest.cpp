@@ -192,6 +192,25 @@ TEST_F(RasterUtilitiesTest, MeasureTextGivesUnscaledExtents)
     EXPECT_EQ(x, 10.0);
 }
 
+TEST_F(RasterUtilitiesTest, AScaleWithoutInverseMeasuresAtOne)
+{
+    // Cairo puts a context scaled by 0 in error for good: the shared scratch surface, or the
+    // caller's, would measure nothing ever after.
+    const CFont font(MeasuredFontDescription(16));
+    const double expected = MeasureText("Scale", &font, nullptr, 1.0).size.x;
+    ASSERT_GT(expected, 10.0);
+    CImageTarget target;
+    for (const double scale : {0.0, -0.0, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity()})
+    {
+        SCOPED_TRACE(scale);
+        EXPECT_EQ(MeasureText("Scale", &font, nullptr, scale).size.x, expected);
+        EXPECT_EQ(MeasureText("Scale", &font, nullptr, 1.0).size.x, expected);
+        EXPECT_EQ(MeasureText("Scale", &font, target.surface.get(), scale).size.x, expected);
+        EXPECT_EQ(MeasureText("Scale", &font, target.surface.get(), 1.0).size.x, expected);
+    }
+}
+
 TEST_F(RasterUtilitiesTest, TwoThreadsMeasureOnTheScratchSurfaceInTurn)
 {
     // Different fonts: a measurement that ran into the other thread's font would be off.
