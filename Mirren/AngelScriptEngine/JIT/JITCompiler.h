@@ -103,6 +103,8 @@ public:
     // As EmitReturnToVmIf, resuming at the next instruction when next is true (the exit handed
     // to the native call emitter).
     static void ExitToVm(Compilation& c, assembler::JumpType type, bool next);
+    // ExitToVm on the Compilation compilation points at, for callers that keep it untyped.
+    static void ExitToVmOf(void* compilation, assembler::JumpType type, bool next);
     // Leaves the function after a call was set up for the interpreter: the register record is
     // not written (its frame belongs to the callee now).
     static void EmitVmCallExit(Compilation& c);

@@ -117,6 +117,11 @@ void asCJITCompiler::ExitToVm(Compilation& c, JumpType type, bool next)
     e.JumpTo(type, c.vmReturnEntry);
 }
 
+void asCJITCompiler::ExitToVmOf(void* compilation, JumpType type, bool next)
+{
+    ExitToVm(*static_cast<Compilation*>(compilation), type, next);
+}
+
 void asCJITCompiler::EmitVmCallExit(Compilation& c)
 {
     Emitter& e = c.emitter;

@@ -353,7 +353,9 @@ TEST_F(DriverFixture, BlockReplacedWithLessThanItsMinimumLeft)
         const bool kept = compiler.CurrentPage() == page;
         EXPECT_EQ(kept, left == asCJITCompiler::kMinimumRoomBytes);
         if (kept)
+        {
             EXPECT_EQ(reinterpret_cast<uint8_t*>(second), page->page + page->size - left);
+        }
         compiler.ReleaseJITFunction(first);
         compiler.ReleaseJITFunction(second);
     }

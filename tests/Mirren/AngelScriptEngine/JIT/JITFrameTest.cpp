@@ -62,7 +62,8 @@ TEST_F(FrameFixture, ConditionalReturnsResumeWhereAskedWhenTheConditionHolds)
         Emitter& e = c.emitter;
         const uint8_t* const start = e.cur;
         R64(e, RBX).AndReg(R64(e, RBX));
-        asCJITCompiler::ExitToVm(c, k.type, k.next);
+        // As the native call emitter reaches it.
+        asCJITCompiler::ExitToVmOf(&c, k.type, k.next);
         asCJITCompiler::EmitReturnToVm(c, byteCode + 3);
         registers.valueRegister = static_cast<asQWORD>(k.value);
         Run(start);

@@ -230,7 +230,9 @@ TEST_F(InstructionFixture, NullPointersResumeTheInterpreterAtTheInstruction)
         EXPECT_EQ(m.registers.programPointer, code.At(c.resumeAt));
         EXPECT_EQ(m.registers.stackPointer, &m.stack[Machine::kStackBase] - c.pushedWords);
         if (c.pushedWords >= 2 && *reinterpret_cast<uint8_t*>(code.At(c.resumeAt)) != asBC_COPY)
+        {
             EXPECT_EQ(m.PointerAt(m.registers.stackPointer), nullptr);
+        }
         EXPECT_EQ(m.Variable(11), 0xEEEEEEEEu);
         local.ReleaseJITFunction(function);
     }
