@@ -501,9 +501,11 @@ void SystemCallEmitter::EmitGenericCall(asCScriptFunction* function,
 void SystemCallEmitter::EmitEngineObjectCall(Reg objectRegister, asCScriptFunction* function)
 {
     Emitter& e = emitter;
+    // Storing the position may take R11 for the constant: the object waits in R10.
+    R64(e, R10).Copy(R64(e, objectRegister.code));
     StoreCurrentPosition();
     e.CallCdecl(reinterpret_cast<const void*>(&jitCallMethodThroughInterface), "prpp",
-                {function->GetEngine(), R64(e, objectRegister.code), function->sysFuncIntf,
+                {function->GetEngine(), R64(e, R10), function->sysFuncIntf,
                  static_cast<asIScriptFunction*>(function)});
 }
 

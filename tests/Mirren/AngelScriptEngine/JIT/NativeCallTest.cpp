@@ -35,7 +35,9 @@ using testing::TestPage;
 std::string sRecord;
 bool sProbeMode = false;       // the interpreted call of the row's function runs the probe first
 bool sReplaying = false;       // the probe is running
-bool sCheckRunning = true;     // natives note when the context does not name them as running
+// Natives note when the context does not name them as running, and their x87 control word.
+bool sCheckBookkeeping = true;
+uint16_t sFpuAfter = 0; // the probe's x87 control word after the call
 asIScriptFunction* sTarget = nullptr;
 int sDestructs = 0;
 
@@ -55,7 +57,12 @@ void Record(const std::string& text)
         return;
     asIScriptContext* const context = asGetActiveContext();
     const bool running = context && context->GetSystemFunction() == sTarget;
-    sRecord += text + (sCheckRunning && !running ? "(not running)" : "") + ";";
+    uint16_t fpuWord = 0;
+    asm volatile("fnstcw %0" : "=m"(fpuWord));
+    std::string bookkeeping;
+    if (sCheckBookkeeping)
+        bookkeeping = (running ? " fpu=" : " (not running) fpu=") + std::to_string(fpuWord);
+    sRecord += text + bookkeeping + ";";
 }
 
 std::string S(double v)
@@ -354,6 +361,14 @@ void MakeMixed(asIScriptGeneric* generic)
     generic->SetReturnObject(&result);
 }
 
+void TouchGeneric(asIScriptGeneric* generic)
+{
+    Enter();
+    auto* const self = static_cast<Counted*>(generic->GetObject());
+    Record("touchGeneric this=" + S(int64_t{self->value}));
+    self->value += 2;
+}
+
 // Methods of Counted, by convention.
 int CountedAdd(Counted* self, int x) // registered as a method through a member-function shim
 {
@@ -529,6 +544,8 @@ void RegisterAll(asIScriptEngine* engine)
                                           asMETHOD(CountedMethods, Pair), asCALL_THISCALL));
     NC_CHECK(engine->RegisterObjectMethod("Counted", "void touch()",
                                           asMETHOD(CountedMethods, Touch), asCALL_THISCALL));
+    NC_CHECK(engine->RegisterObjectMethod("Counted", "void touchGeneric()",
+                                          asFUNCTION(TouchGeneric), asCALL_GENERIC));
     NC_CHECK(engine->RegisterObjectMethod("Counted", "int takeAutoMethod(Counted@+)",
                                           asMETHOD(CountedMethods, TakeAutoMethod),
                                           asCALL_THISCALL));
@@ -660,6 +677,10 @@ ProbeEntry BuildProbe(Emitter& e, const uint32_t* const* current, void* object)
     if (sRow->objectIn != kNoRegister)
         objectRegister = Reg(e, sRow->objectIn, 64);
     calls.EmitCall(sTarget, objectRegister, sRow->extraOptions);
+    Reg(e, RAX, 64).MovImm(reinterpret_cast<uintptr_t>(&sFpuAfter));
+    Mem fpuAfter(e, RAX, 0);
+    e.BeginMem(fpuAfter);
+    e.MemOp(fpuAfter, 0, true, 7, {0xD9}); // fnstcw
     Reg(e, R10, 64).MovImm(kFinished);
     e.JumpTo(Jump, exitCode);
     return entry;
@@ -813,7 +834,8 @@ RunOutcome RunRow(const Row& row, bool probe)
     }
     sRow = &row;
     sProbeMode = probe;
-    sCheckRunning = (row.extraOptions & SystemCallEmitter::kEngineObjectCall) == 0;
+    sCheckBookkeeping = (row.extraOptions & (SystemCallEmitter::kEngineObjectCall |
+                                             SystemCallEmitter::kNoNativeTracking)) == 0;
     sRecord.clear();
     sOutcome = ProbeOutcome{};
     asIScriptContext* const context = engine->CreateContext();
@@ -847,6 +869,7 @@ RunOutcome RunRow(const Row& row, bool probe)
 constexpr uint8_t kRsi = RSI;
 constexpr uint8_t kRdi = RDI;
 constexpr uint8_t kRcx = RCX;
+constexpr uint8_t kR11 = R11; // the scratch register of wide constants
 
 const Row kRows[] = {
     // Conventions.
@@ -914,8 +937,16 @@ const Row kRows[] = {
      "int main() { return takeAuto(counted); }", 'd', kNoRegister, 0, false},
     {"generic path, object in RSI", "Counted", "int takeAutoMethod(Counted@+)",
      "int main() { return counted.takeAutoMethod(counted); }", 'd', kRsi, 0, false},
-    {"engine-call path", "Counted", "void touch()", "void main() { counted.touch(); }", 'v', kRdi,
-     SystemCallEmitter::kEngineObjectCall, true},
+    {"engine-call bit on a method the direct path calls", "Counted", "void touch()",
+     "void main() { counted.touch(); }", 'v', kRdi, SystemCallEmitter::kEngineObjectCall, true},
+    {"engine-call path", "Counted", "void touchGeneric()",
+     "void main() { counted.touchGeneric(); }", 'v', kRdi, SystemCallEmitter::kEngineObjectCall,
+     false},
+    {"engine-call path, object in R11", "Counted", "void touchGeneric()",
+     "void main() { counted.touchGeneric(); }", 'v', kR11, SystemCallEmitter::kEngineObjectCall,
+     false},
+    {"thiscall, object in R11", "Counted", "int add(int)", "int main() { return counted.add(4); }",
+     'd', kR11},
     // Leaving to the interpreter.
     {"script exception", nullptr, "int failWith(int)", "int main() { return failWith(12); }", 'd',
      kNoRegister, 0, true, kAfterCurrent},
@@ -923,6 +954,14 @@ const Row kRows[] = {
      "VD main() { return makeVDFail(2); }", 'o', kNoRegister, 0, true, kAfterCurrent, false, 1},
     {"suspension", nullptr, "int pause(int)", "int main() { return pause(5); }", 'd', kNoRegister,
      0, true, kAfterCurrent},
+    // Option bits.
+    {"suspend request not tested", nullptr, "int pause(int)", "int main() { return pause(6); }",
+     'd', kNoRegister, SystemCallEmitter::kNoSuspendTest},
+    {"exception without the running-function record", nullptr, "int failWith(int)",
+     "int main() { return failWith(13); }", 'd', kNoRegister,
+     SystemCallEmitter::kNoNativeTracking},
+    {"result left where the native put it", nullptr, "int64 mul64(int64, int64)",
+     "int64 main() { return mul64(3, 4); }", 'q', kNoRegister, SystemCallEmitter::kNoResult},
     {"null object", "Counted", "int add(int)", "int main() { return counted.add(2); }", 'd',
      kNoRegister, 0, true, kAtCurrent, true},
     {"null object in a register", "Counted", "int add(int)",
@@ -939,6 +978,7 @@ TEST(JITNativeCallTest, CompiledCallsMatchTheInterpretersCall)
         const RunOutcome interpreted = RunRow(row, false);
         sCounted = Counted{};
         sAuxiliary.value = 900;
+        sFpuAfter = 0;
         const RunOutcome compiled = RunRow(row, true);
         const ProbeOutcome probe = sOutcome;
         ASSERT_TRUE(probe.ran) << "the interpreter never called the function";
@@ -966,6 +1006,15 @@ TEST(JITNativeCallTest, CompiledCallsMatchTheInterpretersCall)
             EXPECT_EQ(probe.objectType != nullptr, true);
             if (probe.objectRegister)
                 static_cast<Counted*>(probe.objectRegister)->Release();
+        }
+        if (probe.exit == kFinished)
+        {
+            EXPECT_EQ(sFpuAfter, 0x027F) << "compiled code's x87 control word not reloaded";
+        }
+        if (row.extraOptions & SystemCallEmitter::kNoResult)
+        {
+            EXPECT_EQ(probe.value, 0u);
+            continue;
         }
         if (interpreted.status != asEXECUTION_FINISHED || row.exit != kFinished)
             continue;
@@ -1002,6 +1051,49 @@ TEST(JITNativeCallTest, PathChoiceFollowsTheCallInterface)
         *static_cast<asCScriptFunction*>(b2)->sysFuncIntf;
     EXPECT_EQ(b2Interface.callConv, ICC_VIRTUAL_THISCALL);
     EXPECT_NE(b2Interface.baseOffset, 0);
+    engine->ShutDownAndRelease();
+}
+
+// Calls the emitter refuses end the compilation with the message of what is missing.
+TEST(JITNativeCallTest, RefusesWhatItCannotWrite)
+{
+    asIScriptEngine* const engine = asCreateScriptEngine();
+    RegisterAll(engine);
+    asIScriptModule* const module = engine->GetModule("m", asGM_ALWAYS_CREATE);
+    module->AddScriptSection("s", "int scripted() { return 1; }");
+    ASSERT_GE(module->Build(), 0);
+    const struct
+    {
+        const char* name;
+        asIScriptFunction* function;
+        uint32_t options;
+        const char* message;
+    } cases[] = {
+        {"destructible object returned with results left alone",
+         engine->GetGlobalFunctionByDecl("VD makeVD(int, int)"), SystemCallEmitter::kNoResult,
+         "Destructible returns not permitted here."},
+        {"a script function", module->GetFunctionByIndex(0), 0, "Not supported."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestPage page;
+        Emitter e(*page, 32);
+        e.stackOffset = 8 + 32 + kFrameSlots;
+        ExitTarget target{&e, e.cur};
+        const uint32_t* const current = nullptr;
+        SystemCallEmitter calls(e, &current, 0, &ProbeExit, &target);
+        const char* message = "nothing raised";
+        try
+        {
+            calls.EmitCall(c.function, std::nullopt, c.options);
+        }
+        catch (const EmitError& error)
+        {
+            message = error.message;
+        }
+        EXPECT_STREQ(message, c.message);
+    }
     engine->ShutDownAndRelease();
 }
 
