@@ -88,7 +88,23 @@ struct Machine
     asSVMRegisters registers{};
 };
 
-// Compiles code and runs it from its instruction entryInstruction (a JitEntry).
+// Compiles code with compiler and runs it on m from its instruction entryInstruction (a
+// JitEntry); the compiled function, null when the compilation failed.
+asJITFunction CompileAndRun(asCJITCompiler& compiler, ByteCode& code, Machine& m,
+                            size_t entryInstruction = 0)
+{
+    asJITFunction function = nullptr;
+    if (compiler.CompileByteCode(nullptr, code.words.data(),
+                                 static_cast<uint32_t>(code.words.size()), &function) != 0)
+        return nullptr;
+    asPWORD start = 0;
+    std::memcpy(&start, code.At(entryInstruction) + 1, sizeof start);
+    EXPECT_NE(start, 0u) << "no entry address at the JitEntry";
+    if (start != 0)
+        function(&m.registers, start);
+    return function;
+}
+
 class InstructionFixture : public ::testing::Test
 {
 protected:
@@ -100,13 +116,8 @@ protected:
 
     void Run(ByteCode& code, size_t entryInstruction = 0)
     {
-        ASSERT_EQ(compiler.CompileByteCode(nullptr, code.words.data(),
-                                           static_cast<uint32_t>(code.words.size()), &compiled),
-                  0);
-        asPWORD start = 0;
-        std::memcpy(&start, code.At(entryInstruction) + 1, sizeof start);
-        ASSERT_NE(start, 0u);
-        compiled(&machine.registers, start);
+        compiled = CompileAndRun(compiler, code, machine, entryInstruction);
+        ASSERT_NE(compiled, nullptr);
     }
 
     asCJITCompiler compiler{0};
@@ -220,13 +231,8 @@ TEST_F(InstructionFixture, NullPointersResumeTheInterpreterAtTheInstruction)
         c.write(code);
         code.Op(asBC_SetV4).W(11).Arg<asDWORD>(4, 7); // must not run
         asCJITCompiler local(0);
-        asJITFunction function = nullptr;
-        ASSERT_EQ(local.CompileByteCode(nullptr, code.words.data(),
-                                        static_cast<uint32_t>(code.words.size()), &function),
-                  0);
-        asPWORD start = 0;
-        std::memcpy(&start, code.At(0) + 1, sizeof start);
-        function(&m.registers, start);
+        const asJITFunction function = CompileAndRun(local, code, m);
+        ASSERT_NE(function, nullptr);
         EXPECT_EQ(m.registers.programPointer, code.At(c.resumeAt));
         EXPECT_EQ(m.registers.stackPointer, &m.stack[Machine::kStackBase] - c.pushedWords);
         if (c.pushedWords >= 2 && *reinterpret_cast<uint8_t*>(code.At(c.resumeAt)) != asBC_COPY)
@@ -297,13 +303,8 @@ TEST_F(InstructionFixture, CopiesEverySizeAndLeaveTheDestinationOnTop)
         ByteCode code;
         code.Op(asBC_JitEntry).Op(asBC_COPY).W(static_cast<int16_t>(words));
         asCJITCompiler local(0);
-        asJITFunction function = nullptr;
-        ASSERT_EQ(local.CompileByteCode(nullptr, code.words.data(),
-                                        static_cast<uint32_t>(code.words.size()), &function),
-                  0);
-        asPWORD start = 0;
-        std::memcpy(&start, code.At(0) + 1, sizeof start);
-        function(&m.registers, start);
+        const asJITFunction function = CompileAndRun(local, code, m);
+        ASSERT_NE(function, nullptr);
         for (size_t i = 0; i < words; ++i)
             EXPECT_EQ(destination[i], source[i]) << i;
         EXPECT_EQ(destination[words], 0xCCCCCCCCu) << "copied past the end";
