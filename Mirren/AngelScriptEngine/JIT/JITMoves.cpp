@@ -34,12 +34,13 @@ Mem PushSlot(asCJITCompiler::Compilation& c, int32_t bytes)
     return Sized(Mem(e, R13, c.pushRemainder), bytes * 8);
 }
 
-// Stores RAX (or EAX) as the next push; the push that lands at [R13] leaves the stack top in RAX.
+// Stores RAX (or EAX) as the next push. An 8-byte push that lands at [R13] leaves the stack top
+// in RAX; a 4-byte one does not (RAX's upper half is not the word above it).
 void PushRax(asCJITCompiler::Compilation& c, int32_t bytes)
 {
     Emitter& e = c.emitter;
     PushSlot(c, bytes).Store(Reg(e, RAX, bytes * 8));
-    if (c.pushRemainder == 0)
+    if (c.pushRemainder == 0 && bytes == 8)
         c.LeaveStackTop();
 }
 

@@ -16,6 +16,8 @@ namespace jitpatterns
 
 using Compilation = asCJITCompiler::Compilation;
 
+constexpr uint32_t kRoomForGroup = 128;
+
 bool Is(const asDWORD* bc, AngelScript::asEBCInstr opcode)
 {
     return Opcode(bc) == opcode;
@@ -82,7 +84,8 @@ bool SameConstant(const asDWORD* a, const asDWORD* b)
            Argument<int32_t>(a, 4) == Argument<int32_t>(b, 4);
 }
 
-// RDR4 v; PshV4 v: the value read is pushed from EAX, starting the push run at the PshV4.
+// RDR4 v; PshV4 v: the value read is pushed from EAX, starting the push run at the PshV4. No
+// cache after: a 4-byte value does not make RAX the 8 bytes at the stack top.
 void CompileReadAndPush(Compilation& c, const asDWORD* push)
 {
     Emitter& e = c.emitter;
@@ -92,8 +95,6 @@ void CompileReadAndPush(Compilation& c, const asDWORD* push)
     R64(e, R13).SubImm(total);
     c.pushRemainder = total - 4;
     Sized(Mem(e, R13, c.pushRemainder), 32).Store(Reg(e, RAX, 32));
-    if (c.pushRemainder == 0)
-        c.LeaveStackTop();
 }
 
 int CompileThree(Compilation& c, const asDWORD* i2, const asDWORD* i3)
@@ -156,6 +157,8 @@ int asCJITCompiler::CompilePattern(Compilation& c)
     const asDWORD* const i2 = c.Next(c.current);
     if (i2 >= c.byteCodeEnd || c.IsJumpTarget(i2))
         return 0;
+    // A group writes more than one instruction's room.
+    EnsureRoom(c, kRoomForGroup);
     const asDWORD* const i3 = c.Next(i2);
     if (i3 < c.byteCodeEnd && !c.IsJumpTarget(i3))
     {

@@ -334,6 +334,26 @@ TEST_F(InstructionFixture, PushRunPlacesEachValueAsSeparatePushesWould)
     EXPECT_EQ(top[3], 0x22223333u);
 }
 
+// Two 4-byte pushes that make up a pointer: the pointer read that follows reads all 8 bytes at
+// the top, not what the last push left in RAX.
+TEST_F(InstructionFixture, FourBytePushesLeaveNoPointerInRax)
+{
+    char target = 0;
+    char* const pointer = &target;
+    const char* const* const slot = &pointer;
+    uint32_t halves[2];
+    std::memcpy(halves, &slot, sizeof halves);
+    machine.Variable(3) = halves[0];
+    ByteCode code;
+    code.Op(asBC_JitEntry)
+        .Op(asBC_PshC4).Arg<asDWORD>(4, halves[1])
+        .Op(asBC_PshV4).W(3)
+        .Op(asBC_RDSPtr);
+    Run(code);
+    EXPECT_EQ(machine.PointerAt(machine.registers.stackPointer), pointer);
+    EXPECT_EQ(machine.registers.programPointer, code.End());
+}
+
 TEST_F(InstructionFixture, StackReferencesReplaceVariableOffsets)
 {
     char object[8];
