@@ -28,6 +28,15 @@ public:
     [[nodiscard]] bool IsFactoryOwned() const noexcept { return factory.IsOwned(); }
     [[nodiscard]] CSkinModelFactory* GetOwner() const noexcept { return owner; }
 
+    // The pre-parse pass of one ACTION element of this type: an action made from attributes is
+    // bound once, without log, to a connector that makes every id it asks for required, then
+    // destroyed. False without owner or when the factory makes no action.
+    bool PreProcess(const Containers::IConstNamedAttributes& attributes);
+    // The full pass: registers the wrapped action under the element's "id" when something
+    // refers to it, and queues its binding for the linking step. An empty id is logged and
+    // fails; an id nothing refers to creates nothing and succeeds.
+    bool CreateAction(const Containers::IConstNamedAttributes& attributes);
+
 private:
     Core::CCharString typeName;
     Core::TOwnership<ICustomActionFactory> factory;

@@ -234,16 +234,17 @@ bool CSkinModelFactory::PreParseAction(const CAttributes& attributes)
         AddIdList(attributes.GetValue("requires"), exposedIds);
         return AddObjectFlagIds(attributes);
     }
-    // Pre-processing a found type (asking its action for the ids it binds) comes with the
-    // custom actions; a found type pre-parses as success until then.
-    if (FindActionType(type) == nullptr)
+    // A found type asks its action for the ids it binds.
+    CCustomActionType* const entry = FindActionType(type);
+    if (entry == nullptr)
     {
         Core::CCharString message(type);
         message.Append(": unkown action type");
         Log(message.c_str(), Core::kMessageTypeError);
         return false;
     }
-    return AddObjectFlagIds(attributes);
+    const bool result = entry->PreProcess(attributes);
+    return AddObjectFlagIds(attributes) && result;
 }
 
 bool CSkinModelFactory::PreParseActionTrigger(const CAttributes& attributes)

@@ -46,6 +46,12 @@ void CAction::Execute()
         executionEvent.Notify();
 }
 
+void CAction::ReleaseRun()
+{
+    if (executionDepth > 0 && --executionDepth == 0)
+        executionEvent.Notify();
+}
+
 bool CAction::IsExecuting() const
 {
     return executionDepth != 0;

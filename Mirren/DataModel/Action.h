@@ -84,6 +84,12 @@ public:
     // unless it is command itself, whose ownership then simply becomes takeOwnership.
     void SetCommand(Core::ICommand* command, bool takeOwnership);
 
+protected:
+    // For actions whose runs end after Execute returns: from inside a run, keeps the action
+    // executing once more until the matching ReleaseRun, which fires the end when it is the last.
+    void HoldRun() noexcept { ++executionDepth; }
+    void ReleaseRun();
+
 private:
     CActionInfo info;
     // Runs in progress, nested ones included.

@@ -28,7 +28,14 @@ void* FindObjectInterface(const IConstDynamicObjectsDictionary& dictionary, cons
 {
     if (name == nullptr)
         return nullptr;
-    IDynamicObject* const object = dictionary.GetObject(name);
+    return GetNamedObjectInterface(dictionary.GetObject(name), name, interfaceId, log, typeWord);
+}
+
+void* GetNamedObjectInterface(IDynamicObject* object, const char* name, const char* interfaceId,
+                              Core::IMessageLog* log, const char* typeWord)
+{
+    if (name == nullptr)
+        return nullptr;
     if (object == nullptr)
     {
         if (log == nullptr)

@@ -20,6 +20,7 @@ namespace Mirren::Runtime
 {
 
 class IConstDynamicObjectsDictionary;
+class IDynamicObject;
 
 // The object registered under name, as the interface interfaceId (cast the answer back to that
 // interface); null when it is missing or does not provide the interface. With a log, each failure
@@ -31,6 +32,12 @@ class IConstDynamicObjectsDictionary;
 [[nodiscard]] void* FindObjectInterface(const IConstDynamicObjectsDictionary& dictionary,
                                         const char* name, const char* interfaceId,
                                         Core::IMessageLog* log, const char* typeWord);
+
+// The same for an object already looked up under name (null: missing), for lookups that go
+// through something other than a dictionary; the same messages with the same log.
+[[nodiscard]] void* GetNamedObjectInterface(IDynamicObject* object, const char* name,
+                                            const char* interfaceId, Core::IMessageLog* log,
+                                            const char* typeWord);
 
 // The same for the interface T, asked for with T's interface id.
 template<class T>

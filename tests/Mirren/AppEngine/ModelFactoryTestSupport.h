@@ -5,7 +5,7 @@
 
 #include "Mirren/AppEngine/AppScriptEngine.h"
 #include "Mirren/AppEngine/ConnectCommand.h"
-#include "Mirren/AppEngine/CustomActionFactory.h"
+#include "Mirren/AppEngine/CustomAction.h"
 #include "Mirren/AppEngine/PendingSkinCollection.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/AppEngine/SkinModelFactoryHooks.h"
@@ -59,7 +59,16 @@ inline std::vector<std::string> ProgressTexts(const CoreUtilities::CMemMessageLo
     return texts;
 }
 
-// An action factory that makes no action; counts its live instances and its clones.
+// An action that binds nothing and runs nothing.
+class CIdleAction final : public CBaseCustomAction
+{
+public:
+    bool Bind(IAppModelConnect*) override { return true; }
+    void Unbind() override {}
+    void Execute() override {}
+};
+
+// An action factory that makes idle actions; counts its live instances and its clones.
 class CFakeActionFactory final : public ICustomActionFactory
 {
 public:
@@ -82,7 +91,7 @@ public:
     }
     ICustomAction* CreateAction(const Containers::IConstNamedAttributes&) override
     {
-        return nullptr;
+        return new CIdleAction();
     }
 
     Core::IMessageLog* storedLog = nullptr;
