@@ -21,4 +21,12 @@ public:
     virtual ~IConst2DSize() {}
 };
 
+// The writable face; the size event follows an effective change.
+class I2DSize : public virtual IConst2DSize
+{
+public:
+    virtual void SetSize(const Core::C2DSize& size) = 0;
+    virtual ~I2DSize() {}
+};
+
 } // namespace Mirren::Graphics

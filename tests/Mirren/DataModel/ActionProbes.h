@@ -2,7 +2,10 @@
 // function and counts its deletions.
 #pragma once
 
+#include "Mirren/Core/ArgEventProvider.h"
 #include "Mirren/Core/Command.h"
+#include "Mirren/Core/EventProvider.h"
+#include "Mirren/Core/Geometry.h"
 #include "Mirren/Graphics/2DGraphics.h"
 
 #include <functional>
@@ -11,15 +14,36 @@
 namespace Mirren::DataModel::Testing
 {
 
-// The counter lives outside the graphic so that it can be read after the deletion.
+// The counter lives outside the graphic so that it can be read after the deletion. The graphic
+// draws nothing and keeps a size only so that it is complete.
 class CIconProbe final : public Graphics::I2DGraphics
 {
 public:
     explicit CIconProbe(int& deletions) : deletions(deletions) {}
     ~CIconProbe() override { ++deletions; }
 
+    void Draw(Graphics::IDrawSurface&) override {}
+    [[nodiscard]] bool HitTest(const Core::C2DPoint&) override { return false; }
+    bool SetOpacity(double) override { return false; }
+    [[nodiscard]] Core::C2DSize GetSize() const override { return size; }
+    [[nodiscard]] Core::IEventProvider& GetSizeEvents() override { return sizeEvents; }
+    void SetSize(const Core::C2DSize& newSize) override { size = newSize; }
+    [[nodiscard]] Core::TIArgEventProvider<const Core::C2DRectangle&>& GetRedrawEvents() override
+    {
+        return redrawEvents;
+    }
+    [[nodiscard]] bool IsTransparent() override { return true; }
+    void ExcludeOpaqueArea(Graphics::IDrawSurface&, const Core::C2DPoint&,
+                           const Core::C2DRectangle&) override
+    {
+    }
+    void SetScaleFactor(double) override {}
+
 private:
     int& deletions;
+    Core::C2DSize size;
+    Core::CEventProvider sizeEvents;
+    Core::TArgEventProvider<const Core::C2DRectangle&> redrawEvents;
 };
 
 class CCommandProbe final : public Core::ICommand
