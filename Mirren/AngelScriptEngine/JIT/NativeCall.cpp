@@ -5,6 +5,7 @@
 // is read. Functions the direct path does not cover go through the engine's generic routine.
 #include "Mirren/AngelScriptEngine/JIT/NativeCall.h"
 
+#include "Mirren/AngelScriptEngine/JIT/JITEngineFields.h"
 #include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
 
 #include <as_context.h>
@@ -28,19 +29,18 @@ namespace nativecall
 using namespace assembler;
 using namespace AngelScript;
 
-// Register record fields (asSVMRegisters).
-constexpr int32_t kProgramPointer = 0;
-constexpr int32_t kStackPointer = 16;
-constexpr int32_t kValueRegister = 24;
-constexpr int32_t kObjectRegister = 32;
-constexpr int32_t kObjectType = 40;
-constexpr int32_t kDoProcessSuspend = 48;
-constexpr int32_t kContext = 56;
-
+// Positions in the register record and the context, as generated code uses them.
+constexpr auto kProgramPointer = static_cast<int32_t>(fields::kRegistersProgramPointer);
+constexpr auto kStackPointer = static_cast<int32_t>(fields::kRegistersStackPointer);
+constexpr auto kValueRegister = static_cast<int32_t>(fields::kRegistersValue);
+constexpr auto kObjectRegister = static_cast<int32_t>(fields::kRegistersObject);
+constexpr auto kObjectType = static_cast<int32_t>(fields::kRegistersObjectType);
+constexpr auto kDoProcessSuspend = static_cast<int32_t>(fields::kRegistersDoProcessSuspend);
+constexpr auto kContext = static_cast<int32_t>(fields::kRegistersContext);
+constexpr auto kContextStatus = static_cast<int32_t>(fields::kContextStatus);
+constexpr auto kContextDoSuspend = static_cast<int32_t>(fields::kContextDoSuspend);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-constexpr auto kContextStatus = static_cast<int32_t>(offsetof(asCContext, m_status));
-constexpr auto kContextDoSuspend = static_cast<int32_t>(offsetof(asCContext, m_doSuspend));
 constexpr auto kContextRunningNative =
     static_cast<int32_t>(offsetof(asCContext, m_callingSystemFunction));
 #pragma GCC diagnostic pop
@@ -241,6 +241,16 @@ void SystemCallEmitter::StoreCurrentPosition()
     At(e, RBP, kStackPointer, 64).Store(R64(e, R13));
 }
 
+// After a native that ran with FNINIT's x87 word: compiled code's rounding again (fldcw).
+void SystemCallEmitter::ReloadFpuWord()
+{
+    if (callOptions & kNoFpuReset)
+        return;
+    Mem word(emitter, RSP, kJitFpuWordSlot);
+    emitter.BeginMem(word);
+    emitter.MemOp(word, 0, true, 5, {0xD9});
+}
+
 void SystemCallEmitter::EmitEnterNative(asCScriptFunction* function)
 {
     Emitter& e = emitter;
@@ -361,12 +371,7 @@ void SystemCallEmitter::EmitFastCall(const asSSystemFunctionInterface& callInter
     else
         e.Call(reinterpret_cast<const void*>(callInterface.func));
     e.ReleaseCallStack(area);
-    if (!(callOptions & kNoFpuReset))
-    {
-        Mem word(e, RSP, kJitFpuWordSlot);
-        e.BeginMem(word);
-        e.MemOp(word, 0, true, 5, {0xD9}); // fldcw: compiled code's rounding again
-    }
+    ReloadFpuWord();
 
     const int32_t popped = objectBytes + (returnsOnStack ? 8 : 0) + 4 * callInterface.paramSize;
     if (popped != 0)
@@ -479,12 +484,7 @@ void SystemCallEmitter::EmitGenericCall(asCScriptFunction* function,
     // The routine answers the 32-bit words it popped; the upper half of RAX is undefined.
     Reg(e, R10, 32).Copy(Reg(e, RAX, 32));
     R64(e, R13).Lea(Mem(e, R13, 0).Indexed(Reg(e, R10).Scaled(4)));
-    if (!(callOptions & kNoFpuReset))
-    {
-        Mem word(e, RSP, kJitFpuWordSlot);
-        e.BeginMem(word);
-        e.MemOp(word, 0, true, 5, {0xD9});
-    }
+    ReloadFpuWord();
     const asSSystemFunctionInterface& callInterface = *function->sysFuncIntf;
     const int convention = callInterface.callConv;
     const bool inValueRegister =

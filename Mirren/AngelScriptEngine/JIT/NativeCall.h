@@ -85,6 +85,7 @@ private:
     void EmitResult(const AngelScript::asSSystemFunctionInterface& callInterface,
                     AngelScript::asCScriptFunction* function);
     void StoreCurrentPosition();
+    void ReloadFpuWord();
 
     assembler::Emitter& emitter;
     const uint32_t* const* currentInstruction;

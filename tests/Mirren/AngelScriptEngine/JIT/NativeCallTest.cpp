@@ -816,14 +816,28 @@ asIScriptFunction* Lookup(asIScriptEngine* engine, const Row& row)
     return type ? type->GetMethodByDecl(row.declaration) : nullptr;
 }
 
-RunOutcome RunRow(const Row& row, bool probe)
+// An engine with everything registered and module "m" built from script (the engine completes
+// the call interfaces before its first build); null when the build fails.
+asIScriptEngine* BuiltEngine(const char* script)
 {
-    RunOutcome outcome;
     asIScriptEngine* const engine = asCreateScriptEngine();
     RegisterAll(engine);
     asIScriptModule* const module = engine->GetModule("m", asGM_ALWAYS_CREATE);
-    module->AddScriptSection("s", row.main);
-    EXPECT_GE(module->Build(), 0) << row.main;
+    module->AddScriptSection("s", script);
+    if (module->Build() >= 0)
+        return engine;
+    engine->ShutDownAndRelease();
+    return nullptr;
+}
+
+RunOutcome RunRow(const Row& row, bool probe)
+{
+    RunOutcome outcome;
+    asIScriptEngine* const engine = BuiltEngine(row.main);
+    EXPECT_NE(engine, nullptr) << row.main;
+    if (!engine)
+        return outcome;
+    asIScriptModule* const module = engine->GetModule("m");
     sTarget = Lookup(engine, row);
     EXPECT_NE(sTarget, nullptr) << row.declaration;
     asIScriptFunction* const main = module->GetFunctionByIndex(0);
@@ -1027,12 +1041,8 @@ TEST(JITNativeCallTest, CompiledCallsMatchTheInterpretersCall)
 // Which registered functions the direct path takes.
 TEST(JITNativeCallTest, PathChoiceFollowsTheCallInterface)
 {
-    asIScriptEngine* const engine = asCreateScriptEngine();
-    RegisterAll(engine);
-    // The engine completes the call interfaces before its first build.
-    asIScriptModule* const module = engine->GetModule("m", asGM_ALWAYS_CREATE);
-    module->AddScriptSection("s", "void f() {}");
-    ASSERT_GE(module->Build(), 0);
+    asIScriptEngine* const engine = BuiltEngine("void f() {}");
+    ASSERT_NE(engine, nullptr);
     for (const Row& row : kRows)
     {
         SCOPED_TRACE(row.name);
@@ -1057,11 +1067,9 @@ TEST(JITNativeCallTest, PathChoiceFollowsTheCallInterface)
 // Calls the emitter refuses end the compilation with the message of what is missing.
 TEST(JITNativeCallTest, RefusesWhatItCannotWrite)
 {
-    asIScriptEngine* const engine = asCreateScriptEngine();
-    RegisterAll(engine);
-    asIScriptModule* const module = engine->GetModule("m", asGM_ALWAYS_CREATE);
-    module->AddScriptSection("s", "int scripted() { return 1; }");
-    ASSERT_GE(module->Build(), 0);
+    asIScriptEngine* const engine = BuiltEngine("int scripted() { return 1; }");
+    ASSERT_NE(engine, nullptr);
+    asIScriptModule* const module = engine->GetModule("m");
     const struct
     {
         const char* name;
