@@ -1,6 +1,7 @@
 // Case mapping of UTF-8 text through the C library's Unicode tables, one code point at a time.
 #include "Mirren/System/CaseConversion.h"
 
+#include "Mirren/System/UTF16Surrogates.h"
 #include "Mirren/System/UTF8.h"
 
 #include <cstring>
@@ -15,13 +16,6 @@ namespace Mirren::System
 
 namespace
 {
-
-constexpr char32_t kHighSurrogateFirst = 0xD800;
-constexpr char32_t kLowSurrogateFirst = 0xDC00;
-constexpr char32_t kSurrogateEnd = 0xE000;
-constexpr char32_t kFirstSupplementary = 0x10000;
-constexpr int kSurrogateBits = 10;
-constexpr char32_t kSurrogateMask = 0x3FF;
 
 using CaseMapping = wint_t (*)(wint_t, locale_t);
 
@@ -43,16 +37,6 @@ using CaseMapping = wint_t (*)(wint_t, locale_t);
     return locale;
 }
 
-[[nodiscard]] bool IsHighSurrogate(char32_t unit) noexcept
-{
-    return unit >= kHighSurrogateFirst && unit < kLowSurrogateFirst;
-}
-
-[[nodiscard]] bool IsLowSurrogate(char32_t unit) noexcept
-{
-    return unit >= kLowSurrogateFirst && unit < kSurrogateEnd;
-}
-
 [[nodiscard]] char32_t MapCodePoint(char32_t codePoint, CaseMapping mapping) noexcept
 {
     const locale_t locale = GetCaseLocale();
@@ -69,8 +53,8 @@ void AppendCodePoint(std::u16string& text, char32_t codePoint)
         return;
     }
     const char32_t offset = codePoint - kFirstSupplementary;
-    text += static_cast<char16_t>(kHighSurrogateFirst + (offset >> kSurrogateBits));
-    text += static_cast<char16_t>(kLowSurrogateFirst + (offset & kSurrogateMask));
+    text += static_cast<char16_t>(kFirstHighSurrogate + (offset >> kSurrogatePayloadBits));
+    text += static_cast<char16_t>(kFirstLowSurrogate + (offset & kSurrogatePayloadMask));
 }
 
 [[nodiscard]] char* ConvertCase(const char* text, CaseMapping mapping)
@@ -86,8 +70,8 @@ void AppendCodePoint(std::u16string& text, char32_t codePoint)
         if (IsHighSurrogate(codePoint) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1]))
         {
             codePoint = kFirstSupplementary +
-                        ((codePoint - kHighSurrogateFirst) << kSurrogateBits) +
-                        (wide[i + 1] - kLowSurrogateFirst);
+                        ((codePoint - kFirstHighSurrogate) << kSurrogatePayloadBits) +
+                        (wide[i + 1] - kFirstLowSurrogate);
             ++i;
         }
         AppendCodePoint(mapped, MapCodePoint(codePoint, mapping));

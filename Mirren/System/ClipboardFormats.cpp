@@ -80,7 +80,7 @@ private:
     std::vector<std::string> names;
 };
 
-CClipboardFormatRegistry& GetRegistry()
+CClipboardFormatRegistry& GetClipboardFormatRegistry()
 {
     static CClipboardFormatRegistry registry;
     return registry;
@@ -109,7 +109,7 @@ unsigned GetClipboardFormatId(const char* name)
         return kUnicodeTextClipboardFormat;
     if (std::strcmp(name, Win32::GetFileDropFormatName()) == 0)
         return kFileDropClipboardFormat;
-    return GetRegistry().Register(name);
+    return GetClipboardFormatRegistry().Register(name);
 }
 
 void GetClipboardFormatName(unsigned format, char* name, int size)
@@ -120,7 +120,7 @@ void GetClipboardFormatName(unsigned format, char* name, int size)
         return CopyNameCut(Win32::GetUnicodeTextFormatName(), name, size);
     if (format == kFileDropClipboardFormat)
         return CopyNameCut(Win32::GetFileDropFormatName(), name, size);
-    CopyNameCut(GetRegistry().GetName(format), name, size);
+    CopyNameCut(GetClipboardFormatRegistry().GetName(format), name, size);
 }
 
 } // namespace Mirren::System

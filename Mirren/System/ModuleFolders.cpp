@@ -45,7 +45,7 @@ Core::CCharString NamingFileStem(const char* modulePath)
     return Core::CCharString(stem.get());
 }
 
-void StoreText(char** out, const Core::CCharString& text)
+void StoreDuplicate(char** out, const Core::CCharString& text)
 {
     if (out != nullptr)
         *out = text.Duplicate();
@@ -62,7 +62,7 @@ bool BuildUnderSpecialFolder(int (*query)(char**), const char* subFolder, const 
     const COwnedText base(baseText);
     if (!isKnown)
     {
-        StoreText(out, Core::CCharString());
+        StoreDuplicate(out, Core::CCharString());
         return false;
     }
     BuildFolderPath(base.get(), subFolder, leafFolder, out, create);
@@ -75,7 +75,7 @@ bool BuildUnderModuleName(int (*query)(char**), const char* subFolder, char** ou
     const Core::CCharString leaf = NamingFileStem(CModuleFileInfo().GetPath());
     if (leaf.IsEmpty())
     {
-        StoreText(out, leaf);
+        StoreDuplicate(out, leaf);
         return false;
     }
     return BuildUnderSpecialFolder(query, subFolder, leaf.c_str(), out, create);
@@ -122,7 +122,7 @@ Core::CCharString MakeModuleDataFolderPath(const char* modulePath)
 
 void GetModuleDataFolderPath(char** out)
 {
-    StoreText(out, MakeModuleDataFolderPath(CModuleFileInfo().GetPath()));
+    StoreDuplicate(out, MakeModuleDataFolderPath(CModuleFileInfo().GetPath()));
 }
 
 void BuildFolderPath(const char* base, const char* subFolder, const char* leafFolder, char** out,
@@ -138,7 +138,7 @@ void BuildFolderPath(const char* base, const char* subFolder, const char* leafFo
     AppendPathComponent(path, leafFolder);
     if (create)
         CreateFolder(path.c_str());
-    StoreText(out, path);
+    StoreDuplicate(out, path);
 }
 
 bool GetModuleApplicationDataFolderPath(const char* subFolder, char** out, bool create)

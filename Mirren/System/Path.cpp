@@ -15,7 +15,7 @@ namespace Mirren::System
 namespace
 {
 
-constexpr std::string_view kCurrentFolder = ".";
+constexpr std::string_view kCurrentFolderComponent = ".";
 constexpr std::string_view kParentFolder = "..";
 constexpr char kExtensionDot = '.';
 
@@ -88,7 +88,7 @@ std::vector<std::string> SplitAtSeparators(std::string_view path)
 
 bool IsSkippedComponent(std::string_view component) noexcept
 {
-    return component.empty() || component == kCurrentFolder;
+    return component.empty() || component == kCurrentFolderComponent;
 }
 
 // Each ".." cancels the nearest named component before it, passing over "." and empty ones; a
@@ -106,8 +106,8 @@ void CancelParentSteps(std::vector<std::string>& components)
                 break;
             if (IsSkippedComponent(before))
                 continue;
-            before = kCurrentFolder;
-            components[i] = kCurrentFolder;
+            before = kCurrentFolderComponent;
+            components[i] = kCurrentFolderComponent;
             break;
         }
     }

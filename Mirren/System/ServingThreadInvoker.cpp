@@ -98,22 +98,22 @@ namespace
 {
 
 // Every serving invoker's inbox, so that a waiting thread finds those it must serve.
-struct CRegistry
+struct CInboxRegistry
 {
     std::mutex mutex;
     std::vector<std::shared_ptr<CServingThreadInvoker::CInbox>> inboxes;
 };
 
-CRegistry& GetRegistry()
+CInboxRegistry& GetInboxRegistry()
 {
-    static CRegistry registry;
+    static CInboxRegistry registry;
     return registry;
 }
 
 std::vector<std::shared_ptr<CServingThreadInvoker::CInbox>> FindInboxesOfThisThread()
 {
     std::vector<std::shared_ptr<CServingThreadInvoker::CInbox>> found;
-    CRegistry& registry = GetRegistry();
+    CInboxRegistry& registry = GetInboxRegistry();
     const std::lock_guard lock(registry.mutex);
     for (const auto& inbox : registry.inboxes)
         if (inbox->target->IsInvokerThread())
@@ -161,7 +161,7 @@ CServingThreadInvoker::CServingThreadInvoker(IThreadInvoker* target)
 {
     if (target == nullptr)
         return;
-    CRegistry& registry = GetRegistry();
+    CInboxRegistry& registry = GetInboxRegistry();
     const std::lock_guard lock(registry.mutex);
     registry.inboxes.push_back(inbox);
 }
@@ -169,7 +169,7 @@ CServingThreadInvoker::CServingThreadInvoker(IThreadInvoker* target)
 CServingThreadInvoker::~CServingThreadInvoker()
 {
     {
-        CRegistry& registry = GetRegistry();
+        CInboxRegistry& registry = GetInboxRegistry();
         const std::lock_guard lock(registry.mutex);
         std::erase(registry.inboxes, inbox);
     }

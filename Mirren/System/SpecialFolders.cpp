@@ -69,7 +69,7 @@ std::string GetUserFolder(const char* variable, const char* folderInHome)
 }
 
 // *out becomes a buffer of at least kFolderBufferBytes holding the text.
-void StoreText(char** out, const Core::CCharString& text)
+void StoreInFolderBuffer(char** out, const Core::CCharString& text)
 {
     const size_t bytes = std::max<size_t>(kFolderBufferBytes, text.GetLength() + 1);
     *out = new char[bytes];
@@ -91,7 +91,7 @@ int GetFolder(char** out, const std::string& folder, bool isUserFolder)
         result = kFolderResultNotFound;
     if (result != kFolderResultOk)
         path.Clear();
-    StoreText(out, path);
+    StoreInFolderBuffer(out, path);
     return result;
 }
 

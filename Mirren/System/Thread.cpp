@@ -134,7 +134,7 @@ private:
     std::unordered_map<unsigned, std::shared_ptr<CThreadRun>> runs;
 };
 
-CThreadRegistry& GetRegistry()
+CThreadRegistry& GetThreadRegistry()
 {
     // Never destroyed: a detached thread may still remove itself while the process exits, after
     // static objects have been destroyed.
@@ -145,13 +145,13 @@ CThreadRegistry& GetRegistry()
 void RunThread(std::shared_ptr<CThreadRun> run, ThreadEntryFunction entry, void* userData)
 {
     const unsigned id = GetCurrentThreadId();
-    GetRegistry().Add(id, run);
+    GetThreadRegistry().Add(id, run);
     run->PublishIdAndWaitForRelease(id);
     // The exit code is not kept: nothing reads it.
     if (entry != nullptr)
         entry(userData);
     run->MarkEnded();
-    GetRegistry().Remove(id);
+    GetThreadRegistry().Remove(id);
 }
 
 } // namespace
@@ -239,7 +239,7 @@ void WaitForThreadExit(unsigned threadId)
 {
     if (threadId == GetCurrentThreadId())
         return;
-    const std::shared_ptr<CThreadRun> run = GetRegistry().Find(threadId);
+    const std::shared_ptr<CThreadRun> run = GetThreadRegistry().Find(threadId);
     if (run == nullptr)
         return;
     static_cast<void>(run->WaitUntilEnded(kWaitInfinite));

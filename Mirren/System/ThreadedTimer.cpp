@@ -9,7 +9,7 @@ namespace
 {
 
 // Leaves the ticking thread at the priority it inherits.
-constexpr float kDefaultPriority = -1.0f;
+constexpr float kDefaultTimerPriority = -1.0f;
 
 } // namespace
 
@@ -17,7 +17,7 @@ CThreadedTimer::CThreadedTimer(IThreadInvoker* invoker, bool isEnabled)
     : synchronizedTimer(&loop, invoker), isEnabled(isEnabled)
 {
     if (isEnabled)
-        static_cast<void>(loop.Start(kDefaultPriority));
+        static_cast<void>(loop.Start(kDefaultTimerPriority));
 }
 
 CThreadedTimer::~CThreadedTimer()
@@ -45,7 +45,7 @@ void CThreadedTimer::SetEnabled(bool enable)
         if (!enable)
             loop.Stop();
         else if (!loop.IsRunning())
-            static_cast<void>(loop.Start(kDefaultPriority));
+            static_cast<void>(loop.Start(kDefaultTimerPriority));
     }
     enabledChanged.Notify();
 }

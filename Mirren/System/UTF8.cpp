@@ -2,6 +2,8 @@
 // writes, so that an output buffer is never written past its capacity.
 #include "Mirren/System/UTF8.h"
 
+#include "Mirren/System/UTF16Surrogates.h"
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -20,12 +22,6 @@ constexpr char32_t kReplacementCharacter = 0xFFFD;
 constexpr char kANSIDefaultCharacter = '?';
 
 constexpr char32_t kFirstNonASCII = 0x80;
-constexpr char32_t kFirstSupplementary = 0x10000;
-constexpr char32_t kFirstHighSurrogate = 0xD800;
-constexpr char32_t kFirstLowSurrogate = 0xDC00;
-constexpr char32_t kLastLowSurrogate = 0xDFFF;
-constexpr int kSurrogatePayloadBits = 10;
-constexpr char32_t kSurrogatePayloadMask = 0x3FF;
 
 // UTF-8 continuation bytes have the form 10xxxxxx.
 constexpr unsigned char kContinuationLow = 0x80;
@@ -191,16 +187,6 @@ bool IsValidUTF8(std::string_view text)
         position += character.length;
     }
     return true;
-}
-
-bool IsHighSurrogate(char32_t unit)
-{
-    return unit >= kFirstHighSurrogate && unit < kFirstLowSurrogate;
-}
-
-bool IsLowSurrogate(char32_t unit)
-{
-    return unit >= kFirstLowSurrogate && unit <= kLastLowSurrogate;
 }
 
 CDecodedCharacter DecodeUTF16Character(std::u16string_view text, size_t position)
