@@ -13,7 +13,7 @@ namespace Mirren::Serialization
 namespace
 {
 
-[[nodiscard]] bool IsUsableName(const char* name) noexcept
+[[nodiscard]] bool IsUsableEntryName(const char* name) noexcept
 {
     return name != nullptr && name[0] != 0;
 }
@@ -188,7 +188,7 @@ bool CIncrementalMemDataObject::ReadBytesInto(const char* name, void* buffer, ui
 template<class Equals, class Store>
 bool CIncrementalMemDataObject::WriteValue(const char* name, Equals&& equals, Store&& store)
 {
-    if (!IsUsableName(name))
+    if (!IsUsableEntryName(name))
     {
         CIncrementalDataBuffer scratch(0, attributes);
         return store(scratch);
@@ -210,7 +210,7 @@ bool CIncrementalMemDataObject::WriteValue(const char* name, Equals&& equals, St
 bool CIncrementalMemDataObject::WriteObject(const char* name, const ISerialize& object)
 {
     CEntry previous;
-    if (IsUsableName(name))
+    if (IsUsableEntryName(name))
     {
         RemoveEntry(name);
         if (const CEntry* found = FindInReference(name))
@@ -219,7 +219,7 @@ bool CIncrementalMemDataObject::WriteObject(const char* name, const ISerialize& 
     auto value = std::make_shared<CIncrementalDataBuffer>(0, attributes);
     bool isNestedUnchanged = false;
     const bool isWritten = value->WriteObject(object, previous.get(), isNestedUnchanged);
-    if (!IsUsableName(name))
+    if (!IsUsableEntryName(name))
         return isWritten;
     if (!isNestedUnchanged)
         isUnchanged = false;

@@ -19,7 +19,7 @@ namespace
 constexpr const char* kObjectName = "namedValues";
 constexpr const char* kItemPrefix = "item";
 constexpr const char* kNameEntry = "name";
-constexpr const char* kValueEntry = "value";
+constexpr const char* kAttributeValueEntry = "value";
 
 // One attribute on its way into or out of a stream. A null value is an attribute without value.
 struct CNamedValue
@@ -55,7 +55,7 @@ public:
     [[nodiscard]] bool Serialize(IWriteDataStream& stream) const override
     {
         const bool isNameWritten = stream.WriteString(kNameEntry, item.name.c_str());
-        const bool isValueWritten = stream.WriteString(kValueEntry, item.value.get());
+        const bool isValueWritten = stream.WriteString(kAttributeValueEntry, item.value.get());
         return isNameWritten && isValueWritten;
     }
 
@@ -76,7 +76,7 @@ public:
         const bool hasName = stream.ReadString(kNameEntry, nameText);
         Core::CCharString name(nameText, true);
         char* valueText = nullptr;
-        const bool hasValue = stream.ReadString(kValueEntry, valueText);
+        const bool hasValue = stream.ReadString(kAttributeValueEntry, valueText);
         std::unique_ptr<char[]> value(valueText);
         if (!stream.IsIncremental() && !(hasName && hasValue))
             return false;

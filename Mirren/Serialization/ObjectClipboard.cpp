@@ -31,7 +31,7 @@ constexpr size_t kFormatNameSeparatorLength = sizeof(kFormatNameSeparator) - 1;
 // The payload document.
 constexpr const char* kRootName = "ClipboardData";
 constexpr const char* kDataTypeEntry = "DataType";
-constexpr const char* kDataEntry = "Data";
+constexpr const char* kClipboardDataEntry = "Data";
 
 // What a visitor of formats tells the walk.
 enum class SearchStep
@@ -148,7 +148,7 @@ bool CObjectClipboard::Copy(const ISerialize& object, const char* dataType, cons
     document.SetAttributes(attributes);
     if (dataType != nullptr && !document.WriteString(kDataTypeEntry, dataType))
         return false;
-    if (!document.WriteObject(kDataEntry, object))
+    if (!document.WriteObject(kClipboardDataEntry, object))
         return false;
     char* text = nullptr;
     document.ToText(text);
@@ -215,7 +215,7 @@ bool CObjectClipboard::PasteObject(IDeSerialize& object, const char* type, const
                      CXmlDataObject document(kRootName);
                      document.SetAttributes(attributes);
                      isRead = LoadDocument(*clipboard, formatName, document) &&
-                              document.ReadObject(kDataEntry, object);
+                              document.ReadObject(kClipboardDataEntry, object);
                      return SearchStep::Stop;
                  });
     return isRead;
