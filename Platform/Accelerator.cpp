@@ -33,7 +33,7 @@ CAcceleratorTables& GetTables()
     return tables;
 }
 
-bool IsDown(unsigned virtualKey)
+bool IsHeld(unsigned virtualKey)
 {
     return GetKeyState(static_cast<int>(virtualKey)) < 0;
 }
@@ -44,12 +44,12 @@ bool Matches(const CAccel& entry, const CMessage& message)
     if ((entry.flags & Fv::VirtKey) == 0)
     {
         const bool isCharacter = message.id == Msg::Char || message.id == Msg::SysChar;
-        return isCharacter && message.wParam == entry.key && isAltEntry == IsDown(Vk::Menu);
+        return isCharacter && message.wParam == entry.key && isAltEntry == IsHeld(Vk::Menu);
     }
     const bool isKeyDown = message.id == Msg::KeyDown || message.id == Msg::SysKeyDown;
     return isKeyDown && message.wParam == entry.key &&
-        ((entry.flags & Fv::Shift) != 0) == IsDown(Vk::Shift) &&
-        ((entry.flags & Fv::Control) != 0) == IsDown(Vk::Control) && isAltEntry == IsDown(Vk::Menu);
+        ((entry.flags & Fv::Shift) != 0) == IsHeld(Vk::Shift) &&
+        ((entry.flags & Fv::Control) != 0) == IsHeld(Vk::Control) && isAltEntry == IsHeld(Vk::Menu);
 }
 
 } // namespace

@@ -24,17 +24,6 @@ constexpr std::uint32_t kMaskBytes = 12;
 constexpr std::int64_t kMaxSide = 16384;
 constexpr std::size_t kMaxFileBytes = std::size_t{512} << 20;
 
-std::uint16_t Read16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t Read32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 bool IsKnownHeaderSize(std::uint32_t size)
 {
     return size == kCoreHeaderBytes || size == kInfoHeaderBytes || size == 52 || size == 56 ||
@@ -58,26 +47,26 @@ struct CBmpLayout
 // The info header's fields; false for an unknown or truncated header.
 bool ReadHeader(const std::uint8_t* bytes, std::size_t size, CBmpLayout& layout)
 {
-    const std::uint32_t headerBytes = Read32(bytes + kFileHeaderBytes);
+    const std::uint32_t headerBytes = ReadLittleEndian32(bytes + kFileHeaderBytes);
     if (!IsKnownHeaderSize(headerBytes) || size < kFileHeaderBytes + headerBytes)
         return false;
     const std::uint8_t* const header = bytes + kFileHeaderBytes;
     layout.colorsOffset = kFileHeaderBytes + headerBytes;
     if (headerBytes == kCoreHeaderBytes)
     {
-        layout.width = Read16(header + 4);
-        layout.height = Read16(header + 6);
-        layout.bitCount = Read16(header + 10);
+        layout.width = ReadLittleEndian16(header + 4);
+        layout.height = ReadLittleEndian16(header + 6);
+        layout.bitCount = ReadLittleEndian16(header + 10);
         layout.colorEntryBytes = 3;
-        return Read16(header + 8) == 1;
+        return ReadLittleEndian16(header + 8) == 1;
     }
-    layout.width = static_cast<std::int32_t>(Read32(header + 4));
-    const auto height = static_cast<std::int32_t>(Read32(header + 8));
+    layout.width = static_cast<std::int32_t>(ReadLittleEndian32(header + 4));
+    const auto height = static_cast<std::int32_t>(ReadLittleEndian32(header + 8));
     layout.isTopDown = height < 0;
     layout.height = layout.isTopDown ? -static_cast<std::int64_t>(height) : height;
-    layout.bitCount = Read16(header + 14);
-    layout.compression = Read32(header + 16);
-    layout.colorsUsed = Read32(header + 32);
+    layout.bitCount = ReadLittleEndian16(header + 14);
+    layout.compression = ReadLittleEndian32(header + 16);
+    layout.colorsUsed = ReadLittleEndian32(header + 32);
     if (layout.compression == Dib::BitFields)
     {
         // Masks follow a 40-byte header, or sit inside a larger one.
@@ -86,21 +75,16 @@ bool ReadHeader(const std::uint8_t* bytes, std::size_t size, CBmpLayout& layout)
             return false;
         if (headerBytes == kInfoHeaderBytes)
             layout.colorsOffset += kMaskBytes;
-        if (layout.bitCount != 32 || Read32(bytes + masks) != 0x00FF0000u ||
-            Read32(bytes + masks + 4) != 0x0000FF00u || Read32(bytes + masks + 8) != 0x000000FFu)
+        if (layout.bitCount != 32 || ReadLittleEndian32(bytes + masks) != 0x00FF0000u ||
+            ReadLittleEndian32(bytes + masks + 4) != 0x0000FF00u ||
+            ReadLittleEndian32(bytes + masks + 8) != 0x000000FFu)
             return false;
     }
     else if (layout.compression != Dib::Rgb)
     {
         return false;
     }
-    return Read16(header + 12) == 1;
-}
-
-bool IsSupportedDepth(int bitCount)
-{
-    return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 ||
-        bitCount == 32;
+    return ReadLittleEndian16(header + 12) == 1;
 }
 
 // The number of colour-table entries; false when the file claims more than the depth has.
@@ -126,11 +110,11 @@ GdiHandle ReadBmp(const std::uint8_t* bytes, std::size_t size)
         return kNoGdiObject;
     std::size_t colorCount = 0;
     if (layout.width <= 0 || layout.height <= 0 || layout.width > kMaxSide ||
-        layout.height > kMaxSide || !IsSupportedDepth(layout.bitCount) ||
+        layout.height > kMaxSide || !IsSupportedBitmapDepth(layout.bitCount) ||
         !CountColors(layout, colorCount))
         return kNoGdiObject;
     const std::size_t colorsEnd = layout.colorsOffset + colorCount * layout.colorEntryBytes;
-    const std::size_t pixelsOffset = Read32(bytes + 10);
+    const std::size_t pixelsOffset = ReadLittleEndian32(bytes + 10);
     const auto stride = static_cast<std::size_t>((layout.width * layout.bitCount + 31) / 32 * 4);
     const std::size_t pixelBytes = stride * static_cast<std::size_t>(layout.height);
     // The table must lie before the pixels, and the pixels inside the file.

@@ -86,7 +86,7 @@ void CloseList(CComboState& state)
     DestroyWindow(list);
 }
 
-void Cancel(WindowHandle combo, CComboState& state)
+void CancelDropDown(WindowHandle combo, CComboState& state)
 {
     if (state.list == kNoWindow)
         return;
@@ -163,14 +163,14 @@ void KeyDown(WindowHandle combo, CComboState& state, unsigned key)
     }
     if (key == Vk::Escape)
     {
-        Cancel(combo, state);
+        CancelDropDown(combo, state);
     }
     else if (key == Vk::Return)
     {
         if (state.highlight >= 0)
             Pick(combo, state, state.highlight);
         else
-            Cancel(combo, state);
+            CancelDropDown(combo, state);
     }
     else if (step != 0 && Count(state) > 0)
     {
@@ -250,7 +250,7 @@ bool HandleEntryMessage(WindowHandle combo, CComboState& state, MessageId id, WP
         result = Count(state) - 1;
         return true;
     case Cb::ResetContent:
-        Cancel(combo, state);
+        CancelDropDown(combo, state);
         state.entries.clear();
         state.selection = -1;
         InvalidateRect(combo, nullptr, true);
@@ -361,7 +361,7 @@ LResult ComboBoxProcedure(WindowHandle window, MessageId id, WParam wParam, LPar
         InvalidateRect(window, nullptr, true);
         return 0;
     case Msg::KillFocus:
-        Cancel(window, *state);
+        CancelDropDown(window, *state);
         if (IsWindow(window))
             InvalidateRect(window, nullptr, true);
         return 0;
@@ -375,7 +375,7 @@ LResult ComboBoxProcedure(WindowHandle window, MessageId id, WParam wParam, LPar
         if (wParam != 0)
             OpenList(window, *state);
         else
-            Cancel(window, *state);
+            CancelDropDown(window, *state);
         return 1;
     case Msg::MouseWheel:
         // The wheel goes to the focus, which stays here while the list is open.
@@ -431,7 +431,7 @@ LResult DropListProcedure(WindowHandle window, MessageId id, WParam wParam, LPar
         if (row >= 0)
             Pick(combo, *state, row);
         else
-            Cancel(combo, *state);
+            CancelDropDown(combo, *state);
         return 0;
     }
     case Msg::MouseWheel:
@@ -445,7 +445,7 @@ LResult DropListProcedure(WindowHandle window, MessageId id, WParam wParam, LPar
     }
     case Msg::CaptureChanged:
         if (WindowFromParam(lParam) != window)
-            Cancel(combo, *state);
+            CancelDropDown(combo, *state);
         return 0;
     default:
         return DefWindowProc(window, id, wParam, lParam);

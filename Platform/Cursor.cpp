@@ -25,7 +25,7 @@ constexpr std::uintptr_t kStandardIds[] = {Idc::Arrow, Idc::IBeam, Idc::Wait, Id
 constexpr int kStandardSize = 32;
 // Cursor files larger than this are refused unread: the container's largest image (256 x 256
 // at 32 bits with its mask) takes well under it.
-constexpr std::size_t kMaxFileBytes = 4 << 20;
+constexpr std::size_t kMaxCursorFileBytes = 4 << 20;
 
 struct CCursorObject
 {
@@ -145,7 +145,7 @@ CursorHandle LoadCursorFromMemory(const void* bytes, std::size_t size)
 CursorHandle LoadCursorFromFile(const char* path)
 {
     std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(path, kMaxFileBytes, bytes))
+    if (!ReadFileBytes(path, kMaxCursorFileBytes, bytes))
         return kNoCursor;
     return LoadCursorFromMemory(bytes.data(), bytes.size());
 }

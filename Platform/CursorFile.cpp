@@ -1,6 +1,8 @@
 // The reader of cursor files: the icon-directory container of type 2 with PNG or DIB images.
 #include "Platform/CursorFile.h"
 
+#include "Platform/FileBytes.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -21,21 +23,10 @@ constexpr std::uint16_t kCursorType = 2;
 constexpr int kLargestSide = 256;
 constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // The information headers a DIB payload may start with (plain, version 4, version 5).
-constexpr std::uint32_t kInfoHeaderBytes = 40;
+constexpr std::uint32_t kPlainHeaderBytes = 40;
 constexpr std::uint32_t kV4HeaderBytes = 108;
 constexpr std::uint32_t kV5HeaderBytes = 124;
 constexpr std::uint32_t kUncompressed = 0;
-
-std::uint16_t Read16(const std::uint8_t* at)
-{
-    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
-
-std::uint32_t Read32(const std::uint8_t* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-        (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
-}
 
 struct CEntry
 {
@@ -53,9 +44,9 @@ bool ReadEntry(const std::uint8_t* bytes, std::size_t size, std::size_t index,
     const std::uint8_t* const at = bytes + kDirectoryBytes + index * kEntryBytes;
     entry.width = at[0] == 0 ? kLargestSide : at[0];
     entry.height = at[1] == 0 ? kLargestSide : at[1];
-    entry.hotSpot = {Read16(at + 4), Read16(at + 6)};
-    const std::uint64_t payloadBytes = Read32(at + 8);
-    const std::uint64_t offset = Read32(at + 12);
+    entry.hotSpot = {ReadLittleEndian16(at + 4), ReadLittleEndian16(at + 6)};
+    const std::uint64_t payloadBytes = ReadLittleEndian32(at + 8);
+    const std::uint64_t offset = ReadLittleEndian32(at + 12);
     if (payloadBytes == 0 || offset < directoryEnd || offset + payloadBytes > size)
         return false;
     if (entry.hotSpot.x >= entry.width || entry.hotSpot.y >= entry.height)
@@ -122,20 +113,20 @@ struct CDib
 bool ReadDibLayout(const CEntry& entry, CDib& dib)
 {
     const std::uint8_t* const at = entry.payload;
-    if (entry.payloadBytes < kInfoHeaderBytes)
+    if (entry.payloadBytes < kPlainHeaderBytes)
         return false;
-    const std::uint32_t headerBytes = Read32(at);
-    const auto width = static_cast<std::int32_t>(Read32(at + 4));
-    const auto height = static_cast<std::int32_t>(Read32(at + 8));
-    dib.bitsPerPixel = Read16(at + 14);
-    const std::uint32_t compression = Read32(at + 16);
-    const std::uint32_t colorsUsed = Read32(at + 32);
-    const bool isKnownHeader = headerBytes == kInfoHeaderBytes || headerBytes == kV4HeaderBytes ||
+    const std::uint32_t headerBytes = ReadLittleEndian32(at);
+    const auto width = static_cast<std::int32_t>(ReadLittleEndian32(at + 4));
+    const auto height = static_cast<std::int32_t>(ReadLittleEndian32(at + 8));
+    dib.bitsPerPixel = ReadLittleEndian16(at + 14);
+    const std::uint32_t compression = ReadLittleEndian32(at + 16);
+    const std::uint32_t colorsUsed = ReadLittleEndian32(at + 32);
+    const bool isKnownHeader = headerBytes == kPlainHeaderBytes || headerBytes == kV4HeaderBytes ||
         headerBytes == kV5HeaderBytes;
     const bool isKnownDepth = dib.bitsPerPixel == 1 || dib.bitsPerPixel == 4 ||
         dib.bitsPerPixel == 8 || dib.bitsPerPixel == 24 || dib.bitsPerPixel == 32;
-    if (!isKnownHeader || !isKnownDepth || Read16(at + 12) != 1 || compression != kUncompressed ||
-        width != entry.width || height != 2 * entry.height)
+    if (!isKnownHeader || !isKnownDepth || ReadLittleEndian16(at + 12) != 1 ||
+        compression != kUncompressed || width != entry.width || height != 2 * entry.height)
         return false;
     const std::uint32_t paletteSize =
         dib.bitsPerPixel <= 8 ? (1u << dib.bitsPerPixel) : kLargestSide;
@@ -233,10 +224,10 @@ bool DecodeDib(const CEntry& entry, CCursorImage& image)
 bool ReadCursorFile(const std::uint8_t* bytes, std::size_t size, int preferredSize,
     CCursorImage& image)
 {
-    if (bytes == nullptr || size < kDirectoryBytes || Read16(bytes) != 0 ||
-        Read16(bytes + 2) != kCursorType)
+    if (bytes == nullptr || size < kDirectoryBytes || ReadLittleEndian16(bytes) != 0 ||
+        ReadLittleEndian16(bytes + 2) != kCursorType)
         return false;
-    const std::size_t count = Read16(bytes + 4);
+    const std::size_t count = ReadLittleEndian16(bytes + 4);
     const std::size_t directoryEnd = kDirectoryBytes + count * kEntryBytes;
     if (count == 0 || directoryEnd > size)
         return false;

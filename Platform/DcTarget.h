@@ -32,6 +32,13 @@ struct CDcTarget
     CRegion drawable;
 };
 
+// Sets the context's source to the opaque colour.
+inline void SetSourceColor(cairo_t* context, ColorRef color)
+{
+    cairo_set_source_rgb(context, GetRedValue(color) / 255.0, GetGreenValue(color) / 255.0,
+        GetBlueValue(color) / 255.0);
+}
+
 // False for a context without pixels. A bitmap cairo cannot address directly is opened as a copy,
 // written back when the surface is destroyed if writeBack is set.
 [[nodiscard]] bool OpenDcTarget(const CDcObject& dc, bool writeBack, CDcTarget& target);

@@ -38,7 +38,7 @@ CMonitors& GetMonitors()
     return *monitors;
 }
 
-bool Contains(const CRect& rect, CPoint point)
+bool IsPointInMonitor(const CRect& rect, CPoint point)
 {
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
         point.y < rect.bottom;
@@ -107,7 +107,7 @@ MonitorHandle MonitorFromPoint(CPoint point, unsigned flags)
     CMonitors& monitors = GetMonitors();
     const std::lock_guard lock(monitors.mutex);
     for (const CMonitor& monitor : monitors.list)
-        if (Contains(monitor.rect, point))
+        if (IsPointInMonitor(monitor.rect, point))
             return monitor.handle;
     return Fallback(monitors, flags, point);
 }

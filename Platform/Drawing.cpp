@@ -11,12 +11,6 @@ namespace Platform
 namespace
 {
 
-void SetSourceColor(cairo_t* context, ColorRef color)
-{
-    cairo_set_source_rgb(context, GetRedValue(color) / 255.0, GetGreenValue(color) / 255.0,
-        GetBlueValue(color) / 255.0);
-}
-
 // Fills a rectangle in logical coordinates with an opaque colour, replacing what was there.
 bool FillOpaque(const CDcObject& dc, const CRect& rect, ColorRef color)
 {

@@ -24,13 +24,13 @@ std::int64_t RowBytes(int width, int bitsPerPixel)
     return ((static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32) * 4;
 }
 
-bool IsSupportedDepth(int bitsPerPixel)
+} // namespace
+
+bool IsSupportedBitmapDepth(int bitsPerPixel)
 {
     return bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 ||
         bitsPerPixel == 24 || bitsPerPixel == 32;
 }
-
-} // namespace
 
 CBitmapObject::~CBitmapObject()
 {
@@ -115,7 +115,7 @@ std::shared_ptr<CBitmapObject> MakeBitmap(int width, int height, int bitsPerPixe
     bool isTopDown)
 {
     if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
-        !IsSupportedDepth(bitsPerPixel))
+        !IsSupportedBitmapDepth(bitsPerPixel))
         return nullptr;
     const std::int64_t stride = RowBytes(width, bitsPerPixel);
     if (stride * height > kMaxBitmapBytes)

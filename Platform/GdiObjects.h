@@ -145,6 +145,9 @@ template <typename T>
     return GdiHandle{CGdiTable::Get().Add(std::move(object))};
 }
 
+// Whether bitmaps of that many bits per pixel can be made: 1, 4, 8, 16, 24 or 32.
+[[nodiscard]] bool IsSupportedBitmapDepth(int bitsPerPixel);
+
 // A new bitmap of that layout with zeroed pixels; null for a size or depth it cannot hold.
 [[nodiscard]] std::shared_ptr<CBitmapObject> MakeBitmap(int width, int height, int bitsPerPixel,
     bool isTopDown);

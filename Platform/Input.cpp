@@ -34,7 +34,7 @@ void SendCaptureChanged(WindowHandle loser, WindowHandle winner)
         SendMessage(loser, Msg::CaptureChanged, 0, ToLParam(winner));
 }
 
-void Cancel(CInputState& state, std::uint32_t flags)
+void CancelTracking(CInputState& state, std::uint32_t flags)
 {
     if ((flags & Tme::Leave) != 0)
         state.isTrackingLeave = false;
@@ -122,11 +122,11 @@ bool TrackMouseEvent(CTrackMouseEvent& request)
         if ((request.flags & Tme::Cancel) != 0)
         {
             if (state.tracked == request.window)
-                Cancel(state, request.flags);
+                CancelTracking(state, request.flags);
             return true;
         }
         if (state.tracked != request.window)
-            Cancel(state, Tme::Leave | Tme::Hover);
+            CancelTracking(state, Tme::Leave | Tme::Hover);
         isLeftAlready = state.pointerWindow != request.window;
         if ((request.flags & Tme::Leave) != 0 && !isLeftAlready)
         {

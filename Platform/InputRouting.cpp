@@ -28,8 +28,6 @@ namespace Platform
 namespace
 {
 
-constexpr std::int64_t kCountsPerMs = Mirren::System::kPerformanceCountsPerSecond / 1000;
-constexpr std::uint8_t kDown = 0x80;
 
 struct CRouted
 {
@@ -219,11 +217,11 @@ bool RouteKeyboard(const CInputEvent& event, CRouted& routed)
         return hasFocus;
     }
     const unsigned generic = GetGenericKey(event.virtualKey);
-    const bool wasDown = (state.keys[generic] & kDown) != 0;
+    const bool wasDown = (state.keys[generic] & kKeyDownBit) != 0;
     std::array<std::uint8_t, 256> after = state.keys;
     ApplyKey(after, event.virtualKey, event.scanCode, event.isDown);
-    const bool isAltDown = (after[Vk::Menu] & kDown) != 0;
-    const bool isControlDown = (after[Vk::Control] & kDown) != 0;
+    const bool isAltDown = (after[Vk::Menu] & kKeyDownBit) != 0;
+    const bool isControlDown = (after[Vk::Control] & kKeyDownBit) != 0;
     // Alt alone makes system keys; with Control it stands for the alternate graphic shift.
     const bool isSystem = !hasFocus || generic == Vk::Menu || generic == Vk::F10 ||
         (isAltDown && !isControlDown);
@@ -392,7 +390,7 @@ std::int64_t GetHoverDueCount(const CThreadQueue& queue)
     }
     if (GetWindowThreadProcessId(tracked, nullptr) != queue.GetThreadId())
         return -1;
-    return dueMs * kCountsPerMs;
+    return dueMs * kClockCountsPerMs;
 }
 
 bool TakeHoverMessage(const CThreadQueue& queue, const CMessageFilter& filter, bool remove,

@@ -12,9 +12,6 @@ namespace Platform
 namespace
 {
 
-constexpr std::uint8_t kDown = 0x80;
-constexpr std::uint8_t kToggled = 0x01;
-
 // The side key an injected generic key stands for (the right Shift by its scan code).
 unsigned GetSideKey(unsigned virtualKey, unsigned scanCode)
 {
@@ -78,19 +75,19 @@ void ApplyKey(std::array<std::uint8_t, 256>& table, unsigned virtualKey, unsigne
     const unsigned side = GetSideKey(virtualKey, scanCode) & 0xFF;
     const unsigned generic = GetGenericKey(side);
     if (isDown)
-        table[side] = static_cast<std::uint8_t>((table[side] | kDown) ^ kToggled);
+        table[side] = static_cast<std::uint8_t>((table[side] | kKeyDownBit) ^ kKeyToggledBit);
     else
-        table[side] = static_cast<std::uint8_t>(table[side] & ~kDown);
+        table[side] = static_cast<std::uint8_t>(table[side] & ~kKeyDownBit);
     if (generic == side)
         return;
     const unsigned left = generic == Vk::Shift ? Vk::LShift
         : generic == Vk::Control              ? Vk::LControl
                                               : Vk::LMenu;
-    const bool isEitherDown = ((table[left] | table[left + 1]) & kDown) != 0;
+    const bool isEitherDown = ((table[left] | table[left + 1]) & kKeyDownBit) != 0;
     if (isDown)
-        table[generic] ^= kToggled;
-    table[generic] = static_cast<std::uint8_t>(isEitherDown ? (table[generic] | kDown)
-                                                            : (table[generic] & ~kDown));
+        table[generic] ^= kKeyToggledBit;
+    table[generic] = static_cast<std::uint8_t>(isEitherDown ? (table[generic] | kKeyDownBit)
+                                                            : (table[generic] & ~kKeyDownBit));
 }
 
 CInputState& GetInputState()
@@ -109,11 +106,11 @@ WParam GetMouseKeyFlags(const CInputState& state)
 {
     WParam flags = 0;
     for (const unsigned key : {Vk::LButton, Vk::RButton, Vk::MButton, Vk::XButton1, Vk::XButton2})
-        if ((state.keys[key] & kDown) != 0)
+        if ((state.keys[key] & kKeyDownBit) != 0)
             flags |= GetMouseKeyFlag(key);
-    if ((state.keys[Vk::Shift] & kDown) != 0)
+    if ((state.keys[Vk::Shift] & kKeyDownBit) != 0)
         flags |= Mk::Shift;
-    if ((state.keys[Vk::Control] & kDown) != 0)
+    if ((state.keys[Vk::Control] & kKeyDownBit) != 0)
         flags |= Mk::Control;
     return flags;
 }

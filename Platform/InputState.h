@@ -41,6 +41,10 @@ struct CInputEvent
     std::uint64_t sequence = 0;
 };
 
+// The bits of a key's byte in the key state tables below and in a copy of them.
+constexpr std::uint8_t kKeyDownBit = 0x80;
+constexpr std::uint8_t kKeyToggledBit = 0x01;
+
 // The process's input state. Everything is guarded by mutex, which is never held while a
 // message is delivered.
 struct CInputState

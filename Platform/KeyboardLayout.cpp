@@ -2,6 +2,7 @@
 // translation of key messages into character messages.
 #include "Platform/Keyboard.h"
 
+#include "Platform/InputState.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
 
@@ -13,8 +14,6 @@ namespace Platform
 namespace
 {
 
-constexpr std::uint8_t kDown = 0x80;
-constexpr std::uint8_t kToggled = 0x01;
 // A scan code with this bit stands for a release.
 constexpr unsigned kReleaseBit = 0x8000;
 
@@ -71,7 +70,7 @@ constexpr CScanCode kScanCodes[] = {
 
 bool IsDown(const std::uint8_t* keyState, unsigned virtualKey)
 {
-    return (keyState[virtualKey] & kDown) != 0;
+    return (keyState[virtualKey] & kKeyDownBit) != 0;
 }
 
 bool IsLetter(unsigned virtualKey)
@@ -111,7 +110,7 @@ int GetCharacter(unsigned virtualKey, const std::uint8_t* keyState)
     }
     if (IsLetter(virtualKey))
     {
-        const bool isCapital = isShift != ((keyState[Vk::Capital] & kToggled) != 0);
+        const bool isCapital = isShift != ((keyState[Vk::Capital] & kKeyToggledBit) != 0);
         return static_cast<int>(isCapital ? virtualKey : virtualKey - 'A' + 'a');
     }
     if (IsNumpadDigit(virtualKey))

@@ -19,14 +19,8 @@ namespace Platform
 namespace
 {
 
-constexpr std::int64_t kCountsPerMs = Mirren::System::kPerformanceCountsPerSecond / 1000;
 // Longer periods are shortened to this (about 31 years), which keeps counts from overflowing.
 constexpr std::uint64_t kMaxPeriodMs = 1'000'000'000'000;
-
-std::int64_t Now()
-{
-    return GetClock().GetCount();
-}
 
 } // namespace
 
@@ -57,8 +51,8 @@ bool CThreadRunLoop::RegisterTimer(ITimerHandler* handler, std::uint64_t periodM
     auto registration = std::make_shared<CRegistration>();
     registration->timerHandler = handler;
     registration->periodCounts =
-        static_cast<std::int64_t>(std::min(periodMs, kMaxPeriodMs)) * kCountsPerMs;
-    registration->dueCount = Now() + registration->periodCounts;
+        static_cast<std::int64_t>(std::min(periodMs, kMaxPeriodMs)) * kClockCountsPerMs;
+    registration->dueCount = GetClockNow() + registration->periodCounts;
     {
         const std::lock_guard lock(mutex);
         registrations.push_back(std::move(registration));
@@ -150,7 +144,7 @@ bool CThreadRunLoop::ServeTimers(const std::vector<RegistrationPtr>& current)
             continue;
         {
             const std::lock_guard lock(mutex);
-            const std::int64_t now = Now();
+            const std::int64_t now = GetClockNow();
             if (!registration->isRegistered || now < registration->dueCount)
                 continue;
             // No catch-up: one call however many periods were missed.

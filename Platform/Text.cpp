@@ -19,12 +19,6 @@ namespace
 // Tab stops lie this many average character widths apart.
 constexpr int kTabStopCharacters = 8;
 
-void SetSourceColor(cairo_t* context, ColorRef color)
-{
-    cairo_set_source_rgb(context, GetRedValue(color) / 255.0, GetGreenValue(color) / 255.0,
-        GetBlueValue(color) / 255.0);
-}
-
 double MeasureRun(cairo_t* context, std::string_view run)
 {
     if (run.empty())

@@ -21,13 +21,6 @@ namespace Platform
 namespace
 {
 
-constexpr std::int64_t kCountsPerMs = Mirren::System::kPerformanceCountsPerSecond / 1000;
-
-std::int64_t Now()
-{
-    return GetClock().GetCount();
-}
-
 // The earlier of two clock counts, -1 meaning none.
 std::int64_t EarlierDue(std::int64_t a, std::int64_t b)
 {
@@ -91,6 +84,11 @@ std::shared_ptr<CThreadQueue> MakeQueueOfThisThread()
 }
 
 } // namespace
+
+std::int64_t GetClockNow()
+{
+    return GetClock().GetCount();
+}
 
 CThreadQueue::CThreadQueue(std::uint32_t threadId,
     std::shared_ptr<Mirren::System::CThreadWaiter> waiter)
@@ -166,8 +164,8 @@ void CThreadQueue::SetTimer(WindowHandle window, std::uintptr_t id, unsigned per
     {
         const std::lock_guard lock(mutex);
         std::erase_if(timers, [&](const CTimer& t) { return t.window == window && t.id == id; });
-        const std::int64_t periodCounts = static_cast<std::int64_t>(periodMs) * kCountsPerMs;
-        timers.push_back({window, id, periodCounts, Now() + periodCounts, false});
+        const std::int64_t periodCounts = static_cast<std::int64_t>(periodMs) * kClockCountsPerMs;
+        timers.push_back({window, id, periodCounts, GetClockNow() + periodCounts, false});
     }
     waiter->Signal();
 }
@@ -253,7 +251,7 @@ bool CThreadQueue::TakeQuit(bool remove, CMessage& message)
 bool CThreadQueue::TakeTimer(const CMessageFilter& filter, bool remove, CMessage& message)
 {
     const std::lock_guard lock(mutex);
-    const std::int64_t now = Now();
+    const std::int64_t now = GetClockNow();
     MarkDueTimers(now);
     for (CTimer& timer : timers)
     {
@@ -328,7 +326,7 @@ bool CThreadQueue::Serve()
     bool timerFellDue = false;
     {
         const std::lock_guard lock(mutex);
-        timerFellDue = MarkDueTimers(Now());
+        timerFellDue = MarkDueTimers(GetClockNow());
     }
     return answered || ranLoop || timerFellDue;
 }
@@ -357,8 +355,8 @@ int CThreadQueue::GetSleepLimitMs() const
     const std::int64_t earliest = GetEarliestDue();
     if (earliest < 0)
         return -1;
-    const std::int64_t leftCounts = std::max<std::int64_t>(earliest - Now(), 0);
-    const std::int64_t leftMs = (leftCounts + kCountsPerMs - 1) / kCountsPerMs;
+    const std::int64_t leftCounts = std::max<std::int64_t>(earliest - GetClockNow(), 0);
+    const std::int64_t leftMs = (leftCounts + kClockCountsPerMs - 1) / kClockCountsPerMs;
     return static_cast<int>(std::min<std::int64_t>(leftMs, INT_MAX));
 }
 

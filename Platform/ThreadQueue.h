@@ -7,6 +7,7 @@
 #include "Platform/ThreadRunLoop.h"
 #include "Platform/Types.h"
 
+#include "Mirren/System/PerformanceCounter.h"
 #include "Mirren/System/ThreadWaiter.h"
 
 #include <atomic>
@@ -19,6 +20,12 @@
 
 namespace Platform
 {
+
+// The counts of the backend's clock in a millisecond, the unit of timer periods and timeouts.
+constexpr std::int64_t kClockCountsPerMs = Mirren::System::kPerformanceCountsPerSecond / 1000;
+
+// The backend's clock now, in its counts.
+[[nodiscard]] std::int64_t GetClockNow();
 
 // A message sent from another thread; it lives on the sender's stack until isDone is set.
 struct CSentMessage
