@@ -2,9 +2,8 @@
 // class id.
 #include "Mirren/Math/BinaryFunctionComposition.h"
 
-#include "Mirren/Math/BinaryLibraryFunction.h"
-#include "Mirren/Math/LibraryFunction.h"
 #include "Mirren/Math/OwnershipWithCloneTypeDeSerializer.h"
+#include "Mirren/Math/SharedLibraryFunctions.h"
 #include "Mirren/Runtime/StaticFactory.h"
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/TypeSerializer.h"
@@ -18,16 +17,6 @@ namespace
 // so they never change.
 constexpr char kFunctionEntry[] = "function";
 constexpr char kBinaryFunctionEntry[] = "binaryFunction";
-
-[[nodiscard]] IFunction* GetSharedIdentity()
-{
-    return TFunction<&FunctionsLibrary::Identity>::GetInstance();
-}
-
-[[nodiscard]] IBinaryFunction* GetSharedAverage()
-{
-    return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance();
-}
 
 } // namespace
 

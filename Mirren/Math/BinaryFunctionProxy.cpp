@@ -9,16 +9,16 @@ namespace Mirren::Math
 namespace
 {
 
-[[nodiscard]] const IBinaryFunction* GetDefaultTarget()
+[[nodiscard]] const IBinaryFunction* GetAverageTarget()
 {
     return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance();
 }
 
 } // namespace
 
-CBinaryFunctionProxy::CBinaryFunctionProxy() : target(&GetDefaultTarget) {}
+CBinaryFunctionProxy::CBinaryFunctionProxy() : target(&GetAverageTarget) {}
 
-CBinaryFunctionProxy::CBinaryFunctionProxy(const IBinaryFunction* newTarget, bool owned) : target(&GetDefaultTarget)
+CBinaryFunctionProxy::CBinaryFunctionProxy(const IBinaryFunction* newTarget, bool owned) : target(&GetAverageTarget)
 {
     target.Set(newTarget, owned);
 }

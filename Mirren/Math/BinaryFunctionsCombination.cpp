@@ -1,20 +1,11 @@
 // The combination of surfaces and its registration for creation by class id.
 #include "Mirren/Math/BinaryFunctionsCombination.h"
 
-#include "Mirren/Math/BinaryLibraryFunction.h"
+#include "Mirren/Math/SharedLibraryFunctions.h"
 #include "Mirren/Runtime/StaticFactory.h"
 
 namespace Mirren::Math
 {
-namespace
-{
-
-[[nodiscard]] IBinaryFunction* GetSharedAverage()
-{
-    return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance();
-}
-
-} // namespace
 
 CBinaryFunctionsCombination::CBinaryFunctionsCombination()
     : TNFunctionsCombination<IBinaryFunction>(GetSharedAverage(), GetSharedAverage(),

@@ -1,21 +1,12 @@
 // The conditional surface and its registration for creation by class id.
 #include "Mirren/Math/BinaryFunctionsIf.h"
 
-#include "Mirren/Math/BinaryLibraryFunction.h"
+#include "Mirren/Math/SharedLibraryFunctions.h"
 #include "Mirren/Runtime/StaticFactory.h"
 
-namespace
-{
-
-[[nodiscard]] Mirren::Math::IBinaryFunction* GetSharedAverage()
-{
-    return Mirren::Math::TBinaryFunction<&Mirren::Math::FunctionsLibrary::Average>::GetInstance();
-}
-
-} // namespace
-
 CBinaryFunctionsIf::CBinaryFunctionsIf()
-    : CBinaryFunctionsIf(GetSharedAverage(), GetSharedAverage(), GetSharedAverage(), false)
+    : CBinaryFunctionsIf(Mirren::Math::GetSharedAverage(), Mirren::Math::GetSharedAverage(),
+          Mirren::Math::GetSharedAverage(), false)
 {
 }
 
@@ -33,7 +24,7 @@ Mirren::Math::IBinaryFunction* CBinaryFunctionsIf::Clone() const
 
 Mirren::Math::IBinaryFunction* CBinaryFunctionsIf::CreateDefaultMember() const
 {
-    return GetSharedAverage()->Clone();
+    return Mirren::Math::GetSharedAverage()->Clone();
 }
 
 MIRREN_REGISTER_CLASS(CBinaryFunctionsIf, Mirren::Math::IBinaryFunction);

@@ -15,7 +15,7 @@ constexpr double kFalse = 0.0;
 
 // 2^63 and 2^31: the first doubles beyond the signed 64-bit and 32-bit ranges. The lower ends,
 // -2^63 and -2^31, are the ranges' own most negative values.
-constexpr double kInt64Limit = 9223372036854775808.0;
+constexpr double kInt64Bound = 9223372036854775808.0;
 constexpr double kInt32Limit = 2147483648.0;
 
 [[nodiscard]] constexpr double ToTruth(bool condition) noexcept
@@ -32,7 +32,7 @@ constexpr double kInt32Limit = 2147483648.0;
 // behaviour: it reads as the most negative value instead.
 [[nodiscard]] int64_t TruncateToInt64(double value) noexcept
 {
-    if (!(value >= -kInt64Limit && value < kInt64Limit))
+    if (!(value >= -kInt64Bound && value < kInt64Bound))
         return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(value);
 }

@@ -2,8 +2,8 @@
 // class id.
 #include "Mirren/Math/ConstantComposition.h"
 
-#include "Mirren/Math/LibraryFunction.h"
 #include "Mirren/Math/OwnershipWithCloneTypeDeSerializer.h"
+#include "Mirren/Math/SharedLibraryFunctions.h"
 #include "Mirren/Runtime/StaticFactory.h"
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/TypeSerializer.h"
@@ -15,13 +15,8 @@ namespace
 
 // The entries of a stored composition, each a typed-value record. Part of every stored formula,
 // so they never change.
-constexpr char kFunctionEntry[] = "function";
+constexpr char kCurveEntry[] = "function";
 constexpr char kConstFunctionEntry[] = "constFunction";
-
-[[nodiscard]] IFunction* GetSharedIdentity()
-{
-    return TFunction<&FunctionsLibrary::Identity>::GetInstance();
-}
 
 } // namespace
 
@@ -56,7 +51,7 @@ bool CConstantComposition::Serialize(Serialization::IWriteDataStream& stream) co
 {
     // Both writes are attempted even after a failure, so that as much as possible is kept.
     const bool wroteFunction =
-        stream.WriteObject(kFunctionEntry, Serialization::CTypeSerializer(function.GetObject()));
+        stream.WriteObject(kCurveEntry, Serialization::CTypeSerializer(function.GetObject()));
     const bool wroteConstFunction = stream.WriteObject(
         kConstFunctionEntry, Serialization::CTypeSerializer(constFunction.GetObject()));
     return wroteFunction && wroteConstFunction;
@@ -67,7 +62,7 @@ bool CConstantComposition::DeSerialize(Serialization::IReadDataStream& stream)
     const bool isIncremental = stream.IsIncremental();
 
     TOwnershipWithCloneTypeDeSerializer<IFunction> functionReader(function);
-    const bool hasFunction = stream.ReadObject(kFunctionEntry, functionReader);
+    const bool hasFunction = stream.ReadObject(kCurveEntry, functionReader);
     if (!hasFunction && !isIncremental)
         function.Reset(GetSharedIdentity(), false);
 

@@ -17,7 +17,7 @@ namespace
 
 // The entry of the stored function, a typed-value record. Part of stored effect states, so it
 // never changes.
-constexpr char kValueEntry[] = "value";
+constexpr char kProxiedEntry[] = "value";
 
 using SharedFunctionItem = Core::MTRefCountItem<const IFunction&, Core::OwnedPtr<IFunction>>;
 
@@ -34,7 +34,7 @@ using SharedFunctionItem = Core::MTRefCountItem<const IFunction&, Core::OwnedPtr
 [[nodiscard]] bool ReadsInPlace(Serialization::IReadDataStream& stream)
 {
     Serialization::CTypeDeSerializerTester tester;
-    if (!stream.ReadObject(kValueEntry, tester))
+    if (!stream.ReadObject(kProxiedEntry, tester))
         return false;
     return tester.IsIncremental() && !tester.HasType();
 }
@@ -77,7 +77,7 @@ IFunction* CFunctionMTRefCountProxy::Clone() const
 
 bool CFunctionMTRefCountProxy::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    return stream.WriteObject(kValueEntry, Serialization::CTypeSerializer(GetFunction()));
+    return stream.WriteObject(kProxiedEntry, Serialization::CTypeSerializer(GetFunction()));
 }
 
 bool CFunctionMTRefCountProxy::DeSerialize(Serialization::IReadDataStream& stream)
@@ -90,7 +90,7 @@ bool CFunctionMTRefCountProxy::DeSerialize(Serialization::IReadDataStream& strea
         copy.reset(shared->Get().Clone());
     IFunction* target = copy.get();
     Serialization::TRuntimeDeSerializer<IFunction> reader(&target);
-    const bool isRead = stream.ReadObject(kValueEntry, reader);
+    const bool isRead = stream.ReadObject(kProxiedEntry, reader);
     if (!isRead && isIncremental)
         return true;
     // A failed read leaves the copy or nothing in target; both mean an empty proxy here.

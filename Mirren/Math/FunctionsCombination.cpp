@@ -1,21 +1,11 @@
 // The combination of curves and its registration for creation by class id.
 #include "Mirren/Math/FunctionsCombination.h"
 
-#include "Mirren/Math/BinaryLibraryFunction.h"
-#include "Mirren/Math/LibraryFunction.h"
+#include "Mirren/Math/SharedLibraryFunctions.h"
 #include "Mirren/Runtime/StaticFactory.h"
 
 namespace Mirren::Math
 {
-namespace
-{
-
-[[nodiscard]] IFunction* GetSharedIdentity()
-{
-    return TFunction<&FunctionsLibrary::Identity>::GetInstance();
-}
-
-} // namespace
 
 CFunctionsCombination::CFunctionsCombination()
     : TNFunctionsCombination<IFunction>(GetSharedIdentity(), GetSharedIdentity(),

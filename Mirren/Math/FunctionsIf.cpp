@@ -1,21 +1,12 @@
 // The conditional curve and its registration for creation by class id.
 #include "Mirren/Math/FunctionsIf.h"
 
-#include "Mirren/Math/LibraryFunction.h"
+#include "Mirren/Math/SharedLibraryFunctions.h"
 #include "Mirren/Runtime/StaticFactory.h"
 
-namespace
-{
-
-[[nodiscard]] Mirren::Math::IFunction* GetSharedIdentity()
-{
-    return Mirren::Math::TFunction<&Mirren::Math::FunctionsLibrary::Identity>::GetInstance();
-}
-
-} // namespace
-
 CFunctionsIf::CFunctionsIf()
-    : CFunctionsIf(GetSharedIdentity(), GetSharedIdentity(), GetSharedIdentity(), false)
+    : CFunctionsIf(Mirren::Math::GetSharedIdentity(), Mirren::Math::GetSharedIdentity(),
+          Mirren::Math::GetSharedIdentity(), false)
 {
 }
 
@@ -32,7 +23,7 @@ Mirren::Math::IFunction* CFunctionsIf::Clone() const
 
 Mirren::Math::IFunction* CFunctionsIf::CreateDefaultMember() const
 {
-    return GetSharedIdentity()->Clone();
+    return Mirren::Math::GetSharedIdentity()->Clone();
 }
 
 MIRREN_REGISTER_CLASS(CFunctionsIf, Mirren::Math::IFunction);

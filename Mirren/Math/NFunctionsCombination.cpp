@@ -18,7 +18,7 @@ constexpr char kFunc2Entry[] = "func2";
 constexpr char kCombineFunctionEntry[] = "combineFunction";
 
 template<class U>
-[[nodiscard]] U* CloneOrNull(const U* object)
+[[nodiscard]] U* CloneMemberOrNull(const U* object)
 {
     return object == nullptr ? nullptr : object->Clone();
 }
@@ -54,8 +54,8 @@ TNFunctionsCombination<T>::TNFunctionsCombination(T* func1, T* func2,
 
 template<class T>
 TNFunctionsCombination<T>::TNFunctionsCombination(const TNFunctionsCombination& other)
-    : T(other), func1(CloneOrNull(other.func1)), func2(CloneOrNull(other.func2)),
-      combineFunction(CloneOrNull(other.combineFunction)), owned(true)
+    : T(other), func1(CloneMemberOrNull(other.func1)), func2(CloneMemberOrNull(other.func2)),
+      combineFunction(CloneMemberOrNull(other.combineFunction)), owned(true)
 {
 }
 
@@ -74,9 +74,9 @@ void TNFunctionsCombination<T>::TakeOwnership()
 {
     if (owned)
         return;
-    func1 = CloneOrNull(func1);
-    func2 = CloneOrNull(func2);
-    combineFunction = CloneOrNull(combineFunction);
+    func1 = CloneMemberOrNull(func1);
+    func2 = CloneMemberOrNull(func2);
+    combineFunction = CloneMemberOrNull(combineFunction);
     owned = true;
 }
 
