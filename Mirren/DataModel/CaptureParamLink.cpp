@@ -2,6 +2,7 @@
 #include "Mirren/DataModel/CaptureParamLink.h"
 
 #include "Mirren/Core/ValueEquals.h"
+#include "Mirren/DataModel/ParamPosition.h"
 #include "Mirren/DataModel/ParamPositionMapper.h"
 #include "Mirren/Math/Function.h"
 #include "Mirren/Math/FunctionsLibrary.h"
@@ -16,19 +17,6 @@ namespace
 Math::IFunction* IdentityFunction()
 {
     return Math::TFunction<&Math::FunctionsLibrary::Identity>::GetInstance();
-}
-
-// A description left without mapper is travelled as if value and position were the same.
-double ToPosition(const IConstParamInfo& info, double value)
-{
-    const IParamPositionMapper* const mapper = info.GetPositionMapper();
-    return mapper == nullptr ? value : mapper->ValueToPosition(value);
-}
-
-double ToValue(const IConstParamInfo& info, double position)
-{
-    const IParamPositionMapper* const mapper = info.GetPositionMapper();
-    return mapper == nullptr ? position : mapper->PositionToValue(position);
 }
 
 } // namespace

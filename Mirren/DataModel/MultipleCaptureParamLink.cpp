@@ -16,8 +16,8 @@ namespace Mirren::DataModel::Objects
 namespace
 {
 
-constexpr double kMinPosition = 0.0;
-constexpr double kMaxPosition = 1.0;
+constexpr double kMinLinkPosition = 0.0;
+constexpr double kMaxLinkPosition = 1.0;
 
 // The walk that merge functions take over values held elsewhere.
 class CValuesIterator final : public MergeValues
@@ -133,9 +133,9 @@ double CMultipleCaptureParamLink::ComputeMergedValue(bool isApplyingCurve) const
     if (isApplyingCurve)
         merged = responseFunction->Evaluate(merged);
     if (normalized)
-        merged = std::clamp(merged, kMinPosition, kMaxPosition);
+        merged = std::clamp(merged, kMinLinkPosition, kMaxLinkPosition);
     if (isApplyingCurve && reverse)
-        merged = kMaxPosition - merged;
+        merged = kMaxLinkPosition - merged;
     return merged;
 }
 

@@ -14,7 +14,7 @@ namespace Mirren::DataModel::Objects
 namespace
 {
 
-constexpr char kDefaultTemplate[] = "{value}";
+constexpr char kDefaultTextTemplate[] = "{value}";
 // Two-state and whole-number types show no decimals.
 constexpr char kWholeNumberFormat[] = "%.0f";
 constexpr char kRealNumberFormat[] = "%.2f";
@@ -24,7 +24,7 @@ constexpr char kRealNumberFormat[] = "%.2f";
     const bool isWholeNumber =
         type == kParamTypeBoolean || type == kParamTypeInteger || type == kParamTypeTrigger;
     return new CParamValueToText(isWholeNumber ? kWholeNumberFormat : kRealNumberFormat, false,
-                                 kDefaultTemplate);
+                                 kDefaultTextTemplate);
 }
 
 // A NaN argument is never a change. A stored NaN (from a constructor) is replaced by any number,

@@ -13,7 +13,7 @@ namespace Mirren::DataModel::Objects
 namespace
 {
 
-constexpr char kNameSeparator = ';';
+constexpr char kEnumNameSeparator = ';';
 
 // The minimum rounded half away from zero, as the value of the first name. A minimum beyond the
 // 32-bit range is held at its end and a NaN gives 0, so that no conversion overflows.
@@ -42,7 +42,7 @@ constexpr char kNameSeparator = ';';
     int64_t count = 0;
     for (const char* c = text; c != nullptr && *c != '\0'; ++c)
     {
-        if (*c == kNameSeparator)
+        if (*c == kEnumNameSeparator)
             ++count;
     }
     return count;

@@ -22,7 +22,7 @@ constexpr const char* kValueFormatCharacters = ".#+- 0123456789";
 constexpr const char* kNumberCharacters = "0123456789.,+- ";
 // A unit prefix stands for a power of 1000.
 constexpr int kDigitsPerPrefix = 3;
-constexpr double kRoundingHalf = 0.5;
+constexpr double kValueRoundingHalf = 0.5;
 // 2^63: the smallest double beyond the int64 range.
 constexpr double kInt64Bound = 9223372036854775808.0;
 
@@ -95,10 +95,10 @@ double RoundToSignificantDigits(double value, int32_t numDigits) noexcept
     if (value < 0.0)
         return -RoundToSignificantDigits(-value, numDigits);
     if (numDigits <= 0)
-        return FloorThroughInt64(value + kRoundingHalf);
+        return FloorThroughInt64(value + kValueRoundingHalf);
     const int integerDigits = static_cast<int>(std::trunc(std::log10(value) + 1.0));
     const double scale = std::pow(10.0, numDigits - integerDigits);
-    return FloorThroughInt64(value * scale + kRoundingHalf) / scale;
+    return FloorThroughInt64(value * scale + kValueRoundingHalf) / scale;
 }
 
 CParamValueToText::CParamValueToText(const char* printfFormat, bool hasValueSuffix,

@@ -11,7 +11,7 @@ namespace
 {
 
 // A new axis: real, with minimum, maximum and default 0.
-constexpr double kNewAxisValue = 0.0;
+constexpr double kNewSurfaceAxisValue = 0.0;
 
 [[nodiscard]] Math::IBinaryFunction* CloneOrNull(const Math::IBinaryFunction* source)
 {
@@ -22,9 +22,9 @@ constexpr double kNewAxisValue = 0.0;
 
 CSurfaceInfo::CSurfaceInfo(const char* name, const char* comment)
     : CObjectInfo(name, comment),
-      xInfo(kParamTypeReal, kNewAxisValue, kNewAxisValue, kNewAxisValue),
-      yInfo(kParamTypeReal, kNewAxisValue, kNewAxisValue, kNewAxisValue),
-      zInfo(kParamTypeReal, kNewAxisValue, kNewAxisValue, kNewAxisValue),
+      xInfo(kParamTypeReal, kNewSurfaceAxisValue, kNewSurfaceAxisValue, kNewSurfaceAxisValue),
+      yInfo(kParamTypeReal, kNewSurfaceAxisValue, kNewSurfaceAxisValue, kNewSurfaceAxisValue),
+      zInfo(kParamTypeReal, kNewSurfaceAxisValue, kNewSurfaceAxisValue, kNewSurfaceAxisValue),
       axisListener(this, &CSurfaceInfo::OnAxisChanged)
 {
     AttachAxisListener();
