@@ -17,7 +17,7 @@ namespace
 using namespace DataModel::Objects;
 using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
 
-[[nodiscard]] bool IsInside(int32_t index, int count) noexcept
+[[nodiscard]] bool IsWithin(int32_t index, int count) noexcept
 {
     return index >= 0 && index < count;
 }
@@ -62,8 +62,8 @@ int32_t PublishObjectOutput(TDescriptionMapper<I>& mapper, std::vector<MappedFil
                             const SubValues& subFilterValues, IOutputDirtyFlags& subFilterFlags,
                             int32_t item, int32_t output, const I* description)
 {
-    if (!IsInside(output, subFilterInfos.GetCount()) ||
-        !IsInside(output, subFilterValues.GetCount()))
+    if (!IsWithin(output, subFilterInfos.GetCount()) ||
+        !IsWithin(output, subFilterValues.GetCount()))
         return -1;
     const int32_t index = PublishDescription(mapper, own, subFilterInfos, output, description);
     sources.push_back({item, output});
@@ -74,7 +74,7 @@ int32_t PublishObjectOutput(TDescriptionMapper<I>& mapper, std::vector<MappedFil
         values.SetStored(index, &subFilterValues.GetAt(output));
     flags.SetCount(index + 1, false);
     flags.GetAt(index).ClearDirty();
-    if (IsInside(output, subFilterFlags.GetCount()) && subFilterFlags.GetAt(output).IsDirty())
+    if (IsWithin(output, subFilterFlags.GetCount()) && subFilterFlags.GetAt(output).IsDirty())
     {
         flags.GetAt(index).SetDirty();
         subFilterFlags.GetAt(output).ClearDirty();
@@ -99,7 +99,7 @@ int32_t CAggregateFilter::MapParam(CFilterItem& item, int32_t input,
                                    const IConstParamInfo* description)
 {
     const IConstParamInfos& infos = item.GetFilter()->GetInputParamsInfo();
-    if (!IsInside(input, infos.GetCount()))
+    if (!IsWithin(input, infos.GetCount()))
         return -1;
     const int32_t index = PublishDescription(inputParams, ownParams, infos, input, description);
     CFilterParamMapper& mapper = item.paramMappers[static_cast<size_t>(input)];
@@ -113,7 +113,7 @@ int32_t CAggregateFilter::MapParamPrefixed(CFilterItem& item, int32_t input, con
                                            const char* suffix, const IMetadata* metadata)
 {
     const IConstParamInfos& infos = item.GetFilter()->GetInputParamsInfo();
-    if (!IsInside(input, infos.GetCount()))
+    if (!IsWithin(input, infos.GetCount()))
         return -1;
     if (prefix == nullptr && suffix == nullptr && metadata == nullptr)
         return MapParam(item, input, nullptr);
@@ -136,7 +136,7 @@ int32_t CAggregateFilter::MapString(CFilterItem& item, int32_t input,
                                     const IConstStringInfo* description)
 {
     const IConstStringInfos& infos = item.GetFilter()->GetInputStringsInfo();
-    if (!IsInside(input, infos.GetCount()))
+    if (!IsWithin(input, infos.GetCount()))
         return -1;
     const int32_t index = PublishDescription(inputStrings, ownStrings, infos, input, description);
     item.stringMappers[static_cast<size_t>(input)].source = index;
@@ -147,7 +147,7 @@ int32_t CAggregateFilter::MapCustomProperty(CFilterItem& item, int32_t input,
                                             const IConstCustomPropertyInfo* description)
 {
     const IConstCustomPropertyInfos& infos = item.GetFilter()->GetInputCustomPropertiesInfo();
-    if (!IsInside(input, infos.GetCount()))
+    if (!IsWithin(input, infos.GetCount()))
         return -1;
     const int32_t index =
         PublishDescription(inputCustomProperties, ownCustomProperties, infos, input, description);
@@ -277,7 +277,7 @@ int32_t CAggregateFilter::AddLastFilterOutputParamMapping(int32_t output,
 {
     int32_t itemIndex = -1;
     CFilterItem* item = GetLastItemWithFilter(itemIndex);
-    if (item == nullptr || !IsInside(output, item->GetFilter()->GetOutputParamsInfo().GetCount()))
+    if (item == nullptr || !IsWithin(output, item->GetFilter()->GetOutputParamsInfo().GetCount()))
         return -1;
     const int32_t index = PublishDescription(
         outputParams, ownParams, item->GetFilter()->GetOutputParamsInfo(), output, description);
@@ -292,7 +292,7 @@ int32_t CAggregateFilter::AddLastFilterSecondOutputParamMapping(
     int32_t itemIndex = -1;
     CFilterItem* item = GetLastItemWithFilter(itemIndex);
     const IFilter* filter = item == nullptr ? nullptr : item->GetFilter();
-    if (filter == nullptr || !IsInside(output, filter->GetSecondOutputParamsInfo().GetCount()))
+    if (filter == nullptr || !IsWithin(output, filter->GetSecondOutputParamsInfo().GetCount()))
         return -1;
     const int32_t index = PublishDescription(secondOutputParams, ownParams,
                                              filter->GetSecondOutputParamsInfo(), output,
@@ -426,7 +426,7 @@ int32_t CAggregateFilter::AddOutputCurve(const IConstCurveInfo* description)
 int32_t CAggregateFilter::SetLastFilterParamValue(int32_t input, double value)
 {
     CFilterItem* item = GetLastItem();
-    if (item == nullptr || !IsInside(input, static_cast<int>(item->paramMappers.size())))
+    if (item == nullptr || !IsWithin(input, static_cast<int>(item->paramMappers.size())))
         return -1;
     CFilterParamMapper& mapper = item->paramMappers[static_cast<size_t>(input)];
     mapper.offset = value;
@@ -439,7 +439,7 @@ int32_t CAggregateFilter::SetLastFilterParamMapping(int32_t input, int32_t sourc
 {
     int32_t itemIndex = -1;
     CFilterItem* item = GetLastItemWithFilter(itemIndex);
-    if (item == nullptr || !IsInside(input, static_cast<int>(item->paramMappers.size())) ||
+    if (item == nullptr || !IsWithin(input, static_cast<int>(item->paramMappers.size())) ||
         source < -1 || source >= inputParams.GetCount())
         return -1;
     CFilterParamMapper& mapper = item->paramMappers[static_cast<size_t>(input)];
@@ -454,8 +454,8 @@ int32_t CAggregateFilter::SetFilterParamFactorAndOffset(int32_t item, int32_t in
 {
     CFilterItem* target = GetItemWithFilter(item);
     if (target == nullptr ||
-        !IsInside(input, target->GetFilter()->GetInputParamsInfo().GetCount()) ||
-        !IsInside(input, static_cast<int>(target->paramMappers.size())))
+        !IsWithin(input, target->GetFilter()->GetInputParamsInfo().GetCount()) ||
+        !IsWithin(input, static_cast<int>(target->paramMappers.size())))
         return -1;
     CFilterParamMapper& mapper = target->paramMappers[static_cast<size_t>(input)];
     if (Differs(mapper.factor, factor) || Differs(mapper.offset, offset))
@@ -468,10 +468,10 @@ int32_t CAggregateFilter::SetFilterParamFactorAndOffset(int32_t item, int32_t in
 const CFilterParamMapper* CAggregateFilter::GetFilterParamMapper(int32_t item,
                                                                  int32_t input) const
 {
-    if (!IsInside(item, static_cast<int>(items.size())))
+    if (!IsWithin(item, static_cast<int>(items.size())))
         return nullptr;
     const CFilterItem& target = *items[static_cast<size_t>(item)];
-    if (!IsInside(input, static_cast<int>(target.paramMappers.size())))
+    if (!IsWithin(input, static_cast<int>(target.paramMappers.size())))
         return nullptr;
     return &target.paramMappers[static_cast<size_t>(input)];
 }
@@ -480,7 +480,7 @@ int32_t CAggregateFilter::SetLastFilterStringMapping(int32_t input, int32_t sour
 {
     int32_t itemIndex = -1;
     CFilterItem* item = GetLastItemWithFilter(itemIndex);
-    if (item == nullptr || !IsInside(input, static_cast<int>(item->stringMappers.size())) ||
+    if (item == nullptr || !IsWithin(input, static_cast<int>(item->stringMappers.size())) ||
         source < -1 || source >= inputStrings.GetCount())
         return -1;
     item->stringMappers[static_cast<size_t>(input)].source = source;

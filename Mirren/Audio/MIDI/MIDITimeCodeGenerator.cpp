@@ -16,21 +16,21 @@ namespace
 constexpr int kQuarterFramesPerFrame = 4;
 constexpr int kQuarterFramePieces = 8;
 constexpr double kSecondsPerHour = 3600.0;
-constexpr double kSecondsPerMinute = 60.0;
+constexpr double kTimeCodeSecondsPerMinute = 60.0;
 constexpr int kSecondsPerMinuteCount = 60;
 constexpr int kMinutesPerHour = 60;
 // Quarter frames a hair before zero still count as zero rather than being dropped.
 constexpr double kBeforeZeroToleranceSeconds = 0.0001;
 // Quarter frames closer than a sample are not told apart.
-constexpr double kMinStepSamples = 1.0;
+constexpr double kMinFrameStepSamples = 1.0;
 constexpr double kMaxTempo = 1000.0;
 constexpr double kTempoFractionScale = 1000.0;
 // Guards the thousandths of a tempo such as 120.1 against the binary fraction just below them.
 constexpr double kTempoFractionEpsilon = 1e-6;
 
 // MIDI Time Code bytes.
-constexpr uint8_t kSysExStart = 0xF0;
-constexpr uint8_t kSysExEnd = 0xF7;
+constexpr uint8_t kFullFrameSysExStart = 0xF0;
+constexpr uint8_t kFullFrameSysExEnd = 0xF7;
 constexpr uint8_t kRealTimeUniversal = 0x7F;
 constexpr uint8_t kAllDevices = 0x7F;
 constexpr uint8_t kTimeCodeSubId = 0x01;
@@ -55,8 +55,8 @@ struct STimeCode
     STimeCode code{};
     code.hours = static_cast<int64_t>(std::floor(t / kSecondsPerHour));
     t -= static_cast<double>(code.hours % 256) * kSecondsPerHour;
-    code.minutes = static_cast<int64_t>(std::trunc(t / kSecondsPerMinute));
-    t -= static_cast<double>(code.minutes % 256) * kSecondsPerMinute;
+    code.minutes = static_cast<int64_t>(std::trunc(t / kTimeCodeSecondsPerMinute));
+    t -= static_cast<double>(code.minutes % 256) * kTimeCodeSecondsPerMinute;
     code.seconds = static_cast<int64_t>(std::trunc(t));
     code.frames =
         (t - static_cast<double>(code.seconds)) * CMIDITimeCodeGenerator::kFramesPerSecond;
@@ -102,10 +102,10 @@ void SendUserBits(IMIDITarget& out, const char (&text)[4]) noexcept
         nibbles[2 * index] = static_cast<uint8_t>((text[index] >> 4) & 0x0F);
         nibbles[2 * index + 1] = static_cast<uint8_t>(text[index] & 0x0F);
     }
-    Send(out, 0.0, 4, kSysExStart, kRealTimeUniversal, kAllDevices, kTimeCodeSubId);
+    Send(out, 0.0, 4, kFullFrameSysExStart, kRealTimeUniversal, kAllDevices, kTimeCodeSubId);
     Send(out, 0.0, 4, kUserBitsSubId, nibbles[0], nibbles[1], nibbles[2]);
     Send(out, 0.0, 4, nibbles[3], nibbles[4], nibbles[5], nibbles[6]);
-    Send(out, 0.0, 3, nibbles[7], nibbles[8], kSysExEnd, 0);
+    Send(out, 0.0, 3, nibbles[7], nibbles[8], kFullFrameSysExEnd, 0);
 }
 
 [[nodiscard]] char Digit(int64_t value) noexcept
@@ -138,7 +138,7 @@ void CMIDITimeCodeGenerator::Process(IMIDITarget& out, const DSP::ITransportInfo
     const bool wasPlaying = playing;
     playing = transport->IsPlaying();
     const double step =
-        std::max(sampleRate / (kFramesPerSecond * kQuarterFramesPerFrame), kMinStepSamples);
+        std::max(sampleRate / (kFramesPerSecond * kQuarterFramesPerFrame), kMinFrameStepSamples);
     double p = phaseSamples;
     if (!std::isfinite(p))
         p = 0.0;
@@ -201,10 +201,10 @@ double CMIDITimeCodeGenerator::SendFullFrame(IMIDITarget& out, double positionSe
     if (delaySamples > 0.0)
         p += delaySamples;
     CarryWholeSecond(frame, code);
-    Send(out, 0.0, 4, kSysExStart, kRealTimeUniversal, kAllDevices, kTimeCodeSubId);
+    Send(out, 0.0, 4, kFullFrameSysExStart, kRealTimeUniversal, kAllDevices, kTimeCodeSubId);
     Send(out, 0.0, 4, kFullFrameSubId, Byte((code.hours & 0x1F) | kRate30HoursBits),
          Byte(code.minutes), Byte(code.seconds));
-    Send(out, 0.0, 2, Byte(frame), kSysExEnd, 0, 0);
+    Send(out, 0.0, 2, Byte(frame), kFullFrameSysExEnd, 0, 0);
     return p;
 }
 

@@ -2,8 +2,9 @@
 // and its refinement.
 #include "Mirren/Audio/DSP/Algorithm/Autocorrelation.h"
 
+#include "Mirren/Audio/DSP/DenormalFlush.h"
+
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -11,13 +12,6 @@ namespace Mirren::Audio::DSP::Algorithm
 {
 namespace
 {
-
-// +0 below 2^-1021 in magnitude, so that sums decaying in silence never turn subnormal.
-[[nodiscard]] inline double FlushTiny(double value) noexcept
-{
-    const uint64_t exponent = (std::bit_cast<uint64_t>(value) >> 52) & 0x7FFu;
-    return exponent <= 1u ? 0.0 : value;
-}
 
 // The smoothing coefficient that lets a sum forget half a decade over length updates.
 [[nodiscard]] double DecayOver(double length) noexcept
@@ -67,14 +61,14 @@ void CAutocorrelationState::AddSample(const CAutocorrelationSettings& settings,
         return;
     const double* smoothing = settings.smoothing.data();
     const double energy = sample * sample;
-    lagSums[0] = FlushTiny((lagSums[0] - energy) * smoothing[0] + energy);
+    lagSums[0] = FlushDenormal((lagSums[0] - energy) * smoothing[0] + energy);
     const int end = std::min(settings.maxLag, static_cast<int>(lagSums.size()));
     for (int lag = settings.minLag; lag < end; ++lag)
     {
         const auto k = static_cast<size_t>(lag);
         const double product =
             history[static_cast<size_t>((writeIndex - lag) & historyMask)] * sample;
-        lagSums[k] = FlushTiny((lagSums[k] - product) * smoothing[k] + product);
+        lagSums[k] = FlushDenormal((lagSums[k] - product) * smoothing[k] + product);
     }
 }
 

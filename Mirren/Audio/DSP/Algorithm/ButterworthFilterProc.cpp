@@ -1,7 +1,8 @@
 // The Butterworth designs and the per-sample cascade with its fades between orders.
 #include "Mirren/Audio/DSP/Algorithm/ButterworthFilterProc.h"
 
-#include <bit>
+#include "Mirren/Audio/DSP/DenormalFlush.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -13,15 +14,6 @@ namespace
 
 constexpr double kPi = 3.141592653589793;
 
-// +0 below 2^-1021 in magnitude (exponent field 0 or 1): decaying memories never turn
-// subnormal. Only section and stage outputs go through it, not the faded sums.
-[[nodiscard]] inline double FlushTiny(double value) noexcept
-{
-    constexpr uint32_t kExponentBits = 0x7FE00000u;
-    const auto upper = static_cast<uint32_t>(std::bit_cast<uint64_t>(value) >> 32);
-    return (upper & kExponentBits) == 0 ? 0.0 : value;
-}
-
 [[nodiscard]] inline double RunSection(const CascadeSectionCoefficients& c, CascadeSectionState& s,
                                        double v) noexcept
 {
@@ -29,7 +21,7 @@ constexpr double kPi = 3.141592653589793;
     y += c.c2 * s.x2;
     y += c.c3 * s.y1;
     y += c.c4 * s.y2;
-    y = FlushTiny(y);
+    y = FlushDenormal(y);
     s.x2 = s.x1;
     s.y2 = s.y1;
     s.x1 = v;
@@ -237,7 +229,7 @@ void ButterworthFilterProc<T>::ProcessFrame(T* frame) noexcept
             FirstOrderState& s = state.firstOrder;
             const double t = v;
             const double u = firstWeight * t;
-            const double y = FlushTiny(f.f0 * u + f.f1 * s.x1 + f.g1 * s.y1);
+            const double y = FlushDenormal(f.f0 * u + f.f1 * s.x1 + f.g1 * s.y1);
             s.x1 = u;
             s.y1 = y;
             v = y + (1.0 - firstWeight) * t;

@@ -1,7 +1,8 @@
 // The halfband filter's coefficient table, its allpass paths and the rate changes.
 #include "Mirren/Audio/DSP/Algorithm/HalfBandFilter.h"
 
-#include <bit>
+#include "Mirren/Audio/DSP/DenormalFlush.h"
+
 #include <cstddef>
 
 namespace Mirren::Audio::DSP::Algorithm
@@ -57,16 +58,6 @@ constexpr HalfBandRow kSet1[CHalfBandFilter::kMaxOrder + 1] = {
 
 constexpr int kFallbackOrder = 4;
 
-// +0 below 2^-1021 in magnitude (exponent field 0 or 1), so that decaying memories never turn
-// subnormal.
-[[nodiscard]] inline double FlushTiny(double value) noexcept
-{
-    constexpr int kExponentShift = 52;
-    constexpr uint64_t kExponentField = 0x7FFu;
-    const uint64_t exponent = (std::bit_cast<uint64_t>(value) >> kExponentShift) & kExponentField;
-    return exponent <= 1u ? 0.0 : value;
-}
-
 } // namespace
 
 CHalfBandFilter::CHalfBandFilter(double gain) : gain(gain), channels(1) {}
@@ -99,7 +90,7 @@ double CHalfBandFilter::RunPath(const std::array<double, kMaxOrder>& coefficient
         m.x0 = v;
         m.y2 = m.y1;
         m.y1 = m.y0;
-        const double out = FlushTiny((v - m.y2) * coefficients[static_cast<size_t>(k)] + m.x2);
+        const double out = FlushDenormal((v - m.y2) * coefficients[static_cast<size_t>(k)] + m.x2);
         m.y0 = out;
         v = out;
     }
@@ -110,9 +101,9 @@ HalfBandPair CHalfBandFilter::Interpolate(int channel, double x) noexcept
 {
     HalfBandChannelState& s = channels[static_cast<size_t>(channel)];
     HalfBandPair result;
-    result.first = FlushTiny(gain * (RunPath(pathA, s.sectionsA, x) + s.delayed));
+    result.first = FlushDenormal(gain * (RunPath(pathA, s.sectionsA, x) + s.delayed));
     s.delayed = RunPath(pathB, s.sectionsB, x);
-    result.second = FlushTiny(gain * (RunPath(pathA, s.sectionsA, 0.0) + s.delayed));
+    result.second = FlushDenormal(gain * (RunPath(pathA, s.sectionsA, 0.0) + s.delayed));
     s.delayed = RunPath(pathB, s.sectionsB, 0.0);
     return result;
 }
@@ -120,7 +111,7 @@ HalfBandPair CHalfBandFilter::Interpolate(int channel, double x) noexcept
 double CHalfBandFilter::Decimate(int channel, double x0, double x1) noexcept
 {
     HalfBandChannelState& s = channels[static_cast<size_t>(channel)];
-    const double result = FlushTiny(gain * (RunPath(pathA, s.sectionsA, x0) + s.delayed));
+    const double result = FlushDenormal(gain * (RunPath(pathA, s.sectionsA, x0) + s.delayed));
     s.delayed = RunPath(pathB, s.sectionsB, x0);
     (void)RunPath(pathA, s.sectionsA, x1);
     s.delayed = RunPath(pathB, s.sectionsB, x1);
@@ -130,7 +121,7 @@ double CHalfBandFilter::Decimate(int channel, double x0, double x1) noexcept
 double CHalfBandFilter::Filter(int channel, double x) noexcept
 {
     HalfBandChannelState& s = channels[static_cast<size_t>(channel)];
-    const double result = FlushTiny(gain * (RunPath(pathA, s.sectionsA, x) + s.delayed));
+    const double result = FlushDenormal(gain * (RunPath(pathA, s.sectionsA, x) + s.delayed));
     s.delayed = RunPath(pathB, s.sectionsB, x);
     return result;
 }

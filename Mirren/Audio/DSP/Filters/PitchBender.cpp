@@ -3,6 +3,7 @@
 
 #include "Mirren/Audio/DSP/Algorithm/DiatonicShift.h"
 #include "Mirren/Audio/DSP/Algorithm/ProcessOversampled.h"
+#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
@@ -13,7 +14,6 @@
 #include "Mirren/DataModel/ParamValueToText.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -79,13 +79,6 @@ constexpr double kPositionMaxSlope = 1250.0;
         return result;
     }();
     return infos;
-}
-
-// +0 below 2^-1021 in magnitude, so that a settled fade never turns subnormal.
-[[nodiscard]] inline double FlushTiny(double value) noexcept
-{
-    const uint64_t exponent = (std::bit_cast<uint64_t>(value) >> 52) & 0x7FFu;
-    return exponent <= 1u ? 0.0 : value;
 }
 
 } // namespace
@@ -186,7 +179,7 @@ void CPitchBender::ProcessFrame(double* frame) noexcept
     const double shift = values.lowShift + (values.highShift - values.lowShift) * values.position;
     voice.voice.increment = Algorithm::SemitonesToIncrement(shift);
     const double idle = std::fabs(shift) < kIdleShift ? 1.0 : 0.0;
-    bypassAmount = FlushTiny(idle + (bypassAmount - idle) * bypassSmoothing);
+    bypassAmount = FlushDenormal(idle + (bypassAmount - idle) * bypassSmoothing);
     const double wet = (1.0 - bypassAmount) * values.mix;
     auto leaf = [this](int channel, double& sample) noexcept
     { voice.voice.Process(voice.channels[static_cast<size_t>(channel)], sample); };

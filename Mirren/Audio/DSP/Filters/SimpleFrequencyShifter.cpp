@@ -2,6 +2,7 @@
 #include "Mirren/Audio/DSP/Filters/SimpleFrequencyShifter.h"
 
 #include "Mirren/Audio/DSP/Algorithm/ProcessOversampled.h"
+#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
@@ -15,7 +16,6 @@
 #include "Mirren/Math/LibraryFunction.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -85,16 +85,9 @@ constexpr double kCrossfadeDecadesPerSecond = 100.0;
     return infos;
 }
 
-// +0 below 2^-1021 in magnitude, so that a settled crossfade never turns subnormal.
-[[nodiscard]] inline double FlushTiny(double value) noexcept
-{
-    const uint64_t exponent = (std::bit_cast<uint64_t>(value) >> 52) & 0x7FFu;
-    return exponent <= 1u ? 0.0 : value;
-}
-
 [[nodiscard]] inline double Approach(double amount, double target, double smoothing) noexcept
 {
-    return FlushTiny(amount + (target - amount) * smoothing);
+    return FlushDenormal(amount + (target - amount) * smoothing);
 }
 
 } // namespace

@@ -11,29 +11,29 @@ namespace
 {
 
 // Names that presets and states hold, so they never change.
-constexpr char kCombDryEntry[] = "dry";
-constexpr char kCombWetEntry[] = "wet";
+constexpr char kIIRCombDryEntry[] = "dry";
+constexpr char kIIRCombWetEntry[] = "wet";
 constexpr char kCombFeedbackEntry[] = "feedback";
-constexpr char kCombDelayEntry[] = "delay";
+constexpr char kIIRCombDelayEntry[] = "delay";
 
 } // namespace
 
 bool CCombFilterIIRFrequencyResponse::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    bool isComplete = stream.WriteDouble(kCombDryEntry, dry);
-    isComplete = stream.WriteDouble(kCombWetEntry, wet) && isComplete;
+    bool isComplete = stream.WriteDouble(kIIRCombDryEntry, dry);
+    isComplete = stream.WriteDouble(kIIRCombWetEntry, wet) && isComplete;
     isComplete = stream.WriteDouble(kCombFeedbackEntry, feedback) && isComplete;
-    isComplete = stream.WriteDouble(kCombDelayEntry, delay) && isComplete;
+    isComplete = stream.WriteDouble(kIIRCombDelayEntry, delay) && isComplete;
     isComplete = stream.WriteDouble(kInverseSampleRateEntry, invSampleRate) && isComplete;
     return isComplete;
 }
 
 bool CCombFilterIIRFrequencyResponse::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    bool isComplete = ReadDoubleEntry(stream, kCombDryEntry, dry, 1.0);
-    isComplete = ReadDoubleEntry(stream, kCombWetEntry, wet, 0.0) && isComplete;
+    bool isComplete = ReadDoubleEntry(stream, kIIRCombDryEntry, dry, 1.0);
+    isComplete = ReadDoubleEntry(stream, kIIRCombWetEntry, wet, 0.0) && isComplete;
     isComplete = ReadDoubleEntry(stream, kCombFeedbackEntry, feedback, 0.0) && isComplete;
-    isComplete = ReadDoubleEntry(stream, kCombDelayEntry, delay, 0.0) && isComplete;
+    isComplete = ReadDoubleEntry(stream, kIIRCombDelayEntry, delay, 0.0) && isComplete;
     isComplete = ReadDoubleEntry(stream, kInverseSampleRateEntry, invSampleRate, 0.0) && isComplete;
     return isComplete;
 }
