@@ -18,7 +18,7 @@ namespace
 {
 
 constexpr const char* kAutoResampleEntry = "autoResample";
-constexpr const char* kIsNullEntry = "isNull";
+constexpr const char* kPropertyIsNullEntry = "isNull";
 // Medium quality: a clip is converted once per rate, so the better converter is affordable.
 constexpr int kResampleQuality = 1;
 
@@ -70,7 +70,7 @@ bool CAudioDataPropertyValue::Serialize(Serialization::IWriteDataStream& stream)
     // The flag is a preference of the value; a stream that cannot take it still gets the clip.
     static_cast<void>(stream.WriteBool(kAutoResampleEntry, isAutoResample));
     const bool isNull = !loaded;
-    if (!stream.WriteBool(kIsNullEntry, isNull))
+    if (!stream.WriteBool(kPropertyIsNullEntry, isNull))
         return false;
     return isNull || WriteAudioData(stream, loaded->Get());
 }
@@ -80,7 +80,7 @@ bool CAudioDataPropertyValue::DeSerialize(Serialization::IReadDataStream& stream
     const bool isIncremental = stream.IsIncremental();
     const bool isFlagRead = stream.ReadBool(kAutoResampleEntry, isAutoResample) || isIncremental;
     bool isNull = !loaded;
-    const bool isNullRead = stream.ReadBool(kIsNullEntry, isNull) || isIncremental;
+    const bool isNullRead = stream.ReadBool(kPropertyIsNullEntry, isNull) || isIncremental;
     if (isNull)
     {
         SetClip(nullptr);

@@ -19,7 +19,7 @@ namespace Mirren::Audio
 namespace
 {
 
-constexpr int64_t kMaxChannelSamples = std::numeric_limits<int>::max();
+constexpr int64_t kMaxResampledChannelSamples = std::numeric_limits<int>::max();
 // Frames that go through the converter per call when a planar clip is converted.
 constexpr long kPassFrames = 4096;
 
@@ -179,12 +179,12 @@ CAudioData* ResampleAudioData(const DSP::IAudioData& source, double targetRate, 
         !(targetRate > 0.0) || !std::isfinite(targetRate))
         return nullptr;
     const int64_t samples = source.GetSamplesCount();
-    if (samples < 0 || samples > kMaxChannelSamples)
+    if (samples < 0 || samples > kMaxResampledChannelSamples)
         return nullptr;
     const double ratio = (1.0 / sourceRate) * targetRate;
     const double wanted = static_cast<double>(samples) * targetRate / sourceRate + 0.5;
     // Every channel of the result holds its count as an int.
-    if (!(wanted < static_cast<double>(kMaxChannelSamples)))
+    if (!(wanted < static_cast<double>(kMaxResampledChannelSamples)))
         return nullptr;
     auto target = std::make_unique<CAudioData>();
     target->SetSampleRate(targetRate);

@@ -19,8 +19,8 @@ namespace Mirren::Audio
 namespace
 {
 
-constexpr int32_t kMaxChannels = 1024;
-constexpr int64_t kMaxChannelSamples = std::numeric_limits<int>::max();
+constexpr int32_t kMaxStoredChannels = 1024;
+constexpr int64_t kMaxStoredChannelSamples = std::numeric_limits<int>::max();
 // Silent clips carry no samples, so nothing present bounds the zeros they ask for: a clip may
 // ask for at most this many (256 MiB, over ten minutes of stereo at 48 kHz).
 constexpr int64_t kMaxUnbackedFloats = int64_t{1} << 26;
@@ -144,8 +144,8 @@ bool CAudioDataReader::ReadHeader(CAudioData& audio)
         return false;
     if (!stream.ReadDouble("sampleRate", rate) && r == nullptr)
         return false;
-    if (channels < 0 || channels > kMaxChannels || samplesCount < 0 ||
-        samplesCount > kMaxChannelSamples || !std::isfinite(rate) || rate < 0.0)
+    if (channels < 0 || channels > kMaxStoredChannels || samplesCount < 0 ||
+        samplesCount > kMaxStoredChannelSamples || !std::isfinite(rate) || rate < 0.0)
         return false;
     if (bounds != nullptr)
     {

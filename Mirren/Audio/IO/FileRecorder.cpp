@@ -40,7 +40,7 @@ constexpr int kRecordModeOn = 2;
 constexpr int kDirectoryIndex = 0;
 constexpr int kFileIndex = 1;
 constexpr int kFilePathOutput = 0;
-constexpr int kStatusOutput = 1;
+constexpr int kRecorderStatusOutput = 1;
 // Room reserved for the output texts: a path is built from three texts of the take header.
 constexpr int kFilePathCapacity = 4 * kRecorderTextCapacity;
 constexpr int kStatusCapacity = 1024;
@@ -170,7 +170,7 @@ CFileRecorder::CFileRecorder(const Config& newConfig)
     CopyText(texts.directory, isDirectoryValid, config.directory.c_str());
     CopyText(texts.file, isFileValid, config.fileName.c_str());
     outputValues.texts[kFilePathOutput].Reserve(kFilePathCapacity);
-    outputValues.texts[kStatusOutput].Reserve(kStatusCapacity);
+    outputValues.texts[kRecorderStatusOutput].Reserve(kStatusCapacity);
     workerPath.Reserve(kFilePathCapacity);
     workerStatus.Reserve(kStatusCapacity);
 }
@@ -182,7 +182,7 @@ CFileRecorder::CFileRecorder(const CFileRecorder& other)
       startOffset(other.startOffset.load(std::memory_order_relaxed)), texts(other.texts)
 {
     outputValues.texts[kFilePathOutput].Reserve(kFilePathCapacity);
-    outputValues.texts[kStatusOutput].Reserve(kStatusCapacity);
+    outputValues.texts[kRecorderStatusOutput].Reserve(kStatusCapacity);
     workerPath.Reserve(kFilePathCapacity);
     workerStatus.Reserve(kStatusCapacity);
 }

@@ -4,6 +4,7 @@
 
 #include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/Plugin/MIDIControllerConversions.h"
+#include "Mirren/Audio/Plugin/RelaxedOrder.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/ParamPositionMapper.h"
@@ -41,14 +42,12 @@ constexpr const char* kItemName = "item";
 // the controllers fill channel after channel.
 constexpr int kControllersPerChannel = 128;
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
-
 char* Duplicate(const char* text)
 {
     return Core::CCharString(text).Duplicate();
 }
 
-double PositionToValue(const CParamInfo& info, double position)
+double MappedPositionToValue(const CParamInfo& info, double position)
 {
     return info.GetPositionMapper()->PositionToValue(position);
 }
@@ -233,8 +232,8 @@ void CAudioPluginDefaultSettings::ResetInputCCSettings(IVector<IMIDICCSetting>& 
         setting.SetMIDIEnabled(false);
         setting.SetAutomationEnabled(true);
         const CParamInfo& info = inputParamsInfo[static_cast<size_t>(index)];
-        setting.SetMin(PositionToValue(info, 0.0));
-        setting.SetMax(PositionToValue(info, 1.0));
+        setting.SetMin(MappedPositionToValue(info, 0.0));
+        setting.SetMax(MappedPositionToValue(info, 1.0));
         if (isSpread)
             Advance(channel, number);
         else
@@ -257,8 +256,8 @@ void CAudioPluginDefaultSettings::ResetOutputCCSettings(IVector<IMIDICCSetting>&
         setting.SetMIDIEnabled(false);
         setting.SetAutomationEnabled(false);
         const CParamInfo& info = outputParamsInfo[static_cast<size_t>(index)];
-        setting.SetMin(PositionToValue(info, 0.0));
-        setting.SetMax(PositionToValue(info, 1.0));
+        setting.SetMin(MappedPositionToValue(info, 0.0));
+        setting.SetMax(MappedPositionToValue(info, 1.0));
         Advance(channel, number);
     }
 }

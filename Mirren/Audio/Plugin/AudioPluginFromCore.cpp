@@ -16,7 +16,7 @@ namespace Mirren::Audio::Plugin
 
 namespace
 {
-constexpr double kBypassThreshold = 0.5;
+constexpr double kCoreBypassThreshold = 0.5;
 } // namespace
 
 // Copies a parameter's value where the audio thread reads it, and for "Bypass" follows the
@@ -130,7 +130,7 @@ CAudioPluginFromCore::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase
     blockEvents.SetGrowthAllowed(false);
     internals.ConnectPluginObjects(&inputParams, &outputParams, nullptr, &outputsRefreshCommand);
     internals.ConnectInputParams(&plainView);
-    bypassed.store(inputsCount > 0 && params[0]->GetValue() > kBypassThreshold);
+    bypassed.store(inputsCount > 0 && params[0]->GetValue() > kCoreBypassThreshold);
     internals.GetReinitializedEvent().AddListener(reconfigureCommand);
 }
 
@@ -267,7 +267,7 @@ void CAudioPluginFromCore::CAudioProcessor::PushOutputValues() noexcept
 
 void CAudioPluginFromCore::CAudioProcessor::OnBypassParamChanged()
 {
-    const bool isBypassed = params[0]->GetValue() > kBypassThreshold;
+    const bool isBypassed = params[0]->GetValue() > kCoreBypassThreshold;
     if (bypassed.exchange(isBypassed) != isBypassed)
         bypassChanged.Notify();
 }

@@ -51,7 +51,7 @@ constexpr int kLowestProgramChangeChannel = -1;
 constexpr int kHighestProgramChangeChannel = 16;
 constexpr const char* kSettingItemName = "setting";
 constexpr const char* kMIDIControllerName = "MIDIController";
-constexpr const char* kSelfBuiltinFormat = "SelfBuiltin";
+constexpr const char* kStoredSelfBuiltinFormat = "SelfBuiltin";
 
 const DataModel::IDataModelPersistencyPolicy* Policy()
 {
@@ -120,7 +120,7 @@ void ResetFactories(Factories& factories)
     }
 }
 
-bool IsSelfPlugin(const DataModel::Objects::IConstCustomPropertyInfo& info)
+bool IsSelfPluginProperty(const DataModel::Objects::IConstCustomPropertyInfo& info)
 {
     const auto value =
         DataModel::ReadMetadataNumber(info.GetMetadata(), DataModel::kMetadataSelfPlugin);
@@ -366,7 +366,7 @@ void CAudioPluginStateSerializer::ReadNavigationEntries(Serialization::IReadData
 {
     int32_t channel = internals.midiProgramChangeChannel.load();
     if (!stream.ReadInt32("MIDIProgramChangeChannel", channel) && !stream.IsIncremental() &&
-        std::strcmp(internals.GetFormatName(), kSelfBuiltinFormat) != 0)
+        std::strcmp(internals.GetFormatName(), kStoredSelfBuiltinFormat) != 0)
         channel = internals.staticSettings.GetDefaultSettings().GetProgramChangeChannel();
     // A channel from a state file later picks a per-channel slot: one out of range is ignored.
     if (channel >= kLowestProgramChangeChannel && channel <= kHighestProgramChangeChannel)
@@ -490,7 +490,7 @@ void CAudioPluginStateSerializer::ResetObjectsToDefaults()
     {
         auto& property = properties.GetFactory(index);
         // The plug-in's own self value is not part of any state.
-        if (IsSelfPlugin(property.GetInfo()))
+        if (IsSelfPluginProperty(property.GetInfo()))
             continue;
         const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
             property.GetInfo().GetDefault().Clone());

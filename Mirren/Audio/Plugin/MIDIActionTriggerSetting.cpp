@@ -2,15 +2,11 @@
 #include "Mirren/Audio/Plugin/MIDIActionTriggerSetting.h"
 
 #include "Mirren/Audio/Plugin/MIDISettingReader.h"
+#include "Mirren/Audio/Plugin/RelaxedOrder.h"
 #include "Mirren/Serialization/DataStream.h"
 
 namespace Mirren::Audio::Plugin
 {
-
-namespace
-{
-constexpr auto kRelaxed = std::memory_order_relaxed;
-} // namespace
 
 void CMIDIActionTriggerSetting::Change(std::atomic<int>& field, int value)
 {

@@ -3,6 +3,7 @@
 #include "Mirren/Audio/Plugin/MIDICCSettingRecord.h"
 
 #include "Mirren/Audio/Plugin/MIDISettingReader.h"
+#include "Mirren/Audio/Plugin/RelaxedOrder.h"
 #include "Mirren/DataModel/ResponseCurve.h"
 #include "Mirren/Serialization/DataStream.h"
 
@@ -14,11 +15,9 @@ namespace
 
 // The form written; older forms lack "type" (before 2) or store one "enabled" switch in place of
 // "midiEnabled" and "automationEnabled" (before 3).
-constexpr int32_t kStoredVersion = 3;
+constexpr int32_t kCCSettingStoredVersion = 3;
 constexpr int32_t kFirstVersionWithType = 2;
 constexpr int32_t kFirstVersionWithTwoSwitches = 3;
-
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 } // namespace
 
@@ -181,7 +180,7 @@ bool CMIDICCSetting::Serialize(Serialization::IWriteDataStream& stream) const
 {
     const SValues values = GetValues();
     bool isComplete = stream.WriteInt32("channel", values.channel);
-    isComplete = stream.WriteInt32("version", kStoredVersion) && isComplete;
+    isComplete = stream.WriteInt32("version", kCCSettingStoredVersion) && isComplete;
     isComplete = stream.WriteInt32("number", values.number) && isComplete;
     isComplete = stream.WriteBool("midiEnabled", values.isMIDIEnabled) && isComplete;
     isComplete = stream.WriteBool("automationEnabled", values.isAutomationEnabled) && isComplete;

@@ -1,15 +1,12 @@
 // The MIDI controller of a plug-in: its settings are made once, at their final counts.
 #include "Mirren/Audio/Plugin/MIDIController.h"
 
+#include "Mirren/Audio/Plugin/RelaxedOrder.h"
+
 #include <algorithm>
 
 namespace Mirren::Audio::Plugin
 {
-
-namespace
-{
-constexpr auto kRelaxed = std::memory_order_relaxed;
-} // namespace
 
 CMIDIController::CMIDIController(int inputParamCount, int outputParamCount)
     : inputSettings(std::max(inputParamCount, 0)), outputSettings(std::max(outputParamCount, 0))

@@ -12,13 +12,13 @@ namespace
 
 namespace Filters = Mirren::Audio::DSP::Filters;
 
-constexpr int32_t kStages = 2;
+constexpr int32_t kLevelStages = 2;
 constexpr double kMakeupMinimumDb = 0.0;
 constexpr double kMakeupMaximumDb = 40.0;
 
 } // namespace
 
-CCompressorWithMakeUp::CCompressorWithMakeUp(int32_t channelsCount) : CFilterChain(kStages)
+CCompressorWithMakeUp::CCompressorWithMakeUp(int32_t channelsCount) : CFilterChain(kLevelStages)
 {
     Filters::CSimpleCompressor::Create compressor;
     compressor.channelsCount = channelsCount;

@@ -14,7 +14,7 @@ namespace
 
 namespace Filters = Mirren::Audio::DSP::Filters;
 
-constexpr int32_t kStages = 3;
+constexpr int32_t kChainStages = 3;
 constexpr int32_t kMaxFilterOrder = 4;
 // Low-pass inputs.
 constexpr int32_t kLowPassFrequency = 0;
@@ -28,9 +28,9 @@ constexpr int32_t kLowPassSlope = 1;
 
 } // namespace
 
-CWaveShaperWithFilter::CWaveShaperWithFilter(int32_t channelsCount) : CFilterChain(kStages)
+CWaveShaperWithFilter::CWaveShaperWithFilter(int32_t channelsCount) : CFilterChain(kChainStages)
 {
-    ReserveMappings(kStages);
+    ReserveMappings(kChainStages);
     static_cast<void>(AddFilter(new Filters::CSimpleWaveShaper(channelsCount)));
     static_cast<void>(AddLastFilterMappings(nullptr, nullptr));
 
