@@ -13,7 +13,7 @@ namespace PluginsFilters
 namespace
 {
 
-[[nodiscard]] Mirren::Audio::DSP::CProcessInfo OneConfiguration(int32_t inputs, int32_t outputs)
+[[nodiscard]] Mirren::Audio::DSP::CProcessInfo OnlyConfiguration(int32_t inputs, int32_t outputs)
 {
     const Mirren::Audio::DSP::CIOConfiguration configuration(inputs, outputs);
     return Mirren::Audio::DSP::CProcessInfo(1, &configuration, 0);
@@ -24,7 +24,7 @@ namespace
 CCorvexLatencyFilter::CCorvexLatencyFilter(int32_t outputsCount, int32_t busesCount)
     : outputsCount(std::max(outputsCount, 0)),
       processInfo(
-          OneConfiguration(this->outputsCount * std::max(busesCount, 0), this->outputsCount))
+          OnlyConfiguration(this->outputsCount * std::max(busesCount, 0), this->outputsCount))
 {
     area.Construct<float>({processInfo.GetInputsInfo().GetCount(), this->outputsCount, 0});
 }

@@ -35,14 +35,14 @@ constexpr int32_t kSelfProperty = 70;
 // Send clock modes at or above this are measured by round trip: no receive compensation.
 constexpr int32_t kRoundtripClock = 3;
 constexpr int32_t kUnalteredClock = 1;
-constexpr int32_t kFlagSend = 1;
-constexpr int32_t kFlagReceive = 2;
+constexpr int32_t kControlFlagSend = 1;
+constexpr int32_t kControlFlagReceive = 2;
 static_assert(kAlignedStrips == CNetMixer::kStripsCount &&
               kAlignedBusses == CNetMixer::kNetworkBussesCount);
 constexpr int32_t kMasterRecordingPort = 17;
 
 // The integer nearest to value, halves away from zero.
-[[nodiscard]] int32_t Nearest(double value) noexcept
+[[nodiscard]] int32_t NearestInteger(double value) noexcept
 {
     return static_cast<int32_t>(std::lround(value));
 }
@@ -91,7 +91,7 @@ void CNetMixer::ForceBranchParam(CMultiCoreFilterParallelizer& group, int32_t br
 void CNetMixer::ApplyControl(const IConstFilterProperties& inputs) noexcept
 {
     const Values& values = inputs.GetParamsValues();
-    activeInputs = std::clamp(Nearest(ValueAt(values, kInputsParam)), 0, kStripsCount);
+    activeInputs = std::clamp(NearestInteger(ValueAt(values, kInputsParam)), 0, kStripsCount);
     stripGroup->SetActiveBranchCount(activeInputs);
     ApplyStripSolo(values);
     if (IsChanged(inputs, kInputKindParams, kBussesParam))
@@ -104,7 +104,7 @@ void CNetMixer::ApplyControl(const IConstFilterProperties& inputs) noexcept
         multicoreDirty = true;
     }
     if (IsChanged(inputs, kInputKindParams, kAuxParam))
-        outputGroup->SetActiveBranchCount(Nearest(ValueAt(values, kAuxParam)) + 1);
+        outputGroup->SetActiveBranchCount(NearestInteger(ValueAt(values, kAuxParam)) + 1);
     ApplyProperties(inputs);
     ApplyMasterClock(values);
     ApplyMacros(inputs);
@@ -128,7 +128,7 @@ void CNetMixer::ApplyStripSolo(const Values& values) noexcept
 void CNetMixer::ApplyBusses(const Values& values) noexcept
 {
     const int32_t busses =
-        std::clamp(Nearest(ValueAt(values, kBussesParam)), 1, kNetworkBussesCount + 1);
+        std::clamp(NearestInteger(ValueAt(values, kBussesParam)), 1, kNetworkBussesCount + 1);
     activeBusses = busses - 1;
     busGroup->SetActiveBranchCount(busses);
     for (int32_t bus = 0; bus < kNetworkBussesCount; ++bus)
@@ -154,15 +154,15 @@ void CNetMixer::ApplyTiming(const Values& values) noexcept
     latencyCompensation = IsOn(values, kLatencyCompParam);
     for (int32_t bus = 0; bus < activeBusses; ++bus)
     {
-        const int32_t clock = Nearest(ValueAt(values, BusParam(bus, kBusSendClockOffset)));
+        const int32_t clock = NearestInteger(ValueAt(values, BusParam(bus, kBusSendClockOffset)));
         int32_t flags = 0;
         if (!anySynced && (clock == kUnalteredClock || clock < 0))
-            flags |= kFlagSend;
+            flags |= kControlFlagSend;
         if (clock < kRoundtripClock)
-            flags |= kFlagReceive;
+            flags |= kControlFlagReceive;
         busFlags[static_cast<size_t>(bus)] = flags;
-        const bool onSend = latencyCompensation && (flags & kFlagSend) != 0;
-        const bool onReceive = latencyCompensation && (flags & kFlagReceive) != 0;
+        const bool onSend = latencyCompensation && (flags & kControlFlagSend) != 0;
+        const bool onReceive = latencyCompensation && (flags & kControlFlagReceive) != 0;
         ForceBranchParam(*busGroup, bus + 1, busChainSendLatencyParam, true, onSend ? 1.0 : 0.0);
         ForceBranchParam(*busGroup, bus + 1, busChainReceiveLatencyParam, true,
                          onReceive ? 1.0 : 0.0);
@@ -273,7 +273,7 @@ bool CNetMixer::ReplaceProperty(int32_t property, SharedCustomProperty* value) n
 
 void CNetMixer::ApplyMasterClock(const Values& values) noexcept
 {
-    masterClock = Nearest(ValueAt(values, kMasterClockParam));
+    masterClock = NearestInteger(ValueAt(values, kMasterClockParam));
     // Network bus b's receive filter runs in the bus chain after Self, ahead of its slots: its
     // events keep that place among equal times when the chains run on several cores.
     Mirren::Audio::MIDI::CMIDIBusWriter& port = endpoint->clockThru;

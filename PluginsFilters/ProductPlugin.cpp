@@ -13,7 +13,7 @@ namespace
 {
 namespace Plugin = Mirren::Audio::Plugin;
 
-constexpr const char* kVendor = "Halvern Audio";
+constexpr const char* kProductVendor = "Halvern Audio";
 constexpr const char* kVersion = "1.2";
 constexpr const char* kCopyright = "Copyright (c) Halvern Audio. All rights reserved.";
 constexpr const char* kShortName = "VX Corvex";
@@ -23,7 +23,7 @@ constexpr int kProductKind = 14;
 
 const Mirren::Audio::DSP::CFilterProductInfo& GetProductInfo()
 {
-    static const Mirren::Audio::DSP::CFilterProductInfo info(kVendor, kProductName, kVersion,
+    static const Mirren::Audio::DSP::CFilterProductInfo info(kProductVendor, kProductName, kVersion,
                                                              kCopyright, "", kProductKind,
                                                              kShortName);
     return info;
@@ -31,7 +31,7 @@ const Mirren::Audio::DSP::CFilterProductInfo& GetProductInfo()
 
 const Plugin::CPackageInfo& GetProductPackageInfo()
 {
-    static const Plugin::CPackageInfo info(kVendor, kProductName, "");
+    static const Plugin::CPackageInfo info(kProductVendor, kProductName, "");
     return info;
 }
 

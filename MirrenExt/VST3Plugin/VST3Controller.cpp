@@ -33,7 +33,7 @@ constexpr int kShortTitleLength = 8;
 constexpr const char* kOutputPrefix = "OUT:";
 
 template<class Interface>
-bool Matches(const Steinberg::TUID iid)
+bool MatchesIid(const Steinberg::TUID iid)
 {
     return Steinberg::FUnknownPrivate::iidEqual(iid, Interface::iid);
 }
@@ -81,12 +81,12 @@ tresult PLUGIN_API CVST3Controller::queryInterface(const Steinberg::TUID iid, vo
     if (obj == nullptr)
         return Steinberg::kInvalidArgument;
     void* found = nullptr;
-    if (Matches<Steinberg::FUnknown>(iid) || Matches<Steinberg::Vst::IEditController>(iid) ||
-        Matches<Steinberg::IPluginBase>(iid))
+    if (MatchesIid<Steinberg::FUnknown>(iid) || MatchesIid<Steinberg::Vst::IEditController>(iid) ||
+        MatchesIid<Steinberg::IPluginBase>(iid))
         found = static_cast<Steinberg::Vst::IEditController*>(this);
-    else if (Matches<Steinberg::Vst::IMidiMapping>(iid))
+    else if (MatchesIid<Steinberg::Vst::IMidiMapping>(iid))
         found = static_cast<Steinberg::Vst::IMidiMapping*>(this);
-    else if (Matches<Steinberg::Vst::IUnitInfo>(iid))
+    else if (MatchesIid<Steinberg::Vst::IUnitInfo>(iid))
         found = static_cast<Steinberg::Vst::IUnitInfo*>(this);
     *obj = found;
     if (found == nullptr)

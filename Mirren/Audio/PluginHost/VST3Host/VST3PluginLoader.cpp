@@ -20,7 +20,7 @@ namespace Mirren::Audio::VST3Host
 namespace
 {
 
-constexpr int kKindUnspecified = 13;
+constexpr int kLoaderKindUnspecified = 13;
 constexpr int kKindOther = 14;
 constexpr const char* kControllerCategory = "Component Controller Class";
 
@@ -169,7 +169,7 @@ int GetVST3PluginKind(std::string_view subCategories) noexcept
 DSP::CFilterProductInfo ReadVST3ClassInfo(Steinberg::IPluginFactory& factory,
                                           const Steinberg::FUID& classId)
 {
-    DSP::CFilterProductInfo info("", "", "", "", "", kKindUnspecified);
+    DSP::CFilterProductInfo info("", "", "", "", "", kLoaderKindUnspecified);
     if (!ReadExtendedClassInfo(factory, classId, info))
         ReadPlainClassInfo(factory, classId, info);
     if (*info.GetVendor() == 0)

@@ -24,11 +24,6 @@ constexpr size_t kProgramNameBufferBytes = 96;
 constexpr int32_t kBankChunkIndex = 0;
 constexpr int32_t kProgramChunkIndex = 1;
 
-intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* pointer)
-{
-    return effect->dispatcher(effect, opcode, index, value, pointer, 0.0f);
-}
-
 bool HasProgramChunks(const AEffect* effect)
 {
     return (effect->flags & effFlagsProgramChunks) != 0;

@@ -10,7 +10,7 @@ namespace
 {
 
 // The name buffer handed to the effect.
-constexpr size_t kNameBufferBytes = 96;
+constexpr size_t kPresetNameBufferBytes = 96;
 
 } // namespace
 
@@ -35,7 +35,7 @@ const char* CVSTPreset::GetName() const
 {
     if (effect == nullptr)
         return "";
-    char buffer[kNameBufferBytes] = {};
+    char buffer[kPresetNameBufferBytes] = {};
     effect->dispatcher(effect, effGetProgramNameIndexed, index, 0, buffer, 0.0f);
     TerminatePluginBuffer(buffer, sizeof(buffer));
     name = ReadPluginText(buffer);

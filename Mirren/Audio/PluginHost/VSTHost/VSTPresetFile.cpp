@@ -47,17 +47,12 @@ constexpr uint64_t kBankHeaderBytes = 156;
 constexpr uint64_t kOpaqueBankHeaderBytes = 160;
 constexpr uint64_t kValueBytes = 4;
 // The buffer handed to the effect for a program name.
-constexpr size_t kProgramNameBufferBytes = 96;
+constexpr size_t kPresetProgramNameBufferBytes = 96;
 // Every size in the layout is a 32-bit field: no valid file is larger.
 constexpr uint64_t kMaxFileBytes = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
 
 using CBytes = std::vector<uint8_t>;
 using CFileView = std::span<const uint8_t>;
-
-intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* pointer)
-{
-    return effect->dispatcher(effect, opcode, index, value, pointer, 0.0f);
-}
 
 uint32_t ReadBig32(CFileView file, uint64_t offset)
 {
@@ -101,7 +96,7 @@ void AppendHeader(CBytes& out, const AEffect* effect, uint32_t fxMagic, int32_t 
 // At most 27 characters of the current program's name, NUL to the end of the 28-byte field.
 void AppendProgramName(CBytes& out, AEffect* effect)
 {
-    char name[kProgramNameBufferBytes] = {};
+    char name[kPresetProgramNameBufferBytes] = {};
     Dispatch(effect, effGetProgramName, 0, 0, name);
     name[kNameBytes - 1] = 0;
     const size_t length = std::strlen(name);

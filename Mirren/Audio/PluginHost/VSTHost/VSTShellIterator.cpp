@@ -11,7 +11,7 @@ namespace Mirren::Audio::VSTHost
 namespace
 {
 
-constexpr size_t kNameBufferBytes = 256;
+constexpr size_t kPluginNameBufferBytes = 256;
 constexpr size_t kShellNameBufferBytes = 128;
 
 intptr_t Dispatch(AEffect* effect, int32_t opcode, void* pointer)
@@ -83,7 +83,7 @@ void CVSTPluginAdapter::CVSTShellIterator::Start()
 void CVSTPluginAdapter::CVSTShellIterator::ReadSingleEffect()
 {
     Dispatch(effect, effOpen, nullptr);
-    char buffer[kNameBufferBytes] = {};
+    char buffer[kPluginNameBufferBytes] = {};
     Dispatch(effect, effGetEffectName, buffer);
     TerminatePluginBuffer(buffer, sizeof(buffer));
     currentName = ReadPluginText(buffer);
