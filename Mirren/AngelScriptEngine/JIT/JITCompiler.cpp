@@ -8,6 +8,7 @@
 #include "Mirren/AngelScriptEngine/JIT/JITCodePage.h"
 #include "Mirren/AngelScriptEngine/JIT/JITCompilation.h"
 #include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
+#include "Mirren/AngelScriptEngine/JIT/NativeCall.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -264,15 +265,15 @@ void asCJITCompiler::WriteImmediate(asJITFunction caller, uint8_t* immediate,
     }
 }
 
-int32_t asCJITCompiler::NativeCallOptions(int32_t compilerOptions)
+uint32_t asCJITCompiler::NativeCallOptions(int32_t compilerOptions)
 {
-    int32_t word = 0;
+    uint32_t word = 0;
     if (compilerOptions & kOptionNoNativeTracking)
-        word |= kNativeNoTracking;
+        word |= SystemCallEmitter::kNoNativeTracking;
     if (compilerOptions & kOptionSkipSuspend)
-        word |= kNativeSkipSuspend;
+        word |= SystemCallEmitter::kNoSuspendTest;
     if (compilerOptions & kOptionKeepFpuState)
-        word |= kNativeKeepFpuState;
+        word |= SystemCallEmitter::kNoFpuReset;
     return word;
 }
 

@@ -42,10 +42,6 @@ public:
     static constexpr int32_t kOptionInterpretScriptCalls = 32;
     // The add-reference and release calls of FREE and REFCPY use the lighter call options.
     static constexpr int32_t kOptionLightRefCalls = 64;
-    // The native call emitter's option bits that the compiler's options select.
-    static constexpr int32_t kNativeNoTracking = 1;
-    static constexpr int32_t kNativeSkipSuspend = 4;
-    static constexpr int32_t kNativeKeepFpuState = 8;
     // A block with fewer bytes left than this is replaced at the start of a compilation.
     static constexpr uint32_t kMinimumRoomBytes = 256;
     // x87 control word of compiled code: 53-bit precision, round to nearest, all masked, so
@@ -70,8 +66,8 @@ public:
     // Not RT: forgets a compiled function and drops the code blocks it held.
     void ReleaseJITFunction(AngelScript::asJITFunction function) override;
 
-    // Not RT: the native call emitter's option word for these options.
-    [[nodiscard]] static int32_t NativeCallOptions(int32_t compilerOptions);
+    // Not RT: the native call emitter's option word (SystemCallEmitter) for these options.
+    [[nodiscard]] static uint32_t NativeCallOptions(int32_t compilerOptions);
 
     // Not RT: a direct call written into caller's code before callee had code of its own: when
     // callee is compiled, its entry goes into the 64-bit immediate at entryImmediate and its first

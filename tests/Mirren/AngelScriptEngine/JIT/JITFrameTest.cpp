@@ -4,6 +4,7 @@
 // forgotten with their caller, push runs ending at jump targets, the native call option word.
 #include "Mirren/AngelScriptEngine/JIT/JITCompilation.h"
 #include "Mirren/AngelScriptEngine/JIT/JITCodePage.h"
+#include "Mirren/AngelScriptEngine/JIT/NativeCall.h"
 #include "tests/Mirren/AngelScriptEngine/JIT/JITTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -217,13 +218,14 @@ TEST(JITDriverBookkeepingTest, PushRunsEndAtJumpTargets)
 TEST(JITDriverBookkeepingTest, NativeCallOptionsFollowTheCompilersOptions)
 {
     using C = asCJITCompiler;
-    const std::pair<int32_t, int32_t> cases[] = {
+    using N = SystemCallEmitter;
+    const std::pair<int32_t, uint32_t> cases[] = {
         {0, 0},
-        {C::kOptionSkipSuspend, C::kNativeSkipSuspend},
-        {C::kOptionKeepFpuState, C::kNativeKeepFpuState},
-        {C::kOptionNoNativeTracking, C::kNativeNoTracking},
+        {C::kOptionSkipSuspend, N::kNoSuspendTest},
+        {C::kOptionKeepFpuState, N::kNoFpuReset},
+        {C::kOptionNoNativeTracking, N::kNoNativeTracking},
         {C::kOptionSkipSuspend | C::kOptionKeepFpuState | C::kOptionNoNativeTracking,
-         C::kNativeSkipSuspend | C::kNativeKeepFpuState | C::kNativeNoTracking},
+         N::kNoSuspendTest | N::kNoFpuReset | N::kNoNativeTracking},
         {C::kOptionBareFree | C::kOptionInterpretSwitch | C::kOptionInterpretScriptCalls |
              C::kOptionLightRefCalls,
          0},
