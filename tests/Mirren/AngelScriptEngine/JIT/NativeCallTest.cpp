@@ -140,6 +140,7 @@ struct BaseB
         Record("B2 this=" + std::to_string(q) + " " + S(int64_t{x}) + " " + S(y));
         return x * 3 + q;
     }
+    virtual VD Pair(int x);
     int q = 7;
 };
 struct Both : BaseA, BaseB
@@ -151,6 +152,13 @@ struct Both : BaseA, BaseB
         return x + 100;
     }
 };
+
+VD BaseB::Pair(int x)
+{
+    Enter();
+    Record("B::Pair this=" + std::to_string(q) + " " + S(int64_t{x}));
+    return VD(q, x);
+}
 
 Counted sCounted;
 Counted sAuxiliary;
@@ -197,6 +205,13 @@ uint32_t Flip32(uint32_t x)
     Enter();
     Record("flip32 " + S(int64_t{x}));
     return ~x;
+}
+
+int TwiceStd(int x)
+{
+    Enter();
+    Record("twiceStd " + S(int64_t{x}));
+    return 2 * x;
 }
 
 int64_t Mul64(int64_t a, int64_t b)
@@ -533,6 +548,8 @@ void RegisterAll(asIScriptEngine* engine)
     };
     for (const auto& g : globals)
         NC_CHECK(engine->RegisterGlobalFunction(g.declaration, g.function, asCALL_CDECL));
+    NC_CHECK(engine->RegisterGlobalFunction("int twiceStd(int)", asFUNCTION(TwiceStd),
+                                            asCALL_STDCALL));
     NC_CHECK(engine->RegisterGlobalFunction("VM makeMixed(int, float)", asFUNCTION(MakeMixed),
                                             asCALL_GENERIC));
     NC_CHECK(engine->RegisterGlobalFunction("int auxAdd(int)", asMETHOD(CountedMethods, Add),
@@ -555,6 +572,8 @@ void RegisterAll(asIScriptEngine* engine)
                                           asFUNCTION(ObjLast), asCALL_CDECL_OBJLAST));
     NC_CHECK(engine->RegisterObjectMethod("Both", "int a(int)", asMETHODPR(Both, A, (int), int),
                                           asCALL_THISCALL));
+    NC_CHECK(engine->RegisterObjectMethod("Both", "VD pair(int)",
+                                          asMETHODPR(Both, Pair, (int), VD), asCALL_THISCALL));
     NC_CHECK(engine->RegisterObjectMethod("Both", "int b2(int, double)",
                                           asMETHODPR(Both, B2, (int, double), int),
                                           asCALL_THISCALL));
@@ -909,6 +928,9 @@ const Row kRows[] = {
      "int main() { return both.b2(4, 0.5); }", 'd'},
     {"virtual, object in RCX", "Both", "int b2(int, double)",
      "int main() { return both.b2(6, 1.5); }", 'd', kRcx},
+    {"virtual returning in memory, in a second base", "Both", "VD pair(int)",
+     "VD main() { return both.pair(17); }", 'o'},
+    {"stdcall", nullptr, "int twiceStd(int)", "int main() { return twiceStd(-21); }", 'd'},
     {"auxiliary object", nullptr, "int auxAdd(int)", "int main() { return auxAdd(9); }", 'd'},
     // Return kinds.
     {"void", nullptr, "void note(int)", "void main() { note(77); }", 'v'},
@@ -1061,6 +1083,13 @@ TEST(JITNativeCallTest, PathChoiceFollowsTheCallInterface)
         *static_cast<asCScriptFunction*>(b2)->sysFuncIntf;
     EXPECT_EQ(b2Interface.callConv, ICC_VIRTUAL_THISCALL);
     EXPECT_NE(b2Interface.baseOffset, 0);
+    const asSSystemFunctionInterface& pairInterface = *static_cast<asCScriptFunction*>(
+        engine->GetTypeInfoByName("Both")->GetMethodByDecl("VD pair(int)"))->sysFuncIntf;
+    EXPECT_EQ(pairInterface.callConv, ICC_VIRTUAL_THISCALL);
+    EXPECT_TRUE(pairInterface.hostReturnInMemory);
+    EXPECT_EQ(static_cast<asCScriptFunction*>(engine->GetGlobalFunctionByDecl("int twiceStd(int)"))
+                  ->sysFuncIntf->callConv,
+              ICC_STDCALL);
     engine->ShutDownAndRelease();
 }
 
