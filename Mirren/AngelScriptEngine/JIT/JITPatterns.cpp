@@ -1,6 +1,7 @@
 // Groups of instructions that the script compiler emits together, compiled as one shorter
 // sequence: a constant stored into two or three variables, a pointer read with its null test,
-// the value register stored and copied on, and a read through the value register pushed at once.
+// the value register stored and copied on, a read through the value register pushed at once, a
+// double operation with a constant, and a copy converted from int to float or float to double.
 // A group is never entered in its middle: its later instructions are no jump targets.
 #include "Mirren/AngelScriptEngine/JIT/JITCompilation.h"
 
@@ -97,6 +98,66 @@ void CompileReadAndPush(Compilation& c, const asDWORD* push)
     Sized(Mem(e, R13, c.pushRemainder), 32).Store(Reg(e, RAX, 32));
 }
 
+// SetV8 t, q; op t, x, t; CpyVtoV8 d, s (op ADDd, SUBd, MULd or DIVd, x not t): x op q on the
+// x87 unit with q read in place from the SetV8's argument, into t, and into d as well when the
+// copy's source is t (the copy is then consumed). The instructions consumed, 0 when the group
+// does not apply.
+int CompileDoubleWithConstant(Compilation& c, const asDWORD* op, const asDWORD* copy)
+{
+    Emitter& e = c.emitter;
+    const auto t = Argument<int16_t>(c.current, 2);
+    const bool isArithmetic = Is(op, AngelScript::asBC_ADDd) || Is(op, AngelScript::asBC_SUBd) ||
+                              Is(op, AngelScript::asBC_MULd) || Is(op, AngelScript::asBC_DIVd);
+    if (!isArithmetic || !Is(copy, AngelScript::asBC_CpyVtoV8) ||
+        Argument<int16_t>(op, 2) != t || Argument<int16_t>(op, 6) != t ||
+        Argument<int16_t>(op, 4) == t)
+        return 0;
+    c.pushRemainder = 0;
+    Variable(e, op, 4, 64).FpuLoad();
+    Mem constant = Sized(Mem(e, reinterpret_cast<uint64_t>(c.current) + 4), 64);
+    if (Is(op, AngelScript::asBC_ADDd))
+        constant.FpuAdd();
+    else if (Is(op, AngelScript::asBC_SUBd))
+        constant.FpuSub(false);
+    else if (Is(op, AngelScript::asBC_MULd))
+        constant.FpuMul();
+    else
+        constant.FpuDiv(false);
+    Mem target = Variable(e, c.current, 2, 64);
+    if (Argument<int16_t>(copy, 4) != t)
+    {
+        target.FpuStore(true);
+        return 2;
+    }
+    target.FpuStore(false);
+    Variable(e, copy, 2, 64).FpuStore(true);
+    return 3;
+}
+
+// CpyVtoV4 d, s followed by iTOf d (the integer converted in place) or by fTOd e, d (the float
+// widened into e). d receives what the copy gives it.
+int CompileCopyAndConvert(Compilation& c, const asDWORD* convert)
+{
+    Emitter& e = c.emitter;
+    const asDWORD* const copy = c.current;
+    const auto d = Argument<int16_t>(copy, 2);
+    if (Is(convert, AngelScript::asBC_iTOf) && Argument<int16_t>(convert, 2) == d)
+    {
+        Variable(e, copy, 4, 32).FpuLoadInt();
+        Variable(e, copy, 2, 32).FpuStore(true);
+        return 2;
+    }
+    if (Is(convert, AngelScript::asBC_fTOd) && Argument<int16_t>(convert, 4) == d)
+    {
+        // The bits are copied as they are (a signalling NaN included); the x87 unit only widens.
+        Variable(e, copy, 2, 32).CopyFrom(Variable(e, copy, 4, 32), Reg(e, RAX, 32));
+        Variable(e, copy, 4, 32).FpuLoad();
+        Variable(e, convert, 2, 64).FpuStore(true);
+        return 2;
+    }
+    return 0;
+}
+
 int CompileThree(Compilation& c, const asDWORD* i2, const asDWORD* i3)
 {
     const asDWORD* const i1 = c.current;
@@ -112,6 +173,8 @@ int CompileThree(Compilation& c, const asDWORD* i2, const asDWORD* i3)
         CompileRepeatedConstant(c, 3);
         return 3;
     }
+    if (Is(i1, AngelScript::asBC_SetV8))
+        return CompileDoubleWithConstant(c, i2, i3);
     return 0;
 }
 
@@ -138,6 +201,11 @@ int CompileTwo(Compilation& c, const asDWORD* i2)
         Variable(e, i1, 2, 32).Store(Reg(e, RBX, 32));
         Variable(e, i2, 2, 32).Store(Reg(e, RBX, 32));
         return 2;
+    }
+    if (Is(i1, AngelScript::asBC_CpyVtoV4))
+    {
+        if (const int consumed = CompileCopyAndConvert(c, i2))
+            return consumed;
     }
     if (Is(i1, AngelScript::asBC_RDR4) && Is(i2, AngelScript::asBC_PshV4) &&
         Argument<int16_t>(i2, 2) == Argument<int16_t>(i1, 2))

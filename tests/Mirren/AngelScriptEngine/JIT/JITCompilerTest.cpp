@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -137,10 +138,14 @@ Outcome RunMain(const std::string& script, asIJITCompiler* compiler)
         int typeId = 0;
         module->GetGlobalVar(i, nullptr, nullptr, &typeId);
         const void* const address = module->GetAddressOfGlobalVar(i);
+        char text[64] = "";
         if (typeId == asTYPEID_INT32)
-            outcome.globals += std::to_string(*static_cast<const int32_t*>(address)) + ";";
-        else if (typeId == asTYPEID_DOUBLE)
-            outcome.globals += std::to_string(*static_cast<const double*>(address)) + ";";
+            std::snprintf(text, sizeof text, "%d;", *static_cast<const int32_t*>(address));
+        else if (typeId == asTYPEID_DOUBLE) // every bit compared
+            std::snprintf(text, sizeof text, "%a;", *static_cast<const double*>(address));
+        else if (typeId == asTYPEID_FLOAT)
+            std::snprintf(text, sizeof text, "%a;", *static_cast<const float*>(address));
+        outcome.globals += text;
     }
     context->Release();
     engine->ShutDownAndRelease();
@@ -212,6 +217,11 @@ const ScriptCase kScripts[] = {
      "string join(const string &in a, string b) { return a + \"-\" + b; }\n"
      "int64 main() { string s = join(g, \"cd\"); s += g.substr(1, 1);\n"
      " return int64(s.length()) * 100 + s.findFirst(\"c\"); }"},
+    {"double operations with constants and conversions",
+     "double gx = 3.3; double gy; double gz; float gf; double gw;\n"
+     "int64 main() { double x = gx; double y = x * 2.5; double z = x + 1.0; z = z / 3.0;\n"
+     " z = z - 0.75; int i = 16777217; float f = i; float h = 1.1f; double w = h;\n"
+     " gy = y; gz = z; gf = f; gw = w; return int64(y * 1000); }"},
     {"writing a field through a null handle", "class A { int x; }\nint64 main() {\n A@ a;\n"
                                               " a.x = 3;\n return 0;\n}"},
     {"reading through a null global handle", "class N { int64 q; N@ next; }\nN@ gp;\n"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -332,6 +333,69 @@ TEST_F(InstructionFixture, PushRunPlacesEachValueAsSeparatePushesWould)
     EXPECT_EQ(top[1], 0x1111u);
     EXPECT_EQ(top[2], 0x44445555u);
     EXPECT_EQ(top[3], 0x22223333u);
+}
+
+// A double operation with a constant: x op q into t, and into y when the copy reads t.
+TEST_F(InstructionFixture, DoubleOperationsWithAConstantKeepTheirOperandOrder)
+{
+    struct Case
+    {
+        asEBCInstr op;
+        int16_t copySource;
+        double expected;
+    };
+    const double x = 10.0;
+    const double q = 4.0;
+    const Case cases[] = {
+        {asBC_ADDd, 2, 14.0}, {asBC_SUBd, 2, 6.0}, {asBC_MULd, 2, 40.0},
+        {asBC_DIVd, 2, 2.5},  {asBC_SUBd, 4, 6.0},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(std::to_string(k.op) + " copy of " + std::to_string(k.copySource));
+        Machine m;
+        std::memcpy(&m.Variable(6), &x, sizeof x);
+        const double other = -1.0;
+        std::memcpy(&m.Variable(4), &other, sizeof other);
+        ByteCode code;
+        code.Op(asBC_JitEntry)
+            .Op(asBC_SetV8).W(2).Arg<double>(4, q)
+            .Op(k.op).W(2).W2(6).Arg<int16_t>(6, 2)
+            .Op(asBC_CpyVtoV8).W(8).W2(k.copySource);
+        asCJITCompiler local(0);
+        const asJITFunction function = CompileAndRun(local, code, m);
+        ASSERT_NE(function, nullptr);
+        double t = 0;
+        double y = 0;
+        std::memcpy(&t, &m.Variable(2), sizeof t);
+        std::memcpy(&y, &m.Variable(8), sizeof y);
+        EXPECT_EQ(t, k.expected);
+        EXPECT_EQ(y, k.copySource == 2 ? k.expected : other);
+        EXPECT_EQ(m.registers.programPointer, code.End());
+        local.ReleaseJITFunction(function);
+    }
+}
+
+TEST_F(InstructionFixture, CopiesConvertedAfterwardsKeepTheCopiedBits)
+{
+    const int32_t big = 16777217; // rounds to 16777216 as a float
+    const uint32_t signallingNan = 0x7FA00000;
+    machine.Variable(3) = static_cast<asDWORD>(big);
+    machine.Variable(5) = signallingNan;
+    ByteCode code;
+    code.Op(asBC_JitEntry)
+        .Op(asBC_CpyVtoV4).W(4).W2(3)
+        .Op(asBC_iTOf).W(4)
+        .Op(asBC_CpyVtoV4).W(6).W2(5)
+        .Op(asBC_fTOd).W(8).W2(6);
+    Run(code);
+    float converted = 0;
+    std::memcpy(&converted, &machine.Variable(4), sizeof converted);
+    EXPECT_EQ(converted, 16777216.0f);
+    EXPECT_EQ(machine.Variable(6), signallingNan) << "the copy changed the float's bits";
+    double widened = 0;
+    std::memcpy(&widened, &machine.Variable(8), sizeof widened);
+    EXPECT_TRUE(std::isnan(widened));
 }
 
 // Two 4-byte pushes that make up a pointer: the pointer read that follows reads all 8 bytes at
