@@ -1,0 +1,107 @@
+// Widgets implemented in code that a skin places by element name: the widget and its factory,
+// the connector through which a widget binds to the model and reaches its window, and what the
+// custom widget parser asks of the skin UI builder that hosts it.
+#pragma once
+
+#include "Mirren/AppEngine/AppModelConnect.h"
+#include "Mirren/Core/Disconnect.h"
+
+namespace Mirren::Containers
+{
+class CNamedAttributes;
+class IConstNamedAttributes;
+} // namespace Mirren::Containers
+
+namespace Mirren::Graphics
+{
+class IConst2DSize;
+} // namespace Mirren::Graphics
+
+namespace Mirren::GUI
+{
+class IWidget;
+} // namespace Mirren::GUI
+
+namespace Mirren::AppEngine
+{
+
+class CSkinModelFactory;
+
+// How a bound widget tells its window what changed. Used on the GUI thread.
+class IAppGuiNotifier
+{
+public:
+    // Asks for a redraw of that rectangle of the widget; an empty rectangle is ignored.
+    virtual void InvalidateRect(int x, int y, int width, int height) = 0;
+    // The preferred size changed: the host asks for it again and lays the widget out anew.
+    virtual void UpdatePreferredSize() = 0;
+    virtual ~IAppGuiNotifier() {}
+};
+
+// What a custom widget's Bind receives: the model connector and the widget's notifier.
+class IAppGuiConnect : public virtual IAppModelConnect
+{
+public:
+    // The notifier of the widget being bound, or null.
+    [[nodiscard]] virtual IAppGuiNotifier* GetNotifier() = 0;
+    ~IAppGuiConnect() override {}
+};
+
+class ICustomWidget
+{
+public:
+    // Stores the log (borrowed, null allowed) through which Bind reports; returns the previous.
+    virtual Core::IMessageLog* SwapStoredPointer(Core::IMessageLog* log) = 0;
+    // Finds the objects the widget works on; false when a required one is missing.
+    virtual bool Bind(IAppGuiConnect* connector) = 0;
+    virtual void Unbind() = 0;
+    // The widget's preferred size (borrowed), or null when it has none.
+    [[nodiscard]] virtual Graphics::IConst2DSize* GetPreferredSize() = 0;
+    virtual ~ICustomWidget() {}
+};
+
+class ICustomWidgetFactory
+{
+public:
+    // A new widget, owned by the caller, read from the element's attributes; null on failure.
+    [[nodiscard]] virtual ICustomWidget*
+    CreateWidget(const Containers::IConstNamedAttributes& attributes) = 0;
+    virtual ~ICustomWidgetFactory() {}
+};
+
+// The skin UI builder's holder of one custom widget in its window. Disconnect unbinds the widget.
+class ICustomWidgetHost : public virtual Core::IDisconnect
+{
+public:
+    // The widget held, or null.
+    [[nodiscard]] virtual ICustomWidget* GetCustomWidget() = 0;
+    // The GUI widget that shows the custom widget, or null before it has one.
+    [[nodiscard]] virtual GUI::IWidget* GetHostWidget() = 0;
+    virtual void SetSize(int width, int height) = 0;
+    [[nodiscard]] virtual IAppGuiNotifier* GetNotifier() = 0;
+    ~ICustomWidgetHost() override {}
+};
+
+// What the custom widget parser calls of the skin UI builder's element handling.
+class ICustomWidgetBuilder
+{
+public:
+    // The common pre-parse of widget attributes (records the ids they refer to).
+    virtual bool PreParseWidgetAttributes(const Containers::IConstNamedAttributes& attributes) = 0;
+    // The common start of a widget element.
+    virtual bool StartWidgetElement(const Containers::IConstNamedAttributes& attributes) = 0;
+    // A new host of widget, owned by the caller; with isOwned the widget is taken, also when no
+    // host can be made (null).
+    [[nodiscard]] virtual ICustomWidgetHost* CreateWidgetHost(ICustomWidget* widget,
+                                                              bool isOwned) = 0;
+    // Adds host to the window with the element's attributes; the window owns the host from now
+    // on and keeps it until the skin's model is gone. The flags tell whether the widget's
+    // preferred width and height were -1.
+    virtual void AddWidget(ICustomWidgetHost* host, const Containers::CNamedAttributes& attributes,
+                           bool isPreferredWidthUnset, bool isPreferredHeightUnset) = 0;
+    // The model factory building the skin's model.
+    [[nodiscard]] virtual CSkinModelFactory* GetModelFactory() = 0;
+    virtual ~ICustomWidgetBuilder() {}
+};
+
+} // namespace Mirren::AppEngine
