@@ -179,17 +179,19 @@ int32_t AddParameters(Emitter& e, const asCScriptFunction& function, int32_t off
 
 } // namespace nativecall
 
-using namespace nativecall;
+// The file's helpers are named with their namespace: library sources may be compiled together.
+using namespace assembler;
+using namespace AngelScript;
 
 bool SystemCallEmitter::TakesDirectPath(asIScriptFunction* function)
 {
-    const asCScriptFunction* const f = Internal(function);
+    const asCScriptFunction* const f = nativecall::Internal(function);
     const asSSystemFunctionInterface* const callInterface = f ? f->sysFuncIntf : nullptr;
     if (!callInterface)
         return false;
     bool hasObject = false;
     bool objectLast = false;
-    if (!PlacementOf(callInterface->callConv, hasObject, objectLast))
+    if (!nativecall::PlacementOf(callInterface->callConv, hasObject, objectLast))
         return false;
     if (callInterface->takesObjByVal || callInterface->hostReturnSize > 4)
         return false;
@@ -201,10 +203,10 @@ bool SystemCallEmitter::TakesDirectPath(asIScriptFunction* function)
     // Members reached through a composite object are the generic routine's.
     if (callInterface->compositeOffset != 0 || callInterface->isCompositeIndirect)
         return false;
-    if (callInterface->returnAutoHandle && !ObjectTypeOf(f->returnType))
+    if (callInterface->returnAutoHandle && !nativecall::ObjectTypeOf(f->returnType))
         return false;
-    if (ReturnsObjectByValue(*f) && !callInterface->hostReturnInMemory &&
-        !ReturnRegistersKnown(*f))
+    if (nativecall::ReturnsObjectByValue(*f) && !callInterface->hostReturnInMemory &&
+        !nativecall::ReturnRegistersKnown(*f))
         return false;
     return true;
 }
@@ -212,7 +214,7 @@ bool SystemCallEmitter::TakesDirectPath(asIScriptFunction* function)
 void SystemCallEmitter::EmitCall(asIScriptFunction* function, std::optional<Reg> objectRegister,
                                  uint32_t extraOptions)
 {
-    asCScriptFunction* const f = Internal(function);
+    asCScriptFunction* const f = nativecall::Internal(function);
     if (!f || !f->sysFuncIntf)
         throw EmitError{"Not supported."};
     callOptions = options | extraOptions;
@@ -221,8 +223,8 @@ void SystemCallEmitter::EmitCall(asIScriptFunction* function, std::optional<Reg>
     {
         bool hasObject = false;
         bool objectLast = false;
-        PlacementOf(callInterface.callConv, hasObject, objectLast);
-        const ObjectPlacement placement = !hasObject ? ObjectPlacement::None
+        nativecall::PlacementOf(callInterface.callConv, hasObject, objectLast);
+        const ObjectPlacement placement = !hasObject   ? ObjectPlacement::None
                                           : objectLast ? ObjectPlacement::Last
                                                        : ObjectPlacement::First;
         EmitFastCall(callInterface, f, objectRegister, placement);
@@ -236,9 +238,9 @@ void SystemCallEmitter::EmitCall(asIScriptFunction* function, std::optional<Reg>
 void SystemCallEmitter::StoreCurrentPosition()
 {
     Emitter& e = emitter;
-    At(e, RBP, kProgramPointer, 64)
+    nativecall::At(e, RBP, nativecall::kProgramPointer, 64)
         .StoreImm64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(*currentInstruction)));
-    At(e, RBP, kStackPointer, 64).Store(R64(e, R13));
+    nativecall::At(e, RBP, nativecall::kStackPointer, 64).Store(nativecall::R64(e, R13));
 }
 
 // After a native that ran with FNINIT's x87 word: compiled code's rounding again (fldcw).
@@ -259,10 +261,11 @@ void SystemCallEmitter::EmitEnterNative(asCScriptFunction* function)
     StoreCurrentPosition();
     if (callOptions & kNoNativeTracking)
         return;
-    R64(e, RAX).Load(At(e, RBP, kContext, 64));
-    R64(e, RAX).AddImm(kContextRunningNative);
-    At(e, RAX, 0, 64).StoreImm64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(function)));
-    At(e, RSP, kRunningNativeSlot, 64).Store(R64(e, RAX));
+    nativecall::R64(e, RAX).Load(nativecall::At(e, RBP, nativecall::kContext, 64));
+    nativecall::R64(e, RAX).AddImm(nativecall::kContextRunningNative);
+    nativecall::At(e, RAX, 0, 64)
+        .StoreImm64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(function)));
+    nativecall::At(e, RSP, kRunningNativeSlot, 64).Store(nativecall::R64(e, RAX));
 }
 
 void SystemCallEmitter::EmitLeaveNative()
@@ -270,27 +273,27 @@ void SystemCallEmitter::EmitLeaveNative()
     Emitter& e = emitter;
     if (!(callOptions & kNoNativeTracking))
     {
-        R64(e, RAX).Load(At(e, RSP, kRunningNativeSlot, 64));
-        At(e, RAX, 0, 64).StoreImm64(0);
+        nativecall::R64(e, RAX).Load(nativecall::At(e, RSP, kRunningNativeSlot, 64));
+        nativecall::At(e, RAX, 0, 64).StoreImm64(0);
     }
     if ((callOptions & kNoNativeTracking) && (callOptions & kNoSuspendTest))
         return;
-    Reg(e, RCX, 8).Load(At(e, RBP, kDoProcessSuspend, 8));
+    Reg(e, RCX, 8).Load(nativecall::At(e, RBP, nativecall::kDoProcessSuspend, 8));
     Reg(e, RCX, 8).AndReg(Reg(e, RCX, 8));
     uint8_t* const nothingAsked = e.PrepJumpLong(Zero);
-    R64(e, RAX).Load(At(e, RBP, kContext, 64));
+    nativecall::R64(e, RAX).Load(nativecall::At(e, RBP, nativecall::kContext, 64));
     if (!(callOptions & kNoNativeTracking))
     {
-        Reg(e, RDX, 32).Load(At(e, RAX, kContextStatus, 32));
+        Reg(e, RDX, 32).Load(nativecall::At(e, RAX, nativecall::kContextStatus, 32));
         Reg(e, RDX, 32).CmpImm(asEXECUTION_ACTIVE);
         exit(exitOwner, NotZero, true);
     }
     if (!(callOptions & kNoSuspendTest))
     {
-        Reg(e, RCX, 8).Load(At(e, RAX, kContextDoSuspend, 8));
+        Reg(e, RCX, 8).Load(nativecall::At(e, RAX, nativecall::kContextDoSuspend, 8));
         Reg(e, RCX, 8).AndReg(Reg(e, RCX, 8));
         uint8_t* const noSuspend = e.PrepJumpLong(Zero);
-        At(e, RAX, kContextStatus, 32).StoreImm(asEXECUTION_SUSPENDED);
+        nativecall::At(e, RAX, nativecall::kContextStatus, 32).StoreImm(asEXECUTION_SUSPENDED);
         exit(exitOwner, Jump, true);
         e.EndJumpLong(noSuspend);
     }
@@ -302,7 +305,7 @@ void SystemCallEmitter::EmitFastCall(const asSSystemFunctionInterface& callInter
                                      ObjectPlacement placement)
 {
     Emitter& e = emitter;
-    Reg object = R64(e, R10);
+    Reg object = nativecall::R64(e, R10);
     int32_t offset = 0;
     // The object, tested and adjusted before anything is recorded, so that a null object leaves
     // to the interpreter (which raises the exception) with no native marked as running.
@@ -314,38 +317,38 @@ void SystemCallEmitter::EmitFastCall(const asSSystemFunctionInterface& callInter
         else
         {
             if (objectRegister)
-                R64(e, R10).Copy(R64(e, objectRegister->code));
+                nativecall::R64(e, R10).Copy(nativecall::R64(e, objectRegister->code));
             else
             {
-                R64(e, R10).Load(At(e, R13, 0, 64));
+                nativecall::R64(e, R10).Load(nativecall::At(e, R13, 0, 64));
                 offset = 8;
             }
             if (!(callOptions & kNoNullTest))
             {
-                R64(e, R10).AndReg(R64(e, R10));
+                nativecall::R64(e, R10).AndReg(nativecall::R64(e, R10));
                 exit(exitOwner, Zero, false);
             }
             if (callInterface.baseOffset != 0)
-                R64(e, R10).AddImm(callInterface.baseOffset);
+                nativecall::R64(e, R10).AddImm(callInterface.baseOffset);
         }
     }
-    else if (IsVirtual(callInterface.callConv))
+    else if (nativecall::IsVirtual(callInterface.callConv))
         throw EmitError{"Virtual function resolver doesn't know object register."};
     const int32_t objectBytes = offset;
 
     EmitEnterNative(function);
 
-    ArgumentList list;
+    nativecall::ArgumentList list;
     const bool returnsOnStack = function->DoesReturnOnStack();
     if (callInterface.hostReturnInMemory && !returnsOnStack)
         throw EmitError{"Not supported."};
     if (returnsOnStack)
     {
-        const Mem returnMemory = At(e, R13, offset, 64);
+        const Mem returnMemory = nativecall::At(e, R13, offset, 64);
         if (!(callOptions & kNoResult))
         {
-            R64(e, RAX).Load(returnMemory);
-            At(e, RSP, kReturnMemorySlot, 64).Store(R64(e, RAX));
+            nativecall::R64(e, RAX).Load(returnMemory);
+            nativecall::At(e, RSP, kReturnMemorySlot, 64).Store(nativecall::R64(e, RAX));
         }
         if (callInterface.hostReturnInMemory)
             list.Add('m', returnMemory);
@@ -353,20 +356,21 @@ void SystemCallEmitter::EmitFastCall(const asSSystemFunctionInterface& callInter
     }
     if (placement == ObjectPlacement::First)
         list.Add('r', object);
-    AddParameters(e, *function, offset, list);
+    nativecall::AddParameters(e, *function, offset, list);
     if (placement == ObjectPlacement::Last)
         list.Add('r', object);
 
-    const int32_t area = e.PrepareCdeclCall(list.format.c_str(), list.arguments.data(),
-                                            list.arguments.size());
-    if (IsVirtual(callInterface.callConv))
+    const int32_t area =
+        e.PrepareCdeclCall(list.format.c_str(), list.arguments.data(), list.arguments.size());
+    if (nativecall::IsVirtual(callInterface.callConv))
     {
         // GCC keeps 1 + the slot's byte offset in the method pointer. R10 is an argument's
         // source, so the argument placement left it alone.
         const auto value = reinterpret_cast<uintptr_t>(callInterface.func);
-        R64(e, RAX).Load(At(e, R10, 0, 64));
-        R64(e, RAX).Load(At(e, RAX, static_cast<int32_t>((value >> 3) * 8), 64));
-        e.CallReg(R64(e, RAX));
+        nativecall::R64(e, RAX).Load(nativecall::At(e, R10, 0, 64));
+        nativecall::R64(e, RAX).Load(
+            nativecall::At(e, RAX, static_cast<int32_t>((value >> 3) * 8), 64));
+        e.CallReg(nativecall::R64(e, RAX));
     }
     else
         e.Call(reinterpret_cast<const void*>(callInterface.func));
@@ -375,7 +379,7 @@ void SystemCallEmitter::EmitFastCall(const asSSystemFunctionInterface& callInter
 
     const int32_t popped = objectBytes + (returnsOnStack ? 8 : 0) + 4 * callInterface.paramSize;
     if (popped != 0)
-        R64(e, R13).AddImm(popped);
+        nativecall::R64(e, R13).AddImm(popped);
     EmitResult(callInterface, function);
     EmitLeaveNative();
 }
@@ -388,7 +392,7 @@ void SystemCallEmitter::EmitResult(const asSSystemFunctionInterface& callInterfa
     const bool isObject = (type.IsObject() || type.IsFuncdef()) && !type.IsReference();
     if (callOptions & kNoResult)
     {
-        const asCObjectType* const objectType = ObjectTypeOf(type);
+        const asCObjectType* const objectType = nativecall::ObjectTypeOf(type);
         if (isObject && !type.IsObjectHandle() && objectType && objectType->beh.destruct)
             throw EmitError{"Destructible returns not permitted here."};
         return;
@@ -396,24 +400,24 @@ void SystemCallEmitter::EmitResult(const asSSystemFunctionInterface& callInterfa
     asIScriptEngine* const engine = function->GetEngine();
     if (isObject && type.IsObjectHandle())
     {
-        At(e, RBP, kObjectRegister, 64).Store(R64(e, RAX));
-        At(e, RBP, kObjectType, 64)
+        nativecall::At(e, RBP, nativecall::kObjectRegister, 64).Store(nativecall::R64(e, RAX));
+        nativecall::At(e, RBP, nativecall::kObjectType, 64)
             .StoreImm64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(type.GetTypeInfo())));
         if (callInterface.returnAutoHandle)
         {
-            R64(e, RAX).AndReg(R64(e, RAX));
+            nativecall::R64(e, RAX).AndReg(nativecall::R64(e, RAX));
             uint8_t* const isNull = e.PrepJumpLong(Zero);
             e.CallCdecl(reinterpret_cast<const void*>(&jitCallObjectMethod), "prp",
-                        {engine, R64(e, RAX),
-                         engine->GetFunctionById(ObjectTypeOf(type)->beh.addref)});
+                        {engine, nativecall::R64(e, RAX),
+                         engine->GetFunctionById(nativecall::ObjectTypeOf(type)->beh.addref)});
             e.EndJumpLong(isNull);
         }
         return;
     }
     if (isObject)
     {
-        Reg memory = R64(e, R10);
-        memory.Load(At(e, RSP, kReturnMemorySlot, 64));
+        Reg memory = nativecall::R64(e, R10);
+        memory.Load(nativecall::At(e, RSP, kReturnMemorySlot, 64));
         if (!callInterface.hostReturnInMemory)
         {
             const bool isFloat = callInterface.hostReturnFloat;
@@ -422,29 +426,29 @@ void SystemCallEmitter::EmitResult(const asSSystemFunctionInterface& callInterfa
             switch (callInterface.hostReturnSize)
             {
             case 1:
-                At(e, R10, 0, 32).Store(Reg(e, first, 32));
+                nativecall::At(e, R10, 0, 32).Store(Reg(e, first, 32));
                 break;
             case 2:
-                At(e, R10, 0, 64).Store(Reg(e, first, 64));
+                nativecall::At(e, R10, 0, 64).Store(Reg(e, first, 64));
                 break;
             case 3:
-                At(e, R10, 0, 64).Store(Reg(e, first, 64));
-                At(e, R10, 8, 32).Store(Reg(e, second, 32));
+                nativecall::At(e, R10, 0, 64).Store(Reg(e, first, 64));
+                nativecall::At(e, R10, 8, 32).Store(Reg(e, second, 32));
                 break;
             case 4:
-                At(e, R10, 0, 64).Store(Reg(e, first, 64));
-                At(e, R10, 8, 64).Store(Reg(e, second, 64));
+                nativecall::At(e, R10, 0, 64).Store(Reg(e, first, 64));
+                nativecall::At(e, R10, 8, 64).Store(Reg(e, second, 64));
                 break;
             default:
                 throw EmitError{"Not supported."};
             }
         }
-        const asCObjectType* const objectType = ObjectTypeOf(type);
+        const asCObjectType* const objectType = nativecall::ObjectTypeOf(type);
         if (objectType && objectType->beh.destruct)
         {
             // A native that raised an exception has not really made the object: destroy it.
-            R64(e, RCX).Load(At(e, RBP, kContext, 64));
-            Reg(e, RAX, 32).Load(At(e, RCX, kContextStatus, 32));
+            nativecall::R64(e, RCX).Load(nativecall::At(e, RBP, nativecall::kContext, 64));
+            Reg(e, RAX, 32).Load(nativecall::At(e, RCX, nativecall::kContextStatus, 32));
             Reg(e, RAX, 32).CmpImm(asEXECUTION_EXCEPTION);
             uint8_t* const noException = e.PrepJumpLong(NotZero);
             e.CallCdecl(reinterpret_cast<const void*>(&jitCallObjectMethod), "prp",
@@ -462,8 +466,8 @@ void SystemCallEmitter::EmitResult(const asSSystemFunctionInterface& callInterfa
     if (callInterface.hostReturnFloat)
     {
         // Through a slot of the frame: the encoder has no XMM-to-general move.
-        At(e, RSP, 0, width).Store(Reg(e, XMM0, width));
-        Reg(e, RBX, width).Load(At(e, RSP, 0, width));
+        nativecall::At(e, RSP, 0, width).Store(Reg(e, XMM0, width));
+        Reg(e, RBX, width).Load(nativecall::At(e, RSP, 0, width));
     }
     else
         Reg(e, RBX, width).Copy(Reg(e, RAX, width));
@@ -475,15 +479,15 @@ void SystemCallEmitter::EmitGenericCall(asCScriptFunction* function,
     Emitter& e = emitter;
     if (objectRegister)
     {
-        R64(e, R13).SubImm(8);
-        At(e, R13, 0, 64).Store(R64(e, objectRegister->code));
+        nativecall::R64(e, R13).SubImm(8);
+        nativecall::At(e, R13, 0, 64).Store(nativecall::R64(e, objectRegister->code));
     }
     EmitEnterNative(function);
     e.CallCdecl(reinterpret_cast<const void*>(&AngelScript::CallSystemFunction), "cm",
-                {function->GetId(), At(e, RBP, kContext, 64)});
+                {function->GetId(), nativecall::At(e, RBP, nativecall::kContext, 64)});
     // The routine answers the 32-bit words it popped; the upper half of RAX is undefined.
     Reg(e, R10, 32).Copy(Reg(e, RAX, 32));
-    R64(e, R13).Lea(Mem(e, R13, 0).Indexed(Reg(e, R10).Scaled(4)));
+    nativecall::R64(e, R13).Lea(Mem(e, R13, 0).Indexed(Reg(e, R10).Scaled(4)));
     ReloadFpuWord();
     const asSSystemFunctionInterface& callInterface = *function->sysFuncIntf;
     const int convention = callInterface.callConv;
@@ -494,7 +498,7 @@ void SystemCallEmitter::EmitGenericCall(asCScriptFunction* function,
     const asCDataType& type = function->returnType;
     const bool isObject = type.IsObject() || type.IsFuncdef();
     if (!(callOptions & kNoResult) && inValueRegister && (!isObject || type.IsReference()))
-        R64(e, RBX).Load(At(e, RBP, kValueRegister, 64));
+        nativecall::R64(e, RBX).Load(nativecall::At(e, RBP, nativecall::kValueRegister, 64));
     EmitLeaveNative();
 }
 
@@ -502,10 +506,10 @@ void SystemCallEmitter::EmitEngineObjectCall(Reg objectRegister, asCScriptFuncti
 {
     Emitter& e = emitter;
     // Storing the position may take R11 for the constant: the object waits in R10.
-    R64(e, R10).Copy(R64(e, objectRegister.code));
+    nativecall::R64(e, R10).Copy(nativecall::R64(e, objectRegister.code));
     StoreCurrentPosition();
     e.CallCdecl(reinterpret_cast<const void*>(&jitCallMethodThroughInterface), "prpp",
-                {function->GetEngine(), R64(e, R10), function->sysFuncIntf,
+                {function->GetEngine(), nativecall::R64(e, R10), function->sysFuncIntf,
                  static_cast<asIScriptFunction*>(function)});
 }
 

@@ -29,11 +29,11 @@ class SystemCallEmitter
 {
 public:
     // Option bits, the constructor's word OR-ed with each call's extra bits.
-    static constexpr uint32_t kNoNativeTracking = 1; // no running-function record, no status test
-    static constexpr uint32_t kNoNullTest = 2;       // the object pointer is known not to be null
-    static constexpr uint32_t kNoSuspendTest = 4;    // no test of the suspend request after a call
-    static constexpr uint32_t kNoFpuReset = 8;       // natives keep compiled code's x87 state
-    static constexpr uint32_t kNoResult = 16;        // results stay where the native left them
+    static constexpr uint32_t kNoNativeTracking = 1;  // no running-function record, no status test
+    static constexpr uint32_t kNoNullTest = 2;        // the object pointer is known not to be null
+    static constexpr uint32_t kNoSuspendTest = 4;     // no test of the suspend request after a call
+    static constexpr uint32_t kNoFpuReset = 8;        // natives keep compiled code's x87 state
+    static constexpr uint32_t kNoResult = 16;         // results stay where the native left them
     static constexpr uint32_t kEngineObjectCall = 32; // methods on a register's object: engine call
 
     static constexpr int32_t kRunningNativeSlot = 24;

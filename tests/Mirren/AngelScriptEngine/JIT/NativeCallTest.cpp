@@ -33,8 +33,8 @@ using testing::TestPage;
 // ---- What the natives saw ------------------------------------------------------------------
 
 std::string sRecord;
-bool sProbeMode = false;       // the interpreted call of the row's function runs the probe first
-bool sReplaying = false;       // the probe is running
+bool sProbeMode = false; // the interpreted call of the row's function runs the probe first
+bool sReplaying = false; // the probe is running
 // Natives note when the context does not name them as running, and their x87 control word.
 bool sCheckBookkeeping = true;
 uint16_t sFpuAfter = 0; // the probe's x87 control word after the call
@@ -179,10 +179,10 @@ double Mixed(int8_t a, float b, double c, int64_t d, uint16_t e, float f, double
              float i, double j, double k, double l, int m, int n, int o, int p, int q)
 {
     Enter();
-    Record("mixed " + S(int64_t{a}) + " " + S(b) + " " + S(c) + " " + S(d) + " " +
-           S(int64_t{e}) + " " + S(f) + " " + S(g) + " " + S(h) + " " + S(i) + " " + S(j) + " " +
-           S(k) + " " + S(l) + " " + S(int64_t{m}) + " " + S(int64_t{n}) + " " + S(int64_t{o}) +
-           " " + S(int64_t{p}) + " " + S(int64_t{q}));
+    Record("mixed " + S(int64_t{a}) + " " + S(b) + " " + S(c) + " " + S(d) + " " + S(int64_t{e}) +
+           " " + S(f) + " " + S(g) + " " + S(h) + " " + S(i) + " " + S(j) + " " + S(k) + " " +
+           S(l) + " " + S(int64_t{m}) + " " + S(int64_t{n}) + " " + S(int64_t{o}) + " " +
+           S(int64_t{p}) + " " + S(int64_t{q}));
     return a + b + c + static_cast<double>(d) + e + f + g + h + i + j + k + l + m + n + o + p + q;
 }
 
@@ -548,8 +548,8 @@ void RegisterAll(asIScriptEngine* engine)
     };
     for (const auto& g : globals)
         NC_CHECK(engine->RegisterGlobalFunction(g.declaration, g.function, asCALL_CDECL));
-    NC_CHECK(engine->RegisterGlobalFunction("int twiceStd(int)", asFUNCTION(TwiceStd),
-                                            asCALL_STDCALL));
+    NC_CHECK(
+        engine->RegisterGlobalFunction("int twiceStd(int)", asFUNCTION(TwiceStd), asCALL_STDCALL));
     NC_CHECK(engine->RegisterGlobalFunction("VM makeMixed(int, float)", asFUNCTION(MakeMixed),
                                             asCALL_GENERIC));
     NC_CHECK(engine->RegisterGlobalFunction("int auxAdd(int)", asMETHOD(CountedMethods, Add),
@@ -557,8 +557,8 @@ void RegisterAll(asIScriptEngine* engine)
 
     NC_CHECK(engine->RegisterObjectMethod("Counted", "int add(int)", asMETHOD(CountedMethods, Add),
                                           asCALL_THISCALL));
-    NC_CHECK(engine->RegisterObjectMethod("Counted", "VD pair(int)",
-                                          asMETHOD(CountedMethods, Pair), asCALL_THISCALL));
+    NC_CHECK(engine->RegisterObjectMethod("Counted", "VD pair(int)", asMETHOD(CountedMethods, Pair),
+                                          asCALL_THISCALL));
     NC_CHECK(engine->RegisterObjectMethod("Counted", "void touch()",
                                           asMETHOD(CountedMethods, Touch), asCALL_THISCALL));
     NC_CHECK(engine->RegisterObjectMethod("Counted", "void touchGeneric()",
@@ -572,11 +572,10 @@ void RegisterAll(asIScriptEngine* engine)
                                           asFUNCTION(ObjLast), asCALL_CDECL_OBJLAST));
     NC_CHECK(engine->RegisterObjectMethod("Both", "int a(int)", asMETHODPR(Both, A, (int), int),
                                           asCALL_THISCALL));
-    NC_CHECK(engine->RegisterObjectMethod("Both", "VD pair(int)",
-                                          asMETHODPR(Both, Pair, (int), VD), asCALL_THISCALL));
-    NC_CHECK(engine->RegisterObjectMethod("Both", "int b2(int, double)",
-                                          asMETHODPR(Both, B2, (int, double), int),
+    NC_CHECK(engine->RegisterObjectMethod("Both", "VD pair(int)", asMETHODPR(Both, Pair, (int), VD),
                                           asCALL_THISCALL));
+    NC_CHECK(engine->RegisterObjectMethod(
+        "Both", "int b2(int, double)", asMETHODPR(Both, B2, (int, double), int), asCALL_THISCALL));
 }
 
 // ---- The probe -----------------------------------------------------------------------------
@@ -598,7 +597,7 @@ struct Row
     const char* type; // null: a global function
     const char* declaration;
     const char* main;
-    char kind;                   // how the result is read, see ResultOf
+    char kind;                      // how the result is read, see ResultOf
     uint8_t objectIn = kNoRegister; // the object arrives in this register
     uint32_t extraOptions = 0;
     bool direct = true;
@@ -906,8 +905,8 @@ constexpr uint8_t kR11 = R11; // the scratch register of wide constants
 
 const Row kRows[] = {
     // Conventions.
-    {"cdecl, five ints", nullptr,
-     "int add5(int, int, int, int, int)", "int main() { return add5(1, -2, 3, 40, 500); }", 'd'},
+    {"cdecl, five ints", nullptr, "int add5(int, int, int, int, int)",
+     "int main() { return add5(1, -2, 3, 40, 500); }", 'd'},
     {"cdecl, 8 integer and 9 float arguments", nullptr,
      "double mixed(int8, float, double, int64, uint16, float, double, double, float, double, "
      "double, double, int, int, int, int, int)",
@@ -964,8 +963,7 @@ const Row kRows[] = {
      "VD main() { return makeVD(3, 4); }", 'o'},
     {"method returning in memory", "Counted", "VD pair(int)",
      "VD main() { return counted.pair(11); }", 'o'},
-    {"?&in", nullptr, "int64 typeOf(?&in)", "int64 main() { int v = 31; return typeOf(v); }",
-     'q'},
+    {"?&in", nullptr, "int64 typeOf(?&in)", "int64 main() { int v = 31; return typeOf(v); }", 'q'},
     // Generic and engine-call paths.
     {"mixed object through the generic path", nullptr, "VM makeMixed(int, float)",
      "VM main() { return makeMixed(4, 0.75f); }", 'o', kNoRegister, 0, false},
@@ -994,8 +992,7 @@ const Row kRows[] = {
     {"suspend request not tested", nullptr, "int pause(int)", "int main() { return pause(6); }",
      'd', kNoRegister, SystemCallEmitter::kNoSuspendTest},
     {"exception without the running-function record", nullptr, "int failWith(int)",
-     "int main() { return failWith(13); }", 'd', kNoRegister,
-     SystemCallEmitter::kNoNativeTracking},
+     "int main() { return failWith(13); }", 'd', kNoRegister, SystemCallEmitter::kNoNativeTracking},
     {"result left where the native put it", nullptr, "int64 mul64(int64, int64)",
      "int64 main() { return mul64(3, 4); }", 'q', kNoRegister, SystemCallEmitter::kNoResult},
     {"null object", "Counted", "int add(int)", "int main() { return counted.add(2); }", 'd',
@@ -1054,9 +1051,9 @@ TEST(JITNativeCallTest, CompiledCallsMatchTheInterpretersCall)
         }
         if (interpreted.status != asEXECUTION_FINISHED || row.exit != kFinished)
             continue;
-        EXPECT_EQ(ResultOf(row.kind, probe.value, probe.objectRegister, probe.memory,
-                           interpreted.size),
-                  interpreted.result);
+        EXPECT_EQ(
+            ResultOf(row.kind, probe.value, probe.objectRegister, probe.memory, interpreted.size),
+            interpreted.result);
     }
 }
 
@@ -1074,8 +1071,8 @@ TEST(JITNativeCallTest, PathChoiceFollowsTheCallInterface)
     }
     // An object by value (which the interpreter's own call frees before the native runs, so no
     // row can call it twice) goes to the generic routine.
-    EXPECT_FALSE(SystemCallEmitter::TakesDirectPath(
-        engine->GetGlobalFunctionByDecl("int takeV4i(V4i)")));
+    EXPECT_FALSE(
+        SystemCallEmitter::TakesDirectPath(engine->GetGlobalFunctionByDecl("int takeV4i(V4i)")));
     // The fixture is what the rows say: a base offset on the second base's virtual method.
     asIScriptFunction* const b2 =
         engine->GetTypeInfoByName("Both")->GetMethodByDecl("int b2(int, double)");
@@ -1083,8 +1080,10 @@ TEST(JITNativeCallTest, PathChoiceFollowsTheCallInterface)
         *static_cast<asCScriptFunction*>(b2)->sysFuncIntf;
     EXPECT_EQ(b2Interface.callConv, ICC_VIRTUAL_THISCALL);
     EXPECT_NE(b2Interface.baseOffset, 0);
-    const asSSystemFunctionInterface& pairInterface = *static_cast<asCScriptFunction*>(
-        engine->GetTypeInfoByName("Both")->GetMethodByDecl("VD pair(int)"))->sysFuncIntf;
+    const asSSystemFunctionInterface& pairInterface =
+        *static_cast<asCScriptFunction*>(
+             engine->GetTypeInfoByName("Both")->GetMethodByDecl("VD pair(int)"))
+             ->sysFuncIntf;
     EXPECT_EQ(pairInterface.callConv, ICC_VIRTUAL_THISCALL);
     EXPECT_TRUE(pairInterface.hostReturnInMemory);
     EXPECT_EQ(static_cast<asCScriptFunction*>(engine->GetGlobalFunctionByDecl("int twiceStd(int)"))
