@@ -98,39 +98,37 @@ void CompileReadAndPush(Compilation& c, const asDWORD* push)
     Sized(Mem(e, R13, c.pushRemainder), 32).Store(Reg(e, RAX, 32));
 }
 
-// SetV8 t, q; op t, x, t; CpyVtoV8 d, s (op ADDd, SUBd, MULd or DIVd, x not t): x op q on the
-// x87 unit with q read in place from the SetV8's argument, into t, and into d as well when the
-// copy's source is t (the copy is then consumed). The instructions consumed, 0 when the group
-// does not apply.
+// SetV8 t, q; op t, x, t; CpyVtoV8 d, s (op ADDd, SUBd, MULd or DIVd, x not t): x op q with q
+// read in place from the SetV8's argument, into t, and into d as well when the copy's source is
+// t (the copy is then consumed). Scalar SSE as the interpreter computes it: the x87 unit, even at
+// 53-bit precision, rounds twice where a product or quotient falls below the normal range. The
+// instructions consumed, 0 when the group does not apply.
 int CompileDoubleWithConstant(Compilation& c, const asDWORD* op, const asDWORD* copy)
 {
     Emitter& e = c.emitter;
     const auto t = Argument<int16_t>(c.current, 2);
-    const bool isArithmetic = Is(op, AngelScript::asBC_ADDd) || Is(op, AngelScript::asBC_SUBd) ||
-                              Is(op, AngelScript::asBC_MULd) || Is(op, AngelScript::asBC_DIVd);
-    if (!isArithmetic || !Is(copy, AngelScript::asBC_CpyVtoV8) ||
-        Argument<int16_t>(op, 2) != t || Argument<int16_t>(op, 6) != t ||
-        Argument<int16_t>(op, 4) == t)
+    uint8_t opcode = 0;
+    if (Is(op, AngelScript::asBC_ADDd))
+        opcode = 0x58;
+    else if (Is(op, AngelScript::asBC_MULd))
+        opcode = 0x59;
+    else if (Is(op, AngelScript::asBC_SUBd))
+        opcode = 0x5C;
+    else if (Is(op, AngelScript::asBC_DIVd))
+        opcode = 0x5E;
+    if (opcode == 0 || !Is(copy, AngelScript::asBC_CpyVtoV8) || Argument<int16_t>(op, 2) != t ||
+        Argument<int16_t>(op, 6) != t || Argument<int16_t>(op, 4) == t)
         return 0;
     c.pushRemainder = 0;
-    Variable(e, op, 4, 64).FpuLoad();
-    Mem constant = Sized(Mem(e, reinterpret_cast<uint64_t>(c.current) + 4), 64);
-    if (Is(op, AngelScript::asBC_ADDd))
-        constant.FpuAdd();
-    else if (Is(op, AngelScript::asBC_SUBd))
-        constant.FpuSub(false);
-    else if (Is(op, AngelScript::asBC_MULd))
-        constant.FpuMul();
-    else
-        constant.FpuDiv(false);
-    Mem target = Variable(e, c.current, 2, 64);
+    Reg xmm0(e, XMM0);
+    xmm0.Load(Variable(e, op, 4, 64).AsDouble());
+    Mem constant = Mem(e, reinterpret_cast<uint64_t>(c.current) + 4).AsDouble();
+    e.BeginMem(constant);
+    e.MemOp(constant, 0xF2, true, 0, {0x0F, opcode}); // addsd, mulsd, subsd, divsd xmm0, [q]
+    Variable(e, c.current, 2, 64).AsDouble().Store(xmm0);
     if (Argument<int16_t>(copy, 4) != t)
-    {
-        target.FpuStore(true);
         return 2;
-    }
-    target.FpuStore(false);
-    Variable(e, copy, 2, 64).FpuStore(true);
+    Variable(e, copy, 2, 64).AsDouble().Store(xmm0);
     return 3;
 }
 

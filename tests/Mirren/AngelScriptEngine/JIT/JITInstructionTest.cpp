@@ -335,42 +335,65 @@ TEST_F(InstructionFixture, PushRunPlacesEachValueAsSeparatePushesWould)
     EXPECT_EQ(top[3], 0x22223333u);
 }
 
-// A double operation with a constant: x op q into t, and into y when the copy reads t.
-TEST_F(InstructionFixture, DoubleOperationsWithAConstantKeepTheirOperandOrder)
+// A double operation with a constant: x op q into t, and into y when the copy reads t, rounded
+// as the interpreter rounds it (below the normal range too).
+TEST_F(InstructionFixture, DoubleOperationsWithAConstantMatchTheInterpreter)
 {
     struct Case
     {
         asEBCInstr op;
+        double x;
+        double q;
         int16_t copySource;
-        double expected;
     };
-    const double x = 10.0;
-    const double q = 4.0;
     const Case cases[] = {
-        {asBC_ADDd, 2, 14.0}, {asBC_SUBd, 2, 6.0}, {asBC_MULd, 2, 40.0},
-        {asBC_DIVd, 2, 2.5},  {asBC_SUBd, 4, 6.0},
+        {asBC_ADDd, 10.0, 4.0, 2},
+        {asBC_SUBd, 10.0, 4.0, 2},
+        {asBC_MULd, 10.0, 4.0, 2},
+        {asBC_DIVd, 10.0, 4.0, 2},
+        {asBC_SUBd, 10.0, 4.0, 4},
+        // Quotients and products below the normal range, where rounding twice goes wrong.
+        {asBC_DIVd, 0x1.e0d18fef7debcp-500, 0x1.222f42ac62892p+523, 2},
+        {asBC_DIVd, 0x1.d7d5c734f94edp-475, 0x1.2bf96496e6cbap+549, 2},
+        {asBC_MULd, 0x1.e0d18fef7debcp-500, 0x1.c3e2d4b1b9a2bp-524, 2},
     };
     for (const Case& k : cases)
     {
-        SCOPED_TRACE(std::to_string(k.op) + " copy of " + std::to_string(k.copySource));
+        SCOPED_TRACE(std::to_string(k.op) + " " + std::to_string(k.x) + " copy of " +
+                     std::to_string(k.copySource));
+        const volatile double x = k.x;
+        const volatile double q = k.q;
+        double expected = 0;
+        if (k.op == asBC_ADDd)
+            expected = x + q;
+        else if (k.op == asBC_SUBd)
+            expected = x - q;
+        else if (k.op == asBC_MULd)
+            expected = x * q;
+        else
+            expected = x / q;
         Machine m;
-        std::memcpy(&m.Variable(6), &x, sizeof x);
+        std::memcpy(&m.Variable(6), &k.x, sizeof k.x);
         const double other = -1.0;
         std::memcpy(&m.Variable(4), &other, sizeof other);
         ByteCode code;
         code.Op(asBC_JitEntry)
-            .Op(asBC_SetV8).W(2).Arg<double>(4, q)
+            .Op(asBC_SetV8).W(2).Arg<double>(4, k.q)
             .Op(k.op).W(2).W2(6).Arg<int16_t>(6, 2)
             .Op(asBC_CpyVtoV8).W(8).W2(k.copySource);
         asCJITCompiler local(0);
         const asJITFunction function = CompileAndRun(local, code, m);
         ASSERT_NE(function, nullptr);
-        double t = 0;
-        double y = 0;
+        uint64_t t = 0;
+        uint64_t y = 0;
+        uint64_t expectedBits = 0;
+        uint64_t otherBits = 0;
         std::memcpy(&t, &m.Variable(2), sizeof t);
         std::memcpy(&y, &m.Variable(8), sizeof y);
-        EXPECT_EQ(t, k.expected);
-        EXPECT_EQ(y, k.copySource == 2 ? k.expected : other);
+        std::memcpy(&expectedBits, &expected, sizeof expected);
+        std::memcpy(&otherBits, &other, sizeof other);
+        EXPECT_EQ(t, expectedBits);
+        EXPECT_EQ(y, k.copySource == 2 ? expectedBits : otherBits);
         EXPECT_EQ(m.registers.programPointer, code.End());
         local.ReleaseJITFunction(function);
     }
