@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace Mirren::Layout::Testing
 {
@@ -17,7 +18,15 @@ namespace Mirren::Layout::Testing
 class CProbeCell : public CLayoutCell
 {
 public:
-    explicit CProbeCell(const Core::C2DSize& preferred) : preferred(preferred) {}
+    explicit CProbeCell(const Core::C2DSize& preferred, bool* destroyed = nullptr)
+        : preferred(preferred), destroyed(destroyed)
+    {
+    }
+    ~CProbeCell() override
+    {
+        if (destroyed != nullptr)
+            *destroyed = true;
+    }
 
     void Clear() override {}
     void UpdateSize() override
@@ -35,6 +44,7 @@ public:
     }
 
     Core::C2DSize preferred;
+    bool* destroyed;
     int layouts = 0;
     Geometry::XYCoordinates lastOrigin{-1.0, -1.0};
 };
@@ -62,6 +72,15 @@ inline CProbeCell* AddProbe(IGroupLayoutCell& group, const Core::C2DSize& prefer
     auto* probe = new CProbeCell(preferred);
     group.AddCell(probe, options, 1);
     return probe;
+}
+
+// The positions of the cells, in their order.
+inline std::vector<Core::C2DPoint> PositionsOf(const std::vector<CProbeCell*>& cells)
+{
+    std::vector<Core::C2DPoint> positions;
+    for (const CProbeCell* cell : cells)
+        positions.push_back(cell->GetPosition());
+    return positions;
 }
 
 // Lays a root out for the first time, as the skin builder does.
