@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -163,6 +164,30 @@ bool SpawnDetached(const std::vector<std::string>& arguments)
     return WaitForDetacher(detacher);
 }
 
+// The schemes OpenUrl hands to the desktop opener as links, in lower case.
+constexpr const char* kLinkSchemes[] = {"http://", "https://", "mailto:"};
+
+bool HasLinkScheme(const char* text)
+{
+    for (const char* scheme : kLinkSchemes)
+    {
+        size_t index = 0;
+        while (scheme[index] != '\0' && text[index] != '\0' &&
+               std::tolower(static_cast<unsigned char>(text[index])) == scheme[index])
+            ++index;
+        if (scheme[index] == '\0')
+            return true;
+    }
+    return false;
+}
+
+bool LaunchShellCommand(const std::vector<std::string>& arguments, const ShellLauncher& launcher)
+{
+    if (arguments.empty())
+        return false;
+    return launcher ? launcher(arguments) : SpawnDetached(arguments);
+}
+
 } // namespace
 
 std::vector<std::string> BuildShellOpenArguments(const char* file, const char* program)
@@ -184,10 +209,21 @@ std::vector<std::string> BuildShellOpenArguments(const char* file, const char* p
 
 bool ShellOpen(const char* file, const char* program, const ShellLauncher& launcher)
 {
-    const std::vector<std::string> arguments = BuildShellOpenArguments(file, program);
-    if (arguments.empty())
-        return false;
-    return launcher ? launcher(arguments) : SpawnDetached(arguments);
+    return LaunchShellCommand(BuildShellOpenArguments(file, program), launcher);
+}
+
+std::vector<std::string> BuildOpenUrlArguments(const char* text)
+{
+    if (Core::IsNullOrEmpty(text))
+        return {};
+    if (HasLinkScheme(text))
+        return {kDesktopOpener, text};
+    return BuildShellOpenArguments(text, nullptr);
+}
+
+bool OpenUrl(const char* text, const ShellLauncher& launcher)
+{
+    return LaunchShellCommand(BuildOpenUrlArguments(text), launcher);
 }
 
 } // namespace Mirren::System

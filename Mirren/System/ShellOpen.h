@@ -1,5 +1,5 @@
-// Opens a file or folder with the desktop's associated program, runs a program on a file, or
-// shows a file in the file manager.
+// Opens a file or folder with the desktop's associated program, runs a program on a file, shows
+// a file in the file manager, or opens a web or mail link.
 #pragma once
 
 #include <functional>
@@ -34,5 +34,15 @@ constexpr const char* kDesktopOpener = "xdg-open";
 // spawning (no shell) when launcher is empty. False when there is nothing to run or the launch
 // fails; whether the program then succeeds is not reported. Any thread may call this.
 bool ShellOpen(const char* file, const char* program, const ShellLauncher& launcher = {});
+
+// The command for OpenUrl, empty when there is nothing to run: a text that begins with
+// "http://", "https://" or "mailto:" (the scheme's letter case ignored) is a link and reaches the
+// desktop opener unchanged as one argument; any other text is a path, with the command of
+// BuildShellOpenArguments(text, nullptr).
+[[nodiscard]] std::vector<std::string> BuildOpenUrlArguments(const char* text);
+
+// Runs the command of BuildOpenUrlArguments as ShellOpen runs its own. False when there is
+// nothing to run or the launch fails. Any thread may call this.
+bool OpenUrl(const char* text, const ShellLauncher& launcher = {});
 
 } // namespace Mirren::System
