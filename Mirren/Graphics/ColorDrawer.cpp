@@ -7,9 +7,7 @@
 namespace Mirren::Graphics
 {
 
-CColorDrawer::CColorDrawer(const Core::CColor& color, bool hitAll) : color(color), hitAll(hitAll)
-{
-}
+CColorDrawer::CColorDrawer(const Core::CColor& color, bool hitAll) : color(color), hitAll(hitAll) {}
 
 void CColorDrawer::Draw(IDrawSurface& surface)
 {

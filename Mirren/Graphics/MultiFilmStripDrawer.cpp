@@ -27,9 +27,8 @@ std::int64_t CMultiFilmStripDrawer::GetWholeFrameOffset() const
 void CMultiFilmStripDrawer::Draw(IDrawSurface& surface)
 {
     const Core::C2DSize size = GetSize();
-    Geometry::Rectangle<double> source{{0.0, 0.0},
-                                       {static_cast<double>(size.width),
-                                        static_cast<double>(size.height)}};
+    Geometry::Rectangle<double> source{
+        {0.0, 0.0}, {static_cast<double>(size.width), static_cast<double>(size.height)}};
     if (vertical != 0)
         source.origin.y += GetFrameOffset();
     else

@@ -150,8 +150,8 @@ void CTextDrawer::Draw(IDrawSurface& surface)
         knownExtents = &extents;
     }
     const Core::C2DSize size = GetSize();
-    DrawTextInRect(surface, text.c_str(), Core::C2DRectangle(0, 0, size.width, size.height),
-                   format, knownExtents);
+    DrawTextInRect(surface, text.c_str(), Core::C2DRectangle(0, 0, size.width, size.height), format,
+                   knownExtents);
     surface.RestoreState();
 }
 

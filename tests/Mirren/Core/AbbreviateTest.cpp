@@ -46,9 +46,9 @@ TEST(AbbreviateTest, ShortensByReplacementsThenInnerVowelsThenCutting)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(::testing::Message() << '"' << c.text << "\" to " << c.maxLength);
-        const CCharString result = Abbreviate(CCharString(c.text), c.maxLength,
-                                              c.useReplacements ? &kReplacements : nullptr,
-                                              c.dropInnerVowels);
+        const CCharString result =
+            Abbreviate(CCharString(c.text), c.maxLength,
+                       c.useReplacements ? &kReplacements : nullptr, c.dropInnerVowels);
         EXPECT_STREQ(result.c_str(), c.expected);
     }
 }
@@ -56,13 +56,15 @@ TEST(AbbreviateTest, ShortensByReplacementsThenInnerVowelsThenCutting)
 TEST(AbbreviateTest, CutsNeverSplitACharacter)
 {
     // "Grüße" is G r ü(2 bytes) ß(2 bytes) e: 7 bytes.
-    const CCharString text("Gr\xC3\xBC\xC3\x9F" "e");
+    const CCharString text("Gr\xC3\xBC\xC3\x9F"
+                           "e");
     const struct
     {
         int maxLength;
         const char* expected;
     } kCases[] = {
-        {7, "Gr\xC3\xBC\xC3\x9F" "e"},
+        {7, "Gr\xC3\xBC\xC3\x9F"
+            "e"},
         // Dropping the final e suffices.
         {6, "Gr\xC3\xBC\xC3\x9F"},
         {5, "Gr\xC3\xBC"},

@@ -4,9 +4,9 @@
 #include "Mirren/Graphics/MultiFilmStripDrawer.h"
 #include "Mirren/Graphics/MultiImageDrawer.h"
 
+#include "GraphicsListener.h"
 #include "GraphicsTestSupport.h"
 #include "RecordingDrawSurface.h"
-#include "Mirren/Core/Command.h"
 #include "Mirren/Graphics/SharedImageResource.h"
 
 #include <gmock/gmock.h>
@@ -23,9 +23,10 @@ namespace
 using Core::C2DPoint;
 using Core::C2DRectangle;
 using Core::C2DSize;
+using Testing::CGraphicsListener;
 using Testing::CImageTarget;
-using Testing::CRecordingDrawSurface;
 using ::testing::Contains;
+using Testing::CRecordingDrawSurface;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -90,28 +91,6 @@ public:
 
 private:
     std::vector<C2DPoint>& points;
-};
-
-// Counts the redraw requests of a graphics object.
-class CRedrawCounter
-{
-public:
-    explicit CRedrawCounter(I2DGraphics& graphics) : graphics(graphics)
-    {
-        graphics.GetRedrawEvents().AddListener(command);
-    }
-    ~CRedrawCounter() { graphics.GetRedrawEvents().RemoveListener(command); }
-    CRedrawCounter(const CRedrawCounter&) = delete;
-    CRedrawCounter& operator=(const CRedrawCounter&) = delete;
-
-    int count = 0;
-
-private:
-    void OnRedraw(const C2DRectangle&) { ++count; }
-
-    I2DGraphics& graphics;
-    Core::TArgCommand<CRedrawCounter, const C2DRectangle&> command{this,
-                                                                   &CRedrawCounter::OnRedraw};
 };
 
 // Ownership of both passes to the catalog.
@@ -190,22 +169,22 @@ TEST(MultiImageDrawersTest, IndexChangesRedrawUnlessTheImageStaysTheSame)
     AddStrip(drawer.GetImages(), 1, {10, 40}, 4, true, &sharedImage);
     AddStrip(drawer.GetImages(), 2, {10, 40}, 4, true, &otherImage);
     drawer.FitSizeToFrames();
-    CRedrawCounter redraws(drawer);
+    CGraphicsListener stripListener(drawer);
     drawer.SetImageIndex(1);
-    EXPECT_EQ(redraws.count, 0);
+    EXPECT_EQ(stripListener.redraws.size(), 0u);
     drawer.SetImageIndex(2);
-    EXPECT_EQ(redraws.count, 1);
+    EXPECT_EQ(stripListener.redraws.size(), 1u);
     drawer.SetFrameIndex(0);
-    EXPECT_EQ(redraws.count, 1);
+    EXPECT_EQ(stripListener.redraws.size(), 1u);
     drawer.SetFrameIndex(3);
-    EXPECT_EQ(redraws.count, 2);
+    EXPECT_EQ(stripListener.redraws.size(), 2u);
 
     CMultiImageDrawer images;
-    CRedrawCounter imageRedraws(images);
+    CGraphicsListener imageListener(images);
     images.SetImageIndex(0);
-    EXPECT_EQ(imageRedraws.count, 0);
+    EXPECT_EQ(imageListener.redraws.size(), 0u);
     images.SetImageIndex(4);
-    EXPECT_EQ(imageRedraws.count, 1);
+    EXPECT_EQ(imageListener.redraws.size(), 1u);
 }
 
 TEST(MultiImageDrawersTest, IndexWithoutImageDrawsNothingAndIsTransparent)
@@ -284,7 +263,8 @@ TEST(MultiImageDrawersTest, PicturesMatchTheirReference)
     EXPECT_EQ(target.Pixel(37, 15), 0xFFFF8000u);
     EXPECT_EQ(target.Pixel(8, 0), 0u);
     EXPECT_EQ(target.Pixel(54, 0), 0u);
-    EXPECT_TRUE(Corvex::Testing::MatchesReference(target.image, "graphics/multi-image-drawers.png"));
+    EXPECT_TRUE(
+        Corvex::Testing::MatchesReference(target.image, "graphics/multi-image-drawers.png"));
 }
 
 } // namespace

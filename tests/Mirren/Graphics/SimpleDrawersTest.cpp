@@ -2,9 +2,9 @@
 // of the clip, the calls each drawer makes, and their pixels against reference pictures.
 #include "Mirren/Graphics/2DGraphicsBase.h"
 
+#include "GraphicsListener.h"
 #include "GraphicsTestSupport.h"
 #include "RecordingDrawSurface.h"
-#include "Mirren/Core/Command.h"
 #include "Mirren/Graphics/2DRectangleGraphics.h"
 #include "Mirren/Graphics/ColorDrawer.h"
 
@@ -23,40 +23,11 @@ using Core::C2DPoint;
 using Core::C2DRectangle;
 using Core::C2DSize;
 using Core::CColor;
+using Testing::CGraphicsListener;
 using Testing::CImageTarget;
 using Testing::CRecordingDrawSurface;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// Counts the size notifications and keeps the redraw rectangles of one graphics object.
-class CGraphicsListener
-{
-public:
-    explicit CGraphicsListener(I2DGraphics& graphics) : graphics(graphics)
-    {
-        graphics.GetSizeEvents().AddListener(sizeCommand);
-        graphics.GetRedrawEvents().AddListener(redrawCommand);
-    }
-    ~CGraphicsListener()
-    {
-        graphics.GetSizeEvents().RemoveListener(sizeCommand);
-        graphics.GetRedrawEvents().RemoveListener(redrawCommand);
-    }
-    CGraphicsListener(const CGraphicsListener&) = delete;
-    CGraphicsListener& operator=(const CGraphicsListener&) = delete;
-
-    int sizeNotifications = 0;
-    std::vector<C2DRectangle> redraws;
-
-private:
-    void OnSize() { ++sizeNotifications; }
-    void OnRedraw(const C2DRectangle& area) { redraws.push_back(area); }
-
-    I2DGraphics& graphics;
-    Core::TCommand<CGraphicsListener> sizeCommand{this, &CGraphicsListener::OnSize};
-    Core::TArgCommand<CGraphicsListener, const C2DRectangle&> redrawCommand{
-        this, &CGraphicsListener::OnRedraw};
-};
 
 TEST(SimpleDrawersTest, SetSizeClampsAfterComparingAndNotifiesEveryEffectiveCall)
 {
@@ -184,14 +155,28 @@ TEST(SimpleDrawersTest, DrawingCalls)
         double opacity;
         std::vector<std::string> calls;
     } kCases[] = {
-        {"fill", false, {20, 10}, 1.0, {"SetRGB(1, 0, 0)", "Clear", "Rectangle(0, 0, 20, 10)",
-                                        "FillPath"}},
-        {"translucent fill", false, {20, 10}, 0.5, {"SetRGBA(1, 0, 0, 0.5)", "Clear",
-                                                    "Rectangle(0, 0, 20, 10)", "FillPath"}},
-        {"frame", true, {20, 10}, 1.0, {"SetRGB(1, 0, 0)", "SetLineWidth(1)", "Clear",
-                                         "Rectangle(0.5, 0.5, 19, 9)", "StrokePath"}},
-        {"one-pixel frame", true, {1, 1}, 1.0, {"SetRGB(1, 0, 0)", "SetLineWidth(1)", "Clear",
-                                                 "Rectangle(0.5, 0.5, 0, 0)", "StrokePath"}},
+        {"fill",
+         false,
+         {20, 10},
+         1.0,
+         {"SetRGB(1, 0, 0)", "Clear", "Rectangle(0, 0, 20, 10)", "FillPath"}},
+        {"translucent fill",
+         false,
+         {20, 10},
+         0.5,
+         {"SetRGBA(1, 0, 0, 0.5)", "Clear", "Rectangle(0, 0, 20, 10)", "FillPath"}},
+        {"frame",
+         true,
+         {20, 10},
+         1.0,
+         {"SetRGB(1, 0, 0)", "SetLineWidth(1)", "Clear", "Rectangle(0.5, 0.5, 19, 9)",
+          "StrokePath"}},
+        {"one-pixel frame",
+         true,
+         {1, 1},
+         1.0,
+         {"SetRGB(1, 0, 0)", "SetLineWidth(1)", "Clear", "Rectangle(0.5, 0.5, 0, 0)",
+          "StrokePath"}},
         // Colour and line width are set, but there is nothing to stroke.
         {"frame without width", true, {0, 5}, 1.0, {"SetRGB(1, 0, 0)", "SetLineWidth(1)"}},
         {"frame without area", true, {0, 0}, 1.0, {}},

@@ -3,6 +3,7 @@
 // (DejaVu under the test font configuration).
 #include "Mirren/Graphics/TextDrawer.h"
 
+#include "GraphicsListener.h"
 #include "GraphicsTestSupport.h"
 #include "RecordingDrawSurface.h"
 #include "Mirren/Core/EventProvider.h"
@@ -31,6 +32,7 @@ namespace
 using Core::C2DRectangle;
 using Core::C2DSize;
 using Core::CColor;
+using Testing::CGraphicsListener;
 using Testing::CImageTarget;
 using Testing::CRecordingDrawSurface;
 using CTextValue = Core::TValue<const char*, Core::CEventProvider, Core::StringEqualFunctor>;
@@ -129,8 +131,7 @@ TEST_F(TextDrawerTest, FittingShortensTheTextToTheBox)
         {"abbreviation", CTextDrawer::kFitAbbreviate, 70, "Amplitude", "Amplitd"},
         {"abbreviation cuts last", CTextDrawer::kFitAbbreviate, 30, "Amplitude", "Amp"},
         // Whole characters are cut: two bytes at a time here.
-        {"multi-byte", CTextDrawer::kFitCut, 100, "aaaaaaaaa\xC3\xA9\xC3\xA9",
-         "aaaaaaaaa\xC3\xA9"},
+        {"multi-byte", CTextDrawer::kFitCut, 100, "aaaaaaaaa\xC3\xA9\xC3\xA9", "aaaaaaaaa\xC3\xA9"},
         {"multi-byte ellipsis", CTextDrawer::kFitEllipsis, 20, "\xC3\xA9\xE2\x82\xAC\xC3\xA9",
          "\xC3\xA9..."},
         {"no fitting", CTextDrawer::kFitNone, 10, "aaaaaaaaaab", "aaaaaaaaaab"},
@@ -161,8 +162,15 @@ TEST_F(TextDrawerTest, AlignmentPlacesTheTypographicBox)
         double x;
         double y;
     } kCases[] = {
-        {0, 0, -1, 10},  {0, 1, 34, 10},  {0, 2, 69, 10},  {1, 0, -1, 29}, {1, 1, 34, 29},
-        {1, 2, 69, 29},  {2, 0, -1, 48},  {2, 1, 34, 48},  {2, 2, 69, 48},
+        {0, 0, -1, 10},
+        {0, 1, 34, 10},
+        {0, 2, 69, 10},
+        {1, 0, -1, 29},
+        {1, 1, 34, 29},
+        {1, 2, 69, 29},
+        {2, 0, -1, 48},
+        {2, 1, 34, 48},
+        {2, 2, 69, 48},
         // Other values centre vertically and align left.
         {9, 9, -1, 29},
     };
@@ -216,8 +224,8 @@ TEST_F(TextDrawerTest, RotatedTextsStartAtTheCornerOfTheirQuadrant)
         EXPECT_EQ(surface.translations[0].y, 7.0);
         EXPECT_NEAR(surface.translations[1].x, c.corner.x, 1e-9);
         EXPECT_NEAR(surface.translations[1].y, c.corner.y, 1e-9);
-        EXPECT_THAT(surface.calls, ::testing::Contains("Rotate(" + std::to_string(int(-c.angle)) +
-                                                       ")"));
+        EXPECT_THAT(surface.calls,
+                    ::testing::Contains("Rotate(" + std::to_string(int(-c.angle)) + ")"));
         EXPECT_NEAR(surface.lastMove.x, c.box.x - 31.0, 1e-9);
         EXPECT_NEAR(surface.lastMove.y, c.box.y - 2.0, 1e-9);
     }
@@ -280,36 +288,6 @@ TEST_F(TextDrawerTest, OpacityOnlyWithoutBackground)
     }
 }
 
-// Counts size notifications and redraw requests of a drawer.
-class CDrawerListener
-{
-public:
-    explicit CDrawerListener(CTextDrawer& drawer) : drawer(drawer)
-    {
-        drawer.GetSizeEvents().AddListener(sizeCommand);
-        drawer.GetRedrawEvents().AddListener(redrawCommand);
-    }
-    ~CDrawerListener()
-    {
-        drawer.GetSizeEvents().RemoveListener(sizeCommand);
-        drawer.GetRedrawEvents().RemoveListener(redrawCommand);
-    }
-    CDrawerListener(const CDrawerListener&) = delete;
-    CDrawerListener& operator=(const CDrawerListener&) = delete;
-
-    int sizes = 0;
-    int redraws = 0;
-
-private:
-    void OnSize() { ++sizes; }
-    void OnRedraw(const C2DRectangle&) { ++redraws; }
-
-    CTextDrawer& drawer;
-    Core::TCommand<CDrawerListener> sizeCommand{this, &CDrawerListener::OnSize};
-    Core::TArgCommand<CDrawerListener, const C2DRectangle&> redrawCommand{
-        this, &CDrawerListener::OnRedraw};
-};
-
 TEST_F(TextDrawerTest, TextChangesRedrawAndResizeButUpperCaseWaitsForTheNextChange)
 {
     const CFont font = DejaVuFont(14);
@@ -320,20 +298,20 @@ TEST_F(TextDrawerTest, TextChangesRedrawAndResizeButUpperCaseWaitsForTheNextChan
     const C2DSize first = drawer.GetSize();
     const Geometry::Rectangle<double> measured = MeasureText("level", &font, nullptr, 1.0);
     EXPECT_EQ(first, GetRotatedTextBoxSize(measured.size.x, measured.size.y, 0.0));
-    CDrawerListener listener(drawer);
+    CGraphicsListener listener(drawer);
 
     value.SetValue("level meter");
-    EXPECT_EQ(listener.redraws, 1);
-    EXPECT_EQ(listener.sizes, 1);
+    EXPECT_EQ(listener.redraws.size(), 1u);
+    EXPECT_EQ(listener.sizeNotifications, 1);
     EXPECT_GT(drawer.GetSize().width, first.width);
     const C2DSize lower = drawer.GetSize();
 
     drawer.SetTextTransform(CTextDrawer::kTransformUpper);
-    EXPECT_EQ(listener.redraws, 2);
+    EXPECT_EQ(listener.redraws.size(), 2u);
     EXPECT_EQ(drawer.GetSize(), lower);
     // The same format again still redraws and updates the size, now of "LEVEL METER".
     drawer.SetTextFormat(drawer.GetTextFormat());
-    EXPECT_EQ(listener.redraws, 3);
+    EXPECT_EQ(listener.redraws.size(), 3u);
     EXPECT_GT(drawer.GetSize().width, lower.width);
 
     // Unchanged values do nothing.
@@ -341,7 +319,7 @@ TEST_F(TextDrawerTest, TextChangesRedrawAndResizeButUpperCaseWaitsForTheNextChan
     drawer.SetFitText(CTextDrawer::kFitNone);
     drawer.SetTextColor(CColor(0, 0, 0, 9));
     drawer.SetScaleFactor(1.0);
-    EXPECT_EQ(listener.redraws, 3);
+    EXPECT_EQ(listener.redraws.size(), 3u);
 }
 
 TEST_F(TextDrawerTest, UnchangedTextIsDrawnWithoutMeasuringAgain)
@@ -354,7 +332,8 @@ TEST_F(TextDrawerTest, UnchangedTextIsDrawnWithoutMeasuringAgain)
     drawer.Draw(first);
     CTextSurface second;
     drawer.Draw(second);
-    const auto isMeasure = [](const std::string& call) { return call.starts_with("GetTextExtents"); };
+    const auto isMeasure = [](const std::string& call)
+    { return call.starts_with("GetTextExtents"); };
     EXPECT_EQ(std::count_if(first.calls.begin(), first.calls.end(), isMeasure), 1);
     EXPECT_EQ(std::count_if(second.calls.begin(), second.calls.end(), isMeasure), 0);
 }
@@ -432,8 +411,12 @@ TEST_F(TextDrawerTest, FittedTextsMatchTheirReference)
         {"Frequency band", CTextDrawer::kFitEllipsis},
         {"Frequency band", CTextDrawer::kFitAbbreviate},
         // Cut between whole characters of two and three bytes.
-        {"\xC3\x9C" "berblendung \xE2\x82\xAC\xE2\x82\xAC", CTextDrawer::kFitCut},
-        {"\xC3\x9C" "berblendung \xE2\x82\xAC\xE2\x82\xAC", CTextDrawer::kFitEllipsis},
+        {"\xC3\x9C"
+         "berblendung \xE2\x82\xAC\xE2\x82\xAC",
+         CTextDrawer::kFitCut},
+        {"\xC3\x9C"
+         "berblendung \xE2\x82\xAC\xE2\x82\xAC",
+         CTextDrawer::kFitEllipsis},
     };
     for (int i = 0; i < 5; ++i)
     {
