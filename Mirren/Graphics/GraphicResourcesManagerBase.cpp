@@ -68,7 +68,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetCachedBitmap(bool inBitmaps, con
 {
     if (GraphicResourcesManagerBase::IsUnusableRequest(path, scale))
         return nullptr;
-    const Core::CScopedLock guard(&lock);
+    const Core::CScopedLock guard(this);
     const CGraphicResourceKey key{std::string(path) + keySuffix, scale};
     if (const CCachedImage* const found = caches->Find(inBitmaps, key))
         return found->bitmap != nullptr ? found->bitmap->Clone() : nullptr;
@@ -95,7 +95,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetImage(const char* path, double s
         *hasAlpha = false;
     if (GraphicResourcesManagerBase::IsUnusableRequest(path, scale))
         return nullptr;
-    const Core::CScopedLock guard(&lock);
+    const Core::CScopedLock guard(this);
     const CGraphicResourceKey key{path, scale};
     CCachedImage result;
     if (const CCachedImage* const found = caches->Find(false, key))
@@ -121,7 +121,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetMaskedImage(const char* path, co
         return GetImage(path, scale, hasAlpha);
     if (GraphicResourcesManagerBase::IsUnusableRequest(path, scale))
         return nullptr;
-    const Core::CScopedLock guard(&lock);
+    const Core::CScopedLock guard(this);
     const CGraphicResourceKey key{GraphicResourcesManagerBase::MaskedImageKey(path, maskPath),
                                   scale};
     CCachedImage result;
@@ -149,7 +149,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetRescaledBitmap(const char* path,
 {
     if (GraphicResourcesManagerBase::IsUnusableRequest(path, scale))
         return nullptr;
-    const Core::CScopedLock guard(&lock);
+    const Core::CScopedLock guard(this);
     if (!fromBitmaps && IsSVGResourcePath(path) &&
         std::strstr(path, GraphicResourcesManagerBase::kMaskKeySeparator) == nullptr)
         return GetImage(path, scale, nullptr);
@@ -170,7 +170,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetRescaledBitmap(const char* path,
 
 void CGraphicResourcesManagerBase::PurgeOwnCaches(bool all)
 {
-    const Core::CScopedLock guard(&lock);
+    const Core::CScopedLock guard(this);
     if (all)
         caches->PurgeAll();
     else
@@ -179,7 +179,7 @@ void CGraphicResourcesManagerBase::PurgeOwnCaches(bool all)
 
 void CGraphicResourcesManagerBase::TrimOwnCaches()
 {
-    const Core::CScopedLock guard(&lock);
+    const Core::CScopedLock guard(this);
     if (memoryLimit < caches->GetHeldBytes())
         caches->PurgeIdle();
 }
@@ -196,7 +196,7 @@ void CGraphicResourcesManagerBase::Trim()
 
 void CGraphicResourcesManagerBase::SetMemoryLimit(std::int64_t bytes)
 {
-    const Core::CScopedLock guard(&lock);
+    const Core::CScopedLock guard(this);
     memoryLimit = bytes;
 }
 
@@ -204,7 +204,7 @@ Core::IRefCountItem<IConstSVGImage&>* CGraphicResourcesManagerBase::GetSVGImage(
 {
     if (GraphicResourcesManagerBase::IsEmpty(path))
         return nullptr;
-    const Core::CScopedLock guard(&lock);
+    const Core::CScopedLock guard(this);
     if (SVGImageItem* const found = caches->FindSVG(path))
     {
         found->AddRef();
@@ -240,7 +240,7 @@ ISharedImageResource* CGraphicResourcesManagerBase::CreateResourceOver(ISharedBi
 ISharedImageResource* CGraphicResourcesManagerBase::CreateBitmapResource(const char* path,
                                                                          double scale)
 {
-    const Core::CScopedLock guard(&lock);
+    const Core::CScopedLock guard(this);
     return CreateResourceOver(GetBitmap(path, GraphicResourcesManagerBase::kBaseScale), path,
                               scale, false, true);
 }
@@ -248,20 +248,15 @@ ISharedImageResource* CGraphicResourcesManagerBase::CreateBitmapResource(const c
 ISharedImageResource* CGraphicResourcesManagerBase::CreateAlphaBitmapResource(const char* path,
                                                                               double scale)
 {
-    const Core::CScopedLock guard(&lock);
-    ISharedBitmap* const mask = GetAlphaBitmap(path, GraphicResourcesManagerBase::kBaseScale);
-    if (mask == nullptr)
-        return nullptr;
-    // Device-scale bitmaps are looked up under the mask's own key, not under the plain path,
-    // which names the one-bit copy of the image.
-    const std::string maskKey = std::string(path) + GraphicResourcesManagerBase::kAlphaKeySuffix;
-    return CreateResourceOver(mask, maskKey.c_str(), scale, false, true);
+    const Core::CScopedLock guard(this);
+    return CreateResourceOver(GetAlphaBitmap(path, GraphicResourcesManagerBase::kBaseScale), path,
+                              scale, false, true);
 }
 
 ISharedImageResource* CGraphicResourcesManagerBase::CreateImageResource(const char* path,
                                                                         double scale)
 {
-    const Core::CScopedLock guard(&lock);
+    const Core::CScopedLock guard(this);
     if (IsSVGResourcePath(path))
     {
         SVGImageItem* const item = GetSVGImage(path);
@@ -278,7 +273,7 @@ ISharedImageResource* CGraphicResourcesManagerBase::CreateMaskedImageResource(co
 {
     if (GraphicResourcesManagerBase::IsEmpty(maskPath))
         return CreateImageResource(path, scale);
-    const Core::CScopedLock guard(&lock);
+    const Core::CScopedLock guard(this);
     bool hasAlpha = false;
     ISharedBitmap* const image =
         GetMaskedImage(path, maskPath, GraphicResourcesManagerBase::kBaseScale, &hasAlpha);

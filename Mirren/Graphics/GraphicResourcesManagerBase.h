@@ -26,6 +26,8 @@ public:
     // Frees every cached reference; the derived managers purge first.
     ~CGraphicResourcesManagerBase() override;
 
+    // Every operation takes the manager through these, so that a derived manager can put
+    // another lock before this one.
     void Lock() override { lock.Lock(); }
     void Unlock() override { lock.Unlock(); }
 

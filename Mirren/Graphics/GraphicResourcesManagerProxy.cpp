@@ -36,6 +36,21 @@ CGraphicResourcesManagerProxy::~CGraphicResourcesManagerProxy()
     Purge(true);
 }
 
+void CGraphicResourcesManagerProxy::Lock()
+{
+    // A lookup that misses loads from target under this lock, and a purge reaches target's
+    // caches under target's: taking target's first everywhere keeps two threads from holding
+    // one each.
+    target.Lock();
+    CGraphicResourcesManagerBase::Lock();
+}
+
+void CGraphicResourcesManagerProxy::Unlock()
+{
+    CGraphicResourcesManagerBase::Unlock();
+    target.Unlock();
+}
+
 ISharedBitmap* CGraphicResourcesManagerProxy::GetRescaledBitmap(const char* path, double scale,
                                                                 bool fromBitmaps)
 {
@@ -45,14 +60,14 @@ ISharedBitmap* CGraphicResourcesManagerProxy::GetRescaledBitmap(const char* path
 
 void CGraphicResourcesManagerProxy::Purge(bool all)
 {
-    const Core::CScopedLock targetGuard(&target);
+    const Core::CScopedLock guard(this);
     PurgeOwnCaches(all);
     target.Purge(false);
 }
 
 void CGraphicResourcesManagerProxy::Trim()
 {
-    const Core::CScopedLock targetGuard(&target);
+    const Core::CScopedLock guard(this);
     TrimOwnCaches();
     target.Purge(false);
 }

@@ -9,8 +9,8 @@ namespace Mirren::Graphics
 {
 
 // One per skin, used by the skin's thread. Bitmaps come from target, wrapped in proxies counted
-// by this manager's caches; SVG documents are parsed by the proxy itself. Lookups take the
-// proxy's lock, then target's; Purge and Trim take target's lock first.
+// by this manager's caches; SVG documents are parsed by the proxy itself. Every operation takes
+// target's lock before the proxy's own, the one order in which both are ever held.
 class CGraphicResourcesManagerProxy final : public CGraphicResourcesManagerBase
 {
 public:
@@ -18,6 +18,10 @@ public:
     explicit CGraphicResourcesManagerProxy(IGraphicResourcesManager& target);
     // Gives back every reference taken and lets target drop what became idle.
     ~CGraphicResourcesManagerProxy() override;
+
+    // target's lock, then the proxy's.
+    void Lock() override;
+    void Unlock() override;
 
     // The result of target's, in a proxy of its own (not cached here).
     [[nodiscard]] ISharedBitmap* GetRescaledBitmap(const char* path, double scale,

@@ -20,6 +20,9 @@ namespace
 
 // Device bitmaps are made only for sides a bitmap of the window system can have.
 constexpr double kMaxDeviceSidePixels = 32767.0;
+// Scaled copies are painted by cairo, which paints into 32-bit bitmaps only: a one-bit copy or
+// an alpha mask would come out cleared, so those are drawn as they are at every device scale.
+constexpr int kRescalableBits = 32;
 // The hit threshold: a grey of 51 (of 255) and above hits. The product is taken in single
 // precision, where 51 x (1 / 255) lies just above 0.2.
 constexpr float kGreyPerByte = 0.003921569f;
@@ -61,8 +64,15 @@ Core::C2DSize CSharedBitmapResource::GetSize() const
             SharedBitmapResource::RoundToPixels(pixels.height * settings.drawScale)};
 }
 
+bool CSharedBitmapResource::CanRescale() const
+{
+    return bitmap->GetBitsPerPixel() == SharedBitmapResource::kRescalableBits;
+}
+
 ISharedBitmap* CSharedBitmapResource::GetBitmapForScale(double deviceScale)
 {
+    if (!CanRescale())
+        return nullptr;
     double scale = settings.drawScale * deviceScale;
     const Core::C2DSize size = GetSize();
     const Core::C2DSize pixels = bitmap->GetSize();
@@ -88,7 +98,7 @@ ISharedBitmap* CSharedBitmapResource::GetBitmapForScale(double deviceScale)
 const IBitmap& CSharedBitmapResource::ChooseBitmapFor(IDrawSurface& surface)
 {
     const Geometry::XYCoordinates deviceScale = surface.GetDeviceScale();
-    if (deviceScale.x != deviceScale.y)
+    if (deviceScale.x != deviceScale.y || !CanRescale())
         return *bitmap;
     const Core::C2DSize size = GetSize();
     const double deviceWidth = size.width * deviceScale.x;

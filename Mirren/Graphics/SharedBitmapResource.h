@@ -43,6 +43,8 @@ public:
     bool SetOpacity(double alpha) override;
     // The bitmap's size times the scales, rounded half away from zero.
     [[nodiscard]] Core::C2DSize GetSize() const override;
+    // Null for a bitmap other than 32 bits (a one-bit copy, an alpha mask): those are drawn as
+    // they are at every device scale.
     [[nodiscard]] ISharedBitmap* GetBitmapForScale(double deviceScale) override;
     [[nodiscard]] bool HasTransparency() override { return settings.hasAlpha; }
     void SetPadEdges(bool pad) override { padEdges = pad; }
@@ -50,6 +52,7 @@ public:
     [[nodiscard]] const void* GetNativeImage() const override;
 
 private:
+    [[nodiscard]] bool CanRescale() const;
     // The device bitmap for the surface's scale when one fits, else the bitmap itself.
     [[nodiscard]] const IBitmap& ChooseBitmapFor(IDrawSurface& surface);
 

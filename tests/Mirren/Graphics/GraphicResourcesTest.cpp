@@ -9,6 +9,7 @@
 #include "Mirren/Graphics/CairoDrawSurface.h"
 #include "Mirren/Graphics/GraphicResourcesManagerProxy.h"
 #include "Mirren/Graphics/SharedImageResource.h"
+#include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 #include "Platform/GdiTypes.h"
 #include "Platform/Headless/Desktop.h"
 
@@ -212,6 +213,9 @@ TEST_F(GraphicResourcesTest, OtherScaleOfAPNGIsMadeFromTheCachedScaleOneImage)
     CGraphicResourcesManager manager;
     const std::string path = PathOf("a.png");
     WriteOpaquePNG(path, 4, 2);
+    // Without a scale-1 entry there is nothing to rescale; that is no failure of the file.
+    EXPECT_FALSE(BitmapRef(manager.GetRescaledBitmap(path.c_str(), 2.0, false)));
+    EXPECT_FALSE(BitmapRef(manager.GetRescaledBitmap(path.c_str(), 1.0, false)));
     ASSERT_TRUE(BitmapRef(manager.GetImage(path.c_str(), 1.0, nullptr)));
     fs::remove(path);
 
@@ -396,6 +400,60 @@ TEST_F(GraphicResourcesTest, AlphaMaskResourceHitsFromGrey51)
         SCOPED_TRACE(testing::Message() << c.point.x << " at " << c.resource->GetSize().width);
         EXPECT_EQ(c.resource->HitTest(c.point), c.hits);
     }
+
+    // A mask cannot be painted at another scale (it would come out cleared): none is made, and
+    // nothing taken from the one-bit copy of the same path either.
+    ASSERT_TRUE(BitmapRef(manager.GetBitmap(path.c_str(), 1.0)));
+    EXPECT_FALSE(BitmapRef(atOne->GetBitmapForScale(2.0)));
+    EXPECT_FALSE(BitmapRef(atOne->GetBitmapForScale(1.0)));
+}
+
+TEST_F(GraphicResourcesTest, SVGResourceDrawsAtItsScaleAndHitTestsItsRendering)
+{
+    // 4 x 2: the left half white, the right half empty.
+    const std::string path = PathOf("half.svg");
+    std::ofstream(path) << "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='2'>"
+                           "<rect width='2' height='2' fill='white'/></svg>";
+    const std::string opaquePath = PathOf("full.svg");
+    std::ofstream(opaquePath) << "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='2'>"
+                                 "<rect width='4' height='2' fill='white'/></svg>";
+    CGraphicResourcesManager manager;
+    const ResourceRef resource(manager.CreateImageResource(path.c_str(), 2.0));
+    const ResourceRef same(manager.CreateImageResource(path.c_str(), 1.0));
+    const ResourceRef opaque(manager.CreateImageResource(opaquePath.c_str(), 1.0));
+    ASSERT_TRUE(resource);
+    ASSERT_TRUE(same);
+    ASSERT_TRUE(opaque);
+    EXPECT_EQ(resource->GetSize(), Core::C2DSize(8, 4));
+    EXPECT_EQ(resource->GetNativeImage(), same->GetNativeImage());
+    EXPECT_NE(resource->GetNativeImage(), opaque->GetNativeImage());
+    EXPECT_TRUE(resource->HasTransparency());
+    EXPECT_FALSE(opaque->HasTransparency());
+    EXPECT_FALSE(resource->SetOpacity(0.5));
+    const struct
+    {
+        Core::C2DPoint point;
+        bool hits;
+    } kCases[] = {{{3, 3}, true}, {{4, 0}, false}, {{8, 0}, false}, {{-1, 0}, false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y);
+        EXPECT_EQ(resource->HitTest(c.point), c.hits);
+    }
+
+    Testing::CImageTarget target(16, 8);
+    resource->Draw(*target.surface);
+    EXPECT_EQ(target.Pixel(3, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(target.Pixel(4, 0), 0u);
+    // The stretch to the resource's size does not outlive the drawing.
+    cairo_matrix_t matrix;
+    cairo_get_matrix(target.Context(), &matrix);
+    EXPECT_EQ(matrix.xx, 1.0);
+    EXPECT_EQ(matrix.yy, 1.0);
+
+    const BitmapRef device(resource->GetBitmapForScale(2.0));
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->GetSize(), Core::C2DSize(16, 8));
 }
 
 TEST_F(GraphicResourcesTest, TrimFreesIdleEntriesPastTheLimitCountingWhatPurgesGaveBack)
