@@ -32,15 +32,6 @@ CBaseGroupLayoutCell::CBaseGroupLayoutCell(const Core::C2DSize& defaultSize, int
 {
 }
 
-template<typename T>
-void CBaseGroupLayoutCell::Store(T& member, T value)
-{
-    if (member == value)
-        return;
-    member = value;
-    Invalidate();
-}
-
 void CBaseGroupLayoutCell::UpdateSize()
 {
     if (!sizeDirty.IsDirty())
@@ -53,12 +44,12 @@ void CBaseGroupLayoutCell::UpdateSize()
 
 void CBaseGroupLayoutCell::SetAutoWidth(bool isAuto)
 {
-    Store(autoWidth, isAuto);
+    StoreAndInvalidate(autoWidth, isAuto);
 }
 
 void CBaseGroupLayoutCell::SetAutoHeight(bool isAuto)
 {
-    Store(autoHeight, isAuto);
+    StoreAndInvalidate(autoHeight, isAuto);
 }
 
 void CBaseGroupLayoutCell::SetAutoSize(bool isAuto)
@@ -72,17 +63,17 @@ void CBaseGroupLayoutCell::SetAutoSize(bool isAuto)
 
 void CBaseGroupLayoutCell::SetDefaultSize(const Core::C2DSize& size)
 {
-    Store(defaultSize, size);
+    StoreAndInvalidate(defaultSize, size);
 }
 
 void CBaseGroupLayoutCell::SetDefaultWidth(int32_t width)
 {
-    Store(defaultSize.width, width);
+    StoreAndInvalidate(defaultSize.width, width);
 }
 
 void CBaseGroupLayoutCell::SetDefaultHeight(int32_t height)
 {
-    Store(defaultSize.height, height);
+    StoreAndInvalidate(defaultSize.height, height);
 }
 
 void CBaseGroupLayoutCell::SetInternalAlign(Core::Align::EHAlign hAlign,
@@ -97,7 +88,7 @@ void CBaseGroupLayoutCell::SetInternalAlign(Core::Align::EHAlign hAlign,
 
 void CBaseGroupLayoutCell::SetInternalHAlign(Core::Align::EHAlign hAlign)
 {
-    Store(internalHAlign, static_cast<int32_t>(hAlign));
+    StoreAndInvalidate(internalHAlign, static_cast<int32_t>(hAlign));
 }
 
 Core::Align::EHAlign CBaseGroupLayoutCell::GetInternalHAlign() const
@@ -107,7 +98,7 @@ Core::Align::EHAlign CBaseGroupLayoutCell::GetInternalHAlign() const
 
 void CBaseGroupLayoutCell::SetInternalVAlign(Core::Align::EVAlign vAlign)
 {
-    Store(internalVAlign, static_cast<int32_t>(vAlign));
+    StoreAndInvalidate(internalVAlign, static_cast<int32_t>(vAlign));
 }
 
 Core::Align::EVAlign CBaseGroupLayoutCell::GetInternalVAlign() const
@@ -117,12 +108,12 @@ Core::Align::EVAlign CBaseGroupLayoutCell::GetInternalVAlign() const
 
 void CBaseGroupLayoutCell::SetHMargin(int32_t margin)
 {
-    Store(hMargin, margin);
+    StoreAndInvalidate(hMargin, margin);
 }
 
 void CBaseGroupLayoutCell::SetVMargin(int32_t margin)
 {
-    Store(vMargin, margin);
+    StoreAndInvalidate(vMargin, margin);
 }
 
 Core::C2DSize& CBaseGroupLayoutCell::GetCellSize(Core::C2DSize& out, const CLayoutElement& element,
@@ -157,6 +148,11 @@ void CBaseGroupLayoutCell::ImposeSize(ILayoutCell& child, const Core::C2DSize& s
     }
     child.SetSize(
         Core::C2DSize(RoundLayout(size.width / scaling), RoundLayout(size.height / scaling)));
+}
+
+void CBaseGroupLayoutCell::LayOutHidden(ILayoutCell& child)
+{
+    child.Layout(Geometry::XYCoordinates{0.0, 0.0}, Core::C2DPoint(0, 0));
 }
 
 Geometry::XYCoordinates CBaseGroupLayoutCell::GetChildOrigin(const Core::C2DPoint& position) const

@@ -93,6 +93,8 @@ protected:
     // Sets a child's size from one in this cell's units (divided by the child's scaling; (0, 0)
     // when that is not positive); the child keeps its fixed dimensions and limits.
     static void ImposeSize(ILayoutCell& child, const Core::C2DSize& size);
+    // Lays a child out at the null origin, where widget cells hide their widgets.
+    static void LayOutHidden(ILayoutCell& child);
     // The absolute origin of a child at position (measured inside the margins): scaled by the
     // global scaling and shifted by this cell's offset.
     [[nodiscard]] Geometry::XYCoordinates GetChildOrigin(const Core::C2DPoint& position) const;
@@ -102,6 +104,15 @@ protected:
     [[nodiscard]] Core::C2DPoint GetContentShift() const;
     // Adopts element's cell, subscribes to its options and lays out again.
     void AdoptElement(CLayoutElement& element);
+    // The setters' pattern: stores a different value and lays out again.
+    template<typename T>
+    void StoreAndInvalidate(T& member, T value)
+    {
+        if (member == value)
+            return;
+        member = value;
+        Invalidate();
+    }
     // Unsubscribes from element's options and, when owned and destroy is set, destroys its cell.
     void ReleaseElement(CLayoutElement& element, bool destroy);
 
@@ -115,10 +126,6 @@ protected:
     bool autoWidth = true;
     bool autoHeight = true;
     Core::C2DSize contentSize;
-
-private:
-    template<typename T>
-    void Store(T& member, T value);
 };
 
 } // namespace Mirren::Layout

@@ -114,42 +114,27 @@ bool CGroupLayoutCell::EnableNotifications(bool isOn)
 
 void CGroupLayoutCell::SetLayoutType(ELayoutType type)
 {
-    if (layoutType == type)
-        return;
-    layoutType = type;
-    Invalidate();
+    StoreAndInvalidate(layoutType, type);
 }
 
 void CGroupLayoutCell::SetSpacing(int32_t newSpacing)
 {
-    if (spacing == newSpacing)
-        return;
-    spacing = newSpacing;
-    Invalidate();
+    StoreAndInvalidate(spacing, newSpacing);
 }
 
 void CGroupLayoutCell::SetSpacingFlex(double flex)
 {
-    if (spacingFlex == flex)
-        return;
-    spacingFlex = flex;
-    Invalidate();
+    StoreAndInvalidate(spacingFlex, flex);
 }
 
 void CGroupLayoutCell::SetReflow(bool isOn)
 {
-    if (reflow == isOn)
-        return;
-    reflow = isOn;
-    Invalidate();
+    StoreAndInvalidate(reflow, isOn);
 }
 
 void CGroupLayoutCell::SetReverse(bool isOn)
 {
-    if (reverse == isOn)
-        return;
-    reverse = isOn;
-    Invalidate();
+    StoreAndInvalidate(reverse, isOn);
 }
 
 std::vector<CLayoutCell::CLayoutElement*> CGroupLayoutCell::GetVisitOrder()
@@ -194,11 +179,8 @@ void CGroupLayoutCell::ComputeLineContentSize(bool recurse)
         const CLayoutOptions& options = element->options;
         main = axis.HasMainPosition(options) ? axis.MainPosition(options) + axis.Main(size)
                                              : main + axis.Main(size);
-        // Fractional gaps carry their remainder to the next, so that the gaps add up exactly.
-        const double gap = carry + effectiveSpacing;
-        lastGap = RoundLayout(gap);
+        lastGap = TakeCarriedShare(effectiveSpacing, carry);
         main += lastGap;
-        carry = gap - lastGap;
         const int32_t demand = axis.HasCrossPosition(options)
                                    ? axis.CrossPosition(options) + crossMargin + axis.Cross(size)
                                    : axis.Cross(size) + 2 * crossMargin;
@@ -238,7 +220,7 @@ void CGroupLayoutCell::Layout(const Geometry::XYCoordinates& origin,
     {
         // Widget cells below hide their widgets when laid out at the null origin.
         for (CLayoutElement& element : children)
-            element.cell->Layout(Geometry::XYCoordinates{0.0, 0.0}, Core::C2DPoint(0, 0));
+            LayOutHidden(*element.cell);
         return;
     }
     StoreOrigin(origin);
@@ -330,9 +312,7 @@ void CGroupLayoutCell::ApplyLineFlex(double flexSum)
         const double flex = element->options.GetFlex();
         if (flex == 0.0)
             continue;
-        const double share = unit * flex + carry;
-        const int32_t rounded = RoundLayout(share);
-        carry = share - rounded;
+        const int32_t rounded = TakeCarriedShare(unit * flex, carry);
         Core::C2DSize current;
         GetCellSize(current, *element, false);
         Core::C2DSize flexed = current;
@@ -391,7 +371,7 @@ void CGroupLayoutCell::PlaceLine()
         ILayoutCell& child = *element->cell;
         if (!child.IsDisplayed())
         {
-            child.Layout(Geometry::XYCoordinates{0.0, 0.0}, Core::C2DPoint(0, 0));
+            LayOutHidden(child);
             continue;
         }
         Core::C2DSize childSize;
@@ -406,10 +386,7 @@ void CGroupLayoutCell::PlaceLine()
                               crossMargin);
         const Core::C2DPoint placed = axis.MakePoint(placedMain, placedCross);
         child.Layout(GetChildOrigin(placed), placed);
-        const double gap = carry + effectiveSpacing;
-        const int32_t roundedGap = RoundLayout(gap);
-        main = roundedGap + axis.Main(childSize) + placedMain;
-        carry = gap - roundedGap;
+        main = TakeCarriedShare(effectiveSpacing, carry) + axis.Main(childSize) + placedMain;
     }
 }
 
@@ -421,7 +398,7 @@ void CGroupLayoutCell::PlaceStack()
         ILayoutCell& child = *element->cell;
         if (!child.IsDisplayed())
         {
-            child.Layout(Geometry::XYCoordinates{0.0, 0.0}, Core::C2DPoint(0, 0));
+            LayOutHidden(child);
             continue;
         }
         Core::C2DSize childSize;

@@ -66,10 +66,8 @@ void CGroupLayoutCell::ComputeReflowContentSize(bool recurse)
         {
             candidate = positioned;
         }
-        const double gap = carry + effectiveSpacing;
-        lastGap = RoundLayout(gap);
+        lastGap = TakeCarriedShare(effectiveSpacing, carry);
         lineMain = lastGap + candidate;
-        carry = gap - lastGap;
         const int32_t demand = axis.HasCrossPosition(options)
                                    ? axis.CrossPosition(options) + crossMargin + axis.Cross(size)
                                    : axis.Cross(size);
@@ -115,7 +113,7 @@ void CGroupLayoutCell::PlaceReflowed()
     {
         if (!element->cell->IsDisplayed())
         {
-            element->cell->Layout(Geometry::XYCoordinates{0.0, 0.0}, Core::C2DPoint(0, 0));
+            LayOutHidden(*element->cell);
             continue;
         }
         Core::C2DSize childSize;
@@ -143,10 +141,7 @@ void CGroupLayoutCell::PlaceReflowed()
         const CLayoutOptions& options = element->options;
         lineMain = axis.HasMainPosition(options) ? axis.MainPosition(options) + axis.Main(childSize)
                                                  : lineMain + axis.Main(childSize);
-        const double gap = carry + effectiveSpacing;
-        const int32_t roundedGap = RoundLayout(gap);
-        lineMain += roundedGap;
-        carry = gap - roundedGap;
+        lineMain += TakeCarriedShare(effectiveSpacing, carry);
     }
     container.Relayout();
 

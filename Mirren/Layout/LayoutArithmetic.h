@@ -19,4 +19,15 @@ namespace Mirren::Layout
     return static_cast<int32_t>(value);
 }
 
+// One of a run of fractional amounts (gaps, flex shares) handed out in whole pixels: the amount
+// plus what the previous one left over, rounded; the new remainder is carried on, so that the run
+// adds up exactly.
+[[nodiscard]] inline int32_t TakeCarriedShare(double amount, double& carry)
+{
+    const double share = carry + amount;
+    const int32_t rounded = RoundLayout(share);
+    carry = share - rounded;
+    return rounded;
+}
+
 } // namespace Mirren::Layout

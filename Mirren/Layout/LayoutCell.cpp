@@ -208,24 +208,23 @@ void CLayoutCell::SetFixedSize(const Core::C2DSize& newSize)
 void CLayoutCell::SetFixedHeight(const Core::C2DSize& newSize)
 {
     fixedHeight = true;
-    if (newSize.height == size.height)
-        return;
-    const int32_t height = ClampLayoutExtent(newSize.height, minSize.height, maxSize.height);
-    if (height == size.height)
-        return;
-    size.height = height;
-    OnSizeChanged();
+    SetFixedExtent(&Core::C2DSize::height, newSize);
 }
 
 void CLayoutCell::SetFixedWidth(const Core::C2DSize& newSize)
 {
     fixedWidth = true;
-    if (newSize.width == size.width)
+    SetFixedExtent(&Core::C2DSize::width, newSize);
+}
+
+void CLayoutCell::SetFixedExtent(int32_t Core::C2DSize::*extent, const Core::C2DSize& newSize)
+{
+    if (newSize.*extent == size.*extent)
         return;
-    const int32_t width = ClampLayoutExtent(newSize.width, minSize.width, maxSize.width);
-    if (width == size.width)
+    const int32_t value = ClampLayoutExtent(newSize.*extent, minSize.*extent, maxSize.*extent);
+    if (value == size.*extent)
         return;
-    size.width = width;
+    size.*extent = value;
     OnSizeChanged();
 }
 

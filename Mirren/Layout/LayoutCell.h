@@ -163,6 +163,8 @@ protected:
 private:
     // Lays out now what changed while auto layout was off.
     void ApplyPendingChange();
+    // Sets one dimension (width or height) of newSize within its limits.
+    void SetFixedExtent(int32_t Core::C2DSize::*extent, const Core::C2DSize& newSize);
 
     Core::C2DVector offset;
     Geometry::XYCoordinates origin;

@@ -296,7 +296,7 @@ void CTableLayoutCell::Layout(const Geometry::XYCoordinates& origin,
         for (const std::unique_ptr<CRow>& row : rows)
         {
             for (CLayoutElement& element : row->cells)
-                element.cell->Layout(Geometry::XYCoordinates{0.0, 0.0}, Core::C2DPoint(0, 0));
+                LayOutHidden(*element.cell);
         }
         return;
     }
@@ -392,10 +392,7 @@ void CTableLayoutCell::ApplyRowFlex(double rowFlexSum)
     {
         if (row->flex != 0.0)
         {
-            const double share = unit * row->flex + carry;
-            const int32_t rounded = RoundLayout(share);
-            rowHeights[rowIndex] += rounded;
-            carry = share - rounded;
+            rowHeights[rowIndex] += TakeCarriedShare(unit * row->flex, carry);
         }
         ++rowIndex;
     }
@@ -424,9 +421,7 @@ bool CTableLayoutCell::ApplyCellFlex(const std::vector<double>& columnFlex)
             // flex would divide by it).
             if (flex == 0.0 || !(columnFlex[cellColumn] > 0.0))
                 continue;
-            const double share = unit * flex + carry;
-            const int32_t rounded = RoundLayout(share);
-            carry = share - rounded;
+            const int32_t rounded = TakeCarriedShare(unit * flex, carry);
             Core::C2DSize current;
             GetCellSize(current, element, false);
             Core::C2DSize flexed(
@@ -461,7 +456,7 @@ void CTableLayoutCell::PlaceCells()
             ILayoutCell& cell = *element.cell;
             if (!cell.IsDisplayed())
             {
-                cell.Layout(Geometry::XYCoordinates{0.0, 0.0}, Core::C2DPoint(0, 0));
+                LayOutHidden(cell);
                 continue;
             }
             const int32_t columnWidth = columnWidths[column++];
