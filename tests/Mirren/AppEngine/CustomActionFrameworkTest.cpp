@@ -17,14 +17,14 @@ namespace Mirren::AppEngine::Testing
 namespace
 {
 
-using CJournal = std::vector<std::string>;
+using CActionJournal = std::vector<std::string>;
 
 // Writes every call into a journal: "create", "bind" (with the log it had and the ids it found),
 // "unbind", "execute" and "destroy", each followed by the action's id.
 class CRecorderAction final : public CBaseCustomAction
 {
 public:
-    CRecorderAction(CJournal& journal, const Containers::IConstNamedAttributes& attributes,
+    CRecorderAction(CActionJournal& journal, const Containers::IConstNamedAttributes& attributes,
                     Core::IMessageLog* factoryLog)
         : journal(journal), factoryLog(factoryLog)
     {
@@ -54,7 +54,7 @@ public:
     void Execute() override { journal.push_back("execute " + id); }
 
 private:
-    CJournal& journal;
+    CActionJournal& journal;
     Core::IMessageLog* factoryLog;
     std::string id;
     std::vector<std::string> asked;
@@ -63,7 +63,7 @@ private:
 class CRecorderFactory final : public CBaseCustomActionFactory
 {
 public:
-    CRecorderFactory(CJournal& journal, Core::IMessageLog* factoryLog)
+    CRecorderFactory(CActionJournal& journal, Core::IMessageLog* factoryLog)
         : journal(journal), factoryLog(factoryLog)
     {
     }
@@ -79,7 +79,7 @@ public:
     }
 
 private:
-    CJournal& journal;
+    CActionJournal& journal;
     Core::IMessageLog* factoryLog;
 };
 
@@ -100,12 +100,12 @@ protected:
     }
 
     // The journal's lines from index on.
-    [[nodiscard]] CJournal From(std::size_t index) const
+    [[nodiscard]] CActionJournal From(std::size_t index) const
     {
-        return CJournal(journal.begin() + static_cast<std::ptrdiff_t>(index), journal.end());
+        return CActionJournal(journal.begin() + static_cast<std::ptrdiff_t>(index), journal.end());
     }
 
-    CJournal journal;
+    CActionJournal journal;
     CModelElementCreatorRegistration actionCreator{"ACTION", &CreateCodeAction};
     CSkinModelFactory factory{&log, &parser, &model, nullptr};
 };
@@ -114,7 +114,7 @@ TEST_F(CustomActionFrameworkTest, PreParseBindsEachActionOnceWithoutLogAndRequir
 {
     ASSERT_TRUE(factory.PreParseModel(ModelFixture("custom-actions.xml").c_str()));
 
-    EXPECT_EQ(journal, (CJournal{"create act", "bind act log=none", "unbind act", "destroy act",
+    EXPECT_EQ(journal, (CActionJournal{"create act", "bind act log=none", "unbind act", "destroy act",
                                  "create lonely", "bind lonely log=none", "unbind lonely",
                                  "destroy lonely"}));
     const ISkinModelExposure& required = model.GetRequiredIds();
@@ -131,7 +131,7 @@ TEST_F(CustomActionFrameworkTest, TheReferencedActionIsRegisteredBoundClearedAnd
     EXPECT_TRUE(Errors().empty());
     // After the pre-parse pass: "lonely" is made and dropped, "act" is bound in the linking
     // step with the factory's log and finds what exists.
-    EXPECT_EQ(From(8), (CJournal{"create act", "create lonely", "destroy lonely",
+    EXPECT_EQ(From(8), (CActionJournal{"create act", "create lonely", "destroy lonely",
                                  "bind act log=factory found a"}));
 
     Runtime::IDynamicObject* const object = model.GetObjects().GetObject("act");
@@ -155,9 +155,9 @@ TEST_F(CustomActionFrameworkTest, TheReferencedActionIsRegisteredBoundClearedAnd
     const std::size_t beforeClear = journal.size();
     model.Clear();
     model.Clear();
-    EXPECT_EQ(From(beforeClear), (CJournal{"unbind act"}));
+    EXPECT_EQ(From(beforeClear), (CActionJournal{"unbind act"}));
     model.ReleaseObjects();
-    EXPECT_EQ(From(beforeClear), (CJournal{"unbind act", "destroy act"}));
+    EXPECT_EQ(From(beforeClear), (CActionJournal{"unbind act", "destroy act"}));
 }
 
 TEST_F(CustomActionFrameworkTest, AnActionWithoutIdOrWithoutActionFailsTheModel)
@@ -221,7 +221,7 @@ public:
     }
     void End()
     {
-        for (Core::ICommand* listener : CJournalCopy(listeners))
+        for (Core::ICommand* listener : CListenerList(listeners))
             listener->Execute();
     }
 
@@ -231,7 +231,7 @@ public:
     std::vector<Core::ICommand*> listeners;
 
 private:
-    using CJournalCopy = std::vector<Core::ICommand*>;
+    using CListenerList = std::vector<Core::ICommand*>;
     void Remove(Core::ICommand* listener) { std::erase(listeners, listener); }
     std::vector<Core::ICommand*> owned;
 };

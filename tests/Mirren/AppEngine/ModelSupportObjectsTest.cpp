@@ -2,6 +2,7 @@
 // bracket, runs posted to the model's thread and cancelled with the trigger), the timer on the
 // model's timer provider, and the open-URL command with the engine's launcher.
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
+#include "tests/Mirren/DataModel/FunctionCommand.h"
 #include "tests/Mirren/DataModel/TimeLinkProbes.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
 
@@ -14,7 +15,6 @@
 #include "Mirren/System/MessageLoop.h"
 
 #include <cmath>
-#include <functional>
 #include <future>
 #include <limits>
 
@@ -53,16 +53,7 @@ private:
     Core::CEventProvider changed;
 };
 
-// Runs a function of the test.
-class CFunctionCommand final : public Core::ICommand
-{
-public:
-    explicit CFunctionCommand(std::function<void()> function) : function(std::move(function)) {}
-    void Execute() override { function(); }
-
-private:
-    std::function<void()> function;
-};
+using DataModel::Testing::CFunctionCommand;
 
 // Counts its runs.
 class CRunCounter final : public Core::ICommand
