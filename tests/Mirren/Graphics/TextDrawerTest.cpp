@@ -152,6 +152,33 @@ TEST_F(TextDrawerTest, FittingShortensTheTextToTheBox)
     }
 }
 
+TEST_F(TextDrawerTest, CaseTransformationOfTheShownText)
+{
+    const struct
+    {
+        int transform;
+        const char* written;
+    } kCases[] = {
+        {CTextDrawer::kTransformNone, "Mix \xC3\x84ra"},
+        {CTextDrawer::kTransformLower, "mix \xC3\xA4ra"},
+        {CTextDrawer::kTransformUpper, "MIX \xC3\x84RA"},
+        // Modes it does not know change nothing.
+        {5, "Mix \xC3\x84ra"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.transform);
+        CTextValue value;
+        value.SetValue("Mix \xC3\x84ra");
+        CTextDrawer drawer(&value, false);
+        drawer.SetSize({200, 20});
+        drawer.SetTextTransform(c.transform);
+        CTextSurface surface;
+        drawer.Draw(surface);
+        EXPECT_THAT(surface.written, ::testing::ElementsAre(c.written));
+    }
+}
+
 TEST_F(TextDrawerTest, AlignmentPlacesTheTypographicBox)
 {
     // Extents (1, -10) 30 x 12 in a 100 x 50 box; the pen goes to (dx - 1, dy + 10).
