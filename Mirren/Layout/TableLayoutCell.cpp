@@ -321,9 +321,18 @@ void CTableLayoutCell::Layout(const Geometry::XYCoordinates& origin,
         double rowFlexSum = 0.0;
         if (ApplyFractions(columnFlex, rowFlexSum))
             ComputeContentSize(false);
-        ApplyRowFlex(rowFlexSum);
+        const int32_t flexHeight = ApplyRowFlex(rowFlexSum);
         if (ApplyCellFlex(columnFlex))
+        {
+            // Measuring again gives rows their measured or own heights back: the shares they
+            // were just given stay.
+            const std::vector<int32_t> flexedHeights = rowHeights;
             ComputeContentSize(false);
+            KeepRowFlex(flexedHeights);
+        }
+        // The content now holds the shares, so that a layout in place does not hand them out a
+        // second time and the internal alignment sees a filled table.
+        contentSize.height += flexHeight;
         PlaceCells();
     }
 
@@ -380,20 +389,35 @@ bool CTableLayoutCell::ApplyFractions(std::vector<double>& columnFlex, double& r
     return isContentOutOfDate;
 }
 
-void CTableLayoutCell::ApplyRowFlex(double rowFlexSum)
+int32_t CTableLayoutCell::ApplyRowFlex(double rowFlexSum)
 {
     const int32_t freeHeight = GetSize().height - contentSize.height;
-    if (freeHeight == 0)
-        return;
-    const double unit = rowFlexSum == 0.0 ? 0.0 : freeHeight / rowFlexSum;
+    if (freeHeight == 0 || rowFlexSum == 0.0)
+        return 0;
+    const double unit = freeHeight / rowFlexSum;
     double carry = 0.0;
+    int32_t added = 0;
     size_t rowIndex = 0;
     for (const std::unique_ptr<CRow>& row : rows)
     {
         if (row->flex != 0.0)
         {
-            rowHeights[rowIndex] += TakeCarriedShare(unit * row->flex, carry);
+            const int32_t share = TakeCarriedShare(unit * row->flex, carry);
+            rowHeights[rowIndex] += share;
+            added += share;
         }
+        ++rowIndex;
+    }
+    return added;
+}
+
+void CTableLayoutCell::KeepRowFlex(const std::vector<int32_t>& flexedHeights)
+{
+    size_t rowIndex = 0;
+    for (const std::unique_ptr<CRow>& row : rows)
+    {
+        if (row->flex != 0.0)
+            rowHeights[rowIndex] = flexedHeights[rowIndex];
         ++rowIndex;
     }
 }

@@ -97,7 +97,10 @@ private:
     void RecountColumns();
     // Steps of Layout: fractions and column flex, then row flex, cell flex and placement.
     [[nodiscard]] bool ApplyFractions(std::vector<double>& columnFlex, double& rowFlexSum);
-    void ApplyRowFlex(double rowFlexSum);
+    // Returns the height handed out.
+    [[nodiscard]] int32_t ApplyRowFlex(double rowFlexSum);
+    // Puts back the heights of the flexible rows after the cells were measured again.
+    void KeepRowFlex(const std::vector<int32_t>& flexedHeights);
     [[nodiscard]] bool ApplyCellFlex(const std::vector<double>& columnFlex);
     void PlaceCells();
 

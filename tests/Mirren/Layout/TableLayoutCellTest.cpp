@@ -114,6 +114,32 @@ TEST(TableLayoutCellTest, RowFlexSharesTheFreeHeight)
     StartLayout(table);
     // 8 free pixels: the rows become 12 and 16 high, each cell centred in its row.
     EXPECT_EQ(OriginsOf({first, second}), (Points{{0, 1}, {0, 15}}));
+
+    // Laid out again where it is, the rows keep their shares instead of taking them twice.
+    table.SetOffset({5, 0});
+    EXPECT_EQ(OriginsOf({first, second}), (Points{{5, 1}, {5, 15}}));
+}
+
+TEST(TableLayoutCellTest, RowFlexSurvivesCellFlexAndCentresNothing)
+{
+    // A flexible cell makes the table measure its columns again; the rows keep their shares,
+    // and a vertically centred table filled by its rows has nothing to centre.
+    CTableLayoutCell table(40, 28, 0, 0, 0, 0);
+    table.SetAutoSize(false);
+    table.SetInternalVAlign(Core::Align::kVCenter);
+    CTableRowOptions one;
+    one.flex = 1.0;
+    table.AddRow(one);
+    CLayoutOptions flexible;
+    flexible.SetFlex(1.0f);
+    CProbeCell* first = AddProbe(table, {10, 10}, flexible);
+    CTableRowOptions three;
+    three.flex = 3.0;
+    table.AddRow(three);
+    CProbeCell* second = AddProbe(table, {10, 10});
+    StartLayout(table);
+    EXPECT_EQ(first->GetSize().width, 40);
+    EXPECT_EQ(OriginsOf({first, second}), (Points{{0, 1}, {15, 15}}));
 }
 
 TEST(TableLayoutCellTest, AFlexibleCellTakesItsColumnAndTheFreeWidth)
