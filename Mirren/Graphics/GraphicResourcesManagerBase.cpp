@@ -40,6 +40,12 @@ bool IsUnusableRequest(const char* path, double scale)
     return IsEmpty(path) || !std::isfinite(scale);
 }
 
+// A new reference to the entry's bitmap (null for a remembered failure), with its flag.
+CCachedImage CloneCachedImage(const CCachedImage& entry)
+{
+    return {entry.bitmap != nullptr ? entry.bitmap->Clone() : nullptr, entry.hasAlpha};
+}
+
 std::string MaskedImageKey(const char* path, const char* maskPath)
 {
     return std::string(path) + kMaskKeySeparator + maskPath;
@@ -99,11 +105,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetImage(const char* path, double s
     const CGraphicResourceKey key{path, scale};
     CCachedImage result;
     if (const CCachedImage* const found = caches->Find(false, key))
-    {
-        result = *found;
-        if (result.bitmap != nullptr)
-            result.bitmap = result.bitmap->Clone();
-    }
+        result = GraphicResourcesManagerBase::CloneCachedImage(*found);
     else
     {
         result.bitmap = LoadImage(path, scale, result.hasAlpha);
@@ -126,11 +128,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetMaskedImage(const char* path, co
                                   scale};
     CCachedImage result;
     if (const CCachedImage* const found = caches->Find(false, key))
-    {
-        result = *found;
-        if (result.bitmap != nullptr)
-            result.bitmap = result.bitmap->Clone();
-    }
+        result = GraphicResourcesManagerBase::CloneCachedImage(*found);
     else
     {
         bool maskMissing = false;

@@ -370,6 +370,23 @@ TEST_F(GraphicResourcesTest, BitmapResourceAtADeviceScaleAsksOnceForAFittedBitma
     EXPECT_EQ(target.DevicePixel(59, 29), 0xFF0000FFu);
 }
 
+TEST_F(GraphicResourcesTest, BitmapResourceDrawsWithItsOpacityAndScale)
+{
+    CGraphicResourcesManager manager;
+    const std::string path = PathOf("a.png");
+    WriteResourcePNG(path, 2, 2, [](int, int) { return 0xFFFF0000u; });
+    const ResourceRef resource(manager.CreateImageResource(path.c_str(), 2.0));
+    ASSERT_TRUE(resource);
+    EXPECT_TRUE(resource->SetOpacity(0.5));
+    Testing::CImageTarget target(8, 8);
+    resource->Draw(*target.surface);
+    // 4 x 4 at half opacity; nothing beyond.
+    EXPECT_EQ(target.Pixel(0, 0) >> 24, 0x80u);
+    EXPECT_EQ(target.Pixel(3, 3) >> 24, 0x80u);
+    EXPECT_EQ(target.Pixel(4, 0), 0u);
+    EXPECT_EQ(target.Pixel(0, 4), 0u);
+}
+
 TEST_F(GraphicResourcesTest, AlphaMaskResourceHitsFromGrey51)
 {
     CGraphicResourcesManager manager;
