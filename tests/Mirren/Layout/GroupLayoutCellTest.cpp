@@ -177,20 +177,44 @@ TEST(GroupLayoutCellTest, ReverseWalksTheChildrenFromTheLast)
     EXPECT_EQ(PositionsOf({first, second, third}), (Points{{50, 0}, {30, 0}, {0, 0}}));
 }
 
-TEST(GroupLayoutCellTest, ReflowedRowsAreTheVerticalMarginApartAndAligned)
+TEST(GroupLayoutCellTest, ReflowedLinesAreTheCrossMarginApartAndAligned)
 {
-    CGroupLayoutCell group(50, 0, 0, 4, 0, kHorizontal);
-    group.SetAutoWidth(false);
-    group.SetReflow(true);
-    group.SetInternalHAlign(Core::Align::kHCenter);
-    CProbeCell* a = AddProbe(group, {20, 10});
-    CProbeCell* b = AddProbe(group, {20, 10});
-    CProbeCell* c = AddProbe(group, {30, 10});  // does not fit after b: a row of its own
-    CProbeCell* d = AddProbe(group, {40, 8});
-    StartLayout(group);
-    EXPECT_EQ(group.GetSize(), Core::C2DSize(50, 44));
-    EXPECT_EQ(PositionsOf({a, b, c, d}), (Points{{5, 0}, {25, 0}, {10, 14}, {5, 28}}));
-    EXPECT_EQ(c->lastOrigin.y, 18.0);
+    // The same children wrapped into rows, and transposed into columns.
+    const struct
+    {
+        ELayoutType type;
+        Core::C2DSize expectedSize;
+        Points expectedPositions;
+        Core::C2DPoint expectedThirdOrigin;
+    } kCases[] = {
+        {kHorizontal, {50, 44}, {{5, 0}, {25, 0}, {10, 14}, {5, 28}}, {10, 18}},
+        {kVertical, {44, 50}, {{0, 5}, {0, 25}, {14, 10}, {28, 5}}, {18, 10}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.type);
+        const bool isVertical = c.type == kVertical;
+        const auto transposed = [isVertical](int32_t main, int32_t cross) {
+            return isVertical ? Core::C2DSize(cross, main) : Core::C2DSize(main, cross);
+        };
+        const Core::C2DSize margins = transposed(0, 4);
+        CGroupLayoutCell group(transposed(50, 0), margins.width, margins.height, 0, c.type);
+        if (isVertical)
+            group.SetAutoHeight(false);
+        else
+            group.SetAutoWidth(false);
+        group.SetReflow(true);
+        group.SetInternalAlign(Core::Align::kHCenter, Core::Align::kVCenter);
+        CProbeCell* a = AddProbe(group, transposed(20, 10));
+        CProbeCell* b = AddProbe(group, transposed(20, 10));
+        CProbeCell* third = AddProbe(group, transposed(30, 10));  // does not fit after b
+        CProbeCell* d = AddProbe(group, transposed(40, 8));
+        StartLayout(group);
+        EXPECT_EQ(group.GetSize(), c.expectedSize);
+        EXPECT_EQ(PositionsOf({a, b, third, d}), c.expectedPositions);
+        EXPECT_EQ(third->lastOrigin.x, c.expectedThirdOrigin.x);
+        EXPECT_EQ(third->lastOrigin.y, c.expectedThirdOrigin.y);
+    }
 }
 
 TEST(GroupLayoutCellTest, FractionsOfTheInnerSizeAreTruncated)

@@ -358,6 +358,23 @@ TEST(LayoutCellTest, AChangeClimbsToTheHighestCellWhoseSizeChanges)
     }
 }
 
+TEST(LayoutCellTest, AWidthTakenAsAFractionStaysAsTheParentSetIt)
+{
+    auto row = MakeFixedGroup({100, 20}, kHorizontal);
+    auto* inner = new CGroupLayoutCell(0, 0, 0, 0, 0, kHorizontal);
+    CLayoutOptions half;
+    half.SetWidthFraction(0.5f);
+    row->AddCell(inner, half, 1);
+    CProbeCell* leaf = AddProbe(*inner, {10, 10});
+    StartLayout(*row);
+    EXPECT_EQ(inner->GetSize(), Core::C2DSize(50, 10));
+
+    // The content grows in both dimensions; only the height follows it.
+    leaf->SetFixedSize({20, 14});
+    EXPECT_EQ(inner->GetSize(), Core::C2DSize(50, 14));
+    EXPECT_EQ(leaf->GetPosition(), Core::C2DPoint(0, 0));
+}
+
 TEST(LayoutCellTest, ListenersHearOfAMoveOnceTheLayoutIsDone)
 {
     auto row = std::make_unique<CGroupLayoutCell>(0, 0, 0, 0, 0, kHorizontal);
