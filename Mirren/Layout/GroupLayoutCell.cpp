@@ -82,7 +82,6 @@ void CGroupLayoutCell::Clear()
 {
     for (CLayoutElement& element : children)
     {
-        element.options.GetChangedEvents().RemoveListener(childChangedCommand);
         // A subtree the group does not own is still emptied.
         element.cell->Clear();
         ReleaseElement(element, true);
