@@ -69,29 +69,29 @@ CGraphicResourcesManagerBase::CGraphicResourcesManagerBase()
 
 CGraphicResourcesManagerBase::~CGraphicResourcesManagerBase() = default;
 
-ISharedBitmap* CGraphicResourcesManagerBase::GetCachedBitmap(bool inBitmaps, const char* path,
-                                                             const char* keySuffix, double scale)
+ISharedBitmap* CGraphicResourcesManagerBase::GetOneBitOrAlphaBitmap(const char* path,
+                                                                    double scale, bool isAlpha)
 {
     if (GraphicResourcesManagerBase::IsUnusableRequest(path, scale))
         return nullptr;
     const Core::CScopedLock guard(this);
-    const CGraphicResourceKey key{std::string(path) + keySuffix, scale};
-    if (const CCachedImage* const found = caches->Find(inBitmaps, key))
-        return found->bitmap != nullptr ? found->bitmap->Clone() : nullptr;
-    ISharedBitmap* const loaded =
-        keySuffix[0] == 0 ? LoadBitmap(path, scale) : LoadAlphaBitmap(path, scale);
-    caches->Store(inBitmaps, key, loaded, false);
+    const CGraphicResourceKey key{
+        isAlpha ? std::string(path) + GraphicResourcesManagerBase::kAlphaKeySuffix : path, scale};
+    if (const CCachedImage* const found = caches->Find(true, key))
+        return GraphicResourcesManagerBase::CloneCachedImage(*found).bitmap;
+    ISharedBitmap* const loaded = isAlpha ? LoadAlphaBitmap(path, scale) : LoadBitmap(path, scale);
+    caches->Store(true, key, loaded, false);
     return loaded;
 }
 
 ISharedBitmap* CGraphicResourcesManagerBase::GetBitmap(const char* path, double scale)
 {
-    return GetCachedBitmap(true, path, "", scale);
+    return GetOneBitOrAlphaBitmap(path, scale, false);
 }
 
 ISharedBitmap* CGraphicResourcesManagerBase::GetAlphaBitmap(const char* path, double scale)
 {
-    return GetCachedBitmap(true, path, GraphicResourcesManagerBase::kAlphaKeySuffix, scale);
+    return GetOneBitOrAlphaBitmap(path, scale, true);
 }
 
 ISharedBitmap* CGraphicResourcesManagerBase::GetImage(const char* path, double scale,

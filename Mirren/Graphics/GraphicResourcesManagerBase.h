@@ -76,8 +76,9 @@ protected:
     void TrimOwnCaches();
 
 private:
-    [[nodiscard]] ISharedBitmap* GetCachedBitmap(bool inBitmaps, const char* path,
-                                                 const char* keySuffix, double scale);
+    // The cached lookup of GetBitmap (isAlpha false) and GetAlphaBitmap.
+    [[nodiscard]] ISharedBitmap* GetOneBitOrAlphaBitmap(const char* path, double scale,
+                                                        bool isAlpha);
     [[nodiscard]] ISharedImageResource* CreateResourceOver(ISharedBitmap* bitmap,
                                                            const char* resourcePath,
                                                            double scale, bool hasAlpha,
