@@ -301,7 +301,8 @@ TEST_F(GraphicResourcesTest, MaskedImageWithoutMaskOrWithAMissingOne)
     EXPECT_EQ(withoutMask->GetNativeHandle(), plain->GetNativeHandle());
     EXPECT_FALSE(hasAlpha);
 
-    // A mask that left half white, right half black; tried again since it was not remembered.
+    // A mask, left half white, right half black; its own failed load is remembered until the
+    // full purge.
     manager.Purge(true);
     WriteResourcePNG(maskPath, 2, 2, [](int x, int) { return x == 0 ? 0xFFFFFFFFu : 0xFF000000u; });
     const BitmapRef masked(manager.GetMaskedImage(path.c_str(), maskPath.c_str(), 1.0, &hasAlpha));
