@@ -3,6 +3,7 @@
 #include "InvokerTestSupport.h"
 
 #include "Mirren/Core/CharString.h"
+#include "Mirren/GUI/DeferredDestruction.h"
 #include "Mirren/GUI/MainThreadInvoker.h"
 #include "Mirren/GUI/ModuleIdentity.h"
 #include "Mirren/GUI/Win32ThreadInvoker.h"
@@ -185,6 +186,12 @@ TEST_F(CInvokerWindowsTest, AnOwnedInvokerLosesItsWindowWithItsOwnerAndThenRefus
     }
 }
 
+struct CDeferredTarget
+{
+    void Receive(int value) { received = value; }
+    int received = 0;
+};
+
 TEST_F(CInvokerWindowsTest, CancellableAndSerializingInvokersOverAGuiInvokerDeliverAndRefuse)
 {
     CMainThreadInvoker bound;
@@ -232,6 +239,13 @@ TEST_F(CInvokerWindowsTest, CancellableAndSerializingInvokersOverAGuiInvokerDeli
     Platform::Headless::Pump();
     EXPECT_EQ(log.order, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(log.deletions.load(), 7);
+
+    // A deferred call refused by the GUI invoker is deleted by the code that made it.
+    CDeferredTarget target;
+    EXPECT_FALSE(PostDeferredCall(unbound, &target, 5, &CDeferredTarget::Receive));
+    EXPECT_TRUE(PostDeferredCall(bound, &target, 6, &CDeferredTarget::Receive));
+    Platform::Headless::Pump();
+    EXPECT_EQ(target.received, 6);
 }
 
 // The GUI thread waiting for a loop through a serving invoker runs the loop's synchronous call

@@ -237,6 +237,29 @@ TEST_F(CThreadInvokerBaseTest, ASendWhoseWindowGoesSucceedsOnlyWhenTheCommandRan
     }
 }
 
+// The invoker goes, with its window, while a call waits in the window thread's queue: the caller
+// is released with false and keeps its command.
+TEST_F(CThreadInvokerBaseTest, ACallWaitingWhenTheInvokerGoesFailsAndKeepsItsCommand)
+{
+    auto host = std::make_unique<CInvokerHost>();
+    host->handlesDestruction = false;
+    MakeHostWindow(*host);
+    std::atomic<int> runs{0};
+    std::atomic<int> deletions{0};
+    CFunctionCommand command([&] { ++runs; }, &deletions);
+    ForgetWaiterSignals();
+    std::atomic<bool> result{true};
+    std::thread sender([&] { result = host->invoker.InvokeAndWait(&command, true); });
+    ASSERT_TRUE(WaitForWaiterSignal());
+    host.reset();
+    Platform::Headless::Pump();
+    sender.join();
+
+    EXPECT_FALSE(result.load());
+    EXPECT_EQ(runs.load(), 0);
+    EXPECT_EQ(deletions.load(), 0);
+}
+
 // A window whose procedure answers the invoker's message without handing it over: the command
 // never ran, so the call fails and the command stays with the caller.
 TEST_F(CThreadInvokerBaseTest, ASendThatNoProcedureHandsOverFails)
