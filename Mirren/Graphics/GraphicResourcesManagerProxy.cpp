@@ -79,7 +79,9 @@ ISharedBitmap* CGraphicResourcesManagerProxy::LoadBitmap(const char* path, doubl
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadAlphaBitmap(const char* path, double scale)
 {
-    return target.GetAlphaBitmap(path, scale);
+    // In a proxy like the others: a clone of target's own bitmap would count target's cache as
+    // a second holder, so that no idle purge here could ever give the mask back.
+    return GraphicResourcesManagerProxy::WrapTargetBitmap(target.GetAlphaBitmap(path, scale));
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadImage(const char* path, double scale,

@@ -537,6 +537,24 @@ TEST_F(GraphicResourcesTest, ProxyDestroyedGivesBackWhatItTook)
     EXPECT_FALSE(BitmapRef(manager.GetImage(path.c_str(), 1.0, nullptr)));
 }
 
+TEST_F(GraphicResourcesTest, ProxyIdlePurgeGivesBackEveryKindOfBitmap)
+{
+    CGraphicResourcesManager manager;
+    CGraphicResourcesManagerProxy proxy(manager);
+    const std::string path = PathOf("a.png");
+    WriteResourcePNG(path, 2, 1, [](int x, int) { return x == 0 ? 0x80000000u : 0xFFFFFFFFu; });
+    ASSERT_TRUE(BitmapRef(proxy.GetImage(path.c_str(), 1.0, nullptr)));
+    ASSERT_TRUE(BitmapRef(proxy.GetBitmap(path.c_str(), 1.0)));
+    ASSERT_TRUE(BitmapRef(proxy.GetAlphaBitmap(path.c_str(), 1.0)));
+    fs::remove(path);
+
+    // Nobody holds them: the proxy drops its references and the process-wide manager its entries.
+    proxy.Purge(false);
+    EXPECT_FALSE(BitmapRef(proxy.GetImage(path.c_str(), 1.0, nullptr)));
+    EXPECT_FALSE(BitmapRef(proxy.GetBitmap(path.c_str(), 1.0)));
+    EXPECT_FALSE(BitmapRef(proxy.GetAlphaBitmap(path.c_str(), 1.0)));
+}
+
 TEST_F(GraphicResourcesTest, ProxyTriesAMissingMaskAgain)
 {
     CGraphicResourcesManager manager;
