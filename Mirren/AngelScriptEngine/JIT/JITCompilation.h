@@ -5,6 +5,7 @@
 #include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
 
 #include <cstring>
+#include <deque>
 #include <vector>
 
 namespace Mirren::AngelScriptEngine::JIT
@@ -54,6 +55,27 @@ struct asCJITCompiler::Compilation
     // The cache the previous instruction left (cacheIn) and the one this instruction leaves.
     RegisterCache cacheIn;
     RegisterCache cacheOut;
+
+    // A forward jump waiting for its target: the displacement field of its near jump, and the
+    // next node of the target's list (the target marker at its end).
+    struct PendingJump
+    {
+        uint8_t* placeholder;
+        uint64_t next;
+    };
+    // The nodes of every waiting list; they live as long as the compilation.
+    std::deque<PendingJump> pendingJumps;
+    // Forward jumps not completed yet.
+    int32_t openJumps = 0;
+    // The native-address table of the last JMPP, filled as the instructions after it are
+    // compiled: entry count - left is the next one.
+    struct SwitchTableFill
+    {
+        uint64_t* table = nullptr;
+        int32_t count = 0;
+        int32_t left = 0;
+    };
+    SwitchTableFill switchFill;
 
     [[nodiscard]] bool StackTopInRax() const { return cacheIn.kind == RegisterCache::StackTop; }
     [[nodiscard]] bool VariableInEax(int16_t v) const

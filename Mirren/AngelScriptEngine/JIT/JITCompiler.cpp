@@ -136,6 +136,9 @@ int asCJITCompiler::CompileByteCode(AngelScript::asIScriptFunction* function, as
             for (int consumed = CompileInstructions(c); consumed > 0; --consumed)
                 bc = c.Next(bc);
         }
+        // A forward jump into the middle of an instruction was never completed.
+        if (c.openJumps != 0)
+            throw EmitError{"Jump to no instruction"};
         if (!c.interpreterHolds)
         {
             c.current = c.byteCodeEnd;
@@ -314,13 +317,13 @@ int asCJITCompiler::CompileInstructions(Compilation& c)
     if (isTarget && c.interpreterHolds && opcode != AngelScript::asBC_JitEntry)
     {
         EnsureRoom(c, kRoomForTargetReturn);
-        target = reinterpret_cast<uint64_t>(e.cur);
+        ReachInstruction(c, target, false);
         c.pushRemainder = 0;
         EmitReturnToVm(c, bc);
         return 1;
     }
     EnsureRoom(c, kRoomPerInstruction);
-    target = reinterpret_cast<uint64_t>(e.cur);
+    ReachInstruction(c, target, true);
     switch (opcode)
     {
     case AngelScript::asBC_JitEntry:
@@ -341,6 +344,8 @@ int asCJITCompiler::CompileInstructions(Compilation& c)
     default:
         if (c.interpreterHolds)
             break;
+        if (CompileBranch(c))
+            return 1;
         if (const int consumed = CompilePattern(c))
             return consumed;
         if (CompileMove(c) || CompilePointerMove(c) || CompileIntegerOp(c))

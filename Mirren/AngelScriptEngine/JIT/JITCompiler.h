@@ -105,6 +105,18 @@ public:
     // not written (its frame belongs to the callee now).
     static void EmitVmCallExit(Compilation& c);
 
+    // Branches (JITBranches.cpp). A jump of type to the target of the current jump instruction,
+    // or of the given one; a forward jump is completed when its target is reached.
+    static void EmitBranch(Compilation& c, assembler::JumpType type);
+    static void EmitBranchTo(Compilation& c, assembler::JumpType type, const asDWORD* jump);
+    // The driver's step on reaching an instruction, with entry its target table entry: the
+    // entry becomes the current native address, the jumps waiting there are completed, and the
+    // switch table being filled receives the address when hasCode (else keeps 0).
+    static void ReachInstruction(Compilation& c, uint64_t& entry, bool hasCode);
+    // A compare (CMPi, CMPu, CMPIi, CMPIu) with the conditional jump that follows it: 2, or 0
+    // when the pair does not fit.
+    static int CompileCompareAndJump(Compilation& c, const asDWORD* jump);
+
 private:
     using AsFunction = AngelScript::asIScriptFunction*;
     struct CallPatch
@@ -124,6 +136,8 @@ private:
     // other instruction.
     bool CompileMove(Compilation& c);
     bool CompilePointerMove(Compilation& c);
+    // The jump instructions and JMPP (JITBranches.cpp); false for any other instruction.
+    bool CompileBranch(Compilation& c);
     // Groups of instructions compiled as one (JITPatterns.cpp): the number of instructions
     // consumed, 0 when no pattern applies at the current instruction.
     int CompilePattern(Compilation& c);

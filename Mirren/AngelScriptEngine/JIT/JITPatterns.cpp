@@ -1,7 +1,8 @@
 // Groups of instructions that the script compiler emits together, compiled as one shorter
-// sequence: a constant stored into two or three variables, a pointer read with its null test,
-// the value register stored and copied on, a read through the value register pushed at once, a
-// double operation with a constant, and a copy converted from int to float or float to double.
+// sequence: a compare with the jump that follows it (JITBranches.cpp), a constant stored into two
+// or three variables, a pointer read with its null test, the value register stored and copied
+// on, a read through the value register pushed at once, a double operation with a constant, and
+// a copy converted from int to float or float to double.
 // A group is never entered in its middle: its later instructions are no jump targets.
 #include "Mirren/AngelScriptEngine/JIT/JITCompilation.h"
 
@@ -186,6 +187,8 @@ int CompileTwo(Compilation& c, const asDWORD* i2)
         CompileRepeatedConstant(c, 2);
         return 2;
     }
+    if (const int consumed = asCJITCompiler::CompileCompareAndJump(c, i2))
+        return consumed;
     if (Is(i1, AngelScript::asBC_ADDSi) && Is(i2, AngelScript::asBC_RDSPtr))
     {
         c.pushRemainder = 0;

@@ -1,0 +1,421 @@
+// Branches of compiled code: scripts with loops, conditions and switch statements compared with
+// the interpreter, and hand-written byte code for each jump on the value register, compares fused
+// with their jump, forward jumps waiting for their target, backward jumps to compiled code and to
+// a return stub, and the computed jump's table with its fallback to the interpreter.
+#include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
+#include "tests/Mirren/AngelScriptEngine/JIT/JITByteCodeMachine.h"
+#include "tests/Mirren/AngelScriptEngine/JIT/JITScriptHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace Mirren::AngelScriptEngine::JIT
+{
+namespace
+{
+
+using namespace AngelScript;
+using namespace bytecodemachine;
+using namespace scriptharness;
+
+struct BranchScript
+{
+    const char* name;
+    const char* script;
+};
+
+const BranchScript kBranchScripts[] = {
+    {"if/else chains", "int64 main() { int64 s = 0; for (int i = -3; i < 10; i++) {\n"
+                       " if (i < 0) s += 1; else if (i == 0) s += 10; else if (i > 5) s += 100;\n"
+                       " else s += 1000; } return s; }"},
+    {"while with break and continue",
+     "int64 main() { int i = 0; int64 s = 0; while (true) { i++;\n"
+     " if (i % 3 == 0) continue; if (i > 20) break; s += i; } return s * 100 + i; }"},
+    {"do-while with the condition at the bottom",
+     "int64 main() { int i = 10; int64 s = 0; do { s = s * 2 + i; i--; } while (i > 0);\n"
+     " return s; }"},
+    {"nested for loops with break and continue",
+     "int64 main() { int64 s = 0; for (int i = 0; i < 10; i++) { for (int j = 0; j < 10; j++) {\n"
+     " if (j > i) break; if ((i + j) % 2 == 1) continue; s += i * j; } s += 1000; }\n"
+     " return s; }"},
+    {"two forward jumps to one target",
+     "int64 main() { int64 s = 0; for (int a = -2; a < 3; a++) for (int b = -2; b < 3; b++) {\n"
+     " if (a < 0 || b < 0) s += 1; else s += 100; if (a > 0 && b > 0) s += 10000; }\n"
+     " return s; }"},
+    {"signed and unsigned compares at the limits",
+     "int64 main() { uint u = 0xFFFFFFFF; int n = -1; int64 s = 0;\n"
+     " if (u > 1) s += 1; if (n < 1) s += 10; if (u >= 0xFFFFFFFF) s += 100;\n"
+     " if (n <= -2147483647 - 1) s += 1000; uint w = 0xFFFFFFF0; while (w != 0) { w++; s++; }\n"
+     " for (uint k = 3; k >= 1 && k < 10; k--) s += 100000; return s; }"},
+    {"compare results stored as bools and tested",
+     "bool gb; int64 main() { int64 s = 0; for (int i = 0; i < 8; i++) {\n"
+     " bool lt = i < 4; bool eq = i == 5; gb = !lt; if (lt) s += 1; if (!eq) s += 10;\n"
+     " if (gb) s += 100; s += (i > 2 ? 1000 : 0) + (lt == gb ? 1 : 0); } return s; }"},
+    {"compares and conditions nested as values",
+     "int sign(int a, int b) { return a < b ? -1 : (a == b ? 0 : 1); }\n"
+     "int64 main() { int64 s = 0; for (int i = -3; i < 4; i++) s = s * 3 + sign(i, 0) + 1;\n"
+     " return s; }"},
+    {"an exception inside a loop", "int64 main() {\n int64 s = 0;\n for (int i = 0; i < 10; i++)\n"
+                                   "  s += 10 / (5 - i);\n return s;\n}"},
+    {"a dense switch", "int64 main() { int64 s = 0; for (int v = -1; v < 6; v++) {\n"
+                       " switch (v) { case 0: s += 1; break; case 1: s += 2; break;\n"
+                       " case 2: s += 4; break; case 3: s += 8; break; } s *= 3; } return s; }"},
+    {"a switch with gaps, fall-through and a default",
+     "int64 main() { int64 s = 0; for (int v = -2; v < 12; v++) { switch (v) {\n"
+     " case 1: s += 1; case 3: s += 3; break; case 4: s += 40; break; case 7: s += 700;\n"
+     " break; case 10: s += 10000; break; default: s += 1000000; } s %= 1000000007; }\n"
+     " return s; }"},
+    {"a switch of three cases and a default",
+     "int64 main() { int64 s = 0; for (int v = 0; v < 5; v++) { switch (v) {\n"
+     " case 0: s += 1; break; case 1: s += 2; break; case 2: s += 4; break;\n"
+     " default: s += 9; } } return s; }"},
+    {"a sparse switch over large values",
+     "int64 main() { int64 s = 0; for (int i = 0; i < 5; i++) {\n"
+     " int v = i == 0 ? -2147483647 - 1 : (i == 1 ? 1000 : (i == 2 ? 2147483647 : i));\n"
+     " switch (v) { case -2147483647 - 1: s += 1;\n"
+     " break; case 1000: s += 20; break; case 2147483647: s += 300; break;\n"
+     " default: s += 4000; } } return s; }"},
+};
+
+TEST(JITBranchesTest, BranchingScriptsMatchTheInterpreterWithEitherSwitchOption)
+{
+    for (const BranchScript& c : kBranchScripts)
+    {
+        const Outcome interpreted = RunMain(c.script, nullptr);
+        ASSERT_NE(interpreted.status, asEXECUTION_ERROR) << c.script;
+        for (const int32_t options : {0, asCJITCompiler::kOptionInterpretSwitch})
+        {
+            SCOPED_TRACE(std::string(c.name) + (options ? " (switch interpreted)" : ""));
+            CountingCompiler compiler(options);
+            const Outcome compiled = RunMain(c.script, &compiler);
+            ExpectSame(interpreted, compiled);
+            EXPECT_GT(compiler.compiled, 0);
+            EXPECT_EQ(compiler.refused, 0) << "a function left without compiled code";
+        }
+    }
+}
+
+// The byte code of a switch of three cases: JMPP followed by three JMPs, so the script rows above
+// reach the computed jump's table.
+TEST(JITBranchesTest, ThreeCaseSwitchIsAComputedJumpFollowedByThreeJumps)
+{
+    asIScriptEngine* const engine = asCreateScriptEngine();
+    engine->SetMessageCallback(asFUNCTION(IgnoreMessage), nullptr, asCALL_CDECL);
+    asIScriptModule* const module = engine->GetModule("m", asGM_ALWAYS_CREATE);
+    module->AddScriptSection("s", "int f(int v) { switch (v) { case 0: return 1; case 1: return 2;"
+                                  " case 2: return 4; default: return 9; } return 0; }");
+    ASSERT_GE(module->Build(), 0);
+    asUINT length = 0;
+    const asDWORD* const byteCode = module->GetFunctionByName("f")->GetByteCode(&length);
+    std::string opcodes;
+    for (asUINT at = 0; at < length;)
+    {
+        const asBYTE opcode = *reinterpret_cast<const asBYTE*>(byteCode + at);
+        opcodes += std::string(asBCInfo[opcode].name) + " ";
+        at += asBCTypeSize[asBCInfo[opcode].type];
+    }
+    EXPECT_NE(opcodes.find("JMPP JMP JMP JMP "), std::string::npos) << opcodes;
+    engine->ShutDownAndRelease();
+}
+
+// The distance of the jump instruction from to the instruction to: counted in words from the
+// word after the jump.
+void PointJump(ByteCode& code, size_t from, size_t to)
+{
+    const auto distance = static_cast<int32_t>(code.starts.at(to) - code.starts.at(from) - 2);
+    std::memcpy(code.At(from) + 1, &distance, sizeof distance);
+}
+
+constexpr asQWORD kUpperBits = 0x5555555500000000ull;
+
+// Each jump on the value register tests what the interpreter tests: the signed 32-bit value, or
+// its low byte for JLowZ and JLowNZ; the upper half never counts and is left as it was.
+TEST_F(InstructionFixture, JumpsOnTheValueRegisterTestWhatTheInterpreterTests)
+{
+    struct Row
+    {
+        asEBCInstr opcode;
+        std::function<bool(int32_t)> taken;
+    };
+    const Row rows[] = {
+        {asBC_JZ, [](int32_t v) { return v == 0; }},
+        {asBC_JNZ, [](int32_t v) { return v != 0; }},
+        {asBC_JS, [](int32_t v) { return v < 0; }},
+        {asBC_JNS, [](int32_t v) { return v >= 0; }},
+        {asBC_JP, [](int32_t v) { return v > 0; }},
+        {asBC_JNP, [](int32_t v) { return v <= 0; }},
+        {asBC_JLowZ, [](int32_t v) { return (v & 0xFF) == 0; }},
+        {asBC_JLowNZ, [](int32_t v) { return (v & 0xFF) != 0; }},
+    };
+    for (const Row& row : rows)
+    {
+        for (const uint32_t value : {0xFFFFFFFFu, 1u, 0u, 0x100u, 0x80000000u})
+        {
+            SCOPED_TRACE(std::string(asBCInfo[row.opcode].name) + " on " + std::to_string(value));
+            ByteCode code;
+            code.Op(asBC_JitEntry).Op(row.opcode);
+            code.Op(asBC_SetV4).W(1).Arg<asDWORD>(4, 1);
+            code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 2);
+            PointJump(code, 1, 3);
+            asCJITCompiler compiler(0);
+            Machine m;
+            m.registers.valueRegister = kUpperBits | value;
+            const asJITFunction compiled = CompileAndRun(compiler, code, m);
+            ASSERT_NE(compiled, nullptr);
+            const bool taken = row.taken(static_cast<int32_t>(value));
+            EXPECT_EQ(m.Variable(1), taken ? 0xEEEEEEEEu : 1u);
+            EXPECT_EQ(m.Variable(2), 2u);
+            EXPECT_EQ(m.registers.valueRegister, kUpperBits | value);
+            EXPECT_EQ(m.registers.programPointer, code.End());
+            compiler.ReleaseJITFunction(compiled);
+        }
+    }
+}
+
+// A compare followed by a conditional jump is one compare and one jump of the compare's
+// signedness; the value register keeps what it held.
+TEST_F(InstructionFixture, ComparesFusedWithTheirJumpBranchByTheCompareAndLeaveTheValueRegister)
+{
+    struct Jump
+    {
+        asEBCInstr opcode;
+        std::function<bool(int)> taken; // on the compare's result -1, 0 or 1
+    };
+    const Jump jumps[] = {
+        {asBC_JZ, [](int r) { return r == 0; }},  {asBC_JLowZ, [](int r) { return r == 0; }},
+        {asBC_JNZ, [](int r) { return r != 0; }}, {asBC_JLowNZ, [](int r) { return r != 0; }},
+        {asBC_JS, [](int r) { return r < 0; }},   {asBC_JNS, [](int r) { return r >= 0; }},
+        {asBC_JP, [](int r) { return r > 0; }},   {asBC_JNP, [](int r) { return r <= 0; }},
+    };
+    const std::pair<uint32_t, uint32_t> operands[] = {
+        {0xFFFFFFFFu, 1u}, {1u, 0xFFFFFFFFu}, {5u, 5u}, {0x80000000u, 0x7FFFFFFFu}};
+    for (const asEBCInstr compare : {asBC_CMPi, asBC_CMPu, asBC_CMPIi, asBC_CMPIu})
+    {
+        const bool isSigned = compare == asBC_CMPi || compare == asBC_CMPIi;
+        const bool withConstant = compare == asBC_CMPIi || compare == asBC_CMPIu;
+        for (const Jump& jump : jumps)
+        {
+            for (const auto& [a, b] : operands)
+            {
+                SCOPED_TRACE(std::string(asBCInfo[compare].name) + " " +
+                             asBCInfo[jump.opcode].name + " " + std::to_string(a) + ", " +
+                             std::to_string(b));
+                ByteCode code;
+                code.Op(asBC_JitEntry).Op(compare).W(1);
+                if (withConstant)
+                    code.Arg<uint32_t>(4, b);
+                else
+                    code.W2(2);
+                code.Op(jump.opcode);
+                code.Op(asBC_SetV4).W(3).Arg<asDWORD>(4, 1);
+                code.Op(asBC_SetV4).W(4).Arg<asDWORD>(4, 2);
+                PointJump(code, 2, 4);
+                asCJITCompiler compiler(0);
+                Machine m;
+                m.Variable(1) = a;
+                m.Variable(2) = b;
+                const asJITFunction compiled = CompileAndRun(compiler, code, m);
+                ASSERT_NE(compiled, nullptr);
+                const int result = isSigned
+                                       ? (static_cast<int32_t>(a) > static_cast<int32_t>(b)) -
+                                             (static_cast<int32_t>(a) < static_cast<int32_t>(b))
+                                       : (a > b) - (a < b);
+                EXPECT_EQ(m.Variable(3), jump.taken(result) ? 0xEEEEEEEEu : 1u);
+                EXPECT_EQ(m.Variable(4), 2u);
+                EXPECT_EQ(m.registers.valueRegister, 0x5555555555555555ull);
+                EXPECT_EQ(m.registers.programPointer, code.End());
+                compiler.ReleaseJITFunction(compiled);
+            }
+        }
+    }
+}
+
+// A compare whose jump is itself a jump target is not fused: the compare writes the value
+// register and the jump tests it.
+TEST_F(InstructionFixture, CompareWhoseJumpIsATargetWritesTheValueRegister)
+{
+    ByteCode code;
+    code.Op(asBC_JitEntry).Op(asBC_JNZ);          // 1: to the JS, not taken
+    code.Op(asBC_CMPIi).W(1).Arg<int32_t>(4, 10); // 2
+    code.Op(asBC_JS);                             // 3: to 5
+    code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 1);  // 4
+    code.Op(asBC_SetV4).W(3).Arg<asDWORD>(4, 2);  // 5
+    PointJump(code, 1, 3);
+    PointJump(code, 3, 5);
+    machine.registers.valueRegister = 0;
+    machine.Variable(1) = 3;
+    Run(code);
+    EXPECT_EQ(static_cast<int32_t>(machine.registers.valueRegister), -1);
+    EXPECT_EQ(machine.Variable(2), 0xEEEEEEEEu) << "3 < 10 jumps";
+    EXPECT_EQ(machine.Variable(3), 2u);
+    EXPECT_EQ(machine.registers.programPointer, code.End());
+}
+
+// Two forward jumps to one target both arrive there, whichever is taken.
+TEST_F(InstructionFixture, TwoForwardJumpsToOneTargetAreBothCompleted)
+{
+    for (const asQWORD value : {0ull, 1ull})
+    {
+        SCOPED_TRACE(value);
+        ByteCode code;
+        code.Op(asBC_JitEntry).Op(asBC_JZ).Op(asBC_JNZ);
+        code.Op(asBC_SetV4).W(1).Arg<asDWORD>(4, 1);
+        code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 2);
+        PointJump(code, 1, 4);
+        PointJump(code, 2, 4);
+        asCJITCompiler compiler(0);
+        Machine m;
+        m.registers.valueRegister = value;
+        const asJITFunction compiled = CompileAndRun(compiler, code, m);
+        ASSERT_NE(compiled, nullptr);
+        EXPECT_EQ(m.Variable(1), 0xEEEEEEEEu);
+        EXPECT_EQ(m.Variable(2), 2u);
+        EXPECT_EQ(m.registers.programPointer, code.End());
+        compiler.ReleaseJITFunction(compiled);
+    }
+}
+
+// Forward jumps over code and a backward jump into code already compiled, all without the
+// interpreter.
+TEST_F(InstructionFixture, BackwardJumpGoesToTheTargetsCompiledCode)
+{
+    ByteCode code;
+    code.Op(asBC_JitEntry).Op(asBC_JMP);                      // 1: to 4
+    code.Op(asBC_SetV4).W(1).Arg<asDWORD>(4, 7).Op(asBC_JMP); // 2, 3: to 6
+    code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 8).Op(asBC_JMP); // 4, 5: back to 2
+    code.Op(asBC_SetV4).W(3).Arg<asDWORD>(4, 9);              // 6
+    PointJump(code, 1, 4);
+    PointJump(code, 3, 6);
+    PointJump(code, 5, 2);
+    Run(code);
+    EXPECT_EQ(machine.Variable(1), 7u);
+    EXPECT_EQ(machine.Variable(2), 8u);
+    EXPECT_EQ(machine.Variable(3), 9u);
+    EXPECT_EQ(machine.registers.programPointer, code.End());
+}
+
+// A target met while the interpreter held control has only a return stub; a backward jump there
+// resumes the interpreter at the target.
+TEST_F(InstructionFixture, BackwardJumpToAReturnStubResumesTheInterpreterThere)
+{
+    for (const asQWORD value : {0ull, 1ull})
+    {
+        SCOPED_TRACE(value);
+        ByteCode code;
+        code.Op(asBC_JitEntry).Op(asBC_SUSPEND);     // 1: not compiled
+        code.Op(asBC_SetV4).W(1).Arg<asDWORD>(4, 3); // 2: target, stub only
+        code.Op(asBC_JitEntry).Op(asBC_JZ);          // 3, 4: back to 2 when zero
+        code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 4); // 5
+        PointJump(code, 4, 2);
+        asCJITCompiler compiler(0);
+        Machine m;
+        m.registers.valueRegister = value;
+        const asJITFunction compiled = CompileAndRun(compiler, code, m, 3);
+        ASSERT_NE(compiled, nullptr);
+        EXPECT_EQ(m.Variable(1), 0xEEEEEEEEu);
+        EXPECT_EQ(m.Variable(2), value == 0 ? 0xEEEEEEEEu : 4u);
+        EXPECT_EQ(m.registers.programPointer, value == 0 ? code.At(2) : code.End());
+        compiler.ReleaseJITFunction(compiled);
+    }
+}
+
+// JMPP v; three JMPs; then the code of each case. Case v stores 10 (v + 1) into variable 2; the
+// instruction after the JMPs (table entry 3) stores 40. Variable 3 marks the common end.
+ByteCode SwitchByteCode()
+{
+    ByteCode code;
+    code.Op(asBC_JitEntry).Op(asBC_JMPP).W(1);                 // 0, 1
+    code.Op(asBC_JMP).Op(asBC_JMP).Op(asBC_JMP);               // 2, 3, 4
+    code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 40).Op(asBC_JMP); // 5, 6
+    code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 10).Op(asBC_JMP); // 7, 8
+    code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 20).Op(asBC_JMP); // 9, 10
+    code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 30);              // 11
+    code.Op(asBC_SetV4).W(3).Arg<asDWORD>(4, 1);               // 12
+    PointJump(code, 2, 7);
+    PointJump(code, 3, 9);
+    PointJump(code, 4, 11);
+    for (const size_t jump : {6, 8, 10})
+        PointJump(code, jump, 12);
+    return code;
+}
+
+TEST_F(InstructionFixture, ComputedJumpDispatchesThroughItsTable)
+{
+    for (const int32_t value : {0, 1, 2, 3})
+    {
+        SCOPED_TRACE(value);
+        ByteCode code = SwitchByteCode();
+        asCJITCompiler compiler(0);
+        Machine m;
+        m.Variable(1) = static_cast<asDWORD>(value);
+        const asJITFunction compiled = CompileAndRun(compiler, code, m);
+        ASSERT_NE(compiled, nullptr);
+        EXPECT_EQ(m.Variable(2), static_cast<asDWORD>(value == 3 ? 40 : 10 * (value + 1)));
+        EXPECT_EQ(m.Variable(3), 1u);
+        EXPECT_EQ(m.registers.programPointer, code.End());
+        compiler.ReleaseJITFunction(compiled);
+    }
+}
+
+// An entry without code (0) resumes the interpreter where its own JMPP would continue: 2 words
+// per unit of the value after the JMPP. The table is found through the code's first instruction,
+// mov rax, table.
+TEST_F(InstructionFixture, ComputedJumpWithAnEmptyEntryResumesTheInterpreter)
+{
+    ByteCode code = SwitchByteCode();
+    machine.Variable(1) = 2;
+    Run(code);
+    ASSERT_EQ(machine.Variable(2), 30u);
+    asPWORD start = 0;
+    std::memcpy(&start, code.At(0) + 1, sizeof start);
+    const auto* const first = reinterpret_cast<const uint8_t*>(start);
+    ASSERT_EQ(first[0], 0x48);
+    ASSERT_EQ(first[1], 0xB8);
+    uint64_t* table = nullptr;
+    std::memcpy(&table, first + 2, sizeof table);
+    table[2] = 0;
+
+    Machine again;
+    again.Variable(1) = 2;
+    compiled(&again.registers, start);
+    EXPECT_EQ(again.Variable(2), 0xEEEEEEEEu);
+    EXPECT_EQ(again.registers.programPointer, code.At(4)) << "JMPP + 1 + 2 x 2 words";
+}
+
+TEST(JITBranchesTest, ComputedJumpLeftToTheInterpreterWhenAsked)
+{
+    ByteCode code = SwitchByteCode();
+    asCJITCompiler compiler(asCJITCompiler::kOptionInterpretSwitch);
+    Machine m;
+    m.Variable(1) = 1;
+    const asJITFunction compiled = CompileAndRun(compiler, code, m);
+    ASSERT_NE(compiled, nullptr);
+    EXPECT_EQ(m.Variable(2), 0xEEEEEEEEu);
+    EXPECT_EQ(m.registers.programPointer, code.At(1));
+    compiler.ReleaseJITFunction(compiled);
+}
+
+// A jump out of the byte code or into the middle of an instruction leaves the function to the
+// interpreter.
+TEST(JITBranchesTest, JumpsToNoInstructionLeaveTheFunctionInterpreted)
+{
+    for (const int32_t distance : {100, -100, 1})
+    {
+        SCOPED_TRACE(distance);
+        ByteCode code;
+        code.Op(asBC_JitEntry).Op(asBC_JMP).Arg<int32_t>(4, distance);
+        code.Op(asBC_SetV4).W(1).Arg<asDWORD>(4, 1).Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 2);
+        asCJITCompiler compiler(0);
+        asJITFunction function = reinterpret_cast<asJITFunction>(0x1234);
+        EXPECT_LT(compiler.CompileByteCode(nullptr, code.words.data(),
+                                           static_cast<uint32_t>(code.words.size()), &function),
+                  0);
+        EXPECT_EQ(function, nullptr);
+    }
+}
+
+} // namespace
+} // namespace Mirren::AngelScriptEngine::JIT
