@@ -35,41 +35,42 @@ public:
     ~ICustomAction() override {}
 };
 
-// The stored log and a null end event; the concrete action does the rest.
-class CBaseCustomAction : public virtual ICustomAction
+// The borrowed log that actions and their factories report through.
+class CStoredMessageLog
 {
-public:
-    Core::IMessageLog* SwapStoredPointer(Core::IMessageLog* newLog) override
+protected:
+    // Stores newLog and returns the previous one.
+    Core::IMessageLog* ExchangeLog(Core::IMessageLog* newLog) noexcept
     {
         Core::IMessageLog* const previous = log;
         log = newLog;
         return previous;
     }
-    [[nodiscard]] Core::IEventProvider* GetEndEvent() override { return nullptr; }
-
-protected:
     [[nodiscard]] Core::IMessageLog* GetLog() const noexcept { return log; }
 
 private:
     Core::IMessageLog* log = nullptr;
 };
 
-// The stored log of a factory; Clone and CreateAction are the concrete factory's.
-class CBaseCustomActionFactory : public virtual ICustomActionFactory
+// The stored log and a null end event; the concrete action does the rest.
+class CBaseCustomAction : public virtual ICustomAction, protected CStoredMessageLog
 {
 public:
     Core::IMessageLog* SwapStoredPointer(Core::IMessageLog* newLog) override
     {
-        Core::IMessageLog* const previous = log;
-        log = newLog;
-        return previous;
+        return ExchangeLog(newLog);
     }
+    [[nodiscard]] Core::IEventProvider* GetEndEvent() override { return nullptr; }
+};
 
-protected:
-    [[nodiscard]] Core::IMessageLog* GetLog() const noexcept { return log; }
-
-private:
-    Core::IMessageLog* log = nullptr;
+// The stored log of a factory; Clone and CreateAction are the concrete factory's.
+class CBaseCustomActionFactory : public virtual ICustomActionFactory, protected CStoredMessageLog
+{
+public:
+    Core::IMessageLog* SwapStoredPointer(Core::IMessageLog* newLog) override
+    {
+        return ExchangeLog(newLog);
+    }
 };
 
 } // namespace Mirren::AppEngine

@@ -9,12 +9,13 @@
 namespace Mirren::AppEngine
 {
 
-// The linking connector with the notifier of the host being bound (borrowed).
-class CLinkGuiConnect final : public CLinkAppModel, public virtual IAppGuiConnect
+// A model connector of one pass with the notifier of the host being bound (borrowed).
+template<class TModelConnect>
+class TGuiConnect final : public TModelConnect, public virtual IAppGuiConnect
 {
 public:
-    CLinkGuiConnect(CSkinModelFactory& factory, ICustomWidgetHost& host)
-        : CLinkAppModel(factory), host(host)
+    TGuiConnect(CSkinModelFactory& factory, ICustomWidgetHost& host)
+        : TModelConnect(factory), host(host)
     {
     }
     [[nodiscard]] IAppGuiNotifier* GetNotifier() override { return host.GetNotifier(); }
@@ -23,19 +24,8 @@ private:
     ICustomWidgetHost& host;
 };
 
-// The pre-parse connector with the notifier of the host (borrowed).
-class CPreProGuiConnect final : public CPreProAppModel, public virtual IAppGuiConnect
-{
-public:
-    CPreProGuiConnect(CSkinModelFactory& factory, ICustomWidgetHost& host)
-        : CPreProAppModel(factory), host(host)
-    {
-    }
-    [[nodiscard]] IAppGuiNotifier* GetNotifier() override { return host.GetNotifier(); }
-
-private:
-    ICustomWidgetHost& host;
-};
+using CLinkGuiConnect = TGuiConnect<CLinkAppModel>;
+using CPreProGuiConnect = TGuiConnect<CPreProAppModel>;
 
 // Run once by the linking step: binds the host's widget with the factory's log, while
 // "mirrenUI.current_widget" names the host widget. The result is the widget's Bind; false
