@@ -18,4 +18,8 @@ bool CompileFloatOp(asCJITCompiler::Compilation& c);
 void EmitCompareResult(assembler::Emitter& e, assembler::JumpType greater,
                        assembler::JumpType less);
 
+// Not RT: after a power routine that set the overflow flag byte at [RSP+0], resumes the
+// interpreter at the current instruction, which repeats it and raises the overflow exception.
+void EmitPowerOverflowExit(asCJITCompiler::Compilation& c);
+
 } // namespace Mirren::AngelScriptEngine::JIT

@@ -348,7 +348,8 @@ int asCJITCompiler::CompileInstructions(Compilation& c)
             return 1;
         if (const int consumed = CompilePattern(c))
             return consumed;
-        if (CompileMove(c) || CompilePointerMove(c) || CompileIntegerOp(c))
+        if (CompileMove(c) || CompilePointerMove(c) || CompileIntegerOp(c) ||
+            CompileFloatOp(c))
             return 1;
         break;
     }

@@ -140,17 +140,6 @@ void CompileDivision(Compilation& c, bool isSigned, bool wide, bool remainder)
     Variable(e, c.current, 2, width).Store(remainder ? rdx : rax);
 }
 
-// The flag byte at [RSP+0] set by a power routine: the interpreter repeats the instruction and
-// raises the overflow exception.
-void EmitOverflowExit(Compilation& c)
-{
-    Emitter& e = c.emitter;
-    Reg cl(e, RCX, 8);
-    cl.Load(Sized(Mem(e, RSP, kOverflowFlagSlot), 8));
-    cl.AndReg(cl);
-    asCJITCompiler::EmitReturnToVmIf(c, NotZero);
-}
-
 void CompilePower(Compilation& c, bool isSigned, bool wide)
 {
     Emitter& e = c.emitter;
@@ -162,7 +151,7 @@ void CompilePower(Compilation& c, bool isSigned, bool wide)
                                              : reinterpret_cast<const void*>(&AngelScript::as_powu);
         e.CallCdecl(routine, "mmr",
                     {Variable(e, c.current, 4, 32), Variable(e, c.current, 6, 32), R64(e, RDX)});
-        EmitOverflowExit(c);
+        EmitPowerOverflowExit(c);
         Variable(e, c.current, 2, 32).Store(Reg(e, RAX, 32));
         return;
     }
@@ -173,7 +162,7 @@ void CompilePower(Compilation& c, bool isSigned, bool wide)
     e.CallCdecl(isSigned ? reinterpret_cast<const void*>(&jitPowInt64)
                          : reinterpret_cast<const void*>(&jitPowUInt64),
                 "rrrr", {R64(e, RDI), R64(e, RSI), R64(e, RDX), R64(e, RCX)});
-    EmitOverflowExit(c);
+    EmitPowerOverflowExit(c);
 }
 
 // v <- [w] op [x] for the two-register forms: which operation.
@@ -513,6 +502,15 @@ bool CompileOther(Compilation& c, uint8_t opcode)
 }
 
 } // namespace jitintegerops
+
+void EmitPowerOverflowExit(asCJITCompiler::Compilation& c)
+{
+    Emitter& e = c.emitter;
+    Reg cl(e, RCX, 8);
+    cl.Load(Sized(Mem(e, RSP, jitintegerops::kOverflowFlagSlot), 8));
+    cl.AndReg(cl);
+    asCJITCompiler::EmitReturnToVmIf(c, NotZero);
+}
 
 void EmitCompareResult(Emitter& e, JumpType greater, JumpType less)
 {

@@ -156,9 +156,9 @@ inline ScriptRun RunScript(const std::string& script, int jitOptions)
 }
 
 // Runs script both ways and expects the same outcome; describe names a global for the failure
-// text (the expression that computed it, say).
+// text (the expression that computed it, say). Answers the interpreted run.
 template <typename Describe>
-void ExpectSameOutcome(const std::string& script, int jitOptions, Describe describe)
+ScriptRun ExpectSameOutcome(const std::string& script, int jitOptions, Describe describe)
 {
     const ScriptRun interpreted = RunScript(script, -1);
     const ScriptRun compiled = RunScript(script, jitOptions);
@@ -169,15 +169,16 @@ void ExpectSameOutcome(const std::string& script, int jitOptions, Describe descr
     EXPECT_GT(compiled.functionsCompiled, 0);
     EXPECT_EQ(compiled.functionsRefused, 0) << script;
     EXPECT_EQ(compiled.x87Busy, 0) << "x87 registers left in use\n" << script;
-    ASSERT_EQ(compiled.globals.size(), interpreted.globals.size());
-    for (size_t i = 0; i < compiled.globals.size(); ++i)
+    EXPECT_EQ(compiled.globals.size(), interpreted.globals.size());
+    for (size_t i = 0; i < compiled.globals.size() && i < interpreted.globals.size(); ++i)
         EXPECT_EQ(compiled.globals[i].second, interpreted.globals[i].second)
             << compiled.globals[i].first << ": " << describe(compiled.globals[i].first);
+    return interpreted;
 }
 
-inline void ExpectSameOutcome(const std::string& script, int jitOptions = 0)
+inline ScriptRun ExpectSameOutcome(const std::string& script, int jitOptions = 0)
 {
-    ExpectSameOutcome(script, jitOptions, [&](const std::string&) { return script; });
+    return ExpectSameOutcome(script, jitOptions, [&](const std::string&) { return script; });
 }
 
 } // namespace Mirren::AngelScriptEngine::JIT::scriptcomparison
