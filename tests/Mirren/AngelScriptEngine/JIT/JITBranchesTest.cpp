@@ -398,6 +398,138 @@ TEST(JITBranchesTest, ComputedJumpLeftToTheInterpreterWhenAsked)
     compiler.ReleaseJITFunction(compiled);
 }
 
+// The instructions of from, from its instruction first on, appended to to.
+void Append(ByteCode& to, const ByteCode& from, size_t first)
+{
+    for (size_t i = first; i < from.starts.size(); ++i)
+    {
+        const size_t end = i + 1 < from.starts.size() ? from.starts[i + 1] : from.words.size();
+        to.starts.push_back(to.words.size());
+        to.words.insert(to.words.end(), from.words.begin() + static_cast<long>(from.starts[i]),
+                        from.words.begin() + static_cast<long>(end));
+    }
+}
+
+// What a run leaves, the stack pointer relative to the stack and the program pointer counted
+// back from the end of the code.
+std::string MachineState(const Machine& m, const ByteCode& code)
+{
+    std::string state;
+    for (const asDWORD word : m.frame)
+        state += std::to_string(word) + ",";
+    state += "|";
+    for (const asDWORD word : m.stack)
+        state += std::to_string(word) + ",";
+    const asDWORD* const end = code.words.data() + code.words.size();
+    return state + "|sp " + std::to_string(m.registers.stackPointer - m.stack.data()) + " pp end-" +
+           std::to_string(end - m.registers.programPointer) + " value " +
+           std::to_string(m.registers.valueRegister);
+}
+
+// Each instruction group entered by a jump at its second or third instruction is not compiled
+// as one: the run leaves what running the group from that instruction on leaves.
+TEST(JITBranchesTest, GroupsWithAJumpTargetInsideAreNotFused)
+{
+    static char object[32] = {};
+    static char* const field = object + 8;
+    std::memcpy(object + 16, &field, sizeof field);
+    static uint32_t global = 0x6162;
+    struct Group
+    {
+        const char* name;
+        std::function<void(ByteCode&)> add;
+        std::function<void(Machine&)> setUp;
+    };
+    const auto nonZeroValue = [](Machine& m) { m.registers.valueRegister = 0x100000001ull; };
+    const Group groups[] = {
+        {"pointer read",
+         [](ByteCode& b) { b.Op(asBC_PshVPtr).W(2).Op(asBC_ADDSi).W(16).Op(asBC_RDSPtr); },
+         [&](Machine& m)
+         {
+             nonZeroValue(m);
+             m.SetPointerVariable(2, object);
+             m.Push(object); // what a jump past the PshVPtr finds on the stack
+         }},
+        {"three equal constants",
+         [](ByteCode& b)
+         {
+             for (const int16_t v : {4, 5, 6})
+                 b.Op(asBC_SetV4).W(v).Arg<asDWORD>(4, 5);
+         },
+         nonZeroValue},
+        {"double with a constant",
+         [](ByteCode& b)
+         {
+             b.Op(asBC_SetV8).W(2).Arg<double>(4, 2.5);
+             b.Op(asBC_MULd).W(2).W2(6).Arg<int16_t>(6, 2).Op(asBC_CpyVtoV8).W(8).W2(2);
+         },
+         [&](Machine& m)
+         {
+             nonZeroValue(m);
+             const double x = 3.25;
+             std::memcpy(&m.Variable(6), &x, sizeof x);
+         }},
+        {"offset read", [](ByteCode& b) { b.Op(asBC_ADDSi).W(16).Op(asBC_RDSPtr); },
+         [&](Machine& m)
+         {
+             nonZeroValue(m);
+             m.Push(object);
+         }},
+        {"int copied and converted",
+         [](ByteCode& b) { b.Op(asBC_CpyVtoV4).W(4).W2(3).Op(asBC_iTOf).W(4); },
+         [&](Machine& m)
+         {
+             nonZeroValue(m);
+             m.Variable(3) = 16777217;
+         }},
+        {"float copied and widened",
+         [](ByteCode& b) { b.Op(asBC_CpyVtoV4).W(6).W2(5).Op(asBC_fTOd).W(8).W2(6); },
+         [&](Machine& m)
+         {
+             nonZeroValue(m);
+             m.Variable(5) = 0x3F8CCCCD;
+         }},
+        {"value register stored and copied",
+         [](ByteCode& b) { b.Op(asBC_CpyRtoV4).W(10).Op(asBC_CpyVtoV4).W(11).W2(10); },
+         nonZeroValue},
+        {"read pushed at once",
+         [](ByteCode& b)
+         { b.Op(asBC_RDR4).W(9).Op(asBC_PshV4).W(9).Op(asBC_PshC4).Arg<asDWORD>(4, 7); },
+         [&](Machine& m) { m.registers.valueRegister = reinterpret_cast<asQWORD>(&global); }},
+    };
+    for (const Group& group : groups)
+    {
+        ByteCode body;
+        group.add(body);
+        for (size_t entered = 1; entered < body.starts.size(); ++entered)
+        {
+            SCOPED_TRACE(std::string(group.name) + " entered at " + std::to_string(entered));
+            ByteCode jumped;
+            jumped.Op(asBC_JitEntry).Op(asBC_JNZ);
+            Append(jumped, body, 0);
+            PointJump(jumped, 1, 2 + entered);
+            ByteCode direct;
+            direct.Op(asBC_JitEntry);
+            Append(direct, body, entered);
+
+            std::string states[2];
+            ByteCode* const codes[2] = {&jumped, &direct};
+            for (int i = 0; i < 2; ++i)
+            {
+                asCJITCompiler compiler(0);
+                Machine m;
+                group.setUp(m);
+                ASSERT_NE(static_cast<uint32_t>(m.registers.valueRegister), 0u);
+                const asJITFunction compiled = CompileAndRun(compiler, *codes[i], m);
+                ASSERT_NE(compiled, nullptr) << "a group fused over a jump target";
+                states[i] = MachineState(m, *codes[i]);
+                compiler.ReleaseJITFunction(compiled);
+            }
+            EXPECT_EQ(states[0], states[1]);
+        }
+    }
+}
+
 // A jump out of the byte code or into the middle of an instruction leaves the function to the
 // interpreter.
 TEST(JITBranchesTest, JumpsToNoInstructionLeaveTheFunctionInterpreted)
