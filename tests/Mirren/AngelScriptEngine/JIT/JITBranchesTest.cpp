@@ -78,6 +78,12 @@ const BranchScript kBranchScripts[] = {
      " switch (v) { case -2147483647 - 1: s += 1;\n"
      " break; case 1000: s += 20; break; case 2147483647: s += 300; break;\n"
      " default: s += 4000; } } return s; }"},
+    {"a field read through a null local handle",
+     "class N { int64 q = 3; N@ next; }\nint64 main() {\n N a;\n @a.next = N();\n N@ n = a;\n"
+     " int64 s = n.next.q;\n @n = null;\n return s + n.next.q;\n}"},
+    {"a field read through a null handle read from a field",
+     "class N { int64 q = 3; N@ next; }\nint64 main() {\n N a;\n N@ n = a;\n"
+     " return n.next.q;\n}"},
 };
 
 TEST(JITBranchesTest, BranchingScriptsMatchTheInterpreterWithEitherSwitchOption)
