@@ -21,13 +21,7 @@ using namespace AngelScript;
 using namespace bytecodemachine;
 using namespace scriptharness;
 
-struct BranchScript
-{
-    const char* name;
-    const char* script;
-};
-
-const BranchScript kBranchScripts[] = {
+const ScriptCase kBranchScripts[] = {
     {"if/else chains", "int64 main() { int64 s = 0; for (int i = -3; i < 10; i++) {\n"
                        " if (i < 0) s += 1; else if (i == 0) s += 10; else if (i > 5) s += 100;\n"
                        " else s += 1000; } return s; }"},
@@ -88,7 +82,7 @@ const BranchScript kBranchScripts[] = {
 
 TEST(JITBranchesTest, BranchingScriptsMatchTheInterpreterWithEitherSwitchOption)
 {
-    for (const BranchScript& c : kBranchScripts)
+    for (const ScriptCase& c : kBranchScripts)
     {
         const Outcome interpreted = RunMain(c.script, nullptr);
         ASSERT_NE(interpreted.status, asEXECUTION_ERROR) << c.script;
@@ -137,6 +131,17 @@ void PointJump(ByteCode& code, size_t from, size_t to)
 
 constexpr asQWORD kUpperBits = 0x5555555500000000ull;
 
+// Compiles code with the options, runs it on m from its instruction entry (a JitEntry) and
+// releases it; false when it did not compile.
+bool RunOnce(ByteCode& code, Machine& m, int32_t options = 0, size_t entry = 0)
+{
+    asCJITCompiler compiler(options);
+    const asJITFunction compiled = CompileAndRun(compiler, code, m, entry);
+    if (compiled)
+        compiler.ReleaseJITFunction(compiled);
+    return compiled != nullptr;
+}
+
 // Each jump on the value register tests what the interpreter tests: the signed 32-bit value, or
 // its low byte for JLowZ and JLowNZ; the upper half never counts and is left as it was.
 TEST_F(InstructionFixture, JumpsOnTheValueRegisterTestWhatTheInterpreterTests)
@@ -166,17 +171,14 @@ TEST_F(InstructionFixture, JumpsOnTheValueRegisterTestWhatTheInterpreterTests)
             code.Op(asBC_SetV4).W(1).Arg<asDWORD>(4, 1);
             code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 2);
             PointJump(code, 1, 3);
-            asCJITCompiler compiler(0);
             Machine m;
             m.registers.valueRegister = kUpperBits | value;
-            const asJITFunction compiled = CompileAndRun(compiler, code, m);
-            ASSERT_NE(compiled, nullptr);
+            ASSERT_TRUE(RunOnce(code, m));
             const bool taken = row.taken(static_cast<int32_t>(value));
             EXPECT_EQ(m.Variable(1), taken ? 0xEEEEEEEEu : 1u);
             EXPECT_EQ(m.Variable(2), 2u);
             EXPECT_EQ(m.registers.valueRegister, kUpperBits | value);
             EXPECT_EQ(m.registers.programPointer, code.End());
-            compiler.ReleaseJITFunction(compiled);
         }
     }
 }
@@ -219,12 +221,10 @@ TEST_F(InstructionFixture, ComparesFusedWithTheirJumpBranchByTheCompareAndLeaveT
                 code.Op(asBC_SetV4).W(3).Arg<asDWORD>(4, 1);
                 code.Op(asBC_SetV4).W(4).Arg<asDWORD>(4, 2);
                 PointJump(code, 2, 4);
-                asCJITCompiler compiler(0);
                 Machine m;
                 m.Variable(1) = a;
                 m.Variable(2) = b;
-                const asJITFunction compiled = CompileAndRun(compiler, code, m);
-                ASSERT_NE(compiled, nullptr);
+                ASSERT_TRUE(RunOnce(code, m));
                 const int result = isSigned
                                        ? (static_cast<int32_t>(a) > static_cast<int32_t>(b)) -
                                              (static_cast<int32_t>(a) < static_cast<int32_t>(b))
@@ -233,7 +233,6 @@ TEST_F(InstructionFixture, ComparesFusedWithTheirJumpBranchByTheCompareAndLeaveT
                 EXPECT_EQ(m.Variable(4), 2u);
                 EXPECT_EQ(m.registers.valueRegister, 0x5555555555555555ull);
                 EXPECT_EQ(m.registers.programPointer, code.End());
-                compiler.ReleaseJITFunction(compiled);
             }
         }
     }
@@ -272,15 +271,12 @@ TEST_F(InstructionFixture, TwoForwardJumpsToOneTargetAreBothCompleted)
         code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 2);
         PointJump(code, 1, 4);
         PointJump(code, 2, 4);
-        asCJITCompiler compiler(0);
         Machine m;
         m.registers.valueRegister = value;
-        const asJITFunction compiled = CompileAndRun(compiler, code, m);
-        ASSERT_NE(compiled, nullptr);
+        ASSERT_TRUE(RunOnce(code, m));
         EXPECT_EQ(m.Variable(1), 0xEEEEEEEEu);
         EXPECT_EQ(m.Variable(2), 2u);
         EXPECT_EQ(m.registers.programPointer, code.End());
-        compiler.ReleaseJITFunction(compiled);
     }
 }
 
@@ -316,15 +312,12 @@ TEST_F(InstructionFixture, BackwardJumpToAReturnStubResumesTheInterpreterThere)
         code.Op(asBC_JitEntry).Op(asBC_JZ);          // 3, 4: back to 2 when zero
         code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 4); // 5
         PointJump(code, 4, 2);
-        asCJITCompiler compiler(0);
         Machine m;
         m.registers.valueRegister = value;
-        const asJITFunction compiled = CompileAndRun(compiler, code, m, 3);
-        ASSERT_NE(compiled, nullptr);
+        ASSERT_TRUE(RunOnce(code, m, 0, 3));
         EXPECT_EQ(m.Variable(1), 0xEEEEEEEEu);
         EXPECT_EQ(m.Variable(2), value == 0 ? 0xEEEEEEEEu : 4u);
         EXPECT_EQ(m.registers.programPointer, value == 0 ? code.At(2) : code.End());
-        compiler.ReleaseJITFunction(compiled);
     }
 }
 
@@ -354,15 +347,12 @@ TEST_F(InstructionFixture, ComputedJumpDispatchesThroughItsTable)
     {
         SCOPED_TRACE(value);
         ByteCode code = SwitchByteCode();
-        asCJITCompiler compiler(0);
         Machine m;
         m.Variable(1) = static_cast<asDWORD>(value);
-        const asJITFunction compiled = CompileAndRun(compiler, code, m);
-        ASSERT_NE(compiled, nullptr);
+        ASSERT_TRUE(RunOnce(code, m));
         EXPECT_EQ(m.Variable(2), static_cast<asDWORD>(value == 3 ? 40 : 10 * (value + 1)));
         EXPECT_EQ(m.Variable(3), 1u);
         EXPECT_EQ(m.registers.programPointer, code.End());
-        compiler.ReleaseJITFunction(compiled);
     }
 }
 
@@ -394,14 +384,11 @@ TEST_F(InstructionFixture, ComputedJumpWithAnEmptyEntryResumesTheInterpreter)
 TEST(JITBranchesTest, ComputedJumpLeftToTheInterpreterWhenAsked)
 {
     ByteCode code = SwitchByteCode();
-    asCJITCompiler compiler(asCJITCompiler::kOptionInterpretSwitch);
     Machine m;
     m.Variable(1) = 1;
-    const asJITFunction compiled = CompileAndRun(compiler, code, m);
-    ASSERT_NE(compiled, nullptr);
+    ASSERT_TRUE(RunOnce(code, m, asCJITCompiler::kOptionInterpretSwitch));
     EXPECT_EQ(m.Variable(2), 0xEEEEEEEEu);
     EXPECT_EQ(m.registers.programPointer, code.At(1));
-    compiler.ReleaseJITFunction(compiled);
 }
 
 // The instructions of from, from its instruction first on, appended to to.
@@ -522,14 +509,11 @@ TEST(JITBranchesTest, GroupsWithAJumpTargetInsideAreNotFused)
             ByteCode* const codes[2] = {&jumped, &direct};
             for (int i = 0; i < 2; ++i)
             {
-                asCJITCompiler compiler(0);
                 Machine m;
                 group.setUp(m);
                 ASSERT_NE(static_cast<uint32_t>(m.registers.valueRegister), 0u);
-                const asJITFunction compiled = CompileAndRun(compiler, *codes[i], m);
-                ASSERT_NE(compiled, nullptr) << "a group fused over a jump target";
+                ASSERT_TRUE(RunOnce(*codes[i], m)) << "a group fused over a jump target";
                 states[i] = MachineState(m, *codes[i]);
-                compiler.ReleaseJITFunction(compiled);
             }
             EXPECT_EQ(states[0], states[1]);
         }

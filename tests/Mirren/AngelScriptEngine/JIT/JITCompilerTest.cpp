@@ -25,12 +25,6 @@ using namespace AngelScript;
 
 using namespace scriptharness;
 
-struct ScriptCase
-{
-    const char* name;
-    const char* script;
-};
-
 const ScriptCase kScripts[] = {
     {"arithmetic on variables", "int64 main() { int a = 3; int b = 4; return a * b + 2; }"},
     {"global moves", "int g = 5; double d = 1.5;\n"

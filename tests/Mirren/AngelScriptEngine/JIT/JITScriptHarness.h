@@ -147,6 +147,13 @@ inline Outcome RunMain(const std::string& script, asIJITCompiler* compiler)
     return outcome;
 }
 
+// A named script of a compared-with-interpreter table.
+struct ScriptCase
+{
+    const char* name;
+    const char* script;
+};
+
 inline void ExpectSame(const Outcome& interpreted, const Outcome& compiled)
 {
     EXPECT_EQ(compiled.status, interpreted.status);
