@@ -98,6 +98,27 @@ TEST(JITBranchesTest, BranchingScriptsMatchTheInterpreterWithEitherSwitchOption)
     }
 }
 
+// Forward jumps left open when a function's code continues on a new block are completed through
+// the old block's trampolines; backward jumps reach code on an earlier block.
+TEST(JITBranchesTest, BranchesAcrossCodeBlocksMatchTheInterpreter)
+{
+    std::string script = "int64 main() { int64 s = 0; for (int i = 0; i < 40; i++) {\n"
+                         " switch (i % 4) { case 0: s += 1; break; case 1: s += 2; break;\n"
+                         " case 2: s += 3; break; default: s -= 1; }\n";
+    for (int k = 2; k < 120; ++k)
+    {
+        const std::string n = std::to_string(k);
+        script += " if (i % " + n + " == 1) s += " + n + "; else if (s > " + n + ") s -= 1;\n";
+    }
+    script += " } return s; }\n";
+    const Outcome interpreted = RunMain(script, nullptr);
+    CountingCompiler compiler(0, 4096);
+    const Outcome compiled = RunMain(script, &compiler);
+    ExpectSame(interpreted, compiled);
+    EXPECT_EQ(compiler.refused, 0);
+    EXPECT_GE(compiler.mostPages, 2u);
+}
+
 // The byte code of a switch of three cases: JMPP followed by three JMPs, so the script rows above
 // reach the computed jump's table.
 TEST(JITBranchesTest, ThreeCaseSwitchIsAComputedJumpFollowedByThreeJumps)
