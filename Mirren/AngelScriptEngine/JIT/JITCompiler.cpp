@@ -29,6 +29,7 @@ namespace jitcompiler
 {
 
 constexpr uint32_t kRoomPerInstruction = 64;
+constexpr uint32_t kRoomForArithmetic = 128;
 constexpr uint32_t kRoomForTargetReturn = 48;
 // A target table entry: 0, a jump target not reached yet, or the target's native address.
 constexpr uint64_t kJumpTarget = 1;
@@ -348,8 +349,11 @@ int asCJITCompiler::CompileInstructions(Compilation& c)
             return 1;
         if (const int consumed = CompilePattern(c))
             return consumed;
-        if (CompileMove(c) || CompilePointerMove(c) || CompileIntegerOp(c) ||
-            CompileFloatOp(c))
+        if (CompileMove(c) || CompilePointerMove(c))
+            return 1;
+        // Divisions, remainders and powers test and call out: more than an instruction's room.
+        EnsureRoom(c, kRoomForArithmetic);
+        if (CompileIntegerOp(c) || CompileFloatOp(c))
             return 1;
         break;
     }

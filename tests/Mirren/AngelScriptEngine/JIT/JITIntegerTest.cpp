@@ -263,5 +263,36 @@ TEST_F(InstructionFixture, DivisionFaultsResumeTheInterpreterAtTheDivision)
     }
 }
 
+// A division is longer than an ordinary instruction's room: after a run of jumps and as the last
+// instruction (no group looked for, so no group's room made), wherever the block ends, it moves
+// to the next block rather than failing the compilation.
+TEST(JITIntegerBlockTest, LongLastInstructionNearABlockEndStillCompiles)
+{
+    for (int fillers = 400; fillers < 470; ++fillers)
+    {
+        SCOPED_TRACE(fillers);
+        bytecodemachine::Machine m;
+        const int64_t dividend = -100;
+        const int64_t divisor = 7;
+        std::memcpy(&m.Variable(3), &dividend, 8);
+        std::memcpy(&m.Variable(5), &divisor, 8);
+        ByteCode code;
+        code.Op(asBC_JitEntry);
+        for (int i = 0; i < fillers; ++i)
+            code.Op(asBC_SetV4).W(9).Arg<asDWORD>(4, static_cast<asDWORD>(i));
+        for (int i = 0; i < 12; ++i)
+            code.Op(asBC_JMP).Arg<int32_t>(4, 0);
+        code.Op(asBC_DIVi64).W(1).W2(3).Arg<int16_t>(6, 5);
+        asCJITCompiler jit(0, 4096);
+        const asJITFunction f = bytecodemachine::CompileAndRun(jit, code, m);
+        ASSERT_NE(f, nullptr);
+        int64_t quotient = 0;
+        std::memcpy(&quotient, &m.Variable(1), 8);
+        EXPECT_EQ(quotient, -14);
+        EXPECT_EQ(m.registers.programPointer, code.End());
+        jit.ReleaseJITFunction(f);
+    }
+}
+
 } // namespace
 } // namespace Mirren::AngelScriptEngine::JIT
