@@ -122,11 +122,15 @@ protected:
     }
 
     // Blocks until another thread signals this thread's waiter (a message sent to this thread
-    // does), serving nothing: what was sent stays unanswered. False after the event timeout.
+    // does) and takes the signal, serving nothing: what was sent stays unanswered. False after
+    // the event timeout.
     static bool WaitForWaiterSignal()
     {
-        pollfd readable{System::GetThreadWaiter()->GetDescriptor(), POLLIN, 0};
-        return poll(&readable, 1, kEventTimeoutMs) > 0;
+        const int descriptor = System::GetThreadWaiter()->GetDescriptor();
+        pollfd readable{descriptor, POLLIN, 0};
+        std::uint64_t count = 0;
+        return poll(&readable, 1, kEventTimeoutMs) > 0 &&
+            read(descriptor, &count, sizeof count) > 0;
     }
 };
 

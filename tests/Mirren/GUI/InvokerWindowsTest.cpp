@@ -248,15 +248,26 @@ TEST_F(CInvokerWindowsTest, CancellableAndSerializingInvokersOverAGuiInvokerDeli
     EXPECT_EQ(target.received, 6);
 }
 
-// The GUI thread waiting for a loop through a serving invoker runs the loop's synchronous call
-// through the GUI invoker.
-TEST_F(CInvokerWindowsTest, TheGuiThreadWaitingForALoopRunsTheLoopsCallBack)
+// The GUI thread and a message-loop thread that call each other synchronously, the loop through
+// the GUI invoker, the GUI thread through a serving invoker of the loop.
+class CInvokerLoopMeetingTest : public CInvokerTest
 {
+protected:
+    void SetUp() override
+    {
+        CInvokerTest::SetUp();
+        ASSERT_TRUE(gui.AttachToCurrentThread());
+        ASSERT_TRUE(loop.IsRunning());
+    }
+
     CMainThreadInvoker gui;
-    ASSERT_TRUE(gui.AttachToCurrentThread());
     System::CMessageLoopThread loop;
-    ASSERT_TRUE(loop.IsRunning());
-    System::CServingThreadInvoker servingLoop(&loop);
+    System::CServingThreadInvoker servingLoop{&loop};
+};
+
+// The GUI thread waiting for the loop runs the loop's synchronous call.
+TEST_F(CInvokerLoopMeetingTest, TheGuiThreadWaitingForALoopRunsTheLoopsCallBack)
+{
     std::atomic<std::uint32_t> ranOn{0};
     bool innerResult = false;
     CFunctionCommand callGui(
@@ -271,13 +282,8 @@ TEST_F(CInvokerWindowsTest, TheGuiThreadWaitingForALoopRunsTheLoopsCallBack)
 }
 
 // A loop blocked in the GUI invoker is served when the command it waits for calls it back.
-TEST_F(CInvokerWindowsTest, ALoopWaitingForTheGuiInvokerIsServedWhenTheCommandCallsItBack)
+TEST_F(CInvokerLoopMeetingTest, ALoopWaitingForTheGuiInvokerIsServedWhenTheCommandCallsItBack)
 {
-    CMainThreadInvoker gui;
-    ASSERT_TRUE(gui.AttachToCurrentThread());
-    System::CMessageLoopThread loop;
-    ASSERT_TRUE(loop.IsRunning());
-    System::CServingThreadInvoker servingLoop(&loop);
     std::atomic<std::uint32_t> loopThread{0};
     std::atomic<std::uint32_t> calledBackOn{0};
     std::promise<bool> guiCallResult;

@@ -249,7 +249,8 @@ TEST_F(CThreadInvokerBaseTest, ACallWaitingWhenTheInvokerGoesFailsAndKeepsItsCom
     CFunctionCommand command([&] { ++runs; }, &deletions);
     ForgetWaiterSignals();
     std::atomic<bool> result{true};
-    std::thread sender([&] { result = host->invoker.InvokeAndWait(&command, true); });
+    CWin32WindowThreadInvoker& invoker = host->invoker;
+    std::thread sender([&] { result = invoker.InvokeAndWait(&command, true); });
     ASSERT_TRUE(WaitForWaiterSignal());
     host.reset();
     Platform::Headless::Pump();
