@@ -109,38 +109,34 @@ void CSVGSourceGraphics::SetContent(const char* newContent)
 
 void CSVGSourceGraphics::SetColor(const Core::CColor& newColor)
 {
-    if (newColor.red == color.red && newColor.green == color.green &&
-        newColor.blue == color.blue && newColor.alpha == color.alpha)
+    if (newColor == color)
         return;
     color = newColor;
     MarkDirty();
 }
 
-void CSVGSourceGraphics::SetScale(double newScale)
+void CSVGSourceGraphics::ChangeGeometry(double& field, double value)
 {
-    if (newScale == scale)
+    if (value == field)
         return;
-    scale = newScale;
+    field = value;
     svg.SetSize(GetInnerSize(GetSize()));
     MarkDirty();
+}
+
+void CSVGSourceGraphics::SetScale(double newScale)
+{
+    ChangeGeometry(scale, newScale);
 }
 
 void CSVGSourceGraphics::SetHorizontalMargin(double margin)
 {
-    if (margin == hMargin)
-        return;
-    hMargin = margin;
-    svg.SetSize(GetInnerSize(GetSize()));
-    MarkDirty();
+    ChangeGeometry(hMargin, margin);
 }
 
 void CSVGSourceGraphics::SetVerticalMargin(double margin)
 {
-    if (margin == vMargin)
-        return;
-    vMargin = margin;
-    svg.SetSize(GetInnerSize(GetSize()));
-    MarkDirty();
+    ChangeGeometry(vMargin, margin);
 }
 
 Core::C2DSize CSVGSourceGraphics::GetInnerSize(Core::C2DSize outer) const

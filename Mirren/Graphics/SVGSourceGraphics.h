@@ -53,6 +53,8 @@ public:
 
 private:
     void MarkDirty();
+    // Stores a changed scale or margin; the inner graphics' size follows it.
+    void ChangeGeometry(double& field, double value);
     void BuildDocument(bool withSize);
     // The inner graphics' size for an outer size.
     [[nodiscard]] Core::C2DSize GetInnerSize(Core::C2DSize outer) const;
