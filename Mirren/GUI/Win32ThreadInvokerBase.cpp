@@ -18,7 +18,7 @@
 namespace Mirren::GUI
 {
 
-namespace Win32ThreadInvokerBaseDetail
+namespace Win32InvokerRecords
 {
 
 enum ECallState : int
@@ -48,6 +48,9 @@ struct CCallOutcome
         return state.load(std::memory_order_acquire) != kWaiting;
     }
 
+    [[nodiscard]] bool HasRun() const { return state.load(std::memory_order_acquire) == kRan; }
+
+    // The waiter of the calling thread.
     const std::shared_ptr<System::CThreadWaiter> caller;
     std::atomic<int> state{kWaiting};
 };
@@ -63,6 +66,12 @@ struct CPendingRecord
     // Gives the command back to its caller: the record no longer deletes it.
     void ReleaseCommand() { command.Reset(command.GetObject(), false); }
 
+    // What the invoker's message carries.
+    [[nodiscard]] Platform::WParam GetMessageParam() const
+    {
+        return reinterpret_cast<Platform::WParam>(this);
+    }
+
     const std::int32_t cookie = kInvokeCookie;
     Core::TOwnership<Core::ICommand> command;
     // The order in which the commands were given.
@@ -71,43 +80,22 @@ struct CPendingRecord
     const std::shared_ptr<CCallOutcome> call;
 };
 
-using RecordPtr = std::unique_ptr<CPendingRecord>;
-
-[[nodiscard]] Platform::WParam ToMessageParam(const CPendingRecord* record)
+// The target and the pending records, shared by the invoker and the calls in flight.
+struct CPendingSet
 {
-    return reinterpret_cast<Platform::WParam>(record);
-}
+    using RecordPtr = std::unique_ptr<CPendingRecord>;
 
-// Runs the command, deletes the record (and with it an owned command), then tells a waiting
-// caller: a caller that kept its command must find it untouched from then on.
-void RunRecord(RecordPtr record)
-{
-    const std::shared_ptr<CCallOutcome> call = record->call;
-    if (Core::ICommand* const command = record->command.GetObject())
-        command->Execute();
-    record.reset();
-    if (call != nullptr)
-        call->Finish(kRan);
-}
+    // A synchronous call's record tells its caller how it ended.
+    [[nodiscard]] RecordPtr MakeRecord(Core::ICommand* command, bool takeOwnership,
+        bool isSynchronous)
+    {
+        std::shared_ptr<CCallOutcome> call;
+        if (isSynchronous)
+            call = std::make_shared<CCallOutcome>(System::GetThreadWaiter());
+        return std::make_unique<CPendingRecord>(command, takeOwnership,
+            nextSequence.fetch_add(1), std::move(call));
+    }
 
-// A synchronous caller keeps its command when it was not run; an accepted posted command is
-// deleted unrun when owned.
-void DropRecord(RecordPtr record)
-{
-    const std::shared_ptr<CCallOutcome> call = record->call;
-    if (call != nullptr)
-        record->ReleaseCommand();
-    record.reset();
-    if (call != nullptr)
-        call->Finish(kDropped);
-}
-
-} // namespace Win32ThreadInvokerBaseDetail
-
-using namespace Win32ThreadInvokerBaseDetail;
-
-struct CWin32ThreadInvokerBase::CState
-{
     void Insert(RecordPtr record)
     {
         const std::lock_guard lock(pendingLock);
@@ -138,8 +126,8 @@ struct CWin32ThreadInvokerBase::CState
                 records.push_back(std::move(entry.second));
             pending.clear();
         }
-        std::sort(records.begin(), records.end(), [](const RecordPtr& a, const RecordPtr& b)
-            { return a->sequence < b->sequence; });
+        std::sort(records.begin(), records.end(),
+            [](const RecordPtr& a, const RecordPtr& b) { return a->sequence < b->sequence; });
         return records;
     }
 
@@ -164,11 +152,28 @@ struct CWin32ThreadInvokerBase::CState
         return window;
     }
 
-    [[nodiscard]] RecordPtr MakeRecord(Core::ICommand* command, bool takeOwnership,
-        std::shared_ptr<CCallOutcome> call)
+    // Runs the command, deletes the record (and with it an owned command), then tells a waiting
+    // caller: a caller that kept its command must find it untouched from then on.
+    static void Run(RecordPtr record)
     {
-        return std::make_unique<CPendingRecord>(command, takeOwnership,
-            nextSequence.fetch_add(1), std::move(call));
+        const std::shared_ptr<CCallOutcome> call = record->call;
+        if (Core::ICommand* const command = record->command.GetObject())
+            command->Execute();
+        record.reset();
+        if (call != nullptr)
+            call->Finish(kRan);
+    }
+
+    // A synchronous caller keeps its command when it was not run; an accepted posted command is
+    // deleted unrun when owned.
+    static void Drop(RecordPtr record)
+    {
+        const std::shared_ptr<CCallOutcome> call = record->call;
+        if (call != nullptr)
+            record->ReleaseCommand();
+        record.reset();
+        if (call != nullptr)
+            call->Finish(kDropped);
     }
 
     std::recursive_mutex executionLock;
@@ -177,6 +182,12 @@ struct CWin32ThreadInvokerBase::CState
     // Guarded by pendingLock, as is pending.
     Platform::WindowHandle target = Platform::kNoWindow;
     std::unordered_map<const CPendingRecord*, RecordPtr> pending;
+};
+
+} // namespace Win32InvokerRecords
+
+struct CWin32ThreadInvokerBase::CState : Win32InvokerRecords::CPendingSet
+{
 };
 
 CWin32ThreadInvokerBase::CWin32ThreadInvokerBase() : state(std::make_shared<CState>()) {}
@@ -193,24 +204,23 @@ bool CWin32ThreadInvokerBase::InvokeAndWait(Core::ICommand* command, bool takeOw
     const Platform::WindowHandle target = shared->GetLiveTarget();
     if (target == Platform::kNoWindow)
         return false;
-    const std::shared_ptr<System::CThreadWaiter>& waiter = System::GetThreadWaiter();
-    const auto call = std::make_shared<CCallOutcome>(waiter);
-    RecordPtr record = shared->MakeRecord(command, takeOwnership, call);
-    const Platform::WParam address = ToMessageParam(record.get());
+    auto record = shared->MakeRecord(command, takeOwnership, true);
+    const auto call = record->call;
+    const Platform::WParam address = record->GetMessageParam();
     shared->Insert(std::move(record));
 
     Platform::LResult answer = 0;
     // Whether or not the send was delivered, the record tells what happened to the command.
     (void)Platform::TrySendMessage(target, kInvokeMessage, address, kInvokeCookie, answer);
-    if (RecordPtr withdrawn = shared->Withdraw(address))
+    if (const auto withdrawn = shared->Withdraw(address))
     {
         withdrawn->ReleaseCommand();
         return false;
     }
     // Taken by the target's thread, which may still be running the commands given before it.
     if (!call->IsFinished())
-        (void)waiter->Wait([&call] { return call->IsFinished(); });
-    return call->state.load(std::memory_order_acquire) == kRan;
+        (void)call->caller->Wait([&call] { return call->IsFinished(); });
+    return call->HasRun();
 }
 
 bool CWin32ThreadInvokerBase::Post(Core::ICommand* command, bool takeOwnership)
@@ -219,12 +229,12 @@ bool CWin32ThreadInvokerBase::Post(Core::ICommand* command, bool takeOwnership)
     const Platform::WindowHandle target = shared->GetLiveTarget();
     if (target == Platform::kNoWindow)
         return false;
-    RecordPtr record = shared->MakeRecord(command, takeOwnership, nullptr);
-    const Platform::WParam address = ToMessageParam(record.get());
+    auto record = shared->MakeRecord(command, takeOwnership, false);
+    const Platform::WParam address = record->GetMessageParam();
     shared->Insert(std::move(record));
     if (Platform::PostMessage(target, kInvokeMessage, address, kInvokeCookie))
         return true;
-    RecordPtr withdrawn = shared->Withdraw(address);
+    const auto withdrawn = shared->Withdraw(address);
     // Not found: the target's thread took it meanwhile and ran or dropped it as accepted.
     if (withdrawn == nullptr)
         return true;
@@ -245,10 +255,10 @@ bool CWin32ThreadInvokerBase::HandleInvokeMessage(Platform::WParam record, std::
     if (cookie != kInvokeCookie || record == 0)
         return false;
     const std::lock_guard execution(state->executionLock);
-    RecordPtr found = state->Withdraw(record);
+    auto found = state->Withdraw(record);
     if (found == nullptr)
         return false;
-    RunRecord(std::move(found));
+    CState::Run(std::move(found));
     return true;
 }
 
@@ -266,15 +276,15 @@ void CWin32ThreadInvokerBase::RunPendingAndDetach()
 {
     state->SetTarget(Platform::kNoWindow);
     const std::lock_guard execution(state->executionLock);
-    for (RecordPtr& record : state->TakeAll())
-        RunRecord(std::move(record));
+    for (auto& record : state->TakeAll())
+        CState::Run(std::move(record));
 }
 
 void CWin32ThreadInvokerBase::DiscardPending()
 {
     const std::lock_guard execution(state->executionLock);
-    for (RecordPtr& record : state->TakeAll())
-        DropRecord(std::move(record));
+    for (auto& record : state->TakeAll())
+        CState::Drop(std::move(record));
 }
 
 } // namespace Mirren::GUI
