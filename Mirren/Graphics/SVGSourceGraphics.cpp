@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace Mirren::Graphics
@@ -53,6 +54,11 @@ std::string WriteSVGDocument(const Containers::IConstNamedAttributes& attributes
         for (names->First(), values->First(); !names->IsDone() && !values->IsDone();
              names->Next(), values->Next())
         {
+            // An empty viewBox gives way to the computed one written with the size: an
+            // attribute written twice makes the document fail to parse, so nothing would draw.
+            if (withSize && std::strcmp(names->GetCurrent(), "viewBox") == 0 &&
+                *values->GetCurrent() == '\0')
+                continue;
             text += ' ';
             text += names->GetCurrent();
             text += "=\"";

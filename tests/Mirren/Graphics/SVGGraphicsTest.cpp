@@ -61,9 +61,11 @@ TEST_F(SVGGraphicsTest, TheDocumentCarriesTheAttributesEscapedAndTheSize)
          "viewBox=\"0 0 10.000000 5.000000\">\n<rect/></svg>\n"},
         {MakeAttributes({{"viewBox", "1 2 3 4"}}), true,
          "<svg viewBox=\"1 2 3 4\" width=\"10.000000\" height=\"5.000000\">\n<rect/></svg>\n"},
+        // An empty viewBox is left out where the computed one follows (twice would not parse).
         {MakeAttributes({{"viewBox", ""}}), true,
-         "<svg viewBox=\"\" width=\"10.000000\" height=\"5.000000\" "
+         "<svg width=\"10.000000\" height=\"5.000000\" "
          "viewBox=\"0 0 10.000000 5.000000\">\n<rect/></svg>\n"},
+        {MakeAttributes({{"viewBox", ""}}), false, "<svg viewBox=\"\">\n<rect/></svg>\n"},
         {MakeAttributes({{"title", "a \"b\" & c"}}), false,
          "<svg title=\"a &quot;b&quot; &amp; c\">\n<rect/></svg>\n"},
         {MakeAttributes({{"title", "&#x41; <'>"}}), false,
@@ -98,6 +100,17 @@ TEST_F(SVGGraphicsTest, TheSizeOfTheDocumentIsTheInnerSizeInUserUnits)
     EXPECT_EQ(graphics.GetInner().GetImage()->GetWidth(), 8.0);
     EXPECT_EQ(graphics.GetInner().GetImage()->GetHeight(), 4.0);
     EXPECT_EQ(graphics.GetInner().GetSize(), C2DSize(16, 8));
+}
+
+TEST_F(SVGGraphicsTest, AnEmptyViewBoxDrawsThroughTheComputedOne)
+{
+    CSVGSourceGraphics graphics;
+    const Containers::CNamedAttributes attributes = MakeAttributes({{"viewBox", ""}});
+    graphics.SetSource(kWhiteSquare, &attributes);
+    graphics.SetSize({10, 10});
+    EXPECT_FALSE(graphics.IsTransparent());
+    ASSERT_NE(graphics.GetInner().GetImage(), nullptr);
+    EXPECT_TRUE(graphics.HitTest(C2DPoint(5, 5)));
 }
 
 TEST_F(SVGGraphicsTest, OnlyChangesWriteANewDocument)
