@@ -85,22 +85,17 @@ struct CPendingSet
 {
     using RecordPtr = std::unique_ptr<CPendingRecord>;
 
-    // A synchronous call's record tells its caller how it ended.
-    [[nodiscard]] RecordPtr MakeRecord(Core::ICommand* command, bool takeOwnership,
-        bool isSynchronous)
+    // Makes the record of a command (a synchronous call's with its outcome) and puts it in the
+    // set; answers the address that the invoker's message carries.
+    [[nodiscard]] Platform::WParam Enqueue(Core::ICommand* command, bool takeOwnership,
+        std::shared_ptr<CCallOutcome> call)
     {
-        std::shared_ptr<CCallOutcome> call;
-        if (isSynchronous)
-            call = std::make_shared<CCallOutcome>(System::GetThreadWaiter());
-        return std::make_unique<CPendingRecord>(command, takeOwnership,
+        auto record = std::make_unique<CPendingRecord>(command, takeOwnership,
             nextSequence.fetch_add(1), std::move(call));
-    }
-
-    void Insert(RecordPtr record)
-    {
+        const CPendingRecord* const key = record.get();
         const std::lock_guard lock(pendingLock);
-        const CPendingRecord* const address = record.get();
-        pending.emplace(address, std::move(record));
+        pending.emplace(key, std::move(record));
+        return key->GetMessageParam();
     }
 
     // Takes the record out when it is pending here; null otherwise.
@@ -204,10 +199,9 @@ bool CWin32ThreadInvokerBase::InvokeAndWait(Core::ICommand* command, bool takeOw
     const Platform::WindowHandle target = shared->GetLiveTarget();
     if (target == Platform::kNoWindow)
         return false;
-    auto record = shared->MakeRecord(command, takeOwnership, true);
-    const auto call = record->call;
-    const Platform::WParam address = record->GetMessageParam();
-    shared->Insert(std::move(record));
+    const auto call =
+        std::make_shared<Win32InvokerRecords::CCallOutcome>(System::GetThreadWaiter());
+    const Platform::WParam address = shared->Enqueue(command, takeOwnership, call);
 
     Platform::LResult answer = 0;
     // Whether or not the send was delivered, the record tells what happened to the command.
@@ -229,9 +223,7 @@ bool CWin32ThreadInvokerBase::Post(Core::ICommand* command, bool takeOwnership)
     const Platform::WindowHandle target = shared->GetLiveTarget();
     if (target == Platform::kNoWindow)
         return false;
-    auto record = shared->MakeRecord(command, takeOwnership, false);
-    const Platform::WParam address = record->GetMessageParam();
-    shared->Insert(std::move(record));
+    const Platform::WParam address = shared->Enqueue(command, takeOwnership, nullptr);
     if (Platform::PostMessage(target, kInvokeMessage, address, kInvokeCookie))
         return true;
     const auto withdrawn = shared->Withdraw(address);
