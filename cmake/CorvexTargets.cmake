@@ -1,6 +1,6 @@
 # One-line helpers: a framework library per folder, a test executable per library folder.
 #
-#   mirren_add_library(Mirren/Core DEPENDS ...)
+#   mirren_add_library(Mirren/Core DEPENDS ... [ALONE File.cpp ...] [BATCH_SIZE 0])
 #   mirren_add_test(Mirren/Core [DEPENDS ...])
 #
 # A folder path gives the target name: Mirren/Audio/DSP builds Mirren_Audio_DSP.
@@ -58,8 +58,18 @@ function(corvex_link_framework target)
     target_link_options(${target} PRIVATE ${options})
 endfunction()
 
+# Library sources are compiled in batches as the test sources are (below), under the same rule for
+# file-local names; ALONE names the files of the folder that compile on their own, BATCH_SIZE 0
+# keeps a whole folder file by file. Sources with options of their own (the SDK's, the generated
+# recognizers) always compile alone.
+set(CORVEX_LIBRARY_BATCH_SIZE 8 CACHE STRING
+    "Library sources compiled together in one batch (0 or 1: each alone)")
+
 function(mirren_add_library folder)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "BATCH_SIZE" "DEPENDS;ALONE" ${ARGN})
+    if(NOT DEFINED ARG_BATCH_SIZE)
+        set(ARG_BATCH_SIZE ${CORVEX_LIBRARY_BATCH_SIZE})
+    endif()
     corvex_target_name("${folder}" target)
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT sources)
@@ -70,6 +80,12 @@ function(mirren_add_library folder)
         return()
     endif()
     add_library(${target} STATIC ${sources})
+    corvex_batch_sources(${target} SIZE ${ARG_BATCH_SIZE} ALONE ${ARG_ALONE})
+    if(ARG_BATCH_SIZE GREATER 1)
+        # In a batch every source is an included file, so g++ takes a class that a source
+        # defines with a member of its unnamed namespace for a header's class, and warns.
+        target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
     set_target_properties(${target} PROPERTIES CORVEX_WHOLE ON)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_compile_options(${target} PRIVATE ${CORVEX_WARNINGS})
