@@ -35,6 +35,8 @@ struct asCJITCompiler::Compilation
 
     assembler::Emitter emitter;
     asJITFunction entry;
+    // The function compiled; null for byte code compiled on its own (tests).
+    AngelScript::asIScriptFunction* function = nullptr;
     const uint8_t* vmReturnEntry = nullptr;
     // The exit stub for calls set up for the interpreter; null until first written.
     const uint8_t* vmCallExit = nullptr;

@@ -119,6 +119,7 @@ int asCJITCompiler::CompileByteCode(AngelScript::asIScriptFunction* function, as
         registered = entry;
 
         Compilation c(*currentPage, entry);
+        c.function = function;
         c.writtenEntries = &writtenEntries;
         c.ownedBlocks = &ownedBlocks;
         c.byteCode = byteCode;
@@ -345,7 +346,7 @@ int asCJITCompiler::CompileInstructions(Compilation& c)
     default:
         if (c.interpreterHolds)
             break;
-        if (CompileBranch(c))
+        if (CompileBranch(c) || CompileSystemCall(c))
             return 1;
         if (const int consumed = CompilePattern(c))
             return consumed;

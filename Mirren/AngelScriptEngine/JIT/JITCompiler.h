@@ -138,6 +138,9 @@ private:
     bool CompilePointerMove(Compilation& c);
     // The jump instructions and JMPP (JITBranches.cpp); false for any other instruction.
     bool CompileBranch(Compilation& c);
+    // CALLSYS and Thiscall1 through the native call emitter (JITCalls.cpp); false for any other
+    // instruction.
+    bool CompileSystemCall(Compilation& c);
     // Groups of instructions compiled as one (JITPatterns.cpp): the number of instructions
     // consumed, 0 when no pattern applies at the current instruction.
     int CompilePattern(Compilation& c);

@@ -101,8 +101,11 @@ inline void RegisterValueTypes(asIScriptEngine* engine)
     }
 }
 
-// Builds script into a fresh engine (with the compiler when given) and runs int64 main().
-inline Outcome RunMain(const std::string& script, asIJITCompiler* compiler)
+// Builds script into a fresh engine (with the compiler when given, and what registerMore adds to
+// the engine) and runs int64 main(), resuming it each time it is suspended ("suspended;" is
+// printed then).
+inline Outcome RunMain(const std::string& script, asIJITCompiler* compiler,
+                       void (*registerMore)(asIScriptEngine*) = nullptr)
 {
     asIScriptEngine* const engine = asCreateScriptEngine();
     engine->SetMessageCallback(asFUNCTION(IgnoreMessage), nullptr, asCALL_CDECL);
@@ -112,6 +115,8 @@ inline Outcome RunMain(const std::string& script, asIJITCompiler* compiler)
     engine->RegisterGlobalFunction("void print(int)", asFUNCTION(Print), asCALL_CDECL);
     RegisterStdString(engine);
     RegisterValueTypes(engine);
+    if (registerMore)
+        registerMore(engine);
     asIScriptModule* const module = engine->GetModule("m", asGM_ALWAYS_CREATE);
     module->AddScriptSection("s", script.c_str());
     Outcome outcome;
@@ -119,7 +124,9 @@ inline Outcome RunMain(const std::string& script, asIJITCompiler* compiler)
     sPrinted.clear();
     asIScriptContext* const context = engine->CreateContext();
     context->Prepare(module->GetFunctionByDecl("int64 main()"));
-    outcome.status = context->Execute();
+    for (outcome.status = context->Execute(); outcome.status == asEXECUTION_SUSPENDED;
+         outcome.status = context->Execute())
+        sPrinted += "suspended;";
     if (outcome.status == asEXECUTION_FINISHED)
         outcome.value = static_cast<int64_t>(context->GetReturnQWord());
     if (outcome.status == asEXECUTION_EXCEPTION)
