@@ -92,6 +92,17 @@ public:
         listener = nullptr;
     }
 
+    // Whether a notification would run a listener now.
+    [[nodiscard]] bool HasListeners() const
+    {
+        for (const Entry& entry : listeners)
+        {
+            if (!entry.removed)
+                return true;
+        }
+        return false;
+    }
+
     void Notify(Arg arg) override
     {
         auto entry = listeners.begin();

@@ -220,4 +220,22 @@ TEST(ArgEventProviderTest, ReferenceArgumentReachesEveryListenerAsGiven)
     EXPECT_EQ(second.seen, &argument);
 }
 
+TEST(ArgEventProviderTest, AListenerRemovedWhileItRunsNoLongerCounts)
+{
+    std::string log;
+    TArgEventProvider<int> provider;
+    EXPECT_FALSE(provider.HasListeners());
+    CListener only("L1", log);
+    bool hadListenersInside = true;
+    only.action = [&] {
+        provider.RemoveListener(only);
+        hadListenersInside = provider.HasListeners();
+    };
+    provider.AddListener(only);
+    EXPECT_TRUE(provider.HasListeners());
+    provider.Notify(1);
+    EXPECT_FALSE(hadListenersInside);
+    EXPECT_FALSE(provider.HasListeners());
+}
+
 } // namespace
