@@ -16,9 +16,9 @@ namespace Mirren::DataModel::Objects
 {
 
 // Reads its constant anew on every GetValue and notices no change of it: whoever changes the
-// constant (a skin formula parameter) announces the change itself. The adapter's own events never
-// fire and it is never captured. Its description is a real parameter from 0 to 0 at 0.
-// Single-thread object.
+// constant (a skin formula parameter) announces the change itself, through the providers that the
+// event getters return; the adapter never fires them and is never captured. Its description is a
+// real parameter from 0 to 0 at 0 until its creator fills it. Single-thread object.
 class CConstantToCaptureParamAdapter : public virtual TIConstCaptureObject<double, IConstParamInfo>
 {
 public:
@@ -36,6 +36,10 @@ public:
     // The value through the description's converter, followed by the unit when there is one.
     [[nodiscard]] const char* GetValueAsText() const override;
     [[nodiscard]] bool IsCaptured() const override { return false; }
+
+    // The description through its writable class, for the creator, which fills it after
+    // construction.
+    [[nodiscard]] CParamInfo& GetWritableInfo() noexcept { return info; }
 
     [[nodiscard]] Core::IEventProvider& GetValueChangedEvent() override { return valueChanged; }
     [[nodiscard]] Core::IEventProvider& GetBeginCaptureEvent() override { return beginCapture; }
