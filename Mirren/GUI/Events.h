@@ -15,7 +15,8 @@ namespace Mirren::GUI
 
 class INativeEvent;
 
-// The modifier a key or mouse event is asked about. kCmd has no key here and is never down.
+// The modifier a key or mouse event is asked about, numbered as EModifierKind. kCmd has no key
+// here and is never down.
 enum class ModifierKey : int
 {
     kAlt = 0,

@@ -34,19 +34,14 @@ Core::C2DPoint PackedPointToLogical(const INativeEvent& native)
                              Core::C2DPoint{SignedLow(packed), SignedHigh(packed)});
 }
 
+// The event's modifiers are numbered as the input-state query's kinds; kCmd has no kind there,
+// so it is never down.
+static_assert(static_cast<int>(ModifierKey::kAlt) == static_cast<int>(EModifierKind::kAlt) &&
+              static_cast<int>(ModifierKey::kShift) == static_cast<int>(EModifierKind::kShift) &&
+              static_cast<int>(ModifierKey::kCtrl) == static_cast<int>(EModifierKind::kControl));
 bool IsModifierKeyDown(ModifierKey key)
 {
-    switch (key)
-    {
-    case ModifierKey::kAlt:
-        return IsModifierDown(static_cast<int>(EModifierKind::kAlt));
-    case ModifierKey::kShift:
-        return IsModifierDown(static_cast<int>(EModifierKind::kShift));
-    case ModifierKey::kCtrl:
-        return IsModifierDown(static_cast<int>(EModifierKind::kControl));
-    default:
-        return false;
-    }
+    return IsModifierDown(static_cast<int>(key));
 }
 
 // One UTF-16 code unit as UTF-8 into out (room for four bytes and the zero); a lone surrogate
