@@ -1,7 +1,9 @@
 // The GUI's events over native messages (wheel notches, characters and key codes, buttons,
-// positions on a scaled window, the live modifiers), the key events manager's providers per
-// filter, and the child-widget walk in both directions with and without foreign windows.
+// positions on a scaled window, the live modifiers), the default events target, the key events
+// manager's providers per filter, and the child-widget walk in both directions with and without
+// foreign windows.
 #include "Mirren/GUI/KeyEventsManager.h"
+#include "Mirren/GUI/NativeWidgetEventsHandler.h"
 #include "Mirren/GUI/Win32Events.h"
 #include "Mirren/GUI/WidgetIterator.h"
 
@@ -10,6 +12,7 @@
 
 #include "Mirren/Core/Command.h"
 #include "Mirren/GUI/DpiSupport.h"
+#include "Mirren/GUI/WindowProc.h"
 
 #include "Platform/Dpi.h"
 #include "Platform/Focus.h"
@@ -22,6 +25,7 @@
 #include "Platform/WindowTree.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -204,6 +208,51 @@ TEST_F(GuiEventsTest, NativeEventsKeepTheirOwnResult)
     CWin32NativeEvent create(Platform::kNoWindow, Platform::Msg::Create, 0,
                              reinterpret_cast<Platform::LParam>(&record));
     EXPECT_EQ(CWin32OpenEvent(create).GetRectangle(), (Core::C2DRectangle{-4, 7, 30, 20}));
+}
+
+// Answers each message with its number plus 1000 and keeps the numbers it was given.
+class CRecordingWindowProc final : public IWindowProc
+{
+public:
+    void WindowProc(INativeEvent& event) override
+    {
+        messages.push_back(event.GetMessageId());
+        event.SetResult(event.GetMessageId() + 1000);
+    }
+    std::vector<std::uint32_t> messages;
+};
+
+TEST_F(GuiEventsTest, TheDefaultEventsTargetHandsMessagesToTheDefaultProcessing)
+{
+    CRecordingWindowProc windowProc;
+    CNativeWidgetEventsHandler handler(windowProc);
+    const struct
+    {
+        Platform::MessageId message;
+        std::function<void(INativeEvent&)> deliver;
+    } passedOn[] = {
+        {Platform::Msg::Size, [&](INativeEvent& n) { handler.OnSize(CWin32SizeEvent(n)); }},
+        {Platform::Msg::Move, [&](INativeEvent& n) { handler.OnMove(CWin32PositionEvent(n)); }},
+        {Platform::Msg::Enable, [&](INativeEvent& n) { handler.OnEnable(CWin32EnableEvent(n)); }},
+        {Platform::Msg::Destroy, [&](INativeEvent& n) { handler.OnDestroy(Private::CEvent(n)); }},
+        {kHotKeyMessage, [&](INativeEvent& n) { handler.OnEvent(CWin32HotKeyEvent(n)); }},
+    };
+    for (const auto& c : passedOn)
+    {
+        CWin32NativeEvent native(Platform::kNoWindow, c.message, 0, 0);
+        c.deliver(native);
+        EXPECT_EQ(native.GetResult(), c.message + 1000) << c.message;
+    }
+    Platform::CCreateRecord record;
+    CWin32NativeEvent create(Platform::kNoWindow, Platform::Msg::Create, 0,
+                             reinterpret_cast<Platform::LParam>(&record));
+    EXPECT_TRUE(handler.OnCreate(CWin32OpenEvent(create)));
+    handler.OnOwnerChange(Private::CEvent(create));
+    // Creation and owner changes are not messages of the default processing.
+    EXPECT_EQ(
+        windowProc.messages,
+        (std::vector<std::uint32_t>{Platform::Msg::Size, Platform::Msg::Move, Platform::Msg::Enable,
+                                    Platform::Msg::Destroy, kHotKeyMessage}));
 }
 
 // Counts the key events it is given.
