@@ -31,6 +31,16 @@ void SetForeignWindowWrapper(ForeignWindowWrapper wrapper)
     WidgetIteratorDetail::foreignWrapper = wrapper;
 }
 
+IWidget* GetWidgetOrWrapper(Platform::WindowHandle window)
+{
+    if (window == Platform::kNoWindow || !Platform::IsWindow(window))
+        return nullptr;
+    if (IWidget* const widget = WidgetIteratorDetail::GetFrameworkWidget(window))
+        return widget;
+    const ForeignWindowWrapper wrapper = WidgetIteratorDetail::foreignWrapper;
+    return wrapper == nullptr ? nullptr : wrapper(window);
+}
+
 CWidgetIterator::CWidgetIterator(IWidget* parent, bool includeForeign)
     : parent(parent), includeForeign(includeForeign)
 {
@@ -39,14 +49,7 @@ CWidgetIterator::CWidgetIterator(IWidget* parent, bool includeForeign)
 IWidget* CWidgetIterator::Choose(Platform::WindowHandle window, unsigned relation) const
 {
     if (includeForeign)
-    {
-        if (window == Platform::kNoWindow || !Platform::IsWindow(window))
-            return nullptr;
-        if (IWidget* const widget = WidgetIteratorDetail::GetFrameworkWidget(window))
-            return widget;
-        const ForeignWindowWrapper wrapper = WidgetIteratorDetail::foreignWrapper;
-        return wrapper == nullptr ? nullptr : wrapper(window);
-    }
+        return GetWidgetOrWrapper(window);
     while (window != Platform::kNoWindow && Platform::IsWindow(window))
     {
         if (IWidget* const widget = WidgetIteratorDetail::GetFrameworkWidget(window))

@@ -19,6 +19,9 @@ using ForeignWindowWrapper = IWidget* (*)(Platform::WindowHandle window);
 // Installs the wrapper the iterators use with includeForeign; without one, foreign windows end
 // the walk as a window that cannot be wrapped does.
 void SetForeignWindowWrapper(ForeignWindowWrapper wrapper);
+// The framework widget of a live window, else the wrapper's widget for it; null for a dead or
+// null handle, or without a wrapper.
+[[nodiscard]] IWidget* GetWidgetOrWrapper(Platform::WindowHandle window);
 
 // Holds no reference: valid while the parent's window and the visited windows exist. GUI thread.
 class CWidgetIterator final : public Containers::IIterator<IWidget>
