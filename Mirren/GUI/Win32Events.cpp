@@ -4,6 +4,7 @@
 #include "Mirren/GUI/Win32Events.h"
 
 #include "Mirren/GUI/DpiSupport.h"
+#include "Mirren/System/UTF8.h"
 
 #include "Platform/Messages.h"
 #include "Platform/Mouse.h"
@@ -42,35 +43,6 @@ static_assert(static_cast<int>(ModifierKey::kAlt) == static_cast<int>(EModifierK
 bool IsModifierKeyDown(ModifierKey key)
 {
     return IsModifierDown(static_cast<int>(key));
-}
-
-// One UTF-16 code unit as UTF-8 into out (room for four bytes and the zero); a lone surrogate
-// gives nothing.
-void EncodeCodeUnit(std::uint16_t unit, char* out)
-{
-    auto* bytes = reinterpret_cast<unsigned char*>(out);
-    if (unit < 0x80)
-    {
-        bytes[0] = static_cast<unsigned char>(unit);
-        bytes[1] = 0;
-    }
-    else if (unit < 0x800)
-    {
-        bytes[0] = static_cast<unsigned char>(0xC0 | (unit >> 6));
-        bytes[1] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-        bytes[2] = 0;
-    }
-    else if (unit >= 0xD800 && unit <= 0xDFFF)
-    {
-        bytes[0] = 0;
-    }
-    else
-    {
-        bytes[0] = static_cast<unsigned char>(0xE0 | (unit >> 12));
-        bytes[1] = static_cast<unsigned char>(0x80 | ((unit >> 6) & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-        bytes[3] = 0;
-    }
 }
 
 } // namespace Win32EventsDecoding
@@ -159,8 +131,10 @@ const char* CWin32KeyEvent::GetText() const
 {
     if (native.GetMessageId() != Platform::Msg::Char)
         return nullptr;
-    Win32EventsDecoding::EncodeCodeUnit(static_cast<std::uint16_t>(native.GetWParam() & 0xFFFF),
-                                        text);
+    // One code unit gives at most three bytes; an unpaired surrogate gives U+FFFD.
+    const auto unit = static_cast<char16_t>(native.GetWParam() & 0xFFFF);
+    const int length = System::UTF16ToUTF8(&unit, 1, text, sizeof text - 1);
+    text[length] = 0;
     return text;
 }
 

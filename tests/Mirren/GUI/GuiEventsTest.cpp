@@ -79,8 +79,8 @@ TEST_F(GuiEventsTest, KeyMessagesGiveCodeCharacterAndText)
         {Platform::Msg::Char, 0xE9, Keys::kCharacter, 0xE9, "\xC3\xA9"},
         {Platform::Msg::Char, 'a', Keys::kCharacter, 'a', "a"},
         {Platform::Msg::Char, 0x20AC, Keys::kCharacter, 0xAC, "\xE2\x82\xAC"},
-        // A lone half of a surrogate pair converts to nothing.
-        {Platform::Msg::Char, 0xD83D, Keys::kCharacter, 0x3D, ""},
+        // A lone half of a surrogate pair is U+FFFD.
+        {Platform::Msg::Char, 0xD83D, Keys::kCharacter, 0x3D, "\xEF\xBF\xBD"},
         {Platform::Msg::KeyDown, Platform::Vk::F1 + 4, static_cast<Keys::EVirtualKey>(22), 0xFF,
          nullptr},
         {Platform::Msg::KeyDown, Platform::Vk::Home, Keys::kOther, 0xFF, nullptr},
