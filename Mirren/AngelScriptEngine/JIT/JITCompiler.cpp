@@ -346,7 +346,7 @@ int asCJITCompiler::CompileInstructions(Compilation& c)
     default:
         if (c.interpreterHolds)
             break;
-        if (CompileBranch(c) || CompileSystemCall(c))
+        if (CompileBranch(c) || CompileSystemCall(c) || CompileScriptCall(c))
             return 1;
         if (const int consumed = CompilePattern(c))
             return consumed;

@@ -141,6 +141,14 @@ private:
     // CALLSYS and Thiscall1 through the native call emitter (JITCalls.cpp); false for any other
     // instruction.
     bool CompileSystemCall(Compilation& c);
+    // CALL, RET and SUSPEND (JITCalls.cpp); false for any other instruction.
+    bool CompileScriptCall(Compilation& c);
+    // A call of the script function callee whose frame the interpreter's routine has just
+    // pushed: straight into its compiled code while the context's call stack is shallow enough,
+    // else (and when callee has no code yet) through the exit stub. The caller continues at
+    // resume when the callee returned there.
+    void EmitDirectScriptCall(Compilation& c, AngelScript::asIScriptFunction* callee,
+                              const asDWORD* resume);
     // Groups of instructions compiled as one (JITPatterns.cpp): the number of instructions
     // consumed, 0 when no pattern applies at the current instruction.
     int CompilePattern(Compilation& c);

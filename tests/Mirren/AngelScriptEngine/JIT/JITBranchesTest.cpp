@@ -328,7 +328,7 @@ TEST_F(InstructionFixture, BackwardJumpToAReturnStubResumesTheInterpreterThere)
     {
         SCOPED_TRACE(value);
         ByteCode code;
-        code.Op(asBC_JitEntry).Op(asBC_SUSPEND);     // 1: not compiled
+        code.Op(asBC_JitEntry).Op(asBC_STR).W(0);    // 1: not compiled
         code.Op(asBC_SetV4).W(1).Arg<asDWORD>(4, 3); // 2: target, stub only
         code.Op(asBC_JitEntry).Op(asBC_JZ);          // 3, 4: back to 2 when zero
         code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 4); // 5

@@ -217,7 +217,9 @@ TEST_F(DriverFixture, BlockReplacedWithLessThanItsMinimumLeft)
         page->used = page->size - left;
         asJITFunction second = nullptr;
         ASSERT_EQ(compiler.CompileFunction(Function("two"), &second), 0);
-        const bool kept = compiler.CurrentPage() == page;
+        // Kept: the second function starts on it (its code may continue on a new block).
+        const auto* const start = reinterpret_cast<const uint8_t*>(second);
+        const bool kept = start >= page->page && start < page->page + page->size;
         EXPECT_EQ(kept, left == asCJITCompiler::kMinimumRoomBytes);
         if (kept)
         {

@@ -398,12 +398,23 @@ TEST_F(InstructionFixture, EachJitEntryCarriesItsOwnAddress)
 TEST_F(InstructionFixture, AnInstructionNotCompiledResumesTheInterpreterThere)
 {
     ByteCode code;
-    code.Op(asBC_JitEntry).Op(asBC_SetV4).W(1).Arg<asDWORD>(4, 11).Op(asBC_SUSPEND);
+    code.Op(asBC_JitEntry).Op(asBC_SetV4).W(1).Arg<asDWORD>(4, 11).Op(asBC_STR).W(0);
     code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 22);
     Run(code);
     EXPECT_EQ(machine.Variable(1), 11u);
     EXPECT_EQ(machine.Variable(2), 0xEEEEEEEEu);
     EXPECT_EQ(machine.registers.programPointer, code.At(2));
+}
+
+// With the suspend-processing byte clear, SUSPEND calls nothing and compiled code goes on.
+TEST_F(InstructionFixture, SuspendWithNothingAskedGoesOn)
+{
+    ByteCode code;
+    code.Op(asBC_JitEntry).Op(asBC_SUSPEND).Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 22);
+    machine.registers.doProcessSuspend = false;
+    Run(code);
+    EXPECT_EQ(machine.Variable(2), 22u);
+    EXPECT_EQ(machine.registers.programPointer, code.words.data() + code.words.size());
 }
 
 } // namespace

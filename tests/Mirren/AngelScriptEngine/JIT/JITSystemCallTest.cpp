@@ -145,13 +145,15 @@ void RegisterNatives(asIScriptEngine* engine)
     engine->RegisterGlobalFunction("int callSite()", asFUNCTION(CallSite), asCALL_CDECL);
 }
 
-// A script calling natives; raises marks a native that raises a script exception, which compiled
-// code notices only with the context's status test (absent under kOptionNoNativeTracking).
+// A script calling natives. outsideOptions: the compiler options whose contract the row lies
+// outside (a native raising an exception is noticed only with the context's status test, absent
+// under kOptionNoNativeTracking; a native suspending the context only with the suspend tests,
+// absent under kOptionSkipSuspend).
 struct SystemCallCase
 {
     const char* name;
     const char* script;
-    bool raises = false;
+    int32_t outsideOptions = 0;
 };
 
 constexpr SystemCallCase kSystemCalls[] = {
@@ -183,14 +185,15 @@ constexpr SystemCallCase kSystemCalls[] = {
     {"a native raising an exception",
      "int g = 0; int64 main() { for (int i = 0; i < 5; i++) { g += i; raise(i == 3 ? 7 : 0); } "
      "return g; }",
-     true},
+     asCJITCompiler::kOptionNoNativeTracking},
     {"a native exception caught by the script",
      "int g = 0; int64 main() { for (int i = 0; i < 4; i++) { try { raise(i); g += 1; } "
      "catch { g += 100; } } return g; }",
-     true},
+     asCJITCompiler::kOptionNoNativeTracking},
     {"a native suspending the context",
      "int g = 0; int64 main() { for (int i = 0; i < 3; i++) { g += add3(i, 1, 2); "
-     "pause(); print(g); } return g; }"},
+     "pause(); print(g); } return g; }",
+     asCJITCompiler::kOptionSkipSuspend},
     {"strings returned in memory and methods with string arguments",
      "int g = 0; int64 main() { string s = \"abc\"; for (int i = 0; i < 3; i++) s += \"de\"; "
      "string t = s.substr(2, 4); g = t.length() * 10 + s.findFirst(\"dd\"); "
@@ -227,7 +230,7 @@ TEST(JITSystemCallTest, NativeCallsMatchTheInterpreter)
     {
         for (const SystemCallCase& c : kSystemCalls)
         {
-            if (c.raises && (options & asCJITCompiler::kOptionNoNativeTracking))
+            if (options & c.outsideOptions)
                 continue;
             SCOPED_TRACE(std::string(c.name) + " options " + std::to_string(options));
             const Outcome interpreted = RunMain(c.script, nullptr, RegisterNatives);
