@@ -47,6 +47,9 @@ constexpr ScriptCase kScriptCalls[] = {
      "int sq(int x) { return x * x; }\n"
      "int64 main() { int64 s = 0; for (int i = 0; i < 20; i++) { int k = i * 7; "
      "for (int j = 0; j < 5; j++) s += sq(i - j) + k; } return s; }"},
+    {"recursion deeper than the direct-call bound",
+     "int depth(int n) { return n == 0 ? 0 : depth(n - 1) + 1; }\n"
+     "int64 main() { return depth(20000) + depth(999) + depth(1000); }"},
     {"a void callee changing globals",
      "int g = 0; void bump(int by) { g += by; }\n"
      "int64 main() { for (int i = 0; i < 9; i++) bump(i); return g; }"},
