@@ -168,17 +168,20 @@ int64_t jitDivInt64(const int64_t* a, const int64_t* b, int64_t* result)
     return Stored(*a / *b, result);
 }
 
+// result may be the dividend's or the divisor's variable: both are read before it is written.
 int64_t jitModInt64(const int64_t* a, const int64_t* b, int64_t* result)
 {
-    if (*b == 0)
+    const int64_t dividend = *a;
+    const int64_t divisor = *b;
+    if (divisor == 0)
         return 0;
-    if (IsUndefinedDivision(*a, *b))
+    if (IsUndefinedDivision(dividend, divisor))
     {
         *result = 0;
-        return *a;
+        return dividend;
     }
-    *result = *a % *b;
-    return *a / *b;
+    *result = dividend % divisor;
+    return dividend / divisor;
 }
 
 double jitModDouble(const double* a, const double* b)

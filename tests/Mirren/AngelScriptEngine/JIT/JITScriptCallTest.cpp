@@ -27,7 +27,7 @@ constexpr ScriptCase kScriptCalls[] = {
      "return isOdd(77) ? 1 : 0; }"},
     {"a callee declared after its caller",
      "int64 main() { int64 s = 0; for (int i = 0; i < 10; i++) s += later(i, s); return s; }\n"
-     "int64 later(int i, int64 s) { print(i); return i * 3 + s / 7; }"},
+     "int64 later(int i, int64 s) { print(i); return i * 3 + s / 7 + s % 7; }"},
     {"arguments of every width and a double result",
      "double mix(int8 a, int64 b, float c, double d, uint16 e) { return a + b + c * d - e; }\n"
      "double g = 0; int64 main() { g = mix(-3, 1 << 40, 1.5f, 2.25, 60000); "

@@ -150,6 +150,15 @@ TEST(JITNumericHelpersTest, DivisionAndRemainder)
     EXPECT_EQ(jitDivInt64(&smallest, &minusOne, &wrapped), INT64_MIN);
     EXPECT_EQ(jitModInt64(&smallest, &minusOne, &wrapped), INT64_MIN);
     EXPECT_EQ(wrapped, 0);
+    // The remainder written over the divisor's or the dividend's own variable (the script
+    // compiler reuses them).
+    int64_t dividend = 23;
+    int64_t divisor = 7;
+    EXPECT_EQ(jitModInt64(&dividend, &divisor, &divisor), 3);
+    EXPECT_EQ(divisor, 2);
+    divisor = 7;
+    EXPECT_EQ(jitModInt64(&dividend, &divisor, &dividend), 3);
+    EXPECT_EQ(dividend, 2);
 }
 
 TEST(JITNumericHelpersTest, FloatingRemainder)
