@@ -114,8 +114,8 @@ void asCJITCompiler::EmitBranchTo(Compilation& c, JumpType type, const asDWORD* 
         }
         return;
     }
-    uint8_t* const placeholder = e.PrepJumpLong(type);
-    c.pendingJumps.push_back({placeholder, entry != 0 ? entry : kTargetMarker});
+    uint8_t* const displacement = e.PrepJumpLong(type);
+    c.pendingJumps.push_back({displacement, entry != 0 ? entry : kTargetMarker});
     entry = reinterpret_cast<uint64_t>(&c.pendingJumps.back());
     ++c.openJumps;
 }
@@ -130,7 +130,7 @@ void asCJITCompiler::ReachInstruction(Compilation& c, uint64_t& entry, bool hasC
     while (waiting != 0 && waiting != kTargetMarker)
     {
         const auto* const node = reinterpret_cast<const Compilation::PendingJump*>(waiting);
-        e.EndJumpLong(node->placeholder);
+        e.EndJumpLong(node->displacement);
         --c.openJumps;
         waiting = node->next;
     }

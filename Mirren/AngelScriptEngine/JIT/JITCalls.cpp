@@ -74,7 +74,7 @@ bool CanBeEnteredDirectly(AngelScript::asIScriptFunction* function)
            length >= 3 && Opcode(code) == AngelScript::asBC_JitEntry;
 }
 
-// Leaves through the exit stub when the condition type holds; compiled code goes on otherwise.
+// Leaves through the shared exit when the condition type holds; compiled code goes on otherwise.
 void VmCallExitIf(asCJITCompiler::Compilation& c, assembler::JumpType type)
 {
     using namespace assembler;

@@ -38,7 +38,7 @@ struct asCJITCompiler::Compilation
     // The function compiled; null for byte code compiled on its own (tests).
     AngelScript::asIScriptFunction* function = nullptr;
     const uint8_t* vmReturnEntry = nullptr;
-    // The exit stub for calls set up for the interpreter; null until first written.
+    // The shared exit for calls set up for the interpreter; null until first written.
     const uint8_t* vmCallExit = nullptr;
     const asDWORD* current = nullptr;
     // Native address of the first JitEntry compiled; null until one is met.
@@ -62,7 +62,7 @@ struct asCJITCompiler::Compilation
     // next node of the target's list (the target marker at its end).
     struct PendingJump
     {
-        uint8_t* placeholder;
+        uint8_t* displacement;
         uint64_t next;
     };
     // The nodes of every waiting list; they live as long as the compilation.

@@ -145,7 +145,7 @@ private:
     bool CompileScriptCall(Compilation& c);
     // A call of the script function callee whose frame the interpreter's routine has just
     // pushed: straight into its compiled code while the context's call stack is shallow enough,
-    // else (and when callee has no code yet) through the exit stub. The caller continues at
+    // else (and when callee has no code yet) through the shared exit. The caller continues at
     // resume when the callee returned there.
     void EmitDirectScriptCall(Compilation& c, AngelScript::asIScriptFunction* callee,
                               const asDWORD* resume);

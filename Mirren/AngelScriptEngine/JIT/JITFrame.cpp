@@ -1,6 +1,6 @@
 // The compiled function's frame: the entry the interpreter calls (RDI the register record, RSI
 // the native address to start at), the shared return that stores the registers back with R10 the
-// byte-code address to resume at, the conditional returns and the exit stub for calls set up for
+// byte-code address to resume at, the conditional returns and the shared exit for calls set up for
 // the interpreter. RBP holds the record, R12 the frame pointer, R13 the stack pointer and RBX the
 // value register while compiled code runs.
 #include "Mirren/AngelScriptEngine/JIT/JITCompilation.h"

@@ -1,7 +1,7 @@
 // Branches of compiled code: scripts with loops, conditions and switch statements compared with
 // the interpreter, and hand-written byte code for each jump on the value register, compares fused
 // with their jump, forward jumps waiting for their target, backward jumps to compiled code and to
-// a return stub, and the computed jump's table with its fallback to the interpreter.
+// a return-only entry, and the computed jump's table with its fallback to the interpreter.
 #include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
 #include "tests/Mirren/AngelScriptEngine/JIT/JITByteCodeMachine.h"
 #include "tests/Mirren/AngelScriptEngine/JIT/JITScriptHarness.h"
@@ -320,16 +320,16 @@ TEST_F(InstructionFixture, BackwardJumpGoesToTheTargetsCompiledCode)
     EXPECT_EQ(machine.registers.programPointer, code.End());
 }
 
-// A target met while the interpreter held control has only a return stub; a backward jump there
+// A target met while the interpreter held control has only a return-only entry; a backward jump there
 // resumes the interpreter at the target.
-TEST_F(InstructionFixture, BackwardJumpToAReturnStubResumesTheInterpreterThere)
+TEST_F(InstructionFixture, BackwardJumpToAReturnOnlyEntryResumesTheInterpreterThere)
 {
     for (const asQWORD value : {0ull, 1ull})
     {
         SCOPED_TRACE(value);
         ByteCode code;
         code.Op(asBC_JitEntry).Op(asBC_STR).W(0);    // 1: not compiled
-        code.Op(asBC_SetV4).W(1).Arg<asDWORD>(4, 3); // 2: target, stub only
+        code.Op(asBC_SetV4).W(1).Arg<asDWORD>(4, 3); // 2: target, return only
         code.Op(asBC_JitEntry).Op(asBC_JZ);          // 3, 4: back to 2 when zero
         code.Op(asBC_SetV4).W(2).Arg<asDWORD>(4, 4); // 5
         PointJump(code, 4, 2);

@@ -1,5 +1,5 @@
 // The compiled frame's ways back to the interpreter run on a register record of the test's own
-// (conditional returns at the instruction or the next one, the exit stub that leaves the record
+// (conditional returns at the instruction or the next one, the shared exit that leaves the record
 // alone), and the driver's bookkeeping: direct calls completed when their callee is compiled and
 // forgotten with their caller, push runs ending at jump targets, the native call option word.
 #include "Mirren/AngelScriptEngine/JIT/JITCompilation.h"
@@ -73,7 +73,7 @@ TEST_F(FrameFixture, ConditionalReturnsResumeWhereAskedWhenTheConditionHolds)
     }
 }
 
-TEST_F(FrameFixture, ExitStubIsWrittenOnceAndLeavesTheRecordAlone)
+TEST_F(FrameFixture, SharedExitIsWrittenOnceAndLeavesTheRecordAlone)
 {
     Emitter& e = c.emitter;
     const uint8_t* const first = e.cur;
