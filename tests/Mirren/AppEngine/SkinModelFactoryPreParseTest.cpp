@@ -62,6 +62,10 @@ TEST_F(SkinModelFactoryPreParseTest, EachElementAddsTheIdsItRefersTo)
         {"s1", true, false},
         {"s2", true, false},
         {"rows.count", true, true},
+        {"kept_rows.count", true, false}, // a persistent collection's count is kept, not shown
+        {"each.count", true, true},       // FOREACH is handled as COLLECTION
+        {"quiet.count", false, false},
+        {".count", false, false}, // a collection without id marks nothing
         {"timer", false, false}, // TIMER, SCRIPT_OBJECT_CLASS and WORKER_MODEL leave no trace
         {"so", false, false},
         {"worker", false, false},
