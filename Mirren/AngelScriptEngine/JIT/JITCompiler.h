@@ -141,7 +141,8 @@ private:
     // CALLSYS and Thiscall1 through the native call emitter (JITCalls.cpp); false for any other
     // instruction.
     bool CompileSystemCall(Compilation& c);
-    // CALL, RET and SUSPEND (JITCalls.cpp); false for any other instruction.
+    // CALL, CALLINTF, CALLBND, CallPtr, RET and SUSPEND (JITCalls.cpp); false for any other
+    // instruction.
     bool CompileScriptCall(Compilation& c);
     // A call of the script function callee whose frame the interpreter's routine has just
     // pushed: straight into its compiled code while the context's call stack is shallow enough,

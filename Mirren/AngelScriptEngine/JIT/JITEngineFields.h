@@ -4,8 +4,10 @@
 #pragma once
 
 #include <as_context.h>
+#include <as_scriptfunction.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Mirren::AngelScriptEngine::JIT::fields
 {
@@ -15,6 +17,11 @@ struct CallStackArray : AngelScript::asCArray<size_t>
 {
     using AngelScript::asCArray<size_t>::array;
     using AngelScript::asCArray<size_t>::length;
+};
+// Likewise the storage pointer of a function's byte code.
+struct ByteCodeArray : AngelScript::asCArray<AngelScript::asDWORD>
+{
+    using AngelScript::asCArray<AngelScript::asDWORD>::array;
 };
 
 // The context and the array are not standard-layout classes (they have virtual functions), but
@@ -31,6 +38,16 @@ inline constexpr size_t kContextCallStackStorage =
 inline constexpr size_t kContextCallStackLength =
     offsetof(asCContext, m_callStack) + offsetof(CallStackArray, length);
 inline constexpr size_t kContextRegisters = offsetof(asCContext, m_regs);
+
+// A function object's type (asEFuncType, 32 bits) and script data; in the script data, the byte
+// code's storage and the compiled function.
+using AngelScript::asCScriptFunction;
+inline constexpr size_t kFunctionType = offsetof(asCScriptFunction, funcType);
+inline constexpr size_t kFunctionScriptData = offsetof(asCScriptFunction, scriptData);
+inline constexpr size_t kScriptDataByteCode =
+    offsetof(asCScriptFunction::ScriptFunctionData, byteCode) + offsetof(ByteCodeArray, array);
+inline constexpr size_t kScriptDataJitFunction =
+    offsetof(asCScriptFunction::ScriptFunctionData, jitFunction);
 #pragma GCC diagnostic pop
 
 // The interpreter's register record (public, standard layout).
@@ -48,3 +65,30 @@ inline constexpr size_t kRegistersContext = offsetof(asSVMRegisters, ctx);
 inline constexpr unsigned kCallStateEntries = 9;
 
 } // namespace Mirren::AngelScriptEngine::JIT::fields
+
+// The same positions as the 32-bit displacements of generated code.
+namespace Mirren::AngelScriptEngine::JIT::displacements
+{
+
+constexpr int32_t At(size_t position)
+{
+    return static_cast<int32_t>(position);
+}
+
+inline constexpr int32_t kProgramPointer = At(fields::kRegistersProgramPointer);
+inline constexpr int32_t kStackFramePointer = At(fields::kRegistersStackFramePointer);
+inline constexpr int32_t kStackPointer = At(fields::kRegistersStackPointer);
+inline constexpr int32_t kValueRegister = At(fields::kRegistersValue);
+inline constexpr int32_t kObjectRegister = At(fields::kRegistersObject);
+inline constexpr int32_t kObjectType = At(fields::kRegistersObjectType);
+inline constexpr int32_t kDoProcessSuspend = At(fields::kRegistersDoProcessSuspend);
+inline constexpr int32_t kContext = At(fields::kRegistersContext);
+inline constexpr int32_t kContextStatus = At(fields::kContextStatus);
+inline constexpr int32_t kContextDoSuspend = At(fields::kContextDoSuspend);
+inline constexpr int32_t kCallStackLength = At(fields::kContextCallStackLength);
+inline constexpr int32_t kFunctionType = At(fields::kFunctionType);
+inline constexpr int32_t kFunctionScriptData = At(fields::kFunctionScriptData);
+inline constexpr int32_t kScriptDataByteCode = At(fields::kScriptDataByteCode);
+inline constexpr int32_t kScriptDataJitFunction = At(fields::kScriptDataJitFunction);
+
+} // namespace Mirren::AngelScriptEngine::JIT::displacements

@@ -146,6 +146,8 @@ asIScriptFunction* jitCallBound(asIScriptContext* context, uint32_t importIndex)
     const int boundId = engine->importedFunctions[index]->boundFunctionId;
     if (boundId == -1)
     {
+        // As the interpreter does: the exception handler releases the arguments pushed for it.
+        internal->m_needToCleanupArgs = true;
         internal->SetInternalException(TXT_UNBOUND_FUNCTION);
         return nullptr;
     }

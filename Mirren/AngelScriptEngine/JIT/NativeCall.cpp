@@ -30,15 +30,7 @@ using namespace assembler;
 using namespace AngelScript;
 
 // Positions in the register record and the context, as generated code uses them.
-constexpr auto kProgramPointer = static_cast<int32_t>(fields::kRegistersProgramPointer);
-constexpr auto kStackPointer = static_cast<int32_t>(fields::kRegistersStackPointer);
-constexpr auto kValueRegister = static_cast<int32_t>(fields::kRegistersValue);
-constexpr auto kObjectRegister = static_cast<int32_t>(fields::kRegistersObject);
-constexpr auto kObjectType = static_cast<int32_t>(fields::kRegistersObjectType);
-constexpr auto kDoProcessSuspend = static_cast<int32_t>(fields::kRegistersDoProcessSuspend);
-constexpr auto kContext = static_cast<int32_t>(fields::kRegistersContext);
-constexpr auto kContextStatus = static_cast<int32_t>(fields::kContextStatus);
-constexpr auto kContextDoSuspend = static_cast<int32_t>(fields::kContextDoSuspend);
+using namespace displacements;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 constexpr auto kContextRunningNative =

@@ -5,7 +5,7 @@
 // leaving its variable alone, and an empty x87 stack afterwards.
 #include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
 #include "tests/Mirren/AngelScriptEngine/JIT/JITByteCodeMachine.h"
-#include "tests/Mirren/AngelScriptEngine/JIT/JITScriptComparison.h"
+#include "tests/Mirren/AngelScriptEngine/JIT/JITScriptHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ TEST(JITFloatTest, ScriptsMatchTheInterpreterBitForBit)
     for (const FloatScript& row : kFloatScripts)
     {
         SCOPED_TRACE(row.name);
-        scriptcomparison::ExpectSameOutcome(row.script);
+        scriptharness::ExpectSameOutcome(row.script);
     }
 }
 

@@ -5,7 +5,7 @@
 // register, NOT of a slot with upper bits set, and where the interpreter resumes.
 #include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
 #include "tests/Mirren/AngelScriptEngine/JIT/JITByteCodeMachine.h"
-#include "tests/Mirren/AngelScriptEngine/JIT/JITScriptComparison.h"
+#include "tests/Mirren/AngelScriptEngine/JIT/JITScriptHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST(JITIntegerTest, ScriptsMatchTheInterpreter)
     for (const IntegerScript& row : kIntegerScripts)
     {
         SCOPED_TRACE(row.name);
-        scriptcomparison::ExpectSameOutcome(row.script);
+        scriptharness::ExpectSameOutcome(row.script);
     }
 }
 
@@ -124,10 +124,11 @@ TEST(JITIntegerTest, DivisionFaultsRaiseTheInterpretersException)
                                            " a = gd;\n " + t + " z = gz;\n r = a " + op +
                                            " z;\n return 1;\n}";
                 SCOPED_TRACE(script);
-                const scriptcomparison::ScriptRun compiled = scriptcomparison::RunScript(script, 0);
+                scriptharness::CountingCompiler compiler(0);
+                const scriptharness::Outcome compiled = scriptharness::RunMain(script, &compiler);
                 EXPECT_EQ(compiled.status, asEXECUTION_EXCEPTION);
                 EXPECT_EQ(compiled.line, 5);
-                scriptcomparison::ExpectSameOutcome(script);
+                scriptharness::ExpectSameOutcome(script);
             }
         }
     }

@@ -2,7 +2,7 @@
 // of its own and compared bit for bit between the interpreter and compiled code. Constants sit
 // near the limits; divisors are kept away from 0 and -1 (those faults have rows of their own) so
 // that every expression of a script runs. A failure names the seed and the expression.
-#include "tests/Mirren/AngelScriptEngine/JIT/JITScriptComparison.h"
+#include "tests/Mirren/AngelScriptEngine/JIT/JITScriptHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -134,8 +134,8 @@ TEST(JITRandomExpressionTest, ExpressionsMatchTheInterpreterBitForBit)
         body += " x87Empty();\n return 0;\n}\n";
         text += body;
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        const scriptcomparison::ScriptRun interpreted =
-            scriptcomparison::ExpectSameOutcome(text, 0, [&](const std::string& global) {
+        const scriptharness::Outcome interpreted =
+            scriptharness::ExpectSameOutcome(text, 0, [&](const std::string& global) {
                 const auto found = expressions.find(global);
                 return "seed " + std::to_string(seed) + ": " +
                        (found == expressions.end() ? std::string("(variable)") : found->second);

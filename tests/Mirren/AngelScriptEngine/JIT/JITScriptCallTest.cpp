@@ -3,10 +3,14 @@
 // that stops or hands back to the interpreter mid-way leaves the caller to the interpreter too.
 // Each script runs interpreted and compiled, with and without kOptionInterpretScriptCalls.
 #include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
+#include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
 #include "tests/Mirren/AngelScriptEngine/JIT/JITScriptHarness.h"
 
+#include <angelscript/scriptarray.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 namespace Mirren::AngelScriptEngine::JIT
@@ -70,6 +74,151 @@ TEST(JITScriptCallTest, ScriptCallsMatchTheInterpreter)
             ExpectSame(interpreted, compiled);
         }
     }
+}
+
+
+// Calls resolved at run time: methods through interfaces and class handles (CALLINTF), function
+// handles and delegates (CallPtr) and imported functions (CALLBND), bound to the module "lib"
+// built before the script.
+void RegisterArray(asIScriptEngine* engine)
+{
+    RegisterScriptArray(engine, true);
+}
+
+struct ResolvedCallCase
+{
+    const char* name;
+    const char* script;
+    const char* library;
+};
+
+constexpr const char* kLibrary =
+    "int twice(int x) { return x * 2; }\n"
+    "int fails(int x) { int z = x - x; return x / z; }\n"
+    "int deep(int n) { return n == 0 ? 0 : deep(n - 1) + 1; }\n"
+    "string greet(const string &in who) { return \"hi \" + who; }\n";
+
+constexpr ResolvedCallCase kResolvedCalls[] = {
+    {"interface methods",
+     "interface IShape { int area(); int grow(int by); }\n"
+     "class Sq : IShape { int s; Sq(int x) { s = x; } int area() { return s * s; }\n"
+     "  int grow(int by) { s += by; return area(); } }\n"
+     "class Rect : IShape { int w; int h; Rect(int a, int b) { w = a; h = b; }\n"
+     "  int area() { return w * h; } int grow(int by) { w += by; return area(); } }\n"
+     "int64 main() { array<IShape@> shapes = {Sq(3), Rect(2, 5), Sq(4)}; int64 s = 0;\n"
+     "  for (int i = 0; i < 30; i++) { IShape@ p = shapes[i % 3]; s += p.grow(i % 4) + p.area(); }\n"
+     "  return s; }",
+     nullptr},
+    {"virtual methods through a base handle",
+     "class Base { int f(int x) { return x + 1; } int g(int x) { return f(x) * 10; } }\n"
+     "class Derived : Base { int f(int x) override { return x * 2; } }\n"
+     "int64 main() { Base@ a = Base(); Base@ b = Derived(); int64 s = 0;\n"
+     "  for (int i = 0; i < 20; i++) s += a.g(i) + b.g(i) + b.f(i); return s; }",
+     nullptr},
+    {"an interface method on a null handle, caught",
+     "interface I { int get(); }\n"
+     "int g = 0; int64 main() { I@ p; for (int i = 0; i < 3; i++) { try { g += p.get(); }\n"
+     "  catch { g += 100; } } return g; }",
+     nullptr},
+    {"an interface method on a null handle, not caught",
+     "interface I { int get(); }\n"
+     "int g = 0; int64 main() { I@ p; g = 1;\n  return p.get(); }",
+     nullptr},
+    {"an exception thrown in a method and caught by the caller",
+     "class C { int div(int a, int b) { return a / b; } }\n"
+     "int g = 0; int64 main() { C c; for (int i = -2; i < 3; i++) { try { g += c.div(12, i); }\n"
+     "  catch { g += 1000; } } return g; }",
+     nullptr},
+    {"methods deeper than the direct-call bound",
+     "interface IDepth { int down(int n); }\n"
+     "class D : IDepth { int down(int n) { return n == 0 ? 0 : down(n - 1) + 1; } }\n"
+     "int64 main() { IDepth@ d = D(); return d.down(3000) + d.down(999); }",
+     nullptr},
+    {"function handles",
+     "funcdef int Op(int);\n"
+     "int twice(int x) { return x * 2; } int square(int x) { return x * x; }\n"
+     "int64 main() { Op@ f = @twice; Op@ g = @square; int64 s = 0;\n"
+     "  for (int i = 0; i < 25; i++) { s += f(i) + g(i); Op@ t = f; @f = g; @g = t; }\n"
+     "  return s; }",
+     nullptr},
+    {"delegates",
+     "funcdef int Op(int);\n"
+     "class Acc { int k; Acc(int x) { k = x; } int add(int x) { k += x; return k; } }\n"
+     "int64 main() { Acc a(5); Op@ d = Op(a.add); int64 s = 0;\n"
+     "  for (int i = 0; i < 10; i++) s += d(i); return s * 1000 + a.k; }",
+     nullptr},
+    {"a null function handle",
+     "funcdef int Op(int);\n"
+     "int g = 0; int64 main() { Op@ f; for (int i = 0; i < 3; i++) { try { g += f(i); }\n"
+     "  catch { g += 7; } } g += 1;\n  return f(1); }",
+     nullptr},
+    {"bound imports",
+     "import int twice(int) from \"lib\";\n"
+     "import string greet(const string &in) from \"lib\";\n"
+     "int64 main() { int64 s = 0; for (int i = 0; i < 40; i++) s += twice(i);\n"
+     "  return s + greet(\"you\").length(); }",
+     kLibrary},
+    {"a bound import that raises an exception, caught and then not",
+     "import int fails(int) from \"lib\";\n"
+     "int g = 0; int64 main() { try { g = fails(3); } catch { g = -1; }\n  return fails(4); }",
+     kLibrary},
+    {"a bound import deeper than the direct-call bound",
+     "import int deep(int) from \"lib\";\n"
+     "int64 main() { return deep(5000) + deep(10); }",
+     kLibrary},
+    {"unbound imports",
+     "import int missing(int) from \"lib\";\n"
+     "import string missingText(const string &in) from \"lib\";\n"
+     "int g = 0; int64 main() { try { g = missing(1); } catch { g = 5; }\n"
+     "  try { missingText(\"argument\"); } catch { g += 10; }\n"
+     "  return missing(2); }",
+     kLibrary},
+};
+
+TEST(JITScriptCallTest, ResolvedCallsMatchTheInterpreter)
+{
+    for (const int32_t options : {0, int32_t{asCJITCompiler::kOptionInterpretScriptCalls}})
+    {
+        for (const ResolvedCallCase& c : kResolvedCalls)
+        {
+            SCOPED_TRACE(std::string(c.name) + " options " + std::to_string(options));
+            const RunSetup setup{RegisterArray, c.library};
+            const Outcome interpreted = RunMain(c.script, nullptr, setup);
+            CountingCompiler compiler(options);
+            const Outcome compiled = RunMain(c.script, &compiler, setup);
+            EXPECT_GT(compiler.compiled, 0);
+            EXPECT_EQ(compiler.refused, 0);
+            ExpectSame(interpreted, compiled);
+        }
+    }
+}
+
+// The resolved-call instructions are compiled, not left to the interpreter: each appears in the
+// byte code the compiler was given (the table above compares their results).
+TEST(JITScriptCallTest, ResolvedCallInstructionsReachTheCompiler)
+{
+    struct OpcodeSeeingCompiler : CountingCompiler
+    {
+        using CountingCompiler::CountingCompiler;
+        int CompileFunction(asIScriptFunction* function, asJITFunction* output) override
+        {
+            asUINT length = 0;
+            const asDWORD* const code = function->GetByteCode(&length);
+            for (asUINT at = 0; code && at < length;)
+            {
+                const int opcode = *reinterpret_cast<const asBYTE*>(code + at);
+                seen.insert(opcode);
+                at += static_cast<asUINT>(std::max(1, jitInstructionLength(opcode)));
+            }
+            return CountingCompiler::CompileFunction(function, output);
+        }
+        std::set<int> seen;
+    };
+    OpcodeSeeingCompiler compiler(0);
+    for (const ResolvedCallCase& c : kResolvedCalls)
+        RunMain(c.script, &compiler, RunSetup{RegisterArray, c.library});
+    for (const int opcode : {asBC_CALLINTF, asBC_CallPtr, asBC_CALLBND})
+        EXPECT_EQ(compiler.seen.count(opcode), 1u) << asBCInfo[opcode].name;
 }
 
 } // namespace

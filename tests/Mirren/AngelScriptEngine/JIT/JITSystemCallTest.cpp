@@ -252,8 +252,8 @@ TEST(JITSystemCallTest, CompiledCodeCallsTheNativeItself)
     const Outcome interpreted = RunMain(script, nullptr, RegisterNatives);
     OpcodeRecordingCompiler compiler(0);
     const Outcome compiled = RunMain(script, &compiler, RegisterNatives);
-    EXPECT_EQ(interpreted.globals, "0;");
-    EXPECT_EQ(compiled.globals, "11;");
+    EXPECT_EQ(interpreted.Globals(), "0;");
+    EXPECT_EQ(compiled.Globals(), "11;");
     EXPECT_EQ(compiled.value, 7);
     EXPECT_EQ(compiled.value, interpreted.value);
     EXPECT_EQ(compiler.opcodes.count(AngelScript::asBC_CALLSYS), 1u);
