@@ -42,14 +42,15 @@ enum DragDropOperation : std::int32_t
 };
 
 // The only bits an allowed-operations value passes on.
-inline constexpr std::int32_t kDragDropAllOperations = kDragDropCopy | kDragDropMove | kDragDropLink;
+inline constexpr std::int32_t kDragDropAllOperations =
+    kDragDropCopy | kDragDropMove | kDragDropLink;
 
 // Reads a drop effect as an operation: a single known bit, else none (combined bits included).
 [[nodiscard]] constexpr DragDropOperation OperationFromEffect(std::uint32_t effect) noexcept
 {
     return effect == kDragDropCopy || effect == kDragDropMove || effect == kDragDropLink
-        ? static_cast<DragDropOperation>(effect)
-        : kDragDropNone;
+               ? static_cast<DragDropOperation>(effect)
+               : kDragDropNone;
 }
 
 // Writes data of the types it names into a clipboard view. Type names are UTF-8.
@@ -106,16 +107,16 @@ public:
     // A new iterator over the type names it can read; the caller deletes it.
     [[nodiscard]] virtual Containers::IConstValueIterator<const char*>* GetSupportedTypes() = 0;
     virtual DragDropOperation DragEnter(System::IClipboard& data, const IMouseEvent& event,
-        std::int32_t allowed) = 0;
+                                        std::int32_t allowed) = 0;
     virtual DragDropOperation DragOver(System::IClipboard& data, const IMouseEvent& event,
-        std::int32_t allowed) = 0;
+                                       std::int32_t allowed) = 0;
     virtual void DragLeave() = 0;
     // The operation a drop here would perform.
     virtual DragDropOperation QueryDrop(System::IClipboard& data, const IMouseEvent& event,
-        std::int32_t allowed) = 0;
+                                        std::int32_t allowed) = 0;
     // The operation performed.
     virtual DragDropOperation Drop(System::IClipboard& data, const IMouseEvent& event,
-        std::int32_t allowed) = 0;
+                                   std::int32_t allowed) = 0;
     virtual ~IDragDropTarget() {}
 };
 

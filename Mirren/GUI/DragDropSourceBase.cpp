@@ -21,10 +21,12 @@ bool CDragDropSourceBase::AddDataProvider(IClipboardDataProvider* provider)
     if (provider == nullptr)
         return false;
     bool isAdded = false;
-    ForEachTypeName(provider->GetSupportedTypes(), [&](const char* name) {
-        if (name != nullptr && providers.emplace(name, provider).second)
-            isAdded = true;
-    });
+    ForEachTypeName(provider->GetSupportedTypes(),
+                    [&](const char* name)
+                    {
+                        if (name != nullptr && providers.emplace(name, provider).second)
+                            isAdded = true;
+                    });
     return isAdded;
 }
 

@@ -15,22 +15,23 @@ void CDragDropTargetBase::SetEnabled(bool enabled)
     enabledEvents.Notify();
 }
 
-bool CDragDropTargetBase::AddDataReceiver(IClipboardDataReceiver* receiver,
-    std::int32_t operations)
+bool CDragDropTargetBase::AddDataReceiver(IClipboardDataReceiver* receiver, std::int32_t operations)
 {
     receivers.push_back({receiver, operations});
     if (receiver != nullptr)
     {
-        ForEachTypeName(receiver->GetSupportedTypes(), [&](const char* name) {
-            if (name != nullptr)
-                supportedTypes.insert(name);
-        });
+        ForEachTypeName(receiver->GetSupportedTypes(),
+                        [&](const char* name)
+                        {
+                            if (name != nullptr)
+                                supportedTypes.insert(name);
+                        });
     }
     return true;
 }
 
 DragDropOperation CDragDropTargetBase::ChooseOperation(const IMouseEvent& event,
-    std::int32_t operations)
+                                                       std::int32_t operations)
 {
     if (event.IsModifierDown(ModifierKey::kCtrl) && (operations & kDragDropCopy) != 0)
         return kDragDropCopy;
@@ -56,7 +57,7 @@ Containers::IConstValueIterator<const char*>* CDragDropTargetBase::GetSupportedT
 }
 
 DragDropOperation CDragDropTargetBase::Offer(System::IClipboard& data, const IMouseEvent& event,
-    std::int32_t allowed)
+                                             std::int32_t allowed)
 {
     std::int32_t readable = 0;
     for (const CReceiverEntry& entry : receivers)
@@ -72,14 +73,14 @@ DragDropOperation CDragDropTargetBase::Offer(System::IClipboard& data, const IMo
     return chosen;
 }
 
-DragDropOperation CDragDropTargetBase::DragEnter(System::IClipboard& data,
-    const IMouseEvent& event, std::int32_t allowed)
+DragDropOperation CDragDropTargetBase::DragEnter(System::IClipboard& data, const IMouseEvent& event,
+                                                 std::int32_t allowed)
 {
     return Offer(data, event, allowed);
 }
 
-DragDropOperation CDragDropTargetBase::DragOver(System::IClipboard& data,
-    const IMouseEvent& event, std::int32_t allowed)
+DragDropOperation CDragDropTargetBase::DragOver(System::IClipboard& data, const IMouseEvent& event,
+                                                std::int32_t allowed)
 {
     return Offer(data, event, allowed);
 }
@@ -90,8 +91,8 @@ void CDragDropTargetBase::DragLeave()
     ChangeDropping(false);
 }
 
-DragDropOperation CDragDropTargetBase::QueryDrop(System::IClipboard& data,
-    const IMouseEvent& event, std::int32_t allowed)
+DragDropOperation CDragDropTargetBase::QueryDrop(System::IClipboard& data, const IMouseEvent& event,
+                                                 std::int32_t allowed)
 {
     return Offer(data, event, allowed);
 }
@@ -109,7 +110,7 @@ bool CDragDropTargetBase::HandToReceivers(System::IClipboard& data)
 }
 
 DragDropOperation CDragDropTargetBase::Drop(System::IClipboard& data, const IMouseEvent& event,
-    std::int32_t allowed)
+                                            std::int32_t allowed)
 {
     DragDropOperation chosen = ChooseOperation(event, allowed);
     ChangeOperation(chosen);

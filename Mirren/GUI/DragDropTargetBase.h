@@ -42,23 +42,23 @@ public:
     // Ctrl, link with Alt, else move, copy, link in that order of preference; none when the set
     // holds none of them.
     [[nodiscard]] static DragDropOperation ChooseOperation(const IMouseEvent& event,
-        std::int32_t operations);
+                                                           std::int32_t operations);
 
     // IDragDropTarget. Enter, over and a drop query offer what the drag allows and the receivers
     // that can read the data take.
     [[nodiscard]] bool AcceptsPoint(const Core::C2DPoint& point) override;
     [[nodiscard]] Containers::IConstValueIterator<const char*>* GetSupportedTypes() override;
     DragDropOperation DragEnter(System::IClipboard& data, const IMouseEvent& event,
-        std::int32_t allowed) override;
+                                std::int32_t allowed) override;
     DragDropOperation DragOver(System::IClipboard& data, const IMouseEvent& event,
-        std::int32_t allowed) override;
+                               std::int32_t allowed) override;
     void DragLeave() override;
     DragDropOperation QueryDrop(System::IClipboard& data, const IMouseEvent& event,
-        std::int32_t allowed) override;
+                                std::int32_t allowed) override;
     // Hands the data to every receiver that can read it, unless the allowed operations leave no
     // operation to perform; none when no receiver took it.
     DragDropOperation Drop(System::IClipboard& data, const IMouseEvent& event,
-        std::int32_t allowed) override;
+                           std::int32_t allowed) override;
 
 private:
     struct CReceiverEntry
@@ -68,7 +68,7 @@ private:
     };
 
     DragDropOperation Offer(System::IClipboard& data, const IMouseEvent& event,
-        std::int32_t allowed);
+                            std::int32_t allowed);
     [[nodiscard]] bool HandToReceivers(System::IClipboard& data);
     void ChangeOperation(std::int32_t newOperation);
     void ChangeDropping(bool dropping);

@@ -5,7 +5,7 @@ namespace Mirren::GUI
 {
 
 DragDropOperation CDropDispatch::Enter(IDragDropTarget* target, System::IClipboard& data,
-    const IMouseEvent& event, std::int32_t allowed)
+                                       const IMouseEvent& event, std::int32_t allowed)
 {
     if (current != nullptr && current != target)
         current->DragLeave();
@@ -14,7 +14,7 @@ DragDropOperation CDropDispatch::Enter(IDragDropTarget* target, System::IClipboa
 }
 
 DragDropOperation CDropDispatch::Over(IDragDropTarget* target, System::IClipboard& data,
-    const IMouseEvent& event, std::int32_t allowed)
+                                      const IMouseEvent& event, std::int32_t allowed)
 {
     if (target != current)
         return Enter(target, data, event, allowed);
@@ -30,7 +30,7 @@ void CDropDispatch::Leave()
 }
 
 void CDropDispatch::SwitchTo(IDragDropTarget* target, System::IClipboard& data,
-    const IMouseEvent& event, std::int32_t allowed)
+                             const IMouseEvent& event, std::int32_t allowed)
 {
     if (target == current)
         return;
@@ -42,7 +42,7 @@ void CDropDispatch::SwitchTo(IDragDropTarget* target, System::IClipboard& data,
 }
 
 DragDropOperation CDropDispatch::QueryDrop(IDragDropTarget* target, System::IClipboard& data,
-    const IMouseEvent& event, std::int32_t allowed)
+                                           const IMouseEvent& event, std::int32_t allowed)
 {
     SwitchTo(target, data, event, allowed);
     const DragDropOperation result =
@@ -53,7 +53,7 @@ DragDropOperation CDropDispatch::QueryDrop(IDragDropTarget* target, System::ICli
 }
 
 DragDropOperation CDropDispatch::Drop(IDragDropTarget* target, System::IClipboard& data,
-    const IMouseEvent& event, std::int32_t allowed)
+                                      const IMouseEvent& event, std::int32_t allowed)
 {
     SwitchTo(target, data, event, allowed);
     IDragDropTarget* const dropped = current;

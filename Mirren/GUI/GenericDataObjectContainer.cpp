@@ -20,8 +20,8 @@ HResult CopyMedium(const CStorageMedium& source, unsigned format, CStorageMedium
         return Hr::Ok;
     const bool isShared = source.kind == Tymed::IStream || source.kind == Tymed::IStorage;
     const bool isDuplicated = source.kind == Tymed::HGlobal || source.kind == Tymed::File ||
-        source.kind == Tymed::Gdi || source.kind == Tymed::MetafilePicture ||
-        source.kind == Tymed::EnhancedMetafile;
+                              source.kind == Tymed::Gdi || source.kind == Tymed::MetafilePicture ||
+                              source.kind == Tymed::EnhancedMetafile;
     if (isShared)
     {
         copy.object = source.object;
@@ -59,8 +59,8 @@ CGenericDataObjectContainer::~CGenericDataObjectContainer()
     }
 }
 
-const CGenericDataObjectContainer::CEntry* CGenericDataObjectContainer::Find(
-    const Platform::CFormatDescription& format) const
+const CGenericDataObjectContainer::CEntry*
+CGenericDataObjectContainer::Find(const Platform::CFormatDescription& format) const
 {
     for (const CEntry& entry : entries)
     {
@@ -71,7 +71,7 @@ const CGenericDataObjectContainer::CEntry* CGenericDataObjectContainer::Find(
 }
 
 Platform::HResult CGenericDataObjectContainer::GetData(const Platform::CFormatDescription* format,
-    Platform::CStorageMedium* medium) const
+                                                       Platform::CStorageMedium* medium) const
 {
     if (format == nullptr)
         return Platform::Hr::InvalidArgument;
@@ -86,8 +86,8 @@ Platform::HResult CGenericDataObjectContainer::GetData(const Platform::CFormatDe
     return GenericDataObjectContainerMedia::CopyMedium(entry->medium, format->format, *medium);
 }
 
-Platform::HResult CGenericDataObjectContainer::QueryGetData(
-    const Platform::CFormatDescription* format) const
+Platform::HResult
+CGenericDataObjectContainer::QueryGetData(const Platform::CFormatDescription* format) const
 {
     if (format == nullptr)
         return Platform::Hr::InvalidArgument;
@@ -101,11 +101,12 @@ Platform::HResult CGenericDataObjectContainer::QueryGetData(
             return Platform::Hr::Ok;
     }
     return (entries.back().format.tymed & format->tymed) != 0 ? Platform::Hr::BadClipboardFormat
-                                                             : Platform::Hr::BadMediumKind;
+                                                              : Platform::Hr::BadMediumKind;
 }
 
 Platform::HResult CGenericDataObjectContainer::SetData(const Platform::CFormatDescription* format,
-    Platform::CStorageMedium* medium, bool release)
+                                                       Platform::CStorageMedium* medium,
+                                                       bool release)
 {
     if (format == nullptr || medium == nullptr)
         return Platform::Hr::InvalidArgument;

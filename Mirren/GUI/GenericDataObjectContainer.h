@@ -22,7 +22,7 @@ public:
     // earlier content is forgotten (not released): Hr::BadFormat without such an entry,
     // Hr::BadMediumKind when its kind is not among those asked for.
     [[nodiscard]] Platform::HResult GetData(const Platform::CFormatDescription* format,
-        Platform::CStorageMedium* medium) const;
+                                            Platform::CStorageMedium* medium) const;
     // Hr::Ok when an entry of the format has a kind asked for; otherwise the last entry tells
     // what is wrong: Hr::BadClipboardFormat when its kind would do, else Hr::BadMediumKind.
     [[nodiscard]] Platform::HResult QueryGetData(const Platform::CFormatDescription* format) const;
@@ -30,7 +30,7 @@ public:
     // takes the description's target device; with release it takes the medium as it is, else a
     // copy of it. On failure the medium stays with the caller.
     [[nodiscard]] Platform::HResult SetData(const Platform::CFormatDescription* format,
-        Platform::CStorageMedium* medium, bool release);
+                                            Platform::CStorageMedium* medium, bool release);
 
     [[nodiscard]] int GetCount() const { return static_cast<int>(entries.size()); }
     // The description of entry index (0 .. GetCount() - 1).

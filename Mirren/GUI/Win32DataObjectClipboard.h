@@ -75,8 +75,7 @@ class Win32DataObjectFormatsIter final : public Containers::IConstValueIterator<
 {
 public:
     // Takes over one reference on dataObject.
-    explicit Win32DataObjectFormatsIter(Platform::IDataObject* dataObject)
-        : dataObject(dataObject)
+    explicit Win32DataObjectFormatsIter(Platform::IDataObject* dataObject) : dataObject(dataObject)
     {
     }
     Win32DataObjectFormatsIter(const Win32DataObjectFormatsIter&) = delete;

@@ -37,7 +37,7 @@ std::string NameOf(unsigned format)
 } // namespace Win32DragDataObjectNames
 
 Platform::HResult DragDataObjectOfHelper::GetData(const Platform::CFormatDescription* format,
-    Platform::CStorageMedium* medium)
+                                                  Platform::CStorageMedium* medium)
 {
     if (format == nullptr || medium == nullptr)
         return Platform::Hr::BadFormat;
@@ -58,7 +58,7 @@ Platform::HResult DragDataObjectOfHelper::GetData(const Platform::CFormatDescrip
 }
 
 Platform::HResult DragDataObjectOfHelper::GetDataHere(const Platform::CFormatDescription*,
-    Platform::CStorageMedium*)
+                                                      Platform::CStorageMedium*)
 {
     return Platform::Hr::MediumFull;
 }
@@ -75,8 +75,9 @@ Platform::HResult DragDataObjectOfHelper::QueryGetData(const Platform::CFormatDe
     return source.HasType(name.c_str()) ? Platform::Hr::Ok : Platform::Hr::BadClipboardFormat;
 }
 
-Platform::HResult DragDataObjectOfHelper::GetCanonicalFormatEtc(const Platform::CFormatDescription* in,
-    Platform::CFormatDescription* out)
+Platform::HResult
+DragDataObjectOfHelper::GetCanonicalFormatEtc(const Platform::CFormatDescription* in,
+                                              Platform::CFormatDescription* out)
 {
     if (in == nullptr || out == nullptr)
         return Platform::Hr::InvalidArgument;
@@ -86,21 +87,22 @@ Platform::HResult DragDataObjectOfHelper::GetCanonicalFormatEtc(const Platform::
 }
 
 Platform::HResult DragDataObjectOfHelper::SetData(const Platform::CFormatDescription* format,
-    Platform::CStorageMedium* medium, bool release)
+                                                  Platform::CStorageMedium* medium, bool release)
 {
     return container.SetData(format, medium, release);
 }
 
-Platform::HResult DragDataObjectOfHelper::EnumFormatEtc(std::uint32_t,
-    Platform::IEnumFormatDescriptions** enumerator)
+Platform::HResult
+DragDataObjectOfHelper::EnumFormatEtc(std::uint32_t, Platform::IEnumFormatDescriptions** enumerator)
 {
     if (enumerator != nullptr)
         *enumerator = new DragDataObjectFormatEnumerator(*this, source, container);
     return Platform::Hr::Ok;
 }
 
-Platform::HResult DragDataObjectOfHelper::DAdvise(const Platform::CFormatDescription*, std::uint32_t,
-    Platform::IRefObject*, std::uint32_t*)
+Platform::HResult DragDataObjectOfHelper::DAdvise(const Platform::CFormatDescription*,
+                                                  std::uint32_t, Platform::IRefObject*,
+                                                  std::uint32_t*)
 {
     return Platform::Hr::AdviseNotSupported;
 }
@@ -115,8 +117,9 @@ Platform::HResult DragDataObjectOfHelper::EnumDAdvise(Platform::IRefObject**)
     return Platform::Hr::AdviseNotSupported;
 }
 
-DragDataObjectFormatEnumerator::Win32DragDataObjectEnumFormatEtc(Win32DragDataObject& dataObject,
-    IDragDropSource& source, const CGenericDataObjectContainer& container)
+DragDataObjectFormatEnumerator::Win32DragDataObjectEnumFormatEtc(
+    Win32DragDataObject& dataObject, IDragDropSource& source,
+    const CGenericDataObjectContainer& container)
     : dataObject(dataObject), source(source), types(source.GetSupportedTypes()),
       container(container)
 {
@@ -156,7 +159,8 @@ bool DragDataObjectFormatEnumerator::Advance(Platform::CFormatDescription& eleme
 }
 
 Platform::HResult DragDataObjectFormatEnumerator::Next(std::uint32_t count,
-    Platform::CFormatDescription* elements, std::uint32_t* fetched)
+                                                       Platform::CFormatDescription* elements,
+                                                       std::uint32_t* fetched)
 {
     if (fetched != nullptr)
         *fetched = 0;
@@ -189,7 +193,8 @@ Platform::HResult DragDataObjectFormatEnumerator::Reset()
     return Platform::Hr::Ok;
 }
 
-Platform::HResult DragDataObjectFormatEnumerator::Clone(Platform::IEnumFormatDescriptions** enumerator)
+Platform::HResult
+DragDataObjectFormatEnumerator::Clone(Platform::IEnumFormatDescriptions** enumerator)
 {
     if (enumerator == nullptr)
         return Platform::Hr::Ok;

@@ -17,8 +17,7 @@ namespace Mirren::GUI
 
 // Made with one reference for the drag; the source is borrowed and must outlive the drag. Each
 // format rendered stays in the container for the rest of the object's life.
-class CWin32DragDropHelper::Win32DragDataObject final
-    : public TRefObjectBase<Platform::IDataObject>
+class CWin32DragDropHelper::Win32DragDataObject final : public TRefObjectBase<Platform::IDataObject>
 {
 public:
     class Win32DragDataObjectEnumFormatEtc;
@@ -28,20 +27,20 @@ public:
     // Asks the container first, then has the source write the type of the format (movable
     // global blocks only): Hr::BadClipboardFormat when it cannot.
     Platform::HResult GetData(const Platform::CFormatDescription* format,
-        Platform::CStorageMedium* medium) override;
+                              Platform::CStorageMedium* medium) override;
     // Hr::MediumFull: the data is never written into a medium of the caller's.
     Platform::HResult GetDataHere(const Platform::CFormatDescription* format,
-        Platform::CStorageMedium* medium) override;
+                                  Platform::CStorageMedium* medium) override;
     Platform::HResult QueryGetData(const Platform::CFormatDescription* format) override;
     Platform::HResult GetCanonicalFormatEtc(const Platform::CFormatDescription* in,
-        Platform::CFormatDescription* out) override;
+                                            Platform::CFormatDescription* out) override;
     Platform::HResult SetData(const Platform::CFormatDescription* format,
-        Platform::CStorageMedium* medium, bool release) override;
+                              Platform::CStorageMedium* medium, bool release) override;
     // The same enumeration for both directions: the container's formats, then the source's.
     Platform::HResult EnumFormatEtc(std::uint32_t direction,
-        Platform::IEnumFormatDescriptions** enumerator) override;
+                                    Platform::IEnumFormatDescriptions** enumerator) override;
     Platform::HResult DAdvise(const Platform::CFormatDescription* format, std::uint32_t flags,
-        Platform::IRefObject* sink, std::uint32_t* connection) override;
+                              Platform::IRefObject* sink, std::uint32_t* connection) override;
     Platform::HResult DUnadvise(std::uint32_t connection) override;
     Platform::HResult EnumDAdvise(Platform::IRefObject** enumerator) override;
 
@@ -57,11 +56,11 @@ class CWin32DragDropHelper::Win32DragDataObject::Win32DragDataObjectEnumFormatEt
     : public TRefObjectBase<Platform::IEnumFormatDescriptions>
 {
 public:
-    Win32DragDataObjectEnumFormatEtc(Win32DragDataObject& dataObject,
-        IDragDropSource& source, const CGenericDataObjectContainer& container);
+    Win32DragDataObjectEnumFormatEtc(Win32DragDataObject& dataObject, IDragDropSource& source,
+                                     const CGenericDataObjectContainer& container);
 
     Platform::HResult Next(std::uint32_t count, Platform::CFormatDescription* elements,
-        std::uint32_t* fetched) override;
+                           std::uint32_t* fetched) override;
     Platform::HResult Skip(std::uint32_t count) override;
     Platform::HResult Reset() override;
     Platform::HResult Clone(Platform::IEnumFormatDescriptions** enumerator) override;

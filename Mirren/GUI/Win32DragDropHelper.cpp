@@ -115,7 +115,7 @@ bool CWin32DragDropHelper::OnMouseMove(const IMouseEvent& event)
     const int halfWidth = GetSystemMetric(Platform::Sm::CxDrag) / 2;
     const int halfHeight = GetSystemMetric(Platform::Sm::CyDrag) / 2;
     const bool hasLeftRectangle = std::abs(position.x - pressPoint.x) > halfWidth ||
-        std::abs(position.y - pressPoint.y) > halfHeight;
+                                  std::abs(position.y - pressPoint.y) > halfHeight;
     if (!hasLeftRectangle)
         return false;
     const std::int32_t allowed = pendingSource->BeginDrag(pressPoint, event);

@@ -30,8 +30,8 @@ Platform::IDragSourceHelper* MakeSourceHelper()
 {
     void* made = nullptr;
     if (Platform::CoCreateInstance(Platform::kDragDropHelperClassId, nullptr,
-            Platform::kInProcessServer, Platform::IDragSourceHelper::kId, &made) !=
-        Platform::Hr::Ok)
+                                   Platform::kInProcessServer, Platform::IDragSourceHelper::kId,
+                                   &made) != Platform::Hr::Ok)
         return nullptr;
     auto* helper = static_cast<Platform::IDragSourceHelper*>(made);
     void* second = nullptr;
@@ -47,8 +47,8 @@ Platform::IDragSourceHelper* MakeSourceHelper()
 
 // Draws the source's picture at the window's scale and hands it to the helper, which copies it.
 void InitializeFromImage(Platform::IDragSourceHelper& helper, Platform::WindowHandle window,
-    IDragDropSource& source, Graphics::I2DGraphics& image, const Core::C2DPoint& mouse,
-    Platform::IDataObject* data)
+                         IDragDropSource& source, Graphics::I2DGraphics& image,
+                         const Core::C2DPoint& mouse, Platform::IDataObject* data)
 {
     const Core::C2DSize size = LogicalToPhysical(window, image.GetSize());
     Graphics::CDIBBitmap bitmap(size, 32);
@@ -62,8 +62,8 @@ void InitializeFromImage(Platform::IDragSourceHelper& helper, Platform::WindowHa
     }
     Core::C2DPoint imagePosition;
     source.GetDragImagePosition(imagePosition);
-    const Core::C2DPoint offset = LogicalToPhysical(window,
-        Core::C2DPoint(mouse.x - imagePosition.x, mouse.y - imagePosition.y));
+    const Core::C2DPoint offset = LogicalToPhysical(
+        window, Core::C2DPoint(mouse.x - imagePosition.x, mouse.y - imagePosition.y));
     Platform::CDragImage dragImage;
     dragImage.size = Platform::CSize{size.width, size.height};
     dragImage.offset = Platform::CPoint{offset.x, offset.y};
@@ -96,8 +96,8 @@ void CWin32DragDropHelper::RunDrag(const IMouseEvent& event, std::int32_t allowe
     }
 
     std::uint32_t effect = 0;
-    const Platform::HResult result = Platform::DoDragDrop(data, dropSource,
-        static_cast<std::uint32_t>(allowed & kDragDropAllOperations), &effect);
+    const Platform::HResult result = Platform::DoDragDrop(
+        data, dropSource, static_cast<std::uint32_t>(allowed & kDragDropAllOperations), &effect);
     if (helper != nullptr)
         helper->Release();
     if (result == Platform::Hr::Drop)

@@ -28,7 +28,7 @@ std::uint32_t ToEffect(DragDropOperation operation)
 } // namespace Win32DropObjectsEffects
 
 Platform::HResult DropSourceOfHelper::QueryContinueDrag(bool isEscapePressed,
-    std::uint32_t keyState)
+                                                        std::uint32_t keyState)
 {
     if (isEscapePressed)
         return Platform::Hr::Cancel;
@@ -50,8 +50,8 @@ DropTargetOfHelper::CWin32DropTarget(const CWin32DragDropHelper& owner) : owner(
 {
     void* helper = nullptr;
     if (Platform::CoCreateInstance(Platform::kDragDropHelperClassId, nullptr,
-            Platform::kInProcessServer, Platform::IDropTargetHelper::kId, &helper) ==
-        Platform::Hr::Ok)
+                                   Platform::kInProcessServer, Platform::IDropTargetHelper::kId,
+                                   &helper) == Platform::Hr::Ok)
         imageHelper = static_cast<Platform::IDropTargetHelper*>(helper);
 }
 
@@ -79,7 +79,8 @@ Core::C2DPoint DropTargetOfHelper::ToClient(Platform::CPoint point) const
 }
 
 Platform::HResult DropTargetOfHelper::DragEnter(Platform::IDataObject* newData,
-    std::uint32_t keyState, Platform::CPoint point, std::uint32_t* effect)
+                                                std::uint32_t keyState, Platform::CPoint point,
+                                                std::uint32_t* effect)
 {
     if (effect == nullptr)
         return Platform::Hr::InvalidArgument;
@@ -87,23 +88,25 @@ Platform::HResult DropTargetOfHelper::DragEnter(Platform::IDataObject* newData,
     const Core::C2DPoint position = ToClient(point);
     Win32DataObjectClipboard view(data);
     const CDragDropMouseEvent event(keyState, position);
-    *effect = Win32DropObjectsEffects::ToEffect(dispatch.Enter(owner.FindDropTarget(position), view,
-        event, static_cast<std::int32_t>(*effect & Win32DropObjectsEffects::kEffectBits)));
+    *effect = Win32DropObjectsEffects::ToEffect(
+        dispatch.Enter(owner.FindDropTarget(position), view, event,
+                       static_cast<std::int32_t>(*effect & Win32DropObjectsEffects::kEffectBits)));
     if (imageHelper != nullptr)
         imageHelper->DragEnter(owner.GetWindow(), data, &point, *effect);
     return Platform::Hr::Ok;
 }
 
 Platform::HResult DropTargetOfHelper::DragOver(std::uint32_t keyState, Platform::CPoint point,
-    std::uint32_t* effect)
+                                               std::uint32_t* effect)
 {
     if (effect == nullptr)
         return Platform::Hr::InvalidArgument;
     const Core::C2DPoint position = ToClient(point);
     Win32DataObjectClipboard view(data);
     const CDragDropMouseEvent event(keyState, position);
-    *effect = Win32DropObjectsEffects::ToEffect(dispatch.Over(owner.FindDropTarget(position), view,
-        event, static_cast<std::int32_t>(*effect & Win32DropObjectsEffects::kEffectBits)));
+    *effect = Win32DropObjectsEffects::ToEffect(
+        dispatch.Over(owner.FindDropTarget(position), view, event,
+                      static_cast<std::int32_t>(*effect & Win32DropObjectsEffects::kEffectBits)));
     if (imageHelper != nullptr)
         imageHelper->DragOver(&point, *effect);
     return Platform::Hr::Ok;
@@ -118,8 +121,8 @@ Platform::HResult DropTargetOfHelper::DragLeave()
     return Platform::Hr::Ok;
 }
 
-Platform::HResult DropTargetOfHelper::Drop(Platform::IDataObject* newData,
-    std::uint32_t keyState, Platform::CPoint point, std::uint32_t* effect)
+Platform::HResult DropTargetOfHelper::Drop(Platform::IDataObject* newData, std::uint32_t keyState,
+                                           Platform::CPoint point, std::uint32_t* effect)
 {
     if (effect == nullptr)
         return Platform::Hr::InvalidArgument;
@@ -129,7 +132,8 @@ Platform::HResult DropTargetOfHelper::Drop(Platform::IDataObject* newData,
     {
         Win32DataObjectClipboard view(data);
         const CDragDropMouseEvent event(keyState, position);
-        const DragDropOperation query = dispatch.QueryDrop(target, view, event,
+        const DragDropOperation query = dispatch.QueryDrop(
+            target, view, event,
             static_cast<std::int32_t>(*effect & Win32DropObjectsEffects::kEffectBits));
         *effect = Win32DropObjectsEffects::ToEffect(dispatch.Drop(target, view, event, query));
     }

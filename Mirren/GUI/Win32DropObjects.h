@@ -39,14 +39,14 @@ public:
     explicit CWin32DropTarget(const CWin32DragDropHelper& owner);
 
     Platform::HResult DragEnter(Platform::IDataObject* data, std::uint32_t keyState,
-        Platform::CPoint point, std::uint32_t* effect) override;
+                                Platform::CPoint point, std::uint32_t* effect) override;
     Platform::HResult DragOver(std::uint32_t keyState, Platform::CPoint point,
-        std::uint32_t* effect) override;
+                               std::uint32_t* effect) override;
     Platform::HResult DragLeave() override;
     // Asks the target for the drop first and drops with the operation it answered as the only
     // one allowed.
     Platform::HResult Drop(Platform::IDataObject* data, std::uint32_t keyState,
-        Platform::CPoint point, std::uint32_t* effect) override;
+                           Platform::CPoint point, std::uint32_t* effect) override;
 
 private:
     ~CWin32DropTarget() override;

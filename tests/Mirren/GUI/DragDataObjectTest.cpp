@@ -44,7 +44,8 @@ CFormatDescription Describe(const char* name, std::uint32_t tymed = Tymed::HGlob
 // A movable block holding the bytes.
 Platform::GlobalHandle BlockOf(const std::string& bytes)
 {
-    const Platform::GlobalHandle block = Platform::GlobalAlloc(Platform::Gmem::Moveable, bytes.size());
+    const Platform::GlobalHandle block =
+        Platform::GlobalAlloc(Platform::Gmem::Moveable, bytes.size());
     std::memcpy(Platform::GlobalLock(block), bytes.data(), bytes.size());
     Platform::GlobalUnlock(block);
     return block;
@@ -102,7 +103,7 @@ TEST(GenericDataObjectContainerTest, AnswersByFormatAspectIndexAndMediumKind)
         {"other format", Describe(kTypeB), Hr::BadFormat, Hr::BadClipboardFormat},
         {"stream only", Describe(kTypeA, Tymed::IStream), Hr::BadMediumKind, Hr::BadMediumKind},
         {"any kind with a block", Describe(kTypeA, Tymed::HGlobal | Tymed::IStream), Hr::Ok,
-            Hr::Ok},
+         Hr::Ok},
         {"other aspect", otherAspect, Hr::BadFormat, Hr::BadAspect},
     };
     for (const auto& c : kCases)
@@ -195,7 +196,7 @@ TEST_F(DragDataObjectTest, ATypeIsRenderedWhenAskedForAndListedFirstAfterwards)
     EXPECT_EQ(provider.written, (std::vector<std::string>{kTypeA}));
 
     EXPECT_EQ(Enumerate(),
-        (std::vector<unsigned>{FormatOf(kTypeA), FormatOf(kTypeA), FormatOf(kTypeB)}));
+              (std::vector<unsigned>{FormatOf(kTypeA), FormatOf(kTypeA), FormatOf(kTypeB)}));
 }
 
 TEST_F(DragDataObjectTest, UnsupportedFormatsAndMediaAreRefused)
@@ -294,7 +295,7 @@ TEST_F(DragDataObjectTest, TheClipboardViewReadsAndWritesTheDataObject)
 
     const std::string text = "t\xC3\xA9xt";
     EXPECT_TRUE(view.SetData(text.data(), static_cast<int>(text.size() + 1),
-        Win32::GetUnicodeTextFormatName()));
+                             Win32::GetUnicodeTextFormatName()));
     EXPECT_FALSE(view.SetData(text.data(), 0, kTypeA));
     std::vector<std::string> names;
     std::unique_ptr<Containers::IConstValueIterator<const char*>> formats(view.GetFormats());
@@ -302,7 +303,7 @@ TEST_F(DragDataObjectTest, TheClipboardViewReadsAndWritesTheDataObject)
     for (formats->First(); !formats->IsDone(); formats->Next())
         names.push_back(formats->GetCurrent());
     EXPECT_EQ(names, (std::vector<std::string>{kTypeB, Win32::GetUnicodeTextFormatName(), kTypeA,
-                         kTypeB}));
+                                               kTypeB}));
 }
 
 TEST(Win32DataObjectClipboardTest, AViewOverNothingAnswersNothing)
@@ -338,7 +339,7 @@ public:
         return Hr::Fail;
     }
     HResult DAdvise(const CFormatDescription*, std::uint32_t, Platform::IRefObject*,
-        std::uint32_t*) override
+                    std::uint32_t*) override
     {
         return Hr::Fail;
     }
@@ -369,12 +370,8 @@ TEST(Win32DropSourceTest, EscapeCancelsAndTheLeftButtonGoesOn)
         std::uint32_t keyState;
         HResult result;
     } kCases[] = {
-        {true, 0x0001, Hr::Cancel},
-        {true, 0x0000, Hr::Cancel},
-        {false, 0x0001, Hr::Ok},
-        {false, 0x0009, Hr::Ok},
-        {false, 0x0002, Hr::Drop},
-        {false, 0x0000, Hr::Drop},
+        {true, 0x0001, Hr::Cancel}, {true, 0x0000, Hr::Cancel}, {false, 0x0001, Hr::Ok},
+        {false, 0x0009, Hr::Ok},    {false, 0x0002, Hr::Drop},  {false, 0x0000, Hr::Drop},
     };
     CWin32DragDropHelper helper;
     auto* dropSource = new CWin32DragDropHelper::CWin32DropSource(helper);

@@ -56,7 +56,7 @@ TEST(DragDropSourceBaseTest, TheFirstProviderOfATypeKeepsItAndWritesIt)
     EXPECT_FALSE(source.AddDataProvider(&nothingNew));
 
     EXPECT_EQ(Names(source.GetSupportedTypes()),
-        (std::vector<std::string>{"audio", "image", "text"}));
+              (std::vector<std::string>{"audio", "image", "text"}));
     EXPECT_TRUE(source.HasType("image"));
     EXPECT_FALSE(source.HasType("video"));
     EXPECT_FALSE(source.HasType(nullptr));
@@ -94,14 +94,26 @@ TEST(DragDropSourceBaseTest, AMoveRunsTheMoveCommandsOnceBetweenMoveAndNone)
         DragDropOperation end;
         std::vector<std::string> expected;
     } kCases[] = {
-        {"move", kDragDropCopy | kDragDropMove, {kDragDropMove}, kDragDropMove,
-            {"dragging 1", "operation 2", "move command", "dragging 0", "operation 0"}},
-        {"copy", kDragDropCopy | kDragDropMove, {kDragDropMove, kDragDropCopy}, kDragDropCopy,
-            {"dragging 1", "operation 2", "operation 1", "dragging 0", "operation 0"}},
-        {"cancelled", kDragDropCopy | kDragDropMove, {kDragDropCopy}, kDragDropNone,
-            {"dragging 1", "operation 1", "operation 0", "dragging 0"}},
-        {"move not allowed", kDragDropCopy, {}, kDragDropMove,
-            {"dragging 1", "operation 2", "dragging 0", "operation 0"}},
+        {"move",
+         kDragDropCopy | kDragDropMove,
+         {kDragDropMove},
+         kDragDropMove,
+         {"dragging 1", "operation 2", "move command", "dragging 0", "operation 0"}},
+        {"copy",
+         kDragDropCopy | kDragDropMove,
+         {kDragDropMove, kDragDropCopy},
+         kDragDropCopy,
+         {"dragging 1", "operation 2", "operation 1", "dragging 0", "operation 0"}},
+        {"cancelled",
+         kDragDropCopy | kDragDropMove,
+         {kDragDropCopy},
+         kDragDropNone,
+         {"dragging 1", "operation 1", "operation 0", "dragging 0"}},
+        {"move not allowed",
+         kDragDropCopy,
+         {},
+         kDragDropMove,
+         {"dragging 1", "operation 2", "dragging 0", "operation 0"}},
     };
     for (const auto& c : kCases)
     {
@@ -109,7 +121,8 @@ TEST(DragDropSourceBaseTest, AMoveRunsTheMoveCommandsOnceBetweenMoveAndNone)
         CDragDropSourceBase source;
         source.SetAllowedOperations(c.allowed);
         std::vector<std::string> log;
-        CCall operation([&] { log.push_back("operation " + std::to_string(source.GetOperation())); });
+        CCall operation([&]
+                        { log.push_back("operation " + std::to_string(source.GetOperation())); });
         CCall dragging([&] { log.push_back("dragging " + std::to_string(source.IsDragging())); });
         CCall moveCommand([&] { log.push_back("move command"); });
         source.GetOperationEvents().AddListener(operation);
@@ -302,7 +315,8 @@ TEST(DropDispatchTest, TheTargetUnderThePointerIsEnteredAndLeft)
     dispatch.Leave();
     dispatch.Leave();
     EXPECT_EQ(log, (std::vector<std::string>{"A DragEnter 3", "A DragOver 3", "A DragLeave",
-                       "B DragEnter 3", "B DragLeave", "A DragEnter 3", "A DragLeave"}));
+                                             "B DragEnter 3", "B DragLeave", "A DragEnter 3",
+                                             "A DragLeave"}));
     EXPECT_EQ(dispatch.GetCurrentTarget(), nullptr);
 }
 
@@ -315,13 +329,16 @@ TEST(DropDispatchTest, ADropIsAskedForFirst)
         DragDropOperation query;
         std::vector<std::string> expected;
     } kCases[] = {
-        {"over the target", true, kDragDropMove,
-            {"A DragEnter 3", "A QueryDrop 3", "A Drop 2"}},
-        {"entered at the drop", false, kDragDropMove,
-            {"A DragEnter 3", "A QueryDrop 3", "A Drop 2"}},
+        {"over the target", true, kDragDropMove, {"A DragEnter 3", "A QueryDrop 3", "A Drop 2"}},
+        {"entered at the drop",
+         false,
+         kDragDropMove,
+         {"A DragEnter 3", "A QueryDrop 3", "A Drop 2"}},
         // A refused query forgets the target; the drop enters it again with nothing allowed.
-        {"refused", true, kDragDropNone,
-            {"A DragEnter 3", "A QueryDrop 3", "A DragEnter 0", "A Drop 0"}},
+        {"refused",
+         true,
+         kDragDropNone,
+         {"A DragEnter 3", "A QueryDrop 3", "A DragEnter 0", "A Drop 0"}},
     };
     for (const auto& c : kCases)
     {

@@ -179,7 +179,8 @@ TEST_F(DragDropHelperTest, TheLastTargetRemovedRevokesTheWindow)
     // Whether the window has a drop target, asked of the window system with a target of its own.
     CWin32DragDropHelper probeOwner;
     auto* probe = new CWin32DragDropHelper::CWin32DropTarget(probeOwner);
-    const auto isRegistered = [&] {
+    const auto isRegistered = [&]
+    {
         if (Platform::RegisterDragDrop(windowT, probe) == Platform::Hr::AlreadyRegistered)
             return true;
         Platform::RevokeDragDrop(windowT);
@@ -225,8 +226,9 @@ TEST_F(DragDropHelperTest, TheLaterOfTwoTargetsAcceptingEveryPointGetsEveryCall)
     QueueDropAt(260, 50);
     ASSERT_TRUE(sourceHelper->OnMouseMove(CTestMouseEvent({15, 10})));
 
-    EXPECT_EQ(log, (std::vector<std::string>{"later DragEnter 3", "later DragOver 3",
-                       "later DragOver 3", "later QueryDrop 3", "later Drop 1"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"later DragEnter 3", "later DragOver 3", "later DragOver 3",
+                                        "later QueryDrop 3", "later Drop 1"}));
     EXPECT_EQ(source.ends, (std::vector<std::int32_t>{kDragDropCopy}));
     ASSERT_FALSE(source.feedback.empty());
     for (std::int32_t shown : source.feedback)
@@ -342,7 +344,7 @@ TEST_F(DragDropHelperTest, ThePictureIsTheSourcesDrawerAtTheWindowsScale)
     {
         const std::uint8_t* bgra = &kept.pixels[pixel.y * kept.rowBytes + pixel.x * 4];
         EXPECT_EQ((std::vector<int>{bgra[0], bgra[1], bgra[2], bgra[3]}),
-            (std::vector<int>{0xF0, 0x80, 0x10, 0xFF}))
+                  (std::vector<int>{0xF0, 0x80, 0x10, 0xFF}))
             << pixel.x << "," << pixel.y;
     }
 }

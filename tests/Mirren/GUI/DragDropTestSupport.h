@@ -81,7 +81,7 @@ class CTestMouseEvent final : public IMouseEvent
 {
 public:
     explicit CTestMouseEvent(Core::C2DPoint position, bool isLeftDown = true, bool isCtrl = false,
-        bool isAlt = false)
+                             bool isAlt = false)
         : position(position), isLeftDown(isLeftDown), isCtrl(isCtrl), isAlt(isAlt)
     {
     }
@@ -109,7 +109,8 @@ public:
 class CLoggingTarget final : public IDragDropTarget
 {
 public:
-    CLoggingTarget(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log)
+    CLoggingTarget(std::string name, std::vector<std::string>& log)
+        : name(std::move(name)), log(log)
     {
     }
 
@@ -119,18 +120,18 @@ public:
         return new CTypeNamesIterator({});
     }
     DragDropOperation DragEnter(System::IClipboard&, const IMouseEvent&,
-        std::int32_t allowed) override
+                                std::int32_t allowed) override
     {
         return Record("DragEnter", allowed, operation);
     }
     DragDropOperation DragOver(System::IClipboard&, const IMouseEvent&,
-        std::int32_t allowed) override
+                               std::int32_t allowed) override
     {
         return Record("DragOver", allowed, operation);
     }
     void DragLeave() override { log.push_back(name + " DragLeave"); }
     DragDropOperation QueryDrop(System::IClipboard&, const IMouseEvent&,
-        std::int32_t allowed) override
+                                std::int32_t allowed) override
     {
         return Record("QueryDrop", allowed, operation);
     }
