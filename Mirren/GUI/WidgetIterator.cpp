@@ -2,6 +2,7 @@
 #include "Mirren/GUI/WidgetIterator.h"
 
 #include "Mirren/GUI/Widget.h"
+#include "Mirren/GUI/WidgetAdapter.h"
 #include "Mirren/GUI/WindowProperties.h"
 
 #include "Platform/Styles.h"
@@ -13,8 +14,6 @@ namespace Mirren::GUI
 
 namespace WidgetIteratorDetail
 {
-ForeignWindowWrapper foreignWrapper = nullptr;
-
 IWidget* GetFrameworkWidget(Platform::WindowHandle window)
 {
     return dynamic_cast<IWidget*>(GetWidgetFromHandle(window));
@@ -26,21 +25,6 @@ Platform::WindowHandle GetWindowOf(const IWidget* widget)
 }
 } // namespace WidgetIteratorDetail
 
-void SetForeignWindowWrapper(ForeignWindowWrapper wrapper)
-{
-    WidgetIteratorDetail::foreignWrapper = wrapper;
-}
-
-IWidget* GetWidgetOrWrapper(Platform::WindowHandle window)
-{
-    if (window == Platform::kNoWindow || !Platform::IsWindow(window))
-        return nullptr;
-    if (IWidget* const widget = WidgetIteratorDetail::GetFrameworkWidget(window))
-        return widget;
-    const ForeignWindowWrapper wrapper = WidgetIteratorDetail::foreignWrapper;
-    return wrapper == nullptr ? nullptr : wrapper(window);
-}
-
 CWidgetIterator::CWidgetIterator(IWidget* parent, bool includeForeign)
     : parent(parent), includeForeign(includeForeign)
 {
@@ -49,7 +33,7 @@ CWidgetIterator::CWidgetIterator(IWidget* parent, bool includeForeign)
 IWidget* CWidgetIterator::Choose(Platform::WindowHandle window, unsigned relation) const
 {
     if (includeForeign)
-        return GetWidgetOrWrapper(window);
+        return GetWidgetForWindow(window);
     while (window != Platform::kNoWindow && Platform::IsWindow(window))
     {
         if (IWidget* const widget = WidgetIteratorDetail::GetFrameworkWidget(window))

@@ -1,7 +1,7 @@
 // Walks the widgets of a widget's native child windows: First and Next from the bottom of the
 // z-order up (the order children are painted in), FirstFromTop and NextDown from the top down.
-// Windows without a framework widget are skipped, or with includeForeign visited through the
-// widget that the foreign-window wrapper gives them.
+// Windows without a framework widget are skipped, or with includeForeign visited through their
+// widget adapters (GetWidgetForWindow).
 #pragma once
 
 #include "Mirren/Containers/Iterator.h"
@@ -12,16 +12,6 @@ namespace Mirren::GUI
 {
 
 class IWidget;
-
-// Gives a widget for a child window that has no framework widget (the widget adapter); null
-// when the window cannot be wrapped.
-using ForeignWindowWrapper = IWidget* (*)(Platform::WindowHandle window);
-// Installs the wrapper the iterators use with includeForeign; without one, foreign windows end
-// the walk as a window that cannot be wrapped does.
-void SetForeignWindowWrapper(ForeignWindowWrapper wrapper);
-// The framework widget of a live window, else the wrapper's widget for it; null for a dead or
-// null handle, or without a wrapper.
-[[nodiscard]] IWidget* GetWidgetOrWrapper(Platform::WindowHandle window);
 
 // Holds no reference: valid while the parent's window and the visited windows exist. GUI thread.
 class CWidgetIterator final : public Containers::IIterator<IWidget>
@@ -41,7 +31,7 @@ public:
 
 private:
     // The widget of the window or, stepping by relation, of the first window after it that has
-    // one; with includeForeign the window's widget or its wrapper's.
+    // one; with includeForeign the window's widget or adapter.
     [[nodiscard]] IWidget* Choose(Platform::WindowHandle window, unsigned relation) const;
 
     IWidget* parent;

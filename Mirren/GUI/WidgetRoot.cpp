@@ -5,6 +5,7 @@
 #include "Mirren/GUI/DpiSupport.h"
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/SharedCursor.h"
+#include "Mirren/GUI/WidgetAdapter.h"
 #include "Mirren/GUI/WidgetIterator.h"
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/GUI/WindowGeometry.h"
@@ -186,7 +187,7 @@ IWidget* CWidgetRoot::GetParentWidget()
 {
     if (window == Platform::kNoWindow || !IsChildWindow(window))
         return nullptr;
-    return GetWidgetOrWrapper(Platform::GetParent(window));
+    return GetWidgetForWindow(Platform::GetParent(window));
 }
 
 Core::C2DPoint CWidgetRoot::GetPositionInWindow() const

@@ -11,7 +11,9 @@
 #include "WindowOnlyWidget.h"
 
 #include "Mirren/Core/Command.h"
+#include "Mirren/GUI/AdapterRegistry.h"
 #include "Mirren/GUI/DpiSupport.h"
+#include "Mirren/GUI/WidgetAdapter.h"
 #include "Mirren/GUI/WindowProc.h"
 
 #include "Platform/Dpi.h"
@@ -26,7 +28,6 @@
 
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -362,7 +363,7 @@ TEST_F(GuiEventsTest, ListenersMayChangeTheFiltersWhileTheManagerWalks)
 }
 
 // Children of one parent, from top to bottom W1 (foreign), W2 (widget), W3 (foreign), W4
-// (widget); foreign windows get test widgets from the wrapper, one per window.
+// (widget); foreign windows are visited through widget adapters, which go with the windows.
 class WidgetIteratorTest : public GuiEventsTest
 {
 protected:
@@ -377,29 +378,6 @@ protected:
         ASSERT_EQ(Platform::GetWindow(parentWindow, Platform::Gw::Child), children[0]);
         w2 = std::make_unique<Testing::CWindowOnlyWidget>(children[1]);
         w4 = std::make_unique<Testing::CWindowOnlyWidget>(children[3]);
-        wrapped().clear();
-        SetForeignWindowWrapper(&Wrap);
-    }
-
-    void TearDown() override
-    {
-        SetForeignWindowWrapper(nullptr);
-        wrapped().clear();
-        GuiEventsTest::TearDown();
-    }
-
-    static std::map<WindowHandle, std::unique_ptr<Testing::CWindowOnlyWidget>>& wrapped()
-    {
-        static std::map<WindowHandle, std::unique_ptr<Testing::CWindowOnlyWidget>> widgets;
-        return widgets;
-    }
-
-    static IWidget* Wrap(WindowHandle window)
-    {
-        auto& widget = wrapped()[window];
-        if (widget == nullptr)
-            widget = std::make_unique<Testing::CWindowOnlyWidget>(window);
-        return widget.get();
     }
 
     // The windows visited, starting with start and stepping with step.
@@ -419,7 +397,7 @@ protected:
     std::unique_ptr<Testing::CWindowOnlyWidget> w4;
 };
 
-TEST_F(WidgetIteratorTest, WalksWidgetsBothWaysAndForeignWindowsThroughTheWrapper)
+TEST_F(WidgetIteratorTest, WalksWidgetsBothWaysAndForeignWindowsThroughAdapters)
 {
     const auto [w1, w2Window, w3, w4Window] = children;
     CWidgetIterator widgetsOnly(parent.get(), false);
@@ -427,14 +405,18 @@ TEST_F(WidgetIteratorTest, WalksWidgetsBothWaysAndForeignWindowsThroughTheWrappe
               (std::vector<WindowHandle>{w4Window, w2Window}));
     EXPECT_EQ(Walk(widgetsOnly, &CWidgetIterator::FirstFromTop, &CWidgetIterator::NextDown),
               (std::vector<WindowHandle>{w2Window, w4Window}));
-    EXPECT_TRUE(wrapped().empty());
+    EXPECT_EQ(AdapterRegistry::GetCount(), 0);
 
     CWidgetIterator everything(parent.get(), true);
     EXPECT_EQ(Walk(everything, &CWidgetIterator::First, &CWidgetIterator::Next),
               (std::vector<WindowHandle>{w4Window, w3, w2Window, w1}));
     EXPECT_EQ(Walk(everything, &CWidgetIterator::FirstFromTop, &CWidgetIterator::NextDown),
               (std::vector<WindowHandle>{w1, w2Window, w3, w4Window}));
-    EXPECT_EQ(wrapped().size(), 2u);
+    // One adapter per foreign window, made by the first walk and found again by the second.
+    EXPECT_EQ(AdapterRegistry::GetCount(), 2);
+    everything.FirstFromTop();
+    EXPECT_NE(dynamic_cast<CWidgetAdapter*>(everything.GetCurrent()), nullptr);
+    EXPECT_EQ(everything.GetCurrent(), GetWidgetForWindow(w1));
     // Done stays done.
     everything.Next();
     EXPECT_TRUE(everything.IsDone());
