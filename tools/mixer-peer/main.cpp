@@ -4,9 +4,11 @@
 //
 //   corvex-mixer-peer send IN.wav --to HOST:PORT [--bus N] [--compression K] [--seconds S]
 //                     [--clock-skew PPM] [--block N] [--status-every S] [--nickname NAME]
+//                     [--realtime-priority P]
 //   corvex-mixer-peer receive OUT.wav --port PORT [--bus N] [--seconds S] [--upnp]
 //                     [--no-drift-comp] [--clock-skew PPM] [--block N] [--rcv-buffer FRAMES]
 //                     [--status-every S] [--nickname NAME]
+//                     [--realtime-priority P]
 //
 // --rt-watch runs it under the real-time watch, strict (see RealTimeWatch.h).
 #include "tools/mixer-peer/MixerPeer.h"

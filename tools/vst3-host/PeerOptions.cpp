@@ -118,6 +118,14 @@ bool ParsePeerOptions(int argc, char** argv, int first, bool isSender,
         }
         else if (option == "--nickname" && hasValue)
             options.nickname = argv[++index];
+        else if (option == "--realtime-priority" && hasValue)
+        {
+            int priority = 0;
+            if (!ParseInt(argv[++index], kLowestRealTimePriority, kHighestRealTimePriority,
+                          priority))
+                return false;
+            options.realTimePriority = priority;
+        }
         else
             return false;
     }

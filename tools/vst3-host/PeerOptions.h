@@ -39,11 +39,19 @@ struct CNetworkPeerOptions
     int receiveBufferFrames = kReceiveBufferFrames;
     // The mixer's "Nickname", which the other end shows; the plug-in's own when none.
     std::optional<std::string> nickname;
+    // The block loop's first-in-first-out real-time priority, as a sound card's callback thread
+    // runs: taken when the loop starts and given back when it ends, so that a peer still setting
+    // up or writing its file never keeps the loops of the others waiting. None: the priority the
+    // peer was started at.
+    std::optional<int> realTimePriority;
 };
 
 // The ports a route takes: unprivileged ones (a demonstration takes up to three in a row).
 inline constexpr int kLowestPort = 1024;
 inline constexpr int kHighestPort = 65533;
+// The real-time priorities a block loop may ask for.
+inline constexpr int kLowestRealTimePriority = 1;
+inline constexpr int kHighestRealTimePriority = 99;
 // The longest run, in seconds.
 inline constexpr double kLongestSeconds = 86400.0;
 
@@ -62,9 +70,10 @@ inline constexpr double kLongestSeconds = 86400.0;
 // The options of send and receive as a usage text shows them, after the command and its file.
 inline constexpr const char* kSendUsage =
     "--to HOST:PORT [--bus N] [--compression K] [--seconds S] [--clock-skew PPM] [--block N]"
-    " [--status-every S] [--nickname NAME]";
+    " [--status-every S] [--nickname NAME] [--realtime-priority P]";
 inline constexpr const char* kReceiveUsage =
     "--port PORT [--bus N] [--seconds S] [--upnp] [--no-drift-comp] [--clock-skew PPM]"
-    " [--block N] [--rcv-buffer FRAMES] [--status-every S] [--nickname NAME]";
+    " [--block N] [--rcv-buffer FRAMES] [--status-every S] [--nickname NAME]"
+    " [--realtime-priority P]";
 
 } // namespace Corvex::VST3Host

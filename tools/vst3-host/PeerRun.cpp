@@ -10,6 +10,8 @@
 #include <cmath>
 #include <csignal>
 #include <iomanip>
+#include <pthread.h>
+#include <sched.h>
 #include <span>
 #include <sstream>
 #include <thread>
@@ -71,14 +73,45 @@ float MasterPeak(const IPeerInstance& instance, int frames)
     return peak;
 }
 
+// The calling thread at a first-in-first-out real-time priority for its lifetime, where the
+// machine grants one; the thread's own scheduling again afterwards.
+class CRealTimeLoopPriority
+{
+public:
+    CRealTimeLoopPriority(const std::optional<int>& priority, std::ostream& errors)
+    {
+        if (!priority || pthread_getschedparam(pthread_self(), &policy, &parameters) != 0)
+            return;
+        sched_param raised = {};
+        raised.sched_priority = *priority;
+        isRaised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &raised) == 0;
+        if (!isRaised)
+            errors << "(no real-time priority here: the block loop runs at the ordinary one)\n";
+    }
+    ~CRealTimeLoopPriority()
+    {
+        if (isRaised)
+            (void)pthread_setschedparam(pthread_self(), policy, &parameters);
+    }
+    CRealTimeLoopPriority(const CRealTimeLoopPriority&) = delete;
+    CRealTimeLoopPriority& operator=(const CRealTimeLoopPriority&) = delete;
+
+private:
+    int policy = SCHED_OTHER;
+    sched_param parameters = {};
+    bool isRaised = false;
+};
+
 // The paced run: feed writes each block's input, the instance processes it and take reads its
 // output; a status line every status period. Ends after totalFrames (none: never) or at a
-// signal. Returns the frames run.
+// signal. Returns the frames run. The loop alone runs at the real-time priority asked for.
 template <typename TFeed, typename TTake>
 uint64_t RunPaced(IPeerInstance& instance, const CNetworkPeerOptions& options, double sampleRate,
-                  std::optional<uint64_t> totalFrames, TFeed feed, TTake take, std::ostream& out)
+                  std::optional<uint64_t> totalFrames, TFeed feed, TTake take, std::ostream& out,
+                  std::ostream& errors)
 {
     CatchStopSignals();
+    const CRealTimeLoopPriority priority(options.realTimePriority, errors);
     // A clock fast by ppm finishes each block that much sooner.
     const double secondsPerFrame = 1.0 / (sampleRate * (1.0 + options.clockSkewPpm * 1e-6));
     const auto statusFrames = std::max<uint64_t>(
@@ -166,7 +199,7 @@ int RunNetworkSend(IPeerInstance& sender, const std::string& inputPath,
     };
     const auto take = [](int) {};
     const uint64_t frames = RunPaced(sender, options, input.sampleRate, totalFrames + tailFrames,
-                                     feed, take, out);
+                                     feed, take, out, errors);
     sender.Stop();
     out << "sent: " << std::min(frames, totalFrames) << " frames and "
         << (frames > totalFrames ? frames - totalFrames : 0) << " frames of silence after them\n";
@@ -206,7 +239,7 @@ int RunNetworkReceive(IPeerInstance& receiver, const std::string& outputPath,
                 recorded.push_back(receiver.GetMaster(channel)[frame]);
     };
     const uint64_t frames =
-        RunPaced(receiver, options, options.sampleRate, totalFrames, feed, take, out);
+        RunPaced(receiver, options, options.sampleRate, totalFrames, feed, take, out, errors);
     receiver.Stop();
     if (!WriteOutputFile(outputPath, recorded, channels, options.sampleRate, errors))
         return 1;

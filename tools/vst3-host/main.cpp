@@ -12,9 +12,11 @@
 //                    [--restart-receiver-ms N] [--stalled-peer]
 //   corvex-vst3-host BUNDLE send IN.wav --to HOST:PORT [--bus N] [--compression K] [--seconds S]
 //                    [--clock-skew PPM] [--block N] [--status-every S] [--nickname NAME]
+//                    [--realtime-priority P]
 //   corvex-vst3-host BUNDLE receive OUT.wav --port PORT [--bus N] [--seconds S] [--upnp]
 //                    [--no-drift-comp] [--clock-skew PPM] [--block N] [--rcv-buffer FRAMES]
 //                    [--status-every S] [--nickname NAME]
+//                    [--realtime-priority P]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S] [--max-rms-error E]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches
 //

@@ -25,10 +25,10 @@ CORVEX_HOST=$2
 CORVEX_WORK=$3
 port=$4 skewedSide=$5 skewPpm=$6 driftComp=$7 bufferFrames=$8 block=$9
 readonly rate=48000
-# Each peer runs at a real-time priority where the machine grants one, as a sound card's callback
-# thread does: the test is about two clocks, and on a busy machine a peer that the scheduler
-# keeps waiting for longer than the buffer holds counts dropouts that no drift made.
-CORVEX_PEER=(sh "$here/../with-realtime-priority.sh" "$1")
+# Each peer's block loop runs at a real-time priority (corvex_start_peer): the test is about two
+# clocks, and a loop that a busy machine keeps waiting for longer than the buffer holds counts
+# dropouts that no drift made.
+CORVEX_PEER=("$1")
 # The sender's run. The receiver is stopped once the sender has gone; its own end only bounds
 # it (and sizes its recording, which then never grows while it plays).
 readonly seconds=60 receiverSeconds=120

@@ -42,12 +42,16 @@ corvex_take_child()
     corvex_parent_pids[$corvex_pid]=$1
 }
 
-# corvex_start_peer NAME HOST send|receive ARGUMENT...: a peer under the watch.
+# corvex_start_peer NAME HOST send|receive ARGUMENT...: a peer under the watch, its block loop at
+# a real-time priority where the machine grants one, as a sound card's callback thread runs: on a
+# busy machine a loop at the ordinary level is held up for longer than the receive buffer holds,
+# and counts dropouts that no fault made. The loop alone: a peer setting up or writing its file
+# at that priority would hold up the loops of the tests beside it just the same.
 corvex_start_peer()
 {
     local name=$1 host=$2
     shift 2
-    corvex_start "$name" "$host" "${CORVEX_PEER[@]}" "$@" --rt-watch
+    corvex_start "$name" "$host" "${CORVEX_PEER[@]}" "$@" --realtime-priority 10 --rt-watch
 }
 
 # corvex_start_relay NAME LISTEN TARGET SECONDS STEP...: the fault relay in host b, one --step

@@ -27,14 +27,16 @@ trap cleanup EXIT
 corvex_two_hosts_up
 mkdir -p "$work"
 
-# Both peers at a real-time priority where the machine grants one, as a sound card's callback
-# thread runs: a peer kept waiting by a busy machine plays late and moves the lag the test
-# measures. The relay too, which stands for a link: each of its wake-ups would otherwise add the
-# machine's scheduling delay to the round trip the sender measures.
+# Both peers' block loops at a real-time priority where the machine grants one, as a sound card's
+# callback thread runs: a peer kept waiting by a busy machine plays late and moves the lag the
+# test measures (the loops alone: a peer setting up at that priority would hold up the loops of
+# the tests beside it). The relay too, which stands for a link: each of its wake-ups would
+# otherwise add the machine's scheduling delay to the round trip the sender measures.
 priority="sh $here/../with-realtime-priority.sh"
+export CORVEX_PEER_PRIORITY=10
 export CORVEX_SEND_TO="$CORVEX_ADDRESS_B"
-export CORVEX_IN_SENDER="ip netns exec $CORVEX_NS_A $priority"
-export CORVEX_IN_RECEIVER="ip netns exec $CORVEX_NS_B $priority"
+export CORVEX_IN_SENDER="ip netns exec $CORVEX_NS_A"
+export CORVEX_IN_RECEIVER="ip netns exec $CORVEX_NS_B"
 export CORVEX_LINK_DELAY_MS="$delayMs"
 if [ "$delayMs" -gt 0 ]; then
     # The relay outlasts the route (check-peer-latency.sh bounds it at 60 s).

@@ -13,7 +13,8 @@
 # CORVEX_SENDER_PEER and CORVEX_RECEIVER_PEER run that end with the mixer peer at that path
 # instead of the host and bundle; CORVEX_RECEIVER_OPTIONS are the receiver's further options.
 # CORVEX_SEND_PORT is the port the sender connects to when it is not PORT (a relay in front of
-# the receiver).
+# the receiver). CORVEX_PEER_PRIORITY runs both ends' block loops at that real-time priority
+# where the machine grants one.
 set -u
 sendTo=${CORVEX_SEND_TO:-127.0.0.1}
 inSender=${CORVEX_IN_SENDER:-}
@@ -22,6 +23,7 @@ senderPeer=${CORVEX_SENDER_PEER:-}
 receiverPeer=${CORVEX_RECEIVER_PEER:-}
 receiverOptions=${CORVEX_RECEIVER_OPTIONS:-}
 compareOptions=${CORVEX_COMPARE_OPTIONS:-}
+priorityOptions=${CORVEX_PEER_PRIORITY:+--realtime-priority $CORVEX_PEER_PRIORITY}
 host=$1 bundle=$2 work=$3 port=$4 seconds=$5 minSeconds=$6
 shift 6
 sendPort=${CORVEX_SEND_PORT:-$port}
@@ -33,10 +35,10 @@ rm -f "$work/received.wav"
 # shellcheck disable=SC2086 # the options are words
 if [ -n "$receiverPeer" ]; then
     $inReceiver timeout 60 "$receiverPeer" receive "$work/received.wav" --port "$port" \
-        --no-drift-comp $receiverOptions >"$work/receiver.log" 2>&1 &
+        --no-drift-comp $receiverOptions $priorityOptions >"$work/receiver.log" 2>&1 &
 else
     $inReceiver timeout 60 "$host" "$bundle" receive "$work/received.wav" --port "$port" \
-        --no-drift-comp $receiverOptions >"$work/receiver.log" 2>&1 &
+        --no-drift-comp $receiverOptions $priorityOptions >"$work/receiver.log" 2>&1 &
 fi
 receiver=$!
 # The sender starts once the receiver listens: what a sender plays before its connection is
@@ -52,10 +54,10 @@ until $inReceiver ss -Hltn "sport = :$port" | grep -q .; do
 done
 if [ -n "$senderPeer" ]; then
     $inSender timeout 60 "$senderPeer" send "$work/sent.wav" --to "$sendTo:$sendPort" "$@" \
-        >"$work/sender.log" 2>&1
+        $priorityOptions >"$work/sender.log" 2>&1
 else
     $inSender timeout 60 "$host" "$bundle" send "$work/sent.wav" --to "$sendTo:$sendPort" "$@" \
-        >"$work/sender.log" 2>&1
+        $priorityOptions >"$work/sender.log" 2>&1
 fi
 sent=$?
 kill -TERM "$receiver"
