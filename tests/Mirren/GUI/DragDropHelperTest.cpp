@@ -6,6 +6,7 @@
 #include "Mirren/GUI/DpiSupport.h"
 #include "Mirren/GUI/DragDropSourceBase.h"
 #include "Mirren/GUI/DragDropTargetBase.h"
+#include "Mirren/GUI/Win32DragDataObject.h"
 #include "Mirren/GUI/Win32DragDropHelper.h"
 #include "Mirren/GUI/Win32DropObjects.h"
 #include "Mirren/System/ClipboardFormats.h"
@@ -292,6 +293,51 @@ TEST_F(DragDropHelperTest, ARealDragDeliversTheProvidersBytesAndMoves)
     EXPECT_EQ(moveCommand.count, 1);
     EXPECT_FALSE(target.IsDropping());
     EXPECT_FALSE(source.IsDragging());
+    targetHelper->RemoveDropTarget(&target);
+}
+
+// The receiver reads the data but takes it by link only, which the drag does not allow: nothing
+// is offered, and releasing the button over the target moves no data.
+TEST_F(DragDropHelperTest, ADropNoOperationAllowsMovesNoData)
+{
+    CTestReceiver linked(kType);
+    CDragDropTargetBase target;
+    target.AddDataReceiver(&linked, kDragDropLink);
+    targetHelper->AddDropTarget(&target);
+    CCountCommand moveCommand;
+    source.AddMoveCommand(&moveCommand);
+
+    EXPECT_TRUE(Press(10, 10, {10, 10}));
+    Platform::Headless::MouseMove(250, 50);
+    QueueDropAt(250, 50);
+    ASSERT_TRUE(sourceHelper->OnMouseMove(CTestMouseEvent({15, 10})));
+
+    EXPECT_EQ(linked.receiveCount, 0);
+    EXPECT_EQ(source.ends, (std::vector<std::int32_t>{kDragDropNone}));
+    EXPECT_EQ(moveCommand.count, 0);
+    EXPECT_FALSE(target.IsDropping());
+    targetHelper->RemoveDropTarget(&target);
+}
+
+// A drop the window's drop target receives while the target under the point offers nothing: the
+// drop query answers none, and the drop that follows hands the data to no receiver.
+TEST_F(DragDropHelperTest, ADropAfterARefusedQueryHandsNothingOver)
+{
+    CTestReceiver linked(kType);
+    CDragDropTargetBase target;
+    target.AddDataReceiver(&linked, kDragDropLink);
+    targetHelper->AddDropTarget(&target);
+    auto* data = new CWin32DragDropHelper::Win32DragDataObject(source);
+    auto* dropTarget = new CWin32DragDropHelper::CWin32DropTarget(*targetHelper);
+
+    std::uint32_t effect = kDragDropCopy | kDragDropMove;
+    EXPECT_EQ(dropTarget->Drop(data, 0, Platform::CPoint{250, 50}, &effect), Platform::Hr::Ok);
+
+    EXPECT_EQ(effect, 0u);
+    EXPECT_EQ(linked.receiveCount, 0);
+    EXPECT_FALSE(target.IsDropping());
+    EXPECT_EQ(dropTarget->Release(), 0u);
+    EXPECT_EQ(data->Release(), 0u) << "the drop target kept a reference";
     targetHelper->RemoveDropTarget(&target);
 }
 
