@@ -4,6 +4,7 @@
 
 #include "Mirren/GUI/DpiSupport.h"
 #include "Mirren/GUI/Events.h"
+#include "Mirren/GUI/NativeWindowFunctions.h"
 #include "Mirren/GUI/SharedCursor.h"
 #include "Mirren/GUI/WidgetAdapter.h"
 #include "Mirren/GUI/WidgetIterator.h"
@@ -12,7 +13,6 @@
 
 #include "Platform/Focus.h"
 #include "Platform/MessageQueue.h"
-#include "Platform/Styles.h"
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 
@@ -20,12 +20,6 @@
 
 namespace Mirren::GUI
 {
-
-namespace WidgetRootDetail
-{
-constexpr std::uint32_t kPlacementFlags = Platform::Swp::NoOwnerZOrder | Platform::Swp::NoActivate |
-                                          Platform::Swp::NoMove | Platform::Swp::NoSize;
-}
 
 CWidgetRoot::CWidgetRoot() = default;
 
@@ -104,31 +98,28 @@ void CWidgetRoot::MoveBy(const Core::C2DPoint& offset)
     position = {position.x + offset.x, position.y + offset.y};
 }
 
-void CWidgetRoot::PlaceAfter(Platform::WindowHandle insertAfter)
-{
-    if (window != Platform::kNoWindow)
-        Platform::SetWindowPos(window, insertAfter, 0, 0, 0, 0, WidgetRootDetail::kPlacementFlags);
-}
-
 void CWidgetRoot::BringToFront()
 {
-    PlaceAfter(Platform::kPlaceTop);
+    if (window != Platform::kNoWindow)
+        SetWindowToTop(window);
 }
 
 void CWidgetRoot::SendToBack()
 {
-    PlaceAfter(Platform::kPlaceBottom);
+    if (window != Platform::kNoWindow)
+        SetWindowToBottom(window);
 }
 
 void CWidgetRoot::PlaceAbove(IWidget& sibling)
 {
-    // With nothing above the sibling this is null, the top of the z-order.
-    PlaceAfter(Platform::GetWindow(sibling.GetNativeHandle(), Platform::Gw::HwndPrev));
+    if (window != Platform::kNoWindow)
+        SetWindowAbove(window, sibling.GetNativeHandle());
 }
 
 void CWidgetRoot::PlaceBelow(IWidget& sibling)
 {
-    PlaceAfter(sibling.GetNativeHandle());
+    if (window != Platform::kNoWindow)
+        SetWindowBelow(window, sibling.GetNativeHandle());
 }
 
 void CWidgetRoot::SetFocus(bool hasFocus)

@@ -157,10 +157,6 @@ protected:
     bool isAcceptingFocus = true;
     // The windowless host the widget was created in, or null.
     IWidgetBase* host = nullptr;
-
-private:
-    // The z-order change with the flags every placement of the widget uses.
-    void PlaceAfter(Platform::WindowHandle insertAfter);
 };
 
 } // namespace Mirren::GUI
