@@ -296,29 +296,6 @@ TEST_F(DragDropHelperTest, ARealDragDeliversTheProvidersBytesAndMoves)
     targetHelper->RemoveDropTarget(&target);
 }
 
-// The receiver reads the data but takes it by link only, which the drag does not allow: nothing
-// is offered, and releasing the button over the target moves no data.
-TEST_F(DragDropHelperTest, ADropNoOperationAllowsMovesNoData)
-{
-    CTestReceiver linked(kType);
-    CDragDropTargetBase target;
-    target.AddDataReceiver(&linked, kDragDropLink);
-    targetHelper->AddDropTarget(&target);
-    CCountCommand moveCommand;
-    source.AddMoveCommand(&moveCommand);
-
-    EXPECT_TRUE(Press(10, 10, {10, 10}));
-    Platform::Headless::MouseMove(250, 50);
-    QueueDropAt(250, 50);
-    ASSERT_TRUE(sourceHelper->OnMouseMove(CTestMouseEvent({15, 10})));
-
-    EXPECT_EQ(linked.receiveCount, 0);
-    EXPECT_EQ(source.ends, (std::vector<std::int32_t>{kDragDropNone}));
-    EXPECT_EQ(moveCommand.count, 0);
-    EXPECT_FALSE(target.IsDropping());
-    targetHelper->RemoveDropTarget(&target);
-}
-
 // A drop the window's drop target receives while the target under the point offers nothing: the
 // drop query answers none, and the drop that follows hands the data to no receiver.
 TEST_F(DragDropHelperTest, ADropAfterARefusedQueryHandsNothingOver)
@@ -341,24 +318,46 @@ TEST_F(DragDropHelperTest, ADropAfterARefusedQueryHandsNothingOver)
     targetHelper->RemoveDropTarget(&target);
 }
 
-TEST_F(DragDropHelperTest, EscapeEndsTheDragWithNothingDone)
+// Drags from S over T that end with nothing done: cancelled with Escape, or dropped on a target
+// whose receiver reads the data but takes it by link only, which the drag does not allow.
+TEST_F(DragDropHelperTest, DragsThatEndWithNothingDoneMoveNoData)
 {
-    CTestReceiver typed(kType);
-    CDragDropTargetBase target;
-    target.AddDataReceiver(&typed, kDragDropCopy);
-    targetHelper->AddDropTarget(&target);
+    const struct
+    {
+        const char* name;
+        std::int32_t receiverOperations;
+        bool isEscaped;
+    } kCases[] = {
+        {"escape", kDragDropCopy, true},
+        {"nothing offered", kDragDropLink, false},
+    };
+    CCountCommand moveCommand;
+    source.AddMoveCommand(&moveCommand);
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestReceiver typed(kType);
+        CDragDropTargetBase target;
+        target.AddDataReceiver(&typed, c.receiverOperations);
+        targetHelper->AddDropTarget(&target);
+        source.ends.clear();
 
-    EXPECT_TRUE(Press(10, 10, {10, 10}));
-    Platform::Headless::MouseMove(250, 50);
-    Platform::Headless::Key(Platform::Vk::Escape, 0x01, true);
-    Platform::Headless::Key(Platform::Vk::Escape, 0x01, false);
-    QueueDropAt(250, 50);
-    ASSERT_TRUE(sourceHelper->OnMouseMove(CTestMouseEvent({15, 10})));
+        EXPECT_TRUE(Press(10, 10, {10, 10}));
+        Platform::Headless::MouseMove(250, 50);
+        if (c.isEscaped)
+        {
+            Platform::Headless::Key(Platform::Vk::Escape, 0x01, true);
+            Platform::Headless::Key(Platform::Vk::Escape, 0x01, false);
+        }
+        QueueDropAt(250, 50);
+        ASSERT_TRUE(sourceHelper->OnMouseMove(CTestMouseEvent({15, 10})));
 
-    EXPECT_EQ(source.ends, (std::vector<std::int32_t>{kDragDropNone}));
-    EXPECT_EQ(typed.receiveCount, 0);
-    EXPECT_FALSE(target.IsDropping());
-    targetHelper->RemoveDropTarget(&target);
+        EXPECT_EQ(source.ends, (std::vector<std::int32_t>{kDragDropNone}));
+        EXPECT_EQ(typed.receiveCount, 0);
+        EXPECT_EQ(moveCommand.count, 0);
+        EXPECT_FALSE(target.IsDropping());
+        targetHelper->RemoveDropTarget(&target);
+    }
 }
 
 // On a 144-DPI monitor, a 20 x 10 picture is drawn 30 x 15 with the pointer where it was in it.
