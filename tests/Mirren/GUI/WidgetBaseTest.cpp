@@ -6,7 +6,9 @@
 #include "GuiTestSupport.h"
 
 #include "Mirren/Core/Command.h"
+#include "Mirren/GUI/DpiSupport.h"
 #include "Mirren/GUI/Events.h"
+#include "Mirren/GUI/NativeWindowFunctions.h"
 #include "Mirren/GUI/SharedCursor.h"
 #include "Mirren/GUI/Win32Events.h"
 #include "Mirren/GUI/Win32ThreadInvokerBase.h"
@@ -19,6 +21,7 @@
 #include "Platform/Brush.h"
 #include "Platform/Controls.h"
 #include "Platform/Cursor.h"
+#include "Platform/Dpi.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Focus.h"
 #include "Platform/Gdi.h"
@@ -384,6 +387,60 @@ TEST_F(WidgetBaseTest, AnEditsCommandsAreReflectedToItWithTheirParameters)
         77);
     ASSERT_EQ(GetControlRecord().reflected.size(), 1u);
     EXPECT_EQ(GetControlRecord().reflected.front().id, kReflected + Platform::Msg::CtlColorEdit);
+}
+
+TEST_F(WidgetBaseTest, ADpiChangeBeforeTheParentReachesEveryDescendantOnATrackingThread)
+{
+    const struct
+    {
+        const char* name;
+        Platform::DpiAwarenessContext context;
+        bool isForwarded;
+    } kCases[] = {
+        {"unaware", Platform::DpiContext::Unaware, false},
+        {"system aware", Platform::DpiContext::SystemAware, true},
+        // Per-monitor v2 windows are told by the window system itself.
+        {"per-monitor v2", Platform::DpiContext::PerMonitorAwareV2, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const CThreadDpiScope scope(SetThreadDpiContext(c.context));
+        const WindowHandle top = MakeWindow(Platform::Style::Popup, Platform::kNoWindow, 0, 0,
+            100, 100);
+        const WindowHandle first = MakeWindow(Platform::Style::Child, top, 0, 0, 50, 50);
+        const WindowHandle second = MakeWindow(Platform::Style::Child, top, 50, 0, 50, 50);
+        const WindowHandle inner = MakeWindow(Platform::Style::Child, first, 0, 0, 10, 10);
+        ASSERT_NE(Adapt(top), nullptr);
+        Platform::Headless::CMessageSpy spy;
+        Platform::SendMessage(top, Platform::Msg::DpiChangedBeforeParent, 0, 0);
+        const std::vector<WindowHandle> expected =
+            c.isForwarded ? std::vector<WindowHandle>{first, inner, second}
+                          : std::vector<WindowHandle>{};
+        EXPECT_EQ(spy.GetWindows(Platform::Msg::DpiChangedAfterParent), expected);
+        Platform::DestroyWindow(top);
+    }
+}
+
+TEST_F(WidgetBaseTest, AChildSeesItsNewDpiAtItsNextMessage)
+{
+    const CThreadDpiScope scope(SetThreadDpiContext(Platform::DpiContext::SystemAware));
+    Platform::Headless::AddMonitor({1920, 0, 3840, 1080}, 192);
+    const WindowHandle top = MakeWindow(Platform::Style::Popup | Platform::Style::Visible,
+        Platform::kNoWindow, 100, 100, 200, 200);
+    const WindowHandle child = MakeWindow(Platform::Style::Child | Platform::Style::Visible, top,
+        10, 10, 40, 40);
+    ASSERT_NE(Adapt(child), nullptr);
+    Platform::Headless::CMessageSpy spy(child);
+    Platform::SendMessage(child, Platform::Msg::Null, 0, 0);
+    EXPECT_TRUE(spy.GetWindows(Platform::Msg::DpiChangedAfterParent).empty());
+
+    Platform::SetWindowPos(top, Platform::kNoWindow, 2000, 100, 0, 0,
+        Platform::Swp::NoSize | Platform::Swp::NoZOrder | Platform::Swp::NoActivate);
+    spy.Clear();
+    Platform::SendMessage(child, Platform::Msg::Null, 0, 0);
+    Platform::SendMessage(child, Platform::Msg::Null, 0, 0);
+    EXPECT_EQ(spy.GetWindows(Platform::Msg::DpiChangedAfterParent).size(), 1u);
 }
 
 // Parent P with children, bottom to top: an opaque framework child, a translucent framework
