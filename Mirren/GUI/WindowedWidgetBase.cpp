@@ -3,14 +3,12 @@
 #include "Mirren/GUI/WindowedWidgetBase.h"
 
 #include "Mirren/GUI/Events.h"
+#include "Mirren/GUI/SurfaceDeviceContext.h"
 #include "Mirren/GUI/Win32DragDropHelper.h"
 #include "Mirren/GUI/Win32Events.h"
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/GUI/WindowGeometry.h"
 #include "Mirren/GUI/WindowProperties.h"
-#include "Mirren/Graphics/DrawSurface.h"
-#include "Mirren/Graphics/DrawTypes.h"
-#include "Mirren/Graphics/GdiState.h"
 
 #include "Platform/DefaultProcedure.h"
 #include "Platform/GdiFlags.h"
@@ -239,22 +237,11 @@ void CWidgetBase::PaintContent(Platform::DcHandle dc)
 
 void CWidgetBase::PaintToSurface(Graphics::IDrawSurface& surface)
 {
-    // The surface hands its device context out as the handle's value, not as a pointer.
-    const void* const dcValue = surface.GetInterface(Graphics::kDeviceContextTypeId);
-    if (dcValue == nullptr)
+    Platform::DcHandle dc{};
+    if (!OpenSurfaceDeviceContext(surface, dc))
         return;
-    const auto dc = static_cast<Platform::DcHandle>(reinterpret_cast<std::uintptr_t>(dcValue));
-    surface.Flush();
-    Graphics::SaveDCState(dc);
-    if (auto* const cairo =
-            static_cast<cairo_t*>(surface.GetInterface(Graphics::kCairoContextTypeId)))
-    {
-        Graphics::OffsetViewportToCairoOrigin(cairo, dc);
-        Graphics::ClipToGdiRegion(cairo, dc);
-    }
     PaintContent(dc);
-    Graphics::RestoreDCState(dc);
-    surface.MarkDirty();
+    CloseSurfaceDeviceContext(surface, dc);
 }
 
 } // namespace Mirren::GUI
