@@ -14,10 +14,6 @@ namespace Mirren::AngelScriptEngine::JIT
 
 using namespace AngelScript;
 
-// asCScriptFunction has virtual functions but no virtual base: its fields sit at fixed positions.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-
 namespace
 {
 
@@ -53,8 +49,12 @@ const char* CheckFunction(asIScriptEngine* engine, asIScriptFunction* function, 
 
     asUINT length = 0;
     const asDWORD* const byteCode = function->GetByteCode(&length);
+    const auto* const internal = static_cast<asCScriptFunction*>(function);
+    // Calls through function handles test the type before anything else.
+    if (ReadAt<int>(internal, fields::kFunctionType + shift) != function->GetFuncType())
+        return "the type of a function is not where the JIT expects it";
     const auto* const data = ReadAt<const asCScriptFunction::ScriptFunctionData*>(
-        static_cast<asCScriptFunction*>(function), offsetof(asCScriptFunction, scriptData) + shift);
+        internal, fields::kFunctionScriptData + shift);
     if (data == nullptr || data->byteCode.AddressOf() != byteCode ||
         data->byteCode.GetLength() != length)
         return "the byte code of a function is not where the JIT expects it";
@@ -62,8 +62,6 @@ const char* CheckFunction(asIScriptEngine* engine, asIScriptFunction* function, 
 }
 
 } // namespace
-
-#pragma GCC diagnostic pop
 
 const char* CheckEngineLayout(asIScriptEngine* engine, size_t shift)
 {

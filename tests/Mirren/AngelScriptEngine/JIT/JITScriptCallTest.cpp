@@ -182,7 +182,7 @@ TEST(JITScriptCallTest, ResolvedCallsMatchTheInterpreter)
         for (const ResolvedCallCase& c : kResolvedCalls)
         {
             SCOPED_TRACE(std::string(c.name) + " options " + std::to_string(options));
-            const RunSetup setup{RegisterArray, c.library};
+            const RunSetup setup{RegisterArray, c.library, nullptr};
             const Outcome interpreted = RunMain(c.script, nullptr, setup);
             CountingCompiler compiler(options);
             const Outcome compiled = RunMain(c.script, &compiler, setup);
@@ -216,7 +216,7 @@ TEST(JITScriptCallTest, ResolvedCallInstructionsReachTheCompiler)
     };
     OpcodeSeeingCompiler compiler(0);
     for (const ResolvedCallCase& c : kResolvedCalls)
-        RunMain(c.script, &compiler, RunSetup{RegisterArray, c.library});
+        RunMain(c.script, &compiler, RunSetup{RegisterArray, c.library, nullptr});
     for (const int opcode : {asBC_CALLINTF, asBC_CallPtr, asBC_CALLBND})
         EXPECT_EQ(compiler.seen.count(opcode), 1u) << asBCInfo[opcode].name;
 }

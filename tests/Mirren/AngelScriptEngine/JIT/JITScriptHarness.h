@@ -178,13 +178,14 @@ inline void RegisterValueTypes(asIScriptEngine* engine)
     }
 }
 
-// What a run adds to the harness's engine: registrations, and a second module "lib" built
-// before the script, whose functions the script's imports are bound to (those it lacks stay
-// unbound).
+// What a run adds to the harness's engine: registrations, a second module "lib" built before the
+// script, whose functions the script's imports are bound to (those it lacks stay unbound), and
+// what is set on the context before the run.
 struct RunSetup
 {
     void (*registerMore)(asIScriptEngine*) = nullptr;
     const char* library = nullptr;
+    void (*prepareContext)(asIScriptContext*) = nullptr;
 };
 
 // Builds script into a fresh engine (with the compiler when given) and runs int64 main(),
@@ -218,6 +219,8 @@ inline Outcome RunMain(const std::string& script, asIJITCompiler* compiler, RunS
     sX87Busy = 0;
     asIScriptContext* const context = engine->CreateContext();
     context->Prepare(module->GetFunctionByDecl("int64 main()"));
+    if (setup.prepareContext)
+        setup.prepareContext(context);
     for (outcome.status = context->Execute(); outcome.status == asEXECUTION_SUSPENDED;
          outcome.status = context->Execute())
         sPrinted += "suspended;";
@@ -247,7 +250,7 @@ inline Outcome RunMain(const std::string& script, asIJITCompiler* compiler, RunS
 inline Outcome RunMain(const std::string& script, asIJITCompiler* compiler,
                        void (*registerMore)(asIScriptEngine*) = nullptr)
 {
-    return RunMain(script, compiler, RunSetup{registerMore, nullptr});
+    return RunMain(script, compiler, RunSetup{registerMore, nullptr, nullptr});
 }
 
 // A named script of a compared-with-interpreter table.
