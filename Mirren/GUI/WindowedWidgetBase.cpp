@@ -3,9 +3,11 @@
 #include "Mirren/GUI/WindowedWidgetBase.h"
 
 #include "Mirren/GUI/Events.h"
+#include "Mirren/GUI/RecursiveWidgetDrawer.h"
 #include "Mirren/GUI/SurfaceDeviceContext.h"
 #include "Mirren/GUI/Win32DragDropHelper.h"
 #include "Mirren/GUI/Win32Events.h"
+#include "Mirren/GUI/WidgetDrawer.h"
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/GUI/WindowGeometry.h"
 #include "Mirren/GUI/WindowProperties.h"
@@ -40,6 +42,8 @@ CWidgetBase* FindAttachedWidget(Platform::WindowHandle window)
 CWidgetBase::CWidgetBase()
     : dragDropHelper(std::make_unique<CWin32DragDropHelper>()),
       timers(*this),
+      drawer(std::make_unique<CWidgetDrawer>(*this, 0)),
+      recursiveDrawer(std::make_unique<CRecursiveWidgetDrawer>(*this)),
       updateCommand(this, &CWidgetBase::RunUpdate),
       eventsHandler(*this)
 {
@@ -235,12 +239,17 @@ void CWidgetBase::PaintContent(Platform::DcHandle dc)
         static_cast<Platform::LParam>(WindowedWidgetBaseDetail::kPrintContentFlags));
 }
 
+Graphics::I2DDrawer& CWidgetBase::GetRecursiveDrawer()
+{
+    return *recursiveDrawer;
+}
+
 void CWidgetBase::PaintToSurface(Graphics::IDrawSurface& surface)
 {
     Platform::DcHandle dc{};
     if (!OpenSurfaceDeviceContext(surface, dc))
         return;
-    PaintContent(dc);
+    GetPrintDrawer().Draw(dc);
     CloseSurfaceDeviceContext(surface, dc);
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "Mirren/Core/Command.h"
-#include "Mirren/Graphics/2DGraphics.h"
 #include "Mirren/GUI/NativeWidgetEventsHandler.h"
 #include "Mirren/GUI/WidgetRoot.h"
 #include "Mirren/GUI/Win32WindowThreadInvoker.h"
@@ -18,9 +17,17 @@ namespace Platform
 enum class DcHandle : std::uint64_t;
 }
 
+namespace Mirren::Graphics
+{
+class I2DDrawer;
+class IDrawSurface;
+} // namespace Mirren::Graphics
+
 namespace Mirren::GUI
 {
 
+class CRecursiveWidgetDrawer;
+class CWidgetDrawer;
 class CWin32DragDropHelper;
 
 // GUI thread only; other threads reach the widget through GetThreadInvoker. Abstract: the child
@@ -38,6 +45,10 @@ public:
     static Platform::LResult FrameworkProcedure(Platform::WindowHandle window,
         Platform::MessageId message, Platform::WParam wParam, Platform::LParam lParam);
 
+    // The drawer used when the widget is painted into a draw surface.
+    [[nodiscard]] virtual CWidgetDrawer& GetPrintDrawer() { return *drawer; }
+    // The drawer used by native painting.
+    [[nodiscard]] virtual CWidgetDrawer& GetPaintDrawer() { return *drawer; }
     // Sends the print message for the client, frame and background to the window, drawing into
     // the device context; nothing without a window or a device context.
     virtual void PaintContent(Platform::DcHandle dc);
@@ -69,8 +80,8 @@ public:
     void SetSynchronousUpdate(bool isSynchronous) override { isSynchronousUpdate = isSynchronous; }
     void WindowProc(INativeEvent& event) override;
 
-    // TODO(77): the drawer of the whole window tree; until it lands, the widget alone.
-    [[nodiscard]] Graphics::I2DDrawer& GetRecursiveDrawer() override { return selfDrawer; }
+    // Paints the widget and its whole native window tree into a draw surface.
+    [[nodiscard]] Graphics::I2DDrawer& GetRecursiveDrawer() override;
 
     // The widget's part in drag and drop.
     [[nodiscard]] CWin32DragDropHelper& GetDragDropHelper() { return *dragDropHelper; }
@@ -85,23 +96,6 @@ protected:
     void DetachWindow();
 
 private:
-    // Draws its widget through PaintToSurface.
-    class CSelfDrawer final : public Graphics::I2DDrawer
-    {
-    public:
-        explicit CSelfDrawer(CWidgetBase& widget) : widget(widget) {}
-        void Draw(Graphics::IDrawSurface& surface) override { widget.PaintToSurface(surface); }
-        [[nodiscard]] bool HitTest(const Core::C2DPoint& point) override
-        {
-            return widget.HitTest(point);
-        }
-        // Opacity is not supported.
-        bool SetOpacity(double) override { return false; }
-
-    private:
-        CWidgetBase& widget;
-    };
-
     // PreprocessMessage's message-specific part; false skips the handler.
     bool PreprocessByMessage(INativeEvent& event, Core::CEventProvider*& after);
     // The reflection of a control's message back to the control, with its result.
@@ -126,6 +120,9 @@ private:
     Platform::WindowProcedure previousProcedure = nullptr;
     TGUIWin32TimerProvider<IWidget> timers;
     CWin32WindowThreadInvoker invoker;
+    // Draws the widget with its opacity.
+    std::unique_ptr<CWidgetDrawer> drawer;
+    std::unique_ptr<CRecursiveWidgetDrawer> recursiveDrawer;
     // The hover delay given to mouse tracking; -1 is the system's.
     std::int32_t hoverTimeMs = -1;
     bool isUpdatePending = false;
@@ -139,7 +136,6 @@ private:
     // Set while a reflected message is handled: the control's answer outlives the handler.
     bool hasReflectedResult = false;
     Platform::LResult reflectedResult = 0;
-    CSelfDrawer selfDrawer{*this};
 };
 
 } // namespace Mirren::GUI
