@@ -55,7 +55,8 @@ corvex_start_peer()
 }
 
 # corvex_start_relay NAME LISTEN TARGET SECONDS STEP...: the fault relay in host b, one --step
-# per script line.
+# per script line, at a real-time priority where the machine grants one: it stands for a link,
+# and a relay that a busy machine keeps waiting would add delays that its script does not make.
 corvex_start_relay()
 {
     local name=$1 listen=$2 target=$3 seconds=$4
@@ -64,8 +65,9 @@ corvex_start_relay()
     for step in "$@"; do
         steps+=(--step "$step")
     done
-    corvex_in_b "$CORVEX_RELAY" --listen "$listen" --to "$target" --seconds "$seconds" \
-        "${steps[@]}" > "$CORVEX_WORK/$name.log" 2>&1 &
+    corvex_in_b sh "$(dirname "${BASH_SOURCE[0]}")/../with-realtime-priority.sh" "$CORVEX_RELAY" \
+        --listen "$listen" --to "$target" --seconds "$seconds" "${steps[@]}" \
+        > "$CORVEX_WORK/$name.log" 2>&1 &
     corvex_take_child $!
 }
 
