@@ -4,6 +4,7 @@
 #include "Mirren/Graphics/DrawSurface.h"
 #include "Mirren/Graphics/SurfaceHelpers.h"
 #include "Mirren/GUI/SurfaceDeviceContext.h"
+#include "Mirren/GUI/WidgetDrawer.h"
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/GUI/WindowGeometry.h"
 #include "Mirren/GUI/WindowProperties.h"
@@ -63,7 +64,7 @@ void CRecursiveWidgetDrawer::Draw(Graphics::IDrawSurface& surface)
 
 bool CRecursiveWidgetDrawer::HitTest(const Core::C2DPoint& point)
 {
-    return widget.HitTest(point);
+    return widget.GetPaintDrawer().HitTest(point);
 }
 
 void CRecursiveWidgetDrawer::DrawWindow(Graphics::IDrawSurface& surface,

@@ -19,7 +19,7 @@ public:
 
     // Nothing without a window.
     void Draw(Graphics::IDrawSurface& surface) override;
-    // The widget's own hit test.
+    // The hit test of the drawer the widget paints with.
     [[nodiscard]] bool HitTest(const Core::C2DPoint& point) override;
     // Opacity is not supported: false.
     bool SetOpacity(double) override { return false; }

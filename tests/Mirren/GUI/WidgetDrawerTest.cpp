@@ -211,6 +211,8 @@ TEST_F(WidgetDrawerTest, HitTestsAskTheWindow)
         Platform::kNoWindow, 0, Platform::GetThisModule(), nullptr));
     CWidgetDrawer seeThroughDrawer(seeThrough, 0);
     EXPECT_FALSE(seeThroughDrawer.HitTest({5, 5}));
+    EXPECT_FALSE(CRecursiveWidgetDrawer(seeThrough).HitTest({5, 5}));
+    EXPECT_TRUE(CRecursiveWidgetDrawer(widget).HitTest({5, 5}));
 
     CDrawnWidget windowless;
     CWidgetDrawer windowlessDrawer(windowless, 0);
