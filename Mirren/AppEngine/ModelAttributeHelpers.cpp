@@ -394,6 +394,18 @@ CCharString CSkinModelFactory::GetExposureId(const IConstNamedAttributes& attrib
     return requiredIds->IsExposed(exposureId.c_str()) ? exposureId : CCharString();
 }
 
+bool CSkinModelFactory::ReadFlagInfo(IParamInfo& info, const IConstNamedAttributes& attributes,
+                                     const char* name, const char* texts, bool isOn)
+{
+    const bool result = ReadSubObjectInfo(info, attributes, name);
+    info.SetMin(0.0);
+    info.SetMax(1.0);
+    info.SetValueToText(new CEnumToText(texts, 0, false), true);
+    info.SetDefault(isOn ? 1.0 : 0.0);
+    info.SetType(DataModel::Objects::kParamTypeBoolean);
+    return result;
+}
+
 bool CSkinModelFactory::SetupEnabledState(Core::IEnable& object,
                                           const IConstNamedAttributes& attributes,
                                           const char* prefix)
@@ -404,12 +416,8 @@ bool CSkinModelFactory::SetupEnabledState(Core::IEnable& object,
     if (id.IsEmpty())
         return true;
     CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, id.c_str());
-    bool result = ReadSubObjectInfo(info, attributes, name.c_str());
-    info.SetMin(0.0);
-    info.SetMax(1.0);
-    info.SetValueToText(new CEnumToText(DataModel::kEnabledTexts, 0, false), true);
-    info.SetDefault(object.IsEnabled() ? 1.0 : 0.0);
-    info.SetType(DataModel::Objects::kParamTypeBoolean);
+    bool result = ReadFlagInfo(info, attributes, name.c_str(), DataModel::kEnabledTexts,
+                               object.IsEnabled());
     result = model->AddParam(id.c_str(),
                              DataModel::CreateCaptureValueWrapper<DataModel::CEnabledWrapper>(
                                  &object, info, &Core::IConstEnable::IsEnabled,
@@ -455,12 +463,8 @@ bool CSkinModelFactory::SetupReverse(DataModel::IReverse& object,
     if (id.IsEmpty())
         return true;
     CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, id.c_str());
-    bool result = ReadSubObjectInfo(info, attributes, name.c_str());
-    info.SetMin(0.0);
-    info.SetMax(1.0);
-    info.SetValueToText(new CEnumToText(DataModel::kReverseTexts, 0, false), true);
-    info.SetDefault(object.IsReversed() ? 1.0 : 0.0);
-    info.SetType(DataModel::Objects::kParamTypeBoolean);
+    bool result = ReadFlagInfo(info, attributes, name.c_str(), DataModel::kReverseTexts,
+                               object.IsReversed());
     result = model->AddParam(id.c_str(),
                              DataModel::CreateCaptureValueWrapper<DataModel::CReverseWrapper>(
                                  &object, info, &DataModel::IReverse::IsReversed,

@@ -18,7 +18,6 @@
 #include "Mirren/DataModel/CaptureParamToStringLink.h"
 #include "Mirren/DataModel/CaptureStringLink.h"
 #include "Mirren/DataModel/CaptureSurfaceLink.h"
-#include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/ModelObjectWrappers.h"
 #include "Mirren/DataModel/MultipleCaptureCurveLink.h"
 #include "Mirren/DataModel/MultipleCaptureParamLink.h"
@@ -120,13 +119,9 @@ bool ExposeMode(CSkinModelFactory& factory, const IConstNamedAttributes& attribu
     if (!referenced->IsExposed(modeId.c_str()))
         return true;
     CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, modeId.c_str());
-    bool result = factory.ReadSubObjectInfo(info, attributes, "mode");
-    info.SetMin(0.0);
-    info.SetMax(1.0);
-    info.SetValueToText(new DataModel::Objects::CEnumToText(DataModel::kLinkModeTexts, 0, false),
-                        true);
-    info.SetDefault(object.IsDiffMode() ? 1.0 : 0.0);
-    info.SetType(DataModel::Objects::kParamTypeBoolean);
+    const bool result =
+        factory.ReadFlagInfo(info, attributes, "mode", DataModel::kLinkModeTexts,
+                             object.IsDiffMode());
     auto* const wrapper = DataModel::CreateCaptureValueWrapper<Wrapper>(
         &object, info, &Object::IsDiffMode, &Object::SetDiffMode, nullptr, nullptr);
     return factory.GetModel()->AddParam(modeId.c_str(), wrapper, referenced, true) && result;
@@ -163,11 +158,10 @@ bool CreateParamToStringLink(CSkinModelFactory& factory, const IConstNamedAttrib
 bool CreateParamAnimatedLink(CSkinModelFactory& factory, const IConstNamedAttributes& attributes)
 {
     using Link = DataModel::Objects::CCaptureParamTimeLink;
-    const System::IPerformanceCounter& clock =
-        animatedLinkClock != nullptr ? *animatedLinkClock : System::GetSystemPerformanceCounter();
     auto* const link = CreateLinkWithEnds<Link, Link::Source, Link::Target>(
         factory, attributes, factory.GetModel()->GetTimerProvider(),
-        static_cast<Link::Source*>(nullptr), static_cast<Link::Target*>(nullptr), std::cref(clock));
+        static_cast<Link::Source*>(nullptr), static_cast<Link::Target*>(nullptr),
+        std::cref(GetAnimatedLinkClock()));
     if (link == nullptr)
         return false;
     const bool isRefreshSet = factory.SetupRefreshTime(*link, attributes, "refresh_time_ms");
@@ -287,6 +281,12 @@ const System::IPerformanceCounter* SetAnimatedLinkClock(const System::IPerforman
     const System::IPerformanceCounter* const previous = ModelLinkElements::animatedLinkClock;
     ModelLinkElements::animatedLinkClock = clock;
     return previous;
+}
+
+const System::IPerformanceCounter& GetAnimatedLinkClock()
+{
+    const System::IPerformanceCounter* const clock = ModelLinkElements::animatedLinkClock;
+    return clock != nullptr ? *clock : System::GetSystemPerformanceCounter();
 }
 
 } // namespace Mirren::AppEngine

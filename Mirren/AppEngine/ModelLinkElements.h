@@ -1,5 +1,6 @@
-// The clock by which the animated links that model factories create time their movements, so that
-// a test can drive it by hand together with the model's timer provider.
+// The clock by which the animated links, parameter animators and recordings over time that model
+// factories create time their movements and samples, so that a test can drive it by hand together
+// with the model's timer provider.
 #pragma once
 
 namespace Mirren::System
@@ -14,5 +15,7 @@ namespace Mirren::AppEngine
 // clock. Returns the previous clock (null for the system clock). Not locked: set at load time, or
 // by a test on the thread of the models it builds.
 const System::IPerformanceCounter* SetAnimatedLinkClock(const System::IPerformanceCounter* clock);
+// The clock set, else the system clock.
+[[nodiscard]] const System::IPerformanceCounter& GetAnimatedLinkClock();
 
 } // namespace Mirren::AppEngine

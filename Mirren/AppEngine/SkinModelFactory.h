@@ -199,6 +199,12 @@ public:
                           const Containers::IConstNamedAttributes& attributes, const char* name);
     bool SetupReverse(DataModel::IReverse& object,
                       const Containers::IConstNamedAttributes& attributes, const char* prefix);
+    // Describes a state exposed as a boolean sub-object: the attributes of the sub-object name
+    // (ReadSubObjectInfo), then the range 0 to 1 with texts (";"-separated, 0 first) and the
+    // default isOn. The result of the read.
+    bool ReadFlagInfo(DataModel::Objects::IParamInfo& info,
+                      const Containers::IConstNamedAttributes& attributes, const char* name,
+                      const char* texts, bool isOn);
     // The creators of the stored model values (ModelValueElements.cpp), registered under their
     // element names; each reads one element and registers its object with the model.
     bool CreateParam(const Containers::IConstNamedAttributes& attributes);

@@ -75,6 +75,8 @@ public:
 
     [[nodiscard]] const IConstParamInfo& GetInfo() const override { return info; }
     [[nodiscard]] const IConstParamInfo& GetConstInfo() const override { return info; }
+    // For the creator, which describes the animation until a parameter is connected.
+    [[nodiscard]] CParamInfo& GetWritableInfo() noexcept { return info; }
     [[nodiscard]] const char* GetValueAsText() const override;
 
     [[nodiscard]] double GetValue() const override { return value; }

@@ -79,6 +79,8 @@ public:
 
     [[nodiscard]] const IConstSurfaceInfo& GetInfo() const override { return info; }
     [[nodiscard]] const IConstSurfaceInfo& GetConstInfo() const override { return info; }
+    // For the creator, which names the recording; the y and z axes are replaced by the input's.
+    [[nodiscard]] CSurfaceInfo& GetWritableInfo() noexcept { return info; }
     // The recording itself: the reference stays valid for the life of the object and its content
     // changes at every tick.
     [[nodiscard]] const Math::IBinaryFunction& GetValue() const override { return recording; }

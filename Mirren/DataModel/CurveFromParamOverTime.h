@@ -75,6 +75,8 @@ public:
 
     [[nodiscard]] const IConstCurveInfo& GetInfo() const override { return info; }
     [[nodiscard]] const IConstCurveInfo& GetConstInfo() const override { return info; }
+    // For the creator, which names the recording; the value axis is replaced by the input's.
+    [[nodiscard]] CCurveInfo& GetWritableInfo() noexcept { return info; }
     // The recording itself: the reference stays valid for the life of the object and its content
     // changes at every tick.
     [[nodiscard]] const Math::IFunction& GetValue() const override { return recording; }

@@ -20,16 +20,6 @@ namespace
 
 using CStrings = std::vector<std::string>;
 
-// The messages of a failed parse: each error once per pass that reads the element, then the end.
-CStrings FailedParse(const CStrings& errors)
-{
-    CStrings lines;
-    for (const std::string& error : errors)
-        lines.push_back("0|" + error);
-    lines.emplace_back("0|Fatal error: model parsing failed");
-    return lines;
-}
-
 TEST(ModelLinkElementsTest, AMissingEndIsNamedAndNothingIsQueued)
 {
     const CStrings kFullPass = {"PARAM_LINK: invalid link, missing to attribute.",

@@ -22,6 +22,17 @@ namespace Mirren::AppEngine::Testing
 // Both ways every fixture is read.
 inline constexpr bool kPreParseModes[] = {false, true};
 
+// The messages of a failed parse, as CParsedModel::Messages gives them: the errors in order, then
+// the end.
+inline std::vector<std::string> FailedParse(const std::vector<std::string>& errors)
+{
+    std::vector<std::string> lines;
+    for (const std::string& error : errors)
+        lines.push_back("0|" + error);
+    lines.emplace_back("0|Fatal error: model parsing failed");
+    return lines;
+}
+
 class CParsedModel
 {
 public:
@@ -30,11 +41,15 @@ public:
     using String = ISkinModel::String;
     using Curve = ISkinModel::Curve;
 
-    // Parses the fixture and enables the model, as its owner does after the build.
-    CParsedModel(const std::string& fixture, bool isPreParsing)
+    // Parses the fixture and enables the model, as its owner does after the build. With
+    // referencing set, the ids that the pre-parse of that other fixture collected are the only
+    // ones referenced (isPreParsing is then ignored).
+    CParsedModel(const std::string& fixture, bool isPreParsing, const char* referencing = nullptr)
         : file(ModelFixture(fixture)), previousClock(SetAnimatedLinkClock(&clock))
     {
         CSkinModelFactory factory(&log, &parser, &model, nullptr);
+        if (referencing != nullptr)
+            EXPECT_TRUE(factory.PreParseModel(ModelFixture(referencing).c_str())) << referencing;
         isParsed = factory.ParseModel(file.c_str(), isPreParsing);
         model.SetEnabled(true);
     }
