@@ -120,6 +120,20 @@ TEST_F(WidgetAdapterTest, AForeignWindowHasOneAdapterAndBadHandlesNone)
     EXPECT_EQ(AdapterRegistry::GetCount(), 0);
 }
 
+TEST_F(WidgetAdapterTest, AForeignParentWindowIsReachedThroughItsAdapter)
+{
+    const WindowHandle parent = MakeWindow(Platform::Style::Popup, Platform::kNoWindow, 0, 0, 40,
+        40);
+    const WindowHandle child = MakeWindow(Platform::Style::Child, parent, 0, 0, 10, 10);
+    IWidget* const childWidget = GetWidgetForWindow(child);
+    ASSERT_NE(childWidget, nullptr);
+    IWidget* const parentWidget = childWidget->GetParentWidget();
+    ASSERT_NE(dynamic_cast<CWidgetAdapter*>(parentWidget), nullptr);
+    EXPECT_EQ(parentWidget->GetNativeHandle(), parent);
+    EXPECT_EQ(GetWidgetForWindow(parent), parentWidget);
+    EXPECT_EQ(parentWidget->GetParentWidget(), nullptr);
+}
+
 TEST_F(WidgetAdapterTest, TheAdapterGoesOnceAfterTheOutermostFinalMessage)
 {
     // Destroyed from outside, and from inside the window's handling of another message.

@@ -209,6 +209,92 @@ TEST_F(WidgetBaseTest, SettingsStoredBeforeTheWindowApplyOnceAttached)
     widget.GetTimerProvider().RemoveTimer(&started, false);
 }
 
+// Counts the notifications of an argument provider.
+template<typename Arg>
+class TBaseTestArgCounter final : public Core::TIArgCommand<Arg>
+{
+public:
+    void Execute(Arg) override { ++count; }
+    int count = 0;
+};
+
+TEST_F(WidgetBaseTest, EachMessageNotifiesItsProvidersAfterTheHandler)
+{
+    const WindowHandle window = MakeWindow(Platform::Style::Popup | Platform::Style::Visible,
+        Platform::kNoWindow, 0, 0, 60, 60);
+    CWidgetAdapter* const adapter = Adapt(window);
+    ASSERT_NE(adapter, nullptr);
+    CBaseTestCounter size;
+    CBaseTestCounter resize;
+    CBaseTestCounter focus;
+    CBaseTestCounter mouseOver;
+    TBaseTestArgCounter<const Core::C2DPoint&> moves;
+    TBaseTestArgCounter<const Core::C2DPoint&> hovers;
+    TBaseTestArgCounter<const IMouseEvent&> buttons;
+    TBaseTestArgCounter<const IMouseEvent&> doubleClicks;
+    TBaseTestArgCounter<const IMouseWheelEvent&> wheels;
+    TBaseTestArgCounter<const IKeyEvent&> keyDowns;
+    TBaseTestArgCounter<const IKeyEvent&> keyUps;
+    TBaseTestArgCounter<const IEvent&> natives;
+    adapter->GetSizeEvents().AddListener(size);
+    adapter->GetResizeEvents().AddListener(resize);
+    adapter->GetFocusEvents().AddListener(focus);
+    adapter->GetMouseOverEvents().AddListener(mouseOver);
+    adapter->GetMouseMoveEvents().AddListener(moves);
+    adapter->GetMouseHoverEvents().AddListener(hovers);
+    adapter->GetMouseButtonEvents().AddListener(buttons);
+    adapter->GetMouseDoubleClickEvents().AddListener(doubleClicks);
+    adapter->GetMouseWheelEvents().AddListener(wheels);
+    adapter->GetKeyDownEvents(nullptr)->AddListener(keyDowns);
+    adapter->GetKeyUpEvents(nullptr)->AddListener(keyUps);
+    adapter->GetNativeEvents().AddListener(natives);
+    const auto counts = [&] {
+        return std::vector<int>{size.count, resize.count, focus.count, mouseOver.count,
+            moves.count, hovers.count, buttons.count, doubleClicks.count, wheels.count,
+            keyDowns.count, keyUps.count};
+    };
+    const struct
+    {
+        Platform::MessageId message;
+        Platform::WParam wParam;
+        // Size, resize, focus, mouse over, move, hover, button, double click, wheel, key down,
+        // key up.
+        std::vector<int> counts;
+    } kCases[] = {
+        {Platform::Msg::Size, 0, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {Platform::Msg::SetFocus, 0, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {Platform::Msg::KillFocus, 0, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {Platform::Msg::MouseLeave, 0, {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {Platform::Msg::MouseMove, 0, {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
+        {Platform::Msg::MouseHover, 0, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
+        {Platform::Msg::LButtonDown, 0, {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {Platform::Msg::RButtonUp, 0, {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {Platform::Msg::MButtonDown, 0, {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {Platform::Msg::LButtonDblClk, 0, {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}},
+        {Platform::Msg::MouseWheel, 120u << 16, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}},
+        {Platform::Msg::KeyDown, 'A', {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
+        {Platform::Msg::Char, 'a', {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
+        {Platform::Msg::KeyUp, 'A', {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        // Right double clicks and system keys have no provider of their own.
+        {Platform::Msg::RButtonDblClk, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {Platform::Msg::SysKeyDown, 'A', {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.message);
+        const std::vector<int> before = counts();
+        const int nativesBefore = natives.count;
+        Platform::SendMessage(window, c.message, c.wParam, Platform::MakeLParam(5, 6));
+        std::vector<int> added = counts();
+        for (std::size_t i = 0; i < added.size(); ++i)
+            added[i] -= before[i];
+        EXPECT_EQ(added, c.counts);
+        EXPECT_EQ(natives.count, nativesBefore + 1);
+    }
+    // The adapter and its providers go with the window.
+    Platform::DestroyWindow(window);
+}
+
 TEST_F(WidgetBaseTest, CursorOfNullLeavesTheCursorMessageToTheWindow)
 {
     const WindowHandle window = MakeWindow(Platform::Style::Popup | Platform::Style::Visible,
