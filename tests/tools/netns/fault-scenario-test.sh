@@ -102,7 +102,8 @@ relay_count()
 
 # check_resumed NAME MIN_SECONDS: the sound after the longest silent gap inside the stream (the
 # fault's; a loaded machine may add short ones) or, without one, all of it, lasts at least
-# MIN_SECONDS: playback resumed once the fault was over and went on.
+# MIN_SECONDS (less the time the sender connected later than a second into its run): playback
+# resumed once the fault was over and went on.
 check_resumed()
 {
     local name=$1 minSeconds=$2
@@ -110,8 +111,19 @@ check_resumed()
     since=$(corvex_gaps_inside "$name" | sort -k2 -n | tail -1 | awk '{ print $1 + $2 }')
     frames=$(corvex_segments "$name" | awk -v since="${since:-0}" '$1 >= since { total += $2 }
         END { print total + 0 }')
-    local seconds
+    local seconds late
     seconds=$(seconds_of "$frames")
+    if [ -z "$since" ]; then
+        # All of the stream counts, from the sender's connection on: what it played before (a
+        # busy machine slow to start the relay, and the sender's next attempt after that) never
+        # left it. The minimum assumes a connection a second into its run.
+        late=$(corvex_segments "$name" | head -1 |
+            awk -v rate="$rate" '{ late = $3 / rate - 1; printf "%.3f", (late > 0 ? late : 0) }')
+        if at_least "${late:-0}" 0.001; then
+            minSeconds=$(awk -v m="$minSeconds" -v l="$late" 'BEGIN { print m - l }')
+            echo "the sender connected $late s late: at least $minSeconds s of sound expected"
+        fi
+    fi
     at_least "$seconds" "$minSeconds" ||
         fail "the audio did not flow again: $seconds s of sound after the fault, not $minSeconds s"
     echo "$seconds s of the sent audio played after the fault"
