@@ -106,6 +106,8 @@ TEST(ModelDerivedElementsTest, FailingDerivedValuesAreReportedAndWhatWasMadeStay
                   FailedParse({"Cannot create curve, an id field is missing.",
                                "Cannot create curve, id field is empty.",
                                "Cannot create surface, an id field is missing.",
+                               "Cannot create parameter animator, id or param_id field is "
+                               "empty.",
                                "p1: Unknown identifier (object does not exist).",
                                "c1: Unknown identifier (object does not exist).",
                                "s1: Unknown identifier (object does not exist)."}));
@@ -116,6 +118,7 @@ TEST(ModelDerivedElementsTest, FailingDerivedValuesAreReportedAndWhatWasMadeStay
         EXPECT_EQ(partial->GetInfo().GetMax(), 8.0);
         EXPECT_NE(parsed.Find<ConstParam>("flat"), nullptr);
         EXPECT_NE(parsed.Find<ConstCurve>("lost"), nullptr);
+        EXPECT_EQ(parsed.model.GetObjects().GetObject("aimless"), nullptr);
     }
 }
 
@@ -197,12 +200,17 @@ TEST(ModelDerivedElementsTest, FailingRecordingsAreReported)
         EXPECT_FALSE(parsed.isParsed);
         EXPECT_EQ(parsed.Messages(),
                   FailedParse({"CURVE_FROM_PARAM_OVER_TIME, 'param_id' is missing (" +
-                                   parsed.file + ":7)",
+                                   parsed.file + ":6)",
                                "shape: Unknown read only parameter identifier (wrong object "
                                "type)."}));
         // Both are registered; neither records anything.
         EXPECT_NE(parsed.Find<ConstCurve>("wrong"), nullptr);
         EXPECT_NE(parsed.Find<ConstCurve>("unnamed"), nullptr);
+
+        // A curve recording with an empty id fails the parse without a message of its own.
+        CParsedModel empty("recording-empty-id.xml", isPreParsing);
+        EXPECT_FALSE(empty.isParsed);
+        EXPECT_EQ(empty.Messages(), FailedParse({}));
     }
 }
 
@@ -212,11 +220,9 @@ TEST(ModelDerivedElementsTest, AnimatorsGlideTheirParametersAndPauseWithTheModel
     {
         SCOPED_TRACE(isPreParsing);
         CParsedModel parsed("param-animators.xml", isPreParsing);
-        EXPECT_FALSE(parsed.isParsed);
-        EXPECT_EQ(parsed.Messages(),
-                  FailedParse({"missing wav_file_loader attribute",
-                               "Cannot create parameter animator, id or param_id field is "
-                               "empty."}));
+        // The failed description read of "loose" is reported, and its element still succeeds.
+        EXPECT_TRUE(parsed.isParsed);
+        EXPECT_EQ(parsed.Messages(), CStrings{"0|missing wav_file_loader attribute"});
         using Animation = DataModel::Objects::CCaptureParamAnimation;
         const struct
         {
