@@ -97,8 +97,6 @@ Containers::IConstValueIterator<const char*>* Win32DataObjectClipboard::GetForma
 
 CWin32OwnedGlobalDataBuffer::~CWin32OwnedGlobalDataBuffer()
 {
-    if (bytes != nullptr)
-        Platform::GlobalUnlock(block);
     if (releaseObject == nullptr)
         Platform::GlobalFree(block);
     else
@@ -107,9 +105,18 @@ CWin32OwnedGlobalDataBuffer::~CWin32OwnedGlobalDataBuffer()
 
 const void* CWin32OwnedGlobalDataBuffer::GetData() const
 {
-    if (bytes == nullptr)
-        bytes = Platform::GlobalLock(block);
-    return bytes;
+    if (!isRead)
+    {
+        isRead = true;
+        const auto* source = static_cast<const char*>(Platform::GlobalLock(block));
+        if (source != nullptr)
+        {
+            bytes.assign(source, source + Platform::GlobalSize(block));
+            bytes.push_back('\0');
+            Platform::GlobalUnlock(block);
+        }
+    }
+    return bytes.empty() ? nullptr : bytes.data();
 }
 
 std::size_t CWin32OwnedGlobalDataBuffer::GetSize() const

@@ -8,6 +8,8 @@
 #include "Mirren/System/ClipboardInterface.h"
 #include "Platform/GlobalMemory.h"
 
+#include <vector>
+
 namespace Platform
 {
 class IDataObject;
@@ -58,15 +60,18 @@ public:
     CWin32OwnedGlobalDataBuffer& operator=(const CWin32OwnedGlobalDataBuffer&) = delete;
     ~CWin32OwnedGlobalDataBuffer() override;
 
-    // Locks the block on the first call; the same address afterwards.
+    // The block's bytes, read on the first call into a copy followed by a zero byte, as the
+    // clipboard promises its readers (the block ends with its last byte); the same address
+    // afterwards. Null for a dead block.
     [[nodiscard]] const void* GetData() const override;
     [[nodiscard]] std::size_t GetSize() const override;
 
 private:
     Platform::GlobalHandle block;
     Platform::IRefObject* releaseObject;
-    // Locked on first read, so that a buffer never read never locks.
-    mutable const void* bytes = nullptr;
+    // Read on first use, so that a buffer never read never copies.
+    mutable std::vector<char> bytes;
+    mutable bool isRead = false;
 };
 
 // The names of a data object's formats (empty for formats without a name), read through its

@@ -291,6 +291,8 @@ TEST_F(DragDataObjectTest, TheClipboardViewReadsAndWritesTheDataObject)
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(std::string(static_cast<const char*>(buffer->GetData()), buffer->GetSize()), "bytes");
     EXPECT_EQ(buffer->GetData(), buffer->GetData());
+    EXPECT_EQ(static_cast<const char*>(buffer->GetData())[buffer->GetSize()], '\0')
+        << "the bytes are followed by a zero byte";
     EXPECT_EQ(view.GetData("Mirren.Test.DragTypeC"), nullptr);
 
     const std::string text = "t\xC3\xA9xt";
