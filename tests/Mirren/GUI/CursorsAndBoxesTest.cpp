@@ -3,6 +3,7 @@
 #include "Mirren/GUI/Cursors.h"
 #include "Mirren/GUI/DeferredDestruction.h"
 #include "Mirren/GUI/MessageBoxes.h"
+#include "Mirren/GUI/NativeWindowFunctions.h"
 #include "Mirren/GUI/WindowsVersion.h"
 
 #include "GuiTestSupport.h"
@@ -76,21 +77,36 @@ TEST_F(CursorsAndBoxesTest, ACursorFileIsLoadedByPath)
     Platform::DestroyCursor(cursor);
 }
 
-TEST_F(CursorsAndBoxesTest, TheWarningBoxShowsTheWarningIcon)
+TEST_F(CursorsAndBoxesTest, EachBoxShowsItsIcon)
 {
-    std::vector<Platform::CMessageBoxRequest> shown;
-    Platform::Headless::CDialogResponder responder;
-    responder.messageBox = [&shown](const Platform::CMessageBoxRequest& request)
+    using Box = int (*)(Platform::WindowHandle, const char*, const char*);
+    const struct
     {
-        shown.push_back(request);
-        return Platform::DialogId::Ok;
+        const char* name;
+        Box box;
+        std::uint32_t icon;
+    } kCases[] = {
+        {"warning", &ShowWarningBox, Platform::Mb::IconWarning},
+        {"error", &ShowErrorBox, Platform::Mb::IconError},
+        {"information", &ShowInformationBox, Platform::Mb::IconInformation},
     };
-    Platform::Headless::SetDialogResponder(responder);
-    EXPECT_EQ(ShowWarningBox(Platform::kNoWindow, "Disk full", "Recorder"), Platform::DialogId::Ok);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Disk full");
-    EXPECT_EQ(shown[0].caption, "Recorder");
-    EXPECT_EQ(shown[0].flags & Platform::Mb::IconMask, Platform::Mb::IconWarning);
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Platform::CMessageBoxRequest> shown;
+        Platform::Headless::CDialogResponder responder;
+        responder.messageBox = [&shown](const Platform::CMessageBoxRequest& request)
+        {
+            shown.push_back(request);
+            return Platform::DialogId::Ok;
+        };
+        Platform::Headless::SetDialogResponder(responder);
+        EXPECT_EQ(c.box(Platform::kNoWindow, "Disk full", "Recorder"), Platform::DialogId::Ok);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Disk full");
+        EXPECT_EQ(shown[0].caption, "Recorder");
+        EXPECT_EQ(shown[0].flags, c.icon);
+    }
 }
 
 // Records what the choice box asks and answers a given id.
