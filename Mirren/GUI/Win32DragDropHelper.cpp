@@ -81,7 +81,12 @@ void CWin32DragDropHelper::RegisterAsDropTarget()
         return;
     Platform::OleInitialize(nullptr);
     dropTarget = new CWin32DropTarget(*this);
-    Platform::RegisterDragDrop(window, dropTarget);
+    if (Platform::RegisterDragDrop(window, dropTarget) == Platform::Hr::Ok)
+        return;
+    // Refused (a target of someone else's on the window): holding ours would later revoke theirs.
+    dropTarget->Release();
+    dropTarget = nullptr;
+    Platform::OleUninitialize();
 }
 
 void CWin32DragDropHelper::Unregister()

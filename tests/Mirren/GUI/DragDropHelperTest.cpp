@@ -210,6 +210,13 @@ TEST_F(DragDropHelperTest, TheLastTargetRemovedRevokesTheWindow)
     targetHelper->SetWindow(windowT);
     EXPECT_TRUE(isRegistered());
     targetHelper->RemoveDropTarget(&first);
+
+    // A window with a drop target of someone else's keeps it.
+    ASSERT_EQ(Platform::RegisterDragDrop(windowT, probe), Platform::Hr::Ok);
+    EXPECT_TRUE(targetHelper->AddDropTarget(&first));
+    EXPECT_FALSE(targetHelper->IsRegisteredAsDropTarget());
+    EXPECT_TRUE(targetHelper->RemoveDropTarget(&first));
+    EXPECT_EQ(Platform::RevokeDragDrop(windowT), Platform::Hr::Ok);
     EXPECT_EQ(probe->Release(), 0u);
 }
 
