@@ -58,7 +58,8 @@ void LogError(const CSkinModelFactory& factory, const char* text)
     if (!result)
     {
         if (kind != nullptr)
-            LogError(factory, (std::string("Cannot create ") + kind + ", id field is empty.").c_str());
+            LogError(factory,
+                     (std::string("Cannot create ") + kind + ", id field is empty.").c_str());
         return nullptr;
     }
     const ISkinModelExposure* const referenced = factory.GetRequiredIds();
@@ -89,7 +90,8 @@ bool BindSources(CSkinModelFactory& factory, const IConstNamedAttributes& attrib
     const bool isComplete =
         (BindSource(factory, attributes, sources.first, target, sources.second) && ...);
     if (!isComplete)
-        LogError(factory, (std::string("Cannot create ") + kind + ", an id field is missing.").c_str());
+        LogError(factory,
+                 (std::string("Cannot create ") + kind + ", an id field is missing.").c_str());
     return isComplete;
 }
 
@@ -103,9 +105,9 @@ bool CreateCurveValueParam(CSkinModelFactory& factory, const IConstNamedAttribut
     auto* const object = new Object(nullptr, nullptr);
     if (!factory.GetModel()->AddConstParamDisconnect(id, object, factory.GetRequiredIds(), true))
         return false;
-    return BindSources<Object, ConstCurve, ConstParam>(
-        factory, attributes, "curve", object, {"curve_id", &Object::SetCurve},
-        {"x_param_id", &Object::SetInput});
+    return BindSources<Object, ConstCurve, ConstParam>(factory, attributes, "curve", object,
+                                                       {"curve_id", &Object::SetCurve},
+                                                       {"x_param_id", &Object::SetInput});
 }
 
 bool CreateSurfaceValueParam(CSkinModelFactory& factory, const IConstNamedAttributes& attributes)
@@ -126,10 +128,9 @@ bool CreateSurfaceValueParam(CSkinModelFactory& factory, const IConstNamedAttrib
 // Registers "<id>.<state>", a boolean over object's getter and setter with the given value
 // texts, when the skin refers to it. True when nothing was to be made or all of it succeeded.
 template<typename Wrapper>
-bool ExposeFlag(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
-                const char* id, const char* state, const char* texts,
-                typename Wrapper::TargetType& object, typename Wrapper::Getter getter,
-                typename Wrapper::Setter setter)
+bool ExposeFlag(CSkinModelFactory& factory, const IConstNamedAttributes& attributes, const char* id,
+                const char* state, const char* texts, typename Wrapper::TargetType& object,
+                typename Wrapper::Getter getter, typename Wrapper::Setter setter)
 {
     ISkinModelExposure* const referenced = factory.GetRequiredIds();
     const CCharString stateId((std::string(id) + "." + state).c_str());
@@ -157,8 +158,8 @@ void LogMissingAttribute(const CSkinModelFactory& factory, const char* attribute
 
 // A recording of the source that sourceAttribute names, over the model's timer provider:
 // CCurveFromParamOverTime or CCaptureSurfaceFromCurveOverTime with the face it is registered as,
-// the wrapper of its paused state and its registration. kind is null for the element that fails silently on
-// an empty id.
+// the wrapper of its paused state and its registration. kind is null for the element that fails
+// silently on an empty id.
 template<typename Recording, typename Face, typename PausedWrapper,
          bool (ISkinModel::*Register)(const char*, Face*, const ISkinModelExposure*, bool)>
 bool CreateRecording(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
@@ -247,11 +248,13 @@ bool CreateParamAnimator(CSkinModelFactory& factory, const IConstNamedAttributes
 }
 
 // Compiles the formula even when nothing refers to the element, so that a wrong one is always
-// reported; builds the object, lets describe() read its descriptions, registers it with register
-// and binds the formula's names: parameters, then curves, then surfaces.
-template<typename Base, typename Build, typename Describe, typename Register>
+// reported; builds the object, lets describe() read its descriptions, registers it as Face and
+// binds the formula's names: parameters, then curves, then surfaces.
+template<typename Base, typename Face,
+         bool (ISkinModel::*Register)(const char*, Face*, const ISkinModelExposure*, bool),
+         typename Build, typename Describe>
 bool CreateFormula(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
-                   const char* kind, Build build, Describe describe, Register add)
+                   const char* kind, Build build, Describe describe)
 {
     using Object = TBoundFormulaObject<Base>;
     bool result = true;
@@ -273,7 +276,7 @@ bool CreateFormula(CSkinModelFactory& factory, const IConstNamedAttributes& attr
     const auto& names = *formula;
     auto* const object = new Object(std::move(formula));
     result = describe(*object);
-    if (!add(id, object))
+    if (!(factory.GetModel()->*Register)(id, object, factory.GetRequiredIds(), true))
         return false;
     factory.RegisterObjectFlags(id, attributes);
     BindFormulaNames(factory, *object, names);
@@ -291,23 +294,18 @@ const char* GetTextOr(const IConstNamedAttributes& attributes, const char* name,
 bool CreateFormulaParam(CSkinModelFactory& factory, const IConstNamedAttributes& attributes)
 {
     using Object = DataModel::Objects::CFormulaParam;
-    return CreateFormula<Object>(
+    return CreateFormula<Object, ConstParam, &ISkinModel::AddConstParamDisconnect>(
         factory, attributes, "param",
         [](const char* formula) { return Math::BuildParametrizedConstant(formula); },
         [&](Object& object)
-        { return factory.ReadParamInfo(object.GetWritableInfo(), attributes, nullptr); },
-        [&](const char* id, Object* object)
-        {
-            return factory.GetModel()->AddConstParamDisconnect(id, object,
-                                                               factory.GetRequiredIds(), true);
-        });
+        { return factory.ReadParamInfo(object.GetWritableInfo(), attributes, nullptr); });
 }
 
 bool CreateFormulaCurve(CSkinModelFactory& factory, const IConstNamedAttributes& attributes)
 {
     using Object = DataModel::Objects::CFormulaCurve;
     const char* const variable = GetTextOr(attributes, "variable", "x");
-    return CreateFormula<Object>(
+    return CreateFormula<Object, ConstCurve, &ISkinModel::AddConstCurveDisconnect>(
         factory, attributes, "curve",
         [&](const char* formula) { return Math::BuildParametrizedFunction(formula, variable); },
         [&](Object& object)
@@ -317,11 +315,6 @@ bool CreateFormulaCurve(CSkinModelFactory& factory, const IConstNamedAttributes&
                 factory.ReadParamInfo(info.GetWritableInputInfo(), attributes, "x_");
             return factory.ReadParamInfo(info.GetWritableValueInfo(), attributes, "y_") &&
                    isInputRead;
-        },
-        [&](const char* id, Object* object)
-        {
-            return factory.GetModel()->AddConstCurveDisconnect(id, object,
-                                                               factory.GetRequiredIds(), true);
         });
 }
 
@@ -330,7 +323,7 @@ bool CreateFormulaSurface(CSkinModelFactory& factory, const IConstNamedAttribute
     using Object = DataModel::Objects::CFormulaSurface;
     const char* const x = GetTextOr(attributes, "x_variable", "x");
     const char* const y = GetTextOr(attributes, "y_variable", "y");
-    return CreateFormula<Object>(
+    return CreateFormula<Object, ConstSurface, &ISkinModel::AddConstSurfaceDisconnect>(
         factory, attributes, "surface",
         [&](const char* formula) { return Math::BuildParametrizedBinaryFunction(formula, x, y); },
         [&](Object& object)
@@ -340,11 +333,6 @@ bool CreateFormulaSurface(CSkinModelFactory& factory, const IConstNamedAttribute
             const bool isYRead = factory.ReadParamInfo(info.GetWritableYInfo(), attributes, "y_");
             return factory.ReadParamInfo(info.GetWritableZInfo(), attributes, "z_") && isXRead &&
                    isYRead;
-        },
-        [&](const char* id, Object* object)
-        {
-            return factory.GetModel()->AddConstSurfaceDisconnect(id, object,
-                                                                 factory.GetRequiredIds(), true);
         });
 }
 

@@ -199,10 +199,10 @@ TEST(ModelDerivedElementsTest, FailingRecordingsAreReported)
         CParsedModel parsed("recordings-failing.xml", isPreParsing);
         EXPECT_FALSE(parsed.isParsed);
         EXPECT_EQ(parsed.Messages(),
-                  FailedParse({"CURVE_FROM_PARAM_OVER_TIME, 'param_id' is missing (" +
-                                   parsed.file + ":6)",
-                               "shape: Unknown read only parameter identifier (wrong object "
-                               "type)."}));
+                  FailedParse(
+                      {"CURVE_FROM_PARAM_OVER_TIME, 'param_id' is missing (" + parsed.file + ":6)",
+                       "shape: Unknown read only parameter identifier (wrong object "
+                       "type)."}));
         // Both are registered; neither records anything.
         EXPECT_NE(parsed.Find<ConstCurve>("wrong"), nullptr);
         EXPECT_NE(parsed.Find<ConstCurve>("unnamed"), nullptr);
