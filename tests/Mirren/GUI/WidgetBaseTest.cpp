@@ -1,30 +1,22 @@
 // The windowed widget base over real windows of the headless desktop: settings stored before the
-// window, message bookkeeping and notifications, reflection to controls, the owner check,
-// redraws with translucent widgets, synchronous updates, painting into a surface, detaching.
+// window, message bookkeeping and notifications, reflection to controls, the owner check, DPI
+// tracking, detaching.
 #include "Mirren/GUI/WindowedWidgetBase.h"
 
-#include "GuiTestSupport.h"
+#include "WidgetBaseTestSupport.h"
 
 #include "Mirren/Core/Command.h"
 #include "Mirren/GUI/DpiSupport.h"
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/NativeWindowFunctions.h"
 #include "Mirren/GUI/SharedCursor.h"
-#include "Mirren/GUI/Win32Events.h"
-#include "Mirren/GUI/Win32ThreadInvokerBase.h"
 #include "Mirren/GUI/WidgetAdapter.h"
 #include "Mirren/GUI/WindowProperties.h"
-#include "Mirren/Graphics/AdaptedCairoSurface.h"
-#include "Mirren/Graphics/BitmapFunctions.h"
 #include "Mirren/System/TimerProvider.h"
 
-#include "Platform/Brush.h"
 #include "Platform/Controls.h"
 #include "Platform/Cursor.h"
 #include "Platform/Dpi.h"
-#include "Platform/DeviceContext.h"
-#include "Platform/Focus.h"
-#include "Platform/Gdi.h"
 #include "Platform/Headless/Controls.h"
 #include "Platform/Headless/MessageSpy.h"
 #include "Platform/MessageQueue.h"
@@ -32,9 +24,6 @@
 #include "Platform/Styles.h"
 #include "Platform/WindowTree.h"
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 namespace Mirren::GUI
@@ -43,61 +32,11 @@ namespace
 {
 
 using Platform::WindowHandle;
+using Testing::CBaseTestCounter;
+using Testing::CTestWidget;
+using Testing::WidgetBaseTest;
 
-constexpr const char* kAttachingClass = "WidgetBaseAttachingWindow";
 constexpr Platform::MessageId kReflected = 0xBC00;
-
-// A widget base that a test attaches itself, translucent on request, recording its redraws.
-class CTestWidget final : public CWidgetBase
-{
-public:
-    using CWidgetBase::AttachWindow;
-
-    void SetPaintOnEraseBackground(bool) override {}
-    void SetBufferingMode(int) override {}
-    [[nodiscard]] bool IsTranslucent() const override { return isTranslucent; }
-    void Redraw(const Core::C2DRectangle& rectangle, bool includeChildren) override
-    {
-        redraws.push_back({rectangle, includeChildren});
-        CWidgetBase::Redraw(rectangle, includeChildren);
-    }
-
-    struct CRedraw
-    {
-        Core::C2DRectangle rectangle;
-        bool includeChildren = false;
-    };
-    bool isTranslucent = false;
-    std::vector<CRedraw> redraws;
-};
-
-// The class procedure of a widget class: the creation message attaches the widget given as the
-// creation parameter, which then processes it; the widget's default processing of it comes back
-// here and goes on to the default procedure.
-Platform::LResult AttachingProcedure(WindowHandle window, Platform::MessageId message,
-    Platform::WParam wParam, Platform::LParam lParam)
-{
-    if (message == Platform::Msg::Create)
-    {
-        const auto* const record = reinterpret_cast<const Platform::CCreateRecord*>(lParam);
-        auto* const widget = static_cast<CTestWidget*>(record->lpCreateParams);
-        if (widget != nullptr && widget->GetNativeHandle() != window)
-        {
-            widget->AttachWindow(window);
-            CWin32NativeEvent event(window, message, wParam, lParam);
-            widget->HandleNativeEvent(event);
-            return event.GetResult();
-        }
-    }
-    return Platform::DefWindowProc(window, message, wParam, lParam);
-}
-
-class CBaseTestCounter final : public Core::ICommand
-{
-public:
-    void Execute() override { ++count; }
-    int count = 0;
-};
 
 // A standard cursor, as the widget's cursor copy.
 class CStandardCursor final : public ICursor
@@ -141,43 +80,23 @@ Platform::LResult RecordingControlProcedure(WindowHandle window, Platform::Messa
     return Platform::CallWindowProc(record.previous, window, message, wParam, lParam);
 }
 
-class WidgetBaseTest : public Testing::CGuiTest
+// A built-in control with the recording procedure in front of its own, id 7; the record starts
+// empty.
+WindowHandle MakeControl(const char* className, WindowHandle parent, int width, int height)
 {
-protected:
-    void SetUp() override
-    {
-        CGuiTest::SetUp();
-        Platform::CWindowClass attaching;
-        attaching.procedure = &AttachingProcedure;
-        attaching.module = Platform::GetThisModule();
-        attaching.name = kAttachingClass;
-        ASSERT_TRUE(Platform::RegisterClass(attaching));
-        GetControlRecord() = CControlRecord();
-    }
+    const WindowHandle control = Platform::CreateWindowEx(0, className, "",
+        Platform::Style::Child | Platform::Style::Visible, 0, 0, width, height, parent, 7,
+        Platform::GetThisModule(), nullptr);
+    GetControlRecord() = CControlRecord();
+    GetControlRecord().previous = Platform::SetWindowProcedure(control, &RecordingControlProcedure);
+    return control;
+}
 
-    static WindowHandle CreateAttached(CTestWidget& widget, std::uint32_t style,
-        WindowHandle parent, int x, int y, int width, int height)
-    {
-        return Platform::CreateWindowEx(0, kAttachingClass, "", style, x, y, width, height,
-            parent, 0, Platform::GetThisModule(), &widget);
-    }
-
-    static WindowHandle MakeControl(const char* className, WindowHandle parent, int width,
-        int height)
-    {
-        const WindowHandle control = Platform::CreateWindowEx(0, className, "",
-            Platform::Style::Child | Platform::Style::Visible, 0, 0, width, height, parent, 7,
-            Platform::GetThisModule(), nullptr);
-        GetControlRecord().previous =
-            Platform::SetWindowProcedure(control, &RecordingControlProcedure);
-        return control;
-    }
-
-    static CWidgetAdapter* Adapt(WindowHandle window)
-    {
-        return dynamic_cast<CWidgetAdapter*>(GetWidgetForWindow(window));
-    }
-};
+Platform::LResult SendSetCursor(WindowHandle window)
+{
+    return Platform::SendMessage(window, Platform::Msg::SetCursor,
+        static_cast<Platform::WParam>(window), 1);
+}
 
 TEST_F(WidgetBaseTest, SettingsStoredBeforeTheWindowApplyOnceAttached)
 {
@@ -204,7 +123,7 @@ TEST_F(WidgetBaseTest, SettingsStoredBeforeTheWindowApplyOnceAttached)
     EXPECT_EQ(started.count, 1);
     EXPECT_EQ(removedFirst.count, 0);
 
-    EXPECT_EQ(Platform::SendMessage(window, Platform::Msg::SetCursor, static_cast<Platform::WParam>(window), 1), 1);
+    EXPECT_EQ(SendSetCursor(window), 1);
     EXPECT_EQ(Platform::GetCursor(), cross);
     widget.GetTimerProvider().RemoveTimer(&started, false);
 }
@@ -305,13 +224,13 @@ TEST_F(WidgetBaseTest, CursorOfNullLeavesTheCursorMessageToTheWindow)
     adapter->SetCursor(&cursor);
     {
         Platform::Headless::CMessageSpy spy;
-        EXPECT_EQ(Platform::SendMessage(window, Platform::Msg::SetCursor, static_cast<Platform::WParam>(window), 1), 1);
-        EXPECT_TRUE(spy.GetIds(window) == std::vector<Platform::MessageId>{Platform::Msg::SetCursor});
+        EXPECT_EQ(SendSetCursor(window), 1);
+        EXPECT_EQ(spy.GetIds(window), std::vector<Platform::MessageId>{Platform::Msg::SetCursor});
     }
     adapter->SetCursor(nullptr);
     EXPECT_EQ(adapter->GetCursor(), nullptr);
     // The default processing of a window without a class cursor answers 0.
-    EXPECT_EQ(Platform::SendMessage(window, Platform::Msg::SetCursor, static_cast<Platform::WParam>(window), 1), 0);
+    EXPECT_EQ(SendSetCursor(window), 0);
 }
 
 TEST_F(WidgetBaseTest, EnableMessagesNotifyOnlyChanges)
@@ -340,39 +259,6 @@ TEST_F(WidgetBaseTest, EnableMessagesNotifyOnlyChanges)
         EXPECT_EQ(enabled.count, c.count);
     }
     adapter->GetEnabledChangedEvent().RemoveListener(enabled);
-}
-
-TEST_F(WidgetBaseTest, TwoSynchronousRedrawsQueueOneUpdate)
-{
-    const WindowHandle top = MakeWindow(Platform::Style::Popup | Platform::Style::Visible,
-        Platform::kNoWindow, 0, 0, 100, 100);
-    // Through the window's own invoker, and through an adapter's hidden window.
-    for (const bool isAdapter : {false, true})
-    {
-        SCOPED_TRACE(isAdapter);
-        CTestWidget attached;
-        IWidget* widget = &attached;
-        if (isAdapter)
-            widget = Adapt(MakeWindow(Platform::Style::Child | Platform::Style::Visible, top, 0, 0,
-                40, 40));
-        else
-            CreateAttached(attached, Platform::Style::Child | Platform::Style::Visible, top, 0, 0,
-                40, 40);
-        ASSERT_NE(widget, nullptr);
-        Platform::Headless::Pump();
-        widget->SetSynchronousUpdate(true);
-        Platform::Headless::CMessageSpy spy;
-        widget->Redraw({0, 0, 10, 10}, false);
-        widget->Redraw({5, 5, 10, 10}, false);
-        Platform::Headless::Pump();
-        EXPECT_EQ(spy.GetWindows(kInvokeMessage).size(), 1u);
-        // The update ran: the next redraw queues one again.
-        spy.Clear();
-        widget->Redraw({0, 0, 10, 10}, false);
-        Platform::Headless::Pump();
-        EXPECT_EQ(spy.GetWindows(kInvokeMessage).size(), 1u);
-        Platform::DestroyWindow(widget->GetNativeHandle());
-    }
 }
 
 TEST_F(WidgetBaseTest, MovingUnderAnotherTopLevelWindowNotifiesTheOwnerChangeOnce)
@@ -527,108 +413,6 @@ TEST_F(WidgetBaseTest, AChildSeesItsNewDpiAtItsNextMessage)
     Platform::SendMessage(child, Platform::Msg::Null, 0, 0);
     Platform::SendMessage(child, Platform::Msg::Null, 0, 0);
     EXPECT_EQ(spy.GetWindows(Platform::Msg::DpiChangedAfterParent).size(), 1u);
-}
-
-// Parent P with children, bottom to top: an opaque framework child, a translucent framework
-// child over part of it, and a foreign window.
-class WidgetRedrawTest : public WidgetBaseTest
-{
-protected:
-    void SetUp() override
-    {
-        WidgetBaseTest::SetUp();
-        const std::uint32_t child = Platform::Style::Child | Platform::Style::Visible;
-        parentWindow = CreateAttached(parent, Platform::Style::Popup | Platform::Style::Visible,
-            Platform::kNoWindow, 0, 0, 200, 200);
-        foreign = MakeWindow(child, parentWindow, 150, 150, 20, 20);
-        translucent.isTranslucent = true;
-        CreateAttached(translucent, child, parentWindow, 30, 30, 50, 50);
-        CreateAttached(opaque, child, parentWindow, 10, 10, 40, 40);
-        ASSERT_EQ(Platform::GetWindow(parentWindow, Platform::Gw::Child), foreign);
-        Platform::Headless::Pump();
-    }
-
-    CTestWidget parent;
-    CTestWidget opaque;
-    CTestWidget translucent;
-    WindowHandle parentWindow{};
-    WindowHandle foreign{};
-};
-
-TEST_F(WidgetRedrawTest, RedrawReachesTranslucentChildrenOrAllOnRequest)
-{
-    parent.Redraw({0, 0, 200, 200}, false);
-    EXPECT_TRUE(opaque.redraws.empty());
-    ASSERT_EQ(translucent.redraws.size(), 1u);
-    EXPECT_EQ(translucent.redraws[0].rectangle, Core::C2DRectangle(0, 0, 50, 50));
-
-    translucent.redraws.clear();
-    parent.Redraw({40, 40, 100, 100}, true);
-    ASSERT_EQ(opaque.redraws.size(), 1u);
-    EXPECT_EQ(opaque.redraws[0].rectangle, Core::C2DRectangle(30, 30, 10, 10));
-    EXPECT_TRUE(opaque.redraws[0].includeChildren);
-    ASSERT_EQ(translucent.redraws.size(), 1u);
-    EXPECT_EQ(translucent.redraws[0].rectangle, Core::C2DRectangle(10, 10, 40, 40));
-}
-
-TEST_F(WidgetRedrawTest, InvalidatingRedrawsTheTranslucentWidgetsAbove)
-{
-    // The opaque child's lower right corner lies under the translucent child.
-    opaque.Invalidate({0, 0, 40, 40});
-    ASSERT_EQ(translucent.redraws.size(), 1u);
-    EXPECT_EQ(translucent.redraws[0].rectangle, Core::C2DRectangle(0, 0, 20, 20));
-    EXPECT_FALSE(translucent.redraws[0].includeChildren);
-
-    // Outside the translucent child, or hidden: nothing above is redrawn.
-    translucent.redraws.clear();
-    opaque.Invalidate({0, 0, 10, 10});
-    translucent.SetVisible(false);
-    translucent.redraws.clear();
-    opaque.Invalidate({0, 0, 40, 40});
-    EXPECT_TRUE(translucent.redraws.empty());
-}
-
-TEST_F(WidgetBaseTest, PaintToSurfacePrintsAForeignWindowAtTheSurfacesTranslation)
-{
-    Platform::CWindowClass filled;
-    filled.procedure = &Platform::DefWindowProc;
-    filled.module = Platform::GetThisModule();
-    filled.name = "WidgetBaseFilledWindow";
-    const Platform::GdiHandle brush = Platform::CreateSolidBrush(Platform::MakeRgb(0, 0, 255));
-    filled.background = static_cast<std::uintptr_t>(brush);
-    ASSERT_TRUE(Platform::RegisterClass(filled));
-    const WindowHandle window = Platform::CreateWindowEx(0, filled.name, "",
-        Platform::Style::Popup | Platform::Style::Visible, 0, 0, 6, 6, Platform::kNoWindow, 0,
-        Platform::GetThisModule(), nullptr);
-    CWidgetAdapter* const adapter = Adapt(window);
-    ASSERT_NE(adapter, nullptr);
-
-    const Platform::GdiHandle dib = Graphics::CreateDIBSectionBitmap(Core::C2DSize(16, 16), 32);
-    const Platform::DcHandle dc = Platform::CreateCompatibleDC(Platform::kNoDc);
-    const Platform::GdiHandle previous = Platform::SelectObject(dc, dib);
-    {
-        std::unique_ptr<Graphics::IAdaptedDrawSurface> surface(
-            Graphics::CreateAdaptedDrawSurface(dc));
-        ASSERT_NE(surface, nullptr);
-        surface->GetTransform().Translate(4.0, 4.0);
-        adapter->PaintToSurface(*surface);
-        surface->DetachNativeSurface();
-    }
-    const auto pixel = [&](int x, int y) {
-        std::uint32_t word = 0;
-        std::memcpy(&word,
-            static_cast<const std::uint8_t*>(Graphics::GetBitmapBits(dib)) + 4 * (16 * y + x), 4);
-        return word & 0xFFFFFFu;
-    };
-    EXPECT_EQ(pixel(4, 4), 0x0000FFu);
-    EXPECT_EQ(pixel(9, 9), 0x0000FFu);
-    EXPECT_EQ(pixel(3, 3), 0u);
-    EXPECT_EQ(pixel(10, 10), 0u);
-    Platform::SelectObject(dc, previous);
-    Platform::DeleteDC(dc);
-    Platform::DeleteObject(dib);
-    Platform::DestroyWindow(window);
-    Platform::DeleteObject(brush);
 }
 
 TEST_F(WidgetBaseTest, TheFinalMessageDetachesAndTheWidgetCanAttachAgain)
