@@ -17,6 +17,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Cursor.h"
 #include "Platform/Dpi.h"
+#include "Platform/Focus.h"
 #include "Platform/Headless/Controls.h"
 #include "Platform/Headless/MessageSpy.h"
 #include "Platform/MessageQueue.h"
@@ -212,6 +213,46 @@ TEST_F(WidgetBaseTest, EachMessageNotifiesItsProvidersAfterTheHandler)
     }
     // The adapter and its providers go with the window.
     Platform::DestroyWindow(window);
+}
+
+TEST_F(WidgetBaseTest, AMouseMoveFocusesAnAutoFocusWidgetInTheActiveWindowAndTracksTheLeave)
+{
+    const struct
+    {
+        const char* name;
+        bool isAutoFocus;
+        bool acceptsFocus;
+        bool isActive;
+        bool hasFocus;
+    } kCases[] = {
+        {"auto focus", true, true, true, true},
+        {"no auto focus", false, true, true, false},
+        {"refuses the focus", true, false, true, false},
+        {"inactive top-level window", true, true, false, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const WindowHandle top = MakeWindow(Platform::Style::Popup | Platform::Style::Visible,
+            Platform::kNoWindow, 0, 0, 100, 100);
+        const WindowHandle child = MakeWindow(Platform::Style::Child | Platform::Style::Visible,
+            top, 0, 0, 50, 50);
+        CWidgetAdapter* const adapter = Adapt(child);
+        ASSERT_NE(adapter, nullptr);
+        Platform::SetActiveWindow(c.isActive ? top : Platform::kNoWindow);
+        Platform::SetFocus(Platform::kNoWindow);
+        adapter->SetAutoFocus(c.isAutoFocus);
+        adapter->SetAcceptFocus(c.acceptsFocus);
+        CBaseTestCounter leaves;
+        adapter->GetMouseOverEvents().AddListener(leaves);
+        Platform::SendMessage(child, Platform::Msg::MouseMove, 0, Platform::MakeLParam(5, 5));
+        EXPECT_EQ(adapter->HasFocus(), c.hasFocus);
+        // The pointer is not over the window: the leave comes at once.
+        Platform::Headless::Pump();
+        EXPECT_EQ(leaves.count, 1);
+        adapter->GetMouseOverEvents().RemoveListener(leaves);
+        Platform::DestroyWindow(top);
+    }
 }
 
 TEST_F(WidgetBaseTest, CursorOfNullLeavesTheCursorMessageToTheWindow)
