@@ -2,6 +2,7 @@
 // value formats, and the enabled, refresh-time and reverse states that many objects carry, each
 // optionally exposed as a parameter sub-object of the element's object. Not RT: parse time only.
 #include "Mirren/AppEngine/FileLoaderEntry.h"
+#include "Mirren/AppEngine/FlagSubObject.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/AppEngine/SkinParser.h"
@@ -415,17 +416,10 @@ bool CSkinModelFactory::SetupEnabledState(Core::IEnable& object,
     const CCharString id(GetExposureId(attributes, prefix, "enabled"));
     if (id.IsEmpty())
         return true;
-    CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, id.c_str());
-    bool result = ReadFlagInfo(info, attributes, name.c_str(), DataModel::kEnabledTexts,
-                               object.IsEnabled());
-    result = model->AddParam(id.c_str(),
-                             DataModel::CreateCaptureValueWrapper<DataModel::CEnabledWrapper>(
-                                 &object, info, &Core::IConstEnable::IsEnabled,
-                                 &Core::IEnable::SetEnabled, &object.GetEnabledChangedEvent(),
-                                 nullptr),
-                             requiredIds, true) &&
-             result;
-    return result;
+    return RegisterFlagSubObject<DataModel::CEnabledWrapper>(
+        *this, id.c_str(), attributes, name.c_str(), DataModel::kEnabledTexts, object,
+        &Core::IConstEnable::IsEnabled, &Core::IEnable::SetEnabled,
+        &object.GetEnabledChangedEvent());
 }
 
 bool CSkinModelFactory::SetupRefreshTime(Core::IRefreshTime& object,
@@ -462,17 +456,10 @@ bool CSkinModelFactory::SetupReverse(DataModel::IReverse& object,
     const CCharString id(GetExposureId(attributes, prefix, "reverse"));
     if (id.IsEmpty())
         return true;
-    CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, id.c_str());
-    bool result = ReadFlagInfo(info, attributes, name.c_str(), DataModel::kReverseTexts,
-                               object.IsReversed());
-    result = model->AddParam(id.c_str(),
-                             DataModel::CreateCaptureValueWrapper<DataModel::CReverseWrapper>(
-                                 &object, info, &DataModel::IReverse::IsReversed,
-                                 &DataModel::IReverse::SetReverse,
-                                 &object.GetReverseChangedEvent(), nullptr),
-                             requiredIds, true) &&
-             result;
-    return result;
+    return RegisterFlagSubObject<DataModel::CReverseWrapper>(
+        *this, id.c_str(), attributes, name.c_str(), DataModel::kReverseTexts, object,
+        &DataModel::IReverse::IsReversed, &DataModel::IReverse::SetReverse,
+        &object.GetReverseChangedEvent());
 }
 
 } // namespace Mirren::AppEngine

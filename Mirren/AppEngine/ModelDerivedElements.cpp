@@ -3,6 +3,7 @@
 // animator and the formula parameter, curve and surface. Their sources are bound in the factory's
 // linking step. Not RT: parse time only.
 #include "Mirren/AppEngine/ConnectCommand.h"
+#include "Mirren/AppEngine/FlagSubObject.h"
 #include "Mirren/AppEngine/FormulaObjectBindings.h"
 #include "Mirren/AppEngine/ModelLinkElements.h"
 #include "Mirren/AppEngine/SkinModel.h"
@@ -14,7 +15,6 @@
 #include "Mirren/DataModel/CaptureParamAnimation.h"
 #include "Mirren/DataModel/CaptureSurfaceFromCurveOverTime.h"
 #include "Mirren/DataModel/CaptureSurfaceValueParam.h"
-#include "Mirren/DataModel/CaptureValueWrapperCreation.h"
 #include "Mirren/DataModel/CurveFromParamOverTime.h"
 #include "Mirren/DataModel/ModelObjectWrappers.h"
 #include "Mirren/DataModel/ParamTypeReader.h"
@@ -33,8 +33,6 @@ namespace
 {
 
 using Containers::IConstNamedAttributes;
-using Core::CCharString;
-using DataModel::Objects::CParamInfo;
 using ConstParam = ISkinModel::ConstParam;
 using ConstCurve = ISkinModel::ConstCurve;
 using ConstSurface = ISkinModel::ConstSurface;
@@ -125,22 +123,20 @@ bool CreateSurfaceValueParam(CSkinModelFactory& factory, const IConstNamedAttrib
         {"x_param_id", &Object::SetXInput}, {"y_param_id", &Object::SetYInput});
 }
 
-// Registers "<id>.<state>", a boolean over object's getter and setter with the given value
-// texts, when the skin refers to it. True when nothing was to be made or all of it succeeded.
+// Registers "<id>.paused" over recording when the skin refers to it. True when nothing was to be
+// made or all of it succeeded.
 template<typename Wrapper>
-bool ExposeFlag(CSkinModelFactory& factory, const IConstNamedAttributes& attributes, const char* id,
-                const char* state, const char* texts, typename Wrapper::TargetType& object,
-                typename Wrapper::Getter getter, typename Wrapper::Setter setter)
+bool ExposePaused(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
+                  const char* id, typename Wrapper::TargetType& recording)
 {
-    ISkinModelExposure* const referenced = factory.GetRequiredIds();
-    const CCharString stateId((std::string(id) + "." + state).c_str());
-    if (referenced == nullptr || !referenced->IsExposed(stateId.c_str()))
+    using Recording = typename Wrapper::TargetType;
+    const ISkinModelExposure* const referenced = factory.GetRequiredIds();
+    const std::string pausedId = std::string(id) + ".paused";
+    if (referenced == nullptr || !referenced->IsExposed(pausedId.c_str()))
         return true;
-    CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, stateId.c_str());
-    const bool isRead = factory.ReadFlagInfo(info, attributes, state, texts, (object.*getter)());
-    auto* const wrapper = DataModel::CreateCaptureValueWrapper<Wrapper>(&object, info, getter,
-                                                                        setter, nullptr, nullptr);
-    return factory.GetModel()->AddParam(stateId.c_str(), wrapper, referenced, true) && isRead;
+    return RegisterFlagSubObject<Wrapper>(factory, pausedId.c_str(), attributes, "paused",
+                                          DataModel::kRecordingPausedTexts, recording,
+                                          &Recording::IsPaused, &Recording::SetPaused, nullptr);
 }
 
 // Logs "<element>, '<attribute>' is missing (<file>:<line>)".
@@ -188,9 +184,7 @@ bool CreateRecording(CSkinModelFactory& factory, const IConstNamedAttributes& at
         LogMissingAttribute(factory, sourceAttribute);
     if (!isRefreshSet || !isSourceNamed)
         return false;
-    return ExposeFlag<PausedWrapper>(factory, attributes, id, "paused",
-                                     DataModel::kRecordingPausedTexts, *recording,
-                                     &Recording::IsPaused, &Recording::SetPaused);
+    return ExposePaused<PausedWrapper>(factory, attributes, id, *recording);
 }
 
 bool CreateCurveFromParamOverTime(CSkinModelFactory& factory,

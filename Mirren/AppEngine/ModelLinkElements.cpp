@@ -4,6 +4,7 @@
 #include "Mirren/AppEngine/ModelLinkElements.h"
 
 #include "Mirren/AppEngine/ConnectCommand.h"
+#include "Mirren/AppEngine/FlagSubObject.h"
 #include "Mirren/AppEngine/ModelFactoryOperations.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
@@ -40,7 +41,6 @@ using Containers::IConstNamedAttributes;
 using Core::CCharString;
 using DataModel::Objects::CCaptureParamConnection;
 using DataModel::Objects::CCaptureParamLink;
-using DataModel::Objects::CParamInfo;
 
 const System::IPerformanceCounter* animatedLinkClock = nullptr;
 
@@ -118,13 +118,9 @@ bool ExposeMode(CSkinModelFactory& factory, const IConstNamedAttributes& attribu
     modeId.Append(".mode");
     if (!referenced->IsExposed(modeId.c_str()))
         return true;
-    CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, modeId.c_str());
-    const bool result =
-        factory.ReadFlagInfo(info, attributes, "mode", DataModel::kLinkModeTexts,
-                             object.IsDiffMode());
-    auto* const wrapper = DataModel::CreateCaptureValueWrapper<Wrapper>(
-        &object, info, &Object::IsDiffMode, &Object::SetDiffMode, nullptr, nullptr);
-    return factory.GetModel()->AddParam(modeId.c_str(), wrapper, referenced, true) && result;
+    return RegisterFlagSubObject<Wrapper>(factory, modeId.c_str(), attributes, "mode",
+                                          DataModel::kLinkModeTexts, object, &Object::IsDiffMode,
+                                          &Object::SetDiffMode, nullptr);
 }
 
 bool CreateParamLink(CSkinModelFactory& factory, const IConstNamedAttributes& attributes)
