@@ -3,14 +3,11 @@
 // that stops or hands back to the interpreter mid-way leaves the caller to the interpreter too.
 // Each script runs interpreted and compiled, with and without kOptionInterpretScriptCalls.
 #include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
-#include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
 #include "tests/Mirren/AngelScriptEngine/JIT/JITScriptHarness.h"
 
 #include <angelscript/scriptarray.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
 #include <string>
 
 namespace Mirren::AngelScriptEngine::JIT
@@ -197,28 +194,11 @@ TEST(JITScriptCallTest, ResolvedCallsMatchTheInterpreter)
 // byte code the compiler was given (the table above compares their results).
 TEST(JITScriptCallTest, ResolvedCallInstructionsReachTheCompiler)
 {
-    struct OpcodeSeeingCompiler : CountingCompiler
-    {
-        using CountingCompiler::CountingCompiler;
-        int CompileFunction(asIScriptFunction* function, asJITFunction* output) override
-        {
-            asUINT length = 0;
-            const asDWORD* const code = function->GetByteCode(&length);
-            for (asUINT at = 0; code && at < length;)
-            {
-                const int opcode = *reinterpret_cast<const asBYTE*>(code + at);
-                seen.insert(opcode);
-                at += static_cast<asUINT>(std::max(1, jitInstructionLength(opcode)));
-            }
-            return CountingCompiler::CompileFunction(function, output);
-        }
-        std::set<int> seen;
-    };
-    OpcodeSeeingCompiler compiler(0);
+    OpcodeRecordingCompiler compiler(0);
     for (const ResolvedCallCase& c : kResolvedCalls)
         RunMain(c.script, &compiler, RunSetup{RegisterArray, c.library, nullptr});
     for (const int opcode : {asBC_CALLINTF, asBC_CallPtr, asBC_CALLBND})
-        EXPECT_EQ(compiler.seen.count(opcode), 1u) << asBCInfo[opcode].name;
+        EXPECT_EQ(compiler.opcodes.count(static_cast<uint8_t>(opcode)), 1u) << asBCInfo[opcode].name;
 }
 
 } // namespace

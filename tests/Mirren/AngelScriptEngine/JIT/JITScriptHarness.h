@@ -6,12 +6,14 @@
 #pragma once
 
 #include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
+#include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
 
 #include <angelscript/scriptstdstring.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +63,26 @@ public:
     int compiled = 0;
     int refused = 0;
     size_t mostPages = 0;
+};
+
+// Also records every instruction of the byte code it is given.
+class OpcodeRecordingCompiler : public CountingCompiler
+{
+public:
+    using CountingCompiler::CountingCompiler;
+    int CompileFunction(asIScriptFunction* function, asJITFunction* output) override
+    {
+        asUINT length = 0;
+        const asDWORD* const code = function->GetByteCode(&length);
+        for (asUINT at = 0; code && at < length;)
+        {
+            const auto opcode = static_cast<uint8_t>(code[at]);
+            opcodes.insert(opcode);
+            at += static_cast<asUINT>(std::max(1, jitInstructionLength(opcode)));
+        }
+        return CountingCompiler::CompileFunction(function, output);
+    }
+    std::set<uint8_t> opcodes;
 };
 
 struct Outcome

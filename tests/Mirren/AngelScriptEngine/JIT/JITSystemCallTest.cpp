@@ -2,15 +2,12 @@
 // calling natives of every kind run interpreted and compiled with the same outcome, and the
 // compiled run reaches the natives straight from compiled code.
 #include "Mirren/AngelScriptEngine/JIT/JITCompiler.h"
-#include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
 #include "tests/Mirren/AngelScriptEngine/JIT/JITScriptHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
-#include <algorithm>
-#include <set>
 #include <string>
 
 namespace Mirren::AngelScriptEngine::JIT
@@ -201,25 +198,6 @@ constexpr SystemCallCase kSystemCalls[] = {
     {"calls of the generic convention",
      "int g = 0; int64 main() { V12 v; v.fill(3); V200 w; w.fill(5); "
      "g = v.checksum() + w.checksum(); return g; }"},
-};
-
-class OpcodeRecordingCompiler : public CountingCompiler
-{
-public:
-    using CountingCompiler::CountingCompiler;
-    int CompileFunction(asIScriptFunction* function, asJITFunction* output) override
-    {
-        asUINT length = 0;
-        const asDWORD* const code = function->GetByteCode(&length);
-        for (asUINT at = 0; code && at < length;)
-        {
-            const auto opcode = static_cast<uint8_t>(code[at]);
-            opcodes.insert(opcode);
-            at += static_cast<asUINT>(std::max(1, jitInstructionLength(opcode)));
-        }
-        return CountingCompiler::CompileFunction(function, output);
-    }
-    std::set<uint8_t> opcodes;
 };
 
 TEST(JITSystemCallTest, NativeCallsMatchTheInterpreter)
