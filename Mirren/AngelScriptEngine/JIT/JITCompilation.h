@@ -15,15 +15,16 @@ using AngelScript::asDWORD;
 using AngelScript::asJITFunction;
 using AngelScript::asPWORD;
 
-// What the previous instruction left in RAX: nothing known, the 8 bytes at [R13], or the 32-bit
-// variable `variable` in EAX.
+// What the previous instruction left in RAX: nothing known, the 8 bytes at [R13], the 32-bit
+// variable `variable` in EAX, or the 64-bit (pointer) variable `variable` in RAX.
 struct RegisterCache
 {
     enum Kind : uint8_t
     {
         None,
         StackTop,
-        Variable
+        Variable,
+        PointerVariable
     };
     Kind kind = None;
     int16_t variable = 0;
@@ -84,8 +85,13 @@ struct asCJITCompiler::Compilation
     {
         return cacheIn.kind == RegisterCache::Variable && cacheIn.variable == v;
     }
+    [[nodiscard]] bool PointerVariableInRax(int16_t v) const
+    {
+        return cacheIn.kind == RegisterCache::PointerVariable && cacheIn.variable == v;
+    }
     void LeaveStackTop() { cacheOut = {RegisterCache::StackTop, 0}; }
     void LeaveVariable(int16_t v) { cacheOut = {RegisterCache::Variable, v}; }
+    void LeavePointerVariable(int16_t v) { cacheOut = {RegisterCache::PointerVariable, v}; }
     // The instruction after current; whether the instruction at bc is a jump target.
     [[nodiscard]] const asDWORD* Next(const asDWORD* bc) const;
     [[nodiscard]] bool IsJumpTarget(const asDWORD* bc) const

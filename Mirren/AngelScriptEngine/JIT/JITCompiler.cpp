@@ -346,7 +346,8 @@ int asCJITCompiler::CompileInstructions(Compilation& c)
     default:
         if (c.interpreterHolds)
             break;
-        if (CompileBranch(c) || CompileSystemCall(c) || CompileScriptCall(c))
+        if (CompileBranch(c) || CompileSystemCall(c) || CompileScriptCall(c) ||
+            CompileObjectOp(c))
             return 1;
         if (const int consumed = CompilePattern(c))
             return consumed;

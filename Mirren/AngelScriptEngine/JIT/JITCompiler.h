@@ -150,6 +150,11 @@ private:
     // resume when the callee returned there.
     void EmitDirectScriptCall(Compilation& c, AngelScript::asIScriptFunction* callee,
                               const asDWORD* resume);
+    // ALLOC, FREE, REFCPY, RefCpyV, the null tests, Cast and the initialisation-list
+    // instructions (JITObjects.cpp); false for any other instruction and for those left to the
+    // interpreter.
+    bool CompileObjectOp(Compilation& c);
+    bool CompileAllocation(Compilation& c);
     // Groups of instructions compiled as one (JITPatterns.cpp): the number of instructions
     // consumed, 0 when no pattern applies at the current instruction.
     int CompilePattern(Compilation& c);
