@@ -1,6 +1,7 @@
 // Script threads: runs and waits, messages both ways, timeouts, messaging outside a thread,
 // collection of unreferenced thread objects, and clearing the engine under a waiting thread.
 #include "tests/Mirren/AngelScriptEngine/LibraryRaceSuppressions.h"
+#include "Mirren/AngelScriptEngine/ASScript.h"
 #include "tests/Mirren/AngelScriptEngine/ScriptTestEngine.h"
 
 #include <angelscript.h>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace Mirren::AngelScriptEngine
@@ -134,6 +137,40 @@ TEST_F(ScriptThreadTest, ClearingEndsALoopingThread)
     EXPECT_EQ(script.Evaluate(R"(Thread@ t = Thread::CreateThread(spin); return "" + t.run();)"), "true");
     script.engine.Clear();
     EXPECT_EQ(script.engine.GetScriptEngine(), nullptr);
+}
+
+// With the JIT on: two script threads run the same compiled function while this thread compiles
+// more code with the engine's compiler.
+TEST(ScriptThreadJitTest, TwoThreadsRunOneCompiledFunctionWhileMoreCodeCompiles)
+{
+    CScriptTestEngine script(false, true);
+    ASSERT_TRUE(script.isReady) << script.Messages();
+    ASSERT_TRUE(script.engine.IsJitRunning());
+    ASSERT_TRUE(script.engine.AddScriptSection("sum.as", R"(
+Thread@ first;
+Thread@ second;
+void sum() { int64 s = 0; for (int i = 0; i < 300000; i++) s += i % 7 + (i & 3); Thread::Send(any(s)); }
+)", &script.log, 0));
+    ASSERT_TRUE(script.engine.BuildModule(&script.log)) << script.Messages();
+    int64_t expected = 0;
+    for (int i = 0; i < 300000; ++i)
+        expected += i % 7 + (i & 3);
+
+    EXPECT_EQ(script.Evaluate(R"(@first = Thread::CreateThread(sum); @second = Thread::CreateThread(sum);
+        return "" + first.run() + second.run();)"),
+              "truetrue");
+    for (int i = 0; i < 5; ++i)
+    {
+        std::unique_ptr<IASScript> more(script.engine.CompileFunction(
+            "int64 s = 0; for (int k = 0; k < 100; k++) s += k * k;", &script.log, nullptr, 0));
+        EXPECT_NE(more, nullptr) << script.Messages();
+    }
+    const std::string sum = std::to_string(expected);
+    EXPECT_EQ(script.Evaluate(R"(int64 a = 0; int64 b = 0;
+        first.receiveForever().retrieve(a); second.receiveForever().retrieve(b);
+        first.wait(); second.wait(); return a + "," + b;)"),
+              sum + "," + sum)
+        << script.Messages();
 }
 
 } // namespace

@@ -190,6 +190,44 @@ TEST(JITScriptCallTest, ResolvedCallsMatchTheInterpreter)
     }
 }
 
+// An import bound to a registered function: the helper pushes no frame for it, and the
+// interpreter makes the call at the instruction.
+int NativeTripled(int x)
+{
+    return 3 * x;
+}
+
+void RegisterTripled(asIScriptEngine* engine)
+{
+    engine->RegisterGlobalFunction("int nativeTripled(int)", asFUNCTION(NativeTripled),
+                                   asCALL_CDECL);
+}
+
+void BindTripledToTheNative(asIScriptContext* context)
+{
+    asIScriptFunction* const native = context->GetEngine()->GetGlobalFunctionByDecl(
+        "int nativeTripled(int)");
+    EXPECT_GE(context->GetFunction()->GetModule()->BindImportedFunction(0, native), 0);
+}
+
+TEST(JITScriptCallTest, AnImportBoundToARegisteredFunctionIsCalledByTheInterpreter)
+{
+    const char* const script =
+        "import int tripled(int) from \"lib\";\n"
+        "int64 main() { int64 s = 0; for (int i = 0; i < 20; i++) s += tripled(i) + i;\n"
+        "  return s; }";
+    const RunSetup setup{RegisterTripled, kLibrary, BindTripledToTheNative};
+    const Outcome interpreted = RunMain(script, nullptr, setup);
+    EXPECT_EQ(interpreted.value, 760);
+    for (const int32_t options : {0, int32_t{asCJITCompiler::kOptionInterpretScriptCalls}})
+    {
+        SCOPED_TRACE(options);
+        CountingCompiler compiler(options);
+        ExpectSame(interpreted, RunMain(script, &compiler, setup));
+        EXPECT_EQ(compiler.refused, 0);
+    }
+}
+
 // The resolved-call instructions are compiled, not left to the interpreter: each appears in the
 // byte code the compiler was given (the table above compares their results).
 TEST(JITScriptCallTest, ResolvedCallInstructionsReachTheCompiler)
