@@ -238,6 +238,20 @@ bool asCJITCompiler::CompileSystemCall(Compilation& c)
     return true;
 }
 
+void asCJITCompiler::EmitScriptCall(Compilation& c, AngelScript::asIScriptFunction* callee,
+                                    const asDWORD* resume)
+{
+    using namespace jitcalls;
+    Emitter& e = c.emitter;
+    R64(e, RCX).Load(Field(e, RBP, kContext));
+    e.CallCdecl(reinterpret_cast<const void*>(&jitCallScriptFunction), "rp",
+                {R64(e, RCX), static_cast<const void*>(callee)});
+    if ((c.options & kOptionInterpretScriptCalls) || !CanBeEnteredDirectly(callee))
+        EmitVmCallExit(c);
+    else
+        EmitDirectScriptCall(c, callee, resume);
+}
+
 void asCJITCompiler::EmitDirectScriptCall(Compilation& c, AngelScript::asIScriptFunction* callee,
                                           const asDWORD* resume)
 {
@@ -286,13 +300,7 @@ bool asCJITCompiler::CompileScriptCall(Compilation& c)
         c.pushRemainder = 0;
         const asDWORD* const next = c.Next(c.current);
         StoreCallPosition(e, next);
-        R64(e, RCX).Load(Field(e, RBP, kContext));
-        e.CallCdecl(reinterpret_cast<const void*>(&jitCallScriptFunction), "rp",
-                    {R64(e, RCX), static_cast<const void*>(callee)});
-        if ((c.options & kOptionInterpretScriptCalls) || !CanBeEnteredDirectly(callee))
-            EmitVmCallExit(c);
-        else
-            EmitDirectScriptCall(c, callee, next);
+        EmitScriptCall(c, callee, next);
         return true;
     }
     case AngelScript::asBC_CALLINTF:

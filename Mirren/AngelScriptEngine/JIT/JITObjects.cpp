@@ -72,15 +72,6 @@ void StorePosition(asCJITCompiler::Compilation& c, bool withFrame)
         Slot(e, RBP, kStackFramePointer).Store(R64(e, R12));
 }
 
-// A script function whose compiled code can be entered at its first instruction (a JitEntry).
-bool StartsWithJitEntry(AngelScript::asIScriptFunction* function)
-{
-    AngelScript::asUINT length = 0;
-    const asDWORD* const code = function->GetByteCode(&length);
-    return function->GetFuncType() == AngelScript::asFUNC_SCRIPT && code && length >= 3 &&
-           Opcode(code) == AngelScript::asBC_JitEntry;
-}
-
 // After the reference calls of an instruction that has completed: a suspension the application
 // asked for meanwhile stops the script after the instruction, as the native call emitter's
 // leave sequence would after each call.
@@ -182,19 +173,13 @@ bool asCJITCompiler::CompileAllocation(Compilation& c)
         if (!constructor)
             return false;
         // The helper makes the object, hands it to its variable and pushes it for the
-        // constructor, with the program pointer moved past the ALLOC; the constructor's frame is
-        // then pushed as for a script call.
+        // constructor, with the program pointer moved past the ALLOC; the constructor is then
+        // called as a script function.
         StorePosition(c, true);
         e.CallCdecl(reinterpret_cast<const void*>(&jitAllocScriptObject), "pppr",
                     {static_cast<const void*>(type), static_cast<const void*>(constructor),
                      static_cast<const void*>(engine), R64(e, RBP)});
-        R64(e, RCX).Load(Slot(e, RBP, kContext));
-        e.CallCdecl(reinterpret_cast<const void*>(&jitCallScriptFunction), "rp",
-                    {R64(e, RCX), static_cast<const void*>(constructor)});
-        if ((c.options & kOptionInterpretScriptCalls) || !StartsWithJitEntry(constructor))
-            EmitVmCallExit(c);
-        else
-            EmitDirectScriptCall(c, constructor, c.Next(c.current));
+        EmitScriptCall(c, constructor, c.Next(c.current));
         return true;
     }
     e.CallCdecl(reinterpret_cast<const void*>(&jitAllocObject), "pp",

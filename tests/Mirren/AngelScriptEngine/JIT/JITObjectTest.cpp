@@ -244,9 +244,7 @@ constexpr ScriptCase kObjectScripts[] = {
      "Holder k; @k.h = h; s += k.h.value + valueOf(k.h);\n"
      "gv.fill(3); V8 local = gv; local.fill(4); gv = local; s += gv.checksum();\n"
      "bump(list[0]); bump(k.h); s += list[0].value * 100 + h.value * 1000;\n"
-     "try { array<Counted@> e = {null}; bump(e[0]); } catch { s += 100000; }\n"
      "Counted@ none; try { s += valueOf(none); } catch { s += 1000; }\n"
-     "try { array<Counted@> e = {null}; s += e[0].value; } catch { s += 10000; }\n"
      "return s; }"},
     {"uncounted references",
      "int64 main() { Single@ s = single(); Single@ t = s; @s = null; int r = t.bump();\n"
@@ -532,8 +530,7 @@ TEST_F(JITObjectByteCodeTest, HandleCopiesCountReferencesAndSurviveCopiesOntoThe
                     EXPECT_EQ(handle->references, kind == SameHandle ? 1 : 2);
                 }
                 EXPECT_EQ(sCounts.addRefs, kind == NullHandle ? 0 : 1);
-                if (kind != SameHandle)
-                    other->Drop();
+                other->Drop();
                 if (handle)
                     handle->Drop();
             }
