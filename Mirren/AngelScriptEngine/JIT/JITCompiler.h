@@ -40,7 +40,8 @@ public:
     // No compiled code calls compiled code: script calls are set up and left to the interpreter,
     // and RET returns to it.
     static constexpr int32_t kOptionInterpretScriptCalls = 32;
-    // The add-reference and release calls of FREE and REFCPY use the lighter call options.
+    // FREE and REFCPY do not test the suspend request after their release and add-reference
+    // calls.
     static constexpr int32_t kOptionLightRefCalls = 64;
     // A block with fewer bytes left than this is replaced at the start of a compilation.
     static constexpr uint32_t kMinimumRoomBytes = 256;
