@@ -5,10 +5,12 @@
 #include "Mirren/AppEngine/CustomActionType.h"
 #include "Mirren/AppEngine/ModelFactoryOperations.h"
 #include "Mirren/AppEngine/ParsedTemplate.h"
+#include "Mirren/AppEngine/SkinCollection.h"
 #include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/Math/FormulaBuild.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -344,13 +346,18 @@ bool CSkinModelFactory::PreParseCollectionEnd()
     if (maxCount < 0 && isAllPreprocessed)
         Log("COLLECTION: static requires valid finite max_count value. directive ignored",
             Core::kMessageTypeWarning);
+    // No collection holds more items than the ceiling, so no more are replayed.
+    if (maxCount > kMaxCollectionItems && isAllPreprocessed)
+        Log(MakeCeilingWarning(GetText(attributes, "id"), maxCount).c_str(),
+            Core::kMessageTypeWarning);
     Containers::CNamedAttributes variables;
     variables.SetValue(idName.c_str(), (std::string(GetText(attributes, "id")) + "[]").c_str());
     variables.SetValue(indexName.c_str(), "0");
     if (!ReplayRecording(*content, variables) || !isAllPreprocessed)
         return true;
     // A huge max_count ends with the parse's element budget: each replay counts.
-    for (int index = 0; index < maxCount; ++index)
+    const int replays = std::min(maxCount, kMaxCollectionItems);
+    for (int index = 0; index < replays; ++index)
     {
         variables.SetValue(indexName.c_str(), std::to_string(index).c_str());
         if (!ReplayRecording(*content, variables))

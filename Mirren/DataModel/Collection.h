@@ -19,6 +19,16 @@ class IDynamicObject;
 
 namespace Mirren::DataModel
 {
+template<typename T, typename Info>
+class TICaptureObject;
+namespace Objects
+{
+class IConstParamInfo;
+} // namespace Objects
+} // namespace Mirren::DataModel
+
+namespace Mirren::DataModel
+{
 
 // One item of a collection: the objects built for it, by name.
 class ICollectionItem : public virtual Core::IDisconnect
@@ -43,6 +53,10 @@ public:
     [[nodiscard]] virtual Core::IEventProvider& GetItemsChangedEvent() = 0;
     // The item at index, or null when index is outside 0 to GetCount() - 1 or the slot is empty.
     [[nodiscard]] virtual ICollectionItem* GetItem(int index) const = 0;
+    // Builds the prototype item, once: the item whose id ends in "[]", made with scripts off so
+    // that scripts can be compiled against its objects before any real item exists. True when
+    // it was built without error, was built before, or there is nothing to build it from.
+    virtual bool Precompile() = 0;
     ~IConstCollection() override {}
 };
 
@@ -53,6 +67,9 @@ class ICollection : public virtual IConstCollection, public virtual Containers::
 public:
     static constexpr const char* kInterfaceId = "{933F7F5A-E9E7-41f1-BD26-D139A3175F33}";
 
+    // The parameter that shows and sets the count ("<id>.count"), owned by the model that
+    // registered it; null when none was made or the collection is disconnected.
+    [[nodiscard]] virtual TICaptureObject<double, Objects::IConstParamInfo>* GetCountValue() const = 0;
     ~ICollection() override {}
 };
 

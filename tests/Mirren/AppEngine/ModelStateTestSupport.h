@@ -173,6 +173,11 @@ public:
     }
     [[nodiscard]] Core::IEventProvider& GetItemsChangedEvent() override { return itemsChanged; }
     [[nodiscard]] DataModel::ICollectionItem* GetItem(int) const override { return nullptr; }
+    bool Precompile() override { return true; }
+    [[nodiscard]] DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>* GetCountValue() const override
+    {
+        return nullptr;
+    }
 
     int count = 0;
     int setCalls = 0;

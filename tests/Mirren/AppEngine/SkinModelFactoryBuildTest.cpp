@@ -223,6 +223,22 @@ public:
         : content(content), context(context)
     {
     }
+    [[nodiscard]] int GetCount() const override { return 0; }
+    void BeginUpdate() override {}
+    void EndUpdate(bool) override {}
+    void Grow(int) override {}
+    void Shrink(int) override {}
+    bool CreateItem(int, const char*, const Containers::IConstNamedAttributes&) override
+    {
+        return false;
+    }
+    bool CreatePrecompiledItem(int, const char*, const Containers::IConstNamedAttributes&) override
+    {
+        return false;
+    }
+    [[nodiscard]] DataModel::ICollectionItem* DetachItem(int) override { return nullptr; }
+    [[nodiscard]] DataModel::ICollectionItem* GetItem(int) const override { return nullptr; }
+    [[nodiscard]] ISkinModel* GetOwner() const override { return nullptr; }
     std::unique_ptr<IParsedTemplate> content;
     std::unique_ptr<CSkinParserContext> context;
 };

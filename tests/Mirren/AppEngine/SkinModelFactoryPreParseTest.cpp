@@ -141,7 +141,7 @@ TEST_F(SkinModelFactoryPreParseTest, AForEachReplaysOnceWithTheVariablesOfItsSou
     EXPECT_TRUE(model.GetRequiredIds().IsExposed("sel[]|0|a[]|b[]"));
 }
 
-TEST_F(SkinModelFactoryPreParseTest, AHugeMaxCountEndsWithTheParsesElementBudget)
+TEST_F(SkinModelFactoryPreParseTest, AHugeMaxCountReplaysNoMoreThanTheItemCeiling)
 {
     const std::string path = testing::TempDir() + "huge-max-count.xml";
     {
@@ -150,9 +150,15 @@ TEST_F(SkinModelFactoryPreParseTest, AHugeMaxCountEndsWithTheParsesElementBudget
                 "max_count=\"2147483647\"><PARAM id=\"$item_id$.p$item_index$\" "
                 "persistent=\"true\"/></COLLECTION></MODEL>";
     }
-    // Every replay counts against the budget, which ends the parse long before the last index.
-    EXPECT_FALSE(factory.PreParseModel(path.c_str()));
+    // No collection holds more than 4,096 items, so no more indexes are replayed.
+    EXPECT_TRUE(factory.PreParseModel(path.c_str()));
     EXPECT_TRUE(model.GetRequiredIds().IsExposed("c[].p0"));
+    EXPECT_TRUE(model.GetRequiredIds().IsExposed("c[].p4095"));
+    EXPECT_FALSE(model.GetRequiredIds().IsExposed("c[].p4096"));
+    EXPECT_EQ(Messages(log), (std::vector<std::string>{
+                                 "2|Pre-Parsing the model...",
+                                 "1|Collection 'c': a count of 2147483647 is above the limit of "
+                                 "4096 items, 4096 used."}));
     std::remove(path.c_str());
 }
 

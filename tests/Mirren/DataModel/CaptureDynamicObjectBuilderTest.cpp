@@ -331,6 +331,11 @@ public:
     }
     [[nodiscard]] Core::IEventProvider& GetItemsChangedEvent() override { return itemsChanged; }
     [[nodiscard]] ICollectionItem* GetItem(int) const override { return nullptr; }
+    bool Precompile() override { return true; }
+    [[nodiscard]] TICaptureObject<double, Objects::IConstParamInfo>* GetCountValue() const override
+    {
+        return nullptr;
+    }
 
 private:
     int& deletions;
