@@ -57,6 +57,25 @@ public:
     virtual ~IScriptCommandCompiler() {}
 };
 
+// The side of an engine that takes the script sections of a skin (SCRIPT elements) and the
+// script classes of model objects; an engine offers it next to IAppScriptEngine. Problems go to
+// log (may be null).
+class IScriptSectionLoader
+{
+public:
+    // Loads the script file at path (absolute) for the next compilation. False when it could not
+    // be read.
+    virtual bool LoadScriptFile(const char* path, Core::IMessageLog* log) = 0;
+    // Loads text as the section sectionName; its first line is line lineOffset + 1 of the file
+    // it came from, for the messages. False when it was refused.
+    virtual bool LoadScript(const char* sectionName, const char* text, Core::IMessageLog* log,
+                            int lineOffset) = 0;
+    // Scripts see the model object objectId as an object of the class className. True when the
+    // object had no class yet; a second class replaces the first and answers false.
+    virtual bool SetObjectClass(const char* objectId, const char* className) = 0;
+    virtual ~IScriptSectionLoader() {}
+};
+
 // Process-wide in practice; borrowed by the models it is given to.
 class IAppScriptEngineFactory
 {

@@ -61,6 +61,18 @@ void TCustomActionFactoryRegistry<Owner>::RegisterInto(ICustomAppModel& target) 
 }
 
 template<class Owner>
+bool TCustomActionFactoryRegistry<Owner>::Remove(const char* typeName)
+{
+    if (typeName == nullptr)
+        return false;
+    const auto found = Core::FindText(entries->map, typeName);
+    if (found == entries->map.end())
+        return false;
+    entries->map.erase(found);
+    return true;
+}
+
+template<class Owner>
 void TCustomActionFactoryRegistry<Owner>::Clear()
 {
     entries->map.clear();

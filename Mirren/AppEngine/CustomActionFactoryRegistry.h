@@ -33,6 +33,8 @@ public:
     // Registers every factory of this registry, not owned, with target's
     // ICustomAppModel::RegisterCustomActionFactory.
     void RegisterInto(ICustomAppModel& target) const;
+    // Deletes the entry of typeName, and its factory when the entry owns it; false when absent.
+    bool Remove(const char* typeName);
     void Clear();
     // The entry of typeName; null when absent.
     [[nodiscard]] CCustomActionType* Find(const char* typeName) const;

@@ -199,6 +199,11 @@ bool CSkinModelFactory::RegisterApplicationActionFactory(const char* typeName,
     return RegisterCustomActionFactory(typeName, factory, takeOwnership, false);
 }
 
+bool CSkinModelFactory::RemoveCustomActionFactory(const char* typeName)
+{
+    return applicationRegistry.Remove(typeName);
+}
+
 CCustomActionType* CSkinModelFactory::FindActionType(const char* typeName) const
 {
     CCustomActionType* const found = applicationRegistry.Find(typeName);

@@ -106,6 +106,10 @@ public:
     // operation of the same name fills the host's registry, which is searched first.
     bool RegisterCustomActionFactory(const char* typeName, ICustomActionFactory* factory,
                                      bool takeOwnership, bool isEngineRegistry = true);
+    // Withdraws a type the host added: deletes its entry in the host's registry (and the
+    // factory when the entry owns it); false when the host's registry has none. The engine's
+    // registry is left alone.
+    bool RemoveCustomActionFactory(const char* typeName);
     void SetConstant(const char* name, const char* value) override;
     // The constant's value; null when absent.
     [[nodiscard]] const char* GetConstant(const char* name) const;

@@ -77,6 +77,12 @@ public:
     // is empty, under the base folder; with neither, no file is read.
     void SetIncludeRoot(const char* path);
     [[nodiscard]] const char* GetIncludeRoot() const;
+    // The folder that files are read under now: the include root, else the one of the reading
+    // context, else the base folder; "" with none of them.
+    [[nodiscard]] const char* GetReadRoot() const;
+    // Whether the file at path may be read by an element, as INCLUDE reads: its real path lies
+    // under GetReadRoot. A refusal is logged at the reader's position and fails the parse.
+    [[nodiscard]] bool IsReadableFile(const char* path);
     // The engine of "build_time_script_include"; null for none.
     void SetBuildTimeScriptEngine(IBuildTimeScriptEngine* engine, bool takeOwnership);
 

@@ -276,13 +276,27 @@ bool CSkinParser::IncludeString(const char* text)
     return isRead;
 }
 
-bool CSkinParser::IsUnderIncludeRoot(const char* path, char*& realPath)
+const char* CSkinParser::GetReadRoot() const
 {
     const CState& s = *state;
-    realPath = nullptr;
     const Core::CCharString& root = !s.ownerIncludeRoot.IsEmpty()      ? s.ownerIncludeRoot
                                     : !s.context.includeRoot.IsEmpty() ? s.context.includeRoot
                                                                        : s.context.baseDirectory;
+    return root.c_str();
+}
+
+bool CSkinParser::IsReadableFile(const char* path)
+{
+    char* realPath = nullptr;
+    const bool isReadable = path != nullptr && IsUnderIncludeRoot(path, realPath);
+    delete[] realPath;
+    return isReadable;
+}
+
+bool CSkinParser::IsUnderIncludeRoot(const char* path, char*& realPath)
+{
+    realPath = nullptr;
+    const Core::CCharString root(GetReadRoot());
     Core::CCharString message("'");
     message.Append(path);
     if (root.IsEmpty())

@@ -258,15 +258,20 @@ TEST_F(SkinModelFactoryTest, AFactoryOnAParserLeavesNoHandlerOfAnEarlierFactory)
         CSkinModelFactory earlier(&log, &parser, &model, nullptr);
         ASSERT_TRUE(earlier.PreParseModel(ModelFixture("pre-parse.xml").c_str()));
     }
-    // The earlier factory's pre-parse handlers (GROUP, TIMER...) must not be reached: the parse
-    // goes through the new factory's full-pass handlers only.
+    // The earlier factory's pre-parse handlers (GROUP, SCRIPT_OBJECT_CLASS...) must not be
+    // reached: the parse goes through the new factory's full-pass handlers only.
     CSkinModel other(&timers, &invoker, nullptr, &log);
     CSkinModelFactory later(&log, &parser, &other, nullptr);
     log.Clear();
     // (The links of the file name parameters it lacks: the build itself fails.)
     (void)parser.ParseFile(ModelFixture("pre-parse.xml").c_str());
-    const auto texts = ProgressTexts(log);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Skipping 'TIMER': unknown tag"), texts.end());
+    // SCRIPT_OBJECT_CLASS's creator, not its pre-parse handler, finds no script engine.
+    std::vector<std::string> warnings;
+    for (const auto& entry : log.GetEntries())
+        if (entry.type == Core::kMessageTypeWarning)
+            warnings.emplace_back(entry.message.c_str());
+    EXPECT_EQ(warnings, std::vector<std::string>{
+                            "SCRIPT_OBJECT_CLASS: current engine does not supports scripts."});
     EXPECT_EQ(other.GetId(), std::string("pre"));
 }
 
