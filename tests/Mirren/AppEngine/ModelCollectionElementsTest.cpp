@@ -157,7 +157,7 @@ TEST(ModelCollectionElementsTest, TheCountParameterShrinksAndRebuildsItemsBetwee
     CountParam& count = parsed.P("coll.count");
     EXPECT_EQ(coll.GetCountValue(), &count);
     EXPECT_EQ(count.GetValue(), 3.0);
-    parsed.P("coll[1].x").SetValue(0.7);
+    parsed.P("coll[1].x").SetValue(7.0);
     DataModel::ICollectionItem* const kept = coll.GetItem(0);
 
     COrderProbe probe(parsed, coll);
@@ -212,6 +212,7 @@ TEST(ModelCollectionElementsTest, AModelStateCarryingACountRestoresTheItems)
     CParsedModel parsed("collection-count-param.xml", true);
     DataModel::ICollection& coll = *FindCollection(parsed, "coll");
     coll.SetCount(5);
+    parsed.P("coll[4].x").SetValue(5.0);
     CModelState state;
     // The result tells whether property callbacks were made; this model has no properties.
     (void)parsed.model.CaptureState(state, nullptr, false);
@@ -226,7 +227,7 @@ TEST(ModelCollectionElementsTest, AModelStateCarryingACountRestoresTheItems)
     EXPECT_FALSE(Has(parsed, "coll[4].x"));
     (void)parsed.model.ApplyState(state);
     EXPECT_EQ(coll.GetCount(), 5);
-    EXPECT_TRUE(Has(parsed, "coll[4].x"));
+    EXPECT_EQ(parsed.P("coll[4].x").GetValue(), 5.0) << "the count comes before the values";
 }
 
 TEST(ModelCollectionElementsTest, ACollectionInAnItemTakesTheSameOwner)
@@ -330,8 +331,8 @@ TEST(ModelCollectionElementsTest, ItemsImportVariablesByDefaultAndTheRestWhenAsk
     CContentRecorder saver(declaring, flags);
     ASSERT_TRUE(declaring.ParseString(
         "<skin><VARIABLE id='v' value='7'/>"
-        "<DEFINE><DEFAULTED_PARAM base_type='PARAM' default='0.25'/></DEFINE>"
-        "<TEMPLATE id='T'><PARAM id='$pid$' default='0.75'/></TEMPLATE><SAVE/></skin>"));
+        "<DEFINE><DEFAULTED_PARAM base_type='PARAM' max='10' default='2'/></DEFINE>"
+        "<TEMPLATE id='T'><PARAM id='$pid$' max='10' default='3'/></TEMPLATE><SAVE/></skin>"));
     ASSERT_EQ(recorder.contents.size(), 3u);
     ASSERT_EQ(saver.contexts.size(), 3u);
 
@@ -355,8 +356,10 @@ TEST(ModelCollectionElementsTest, ItemsImportVariablesByDefaultAndTheRestWhenAsk
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->GetValue(), c.hasVariable ? 7.0 : 0.0);
         // Without the definition or the template their elements are unknown and make nothing.
-        EXPECT_EQ(items.GetItem(0)->GetObject("d") != nullptr, c.hasDefinition);
-        EXPECT_EQ(items.GetItem(0)->GetObject("t") != nullptr, c.hasTemplate);
+        auto* const d = Runtime::QueryInterface<CountParam>(items.GetItem(0)->GetObject("d"));
+        EXPECT_EQ(d != nullptr ? d->GetValue() : -1.0, c.hasDefinition ? 2.0 : -1.0);
+        auto* const t = Runtime::QueryInterface<CountParam>(items.GetItem(0)->GetObject("t"));
+        EXPECT_EQ(t != nullptr ? t->GetValue() : -1.0, c.hasTemplate ? 3.0 : -1.0);
         EXPECT_EQ(bare.model.GetObjects().GetObject((id + ".v").c_str()),
                   items.GetItem(0)->GetObject("v"));
         delete items.DetachItem(0);
