@@ -565,6 +565,44 @@ TEST_F(JITObjectByteCodeTest, NullTestsResumeTheInterpreterAtTheInstructionOnlyF
     }
 }
 
+// A pointer push that lands on the top leaves the top in RAX: ChkNullS 0 right after it tests
+// RAX without reading the stack again, and still finds null. The code between the two entries
+// is shorter than the same push followed by ChkNullS 1, which must read its entry.
+TEST_F(JITObjectByteCodeTest, NullTestOfTheTopRightAfterAPushUsesTheCachedTop)
+{
+    const auto codeBytes = [this](uint16_t words, void* pointer, Machine& m, ByteCode& code)
+    {
+        m.SetPointerVariable(kObjectVariable, pointer);
+        code.Op(asBC_JitEntry).Op(asBC_PshVPtr).W(kObjectVariable).Op(asBC_ChkNullS);
+        code.Arg<uint16_t>(2, words).Op(asBC_JitEntry);
+        RunOn(code, m);
+        asPWORD first = 0;
+        asPWORD second = 0;
+        std::memcpy(&first, code.At(0) + 1, sizeof first);
+        std::memcpy(&second, code.At(3) + 1, sizeof second);
+        return static_cast<int64_t>(second) - static_cast<int64_t>(first);
+    };
+    int object = 0;
+    int64_t topBytes = 0;
+    for (void* const pointer : {static_cast<void*>(nullptr), static_cast<void*>(&object)})
+    {
+        SCOPED_TRACE(pointer ? "not null" : "null");
+        Machine machine;
+        machine.Push(&object); // the entry ChkNullS 1 would read
+        ByteCode code;
+        topBytes = codeBytes(0, pointer, machine, code);
+        EXPECT_EQ(machine.registers.programPointer, pointer ? code.End() : code.At(2));
+        void* pushed = nullptr;
+        std::memcpy(&pushed, machine.Top(), sizeof pushed);
+        EXPECT_EQ(pushed, pointer);
+    }
+    Machine machine;
+    ByteCode code;
+    const int64_t entryBytes = codeBytes(1, &object, machine, code);
+    EXPECT_GT(topBytes, 0);
+    EXPECT_LT(topBytes, entryBytes) << "ChkNullS 0 read the top that the push left in RAX";
+}
+
 TEST_F(JITObjectByteCodeTest, CastPopsTheHandleAndSetsTheObjectRegisterOnlyWhenItFits)
 {
     asIScriptModule* const module = engine->GetModule("casts", asGM_ALWAYS_CREATE);
