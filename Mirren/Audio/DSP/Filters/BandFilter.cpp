@@ -11,6 +11,8 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace BandFilterLocal
+{
 
 constexpr int kFrequencyParam = 0;
 constexpr int kBandwidthParam = 1;
@@ -28,11 +30,12 @@ constexpr double kTwoPi = 2.0 * 3.141592653589793;
     return infos;
 }
 
+} // namespace BandFilterLocal
 } // namespace
 
 CBandFilter::CBandFilter(const Create& create) : CBiquadFilter(create)
 {
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(BandFilterLocal::GetParamsInfo());
 }
 
 const IConstFilterProductInfo* CBandFilter::GetProductInfo() const
@@ -46,8 +49,9 @@ void CBandFilter::OnInputsChanged(const Containers::IConstValueVector<double>& v
 {
     if (!HasSampleRate() || !IsCompleteSet(values))
         return;
-    w[0] = kTwoPi * values.GetAt(kFrequencyParam) * GetSamplePeriod();
-    k[0] = values.GetAt(kBandwidthParam) * 0.5;
+    w[0] = BandFilterLocal::kTwoPi * values.GetAt(BandFilterLocal::kFrequencyParam) *
+           GetSamplePeriod();
+    k[0] = values.GetAt(BandFilterLocal::kBandwidthParam) * 0.5;
     Design();
 }
 
@@ -59,8 +63,9 @@ void CBandFilter::LoadRamps(const IConstVariations& variations) noexcept
         k[order] = 0.0;
         if (const Containers::IConstValueVector<double>* steps = GetRampSteps(variations, order))
         {
-            w[order] = kTwoPi * steps->GetAt(kFrequencyParam) * GetSamplePeriod();
-            k[order] = steps->GetAt(kBandwidthParam) * 0.5;
+            w[order] = BandFilterLocal::kTwoPi * steps->GetAt(BandFilterLocal::kFrequencyParam) *
+                       GetSamplePeriod();
+            k[order] = steps->GetAt(BandFilterLocal::kBandwidthParam) * 0.5;
         }
     }
 }

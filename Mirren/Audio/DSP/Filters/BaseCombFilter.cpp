@@ -21,6 +21,9 @@ using DataModel::Objects::CCurveInfo;
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::kParamTypeReal;
 
+namespace BaseCombFilterLocal
+{
+
 constexpr int kFrequencyParam = 0;
 constexpr int kAmountParam = 1;
 constexpr int kParamsCount = 2;
@@ -50,6 +53,7 @@ constexpr double kHighestFrequencyHz = 22000.0;
     return infos;
 }
 
+} // namespace BaseCombFilterLocal
 } // namespace
 
 CBaseCombFilter::CBaseCombFilter(const Config& config)
@@ -58,7 +62,7 @@ CBaseCombFilter::CBaseCombFilter(const Config& config)
 {
     const int32_t channels = static_cast<int32_t>(config.channelsCount);
     area.Construct<double>({channels, channels, 0});
-    SetOutputCurvesInfo(GetCurvesInfo());
+    SetOutputCurvesInfo(BaseCombFilterLocal::GetCurvesInfo());
 }
 
 CBaseCombFilter::CBaseCombFilter(const CBaseCombFilter& other)
@@ -98,12 +102,15 @@ void CBaseCombFilter::Setup(const CFilterInitConfig&, bool)
         static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
     lines.resize(linesCount);
     lines.shrink_to_fit();
-    const int32_t lineLength = static_cast<int32_t>(sampleRate / kLowestFrequencyHz + 0.5) + 1;
+    const int32_t lineLength =
+        static_cast<int32_t>(sampleRate / BaseCombFilterLocal::kLowestFrequencyHz + 0.5) + 1;
     for (Core::TCircularBuffer<double>& line : lines)
         line.SetCount(lineLength);
     samplePeriod = sampleRate != 0.0 ? 1.0 / sampleRate : 0.0;
     // The distance to the target shrinks tenfold every fs / 20 samples.
-    glide = sampleRate != 0.0 ? 1.0 - std::pow(10.0, -kLowestFrequencyHz / sampleRate) : 0.0;
+    glide = sampleRate != 0.0
+                ? 1.0 - std::pow(10.0, -BaseCombFilterLocal::kLowestFrequencyHz / sampleRate)
+                : 0.0;
 }
 
 void CBaseCombFilter::ResetState() noexcept
@@ -116,10 +123,10 @@ void CBaseCombFilter::ResetState() noexcept
 
 void CBaseCombFilter::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() != BaseCombFilterLocal::kParamsCount)
         return;
-    frequency[0] = values.GetAt(kFrequencyParam) / sampleRate;
-    amount[0] = values.GetAt(kAmountParam) * 0.01;
+    frequency[0] = values.GetAt(BaseCombFilterLocal::kFrequencyParam) / sampleRate;
+    amount[0] = values.GetAt(BaseCombFilterLocal::kAmountParam) * 0.01;
     ApplyValues();
 }
 
@@ -129,7 +136,8 @@ void CBaseCombFilter::ApplyValues() noexcept
     // (only from a value out of range) would ask for more than a line holds, or for a delay too
     // long for the sample index: it is held at the longest delay.
     if (frequency[0] != 0.0)
-        targetDelay = std::clamp(1.0 / frequency[0], 0.0, sampleRate / kLowestFrequencyHz);
+        targetDelay = std::clamp(1.0 / frequency[0], 0.0,
+                                 sampleRate / BaseCombFilterLocal::kLowestFrequencyHz);
     ApplyAmount(amount[0]);
 }
 
@@ -142,10 +150,10 @@ void CBaseCombFilter::LoadRamps(const IConstVariations& variations) noexcept
         if (order > variations.GetCount() || sampleRate == 0.0)
             continue;
         const Containers::IConstValueVector<double>& steps = variations.GetAt(order - 1);
-        if (steps.GetCount() != kParamsCount)
+        if (steps.GetCount() != BaseCombFilterLocal::kParamsCount)
             continue;
-        frequency[order] = steps.GetAt(kFrequencyParam) / sampleRate;
-        amount[order] = steps.GetAt(kAmountParam) * 0.01;
+        frequency[order] = steps.GetAt(BaseCombFilterLocal::kFrequencyParam) / sampleRate;
+        amount[order] = steps.GetAt(BaseCombFilterLocal::kAmountParam) * 0.01;
     }
 }
 

@@ -8,10 +8,13 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace BiquadDesignsLocal
+{
 
 // 1/√2: the shelf slope of 1.
 constexpr double kShelfSlope = 0.7071067811865476;
 
+} // namespace BiquadDesignsLocal
 } // namespace
 
 double LimitAngle(double w) noexcept
@@ -88,7 +91,7 @@ void DesignLowShelf(double w, double r, Functions::SBiquadCoefficients& out) noe
     w = LimitAngle(w);
     const double amplitude = r * r;
     const double c = std::cos(w);
-    const double beta = std::sin(w) * kShelfSlope * 2.0 * r;
+    const double beta = std::sin(w) * BiquadDesignsLocal::kShelfSlope * 2.0 * r;
     const double p = amplitude + 1.0;
     const double e = (amplitude - 1.0) * c;
     const double n = 1.0 / (e + p + beta);
@@ -104,7 +107,7 @@ void DesignHighShelf(double w, double r, Functions::SBiquadCoefficients& out) no
     w = LimitAngle(w);
     const double amplitude = r * r;
     const double c = std::cos(w);
-    const double beta = std::sin(w) * kShelfSlope * 2.0 * r;
+    const double beta = std::sin(w) * BiquadDesignsLocal::kShelfSlope * 2.0 * r;
     const double p = amplitude + 1.0;
     const double e = (amplitude - 1.0) * c;
     const double n = 1.0 / (p - e + beta);

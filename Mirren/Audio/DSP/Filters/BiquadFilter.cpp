@@ -15,6 +15,8 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace BiquadFilterLocal
+{
 
 // Built once: the curve descriptions are the same for every biquad filter.
 [[nodiscard]] const CCurveInfos& GetCurvesInfo()
@@ -30,6 +32,7 @@ namespace
     return infos;
 }
 
+} // namespace BiquadFilterLocal
 } // namespace
 
 CBiquadFilter::CBiquadFilter(const Create& create)
@@ -37,7 +40,7 @@ CBiquadFilter::CBiquadFilter(const Create& create)
       states(static_cast<size_t>(std::max(create.channelsCount, 0)))
 {
     area.Construct<double>({create.channelsCount, create.channelsCount, 0});
-    SetOutputCurvesInfo(GetCurvesInfo());
+    SetOutputCurvesInfo(BiquadFilterLocal::GetCurvesInfo());
     LinkCurves();
 }
 

@@ -15,6 +15,9 @@ using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeReal;
 
+namespace BiquadParamInfosLocal
+{
+
 constexpr double kLowestBandwidthOctaves = 0.01;
 constexpr double kHighestBandwidthOctaves = 5.0;
 constexpr int32_t kShownDigits = 3;
@@ -29,22 +32,25 @@ constexpr int32_t kShownDigits = 3;
     return text;
 }
 
+} // namespace BiquadParamInfosLocal
 } // namespace
 
 CParamInfo MakeFrequencyInfo(const char* name, double minimumHz, double defaultHz,
                              const char* comment)
 {
     return CParamInfo(kParamTypeReal, minimumHz, kHighestFrequencyHz, defaultHz, name, "Hz",
-                      comment, MakePrefixedText(),
+                      comment, BiquadParamInfosLocal::MakePrefixedText(),
                       new CLogPositionMapper(kParamTypeReal, minimumHz, kHighestFrequencyHz));
 }
 
 CParamInfo MakeBandwidthInfo()
 {
-    return CParamInfo(
-        kParamTypeReal, kLowestBandwidthOctaves, kHighestBandwidthOctaves, 1.0, "Bandwidth", "Oct",
-        "", MakePrefixedText(),
-        new CLogPositionMapper(kParamTypeReal, kLowestBandwidthOctaves, kHighestBandwidthOctaves));
+    return CParamInfo(kParamTypeReal, BiquadParamInfosLocal::kLowestBandwidthOctaves,
+                      BiquadParamInfosLocal::kHighestBandwidthOctaves, 1.0, "Bandwidth", "Oct", "",
+                      BiquadParamInfosLocal::MakePrefixedText(),
+                      new CLogPositionMapper(kParamTypeReal,
+                                             BiquadParamInfosLocal::kLowestBandwidthOctaves,
+                                             BiquadParamInfosLocal::kHighestBandwidthOctaves));
 }
 
 CParamInfo MakeGainDbInfo(const char* name, double minimumDb, double maximumDb, double defaultDb,

@@ -23,6 +23,9 @@ namespace
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::kParamTypeReal;
 
+namespace BrickwallLimiterLocal
+{
+
 constexpr int kDecayTimeParam = 0;
 constexpr int kKneeParam = 1;
 constexpr int kParamsCount = 2;
@@ -78,6 +81,7 @@ using CReadOutTable = Core::TLinearLookupTable<double>;
                                : static_cast<int32_t>(samples);
 }
 
+} // namespace BrickwallLimiterLocal
 } // namespace
 
 CBrickwallLimiter::CBrickwallLimiter(const Create& create)
@@ -85,12 +89,12 @@ CBrickwallLimiter::CBrickwallLimiter(const Create& create)
       envelope(std::max(create.channelsCount, 0))
 {
     area.Construct<double>({create.channelsCount, create.channelsCount, 0});
-    SetInputParamsInfo(GetInputInfos());
+    SetInputParamsInfo(BrickwallLimiterLocal::GetInputInfos());
     if (create.secondOutputGroup)
-        secondOutputParams.CopyFrom(GetOutputInfos());
+        secondOutputParams.CopyFrom(BrickwallLimiterLocal::GetOutputInfos());
     else
-        SetOutputParamsInfo(GetOutputInfos());
-    (void)GetReadOutTable();
+        SetOutputParamsInfo(BrickwallLimiterLocal::GetOutputInfos());
+    (void)BrickwallLimiterLocal::GetReadOutTable();
 }
 
 const IConstFilterProductInfo* CBrickwallLimiter::GetProductInfo() const
@@ -102,7 +106,7 @@ const IConstFilterProductInfo* CBrickwallLimiter::GetProductInfo() const
 
 int32_t CBrickwallLimiter::GetTailLength() const noexcept
 {
-    return ToTailLength(settingTerms[0].decaySamples * 4.0 + 0.5);
+    return BrickwallLimiterLocal::ToTailLength(settingTerms[0].decaySamples * 4.0 + 0.5);
 }
 
 const IConstOutputParamsValues& CBrickwallLimiter::GetOutputParamsValues() const
@@ -125,13 +129,13 @@ double CBrickwallLimiter::GainTodB(double gain) noexcept
     // directly: the interpolation position of 1 can round a hair below the last point.
     if (gain >= 1.0)
         return 0.0;
-    return GetReadOutTable().GetValue(gain);
+    return BrickwallLimiterLocal::GetReadOutTable().GetValue(gain);
 }
 
 void CBrickwallLimiter::OnInputsChanged(
     const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() < kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() < BrickwallLimiterLocal::kParamsCount)
         return;
     ConvertInputs(values, settingTerms[0]);
     ApplySettings();
@@ -140,8 +144,10 @@ void CBrickwallLimiter::OnInputsChanged(
 void CBrickwallLimiter::ConvertInputs(const Containers::IConstValueVector<double>& values,
                                       LimiterSettings& settings) const noexcept
 {
-    settings.decaySamples = values.GetAt(kDecayTimeParam) * sampleRate * 0.001;
-    settings.kneeStart = Math::FunctionsLibrary::FromdB(-values.GetAt(kKneeParam));
+    settings.decaySamples =
+        values.GetAt(BrickwallLimiterLocal::kDecayTimeParam) * sampleRate * 0.001;
+    settings.kneeStart =
+        Math::FunctionsLibrary::FromdB(-values.GetAt(BrickwallLimiterLocal::kKneeParam));
 }
 
 void CBrickwallLimiter::ApplySettings() noexcept
@@ -181,7 +187,7 @@ void CBrickwallLimiter::LoadRamps(const IConstVariations& variations) noexcept
         if (order > variations.GetCount())
             continue;
         const Containers::IConstValueVector<double>& steps = variations.GetAt(order - 1);
-        if (steps.GetCount() >= kParamsCount)
+        if (steps.GetCount() >= BrickwallLimiterLocal::kParamsCount)
             ConvertInputs(steps, settingTerms[order]);
     }
 }

@@ -25,6 +25,9 @@ namespace
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::kParamTypeInteger;
 
+namespace ButterworthFilterLocal
+{
+
 constexpr int kFrequencyParam = 0;
 constexpr int kSlopeParam = 1;
 constexpr int kParamsCount = 2;
@@ -84,6 +87,7 @@ constexpr double kDecibelsPerOrder = 6.0;
     return infos;
 }
 
+} // namespace ButterworthFilterLocal
 } // namespace
 
 CButterworthFilter::CButterworthFilter(const Create& create, Design design)
@@ -92,9 +96,11 @@ CButterworthFilter::CButterworthFilter(const Create& create, Design design)
       maxOrder(std::max(create.maxOrder, 0))
 {
     area.Construct<double>({create.channelsCount, create.channelsCount, 0});
-    const double defaultHz = design == Design::LowPass ? kHighestFrequencyHz : kLowestHz;
-    SetInputParamsInfo(MakeParamsInfo(maxOrder, design == Design::AllPass, defaultHz));
-    SetOutputCurvesInfo(GetCurvesInfo());
+    const double defaultHz =
+        design == Design::LowPass ? kHighestFrequencyHz : ButterworthFilterLocal::kLowestHz;
+    SetInputParamsInfo(
+        ButterworthFilterLocal::MakeParamsInfo(maxOrder, design == Design::AllPass, defaultHz));
+    SetOutputCurvesInfo(ButterworthFilterLocal::GetCurvesInfo());
     LinkCurves();
     for (int index = 0; index < kCurvesCount; ++index)
         curvesDirty.GetAt(index).SetDirty();
@@ -131,10 +137,10 @@ bool CButterworthFilter::HasSampleRate() const noexcept
 void CButterworthFilter::OnInputsChanged(
     const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (!HasSampleRate() || values.GetCount() != kParamsCount)
+    if (!HasSampleRate() || values.GetCount() != ButterworthFilterLocal::kParamsCount)
         return;
-    w[0] = values.GetAt(kFrequencyParam) * angularFactor;
-    order[0] = values.GetAt(kSlopeParam);
+    w[0] = values.GetAt(ButterworthFilterLocal::kFrequencyParam) * angularFactor;
+    order[0] = values.GetAt(ButterworthFilterLocal::kSlopeParam);
     Recompute();
 }
 
@@ -147,10 +153,10 @@ void CButterworthFilter::LoadRamps(const IConstVariations& variations) noexcept
         if (rampOrder > variations.GetCount())
             continue;
         const Containers::IConstValueVector<double>& steps = variations.GetAt(rampOrder - 1);
-        if (steps.GetCount() != kParamsCount)
+        if (steps.GetCount() != ButterworthFilterLocal::kParamsCount)
             continue;
-        w[rampOrder] = steps.GetAt(kFrequencyParam) * angularFactor;
-        order[rampOrder] = steps.GetAt(kSlopeParam);
+        w[rampOrder] = steps.GetAt(ButterworthFilterLocal::kFrequencyParam) * angularFactor;
+        order[rampOrder] = steps.GetAt(ButterworthFilterLocal::kSlopeParam);
     }
 }
 
@@ -191,7 +197,7 @@ void CButterworthFilter::OnSilence(int32_t samplesCount) noexcept
 void CButterworthFilter::Setup(const CFilterInitConfig&, bool)
 {
     if (HasSampleRate())
-        angularFactor = kTwoPi / sampleRate;
+        angularFactor = ButterworthFilterLocal::kTwoPi / sampleRate;
     area.Construct<double>({inputChannels, outputChannels, 0});
     processor.SetChannelCount(std::min(inputChannels, outputChannels));
     processor.PrepareMaxOrder(maxOrder);

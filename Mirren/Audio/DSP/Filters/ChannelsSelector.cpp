@@ -26,6 +26,9 @@ using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeInteger;
 
+namespace ChannelsSelectorLocal
+{
+
 // Work stream length when the set-up gives no max block size.
 constexpr int32_t kDefaultWorkSamples = 128;
 
@@ -42,6 +45,7 @@ constexpr int32_t kDefaultWorkSamples = 128;
     return list;
 }
 
+} // namespace ChannelsSelectorLocal
 } // namespace
 
 CChannelsSelector::CChannelsSelector(const Create& create)
@@ -75,7 +79,7 @@ void CChannelsSelector::BuildParams(int32_t inputsCount)
         inputParams.Add(CParamInfo(kParamTypeInteger, 1.0, outputsCount, outputsCount, "Channels",
                                    nullptr, nullptr, text));
     }
-    const Core::CCharString sources = MakeSourceList(inputsCount);
+    const Core::CCharString sources = ChannelsSelectorLocal::MakeSourceList(inputsCount);
     Core::CCharString name;
     for (int32_t output = 0; output < outputsCount; ++output)
     {
@@ -110,7 +114,8 @@ void CChannelsSelector::OnInputsChanged(
 
 void CChannelsSelector::Setup(const CFilterInitConfig& config, bool)
 {
-    const int32_t samples = config.maxBlockSize > 0 ? config.maxBlockSize : kDefaultWorkSamples;
+    const int32_t samples =
+        config.maxBlockSize > 0 ? config.maxBlockSize : ChannelsSelectorLocal::kDefaultWorkSamples;
     workStreams.SetCount(outputChannels, true);
     for (int32_t index = 0; index < outputChannels; ++index)
     {

@@ -14,6 +14,9 @@ using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeReal;
 
+namespace CombParamInfosLocal
+{
+
 [[nodiscard]] CParamInfos MakeTable(const char* amountName)
 {
     CParamInfos result;
@@ -23,17 +26,18 @@ using DataModel::Objects::kParamTypeReal;
     return result;
 }
 
+} // namespace CombParamInfosLocal
 } // namespace
 
 const CParamInfos& GetCombMixParamsInfo()
 {
-    static const CParamInfos infos = MakeTable("Mix");
+    static const CParamInfos infos = CombParamInfosLocal::MakeTable("Mix");
     return infos;
 }
 
 const CParamInfos& GetCombFeedbackParamsInfo()
 {
-    static const CParamInfos infos = MakeTable("Feedback");
+    static const CParamInfos infos = CombParamInfosLocal::MakeTable("Feedback");
     return infos;
 }
 

@@ -20,6 +20,8 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace ConvolverLocal
+{
 
 // The block size assumed when the host announces none.
 constexpr int32_t kDefaultBlockSize = 512;
@@ -30,6 +32,7 @@ constexpr int32_t kDeferredItemsPerChannel = 10;
 constexpr int32_t kMinDeferredItems = 128;
 constexpr int32_t kSpareDeferredItems = 64;
 
+} // namespace ConvolverLocal
 } // namespace
 
 CConvolver::CConvolver(int32_t channelsCount) : processInfo(CreateWithConfigurations(channelsCount))
@@ -115,7 +118,8 @@ void CConvolver::Setup(const CFilterInitConfig& config, bool)
     const auto channels = static_cast<size_t>(std::max({inputChannels, outputChannels, 0}));
     bool isChanged = channels != sets[currentSet].size() || sampleRate != setupRate;
     setupRate = sampleRate;
-    const int32_t newBlockSize = config.maxBlockSize > 0 ? config.maxBlockSize : kDefaultBlockSize;
+    const int32_t newBlockSize =
+        config.maxBlockSize > 0 ? config.maxBlockSize : ConvolverLocal::kDefaultBlockSize;
     isChanged = isChanged || newBlockSize != blockSize;
     blockSize = newBlockSize;
     EngineSet& oldSet = sets[1 - currentSet];
@@ -142,7 +146,9 @@ void CConvolver::Setup(const CFilterInitConfig& config, bool)
             pendingSet[j] = nullptr;
         }
     }
-    crossfadeStep = sampleRate > 0.0 ? static_cast<float>(kCrossfadesPerSecond / sampleRate) : 1.0f;
+    crossfadeStep = sampleRate > 0.0
+                        ? static_cast<float>(ConvolverLocal::kCrossfadesPerSecond / sampleRate)
+                        : 1.0f;
     crossfadeGain = 1.0f;
     isAudioFlowing = false;
     takenGeneration = 0;
@@ -162,8 +168,10 @@ void CConvolver::Setup(const CFilterInitConfig& config, bool)
     generation = 0;
 
     background.RunPendingItems();
-    const auto channelItems = static_cast<int32_t>(channels) * kDeferredItemsPerChannel;
-    background.ReserveItems(std::max(channelItems, kMinDeferredItems) + kSpareDeferredItems);
+    const auto channelItems =
+        static_cast<int32_t>(channels) * ConvolverLocal::kDeferredItemsPerChannel;
+    background.ReserveItems(std::max(channelItems, ConvolverLocal::kMinDeferredItems) +
+                            ConvolverLocal::kSpareDeferredItems);
     background.PropagateInfo(*this);
     jobInputs.ResizeFor(*this);
     handOver.ResizeFor(*this);

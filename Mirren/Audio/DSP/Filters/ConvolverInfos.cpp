@@ -24,6 +24,9 @@ using DataModel::Objects::kParamTypeBoolean;
 using DataModel::Objects::kParamTypeInteger;
 using DataModel::Objects::kParamTypeReal;
 
+namespace ConvolverInfosLocal
+{
+
 [[nodiscard]] CParamValueToText* Text(const char* format)
 {
     return new CParamValueToText(format, false, "{value}");
@@ -62,11 +65,12 @@ using DataModel::Objects::kParamTypeReal;
     return CParamInfo(kParamTypeReal, min, max, defaultValue, name, "", "");
 }
 
+} // namespace ConvolverInfosLocal
 } // namespace
 
 const CParamInfos& GetConvolverParamsInfo()
 {
-    static const CParamInfos infos = MakeParams();
+    static const CParamInfos infos = ConvolverInfosLocal::MakeParams();
     return infos;
 }
 
@@ -75,8 +79,8 @@ const CParamInfos& GetConvolverOutputParamsInfo()
     static const CParamInfos infos = []
     {
         CParamInfos result;
-        result.Add(
-            CParamInfo(kParamTypeReal, 0.0, 9999999.0, 0.0, "IR Length", "s", "", Text("%.3f")));
+        result.Add(CParamInfo(kParamTypeReal, 0.0, 9999999.0, 0.0, "IR Length", "s", "",
+                              ConvolverInfosLocal::Text("%.3f")));
         return result;
     }();
     return infos;
@@ -87,11 +91,12 @@ const CCurveInfos& GetConvolverCurvesInfo()
     static const CCurveInfos infos = []
     {
         CCurveInfos result;
-        result.Add(DataModel::Objects::CCurveInfo("Waveform", "", Axis("time", 0.0, 1.0, 0.0),
-                                                  Axis("value", -1.0, 1.0, 0.0), nullptr));
-        result.Add(DataModel::Objects::CCurveInfo("Spectrum", "",
-                                                  Axis("frequency", 20.0, 22000.0, 0.0),
-                                                  Axis("value", 0.0, 1.0, 1.0), nullptr));
+        result.Add(DataModel::Objects::CCurveInfo(
+            "Waveform", "", ConvolverInfosLocal::Axis("time", 0.0, 1.0, 0.0),
+            ConvolverInfosLocal::Axis("value", -1.0, 1.0, 0.0), nullptr));
+        result.Add(DataModel::Objects::CCurveInfo(
+            "Spectrum", "", ConvolverInfosLocal::Axis("frequency", 20.0, 22000.0, 0.0),
+            ConvolverInfosLocal::Axis("value", 0.0, 1.0, 1.0), nullptr));
         return result;
     }();
     return infos;

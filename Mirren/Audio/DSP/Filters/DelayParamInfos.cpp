@@ -23,12 +23,16 @@ using DataModel::Objects::kParamTypeBoolean;
 using DataModel::Objects::kParamTypeInteger;
 using DataModel::Objects::kParamTypeReal;
 
+namespace DelayParamInfosLocal
+{
+
 constexpr double kDefaultDelayMs = 500.0;
 constexpr double kGainRangeDb = 20.0;
 constexpr int32_t kDelayDigits = 3;
 // "1/4": one beat.
 constexpr double kDefaultSyncNote = 13.0;
 
+} // namespace DelayParamInfosLocal
 } // namespace
 
 CParamInfo MakeDelayTimeInfo(double maxDelayMs)
@@ -36,14 +40,14 @@ CParamInfo MakeDelayTimeInfo(double maxDelayMs)
     using Math::FunctionsLibrary::NormExp1;
     using Math::FunctionsLibrary::NormLog1;
     auto* text = new CParamValueToText("%.2f", false, "{value}");
-    text->SetSignificantDigits(kDelayDigits);
+    text->SetSignificantDigits(DelayParamInfosLocal::kDelayDigits);
     text->SetDropTrailingZeros(true);
-    return CParamInfo(kParamTypeReal, 0.0, maxDelayMs, std::min(kDefaultDelayMs, maxDelayMs),
-                      "Delay", "ms", "", text,
-                      new DataModel::Objects::CFunctionPositionMapper(
-                          kParamTypeReal, 0.0, maxDelayMs,
-                          Math::TFunction<&NormExp1>::GetInstance()->Clone(),
-                          Math::TFunction<&NormLog1>::GetInstance()->Clone()));
+    return CParamInfo(
+        kParamTypeReal, 0.0, maxDelayMs,
+        std::min(DelayParamInfosLocal::kDefaultDelayMs, maxDelayMs), "Delay", "ms", "", text,
+        new DataModel::Objects::CFunctionPositionMapper(
+            kParamTypeReal, 0.0, maxDelayMs, Math::TFunction<&NormExp1>::GetInstance()->Clone(),
+            Math::TFunction<&NormLog1>::GetInstance()->Clone()));
 }
 
 CParamInfo MakeDelaySyncInfo()
@@ -55,7 +59,7 @@ CParamInfo MakeDelaySyncInfo()
 CParamInfo MakeDelaySyncNoteInfo()
 {
     return CParamInfo(kParamTypeInteger, 0.0, Algorithm::kDelaySyncLastSelectable,
-                      kDefaultSyncNote, "Sync Delay", "", "",
+                      DelayParamInfosLocal::kDefaultSyncNote, "Sync Delay", "", "",
                       new CEnumToText(Algorithm::kDelaySyncNoteNames, 0, false));
 }
 
@@ -64,7 +68,8 @@ CParamInfo MakeLockedGainInfo()
     // The description clones the metadata: every parameter has its own lock entry.
     DataModel::Objects::CMTSharedMetadata metadata;
     metadata.SetLocked();
-    return CParamInfo(kParamTypeReal, -kGainRangeDb, kGainRangeDb, 0.0, "Gain", "dB", "",
+    return CParamInfo(kParamTypeReal, -DelayParamInfosLocal::kGainRangeDb,
+                      DelayParamInfosLocal::kGainRangeDb, 0.0, "Gain", "dB", "",
                       new CParamValueToText("%+.1f", false, "{value}"), nullptr, &metadata);
 }
 

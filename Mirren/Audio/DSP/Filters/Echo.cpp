@@ -24,6 +24,9 @@ using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeReal;
 
+namespace EchoLocal
+{
+
 enum Param : int32_t
 {
     kDelay,
@@ -56,6 +59,7 @@ constexpr double kTailNepers = 4.5;
     return result;
 }
 
+} // namespace EchoLocal
 } // namespace
 
 CEcho::CEcho(const Create& create)
@@ -64,7 +68,7 @@ CEcho::CEcho(const Create& create)
       maxDelayMs(std::max(create.maxDelayMs, 0.0))
 {
     area.Construct<double>({create.channelsCount, create.channelsCount, 0});
-    SetInputParamsInfo(MakeParamsInfo(maxDelayMs));
+    SetInputParamsInfo(EchoLocal::MakeParamsInfo(maxDelayMs));
 }
 
 const IConstFilterProductInfo* CEcho::GetProductInfo() const
@@ -78,11 +82,11 @@ int32_t CEcho::GetTailLength() const noexcept
 {
     // Aggregates pass values unclamped: a negative feedback rings as long as its magnitude.
     const double magnitude = std::fabs(feedback);
-    if (magnitude > kEndlessFeedback)
+    if (magnitude > EchoLocal::kEndlessFeedback)
         return -1;
     // In double and saturated: the longest delays at the highest rates pass the int32 range.
-    const double samples =
-        std::trunc(0.5 - maxDelayMs * 0.001 * kTailNepers * sampleRate / std::log(magnitude));
+    const double samples = std::trunc(0.5 - maxDelayMs * 0.001 * EchoLocal::kTailNepers *
+                                                sampleRate / std::log(magnitude));
     if (!(samples > 0.0))
         return 0;
     if (samples >= std::numeric_limits<int32_t>::max())
@@ -103,16 +107,16 @@ double CEcho::GetMaxDelaySamples() const noexcept
 void CEcho::ReadValues(const Containers::IConstValueVector<double>& values,
                        int32_t record) noexcept
 {
-    if (values.GetCount() != kParamsCount)
+    if (values.GetCount() != EchoLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
-    target.delaySamples = values.GetAt(kDelay) * 0.001 * sampleRate;
-    target.syncNote = values.GetAt(kSyncNote);
-    target.feedback = values.GetAt(kFeedback) * 0.01;
-    target.mix = values.GetAt(kMix) * 0.01;
-    target.sync = values.GetAt(kSync);
+    target.delaySamples = values.GetAt(EchoLocal::kDelay) * 0.001 * sampleRate;
+    target.syncNote = values.GetAt(EchoLocal::kSyncNote);
+    target.feedback = values.GetAt(EchoLocal::kFeedback) * 0.01;
+    target.mix = values.GetAt(EchoLocal::kMix) * 0.01;
+    target.sync = values.GetAt(EchoLocal::kSync);
     // An increment in dB per sample becomes a factor per sample.
-    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(kGain));
+    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(EchoLocal::kGain));
 }
 
 void CEcho::StepValues(int32_t order) noexcept
@@ -152,11 +156,11 @@ void CEcho::UpdateDelay() noexcept
 
 void CEcho::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() != EchoLocal::kParamsCount)
         return;
     ReadValues(values, 0);
     // A switch: taken as it stands, never ramped.
-    isSpillover = values.GetAt(kSpillover) > 0.5;
+    isSpillover = values.GetAt(EchoLocal::kSpillover) > 0.5;
     UpdateDelay();
 }
 

@@ -13,11 +13,14 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace FaderGainParamValueToTextLocal
+{
 
 constexpr const char* kSilenceText = "-oo";
 // The quietest gain shown as a number.
 constexpr double kLowestShownDb = -120.0;
 
+} // namespace FaderGainParamValueToTextLocal
 } // namespace
 
 CFaderGainParamValueToText::CFaderGainParamValueToText()
@@ -31,23 +34,24 @@ void CFaderGainParamValueToText::ValueToText(double value, char** text) const
         return;
     if (value > 0.0)
     {
-        const double gainDb = std::max(20.0 * std::log10(value), kLowestShownDb - 1.0);
-        if (gainDb >= kLowestShownDb)
+        const double gainDb = std::max(20.0 * std::log10(value),
+                                       FaderGainParamValueToTextLocal::kLowestShownDb - 1.0);
+        if (gainDb >= FaderGainParamValueToTextLocal::kLowestShownDb)
         {
             CParamValueToText::ValueToText(gainDb, text);
             return;
         }
     }
-    const size_t length = std::strlen(kSilenceText);
+    const size_t length = std::strlen(FaderGainParamValueToTextLocal::kSilenceText);
     *text = new char[length + 1];
-    std::memcpy(*text, kSilenceText, length + 1);
+    std::memcpy(*text, FaderGainParamValueToTextLocal::kSilenceText, length + 1);
 }
 
 bool CFaderGainParamValueToText::TextToValue(const char* text, double* value) const
 {
     if (text == nullptr || value == nullptr)
         return false;
-    if (std::strcmp(text, kSilenceText) == 0)
+    if (std::strcmp(text, FaderGainParamValueToTextLocal::kSilenceText) == 0)
     {
         *value = 0.0;
         return true;

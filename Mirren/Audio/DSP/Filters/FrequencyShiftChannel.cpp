@@ -9,6 +9,8 @@ namespace Mirren::Audio::DSP::Filters
 {
 namespace
 {
+namespace FrequencyShiftChannelLocal
+{
 
 constexpr int kHighPassOrder = 12;
 constexpr int kWeaverOrder = 6;
@@ -17,18 +19,21 @@ constexpr uint8_t kSteepCoefficients = 1;
 // of the cascade turn unstable.
 constexpr double kMaxCutoffFraction = 0.499;
 
+} // namespace FrequencyShiftChannelLocal
 } // namespace
 
 CFrequencyShiftChannel::CFrequencyShiftChannel()
-    : preFilter(1, kHighPassOrder), postFilter(1, kHighPassOrder),
+    : preFilter(1, FrequencyShiftChannelLocal::kHighPassOrder),
+      postFilter(1, FrequencyShiftChannelLocal::kHighPassOrder),
       carrierStep(std::numbers::pi * 0.5), shiftStep(std::numbers::pi * 0.5)
 {
     weaverFilter.SetChannelCount(2);
-    weaverFilter.Design(kWeaverOrder, kSteepCoefficients);
+    weaverFilter.Design(FrequencyShiftChannelLocal::kWeaverOrder,
+                        FrequencyShiftChannelLocal::kSteepCoefficients);
     for (Algorithm::ButterworthFilterProc<double>* filter : {&preFilter, &postFilter})
     {
-        filter->PrepareMaxOrder(kHighPassOrder);
-        filter->SetOrder(kHighPassOrder);
+        filter->PrepareMaxOrder(FrequencyShiftChannelLocal::kHighPassOrder);
+        filter->SetOrder(FrequencyShiftChannelLocal::kHighPassOrder);
         filter->ResizeChannelStates();
     }
 }
@@ -36,8 +41,9 @@ CFrequencyShiftChannel::CFrequencyShiftChannel()
 void CFrequencyShiftChannel::SetHighPass(Algorithm::ButterworthFilterProc<double>& filter,
                                          double omega) noexcept
 {
-    filter.SetOrder(kHighPassOrder);
-    filter.DesignHighPass(std::min(omega, 2.0 * std::numbers::pi * kMaxCutoffFraction));
+    filter.SetOrder(FrequencyShiftChannelLocal::kHighPassOrder);
+    filter.DesignHighPass(
+        std::min(omega, 2.0 * std::numbers::pi * FrequencyShiftChannelLocal::kMaxCutoffFraction));
 }
 
 double CFrequencyShiftChannel::WeaverStep(double u) noexcept

@@ -17,6 +17,8 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace GainLocal
+{
 
 // 0 dB held into the record's range: the minimum when it is above 0, then the maximum when
 // that is below.
@@ -49,6 +51,7 @@ namespace
     return infos;
 }
 
+} // namespace GainLocal
 } // namespace
 
 CGain::CGain() : CGain(Create()) {}
@@ -56,13 +59,13 @@ CGain::CGain() : CGain(Create()) {}
 CGain::CGain(const Create& create) : processInfo(CreateWithConfigurations(create.channelsCount))
 {
     area.Construct<float>({create.channelsCount, create.channelsCount, 0});
-    const double defaultDb = GetDefaultGainDb(create);
+    const double defaultDb = GainLocal::GetDefaultGainDb(create);
     inputParams.Add(DataModel::Objects::CParamInfo(
         DataModel::Objects::kParamTypeReal, create.minimumDb, create.maximumDb, defaultDb, "Gain",
         "dB", "",
         new DataModel::Objects::CParamValueToText(create.textFormat.c_str(), false, "{value}")));
-    SetOutputCurvesInfo(GetCurvesInfo());
-    gain[0] = ToFactor(defaultDb);
+    SetOutputCurvesInfo(GainLocal::GetCurvesInfo());
+    gain[0] = GainLocal::ToFactor(defaultDb);
     gainCurve = Math::CConstantFunction(gain[0]);
     LinkCurves();
 }
@@ -107,7 +110,7 @@ void CGain::OnInputsChanged(const Containers::IConstValueVector<double>& values)
 {
     if (sampleRate == 0.0 || values.GetCount() != 1)
         return;
-    gain[0] = ToFactor(values.GetAt(0));
+    gain[0] = GainLocal::ToFactor(values.GetAt(0));
 }
 
 void CGain::Setup(const CFilterInitConfig&, bool)

@@ -21,6 +21,9 @@ using DataModel::Objects::kParamTypeBoolean;
 using DataModel::Objects::kParamTypeInteger;
 using DataModel::Objects::kParamTypeReal;
 
+namespace HarmonizerCommonLocal
+{
+
 constexpr char kShiftNames[] = "-Oct;-7th;-6th;-5th;-4th;-3rd;-2nd;Uni;+2nd;+3rd;+4th;+5th;+6th;"
                                "+7th;+Oct";
 // Note 69 is 440 Hz; twelve notes to the octave.
@@ -68,6 +71,7 @@ struct CSideGains
     return {(1.0 - pan) * g, (1.0 + pan) * g};
 }
 
+} // namespace HarmonizerCommonLocal
 } // namespace
 
 const CParamInfos& GetParamsInfo()
@@ -79,19 +83,19 @@ const CParamInfos& GetParamsInfo()
                               new CEnumToText("C(Am);Db(Bbm);D(Bm);Eb(Cm);E(C#m);F(Dm);F#(D#m);"
                                               "G(Em);Ab(Fm);A(F#m);Bb(Gm);B(G#m)",
                                               0, false)));
-        result.Add(Level("Dry Level"));
-        result.Add(Pan("Dry Pan"));
-        result.Add(Switch("Voice 1", 1.0));
-        result.Add(Shift("V1 Shift"));
-        result.Add(Level("V1 Level"));
-        result.Add(Pan("V1 Pan"));
-        result.Add(Switch("Voice 2", 0.0));
-        result.Add(Shift("V2 Shift"));
-        result.Add(Level("V2 Level"));
-        result.Add(Pan("V2 Pan"));
-        result.Add(
-            CParamInfo(kParamTypeReal, 5.0, 80.0, 25.0, "Lookahead", "ms", "", Text("%.0f")));
-        result.Add(Switch("Antialias", 1.0));
+        result.Add(HarmonizerCommonLocal::Level("Dry Level"));
+        result.Add(HarmonizerCommonLocal::Pan("Dry Pan"));
+        result.Add(HarmonizerCommonLocal::Switch("Voice 1", 1.0));
+        result.Add(HarmonizerCommonLocal::Shift("V1 Shift"));
+        result.Add(HarmonizerCommonLocal::Level("V1 Level"));
+        result.Add(HarmonizerCommonLocal::Pan("V1 Pan"));
+        result.Add(HarmonizerCommonLocal::Switch("Voice 2", 0.0));
+        result.Add(HarmonizerCommonLocal::Shift("V2 Shift"));
+        result.Add(HarmonizerCommonLocal::Level("V2 Level"));
+        result.Add(HarmonizerCommonLocal::Pan("V2 Pan"));
+        result.Add(CParamInfo(kParamTypeReal, 5.0, 80.0, 25.0, "Lookahead", "ms", "",
+                              HarmonizerCommonLocal::Text("%.0f")));
+        result.Add(HarmonizerCommonLocal::Switch("Antialias", 1.0));
         result.Add(CParamInfo(kParamTypeInteger, 0.0, 2.0, 2.0, "Mode", "", "",
                               new CEnumToText("Fast;Regular;Smooth", 0, false)));
         result.Add(CParamInfo(kParamTypeInteger, 0.0, 3.0, 1.0, "Range", "", "",
@@ -131,9 +135,12 @@ void ApplyPanLaw(const Values& record, int32_t inputs, std::vector<CHarmonyGains
             channel = {dry, voice1, voice2};
         return;
     }
-    const CSideGains dryGains = Pan(dry, record[kDryPanParam]);
-    const CSideGains voice1Gains = Pan(voice1, record[kVoice1PanParam]);
-    const CSideGains voice2Gains = Pan(voice2, record[kVoice2PanParam]);
+    const HarmonizerCommonLocal::CSideGains dryGains =
+        HarmonizerCommonLocal::Pan(dry, record[kDryPanParam]);
+    const HarmonizerCommonLocal::CSideGains voice1Gains =
+        HarmonizerCommonLocal::Pan(voice1, record[kVoice1PanParam]);
+    const HarmonizerCommonLocal::CSideGains voice2Gains =
+        HarmonizerCommonLocal::Pan(voice2, record[kVoice2PanParam]);
     const size_t count = gains.size();
     const size_t half = count / 2;
     for (size_t channel = 0; channel < count; ++channel)
@@ -172,12 +179,15 @@ int DecimationStages(double rate, double floorHz) noexcept
 
 int NoteOfLag(double rate, double lag) noexcept
 {
-    return static_cast<int>(std::round(kOctave * std::log2(rate / lag / kA4Hz) + kA4Note));
+    return static_cast<int>(std::round(HarmonizerCommonLocal::kOctave *
+                                           std::log2(rate / lag / HarmonizerCommonLocal::kA4Hz) +
+                                       HarmonizerCommonLocal::kA4Note));
 }
 
 int PitchClass(int note, int key) noexcept
 {
-    return (((note - key) % kOctave) + kOctave) % kOctave;
+    return (((note - key) % HarmonizerCommonLocal::kOctave) + HarmonizerCommonLocal::kOctave) %
+           HarmonizerCommonLocal::kOctave;
 }
 
 } // namespace Mirren::Audio::DSP::Filters::Harmonizer

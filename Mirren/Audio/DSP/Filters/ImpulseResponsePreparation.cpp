@@ -20,6 +20,8 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace ImpulseResponsePreparationLocal
+{
 
 // The converter's medium quality.
 constexpr int kResampleQuality = 1;
@@ -195,25 +197,36 @@ CopyShaped(const IAudioData& source, const CImpulseResponseSettings& settings, f
     return result;
 }
 
+} // namespace ImpulseResponsePreparationLocal
 } // namespace
 
 CImpulseResponseSettings
 ReadImpulseResponseSettings(const Containers::IConstValueVector<double>& values) noexcept
 {
     CImpulseResponseSettings settings;
-    settings.shiftFactor = std::pow(2.0, -ValueOr(values, kConvolverShift, 0.0));
-    settings.mix = ValueOr(values, kConvolverMix, 100.0) * 0.01;
-    settings.start = Fraction(ValueOr(values, kConvolverStart, 0.0), 0.0);
-    settings.length = Fraction(ValueOr(values, kConvolverLength, 100.0), 1.0);
-    settings.fadeIn = Fraction(ValueOr(values, kConvolverFadeIn, 0.0), 0.0);
-    settings.fadeInRate = ValueOr(values, kConvolverFadeInRate, 0.0) * 0.09;
-    settings.fadeOut = Fraction(ValueOr(values, kConvolverFadeOut, 0.0), 0.0);
-    settings.fadeOutRate = ValueOr(values, kConvolverFadeOutRate, 0.0) * 0.09;
-    settings.gain = static_cast<float>(std::pow(10.0, ValueOr(values, kConvolverGain, 0.0) * 0.05));
+    settings.shiftFactor =
+        std::pow(2.0, -ImpulseResponsePreparationLocal::ValueOr(values, kConvolverShift, 0.0));
+    settings.mix = ImpulseResponsePreparationLocal::ValueOr(values, kConvolverMix, 100.0) * 0.01;
+    settings.start = ImpulseResponsePreparationLocal::Fraction(
+        ImpulseResponsePreparationLocal::ValueOr(values, kConvolverStart, 0.0), 0.0);
+    settings.length = ImpulseResponsePreparationLocal::Fraction(
+        ImpulseResponsePreparationLocal::ValueOr(values, kConvolverLength, 100.0), 1.0);
+    settings.fadeIn = ImpulseResponsePreparationLocal::Fraction(
+        ImpulseResponsePreparationLocal::ValueOr(values, kConvolverFadeIn, 0.0), 0.0);
+    settings.fadeInRate =
+        ImpulseResponsePreparationLocal::ValueOr(values, kConvolverFadeInRate, 0.0) * 0.09;
+    settings.fadeOut = ImpulseResponsePreparationLocal::Fraction(
+        ImpulseResponsePreparationLocal::ValueOr(values, kConvolverFadeOut, 0.0), 0.0);
+    settings.fadeOutRate =
+        ImpulseResponsePreparationLocal::ValueOr(values, kConvolverFadeOutRate, 0.0) * 0.09;
+    settings.gain = static_cast<float>(std::pow(
+        10.0, ImpulseResponsePreparationLocal::ValueOr(values, kConvolverGain, 0.0) * 0.05));
     // Held to one step beyond the list first, so that any stored value converts safely.
-    const double mode = std::clamp(ValueOr(values, kConvolverNormalize, 1.0), -1.0, 3.0);
+    const double mode = std::clamp(
+        ImpulseResponsePreparationLocal::ValueOr(values, kConvolverNormalize, 1.0), -1.0, 3.0);
     settings.normalizeMode = static_cast<int32_t>(mode < 0.0 ? mode - 0.5 : mode + 0.5);
-    settings.isReversed = ValueOr(values, kConvolverReverse, 0.0) > 0.5;
+    settings.isReversed =
+        ImpulseResponsePreparationLocal::ValueOr(values, kConvolverReverse, 0.0) > 0.5;
     return settings;
 }
 
@@ -235,19 +248,23 @@ CPreparedImpulseResponse PrepareImpulseResponseData(const IAudioData* source,
     const double limitRate = hostRate > 0.0 ? hostRate : sourceRate;
     if (static_cast<double>(count) * ratio > kMaxImpulseResponseSeconds * limitRate)
         return prepared;
-    const double energy = GetLargestEnergy(*source);
+    const double energy = ImpulseResponsePreparationLocal::GetLargestEnergy(*source);
     const IAudioData* data = source;
     if (isResampled)
     {
-        prepared.ownedData.reset(ResampleAudioData(*source, targetRate, kResampleQuality));
+        prepared.ownedData.reset(ResampleAudioData(
+            *source, targetRate, ImpulseResponsePreparationLocal::kResampleQuality));
         if (!prepared.ownedData)
             return prepared;
         data = prepared.ownedData.get();
     }
-    const float totalGain = GetNormalization(*data, settings, energy, ratio) * settings.gain;
-    if (NeedsShaping(settings, totalGain))
+    const float totalGain =
+        ImpulseResponsePreparationLocal::GetNormalization(*data, settings, energy, ratio) *
+        settings.gain;
+    if (ImpulseResponsePreparationLocal::NeedsShaping(settings, totalGain))
     {
-        std::unique_ptr<CAudioData> shaped = CopyShaped(*data, settings, totalGain);
+        std::unique_ptr<CAudioData> shaped =
+            ImpulseResponsePreparationLocal::CopyShaped(*data, settings, totalGain);
         prepared.ownedData = std::move(shaped);
         data = prepared.ownedData.get();
     }
@@ -261,37 +278,40 @@ int32_t GetTrimmedLength(const IAudioData& data, int channel) noexcept
     const IAudioStream& stream = data.GetStreams().GetAt(channel);
     auto length =
         static_cast<int32_t>(std::min<int64_t>(data.GetSamplesCount(), stream.GetSamplesCount()));
-    while (length > 0 && !(std::fabs(SampleAt(stream, length - 1)) > kImpulseResponseSilence))
+    while (length > 0 && !(std::fabs(ImpulseResponsePreparationLocal::SampleAt(
+                               stream, length - 1)) > kImpulseResponseSilence))
         --length;
     return length;
 }
 
 int32_t GetTailBlockSize(int32_t blockSize, int32_t responseLength) noexcept
 {
-    const int64_t head = RoundUpToPowerOfTwo(blockSize);
+    const int64_t head = ImpulseResponsePreparationLocal::RoundUpToPowerOfTwo(blockSize);
     int64_t tail = 0;
-    if (responseLength <= kShortResponseSamples)
+    if (responseLength <= ImpulseResponsePreparationLocal::kShortResponseSamples)
         tail = head < 32 ? 16 * head : 8 * head;
     else
         tail = head < 32 ? 128 * head : (head < 128 ? 64 * head : 32 * head);
-    return static_cast<int32_t>(std::min<int64_t>(tail, kMaxTailBlock));
+    return static_cast<int32_t>(
+        std::min<int64_t>(tail, ImpulseResponsePreparationLocal::kMaxTailBlock));
 }
 
 bool IsOneStageResponse(int32_t blockSize, int32_t responseLength) noexcept
 {
-    const int64_t head = RoundUpToPowerOfTwo(blockSize);
-    return responseLength <= kMaxOneStagePartitions * head;
+    const int64_t head = ImpulseResponsePreparationLocal::RoundUpToPowerOfTwo(blockSize);
+    return responseLength <= ImpulseResponsePreparationLocal::kMaxOneStagePartitions * head;
 }
 
 bool NeedsBackgroundTail(int32_t responseLength, int32_t tailBlockSize) noexcept
 {
     const int64_t twoBlocks = 2 * static_cast<int64_t>(tailBlockSize);
-    return responseLength - twoBlocks >= std::max<int64_t>(twoBlocks, kMinBackgroundSamples);
+    return responseLength - twoBlocks >=
+           std::max<int64_t>(twoBlocks, ImpulseResponsePreparationLocal::kMinBackgroundSamples);
 }
 
 Math::IFunction* MakeSpectrumCurve(const IAudioData& data, int32_t longestLength, double sampleRate)
 {
-    const int32_t size = RoundUpToPowerOfTwo(longestLength);
+    const int32_t size = ImpulseResponsePreparationLocal::RoundUpToPowerOfTwo(longestLength);
     std::vector<float> mean(static_cast<size_t>(size), 0.0f);
     const IConstAudioStreams& streams = data.GetStreams();
     const int channels = streams.GetCount();
@@ -301,11 +321,16 @@ Math::IFunction* MakeSpectrumCurve(const IAudioData& data, int32_t longestLength
         const IAudioStream& stream = streams.GetAt(channel);
         const int64_t used = std::min<int64_t>(stream.GetSamplesCount(), longestLength);
         for (int64_t k = 0; k < used; ++k)
-            mean[static_cast<size_t>(k)] += SampleAt(stream, k) * weight;
+            mean[static_cast<size_t>(k)] +=
+                ImpulseResponsePreparationLocal::SampleAt(stream, k) * weight;
     }
     Algorithm::RealFFTNoTables(size, 1, mean.data());
     const int points =
-        sampleRate > 0.0 ? static_cast<int>(size / sampleRate * kSpectrumMaxHz + 0.5) + 1 : 0;
+        sampleRate > 0.0
+            ? static_cast<int>(size / sampleRate * ImpulseResponsePreparationLocal::kSpectrumMaxHz +
+                               0.5) +
+                  1
+            : 0;
     std::vector<double> magnitudes(static_cast<size_t>(points), 0.0);
     const int filled = std::min(size / 2 + 1, points);
     for (int i = 0; i < filled; ++i)
@@ -322,7 +347,8 @@ Math::IFunction* MakeSpectrumCurve(const IAudioData& data, int32_t longestLength
         }
     }
     using Table = Core::TSplineLookupTable<double>;
-    auto* curve = new Math::TLUTFunction<Table>(0, nullptr, 0.0, kSpectrumMaxHz);
+    auto* curve = new Math::TLUTFunction<Table>(0, nullptr, 0.0,
+                                                ImpulseResponsePreparationLocal::kSpectrumMaxHz);
     curve->GetTable().SetValues(magnitudes.data(), points);
     return curve;
 }

@@ -15,6 +15,8 @@ namespace Mirren::Audio::DSP::Filters
 {
 namespace
 {
+namespace LevelLocal
+{
 
 // Percent per second: a full sweep takes 80 ms, short enough for automation and long enough
 // that a jump on the control does not click.
@@ -36,11 +38,12 @@ constexpr double kMaxSlope = 1250.0;
     return infos;
 }
 
+} // namespace LevelLocal
 } // namespace
 
 CLevel::CLevel(int32_t channelsCount) : processInfo(CreateWithConfigurations(channelsCount))
 {
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(LevelLocal::GetParamsInfo());
     area.Construct<double>({channelsCount, channelsCount, 0});
 }
 

@@ -25,6 +25,9 @@ using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeInteger;
 using DataModel::Objects::kParamTypeReal;
 
+namespace MultiTapDelayLocal
+{
+
 enum Param : int32_t
 {
     kRepeats,
@@ -70,6 +73,7 @@ constexpr double kFloorLevel = 0.001;
     return repeats >= maxTaps ? maxTaps : static_cast<int32_t>(repeats);
 }
 
+} // namespace MultiTapDelayLocal
 } // namespace
 
 CMultiTapDelay::CMultiTapDelay(const Create& create)
@@ -80,7 +84,7 @@ CMultiTapDelay::CMultiTapDelay(const Create& create)
       maxTaps(std::max(create.maxTaps, 1)), maxDelayMs(std::max(create.maxDelayMs, 0.0))
 {
     area.Construct<double>({create.channelsCount, create.channelsCount, 0});
-    SetInputParamsInfo(MakeParamsInfo(maxTaps, maxDelayMs));
+    SetInputParamsInfo(MultiTapDelayLocal::MakeParamsInfo(maxTaps, maxDelayMs));
 }
 
 const IConstFilterProductInfo* CMultiTapDelay::GetProductInfo() const
@@ -116,18 +120,18 @@ int32_t CMultiTapDelay::GetLineLength() const noexcept
 void CMultiTapDelay::ReadValues(const Containers::IConstValueVector<double>& values,
                                 int32_t record) noexcept
 {
-    if (values.GetCount() != kParamsCount)
+    if (values.GetCount() != MultiTapDelayLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
-    target.repeats = values.GetAt(kRepeats);
-    target.delaySamples = values.GetAt(kDelay) * 0.001 * sampleRate;
-    target.syncNote = values.GetAt(kSyncNote);
-    target.decay = values.GetAt(kDecay) * 0.01;
-    target.spread = values.GetAt(kSpread) * 0.01;
-    target.mix = values.GetAt(kMix) * 0.01;
-    target.sync = values.GetAt(kSync);
+    target.repeats = values.GetAt(MultiTapDelayLocal::kRepeats);
+    target.delaySamples = values.GetAt(MultiTapDelayLocal::kDelay) * 0.001 * sampleRate;
+    target.syncNote = values.GetAt(MultiTapDelayLocal::kSyncNote);
+    target.decay = values.GetAt(MultiTapDelayLocal::kDecay) * 0.01;
+    target.spread = values.GetAt(MultiTapDelayLocal::kSpread) * 0.01;
+    target.mix = values.GetAt(MultiTapDelayLocal::kMix) * 0.01;
+    target.sync = values.GetAt(MultiTapDelayLocal::kSync);
     // An increment in dB per sample becomes a factor per sample.
-    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(kGain));
+    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(MultiTapDelayLocal::kGain));
 }
 
 void CMultiTapDelay::StepValues(int32_t order) noexcept
@@ -169,7 +173,8 @@ void CMultiTapDelay::UpdateGains() noexcept
 {
     const Values& values = records[0];
     const double closeness = 1.0 - std::fabs(values.decay);
-    const double floor = kFloorLevel + (1.0 - kFloorLevel) * closeness * closeness;
+    const double floor = MultiTapDelayLocal::kFloorLevel +
+                         (1.0 - MultiTapDelayLocal::kFloorLevel) * closeness * closeness;
     const int32_t processed = GetProcessedCount();
     for (int32_t tap = 0; tap < activeTaps; ++tap)
     {
@@ -186,7 +191,7 @@ void CMultiTapDelay::UpdateGains() noexcept
 void CMultiTapDelay::UpdateDelay() noexcept
 {
     const Values& values = records[0];
-    const int32_t taps = LimitTaps(values.repeats, maxTaps);
+    const int32_t taps = MultiTapDelayLocal::LimitTaps(values.repeats, maxTaps);
     // New taps start on the line as it is: they play what it already holds at once.
     if (taps > activeTaps)
         ResyncTaps(activeTaps, taps);
@@ -198,11 +203,11 @@ void CMultiTapDelay::UpdateDelay() noexcept
 
 void CMultiTapDelay::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() != MultiTapDelayLocal::kParamsCount)
         return;
     ReadValues(values, 0);
     // A switch: taken as it stands, never ramped.
-    isSpillover = values.GetAt(kSpillover) > 0.5;
+    isSpillover = values.GetAt(MultiTapDelayLocal::kSpillover) > 0.5;
     UpdateDelay();
 }
 

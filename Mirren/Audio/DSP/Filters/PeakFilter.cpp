@@ -12,6 +12,8 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace PeakFilterLocal
+{
 
 constexpr int kFrequencyParam = 0;
 constexpr int kBandwidthParam = 1;
@@ -38,11 +40,12 @@ constexpr double kGainRangeDb = 40.0;
     return Math::FunctionsLibrary::FromdB(gainDb * 0.5);
 }
 
+} // namespace PeakFilterLocal
 } // namespace
 
 CPeakFilter::CPeakFilter(const Create& create) : CBiquadFilter(create)
 {
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(PeakFilterLocal::GetParamsInfo());
 }
 
 const IConstFilterProductInfo* CPeakFilter::GetProductInfo() const
@@ -61,9 +64,10 @@ void CPeakFilter::OnInputsChanged(const Containers::IConstValueVector<double>& v
 {
     if (!HasSampleRate() || !IsCompleteSet(values))
         return;
-    w[0] = values.GetAt(kFrequencyParam) * kTwoPi * GetSamplePeriod();
-    k[0] = values.GetAt(kBandwidthParam) * 0.5;
-    a[0] = ToRootFactor(values.GetAt(kGainParam));
+    w[0] = values.GetAt(PeakFilterLocal::kFrequencyParam) * PeakFilterLocal::kTwoPi *
+           GetSamplePeriod();
+    k[0] = values.GetAt(PeakFilterLocal::kBandwidthParam) * 0.5;
+    a[0] = PeakFilterLocal::ToRootFactor(values.GetAt(PeakFilterLocal::kGainParam));
     Design();
 }
 
@@ -76,9 +80,10 @@ void CPeakFilter::LoadRamps(const IConstVariations& variations) noexcept
         a[order] = 1.0;
         if (const Containers::IConstValueVector<double>* steps = GetRampSteps(variations, order))
         {
-            w[order] = steps->GetAt(kFrequencyParam) * kTwoPi * GetSamplePeriod();
-            k[order] = steps->GetAt(kBandwidthParam) * 0.5;
-            a[order] = ToRootFactor(steps->GetAt(kGainParam));
+            w[order] = steps->GetAt(PeakFilterLocal::kFrequencyParam) * PeakFilterLocal::kTwoPi *
+                       GetSamplePeriod();
+            k[order] = steps->GetAt(PeakFilterLocal::kBandwidthParam) * 0.5;
+            a[order] = PeakFilterLocal::ToRootFactor(steps->GetAt(PeakFilterLocal::kGainParam));
         }
     }
 }

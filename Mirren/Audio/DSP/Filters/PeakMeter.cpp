@@ -28,6 +28,9 @@ using DataModel::Objects::kParamTypeBoolean;
 using DataModel::Objects::kParamTypeReal;
 using DataModel::Objects::kParamTypeTrigger;
 
+namespace PeakMeterLocal
+{
+
 constexpr int32_t kParamsCount = 7;
 constexpr int32_t kOutputsPerChannel = 4;
 constexpr double kMaxTailSeconds = 10.0;
@@ -99,6 +102,7 @@ constexpr double kMaxTailSeconds = 10.0;
     return tail;
 }
 
+} // namespace PeakMeterLocal
 } // namespace
 
 CPeakMeter::CPeakMeter(const Config& config)
@@ -107,16 +111,16 @@ CPeakMeter::CPeakMeter(const Config& config)
       maxValues(static_cast<size_t>(std::max(config.channelCount, 0)), 0.0),
       minLevel(config.minLevel), maxLevel(config.maxLevel), maxPeakLevel(config.maxPeakLevel),
       useSecondOutputGroup(config.useSecondOutputGroup), connectedOnly(config.connectedOnly),
-      outputValues(std::max(config.channelCount, 0) * kOutputsPerChannel)
+      outputValues(std::max(config.channelCount, 0) * PeakMeterLocal::kOutputsPerChannel)
 {
-    SetInputParamsInfo(GetParamsInfo());
-    const CParamInfos outputs = MakeOutputInfos(config);
+    SetInputParamsInfo(PeakMeterLocal::GetParamsInfo());
+    const CParamInfos outputs = PeakMeterLocal::MakeOutputInfos(config);
     if (useSecondOutputGroup)
         secondOutputParams.CopyFrom(outputs);
     else
         SetOutputParamsInfo(outputs);
     for (int32_t index = 0; index < outputValues.GetCount(); ++index)
-        outputValues.SetAt(index, index % kOutputsPerChannel == 3 ? 0.0 : minLevel);
+        outputValues.SetAt(index, index % PeakMeterLocal::kOutputsPerChannel == 3 ? 0.0 : minLevel);
 }
 
 const IConstFilterProductInfo* CPeakMeter::GetProductInfo() const
@@ -140,22 +144,23 @@ int32_t CPeakMeter::GetTailLength() const noexcept
 {
     const double range = maxLevel - minLevel;
     // The peak stage gets 10 dB more room: samples above the ceiling start it higher.
-    const int64_t peakTail = StageTail(peak, range + 10.0);
-    const int64_t holdTail = StageTail(hold, range);
-    const int64_t limit = SaturateToInt32(kMaxTailSeconds * sampleRate);
+    const int64_t peakTail = PeakMeterLocal::StageTail(peak, range + 10.0);
+    const int64_t holdTail = PeakMeterLocal::StageTail(hold, range);
+    const int64_t limit =
+        PeakMeterLocal::SaturateToInt32(PeakMeterLocal::kMaxTailSeconds * sampleRate);
     return static_cast<int32_t>(std::min(std::max(peakTail, holdTail), limit));
 }
 
 void CPeakMeter::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() != PeakMeterLocal::kParamsCount)
         return;
     const double samplesPerMs = sampleRate * 0.001;
     peak.Setup(values.GetAt(0) * samplesPerMs,
-               SaturateToInt32(values.GetAt(1) * samplesPerMs + 0.5),
+               PeakMeterLocal::SaturateToInt32(values.GetAt(1) * samplesPerMs + 0.5),
                values.GetAt(2) * samplesPerMs);
     const double fallSpeed = values.GetAt(4) * (0.05 / sampleRate);
-    hold.SetHoldAndFallSpeed(SaturateToInt32(values.GetAt(3) * samplesPerMs),
+    hold.SetHoldAndFallSpeed(PeakMeterLocal::SaturateToInt32(values.GetAt(3) * samplesPerMs),
                              std::isfinite(fallSpeed) && fallSpeed > 0.0 ? fallSpeed : 0.0);
 
     const bool clip = values.GetAt(5) > 0.5;
@@ -182,7 +187,7 @@ void CPeakMeter::UpdateOutputValues() noexcept
     };
     for (int32_t channel = 0; channel < peak.GetChannelsCount(); ++channel)
     {
-        const int32_t base = channel * kOutputsPerChannel;
+        const int32_t base = channel * PeakMeterLocal::kOutputsPerChannel;
         const Algorithm::PeakEnvelopeState& state = peak.GetState(channel);
         outputValues.SetAt(base, toDb(state.envelopeLevel, maxLevel));
         outputValues.SetAt(base + 1, toDb(hold.GetState(channel).envelopeLevel, maxLevel));

@@ -28,6 +28,9 @@ using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeInteger;
 using DataModel::Objects::kParamTypeReal;
 
+namespace PitchBenderLocal
+{
+
 enum Param
 {
     kPositionParam,
@@ -81,13 +84,15 @@ constexpr double kPositionMaxSlope = 1250.0;
     return infos;
 }
 
+} // namespace PitchBenderLocal
 } // namespace
 
 CPitchBender::CPitchBender(int32_t channelsCount)
-    : processInfo(CreateWithConfigurations(channelsCount)), oversampler(1, kStages)
+    : processInfo(CreateWithConfigurations(channelsCount)),
+      oversampler(1, PitchBenderLocal::kStages)
 {
     area.Construct<double>({channelsCount, channelsCount, 0});
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(PitchBenderLocal::GetParamsInfo());
 }
 
 const IConstFilterProductInfo* CPitchBender::GetProductInfo() const
@@ -102,14 +107,17 @@ void CPitchBender::Setup(const CFilterInitConfig&, bool)
     area.Construct<double>({inputChannels, outputChannels, 0});
     const int count = std::max(std::min(inputChannels, outputChannels), 0);
     voice.SetChannelCount(count);
-    oversampler.Configure(count, kStages);
-    oversampler.SetStages(kStages, kStageOrder, kSteepCoefficients);
-    const auto maxSpacing =
-        static_cast<int32_t>(kOversampling * kMaxLookaheadSeconds * sampleRate + 0.5);
+    oversampler.Configure(count, PitchBenderLocal::kStages);
+    oversampler.SetStages(PitchBenderLocal::kStages, PitchBenderLocal::kStageOrder,
+                          PitchBenderLocal::kSteepCoefficients);
+    const auto maxSpacing = static_cast<int32_t>(
+        PitchBenderLocal::kOversampling * PitchBenderLocal::kMaxLookaheadSeconds * sampleRate +
+        0.5);
     for (Algorithm::CPitchShiftChannel& channel : voice.channels)
         channel.SetCapacity(maxSpacing * 3 + 1);
-    maxLookaheadSamples = kMaxLookaheadSeconds * sampleRate;
-    bypassSmoothing = std::exp(-kFadeDecadesPerSecond / sampleRate * std::numbers::ln10);
+    maxLookaheadSamples = PitchBenderLocal::kMaxLookaheadSeconds * sampleRate;
+    bypassSmoothing =
+        std::exp(-PitchBenderLocal::kFadeDecadesPerSecond / sampleRate * std::numbers::ln10);
     bypassAmount = 0.0;
 }
 
@@ -121,9 +129,9 @@ void CPitchBender::ResetState() noexcept
 
 void CPitchBender::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() != PitchBenderLocal::kParamsCount)
         return;
-    if (voice.voice.SetMode(static_cast<int>(values.GetAt(kModeParam) + 0.5)))
+    if (voice.voice.SetMode(static_cast<int>(values.GetAt(PitchBenderLocal::kModeParam) + 0.5)))
         voice.Reset();
     ReadValues(values, 0);
     Update();
@@ -132,15 +140,15 @@ void CPitchBender::OnInputsChanged(const Containers::IConstValueVector<double>& 
 void CPitchBender::ReadValues(const Containers::IConstValueVector<double>& values,
                               int32_t record) noexcept
 {
-    if (values.GetCount() != kParamsCount)
+    if (values.GetCount() != PitchBenderLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
-    target.position = values.GetAt(kPositionParam) * 0.01;
-    target.lowShift = values.GetAt(kLowShiftParam);
-    target.highShift = values.GetAt(kHighShiftParam);
-    target.mix = values.GetAt(kMixParam) * 0.01;
-    target.lookaheadSamples = values.GetAt(kLookaheadParam) * 0.001 * sampleRate;
-    target.mode = values.GetAt(kModeParam);
+    target.position = values.GetAt(PitchBenderLocal::kPositionParam) * 0.01;
+    target.lowShift = values.GetAt(PitchBenderLocal::kLowShiftParam);
+    target.highShift = values.GetAt(PitchBenderLocal::kHighShiftParam);
+    target.mix = values.GetAt(PitchBenderLocal::kMixParam) * 0.01;
+    target.lookaheadSamples = values.GetAt(PitchBenderLocal::kLookaheadParam) * 0.001 * sampleRate;
+    target.mode = values.GetAt(PitchBenderLocal::kModeParam);
 }
 
 void CPitchBender::StepValues(int32_t order) noexcept
@@ -170,7 +178,7 @@ void CPitchBender::Update() noexcept
 {
     // Aggregates pass values unclamped: the histories hold the longest lookahead.
     const double lookahead = std::clamp(records[0].lookaheadSamples, 0.0, maxLookaheadSamples);
-    voice.voice.length = lookahead * kOversampling * (voice.voice.extraTaps + 1);
+    voice.voice.length = lookahead * PitchBenderLocal::kOversampling * (voice.voice.extraTaps + 1);
 }
 
 void CPitchBender::ProcessFrame(double* frame) noexcept
@@ -178,7 +186,7 @@ void CPitchBender::ProcessFrame(double* frame) noexcept
     const Values& values = records[0];
     const double shift = values.lowShift + (values.highShift - values.lowShift) * values.position;
     voice.voice.increment = Algorithm::SemitonesToIncrement(shift);
-    const double idle = std::fabs(shift) < kIdleShift ? 1.0 : 0.0;
+    const double idle = std::fabs(shift) < PitchBenderLocal::kIdleShift ? 1.0 : 0.0;
     bypassAmount = FlushDenormal(idle + (bypassAmount - idle) * bypassSmoothing);
     const double wet = (1.0 - bypassAmount) * values.mix;
     auto leaf = [this](int channel, double& sample) noexcept
@@ -188,7 +196,7 @@ void CPitchBender::ProcessFrame(double* frame) noexcept
     {
         const double dry = frame[index];
         const double shifted =
-            Algorithm::ProcessOversampled(oversampler, dry, index, kStages, leaf);
+            Algorithm::ProcessOversampled(oversampler, dry, index, PitchBenderLocal::kStages, leaf);
         frame[index] = dry + (shifted - dry) * wet;
     }
 }

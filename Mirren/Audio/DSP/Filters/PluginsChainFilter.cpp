@@ -25,6 +25,8 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace PluginsChainFilterLocal
+{
 
 constexpr double kBypassThreshold = 0.5;
 
@@ -33,6 +35,7 @@ constexpr double kBypassThreshold = 0.5;
     return index < flags.GetCount() && flags.GetAt(index).IsDirty();
 }
 
+} // namespace PluginsChainFilterLocal
 } // namespace
 
 CPluginsChainFilter::CPluginsChainFilter(const IProcessInfo& processInfo, const Settings& settings)
@@ -136,7 +139,8 @@ void CPluginsChainFilter::ApplySlotValue(int32_t index,
         index < inputs.GetParamsValues().GetCount())
     {
         bypassed[static_cast<size_t>(index)] =
-            inputs.GetParamsValues().GetAt(index) > kBypassThreshold ? 1 : 0;
+            inputs.GetParamsValues().GetAt(index) > PluginsChainFilterLocal::kBypassThreshold ? 1
+                                                                                              : 0;
     }
     slot.UpdateLatency();
 }
@@ -151,7 +155,7 @@ void CPluginsChainFilter::UpdateInputs(const IConstFilterProperties& inputs) noe
         std::min(slotsCount, static_cast<int32_t>(inputs.GetCustomPropertiesValues().GetCount()));
     for (int32_t index = 0; index < slotValues; ++index)
     {
-        if (IsFlagged(slotFlags, index))
+        if (PluginsChainFilterLocal::IsFlagged(slotFlags, index))
             ApplySlotValue(index, inputs);
     }
     const IConstDirtyFlags& paramFlags = inputs.GetDirty(kInputKindParams);
@@ -159,10 +163,12 @@ void CPluginsChainFilter::UpdateInputs(const IConstFilterProperties& inputs) noe
                                     static_cast<int32_t>(inputs.GetParamsValues().GetCount()));
     for (int32_t index = 0; index < params; ++index)
     {
-        if (IsFlagged(paramFlags, index))
+        if (PluginsChainFilterLocal::IsFlagged(paramFlags, index))
         {
             bypassed[static_cast<size_t>(index)] =
-                inputs.GetParamsValues().GetAt(index) > kBypassThreshold ? 1 : 0;
+                inputs.GetParamsValues().GetAt(index) > PluginsChainFilterLocal::kBypassThreshold
+                    ? 1
+                    : 0;
         }
     }
 }

@@ -11,6 +11,8 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace ResonantFilterLocal
+{
 
 constexpr int kFrequencyParam = 0;
 constexpr int kBoostParam = 1;
@@ -21,6 +23,7 @@ constexpr double kTwoPi = 2.0 * 3.141592653589793;
     return std::pow(10.0, gainDb * 0.05);
 }
 
+} // namespace ResonantFilterLocal
 } // namespace
 
 CResonantFilter::CResonantFilter(const Create& create, bool isHighPass,
@@ -42,8 +45,9 @@ void CResonantFilter::OnInputsChanged(const Containers::IConstValueVector<double
 {
     if (!HasSampleRate() || !IsCompleteSet(values))
         return;
-    w[0] = values.GetAt(kFrequencyParam) * kTwoPi * GetSamplePeriod();
-    q[0] = ToFactor(values.GetAt(kBoostParam));
+    w[0] = values.GetAt(ResonantFilterLocal::kFrequencyParam) * ResonantFilterLocal::kTwoPi *
+           GetSamplePeriod();
+    q[0] = ResonantFilterLocal::ToFactor(values.GetAt(ResonantFilterLocal::kBoostParam));
     Design();
 }
 
@@ -55,8 +59,10 @@ void CResonantFilter::LoadRamps(const IConstVariations& variations) noexcept
         q[order] = 1.0;
         if (const Containers::IConstValueVector<double>* steps = GetRampSteps(variations, order))
         {
-            w[order] = steps->GetAt(kFrequencyParam) * kTwoPi * GetSamplePeriod();
-            q[order] = ToFactor(steps->GetAt(kBoostParam));
+            w[order] = steps->GetAt(ResonantFilterLocal::kFrequencyParam) *
+                       ResonantFilterLocal::kTwoPi * GetSamplePeriod();
+            q[order] =
+                ResonantFilterLocal::ToFactor(steps->GetAt(ResonantFilterLocal::kBoostParam));
         }
     }
 }

@@ -9,6 +9,8 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace ResonantHighPassFilterLocal
+{
 
 constexpr double kDefaultCutoffHz = 500.0;
 
@@ -18,10 +20,11 @@ constexpr double kDefaultCutoffHz = 500.0;
     return infos;
 }
 
+} // namespace ResonantHighPassFilterLocal
 } // namespace
 
 CResonantHighPassFilter::CResonantHighPassFilter(const Create& create)
-    : CResonantFilter(create, true, GetParamsInfo())
+    : CResonantFilter(create, true, ResonantHighPassFilterLocal::GetParamsInfo())
 {
 }
 

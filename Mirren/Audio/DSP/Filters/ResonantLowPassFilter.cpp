@@ -9,6 +9,8 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace ResonantLowPassFilterLocal
+{
 
 constexpr double kDefaultCutoffHz = 2000.0;
 
@@ -18,10 +20,11 @@ constexpr double kDefaultCutoffHz = 2000.0;
     return infos;
 }
 
+} // namespace ResonantLowPassFilterLocal
 } // namespace
 
 CResonantLowPassFilter::CResonantLowPassFilter(const Create& create)
-    : CResonantFilter(create, false, GetParamsInfo())
+    : CResonantFilter(create, false, ResonantLowPassFilterLocal::GetParamsInfo())
 {
 }
 

@@ -18,6 +18,8 @@ namespace Mirren::Audio::DSP::Filters
 {
 namespace
 {
+namespace RotatorLocal
+{
 
 enum Field : size_t
 {
@@ -68,9 +70,10 @@ constexpr double kSteadySpeed = 0.001;
     return std::min(radians, kHighestCutRadians);
 }
 
+} // namespace RotatorLocal
 } // namespace
 
-CRotator::Channel::Channel() : lfoA(kTablePoints), lfoB(kTablePoints) {}
+CRotator::Channel::Channel() : lfoA(RotatorLocal::kTablePoints), lfoB(RotatorLocal::kTablePoints) {}
 
 CRotator::CRotator(const Config& config)
     : processInfo(CreateWithConfigurations(config.channelsCount))
@@ -94,7 +97,7 @@ int32_t CRotator::GetTailLength() const noexcept
 
 void CRotator::UpdateInternalState() noexcept
 {
-    const bool isBraked = records[0][kBrake] > 0.5;
+    const bool isBraked = records[0][RotatorLocal::kBrake] > 0.5;
     state.SetPosition(!channels.empty() && isBraked
                           ? channels.front().lfoA.GetNormalizedPhase(0.0)
                           : CRotatorState::kNoPosition);
@@ -106,25 +109,26 @@ void CRotator::ReadValues(const Containers::IConstValueVector<double>& values,
     if (values.GetCount() != static_cast<int32_t>(kFieldsCount))
         return;
     Values& target = records[static_cast<size_t>(record)];
-    target[kTremolo] = values.GetAt(kTremolo) * 0.01 * 0.5;
-    target[kDoppler] = values.GetAt(kDoppler) * 0.005 * twoMsSamples;
-    target[kHighCut] = values.GetAt(kHighCut) * kTwoPi / sampleRate;
-    target[kSpeed] = values.GetAt(kSpeed);
-    target[kBrake] = values.GetAt(kBrake);
-    target[kReverse] = values.GetAt(kReverse) * 2.0;
-    target[kWarping] = values.GetAt(kWarping) * 0.01;
-    target[kLowRate] = values.GetAt(kLowRate) / 60.0;
-    target[kHighRate] = values.GetAt(kHighRate) / 60.0;
-    target[kSyncLowRate] = values.GetAt(kSyncLowRate);
-    target[kSyncHighRate] = values.GetAt(kSyncHighRate);
-    target[kAccel] = values.GetAt(kAccel) * sampleRate;
-    target[kDecel] = values.GetAt(kDecel) * sampleRate;
-    target[kLevel] = values.GetAt(kLevel) * 0.01;
-    target[kSpread] = values.GetAt(kSpread) * 0.01;
-    target[kDryWet] = values.GetAt(kDryWet) * 0.01;
-    target[kSync] = values.GetAt(kSync);
-    target[kDephase] = values.GetAt(kDephase) * 0.01;
-    target[kResetLFO] = values.GetAt(kResetLFO);
+    target[RotatorLocal::kTremolo] = values.GetAt(RotatorLocal::kTremolo) * 0.01 * 0.5;
+    target[RotatorLocal::kDoppler] = values.GetAt(RotatorLocal::kDoppler) * 0.005 * twoMsSamples;
+    target[RotatorLocal::kHighCut] =
+        values.GetAt(RotatorLocal::kHighCut) * RotatorLocal::kTwoPi / sampleRate;
+    target[RotatorLocal::kSpeed] = values.GetAt(RotatorLocal::kSpeed);
+    target[RotatorLocal::kBrake] = values.GetAt(RotatorLocal::kBrake);
+    target[RotatorLocal::kReverse] = values.GetAt(RotatorLocal::kReverse) * 2.0;
+    target[RotatorLocal::kWarping] = values.GetAt(RotatorLocal::kWarping) * 0.01;
+    target[RotatorLocal::kLowRate] = values.GetAt(RotatorLocal::kLowRate) / 60.0;
+    target[RotatorLocal::kHighRate] = values.GetAt(RotatorLocal::kHighRate) / 60.0;
+    target[RotatorLocal::kSyncLowRate] = values.GetAt(RotatorLocal::kSyncLowRate);
+    target[RotatorLocal::kSyncHighRate] = values.GetAt(RotatorLocal::kSyncHighRate);
+    target[RotatorLocal::kAccel] = values.GetAt(RotatorLocal::kAccel) * sampleRate;
+    target[RotatorLocal::kDecel] = values.GetAt(RotatorLocal::kDecel) * sampleRate;
+    target[RotatorLocal::kLevel] = values.GetAt(RotatorLocal::kLevel) * 0.01;
+    target[RotatorLocal::kSpread] = values.GetAt(RotatorLocal::kSpread) * 0.01;
+    target[RotatorLocal::kDryWet] = values.GetAt(RotatorLocal::kDryWet) * 0.01;
+    target[RotatorLocal::kSync] = values.GetAt(RotatorLocal::kSync);
+    target[RotatorLocal::kDephase] = values.GetAt(RotatorLocal::kDephase) * 0.01;
+    target[RotatorLocal::kResetLFO] = values.GetAt(RotatorLocal::kResetLFO);
 }
 
 void CRotator::StepValues(int32_t order) noexcept
@@ -132,7 +136,7 @@ void CRotator::StepValues(int32_t order) noexcept
     Values& value = records[static_cast<size_t>(order)];
     const Values& step = records[static_cast<size_t>(order) + 1];
     // "Reset LFO" is a trigger: it fires on a change, never by steps.
-    for (size_t field = 0; field < kResetLFO; ++field)
+    for (size_t field = 0; field < RotatorLocal::kResetLFO; ++field)
         value[field] += step[field];
 }
 
@@ -155,22 +159,26 @@ void CRotator::AdvanceRamps(int32_t orders) noexcept
 void CRotator::UpdateModulation() noexcept
 {
     const Values& values = records[0];
-    targetDepth = values[kDoppler];
-    accelCoefficient = 1.0 - std::exp(-std::numbers::ln10 / values[kAccel]);
-    decelCoefficient = 1.0 - std::exp(-std::numbers::ln10 / values[kDecel]);
-    if (values[kSync] <= 0.5)
+    targetDepth = values[RotatorLocal::kDoppler];
+    accelCoefficient = 1.0 - std::exp(-std::numbers::ln10 / values[RotatorLocal::kAccel]);
+    decelCoefficient = 1.0 - std::exp(-std::numbers::ln10 / values[RotatorLocal::kDecel]);
+    if (values[RotatorLocal::kSync] <= 0.5)
     {
-        targetSpeed = values[kLowRate] + (values[kHighRate] - values[kLowRate]) * values[kSpeed];
+        targetSpeed = values[RotatorLocal::kLowRate] +
+                      (values[RotatorLocal::kHighRate] - values[RotatorLocal::kLowRate]) *
+                          values[RotatorLocal::kSpeed];
     }
     else
     {
-        const double division = values[kSyncLowRate] +
-                                (values[kSyncHighRate] - values[kSyncLowRate]) * values[kSpeed];
+        const double division =
+            values[RotatorLocal::kSyncLowRate] +
+            (values[RotatorLocal::kSyncHighRate] - values[RotatorLocal::kSyncLowRate]) *
+                values[RotatorLocal::kSpeed];
         targetSpeed =
             Algorithm::LFOSyncCyclesPerQuarterNote(division) * tempoSync.beatsPerSecond;
     }
     // The brake stops the rotor at once, where it stands.
-    if (values[kBrake] > 0.5)
+    if (values[RotatorLocal::kBrake] > 0.5)
     {
         targetSpeed = 0.0;
         currentSpeed = 0.0;
@@ -183,7 +191,7 @@ void CRotator::OnInputsChanged(const Containers::IConstValueVector<double>& valu
         return;
     ReadValues(values, 0);
     // A trigger changes state each time it fires.
-    const bool isResetFired = records[0][kResetLFO] > 0.5;
+    const bool isResetFired = records[0][RotatorLocal::kResetLFO] > 0.5;
     if (isResetFired != wasResetFired)
     {
         wasResetFired = isResetFired;
@@ -206,7 +214,7 @@ void CRotator::UpdateOutputValues() noexcept
     }
     const Values& values = records[0];
     const Channel& channel = channels.front();
-    const double dephase = values[kDephase];
+    const double dephase = values[RotatorLocal::kDephase];
     const double positionA = syncCorrection * channel.lfoA.increment + channel.lfoA.phase +
                              channel.lfoA.GetSize() * dephase;
     const double positionB =
@@ -221,7 +229,8 @@ void CRotator::UpdateOutputValues() noexcept
     if (cycle < 0.0)
         cycle += 1.0;
     const double degrees = std::asin(rotor) * 180.0 / std::numbers::pi;
-    double angle = (cycle >= 0.5 ? degrees + 270.0 : 90.0 - degrees) * (1.0 - values[kReverse]);
+    double angle =
+        (cycle >= 0.5 ? degrees + 270.0 : 90.0 - degrees) * (1.0 - values[RotatorLocal::kReverse]);
     if (angle < 0.0)
         angle += 360.0;
     meters.SetAt(1, angle);
@@ -233,7 +242,7 @@ void CRotator::Setup(const CFilterInitConfig&, bool)
     const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
     channels.resize(count);
     channels.shrink_to_fit();
-    twoMsSamples = sampleRate * kDopplerSeconds;
+    twoMsSamples = sampleRate * RotatorLocal::kDopplerSeconds;
     const int32_t request = static_cast<int32_t>(twoMsSamples + 0.5) + 1;
     for (Channel& channel : channels)
     {
@@ -243,9 +252,12 @@ void CRotator::Setup(const CFilterInitConfig&, bool)
         channel.dry = 0.0;
     }
     depthCoefficient =
-        sampleRate > 0.0 ? 1.0 - std::pow(10.0, -kDepthDecadesPerSecond / sampleRate) : 1.0;
-    topCutoff = sampleRate > 0.0 ? std::min(kTwoPi * kTopCutoffHz / sampleRate, kHighestTopCutoff)
-                                 : 1.0;
+        sampleRate > 0.0 ? 1.0 - std::pow(10.0, -RotatorLocal::kDepthDecadesPerSecond / sampleRate)
+                         : 1.0;
+    topCutoff = sampleRate > 0.0
+                    ? std::min(RotatorLocal::kTwoPi * RotatorLocal::kTopCutoffHz / sampleRate,
+                               RotatorLocal::kHighestTopCutoff)
+                    : 1.0;
     tempoSync.SetSampleRate(sampleRate);
 }
 
@@ -268,11 +280,13 @@ void CRotator::ResetState() noexcept
 void CRotator::StartBlock(const CProcessContext& context) noexcept
 {
     if (channels.empty() ||
-        (std::fabs(targetSpeed - currentSpeed) >= kSteadySpeed && isInitialised))
+        (std::fabs(targetSpeed - currentSpeed) >= RotatorLocal::kSteadySpeed && isInitialised))
         return;
     const Values& values = records[0];
-    const double division = values[kSyncLowRate] +
-                            (values[kSyncHighRate] - values[kSyncLowRate]) * values[kSpeed];
+    const double division =
+        values[RotatorLocal::kSyncLowRate] +
+        (values[RotatorLocal::kSyncHighRate] - values[RotatorLocal::kSyncLowRate]) *
+            values[RotatorLocal::kSpeed];
     const double cyclesPerQuarterNote =
         Algorithm::kLFOSyncRates[static_cast<size_t>(Algorithm::LFOSyncRateIndex(division))];
     const bool isTempoChanged = tempoSync.UpdateFromTransport(
@@ -285,8 +299,9 @@ void CRotator::StartBlock(const CProcessContext& context) noexcept
         return;
     currentDepth = targetDepth;
     currentSpeed = targetSpeed;
-    syncCorrection =
-        values[kBrake] == 0.0 ? tempoSync.smoothedOffset * values[kSync] : 0.0;
+    syncCorrection = values[RotatorLocal::kBrake] == 0.0
+                         ? tempoSync.smoothedOffset * values[RotatorLocal::kSync]
+                         : 0.0;
     isInitialised = true;
 }
 
@@ -300,7 +315,7 @@ void CRotator::ProcessBlock(const CProcessContext& context) noexcept
         return;
     StartBlock(context);
     // A loaded place waits for the brake: a turning rotor has no place to keep.
-    if (pendingPosition >= 0.0 && records[0][kBrake] > 0.5)
+    if (pendingPosition >= 0.0 && records[0][RotatorLocal::kBrake] > 0.5)
     {
         for (Channel& channel : channels)
         {
@@ -321,7 +336,7 @@ void CRotator::ProcessBlock(const CProcessContext& context) noexcept
 void CRotator::StepSpeed() noexcept
 {
     const Values& values = records[0];
-    const double pull = tempoSync.smoothedOffset * values[kSync];
+    const double pull = tempoSync.smoothedOffset * values[RotatorLocal::kSync];
     if (targetSpeed != currentSpeed)
     {
         const double coefficient =
@@ -331,7 +346,7 @@ void CRotator::StepSpeed() noexcept
     }
     else
     {
-        syncCorrection = values[kBrake] == 0.0 ? pull : 0.0;
+        syncCorrection = values[RotatorLocal::kBrake] == 0.0 ? pull : 0.0;
     }
     currentSpeed = FlushDenormal(currentSpeed);
     syncCorrection = FlushDenormal(syncCorrection);
@@ -347,15 +362,15 @@ double CRotator::ProcessChannel(Channel& channel, double input, float rotor) noe
     const double newer = channel.line.GetDelayed(whole);
     const double older = channel.line.GetDelayed(whole + 1);
     double value = (newer + (older - newer) * fraction) * channel.wet + input * channel.dry;
-    const double tremolo = 1.0 + (rotor - 1.0) * values[kTremolo];
+    const double tremolo = 1.0 + (rotor - 1.0) * values[RotatorLocal::kTremolo];
     value *= tremolo * tremolo;
-    if (values[kHighCut] < kHighCutOffRadiansHz / sampleRate)
+    if (values[RotatorLocal::kHighCut] < RotatorLocal::kHighCutOffRadiansHz / sampleRate)
     {
-        const double lowest = values[kHighCut];
+        const double lowest = values[RotatorLocal::kHighCut];
         // Below 44.1 kHz the sweep would pass half the rate, where the design turns unstable.
-        const double radians =
-            LimitCutRadians(lowest * std::pow(topCutoff / lowest, (rotor + 1.0) * 0.5));
-        const double s = std::sin(radians) * kInverseSqrt2;
+        const double radians = RotatorLocal::LimitCutRadians(
+            lowest * std::pow(topCutoff / lowest, (rotor + 1.0) * 0.5));
+        const double s = std::sin(radians) * RotatorLocal::kInverseSqrt2;
         const double k = std::cos(radians);
         const double norm = 1.0 / (1.0 + s);
         const double b0 = (1.0 - k) * 0.5 * norm;
@@ -369,7 +384,9 @@ double CRotator::ProcessChannel(Channel& channel, double input, float rotor) noe
         channel.y1 = filtered;
         value = filtered;
     }
-    return input + values[kDryWet] * (values[kLevel] * values[kLevel] * value - input);
+    return input +
+           values[RotatorLocal::kDryWet] *
+               (values[RotatorLocal::kLevel] * values[RotatorLocal::kLevel] * value - input);
 }
 
 void CRotator::ProcessFrame(double* frame) noexcept
@@ -381,9 +398,10 @@ void CRotator::ProcessFrame(double* frame) noexcept
     const auto count = static_cast<int32_t>(channels.size());
     if (count == 0)
         return;
-    const auto spacing = static_cast<float>((1.0 - values[kReverse]) / count * values[kSpread]);
-    const double start = static_cast<double>(spacing * 0.5f) + values[kDephase];
-    const float warpWeight = Algorithm::LFOPairWeight(values[kWarping]);
+    const auto spacing = static_cast<float>((1.0 - values[RotatorLocal::kReverse]) / count *
+                                            values[RotatorLocal::kSpread]);
+    const double start = static_cast<double>(spacing * 0.5f) + values[RotatorLocal::kDephase];
+    const float warpWeight = Algorithm::LFOPairWeight(values[RotatorLocal::kWarping]);
     for (int32_t index = 0; index < count; ++index)
     {
         Channel& channel = channels[static_cast<size_t>(index)];
@@ -392,7 +410,8 @@ void CRotator::ProcessFrame(double* frame) noexcept
         const double pointsB = channel.lfoB.GetSize();
         channel.lfoA.offset = pointsA * cycle;
         channel.lfoA.increment = pointsA * currentSpeed / sampleRate;
-        channel.lfoB.offset = pointsB * (values[kWarping] > 0.0 ? cycle + 0.5 : cycle);
+        channel.lfoB.offset =
+            pointsB * (values[RotatorLocal::kWarping] > 0.0 ? cycle + 0.5 : cycle);
         channel.lfoB.increment = pointsB * currentSpeed / sampleRate;
         channel.warpWeight = warpWeight;
         const float rotor =

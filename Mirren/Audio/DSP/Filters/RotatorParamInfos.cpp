@@ -26,6 +26,9 @@ using DataModel::Objects::kParamTypeInteger;
 using DataModel::Objects::kParamTypeReal;
 using DataModel::Objects::kParamTypeTrigger;
 
+namespace RotatorParamInfosLocal
+{
+
 // At and above this "Hi Cut" the filter is off and the text reads "--".
 constexpr double kHighCutOffHz = 21999.99;
 constexpr double kMaxRpm = 1200.0;
@@ -87,6 +90,7 @@ constexpr double kReverseMaxSlope = 2.0;
                       new CEnumToText("Off;On", 0, false), nullptr, &metadata);
 }
 
+} // namespace RotatorParamInfosLocal
 } // namespace
 
 const CParamInfos& GetRotatorParamsInfo()
@@ -94,27 +98,27 @@ const CParamInfos& GetRotatorParamsInfo()
     static const CParamInfos infos = []
     {
         CParamInfos result;
-        result.Add(MakePercent("Tremolo", 0.0, 20.0));
-        result.Add(MakePercent("Doppler", 0.0, 100.0, 200.0));
-        result.Add(MakeHighCut());
+        result.Add(RotatorParamInfosLocal::MakePercent("Tremolo", 0.0, 20.0));
+        result.Add(RotatorParamInfosLocal::MakePercent("Doppler", 0.0, 100.0, 200.0));
+        result.Add(RotatorParamInfosLocal::MakeHighCut());
         result.Add(CParamInfo(kParamTypeReal, 0.0, 1.0, 0.0, "Speed", "", "",
                               new CEnumToText("Slow;Fast", 0, true)));
         result.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "Brake", "", "",
                               new CEnumToText("Off;On", 0, false)));
-        result.Add(MakeReverse());
-        result.Add(MakePercent("Warping", -100.0, 0.0));
-        result.Add(MakeRate("Lo Rate", 60.0));
-        result.Add(MakeRate("Hi Rate", 300.0));
-        result.Add(MakeSyncRate("Sync Lo Rate", 13.0));
-        result.Add(MakeSyncRate("Sync Hi Rate", 7.0));
-        result.Add(MakeSeconds("Accel"));
-        result.Add(MakeSeconds("Decel"));
-        result.Add(MakePercent("Level", 0.0, 100.0));
-        result.Add(MakePercent("Spread", 0.0, 0.0));
-        result.Add(MakePercent("Dry-Wet", 0.0, 100.0));
+        result.Add(RotatorParamInfosLocal::MakeReverse());
+        result.Add(RotatorParamInfosLocal::MakePercent("Warping", -100.0, 0.0));
+        result.Add(RotatorParamInfosLocal::MakeRate("Lo Rate", 60.0));
+        result.Add(RotatorParamInfosLocal::MakeRate("Hi Rate", 300.0));
+        result.Add(RotatorParamInfosLocal::MakeSyncRate("Sync Lo Rate", 13.0));
+        result.Add(RotatorParamInfosLocal::MakeSyncRate("Sync Hi Rate", 7.0));
+        result.Add(RotatorParamInfosLocal::MakeSeconds("Accel"));
+        result.Add(RotatorParamInfosLocal::MakeSeconds("Decel"));
+        result.Add(RotatorParamInfosLocal::MakePercent("Level", 0.0, 100.0));
+        result.Add(RotatorParamInfosLocal::MakePercent("Spread", 0.0, 0.0));
+        result.Add(RotatorParamInfosLocal::MakePercent("Dry-Wet", 0.0, 100.0));
         result.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "Sync", "", "",
                               new CEnumToText("Off;On", 0, false)));
-        result.Add(MakePercent("Dephase", 0.0, 0.0));
+        result.Add(RotatorParamInfosLocal::MakePercent("Dephase", 0.0, 0.0));
         result.Add(CParamInfo(kParamTypeTrigger, 0.0, 100.0, 0.0, "Reset LFO", ""));
         return result;
     }();

@@ -9,20 +9,23 @@ namespace Mirren::Audio::DSP::Filters
 {
 namespace
 {
+namespace RotatorStateLocal
+{
 
 constexpr char kPositionEntry[] = "position";
 
+} // namespace RotatorStateLocal
 } // namespace
 
 bool CRotatorState::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    return stream.WriteDouble(kPositionEntry, position);
+    return stream.WriteDouble(RotatorStateLocal::kPositionEntry, position);
 }
 
 bool CRotatorState::DeSerialize(Serialization::IReadDataStream& stream)
 {
     double value = kNoPosition;
-    if (!stream.ReadDouble(kPositionEntry, value))
+    if (!stream.ReadDouble(RotatorStateLocal::kPositionEntry, value))
     {
         if (stream.IsIncremental())
             return true;

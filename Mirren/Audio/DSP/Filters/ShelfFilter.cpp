@@ -10,6 +10,8 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace ShelfFilterLocal
+{
 
 constexpr int kFrequencyParam = 0;
 constexpr int kGainParam = 1;
@@ -35,20 +37,22 @@ constexpr double kLowestFrequencyHz = 10.0;
     return Math::FunctionsLibrary::FromdB(gainDb * 0.25);
 }
 
+} // namespace ShelfFilterLocal
 } // namespace
 
 CShelfFilter::CShelfFilter(const Create& create, bool isHighShelf)
     : CBiquadFilter(create), isHighShelf(isHighShelf)
 {
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(ShelfFilterLocal::GetParamsInfo());
 }
 
 void CShelfFilter::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
 {
     if (!HasSampleRate() || !IsCompleteSet(values))
         return;
-    w[0] = values.GetAt(kFrequencyParam) * kTwoPi * GetSamplePeriod();
-    r[0] = ToRootAmplitude(values.GetAt(kGainParam));
+    w[0] = values.GetAt(ShelfFilterLocal::kFrequencyParam) * ShelfFilterLocal::kTwoPi *
+           GetSamplePeriod();
+    r[0] = ShelfFilterLocal::ToRootAmplitude(values.GetAt(ShelfFilterLocal::kGainParam));
     Design();
 }
 
@@ -60,8 +64,10 @@ void CShelfFilter::LoadRamps(const IConstVariations& variations) noexcept
         r[order] = 1.0;
         if (const Containers::IConstValueVector<double>* steps = GetRampSteps(variations, order))
         {
-            w[order] = steps->GetAt(kFrequencyParam) * kTwoPi * GetSamplePeriod();
-            r[order] = ToRootAmplitude(steps->GetAt(kGainParam));
+            w[order] = steps->GetAt(ShelfFilterLocal::kFrequencyParam) * ShelfFilterLocal::kTwoPi *
+                       GetSamplePeriod();
+            r[order] =
+                ShelfFilterLocal::ToRootAmplitude(steps->GetAt(ShelfFilterLocal::kGainParam));
         }
     }
 }

@@ -22,6 +22,8 @@ namespace Mirren::Audio::DSP::Filters
 {
 namespace
 {
+namespace SimpleAutoFilterLocal
+{
 
 constexpr int32_t kParamsCount = 10;
 constexpr int32_t kTableSize = 4096;
@@ -81,9 +83,10 @@ constexpr double kHighestFrequencyHz = 10000.0;
     return std::sqrt(std::max(m + 1.0, 0.0));
 }
 
+} // namespace SimpleAutoFilterLocal
 } // namespace
 
-CSimpleAutoFilter::Channel::Channel() : lfo(kTableSize) {}
+CSimpleAutoFilter::Channel::Channel() : lfo(SimpleAutoFilterLocal::kTableSize) {}
 
 CSimpleAutoFilter::CSimpleAutoFilter() : CSimpleAutoFilter(Config()) {}
 
@@ -91,7 +94,7 @@ CSimpleAutoFilter::CSimpleAutoFilter(const Config& config)
     : processInfo(CreateWithConfigurations(config.channelsCount))
 {
     area.Construct<double>({config.channelsCount, config.channelsCount, 0});
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(SimpleAutoFilterLocal::GetParamsInfo());
     secondOutputParams.CopyFrom(GetLFOOutputInfos());
 }
 
@@ -105,7 +108,7 @@ const IConstFilterProductInfo* CSimpleAutoFilter::GetProductInfo() const
 void CSimpleAutoFilter::ReadValues(const Containers::IConstValueVector<double>& values,
                                    int32_t record) noexcept
 {
-    if (values.GetCount() != kParamsCount)
+    if (values.GetCount() != SimpleAutoFilterLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
     target.type = values.GetAt(0);
@@ -152,7 +155,7 @@ void CSimpleAutoFilter::LoadRamps(const IConstVariations& variations) noexcept
 void CSimpleAutoFilter::UpdateModulation() noexcept
 {
     const Values& values = records[0];
-    filterType = FilterTypeIndex(values.type);
+    filterType = SimpleAutoFilterLocal::FilterTypeIndex(values.type);
     if (!channels.empty())
     {
         const double rate = LFORateHz(values.rate, values.sync, values.syncIndex, tempoSync);
@@ -166,11 +169,11 @@ void CSimpleAutoFilter::UpdateModulation() noexcept
     const double resonance = values.resonance;
     switch (filterType)
     {
-    case kBandPass:
+    case SimpleAutoFilterLocal::kBandPass:
         q = (4.0 - 3.92 * std::sqrt(resonance)) * 0.5;
         outputGain = std::pow(10.0, resonance * 0.5) * values.gain;
         break;
-    case kNotch:
+    case SimpleAutoFilterLocal::kNotch:
         q = 4.0 - 3.92 * std::sqrt(resonance);
         outputGain = values.gain;
         break;
@@ -186,13 +189,13 @@ void CSimpleAutoFilter::Design(double angle, Functions::SBiquadCoefficients& out
 {
     switch (filterType)
     {
-    case kHighPass:
+    case SimpleAutoFilterLocal::kHighPass:
         DesignHighPass(angle, q, out);
         break;
-    case kBandPass:
+    case SimpleAutoFilterLocal::kBandPass:
         DesignBandPass(angle, q, out);
         break;
-    case kNotch:
+    case SimpleAutoFilterLocal::kNotch:
         DesignNotch(angle, q, out);
         break;
     default:
@@ -210,7 +213,8 @@ void CSimpleAutoFilter::ProcessFrame(double* frame) noexcept
     {
         Channel& channel = channels[static_cast<size_t>(index)];
         const double m = channel.lfo.Step(syncOffset) * values.depth;
-        const double angle = std::min(SweepFactor(m) * values.angle, kHighestSweepAngle);
+        const double angle = std::min(SimpleAutoFilterLocal::SweepFactor(m) * values.angle,
+                                      SimpleAutoFilterLocal::kHighestSweepAngle);
         Design(angle, channel.coefficients);
         const Functions::SBiquadCoefficients& c = channel.coefficients;
         const double x = frame[index];

@@ -23,6 +23,9 @@ using DataModel::Objects::CLinearPositionMapper;
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::kParamTypeInteger;
 
+namespace SimpleBitCrusherLocal
+{
+
 constexpr int kBitDepthParam = 0;
 constexpr int kDecimationParam = 1;
 constexpr int kAntiAliasParam = 2;
@@ -69,13 +72,14 @@ constexpr double kInt32Max = 2147483647.0;
     return static_cast<int>(rounded);
 }
 
+} // namespace SimpleBitCrusherLocal
 } // namespace
 
 CSimpleBitCrusher::CSimpleBitCrusher(int32_t channelsCount)
     : processInfo(CreateWithConfigurations(channelsCount))
 {
     area.Construct<double>({channelsCount, channelsCount, 0});
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(SimpleBitCrusherLocal::GetParamsInfo());
 }
 
 const IConstFilterProductInfo* CSimpleBitCrusher::GetProductInfo() const
@@ -93,13 +97,13 @@ double CSimpleBitCrusher::Quantize(double v, double scale) noexcept
     double t = scale * v + half;
     if (std::isnan(t))
         t = 0.0;
-    t = std::clamp(t, kInt32Min, kInt32Max);
+    t = std::clamp(t, SimpleBitCrusherLocal::kInt32Min, SimpleBitCrusherLocal::kInt32Max);
     return static_cast<double>(static_cast<int32_t>(t)) / scale;
 }
 
 double CSimpleBitCrusher::GetScaleForBits(double bits) noexcept
 {
-    const int rounded = RoundHeld(bits, 1, 32);
+    const int rounded = SimpleBitCrusherLocal::RoundHeld(bits, 1, 32);
     if (rounded >= 32)
         return kNoQuantization;
     return std::ldexp(1.0, rounded - 1);
@@ -115,7 +119,8 @@ void CSimpleBitCrusher::Setup(const CFilterInitConfig&, bool)
     if (sampleRate > 0.0)
     {
         const double octaves =
-            std::log(sampleRate * (1.0 / kReferenceRateHz)) * (1.0 / std::log(2.0));
+            std::log(sampleRate * (1.0 / SimpleBitCrusherLocal::kReferenceRateHz)) *
+            (1.0 / std::log(2.0));
         rateOffset = static_cast<int>(std::clamp(octaves + 0.5, -64.0, 64.0));
     }
 }
@@ -129,15 +134,18 @@ void CSimpleBitCrusher::ResetState() noexcept
 void CSimpleBitCrusher::OnInputsChanged(
     const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() != SimpleBitCrusherLocal::kParamsCount)
         return;
-    bitDepth[0] = values.GetAt(kBitDepthParam);
+    bitDepth[0] = values.GetAt(SimpleBitCrusherLocal::kBitDepthParam);
     quantizerScale = GetScaleForBits(bitDepth[0]);
-    int stages = RoundHeld(values.GetAt(kDecimationParam), -64, 64);
+    int stages = SimpleBitCrusherLocal::RoundHeld(
+        values.GetAt(SimpleBitCrusherLocal::kDecimationParam), -64, 64);
     if (stages != 0)
         stages += rateOffset;
     stages = std::clamp(stages, 0, Algorithm::CRateReducer::kMaxStages);
-    const int order = RoundHeld(values.GetAt(kAntiAliasParam), 0, kMaxAntiAliasOrder);
+    const int order =
+        SimpleBitCrusherLocal::RoundHeld(values.GetAt(SimpleBitCrusherLocal::kAntiAliasParam), 0,
+                                         SimpleBitCrusherLocal::kMaxAntiAliasOrder);
     for (Algorithm::CRateReducer& reducer : reducers)
         reducer.SetStages(stages, order);
 }
@@ -155,8 +163,8 @@ void CSimpleBitCrusher::LoadRamps(const IConstVariations& variations) noexcept
         if (order > variations.GetCount())
             continue;
         const Containers::IConstValueVector<double>& steps = variations.GetAt(order - 1);
-        if (steps.GetCount() == kParamsCount)
-            bitDepth[order] = steps.GetAt(kBitDepthParam);
+        if (steps.GetCount() == SimpleBitCrusherLocal::kParamsCount)
+            bitDepth[order] = steps.GetAt(SimpleBitCrusherLocal::kBitDepthParam);
     }
 }
 

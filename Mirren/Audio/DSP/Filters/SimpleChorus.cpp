@@ -14,6 +14,8 @@ namespace Mirren::Audio::DSP::Filters
 {
 namespace
 {
+namespace SimpleChorusLocal
+{
 
 constexpr int32_t kParamsCount = 10;
 constexpr int32_t kTableSize = 4096;
@@ -54,10 +56,12 @@ constexpr double kLineSeconds = 0.06000000284984708;
     return shape >= 0.5 ? 1 : 0;
 }
 
+} // namespace SimpleChorusLocal
 } // namespace
 
 CSimpleChorus::Channel::Channel()
-    : oscillators{Algorithm::CLFO(kTableSize), Algorithm::CLFO(kTableSize)}
+    : oscillators{Algorithm::CLFO(SimpleChorusLocal::kTableSize),
+                  Algorithm::CLFO(SimpleChorusLocal::kTableSize)}
 {
 }
 
@@ -67,7 +71,7 @@ CSimpleChorus::CSimpleChorus(const Config& config)
     : processInfo(CreateWithConfigurations(config.channelsCount))
 {
     area.Construct<double>({config.channelsCount, config.channelsCount, 0});
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(SimpleChorusLocal::GetParamsInfo());
     secondOutputParams.CopyFrom(GetLFOOutputInfos());
 }
 
@@ -85,13 +89,13 @@ int32_t CSimpleChorus::GetTailLength() const noexcept
 
 double CSimpleChorus::GetLongestDelay() const noexcept
 {
-    return sampleRate * kLineSeconds * 0.5;
+    return sampleRate * SimpleChorusLocal::kLineSeconds * 0.5;
 }
 
 void CSimpleChorus::ReadValues(const Containers::IConstValueVector<double>& values,
                                int32_t record) noexcept
 {
-    if (values.GetCount() != kParamsCount)
+    if (values.GetCount() != SimpleChorusLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
     target.delay = values.GetAt(0) * sampleRate * 0.001;
@@ -137,7 +141,7 @@ void CSimpleChorus::LoadRamps(const IConstVariations& variations) noexcept
 
 void CSimpleChorus::SelectShape(double shape) noexcept
 {
-    const int32_t selected = ShapeIndex(shape);
+    const int32_t selected = SimpleChorusLocal::ShapeIndex(shape);
     if (selected == shapeIndex)
         return;
     // The new shape continues where the old one stands, so a switch makes no jump in time.
@@ -232,7 +236,8 @@ void CSimpleChorus::Setup(const CFilterInitConfig&, bool)
 {
     area.Construct<double>({inputChannels, outputChannels, 0});
     FitToProcessedChannels(channels, inputChannels, outputChannels);
-    const auto lineLength = static_cast<int32_t>(sampleRate * kLineSeconds + 0.5) + 1;
+    const auto lineLength =
+        static_cast<int32_t>(sampleRate * SimpleChorusLocal::kLineSeconds + 0.5) + 1;
     for (Channel& channel : channels)
     {
         // New storage is not cleared here: ResetState, which always follows, clears it.

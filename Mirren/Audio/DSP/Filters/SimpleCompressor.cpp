@@ -19,6 +19,9 @@ using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SimpleCompressorLocal
+{
+
 [[nodiscard]] const CParamInfos& GetInputInfos()
 {
     static const CParamInfos infos = []
@@ -37,10 +40,12 @@ using DataModel::Objects::kParamTypeReal;
     return infos;
 }
 
+} // namespace SimpleCompressorLocal
 } // namespace
 
 CSimpleCompressor::CSimpleCompressor(const Create& create)
-    : CSimpleDynamics(create.channelsCount, Law::kCompressor, GetInputInfos())
+    : CSimpleDynamics(create.channelsCount, Law::kCompressor,
+                      SimpleCompressorLocal::GetInputInfos())
 {
 }
 

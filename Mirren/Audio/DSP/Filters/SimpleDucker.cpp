@@ -17,6 +17,9 @@ using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SimpleDuckerLocal
+{
+
 [[nodiscard]] const CParamInfos& GetInputInfos()
 {
     static const CParamInfos infos = []
@@ -32,10 +35,11 @@ using DataModel::Objects::kParamTypeReal;
     return infos;
 }
 
+} // namespace SimpleDuckerLocal
 } // namespace
 
 CSimpleDucker::CSimpleDucker(const Create& create)
-    : CSimpleDynamics(create.channelsCount, Law::kDucker, GetInputInfos())
+    : CSimpleDynamics(create.channelsCount, Law::kDucker, SimpleDuckerLocal::GetInputInfos())
 {
 }
 

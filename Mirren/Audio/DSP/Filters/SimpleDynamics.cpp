@@ -24,6 +24,9 @@ using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SimpleDynamicsLocal
+{
+
 constexpr int kThresholdParam = 0;
 constexpr int kRatioParam = 1;
 constexpr int kAttackParam = 2;
@@ -56,6 +59,7 @@ constexpr double kFloorDb = -60.0;
                           Math::TFunction<&NormLog3>::GetInstance()->Clone()));
 }
 
+} // namespace SimpleDynamicsLocal
 } // namespace
 
 CSimpleDynamics::CSimpleDynamics(int32_t channelsCount, Law law, const IConstParamInfos& params)
@@ -64,13 +68,13 @@ CSimpleDynamics::CSimpleDynamics(int32_t channelsCount, Law law, const IConstPar
 {
     area.Construct<double>({channelsCount, channelsCount, 0});
     SetInputParamsInfo(params);
-    secondOutputParams.CopyFrom(GetOutputInfos());
+    secondOutputParams.CopyFrom(SimpleDynamicsLocal::GetOutputInfos());
 }
 
 void CSimpleDynamics::AddTimeParams(CParamInfos& infos)
 {
-    infos.Add(MakeTimeInfo("Attack", 10.0));
-    infos.Add(MakeTimeInfo("Release", 400.0));
+    infos.Add(SimpleDynamicsLocal::MakeTimeInfo("Attack", 10.0));
+    infos.Add(SimpleDynamicsLocal::MakeTimeInfo("Release", 400.0));
 }
 
 int32_t CSimpleDynamics::GetTailLength() const noexcept
@@ -82,7 +86,7 @@ int32_t CSimpleDynamics::GetTailLength() const noexcept
 
 void CSimpleDynamics::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() < kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() < SimpleDynamicsLocal::kParamsCount)
         return;
     ConvertInputs(values, false, settingTerms[0]);
     ApplySettings();
@@ -91,10 +95,11 @@ void CSimpleDynamics::OnInputsChanged(const Containers::IConstValueVector<double
 void CSimpleDynamics::ConvertInputs(const Containers::IConstValueVector<double>& values,
                                     bool isIncrement, DynamicsSettings& settings) const noexcept
 {
-    settings.attackLength = values.GetAt(kAttackParam) * sampleRate * 0.001;
-    settings.releaseLength = values.GetAt(kReleaseParam) * sampleRate * 0.001;
-    settings.thresholdGain = Math::FunctionsLibrary::FromdB(values.GetAt(kThresholdParam));
-    const double ratio = values.GetAt(kRatioParam);
+    settings.attackLength = values.GetAt(SimpleDynamicsLocal::kAttackParam) * sampleRate * 0.001;
+    settings.releaseLength = values.GetAt(SimpleDynamicsLocal::kReleaseParam) * sampleRate * 0.001;
+    settings.thresholdGain =
+        Math::FunctionsLibrary::FromdB(values.GetAt(SimpleDynamicsLocal::kThresholdParam));
+    const double ratio = values.GetAt(SimpleDynamicsLocal::kRatioParam);
     if (law != Law::kDucker)
         settings.ratioSlope = ratio;
     else
@@ -114,9 +119,10 @@ void CSimpleDynamics::UpdateOutputValues() noexcept
     double reductionDb = 0.0;
     if (gainExponent != 0.0)
     {
-        reductionDb = kFloorDb;
+        reductionDb = SimpleDynamicsLocal::kFloorDb;
         if (currentGain > 0.0)
-            reductionDb = std::clamp(20.0 * std::log10(currentGain), kFloorDb, 0.0);
+            reductionDb =
+                std::clamp(20.0 * std::log10(currentGain), SimpleDynamicsLocal::kFloorDb, 0.0);
     }
     outputValues.SetAt(0, reductionDb);
 }
@@ -149,7 +155,7 @@ void CSimpleDynamics::LoadRamps(const IConstVariations& variations) noexcept
         if (order > variations.GetCount())
             continue;
         const Containers::IConstValueVector<double>& values = variations.GetAt(order - 1);
-        if (values.GetCount() >= kParamsCount)
+        if (values.GetCount() >= SimpleDynamicsLocal::kParamsCount)
             ConvertInputs(values, true, steps);
     }
 }

@@ -25,6 +25,9 @@ namespace
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SimpleEQLocal
+{
+
 constexpr int32_t kMaxButterworthOrder = 20;
 // The sub-filters besides the bands, and the mappings reserved before the parameters grow.
 constexpr int32_t kFixedStages = 7;
@@ -92,16 +95,17 @@ constexpr double kWidestBandwidthOctaves = 10.0;
     return info;
 }
 
+} // namespace SimpleEQLocal
 } // namespace
 
 CSimpleEQ::CSimpleEQ(const Create& newCreate)
-    : CFilterChain(std::max(newCreate.bandsCount, 0) + kFixedStages), create(newCreate),
-      outputGain(MakeGainCreate(newCreate.channelsCount)),
-      lowCut({newCreate.channelsCount, kMaxButterworthOrder}), lowShelf({newCreate.channelsCount}),
-      highShelf({newCreate.channelsCount}),
-      highCut({newCreate.channelsCount, kMaxButterworthOrder}),
+    : CFilterChain(std::max(newCreate.bandsCount, 0) + SimpleEQLocal::kFixedStages),
+      create(newCreate), outputGain(SimpleEQLocal::MakeGainCreate(newCreate.channelsCount)),
+      lowCut({newCreate.channelsCount, SimpleEQLocal::kMaxButterworthOrder}),
+      lowShelf({newCreate.channelsCount}), highShelf({newCreate.channelsCount}),
+      highCut({newCreate.channelsCount, SimpleEQLocal::kMaxButterworthOrder}),
       impulseResponse(newCreate.channelsCount),
-      analyzer(MakeAnalyzerConfig(newCreate.channelsCount))
+      analyzer(SimpleEQLocal::MakeAnalyzerConfig(newCreate.channelsCount))
 {
     create.bandsCount = std::max(create.bandsCount, 0);
     const CPeakFilter band({create.channelsCount});
@@ -113,7 +117,7 @@ CSimpleEQ::CSimpleEQ(const Create& newCreate)
 }
 
 CSimpleEQ::CSimpleEQ(const CSimpleEQ& other)
-    : CFilterChain(other.create.bandsCount + kFixedStages), create(other.create),
+    : CFilterChain(other.create.bandsCount + SimpleEQLocal::kFixedStages), create(other.create),
       outputGain(other.outputGain), lowCut(other.lowCut), lowShelf(other.lowShelf),
       bands(other.bands), highShelf(other.highShelf), highCut(other.highCut),
       impulseResponse(other.impulseResponse), analyzer(other.analyzer)
@@ -126,12 +130,13 @@ CSimpleEQ::~CSimpleEQ() = default;
 double CSimpleEQ::GetDefaultBandFrequency(int32_t band, int32_t count) noexcept
 {
     const double p = static_cast<double>(band) / (count + 1);
-    return RoundToTwoDigits(std::pow(kLowestBandHz, 1.0 - p) * std::pow(kHighestBandHz, p));
+    return SimpleEQLocal::RoundToTwoDigits(std::pow(SimpleEQLocal::kLowestBandHz, 1.0 - p) *
+                                           std::pow(SimpleEQLocal::kHighestBandHz, p));
 }
 
 void CSimpleEQ::MapFilteringStage(int32_t switchParam)
 {
-    SetLastFilterBypassParam(switchParam, &IsNonZero);
+    SetLastFilterBypassParam(switchParam, &SimpleEQLocal::IsNonZero);
     static_cast<void>(AddLastFilterOutputCurveMapping(1, nullptr));
 }
 
@@ -141,15 +146,15 @@ void CSimpleEQ::Define(int32_t channels)
                                          "Parametric Equalizer", kEffectCategory, "");
     SetProductInfo(&info);
     SetProcessInfo(CreateWithConfigurations(channels));
-    ReserveMappings(kReservedMappings);
-    ownCurve = AddOutputCurve(&GetOwnCurveInfo());
+    ReserveMappings(SimpleEQLocal::kReservedMappings);
+    ownCurve = AddOutputCurve(&SimpleEQLocal::GetOwnCurveInfo());
 
     static_cast<void>(AddFilter(&lowCut, false));
     MapFilteringStage(AddLastFilterParamsMappings("LC ", nullptr, nullptr));
 
     static_cast<void>(AddFilter(&lowShelf, false));
     const CParamInfo lowShelfFrequency =
-        MakeFrequencyInfo("LS Frequency", 20.0, kLowShelfDefaultHz);
+        MakeFrequencyInfo("LS Frequency", 20.0, SimpleEQLocal::kLowShelfDefaultHz);
     static_cast<void>(AddLastFilterParamMapping(0, &lowShelfFrequency));
     MapFilteringStage(AddLastFilterParamMapping(1, "LS ", nullptr, nullptr));
 
@@ -164,14 +169,14 @@ void CSimpleEQ::Define(int32_t channels)
             MakeFrequencyInfo(name.c_str(), 20.0, GetDefaultBandFrequency(band, create.bandsCount));
         static_cast<void>(AddLastFilterParamMapping(0, &frequency));
         static_cast<void>(name.Format("%sBandwidth", prefix.c_str()));
-        const CParamInfo bandwidth = MakeBandwidthDescription(name.c_str());
+        const CParamInfo bandwidth = SimpleEQLocal::MakeBandwidthDescription(name.c_str());
         static_cast<void>(AddLastFilterParamMapping(1, &bandwidth));
         MapFilteringStage(AddLastFilterParamMapping(2, prefix.c_str(), nullptr, nullptr));
     }
 
     static_cast<void>(AddFilter(&highShelf, false));
     const CParamInfo highShelfFrequency =
-        MakeFrequencyInfo("HS Frequency", 20.0, kHighShelfDefaultHz);
+        MakeFrequencyInfo("HS Frequency", 20.0, SimpleEQLocal::kHighShelfDefaultHz);
     static_cast<void>(AddLastFilterParamMapping(0, &highShelfFrequency));
     MapFilteringStage(AddLastFilterParamMapping(1, "HS ", nullptr, nullptr));
 

@@ -32,6 +32,9 @@ using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeInteger;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SimpleFDNReverbLocal
+{
+
 enum Param : int32_t
 {
     kDensity,
@@ -160,13 +163,15 @@ void Hadamard(double* values, int32_t count) noexcept
     }
 }
 
+} // namespace SimpleFDNReverbLocal
 } // namespace
 
 CSimpleFDNReverb::CSimpleFDNReverb(int32_t channelsCount)
-    : processInfo(CreateWithConfigurations(channelsCount)), modulation(kModulationPoints)
+    : processInfo(CreateWithConfigurations(channelsCount)),
+      modulation(SimpleFDNReverbLocal::kModulationPoints)
 {
     area.Construct<double>({channelsCount, channelsCount, 0});
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(SimpleFDNReverbLocal::GetParamsInfo());
     modulation.FillSine(-1.0f, 1.0f);
 }
 
@@ -205,18 +210,18 @@ int32_t CSimpleFDNReverb::GetLineCapacity() const noexcept
 void CSimpleFDNReverb::ReadValues(const Containers::IConstValueVector<double>& values,
                                   int32_t record) noexcept
 {
-    if (values.GetCount() != kParamsCount)
+    if (values.GetCount() != SimpleFDNReverbLocal::kParamsCount)
         return;
-    const double radiansPerHz = kTwoPi / sampleRate;
+    const double radiansPerHz = SimpleFDNReverbLocal::kTwoPi / sampleRate;
     Values& target = records[static_cast<size_t>(record)];
-    target.density = values.GetAt(kDensity);
-    target.preDelaySamples = values.GetAt(kPreDelay) * sampleRate * 0.001;
-    target.lengthSamples = values.GetAt(kLength) * sampleRate;
-    target.reflectivity = values.GetAt(kReflectivity) * 0.01;
-    target.lowCutRadians = values.GetAt(kLowCut) * radiansPerHz;
-    target.highCutRadians = values.GetAt(kHighCut) * radiansPerHz;
-    target.dry = values.GetAt(kDry) * 0.01;
-    target.wet = values.GetAt(kWet) * 0.01;
+    target.density = values.GetAt(SimpleFDNReverbLocal::kDensity);
+    target.preDelaySamples = values.GetAt(SimpleFDNReverbLocal::kPreDelay) * sampleRate * 0.001;
+    target.lengthSamples = values.GetAt(SimpleFDNReverbLocal::kLength) * sampleRate;
+    target.reflectivity = values.GetAt(SimpleFDNReverbLocal::kReflectivity) * 0.01;
+    target.lowCutRadians = values.GetAt(SimpleFDNReverbLocal::kLowCut) * radiansPerHz;
+    target.highCutRadians = values.GetAt(SimpleFDNReverbLocal::kHighCut) * radiansPerHz;
+    target.dry = values.GetAt(SimpleFDNReverbLocal::kDry) * 0.01;
+    target.wet = values.GetAt(SimpleFDNReverbLocal::kWet) * 0.01;
 }
 
 void CSimpleFDNReverb::StepValues(int32_t order) noexcept
@@ -248,12 +253,12 @@ void CSimpleFDNReverb::AdvanceRamps(int32_t orders) noexcept
 void CSimpleFDNReverb::UpdateTail(const Containers::IConstValueVector<double>& values) noexcept
 {
     int32_t newTail = -1;
-    const double lengthSeconds = values.GetAt(kLength);
-    if (!(lengthSeconds > kEndlessTailSeconds))
+    const double lengthSeconds = values.GetAt(SimpleFDNReverbLocal::kLength);
+    if (!(lengthSeconds > SimpleFDNReverbLocal::kEndlessTailSeconds))
     {
         const double samples =
-            std::round(3.0 * lengthSeconds * sampleRate + values.GetAt(kPreDelay) * sampleRate *
-                                                              0.001);
+            std::round(3.0 * lengthSeconds * sampleRate +
+                       values.GetAt(SimpleFDNReverbLocal::kPreDelay) * sampleRate * 0.001);
         newTail = samples >= std::numeric_limits<int32_t>::max()
                       ? std::numeric_limits<int32_t>::max()
                       : (samples > 0.0 ? static_cast<int32_t>(samples) : 0);
@@ -270,39 +275,45 @@ void CSimpleFDNReverb::UpdateTail(const Containers::IConstValueVector<double>& v
 
 void CSimpleFDNReverb::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() != SimpleFDNReverbLocal::kParamsCount)
         return;
     ReadValues(values, 0);
     // Switch and tail: taken from the values as they stand, never ramped.
-    isSpillover = values.GetAt(kSpillover) > 0.5;
+    isSpillover = values.GetAt(SimpleFDNReverbLocal::kSpillover) > 0.5;
     UpdateTail(values);
     const double density = records[0].density;
-    const int32_t count = LinesForDensity(density);
+    const int32_t count = SimpleFDNReverbLocal::LinesForDensity(density);
     if (count != linesCount)
     {
         linesCount = count;
         ResetState();
     }
-    const double limitedDensity = density > 0.0 ? std::min(density, kMaxDensity) : 0.0;
+    const double limitedDensity =
+        density > 0.0 ? std::min(density, SimpleFDNReverbLocal::kMaxDensity) : 0.0;
     modulation.offset = 0.0;
-    modulation.increment = kModulationPoints * (limitedDensity / 300.0 + 0.01) / sampleRate;
+    modulation.increment =
+        SimpleFDNReverbLocal::kModulationPoints * (limitedDensity / 300.0 + 0.01) / sampleRate;
     Update();
 }
 
 void CSimpleFDNReverb::UpdateLines(const Values& values) noexcept
 {
-    const double shortest = kShortestLineSeconds * sampleRate;
+    const double shortest = SimpleFDNReverbLocal::kShortestLineSeconds * sampleRate;
     const double longest =
-        std::min(std::max(values.lengthSamples * kLongestLineShare,
-                          sampleRate * (kShortestLineSeconds + kLineSecondsPerLine * linesCount)),
-                 kLongestLineSeconds * sampleRate);
+        std::min(std::max(values.lengthSamples * SimpleFDNReverbLocal::kLongestLineShare,
+                          sampleRate * (SimpleFDNReverbLocal::kShortestLineSeconds +
+                                        SimpleFDNReverbLocal::kLineSecondsPerLine * linesCount)),
+                 SimpleFDNReverbLocal::kLongestLineSeconds * sampleRate);
     const double normaliser = 1.0 / std::sqrt(static_cast<double>(linesCount));
-    const bool isLossless = values.lengthSamples >= sampleRate * kLosslessSeconds;
-    const double lastExponent = kLineExponents[static_cast<size_t>(linesCount - 1)];
+    const bool isLossless =
+        values.lengthSamples >= sampleRate * SimpleFDNReverbLocal::kLosslessSeconds;
+    const double lastExponent =
+        SimpleFDNReverbLocal::kLineExponents[static_cast<size_t>(linesCount - 1)];
     for (int32_t index = 0; index < linesCount; ++index)
     {
         Line& line = lines[static_cast<size_t>(index)];
-        const double share = kLineExponents[static_cast<size_t>(index)] / lastExponent;
+        const double share =
+            SimpleFDNReverbLocal::kLineExponents[static_cast<size_t>(index)] / lastExponent;
         line.lengthSamples = std::pow(shortest, 1.0 - share) * std::pow(longest, share);
         const double lost = longest + values.reflectivity * (line.lengthSamples - longest);
         line.gain = isLossless
@@ -313,22 +324,25 @@ void CSimpleFDNReverb::UpdateLines(const Values& values) noexcept
 
 void CSimpleFDNReverb::UpdateFilters(const Values& values) noexcept
 {
-    const double radiansPerHz = kTwoPi / sampleRate;
-    highCut.isEnabled = values.highCutRadians < kHighCutOffHz * radiansPerHz;
-    const double highCutRadians = std::min(values.highCutRadians, kHighestCutRatio * kTwoPi);
-    highCut.pole = OnePolePole(highCutRadians);
-    lowCut.isEnabled = values.lowCutRadians > kLowCutOffHz * radiansPerHz;
-    lowCut.pole = OnePolePole(values.lowCutRadians);
+    const double radiansPerHz = SimpleFDNReverbLocal::kTwoPi / sampleRate;
+    highCut.isEnabled = values.highCutRadians < SimpleFDNReverbLocal::kHighCutOffHz * radiansPerHz;
+    const double highCutRadians =
+        std::min(values.highCutRadians,
+                 SimpleFDNReverbLocal::kHighestCutRatio * SimpleFDNReverbLocal::kTwoPi);
+    highCut.pole = SimpleFDNReverbLocal::OnePolePole(highCutRadians);
+    lowCut.isEnabled = values.lowCutRadians > SimpleFDNReverbLocal::kLowCutOffHz * radiansPerHz;
+    lowCut.pole = SimpleFDNReverbLocal::OnePolePole(values.lowCutRadians);
 }
 
 void CSimpleFDNReverb::Update() noexcept
 {
     const Values& values = records[0];
     // The pre-delay ring holds 200 ms: a longer (or negative) value would read outside it.
-    const double preDelay = std::isnan(values.preDelaySamples)
-                                ? 0.0
-                                : std::clamp(values.preDelaySamples, 0.0,
-                                             kMaxPreDelayMs * 0.001 * sampleRate);
+    const double preDelay =
+        std::isnan(values.preDelaySamples)
+            ? 0.0
+            : std::clamp(values.preDelaySamples, 0.0,
+                         SimpleFDNReverbLocal::kMaxPreDelayMs * 0.001 * sampleRate);
     preDelayWhole = static_cast<int32_t>(preDelay);
     preDelayFraction = preDelay - preDelayWhole;
     UpdateLines(values);
@@ -345,10 +359,12 @@ void CSimpleFDNReverb::Setup(const CFilterInitConfig&, bool)
     lines.resize(kMaxLines);
     // The longest modulated read is 1.1 times the longest line, and its interpolation reads one
     // sample further.
-    const auto lineRequest = static_cast<int32_t>(
-        kLongestLineSeconds * sampleRate * (1.0 + kModulationDepth) + 2.0);
+    const auto lineRequest =
+        static_cast<int32_t>(SimpleFDNReverbLocal::kLongestLineSeconds * sampleRate *
+                                 (1.0 + SimpleFDNReverbLocal::kModulationDepth) +
+                             2.0);
     const auto preDelayRequest =
-        static_cast<int32_t>(kMaxPreDelayMs * 0.001 * sampleRate + 1.0);
+        static_cast<int32_t>(SimpleFDNReverbLocal::kMaxPreDelayMs * 0.001 * sampleRate + 1.0);
     for (Line& line : lines)
         line.ring.SetCount(lineRequest);
     for (ChannelPreDelay& channel : preDelays)
@@ -356,10 +372,11 @@ void CSimpleFDNReverb::Setup(const CFilterInitConfig&, bool)
     const double tapScale = outputChannels * 0.5;
     for (size_t index = 0; index < taps.size(); ++index)
     {
-        taps[index].ring.SetCount(static_cast<int32_t>(kTapRingSeconds * sampleRate + 1.0));
-        taps[index].delaySamples =
-            static_cast<int32_t>(kTapSettings[index].delaySeconds * sampleRate + 0.5);
-        taps[index].gain = kTapSettings[index].gain * tapScale;
+        taps[index].ring.SetCount(
+            static_cast<int32_t>(SimpleFDNReverbLocal::kTapRingSeconds * sampleRate + 1.0));
+        taps[index].delaySamples = static_cast<int32_t>(
+            SimpleFDNReverbLocal::kTapSettings[index].delaySeconds * sampleRate + 0.5);
+        taps[index].gain = SimpleFDNReverbLocal::kTapSettings[index].gain * tapScale;
     }
 }
 
@@ -398,7 +415,8 @@ void CSimpleFDNReverb::FeedEarlyReflections(const double* channels) noexcept
 {
     const auto count = static_cast<int32_t>(preDelays.size());
     for (int32_t channel = 0; channel < count; ++channel)
-        preDelays[static_cast<size_t>(channel)].accumulator = kInputGain * channels[channel];
+        preDelays[static_cast<size_t>(channel)].accumulator =
+            SimpleFDNReverbLocal::kInputGain * channels[channel];
     if (count == 0)
         return;
     for (int32_t index = 0; index < kTapsCount; ++index)
@@ -413,7 +431,7 @@ void CSimpleFDNReverb::FeedEarlyReflections(const double* channels) noexcept
 
 void CSimpleFDNReverb::ReadLines(double modulationValue) noexcept
 {
-    const double depth = modulationValue * kModulationDepth;
+    const double depth = modulationValue * SimpleFDNReverbLocal::kModulationDepth;
     for (int32_t index = 0; index < linesCount; ++index)
     {
         const Line& line = lines[static_cast<size_t>(index)];
@@ -482,7 +500,7 @@ void CSimpleFDNReverb::ProcessFrame(double* channels) noexcept
         channels[channel] = wetGain * sum + dryGain * channels[channel];
     }
     DelayAccumulators();
-    Hadamard(lineOutputs.data(), linesCount);
+    SimpleFDNReverbLocal::Hadamard(lineOutputs.data(), linesCount);
     WriteLines();
 }
 

@@ -14,6 +14,8 @@ namespace Mirren::Audio::DSP::Filters
 {
 namespace
 {
+namespace SimpleFlangerLocal
+{
 
 constexpr int32_t kParamsCount = 9;
 constexpr int32_t kTableSize = 4096;
@@ -47,9 +49,10 @@ constexpr double kLongestDelaySeconds = 0.01;
     return infos;
 }
 
+} // namespace SimpleFlangerLocal
 } // namespace
 
-CSimpleFlanger::Channel::Channel() : lfo(kTableSize) {}
+CSimpleFlanger::Channel::Channel() : lfo(SimpleFlangerLocal::kTableSize) {}
 
 CSimpleFlanger::CSimpleFlanger() : CSimpleFlanger(Config()) {}
 
@@ -57,7 +60,7 @@ CSimpleFlanger::CSimpleFlanger(const Config& config)
     : processInfo(CreateWithConfigurations(config.channelsCount))
 {
     area.Construct<double>({config.channelsCount, config.channelsCount, 0});
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(SimpleFlangerLocal::GetParamsInfo());
     secondOutputParams.CopyFrom(GetLFOOutputInfos());
 }
 
@@ -75,13 +78,13 @@ int32_t CSimpleFlanger::GetTailLength() const noexcept
 
 double CSimpleFlanger::GetLongestDelay() const noexcept
 {
-    return sampleRate * kLongestDelaySeconds;
+    return sampleRate * SimpleFlangerLocal::kLongestDelaySeconds;
 }
 
 void CSimpleFlanger::ReadValues(const Containers::IConstValueVector<double>& values,
                                 int32_t record) noexcept
 {
-    if (values.GetCount() != kParamsCount)
+    if (values.GetCount() != SimpleFlangerLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
     target.delay = values.GetAt(0) * sampleRate * 0.001;
@@ -199,7 +202,8 @@ void CSimpleFlanger::Setup(const CFilterInitConfig&, bool)
 {
     area.Construct<double>({inputChannels, outputChannels, 0});
     FitToProcessedChannels(channels, inputChannels, outputChannels);
-    const auto lineLength = static_cast<int32_t>(sampleRate * kLineSeconds + 0.5) + 1;
+    const auto lineLength =
+        static_cast<int32_t>(sampleRate * SimpleFlangerLocal::kLineSeconds + 0.5) + 1;
     for (Channel& channel : channels)
     {
         // New storage is not cleared here: ResetState, which always follows, clears it.

@@ -30,6 +30,9 @@ using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeInteger;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SimpleFrequencyShifterLocal
+{
+
 enum Param
 {
     kModeParam,
@@ -90,6 +93,7 @@ constexpr double kCrossfadeDecadesPerSecond = 100.0;
     return FlushDenormal(amount + (target - amount) * smoothing);
 }
 
+} // namespace SimpleFrequencyShifterLocal
 } // namespace
 
 CSimpleFrequencyShifter::CSimpleFrequencyShifter(int32_t channelsCount)
@@ -98,7 +102,7 @@ CSimpleFrequencyShifter::CSimpleFrequencyShifter(int32_t channelsCount)
       oversampler(std::max(channelsCount, 0), 4)
 {
     area.Construct<double>({channelsCount, channelsCount, 0});
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(SimpleFrequencyShifterLocal::GetParamsInfo());
 }
 
 const IConstFilterProductInfo* CSimpleFrequencyShifter::GetProductInfo() const
@@ -116,10 +120,12 @@ void CSimpleFrequencyShifter::Setup(const CFilterInitConfig&, bool)
         channels.pop_back();
     while (channels.size() < count)
         channels.emplace_back();
-    smoothing = 1.0 - std::exp(-kCrossfadeDecadesPerSecond / sampleRate * std::numbers::ln10);
+    smoothing = 1.0 - std::exp(-SimpleFrequencyShifterLocal::kCrossfadeDecadesPerSecond /
+                               sampleRate * std::numbers::ln10);
     oversampler.Configure(static_cast<int>(count), 1);
-    const bool oversampled = sampleRate < kOversamplingLimitHz;
-    oversampler.SetStages(oversampled ? 1 : 0, kStageOrder, kSteepCoefficients);
+    const bool oversampled = sampleRate < SimpleFrequencyShifterLocal::kOversamplingLimitHz;
+    oversampler.SetStages(oversampled ? 1 : 0, SimpleFrequencyShifterLocal::kStageOrder,
+                          SimpleFrequencyShifterLocal::kSteepCoefficients);
     rateScale = oversampled ? 0.5 : 1.0;
 }
 
@@ -138,7 +144,7 @@ void CSimpleFrequencyShifter::ResetState() noexcept
 void CSimpleFrequencyShifter::OnInputsChanged(
     const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() != SimpleFrequencyShifterLocal::kParamsCount)
         return;
     ReadValues(values, 0);
     Update();
@@ -148,7 +154,7 @@ void CSimpleFrequencyShifter::OnInputsChanged(
     const bool isShift = current.mode == 0.0;
     for (CFrequencyShiftChannel& channel : channels)
     {
-        channel.carrierStep = kPi * 0.5;
+        channel.carrierStep = SimpleFrequencyShifterLocal::kPi * 0.5;
         channel.preTarget = isShift && channel.shiftStep < channel.carrierStep ? 1.0 : 0.0;
         channel.postTarget = isShift && channel.shiftStep > channel.carrierStep ? 1.0 : 0.0;
     }
@@ -158,15 +164,16 @@ void CSimpleFrequencyShifter::OnInputsChanged(
 void CSimpleFrequencyShifter::ReadValues(const Containers::IConstValueVector<double>& values,
                                          int32_t record) noexcept
 {
-    if (values.GetCount() != kParamsCount)
+    if (values.GetCount() != SimpleFrequencyShifterLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
-    target.mode = values.GetAt(kModeParam);
-    target.shift = values.GetAt(kShiftParam) / sampleRate;
-    target.spread = values.GetAt(kSpreadParam) * 0.01;
-    target.mix = values.GetAt(kMixParam) * 0.01;
+    target.mode = values.GetAt(SimpleFrequencyShifterLocal::kModeParam);
+    target.shift = values.GetAt(SimpleFrequencyShifterLocal::kShiftParam) / sampleRate;
+    target.spread = values.GetAt(SimpleFrequencyShifterLocal::kSpreadParam) * 0.01;
+    target.mix = values.GetAt(SimpleFrequencyShifterLocal::kMixParam) * 0.01;
     // An increment in dB per sample becomes a factor per sample.
-    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(kGainParam));
+    target.gain =
+        Math::FunctionsLibrary::FromdB(values.GetAt(SimpleFrequencyShifterLocal::kGainParam));
 }
 
 void CSimpleFrequencyShifter::StepValues(int32_t order) noexcept
@@ -204,12 +211,15 @@ void CSimpleFrequencyShifter::Update() noexcept
     {
         channel.ringAmount = values.mode;
         const double shift = factor * values.shift;
-        channel.shiftStep = shift * rateScale * kTwoPi + kPi * 0.5;
+        channel.shiftStep = shift * rateScale * SimpleFrequencyShifterLocal::kTwoPi +
+                            SimpleFrequencyShifterLocal::kPi * 0.5;
         // Cutoffs of 1.3 |shift| + 10 Hz before the shifter and 1.05 |shift| + 10 Hz after it.
-        CFrequencyShiftChannel::SetHighPass(channel.preFilter,
-                                            std::fabs(shift) * 2.6 * kPi + 20.0 * kPi / sampleRate);
-        CFrequencyShiftChannel::SetHighPass(channel.postFilter,
-                                            20.0 * kPi / sampleRate + std::fabs(shift) * 2.1 * kPi);
+        CFrequencyShiftChannel::SetHighPass(
+            channel.preFilter, std::fabs(shift) * 2.6 * SimpleFrequencyShifterLocal::kPi +
+                                   20.0 * SimpleFrequencyShifterLocal::kPi / sampleRate);
+        CFrequencyShiftChannel::SetHighPass(
+            channel.postFilter, 20.0 * SimpleFrequencyShifterLocal::kPi / sampleRate +
+                                    std::fabs(shift) * 2.1 * SimpleFrequencyShifterLocal::kPi);
         factor += step;
     }
 }
@@ -218,13 +228,15 @@ void CSimpleFrequencyShifter::ProcessFrame(double* frame) noexcept
 {
     const Values& values = records[0];
     const int level = oversampler.GetActiveStages();
-    lockAmount = Approach(lockAmount, lockTarget, smoothing);
+    lockAmount = SimpleFrequencyShifterLocal::Approach(lockAmount, lockTarget, smoothing);
     const auto count = static_cast<int>(channels.size());
     for (int index = 0; index < count; ++index)
     {
         CFrequencyShiftChannel& channel = channels[static_cast<size_t>(index)];
-        channel.preAmount = Approach(channel.preAmount, channel.preTarget, smoothing);
-        channel.postAmount = Approach(channel.postAmount, channel.postTarget, smoothing);
+        channel.preAmount =
+            SimpleFrequencyShifterLocal::Approach(channel.preAmount, channel.preTarget, smoothing);
+        channel.postAmount = SimpleFrequencyShifterLocal::Approach(channel.postAmount,
+                                                                   channel.postTarget, smoothing);
         const double x = frame[index];
         double filtered = x;
         channel.preFilter.ProcessFrame(&filtered);
@@ -246,9 +258,9 @@ void CSimpleFrequencyShifter::ProcessBlock(const CProcessContext& context) noexc
     const bool isSettled = std::fabs(lockAmount - lockTarget) < 0.001;
     for (CFrequencyShiftChannel& channel : channels)
     {
-        channel.carrierPhase = std::fmod(channel.carrierPhase, kTwoPi);
+        channel.carrierPhase = std::fmod(channel.carrierPhase, SimpleFrequencyShifterLocal::kTwoPi);
         if (isSettled)
-            channel.shiftPhase = std::fmod(channel.shiftPhase, kTwoPi);
+            channel.shiftPhase = std::fmod(channel.shiftPhase, SimpleFrequencyShifterLocal::kTwoPi);
     }
 }
 

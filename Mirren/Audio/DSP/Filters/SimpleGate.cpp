@@ -18,6 +18,9 @@ using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SimpleGateLocal
+{
+
 [[nodiscard]] const CParamInfos& GetInputInfos()
 {
     static const CParamInfos infos = []
@@ -33,10 +36,11 @@ using DataModel::Objects::kParamTypeReal;
     return infos;
 }
 
+} // namespace SimpleGateLocal
 } // namespace
 
 CSimpleGate::CSimpleGate(const Create& create)
-    : CSimpleDynamics(create.channelsCount, Law::kGate, GetInputInfos())
+    : CSimpleDynamics(create.channelsCount, Law::kGate, SimpleGateLocal::GetInputInfos())
 {
 }
 

@@ -12,15 +12,13 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
-using namespace Harmonizer;
-
 CSimpleHarmonizer::CSimpleHarmonizer(int32_t channelsCount)
     : processInfo(CreateWithConfigurations(channelsCount)), oversampler(1, 2)
 {
     area.Construct<double>({channelsCount, channelsCount, 0});
     voice1.SetChannelCount(channelsCount);
     voice2.SetChannelCount(channelsCount);
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(Harmonizer::GetParamsInfo());
 }
 
 const IConstFilterProductInfo* CSimpleHarmonizer::GetProductInfo() const
@@ -33,24 +31,25 @@ const IConstFilterProductInfo* CSimpleHarmonizer::GetProductInfo() const
 void CSimpleHarmonizer::Setup(const CFilterInitConfig&, bool)
 {
     area.Construct<double>({inputChannels, outputChannels, 0});
-    decimator.SetStageCount(DecimationStages(sampleRate, kSetupFloorHz));
-    decimator.Design(kDecimatorOrder, kDeepCoefficients);
+    decimator.SetStageCount(Harmonizer::DecimationStages(sampleRate, Harmonizer::kSetupFloorHz));
+    decimator.Design(Harmonizer::kDecimatorOrder, Harmonizer::kDeepCoefficients);
     decimatedRate = sampleRate / (1 << decimator.GetStageCount());
-    const auto lags = static_cast<int>(decimatedRate * kDetectorSeconds);
+    const auto lags = static_cast<int>(decimatedRate * Harmonizer::kDetectorSeconds);
     settings.SetSmoothingLength(lags);
     state.SetSize(lags);
     const int count = std::max(std::min(inputChannels, outputChannels), 0);
     oversampler.Configure(count, 1);
-    oversampler.SetStages(oversampling == 2 ? 1 : 0, kStageOrder, kSteepCoefficients);
+    oversampler.SetStages(oversampling == 2 ? 1 : 0, Harmonizer::kStageOrder,
+                          Harmonizer::kSteepCoefficients);
     voice1.SetChannelCount(count);
     voice2.SetChannelCount(count);
-    const int32_t capacity = HistoryCapacity(sampleRate);
+    const int32_t capacity = Harmonizer::HistoryCapacity(sampleRate);
     for (Algorithm::CSharedPitchShiftVoice* voice : {&voice1, &voice2})
     {
         for (Algorithm::CPitchShiftChannel& channel : voice->channels)
             channel.SetCapacity(capacity);
     }
-    maxLookaheadSamples = kMaxLookaheadSeconds * sampleRate;
+    maxLookaheadSamples = Harmonizer::kMaxLookaheadSeconds * sampleRate;
     gains.resize(static_cast<size_t>(count));
 }
 
@@ -64,37 +63,40 @@ void CSimpleHarmonizer::ResetState() noexcept
 void CSimpleHarmonizer::OnInputsChanged(
     const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() != Harmonizer::kParamsCount)
         return;
-    key = ListIndex(values.GetAt(kKeyParam), -kMaxKey, kMaxKey);
+    key = Harmonizer::ListIndex(values.GetAt(Harmonizer::kKeyParam), -Harmonizer::kMaxKey,
+                                Harmonizer::kMaxKey);
     const Algorithm::DetectionRange& range = Algorithm::kDetectionRanges[static_cast<size_t>(
-        ListIndex(values.GetAt(kRangeParam), 0, 3))];
-    decimator.SetStageCount(DecimationStages(sampleRate, kHighestFactor * range.highestHz));
+        Harmonizer::ListIndex(values.GetAt(Harmonizer::kRangeParam), 0, 3))];
+    decimator.SetStageCount(
+        Harmonizer::DecimationStages(sampleRate, Harmonizer::kHighestFactor * range.highestHz));
     decimatedRate = sampleRate / (1 << decimator.GetStageCount());
     // The lags never exceed what set-up sized, whatever the rate did since.
     const int maxLag = std::min(static_cast<int>(decimatedRate / range.lowestHz),
                                 static_cast<int>(state.lagSums.size()));
-    settings.SetLagRange(0, maxLag, kPeakThreshold, kLagWeight);
+    settings.SetLagRange(0, maxLag, Harmonizer::kPeakThreshold, Harmonizer::kLagWeight);
 
-    const bool isVoice1On = values.GetAt(kVoice1Param) > 0.5;
+    const bool isVoice1On = values.GetAt(Harmonizer::kVoice1Param) > 0.5;
     if (isVoice1On && !voice1On)
         voice1.Reset();
     voice1On = isVoice1On;
-    const bool isVoice2On = values.GetAt(kVoice2Param) > 0.5;
+    const bool isVoice2On = values.GetAt(Harmonizer::kVoice2Param) > 0.5;
     if (isVoice2On && !voice2On)
         voice2.Reset();
     voice2On = isVoice2On;
 
-    const int factor = values.GetAt(kAntialiasParam) > 0.5 ? 2 : 1;
+    const int factor = values.GetAt(Harmonizer::kAntialiasParam) > 0.5 ? 2 : 1;
     if (factor != oversampling)
     {
-        oversampler.SetStages(factor == 2 ? 1 : 0, kStageOrder, kSteepCoefficients);
+        oversampler.SetStages(factor == 2 ? 1 : 0, Harmonizer::kStageOrder,
+                              Harmonizer::kSteepCoefficients);
         oversampling = factor;
         oversampler.ResetStates();
         voice1.Reset();
         voice2.Reset();
     }
-    const int mode = ListIndex(values.GetAt(kModeParam), 0, 2);
+    const int mode = Harmonizer::ListIndex(values.GetAt(Harmonizer::kModeParam), 0, 2);
     if (voice1.voice.SetMode(mode))
         voice1.Reset();
     if (voice2.voice.SetMode(mode))
@@ -106,13 +108,13 @@ void CSimpleHarmonizer::OnInputsChanged(
 
 void CSimpleHarmonizer::Update() noexcept
 {
-    const Values& values = records[0];
+    const Harmonizer::Values& values = records[0];
     // Aggregates pass values unclamped: the histories hold the longest lookahead.
     const double window =
-        oversampling * std::clamp(values[kLookaheadParam], 0.0, maxLookaheadSamples);
+        oversampling * std::clamp(values[Harmonizer::kLookaheadParam], 0.0, maxLookaheadSamples);
     voice1.voice.length = (voice1.voice.extraTaps + 1) * window;
     voice2.voice.length = (voice2.voice.extraTaps + 1) * window;
-    ApplyPanLaw(values, inputChannels, gains);
+    Harmonizer::ApplyPanLaw(values, inputChannels, gains);
 }
 
 void CSimpleHarmonizer::LoadRamps(const IConstVariations& variations) noexcept
@@ -126,30 +128,31 @@ void CSimpleHarmonizer::LoadRamps(const IConstVariations& variations) noexcept
 void CSimpleHarmonizer::AdvanceRamps(int32_t orders) noexcept
 {
     for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(records[static_cast<size_t>(order)], records[static_cast<size_t>(order) + 1]);
+        Harmonizer::StepValues(records[static_cast<size_t>(order)],
+                               records[static_cast<size_t>(order) + 1]);
 }
 
 void CSimpleHarmonizer::ApplyDetection(double lag) noexcept
 {
-    detectedNote = NoteOfLag(decimatedRate, lag);
-    const int pitchClass = PitchClass(detectedNote, key);
-    const Values& values = records[0];
+    detectedNote = Harmonizer::NoteOfLag(decimatedRate, lag);
+    const int pitchClass = Harmonizer::PitchClass(detectedNote, key);
+    const Harmonizer::Values& values = records[0];
     if (voice1On)
     {
         voice1.voice.increment = Algorithm::SemitonesToIncrement(
-            Algorithm::DiatonicSemitones(values[kVoice1ShiftParam], pitchClass));
+            Algorithm::DiatonicSemitones(values[Harmonizer::kVoice1ShiftParam], pitchClass));
     }
     if (voice2On)
     {
         voice2.voice.increment = Algorithm::SemitonesToIncrement(
-            Algorithm::DiatonicSemitones(values[kVoice2ShiftParam], pitchClass));
+            Algorithm::DiatonicSemitones(values[Harmonizer::kVoice2ShiftParam], pitchClass));
     }
 }
 
 void CSimpleHarmonizer::ProcessVoices(int channel, double& sample) noexcept
 {
     const double x = sample;
-    const CHarmonyGains& channelGains = gains[static_cast<size_t>(channel)];
+    const Harmonizer::CHarmonyGains& channelGains = gains[static_cast<size_t>(channel)];
     double result = 0.0;
     if (voice1On)
     {

@@ -13,15 +13,13 @@
 
 namespace Mirren::Audio::DSP::Filters
 {
-using namespace Harmonizer;
-
 CSimpleHarmonizerMultiMono::CSimpleHarmonizerMultiMono(int32_t channelsCount)
     : processInfo(CreateWithConfigurations(channelsCount)), oversampler(1, 2),
       voice1(static_cast<size_t>(std::max(channelsCount, 0))),
       voice2(static_cast<size_t>(std::max(channelsCount, 0)))
 {
     area.Construct<double>({channelsCount, channelsCount, 0});
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(Harmonizer::GetParamsInfo());
 }
 
 const IConstFilterProductInfo* CSimpleHarmonizerMultiMono::GetProductInfo() const
@@ -40,30 +38,31 @@ void CSimpleHarmonizerMultiMono::Setup(const CFilterInitConfig&, bool)
 {
     area.Construct<double>({inputChannels, outputChannels, 0});
     const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
-    const int stages = DecimationStages(sampleRate, kSetupFloorHz);
+    const int stages = Harmonizer::DecimationStages(sampleRate, Harmonizer::kSetupFloorHz);
     FitToProcessedChannels(decimators, inputChannels, outputChannels);
     for (Algorithm::CCascadeDecimator& decimator : decimators)
     {
         decimator.SetStageCount(stages);
-        decimator.Design(kDecimatorOrder, kDeepCoefficients);
+        decimator.Design(Harmonizer::kDecimatorOrder, Harmonizer::kDeepCoefficients);
     }
     decimatedRate = sampleRate / (1 << stages);
-    const auto lags = static_cast<int>(decimatedRate * kDetectorSeconds);
+    const auto lags = static_cast<int>(decimatedRate * Harmonizer::kDetectorSeconds);
     FitToProcessedChannels(states, inputChannels, outputChannels);
     settings.SetSmoothingLength(lags);
     for (Algorithm::CAutocorrelationState& state : states)
         state.SetSize(lags);
     oversampler.Configure(static_cast<int>(count), 1);
-    oversampler.SetStages(oversampling == 2 ? 1 : 0, kStageOrder, kSteepCoefficients);
+    oversampler.SetStages(oversampling == 2 ? 1 : 0, Harmonizer::kStageOrder,
+                          Harmonizer::kSteepCoefficients);
     FitToProcessedChannels(voice1, inputChannels, outputChannels);
     FitToProcessedChannels(voice2, inputChannels, outputChannels);
-    const int32_t capacity = HistoryCapacity(sampleRate);
+    const int32_t capacity = Harmonizer::HistoryCapacity(sampleRate);
     for (size_t channel = 0; channel < count; ++channel)
     {
         voice1[channel].channel.SetCapacity(capacity);
         voice2[channel].channel.SetCapacity(capacity);
     }
-    maxLookaheadSamples = kMaxLookaheadSeconds * sampleRate;
+    maxLookaheadSamples = Harmonizer::kMaxLookaheadSeconds * sampleRate;
     gains.resize(count);
 }
 
@@ -84,39 +83,42 @@ void CSimpleHarmonizerMultiMono::ResetState() noexcept
 void CSimpleHarmonizerMultiMono::OnInputsChanged(
     const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() != Harmonizer::kParamsCount)
         return;
-    key = ListIndex(values.GetAt(kKeyParam), -kMaxKey, kMaxKey);
+    key = Harmonizer::ListIndex(values.GetAt(Harmonizer::kKeyParam), -Harmonizer::kMaxKey,
+                                Harmonizer::kMaxKey);
     const Algorithm::DetectionRange& range = Algorithm::kDetectionRanges[static_cast<size_t>(
-        ListIndex(values.GetAt(kRangeParam), 0, 3))];
-    const int stages = DecimationStages(sampleRate, kHighestFactor * range.highestHz);
+        Harmonizer::ListIndex(values.GetAt(Harmonizer::kRangeParam), 0, 3))];
+    const int stages =
+        Harmonizer::DecimationStages(sampleRate, Harmonizer::kHighestFactor * range.highestHz);
     for (Algorithm::CCascadeDecimator& decimator : decimators)
         decimator.SetStageCount(stages);
     decimatedRate = sampleRate / (1 << stages);
     const int sized = states.empty() ? 0 : static_cast<int>(states.front().lagSums.size());
     settings.SetLagRange(0, std::min(static_cast<int>(decimatedRate / range.lowestHz), sized),
-                         kPeakThreshold, kLagWeight);
+                         Harmonizer::kPeakThreshold, Harmonizer::kLagWeight);
 
-    const bool isVoice1On = values.GetAt(kVoice1Param) > 0.5;
+    const bool isVoice1On = values.GetAt(Harmonizer::kVoice1Param) > 0.5;
     if (isVoice1On && !voice1On)
         ResetVoices(voice1);
     voice1On = isVoice1On;
-    const bool isVoice2On = values.GetAt(kVoice2Param) > 0.5;
+    const bool isVoice2On = values.GetAt(Harmonizer::kVoice2Param) > 0.5;
     if (isVoice2On && !voice2On)
         ResetVoices(voice2);
     voice2On = isVoice2On;
 
-    const int factor = values.GetAt(kAntialiasParam) > 0.5 ? 2 : 1;
+    const int factor = values.GetAt(Harmonizer::kAntialiasParam) > 0.5 ? 2 : 1;
     if (factor != oversampling)
     {
-        oversampler.SetStages(factor == 2 ? 1 : 0, kStageOrder, kSteepCoefficients);
+        oversampler.SetStages(factor == 2 ? 1 : 0, Harmonizer::kStageOrder,
+                              Harmonizer::kSteepCoefficients);
         oversampling = factor;
         oversampler.ResetStates();
         ResetVoices(voice1);
         ResetVoices(voice2);
     }
     // Each channel's windows are rescaled in place: the phases run on.
-    const int mode = ListIndex(values.GetAt(kModeParam), 0, 2);
+    const int mode = Harmonizer::ListIndex(values.GetAt(Harmonizer::kModeParam), 0, 2);
     for (size_t channel = 0; channel < voice1.size(); ++channel)
     {
         (void)voice1[channel].voice.SetMode(mode);
@@ -130,10 +132,10 @@ void CSimpleHarmonizerMultiMono::OnInputsChanged(
 
 void CSimpleHarmonizerMultiMono::Update() noexcept
 {
-    const Values& values = records[0];
+    const Harmonizer::Values& values = records[0];
     // Aggregates pass values unclamped: the histories hold the longest lookahead.
     const double window =
-        oversampling * std::clamp(values[kLookaheadParam], 0.0, maxLookaheadSamples);
+        oversampling * std::clamp(values[Harmonizer::kLookaheadParam], 0.0, maxLookaheadSamples);
     for (size_t channel = 0; channel < voice1.size(); ++channel)
     {
         Algorithm::CPitchShiftVoice& first = voice1[channel].voice;
@@ -141,7 +143,7 @@ void CSimpleHarmonizerMultiMono::Update() noexcept
         first.length = (first.extraTaps + 1) * window;
         second.length = (second.extraTaps + 1) * window;
     }
-    ApplyPanLaw(values, inputChannels, gains);
+    Harmonizer::ApplyPanLaw(values, inputChannels, gains);
 }
 
 void CSimpleHarmonizerMultiMono::LoadRamps(const IConstVariations& variations) noexcept
@@ -155,7 +157,8 @@ void CSimpleHarmonizerMultiMono::LoadRamps(const IConstVariations& variations) n
 void CSimpleHarmonizerMultiMono::AdvanceRamps(int32_t orders) noexcept
 {
     for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(records[static_cast<size_t>(order)], records[static_cast<size_t>(order) + 1]);
+        Harmonizer::StepValues(records[static_cast<size_t>(order)],
+                               records[static_cast<size_t>(order) + 1]);
 }
 
 void CSimpleHarmonizerMultiMono::ProcessVoices(int channel, double& sample) noexcept
@@ -180,7 +183,7 @@ void CSimpleHarmonizerMultiMono::ProcessVoices(int channel, double& sample) noex
 
 void CSimpleHarmonizerMultiMono::ProcessFrame(double* frame) noexcept
 {
-    const Values& values = records[0];
+    const Harmonizer::Values& values = records[0];
     const auto count = static_cast<int>(gains.size());
     for (int channel = 0; channel < count; ++channel)
     {
@@ -191,11 +194,14 @@ void CSimpleHarmonizerMultiMono::ProcessFrame(double* frame) noexcept
         const double lag = states[index].Detect(settings, decimated);
         if (lag <= 0.0)
             continue;
-        const int pitchClass = PitchClass(NoteOfLag(decimatedRate, lag), key);
+        const int pitchClass =
+            Harmonizer::PitchClass(Harmonizer::NoteOfLag(decimatedRate, lag), key);
         if (voice1On)
-            voice1[index].voice.increment = ShiftToIncrement(values[kVoice1ShiftParam], pitchClass);
+            voice1[index].voice.increment =
+                ShiftToIncrement(values[Harmonizer::kVoice1ShiftParam], pitchClass);
         if (voice2On)
-            voice2[index].voice.increment = ShiftToIncrement(values[kVoice2ShiftParam], pitchClass);
+            voice2[index].voice.increment =
+                ShiftToIncrement(values[Harmonizer::kVoice2ShiftParam], pitchClass);
     }
     const int level = oversampler.GetActiveStages();
     auto leaf = [this](int channel, double& sample) noexcept { ProcessVoices(channel, sample); };

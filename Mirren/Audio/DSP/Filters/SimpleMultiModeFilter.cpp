@@ -18,6 +18,9 @@ namespace
 
 using DataModel::Objects::CParamInfo;
 
+namespace SimpleMultiModeFilterLocal
+{
+
 constexpr int kTypeParam = 0;
 constexpr int kFrequencyParam = 1;
 constexpr int kResonanceParam = 2;
@@ -66,6 +69,7 @@ constexpr double kWidthSlope = 3.92;
     return static_cast<int>(shifted);
 }
 
+} // namespace SimpleMultiModeFilterLocal
 } // namespace
 
 // The frame loop's view of the filter: the section, then the output gain on every filtered
@@ -92,7 +96,7 @@ private:
 
 CSimpleMultiModeFilter::CSimpleMultiModeFilter(const Create& create) : CBiquadFilter(create)
 {
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(SimpleMultiModeFilterLocal::GetParamsInfo());
 }
 
 const IConstFilterProductInfo* CSimpleMultiModeFilter::GetProductInfo() const
@@ -107,9 +111,11 @@ void CSimpleMultiModeFilter::OnInputsChanged(
 {
     if (!HasSampleRate() || !IsCompleteSet(values))
         return;
-    type[0] = values.GetAt(kTypeParam);
-    w[0] = values.GetAt(kFrequencyParam) * kTwoPi / sampleRate;
-    r[0] = values.GetAt(kResonanceParam) * kPercent;
+    type[0] = values.GetAt(SimpleMultiModeFilterLocal::kTypeParam);
+    w[0] = values.GetAt(SimpleMultiModeFilterLocal::kFrequencyParam) *
+           SimpleMultiModeFilterLocal::kTwoPi / sampleRate;
+    r[0] = values.GetAt(SimpleMultiModeFilterLocal::kResonanceParam) *
+           SimpleMultiModeFilterLocal::kPercent;
     Design();
 }
 
@@ -128,9 +134,11 @@ void CSimpleMultiModeFilter::LoadRamps(const IConstVariations& variations) noexc
         r[order] = 0.0;
         if (const Containers::IConstValueVector<double>* steps = GetRampSteps(variations, order))
         {
-            type[order] = steps->GetAt(kTypeParam);
-            w[order] = steps->GetAt(kFrequencyParam) * kTwoPi / sampleRate;
-            r[order] = steps->GetAt(kResonanceParam) * kPercent;
+            type[order] = steps->GetAt(SimpleMultiModeFilterLocal::kTypeParam);
+            w[order] = steps->GetAt(SimpleMultiModeFilterLocal::kFrequencyParam) *
+                       SimpleMultiModeFilterLocal::kTwoPi / sampleRate;
+            r[order] = steps->GetAt(SimpleMultiModeFilterLocal::kResonanceParam) *
+                       SimpleMultiModeFilterLocal::kPercent;
         }
     }
 }
@@ -144,27 +152,36 @@ void CSimpleMultiModeFilter::AdvanceRamps(int32_t orders) noexcept
 
 void CSimpleMultiModeFilter::Design() noexcept
 {
-    const int mode = ToMode(type[0]);
+    const int mode = SimpleMultiModeFilterLocal::ToMode(type[0]);
     // Values from owners that do not clamp to the table must not take a root of a negative.
     const double root = std::sqrt(r[0] > 0.0 ? r[0] : 0.0);
-    if (mode == kModeLowPass || mode == kModeHighPass)
+    if (mode == SimpleMultiModeFilterLocal::kModeLowPass ||
+        mode == SimpleMultiModeFilterLocal::kModeHighPass)
     {
-        const double quality = std::pow(10.0, r[0] * kQualitySlope - kQualityOffset);
+        const double quality = std::pow(10.0, r[0] * SimpleMultiModeFilterLocal::kQualitySlope -
+                                                  SimpleMultiModeFilterLocal::kQualityOffset);
         outputGain = 1.0 / std::sqrt(quality * 1.4142135623730951);
-        if (mode == kModeLowPass)
+        if (mode == SimpleMultiModeFilterLocal::kModeLowPass)
             DesignLowPass(w[0], quality, coefficients);
         else
             DesignHighPass(w[0], quality, coefficients);
     }
-    else if (mode == kModeBandPass)
+    else if (mode == SimpleMultiModeFilterLocal::kModeBandPass)
     {
         outputGain = std::pow(10.0, r[0] * 0.5);
-        DesignBandPass(w[0], (kWidestAlpha - root * kWidthSlope) * 0.5, coefficients);
+        DesignBandPass(w[0],
+                       (SimpleMultiModeFilterLocal::kWidestAlpha -
+                        root * SimpleMultiModeFilterLocal::kWidthSlope) *
+                           0.5,
+                       coefficients);
     }
     else
     {
         outputGain = 1.0;
-        DesignNotch(w[0], kWidestAlpha - root * kWidthSlope, coefficients);
+        DesignNotch(w[0],
+                    SimpleMultiModeFilterLocal::kWidestAlpha -
+                        root * SimpleMultiModeFilterLocal::kWidthSlope,
+                    coefficients);
     }
     MarkResponseChanged();
 }

@@ -21,6 +21,9 @@ namespace
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SimplePanLocal
+{
+
 // The exact double: with the float 0.01 widened, ±100 % would stop a hair short of the end
 // (|p| of 1 - 2.2e-8) and leak the far side instead of silencing it.
 constexpr double kPercent = 0.01;
@@ -38,12 +41,13 @@ constexpr double kPercent = 0.01;
     return infos;
 }
 
+} // namespace SimplePanLocal
 } // namespace
 
 CSimplePan::CSimplePan()
 {
     area.Construct<float>({2, 2, 0});
-    SetInputParamsInfo(GetInputInfos());
+    SetInputParamsInfo(SimplePanLocal::GetInputInfos());
 }
 
 const IConstFilterProductInfo* CSimplePan::GetProductInfo() const
@@ -63,7 +67,7 @@ void CSimplePan::OnInputsChanged(const Containers::IConstValueVector<double>& va
 {
     if (sampleRate == 0.0 || values.GetCount() < 1)
         return;
-    panTerms[0] = values.GetAt(0) * kPercent;
+    panTerms[0] = values.GetAt(0) * SimplePanLocal::kPercent;
     UpdateGains();
 }
 
@@ -100,7 +104,7 @@ void CSimplePan::LoadRamps(const IConstVariations& variations) noexcept
             continue;
         const Containers::IConstValueVector<double>& steps = variations.GetAt(order - 1);
         if (steps.GetCount() >= 1)
-            panTerms[order] = steps.GetAt(0) * kPercent;
+            panTerms[order] = steps.GetAt(0) * SimplePanLocal::kPercent;
     }
 }
 

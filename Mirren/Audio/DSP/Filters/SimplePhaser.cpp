@@ -15,6 +15,8 @@ namespace Mirren::Audio::DSP::Filters
 {
 namespace
 {
+namespace SimplePhaserLocal
+{
 
 constexpr int32_t kParamsCount = 10;
 constexpr int32_t kTableSize = 4096;
@@ -78,9 +80,10 @@ void ClearChain(CSimplePhaser::Channel& channel) noexcept
     return out;
 }
 
+} // namespace SimplePhaserLocal
 } // namespace
 
-CSimplePhaser::Channel::Channel() : lfo(kTableSize) {}
+CSimplePhaser::Channel::Channel() : lfo(SimplePhaserLocal::kTableSize) {}
 
 CSimplePhaser::CSimplePhaser() : CSimplePhaser(Config()) {}
 
@@ -88,7 +91,7 @@ CSimplePhaser::CSimplePhaser(const Config& config)
     : processInfo(CreateWithConfigurations(config.channelsCount))
 {
     area.Construct<double>({config.channelsCount, config.channelsCount, 0});
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(SimplePhaserLocal::GetParamsInfo());
     secondOutputParams.CopyFrom(GetLFOOutputInfos());
 }
 
@@ -102,7 +105,7 @@ const IConstFilterProductInfo* CSimplePhaser::GetProductInfo() const
 void CSimplePhaser::ReadValues(const Containers::IConstValueVector<double>& values,
                                int32_t record) noexcept
 {
-    if (values.GetCount() != kParamsCount)
+    if (values.GetCount() != SimplePhaserLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
     target.stages = values.GetAt(0) * 0.01 * kMaxStages;
@@ -149,7 +152,7 @@ void CSimplePhaser::LoadRamps(const IConstVariations& variations) noexcept
 double CSimplePhaser::GetPhaseTerm() const noexcept
 {
     const Values& values = records[0];
-    return (values.dephase + kSyncPhase) * values.sync;
+    return (values.dephase + SimplePhaserLocal::kSyncPhase) * values.sync;
 }
 
 void CSimplePhaser::UpdateModulation() noexcept
@@ -167,7 +170,7 @@ void CSimplePhaser::UpdateModulation() noexcept
         Channel& channel = channels[static_cast<size_t>(index)];
         const double place = static_cast<double>(static_cast<float>(index) * width);
         SetLFOMotion(channel.lfo, place + base, rate, sampleRate);
-        SplitStages(values.stages, channel.stageCount, channel.stageFraction);
+        SimplePhaserLocal::SplitStages(values.stages, channel.stageCount, channel.stageFraction);
     }
 }
 
@@ -184,12 +187,13 @@ void CSimplePhaser::ProcessFrame(double* frame) noexcept
         double u = FlushDenormal(input + values.feedback * channel.feedbackSample);
         const int32_t stages = channel.stageCount;
         for (int32_t stage = 0; stage < stages; ++stage)
-            u = StepStage(channel.x[static_cast<size_t>(stage)],
-                          channel.y[static_cast<size_t>(stage)], u, a);
+            u = SimplePhaserLocal::StepStage(channel.x[static_cast<size_t>(stage)],
+                                             channel.y[static_cast<size_t>(stage)], u, a);
         if (channel.stageFraction != 0.0)
         {
-            const double out = StepStage(channel.x[static_cast<size_t>(stages)],
-                                         channel.y[static_cast<size_t>(stages)], u, a);
+            const double out =
+                SimplePhaserLocal::StepStage(channel.x[static_cast<size_t>(stages)],
+                                             channel.y[static_cast<size_t>(stages)], u, a);
             u += (out - u) * channel.stageFraction;
         }
         channel.feedbackSample = u;
@@ -210,7 +214,7 @@ void CSimplePhaser::OnSilence(int32_t samplesCount) noexcept
 {
     for (Channel& channel : channels)
     {
-        ClearChain(channel);
+        SimplePhaserLocal::ClearChain(channel);
         channel.lfo.Advance(samplesCount);
         channel.lfo.WrapPhase();
     }
@@ -238,7 +242,7 @@ void CSimplePhaser::ResetState() noexcept
 {
     for (Channel& channel : channels)
     {
-        ClearChain(channel);
+        SimplePhaserLocal::ClearChain(channel);
         channel.lfo.SetPosition(0);
     }
     tempoSync.ResetOffsets();

@@ -28,6 +28,9 @@ using DataModel::Objects::kParamTypeBoolean;
 using DataModel::Objects::kParamTypeInteger;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SimplePitchShifterLocal
+{
+
 enum Param
 {
     kShiftParam,
@@ -85,6 +88,7 @@ constexpr double kMaxLookaheadSeconds = 0.08;
     return static_cast<int32_t>(seconds * sampleRate + 0.5);
 }
 
+} // namespace SimplePitchShifterLocal
 } // namespace
 
 CSimplePitchShifter::CSimplePitchShifter(int32_t channelsCount)
@@ -92,7 +96,7 @@ CSimplePitchShifter::CSimplePitchShifter(int32_t channelsCount)
       voices(static_cast<size_t>(std::max(channelsCount, 0)))
 {
     area.Construct<double>({channelsCount, channelsCount, 0});
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(SimplePitchShifterLocal::GetParamsInfo());
 }
 
 const IConstFilterProductInfo* CSimplePitchShifter::GetProductInfo() const
@@ -107,14 +111,19 @@ void CSimplePitchShifter::Setup(const CFilterInitConfig&, bool)
     area.Construct<double>({inputChannels, outputChannels, 0});
     const auto count = static_cast<size_t>(std::max(outputChannels, 0));
     dryLines.resize(count);
-    oversampler.Configure(static_cast<int>(count), kConfiguredStages);
-    oversampler.SetStages(oversampling == 2 ? 1 : 0, kStageOrder, kDeepCoefficients);
+    oversampler.Configure(static_cast<int>(count), SimplePitchShifterLocal::kConfiguredStages);
+    oversampler.SetStages(oversampling == 2 ? 1 : 0, SimplePitchShifterLocal::kStageOrder,
+                          SimplePitchShifterLocal::kDeepCoefficients);
     voices.resize(count);
-    maxLookaheadSamples = SamplesFor(kMaxLookaheadSeconds, sampleRate);
+    maxLookaheadSamples = SimplePitchShifterLocal::SamplesFor(
+        SimplePitchShifterLocal::kMaxLookaheadSeconds, sampleRate);
     for (size_t index = 0; index < count; ++index)
     {
-        voices[index].channel.SetCapacity(SamplesFor(2.0 * kMaxLookaheadSeconds, sampleRate) * 3 +
-                                          1);
+        voices[index].channel.SetCapacity(
+            SimplePitchShifterLocal::SamplesFor(2.0 * SimplePitchShifterLocal::kMaxLookaheadSeconds,
+                                                sampleRate) *
+                3 +
+            1);
         dryLines[index].SetCount(maxLookaheadSamples + 1);
     }
 }
@@ -136,17 +145,18 @@ void CSimplePitchShifter::ResetState() noexcept
 void CSimplePitchShifter::OnInputsChanged(
     const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() != SimplePitchShifterLocal::kParamsCount)
         return;
-    const int factor = values.GetAt(kAntialiasParam) > 0.5 ? 2 : 1;
+    const int factor = values.GetAt(SimplePitchShifterLocal::kAntialiasParam) > 0.5 ? 2 : 1;
     if (factor != oversampling)
     {
-        oversampler.SetStages(factor == 2 ? 1 : 0, kStageOrder, kDeepCoefficients);
+        oversampler.SetStages(factor == 2 ? 1 : 0, SimplePitchShifterLocal::kStageOrder,
+                              SimplePitchShifterLocal::kDeepCoefficients);
         oversampling = factor;
         ResetVoices();
         oversampler.ResetStates();
     }
-    const int mode = static_cast<int>(values.GetAt(kModeParam) + 0.5);
+    const int mode = static_cast<int>(values.GetAt(SimplePitchShifterLocal::kModeParam) + 0.5);
     bool tapsChanged = false;
     for (Algorithm::CPitchShiftChannelVoice& voice : voices)
         tapsChanged = voice.voice.SetMode(mode) || tapsChanged;
@@ -161,16 +171,17 @@ void CSimplePitchShifter::OnInputsChanged(
 void CSimplePitchShifter::ReadValues(const Containers::IConstValueVector<double>& values,
                                      int32_t record) noexcept
 {
-    if (values.GetCount() != kParamsCount)
+    if (values.GetCount() != SimplePitchShifterLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
-    target.shift = values.GetAt(kShiftParam);
-    target.lookaheadSamples = values.GetAt(kLookaheadParam) * 0.001 * sampleRate;
-    target.spread = values.GetAt(kSpreadParam) * 0.01;
-    target.mix = values.GetAt(kMixParam) * 0.01;
-    target.compensate = values.GetAt(kCompensateParam);
+    target.shift = values.GetAt(SimplePitchShifterLocal::kShiftParam);
+    target.lookaheadSamples =
+        values.GetAt(SimplePitchShifterLocal::kLookaheadParam) * 0.001 * sampleRate;
+    target.spread = values.GetAt(SimplePitchShifterLocal::kSpreadParam) * 0.01;
+    target.mix = values.GetAt(SimplePitchShifterLocal::kMixParam) * 0.01;
+    target.compensate = values.GetAt(SimplePitchShifterLocal::kCompensateParam);
     // An increment in dB per sample becomes a factor per sample.
-    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(kGainParam));
+    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(SimplePitchShifterLocal::kGainParam));
 }
 
 void CSimplePitchShifter::StepValues(int32_t order) noexcept

@@ -21,6 +21,9 @@ using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SimpleStereoStripLocal
+{
+
 constexpr int kParamsCount = 4;
 constexpr double kPercent = 0.01;
 
@@ -45,12 +48,13 @@ constexpr double kPercent = 0.01;
     return infos;
 }
 
+} // namespace SimpleStereoStripLocal
 } // namespace
 
 CSimpleStereoStrip::CSimpleStereoStrip()
 {
     area.Construct<double>({2, 2, 0});
-    SetInputParamsInfo(GetInputInfos());
+    SetInputParamsInfo(SimpleStereoStripLocal::GetInputInfos());
 }
 
 const IConstFilterProductInfo* CSimpleStereoStrip::GetProductInfo() const
@@ -70,13 +74,13 @@ const IProcessInfo* CSimpleStereoStrip::GetProcessInfo() const noexcept
 void CSimpleStereoStrip::OnInputsChanged(
     const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (values.GetCount() == kParamsCount)
+    if (values.GetCount() == SimpleStereoStripLocal::kParamsCount)
     {
         StripSettings& settings = settingTerms[0];
-        settings.crossTalk = values.GetAt(0) * kPercent;
-        settings.spreadCoeff = values.GetAt(1) * kPercent - 1.0;
-        settings.levelFactor = values.GetAt(2) * kPercent;
-        settings.panPosition = values.GetAt(3) * kPercent;
+        settings.crossTalk = values.GetAt(0) * SimpleStereoStripLocal::kPercent;
+        settings.spreadCoeff = values.GetAt(1) * SimpleStereoStripLocal::kPercent - 1.0;
+        settings.levelFactor = values.GetAt(2) * SimpleStereoStripLocal::kPercent;
+        settings.panPosition = values.GetAt(3) * SimpleStereoStripLocal::kPercent;
     }
     UpdateGains();
 }
@@ -113,12 +117,12 @@ void CSimpleStereoStrip::LoadRamps(const IConstVariations& variations) noexcept
         if (order > variations.GetCount())
             continue;
         const Containers::IConstValueVector<double>& values = variations.GetAt(order - 1);
-        if (values.GetCount() != kParamsCount)
+        if (values.GetCount() != SimpleStereoStripLocal::kParamsCount)
             continue;
-        steps.crossTalk = values.GetAt(0) * kPercent;
-        steps.spreadCoeff = values.GetAt(1) * kPercent;
-        steps.levelFactor = values.GetAt(2) * kPercent;
-        steps.panPosition = values.GetAt(3) * kPercent;
+        steps.crossTalk = values.GetAt(0) * SimpleStereoStripLocal::kPercent;
+        steps.spreadCoeff = values.GetAt(1) * SimpleStereoStripLocal::kPercent;
+        steps.levelFactor = values.GetAt(2) * SimpleStereoStripLocal::kPercent;
+        steps.panPosition = values.GetAt(3) * SimpleStereoStripLocal::kPercent;
     }
 }
 

@@ -29,6 +29,9 @@ using DataModel::Objects::kParamTypeBoolean;
 using DataModel::Objects::kParamTypeInteger;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SimpleTremoloLocal
+{
+
 constexpr int32_t kParamsCount = 7;
 constexpr int32_t kTableSize = 4096;
 
@@ -76,6 +79,7 @@ constexpr int32_t kTableSize = 4096;
     return infos;
 }
 
+} // namespace SimpleTremoloLocal
 } // namespace
 
 CSimpleTremolo::CSimpleTremolo() : CSimpleTremolo(Config()) {}
@@ -84,8 +88,8 @@ CSimpleTremolo::CSimpleTremolo(const Config& config)
     : processInfo(CreateWithConfigurations(config.channelsCount))
 {
     area.Construct<double>({config.channelsCount, config.channelsCount, 0});
-    SetInputParamsInfo(GetParamsInfo());
-    secondOutputParams.CopyFrom(GetOutputInfos());
+    SetInputParamsInfo(SimpleTremoloLocal::GetParamsInfo());
+    secondOutputParams.CopyFrom(SimpleTremoloLocal::GetOutputInfos());
 }
 
 const IConstFilterProductInfo* CSimpleTremolo::GetProductInfo() const
@@ -98,7 +102,7 @@ const IConstFilterProductInfo* CSimpleTremolo::GetProductInfo() const
 void CSimpleTremolo::ReadValues(const Containers::IConstValueVector<double>& values,
                                 int32_t record) noexcept
 {
-    if (values.GetCount() != kParamsCount)
+    if (values.GetCount() != SimpleTremoloLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
     target.depth = values.GetAt(0) * 0.01 * 0.5;
@@ -201,7 +205,8 @@ void CSimpleTremolo::UpdateOutputValues() noexcept
 void CSimpleTremolo::Setup(const CFilterInitConfig&, bool)
 {
     area.Construct<double>({inputChannels, outputChannels, 0});
-    FitToProcessedChannels(oscillators, inputChannels, outputChannels, kTableSize);
+    FitToProcessedChannels(oscillators, inputChannels, outputChannels,
+                           SimpleTremoloLocal::kTableSize);
     for (Algorithm::CLFO& oscillator : oscillators)
         oscillator.FillSine(-1.0f, 1.0f);
     tempoSync.SetSampleRate(sampleRate);

@@ -24,6 +24,9 @@ using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::kParamTypeInteger;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SimpleWaveShaperLocal
+{
+
 constexpr int kShapeParam = 0;
 constexpr int kSoftnessParam = 1;
 constexpr int kRectifyParam = 2;
@@ -82,6 +85,7 @@ constexpr int kShapesCount = 3;
     return Math::FunctionsLibrary::FromdB(-6.0 * drive);
 }
 
+} // namespace SimpleWaveShaperLocal
 } // namespace
 
 double CSimpleWaveShaper::CTransferFunction::Evaluate(double x) const noexcept
@@ -96,12 +100,12 @@ double CSimpleWaveShaper::CTransferFunction::Evaluate(double x) const noexcept
 
 CSimpleWaveShaper::CSimpleWaveShaper(int32_t channelsCount)
     : processInfo(CreateWithConfigurations(channelsCount)),
-      oversampler(channelsCount, kConfiguredStages)
+      oversampler(channelsCount, SimpleWaveShaperLocal::kConfiguredStages)
 {
     area.Construct<double>({channelsCount, channelsCount, 0});
     transfer.channelCount = std::max(channelsCount, 0);
     activeStages = oversampler.GetActiveStages();
-    SetInputParamsInfo(GetParamsInfo());
+    SetInputParamsInfo(SimpleWaveShaperLocal::GetParamsInfo());
 }
 
 const IConstFilterProductInfo* CSimpleWaveShaper::GetProductInfo() const
@@ -115,16 +119,18 @@ void CSimpleWaveShaper::Setup(const CFilterInitConfig&, bool)
 {
     area.Construct<double>({inputChannels, outputChannels, 0});
     transfer.channelCount = std::max(outputChannels, 0);
-    oversampler.Configure(outputChannels, kConfiguredStages);
+    oversampler.Configure(outputChannels, SimpleWaveShaperLocal::kConfiguredStages);
     int stages = 0;
     if (sampleRate > 0.0)
     {
         const double doublings =
-            std::log(std::max(kOversampledRateHz / sampleRate, 1.0)) * (1.0 / std::log(2.0));
-        stages =
-            static_cast<int>(std::min(doublings + 0.5, static_cast<double>(kConfiguredStages)));
+            std::log(std::max(SimpleWaveShaperLocal::kOversampledRateHz / sampleRate, 1.0)) *
+            (1.0 / std::log(2.0));
+        stages = static_cast<int>(std::min(
+            doublings + 0.5, static_cast<double>(SimpleWaveShaperLocal::kConfiguredStages)));
     }
-    oversampler.SetStages(stages, kStageOrder, kSteepCoefficients);
+    oversampler.SetStages(stages, SimpleWaveShaperLocal::kStageOrder,
+                          SimpleWaveShaperLocal::kSteepCoefficients);
     activeStages = oversampler.GetActiveStages();
 }
 
@@ -136,13 +142,14 @@ void CSimpleWaveShaper::ResetState() noexcept
 void CSimpleWaveShaper::OnInputsChanged(
     const Containers::IConstValueVector<double>& values) noexcept
 {
-    if (sampleRate == 0.0 || values.GetCount() != kParamsCount)
+    if (sampleRate == 0.0 || values.GetCount() != SimpleWaveShaperLocal::kParamsCount)
         return;
-    shape[0] = values.GetAt(kShapeParam);
-    softness[0] = values.GetAt(kSoftnessParam) * 0.01;
-    rectify[0] = values.GetAt(kRectifyParam) * -0.02;
-    driveGain[0] = ToDriveGain(values.GetAt(kDriveParam));
-    mix[0] = values.GetAt(kMixParam) * 0.01;
+    shape[0] = values.GetAt(SimpleWaveShaperLocal::kShapeParam);
+    softness[0] = values.GetAt(SimpleWaveShaperLocal::kSoftnessParam) * 0.01;
+    rectify[0] = values.GetAt(SimpleWaveShaperLocal::kRectifyParam) * -0.02;
+    driveGain[0] =
+        SimpleWaveShaperLocal::ToDriveGain(values.GetAt(SimpleWaveShaperLocal::kDriveParam));
+    mix[0] = values.GetAt(SimpleWaveShaperLocal::kMixParam) * 0.01;
     UpdateTransferFunction();
 }
 
@@ -152,11 +159,11 @@ void CSimpleWaveShaper::UpdateTransferFunction() noexcept
     transfer.negativeScale = 1.0 + rectify[0];
     const double rounded = shape[0] + 0.5;
     int index = 0;
-    if (rounded >= kShapesCount - 1)
-        index = kShapesCount - 1;
+    if (rounded >= SimpleWaveShaperLocal::kShapesCount - 1)
+        index = SimpleWaveShaperLocal::kShapesCount - 1;
     else if (rounded >= 0.0)
         index = static_cast<int>(rounded);
-    const SShapeRow& row = kShapes[index];
+    const SimpleWaveShaperLocal::SShapeRow& row = SimpleWaveShaperLocal::kShapes[index];
     transfer.curve.SetCurve(row.xLow, row.yLow, row.xHigh, row.yHigh, softness[0], driveGain[0],
                             row.yEnd);
 }
@@ -178,13 +185,14 @@ void CSimpleWaveShaper::LoadRamps(const IConstVariations& variations) noexcept
         if (order > variations.GetCount())
             continue;
         const Containers::IConstValueVector<double>& steps = variations.GetAt(order - 1);
-        if (steps.GetCount() != kParamsCount)
+        if (steps.GetCount() != SimpleWaveShaperLocal::kParamsCount)
             continue;
-        shape[order] = steps.GetAt(kShapeParam);
-        softness[order] = steps.GetAt(kSoftnessParam) * 0.01;
-        rectify[order] = steps.GetAt(kRectifyParam) * -0.02;
-        driveGain[order] = ToDriveGain(steps.GetAt(kDriveParam));
-        mix[order] = steps.GetAt(kMixParam) * 0.01;
+        shape[order] = steps.GetAt(SimpleWaveShaperLocal::kShapeParam);
+        softness[order] = steps.GetAt(SimpleWaveShaperLocal::kSoftnessParam) * 0.01;
+        rectify[order] = steps.GetAt(SimpleWaveShaperLocal::kRectifyParam) * -0.02;
+        driveGain[order] =
+            SimpleWaveShaperLocal::ToDriveGain(steps.GetAt(SimpleWaveShaperLocal::kDriveParam));
+        mix[order] = steps.GetAt(SimpleWaveShaperLocal::kMixParam) * 0.01;
     }
 }
 

@@ -24,6 +24,9 @@ namespace
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SpectrumAnalyzerLocal
+{
+
 // The Max Spectrum's frequency axis is fixed whatever the configured range.
 constexpr double kMaxCurveMinHz = 10.0;
 constexpr double kMaxCurveMaxHz = 22000.0;
@@ -35,6 +38,7 @@ constexpr int32_t kDeferredItems = 128;
     return CParamInfo(kParamTypeReal, min, max, min, name, unit, "");
 }
 
+} // namespace SpectrumAnalyzerLocal
 } // namespace
 
 CSpectrumAnalyzer::CSpectrumAnalyzer(const Config& config)
@@ -92,9 +96,12 @@ const IConstFilterProductInfo* CSpectrumAnalyzer::GetProductInfo() const
 
 void CSpectrumAnalyzer::BuildDescriptions(int32_t signals)
 {
-    const CParamInfo gain = Axis("Gain", minGain, 0.0, "dB");
-    const CParamInfo frequency = Axis("Frequency", minFrequency, maxFrequency, "Hz");
-    const CParamInfo fixedFrequency = Axis("Frequency", kMaxCurveMinHz, kMaxCurveMaxHz, "Hz");
+    const CParamInfo gain = SpectrumAnalyzerLocal::Axis("Gain", minGain, 0.0, "dB");
+    const CParamInfo frequency =
+        SpectrumAnalyzerLocal::Axis("Frequency", minFrequency, maxFrequency, "Hz");
+    const CParamInfo fixedFrequency =
+        SpectrumAnalyzerLocal::Axis("Frequency", SpectrumAnalyzerLocal::kMaxCurveMinHz,
+                                    SpectrumAnalyzerLocal::kMaxCurveMaxHz, "Hz");
     Core::CCharString name;
     for (int32_t k = 1; k <= signals; ++k)
     {
@@ -137,7 +144,7 @@ void CSpectrumAnalyzer::InitCurves()
         if (isRandomOffset)
             analyzer->SetFrameOffset(offset);
     }
-    background.ReserveItems(kDeferredItems);
+    background.ReserveItems(SpectrumAnalyzerLocal::kDeferredItems);
 }
 
 void CSpectrumAnalyzer::SetCurve(int index, Math::IFunction* curve) noexcept

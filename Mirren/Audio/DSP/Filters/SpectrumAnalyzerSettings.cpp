@@ -18,6 +18,9 @@ using DataModel::Objects::CParamInfo;
 using DataModel::Objects::kParamTypeInteger;
 using DataModel::Objects::kParamTypeReal;
 
+namespace SpectrumAnalyzerSettingsLocal
+{
+
 // The rate at which the precision gives its nominal transform sizes (2^(Precision + 4)).
 constexpr double kReferenceRate = 44100.0;
 
@@ -45,11 +48,12 @@ constexpr double kReferenceRate = 44100.0;
     return std::isnan(value) ? info.GetDefault() : std::clamp(value, info.GetMin(), info.GetMax());
 }
 
+} // namespace SpectrumAnalyzerSettingsLocal
 } // namespace
 
 const CParamInfos& GetSpectrumAnalyzerParamsInfo()
 {
-    static const CParamInfos infos = MakeParams();
+    static const CParamInfos infos = SpectrumAnalyzerSettingsLocal::MakeParams();
     return infos;
 }
 
@@ -58,22 +62,26 @@ bool ReadAnalyzerSettings(const IConstFilterProperties& values, double sampleRat
 {
     if (!(sampleRate > 0.0) || !HasChanges(values))
         return false;
-    const auto precision = static_cast<int>(Limited(values, kAnalyzerPrecision));
+    const auto precision =
+        static_cast<int>(SpectrumAnalyzerSettingsLocal::Limited(values, kAnalyzerPrecision));
     const double nominal = std::ldexp(1.0, precision + 4);
     // Any rate gives a size the transform may refuse, never an overflow.
-    const double size = std::min(nominal * sampleRate * (1.0 / kReferenceRate) + 0.5,
-                                 static_cast<double>(Algorithm::TFFT<double>::kMaxSize) * 2.0);
+    const double size =
+        std::min(nominal * sampleRate * (1.0 / SpectrumAnalyzerSettingsLocal::kReferenceRate) + 0.5,
+                 static_cast<double>(Algorithm::TFFT<double>::kMaxSize) * 2.0);
     settings.fftSize = Algorithm::RoundToPowerOfTwo(static_cast<int32_t>(size));
-    settings.attackSamples =
-        static_cast<int32_t>(Limited(values, kAnalyzerAttack) * 0.001 * sampleRate);
-    settings.releaseSamples =
-        static_cast<int32_t>(Limited(values, kAnalyzerRelease) * 0.001 * sampleRate);
-    const double speed = Limited(values, kAnalyzerSpeed);
+    settings.attackSamples = static_cast<int32_t>(
+        SpectrumAnalyzerSettingsLocal::Limited(values, kAnalyzerAttack) * 0.001 * sampleRate);
+    settings.releaseSamples = static_cast<int32_t>(
+        SpectrumAnalyzerSettingsLocal::Limited(values, kAnalyzerRelease) * 0.001 * sampleRate);
+    const double speed = SpectrumAnalyzerSettingsLocal::Limited(values, kAnalyzerSpeed);
     const double framesPerTransform = settings.fftSize * (1.0 + speed * 19.0 * 0.005) / sampleRate;
     settings.frameCount = static_cast<int32_t>(std::max(1.0, framesPerTransform) + 0.5);
-    settings.absThresholdDb = Limited(values, kAnalyzerAbsThreshold);
-    settings.relThreshold = Limited(values, kAnalyzerRelThreshold) * 0.01;
-    settings.maxDecay = Limited(values, kAnalyzerPeakReset) / sampleRate;
+    settings.absThresholdDb = SpectrumAnalyzerSettingsLocal::Limited(values, kAnalyzerAbsThreshold);
+    settings.relThreshold =
+        SpectrumAnalyzerSettingsLocal::Limited(values, kAnalyzerRelThreshold) * 0.01;
+    settings.maxDecay =
+        SpectrumAnalyzerSettingsLocal::Limited(values, kAnalyzerPeakReset) / sampleRate;
     return true;
 }
 

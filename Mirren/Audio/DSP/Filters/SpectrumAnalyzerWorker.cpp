@@ -17,6 +17,8 @@ namespace Mirren::Audio::DSP::Filters
 
 namespace
 {
+namespace SpectrumAnalyzerWorkerLocal
+{
 
 // The curves always reach this far, whatever the rate.
 constexpr double kMaxDisplayHz = 22000.0;
@@ -32,6 +34,7 @@ using CurveTable = Core::TSplineLookupTable<double>;
     return new Math::CFunctionMTRefCountProxy(curve);
 }
 
+} // namespace SpectrumAnalyzerWorkerLocal
 } // namespace
 
 void CSpectrumAnalyzer::RunAnalysis()
@@ -60,7 +63,8 @@ void CSpectrumAnalyzer::ApplySettings(const IConstFilterProperties& values)
     for (const std::unique_ptr<Analyzer>& analyzer : analyzers)
     {
         analyzer->Setup(sampleRate, settings.fftSize, settings.attackSamples,
-                        settings.releaseSamples, settings.frameCount, kMaxDisplayHz);
+                        settings.releaseSamples, settings.frameCount,
+                        SpectrumAnalyzerWorkerLocal::kMaxDisplayHz);
         analyzer->SetAbsoluteThreshold(settings.absThresholdDb);
         analyzer->SetRelativeThreshold(settings.relThreshold);
         analyzer->SetMaxDecay(settings.maxDecay);
@@ -72,8 +76,9 @@ void CSpectrumAnalyzer::ApplySettings(const IConstFilterProperties& values)
     const Analyzer& first = *analyzers.front();
     const double floorDb = std::fabs(first.GetFloorLevel());
     const double release = std::trunc(floorDb * first.GetReleaseSamples() * 0.05);
-    const double fall =
-        first.GetMaxDecay() > kMinDecay ? std::trunc(floorDb / first.GetMaxDecay()) : 0.0;
+    const double fall = first.GetMaxDecay() > SpectrumAnalyzerWorkerLocal::kMinDecay
+                            ? std::trunc(floorDb / first.GetMaxDecay())
+                            : 0.0;
     const double total = std::max(release, fall) + 2.0 * first.GetFFTSize();
     tailLength.store(
         static_cast<int32_t>(std::min<double>(total, std::numeric_limits<int32_t>::max())),
@@ -126,8 +131,8 @@ void CSpectrumAnalyzer::PublishCurves()
     {
         if (!analyzers[i]->UpdateCurves())
             continue;
-        instant[i] = ShareCurve(analyzers[i]->GetInstantCurve());
-        held[i] = ShareCurve(analyzers[i]->GetMaxCurve());
+        instant[i] = SpectrumAnalyzerWorkerLocal::ShareCurve(analyzers[i]->GetInstantCurve());
+        held[i] = SpectrumAnalyzerWorkerLocal::ShareCurve(analyzers[i]->GetMaxCurve());
         isAny = true;
     }
     if (!isAny)

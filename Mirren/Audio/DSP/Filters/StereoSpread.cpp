@@ -21,6 +21,9 @@ namespace
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::kParamTypeReal;
 
+namespace StereoSpreadLocal
+{
+
 // The exact double: with the float 0.01 widened, 0 % would stop a hair short of mono (k of
 // -1 + 2.2e-8) and leak the side signal.
 constexpr double kPercent = 0.01;
@@ -39,12 +42,13 @@ constexpr double kFullWidthPercent = 100.0;
     return infos;
 }
 
+} // namespace StereoSpreadLocal
 } // namespace
 
 CStereoSpread::CStereoSpread()
 {
     area.Construct<double>({2, 2, 0});
-    SetInputParamsInfo(GetInputInfos());
+    SetInputParamsInfo(StereoSpreadLocal::GetInputInfos());
 }
 
 const IConstFilterProductInfo* CStereoSpread::GetProductInfo() const
@@ -64,7 +68,8 @@ const IProcessInfo* CStereoSpread::GetProcessInfo() const noexcept
 void CStereoSpread::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
 {
     if (values.GetCount() == 1)
-        spreadTerms[0] = (values.GetAt(0) - kFullWidthPercent) * kPercent;
+        spreadTerms[0] =
+            (values.GetAt(0) - StereoSpreadLocal::kFullWidthPercent) * StereoSpreadLocal::kPercent;
     UpdateCoefficients();
 }
 
@@ -99,7 +104,7 @@ void CStereoSpread::LoadRamps(const IConstVariations& variations) noexcept
             continue;
         const Containers::IConstValueVector<double>& steps = variations.GetAt(order - 1);
         if (steps.GetCount() == 1)
-            spreadTerms[order] = steps.GetAt(0) * kPercent;
+            spreadTerms[order] = steps.GetAt(0) * StereoSpreadLocal::kPercent;
     }
 }
 

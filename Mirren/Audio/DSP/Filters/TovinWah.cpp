@@ -23,6 +23,8 @@ namespace Mirren::Audio::DSP::Filters
 {
 namespace
 {
+namespace TovinWahLocal
+{
 
 constexpr int32_t kParamsCount = 22;
 constexpr double kLn10 = 2.302585092994046;
@@ -49,14 +51,15 @@ constexpr double kTailDecades = 3.0;
     return low * std::pow(high / low, position);
 }
 
+} // namespace TovinWahLocal
 } // namespace
 
 void CTovinWah::WahFilter::SetPedalPosition(double position) noexcept
 {
-    currentGain = Interpolate(gainLo, gainHi, position);
-    const double peak = Interpolate(peakLo, peakHi, position);
-    const double bandwidth = Interpolate(bandwidthLo, bandwidthHi, position);
-    const double angle = Interpolate(angleLo, angleHi, position);
+    currentGain = TovinWahLocal::Interpolate(gainLo, gainHi, position);
+    const double peak = TovinWahLocal::Interpolate(peakLo, peakHi, position);
+    const double bandwidth = TovinWahLocal::Interpolate(bandwidthLo, bandwidthHi, position);
+    const double angle = TovinWahLocal::Interpolate(angleLo, angleHi, position);
     DesignPeak(angle, bandwidth, peak, coefficients);
 }
 
@@ -103,7 +106,7 @@ int32_t CTovinWah::GetTailLength() const noexcept
     if (!autoModeOn)
         return 0;
     const double samples =
-        follower.holdSamples + std::trunc(kTailDecades * follower.releaseSamples);
+        follower.holdSamples + std::trunc(TovinWahLocal::kTailDecades * follower.releaseSamples);
     constexpr double kLongest = std::numeric_limits<int32_t>::max();
     return samples >= kLongest ? std::numeric_limits<int32_t>::max()
                                : static_cast<int32_t>(std::max(samples, 0.0));
@@ -113,7 +116,7 @@ void CTovinWah::ReadValues(const Containers::IConstValueVector<double>& values,
                            int32_t record) noexcept
 {
     using Math::FunctionsLibrary::FromdB;
-    if (values.GetCount() != kParamsCount)
+    if (values.GetCount() != TovinWahLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
     const double toAngle = 2.0 * std::numbers::pi * invSampleRate;
@@ -334,11 +337,11 @@ void CTovinWah::UpdateOutputObjects()
         return;
     curvesChanged = false;
     const Values& values = records[0];
-    if (curves[0].SetCoefficients(ScaledBell(LimitAngle(values.loAngle), values.loBandwidth,
-                                             values.loPeak, filter.gainLo)))
+    if (curves[0].SetCoefficients(TovinWahLocal::ScaledBell(
+            LimitAngle(values.loAngle), values.loBandwidth, values.loPeak, filter.gainLo)))
         curvesDirty.GetAt(0).SetDirty();
-    if (curves[2].SetCoefficients(ScaledBell(LimitAngle(values.hiAngle), values.hiBandwidth,
-                                             values.hiPeak, filter.gainHi)))
+    if (curves[2].SetCoefficients(TovinWahLocal::ScaledBell(
+            LimitAngle(values.hiAngle), values.hiBandwidth, values.hiPeak, filter.gainHi)))
         curvesDirty.GetAt(2).SetDirty();
 }
 
@@ -350,8 +353,10 @@ void CTovinWah::Setup(const CFilterInitConfig&, bool)
     memories.shrink_to_fit();
     Algorithm::FillLFOPair(lfoA, lfoB);
     tempoSync.SetSampleRate(sampleRate);
-    tempoSync.smoothingCoefficient =
-        sampleRate > 0.0 ? 1.0 - std::exp(-kLockDecadesPerSecond * kLn10 / sampleRate) : 0.0;
+    tempoSync.smoothingCoefficient = sampleRate > 0.0
+                                         ? 1.0 - std::exp(-TovinWahLocal::kLockDecadesPerSecond *
+                                                          TovinWahLocal::kLn10 / sampleRate)
+                                         : 0.0;
 }
 
 void CTovinWah::ResetState() noexcept

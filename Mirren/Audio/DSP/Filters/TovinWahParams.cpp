@@ -23,6 +23,9 @@ using DataModel::Objects::CCurveInfo;
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::kParamTypeReal;
 
+namespace TovinWahParamsLocal
+{
+
 // Percent per second: the pedal crosses its whole travel in 0.1 s at the fastest, so a jump of
 // the control sweeps instead of clicking.
 constexpr double kPositionMaxSlope = 1000.0;
@@ -59,6 +62,7 @@ void AddEnd(CParamInfos& infos, const char* prefix, double defaultHz)
     infos.Add(MakeGainDbInfo((start + " Gain").c_str(), -40.0, 40.0, 0.0));
 }
 
+} // namespace TovinWahParamsLocal
 } // namespace
 
 const CParamInfos& GetTovinWahParamsInfo()
@@ -70,16 +74,16 @@ const CParamInfos& GetTovinWahParamsInfo()
         result.Add(MakeLockedGainInfo("Out Gain", -20.0, 20.0));
         CParamInfo position = MakeRealInfo("Position", 0.0, 100.0, 0.0, "%", "%.0f");
         DataModel::Objects::CMTSharedMetadata metadata;
-        metadata.SetMaxSlope(kPositionMaxSlope);
+        metadata.SetMaxSlope(TovinWahParamsLocal::kPositionMaxSlope);
         position.SetMetadata(&metadata);
         result.Add(position);
         result.Add(MakeSwitchInfo("Auto Mode"));
         result.Add(MakeRealInfo("Depth", -100.0, 100.0, 0.0, "%", "%.0f"));
         result.Add(MakeRealInfo("Sensitivity", 0.0, 100.0, 50.0, "%", "%.0f"));
-        result.Add(MakeTimeInfo("Attack", 0.1, 1000.0, 2000.0, 10.0));
-        result.Add(MakeTimeInfo("Release", 30.0, 2000.0, 2000.0, 500.0));
-        AddEnd(result, "Lo", 400.0);
-        AddEnd(result, "Hi", 2200.0);
+        result.Add(TovinWahParamsLocal::MakeTimeInfo("Attack", 0.1, 1000.0, 2000.0, 10.0));
+        result.Add(TovinWahParamsLocal::MakeTimeInfo("Release", 30.0, 2000.0, 2000.0, 500.0));
+        TovinWahParamsLocal::AddEnd(result, "Lo", 400.0);
+        TovinWahParamsLocal::AddEnd(result, "Hi", 2200.0);
         result.Add(MakeListInfo("Auto Type", "Auto Wah;LFO Wah", 1));
         result.Add(MakeLFORateInfo("Rate", 10.0, 0.5));
         result.Add(MakeLFOSyncRateInfo("Sync Rate", 13.0));
