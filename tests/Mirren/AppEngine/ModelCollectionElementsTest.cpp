@@ -367,6 +367,77 @@ TEST(ModelCollectionElementsTest, ItemsImportVariablesByDefaultAndTheRestWhenAsk
     }
 }
 
+// A script engine that takes script sections and notes them.
+class CSectionEngine final : public IAppScriptEngine, public IScriptSectionLoader
+{
+public:
+    explicit CSectionEngine(std::vector<std::string>& scripts) : scripts(scripts) {}
+    void Disconnect() override {}
+    bool PreCompileModel(const Runtime::IConstDynamicObjectsDictionary&,
+                         Core::IMessageLog*) override
+    {
+        return true;
+    }
+    bool BuildScriptModel(const Runtime::IConstDynamicObjectsDictionary&, int) override
+    {
+        return true;
+    }
+    bool LoadScriptFile(const char* path, Core::IMessageLog*) override
+    {
+        scripts.emplace_back(path);
+        return true;
+    }
+    bool LoadScript(const char*, const char* text, Core::IMessageLog*, int) override
+    {
+        scripts.emplace_back(text);
+        return true;
+    }
+    bool SetObjectClass(const char*, const char*) override { return true; }
+
+private:
+    std::vector<std::string>& scripts;
+};
+
+class CSectionEngineFactory final : public IAppScriptEngineFactory
+{
+public:
+    IAppScriptEngine* CreateScriptEngine(bool, bool) override
+    {
+        return new CSectionEngine(scripts);
+    }
+    std::vector<std::string> scripts;
+};
+
+TEST(ModelCollectionElementsTest, AnItemRefusesScriptsAndKeepsTheRest)
+{
+    CoreUtilities::CMemMessageLog log;
+    CSkinParser recording(&log);
+    CContentRecorder recorder(recording, {});
+    ASSERT_TRUE(recording.ParseString(
+        "<skin><REC><PARAM id='$item_id$.x'/><SCRIPT script='int f() { return 1; }'/></REC>"
+        "</skin>"));
+    ASSERT_EQ(recorder.contents.size(), 1u);
+
+    CBareModel bare;
+    bare.model.GetRequiredIds().Add("*");
+    CSectionEngineFactory engines;
+    (void)bare.model.SetScriptEngineFactory(&engines);
+    ASSERT_NE(bare.model.GetScriptEngine(), nullptr);
+    CSkinModelFactory source(&bare.log, &bare.parser, &bare.model, nullptr);
+    bare.log.Clear();
+    CSkinModelCollectionItemFactory items(bare.model, recorder.contents[0].release(), nullptr,
+                                          source);
+    Containers::CNamedAttributes parameters;
+    parameters.SetValue("item_id", "coll[0]");
+    items.Grow(1);
+    EXPECT_FALSE(items.CreateItem(0, "coll[0]", parameters)) << "the refusal is an item error";
+    EXPECT_TRUE(engines.scripts.empty());
+    EXPECT_EQ(bare.log.GetTotalCount(), 0u) << "an item's messages are not shown";
+    ASSERT_NE(items.GetItem(0), nullptr);
+    EXPECT_NE(items.GetItem(0)->GetObject("x"), nullptr);
+    delete items.DetachItem(0);
+}
+
 // A script engine that notes, when the script model is prepared, which of the prototype's
 // objects the model and the objects handed over hold.
 class CPrototypeEngine final : public IAppScriptEngine, public IScriptLoader

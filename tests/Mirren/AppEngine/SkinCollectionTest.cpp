@@ -322,10 +322,19 @@ TEST(SkinCollectionTest, AForEachWithoutSourcesHasNoItemsAndItsPrototypeNamesEve
     EXPECT_EQ(alone.GetCount(), 0);
     EXPECT_TRUE(journal.empty());
 
-    CForEachFixture f;
-    f.journal.clear();
-    EXPECT_TRUE(f.forEach->Precompile());
-    EXPECT_EQ(f.journal,
+    // Prototypes are built before any count is set.
+    CJournal built;
+    CSkinCollection a("a");
+    CSkinCollection b("b");
+    CForEachSkinCollection forEach("fe");
+    a.SetItemFactory(new CJournalItemFactory(built));
+    b.SetItemFactory(new CJournalItemFactory(built));
+    forEach.SetItemFactory(new CJournalItemFactory(built));
+    forEach.SetDeclaredSourcesCount(2);
+    forEach.AddSource("a", a);
+    forEach.AddSource("b", b);
+    EXPECT_TRUE(forEach.Precompile());
+    EXPECT_EQ(built,
               (CJournal{"prototype", "create a[] item_id=a[] item_index=0", "prototype",
                         "create b[] item_id=b[] item_index=0", "prototype",
                         "create fe[] a_item_id=a[] b_item_id=b[] item_id=fe[] item_index=0"}))
