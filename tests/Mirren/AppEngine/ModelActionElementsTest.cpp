@@ -366,6 +366,21 @@ TEST_F(ModelActionElementsTest, ScriptsReachTheEngineAsFilesAndNumberedSections)
     }
 }
 
+TEST_F(ModelActionElementsTest, AnObjectsScriptClassIsSetOnce)
+{
+    const struct
+    {
+        const char* file;
+        bool isParsed;
+    } kCases[] = {{"script-classes.xml", true}, {"script-class-twice.xml", false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.file);
+        CElementModel parsed(&timers, &invoker);
+        EXPECT_EQ(parsed.Parse(c.file, false, &engines), c.isParsed);
+    }
+}
+
 TEST_F(ModelActionElementsTest, ScriptsNeedAnEngineAndATopLevelModel)
 {
     CElementModel parsed(&timers, &invoker);
