@@ -5,6 +5,7 @@
 #include "Mirren/AppEngine/ConnectCommand.h"
 #include "Mirren/AppEngine/FlagSubObject.h"
 #include "Mirren/AppEngine/FormulaObjectBindings.h"
+#include "Mirren/AppEngine/FormulaVariables.h"
 #include "Mirren/AppEngine/ModelLinkElements.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
@@ -277,14 +278,6 @@ bool CreateFormula(CSkinModelFactory& factory, const IConstNamedAttributes& attr
     return result;
 }
 
-// The attribute's text, or fallback when it is absent.
-const char* GetTextOr(const IConstNamedAttributes& attributes, const char* name,
-                      const char* fallback)
-{
-    const char* const text = attributes.GetValue(name);
-    return text != nullptr ? text : fallback;
-}
-
 bool CreateFormulaParam(CSkinModelFactory& factory, const IConstNamedAttributes& attributes)
 {
     using Object = DataModel::Objects::CFormulaParam;
@@ -298,7 +291,7 @@ bool CreateFormulaParam(CSkinModelFactory& factory, const IConstNamedAttributes&
 bool CreateFormulaCurve(CSkinModelFactory& factory, const IConstNamedAttributes& attributes)
 {
     using Object = DataModel::Objects::CFormulaCurve;
-    const char* const variable = GetTextOr(attributes, "variable", "x");
+    const char* const variable = GetCurveVariable(attributes);
     return CreateFormula<Object, ConstCurve, &ISkinModel::AddConstCurveDisconnect>(
         factory, attributes, "curve",
         [&](const char* formula) { return Math::BuildParametrizedFunction(formula, variable); },
@@ -315,8 +308,8 @@ bool CreateFormulaCurve(CSkinModelFactory& factory, const IConstNamedAttributes&
 bool CreateFormulaSurface(CSkinModelFactory& factory, const IConstNamedAttributes& attributes)
 {
     using Object = DataModel::Objects::CFormulaSurface;
-    const char* const x = GetTextOr(attributes, "x_variable", "x");
-    const char* const y = GetTextOr(attributes, "y_variable", "y");
+    const char* const x = GetSurfaceXVariable(attributes);
+    const char* const y = GetSurfaceYVariable(attributes);
     return CreateFormula<Object, ConstSurface, &ISkinModel::AddConstSurfaceDisconnect>(
         factory, attributes, "surface",
         [&](const char* formula) { return Math::BuildParametrizedBinaryFunction(formula, x, y); },

@@ -3,6 +3,7 @@
 #include "Mirren/AppEngine/SkinModelFactory.h"
 
 #include "Mirren/AppEngine/CustomActionType.h"
+#include "Mirren/AppEngine/FormulaVariables.h"
 #include "Mirren/AppEngine/ModelFactoryOperations.h"
 #include "Mirren/AppEngine/ParsedTemplate.h"
 #include "Mirren/AppEngine/SkinCollection.h"
@@ -211,7 +212,9 @@ bool CSkinModelFactory::PreParseFormulaCurve(const CAttributes& attributes)
     const char* const id = GetText(&attributes, "id");
     if (id[0] != 0 &&
         !RequireFormulaNames(
-            id, Math::BuildParametrizedFunction(attributes.GetValue("formula"), "x").get()))
+            id, Math::BuildParametrizedFunction(attributes.GetValue("formula"),
+                                                GetCurveVariable(attributes))
+                    .get()))
         return false;
     return AddObjectFlagIds(attributes);
 }
@@ -222,7 +225,10 @@ bool CSkinModelFactory::PreParseFormulaSurface(const CAttributes& attributes)
     if (id[0] != 0 &&
         !RequireFormulaNames(
             id,
-            Math::BuildParametrizedBinaryFunction(attributes.GetValue("formula"), "x", "y").get()))
+            Math::BuildParametrizedBinaryFunction(attributes.GetValue("formula"),
+                                                  GetSurfaceXVariable(attributes),
+                                                  GetSurfaceYVariable(attributes))
+                .get()))
         return false;
     return AddObjectFlagIds(attributes);
 }

@@ -74,6 +74,16 @@ TEST(ModelDerivedElementsTest, ValuesDeclaredBeforeTheirSourcesFollowThemAfterLi
         parsed.P("k").SetValue(3.0);
         EXPECT_EQ(ramp->GetValue().Evaluate(3.0), 9.0);
         EXPECT_EQ(ramp->GetInfo().GetValueInfo().GetMax(), 50.0);
+
+        // Names that are not the element's own variables are model objects, also "x" and "y".
+        auto* const scaled = parsed.Find<ConstCurve>("scaled");
+        auto* const mixed = parsed.Find<ConstSurface>("mixed");
+        ASSERT_NE(scaled, nullptr);
+        ASSERT_NE(mixed, nullptr);
+        EXPECT_EQ(scaled->GetValue().Evaluate(2.0), 8.0);
+        EXPECT_EQ(mixed->GetValue().Evaluate(2.0, 1.0), 11.0);
+        parsed.P("y").SetValue(1.0);
+        EXPECT_EQ(mixed->GetValue().Evaluate(2.0, 1.0), 3.0);
     }
 }
 
