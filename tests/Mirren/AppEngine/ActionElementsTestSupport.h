@@ -139,25 +139,6 @@ private:
     int* liveCount;
 };
 
-// A GUI capture that counts the gestures begun and ended on it.
-class CCountingGuiCapture final : public Core::ICapture
-{
-public:
-    Core::IEventProvider& GetBeginCaptureEvent() override { return beginEvent; }
-    Core::IEventProvider& GetEndCaptureEvent() override { return endEvent; }
-    bool IsCaptured() const override { return isCaptured; }
-    void BeginCapture() override { ++begins; }
-    void EndCapture() override { ++ends; }
-
-    bool isCaptured = false;
-    int begins = 0;
-    int ends = 0;
-
-private:
-    Core::CEventProvider beginEvent;
-    Core::CEventProvider endEvent;
-};
-
 // A skin model on the given timer provider and invoker, read from a fixture with or without
 // pre-parse and then enabled, as its owner does after the build.
 class CElementModel
@@ -200,14 +181,7 @@ public:
     }
 
     // Every message but the progress texts, as "<severity>|<text>".
-    [[nodiscard]] std::vector<std::string> Messages() const
-    {
-        std::vector<std::string> lines;
-        for (const auto& entry : log.GetEntries())
-            if (entry.type != Core::kMessageTypeInformation)
-                lines.push_back(std::to_string(entry.type) + "|" + entry.message.c_str());
-        return lines;
-    }
+    [[nodiscard]] std::vector<std::string> Messages() const { return ReportedMessages(log); }
 
     CoreUtilities::CMemMessageLog log;
     CSkinParser parser{&log};

@@ -11,6 +11,7 @@
 #include "Mirren/AppEngine/SkinModelFactoryHooks.h"
 #include "Mirren/AppEngine/SkinModelImpl.h"
 #include "Mirren/AppEngine/SkinParser.h"
+#include "Mirren/Core/Capture.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/CaptureParamLink.h"
@@ -270,6 +271,36 @@ protected:
     CoreUtilities::CMemMessageLog log;
     CSkinParser parser{&log};
     CSkinModel model{&timers, &invoker, nullptr, &log};
+};
+
+// Every message of log but the progress texts, as "<severity>|<text>".
+[[nodiscard]] inline std::vector<std::string> ReportedMessages(
+    const CoreUtilities::CMemMessageLog& log)
+{
+    std::vector<std::string> lines;
+    for (const auto& entry : log.GetEntries())
+        if (entry.type != Core::kMessageTypeInformation)
+            lines.push_back(std::to_string(entry.type) + "|" + entry.message.c_str());
+    return lines;
+}
+
+// A GUI capture whose state the test sets; counts the gestures begun and ended on it.
+class CCountingGuiCapture final : public Core::ICapture
+{
+public:
+    Core::IEventProvider& GetBeginCaptureEvent() override { return beginEvent; }
+    Core::IEventProvider& GetEndCaptureEvent() override { return endEvent; }
+    bool IsCaptured() const override { return isCaptured; }
+    void BeginCapture() override { ++begins; }
+    void EndCapture() override { ++ends; }
+
+    bool isCaptured = false;
+    int begins = 0;
+    int ends = 0;
+
+private:
+    Core::CEventProvider beginEvent;
+    Core::CEventProvider endEvent;
 };
 
 } // namespace Mirren::AppEngine::Testing

@@ -23,25 +23,6 @@ namespace Mirren::AppEngine::Testing
 namespace
 {
 
-// A GUI capture whose state the test sets; counts the brackets the trigger opens and closes.
-class CGuiCaptureProbe final : public Core::ICapture
-{
-public:
-    Core::IEventProvider& GetBeginCaptureEvent() override { return begin; }
-    Core::IEventProvider& GetEndCaptureEvent() override { return end; }
-    bool IsCaptured() const override { return isCaptured; }
-    void BeginCapture() override { ++begins; }
-    void EndCapture() override { ++ends; }
-
-    bool isCaptured = false;
-    int begins = 0;
-    int ends = 0;
-
-private:
-    Core::CEventProvider begin;
-    Core::CEventProvider end;
-};
-
 class CConditionValue final : public Core::TIConstValue<double>
 {
 public:
@@ -77,7 +58,7 @@ struct STriggerRig
         delete trigger;
     }
 
-    CGuiCaptureProbe capture;
+    CCountingGuiCapture capture;
     CConditionValue condition;
     CRunCounter counter;
     DataModel::Objects::CAction action{&counter, false};

@@ -49,7 +49,9 @@ public:
     {
         CSkinModelFactory factory(&log, &parser, &model, nullptr);
         if (referencing != nullptr)
+        {
             EXPECT_TRUE(factory.PreParseModel(ModelFixture(referencing).c_str())) << referencing;
+        }
         isParsed = factory.ParseModel(file.c_str(), isPreParsing);
         model.SetEnabled(true);
     }
@@ -71,14 +73,7 @@ public:
     }
 
     // Every message but the progress texts, as "<severity>|<text>".
-    [[nodiscard]] std::vector<std::string> Messages() const
-    {
-        std::vector<std::string> lines;
-        for (const auto& entry : log.GetEntries())
-            if (entry.type != Core::kMessageTypeInformation)
-                lines.push_back(std::to_string(entry.type) + "|" + entry.message.c_str());
-        return lines;
-    }
+    [[nodiscard]] std::vector<std::string> Messages() const { return ReportedMessages(log); }
 
     std::string file;
     DataModel::Testing::CManualClock clock;
