@@ -16,6 +16,7 @@
 #include "Platform/MessageQueue.h"
 #include "Platform/Messages.h"
 #include "Platform/Mouse.h"
+#include "Platform/Styles.h"
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 

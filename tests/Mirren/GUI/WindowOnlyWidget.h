@@ -3,10 +3,12 @@
 // under test really uses. The window's widget property points at it while it lives.
 #pragma once
 
+#include "Mirren/Core/Geometry.h"
 #include "Mirren/GUI/Widget.h"
 #include "Mirren/GUI/WindowProperties.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace Mirren::GUI::Testing
 {
@@ -74,7 +76,10 @@ public:
     bool RemoveDragSource(IDragDropSource*) override { Unused(); }
     bool AddDropTarget(IDragDropTarget*) override { Unused(); }
     bool RemoveDropTarget(IDragDropTarget*) override { Unused(); }
-    void Invalidate(const Core::C2DRectangle&) override {}
+    void Invalidate(const Core::C2DRectangle& rectangle) override
+    {
+        invalidated.push_back(rectangle);
+    }
     void InvalidateAll() override {}
     void SetCursor(ICursor*) override {}
     ICursor* GetCursor() const override { Unused(); }
@@ -105,6 +110,9 @@ public:
     void SetBufferingMode(int) override {}
     void SetSynchronousUpdate(bool) override {}
     Graphics::I2DDrawer& GetRecursiveDrawer() override { Unused(); }
+
+    // Every rectangle given to Invalidate, in order.
+    std::vector<Core::C2DRectangle> invalidated;
 
 private:
     [[noreturn]] static void Unused() { std::abort(); }
