@@ -87,10 +87,11 @@ seconds_of()
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
 
-# stop_relay: ends the relay, which then prints its counters.
+# stop_relay: ends the relay, which then prints its counters. On a slow machine the relay may
+# already have ended at the end of its own run (and printed them).
 stop_relay()
 {
-    kill -TERM "$relay"
+    kill -TERM "$relay" 2> /dev/null || true
     corvex_wait_bounded "$relay" 10 > /dev/null || fail "the relay did not stop"
 }
 
