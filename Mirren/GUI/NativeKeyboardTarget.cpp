@@ -55,25 +55,19 @@ static bool TakesKey(Platform::LResult flags, Keys::EVirtualKey key)
 
 } // namespace NativeKeyboardTargetDetail
 
-void CNativeKeyboardTarget::PassOn(const IEvent& event)
-{
-    if (INativeEvent* const native = event.GetNativeEvent())
-        windowProc.WindowProc(*native);
-}
-
 void CNativeKeyboardTarget::OnKeyDown(const IKeyEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeKeyboardTarget::OnKeyUp(const IKeyEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeKeyboardTarget::OnHotKey(const IHotKeyEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 bool CNativeKeyboardTarget::WantsKey(const IKeyEvent& event)
@@ -89,12 +83,12 @@ bool CNativeKeyboardTarget::WantsKey(const IKeyEvent& event)
 
 void CNativeKeyboardTarget::OnSetFocus(const IEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeKeyboardTarget::OnKillFocus(const IEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 } // namespace Mirren::GUI

@@ -27,8 +27,6 @@ public:
     void OnKillFocus(const IEvent& event) override;
 
 private:
-    void PassOn(const IEvent& event);
-
     IWindowProc& windowProc;
 };
 

@@ -8,61 +8,55 @@
 namespace Mirren::GUI
 {
 
-void CNativeMouseTarget::PassOn(const IEvent& event)
-{
-    if (INativeEvent* const native = event.GetNativeEvent())
-        windowProc.WindowProc(*native);
-}
-
 void CNativeMouseTarget::OnLeftButtonDown(const IMouseEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeMouseTarget::OnLeftButtonUp(const IMouseEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeMouseTarget::OnLeftClick(const IMouseEvent&) {}
 
 void CNativeMouseTarget::OnLeftDoubleClick(const IMouseEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeMouseTarget::OnRightButtonDown(const IMouseEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeMouseTarget::OnRightButtonUp(const IMouseEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeMouseTarget::OnRightClick(const IMouseEvent&) {}
 
 void CNativeMouseTarget::OnRightDoubleClick(const IMouseEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeMouseTarget::OnMouseEnter(const IMouseEvent&) {}
 
 void CNativeMouseTarget::OnMouseMove(const IMouseEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeMouseTarget::OnMouseHover(const IMouseEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeMouseTarget::OnMouseLeave(const IEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 bool CNativeMouseTarget::OnMouseDrag(const IMouseEvent&)
@@ -72,7 +66,7 @@ bool CNativeMouseTarget::OnMouseDrag(const IMouseEvent&)
 
 void CNativeMouseTarget::OnMouseWheel(const IMouseWheelEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 } // namespace Mirren::GUI

@@ -37,8 +37,6 @@ public:
     void OnMouseWheel(const IMouseWheelEvent& event) override;
 
 private:
-    void PassOn(const IEvent& event);
-
     IWindowProc& windowProc;
 };
 

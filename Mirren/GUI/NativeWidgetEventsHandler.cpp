@@ -8,30 +8,24 @@
 namespace Mirren::GUI
 {
 
-void CNativeWidgetEventsHandler::PassOn(const IEvent& event)
-{
-    if (INativeEvent* const native = event.GetNativeEvent())
-        windowProc.WindowProc(*native);
-}
-
 void CNativeWidgetEventsHandler::OnSize(const ISizeEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeWidgetEventsHandler::OnMove(const IPositionEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeWidgetEventsHandler::OnEnable(const IEnableEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeWidgetEventsHandler::OnEvent(const IEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 bool CNativeWidgetEventsHandler::OnCreate(const IWindowCreateEvent&)
@@ -41,7 +35,7 @@ bool CNativeWidgetEventsHandler::OnCreate(const IWindowCreateEvent&)
 
 void CNativeWidgetEventsHandler::OnDestroy(const IEvent& event)
 {
-    PassOn(event);
+    PassToWindowProc(windowProc, event);
 }
 
 void CNativeWidgetEventsHandler::OnOwnerChange(const IEvent&) {}

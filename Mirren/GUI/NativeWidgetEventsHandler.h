@@ -28,8 +28,6 @@ public:
     void OnOwnerChange(const IEvent& event) override;
 
 private:
-    void PassOn(const IEvent& event);
-
     IWindowProc& windowProc;
 };
 

@@ -4,6 +4,7 @@
 namespace Mirren::GUI
 {
 
+class IEvent;
 class INativeEvent;
 
 // Used on the thread of the object's native window.
@@ -15,5 +16,8 @@ public:
     virtual void WindowProc(INativeEvent& event) = 0;
     virtual ~IWindowProc() {}
 };
+
+// Passes the message behind event, if it has one, to windowProc.
+void PassToWindowProc(IWindowProc& windowProc, const IEvent& event);
 
 } // namespace Mirren::GUI
