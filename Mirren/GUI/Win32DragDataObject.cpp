@@ -6,6 +6,8 @@
 #include "Mirren/GUI/Win32DataObjectClipboard.h"
 #include "Mirren/System/ClipboardFormats.h"
 
+#include <string>
+
 namespace Mirren::GUI
 {
 
