@@ -654,6 +654,9 @@ TEST(BackgroundProcessingStateWorkerTest, ConcurrentBlocksArriveInOrderWithoutDu
         state.GetWorker()->Trigger();
     }
     state.ReleaseWorker();
+    // Blocks held on the audio side at the end (the worker was copying) go with one more.
+    ASSERT_TRUE(state.PushBlock(blocks.Next(kBlockLength)));
+    lastPushed = static_cast<float>((kBlocks + 1) * kBlockLength - 1);
     state.AcquireSamples(0);
     for (int sample = 0; sample < state.GetWorkerBuffer().samplesCount; ++sample)
         drain.received.push_back(SampleAt(state.GetWorkerBuffer().streams.GetAt(0), sample));
