@@ -36,6 +36,12 @@ public:
     // A message is about to reach the window's procedure, on the window's thread.
     virtual void OnDeliver(WindowHandle window, MessageId message, WParam wParam,
         LParam lParam) = 0;
+    // A context drawing on the window's pixels was released (EndPaint included): what it drew
+    // may be shown. Any thread.
+    virtual void OnWindowDrawn(WindowHandle /*window*/) {}
+    // The calling thread handled everything that was ready and returns to a host's run loop
+    // (PumpReady, HostRunLoop.h).
+    virtual void OnPumped() {}
     virtual ~IBackend() {}
 };
 

@@ -2,6 +2,7 @@
 // selected objects.
 #include "Platform/DeviceContext.h"
 
+#include "Platform/Backend.h"
 #include "Platform/DcTarget.h"
 #include "Platform/Desktop.h"
 #include "Platform/GdiFlags.h"
@@ -92,7 +93,11 @@ bool ReleaseDC(WindowHandle window, DcHandle dc)
     const auto object = FindDc(dc);
     if (object == nullptr || object->isMemory || object->window != window)
         return false;
-    return CGdiTable::Get().Remove(static_cast<std::uint64_t>(dc));
+    if (!CGdiTable::Get().Remove(static_cast<std::uint64_t>(dc)))
+        return false;
+    if (window != kNoWindow)
+        GetBackend().OnWindowDrawn(window);
+    return true;
 }
 
 WindowHandle WindowFromDC(DcHandle dc)

@@ -36,10 +36,14 @@ bool CThreadRunLoop::RegisterEventHandler(IEventHandler* handler, int descriptor
     auto registration = std::make_shared<CRegistration>();
     registration->eventHandler = handler;
     registration->descriptor = descriptor;
+    IRunLoop* target = nullptr;
     {
         const std::lock_guard lock(mutex);
-        registrations.push_back(std::move(registration));
+        registrations.push_back(registration);
+        target = host;
     }
+    if (target != nullptr)
+        RegisterWithHost(*target, *registration);
     waiter->Signal();
     return true;
 }
@@ -53,24 +57,95 @@ bool CThreadRunLoop::RegisterTimer(ITimerHandler* handler, std::uint64_t periodM
     registration->periodCounts =
         static_cast<std::int64_t>(std::min(periodMs, kMaxPeriodMs)) * kClockCountsPerMs;
     registration->dueCount = GetClockNow() + registration->periodCounts;
+    IRunLoop* target = nullptr;
     {
         const std::lock_guard lock(mutex);
-        registrations.push_back(std::move(registration));
+        registrations.push_back(registration);
+        target = host;
     }
+    if (target != nullptr)
+        RegisterWithHost(*target, *registration);
     waiter->Signal();
     return true;
 }
 
 bool CThreadRunLoop::UnregisterEventHandler(IEventHandler* handler)
 {
-    const std::lock_guard lock(mutex);
-    return handler != nullptr && Unregister(handler);
+    IRunLoop* target = nullptr;
+    {
+        const std::lock_guard lock(mutex);
+        if (handler == nullptr || !Unregister(handler))
+            return false;
+        target = host;
+    }
+    if (target != nullptr)
+        target->UnregisterEventHandler(handler);
+    return true;
 }
 
 bool CThreadRunLoop::UnregisterTimer(ITimerHandler* handler)
 {
+    IRunLoop* target = nullptr;
+    {
+        const std::lock_guard lock(mutex);
+        if (handler == nullptr || !Unregister(handler))
+            return false;
+        target = host;
+    }
+    if (target != nullptr)
+        target->UnregisterTimer(handler);
+    return true;
+}
+
+void CThreadRunLoop::RegisterWithHost(IRunLoop& target, const CRegistration& registration)
+{
+    if (registration.eventHandler != nullptr)
+        target.RegisterEventHandler(registration.eventHandler, registration.descriptor);
+    else
+        target.RegisterTimer(registration.timerHandler,
+            static_cast<std::uint64_t>(registration.periodCounts / kClockCountsPerMs));
+}
+
+void CThreadRunLoop::SetHost(IRunLoop* newHost)
+{
+    IRunLoop* former = nullptr;
+    std::vector<RegistrationPtr> current;
+    {
+        const std::lock_guard lock(mutex);
+        former = host;
+        host = newHost;
+        current = registrations;
+    }
+    if (former == newHost)
+        return;
+    for (const RegistrationPtr& registration : current)
+    {
+        if (former != nullptr && registration->eventHandler != nullptr)
+            former->UnregisterEventHandler(registration->eventHandler);
+        else if (former != nullptr)
+            former->UnregisterTimer(registration->timerHandler);
+        if (newHost != nullptr)
+            RegisterWithHost(*newHost, *registration);
+    }
+    waiter->Signal();
+}
+
+IRunLoop* CThreadRunLoop::GetHost() const
+{
     const std::lock_guard lock(mutex);
-    return handler != nullptr && Unregister(handler);
+    return host;
+}
+
+void CThreadRunLoop::EnterWait()
+{
+    const std::lock_guard lock(mutex);
+    ++waitDepth;
+}
+
+void CThreadRunLoop::LeaveWait()
+{
+    const std::lock_guard lock(mutex);
+    --waitDepth;
 }
 
 bool CThreadRunLoop::Unregister(const void* handler)
@@ -93,7 +168,7 @@ bool CThreadRunLoop::Unregister(const void* handler)
 std::vector<CThreadRunLoop::RegistrationPtr> CThreadRunLoop::GetRegistrations() const
 {
     const std::lock_guard lock(mutex);
-    return registrations;
+    return IsServedHere() ? registrations : std::vector<RegistrationPtr>();
 }
 
 bool CThreadRunLoop::Serve()
@@ -160,6 +235,8 @@ std::int64_t CThreadRunLoop::GetEarliestDueCount() const
 {
     const std::lock_guard lock(mutex);
     std::int64_t earliest = -1;
+    if (!IsServedHere())
+        return earliest;
     for (const RegistrationPtr& registration : registrations)
         if (registration->timerHandler != nullptr &&
             (earliest < 0 || registration->dueCount < earliest))
@@ -170,6 +247,8 @@ std::int64_t CThreadRunLoop::GetEarliestDueCount() const
 void CThreadRunLoop::CollectDescriptors(std::vector<int>& descriptors) const
 {
     const std::lock_guard lock(mutex);
+    if (!IsServedHere())
+        return;
     for (const RegistrationPtr& registration : registrations)
         if (registration->eventHandler != nullptr)
             descriptors.push_back(registration->descriptor);
@@ -178,16 +257,28 @@ void CThreadRunLoop::CollectDescriptors(std::vector<int>& descriptors) const
 bool CThreadRunLoop::HasDescriptors() const
 {
     const std::lock_guard lock(mutex);
-    return std::any_of(registrations.begin(), registrations.end(),
+    return IsServedHere() && std::any_of(registrations.begin(), registrations.end(),
         [](const RegistrationPtr& r) { return r->eventHandler != nullptr; });
 }
 
 void CThreadRunLoop::Clear()
 {
-    const std::lock_guard lock(mutex);
-    for (const RegistrationPtr& registration : registrations)
-        registration->isRegistered = false;
-    registrations.clear();
+    IRunLoop* target = nullptr;
+    std::vector<RegistrationPtr> dropped;
+    {
+        const std::lock_guard lock(mutex);
+        for (const RegistrationPtr& registration : registrations)
+            registration->isRegistered = false;
+        dropped.swap(registrations);
+        target = host;
+    }
+    if (target == nullptr)
+        return;
+    for (const RegistrationPtr& registration : dropped)
+        if (registration->eventHandler != nullptr)
+            target->UnregisterEventHandler(registration->eventHandler);
+        else
+            target->UnregisterTimer(registration->timerHandler);
 }
 
 IRunLoop& GetRunLoop()

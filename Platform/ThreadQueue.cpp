@@ -396,6 +396,14 @@ void WaitOnCurrentThread(const std::function<bool()>& isDone, const char* what)
     const std::shared_ptr<CThreadQueue>& queue = GetCurrentQueue();
     const std::shared_ptr<Mirren::System::CThreadWaiter>& waiter =
         Mirren::System::GetThreadWaiter();
+    // A run loop handed to a host's loop is served here while the wait lasts: the host's loop is
+    // not running then, since the thread waits inside one of its calls.
+    struct CWaitScope
+    {
+        explicit CWaitScope(CThreadRunLoop& loop) : loop(loop) { loop.EnterWait(); }
+        ~CWaitScope() { loop.LeaveWait(); }
+        CThreadRunLoop& loop;
+    } const scope(queue->GetRunLoop());
     while (true)
     {
         IBackend& backend = GetBackend();

@@ -38,6 +38,15 @@ public:
     // Drops every registration.
     void Clear();
 
+    // On the loop's thread: hands the registrations, present and future, to another loop (null:
+    // takes them back). While handed over they are served by that loop, and by this one only
+    // inside a wait of the thread (a modal loop run from inside the other loop's call).
+    void SetHost(IRunLoop* newHost);
+    [[nodiscard]] IRunLoop* GetHost() const;
+    // A wait of the loop's thread begins or ends (they nest).
+    void EnterWait();
+    void LeaveWait();
+
 private:
     struct CRegistration
     {
@@ -54,6 +63,10 @@ private:
     [[nodiscard]] std::vector<RegistrationPtr> GetRegistrations() const;
     bool ServeDescriptors(const std::vector<RegistrationPtr>& current);
     bool ServeTimers(const std::vector<RegistrationPtr>& current);
+    // Caller holds mutex: whether this loop serves its registrations now.
+    [[nodiscard]] bool IsServedHere() const { return host == nullptr || waitDepth > 0; }
+    // Registers with the host; caller does not hold mutex.
+    static void RegisterWithHost(IRunLoop& target, const CRegistration& registration);
     // Caller holds mutex.
     bool Unregister(const void* handler);
 
@@ -61,6 +74,8 @@ private:
     mutable std::mutex mutex;
     // Guarded by mutex.
     std::vector<RegistrationPtr> registrations;
+    IRunLoop* host = nullptr;
+    int waitDepth = 0;
 };
 
 } // namespace Platform

@@ -1,0 +1,808 @@
+// The X11 backend: X windows behind top-level windows and the children of wrapped foreign
+// windows, presented from the backing stores, and the server's events as the window system's
+// input and placement.
+#include "Platform/X11/X11Backend.h"
+
+#include "Platform/DcTarget.h"
+#include "Platform/DefaultProcedure.h"
+#include "Platform/Desktop.h"
+#include "Platform/Focus.h"
+#include "Platform/Cursor.h"
+#include "Platform/Frame.h"
+#include "Platform/InputState.h"
+#include "Platform/Keyboard.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Messages.h"
+#include "Platform/Styles.h"
+#include "Platform/ThreadQueue.h"
+#include "Platform/Window.h"
+#include "Platform/WindowClass.h"
+#include "Platform/WindowTree.h"
+#include "Platform/X11/X11Keys.h"
+
+#include "Mirren/System/PerformanceCounter.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <cairo-xlib.h>
+
+#include <climits>
+#include <set>
+
+namespace Platform::X11
+{
+
+namespace X11BackendDetail
+{
+
+constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask |
+    ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
+    KeyReleaseMask | FocusChangeMask;
+// The wheel's step, in 120ths of a notch.
+constexpr int kWheelStep = 120;
+// The key of a press whose characters come from the server's layout rather than ours.
+constexpr unsigned kProcessedKey = 0xE5;
+
+std::atomic<CX11Backend*>& GetOpen()
+{
+    static std::atomic<CX11Backend*> open{nullptr};
+    return open;
+}
+
+void PushInput(CInputEvent event)
+{
+    event.timeMs = static_cast<std::uint32_t>(GetClockMs());
+    GetCurrentQueue()->PushInput(event);
+}
+
+void SetAsyncKey(unsigned virtualKey, unsigned scanCode, bool isDown)
+{
+    CInputState& state = GetInputState();
+    const std::lock_guard lock(state.mutex);
+    ApplyKey(state.async, virtualKey, scanCode, isDown);
+}
+
+void PushKey(unsigned virtualKey, unsigned scanCode, bool isDown)
+{
+    SetAsyncKey(virtualKey, scanCode, isDown);
+    CInputEvent event;
+    event.kind = CInputEvent::Kind::Key;
+    event.virtualKey = virtualKey & 0xFF;
+    event.scanCode = scanCode;
+    event.isDown = isDown;
+    PushInput(event);
+}
+
+// UTF-8 text as UTF-16 units.
+std::u16string ToUnits(const char* text, int length)
+{
+    std::u16string units;
+    for (int i = 0; i < length;)
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int size = lead < 0x80 ? 1 : (lead >> 5) == 0x06 ? 2 : (lead >> 4) == 0x0E ? 3
+            : (lead >> 3) == 0x1E                               ? 4
+                                                                : 0;
+        if (size == 0 || i + size > length)
+            break;
+        char32_t codePoint = size == 1 ? lead : lead & (0x7F >> size);
+        for (int k = 1; k < size; ++k)
+            codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += size;
+        if (codePoint > 0xFFFF)
+        {
+            const char32_t offset = codePoint - 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+        }
+        else
+            units.push_back(static_cast<char16_t>(codePoint));
+    }
+    return units;
+}
+
+std::u16string CodePointUnits(char32_t codePoint)
+{
+    char text[4];
+    int length = 0;
+    if (codePoint < 0x80)
+        text[length++] = static_cast<char>(codePoint);
+    else if (codePoint < 0x800)
+    {
+        text[length++] = static_cast<char>(0xC0 | (codePoint >> 6));
+        text[length++] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    else if (codePoint < 0x10000)
+    {
+        text[length++] = static_cast<char>(0xE0 | (codePoint >> 12));
+        text[length++] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text[length++] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    else
+    {
+        text[length++] = static_cast<char>(0xF0 | (codePoint >> 18));
+        text[length++] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        text[length++] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text[length++] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return ToUnits(text, length);
+}
+
+// What our windows ask of the X windows, read under the desktop lock.
+struct CWanted
+{
+    WindowHandle handle = kNoWindow;
+    // Kind: a top-level window of ours, or a child of a wrapped foreign window.
+    bool isTopLevel = true;
+    WindowHandle parent = kNoWindow;
+    WindowHandle owner = kNoWindow;
+    CRect rect;
+    bool isVisible = false;
+    std::string title;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    std::uint8_t alpha = 255;
+};
+
+bool IsShownRecord(CDesktop& desktop, const CWindowRecord& record)
+{
+    for (const CWindowRecord* current = &record; current != nullptr;
+         current = desktop.IsRoot(current->parent) ? nullptr : desktop.Find(current->parent))
+        if ((current->style & Style::Visible) == 0)
+            return false;
+    return true;
+}
+
+// Menus, drop-down lists and tooltips: owned popups without a caption, placed by us alone.
+bool IsOverrideRedirect(const CWanted& wanted)
+{
+    return wanted.isTopLevel && (wanted.style & Style::Popup) != 0 &&
+        (wanted.style & Style::Caption) != Style::Caption && wanted.owner != kNoWindow;
+}
+
+// The class of windows standing for foreign windows, registered on first use.
+const char* RegisterForeignWindowClass()
+{
+    constexpr const char* kName = "Mirren.X11.ForeignWindow";
+    CWindowClass windowClass;
+    windowClass.procedure = DefWindowProc;
+    windowClass.name = kName;
+    CWindowClass existing;
+    if (!GetClassInfo(kName, nullptr, existing))
+        [[maybe_unused]] const bool registered = RegisterClass(windowClass);
+    return kName;
+}
+
+bool IsTopLevelHandle(WindowHandle handle)
+{
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    const CWindowRecord* const record = desktop.Find(handle);
+    return record != nullptr && record->parent == desktop.GetDesktopRoot();
+}
+
+} // namespace X11BackendDetail
+
+using namespace X11BackendDetail;
+
+CX11Backend* GetOpenBackend()
+{
+    return GetOpen().load();
+}
+
+CX11Backend* CX11Backend::Open(const char* displayName)
+{
+    Display* const display = XOpenDisplay(displayName);
+    if (display == nullptr)
+        return nullptr;
+    auto* const backend = new CX11Backend(display);
+    GetOpen().store(backend);
+    return backend;
+}
+
+CX11Backend::CX11Backend(Display* display)
+    : display(display), root(DefaultRootWindow(display)), guiThreadId(GetCurrentThreadId())
+{
+    wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+    utf8String = XInternAtom(display, "UTF8_STRING", False);
+    netWmWindowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    netWmWindowTypeUtility = XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+    netWmWindowOpacity = XInternAtom(display, "_NET_WM_WINDOW_OPACITY", False);
+    // Characters come from the server's layout; no input method beyond it.
+    XSetLocaleModifiers("@im=none");
+    inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (inputMethod != nullptr)
+        inputContext = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+            nullptr);
+}
+
+CX11Backend::~CX11Backend()
+{
+    for (auto& [handle, window] : windows)
+        if (!window.isForeign)
+        {
+            if (window.surface != nullptr)
+                cairo_surface_destroy(window.surface);
+            XDestroyWindow(display, window.xid);
+        }
+        else
+            XSelectInput(display, window.xid, NoEventMask);
+    windows.clear();
+    handles.clear();
+    if (inputContext != nullptr)
+        XDestroyIC(inputContext);
+    if (inputMethod != nullptr)
+        XCloseIM(inputMethod);
+    GetOpen().store(nullptr);
+    XCloseDisplay(display);
+}
+
+const Mirren::System::IPerformanceCounter& CX11Backend::GetClock() const
+{
+    return Mirren::System::GetSystemPerformanceCounter();
+}
+
+bool CX11Backend::IsGuiThread() const
+{
+    return GetCurrentThreadId() == guiThreadId;
+}
+
+bool CX11Backend::OnIdle(std::int64_t)
+{
+    return IsGuiThread() && ProcessEvents();
+}
+
+void CX11Backend::OnPumped()
+{
+    if (IsGuiThread() && ProcessEvents())
+        GetCurrentQueue()->Wake();
+}
+
+void CX11Backend::OnDescriptorReadable(int)
+{
+    ProcessEvents();
+}
+
+void CX11Backend::OnDeliver(WindowHandle, MessageId message, WParam, LParam)
+{
+    switch (message)
+    {
+    case Msg::Create:
+    case Msg::Destroy:
+    case Msg::NcDestroy:
+    case Msg::SetText:
+    case Msg::ShowWindow:
+    case Msg::WindowPosChanged:
+        isSyncNeeded.store(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CX11Backend::OnWindowDrawn(WindowHandle window)
+{
+    if (IsGuiThread())
+    {
+        if (isSyncNeeded.load())
+            SyncWindows();
+        PresentDrawn(window);
+        XFlush(display);
+        return;
+    }
+    {
+        const std::lock_guard lock(drawnMutex);
+        drawnElsewhere.push_back(window);
+    }
+    // The GUI thread's waiter: its next round presents.
+    if (const std::shared_ptr<CThreadQueue> queue = [this]
+        {
+            CDesktop& desktop = CDesktop::Get();
+            const std::lock_guard lock(desktop.mutex);
+            for (const auto& [handle, unused] : windows)
+                if (const CWindowRecord* const record = desktop.Find(handle))
+                    return record->queue;
+            return std::shared_ptr<CThreadQueue>();
+        }())
+        queue->Wake();
+}
+
+bool CX11Backend::ProcessEvents()
+{
+    if (isSyncNeeded.load())
+        SyncWindows();
+    PresentPending();
+    const bool routed = RouteEvents();
+    if (isSyncNeeded.load())
+        SyncWindows();
+    XFlush(display);
+    return routed;
+}
+
+unsigned long CX11Backend::GetXWindow(WindowHandle window)
+{
+    if (isSyncNeeded.load())
+        SyncWindows();
+    const auto found = windows.find(window);
+    return found != windows.end() ? found->second.xid : 0;
+}
+
+WindowHandle CX11Backend::FindHandle(XWindowId xid) const
+{
+    const auto found = handles.find(xid);
+    return found != handles.end() ? found->second : kNoWindow;
+}
+
+void CX11Backend::SyncWindows()
+{
+    isSyncNeeded.store(false);
+    std::vector<CWanted> wanted;
+    std::set<WindowHandle> alive;
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        for (auto& [handle, window] : windows)
+            if (window.isForeign && desktop.Find(handle) != nullptr)
+                alive.insert(handle);
+        for (const WindowHandle handle : desktop.GetAllWindows())
+        {
+            const CWindowRecord* const record = desktop.Find(handle);
+            if (record == nullptr || record->queue == nullptr ||
+                record->queue->GetThreadId() != guiThreadId || alive.count(handle) != 0)
+                continue;
+            CWanted entry;
+            entry.handle = handle;
+            if (record->parent == desktop.GetDesktopRoot())
+                entry.isTopLevel = true;
+            else if (alive.count(record->parent) != 0)
+                entry.isTopLevel = false;
+            else
+                continue;
+            entry.parent = record->parent;
+            entry.owner = record->owner;
+            entry.rect = record->rect;
+            entry.isVisible = IsShownRecord(desktop, *record);
+            entry.title = record->text;
+            entry.style = record->style;
+            entry.exStyle = record->exStyle;
+            entry.alpha = record->layeredAlpha;
+            wanted.push_back(entry);
+        }
+    }
+    for (const CWanted& entry : wanted)
+        alive.insert(entry.handle);
+    for (auto it = windows.begin(); it != windows.end();)
+    {
+        if (alive.count(it->first) != 0)
+        {
+            ++it;
+            continue;
+        }
+        ForgetWindow(it->first, it->second);
+        it = windows.erase(it);
+    }
+    // Top-level windows first, so that children find their foreign parent and owners exist.
+    for (const CWanted& entry : wanted)
+    {
+        CXWindow& window = windows[entry.handle];
+        const bool isOverride = IsOverrideRedirect(entry);
+        if (window.xid == 0)
+        {
+            window.placed = entry.rect;
+            const Window parent = entry.isTopLevel ? root : windows[entry.parent].xid;
+            Create(entry.handle, window, parent, isOverride);
+        }
+        else if (entry.rect != window.placed)
+        {
+            window.placed = entry.rect;
+            XMoveResizeWindow(display, window.xid, entry.rect.left, entry.rect.top,
+                static_cast<unsigned>(std::max(entry.rect.GetWidth(), 1)),
+                static_cast<unsigned>(std::max(entry.rect.GetHeight(), 1)));
+            cairo_xlib_surface_set_size(window.surface, std::max(entry.rect.GetWidth(), 1),
+                std::max(entry.rect.GetHeight(), 1));
+        }
+        const auto owner = windows.find(entry.owner);
+        const Window transientFor = owner != windows.end() ? owner->second.xid : 0;
+        if (entry.isTopLevel &&
+            (!window.arePropertiesSet || entry.title != window.title ||
+                entry.style != window.style || entry.exStyle != window.exStyle ||
+                entry.alpha != window.alpha || transientFor != window.transientFor))
+        {
+            window.title = entry.title;
+            window.style = entry.style;
+            window.exStyle = entry.exStyle;
+            window.alpha = entry.alpha;
+            window.transientFor = transientFor;
+            ApplyProperties(window, isOverride);
+        }
+        if (entry.isVisible != window.isMapped)
+        {
+            window.isMapped = entry.isVisible;
+            if (entry.isVisible)
+                XMapRaised(display, window.xid);
+            else
+                XUnmapWindow(display, window.xid);
+        }
+    }
+}
+
+void CX11Backend::Create(WindowHandle handle, CXWindow& window, XWindowId parent, bool isOverride)
+{
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = kEventMask;
+    attributes.background_pixmap = None;
+    attributes.override_redirect = isOverride ? True : False;
+    const int width = std::max(window.placed.GetWidth(), 1);
+    const int height = std::max(window.placed.GetHeight(), 1);
+    window.xid = XCreateWindow(display, parent, window.placed.left, window.placed.top,
+        static_cast<unsigned>(width), static_cast<unsigned>(height), 0, CopyFromParent,
+        InputOutput, CopyFromParent, CWEventMask | CWBackPixmap | CWOverrideRedirect,
+        &attributes);
+    window.surface = cairo_xlib_surface_create(display, window.xid,
+        DefaultVisual(display, DefaultScreen(display)), width, height);
+    if (parent == root)
+        XSetWMProtocols(display, window.xid, &wmDeleteWindow, 1);
+    handles[window.xid] = handle;
+}
+
+void CX11Backend::ApplyProperties(CXWindow& window, bool isOverride)
+{
+    window.arePropertiesSet = true;
+    const auto* const title = reinterpret_cast<const unsigned char*>(window.title.c_str());
+    XChangeProperty(display, window.xid, netWmName, utf8String, 8, PropModeReplace, title,
+        static_cast<int>(window.title.size()));
+    XStoreName(display, window.xid, window.title.c_str());
+    if (window.transientFor != 0)
+        XSetTransientForHint(display, window.xid, window.transientFor);
+    if ((window.exStyle & ExStyle::ToolWindow) != 0 && !isOverride)
+        XChangeProperty(display, window.xid, netWmWindowType, XA_ATOM, 32, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(&netWmWindowTypeUtility), 1);
+    XSizeHints hints{};
+    hints.flags = PPosition | USPosition;
+    hints.x = window.placed.left;
+    hints.y = window.placed.top;
+    if ((window.style & Style::ThickFrame) == 0)
+    {
+        hints.flags |= PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = std::max(window.placed.GetWidth(), 1);
+        hints.min_height = hints.max_height = std::max(window.placed.GetHeight(), 1);
+    }
+    XSetWMNormalHints(display, window.xid, &hints);
+    if ((window.exStyle & ExStyle::Layered) != 0)
+    {
+        const unsigned long opacity = window.alpha * (0xFFFFFFFFul / 255);
+        XChangeProperty(display, window.xid, netWmWindowOpacity, XA_CARDINAL, 32,
+            PropModeReplace, reinterpret_cast<const unsigned char*>(&opacity), 1);
+    }
+    else
+        XDeleteProperty(display, window.xid, netWmWindowOpacity);
+}
+
+void CX11Backend::ForgetWindow(WindowHandle, CXWindow& window)
+{
+    handles.erase(window.xid);
+    if (window.isForeign)
+    {
+        XSelectInput(display, window.xid, NoEventMask);
+        return;
+    }
+    if (window.surface != nullptr)
+        cairo_surface_destroy(window.surface);
+    XDestroyWindow(display, window.xid);
+}
+
+void CX11Backend::Present(WindowHandle handle, CXWindow& window, const CRect& area)
+{
+    if (window.isForeign || window.surface == nullptr || !window.isMapped)
+        return;
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    CWindowRecord* const record = desktop.Find(handle);
+    CWindowRecord* topLevel = nullptr;
+    CPoint origin;
+    if (record == nullptr || !FindTopLevelOrigin(desktop, *record, topLevel, origin, true))
+        return;
+    cairo_surface_t* const store = topLevel->backingStore.get();
+    cairo_t* const context = cairo_create(window.surface);
+    cairo_rectangle(context, area.left, area.top, area.GetWidth(), area.GetHeight());
+    cairo_clip(context);
+    if (store != nullptr)
+        cairo_set_source_surface(context, store, -origin.x, -origin.y);
+    else
+        cairo_set_source_rgb(context, 0, 0, 0);
+    cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(context);
+    cairo_destroy(context);
+    cairo_surface_flush(window.surface);
+}
+
+void CX11Backend::PresentDrawn(WindowHandle drawn)
+{
+    // The drawn window's place in its top-level window, and each X window's there.
+    CPoint drawnOrigin;
+    CRect drawnBounds;
+    std::vector<std::pair<WindowHandle, CPoint>> targets;
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        CWindowRecord* const record = desktop.Find(drawn);
+        CWindowRecord* topLevel = nullptr;
+        if (record == nullptr ||
+            !FindTopLevelOrigin(desktop, *record, topLevel, drawnOrigin, true))
+            return;
+        drawnBounds = GetWindowBounds(*record);
+        for (const auto& [handle, window] : windows)
+        {
+            CWindowRecord* const candidate = desktop.Find(handle);
+            CWindowRecord* candidateTop = nullptr;
+            CPoint origin;
+            if (candidate != nullptr && !window.isForeign &&
+                FindTopLevelOrigin(desktop, *candidate, candidateTop, origin, true) &&
+                candidateTop == topLevel)
+                targets.emplace_back(handle, origin);
+        }
+    }
+    for (const auto& [handle, origin] : targets)
+    {
+        const int left = drawnOrigin.x - origin.x;
+        const int top = drawnOrigin.y - origin.y;
+        Present(handle, windows[handle],
+            {left, top, left + drawnBounds.GetWidth(), top + drawnBounds.GetHeight()});
+    }
+}
+
+void CX11Backend::PresentPending()
+{
+    std::vector<WindowHandle> drawn;
+    {
+        const std::lock_guard lock(drawnMutex);
+        drawn.swap(drawnElsewhere);
+    }
+    for (const WindowHandle window : drawn)
+        PresentDrawn(window);
+}
+
+bool CX11Backend::RouteEvents()
+{
+    bool routed = false;
+    while (XPending(display) > 0)
+    {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (XFilterEvent(&event, None))
+            continue;
+        Route(event);
+        routed = true;
+    }
+    return routed;
+}
+
+void CX11Backend::Route(XEvent& event)
+{
+    const WindowHandle handle = FindHandle(event.xany.window);
+    switch (event.type)
+    {
+    case Expose:
+        if (handle != kNoWindow)
+            Present(handle, windows[handle],
+                {event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                    event.xexpose.y + event.xexpose.height});
+        break;
+    case ConfigureNotify:
+        RouteConfigure(event);
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        RouteButton(event);
+        break;
+    case MotionNotify:
+        PushMove(event.xmotion.x_root, event.xmotion.y_root);
+        break;
+    case EnterNotify:
+    case LeaveNotify:
+        PushMove(event.xcrossing.x_root, event.xcrossing.y_root);
+        break;
+    case KeyPress:
+    case KeyRelease:
+        RouteKey(event);
+        break;
+    case MappingNotify:
+        // The server's keyboard layout changed: lookups follow it.
+        XRefreshKeyboardMapping(&event.xmapping);
+        break;
+    case FocusIn:
+        if (handle != kNoWindow && event.xfocus.mode == NotifyNormal &&
+            !windows[handle].isForeign && IsTopLevelHandle(handle))
+            SetActiveWindow(handle);
+        break;
+    case ClientMessage:
+        if (handle != kNoWindow && event.xclient.message_type == wmProtocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == wmDeleteWindow)
+            PostMessage(handle, Msg::SysCommand, SysCommand::Close, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CX11Backend::RouteConfigure(const XEvent& configure)
+{
+    const XConfigureEvent& event = configure.xconfigure;
+    const WindowHandle handle = FindHandle(event.window);
+    if (handle == kNoWindow)
+        return;
+    CXWindow& window = windows[handle];
+    // Children of foreign windows follow our placement, never the other way round.
+    if (!window.isForeign && !IsTopLevelHandle(handle))
+        return;
+    int x = event.x;
+    int y = event.y;
+    if (window.isForeign || !event.send_event)
+    {
+        // A real event gives the place in the X parent, which may be a frame of the manager's.
+        Window child = 0;
+        XTranslateCoordinates(display, event.window, root, 0, 0, &x, &y, &child);
+    }
+    const CRect rect{x, y, x + event.width, y + event.height};
+    if (rect == window.placed)
+        return;
+    window.placed = rect;
+    if (window.surface != nullptr)
+        cairo_xlib_surface_set_size(window.surface, event.width, event.height);
+    SetWindowPos(handle, kNoWindow, x, y, event.width, event.height,
+        Swp::NoZOrder | Swp::NoActivate);
+}
+
+void CX11Backend::RouteButton(const XEvent& pressed)
+{
+    const XButtonEvent& event = pressed.xbutton;
+    PushMove(event.x_root, event.y_root);
+    const bool isDown = event.type == ButtonPress;
+    if (event.button == Button4 || event.button == Button5)
+    {
+        if (!isDown)
+            return;
+        CInputEvent wheel;
+        wheel.kind = CInputEvent::Kind::Wheel;
+        wheel.point = {event.x_root, event.y_root};
+        wheel.wheelDelta = event.button == Button4 ? kWheelStep : -kWheelStep;
+        PushInput(wheel);
+        return;
+    }
+    unsigned physical = 0;
+    switch (event.button)
+    {
+    case Button1:
+        physical = Vk::LButton;
+        break;
+    case Button2:
+        physical = Vk::MButton;
+        break;
+    case Button3:
+        physical = Vk::RButton;
+        break;
+    case 8:
+        physical = Vk::XButton1;
+        break;
+    case 9:
+        physical = Vk::XButton2;
+        break;
+    default:
+        return;
+    }
+    SetAsyncKey(physical, 0, isDown);
+    CInputEvent button;
+    button.kind = CInputEvent::Kind::MouseButton;
+    button.point = {event.x_root, event.y_root};
+    button.virtualKey = physical;
+    button.isDown = isDown;
+    PushInput(button);
+}
+
+void CX11Backend::RouteKey(XEvent& key)
+{
+    XKeyEvent& event = key.xkey;
+    const bool isDown = event.type == KeyPress;
+    const CKeyMapping mapping = MapKeysym(XLookupKeysym(&event, 0));
+    std::u16string units;
+    if (isDown)
+    {
+        char text[32];
+        KeySym keysym = 0;
+        int length = 0;
+        if (inputContext != nullptr)
+        {
+            Status status = 0;
+            length = Xutf8LookupString(inputContext, &event, text, sizeof(text), &keysym,
+                &status);
+            if (status != XLookupChars && status != XLookupBoth)
+                length = 0;
+            units = ToUnits(text, std::max(length, 0));
+        }
+        else
+        {
+            XLookupString(&event, text, sizeof(text), &keysym, nullptr);
+            if (const char32_t codePoint = KeysymToCodePoint(keysym))
+                units = CodePointUnits(codePoint);
+        }
+    }
+    if (mapping.virtualKey == 0 && units.empty())
+        return;
+    // The characters our layout gives the key with the keys down now.
+    std::u16string ours;
+    if (isDown && mapping.virtualKey != 0)
+    {
+        SetAsyncKey(mapping.virtualKey, mapping.scanCode, true);
+        std::uint8_t state[256];
+        {
+            CInputState& input = GetInputState();
+            const std::lock_guard lock(input.mutex);
+            std::copy(input.async.begin(), input.async.end(), state);
+        }
+        SetAsyncKey(mapping.virtualKey, mapping.scanCode, false);
+        char16_t buffer[4];
+        const int count =
+            ToUnicode(mapping.virtualKey, mapping.scanCode, state, buffer, 4, 0);
+        ours.assign(buffer, buffer + std::max(count, 0));
+    }
+    // Control characters are ours to make (Return, Tab, Control with letters).
+    const bool isControlText = !units.empty() && units[0] < 0x20;
+    if (!isDown || units.empty() || units == ours || isControlText)
+    {
+        if (mapping.virtualKey != 0)
+            PushKey(mapping.virtualKey, mapping.scanCode, isDown);
+        return;
+    }
+    // The server's layout differs from ours: the key as handled, and its characters as typed.
+    PushKey(ours.empty() && mapping.virtualKey != 0 ? mapping.virtualKey : kProcessedKey,
+        mapping.scanCode, true);
+    for (const char16_t unit : units)
+    {
+        CInputEvent character;
+        character.kind = CInputEvent::Kind::Char;
+        character.unit = unit;
+        PushInput(character);
+    }
+}
+
+void CX11Backend::PushMove(int x, int y)
+{
+    SetPointerPosition({x, y});
+    CInputEvent event;
+    event.kind = CInputEvent::Kind::MouseMove;
+    event.point = {x, y};
+    PushInput(event);
+}
+
+WindowHandle CX11Backend::WrapForeignWindow(XWindowId foreign)
+{
+    XWindowAttributes attributes{};
+    if (foreign == 0 || !XGetWindowAttributes(display, foreign, &attributes))
+        return kNoWindow;
+    for (const auto& [handle, window] : windows)
+        if (window.isForeign && window.xid == foreign && IsWindow(handle))
+            return handle;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, foreign, root, 0, 0, &x, &y, &child);
+    const WindowHandle handle = CreateWindowEx(0, RegisterForeignWindowClass(), "",
+        Style::Popup | Style::Visible | Style::ClipChildren, x, y, attributes.width,
+        attributes.height, kNoWindow, 0, nullptr, nullptr);
+    if (handle == kNoWindow)
+        return kNoWindow;
+    CXWindow& window = windows[handle];
+    window.xid = foreign;
+    window.isForeign = true;
+    window.placed = {x, y, x + attributes.width, y + attributes.height};
+    window.isMapped = true;
+    handles[foreign] = handle;
+    XSelectInput(display, foreign, StructureNotifyMask);
+    isSyncNeeded.store(true);
+    return handle;
+}
+
+} // namespace Platform::X11

@@ -1,0 +1,120 @@
+// Inside the X11 backend: the backend itself, which keeps an X window for each of our windows
+// that needs one, presents their pixels and routes the server's events. Tests use X11Desktop.h.
+#pragma once
+
+#include "Platform/Backend.h"
+#include "Platform/RunLoop.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _XDisplay Display;
+typedef struct _XIM* XIM;
+typedef struct _XIC* XIC;
+union _XEvent;
+
+namespace Platform::X11
+{
+
+// Xlib's identifiers, without its macros in this header.
+using XWindowId = unsigned long;
+using XAtom = unsigned long;
+
+// One X window behind one of our windows.
+struct CXWindow
+{
+    XWindowId xid = 0;
+    // A window of another program that we wrapped: never changed or destroyed by us.
+    bool isForeign = false;
+    // Ours: a cairo surface over it.
+    cairo_surface_t* surface = nullptr;
+    // Where it was last placed (in its X parent); for a foreign window, on the screen.
+    CRect placed;
+    bool isMapped = false;
+    std::string title;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    XWindowId transientFor = 0;
+    std::uint8_t alpha = 255;
+    bool arePropertiesSet = false;
+};
+
+class CX11Backend : public IBackend, public IEventHandler
+{
+public:
+    // Null when the display cannot be opened.
+    static CX11Backend* Open(const char* displayName);
+    ~CX11Backend() override;
+
+    const Mirren::System::IPerformanceCounter& GetClock() const override;
+    bool IsClockVirtual() const override { return false; }
+    bool OnIdle(std::int64_t earliestDueCount) override;
+    int GetStallLimitMs() const override { return -1; }
+    void OnStall(const char*) override {}
+    void OnDeliver(WindowHandle window, MessageId message, WParam wParam,
+        LParam lParam) override;
+    void OnWindowDrawn(WindowHandle window) override;
+    void OnPumped() override;
+    void OnDescriptorReadable(int descriptor) override;
+
+    [[nodiscard]] Display* GetDisplay() const noexcept { return display; }
+    [[nodiscard]] unsigned long GetXWindow(WindowHandle window);
+    [[nodiscard]] WindowHandle WrapForeignWindow(XWindowId foreign);
+    // Syncs the windows, presents what was drawn, flushes and routes pending events; true when
+    // it routed or presented anything.
+    bool ProcessEvents();
+
+private:
+    explicit CX11Backend(Display* display);
+    [[nodiscard]] bool IsGuiThread() const;
+
+    // Brings the X windows in line with our windows.
+    void SyncWindows();
+    void Create(WindowHandle handle, CXWindow& window, XWindowId parent, bool isOverride);
+    void ApplyProperties(CXWindow& window, bool isOverride);
+    void ForgetWindow(WindowHandle handle, CXWindow& window);
+    // Copies the area (X window coordinates) of the window's pixels to the server.
+    void Present(WindowHandle handle, CXWindow& window, const CRect& area);
+    // Presents the part of the X windows a drawn window covers.
+    void PresentDrawn(WindowHandle drawn);
+    void PresentPending();
+
+    bool RouteEvents();
+    void Route(_XEvent& event);
+    void RouteConfigure(const _XEvent& event);
+    void RouteButton(const _XEvent& event);
+    void RouteKey(_XEvent& event);
+    void PushMove(int x, int y);
+    [[nodiscard]] WindowHandle FindHandle(XWindowId xid) const;
+
+    Display* const display;
+    const XWindowId root;
+    const std::uint32_t guiThreadId;
+    XAtom wmProtocols = 0;
+    XAtom wmDeleteWindow = 0;
+    XAtom netWmName = 0;
+    XAtom utf8String = 0;
+    XAtom netWmWindowType = 0;
+    XAtom netWmWindowTypeUtility = 0;
+    XAtom netWmWindowOpacity = 0;
+    XIM inputMethod = nullptr;
+    XIC inputContext = nullptr;
+
+    // On the GUI thread only.
+    std::map<WindowHandle, CXWindow> windows;
+    std::map<XWindowId, WindowHandle> handles;
+    std::atomic<bool> isSyncNeeded{true};
+    // Windows drawn on another thread, presented by the GUI thread.
+    std::mutex drawnMutex;
+    std::vector<WindowHandle> drawnElsewhere;
+};
+
+// The open backend; null when no display is open.
+[[nodiscard]] CX11Backend* GetOpenBackend();
+
+} // namespace Platform::X11

@@ -1,0 +1,102 @@
+// Opening and closing the X11 desktop, and what it tells of its X windows.
+#include "Platform/X11/X11Desktop.h"
+
+#include "Platform/Display.h"
+#include "Platform/RunLoop.h"
+#include "Platform/X11/X11Backend.h"
+
+#include <X11/Xresource.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace Platform::X11
+{
+
+namespace X11DesktopDetail
+{
+
+constexpr unsigned kDefaultDpi = 96;
+
+// The Xft.dpi resource of the server's resource database; 96 without one.
+unsigned ReadDpi(Display* display)
+{
+    const char* const resources = XResourceManagerString(display);
+    if (resources == nullptr)
+        return kDefaultDpi;
+    XrmInitialize();
+    const XrmDatabase database = XrmGetStringDatabase(resources);
+    if (database == nullptr)
+        return kDefaultDpi;
+    unsigned dpi = kDefaultDpi;
+    char* type = nullptr;
+    XrmValue value{};
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr)
+    {
+        const double read = std::strtod(value.addr, nullptr);
+        if (read >= 24 && read <= 960)
+            dpi = static_cast<unsigned>(std::lround(read));
+    }
+    XrmDestroyDatabase(database);
+    return dpi;
+}
+
+} // namespace X11DesktopDetail
+
+bool Open(const char* displayName)
+{
+    if (GetOpenBackend() != nullptr)
+        return false;
+    CX11Backend* const backend = CX11Backend::Open(displayName);
+    if (backend == nullptr)
+        return false;
+    Display* const display = backend->GetDisplay();
+    const int screen = DefaultScreen(display);
+    RemoveAllMonitors();
+    AddMonitor({0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)},
+        X11DesktopDetail::ReadDpi(display));
+    SetBackend(backend);
+    GetRunLoop().RegisterEventHandler(backend, ConnectionNumber(display));
+    return true;
+}
+
+void Close()
+{
+    CX11Backend* const backend = GetOpenBackend();
+    if (backend == nullptr)
+        return;
+    GetRunLoop().UnregisterEventHandler(backend);
+    SetBackend(nullptr);
+    delete backend;
+}
+
+bool IsOpen()
+{
+    return GetOpenBackend() != nullptr;
+}
+
+Display* GetDisplay()
+{
+    CX11Backend* const backend = GetOpenBackend();
+    return backend != nullptr ? backend->GetDisplay() : nullptr;
+}
+
+unsigned long GetXWindow(WindowHandle window)
+{
+    CX11Backend* const backend = GetOpenBackend();
+    return backend != nullptr ? backend->GetXWindow(window) : 0;
+}
+
+WindowHandle WrapForeignWindow(unsigned long foreignWindow)
+{
+    CX11Backend* const backend = GetOpenBackend();
+    return backend != nullptr ? backend->WrapForeignWindow(foreignWindow) : kNoWindow;
+}
+
+void ProcessEvents()
+{
+    if (CX11Backend* const backend = GetOpenBackend())
+        backend->ProcessEvents();
+}
+
+} // namespace Platform::X11

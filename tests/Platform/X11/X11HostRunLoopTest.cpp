@@ -1,0 +1,280 @@
+// The GUI thread driven from a host's run loop: a poll loop of the test stands in for the host's,
+// given the thread's registrations through AttachHostRunLoop, and the pump it runs.
+#include "X11TestSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace Platform::X11::Testing
+{
+
+namespace X11HostRunLoopTestDetail
+{
+
+constexpr MessageId kWorkerMessage = 0x0400 + 7;
+
+// A host's run loop as a plug-in editor sees it: descriptors and periodic timers, served by
+// RunOnce on the thread that calls it.
+class CStandInLoop : public IRunLoop
+{
+public:
+    bool RegisterEventHandler(IEventHandler* handler, int descriptor) override
+    {
+        const std::lock_guard lock(mutex);
+        events.push_back({handler, descriptor});
+        return true;
+    }
+    bool UnregisterEventHandler(IEventHandler* handler) override
+    {
+        const std::lock_guard lock(mutex);
+        return std::erase_if(events, [handler](const CEvent& e) { return e.handler == handler; }) >
+            0;
+    }
+    bool RegisterTimer(ITimerHandler* handler, std::uint64_t periodMs) override
+    {
+        const std::lock_guard lock(mutex);
+        timers.push_back({handler, std::chrono::milliseconds(periodMs),
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs)});
+        return true;
+    }
+    bool UnregisterTimer(ITimerHandler* handler) override
+    {
+        const std::lock_guard lock(mutex);
+        return std::erase_if(timers, [handler](const CTimer& t) { return t.handler == handler; }) >
+            0;
+    }
+
+    [[nodiscard]] bool IsWatching(int descriptor) const
+    {
+        const std::lock_guard lock(mutex);
+        return std::any_of(events.begin(), events.end(),
+            [descriptor](const CEvent& e) { return e.descriptor == descriptor; });
+    }
+    [[nodiscard]] std::vector<int> GetDescriptors() const
+    {
+        const std::lock_guard lock(mutex);
+        std::vector<int> descriptors;
+        for (const CEvent& e : events)
+            descriptors.push_back(e.descriptor);
+        return descriptors;
+    }
+
+    // Sleeps until a descriptor is readable or a timer due (at most limitMs), then calls their
+    // handlers once each; the number of calls.
+    int RunOnce(int limitMs)
+    {
+        std::vector<CEvent> watched;
+        std::vector<CTimer> current;
+        {
+            const std::lock_guard lock(mutex);
+            watched = events;
+            current = timers;
+        }
+        auto timeout = std::chrono::milliseconds(limitMs);
+        const auto now = std::chrono::steady_clock::now();
+        for (const CTimer& timer : current)
+            timeout = std::min(timeout, std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     timer.due - now),
+                                            std::chrono::milliseconds(0)));
+        std::vector<pollfd> polled;
+        for (const CEvent& e : watched)
+            polled.push_back({e.descriptor, POLLIN, 0});
+        poll(polled.data(), polled.size(), static_cast<int>(timeout.count()));
+        int calls = 0;
+        for (std::size_t i = 0; i < polled.size(); ++i)
+            if ((polled[i].revents & POLLIN) != 0 && IsStillRegistered(watched[i].handler))
+            {
+                watched[i].handler->OnDescriptorReadable(watched[i].descriptor);
+                ++calls;
+            }
+        for (const CTimer& timer : current)
+        {
+            {
+                const std::lock_guard lock(mutex);
+                const auto found = std::find_if(timers.begin(), timers.end(),
+                    [&timer](const CTimer& t) { return t.handler == timer.handler; });
+                if (found == timers.end() || found->due > std::chrono::steady_clock::now())
+                    continue;
+                found->due = std::chrono::steady_clock::now() + found->period;
+            }
+            timer.handler->OnTimer();
+            ++calls;
+        }
+        return calls;
+    }
+
+    // Runs until the condition holds; false after the server's time limit.
+    bool RunUntil(const std::function<bool()>& isDone)
+    {
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+        while (!isDone())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            RunOnce(100);
+        }
+        return true;
+    }
+
+private:
+    struct CEvent
+    {
+        IEventHandler* handler;
+        int descriptor;
+    };
+    struct CTimer
+    {
+        ITimerHandler* handler;
+        std::chrono::milliseconds period;
+        std::chrono::steady_clock::time_point due;
+    };
+
+    bool IsStillRegistered(IEventHandler* handler) const
+    {
+        const std::lock_guard lock(mutex);
+        return std::any_of(
+            events.begin(), events.end(), [handler](const CEvent& e) { return e.handler == handler; });
+    }
+
+    mutable std::mutex mutex;
+    std::vector<CEvent> events;
+    std::vector<CTimer> timers;
+};
+
+struct CDelivery
+{
+    MessageId id = 0;
+    std::thread::id thread;
+};
+
+std::vector<CDelivery> deliveries;
+
+LResult DeliveryProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    if (id == kWorkerMessage || id == Msg::Timer)
+        deliveries.push_back({id, std::this_thread::get_id()});
+    return DefWindowProc(window, id, wParam, lParam);
+}
+
+bool WasDelivered(MessageId id)
+{
+    return std::any_of(deliveries.begin(), deliveries.end(),
+        [id](const CDelivery& d) { return d.id == id; });
+}
+
+// Other code's descriptor: reads what arrived, on the thread that calls it.
+class CPipeReader : public IEventHandler
+{
+public:
+    void OnDescriptorReadable(int descriptor) override
+    {
+        char byte = 0;
+        if (read(descriptor, &byte, 1) == 1)
+        {
+            ++reads;
+            thread = std::this_thread::get_id();
+        }
+    }
+    int reads = 0;
+    std::thread::id thread;
+};
+
+} // namespace X11HostRunLoopTestDetail
+
+using namespace X11HostRunLoopTestDetail;
+
+class X11HostRunLoopTest : public CX11Test
+{
+protected:
+    void SetUp() override
+    {
+        CX11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CWindowClass existing;
+        if (!GetClassInfo("X11DeliveryTestWindow", GetThisModule(), existing))
+        {
+            CWindowClass delivery;
+            delivery.procedure = &DeliveryProcedure;
+            delivery.module = GetThisModule();
+            delivery.name = "X11DeliveryTestWindow";
+            ASSERT_TRUE(RegisterClass(delivery));
+        }
+        deliveries.clear();
+        window = MakeWindow(Style::Popup | Style::Visible, {10, 10, 110, 110}, kNoWindow,
+            "X11DeliveryTestWindow");
+        // Everything the window's showing caused is handled before the hand-over.
+        RunUntil([] { return true; });
+        ASSERT_TRUE(AttachHostRunLoop(&loop));
+    }
+
+    void TearDown() override
+    {
+        DetachHostRunLoop();
+        CX11Test::TearDown();
+    }
+
+    CStandInLoop loop;
+    WindowHandle window = kNoWindow;
+};
+
+TEST_F(X11HostRunLoopTest, HandsTheWakeDescriptorAndTheConnectionOverAndPumpsWithoutWaiting)
+{
+    EXPECT_TRUE(loop.IsWatching(Mirren::System::GetThreadWaiter()->GetDescriptor()));
+    EXPECT_TRUE(loop.IsWatching(ConnectionNumber(GetDisplay())));
+    EXPECT_FALSE(AttachHostRunLoop(&loop));
+
+    // Nothing ready: the pump returns having dispatched nothing, and leaves no descriptor of the
+    // host's loop readable.
+    XSync(GetDisplay(), False);
+    PumpReady();
+    EXPECT_FALSE(PumpReady());
+    std::vector<pollfd> polled;
+    for (const int descriptor : loop.GetDescriptors())
+        polled.push_back({descriptor, POLLIN, 0});
+    EXPECT_EQ(poll(polled.data(), polled.size(), 0), 0);
+
+    DetachHostRunLoop();
+    EXPECT_FALSE(loop.IsWatching(Mirren::System::GetThreadWaiter()->GetDescriptor()));
+    EXPECT_FALSE(loop.IsWatching(ConnectionNumber(GetDisplay())));
+}
+
+TEST_F(X11HostRunLoopTest, AWorkersPostWakesTheHostsLoopAndRunsOnItsThread)
+{
+    std::thread worker([this] { PostMessage(window, kWorkerMessage, 0, 0); });
+    worker.join();
+    ASSERT_TRUE(loop.RunUntil([] { return WasDelivered(kWorkerMessage); }));
+    EXPECT_EQ(deliveries.front().thread, std::this_thread::get_id());
+}
+
+TEST_F(X11HostRunLoopTest, AWindowTimerFiresFromTheDeadlineTimer)
+{
+    SetTimer(window, 1, 15);
+    // The deadline reaches the host's loop when the thread next returns to it.
+    PumpReady();
+    ASSERT_TRUE(loop.RunUntil([] { return WasDelivered(Msg::Timer); }));
+    KillTimer(window, 1);
+}
+
+TEST_F(X11HostRunLoopTest, ADescriptorRegisteredAfterTheHandOverIsServedByTheHostsLoop)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    CPipeReader reader;
+    ASSERT_TRUE(GetRunLoop().RegisterEventHandler(&reader, ends[0]));
+    EXPECT_TRUE(loop.IsWatching(ends[0]));
+    std::thread writer([&ends] { ASSERT_EQ(write(ends[1], "x", 1), 1); });
+    writer.join();
+    ASSERT_TRUE(loop.RunUntil([&reader] { return reader.reads == 1; }));
+    EXPECT_EQ(reader.thread, std::this_thread::get_id());
+
+    ASSERT_TRUE(GetRunLoop().UnregisterEventHandler(&reader));
+    EXPECT_FALSE(loop.IsWatching(ends[0]));
+    close(ends[0]);
+    close(ends[1]);
+}
+
+} // namespace Platform::X11::Testing

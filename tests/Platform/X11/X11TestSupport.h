@@ -1,0 +1,256 @@
+// What the X11 backend's tests share: an Xvfb server of their own (a free display found by the
+// server itself, no TCP, stopped at the end), a fixture that opens the backend on it, a second
+// connection that acts as another program, and running the GUI thread until a condition holds.
+#pragma once
+
+// Every window-system header the tests use comes before Xlib's, whose macros (None, Complex,
+// Status, ...) would otherwise meet their names.
+#include "Platform/Brush.h"
+#include "Platform/DefaultProcedure.h"
+#include "Platform/Display.h"
+#include "Platform/Drawing.h"
+#include "Platform/Focus.h"
+#include "Platform/Gdi.h"
+#include "Platform/GdiFlags.h"
+#include "Platform/Headless/Capture.h"
+#include "Platform/HostRunLoop.h"
+#include "Platform/Keyboard.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Messages.h"
+#include "Platform/Module.h"
+#include "Platform/Mouse.h"
+#include "Platform/Paint.h"
+#include "Platform/RunLoop.h"
+#include "Platform/Styles.h"
+#include "Platform/Window.h"
+#include "Platform/WindowClass.h"
+#include "Platform/WindowTree.h"
+#include "Platform/X11/X11Desktop.h"
+
+#include "Mirren/System/ThreadWaiter.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include <cairo.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace Platform::X11::Testing
+{
+
+// How long a test waits for the server before it fails (real time).
+inline constexpr int kServerWaitMs = 10'000;
+
+// An Xvfb server of the test process's own.
+class CXvfbServer
+{
+public:
+    CXvfbServer() = default;
+    CXvfbServer(const CXvfbServer&) = delete;
+    CXvfbServer& operator=(const CXvfbServer&) = delete;
+    ~CXvfbServer() { Stop(); }
+
+    // Whether the Xvfb program is on the path.
+    static bool IsInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+    // Starts the server; false (with the reason) when it did not come up in time.
+    bool Start(std::string& reason)
+    {
+        int ends[2];
+        if (pipe(ends) != 0)
+        {
+            reason = "no pipe";
+            return false;
+        }
+        pid = fork();
+        if (pid == 0)
+        {
+            close(ends[0]);
+            const std::string descriptor = std::to_string(ends[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-nolisten", "tcp",
+                "-screen", "0", "1024x768x24", "-nocursor", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        if (pid < 0)
+        {
+            close(ends[0]);
+            reason = "no fork";
+            return false;
+        }
+        std::string number;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+        while (number.empty() || number.back() != '\n')
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now()).count();
+            pollfd polled{ends[0], POLLIN, 0};
+            char byte = 0;
+            if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) <= 0 ||
+                read(ends[0], &byte, 1) != 1)
+                break;
+            number.push_back(byte);
+        }
+        close(ends[0]);
+        if (number.empty() || number.back() != '\n')
+        {
+            reason = "Xvfb gave no display number";
+            Stop();
+            return false;
+        }
+        number.pop_back();
+        name = ":" + number;
+        return true;
+    }
+
+    void Stop()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+    }
+
+    [[nodiscard]] const std::string& GetName() const { return name; }
+
+private:
+    pid_t pid = -1;
+    std::string name;
+};
+
+inline constexpr const char* kPlainClass = "X11PlainTestWindow";
+
+// One server per test suite; each test opens the backend on it and closes it again.
+class CX11Test : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!CXvfbServer::IsInstalled())
+        {
+            skipReason = "Xvfb is not installed (package xvfb): the X11 tests are skipped";
+            return;
+        }
+        server = new CXvfbServer();
+        std::string reason;
+        if (!server->Start(reason))
+            failReason = reason;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+        skipReason.clear();
+        failReason.clear();
+    }
+
+    void SetUp() override
+    {
+        if (!skipReason.empty())
+            GTEST_SKIP() << skipReason;
+        ASSERT_TRUE(failReason.empty()) << failReason;
+        ASSERT_TRUE(Open(server->GetName().c_str()));
+        other = XOpenDisplay(server->GetName().c_str());
+        ASSERT_NE(other, nullptr);
+        CWindowClass plain;
+        plain.procedure = &DefWindowProc;
+        plain.module = GetThisModule();
+        plain.name = kPlainClass;
+        CWindowClass existing;
+        if (!GetClassInfo(kPlainClass, GetThisModule(), existing))
+        {
+            ASSERT_TRUE(RegisterClass(plain));
+        }
+    }
+
+    void TearDown() override
+    {
+        for (const WindowHandle window : made)
+        {
+            if (IsWindow(window))
+                DestroyWindow(window);
+        }
+        made.clear();
+        if (IsOpen())
+            RunUntil([] { return true; });
+        Close();
+        if (other != nullptr)
+            XCloseDisplay(other);
+        other = nullptr;
+    }
+
+    // A window of the plain class (or of the procedure's own), destroyed after the test.
+    WindowHandle MakeWindow(std::uint32_t style, const CRect& rect, WindowHandle parent = kNoWindow,
+        const char* className = kPlainClass, std::uint32_t exStyle = 0)
+    {
+        const WindowHandle window = CreateWindowEx(exStyle, className, "", style, rect.left,
+            rect.top, rect.GetWidth(), rect.GetHeight(), parent, 0, GetThisModule(), nullptr);
+        made.push_back(window);
+        return window;
+    }
+
+    // Runs the GUI thread (the test's) until the condition holds: what is ready is handled, and
+    // between rounds the thread waits for the connection or its wake-up descriptor. False when
+    // the server's time limit passed first.
+    static bool RunUntil(const std::function<bool()>& isDone)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+        while (true)
+        {
+            PumpReady();
+            ProcessEvents();
+            if (isDone())
+                return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd polled[2] = {{ConnectionNumber(GetDisplay()), POLLIN, 0},
+                {Mirren::System::GetThreadWaiter()->GetDescriptor(), POLLIN, 0}};
+            poll(polled, 2, static_cast<int>(std::min<long long>(left, 20)));
+        }
+    }
+
+    // The other program's requests reached the server, and what they caused reached us.
+    void SyncOther()
+    {
+        XSync(other, False);
+        XSync(GetDisplay(), False);
+        RunUntil([] { return true; });
+    }
+
+    // The window's pixel as the server shows it, 0xRRGGBB.
+    std::uint32_t ReadServerPixel(unsigned long xid, int x, int y)
+    {
+        XImage* const image = XGetImage(other, xid, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0xFFFFFFFF;
+        const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    static inline CXvfbServer* server = nullptr;
+    static inline std::string skipReason;
+    static inline std::string failReason;
+    Display* other = nullptr;
+    std::vector<WindowHandle> made;
+};
+
+} // namespace Platform::X11::Testing
