@@ -29,4 +29,15 @@ struct CLoadURLAddress
 // decomposes into an origin without host, on which the request then fails.
 [[nodiscard]] bool DecomposeLoadURL(const std::string& url, CLoadURLAddress& address);
 
+// The URL a redirection's Location leads to from url: a location with a scheme as it is,
+// "//host/..." with url's scheme, "/path" on url's origin, "?query" on url's path, any other on
+// the folder of url's path; "." and ".." segments of the path are resolved. Empty when url does
+// not decompose or location is empty.
+[[nodiscard]] std::string ResolveLoadURLRedirect(const std::string& url,
+                                                 const std::string& location);
+
+// True when a redirection from "https" leads anywhere but to "https": a download that began
+// under TLS never goes on in clear.
+[[nodiscard]] bool IsLoadURLDowngrade(const std::string& from, const std::string& to);
+
 } // namespace Mirren::AppEngine::ModelActions

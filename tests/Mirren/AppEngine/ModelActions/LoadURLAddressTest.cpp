@@ -21,7 +21,7 @@ TEST(LoadURLAddressTest, PrefixesOnlyTextWithoutSchemeSeparator)
         {"example.org/a", "http://example.org/a"},
         {"127.0.0.1:8080", "http://127.0.0.1:8080"},
         {"https://example.org", "https://example.org"},
-        {"/x?next=http://a", "/x?next=http://a"},  // "://" inside the query counts too
+        {"/x?next=http://a", "/x?next=http://a"}, // "://" inside the query counts too
         {"HTTP://example.org", "HTTP://example.org"},
     };
     for (const auto& c : kCases)
@@ -68,7 +68,7 @@ TEST(LoadURLAddressTest, RefusesOverlongTextAndBrokenFragment)
     const std::string longest = "http://h/" + std::string(kMaxLoadURLBytes - 9, 'a');
     const std::string tooLong = longest + "a";
     const std::string kCases[] = {
-        "http://h/p#a\nb",  // a fragment ends at a line break
+        "http://h/p#a\nb", // a fragment ends at a line break
         tooLong,
         "http://h/" + std::string(100 * 1024, 'a'),
     };
@@ -82,6 +82,41 @@ TEST(LoadURLAddressTest, RefusesOverlongTextAndBrokenFragment)
     }
     CLoadURLAddress address;
     EXPECT_TRUE(DecomposeLoadURL(longest, address));
+}
+
+TEST(LoadURLAddressTest, RedirectionsResolveAgainstTheCurrentURL)
+{
+    const struct
+    {
+        const char* url;
+        const char* location;
+        const char* target;
+    } kCases[] = {
+        {"http://h/a/b?q", "https://other/x", "https://other/x"},
+        {"https://h/a/b", "//other:8/x", "https://other:8/x"},
+        {"http://h:81/a/b?q", "/root?r", "http://h:81/root?r"},
+        {"http://h/a/b?q", "?r", "http://h/a/b?r"},
+        {"http://h/a/b?q", "c/d", "http://h/a/c/d"},
+        {"http://h/a/b", "../../../c", "http://h/c"},
+        {"http://h/a/b", "./c/./d/..", "http://h/a/c/"},
+        {"http://h/a/b?q", "#f", "http://h/a/b?q"},
+        {"http://h", "c", "http://h/c"},
+        {"http://h/a", "", ""},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.url << " + " << c.location);
+        EXPECT_EQ(ResolveLoadURLRedirect(c.url, c.location), c.target);
+    }
+}
+
+TEST(LoadURLAddressTest, OnlyTLSToTLSKeepsTLS)
+{
+    EXPECT_TRUE(IsLoadURLDowngrade("https://h/", "http://h/"));
+    EXPECT_TRUE(IsLoadURLDowngrade("https://h/", "ftp://h/"));
+    EXPECT_FALSE(IsLoadURLDowngrade("https://h/", "https://other/"));
+    EXPECT_FALSE(IsLoadURLDowngrade("http://h/", "http://other/"));
+    EXPECT_FALSE(IsLoadURLDowngrade("http://h/", "https://other/"));
 }
 
 } // namespace

@@ -1,0 +1,205 @@
+// The LoadURL download over cpp-httplib: one GET per hop, redirections followed here rather than
+// by the client, so that each hop is checked (count, TLS kept) and only the final response is
+// published.
+#include "Mirren/AppEngine/ModelActions/LoadURLRequest.h"
+
+#include "Mirren/AppEngine/ModelActions/LoadURLAddress.h"
+#include "Mirren/AppEngine/ModelActions/LoadURLResponseFile.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Mirren::AppEngine::ModelActions
+{
+namespace LoadURLRequestHops
+{
+
+constexpr double kDefaultTimeoutSeconds = 300.0;
+constexpr double kMaxTimeoutSeconds = 24.0 * 60.0 * 60.0;
+
+enum class EHopEnd
+{
+    kResponse,
+    kRedirect,
+    kFailed,
+};
+
+bool IsRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string HeadersText(const httplib::Headers& headers)
+{
+    std::string text;
+    for (const auto& [name, value] : headers)
+        text += name + "=" + value + "\r\n";
+    return text;
+}
+
+// One GET of a run; the callbacks run on the calling thread, inside the client.
+class CHop
+{
+public:
+    CHop(const CLoadURLRequest& request, CLoadURLRequestState& state,
+         ILoadURLRequestListener& listener, CLoadURLResponseFile& file)
+        : request(request), state(state), listener(listener), file(file)
+    {
+    }
+
+    // kRedirect stores the redirection's Location in location.
+    EHopEnd Run(const std::string& url, std::string& location)
+    {
+        CLoadURLAddress address;
+        if (!DecomposeLoadURL(url, address))
+            return EHopEnd::kFailed;
+        httplib::Client client(address.origin);
+        client.set_follow_location(false);
+        client.enable_server_certificate_verification(true);
+        if (!request.certificateFile.empty())
+            client.set_ca_cert_path(request.certificateFile);
+        client.set_connection_timeout(GetLoadURLConnectionTimeoutSeconds(request.timeoutSeconds),
+                                      0);
+        client.set_read_timeout(kLoadURLReadTimeoutSeconds, 0);
+        const httplib::Headers headers = {{"User-Agent", kLoadURLUserAgent}};
+        isRedirect = false;
+        const httplib::Result result = client.Get(
+            address.path, headers,
+            [this](const httplib::Response& response) { return OnResponse(response); },
+            [this](const char* data, std::size_t size) { return OnContent(data, size); },
+            [this](std::uint64_t current, std::uint64_t total)
+            { return OnProgress(current, total); });
+        if (isRedirect)
+        {
+            location = redirectLocation;
+            return EHopEnd::kRedirect;
+        }
+        return result ? EHopEnd::kResponse : EHopEnd::kFailed;
+    }
+
+private:
+    bool OnResponse(const httplib::Response& response)
+    {
+        if (!state.isRunning.load())
+            return false;
+        if (request.followsRedirects && IsRedirectStatus(response.status) &&
+            response.has_header("Location"))
+        {
+            // Its body is never read: the run goes on with the next hop.
+            isRedirect = true;
+            redirectLocation = response.get_header_value("Location");
+            return false;
+        }
+        state.status.store(response.status);
+        if (request.keepsHeaders)
+        {
+            std::string text = HeadersText(response.headers);
+            const std::lock_guard<std::mutex> guard(state.lock);
+            state.headers = std::move(text);
+        }
+        listener.OnResponse();
+        return state.isRunning.load();
+    }
+
+    bool OnContent(const char* data, std::size_t size)
+    {
+        if (!state.isRunning.load())
+            return false;
+        if (request.keepsBody)
+        {
+            const std::lock_guard<std::mutex> guard(state.lock);
+            if (state.body.size() + size > kMaxLoadURLBodyBytes)
+                return false;
+            state.body.append(data, size);
+        }
+        file.Write(data, size);
+        if (request.keepsBody)
+            listener.OnUpdate();
+        return state.isRunning.load();
+    }
+
+    bool OnProgress(std::uint64_t current, std::uint64_t total)
+    {
+        if (!state.isRunning.load())
+            return false;
+        {
+            const std::lock_guard<std::mutex> guard(state.lock);
+            state.current = current;
+            state.total = total;
+        }
+        if (request.reportsProgress)
+            listener.OnUpdate();
+        return state.isRunning.load();
+    }
+
+    const CLoadURLRequest& request;
+    CLoadURLRequestState& state;
+    ILoadURLRequestListener& listener;
+    CLoadURLResponseFile& file;
+    bool isRedirect = false;
+    std::string redirectLocation;
+};
+
+// Follows redirections from request.url; true when a final response arrived.
+bool FollowHops(const CLoadURLRequest& request, CLoadURLRequestState& state, CHop& hop)
+{
+    std::string url = request.url;
+    for (int redirects = 0;; ++redirects)
+    {
+        std::string location;
+        const EHopEnd end = hop.Run(url, location);
+        if (end != EHopEnd::kRedirect)
+            return end == EHopEnd::kResponse;
+        const std::string target = ResolveLoadURLRedirect(url, location);
+        {
+            const std::lock_guard<std::mutex> guard(state.lock);
+            state.responseUrl = target;
+        }
+        if (target.empty() || redirects == kMaxLoadURLRedirects || IsLoadURLDowngrade(url, target))
+            return false;
+        url = target;
+    }
+}
+
+} // namespace LoadURLRequestHops
+
+void CLoadURLRequestState::Reset(const std::string& url)
+{
+    status.store(0);
+    const std::lock_guard<std::mutex> guard(lock);
+    headers.clear();
+    body.clear();
+    responseUrl = url;
+    current = 0;
+    total = 0;
+    mayPost = true;
+}
+
+std::time_t GetLoadURLConnectionTimeoutSeconds(double timeoutSeconds) noexcept
+{
+    if (std::isnan(timeoutSeconds))
+        timeoutSeconds = LoadURLRequestHops::kDefaultTimeoutSeconds;
+    if (timeoutSeconds < 0.0)
+        return 0;
+    return static_cast<std::time_t>(
+        std::min(timeoutSeconds, LoadURLRequestHops::kMaxTimeoutSeconds));
+}
+
+void PerformLoadURLRequest(const CLoadURLRequest& request, CLoadURLRequestState& state,
+                           ILoadURLRequestListener& listener)
+{
+    CLoadURLResponseFile file;
+    if (!request.filePath.empty())
+        (void)file.Open(request.filePath);
+    LoadURLRequestHops::CHop hop(request, state, listener, file);
+    if (!LoadURLRequestHops::FollowHops(request, state, hop))
+    {
+        state.status.store(kLoadURLNoResponse);
+        return;
+    }
+    (void)file.Commit();
+}
+
+} // namespace Mirren::AppEngine::ModelActions

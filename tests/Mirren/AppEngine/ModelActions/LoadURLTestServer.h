@@ -1,0 +1,94 @@
+// What the download tests share: a cpp-httplib server on 127.0.0.1 at an ephemeral port that
+// answers every GET with the test's handler, plain or over TLS with the fixtures' certificates.
+#pragma once
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace Mirren::AppEngine::ModelActions::Testing
+{
+
+// The certificates of tests/fixtures/loadurl (see make-certificates.sh there).
+inline std::string LoadURLFixture(const std::string& name)
+{
+    return std::string(CORVEX_FIXTURES_DIR) + "/loadurl/" + name;
+}
+
+using LoadURLHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+// Listens from construction to destruction; the handler runs on the server's threads. The
+// constructor returns once the server answers.
+class CLoadURLTestServer
+{
+public:
+    // certificate: "" for plain HTTP, else the stem of a certificate and key pair of the fixtures
+    // ("server" signed by the test authority, "untrusted" self-signed).
+    explicit CLoadURLTestServer(LoadURLHandler handler, const std::string& certificate = "")
+        : handler(std::move(handler)), isSecure(!certificate.empty())
+    {
+        if (isSecure)
+            server =
+                std::make_unique<httplib::SSLServer>(LoadURLFixture(certificate + ".pem").c_str(),
+                                                     LoadURLFixture(certificate + ".key").c_str());
+        else
+            server = std::make_unique<httplib::Server>();
+        server->Get(".*", [this](const httplib::Request& request, httplib::Response& response)
+                    { Answer(request, response); });
+        port = server->bind_to_any_port("127.0.0.1");
+        EXPECT_GT(port, 0);
+        thread = std::thread([this] { server->listen_after_bind(); });
+        // The first answer proves the accept loop runs, so that stop() always ends it.
+        if (isSecure)
+        {
+            httplib::SSLClient client("127.0.0.1", port);
+            client.enable_server_certificate_verification(false);
+            EXPECT_TRUE(client.Get(kReadyPath));
+        }
+        else
+        {
+            httplib::Client client("127.0.0.1", port);
+            EXPECT_TRUE(client.Get(kReadyPath));
+        }
+    }
+    CLoadURLTestServer(const CLoadURLTestServer&) = delete;
+    CLoadURLTestServer& operator=(const CLoadURLTestServer&) = delete;
+    ~CLoadURLTestServer()
+    {
+        server->stop();
+        thread.join();
+    }
+
+    // The URL of path on this server.
+    [[nodiscard]] std::string Url(const std::string& path) const
+    {
+        return std::string(isSecure ? "https" : "http") + "://127.0.0.1:" + std::to_string(port) +
+               path;
+    }
+
+    [[nodiscard]] int Port() const noexcept { return port; }
+
+private:
+    static constexpr const char* kReadyPath = "/.ready";
+
+    void Answer(const httplib::Request& request, httplib::Response& response)
+    {
+        if (request.path == kReadyPath)
+            response.set_content("ready", "text/plain");
+        else
+            handler(request, response);
+    }
+
+    LoadURLHandler handler;
+    bool isSecure;
+    std::unique_ptr<httplib::Server> server;
+    int port = -1;
+    std::thread thread;
+};
+
+} // namespace Mirren::AppEngine::ModelActions::Testing
