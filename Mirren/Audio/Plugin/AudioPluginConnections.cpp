@@ -136,6 +136,7 @@ void CAudioPluginConnections::Connect(InputParamValues* inputs, const OutputPara
     record.outputCurves = &internals.GetOutputCurves();
     record.outputSurfaces = &internals.GetOutputSurfaces();
     record.outputCustomProperties = &internals.GetOutputCustomProperties();
+    record.pluginModel = internals.GetPluginModel();
     record.stateSerializer = &internals;
     record.history = history.get();
     record.midiController = &internals.GetMIDIController();
@@ -209,12 +210,19 @@ void CAudioPluginInternalsBase::ConnectPluginObjects(InputParamValues* inputs,
 {
     if (connections == nullptr)
         connections = std::make_unique<CAudioPluginConnections>(*this);
-    if (inputs == nullptr && outputs == nullptr)
-        connections->Disconnect();
-    else
+    const bool isConnecting = inputs != nullptr || outputs != nullptr;
+    // The instance model may hold the adapter's objects: it goes before they are disconnected.
+    if (pluginModel != nullptr && !isConnecting)
+        pluginModel->SetConnections(nullptr);
+    if (isConnecting)
         connections->Connect(inputs, outputs, itemChanged);
+    else
+        connections->Disconnect();
     ConnectParamValues(inputs, outputs);
     SetIdleNotifier(outputsUpdated);
+    // Loads the models with the filled record; no lock of the internals is held.
+    if (pluginModel != nullptr && isConnecting)
+        pluginModel->SetConnections(&connections->GetRecord());
 }
 
 const CGUIConnections& CAudioPluginInternalsBase::GetGUIConnections() const noexcept

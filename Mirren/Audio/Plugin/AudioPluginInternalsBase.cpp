@@ -11,6 +11,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginConnections.h"
 #include "Mirren/Audio/DSP/OutputDataSync.h"
 #include "Mirren/Audio/Plugin/AudioPluginDefaultSettings.h"
+#include "Mirren/Audio/Plugin/AudioPluginModelFactory.h"
 #include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
 #include "Mirren/Audio/Plugin/AudioPluginStateSerializer.h"
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
@@ -135,7 +136,11 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
                                                     options.defaultPresetMode);
     options.defaultPresetMode = presets->GetDefaultPresetMode();
     midiControl = std::make_unique<CAudioPluginMIDIControl>(*this);
+    pluginModel.reset(CreateAudioPluginModel(params.modelCallback));
+    stateModel = pluginModel.get();
     ConnectStateChanged(true);
+    if (pluginModel != nullptr)
+        pluginModel->GetStateChangedEvents().AddListener(stateChangedCommand);
     StartTimers();
     if (std::strcmp(formatName.c_str(), kSelfBuiltinFormat) != 0)
         midiProgramChangeChannel.store(
@@ -275,9 +280,13 @@ void CAudioPluginInternalsBase::TearDown()
         hasIdleTimer = false;
         hasHostRequestTimer = false;
     }
+    idleNotifier.store(nullptr);
+    // Stopped before the objects its instance model may use go; it runs on the shared thread,
+    // so no lock of the internals is held here.
+    if (pluginModel != nullptr)
+        pluginModel->UnloadInstanceAndSharedModels();
     audioIOConfiguration.GetValueChangedEvent().RemoveListener(ioConfigurationCommand);
     audioIOConfiguration.GetValueChangedEvent().RemoveListener(stateChangedCommand);
-    idleNotifier.store(nullptr);
     inputParams.store(nullptr);
     // The self plug-ins let go of the adapter's parameters, which may go before the internals.
     if (connections != nullptr)
@@ -289,6 +298,11 @@ void CAudioPluginInternalsBase::TearDown()
     core.reset();
     // The values the core held were released with it: free them now, on this thread.
     RunInputsHousekeeping();
+    if (pluginModel != nullptr)
+    {
+        pluginModel->GetStateChangedEvents().RemoveListener(stateChangedCommand);
+        pluginModel->SetConnections(nullptr);
+    }
     isTornDown = true;
 }
 

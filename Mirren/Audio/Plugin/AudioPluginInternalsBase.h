@@ -8,6 +8,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsTypes.h"
 #include "Mirren/Audio/Plugin/AudioPluginMIDIState.h"
+#include "Mirren/Audio/Plugin/AudioPluginModel.h"
 #include "Mirren/Audio/Plugin/AudioPluginOutputMirrors.h"
 #include "Mirren/Audio/Plugin/AudioPluginPublishedValues.h"
 #include "Mirren/Audio/Plugin/ConnectNotify.h"
@@ -234,8 +235,12 @@ public:
     // The adapter's parameter values, which the state writes and reads (index 0 of the inputs
     // is "Bypass"); borrowed, null for none. Not RT.
     void ConnectParamValues(InputParamValues* inputs, const OutputParamValues* outputs) noexcept;
-    // The plug-in model and the GUI object of the state; borrowed, null for none.
+    // The plug-in model and the GUI object of the state; borrowed, null for none. The plug-in
+    // model the internals own is attached at construction.
     void AttachStateObjects(IAudioPluginStateModel* model, IAudioPluginStateGUI* gui) noexcept;
+    // The plug-in's own data models, made by the process-wide factory (AudioPluginModelFactory.h);
+    // null when none is registered. Loaded by ConnectPluginObjects, unloaded by the teardown.
+    [[nodiscard]] IAudioPluginModel* GetPluginModel() const noexcept { return pluginModel.get(); }
     [[nodiscard]] IAudioPluginStateModel* GetStateModel() const noexcept { return stateModel; }
     // Not RT; once per format adapter, after construction and before processing (nulls
     // disconnect; AudioPluginConnections.cpp). The adapter's parameter objects become the
@@ -365,6 +370,7 @@ private:
     const OutputParamValues* outputParamValues = nullptr;
     IAudioPluginStateModel* stateModel = nullptr;
     IAudioPluginStateGUI* stateGUI = nullptr;
+    std::unique_ptr<IAudioPluginModel> pluginModel;
     // Last: the presets read the state through the members above.
     std::unique_ptr<CAudioPluginPresets> presets;
     std::unique_ptr<CAudioPluginMIDIControl> midiControl;

@@ -2,6 +2,8 @@
 // descriptions to copy and the behaviour switches of the plug-in.
 #pragma once
 
+#include "Mirren/Audio/Plugin/AudioPluginModelFactory.h"
+
 #include <cstdint>
 
 namespace Mirren::Audio::DSP
@@ -66,6 +68,9 @@ struct CAudioPluginInternalsParams
     // Its texts are copied; null reads as empty texts.
     const IPackageInfo* packageInfo = nullptr;
     CAudioPluginOptions options;
+    // Handed to the plug-in model, which calls it before it reads each model file; null for
+    // none.
+    PluginModelHook modelCallback = nullptr;
 };
 
 } // namespace Mirren::Audio::Plugin

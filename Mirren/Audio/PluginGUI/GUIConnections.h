@@ -35,6 +35,7 @@ namespace Mirren::Audio::Plugin
 
 class CAudioPluginPublishedValues;
 class IAudioPluginDataPath;
+class IAudioPluginModel;
 class CAudioPluginDefaultSettings;
 class IConnectNotify;
 class ICpuMeter;
@@ -62,6 +63,8 @@ public:
     [[nodiscard]] virtual Internals::OutputCurves* GetOutputCurves() const = 0;
     [[nodiscard]] virtual Internals::OutputSurfaces* GetOutputSurfaces() const = 0;
     [[nodiscard]] virtual Internals::OutputCustomProperties* GetOutputCustomProperties() const = 0;
+    // The plug-in's data models; null when the process has no plug-in model.
+    [[nodiscard]] virtual IAudioPluginModel* GetPluginModel() const = 0;
     [[nodiscard]] virtual Serialization::ISerializable* GetStateSerializer() const = 0;
     // The undo history of the plug-in's state.
     [[nodiscard]] virtual Serialization::IHistoryManager* GetHistory() const = 0;
@@ -148,6 +151,7 @@ public:
     {
         return outputCustomProperties;
     }
+    [[nodiscard]] IAudioPluginModel* GetPluginModel() const override { return pluginModel; }
     [[nodiscard]] Serialization::ISerializable* GetStateSerializer() const override
     {
         return stateSerializer;
@@ -209,6 +213,7 @@ public:
     Internals::OutputCurves* outputCurves = nullptr;
     Internals::OutputSurfaces* outputSurfaces = nullptr;
     Internals::OutputCustomProperties* outputCustomProperties = nullptr;
+    IAudioPluginModel* pluginModel = nullptr;
     Serialization::ISerializable* stateSerializer = nullptr;
     Serialization::IHistoryManager* history = nullptr;
     CMIDIController* midiController = nullptr;
