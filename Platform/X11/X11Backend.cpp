@@ -174,6 +174,35 @@ const char* RegisterForeignWindowClass()
     return kName;
 }
 
+// Xlib's default answer to an error ends the process: a window id from elsewhere may name no
+// window, so its errors are caught while it is read.
+bool wasErrorCaught = false;
+
+int CatchError(Display*, XErrorEvent*)
+{
+    wasErrorCaught = true;
+    return 0;
+}
+
+// Runs the requests with errors caught; false when any failed.
+template <typename TRequests>
+bool CatchErrors(Display* display, const TRequests& requests)
+{
+    XSync(display, False);
+    wasErrorCaught = false;
+    const auto previous = XSetErrorHandler(&CatchError);
+    const bool isDone = requests();
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return isDone && !wasErrorCaught;
+}
+
+bool ReadForeignAttributes(Display* display, Window foreign, XWindowAttributes& attributes)
+{
+    return CatchErrors(
+        display, [&] { return XGetWindowAttributes(display, foreign, &attributes) != 0; });
+}
+
 bool IsTopLevelHandle(WindowHandle handle)
 {
     CDesktop& desktop = CDesktop::Get();
@@ -609,6 +638,11 @@ void CX11Backend::Route(XEvent& event)
     case KeyRelease:
         RouteKey(event);
         break;
+    case DestroyNotify:
+        if (handle != kNoWindow && windows[handle].isForeign &&
+            event.xdestroywindow.window == windows[handle].xid)
+            LoseForeignWindow(handle);
+        break;
     case MappingNotify:
         // The server's keyboard layout changed: lookups follow it.
         XRefreshKeyboardMapping(&event.xmapping);
@@ -768,6 +802,33 @@ void CX11Backend::RouteKey(XEvent& key)
     }
 }
 
+void CX11Backend::LoseForeignWindow(WindowHandle wrapper)
+{
+    // Its owner destroyed it, and with it the X windows we made inside it.
+    std::vector<WindowHandle> lost;
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        for (const auto& [handle, window] : windows)
+            if (const CWindowRecord* const record = desktop.Find(handle);
+                handle == wrapper || (record != nullptr && record->parent == wrapper))
+                lost.push_back(handle);
+    }
+    // The surfaces' server resources went with the windows: freeing them again fails.
+    CatchErrors(display, [&] {
+        for (const WindowHandle handle : lost)
+        {
+            CXWindow& window = windows[handle];
+            handles.erase(window.xid);
+            if (window.surface != nullptr)
+                cairo_surface_destroy(window.surface);
+            windows.erase(handle);
+        }
+        return true;
+    });
+    DestroyWindow(wrapper);
+}
+
 void CX11Backend::PushMove(int x, int y)
 {
     SetPointerPosition({x, y});
@@ -780,7 +841,7 @@ void CX11Backend::PushMove(int x, int y)
 WindowHandle CX11Backend::WrapForeignWindow(XWindowId foreign)
 {
     XWindowAttributes attributes{};
-    if (foreign == 0 || !XGetWindowAttributes(display, foreign, &attributes))
+    if (foreign == 0 || !ReadForeignAttributes(display, foreign, attributes))
         return kNoWindow;
     for (const auto& [handle, window] : windows)
         if (window.isForeign && window.xid == foreign && IsWindow(handle))

@@ -89,6 +89,8 @@ private:
     void RouteConfigure(const _XEvent& event);
     void RouteButton(const _XEvent& event);
     void RouteKey(_XEvent& event);
+    // The foreign window is gone: its wrapper and the windows in it are destroyed.
+    void LoseForeignWindow(WindowHandle wrapper);
     void PushMove(int x, int y);
     [[nodiscard]] WindowHandle FindHandle(XWindowId xid) const;
 

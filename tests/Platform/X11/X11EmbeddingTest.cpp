@@ -1,0 +1,159 @@
+// Windows made inside a foreign X window, as a host's editor parent is: the wrapper follows the
+// foreign window, children in it are X children that follow resizes and paint, and nothing we
+// destroy takes the foreign window along.
+#include "X11TestSupport.h"
+
+namespace Platform::X11::Testing
+{
+
+namespace X11EmbeddingTestDetail
+{
+
+constexpr const char* kFillingClass = "X11FillingTestWindow";
+constexpr ColorRef kGreen = MakeRgb(0, 160, 0);
+
+// Paints itself green.
+LResult FillingProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    if (id != Msg::Paint)
+        return DefWindowProc(window, id, wParam, lParam);
+    CPaintStruct paint;
+    const DcHandle dc = BeginPaint(window, paint);
+    CRect client;
+    GetClientRect(window, client);
+    const GdiHandle brush = CreateSolidBrush(kGreen);
+    FillRect(dc, client, static_cast<std::uintptr_t>(brush));
+    DeleteObject(brush);
+    EndPaint(window, paint);
+    return 0;
+}
+
+// The wrapper's procedure as an editor view's: its content fills it.
+WindowHandle content = kNoWindow;
+
+LResult WrapperProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    if (id == Msg::Size && IsWindow(content))
+        MoveWindow(content, 0, 0, LowWord(lParam), HighWord(lParam));
+    return DefWindowProc(window, id, wParam, lParam);
+}
+
+std::vector<Window> GetChildren(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> found;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && children != nullptr)
+    {
+        found.assign(children, children + count);
+        XFree(children);
+    }
+    return found;
+}
+
+} // namespace X11EmbeddingTestDetail
+
+using namespace X11EmbeddingTestDetail;
+
+class X11EmbeddingTest : public CX11Test
+{
+protected:
+    void SetUp() override
+    {
+        CX11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CWindowClass existing;
+        if (!GetClassInfo(kFillingClass, GetThisModule(), existing))
+        {
+            CWindowClass filling;
+            filling.procedure = &FillingProcedure;
+            filling.module = GetThisModule();
+            filling.name = kFillingClass;
+            ASSERT_TRUE(RegisterClass(filling));
+        }
+        content = kNoWindow;
+        foreign = XCreateSimpleWindow(other, DefaultRootWindow(other), 50, 60, 300, 200, 0, 0,
+            WhitePixel(other, DefaultScreen(other)));
+        XMapWindow(other, foreign);
+        XSync(other, False);
+    }
+
+    void TearDown() override
+    {
+        if (other != nullptr && foreign != 0)
+            XDestroyWindow(other, foreign);
+        CX11Test::TearDown();
+    }
+
+    Window foreign = 0;
+};
+
+TEST_F(X11EmbeddingTest, AChildInAForeignWindowFollowsItsResizesAndPaints)
+{
+    const WindowHandle wrapper = WrapForeignWindow(foreign);
+    ASSERT_NE(wrapper, kNoWindow);
+    made.push_back(wrapper);
+    EXPECT_EQ(WrapForeignWindow(foreign), wrapper);
+    CRect rect;
+    GetWindowRect(wrapper, rect);
+    EXPECT_EQ(rect, (CRect{50, 60, 350, 260}));
+    SetWindowProcedure(wrapper, &WrapperProcedure);
+
+    content = MakeWindow(Style::Child | Style::Visible, {0, 0, 300, 200}, wrapper, kFillingClass);
+    const unsigned long xid = GetXWindow(content);
+    ASSERT_NE(xid, 0u);
+    XSync(GetDisplay(), False);
+    EXPECT_EQ(GetChildren(other, foreign), std::vector<Window>{xid});
+    ASSERT_TRUE(RunUntil([&] { return ReadServerPixel(xid, 10, 10) == 0x00A000; }));
+
+    // The host sizes its window: the wrapper hears of it, its content follows and paints.
+    XResizeWindow(other, foreign, 400, 250);
+    XSync(other, False);
+    ASSERT_TRUE(RunUntil([&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(other, xid, &attributes);
+        return attributes.width == 400 && attributes.height == 250 &&
+            ReadServerPixel(xid, 390, 240) == 0x00A000;
+    }));
+    GetWindowRect(wrapper, rect);
+    EXPECT_EQ(rect, (CRect{50, 60, 450, 310}));
+
+    // Destroying our child and then the wrapper leaves the foreign window as it was.
+    DestroyWindow(content);
+    ASSERT_TRUE(RunUntil([&] { return GetChildren(other, foreign).empty(); }));
+    DestroyWindow(wrapper);
+    RunUntil([] { return true; });
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(other, foreign, &attributes));
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    EXPECT_EQ(attributes.width, 400);
+}
+
+TEST_F(X11EmbeddingTest, AForeignWindowDestroyedByItsOwnerTakesItsWrapperAlong)
+{
+    const WindowHandle wrapper = WrapForeignWindow(foreign);
+    ASSERT_NE(wrapper, kNoWindow);
+    const WindowHandle child =
+        MakeWindow(Style::Child | Style::Visible, {0, 0, 100, 100}, wrapper, kFillingClass);
+    ASSERT_NE(GetXWindow(child), 0u);
+    RunUntil([] { return true; });
+    XDestroyWindow(other, foreign);
+    foreign = 0;
+    XSync(other, False);
+    ASSERT_TRUE(RunUntil([&] { return !IsWindow(wrapper); }));
+    EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(X11EmbeddingTest, AnIdOfNoWindowIsRefused)
+{
+    XDestroyWindow(other, foreign);
+    XSync(other, False);
+    EXPECT_EQ(WrapForeignWindow(foreign), kNoWindow);
+    foreign = 0;
+    EXPECT_EQ(WrapForeignWindow(0), kNoWindow);
+}
+
+} // namespace Platform::X11::Testing
