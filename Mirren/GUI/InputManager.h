@@ -17,6 +17,9 @@ public:
     [[nodiscard]] virtual ILightWidget* GetFocus() = 0;
     // Lets an auto-focus widget that now lies under the resting mouse take the focus.
     virtual void FocusWidgetUnderMouse() = 0;
+    // The widget that gets the mouse while a button is held (null: none); answers the previous.
+    virtual ILightWidget* SetCapture(ILightWidget* widget) = 0;
+    [[nodiscard]] virtual ILightWidget* GetCapture() = 0;
     [[nodiscard]] virtual bool IsCapture(const ILightWidget* widget) = 0;
     // Counts the trees' drag sources: the host offers drags while the count is positive.
     virtual void EnableDragSource(bool isEnabled) = 0;

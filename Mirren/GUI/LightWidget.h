@@ -25,6 +25,8 @@ namespace Mirren::GUI
 {
 
 class IInputManager;
+class IKeyboardTarget;
+class IMouseTarget;
 
 // Used on the GUI thread. Positions are in the parent's coordinates; a widget's size is that of
 // its graphics.
@@ -55,6 +57,10 @@ public:
     [[nodiscard]] virtual Containers::IIterator<ILightWidget>* GetChildren() = 0;
     [[nodiscard]] virtual Graphics::I2DGraphics* GetGraphics() const = 0;
     [[nodiscard]] virtual Graphics::I2DGraphics* GetGraphics() = 0;
+    // The widget's own input targets, which the host calls; never null. They keep the widget's
+    // state and events and pass each call to the widget's handler chain.
+    [[nodiscard]] virtual IKeyboardTarget* GetKeyboardTarget() = 0;
+    [[nodiscard]] virtual IMouseTarget* GetMouseTarget() = 0;
     // The newest registered drag source (drop target) that accepts the point, in widget
     // coordinates; null when the point is outside the widget or none accepts it.
     [[nodiscard]] virtual IDragDropSource* FindDragSource(const Core::C2DPoint& point) = 0;

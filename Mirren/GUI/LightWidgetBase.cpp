@@ -7,6 +7,8 @@
 #include "Mirren/Graphics/2DGraphics.h"
 #include "Mirren/GUI/DragDrop.h"
 #include "Mirren/GUI/InputManager.h"
+#include "Mirren/GUI/LightKeyboardTarget.h"
+#include "Mirren/GUI/LightMouseTarget.h"
 #include "Mirren/GUI/SharedCursor.h"
 #include "Mirren/GUI/Widget.h"
 #include "Mirren/GUI/WindowGeometry.h"
@@ -72,6 +74,8 @@ TEntry* FindNewestAccepting(const std::vector<TEntry*>& entries, const Core::C2D
 
 CLightWidget::CLightWidget()
     : cursor(CreateSystemCursor(0)),
+      mouseTarget(std::make_unique<CLightMouseTarget>(*this)),
+      keyboardTarget(std::make_unique<CLightKeyboardTarget>(*this)),
       invalidateCommand(this, &IWidgetBase::Invalidate),
       sizeCommand(this, &CLightWidget::OnGraphicsSizeChanged)
 {
@@ -95,22 +99,36 @@ Core::TArgEventProvider<const Core::C2DRectangle&>& CLightWidget::GetRedrawRectE
     return redrawRectEvent;
 }
 
+IKeyboardTarget& CLightWidget::GetKeyboardHandler()
+{
+    return keyboardHandler;
+}
+
+IMouseTarget& CLightWidget::GetMouseHandler()
+{
+    return mouseHandler;
+}
+
+IKeyboardTarget* CLightWidget::GetKeyboardTarget()
+{
+    return keyboardTarget.get();
+}
+
+IMouseTarget* CLightWidget::GetMouseTarget()
+{
+    return mouseTarget.get();
+}
+
 void CLightWidget::UpdateState()
 {
     if (!enabled)
         state.SetValue(kDisabled);
-    else if (mouseOver)
+    else if (mouseTarget->IsMouseOver())
         state.SetValue(kMouseOver);
     else if (HasFocus())
         state.SetValue(kFocused);
     else
         state.SetValue(kNormal);
-}
-
-void CLightWidget::SetMouseOverFlag(bool isMouseOver)
-{
-    mouseOver = isMouseOver;
-    UpdateState();
 }
 
 void CLightWidget::ConnectGraphics()
@@ -483,21 +501,21 @@ bool CLightWidget::AcceptsFocus() const
 
 void CLightWidget::SetAutoFocus(bool isAutoFocus)
 {
-    if (isAutoFocus == autoFocus)
+    if (isAutoFocus == mouseTarget->IsAutoFocus())
         return;
-    autoFocus = isAutoFocus;
-    if (autoFocus && mouseOver)
+    mouseTarget->SetAutoFocusFlag(isAutoFocus);
+    if (isAutoFocus && mouseTarget->IsMouseOver())
         SetFocus(true);
 }
 
 bool CLightWidget::IsAutoFocus() const
 {
-    return autoFocus;
+    return mouseTarget->IsAutoFocus();
 }
 
 bool CLightWidget::IsMouseOver() const
 {
-    return mouseOver;
+    return mouseTarget->IsMouseOver();
 }
 
 bool CLightWidget::IsMouseCaptured() const

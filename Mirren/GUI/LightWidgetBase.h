@@ -11,8 +11,11 @@
 #include "Mirren/Core/Value.h"
 #include "Mirren/Core/ValueEquals.h"
 #include "Mirren/GUI/KeyEventsManager.h"
+#include "Mirren/GUI/KeyboardTarget.h"
 #include "Mirren/GUI/LightWidget.h"
+#include "Mirren/GUI/MouseTarget.h"
 
+#include <memory>
 #include <vector>
 
 namespace Mirren::GUI
@@ -32,6 +35,11 @@ public:
     // The plain event fired after each invalidation, and the one with the rectangle.
     [[nodiscard]] virtual Core::IEventProvider& GetRedrawEvent();
     [[nodiscard]] virtual Core::TArgEventProvider<const Core::C2DRectangle&>& GetRedrawRectEvent();
+    // The heads of the widget's handler chains, called by its input targets. A derived widget
+    // returns its own handler, built with the base's handler as its next target; the base's
+    // handlers ignore everything.
+    [[nodiscard]] virtual IKeyboardTarget& GetKeyboardHandler();
+    [[nodiscard]] virtual IMouseTarget& GetMouseHandler();
 
     // Sets the state from the enabled flag, the mouse and the focus.
     void UpdateState();
@@ -52,6 +60,8 @@ public:
     // The concrete widget supplies the writable form; this one calls it.
     using ILightWidget::GetGraphics;
     [[nodiscard]] Graphics::I2DGraphics* GetGraphics() const override;
+    [[nodiscard]] IKeyboardTarget* GetKeyboardTarget() override;
+    [[nodiscard]] IMouseTarget* GetMouseTarget() override;
     [[nodiscard]] IDragDropSource* FindDragSource(const Core::C2DPoint& point) override;
     [[nodiscard]] IDragDropTarget* FindDropTarget(const Core::C2DPoint& point) override;
     [[nodiscard]] Core::TIValue<EWidgetState>& GetState() override;
@@ -121,10 +131,10 @@ protected:
     // Subscribes to the graphics' redraw and size events; called once by the concrete widget's
     // constructor when its graphics exists.
     void ConnectGraphics();
-    // Whether the mouse is over the widget, as the mouse input sets it; updates the state.
-    void SetMouseOverFlag(bool isMouseOver);
 
 private:
+    class CLightMouseTarget;
+    class CLightKeyboardTarget;
     using CChildRecord = Core::TOwnership<ILightWidget>;
 
     // Asks the ancestors and the host to repaint rect (own coordinates); fireEvents also marks
@@ -170,8 +180,11 @@ private:
     Core::TArgEventProvider<const IEvent&> inputEvent;
     CKeyEventsManager keyDownEvents;
     CKeyEventsManager keyUpEvents;
-    bool mouseOver = false;
-    bool autoFocus = false;
+    CKeyboardTarget keyboardHandler;
+    CMouseTarget mouseHandler;
+    // They hold the mouse-over and auto-focus flags; defined in files of their own.
+    std::unique_ptr<CLightMouseTarget> mouseTarget;
+    std::unique_ptr<CLightKeyboardTarget> keyboardTarget;
     bool acceptFocus = true;
     Core::TArgCommand<IWidgetBase, const Core::C2DRectangle&> invalidateCommand;
     Core::TCommand<CLightWidget> sizeCommand;

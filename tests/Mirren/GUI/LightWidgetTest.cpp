@@ -2,6 +2,7 @@
 // invalidation up to the host, the state value, focus, drag-and-drop registration and what the
 // input manager hears when widgets leave the tree.
 #include "GuiTestSupport.h"
+#include "LightWidgetTestSupport.h"
 #include "WindowOnlyWidget.h"
 
 #include "Mirren/Containers/Iterator.h"
@@ -26,108 +27,9 @@ namespace LightWidgetTestLocal
 using Core::C2DPoint;
 using Core::C2DRectangle;
 using Core::C2DSize;
-
-// A rectangle of a given size that covers all of it.
-class CBoxGraphics final : public Graphics::I2DGraphics
-{
-public:
-    void Draw(Graphics::IDrawSurface&) override {}
-    bool HitTest(const C2DPoint&) override { return true; }
-    bool SetOpacity(double) override { return false; }
-    C2DSize GetSize() const override { return size; }
-    Core::IEventProvider& GetSizeEvents() override { return sizeEvents; }
-    void SetSize(const C2DSize& newSize) override
-    {
-        size = newSize;
-        sizeEvents.Notify();
-    }
-    Core::TIArgEventProvider<const C2DRectangle&>& GetRedrawEvents() override { return redraw; }
-    bool IsTransparent() override { return false; }
-    void ExcludeOpaqueArea(Graphics::IDrawSurface&, const C2DPoint&, const C2DRectangle&) override
-    {
-    }
-    void SetScaleFactor(double) override {}
-
-    C2DSize size;
-    Core::CEventProvider sizeEvents;
-    Core::TArgEventProvider<const C2DRectangle&> redraw;
-};
-
-class CBoxWidget final : public CLightWidget
-{
-public:
-    explicit CBoxWidget(C2DSize size, bool* destroyed = nullptr) : destroyed(destroyed)
-    {
-        graphics.size = size;
-        ConnectGraphics();
-    }
-    ~CBoxWidget() override
-    {
-        if (destroyed != nullptr)
-            *destroyed = true;
-    }
-
-    using CLightWidget::GetGraphics;
-    Graphics::I2DGraphics* GetGraphics() override { return &graphics; }
-    using CLightWidget::SetMouseOverFlag;
-
-private:
-    CBoxGraphics graphics;
-    bool* destroyed;
-};
-
-// Counts the notifications of one provider while it lives.
-class CCounter
-{
-public:
-    explicit CCounter(Core::IEventProvider& provider) : provider(provider)
-    {
-        provider.AddListener(command);
-    }
-    ~CCounter() { provider.RemoveListener(command); }
-    void Count() { ++count; }
-
-    int count = 0;
-
-private:
-    Core::IEventProvider& provider;
-    Core::TCommand<CCounter> command{this, &CCounter::Count};
-};
-
-// Keeps the focus it is given and records every other call.
-class CRecordingInputManager final : public IInputManager
-{
-public:
-    ILightWidget* SetFocus(ILightWidget* widget) override
-    {
-        ILightWidget* previous = focus;
-        focus = widget;
-        focusCalls.push_back(widget);
-        return previous;
-    }
-    ILightWidget* GetFocus() override { return focus; }
-    void FocusWidgetUnderMouse() override {}
-    bool IsCapture(const ILightWidget* widget) override { return widget == capture; }
-    void EnableDragSource(bool isEnabled) override { log.push_back(isEnabled ? "+drag" : "-drag"); }
-    void RegisterDropType(const char* typeName, bool isAdded) override
-    {
-        log.push_back((isAdded ? "+" : "-") + std::string(typeName));
-    }
-    void OnWidgetRemoved(ILightWidget* widget) override
-    {
-        removed.push_back(widget);
-        if (focus == widget)
-            focus = nullptr;
-        if (capture == widget)
-            capture = nullptr;
-    }
-
-    ILightWidget* focus = nullptr;
-    ILightWidget* capture = nullptr;
-    std::vector<ILightWidget*> focusCalls;
-    std::vector<ILightWidget*> removed;
-    std::vector<std::string> log;
-};
+using Testing::CBoxWidget;
+using Testing::CProviderCounter;
+using Testing::CRecordingInputManager;
 
 // A drag source that accepts every point while accepting is set.
 class CPointSource final : public IDragDropSource
@@ -220,7 +122,7 @@ TEST_F(LightWidgetTest, OpacityClampsAndNotifiesOnceForTheSameValue)
     for (const Case& c : {Case{1.5f, 1.0f, 0}, Case{-1.0f, 0.0f, 1}, Case{0.25f, 0.25f, 1}})
     {
         CBoxWidget widget({10, 10});
-        CCounter counter(widget.GetOpacityEvents());
+        CProviderCounter counter(widget.GetOpacityEvents());
         widget.SetOpacity(c.requested);
         widget.SetOpacity(c.requested);
         EXPECT_EQ(widget.GetOpacity(), c.stored) << c.requested;
@@ -357,8 +259,8 @@ TEST_F(LightWidgetTest, MovingRepaintsOldAndNewPlaceOnlyWhenVisible)
         root.AddChild(&child, 0, nullptr);
         child.SetVisible(c.visible);
         host->invalidated.clear();
-        CCounter positionEvents(child.GetAuxiliaryEvents());
-        CCounter childRedraws(child.GetRedrawEvent());
+        CProviderCounter positionEvents(child.GetAuxiliaryEvents());
+        CProviderCounter childRedraws(child.GetRedrawEvent());
 
         child.MoveBy({30, 30});
 
@@ -394,7 +296,7 @@ TEST_F(LightWidgetTest, ARootForwardsInvalidationsWithoutItsPosition)
         root.SetVisible(c.visible);
         root.SetHost(host.get(), nullptr);
         host->invalidated.clear();
-        CCounter redraws(root.GetRedrawEvent());
+        CProviderCounter redraws(root.GetRedrawEvent());
 
         root.Invalidate(c.rect);
 
@@ -451,7 +353,8 @@ TEST_F(LightWidgetTest, StateFollowsEnabledMouseAndFocus)
         widget.SetHost(host.get(), &manager);
         if (c.focused)
             manager.focus = &widget;
-        widget.SetMouseOverFlag(c.hovered);
+        if (c.hovered)
+            widget.GetMouseTarget()->OnMouseEnter(Testing::CPointerEvent(window, {1, 1}));
         widget.SetEnabled(c.enabled);
         widget.UpdateState();
         EXPECT_EQ(widget.GetState().GetValue(), c.expected)

@@ -20,6 +20,7 @@
 #include "Platform/Focus.h"
 #include "Platform/Headless/Controls.h"
 #include "Platform/Headless/MessageSpy.h"
+#include "Platform/Keyboard.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Messages.h"
 #include "Platform/Styles.h"

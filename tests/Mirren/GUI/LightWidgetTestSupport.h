@@ -1,0 +1,170 @@
+// What the light widget tests share: a box widget over a graphics object that covers its whole
+// size, an input manager that records what it hears, a mouse event at a chosen point and a
+// counter of one event provider's notifications.
+#pragma once
+
+#include "Mirren/Core/Command.h"
+#include "Mirren/Core/EventProvider.h"
+#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/GUI/Events.h"
+#include "Mirren/GUI/InputManager.h"
+#include "Mirren/GUI/LightWidgetBase.h"
+#include "Mirren/GUI/Win32Events.h"
+#include "Platform/Messages.h"
+
+#include <string>
+#include <vector>
+
+namespace Mirren::GUI::Testing
+{
+
+using Core::C2DPoint;
+using Core::C2DRectangle;
+using Core::C2DSize;
+
+// A rectangle of a given size that covers all of it.
+class CLightBoxGraphics final : public Graphics::I2DGraphics
+{
+public:
+    void Draw(Graphics::IDrawSurface&) override {}
+    bool HitTest(const C2DPoint&) override { return true; }
+    bool SetOpacity(double) override { return false; }
+    C2DSize GetSize() const override { return size; }
+    Core::IEventProvider& GetSizeEvents() override { return sizeEvents; }
+    void SetSize(const C2DSize& newSize) override
+    {
+        size = newSize;
+        sizeEvents.Notify();
+    }
+    Core::TIArgEventProvider<const C2DRectangle&>& GetRedrawEvents() override { return redraw; }
+    bool IsTransparent() override { return false; }
+    void ExcludeOpaqueArea(Graphics::IDrawSurface&, const C2DPoint&, const C2DRectangle&) override
+    {
+    }
+    void SetScaleFactor(double) override {}
+
+    C2DSize size;
+    Core::CEventProvider sizeEvents;
+    Core::TArgEventProvider<const C2DRectangle&> redraw;
+};
+
+// A box whose handler chains may be replaced by a test's own handlers.
+class CBoxWidget final : public CLightWidget
+{
+public:
+    explicit CBoxWidget(C2DSize size, bool* destroyed = nullptr) : destroyed(destroyed)
+    {
+        graphics.size = size;
+        ConnectGraphics();
+    }
+    ~CBoxWidget() override
+    {
+        if (destroyed != nullptr)
+            *destroyed = true;
+    }
+
+    using CLightWidget::GetGraphics;
+    Graphics::I2DGraphics* GetGraphics() override { return &graphics; }
+    IMouseTarget& GetMouseHandler() override
+    {
+        return mouseHandler != nullptr ? *mouseHandler : CLightWidget::GetMouseHandler();
+    }
+    IKeyboardTarget& GetKeyboardHandler() override
+    {
+        return keyboardHandler != nullptr ? *keyboardHandler : CLightWidget::GetKeyboardHandler();
+    }
+
+    IMouseTarget* mouseHandler = nullptr;
+    IKeyboardTarget* keyboardHandler = nullptr;
+
+private:
+    CLightBoxGraphics graphics;
+    bool* destroyed;
+};
+
+// A mouse event at a point in the receiver's coordinates over a move message of the window, with
+// or without a button held.
+class CPointerEvent final : public IMouseEvent
+{
+public:
+    CPointerEvent(Platform::WindowHandle window, C2DPoint position, bool isButtonHeld = false)
+        : native(window, Platform::Msg::MouseMove, 0, 0), position(position),
+          isButtonHeld(isButtonHeld)
+    {
+    }
+    INativeEvent* GetNativeEvent() const override { return &native; }
+    C2DPoint GetPosition() const override { return position; }
+    bool IsModifierDown(ModifierKey) const override { return false; }
+    bool IsButtonDown(MouseButton button) const override
+    {
+        return isButtonHeld && button == MouseButton::kLeftButton;
+    }
+    bool IsAnyButtonDown() const override { return isButtonHeld; }
+
+private:
+    mutable CWin32NativeEvent native;
+    C2DPoint position;
+    bool isButtonHeld;
+};
+
+// Counts the notifications of one provider while it lives.
+class CProviderCounter
+{
+public:
+    explicit CProviderCounter(Core::IEventProvider& provider) : provider(provider)
+    {
+        provider.AddListener(command);
+    }
+    ~CProviderCounter() { provider.RemoveListener(command); }
+    void Count() { ++count; }
+
+    int count = 0;
+
+private:
+    Core::IEventProvider& provider;
+    Core::TCommand<CProviderCounter> command{this, &CProviderCounter::Count};
+};
+
+// Keeps the focus it is given and records every other call.
+class CRecordingInputManager final : public IInputManager
+{
+public:
+    ILightWidget* SetFocus(ILightWidget* widget) override
+    {
+        ILightWidget* previous = focus;
+        focus = widget;
+        focusCalls.push_back(widget);
+        return previous;
+    }
+    ILightWidget* GetFocus() override { return focus; }
+    void FocusWidgetUnderMouse() override {}
+    ILightWidget* SetCapture(ILightWidget* widget) override
+    {
+        ILightWidget* previous = capture;
+        capture = widget;
+        return previous;
+    }
+    ILightWidget* GetCapture() override { return capture; }
+    bool IsCapture(const ILightWidget* widget) override { return widget == capture; }
+    void EnableDragSource(bool isEnabled) override { log.push_back(isEnabled ? "+drag" : "-drag"); }
+    void RegisterDropType(const char* typeName, bool isAdded) override
+    {
+        log.push_back((isAdded ? "+" : "-") + std::string(typeName));
+    }
+    void OnWidgetRemoved(ILightWidget* widget) override
+    {
+        removed.push_back(widget);
+        if (focus == widget)
+            focus = nullptr;
+        if (capture == widget)
+            capture = nullptr;
+    }
+
+    ILightWidget* focus = nullptr;
+    ILightWidget* capture = nullptr;
+    std::vector<ILightWidget*> focusCalls;
+    std::vector<ILightWidget*> removed;
+    std::vector<std::string> log;
+};
+
+} // namespace Mirren::GUI::Testing
