@@ -92,6 +92,7 @@ private:
             redirectLocation = response.get_header_value("Location");
             return false;
         }
+        hasLength = response.has_header("Content-Length");
         state.status.store(response.status);
         if (request.keepsHeaders)
         {
@@ -107,15 +108,19 @@ private:
     {
         if (!state.isRunning.load())
             return false;
-        if (request.keepsBody)
         {
             const std::lock_guard<std::mutex> guard(state.lock);
-            if (state.body.size() + size > kMaxLoadURLBodyBytes)
+            if (request.keepsBody && state.body.size() + size > kMaxLoadURLBodyBytes)
                 return false;
-            state.body.append(data, size);
+            if (request.keepsBody)
+                state.body.append(data, size);
+            // The client reports no progress for a body without length: the bytes received
+            // are counted here.
+            if (!hasLength)
+                state.current += size;
         }
         file.Write(data, size);
-        if (request.keepsBody)
+        if (request.keepsBody || (!hasLength && request.reportsProgress))
             listener.OnUpdate();
         return state.isRunning.load();
     }
@@ -124,6 +129,8 @@ private:
     {
         if (!state.isRunning.load())
             return false;
+        if (!hasLength)
+            return state.isRunning.load();
         {
             const std::lock_guard<std::mutex> guard(state.lock);
             state.current = current;
@@ -139,6 +146,7 @@ private:
     ILoadURLRequestListener& listener;
     CLoadURLResponseFile& file;
     bool isRedirect = false;
+    bool hasLength = false;
     std::string redirectLocation;
 };
 

@@ -355,6 +355,7 @@ TEST(LoadURLRequestTest, AResponseWithoutLengthReportsNoTotal)
     run.Perform();
     EXPECT_EQ(run.state.status.load(), 200);
     EXPECT_EQ(run.state.body, "abc");
+    EXPECT_EQ(run.state.current, 3u);
     EXPECT_EQ(run.state.total, 0u);
 }
 
