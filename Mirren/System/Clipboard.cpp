@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <utility>
@@ -210,11 +211,54 @@ void CClipboard::Release()
         store.Close(this);
 }
 
+namespace
+{
+
+struct CSystemStoreChoice
+{
+    std::mutex mutex;
+    // Guarded by mutex.
+    IClipboardStore* platformStore = nullptr;
+    bool isClipboardBuilt = false;
+};
+
+CSystemStoreChoice& GetSystemStoreChoice()
+{
+    static CSystemStoreChoice choice;
+    return choice;
+}
+
+IClipboardStore& ChooseSystemStore()
+{
+    CSystemStoreChoice& choice = GetSystemStoreChoice();
+    const std::lock_guard<std::mutex> guard(choice.mutex);
+    choice.isClipboardBuilt = true;
+    return choice.platformStore != nullptr ? *choice.platformStore : GetInProcessClipboardStore();
+}
+
+} // namespace
+
+IClipboardStore& GetInProcessClipboardStore()
+{
+    static CInProcessClipboardStore store;
+    return store;
+}
+
+bool SetSystemClipboardStore(IClipboardStore* store)
+{
+    CSystemStoreChoice& choice = GetSystemStoreChoice();
+    const std::lock_guard<std::mutex> guard(choice.mutex);
+    if (store == nullptr || choice.isClipboardBuilt)
+        return false;
+    choice.platformStore = store;
+    return true;
+}
+
 IClipboard* GetSystemClipboard()
 {
-    // The store is built first, so it is destroyed after the clipboard that uses it.
-    static CInProcessClipboardStore store;
-    static CClipboard clipboard(store);
+    // The stores are built first, so they are destroyed after the clipboard that uses them.
+    [[maybe_unused]] IClipboardStore& inProcess = GetInProcessClipboardStore();
+    static CClipboard clipboard(ChooseSystemStore());
     return &clipboard;
 }
 

@@ -71,7 +71,14 @@ private:
 };
 
 // The clipboard that serves the whole process, built on first use and destroyed at exit; never
-// null.
+// null. It is built over the store installed by SetSystemClipboardStore, else over the
+// in-process store.
 [[nodiscard]] IClipboard* GetSystemClipboard();
+// Installs a platform's store for the system clipboard, one that stands in front of the
+// in-process store (for example to exchange text with other programs). Not owned: it must live
+// as long as the process. False for null, or once the system clipboard is built.
+bool SetSystemClipboardStore(IClipboardStore* store);
+// The in-process store of the system clipboard, which a platform's store keeps its formats in.
+[[nodiscard]] IClipboardStore& GetInProcessClipboardStore();
 
 } // namespace Mirren::System

@@ -231,7 +231,8 @@ CX11Backend* CX11Backend::Open(const char* displayName)
 }
 
 CX11Backend::CX11Backend(Display* display)
-    : display(display), root(DefaultRootWindow(display)), guiThreadId(GetCurrentThreadId())
+    : display(display), root(DefaultRootWindow(display)), guiThreadId(GetCurrentThreadId()),
+      guiQueue(GetCurrentQueue())
 {
     wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -240,6 +241,10 @@ CX11Backend::CX11Backend(Display* display)
     netWmWindowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     netWmWindowTypeUtility = XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False);
     netWmWindowOpacity = XInternAtom(display, "_NET_WM_WINDOW_OPACITY", False);
+    clipboardAtom = XInternAtom(display, "CLIPBOARD", False);
+    targetsAtom = XInternAtom(display, "TARGETS", False);
+    transferAtom = XInternAtom(display, "MIRREN_SELECTION", False);
+    selectionWindow = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
     // Characters come from the server's layout; no input method beyond it.
     XSetLocaleModifiers("@im=none");
     inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
@@ -261,6 +266,7 @@ CX11Backend::~CX11Backend()
             XSelectInput(display, window.xid, NoEventMask);
     windows.clear();
     handles.clear();
+    XDestroyWindow(display, selectionWindow);
     if (inputContext != nullptr)
         XDestroyIC(inputContext);
     if (inputMethod != nullptr)
@@ -326,21 +332,14 @@ void CX11Backend::OnWindowDrawn(WindowHandle window)
         const std::lock_guard lock(drawnMutex);
         drawnElsewhere.push_back(window);
     }
-    // The GUI thread's waiter: its next round presents.
-    if (const std::shared_ptr<CThreadQueue> queue = [this]
-        {
-            CDesktop& desktop = CDesktop::Get();
-            const std::lock_guard lock(desktop.mutex);
-            for (const auto& [handle, unused] : windows)
-                if (const CWindowRecord* const record = desktop.Find(handle))
-                    return record->queue;
-            return std::shared_ptr<CThreadQueue>();
-        }())
+    // The GUI thread's next round presents.
+    if (const std::shared_ptr<CThreadQueue> queue = guiQueue.lock())
         queue->Wake();
 }
 
 bool CX11Backend::ProcessEvents()
 {
+    TakePendingClipboard();
     if (isSyncNeeded.load())
         SyncWindows();
     PresentPending();
@@ -642,6 +641,11 @@ void CX11Backend::Route(XEvent& event)
         if (handle != kNoWindow && windows[handle].isForeign &&
             event.xdestroywindow.window == windows[handle].xid)
             LoseForeignWindow(handle);
+        break;
+    case SelectionRequest:
+        ServeSelectionRequest(event);
+        break;
+    case SelectionClear:
         break;
     case MappingNotify:
         // The server's keyboard layout changed: lookups follow it.

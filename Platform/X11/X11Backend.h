@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@ typedef struct _XDisplay Display;
 typedef struct _XIM* XIM;
 typedef struct _XIC* XIC;
 union _XEvent;
+
+namespace Platform
+{
+class CThreadQueue;
+}
 
 namespace Platform::X11
 {
@@ -69,8 +75,19 @@ public:
     // it routed or presented anything.
     bool ProcessEvents();
 
+    // The CLIPBOARD selection, on the GUI thread (X11Clipboard.cpp). Takes the selection with
+    // this text (UTF-8) to serve to other programs; from another thread, the GUI thread takes it
+    // at its next round.
+    void OwnClipboard(std::string text);
+    // Whether another program holds the selection now.
+    [[nodiscard]] bool IsClipboardElsewhere();
+    // Asks the program holding the selection for its text; false when it gives none in time.
+    bool AskClipboardText(std::string& text);
+
 private:
     explicit CX11Backend(Display* display);
+    void TakePendingClipboard();
+    void ServeSelectionRequest(const _XEvent& event);
     [[nodiscard]] bool IsGuiThread() const;
 
     // Brings the X windows in line with our windows.
@@ -104,6 +121,16 @@ private:
     XAtom netWmWindowType = 0;
     XAtom netWmWindowTypeUtility = 0;
     XAtom netWmWindowOpacity = 0;
+    XAtom clipboardAtom = 0;
+    XAtom targetsAtom = 0;
+    XAtom transferAtom = 0;
+    // Unmapped: where the selection is owned, asked for and delivered.
+    XWindowId selectionWindow = 0;
+    std::mutex clipboardMutex;
+    // Guarded by clipboardMutex: the text served, and whether the GUI thread is to take the
+    // selection for it.
+    std::string clipboardText;
+    bool isClipboardPending = false;
     XIM inputMethod = nullptr;
     XIC inputContext = nullptr;
 
@@ -114,6 +141,8 @@ private:
     // Windows drawn on another thread, presented by the GUI thread.
     std::mutex drawnMutex;
     std::vector<WindowHandle> drawnElsewhere;
+    // The GUI thread's queue, woken for work handed over from other threads.
+    std::weak_ptr<CThreadQueue> guiQueue;
 };
 
 // The open backend; null when no display is open.

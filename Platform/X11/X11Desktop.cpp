@@ -4,6 +4,9 @@
 #include "Platform/Display.h"
 #include "Platform/RunLoop.h"
 #include "Platform/X11/X11Backend.h"
+#include "Platform/X11/X11Clipboard.h"
+
+#include "Mirren/System/Clipboard.h"
 
 #include <X11/Xresource.h>
 
@@ -56,6 +59,9 @@ bool Open(const char* displayName)
     AddMonitor({0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)},
         X11DesktopDetail::ReadDpi(display));
     SetBackend(backend);
+    // Before the system clipboard's first use its text goes through the selection; after it,
+    // the clipboard stays in process.
+    Mirren::System::SetSystemClipboardStore(&CX11ClipboardStore::Get());
     GetRunLoop().RegisterEventHandler(backend, ConnectionNumber(display));
     return true;
 }
