@@ -141,6 +141,9 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
     ConnectStateChanged(true);
     if (pluginModel != nullptr)
         pluginModel->GetStateChangedEvents().AddListener(stateChangedCommand);
+    displayNames = std::make_unique<CAudioPluginDisplayNames>();
+    displayNames->Connect(core->GetInputParamsInfo(), core->GetOutputParamsInfo(),
+                          messageLoopThread.Acquire(), displayNameChangedCommand);
     StartTimers();
     if (std::strcmp(formatName.c_str(), kSelfBuiltinFormat) != 0)
         midiProgramChangeChannel.store(
@@ -266,6 +269,12 @@ void CAudioPluginInternalsBase::TearDown()
 {
     if (isTornDown)
         return;
+    // On the thread where their events fire, so that none is under way while they go.
+    Core::TCommand<CAudioPluginDisplayNames> releaseDisplayNames(displayNames.get(),
+                                                                 &CAudioPluginDisplayNames::Release);
+    System::CMessageLoop* displayNamesLoop = messageLoopThread.Get();
+    if (displayNamesLoop == nullptr || !displayNamesLoop->InvokeAndWait(&releaseDisplayNames, false))
+        displayNames->Release();
     // Timers first: their commands read the members that go below. RemoveTimer waits for a
     // command that is running.
     if (System::CMessageLoop* loop = messageLoopThread.Get(); loop != nullptr)

@@ -7,6 +7,7 @@
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsTypes.h"
+#include "Mirren/Audio/Plugin/AudioPluginDisplayNames.h"
 #include "Mirren/Audio/Plugin/AudioPluginMIDIState.h"
 #include "Mirren/Audio/Plugin/AudioPluginModel.h"
 #include "Mirren/Audio/Plugin/AudioPluginOutputMirrors.h"
@@ -241,6 +242,17 @@ public:
     // The plug-in's own data models, made by the process-wide factory (AudioPluginModelFactory.h);
     // null when none is registered. Loaded by ConnectPluginObjects, unloaded by the teardown.
     [[nodiscard]] IAudioPluginModel* GetPluginModel() const noexcept { return pluginModel.get(); }
+    // The "display_name" objects of the core's parameters, followed on the shared thread.
+    [[nodiscard]] const CAudioPluginDisplayNames& GetDisplayNames() const noexcept
+    {
+        return *displayNames;
+    }
+    // Whether a display name changed since the last call; clears the flag. Any thread (the
+    // format adapter's timer asks it to tell the host that parameter titles changed).
+    [[nodiscard]] bool TakeDisplayNamesChanged() noexcept
+    {
+        return displayNamesChanged.exchange(0) != 0;
+    }
     [[nodiscard]] IAudioPluginStateModel* GetStateModel() const noexcept { return stateModel; }
     // Not RT; once per format adapter, after construction and before processing (nulls
     // disconnect; AudioPluginConnections.cpp). The adapter's parameter objects become the
@@ -277,6 +289,7 @@ private:
     void StartTimers();
     void ConnectStateChanged(bool connect);
     void OnStateChanged();
+    void OnDisplayNameChanged() { displayNamesChanged.exchange(1); }
     void OnInputCCSettingsChanged();
     void OnOutputCCSettingsChanged();
     void OnOutputRefreshRateChanged();
@@ -371,6 +384,11 @@ private:
     IAudioPluginStateModel* stateModel = nullptr;
     IAudioPluginStateGUI* stateGUI = nullptr;
     std::unique_ptr<IAudioPluginModel> pluginModel;
+    std::unique_ptr<CAudioPluginDisplayNames> displayNames;
+    Core::TCommand<CAudioPluginInternalsBase> displayNameChangedCommand{
+        this, &CAudioPluginInternalsBase::OnDisplayNameChanged};
+    // Set on the shared thread, taken on the adapter's: exchanged atomically.
+    std::atomic<int> displayNamesChanged{0};
     // Last: the presets read the state through the members above.
     std::unique_ptr<CAudioPluginPresets> presets;
     std::unique_ptr<CAudioPluginMIDIControl> midiControl;
