@@ -30,41 +30,20 @@ ICustomActionFactory* MakeScanDirectoryFactory()
 
 const CModelActionRegistration kRegistration("ScanDirectory", &MakeScanDirectoryFactory);
 
-Core::CCharString ReadText(const Containers::IConstNamedAttributes& attributes, const char* name)
-{
-    const char* const value = attributes.GetValue(name);
-    return Core::CCharString(value != nullptr ? value : "");
-}
-
-Core::CCharString NormalizedText(const char* text)
-{
-    Core::CCharString path(text != nullptr ? text : "");
-    System::NormalizePath(path);
-    return path;
-}
-
-Core::CCharString Joined(const Core::CCharString& folder, const char* name)
-{
-    Core::CCharString path(folder);
-    if (!path.IsEmpty())
-        System::AppendPathComponent(path, name);
-    else
-        path = name;
-    return path;
-}
-
 // A symbolic link (to a folder or anything else) is never entered: links forming a cycle would
 // otherwise make a recursive walk endless.
 bool IsSymbolicLink(const Core::CCharString& path)
 {
-    struct stat status {};
-    return lstat(System::ToSystemPath(path.c_str()).c_str(), &status) == 0
-           && S_ISLNK(status.st_mode);
+    struct stat status
+    {
+    };
+    return lstat(System::ToSystemPath(path.c_str()).c_str(), &status) == 0 &&
+           S_ISLNK(status.st_mode);
 }
 
 } // namespace ScanDirectoryActionFile
 
-namespace File = ScanDirectoryActionFile;
+namespace ScanFile = ScanDirectoryActionFile;
 
 ICustomActionFactory* CScanDirectoryActionFactory::Clone() const
 {
@@ -78,18 +57,17 @@ CScanDirectoryActionFactory::CreateAction(const Containers::IConstNamedAttribute
 }
 
 CScanDirectoryAction::CScanDirectoryAction(const Containers::IConstNamedAttributes& attributes)
-    : directoryStringId(File::ReadText(attributes, "directory_string_id")),
-      wildcardsStringId(File::ReadText(attributes, "wildcards_string_id")),
-      filesCollectionId(File::ReadText(attributes, "files_collection_id")),
-      dirsCollectionId(File::ReadText(attributes, "dirs_collection_id")),
-      wildcards(File::NormalizedText(attributes.GetValue("wildcards"))),
-      fileTypes(File::ReadText(attributes, "file_types")),
-      isRecursive(attributes.IsTrue("recursive")),
-      isThreaded(attributes.IsTrue("threaded")),
+    : directoryStringId(ReadAttributeText(attributes, "directory_string_id")),
+      wildcardsStringId(ReadAttributeText(attributes, "wildcards_string_id")),
+      filesCollectionId(ReadAttributeText(attributes, "files_collection_id")),
+      dirsCollectionId(ReadAttributeText(attributes, "dirs_collection_id")),
+      wildcards(NormalizedPathText(attributes.GetValue("wildcards"))),
+      fileTypes(ReadAttributeText(attributes, "file_types")),
+      isRecursive(attributes.IsTrue("recursive")), isThreaded(attributes.IsTrue("threaded")),
       keepsExtensions(attributes.IsTrue("file_extensions")),
       scanThread(std::make_unique<System::CCommandThread>(&scanCommand, false, false))
 {
-    const Core::CCharString roots = File::NormalizedText(attributes.GetValue("root_path"));
+    const Core::CCharString roots = NormalizedPathText(attributes.GetValue("root_path"));
     System::AppendFoldersFromList(rootFolders, roots.c_str(), ';');
 }
 
@@ -108,13 +86,11 @@ bool CScanDirectoryAction::Bind(IAppModelConnect* connector)
         ResetInvoker();
     }
     if (!wildcardsStringId.IsEmpty())
-        wildcardsString = FindConnectedObject<ConstStringObject>(*connector,
-                                                                 wildcardsStringId.c_str(), log,
-                                                                 "string");
+        wildcardsString = FindConnectedObject<ConstStringObject>(
+            *connector, wildcardsStringId.c_str(), log, "string");
     if (!directoryStringId.IsEmpty())
-        directoryString = FindConnectedObject<ConstStringObject>(*connector,
-                                                                 directoryStringId.c_str(), log,
-                                                                 "string");
+        directoryString = FindConnectedObject<ConstStringObject>(
+            *connector, directoryStringId.c_str(), log, "string");
     for (auto [id, collection] : {std::pair{&filesCollectionId, &filesCollection},
                                   std::pair{&dirsCollectionId, &dirsCollection}})
     {
@@ -124,7 +100,7 @@ bool CScanDirectoryAction::Bind(IAppModelConnect* connector)
         if (*collection != nullptr)
             continue;
         // Asking names the item fields, so that a pre-processing pass keeps them in the model.
-        for (const char* field : File::kItemFields)
+        for (const char* field : ScanFile::kItemFields)
             (void)connector->GetObject((std::string(id->c_str()) + "[]." + field).c_str());
     }
     return filesCollection != nullptr;
@@ -165,14 +141,15 @@ void CScanDirectoryAction::Execute()
     if (isThreaded)
         ResetInvoker();
     if (wildcardsString != nullptr)
-        wildcards = File::NormalizedText(wildcardsString->GetValue());
+        wildcards = NormalizedPathText(wildcardsString->GetValue());
     if (fileTypes.Equals("*.*"))
         fileTypes.Clear();
     if (filesCollection == nullptr && dirsCollection == nullptr)
         return;
-    patterns = wildcards.IsEmpty() ? std::vector<std::string>() : SplitActionList(wildcards.c_str());
+    patterns =
+        wildcards.IsEmpty() ? std::vector<std::string>() : SplitActionList(wildcards.c_str());
     isDirectoryGiven = directoryString != nullptr;
-    scanDirectory = File::NormalizedText(isDirectoryGiven ? directoryString->GetValue() : "");
+    scanDirectory = NormalizedPathText(isDirectoryGiven ? directoryString->GetValue() : "");
     isRunning.store(true);
     if (!isThreaded)
     {
@@ -224,7 +201,7 @@ void CScanDirectoryAction::ScanFolder(const Core::CCharString& scannedFolder,
                                       const Core::CCharString& relativeFolder, RecordList* files,
                                       RecordList* folders, int depth)
 {
-    System::CSortedDirectoryWalker walker(File::Joined(scannedFolder, relativeFolder.c_str()).c_str(),
+    System::CSortedDirectoryWalker walker(JoinedPath(scannedFolder, relativeFolder.c_str()).c_str(),
                                           System::kSortByStem);
     for (walker.First(); !walker.IsDone() && isRunning.load(); walker.Next())
     {
@@ -233,19 +210,19 @@ void CScanDirectoryAction::ScanFolder(const Core::CCharString& scannedFolder,
         {
             if (Core::CCharString(name).Equals(".") || Core::CCharString(name).Equals(".."))
                 continue;
-            const Core::CCharString relative = File::Joined(relativeFolder, name);
-            const bool isFiltered = !patterns.empty() && !MatchesAnyPattern(relative.c_str(),
-                                                                             patterns);
+            const Core::CCharString relative = JoinedPath(relativeFolder, name);
+            const bool isFiltered =
+                !patterns.empty() && !MatchesAnyPattern(relative.c_str(), patterns);
             if (folders != nullptr && !isFiltered)
                 folders->push_back({scannedFolder, relativeFolder, Core::CCharString(name)});
-            const bool canEnter = walker.IsDirectory() && depth < kMaxScanDepth
-                                  && !File::IsSymbolicLink(File::Joined(scannedFolder,
-                                                                        relative.c_str()));
+            const bool canEnter =
+                walker.IsDirectory() && depth < kMaxScanDepth &&
+                !ScanFile::IsSymbolicLink(JoinedPath(scannedFolder, relative.c_str()));
             if (isRecursive && canEnter)
                 ScanFolder(scannedFolder, relative, files, folders, depth + 1);
             continue;
         }
-        Core::CCharString relative = File::Joined(relativeFolder, name);
+        Core::CCharString relative = JoinedPath(relativeFolder, name);
         System::NormalizePath(relative);
         if (!patterns.empty() && !MatchesAnyPattern(relative.c_str(), patterns))
             continue;
@@ -291,16 +268,16 @@ void CScanDirectoryAction::FillItem(DataModel::ICollection& collection, int inde
     const Core::CCharString name =
         keepsExtensions ? record.name
                         : Core::CCharString(System::GetFileNameWithoutExtension(record.name), true);
-    const Core::CCharString relative = File::Joined(record.relativeFolder, record.name.c_str());
-    Core::CCharString absolute = File::Joined(record.scannedFolder, relative.c_str());
+    const Core::CCharString relative = JoinedPath(record.relativeFolder, record.name.c_str());
+    Core::CCharString absolute = JoinedPath(record.scannedFolder, relative.c_str());
     System::NormalizePath(absolute);
     Core::CCharString path(absolute);
     if (System::MakePathRelativeToFolders(rootFolders, path) < 0)
         path = absolute;
     const Core::CCharString* const values[] = {&name, &relative, &absolute, &path};
-    for (std::size_t k = 0; k < std::size(File::kItemFields); ++k)
+    for (std::size_t k = 0; k < std::size(ScanFile::kItemFields); ++k)
     {
-        if (DataModel::StringObject* const field = FindItemString(item, File::kItemFields[k]))
+        if (DataModel::StringObject* const field = FindItemString(item, ScanFile::kItemFields[k]))
             SetCaptured(*field, values[k]->c_str());
     }
 }

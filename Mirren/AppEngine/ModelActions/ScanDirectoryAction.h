@@ -28,10 +28,6 @@ class IThreadInvoker;
 namespace Mirren::AppEngine::ModelActions
 {
 
-// A walk goes no deeper than this many folders below the scanned one, so that a tree deep enough
-// to exhaust the stack or the memory ends the walk instead.
-inline constexpr int kMaxScanDepth = 64;
-
 // Attributes: "directory_string_id", "root_path", "wildcards", "wildcards_string_id",
 // "file_types", "files_collection_id", "dirs_collection_id", "recursive", "threaded",
 // "file_extensions". Each item gets the strings "name", "relative_path", "absolute_path" and

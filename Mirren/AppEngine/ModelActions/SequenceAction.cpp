@@ -26,9 +26,7 @@ const CModelActionRegistration kRegistration("Sequence", &MakeSequenceFactory);
 
 } // namespace SequenceActionFile
 
-CSequenceAction::CSequenceAction(const char* actionIds) : actionIds(actionIds)
-{
-}
+CSequenceAction::CSequenceAction(const char* actionIds) : actionIds(actionIds) {}
 
 bool CSequenceAction::Bind(IAppModelConnect* connector)
 {
@@ -65,7 +63,8 @@ ICustomActionFactory* CSequenceActionFactory::Clone() const
     return new CSequenceActionFactory();
 }
 
-ICustomAction* CSequenceActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
+ICustomAction*
+CSequenceActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
 {
     const char* const ids = attributes.GetValue("action_ids");
     if (ids == nullptr || *ids == 0)

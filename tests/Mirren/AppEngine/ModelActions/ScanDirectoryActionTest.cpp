@@ -21,8 +21,8 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(temp.Path().empty());
-        for (const char* file : {"a.xml", "b.XML", "c.txt", "d.wav", "skip/g.xml", "sub/e.xml",
-                                 "sub/deep/f.txt"})
+        for (const char* file :
+             {"a.xml", "b.XML", "c.txt", "d.wav", "skip/g.xml", "sub/e.xml", "sub/deep/f.txt"})
             MakeFile(temp / ("r1/" + std::string(file)));
         for (const char* file : {"music/x.wav", "music/y.xml"})
             MakeFile(temp / ("r2/" + std::string(file)));
@@ -35,11 +35,11 @@ protected:
     // with the given attributes.
     [[nodiscard]] std::string Model(const std::string& attributes) const
     {
-        return WriteModelFile(temp, StringCollection("files", kItemFields)
-                                        + StringCollection("dirs", kItemFields)
-                                        + "  <STRING id=\"dir\"/>\n"
-                                          "  <ACTION id=\"scan\" type=\"ScanDirectory\" "
-                                        + attributes + "/>\n");
+        return WriteModelFile(temp, StringCollection("files", kItemFields) +
+                                        StringCollection("dirs", kItemFields) +
+                                        "  <STRING id=\"dir\"/>\n"
+                                        "  <ACTION id=\"scan\" type=\"ScanDirectory\" " +
+                                        attributes + "/>\n");
     }
 
     [[nodiscard]] std::string Roots() const { return temp / "r1" + ";" + temp / "r2"; }
@@ -82,8 +82,8 @@ TEST_F(ScanDirectoryActionTest, FiltersRecursionAndRootFolders)
     {
         SCOPED_TRACE(c.label);
         CActionModel model(Model("files_collection_id=\"files\" dirs_collection_id=\"dirs\" "
-                                 "root_path=\""
-                                 + temp / "r1" + "\" " + c.attributes));
+                                 "root_path=\"" +
+                                 temp / "r1" + "\" " + c.attributes));
         ASSERT_TRUE(model.isParsed);
         model.Run("scan");
         EXPECT_EQ(model.Field("files", "relative_path"), c.files);
@@ -98,9 +98,9 @@ TEST_F(ScanDirectoryActionTest, ARelativeFolderIsResolvedBelowTheSecondRootFolde
     {
         SCOPED_TRACE(keepsExtensions ? "with extensions" : "without extensions");
         CActionModel model(Model("files_collection_id=\"files\" directory_string_id=\"dir\" "
-                                 "root_path=\""
-                                 + Roots() + "\" file_extensions=\""
-                                 + (keepsExtensions ? "true" : "false") + "\""));
+                                 "root_path=\"" +
+                                 Roots() + "\" file_extensions=\"" +
+                                 (keepsExtensions ? "true" : "false") + "\""));
         ASSERT_TRUE(model.isParsed);
         model.SetString("dir", "music");
         model.Run("scan");
@@ -129,8 +129,8 @@ TEST_F(ScanDirectoryActionTest, EmptyFolderStringScansTheRootsOrNothing)
     {
         SCOPED_TRACE(c.roots);
         CActionModel model(Model("files_collection_id=\"files\" directory_string_id=\"dir\" "
-                                 "root_path=\""
-                                 + c.roots + "\""));
+                                 "root_path=\"" +
+                                 c.roots + "\""));
         ASSERT_TRUE(model.isParsed);
         model.Run("scan");
         EXPECT_EQ(model.Field("files", "path"), c.paths);
@@ -145,8 +145,8 @@ TEST_F(ScanDirectoryActionTest, OneCollectionForFilesAndFoldersReceivesBothInSca
     model.SetString("dir", temp / "r1");
     model.Run("scan");
     EXPECT_EQ(model.Field("files", "relative_path"),
-              (std::vector<std::string>{"a.xml", "b.XML", "c.txt", "d.wav", "link", "loop",
-                                        "skip", "sub"}));
+              (std::vector<std::string>{"a.xml", "b.XML", "c.txt", "d.wav", "link", "loop", "skip",
+                                        "sub"}));
     EXPECT_EQ(model.Field("files", "path"), model.Field("files", "absolute_path"))
         << "without root folders the path stays absolute";
     EXPECT_EQ(model.Field("dirs", "relative_path"), std::vector<std::string>());
