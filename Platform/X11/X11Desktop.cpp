@@ -2,9 +2,11 @@
 #include "Platform/X11/X11Desktop.h"
 
 #include "Platform/Display.h"
+#include "Platform/DialogProvider.h"
 #include "Platform/RunLoop.h"
 #include "Platform/X11/X11Backend.h"
 #include "Platform/X11/X11Clipboard.h"
+#include "Platform/X11/X11Dialogs.h"
 
 #include "Mirren/System/Clipboard.h"
 
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace Platform::X11
 {
@@ -44,6 +47,13 @@ unsigned ReadDpi(Display* display)
     return dpi;
 }
 
+// The provider of menus and dialogs while a display is open, and the one it replaced.
+std::unique_ptr<CX11DialogProvider>& GetProvider()
+{
+    static std::unique_ptr<CX11DialogProvider> provider;
+    return provider;
+}
+
 } // namespace X11DesktopDetail
 
 bool Open(const char* displayName)
@@ -63,6 +73,8 @@ bool Open(const char* displayName)
     // the clipboard stays in process.
     Mirren::System::SetSystemClipboardStore(&CX11ClipboardStore::Get());
     GetRunLoop().RegisterEventHandler(backend, ConnectionNumber(display));
+    X11DesktopDetail::GetProvider() = std::make_unique<CX11DialogProvider>(GetDialogProvider());
+    SetDialogProvider(X11DesktopDetail::GetProvider().get());
     return true;
 }
 
@@ -72,6 +84,12 @@ void Close()
     if (backend == nullptr)
         return;
     GetRunLoop().UnregisterEventHandler(backend);
+    if (std::unique_ptr<CX11DialogProvider>& provider = X11DesktopDetail::GetProvider())
+    {
+        if (GetDialogProvider() == provider.get())
+            SetDialogProvider(provider->GetEarlier());
+        provider.reset();
+    }
     SetBackend(nullptr);
     delete backend;
 }

@@ -15,6 +15,7 @@
 #include "Platform/Headless/Capture.h"
 #include "Platform/HostRunLoop.h"
 #include "Platform/Keyboard.h"
+#include "Platform/Menu.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Messages.h"
 #include "Platform/Module.h"
@@ -26,6 +27,7 @@
 #include "Platform/WindowClass.h"
 #include "Platform/WindowTree.h"
 #include "Platform/X11/X11Desktop.h"
+#include "Platform/X11/X11Dialogs.h"
 
 #include "Mirren/System/ThreadWaiter.h"
 

@@ -1,0 +1,38 @@
+// Inside the X11 backend: the provider of the system's menus and dialogs, made of windows of our
+// own: the popup menu (pointer and keyboard grabbed, chosen by mouse or keys, sub-menus beside
+// their items). Requests it does not answer itself go to the provider installed before it.
+#pragma once
+
+#include "Platform/DialogProvider.h"
+
+namespace Platform::X11
+{
+
+// The popup menu's layout, in physical pixels from the menu window's top-left corner.
+inline constexpr int kMenuBorder = 2;
+inline constexpr int kMenuItemHeight = 22;
+inline constexpr int kMenuSeparatorHeight = 9;
+inline constexpr int kMenuMinWidth = 120;
+// The class of popup menu windows.
+inline constexpr const char* kMenuWindowClass = "Mirren.X11.Menu";
+
+class CX11DialogProvider : public IDialogProvider
+{
+public:
+    // earlier: the provider installed before (not owned; may be null).
+    explicit CX11DialogProvider(IDialogProvider* earlier) : earlier(earlier) {}
+
+    MenuChoice ChooseMenuItem(const CMenuRequest& request) override;
+    int ShowMessageBox(const CMessageBoxRequest& request) override;
+    CFileAnswer ChooseFile(const CFileRequest& request) override;
+    std::optional<std::string> ChooseFolder(const CFolderRequest& request) override;
+    CColorAnswer ChooseColor(const CColorRequest& request) override;
+    void Beep(std::uint32_t type) override;
+
+    [[nodiscard]] IDialogProvider* GetEarlier() const noexcept { return earlier; }
+
+private:
+    IDialogProvider* const earlier;
+};
+
+} // namespace Platform::X11

@@ -1,0 +1,366 @@
+// The popup menu of the X11 backend: a window of our own per menu level, painted from the
+// request's items, with the pointer and keyboard grabbed while it is shown and a modal loop
+// that ends with a choice or a cancel.
+#include "Platform/X11/X11Dialogs.h"
+
+#include "Platform/Brush.h"
+#include "Platform/DefaultProcedure.h"
+#include "Platform/DeviceContext.h"
+#include "Platform/Display.h"
+#include "Platform/Drawing.h"
+#include "Platform/Focus.h"
+#include "Platform/Gdi.h"
+#include "Platform/GdiFlags.h"
+#include "Platform/Keyboard.h"
+#include "Platform/Menu.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Messages.h"
+#include "Platform/Mouse.h"
+#include "Platform/Paint.h"
+#include "Platform/Styles.h"
+#include "Platform/Text.h"
+#include "Platform/Window.h"
+#include "Platform/WindowClass.h"
+#include "Platform/WindowTree.h"
+#include "Platform/X11/X11Backend.h"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+
+namespace Platform::X11
+{
+
+namespace X11MenuDetail
+{
+
+// An estimate of a character's width for the menu's width; the text is drawn in the default
+// font.
+constexpr int kCharacterWidth = 8;
+constexpr int kTextInset = 20;
+
+// One shown level of a menu.
+struct CMenuLevel
+{
+    const std::vector<CMenuItemView>* items = nullptr;
+    WindowHandle window = kNoWindow;
+    WindowHandle owner = kNoWindow;
+    int hot = -1;
+    bool isDone = false;
+    // Set with isDone: every level ends (a click outside, a quit).
+    bool isCancelAll = false;
+    MenuChoice choice;
+};
+
+bool IsSeparator(const CMenuItemView& item)
+{
+    return (item.type & Mft::Separator) != 0;
+}
+
+bool IsSelectable(const CMenuItemView& item)
+{
+    return !IsSeparator(item) && (item.state & Mfs::Disabled) == 0;
+}
+
+int GetItemHeight(const CMenuItemView& item)
+{
+    return IsSeparator(item) ? kMenuSeparatorHeight : kMenuItemHeight;
+}
+
+int GetItemTop(const CMenuLevel& level, int index)
+{
+    int top = kMenuBorder;
+    for (int i = 0; i < index; ++i)
+        top += GetItemHeight((*level.items)[static_cast<std::size_t>(i)]);
+    return top;
+}
+
+// The item at the client point; -1 outside every item.
+int FindItem(const CMenuLevel& level, CPoint point)
+{
+    CRect client;
+    GetClientRect(level.window, client);
+    if (point.x < 0 || point.x >= client.right)
+        return -1;
+    for (int i = 0; i < static_cast<int>(level.items->size()); ++i)
+    {
+        const int top = GetItemTop(level, i);
+        if (point.y >= top && point.y < top + GetItemHeight((*level.items)[static_cast<std::size_t>(i)]))
+            return i;
+    }
+    return -1;
+}
+
+CMenuLevel* GetLevel(WindowHandle window)
+{
+    return reinterpret_cast<CMenuLevel*>(GetWindowLongPtr(window, Gwlp::UserData));
+}
+
+void Fill(DcHandle dc, const CRect& rect, ColorRef color)
+{
+    const GdiHandle brush = CreateSolidBrush(color);
+    FillRect(dc, rect, static_cast<std::uintptr_t>(brush));
+    DeleteObject(brush);
+}
+
+void PaintLevel(WindowHandle window, const CMenuLevel& level)
+{
+    CPaintStruct paint;
+    const DcHandle dc = BeginPaint(window, paint);
+    CRect client;
+    GetClientRect(window, client);
+    Fill(dc, client, MakeRgb(120, 120, 120));
+    Fill(dc, {kMenuBorder - 1, kMenuBorder - 1, client.right - kMenuBorder + 1,
+                 client.bottom - kMenuBorder + 1},
+        MakeRgb(242, 242, 242));
+    SetBkMode(dc, BackgroundMode::Transparent);
+    for (int i = 0; i < static_cast<int>(level.items->size()); ++i)
+    {
+        const CMenuItemView& item = (*level.items)[static_cast<std::size_t>(i)];
+        const int top = GetItemTop(level, i);
+        CRect rect{kMenuBorder, top, client.right - kMenuBorder, top + GetItemHeight(item)};
+        if (IsSeparator(item))
+        {
+            Fill(dc, {rect.left + 4, top + 4, rect.right - 4, top + 5}, MakeRgb(180, 180, 180));
+            continue;
+        }
+        const bool isHot = i == level.hot && IsSelectable(item);
+        if (isHot)
+            Fill(dc, rect, MakeRgb(48, 96, 200));
+        SetTextColor(dc, !IsSelectable(item) ? MakeRgb(150, 150, 150)
+                : isHot                      ? MakeRgb(255, 255, 255)
+                                             : MakeRgb(0, 0, 0));
+        const CMenuLabel label = ParseMenuText(item.text);
+        CRect textRect{rect.left + kTextInset, rect.top, rect.right - kTextInset, rect.bottom};
+        DrawText(dc, label.shown.c_str(), -1, textRect, Dt::SingleLine | Dt::VCenter | Dt::NoPrefix);
+        if (!label.shortcut.empty() || item.hasSubMenu)
+        {
+            const std::string right = item.hasSubMenu ? ">" : label.shortcut;
+            DrawText(dc, right.c_str(), -1, textRect,
+                Dt::SingleLine | Dt::VCenter | Dt::Right | Dt::NoPrefix);
+        }
+    }
+    EndPaint(window, paint);
+}
+
+void SetHot(CMenuLevel& level, int index)
+{
+    if (index == level.hot)
+        return;
+    level.hot = index;
+    InvalidateRect(level.window, nullptr, false);
+}
+
+// The next selectable item from the hot one in that direction, wrapping around.
+void MoveHot(CMenuLevel& level, int step)
+{
+    const int count = static_cast<int>(level.items->size());
+    int index = level.hot;
+    for (int tried = 0; tried < count; ++tried)
+    {
+        index = index < 0 ? (step > 0 ? 0 : count - 1) : (index + step + count) % count;
+        if (IsSelectable((*level.items)[static_cast<std::size_t>(index)]))
+        {
+            SetHot(level, index);
+            return;
+        }
+    }
+}
+
+MenuChoice RunLevel(const std::vector<CMenuItemView>& items, CPoint point, WindowHandle owner,
+    bool& isCancelAll);
+
+// Takes the pointer and the keyboard for the level's window, on the server and in routing.
+void Grab(const CMenuLevel& level)
+{
+    if (CX11Backend* const backend = GetOpenBackend())
+    {
+        Display* const display = backend->GetDisplay();
+        const unsigned long xid = backend->GetXWindow(level.window);
+        XSync(display, False);
+        if (xid != 0)
+        {
+            XGrabPointer(display, xid, False,
+                ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                GrabModeAsync, None, None, CurrentTime);
+            XGrabKeyboard(display, xid, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        }
+    }
+    SetCapture(level.window);
+    SetFocus(level.window);
+}
+
+void Ungrab()
+{
+    if (CX11Backend* const backend = GetOpenBackend())
+    {
+        XUngrabPointer(backend->GetDisplay(), CurrentTime);
+        XUngrabKeyboard(backend->GetDisplay(), CurrentTime);
+        XFlush(backend->GetDisplay());
+    }
+    ReleaseCapture();
+}
+
+void Choose(CMenuLevel& level, int index)
+{
+    if (index < 0 || !IsSelectable((*level.items)[static_cast<std::size_t>(index)]))
+        return;
+    const CMenuItemView& item = (*level.items)[static_cast<std::size_t>(index)];
+    if (!item.hasSubMenu)
+    {
+        level.choice = {index};
+        level.isDone = true;
+        return;
+    }
+    CRect rect;
+    GetWindowRect(level.window, rect);
+    bool isCancelAll = false;
+    const MenuChoice sub = RunLevel(item.subItems,
+        {rect.right - kMenuBorder, rect.top + GetItemTop(level, index) - kMenuBorder},
+        level.owner, isCancelAll);
+    if (!sub.empty())
+    {
+        level.choice = {index};
+        level.choice.insert(level.choice.end(), sub.begin(), sub.end());
+        level.isDone = true;
+        return;
+    }
+    if (isCancelAll)
+    {
+        level.isDone = true;
+        level.isCancelAll = true;
+        return;
+    }
+    Grab(level);
+}
+
+LResult MenuProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    CMenuLevel* const level = GetLevel(window);
+    if (level == nullptr)
+        return DefWindowProc(window, id, wParam, lParam);
+    const CPoint point{SignedLowWord(lParam), SignedHighWord(lParam)};
+    switch (id)
+    {
+    case Msg::Paint:
+        PaintLevel(window, *level);
+        return 0;
+    case Msg::MouseMove:
+        SetHot(*level, FindItem(*level, point));
+        return 0;
+    case Msg::LButtonDown:
+    case Msg::RButtonDown:
+        if (FindItem(*level, point) < 0)
+        {
+            // A press outside the menu closes every level.
+            level->isDone = true;
+            level->isCancelAll = true;
+        }
+        return 0;
+    case Msg::LButtonUp:
+    case Msg::RButtonUp:
+        Choose(*level, FindItem(*level, point));
+        return 0;
+    case Msg::KeyDown:
+        switch (static_cast<unsigned>(wParam))
+        {
+        case Vk::Down:
+            MoveHot(*level, 1);
+            break;
+        case Vk::Up:
+            MoveHot(*level, -1);
+            break;
+        case Vk::Return:
+            Choose(*level, level->hot);
+            break;
+        case Vk::Right:
+            if (level->hot >= 0 && (*level->items)[static_cast<std::size_t>(level->hot)].hasSubMenu)
+                Choose(*level, level->hot);
+            break;
+        case Vk::Escape:
+        case Vk::Left:
+            // Closes this level only.
+            level->isDone = true;
+            break;
+        default:
+            break;
+        }
+        return 0;
+    default:
+        return DefWindowProc(window, id, wParam, lParam);
+    }
+}
+
+const char* RegisterMenuClass()
+{
+    CWindowClass existing;
+    if (!GetClassInfo(kMenuWindowClass, nullptr, existing))
+    {
+        CWindowClass menuClass;
+        menuClass.procedure = &MenuProcedure;
+        menuClass.name = kMenuWindowClass;
+        [[maybe_unused]] const bool registered = RegisterClass(menuClass);
+    }
+    return kMenuWindowClass;
+}
+
+MenuChoice RunLevel(const std::vector<CMenuItemView>& items, CPoint point, WindowHandle owner,
+    bool& isCancelAll)
+{
+    CMenuLevel level;
+    level.items = &items;
+    level.owner = owner;
+    std::size_t widest = 0;
+    for (const CMenuItemView& item : items)
+        widest = std::max(widest, item.text.size() + (item.hasSubMenu ? 3 : 0));
+    const int width =
+        std::max(kMenuMinWidth, static_cast<int>(widest) * kCharacterWidth + 2 * kTextInset);
+    const int height = GetItemTop(level, static_cast<int>(items.size())) + kMenuBorder;
+    // Kept on the screen.
+    const CRect screen = GetVirtualScreen();
+    const int x = std::max(screen.left, std::min(point.x, screen.right - width));
+    const int y = std::max(screen.top, std::min(point.y, screen.bottom - height));
+    level.window = CreateWindowEx(ExStyle::TopMost | ExStyle::ToolWindow, RegisterMenuClass(),
+        "", Style::Popup, x, y, width, height, owner, 0, nullptr, nullptr);
+    if (level.window == kNoWindow)
+        return {};
+    SetWindowLongPtr(level.window, Gwlp::UserData, reinterpret_cast<LongPtr>(&level));
+    ShowWindow(level.window, Show::ShowNA);
+    UpdateWindow(level.window);
+    Grab(level);
+    while (!level.isDone && IsWindow(level.window))
+    {
+        CMessage message;
+        const int got = GetMessage(message, kNoWindow, 0, 0);
+        if (got <= 0)
+        {
+            // A quit request ends the menu and stays for the loop around it.
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(message.wParam));
+            level.isCancelAll = true;
+            break;
+        }
+        TranslateMessage(message);
+        DispatchMessage(message);
+    }
+    Ungrab();
+    isCancelAll = level.isCancelAll;
+    if (IsWindow(level.window))
+    {
+        SetWindowLongPtr(level.window, Gwlp::UserData, 0);
+        DestroyWindow(level.window);
+    }
+    return level.isDone && !level.isCancelAll ? level.choice : MenuChoice();
+}
+
+} // namespace X11MenuDetail
+
+MenuChoice CX11DialogProvider::ChooseMenuItem(const CMenuRequest& request)
+{
+    if (GetOpenBackend() == nullptr)
+        return earlier != nullptr ? earlier->ChooseMenuItem(request) : MenuChoice();
+    bool isCancelAll = false;
+    return X11MenuDetail::RunLevel(request.items, request.point, request.owner, isCancelAll);
+}
+
+} // namespace Platform::X11

@@ -1,0 +1,202 @@
+// The popup menu of the X11 backend chosen through the server: XTest clicks, the arrow keys into
+// a sub-menu, and Escape; the owner hears of a choice as the tracked menu's style asks.
+#include "X11TestSupport.h"
+
+#include <X11/keysym.h>
+
+#include <deque>
+
+namespace Platform::X11::Testing
+{
+
+namespace X11MenuTestDetail
+{
+
+constexpr const char* kOwnerClass = "X11MenuOwnerTestWindow";
+constexpr std::uintptr_t kStepTimer = 7;
+
+struct CCommand
+{
+    WParam position = 0;
+    LParam menu = 0;
+};
+
+std::vector<CCommand> commands;
+// Steps run from the owner's timer while the menu's loop runs; each answers false until it
+// could act.
+std::deque<std::function<bool()>> steps;
+
+LResult OwnerProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    if (id == Msg::MenuCommand)
+        commands.push_back({wParam, lParam});
+    if (id == Msg::Timer && wParam == kStepTimer && !steps.empty() && steps.front()())
+        steps.pop_front();
+    return DefWindowProc(window, id, wParam, lParam);
+}
+
+void AddItem(MenuHandle menu, const char* text, std::uint32_t id, std::uint32_t type = Mft::String,
+    std::uint32_t state = Mfs::Enabled, MenuHandle subMenu = kNoMenu)
+{
+    CMenuItemInfo info;
+    info.mask = Miim::FType | Miim::State | Miim::Id | Miim::String | Miim::SubMenu;
+    info.type = type;
+    info.state = state;
+    info.id = id;
+    info.subMenu = subMenu;
+    std::string copy = text;
+    info.text = copy.data();
+    ASSERT_TRUE(InsertMenuItem(menu, static_cast<std::uint32_t>(GetMenuItemCount(menu)), true,
+        info));
+}
+
+// The menu windows shown, the newest first.
+std::vector<WindowHandle> FindMenuWindows()
+{
+    std::vector<WindowHandle> found;
+    for (WindowHandle window = GetWindow(GetDesktopWindow(), Gw::Child); window != kNoWindow;
+         window = GetWindow(window, Gw::HwndNext))
+        if (GetClassName(window) == kMenuWindowClass && IsWindowVisible(window))
+            found.push_back(window);
+    return found;
+}
+
+} // namespace X11MenuTestDetail
+
+using namespace X11MenuTestDetail;
+
+class X11MenuTest : public CX11Test
+{
+protected:
+    void SetUp() override
+    {
+        CX11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CWindowClass existing;
+        if (!GetClassInfo(kOwnerClass, GetThisModule(), existing))
+        {
+            CWindowClass owner;
+            owner.procedure = &OwnerProcedure;
+            owner.module = GetThisModule();
+            owner.name = kOwnerClass;
+            ASSERT_TRUE(RegisterClass(owner));
+        }
+        commands.clear();
+        steps.clear();
+        owner = MakeWindow(Style::Popup | Style::Caption | Style::Visible, {50, 50, 450, 350},
+            kNoWindow, kOwnerClass);
+        sub = CreatePopupMenu();
+        AddItem(sub, "Deep A", 21);
+        AddItem(sub, "Deep B", 22);
+        menu = CreatePopupMenu();
+        AddItem(menu, "&Open", 10);
+        AddItem(menu, "", 0, Mft::Separator);
+        AddItem(menu, "More", 0, Mft::String, Mfs::Enabled, sub);
+        AddItem(menu, "Gone", 12, Mft::String, Mfs::Grayed);
+        AddItem(menu, "Quit", 13);
+        CMenuInfo info;
+        info.mask = Mim::Style;
+        info.style = Mns::NotifyByPos;
+        ASSERT_TRUE(SetMenuInfo(menu, info));
+        ASSERT_TRUE(RunUntil([this] {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(other, GetXWindow(owner), &attributes) &&
+                attributes.map_state == IsViewable;
+        }));
+        SetTimer(owner, kStepTimer, 10);
+    }
+
+    void TearDown() override
+    {
+        if (owner != kNoWindow)
+            KillTimer(owner, kStepTimer);
+        DestroyMenu(menu);
+        CX11Test::TearDown();
+    }
+
+    // A step that waits for the menu level of that depth to be shown on the server, then acts
+    // on it.
+    void WhenShown(std::size_t depth, std::function<void(WindowHandle)> act)
+    {
+        steps.push_back([this, depth, act] {
+            const std::vector<WindowHandle> shown = FindMenuWindows();
+            if (shown.size() != depth)
+                return false;
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(other, GetXWindow(shown.front()), &attributes) ||
+                attributes.map_state != IsViewable)
+                return false;
+            act(shown.front());
+            XSync(other, False);
+            return true;
+        });
+    }
+
+    void PressKey(KeySym keysym)
+    {
+        XTestFakeKeyEvent(other, XKeysymToKeycode(other, keysym), True, CurrentTime);
+        XTestFakeKeyEvent(other, XKeysymToKeycode(other, keysym), False, CurrentTime);
+    }
+
+    WindowHandle owner = kNoWindow;
+    MenuHandle menu = kNoMenu;
+    MenuHandle sub = kNoMenu;
+};
+
+TEST_F(X11MenuTest, AClickOnAnItemPostsTheMenuCommand)
+{
+    WhenShown(1, [this](WindowHandle shown) {
+        CRect rect;
+        GetWindowRect(shown, rect);
+        // "Quit": below two items, the separator and the greyed item.
+        const int y = rect.top + kMenuBorder + 3 * kMenuItemHeight + kMenuSeparatorHeight +
+            kMenuItemHeight / 2;
+        XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + 30, y, CurrentTime);
+        XTestFakeButtonEvent(other, 1, True, CurrentTime);
+        XTestFakeButtonEvent(other, 1, False, CurrentTime);
+    });
+    EXPECT_EQ(TrackPopupMenu(menu, Tpm::LeftButton, 100, 120, 0, owner, nullptr), 1);
+    EXPECT_TRUE(steps.empty());
+    ASSERT_TRUE(RunUntil([] { return !commands.empty(); }));
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].position, WParam{4});
+    EXPECT_EQ(commands[0].menu, static_cast<LParam>(menu));
+    EXPECT_TRUE(FindMenuWindows().empty());
+}
+
+TEST_F(X11MenuTest, ArrowKeysSkipSeparatorsAndOpenTheSubMenu)
+{
+    WhenShown(1, [this](WindowHandle) {
+        PressKey(XK_Down);
+        PressKey(XK_Down);
+        PressKey(XK_Right);
+    });
+    WhenShown(2, [this](WindowHandle) {
+        PressKey(XK_Down);
+        PressKey(XK_Down);
+        PressKey(XK_Return);
+    });
+    EXPECT_EQ(TrackPopupMenu(menu, Tpm::LeftButton, 100, 120, 0, owner, nullptr), 1);
+    ASSERT_TRUE(RunUntil([] { return !commands.empty(); }));
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].position, WParam{1});
+    EXPECT_EQ(commands[0].menu, static_cast<LParam>(sub));
+}
+
+TEST_F(X11MenuTest, EscapeAndAClickOutsideCancel)
+{
+    WhenShown(1, [this](WindowHandle) { PressKey(XK_Escape); });
+    EXPECT_EQ(TrackPopupMenu(menu, Tpm::ReturnCmd, 100, 120, 0, owner, nullptr), 0);
+    WhenShown(1, [this](WindowHandle) {
+        XTestFakeMotionEvent(other, DefaultScreen(other), 700, 600, CurrentTime);
+        XTestFakeButtonEvent(other, 1, True, CurrentTime);
+        XTestFakeButtonEvent(other, 1, False, CurrentTime);
+    });
+    EXPECT_EQ(TrackPopupMenu(menu, Tpm::ReturnCmd, 100, 120, 0, owner, nullptr), 0);
+    RunUntil([] { return true; });
+    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(FindMenuWindows().empty());
+}
+
+} // namespace Platform::X11::Testing
