@@ -70,6 +70,13 @@ public:
     // The compositing blend mode, numbered as the draw settings number them (2: source over).
     virtual void SetBlendMode(int blendMode) = 0;
     [[nodiscard]] virtual int GetBlendMode() const = 0;
+    // The painter of the widget and its visible subtree, which the host draws for the root.
+    [[nodiscard]] virtual Graphics::I2DGraphics* GetRecursiveGraphics() = 0;
+    [[nodiscard]] virtual Graphics::I2DGraphics* GetRecursiveGraphics() const = 0;
+    // A buffered widget keeps its subtree's picture in an offscreen bitmap and paints it again
+    // until the content changes; turning buffering off frees the bitmap.
+    virtual void SetBuffered(bool isBuffered) = 0;
+    [[nodiscard]] virtual bool IsBuffered() const = 0;
 };
 
 } // namespace Mirren::GUI

@@ -9,6 +9,7 @@
 #include "Mirren/GUI/InputManager.h"
 #include "Mirren/GUI/LightKeyboardTarget.h"
 #include "Mirren/GUI/LightMouseTarget.h"
+#include "Mirren/GUI/RecursiveGraphics.h"
 #include "Mirren/GUI/SharedCursor.h"
 #include "Mirren/GUI/Widget.h"
 #include "Mirren/GUI/WindowGeometry.h"
@@ -77,7 +78,8 @@ CLightWidget::CLightWidget()
       mouseTarget(std::make_unique<CLightMouseTarget>(*this)),
       keyboardTarget(std::make_unique<CLightKeyboardTarget>(*this)),
       invalidateCommand(this, &IWidgetBase::Invalidate),
-      sizeCommand(this, &CLightWidget::OnGraphicsSizeChanged)
+      sizeCommand(this, &CLightWidget::OnGraphicsSizeChanged),
+      recursiveGraphics(std::make_unique<CRecursiveGraphics>(*this))
 {
 }
 
@@ -153,6 +155,7 @@ void CLightWidget::SetParent(ILightWidget* newParent, int owned, ILightWidget* a
 {
     if (newParent == parent && (newParent != nullptr || hostWidget == nullptr))
         return;
+    IWidget* const oldWindow = GetParentWidget();
     if (IInputManager* manager = GetInputManager())
         ForgetSubtreeInput(*this, *manager);
     if (parent != nullptr)
@@ -167,10 +170,12 @@ void CLightWidget::SetParent(ILightWidget* newParent, int owned, ILightWidget* a
         RegisterDragAndDrop(*manager, true);
         manager->FocusWidgetUnderMouse();
     }
+    ApplyWindowScaleFactor(oldWindow);
 }
 
 void CLightWidget::SetHost(IWidget* newHostWidget, IInputManager* newInputManager)
 {
+    IWidget* const oldWindow = GetParentWidget();
     IInputManager* oldManager = GetInputManager();
     if (oldManager != nullptr)
         ForgetSubtreeInput(*this, *oldManager);
@@ -182,12 +187,14 @@ void CLightWidget::SetHost(IWidget* newHostWidget, IInputManager* newInputManage
     hostWidget = newHostWidget;
     inputManager = newInputManager;
     IInputManager* newManager = GetInputManager();
-    if (newManager == oldManager)
-        return;
-    if (oldManager != nullptr)
-        RegisterDragAndDrop(*oldManager, false);
-    if (newManager != nullptr)
-        RegisterDragAndDrop(*newManager, true);
+    if (newManager != oldManager)
+    {
+        if (oldManager != nullptr)
+            RegisterDragAndDrop(*oldManager, false);
+        if (newManager != nullptr)
+            RegisterDragAndDrop(*newManager, true);
+    }
+    ApplyWindowScaleFactor(oldWindow);
 }
 
 void CLightWidget::RegisterDragAndDrop(IInputManager& manager, bool isAdded)

@@ -67,6 +67,12 @@ public:
     [[nodiscard]] Core::TIValue<EWidgetState>& GetState() override;
     void SetBlendMode(int newBlendMode) override;
     [[nodiscard]] int GetBlendMode() const override;
+    // Painting (RecursiveGraphics.cpp).
+    class CRecursiveGraphics;
+    [[nodiscard]] Graphics::I2DGraphics* GetRecursiveGraphics() override;
+    [[nodiscard]] Graphics::I2DGraphics* GetRecursiveGraphics() const override;
+    void SetBuffered(bool isBuffered) override;
+    [[nodiscard]] bool IsBuffered() const override;
 
     // IObject
     [[nodiscard]] Platform::WindowHandle GetOwnerWindowHandle() const override;
@@ -147,6 +153,9 @@ private:
     // Registers (or releases) the widget's drag sources and drop types with a manager.
     void RegisterDragAndDrop(IInputManager& manager, bool isAdded);
     void FocusUnderMouse();
+    // Gives the subtree's graphics the scale of the native window the widget moved into, when
+    // that window is another one than oldWindow.
+    void ApplyWindowScaleFactor(IWidget* oldWindow);
 
     std::vector<CChildRecord*> children;
     bool visible = true;
@@ -195,6 +204,8 @@ private:
     bool graphicsConnected = false;
     // Set by the destructor: the concrete widget and its graphics are gone.
     bool destroying = false;
+    // Last: it listens to redrawRectEvent from construction to destruction.
+    std::unique_ptr<CRecursiveGraphics> recursiveGraphics;
 };
 
 } // namespace Mirren::GUI

@@ -94,7 +94,7 @@ public:
     Core::C2DRectangle GetClientArea() const override { Unused(); }
     System::ITimerProvider& GetTimerProvider() override { Unused(); }
     System::IThreadInvoker& GetThreadInvoker() override { Unused(); }
-    double GetScaleFactor() const override { Unused(); }
+    double GetScaleFactor() const override { return scaleFactor; }
     void SendNativeEvent(INativeEvent&) override {}
     void Redraw(const Core::C2DRectangle&, bool) override {}
     void SetParent(IWidget&) override {}
@@ -113,6 +113,8 @@ public:
 
     // Every rectangle given to Invalidate, in order.
     std::vector<Core::C2DRectangle> invalidated;
+    // What GetScaleFactor answers: the display scale of the window.
+    double scaleFactor = 1.0;
 
 private:
     [[noreturn]] static void Unused() { std::abort(); }
