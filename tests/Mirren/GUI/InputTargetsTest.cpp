@@ -99,7 +99,7 @@ public:
     Platform::WindowHandle queryWindow = Platform::kNoWindow;
 };
 
-constexpr Platform::MessageId kHotKeyMessage = 0x0312;
+constexpr Platform::MessageId kTargetsHotKeyMessage = 0x0312;
 constexpr Platform::MessageId kMouseHoverMessage = 0x02A1;
 constexpr Platform::MessageId kMouseLeaveMessage = 0x02A3;
 
@@ -303,7 +303,7 @@ TEST(InputTargetsTest, NativeKeyboardTargetGivesKeysHotKeysAndFocusToDefaultProc
     } cases[] = {
         {Platform::Msg::KeyDown, [&](INativeEvent& n) { target.OnKeyDown(CWin32KeyEvent(n)); }},
         {Platform::Msg::KeyUp, [&](INativeEvent& n) { target.OnKeyUp(CWin32KeyEvent(n)); }},
-        {kHotKeyMessage, [&](INativeEvent& n) { target.OnHotKey(CWin32HotKeyEvent(n)); }},
+        {kTargetsHotKeyMessage, [&](INativeEvent& n) { target.OnHotKey(CWin32HotKeyEvent(n)); }},
         {Platform::Msg::SetFocus, [&](INativeEvent& n) { target.OnSetFocus(Private::CEvent(n)); }},
         {Platform::Msg::KillFocus,
          [&](INativeEvent& n) { target.OnKillFocus(Private::CEvent(n)); }},

@@ -1,0 +1,254 @@
+// The child window widget's creation and input on the headless desktop: clicks in order, keys
+// nobody wants handed to the parent window, and widgets that let the mouse through.
+#include "ChildWindowTestSupport.h"
+
+#include "Mirren/Core/Command.h"
+#include "Mirren/GUI/ModuleIdentity.h"
+#include "Mirren/GUI/WindowClassNames.h"
+#include "Mirren/GUI/WindowProperties.h"
+#include "Platform/Headless/Input.h"
+#include "Platform/Keyboard.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Messages.h"
+#include "Platform/Mouse.h"
+#include "Platform/Window.h"
+#include "Platform/WindowClass.h"
+#include "Platform/WindowTree.h"
+
+#include <memory>
+
+namespace Mirren::GUI
+{
+namespace
+{
+
+using Platform::Headless::EMouseButton;
+using Testing::CBoxGraphics;
+using Testing::CRecordingMouseTarget;
+using Testing::CTestChildWidget;
+using Testing::ChildWindowTest;
+
+using Calls = std::vector<std::string>;
+
+// The key messages that reach a window of the recording class.
+std::vector<Platform::MessageId>* recordedKeys = nullptr;
+
+Platform::LResult KeyRecordingProcedure(Platform::WindowHandle window,
+    Platform::MessageId message, Platform::WParam wParam, Platform::LParam lParam)
+{
+    if (recordedKeys != nullptr && message >= Platform::Msg::KeyDown &&
+        message <= Platform::Msg::SysKeyUp)
+        recordedKeys->push_back(message);
+    return Platform::DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(ChildWindowTest, CreatesAFrameworkChildWindowAtItsPlace)
+{
+    CTestChildWidget widget({10, 20}, {60, 40});
+    ASSERT_TRUE(widget.CreateInParent(topWidget));
+    const Platform::WindowHandle window = widget.GetNativeHandle();
+    ASSERT_NE(window, Platform::kNoWindow);
+    EXPECT_EQ(GetWidgetFromHandle(window), static_cast<IWidgetBase*>(&widget));
+    EXPECT_EQ(Platform::GetParent(window), topLevel);
+    EXPECT_EQ(Platform::GetClassName(window),
+        std::string(MakeModuleName(kChildWindowClassLiteral).c_str()));
+    Platform::CRect rect;
+    ASSERT_TRUE(Platform::GetWindowRect(window, rect));
+    EXPECT_EQ(rect.left, kTopLeft + 10);
+    EXPECT_EQ(rect.top, kTopLeft + 20);
+    EXPECT_EQ(rect.GetWidth(), 60);
+    EXPECT_EQ(rect.GetHeight(), 40);
+    EXPECT_TRUE(Platform::IsWindowVisible(window));
+
+    // Creating again replaces the window.
+    ASSERT_TRUE(widget.CreateInParent(topWidget));
+    EXPECT_FALSE(Platform::IsWindow(window));
+    EXPECT_NE(widget.GetNativeHandle(), Platform::kNoWindow);
+}
+
+// A widget whose creation listener refuses the window.
+class CRefusingWidget final : public CWidget
+{
+public:
+    bool CreateInParent(IWidget* parent) override
+    {
+        return CreateChildWindow(parent, false, false, 0);
+    }
+    [[nodiscard]] IWidgetEventsTarget& GetWidgetEventsTarget() override { return refuser; }
+
+    class CRefuser final : public IWidgetEventsTarget
+    {
+    public:
+        void OnSize(const ISizeEvent&) override {}
+        void OnMove(const IPositionEvent&) override {}
+        void OnEnable(const IEnableEvent&) override {}
+        void OnEvent(const IEvent&) override {}
+        bool OnCreate(const IWindowCreateEvent&) override { return false; }
+        void OnDestroy(const IEvent&) override {}
+        void OnOwnerChange(const IEvent&) override {}
+    } refuser;
+};
+
+TEST_F(ChildWindowTest, ARefusedCreationLeavesNoWindow)
+{
+    CRefusingWidget widget;
+    widget.SetSize({20, 20});
+    EXPECT_FALSE(widget.CreateInParent(topWidget));
+    EXPECT_EQ(widget.GetNativeHandle(), Platform::kNoWindow);
+    EXPECT_EQ(Platform::GetWindow(topLevel, Platform::Gw::Child), Platform::kNoWindow);
+}
+
+TEST_F(ChildWindowTest, RightClickGivesDownUpClickInOrderAndAStrayReleaseOnlyUp)
+{
+    CTestChildWidget widget({20, 20}, {60, 40});
+    CRecordingMouseTarget target;
+    widget.mouseTarget = &target;
+    ASSERT_TRUE(widget.CreateInParent(topWidget));
+
+    Platform::Headless::MouseMove(kTopLeft + 30, kTopLeft + 30);
+    Platform::Headless::MouseButton(EMouseButton::Right, true);
+    Platform::Headless::Pump();
+    // A mouse target of its own holds the capture while a button is down.
+    EXPECT_EQ(Platform::GetCapture(), widget.GetNativeHandle());
+    Platform::Headless::MouseButton(EMouseButton::Right, false);
+    Platform::Headless::Pump();
+    EXPECT_EQ(target.calls, (Calls{"RightButtonDown", "RightButtonUp", "RightClick"}));
+    EXPECT_EQ(Platform::GetCapture(), Platform::kNoWindow);
+
+    // Pressed outside the widget, released inside it.
+    target.calls.clear();
+    Platform::Headless::MouseMove(kTopLeft + 5, kTopLeft + 5);
+    Platform::Headless::MouseButton(EMouseButton::Right, true);
+    Platform::Headless::Pump();
+    Platform::Headless::MouseMove(kTopLeft + 30, kTopLeft + 30);
+    Platform::Headless::MouseButton(EMouseButton::Right, false);
+    Platform::Headless::Pump();
+    EXPECT_EQ(target.calls, Calls{"RightButtonUp"});
+}
+
+TEST_F(ChildWindowTest, LeftClickAndMouseOverFollowThePointer)
+{
+    CTestChildWidget widget({20, 20}, {60, 40});
+    CRecordingMouseTarget target;
+    widget.mouseTarget = &target;
+    ASSERT_TRUE(widget.CreateInParent(topWidget));
+
+    Platform::Headless::MouseMove(kTopLeft + 30, kTopLeft + 30);
+    Platform::Headless::Pump();
+    EXPECT_TRUE(widget.IsMouseOver());
+    Platform::Headless::MouseButton(EMouseButton::Left, true);
+    Platform::Headless::MouseButton(EMouseButton::Left, false);
+    Platform::Headless::Pump();
+    EXPECT_EQ(target.calls, (Calls{"LeftButtonDown", "LeftButtonUp", "LeftClick"}));
+    EXPECT_TRUE(widget.HasFocus()) << "a press focuses a widget that accepts the focus";
+
+    Platform::Headless::MouseMove(kTopLeft + 5, kTopLeft + 5);
+    Platform::Headless::Pump();
+    EXPECT_FALSE(widget.IsMouseOver());
+}
+
+TEST_F(ChildWindowTest, KeysNobodyWantsGoToTheParentWindowButSystemKeysNever)
+{
+    Platform::CWindowClass recording;
+    recording.procedure = &KeyRecordingProcedure;
+    recording.module = Platform::GetThisModule();
+    recording.name = "ChildWindowKeyRecorder";
+    ASSERT_TRUE(Platform::RegisterClass(recording));
+    const Platform::WindowHandle parentWindow = Platform::CreateWindowEx(0, recording.name, "",
+        Platform::Style::Popup | Platform::Style::Visible, 0, 0, 100, 100, Platform::kNoWindow,
+        0, Platform::GetThisModule(), nullptr);
+    ASSERT_NE(parentWindow, Platform::kNoWindow);
+    CTestChildWidget widget({0, 0}, {50, 50});
+    ASSERT_TRUE(widget.CreateInParent(GetWidgetForWindow(parentWindow)));
+    const Platform::WindowHandle window = widget.GetNativeHandle();
+
+    constexpr unsigned kF5 = 0x74;
+    constexpr unsigned kKeyA = 0x41;
+    const struct
+    {
+        const char* name;
+        Platform::MessageId message;
+        unsigned key;
+        bool hasListener;
+        std::vector<Platform::MessageId> atParent;
+    } kCases[] = {
+        {"key without a character", Platform::Msg::KeyDown, kF5, false, {Platform::Msg::KeyDown}},
+        {"key with a character", Platform::Msg::KeyDown, kKeyA, false, {Platform::Msg::KeyDown}},
+        {"system key", Platform::Msg::SysKeyDown, kF5, false, {}},
+        {"key release", Platform::Msg::KeyUp, kF5, false, {Platform::Msg::KeyUp}},
+        {"system key release", Platform::Msg::SysKeyUp, kF5, false, {}},
+        {"key a listener takes", Platform::Msg::KeyDown, kF5, true, {}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        struct CListener final : Core::TIArgCommand<const IKeyEvent&>
+        {
+            void Execute(const IKeyEvent&) override {}
+        } listener;
+        // A provider without listeners is dropped at the next key: asked for each time.
+        if (c.hasListener)
+            widget.GetKeyDownEvents(nullptr)->AddListener(listener);
+        std::vector<Platform::MessageId> keys;
+        recordedKeys = &keys;
+        const Platform::LParam lParam =
+            static_cast<Platform::LParam>(Platform::MapVirtualKeyToScanCode(c.key) << 16 | 1);
+        Platform::SendMessage(window, c.message, c.key, lParam);
+        Platform::Headless::Pump();
+        recordedKeys = nullptr;
+        if (c.hasListener)
+            widget.GetKeyDownEvents(nullptr)->RemoveListener(listener);
+        EXPECT_EQ(keys, c.atParent);
+    }
+}
+
+TEST_F(ChildWindowTest, AWidgetThatIsNotMouseSensitiveLetsTheWindowBelowHaveTheMouse)
+{
+    for (const bool isSensitive : {true, false})
+    {
+        SCOPED_TRACE(isSensitive);
+        CTestChildWidget lower({10, 10}, {80, 60});
+        CTestChildWidget upper({40, 30}, {80, 60});
+        CRecordingMouseTarget lowerTarget;
+        CRecordingMouseTarget upperTarget;
+        lower.mouseTarget = &lowerTarget;
+        upper.mouseTarget = &upperTarget;
+        upper.SetMouseSensitive(isSensitive);
+        ASSERT_TRUE(lower.CreateInParent(topWidget));
+        ASSERT_TRUE(upper.CreateInParent(topWidget));
+
+        const int screenX = kTopLeft + 60;
+        const int screenY = kTopLeft + 50;
+        const auto point = static_cast<Platform::LParam>(screenY << 16 | screenX);
+        EXPECT_EQ(Platform::SendMessage(upper.GetNativeHandle(), Platform::Msg::NcHitTest, 0,
+                      point),
+            isSensitive ? Platform::HitTest::Client : Platform::HitTest::Transparent);
+
+        Platform::Headless::MouseMove(screenX, screenY);
+        Platform::Headless::MouseButton(EMouseButton::Left, true);
+        Platform::Headless::MouseButton(EMouseButton::Left, false);
+        Platform::Headless::Pump();
+        const Calls click{"LeftButtonDown", "LeftButtonUp", "LeftClick"};
+        EXPECT_EQ(upperTarget.calls, isSensitive ? click : Calls{});
+        EXPECT_EQ(lowerTarget.calls, isSensitive ? Calls{} : click);
+    }
+}
+
+TEST_F(ChildWindowTest, ATranslucentWidgetTakesTheMouseOnlyWhereItsGraphicsAre)
+{
+    CBoxGraphics graphics({255, 0, 0});
+    graphics.isTransparent = true;
+    graphics.box = {0, 0, 20, 20};
+    CTestChildWidget widget({10, 10}, {60, 40});
+    widget.graphics = &graphics;
+    ASSERT_TRUE(widget.CreateInParent(topWidget));
+    ASSERT_TRUE(widget.IsTranslucent());
+    EXPECT_TRUE(widget.HitTestPoint({5, 5}));
+    EXPECT_FALSE(widget.HitTestPoint({30, 30}));
+    graphics.isTransparent = false;
+    EXPECT_FALSE(widget.IsTranslucent());
+    EXPECT_TRUE(widget.HitTestPoint({30, 30}));
+}
+
+} // namespace
+} // namespace Mirren::GUI
