@@ -470,6 +470,11 @@ void CVST3Plug::RestartForLatency()
     controller->RestartForLatency();
 }
 
+void CVST3Plug::RestartForTitles()
+{
+    controller->RestartForTitles();
+}
+
 void CVST3Plug::RefreshParams()
 {
     controller->RefreshParams();
@@ -489,6 +494,8 @@ void CVST3Plug::OnTimer()
     expected = true;
     if (updatePending.compare_exchange_strong(expected, false))
         PostToMainThread(refreshParamsCommand);
+    if (TakeDisplayNamesChanged())
+        PostToMainThread(restartTitlesCommand);
     if (GetOptions().hostRequestsOnMainThread && GetMIDIControl().HasPendingRequests() &&
         !hostRequestsQueued.exchange(true))
         PostToMainThread(hostRequestsCommand);

@@ -144,7 +144,7 @@ public:
     // The main-thread queue: a test or a host without run loop serves it through RunPending.
     [[nodiscard]] CVST3MainThreadInvoker& GetMainThreadInvoker() noexcept { return invoker; }
     // The 20 ms tick; public so that a test drives it as its own clock. It posts to the main
-    // thread what the host must hear of (latency, values) and, when the options leave host
+    // thread what the host must hear of (latency, values, parameter titles) and, when the options leave host
     // requests to the main thread, the program changes and preset steps that MIDI asked for.
     void OnTimer();
     // The edit controller, which holds the parameters as the host sees them.
@@ -176,6 +176,7 @@ private:
     void ResizeStreams();
     void CountActiveChannels();
     void RestartForLatency();
+    void RestartForTitles();
     void RefreshParams();
     // Main thread: the program changes and preset steps MIDI asked for load their presets, and
     // the host reads the values they replaced before the command returns.
@@ -219,6 +220,7 @@ private:
     std::vector<std::vector<float>> scratchOutputs;
     Mirren::Core::TCommand<CVST3Plug> timerCommand{this, &CVST3Plug::OnTimer};
     Mirren::Core::TCommand<CVST3Plug> restartLatencyCommand{this, &CVST3Plug::RestartForLatency};
+    Mirren::Core::TCommand<CVST3Plug> restartTitlesCommand{this, &CVST3Plug::RestartForTitles};
     Mirren::Core::TCommand<CVST3Plug> refreshParamsCommand{this, &CVST3Plug::RefreshParams};
     Mirren::Core::TCommand<CVST3Plug> reconfigureCommand{this, &CVST3Plug::ResizeStreams};
     Mirren::Core::TCommand<CVST3Plug> hostRequestsCommand{this, &CVST3Plug::RunHostRequests};
