@@ -180,6 +180,25 @@ TEST_F(OfflineHostTest, StateSavedAndRestoredIntoANewInstance)
     EXPECT_NE(ReadText(logPath).find("refuses the state"), std::string::npos);
 }
 
+// The module's plug-in model loads the instance model of the data folder beside the bundle, so
+// its registration survived linking: the value is in the state's "model" entry.
+TEST_F(OfflineHostTest, TheSavedStateHoldsTheModulesInstanceModel)
+{
+    const std::string statePath = home / "model.state";
+    ASSERT_EQ(RunHost("process " + Quote(inputPath) + " " + Quote(outputPath) + " --save-state " +
+                          Quote(statePath),
+                      logPath),
+              0)
+        << ReadText(logPath);
+    const std::string chunk = ReadText(statePath);
+    const std::size_t entry = chunk.find("<model>");
+    ASSERT_NE(entry, std::string::npos) << chunk;
+    const std::size_t end = chunk.find("</model>", entry);
+    ASSERT_NE(end, std::string::npos) << chunk;
+    const std::string model = chunk.substr(entry, end - entry);
+    EXPECT_NE(model.find("name=\"level\" value=\"0.25\""), std::string::npos) << model;
+}
+
 TEST_F(OfflineHostTest, ReportAndRefusals)
 {
     ASSERT_EQ(RunHost("info", logPath), 0);
