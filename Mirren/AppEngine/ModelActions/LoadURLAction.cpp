@@ -238,6 +238,8 @@ bool CLoadURLAction::StartRun()
     request.keepsBody = bodyString != nullptr;
     request.keepsHeaders = headersString != nullptr;
     request.reportsProgress = progressParam != nullptr || maxProgressParam != nullptr;
+    // A finished run's thread may still be ending after it posted its completion.
+    workerThread->Wait(System::kWaitInfinite);
     state->Reset(request.url);
     state->isRunning.store(true);
     workerRequest = std::move(request);
@@ -248,12 +250,14 @@ bool CLoadURLAction::StartRun()
         RunWorker();
         return true;
     }
-    if (workerThread->Start(-1.0f))
-        return true;
-    state->isRunning.store(false);
-    run.isActive = false;
-    FinishRun(next);
-    return false;
+    if (!workerThread->Start(-1.0f))
+    {
+        // The run ends at once, its end event included.
+        state->isRunning.store(false);
+        run.isActive = false;
+        FinishRun(next);
+    }
+    return true;
 }
 
 void CLoadURLAction::InterruptRun()

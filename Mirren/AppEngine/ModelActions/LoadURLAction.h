@@ -99,6 +99,7 @@ private:
 
     class CRunCommand;
 
+    // False when no run started, so that no end of a run answers the Execute.
     bool StartRun();
     void InterruptRun();
     // Ends what the run began (captures, end event, GUI gesture); its record is already inactive.

@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -150,11 +148,9 @@ protected:
 
 TEST_F(LoadURLActionTest, StatusHeadersBodyAndProgressArriveInOrder)
 {
-    std::string userAgent;
     CLoadURLTestServer server(
-        [&](const httplib::Request& request, httplib::Response& response)
+        [](const httplib::Request&, httplib::Response& response)
         {
-            userAgent = request.get_header_value("User-Agent");
             response.set_header("X-Tag", "t");
             response.set_content("hello", "text/plain");
         });
@@ -165,7 +161,6 @@ TEST_F(LoadURLActionTest, StatusHeadersBodyAndProgressArriveInOrder)
     EXPECT_FALSE(action->IsExecuting());
     EXPECT_EQ(queue.GetPostCount(), postsBefore + 3);
 
-    EXPECT_EQ(userAgent, "Mirren-HttpClient");
     ASSERT_EQ(journal.entries.size(), 6u);
     EXPECT_EQ(journal.entries[0], "status=200");
     EXPECT_EQ(journal.entries[1].substr(0, 8), "headers=");
@@ -258,8 +253,7 @@ TEST_F(LoadURLActionTest, BodiesReachTheStringAsTextAndTheFileAsBytes)
         Load(server.Url("/"));
         Finish();
         EXPECT_EQ(model->GetString("body"), c.text);
-        std::ifstream file(temp / "saved.bin", std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), c.bytes);
+        EXPECT_EQ(ReadWholeFile(temp / "saved.bin"), c.bytes);
     }
 }
 

@@ -23,6 +23,7 @@ namespace
 
 using Testing::CLoadURLTestServer;
 using Testing::LoadURLFixture;
+using Testing::ReadWholeFile;
 
 // Records the listener's calls; can cancel the run at an update, as a model would.
 class CRecordingRequestListener : public ILoadURLRequestListener
@@ -72,12 +73,6 @@ struct CRequestRun
     CLoadURLRequestState state;
     CRecordingRequestListener listener{state};
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::string Gzipped(const std::string& bytes)
 {
@@ -318,7 +313,7 @@ TEST(LoadURLRequestTest, AKeptBodyBeyondTheLimitEndsTheRun)
         run.Perform();
         EXPECT_EQ(run.state.status.load(), c.status);
         EXPECT_LE(run.state.body.size(), kMaxLoadURLBodyBytes);
-        EXPECT_EQ(ReadFile(folder / c.name).size(), c.status == 200 ? oversized.size() : 0u);
+        EXPECT_EQ(ReadWholeFile(folder / c.name).size(), c.status == 200 ? oversized.size() : 0u);
     }
 }
 
@@ -405,7 +400,7 @@ TEST(LoadURLRequestTest, TheFileIsReplacedOnlyByACompleteResponse)
         run.listener.cancelAtUpdate = c.cancelAtUpdate;
         run.Perform();
         EXPECT_EQ(run.state.status.load(), c.status);
-        EXPECT_EQ(ReadFile(target), c.content);
+        EXPECT_EQ(ReadWholeFile(target), c.content);
         // No temporary file is left beside the target.
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                                 std::filesystem::directory_iterator()),

@@ -1,6 +1,7 @@
 // Where the LoadURL action's response file goes, and its write-then-rename.
 #include "Mirren/AppEngine/ModelActions/LoadURLResponseFile.h"
 
+#include "tests/Mirren/AppEngine/ModelActions/LoadURLTestServer.h"
 #include "tests/Mirren/System/FileTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,7 @@ namespace Mirren::AppEngine::ModelActions
 namespace
 {
 
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using Testing::ReadWholeFile;
 
 TEST(LoadURLResponseFileTest, PathsResolveUnderTheDataFolderAndNeverClimb)
 {

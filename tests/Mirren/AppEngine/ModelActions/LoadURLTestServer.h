@@ -1,12 +1,15 @@
 // What the download tests share: a cpp-httplib server on 127.0.0.1 at an ephemeral port that
-// answers every GET with the test's handler, plain or over TLS with the fixtures' certificates.
+// answers every GET with the test's handler, plain or over TLS with the fixtures' certificates,
+// and the bytes of a downloaded file.
 #pragma once
 
 #include <httplib.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +21,13 @@ namespace Mirren::AppEngine::ModelActions::Testing
 inline std::string LoadURLFixture(const std::string& name)
 {
     return std::string(CORVEX_FIXTURES_DIR) + "/loadurl/" + name;
+}
+
+// The file's bytes; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 using LoadURLHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
