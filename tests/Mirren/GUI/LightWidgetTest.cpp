@@ -30,26 +30,7 @@ using Core::C2DSize;
 using Testing::CBoxWidget;
 using Testing::CProviderCounter;
 using Testing::CRecordingInputManager;
-
-// A drag source that accepts every point while accepting is set.
-class CPointSource final : public IDragDropSource
-{
-public:
-    Containers::IConstValueIterator<const char*>* GetSupportedTypes() override
-    {
-        return new CTypeNamesIterator({});
-    }
-    bool WriteData(System::IClipboard&, const char*) override { return false; }
-    bool AcceptsPoint(const C2DPoint&) override { return accepting; }
-    Graphics::I2DGraphics* GetDragImage() override { return nullptr; }
-    void GetDragImagePosition(C2DPoint&) override {}
-    bool HasType(const char*) override { return false; }
-    std::int32_t BeginDrag(const C2DPoint&, const IMouseEvent&) override { return 0; }
-    bool SetDragOperation(DragDropOperation) override { return false; }
-    void EndDrag(DragDropOperation) override {}
-
-    bool accepting = true;
-};
+using CPointSource = Testing::CAcceptingSource;
 
 // A drop target of two types.
 class CTwoTypesTarget final : public IDragDropTarget

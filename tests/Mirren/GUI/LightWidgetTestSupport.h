@@ -1,14 +1,16 @@
 // What the light widget tests share: a box widget over a graphics object that covers its whole
 // size, an input manager that records what it hears, a mouse event at a chosen point and a
-// counter of one event provider's notifications.
+// counter of one event provider's notifications, a drag source.
 #pragma once
 
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/GUI/DragDrop.h"
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/InputManager.h"
 #include "Mirren/GUI/LightWidgetBase.h"
+#include "Mirren/GUI/TypeNamesIterator.h"
 #include "Mirren/GUI/Win32Events.h"
 #include "Platform/Messages.h"
 
@@ -165,6 +167,26 @@ public:
     std::vector<ILightWidget*> focusCalls;
     std::vector<ILightWidget*> removed;
     std::vector<std::string> log;
+};
+
+// A drag source that accepts every point while accepting is set.
+class CAcceptingSource final : public IDragDropSource
+{
+public:
+    Containers::IConstValueIterator<const char*>* GetSupportedTypes() override
+    {
+        return new CTypeNamesIterator({});
+    }
+    bool WriteData(System::IClipboard&, const char*) override { return false; }
+    bool AcceptsPoint(const C2DPoint&) override { return accepting; }
+    Graphics::I2DGraphics* GetDragImage() override { return nullptr; }
+    void GetDragImagePosition(C2DPoint&) override {}
+    bool HasType(const char*) override { return false; }
+    std::int32_t BeginDrag(const C2DPoint&, const IMouseEvent&) override { return 0; }
+    bool SetDragOperation(DragDropOperation) override { return false; }
+    void EndDrag(DragDropOperation) override {}
+
+    bool accepting = true;
 };
 
 } // namespace Mirren::GUI::Testing

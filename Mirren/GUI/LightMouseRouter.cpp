@@ -1,0 +1,228 @@
+// Mouse routing into a hosted light widget tree.
+#include "Mirren/GUI/LightMouseRouter.h"
+
+#include "Mirren/GUI/Events.h"
+#include "Mirren/GUI/InputManager.h"
+#include "Mirren/GUI/LightMouseTarget.h"
+#include "Mirren/GUI/LightWidget.h"
+#include "Mirren/GUI/LightWidgetSearch.h"
+#include "Mirren/GUI/TranslatedMouseEvent.h"
+#include "Mirren/GUI/Widget.h"
+#include "Mirren/GUI/Win32Events.h"
+
+namespace Mirren::GUI
+{
+
+namespace LightMouseRouterLocal
+{
+
+// The event in the widget's own coordinates.
+Private::CTranslatedMouseEvent TranslateFor(const IMouseEvent& event, const ILightWidget& widget)
+{
+    const Core::C2DPoint position = widget.GetPositionInWindow();
+    return Private::CTranslatedMouseEvent(event, Core::C2DPoint(-position.x, -position.y));
+}
+
+} // namespace LightMouseRouterLocal
+
+using LightMouseRouterLocal::TranslateFor;
+
+ILightWidget* CLightMouseRouter::GetCapture() const
+{
+    return inputManager != nullptr ? inputManager->GetCapture() : nullptr;
+}
+
+void CLightMouseRouter::SetCapture(ILightWidget* widget)
+{
+    if (inputManager != nullptr)
+        inputManager->SetCapture(widget);
+}
+
+ILightWidget* CLightMouseRouter::CaptureOrUnder(const Core::C2DPoint& point)
+{
+    ILightWidget* capture = GetCapture();
+    return capture != nullptr ? capture : FindMouseTarget(root, point);
+}
+
+void CLightMouseRouter::OnButtonDown(const IMouseEvent& event, EButton button)
+{
+    const Core::C2DPoint point = event.GetPosition();
+    ILightWidget* widget = FindMouseTarget(root, point);
+    SetCapture(widget);
+    if (widget == nullptr)
+        return;
+    const auto translated = TranslateFor(event, *widget);
+    if (button == EButton::kLeft)
+        widget->GetMouseTarget()->OnLeftButtonDown(translated);
+    else
+        widget->GetMouseTarget()->OnRightButtonDown(translated);
+    if (widget->AcceptsFocus())
+        return;
+    if (ILightWidget* focusable = FindFocusTarget(root, point))
+        focusable->SetFocus(true);
+}
+
+void CLightMouseRouter::OnButtonUp(const IMouseEvent& event, EButton button)
+{
+    if (ILightWidget* target = CaptureOrUnder(event.GetPosition()))
+    {
+        const bool isCapture = target == GetCapture();
+        const auto translated = TranslateFor(event, *target);
+        IMouseTarget& mouse = *target->GetMouseTarget();
+        if (button == EButton::kLeft)
+            mouse.OnLeftButtonUp(translated);
+        else
+            mouse.OnRightButtonUp(translated);
+        // The handler may have ended the capture or removed the widget: ask again.
+        if (isCapture && target == GetCapture())
+        {
+            if (button == EButton::kLeft)
+                mouse.OnLeftClick(translated);
+            else
+                mouse.OnRightClick(translated);
+        }
+    }
+    if (!event.IsAnyButtonDown())
+        SetCapture(nullptr);
+}
+
+void CLightMouseRouter::OnLeftButtonDown(const IMouseEvent& event)
+{
+    OnButtonDown(event, EButton::kLeft);
+}
+
+void CLightMouseRouter::OnLeftButtonUp(const IMouseEvent& event)
+{
+    OnButtonUp(event, EButton::kLeft);
+}
+
+void CLightMouseRouter::OnRightButtonDown(const IMouseEvent& event)
+{
+    OnButtonDown(event, EButton::kRight);
+}
+
+void CLightMouseRouter::OnRightButtonUp(const IMouseEvent& event)
+{
+    OnButtonUp(event, EButton::kRight);
+}
+
+void CLightMouseRouter::OnLeftDoubleClick(const IMouseEvent& event)
+{
+    if (ILightWidget* widget = FindMouseTarget(root, event.GetPosition()))
+        widget->GetMouseTarget()->OnLeftDoubleClick(TranslateFor(event, *widget));
+}
+
+void CLightMouseRouter::OnRightDoubleClick(const IMouseEvent& event)
+{
+    if (ILightWidget* widget = CaptureOrUnder(event.GetPosition()))
+        widget->GetMouseTarget()->OnRightDoubleClick(TranslateFor(event, *widget));
+}
+
+void CLightMouseRouter::OnMouseEnter(const IMouseEvent& event)
+{
+    hover = nullptr;
+    const Core::C2DPoint point = event.GetPosition();
+    ILightWidget* widget = FindMouseTarget(root, point);
+    if (widget == nullptr)
+        return;
+    widget->GetMouseTarget()->OnMouseEnter(TranslateFor(event, *widget));
+    hover = widget;
+    if (widget->AcceptsFocus() || !MayAutoFocusIn(root.GetParentWidget()))
+        return;
+    ILightWidget* focusable = FindFocusTarget(root, point);
+    if (focusable != nullptr && focusable->IsAutoFocus())
+        focusable->SetFocus(true);
+}
+
+void CLightMouseRouter::LeaveHover(const IMouseEvent& event)
+{
+    ILightWidget* left = hover;
+    hover = nullptr;
+    // Leaving has no position: the widget gets a plain event over the move's message.
+    if (INativeEvent* native = event.GetNativeEvent())
+        left->GetMouseTarget()->OnMouseLeave(Private::CEvent(*native));
+    else
+        left->GetMouseTarget()->OnMouseLeave(Private::CDummyEvent());
+}
+
+void CLightMouseRouter::OnMouseMove(const IMouseEvent& event)
+{
+    ILightWidget* target = CaptureOrUnder(event.GetPosition());
+    const bool isCapture = target != nullptr && target == GetCapture();
+    if (target == nullptr)
+    {
+        if (hover != nullptr)
+            LeaveHover(event);
+        return;
+    }
+    const auto translated = TranslateFor(event, *target);
+    const bool isInside = target->HitTest(translated.GetPosition());
+    if (isCapture && target->IsMouseOver() && !isInside)
+    {
+        // The pointer left the captured widget.
+        hover = nullptr;
+        target->GetMouseTarget()->OnMouseLeave(translated);
+    }
+    if (hover != nullptr && hover != target)
+        LeaveHover(event);
+    if (hover != nullptr)
+    {
+        target->GetMouseTarget()->OnMouseMove(translated);
+        return;
+    }
+    if (isCapture && !isInside)
+    {
+        // A captured widget follows the mouse outside itself without becoming the hover.
+        target->GetMouseTarget()->OnMouseMove(translated);
+        return;
+    }
+    hover = target;
+    target->GetMouseTarget()->OnMouseEnter(translated);
+}
+
+void CLightMouseRouter::OnMouseHover(const IMouseEvent& event)
+{
+    if (ILightWidget* widget = FindMouseTarget(root, event.GetPosition()))
+        widget->GetMouseTarget()->OnMouseHover(TranslateFor(event, *widget));
+}
+
+void CLightMouseRouter::OnMouseLeave(const IEvent& event)
+{
+    if (!host.IsMouseCaptured())
+        SetCapture(nullptr);
+    if (hover == nullptr)
+        return;
+    ILightWidget* left = hover;
+    hover = nullptr;
+    left->GetMouseTarget()->OnMouseLeave(event);
+}
+
+bool CLightMouseRouter::OnMouseDrag(const IMouseEvent& event)
+{
+    ILightWidget* capture = GetCapture();
+    if (capture == nullptr)
+        return false;
+    const auto translated = TranslateFor(event, *capture);
+    if (hover == nullptr && capture->HitTest(translated.GetPosition()))
+    {
+        hover = capture;
+        capture->GetMouseTarget()->OnMouseEnter(translated);
+    }
+    const bool isConsumed = capture->GetMouseTarget()->OnMouseDrag(translated);
+    if (hover != nullptr && capture->IsMouseOver() && !capture->HitTest(translated.GetPosition()))
+    {
+        hover = nullptr;
+        capture->GetMouseTarget()->OnMouseLeave(translated);
+    }
+    return isConsumed;
+}
+
+void CLightMouseRouter::OnMouseWheel(const IMouseWheelEvent& event)
+{
+    if (inputManager == nullptr)
+        return;
+    if (ILightWidget* focus = inputManager->GetFocus())
+        focus->GetMouseTarget()->OnMouseWheel(event);
+}
+
+} // namespace Mirren::GUI
