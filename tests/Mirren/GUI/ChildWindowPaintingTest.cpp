@@ -4,7 +4,11 @@
 #include "ChildWindowTestSupport.h"
 
 #include "Platform/Headless/Capture.h"
+#include "Mirren/Graphics/GdiBitmap.h"
 #include "Platform/Brush.h"
+#include "Platform/DeviceContext.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Messages.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Module.h"
 #include "Platform/Paint.h"
@@ -15,6 +19,8 @@
 #include "tests/Support/ImageCompare.h"
 
 #include <cairo.h>
+
+#include <cstring>
 
 namespace Mirren::GUI
 {
@@ -190,6 +196,43 @@ TEST_F(ChildWindowTest, BackBuffersArePaintedOnceAndCopiedWhenUncovered)
     EXPECT_EQ(graphics.drawCount, 4);
     const CCapture capture(topLevel);
     EXPECT_EQ(capture.Pixel(60, 45), kBlue);
+}
+
+TEST_F(ChildWindowTest, ErasingPaintsOnlyOnRequestAndPrintingTheClientDrawsTheGraphics)
+{
+    CBoxGraphics graphics({255, 0, 0});
+    CTestChildWidget widget({0, 0}, {20, 10});
+    widget.graphics = &graphics;
+    ASSERT_TRUE(widget.CreateInParent(topWidget));
+    const struct
+    {
+        const char* name;
+        Platform::MessageId message;
+        bool paintsOnErase;
+        Platform::LResult answer;
+        std::uint32_t pixel;
+    } kCases[] = {
+        {"erase", Platform::Msg::EraseBackground, false, 1, 0},
+        {"erase with painting", Platform::Msg::EraseBackground, true, 1, kRed},
+        {"print the client", Platform::Msg::PrintClient, false, 0, kRed},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        Graphics::CDIBBitmap bitmap({20, 10}, 32);
+        bitmap.Clear();
+        const Platform::DcHandle dc = Platform::CreateCompatibleDC(Platform::kNoDc);
+        const Platform::GdiHandle previous = Platform::SelectObject(dc, bitmap.GetNativeHandle());
+        widget.SetPaintOnEraseBackground(c.paintsOnErase);
+        EXPECT_EQ(Platform::SendMessage(widget.GetNativeHandle(), c.message,
+                      static_cast<Platform::WParam>(dc), 0),
+            c.answer);
+        Platform::SelectObject(dc, previous);
+        Platform::DeleteDC(dc);
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, static_cast<const std::uint8_t*>(bitmap.GetBits()) + 4 * 25, 4);
+        EXPECT_EQ(pixel, c.pixel);
+    }
 }
 
 TEST_F(ChildWindowTest, AResizedBufferedWidgetIsPaintedWholeAgain)

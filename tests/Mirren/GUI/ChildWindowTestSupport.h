@@ -10,6 +10,7 @@
 #include "Mirren/Graphics/DrawSurface.h"
 #include "Mirren/Graphics/SourceColor.h"
 #include "Mirren/GUI/ChildWindowWidget.h"
+#include "Mirren/GUI/KeyboardTarget.h"
 #include "Mirren/GUI/MouseTarget.h"
 #include "Mirren/GUI/WidgetAdapter.h"
 #include "Platform/Headless/Desktop.h"
@@ -93,9 +94,14 @@ public:
     {
         return mouseTarget != nullptr ? *mouseTarget : CWidget::GetMouseTarget();
     }
+    [[nodiscard]] IKeyboardTarget& GetKeyboardTarget() override
+    {
+        return keyboardTarget != nullptr ? *keyboardTarget : CWidget::GetKeyboardTarget();
+    }
 
     Graphics::I2DGraphics* graphics = nullptr;
     IMouseTarget* mouseTarget = nullptr;
+    IKeyboardTarget* keyboardTarget = nullptr;
 };
 
 // A shown top-level window at (kTopLeft, kTopLeft) on the screen, without a frame, seen as a

@@ -3,10 +3,13 @@
 #include "ChildWindowTestSupport.h"
 
 #include "Mirren/Core/Command.h"
+#include "Mirren/GUI/Events.h"
+#include "Mirren/GUI/Keys.h"
 #include "Mirren/GUI/ModuleIdentity.h"
 #include "Mirren/GUI/WindowClassNames.h"
 #include "Mirren/GUI/WindowProperties.h"
 #include "Platform/Headless/Input.h"
+#include "Platform/Controls.h"
 #include "Platform/Keyboard.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Messages.h"
@@ -200,6 +203,110 @@ TEST_F(ChildWindowTest, KeysNobodyWantsGoToTheParentWindowButSystemKeysNever)
             widget.GetKeyDownEvents(nullptr)->RemoveListener(listener);
         EXPECT_EQ(keys, c.atParent);
     }
+}
+
+// Wants keys, characters or neither, and counts the keys it gets.
+class CChoosyKeyboardTarget final : public CKeyboardTarget
+{
+public:
+    bool WantsKey(const IKeyEvent& event) override
+    {
+        return event.GetKey() == Keys::kCharacter ? wantsCharacters : wantsKeys;
+    }
+    void OnKeyDown(const IKeyEvent&) override { ++keyDownCount; }
+
+    bool wantsKeys = false;
+    bool wantsCharacters = false;
+    int keyDownCount = 0;
+};
+
+// Accepts character events only.
+class CCharacterFilter final : public IKeyEventFilter
+{
+public:
+    bool Accept(const IKeyEvent& event) override { return event.GetKey() == Keys::kCharacter; }
+};
+
+TEST_F(ChildWindowTest, AKeyboardTargetOfItsOwnTakesTheKeysItWants)
+{
+    CTestChildWidget widget({0, 0}, {50, 50});
+    CChoosyKeyboardTarget target;
+    widget.keyboardTarget = &target;
+    ASSERT_TRUE(widget.CreateInParent(topWidget));
+    const Platform::WindowHandle window = widget.GetNativeHandle();
+    EXPECT_EQ(Platform::SendMessage(window, Platform::Msg::GetDlgCode, 0, 0),
+        Platform::Dlgc::WantAllKeys);
+
+    CCharacterFilter characters;
+    struct CListener final : Core::TIArgCommand<const IKeyEvent&>
+    {
+        void Execute(const IKeyEvent&) override {}
+    } listener;
+    widget.GetKeyDownEvents(&characters)->AddListener(listener);
+
+    constexpr unsigned kF5 = 0x74;
+    constexpr unsigned kKeyA = 0x41;
+    const struct
+    {
+        const char* name;
+        bool wantsKeys;
+        bool wantsCharacters;
+        unsigned key;
+        int keyDownCount;
+        bool isPosted;
+    } kCases[] = {
+        {"a wanted key", true, false, kF5, 1, false},
+        {"a key whose character is wanted and listened to", false, true, kKeyA, 0, false},
+        {"a key without a character", false, true, kF5, 0, true},
+        {"a character nobody wants", false, false, kKeyA, 0, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        target.wantsKeys = c.wantsKeys;
+        target.wantsCharacters = c.wantsCharacters;
+        target.keyDownCount = 0;
+        const Platform::LParam lParam =
+            static_cast<Platform::LParam>(Platform::MapVirtualKeyToScanCode(c.key) << 16 | 1);
+        Platform::SendMessage(window, Platform::Msg::KeyDown, c.key, lParam);
+        Platform::CMessage posted;
+        const bool isPosted = Platform::PeekMessage(posted, topLevel, Platform::Msg::KeyDown,
+            Platform::Msg::KeyDown, Platform::Peek::Remove);
+        EXPECT_EQ(target.keyDownCount, c.keyDownCount);
+        EXPECT_EQ(isPosted, c.isPosted);
+    }
+    widget.GetKeyDownEvents(&characters)->RemoveListener(listener);
+}
+
+TEST_F(ChildWindowTest, ASystemControlIsTakenOver)
+{
+    class CEditWidget final : public CWidget
+    {
+    public:
+        bool CreateInParent(IWidget* parent) override
+        {
+            return CreateControl(0, Platform::kEditClass, "text", Platform::Style::Child, parent);
+        }
+    } edit;
+    edit.SetPosition({10, 15});
+    edit.SetSize({70, 20});
+    edit.SetEnabled(false);
+    ASSERT_TRUE(edit.CreateInParent(topWidget));
+    const Platform::WindowHandle window = edit.GetNativeHandle();
+    EXPECT_EQ(GetWidgetFromHandle(window), static_cast<IWidgetBase*>(&edit));
+    EXPECT_EQ(Platform::GetWindowText(window), "text");
+    EXPECT_EQ(Platform::GetParent(window), topLevel);
+    EXPECT_TRUE(Platform::IsWindowVisible(window)) << "shown as the widget is";
+    EXPECT_FALSE(Platform::IsWindowEnabled(window));
+    EXPECT_EQ(edit.GetPosition(), (Core::C2DPoint{10, 15}));
+    EXPECT_EQ(edit.GetSize(), (Core::C2DSize{70, 20}));
+}
+
+TEST_F(ChildWindowTest, CreatingInAHostNeedsTheHostsParent)
+{
+    CTestChildWidget widget({0, 0}, {10, 10});
+    EXPECT_FALSE(widget.CreateInHost(nullptr));
+    EXPECT_FALSE(widget.IsCreated());
 }
 
 TEST_F(ChildWindowTest, AWidgetThatIsNotMouseSensitiveLetsTheWindowBelowHaveTheMouse)
