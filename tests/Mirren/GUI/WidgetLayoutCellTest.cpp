@@ -1,11 +1,9 @@
 // Widget layout cells over a windowed test widget on the headless desktop and a small light
 // widget: visibility from the tree and from the cell, placing and sizing with scaling, a widget
 // resized from outside, resizable widgets within their limits, and the frame allowance.
+#include "LightWidgetTestSupport.h"
 #include "WidgetBaseTestSupport.h"
 
-#include "Mirren/Core/EventProvider.h"
-#include "Mirren/Graphics/2DGraphics.h"
-#include "Mirren/GUI/LightWidgetBase.h"
 #include "Mirren/GUI/LightWidgetLayoutCell.h"
 #include "Mirren/GUI/WidgetLayoutCell.h"
 #include "Mirren/Layout/GroupLayoutCell.h"
@@ -33,54 +31,6 @@ const char* NameOf(EWidgetKind kind)
 {
     return kind == EWidgetKind::kWindowed ? "windowed widget" : "light widget";
 }
-
-// Graphics that are nothing but a size.
-class CSizeOnlyGraphics final : public Graphics::I2DGraphics
-{
-public:
-    void Draw(Graphics::IDrawSurface&) override {}
-    bool HitTest(const C2DPoint&) override { return true; }
-    bool SetOpacity(double) override { return false; }
-    C2DSize GetSize() const override { return size; }
-    Core::IEventProvider& GetSizeEvents() override { return sizeEvents; }
-    void SetSize(const C2DSize& newSize) override
-    {
-        if (newSize == size)
-            return;
-        size = newSize;
-        sizeEvents.Notify();
-    }
-    Core::TIArgEventProvider<const Core::C2DRectangle&>& GetRedrawEvents() override
-    {
-        return redraw;
-    }
-    bool IsTransparent() override { return false; }
-    void ExcludeOpaqueArea(Graphics::IDrawSurface&, const C2DPoint&,
-                           const Core::C2DRectangle&) override
-    {
-    }
-    void SetScaleFactor(double) override {}
-
-    C2DSize size;
-    Core::CEventProvider sizeEvents;
-    Core::TArgEventProvider<const Core::C2DRectangle&> redraw;
-};
-
-class CSizedLightWidget final : public CLightWidget
-{
-public:
-    explicit CSizedLightWidget(const C2DSize& size)
-    {
-        graphics.size = size;
-        ConnectGraphics();
-    }
-
-    using CLightWidget::GetGraphics;
-    Graphics::I2DGraphics* GetGraphics() override { return &graphics; }
-
-private:
-    CSizeOnlyGraphics graphics;
-};
 
 // A group that keeps its default size, without margins or spacing.
 Layout::ILayoutCell* AddFixedCell(Layout::IGroupLayoutCell& group, const C2DSize& size)
@@ -127,7 +77,7 @@ protected:
     {
         if (kind == EWidgetKind::kLight)
         {
-            light = std::make_unique<CSizedLightWidget>(size);
+            light = std::make_unique<Testing::CBoxWidget>(size);
             return new CLightWidgetLayoutCell(light.get(), 0, 0, 0, Layout::kHorizontal);
         }
         windowed = std::make_unique<Testing::CTestWidget>();
@@ -147,7 +97,7 @@ protected:
 
     Platform::WindowHandle top{};
     std::unique_ptr<Testing::CTestWidget> windowed;
-    std::unique_ptr<CSizedLightWidget> light;
+    std::unique_ptr<Testing::CBoxWidget> light;
 };
 
 TEST_F(WidgetLayoutCellTest, AHiddenGroupHidesTheWidgetAndShowingItShowsItAgain)
@@ -353,7 +303,7 @@ TEST_F(WidgetLayoutCellTest, AFramedWidgetInAnAutomaticCellGetsTheFrameAllowance
 
 TEST_F(WidgetLayoutCellTest, ChildCellsAreLaidOutInTheWidgetsOwnCoordinates)
 {
-    CSizedLightWidget outerWidget({10, 10});
+    Testing::CBoxWidget outerWidget({10, 10});
     auto root = MakeRow();
     AddFixedCell(*root, {30, 10});
     auto* outerCell = new CLightWidgetLayoutCell(&outerWidget, 4, 6, 0, Layout::kHorizontal);
