@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -153,6 +157,59 @@ TEST_F(AudioPluginInternalsModelTest, AStateCaptureOnTheModelThreadCompletes)
     bool isWritten = false;
     thread.Run([&] { isWritten = plugin->internals->Serialize(state); });
     EXPECT_TRUE(isWritten);
+}
+
+// Changes the instance model's "p" at every tick, as a model timer does, on the model thread.
+class CTogglingTimer final : public Core::ICommand
+{
+public:
+    explicit CTogglingTimer(AppEngine::ISkinModel& model) : model(model) {}
+    void Execute() override
+    {
+        auto* param = model.GetObjects().GetTypedObject<AppEngine::ISkinModel::Param>("p", false);
+        if (param == nullptr)
+            return;
+        isHigh = !isHigh;
+        param->SetValue(isHigh ? 0.75 : 0.5);
+        ++ticks;
+    }
+    std::atomic<int> ticks{0};
+
+private:
+    AppEngine::ISkinModel& model;
+    bool isHigh = false;
+};
+
+// Run in a child that an alarm ends on a deadlock.
+TEST_F(AudioPluginInternalsModelTest, AStateLoadWhileAModelTimerChangesAValueEnds)
+{
+    // A deadlock cannot be undone in-process: the child is ended by an alarm and the test fails.
+    constexpr unsigned kDeadlockAlarmSeconds = 30;
+    constexpr int kLoads = 200;
+    constexpr int kTimerPeriodMs = 1;
+    // The state reader waits for the model thread while that thread's timer changes the model
+    // and notifies the internals: both must keep going.
+    const auto loadStates = [this]() -> int {
+        auto plugin = MakeConnected();
+        if (plugin->Model().GetModel() == nullptr)
+            return 2;
+        Serialization::CXmlDataObject state("State");
+        if (!plugin->internals->Serialize(state))
+            return 3;
+        CTogglingTimer timer(*plugin->Model().GetModel());
+        thread.Loop().AddTimer(kTimerPeriodMs, &timer);
+        for (int load = 0; load < kLoads; ++load)
+            static_cast<void>(plugin->internals->DeSerialize(state));
+        thread.Loop().RemoveTimer(&timer, false);
+        return timer.ticks.load() > 0 ? 0 : 4;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(kDeadlockAlarmSeconds);
+            std::_Exit(loadStates());
+        },
+        testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 TEST_F(AudioPluginInternalsModelTest, WithoutUsableModelFilesThePluginKeepsItsState)
