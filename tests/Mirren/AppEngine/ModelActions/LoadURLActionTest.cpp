@@ -5,6 +5,7 @@
 
 #include "tests/Mirren/AppEngine/ModelActions/LoadURLTestServer.h"
 #include "tests/Mirren/AppEngine/ModelActions/ModelActionsTestSupport.h"
+#include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
 #include "tests/Mirren/DataModel/FunctionCommand.h"
 
 #include <gtest/gtest.h>
@@ -448,6 +449,63 @@ TEST_F(LoadURLActionTest, HTTPSTrustsTheGivenAuthority)
     Load(server.Url("/"));
     Finish();
     EXPECT_EQ(journal.Of("status"), (Texts{"200", "1"}));
+}
+
+// Each run is one GUI gesture, ended with the run however it ends.
+TEST_F(LoadURLActionTest, EachRunIsOneGUIGesture)
+{
+    CLoadURLTestServer endless(
+        [](const httplib::Request&, httplib::Response& response)
+        {
+            response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink)
+                                                  { return sink.write("block", 5); });
+        });
+    CLoadURLTestServer server([](const httplib::Request&, httplib::Response& response)
+                              { response.set_content("done", "text/plain"); });
+    AppEngine::Testing::CCountingGuiCapture gesture;
+    CoreUtilities::CMemMessageLog log;
+    System::Testing::CManualTimerProvider timers;
+    CSkinParser parser{&log};
+    CSkinModel own{&timers, &queue, nullptr, &log};
+    {
+        CSkinModelFactory factory(&log, &parser, &own, nullptr);
+        factory.SetGuiCapture(&gesture);
+        ASSERT_TRUE(factory.ParseModel(Model("").c_str(), false));
+    }
+    own.SetEnabled(true);
+    action = own.GetObjects().GetTypedObject<DataModel::Objects::IConstAction>("load", false);
+    auto* const url = own.GetObjects().GetTypedObject<DataModel::StringObject>("url", false);
+    ASSERT_NE(action, nullptr);
+    ASSERT_NE(url, nullptr);
+    const auto load = [&](const std::string& text)
+    {
+        url->SetValue(text.c_str());
+        action->Execute();
+    };
+
+    load(server.Url("/"));
+    EXPECT_EQ(gesture.begins, 1);
+    EXPECT_EQ(gesture.ends, 0);
+    Finish();
+    EXPECT_EQ(gesture.ends, 1);
+
+    load("http://127.0.0.1/#a\nb"); // refused: the gesture ends at once
+    EXPECT_EQ(gesture.begins, 2);
+    EXPECT_EQ(gesture.ends, 2);
+
+    load(endless.Url("/"));
+    load(server.Url("/")); // ends the first run and its gesture
+    EXPECT_EQ(gesture.begins, 4);
+    EXPECT_EQ(gesture.ends, 3);
+    Finish();
+    EXPECT_EQ(gesture.ends, 4);
+
+    load(endless.Url("/"));
+    own.Clear(); // the run is dropped; its gesture ends
+    EXPECT_EQ(gesture.begins, 5);
+    EXPECT_EQ(gesture.ends, 5);
+    queue.RunAll();
+    EXPECT_EQ(gesture.ends, 5);
 }
 
 TEST_F(LoadURLActionTest, CreationNeedsTheUrlString)
