@@ -58,6 +58,12 @@ void* CPCADataPropertyValue::GetInterface(const char* id)
     return nullptr;
 }
 
+const CPCADataPropertyValue* CPCADataPropertyValue::FromPropertyValue(
+    const DataModel::Objects::IDynamicPropertyValue& propertyValue)
+{
+    return static_cast<const CPCADataPropertyValue*>(propertyValue.GetInterface(kClassId));
+}
+
 std::int32_t CPCADataPropertyValue::GetVariablesCount() const noexcept
 {
     return model.GetDimensions();

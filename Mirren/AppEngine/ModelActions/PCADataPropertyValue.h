@@ -45,6 +45,10 @@ public:
     // True when other is a PCA value with the same counts and equal samples.
     [[nodiscard]] bool IsEqual(const IDynamicPropertyValue& other) const override;
 
+    // The PCA value behind a property's value; null when it holds another kind of value.
+    [[nodiscard]] static const CPCADataPropertyValue*
+    FromPropertyValue(const DataModel::Objects::IDynamicPropertyValue& propertyValue);
+
     // Drops the samples and the analysis and sets the number of variables (a negative count
     // reads as 0).
     void Reset(std::int32_t variablesCount);
