@@ -172,6 +172,25 @@ std::unique_ptr<CBenchWidget> MakeEditor(CTextValue& title, CTextValue& label)
     return root;
 }
 
+// The editor painted once into a window-sized image, as when its window was shown: caches are
+// made and buffered panels are clean.
+struct CShownEditor
+{
+    CShownEditor()
+    {
+        title.SetValue("Input strip");
+        label.SetValue("Gain");
+        editor = MakeEditor(title, label);
+        Paint();
+    }
+    void Paint() { editor->GetRecursiveGraphics()->Draw(*target.surface); }
+
+    CTextValue title;
+    CTextValue label;
+    std::unique_ptr<CBenchWidget> editor;
+    CImageSurface target{kWindowWidth, kWindowHeight};
+};
+
 void FillArea(Graphics::IDrawSurface& surface, int width, int height)
 {
     surface.GetSource().SetRGB(0.2, 0.3, 0.4);
@@ -193,18 +212,11 @@ BENCHMARK(BM_FillWindow)->Unit(benchmark::kMicrosecond);
 
 void BM_RepaintEditor(benchmark::State& state)
 {
-    CTextValue title;
-    title.SetValue("Input strip");
-    CTextValue label;
-    label.SetValue("Gain");
-    std::unique_ptr<CBenchWidget> editor = MakeEditor(title, label);
-    CImageSurface target(kWindowWidth, kWindowHeight);
-    // The window was painted when it was shown: caches are made, buffered panels are clean.
-    editor->GetRecursiveGraphics()->Draw(*target.surface);
+    CShownEditor shown;
     for (auto _ : state)
     {
-        editor->GetRecursiveGraphics()->Draw(*target.surface);
-        cairo_surface_flush(target.image);
+        shown.Paint();
+        cairo_surface_flush(shown.target.image);
     }
 }
 BENCHMARK(BM_RepaintEditor)->Unit(benchmark::kMicrosecond);
@@ -224,16 +236,10 @@ BENCHMARK(BM_FillKnob);
 // repaints the invalidated area of the tree.
 void BM_RedrawKnob(benchmark::State& state)
 {
-    CTextValue title;
-    title.SetValue("Input strip");
-    CTextValue label;
-    label.SetValue("Gain");
-    std::unique_ptr<CBenchWidget> editor = MakeEditor(title, label);
-    CImageSurface target(kWindowWidth, kWindowHeight);
-    editor->GetRecursiveGraphics()->Draw(*target.surface);
+    CShownEditor shown;
     GUI::ILightWidget* panel = nullptr;
     {
-        std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(editor->GetChildren());
+        std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(shown.editor->GetChildren());
         it->First();
         it->Next();
         panel = it->GetCurrent();
@@ -249,14 +255,14 @@ void BM_RedrawKnob(benchmark::State& state)
     {
         frame = (frame + 1) % kKnobFrames;
         strip.SetFrameIndex(frame);
-        Graphics::IDrawSurface& surface = *target.surface;
+        Graphics::IDrawSurface& surface = *shown.target.surface;
         surface.SaveState();
         surface.GetPath().Clear();
         surface.GetPath().Rectangle(at.x, at.y, kKnobSize, kKnobSize);
         surface.ClipWithPath();
-        editor->GetRecursiveGraphics()->Draw(surface);
+        shown.Paint();
         surface.RestoreState();
-        cairo_surface_flush(target.image);
+        cairo_surface_flush(shown.target.image);
     }
 }
 BENCHMARK(BM_RedrawKnob);
