@@ -202,18 +202,22 @@ bool CWidget::HandleKeyMessage(INativeEvent& event)
     }
 }
 
+bool CWidget::DeliverKey(const IKeyEvent& keyEvent, bool isDown)
+{
+    IKeyboardTarget& target = GetKeyboardTarget();
+    if (!target.WantsKey(keyEvent))
+        return isDown ? keyDownManager.Accept(keyEvent) : keyUpManager.Accept(keyEvent);
+    if (isDown)
+        target.OnKeyDown(keyEvent);
+    else
+        target.OnKeyUp(keyEvent);
+    return true;
+}
+
 void CWidget::HandleKeyDown(INativeEvent& event)
 {
     IKeyboardTarget& target = GetKeyboardTarget();
-    const CWin32KeyEvent keyEvent(event);
-    bool isHandled = false;
-    if (target.WantsKey(keyEvent))
-    {
-        target.OnKeyDown(keyEvent);
-        isHandled = true;
-    }
-    else
-        isHandled = keyDownManager.Accept(keyEvent);
+    bool isHandled = DeliverKey(CWin32KeyEvent(event), true);
     const Platform::WindowHandle parentWindow = Platform::GetParent(window);
     if (event.GetMessageId() != Platform::Msg::KeyDown || isHandled ||
         parentWindow == Platform::kNoWindow)
@@ -240,16 +244,7 @@ void CWidget::HandleKeyDown(INativeEvent& event)
 
 void CWidget::HandleKeyUp(INativeEvent& event)
 {
-    IKeyboardTarget& target = GetKeyboardTarget();
-    const CWin32KeyEvent keyEvent(event);
-    bool isHandled = false;
-    if (target.WantsKey(keyEvent))
-    {
-        target.OnKeyUp(keyEvent);
-        isHandled = true;
-    }
-    else
-        isHandled = keyUpManager.Accept(keyEvent);
+    const bool isHandled = DeliverKey(CWin32KeyEvent(event), false);
     const Platform::WindowHandle parentWindow = Platform::GetParent(window);
     if (event.GetMessageId() == Platform::Msg::KeyUp && !isHandled &&
         parentWindow != Platform::kNoWindow)

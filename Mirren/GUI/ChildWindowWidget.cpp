@@ -254,29 +254,31 @@ bool CWidget::PassOpacityToGraphics()
     return graphics != nullptr && graphics->SetOpacity(opacity);
 }
 
-void CWidget::PaintToSurface(Graphics::IDrawSurface& surface)
+Graphics::I2DGraphics* CWidget::GetGraphicsWithOpacity()
 {
     Graphics::I2DGraphics* const graphics = GetGraphics();
-    if (graphics == nullptr)
-    {
-        CWidgetBase::PaintToSurface(surface);
-        return;
-    }
-    if (!graphics->SetOpacity(opacity))
+    if (graphics != nullptr && !graphics->SetOpacity(opacity))
         graphics->SetOpacity(1.0);
-    graphics->Draw(surface);
+    return graphics;
+}
+
+void CWidget::PaintToSurface(Graphics::IDrawSurface& surface)
+{
+    Graphics::I2DGraphics* const graphics = GetGraphicsWithOpacity();
+    if (graphics == nullptr)
+        CWidgetBase::PaintToSurface(surface);
+    else
+        graphics->Draw(surface);
 }
 
 void CWidget::PaintContent(Platform::DcHandle dc)
 {
-    Graphics::I2DGraphics* const graphics = GetGraphics();
+    Graphics::I2DGraphics* const graphics = GetGraphicsWithOpacity();
     if (graphics == nullptr)
     {
         CWidgetBase::PaintContent(dc);
         return;
     }
-    if (!graphics->SetOpacity(opacity))
-        graphics->SetOpacity(1.0);
     const std::unique_ptr<Graphics::IAdaptedDrawSurface> surface(
         Graphics::CreateAdaptedDrawSurface(dc));
     if (surface == nullptr)

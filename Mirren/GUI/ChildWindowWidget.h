@@ -23,6 +23,7 @@ namespace Mirren::GUI
 {
 
 class IKeyboardTarget;
+class IKeyEvent;
 class IMouseTarget;
 
 // GUI thread only. Abstract: each concrete widget creates its window in CreateInParent with
@@ -91,6 +92,9 @@ private:
     // as the creation parameter.
     static Platform::LResult ClassProcedure(Platform::WindowHandle window,
         Platform::MessageId message, Platform::WParam wParam, Platform::LParam lParam);
+    // The graphics with the widget's opacity handed to them (full opacity when they refuse it);
+    // null without graphics.
+    Graphics::I2DGraphics* GetGraphicsWithOpacity();
     // Reads back where the window system put the new window.
     void ReadCreatedGeometry();
 
@@ -98,6 +102,9 @@ private:
     bool HandleLifeMessage(INativeEvent& event);
     bool HandleMouseMessage(INativeEvent& event);
     bool HandleKeyMessage(INativeEvent& event);
+    // The key goes to the keyboard target when it wants it, else to the key listeners; whether
+    // either took it.
+    bool DeliverKey(const IKeyEvent& keyEvent, bool isDown);
     void HandleKeyDown(INativeEvent& event);
     void HandleKeyUp(INativeEvent& event);
     void HandleMouseMove(INativeEvent& event);
