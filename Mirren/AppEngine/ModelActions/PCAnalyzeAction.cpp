@@ -29,12 +29,8 @@ constexpr std::size_t kRunListRoom = 30;
 constexpr int kResultsCharactersPerSample = 50;
 constexpr std::size_t kParamListRoom = 10;
 
-ICustomActionFactory* MakePCAnalyzeFactory()
-{
-    return new CPCAnalyzeActionFactory();
-}
-
-const CModelActionRegistration kRegistration("PCAnalyze", &MakePCAnalyzeFactory);
+const CModelActionRegistration kRegistration("PCAnalyze",
+                                             &MakeModelActionFactory<CPCAnalyzeAction>);
 
 // The attribute at the end of the path ("a/b/attr") below the root element; null when any step
 // is missing.
@@ -78,17 +74,6 @@ void EmptyRunLists(std::vector<Core::CCharString>& names, std::vector<Core::CCha
 } // namespace PCAnalyzeActionFile
 
 namespace AnalyzeActionFile = PCAnalyzeActionFile;
-
-ICustomActionFactory* CPCAnalyzeActionFactory::Clone() const
-{
-    return new CPCAnalyzeActionFactory();
-}
-
-ICustomAction*
-CPCAnalyzeActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
-{
-    return new CPCAnalyzeAction(attributes);
-}
 
 CPCAnalyzeAction::CPCAnalyzeAction(const Containers::IConstNamedAttributes& attributes)
     : propertyId(ReadAttributeText(attributes, "property_id")),

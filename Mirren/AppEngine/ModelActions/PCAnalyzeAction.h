@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/AppEngine/CustomAction.h"
+#include "Mirren/AppEngine/ModelActions/ModelActionFactory.h"
 #include "Mirren/AppEngine/ModelActions/ModelActionValues.h"
 #include "Mirren/AppEngine/ModelActions/PCADataPropertyValue.h"
 #include "Mirren/Core/CharString.h"
@@ -78,13 +79,7 @@ private:
     CPCADataPropertyValue value;
 };
 
-// Registered with every model factory as "PCAnalyze"; CreateAction never fails.
-class CPCAnalyzeActionFactory final : public CBaseCustomActionFactory
-{
-public:
-    [[nodiscard]] ICustomActionFactory* Clone() const override;
-    [[nodiscard]] ICustomAction*
-    CreateAction(const Containers::IConstNamedAttributes& attributes) override;
-};
+// Registered with every model factory as "PCAnalyze".
+using CPCAnalyzeActionFactory = TModelActionFactory<CPCAnalyzeAction>;
 
 } // namespace Mirren::AppEngine::ModelActions

@@ -18,12 +18,8 @@ namespace PCProjectActionFile
 
 constexpr std::size_t kParamListRoom = 10;
 
-ICustomActionFactory* MakePCProjectFactory()
-{
-    return new CPCProjectActionFactory();
-}
-
-const CModelActionRegistration kRegistration("PCProject", &MakePCProjectFactory);
+const CModelActionRegistration kRegistration("PCProject",
+                                             &MakeModelActionFactory<CPCProjectAction>);
 
 // Within 0..1; a position that is not a number is 0.
 double ClampToUnit(double position)
@@ -32,17 +28,6 @@ double ClampToUnit(double position)
 }
 
 } // namespace PCProjectActionFile
-
-ICustomActionFactory* CPCProjectActionFactory::Clone() const
-{
-    return new CPCProjectActionFactory();
-}
-
-ICustomAction*
-CPCProjectActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
-{
-    return new CPCProjectAction(attributes);
-}
 
 CPCProjectAction::CPCProjectAction(const Containers::IConstNamedAttributes& attributes)
     : propertyId(ReadAttributeText(attributes, "property_id")),

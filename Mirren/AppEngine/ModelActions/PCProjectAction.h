@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/AppEngine/CustomAction.h"
+#include "Mirren/AppEngine/ModelActions/ModelActionFactory.h"
 #include "Mirren/AppEngine/ModelActions/ModelActionValues.h"
 
 #include <vector>
@@ -38,13 +39,7 @@ private:
     std::vector<DataModel::ConstParamObject*> params;
 };
 
-// Registered with every model factory as "PCProject"; CreateAction never fails.
-class CPCProjectActionFactory final : public CBaseCustomActionFactory
-{
-public:
-    [[nodiscard]] ICustomActionFactory* Clone() const override;
-    [[nodiscard]] ICustomAction*
-    CreateAction(const Containers::IConstNamedAttributes& attributes) override;
-};
+// Registered with every model factory as "PCProject".
+using CPCProjectActionFactory = TModelActionFactory<CPCProjectAction>;
 
 } // namespace Mirren::AppEngine::ModelActions

@@ -26,12 +26,8 @@ constexpr std::size_t kParamListRoom = 10;
 constexpr double kPositionSnap = 1e-10;
 constexpr double kUpperSnap = 0.9999999999;
 
-ICustomActionFactory* MakePCSynthesizeFactory()
-{
-    return new CPCSynthesizeActionFactory();
-}
-
-const CModelActionRegistration kRegistration("PCSynthesize", &MakePCSynthesizeFactory);
+const CModelActionRegistration kRegistration("PCSynthesize",
+                                             &MakeModelActionFactory<CPCSynthesizeAction>);
 
 // The interpolated position limited to 0..1 (not a number counts as above 1), snapped to the
 // ends and to the position of the default.
@@ -51,17 +47,6 @@ double SnappedPosition(double position, double defaultPosition)
 } // namespace PCSynthesizeActionFile
 
 namespace SynthesizeFile = PCSynthesizeActionFile;
-
-ICustomActionFactory* CPCSynthesizeActionFactory::Clone() const
-{
-    return new CPCSynthesizeActionFactory();
-}
-
-ICustomAction*
-CPCSynthesizeActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
-{
-    return new CPCSynthesizeAction(attributes);
-}
 
 CPCSynthesizeAction::CPCSynthesizeAction(const Containers::IConstNamedAttributes& attributes)
     : propertyId(ReadAttributeText(attributes, "property_id")),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/AppEngine/CustomAction.h"
+#include "Mirren/AppEngine/ModelActions/ModelActionFactory.h"
 #include "Mirren/AppEngine/ModelActions/ModelActionValues.h"
 #include "Mirren/Core/Command.h"
 
@@ -61,13 +62,7 @@ private:
     DataModel::ParamObject* closestItemParam = nullptr;
 };
 
-// Registered with every model factory as "PCSynthesize"; CreateAction never fails.
-class CPCSynthesizeActionFactory final : public CBaseCustomActionFactory
-{
-public:
-    [[nodiscard]] ICustomActionFactory* Clone() const override;
-    [[nodiscard]] ICustomAction*
-    CreateAction(const Containers::IConstNamedAttributes& attributes) override;
-};
+// Registered with every model factory as "PCSynthesize".
+using CPCSynthesizeActionFactory = TModelActionFactory<CPCSynthesizeAction>;
 
 } // namespace Mirren::AppEngine::ModelActions

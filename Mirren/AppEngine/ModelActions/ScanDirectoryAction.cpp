@@ -23,12 +23,8 @@ namespace ScanDirectoryActionFile
 
 const char* const kItemFields[] = {"name", "relative_path", "absolute_path", "path"};
 
-ICustomActionFactory* MakeScanDirectoryFactory()
-{
-    return new CScanDirectoryActionFactory();
-}
-
-const CModelActionRegistration kRegistration("ScanDirectory", &MakeScanDirectoryFactory);
+const CModelActionRegistration kRegistration("ScanDirectory",
+                                             &MakeModelActionFactory<CScanDirectoryAction>);
 
 // A symbolic link (to a folder or anything else) is never entered: links forming a cycle would
 // otherwise make a recursive walk endless.
@@ -44,17 +40,6 @@ bool IsSymbolicLink(const Core::CCharString& path)
 } // namespace ScanDirectoryActionFile
 
 namespace ScanFile = ScanDirectoryActionFile;
-
-ICustomActionFactory* CScanDirectoryActionFactory::Clone() const
-{
-    return new CScanDirectoryActionFactory();
-}
-
-ICustomAction*
-CScanDirectoryActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
-{
-    return new CScanDirectoryAction(attributes);
-}
 
 CScanDirectoryAction::CScanDirectoryAction(const Containers::IConstNamedAttributes& attributes)
     : directoryStringId(ReadAttributeText(attributes, "directory_string_id")),

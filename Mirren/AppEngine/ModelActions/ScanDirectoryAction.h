@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Mirren/AppEngine/CustomAction.h"
+#include "Mirren/AppEngine/ModelActions/ModelActionFactory.h"
 #include "Mirren/AppEngine/ModelActions/ModelActionValues.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Command.h"
@@ -104,13 +105,7 @@ private:
 namespace Mirren::AppEngine::ModelActions
 {
 
-// Registered with every model factory as "ScanDirectory"; CreateAction never fails.
-class CScanDirectoryActionFactory final : public CBaseCustomActionFactory
-{
-public:
-    [[nodiscard]] ICustomActionFactory* Clone() const override;
-    [[nodiscard]] ICustomAction*
-    CreateAction(const Containers::IConstNamedAttributes& attributes) override;
-};
+// Registered with every model factory as "ScanDirectory".
+using CScanDirectoryActionFactory = TModelActionFactory<CScanDirectoryAction>;
 
 } // namespace Mirren::AppEngine::ModelActions
