@@ -99,8 +99,11 @@ public:
         return keyboardTarget != nullptr ? *keyboardTarget : CWidget::GetKeyboardTarget();
     }
 
+    void OnCaptureLost() override { ++captureLostCount; }
+
     Graphics::I2DGraphics* graphics = nullptr;
     IMouseTarget* mouseTarget = nullptr;
+    int captureLostCount = 0;
     IKeyboardTarget* keyboardTarget = nullptr;
 };
 

@@ -1,6 +1,9 @@
 // The child window widget's creation and input on the headless desktop: clicks in order, keys
 // nobody wants handed to the parent window, and widgets that let the mouse through.
 #include "ChildWindowTestSupport.h"
+#include "DragDropTestSupport.h"
+
+#include "Mirren/GUI/DragDropSourceBase.h"
 
 #include "Mirren/Core/Command.h"
 #include "Mirren/GUI/Events.h"
@@ -148,6 +151,37 @@ TEST_F(ChildWindowTest, LeftClickAndMouseOverFollowThePointer)
     Platform::Headless::MouseMove(kTopLeft + 5, kTopLeft + 5);
     Platform::Headless::Pump();
     EXPECT_FALSE(widget.IsMouseOver());
+}
+
+TEST_F(ChildWindowTest, ADragStartedFromTheWidgetTakesThePressAway)
+{
+    CTestChildWidget widget({20, 20}, {60, 40});
+    CRecordingMouseTarget target;
+    widget.mouseTarget = &target;
+    ASSERT_TRUE(widget.CreateInParent(topWidget));
+    Testing::CTestProvider provider({"ChildWindowTestData"}, "data");
+    CDragDropSourceBase source;
+    source.AddDataProvider(&provider);
+    ASSERT_TRUE(widget.AddDragSource(&source));
+
+    Platform::Headless::MouseMove(kTopLeft + 30, kTopLeft + 30);
+    Platform::Headless::MouseButton(EMouseButton::Left, true);
+    Platform::Headless::Pump();
+    ASSERT_EQ(Platform::GetCapture(), widget.GetNativeHandle());
+    // Past the drag rectangle with the button down; the drag loop takes the release.
+    Platform::Headless::MouseMove(kTopLeft + 50, kTopLeft + 30);
+    Platform::Headless::MouseButton(EMouseButton::Left, false);
+    Platform::Headless::Pump();
+
+    EXPECT_EQ(target.calls, Calls{"LeftButtonDown"});
+    EXPECT_EQ(widget.captureLostCount, 1);
+    // The next press and release make a whole click again.
+    Platform::Headless::MouseButton(EMouseButton::Left, true);
+    Platform::Headless::MouseButton(EMouseButton::Left, false);
+    Platform::Headless::Pump();
+    EXPECT_EQ(target.calls, (Calls{"LeftButtonDown", "LeftButtonDown", "LeftButtonUp",
+                                "LeftClick"}));
+    EXPECT_TRUE(widget.RemoveDragSource(&source));
 }
 
 TEST_F(ChildWindowTest, KeysNobodyWantsGoToTheParentWindowButSystemKeysNever)
