@@ -31,60 +31,8 @@ namespace LightInputRoutingTestLocal
 using Core::C2DPoint;
 using Testing::CBoxWidget;
 using Testing::CPointerEvent;
-using CLog = std::vector<std::string>;
-
-// Logs every mouse and keyboard call a widget's handlers get, as "name call x,y".
-class CRouteLogger final : public CMouseTarget, public CKeyboardTarget
-{
-public:
-    CRouteLogger(CLog& log, const char* name) : log(log), name(name) {}
-
-    void OnLeftButtonDown(const IMouseEvent& e) override { Log("down", e); }
-    void OnLeftButtonUp(const IMouseEvent& e) override { Log("up", e); }
-    void OnLeftClick(const IMouseEvent& e) override { Log("click", e); }
-    void OnRightButtonDown(const IMouseEvent& e) override { Log("right down", e); }
-    void OnRightButtonUp(const IMouseEvent& e) override { Log("right up", e); }
-    void OnRightClick(const IMouseEvent& e) override { Log("right click", e); }
-    void OnMouseEnter(const IMouseEvent& e) override { Log("enter", e); }
-    void OnMouseMove(const IMouseEvent& e) override { Log("move", e); }
-    void OnMouseLeave(const IEvent&) override { log.push_back(std::string(name) + " leave"); }
-    void OnMouseWheel(const IMouseWheelEvent&) override
-    {
-        log.push_back(std::string(name) + " wheel");
-    }
-    void OnKeyDown(const IKeyEvent&) override { log.push_back(std::string(name) + " key"); }
-    bool WantsKey(const IKeyEvent&) override { return true; }
-    void OnSetFocus(const IEvent&) override { log.push_back(std::string(name) + " focus"); }
-    void OnKillFocus(const IEvent&) override { log.push_back(std::string(name) + " unfocus"); }
-
-private:
-    void Log(const char* call, const IMouseEvent& event)
-    {
-        const C2DPoint p = event.GetPosition();
-        log.push_back(std::string(name) + " " + call + " " + std::to_string(p.x) + "," +
-                      std::to_string(p.y));
-    }
-
-    CLog& log;
-    const char* name;
-};
-
-// A box that logs what its handlers get.
-class CLoggedBox
-{
-public:
-    CLoggedBox(CLog& log, const char* name, Core::C2DRectangle area)
-        : widget(std::make_unique<CBoxWidget>(Core::C2DSize(area.width, area.height))),
-          logger(log, name)
-    {
-        widget->SetPosition(C2DPoint(area.x, area.y));
-        widget->mouseHandler = &logger;
-        widget->keyboardHandler = &logger;
-    }
-
-    std::unique_ptr<CBoxWidget> widget;
-    CRouteLogger logger;
-};
+using Testing::CLog;
+using Testing::CLoggedBox;
 
 // A tree under a root of 200 x 100 that takes no mouse itself, hosted by a widget window, with
 // the routing objects of its host.

@@ -67,7 +67,10 @@ public:
         : CMouseTarget(&next), log(log), widget(widget)
     {
     }
-    void OnLeftButtonDown(const IMouseEvent& e) override { Log(), CMouseTarget::OnLeftButtonDown(e); }
+    void OnLeftButtonDown(const IMouseEvent& e) override
+    {
+        Log(), CMouseTarget::OnLeftButtonDown(e);
+    }
     void OnLeftButtonUp(const IMouseEvent& e) override { Log(), CMouseTarget::OnLeftButtonUp(e); }
     void OnLeftClick(const IMouseEvent& e) override { Log(), CMouseTarget::OnLeftClick(e); }
     void OnLeftDoubleClick(const IMouseEvent& e) override
@@ -315,9 +318,9 @@ TEST_F(LightWidgetInputTest, KeysAreWantedByTheHandlerOrAKeyListener)
         if (c.listensUp)
             widget.GetKeyUpEvents(&filter)->AddListener(down);
         widget.GetNativeEvents().AddListener(input);
-        CWin32NativeEvent message(window, Platform::Msg::KeyDown,
-                                  c.key == Keys::kReturn ? Platform::Vk::Return : Platform::Vk::Space,
-                                  0);
+        const unsigned virtualKey =
+            c.key == Keys::kReturn ? Platform::Vk::Return : Platform::Vk::Space;
+        CWin32NativeEvent message(window, Platform::Msg::KeyDown, virtualKey, 0);
         const CWin32KeyEvent event(message);
 
         EXPECT_EQ(widget.GetKeyboardTarget()->WantsKey(event), c.expected);

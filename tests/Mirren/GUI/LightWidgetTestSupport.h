@@ -1,6 +1,7 @@
 // What the light widget tests share: a box widget over a graphics object that covers its whole
 // size, an input manager that records what it hears, a mouse event at a chosen point and a
-// counter of one event provider's notifications, a drag source.
+// counter of one event provider's notifications, a drag source, and boxes that log the input
+// their handlers get.
 #pragma once
 
 #include "Mirren/Core/Command.h"
@@ -9,11 +10,14 @@
 #include "Mirren/GUI/DragDrop.h"
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/InputManager.h"
+#include "Mirren/GUI/KeyboardTarget.h"
+#include "Mirren/GUI/MouseTarget.h"
 #include "Mirren/GUI/LightWidgetBase.h"
 #include "Mirren/GUI/TypeNamesIterator.h"
 #include "Mirren/GUI/Win32Events.h"
 #include "Platform/Messages.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,6 +191,61 @@ public:
     void EndDrag(DragDropOperation) override {}
 
     bool accepting = true;
+};
+
+using CLog = std::vector<std::string>;
+
+// Logs every mouse and keyboard call a widget's handlers get, as "name call x,y".
+class CRouteLogger final : public CMouseTarget, public CKeyboardTarget
+{
+public:
+    CRouteLogger(CLog& log, const char* name) : log(log), name(name) {}
+
+    void OnLeftButtonDown(const IMouseEvent& e) override { Log("down", e); }
+    void OnLeftButtonUp(const IMouseEvent& e) override { Log("up", e); }
+    void OnLeftClick(const IMouseEvent& e) override { Log("click", e); }
+    void OnRightButtonDown(const IMouseEvent& e) override { Log("right down", e); }
+    void OnRightButtonUp(const IMouseEvent& e) override { Log("right up", e); }
+    void OnRightClick(const IMouseEvent& e) override { Log("right click", e); }
+    void OnMouseEnter(const IMouseEvent& e) override { Log("enter", e); }
+    void OnMouseMove(const IMouseEvent& e) override { Log("move", e); }
+    void OnMouseLeave(const IEvent&) override { log.push_back(std::string(name) + " leave"); }
+    void OnMouseWheel(const IMouseWheelEvent&) override
+    {
+        log.push_back(std::string(name) + " wheel");
+    }
+    void OnKeyDown(const IKeyEvent&) override { log.push_back(std::string(name) + " key"); }
+    bool WantsKey(const IKeyEvent&) override { return true; }
+    void OnSetFocus(const IEvent&) override { log.push_back(std::string(name) + " focus"); }
+    void OnKillFocus(const IEvent&) override { log.push_back(std::string(name) + " unfocus"); }
+
+private:
+    void Log(const char* call, const IMouseEvent& event)
+    {
+        const C2DPoint p = event.GetPosition();
+        log.push_back(std::string(name) + " " + call + " " + std::to_string(p.x) + "," +
+                      std::to_string(p.y));
+    }
+
+    CLog& log;
+    const char* name;
+};
+
+// A box that logs what its handlers get.
+class CLoggedBox
+{
+public:
+    CLoggedBox(CLog& log, const char* name, Core::C2DRectangle area)
+        : widget(std::make_unique<CBoxWidget>(Core::C2DSize(area.width, area.height))),
+          logger(log, name)
+    {
+        widget->SetPosition(C2DPoint(area.x, area.y));
+        widget->mouseHandler = &logger;
+        widget->keyboardHandler = &logger;
+    }
+
+    std::unique_ptr<CBoxWidget> widget;
+    CRouteLogger logger;
 };
 
 } // namespace Mirren::GUI::Testing
