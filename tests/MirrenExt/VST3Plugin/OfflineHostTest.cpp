@@ -63,6 +63,14 @@ std::string ReadText(const std::string& path)
 class OfflineHostTest : public ::testing::Test
 {
 protected:
+    // Processes the input file and saves the state to statePath; the host's exit status.
+    int SaveState(const std::string& statePath)
+    {
+        return RunHost("process " + Quote(inputPath) + " " + Quote(outputPath) + " --save-state " +
+                           Quote(statePath),
+                       logPath);
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(home.IsReady());
@@ -149,11 +157,7 @@ TEST_F(OfflineHostTest, OutputEqualsTheCoreProcessingTheFile)
 TEST_F(OfflineHostTest, StateSavedAndRestoredIntoANewInstance)
 {
     const std::string statePath = home / "gain.state";
-    ASSERT_EQ(RunHost("process " + Quote(inputPath) + " " + Quote(outputPath) + " --save-state " +
-                          Quote(statePath),
-                      logPath),
-              0)
-        << ReadText(logPath);
+    ASSERT_EQ(SaveState(statePath), 0) << ReadText(logPath);
     const std::string chunk = ReadText(statePath);
     ASSERT_GT(chunk.size(), 4u);
     const auto* bytes = reinterpret_cast<const uint8_t*>(chunk.data());
@@ -185,11 +189,7 @@ TEST_F(OfflineHostTest, StateSavedAndRestoredIntoANewInstance)
 TEST_F(OfflineHostTest, TheSavedStateHoldsTheModulesInstanceModel)
 {
     const std::string statePath = home / "model.state";
-    ASSERT_EQ(RunHost("process " + Quote(inputPath) + " " + Quote(outputPath) + " --save-state " +
-                          Quote(statePath),
-                      logPath),
-              0)
-        << ReadText(logPath);
+    ASSERT_EQ(SaveState(statePath), 0) << ReadText(logPath);
     const std::string chunk = ReadText(statePath);
     const std::size_t entry = chunk.find("<model>");
     ASSERT_NE(entry, std::string::npos) << chunk;

@@ -10,6 +10,7 @@
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 #include "Mirren/System/Event.h"
 #include "tests/Mirren/Audio/Plugin/LockHolder.h"
+#include "tests/MirrenExt/VST3Plugin/RecordingComponentHandler.h"
 #include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
 #include "tests/Support/AllocationCounter.h"
 #include "MirrenExt/VST3Plugin/EventList.h"
@@ -366,45 +367,9 @@ TEST_F(VST3PlugProcessTest, TransportAndOfflineReachTheCore)
     EXPECT_FALSE(core->wasOffline);
 }
 
-// Records the restart requests and the thread they came on.
-class CRecordingHandler : public Steinberg::Vst::IComponentHandler
-{
-public:
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override
-    {
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID,
-                                              Steinberg::Vst::ParamValue) override
-    {
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override
-    {
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
-    {
-        ++restarts;
-        lastFlags = flags;
-        lastThread = std::this_thread::get_id();
-        return Steinberg::kResultOk;
-    }
-    std::atomic<int> restarts{0};
-    Steinberg::int32 lastFlags = 0;
-    std::thread::id lastThread;
-};
-
 TEST_F(VST3PlugProcessTest, LatencyChangeRestartsOnTheMainThread)
 {
-    CRecordingHandler handler;
+    Testing::CRecordingHandler handler;
     plug->SetComponentHandler(&handler);
     core->latencySamples = 48;
     Steinberg::Vst::ProcessData data = MakeBlock(64);

@@ -9,9 +9,8 @@
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/Runtime/TypeIds.h"
 #include "Mirren/System/MessageLoop.h"
+#include "tests/MirrenExt/VST3Plugin/RecordingComponentHandler.h"
 #include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
-
-#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <gtest/gtest.h>
 
@@ -37,42 +36,6 @@ public:
         titled.AddString("display_name", &name);
         inputParams.GetInfo(0).SetMetadata(&titled);
     }
-};
-
-// Counts the restarts for titles and every other restart apart.
-class CTitlesCountingHandler final : public Steinberg::Vst::IComponentHandler
-{
-public:
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override
-    {
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID,
-                                              Steinberg::Vst::ParamValue) override
-    {
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override
-    {
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
-    {
-        if (flags == Steinberg::Vst::kParamTitlesChanged)
-            ++titleRestarts;
-        else
-            ++otherRestarts;
-        return Steinberg::kResultOk;
-    }
-    int titleRestarts = 0;
-    int otherRestarts = 0;
 };
 
 class VST3PlugTitlesTest : public VST3PlugFixture
@@ -102,7 +65,7 @@ protected:
 
 TEST_F(VST3PlugTitlesTest, ADisplayNameChangeRestartsForTitlesOnce)
 {
-    CTitlesCountingHandler handler;
+    CRecordingHandler handler;
     plug->SetComponentHandler(&handler);
     const auto* metadata = core->GetInputParamsInfo().GetAt(0).GetMetadata();
     ASSERT_NE(metadata, nullptr);
@@ -115,12 +78,12 @@ TEST_F(VST3PlugTitlesTest, ADisplayNameChangeRestartsForTitlesOnce)
 
     plug->OnTimer();
     plug->GetMainThreadInvoker().RunPending();
-    EXPECT_EQ(handler.titleRestarts, 1);
+    EXPECT_EQ(handler.restarts.load(), 1);
+    EXPECT_EQ(handler.lastFlags, Steinberg::Vst::kParamTitlesChanged);
     // No change since: the next tick asks nothing.
     plug->OnTimer();
     plug->GetMainThreadInvoker().RunPending();
-    EXPECT_EQ(handler.titleRestarts, 1);
-    EXPECT_EQ(handler.otherRestarts, 0);
+    EXPECT_EQ(handler.restarts.load(), 1);
     plug->SetComponentHandler(nullptr);
 }
 
