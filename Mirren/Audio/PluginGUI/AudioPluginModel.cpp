@@ -16,6 +16,7 @@
 #include "Mirren/Serialization/TypeDeSerializerTester.h"
 #include "Mirren/System/MessageLoop.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -48,6 +49,31 @@ bool HasObjectEntry(Serialization::IReadDataStream& stream, const char* name)
     static_cast<void>(stream.ReadObject(name, tester));
     return tester.WasInvoked();
 }
+
+// What custom property values of the plug-in see of it: the instance model.
+class CInstanceModelContext final : public Runtime::IDynamicObject
+{
+public:
+    explicit CInstanceModelContext(AppEngine::ISkinModel& model) : model(model) {}
+
+    [[nodiscard]] const void* GetInterface(const char* id) const override
+    {
+        return const_cast<CInstanceModelContext*>(this)->GetInterface(id);
+    }
+    [[nodiscard]] void* GetInterface(const char* id) override
+    {
+        if (id == nullptr)
+            return nullptr;
+        if (std::strcmp(id, AppEngine::ISkinModel::kInterfaceId) == 0)
+            return static_cast<AppEngine::ISkinModel*>(&model);
+        if (std::strcmp(id, Runtime::IDynamicObject::kInterfaceId) == 0)
+            return static_cast<Runtime::IDynamicObject*>(this);
+        return nullptr;
+    }
+
+private:
+    AppEngine::ISkinModel& model;
+};
 
 IAudioPluginModel* MakeAudioPluginModel(PluginModelHook hook)
 {
@@ -258,6 +284,7 @@ void CAudioPluginModel::LoadInstanceModel()
         model->SetEnabled(true);
         ForwardInstanceEvents(*model, true);
         instanceModel = std::move(model);
+        customPropertyContext = std::make_unique<CInstanceModelContext>(*instanceModel);
         instancePath = path;
     };
     RunOnModelThread(load);
@@ -296,6 +323,7 @@ void CAudioPluginModel::UnloadInstanceModel()
         return;
     auto unload = [&] {
         ForwardInstanceEvents(*instanceModel, false);
+        customPropertyContext.reset();
         instanceModel.reset();
         instancePath = Core::CCharString("");
     };
@@ -375,9 +403,7 @@ bool CAudioPluginModel::DeSerialize(Serialization::IReadDataStream& stream)
 
 Runtime::IDynamicObject* CAudioPluginModel::GetCustomPropertyContext()
 {
-    if (instanceModel == nullptr)
-        return nullptr;
-    return dynamic_cast<Runtime::IDynamicObject*>(&instanceModel->GetObjects());
+    return customPropertyContext.get();
 }
 
 } // namespace Mirren::Audio::Plugin

@@ -67,7 +67,8 @@ public:
     // incremental one keeps its values. Always true.
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
 
-    // The instance model's objects; null while none is loaded.
+    // The instance model as a dynamic object answering AppEngine::ISkinModel; null while none
+    // is loaded.
     [[nodiscard]] Runtime::IDynamicObject* GetCustomPropertyContext() override;
 
 private:
@@ -89,6 +90,8 @@ private:
     void OnEnabledChanged() { enabledEvents.Notify(); }
 
     std::unique_ptr<AppEngine::CSkinModel> instanceModel;
+    // Lives exactly as long as the instance model.
+    std::unique_ptr<Runtime::IDynamicObject> customPropertyContext;
     AppEngine::CSkinModel* sharedModel = nullptr;
     AppEngine::CSkinModel* globalModel = nullptr;
     // The paths the shared and global models are registered under.

@@ -7,6 +7,7 @@
 #include "Mirren/Audio/PluginGUI/SharedModelRegistry.h"
 #include "Mirren/Core/Destroy.h"
 #include "Mirren/Core/EventProvider.h"
+#include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Serialization/EmptyDataObject.h"
 #include "Mirren/Serialization/XmlDataObject.h"
 
@@ -231,6 +232,19 @@ TEST_F(AudioPluginModelTest, EnabledStateReachesTheInstanceModel)
     EXPECT_FALSE(isInstanceEnabled);
     EXPECT_EQ(enabledChanges.count, 1);
     model->GetEnabledChangedEvent().RemoveListener(enabledChanges);
+}
+
+TEST_F(AudioPluginModelTest, CustomPropertiesSeeTheInstanceModelAsTheirContext)
+{
+    CAudioPluginModel model(nullptr);
+    EXPECT_EQ(model.GetCustomPropertyContext(), nullptr);
+    model.SetConnections(&two);
+    Runtime::IDynamicObject* context = model.GetCustomPropertyContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->GetInterface(AppEngine::ISkinModel::kInterfaceId),
+              static_cast<void*>(model.GetModel()));
+    model.SetConnections(nullptr);
+    EXPECT_EQ(model.GetCustomPropertyContext(), nullptr);
 }
 
 TEST_F(AudioPluginModelTest, ChangesOfTheInstanceAndSharedModelsAreRepeated)
