@@ -174,27 +174,32 @@ const char* RegisterForeignWindowClass()
     return kName;
 }
 
-// Xlib's default answer to an error ends the process: a window id from elsewhere may name no
-// window, so its errors are caught while it is read.
-bool wasErrorCaught = false;
+// Xlib's default answer to an error ends the process, and a foreign window (with the windows we
+// made in it) may vanish at any time, so errors on our connection are noted and dropped; those
+// of other connections in the process (a host's) go to the handler installed before.
+std::atomic<Display*> errorDisplay{nullptr};
+XErrorHandler previousErrorHandler = nullptr;
+std::atomic<bool> wasErrorCaught{false};
 
-int CatchError(Display*, XErrorEvent*)
+int NoteError(Display* display, XErrorEvent* error)
 {
-    wasErrorCaught = true;
-    return 0;
+    if (display == errorDisplay.load())
+    {
+        wasErrorCaught.store(true);
+        return 0;
+    }
+    return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
 }
 
-// Runs the requests with errors caught; false when any failed.
+// Runs the requests; false when any of them failed.
 template <typename TRequests>
 bool CatchErrors(Display* display, const TRequests& requests)
 {
     XSync(display, False);
-    wasErrorCaught = false;
-    const auto previous = XSetErrorHandler(&CatchError);
+    wasErrorCaught.store(false);
     const bool isDone = requests();
     XSync(display, False);
-    XSetErrorHandler(previous);
-    return isDone && !wasErrorCaught;
+    return isDone && !wasErrorCaught.load();
 }
 
 bool ReadForeignAttributes(Display* display, Window foreign, XWindowAttributes& attributes)
@@ -245,6 +250,8 @@ CX11Backend::CX11Backend(Display* display)
     targetsAtom = XInternAtom(display, "TARGETS", False);
     transferAtom = XInternAtom(display, "MIRREN_SELECTION", False);
     selectionWindow = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
+    errorDisplay.store(display);
+    previousErrorHandler = XSetErrorHandler(&NoteError);
     // Characters come from the server's layout; no input method beyond it.
     XSetLocaleModifiers("@im=none");
     inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
@@ -273,6 +280,11 @@ CX11Backend::~CX11Backend()
         XCloseIM(inputMethod);
     GetOpen().store(nullptr);
     XCloseDisplay(display);
+    errorDisplay.store(nullptr);
+    // A handler installed over ours since stays.
+    if (const XErrorHandler current = XSetErrorHandler(previousErrorHandler);
+        current != &NoteError)
+        XSetErrorHandler(current);
 }
 
 const Mirren::System::IPerformanceCounter& CX11Backend::GetClock() const

@@ -1,6 +1,6 @@
 // The X11 provider's requests that are not shown by windows of its own yet: the message box and
-// the common dialogs go to the provider installed before it (none: they are cancelled), and
-// beeps ring the server's bell.
+// the colour dialog go to the provider installed before it (none: they fail or are cancelled),
+// and beeps ring the server's bell.
 #include "Platform/X11/X11Dialogs.h"
 
 #include "Platform/X11/X11Backend.h"
@@ -13,16 +13,6 @@ namespace Platform::X11
 int CX11DialogProvider::ShowMessageBox(const CMessageBoxRequest& request)
 {
     return earlier != nullptr ? earlier->ShowMessageBox(request) : 0;
-}
-
-CFileAnswer CX11DialogProvider::ChooseFile(const CFileRequest& request)
-{
-    return earlier != nullptr ? earlier->ChooseFile(request) : CFileAnswer();
-}
-
-std::optional<std::string> CX11DialogProvider::ChooseFolder(const CFolderRequest& request)
-{
-    return earlier != nullptr ? earlier->ChooseFolder(request) : std::nullopt;
 }
 
 CColorAnswer CX11DialogProvider::ChooseColor(const CColorRequest& request)

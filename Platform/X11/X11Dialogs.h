@@ -1,6 +1,7 @@
 // Inside the X11 backend: the provider of the system's menus and dialogs, made of windows of our
 // own: the popup menu (pointer and keyboard grabbed, chosen by mouse or keys, sub-menus beside
-// their items). Requests it does not answer itself go to the provider installed before it.
+// their items) and the file and folder dialogs. Requests it does not answer itself go to the
+// provider installed before it.
 #pragma once
 
 #include "Platform/DialogProvider.h"
@@ -13,8 +14,11 @@ inline constexpr int kMenuBorder = 2;
 inline constexpr int kMenuItemHeight = 22;
 inline constexpr int kMenuSeparatorHeight = 9;
 inline constexpr int kMenuMinWidth = 120;
-// The class of popup menu windows.
+// The classes of popup menu windows, of the file and folder dialog and of its list of entries
+// (whose text is the entries shown, one a line).
 inline constexpr const char* kMenuWindowClass = "Mirren.X11.Menu";
+inline constexpr const char* kFileDialogWindowClass = "Mirren.X11.FileDialog";
+inline constexpr const char* kFileListWindowClass = "Mirren.X11.FileList";
 
 class CX11DialogProvider : public IDialogProvider
 {

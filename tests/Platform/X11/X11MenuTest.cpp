@@ -4,7 +4,6 @@
 
 #include <X11/keysym.h>
 
-#include <deque>
 
 namespace Platform::X11::Testing
 {
@@ -13,7 +12,6 @@ namespace X11MenuTestDetail
 {
 
 constexpr const char* kOwnerClass = "X11MenuOwnerTestWindow";
-constexpr std::uintptr_t kStepTimer = 7;
 
 struct CCommand
 {
@@ -22,16 +20,13 @@ struct CCommand
 };
 
 std::vector<CCommand> commands;
-// Steps run from the owner's timer while the menu's loop runs; each answers false until it
-// could act.
-std::deque<std::function<bool()>> steps;
 
 LResult OwnerProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
 {
     if (id == Msg::MenuCommand)
         commands.push_back({wParam, lParam});
-    if (id == Msg::Timer && wParam == kStepTimer && !steps.empty() && steps.front()())
-        steps.pop_front();
+    if (id == Msg::Timer && wParam == kModalStepTimer)
+        RunModalStep();
     return DefWindowProc(window, id, wParam, lParam);
 }
 
@@ -48,17 +43,6 @@ void AddItem(MenuHandle menu, const char* text, std::uint32_t id, std::uint32_t 
     info.text = copy.data();
     ASSERT_TRUE(InsertMenuItem(menu, static_cast<std::uint32_t>(GetMenuItemCount(menu)), true,
         info));
-}
-
-// The menu windows shown, the newest first.
-std::vector<WindowHandle> FindMenuWindows()
-{
-    std::vector<WindowHandle> found;
-    for (WindowHandle window = GetWindow(GetDesktopWindow(), Gw::Child); window != kNoWindow;
-         window = GetWindow(window, Gw::HwndNext))
-        if (GetClassName(window) == kMenuWindowClass && IsWindowVisible(window))
-            found.push_back(window);
-    return found;
 }
 
 } // namespace X11MenuTestDetail
@@ -83,7 +67,6 @@ protected:
             ASSERT_TRUE(RegisterClass(owner));
         }
         commands.clear();
-        steps.clear();
         owner = MakeWindow(Style::Popup | Style::Caption | Style::Visible, {50, 50, 450, 350},
             kNoWindow, kOwnerClass);
         sub = CreatePopupMenu();
@@ -104,39 +87,20 @@ protected:
             return XGetWindowAttributes(other, GetXWindow(owner), &attributes) &&
                 attributes.map_state == IsViewable;
         }));
-        SetTimer(owner, kStepTimer, 10);
+        SetTimer(owner, kModalStepTimer, 10);
     }
 
     void TearDown() override
     {
         if (owner != kNoWindow)
-            KillTimer(owner, kStepTimer);
+            KillTimer(owner, kModalStepTimer);
         DestroyMenu(menu);
         CX11Test::TearDown();
     }
 
-    // A step that waits for the menu level of that depth to be shown on the server, then acts
-    // on it.
     void WhenShown(std::size_t depth, std::function<void(WindowHandle)> act)
     {
-        steps.push_back([this, depth, act] {
-            const std::vector<WindowHandle> shown = FindMenuWindows();
-            if (shown.size() != depth)
-                return false;
-            XWindowAttributes attributes{};
-            if (!XGetWindowAttributes(other, GetXWindow(shown.front()), &attributes) ||
-                attributes.map_state != IsViewable)
-                return false;
-            act(shown.front());
-            XSync(other, False);
-            return true;
-        });
-    }
-
-    void PressKey(KeySym keysym)
-    {
-        XTestFakeKeyEvent(other, XKeysymToKeycode(other, keysym), True, CurrentTime);
-        XTestFakeKeyEvent(other, XKeysymToKeycode(other, keysym), False, CurrentTime);
+        CX11Test::WhenShown(kMenuWindowClass, depth, std::move(act));
     }
 
     WindowHandle owner = kNoWindow;
@@ -157,12 +121,12 @@ TEST_F(X11MenuTest, AClickOnAnItemPostsTheMenuCommand)
         XTestFakeButtonEvent(other, 1, False, CurrentTime);
     });
     EXPECT_EQ(TrackPopupMenu(menu, Tpm::LeftButton, 100, 120, 0, owner, nullptr), 1);
-    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(GetModalSteps().empty());
     ASSERT_TRUE(RunUntil([] { return !commands.empty(); }));
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].position, WParam{4});
     EXPECT_EQ(commands[0].menu, static_cast<LParam>(menu));
-    EXPECT_TRUE(FindMenuWindows().empty());
+    EXPECT_TRUE(FindShownWindows(kMenuWindowClass).empty());
 }
 
 TEST_F(X11MenuTest, ArrowKeysSkipSeparatorsAndOpenTheSubMenu)
@@ -196,7 +160,7 @@ TEST_F(X11MenuTest, EscapeAndAClickOutsideCancel)
     EXPECT_EQ(TrackPopupMenu(menu, Tpm::ReturnCmd, 100, 120, 0, owner, nullptr), 0);
     RunUntil([] { return true; });
     EXPECT_TRUE(commands.empty());
-    EXPECT_TRUE(FindMenuWindows().empty());
+    EXPECT_TRUE(FindShownWindows(kMenuWindowClass).empty());
 }
 
 } // namespace Platform::X11::Testing

@@ -6,6 +6,8 @@
 // Every window-system header the tests use comes before Xlib's, whose macros (None, Complex,
 // Status, ...) would otherwise meet their names.
 #include "Platform/Brush.h"
+#include "Platform/CommonDialogs.h"
+#include "Platform/Controls.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Display.h"
 #include "Platform/Drawing.h"
@@ -35,10 +37,12 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -80,6 +84,8 @@ public:
         pid = fork();
         if (pid == 0)
         {
+            // The server ends with the test process, however that ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(ends[0]);
             const std::string descriptor = std::to_string(ends[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-nolisten", "tcp",
@@ -137,6 +143,35 @@ private:
 
 inline constexpr const char* kPlainClass = "X11PlainTestWindow";
 
+// Steps a test runs from a window's timer while a modal loop of the window system (a menu, a
+// dialog) holds the thread: each answers false until it could act, and is then dropped.
+inline constexpr std::uintptr_t kModalStepTimer = 7;
+
+inline std::deque<std::function<bool()>>& GetModalSteps()
+{
+    static std::deque<std::function<bool()>> steps;
+    return steps;
+}
+
+// For the timer's window procedure: runs the first step.
+inline void RunModalStep()
+{
+    std::deque<std::function<bool()>>& steps = GetModalSteps();
+    if (!steps.empty() && steps.front()())
+        steps.pop_front();
+}
+
+// The shown windows of the class among the top-level windows, the newest first.
+inline std::vector<WindowHandle> FindShownWindows(const char* className)
+{
+    std::vector<WindowHandle> found;
+    for (WindowHandle window = GetWindow(GetDesktopWindow(), Gw::Child); window != kNoWindow;
+         window = GetWindow(window, Gw::HwndNext))
+        if (GetClassName(window) == className && IsWindowVisible(window))
+            found.push_back(window);
+    return found;
+}
+
 // One server per test suite; each test opens the backend on it and closes it again.
 class CX11Test : public ::testing::Test
 {
@@ -189,6 +224,7 @@ protected:
                 DestroyWindow(window);
         }
         made.clear();
+        GetModalSteps().clear();
         if (IsOpen())
             RunUntil([] { return true; });
         Close();
@@ -235,6 +271,31 @@ protected:
         XSync(other, False);
         XSync(GetDisplay(), False);
         RunUntil([] { return true; });
+    }
+
+    // A modal step that waits until that many windows of the class are shown on the server,
+    // then acts on the newest.
+    void WhenShown(const char* className, std::size_t count, std::function<void(WindowHandle)> act)
+    {
+        GetModalSteps().push_back([this, className, count, act] {
+            const std::vector<WindowHandle> shown = FindShownWindows(className);
+            if (shown.size() != count)
+                return false;
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(other, GetXWindow(shown.front()), &attributes) ||
+                attributes.map_state != IsViewable)
+                return false;
+            act(shown.front());
+            XSync(other, False);
+            return true;
+        });
+    }
+
+    // Presses and releases the key of the keysym, through the server.
+    void PressKey(KeySym keysym)
+    {
+        XTestFakeKeyEvent(other, XKeysymToKeycode(other, keysym), True, CurrentTime);
+        XTestFakeKeyEvent(other, XKeysymToKeycode(other, keysym), False, CurrentTime);
     }
 
     // The window's pixel as the server shows it, 0xRRGGBB.

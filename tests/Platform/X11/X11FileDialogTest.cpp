@@ -1,0 +1,157 @@
+// The file dialog of the X11 backend on the server: it lists a folder's entries filtered by the
+// dialog's pattern, and returns a path typed into it.
+#include "X11TestSupport.h"
+
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace Platform::X11::Testing
+{
+
+namespace X11FileDialogTestDetail
+{
+
+constexpr const char* kDialogOwnerClass = "X11DialogOwnerTestWindow";
+
+LResult DialogOwnerProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    if (id == Msg::Timer && wParam == kModalStepTimer)
+        RunModalStep();
+    return DefWindowProc(window, id, wParam, lParam);
+}
+
+// The dialog's list of entries: its text, one entry a line.
+std::string ReadListedEntries(WindowHandle dialog)
+{
+    for (WindowHandle child = GetWindow(dialog, Gw::Child); child != kNoWindow;
+         child = GetWindow(child, Gw::HwndNext))
+        if (GetClassName(child) == kFileListWindowClass)
+            return GetWindowText(child);
+    return "(no list)";
+}
+
+// Whether the dialog's folder line shows the folder.
+bool IsShowingFolder(WindowHandle dialog, const std::filesystem::path& shown)
+{
+    for (WindowHandle child = GetWindow(dialog, Gw::Child); child != kNoWindow;
+         child = GetWindow(child, Gw::HwndNext))
+        if (GetClassName(child) == Platform::kStaticClass && GetWindowText(child) == shown.string())
+            return true;
+    return false;
+}
+
+} // namespace X11FileDialogTestDetail
+
+using namespace X11FileDialogTestDetail;
+
+class X11FileDialogTest : public CX11Test
+{
+protected:
+    void SetUp() override
+    {
+        CX11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CWindowClass existing;
+        if (!GetClassInfo(kDialogOwnerClass, GetThisModule(), existing))
+        {
+            CWindowClass ownerClass;
+            ownerClass.procedure = &DialogOwnerProcedure;
+            ownerClass.module = GetThisModule();
+            ownerClass.name = kDialogOwnerClass;
+            ASSERT_TRUE(RegisterClass(ownerClass));
+        }
+        char pattern[] = "/tmp/corvex-x11-dialog-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        for (const char* name : {"a.wav", "B.WAV", "notes.txt", ".hidden.wav"})
+            std::ofstream(folder / name) << "x";
+        std::filesystem::create_directory(folder / "sub");
+        std::ofstream(folder / "sub" / "inner.wav") << "x";
+        owner = MakeWindow(Style::Popup | Style::Caption | Style::Visible, {40, 40, 600, 500},
+            kNoWindow, kDialogOwnerClass);
+        SetTimer(owner, kModalStepTimer, 10);
+    }
+
+    void TearDown() override
+    {
+        if (owner != kNoWindow)
+            KillTimer(owner, kModalStepTimer);
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        CX11Test::TearDown();
+    }
+
+    // Types the text (lower-case letters, digits and dots) with the pointer over the window,
+    // where the server sends keys.
+    void TypeInto(WindowHandle window, const char* text)
+    {
+        CRect rect;
+        GetWindowRect(window, rect);
+        XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + rect.GetWidth() / 2,
+            rect.top + rect.GetHeight() / 2, CurrentTime);
+        for (const char* c = text; *c != 0; ++c)
+            PressKey(*c == '.' ? XK_period : static_cast<KeySym>(*c));
+    }
+
+    std::filesystem::path folder;
+    WindowHandle owner = kNoWindow;
+};
+
+TEST_F(X11FileDialogTest, ListsTheFolderByThePatternAndReturnsATypedPath)
+{
+    std::string listed;
+    WhenShown(kFileDialogWindowClass, 1, [&](WindowHandle dialog) {
+        listed = ReadListedEntries(dialog);
+        TypeInto(dialog, "chosen.wav");
+        PressKey(XK_Return);
+    });
+    char file[512] = {};
+    COpenFileName record;
+    record.owner = owner;
+    record.filter = "Wave files\0*.wav\0All files\0*\0";
+    record.filterIndex = 1;
+    record.file = file;
+    record.maxFile = sizeof(file);
+    const std::string initial = folder.string();
+    record.initialDir = initial.c_str();
+    ASSERT_TRUE(GetOpenFileName(record));
+    EXPECT_EQ(listed, "sub/\nB.WAV\na.wav\n");
+    EXPECT_EQ(std::string(file), (folder / "chosen.wav").string());
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_TRUE(FindShownWindows(kFileDialogWindowClass).empty());
+}
+
+TEST_F(X11FileDialogTest, TypedFolderIsEnteredAndEscapeCancels)
+{
+    std::string listed;
+    WhenShown(kFileDialogWindowClass, 1, [&](WindowHandle dialog) {
+        TypeInto(dialog, "sub");
+        PressKey(XK_Return);
+    });
+    // Once the dialog shows the folder typed.
+    GetModalSteps().push_back([&] {
+        const std::vector<WindowHandle> shown = FindShownWindows(kFileDialogWindowClass);
+        if (shown.empty() || !IsShowingFolder(shown.front(), folder / "sub"))
+            return false;
+        listed = ReadListedEntries(shown.front());
+        PressKey(XK_Escape);
+        XSync(other, False);
+        return true;
+    });
+    char file[512] = {};
+    COpenFileName record;
+    record.owner = owner;
+    record.file = file;
+    record.maxFile = sizeof(file);
+    const std::string initial = folder.string();
+    record.initialDir = initial.c_str();
+    EXPECT_FALSE(GetSaveFileName(record));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_EQ(listed, "inner.wav\n");
+}
+
+} // namespace Platform::X11::Testing
