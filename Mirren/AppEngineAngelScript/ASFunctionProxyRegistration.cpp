@@ -40,7 +40,8 @@ bool RegisterCurveProxyType(asIScriptEngine* engine, const char* typeName, const
         RegisterConstCurveProxyType(engine, r.GetTypeName(), nameSpace, isGenericForced);
     using P = CASCaptureCurveProxy;
     const CASFunction kMethods[] = {
-        {"Mn::Curve &opAssign(const ConstCurve & )", asMETHOD(P, Assign), WRAP_MFN(P, Assign)},
+        {"Mn::Curve &opAssign(const Mn::ConstCurve & )", asMETHOD(P, Assign),
+         WRAP_MFN(P, Assign)},
     };
     r.Get().RegisterMethods(r.GetTypeName(), kMethods, asCALL_THISCALL);
     r.RegisterOwnCast();
@@ -74,7 +75,7 @@ bool RegisterSurfaceProxyType(asIScriptEngine* engine, const char* typeName,
         RegisterConstSurfaceProxyType(engine, r.GetTypeName(), nameSpace, isGenericForced);
     using P = CASCaptureSurfaceProxy;
     const CASFunction kMethods[] = {
-        {"Mn::Surface &opAssign(const ConstSurface & )", asMETHOD(P, Assign),
+        {"Mn::Surface &opAssign(const Mn::ConstSurface & )", asMETHOD(P, Assign),
          WRAP_MFN(P, Assign)},
     };
     r.Get().RegisterMethods(r.GetTypeName(), kMethods, asCALL_THISCALL);
@@ -110,9 +111,9 @@ bool RegisterPropertyProxyType(asIScriptEngine* engine, const char* typeName,
     using P = CASCaptureCustomPropertyProxy;
     const CASFunction kMethods[] = {
         {"bool LoadFrom(const dictionary&)", asMETHOD(P, LoadFrom), WRAP_MFN(P, LoadFrom)},
-        {"Mn::Property &opAssign(const ConstProperty & )", asMETHOD(P, Assign),
+        {"Mn::Property &opAssign(const Mn::ConstProperty & )", asMETHOD(P, Assign),
          WRAP_MFN(P, Assign)},
-        {"Mn::Property &opAssign(const ConstCurve & )", asMETHOD(P, AssignCurve),
+        {"Mn::Property &opAssign(const Mn::ConstCurve & )", asMETHOD(P, AssignCurve),
          WRAP_MFN(P, AssignCurve)},
     };
     r.Get().RegisterMethods(r.GetTypeName(), kMethods, asCALL_THISCALL);

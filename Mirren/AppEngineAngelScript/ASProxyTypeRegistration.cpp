@@ -68,7 +68,9 @@ void CASProxyTypeRegistration::RegisterOwnCast()
 {
     if (!isNamed)
         return;
-    const std::string prefix = nameSpace.empty() ? std::string() : nameSpace + "::";
+    // A class of the global namespace (a class a skin names) still casts to the framework's
+    // types, which live in "Mn".
+    const std::string prefix = (nameSpace.empty() ? std::string("Mn") : nameSpace) + "::";
     const std::string declaration = prefix + ownTypeName + "@ opImplCast()";
     const CASFunction kCast[] = {
         {declaration.c_str(), asFUNCTION(CastProxy), WRAP_OBJ_LAST(CastProxy)},
@@ -161,7 +163,7 @@ bool RegisterConstStringProxyType(asIScriptEngine* engine, const char* typeName,
         RegisterObjectProxyType(engine, r.GetTypeName(), nameSpace, isGenericForced);
     using P = CASConstCaptureStringProxy;
     const CASFunction kMethods[] = {
-        {"string opAdd(const ConstString &in) const", asMETHOD(P, Add), WRAP_MFN(P, Add)},
+        {"string opAdd(const Mn::ConstString &in) const", asMETHOD(P, Add), WRAP_MFN(P, Add)},
         {"string opAdd(const string &in) const", asMETHOD(P, AddText), WRAP_MFN(P, AddText)},
     };
     const CASFunction kConversions[] = {
@@ -183,11 +185,13 @@ bool RegisterStringProxyType(asIScriptEngine* engine, const char* typeName, cons
         RegisterConstStringProxyType(engine, r.GetTypeName(), nameSpace, isGenericForced);
     using P = CASCaptureStringProxy;
     const CASFunction kMethods[] = {
-        {"String &opAssign(const string&)", asMETHOD(P, AssignText), WRAP_MFN(P, AssignText)},
-        {"String &opAssign(const ConstString&)", asMETHOD(P, Assign), WRAP_MFN(P, Assign)},
-        {"String &opAddAssign(const ConstString&)", asMETHOD(P, AddAssign),
+        {"Mn::String &opAssign(const string&)", asMETHOD(P, AssignText),
+         WRAP_MFN(P, AssignText)},
+        {"Mn::String &opAssign(const Mn::ConstString&)", asMETHOD(P, Assign),
+         WRAP_MFN(P, Assign)},
+        {"Mn::String &opAddAssign(const Mn::ConstString&)", asMETHOD(P, AddAssign),
          WRAP_MFN(P, AddAssign)},
-        {"String &opAddAssign(const string&)", asMETHOD(P, AddAssignText),
+        {"Mn::String &opAddAssign(const string&)", asMETHOD(P, AddAssignText),
          WRAP_MFN(P, AddAssignText)},
     };
     r.Get().RegisterMethods(r.GetTypeName(), kMethods, asCALL_THISCALL);

@@ -24,8 +24,8 @@ public:
     [[nodiscard]] const char* GetTypeName() const { return typeName.c_str(); }
     [[nodiscard]] AngelScriptEngine::CASRegistration& Get() { return registration; }
 
-    // Only for a given type name: "<nameSpace>::<ownTypeName>@ opImplCast()" on it, answering the
-    // same proxy with one more reference to its pool.
+    // Only for a given type name: "<nameSpace>::<ownTypeName>@ opImplCast()" on it ("Mn" for the
+    // global namespace), answering the same proxy with one more reference to its pool.
     void RegisterOwnCast();
     // True when every registration of the span succeeded, and isChainOk.
     [[nodiscard]] bool Finish(bool isChainOk) const { return isChainOk && registration.IsOk(); }

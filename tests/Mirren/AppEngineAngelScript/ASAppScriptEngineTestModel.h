@@ -1,0 +1,151 @@
+// A skin script engine over a dictionary of real data-model values, for the engine's tests: ids
+// added with their kind, the model declared and built as the model factory does, and helpers
+// that run script text and read the log.
+#pragma once
+
+#include "Mirren/AngelScriptEngine/ASEngine.h"
+#include "Mirren/AppEngineAngelScript/ASAppScriptEngine.h"
+#include "Mirren/CoreUtilities/MemMessageLog.h"
+#include "Mirren/DataModel/CaptureCurve.h"
+#include "Mirren/DataModel/CaptureCustomProperty.h"
+#include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
+#include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/CaptureString.h"
+#include "Mirren/DataModel/CaptureSurface.h"
+#include "Mirren/Math/ConstantBinaryFunction.h"
+#include "Mirren/Math/ConstantFunction.h"
+#include "Mirren/Runtime/DynamicObject.h"
+#include "Mirren/Runtime/DynamicObjectsDictionary.h"
+
+#include <angelscript.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace Mirren::AppEngineAngelScript::Testing
+{
+
+enum class TestObjectKind
+{
+    Param,
+    String,
+    Curve,
+    Surface,
+    Property,
+    Plain,
+};
+
+class CScriptEngineTestModel
+{
+public:
+    using Builder = DataModel::CCaptureDynamicObjectBuilder;
+
+    CScriptEngineTestModel() { isReady = engine.Initialize({false, true}); }
+
+    // Adds a new object of kind under id; the model keeps it.
+    Runtime::IDynamicObject* Add(const std::string& id, TestObjectKind kind)
+    {
+        Runtime::IDynamicObject* object = Create(kind);
+        static_cast<void>(objects.AddObject(id.c_str(), object, true));
+        return object;
+    }
+
+    // Declares and builds the script model as the model factory does, without compiling.
+    void Build()
+    {
+        static_cast<void>(engine.PreCompileModel(objects, &log));
+        static_cast<void>(engine.BuildScriptModel(objects, 0));
+    }
+
+    // Runs code that returns a string: "<failed>" when it did not compile or run. Single quotes
+    // in code stand for double quotes, which keeps the tables readable.
+    std::string Run(std::string code)
+    {
+        std::replace(code.begin(), code.end(), '\'', '"');
+        char* text = nullptr;
+        if (!engine.GetEngine().EvaluateToString(code.c_str(), text, &log))
+            return "<failed>";
+        std::string result(text);
+        delete[] text;
+        return result;
+    }
+
+    // True when a message of type contains text.
+    [[nodiscard]] bool HasMessage(int32_t type, const std::string& text) const
+    {
+        for (const auto& entry : log.GetEntries())
+        {
+            if (entry.type == type
+                && std::string(entry.message.c_str()).find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    // Every message, one a line, for failure reports.
+    [[nodiscard]] std::string Messages() const
+    {
+        std::string all;
+        for (const auto& entry : log.GetEntries())
+            all += std::to_string(entry.type) + " " + entry.message.c_str() + "\n";
+        return all;
+    }
+
+    // The number of script types whose name starts with prefix, in any namespace.
+    [[nodiscard]] int CountTypes(const std::string& prefix)
+    {
+        AngelScript::asIScriptEngine* const scriptEngine = engine.GetEngine().GetScriptEngine();
+        int count = 0;
+        for (AngelScript::asUINT index = 0; index < scriptEngine->GetObjectTypeCount(); ++index)
+        {
+            const std::string name = scriptEngine->GetObjectTypeByIndex(index)->GetName();
+            count += name.rfind(prefix, 0) == 0 ? 1 : 0;
+        }
+        return count;
+    }
+
+    // In this order, so that the engine goes first and the values last.
+    CoreUtilities::CMemMessageLog log;
+    std::deque<DataModel::Objects::CCaptureParam> params;
+    std::deque<DataModel::Objects::CCaptureString> strings;
+    std::deque<DataModel::Objects::CCaptureCurve> curves;
+    std::deque<DataModel::Objects::CCaptureSurface> surfaces;
+    std::deque<DataModel::Objects::CCaptureCustomProperty> properties;
+    const Builder builder{nullptr, nullptr, nullptr};
+    Runtime::CDynamicObjectsDictionary objects;
+    CASAppScriptEngine engine;
+    bool isReady = false;
+
+private:
+    Runtime::IDynamicObject* Create(TestObjectKind kind)
+    {
+        switch (kind)
+        {
+        case TestObjectKind::Param:
+            params.emplace_back().isClamping = false;
+            return builder.CreateCaptureDynamicObject(static_cast<Builder::Param*>(&params.back()),
+                                                      false, 0);
+        case TestObjectKind::String:
+            return builder.CreateCaptureDynamicObject(
+                static_cast<Builder::String*>(&strings.emplace_back()), false, 0);
+        case TestObjectKind::Curve:
+            curves.emplace_back().SetValue(Math::CConstantFunction(1.5));
+            return builder.CreateCaptureDynamicObject(static_cast<Builder::Curve*>(&curves.back()),
+                                                      false, 0);
+        case TestObjectKind::Surface:
+            surfaces.emplace_back().SetValue(Math::CConstantBinaryFunction(2.5));
+            return builder.CreateCaptureDynamicObject(
+                static_cast<Builder::Surface*>(&surfaces.back()), false, 0);
+        case TestObjectKind::Property:
+            return builder.CreateCaptureDynamicObject(
+                static_cast<Builder::CustomProperty*>(&properties.emplace_back()), false, 0);
+        case TestObjectKind::Plain:
+            break;
+        }
+        return new Runtime::CDynamicObject();
+    }
+};
+
+} // namespace Mirren::AppEngineAngelScript::Testing
