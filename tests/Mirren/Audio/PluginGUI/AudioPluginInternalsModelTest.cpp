@@ -214,6 +214,8 @@ TEST_F(AudioPluginInternalsModelTest, AStateLoadWhileAModelTimerChangesAValueEnd
 
 TEST_F(AudioPluginInternalsModelTest, WithoutUsableModelFilesThePluginKeepsItsState)
 {
+    constexpr double kRate = 48000.0;
+    constexpr int kBlockSamples = 64;
     for (const char* fixture : {"parse-error", "wrong-root", "no-such-folder"})
     {
         SCOPED_TRACE(fixture);
@@ -222,6 +224,14 @@ TEST_F(AudioPluginInternalsModelTest, WithoutUsableModelFilesThePluginKeepsItsSt
         Serialization::CXmlDataObject state("State");
         EXPECT_TRUE(plugin->internals->Serialize(state));
         EXPECT_TRUE(plugin->internals->DeSerialize(state));
+        // The processing set-up and a block go on as without a model.
+        DSP::CFilterInitConfig setup;
+        setup.maxBlockSize = kBlockSamples;
+        plugin->internals->InitializeProcessing(kRate, setup);
+        ASSERT_TRUE(plugin->internals->BeginProcessBlock());
+        static_cast<void>(plugin->internals->PrepareInputs(kBlockSamples));
+        plugin->internals->EndProcessBlock(kBlockSamples);
+        EXPECT_EQ(plugin->internals->GetSkippedBlocksCount(), 0);
     }
 }
 
