@@ -1,8 +1,8 @@
-// The LoadURL action's URL pattern, compiled once for the process.
+// The LoadURL action's URL rules: decomposition, redirection targets and the TLS check.
 #include "Mirren/AppEngine/ModelActions/LoadURLAddress.h"
 
 #include <cctype>
-#include <regex>
+#include <string>
 #include <vector>
 
 namespace Mirren::AppEngine::ModelActions
@@ -10,15 +10,99 @@ namespace Mirren::AppEngine::ModelActions
 namespace LoadURLAddress
 {
 
-// Groups: 1 scheme, 2 IPv6 literal (hexadecimal digits and colons), 3 host name, 4 port, 5 path,
-// 6 query with its "?"; the fragment is matched and dropped.
-const std::regex& Pattern()
+// The URL's form, read left to right in one pass (a backtracking pattern matcher would recurse
+// once per character): an optional scheme "http:" or "https:"; an optional authority, "//"
+// followed by a bracketed IPv6 literal of hexadecimal digits and colons or by a host name without
+// ":", "/", "?" or "#", then an optional ":" and decimal port; the path up to "?" or "#"; the
+// query with its "?" up to "#"; the fragment, which holds no line break and is dropped.
+struct CURLParts
 {
-    static const std::regex pattern(
-        R"((?:(https?):)?(?://(?:\[([0-9A-Fa-f:]+)\]|([^:/?#]+))(?::(\d+))?)?)"
-        R"(([^?#]*)(\?[^#]*)?(?:#.*)?)",
-        std::regex::ECMAScript | std::regex::optimize);
-    return pattern;
+    std::string scheme;
+    std::string ipv6;
+    std::string host;
+    std::string port;
+    std::string path;
+    std::string query;
+};
+
+bool IsHexDigitOrColon(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':';
+}
+
+bool IsHostChar(char c)
+{
+    return c != ':' && c != '/' && c != '?' && c != '#';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The end of the run of characters from start that pass test.
+template<typename Test>
+std::size_t RunEnd(const std::string& text, std::size_t start, Test test)
+{
+    while (start < text.size() && test(text[start]))
+        ++start;
+    return start;
+}
+
+// Reads "//host[:port]" at position, moving it past what was read; nothing without a host.
+void ReadAuthority(const std::string& url, std::size_t& position, CURLParts& parts)
+{
+    if (url.compare(position, 2, "//") != 0)
+        return;
+    std::size_t next = position + 2;
+    const std::size_t ipv6End =
+        next < url.size() && url[next] == '[' ? RunEnd(url, next + 1, IsHexDigitOrColon) : next;
+    if (ipv6End > next + 1 && ipv6End < url.size() && url[ipv6End] == ']')
+    {
+        parts.ipv6 = url.substr(next + 1, ipv6End - next - 1);
+        next = ipv6End + 1;
+    }
+    else
+    {
+        const std::size_t hostEnd = RunEnd(url, next, IsHostChar);
+        if (hostEnd == next)
+            return;
+        parts.host = url.substr(next, hostEnd - next);
+        next = hostEnd;
+    }
+    if (next < url.size() && url[next] == ':')
+    {
+        const std::size_t portEnd = RunEnd(url, next + 1, IsDigit);
+        if (portEnd > next + 1)
+        {
+            parts.port = url.substr(next + 1, portEnd - next - 1);
+            next = portEnd;
+        }
+    }
+    position = next;
+}
+
+bool ReadURLParts(const std::string& url, CURLParts& parts)
+{
+    std::size_t position = 0;
+    for (const char* scheme : {"https", "http"})
+    {
+        const std::size_t length = std::char_traits<char>::length(scheme);
+        if (url.compare(0, length, scheme) == 0 && url.size() > length && url[length] == ':')
+        {
+            parts.scheme = scheme;
+            position = length + 1;
+            break;
+        }
+    }
+    ReadAuthority(url, position, parts);
+    const std::size_t pathEnd = RunEnd(url, position, [](char c) { return c != '?' && c != '#'; });
+    parts.path = url.substr(position, pathEnd - position);
+    const std::size_t queryEnd = url.find('#', pathEnd);
+    parts.query =
+        url.substr(pathEnd, queryEnd == std::string::npos ? queryEnd : queryEnd - pathEnd);
+    return queryEnd == std::string::npos ||
+           url.find_first_of("\n\r", queryEnd) == std::string::npos;
 }
 
 bool HasScheme(const std::string& text)
@@ -94,20 +178,15 @@ std::string PrefixLoadURL(const std::string& text)
 
 bool DecomposeLoadURL(const std::string& url, CLoadURLAddress& address)
 {
-    if (url.size() > kMaxLoadURLBytes)
+    LoadURLAddress::CURLParts parts;
+    if (url.size() > kMaxLoadURLBytes || !LoadURLAddress::ReadURLParts(url, parts))
         return false;
-    std::smatch match;
-    if (!std::regex_match(url, match, LoadURLAddress::Pattern()))
-        return false;
-    const std::string scheme = match[1].length() != 0 ? match[1].str() : std::string("http");
-    const std::string host = match[2].length() != 0 ? "[" + match[2].str() + "]" : match[3].str();
-    std::string origin = scheme + "://" + host;
-    if (match[4].length() != 0)
-        origin += ":" + match[4].str();
-    std::string path = match[5].length() != 0 ? match[5].str() : std::string("/");
-    path += match[6].str();
+    const std::string host = !parts.ipv6.empty() ? "[" + parts.ipv6 + "]" : parts.host;
+    std::string origin = (parts.scheme.empty() ? std::string("http") : parts.scheme) + "://" + host;
+    if (!parts.port.empty())
+        origin += ":" + parts.port;
     address.origin = std::move(origin);
-    address.path = std::move(path);
+    address.path = (parts.path.empty() ? std::string("/") : parts.path) + parts.query;
     return true;
 }
 

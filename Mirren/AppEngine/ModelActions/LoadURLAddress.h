@@ -8,8 +8,8 @@
 namespace Mirren::AppEngine::ModelActions
 {
 
-// Longer URL text starts no request: the pattern matcher recurses once per character, and a text
-// this long already stays far from the end of a thread's stack.
+// Longer URL text starts no request: no server takes a request line near this long, and a skin's
+// string must not make the action parse and copy without bound.
 inline constexpr std::size_t kMaxLoadURLBytes = 8 * 1024;
 
 // The two halves of a request: "scheme://host[:port]" (an IPv6 host in brackets) and the path

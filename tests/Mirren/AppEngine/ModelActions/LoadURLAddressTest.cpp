@@ -47,6 +47,10 @@ TEST(LoadURLAddressTest, DecomposesOriginAndRequestPath)
         {"http://[::1]:81/x", "http://[::1]:81", "/x"},
         {"http://[fe80::1]/", "http://[fe80::1]", "/"},
         {"https://[FE80::A:b]", "https://[FE80::A:b]", "/"},
+        {"//host:8/x", "http://host:8", "/x"},
+        {"http:foo", "http://", "foo"},
+        {"http://h:/p", "http://h", ":/p"},
+        {"http://h/p?a#b?c#d", "http://h", "/p?a"},
         // Not a scheme and host of the pattern: all of it is path, the origin has no host, and
         // the request cannot connect.
         {"/x?next=http://a", "http://", "/x?next=http://a"},
@@ -69,6 +73,7 @@ TEST(LoadURLAddressTest, RefusesOverlongTextAndBrokenFragment)
     const std::string tooLong = longest + "a";
     const std::string kCases[] = {
         "http://h/p#a\nb", // a fragment ends at a line break
+        "http://h/p?q#a\rb",
         tooLong,
         "http://h/" + std::string(100 * 1024, 'a'),
     };
