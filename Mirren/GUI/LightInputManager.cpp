@@ -4,6 +4,8 @@
 #include "Mirren/GUI/KeyboardTarget.h"
 #include "Mirren/GUI/LightMouseRouter.h"
 #include "Mirren/GUI/LightMouseTarget.h"
+#include "Mirren/GUI/LightWidgetAdapterDragSource.h"
+#include "Mirren/GUI/LightWidgetAdapterDropTarget.h"
 #include "Mirren/GUI/LightWidget.h"
 #include "Mirren/GUI/LightWidgetSearch.h"
 #include "Mirren/GUI/Widget.h"
@@ -17,6 +19,14 @@ CLightInputManager::CLightInputManager(IWidget& host, ILightWidget& root,
     CLightMouseRouter& mouseRouter)
     : host(host), root(root), mouseRouter(mouseRouter)
 {
+}
+
+CLightInputManager::~CLightInputManager()
+{
+    if (dragSource)
+        host.RemoveDragSource(dragSource.get());
+    if (dropTarget)
+        host.RemoveDropTarget(dropTarget.get());
 }
 
 ILightWidget* CLightInputManager::SetFocus(ILightWidget* widget)
@@ -59,11 +69,51 @@ ILightWidget* CLightInputManager::SetCapture(ILightWidget* widget)
 void CLightInputManager::EnableDragSource(bool isEnabled)
 {
     dragSourceCount += isEnabled ? 1 : -1;
+    if (isEnabled && dragSourceCount == 1 && !dragSource)
+    {
+        dragSource = std::make_unique<CLightWidgetAdapterDragSource>(root);
+        host.AddDragSource(dragSource.get());
+    }
+    else if (!isEnabled && dragSourceCount <= 0 && dragSource)
+    {
+        host.RemoveDragSource(dragSource.get());
+        dragSource.reset();
+    }
 }
 
-void CLightInputManager::RegisterDropType(const char*, bool isAdded)
+void CLightInputManager::RegisterDropType(const char* typeName, bool isAdded)
 {
     dropTypeCount += isAdded ? 1 : -1;
+    // The host registers the target's types when it is added: it is added again after each
+    // change so that the window system hears the current list.
+    if (dropTarget)
+        host.RemoveDropTarget(dropTarget.get());
+    if (isAdded)
+    {
+        if (!dropTarget)
+            dropTarget = std::make_unique<CLightWidgetAdapterDropTarget>(root);
+        dropTarget->AddType(typeName);
+    }
+    else if (dropTypeCount <= 0)
+    {
+        dropTarget.reset();
+    }
+    else if (dropTarget)
+    {
+        dropTarget->RemoveType(typeName);
+    }
+    if (dropTarget)
+        host.AddDropTarget(dropTarget.get());
+}
+
+IDragDropSource* CLightInputManager::GetDragSource() const
+{
+    return dragSource.get();
+}
+
+IDragDropTarget* CLightInputManager::GetDropTarget() const
+{
+    return dropTarget.get();
 }
 
 void CLightInputManager::OnWidgetRemoved(ILightWidget* widget)

@@ -4,10 +4,16 @@
 
 #include "Mirren/GUI/InputManager.h"
 
+#include <memory>
+
 namespace Mirren::GUI
 {
 
 class CLightMouseRouter;
+class CLightWidgetAdapterDragSource;
+class CLightWidgetAdapterDropTarget;
+class IDragDropSource;
+class IDragDropTarget;
 class IWidget;
 
 // A member of the light widget host; the host window and the root outlive it. GUI thread only.
@@ -18,6 +24,8 @@ public:
     CLightInputManager(IWidget& host, ILightWidget& root, CLightMouseRouter& mouseRouter);
     CLightInputManager(const CLightInputManager&) = delete;
     CLightInputManager& operator=(const CLightInputManager&) = delete;
+    // Takes its drag source and drop target back from the host, which must still exist.
+    ~CLightInputManager() override;
 
     // The previous focus loses it first. When the host's native focus already matches, the new
     // focus is told at once; else the host takes (or gives up) the native focus and the new
@@ -30,8 +38,11 @@ public:
     ILightWidget* SetCapture(ILightWidget* widget) override;
     [[nodiscard]] ILightWidget* GetCapture() override { return capture; }
     [[nodiscard]] bool IsCapture(const ILightWidget* widget) override { return widget == capture; }
-    // Counted only: the tree's drags and drops are not offered to the window system yet.
+    // While the count of light widgets with drag sources is positive, the host offers drags
+    // through one drag source of its own.
     void EnableDragSource(bool isEnabled) override;
+    // While the count of registrations is positive, the host accepts drops through one drop
+    // target of its own, which lists every type registered at least once.
     void RegisterDropType(const char* typeName, bool isAdded) override;
     // The focus loses it (already cleared when it is told), the capture and the hover are
     // cleared.
@@ -39,6 +50,9 @@ public:
 
     [[nodiscard]] int GetDragSourceCount() const { return dragSourceCount; }
     [[nodiscard]] int GetDropTypeCount() const { return dropTypeCount; }
+    // What the host offers for the tree; null while nothing is registered.
+    [[nodiscard]] IDragDropSource* GetDragSource() const;
+    [[nodiscard]] IDragDropTarget* GetDropTarget() const;
 
 private:
     ILightWidget* focus = nullptr;
@@ -48,6 +62,8 @@ private:
     CLightMouseRouter& mouseRouter;
     int dragSourceCount = 0;
     int dropTypeCount = 0;
+    std::unique_ptr<CLightWidgetAdapterDragSource> dragSource;
+    std::unique_ptr<CLightWidgetAdapterDropTarget> dropTarget;
 };
 
 } // namespace Mirren::GUI

@@ -2,9 +2,12 @@
 // widgets, size and enabled state follow the root both ways, and emptying the tree while a
 // widget holds the focus and the capture.
 #include "ChildWindowTestSupport.h"
+#include "DragDropTestSupport.h"
 #include "LightWidgetTestSupport.h"
 
+#include "Mirren/GUI/DragDropSourceBase.h"
 #include "Mirren/GUI/LightWidgetAdapter.h"
+#include "Mirren/GUI/TypeNamesIterator.h"
 #include "Platform/Focus.h"
 #include "Platform/Headless/Input.h"
 #include "Platform/Keyboard.h"
@@ -27,6 +30,53 @@ using Platform::Headless::EMouseButton;
 using Testing::CBoxWidget;
 using Testing::CLog;
 using Testing::CLoggedBox;
+
+constexpr const char* kLightDragType = "Mirren.Test.LightDragType";
+
+// Logs "name call" for each drag call and reads the dragged data when dropped on.
+class CReceivingTarget final : public IDragDropTarget
+{
+public:
+    CReceivingTarget(CLog& log, const char* name) : log(log), name(name) {}
+
+    bool AcceptsPoint(const C2DPoint&) override { return true; }
+    Containers::IConstValueIterator<const char*>* GetSupportedTypes() override
+    {
+        return new CTypeNamesIterator({kLightDragType});
+    }
+    DragDropOperation DragEnter(System::IClipboard&, const IMouseEvent&, std::int32_t) override
+    {
+        return Log("enter");
+    }
+    DragDropOperation DragOver(System::IClipboard&, const IMouseEvent&, std::int32_t) override
+    {
+        return Log("over");
+    }
+    void DragLeave() override { Log("leave"); }
+    DragDropOperation QueryDrop(System::IClipboard&, const IMouseEvent&, std::int32_t) override
+    {
+        return kDragDropCopy;
+    }
+    DragDropOperation Drop(System::IClipboard& data, const IMouseEvent&, std::int32_t) override
+    {
+        Log("drop");
+        receiver.Receive(data);
+        return kDragDropCopy;
+    }
+
+    Testing::CTestReceiver receiver{kLightDragType};
+
+private:
+    DragDropOperation Log(const char* call)
+    {
+        if (log.empty() || log.back() != std::string(name) + " " + call)
+            log.push_back(std::string(name) + " " + call);
+        return kDragDropCopy;
+    }
+
+    CLog& log;
+    const char* name;
+};
 
 // An adapter over a root of 120 x 80 that takes no mouse itself, in the test's top-level window
 // at (10, 10).
@@ -172,6 +222,80 @@ TEST_F(LightWidgetAdapterTest, DestroyingTheAdapterDeletesAnOwnedRoot)
     EXPECT_EQ(rootWidget->GetParentWidget(), second.get());
     second.reset();
     EXPECT_TRUE(isDestroyed);
+}
+
+TEST_F(LightWidgetAdapterTest, ADragBetweenTwoAdaptersCrossesTargetsAndDeliversTheData)
+{
+    // The source adapter: (10, 10) to (70, 50) in the top-level window, its source at (10, 10).
+    root->SetSize({60, 40});
+    CBoxWidget& from = Add("from", {10, 10, 20, 20});
+    Testing::CTestProvider provider({kLightDragType}, "light data");
+    CDragDropSourceBase source;
+    source.AddDataProvider(&provider);
+    from.AddDragSource(&source);
+    EXPECT_NE(adapter->GetInputManager().GetDragSource(), nullptr);
+    // The target adapter: (10, 60) to (150, 100), two targets side by side.
+    auto* targetRoot = new CBoxWidget({140, 40});
+    targetRoot->SetMouseSensitive(false);
+    CLightWidgetAdapter targetAdapter(targetRoot, 1);
+    targetAdapter.SetPosition({10, 60});
+    ASSERT_TRUE(targetAdapter.CreateInParent(topWidget));
+    CBoxWidget first({60, 40});
+    CBoxWidget second({60, 40});
+    second.SetPosition({70, 0});
+    targetRoot->AddChild(&first, 0, nullptr);
+    targetRoot->AddChild(&second, 0, nullptr);
+    CReceivingTarget firstTarget(log, "first");
+    CReceivingTarget secondTarget(log, "second");
+    first.AddDropTarget(&firstTarget);
+    second.AddDropTarget(&secondTarget);
+    EXPECT_EQ(targetAdapter.GetInputManager().GetDropTypeCount(), 2);
+    log.clear();
+
+    MoveTo(15, 15);
+    Press(EMouseButton::Left, true);
+    // The drag runs its own loop from the first move beyond the drag distance: queue the rest.
+    Platform::Headless::MouseMove(kTopLeft + 30, kTopLeft + 80);
+    Platform::Headless::MouseMove(kTopLeft + 31, kTopLeft + 80);
+    Platform::Headless::MouseMove(kTopLeft + 100, kTopLeft + 80);
+    Platform::Headless::MouseMove(kTopLeft + 101, kTopLeft + 80);
+    Platform::Headless::MouseButton(EMouseButton::Left, false);
+    MoveTo(15, 30);
+
+    // The crossing and the drop, without the pointer's own events and the moves over a target.
+    CLog dragCalls;
+    for (const std::string& entry : log)
+        if (entry.rfind("from", 0) != 0 && entry.find(" over") == std::string::npos)
+            dragCalls.push_back(entry);
+    EXPECT_EQ(dragCalls, (CLog{"first enter", "first leave", "second enter", "second drop"}));
+    EXPECT_EQ(secondTarget.receiver.received, "light data");
+    EXPECT_EQ(firstTarget.receiver.receiveCount, 0);
+    first.RemoveDropTarget(&firstTarget);
+    second.RemoveDropTarget(&secondTarget);
+    first.SetParent(nullptr, 0, nullptr);
+    second.SetParent(nullptr, 0, nullptr);
+    from.RemoveDragSource(&source);
+}
+
+TEST_F(LightWidgetAdapterTest, ADropTypeStaysWhileAnotherWidgetRegistersIt)
+{
+    CBoxWidget& a = Add("a", {10, 10, 20, 20});
+    CBoxWidget& b = Add("b", {60, 10, 20, 20});
+    CReceivingTarget aTarget(log, "a");
+    CReceivingTarget bTarget(log, "b");
+    a.AddDropTarget(&aTarget);
+    b.AddDropTarget(&bTarget);
+    a.RemoveDropTarget(&aTarget);
+
+    IDragDropTarget* hostTarget = adapter->GetInputManager().GetDropTarget();
+    ASSERT_NE(hostTarget, nullptr);
+    std::vector<std::string> types;
+    ForEachTypeName(hostTarget->GetSupportedTypes(),
+                    [&types](const char* type) { types.push_back(type); });
+    EXPECT_EQ(types, (std::vector<std::string>{kLightDragType}));
+
+    b.RemoveDropTarget(&bTarget);
+    EXPECT_EQ(adapter->GetInputManager().GetDropTarget(), nullptr);
 }
 
 } // namespace LightWidgetAdapterTestLocal
