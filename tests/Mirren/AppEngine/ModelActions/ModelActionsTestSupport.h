@@ -117,15 +117,17 @@ private:
 };
 
 // The model of one model file on the test's thread; its invoker is the test's (a mutex invoker
-// runs posted commands at once).
+// runs posted commands at once). With isPreParsing, the model keeps only the objects that the
+// file and its actions refer to, as a skin's model does.
 class CActionModel
 {
 public:
-    explicit CActionModel(const std::string& path, System::IThreadInvoker* invoker = nullptr)
+    explicit CActionModel(const std::string& path, System::IThreadInvoker* invoker = nullptr,
+                          bool isPreParsing = false)
         : model(&timers, invoker != nullptr ? invoker : &mutexInvoker, nullptr, &log)
     {
         CSkinModelFactory factory(&log, &parser, &model, nullptr);
-        isParsed = factory.ParseModel(path.c_str(), false);
+        isParsed = factory.ParseModel(path.c_str(), isPreParsing);
         model.SetEnabled(true);
     }
     CActionModel(const CActionModel&) = delete;

@@ -94,13 +94,16 @@ TEST_F(ScanDirectoryActionTest, FiltersRecursionAndRootFolders)
 
 TEST_F(ScanDirectoryActionTest, ARelativeFolderIsResolvedBelowTheSecondRootFolder)
 {
+    // With a pre-parse pass the item fields are kept because the action asks for them.
     for (const bool keepsExtensions : {false, true})
     {
-        SCOPED_TRACE(keepsExtensions ? "with extensions" : "without extensions");
+        SCOPED_TRACE(keepsExtensions ? "with extensions, pre-parsed" : "without extensions");
+        // Persistent, so that the pre-parse pass keeps the action.
         CActionModel model(Model("files_collection_id=\"files\" directory_string_id=\"dir\" "
-                                 "root_path=\"" +
+                                 "persistent=\"true\" root_path=\"" +
                                  Roots() + "\" file_extensions=\"" +
-                                 (keepsExtensions ? "true" : "false") + "\""));
+                                 (keepsExtensions ? "true" : "false") + "\""),
+                           nullptr, keepsExtensions);
         ASSERT_TRUE(model.isParsed);
         model.SetString("dir", "music");
         model.Run("scan");
