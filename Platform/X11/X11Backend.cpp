@@ -358,6 +358,7 @@ bool CX11Backend::ProcessEvents()
     const bool routed = RouteEvents();
     if (isSyncNeeded.load())
         SyncWindows();
+    ApplyCursor();
     XFlush(display);
     return routed;
 }
@@ -485,6 +486,8 @@ void CX11Backend::Create(WindowHandle handle, CXWindow& window, XWindowId parent
         DefaultVisual(display, DefaultScreen(display)), width, height);
     if (parent == root)
         XSetWMProtocols(display, window.xid, &wmDeleteWindow, 1);
+    if (isCursorShown)
+        XDefineCursor(display, window.xid, FindXCursor(shownCursor));
     handles[window.xid] = handle;
 }
 

@@ -100,6 +100,10 @@ private:
     // Presents the part of the X windows a drawn window covers.
     void PresentDrawn(WindowHandle drawn);
     void PresentPending();
+    // Shows the window system's cursor over our X windows (X11Cursor.cpp).
+    void ApplyCursor();
+    [[nodiscard]] XWindowId FindXCursor(CursorHandle cursor);
+    void FreeCursors();
 
     bool RouteEvents();
     void Route(_XEvent& event);
@@ -131,6 +135,10 @@ private:
     // selection for it.
     std::string clipboardText;
     bool isClipboardPending = false;
+    // The server's cursors made for ours, and the one shown.
+    std::map<CursorHandle, XWindowId> cursors;
+    CursorHandle shownCursor = kNoCursor;
+    bool isCursorShown = false;
     XIM inputMethod = nullptr;
     XIC inputContext = nullptr;
 

@@ -7,6 +7,7 @@
 // Status, ...) would otherwise meet their names.
 #include "Platform/Brush.h"
 #include "Platform/CommonDialogs.h"
+#include "Platform/Cursor.h"
 #include "Platform/Controls.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Display.h"
@@ -53,6 +54,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace Platform::X11::Testing
 {
