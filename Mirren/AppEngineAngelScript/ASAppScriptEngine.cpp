@@ -6,6 +6,7 @@
 #include "Mirren/AngelScriptEngine/ASEngine.h"
 #include "Mirren/AngelScriptEngine/ASRegistration.h"
 #include "Mirren/AppEngine/SkinModelFactoryHooks.h"
+#include "Mirren/AppEngineAngelScript/ASActionEventProxies.h"
 #include "Mirren/AppEngineAngelScript/ASProxyPool.h"
 #include "Mirren/AppEngineAngelScript/ASProxyRegistration.h"
 #include "Mirren/AppEngineAngelScript/ASScriptObjectTree.h"
@@ -26,10 +27,11 @@ using RegisterFunction = bool (*)(AngelScript::asIScriptEngine*, const char*, co
 
 // The proxy types, each after the types its declarations name.
 constexpr RegisterFunction kProxyTypes[] = {
-    RegisterObjectProxyType,      RegisterConstParamProxyType,    RegisterParamProxyType,
-    RegisterConstCurveProxyType,  RegisterCurveProxyType,         RegisterConstSurfaceProxyType,
-    RegisterSurfaceProxyType,     RegisterConstPropertyProxyType, RegisterPropertyProxyType,
-    RegisterConstStringProxyType, RegisterStringProxyType,
+    RegisterObjectProxyType,        RegisterEventProxyType,       RegisterConstParamProxyType,
+    RegisterParamProxyType,         RegisterConstCurveProxyType,  RegisterCurveProxyType,
+    RegisterConstSurfaceProxyType,  RegisterSurfaceProxyType,     RegisterConstPropertyProxyType,
+    RegisterPropertyProxyType,      RegisterConstStringProxyType, RegisterStringProxyType,
+    RegisterActionProxyType,
 };
 
 CASAppScriptEngineFactory factoryInstance;

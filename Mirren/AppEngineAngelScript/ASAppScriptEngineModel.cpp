@@ -3,13 +3,16 @@
 #include "Mirren/AppEngineAngelScript/ASAppScriptEngine.h"
 
 #include "Mirren/AngelScriptEngine/ASEngine.h"
+#include "Mirren/AppEngineAngelScript/ASActionEventProxies.h"
 #include "Mirren/AppEngineAngelScript/ASCaptureProxies.h"
 #include "Mirren/AppEngineAngelScript/ASProxyPool.h"
 #include "Mirren/AppEngineAngelScript/ASProxyRegistration.h"
 #include "Mirren/AppEngineAngelScript/ASScriptObjectTree.h"
 #include "Mirren/Containers/Iterator.h"
 #include "Mirren/Containers/ValueIterator.h"
+#include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/MessageLog.h"
+#include "Mirren/DataModel/Action.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/DynamicObjectsDictionary.h"
 
@@ -47,6 +50,8 @@ RegisterFunction GetRegisterFunction(ProxyKind kind)
     case ProxyKind::ConstSurface: return RegisterConstSurfaceProxyType;
     case ProxyKind::Property: return RegisterPropertyProxyType;
     case ProxyKind::ConstProperty: return RegisterConstPropertyProxyType;
+    case ProxyKind::Action: return RegisterActionProxyType;
+    case ProxyKind::Event: return RegisterEventProxyType;
     default: return RegisterObjectProxyType;
     }
 }
@@ -88,6 +93,12 @@ CASProxyBase* CreateNodeProxy(CASProxyPool& pool, Runtime::IDynamicObject* objec
         return pool.CreateProxy<CASCaptureCustomPropertyProxy>(memberCount, object);
     case ProxyKind::ConstProperty:
         return pool.CreateProxy<CASConstCaptureCustomPropertyProxy>(memberCount, object);
+    case ProxyKind::Action:
+        return pool.CreateProxy<CASConstActionProxy>(
+            memberCount, ViewOf<DataModel::Objects::IConstAction>(object));
+    case ProxyKind::Event:
+        return pool.CreateProxy<CASEventProviderProxy>(memberCount,
+                                                       ViewOf<Core::IEventProvider>(object));
     default:
         return pool.CreateProxy<CASProxyBase>(memberCount);
     }

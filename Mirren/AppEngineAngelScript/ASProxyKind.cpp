@@ -1,6 +1,7 @@
 // Which proxy a model object gets, and the sizes of the proxy records.
 #include "Mirren/AppEngineAngelScript/ASProxyKind.h"
 
+#include "Mirren/AppEngineAngelScript/ASActionEventProxies.h"
 #include "Mirren/AppEngineAngelScript/ASCaptureProxies.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/Action.h"
@@ -60,9 +61,10 @@ constexpr CKindEntry kKinds[] = {
     // plain one.
     {"Group", DataModel::IObjectsGroup::kInterfaceId, kBaseRecordSize},
     {"ConstGroup", DataModel::IConstObjectsGroup::kInterfaceId, kBaseRecordSize},
-    {"Action", DataModel::Objects::IConstAction::kInterfaceId, kBaseRecordSize},
+    {"Action", DataModel::Objects::IConstAction::kInterfaceId,
+     RoundToSlots(sizeof(CASConstActionProxy))},
     {"Collection", DataModel::IConstCollection::kInterfaceId, kBaseRecordSize},
-    {"Event", Core::IEventProvider::kInterfaceId, kBaseRecordSize},
+    {"Event", Core::IEventProvider::kInterfaceId, RoundToSlots(sizeof(CASEventProviderProxy))},
 };
 static_assert(std::size(kKinds) == kLastKind + 1);
 
@@ -89,6 +91,8 @@ static_assert(FitsItsRecord<CASCaptureSurfaceProxy>());
 static_assert(FitsItsRecord<CASConstCaptureSurfaceProxy>());
 static_assert(FitsItsRecord<CASCaptureCustomPropertyProxy>());
 static_assert(FitsItsRecord<CASConstCaptureCustomPropertyProxy>());
+static_assert(FitsItsRecord<CASConstActionProxy>());
+static_assert(FitsItsRecord<CASEventProviderProxy>());
 
 bool IsKnownCode(ProxyKind kind)
 {

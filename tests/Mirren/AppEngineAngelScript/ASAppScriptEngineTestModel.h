@@ -5,7 +5,10 @@
 
 #include "Mirren/AngelScriptEngine/ASEngine.h"
 #include "Mirren/AppEngineAngelScript/ASAppScriptEngine.h"
+#include "Mirren/Core/EventProvider.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
+#include "Mirren/DataModel/Action.h"
+#include "Mirren/DataModel/AddInterface.h"
 #include "Mirren/DataModel/CaptureCurve.h"
 #include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
@@ -50,6 +53,27 @@ public:
         Runtime::IDynamicObject* object = Create(kind);
         static_cast<void>(objects.AddObject(id.c_str(), object, true));
         return object;
+    }
+
+    // A new action under id that runs command (borrowed).
+    DataModel::Objects::CAction& AddAction(const std::string& id, Core::ICommand* command)
+    {
+        DataModel::Objects::CAction& action = actions.emplace_back(command, false);
+        auto* const object = new Runtime::CDynamicObject();
+        static_cast<void>(DataModel::AddInterface<DataModel::Objects::IConstAction>(
+            *object, &action, false));
+        static_cast<void>(objects.AddObject(id.c_str(), object, true));
+        return action;
+    }
+
+    // A new event provider under id.
+    Core::CEventProvider& AddEvent(const std::string& id)
+    {
+        Core::CEventProvider& event = events.emplace_back();
+        auto* const object = new Runtime::CDynamicObject();
+        static_cast<void>(DataModel::AddInterface<Core::IEventProvider>(*object, &event, false));
+        static_cast<void>(objects.AddObject(id.c_str(), object, true));
+        return event;
     }
 
     // Declares and builds the script model as the model factory does, without compiling.
@@ -113,6 +137,8 @@ public:
     std::deque<DataModel::Objects::CCaptureCurve> curves;
     std::deque<DataModel::Objects::CCaptureSurface> surfaces;
     std::deque<DataModel::Objects::CCaptureCustomProperty> properties;
+    std::deque<Core::CEventProvider> events;
+    std::deque<DataModel::Objects::CAction> actions;
     const Builder builder{nullptr, nullptr, nullptr};
     Runtime::CDynamicObjectsDictionary objects;
     CASAppScriptEngine engine;
