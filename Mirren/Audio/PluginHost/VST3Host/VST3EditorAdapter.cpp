@@ -47,13 +47,19 @@ bool CVST3EditorAdapter::Open(Platform::WindowHandle parent)
     if (view == nullptr || view->isPlatformTypeSupported(kPlatformType) != Steinberg::kResultOk)
         return false;
     Close();
+    Steinberg::ViewRect rect;
+    const Core::C2DSize initial =
+        view->getSize(&rect) == Steinberg::kResultOk ? ToSize(rect) : Core::C2DSize(0, 0);
+    if (!viewParent.Create(parent, initial))
+        return false;
     parentWindow = static_cast<uint64_t>(parent);
     ReadViewSize();
     // An X window id travels in the pointer argument.
-    const Steinberg::tresult result =
-        view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parentWindow)),
-                       kPlatformType);
+    const Steinberg::tresult result = view->attached(
+        reinterpret_cast<void*>(static_cast<uintptr_t>(viewParent.GetNativeId())), kPlatformType);
+    // The view may have taken another size while attaching.
     ReadViewSize();
+    viewParent.Resize(size);
     return result == Steinberg::kResultOk;
 }
 
@@ -70,6 +76,7 @@ void CVST3EditorAdapter::Close()
         view->removed();
         parentWindow = 0;
     }
+    viewParent.Destroy();
     runLoop->UnregisterAll();
     StoreSize(Core::C2DSize(0, 0));
 }
@@ -90,6 +97,7 @@ Steinberg::tresult PLUGIN_API CVST3EditorAdapter::resizeView(Steinberg::IPlugVie
             : GUI::SetThreadToWindowContext(static_cast<Platform::WindowHandle>(parentWindow));
     size = requested;
     view->onSize(newSize);
+    viewParent.Resize(requested);
     sizeChanged.Notify();
     GUI::SetThreadDpiContext(previous);
     return Steinberg::kResultOk;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/Audio/PluginHost/PluginEditor.h"
+#include "Mirren/Audio/PluginHost/VST3Host/VST3ViewParent.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Geometry.h"
 
@@ -37,12 +38,15 @@ public:
     // loop, where the view's descriptors and timers run.
     CVST3EditorAdapter(Steinberg::IPlugView* view, Platform::IRunLoop& loop);
 
-    // Attaches the view to the native window parent (an X window id); an earlier attachment is
-    // removed first. False when the view refuses the platform type or attached fails (the parent
-    // then stays stored until Close).
+    // Attaches the view inside the hosting window parent: the view is given a child window of
+    // our own there, the view's size, whose X window id it receives (headless, the child's
+    // handle stands in). An earlier attachment is removed first. False, with nothing sent to the
+    // view, when the view refuses the platform type or the child cannot be made (on a display,
+    // a hosting window whose children are no X windows); false when attached fails (the parent
+    // and the child then stay until Close).
     [[nodiscard]] bool Open(Platform::WindowHandle parent) override;
-    // Removes the view when attached (its run-loop registrations go with it); the size becomes
-    // 0 x 0.
+    // Removes the view when attached (its run-loop registrations go with it), then destroys the
+    // view's parent window; the size becomes 0 x 0.
     void Close() override;
     // Hosted views keep the scale they draw at.
     [[nodiscard]] bool SetScale(double scale) noexcept override;
@@ -54,12 +58,18 @@ public:
     [[nodiscard]] Core::C2DSize GetSize() const noexcept override { return size; }
     // Fires on every change of the size, on the GUI thread.
     [[nodiscard]] Core::IEventProvider& GetSizeEvents() noexcept override { return sizeChanged; }
+    // The hosting window given to Open; 0 while closed.
     [[nodiscard]] uint64_t GetParentWindow() const noexcept { return parentWindow; }
+    // The child window the view is attached to; none while closed.
+    [[nodiscard]] Platform::WindowHandle GetViewParent() const noexcept
+    {
+        return viewParent.GetWindow();
+    }
     // Null once released.
     [[nodiscard]] Steinberg::IPlugView* GetView() noexcept { return view; }
 
     // IPlugFrame: kInvalidArgument for another view or a null rectangle; a new size is stored,
-    // given to the view's onSize and announced (inside the parent window's DPI context while
+    // given to the view's onSize and to the view's parent window, and announced (inside the parent window's DPI context while
     // attached, so the listeners resize the hosting window in the parent's units); the current
     // size changes nothing.
     Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
@@ -81,6 +91,7 @@ private:
     Core::CEventProvider sizeChanged;
     Core::C2DSize size;
     uint64_t parentWindow = 0;
+    CVST3ViewParent viewParent;
     CVST3HostRunLoop* runLoop;
 };
 

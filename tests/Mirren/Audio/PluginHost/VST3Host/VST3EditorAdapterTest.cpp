@@ -1,7 +1,8 @@
 // The editor of a hosted VST3 plug-in over the tests' own bundle, reached as the plug-in's
-// editor: attaching to and removing from a parent window, the sizes the view asks for and the
-// parent's DPI context they are announced in, a view that fails to attach or embeds otherwise,
-// and the view's run-loop timer and descriptor served on the GUI thread of the headless desktop.
+// editor: attaching to and removing from a hosting window (through a child window of the view's
+// size), the sizes the view asks for and the parent's DPI context they are announced in, a view
+// that fails to attach or embeds otherwise, and the view's run-loop timer and descriptor served on
+// the GUI thread of the headless desktop.
 #include "Mirren/Audio/PluginHost/VST3Host/VST3EditorAdapter.h"
 
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginAdapter.h"
@@ -12,6 +13,7 @@
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
 #include "Platform/WindowClass.h"
+#include "Platform/WindowTree.h"
 #include "tests/Mirren/Audio/PluginHost/VST3Host/TestBundle/RecordedBundle.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +31,31 @@ namespace Mirren::Audio::VST3Host::EditorTests
 
 using namespace Testing;
 
-constexpr auto kParentWindow = static_cast<Platform::WindowHandle>(0x2a00007);
+constexpr const char* kHostingClass = "VST3EditorHostingWindow";
+
+// A top-level window of the test's, as the window that hosts an editor.
+Platform::WindowHandle MakeHostingWindow()
+{
+    Platform::CWindowClass existing;
+    if (!Platform::GetClassInfo(kHostingClass, Platform::GetThisModule(), existing))
+    {
+        Platform::CWindowClass windowClass;
+        windowClass.procedure = &Platform::DefWindowProc;
+        windowClass.module = Platform::GetThisModule();
+        windowClass.name = kHostingClass;
+        if (!Platform::RegisterClass(windowClass))
+            return Platform::kNoWindow;
+    }
+    return Platform::CreateWindowEx(0, kHostingClass, "", Platform::Style::Popup, 0, 0, 800, 600,
+                                    Platform::kNoWindow, 0, Platform::GetThisModule(), nullptr);
+}
+
+Core::C2DSize ClientSize(Platform::WindowHandle window)
+{
+    Platform::CRect client;
+    Platform::GetClientRect(window, client);
+    return Core::C2DSize(client.GetWidth(), client.GetHeight());
+}
 
 // The editor adapter behind a plug-in's editor, null without one.
 CVST3EditorAdapter* EditorAdapterOf(CVST3PluginAdapter& adapter)
@@ -57,6 +83,8 @@ protected:
         ASSERT_NE(adapter->GetEditor(), nullptr);
         editor = EditorAdapterOf(*adapter);
         ASSERT_NE(editor, nullptr);
+        hosting = MakeHostingWindow();
+        ASSERT_NE(hosting, Platform::kNoWindow);
         bundle.Clear();
     }
     void TearDown() override
@@ -68,6 +96,7 @@ protected:
     CRecordedBundle bundle{kMainBundle};
     std::unique_ptr<CVST3PluginAdapter> adapter;
     CVST3EditorAdapter* editor = nullptr;
+    Platform::WindowHandle hosting = Platform::kNoWindow;
 };
 
 TEST_F(VST3EditorAdapterTest, OpeningTwiceRemovesOnceAndAttachesAgain)
@@ -77,30 +106,60 @@ TEST_F(VST3EditorAdapterTest, OpeningTwiceRemovesOnceAndAttachesAgain)
     Graphics::IConst2DSize& sizeFace = pluginEditor;
     CCountingListener sizes;
     sizeFace.GetSizeEvents().AddListener(sizes);
-    ASSERT_TRUE(pluginEditor.Open(kParentWindow));
-    EXPECT_EQ(editor->GetParentWindow(), static_cast<uint64_t>(kParentWindow));
+    ASSERT_TRUE(pluginEditor.Open(hosting));
+    EXPECT_EQ(editor->GetParentWindow(), static_cast<uint64_t>(hosting));
     EXPECT_EQ(sizeFace.GetSize(), Core::C2DSize(400, 300));
     EXPECT_EQ(sizes.count.load(), 1);
+    // The view is given a child of the hosting window, of its size; headless its handle stands
+    // in for an X window id.
+    const Platform::WindowHandle first = editor->GetViewParent();
+    EXPECT_EQ(Platform::GetParent(first), hosting);
+    EXPECT_EQ(bundle.record->viewParent, static_cast<unsigned long>(first));
+    EXPECT_EQ(ClientSize(first), Core::C2DSize(400, 300));
     // Hosted views keep their scale; idle time changes nothing.
     EXPECT_FALSE(pluginEditor.SetScale(2.0));
     pluginEditor.Idle();
     EXPECT_EQ(sizeFace.GetSize(), Core::C2DSize(400, 300));
     EXPECT_EQ(bundle.Count("View.onSize"), 0);
-    ASSERT_TRUE(pluginEditor.Open(kParentWindow));
+    ASSERT_TRUE(pluginEditor.Open(hosting));
     EXPECT_EQ(bundle.Count("View.attached"), 2);
     EXPECT_EQ(bundle.Count("View.removed"), 1);
+    // The first child went with the first attachment.
+    EXPECT_FALSE(Platform::IsWindow(first));
+    const Platform::WindowHandle second = editor->GetViewParent();
+    EXPECT_EQ(bundle.record->viewParent, static_cast<unsigned long>(second));
     pluginEditor.Close();
     EXPECT_EQ(bundle.Count("View.removed"), 2);
     EXPECT_EQ(sizeFace.GetSize(), Core::C2DSize(0, 0));
+    EXPECT_FALSE(Platform::IsWindow(second));
+    EXPECT_EQ(editor->GetViewParent(), Platform::kNoWindow);
+    EXPECT_EQ(Platform::GetWindow(hosting, Platform::Gw::Child), Platform::kNoWindow);
     // Closing a closed editor removes nothing.
     pluginEditor.Close();
     EXPECT_EQ(bundle.Count("View.removed"), 2);
+    // Without a hosting window there is nothing to attach to, and the view hears nothing.
+    EXPECT_FALSE(pluginEditor.Open(Platform::kNoWindow));
+    EXPECT_EQ(bundle.Count("View.attached"), 2);
+    EXPECT_EQ(editor->GetParentWindow(), 0u);
     sizeFace.GetSizeEvents().RemoveListener(sizes);
+}
+
+// The hosting window's owner destroys it (and the view's parent with it) before closing the
+// editor: closing still removes the view once.
+TEST_F(VST3EditorAdapterTest, ClosingAfterTheHostingWindowWentRemovesTheView)
+{
+    ASSERT_TRUE(editor->Open(hosting));
+    const Platform::WindowHandle child = editor->GetViewParent();
+    Platform::DestroyWindow(hosting);
+    EXPECT_FALSE(Platform::IsWindow(child));
+    editor->Close();
+    EXPECT_EQ(bundle.Count("View.removed"), 1);
+    EXPECT_EQ(editor->GetViewParent(), Platform::kNoWindow);
 }
 
 TEST_F(VST3EditorAdapterTest, ResizeRequestsOfItsOwnViewOnly)
 {
-    ASSERT_TRUE(editor->Open(kParentWindow));
+    ASSERT_TRUE(editor->Open(hosting));
     CCountingListener sizes;
     editor->GetSizeEvents().AddListener(sizes);
     Steinberg::IPlugFrame* frame = nullptr;
@@ -126,6 +185,9 @@ TEST_F(VST3EditorAdapterTest, ResizeRequestsOfItsOwnViewOnly)
     EXPECT_EQ(bundle.Count("View.onSize"), 1);
     EXPECT_EQ(sizes.count.load(), 1);
     EXPECT_EQ(editor->GetSize(), Core::C2DSize(640, 480));
+    // The view's parent takes the size; the hosting window is its owner's to size.
+    EXPECT_EQ(ClientSize(editor->GetViewParent()), Core::C2DSize(640, 480));
+    EXPECT_EQ(ClientSize(hosting), Core::C2DSize(800, 600));
     frame->release();
     editor->GetSizeEvents().RemoveListener(sizes);
 }
@@ -177,7 +239,7 @@ TEST_F(VST3EditorAdapterTest, ResizesAreAnnouncedInTheParentWindowsDpiContext)
 
 TEST_F(VST3EditorAdapterTest, TimerAndDescriptorRunOnTheGUIThreadWhileAttached)
 {
-    ASSERT_TRUE(editor->Open(kParentWindow));
+    ASSERT_TRUE(editor->Open(hosting));
     ASSERT_EQ(bundle.Count("View.registered"), 1);
     ASSERT_GE(bundle.record->viewDescriptor, 0);
     Platform::Headless::AdvanceClock(10);
@@ -203,16 +265,20 @@ TEST(VST3EditorAdapterLoadTest, ViewsThatFailToAttachOrEmbedOtherwise)
     Platform::Headless::Reset();
     CRecordedBundle bundle(kMainBundle);
     ASSERT_NE(bundle.record, nullptr);
+    const Platform::WindowHandle hosting = MakeHostingWindow();
+    ASSERT_NE(hosting, Platform::kNoWindow);
     {
         const auto split = LoadVST3Plugin(bundle.path.c_str(), ClassId(kSplit));
         ASSERT_NE(split, nullptr);
         CVST3EditorAdapter* const splitEditor = EditorAdapterOf(*split);
         ASSERT_NE(splitEditor, nullptr);
-        EXPECT_FALSE(splitEditor->Open(kParentWindow));
-        // The parent stays until Close, which removes the view.
-        EXPECT_EQ(splitEditor->GetParentWindow(), static_cast<uint64_t>(kParentWindow));
+        EXPECT_FALSE(splitEditor->Open(hosting));
+        // The parent and the view's own window stay until Close, which removes the view.
+        EXPECT_EQ(splitEditor->GetParentWindow(), static_cast<uint64_t>(hosting));
+        EXPECT_TRUE(Platform::IsWindow(splitEditor->GetViewParent()));
         splitEditor->Close();
         EXPECT_EQ(bundle.Count("View.removed"), 1);
+        EXPECT_EQ(Platform::GetWindow(hosting, Platform::Gw::Child), Platform::kNoWindow);
 
         const auto category = LoadVST3Plugin(bundle.path.c_str(), ClassId(kCategory));
         ASSERT_NE(category, nullptr);

@@ -2,6 +2,7 @@
 // framework's adapter, so that a mistake shared by both sides cannot hide). One source, built
 // as four bundles: the main one with its table of classes, one with only a plain factory, one
 // whose ModuleEntry refuses and one without GetPluginFactory. Every object records its calls.
+// On the display a test names, the view makes an X window in its parent, as real views do.
 #include "tests/Mirren/Audio/PluginHost/VST3Host/TestBundle/TestBundleRecord.h"
 
 #include <pluginterfaces/base/ibstream.h>
@@ -26,6 +27,9 @@
 #include <cstring>
 #include <iterator>
 
+// Last: Xlib's macros (None, Status, ...) must not meet the interfaces' names.
+#include <X11/Xlib.h>
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using Mirren::Audio::VST3Host::Testing::STestBundleRecord;
@@ -36,7 +40,7 @@ namespace Testing = Mirren::Audio::VST3Host::Testing;
 namespace
 {
 
-STestBundleRecord record{0, 0, {}, 0, -1, 0, 0};
+STestBundleRecord record{0, 0, {}, 0, -1, 0, 0, {}, 0, 0};
 
 void Log(const char* name, const char* call)
 {
@@ -537,6 +541,8 @@ public:
             return kResultFalse;
         descriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         record.viewDescriptor = descriptor;
+        record.viewParent = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent));
+        MakeWindow(record.viewParent);
         if (runLoop->registerEventHandler(this, descriptor) == kResultOk &&
             runLoop->registerTimer(this, kTimerPeriodMs) == kResultOk)
             Log("View", "registered");
@@ -556,6 +562,7 @@ public:
             close(descriptor);
         descriptor = -1;
         record.viewDescriptor = -1;
+        DestroyWindow();
         return kResultOk;
     }
     tresult PLUGIN_API onWheel(float) override { return kResultFalse; }
@@ -574,6 +581,12 @@ public:
             return kInvalidArgument;
         rect = *newSize;
         Log("View", "onSize");
+        if (display != nullptr)
+        {
+            XResizeWindow(display, window, static_cast<unsigned>(rect.getWidth()),
+                          static_cast<unsigned>(rect.getHeight()));
+            XSync(display, False);
+        }
         return kResultOk;
     }
     tresult PLUGIN_API onFocus(TBool) override { return kResultOk; }
@@ -601,12 +614,42 @@ public:
 private:
     static constexpr Linux::TimerInterval kTimerPeriodMs = 10;
 
+    // On the test's display: a window of the view's size in parent, through a connection of the
+    // view's own, known to the server before attached returns.
+    void MakeWindow(unsigned long parent)
+    {
+        if (record.displayName[0] == 0)
+            return;
+        display = XOpenDisplay(record.displayName);
+        if (display == nullptr)
+            return;
+        window = XCreateSimpleWindow(display, parent, 0, 0, static_cast<unsigned>(rect.getWidth()),
+                                     static_cast<unsigned>(rect.getHeight()), 0, 0,
+                                     BlackPixel(display, DefaultScreen(display)));
+        XMapWindow(display, window);
+        XSync(display, False);
+        record.viewWindow = window;
+        Log("View", "window");
+    }
+    void DestroyWindow()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+        display = nullptr;
+        window = 0;
+        record.viewWindow = 0;
+    }
+
     const EView kind;
     std::atomic<uint32> references{1};
     IPlugFrame* frame = nullptr;
     Linux::IRunLoop* runLoop = nullptr;
     int descriptor = -1;
     ViewRect rect{0, 0, 400, 300};
+    Display* display = nullptr;
+    Window window = 0;
 };
 
 IPlugView* PLUGIN_API CTestObject::createView(FIDString name)

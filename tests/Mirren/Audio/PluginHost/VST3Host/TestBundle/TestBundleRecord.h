@@ -17,6 +17,11 @@ struct STestBundleRecord
     // The threads on which the view's handlers last ran (pthread_self).
     unsigned long timerThread;
     unsigned long descriptorThread;
+    // Written by a test: the X display on which an attached view makes its window ("" for none).
+    char displayName[64];
+    // The parent the view was last attached to, and the X window it made there (0 for none).
+    unsigned long viewParent;
+    unsigned long viewWindow;
 };
 
 using TestBundleRecordFunction = STestBundleRecord* (*)();

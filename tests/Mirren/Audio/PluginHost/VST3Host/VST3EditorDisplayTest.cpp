@@ -1,0 +1,150 @@
+// The editor of a hosted VST3 plug-in on an X server of the test's own: opened in a window the
+// test wraps from a foreign X window (as a host's editor parent), the view receives an X child of
+// it, makes its own X window there through a connection of its own, is served its run-loop timer
+// and descriptor on the GUI thread of the X11 backend, and is taken off the server again on Close. A hosting window
+// whose children are no X windows is refused before the view hears of it. Skipped, with the
+// reason, where Xvfb is not installed.
+#include "Mirren/Audio/PluginHost/VST3Host/VST3EditorAdapter.h"
+
+#include "Mirren/Audio/PluginHost/VST3Host/VST3PluginAdapter.h"
+#include "tests/Mirren/Audio/PluginHost/VST3Host/TestBundle/RecordedBundle.h"
+
+// Last: it includes Xlib.
+#include "tests/Platform/X11/X11TestSupport.h"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <memory>
+
+namespace Mirren::Audio::VST3Host::DisplayTests
+{
+
+using namespace Testing;
+using Platform::X11::Testing::CX11Test;
+
+// The X children of an X window, bottom first.
+std::vector<Window> ChildrenOf(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> found;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && children != nullptr)
+    {
+        found.assign(children, children + count);
+        XFree(children);
+    }
+    return found;
+}
+
+Core::C2DSize ServerSize(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return Core::C2DSize(-1, -1);
+    return Core::C2DSize(attributes.width, attributes.height);
+}
+
+class VST3EditorDisplayTest : public CX11Test
+{
+protected:
+    void SetUp() override
+    {
+        CX11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NE(bundle.record, nullptr);
+        std::strncpy(bundle.record->displayName, server->GetName().c_str(),
+                     sizeof(bundle.record->displayName) - 1);
+        adapter = LoadVST3Plugin(bundle.path.c_str(), ClassId(kSingle));
+        ASSERT_NE(adapter, nullptr);
+        editor = dynamic_cast<CVST3EditorAdapter*>(adapter->GetEditor());
+        ASSERT_NE(editor, nullptr);
+        // The host's window, made by another program.
+        foreign = XCreateSimpleWindow(other, DefaultRootWindow(other), 40, 30, 800, 600, 0, 0,
+                                      WhitePixel(other, DefaultScreen(other)));
+        XMapWindow(other, foreign);
+        XSync(other, False);
+        bundle.Clear();
+    }
+
+    void TearDown() override
+    {
+        // The view goes before the display it is on.
+        adapter.reset();
+        if (bundle.record != nullptr)
+            bundle.record->displayName[0] = 0;
+        if (other != nullptr && foreign != 0)
+            XDestroyWindow(other, foreign);
+        CX11Test::TearDown();
+    }
+
+    CRecordedBundle bundle{kMainBundle};
+    std::unique_ptr<CVST3PluginAdapter> adapter;
+    CVST3EditorAdapter* editor = nullptr;
+    Window foreign = 0;
+};
+
+TEST_F(VST3EditorDisplayTest, TheViewMakesItsWindowInANativeChildOfTheHostingWindow)
+{
+    const Platform::WindowHandle hosting = Platform::X11::WrapForeignWindow(foreign);
+    ASSERT_NE(hosting, Platform::kNoWindow);
+    made.push_back(hosting);
+    ASSERT_TRUE(editor->Open(hosting));
+    ASSERT_EQ(bundle.Count("View.window"), 1);
+
+    // The view's parent is the X window of our child in the host's window, the view's size, and
+    // holds the view's own window.
+    const unsigned long parentId = Platform::X11::GetXWindow(editor->GetViewParent());
+    ASSERT_NE(parentId, 0u);
+    EXPECT_EQ(bundle.record->viewParent, parentId);
+    EXPECT_EQ(ChildrenOf(other, foreign), std::vector<Window>{parentId});
+    EXPECT_EQ(ChildrenOf(other, parentId), std::vector<Window>{bundle.record->viewWindow});
+    EXPECT_EQ(ServerSize(other, parentId), Core::C2DSize(400, 300));
+
+    // A size the view asks for reaches our child on the server.
+    Steinberg::ViewRect larger{0, 0, 520, 390};
+    EXPECT_EQ(editor->resizeView(editor->GetView(), &larger), Steinberg::kResultOk);
+    ASSERT_TRUE(RunUntil([&] { return ServerSize(other, parentId) == Core::C2DSize(520, 390); }));
+    EXPECT_EQ(ServerSize(other, bundle.record->viewWindow), Core::C2DSize(520, 390));
+
+    // Removed on Close: the view's window and our child leave the host's window, which stays.
+    editor->Close();
+    EXPECT_EQ(bundle.Count("View.removed"), 1);
+    ASSERT_TRUE(RunUntil([&] { return ChildrenOf(other, foreign).empty(); }));
+    EXPECT_EQ(ServerSize(other, foreign), Core::C2DSize(800, 600));
+}
+
+TEST_F(VST3EditorDisplayTest, TimerAndDescriptorRunOnTheGUIThreadWhileAttached)
+{
+    const Platform::WindowHandle hosting = Platform::X11::WrapForeignWindow(foreign);
+    ASSERT_NE(hosting, Platform::kNoWindow);
+    made.push_back(hosting);
+    ASSERT_TRUE(editor->Open(hosting));
+    ASSERT_EQ(bundle.Count("View.registered"), 1);
+    ASSERT_NE(bundle.record->viewWindow, 0u);
+    ASSERT_TRUE(RunUntil([&] { return bundle.Count("View.timer") >= 1; }));
+    EXPECT_EQ(bundle.record->timerThread, static_cast<unsigned long>(pthread_self()));
+
+    const uint64_t one = 1;
+    ASSERT_EQ(write(bundle.record->viewDescriptor, &one, sizeof(one)),
+              static_cast<ssize_t>(sizeof(one)));
+    ASSERT_TRUE(RunUntil([&] { return bundle.Count("View.descriptor") == 1; }));
+    EXPECT_EQ(bundle.record->descriptorThread, static_cast<unsigned long>(pthread_self()));
+}
+
+TEST_F(VST3EditorDisplayTest, AHostingWindowWithoutNativeChildrenIsRefused)
+{
+    // Our own top-level window: its children are drawn into its pixels, with no X window.
+    const Platform::WindowHandle topLevel =
+        MakeWindow(Platform::Style::Popup | Platform::Style::Visible, {0, 0, 800, 600});
+    ASSERT_NE(Platform::X11::GetXWindow(topLevel), 0u);
+    EXPECT_FALSE(editor->Open(topLevel));
+    EXPECT_EQ(bundle.Count("View.attached"), 0);
+    EXPECT_EQ(editor->GetParentWindow(), 0u);
+    EXPECT_EQ(Platform::GetWindow(topLevel, Platform::Gw::Child), Platform::kNoWindow);
+}
+
+} // namespace Mirren::Audio::VST3Host::DisplayTests
