@@ -8,6 +8,7 @@
 #include "Mirren/GUI/DragDropSourceBase.h"
 #include "Mirren/GUI/LightWidgetAdapter.h"
 #include "Mirren/GUI/TypeNamesIterator.h"
+#include "Platform/Dpi.h"
 #include "Platform/Focus.h"
 #include "Platform/Headless/Input.h"
 #include "Platform/Keyboard.h"
@@ -212,6 +213,58 @@ TEST_F(LightWidgetAdapterTest, EmptyingTheTreeEndsFocusCaptureAndHover)
     Press(EMouseButton::Left, false);
     Platform::Headless::Key(Platform::Vk::Return, 0x1C, true);
     Platform::Headless::Pump();
+}
+
+TEST_F(LightWidgetAdapterTest, TheTreeTakesTheScaleOfTheWindowTheAdapterCreates)
+{
+    UseOneMonitorAt144Dpi();
+    Platform::SetThreadDpiAwarenessContext(Platform::DpiContext::PerMonitorAware);
+    const Platform::WindowHandle scaledTop = MakeWindow(
+        Platform::Style::Popup | Platform::Style::Visible, Platform::kNoWindow, 0, 0, 200, 200);
+    auto* rootWidget = new CBoxWidget({50, 50});
+    CBoxWidget child({10, 10});
+    rootWidget->AddChild(&child, 0, nullptr);
+    CLightWidgetAdapter scaled(rootWidget, 1);
+    EXPECT_TRUE(child.GetBoxGraphics().scales.empty());
+
+    ASSERT_TRUE(scaled.CreateInParent(GetWidgetForWindow(scaledTop)));
+
+    EXPECT_EQ(child.GetBoxGraphics().scales, std::vector<double>{1.5});
+    EXPECT_EQ(rootWidget->GetBoxGraphics().scales, std::vector<double>{1.5});
+    child.SetParent(nullptr, 0, nullptr);
+    Platform::SetThreadDpiAwarenessContext(Platform::DpiContext::Unaware);
+}
+
+TEST_F(LightWidgetAdapterTest, AFocusRequestWaitsForTheWindowsFocusMessage)
+{
+    CBoxWidget& a = Add("a", {10, 10, 20, 20});
+    Platform::SetFocus(topLevel);
+    log.clear();
+
+    a.SetFocus(true);
+    Platform::Headless::Pump();
+
+    EXPECT_EQ(Platform::GetFocus(), adapter->GetNativeHandle());
+    EXPECT_EQ(log, (CLog{"a focus"}));
+    EXPECT_EQ(a.GetState().GetValue(), IWidgetBase::kFocused);
+}
+
+TEST_F(LightWidgetAdapterTest, AnAutoFocusWidgetShownUnderTheRestingMouseTakesTheFocus)
+{
+    // The window takes the mouse only over a light widget: a label lies under the hidden one.
+    Add("label", {0, 0, 60, 40}).SetAcceptFocus(false);
+    CBoxWidget& a = Add("a", {10, 10, 20, 20});
+    a.SetAutoFocus(true);
+    a.SetVisible(false);
+    Platform::SetActiveWindow(topLevel);
+    MoveTo(15, 15);
+    ASSERT_TRUE(adapter->IsMouseOver());
+    EXPECT_FALSE(a.HasFocus());
+
+    a.SetVisible(true);
+    Platform::Headless::Pump();
+
+    EXPECT_TRUE(a.HasFocus());
 }
 
 TEST_F(LightWidgetAdapterTest, DestroyingTheAdapterDeletesAnOwnedRoot)

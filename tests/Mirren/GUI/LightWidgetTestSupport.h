@@ -47,11 +47,13 @@ public:
     void ExcludeOpaqueArea(Graphics::IDrawSurface&, const C2DPoint&, const C2DRectangle&) override
     {
     }
-    void SetScaleFactor(double) override {}
+    void SetScaleFactor(double scale) override { scales.push_back(scale); }
 
     C2DSize size;
     Core::CEventProvider sizeEvents;
     Core::TArgEventProvider<const C2DRectangle&> redraw;
+    // Every scale the graphics were given, in order.
+    std::vector<double> scales;
 };
 
 // A box whose handler chains may be replaced by a test's own handlers.
@@ -79,6 +81,8 @@ public:
     {
         return keyboardHandler != nullptr ? *keyboardHandler : CLightWidget::GetKeyboardHandler();
     }
+
+    [[nodiscard]] const CLightBoxGraphics& GetBoxGraphics() const { return graphics; }
 
     IMouseTarget* mouseHandler = nullptr;
     IKeyboardTarget* keyboardHandler = nullptr;
