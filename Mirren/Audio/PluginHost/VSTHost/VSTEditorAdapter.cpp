@@ -3,6 +3,7 @@
 #include "Mirren/Audio/PluginHost/VSTHost/VSTEditorAdapter.h"
 
 #include "Mirren/Audio/PluginHost/VSTHost/VSTBinary.h"
+#include "Mirren/Audio/PluginHost/VSTHost/VSTEditorParent.h"
 #include "Mirren/GUI/DpiSupport.h"
 
 namespace Mirren::Audio::VSTHost
@@ -41,10 +42,14 @@ void CVSTEditorAdapter::UpdateSize(Core::C2DSize newSize)
 bool CVSTEditorAdapter::Open(Platform::WindowHandle parentWindow)
 {
     Close();
+    // An effect handed an id that is no window of its display would make its connection end the
+    // process, and a null parent would leave an editor of its own that is never closed.
+    const std::uint64_t nativeParent = GetEditorParentId(parentWindow);
+    if (nativeParent == 0)
+        return false;
     ReadRectangle();
     parent = static_cast<std::uint64_t>(parentWindow);
-    // The effect receives the native id of its parent window.
-    Dispatch(effEditOpen, reinterpret_cast<void*>(static_cast<uintptr_t>(parent)));
+    Dispatch(effEditOpen, reinterpret_cast<void*>(static_cast<uintptr_t>(nativeParent)));
     ReadRectangle();
     return true;
 }

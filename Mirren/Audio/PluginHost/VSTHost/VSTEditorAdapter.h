@@ -31,7 +31,10 @@ public:
     [[nodiscard]] Core::IEventProvider& GetSizeEvents() noexcept override { return sizeChanged; }
 
     // Opens the editor inside parent (closing it first when it is open); the size is read before
-    // and after, since many effects know it only once open. True.
+    // and after, since many effects know it only once open. On a display the effect is given the
+    // X window behind parent, which must have one (a top-level window or a child made in a
+    // foreign window); headless, the handle stands in for it. False, with nothing sent to the
+    // effect and the editor closed, for a null parent or one without an X window.
     [[nodiscard]] bool Open(Platform::WindowHandle parent) override;
     // Closes an open editor; a closed one sends nothing. The size returns to (0, 0).
     void Close() override;

@@ -101,6 +101,17 @@ TEST_F(VSTEditorAdapterTest, ClosingAClosedEditorSendsNothing)
     EXPECT_FALSE(editor->SetScale(2.0));
 }
 
+TEST_F(VSTEditorAdapterTest, ANullParentIsRefusedWithNothingSent)
+{
+    // The effect would make an editor of its own that no Close would ever reach.
+    EXPECT_FALSE(editor->Open(Platform::kNoWindow));
+    EXPECT_FALSE(editor->IsOpen());
+    EXPECT_EQ(module.record->editOpenCount, 0);
+    EXPECT_EQ(module.record->editGetRectCalls, 0);
+    adapter.reset();
+    EXPECT_EQ(module.record->editCloseCount, 0);
+}
+
 TEST_F(VSTEditorAdapterTest, OpeningAgainClosesFirstAndDestroyingClosesOnce)
 {
     ASSERT_TRUE(editor->Open(kParent));

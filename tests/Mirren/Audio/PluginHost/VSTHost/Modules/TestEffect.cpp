@@ -10,6 +10,8 @@
 #include <cstring>
 #include <iterator>
 
+#include <X11/Xlib.h>
+
 using Mirren::Audio::VSTHost::Testing::SRecordedEvent;
 using Mirren::Audio::VSTHost::Testing::STestEffectRecord;
 
@@ -145,6 +147,54 @@ intptr_t SetChunk(int index, intptr_t value, void* pointer)
     return 0;
 }
 
+// The editor on a display, as a plug-in makes it: a connection of its own and a window in the
+// host's parent window.
+Display* editorDisplay = nullptr;
+int16_t editorWindowWidth = 0;
+int16_t editorWindowHeight = 0;
+
+void OpenEditorWindow(void* parent)
+{
+    editorDisplay = XOpenDisplay(record.script.displayName);
+    if (editorDisplay == nullptr)
+        return;
+    editorWindowWidth = record.script.editorWidth;
+    editorWindowHeight = record.script.editorHeight;
+    record.editorWindow = XCreateSimpleWindow(editorDisplay,
+        static_cast<Window>(reinterpret_cast<uintptr_t>(parent)), 0, 0,
+        static_cast<unsigned>(editorWindowWidth), static_cast<unsigned>(editorWindowHeight), 0,
+        0, record.script.editorPixel);
+    XMapWindow(editorDisplay, record.editorWindow);
+    XSync(editorDisplay, False);
+}
+
+// A new size in the script is the user enlarging the editor: the window follows and the host is
+// asked for the room.
+void FollowEditorSize(AEffect* effect)
+{
+    if (record.editorWindow == 0 || (editorWindowWidth == record.script.editorWidth &&
+                                     editorWindowHeight == record.script.editorHeight))
+        return;
+    editorWindowWidth = record.script.editorWidth;
+    editorWindowHeight = record.script.editorHeight;
+    XResizeWindow(editorDisplay, record.editorWindow, static_cast<unsigned>(editorWindowWidth),
+        static_cast<unsigned>(editorWindowHeight));
+    XSync(editorDisplay, False);
+    record.sizeWindowAnswer =
+        host(effect, audioMasterSizeWindow, editorWindowWidth, editorWindowHeight, nullptr, 0.0f);
+}
+
+void CloseEditorWindow()
+{
+    if (editorDisplay == nullptr)
+        return;
+    if (record.editorWindow != 0)
+        XDestroyWindow(editorDisplay, record.editorWindow);
+    XCloseDisplay(editorDisplay);
+    editorDisplay = nullptr;
+    record.editorWindow = 0;
+}
+
 intptr_t GetEditorRectangle(void* pointer)
 {
     static ERect rectangle{};
@@ -244,13 +294,17 @@ intptr_t Dispatch(AEffect* effect, int opcode, int index, intptr_t value, void* 
         ++record.editOpenCount;
         record.isEditorOpen = true;
         record.editorParent = reinterpret_cast<intptr_t>(pointer);
+        if (record.script.displayName[0] != '\0')
+            OpenEditorWindow(pointer);
         return 1;
     case effEditClose:
         ++record.editCloseCount;
         record.isEditorOpen = false;
+        CloseEditorWindow();
         return 0;
     case effEditIdle:
         ++record.editIdleCount;
+        FollowEditorSize(effect);
         return 0;
     case kOpIdle:
         ++record.idleCount;

@@ -53,6 +53,11 @@ struct STestEffectScript
     int16_t editorWidth = 400;
     int16_t editorHeight = 300;
     bool hasRectangleBeforeOpen = false;
+    // When set, the editor is a real X window on this display: made in the parent window on
+    // opening, filled with editorPixel, resized to the editor's size on idle (announced through
+    // audioMasterSizeWindow) and destroyed on closing.
+    char displayName[kRecordedTexts] = "";
+    uint32_t editorPixel = 0x3060C0;
 };
 
 struct SRecordedEvent
@@ -118,6 +123,10 @@ struct STestEffectRecord
     int32_t idleCount = 0;
     bool isEditorOpen = false;
     intptr_t editorParent = 0;
+    // The editor's X window while open on a display (0 otherwise), and the host's answer to its
+    // last size request.
+    unsigned long editorWindow = 0;
+    intptr_t sizeWindowAnswer = -1;
 };
 
 } // namespace Mirren::Audio::VSTHost::Testing
