@@ -7,6 +7,7 @@
 #include "Mirren/AngelScriptEngine/ASRegistration.h"
 #include "Mirren/AppEngine/SkinModelFactoryHooks.h"
 #include "Mirren/AppEngineAngelScript/ASActionEventProxies.h"
+#include "Mirren/AppEngineAngelScript/ASGroupProxies.h"
 #include "Mirren/AppEngineAngelScript/ASProxyPool.h"
 #include "Mirren/AppEngineAngelScript/ASProxyRegistration.h"
 #include "Mirren/AppEngineAngelScript/ASScriptObjectTree.h"
@@ -27,11 +28,11 @@ using RegisterFunction = bool (*)(AngelScript::asIScriptEngine*, const char*, co
 
 // The proxy types, each after the types its declarations name.
 constexpr RegisterFunction kProxyTypes[] = {
-    RegisterObjectProxyType,        RegisterEventProxyType,       RegisterConstParamProxyType,
-    RegisterParamProxyType,         RegisterConstCurveProxyType,  RegisterCurveProxyType,
-    RegisterConstSurfaceProxyType,  RegisterSurfaceProxyType,     RegisterConstPropertyProxyType,
-    RegisterPropertyProxyType,      RegisterConstStringProxyType, RegisterStringProxyType,
-    RegisterActionProxyType,
+    RegisterObjectProxyType,        RegisterEventProxyType,         RegisterConstParamProxyType,
+    RegisterParamProxyType,         RegisterConstCurveProxyType,    RegisterCurveProxyType,
+    RegisterConstSurfaceProxyType,  RegisterSurfaceProxyType,       RegisterConstPropertyProxyType,
+    RegisterPropertyProxyType,      RegisterConstGroupProxyType,    RegisterGroupProxyType,
+    RegisterConstStringProxyType,   RegisterStringProxyType,        RegisterActionProxyType,
 };
 
 CASAppScriptEngineFactory factoryInstance;

@@ -5,6 +5,7 @@
 #include "Mirren/AngelScriptEngine/ASEngine.h"
 #include "Mirren/AppEngineAngelScript/ASActionEventProxies.h"
 #include "Mirren/AppEngineAngelScript/ASCaptureProxies.h"
+#include "Mirren/AppEngineAngelScript/ASGroupProxies.h"
 #include "Mirren/AppEngineAngelScript/ASProxyPool.h"
 #include "Mirren/AppEngineAngelScript/ASProxyRegistration.h"
 #include "Mirren/AppEngineAngelScript/ASScriptObjectTree.h"
@@ -50,6 +51,8 @@ RegisterFunction GetRegisterFunction(ProxyKind kind)
     case ProxyKind::ConstSurface: return RegisterConstSurfaceProxyType;
     case ProxyKind::Property: return RegisterPropertyProxyType;
     case ProxyKind::ConstProperty: return RegisterConstPropertyProxyType;
+    case ProxyKind::Group: return RegisterGroupProxyType;
+    case ProxyKind::ConstGroup: return RegisterConstGroupProxyType;
     case ProxyKind::Action: return RegisterActionProxyType;
     case ProxyKind::Event: return RegisterEventProxyType;
     default: return RegisterObjectProxyType;
@@ -64,7 +67,7 @@ T* ViewOf(Runtime::IDynamicObject* object)
 
 // The proxy of the node's kind in pool with memberCount member slots; null when none was made.
 CASProxyBase* CreateNodeProxy(CASProxyPool& pool, Runtime::IDynamicObject* object,
-                              int memberCount)
+                              int memberCount, CASAppScriptEngine& engine)
 {
     switch (GetProxyKind(object))
     {
@@ -93,6 +96,10 @@ CASProxyBase* CreateNodeProxy(CASProxyPool& pool, Runtime::IDynamicObject* objec
         return pool.CreateProxy<CASCaptureCustomPropertyProxy>(memberCount, object);
     case ProxyKind::ConstProperty:
         return pool.CreateProxy<CASConstCaptureCustomPropertyProxy>(memberCount, object);
+    case ProxyKind::Group:
+        return pool.CreateProxy<CASObjectsGroupProxy>(memberCount, object, &engine);
+    case ProxyKind::ConstGroup:
+        return pool.CreateProxy<CASConstObjectsGroupProxy>(memberCount, object, &engine);
     case ProxyKind::Action:
         return pool.CreateProxy<CASConstActionProxy>(
             memberCount, ViewOf<DataModel::Objects::IConstAction>(object));
@@ -266,7 +273,7 @@ void* CASAppScriptEngine::CreateProxies(const CScriptObjectNode& node, CASProxyP
         return pool.GetRoot();
     }
     CASProxyBase* const proxy = ASAppScriptEngineModel::CreateNodeProxy(
-        pool, node.object, static_cast<int>(node.namedChildren.size()));
+        pool, node.object, static_cast<int>(node.namedChildren.size()), *this);
     if (proxy == nullptr)
         return nullptr;
     int slot = 0;

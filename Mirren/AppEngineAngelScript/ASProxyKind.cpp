@@ -3,6 +3,7 @@
 
 #include "Mirren/AppEngineAngelScript/ASActionEventProxies.h"
 #include "Mirren/AppEngineAngelScript/ASCaptureProxies.h"
+#include "Mirren/AppEngineAngelScript/ASGroupProxies.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/Collection.h"
@@ -59,8 +60,9 @@ constexpr CKindEntry kKinds[] = {
      RoundToSlots(sizeof(CASConstCaptureCustomPropertyProxy))},
     // The proxies of these kinds come with their own records; until then a proxy of them is a
     // plain one.
-    {"Group", DataModel::IObjectsGroup::kInterfaceId, kBaseRecordSize},
-    {"ConstGroup", DataModel::IConstObjectsGroup::kInterfaceId, kBaseRecordSize},
+    {"Group", DataModel::IObjectsGroup::kInterfaceId, RoundToSlots(sizeof(CASObjectsGroupProxy))},
+    {"ConstGroup", DataModel::IConstObjectsGroup::kInterfaceId,
+     RoundToSlots(sizeof(CASConstObjectsGroupProxy))},
     {"Action", DataModel::Objects::IConstAction::kInterfaceId,
      RoundToSlots(sizeof(CASConstActionProxy))},
     {"Collection", DataModel::IConstCollection::kInterfaceId, kBaseRecordSize},
@@ -92,6 +94,8 @@ static_assert(FitsItsRecord<CASConstCaptureSurfaceProxy>());
 static_assert(FitsItsRecord<CASCaptureCustomPropertyProxy>());
 static_assert(FitsItsRecord<CASConstCaptureCustomPropertyProxy>());
 static_assert(FitsItsRecord<CASConstActionProxy>());
+static_assert(FitsItsRecord<CASObjectsGroupProxy>());
+static_assert(FitsItsRecord<CASConstObjectsGroupProxy>());
 static_assert(FitsItsRecord<CASEventProviderProxy>());
 
 bool IsKnownCode(ProxyKind kind)

@@ -9,6 +9,8 @@
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/AddInterface.h"
+#include "Mirren/DataModel/ObjectsGroup.h"
+#include "Mirren/DataModel/ObjectsGroupContentValueSerializer.h"
 #include "Mirren/DataModel/CaptureCurve.h"
 #include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
@@ -76,6 +78,28 @@ public:
         return event;
     }
 
+    // A new empty group under id; with isSerialized its content is its value.
+    DataModel::CObjectsGroup& AddGroup(const std::string& id, bool isSerialized)
+    {
+        DataModel::CObjectsGroup& group = groups.emplace_back();
+        auto* const object = new Runtime::CDynamicObject();
+        static_cast<void>(
+            DataModel::AddInterface<DataModel::IConstObjectsGroup>(*object, &group, false));
+        static_cast<void>(
+            DataModel::AddInterface<DataModel::IObjectsGroup>(*object, &group, false));
+        if (isSerialized)
+        {
+            auto* const value =
+                new DataModel::CObjectsGroupContentValueDeSerializer(&group, nullptr);
+            static_cast<void>(
+                DataModel::AddInterface<Serialization::IValueSerialize>(*object, value, true));
+            static_cast<void>(
+                DataModel::AddInterface<Serialization::IValueDeSerialize>(*object, value, false));
+        }
+        static_cast<void>(objects.AddObject(id.c_str(), object, true));
+        return group;
+    }
+
     // Declares and builds the script model as the model factory does, without compiling.
     void Build()
     {
@@ -141,6 +165,8 @@ public:
     std::deque<DataModel::Objects::CAction> actions;
     const Builder builder{nullptr, nullptr, nullptr};
     Runtime::CDynamicObjectsDictionary objects;
+    // Groups stop listening to their members when they go: before the members.
+    std::deque<DataModel::CObjectsGroup> groups;
     CASAppScriptEngine engine;
     bool isReady = false;
 
