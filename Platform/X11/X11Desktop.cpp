@@ -78,6 +78,13 @@ bool Open(const char* displayName)
     return true;
 }
 
+bool OpenReachableDisplay(const char* hostDisplayName)
+{
+    if (hostDisplayName != nullptr && *hostDisplayName != 0 && Open(hostDisplayName))
+        return true;
+    return Open(nullptr);
+}
+
 void Close()
 {
     CX11Backend* const backend = GetOpenBackend();

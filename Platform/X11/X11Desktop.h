@@ -15,6 +15,11 @@ namespace Platform::X11
 // every other window stays inside its top-level window's pixels. False when the display cannot
 // be reached or a display is already open.
 bool Open(const char* displayName = nullptr);
+// The backend choice of a program or plug-in on its GUI thread: the X11 backend on the host's
+// display when it names one and it is reachable, else on DISPLAY's; true when one was opened.
+// Otherwise the backend installed stays (the real-time one, headless for the tests, which pick
+// theirs explicitly).
+bool OpenReachableDisplay(const char* hostDisplayName = nullptr);
 // On the GUI thread: forgets the X windows (destroying ours, never a foreign one), unregisters
 // and closes the connection and restores the default backend. Our windows stay.
 void Close();

@@ -2,6 +2,8 @@
 // given the thread's registrations through AttachHostRunLoop, and the pump it runs.
 #include "X11TestSupport.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -14,6 +16,10 @@ namespace X11HostRunLoopTestDetail
 {
 
 constexpr MessageId kWorkerMessage = 0x0400 + 7;
+constexpr MessageId kModalMessage = 0x0400 + 8;
+
+// What a window runs for kModalMessage: a modal loop of the test's.
+std::function<void()> modalBody;
 
 // A host's run loop as a plug-in editor sees it: descriptors and periodic timers, served by
 // RunOnce on the thread that calls it.
@@ -156,6 +162,8 @@ LResult DeliveryProcedure(WindowHandle window, MessageId id, WParam wParam, LPar
 {
     if (id == kWorkerMessage || id == Msg::Timer)
         deliveries.push_back({id, std::this_thread::get_id()});
+    if (id == kModalMessage && modalBody)
+        modalBody();
     return DefWindowProc(window, id, wParam, lParam);
 }
 
@@ -204,6 +212,7 @@ protected:
             ASSERT_TRUE(RegisterClass(delivery));
         }
         deliveries.clear();
+        modalBody = nullptr;
         window = MakeWindow(Style::Popup | Style::Visible, {10, 10, 110, 110}, kNoWindow,
             "X11DeliveryTestWindow");
         // Everything the window's showing caused is handled before the hand-over.
@@ -261,8 +270,10 @@ TEST_F(X11HostRunLoopTest, AWindowTimerFiresFromTheDeadlineTimer)
 
 TEST_F(X11HostRunLoopTest, ADescriptorRegisteredAfterTheHandOverIsServedByTheHostsLoop)
 {
+    // Not blocking: a host's loop may call a handler for readiness it saw before another of
+    // its calls (here the modal loop) took the byte.
     int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
     CPipeReader reader;
     ASSERT_TRUE(GetRunLoop().RegisterEventHandler(&reader, ends[0]));
     EXPECT_TRUE(loop.IsWatching(ends[0]));
@@ -273,6 +284,37 @@ TEST_F(X11HostRunLoopTest, ADescriptorRegisteredAfterTheHandOverIsServedByTheHos
 
     ASSERT_TRUE(GetRunLoop().UnregisterEventHandler(&reader));
     EXPECT_FALSE(loop.IsWatching(ends[0]));
+    close(ends[0]);
+    close(ends[1]);
+}
+
+TEST_F(X11HostRunLoopTest, AModalLoopInsideTheHostsCallServesWhatWasHandedOver)
+{
+    // A descriptor handed to the host's loop, which does not run while the thread is inside one
+    // of its calls: the modal loop serves it, and the window's timer, itself.
+    // Not blocking: a host's loop may call a handler for readiness it saw before another of
+    // its calls (here the modal loop) took the byte.
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    CPipeReader reader;
+    ASSERT_TRUE(GetRunLoop().RegisterEventHandler(&reader, ends[0]));
+    ASSERT_EQ(write(ends[1], "x", 1), 1);
+    bool isModalOver = false;
+    modalBody = [&] {
+        SetTimer(window, 2, 10);
+        while (reader.reads == 0 || !WasDelivered(Msg::Timer))
+        {
+            CMessage message;
+            ASSERT_EQ(GetMessage(message, kNoWindow, 0, 0), 1);
+            DispatchMessage(message);
+        }
+        KillTimer(window, 2);
+        isModalOver = true;
+    };
+    PostMessage(window, kModalMessage, 0, 0);
+    ASSERT_TRUE(loop.RunUntil([&] { return isModalOver; }));
+    EXPECT_EQ(reader.reads, 1);
+    GetRunLoop().UnregisterEventHandler(&reader);
     close(ends[0]);
     close(ends[1]);
 }

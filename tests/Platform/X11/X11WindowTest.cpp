@@ -280,4 +280,23 @@ TEST_F(X11WindowTest, HidingUnmapsClosingDestroysAndTheDisplayDpiIsTheMonitors)
     XSync(other, False);
 }
 
+TEST_F(X11WindowTest, TheReachableDisplayIsTheHostsElseDisplays)
+{
+    Close();
+    const char* const former = std::getenv("DISPLAY");
+    const std::string kept = former != nullptr ? former : "";
+    // A host's display that cannot be reached gives way to DISPLAY's; without either nothing
+    // opens and the backend stays.
+    setenv("DISPLAY", server->GetName().c_str(), 1);
+    EXPECT_TRUE(OpenReachableDisplay(":9999"));
+    EXPECT_TRUE(IsOpen());
+    Close();
+    unsetenv("DISPLAY");
+    EXPECT_FALSE(OpenReachableDisplay(":9999"));
+    EXPECT_FALSE(IsOpen());
+    EXPECT_TRUE(OpenReachableDisplay(server->GetName().c_str()));
+    if (former != nullptr)
+        setenv("DISPLAY", kept.c_str(), 1);
+}
+
 } // namespace Platform::X11::Testing
