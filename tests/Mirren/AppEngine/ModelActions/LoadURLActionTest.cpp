@@ -311,12 +311,7 @@ TEST_F(LoadURLActionTest, CancellingDuringTheBodyPublishesStatusOneAfterTheRespo
 TEST_F(LoadURLActionTest, ASecondExecuteEndsTheFirstRunAndOnlyTheSecondPublishes)
 {
     // An endless body: the first run goes on until it is cancelled.
-    CLoadURLTestServer endless(
-        [](const httplib::Request&, httplib::Response& response)
-        {
-            response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink)
-                                                  { return sink.write("block", 5); });
-        });
+    CLoadURLTestServer endless(AnswerEndlessBody);
     CLoadURLTestServer second(
         [](const httplib::Request&, httplib::Response& response)
         {
@@ -342,12 +337,7 @@ TEST_F(LoadURLActionTest, ASecondExecuteEndsTheFirstRunAndOnlyTheSecondPublishes
 
 TEST_F(LoadURLActionTest, UnbindDuringARunWaitsForItAndDropsItsPublications)
 {
-    CLoadURLTestServer endless(
-        [](const httplib::Request&, httplib::Response& response)
-        {
-            response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink)
-                                                  { return sink.write("block", 5); });
-        });
+    CLoadURLTestServer endless(AnswerEndlessBody);
     Build();
     Load(endless.Url("/"));
     ASSERT_TRUE(queue.WaitForPosts(postsBefore + 2));
@@ -454,12 +444,7 @@ TEST_F(LoadURLActionTest, HTTPSTrustsTheGivenAuthority)
 // Each run is one GUI gesture, ended with the run however it ends.
 TEST_F(LoadURLActionTest, EachRunIsOneGUIGesture)
 {
-    CLoadURLTestServer endless(
-        [](const httplib::Request&, httplib::Response& response)
-        {
-            response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink)
-                                                  { return sink.write("block", 5); });
-        });
+    CLoadURLTestServer endless(AnswerEndlessBody);
     CLoadURLTestServer server([](const httplib::Request&, httplib::Response& response)
                               { response.set_content("done", "text/plain"); });
     AppEngine::Testing::CCountingGuiCapture gesture;

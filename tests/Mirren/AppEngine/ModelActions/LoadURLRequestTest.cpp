@@ -21,6 +21,7 @@ namespace Mirren::AppEngine::ModelActions
 namespace
 {
 
+using Testing::AnswerEndlessBody;
 using Testing::CLoadURLTestServer;
 using Testing::LoadURLFixture;
 using Testing::ReadWholeFile;
@@ -356,12 +357,7 @@ TEST(LoadURLRequestTest, AResponseWithoutLengthReportsNoTotal)
 
 TEST(LoadURLRequestTest, CancellingDuringTheBodyEndsWithoutResponseAfterItsStatus)
 {
-    CLoadURLTestServer server(
-        [](const httplib::Request&, httplib::Response& response)
-        {
-            response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink)
-                                                  { return sink.write("block", 5); });
-        });
+    CLoadURLTestServer server(AnswerEndlessBody);
     CRequestRun run(server.Url("/"));
     run.listener.cancelAtUpdate = 1;
     run.Perform();

@@ -32,6 +32,13 @@ inline std::string ReadWholeFile(const std::string& path)
 
 using LoadURLHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
+// Answers with a body without end, sent in blocks, until the client goes away.
+inline void AnswerEndlessBody(const httplib::Request&, httplib::Response& response)
+{
+    response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink)
+                                          { return sink.write("block", 5); });
+}
+
 // Listens from construction to destruction; the handler runs on the server's threads. The
 // constructor returns once the server answers.
 class CLoadURLTestServer
