@@ -6,6 +6,8 @@
 
 #include "Platform/DialogProvider.h"
 
+#include <functional>
+
 namespace Platform::X11
 {
 
@@ -19,6 +21,14 @@ inline constexpr int kMenuMinWidth = 120;
 inline constexpr const char* kMenuWindowClass = "Mirren.X11.Menu";
 inline constexpr const char* kFileDialogWindowClass = "Mirren.X11.FileDialog";
 inline constexpr const char* kFileListWindowClass = "Mirren.X11.FileList";
+inline constexpr const char* kMessageBoxWindowClass = "Mirren.X11.MessageBox";
+
+// Shows a dialog window of ours with the focus in it and runs it modally: its owner disabled
+// meanwhile, Return and
+// Escape handed to the callbacks wherever the focus is in it, until isDone is set, the window is
+// destroyed or a quit request comes (left queued for the loop around). Destroys the window.
+void RunModalWindow(WindowHandle dialog, WindowHandle focus, WindowHandle owner, const bool& isDone,
+    const std::function<void()>& onReturn, const std::function<void()>& onEscape);
 
 class CX11DialogProvider : public IDialogProvider
 {

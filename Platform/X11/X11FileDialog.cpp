@@ -372,42 +372,8 @@ std::optional<std::string> Run(CFileDialogState& state, WindowHandle owner,
                               : std::filesystem::path(initialFolder);
     Enter(state, folder);
     SetWindowText(state.path, fileName.c_str());
-    const bool wasOwnerEnabled = owner != kNoWindow && IsWindowEnabled(owner);
-    if (wasOwnerEnabled)
-        EnableWindow(owner, false);
-    ShowWindow(state.dialog, Show::Show);
-    SetFocus(state.path);
-    while (!state.isDone && IsWindow(state.dialog))
-    {
-        CMessage message;
-        const int got = GetMessage(message, kNoWindow, 0, 0);
-        if (got <= 0)
-        {
-            if (got == 0)
-                PostQuitMessage(static_cast<int>(message.wParam));
-            break;
-        }
-        // Return is OK and Escape Cancel wherever the focus is in the dialog.
-        if (message.id == Msg::KeyDown && (message.wParam == Vk::Return ||
-                message.wParam == Vk::Escape))
-        {
-            if (message.wParam == Vk::Return)
-                Accept(state);
-            else
-                state.isDone = true;
-            continue;
-        }
-        TranslateMessage(message);
-        DispatchMessage(message);
-    }
-    if (wasOwnerEnabled)
-        EnableWindow(owner, true);
-    if (IsWindow(state.dialog))
-    {
-        SetWindowLongPtr(state.list, Gwlp::UserData, 0);
-        SetWindowLongPtr(state.dialog, Gwlp::UserData, 0);
-        DestroyWindow(state.dialog);
-    }
+    RunModalWindow(state.dialog, state.path, owner, state.isDone, [&state] { Accept(state); },
+        [&state] { state.isDone = true; });
     return state.answer;
 }
 

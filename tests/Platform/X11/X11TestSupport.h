@@ -8,6 +8,8 @@
 #include "Platform/Brush.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Cursor.h"
+#include "Platform/Dialog.h"
+#include "Platform/MessageBox.h"
 #include "Platform/Controls.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Display.h"

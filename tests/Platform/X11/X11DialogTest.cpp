@@ -1,5 +1,6 @@
-// The file dialog of the X11 backend on the server: it lists a folder's entries filtered by the
-// dialog's pattern, and returns a path typed into it.
+// The dialogs of the X11 backend on the server: the file dialog lists a folder's entries filtered
+// by the dialog's pattern and returns a path typed into it; the message box answers the button
+// clicked, Return and Escape.
 #include "X11TestSupport.h"
 
 #include <X11/keysym.h>
@@ -11,7 +12,7 @@
 namespace Platform::X11::Testing
 {
 
-namespace X11FileDialogTestDetail
+namespace X11DialogTestDetail
 {
 
 constexpr const char* kDialogOwnerClass = "X11DialogOwnerTestWindow";
@@ -43,11 +44,11 @@ bool IsShowingFolder(WindowHandle dialog, const std::filesystem::path& shown)
     return false;
 }
 
-} // namespace X11FileDialogTestDetail
+} // namespace X11DialogTestDetail
 
-using namespace X11FileDialogTestDetail;
+using namespace X11DialogTestDetail;
 
-class X11FileDialogTest : public CX11Test
+class X11DialogTest : public CX11Test
 {
 protected:
     void SetUp() override
@@ -101,7 +102,7 @@ protected:
     WindowHandle owner = kNoWindow;
 };
 
-TEST_F(X11FileDialogTest, ListsTheFolderByThePatternAndReturnsATypedPath)
+TEST_F(X11DialogTest, ListsTheFolderByThePatternAndReturnsATypedPath)
 {
     std::string listed;
     WhenShown(kFileDialogWindowClass, 1, [&](WindowHandle dialog) {
@@ -125,7 +126,7 @@ TEST_F(X11FileDialogTest, ListsTheFolderByThePatternAndReturnsATypedPath)
     EXPECT_TRUE(FindShownWindows(kFileDialogWindowClass).empty());
 }
 
-TEST_F(X11FileDialogTest, TypedFolderIsEnteredAndEscapeCancels)
+TEST_F(X11DialogTest, TypedFolderIsEnteredAndEscapeCancels)
 {
     std::string listed;
     WhenShown(kFileDialogWindowClass, 1, [&](WindowHandle dialog) {
@@ -152,6 +153,44 @@ TEST_F(X11FileDialogTest, TypedFolderIsEnteredAndEscapeCancels)
     EXPECT_FALSE(GetSaveFileName(record));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_EQ(listed, "inner.wav\n");
+}
+
+TEST_F(X11DialogTest, MessageBoxAnswersTheButtonClickedReturnAndEscape)
+{
+    // The button of the text in the newest box, pressed with the pointer.
+    const auto clickButton = [this](const char* text) {
+        return [this, text](WindowHandle box) {
+            for (WindowHandle child = GetWindow(box, Gw::Child); child != kNoWindow;
+                 child = GetWindow(child, Gw::HwndNext))
+                if (GetClassName(child) == Platform::kButtonClass && GetWindowText(child) == text)
+                {
+                    CRect rect;
+                    GetWindowRect(child, rect);
+                    XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + 5,
+                        rect.top + 5, CurrentTime);
+                    XTestFakeButtonEvent(other, 1, True, CurrentTime);
+                    XTestFakeButtonEvent(other, 1, False, CurrentTime);
+                }
+        };
+    };
+    const struct
+    {
+        std::function<void(WindowHandle)> act;
+        int answer;
+    } cases[] = {
+        {clickButton("Yes"), DialogId::Yes},
+        {[this](WindowHandle box) { TypeInto(box, ""); PressKey(XK_Return); }, DialogId::No},
+        {[this](WindowHandle box) { TypeInto(box, ""); PressKey(XK_Escape); }, DialogId::Cancel},
+    };
+    for (const auto& c : cases)
+    {
+        WhenShown(kMessageBoxWindowClass, 1, c.act);
+        EXPECT_EQ(MessageBox(owner, "Delete the take?\nIt cannot be undone.", "Confirm",
+                      Mb::YesNoCancel | Mb::DefButton2),
+            c.answer);
+        EXPECT_TRUE(FindShownWindows(kMessageBoxWindowClass).empty());
+        EXPECT_TRUE(IsWindowEnabled(owner));
+    }
 }
 
 } // namespace Platform::X11::Testing
