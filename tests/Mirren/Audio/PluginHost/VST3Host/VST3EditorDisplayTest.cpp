@@ -81,6 +81,15 @@ protected:
         CX11Test::TearDown();
     }
 
+    // Opens the editor in a window wrapped from the host's.
+    void OpenInTheHostsWindow()
+    {
+        const Platform::WindowHandle hosting = Platform::X11::WrapForeignWindow(foreign);
+        ASSERT_NE(hosting, Platform::kNoWindow);
+        made.push_back(hosting);
+        ASSERT_TRUE(editor->Open(hosting));
+    }
+
     CRecordedBundle bundle{kMainBundle};
     std::unique_ptr<CVST3PluginAdapter> adapter;
     CVST3EditorAdapter* editor = nullptr;
@@ -89,10 +98,8 @@ protected:
 
 TEST_F(VST3EditorDisplayTest, TheViewMakesItsWindowInANativeChildOfTheHostingWindow)
 {
-    const Platform::WindowHandle hosting = Platform::X11::WrapForeignWindow(foreign);
-    ASSERT_NE(hosting, Platform::kNoWindow);
-    made.push_back(hosting);
-    ASSERT_TRUE(editor->Open(hosting));
+    OpenInTheHostsWindow();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(bundle.Count("View.window"), 1);
 
     // The view's parent is the X window of our child in the host's window, the view's size, and
@@ -119,10 +126,8 @@ TEST_F(VST3EditorDisplayTest, TheViewMakesItsWindowInANativeChildOfTheHostingWin
 
 TEST_F(VST3EditorDisplayTest, TimerAndDescriptorRunOnTheGUIThreadWhileAttached)
 {
-    const Platform::WindowHandle hosting = Platform::X11::WrapForeignWindow(foreign);
-    ASSERT_NE(hosting, Platform::kNoWindow);
-    made.push_back(hosting);
-    ASSERT_TRUE(editor->Open(hosting));
+    OpenInTheHostsWindow();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(bundle.Count("View.registered"), 1);
     ASSERT_NE(bundle.record->viewWindow, 0u);
     ASSERT_TRUE(RunUntil([&] { return bundle.Count("View.timer") >= 1; }));
