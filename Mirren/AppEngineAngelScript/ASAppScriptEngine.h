@@ -4,6 +4,7 @@
 
 #include "Mirren/AppEngine/AppScriptEngine.h"
 #include "Mirren/AppEngineAngelScript/ASProxyKind.h"
+#include "Mirren/Core/Command.h"
 
 #include <memory>
 #include <string>
@@ -125,6 +126,12 @@ private:
                                   const std::vector<CClassMember>& members,
                                   const std::string& elementType, Core::IMessageLog* log);
     void* CreateProxies(const CScriptObjectNode& node, CASProxyPool& pool, Core::IMessageLog* log);
+    CASProxyBase* CreateCollectionProxy(const CScriptObjectNode& node, CASProxyPool& pool,
+                                        Core::IMessageLog* log);
+    void UpdateProxies(const CScriptObjectNode& node, CASProxyPool& pool, void* proxy);
+    void UpdateElements(const CScriptObjectNode& node, CASProxyBase& proxy);
+    void OnCollectionBeginChange();
+    void OnCollectionEndChange();
     void CreateGlobals(const CScriptObjectNode& root, CASProxyPool& pool, Core::IMessageLog* log);
     void ReleasePool();
     void ClearTables();
@@ -139,6 +146,15 @@ private:
     CASProxyPool* pool = nullptr;
     int capacityHint = 0;
     const Runtime::IConstDynamicObjectsDictionary* objects = nullptr;
+    // Handed to every collection proxy: a change of an element count is resynchronised once,
+    // when the outermost change ends.
+    Core::TCommand<CASAppScriptEngine> beginChangeCommand{
+        this, &CASAppScriptEngine::OnCollectionBeginChange};
+    Core::TCommand<CASAppScriptEngine> endChangeCommand{this,
+                                                        &CASAppScriptEngine::OnCollectionEndChange};
+    int changeNesting = 0;
+    // The number of top-level proxies in the pool's root array.
+    std::size_t globalCount = 0;
     std::vector<CPendingCommand> pendingCommands;
     bool isCompiled = false;
 };

@@ -5,6 +5,7 @@
 #include "Mirren/AngelScriptEngine/ASEngine.h"
 #include "Mirren/AppEngineAngelScript/ASActionEventProxies.h"
 #include "Mirren/AppEngineAngelScript/ASCaptureProxies.h"
+#include "Mirren/AppEngineAngelScript/ASCollectionProxy.h"
 #include "Mirren/AppEngineAngelScript/ASGroupProxies.h"
 #include "Mirren/AppEngineAngelScript/ASProxyPool.h"
 #include "Mirren/AppEngineAngelScript/ASProxyRegistration.h"
@@ -14,6 +15,7 @@
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/DataModel/Action.h"
+#include "Mirren/DataModel/Collection.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/DynamicObjectsDictionary.h"
 
@@ -155,8 +157,9 @@ int CASAppScriptEngine::DeclareClass(const CScriptObjectNode& node, std::string&
             members.push_back({childType, name});
     }
     std::string elementType;
+    int elementProxyCount = 0;
     if (!node.elementChildren.empty())
-        static_cast<void>(DeclareClass(*node.elementChildren.begin()->second, elementType, log));
+        elementProxyCount = DeclareClass(*node.elementChildren.begin()->second, elementType, log);
     if (node.isRoot)
     {
         for (const CClassMember& member : members)
@@ -171,7 +174,7 @@ int CASAppScriptEngine::DeclareClass(const CScriptObjectNode& node, std::string&
         return 1;
     }
     if (kind == ProxyKind::Collection && !elementType.empty())
-        elementCounts[node.path] = static_cast<int>(node.elementChildren.size());
+        elementCounts[node.path] = elementProxyCount;
     const std::string key = MakeClassKey(baseType, elementType, members);
     std::string& className = classKeys[key];
     if (className.empty())
@@ -226,12 +229,15 @@ bool CASAppScriptEngine::RegisterClass(ProxyKind kind, const std::string& classN
                                        const std::vector<CClassMember>& members,
                                        const std::string& elementType)
 {
-    static_cast<void>(elementType);
     AngelScript::asIScriptEngine* const scriptEngine = engine->GetScriptEngine();
     if (scriptEngine == nullptr)
         return false;
-    bool isOk = ASAppScriptEngineModel::GetRegisterFunction(kind)(
-        scriptEngine, className.c_str(), nameSpace, engine->UsesGenericCalls());
+    const bool isGeneric = engine->UsesGenericCalls();
+    bool isOk = kind == ProxyKind::Collection
+                    ? RegisterCollectionProxyType(scriptEngine, className.c_str(), nameSpace,
+                                                  elementType.c_str(), isGeneric)
+                    : ASAppScriptEngineModel::GetRegisterFunction(kind)(
+                          scriptEngine, className.c_str(), nameSpace, isGeneric);
     const std::string savedNameSpace = scriptEngine->GetDefaultNamespace();
     isOk = scriptEngine->SetDefaultNamespace(nameSpace) >= 0 && isOk;
     const int recordBytes = GetProxyRecordSize(kind);
@@ -272,8 +278,11 @@ void* CASAppScriptEngine::CreateProxies(const CScriptObjectNode& node, CASProxyP
         CreateGlobals(node, pool, log);
         return pool.GetRoot();
     }
-    CASProxyBase* const proxy = ASAppScriptEngineModel::CreateNodeProxy(
-        pool, node.object, static_cast<int>(node.namedChildren.size()), *this);
+    CASProxyBase* const proxy =
+        GetProxyKind(node.object) == ProxyKind::Collection
+            ? CreateCollectionProxy(node, pool, log)
+            : ASAppScriptEngineModel::CreateNodeProxy(
+                  pool, node.object, static_cast<int>(node.namedChildren.size()), *this);
     if (proxy == nullptr)
         return nullptr;
     int slot = 0;
@@ -289,6 +298,7 @@ void CASAppScriptEngine::CreateGlobals(const CScriptObjectNode& root, CASProxyPo
                                        Core::IMessageLog* log)
 {
     pool.SetRoot(nullptr);
+    globalCount = 0;
     if (root.namedChildren.empty())
         return;
     const std::size_t count = root.namedChildren.size();
@@ -297,6 +307,7 @@ void CASAppScriptEngine::CreateGlobals(const CScriptObjectNode& root, CASProxyPo
     pool.AddBlock(globals);
     std::memset(globals, 0, count * sizeof(CASProxyBase*));
     pool.SetRoot(reinterpret_cast<CASProxyBase*>(globals));
+    globalCount = count;
     AngelScript::asIScriptEngine* const scriptEngine = engine->GetScriptEngine();
     std::size_t index = 0;
     for (const auto& [name, child] : root.namedChildren)

@@ -3,6 +3,7 @@
 
 #include "Mirren/AppEngineAngelScript/ASActionEventProxies.h"
 #include "Mirren/AppEngineAngelScript/ASCaptureProxies.h"
+#include "Mirren/AppEngineAngelScript/ASCollectionProxy.h"
 #include "Mirren/AppEngineAngelScript/ASGroupProxies.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/Action.h"
@@ -65,7 +66,8 @@ constexpr CKindEntry kKinds[] = {
      RoundToSlots(sizeof(CASConstObjectsGroupProxy))},
     {"Action", DataModel::Objects::IConstAction::kInterfaceId,
      RoundToSlots(sizeof(CASConstActionProxy))},
-    {"Collection", DataModel::IConstCollection::kInterfaceId, kBaseRecordSize},
+    {"Collection", DataModel::IConstCollection::kInterfaceId,
+     RoundToSlots(sizeof(CASCollectionProxy))},
     {"Event", Core::IEventProvider::kInterfaceId, RoundToSlots(sizeof(CASEventProviderProxy))},
 };
 static_assert(std::size(kKinds) == kLastKind + 1);
@@ -94,6 +96,7 @@ static_assert(FitsItsRecord<CASConstCaptureSurfaceProxy>());
 static_assert(FitsItsRecord<CASCaptureCustomPropertyProxy>());
 static_assert(FitsItsRecord<CASConstCaptureCustomPropertyProxy>());
 static_assert(FitsItsRecord<CASConstActionProxy>());
+static_assert(FitsItsRecord<CASCollectionProxy>());
 static_assert(FitsItsRecord<CASObjectsGroupProxy>());
 static_assert(FitsItsRecord<CASConstObjectsGroupProxy>());
 static_assert(FitsItsRecord<CASEventProviderProxy>());
