@@ -13,19 +13,7 @@
 namespace Mirren::GUI
 {
 
-namespace LightMouseRouterLocal
-{
-
-// The event in the widget's own coordinates.
-Private::CTranslatedMouseEvent TranslateFor(const IMouseEvent& event, const ILightWidget& widget)
-{
-    const Core::C2DPoint position = widget.GetPositionInWindow();
-    return Private::CTranslatedMouseEvent(event, Core::C2DPoint(-position.x, -position.y));
-}
-
-} // namespace LightMouseRouterLocal
-
-using LightMouseRouterLocal::TranslateFor;
+using Private::CTranslatedMouseEvent;
 
 ILightWidget* CLightMouseRouter::GetCapture() const
 {
@@ -51,7 +39,7 @@ void CLightMouseRouter::OnButtonDown(const IMouseEvent& event, EButton button)
     SetCapture(widget);
     if (widget == nullptr)
         return;
-    const auto translated = TranslateFor(event, *widget);
+    const auto translated = CTranslatedMouseEvent::ForWidget(event, *widget);
     if (button == EButton::kLeft)
         widget->GetMouseTarget()->OnLeftButtonDown(translated);
     else
@@ -67,7 +55,7 @@ void CLightMouseRouter::OnButtonUp(const IMouseEvent& event, EButton button)
     if (ILightWidget* target = CaptureOrUnder(event.GetPosition()))
     {
         const bool isCapture = target == GetCapture();
-        const auto translated = TranslateFor(event, *target);
+        const auto translated = CTranslatedMouseEvent::ForWidget(event, *target);
         IMouseTarget& mouse = *target->GetMouseTarget();
         if (button == EButton::kLeft)
             mouse.OnLeftButtonUp(translated);
@@ -108,14 +96,18 @@ void CLightMouseRouter::OnRightButtonUp(const IMouseEvent& event)
 
 void CLightMouseRouter::OnLeftDoubleClick(const IMouseEvent& event)
 {
-    if (ILightWidget* widget = FindMouseTarget(root, event.GetPosition()))
-        widget->GetMouseTarget()->OnLeftDoubleClick(TranslateFor(event, *widget));
+    ILightWidget* widget = FindMouseTarget(root, event.GetPosition());
+    if (widget == nullptr)
+        return;
+    widget->GetMouseTarget()->OnLeftDoubleClick(CTranslatedMouseEvent::ForWidget(event, *widget));
 }
 
 void CLightMouseRouter::OnRightDoubleClick(const IMouseEvent& event)
 {
-    if (ILightWidget* widget = CaptureOrUnder(event.GetPosition()))
-        widget->GetMouseTarget()->OnRightDoubleClick(TranslateFor(event, *widget));
+    ILightWidget* widget = CaptureOrUnder(event.GetPosition());
+    if (widget == nullptr)
+        return;
+    widget->GetMouseTarget()->OnRightDoubleClick(CTranslatedMouseEvent::ForWidget(event, *widget));
 }
 
 void CLightMouseRouter::OnMouseEnter(const IMouseEvent& event)
@@ -125,7 +117,7 @@ void CLightMouseRouter::OnMouseEnter(const IMouseEvent& event)
     ILightWidget* widget = FindMouseTarget(root, point);
     if (widget == nullptr)
         return;
-    widget->GetMouseTarget()->OnMouseEnter(TranslateFor(event, *widget));
+    widget->GetMouseTarget()->OnMouseEnter(CTranslatedMouseEvent::ForWidget(event, *widget));
     hover = widget;
     if (widget->AcceptsFocus() || !MayAutoFocusIn(root.GetParentWidget()))
         return;
@@ -155,7 +147,7 @@ void CLightMouseRouter::OnMouseMove(const IMouseEvent& event)
             LeaveHover(event);
         return;
     }
-    const auto translated = TranslateFor(event, *target);
+    const auto translated = CTranslatedMouseEvent::ForWidget(event, *target);
     const bool isInside = target->HitTest(translated.GetPosition());
     if (isCapture && target->IsMouseOver() && !isInside)
     {
@@ -183,7 +175,7 @@ void CLightMouseRouter::OnMouseMove(const IMouseEvent& event)
 void CLightMouseRouter::OnMouseHover(const IMouseEvent& event)
 {
     if (ILightWidget* widget = FindMouseTarget(root, event.GetPosition()))
-        widget->GetMouseTarget()->OnMouseHover(TranslateFor(event, *widget));
+        widget->GetMouseTarget()->OnMouseHover(CTranslatedMouseEvent::ForWidget(event, *widget));
 }
 
 void CLightMouseRouter::OnMouseLeave(const IEvent& event)
@@ -202,7 +194,7 @@ bool CLightMouseRouter::OnMouseDrag(const IMouseEvent& event)
     ILightWidget* capture = GetCapture();
     if (capture == nullptr)
         return false;
-    const auto translated = TranslateFor(event, *capture);
+    const auto translated = CTranslatedMouseEvent::ForWidget(event, *capture);
     if (hover == nullptr && capture->HitTest(translated.GetPosition()))
     {
         hover = capture;

@@ -55,7 +55,7 @@ std::int32_t CLightWidgetAdapterDragSource::BeginDrag(const Core::C2DPoint& pres
     if (widget == nullptr || source == nullptr)
         return 0;
     const Core::C2DPoint offset = widget->GetPositionInWindow();
-    const Private::CTranslatedMouseEvent translated(event, Core::C2DPoint(-offset.x, -offset.y));
+    const auto translated = Private::CTranslatedMouseEvent::ForWidget(event, *widget);
     // The press point in the widget's coordinates, as the source's own points are.
     const Core::C2DPoint pressInWidget(pressPoint.x - offset.x, pressPoint.y - offset.y);
     return source->BeginDrag(pressInWidget, translated);

@@ -11,19 +11,7 @@
 namespace Mirren::GUI
 {
 
-namespace LightWidgetAdapterDropTargetLocal
-{
-
-Private::CTranslatedMouseEvent TranslateForDrop(const IMouseEvent& event,
-    const ILightWidget& widget)
-{
-    const Core::C2DPoint offset = widget.GetPositionInWindow();
-    return Private::CTranslatedMouseEvent(event, Core::C2DPoint(-offset.x, -offset.y));
-}
-
-} // namespace LightWidgetAdapterDropTargetLocal
-
-using LightWidgetAdapterDropTargetLocal::TranslateForDrop;
+using Private::CTranslatedMouseEvent;
 
 void CLightWidgetAdapterDropTarget::AddType(const char* typeName)
 {
@@ -55,7 +43,8 @@ DragDropOperation CLightWidgetAdapterDropTarget::Switch(System::IClipboard& data
     current = cached;
     if (current.target == nullptr || current.widget == nullptr)
         return kDragDropNone;
-    return current.target->DragEnter(data, TranslateForDrop(event, *current.widget), allowed);
+    const auto translated = CTranslatedMouseEvent::ForWidget(event, *current.widget);
+    return current.target->DragEnter(data, translated, allowed);
 }
 
 void CLightWidgetAdapterDropTarget::Clear()
@@ -89,7 +78,8 @@ DragDropOperation CLightWidgetAdapterDropTarget::DragEnter(System::IClipboard& d
     current = cached;
     if (current.target == nullptr || current.widget == nullptr)
         return kDragDropNone;
-    return current.target->DragEnter(data, TranslateForDrop(event, *current.widget), allowed);
+    const auto translated = CTranslatedMouseEvent::ForWidget(event, *current.widget);
+    return current.target->DragEnter(data, translated, allowed);
 }
 
 DragDropOperation CLightWidgetAdapterDropTarget::DragOver(System::IClipboard& data,
@@ -100,7 +90,8 @@ DragDropOperation CLightWidgetAdapterDropTarget::DragOver(System::IClipboard& da
         return Switch(data, event, allowed);
     if (current.target == nullptr || current.widget == nullptr)
         return kDragDropNone;
-    return current.target->DragOver(data, TranslateForDrop(event, *current.widget), allowed);
+    const auto translated = CTranslatedMouseEvent::ForWidget(event, *current.widget);
+    return current.target->DragOver(data, translated, allowed);
 }
 
 void CLightWidgetAdapterDropTarget::DragLeave()
@@ -118,7 +109,8 @@ DragDropOperation CLightWidgetAdapterDropTarget::QueryDrop(System::IClipboard& d
         Switch(data, event, allowed);
     if (current.target == nullptr || current.widget == nullptr)
         return kDragDropNone;
-    return current.target->QueryDrop(data, TranslateForDrop(event, *current.widget), allowed);
+    const auto translated = CTranslatedMouseEvent::ForWidget(event, *current.widget);
+    return current.target->QueryDrop(data, translated, allowed);
 }
 
 DragDropOperation CLightWidgetAdapterDropTarget::Drop(System::IClipboard& data,
@@ -127,7 +119,10 @@ DragDropOperation CLightWidgetAdapterDropTarget::Drop(System::IClipboard& data,
     LookUp(event.GetPosition());
     DragDropOperation result = kDragDropNone;
     if (current.target != nullptr && current.widget != nullptr)
-        result = current.target->Drop(data, TranslateForDrop(event, *current.widget), allowed);
+    {
+        const auto translated = CTranslatedMouseEvent::ForWidget(event, *current.widget);
+        result = current.target->Drop(data, translated, allowed);
+    }
     Clear();
     return result;
 }

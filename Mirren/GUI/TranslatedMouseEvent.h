@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Mirren/GUI/Events.h"
+#include "Mirren/GUI/LightWidget.h"
 
 namespace Mirren::GUI::Private
 {
@@ -14,6 +15,14 @@ public:
     CTranslatedMouseEvent(const IMouseEvent& event, Core::C2DPoint offset)
         : event(event), offset(offset)
     {
+    }
+
+    // The event as the light widget sees it, from the host window's event.
+    [[nodiscard]] static CTranslatedMouseEvent ForWidget(const IMouseEvent& event,
+        const ILightWidget& widget)
+    {
+        const Core::C2DPoint origin = widget.GetPositionInWindow();
+        return CTranslatedMouseEvent(event, Core::C2DPoint(-origin.x, -origin.y));
     }
 
     [[nodiscard]] INativeEvent* GetNativeEvent() const override { return event.GetNativeEvent(); }
