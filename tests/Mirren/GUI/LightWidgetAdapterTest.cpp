@@ -9,11 +9,15 @@
 #include "Mirren/GUI/LightWidgetAdapter.h"
 #include "Mirren/GUI/TypeNamesIterator.h"
 #include "Platform/Dpi.h"
+#include "Platform/Headless/Capture.h"
 #include "Platform/Focus.h"
 #include "Platform/Headless/Input.h"
 #include "Platform/Keyboard.h"
 #include "Platform/Window.h"
 
+#include "tests/Support/ImageCompare.h"
+
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,6 +35,22 @@ using Platform::Headless::EMouseButton;
 using Testing::CBoxWidget;
 using Testing::CLog;
 using Testing::CLoggedBox;
+
+// A light widget that fills its area with one colour.
+class CColorWidget final : public CLightWidget
+{
+public:
+    CColorWidget(const Core::CColor& color, C2DSize size) : graphics(color)
+    {
+        graphics.SetSize(size);
+        ConnectGraphics();
+    }
+
+    using CLightWidget::GetGraphics;
+    Graphics::I2DGraphics* GetGraphics() override { return &graphics; }
+
+    Testing::CBoxGraphics graphics;
+};
 
 constexpr const char* kLightDragType = "Mirren.Test.LightDragType";
 
@@ -265,6 +285,28 @@ TEST_F(LightWidgetAdapterTest, AnAutoFocusWidgetShownUnderTheRestingMouseTakesTh
     Platform::Headless::Pump();
 
     EXPECT_TRUE(a.HasFocus());
+}
+
+TEST_F(LightWidgetAdapterTest, TheWindowPaintsTheTreeAtItsOrigin)
+{
+    auto* white = new CColorWidget({255, 255, 255}, {60, 40});
+    CColorWidget red({255, 0, 0}, {20, 10});
+    red.SetPosition({30, 20});
+    white->AddChild(&red, 0, nullptr);
+    CLightWidgetAdapter painted(white, 1);
+    painted.SetPosition({80, 60});
+    ASSERT_TRUE(painted.CreateInParent(topWidget));
+
+    PaintAll();
+
+    cairo_surface_t* image = Platform::Headless::Capture(topLevel);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Corvex::Testing::ReadImageWord(image, 80, 60), 0xFFFFFFFFu);
+    EXPECT_EQ(Corvex::Testing::ReadImageWord(image, 110, 80), 0xFFFF0000u);
+    EXPECT_EQ(Corvex::Testing::ReadImageWord(image, 129, 89), 0xFFFF0000u);
+    EXPECT_EQ(Corvex::Testing::ReadImageWord(image, 130, 90), 0xFFFFFFFFu);
+    cairo_surface_destroy(image);
+    red.SetParent(nullptr, 0, nullptr);
 }
 
 TEST_F(LightWidgetAdapterTest, DestroyingTheAdapterDeletesAnOwnedRoot)
