@@ -11,6 +11,8 @@
 #include <angelscript/scripthandle.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace Mirren::AppEngineAngelScript
 {
 namespace
@@ -133,6 +135,44 @@ TEST(ASAppScriptEngineTest, SkinNamedClassesOfEveryKindWork)
         EXPECT_EQ(model.Run(c.code), c.expected) << model.Messages();
         EXPECT_EQ(model.log.GetCount(Core::kMessageTypeError), 0u) << model.Messages();
     }
+}
+
+struct CIdleActionCommand : public Core::ICommand
+{
+    void Execute() override {}
+};
+
+// The structural kinds: a group, an action and an event with a member each, and a collection
+// whose class and element class the skin names.
+TEST(ASAppScriptEngineTest, SkinNamedClassesOfStructuralKindsWork)
+{
+    CScriptEngineTestModel model;
+    ASSERT_TRUE(model.isReady);
+    CIdleActionCommand command;
+    for (const auto& [path, className] :
+         {std::pair{"g", "Bank"}, {"act", "Go"}, {"ev", "Signal"}, {"list", "Rows"},
+          {"list[]", "Row"}})
+        EXPECT_TRUE(model.engine.SetObjectClass(path, className)) << path;
+    model.AddGroup("g", true);
+    model.Add("g.sub", TestObjectKind::Param);
+    model.AddAction("act", &command);
+    model.Add("act.sub", TestObjectKind::Param);
+    model.AddEvent("ev");
+    model.Add("ev.sub", TestObjectKind::Param);
+    Testing::CTestCollection list(model, "list");
+    list.Register();
+    list.SetCount(1);
+    model.Build();
+    EXPECT_TRUE(model.engine.CompileScripts(&model.log)) << model.Messages();
+    EXPECT_EQ(model.Run("Bank@ b = g; Mn::ConstGroup@ c = b; Go@ a = act; a(); Mn::Action@ x = a;"
+                        " Signal@ s = ev; Mn::Event@ e = s; Row@ r = list[0]; r.x = 0.5;"
+                        " return '' + b.sub + a.sub + s.sub + (c !is null) + (x !is null)"
+                        " + (e !is null) + list[0].x;"),
+              "000truetruetrue0.5")
+        << model.Messages();
+    EXPECT_EQ(model.log.GetCount(Core::kMessageTypeError), 0u) << model.Messages();
+    // The collection goes before the model: its proxy stops listening first.
+    model.engine.Disconnect();
 }
 
 TEST(ASAppScriptEngineTest, GetObjectByIdFindsGlobalsAndMembersOnly)

@@ -5,6 +5,7 @@
 
 #include "Mirren/AngelScriptEngine/ASEngine.h"
 #include "Mirren/AppEngineAngelScript/ASAppScriptEngine.h"
+#include "Mirren/Core/ArgEventProvider.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/Action.h"
@@ -16,6 +17,7 @@
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/CaptureString.h"
+#include "Mirren/DataModel/Collection.h"
 #include "Mirren/DataModel/CaptureSurface.h"
 #include "Mirren/Math/ConstantBinaryFunction.h"
 #include "Mirren/Math/ConstantFunction.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -198,6 +201,57 @@ private:
         }
         return new Runtime::CDynamicObject();
     }
+};
+
+// A collection whose elements are the objects "<id>[n].x" of a test model, changed as a skin
+// collection changes them: the new count announced, the objects added or removed, the end
+// announced.
+class CTestCollection : public DataModel::IConstCollection
+{
+public:
+    CTestCollection(CScriptEngineTestModel& model, std::string id)
+        : model(model), id(std::move(id))
+    {
+    }
+
+    int GetCount() const override { return count; }
+    void Disconnect() override {}
+    Core::TIArgEventProvider<int>& GetCountChangedEvent() override { return countChanged; }
+    Core::IEventProvider& GetItemsChangedEvent() override { return itemsChanged; }
+    DataModel::ICollectionItem* GetItem(int) const override { return nullptr; }
+    bool Precompile() override { return true; }
+
+    // Changes the count; inner runs between the announcements (a nested change).
+    void SetCount(int newCount, const std::function<void()>& inner = {})
+    {
+        countChanged.Notify(newCount);
+        for (int index = newCount; index < count; ++index)
+            model.objects.RemoveObject(ElementId(index).c_str());
+        for (int index = count; index < newCount; ++index)
+            model.Add(ElementId(index), TestObjectKind::Param);
+        count = newCount;
+        if (inner)
+            inner();
+        itemsChanged.Notify();
+    }
+
+    // Enters the collection into the model under its id.
+    void Register()
+    {
+        auto* const object = new Runtime::CDynamicObject();
+        static_cast<void>(
+            DataModel::AddInterface<DataModel::IConstCollection>(*object, this, false));
+        static_cast<void>(model.objects.AddObject(id.c_str(), object, true));
+    }
+
+    std::string ElementId(int index) const { return id + "[" + std::to_string(index) + "].x"; }
+
+private:
+    CScriptEngineTestModel& model;
+    std::string id;
+    int count = 0;
+    Core::TArgEventProvider<int> countChanged;
+    Core::CEventProvider itemsChanged;
 };
 
 } // namespace Mirren::AppEngineAngelScript::Testing

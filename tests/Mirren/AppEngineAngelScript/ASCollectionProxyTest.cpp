@@ -2,13 +2,10 @@
 // step with the collection's count: kept, built, detached, once per outermost change.
 #include "Mirren/AppEngineAngelScript/ASCollectionProxy.h"
 
-#include "Mirren/Core/ArgEventProvider.h"
-#include "Mirren/DataModel/Collection.h"
 #include "tests/Mirren/AppEngineAngelScript/ASAppScriptEngineTestModel.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 namespace Mirren::AppEngineAngelScript
 {
@@ -16,49 +13,7 @@ namespace
 {
 
 using Testing::CScriptEngineTestModel;
-using Testing::TestObjectKind;
-
-// A collection whose elements are the objects "<id>[n].x" of a test model, changed as a skin
-// collection changes them: the new count announced, the objects added or removed, the end
-// announced.
-class CTestCollection : public DataModel::IConstCollection
-{
-public:
-    CTestCollection(CScriptEngineTestModel& model, std::string id)
-        : model(model), id(std::move(id))
-    {
-    }
-
-    int GetCount() const override { return count; }
-    void Disconnect() override {}
-    Core::TIArgEventProvider<int>& GetCountChangedEvent() override { return countChanged; }
-    Core::IEventProvider& GetItemsChangedEvent() override { return itemsChanged; }
-    DataModel::ICollectionItem* GetItem(int) const override { return nullptr; }
-    bool Precompile() override { return true; }
-
-    // Changes the count; inner runs between the announcements (a nested change).
-    void SetCount(int newCount, const std::function<void()>& inner = {})
-    {
-        countChanged.Notify(newCount);
-        for (int index = newCount; index < count; ++index)
-            model.objects.RemoveObject(ElementId(index).c_str());
-        for (int index = count; index < newCount; ++index)
-            model.Add(ElementId(index), TestObjectKind::Param);
-        count = newCount;
-        if (inner)
-            inner();
-        itemsChanged.Notify();
-    }
-
-    std::string ElementId(int index) const { return id + "[" + std::to_string(index) + "].x"; }
-
-private:
-    CScriptEngineTestModel& model;
-    std::string id;
-    int count = 0;
-    Core::TArgEventProvider<int> countChanged;
-    Core::CEventProvider itemsChanged;
-};
+using Testing::CTestCollection;
 
 class ASCollectionProxyTest : public testing::Test
 {
@@ -79,10 +34,7 @@ protected:
                        int count)
     {
         collection = std::make_unique<CTestCollection>(model, id);
-        auto* const object = new Runtime::CDynamicObject();
-        static_cast<void>(DataModel::AddInterface<DataModel::IConstCollection>(
-            *object, collection.get(), false));
-        static_cast<void>(model.objects.AddObject(id.c_str(), object, true));
+        collection->Register();
         collection->SetCount(count);
     }
 
