@@ -13,6 +13,8 @@
 #include "Mirren/GUI/ModuleIdentity.h"
 #include "Mirren/GUI/SharedCursor.h"
 #include "Mirren/GUI/Win32Events.h"
+#include "Mirren/GUI/WidgetAdapter.h"
+#include "Mirren/GUI/Window.h"
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/GUI/WindowClassManager.h"
 #include "Mirren/GUI/WindowClassNames.h"
@@ -171,9 +173,14 @@ void CWidget::ReadCreatedGeometry()
         size = actualSize;
 }
 
-bool CWidget::CreateInWindow(IWindow*)
+bool CWidget::CreateInWindow(IWindow* target)
 {
-    return false;
+    if (target == nullptr)
+        return false;
+    IWidget* const parent = GetWidgetForWindow(target->GetNativeHandle());
+    const bool isCreated = parent != nullptr && CreateInParent(parent);
+    target->SetContentWidget(this, false);
+    return isCreated;
 }
 
 bool CWidget::CreateInHost(IWidgetBase* newHost)

@@ -38,8 +38,9 @@ public:
     // Frees the back buffers and the dirty region first, then the base destroys the window.
     ~CWidget() override;
 
-    // The window is created in its content widget's window. Not available until top-level
-    // windows exist: answers false, creating nothing.
+    // In the top-level window's native window (through its widget, an adapter when it has no
+    // framework widget); the widget then becomes the window's content, not owned, even when
+    // nothing was created.
     bool CreateInWindow(IWindow* window) override;
     // In the host's parent widget, positioned relative to the host; false without a parent.
     bool CreateInHost(IWidgetBase* host) override;

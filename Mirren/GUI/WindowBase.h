@@ -1,0 +1,79 @@
+// The top-level window base: takes its native window over by replacing its procedure, processes
+// each message in three steps (bookkeeping, the handler, notifications), keeps the content
+// widget fitted, and adds the modal loop, the owner link, timers and the thread invoker.
+#pragma once
+
+#include "Mirren/GUI/Win32WindowThreadInvoker.h"
+#include "Mirren/GUI/WindowRoot.h"
+#include "Mirren/GUI/WindowTimers.h"
+
+namespace Mirren::GUI
+{
+
+// The window's thread only, except SetVisible and SetEnabled: from another thread, while a native
+// window exists, the whole operation is posted to the window's thread, so that its listeners
+// always hear it there. The object is found from its native window through the window property
+// (WindowProperties.h).
+class CWindowBase : public CWindowRoot
+{
+public:
+    CWindowBase();
+    // Ends a modal loop, gives a disabled owner back its input, destroys a remaining native
+    // window and deletes an owned content.
+    ~CWindowBase() override;
+
+    // The procedure installed on every attached window: a window whose property names an
+    // attached window object goes to its ProcessMessage, any other to the default procedure.
+    static Platform::LResult FrameworkProcedure(Platform::WindowHandle window,
+        Platform::MessageId message, Platform::WParam wParam, Platform::LParam lParam);
+
+    // The step between the bookkeeping and the notifications; here the default processing, which
+    // detaches at the final message.
+    virtual void HandleMessage(INativeEvent& event);
+    // The three steps of processing one message.
+    virtual void ProcessMessage(INativeEvent& event);
+
+    void SetContentWidget(IWidget* widget, bool owned) override;
+    void SetOwner(Platform::WindowHandle owner) override;
+    void RunModal(bool disableOwner) override;
+    void EndModal() override { isModal = false; }
+    void SetOwnerLinked(bool isLinked) override;
+    void SetVisible(bool isVisible) override;
+    void SetEnabled(bool isEnabled) override;
+    [[nodiscard]] System::ITimerProvider& GetTimerProvider() override { return timers; }
+    [[nodiscard]] System::IThreadInvoker& GetThreadInvoker() override { return invoker; }
+    void WindowProc(INativeEvent& event) override;
+
+    // Whether a modal loop of this window is running.
+    [[nodiscard]] bool IsModal() const { return isModal; }
+
+protected:
+    // Makes the window's widget (found or wrapped) the content when there is none, installs the
+    // framework procedure and the window property, stores the handle and binds the invoker.
+    void AttachWindow(Platform::WindowHandle newWindow);
+    // Releases a content that is the window's own native window, gives the window its former
+    // procedure back, removes the property, forgets the handle and unbinds the invoker, dropping
+    // its pending commands unrun; nothing of the window part without a window.
+    void DetachWindow();
+
+private:
+    // Bookkeeping before the handler; after may name a provider notified after it. False skips
+    // the handler (the event's result then stands).
+    bool PreprocessMessage(INativeEvent& event, Core::CEventProvider*& after);
+    void NotifyAfterHandler(INativeEvent& event);
+    // Stops following the content's size and drops a content that is the window itself.
+    void ReleaseOwnContent();
+    // The state change of SetVisible and SetEnabled as the window's thread runs it.
+    void ApplyVisible(bool isVisible);
+    void ApplyEnabled(bool isEnabled);
+
+    // Null stands for the default procedure.
+    Platform::WindowProcedure previousProcedure = nullptr;
+    TGUIWin32TimerProvider<IWindow> timers;
+    CWin32WindowThreadInvoker invoker;
+    bool isContentListenerRegistered = false;
+    bool isModal = false;
+    bool isOwnerDisabled = false;
+};
+
+} // namespace Mirren::GUI
