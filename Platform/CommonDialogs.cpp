@@ -273,6 +273,11 @@ bool ChooseColor(CChooseColor& record)
     openChooser = chooser;
     openChooserColor = request.initialColor;
     CallHook(record, chooser, Msg::InitDialog, reinterpret_cast<LParam>(&record));
+    request.preview = [&record, chooser](ColorRef tried)
+    {
+        openChooserColor = tried;
+        CallHook(record, chooser, Msg::Command, 0);
+    };
     // The chooser stays open while the tried colours are shown to the hook.
     const CColorAnswer answer = provider->ChooseColor(request);
     for (const ColorRef tried : answer.tried)

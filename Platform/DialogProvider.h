@@ -7,6 +7,7 @@
 #include "Platform/GdiTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -87,6 +88,9 @@ struct CColorRequest
     ColorRef initialColor = 0;
     std::uint32_t flags = 0;
     ColorRef customColors[16] = {};
+    // Shows a colour the person tries to the dialog's hook while the dialog is open; a provider
+    // that calls it leaves those colours out of CColorAnswer::tried.
+    std::function<void(ColorRef)> preview;
 };
 
 struct CColorAnswer

@@ -61,8 +61,8 @@ void DrainWakeDescriptor()
 {
     const int descriptor = Mirren::System::GetThreadWaiter()->GetDescriptor();
     std::uint64_t count = 0;
-    if (descriptor >= 0)
-        [[maybe_unused]] const ssize_t read = ::read(descriptor, &count, sizeof(count));
+    if (descriptor >= 0) [[maybe_unused]]
+        const ssize_t read = ::read(descriptor, &count, sizeof(count));
 }
 
 } // namespace

@@ -37,8 +37,8 @@ namespace X11BackendDetail
 {
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask |
-    ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
-    KeyReleaseMask | FocusChangeMask;
+                            ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                            LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
 // The wheel's step, in 120ths of a notch.
 constexpr int kWheelStep = 120;
 // The key of a press whose characters come from the server's layout rather than ours.
@@ -81,9 +81,11 @@ std::u16string ToUnits(const char* text, int length)
     for (int i = 0; i < length;)
     {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const int size = lead < 0x80 ? 1 : (lead >> 5) == 0x06 ? 2 : (lead >> 4) == 0x0E ? 3
-            : (lead >> 3) == 0x1E                               ? 4
-                                                                : 0;
+        const int size = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x06 ? 2
+                         : (lead >> 4) == 0x0E ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
         if (size == 0 || i + size > length)
             break;
         char32_t codePoint = size == 1 ? lead : lead & (0x7F >> size);
@@ -158,7 +160,7 @@ bool IsShownRecord(CDesktop& desktop, const CWindowRecord& record)
 bool IsOverrideRedirect(const CWanted& wanted)
 {
     return wanted.isTopLevel && (wanted.style & Style::Popup) != 0 &&
-        (wanted.style & Style::Caption) != Style::Caption && wanted.owner != kNoWindow;
+           (wanted.style & Style::Caption) != Style::Caption && wanted.owner != kNoWindow;
 }
 
 // The class of windows standing for foreign windows, registered on first use.
@@ -169,8 +171,8 @@ const char* RegisterForeignWindowClass()
     windowClass.procedure = DefWindowProc;
     windowClass.name = kName;
     CWindowClass existing;
-    if (!GetClassInfo(kName, nullptr, existing))
-        [[maybe_unused]] const bool registered = RegisterClass(windowClass);
+    if (!GetClassInfo(kName, nullptr, existing)) [[maybe_unused]]
+        const bool registered = RegisterClass(windowClass);
     return kName;
 }
 
@@ -192,7 +194,7 @@ int NoteError(Display* display, XErrorEvent* error)
 }
 
 // Runs the requests; false when any of them failed.
-template <typename TRequests>
+template<typename TRequests>
 bool CatchErrors(Display* display, const TRequests& requests)
 {
     XSync(display, False);
@@ -204,8 +206,8 @@ bool CatchErrors(Display* display, const TRequests& requests)
 
 bool ReadForeignAttributes(Display* display, Window foreign, XWindowAttributes& attributes)
 {
-    return CatchErrors(
-        display, [&] { return XGetWindowAttributes(display, foreign, &attributes) != 0; });
+    return CatchErrors(display,
+                       [&] { return XGetWindowAttributes(display, foreign, &attributes) != 0; });
 }
 
 bool IsTopLevelHandle(WindowHandle handle)
@@ -256,8 +258,8 @@ CX11Backend::CX11Backend(Display* display)
     XSetLocaleModifiers("@im=none");
     inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
     if (inputMethod != nullptr)
-        inputContext = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
-            nullptr);
+        inputContext =
+            XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, nullptr);
 }
 
 CX11Backend::~CX11Backend()
@@ -282,8 +284,7 @@ CX11Backend::~CX11Backend()
     XCloseDisplay(display);
     errorDisplay.store(nullptr);
     // A handler installed over ours since stays.
-    if (const XErrorHandler current = XSetErrorHandler(previousErrorHandler);
-        current != &NoteError)
+    if (const XErrorHandler current = XSetErrorHandler(previousErrorHandler); current != &NoteError)
         XSetErrorHandler(current);
 }
 
@@ -440,17 +441,17 @@ void CX11Backend::SyncWindows()
         {
             window.placed = entry.rect;
             XMoveResizeWindow(display, window.xid, entry.rect.left, entry.rect.top,
-                static_cast<unsigned>(std::max(entry.rect.GetWidth(), 1)),
-                static_cast<unsigned>(std::max(entry.rect.GetHeight(), 1)));
+                              static_cast<unsigned>(std::max(entry.rect.GetWidth(), 1)),
+                              static_cast<unsigned>(std::max(entry.rect.GetHeight(), 1)));
             cairo_xlib_surface_set_size(window.surface, std::max(entry.rect.GetWidth(), 1),
-                std::max(entry.rect.GetHeight(), 1));
+                                        std::max(entry.rect.GetHeight(), 1));
         }
         const auto owner = windows.find(entry.owner);
         const Window transientFor = owner != windows.end() ? owner->second.xid : 0;
         if (entry.isTopLevel &&
             (!window.arePropertiesSet || entry.title != window.title ||
-                entry.style != window.style || entry.exStyle != window.exStyle ||
-                entry.alpha != window.alpha || transientFor != window.transientFor))
+             entry.style != window.style || entry.exStyle != window.exStyle ||
+             entry.alpha != window.alpha || transientFor != window.transientFor))
         {
             window.title = entry.title;
             window.style = entry.style;
@@ -479,11 +480,11 @@ void CX11Backend::Create(WindowHandle handle, CXWindow& window, XWindowId parent
     const int width = std::max(window.placed.GetWidth(), 1);
     const int height = std::max(window.placed.GetHeight(), 1);
     window.xid = XCreateWindow(display, parent, window.placed.left, window.placed.top,
-        static_cast<unsigned>(width), static_cast<unsigned>(height), 0, CopyFromParent,
-        InputOutput, CopyFromParent, CWEventMask | CWBackPixmap | CWOverrideRedirect,
-        &attributes);
-    window.surface = cairo_xlib_surface_create(display, window.xid,
-        DefaultVisual(display, DefaultScreen(display)), width, height);
+                               static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                               CopyFromParent, InputOutput, CopyFromParent,
+                               CWEventMask | CWBackPixmap | CWOverrideRedirect, &attributes);
+    window.surface = cairo_xlib_surface_create(
+        display, window.xid, DefaultVisual(display, DefaultScreen(display)), width, height);
     if (parent == root)
         XSetWMProtocols(display, window.xid, &wmDeleteWindow, 1);
     if (isCursorShown)
@@ -496,13 +497,13 @@ void CX11Backend::ApplyProperties(CXWindow& window, bool isOverride)
     window.arePropertiesSet = true;
     const auto* const title = reinterpret_cast<const unsigned char*>(window.title.c_str());
     XChangeProperty(display, window.xid, netWmName, utf8String, 8, PropModeReplace, title,
-        static_cast<int>(window.title.size()));
+                    static_cast<int>(window.title.size()));
     XStoreName(display, window.xid, window.title.c_str());
     if (window.transientFor != 0)
         XSetTransientForHint(display, window.xid, window.transientFor);
     if ((window.exStyle & ExStyle::ToolWindow) != 0 && !isOverride)
         XChangeProperty(display, window.xid, netWmWindowType, XA_ATOM, 32, PropModeReplace,
-            reinterpret_cast<const unsigned char*>(&netWmWindowTypeUtility), 1);
+                        reinterpret_cast<const unsigned char*>(&netWmWindowTypeUtility), 1);
     XSizeHints hints{};
     hints.flags = PPosition | USPosition;
     hints.x = window.placed.left;
@@ -517,8 +518,8 @@ void CX11Backend::ApplyProperties(CXWindow& window, bool isOverride)
     if ((window.exStyle & ExStyle::Layered) != 0)
     {
         const unsigned long opacity = window.alpha * (0xFFFFFFFFul / 255);
-        XChangeProperty(display, window.xid, netWmWindowOpacity, XA_CARDINAL, 32,
-            PropModeReplace, reinterpret_cast<const unsigned char*>(&opacity), 1);
+        XChangeProperty(display, window.xid, netWmWindowOpacity, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&opacity), 1);
     }
     else
         XDeleteProperty(display, window.xid, netWmWindowOpacity);
@@ -573,8 +574,7 @@ void CX11Backend::PresentDrawn(WindowHandle drawn)
         const std::lock_guard lock(desktop.mutex);
         CWindowRecord* const record = desktop.Find(drawn);
         CWindowRecord* topLevel = nullptr;
-        if (record == nullptr ||
-            !FindTopLevelOrigin(desktop, *record, topLevel, drawnOrigin, true))
+        if (record == nullptr || !FindTopLevelOrigin(desktop, *record, topLevel, drawnOrigin, true))
             return;
         drawnBounds = GetWindowBounds(*record);
         for (const auto& [handle, window] : windows)
@@ -593,7 +593,7 @@ void CX11Backend::PresentDrawn(WindowHandle drawn)
         const int left = drawnOrigin.x - origin.x;
         const int top = drawnOrigin.y - origin.y;
         Present(handle, windows[handle],
-            {left, top, left + drawnBounds.GetWidth(), top + drawnBounds.GetHeight()});
+                {left, top, left + drawnBounds.GetWidth(), top + drawnBounds.GetHeight()});
     }
 }
 
@@ -631,8 +631,8 @@ void CX11Backend::Route(XEvent& event)
     case Expose:
         if (handle != kNoWindow)
             Present(handle, windows[handle],
-                {event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                    event.xexpose.y + event.xexpose.height});
+                    {event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                     event.xexpose.y + event.xexpose.height});
         break;
     case ConfigureNotify:
         RouteConfigure(event);
@@ -706,7 +706,7 @@ void CX11Backend::RouteConfigure(const XEvent& configure)
     if (window.surface != nullptr)
         cairo_xlib_surface_set_size(window.surface, event.width, event.height);
     SetWindowPos(handle, kNoWindow, x, y, event.width, event.height,
-        Swp::NoZOrder | Swp::NoActivate);
+                 Swp::NoZOrder | Swp::NoActivate);
 }
 
 void CX11Backend::RouteButton(const XEvent& pressed)
@@ -769,8 +769,7 @@ void CX11Backend::RouteKey(XEvent& key)
         if (inputContext != nullptr)
         {
             Status status = 0;
-            length = Xutf8LookupString(inputContext, &event, text, sizeof(text), &keysym,
-                &status);
+            length = Xutf8LookupString(inputContext, &event, text, sizeof(text), &keysym, &status);
             if (status != XLookupChars && status != XLookupBoth)
                 length = 0;
             units = ToUnits(text, std::max(length, 0));
@@ -797,8 +796,7 @@ void CX11Backend::RouteKey(XEvent& key)
         }
         SetAsyncKey(mapping.virtualKey, mapping.scanCode, false);
         char16_t buffer[4];
-        const int count =
-            ToUnicode(mapping.virtualKey, mapping.scanCode, state, buffer, 4, 0);
+        const int count = ToUnicode(mapping.virtualKey, mapping.scanCode, state, buffer, 4, 0);
         ours.assign(buffer, buffer + std::max(count, 0));
     }
     // Control characters are ours to make (Return, Tab, Control with letters).
@@ -811,7 +809,7 @@ void CX11Backend::RouteKey(XEvent& key)
     }
     // The server's layout differs from ours: the key as handled, and its characters as typed.
     PushKey(ours.empty() && mapping.virtualKey != 0 ? mapping.virtualKey : kProcessedKey,
-        mapping.scanCode, true);
+            mapping.scanCode, true);
     for (const char16_t unit : units)
     {
         CInputEvent character;
@@ -834,17 +832,19 @@ void CX11Backend::LoseForeignWindow(WindowHandle wrapper)
                 lost.push_back(handle);
     }
     // The surfaces' server resources went with the windows: freeing them again fails.
-    CatchErrors(display, [&] {
-        for (const WindowHandle handle : lost)
-        {
-            CXWindow& window = windows[handle];
-            handles.erase(window.xid);
-            if (window.surface != nullptr)
-                cairo_surface_destroy(window.surface);
-            windows.erase(handle);
-        }
-        return true;
-    });
+    CatchErrors(display,
+                [&]
+                {
+                    for (const WindowHandle handle : lost)
+                    {
+                        CXWindow& window = windows[handle];
+                        handles.erase(window.xid);
+                        if (window.surface != nullptr)
+                            cairo_surface_destroy(window.surface);
+                        windows.erase(handle);
+                    }
+                    return true;
+                });
     DestroyWindow(wrapper);
 }
 
@@ -869,9 +869,9 @@ WindowHandle CX11Backend::WrapForeignWindow(XWindowId foreign)
     int y = 0;
     Window child = 0;
     XTranslateCoordinates(display, foreign, root, 0, 0, &x, &y, &child);
-    const WindowHandle handle = CreateWindowEx(0, RegisterForeignWindowClass(), "",
-        Style::Popup | Style::Visible | Style::ClipChildren, x, y, attributes.width,
-        attributes.height, kNoWindow, 0, nullptr, nullptr);
+    const WindowHandle handle = CreateWindowEx(
+        0, RegisterForeignWindowClass(), "", Style::Popup | Style::Visible | Style::ClipChildren, x,
+        y, attributes.width, attributes.height, kNoWindow, 0, nullptr, nullptr);
     if (handle == kNoWindow)
         return kNoWindow;
     CXWindow& window = windows[handle];

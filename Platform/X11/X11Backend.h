@@ -62,8 +62,7 @@ public:
     bool OnIdle(std::int64_t earliestDueCount) override;
     int GetStallLimitMs() const override { return -1; }
     void OnStall(const char*) override {}
-    void OnDeliver(WindowHandle window, MessageId message, WParam wParam,
-        LParam lParam) override;
+    void OnDeliver(WindowHandle window, MessageId message, WParam wParam, LParam lParam) override;
     void OnWindowDrawn(WindowHandle window) override;
     void OnPumped() override;
     void OnDescriptorReadable(int descriptor) override;

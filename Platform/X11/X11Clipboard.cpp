@@ -82,13 +82,13 @@ bool CX11ClipboardStore::Empty(const void* owner)
 }
 
 bool CX11ClipboardStore::SetData(const void* owner, unsigned format,
-    std::shared_ptr<const Mirren::System::CClipboardBlock> block)
+                                 std::shared_ptr<const Mirren::System::CClipboardBlock> block)
 {
     return inner.SetData(owner, format, std::move(block));
 }
 
-std::shared_ptr<const Mirren::System::CClipboardBlock> CX11ClipboardStore::GetData(
-    const void* owner, unsigned format) const
+std::shared_ptr<const Mirren::System::CClipboardBlock>
+CX11ClipboardStore::GetData(const void* owner, unsigned format) const
 {
     CX11Backend* const backend = GetOpenBackend();
     std::string text;
@@ -158,16 +158,16 @@ bool CX11Backend::AskClipboardText(std::string& text)
         return false;
     XDeleteProperty(display, selectionWindow, transferAtom);
     XConvertSelection(display, clipboardAtom, utf8String, transferAtom, selectionWindow,
-        CurrentTime);
+                      CurrentTime);
     XFlush(display);
-    const auto end =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kSelectionWaitMs);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSelectionWaitMs);
     XEvent event;
     // Other events stay queued for the next round; only the answer is taken here.
     while (!XCheckTypedWindowEvent(display, selectionWindow, SelectionNotify, &event))
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now()).count();
+                              end - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0)
             return false;
         pollfd polled{ConnectionNumber(display), POLLIN, 0};
@@ -180,9 +180,9 @@ bool CX11Backend::AskClipboardText(std::string& text)
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const bool isRead = XGetWindowProperty(display, selectionWindow, transferAtom, 0,
-                            kMaxTransferBytes / 4, True, AnyPropertyType, &type, &format,
-                            &count, &after, &data) == Success &&
+    const bool isRead =
+        XGetWindowProperty(display, selectionWindow, transferAtom, 0, kMaxTransferBytes / 4, True,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
         data != nullptr && format == 8 && type == utf8String;
     if (isRead)
         text.assign(reinterpret_cast<const char*>(data), count);
@@ -209,7 +209,7 @@ void CX11Backend::ServeSelectionRequest(const XEvent& event)
         {
             const Atom targets[] = {targetsAtom, utf8String};
             XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                reinterpret_cast<const unsigned char*>(targets), 2);
+                            reinterpret_cast<const unsigned char*>(targets), 2);
             answer.xselection.property = property;
         }
         else if (request.target == utf8String)
@@ -219,9 +219,9 @@ void CX11Backend::ServeSelectionRequest(const XEvent& event)
                 const std::lock_guard lock(clipboardMutex);
                 text = clipboardText;
             }
-            XChangeProperty(display, request.requestor, property, utf8String, 8,
-                PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
-                static_cast<int>(text.size()));
+            XChangeProperty(display, request.requestor, property, utf8String, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
             answer.xselection.property = property;
         }
     }

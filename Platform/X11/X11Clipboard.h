@@ -20,9 +20,9 @@ public:
     bool Close(const void* owner) override;
     bool Empty(const void* owner) override;
     bool SetData(const void* owner, unsigned format,
-        std::shared_ptr<const Mirren::System::CClipboardBlock> block) override;
+                 std::shared_ptr<const Mirren::System::CClipboardBlock> block) override;
     std::shared_ptr<const Mirren::System::CClipboardBlock> GetData(const void* owner,
-        unsigned format) const override;
+                                                                   unsigned format) const override;
     unsigned GetNextFormat(const void* owner, unsigned format) const override;
     bool IsFormatAvailable(unsigned format) const override;
     std::uint32_t GetSequenceNumber() const override;

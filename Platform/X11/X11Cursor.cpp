@@ -40,7 +40,7 @@ constexpr CStandardCursor kStandardCursors[] = {
 
 // A cursor of the picture; None when the server cannot make one.
 Cursor MakeImageCursor(Display* display, int width, int height, CPoint hotSpot,
-    const std::uint32_t* pixels)
+                       const std::uint32_t* pixels)
 {
     XcursorImage* const image = XcursorImageCreate(width, height);
     if (image == nullptr)
@@ -72,11 +72,11 @@ XWindowId CX11Backend::FindXCursor(CursorHandle cursor)
         if (made == None && cursor != kNoCursor && LoadCursor(nullptr, standard.id) == cursor)
             made = XcursorLibraryLoadCursor(display, standard.name);
     CCursorImage image;
-    if (made == None && cursor != kNoCursor && GetCursorImage(cursor, image) &&
-        image.width > 0 && image.height > 0 &&
+    if (made == None && cursor != kNoCursor && GetCursorImage(cursor, image) && image.width > 0 &&
+        image.height > 0 &&
         image.pixels.size() == static_cast<std::size_t>(image.width) * image.height)
-        made = MakeImageCursor(display, image.width, image.height, image.hotSpot,
-            image.pixels.data());
+        made =
+            MakeImageCursor(display, image.width, image.height, image.hotSpot, image.pixels.data());
     // None: the parent's cursor, which is the server's arrow.
     cursors[cursor] = made;
     return made;

@@ -67,7 +67,7 @@ bool Open(const char* displayName)
     const int screen = DefaultScreen(display);
     RemoveAllMonitors();
     AddMonitor({0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)},
-        X11DesktopDetail::ReadDpi(display));
+               X11DesktopDetail::ReadDpi(display));
     SetBackend(backend);
     // Before the system clipboard's first use its text goes through the selection; after it,
     // the clipboard stays in process.

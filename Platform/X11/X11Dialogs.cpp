@@ -1,6 +1,4 @@
-// The modal loop of the X11 provider's dialogs; the requests it does not show by windows of its
-// own yet (the colour dialog) go to the provider installed before it (none: cancelled), and
-// beeps ring the server's bell.
+// The modal loop of the X11 provider's dialogs, and its beeps, which ring the server's bell.
 #include "Platform/X11/X11Dialogs.h"
 
 #include "Platform/Focus.h"
@@ -17,9 +15,16 @@
 namespace Platform::X11
 {
 
-void RunModalWindow(WindowHandle dialog, WindowHandle focus, WindowHandle owner,
-    const bool& isDone, const std::function<void()>& onReturn,
-    const std::function<void()>& onEscape)
+WindowHandle MakeDialogChild(const char* className, const char* text, std::uint32_t style, int id,
+                             const CRect& rect, WindowHandle dialog)
+{
+    return CreateWindowEx(0, className, text, Style::Child | Style::Visible | style, rect.left,
+                          rect.top, rect.GetWidth(), rect.GetHeight(), dialog,
+                          static_cast<std::uintptr_t>(id), nullptr, nullptr);
+}
+
+void RunModalWindow(WindowHandle dialog, WindowHandle focus, WindowHandle owner, const bool& isDone,
+                    const std::function<void()>& onReturn, const std::function<void()>& onEscape)
 {
     const bool wasOwnerEnabled = owner != kNoWindow && IsWindowEnabled(owner);
     if (wasOwnerEnabled)
@@ -49,11 +54,6 @@ void RunModalWindow(WindowHandle dialog, WindowHandle focus, WindowHandle owner,
         EnableWindow(owner, true);
     if (IsWindow(dialog))
         DestroyWindow(dialog);
-}
-
-CColorAnswer CX11DialogProvider::ChooseColor(const CColorRequest& request)
-{
-    return earlier != nullptr ? earlier->ChooseColor(request) : CColorAnswer();
 }
 
 void CX11DialogProvider::Beep(std::uint32_t type)

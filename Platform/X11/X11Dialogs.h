@@ -1,11 +1,12 @@
 // Inside the X11 backend: the provider of the system's menus and dialogs, made of windows of our
 // own: the popup menu (pointer and keyboard grabbed, chosen by mouse or keys, sub-menus beside
-// their items) and the file and folder dialogs. Requests it does not answer itself go to the
-// provider installed before it.
+// their items), the message box and the file, folder and colour dialogs. Without an open display
+// requests go to the provider installed before it.
 #pragma once
 
 #include "Platform/DialogProvider.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace Platform::X11
@@ -22,13 +23,17 @@ inline constexpr const char* kMenuWindowClass = "Mirren.X11.Menu";
 inline constexpr const char* kFileDialogWindowClass = "Mirren.X11.FileDialog";
 inline constexpr const char* kFileListWindowClass = "Mirren.X11.FileList";
 inline constexpr const char* kMessageBoxWindowClass = "Mirren.X11.MessageBox";
+inline constexpr const char* kColorDialogWindowClass = "Mirren.X11.ColorDialog";
 
 // Shows a dialog window of ours with the focus in it and runs it modally: its owner disabled
 // meanwhile, Return and
 // Escape handed to the callbacks wherever the focus is in it, until isDone is set, the window is
 // destroyed or a quit request comes (left queued for the loop around). Destroys the window.
 void RunModalWindow(WindowHandle dialog, WindowHandle focus, WindowHandle owner, const bool& isDone,
-    const std::function<void()>& onReturn, const std::function<void()>& onEscape);
+                    const std::function<void()>& onReturn, const std::function<void()>& onEscape);
+// A shown child of a dialog window of ours: a control of the class with its text and id.
+WindowHandle MakeDialogChild(const char* className, const char* text, std::uint32_t style, int id,
+                             const CRect& rect, WindowHandle dialog);
 
 class CX11DialogProvider : public IDialogProvider
 {

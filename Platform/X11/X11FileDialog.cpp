@@ -72,9 +72,9 @@ bool Matches(const CFileDialogState& state, const std::string& name)
 {
     if (state.patterns.empty())
         return true;
-    return std::any_of(state.patterns.begin(), state.patterns.end(), [&name](const std::string& p) {
-        return fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
-    });
+    return std::any_of(state.patterns.begin(), state.patterns.end(),
+                       [&name](const std::string& p)
+                       { return fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0; });
 }
 
 int GetVisibleRows(const CFileDialogState& state)
@@ -87,7 +87,8 @@ int GetVisibleRows(const CFileDialogState& state)
 void UpdateScrollBar(CFileDialogState& state)
 {
     const int rows = GetVisibleRows(state);
-    state.top = std::clamp(state.top, 0, std::max(static_cast<int>(state.entries.size()) - rows, 0));
+    state.top =
+        std::clamp(state.top, 0, std::max(static_cast<int>(state.entries.size()) - rows, 0));
     CScrollInfo info;
     info.mask = Sif::Range | Sif::Page | Sif::Pos;
     info.min = 0;
@@ -154,10 +155,10 @@ void Accept(CFileDialogState& state)
         typed = state.entries[static_cast<std::size_t>(state.selected)];
     if (!typed.empty() && typed.back() == '/' && typed.size() > 1)
         typed.pop_back();
-    const std::filesystem::path named =
-        typed.empty() ? state.folder : std::filesystem::path(typed).is_absolute()
-        ? std::filesystem::path(typed)
-        : state.folder / typed;
+    const std::filesystem::path named = typed.empty() ? state.folder
+                                        : std::filesystem::path(typed).is_absolute()
+                                            ? std::filesystem::path(typed)
+                                            : state.folder / typed;
     std::error_code error;
     const bool isFolder = std::filesystem::is_directory(named, error);
     if (state.isFolderDialog)
@@ -207,7 +208,7 @@ void PaintList(WindowHandle window, const CFileDialogState& state)
         SetTextColor(dc, index == state.selected ? MakeRgb(255, 255, 255) : MakeRgb(0, 0, 0));
         rect.left += 4;
         DrawText(dc, state.entries[static_cast<std::size_t>(index)].c_str(), -1, rect,
-            Dt::SingleLine | Dt::VCenter | Dt::NoPrefix);
+                 Dt::SingleLine | Dt::VCenter | Dt::NoPrefix);
     }
     EndPaint(window, paint);
 }
@@ -326,53 +327,47 @@ const char* RegisterClasses()
     return kFileDialogWindowClass;
 }
 
-WindowHandle MakeControl(const char* className, const char* text, std::uint32_t style, int id,
-    const CRect& rect, WindowHandle parent)
-{
-    return CreateWindowEx(0, className, text, Style::Child | Style::Visible | style, rect.left,
-        rect.top, rect.GetWidth(), rect.GetHeight(), parent, static_cast<std::uintptr_t>(id),
-        nullptr, nullptr);
-}
-
 std::optional<std::string> Run(CFileDialogState& state, WindowHandle owner,
-    const std::string& title, const std::string& initialFolder, const std::string& fileName)
+                               const std::string& title, const std::string& initialFolder,
+                               const std::string& fileName)
 {
     constexpr int kWidth = 480;
     constexpr int kHeight = 360;
     CRect ownerRect{100, 100, 100, 100};
     if (owner != kNoWindow)
         GetWindowRect(owner, ownerRect);
-    state.dialog = CreateWindowEx(0, RegisterClasses(), title.c_str(),
-        Style::Popup | Style::Caption | Style::SysMenu, ownerRect.left + 20, ownerRect.top + 20,
-        kWidth, kHeight, owner, 0, nullptr, nullptr);
+    state.dialog = CreateWindowEx(
+        0, RegisterClasses(), title.c_str(), Style::Popup | Style::Caption | Style::SysMenu,
+        ownerRect.left + 20, ownerRect.top + 20, kWidth, kHeight, owner, 0, nullptr, nullptr);
     if (state.dialog == kNoWindow)
         return std::nullopt;
     SetWindowLongPtr(state.dialog, Gwlp::UserData, reinterpret_cast<LongPtr>(&state));
     CRect client;
     GetClientRect(state.dialog, client);
     const int right = client.right - 8;
-    state.folderLabel = MakeControl(kStaticClass, "", 0, kFolderId, {8, 8, right - 60, 28},
-        state.dialog);
-    MakeControl(kButtonClass, "Up", Bs::PushButton, kUpId, {right - 52, 6, right, 30},
-        state.dialog);
+    state.folderLabel =
+        MakeDialogChild(kStaticClass, "", 0, kFolderId, {8, 8, right - 60, 28}, state.dialog);
+    MakeDialogChild(kButtonClass, "Up", Bs::PushButton, kUpId, {right - 52, 6, right, 30},
+                    state.dialog);
     state.list = CreateWindowEx(ExStyle::ClientEdge, kFileListWindowClass, "",
-        Style::Child | Style::Visible | Style::VScroll, 8, 36, right - 8,
-        client.bottom - 36 - 76, state.dialog, static_cast<std::uintptr_t>(kListId), nullptr,
-        nullptr);
+                                Style::Child | Style::Visible | Style::VScroll, 8, 36, right - 8,
+                                client.bottom - 36 - 76, state.dialog,
+                                static_cast<std::uintptr_t>(kListId), nullptr, nullptr);
     SetWindowLongPtr(state.list, Gwlp::UserData, reinterpret_cast<LongPtr>(&state));
-    state.path = MakeControl(kEditClass, fileName.c_str(), Es::AutoHScroll | Style::Border,
-        kPathId, {8, client.bottom - 68, right, client.bottom - 44}, state.dialog);
-    MakeControl(kButtonClass, "OK", Bs::DefPushButton, kOkId,
-        {right - 172, client.bottom - 36, right - 92, client.bottom - 8}, state.dialog);
-    MakeControl(kButtonClass, "Cancel", Bs::PushButton, kCancelId,
-        {right - 80, client.bottom - 36, right, client.bottom - 8}, state.dialog);
+    state.path =
+        MakeDialogChild(kEditClass, fileName.c_str(), Es::AutoHScroll | Style::Border, kPathId,
+                        {8, client.bottom - 68, right, client.bottom - 44}, state.dialog);
+    MakeDialogChild(kButtonClass, "OK", Bs::DefPushButton, kOkId,
+                    {right - 172, client.bottom - 36, right - 92, client.bottom - 8}, state.dialog);
+    MakeDialogChild(kButtonClass, "Cancel", Bs::PushButton, kCancelId,
+                    {right - 80, client.bottom - 36, right, client.bottom - 8}, state.dialog);
     std::error_code error;
-    std::filesystem::path folder =
-        initialFolder.empty() ? std::filesystem::current_path(error)
-                              : std::filesystem::path(initialFolder);
+    std::filesystem::path folder = initialFolder.empty() ? std::filesystem::current_path(error)
+                                                         : std::filesystem::path(initialFolder);
     Enter(state, folder);
     SetWindowText(state.path, fileName.c_str());
-    RunModalWindow(state.dialog, state.path, owner, state.isDone, [&state] { Accept(state); },
+    RunModalWindow(
+        state.dialog, state.path, owner, state.isDone, [&state] { Accept(state); },
         [&state] { state.isDone = true; });
     return state.answer;
 }
@@ -407,8 +402,8 @@ CFileAnswer CX11DialogProvider::ChooseFile(const CFileRequest& request)
         state.patterns = SplitPatterns(request.filters.front().second);
     CFileAnswer answer;
     answer.path = Run(state, request.owner,
-        request.title.empty() ? (request.isSave ? "Save" : "Open") : request.title,
-        request.initialFolder, request.fileName);
+                      request.title.empty() ? (request.isSave ? "Save" : "Open") : request.title,
+                      request.initialFolder, request.fileName);
     return answer;
 }
 
@@ -419,7 +414,7 @@ std::optional<std::string> CX11DialogProvider::ChooseFolder(const CFolderRequest
     CFileDialogState state;
     state.isFolderDialog = true;
     return Run(state, request.owner, request.title.empty() ? "Folder" : request.title,
-        request.initialSelection, "");
+               request.initialSelection, "");
 }
 
 } // namespace Platform::X11

@@ -85,7 +85,8 @@ int FindItem(const CMenuLevel& level, CPoint point)
     for (int i = 0; i < static_cast<int>(level.items->size()); ++i)
     {
         const int top = GetItemTop(level, i);
-        if (point.y >= top && point.y < top + GetItemHeight((*level.items)[static_cast<std::size_t>(i)]))
+        if (point.y >= top &&
+            point.y < top + GetItemHeight((*level.items)[static_cast<std::size_t>(i)]))
             return i;
     }
     return -1;
@@ -110,9 +111,10 @@ void PaintLevel(WindowHandle window, const CMenuLevel& level)
     CRect client;
     GetClientRect(window, client);
     Fill(dc, client, MakeRgb(120, 120, 120));
-    Fill(dc, {kMenuBorder - 1, kMenuBorder - 1, client.right - kMenuBorder + 1,
-                 client.bottom - kMenuBorder + 1},
-        MakeRgb(242, 242, 242));
+    Fill(dc,
+         {kMenuBorder - 1, kMenuBorder - 1, client.right - kMenuBorder + 1,
+          client.bottom - kMenuBorder + 1},
+         MakeRgb(242, 242, 242));
     SetBkMode(dc, BackgroundMode::Transparent);
     for (int i = 0; i < static_cast<int>(level.items->size()); ++i)
     {
@@ -128,16 +130,17 @@ void PaintLevel(WindowHandle window, const CMenuLevel& level)
         if (isHot)
             Fill(dc, rect, MakeRgb(48, 96, 200));
         SetTextColor(dc, !IsSelectable(item) ? MakeRgb(150, 150, 150)
-                : isHot                      ? MakeRgb(255, 255, 255)
+                         : isHot             ? MakeRgb(255, 255, 255)
                                              : MakeRgb(0, 0, 0));
         const CMenuLabel label = ParseMenuText(item.text);
         CRect textRect{rect.left + kTextInset, rect.top, rect.right - kTextInset, rect.bottom};
-        DrawText(dc, label.shown.c_str(), -1, textRect, Dt::SingleLine | Dt::VCenter | Dt::NoPrefix);
+        DrawText(dc, label.shown.c_str(), -1, textRect,
+                 Dt::SingleLine | Dt::VCenter | Dt::NoPrefix);
         if (!label.shortcut.empty() || item.hasSubMenu)
         {
             const std::string right = item.hasSubMenu ? ">" : label.shortcut;
             DrawText(dc, right.c_str(), -1, textRect,
-                Dt::SingleLine | Dt::VCenter | Dt::Right | Dt::NoPrefix);
+                     Dt::SingleLine | Dt::VCenter | Dt::Right | Dt::NoPrefix);
         }
     }
     EndPaint(window, paint);
@@ -168,7 +171,7 @@ void MoveHot(CMenuLevel& level, int step)
 }
 
 MenuChoice RunLevel(const std::vector<CMenuItemView>& items, CPoint point, WindowHandle owner,
-    bool& isCancelAll);
+                    bool& isCancelAll);
 
 // Takes the pointer and the keyboard for the level's window, on the server and in routing.
 void Grab(const CMenuLevel& level)
@@ -181,8 +184,8 @@ void Grab(const CMenuLevel& level)
         if (xid != 0)
         {
             XGrabPointer(display, xid, False,
-                ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                GrabModeAsync, None, None, CurrentTime);
+                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                         GrabModeAsync, None, None, CurrentTime);
             XGrabKeyboard(display, xid, False, GrabModeAsync, GrabModeAsync, CurrentTime);
         }
     }
@@ -215,9 +218,10 @@ void Choose(CMenuLevel& level, int index)
     CRect rect;
     GetWindowRect(level.window, rect);
     bool isCancelAll = false;
-    const MenuChoice sub = RunLevel(item.subItems,
-        {rect.right - kMenuBorder, rect.top + GetItemTop(level, index) - kMenuBorder},
-        level.owner, isCancelAll);
+    const MenuChoice sub =
+        RunLevel(item.subItems,
+                 {rect.right - kMenuBorder, rect.top + GetItemTop(level, index) - kMenuBorder},
+                 level.owner, isCancelAll);
     if (!sub.empty())
     {
         level.choice = {index};
@@ -305,7 +309,7 @@ const char* RegisterMenuClass()
 }
 
 MenuChoice RunLevel(const std::vector<CMenuItemView>& items, CPoint point, WindowHandle owner,
-    bool& isCancelAll)
+                    bool& isCancelAll)
 {
     CMenuLevel level;
     level.items = &items;
@@ -320,8 +324,8 @@ MenuChoice RunLevel(const std::vector<CMenuItemView>& items, CPoint point, Windo
     const CRect screen = GetVirtualScreen();
     const int x = std::max(screen.left, std::min(point.x, screen.right - width));
     const int y = std::max(screen.top, std::min(point.y, screen.bottom - height));
-    level.window = CreateWindowEx(ExStyle::TopMost | ExStyle::ToolWindow, RegisterMenuClass(),
-        "", Style::Popup, x, y, width, height, owner, 0, nullptr, nullptr);
+    level.window = CreateWindowEx(ExStyle::TopMost | ExStyle::ToolWindow, RegisterMenuClass(), "",
+                                  Style::Popup, x, y, width, height, owner, 0, nullptr, nullptr);
     if (level.window == kNoWindow)
         return {};
     SetWindowLongPtr(level.window, Gwlp::UserData, reinterpret_cast<LongPtr>(&level));

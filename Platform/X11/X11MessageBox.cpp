@@ -103,40 +103,44 @@ int CX11DialogProvider::ShowMessageBox(const CMessageBoxRequest& request)
     if (GetOpenBackend() == nullptr)
         return earlier != nullptr ? earlier->ShowMessageBox(request) : 0;
     const std::vector<int> buttons = GetMessageBoxButtons(request.flags);
-    const int lines = 1 + static_cast<int>(std::count(request.text.begin(), request.text.end(), '\n'));
-    const int width = std::max(320, static_cast<int>(buttons.size()) * (kButtonWidth + kMargin) +
-            kMargin);
+    const int lines =
+        1 + static_cast<int>(std::count(request.text.begin(), request.text.end(), '\n'));
+    const int width =
+        std::max(320, static_cast<int>(buttons.size()) * (kButtonWidth + kMargin) + kMargin);
     const int height = 3 * kMargin + lines * 18 + kButtonHeight + 30;
     CRect ownerRect{200, 200, 200, 200};
     if (request.owner != kNoWindow)
         GetWindowRect(request.owner, ownerRect);
-    const WindowHandle box = CreateWindowEx(0, RegisterMessageBoxClass(), request.caption.c_str(),
-        Style::Popup | Style::Caption | Style::SysMenu, ownerRect.left + 40, ownerRect.top + 40,
-        width, height, request.owner, 0, nullptr, nullptr);
+    const WindowHandle box =
+        CreateWindowEx(0, RegisterMessageBoxClass(), request.caption.c_str(),
+                       Style::Popup | Style::Caption | Style::SysMenu, ownerRect.left + 40,
+                       ownerRect.top + 40, width, height, request.owner, 0, nullptr, nullptr);
     if (box == kNoWindow)
         return 0;
     CMessageBoxState state;
     SetWindowLongPtr(box, Gwlp::UserData, reinterpret_cast<LongPtr>(&state));
     CRect client;
     GetClientRect(box, client);
-    [[maybe_unused]] const WindowHandle text = CreateWindowEx(0, kStaticClass,
-        request.text.c_str(), Style::Child | Style::Visible, kMargin,
-        kMargin, client.right - 2 * kMargin, lines * 18, box, 0, nullptr, nullptr);
+    [[maybe_unused]] const WindowHandle text = CreateWindowEx(
+        0, kStaticClass, request.text.c_str(), Style::Child | Style::Visible, kMargin, kMargin,
+        client.right - 2 * kMargin, lines * 18, box, 0, nullptr, nullptr);
     const int defaultId = GetMessageBoxDefault(request.flags);
     WindowHandle defaultButton = kNoWindow;
     int x = client.right - static_cast<int>(buttons.size()) * (kButtonWidth + kMargin);
     for (const int id : buttons)
     {
-        const WindowHandle button = CreateWindowEx(0, kButtonClass, GetButtonText(id),
-            Style::Child | Style::Visible | Style::TabStop |
-                (id == defaultId ? Bs::DefPushButton : Bs::PushButton),
-            x, client.bottom - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, box,
-            static_cast<std::uintptr_t>(id), nullptr, nullptr);
+        const WindowHandle button =
+            CreateWindowEx(0, kButtonClass, GetButtonText(id),
+                           Style::Child | Style::Visible | Style::TabStop |
+                               (id == defaultId ? Bs::DefPushButton : Bs::PushButton),
+                           x, client.bottom - kMargin - kButtonHeight, kButtonWidth, kButtonHeight,
+                           box, static_cast<std::uintptr_t>(id), nullptr, nullptr);
         if (id == defaultId)
             defaultButton = button;
         x += kButtonWidth + kMargin;
     }
-    RunModalWindow(box, defaultButton, request.owner, state.isDone,
+    RunModalWindow(
+        box, defaultButton, request.owner, state.isDone,
         [&state, defaultId] { Answer(state, defaultId); },
         [&state] { Answer(state, DialogId::Cancel); });
     return state.answer;

@@ -27,7 +27,7 @@ std::string TakeTextProperty(Display* display, Window window, Atom property)
     unsigned char* data = nullptr;
     std::string text;
     if (XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type,
-            &format, &count, &after, &data) == Success &&
+                           &format, &count, &after, &data) == Success &&
         data != nullptr)
         text.assign(reinterpret_cast<const char*>(data), count);
     if (data != nullptr)
@@ -44,47 +44,50 @@ public:
     {
         std::promise<Window> owned;
         std::future<Window> ownedFuture = owned.get_future();
-        thread = std::thread([this, displayName, text, &owned] {
-            Display* const display = XOpenDisplay(displayName.c_str());
-            const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
-                1, 1, 0, 0, 0);
-            const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-            const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-            XSetSelectionOwner(display, clipboard, window, CurrentTime);
-            XSync(display, False);
-            owned.set_value(window);
-            while (!isStopping.load())
+        thread = std::thread(
+            [this, displayName, text, &owned]
             {
-                pollfd polled{ConnectionNumber(display), POLLIN, 0};
-                poll(&polled, 1, 50);
-                while (XPending(display) > 0)
+                Display* const display = XOpenDisplay(displayName.c_str());
+                const Window window =
+                    XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+                const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+                const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+                XSetSelectionOwner(display, clipboard, window, CurrentTime);
+                XSync(display, False);
+                owned.set_value(window);
+                while (!isStopping.load())
                 {
-                    XEvent event;
-                    XNextEvent(display, &event);
-                    if (event.type != SelectionRequest)
-                        continue;
-                    const XSelectionRequestEvent& request = event.xselectionrequest;
-                    XEvent answer{};
-                    answer.xselection.type = SelectionNotify;
-                    answer.xselection.requestor = request.requestor;
-                    answer.xselection.selection = request.selection;
-                    answer.xselection.target = request.target;
-                    answer.xselection.property = None;
-                    if (request.target == utf8)
+                    pollfd polled{ConnectionNumber(display), POLLIN, 0};
+                    poll(&polled, 1, 50);
+                    while (XPending(display) > 0)
                     {
-                        XChangeProperty(display, request.requestor, request.property, utf8, 8,
-                            PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
-                            static_cast<int>(text.size()));
-                        answer.xselection.property = request.property;
-                        ++served;
+                        XEvent event;
+                        XNextEvent(display, &event);
+                        if (event.type != SelectionRequest)
+                            continue;
+                        const XSelectionRequestEvent& request = event.xselectionrequest;
+                        XEvent answer{};
+                        answer.xselection.type = SelectionNotify;
+                        answer.xselection.requestor = request.requestor;
+                        answer.xselection.selection = request.selection;
+                        answer.xselection.target = request.target;
+                        answer.xselection.property = None;
+                        if (request.target == utf8)
+                        {
+                            XChangeProperty(display, request.requestor, request.property, utf8, 8,
+                                            PropModeReplace,
+                                            reinterpret_cast<const unsigned char*>(text.data()),
+                                            static_cast<int>(text.size()));
+                            answer.xselection.property = request.property;
+                            ++served;
+                        }
+                        XSendEvent(display, request.requestor, False, NoEventMask, &answer);
+                        XFlush(display);
                     }
-                    XSendEvent(display, request.requestor, False, NoEventMask, &answer);
-                    XFlush(display);
                 }
-            }
-            XDestroyWindow(display, window);
-            XCloseDisplay(display);
-        });
+                XDestroyWindow(display, window);
+                XCloseDisplay(display);
+            });
         window = ownedFuture.get();
     }
 
@@ -126,8 +129,9 @@ TEST_F(X11ClipboardTest, TextGoesBothWaysThroughTheSelection)
 {
     // Our copy, pasted by another program.
     const std::u16string copied = u"Grüße ✓ 𝄞";
-    ASSERT_TRUE(Mirren::System::GetSystemClipboard()->SetData(copied.c_str(),
-        static_cast<int>((copied.size() + 1) * 2), Mirren::Win32::GetUnicodeTextFormatName()));
+    ASSERT_TRUE(Mirren::System::GetSystemClipboard()->SetData(
+        copied.c_str(), static_cast<int>((copied.size() + 1) * 2),
+        Mirren::Win32::GetUnicodeTextFormatName()));
     const Atom clipboard = XInternAtom(other, "CLIPBOARD", False);
     const Atom utf8 = XInternAtom(other, "UTF8_STRING", False);
     const Atom property = XInternAtom(other, "TEST_PASTE", False);
@@ -138,9 +142,8 @@ TEST_F(X11ClipboardTest, TextGoesBothWaysThroughTheSelection)
     XConvertSelection(other, clipboard, utf8, property, requestor, CurrentTime);
     XSync(other, False);
     XEvent answer{};
-    ASSERT_TRUE(RunUntil([&] {
-        return XCheckTypedWindowEvent(other, requestor, SelectionNotify, &answer) != 0;
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return XCheckTypedWindowEvent(other, requestor, SelectionNotify, &answer) != 0; }));
     ASSERT_EQ(answer.xselection.property, property);
     EXPECT_EQ(TakeTextProperty(other, requestor, property), "Grüße ✓ 𝄞");
     XDestroyWindow(other, requestor);

@@ -29,7 +29,7 @@ std::vector<unsigned char> MakeCursorFile(int side, std::uint32_t argb, int hotX
     cairo_surface_t* const image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
     cairo_t* const context = cairo_create(image);
     cairo_set_source_rgb(context, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-        (argb & 0xFF) / 255.0);
+                         (argb & 0xFF) / 255.0);
     cairo_paint(context);
     // A clear corner keeps the picture's alpha in the file (an opaque one is written as RGB).
     cairo_set_operator(context, CAIRO_OPERATOR_CLEAR);
@@ -69,11 +69,13 @@ TEST_F(X11CursorTest, ShowsALoadedCursorsPictureAndNoCursor)
     int errorBase = 0;
     ASSERT_TRUE(XFixesQueryExtension(other, &eventBase, &errorBase));
     const WindowHandle window = MakeWindow(Style::Popup | Style::Visible, {200, 200, 400, 400});
-    ASSERT_TRUE(RunUntil([&] {
-        XWindowAttributes attributes{};
-        return XGetWindowAttributes(other, GetXWindow(window), &attributes) &&
-            attributes.map_state == IsViewable;
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(other, GetXWindow(window), &attributes) &&
+                   attributes.map_state == IsViewable;
+        }));
     XTestFakeMotionEvent(other, DefaultScreen(other), 300, 300, CurrentTime);
     const std::vector<unsigned char> file = MakeCursorFile(32, 0xFFC81E1E, 2, 3);
     const CursorHandle cursor = LoadCursorFromMemory(file.data(), file.size());

@@ -1,6 +1,6 @@
 // The dialogs of the X11 backend on the server: the file dialog lists a folder's entries filtered
 // by the dialog's pattern and returns a path typed into it; the message box answers the button
-// clicked, Return and Escape.
+// clicked, Return and Escape; the colour dialog previews each typed colour.
 #include "X11TestSupport.h"
 
 #include <X11/keysym.h>
@@ -44,6 +44,18 @@ bool IsShowingFolder(WindowHandle dialog, const std::filesystem::path& shown)
     return false;
 }
 
+// What the colour dialog's hook saw while the dialog was open.
+std::vector<ColorRef> previewed;
+
+std::uintptr_t ColorHookRecorder(WindowHandle chooser, MessageId message, WParam, LParam)
+{
+    ColorRef color = 0;
+    if (message == Msg::Command && GetChooserColor(chooser, color) &&
+        !FindShownWindows(kColorDialogWindowClass).empty())
+        previewed.push_back(color);
+    return 0;
+}
+
 } // namespace X11DialogTestDetail
 
 using namespace X11DialogTestDetail;
@@ -56,15 +68,7 @@ protected:
         CX11Test::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CWindowClass existing;
-        if (!GetClassInfo(kDialogOwnerClass, GetThisModule(), existing))
-        {
-            CWindowClass ownerClass;
-            ownerClass.procedure = &DialogOwnerProcedure;
-            ownerClass.module = GetThisModule();
-            ownerClass.name = kDialogOwnerClass;
-            ASSERT_TRUE(RegisterClass(ownerClass));
-        }
+        RegisterTestClass(kDialogOwnerClass, &DialogOwnerProcedure);
         char pattern[] = "/tmp/corvex-x11-dialog-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
@@ -73,7 +77,7 @@ protected:
         std::filesystem::create_directory(folder / "sub");
         std::ofstream(folder / "sub" / "inner.wav") << "x";
         owner = MakeWindow(Style::Popup | Style::Caption | Style::Visible, {40, 40, 600, 500},
-            kNoWindow, kDialogOwnerClass);
+                           kNoWindow, kDialogOwnerClass);
         SetTimer(owner, kModalStepTimer, 10);
     }
 
@@ -93,7 +97,7 @@ protected:
         CRect rect;
         GetWindowRect(window, rect);
         XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + rect.GetWidth() / 2,
-            rect.top + rect.GetHeight() / 2, CurrentTime);
+                             rect.top + rect.GetHeight() / 2, CurrentTime);
         for (const char* c = text; *c != 0; ++c)
             PressKey(*c == '.' ? XK_period : static_cast<KeySym>(*c));
     }
@@ -105,11 +109,13 @@ protected:
 TEST_F(X11DialogTest, ListsTheFolderByThePatternAndReturnsATypedPath)
 {
     std::string listed;
-    WhenShown(kFileDialogWindowClass, 1, [&](WindowHandle dialog) {
-        listed = ReadListedEntries(dialog);
-        TypeInto(dialog, "chosen.wav");
-        PressKey(XK_Return);
-    });
+    WhenShown(kFileDialogWindowClass, 1,
+              [&](WindowHandle dialog)
+              {
+                  listed = ReadListedEntries(dialog);
+                  TypeInto(dialog, "chosen.wav");
+                  PressKey(XK_Return);
+              });
     char file[512] = {};
     COpenFileName record;
     record.owner = owner;
@@ -129,20 +135,24 @@ TEST_F(X11DialogTest, ListsTheFolderByThePatternAndReturnsATypedPath)
 TEST_F(X11DialogTest, TypedFolderIsEnteredAndEscapeCancels)
 {
     std::string listed;
-    WhenShown(kFileDialogWindowClass, 1, [&](WindowHandle dialog) {
-        TypeInto(dialog, "sub");
-        PressKey(XK_Return);
-    });
+    WhenShown(kFileDialogWindowClass, 1,
+              [&](WindowHandle dialog)
+              {
+                  TypeInto(dialog, "sub");
+                  PressKey(XK_Return);
+              });
     // Once the dialog shows the folder typed.
-    GetModalSteps().push_back([&] {
-        const std::vector<WindowHandle> shown = FindShownWindows(kFileDialogWindowClass);
-        if (shown.empty() || !IsShowingFolder(shown.front(), folder / "sub"))
-            return false;
-        listed = ReadListedEntries(shown.front());
-        PressKey(XK_Escape);
-        XSync(other, False);
-        return true;
-    });
+    GetModalSteps().push_back(
+        [&]
+        {
+            const std::vector<WindowHandle> shown = FindShownWindows(kFileDialogWindowClass);
+            if (shown.empty() || !IsShowingFolder(shown.front(), folder / "sub"))
+                return false;
+            listed = ReadListedEntries(shown.front());
+            PressKey(XK_Escape);
+            XSync(other, False);
+            return true;
+        });
     char file[512] = {};
     COpenFileName record;
     record.owner = owner;
@@ -158,16 +168,18 @@ TEST_F(X11DialogTest, TypedFolderIsEnteredAndEscapeCancels)
 TEST_F(X11DialogTest, MessageBoxAnswersTheButtonClickedReturnAndEscape)
 {
     // The button of the text in the newest box, pressed with the pointer.
-    const auto clickButton = [this](const char* text) {
-        return [this, text](WindowHandle box) {
+    const auto clickButton = [this](const char* text)
+    {
+        return [this, text](WindowHandle box)
+        {
             for (WindowHandle child = GetWindow(box, Gw::Child); child != kNoWindow;
                  child = GetWindow(child, Gw::HwndNext))
                 if (GetClassName(child) == Platform::kButtonClass && GetWindowText(child) == text)
                 {
                     CRect rect;
                     GetWindowRect(child, rect);
-                    XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + 5,
-                        rect.top + 5, CurrentTime);
+                    XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + 5, rect.top + 5,
+                                         CurrentTime);
                     XTestFakeButtonEvent(other, 1, True, CurrentTime);
                     XTestFakeButtonEvent(other, 1, False, CurrentTime);
                 }
@@ -179,18 +191,65 @@ TEST_F(X11DialogTest, MessageBoxAnswersTheButtonClickedReturnAndEscape)
         int answer;
     } cases[] = {
         {clickButton("Yes"), DialogId::Yes},
-        {[this](WindowHandle box) { TypeInto(box, ""); PressKey(XK_Return); }, DialogId::No},
-        {[this](WindowHandle box) { TypeInto(box, ""); PressKey(XK_Escape); }, DialogId::Cancel},
+        {[this](WindowHandle box)
+         {
+             TypeInto(box, "");
+             PressKey(XK_Return);
+         },
+         DialogId::No},
+        {[this](WindowHandle box)
+         {
+             TypeInto(box, "");
+             PressKey(XK_Escape);
+         },
+         DialogId::Cancel},
     };
     for (const auto& c : cases)
     {
         WhenShown(kMessageBoxWindowClass, 1, c.act);
         EXPECT_EQ(MessageBox(owner, "Delete the take?\nIt cannot be undone.", "Confirm",
-                      Mb::YesNoCancel | Mb::DefButton2),
-            c.answer);
+                             Mb::YesNoCancel | Mb::DefButton2),
+                  c.answer);
         EXPECT_TRUE(FindShownWindows(kMessageBoxWindowClass).empty());
         EXPECT_TRUE(IsWindowEnabled(owner));
     }
+}
+
+TEST_F(X11DialogTest, ColorDialogPreviewsEachTypedColourAndReturnsTheLast)
+{
+    previewed.clear();
+    WhenShown(kColorDialogWindowClass, 1,
+              [this](WindowHandle dialog)
+              {
+                  // The red box has the focus: its 255 becomes 10, key by key.
+                  TypeInto(dialog, "");
+                  PressKey(XK_End);
+                  for (int i = 0; i < 3; ++i)
+                      PressKey(XK_BackSpace);
+                  PressKey(XK_1);
+                  PressKey(XK_0);
+              });
+    GetModalSteps().push_back(
+        [this]
+        {
+            if (previewed.empty() || previewed.back() != MakeRgb(10, 128, 0))
+                return false;
+            PressKey(XK_Return);
+            XSync(other, False);
+            return true;
+        });
+    ColorRef custom[16] = {};
+    CChooseColor record;
+    record.owner = owner;
+    record.result = MakeRgb(255, 128, 0);
+    record.customColors = custom;
+    record.flags = Cc::RgbInit | Cc::EnableHook;
+    record.hook = &ColorHookRecorder;
+    ASSERT_TRUE(ChooseColor(record));
+    EXPECT_EQ(record.result, MakeRgb(10, 128, 0));
+    // "25", "2", "1" and "10"; the empty box gives none.
+    EXPECT_EQ(previewed, (std::vector<ColorRef>{MakeRgb(25, 128, 0), MakeRgb(2, 128, 0),
+                                                MakeRgb(1, 128, 0), MakeRgb(10, 128, 0)}));
 }
 
 } // namespace Platform::X11::Testing

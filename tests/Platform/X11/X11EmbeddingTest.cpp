@@ -65,18 +65,10 @@ protected:
         CX11Test::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CWindowClass existing;
-        if (!GetClassInfo(kFillingClass, GetThisModule(), existing))
-        {
-            CWindowClass filling;
-            filling.procedure = &FillingProcedure;
-            filling.module = GetThisModule();
-            filling.name = kFillingClass;
-            ASSERT_TRUE(RegisterClass(filling));
-        }
+        RegisterTestClass(kFillingClass, &FillingProcedure);
         content = kNoWindow;
         foreign = XCreateSimpleWindow(other, DefaultRootWindow(other), 50, 60, 300, 200, 0, 0,
-            WhitePixel(other, DefaultScreen(other)));
+                                      WhitePixel(other, DefaultScreen(other)));
         XMapWindow(other, foreign);
         XSync(other, False);
     }
@@ -112,12 +104,14 @@ TEST_F(X11EmbeddingTest, AChildInAForeignWindowFollowsItsResizesAndPaints)
     // The host sizes its window: the wrapper hears of it, its content follows and paints.
     XResizeWindow(other, foreign, 400, 250);
     XSync(other, False);
-    ASSERT_TRUE(RunUntil([&] {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(other, xid, &attributes);
-        return attributes.width == 400 && attributes.height == 250 &&
-            ReadServerPixel(xid, 390, 240) == 0x00A000;
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(other, xid, &attributes);
+            return attributes.width == 400 && attributes.height == 250 &&
+                   ReadServerPixel(xid, 390, 240) == 0x00A000;
+        }));
     GetWindowRect(wrapper, rect);
     EXPECT_EQ(rect, (CRect{50, 60, 450, 310}));
 

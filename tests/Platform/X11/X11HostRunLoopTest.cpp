@@ -36,27 +36,27 @@ public:
     {
         const std::lock_guard lock(mutex);
         return std::erase_if(events, [handler](const CEvent& e) { return e.handler == handler; }) >
-            0;
+               0;
     }
     bool RegisterTimer(ITimerHandler* handler, std::uint64_t periodMs) override
     {
         const std::lock_guard lock(mutex);
         timers.push_back({handler, std::chrono::milliseconds(periodMs),
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs)});
+                          std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs)});
         return true;
     }
     bool UnregisterTimer(ITimerHandler* handler) override
     {
         const std::lock_guard lock(mutex);
         return std::erase_if(timers, [handler](const CTimer& t) { return t.handler == handler; }) >
-            0;
+               0;
     }
 
     [[nodiscard]] bool IsWatching(int descriptor) const
     {
         const std::lock_guard lock(mutex);
         return std::any_of(events.begin(), events.end(),
-            [descriptor](const CEvent& e) { return e.descriptor == descriptor; });
+                           [descriptor](const CEvent& e) { return e.descriptor == descriptor; });
     }
     [[nodiscard]] std::vector<int> GetDescriptors() const
     {
@@ -81,9 +81,10 @@ public:
         auto timeout = std::chrono::milliseconds(limitMs);
         const auto now = std::chrono::steady_clock::now();
         for (const CTimer& timer : current)
-            timeout = std::min(timeout, std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                     timer.due - now),
-                                            std::chrono::milliseconds(0)));
+            timeout = std::min(
+                timeout,
+                std::max(std::chrono::duration_cast<std::chrono::milliseconds>(timer.due - now),
+                         std::chrono::milliseconds(0)));
         std::vector<pollfd> polled;
         for (const CEvent& e : watched)
             polled.push_back({e.descriptor, POLLIN, 0});
@@ -99,8 +100,9 @@ public:
         {
             {
                 const std::lock_guard lock(mutex);
-                const auto found = std::find_if(timers.begin(), timers.end(),
-                    [&timer](const CTimer& t) { return t.handler == timer.handler; });
+                const auto found =
+                    std::find_if(timers.begin(), timers.end(),
+                                 [&timer](const CTimer& t) { return t.handler == timer.handler; });
                 if (found == timers.end() || found->due > std::chrono::steady_clock::now())
                     continue;
                 found->due = std::chrono::steady_clock::now() + found->period;
@@ -141,8 +143,8 @@ private:
     bool IsStillRegistered(IEventHandler* handler) const
     {
         const std::lock_guard lock(mutex);
-        return std::any_of(
-            events.begin(), events.end(), [handler](const CEvent& e) { return e.handler == handler; });
+        return std::any_of(events.begin(), events.end(),
+                           [handler](const CEvent& e) { return e.handler == handler; });
     }
 
     mutable std::mutex mutex;
@@ -170,7 +172,7 @@ LResult DeliveryProcedure(WindowHandle window, MessageId id, WParam wParam, LPar
 bool WasDelivered(MessageId id)
 {
     return std::any_of(deliveries.begin(), deliveries.end(),
-        [id](const CDelivery& d) { return d.id == id; });
+                       [id](const CDelivery& d) { return d.id == id; });
 }
 
 // Other code's descriptor: reads what arrived, on the thread that calls it.
@@ -202,19 +204,11 @@ protected:
         CX11Test::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CWindowClass existing;
-        if (!GetClassInfo("X11DeliveryTestWindow", GetThisModule(), existing))
-        {
-            CWindowClass delivery;
-            delivery.procedure = &DeliveryProcedure;
-            delivery.module = GetThisModule();
-            delivery.name = "X11DeliveryTestWindow";
-            ASSERT_TRUE(RegisterClass(delivery));
-        }
+        RegisterTestClass("X11DeliveryTestWindow", &DeliveryProcedure);
         deliveries.clear();
         modalBody = nullptr;
         window = MakeWindow(Style::Popup | Style::Visible, {10, 10, 110, 110}, kNoWindow,
-            "X11DeliveryTestWindow");
+                            "X11DeliveryTestWindow");
         // Everything the window's showing caused is handled before the hand-over.
         RunUntil([] { return true; });
         ASSERT_TRUE(AttachHostRunLoop(&loop));
@@ -300,7 +294,8 @@ TEST_F(X11HostRunLoopTest, AModalLoopInsideTheHostsCallServesWhatWasHandedOver)
     ASSERT_TRUE(GetRunLoop().RegisterEventHandler(&reader, ends[0]));
     ASSERT_EQ(write(ends[1], "x", 1), 1);
     bool isModalOver = false;
-    modalBody = [&] {
+    modalBody = [&]
+    {
         SetTimer(window, 2, 10);
         while (reader.reads == 0 || !WasDelivered(Msg::Timer))
         {

@@ -25,7 +25,7 @@ std::vector<CRecorded> recorded;
 bool IsRecordedKind(MessageId id)
 {
     return id == Msg::LButtonDown || id == Msg::LButtonUp || id == Msg::MouseWheel ||
-        id == Msg::KeyDown || id == Msg::Char || id == Msg::MouseMove;
+           id == Msg::KeyDown || id == Msg::Char || id == Msg::MouseMove;
 }
 
 // Records input and captures the mouse while its left button is down.
@@ -60,27 +60,20 @@ protected:
         CX11Test::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CWindowClass existing;
-        if (!GetClassInfo(kRecordingClass, GetThisModule(), existing))
-        {
-            CWindowClass recording;
-            recording.procedure = &RecordingProcedure;
-            recording.module = GetThisModule();
-            recording.name = kRecordingClass;
-            ASSERT_TRUE(RegisterClass(recording));
-        }
+        RegisterTestClass(kRecordingClass, &RecordingProcedure);
         recorded.clear();
-        top = MakeWindow(Style::Popup | Style::Visible | Style::ClipChildren,
-            {100, 100, 400, 300}, kNoWindow, kRecordingClass);
+        top = MakeWindow(Style::Popup | Style::Visible | Style::ClipChildren, {100, 100, 400, 300},
+                         kNoWindow, kRecordingClass);
         left = MakeWindow(Style::Child | Style::Visible, {0, 0, 150, 200}, top, kRecordingClass);
-        right =
-            MakeWindow(Style::Child | Style::Visible, {150, 0, 300, 200}, top, kRecordingClass);
+        right = MakeWindow(Style::Child | Style::Visible, {150, 0, 300, 200}, top, kRecordingClass);
         xid = GetXWindow(top);
-        ASSERT_TRUE(RunUntil([&] {
-            XWindowAttributes attributes{};
-            return XGetWindowAttributes(other, xid, &attributes) &&
-                attributes.map_state == IsViewable;
-        }));
+        ASSERT_TRUE(RunUntil(
+            [&]
+            {
+                XWindowAttributes attributes{};
+                return XGetWindowAttributes(other, xid, &attributes) &&
+                       attributes.map_state == IsViewable;
+            }));
     }
 
     // The pointer to the screen point, and what it caused routed.
@@ -90,14 +83,16 @@ protected:
         XTestFakeMotionEvent(other, DefaultScreen(other), 0, 0, CurrentTime);
         XTestFakeMotionEvent(other, DefaultScreen(other), x, y, CurrentTime);
         XSync(other, False);
-        ASSERT_TRUE(RunUntil([&] {
-            if (recorded.empty() || recorded.back().id != Msg::MouseMove)
-                return false;
-            CPoint point{SignedLowWord(recorded.back().lParam),
-                SignedHighWord(recorded.back().lParam)};
-            ClientToScreen(recorded.back().window, point);
-            return point.x == x && point.y == y;
-        }));
+        ASSERT_TRUE(RunUntil(
+            [&]
+            {
+                if (recorded.empty() || recorded.back().id != Msg::MouseMove)
+                    return false;
+                CPoint point{SignedLowWord(recorded.back().lParam),
+                             SignedHighWord(recorded.back().lParam)};
+                ClientToScreen(recorded.back().window, point);
+                return point.x == x && point.y == y;
+            }));
     }
 
     // Presses and releases the physical button, or the key of the keysym.
@@ -110,7 +105,7 @@ protected:
     void Key(KeySym keysym, bool isDown)
     {
         XTestFakeKeyEvent(other, XKeysymToKeycode(other, keysym), isDown ? True : False,
-            CurrentTime);
+                          CurrentTime);
         XSync(other, False);
     }
 
@@ -164,12 +159,12 @@ TEST_F(X11InputTest, WheelButtonsGiveOneStepEachWay)
         Click(c.button, false);
         ASSERT_TRUE(RunUntil([&] { return FindLast(left, Msg::MouseWheel) != nullptr; }));
         EXPECT_EQ(SignedHighWord(static_cast<LParam>(FindLast(left, Msg::MouseWheel)->wParam)),
-            c.delta);
+                  c.delta);
         // The release of a wheel button is no input of ours.
         EXPECT_EQ(std::count_if(recorded.begin(), recorded.end(),
-                      [this](const CRecorded& r)
-                      { return r.window == left && r.id == Msg::MouseWheel; }),
-            1);
+                                [this](const CRecorded& r)
+                                { return r.window == left && r.id == Msg::MouseWheel; }),
+                  1);
     }
 }
 
@@ -213,7 +208,7 @@ TEST_F(X11InputTest, KeysWithShiftAndACharacterOfTheServersLayoutReachTheFocus)
     XSync(other, False);
     ASSERT_TRUE(RunUntil([&] { return FindLast(left, Msg::Char) != nullptr; }));
     const auto characters = std::count_if(recorded.begin(), recorded.end(),
-        [](const CRecorded& r) { return r.id == Msg::Char; });
+                                          [](const CRecorded& r) { return r.id == Msg::Char; });
     EXPECT_EQ(characters, 1);
     EXPECT_EQ(FindLast(left, Msg::Char)->wParam, WParam{0xE9});
     KeySym none = NoSymbol;

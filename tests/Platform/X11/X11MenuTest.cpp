@@ -4,7 +4,6 @@
 
 #include <X11/keysym.h>
 
-
 namespace Platform::X11::Testing
 {
 
@@ -31,7 +30,7 @@ LResult OwnerProcedure(WindowHandle window, MessageId id, WParam wParam, LParam 
 }
 
 void AddItem(MenuHandle menu, const char* text, std::uint32_t id, std::uint32_t type = Mft::String,
-    std::uint32_t state = Mfs::Enabled, MenuHandle subMenu = kNoMenu)
+             std::uint32_t state = Mfs::Enabled, MenuHandle subMenu = kNoMenu)
 {
     CMenuItemInfo info;
     info.mask = Miim::FType | Miim::State | Miim::Id | Miim::String | Miim::SubMenu;
@@ -41,8 +40,8 @@ void AddItem(MenuHandle menu, const char* text, std::uint32_t id, std::uint32_t 
     info.subMenu = subMenu;
     std::string copy = text;
     info.text = copy.data();
-    ASSERT_TRUE(InsertMenuItem(menu, static_cast<std::uint32_t>(GetMenuItemCount(menu)), true,
-        info));
+    ASSERT_TRUE(
+        InsertMenuItem(menu, static_cast<std::uint32_t>(GetMenuItemCount(menu)), true, info));
 }
 
 } // namespace X11MenuTestDetail
@@ -57,18 +56,10 @@ protected:
         CX11Test::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CWindowClass existing;
-        if (!GetClassInfo(kOwnerClass, GetThisModule(), existing))
-        {
-            CWindowClass owner;
-            owner.procedure = &OwnerProcedure;
-            owner.module = GetThisModule();
-            owner.name = kOwnerClass;
-            ASSERT_TRUE(RegisterClass(owner));
-        }
+        RegisterTestClass(kOwnerClass, &OwnerProcedure);
         commands.clear();
         owner = MakeWindow(Style::Popup | Style::Caption | Style::Visible, {50, 50, 450, 350},
-            kNoWindow, kOwnerClass);
+                           kNoWindow, kOwnerClass);
         sub = CreatePopupMenu();
         AddItem(sub, "Deep A", 21);
         AddItem(sub, "Deep B", 22);
@@ -82,11 +73,13 @@ protected:
         info.mask = Mim::Style;
         info.style = Mns::NotifyByPos;
         ASSERT_TRUE(SetMenuInfo(menu, info));
-        ASSERT_TRUE(RunUntil([this] {
-            XWindowAttributes attributes{};
-            return XGetWindowAttributes(other, GetXWindow(owner), &attributes) &&
-                attributes.map_state == IsViewable;
-        }));
+        ASSERT_TRUE(RunUntil(
+            [this]
+            {
+                XWindowAttributes attributes{};
+                return XGetWindowAttributes(other, GetXWindow(owner), &attributes) &&
+                       attributes.map_state == IsViewable;
+            }));
         SetTimer(owner, kModalStepTimer, 10);
     }
 
@@ -110,16 +103,18 @@ protected:
 
 TEST_F(X11MenuTest, AClickOnAnItemPostsTheMenuCommand)
 {
-    WhenShown(1, [this](WindowHandle shown) {
-        CRect rect;
-        GetWindowRect(shown, rect);
-        // "Quit": below two items, the separator and the greyed item.
-        const int y = rect.top + kMenuBorder + 3 * kMenuItemHeight + kMenuSeparatorHeight +
-            kMenuItemHeight / 2;
-        XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + 30, y, CurrentTime);
-        XTestFakeButtonEvent(other, 1, True, CurrentTime);
-        XTestFakeButtonEvent(other, 1, False, CurrentTime);
-    });
+    WhenShown(1,
+              [this](WindowHandle shown)
+              {
+                  CRect rect;
+                  GetWindowRect(shown, rect);
+                  // "Quit": below two items, the separator and the greyed item.
+                  const int y = rect.top + kMenuBorder + 3 * kMenuItemHeight +
+                                kMenuSeparatorHeight + kMenuItemHeight / 2;
+                  XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + 30, y, CurrentTime);
+                  XTestFakeButtonEvent(other, 1, True, CurrentTime);
+                  XTestFakeButtonEvent(other, 1, False, CurrentTime);
+              });
     EXPECT_EQ(TrackPopupMenu(menu, Tpm::LeftButton, 100, 120, 0, owner, nullptr), 1);
     EXPECT_TRUE(GetModalSteps().empty());
     ASSERT_TRUE(RunUntil([] { return !commands.empty(); }));
@@ -131,16 +126,20 @@ TEST_F(X11MenuTest, AClickOnAnItemPostsTheMenuCommand)
 
 TEST_F(X11MenuTest, ArrowKeysSkipSeparatorsAndOpenTheSubMenu)
 {
-    WhenShown(1, [this](WindowHandle) {
-        PressKey(XK_Down);
-        PressKey(XK_Down);
-        PressKey(XK_Right);
-    });
-    WhenShown(2, [this](WindowHandle) {
-        PressKey(XK_Down);
-        PressKey(XK_Down);
-        PressKey(XK_Return);
-    });
+    WhenShown(1,
+              [this](WindowHandle)
+              {
+                  PressKey(XK_Down);
+                  PressKey(XK_Down);
+                  PressKey(XK_Right);
+              });
+    WhenShown(2,
+              [this](WindowHandle)
+              {
+                  PressKey(XK_Down);
+                  PressKey(XK_Down);
+                  PressKey(XK_Return);
+              });
     EXPECT_EQ(TrackPopupMenu(menu, Tpm::LeftButton, 100, 120, 0, owner, nullptr), 1);
     ASSERT_TRUE(RunUntil([] { return !commands.empty(); }));
     ASSERT_EQ(commands.size(), 1u);
@@ -152,11 +151,13 @@ TEST_F(X11MenuTest, EscapeAndAClickOutsideCancel)
 {
     WhenShown(1, [this](WindowHandle) { PressKey(XK_Escape); });
     EXPECT_EQ(TrackPopupMenu(menu, Tpm::ReturnCmd, 100, 120, 0, owner, nullptr), 0);
-    WhenShown(1, [this](WindowHandle) {
-        XTestFakeMotionEvent(other, DefaultScreen(other), 700, 600, CurrentTime);
-        XTestFakeButtonEvent(other, 1, True, CurrentTime);
-        XTestFakeButtonEvent(other, 1, False, CurrentTime);
-    });
+    WhenShown(1,
+              [this](WindowHandle)
+              {
+                  XTestFakeMotionEvent(other, DefaultScreen(other), 700, 600, CurrentTime);
+                  XTestFakeButtonEvent(other, 1, True, CurrentTime);
+                  XTestFakeButtonEvent(other, 1, False, CurrentTime);
+              });
     EXPECT_EQ(TrackPopupMenu(menu, Tpm::ReturnCmd, 100, 120, 0, owner, nullptr), 0);
     RunUntil([] { return true; });
     EXPECT_TRUE(commands.empty());

@@ -92,8 +92,8 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(ends[0]);
             const std::string descriptor = std::to_string(ends[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-nolisten", "tcp",
-                "-screen", "0", "1024x768x24", "-nocursor", "-noreset", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-nolisten", "tcp", "-screen",
+                   "0", "1024x768x24", "-nocursor", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ends[1]);
@@ -104,11 +104,13 @@ public:
             return false;
         }
         std::string number;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
         while (number.empty() || number.back() != '\n')
         {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now()).count();
+                                  end - std::chrono::steady_clock::now())
+                                  .count();
             pollfd polled{ends[0], POLLIN, 0};
             char byte = 0;
             if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) <= 0 ||
@@ -146,6 +148,19 @@ private:
 };
 
 inline constexpr const char* kPlainClass = "X11PlainTestWindow";
+
+// Registers the class of the test module's with the procedure, unless it is registered.
+inline void RegisterTestClass(const char* name, WindowProcedure procedure)
+{
+    CWindowClass existing;
+    if (GetClassInfo(name, GetThisModule(), existing))
+        return;
+    CWindowClass windowClass;
+    windowClass.procedure = procedure;
+    windowClass.module = GetThisModule();
+    windowClass.name = name;
+    ASSERT_TRUE(RegisterClass(windowClass));
+}
 
 // Steps a test runs from a window's timer while a modal loop of the window system (a menu, a
 // dialog) holds the thread: each answers false until it could act, and is then dropped.
@@ -209,15 +224,7 @@ protected:
         ASSERT_TRUE(Open(server->GetName().c_str()));
         other = XOpenDisplay(server->GetName().c_str());
         ASSERT_NE(other, nullptr);
-        CWindowClass plain;
-        plain.procedure = &DefWindowProc;
-        plain.module = GetThisModule();
-        plain.name = kPlainClass;
-        CWindowClass existing;
-        if (!GetClassInfo(kPlainClass, GetThisModule(), existing))
-        {
-            ASSERT_TRUE(RegisterClass(plain));
-        }
+        RegisterTestClass(kPlainClass, &DefWindowProc);
     }
 
     void TearDown() override
@@ -239,10 +246,11 @@ protected:
 
     // A window of the plain class (or of the procedure's own), destroyed after the test.
     WindowHandle MakeWindow(std::uint32_t style, const CRect& rect, WindowHandle parent = kNoWindow,
-        const char* className = kPlainClass, std::uint32_t exStyle = 0)
+                            const char* className = kPlainClass, std::uint32_t exStyle = 0)
     {
-        const WindowHandle window = CreateWindowEx(exStyle, className, "", style, rect.left,
-            rect.top, rect.GetWidth(), rect.GetHeight(), parent, 0, GetThisModule(), nullptr);
+        const WindowHandle window =
+            CreateWindowEx(exStyle, className, "", style, rect.left, rect.top, rect.GetWidth(),
+                           rect.GetHeight(), parent, 0, GetThisModule(), nullptr);
         made.push_back(window);
         return window;
     }
@@ -252,7 +260,8 @@ protected:
     // the server's time limit passed first.
     static bool RunUntil(const std::function<bool()>& isDone)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
         while (true)
         {
             PumpReady();
@@ -260,11 +269,12 @@ protected:
             if (isDone())
                 return true;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now()).count();
+                                  end - std::chrono::steady_clock::now())
+                                  .count();
             if (left <= 0)
                 return false;
             pollfd polled[2] = {{ConnectionNumber(GetDisplay()), POLLIN, 0},
-                {Mirren::System::GetThreadWaiter()->GetDescriptor(), POLLIN, 0}};
+                                {Mirren::System::GetThreadWaiter()->GetDescriptor(), POLLIN, 0}};
             poll(polled, 2, static_cast<int>(std::min<long long>(left, 20)));
         }
     }
@@ -281,18 +291,20 @@ protected:
     // then acts on the newest.
     void WhenShown(const char* className, std::size_t count, std::function<void(WindowHandle)> act)
     {
-        GetModalSteps().push_back([this, className, count, act] {
-            const std::vector<WindowHandle> shown = FindShownWindows(className);
-            if (shown.size() != count)
-                return false;
-            XWindowAttributes attributes{};
-            if (!XGetWindowAttributes(other, GetXWindow(shown.front()), &attributes) ||
-                attributes.map_state != IsViewable)
-                return false;
-            act(shown.front());
-            XSync(other, False);
-            return true;
-        });
+        GetModalSteps().push_back(
+            [this, className, count, act]
+            {
+                const std::vector<WindowHandle> shown = FindShownWindows(className);
+                if (shown.size() != count)
+                    return false;
+                XWindowAttributes attributes{};
+                if (!XGetWindowAttributes(other, GetXWindow(shown.front()), &attributes) ||
+                    attributes.map_state != IsViewable)
+                    return false;
+                act(shown.front());
+                XSync(other, False);
+                return true;
+            });
     }
 
     // Presses and releases the key of the keysym, through the server.

@@ -33,21 +33,9 @@ LResult PaintedProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
     return 0;
 }
 
-void RegisterPaintedClass()
-{
-    CWindowClass existing;
-    if (GetClassInfo(kPaintedClass, GetThisModule(), existing))
-        return;
-    CWindowClass painted;
-    painted.procedure = &PaintedProcedure;
-    painted.module = GetThisModule();
-    painted.name = kPaintedClass;
-    ASSERT_TRUE(RegisterClass(painted));
-}
-
 // A window property of 8-bit or 32-bit items; empty when the window has none.
 std::vector<unsigned long> ReadProperty(Display* display, unsigned long xid, const char* name,
-    std::string* text = nullptr)
+                                        std::string* text = nullptr)
 {
     Atom type = 0;
     int format = 0;
@@ -56,7 +44,7 @@ std::vector<unsigned long> ReadProperty(Display* display, unsigned long xid, con
     unsigned char* data = nullptr;
     std::vector<unsigned long> items;
     if (XGetWindowProperty(display, xid, XInternAtom(display, name, False), 0, 1024, False,
-            AnyPropertyType, &type, &format, &count, &after, &data) != Success ||
+                           AnyPropertyType, &type, &format, &count, &after, &data) != Success ||
         data == nullptr)
         return items;
     if (format == 8 && text != nullptr)
@@ -85,8 +73,7 @@ bool IsChildOfRoot(Display* display, unsigned long xid)
 bool IsShownOnServer(Display* display, unsigned long xid)
 {
     XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, xid, &attributes) &&
-        attributes.map_state == IsViewable;
+    return XGetWindowAttributes(display, xid, &attributes) && attributes.map_state == IsViewable;
 }
 
 } // namespace X11WindowTestDetail
@@ -101,12 +88,12 @@ protected:
         CX11Test::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        RegisterPaintedClass();
+        RegisterTestClass(kPaintedClass, &PaintedProcedure);
         sizeMessages = 0;
     }
 
     WindowHandle MakePainted(std::uint32_t style, const CRect& rect, ColorRef color,
-        WindowHandle parent = kNoWindow)
+                             WindowHandle parent = kNoWindow)
     {
         const WindowHandle window = MakeWindow(style, rect, parent, kPaintedClass);
         SetWindowLongPtr(window, Gwlp::UserData, static_cast<LongPtr>(color));
@@ -117,13 +104,13 @@ protected:
 
 TEST_F(X11WindowTest, ServerShowsThePixelsOfTheHeadlessCapture)
 {
-    const WindowHandle top = MakePainted(Style::Popup | Style::Caption | Style::Visible |
-            Style::ClipChildren,
-        {40, 50, 240, 200}, MakeRgb(230, 230, 200));
+    const WindowHandle top =
+        MakePainted(Style::Popup | Style::Caption | Style::Visible | Style::ClipChildren,
+                    {40, 50, 240, 200}, MakeRgb(230, 230, 200));
     MakePainted(Style::Child | Style::Visible | Style::ClipSiblings, {10, 10, 70, 60},
-        MakeRgb(200, 20, 20), top);
+                MakeRgb(200, 20, 20), top);
     MakePainted(Style::Child | Style::Visible | Style::ClipSiblings, {50, 40, 150, 110},
-        MakeRgb(20, 40, 210), top);
+                MakeRgb(20, 40, 210), top);
     const unsigned long xid = GetXWindow(top);
     ASSERT_NE(xid, 0u);
     // The blue child lies above the red one where they overlap (children made at the bottom).
@@ -131,11 +118,13 @@ TEST_F(X11WindowTest, ServerShowsThePixelsOfTheHeadlessCapture)
     ClientToScreen(top, inRed);
     CRect windowRect;
     GetWindowRect(top, windowRect);
-    ASSERT_TRUE(RunUntil([&] {
-        return IsShownOnServer(other, xid) &&
-            ReadServerPixel(xid, inRed.x - windowRect.left, inRed.y - windowRect.top) ==
-            0xC81414;
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            return IsShownOnServer(other, xid) &&
+                   ReadServerPixel(xid, inRed.x - windowRect.left, inRed.y - windowRect.top) ==
+                       0xC81414;
+        }));
 
     cairo_surface_t* const capture = Headless::Capture(top, true);
     ASSERT_NE(capture, nullptr);
@@ -144,7 +133,7 @@ TEST_F(X11WindowTest, ServerShowsThePixelsOfTheHeadlessCapture)
     ASSERT_EQ(width, windowRect.GetWidth());
     ASSERT_EQ(height, windowRect.GetHeight());
     XImage* const image = XGetImage(other, xid, 0, 0, static_cast<unsigned>(width),
-        static_cast<unsigned>(height), AllPlanes, ZPixmap);
+                                    static_cast<unsigned>(height), AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
     const unsigned char* const data = cairo_image_surface_get_data(capture);
     const int stride = cairo_image_surface_get_stride(capture);
@@ -157,7 +146,7 @@ TEST_F(X11WindowTest, ServerShowsThePixelsOfTheHeadlessCapture)
             const auto shown = static_cast<std::uint32_t>(XGetPixel(image, x, y));
             for (int shift = 0; shift <= 16; shift += 8)
                 if (std::abs(static_cast<int>((captured >> shift) & 0xFF) -
-                        static_cast<int>((shown >> shift) & 0xFF)) > 2)
+                             static_cast<int>((shown >> shift) & 0xFF)) > 2)
                 {
                     ++differing;
                     break;
@@ -170,16 +159,18 @@ TEST_F(X11WindowTest, ServerShowsThePixelsOfTheHeadlessCapture)
 
 TEST_F(X11WindowTest, PropertiesTellTheWindowManagerWhatEachWindowIs)
 {
-    const WindowHandle owner = MakeWindow(Style::OverlappedWindow | Style::Visible,
-        {10, 10, 310, 210});
+    const WindowHandle owner =
+        MakeWindow(Style::OverlappedWindow | Style::Visible, {10, 10, 310, 210});
     SetWindowText(owner, "Grüße ✓");
-    const WindowHandle fixed = MakeWindow(Style::Popup | Style::Caption | Style::Visible,
-        {400, 10, 520, 90});
-    const WindowHandle tool = MakeWindow(Style::Popup | Style::Caption | Style::Visible,
-        {20, 300, 120, 360}, owner, kPlainClass, ExStyle::ToolWindow);
+    const WindowHandle fixed =
+        MakeWindow(Style::Popup | Style::Caption | Style::Visible, {400, 10, 520, 90});
+    const WindowHandle tool =
+        MakeWindow(Style::Popup | Style::Caption | Style::Visible, {20, 300, 120, 360}, owner,
+                   kPlainClass, ExStyle::ToolWindow);
     const WindowHandle popup = MakeWindow(Style::Popup | Style::Visible, {30, 30, 90, 90}, owner);
-    const WindowHandle layered = MakeWindow(Style::Popup | Style::Caption | Style::Visible,
-        {600, 10, 700, 110}, kNoWindow, kPlainClass, ExStyle::Layered);
+    const WindowHandle layered =
+        MakeWindow(Style::Popup | Style::Caption | Style::Visible, {600, 10, 700, 110}, kNoWindow,
+                   kPlainClass, ExStyle::Layered);
     SetLayeredWindowAttributes(layered, 0, 128, Lwa::Alpha);
     ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, GetXWindow(popup)); }));
     XSync(GetDisplay(), False);
@@ -188,9 +179,9 @@ TEST_F(X11WindowTest, PropertiesTellTheWindowManagerWhatEachWindowIs)
     ReadProperty(other, GetXWindow(owner), "_NET_WM_NAME", &title);
     EXPECT_EQ(title, "Grüße ✓");
     EXPECT_EQ(ReadProperty(other, GetXWindow(tool), "WM_TRANSIENT_FOR"),
-        std::vector<unsigned long>{GetXWindow(owner)});
+              std::vector<unsigned long>{GetXWindow(owner)});
     EXPECT_EQ(ReadProperty(other, GetXWindow(tool), "_NET_WM_WINDOW_TYPE"),
-        std::vector<unsigned long>{XInternAtom(other, "_NET_WM_WINDOW_TYPE_UTILITY", False)});
+              std::vector<unsigned long>{XInternAtom(other, "_NET_WM_WINDOW_TYPE_UTILITY", False)});
     XWindowAttributes attributes{};
     XGetWindowAttributes(other, GetXWindow(popup), &attributes);
     EXPECT_TRUE(attributes.override_redirect);
@@ -215,9 +206,9 @@ TEST_F(X11WindowTest, PropertiesTellTheWindowManagerWhatEachWindowIs)
 
 TEST_F(X11WindowTest, PlacementFollowsTheServerAndTheServerFollowsUs)
 {
-    const WindowHandle window = MakePainted(Style::Popup | Style::Caption | Style::ThickFrame |
-            Style::Visible,
-        {100, 100, 300, 250}, MakeRgb(0, 128, 0));
+    const WindowHandle window =
+        MakePainted(Style::Popup | Style::Caption | Style::ThickFrame | Style::Visible,
+                    {100, 100, 300, 250}, MakeRgb(0, 128, 0));
     const unsigned long xid = GetXWindow(window);
     ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, xid); }));
 
@@ -271,8 +262,8 @@ TEST_F(X11WindowTest, HidingUnmapsClosingDestroysAndTheDisplayDpiIsTheMonitors)
     Close();
     const char resources[] = "Xft.dpi:\t144\n";
     XChangeProperty(other, DefaultRootWindow(other), XA_RESOURCE_MANAGER, XA_STRING, 8,
-        PropModeReplace, reinterpret_cast<const unsigned char*>(resources),
-        static_cast<int>(sizeof(resources) - 1));
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(resources),
+                    static_cast<int>(sizeof(resources) - 1));
     XSync(other, False);
     ASSERT_TRUE(Open(server->GetName().c_str()));
     EXPECT_EQ(GetMonitorDpi(GetPrimaryMonitor()), 144u);
