@@ -354,46 +354,30 @@ void CWindowBase::RunModal(bool disableOwner)
 
 void CWindowBase::SetVisible(bool isVisible)
 {
-    if (window != Platform::kNoWindow && !invoker.IsInvokerThread())
-    {
-        WindowBaseDetail::PostOwned(invoker,
-            new WindowBaseDetail::CStateChangeCommand(*this, true, isVisible));
-        return;
-    }
-    ApplyVisible(isVisible);
+    ChangeState(true, isVisible);
 }
 
 void CWindowBase::SetEnabled(bool isEnabled)
 {
+    ChangeState(false, isEnabled);
+}
+
+void CWindowBase::ChangeState(bool isVisibility, bool value)
+{
     if (window != Platform::kNoWindow && !invoker.IsInvokerThread())
     {
         WindowBaseDetail::PostOwned(invoker,
-            new WindowBaseDetail::CStateChangeCommand(*this, false, isEnabled));
+            new WindowBaseDetail::CStateChangeCommand(*this, isVisibility, value));
         return;
     }
-    ApplyEnabled(isEnabled);
-}
-
-void CWindowBase::ApplyVisible(bool isVisible)
-{
-    if (isVisible == visible)
+    bool& stored = isVisibility ? visible : enabled;
+    if (value == stored)
         return;
-    visible = isVisible;
+    stored = value;
     if (window != Platform::kNoWindow)
         WindowBaseDetail::PostOwned(invoker,
-            new WindowBaseDetail::CNativeStateCommand(*this, true, isVisible));
-    visibilityEvents.Notify();
-}
-
-void CWindowBase::ApplyEnabled(bool isEnabled)
-{
-    if (isEnabled == enabled)
-        return;
-    enabled = isEnabled;
-    if (window != Platform::kNoWindow)
-        WindowBaseDetail::PostOwned(invoker,
-            new WindowBaseDetail::CNativeStateCommand(*this, false, isEnabled));
-    enabledEvents.Notify();
+            new WindowBaseDetail::CNativeStateCommand(*this, isVisibility, value));
+    (isVisibility ? visibilityEvents : enabledEvents).Notify();
 }
 
 } // namespace Mirren::GUI

@@ -63,9 +63,10 @@ private:
     void NotifyAfterHandler(INativeEvent& event);
     // Stops following the content's size and drops a content that is the window itself.
     void ReleaseOwnContent();
-    // The state change of SetVisible and SetEnabled as the window's thread runs it.
-    void ApplyVisible(bool isVisible);
-    void ApplyEnabled(bool isEnabled);
+    // SetVisible (isVisibility) or SetEnabled: from another thread while a native window
+    // exists, posted whole to the window's thread; there, stores the flag, posts the native
+    // change and notifies.
+    void ChangeState(bool isVisibility, bool value);
 
     // Null stands for the default procedure.
     Platform::WindowProcedure previousProcedure = nullptr;

@@ -13,6 +13,7 @@
 #include "Mirren/GUI/KeyboardTarget.h"
 #include "Mirren/GUI/MouseTarget.h"
 #include "Mirren/GUI/WidgetAdapter.h"
+#include "Mirren/GUI/WidgetEventsTarget.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Paint.h"
 #include "Platform/Styles.h"
@@ -72,6 +73,19 @@ public:
     void OnRightClick(const IMouseEvent&) override { calls.push_back("RightClick"); }
 
     std::vector<std::string> calls;
+};
+
+// Refuses the creation; every other event is ignored.
+class CRefusingEventsTarget final : public IWidgetEventsTarget
+{
+public:
+    void OnSize(const ISizeEvent&) override {}
+    void OnMove(const IPositionEvent&) override {}
+    void OnEnable(const IEnableEvent&) override {}
+    void OnEvent(const IEvent&) override {}
+    bool OnCreate(const IWindowCreateEvent&) override { return false; }
+    void OnDestroy(const IEvent&) override {}
+    void OnOwnerChange(const IEvent&) override {}
 };
 
 // A framework child window with the graphics and mouse target a test gives it (none: the

@@ -82,17 +82,7 @@ public:
     }
     [[nodiscard]] IWidgetEventsTarget& GetWidgetEventsTarget() override { return refuser; }
 
-    class CRefuser final : public IWidgetEventsTarget
-    {
-    public:
-        void OnSize(const ISizeEvent&) override {}
-        void OnMove(const IPositionEvent&) override {}
-        void OnEnable(const IEnableEvent&) override {}
-        void OnEvent(const IEvent&) override {}
-        bool OnCreate(const IWindowCreateEvent&) override { return false; }
-        void OnDestroy(const IEvent&) override {}
-        void OnOwnerChange(const IEvent&) override {}
-    } refuser;
+    Testing::CRefusingEventsTarget refuser;
 };
 
 TEST_F(ChildWindowTest, ARefusedCreationLeavesNoWindow)

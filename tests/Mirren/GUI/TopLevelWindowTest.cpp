@@ -32,19 +32,6 @@ namespace
 using Platform::WindowHandle;
 using System::Testing::CFunctionCommand;
 
-// Refuses the creation; everything else is ignored.
-class CRefusingEventsTarget final : public IWidgetEventsTarget
-{
-public:
-    void OnSize(const ISizeEvent&) override {}
-    void OnMove(const IPositionEvent&) override {}
-    void OnEnable(const IEnableEvent&) override {}
-    void OnEvent(const IEvent&) override {}
-    bool OnCreate(const IWindowCreateEvent&) override { return false; }
-    void OnDestroy(const IEvent&) override {}
-    void OnOwnerChange(const IEvent&) override {}
-};
-
 // A framed popup of a test class; an events target may replace the window's own.
 class CTestTopLevelWindow final : public CWindow
 {
@@ -235,7 +222,7 @@ TEST_F(TopLevelWindowTest, CreationRefusesANullWindowOwnerAndDropsAMessageOwner)
 
 TEST_F(TopLevelWindowTest, ARefusedCreateEventFailsCreation)
 {
-    CRefusingEventsTarget refusing;
+    Testing::CRefusingEventsTarget refusing;
     CTestTopLevelWindow window;
     window.eventsTarget = &refusing;
     CTopLevelCounter created;
