@@ -1,7 +1,8 @@
 // What painting a skin's light widget tree costs: a whole 1280 x 800 editor of a few hundred
-// widgets (panels, texts, film-strip knobs, some translucent or buffered) drawn through its root's
-// recursive graphics, as a host window paints it, and one knob redrawn in its place; each as a
-// ratio to one cairo fill of the same area in the same run.
+// widgets (panels, texts, film-strip knobs, some translucent or buffered) repainted in a headless
+// top-level window through the light widget adapter that hosts it, and one knob turned and its
+// area of the window repainted; each as a ratio to one cairo fill of the same area in the same
+// run.
 #include "Mirren/Core/Value.h"
 #include "Mirren/Core/ValueEquals.h"
 #include "Mirren/Graphics/CairoDrawSurface.h"
@@ -11,7 +12,16 @@
 #include "Mirren/Graphics/MultiFilmStripDrawer.h"
 #include "Mirren/Graphics/SharedBitmapResource.h"
 #include "Mirren/Graphics/TextDrawer.h"
+#include "Mirren/GUI/LightWidgetAdapter.h"
 #include "Mirren/GUI/LightWidgetBase.h"
+#include "Mirren/GUI/WidgetAdapter.h"
+#include "Platform/DefaultProcedure.h"
+#include "Platform/Headless/Desktop.h"
+#include "Platform/Module.h"
+#include "Platform/Paint.h"
+#include "Platform/Styles.h"
+#include "Platform/Window.h"
+#include "Platform/WindowClass.h"
 #include "bench/Support/RatioReport.h"
 
 #include <benchmark/benchmark.h>
@@ -172,23 +182,70 @@ std::unique_ptr<CBenchWidget> MakeEditor(CTextValue& title, CTextValue& label)
     return root;
 }
 
-// The editor painted once into a window-sized image, as when its window was shown: caches are
-// made and buffered panels are clean.
-struct CShownEditor
+constexpr const char* kBenchWindowClass = "LightWidgetPaintingBenchWindow";
+
+// The editor in a shown 1280 x 800 top-level window of a fresh headless desktop, hosted by a light
+// widget adapter that fills the client area, painted once as when the window was shown: caches
+// are made and buffered panels are clean.
+class CShownEditor
 {
+public:
     CShownEditor()
     {
+        Platform::Headless::Reset();
+        Platform::CWindowClass plain;
+        plain.procedure = &Platform::DefWindowProc;
+        plain.module = Platform::GetThisModule();
+        plain.name = kBenchWindowClass;
+        (void)Platform::RegisterClass(plain);
+        topLevel = Platform::CreateWindowEx(0, kBenchWindowClass, "",
+            Platform::Style::Popup | Platform::Style::Visible, 0, 0, kWindowWidth, kWindowHeight,
+            Platform::kNoWindow, 0, Platform::GetThisModule(), nullptr);
         title.SetValue("Input strip");
         label.SetValue("Gain");
-        editor = MakeEditor(title, label);
-        Paint();
+        auto root = MakeEditor(title, label);
+        editor = root.get();
+        adapter = std::make_unique<GUI::CLightWidgetAdapter>(root.release(), 1);
+        isShown = topLevel != Platform::kNoWindow &&
+                  adapter->CreateInParent(GUI::GetWidgetForWindow(topLevel));
+        if (isShown)
+            window = adapter->GetNativeHandle();
+        Update();
     }
-    void Paint() { editor->GetRecursiveGraphics()->Draw(*target.surface); }
+    ~CShownEditor()
+    {
+        adapter.reset();
+        Platform::Headless::Reset();
+    }
+    CShownEditor(const CShownEditor&) = delete;
+    CShownEditor& operator=(const CShownEditor&) = delete;
+
+    // Whether the window and its adapter were made; a benchmark without them reports an error.
+    [[nodiscard]] bool IsShown() const { return isShown; }
+    // The whole client area invalidated (the adapter's window with it) and painted.
+    void Repaint()
+    {
+        Platform::InvalidateRect(topLevel, nullptr, false);
+        Update();
+    }
+    // What is invalid in the window and the adapter's window painted at once.
+    void Update() { Platform::UpdateWindow(topLevel); }
+    // What the adapter's window has to paint; empty when nothing.
+    [[nodiscard]] Platform::CRect GetInvalidArea() const
+    {
+        Platform::CRect area;
+        return Platform::GetUpdateRect(window, &area, false) ? area : Platform::CRect{};
+    }
 
     CTextValue title;
     CTextValue label;
-    std::unique_ptr<CBenchWidget> editor;
-    CImageSurface target{kWindowWidth, kWindowHeight};
+    CBenchWidget* editor = nullptr;
+
+private:
+    Platform::WindowHandle topLevel{};
+    Platform::WindowHandle window{};
+    std::unique_ptr<GUI::CLightWidgetAdapter> adapter;
+    bool isShown = false;
 };
 
 void FillArea(Graphics::IDrawSurface& surface, int width, int height)
@@ -213,11 +270,13 @@ BENCHMARK(BM_FillWindow)->Unit(benchmark::kMicrosecond);
 void BM_RepaintEditor(benchmark::State& state)
 {
     CShownEditor shown;
-    for (auto _ : state)
+    if (!shown.IsShown())
     {
-        shown.Paint();
-        cairo_surface_flush(shown.target.image);
+        state.SkipWithError("the editor's window could not be made");
+        return;
     }
+    for (auto _ : state)
+        shown.Repaint();
 }
 BENCHMARK(BM_RepaintEditor)->Unit(benchmark::kMicrosecond);
 
@@ -232,11 +291,16 @@ void BM_FillKnob(benchmark::State& state)
 }
 BENCHMARK(BM_FillKnob);
 
-// One knob turned and redrawn where it stands, clipped to its rectangle, as a host window
-// repaints the invalidated area of the tree.
+// One knob turned: its graphics ask for a redraw, which invalidates the knob's rectangle of the
+// adapter's window, and the window paints that area of the tree.
 void BM_RedrawKnob(benchmark::State& state)
 {
     CShownEditor shown;
+    if (!shown.IsShown())
+    {
+        state.SkipWithError("the editor's window could not be made");
+        return;
+    }
     GUI::ILightWidget* panel = nullptr;
     {
         std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(shown.editor->GetChildren());
@@ -249,20 +313,23 @@ void BM_RedrawKnob(benchmark::State& state)
     it->Next();
     GUI::ILightWidget* const knob = it->GetCurrent();
     auto& strip = dynamic_cast<Graphics::CMultiFilmStripDrawer&>(*knob->GetGraphics());
+    // The knob's own request must make its rectangle, and only that, invalid; else the loop
+    // would time a paint of nothing or of more than the knob.
+    strip.SetFrameIndex(0);
     const C2DPoint at = knob->GetPositionInWindow();
+    const Platform::CRect expected{at.x, at.y, at.x + kKnobSize, at.y + kKnobSize};
+    if (shown.GetInvalidArea() != expected)
+    {
+        state.SkipWithError("turning the knob did not invalidate its rectangle of the window");
+        return;
+    }
+    shown.Update();
     int frame = 0;
     for (auto _ : state)
     {
         frame = (frame + 1) % kKnobFrames;
         strip.SetFrameIndex(frame);
-        Graphics::IDrawSurface& surface = *shown.target.surface;
-        surface.SaveState();
-        surface.GetPath().Clear();
-        surface.GetPath().Rectangle(at.x, at.y, kKnobSize, kKnobSize);
-        surface.ClipWithPath();
-        shown.Paint();
-        surface.RestoreState();
-        cairo_surface_flush(shown.target.image);
+        shown.Update();
     }
 }
 BENCHMARK(BM_RedrawKnob);
