@@ -22,6 +22,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 namespace Mirren::GUI
@@ -407,6 +409,45 @@ TEST_F(TopLevelWindowTest, WithoutOwnerOrNativeWindowTheLoopTouchesNothing)
     window.RunModal(true);
     EXPECT_TRUE(Platform::IsWindowEnabled(other));
     EXPECT_EQ(Platform::GetFocus(), other);
+}
+
+TEST_F(TopLevelWindowTest, TheSystemCloseCommandHidesOrDestroysTheWindow)
+{
+    for (const bool hidesOnClose : {true, false})
+    {
+        SCOPED_TRACE(hidesOnClose);
+        const WindowHandle owner = MakeOwner();
+        CTestTopLevelWindow window;
+        window.SetHideOnClose(hidesOnClose);
+        ASSERT_TRUE(window.Create(owner));
+        window.SetOwnerLinked(true);
+        std::vector<std::string> heard;
+        CFunctionCommand closed([&] { heard.emplace_back("closed"); });
+        CFunctionCommand destroyed([&] { heard.emplace_back("destroyed"); });
+        window.GetCloseEvents().AddListener(closed);
+        window.GetDestroyEvents().AddListener(destroyed);
+        Platform::Headless::WhenIdle(
+            [&]
+            {
+                Platform::PostMessage(window.GetNativeHandle(), Platform::Msg::SysCommand,
+                    Platform::SysCommand::Close, 0);
+            });
+        window.RunModal(false);
+        Platform::Headless::Pump();
+        EXPECT_TRUE(Platform::IsWindowEnabled(owner));
+        if (hidesOnClose)
+        {
+            EXPECT_TRUE(window.IsCreated());
+            EXPECT_FALSE(window.IsShown());
+            EXPECT_TRUE(heard.empty());
+            // The close stays the user's until the window is destroyed.
+            window.Destroy();
+        }
+        EXPECT_FALSE(window.IsCreated());
+        EXPECT_EQ(heard, (std::vector<std::string>{"closed", "destroyed"}));
+        window.GetCloseEvents().RemoveListener(closed);
+        window.GetDestroyEvents().RemoveListener(destroyed);
+    }
 }
 
 TEST_F(TopLevelWindowTest, OwnerLinkDisablesTheOwnerUntilTheWindowGoes)
