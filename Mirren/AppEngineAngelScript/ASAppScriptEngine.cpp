@@ -157,6 +157,7 @@ void CASAppScriptEngine::Disconnect()
     if (pool != nullptr)
         pool->DetachAll();
     objects = nullptr;
+    modelLog = nullptr;
     ClearTables();
     elementCounts.clear();
 }

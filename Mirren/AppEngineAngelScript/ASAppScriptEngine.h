@@ -153,6 +153,8 @@ private:
     Core::TCommand<CASAppScriptEngine> endChangeCommand{this,
                                                         &CASAppScriptEngine::OnCollectionEndChange};
     int changeNesting = 0;
+    // The log of the last PreCompileModel (borrowed), for the build that follows it.
+    Core::IMessageLog* modelLog = nullptr;
     // The number of top-level proxies in the pool's root array.
     std::size_t globalCount = 0;
     std::vector<CPendingCommand> pendingCommands;

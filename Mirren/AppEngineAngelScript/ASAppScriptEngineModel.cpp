@@ -124,6 +124,10 @@ void LogMessage(Core::IMessageLog* log, int type, const std::string& text)
 bool CASAppScriptEngine::PreCompileModel(const Runtime::IConstDynamicObjectsDictionary& objects,
                                          Core::IMessageLog* log)
 {
+    // A refused declaration is written to the engine's message callback: into log, which the
+    // build of the proxies uses too (it is given none).
+    modelLog = log;
+    const AngelScriptEngine::CASEngine::CLogScope logScope(*engine, log);
     const std::unique_ptr<CScriptObjectNode> root =
         BuildScriptObjectTree(objects, classAssignments);
     std::string rootType;
@@ -168,7 +172,8 @@ int CASAppScriptEngine::DeclareClass(const CScriptObjectNode& node, std::string&
     }
     const ProxyKind kind = GetProxyKind(node.object);
     const std::string baseType = GetProxyTypeName(kind);
-    if (members.empty() && elementType.empty())
+    // A collection has no script type of its own: even without exposed elements it gets a class.
+    if (members.empty() && elementType.empty() && kind != ProxyKind::Collection)
     {
         typeName = ASAppScriptEngineModel::kFrameworkPrefix + baseType;
         return 1;
@@ -264,7 +269,8 @@ bool CASAppScriptEngine::BuildScriptModel(
     ReleasePool();
     pool = new CASProxyPool(capacityHint);
     pool->SetInitialized(true);
-    Core::IMessageLog* const log = engine->GetMessageLog();
+    Core::IMessageLog* const log = modelLog;
+    const AngelScriptEngine::CASEngine::CLogScope logScope(*engine, log);
     pool->SetRoot(static_cast<CASProxyBase*>(CreateProxies(*root, *pool, log)));
     ClearTables();
     return true;
