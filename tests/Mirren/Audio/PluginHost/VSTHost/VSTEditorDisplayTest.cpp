@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace Platform::X11::Testing
 {
 
@@ -137,6 +141,27 @@ private:
     std::string oldName;
 };
 
+// While it lives, what this thread allocates is no leak to the leak checker: a plug-in's editor
+// and the GL libraries it loads keep memory past their unloading, which we cannot free.
+class CForeignAllocationsIgnored
+{
+public:
+    CForeignAllocationsIgnored()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+    }
+    CForeignAllocationsIgnored(const CForeignAllocationsIgnored&) = delete;
+    CForeignAllocationsIgnored& operator=(const CForeignAllocationsIgnored&) = delete;
+    ~CForeignAllocationsIgnored()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+};
+
 // The host's window is another program's (as a plug-in's editor parent is); the hosting window
 // is our wrapper of it, and the editor's parent a native child made in the wrapper.
 class VSTEditorDisplayTest : public CX11Test
@@ -251,6 +276,7 @@ TEST_F(VSTEditorDisplayTest, ADebianPluginsEditorOpensIdlesAndCloses)
     if (access(kDebianEditorPath, R_OK) != 0)
         GTEST_SKIP() << kDebianEditorPath << " is not installed (package dpf-plugins-vst)";
     const CDisplayVariable display(server->GetName());
+    const CForeignAllocationsIgnored foreignAllocations;
     Mirren::Core::CCharString reason;
     auto adapter = Mirren::Audio::VSTHost::LoadVSTPlugin(kDebianEditorPath, 0, &reason);
     ASSERT_NE(adapter, nullptr) << reason.c_str();
