@@ -98,7 +98,9 @@ Platform::LResult CWindow::ClassProcedure(Platform::WindowHandle window,
             object->AttachWindow(window);
             CWin32NativeEvent event(window, message, wParam, lParam);
             object->ProcessMessage(event);
-            if (object->visible && event.GetResult() != TopLevelWindowDetail::kTopLevelCreationRefused)
+            const bool isRefused =
+                event.GetResult() == TopLevelWindowDetail::kTopLevelCreationRefused;
+            if (object->visible && !isRefused)
                 ShowNativeWindow(window, true);
             return event.GetResult();
         }

@@ -62,10 +62,11 @@ public:
 };
 
 // Runs a function for each native message of one id that the window processed.
-class CMessageListener final : public Core::TIArgCommand<const IEvent&>
+class CTopLevelMessageListener final : public Core::TIArgCommand<const IEvent&>
 {
 public:
-    CMessageListener(Platform::MessageId id, std::function<void()> run) : id(id), run(std::move(run))
+    CTopLevelMessageListener(Platform::MessageId id, std::function<void()> run)
+        : id(id), run(std::move(run))
     {
     }
     void Execute(const IEvent& event) override
@@ -93,14 +94,15 @@ protected:
     // Once the thread waits, posts the window a message whose handler destroys it.
     void DestroyFromAHandler(CWindow& window)
     {
-        destroyer = std::make_unique<CMessageListener>(kDestroyMessage, [&] { window.Destroy(); });
+        destroyer = std::make_unique<CTopLevelMessageListener>(
+            kDestroyMessage, [&] { window.Destroy(); });
         window.GetNativeEvents().AddListener(*destroyer);
         Platform::Headless::WhenIdle(
             [&] { Platform::PostMessage(window.GetNativeHandle(), kDestroyMessage, 0, 0); });
     }
 
     static constexpr Platform::MessageId kDestroyMessage = Platform::Msg::App + 9;
-    std::unique_ptr<CMessageListener> destroyer;
+    std::unique_ptr<CTopLevelMessageListener> destroyer;
 
     static std::uint8_t ReadAlpha(WindowHandle window)
     {
@@ -153,7 +155,7 @@ TEST_F(TopLevelWindowTest, MovingToWhereTheWindowIsOrByNothingDoesNotMoveIt)
     window.SetPosition({10, 10});
     ASSERT_TRUE(window.Create(Platform::kNoWindow));
     int positionChanges = 0;
-    CMessageListener spy(Platform::Msg::WindowPosChanging, [&] { ++positionChanges; });
+    CTopLevelMessageListener spy(Platform::Msg::WindowPosChanging, [&] { ++positionChanges; });
     window.GetNativeEvents().AddListener(spy);
 
     window.SetPosition({10, 10});
@@ -339,7 +341,7 @@ TEST_F(TopLevelWindowTest, EndModalFromAHandlerReturnsAfterTheNextMessage)
     constexpr Platform::MessageId kNextMessage = Platform::Msg::App + 8;
     CTestTopLevelWindow window;
     ASSERT_TRUE(window.Create(Platform::kNoWindow));
-    CMessageListener ender(kEndMessage, [&] { window.EndModal(); });
+    CTopLevelMessageListener ender(kEndMessage, [&] { window.EndModal(); });
     window.GetNativeEvents().AddListener(ender);
     bool isNextPosted = false;
     Platform::Headless::WhenIdle(
