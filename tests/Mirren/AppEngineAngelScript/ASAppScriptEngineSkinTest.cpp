@@ -1,7 +1,11 @@
 // The skin script engine under the real skin reader and model factory: a skin with inline and
 // file scripts, a script class, a script action and a collection, and the MODEL element's two
-// script settings reaching the engine.
+// script settings reaching the engine, and the collection proxies kept in step with the
+// skin's own collections when their count parameters change.
 #include "Mirren/AppEngineAngelScript/ASAppScriptEngine.h"
+
+#include "Mirren/AngelScriptEngine/ASEngine.h"
+#include "Mirren/AppEngineAngelScript/ASCollectionProxy.h"
 
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/AppEngine/SkinModelFactoryHooks.h"
@@ -9,14 +13,18 @@
 #include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/Action.h"
+#include "Mirren/DataModel/Collection.h"
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "tests/Mirren/DataModel/TimeLinkProbes.h"
 
+#include <angelscript/scripthandle.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -144,6 +152,160 @@ TEST_F(ASAppScriptEngineSkinTest, AnErrorInAScriptFileNamesTheFileAndLine)
     EXPECT_TRUE(HasMessage("lib.as")) << Messages();
     EXPECT_TRUE(HasMessage("(2:")) << Messages();
     EXPECT_EQ(factory.settings, (std::vector<std::pair<bool, bool>>{{true, true}}));
+}
+
+// A skin of two collections, "rows" of rowCount elements and "cols" of one, each element a
+// parameter x, and script globals that hold elements' handles across count changes.
+class ASSkinCollectionTest : public ASAppScriptEngineSkinTest
+{
+protected:
+    void Load(int rowCount)
+    {
+        Write("main.xml", R"(<MODEL id="lists">
+  <COLLECTION id="rows" count=")" + std::to_string(rowCount) + R"(" max_count="8">
+    <PARAM id="$item_id$.x" max="10"/>
+  </COLLECTION>
+  <COLLECTION id="cols" count="1" max_count="8"><PARAM id="$item_id$.x" max="10"/></COLLECTION>
+  <SCRIPT script="Mn::Param@ held; Mn::Param@ held3; Mn::Param@ held4;"
+          requires="rows;rows[].x;cols;cols[].x"/>
+</MODEL>)");
+        ASSERT_TRUE(Read(model)) << Messages();
+        engine = dynamic_cast<CASAppScriptEngine*>(model.GetScriptEngine());
+        ASSERT_NE(engine, nullptr);
+    }
+
+    // Runs code that returns a string: "<failed>" when it did not compile or run. Single quotes
+    // stand for double quotes.
+    std::string Run(std::string code)
+    {
+        std::replace(code.begin(), code.end(), '\'', '"');
+        char* text = nullptr;
+        if (!engine->GetEngine().EvaluateToString(code.c_str(), text, &log))
+            return "<failed>";
+        std::string result(text);
+        delete[] text;
+        return result;
+    }
+
+    // Sets the count parameter of collection id.
+    void SetCount(const std::string& id, int count)
+    {
+        auto* const param =
+            model.GetObjects().GetTypedObject<AppEngine::ISkinModel::Param>((id + ".count").c_str(), false);
+        ASSERT_NE(param, nullptr) << id;
+        param->SetValue(count);
+        auto* const collection = Runtime::QueryInterface<DataModel::ICollection>(
+            model.GetObjects().GetObject(id.c_str()));
+        ASSERT_NE(collection, nullptr) << id;
+        ASSERT_EQ(collection->GetCount(), count) << id;
+    }
+
+    // The model's value of element index of rows.
+    double RowValue(int index)
+    {
+        auto* const param = model.GetObjects().GetTypedObject<AppEngine::ISkinModel::Param>(
+            ("rows[" + std::to_string(index) + "].x").c_str(), false);
+        return param != nullptr ? param->GetValue() : -1.0;
+    }
+
+    // Listens to the count change of collection id after the engine does: inside the change.
+    void DuringChangeOf(const std::string& id, std::function<void()> inner)
+    {
+        during = std::move(inner);
+        changed = Runtime::QueryInterface<DataModel::ICollection>(
+            model.GetObjects().GetObject(id.c_str()));
+        ASSERT_NE(changed, nullptr) << id;
+        changed->GetCountChangedEvent().AddListener(duringListener);
+    }
+
+    ~ASSkinCollectionTest() override
+    {
+        if (changed != nullptr)
+            changed->GetCountChangedEvent().RemoveListener(duringListener);
+    }
+
+    void OnDuring(int /*count*/)
+    {
+        if (during)
+            during();
+    }
+
+    AppEngine::CSkinModel model{&timers, &invoker, nullptr, &log};
+    CASAppScriptEngine* engine = nullptr;
+    DataModel::ICollection* changed = nullptr;
+    std::function<void()> during;
+    Core::TArgCommand<ASSkinCollectionTest, int> duringListener{this,
+                                                                &ASSkinCollectionTest::OnDuring};
+};
+
+TEST_F(ASSkinCollectionTest, IndexOutOfBoundsAndUninitializedElements)
+{
+    Load(3);
+    EXPECT_EQ(Run("rows[2].x = 5; return '' + rows[2].x;"), "5") << Messages();
+    EXPECT_EQ(RowValue(2), 5.0);
+    log.Clear();
+    EXPECT_EQ(Run("rows[3].x = 1; return '';"), "<failed>");
+    EXPECT_TRUE(HasMessage("Index out of bounds")) << Messages();
+
+    // The engine builds every element it counts at the end of each change, so an element not
+    // built yet is only seen when the proxy's count is raised without the engine.
+    log.Clear();
+    auto* const proxy = static_cast<CASCollectionProxy*>(engine->GetObjectById("rows").GetRef());
+    ASSERT_NE(proxy, nullptr);
+    proxy->SetElementCount(4);
+    EXPECT_EQ(Run("rows[3].x = 1; return '';"), "<failed>");
+    EXPECT_TRUE(HasMessage("Uninitialized element at Index")) << Messages();
+}
+
+TEST_F(ASSkinCollectionTest, GrowingKeepsTheHandlesOfElementsAndBuildsNewOnes)
+{
+    Load(2);
+    ASSERT_EQ(Run("@held = rows[1].x; return '' + rows[0].x;"), "0") << Messages();
+    ASSERT_EQ(Run("return '' + (held is rows[1].x);"), "true") << Messages();
+
+    SetCount("rows", 3);
+    EXPECT_EQ(Run("held = 4; return '' + rows[1].x + (held is rows[1].x);"), "4true")
+        << Messages();
+    EXPECT_EQ(RowValue(1), 4.0);
+    EXPECT_EQ(Run("rows[0].x = 3; rows[2].x = 6; return '' + rows[0].x + rows[2].x;"), "36")
+        << Messages();
+    EXPECT_EQ(RowValue(0), 3.0);
+    EXPECT_EQ(RowValue(2), 6.0);
+}
+
+TEST_F(ASSkinCollectionTest, ShrinkingDetachesTheElementsThatGoAtOnce)
+{
+    Load(5);
+    ASSERT_EQ(Run("@held = rows[2].x; @held3 = rows[3].x; @held4 = rows[4].x; return '';"), "")
+        << Messages();
+    const char* const writes[] = {"held = 1; return '';", "held3 = 1; return '';",
+                                  "held4 = 1; return '';"};
+    std::vector<std::string> insideChange;
+    DuringChangeOf("rows", [&] {
+        for (const char* write : writes)
+            insideChange.push_back(Run(write));
+    });
+    SetCount("rows", 2);
+    EXPECT_EQ(insideChange, (std::vector<std::string>(3, "<failed>")));
+    for (const char* write : writes)
+        EXPECT_EQ(Run(write), "<failed>") << write;
+    EXPECT_EQ(Run("rows[2].x = 1; return '';"), "<failed>");
+    EXPECT_EQ(Run("rows[1].x = 7; return '' + rows[1].x;"), "7") << Messages();
+    EXPECT_EQ(RowValue(1), 7.0);
+}
+
+TEST_F(ASSkinCollectionTest, NestedChangesResynchroniseOnceAtTheOutermostEnd)
+{
+    Load(1);
+    bool isColsBuiltInside = true;
+    DuringChangeOf("rows", [&] {
+        SetCount("cols", 2);
+        isColsBuiltInside = Run("cols[1].x = 1; return '';") != "<failed>";
+    });
+    SetCount("rows", 2);
+    EXPECT_FALSE(isColsBuiltInside);
+    EXPECT_EQ(Run("cols[1].x = 5; rows[1].x = 2; return '' + cols[1].x + rows[1].x;"), "52")
+        << Messages();
 }
 
 } // namespace
