@@ -1,0 +1,238 @@
+// A light widget tree in a top-level window on an X server (an Xvfb of the test's own, skipped
+// where Xvfb is not installed): the server shows the pixels of the headless capture of the same
+// tree, and the server's clicks, drags, keys and wheel reach the light widget under the pointer
+// or holding the focus through the adapter's routing. Compiled alone: Xlib's macros come last.
+#include "ChildWindowTestSupport.h"
+#include "LightWidgetTestSupport.h"
+
+#include "Mirren/GUI/LightWidgetAdapter.h"
+#include "Mirren/GUI/WidgetAdapter.h"
+
+#include "tests/Support/ImageCompare.h"
+
+#include "tests/Platform/X11/X11TestSupport.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Mirren::GUI
+{
+namespace X11LightWidgetTestLocal
+{
+
+using Core::C2DPoint;
+using Core::C2DSize;
+using Testing::CLog;
+using Testing::CLoggedBox;
+
+// A light widget that fills its area with one colour.
+class CX11ColorWidget final : public CLightWidget
+{
+public:
+    CX11ColorWidget(const Core::CColor& color, C2DSize size) : graphics(color)
+    {
+        graphics.SetSize(size);
+        ConnectGraphics();
+    }
+
+    using CLightWidget::GetGraphics;
+    Graphics::I2DGraphics* GetGraphics() override { return &graphics; }
+
+    Testing::CBoxGraphics graphics;
+};
+
+// The top-level window's place on the screen; the adapter fills its client area.
+constexpr int kTopX = 60;
+constexpr int kTopY = 70;
+constexpr int kTopWidth = 200;
+constexpr int kTopHeight = 140;
+
+// An opaque root over the whole of a frameless top-level window, mapped on the server.
+class X11LightWidgetTest : public Platform::X11::Testing::CX11Test
+{
+protected:
+    void SetUp() override
+    {
+        CX11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        top = MakeWindow(Platform::Style::Popup | Platform::Style::Visible |
+                             Platform::Style::ClipChildren,
+                         {kTopX, kTopY, kTopX + kTopWidth, kTopY + kTopHeight});
+        ASSERT_NE(top, Platform::kNoWindow);
+        IWidget* const topWidget = GetWidgetForWindow(top);
+        ASSERT_NE(topWidget, nullptr);
+        root = new CX11ColorWidget({235, 235, 215}, {kTopWidth, kTopHeight});
+        adapter = std::make_unique<CLightWidgetAdapter>(root, 1);
+        adapter->SetPosition({0, 0});
+        ASSERT_TRUE(adapter->CreateInParent(topWidget));
+        xid = Platform::X11::GetXWindow(top);
+        ASSERT_NE(xid, 0u);
+    }
+
+    void TearDown() override
+    {
+        for (ILightWidget* const child : children)
+            child->SetParent(nullptr, 0, nullptr);
+        children.clear();
+        adapter.reset();
+        boxes.clear();
+        colored.clear();
+        CX11Test::TearDown();
+    }
+
+    CX11ColorWidget& AddColored(const Core::CColor& color, Core::C2DRectangle area)
+    {
+        colored.push_back(std::make_unique<CX11ColorWidget>(
+            color, C2DSize(area.width, area.height)));
+        colored.back()->SetPosition({area.x, area.y});
+        Attach(colored.back().get());
+        return *colored.back();
+    }
+
+    Testing::CBoxWidget& AddLogged(const char* name, Core::C2DRectangle area)
+    {
+        boxes.push_back(std::make_unique<CLoggedBox>(log, name, area));
+        Attach(boxes.back()->widget.get());
+        return *boxes.back()->widget;
+    }
+
+    // Whether the window is mapped and its pixel at the client point is the colour (0xRRGGBB).
+    bool ShowsPixel(int x, int y, std::uint32_t color)
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(other, xid, &attributes) &&
+               attributes.map_state == IsViewable && ReadServerPixel(xid, x, y) == color;
+    }
+
+    // The pointer to the client point of the window, from outside it so that it moves.
+    void PointAt(int x, int y)
+    {
+        XTestFakeMotionEvent(other, DefaultScreen(other), 0, 0, CurrentTime);
+        XTestFakeMotionEvent(other, DefaultScreen(other), kTopX + x, kTopY + y, CurrentTime);
+        XSync(other, False);
+    }
+
+    void Button(unsigned button, bool isDown)
+    {
+        XTestFakeButtonEvent(other, button, isDown ? True : False, CurrentTime);
+        XSync(other, False);
+    }
+
+    // Runs the GUI thread until the log holds the entry.
+    bool RunUntilLogged(const std::string& entry)
+    {
+        return RunUntil([&] { return std::find(log.begin(), log.end(), entry) != log.end(); });
+    }
+
+    Platform::WindowHandle top = Platform::kNoWindow;
+    unsigned long xid = 0;
+    CX11ColorWidget* root = nullptr;
+    std::unique_ptr<CLightWidgetAdapter> adapter;
+    CLog log;
+
+private:
+    void Attach(ILightWidget* child)
+    {
+        root->AddChild(child, 0, nullptr);
+        children.push_back(child);
+    }
+
+    std::vector<ILightWidget*> children;
+    std::vector<std::unique_ptr<CX11ColorWidget>> colored;
+    std::vector<std::unique_ptr<CLoggedBox>> boxes;
+};
+
+TEST_F(X11LightWidgetTest, ServerShowsThePixelsOfTheHeadlessCaptureOfTheTree)
+{
+    AddColored({200, 20, 20}, {10, 10, 70, 50});
+    CX11ColorWidget& nested = AddColored({20, 150, 40}, {100, 20, 80, 90});
+    CX11ColorWidget inner({250, 250, 250}, {30, 20});
+    inner.SetPosition({10, 10});
+    nested.AddChild(&inner, 0, nullptr);
+    // A blue box at half opacity across the red box and the green one.
+    CX11ColorWidget& translucent = AddColored({20, 40, 210}, {50, 40, 80, 60});
+    translucent.graphics.isTransparent = true;
+    translucent.SetOpacity(0.5f);
+
+    // The blue box lies above the red one where they overlap; the red box alone is red.
+    ASSERT_TRUE(RunUntil([&] { return ShowsPixel(15, 15, 0xC81414); }));
+    ASSERT_TRUE(RunUntil([] { return true; }));
+    XSync(Platform::X11::GetDisplay(), False);
+
+    cairo_surface_t* const capture = Platform::Headless::Capture(top, true);
+    ASSERT_NE(capture, nullptr);
+    cairo_surface_flush(capture);
+    const int width = cairo_image_surface_get_width(capture);
+    const int height = cairo_image_surface_get_height(capture);
+    ASSERT_EQ(width, kTopWidth);
+    ASSERT_EQ(height, kTopHeight);
+    XImage* const image = XGetImage(other, xid, 0, 0, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const Corvex::Testing::CImageTolerance tolerance;
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const std::uint32_t captured = Corvex::Testing::ReadImageWord(capture, x, y);
+            const auto shown = static_cast<std::uint32_t>(XGetPixel(image, x, y)) | 0xFF000000u;
+            if (Corvex::Testing::Detail::GetLargestChannelDifference(captured, shown) >
+                tolerance.channelDifference)
+            {
+                if (differing++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+    // The translucent box is blended over what lies under it, the same on both.
+    const std::uint32_t blended = Corvex::Testing::ReadImageWord(capture, 60, 45);
+    EXPECT_NE(blended & 0xFFFFFFu, 0xC81414u);
+    EXPECT_NE(blended & 0xFFFFFFu, 0x1428D2u);
+    XDestroyImage(image);
+    cairo_surface_destroy(capture);
+    inner.SetParent(nullptr, 0, nullptr);
+    EXPECT_EQ(differing, 0) << "first differing pixel at " << first;
+}
+
+TEST_F(X11LightWidgetTest, ServerClicksADragKeysAndTheWheelReachTheRightLightWidget)
+{
+    Testing::CBoxWidget& a = AddLogged("a", {10, 10, 40, 40});
+    AddLogged("b", {100, 10, 40, 40});
+    ASSERT_TRUE(RunUntil([&] { return ShowsPixel(5, 5, 0xEBEBD7); }));
+
+    PointAt(20, 25);
+    ASSERT_TRUE(RunUntilLogged("a move 10,15"));
+    Button(1, true);
+    Button(1, false);
+    ASSERT_TRUE(RunUntilLogged("a click 10,15"));
+    EXPECT_TRUE(a.HasFocus());
+    PointAt(110, 20);
+    ASSERT_TRUE(RunUntilLogged("b move 10,10"));
+
+    // A drag from b carried onto a stays with b, which gets the release and the click.
+    Button(1, true);
+    ASSERT_TRUE(RunUntilLogged("b down 10,10"));
+    XTestFakeMotionEvent(other, DefaultScreen(other), kTopX + 30, kTopY + 30, CurrentTime);
+    XSync(other, False);
+    ASSERT_TRUE(RunUntilLogged("b move -70,20"));
+    Button(1, false);
+    ASSERT_TRUE(RunUntilLogged("b click -70,20"));
+
+    // The key goes to the focused light widget, the wheel to the one under the pointer.
+    PointAt(115, 20);
+    ASSERT_TRUE(RunUntilLogged("b move 15,10"));
+    log.clear();
+    Button(4, true);
+    Button(4, false);
+    ASSERT_TRUE(RunUntilLogged("b wheel"));
+    PressKey(XK_Return);
+    XSync(other, False);
+    ASSERT_TRUE(RunUntilLogged("b key")) << "after the drag b holds the focus";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a key"), 0);
+}
+
+} // namespace X11LightWidgetTestLocal
+} // namespace Mirren::GUI
