@@ -4,7 +4,6 @@
 // skin's own collections when their count parameters change.
 #include "Mirren/AppEngineAngelScript/ASAppScriptEngine.h"
 
-#include "Mirren/AngelScriptEngine/ASEngine.h"
 #include "Mirren/AppEngineAngelScript/ASCollectionProxy.h"
 
 #include "Mirren/AppEngine/SkinModelFactory.h"
@@ -15,6 +14,7 @@
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/Collection.h"
 #include "Mirren/System/MutexThreadInvoker.h"
+#include "tests/Mirren/AppEngineAngelScript/ASAppScriptEngineTestModel.h"
 #include "tests/Mirren/DataModel/TimeLinkProbes.h"
 
 #include <angelscript/scripthandle.h>
@@ -22,7 +22,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -174,17 +173,9 @@ protected:
         ASSERT_NE(engine, nullptr);
     }
 
-    // Runs code that returns a string: "<failed>" when it did not compile or run. Single quotes
-    // stand for double quotes.
     std::string Run(std::string code)
     {
-        std::replace(code.begin(), code.end(), '\'', '"');
-        char* text = nullptr;
-        if (!engine->GetEngine().EvaluateToString(code.c_str(), text, &log))
-            return "<failed>";
-        std::string result(text);
-        delete[] text;
-        return result;
+        return Testing::RunScriptText(*engine, std::move(code), &log);
     }
 
     // Sets the count parameter of collection id.

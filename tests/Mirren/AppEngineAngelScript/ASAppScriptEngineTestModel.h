@@ -31,9 +31,24 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Mirren::AppEngineAngelScript::Testing
 {
+
+// Runs code that returns a string in engine: "<failed>" when it did not compile or run. Single
+// quotes in code stand for double quotes, which keeps the tables readable.
+inline std::string RunScriptText(CASAppScriptEngine& engine, std::string code,
+                                 Core::IMessageLog* log)
+{
+    std::replace(code.begin(), code.end(), '\'', '"');
+    char* text = nullptr;
+    if (!engine.GetEngine().EvaluateToString(code.c_str(), text, log))
+        return "<failed>";
+    std::string result(text);
+    delete[] text;
+    return result;
+}
 
 enum class TestObjectKind
 {
@@ -112,16 +127,7 @@ public:
 
     // Runs code that returns a string: "<failed>" when it did not compile or run. Single quotes
     // in code stand for double quotes, which keeps the tables readable.
-    std::string Run(std::string code)
-    {
-        std::replace(code.begin(), code.end(), '\'', '"');
-        char* text = nullptr;
-        if (!engine.GetEngine().EvaluateToString(code.c_str(), text, &log))
-            return "<failed>";
-        std::string result(text);
-        delete[] text;
-        return result;
-    }
+    std::string Run(std::string code) { return RunScriptText(engine, std::move(code), &log); }
 
     // True when a message of type contains text.
     [[nodiscard]] bool HasMessage(int32_t type, const std::string& text) const
