@@ -43,6 +43,30 @@ public:
     Testing::CBoxGraphics graphics;
 };
 
+// Logs the text of each character a widget gets, with "+shift" while Shift is held, and the
+// steps of each wheel turn, as "text A+shift" and "wheel 1".
+class CX11TypingTarget final : public CMouseTarget, public CKeyboardTarget
+{
+public:
+    explicit CX11TypingTarget(CLog& log) : log(log) {}
+
+    void OnKeyDown(const IKeyEvent& event) override
+    {
+        if (event.GetKey() != Keys::kCharacter || event.GetText() == nullptr)
+            return;
+        log.push_back(std::string("text ") + event.GetText() +
+                      (event.IsModifierDown(ModifierKey::kShift) ? "+shift" : ""));
+    }
+    bool WantsKey(const IKeyEvent&) override { return true; }
+    void OnMouseWheel(const IMouseWheelEvent& event) override
+    {
+        log.push_back("wheel " + std::to_string(event.GetWheelSteps()));
+    }
+
+private:
+    CLog& log;
+};
+
 // The top-level window's place on the screen; the adapter fills its client area.
 constexpr int kTopX = 60;
 constexpr int kTopY = 70;
@@ -232,6 +256,57 @@ TEST_F(X11LightWidgetTest, ServerClicksADragKeysAndTheWheelReachTheRightLightWid
     XSync(other, False);
     ASSERT_TRUE(RunUntilLogged("b key")) << "after the drag b holds the focus";
     EXPECT_EQ(std::count(log.begin(), log.end(), "a key"), 0);
+}
+
+TEST_F(X11LightWidgetTest, ShiftedAndNonAsciiCharactersAndOneWheelStepEachWayReachTheWidget)
+{
+    Testing::CBoxWidget& typed = AddLogged("t", {20, 20, 60, 60});
+    CX11TypingTarget target(log);
+    typed.keyboardHandler = &target;
+    typed.mouseHandler = &target;
+    ASSERT_TRUE(RunUntil([&] { return ShowsPixel(5, 5, 0xEBEBD7); }));
+    PointAt(40, 40);
+    Button(1, true);
+    Button(1, false);
+    ASSERT_TRUE(RunUntil([&] { return typed.HasFocus(); }));
+
+    auto key = [&](unsigned code, bool isDown)
+    {
+        XTestFakeKeyEvent(other, code, isDown ? True : False, CurrentTime);
+        XSync(other, False);
+    };
+    const unsigned shift = XKeysymToKeycode(other, XK_Shift_L);
+    const unsigned letter = XKeysymToKeycode(other, XK_a);
+    key(shift, true);
+    key(letter, true);
+    key(letter, false);
+    key(shift, false);
+    ASSERT_TRUE(RunUntilLogged("text A+shift"));
+    key(letter, true);
+    key(letter, false);
+    ASSERT_TRUE(RunUntilLogged("text a"));
+
+    // A spare key of the server's layout given é, a character beyond ASCII.
+    const int spare = FindSpareKeycode();
+    ASSERT_NE(spare, 0);
+    KeySym eacute = XK_eacute;
+    XChangeKeyboardMapping(other, spare, 1, &eacute, 1);
+    SyncOther();
+    key(static_cast<unsigned>(spare), true);
+    key(static_cast<unsigned>(spare), false);
+    const bool isTyped = RunUntilLogged("text \xC3\xA9");
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(other, spare, 1, &none, 1);
+    XSync(other, False);
+    ASSERT_TRUE(isTyped);
+
+    log.clear();
+    Button(4, true);
+    Button(4, false);
+    Button(5, true);
+    Button(5, false);
+    ASSERT_TRUE(RunUntil([&] { return log.size() >= 2; }));
+    EXPECT_EQ(log, (CLog{"wheel 1", "wheel -1"}));
 }
 
 } // namespace X11LightWidgetTestLocal

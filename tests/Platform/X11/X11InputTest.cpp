@@ -183,21 +183,7 @@ TEST_F(X11InputTest, KeysWithShiftAndACharacterOfTheServersLayoutReachTheFocus)
     EXPECT_EQ(FindLast(left, Msg::Char)->wParam, WParam{'A'});
 
     // A spare key of the server's layout gives é, which our own layout has no key for.
-    int minCode = 0;
-    int maxCode = 0;
-    XDisplayKeycodes(other, &minCode, &maxCode);
-    int spare = 0;
-    for (int code = maxCode; code >= minCode && spare == 0; --code)
-    {
-        int perCode = 0;
-        KeySym* const syms = XGetKeyboardMapping(other, static_cast<KeyCode>(code), 1, &perCode);
-        bool isEmpty = true;
-        for (int i = 0; i < perCode; ++i)
-            isEmpty = isEmpty && syms[i] == NoSymbol;
-        XFree(syms);
-        if (isEmpty)
-            spare = code;
-    }
+    const int spare = FindSpareKeycode();
     ASSERT_NE(spare, 0);
     KeySym eacute = XK_eacute;
     XChangeKeyboardMapping(other, spare, 1, &eacute, 1);

@@ -314,6 +314,27 @@ protected:
         XTestFakeKeyEvent(other, XKeysymToKeycode(other, keysym), False, CurrentTime);
     }
 
+    // The highest key code of the server's layout without any keysym; 0 when every one has some.
+    int FindSpareKeycode()
+    {
+        int minCode = 0;
+        int maxCode = 0;
+        XDisplayKeycodes(other, &minCode, &maxCode);
+        for (int code = maxCode; code >= minCode; --code)
+        {
+            int perCode = 0;
+            KeySym* const syms =
+                XGetKeyboardMapping(other, static_cast<KeyCode>(code), 1, &perCode);
+            bool isEmpty = true;
+            for (int i = 0; i < perCode; ++i)
+                isEmpty = isEmpty && syms[i] == NoSymbol;
+            XFree(syms);
+            if (isEmpty)
+                return code;
+        }
+        return 0;
+    }
+
     // The window's pixel as the server shows it, 0xRRGGBB.
     std::uint32_t ReadServerPixel(unsigned long xid, int x, int y)
     {
