@@ -671,6 +671,16 @@ void CX11Backend::Route(XEvent& event)
             !windows[handle].isForeign && IsTopLevelHandle(handle))
             SetActiveWindow(handle);
         break;
+    case FocusOut:
+        // The focus left the window for another program's (or for none): ours is no longer the
+        // active one. A move into one of its own X children keeps it active, and so do the
+        // focus changes of a grab (our menus grab the keyboard while they are open). Between two
+        // of our windows the next FocusIn activates the other one.
+        if (handle != kNoWindow && event.xfocus.mode == NotifyNormal &&
+            event.xfocus.detail != NotifyInferior && !windows[handle].isForeign &&
+            IsTopLevelHandle(handle) && GetActiveWindow() == handle)
+            SetActiveWindow(kNoWindow);
+        break;
     case ClientMessage:
         if (handle != kNoWindow && event.xclient.message_type == wmProtocols &&
             static_cast<Atom>(event.xclient.data.l[0]) == wmDeleteWindow)

@@ -233,6 +233,48 @@ TEST_F(X11WindowTest, PlacementFollowsTheServerAndTheServerFollowsUs)
     EXPECT_EQ(attributes.height, 90);
 }
 
+TEST_F(X11WindowTest, TheServersFocusActivatesAndDeactivatesOurWindows)
+{
+    const WindowHandle first =
+        MakeWindow(Style::OverlappedWindow | Style::Visible, {10, 10, 200, 150});
+    const WindowHandle second =
+        MakeWindow(Style::OverlappedWindow | Style::Visible, {220, 10, 400, 150});
+    ASSERT_TRUE(RunUntil([&] {
+        return IsShownOnServer(other, GetXWindow(first)) &&
+               IsShownOnServer(other, GetXWindow(second));
+    }));
+    // Another program's window, which takes the focus last.
+    const Window foreign = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 200, 50, 50,
+                                               0, 0, 0);
+    XMapWindow(other, foreign);
+    XSync(other, False);
+
+    const struct
+    {
+        Window focus;
+        WindowHandle active;
+    } steps[] = {
+        {GetXWindow(first), first},
+        {GetXWindow(second), second},
+        {foreign, kNoWindow},
+        {GetXWindow(first), first},
+        {PointerRoot, kNoWindow},
+    };
+    for (const auto& step : steps)
+    {
+        // Focus can only go to a viewable window: wait for the foreign one on the way.
+        ASSERT_TRUE(RunUntil([&] {
+            return step.focus == PointerRoot || IsShownOnServer(other, step.focus);
+        }));
+        XSetInputFocus(other, step.focus, RevertToNone, CurrentTime);
+        XSync(other, False);
+        EXPECT_TRUE(RunUntil([&] { return GetActiveWindow() == step.active; }))
+            << "focus on " << step.focus;
+    }
+    XDestroyWindow(other, foreign);
+    XSync(other, False);
+}
+
 TEST_F(X11WindowTest, HidingUnmapsClosingDestroysAndTheDisplayDpiIsTheMonitors)
 {
     const WindowHandle window =
