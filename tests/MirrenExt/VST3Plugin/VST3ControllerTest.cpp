@@ -98,7 +98,7 @@ protected:
         core = newCore;
         params.core = core;
         params.packageInfo = &package;
-        plug = new Testing::CStubStatePlug(params);
+        plug = new Testing::CGainStatePlug(params);
         ASSERT_EQ(plug->initialize(nullptr), kResultOk);
     }
     CVST3Controller& Controller() { return plug->GetController(); }
@@ -407,7 +407,7 @@ TEST_F(VST3ControllerTest, OutputValuesReachTheHostsReadingAfterAFlushBlock)
     core = levelCore;
     params.core = levelCore;
     params.packageInfo = &package;
-    plug = new Testing::CStubStatePlug(params);
+    plug = new Testing::CGainStatePlug(params);
     ASSERT_EQ(plug->initialize(nullptr), kResultOk);
     Testing::CEditRecorder host;
     ASSERT_EQ(Controller().setComponentHandler(&host), kResultOk);

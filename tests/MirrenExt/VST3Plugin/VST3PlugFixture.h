@@ -22,7 +22,7 @@ namespace MirrenExt::VST3Plugin::Testing
 {
 
 // The state's entries: one value, and how often it was read.
-class CStubState : public virtual Mirren::Serialization::ISerializable
+class CGainState : public virtual Mirren::Serialization::ISerializable
 {
 public:
     [[nodiscard]] bool Serialize(Mirren::Serialization::IWriteDataStream& stream) const override
@@ -45,11 +45,11 @@ public:
     bool throwsOutOfMemory = false;
 };
 
-class CStubStatePlug : public CVST3Plug
+class CGainStatePlug : public CVST3Plug
 {
 public:
     using CVST3Plug::CVST3Plug;
-    CStubState state;
+    CGainState state;
 
 protected:
     bool WriteState(Mirren::Serialization::IWriteDataStream& stream) override
@@ -108,7 +108,7 @@ protected:
         core = new CVST3TestCore(layouts);
         params.core = core;
         params.packageInfo = &package;
-        plug = new CStubStatePlug(params);
+        plug = new CGainStatePlug(params);
         ASSERT_EQ(plug->initialize(nullptr), Steinberg::kResultOk);
     }
 
@@ -158,7 +158,7 @@ protected:
     Mirren::Audio::Plugin::Testing::CPluginTestHome home;
     const Mirren::Audio::Plugin::CPackageInfo package{"Halvern Audio", "VST3 Tests", "Gain"};
     CVST3TestCore* core = nullptr;
-    CStubStatePlug* plug = nullptr;
+    CGainStatePlug* plug = nullptr;
     CHostBus input;
     CHostBus output;
 };

@@ -48,7 +48,7 @@ protected:
         core = new CTitledVST3Core();
         params.core = core;
         params.packageInfo = &package;
-        plug = new CStubStatePlug(params);
+        plug = new CGainStatePlug(params);
         ASSERT_EQ(plug->initialize(nullptr), Steinberg::kResultOk);
     }
 
