@@ -38,21 +38,6 @@ LResult WrapperProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
     return DefWindowProc(window, id, wParam, lParam);
 }
 
-std::vector<Window> GetChildren(Display* display, Window window)
-{
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> found;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) && children != nullptr)
-    {
-        found.assign(children, children + count);
-        XFree(children);
-    }
-    return found;
-}
-
 } // namespace X11EmbeddingTestDetail
 
 using namespace X11EmbeddingTestDetail;
@@ -98,7 +83,7 @@ TEST_F(X11EmbeddingTest, AChildInAForeignWindowFollowsItsResizesAndPaints)
     const unsigned long xid = GetXWindow(content);
     ASSERT_NE(xid, 0u);
     XSync(GetDisplay(), False);
-    EXPECT_EQ(GetChildren(other, foreign), std::vector<Window>{xid});
+    EXPECT_EQ(GetXChildren(other, foreign), std::vector<Window>{xid});
     ASSERT_TRUE(RunUntil([&] { return ReadServerPixel(xid, 10, 10) == 0x00A000; }));
 
     // The host sizes its window: the wrapper hears of it, its content follows and paints.
@@ -117,7 +102,7 @@ TEST_F(X11EmbeddingTest, AChildInAForeignWindowFollowsItsResizesAndPaints)
 
     // Destroying our child and then the wrapper leaves the foreign window as it was.
     DestroyWindow(content);
-    ASSERT_TRUE(RunUntil([&] { return GetChildren(other, foreign).empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return GetXChildren(other, foreign).empty(); }));
     DestroyWindow(wrapper);
     RunUntil([] { return true; });
     XWindowAttributes attributes{};

@@ -49,6 +49,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <cairo.h>
 
@@ -188,6 +189,22 @@ inline std::vector<WindowHandle> FindShownWindows(const char* className)
          window = GetWindow(window, Gw::HwndNext))
         if (GetClassName(window) == className && IsWindowVisible(window))
             found.push_back(window);
+    return found;
+}
+
+// The X children of an X window, bottom first; none when the window is gone.
+inline std::vector<Window> GetXChildren(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> found;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && children != nullptr)
+    {
+        found.assign(children, children + count);
+        XFree(children);
+    }
     return found;
 }
 

@@ -22,22 +22,7 @@ namespace Mirren::Audio::VST3Host::DisplayTests
 
 using namespace Testing;
 using Platform::X11::Testing::CX11Test;
-
-// The X children of an X window, bottom first.
-std::vector<Window> ChildrenOf(Display* display, Window window)
-{
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> found;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) && children != nullptr)
-    {
-        found.assign(children, children + count);
-        XFree(children);
-    }
-    return found;
-}
+using Platform::X11::Testing::GetXChildren;
 
 Core::C2DSize ServerSize(Display* display, Window window)
 {
@@ -107,8 +92,8 @@ TEST_F(VST3EditorDisplayTest, TheViewMakesItsWindowInANativeChildOfTheHostingWin
     const unsigned long parentId = Platform::X11::GetXWindow(editor->GetViewParent());
     ASSERT_NE(parentId, 0u);
     EXPECT_EQ(bundle.record->viewParent, parentId);
-    EXPECT_EQ(ChildrenOf(other, foreign), std::vector<Window>{parentId});
-    EXPECT_EQ(ChildrenOf(other, parentId), std::vector<Window>{bundle.record->viewWindow});
+    EXPECT_EQ(GetXChildren(other, foreign), std::vector<Window>{parentId});
+    EXPECT_EQ(GetXChildren(other, parentId), std::vector<Window>{bundle.record->viewWindow});
     EXPECT_EQ(ServerSize(other, parentId), Core::C2DSize(400, 300));
 
     // A size the view asks for reaches our child on the server.
@@ -120,7 +105,7 @@ TEST_F(VST3EditorDisplayTest, TheViewMakesItsWindowInANativeChildOfTheHostingWin
     // Removed on Close: the view's window and our child leave the host's window, which stays.
     editor->Close();
     EXPECT_EQ(bundle.Count("View.removed"), 1);
-    ASSERT_TRUE(RunUntil([&] { return ChildrenOf(other, foreign).empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return GetXChildren(other, foreign).empty(); }));
     EXPECT_EQ(ServerSize(other, foreign), Core::C2DSize(800, 600));
 }
 

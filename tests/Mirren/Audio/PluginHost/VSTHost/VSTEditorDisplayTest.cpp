@@ -60,21 +60,6 @@ private:
     CVSTEditorAdapter& editor;
 };
 
-std::vector<Window> ListChildren(Display* display, Window window)
-{
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> found;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) && children != nullptr)
-    {
-        found.assign(children, children + count);
-        XFree(children);
-    }
-    return found;
-}
-
 C2DSize ReadServerSize(Display* display, Window window)
 {
     XWindowAttributes attributes{};
@@ -200,6 +185,7 @@ protected:
 } // namespace VSTEditorDisplayTestDetail
 
 using namespace VSTEditorDisplayTestDetail;
+using Platform::X11::Testing::GetXChildren;
 
 TEST_F(VSTEditorDisplayTest, TheTestEffectsEditorIsAnXWindowInItsParentResizedAndClosed)
 {
@@ -220,7 +206,7 @@ TEST_F(VSTEditorDisplayTest, TheTestEffectsEditorIsAnXWindowInItsParentResizedAn
     const Window editorWindow = module.record->editorWindow;
     ASSERT_NE(editorWindow, 0u);
     XSync(other, False);
-    EXPECT_EQ(ListChildren(other, parentXid), std::vector<Window>{editorWindow});
+    EXPECT_EQ(GetXChildren(other, parentXid), std::vector<Window>{editorWindow});
     EXPECT_EQ(editor->GetSize(), C2DSize(400, 300));
     EXPECT_EQ(sizer.count, 1);
     ASSERT_TRUE(RunUntil([&] { return ReadServerSize(other, parentXid) == C2DSize(400, 300); }));
@@ -243,7 +229,7 @@ TEST_F(VSTEditorDisplayTest, TheTestEffectsEditorIsAnXWindowInItsParentResizedAn
     EXPECT_EQ(module.record->editCloseCount, 1);
     EXPECT_EQ(module.record->editorWindow, 0u);
     XSync(other, False);
-    EXPECT_TRUE(ListChildren(other, parentXid).empty());
+    EXPECT_TRUE(GetXChildren(other, parentXid).empty());
     EXPECT_EQ(editor->GetSize(), C2DSize());
 }
 
@@ -292,7 +278,7 @@ TEST_F(VSTEditorDisplayTest, ADebianPluginsEditorOpensIdlesAndCloses)
     // The editor's window appears in the parent, which has the editor's size on the server.
     ASSERT_TRUE(RunUntil([&] {
         editor->Idle();
-        return !ListChildren(other, parentXid).empty() &&
+        return !GetXChildren(other, parentXid).empty() &&
             ReadServerSize(other, parentXid) == editor->GetSize();
     }));
     for (int round = 0; round < 10; ++round)
@@ -302,7 +288,7 @@ TEST_F(VSTEditorDisplayTest, ADebianPluginsEditorOpensIdlesAndCloses)
 
     editor->Close();
     XSync(other, False);
-    ASSERT_TRUE(RunUntil([&] { return ListChildren(other, parentXid).empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return GetXChildren(other, parentXid).empty(); }));
     EXPECT_EQ(editor->GetSize(), C2DSize());
 }
 
