@@ -638,6 +638,14 @@ void CX11Backend::Route(XEvent& event)
         RouteConfigure(event);
         break;
     case ButtonPress:
+        // A click on one of our windows inside a host's window gives it the server's keyboard
+        // focus, as an embedded window takes it, so that keys reach it and not the host's
+        // window (the wheel leaves it). Our top-level windows get it from the window manager.
+        if (handle != kNoWindow && event.xbutton.button <= Button3 &&
+            !windows[handle].isForeign && !IsTopLevelHandle(handle))
+            XSetInputFocus(display, windows[handle].xid, RevertToParent, event.xbutton.time);
+        RouteButton(event);
+        break;
     case ButtonRelease:
         RouteButton(event);
         break;

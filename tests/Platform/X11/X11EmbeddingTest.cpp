@@ -1,6 +1,6 @@
 // Windows made inside a foreign X window, as a host's editor parent is: the wrapper follows the
 // foreign window, children in it are X children that follow resizes and paint, and nothing we
-// destroy takes the foreign window along.
+// destroy takes the foreign window along; a click on our child gives it the keyboard.
 #include "X11TestSupport.h"
 
 namespace Platform::X11::Testing
@@ -35,6 +35,25 @@ LResult WrapperProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
 {
     if (id == Msg::Size && IsWindow(content))
         MoveWindow(content, 0, 0, LowWord(lParam), HighWord(lParam));
+    return DefWindowProc(window, id, wParam, lParam);
+}
+
+constexpr const char* kTypingClass = "X11TypingTestWindow";
+
+// What the typing window got: clicks and the virtual keys pressed.
+int clicks = 0;
+std::vector<WParam> keysDown;
+
+// Takes the focus on a click, as a control does, and notes the keys that reach it.
+LResult TypingProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    if (id == Msg::LButtonDown)
+    {
+        ++clicks;
+        SetFocus(window);
+    }
+    if (id == Msg::KeyDown)
+        keysDown.push_back(wParam);
     return DefWindowProc(window, id, wParam, lParam);
 }
 
@@ -109,6 +128,49 @@ TEST_F(X11EmbeddingTest, AChildInAForeignWindowFollowsItsResizesAndPaints)
     ASSERT_TRUE(XGetWindowAttributes(other, foreign, &attributes));
     EXPECT_EQ(attributes.map_state, IsViewable);
     EXPECT_EQ(attributes.width, 400);
+}
+
+// The host's window holds the server's focus; the pointer leaves our child after the click, so
+// that the key goes where the server's focus is, not to the window under the pointer.
+TEST_F(X11EmbeddingTest, AClickOnAChildInAForeignWindowTakesTheKeyboardFromTheHost)
+{
+    RegisterTestClass(kTypingClass, &TypingProcedure);
+    clicks = 0;
+    keysDown.clear();
+    const WindowHandle wrapper = WrapForeignWindow(foreign);
+    ASSERT_NE(wrapper, kNoWindow);
+    made.push_back(wrapper);
+    const WindowHandle child =
+        MakeWindow(Style::Child | Style::Visible, {20, 20, 120, 120}, wrapper, kTypingClass);
+    const Window xid = GetXWindow(child);
+    ASSERT_NE(xid, 0u);
+    XSync(GetDisplay(), False);
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(other, xid, &attributes) &&
+                   attributes.map_state == IsViewable;
+        }));
+    XSetInputFocus(other, foreign, RevertToParent, CurrentTime);
+    XSync(other, False);
+
+    XTestFakeMotionEvent(other, DefaultScreen(other), 50 + 20 + 10, 60 + 20 + 10, CurrentTime);
+    XTestFakeButtonEvent(other, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(other, Button1, False, CurrentTime);
+    XSync(other, False);
+    ASSERT_TRUE(RunUntil([] { return clicks == 1; }));
+    XSync(GetDisplay(), False);
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(other, &focused, &revert);
+    EXPECT_EQ(focused, xid);
+
+    XTestFakeMotionEvent(other, DefaultScreen(other), 5, 5, CurrentTime);
+    PressKey(XK_a);
+    XSync(other, False);
+    ASSERT_TRUE(RunUntil([] { return !keysDown.empty(); }));
+    EXPECT_EQ(keysDown, std::vector<WParam>{'A'});
 }
 
 TEST_F(X11EmbeddingTest, AForeignWindowDestroyedByItsOwnerTakesItsWrapperAlong)
