@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -120,6 +121,10 @@ public:
     {
         const std::lock_guard lock(mutex);
         runs.erase(threadId);
+        // The last one gone, the table gives its buckets back (an empty table holds no heap
+        // memory), so that a module unloaded with no thread of its own running leaves none.
+        if (runs.empty())
+            runs = Runs();
     }
 
     [[nodiscard]] std::shared_ptr<CThreadRun> Find(unsigned threadId)
@@ -130,15 +135,20 @@ public:
     }
 
 private:
+    using Runs = std::unordered_map<unsigned, std::shared_ptr<CThreadRun>>;
+
     std::mutex mutex;
-    std::unordered_map<unsigned, std::shared_ptr<CThreadRun>> runs;
+    Runs runs;
 };
 
 CThreadRegistry& GetThreadRegistry()
 {
     // Never destroyed: a detached thread may still remove itself while the process exits, after
-    // static objects have been destroyed.
-    static CThreadRegistry* const registry = new CThreadRegistry;
+    // static objects have been destroyed. Made in static storage rather than on the heap: each
+    // module that links this file has a registry of its own, which would otherwise be lost each
+    // time a host unloads the module.
+    alignas(CThreadRegistry) static unsigned char registryStorage[sizeof(CThreadRegistry)];
+    static CThreadRegistry* const registry = new (registryStorage) CThreadRegistry;
     return *registry;
 }
 

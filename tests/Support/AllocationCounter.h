@@ -13,6 +13,7 @@
 namespace Mirren::Testing::AllocationCounterDetail
 {
 inline std::atomic<int> allocationsCount{0};
+inline std::atomic<int> freesCount{0};
 inline std::atomic<bool> isCounting{false};
 inline thread_local bool isThreadCounted = false;
 inline std::atomic<int> threadAllocationsCount{0};
@@ -45,6 +46,8 @@ inline void* AllocateNoThrow(std::size_t size) noexcept
 
 inline void Free(void* memory) noexcept
 {
+    if (memory != nullptr && isCounting.load(std::memory_order_relaxed))
+        freesCount.fetch_add(1, std::memory_order_relaxed);
     if (memory != nullptr && isThreadCounted)
         threadFreesCount.fetch_add(1, std::memory_order_relaxed);
     std::free(memory);
@@ -97,14 +100,15 @@ void operator delete[](void* memory, std::size_t) noexcept
 namespace Mirren::Testing
 {
 
-// Counts the allocations of every thread between construction and Stop (or destruction).
-// One at a time.
+// Counts the allocations and frees of every thread between construction and Stop (or
+// destruction). One at a time.
 class CAllocationCounter
 {
 public:
     CAllocationCounter()
     {
         AllocationCounterDetail::allocationsCount.store(0);
+        AllocationCounterDetail::freesCount.store(0);
         AllocationCounterDetail::isCounting.store(true);
     }
     CAllocationCounter(const CAllocationCounter&) = delete;
@@ -117,6 +121,8 @@ public:
         AllocationCounterDetail::isCounting.store(false);
         return AllocationCounterDetail::allocationsCount.load();
     }
+    // The frees counted so far, of blocks allocated at any time (until Stop).
+    [[nodiscard]] int GetFreesCount() const { return AllocationCounterDetail::freesCount.load(); }
 };
 
 // Counts the allocations and frees of the threads that are between Start and Stop, while other

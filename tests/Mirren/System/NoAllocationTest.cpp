@@ -1,14 +1,18 @@
 // The scheduler's dependencies are declared again between runs on the audio thread (a mixer
-// whose MIDI routes change): once the tasks are made, that allocates nothing.
+// whose MIDI routes change): once the tasks are made, that allocates nothing. Threads that have
+// ended leave nothing allocated (a plug-in module unloaded by its host would lose it).
 #include "tests/Support/AllocationCounter.h"
 
 #include "Mirren/Core/Command.h"
+#include "Mirren/System/Event.h"
+#include "Mirren/System/Thread.h"
 #include "Mirren/System/WorkerTasksScheduler.h"
 #include "Mirren/System/WorkerThreadsPool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -64,6 +68,48 @@ TEST(WorkerTasksSchedulerNoAllocationTest, DeclaringDependenciesAllocatesNothing
             EXPECT_LT(stamps[index - 1], stamps[index]);
     }
     EXPECT_EQ(counter.Stop(), 0);
+}
+
+bool WaitUntilMayFinish(void* userData)
+{
+    return static_cast<Mirren::System::CEvent*>(userData)->Wait(Mirren::System::kWaitInfinite);
+}
+
+constexpr int kThreadsLeftNothing = 0;
+constexpr int kThreadsAllocatedNothing = 3;
+constexpr int kThreadsLeftAllocations = 4;
+
+// Starts threads, lets them end and joins them; answers what the heap kept of it.
+int RunThreadsAndCountWhatIsLeft()
+{
+    constexpr int kThreads = 8;
+    Mirren::System::CEvent mayFinish(false);
+    Mirren::Testing::CAllocationCounter counter;
+    {
+        std::vector<std::unique_ptr<Mirren::System::CThread>> threads;
+        for (int index = 0; index < kThreads; ++index)
+        {
+            threads.push_back(
+                std::make_unique<Mirren::System::CThread>(&WaitUntilMayFinish, &mayFinish, false));
+            static_cast<void>(threads.back()->Start(-1.0f));
+        }
+        mayFinish.Set();
+        for (const auto& thread : threads)
+            static_cast<void>(thread->Wait(Mirren::System::kWaitInfinite));
+    }
+    const int allocations = counter.Stop();
+    if (allocations <= kThreads)
+        return kThreadsAllocatedNothing;
+    return counter.GetFreesCount() == allocations ? kThreadsLeftNothing : kThreadsLeftAllocations;
+}
+
+TEST(ThreadNoAllocationTest, ThreadsThatHaveEndedLeaveNothingAllocated)
+{
+    // A process of its own, whose first threads these are: as in a plug-in module's life from
+    // load to unload, whatever the threads' bookkeeping keeps on the heap shows.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(RunThreadsAndCountWhatIsLeft()),
+                testing::ExitedWithCode(kThreadsLeftNothing), "");
 }
 
 } // namespace
