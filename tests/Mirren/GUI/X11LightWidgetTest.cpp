@@ -156,6 +156,9 @@ protected:
     CX11ColorWidget* root = nullptr;
     std::unique_ptr<CLightWidgetAdapter> adapter;
     CLog log;
+    // A widget's handlers: they outlive the tree, whose detaching in TearDown still tells the
+    // focused widget's handler that the focus went.
+    CX11TypingTarget typing{log};
 
 private:
     void Attach(ILightWidget* child)
@@ -261,9 +264,8 @@ TEST_F(X11LightWidgetTest, ServerClicksADragKeysAndTheWheelReachTheRightLightWid
 TEST_F(X11LightWidgetTest, ShiftedAndNonAsciiCharactersAndOneWheelStepEachWayReachTheWidget)
 {
     Testing::CBoxWidget& typed = AddLogged("t", {20, 20, 60, 60});
-    CX11TypingTarget target(log);
-    typed.keyboardHandler = &target;
-    typed.mouseHandler = &target;
+    typed.keyboardHandler = &typing;
+    typed.mouseHandler = &typing;
     ASSERT_TRUE(RunUntil([&] { return ShowsPixel(5, 5, 0xEBEBD7); }));
     PointAt(40, 40);
     Button(1, true);
