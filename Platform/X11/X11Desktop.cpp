@@ -54,6 +54,14 @@ std::unique_ptr<CX11DialogProvider>& GetProvider()
     return provider;
 }
 
+// The backend that was installed when the display was opened (the headless desktop's in tests),
+// given back when it closes.
+IBackend*& GetEarlierBackend()
+{
+    static IBackend* earlier = nullptr;
+    return earlier;
+}
+
 } // namespace X11DesktopDetail
 
 bool Open(const char* displayName)
@@ -68,6 +76,7 @@ bool Open(const char* displayName)
     RemoveAllMonitors();
     AddMonitor({0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)},
                X11DesktopDetail::ReadDpi(display));
+    X11DesktopDetail::GetEarlierBackend() = &GetBackend();
     SetBackend(backend);
     // Before the system clipboard's first use its text goes through the selection; after it,
     // the clipboard stays in process.
@@ -97,7 +106,8 @@ void Close()
             SetDialogProvider(provider->GetEarlier());
         provider.reset();
     }
-    SetBackend(nullptr);
+    SetBackend(X11DesktopDetail::GetEarlierBackend());
+    X11DesktopDetail::GetEarlierBackend() = nullptr;
     delete backend;
 }
 

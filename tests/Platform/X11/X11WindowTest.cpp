@@ -2,6 +2,9 @@
 // the properties a window manager reads, placement both ways, closing, hiding and the DPI.
 #include "X11TestSupport.h"
 
+#include "Platform/Backend.h"
+#include "Platform/Headless/Desktop.h"
+
 #include <cstring>
 
 namespace Platform::X11::Testing
@@ -273,6 +276,21 @@ TEST_F(X11WindowTest, TheServersFocusActivatesAndDeactivatesOurWindows)
     }
     XDestroyWindow(other, foreign);
     XSync(other, False);
+}
+
+TEST_F(X11WindowTest, ClosingTheDisplayGivesBackTheBackendItReplaced)
+{
+    // The headless desktop installed before a display opens is the backend again once it
+    // closes: its virtual clock drives the timers, as before.
+    Close();
+    Headless::Reset();
+    IBackend* const headless = &GetBackend();
+    ASSERT_TRUE(GetBackend().IsClockVirtual());
+    ASSERT_TRUE(Open(server->GetName().c_str()));
+    EXPECT_NE(&GetBackend(), headless);
+    Close();
+    EXPECT_EQ(&GetBackend(), headless);
+    EXPECT_TRUE(GetBackend().IsClockVirtual());
 }
 
 TEST_F(X11WindowTest, HidingUnmapsClosingDestroysAndTheDisplayDpiIsTheMonitors)
