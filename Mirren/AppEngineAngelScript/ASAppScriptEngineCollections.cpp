@@ -2,6 +2,7 @@
 // proxy, and brought up to date once the outermost change of an element count has ended.
 #include "Mirren/AppEngineAngelScript/ASAppScriptEngine.h"
 
+#include "Mirren/AngelScriptEngine/ASEngine.h"
 #include "Mirren/AppEngineAngelScript/ASCollectionProxy.h"
 #include "Mirren/AppEngineAngelScript/ASProxyPool.h"
 #include "Mirren/AppEngineAngelScript/ASScriptObjectTree.h"

@@ -15,6 +15,7 @@
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/DataModel/Action.h"
+#include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/Collection.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/DynamicObjectsDictionary.h"

@@ -1,5 +1,6 @@
 // The operations of the proxies of model values, as scripts call them.
 #include "Mirren/AppEngineAngelScript/ASCaptureProxies.h"
+#include "Mirren/AppEngineAngelScript/ASObjectDictionary.h"
 
 #include "Mirren/AngelScriptEngine/ASDictionaryDataStream.h"
 #include "Mirren/AngelScriptEngine/NativeGuard.h"
@@ -29,13 +30,6 @@ using ConstCustomPropertyCapture =
 
 constexpr const char* kDeadObjectMessage = "Dead object access";
 constexpr const char* kOtherThreadMessage = "Object used from another thread";
-
-// The engine of the running script, null when no script runs.
-AngelScript::asIScriptEngine* RunningEngine()
-{
-    AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
-    return context != nullptr ? context->GetEngine() : nullptr;
-}
 
 // Sets target (null: raised already) to the function of the source proxy's model, which the
 // model copies; nothing when the source cannot be reached.
@@ -230,30 +224,12 @@ CASCaptureSurfaceProxy& CASCaptureSurfaceProxy::Assign(const CASConstCaptureSurf
 
 bool CASConstCaptureCustomPropertyProxy::SaveTo(AngelScript::CScriptDictionary& dictionary) const
 {
-    Runtime::IDynamicObject* object = ReachReadView();
-    const auto* serializer = Runtime::QueryInterface<Serialization::IValueSerialize>(object);
-    AngelScript::asIScriptEngine* engine = RunningEngine();
-    if (serializer == nullptr || engine == nullptr)
-        return false;
-    return AngelScriptEngine::CallGuarded(false, [&] {
-        AngelScriptEngine::CASDictionaryWriteDataStream stream(engine, &dictionary, nullptr);
-        Serialization::CWriteDataStreamAttribute holder(&stream, "");
-        return serializer->Serialize(holder);
-    });
+    return SaveObjectToDictionary(ReachReadView(), dictionary);
 }
 
 bool CASCaptureCustomPropertyProxy::LoadFrom(const AngelScript::CScriptDictionary& dictionary)
 {
-    Runtime::IDynamicObject* object = ReachWritable();
-    auto* deserializer = Runtime::QueryInterface<Serialization::IValueDeSerialize>(object);
-    AngelScript::asIScriptEngine* engine = RunningEngine();
-    if (deserializer == nullptr || engine == nullptr)
-        return false;
-    return AngelScriptEngine::CallGuarded(false, [&] {
-        AngelScriptEngine::CASDictionaryReadDataStream stream(engine, &dictionary, nullptr);
-        Serialization::CReadDataStreamAttribute holder(&stream, "");
-        return deserializer->DeSerialize(holder);
-    });
+    return LoadObjectFromDictionary(ReachWritable(), dictionary);
 }
 
 CASCaptureCustomPropertyProxy&

@@ -1,10 +1,12 @@
 // Groups of model objects in scripts, and the registration of "ConstGroup" and "Group".
 #include "Mirren/AppEngineAngelScript/ASGroupProxies.h"
 
+#include "Mirren/AngelScriptEngine/ASEngine.h"
 #include "Mirren/AngelScriptEngine/ASDictionaryDataStream.h"
 #include "Mirren/AngelScriptEngine/NativeGuard.h"
 #include "Mirren/AppEngineAngelScript/ASAppScriptEngine.h"
 #include "Mirren/AppEngineAngelScript/ASCaptureProxies.h"
+#include "Mirren/AppEngineAngelScript/ASObjectDictionary.h"
 #include "Mirren/AppEngineAngelScript/ASProxyRegistration.h"
 #include "Mirren/AppEngineAngelScript/ASProxyTypeRegistration.h"
 #include "Mirren/Containers/ValueIterator.h"
@@ -30,12 +32,6 @@ using namespace AngelScript;
 
 namespace ASGroupProxies
 {
-
-asIScriptEngine* RunningScriptEngine()
-{
-    asIScriptContext* const context = asGetActiveContext();
-    return context != nullptr ? context->GetEngine() : nullptr;
-}
 
 asITypeInfo* FindArrayType(CASAppScriptEngine* engine)
 {
@@ -68,16 +64,7 @@ Runtime::IDynamicObject* CASConstObjectsGroupProxy::ReachGroup() const
 
 bool CASConstObjectsGroupProxy::SaveTo(CScriptDictionary& dictionary) const
 {
-    Runtime::IDynamicObject* const object = ReachGroup();
-    const auto* const serializer = Runtime::QueryInterface<Serialization::IValueSerialize>(object);
-    asIScriptEngine* const engine = ASGroupProxies::RunningScriptEngine();
-    if (serializer == nullptr || engine == nullptr)
-        return false;
-    return AngelScriptEngine::CallGuarded(false, [&] {
-        AngelScriptEngine::CASDictionaryWriteDataStream stream(engine, &dictionary, nullptr);
-        Serialization::CWriteDataStreamAttribute holder(&stream, "");
-        return serializer->Serialize(holder);
-    });
+    return SaveObjectToDictionary(ReachGroup(), dictionary);
 }
 
 CScriptHandle CASConstObjectsGroupProxy::GetMember(const std::string& alias) const
@@ -129,16 +116,7 @@ void CASObjectsGroupProxy::Detach()
 
 bool CASObjectsGroupProxy::LoadFrom(const CScriptDictionary& dictionary)
 {
-    Runtime::IDynamicObject* const object = ReachModel(writeGroup);
-    auto* const deserializer = Runtime::QueryInterface<Serialization::IValueDeSerialize>(object);
-    asIScriptEngine* const engine = ASGroupProxies::RunningScriptEngine();
-    if (deserializer == nullptr || engine == nullptr)
-        return false;
-    return AngelScriptEngine::CallGuarded(false, [&] {
-        AngelScriptEngine::CASDictionaryReadDataStream stream(engine, &dictionary, nullptr);
-        Serialization::CReadDataStreamAttribute holder(&stream, "");
-        return deserializer->DeSerialize(holder);
-    });
+    return LoadObjectFromDictionary(ReachModel(writeGroup), dictionary);
 }
 
 CASObjectsGroupProxy& CASObjectsGroupProxy::Assign(const CASConstObjectsGroupProxy& other)
