@@ -185,6 +185,10 @@ void CLayoutCell::BeginLayoutChange()
 
 void CLayoutCell::EndLayoutChange()
 {
+    // An end without its begin (skins reach this through an action) must not take the count
+    // below zero, or the next begin would no longer suspend the layout.
+    if (changeDepth == 0)
+        return;
     --changeDepth;
     if (changeDepth != 0 || !savedAutoLayout)
         return;

@@ -209,6 +209,16 @@ TEST(LayoutCellTest, NestedBatchedChangesLayOutOnceAtTheOutermostEnd)
     tree.root->EndLayoutChange();
     EXPECT_TRUE(tree.root->IsAutoLayout());
     EXPECT_EQ(tree.probe->layouts, settled);
+
+    // ... and the next batch is still suspended until its own end.
+    tree.root->BeginLayoutChange();
+    tree.options->SetHAlign(Core::Align::kRight);
+    tree.root->SetHMargin(0);
+    EXPECT_EQ(tree.probe->layouts, settled);
+    EXPECT_FALSE(tree.root->IsAutoLayout());
+    tree.root->EndLayoutChange();
+    EXPECT_EQ(tree.probe->layouts, settled + 1);
+    EXPECT_TRUE(tree.root->IsAutoLayout());
 }
 
 TEST(LayoutCellTest, AHiddenGroupHidesItsWholeSubtree)
