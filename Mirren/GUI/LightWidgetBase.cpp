@@ -144,6 +144,16 @@ void CLightWidget::ConnectGraphics()
     lastSize = graphics->GetSize();
 }
 
+void CLightWidget::DisconnectGraphics()
+{
+    Graphics::I2DGraphics* graphics = GetGraphics();
+    if (graphics == nullptr || !graphicsConnected)
+        return;
+    graphicsConnected = false;
+    graphics->GetRedrawEvents().RemoveListener(invalidateCommand);
+    graphics->GetSizeEvents().RemoveListener(sizeCommand);
+}
+
 // ---- the tree ----
 
 IInputManager* CLightWidget::GetInputManager()

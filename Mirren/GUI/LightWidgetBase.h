@@ -137,6 +137,9 @@ protected:
     // Subscribes to the graphics' redraw and size events; called once by the concrete widget's
     // constructor when its graphics exists.
     void ConnectGraphics();
+    // Undoes ConnectGraphics; the concrete widget's destructor calls it first, while its graphics
+    // still exists. Nothing when the graphics is not connected.
+    void DisconnectGraphics();
 
 private:
     class CLightMouseTarget;
