@@ -86,7 +86,7 @@ Platform::CursorHandle LoadCursorFile(const char* path)
     return Platform::LoadCursorFromFile(path);
 }
 
-Platform::CursorHandle SetCursorIfChanged(Platform::CursorHandle cursor)
+Platform::CursorHandle SetCursorTo(Platform::CursorHandle cursor)
 {
     const Platform::CursorHandle shown = Platform::GetCursor();
     if (cursor != shown)

@@ -39,7 +39,7 @@ enum class ECursorType : int
 // no cursor.
 [[nodiscard]] Platform::CursorHandle LoadCursorFile(const char* path);
 // Shows the cursor when it is not the one shown; returns the one shown before.
-Platform::CursorHandle SetCursorIfChanged(Platform::CursorHandle cursor);
+Platform::CursorHandle SetCursorTo(Platform::CursorHandle cursor);
 
 // The closed-hand cursor as a cursor file: one 32 x 32 monochrome image with its hot spot at
 // (15, 15).

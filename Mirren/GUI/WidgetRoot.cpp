@@ -125,7 +125,7 @@ void CWidgetRoot::PlaceBelow(IWidget& sibling)
 void CWidgetRoot::SetFocus(bool hasFocus)
 {
     if (hasFocus)
-        SetFocusTo(window);
+        SetNativeFocus(window);
     else if (HasFocus())
         Platform::SetFocus(Platform::kNoWindow);
 }

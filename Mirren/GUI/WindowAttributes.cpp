@@ -64,7 +64,7 @@ bool IsTranslucent(Platform::WindowHandle window)
     return (GetLongBits(window, Platform::Gwlp::ExStyle) & Platform::ExStyle::Layered) != 0;
 }
 
-bool IsShown(Platform::WindowHandle window)
+bool IsNativeWindowVisible(Platform::WindowHandle window)
 {
     return Platform::IsWindowVisible(window);
 }
@@ -113,7 +113,7 @@ bool HasFocus(Platform::WindowHandle window)
     return window != Platform::kNoWindow && Platform::GetFocus() == window;
 }
 
-void SetFocusTo(Platform::WindowHandle window)
+void SetNativeFocus(Platform::WindowHandle window)
 {
     Platform::SetFocus(window);
 }
@@ -149,7 +149,7 @@ Platform::WindowHandle GetMouseCapture()
     return Platform::GetCapture();
 }
 
-CSystemColour GetSystemColour(int kind)
+Core::CColor GetSystemColor(int kind)
 {
     constexpr int kTextKind = 0;
     constexpr int kLastBackgroundKind = 3;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/Core/CharString.h"
+#include "Mirren/Core/Color.h"
 
 #include <cstdint>
 
@@ -23,7 +24,8 @@ void SetStyleBits(Platform::WindowHandle window, std::uint32_t mask, bool isSet)
 void SetExStyleBits(Platform::WindowHandle window, std::uint32_t mask, bool isSet);
 // The extended style has the layered bit.
 [[nodiscard]] bool IsTranslucent(Platform::WindowHandle window);
-[[nodiscard]] bool IsShown(Platform::WindowHandle window);
+// Whether the window system shows the window (it and its ancestors are visible).
+[[nodiscard]] bool IsNativeWindowVisible(Platform::WindowHandle window);
 
 // The alpha of an opacity from 0 to 1: value × 255 truncated.
 [[nodiscard]] int OpacityToAlpha(double opacity);
@@ -38,7 +40,8 @@ void SetWindowTextUtf8(Platform::WindowHandle window, const char* text);
 
 // The handle is not null and has the keyboard focus.
 [[nodiscard]] bool HasFocus(Platform::WindowHandle window);
-void SetFocusTo(Platform::WindowHandle window);
+// The window system's focus change, whatever object the window belongs to.
+void SetNativeFocus(Platform::WindowHandle window);
 // Walks up the parents while the window is a child; the window itself for a top-level one.
 [[nodiscard]] Platform::WindowHandle GetTopLevelAncestor(Platform::WindowHandle window);
 // The parent of a child window; null for a top-level one (whose parent is its owner).
@@ -49,13 +52,7 @@ void ReparentChild(Platform::WindowHandle window, Platform::WindowHandle parent)
 [[nodiscard]] Platform::WindowHandle GetActivePopup();
 [[nodiscard]] Platform::WindowHandle GetMouseCapture();
 
-struct CSystemColour
-{
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-};
-// Kind 0: the window text colour; 1 to 3: the window background; other kinds black.
-[[nodiscard]] CSystemColour GetSystemColour(int kind);
+// Kind 0: the window text colour; 1 to 3: the window background; other kinds black. Opaque.
+[[nodiscard]] Core::CColor GetSystemColor(int kind);
 
 } // namespace Mirren::GUI

@@ -241,17 +241,15 @@ bool GetCursorPosition(Core::C2DPoint& point)
     return true;
 }
 
-Core::C2DRectangle KeepOnVirtualScreen(const Core::C2DRectangle& rect)
+Core::C2DPoint KeepOnVirtualScreen(const Core::C2DRectangle& rect)
 {
     const CUnawareScope unaware;
     const int left = GetSystemMetric(Platform::Sm::XVirtualScreen);
     const int top = GetSystemMetric(Platform::Sm::YVirtualScreen);
     const int width = GetSystemMetric(Platform::Sm::CxVirtualScreen);
     const int height = GetSystemMetric(Platform::Sm::CyVirtualScreen);
-    Core::C2DRectangle kept = rect;
-    kept.x = std::max(std::min(rect.x, left + width - std::min(width, rect.width)), left);
-    kept.y = std::max(std::min(rect.y, top + height - std::min(height, rect.height)), top);
-    return kept;
+    return {std::max(std::min(rect.x, left + width - std::min(width, rect.width)), left),
+        std::max(std::min(rect.y, top + height - std::min(height, rect.height)), top)};
 }
 
 bool HitTest(Platform::WindowHandle window, Core::C2DPoint point)

@@ -53,9 +53,9 @@ bool ClientToScreenPoint(Platform::WindowHandle window, Core::C2DPoint& point);
 // Where the pointer is (unaware).
 bool GetCursorPosition(Core::C2DPoint& point);
 
-// Moves the rectangle (screen, unaware units) as little as needed to keep it on the virtual
-// screen, its left and top edges first; the size is unchanged.
-[[nodiscard]] Core::C2DRectangle KeepOnVirtualScreen(const Core::C2DRectangle& rect);
+// The origin that keeps the rectangle (screen, unaware units) on the virtual screen, moved as
+// little as needed, its left and top edges kept first when the rectangle is larger.
+[[nodiscard]] Core::C2DPoint KeepOnVirtualScreen(const Core::C2DRectangle& rect);
 // Whether the window answers the logical client point with anything but "transparent".
 [[nodiscard]] bool HitTest(Platform::WindowHandle window, Core::C2DPoint point);
 // Where a logical screen point lies in physical pixels, found by placing a hidden borderless

@@ -85,7 +85,7 @@ void CWindowRoot::SetEnabled(bool isEnabled)
 
 bool CWindowRoot::IsShown() const
 {
-    return window != Platform::kNoWindow && GUI::IsShown(window);
+    return window != Platform::kNoWindow && IsNativeWindowVisible(window);
 }
 
 void CWindowRoot::SetPosition(const Core::C2DPoint& newPosition)
@@ -129,9 +129,9 @@ void CWindowRoot::SetFocus(bool hasFocus)
     if (window == Platform::kNoWindow)
         return;
     if (hasFocus)
-        SetFocusTo(window);
+        SetNativeFocus(window);
     else if (GUI::HasFocus(window))
-        SetFocusTo(Platform::kNoWindow);
+        SetNativeFocus(Platform::kNoWindow);
 }
 
 bool CWindowRoot::HasFocus() const

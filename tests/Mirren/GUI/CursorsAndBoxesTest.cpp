@@ -71,8 +71,8 @@ TEST_F(CursorsAndBoxesTest, ACursorFileIsLoadedByPath)
     EXPECT_EQ(LoadCursorFile(nullptr), Platform::kNoCursor);
     EXPECT_EQ(LoadCursorFile(path.c_str()), Platform::kNoCursor);
 
-    EXPECT_EQ(SetCursorIfChanged(cursor), GetStandardCursor(0));
-    EXPECT_EQ(SetCursorIfChanged(cursor), cursor);
+    EXPECT_EQ(SetCursorTo(cursor), GetStandardCursor(0));
+    EXPECT_EQ(SetCursorTo(cursor), cursor);
     EXPECT_EQ(Platform::GetCursor(), cursor);
     Platform::DestroyCursor(cursor);
 }

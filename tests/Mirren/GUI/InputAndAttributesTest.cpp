@@ -136,12 +136,12 @@ TEST_F(InputAndAttributesTest, StylesTextParentsAndFocus)
     ReparentChild(top, other);
     EXPECT_EQ(GetParentOfChild(top), Platform::kNoWindow);
 
-    SetFocusTo(child);
+    SetNativeFocus(child);
     EXPECT_TRUE(HasFocus(child));
     EXPECT_FALSE(HasFocus(Platform::kNoWindow));
     EXPECT_EQ(GetActivePopup(), top);
     ShowNativeWindow(top, false);
-    EXPECT_FALSE(IsShown(child));
+    EXPECT_FALSE(IsNativeWindowVisible(child));
 }
 
 } // namespace

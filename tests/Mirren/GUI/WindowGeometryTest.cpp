@@ -112,12 +112,12 @@ TEST_F(WindowGeometryTest, RectanglesAreKeptOnTheVirtualScreen)
     const struct
     {
         C2DRectangle rect;
-        C2DRectangle kept;
+        C2DPoint kept;
     } kCases[] = {
-        {{1900, 10, 500, 100}, {1420, 10, 500, 100}},
-        {{-50, 10, 500, 100}, {0, 10, 500, 100}},
-        {{100, 1050, 500, 100}, {100, 980, 500, 100}},
-        {{100, 10, 2500, 100}, {0, 10, 2500, 100}},
+        {{1900, 10, 500, 100}, {1420, 10}},
+        {{-50, 10, 500, 100}, {0, 10}},
+        {{100, 1050, 500, 100}, {100, 980}},
+        {{100, 10, 2500, 100}, {0, 10}},
     };
     for (const auto& c : kCases)
     {
