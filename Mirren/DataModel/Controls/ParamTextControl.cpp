@@ -1,0 +1,70 @@
+// The writable parameter text: writes parsed into the parameter and the edit gesture bracket.
+#include "Mirren/DataModel/Controls/ParamTextControl.h"
+
+namespace Mirren::DataModel::Controls
+{
+namespace
+{
+
+ConstParam* ReadOnlyParam(Param* param)
+{
+    return param;
+}
+
+} // namespace
+
+CParamTextControl::CParamTextControl(Param* param)
+    : CBaseParamTextViewer(ReadOnlyParam(param)), writableParam(param)
+{
+}
+
+CParamTextControl::~CParamTextControl()
+{
+    // Only the parameter hears the end: the control's own listeners belong to an owner that is
+    // being taken apart.
+    if (isCapturing && writableParam != nullptr)
+        writableParam->EndCapture();
+    isCapturing = false;
+}
+
+void CParamTextControl::Connect(Param* param)
+{
+    writableParam = param;
+    CBaseParamTextViewer::Connect(ReadOnlyParam(param));
+}
+
+void CParamTextControl::Disconnect()
+{
+    Connect(static_cast<Param*>(nullptr));
+}
+
+void CParamTextControl::SetValue(const char* newText)
+{
+    StoreText(newText);
+    if (writableParam != nullptr)
+        writableParam->SetValueFromText(newText != nullptr ? newText : "");
+    NotifyTextChanged();
+    Update();
+}
+
+void CParamTextControl::BeginCapture()
+{
+    if (isCapturing)
+        return;
+    isCapturing = true;
+    NotifyOwnBeginCapture();
+    if (writableParam != nullptr)
+        writableParam->BeginCapture();
+}
+
+void CParamTextControl::EndCapture()
+{
+    if (!isCapturing)
+        return;
+    isCapturing = false;
+    if (writableParam != nullptr)
+        writableParam->EndCapture();
+    NotifyOwnEndCapture();
+}
+
+} // namespace Mirren::DataModel::Controls
