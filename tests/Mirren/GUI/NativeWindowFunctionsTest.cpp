@@ -5,6 +5,7 @@
 #include "Mirren/GUI/NativeWindowFunctions.h"
 
 #include "ChildWindowTestSupport.h"
+#include "WindowOnlyWidget.h"
 
 #include "Mirren/Core/Command.h"
 #include "Mirren/GUI/Events.h"
@@ -330,6 +331,13 @@ TEST_F(NativeWindowFunctionsTest, TheTopLevelWindowOfAnObjectAndWhetherItIsActiv
     EXPECT_EQ(GetTopLevelWindow(inner), topLevel);
     EXPECT_EQ(GetTopLevelWindow(window), window.GetNativeHandle());
     EXPECT_EQ(GetTopLevelWindow(unmade), Platform::kNoWindow);
+    // A child window taken out of its parent has no top-level window.
+    const WindowHandle orphan = PlainWindow(Platform::Style::Child, topLevel, 0, 0, 9, 9);
+    Platform::SetParent(orphan, Platform::kNoWindow);
+    ASSERT_EQ(Platform::GetParent(orphan), Platform::kNoWindow);
+    ASSERT_TRUE(IsChildWindow(orphan));
+    const Testing::CWindowOnlyWidget orphanWidget(orphan);
+    EXPECT_EQ(GetTopLevelWindow(orphanWidget), Platform::kNoWindow);
 
     Platform::SetActiveWindow(topLevel);
     EXPECT_TRUE(IsInActiveWindow(inner));
