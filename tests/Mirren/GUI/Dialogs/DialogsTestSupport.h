@@ -1,19 +1,16 @@
-// What the dialogs' tests share: a fresh headless desktop whose dialogs and message boxes are
-// answered by the test, an owner object over a window of its own, and the DPI context the thread
-// had while the window system's dialog was open.
+// What the dialogs' tests share: the GUI core tests' fresh headless desktop, whose dialogs and
+// message boxes the test answers, an owner object over a window of its own, and the DPI context
+// the thread had while the window system's dialog was open.
 #pragma once
+
+#include "tests/Mirren/GUI/GuiTestSupport.h"
 
 #include "Mirren/GUI/Object.h"
 
-#include "Platform/DefaultProcedure.h"
 #include "Platform/DialogProvider.h"
 #include "Platform/Dpi.h"
-#include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Dialogs.h"
-#include "Platform/Module.h"
 #include "Platform/Styles.h"
-#include "Platform/Window.h"
-#include "Platform/WindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -63,22 +60,14 @@ private:
     Platform::WindowHandle window;
 };
 
-inline constexpr const char* kDialogOwnerClass = "DialogOwnerTestWindow";
-
-class CDialogTest : public ::testing::Test
+class CDialogTest : public GUI::Testing::CGuiTest
 {
 protected:
     void SetUp() override
     {
-        Platform::Headless::Reset();
-        Platform::CWindowClass plain;
-        plain.procedure = &Platform::DefWindowProc;
-        plain.module = Platform::GetThisModule();
-        plain.name = kDialogOwnerClass;
-        ASSERT_TRUE(Platform::RegisterClass(plain));
-        ownerWindow = Platform::CreateWindowEx(0, kDialogOwnerClass, "Owner",
-            Platform::Style::OverlappedWindow, 10, 10, 400, 300, Platform::kNoWindow, 0,
-            Platform::GetThisModule(), nullptr);
+        CGuiTest::SetUp();
+        ownerWindow = MakeWindow(Platform::Style::OverlappedWindow, Platform::kNoWindow, 10, 10,
+            400, 300);
         ASSERT_NE(ownerWindow, Platform::kNoWindow);
         owner = std::make_unique<CDialogOwner>(ownerWindow);
         // A dialog the test did not expect is a failure, answered as a cancel.
@@ -87,8 +76,6 @@ protected:
         // The thread starts in a context that no dialog uses, to show the switch and its end.
         Platform::SetThreadDpiAwarenessContext(Platform::DpiContext::SystemAware);
     }
-
-    void TearDown() override { Platform::Headless::Reset(); }
 
     // Installs the responder; message boxes are recorded and answered with OK.
     void Respond(Platform::Headless::CDialogResponder responder)
