@@ -33,6 +33,17 @@ bool IsDotEntry(const char* name) noexcept
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
+// A VST3 bundle is a folder that stands for one module file: searches meet it as a file and
+// never look inside.
+bool IsBundleFolder(const char* name) noexcept
+{
+    constexpr char kBundleExtension[] = ".vst3";
+    constexpr size_t kExtensionLength = sizeof(kBundleExtension) - 1;
+    const size_t length = std::strlen(name);
+    return length > kExtensionLength &&
+           std::strcmp(name + length - kExtensionLength, kBundleExtension) == 0;
+}
+
 bool IsWantedFile(const Core::CCharString& folder, const char* name, const char* fileName,
                   IFindFileCheck* check)
 {
@@ -48,7 +59,7 @@ bool SearchFolder(const Core::CCharString& folder, const char* fileName, IFindFi
     for (walker.First(); !walker.IsDone(); walker.Next())
     {
         const char* name = walker.GetCurrent();
-        if (walker.IsDirectory())
+        if (walker.IsDirectory() && !IsBundleFolder(name))
         {
             if (IsDotEntry(name) || walker.IsSymbolicLink())
                 continue;

@@ -31,7 +31,8 @@ bool CreateDirectoryPath(const char* path);
 // searched when it is met, before the entries listed after it, so the first match in that order
 // wins, at any depth. A file matches when check says so (given the folder it lies in and its
 // name) or, without check, when its name equals fileName byte for byte (case matters).
-// Symbolic links to folders are not searched. On success *foundPath receives a new text
+// Symbolic links to folders are not searched. A folder whose name ends in ".vst3" (a VST3
+// bundle) is met as one file and never entered. On success *foundPath receives a new text
 // (new char[], the caller releases it with delete[]): the folder joined with the name; otherwise
 // *foundPath is null. A null foundPath only asks whether there is a match. A folder that cannot
 // be listed contributes nothing; an empty folder searches the current folder.

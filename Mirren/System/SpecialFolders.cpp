@@ -97,6 +97,14 @@ int GetFolder(char** out, const std::string& folder, bool isUserFolder)
 
 } // namespace
 
+int GetHomeFolderPath(char** out)
+{
+    std::string home = ReadPathVariable(kHomeVariable);
+    if (home.empty())
+        home = GetAccountHome();
+    return GetFolder(out, home, false);
+}
+
 int GetDocumentsFolderPath(char** out)
 {
     return GetFolder(out, GetUserFolder(kDocumentsVariable, kDocumentsInHome), true);

@@ -26,6 +26,8 @@ constexpr int kFolderBufferBytes = 260;
 // path is ignored. The home folder is $HOME, else the account's home.
 // Any thread may call these, while no thread changes the environment.
 
+// The home folder itself; never created (missing: kFolderResultNotFound).
+int GetHomeFolderPath(char** out);
 // $XDG_DOCUMENTS_DIR, else ~/Documents.
 int GetDocumentsFolderPath(char** out);
 // A product's own folder of documents: the documents folder, then vendor (skipped when null or

@@ -8,7 +8,7 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
-#include "Mirren/Audio/PluginHost/LatencySettings.h"
+#include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
 #include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 #include "Mirren/Core/RefCountItem.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
@@ -109,7 +109,7 @@ void CHostedPluginSlot::Empty() noexcept
     value = nullptr;
     plugin = nullptr;
     ioMap = nullptr;
-    latencySettings = nullptr;
+    processingOptions = nullptr;
     if (released != nullptr)
         released->Release();
 }
@@ -122,7 +122,7 @@ void CHostedPluginSlot::SetValue(SharedCustomProperty& newValue) noexcept
     auto& object = const_cast<DataModel::Objects::IDynamicPropertyValue&>(newValue.Get());
     plugin = Runtime::QueryInterface<Plugin::IAudioPlugin>(&object);
     ioMap = Runtime::QueryInterface<CProcessorIOMap>(&object);
-    latencySettings = Runtime::QueryInterface<PluginHost::ILatencySettings>(&object);
+    processingOptions = Runtime::QueryInterface<Plugin::IAudioProcessingOptions>(&object);
     latency = 0;
     SharedCustomProperty* previous = value;
     value = &newValue;
@@ -148,9 +148,9 @@ void CHostedPluginSlot::SetFanOutChannels(int32_t count) noexcept
 
 void CHostedPluginSlot::UpdateLatency() noexcept
 {
-    if (latencySettings != nullptr && latencySettings->GetLatencyOverride() >= 0)
+    if (processingOptions != nullptr && processingOptions->GetLatency() >= 0)
     {
-        latency = latencySettings->GetLatencyOverride();
+        latency = processingOptions->GetLatency();
         return;
     }
     const Plugin::IAudioProcessor* processor = GetProcessor();
@@ -160,7 +160,7 @@ void CHostedPluginSlot::UpdateLatency() noexcept
 
 int32_t CHostedPluginSlot::GetTailLength() const noexcept
 {
-    if (latencySettings != nullptr && latencySettings->IsTailEndless())
+    if (processingOptions != nullptr && processingOptions->IsInfiniteTail())
         return -1;
     const Plugin::IAudioProcessor* processor = GetProcessor();
     return processor == nullptr ? 0 : processor->GetTailLength();

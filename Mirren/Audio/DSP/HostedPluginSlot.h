@@ -19,12 +19,8 @@ namespace Mirren::Audio::Plugin
 {
 class IAudioPlugin;
 class IAudioProcessor;
+class IAudioProcessingOptions;
 } // namespace Mirren::Audio::Plugin
-
-namespace Mirren::Audio::PluginHost
-{
-class ILatencySettings;
-}
 
 namespace Mirren::Audio::DSP
 {
@@ -97,7 +93,7 @@ private:
     SharedCustomProperty* value = nullptr;
     Plugin::IAudioPlugin* plugin = nullptr;
     CProcessorIOMap* ioMap = nullptr;
-    PluginHost::ILatencySettings* latencySettings = nullptr;
+    Plugin::IAudioProcessingOptions* processingOptions = nullptr;
     int32_t latency = 0;
     int32_t fanOutChannels = 1;
     int32_t maxInputs = -1;

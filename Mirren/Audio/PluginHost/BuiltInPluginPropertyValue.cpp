@@ -2,6 +2,8 @@
 // input texts and its stored form.
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/BuiltInPlugin.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/Runtime/ObjectFactory.h"
@@ -33,7 +35,7 @@ CBuiltInPluginPropertyValue::~CBuiltInPluginPropertyValue() = default;
 
 void CBuiltInPluginPropertyValue::Release() noexcept
 {
-    plugin.reset();
+    ReleasePlugin();
     inputStrings.clear();
     classId = "";
     pluginText = "";
@@ -44,9 +46,9 @@ void CBuiltInPluginPropertyValue::SetPlugin(std::shared_ptr<Plugin::IAudioPlugin
                                             const char* text)
 {
     Release();
-    plugin = std::move(held);
+    isHeldPlugin = held != nullptr;
+    SetSharedPlugin(std::move(held));
     pluginText = text == nullptr ? "" : text;
-    isHeldPlugin = plugin != nullptr;
 }
 
 bool CBuiltInPluginPropertyValue::LoadBuiltIn(const char* componentClassId)
@@ -65,8 +67,9 @@ bool CBuiltInPluginPropertyValue::LoadBuiltIn(const char* componentClassId)
     if (builtIn == nullptr)
         return false;
     inputStrings.resize(static_cast<size_t>(builtIn->GetInputStringsInfo().GetCount()));
-    plugin = std::move(created);
+    CAudioPluginPropertyValue::SetPlugin(std::move(created));
     classId = requested;
+    InitializePlugin(false);
     return true;
 }
 
@@ -98,11 +101,7 @@ void* CBuiltInPluginPropertyValue::GetInterface(const char* id)
         return this;
     if (Core::StringEquals(id, IPluginHolderPropertyValue::kInterfaceId))
         return static_cast<IPluginHolderPropertyValue*>(this);
-    if (Core::StringEquals(id, Plugin::IAudioPlugin::kInterfaceId))
-        return plugin.get();
-    return Runtime::AnswerInterface<IAudioPluginPropertyValue,
-                                    DataModel::Objects::IDynamicPropertyValue,
-                                    Runtime::IDynamicObject>(*this, id);
+    return CAudioPluginPropertyValue::GetInterface(id);
 }
 
 bool CBuiltInPluginPropertyValue::Serialize(Serialization::IWriteDataStream& stream) const
@@ -160,13 +159,37 @@ DataModel::Objects::IDynamicPropertyValue* CBuiltInPluginPropertyValue::Clone() 
 {
     auto copy = std::make_unique<CBuiltInPluginPropertyValue>();
     if (isHeldPlugin)
-        copy->SetPlugin(plugin, pluginText.c_str());
-    else if (plugin != nullptr && copy->LoadBuiltIn(classId.c_str()))
+        copy->SetPlugin(GetPluginReference(), pluginText.c_str());
+    else if (HasPlugin() && copy->LoadBuiltIn(classId.c_str()))
     {
         for (int index = 0; index < GetInputStringsCount(); ++index)
             (void)copy->SetInputString(index, GetInputString(index));
     }
     return copy.release();
+}
+
+void CBuiltInPluginPropertyValue::Reload()
+{
+    if (isHeldPlugin || !HasPlugin())
+        return;
+    const Core::CCharString componentClassId(classId);
+    const std::vector<Core::CCharString> texts(inputStrings);
+    if (!LoadBuiltIn(componentClassId.c_str()))
+        return;
+    for (size_t index = 0; index < texts.size() && index < inputStrings.size(); ++index)
+        inputStrings[index] = texts[index];
+}
+
+void CBuiltInPluginPropertyValue::GetPluginName(Core::CCharString& name) const
+{
+    if (isHeldPlugin)
+    {
+        name = pluginText;
+        return;
+    }
+    const DSP::IConstFilterProductInfo* info =
+        HasPlugin() ? GetPluginReference()->GetProductInfo() : nullptr;
+    name = info == nullptr ? "" : info->GetName();
 }
 
 bool CBuiltInPluginPropertyValue::IsEqual(const IDynamicPropertyValue& other) const
@@ -176,7 +199,8 @@ bool CBuiltInPluginPropertyValue::IsEqual(const IDynamicPropertyValue& other) co
     if (value == nullptr)
         return false;
     if (isHeldPlugin || value->isHeldPlugin)
-        return plugin == value->plugin && pluginText == value->pluginText;
+        return GetPluginReference() == value->GetPluginReference() &&
+               pluginText == value->pluginText;
     return classId == value->classId && inputStrings == value->inputStrings;
 }
 

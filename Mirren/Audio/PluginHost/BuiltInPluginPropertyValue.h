@@ -2,7 +2,7 @@
 // of its input strings.
 #pragma once
 
-#include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
+#include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/PluginHolderPropertyValue.h"
 #include "Mirren/Core/CharString.h"
 
@@ -25,7 +25,7 @@ class IBuiltInPlugin;
 //
 // Or it holds a plug-in handed to it (SetPlugin: the running plug-in itself), shared with its
 // clones, with a text; such a value has no class id and stores none.
-class CBuiltInPluginPropertyValue : public virtual IAudioPluginPropertyValue,
+class CBuiltInPluginPropertyValue : public CAudioPluginPropertyValue,
                                     public virtual IPluginHolderPropertyValue
 {
 public:
@@ -41,7 +41,7 @@ public:
     // is not a built-in component (which is then deleted). A component held before is released
     // first.
     [[nodiscard]] bool LoadBuiltIn(const char* classId);
-    [[nodiscard]] bool HasPlugin() const noexcept { return plugin != nullptr; }
+    [[nodiscard]] bool HasPlugin() const noexcept { return GetPluginReference() != nullptr; }
     void SetPlugin(std::shared_ptr<Plugin::IAudioPlugin> plugin, const char* text) override;
     // The text given with SetPlugin; "" otherwise.
     [[nodiscard]] const char* GetPluginText() const noexcept { return pluginText.c_str(); }
@@ -57,8 +57,12 @@ public:
     // False, changing nothing, for an index out of range.
     bool SetInputString(int index, const char* text);
 
-    // Itself for its class id, the holder and the value interfaces, the component for IAudioPlugin's id
-    // (null while empty); null for anything else.
+    // Loads the component again with the same texts and sets it up (a held plug-in stays).
+    void Reload() override;
+    // The text of a held plug-in, else the component's name; "" while empty.
+    void GetPluginName(Core::CCharString& name) const override;
+
+    // Itself for its class id and the holder interface; the rest as every slot value answers.
     [[nodiscard]] const void* GetInterface(const char* id) const override;
     [[nodiscard]] void* GetInterface(const char* id) override;
     [[nodiscard]] const char* GetTypeId() const override { return kClassId; }
@@ -78,7 +82,6 @@ private:
     void Release() noexcept;
 
     Core::CCharString classId;
-    std::shared_ptr<Plugin::IAudioPlugin> plugin;
     Core::CCharString pluginText;
     // Set by SetPlugin: the plug-in is shared, not loaded by class id.
     bool isHeldPlugin = false;

@@ -8,7 +8,7 @@
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
-#include "Mirren/Audio/PluginHost/LatencySettings.h"
+#include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
 #include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 #include "Mirren/Core/RefCountItem.h"
 #include "Mirren/Runtime/DynamicObject.h"
@@ -68,11 +68,13 @@ public:
     int seenOutputs = -2;
 };
 
-class CTestLatencySettings : public PluginHost::ILatencySettings
+class CTestProcessingOptions : public Plugin::IAudioProcessingOptions
 {
 public:
-    [[nodiscard]] bool IsTailEndless() const override { return isTailEndless; }
-    [[nodiscard]] int32_t GetLatencyOverride() const override { return latencyOverride; }
+    void SetInfiniteTail(bool isInfinite) override { isTailEndless = isInfinite; }
+    [[nodiscard]] bool IsInfiniteTail() const override { return isTailEndless; }
+    void SetLatency(int32_t samples) override { latencyOverride = samples; }
+    [[nodiscard]] int32_t GetLatency() const override { return latencyOverride; }
 
     bool isTailEndless = false;
     int32_t latencyOverride = -1;
@@ -128,9 +130,9 @@ public:
             return nullptr;
         if (hasIOMap && Core::StringEquals(id, CProcessorIOMap::kInterfaceId))
             return static_cast<CProcessorIOMap*>(&ioMap);
-        if (hasLatencySettings &&
-            Core::StringEquals(id, PluginHost::ILatencySettings::kInterfaceId))
-            return static_cast<PluginHost::ILatencySettings*>(&latencySettings);
+        if (hasProcessingOptions &&
+            Core::StringEquals(id, Plugin::IAudioProcessingOptions::kInterfaceId))
+            return static_cast<Plugin::IAudioProcessingOptions*>(&processingOptions);
         return Runtime::AnswerInterface<Plugin::IAudioPlugin,
                                         PluginHost::IAudioPluginPropertyValue>(*this, id);
     }
@@ -157,8 +159,8 @@ public:
     CFilterProductInfo info;
     bool hasIOMap = false;
     CTestIOMap ioMap;
-    bool hasLatencySettings = false;
-    CTestLatencySettings latencySettings;
+    bool hasProcessingOptions = false;
+    CTestProcessingOptions processingOptions;
 };
 
 // A slot value as filters receive it: shared, the test keeping one reference.
@@ -314,9 +316,9 @@ TEST(HostedPluginSlotTest, LatencyAndTailFollowTheUsersSettings)
         CSharedPluginValue value(2, 2);
         value->processor.latency = 512;
         value->processor.tail = 300;
-        value->hasLatencySettings = c.hasSettings;
-        value->latencySettings.latencyOverride = c.latencyOverride;
-        value->latencySettings.isTailEndless = c.isTailEndless;
+        value->hasProcessingOptions = c.hasSettings;
+        value->processingOptions.latencyOverride = c.latencyOverride;
+        value->processingOptions.isTailEndless = c.isTailEndless;
         CHostedPluginSlot slot;
         slot.SetValue(*value.item.GetItem());
         EXPECT_EQ(slot.GetLatency(), 0); // until updated

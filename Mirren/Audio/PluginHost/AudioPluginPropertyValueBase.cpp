@@ -1,0 +1,259 @@
+// The plug-in slot value's common part: holding and setting up the plug-in, the slot settings
+// and their stored form, and the shell chooser and load error box.
+#include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
+
+#include "Mirren/Audio/DSP/FilterInitConfig.h"
+#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/PluginHost/PluginSlotDialogs.h"
+#include "Mirren/Audio/PluginHost/PluginValueFactory.h"
+#include "Mirren/Core/StringFunctions.h"
+#include "Mirren/Runtime/DynamicObject.h"
+#include "Mirren/Serialization/DataStream.h"
+
+#include <utility>
+#include <vector>
+
+namespace Mirren::Audio::PluginHost
+{
+
+namespace
+{
+
+constexpr char kIOMapEntry[] = "ioMap";
+constexpr char kRatioEntry[] = "oversamplingRatio";
+constexpr char kQualityEntry[] = "oversamplingQuality";
+constexpr char kInfiniteTailEntry[] = "infiniteTail";
+constexpr char kLatencyEntry[] = "latency";
+
+constexpr char kShellTitleSuffix[] = " Plug-In Shell - Select";
+constexpr char kShellPrompt[] = "Please select the plug-in to insert:";
+constexpr char kLoadFailureTitle[] = "Error Loading the Plug-In";
+
+bool IsSameProcessingSetup(const Plugin::CCustomPropertyProcessingSetup& a,
+                           const Plugin::CCustomPropertyProcessingSetup& b) noexcept
+{
+    return a.sampleRate == b.sampleRate && a.maxBlockSize == b.maxBlockSize &&
+           a.ioConfigIndex == b.ioConfigIndex && a.inputChannels == b.inputChannels &&
+           a.outputChannels == b.outputChannels;
+}
+
+} // namespace
+
+CAudioPluginPropertyValue::CAudioPluginPropertyValue() = default;
+
+CAudioPluginPropertyValue::CAudioPluginPropertyValue(const CAudioPluginPropertyValue& other)
+    : plugin(other.plugin), ioMap(other.ioMap), oversamplingRatio(other.oversamplingRatio),
+      oversamplingQuality(other.oversamplingQuality), isInfiniteTail(other.isInfiniteTail),
+      latency(other.latency), processingSetup(other.processingSetup)
+{
+}
+
+CAudioPluginPropertyValue::~CAudioPluginPropertyValue() = default;
+
+void CAudioPluginPropertyValue::SetIOMap(const CSlotIOMapSettings& map)
+{
+    if (map == ioMap)
+        return;
+    ioMap = map;
+    InitializePlugin(false);
+}
+
+void CAudioPluginPropertyValue::SetOversampling(double ratio, int32_t quality)
+{
+    if (ratio == oversamplingRatio && quality == oversamplingQuality)
+        return;
+    oversamplingRatio = ratio;
+    oversamplingQuality = quality;
+    Reload();
+}
+
+void CAudioPluginPropertyValue::SetProcessingSetup(Plugin::CCustomPropertyProcessingSetup setup)
+{
+    if (IsSameProcessingSetup(setup, processingSetup))
+        return;
+    processingSetup = setup;
+    InitializePlugin(false);
+}
+
+void CAudioPluginPropertyValue::SetPlugin(std::unique_ptr<Plugin::IAudioPlugin> newPlugin)
+{
+    // The slot's oversampling wrapper takes its place around the plug-in once slots oversample;
+    // until then the ratio is kept and saved, and the plug-in runs at the host's rate.
+    plugin = std::shared_ptr<Plugin::IAudioPlugin>(std::move(newPlugin));
+}
+
+void CAudioPluginPropertyValue::SetSharedPlugin(
+    std::shared_ptr<Plugin::IAudioPlugin> newPlugin) noexcept
+{
+    plugin = std::move(newPlugin);
+}
+
+void CAudioPluginPropertyValue::ReleasePlugin() noexcept
+{
+    plugin.reset();
+}
+
+void CAudioPluginPropertyValue::InitializePlugin(bool applyDefaults)
+{
+    if (plugin == nullptr || processingSetup.sampleRate <= 0.0)
+        return;
+    Plugin::IAudioProcessor* processor = plugin->GetAudioProcessor();
+    if (processor == nullptr)
+        return;
+    DSP::CFilterInitConfig config;
+    config.applyDefaults = applyDefaults;
+    config.maxBlockSize = processingSetup.maxBlockSize;
+    config.selectedConfiguration = processingSetup.ioConfigIndex;
+    config.inputChannels = ioMap.GetInputsCount() >= 0 ? ioMap.GetInputsCount()
+                                                        : processingSetup.inputChannels;
+    config.outputChannels = ioMap.GetOutputsCount() >= 0 ? ioMap.GetOutputsCount()
+                                                          : processingSetup.outputChannels;
+    processor->Initialize(processingSetup.sampleRate, config);
+}
+
+const void* CAudioPluginPropertyValue::GetInterface(const char* id) const
+{
+    return const_cast<CAudioPluginPropertyValue*>(this)->GetInterface(id);
+}
+
+void* CAudioPluginPropertyValue::GetInterface(const char* id)
+{
+    if (id == nullptr)
+        return nullptr;
+    if (Core::StringEquals(id, kClassId))
+        return this;
+    if (Core::StringEquals(id, Plugin::IAudioPlugin::kInterfaceId))
+        return plugin.get();
+    if (Core::StringEquals(id, Plugin::IProcessingSetupTarget::kInterfaceId))
+        return static_cast<Plugin::IProcessingSetupTarget*>(this);
+    if (Core::StringEquals(id, Plugin::IAudioProcessingOptions::kInterfaceId))
+        return static_cast<Plugin::IAudioProcessingOptions*>(this);
+    return Runtime::AnswerInterface<IAudioPluginPropertyValue,
+                                    DataModel::Objects::IDynamicPropertyValue,
+                                    Runtime::IDynamicObject>(*this, id);
+}
+
+bool CAudioPluginPropertyValue::IsEqual(const IDynamicPropertyValue& other) const
+{
+    static_cast<void>(other);
+    return false;
+}
+
+bool CAudioPluginPropertyValue::IsSlotPartEqual(const IDynamicPropertyValue& other) const
+{
+    const auto* value = static_cast<const CAudioPluginPropertyValue*>(
+        static_cast<const Runtime::IDynamicObject&>(other).GetInterface(kClassId));
+    return value != nullptr && value->ioMap == ioMap;
+}
+
+bool CAudioPluginPropertyValue::SerializeSlotSettings(Serialization::IWriteDataStream& stream) const
+{
+    bool isWritten = stream.WriteObject(kIOMapEntry, ioMap);
+    isWritten = stream.WriteDouble(kRatioEntry, oversamplingRatio) && isWritten;
+    isWritten = stream.WriteInt32(kQualityEntry, oversamplingQuality) && isWritten;
+    isWritten = stream.WriteBool(kInfiniteTailEntry, isInfiniteTail) && isWritten;
+    return stream.WriteInt32(kLatencyEntry, latency) && isWritten;
+}
+
+bool CAudioPluginPropertyValue::DeserializeSlotSettings(Serialization::IReadDataStream& stream)
+{
+    const bool isIncremental = stream.IsIncremental();
+    bool isChanged = false;
+    CSlotIOMapSettings readMap(ioMap);
+    if (!stream.ReadObject(kIOMapEntry, readMap))
+    {
+        // A map that could not be read whole is not taken; a full stream without one means the
+        // automatic map.
+        readMap = ioMap;
+        if (!isIncremental)
+            readMap.Reset();
+    }
+    if (readMap != ioMap)
+    {
+        ioMap = readMap;
+        isChanged = true;
+    }
+    double ratio = isIncremental ? oversamplingRatio : kDefaultOversamplingRatio;
+    int32_t quality = isIncremental ? oversamplingQuality : kDefaultOversamplingQuality;
+    if (!stream.ReadDouble(kRatioEntry, ratio))
+        ratio = isIncremental ? oversamplingRatio : kDefaultOversamplingRatio;
+    if (!stream.ReadInt32(kQualityEntry, quality))
+        quality = isIncremental ? oversamplingQuality : kDefaultOversamplingQuality;
+    if (ratio != oversamplingRatio || quality != oversamplingQuality)
+    {
+        oversamplingRatio = ratio;
+        oversamplingQuality = quality;
+        isChanged = true;
+    }
+    bool readTail = false;
+    if (stream.ReadBool(kInfiniteTailEntry, readTail))
+        isInfiniteTail = readTail;
+    else if (!isIncremental)
+        isInfiniteTail = false;
+    int32_t readLatency = -1;
+    if (stream.ReadInt32(kLatencyEntry, readLatency))
+        SetLatency(readLatency);
+    else if (!isIncremental)
+        latency = -1;
+    return isChanged;
+}
+
+std::unique_ptr<IAudioPluginPropertyValueFactory> CAudioPluginPropertyValue::ChoosePluginFromShell(
+    GUI::IWindow* owner, IPluginValueFactoryIterator& iterator,
+    const char* formatName)
+{
+    std::vector<std::unique_ptr<IAudioPluginPropertyValueFactory>> candidates;
+    for (iterator.First(); !iterator.IsDone(); iterator.Next())
+    {
+        const IAudioPluginPropertyValueFactory* current = iterator.GetCurrent();
+        if (current != nullptr)
+            candidates.emplace_back(current->Clone());
+    }
+    if (candidates.empty())
+        return nullptr;
+    if (candidates.size() == 1)
+        return std::move(candidates.front());
+    IPluginSlotDialogs* dialogs = GetPluginSlotDialogs();
+    if (dialogs == nullptr)
+        return nullptr;
+    std::vector<Core::CCharString> names;
+    names.reserve(candidates.size());
+    for (const auto& candidate : candidates)
+        names.emplace_back(candidate->GetName());
+    Core::CCharString title(formatName == nullptr ? "" : formatName);
+    title.Append(kShellTitleSuffix);
+    const int chosen = dialogs->ChooseItem(owner, title.c_str(), kShellPrompt, names, 0);
+    if (chosen < 0 || static_cast<size_t>(chosen) >= candidates.size())
+        return nullptr;
+    return std::move(candidates[static_cast<size_t>(chosen)]);
+}
+
+Core::CCharString CAudioPluginPropertyValue::FormatLoadFailure(const char* fileName,
+                                                               const char* formatName,
+                                                               const char* reason)
+{
+    Core::CCharString text("Could not load \"");
+    text.Append(fileName == nullptr ? "" : fileName);
+    text.Append("\"\n\nPlease check that this is a compatible 64-bit Intel ");
+    text.Append(formatName == nullptr ? "" : formatName);
+    text.Append(" plug-in.");
+    if (reason != nullptr && reason[0] != '\0')
+    {
+        text.Append("\n\n");
+        text.Append(reason);
+    }
+    return text;
+}
+
+void CAudioPluginPropertyValue::ShowLoadFailure(GUI::IWindow* owner, const char* fileName,
+                                                const char* formatName, const char* reason)
+{
+    IPluginSlotDialogs* dialogs = GetPluginSlotDialogs();
+    if (dialogs == nullptr)
+        return;
+    dialogs->ShowError(owner, kLoadFailureTitle,
+                       FormatLoadFailure(fileName, formatName, reason).c_str());
+}
+
+} // namespace Mirren::Audio::PluginHost

@@ -1,0 +1,44 @@
+// What the hosted plug-in references offer and need beyond every slot value: the editor's
+// scaling choice, and the host's preferences that may name the plug-in folders.
+#pragma once
+
+#include "Mirren/Core/CharString.h"
+
+#include <memory>
+
+namespace Mirren::Audio::PluginHost
+{
+
+// Answered by the references through GetInterface(kInterfaceId).
+class IPluginEditorScaling
+{
+public:
+    static constexpr const char* kInterfaceId = "{14377BD3-DEBC-4D60-BB7D-88B3D99E4930}";
+
+    // The system scales the plug-in's editor; a change builds the plug-in again, keeping its
+    // state.
+    virtual void SetAutoScaleEditor(bool isAutoScaled) = 0;
+    [[nodiscard]] virtual bool GetAutoScaleEditor() const = 0;
+
+protected:
+    ~IPluginEditorScaling() = default;
+};
+
+// A read-only text preference, read again on every use (the user may edit it meanwhile).
+class IPreferenceText
+{
+public:
+    [[nodiscard]] virtual Core::CCharString GetText() const = 0;
+    virtual ~IPreferenceText() {}
+};
+
+// The host's preferences as the references look them up.
+class IPluginPreferences
+{
+public:
+    // The text preference of that name, shared with the caller; null when there is none.
+    [[nodiscard]] virtual std::shared_ptr<const IPreferenceText> FindText(const char* name) const = 0;
+    virtual ~IPluginPreferences() {}
+};
+
+} // namespace Mirren::Audio::PluginHost

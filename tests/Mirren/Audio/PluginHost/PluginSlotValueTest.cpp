@@ -1,0 +1,310 @@
+// The common base of plug-in slot values: the slot settings' stored form (full and incremental
+// streams), the oversampling change that reloads, the interface answers, equality, the shell
+// chooser and the load error text; and the stored form of the slot's channel map.
+#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
+#include "Mirren/Audio/PluginHost/PluginSlotDialogs.h"
+#include "Mirren/Audio/PluginHost/PluginValueFactory.h"
+#include "Mirren/Serialization/MemDataObject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Mirren::Audio::PluginHost
+{
+namespace
+{
+
+using Serialization::CMemDataObject;
+
+// A slot value whose state is only the slot settings; counts its reloads.
+class CSettingsOnlySlotValue : public CAudioPluginPropertyValue
+{
+public:
+    void Reload() override { ++reloads; }
+    void GetPluginName(Core::CCharString& name) const override { name = "settings"; }
+    [[nodiscard]] IDynamicPropertyValue* Clone() const override
+    {
+        return new CSettingsOnlySlotValue(*this);
+    }
+    [[nodiscard]] const char* GetTypeId() const override { return kClassId; }
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        return SerializeSlotSettings(stream);
+    }
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
+    {
+        lastChanged = DeserializeSlotSettings(stream);
+        return true;
+    }
+    using CAudioPluginPropertyValue::IsSlotPartEqual;
+
+    int reloads = 0;
+    bool lastChanged = false;
+};
+
+class CIncrementalRecord : public CMemDataObject
+{
+public:
+    [[nodiscard]] bool IsIncremental() const override { return true; }
+};
+
+TEST(PluginSlotValueTest, MissingOptionsTakeTheirDefaultsInAFullStreamAndStayInAnIncrementalOne)
+{
+    CSettingsOnlySlotValue value;
+    value.SetInfiniteTail(true);
+    value.SetLatency(64);
+    CMemDataObject full;
+    ASSERT_TRUE(full.WriteDouble("oversamplingRatio", 1.0));
+    ASSERT_TRUE(value.DeSerialize(full));
+    EXPECT_FALSE(value.IsInfiniteTail());
+    EXPECT_EQ(value.GetLatency(), -1);
+
+    value.SetInfiniteTail(true);
+    value.SetLatency(64);
+    value.SetOversampling(4.0, 2);
+    CIncrementalRecord incremental;
+    ASSERT_TRUE(value.DeSerialize(incremental));
+    EXPECT_TRUE(value.IsInfiniteTail());
+    EXPECT_EQ(value.GetLatency(), 64);
+    EXPECT_EQ(value.GetOversamplingRatio(), 4.0);
+    EXPECT_EQ(value.GetOversamplingQuality(), 2);
+    EXPECT_FALSE(value.lastChanged);
+}
+
+TEST(PluginSlotValueTest, ReadingBackItsOwnSettingsReportsNoChangeAndAnotherMapDoes)
+{
+    CSettingsOnlySlotValue value;
+    CSlotIOMapSettings map;
+    map.SetInputs(2, {1, 0});
+    map.SetOutputs(1, {0});
+    map.SetMuteUnusedChannels(true);
+    value.SetIOMap(map);
+    value.SetOversampling(2.0, 0);
+    value.SetLatency(10);
+    CMemDataObject record;
+    ASSERT_TRUE(value.Serialize(record));
+
+    CSettingsOnlySlotValue same;
+    same.SetIOMap(map);
+    same.SetOversampling(2.0, 0);
+    ASSERT_TRUE(same.DeSerialize(record));
+    EXPECT_FALSE(same.lastChanged);
+    EXPECT_EQ(same.GetLatency(), 10);
+
+    CSettingsOnlySlotValue other;
+    ASSERT_TRUE(other.DeSerialize(record));
+    EXPECT_TRUE(other.lastChanged);
+    EXPECT_TRUE(other.GetIOMap() == map);
+    EXPECT_EQ(other.GetOversamplingRatio(), 2.0);
+    EXPECT_EQ(other.reloads, 0);
+}
+
+TEST(PluginSlotValueTest, OnlyANewOversamplingReloads)
+{
+    CSettingsOnlySlotValue value;
+    value.SetOversampling(1.0, 1);
+    EXPECT_EQ(value.reloads, 0);
+    value.SetOversampling(2.0, 1);
+    EXPECT_EQ(value.reloads, 1);
+    value.SetOversampling(2.0, 2);
+    EXPECT_EQ(value.reloads, 2);
+    value.SetOversampling(2.0, 2);
+    EXPECT_EQ(value.reloads, 2);
+}
+
+TEST(PluginSlotValueTest, AnswersItsInterfacesAndNeverEqualsAnotherSlotValue)
+{
+    CSettingsOnlySlotValue value;
+    const struct
+    {
+        const char* id;
+        const void* answer;
+    } cases[] = {
+        {"{5E522DDD-C426-466f-ACBD-6CBAA35C2FE6}", static_cast<CAudioPluginPropertyValue*>(&value)},
+        {"{1CB9A905-C305-400d-8779-1D74B17255AB}", static_cast<IAudioPluginPropertyValue*>(&value)},
+        {"{8A9E5CCD-CA2F-4624-9AB6-BFC70768FEBE}",
+         static_cast<Plugin::IProcessingSetupTarget*>(&value)},
+        {"{CCD5643C-6A94-401C-97AB-8FDC61E96F56}",
+         static_cast<Plugin::IAudioProcessingOptions*>(&value)},
+        {"{E900AD5C-B0A3-480f-A963-328411029EE6}", nullptr},
+        {"{00000000-0000-0000-0000-000000000000}", nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(value.GetInterface(c.id), c.answer) << c.id;
+
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(value.Clone());
+    EXPECT_FALSE(value.IsEqual(*clone));
+    EXPECT_TRUE(value.IsSlotPartEqual(*clone));
+    CSlotIOMapSettings map;
+    map.SetOutputs(2, {1, 0});
+    value.SetIOMap(map);
+    EXPECT_FALSE(value.IsSlotPartEqual(*clone));
+}
+
+// Counts the candidates alive, so that the chooser is seen deleting those it does not return.
+class CCountedCandidate : public IAudioPluginPropertyValueFactory
+{
+public:
+    CCountedCandidate(std::string name, int& alive) : name(std::move(name)), alive(alive)
+    {
+        ++alive;
+    }
+    ~CCountedCandidate() override { --alive; }
+    [[nodiscard]] const char* GetName() const override { return name.c_str(); }
+    [[nodiscard]] IAudioPluginPropertyValue* Create() const override { return nullptr; }
+    [[nodiscard]] IAudioPluginPropertyValueFactory* Clone() const override
+    {
+        return new CCountedCandidate(name, alive);
+    }
+
+private:
+    std::string name;
+    int& alive;
+};
+
+class CCandidateList : public IPluginValueFactoryIterator
+{
+public:
+    CCandidateList(const std::vector<std::string>& names, int& alive)
+    {
+        for (const std::string& name : names)
+            items.push_back(std::make_unique<CCountedCandidate>(name, alive));
+    }
+    [[nodiscard]] bool IsDone() const override { return position >= items.size(); }
+    void MoveToEnd() override { position = items.size(); }
+    void First() override { position = 0; }
+    void Next() override { ++position; }
+    [[nodiscard]] const IAudioPluginPropertyValueFactory* GetCurrent() const override
+    {
+        return items[position].get();
+    }
+
+private:
+    std::vector<std::unique_ptr<CCountedCandidate>> items;
+    size_t position = 0;
+};
+
+class CAnsweringDialogs : public IPluginSlotDialogs
+{
+public:
+    CAnsweringDialogs() { previous = SetPluginSlotDialogs(this); }
+    CAnsweringDialogs(const CAnsweringDialogs&) = delete;
+    CAnsweringDialogs& operator=(const CAnsweringDialogs&) = delete;
+    ~CAnsweringDialogs() override { SetPluginSlotDialogs(previous); }
+    [[nodiscard]] int ChooseItem(GUI::IWindow* /*owner*/, const char* title, const char* /*prompt*/,
+                                 const std::vector<Core::CCharString>& items,
+                                 int /*selected*/) override
+    {
+        ++asked;
+        lastTitle = title;
+        itemCount = static_cast<int>(items.size());
+        return answer;
+    }
+    void ShowError(GUI::IWindow* /*owner*/, const char* title, const char* text) override
+    {
+        errors.push_back(std::string(title) + "|" + text);
+    }
+
+    int answer = -1;
+    int asked = 0;
+    int itemCount = 0;
+    std::string lastTitle;
+    std::vector<std::string> errors;
+
+private:
+    IPluginSlotDialogs* previous = nullptr;
+};
+
+TEST(PluginSlotValueTest, TheShellChooserAsksOnlyForSeveralAndKeepsOnlyTheChosenOne)
+{
+    const struct
+    {
+        std::vector<std::string> names;
+        int answer;
+        int asked;
+        const char* chosen;
+    } cases[] = {
+        {{}, 0, 0, nullptr},
+        {{"Only"}, -1, 0, "Only"},
+        {{"One", "Two", "Three"}, 2, 1, "Three"},
+        {{"One", "Two", "Three"}, -1, 1, nullptr},
+        {{"One", "Two"}, 5, 1, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        int alive = 0;
+        CAnsweringDialogs dialogs;
+        dialogs.answer = c.answer;
+        {
+            CCandidateList list(c.names, alive);
+            const int listed = alive;
+            const std::unique_ptr<IAudioPluginPropertyValueFactory> chosen =
+                CAudioPluginPropertyValue::ChoosePluginFromShell(nullptr, list, "VST");
+            EXPECT_EQ(dialogs.asked, c.asked);
+            if (c.chosen == nullptr)
+            {
+                EXPECT_EQ(chosen, nullptr);
+                EXPECT_EQ(alive, listed);
+            }
+            else
+            {
+                ASSERT_NE(chosen, nullptr);
+                EXPECT_STREQ(chosen->GetName(), c.chosen);
+                EXPECT_EQ(alive, listed + 1);
+            }
+            if (c.asked > 0)
+            {
+                EXPECT_EQ(dialogs.lastTitle, "VST Plug-In Shell - Select");
+                EXPECT_EQ(dialogs.itemCount, static_cast<int>(c.names.size()));
+            }
+        }
+        EXPECT_EQ(alive, 0);
+    }
+}
+
+TEST(PluginSlotValueTest, TheLoadErrorNamesTheFileAndAsksForACompatiblePlugin)
+{
+    CAnsweringDialogs dialogs;
+    CAudioPluginPropertyValue::ShowLoadFailure(nullptr, "foo", "VST");
+    CAudioPluginPropertyValue::ShowLoadFailure(nullptr, "bar", "VST3", "bar: no factory");
+    ASSERT_EQ(dialogs.errors.size(), 2u);
+    EXPECT_EQ(dialogs.errors[0], "Error Loading the Plug-In|Could not load \"foo\"\n\nPlease check "
+                                 "that this is a compatible 64-bit Intel VST plug-in.");
+    EXPECT_EQ(dialogs.errors[1], "Error Loading the Plug-In|Could not load \"bar\"\n\nPlease check "
+                                 "that this is a compatible 64-bit Intel VST3 plug-in.\n\n"
+                                 "bar: no factory");
+}
+
+TEST(SlotIOMapSettingsTest, TheStoredFormRoundTripsAndRefusesAbsurdCounts)
+{
+    CSlotIOMapSettings map;
+    map.SetInputs(3, {2, -1, 0});
+    map.SetOutputs(2, {1});
+    map.SetMuteUnusedChannels(true);
+    EXPECT_EQ(map.GetOutputsMap(), (std::vector<int32_t>{1, -1}));
+    CMemDataObject record;
+    ASSERT_TRUE(map.Serialize(record));
+    CSlotIOMapSettings read;
+    ASSERT_TRUE(read.DeSerialize(record));
+    EXPECT_TRUE(read == map);
+
+    CSlotIOMapSettings automatic;
+    CMemDataObject automaticRecord;
+    ASSERT_TRUE(automatic.Serialize(automaticRecord));
+    EXPECT_FALSE(automaticRecord.HasEntry("inputsMap"));
+    EXPECT_FALSE(automaticRecord.HasEntry("outputsMap"));
+    ASSERT_TRUE(read.DeSerialize(automaticRecord));
+    EXPECT_TRUE(read == automatic);
+
+    CMemDataObject absurd;
+    ASSERT_TRUE(absurd.WriteInt32("inputsCount", 100000000));
+    ASSERT_TRUE(absurd.WriteInt32("outputsCount", -1));
+    EXPECT_FALSE(read.DeSerialize(absurd));
+}
+
+} // namespace
+} // namespace Mirren::Audio::PluginHost
