@@ -1,5 +1,6 @@
 // The action, trigger, function, timer and script elements read from real model files: what they
 // create, what they hand the script engine and the launcher, and their messages.
+#include "Mirren/AppEngine/CustomActionType.h"
 #include "Mirren/AppEngine/OpenUrlCommand.h"
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/System/MessageLoop.h"

@@ -1,6 +1,7 @@
 // The selector elements read from fixtures with the real parser, factory and creators, each
 // without and with a pre-parse pass: what is created, the targets bound in the linking step, the
 // index and validity sub-objects, writes and gestures through a selector, and the messages.
+#include "Mirren/DataModel/CaptureObjectSelector.h"
 #include "Mirren/DataModel/CaptureParam.h"
 
 #include "tests/Mirren/AppEngine/ParsedModelTestSupport.h"
