@@ -12,7 +12,9 @@ namespace Mirren::DataModel
 
 // Read converts Value to Number (false and true become 0 and 1, an enumeration its integer
 // value). Write converts a Number to X: bool is true for any number other than 0 (NaN included),
-// an integer is truncated toward zero, a floating type takes the nearest value it holds.
+// an integer is truncated toward zero, a floating type takes the nearest value it holds, and an
+// enumeration (for setters that take one rather than an int) is the truncated integer of its
+// underlying type, whether or not one of its names has that value.
 //
 // An integer has no room for NaN or for numbers beyond its range, and converting one of them is
 // undefined: a NaN writes 0, and numbers beyond the range write the nearest end of the range.
@@ -21,7 +23,7 @@ struct DefaultGetValueConverter
 {
     static_assert((std::is_arithmetic_v<Value> ||
                    std::is_enum_v<Value>)&&std::is_floating_point_v<Number> &&
-                      std::is_arithmetic_v<X>,
+                      (std::is_arithmetic_v<X> || std::is_enum_v<X>),
                   "the default converter maps numbers, flags and enumerations onto a "
                   "floating-point number");
 
@@ -39,25 +41,28 @@ struct DefaultGetValueConverter
             return number != Number(0);
         else if constexpr (std::is_floating_point_v<X>)
             return static_cast<X>(number);
+        else if constexpr (std::is_enum_v<X>)
+            return static_cast<X>(TruncateToInteger<std::underlying_type_t<X>>(number));
         else
-            return TruncateToInteger(number);
+            return TruncateToInteger<X>(number);
     }
 
 private:
-    [[nodiscard]] static X TruncateToInteger(Number number) noexcept
+    template<typename Integer>
+    [[nodiscard]] static Integer TruncateToInteger(Number number) noexcept
     {
         if (std::isnan(number))
-            return X(0);
+            return Integer(0);
         const Number truncated = std::trunc(number);
         // The lowest integer is exact in the floating type; the highest may round up to the next
         // power of two, which is then already out of range, hence the comparisons include it.
-        constexpr X kLowest = std::numeric_limits<X>::lowest();
-        constexpr X kHighest = std::numeric_limits<X>::max();
+        constexpr Integer kLowest = std::numeric_limits<Integer>::lowest();
+        constexpr Integer kHighest = std::numeric_limits<Integer>::max();
         if (truncated <= static_cast<Number>(kLowest))
             return kLowest;
         if (truncated >= static_cast<Number>(kHighest))
             return kHighest;
-        return static_cast<X>(truncated);
+        return static_cast<Integer>(truncated);
     }
 };
 
