@@ -1,0 +1,210 @@
+// The colours and the svg source of skin elements' drawers as parameters and strings, on real
+// drawers: which values exist, their descriptions and attributes, what a write does to the
+// colour and when the drawer redraws, and what is left out.
+#include "Mirren/AppEngine/DrawerExposure.h"
+
+#include "Mirren/Core/Value.h"
+#include "Mirren/Core/ValueEquals.h"
+#include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/Graphics/ColorDrawer.h"
+#include "Mirren/Graphics/SVGSourceGraphics.h"
+#include "Mirren/Graphics/TextDrawer.h"
+
+#include "tests/Mirren/AppEngine/PropertyExposureTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Mirren::AppEngine
+{
+namespace DrawerExposureTestDetail
+{
+
+using CDrawerTextValue = Core::TValue<const char*, Core::CEventProvider, Core::StringEqualFunctor>;
+
+// A component read back: the byte times the float nearest to 1 / 255, widened.
+double ComponentOf(uint8_t byte)
+{
+    return static_cast<double>(static_cast<float>(byte) * (1.0f / 255.0f));
+}
+
+} // namespace DrawerExposureTestDetail
+
+using namespace DrawerExposureTestDetail;
+
+class DrawerExposureTest : public Testing::PropertyExposureTestBase
+{
+protected:
+    DrawerExposureTest() { drawer.SetSize({100, 20}); }
+
+    void ReferColors(const char* prefix)
+    {
+        for (const char* component : {".r", ".g", ".b"})
+            model->GetRequiredIds().Add((std::string(prefix) + component).c_str());
+    }
+
+    CDrawerTextValue text;
+    Graphics::CTextDrawer drawer{&text, false};
+};
+
+TEST_F(DrawerExposureTest, ATextDrawerShowsItsColoursAsComponents)
+{
+    Refer({"t.text_color", "t.background_color"});
+    ReferColors("t.text_color");
+    ReferColors("t.background_color");
+    drawer.SetTextColor(Core::CColor(10, 128, 200));
+    ASSERT_TRUE(ExposeTextDrawerColors(*factory, drawer, Attributes({{"id", "t"}})));
+    EXPECT_EQ(ObjectIds(),
+              (std::vector<std::string>{"t.text_color.b", "t.text_color.g", "t.text_color.r"}));
+    EXPECT_EQ(FindParam("t.text_color.r")->GetValue(), ComponentOf(10));
+    EXPECT_EQ(FindParam("t.text_color.g")->GetValue(), ComponentOf(128));
+    EXPECT_EQ(FindParam("t.text_color.b")->GetValue(), ComponentOf(200));
+    EXPECT_EQ(FindParam("t.text_color.g")->GetInfo().GetDefault(), ComponentOf(128));
+
+    model = std::make_unique<CSkinModel>(&timers, &invoker, nullptr, &log);
+    factory = std::make_unique<CSkinModelFactory>(&log, &parser, model.get(), nullptr);
+    ReferColors("t.text_color");
+    ReferColors("t.background_color");
+    ASSERT_TRUE(ExposeTextDrawerColors(*factory, drawer,
+                                       Attributes({{"id", "t"}, {"background_color", "#000000"}})));
+    EXPECT_EQ(ObjectIds().size(), 6u);
+    for (const char* id : {"t.background_color.r", "t.background_color.g", "t.background_color.b"})
+    {
+        ASSERT_NE(FindParam(id), nullptr) << id;
+        EXPECT_EQ(FindParam(id)->GetValue(), 0.0) << id;
+    }
+}
+
+TEST_F(DrawerExposureTest, AComponentWriteKeepsTheOtherComponentsAndRedrawsOnlyOnAChange)
+{
+    ReferColors("t.text_color");
+    drawer.SetTextColor(Core::CColor(10, 20, 30));
+    ASSERT_TRUE(ExposeTextDrawerColors(*factory, drawer, Attributes({{"id", "t"}})));
+    Param* green = FindParam("t.text_color.g");
+    Testing::CExposureCountingCommand written;
+    green->GetValueChangedEvent().AddListener(written);
+    Testing::CExposureRedrawCounter redraws;
+    drawer.GetRedrawEvents().AddListener(redraws);
+
+    const struct
+    {
+        double written;
+        uint8_t green;
+        int redraws;
+    } kCases[] = {{0.5, 128, 1}, {0.5, 128, 1}, {1.5, 255, 2}, {-0.2, 0, 3}};
+    int writes = 0;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.written);
+        green->SetValue(c.written);
+        ++writes;
+        EXPECT_EQ(drawer.GetTextColor(), Core::CColor(10, c.green, 30));
+        EXPECT_EQ(written.runs, writes);
+        EXPECT_EQ(redraws.redraws, c.redraws);
+    }
+    drawer.GetRedrawEvents().RemoveListener(redraws);
+}
+
+TEST_F(DrawerExposureTest, ComponentDescriptionsAndTheirAttributes)
+{
+    ReferColors("t.text_color");
+    ReferColors("t.background_color");
+    ASSERT_TRUE(ExposeTextDrawerColors(
+        *factory, drawer,
+        Attributes({{"id", "t"}, {"background_color", "#102030"}, {"r.max", "2"}})));
+    for (const char* prefix : {"t.text_color", "t.background_color"})
+    {
+        SCOPED_TRACE(prefix);
+        const struct
+        {
+            const char* component;
+            double max;
+        } kCases[] = {{"r", 2.0}, {"g", 1.0}, {"b", 1.0}};
+        for (const auto& c : kCases)
+        {
+            const auto& info =
+                FindParam((std::string(prefix) + "." + c.component).c_str())->GetInfo();
+            EXPECT_STREQ(info.GetName(), c.component);
+            EXPECT_EQ(info.GetMin(), 0.0);
+            EXPECT_EQ(info.GetMax(), c.max);
+            EXPECT_EQ(info.GetType(), DataModel::Objects::kParamTypeReal);
+            EXPECT_EQ(TextOf(info, 0.5), "0.50");
+        }
+    }
+}
+
+TEST_F(DrawerExposureTest, AWidgetBackgroundExistsOnlyWithAColourAttribute)
+{
+    ReferColors("w.background_color");
+    Graphics::CColorDrawer background(Core::CColor(255, 0, 0), false);
+    EXPECT_TRUE(ExposeWidgetBackgroundColor(*factory, &background,
+                                            Attributes({{"id", "w"}, {"background_color", ""}})));
+    EXPECT_TRUE(ExposeWidgetBackgroundColor(*factory, nullptr, Attributes({{"id", "w"}})));
+    EXPECT_TRUE(ObjectIds().empty());
+
+    ASSERT_TRUE(ExposeWidgetBackgroundColor(
+        *factory, &background, Attributes({{"id", "w"}, {"background_color", "#ff0000"}})));
+    EXPECT_EQ(FindParam("w.background_color.r")->GetValue(), 1.0);
+    FindParam("w.background_color.b")->SetValue(1.0);
+    EXPECT_EQ(background.GetColor(), Core::CColor(255, 0, 255));
+}
+
+TEST_F(DrawerExposureTest, AnSvgShowsItsCurrentColourAndItsSource)
+{
+    ReferColors("s.currentcolor");
+    Refer({"s.innerSVG"});
+    Graphics::CSVGSourceGraphics svg;
+    svg.SetSize({10, 10});
+    const char* const source = "<rect width=\"10\" height=\"10\" fill=\"currentColor\"/>";
+    svg.SetContent(source);
+    svg.SetColor(Core::CColor(0, 0, 255));
+    ASSERT_TRUE(ExposeSVGSourceValues(*factory, svg, Attributes({{"id", "s"}})));
+    EXPECT_EQ(FindParam("s.currentcolor.b")->GetValue(), 1.0);
+    auto* inner = model->GetObjects().GetTypedObject<ISkinModel::String>("s.innerSVG", false);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_STREQ(inner->GetInfo().GetName(), "s.innerSVG");
+    EXPECT_STREQ(inner->GetInfo().GetDefault(), source);
+    EXPECT_STREQ(inner->GetValue(), source);
+
+    Testing::CExposureRedrawCounter redraws;
+    svg.GetRedrawEvents().AddListener(redraws);
+    inner->SetValue(inner->GetValue());
+    EXPECT_EQ(redraws.redraws, 1);
+    EXPECT_STREQ(svg.GetContent(), source);
+    FindParam("s.currentcolor.r")->SetValue(1.0);
+    EXPECT_EQ(svg.GetColor(), Core::CColor(255, 0, 255));
+    EXPECT_EQ(redraws.redraws, 2);
+    svg.GetRedrawEvents().RemoveListener(redraws);
+}
+
+TEST_F(DrawerExposureTest, UnreferencedOrAnonymousElementsGetNoValues)
+{
+    Graphics::CSVGSourceGraphics svg;
+    Graphics::CColorDrawer background(Core::CColor(), false);
+    const auto named = Attributes({{"id", "x"}, {"background_color", "#ffffff"}});
+    EXPECT_TRUE(ExposeTextDrawerColors(*factory, drawer, named));
+    EXPECT_TRUE(ExposeWidgetBackgroundColor(*factory, &background, named));
+    EXPECT_TRUE(ExposeSVGSourceValues(*factory, svg, named));
+    EXPECT_TRUE(ObjectIds().empty());
+
+    model->GetRequiredIds().Add("*");
+    const auto anonymous = Attributes({{"id", ""}, {"background_color", "#ffffff"}});
+    EXPECT_TRUE(ExposeTextDrawerColors(*factory, drawer, anonymous));
+    EXPECT_TRUE(ExposeWidgetBackgroundColor(*factory, &background, anonymous));
+    EXPECT_TRUE(ExposeSVGSourceValues(*factory, svg, anonymous));
+    EXPECT_TRUE(ObjectIds().empty());
+}
+
+TEST_F(DrawerExposureTest, ARefusedComponentFailsTheResultButNotTheOthers)
+{
+    ReferColors("t.text_color");
+    ASSERT_TRUE(model->AddCaptureParam("t.text_color.g", new DataModel::Objects::CCaptureParam(),
+                                       &model->GetRequiredIds(), true));
+    EXPECT_FALSE(ExposeTextDrawerColors(*factory, drawer, Attributes({{"id", "t"}})));
+    EXPECT_NE(FindParam("t.text_color.r"), nullptr);
+    EXPECT_NE(FindParam("t.text_color.b"), nullptr);
+}
+
+} // namespace Mirren::AppEngine
