@@ -6,8 +6,8 @@
 namespace Mirren::GUI::Dialogs
 {
 
-// Like the open dialog, only existing files are accepted until the owner calls
-// SetFileMustExist(false), as a dialog for new files must.
+// The must-exist flag starts set, as for the open dialog: a dialog meant for new files clears it
+// with SetFileMustExist(false).
 class CFileSaveDialog final : public CFileDialog
 {
 public:
