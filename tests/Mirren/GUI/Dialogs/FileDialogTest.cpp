@@ -32,6 +32,13 @@ public:
         useFileNameForFolder = folderInFileField;
     }
 
+    // What a derived dialog may change beyond the setters.
+    void ShowReadOnlyAndKeepFromRecent()
+    {
+        showReadOnly = true;
+        addToRecent = false;
+    }
+
     Platform::COpenFileName record;
     std::string file;
     std::string initialDir;
@@ -219,6 +226,12 @@ TEST_F(FileDialogTest, RecordHoldsTheFiltersBuffersAndTexts)
     EXPECT_EQ(bare.record.title, nullptr);
     EXPECT_EQ(bare.record.defaultExtension, nullptr);
     EXPECT_EQ(bare.record.owner, Platform::kNoWindow);
+
+    CRecordingFileDialog readOnly(true);
+    readOnly.ShowReadOnlyAndKeepFromRecent();
+    readOnly.SetFileMustExist(false);
+    EXPECT_FALSE(readOnly.Run(owner.get(), &result));
+    EXPECT_EQ(readOnly.record.flags, Platform::Ofn::DontAddToRecent);
 }
 
 TEST_F(FileDialogTest, LongFileNameIsCutWithoutSplittingACharacter)
