@@ -1,11 +1,11 @@
 # One-line helpers: a framework library per folder, a test executable per library folder.
 #
 #   mirren_add_library(Mirren/Core DEPENDS ... [ALONE File.cpp ...] [BATCH_SIZE 0])
-#   mirren_add_test(Mirren/Core [DEPENDS ...])
+#   mirren_add_test(Mirren/Core [DEPENDS ...] [ALONE File.cpp ...] [PER_TEST Suite ...])
 #
 # A folder path gives the target name: Mirren/Audio/DSP builds Mirren_Audio_DSP.
 
-include(GoogleTest)
+include(CorvexTestSuites)
 
 function(corvex_target_name folder outVar)
     string(REPLACE "/" "_" name "${folder}")
@@ -115,7 +115,7 @@ function(corvex_batch_sources target)
 endfunction()
 
 function(mirren_add_test folder)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;ALONE" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPENDS;ALONE;PER_TEST" ${ARGN})
     corvex_target_name("${folder}" library)
     set(target "${library}_Tests")
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -130,8 +130,8 @@ function(mirren_add_test folder)
     target_compile_definitions(${target} PRIVATE
         CORVEX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         CORVEX_TEST_FONTS_CONF="${PROJECT_BINARY_DIR}/tests/fonts/fonts.conf")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
+    corvex_discover_test_suites(${target} PER_TEST ${ARG_PER_TEST}
+        ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 # A Google Benchmark program per library folder: bench/Mirren/System builds
