@@ -56,6 +56,9 @@ public:
     virtual void SetSynchronousUpdate(bool isSynchronous) = 0;
     // Paints the widget and all its native child windows into a draw surface.
     [[nodiscard]] virtual Graphics::I2DDrawer& GetRecursiveDrawer() = 0;
+    // Raised on a parent widget by a native button or check box while it paints (initially
+    // false).
+    virtual void SetPaintingChild(bool isPaintingChild) = 0;
 };
 
 } // namespace Mirren::GUI

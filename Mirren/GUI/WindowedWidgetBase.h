@@ -82,6 +82,9 @@ public:
 
     // Paints the widget and its whole native window tree into a draw surface.
     [[nodiscard]] Graphics::I2DDrawer& GetRecursiveDrawer() override;
+    void SetPaintingChild(bool isPainting) override { isPaintingChild = isPainting; }
+    // Whether a native child raised the flag while it paints.
+    [[nodiscard]] bool IsPaintingChild() const { return isPaintingChild; }
 
     // The widget's part in drag and drop.
     [[nodiscard]] CWin32DragDropHelper& GetDragDropHelper() { return *dragDropHelper; }
@@ -127,6 +130,7 @@ private:
     std::int32_t hoverTimeMs = -1;
     bool isUpdatePending = false;
     bool isSynchronousUpdate = false;
+    bool isPaintingChild = false;
     Core::TCommand<CWidgetBase> updateCommand;
     Platform::WindowHandle ownerWindow{};
     Platform::WindowHandle parentWindow{};

@@ -55,6 +55,7 @@ public:
     void SetPaintOnEraseBackground(bool) override { Unused(); }
     void SetBufferingMode(int) override { Unused(); }
     Graphics::I2DDrawer& GetRecursiveDrawer() override { Unused(); }
+    void SetPaintingChild(bool) override { Unused(); }
     void WindowProc(INativeEvent&) override { Unused(); }
 
 private:

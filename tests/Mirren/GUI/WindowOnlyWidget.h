@@ -110,6 +110,7 @@ public:
     void SetBufferingMode(int) override {}
     void SetSynchronousUpdate(bool) override {}
     Graphics::I2DDrawer& GetRecursiveDrawer() override { Unused(); }
+    void SetPaintingChild(bool) override {}
 
     // Every rectangle given to Invalidate, in order.
     std::vector<Core::C2DRectangle> invalidated;
