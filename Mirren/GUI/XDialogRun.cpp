@@ -35,11 +35,11 @@ namespace
 constexpr std::uintptr_t kCountdownTimer = 1;
 constexpr std::uintptr_t kDisabledTimer = 2;
 constexpr std::uintptr_t kCloseTimer = 3;
-constexpr unsigned kSecondMs = 1000;
-constexpr int kLastButtonId = 26;
-constexpr int kCloseId = 8;
-constexpr std::size_t kMaxCaptionBytes = 1023;
-constexpr unsigned kCopyKey = 'C';
+constexpr unsigned kBoxTimerPeriodMs = 1000;
+constexpr int kLastBoxButtonId = 26;
+constexpr int kCloseCommandId = 8;
+constexpr std::size_t kMaxBoxCaptionBytes = 1023;
+constexpr unsigned kBoxCopyKey = 'C';
 constexpr const char* kCopySeparator = "---------------------------\r\n";
 // What the copy reads of the caption, the message and each button.
 constexpr std::size_t kCopyCaptionBytes = 1000;
@@ -48,9 +48,10 @@ constexpr std::size_t kCopyButtonBytes = 199;
 constexpr Platform::MessageId kNcLButtonDown =
     Platform::Msg::LButtonDown - Platform::Msg::NcMouseOffset;
 
-bool IsButtonControl(Platform::WindowHandle control)
+bool IsBoxButton(Platform::WindowHandle control)
 {
-    return control != Platform::kNoWindow && Platform::GetClassName(control) == Platform::kButtonClass;
+    return control != Platform::kNoWindow &&
+           Platform::GetClassName(control) == Platform::kButtonClass;
 }
 
 // The window's text cut to maxBytes, never inside a character.
@@ -67,7 +68,7 @@ int CXDialogTemplate::Run()
     dialogTemplate.style = style;
     dialogTemplate.width = widthUnits;
     dialogTemplate.height = heightUnits;
-    dialogTemplate.caption = CutAtCharacter(title.c_str(), kMaxCaptionBytes).c_str();
+    dialogTemplate.caption = CutAtCharacter(title.c_str(), kMaxBoxCaptionBytes).c_str();
     for (const std::unique_ptr<CXDialogItem>& item : items)
     {
         dialogTemplate.items.push_back({item->style, item->exStyle, item->x, item->y, item->width,
@@ -194,12 +195,12 @@ void CXDialogTemplate::OnInitDialog(Platform::WindowHandle newDialog)
     PlaceBox();
     countdownRemaining = params.countdownSeconds;
     if (countdownRemaining > 0)
-        Platform::SetTimer(dialog, kCountdownTimer, kSecondMs);
+        Platform::SetTimer(dialog, kCountdownTimer, kBoxTimerPeriodMs);
     if (disabledRemaining > 0)
-        Platform::SetTimer(dialog, kDisabledTimer, kSecondMs);
+        Platform::SetTimer(dialog, kDisabledTimer, kBoxTimerPeriodMs);
     if (params.closeAfterSeconds > 0)
         Platform::SetTimer(dialog, kCloseTimer,
-            static_cast<unsigned>(params.closeAfterSeconds) * kSecondMs);
+            static_cast<unsigned>(params.closeAfterSeconds) * kBoxTimerPeriodMs);
     Platform::SetActiveWindow(dialog);
 }
 
@@ -237,7 +238,7 @@ void CXDialogTemplate::OnCommand(int id, bool isTimedOut)
     case kCancelId:
         End(hasCancel ? kCancelId : isOkOnly ? 1 : XMessageBoxResult::kClosed);
         return;
-    case kCloseId:
+    case kCloseCommandId:
     case XMessageBoxResult::kHelpButton:
     case kCheckBoxId:
         // There is no help viewer to open.
@@ -250,7 +251,7 @@ void CXDialogTemplate::OnCommand(int id, bool isTimedOut)
     {
         std::uint32_t answer = static_cast<std::uint32_t>(id);
         if (IsCheckBoxTicked())
-            answer |= static_cast<std::uint32_t>(checkBoxKind) << 24;
+            answer |= static_cast<std::uint32_t>(checkBoxKind) << kCheckBoxResultShift;
         if (isTimedOut)
             answer |= XMessageBoxResult::kTimedOut;
         End(static_cast<int>(answer));
@@ -307,10 +308,10 @@ void CXDialogTemplate::OnTimer(std::uintptr_t timer)
 
 void CXDialogTemplate::EnableButtons(bool isEnabled)
 {
-    for (int id = 1; id <= kLastButtonId; ++id)
+    for (int id = 1; id <= kLastBoxButtonId; ++id)
     {
         const Platform::WindowHandle control = Platform::GetDlgItem(dialog, id);
-        if (IsButtonControl(control))
+        if (IsBoxButton(control))
             Platform::EnableWindow(control, isEnabled);
     }
     Platform::EnableMenuItem(Platform::GetSystemMenu(dialog, false), Platform::SysCommand::Close,
@@ -353,7 +354,7 @@ std::intptr_t CXDialogTemplate::OnStaticColors(Platform::DcHandle dc,
 
 bool CXDialogTemplate::HandleCopyKey(const Platform::CMessage& key) const
 {
-    if (key.wParam != kCopyKey || Platform::GetAsyncKeyState(Platform::Vk::Control) >= 0)
+    if (key.wParam != kBoxCopyKey || Platform::GetAsyncKeyState(Platform::Vk::Control) >= 0)
         return false;
     if (key.window != dialog && !Platform::IsChild(dialog, key.window))
         return false;
@@ -364,7 +365,7 @@ bool CXDialogTemplate::HandleCopyKey(const Platform::CMessage& key) const
     for (Platform::WindowHandle child = Platform::GetWindow(dialog, Platform::Gw::Child);
          child != Platform::kNoWindow; child = Platform::GetWindow(child, Platform::Gw::HwndNext))
     {
-        if (!IsButtonControl(child))
+        if (!IsBoxButton(child))
             continue;
         for (const char character : ReadWindowText(child, kCopyButtonBytes))
         {

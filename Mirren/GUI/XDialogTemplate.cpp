@@ -32,27 +32,26 @@ constexpr const char* kDefaultCaptions[XMessageBoxCaption::kCount] = {"&Abort", 
 
 enum ECaption
 {
-    kAbort = 0,
-    kCancel = 1,
-    kContinue = 2,
-    kDontAsk = 3,
-    kHelpCaption = 6,
-    kIgnore = 7,
-    kIgnoreAll = 8,
-    kNo = 9,
-    kNoToAll = 10,
-    kOk = 11,
-    kReport = 12,
-    kRetry = 13,
-    kSkip = 14,
-    kSkipAll = 15,
-    kTryAgain = 16,
-    kYes = 17,
-    kYesToAll = 18,
+    kCaptionAbort = 0,
+    kCaptionCancel = 1,
+    kCaptionContinue = 2,
+    kCaptionDontAsk = 3,
+    kCaptionHelp = 6,
+    kCaptionIgnore = 7,
+    kCaptionIgnoreAll = 8,
+    kCaptionNo = 9,
+    kCaptionNoToAll = 10,
+    kCaptionOk = 11,
+    kCaptionReport = 12,
+    kCaptionRetry = 13,
+    kCaptionSkip = 14,
+    kCaptionSkipAll = 15,
+    kCaptionTryAgain = 16,
+    kCaptionYes = 17,
+    kCaptionYesToAll = 18,
 };
 
-// A button of a set: caption index and id; 0 and 0 for a "to All" button shown only with its
-// flag.
+// A button of a set: its caption index and id.
 struct CSetButton
 {
     int caption;
@@ -61,10 +60,8 @@ struct CSetButton
 constexpr int kCancelButton = CXDialogTemplate::kCancelId;
 constexpr int kYesToAllId = 19;
 constexpr int kNoToAllId = 20;
-constexpr std::size_t kMaxTextBytes = 65535;
+constexpr std::size_t kMaxBoxTextBytes = 65535;
 constexpr int kMaxCheckBoxKind = 4;
-// The first of the check box flags; the others follow bit by bit.
-constexpr int kCheckBoxFlagShift = 24;
 constexpr std::uint32_t kBoxStyle = 0x90C80880;
 constexpr unsigned kMessageFormat =
     Platform::Dt::CalcRect | Platform::Dt::WordBreak | Platform::Dt::NoPrefix |
@@ -75,17 +72,18 @@ constexpr int kButtonGapPixels = 6;
 const std::vector<CSetButton>& GetButtonSet(std::uint32_t set)
 {
     static const std::vector<CSetButton> kSets[] = {
-        {{kOk, 1}},
-        {{kOk, 1}, {kCancel, kCancelButton}},
-        {{kAbort, 3}, {kRetry, 4}, {kIgnore, 5}},
-        {{kYes, 6}, {kYesToAll, kYesToAllId}, {kNo, 7}, {kNoToAll, kNoToAllId},
-            {kCancel, kCancelButton}},
-        {{kYes, 6}, {kYesToAll, kYesToAllId}, {kNo, 7}, {kNoToAll, kNoToAllId}},
-        {{kRetry, 4}, {kCancel, kCancelButton}},
-        {{kCancel, kCancelButton}, {kTryAgain, 10}, {kContinue, 11}},
-        {{kContinue, 11}, {kAbort, 3}},
-        {{kSkip, 14}, {kSkipAll, 15}, {kCancel, kCancelButton}},
-        {{kIgnore, 5}, {kIgnoreAll, 16}, {kCancel, kCancelButton}},
+        {{kCaptionOk, 1}},
+        {{kCaptionOk, 1}, {kCaptionCancel, kCancelButton}},
+        {{kCaptionAbort, 3}, {kCaptionRetry, 4}, {kCaptionIgnore, 5}},
+        {{kCaptionYes, 6}, {kCaptionYesToAll, kYesToAllId}, {kCaptionNo, 7},
+            {kCaptionNoToAll, kNoToAllId}, {kCaptionCancel, kCancelButton}},
+        {{kCaptionYes, 6}, {kCaptionYesToAll, kYesToAllId}, {kCaptionNo, 7},
+            {kCaptionNoToAll, kNoToAllId}},
+        {{kCaptionRetry, 4}, {kCaptionCancel, kCancelButton}},
+        {{kCaptionCancel, kCancelButton}, {kCaptionTryAgain, 10}, {kCaptionContinue, 11}},
+        {{kCaptionContinue, 11}, {kCaptionAbort, 3}},
+        {{kCaptionSkip, 14}, {kCaptionSkipAll, 15}, {kCaptionCancel, kCancelButton}},
+        {{kCaptionIgnore, 5}, {kCaptionIgnoreAll, 16}, {kCaptionCancel, kCancelButton}},
     };
     constexpr std::uint32_t kSetCount = sizeof kSets / sizeof kSets[0];
     return kSets[set < kSetCount ? set : 0];
@@ -100,17 +98,17 @@ const char* ReadTextOrId(const char* text)
     return text;
 }
 
-int ToUnitsX(int pixels)
+int ToDialogUnitsX(int pixels)
 {
     return pixels * 4 / Platform::kDialogBaseUnitX;
 }
 
-int ToUnitsY(int pixels)
+int ToDialogUnitsY(int pixels)
 {
     return pixels * 8 / Platform::kDialogBaseUnitY;
 }
 
-int ClampSeconds(int seconds)
+int ClampBoxSeconds(int seconds)
 {
     if (seconds >= MessageBoxParams::kMaxSeconds)
         return MessageBoxParams::kLongSeconds;
@@ -142,8 +140,8 @@ CXDialogTemplate::CXDialogTemplate(Platform::WindowHandle owner, const char* tex
     const char* caption, std::uint32_t flags, const MessageBoxParams& params)
     : flags(flags), params(params), owner(owner)
 {
-    this->params.countdownSeconds = ClampSeconds(params.countdownSeconds);
-    this->params.disabledSeconds = ClampSeconds(params.disabledSeconds);
+    this->params.countdownSeconds = ClampBoxSeconds(params.countdownSeconds);
+    this->params.disabledSeconds = ClampBoxSeconds(params.disabledSeconds);
     this->params.closeAfterSeconds = std::max(params.closeAfterSeconds, 0);
     Platform::COsVersionInfo version;
     if (Platform::GetVersionEx(version) && version.majorVersion > 5)
@@ -169,8 +167,8 @@ CXDialogTemplate::~CXDialogTemplate()
 
 void CXDialogTemplate::LoadTexts(const char* text, const char* caption)
 {
-    message = CutAtCharacter(ReadTextOrId(text), kMaxTextBytes);
-    title = CutAtCharacter(caption == nullptr ? "Error" : ReadTextOrId(caption), kMaxTextBytes);
+    message = CutAtCharacter(ReadTextOrId(text), kMaxBoxTextBytes);
+    title = CutAtCharacter(caption == nullptr ? "Error" : ReadTextOrId(caption), kMaxBoxTextBytes);
 }
 
 void CXDialogTemplate::LoadCaptions()
@@ -189,7 +187,7 @@ void CXDialogTemplate::LoadCaptions()
     }
     params.reportCaption[MessageBoxParams::kTextBytes - 1] = '\0';
     if (params.reportCaption[0] != '\0')
-        captions[kReport] = params.reportCaption;
+        captions[kCaptionReport] = params.reportCaption;
 }
 
 void CXDialogTemplate::ChooseButtons()
@@ -224,9 +222,9 @@ void CXDialogTemplate::ChooseButtons()
         isOkOnly = set == 0;
     }
     if ((flags & XMessageBoxFlags::kHelp) != 0)
-        buttons.push_back({captions[kHelpCaption], XMessageBoxResult::kHelpButton, 0});
+        buttons.push_back({captions[kCaptionHelp], XMessageBoxResult::kHelpButton, 0});
     if (params.reportCallback != nullptr)
-        buttons.push_back({captions[kReport], XMessageBoxResult::kReportButton, 0});
+        buttons.push_back({captions[kCaptionReport], XMessageBoxResult::kReportButton, 0});
     defaultButton = static_cast<int>((flags & XMessageBoxFlags::kDefaultButtonMask) >>
                                      XMessageBoxFlags::kDefaultButtonShift);
     if (defaultButton >= static_cast<int>(buttons.size()))
@@ -234,7 +232,7 @@ void CXDialogTemplate::ChooseButtons()
     defaultButtonId = buttons[static_cast<std::size_t>(defaultButton)].id;
     for (int kind = 1; kind <= kMaxCheckBoxKind && checkBoxKind == 0; kind *= 2)
     {
-        if ((flags & (static_cast<std::uint32_t>(kind) << kCheckBoxFlagShift)) != 0)
+        if ((flags & (static_cast<std::uint32_t>(kind) << kCheckBoxResultShift)) != 0)
             checkBoxKind = kind;
     }
 }
@@ -288,9 +286,9 @@ void CXDialogTemplate::AddItem(std::uint32_t itemStyle, const CPixelRect& rect, 
 {
     if (static_cast<int>(items.size()) >= kMaxItems)
         return;
-    items.push_back(std::make_unique<CXDialogItem>(itemStyle, ToUnitsX(rect.left),
-        ToUnitsY(rect.top), ToUnitsX(rect.right - rect.left), ToUnitsY(rect.bottom - rect.top),
-        id, classAtom, text));
+    items.push_back(std::make_unique<CXDialogItem>(itemStyle, ToDialogUnitsX(rect.left),
+        ToDialogUnitsY(rect.top), ToDialogUnitsX(rect.right - rect.left),
+        ToDialogUnitsY(rect.bottom - rect.top), id, classAtom, text));
 }
 
 void CXDialogTemplate::Build()
@@ -309,10 +307,9 @@ void CXDialogTemplate::Build()
 
     for (CButton& button : buttons)
         button.widthPixels = MeasureButtonWidth(button.caption.c_str(), dc);
+    const char* const checkBoxCaption = captions[kCaptionDontAsk + checkBoxKind / 2].c_str();
     const int checkBoxWidth =
-        checkBoxKind == 0 ? 0
-                          : MeasureButtonWidth(captions[kDontAsk + checkBoxKind / 2].c_str(), dc) +
-                                checkBoxHeight;
+        checkBoxKind == 0 ? 0 : MeasureButtonWidth(checkBoxCaption, dc) + checkBoxHeight;
 
     // The message.
     const int screenWidth = Platform::GetSystemMetrics(Platform::Sm::CxScreen);
@@ -329,7 +326,9 @@ void CXDialogTemplate::Build()
         measured.bottom + (isModern ? 61 : 29)};
     int dialogWidth = text.right - text.left + 16 + (isModern ? 16 : 0);
     int dialogHeight = std::max(text.bottom - text.top + 16, 70);
-    style = kBoxStyle | ((flags & XMessageBoxFlags::kSystemModal) != 0 ? Platform::Ds::SysModal : 0);
+    style = kBoxStyle;
+    if ((flags & XMessageBoxFlags::kSystemModal) != 0)
+        style |= Platform::Ds::SysModal;
 
     int iconBottom = 0;
     if (icon != Platform::IconHandle{})
@@ -351,7 +350,8 @@ void CXDialogTemplate::Build()
             text.bottom = margin + height;
         }
     }
-    AddItem(Platform::Style::Child | Platform::Style::Visible | Platform::Ss::Left, text, kMessageId, CXDialogItem::kStaticAtom, message.c_str());
+    AddItem(Platform::Style::Child | Platform::Style::Visible | Platform::Ss::Left, text,
+        kMessageId, CXDialogItem::kStaticAtom, message.c_str());
     messageBottomPixels = text.bottom;
 
     // The button row.
@@ -386,13 +386,12 @@ void CXDialogTemplate::Build()
             rowTop + buttonHeight + 12 + checkBoxHeight};
         AddItem(Platform::Style::Child | Platform::Style::Visible | Platform::Style::TabStop |
                 Platform::Bs::AutoCheckBox,
-            box, kCheckBoxId, CXDialogItem::kButtonAtom,
-            captions[kDontAsk + checkBoxKind / 2].c_str());
+            box, kCheckBoxId, CXDialogItem::kButtonAtom, checkBoxCaption);
         dialogHeight = std::max(dialogHeight, box.bottom + 8);
         dialogWidth = std::max(dialogWidth, box.right + 17);
     }
-    widthUnits = ToUnitsX(dialogWidth);
-    heightUnits = ToUnitsY(dialogHeight);
+    widthUnits = ToDialogUnitsX(dialogWidth);
+    heightUnits = ToDialogUnitsY(dialogHeight);
     Platform::SelectObject(dc, formerFont);
     Platform::ReleaseDC(Platform::kNoWindow, dc);
 }

@@ -54,6 +54,8 @@ public:
     static constexpr int kMessageId = 1001;
     static constexpr int kCheckBoxId = 5555;
     static constexpr int kCancelId = 2;
+    // A check box kind shifted by this is both its flag and the bit it adds to the result.
+    static constexpr int kCheckBoxResultShift = 24;
 
     CXDialogTemplate(Platform::WindowHandle owner, const char* text, const char* caption,
         std::uint32_t flags, const MessageBoxParams& params);

@@ -3,6 +3,7 @@
 
 #include "Mirren/GUI/DpiSupport.h"
 #include "Mirren/GUI/XDialogTemplate.h"
+#include "Platform/Dpi.h"
 #include "Platform/Focus.h"
 #include "Platform/MessageBox.h"
 
@@ -16,18 +17,16 @@ namespace Mirren::GUI
 namespace
 {
 
-// The context that makes the thread DPI unaware.
-constexpr DpiContext kUnawareContext = -1;
 constexpr int kNoMemoryResult = 2;
 
 // Restores the thread's DPI context however the box ends.
-class CUnawareScope
+class CMessageBoxDpiScope
 {
 public:
-    CUnawareScope() : former(SetThreadDpiContext(kUnawareContext)) {}
-    CUnawareScope(const CUnawareScope&) = delete;
-    CUnawareScope& operator=(const CUnawareScope&) = delete;
-    ~CUnawareScope()
+    CMessageBoxDpiScope() : former(SetThreadDpiContext(Platform::DpiContext::Unaware)) {}
+    CMessageBoxDpiScope(const CMessageBoxDpiScope&) = delete;
+    CMessageBoxDpiScope& operator=(const CMessageBoxDpiScope&) = delete;
+    ~CMessageBoxDpiScope()
     {
         if (former != 0)
             SetThreadDpiContext(former);
@@ -65,7 +64,7 @@ public:
 int ShowMessageBox(Platform::WindowHandle owner, const char* text, const char* caption,
     std::uint32_t flags, const MessageBoxParams* params)
 {
-    const CUnawareScope unaware;
+    const CMessageBoxDpiScope unaware;
     if ((flags & XMessageBoxFlags::kIconMask) == XMessageBoxFlags::kErrorIcon &&
         (flags & XMessageBoxFlags::kSystemModal) != 0)
         return Platform::MessageBox(owner, text, caption, flags);

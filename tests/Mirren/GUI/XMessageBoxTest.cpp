@@ -231,6 +231,39 @@ TEST_F(XMessageBoxTest, TheBoxIsModalToItsOwnerAndANullCaptionReadsError)
     EXPECT_EQ(boxOwner, owner);
 }
 
+TEST_F(XMessageBoxTest, TheBoxStandsAtItsPositionOrCentredOnItsOwner)
+{
+    const struct
+    {
+        int x;
+        int y;
+    } kCases[] = {{50, 60}, {0, 0}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.x);
+        MessageBoxParams params;
+        params.x = c.x;
+        params.y = c.y;
+        Platform::CRect box;
+        Platform::Headless::WhenIdle(
+            [&]()
+            {
+                Platform::GetWindowRect(GetBox(), box);
+                Click(1);
+            });
+        EXPECT_EQ(Show("Message", "Title", 0, &params), 1);
+        if (c.x != 0)
+        {
+            EXPECT_EQ(box.left, c.x);
+            EXPECT_EQ(box.top, c.y);
+            continue;
+        }
+        // The owner spans (200, 150) to (1000, 750).
+        EXPECT_NEAR((box.left + box.right) / 2, 600, 1);
+        EXPECT_NEAR((box.top + box.bottom) / 2, 450, 1);
+    }
+}
+
 TEST_F(XMessageBoxTest, ACountdownShowsTheSecondsThenPressesTheDefaultButton)
 {
     MessageBoxParams params;
