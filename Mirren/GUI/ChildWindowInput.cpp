@@ -6,12 +6,12 @@
 #include "Mirren/GUI/DpiSupport.h"
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/KeyboardTarget.h"
+#include "Mirren/GUI/Keys.h"
 #include "Mirren/GUI/MouseTarget.h"
 #include "Mirren/GUI/Win32DragDropHelper.h"
 #include "Mirren/GUI/Win32Events.h"
 
 #include "Platform/Controls.h"
-#include "Platform/Keyboard.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Messages.h"
 #include "Platform/Mouse.h"
@@ -25,20 +25,12 @@ namespace ChildWindowInputDetail
 {
 // WM_HOTKEY, which the window system never sends on its own: a host may.
 constexpr Platform::MessageId kHotKeyMessage = 0x0312;
-// The units ToUnicode may give for one key.
-constexpr int kTranslationUnits = 4;
 
 // The screen point of a hit-test message: signed 16-bit x and y.
 Platform::CPoint ScreenPointOf(Platform::LParam lParam)
 {
     const auto bits = static_cast<std::uint32_t>(lParam);
     return {static_cast<std::int16_t>(bits & 0xFFFFu), static_cast<std::int16_t>(bits >> 16)};
-}
-
-// The scan code in bits 16 to 23 of a key message's lParam.
-unsigned ScanCodeOf(Platform::LParam lParam)
-{
-    return (static_cast<std::uint32_t>(lParam) >> 16) & 0xFFu;
 }
 } // namespace ChildWindowInputDetail
 
@@ -223,16 +215,11 @@ void CWidget::HandleKeyDown(INativeEvent& event)
         parentWindow == Platform::kNoWindow)
         return;
     // A key nobody here wants may still give a character someone wants.
-    std::uint8_t keyState[256] = {};
-    Platform::GetKeyboardState(keyState);
-    char16_t units[ChildWindowInputDetail::kTranslationUnits] = {};
-    const int count = Platform::ToUnicode(static_cast<unsigned>(event.GetWParam()),
-        ChildWindowInputDetail::ScanCodeOf(event.GetLParam()), keyState, units,
-        ChildWindowInputDetail::kTranslationUnits, 0);
-    if (count >= 1)
+    char16_t unit = 0;
+    if (GetTypedUnit(event.GetWParam(), event.GetLParam(), unit))
     {
         CWin32NativeEvent charMessage(window, Platform::Msg::Char,
-            static_cast<Platform::WParam>(units[0]), event.GetLParam());
+            static_cast<Platform::WParam>(unit), event.GetLParam());
         const CWin32KeyEvent charEvent(charMessage);
         if (target.WantsKey(charEvent))
             isHandled = keyDownManager.Accept(charEvent);

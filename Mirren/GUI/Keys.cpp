@@ -40,6 +40,9 @@ constexpr std::array<CKeyCode, 17> kNamedKeys = {{
     {Platform::Vk::Delete, Keys::kDelete},
 }};
 
+// The units ToUnicode may give for one key.
+constexpr int kTranslationUnits = 4;
+
 // The high bits of GetKeyState: the key is down.
 constexpr std::int16_t kDownBits = static_cast<std::int16_t>(0xFF80);
 
@@ -64,6 +67,19 @@ Keys::EVirtualKey GetKeyCode(std::uint32_t messageId, unsigned virtualKey)
     if (messageId == Platform::Msg::KeyDown || messageId == Platform::Msg::KeyUp)
         return GetKeyCodeOfVirtualKey(virtualKey);
     return Keys::kOther;
+}
+
+bool GetTypedUnit(std::uint64_t wParam, std::int64_t lParam, char16_t& unit)
+{
+    std::uint8_t keyState[256] = {};
+    Platform::GetKeyboardState(keyState);
+    char16_t units[kTranslationUnits] = {};
+    const unsigned scanCode = (static_cast<std::uint32_t>(lParam) >> 16) & 0xFFu;
+    if (Platform::ToUnicode(static_cast<unsigned>(wParam), scanCode, keyState, units,
+            kTranslationUnits, 0) < 1)
+        return false;
+    unit = units[0];
+    return true;
 }
 
 bool IsModifierDown(int kind)

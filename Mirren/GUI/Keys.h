@@ -61,6 +61,9 @@ enum class EMouseButtonKind : int
 [[nodiscard]] Keys::EVirtualKey GetKeyCode(std::uint32_t messageId, unsigned virtualKey);
 // The code of a virtual key.
 [[nodiscard]] Keys::EVirtualKey GetKeyCodeOfVirtualKey(unsigned virtualKey);
+// The first UTF-16 unit that a key-down message (the virtual key in wParam, the scan code in bits
+// 16 to 23 of lParam) types with the calling thread's keyboard state; false when it types none.
+[[nodiscard]] bool GetTypedUnit(std::uint64_t wParam, std::int64_t lParam, char16_t& unit);
 // Whether the modifier is down as of the input the calling thread retrieved; false for a kind
 // without a key.
 [[nodiscard]] bool IsModifierDown(int kind);

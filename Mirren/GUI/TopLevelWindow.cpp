@@ -2,6 +2,7 @@
 // dispatch to the widget-events and keyboard targets.
 #include "Mirren/GUI/TopLevelWindow.h"
 
+#include "Mirren/GUI/DefaultButtonManager.h"
 #include "Mirren/GUI/DpiSupport.h"
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/ModuleIdentity.h"
@@ -13,6 +14,8 @@
 #include "Mirren/GUI/WindowProperties.h"
 #include "Mirren/System/ModuleFileInfo.h"
 
+#include "Platform/Brush.h"
+#include "Platform/Controls.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Messages.h"
 #include "Platform/Module.h"
@@ -28,6 +31,8 @@ namespace TopLevelWindowDetail
 {
 // WM_CREATE's answer that makes the creation fail.
 constexpr Platform::LResult kTopLevelCreationRefused = -1;
+// WM_HOTKEY, which the window system never sends on its own: a host may.
+constexpr Platform::MessageId kTopLevelHotKeyMessage = 0x0312;
 } // namespace TopLevelWindowDetail
 
 CWindow::CWindow() : eventsHandler(*this), keyboardTarget(*this) {}
@@ -66,6 +71,8 @@ bool CWindow::CreateNativeWindow(Platform::WindowHandle owner, const CTopLevelWi
     windowClass.style = kind.classStyle;
     windowClass.procedure = &CWindow::ClassProcedure;
     windowClass.module = GetGuiModule().GetHandle();
+    windowClass.background =
+        static_cast<std::uintptr_t>(Platform::GetSysColorBrush(kind.backgroundColour));
     windowClass.name = className.c_str();
     // Refused once the class exists: one registration serves every window of the kind.
     CWin32WindowClassManager::Get().RegisterWindowClass(windowClass);
@@ -113,9 +120,14 @@ void CWindow::HandleMessage(INativeEvent& event)
     switch (event.GetMessageId())
     {
     case Platform::Msg::Create:
-        event.SetResult(GetWidgetEventsTarget().OnCreate(CWin32OpenEvent(event))
-                            ? 0
-                            : TopLevelWindowDetail::kTopLevelCreationRefused);
+        if (!GetWidgetEventsTarget().OnCreate(CWin32OpenEvent(event)))
+        {
+            event.SetResult(TopLevelWindowDetail::kTopLevelCreationRefused);
+            return;
+        }
+        event.SetResult(0);
+        // The native button of the default may have come with the window: it gets its look.
+        defaultButtons.SetDefaultButton(defaultButtons.GetDefaultButton());
         return;
     case Platform::Msg::Destroy:
         GetWidgetEventsTarget().OnDestroy(Private::CEvent(event));
@@ -136,6 +148,22 @@ void CWindow::HandleMessage(INativeEvent& event)
         return;
     case Platform::Msg::KillFocus:
         GetKeyboardTarget().OnKillFocus(Private::CEvent(event));
+        return;
+    case Platform::Msg::GetDlgCode:
+        if (&GetKeyboardTarget() == &keyboardTarget)
+            CWindowBase::HandleMessage(event);
+        else
+            event.SetResult(Platform::Dlgc::WantAllKeys);
+        return;
+    case Platform::Msg::KeyDown:
+    case Platform::Msg::Char:
+        HandleKeyDown(event);
+        return;
+    case Platform::Msg::KeyUp:
+        HandleKeyUp(event);
+        return;
+    case TopLevelWindowDetail::kTopLevelHotKeyMessage:
+        GetKeyboardTarget().OnHotKey(CWin32HotKeyEvent(event));
         return;
     default:
         CWindowBase::HandleMessage(event);

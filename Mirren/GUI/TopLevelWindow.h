@@ -1,12 +1,14 @@
 // The creatable top-level window: native creation in one class of window with the owner checks,
 // the class procedure that applies the stored state while the window is created, and the
-// dispatch of life-cycle and focus messages to a widget-events target and a keyboard target.
+// dispatch of life-cycle, focus and key messages to a widget-events target and a keyboard target,
+// with Tab moving the focus and the keys the window does not take going to its owner.
 #pragma once
 
 #include "Mirren/GUI/KeyboardTarget.h"
 #include "Mirren/GUI/NativeKeyboardTarget.h"
 #include "Mirren/GUI/NativeWidgetEventsHandler.h"
 #include "Mirren/GUI/WindowBase.h"
+#include "Platform/GdiFlags.h"
 
 #include <cstdint>
 
@@ -23,6 +25,8 @@ struct CTopLevelWindowKind
     std::uint32_t classStyle = 0;
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;
+    // The system colour of the class background.
+    int backgroundColour = Platform::SysColor::Window;
 };
 
 // Abstract: each kind of window implements Create through CreateNativeWindow. The window's thread
@@ -54,6 +58,17 @@ private:
     // the object and processes the creation, then shows the window when it is to be visible.
     static Platform::LResult ClassProcedure(Platform::WindowHandle window,
         Platform::MessageId message, Platform::WParam wParam, Platform::LParam lParam);
+
+    // A key or character down: Tab moves the focus; a key the keyboard target takes goes to it;
+    // in an owned window any other key-down goes to the owner (unless the target takes the
+    // character it types); the rest gets the default processing.
+    void HandleKeyDown(INativeEvent& event);
+    // A key the keyboard target does not take goes to the owner, or without one to the default
+    // processing.
+    void HandleKeyUp(INativeEvent& event);
+    // Gives the focus to the next enabled tab stop among the focused window's siblings (the
+    // previous one with Shift), wrapping around; to the first candidate when none is a tab stop.
+    void MoveFocusByTab();
 
     CNativeWidgetEventsHandler eventsHandler;
     CNativeKeyboardTarget keyboardTarget;

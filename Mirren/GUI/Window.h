@@ -14,6 +14,7 @@ class CCharString;
 namespace Mirren::GUI
 {
 
+class CDefaultButtonManager;
 class IWidget;
 
 // Used on the window's thread, except SetVisible and SetEnabled, which any thread may call. The
@@ -39,6 +40,8 @@ public:
     // Replaces the content widget; with owned the window deletes it. A content with a native
     // window of its own sizes the client area and follows the client area's size.
     virtual void SetContentWidget(IWidget* widget, bool owned) = 0;
+    // The window's default button, which Return presses.
+    [[nodiscard]] virtual CDefaultButtonManager& GetDefaultButtonManager() = 0;
     // Whether Escape destroys the window as a close by the user (initially false).
     virtual void SetCloseOnEscape(bool closesOnEscape) = 0;
     virtual void SetOwner(Platform::WindowHandle owner) = 0;
@@ -50,6 +53,8 @@ public:
     virtual void EndModal() = 0;
     // True keeps the owner window disabled while this window is linked to it.
     virtual void SetOwnerLinked(bool isLinked) = 0;
+    // A one-byte option kept for the dialogs that set it; nothing in the window reads it.
+    virtual void SetOptionFlag(bool isSet) = 0;
 };
 
 // A top-level window that makes its own native window.

@@ -2,7 +2,10 @@
 // of message processing, the content widget, the owner link and the modal loop.
 #include "Mirren/GUI/WindowBase.h"
 
+#include "Mirren/GUI/AcceleratorTable.h"
+#include "Mirren/GUI/Button.h"
 #include "Mirren/GUI/Events.h"
+#include "Mirren/GUI/Keys.h"
 #include "Mirren/GUI/Win32Events.h"
 #include "Mirren/GUI/WidgetAdapter.h"
 #include "Mirren/GUI/WindowAttributes.h"
@@ -77,6 +80,18 @@ private:
     bool value;
 };
 
+// A command message sent by accelerator translation (no control, notification code 1) runs the
+// command of its id in the accelerator table, when there is a table and it has that command.
+bool RunsAsAccelerator(Platform::MessageId message, Platform::WParam wParam,
+    Platform::LParam lParam)
+{
+    if ((message != Platform::Msg::Command && message != Platform::Msg::SysCommand) ||
+        lParam != 0 || ((wParam >> 16) & 0xFFFFu) != 1)
+        return false;
+    CAcceleratorTable* const table = CAcceleratorTable::GetInstance();
+    return table != nullptr && table->RunAccelerator(static_cast<int>(wParam & 0xFFFFu));
+}
+
 // Posts the command to the invoker with ownership; the command is deleted when refused.
 void PostOwned(System::IThreadInvoker& invoker, Core::ICommand* command)
 {
@@ -109,6 +124,8 @@ CWindowBase::~CWindowBase()
 Platform::LResult CWindowBase::FrameworkProcedure(Platform::WindowHandle window,
     Platform::MessageId message, Platform::WParam wParam, Platform::LParam lParam)
 {
+    if (WindowBaseDetail::RunsAsAccelerator(message, wParam, lParam))
+        return 0;
     CWindowBase* const object = WindowBaseDetail::FindAttachedWindow(window);
     if (object == nullptr)
         return Platform::CallWindowProc(nullptr, window, message, wParam, lParam);
@@ -209,6 +226,8 @@ bool CWindowBase::PreprocessMessage(INativeEvent& event, Core::CEventProvider*& 
         SetOwnerLinked(false);
         ReleaseOwnContent();
         return true;
+    case Platform::Msg::KeyDown:
+        return PreprocessKeyDown(event);
     case Platform::Msg::SysCommand:
         closedByUser = event.GetWParam() == Platform::SysCommand::Close;
         return true;
@@ -224,6 +243,24 @@ bool CWindowBase::PreprocessMessage(INativeEvent& event, Core::CEventProvider*& 
     default:
         return true;
     }
+}
+
+bool CWindowBase::PreprocessKeyDown(INativeEvent& event)
+{
+    const Keys::EVirtualKey key = CWin32KeyEvent(event).GetKey();
+    IButton* const defaultButton = defaultButtons.GetDefaultButton();
+    if (key == Keys::kReturn && defaultButton != nullptr)
+    {
+        defaultButton->Click();
+        return false;
+    }
+    if (key == Keys::kEscape && closeOnEscape)
+    {
+        closedByUser = true;
+        Destroy();
+        return false;
+    }
+    return true;
 }
 
 void CWindowBase::NotifyAfterHandler(INativeEvent& event)
@@ -264,6 +301,10 @@ void CWindowBase::HandleMessage(INativeEvent& event)
     if (event.GetMessageId() != Platform::Msg::NcDestroy)
     {
         WindowProc(event);
+        if (event.GetMessageId() == Platform::Msg::DpiChanged)
+            HandleDpiChanged(event);
+        else if (event.GetMessageId() == Platform::Msg::GetDpiScaledSize)
+            AnswerDpiScaledSize(event);
         return;
     }
     const Platform::WindowProcedure former = previousProcedure;

@@ -7,6 +7,8 @@
 #include "Mirren/GUI/WindowRoot.h"
 #include "Mirren/GUI/WindowTimers.h"
 
+#include <cstdint>
+
 namespace Mirren::GUI
 {
 
@@ -28,7 +30,7 @@ public:
         Platform::MessageId message, Platform::WParam wParam, Platform::LParam lParam);
 
     // The step between the bookkeeping and the notifications; here the default processing, which
-    // detaches at the final message.
+    // detaches at the final message and keeps the logical client size across DPI changes.
     virtual void HandleMessage(INativeEvent& event);
     // The three steps of processing one message.
     virtual void ProcessMessage(INativeEvent& event);
@@ -38,6 +40,7 @@ public:
     void RunModal(bool disableOwner) override;
     void EndModal() override { isModal = false; }
     void SetOwnerLinked(bool isLinked) override;
+    void SetOptionFlag(bool isSet) override { optionFlag = isSet ? 1 : 0; }
     void SetVisible(bool isVisible) override;
     void SetEnabled(bool isEnabled) override;
     [[nodiscard]] System::ITimerProvider& GetTimerProvider() override { return timers; }
@@ -61,6 +64,14 @@ private:
     // the handler (the event's result then stands).
     bool PreprocessMessage(INativeEvent& event, Core::CEventProvider*& after);
     void NotifyAfterHandler(INativeEvent& event);
+    // Return presses the default button and Escape closes when the window closes on Escape; false
+    // when the key was used so.
+    bool PreprocessKeyDown(INativeEvent& event);
+    // After the default processing of a DPI change: keeps the logical client size at the new DPI
+    // (moved first to the suggested rectangle when the window system does not scale the frame).
+    void HandleDpiChanged(INativeEvent& event);
+    // Answers the outer size that keeps the logical client size at the DPI in wParam.
+    void AnswerDpiScaledSize(INativeEvent& event);
     // Stops following the content's size and drops a content that is the window itself.
     void ReleaseOwnContent();
     // SetVisible (isVisibility) or SetEnabled: from another thread while a native window
@@ -75,6 +86,9 @@ private:
     bool isContentListenerRegistered = false;
     bool isModal = false;
     bool isOwnerDisabled = false;
+    // DPI changes being handled, nested through the resizing they cause.
+    int dpiChangeDepth = 0;
+    std::uint8_t optionFlag = 0;
 };
 
 } // namespace Mirren::GUI

@@ -11,6 +11,9 @@ inline constexpr const char* kDoubleClickChildWindowClassLiteral =
 inline constexpr const char* kFrameWindowClassLiteral = "::_Mirren_GUI_FrameWindowClass_";
 inline constexpr const char* kDialogWindowClassLiteral = "::_Mirren_GUI_DialogWindowClass64_";
 inline constexpr const char* kGenericWindowClassLiteral = "::_Mirren_GUI_GenericWindowClass_";
+// The generic class whose windows have no close command.
+inline constexpr const char* kGenericNoCloseWindowClassLiteral =
+    "::_Mirren_GUI_GenericWindowClass_NoClose";
 inline constexpr const char* kMainThreadInvokerWindowClassLiteral =
     "::_Mirren_GUI_MainThreadInvokerWindow_";
 inline constexpr const char* kThreadInvokerWindowClassLiteral =

@@ -25,6 +25,7 @@ CWindowRoot::CWindowRoot() : fitToContentCommand(this, &CWindowRoot::FitToConten
 
 CWindowRoot::~CWindowRoot()
 {
+    defaultButtons.Clear();
     deletedEvents.Notify();
     window = Platform::kNoWindow;
 }

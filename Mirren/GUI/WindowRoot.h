@@ -8,6 +8,7 @@
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Ownership.h"
+#include "Mirren/GUI/DefaultButtonManager.h"
 #include "Mirren/GUI/Widget.h"
 #include "Mirren/GUI/Window.h"
 #include "Mirren/GUI/WindowProc.h"
@@ -23,7 +24,7 @@ public:
     CWindowRoot();
     CWindowRoot(const CWindowRoot&) = delete;
     CWindowRoot& operator=(const CWindowRoot&) = delete;
-    // Notifies the deleted events.
+    // Clears the default button manager and notifies the deleted events.
     ~CWindowRoot() override;
 
     // Stores whether closing hides the window instead of destroying it (initially false).
@@ -41,6 +42,10 @@ public:
     void SetTitle(const char* newTitle) override;
     [[nodiscard]] Core::CCharString GetTitle() override;
     [[nodiscard]] IWidget* GetContentWidget() const override { return content.GetObject(); }
+    [[nodiscard]] CDefaultButtonManager& GetDefaultButtonManager() override
+    {
+        return defaultButtons;
+    }
     void SetCloseOnEscape(bool closesOnEscape) override { closeOnEscape = closesOnEscape; }
 
     [[nodiscard]] Platform::WindowHandle GetOwnerWindowHandle() const override;
@@ -103,6 +108,7 @@ protected:
     float opacity = 1.0F;
     Core::TOwnership<IWidget> content;
     Core::TCommand<CWindowRoot> fitToContentCommand;
+    CDefaultButtonManager defaultButtons;
     bool closeOnEscape = false;
     bool closedByUser = false;
     bool hideOnClose = false;

@@ -198,7 +198,9 @@ TEST_F(TopLevelWindowTest, OpacityClampsAndSetsTheLayeredStyle)
         EXPECT_EQ(window.GetOpacity(), item.stored);
         EXPECT_EQ(window.IsTranslucent(), item.isLayered);
         if (item.isLayered)
+        {
             EXPECT_EQ(ReadAlpha(window.GetNativeHandle()), item.alpha);
+        }
         window.GetOpacityEvents().RemoveListener(notified);
     }
 }
@@ -392,7 +394,9 @@ TEST_F(TopLevelWindowTest, TheLoopDisablesTheOwnerAndGivesBackItsStateAndTheFocu
         EXPECT_EQ(Platform::IsWindowEnabled(owner), wasEnabled);
         // A disabled window takes no focus.
         if (wasEnabled)
+        {
             EXPECT_EQ(Platform::GetFocus(), owner);
+        }
         Platform::DestroyWindow(owner);
     }
 }
