@@ -1,0 +1,105 @@
+// The XY curves graph: a parametric figure of two curves sampled at the same input positions, the
+// x curve's value across the width and the y curve's up the height, drawn as dots or as a chain
+// of segments. Each curve is seen through its own curve viewer control.
+#pragma once
+
+#include "Mirren/Core/Color.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/Core/EventProvider.h"
+#include "Mirren/DataModel/Controls/CurveViewer.h"
+#include "Mirren/Graphics/2DGraphicsBase.h"
+#include "Mirren/GUI/LightWidgetBase.h"
+
+#include <cstdint>
+
+namespace Mirren::DataModel::GUIWidgets
+{
+
+// The viewers must outlive the drawer. GUI thread only.
+class CXYCurvesGraphics final : public Graphics::C2DGraphicsBase
+{
+public:
+    enum EGraphStyle : std::int32_t
+    {
+        kDots = 0,
+        kCurve = 1,
+    };
+
+    CXYCurvesGraphics(Controls::ICurveViewer& xViewer, Controls::ICurveViewer& yViewer);
+    CXYCurvesGraphics(const CXYCurvesGraphics&) = delete;
+    CXYCurvesGraphics& operator=(const CXYCurvesGraphics&) = delete;
+    ~CXYCurvesGraphics() override;
+
+    // Evaluates both curves at every one of the positions; the points are drawn where their
+    // positions fall, without any limit.
+    void Draw(Graphics::IDrawSurface& surface) override;
+    [[nodiscard]] bool HitTest(const Core::C2DPoint&) override { return true; }
+    // Stored for the next drawing; no redraw is asked.
+    bool SetOpacity(double alpha) override;
+    [[nodiscard]] bool IsTransparent() override { return true; }
+
+    // Each setter asks for a full redraw only when the value changes.
+    void SetColor(const Core::CColor& newColor);
+    // An EPenStyle; stored, lines stay solid.
+    void SetPenStyle(int style);
+    // An EGraphStyle; any value but kCurve draws dots.
+    void SetGraphStyle(int style);
+    [[nodiscard]] int GetGraphStyle() const { return graphStyle; }
+    void SetAntiAlias(bool isOn);
+    [[nodiscard]] bool GetAntiAlias() const { return isAntiAliased; }
+    // The surface's antialias mode while anti-aliasing is on; setting 0 asks for no redraw.
+    void SetAntiAliasMode(int mode);
+    // The line width is also the side of a dot.
+    void SetLineWidth(double width);
+    // How many input positions are sampled, both ends included; fewer than 2 draw nothing.
+    void SetPositionsCount(int count);
+    [[nodiscard]] int GetPositionsCount() const { return positionsCount; }
+
+    // How many pixels the zoom of the x (y) curve's value axis adds beyond the width (height).
+    [[nodiscard]] double GetXExtraPixels() const;
+    [[nodiscard]] double GetYExtraPixels() const;
+    // Fires on a zoom change of either viewer and on a resize.
+    [[nodiscard]] Core::IEventProvider& GetExtraPixelsChangedEvent() { return extraPixelsChanged; }
+
+private:
+    void OnViewerChanged() { InvalidateAll(); }
+    void OnExtraPixelsChanged() { extraPixelsChanged.Notify(); }
+
+    Controls::ICurveViewer& xViewer;
+    Controls::ICurveViewer& yViewer;
+    Core::CColor color{0, 0, 0};
+    std::int32_t penStyle = 0;
+    std::int32_t graphStyle = kDots;
+    Core::CEventProvider extraPixelsChanged;
+    bool isAntiAliased = false;
+    std::int32_t antiAliasMode = 6;
+    std::int32_t positionsCount = 1024;
+    double opacity = 1.0;
+    double lineWidth = 1.0;
+    Core::TCommand<CXYCurvesGraphics> extraPixelsCommand{this,
+        &CXYCurvesGraphics::OnExtraPixelsChanged};
+    Core::TCommand<CXYCurvesGraphics> redrawOnChange{this, &CXYCurvesGraphics::OnViewerChanged};
+};
+
+// The XY curves widget: two curve viewer controls and the drawer; takes no mouse input.
+class CXYCurvesViewer final : public GUI::CLightWidget
+{
+public:
+    // Either curve may be null and be bound later through its viewer.
+    CXYCurvesViewer(Controls::ConstCurve* xCurve, Controls::ConstCurve* yCurve);
+    ~CXYCurvesViewer() override;
+
+    using CLightWidget::GetGraphics;
+    [[nodiscard]] Graphics::I2DGraphics* GetGraphics() override { return &graphics; }
+
+    [[nodiscard]] Controls::CCurveViewer& GetXViewer() { return xViewer; }
+    [[nodiscard]] Controls::CCurveViewer& GetYViewer() { return yViewer; }
+    [[nodiscard]] CXYCurvesGraphics& GetXYCurvesGraphics() { return graphics; }
+
+private:
+    Controls::CCurveViewer xViewer;
+    Controls::CCurveViewer yViewer;
+    CXYCurvesGraphics graphics;
+};
+
+} // namespace Mirren::DataModel::GUIWidgets
