@@ -154,6 +154,17 @@ DpiContext SetThreadToWindowContext(Platform::WindowHandle window)
     return SetThreadDpiContext(api->getWindowDpiAwarenessContext(window));
 }
 
+CDpiUnawareScope::CDpiUnawareScope() : former(SetThreadDpiContext(Platform::DpiContext::Unaware))
+{
+}
+
+CDpiUnawareScope::~CDpiUnawareScope()
+{
+    // 0: there was nothing to change.
+    if (former != 0)
+        SetThreadDpiContext(former);
+}
+
 bool EnableNonClientScaling(Platform::WindowHandle window)
 {
     return IsDpiAware() && GetDpiAwarenessFunctions()->enableNonClientDpiScaling(window);

@@ -53,6 +53,20 @@ inline constexpr unsigned kLogicalDpi = 96;
 DpiContext SetThreadDpiContext(DpiContext context);
 // The same with the window's context.
 DpiContext SetThreadToWindowContext(Platform::WindowHandle window);
+
+// Makes the calling thread DPI unaware for the scope's life, as system dialogs and message boxes
+// are shown, and then gives it back its former context.
+class CDpiUnawareScope
+{
+public:
+    CDpiUnawareScope();
+    CDpiUnawareScope(const CDpiUnawareScope&) = delete;
+    CDpiUnawareScope& operator=(const CDpiUnawareScope&) = delete;
+    ~CDpiUnawareScope();
+
+private:
+    const DpiContext former;
+};
 // Asks for a scaled frame when aware; false otherwise.
 bool EnableNonClientScaling(Platform::WindowHandle window);
 // The system metric, at 96 DPI when aware; the screen sizes re-expressed in 96-DPI units of the

@@ -250,32 +250,28 @@ int CMenuBase::GetItemCount() const
     return Platform::GetMenuItemCount(hmenu);
 }
 
-bool CMenuBase::SetItemState(int position, bool isOn)
+bool CMenuBase::ChangeItemState(int position, std::uint32_t bits, bool isSet)
 {
     Platform::CMenuItemInfo info;
     info.mask = Platform::Miim::State;
     if (position < 0 ||
         !Platform::GetMenuItemInfo(hmenu, static_cast<std::uint32_t>(position), true, info))
         return false;
-    if (isOn)
-        info.state |= Platform::Mfs::Checked;
+    if (isSet)
+        info.state |= bits;
     else
-        info.state &= ~Platform::Mfs::Checked;
+        info.state &= ~bits;
     return Platform::SetMenuItemInfo(hmenu, static_cast<std::uint32_t>(position), true, info);
+}
+
+bool CMenuBase::SetItemState(int position, bool isOn)
+{
+    return ChangeItemState(position, Platform::Mfs::Checked, isOn);
 }
 
 bool CMenuBase::EnableItem(int position, bool isEnabled)
 {
-    Platform::CMenuItemInfo info;
-    info.mask = Platform::Miim::State;
-    if (position < 0 ||
-        !Platform::GetMenuItemInfo(hmenu, static_cast<std::uint32_t>(position), true, info))
-        return false;
-    if (isEnabled)
-        info.state &= ~Platform::Mfs::Grayed;
-    else
-        info.state |= Platform::Mfs::Grayed;
-    return Platform::SetMenuItemInfo(hmenu, static_cast<std::uint32_t>(position), true, info);
+    return ChangeItemState(position, Platform::Mfs::Grayed, !isEnabled);
 }
 
 Core::IEventProvider& CMenuBase::GetSelectionEvents()

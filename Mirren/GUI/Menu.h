@@ -138,6 +138,8 @@ private:
     // Inserts at the end; the record's ownership passes to the native item, or the record is
     // deleted when the insertion fails (answering -1).
     int InsertItem(const char* label, std::uint32_t mask, CItemData* record, IMenu* subMenu);
+    // Sets or clears the state bits of the item at position; false for no such item.
+    bool ChangeItemState(int position, std::uint32_t bits, bool isSet);
     void OnSubMenuSelection();
     // Removes the items from the last down; recursive empties sub-menus first.
     void DeleteItems(bool recursive);

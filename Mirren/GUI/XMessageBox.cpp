@@ -3,7 +3,6 @@
 
 #include "Mirren/GUI/DpiSupport.h"
 #include "Mirren/GUI/XDialogTemplate.h"
-#include "Platform/Dpi.h"
 #include "Platform/Focus.h"
 #include "Platform/MessageBox.h"
 
@@ -18,23 +17,6 @@ namespace
 {
 
 constexpr int kNoMemoryResult = 2;
-
-// Restores the thread's DPI context however the box ends.
-class CMessageBoxDpiScope
-{
-public:
-    CMessageBoxDpiScope() : former(SetThreadDpiContext(Platform::DpiContext::Unaware)) {}
-    CMessageBoxDpiScope(const CMessageBoxDpiScope&) = delete;
-    CMessageBoxDpiScope& operator=(const CMessageBoxDpiScope&) = delete;
-    ~CMessageBoxDpiScope()
-    {
-        if (former != 0)
-            SetThreadDpiContext(former);
-    }
-
-private:
-    const DpiContext former;
-};
 
 class CXMessageBoxShower : public IMessageBoxShower
 {
@@ -64,7 +46,7 @@ public:
 int ShowMessageBox(Platform::WindowHandle owner, const char* text, const char* caption,
     std::uint32_t flags, const MessageBoxParams* params)
 {
-    const CMessageBoxDpiScope unaware;
+    const CDpiUnawareScope unaware;
     if ((flags & XMessageBoxFlags::kIconMask) == XMessageBoxFlags::kErrorIcon &&
         (flags & XMessageBoxFlags::kSystemModal) != 0)
         return Platform::MessageBox(owner, text, caption, flags);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/GUI/MessageBoxes.h"
+#include "Platform/MessageBox.h"
 #include "Platform/Types.h"
 
 #include <cstdint>
@@ -15,15 +16,15 @@ namespace Mirren::GUI
 // question, 48 warning, 64 information) and the default button (bits 8-11, 256 per button).
 namespace XMessageBoxFlags
 {
-inline constexpr std::uint32_t kButtonSetMask = 0x0000000F;
-inline constexpr std::uint32_t kIconMask = 0x000000F0;
-inline constexpr std::uint32_t kErrorIcon = 0x00000010;
-inline constexpr std::uint32_t kDefaultButtonMask = 0x00000F00;
+inline constexpr std::uint32_t kButtonSetMask = Platform::Mb::TypeMask;
+inline constexpr std::uint32_t kIconMask = Platform::Mb::IconMask;
+inline constexpr std::uint32_t kErrorIcon = Platform::Mb::IconError;
+inline constexpr std::uint32_t kDefaultButtonMask = Platform::Mb::DefMask;
 inline constexpr int kDefaultButtonShift = 8;
-inline constexpr std::uint32_t kSystemModal = 0x00001000;
-inline constexpr std::uint32_t kHelp = 0x00004000;
-inline constexpr std::uint32_t kSetForeground = 0x00010000;
-inline constexpr std::uint32_t kTopMost = 0x00040000;
+inline constexpr std::uint32_t kSystemModal = Platform::Mb::SystemModal;
+inline constexpr std::uint32_t kHelp = Platform::Mb::Help;
+inline constexpr std::uint32_t kSetForeground = Platform::Mb::SetForeground;
+inline constexpr std::uint32_t kTopMost = Platform::Mb::TopMost;
 inline constexpr std::uint32_t kDontAskAgain = 0x01000000;
 inline constexpr std::uint32_t kDontTellAgain = 0x02000000;
 inline constexpr std::uint32_t kDontShowAgain = 0x04000000;
