@@ -2,6 +2,7 @@
 // skins, links and scripts read and write by id. One instance per target class.
 #pragma once
 
+#include "Mirren/AppEngine/ExposedValueIds.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/Core/CharString.h"
@@ -60,8 +61,7 @@ bool ExposeColor(CSkinModelFactory& factory, const char* prefix,
         Core::CCharString id(prefix);
         id.Append(".");
         id.Append(component.name);
-        ISkinModelExposure* const required = factory.GetRequiredIds();
-        if (required != nullptr && !required->IsExposed(id.c_str()))
+        if (!IsExposedValueReferred(factory, id))
             continue;
         DataModel::Objects::CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0);
         const bool isRead = ColorExposure::DescribeComponent(
@@ -69,7 +69,8 @@ bool ExposeColor(CSkinModelFactory& factory, const char* prefix,
         auto* const wrapper = DataModel::CreateCaptureValueSubStructWrapper<Wrapper>(
             &target, info, getter, setter, component.read, component.write, changedEvent, nullptr);
         result =
-            factory.GetModel()->AddParam(id.c_str(), wrapper, required, true) && isRead && result;
+            factory.GetModel()->AddParam(id.c_str(), wrapper, factory.GetRequiredIds(), true) &&
+            isRead && result;
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "Mirren/AppEngine/DrawerExposure.h"
 
 #include "Mirren/AppEngine/ColorExposure.h"
+#include "Mirren/AppEngine/ExposedValueIds.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Graphics/ColorDrawer.h"
 #include "Mirren/Graphics/SVGSourceGraphics.h"
@@ -17,19 +18,6 @@ using Containers::IConstNamedAttributes;
 
 using CSVGSourceTextWrapper = DataModel::TStringValueWrapper<Graphics::CSVGSourceGraphics>;
 
-// "<element id>.<suffix>", or empty when the element has no id.
-[[nodiscard]] Core::CCharString GetDrawerValueId(const IConstNamedAttributes& attributes,
-                                                 const char* suffix)
-{
-    const char* const id = attributes.GetValue("id");
-    if (id == nullptr || *id == 0)
-        return {};
-    Core::CCharString valueId(id);
-    valueId.Append(".");
-    valueId.Append(suffix);
-    return valueId;
-}
-
 [[nodiscard]] bool HasBackgroundColor(const IConstNamedAttributes& attributes)
 {
     const char* const color = attributes.GetValue("background_color");
@@ -41,14 +29,14 @@ using CSVGSourceTextWrapper = DataModel::TStringValueWrapper<Graphics::CSVGSourc
 bool ExposeTextDrawerColors(CSkinModelFactory& factory, Graphics::CTextDrawer& drawer,
                             const IConstNamedAttributes& attributes)
 {
-    const Core::CCharString textColor = GetDrawerValueId(attributes, "text_color");
+    const Core::CCharString textColor = GetExposedValueId(attributes, "text_color");
     if (textColor.IsEmpty())
         return true;
     bool result = ExposeColor(factory, textColor.c_str(), attributes, drawer,
                               &Graphics::CTextDrawer::GetTextColor,
                               &Graphics::CTextDrawer::SetTextColor, nullptr);
     if (HasBackgroundColor(attributes))
-        result = ExposeColor(factory, GetDrawerValueId(attributes, "background_color").c_str(),
+        result = ExposeColor(factory, GetExposedValueId(attributes, "background_color").c_str(),
                              attributes, drawer, &Graphics::CTextDrawer::GetBackgroundColor,
                              &Graphics::CTextDrawer::SetBackgroundColor, nullptr) &&
                  result;
@@ -58,7 +46,7 @@ bool ExposeTextDrawerColors(CSkinModelFactory& factory, Graphics::CTextDrawer& d
 bool ExposeWidgetBackgroundColor(CSkinModelFactory& factory, Graphics::CColorDrawer* drawer,
                                  const IConstNamedAttributes& attributes)
 {
-    const Core::CCharString id = GetDrawerValueId(attributes, "background_color");
+    const Core::CCharString id = GetExposedValueId(attributes, "background_color");
     if (drawer == nullptr || id.IsEmpty() || !HasBackgroundColor(attributes))
         return true;
     return ExposeColor(factory, id.c_str(), attributes, *drawer, &Graphics::CColorDrawer::GetColor,
@@ -68,21 +56,21 @@ bool ExposeWidgetBackgroundColor(CSkinModelFactory& factory, Graphics::CColorDra
 bool ExposeSVGSourceValues(CSkinModelFactory& factory, Graphics::CSVGSourceGraphics& graphics,
                            const IConstNamedAttributes& attributes)
 {
-    const Core::CCharString colorId = GetDrawerValueId(attributes, "currentcolor");
+    const Core::CCharString colorId = GetExposedValueId(attributes, "currentcolor");
     if (colorId.IsEmpty())
         return true;
     bool result = ExposeColor(factory, colorId.c_str(), attributes, graphics,
                               &Graphics::CSVGSourceGraphics::GetColor,
                               &Graphics::CSVGSourceGraphics::SetColor, nullptr);
-    const Core::CCharString textId = GetDrawerValueId(attributes, "innerSVG");
-    ISkinModelExposure* const required = factory.GetRequiredIds();
-    if (required != nullptr && !required->IsExposed(textId.c_str()))
+    const Core::CCharString textId = GetExposedValueId(attributes, "innerSVG");
+    if (!IsExposedValueReferred(factory, textId))
         return result;
     const DataModel::Objects::CStringInfo info(textId.c_str(), nullptr, graphics.GetContent());
     auto* const wrapper = DataModel::CreateCaptureValueWrapper<CSVGSourceTextWrapper>(
         &graphics, info, &Graphics::CSVGSourceGraphics::GetContent,
         &Graphics::CSVGSourceGraphics::SetContent, nullptr, nullptr);
-    return factory.GetModel()->AddString(textId.c_str(), wrapper, required, true) && result;
+    return factory.GetModel()->AddString(textId.c_str(), wrapper, factory.GetRequiredIds(), true) &&
+           result;
 }
 
 } // namespace Mirren::AppEngine

@@ -1,7 +1,6 @@
 // The descriptions and ids shared by the graph drawer values of every drawer class.
 #include "Mirren/AppEngine/GraphExposure.h"
 
-#include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/DataModel/EnumToText.h"
 
 #include <cstdint>
@@ -15,26 +14,6 @@ namespace
 constexpr double kGraphLargestCount = std::numeric_limits<int32_t>::max();
 
 } // namespace
-
-Core::CCharString GetValueId(const Containers::IConstNamedAttributes& attributes,
-                             const char* suffix)
-{
-    const char* const elementId = attributes.GetValue("id");
-    if (elementId == nullptr || *elementId == 0)
-        return {};
-    Core::CCharString id(elementId);
-    id.Append(".");
-    id.Append(suffix);
-    return id;
-}
-
-bool IsReferred(CSkinModelFactory& factory, const Core::CCharString& id)
-{
-    if (id.IsEmpty())
-        return false;
-    const ISkinModelExposure* const required = factory.GetRequiredIds();
-    return required == nullptr || required->IsExposed(id.c_str());
-}
 
 DataModel::Objects::CParamInfo DescribeExtraPixels(const char* id, double current)
 {

@@ -5,6 +5,7 @@
 // drawer was set up from the element's attributes.
 #pragma once
 
+#include "Mirren/AppEngine/ExposedValueIds.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/Core/CharString.h"
@@ -21,12 +22,6 @@ namespace Mirren::AppEngine
 // registration (an id taken); the other values are made all the same. GUI thread only.
 namespace GraphExposure
 {
-
-// The element's id followed by "." and suffix; empty when the element has no id.
-[[nodiscard]] Core::CCharString GetValueId(const Containers::IConstNamedAttributes& attributes,
-                                           const char* suffix);
-// Whether the skin refers to id (an empty id never).
-[[nodiscard]] bool IsReferred(CSkinModelFactory& factory, const Core::CCharString& id);
 
 // The descriptions, each named by the value's id. Extra pixels: whole numbers from 0 to the
 // largest int, default current. A switch or a style: the attributes of the sub-object prefix
@@ -62,8 +57,8 @@ bool ExposeSwitch(CSkinModelFactory& factory, const Containers::IConstNamedAttri
                   Drawer& drawer, const char* suffix, const char* names,
                   bool (Drawer::*getter)() const, void (Drawer::*setter)(Arg))
 {
-    const Core::CCharString id = GetValueId(attributes, suffix);
-    if (!IsReferred(factory, id))
+    const Core::CCharString id = GetExposedValueId(attributes, suffix);
+    if (!IsExposedValueReferred(factory, id))
         return true;
     DataModel::Objects::CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0,
                                         id.c_str());
@@ -78,8 +73,8 @@ bool ExposeCount(CSkinModelFactory& factory, const Containers::IConstNamedAttrib
                  Drawer& drawer, const char* suffix, int (Drawer::*getter)() const,
                  void (Drawer::*setter)(Arg))
 {
-    const Core::CCharString id = GetValueId(attributes, suffix);
-    if (!IsReferred(factory, id))
+    const Core::CCharString id = GetExposedValueId(attributes, suffix);
+    if (!IsExposedValueReferred(factory, id))
         return true;
     DataModel::Objects::CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0,
                                         id.c_str());
@@ -101,8 +96,8 @@ bool ExposeGraphExtraPixels(CSkinModelFactory& factory, Drawer& drawer,
     for (const bool isX : {true, false})
     {
         const Core::CCharString id =
-            GraphExposure::GetValueId(attributes, isX ? "x_extra_pixels" : "y_extra_pixels");
-        if (!GraphExposure::IsReferred(factory, id))
+            GetExposedValueId(attributes, isX ? "x_extra_pixels" : "y_extra_pixels");
+        if (!IsExposedValueReferred(factory, id))
             continue;
         const auto getter = isX ? &Drawer::GetXExtraPixels : &Drawer::GetYExtraPixels;
         const DataModel::Objects::CParamInfo info =
@@ -146,8 +141,8 @@ bool ExposeXYCurvesStyleAndCount(CSkinModelFactory& factory, Drawer& drawer,
                                  const Containers::IConstNamedAttributes& attributes)
 {
     bool result = true;
-    const Core::CCharString id = GraphExposure::GetValueId(attributes, "graph_style");
-    if (GraphExposure::IsReferred(factory, id))
+    const Core::CCharString id = GetExposedValueId(attributes, "graph_style");
+    if (IsExposedValueReferred(factory, id))
     {
         using Style = decltype(drawer.GetGraphStyle());
         DataModel::Objects::CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0,

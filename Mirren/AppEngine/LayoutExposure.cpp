@@ -3,6 +3,7 @@
 // model, and the two actions that bracket layout changes. Not RT: skin build time only.
 #include "Mirren/AppEngine/LayoutExposure.h"
 
+#include "Mirren/AppEngine/ExposedValueIds.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/AppEngine/SkinParser.h"
@@ -69,12 +70,6 @@ constexpr const char* kLayoutValueTemplate = "{value}";
 constexpr const char* kHAlignNames = "left;center;right";
 constexpr const char* kVAlignNames = "top;center;bottom";
 
-[[nodiscard]] const char* GetLayoutElementId(const IConstNamedAttributes& attributes)
-{
-    const char* const id = attributes.GetValue("id");
-    return id != nullptr && *id != 0 ? id : nullptr;
-}
-
 // "left" 0 and "right" 2 (or "top" and "bottom"); any other text or none gives fallback.
 [[nodiscard]] int32_t ReadLayoutAlign(const IConstNamedAttributes& attributes, const char* name,
                                       const char* first, const char* last, int32_t fallback)
@@ -105,8 +100,8 @@ class CLayoutValueExposer
 {
 public:
     CLayoutValueExposer(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
-                        const char* elementId, bool isOk)
-        : factory(factory), attributes(attributes), elementId(elementId), isOk(isOk)
+                        bool isOk)
+        : factory(factory), attributes(attributes), isOk(isOk)
     {
     }
 
@@ -117,13 +112,10 @@ public:
     // refers to it.
     [[nodiscard]] bool IsWanted(const char* suffix, CCharString& id) const
     {
-        if (!isOk || elementId == nullptr)
+        if (!isOk)
             return false;
-        id.Assign(elementId);
-        id.Append(".");
-        id.Append(suffix);
-        ISkinModelExposure* const required = factory.GetRequiredIds();
-        return required == nullptr || required->IsExposed(id.c_str());
+        id = GetExposedValueId(attributes, suffix);
+        return IsExposedValueReferred(factory, id);
     }
 
     // A number with the full attribute set: the range and default, then the element's
@@ -185,7 +177,6 @@ public:
 private:
     CSkinModelFactory& factory;
     const IConstNamedAttributes& attributes;
-    const char* elementId;
     bool isOk;
 };
 
@@ -421,8 +412,7 @@ bool ExposeWidgetCell(CSkinModelFactory& factory, WidgetCell& cell, Layout::ILay
 {
     const bool isLaidOut = ExposeGroupLayoutValues(factory, cell, attributes);
     const bool isPlaced = ExposePlacementValues(factory, options, attributes);
-    CLayoutValueExposer exposer(factory, attributes, GetLayoutElementId(attributes),
-                                isLaidOut && isPlaced);
+    CLayoutValueExposer exposer(factory, attributes, isLaidOut && isPlaced);
     CCharString id;
     if (!exposer.IsWanted("visible", id))
         return exposer.IsOk();
@@ -442,7 +432,7 @@ bool ExposeGroupCellValues(CSkinModelFactory& factory, IGroupLayoutCell& cell,
                            const IConstNamedAttributes& attributes)
 {
     const bool isApplied = ApplyGroupCellAttributes(factory, cell, attributes);
-    CLayoutValueExposer exposer(factory, attributes, GetLayoutElementId(attributes), isApplied);
+    CLayoutValueExposer exposer(factory, attributes, isApplied);
     ExposeMargin(exposer, cell, true);
     ExposeMargin(exposer, cell, false);
     ExposeInternalAlign(exposer, cell);
@@ -469,7 +459,7 @@ bool ExposeGroupLayoutValues(CSkinModelFactory& factory, Layout::CGroupLayoutCel
     cell.SetReflow(attributes.IsTrue("reflow"));
     cell.SetReverse(attributes.IsTrue("flip"));
     cell.SetSpacingFlex(attributes.GetDoubleValue("spacing_flex", 0.0));
-    CLayoutValueExposer exposer(factory, attributes, GetLayoutElementId(attributes), isGroupCellOk);
+    CLayoutValueExposer exposer(factory, attributes, isGroupCellOk);
     ExposeGroupLayoutOwnValues(exposer, cell);
     return exposer.IsOk();
 }
@@ -480,7 +470,7 @@ bool ExposePlacementValues(CSkinModelFactory& factory, Layout::ILayoutOptions* o
     if (options == nullptr)
         return true;
     ApplyPlacementAttributes(*options, attributes);
-    CLayoutValueExposer exposer(factory, attributes, GetLayoutElementId(attributes), true);
+    CLayoutValueExposer exposer(factory, attributes, true);
     CCharString id;
     if (exposer.IsWanted("h_align", id))
     {
