@@ -196,6 +196,92 @@ TEST_F(XMessageBoxTest, CustomCaptionsReplaceTheSetAndAFifthIsIgnored)
     }
 }
 
+TEST_F(XMessageBoxTest, TheCaptionTableAndTheReportCaptionReplaceCaptions)
+{
+    MessageBoxParams params;
+    params.useCaptionTable = true;
+    std::strcpy(params.captionTable[11], "Fine");
+    // An empty entry keeps its caption.
+    std::strcpy(params.captionTable[1], "");
+    std::strcpy(params.captionTable[12], "Tell");
+    std::strcpy(params.reportCaption, "Send report");
+    params.reportCallback = [](const char*, std::uint32_t) {};
+    std::vector<CShownButton> shown;
+    Platform::Headless::WhenIdle(
+        [&]()
+        {
+            shown = GetButtons();
+            Click(1);
+        });
+    EXPECT_EQ(Show("Message", "Title", 1, &params), 1);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].caption, "Fine");
+    EXPECT_EQ(shown[1].caption, "Cancel");
+    EXPECT_EQ(shown[2].caption, "Send report");
+}
+
+// What the report callback was given.
+struct CReportTestCall
+{
+    std::string message;
+    std::uint32_t userData = 0;
+    int count = 0;
+};
+CReportTestCall& GetReportTestCall()
+{
+    static CReportTestCall call;
+    return call;
+}
+
+TEST_F(XMessageBoxTest, HelpDoesNothingAndReportCallsBackWithoutEndingTheBox)
+{
+    GetReportTestCall() = {};
+    MessageBoxParams params;
+    params.reportUserData = 77;
+    params.reportCallback = [](const char* message, std::uint32_t userData)
+    {
+        GetReportTestCall().message = message;
+        GetReportTestCall().userData = userData;
+        ++GetReportTestCall().count;
+    };
+    bool wasOpenAfterHelpAndReport = false;
+    Platform::Headless::WhenIdle(
+        [&]()
+        {
+            Click(300);
+            Click(301);
+            Platform::Headless::WhenIdle(
+                [&]()
+                {
+                    wasOpenAfterHelpAndReport = Platform::IsWindow(GetBox());
+                    Click(1);
+                });
+        });
+    EXPECT_EQ(Show("What went wrong", "Title", XMessageBoxFlags::kHelp, &params), 1);
+    EXPECT_TRUE(wasOpenAfterHelpAndReport);
+    EXPECT_EQ(GetReportTestCall().count, 1);
+    EXPECT_EQ(GetReportTestCall().message, "What went wrong");
+    EXPECT_EQ(GetReportTestCall().userData, 77u);
+}
+
+TEST_F(XMessageBoxTest, TextsGivenAsStringIdsReadAsEmpty)
+{
+    std::string title;
+    std::string message;
+    Platform::Headless::WhenIdle(
+        [&]()
+        {
+            title = Platform::GetWindowText(GetBox());
+            message = Platform::GetWindowText(Platform::GetDlgItem(GetBox(), 1001));
+            Click(1);
+        });
+    const auto* const textId = reinterpret_cast<const char*>(std::uintptr_t{9100});
+    const auto* const captionId = reinterpret_cast<const char*>(std::uintptr_t{9101});
+    EXPECT_EQ(Show(textId, captionId, 0), 1);
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(message, "");
+}
+
 TEST_F(XMessageBoxTest, EscapeAnswersByTheBoxKind)
 {
     const struct
