@@ -446,6 +446,17 @@ TEST_F(XMessageBoxTest, ADisabledDelayCountsInTheTitleThenEnablesTheButtons)
     EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, true}));
 }
 
+TEST_F(XMessageBoxTest, AQuitRequestEndsTheBoxAndStaysForTheCallersLoop)
+{
+    Platform::Headless::WhenIdle([]() { Platform::PostQuitMessage(3); });
+    EXPECT_EQ(Show("Message", "Title", 1), -1);
+    EXPECT_TRUE(Platform::IsWindowEnabled(owner));
+    Platform::CMessage message;
+    ASSERT_TRUE(Platform::PeekMessage(message, Platform::kNoWindow, 0, 0, Platform::Peek::Remove));
+    EXPECT_EQ(message.id, Platform::Msg::Quit);
+    EXPECT_EQ(message.wParam, 3u);
+}
+
 TEST_F(XMessageBoxTest, TheCloseTimerEndsTheBoxWithMinusOne)
 {
     MessageBoxParams params;
