@@ -73,7 +73,8 @@ TEST(PluginsChainFactoryTest, SlotsOfferTheFileLoadersAndTheStereoMapper)
     const auto* metadata = chain->GetInputCustomPropertiesInfo().GetAt(2).GetMetadata();
     ASSERT_NE(metadata, nullptr);
     using Mirren::DataModel::Objects::IDynamicPropertyValueLoader;
-    for (const char* name : {"mp3_file_loader", "wav_file_loader", "flac_file_loader"})
+    for (const char* name : {"mp3_file_loader", "wav_file_loader", "flac_file_loader",
+                             "so_file_loader", "vst3_file_loader"})
         EXPECT_TRUE(metadata->CanCreate(name, IDynamicPropertyValueLoader::kInterfaceId)) << name;
     EXPECT_FALSE(metadata->CanCreate("dll_file_loader", IDynamicPropertyValueLoader::kInterfaceId));
 
