@@ -3,6 +3,7 @@
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginPropertyValue.h"
 
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/PluginHost/HostedPluginReferenceParts.h"
 #include "Mirren/Audio/PluginHost/PluginFolders.h"
 #include "Mirren/Audio/PluginHost/PluginPathCache.h"
 #include "Mirren/Audio/PluginHost/StoredPluginPath.h"
@@ -25,13 +26,10 @@ namespace Mirren::Audio::VST3Host
 namespace
 {
 
-constexpr char kTypeEntry[] = "type";
 constexpr char kPathEntry[] = "path";
 constexpr char kIDEntry[] = "pluginID";
-constexpr char kSavedStateEntry[] = "savedState";
 constexpr char kStateEntry[] = "plugin";
-constexpr char kNameEntry[] = "pluginName";
-constexpr char kAutoScaleEntry[] = "autoScaleEditor";
+constexpr char kTypeEntry[] = "type";
 constexpr char kTypeText[] = "vst3";
 // 32 digits and the terminating zero.
 constexpr size_t kClassIdTextBytes = 33;
@@ -152,15 +150,7 @@ bool CVST3PluginPropertyValue::RelocatePlugin(const char* modulePath)
 
 void CVST3PluginPropertyValue::GetPluginName(Core::CCharString& name) const
 {
-    const std::shared_ptr<Plugin::IAudioPlugin>& running = GetPluginReference();
-    const DSP::IConstFilterProductInfo* info =
-        running == nullptr ? nullptr : running->GetProductInfo();
-    if (info != nullptr)
-        name = info->GetName();
-    else if (!pluginName.IsEmpty())
-        name = pluginName;
-    else
-        name = PluginHost::GetPluginFileTitle(path.c_str());
+    PluginHost::GetHostedPluginName(GetPluginReference(), pluginName, path, name);
 }
 
 void CVST3PluginPropertyValue::SetAutoScaleEditor(bool isAutoScaled)
@@ -212,20 +202,17 @@ bool CVST3PluginPropertyValue::Serialize(Serialization::IWriteDataStream& stream
     isWritten = stream.WriteString(kPathEntry, storedPath.c_str()) && isWritten;
     const Core::CCharString idText = FormatVST3ClassId(classId);
     isWritten = stream.WriteString(kIDEntry, idText.c_str()) && isWritten;
-    const auto* running =
-        dynamic_cast<const Serialization::ISerialize*>(GetPluginReference().get());
-    const bool hasState = running != nullptr || savedState != nullptr;
-    isWritten = stream.WriteBool(kSavedStateEntry, hasState) && isWritten;
     Core::CCharString stateKey(kStateEntry);
     stateKey.Append(idText);
-    if (running != nullptr)
-        isWritten = stream.WriteObject(stateKey.c_str(), *running) && isWritten;
-    else if (savedState != nullptr)
-        isWritten = stream.WriteObject(stateKey.c_str(), *savedState) && isWritten;
+    const Serialization::ISerialize* state =
+        dynamic_cast<const Serialization::ISerialize*>(GetPluginReference().get());
+    if (state == nullptr)
+        state = savedState.get();
     Core::CCharString name;
     GetPluginName(name);
-    isWritten = stream.WriteString(kNameEntry, name.c_str()) && isWritten;
-    return stream.WriteBool(kAutoScaleEntry, isAutoScaleEditor) && isWritten;
+    return PluginHost::WriteHostedPluginState(stream, state, stateKey.c_str(), name.c_str(),
+                                              isAutoScaleEditor) &&
+           isWritten;
 }
 
 Core::CCharString CVST3PluginPropertyValue::FindMovedModule(const Core::CCharString& missing,
@@ -256,13 +243,7 @@ bool CVST3PluginPropertyValue::DeSerialize(Serialization::IReadDataStream& strea
 {
     const bool isIncremental = stream.IsIncremental();
     bool isChanged = DeserializeSlotSettings(stream);
-    const bool wasAutoScaled = isAutoScaleEditor;
-    if (!stream.ReadBool(kAutoScaleEntry, isAutoScaleEditor) && !isIncremental)
-        isAutoScaleEditor = false;
-    isChanged = isChanged || wasAutoScaled != isAutoScaleEditor;
-    char* ignoredType = nullptr;
-    if (stream.ReadString(kTypeEntry, ignoredType))
-        delete[] ignoredType;
+    isChanged = PluginHost::ReadHostedPluginScaling(stream, isAutoScaleEditor) || isChanged;
 
     Steinberg::FUID readId = isIncremental ? classId : Steinberg::FUID();
     char* readPath = nullptr;
@@ -293,31 +274,13 @@ bool CVST3PluginPropertyValue::DeSerialize(Serialization::IReadDataStream& strea
         Reload();
 
     bool isResult = isPathRead && isIDRead;
-    bool hasState = isIncremental;
-    if (!stream.ReadBool(kSavedStateEntry, hasState))
-    {
-        isResult = false;
-        hasState = isIncremental;
-    }
-    if (hasState)
-    {
-        Serialization::IDeSerialize* target =
-            dynamic_cast<Serialization::IDeSerialize*>(GetPluginReference().get());
-        if (target == nullptr)
-            target = savedState.get();
-        Core::CCharString stateKey(kStateEntry);
-        stateKey.Append(FormatVST3ClassId(classId));
-        if (target != nullptr && !stream.ReadObject(stateKey.c_str(), *target))
-            isResult = stream.ReadObject(kStateEntry, *target) && isResult;
-    }
-    char* readName = nullptr;
-    if (stream.ReadString(kNameEntry, readName))
-    {
-        pluginName = readName;
-        delete[] readName;
-    }
-    else if (!isIncremental)
-        pluginName.Clear();
+    Serialization::IDeSerialize* target =
+        dynamic_cast<Serialization::IDeSerialize*>(GetPluginReference().get());
+    if (target == nullptr)
+        target = savedState.get();
+    Core::CCharString stateKey(kStateEntry);
+    stateKey.Append(FormatVST3ClassId(classId));
+    PluginHost::ReadHostedPluginState(stream, target, stateKey.c_str(), pluginName, isResult);
     return isResult || isIncremental;
 }
 

@@ -3,6 +3,7 @@
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"
 
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/PluginHost/HostedPluginReferenceParts.h"
 #include "Mirren/Audio/PluginHost/PluginFolders.h"
 #include "Mirren/Audio/PluginHost/PluginPathCache.h"
 #include "Mirren/Audio/PluginHost/StoredPluginPath.h"
@@ -26,13 +27,10 @@ namespace Mirren::Audio::VSTHost
 namespace
 {
 
-constexpr char kTypeEntry[] = "type";
 constexpr char kPathEntry[] = "path";
 constexpr char kIDEntry[] = "pluginID";
-constexpr char kSavedStateEntry[] = "savedState";
 constexpr char kStateEntry[] = "plugin";
-constexpr char kNameEntry[] = "pluginName";
-constexpr char kAutoScaleEntry[] = "autoScaleEditor";
+constexpr char kTypeEntry[] = "type";
 constexpr char kTypeText[] = "vst";
 
 std::unique_ptr<CVSTStateData> CopyVSTState(const CVSTStateData& other)
@@ -161,15 +159,7 @@ const System::CFolderList& CVSTPluginPropertyValue::GetPluginFolders()
 
 void CVSTPluginPropertyValue::GetPluginName(Core::CCharString& name) const
 {
-    const std::shared_ptr<Plugin::IAudioPlugin>& running = GetPluginReference();
-    const DSP::IConstFilterProductInfo* info =
-        running == nullptr ? nullptr : running->GetProductInfo();
-    if (info != nullptr)
-        name = info->GetName();
-    else if (!pluginName.IsEmpty())
-        name = pluginName;
-    else
-        name = PluginHost::GetPluginFileTitle(path.c_str());
+    PluginHost::GetHostedPluginName(GetPluginReference(), pluginName, path, name);
 }
 
 void CVSTPluginPropertyValue::SetAutoScaleEditor(bool isAutoScaled)
@@ -248,18 +238,15 @@ bool CVSTPluginPropertyValue::Serialize(Serialization::IWriteDataStream& stream)
     storedPath = PluginHost::FormatStoredPluginPath(storedPath);
     isWritten = stream.WriteString(kPathEntry, storedPath.c_str()) && isWritten;
     isWritten = stream.WriteInt32(kIDEntry, pluginID) && isWritten;
-    const auto* running =
+    const Serialization::ISerialize* state =
         dynamic_cast<const Serialization::ISerialize*>(GetPluginReference().get());
-    const bool hasState = running != nullptr || savedState != nullptr;
-    isWritten = stream.WriteBool(kSavedStateEntry, hasState) && isWritten;
-    if (running != nullptr)
-        isWritten = stream.WriteObject(GetStateKey().c_str(), *running) && isWritten;
-    else if (savedState != nullptr)
-        isWritten = stream.WriteObject(GetStateKey().c_str(), *savedState) && isWritten;
+    if (state == nullptr)
+        state = savedState.get();
     Core::CCharString name;
     GetPluginName(name);
-    isWritten = stream.WriteString(kNameEntry, name.c_str()) && isWritten;
-    return stream.WriteBool(kAutoScaleEntry, isAutoScaleEditor) && isWritten;
+    return PluginHost::WriteHostedPluginState(stream, state, GetStateKey().c_str(), name.c_str(),
+                                              isAutoScaleEditor) &&
+           isWritten;
 }
 
 Core::CCharString CVSTPluginPropertyValue::FindMovedModule(const Core::CCharString& missing,
@@ -284,13 +271,7 @@ bool CVSTPluginPropertyValue::DeSerialize(Serialization::IReadDataStream& stream
 {
     const bool isIncremental = stream.IsIncremental();
     bool isChanged = DeserializeSlotSettings(stream);
-    const bool wasAutoScaled = isAutoScaleEditor;
-    if (!stream.ReadBool(kAutoScaleEntry, isAutoScaleEditor) && !isIncremental)
-        isAutoScaleEditor = false;
-    isChanged = isChanged || wasAutoScaled != isAutoScaleEditor;
-    char* ignoredType = nullptr;
-    if (stream.ReadString(kTypeEntry, ignoredType))
-        delete[] ignoredType;
+    isChanged = PluginHost::ReadHostedPluginScaling(stream, isAutoScaleEditor) || isChanged;
 
     int32_t readID = isIncremental ? pluginID : 0;
     char* readPath = nullptr;
@@ -318,29 +299,11 @@ bool CVSTPluginPropertyValue::DeSerialize(Serialization::IReadDataStream& stream
         Reload();
 
     bool isResult = isPathRead;
-    bool hasState = isIncremental;
-    if (!stream.ReadBool(kSavedStateEntry, hasState))
-    {
-        isResult = false;
-        hasState = isIncremental;
-    }
-    if (hasState)
-    {
-        Serialization::IDeSerialize* target =
-            dynamic_cast<Serialization::IDeSerialize*>(GetPluginReference().get());
-        if (target == nullptr)
-            target = savedState.get();
-        if (target != nullptr && !stream.ReadObject(GetStateKey().c_str(), *target))
-            isResult = stream.ReadObject(kStateEntry, *target) && isResult;
-    }
-    char* readName = nullptr;
-    if (stream.ReadString(kNameEntry, readName))
-    {
-        pluginName = readName;
-        delete[] readName;
-    }
-    else if (!isIncremental)
-        pluginName.Clear();
+    Serialization::IDeSerialize* target =
+        dynamic_cast<Serialization::IDeSerialize*>(GetPluginReference().get());
+    if (target == nullptr)
+        target = savedState.get();
+    PluginHost::ReadHostedPluginState(stream, target, GetStateKey().c_str(), pluginName, isResult);
     return isResult || isIncremental;
 }
 
