@@ -9,7 +9,8 @@ namespace Mirren::DataModel::Controls
 
 // Connect through either face follows the parameter the same way; the destructor disconnects.
 // GUI thread only.
-class CParamTextViewer final : public CBaseParamTextViewer, public virtual Core::TIConnect<ConstParam>
+class CParamTextViewer final : public CBaseParamTextViewer,
+                               public virtual Core::TIConnect<ConstParam>
 {
 public:
     // param may be null.

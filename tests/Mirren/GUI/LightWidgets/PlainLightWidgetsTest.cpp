@@ -39,7 +39,8 @@ const Corvex::Testing::CImageTolerance kTextTolerance{8, 0.002};
 class CWatchedDrawer final : public Graphics::CColorDrawer
 {
 public:
-    explicit CWatchedDrawer(bool& isDeleted) : CColorDrawer(CColor(200, 60, 40), true), isDeleted(isDeleted)
+    explicit CWatchedDrawer(bool& isDeleted)
+        : CColorDrawer(CColor(200, 60, 40), true), isDeleted(isDeleted)
     {
     }
     ~CWatchedDrawer() override { isDeleted = true; }
@@ -73,7 +74,11 @@ Graphics::ISharedImageResource* MakeQuarterImage()
             int x, y;
             double r, g, b;
         } kQuarters[] = {
-            {0, 0, 0.9, 0.1, 0.1}, {8, 0, 0.1, 0.8, 0.2}, {0, 6, 0.1, 0.2, 0.9}, {8, 6, 0.9, 0.9, 0.1}};
+            {0, 0, 0.9, 0.1, 0.1},
+            {8, 0, 0.1, 0.8, 0.2},
+            {0, 6, 0.1, 0.2, 0.9},
+            {8, 6, 0.9, 0.9, 0.1},
+        };
         for (const auto& q : kQuarters)
         {
             surface->GetSource().SetRGB(q.r, q.g, q.b);
@@ -183,7 +188,8 @@ TEST(TextLightWidgetTest, PaintsItsBackgroundOverItsWholeAreaUnlessTransparent)
         EXPECT_TRUE(MatchesReference(image.get(), c.reference, kTextTolerance));
         // The widget's corners show the window colour, or what lies behind.
         const std::uint32_t corner = OpaqueWord(c.isTransparent ? kBackdrop : window);
-        for (const C2DPoint at : {C2DPoint(10, 8), C2DPoint(89, 8), C2DPoint(10, 31), C2DPoint(89, 31)})
+        for (const C2DPoint at :
+            {C2DPoint(10, 8), C2DPoint(89, 8), C2DPoint(10, 31), C2DPoint(89, 31)})
             EXPECT_EQ(ReadImageWord(image.get(), at.x, at.y), corner) << at.x << ", " << at.y;
     }
 }
