@@ -17,28 +17,16 @@ CGUICurveGridViewer::~CGUICurveGridViewer()
     DisconnectGraphics();
 }
 
-CGUIXCurveRuler::CGUIXCurveRuler(Controls::ConstCurve* curve)
-    : viewer(curve), graphics(viewer.GetInputAxisConfig())
+CGUICurveRuler::CGUICurveRuler(Controls::ConstCurve* curve, bool isValueAxis)
+    : viewer(curve),
+      graphics(isValueAxis ? viewer.GetValueAxisConfig() : viewer.GetInputAxisConfig())
 {
-    graphics.SetVertical(0);
+    graphics.SetVertical(isValueAxis ? 1 : 0);
     ConnectGraphics();
     SetMouseSensitive(false);
 }
 
-CGUIXCurveRuler::~CGUIXCurveRuler()
-{
-    DisconnectGraphics();
-}
-
-CGUIYCurveRuler::CGUIYCurveRuler(Controls::ConstCurve* curve)
-    : viewer(curve), graphics(viewer.GetValueAxisConfig())
-{
-    graphics.SetVertical(1);
-    ConnectGraphics();
-    SetMouseSensitive(false);
-}
-
-CGUIYCurveRuler::~CGUIYCurveRuler()
+CGUICurveRuler::~CGUICurveRuler()
 {
     DisconnectGraphics();
 }

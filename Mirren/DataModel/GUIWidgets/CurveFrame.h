@@ -31,12 +31,12 @@ private:
     CGridGraphics graphics;
 };
 
-// Labels of a curve's input axis along the width; nothing until a curve is bound.
-class CGUIXCurveRuler final : public GUI::CLightWidget
+// What both curve scales are: a ruler on one axis of its own curve viewer; nothing until a curve
+// is bound.
+class CGUICurveRuler : public GUI::CLightWidget
 {
 public:
-    explicit CGUIXCurveRuler(Controls::ConstCurve* curve);
-    ~CGUIXCurveRuler() override;
+    ~CGUICurveRuler() override;
 
     using CLightWidget::GetGraphics;
     [[nodiscard]] Graphics::I2DGraphics* GetGraphics() override { return &graphics; }
@@ -44,29 +44,30 @@ public:
     [[nodiscard]] Core::TIConnect<Controls::ConstCurve>& GetCurveConnection() { return viewer; }
     [[nodiscard]] Controls::CCurveViewer& GetViewer() { return viewer; }
     [[nodiscard]] CGUIRulerGraphics& GetRulerGraphics() { return graphics; }
+
+protected:
+    // The value axis, labelled up the height, or the input axis, along the width.
+    CGUICurveRuler(Controls::ConstCurve* curve, bool isValueAxis);
 
 private:
     Controls::CCurveViewer viewer;
     CGUIRulerGraphics graphics;
 };
 
-// Labels of a curve's value axis up the height; nothing until a curve is bound.
-class CGUIYCurveRuler final : public GUI::CLightWidget
+// Labels of a curve's input axis along the width.
+class CGUIXCurveRuler final : public CGUICurveRuler
 {
 public:
-    explicit CGUIYCurveRuler(Controls::ConstCurve* curve);
-    ~CGUIYCurveRuler() override;
+    // curve may be null and be bound later.
+    explicit CGUIXCurveRuler(Controls::ConstCurve* curve) : CGUICurveRuler(curve, false) {}
+};
 
-    using CLightWidget::GetGraphics;
-    [[nodiscard]] Graphics::I2DGraphics* GetGraphics() override { return &graphics; }
-
-    [[nodiscard]] Core::TIConnect<Controls::ConstCurve>& GetCurveConnection() { return viewer; }
-    [[nodiscard]] Controls::CCurveViewer& GetViewer() { return viewer; }
-    [[nodiscard]] CGUIRulerGraphics& GetRulerGraphics() { return graphics; }
-
-private:
-    Controls::CCurveViewer viewer;
-    CGUIRulerGraphics graphics;
+// Labels of a curve's value axis up the height.
+class CGUIYCurveRuler final : public CGUICurveRuler
+{
+public:
+    // curve may be null and be bound later.
+    explicit CGUIYCurveRuler(Controls::ConstCurve* curve) : CGUICurveRuler(curve, true) {}
 };
 
 } // namespace Mirren::DataModel::GUIWidgets

@@ -5,7 +5,6 @@
 #include "Mirren/DataModel/GUIWidgets/PixelRounding.h"
 #include "Mirren/Graphics/DrawGeometry.h"
 #include "Mirren/Graphics/DrawSurface.h"
-#include "Mirren/Graphics/SourceColor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +50,7 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
     const int height = size.height;
     if (width < 1 || height < 1)
         return;
+    const int style = GetGraphStyle();
     const bool isVertical = viewer.IsVertical();
     const int inputLength = isVertical ? height : width;
     const int valueLength = isVertical ? width : height;
@@ -71,15 +71,11 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
     }
     if (!(widthStep > 0.0) || !(heightStep > 0.0) || count <= 1)
         return;
-    if (graphStyle != kLine && graphStyle != kBarGraph && graphStyle != kFilled)
+    if (style != kLine && style != kBarGraph && style != kFilled)
         return;
 
     surface.SaveState();
-    Graphics::SetSourceColor(surface, color, opacity);
-    Graphics::IDrawSettings& settings = surface.GetSettings();
-    settings.SetLineWidth(lineWidth);
-    settings.SetAntialias(isAntiAliased ? static_cast<Graphics::AntialiasMode>(antiAliasMode)
-                                        : Graphics::kAntialiasNone);
+    ApplyDrawSettings(surface);
     Graphics::IDrawTransform& transform = surface.GetTransform();
     if (isVertical)
         transform.Rotate(90.0);
@@ -91,7 +87,7 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
     const Geometry::Rectangle<double> clip = surface.GetClipping().GetClipExtents();
     const double clipStart = clip.origin.x;
     double clipEnd = clipStart + clip.size.x + step;
-    if (graphStyle == kBarGraph)
+    if (style == kBarGraph)
         clipEnd = std::min(clipEnd, static_cast<double>(inputLength));
     const double lastInput = inputLength - 1;
     const double valueSpan = valueLength - 1;
@@ -115,7 +111,7 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
             break;
         }
         const double y = GetCurvePosition(x / lastInput) * valueSpan;
-        if (graphStyle == kBarGraph)
+        if (style == kBarGraph)
         {
             if (y != origin)
             {
@@ -127,7 +123,7 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
         }
         else if (!hasDrawn)
         {
-            if (graphStyle == kFilled)
+            if (style == kFilled)
             {
                 path.MoveTo(x, origin);
                 path.LineTo(x, y);
@@ -144,14 +140,14 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
         hasDrawn = true;
         lastX = x;
     }
-    if (graphStyle == kLine || graphStyle == kFilled)
+    if (style == kLine || style == kFilled)
     {
         if (hasDrawn && lastX < lastInput && !isStoppedByClip)
         {
             path.LineTo(lastInput, GetCurvePosition(1.0) * valueSpan);
             lastX = lastInput;
         }
-        if (graphStyle == kLine)
+        if (style == kLine)
         {
             surface.StrokePath();
         }
@@ -169,6 +165,7 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
 bool CCurveGraphics::HitTest(const Core::C2DPoint& point)
 {
     const Core::C2DSize size = GetSize();
+    const bool isLine = GetGraphStyle() == kLine;
     const double origin = viewer.GetValueAxisConfig().GetDefaultPosition(false);
     if (viewer.IsVertical())
     {
@@ -176,7 +173,7 @@ bool CCurveGraphics::HitTest(const Core::C2DPoint& point)
         const double span = size.width - 1;
         const int curveColumn =
             RoundToPixel(span * GetCurvePosition(static_cast<double>(point.y) / (size.height - 1)));
-        if (graphStyle == kLine)
+        if (isLine)
             return curveColumn - 2 <= point.x && point.x < curveColumn + 2;
         const int originColumn = RoundToPixel(span * origin);
         return point.x > originColumn ? point.x <= curveColumn : point.x >= curveColumn;
@@ -184,58 +181,17 @@ bool CCurveGraphics::HitTest(const Core::C2DPoint& point)
     const double span = size.height - 1;
     const int curveRow = RoundToPixel(
         span * (1.0 - GetCurvePosition(static_cast<double>(point.x) / (size.width - 1))));
-    if (graphStyle == kLine)
+    if (isLine)
         return curveRow - 2 <= point.y && point.y < curveRow + 2;
     const int originRow = RoundToPixel(span * (1.0 - origin));
     return point.y < originRow ? point.y >= curveRow : point.y <= curveRow;
 }
 
-bool CCurveGraphics::SetOpacity(double alpha)
-{
-    opacity = alpha;
-    return true;
-}
 
-void CCurveGraphics::SetColor(const Core::CColor& newColor)
-{
-    if (Graphics::HasSameRGB(newColor, color))
-        return;
-    color = newColor;
-    InvalidateAll();
-}
 
-void CCurveGraphics::SetPenStyle(int style)
-{
-    if (style == penStyle)
-        return;
-    penStyle = style;
-    InvalidateAll();
-}
 
-void CCurveGraphics::SetGraphStyle(int style)
-{
-    if (style == graphStyle)
-        return;
-    graphStyle = style;
-    InvalidateAll();
-}
 
-void CCurveGraphics::SetAntiAlias(bool isOn)
-{
-    if (isOn == isAntiAliased)
-        return;
-    isAntiAliased = isOn;
-    InvalidateAll();
-}
 
-void CCurveGraphics::SetAntiAliasMode(int mode)
-{
-    if (mode == antiAliasMode)
-        return;
-    antiAliasMode = mode;
-    if (mode != 0)
-        InvalidateAll();
-}
 
 void CCurveGraphics::SetSampleRate(float rate)
 {
@@ -245,13 +201,6 @@ void CCurveGraphics::SetSampleRate(float rate)
     InvalidateAll();
 }
 
-void CCurveGraphics::SetLineWidth(double width)
-{
-    if (width == lineWidth)
-        return;
-    lineWidth = width;
-    InvalidateAll();
-}
 
 double CCurveGraphics::GetXExtraPixels() const
 {

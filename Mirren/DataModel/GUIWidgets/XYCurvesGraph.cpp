@@ -4,7 +4,6 @@
 
 #include "Mirren/Core/Geometry.h"
 #include "Mirren/Graphics/DrawSurface.h"
-#include "Mirren/Graphics/SourceColor.h"
 
 #include <cstddef>
 #include <vector>
@@ -37,11 +36,7 @@ void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface)
     if (positionsCount <= 1)
         return;
     surface.SaveState();
-    Graphics::SetSourceColor(surface, color, opacity);
-    Graphics::IDrawSettings& settings = surface.GetSettings();
-    settings.SetLineWidth(lineWidth);
-    settings.SetAntialias(isAntiAliased ? static_cast<Graphics::AntialiasMode>(antiAliasMode)
-                                        : Graphics::kAntialiasNone);
+    ApplyDrawSettings(surface);
 
     const Core::C2DSize size = GetSize();
     const double xSpan = size.width - 1;
@@ -58,7 +53,7 @@ void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface)
     }
 
     Graphics::IDrawPath& path = surface.GetPath();
-    if (graphStyle == kCurve)
+    if (GetGraphStyle() == kCurve)
     {
         for (std::size_t i = 2; i < points.size(); i += 2)
         {
@@ -71,69 +66,21 @@ void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface)
     else
     {
         path.Clear();
-        const double half = lineWidth / 2.0;
+        const double side = GetLineWidth();
         for (std::size_t i = 0; i < points.size(); i += 2)
-            path.Rectangle(points[i] - half, points[i + 1] - half, lineWidth, lineWidth);
+            path.Rectangle(points[i] - side / 2.0, points[i + 1] - side / 2.0, side, side);
         surface.FillPath();
     }
     path.Clear();
     surface.RestoreState();
 }
 
-bool CXYCurvesGraphics::SetOpacity(double alpha)
-{
-    opacity = alpha;
-    return true;
-}
 
-void CXYCurvesGraphics::SetColor(const Core::CColor& newColor)
-{
-    if (Graphics::HasSameRGB(newColor, color))
-        return;
-    color = newColor;
-    InvalidateAll();
-}
 
-void CXYCurvesGraphics::SetPenStyle(int style)
-{
-    if (style == penStyle)
-        return;
-    penStyle = style;
-    InvalidateAll();
-}
 
-void CXYCurvesGraphics::SetGraphStyle(int style)
-{
-    if (style == graphStyle)
-        return;
-    graphStyle = style;
-    InvalidateAll();
-}
 
-void CXYCurvesGraphics::SetAntiAlias(bool isOn)
-{
-    if (isOn == isAntiAliased)
-        return;
-    isAntiAliased = isOn;
-    InvalidateAll();
-}
 
-void CXYCurvesGraphics::SetAntiAliasMode(int mode)
-{
-    if (mode == antiAliasMode)
-        return;
-    antiAliasMode = mode;
-    if (mode != 0)
-        InvalidateAll();
-}
 
-void CXYCurvesGraphics::SetLineWidth(double width)
-{
-    if (width == lineWidth)
-        return;
-    lineWidth = width;
-    InvalidateAll();
-}
 
 void CXYCurvesGraphics::SetPositionsCount(int count)
 {

@@ -3,11 +3,9 @@
 // of segments. Each curve is seen through its own curve viewer control.
 #pragma once
 
-#include "Mirren/Core/Color.h"
 #include "Mirren/Core/Command.h"
-#include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/Controls/CurveViewer.h"
-#include "Mirren/Graphics/2DGraphicsBase.h"
+#include "Mirren/DataModel/GUIWidgets/GraphDrawerBase.h"
 #include "Mirren/GUI/LightWidgetBase.h"
 
 #include <cstdint>
@@ -16,9 +14,10 @@ namespace Mirren::DataModel::GUIWidgets
 {
 
 // The viewers must outlive the drawer. GUI thread only.
-class CXYCurvesGraphics final : public Graphics::C2DGraphicsBase
+class CXYCurvesGraphics final : public CGraphDrawerBase
 {
 public:
+    // Set through SetGraphStyle; any value but kCurve draws dots, squares as wide as the line.
     enum EGraphStyle : std::int32_t
     {
         kDots = 0,
@@ -34,48 +33,22 @@ public:
     // positions fall, without any limit.
     void Draw(Graphics::IDrawSurface& surface) override;
     [[nodiscard]] bool HitTest(const Core::C2DPoint&) override { return true; }
-    // Stored for the next drawing; no redraw is asked.
-    bool SetOpacity(double alpha) override;
-    [[nodiscard]] bool IsTransparent() override { return true; }
-
-    // Each setter asks for a full redraw only when the value changes.
-    void SetColor(const Core::CColor& newColor);
-    // An EPenStyle; stored, lines stay solid.
-    void SetPenStyle(int style);
-    // An EGraphStyle; any value but kCurve draws dots.
-    void SetGraphStyle(int style);
-    [[nodiscard]] int GetGraphStyle() const { return graphStyle; }
-    void SetAntiAlias(bool isOn);
-    [[nodiscard]] bool GetAntiAlias() const { return isAntiAliased; }
-    // The surface's antialias mode while anti-aliasing is on; setting 0 asks for no redraw.
-    void SetAntiAliasMode(int mode);
-    // The line width is also the side of a dot.
-    void SetLineWidth(double width);
-    // How many input positions are sampled, both ends included; fewer than 2 draw nothing.
+    // How many input positions are sampled, both ends included; fewer than 2 draw nothing. Asks
+    // for a full redraw only when the value changes.
     void SetPositionsCount(int count);
     [[nodiscard]] int GetPositionsCount() const { return positionsCount; }
 
     // How many pixels the zoom of the x (y) curve's value axis adds beyond the width (height).
     [[nodiscard]] double GetXExtraPixels() const;
     [[nodiscard]] double GetYExtraPixels() const;
-    // Fires on a zoom change of either viewer and on a resize.
-    [[nodiscard]] Core::IEventProvider& GetExtraPixelsChangedEvent() { return extraPixelsChanged; }
 
 private:
     void OnViewerChanged() { InvalidateAll(); }
-    void OnExtraPixelsChanged() { extraPixelsChanged.Notify(); }
+    void OnExtraPixelsChanged() { NotifyExtraPixelsChanged(); }
 
     Controls::ICurveViewer& xViewer;
     Controls::ICurveViewer& yViewer;
-    Core::CColor color{0, 0, 0};
-    std::int32_t penStyle = 0;
-    std::int32_t graphStyle = kDots;
-    Core::CEventProvider extraPixelsChanged;
-    bool isAntiAliased = false;
-    std::int32_t antiAliasMode = 6;
     std::int32_t positionsCount = 1024;
-    double opacity = 1.0;
-    double lineWidth = 1.0;
     Core::TCommand<CXYCurvesGraphics> extraPixelsCommand{this,
         &CXYCurvesGraphics::OnExtraPixelsChanged};
     Core::TCommand<CXYCurvesGraphics> redrawOnChange{this, &CXYCurvesGraphics::OnViewerChanged};
