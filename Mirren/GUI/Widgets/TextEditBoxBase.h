@@ -1,0 +1,93 @@
+// The single-line system edit control ("Edit") as a widget bound to a writable text value: it
+// shows the value's text and writes the edited text back on Enter, on focus loss or, with
+// change-on-type, on every change. The focus brackets one gesture on the value.
+#pragma once
+
+#include "Mirren/Core/Command.h"
+#include "Mirren/Core/EventProvider.h"
+#include "Mirren/DataModel/CaptureValue.h"
+#include "Mirren/Graphics/Bitmap.h"
+#include "Mirren/GUI/ChildWindowWidget.h"
+#include "Mirren/GUI/Widgets/NativeControlFont.h"
+
+#include <string>
+
+namespace Mirren::GUI::Widgets
+{
+
+// GUI thread only; the value's changes must arrive on the GUI thread. The value is not owned and
+// must outlive the box.
+class CTextEditBoxBase : public CWidget
+{
+public:
+    explicit CTextEditBoxBase(DataModel::TICaptureValue<const char*>* textValue);
+    CTextEditBoxBase(const CTextEditBoxBase&) = delete;
+    CTextEditBoxBase& operator=(const CTextEditBoxBase&) = delete;
+    ~CTextEditBoxBase() override;
+
+    // Creates the control (an existing one is replaced) with the stored font, edge and the
+    // value's text; whether a window exists afterwards.
+    bool CreateInParent(IWidget* parent) override;
+    void HandleMessage(INativeEvent& event) override;
+    // Redraws, then brings the control's text up to the value's when they differ (a text already
+    // shown is left alone, so the caret and selection stay).
+    void InvalidateAll() override;
+
+    // An equal colour does nothing; another is stored and shown.
+    void SetTextColor(Graphics::CRGBColor color);
+    void SetBackgroundColor(Graphics::CRGBColor color);
+    void SetEditBackgroundColor(Graphics::CRGBColor color);
+    [[nodiscard]] Graphics::CRGBColor GetTextColor() const { return textColor; }
+    [[nodiscard]] Graphics::CRGBColor GetBackgroundColor() const { return backgroundColor; }
+    [[nodiscard]] Graphics::CRGBColor GetEditBackgroundColor() const
+    {
+        return editBackgroundColor;
+    }
+    // The sunken edge; takes effect at the next creation.
+    void SetShowEdges(bool isShown) { showEdges = isShown; }
+    void SetChangeOnType(bool isOn) { changeOnType = isOn; }
+    [[nodiscard]] bool IsChangeOnType() const { return changeOnType; }
+    // Null sets the default font.
+    void SetFont(const Graphics::IFont* font);
+    [[nodiscard]] Graphics::IFont* GetFont();
+
+    [[nodiscard]] DataModel::TICaptureValue<const char*>* GetTextValue() const { return textValue; }
+    // The control's text (empty without a window); valid until the next call.
+    [[nodiscard]] const char* GetText();
+    // Null shows an empty text.
+    void SetControlText(const char* text);
+    // Selects the whole text; nothing when the value has no text.
+    void SelectAll();
+
+    // Fired after each Enter was handled (the text written and the gesture restarted).
+    Core::CEventProvider enterEvent;
+
+private:
+    // The pending edit, if any, goes into the value.
+    void WritePending();
+    void HandleCharacter(INativeEvent& event);
+    void HandleControlColor(INativeEvent& event);
+    // An update of the control's text: the box's own writes change nothing; any other change is
+    // the user's, marks the box and, with change-on-type, goes into the value.
+    void HandleTextUpdate();
+    // The control's text set by the box itself.
+    void WriteControlText(const char* text);
+    void DeleteBrush();
+
+    DataModel::TICaptureValue<const char*>* textValue;
+    Core::TCommand<CTextEditBoxBase> valueListener{this, &CTextEditBoxBase::InvalidateAll};
+    std::string textCopy;
+    bool isUpdating = false;
+    // Set while the box writes the control's text: the update it causes is not the user's.
+    bool isWritingControl = false;
+    bool changeOnType = true;
+    bool isModified = false;
+    Graphics::CRGBColor textColor;
+    Graphics::CRGBColor backgroundColor;
+    Graphics::CRGBColor editBackgroundColor;
+    Platform::GdiHandle backgroundBrush{};
+    CNativeControlFont font;
+    bool showEdges = true;
+};
+
+} // namespace Mirren::GUI::Widgets
