@@ -149,11 +149,7 @@ public:
     // The errors and warnings the log received, as "<type>|<text>".
     [[nodiscard]] std::vector<std::string> Messages() const
     {
-        std::vector<std::string> lines;
-        for (const auto& entry : log.GetEntries())
-            if (entry.type != Core::kMessageTypeInformation)
-                lines.push_back(std::to_string(entry.type) + "|" + entry.message.c_str());
-        return lines;
+        return ModelActions::Testing::LoggedProblems(log);
     }
 
     System::Testing::CManualTimerProvider timers;

@@ -50,6 +50,16 @@ inline std::string StringCollection(const std::string& id, const std::vector<std
     return text + "  </COLLECTION>\n";
 }
 
+// The errors and warnings the log received, as "<type>|<text>".
+inline std::vector<std::string> LoggedProblems(const CoreUtilities::CMemMessageLog& log)
+{
+    std::vector<std::string> lines;
+    for (const auto& entry : log.GetEntries())
+        if (entry.type != Core::kMessageTypeInformation)
+            lines.push_back(std::to_string(entry.type) + "|" + entry.message.c_str());
+    return lines;
+}
+
 // The model's thread as a queue that the test runs: other threads post into it, the test waits
 // for a number of posts and runs what was posted. Calls made on the test's thread run at once.
 class CPostedQueue final : public System::IThreadInvoker
@@ -180,14 +190,7 @@ public:
     }
 
     // The errors and warnings the log received, as "<type>|<text>".
-    [[nodiscard]] std::vector<std::string> Messages() const
-    {
-        std::vector<std::string> lines;
-        for (const auto& entry : log.GetEntries())
-            if (entry.type != Core::kMessageTypeInformation)
-                lines.push_back(std::to_string(entry.type) + "|" + entry.message.c_str());
-        return lines;
-    }
+    [[nodiscard]] std::vector<std::string> Messages() const { return LoggedProblems(log); }
 
     System::Testing::CManualTimerProvider timers;
     System::CMutexThreadInvoker mutexInvoker;
