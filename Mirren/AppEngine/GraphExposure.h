@@ -35,12 +35,30 @@ bool DescribeChoice(CSkinModelFactory& factory, const Containers::IConstNamedAtt
 bool DescribeCount(CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
                    const char* prefix, double current, DataModel::Objects::CParamInfo& info);
 
-// Registers a writable value of drawer described by info under id; the model's result.
-template<typename Drawer, typename Value, typename Arg>
-bool AddWritableValue(CSkinModelFactory& factory, const Core::CCharString& id, Drawer& drawer,
-                      const DataModel::Objects::CParamInfo& info, Value (Drawer::*getter)() const,
-                      void (Drawer::*setter)(Arg))
+// The value a getter returns and the argument a setter takes, whichever class declares them (a
+// drawer's base may).
+template<typename Getter>
+struct TGetterTraits;
+template<typename Class, typename Value>
+struct TGetterTraits<Value (Class::*)() const>
 {
+    using ValueType = Value;
+};
+template<typename Setter>
+struct TSetterTraits;
+template<typename Class, typename Arg>
+struct TSetterTraits<void (Class::*)(Arg)>
+{
+    using ArgType = Arg;
+};
+
+// Registers a writable value of drawer described by info under id; the model's result.
+template<typename Drawer, typename Getter, typename Setter>
+bool AddWritableValue(CSkinModelFactory& factory, const Core::CCharString& id, Drawer& drawer,
+                      const DataModel::Objects::CParamInfo& info, Getter getter, Setter setter)
+{
+    using Value = typename TGetterTraits<Getter>::ValueType;
+    using Arg = typename TSetterTraits<Setter>::ArgType;
     using Wrapper =
         DataModel::TCaptureValueWrapper<Drawer, DataModel::Objects::IConstParamInfo,
                                         DataModel::Objects::CParamInfo, Value, Arg,
@@ -51,11 +69,11 @@ bool AddWritableValue(CSkinModelFactory& factory, const Core::CCharString& id, D
                                         factory.GetRequiredIds(), true);
 }
 
-// A switch ("<names>" for off and on) over getter and setter of drawer.
-template<typename Drawer, typename Arg>
+// A switch (names for off and on) over getter and setter of drawer.
+template<typename Drawer, typename Getter, typename Setter>
 bool ExposeSwitch(CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
-                  Drawer& drawer, const char* suffix, const char* names,
-                  bool (Drawer::*getter)() const, void (Drawer::*setter)(Arg))
+                  Drawer& drawer, const char* suffix, const char* names, Getter getter,
+                  Setter setter)
 {
     const Core::CCharString id = GetExposedValueId(attributes, suffix);
     if (!IsExposedValueReferred(factory, id))
@@ -68,10 +86,9 @@ bool ExposeSwitch(CSkinModelFactory& factory, const Containers::IConstNamedAttri
 }
 
 // A count over getter and setter of drawer, with the sub-parameter attributes of suffix.
-template<typename Drawer, typename Arg>
+template<typename Drawer, typename Getter, typename Setter>
 bool ExposeCount(CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
-                 Drawer& drawer, const char* suffix, int (Drawer::*getter)() const,
-                 void (Drawer::*setter)(Arg))
+                 Drawer& drawer, const char* suffix, Getter getter, Setter setter)
 {
     const Core::CCharString id = GetExposedValueId(attributes, suffix);
     if (!IsExposedValueReferred(factory, id))
@@ -118,7 +135,7 @@ bool ExposeGraphAntiAlias(CSkinModelFactory& factory, Drawer& drawer,
                           const Containers::IConstNamedAttributes& attributes)
 {
     return GraphExposure::ExposeSwitch(factory, attributes, drawer, "anti_alias", "Off;On",
-                                       &Drawer::IsAntiAliased, &Drawer::SetAntiAliased);
+                                       &Drawer::GetAntiAlias, &Drawer::SetAntiAlias);
 }
 
 // "<id>.x_subdiv_count" and "<id>.y_subdiv_count" of a grid.
@@ -147,7 +164,8 @@ bool ExposeXYCurvesStyleAndCount(CSkinModelFactory& factory, Drawer& drawer,
         using Style = decltype(drawer.GetGraphStyle());
         DataModel::Objects::CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0,
                                             id.c_str());
-        const double style = DataModel::TReadConverter<Style>::Read(drawer.GetGraphStyle());
+        const double style = DataModel::DefaultGetValueConverter<Style, double, double>::Read(
+            drawer.GetGraphStyle());
         const bool isRead = GraphExposure::DescribeChoice(factory, attributes, "graph_style",
                                                           "Dots;Curve", false, style, info);
         result = GraphExposure::AddWritableValue(factory, id, drawer, info, &Drawer::GetGraphStyle,

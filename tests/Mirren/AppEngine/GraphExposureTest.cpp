@@ -21,9 +21,9 @@ namespace Mirren::AppEngine
 namespace GraphExposureTestDetail
 {
 
-// Holds the settings of a graph drawer, redraws on a change as the drawers do, and computes its
-// extra pixels from the zoom of each axis.
-class CSettingsGraphDrawer final : public Graphics::C2DGraphicsBase
+// The settings that the graph drawers share in a base of theirs: anti-aliasing and the style,
+// redrawn on a change.
+class CSettingsGraphDrawerBase : public Graphics::C2DGraphicsBase
 {
 public:
     enum EGraphStyle : int32_t
@@ -36,6 +36,30 @@ public:
     [[nodiscard]] bool HitTest(const Core::C2DPoint&) override { return false; }
     [[nodiscard]] bool IsTransparent() override { return true; }
 
+    [[nodiscard]] bool GetAntiAlias() const { return antiAliased; }
+    void SetAntiAlias(bool isOn) { Store(antiAliased, isOn); }
+    [[nodiscard]] EGraphStyle GetGraphStyle() const { return style; }
+    void SetGraphStyle(int newStyle) { Store(style, static_cast<EGraphStyle>(newStyle)); }
+
+protected:
+    template<typename T>
+    void Store(T& member, T value)
+    {
+        if (member == value)
+            return;
+        member = value;
+        InvalidateAll();
+    }
+
+private:
+    bool antiAliased = false;
+    EGraphStyle style = kCurve;
+};
+
+// A graph drawer's own settings, and extra pixels from the zoom of each axis.
+class CSettingsGraphDrawer final : public CSettingsGraphDrawerBase
+{
+public:
     [[nodiscard]] double GetXExtraPixels() const { return (xZoom - 1.0) * GetSize().width; }
     [[nodiscard]] double GetYExtraPixels() const { return (yZoom - 1.0) * GetSize().height; }
     [[nodiscard]] Core::IEventProvider& GetExtraPixelsChangedEvent() { return extraPixelsChanged; }
@@ -46,10 +70,6 @@ public:
         extraPixelsChanged.Notify();
     }
 
-    [[nodiscard]] bool IsAntiAliased() const { return antiAliased; }
-    void SetAntiAliased(bool isOn) { Store(antiAliased, isOn); }
-    [[nodiscard]] EGraphStyle GetGraphStyle() const { return style; }
-    void SetGraphStyle(int newStyle) { Store(style, static_cast<EGraphStyle>(newStyle)); }
     [[nodiscard]] int GetPositionsCount() const { return positionsCount; }
     void SetPositionsCount(int count) { Store(positionsCount, count); }
     [[nodiscard]] int GetXSubdivCount() const { return xSubdivisions; }
@@ -60,20 +80,9 @@ public:
     void SetPaused(bool isPaused) { Store(paused, isPaused); }
 
 private:
-    template<typename T>
-    void Store(T& member, T value)
-    {
-        if (member == value)
-            return;
-        member = value;
-        InvalidateAll();
-    }
-
     double xZoom = 1.0;
     double yZoom = 1.0;
     Core::CEventProvider extraPixelsChanged;
-    bool antiAliased = false;
-    EGraphStyle style = kCurve;
     int positionsCount = 1024;
     int xSubdivisions = 4;
     int ySubdivisions = 2;
@@ -143,10 +152,10 @@ TEST_F(GraphExposureTest, AntiAliasingSwitchesOnForAnyNonZeroValue)
     EXPECT_EQ(TextOf(info, 1.0), "On");
 
     antiAlias->SetValue(0.3);
-    EXPECT_TRUE(drawer.IsAntiAliased());
+    EXPECT_TRUE(drawer.GetAntiAlias());
     EXPECT_EQ(redraws.redraws, 1);
     antiAlias->SetValue(0.0);
-    EXPECT_FALSE(drawer.IsAntiAliased());
+    EXPECT_FALSE(drawer.GetAntiAlias());
     EXPECT_EQ(redraws.redraws, 2);
 }
 
