@@ -103,7 +103,9 @@ TEST(GUISysParamTextEditBoxTest, GesturesCommitOnceInsideTheirBracket)
         EXPECT_DOUBLE_EQ(param->GetValue(), c.finalValue) << c.name;
         EXPECT_EQ(enters.count, c.enters) << c.name;
         if (c.gesture == ESysEditGesture::kLettersThenEnter)
+        {
             EXPECT_EQ(Platform::GetWindowText(box.GetNativeHandle()), shownBefore);
+        }
         box.enterEvent.RemoveListener(enters);
     }
 }
