@@ -1,16 +1,21 @@
-// The plug-ins chain: slot descriptions and their metadata, bypass parameters, slot values and
-// the serial run of the hosted plug-ins.
+// The plug-ins chain: slot descriptions and their metadata, bypass parameters, slot values, the
+// serial run of the hosted plug-ins and the alignment of their latencies.
 #include "Mirren/Audio/DSP/Filters/PluginsChainFilter.h"
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/AutoAudioIOMappingFactory.h"
+#include "Mirren/Audio/DSP/DynamicAudioStream.h"
+#include "Mirren/Audio/DSP/Filters/RegisteredLoaderFactory.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
+#include "Mirren/Audio/DSP/LatencyDelayProcessing.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/MIDI/MIDIRouterPort.h"
+#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/RefCountItem.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
@@ -29,6 +34,13 @@ namespace PluginsChainFilterLocal
 {
 
 constexpr double kBypassThreshold = 0.5;
+// Stream length when the initialisation names no block size.
+constexpr int32_t kDefaultBlockSize = 256;
+// Shortest ring of the latency delays.
+constexpr int32_t kMinimumDelayLength = 512;
+// Latency the delays hold without allocating (about 0.7 s at 48 kHz): plug-ins loaded while
+// the chain runs may add latency up to this much, or what the chain had at set-up if more.
+constexpr int32_t kDelayStorage = 32768;
 
 [[nodiscard]] bool IsFlagged(const IConstDirtyFlags& flags, int index) noexcept
 {
@@ -41,7 +53,7 @@ constexpr double kBypassThreshold = 0.5;
 CPluginsChainFilter::CPluginsChainFilter(const IProcessInfo& processInfo, const Settings& settings)
     : slotsCount(std::max(settings.slotsCount, 0)),
       slots(std::make_unique<CHostedPluginSlot[]>(static_cast<size_t>(slotsCount))),
-      bypassed(static_cast<size_t>(slotsCount), 0), processInfo(processInfo)
+      processInfo(processInfo)
 {
     if (settings.ioMapper != nullptr)
         ioMapper = *settings.ioMapper;
@@ -53,12 +65,13 @@ CPluginsChainFilter::CPluginsChainFilter(const IProcessInfo& processInfo, const 
 CPluginsChainFilter::CPluginsChainFilter(const CPluginsChainFilter& other)
     : CBaseCoreDSPFilter(other), slotsCount(other.slotsCount),
       slots(std::make_unique<CHostedPluginSlot[]>(static_cast<size_t>(slotsCount))),
-      bypassed(other.bypassed), processInfo(other.processInfo), ioMapper(other.ioMapper),
+      processInfo(other.processInfo), ioMapper(other.ioMapper),
       firstPluginIndex(other.firstPluginIndex)
 {
     SetMIDIRouter(other.midiRouter, other.firstPluginIndex);
 }
 
+// The delays, views and streams go first; then each slot lets go of its value.
 CPluginsChainFilter::~CPluginsChainFilter() = default;
 
 void CPluginsChainFilter::BuildSlotDescriptions(const Settings& settings)
@@ -70,6 +83,8 @@ void CPluginsChainFilter::BuildSlotDescriptions(const Settings& settings)
         metadata.SetReadOnly();
     if (settings.referenceEntry)
         metadata.SetIsReference();
+    AddRegisteredLoaderFactory(metadata, kSOLoaderName, kSOLoaderClassId);
+    AddRegisteredLoaderFactory(metadata, kVST3LoaderName, kVST3LoaderClassId);
     if (settings.extraFactory != nullptr)
         metadata.AddObjectsFactory(settings.extraFactory);
     const CAutoAudioIOMappingFactory mappingFactory(settings.ioMapper);
@@ -124,6 +139,13 @@ CHostedPluginSlot& CPluginsChainFilter::GetSlot(int32_t index) noexcept
     return slots[static_cast<size_t>(index)];
 }
 
+void CPluginsChainFilter::SetSlotBypass(int32_t index, double value) noexcept
+{
+    Plugin::IAudioProcessor* const processor = slots[static_cast<size_t>(index)].GetProcessor();
+    if (processor != nullptr)
+        processor->SetBypass(value > PluginsChainFilterLocal::kBypassThreshold);
+}
+
 void CPluginsChainFilter::ApplySlotValue(int32_t index,
                                          const IConstFilterProperties& inputs) noexcept
 {
@@ -133,16 +155,30 @@ void CPluginsChainFilter::ApplySlotValue(int32_t index,
         slot.Empty();
     else
         slot.SetValue(*value);
-    slot.SetFanOutChannels(std::min(inputChannels, outputChannels));
-    // A newly loaded plug-in takes its slot's bypass state from the set, flagged or not.
-    if (index < static_cast<int32_t>(inputParams.GetCount()) &&
-        index < inputs.GetParamsValues().GetCount())
+    if (slot.HasPlugin())
     {
-        bypassed[static_cast<size_t>(index)] =
-            inputs.GetParamsValues().GetAt(index) > PluginsChainFilterLocal::kBypassThreshold ? 1
-                                                                                              : 0;
+        Plugin::IAudioProcessor* const processor = slot.GetProcessor();
+        const IProcessInfo* const layouts =
+            processor != nullptr ? processor->GetProcessInfo() : nullptr;
+        if (layouts != nullptr)
+        {
+            CAudioInitRequest request;
+            request.inputChannels = processInfo.GetInputsInfo().GetCount();
+            request.outputChannels = processInfo.GetOutputsInfo().GetCount();
+            CAudioInitRequest chosen;
+            (void)ioMapper.MapChannels(chosen, *layouts, request);
+            slot.SetChannelLimits(chosen.inputChannels, chosen.outputChannels);
+        }
+        else
+        {
+            slot.SetChannelLimits(-1, -1);
+        }
+        // A newly loaded plug-in takes its slot's bypass state from the set, flagged or not.
+        if (index < static_cast<int32_t>(inputParams.GetCount()) &&
+            index < inputs.GetParamsValues().GetCount())
+            SetSlotBypass(index, inputs.GetParamsValues().GetAt(index));
     }
-    slot.UpdateLatency();
+    slot.SetFanOutChannels(std::min(inputChannels, outputChannels));
 }
 
 void CPluginsChainFilter::UpdateInputs(const IConstFilterProperties& inputs) noexcept
@@ -159,30 +195,13 @@ void CPluginsChainFilter::UpdateInputs(const IConstFilterProperties& inputs) noe
             ApplySlotValue(index, inputs);
     }
     const IConstDirtyFlags& paramFlags = inputs.GetDirty(kInputKindParams);
-    const int32_t params = std::min(static_cast<int32_t>(inputParams.GetCount()),
-                                    static_cast<int32_t>(inputs.GetParamsValues().GetCount()));
+    const int32_t params = std::min({slotsCount, static_cast<int32_t>(inputParams.GetCount()),
+                                     static_cast<int32_t>(inputs.GetParamsValues().GetCount())});
     for (int32_t index = 0; index < params; ++index)
     {
         if (PluginsChainFilterLocal::IsFlagged(paramFlags, index))
-        {
-            bypassed[static_cast<size_t>(index)] =
-                inputs.GetParamsValues().GetAt(index) > PluginsChainFilterLocal::kBypassThreshold
-                    ? 1
-                    : 0;
-        }
+            SetSlotBypass(index, inputs.GetParamsValues().GetAt(index));
     }
-}
-
-void CPluginsChainFilter::RefreshLatencies() noexcept
-{
-    for (int32_t index = 0; index < slotsCount; ++index)
-        slots[static_cast<size_t>(index)].UpdateLatency();
-}
-
-bool CPluginsChainFilter::IsSlotRunning(int32_t index) const noexcept
-{
-    return slots[static_cast<size_t>(index)].HasPlugin() &&
-           bypassed[static_cast<size_t>(index)] == 0;
 }
 
 int32_t CPluginsChainFilter::GetLatency() const noexcept
@@ -190,8 +209,10 @@ int32_t CPluginsChainFilter::GetLatency() const noexcept
     int32_t total = 0;
     for (int32_t index = 0; index < slotsCount; ++index)
     {
-        if (IsSlotRunning(index))
-            total += slots[static_cast<size_t>(index)].GetLatency();
+        CHostedPluginSlot& slot = slots[static_cast<size_t>(index)];
+        slot.UpdateLatency();
+        if (slot.HasPlugin())
+            total += slot.GetLatency();
     }
     return total;
 }
@@ -204,8 +225,7 @@ int32_t CPluginsChainFilter::GetTailLength() const noexcept
         const int32_t tail = slots[static_cast<size_t>(index)].GetTailLength();
         if (tail < 0)
             return -1;
-        if (IsSlotRunning(index))
-            total += tail;
+        total += tail;
     }
     return total;
 }
@@ -214,7 +234,7 @@ bool CPluginsChainFilter::IsProcessingAlwaysRequired() const noexcept
 {
     for (int32_t index = 0; index < slotsCount; ++index)
     {
-        if (IsSlotRunning(index) && slots[static_cast<size_t>(index)].RequiresProcessingAlways())
+        if (slots[static_cast<size_t>(index)].RequiresProcessingAlways())
             return true;
     }
     return false;
@@ -224,44 +244,118 @@ bool CPluginsChainFilter::IsMIDIProcessingRequired() const noexcept
 {
     for (int32_t index = 0; index < slotsCount; ++index)
     {
-        if (IsSlotRunning(index))
+        if (slots[static_cast<size_t>(index)].HasPlugin())
             return true;
     }
     return false;
+}
+
+void CPluginsChainFilter::Setup(const CFilterInitConfig& config, bool /*changed*/)
+{
+    for (int32_t index = 0; index < slotsCount; ++index)
+    {
+        Plugin::IAudioProcessor* const processor = slots[static_cast<size_t>(index)].GetProcessor();
+        if (processor != nullptr)
+            processor->StartProcessing();
+    }
+    const int32_t inputs = std::max(inputChannels, 0);
+    const int32_t outputs = std::max(outputChannels, 0);
+    const int32_t widest = std::max(inputs, outputs);
+    latencyDelay.Setup(PluginsChainFilterLocal::kMinimumDelayLength,
+                       std::max(GetLatency(), PluginsChainFilterLocal::kDelayStorage), outputs);
+    latencyDelay.Clear();
+    const int32_t blockSize =
+        config.maxBlockSize < 0 ? PluginsChainFilterLocal::kDefaultBlockSize : config.maxBlockSize;
+    extraStreams.resize(static_cast<size_t>(widest - outputs));
+    for (auto& stream : extraStreams)
+    {
+        if (stream == nullptr)
+            stream = std::make_unique<CDynamicAudioStream>();
+        stream->SetSamplesCount(blockSize, false);
+    }
+    outputView.Reserve(widest);
+    outputView.SetCount(widest);
+    for (int32_t extra = 0; extra < widest - outputs; ++extra)
+        outputView.SetEntry(outputs + extra, *extraStreams[static_cast<size_t>(extra)]);
+}
+
+void CPluginsChainFilter::Uninitialize()
+{
+    for (int32_t index = 0; index < slotsCount; ++index)
+    {
+        Plugin::IAudioProcessor* const processor = slots[static_cast<size_t>(index)].GetProcessor();
+        if (processor != nullptr)
+            processor->StopProcessing();
+    }
+    extraStreams.clear();
+    outputView.Reserve(0);
+}
+
+void CPluginsChainFilter::AlignLatencies(const CProcessContext& context, int32_t total) noexcept
+{
+    const int32_t channels = latencyDelay.GetChannelCount();
+    latencyDelay.SetDelay(total);
+    for (int32_t channel = 0; channel < channels; ++channel)
+    {
+        int32_t processed = 0;
+        for (int32_t index = 0; index < slotsCount; ++index)
+        {
+            const CHostedPluginSlot& slot = slots[static_cast<size_t>(index)];
+            if (slot.HasPlugin())
+                processed += slot.GetChannelLatency(channel);
+        }
+        latencyDelay.SetChannelDelay(channel, std::max(total - processed, 0));
+    }
+    CProcessContext inPlace;
+    inPlace.inputs = context.outputs;
+    inPlace.outputs = context.outputs;
+    inPlace.samplesCount = context.samplesCount;
+    ProcessLatencyDelay(latencyDelay, inPlace);
 }
 
 void CPluginsChainFilter::ProcessBlock(const CProcessContext& context) noexcept
 {
     if (context.inputChanges != nullptr)
         UpdateInputs(context.inputChanges->GetCurrent());
-    RefreshLatencies();
+    const int32_t total = GetLatency();
+    if (context.outputs != nullptr)
+    {
+        const int32_t outputs = std::min(context.outputs->GetCount(), outputView.GetCapacity());
+        for (auto& stream : extraStreams)
+            stream->SetSamplesCount(context.samplesCount, false);
+        for (int32_t channel = 0; channel < outputs; ++channel)
+            outputView.SetEntry(channel, context.outputs->GetAt(channel));
+    }
     CProcessContext working = context;
+    working.outputs = &outputView;
     working.inputChanges = nullptr;
     working.midiOutput = nullptr;
     bool anyRan = false;
     for (int32_t index = 0; index < slotsCount && context.outputs != nullptr; ++index)
     {
-        if (!IsSlotRunning(index))
+        CHostedPluginSlot& slot = slots[static_cast<size_t>(index)];
+        if (!slot.HasPlugin())
             continue;
+        MIDI::CSlotMIDI slotMIDI;
         if (routerPort != nullptr)
         {
-            MIDI::CSlotMIDI slotMIDI;
             routerPort->PrepareSlot(firstPluginIndex + index, context.midiInput,
                                     context.samplesCount, slotMIDI);
             working.midiInput = slotMIDI.events;
             working.midiOutput = slotMIDI.midiOutput;
         }
-        slots[static_cast<size_t>(index)].Process(working);
+        slot.Process(working);
         // Every later plug-in processes the previous one's output in place.
-        working.inputs = context.outputs;
+        working.inputs = &outputView;
         anyRan = true;
     }
-    if (!anyRan && context.outputs != nullptr)
+    if (context.outputs != nullptr)
     {
-        if (context.inputs != nullptr)
+        if (!anyRan && context.inputs != nullptr)
             CopyAudioStreamsAndClearRest(*context.inputs, *context.outputs, context.samplesCount);
-        else
+        else if (!anyRan)
             ClearAudioStreams(*context.outputs, context.samplesCount);
+        AlignLatencies(context, total);
     }
     if (context.inputChanges != nullptr)
         UpdateInputs(context.inputChanges->GetNext());

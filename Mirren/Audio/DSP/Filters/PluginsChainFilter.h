@@ -2,6 +2,8 @@
 // chain of each mixer strip.
 #pragma once
 
+#include "Mirren/Audio/DSP/Algorithm/MultiChannelLatencyDelay.h"
+#include "Mirren/Audio/DSP/AudioStreamsView.h"
 #include "Mirren/Audio/DSP/AutoAudioIOMapper.h"
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
@@ -28,19 +30,24 @@ class CMIDIRouterPort;
 
 namespace Mirren::Audio::DSP
 {
+class CDynamicAudioStream;
 class CHostedPluginSlot;
-}
+} // namespace Mirren::Audio::DSP
 
 namespace Mirren::Audio::DSP::Filters
 {
 
 // Slot i is input custom property i, whose value brings the hosted plug-in; with bypass
 // parameters, parameter i ("Bypass" for one slot, else "Bypass 1", "Bypass 2", ...;
-// "Active;Bypassed") bypasses slot i. Empty and bypassed slots pass their audio on; a chain
-// without a running slot copies its inputs to its outputs and clears the outputs beyond them.
-// Each plug-in processes the previous one's output in place. Input changes before the first
-// Initialize are ignored. Calls follow IFilter; one thread at a time, slot values replaced on
-// the thread that applies the inputs.
+// "Active;Bypassed") switches the bypass of the plug-in in slot i. Empty slots pass their audio
+// on; a chain without a plug-in copies its inputs to its outputs and clears the outputs beyond
+// them. Each plug-in processes the previous one's output in place; the channels beyond the
+// outputs live in streams of the chain's own, so later plug-ins still see them. Every output
+// leaves with the chain's whole latency: a channel a plug-in did not process is delayed by that
+// plug-in's latency. The slots offer the module loaders "so_file_loader" and
+// "vst3_file_loader", made through the registered classes of the hosting library when it is
+// linked. Input changes before the first Initialize are ignored. Calls follow IFilter; one
+// thread at a time, slot values replaced on the thread that applies the inputs.
 class CPluginsChainFilter : public CBaseCoreDSPFilter
 {
 public:
@@ -71,6 +78,12 @@ public:
     // Each slot releases its value (and, with the last reference, the hosted plug-in).
     ~CPluginsChainFilter() override;
 
+    // Registered class ids of the module loaders the slots offer under these names.
+    static constexpr const char* kSOLoaderName = "so_file_loader";
+    static constexpr const char* kSOLoaderClassId = "{E7787AC0-ACF0-4D05-835B-2B2873E09513}";
+    static constexpr const char* kVST3LoaderName = "vst3_file_loader";
+    static constexpr const char* kVST3LoaderClassId = "{5B0B1FE2-600B-465C-8475-406D0F298701}";
+
     [[nodiscard]] IFilter* Clone() const override { return new CPluginsChainFilter(*this); }
     [[nodiscard]] const IConstFilterProductInfo* GetProductInfo() const override;
     [[nodiscard]] const IProcessInfo* GetProcessInfo() const noexcept override
@@ -92,18 +105,23 @@ public:
     // The settings of the mapper that decides the hosted plug-ins' channel counts.
     [[nodiscard]] const CAutoAudioIOMapper& GetIOMapper() const noexcept { return ioMapper; }
 
+    // Not while a block runs: stops the hosted processors and frees the chain's streams; the
+    // next Initialize starts the processors again.
+    void Uninitialize() override;
+
     // RT, apart from the release of a replaced slot value that loses its last reference:
-    // changed slot values go to their slots (a new plug-in takes its slot's bypass state at
-    // once), changed bypass parameters to the bypass flags. Nothing before the first
-    // Initialize.
+    // changed slot values go to their slots, with the channel counts the mapper chooses for
+    // the plug-in (a new plug-in takes its slot's bypass state at once), changed bypass
+    // parameters to the hosted processors' bypass. Nothing before the first Initialize.
     void UpdateInputs(const IConstFilterProperties& inputs) noexcept override;
-    // The sum of the latencies of the slots holding a plug-in, as last refreshed (each block
-    // and each change of a slot refreshes them).
+    // Refreshes every slot's latency; the sum of those of the slots holding a plug-in.
     [[nodiscard]] int32_t GetLatency() const noexcept override;
     // -1 as soon as one slot has an endless tail; else the sum of the slots' tails.
     [[nodiscard]] int32_t GetTailLength() const noexcept override;
 
 protected:
+    // Starts the hosted processors, sizes the streams and the latency delays.
+    void Setup(const CFilterInitConfig& config, bool changed) override;
     void ProcessBlock(const CProcessContext& context) noexcept override;
     // An instrument or a generator must run without input.
     [[nodiscard]] bool IsProcessingAlwaysRequired() const noexcept override;
@@ -114,14 +132,18 @@ private:
     void BuildSlotDescriptions(const Settings& settings);
     void BuildBypassParams(bool lockedEntry);
     void ApplySlotValue(int32_t index, const IConstFilterProperties& inputs) noexcept;
-    void RefreshLatencies() noexcept;
-    [[nodiscard]] bool IsSlotRunning(int32_t index) const noexcept;
+    void SetSlotBypass(int32_t index, double value) noexcept;
+    void AlignLatencies(const CProcessContext& context, int32_t total) noexcept;
 
     int32_t slotsCount;
     std::unique_ptr<CHostedPluginSlot[]> slots;
-    // One flag per slot: 1 while its bypass parameter is above 0.5.
-    std::vector<uint8_t> bypassed;
     CProcessInfo processInfo;
+    // Stand for the channels beyond the outputs while the plug-ins pass them on.
+    std::vector<std::unique_ptr<CDynamicAudioStream>> extraStreams;
+    // The block's outputs, then the extra streams: what the plug-ins write.
+    CAudioStreamsView outputView;
+    // One line per output channel.
+    Algorithm::CMultiChannelLatencyDelay latencyDelay;
     CAutoAudioIOMapper ioMapper;
     MIDI::CMIDIRouter* midiRouter = nullptr;
     std::unique_ptr<MIDI::CMIDIRouterPort> routerPort;

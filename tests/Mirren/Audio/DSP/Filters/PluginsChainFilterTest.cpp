@@ -1,5 +1,6 @@
-// The plug-ins chain around a stand-in plug-in: its descriptions, pass-through of empty and
-// bypassed slots, plug-ins run in series, and slot values taken only once initialised.
+// The plug-ins chain around a stand-in plug-in: its descriptions, pass-through of empty slots,
+// plug-ins run in series, the plug-ins' own bypass, their activation, the latency alignment of
+// the channels a plug-in passes on, and slot values taken only once initialised.
 #include "Mirren/Audio/DSP/Filters/PluginsChainFilter.h"
 
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
@@ -14,13 +15,17 @@
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/DataModel/DynamicPropertyValueLoader.h"
+#include "Mirren/DataModel/MTSharedMetadata.h"
 #include "Mirren/Runtime/DynamicObject.h"
+#include "Mirren/Runtime/ObjectFactory.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -31,11 +36,15 @@ using Mirren::Testing::CEffectTestDriver;
 
 constexpr int kPluginsChainFilterBlock = 32;
 
-// Output k is input k plus 10 x (k + 1) over the plug-in's own channels.
+// Output k is input k plus 10 x (k + 1) over the plug-in's own channels; bypassed, it copies
+// its input.
 class CAddingProcessor : public Plugin::IAudioProcessor
 {
 public:
-    explicit CAddingProcessor(int channels) : configuration(channels, channels) {}
+    explicit CAddingProcessor(int channels)
+        : configuration(channels, channels), layouts(channels, channels)
+    {
+    }
 
     [[nodiscard]] const IIOConfiguration* GetIOConfiguration() const noexcept override
     {
@@ -57,12 +66,27 @@ public:
             for (int sample = 0; sample < context.samplesCount; ++sample)
             {
                 const float in = input.IsSilent() ? 0.0f : input.GetData()[sample];
-                output[sample] = in + 10.0f * static_cast<float>(channel + 1);
+                output[sample] = bypassed ? in : in + 10.0f * static_cast<float>(channel + 1);
+                if (addLastToFirst && channel == 0)
+                {
+                    const IAudioStream& last = context.inputs->GetAt(channels - 1);
+                    output[sample] = in + (last.IsSilent() ? 0.0f : last.GetData()[sample]);
+                }
             }
         }
     }
+    [[nodiscard]] const IProcessInfo* GetProcessInfo() const noexcept override { return &layouts; }
+    void StartProcessing() override { active = true; }
+    void StopProcessing() override { active = false; }
+    void SetBypass(bool isBypassed) override { bypassed = isBypassed; }
+    [[nodiscard]] bool IsBypassed() const override { return bypassed; }
 
     CIOConfiguration configuration;
+    CProcessInfo layouts;
+    bool active = false;
+    bool bypassed = false;
+    // Output 0 becomes input 0 plus the last input: what the plug-in was given there shows.
+    bool addLastToFirst = false;
     int32_t latency = 0;
     int32_t tail = 0;
     int calls = 0;
@@ -71,8 +95,8 @@ public:
 class CTestPluginValue : public PluginHost::IAudioPluginPropertyValue, public Plugin::IAudioPlugin
 {
 public:
-    explicit CTestPluginValue(int channels)
-        : processor(channels), info("vendor", "adder", "1.0", "", "", 13)
+    explicit CTestPluginValue(int channels, int kind = 13)
+        : processor(channels), info("vendor", "adder", "1.0", "", "", kind)
     {
     }
 
@@ -107,9 +131,9 @@ public:
 // A slot value as filters receive it: shared, the test keeping one reference.
 struct CSharedPluginValue
 {
-    explicit CSharedPluginValue(int channels)
+    explicit CSharedPluginValue(int channels, int kind = 13)
     {
-        auto* created = new CTestPluginValue(channels);
+        auto* created = new CTestPluginValue(channels, kind);
         value = created;
         Core::OwnedPtr<const DataModel::Objects::IDynamicPropertyValue> owned(created);
         item = Core::RefCountItemPtr<const DataModel::Objects::IDynamicPropertyValue&>::Adopt(
@@ -198,7 +222,7 @@ TEST(PluginsChainFilterTest, EmptySlotsPassAudioBitForBit)
     EXPECT_EQ(chain.GetTailLength(), 0);
 }
 
-TEST(PluginsChainFilterTest, PluginsRunInSeriesAndBypassPassesThrough)
+TEST(PluginsChainFilterTest, PluginsRunInSeriesAndBypassIsThePluginsOwn)
 {
     const CProcessInfo stereo(2, 2);
     CPluginsChainFilter chain(stereo, FourSlots());
@@ -217,24 +241,27 @@ TEST(PluginsChainFilterTest, PluginsRunInSeriesAndBypassPassesThrough)
     EXPECT_EQ(driver.Output(1, kPluginsChainFilterBlock - 1), 2.0f + 40.0f);
     EXPECT_EQ(chain.GetLatency(), 192);
 
+    // A bypassed plug-in still runs (its own bypass) and keeps its latency.
     const struct
     {
         double bypass;
+        bool bypassed;
         float left;
-        int32_t latency;
     } kCases[] = {
-        {0.7, 1.0f + 10.0f, 64},
-        {0.5, 1.0f + 20.0f, 192},
-        {1.0, 1.0f + 10.0f, 64},
-        {0.0, 1.0f + 20.0f, 192},
+        {0.7, true, 1.0f + 10.0f},
+        {0.5, false, 1.0f + 20.0f},
+        {1.0, true, 1.0f + 10.0f},
+        {0.0, false, 1.0f + 20.0f},
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.bypass);
         driver.SetParam(3, c.bypass);
         driver.Process(kPluginsChainFilterBlock);
+        EXPECT_EQ(second.value->processor.bypassed, c.bypassed);
+        EXPECT_FALSE(first.value->processor.bypassed);
         EXPECT_EQ(driver.Output(0, kPluginsChainFilterBlock - 1), c.left);
-        EXPECT_EQ(chain.GetLatency(), c.latency);
+        EXPECT_EQ(chain.GetLatency(), 192);
     }
 
     // Emptying a slot lets its audio through again.
@@ -256,8 +283,133 @@ TEST(PluginsChainFilterTest, NewPluginTakesItsSlotsBypassAtOnce)
     SetSlot(driver, 0, plugin.item.GetItem());
     driver.SetInputSignal([](int, int) { return 1.0f; });
     driver.Process(kPluginsChainFilterBlock);
-    EXPECT_EQ(plugin.value->processor.calls, 0);
+    EXPECT_TRUE(plugin.value->processor.bypassed);
+    EXPECT_EQ(plugin.value->processor.calls, 1);
     EXPECT_EQ(driver.Output(0, 0), 1.0f);
+}
+
+TEST(PluginsChainFilterTest, InitializeStartsThePluginsAndUninitializeStopsThem)
+{
+    const CProcessInfo stereo(2, 2);
+    CPluginsChainFilter chain(stereo, FourSlots());
+    CEffectTestDriver driver(chain);
+    driver.Initialize();
+    CSharedPluginValue plugin(2);
+    SetSlot(driver, 2, plugin.item.GetItem());
+    driver.Process(kPluginsChainFilterBlock);
+    ASSERT_TRUE(chain.GetSlot(2).HasPlugin());
+    driver.Initialize();
+    EXPECT_TRUE(plugin.value->processor.active);
+    chain.Uninitialize();
+    EXPECT_FALSE(plugin.value->processor.active);
+    driver.Initialize();
+    EXPECT_TRUE(plugin.value->processor.active);
+    driver.SetInputSignal([](int, int) { return 1.0f; });
+    driver.Process(kPluginsChainFilterBlock);
+    EXPECT_EQ(driver.Output(0, 0), 11.0f);
+}
+
+// A stereo plug-in in a three-channel chain: the third channel passes the slot and must leave
+// with the plug-in's latency, exactly, over several blocks; the processed channels get none.
+TEST(PluginsChainFilterTest, ChannelsAPluginPassesOnAreDelayedByItsLatency)
+{
+    const CProcessInfo threeChannels(3, 3);
+    CPluginsChainFilter chain(threeChannels, FourSlots());
+    CEffectTestDriver driver(chain);
+    driver.Initialize();
+    CSharedPluginValue plugin(2);
+    plugin.value->processor.latency = 100;
+    SetSlot(driver, 1, plugin.item.GetItem());
+    driver.Process(kPluginsChainFilterBlock);
+    ASSERT_EQ(chain.GetLatency(), 100);
+    constexpr int kBlocks = 8;
+    std::vector<float> third;
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        const int first = block * kPluginsChainFilterBlock;
+        driver.SetInputSignal([first](int channel, int sample)
+                              { return static_cast<float>(first + sample + 1 + channel * 1000); });
+        driver.Process(kPluginsChainFilterBlock);
+        for (int sample = 0; sample < kPluginsChainFilterBlock; ++sample)
+        {
+            const float position = static_cast<float>(first + sample + 1);
+            ASSERT_EQ(driver.Output(0, sample), position + 10.0f);
+            ASSERT_EQ(driver.Output(1, sample), position + 1000.0f + 20.0f);
+            third.push_back(driver.Output(2, sample));
+        }
+    }
+    for (int sample = 0; sample < static_cast<int>(third.size()); ++sample)
+    {
+        SCOPED_TRACE(sample);
+        const float expected = sample < 100 ? 0.0f : static_cast<float>(sample - 100 + 1 + 2000);
+        ASSERT_EQ(third[static_cast<size_t>(sample)], expected);
+    }
+}
+
+// Each plug-in processes every channel: the chain reports the sum and delays nothing further.
+TEST(PluginsChainFilterTest, LatenciesOnAllChannelsAddWithoutExtraDelay)
+{
+    const CProcessInfo stereo(2, 2);
+    CPluginsChainFilter chain(stereo, FourSlots());
+    CEffectTestDriver driver(chain);
+    driver.Initialize();
+    CSharedPluginValue first(2);
+    CSharedPluginValue second(2);
+    first.value->processor.latency = 64;
+    second.value->processor.latency = 128;
+    SetSlot(driver, 0, first.item.GetItem());
+    SetSlot(driver, 1, second.item.GetItem());
+    driver.SetInputSignal(PluginsChainFilterSignal);
+    driver.Process(kPluginsChainFilterBlock);
+    EXPECT_EQ(chain.GetLatency(), 192);
+    for (int sample = 0; sample < kPluginsChainFilterBlock; ++sample)
+        ASSERT_EQ(driver.Output(1, sample), PluginsChainFilterSignal(1, sample) + 20.0f + 20.0f);
+}
+
+// A mono plug-in in a stereo chain feeds both outputs, and both count its latency.
+TEST(PluginsChainFilterTest, MonoPluginSpreadsOverBothChannelsWithItsLatency)
+{
+    const CProcessInfo stereo(2, 2);
+    CPluginsChainFilter chain(stereo, FourSlots());
+    CEffectTestDriver driver(chain);
+    driver.Initialize();
+    CSharedPluginValue mono(1);
+    mono.value->processor.latency = 40;
+    SetSlot(driver, 0, mono.item.GetItem());
+    driver.SetInputSignal([](int, int) { return 1.0f; });
+    driver.Process(kPluginsChainFilterBlock);
+    EXPECT_EQ(chain.GetLatency(), 40);
+    EXPECT_EQ(chain.GetSlot(0).GetChannelLatency(0), 40);
+    EXPECT_EQ(chain.GetSlot(0).GetChannelLatency(1), 40);
+    for (int sample = 0; sample < kPluginsChainFilterBlock; ++sample)
+    {
+        ASSERT_EQ(driver.Output(0, sample), 11.0f);
+        ASSERT_EQ(driver.Output(1, sample), 11.0f);
+    }
+}
+
+// With more inputs than outputs the channels beyond the outputs reach every plug-in in turn.
+TEST(PluginsChainFilterTest, ExtraInputsReachLaterPlugins)
+{
+    const CProcessInfo threeToTwo(3, 2);
+    CPluginsChainFilter::Settings settings = FourSlots();
+    const CAutoAudioIOMapper wide(3, 3);
+    settings.ioMapper = &wide;
+    CPluginsChainFilter chain(threeToTwo, settings);
+    CEffectTestDriver driver(chain);
+    driver.Initialize();
+    CSharedPluginValue first(3);
+    CSharedPluginValue second(3);
+    second.value->processor.addLastToFirst = true;
+    SetSlot(driver, 0, first.item.GetItem());
+    SetSlot(driver, 1, second.item.GetItem());
+    driver.SetInputSignal([](int channel, int) { return static_cast<float>(channel); });
+    driver.Process(kPluginsChainFilterBlock);
+    ASSERT_EQ(first.value->processor.calls, 1);
+    ASSERT_EQ(second.value->processor.calls, 1);
+    // The second plug-in sees the first one's third output (2 + 30), not the chain's input.
+    EXPECT_EQ(driver.Output(0, 0), (0.0f + 10.0f) + (2.0f + 30.0f));
+    EXPECT_EQ(driver.Output(1, 0), 1.0f + 40.0f);
 }
 
 TEST(PluginsChainFilterTest, SlotValuesBeforeInitializeAreIgnored)
@@ -308,6 +460,83 @@ TEST(PluginsChainFilterTest, CloneHasTheDescriptionsAndEmptySlots)
     EXPECT_EQ(copy.GetInputCustomPropertiesInfo().GetCount(), 4);
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_FALSE(copy.GetSlot(slot).HasPlugin());
+}
+
+// Instruments (kind 1) and generators (2, 12) keep the chain running on silent input; a chain of
+// effects stops once nothing is left of its input.
+TEST(PluginsChainFilterTest, InstrumentsAndGeneratorsKeepTheChainRunning)
+{
+    const struct
+    {
+        int kind;
+        bool required;
+    } kCases[] = {{1, true}, {2, true}, {12, true}, {0, false}, {9, false}, {13, false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.kind);
+        const CProcessInfo stereo(2, 2);
+        CPluginsChainFilter chain(stereo, FourSlots());
+        CEffectTestDriver driver(chain);
+        driver.Initialize();
+        CSharedPluginValue plugin(2, c.kind);
+        SetSlot(driver, 3, plugin.item.GetItem());
+        driver.Process(kPluginsChainFilterBlock);
+        ASSERT_TRUE(chain.GetSlot(3).HasPlugin());
+        const CProcessContext silent;
+        EXPECT_EQ(chain.IsProcessingRequired(silent), c.required);
+    }
+}
+
+// A module loader that only counts as the registered class of the VST2 loader id.
+class CChainTestLoader : public DataModel::Objects::IDynamicPropertyValueLoader
+{
+public:
+    [[nodiscard]] DataModel::Objects::IDynamicPropertyValue* Load(const char*) override
+    {
+        return nullptr;
+    }
+};
+
+class CChainTestLoaderFactory : public Runtime::IObjectFactory
+{
+public:
+    [[nodiscard]] void* CreateObject(const char*, const char*) const override
+    {
+        return static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(
+            new CChainTestLoader());
+    }
+};
+
+// The slots name both module loaders; each is made by its registered class id, so without the
+// hosting library's registrations the names create nothing.
+TEST(PluginsChainFilterTest, ModuleLoadersAreMadeByRegisteredClassId)
+{
+    using DataModel::Objects::IDynamicPropertyValueLoader;
+    const CProcessInfo stereo(2, 2);
+    CPluginsChainFilter chain(stereo, FourSlots());
+    const auto* metadata = chain.GetInputCustomPropertiesInfo().GetAt(0).GetMetadata();
+    ASSERT_NE(metadata, nullptr);
+    for (const char* name : {"so_file_loader", "vst3_file_loader"})
+        EXPECT_TRUE(metadata->CanCreate(name, IDynamicPropertyValueLoader::kInterfaceId)) << name;
+    EXPECT_EQ(metadata->CreateObject("so_file_loader", IDynamicPropertyValueLoader::kInterfaceId,
+                                     nullptr),
+              nullptr);
+
+    CChainTestLoaderFactory factory;
+    ASSERT_TRUE(Runtime::RegisterObjectFactory(CPluginsChainFilter::kSOLoaderClassId,
+                                               IDynamicPropertyValueLoader::kInterfaceId,
+                                               &factory));
+    void* created = metadata->CreateObject("so_file_loader",
+                                           IDynamicPropertyValueLoader::kInterfaceId, nullptr);
+    void* other = metadata->CreateObject("vst3_file_loader",
+                                         IDynamicPropertyValueLoader::kInterfaceId, nullptr);
+    Runtime::UnregisterObjectFactory(CPluginsChainFilter::kSOLoaderClassId,
+                                     IDynamicPropertyValueLoader::kInterfaceId);
+    ASSERT_NE(created, nullptr);
+    EXPECT_NE(dynamic_cast<CChainTestLoader*>(static_cast<IDynamicPropertyValueLoader*>(created)),
+              nullptr);
+    EXPECT_TRUE(metadata->DestroyObject(created, IDynamicPropertyValueLoader::kInterfaceId));
+    EXPECT_EQ(other, nullptr);
 }
 
 } // namespace
