@@ -40,7 +40,18 @@ protected:
             Platform::Vk::Return, Platform::LParam{0x1C} << 16);
     }
 
+    // Two buttons in the window: marked the default, other only registered.
+    void PlaceTwoButtons()
+    {
+        ASSERT_TRUE(marked.CreateInParent(window.GetContentWidget()));
+        ASSERT_TRUE(other.CreateInParent(window.GetContentWidget()));
+        window.GetDefaultButtonManager().RegisterButton(&other);
+        window.GetDefaultButtonManager().SetDefaultButton(&marked);
+    }
+
     CFrameWindow window;
+    CTestPushButton marked;
+    CTestPushButton other;
 };
 
 TEST_F(DefaultButtonManagerTest, SettingTheCurrentButtonAgainRedrawsItAndNullOnlyForgetsIt)
@@ -57,19 +68,12 @@ TEST_F(DefaultButtonManagerTest, SettingTheCurrentButtonAgainRedrawsItAndNullOnl
     manager.SetDefaultButton(nullptr);
     EXPECT_EQ(manager.GetDefaultButton(), nullptr);
     EXPECT_EQ(button.looks, (Looks{"default", "plain", "default"}));
-    manager.Clear();
 }
 
 TEST_F(DefaultButtonManagerTest, ReturnClicksTheButtonTheUserFocusedLast)
 {
-    CTestPushButton marked;
-    CTestPushButton other;
-    ASSERT_TRUE(marked.CreateInParent(window.GetContentWidget()));
-    ASSERT_TRUE(other.CreateInParent(window.GetContentWidget()));
+    ASSERT_NO_FATAL_FAILURE(PlaceTwoButtons());
     CDefaultButtonManager& manager = window.GetDefaultButtonManager();
-    manager.RegisterButton(&other);
-    manager.SetDefaultButton(&marked);
-
     PressReturn();
     EXPECT_EQ(marked.clickCount, 1);
 
@@ -85,22 +89,16 @@ TEST_F(DefaultButtonManagerTest, ReturnClicksTheButtonTheUserFocusedLast)
     EXPECT_EQ(manager.GetDefaultButton(), &other);
     marked.SetFocus(true);
     EXPECT_EQ(manager.GetDefaultButton(), &marked);
-    manager.Clear();
 }
 
 TEST_F(DefaultButtonManagerTest, ClearStopsFollowingTheFocusAndKeepsTheCurrentButton)
 {
-    CTestPushButton first;
-    CTestPushButton second;
-    ASSERT_TRUE(first.CreateInParent(window.GetContentWidget()));
-    ASSERT_TRUE(second.CreateInParent(window.GetContentWidget()));
+    ASSERT_NO_FATAL_FAILURE(PlaceTwoButtons());
     CDefaultButtonManager& manager = window.GetDefaultButtonManager();
-    manager.RegisterButton(&second);
-    manager.SetDefaultButton(&first);
     manager.Clear();
-    second.SetFocus(true);
-    EXPECT_EQ(manager.GetDefaultButton(), &first);
-    EXPECT_TRUE(second.looks.empty());
+    other.SetFocus(true);
+    EXPECT_EQ(manager.GetDefaultButton(), &marked);
+    EXPECT_TRUE(other.looks.empty());
 }
 
 TEST_F(DefaultButtonManagerTest, CreatingTheWindowGivesTheDefaultItsLookAgain)
@@ -110,7 +108,6 @@ TEST_F(DefaultButtonManagerTest, CreatingTheWindowGivesTheDefaultItsLookAgain)
     later.GetDefaultButtonManager().SetDefaultButton(&button);
     ASSERT_TRUE(later.Create(Platform::kNoWindow));
     EXPECT_EQ(button.looks, (Looks{"default", "plain", "default"}));
-    later.GetDefaultButtonManager().Clear();
 }
 
 TEST_F(DefaultButtonManagerTest, AButtonDeletedWhileRegisteredIsNeverReachedAgain)
