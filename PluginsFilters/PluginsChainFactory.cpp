@@ -3,8 +3,6 @@
 
 #include "Mirren/Audio/DSP/AutoAudioIOMapper.h"
 #include "Mirren/Audio/DSP/Filters/PluginsChainFilter.h"
-#include "Mirren/Audio/PluginHost/VST3Host/VST3PluginLoaders.h"
-#include "Mirren/Audio/PluginHost/VSTHost/VSTPluginLoaders.h"
 #include "Mirren/DataModel/MTSharedMetadata.h"
 #include "PluginsFilters/AudioPlayerLoader.h"
 #include "PluginsFilters/PluginSlotList.h"
@@ -31,8 +29,6 @@ Mirren::Audio::DSP::IFilter* CreatePluginsChain(IPluginSlotList& slotList,
     using Mirren::Audio::DSP::Filters::CPluginsChainFilter;
     Mirren::DataModel::Objects::CMTSharedMetadata loaders;
     Mirren::Audio::DSP::AddAudioPlayerLoaders(loaders);
-    Mirren::Audio::VSTHost::AddVSTPluginLoader(loaders);
-    Mirren::Audio::VST3Host::AddVST3PluginLoader(loaders);
     const Mirren::Audio::DSP::CAutoAudioIOMapper mapper(kMinimumChannels, kMinimumChannels,
                                                         &CStereoIOAudioInitConfig::GetInstance());
     CPluginsChainFilter::Settings settings;

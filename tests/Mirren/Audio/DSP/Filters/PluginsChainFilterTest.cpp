@@ -236,9 +236,13 @@ TEST(PluginsChainFilterTest, PluginsRunInSeriesAndBypassIsThePluginsOwn)
     SetSlot(driver, 3, second.item.GetItem());
     driver.SetInputSignal([](int channel, int) { return static_cast<float>(channel + 1); });
     driver.Process(kPluginsChainFilterBlock);
-    // Two plug-ins each add 10 x (k + 1).
-    EXPECT_EQ(driver.Output(0, kPluginsChainFilterBlock - 1), 1.0f + 20.0f);
-    EXPECT_EQ(driver.Output(1, kPluginsChainFilterBlock - 1), 2.0f + 40.0f);
+    // Two plug-ins each add 10 x (k + 1); both process every channel, so the chain reports the
+    // sum of their latencies and delays no channel further.
+    for (int sample = 0; sample < kPluginsChainFilterBlock; ++sample)
+    {
+        ASSERT_EQ(driver.Output(0, sample), 1.0f + 20.0f);
+        ASSERT_EQ(driver.Output(1, sample), 2.0f + 40.0f);
+    }
     EXPECT_EQ(chain.GetLatency(), 192);
 
     // A bypassed plug-in still runs (its own bypass) and keeps its latency.
@@ -344,26 +348,6 @@ TEST(PluginsChainFilterTest, ChannelsAPluginPassesOnAreDelayedByItsLatency)
         const float expected = sample < 100 ? 0.0f : static_cast<float>(sample - 100 + 1 + 2000);
         ASSERT_EQ(third[static_cast<size_t>(sample)], expected);
     }
-}
-
-// Each plug-in processes every channel: the chain reports the sum and delays nothing further.
-TEST(PluginsChainFilterTest, LatenciesOnAllChannelsAddWithoutExtraDelay)
-{
-    const CProcessInfo stereo(2, 2);
-    CPluginsChainFilter chain(stereo, FourSlots());
-    CEffectTestDriver driver(chain);
-    driver.Initialize();
-    CSharedPluginValue first(2);
-    CSharedPluginValue second(2);
-    first.value->processor.latency = 64;
-    second.value->processor.latency = 128;
-    SetSlot(driver, 0, first.item.GetItem());
-    SetSlot(driver, 1, second.item.GetItem());
-    driver.SetInputSignal(PluginsChainFilterSignal);
-    driver.Process(kPluginsChainFilterBlock);
-    EXPECT_EQ(chain.GetLatency(), 192);
-    for (int sample = 0; sample < kPluginsChainFilterBlock; ++sample)
-        ASSERT_EQ(driver.Output(1, sample), PluginsChainFilterSignal(1, sample) + 20.0f + 20.0f);
 }
 
 // A mono plug-in in a stereo chain feeds both outputs, and both count its latency.
