@@ -84,7 +84,7 @@ void CColorScaleGraphics::FillStrip(int count, int length)
     const Objects::IConstParamInfo& info = *config.GetParamInfo();
     const double min = info.GetMin();
     const double max = info.GetMax();
-    const auto alpha = static_cast<std::uint32_t>(std::clamp(opacity * 255.0 + 0.5, 0.0, 255.0));
+    const std::uint32_t alpha = OpacityToAlpha(opacity);
     const double step = 1.0 / (count - 1);
     double position = isVertical != 0 ? 1.0 : 0.0;
     for (int i = 0; i < count; ++i)
@@ -92,9 +92,7 @@ void CColorScaleGraphics::FillStrip(int count, int length)
         const double value = config.PositionToValue(position);
         const double fraction = max == min ? value - min : (value - min) / (max - min);
         const Core::CColor color = GetFractionColor(low, high, fraction);
-        pixels[isVertical != 0 ? i * rowWords : i] =
-            alpha << 24 | std::uint32_t{color.red} << 16 | std::uint32_t{color.green} << 8 |
-            color.blue;
+        pixels[isVertical != 0 ? i * rowWords : i] = ToSampleWord(alpha, color);
         position += isVertical != 0 ? -step : step;
     }
     // The filter reads one pixel beyond the samples at the far end: where the strip goes on,

@@ -45,6 +45,11 @@ CHSVColor ColorToHSV(const Core::CColor& color)
     return hsv;
 }
 
+std::uint32_t OpacityToAlpha(double opacity)
+{
+    return static_cast<std::uint32_t>(std::clamp(opacity * 255.0 + 0.5, 0.0, 255.0));
+}
+
 Core::CColor GetFractionColor(const CHSVColor& low, const CHSVColor& high, double fraction)
 {
     const double hue = low.hue + (high.hue - low.hue) * fraction;

@@ -4,6 +4,8 @@
 
 #include "Mirren/Core/Color.h"
 
+#include <cstdint>
+
 namespace Mirren::DataModel::GUIWidgets
 {
 
@@ -24,5 +26,15 @@ struct CHSVColor
 // byte (limited to 0 to 255). The colour is opaque.
 [[nodiscard]] Core::CColor GetFractionColor(const CHSVColor& low, const CHSVColor& high,
                                             double fraction);
+
+// The alpha byte of an opacity from 0 to 1: rounded, limited to 0 to 255.
+[[nodiscard]] std::uint32_t OpacityToAlpha(double opacity);
+
+// A colour-map pixel: alpha in the top byte over red, green and blue, not premultiplied.
+[[nodiscard]] inline std::uint32_t ToSampleWord(std::uint32_t alpha, const Core::CColor& color)
+{
+    return alpha << 24 | std::uint32_t{color.red} << 16 | std::uint32_t{color.green} << 8 |
+           color.blue;
+}
 
 } // namespace Mirren::DataModel::GUIWidgets

@@ -126,8 +126,7 @@ void CGUISurfaceColorMapDrawer::FillSamples(int columns, int rows)
     if (pixels == nullptr)
         return;
     const int rowWords = samples.GetSize().width;
-    const auto alpha = static_cast<std::uint32_t>(std::clamp(opacity * 255.0 + 0.5, 0.0, 255.0))
-                       << 24;
+    const std::uint32_t alpha = OpacityToAlpha(opacity);
     const double xStep = 1.0 / (columns - 1);
     const double yStep = 1.0 / (rows - 1);
     double x = 0.0;
@@ -139,8 +138,7 @@ void CGUISurfaceColorMapDrawer::FillSamples(int columns, int rows)
             const double z = isVertical != 0 ? viewer.GetSurfacePosition(y, x, true)
                                              : viewer.GetSurfacePosition(x, y, true);
             const Core::CColor color = GetFractionColor(low, high, z);
-            pixels[row * rowWords + column] = alpha | std::uint32_t{color.red} << 16 |
-                                              std::uint32_t{color.green} << 8 | color.blue;
+            pixels[row * rowWords + column] = ToSampleWord(alpha, color);
             y += yStep;
         }
         x += xStep;
