@@ -129,6 +129,8 @@ void* CAudioPluginPropertyValue::GetInterface(const char* id)
         return static_cast<Plugin::IProcessingSetupTarget*>(this);
     if (Core::StringEquals(id, Plugin::IAudioProcessingOptions::kInterfaceId))
         return static_cast<Plugin::IAudioProcessingOptions*>(this);
+    if (Core::StringEquals(id, DSP::CProcessorIOMap::kInterfaceId))
+        return static_cast<DSP::CProcessorIOMap*>(&ioMap);
     return Runtime::AnswerInterface<IAudioPluginPropertyValue,
                                     DataModel::Objects::IDynamicPropertyValue,
                                     Runtime::IDynamicObject>(*this, id);

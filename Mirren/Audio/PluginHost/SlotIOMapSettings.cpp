@@ -1,8 +1,10 @@
-// The slot channel map's stored form: its entries, reading and writing, and equality.
+// The slot channel map's stored form: its entries, their edits, reading and writing, and
+// equality.
 #include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
 
 #include "Mirren/Serialization/DataStream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -21,6 +23,74 @@ constexpr char kMuteEntry[] = "muteUnusedChannels";
 void FitSlotMap(std::vector<int32_t>& map, int32_t count)
 {
     map.resize(count < 0 ? 0 : static_cast<size_t>(count), -1);
+}
+
+// reverse[j] = the highest plug-in channel among the first count entries that names j.
+void FillReverseSlotMap(std::vector<int32_t>& reverse, const std::vector<int32_t>& map,
+                        int32_t count)
+{
+    std::fill(reverse.begin(), reverse.end(), -1);
+    const size_t used = std::min(map.size(), static_cast<size_t>(std::max(count, 0)));
+    for (size_t index = 0; index < used; ++index)
+    {
+        const int32_t channel = map[index];
+        if (channel >= 0 && static_cast<size_t>(channel) < reverse.size())
+            reverse[static_cast<size_t>(channel)] = static_cast<int32_t>(index);
+    }
+}
+
+void RebuildReverseSlotMap(std::vector<int32_t>& reverse, const std::vector<int32_t>& map,
+                           int32_t count)
+{
+    const size_t used = std::min(map.size(), static_cast<size_t>(std::max(count, 0)));
+    int32_t highest = -1;
+    for (size_t index = 0; index < used; ++index)
+        highest = std::max(highest, map[index]);
+    reverse.assign(static_cast<size_t>(highest + 1), -1);
+    FillReverseSlotMap(reverse, map, count);
+}
+
+// A new count for one side; false when nothing changes.
+bool SetSlotMapCount(int32_t& count, std::vector<int32_t>& map, std::vector<int32_t>& reverse,
+                     int32_t newCount)
+{
+    if (newCount > CSlotIOMapSettings::kMaxChannels)
+        return false;
+    newCount = std::max(newCount, -1);
+    if (newCount == count)
+        return false;
+    const bool wasAutomatic = count < 0;
+    count = newCount;
+    FitSlotMap(map, count);
+    if (wasAutomatic)
+    {
+        for (size_t index = 0; index < map.size(); ++index)
+            map[index] = static_cast<int32_t>(index);
+        reverse = map;
+    }
+    else
+        FillReverseSlotMap(reverse, map, count);
+    return true;
+}
+
+void SetSlotMapEntry(std::vector<int32_t>& map, std::vector<int32_t>& reverse, int32_t count,
+                     int32_t index, int32_t channel)
+{
+    if (index < 0 || static_cast<size_t>(index) >= map.size() ||
+        channel >= CSlotIOMapSettings::kMaxChannels)
+        return;
+    channel = std::max(channel, -1);
+    map[static_cast<size_t>(index)] = channel;
+    if (reverse.size() < static_cast<size_t>(channel + 1))
+        reverse.resize(static_cast<size_t>(channel + 1), -1);
+    FillReverseSlotMap(reverse, map, count);
+}
+
+int32_t GetSlotMapEntry(const std::vector<int32_t>& map, int32_t count, int32_t index)
+{
+    if (count < 0 || index < 0 || static_cast<size_t>(index) >= map.size())
+        return -1;
+    return map[static_cast<size_t>(index)];
 }
 
 // The entries of one map as a nested object: prefix + "Count", then prefix + index.
@@ -50,41 +120,84 @@ public:
         if (!stream.ReadInt32(name, count))
             return stream.IsIncremental();
         if (count < 0 || count > CSlotIOMapSettings::kMaxChannels)
+        {
+            isRefused = true;
             return false;
+        }
         map.assign(static_cast<size_t>(count), -1);
         bool isRead = true;
         for (size_t index = 0; index < map.size(); ++index)
         {
             (void)std::snprintf(name, sizeof(name), "%s%zu", prefix, index);
             isRead = stream.ReadInt32(name, map[index]) && isRead;
+            // An entry sizes the reverse map: a channel no slot has refuses the whole map.
+            if (map[index] >= CSlotIOMapSettings::kMaxChannels)
+            {
+                isRefused = true;
+                return false;
+            }
         }
         return isRead || stream.IsIncremental();
     }
 
+    // A stored count or entry beyond any slot's channels was met.
+    [[nodiscard]] bool IsRefused() const noexcept { return isRefused; }
+
 private:
     const char* prefix;
     std::vector<int32_t>& map;
+    bool isRefused = false;
 };
 
 } // namespace
 
 CSlotIOMapSettings::CSlotIOMapSettings() = default;
-CSlotIOMapSettings::CSlotIOMapSettings(const CSlotIOMapSettings& other) = default;
-CSlotIOMapSettings& CSlotIOMapSettings::operator=(const CSlotIOMapSettings& other) = default;
+CSlotIOMapSettings::CSlotIOMapSettings(const CSlotIOMapSettings& other)
+    : inputsCount(other.inputsCount), outputsCount(other.outputsCount),
+      inputsMap(other.inputsMap), outputsMap(other.outputsMap),
+      muteUnusedChannels(other.muteUnusedChannels), reverseInputs(other.reverseInputs),
+      reverseOutputs(other.reverseOutputs)
+{
+    FitRuntime();
+}
+
+CSlotIOMapSettings& CSlotIOMapSettings::operator=(const CSlotIOMapSettings& other)
+{
+    if (this == &other)
+        return *this;
+    inputsCount = other.inputsCount;
+    outputsCount = other.outputsCount;
+    inputsMap = other.inputsMap;
+    outputsMap = other.outputsMap;
+    muteUnusedChannels = other.muteUnusedChannels;
+    reverseInputs = other.reverseInputs;
+    reverseOutputs = other.reverseOutputs;
+    FitRuntime();
+    return *this;
+}
+
 CSlotIOMapSettings::~CSlotIOMapSettings() = default;
 
 void CSlotIOMapSettings::SetInputs(int32_t count, std::vector<int32_t> map)
 {
-    inputsCount = count < 0 ? -1 : count;
+    inputsCount = count < 0 ? -1 : std::min(count, kMaxChannels);
     inputsMap = std::move(map);
     FitSlotMap(inputsMap, inputsCount);
+    for (int32_t& entry : inputsMap)
+        entry = entry >= kMaxChannels ? -1 : entry;
+    RebuildReverseMaps();
+    FitRuntime();
 }
 
 void CSlotIOMapSettings::SetOutputs(int32_t count, std::vector<int32_t> map)
 {
-    outputsCount = count < 0 ? -1 : count;
+    outputsCount = count < 0 ? -1 : std::min(count, kMaxChannels);
     outputsMap = std::move(map);
     FitSlotMap(outputsMap, outputsCount);
+    for (int32_t& entry : outputsMap)
+        entry = entry >= kMaxChannels ? -1 : entry;
+    RebuildReverseMaps();
+    FitRuntime();
 }
 
 void CSlotIOMapSettings::Reset() noexcept
@@ -93,7 +206,75 @@ void CSlotIOMapSettings::Reset() noexcept
     outputsCount = -1;
     inputsMap.clear();
     outputsMap.clear();
+    reverseInputs.clear();
+    reverseOutputs.clear();
     muteUnusedChannels = false;
+    FitRuntime();
+}
+
+void CSlotIOMapSettings::SetInputsCount(int32_t count)
+{
+    if (SetSlotMapCount(inputsCount, inputsMap, reverseInputs, count))
+        FitRuntime();
+}
+
+void CSlotIOMapSettings::SetOutputsCount(int32_t count)
+{
+    if (SetSlotMapCount(outputsCount, outputsMap, reverseOutputs, count))
+        FitRuntime();
+}
+
+int32_t CSlotIOMapSettings::GetInputMap(int32_t index) const noexcept
+{
+    return GetSlotMapEntry(inputsMap, inputsCount, index);
+}
+
+int32_t CSlotIOMapSettings::GetOutputMap(int32_t index) const noexcept
+{
+    return GetSlotMapEntry(outputsMap, outputsCount, index);
+}
+
+void CSlotIOMapSettings::SetInputMap(int32_t index, int32_t channel)
+{
+    SetSlotMapEntry(inputsMap, reverseInputs, inputsCount, index, channel);
+}
+
+void CSlotIOMapSettings::SetOutputMap(int32_t index, int32_t channel)
+{
+    SetSlotMapEntry(outputsMap, reverseOutputs, outputsCount, index, channel);
+}
+
+int32_t CSlotIOMapSettings::GetInputReader(int32_t slotChannel) const noexcept
+{
+    if (slotChannel < 0 || static_cast<size_t>(slotChannel) >= reverseInputs.size())
+        return -1;
+    return reverseInputs[static_cast<size_t>(slotChannel)];
+}
+
+int32_t CSlotIOMapSettings::GetOutputSource(int32_t slotChannel) const noexcept
+{
+    if (slotChannel < 0 || static_cast<size_t>(slotChannel) >= reverseOutputs.size())
+        return -1;
+    return reverseOutputs[static_cast<size_t>(slotChannel)];
+}
+
+void CSlotIOMapSettings::RebuildReverseMaps()
+{
+    RebuildReverseSlotMap(reverseInputs, inputsMap, inputsCount);
+    RebuildReverseSlotMap(reverseOutputs, outputsMap, outputsCount);
+}
+
+void CSlotIOMapSettings::FitRuntime()
+{
+    const int inputs = std::max(inputsCount, 0);
+    const int outputs = std::max(outputsCount, 0);
+    if (inputView.GetCapacity() != inputs)
+        inputView.Reserve(inputs);
+    if (outputView.GetCapacity() != outputs)
+        outputView.Reserve(outputs);
+    if (spareView.GetCapacity() != outputs)
+        spareView.Reserve(outputs);
+    spareStreams.resize(static_cast<size_t>(outputs));
 }
 
 bool CSlotIOMapSettings::Serialize(Serialization::IWriteDataStream& stream) const
@@ -120,22 +301,39 @@ bool CSlotIOMapSettings::DeSerialize(Serialization::IReadDataStream& stream)
     isRead = stream.ReadInt32(kOutputsCountEntry, readOutputs) && isRead;
     if (readInputs > kMaxChannels || readOutputs > kMaxChannels)
         return false;
+    // Read into copies, so that a refused map leaves this one as it was.
+    std::vector<int32_t> readInputsMap = inputsMap;
+    std::vector<int32_t> readOutputsMap = outputsMap;
+    if (readInputs >= 0)
+    {
+        CSlotMapEntries entries("in", readInputsMap);
+        if (!stream.ReadObject(kInputsMapEntry, entries))
+        {
+            if (entries.IsRefused())
+                return false;
+            isRead = false;
+        }
+    }
+    else
+        readInputsMap.clear();
+    if (readOutputs >= 0)
+    {
+        CSlotMapEntries entries("out", readOutputsMap);
+        if (!stream.ReadObject(kOutputsMapEntry, entries))
+        {
+            if (entries.IsRefused())
+                return false;
+            isRead = false;
+        }
+    }
+    else
+        readOutputsMap.clear();
     inputsCount = readInputs < 0 ? -1 : readInputs;
     outputsCount = readOutputs < 0 ? -1 : readOutputs;
-    if (inputsCount >= 0)
-    {
-        CSlotMapEntries entries("in", inputsMap);
-        isRead = stream.ReadObject(kInputsMapEntry, entries) && isRead;
-    }
-    else
-        inputsMap.clear();
-    if (outputsCount >= 0)
-    {
-        CSlotMapEntries entries("out", outputsMap);
-        isRead = stream.ReadObject(kOutputsMapEntry, entries) && isRead;
-    }
-    else
-        outputsMap.clear();
+    inputsMap = std::move(readInputsMap);
+    outputsMap = std::move(readOutputsMap);
+    RebuildReverseMaps();
+    FitRuntime();
     if (!stream.ReadBool(kMuteEntry, muteUnusedChannels) && !isIncremental)
         muteUnusedChannels = false;
     return isRead || isIncremental;
