@@ -1,0 +1,133 @@
+// The string fine-edit dialog opened over a window on the headless desktop: its gesture on the
+// string, its title, its box and the ways it closes.
+#include "Mirren/DataModel/GUIWidgets/GUISysStringFineEditDialog.h"
+
+#include "Mirren/DataModel/CaptureString.h"
+#include "Platform/Controls.h"
+#include "Platform/Focus.h"
+#include "Platform/Window.h"
+#include "tests/Support/LightWidgetHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Mirren::DataModel::GUIWidgets
+{
+namespace
+{
+
+using Corvex::Testing::CLightWidgetHarness;
+using Strings = std::vector<std::string>;
+
+// Records, in order, each text the string announces and each begin and end of its gesture.
+class CStringDialogRecorder final
+{
+public:
+    explicit CStringDialogRecorder(Objects::CCaptureString& string) : string(string)
+    {
+        string.GetValueChangedEvent().AddListener(onValue);
+        string.GetBeginCaptureEvent().AddListener(onBegin);
+        string.GetEndCaptureEvent().AddListener(onEnd);
+    }
+    ~CStringDialogRecorder()
+    {
+        string.GetValueChangedEvent().RemoveListener(onValue);
+        string.GetBeginCaptureEvent().RemoveListener(onBegin);
+        string.GetEndCaptureEvent().RemoveListener(onEnd);
+    }
+    CStringDialogRecorder(const CStringDialogRecorder&) = delete;
+    CStringDialogRecorder& operator=(const CStringDialogRecorder&) = delete;
+
+    Strings log;
+
+private:
+    void OnValue() { log.push_back(std::string("value ") + string.GetValue()); }
+    void OnBegin() { log.emplace_back("begin"); }
+    void OnEnd() { log.emplace_back("end"); }
+
+    Objects::CCaptureString& string;
+    Core::TCommand<CStringDialogRecorder> onValue{this, &CStringDialogRecorder::OnValue};
+    Core::TCommand<CStringDialogRecorder> onBegin{this, &CStringDialogRecorder::OnBegin};
+    Core::TCommand<CStringDialogRecorder> onEnd{this, &CStringDialogRecorder::OnEnd};
+};
+
+// Opens the dialog as its openers do: hidden, owned by the harness's window, placed, shown.
+bool OpenStringDialog(CGUISysStringFineEditDialog& dialog, CLightWidgetHarness& harness)
+{
+    dialog.SetVisible(false);
+    if (!dialog.Create(harness.GetWindow().GetNativeHandle()))
+        return false;
+    dialog.SetPosition({300, 200});
+    dialog.SetVisible(true);
+    CLightWidgetHarness::Pump();
+    return true;
+}
+
+TEST(GUISysStringFineEditDialogTest, OpensTitledWithTheBoxFillingItsClientArea)
+{
+    CLightWidgetHarness harness({200, 100});
+    ASSERT_TRUE(harness.IsShown());
+    Objects::CCaptureString string("old");
+    string.GetWritableInfo().SetName("Track name");
+    CStringDialogRecorder recorder(string);
+    CGUISysStringFineEditDialog dialog(&string);
+    ASSERT_TRUE(OpenStringDialog(dialog, harness));
+
+    EXPECT_EQ(std::string(dialog.GetTitle().c_str()), "Track name");
+    const Platform::WindowHandle box = dialog.GetEditBox().GetNativeHandle();
+    ASSERT_NE(box, Platform::kNoWindow);
+    EXPECT_EQ(Platform::GetWindowText(box), "old");
+    Platform::CRect client;
+    Platform::GetClientRect(dialog.GetNativeHandle(), client);
+    Platform::CRect boxFrame;
+    Platform::GetWindowRect(box, boxFrame);
+    EXPECT_EQ(client.GetWidth(), 110);
+    EXPECT_EQ(client.GetHeight(), 23);
+    EXPECT_EQ(boxFrame.GetWidth(), 110);
+    EXPECT_EQ(boxFrame.GetHeight(), 23);
+    EXPECT_TRUE(string.IsCaptured());
+
+    dialog.Destroy();
+    EXPECT_EQ(recorder.log, (Strings{"begin", "end"}));
+    EXPECT_FALSE(string.IsCaptured());
+}
+
+TEST(GUISysStringFineEditDialogTest, AnUnnamedStringGivesAnEmptyTitle)
+{
+    CLightWidgetHarness harness({200, 100});
+    ASSERT_TRUE(harness.IsShown());
+    Objects::CCaptureString string("text");
+    CGUISysStringFineEditDialog dialog(&string);
+    ASSERT_TRUE(OpenStringDialog(dialog, harness));
+    EXPECT_EQ(std::string(dialog.GetTitle().c_str()), "");
+}
+
+TEST(GUISysStringFineEditDialogTest, DeletingAnOpenDialogEndsItsGestureOnce)
+{
+    CLightWidgetHarness harness({200, 100});
+    ASSERT_TRUE(harness.IsShown());
+    Objects::CCaptureString string("text");
+    CStringDialogRecorder recorder(string);
+    for (const bool closePending : {false, true})
+    {
+        auto dialog = std::make_unique<CGUISysStringFineEditDialog>(&string);
+        ASSERT_TRUE(OpenStringDialog(*dialog, harness));
+        if (closePending)
+        {
+            // The focus leaves for the owner: the box closes the window at once; the window's
+            // own focus loss posts a deferred close that must not outlive the dialog.
+            Platform::SetFocus(harness.GetAdapter().GetNativeHandle());
+        }
+        dialog.reset();
+        CLightWidgetHarness::Pump();
+        EXPECT_EQ(recorder.log, (Strings{"begin", "end"})) << closePending;
+        EXPECT_FALSE(string.IsCaptured());
+        recorder.log.clear();
+    }
+}
+
+} // namespace
+} // namespace Mirren::DataModel::GUIWidgets
