@@ -130,6 +130,8 @@ TEST(PluginSlotValueTest, AnswersItsInterfacesAndNeverEqualsAnotherSlotValue)
          static_cast<Plugin::IProcessingSetupTarget*>(&value)},
         {"{CCD5643C-6A94-401C-97AB-8FDC61E96F56}",
          static_cast<Plugin::IAudioProcessingOptions*>(&value)},
+        {"{9CBE95AB-0FFA-4D53-BDC3-E36467C9CCC0}",
+         static_cast<const DSP::CProcessorIOMap*>(&value.GetIOMap())},
         {"{E900AD5C-B0A3-480f-A963-328411029EE6}", nullptr},
         {"{00000000-0000-0000-0000-000000000000}", nullptr},
     };
