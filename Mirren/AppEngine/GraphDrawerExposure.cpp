@@ -1,10 +1,11 @@
-// The graph drawer values of the curve graph, grid, curve grid and XY curves graph elements, in
-// the order of their elements: extra pixels first, then the writable values.
+// The graph drawer values of the curve graph, grid, curve grid, surface colour map and XY curves
+// graph elements, in the order of their elements: extra pixels first, then the writable values.
 #include "Mirren/AppEngine/GraphDrawerExposure.h"
 
 #include "Mirren/AppEngine/GraphExposure.h"
 #include "Mirren/DataModel/GUIWidgets/CurveGraph.h"
 #include "Mirren/DataModel/GUIWidgets/Grid.h"
+#include "Mirren/DataModel/GUIWidgets/SurfaceColorMap.h"
 #include "Mirren/DataModel/GUIWidgets/XYCurvesGraph.h"
 
 namespace Mirren::AppEngine
@@ -27,6 +28,13 @@ bool ExposeGridValues(CSkinModelFactory& factory, DataModel::GUIWidgets::CGridGr
 
 bool ExposeCurveGridValues(CSkinModelFactory& factory, DataModel::GUIWidgets::CGridGraphics& drawer,
                            const Containers::IConstNamedAttributes& attributes)
+{
+    return ExposeGraphExtraPixels(factory, drawer, attributes);
+}
+
+bool ExposeSurfaceColorMapValues(CSkinModelFactory& factory,
+                                 DataModel::GUIWidgets::CGUISurfaceColorMapDrawer& drawer,
+                                 const Containers::IConstNamedAttributes& attributes)
 {
     return ExposeGraphExtraPixels(factory, drawer, attributes);
 }

@@ -11,6 +11,7 @@ namespace Mirren::DataModel::GUIWidgets
 {
 class CCurveGraphics;
 class CGridGraphics;
+class CGUISurfaceColorMapDrawer;
 class CXYCurvesGraphics;
 } // namespace Mirren::DataModel::GUIWidgets
 
@@ -33,6 +34,10 @@ bool ExposeGridValues(CSkinModelFactory& factory, DataModel::GUIWidgets::CGridGr
 // CURVE_GRID: x_extra_pixels, y_extra_pixels.
 bool ExposeCurveGridValues(CSkinModelFactory& factory, DataModel::GUIWidgets::CGridGraphics& drawer,
                            const Containers::IConstNamedAttributes& attributes);
+// SURFACE_COLORMAP_2DPLOT: x_extra_pixels, y_extra_pixels.
+bool ExposeSurfaceColorMapValues(CSkinModelFactory& factory,
+                                 DataModel::GUIWidgets::CGUISurfaceColorMapDrawer& drawer,
+                                 const Containers::IConstNamedAttributes& attributes);
 // XY_CURVES_GRAPH: x_extra_pixels, y_extra_pixels, anti_alias, graph_style, positions_count.
 bool ExposeXYCurvesGraphValues(CSkinModelFactory& factory,
                                DataModel::GUIWidgets::CXYCurvesGraphics& drawer,
