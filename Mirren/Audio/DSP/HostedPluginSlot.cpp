@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/LeadingAudioStreams.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
@@ -26,42 +27,6 @@ namespace
 constexpr int kInstrumentCategory = 1;
 constexpr int kGeneratorCategory = 2;
 constexpr int kOtherGeneratorCategory = 12;
-
-// The first count streams of another vector, built on the stack for one block. Only used with
-// a source, and count within it.
-class CLeadingInputs : public virtual IConstAudioStreams
-{
-public:
-    CLeadingInputs(const IConstAudioStreams* source, int count) noexcept
-        : source(source), count(count)
-    {
-    }
-    [[nodiscard]] int GetCount() const override { return count; }
-    [[nodiscard]] const IAudioStream& GetAt(int index) const override
-    {
-        return source->GetAt(index);
-    }
-
-private:
-    const IConstAudioStreams* const source;
-    const int count;
-};
-
-class CLeadingOutputs : public virtual IAudioStreams
-{
-public:
-    CLeadingOutputs(IAudioStreams* source, int count) noexcept : source(source), count(count) {}
-    [[nodiscard]] int GetCount() const override { return count; }
-    [[nodiscard]] const IAudioStream& GetAt(int index) const override
-    {
-        return static_cast<const IAudioStreams*>(source)->GetAt(index);
-    }
-    [[nodiscard]] IAudioStream& GetAt(int index) override { return source->GetAt(index); }
-
-private:
-    IAudioStreams* const source;
-    const int count;
-};
 
 [[nodiscard]] int GetProcessorInputsCount(const Plugin::IAudioProcessor& processor) noexcept
 {

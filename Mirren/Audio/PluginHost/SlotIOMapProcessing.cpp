@@ -2,55 +2,17 @@
 // inputs read, where its outputs go, and what the slot outputs it does not feed receive.
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/LeadingAudioStreams.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace Mirren::Audio::PluginHost
 {
 namespace
 {
-
-// The first count streams of another vector, for one block on the stack.
-class CSlotLeadingInputs : public virtual DSP::IConstAudioStreams
-{
-public:
-    CSlotLeadingInputs(const DSP::IConstAudioStreams& source, int count) noexcept
-        : source(source), count(count)
-    {
-    }
-    [[nodiscard]] int GetCount() const override { return count; }
-    [[nodiscard]] const DSP::IAudioStream& GetAt(int index) const override
-    {
-        return source.GetAt(index);
-    }
-
-private:
-    const DSP::IConstAudioStreams& source;
-    const int count;
-};
-
-class CSlotLeadingOutputs : public virtual DSP::IAudioStreams
-{
-public:
-    CSlotLeadingOutputs(DSP::IAudioStreams& source, int count) noexcept
-        : source(source), count(count)
-    {
-    }
-    [[nodiscard]] int GetCount() const override { return count; }
-    [[nodiscard]] const DSP::IAudioStream& GetAt(int index) const override
-    {
-        return static_cast<const DSP::IAudioStreams&>(source).GetAt(index);
-    }
-    [[nodiscard]] DSP::IAudioStream& GetAt(int index) override { return source.GetAt(index); }
-
-private:
-    DSP::IAudioStreams& source;
-    const int count;
-};
 
 // The channels an automatic side hands the processor: the slot's limit, else the processor's
 // configuration, capped by the block's streams (when there are any) and by the processor.
@@ -102,14 +64,13 @@ void CSlotIOMapSettings::Process(Plugin::IAudioProcessor& processor,
         maxOutputs, processorOutputs, slotOutputs, context.outputs != nullptr);
 
     DSP::CProcessContext pluginContext = context;
-    std::optional<CSlotLeadingInputs> leadingInputs;
-    std::optional<CSlotLeadingOutputs> leadingOutputs;
+    DSP::CLeadingInputs leadingInputs(context.inputs, automaticInputs);
+    DSP::CLeadingOutputs leadingOutputs(context.outputs, automaticOutputs);
     if (context.inputs != nullptr)
     {
         if (inputsCount < 0)
         {
-            leadingInputs.emplace(*context.inputs, automaticInputs);
-            pluginContext.inputs = &*leadingInputs;
+            pluginContext.inputs = &leadingInputs;
         }
         else
         {
@@ -129,8 +90,7 @@ void CSlotIOMapSettings::Process(Plugin::IAudioProcessor& processor,
     {
         if (outputsCount < 0)
         {
-            leadingOutputs.emplace(*context.outputs, automaticOutputs);
-            pluginContext.outputs = &*leadingOutputs;
+            pluginContext.outputs = &leadingOutputs;
         }
         else
         {
