@@ -6,7 +6,10 @@
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/LittleEndian.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <utility>
 
 namespace Mirren::Audio::MIDI
 {
@@ -14,7 +17,12 @@ namespace Mirren::Audio::MIDI
 namespace
 {
 
+constexpr char kConnectionsEntry[] = "connections";
+constexpr char kCountEntry[] = "cCount";
+// The earlier stored form: every route as five little-endian int32 in one byte block.
 constexpr char kRoutesEntry[] = "routes";
+constexpr const char* kConnectionFields[] = {"sourceType", "sourceIndex", "destinationType",
+                                             "destinationIndex", "channel"};
 constexpr int kFieldsPerRoute = 5;
 constexpr uint64_t kRouteBytes = kFieldsPerRoute * sizeof(int32_t);
 
@@ -28,6 +36,128 @@ constexpr uint64_t kRouteBytes = kFieldsPerRoute * sizeof(int32_t);
     return {route.sourceType, route.sourceIndex, route.destinationType, route.destinationIndex,
             route.channel};
 }
+
+[[nodiscard]] bool SameEnds(const CMIDIConnection& first, const CMIDIConnection& second) noexcept
+{
+    return first.sourceType == second.sourceType && first.sourceIndex == second.sourceIndex &&
+           first.destinationType == second.destinationType &&
+           first.destinationIndex == second.destinationIndex;
+}
+
+[[nodiscard]] bool MatchesPattern(const CMIDIConnection& connection,
+                                  const CMIDIConnection& pattern) noexcept
+{
+    const auto matches = [](int value, int wanted) { return wanted == -1 || value == wanted; };
+    return matches(connection.sourceType, pattern.sourceType) &&
+           matches(connection.sourceIndex, pattern.sourceIndex) &&
+           matches(connection.destinationType, pattern.destinationType) &&
+           matches(connection.destinationIndex, pattern.destinationIndex) &&
+           (pattern.channel == 0 || connection.channel == pattern.channel);
+}
+
+void SortConnections(std::vector<CMIDIConnection>& connections)
+{
+    std::stable_sort(connections.begin(), connections.end(),
+                     [](const CMIDIConnection& first, const CMIDIConnection& second)
+                     { return Fields(first) < Fields(second); });
+}
+
+// One connection as a nested object of five named int32 entries.
+class CStoredConnection : public virtual Serialization::ISerializable
+{
+public:
+    explicit CStoredConnection(CMIDIConnection& connection) : connection(connection) {}
+
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        const auto fields = Fields(connection);
+        bool isWritten = true;
+        for (size_t index = 0; index < fields.size(); ++index)
+            isWritten = stream.WriteInt32(kConnectionFields[index], fields[index]) && isWritten;
+        return isWritten;
+    }
+
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
+    {
+        int* targets[] = {&connection.sourceType, &connection.sourceIndex,
+                          &connection.destinationType, &connection.destinationIndex,
+                          &connection.channel};
+        bool isRead = true;
+        for (size_t index = 0; index < std::size(targets); ++index)
+        {
+            int32_t value = *targets[index];
+            if (stream.ReadInt32(kConnectionFields[index], value))
+                *targets[index] = value;
+            else
+                isRead = false;
+        }
+        return isRead;
+    }
+
+private:
+    CMIDIConnection& connection;
+};
+
+// The list as "cCount" and "c0", "c1", ...; read in place into list.
+class CStoredConnections : public virtual Serialization::ISerializable
+{
+public:
+    explicit CStoredConnections(std::vector<CMIDIConnection>& list) : list(list) {}
+
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        bool isWritten = stream.WriteInt32(kCountEntry, static_cast<int32_t>(list.size()));
+        char name[24];
+        for (size_t index = 0; index < list.size(); ++index)
+        {
+            (void)std::snprintf(name, sizeof(name), "c%zu", index);
+            isWritten = stream.WriteObject(name, CStoredConnection(list[index])) && isWritten;
+        }
+        return isWritten;
+    }
+
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
+    {
+        const bool isIncremental = stream.IsIncremental();
+        int32_t count = static_cast<int32_t>(list.size());
+        if (!stream.ReadInt32(kCountEntry, count) && !isIncremental)
+            return false;
+        // The count sizes the list: one beyond any table's refuses the read.
+        if (count < 0 || count > CMIDIRoutingTable::kMaxRoutes)
+        {
+            isRefused = true;
+            return false;
+        }
+        const size_t wanted = static_cast<size_t>(count);
+        char name[24];
+        bool isRead = true;
+        for (size_t index = 0; index < std::min(wanted, list.size()); ++index)
+        {
+            (void)std::snprintf(name, sizeof(name), "c%zu", index);
+            CStoredConnection stored(list[index]);
+            isRead = stream.ReadObject(name, stored) && isRead;
+        }
+        for (size_t index = list.size(); index < wanted; ++index)
+        {
+            (void)std::snprintf(name, sizeof(name), "c%zu", index);
+            CMIDIConnection connection{-1, -1, -1, -1, 0};
+            CStoredConnection stored(connection);
+            isRead = stream.ReadObject(name, stored) && isRead;
+            if (isRead || isIncremental)
+                list.push_back(connection);
+        }
+        if (list.size() > wanted)
+            list.resize(wanted);
+        return isRead || isIncremental;
+    }
+
+    // A stored count beyond any table's was met.
+    [[nodiscard]] bool IsRefused() const noexcept { return isRefused; }
+
+private:
+    std::vector<CMIDIConnection>& list;
+    bool isRefused = false;
+};
 
 } // namespace
 
@@ -57,6 +187,43 @@ bool CMIDIRoutingTable::AddDefaultRoute(int slotIndex)
     return AddRoute(route);
 }
 
+bool CMIDIRoutingTable::AddConnection(const CMIDIConnection& connection)
+{
+    const auto fields = Fields(connection);
+    if (std::any_of(fields.begin(), fields.end(), [](int32_t field) { return field < 0; }))
+        return false;
+    if (std::any_of(routes.begin(), routes.end(), [&](const CMIDIConnection& present)
+                    { return Fields(present) == fields; }))
+        return false;
+    std::vector<CMIDIConnection> added = routes;
+    if (connection.channel != 0)
+    {
+        const auto allChannels = std::find_if(added.begin(), added.end(),
+                                              [&](const CMIDIConnection& present)
+                                              {
+                                                  return present.channel == 0 &&
+                                                         SameEnds(present, connection);
+                                              });
+        if (allChannels != added.end())
+            added.erase(allChannels);
+    }
+    else
+        std::erase_if(added, [&](const CMIDIConnection& present)
+                      { return MatchesPattern(present, connection); });
+    if (added.size() >= static_cast<size_t>(kMaxRoutes))
+        return false;
+    added.push_back(connection);
+    SortConnections(added);
+    routes = std::move(added);
+    return true;
+}
+
+bool CMIDIRoutingTable::RemoveConnections(const CMIDIConnection& pattern)
+{
+    return std::erase_if(routes, [&](const CMIDIConnection& present)
+                         { return MatchesPattern(present, pattern); }) > 0;
+}
+
 bool CMIDIRoutingTable::RemoveRoute(int index)
 {
     if (index < 0 || index >= GetConnectionCount())
@@ -80,20 +247,29 @@ void* CMIDIRoutingTable::GetInterface(const char* id)
 
 bool CMIDIRoutingTable::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    std::vector<uint8_t> bytes(routes.size() * kRouteBytes);
-    uint8_t* out = bytes.data();
-    for (const CMIDIConnection& route : routes)
-    {
-        for (const int32_t field : Fields(route))
-        {
-            Serialization::StoreLittleEndian(field, out);
-            out += sizeof(int32_t);
-        }
-    }
-    return stream.WriteBytes(kRoutesEntry, bytes.data(), bytes.size());
+    auto& list = const_cast<std::vector<CMIDIConnection>&>(routes);
+    return stream.WriteObject(kConnectionsEntry, CStoredConnections(list));
 }
 
 bool CMIDIRoutingTable::DeSerialize(Serialization::IReadDataStream& stream)
+{
+    std::vector<CMIDIConnection> read = routes;
+    CStoredConnections stored(read);
+    if (!stream.ReadObject(kConnectionsEntry, stored))
+    {
+        if (stored.IsRefused())
+            return false;
+        // A table stored in the earlier form, or none at all.
+        if (DeSerializeRoutesBytes(stream))
+            return true;
+        return stream.IsIncremental();
+    }
+    SortConnections(read);
+    routes = std::move(read);
+    return true;
+}
+
+bool CMIDIRoutingTable::DeSerializeRoutesBytes(Serialization::IReadDataStream& stream)
 {
     uint64_t size = 0;
     // The size is asked first: a stored table never sizes an allocation unchecked.
@@ -118,6 +294,7 @@ bool CMIDIRoutingTable::DeSerialize(Serialization::IReadDataStream& stream)
         if (!IsValidRoute(route))
             return false;
     }
+    SortConnections(read);
     routes = std::move(read);
     return true;
 }

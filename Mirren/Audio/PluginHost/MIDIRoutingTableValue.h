@@ -39,6 +39,14 @@ public:
     // Appends a route. False, changing nothing, for an unknown end kind, a negative index, a
     // channel outside 0 to 16, or a full table.
     bool AddRoute(const CMIDIConnection& route);
+    // Adds a connection and sorts the list. False, changing nothing, for a negative field, a
+    // connection already present or a full table. A connection on one channel replaces the
+    // all-channel one between the same ends; one on all channels (0) replaces every
+    // connection between the same ends.
+    bool AddConnection(const CMIDIConnection& connection);
+    // Removes every connection whose ends equal the pattern's (-1 in the pattern matches any)
+    // and whose channel equals the pattern's (0 matches any). True when one was removed.
+    bool RemoveConnections(const CMIDIConnection& pattern);
     // The default route of a slot: every event of bus 0 (the chain's own MIDI input) to it.
     bool AddDefaultRoute(int slotIndex);
     // False for an index out of range.
@@ -48,11 +56,14 @@ public:
     [[nodiscard]] const void* GetInterface(const char* id) const override;
     [[nodiscard]] void* GetInterface(const char* id) override;
     [[nodiscard]] const char* GetTypeId() const override { return kClassId; }
-    // "routes": five little-endian int32 per route (source kind and index, destination kind
-    // and index, channel).
+    // "connections": "cCount", then "c0", "c1", ... each with "sourceType", "sourceIndex",
+    // "destinationType", "destinationIndex" and "channel".
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
-    // Reads what Serialize writes. False, the table left as it was, for a missing entry, a
-    // size that is no whole number of routes, more than kMaxRoutes routes or an invalid route.
+    // Reads what Serialize writes, in place: stored connections beyond the list are appended,
+    // those beyond the stored count removed; then the list is sorted. The earlier "routes"
+    // form (five little-endian int32 per route) is read too. False, the table left as it was,
+    // for a missing entry in a full stream, more than kMaxRoutes or a negative count, or an
+    // invalid route of the earlier form.
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
     [[nodiscard]] IDynamicPropertyValue* Clone() const override
     {
@@ -64,6 +75,8 @@ public:
     [[nodiscard]] static bool IsValidRoute(const CMIDIConnection& route) noexcept;
 
 private:
+    [[nodiscard]] bool DeSerializeRoutesBytes(Serialization::IReadDataStream& stream);
+
     std::vector<CMIDIConnection> routes;
 };
 

@@ -4,10 +4,13 @@
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 
 #include "Mirren/Runtime/ObjectFactory.h"
+#include "Mirren/Serialization/IncrementalMemDataObject.h"
 #include "Mirren/Serialization/MemDataObject.h"
+#include "Mirren/Serialization/XmlDataObject.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -102,6 +105,91 @@ TEST(MIDIRoutingTableTest, BadStoredTablesAreRefused)
     }
     Serialization::CMemDataObject missing;
     EXPECT_FALSE(kept.DeSerialize(missing));
+}
+
+// Port 0 (the chain's input) and slot positions, as the slot menu adds them.
+CMIDIConnection RouteOf(int sourceType, int sourceIndex, int destinationType,
+                        int destinationIndex, int channel)
+{
+    return {sourceType, sourceIndex, destinationType, destinationIndex, channel};
+}
+
+std::vector<std::array<int, 5>> ConnectionsOf(const CMIDIRoutingTable& table)
+{
+    std::vector<std::array<int, 5>> list;
+    for (int index = 0; index < table.GetConnectionCount(); ++index)
+    {
+        const CMIDIConnection& c = table.GetConnection(index);
+        list.push_back({c.sourceType, c.sourceIndex, c.destinationType, c.destinationIndex,
+                        c.channel});
+    }
+    return list;
+}
+
+TEST(MIDIRoutingTableTest, ConnectionsReplaceEachOtherByChannelAndStaySorted)
+{
+    CMIDIRoutingTable table;
+    EXPECT_TRUE(table.AddConnection(RouteOf(0, 0, 1, 2, 0)));
+    EXPECT_TRUE(table.AddConnection(RouteOf(0, 0, 1, 2, 5)));
+    EXPECT_EQ(ConnectionsOf(table), (std::vector<std::array<int, 5>>{{0, 0, 1, 2, 5}}));
+    EXPECT_TRUE(table.AddConnection(RouteOf(0, 0, 1, 2, 7)));
+    EXPECT_TRUE(table.AddConnection(RouteOf(0, 0, 1, 2, 0)));
+    EXPECT_EQ(ConnectionsOf(table), (std::vector<std::array<int, 5>>{{0, 0, 1, 2, 0}}));
+
+    EXPECT_FALSE(table.AddConnection(RouteOf(0, 0, 1, 2, 0))) << "already present";
+    EXPECT_FALSE(table.AddConnection(RouteOf(0, -1, 1, 2, 0)));
+    EXPECT_FALSE(table.AddConnection(RouteOf(0, 0, 1, 2, -3)));
+    EXPECT_EQ(table.GetConnectionCount(), 1);
+
+    CMIDIRoutingTable sorted;
+    EXPECT_TRUE(sorted.AddConnection(RouteOf(1, 0, 0, 0, 0)));
+    EXPECT_TRUE(sorted.AddConnection(RouteOf(0, 0, 1, 1, 0)));
+    EXPECT_TRUE(sorted.AddConnection(RouteOf(0, 0, 1, 0, 0)));
+    EXPECT_EQ(ConnectionsOf(sorted),
+              (std::vector<std::array<int, 5>>{{0, 0, 1, 0, 0}, {0, 0, 1, 1, 0}, {1, 0, 0, 0, 0}}));
+}
+
+TEST(MIDIRoutingTableTest, APatternRemovesEveryConnectionItMatches)
+{
+    CMIDIRoutingTable table;
+    ASSERT_TRUE(table.AddConnection(RouteOf(0, 0, 1, 3, 0)));
+    ASSERT_TRUE(table.AddConnection(RouteOf(1, 1, 1, 3, 4)));
+    ASSERT_TRUE(table.AddConnection(RouteOf(0, 0, 1, 2, 0)));
+    ASSERT_TRUE(table.AddConnection(RouteOf(1, 3, 0, 0, 0)));
+    EXPECT_TRUE(table.RemoveConnections(RouteOf(-1, -1, 1, 3, 0)));
+    EXPECT_EQ(ConnectionsOf(table),
+              (std::vector<std::array<int, 5>>{{0, 0, 1, 2, 0}, {1, 3, 0, 0, 0}}));
+    EXPECT_FALSE(table.RemoveConnections(RouteOf(-1, -1, 1, 3, 0)));
+    EXPECT_FALSE(table.RemoveConnections(RouteOf(0, 0, 1, 2, 9))) << "only channel 9 matches";
+    EXPECT_TRUE(table.RemoveConnections(RouteOf(1, -1, -1, -1, 0)));
+    EXPECT_EQ(table.GetConnectionCount(), 1);
+}
+
+TEST(MIDIRoutingTableTest, StoredListsAreReadInPlaceAndCutToTheirCount)
+{
+    CMIDIRoutingTable two;
+    ASSERT_TRUE(two.AddConnection(RouteOf(0, 0, 1, 5, 0)));
+    ASSERT_TRUE(two.AddConnection(RouteOf(0, 0, 1, 6, 0)));
+    Serialization::CXmlDataObject xml("routing");
+    ASSERT_TRUE(two.Serialize(xml));
+    CMIDIRoutingTable four;
+    for (int slot = 0; slot < 4; ++slot)
+        ASSERT_TRUE(four.AddConnection(RouteOf(0, 0, 1, slot, 0)));
+    ASSERT_TRUE(four.DeSerialize(xml));
+    EXPECT_TRUE(four.IsEqual(two));
+
+    // An incremental state without the list keeps the table.
+    Serialization::CIncrementalMemDataObject incremental(nullptr, true, nullptr);
+    EXPECT_TRUE(four.DeSerialize(incremental));
+    EXPECT_TRUE(four.IsEqual(two));
+
+    // A count beyond any table is refused before anything is sized.
+    Serialization::CMemDataObject countOnly;
+    ASSERT_TRUE(countOnly.WriteInt32("cCount", CMIDIRoutingTable::kMaxRoutes + 1));
+    Serialization::CMemDataObject outer;
+    ASSERT_TRUE(outer.WriteObject("connections", Serialization::CMemDataObjectWriter(countOnly)));
+    EXPECT_FALSE(four.DeSerialize(outer));
+    EXPECT_TRUE(four.IsEqual(two));
 }
 
 TEST(ParamsMappingTableTest, RowsOfEntriesStoredAndReadBack)
