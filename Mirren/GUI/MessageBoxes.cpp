@@ -87,6 +87,8 @@ int ShowChoiceBox(const CChoiceBoxRequest& request, IMessageBoxShower& shower)
         static_cast<std::size_t>(captions.GetLength()) + 1);
     if (request.defaultButton > 0)
         parameters.defaultButton = request.defaultButton;
+    if (request.closeAfterSeconds > 0)
+        parameters.closeAfterSeconds = request.closeAfterSeconds;
     const char* const message = request.message != nullptr ? request.message : "";
     const char* const title = request.title != nullptr ? request.title : "";
     const std::uint32_t flags = GetChoiceIconFlags(request.icon) | kCustomButtonsFlag;

@@ -26,6 +26,8 @@ struct CMessageBoxParameters
     char customButtons[kCustomButtonsBytes] = {};
     // Used only when positive.
     int defaultButton = 0;
+    // Seconds after which the box closes by itself, answering no button; used only when positive.
+    int closeAfterSeconds = 0;
 };
 
 // The flag that asks the message box for the custom buttons of its parameters.
@@ -63,6 +65,8 @@ struct CChoiceBoxRequest
     int buttonCount = 0;
     int defaultButton = 0;
     int icon = 0;
+    // Seconds after which the box closes by itself, answered -1; used only when positive.
+    int closeAfterSeconds = 0;
 };
 
 // The first captions (up to four; a null caption reads as ""), each newline a space, joined by
@@ -73,7 +77,8 @@ struct CChoiceBoxRequest
 // The index of the chosen button from the message box's answer: 1 and 23 give 0, 24 to 26 give 1
 // to 3, anything else -1.
 [[nodiscard]] int MapChoiceBoxResult(int result);
-// Shows the request through the message box; the index of the chosen button, or -1.
+// Shows the request through the message box; the index of the chosen button, or -1 when the box
+// was closed without one or by its close timer.
 int ShowChoiceBox(const CChoiceBoxRequest& request, IMessageBoxShower& shower);
 
 } // namespace Mirren::GUI

@@ -29,6 +29,8 @@ public:
         std::memcpy(params.customCaptions, parameters.customButtons,
             sizeof parameters.customButtons);
         params.customCaptions[MessageBoxParams::kTextBytes - 1] = '\0';
+        if (parameters.closeAfterSeconds > 0)
+            params.closeAfterSeconds = parameters.closeAfterSeconds;
         // The default button travels in the flags' default-button bits.
         if (parameters.defaultButton > 0)
         {

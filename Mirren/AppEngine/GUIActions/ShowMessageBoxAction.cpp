@@ -45,21 +45,6 @@ std::int32_t ReadCloseButton(const char* text)
     return -1;
 }
 
-// The choice box over the framework's message box, closing by itself after timeoutSeconds when
-// that is above 0 (answered as a close without button): the index of the button, or -1.
-int ShowTimedChoiceBox(const GUI::CChoiceBoxRequest& request, int timeoutSeconds)
-{
-    GUI::MessageBoxParams params;
-    const Core::CCharString captions = GUI::JoinChoiceCaptions(request);
-    std::strncpy(params.customCaptions, captions.c_str(), sizeof params.customCaptions - 1);
-    params.closeAfterSeconds = timeoutSeconds > 0 ? timeoutSeconds : 0;
-    const std::uint32_t flags = GUI::GetChoiceIconFlags(request.icon) |
-                                GUI::XMessageBoxFlags::kNoResourceCaptions |
-                                GUI::XMessageBoxFlags::kSetForeground;
-    return GUI::MapChoiceBoxResult(GUI::ShowMessageBox(request.owner, request.message,
-                                                       request.title, flags, &params));
-}
-
 } // namespace
 
 CShowMessageBoxAction::CShowMessageBoxAction(const Containers::IConstNamedAttributes& attributes)
@@ -119,7 +104,8 @@ void CShowMessageBoxAction::Execute()
         request.buttons[i] = buttonLabels[i].c_str();
     request.buttonCount = buttonCount;
     request.icon = style;
-    int answer = ShowTimedChoiceBox(request, timeoutSeconds);
+    request.closeAfterSeconds = timeoutSeconds;
+    int answer = GUI::ShowChoiceBox(request);
     if (answer < 0)
         answer = closeButton;
     if (resultParam != nullptr)

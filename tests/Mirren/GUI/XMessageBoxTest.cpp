@@ -21,6 +21,7 @@
 #include "Platform/Messages.h"
 #include "Platform/Styles.h"
 #include "Platform/WindowClass.h"
+#include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 
 #include <cairo.h>
@@ -610,6 +611,56 @@ TEST_F(XMessageBoxTest, AChoiceBoxShowsFourButtonsAndAnswersTheirIndex)
 
     Platform::Headless::WhenIdle([&]() { PressCloseBox(); });
     EXPECT_EQ(ShowChoiceBox(request), -1);
+}
+
+TEST_F(XMessageBoxTest, AChoiceBoxClosesByItsTimerAfterItsSecondsAnsweringNoButton)
+{
+    CChoiceBoxRequest request;
+    request.owner = owner;
+    request.message = "Keep the take?";
+    request.title = "Recording";
+    const char* const kCaptions[] = {"Keep", "Drop"};
+    request.buttons[0] = kCaptions[0];
+    request.buttons[1] = kCaptions[1];
+    request.buttonCount = 2;
+
+    // Zero and below never close the box: it still answers a click half a minute later.
+    for (const int seconds : {0, -2})
+    {
+        SCOPED_TRACE(seconds);
+        request.closeAfterSeconds = seconds;
+        int secondsGone = 0;
+        EveryIdle(
+            [&secondsGone]()
+            {
+                if (secondsGone++ < 30)
+                    return true;
+                Click(24);
+                return false;
+            });
+        EXPECT_EQ(ShowChoiceBox(request), 1);
+    }
+
+    request.closeAfterSeconds = 5;
+    int secondsGone = 0;
+    bool wasOpenAtFour = false;
+    EveryIdle(
+        [this, &secondsGone, &wasOpenAtFour]()
+        {
+            if (secondsGone == 4)
+                wasOpenAtFour = GetBox() != owner && Platform::IsWindow(GetBox());
+            // A box that outlives its timer is ended by a button, which answers its index.
+            if (secondsGone >= 30)
+            {
+                Click(23);
+                return false;
+            }
+            ++secondsGone;
+            return true;
+        });
+    EXPECT_EQ(ShowChoiceBox(request), -1);
+    EXPECT_TRUE(wasOpenAtFour);
+    EXPECT_EQ(secondsGone, 5);
 }
 
 } // namespace
