@@ -7,6 +7,7 @@
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,6 +57,8 @@ public:
     void Process(const CProcessContext& context) noexcept override
     {
         ++calls;
+        midiInputSeen = context.midiInput;
+        midiOutputSeen = context.midiOutput;
         if (context.outputs == nullptr || context.inputs == nullptr)
             return;
         const int channels = std::min({context.outputs->GetCount(), context.inputs->GetCount(),
@@ -87,6 +91,8 @@ public:
     bool bypassed = false;
     // Output 0 becomes input 0 plus the last input: what the plug-in was given there shows.
     bool addLastToFirst = false;
+    const IConstMIDIEvents* midiInputSeen = nullptr;
+    MIDI::IMIDITarget* midiOutputSeen = nullptr;
     int32_t latency = 0;
     int32_t tail = 0;
     int calls = 0;
@@ -468,6 +474,39 @@ TEST(PluginsChainFilterTest, InstrumentsAndGeneratorsKeepTheChainRunning)
         ASSERT_TRUE(chain.GetSlot(3).HasPlugin());
         const CProcessContext silent;
         EXPECT_EQ(chain.IsProcessingRequired(silent), c.required);
+    }
+}
+
+// An event list whose identity is all that matters.
+class CChainTestEvents : public IConstMIDIEvents
+{
+public:
+    [[nodiscard]] int GetCount() const override { return 0; }
+    [[nodiscard]] const MIDI::IConstMIDIEvent& GetAt(int) const override { std::abort(); }
+};
+
+// Without a router every hosted plug-in gets the chain's MIDI input, and what it sends goes
+// nowhere rather than to the chain's MIDI output.
+TEST(PluginsChainFilterTest, WithoutRouterPluginsGetTheChainsMIDIAndTheirOutputIsDropped)
+{
+    const CProcessInfo stereo(2, 2);
+    CPluginsChainFilter chain(stereo, FourSlots());
+    CEffectTestDriver driver(chain);
+    driver.Initialize();
+    CSharedPluginValue first(2);
+    CSharedPluginValue second(2);
+    SetSlot(driver, 0, first.item.GetItem());
+    SetSlot(driver, 3, second.item.GetItem());
+    CChainTestEvents events;
+    MIDI::CBufferMIDITarget chainOutput(4);
+    driver.GetContext().midiInput = &events;
+    driver.GetContext().midiOutput = &chainOutput;
+    driver.Process(kPluginsChainFilterBlock);
+    for (const CTestPluginValue* value : {first.value, second.value})
+    {
+        ASSERT_EQ(value->processor.calls, 1);
+        EXPECT_EQ(value->processor.midiInputSeen, &events);
+        EXPECT_EQ(value->processor.midiOutputSeen, nullptr);
     }
 }
 
