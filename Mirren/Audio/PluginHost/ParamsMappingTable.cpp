@@ -6,8 +6,10 @@
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/LittleEndian.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace Mirren::Audio::PluginHost
 {
@@ -15,20 +17,14 @@ namespace Mirren::Audio::PluginHost
 namespace
 {
 
+constexpr char kMapEntry[] = "map";
+// The earlier stored form: a count and one byte block per row.
 constexpr char kRowsCountEntry[] = "rowsCount";
 constexpr uint64_t kEntryBytes = 2 * sizeof(int32_t) + 2 * sizeof(double);
 
 void FormatRowEntry(char (&name)[24], int32_t row)
 {
     (void)std::snprintf(name, sizeof(name), "row%d", static_cast<int>(row));
-}
-
-void StoreEntry(const CParamsMappingEntry& entry, uint8_t* out) noexcept
-{
-    Serialization::StoreLittleEndian(entry.slotIndex, out);
-    Serialization::StoreLittleEndian(entry.paramIndex, out + 4);
-    Serialization::StoreLittleEndian(entry.minimum, out + 8);
-    Serialization::StoreLittleEndian(entry.maximum, out + 16);
 }
 
 [[nodiscard]] CParamsMappingEntry LoadEntry(const uint8_t* in) noexcept
@@ -62,6 +58,151 @@ void StoreEntry(const CParamsMappingEntry& entry, uint8_t* out) noexcept
     }
     return true;
 }
+
+// One target as a nested object.
+class CStoredTarget : public virtual Serialization::ISerializable
+{
+public:
+    explicit CStoredTarget(CParamsMappingEntry& target) : target(target) {}
+
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        bool isWritten = stream.WriteInt32("pluginPropIndex", target.slotIndex);
+        isWritten = stream.WriteInt32("paramIndex", target.paramIndex) && isWritten;
+        isWritten = stream.WriteDouble("min", target.minimum) && isWritten;
+        return stream.WriteDouble("max", target.maximum) && isWritten;
+    }
+
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
+    {
+        return ReadTarget(stream, target);
+    }
+
+    // Both indexes are required; a missing range end of a full stream takes its default.
+    static bool ReadTarget(Serialization::IReadDataStream& stream, CParamsMappingEntry& target)
+    {
+        const bool isIncremental = stream.IsIncremental();
+        bool isRead = stream.ReadInt32("pluginPropIndex", target.slotIndex);
+        isRead = stream.ReadInt32("paramIndex", target.paramIndex) && isRead;
+        if (!stream.ReadDouble("min", target.minimum) && !isIncremental)
+            target.minimum = 0.0;
+        if (!stream.ReadDouble("max", target.maximum) && !isIncremental)
+            target.maximum = 1.0;
+        return isRead || isIncremental;
+    }
+
+private:
+    CParamsMappingEntry& target;
+};
+
+// A row: "pCount" and its targets, or, stored earlier, one target of its own.
+class CStoredRow : public virtual Serialization::ISerializable
+{
+public:
+    explicit CStoredRow(std::vector<CParamsMappingEntry>& row) : row(row) {}
+
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        bool isWritten = stream.WriteInt32("pCount", static_cast<int32_t>(row.size()));
+        char name[24];
+        for (size_t index = 0; index < row.size(); ++index)
+        {
+            (void)std::snprintf(name, sizeof(name), "p%zu", index);
+            isWritten = stream.WriteObject(name, CStoredTarget(row[index])) && isWritten;
+        }
+        return isWritten;
+    }
+
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
+    {
+        const bool isIncremental = stream.IsIncremental();
+        if (!isIncremental)
+        {
+            CParamsMappingEntry single;
+            if (stream.ReadInt32("pluginPropIndex", single.slotIndex) &&
+                stream.ReadInt32("paramIndex", single.paramIndex))
+            {
+                (void)CStoredTarget::ReadTarget(stream, single);
+                row.clear();
+                if (single.slotIndex != -1 && single.paramIndex != -1)
+                    row.push_back(single);
+                return true;
+            }
+        }
+        int32_t count = static_cast<int32_t>(row.size());
+        bool isRead = stream.ReadInt32("pCount", count);
+        if (count < 0 || count > CParamsMappingTable::kMaxEntriesPerRow)
+        {
+            isRefused = true;
+            return false;
+        }
+        row.resize(static_cast<size_t>(count));
+        char name[24];
+        for (size_t index = 0; index < row.size(); ++index)
+        {
+            (void)std::snprintf(name, sizeof(name), "p%zu", index);
+            CStoredTarget target(row[index]);
+            isRead = stream.ReadObject(name, target) && isRead;
+        }
+        if (row.size() == 1 && (row[0].slotIndex == -1 || row[0].paramIndex == -1))
+            row.clear();
+        return isRead || isIncremental;
+    }
+
+    bool isRefused = false;
+
+private:
+    std::vector<CParamsMappingEntry>& row;
+};
+
+// The rows as "mCount" and "m0", "m1", ...
+class CStoredRows : public virtual Serialization::ISerializable
+{
+public:
+    explicit CStoredRows(std::vector<std::vector<CParamsMappingEntry>>& rows) : rows(rows) {}
+
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        bool isWritten = stream.WriteInt32("mCount", static_cast<int32_t>(rows.size()));
+        char name[24];
+        for (size_t index = 0; index < rows.size(); ++index)
+        {
+            (void)std::snprintf(name, sizeof(name), "m%zu", index);
+            isWritten = stream.WriteObject(name, CStoredRow(rows[index])) && isWritten;
+        }
+        return isWritten;
+    }
+
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
+    {
+        int32_t count = static_cast<int32_t>(rows.size());
+        bool isRead = stream.ReadInt32("mCount", count);
+        if (count < 0 || count > CParamsMappingTable::kMaxRows)
+        {
+            isRefused = true;
+            return false;
+        }
+        rows.resize(static_cast<size_t>(count));
+        char name[24];
+        for (size_t index = 0; index < rows.size(); ++index)
+        {
+            (void)std::snprintf(name, sizeof(name), "m%zu", index);
+            CStoredRow row(rows[index]);
+            isRead = stream.ReadObject(name, row) && isRead;
+            if (row.isRefused)
+            {
+                isRefused = true;
+                return false;
+            }
+        }
+        return isRead || stream.IsIncremental();
+    }
+
+    bool isRefused = false;
+
+private:
+    std::vector<std::vector<CParamsMappingEntry>>& rows;
+};
 
 } // namespace
 
@@ -124,26 +265,64 @@ void* CParamsMappingTable::GetInterface(const char* id)
                                     Runtime::IDynamicObject>(*this, id);
 }
 
+bool CParamsMappingTable::AddTarget(int32_t row, int32_t slotIndex, int32_t paramIndex)
+{
+    if (row < 0 || row >= GetRowsCount())
+        return false;
+    auto& targets = rows[static_cast<size_t>(row)];
+    const bool isPresent =
+        std::any_of(targets.begin(), targets.end(), [&](const CParamsMappingEntry& target)
+                    { return target.slotIndex == slotIndex && target.paramIndex == paramIndex; });
+    if (isPresent || targets.size() >= static_cast<size_t>(kMaxEntriesPerRow))
+        return false;
+    targets.push_back({slotIndex, paramIndex, 0.0, 1.0});
+    return true;
+}
+
+bool CParamsMappingTable::RemoveTarget(int32_t row, int32_t slotIndex, int32_t paramIndex)
+{
+    if (row < 0 || row >= GetRowsCount())
+        return false;
+    return std::erase_if(rows[static_cast<size_t>(row)],
+                         [&](const CParamsMappingEntry& target) {
+                             return target.slotIndex == slotIndex &&
+                                    target.paramIndex == paramIndex;
+                         }) > 0;
+}
+
+bool CParamsMappingTable::RemoveTargetsOfProperty(int32_t row, int32_t slotIndex)
+{
+    if (row < 0 || row >= GetRowsCount())
+        return false;
+    return std::erase_if(rows[static_cast<size_t>(row)], [&](const CParamsMappingEntry& target)
+                         { return target.slotIndex == slotIndex; }) > 0;
+}
+
 bool CParamsMappingTable::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    if (!stream.WriteInt32(kRowsCountEntry, GetRowsCount()))
-        return false;
-    char name[24];
-    std::vector<uint8_t> bytes;
-    for (int32_t row = 0; row < GetRowsCount(); ++row)
-    {
-        const auto& entries = rows[static_cast<size_t>(row)];
-        bytes.assign(entries.size() * kEntryBytes, 0);
-        for (size_t index = 0; index < entries.size(); ++index)
-            StoreEntry(entries[index], bytes.data() + index * kEntryBytes);
-        FormatRowEntry(name, row);
-        if (!stream.WriteBytes(name, bytes.data(), bytes.size()))
-            return false;
-    }
+    auto& stored = const_cast<std::vector<std::vector<CParamsMappingEntry>>&>(rows);
+    (void)stream.WriteObject(kMapEntry, CStoredRows(stored));
     return true;
 }
 
 bool CParamsMappingTable::DeSerialize(Serialization::IReadDataStream& stream)
+{
+    auto read = rows;
+    CStoredRows stored(read);
+    if (!stream.ReadObject(kMapEntry, stored))
+    {
+        if (stored.isRefused)
+            return false;
+        // A table stored in the earlier form, or none at all.
+        if (DeSerializeRowBytes(stream))
+            return true;
+        return stream.IsIncremental();
+    }
+    rows = std::move(read);
+    return true;
+}
+
+bool CParamsMappingTable::DeSerializeRowBytes(Serialization::IReadDataStream& stream)
 {
     int32_t count = 0;
     if (!stream.ReadInt32(kRowsCountEntry, count) || count < 0 || count > kMaxRows)

@@ -51,15 +51,27 @@ public:
     bool AddEntry(int32_t row, const CParamsMappingEntry& entry);
     // False for a row or entry out of range.
     bool RemoveEntry(int32_t row, int32_t index);
+    // Appends (slotIndex, paramIndex, 0, 1) to row unless a target with both indexes is
+    // there. False when nothing was added (also for a row out of range or a full row).
+    bool AddTarget(int32_t row, int32_t slotIndex, int32_t paramIndex);
+    // Removes every target of row with both indexes; true when one was removed.
+    bool RemoveTarget(int32_t row, int32_t slotIndex, int32_t paramIndex);
+    // Removes every target of row that belongs to the slot; true when one was removed.
+    bool RemoveTargetsOfProperty(int32_t row, int32_t slotIndex);
+    // True for a row without target, or out of range.
+    [[nodiscard]] bool IsEmpty(int32_t row) const noexcept { return GetEntriesCount(row) == 0; }
 
     [[nodiscard]] const void* GetInterface(const char* id) const override;
     [[nodiscard]] void* GetInterface(const char* id) override;
     [[nodiscard]] const char* GetTypeId() const override { return kClassId; }
-    // "rowsCount", then "row0", "row1", ...: 24 little-endian bytes per entry (slot and
-    // parameter index as int32, minimum and maximum as doubles).
+    // "map": "mCount", then "m0", "m1", ... one per row, each with "pCount" and "p0", "p1",
+    // ... one per target ("pluginPropIndex", "paramIndex", "min", "max").
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
-    // Reads what Serialize writes. False, the table left as it was, for a missing entry, a
-    // count beyond the limits, a row that is no whole number of entries or an invalid entry.
+    // Reads what Serialize writes; a row stored as one target of its own, or a target with an
+    // index of -1 as the row's only one, reads as that target or an empty row. The earlier
+    // form ("rowsCount", then "row0", ...: 24 little-endian bytes per target) reads too.
+    // False, the table left as it was, for a missing entry in a full stream, a count beyond
+    // the limits, or a broken row of the earlier form.
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
     [[nodiscard]] IDynamicPropertyValue* Clone() const override
     {
@@ -71,6 +83,8 @@ public:
     [[nodiscard]] static bool IsValidEntry(const CParamsMappingEntry& entry) noexcept;
 
 private:
+    [[nodiscard]] bool DeSerializeRowBytes(Serialization::IReadDataStream& stream);
+
     std::vector<std::vector<CParamsMappingEntry>> rows;
 };
 

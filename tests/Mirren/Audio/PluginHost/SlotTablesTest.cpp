@@ -258,5 +258,72 @@ TEST(ParamsMappingTableTest, BadStoredTablesAreRefused)
     }
 }
 
+TEST(ParamsMappingTableTest, TargetsAddedOnceAndRemovedWithoutLeavingMarkers)
+{
+    CParamsMappingTable table;
+    ASSERT_TRUE(table.SetRowsCount(3));
+    EXPECT_TRUE(table.AddTarget(0, 0, 12));
+    EXPECT_FALSE(table.AddTarget(0, 0, 12));
+    ASSERT_EQ(table.GetEntriesCount(0), 1);
+    EXPECT_EQ(*table.GetEntry(0, 0), (CParamsMappingEntry{0, 12, 0.0, 1.0}));
+
+    ASSERT_TRUE(table.AddTarget(1, 0, 1));
+    ASSERT_TRUE(table.AddTarget(1, 1, 5));
+    ASSERT_TRUE(table.AddTarget(1, 0, 7));
+    EXPECT_TRUE(table.RemoveTargetsOfProperty(1, 0));
+    ASSERT_EQ(table.GetEntriesCount(1), 1);
+    EXPECT_EQ(*table.GetEntry(1, 0), (CParamsMappingEntry{1, 5, 0.0, 1.0}));
+    EXPECT_FALSE(table.RemoveTargetsOfProperty(1, 0));
+    EXPECT_TRUE(table.RemoveTarget(1, 1, 5));
+    EXPECT_TRUE(table.IsEmpty(1));
+    EXPECT_TRUE(table.IsEmpty(2));
+}
+
+TEST(ParamsMappingTableTest, NamedFormAndItsSingleTargetRows)
+{
+    CParamsMappingTable table;
+    ASSERT_TRUE(table.SetRowsCount(3));
+    ASSERT_TRUE(table.AddEntry(2, {4, 9, 0.25, 0.5}));
+    Serialization::CMemDataObject record;
+    ASSERT_TRUE(table.Serialize(record));
+    CParamsMappingTable read;
+    ASSERT_TRUE(read.DeSerialize(record));
+    EXPECT_TRUE(read.IsEqual(table));
+    Serialization::CXmlDataObject xml("mapping");
+    ASSERT_TRUE(table.Serialize(xml));
+    CParamsMappingTable fromXml;
+    ASSERT_TRUE(fromXml.DeSerialize(xml));
+    EXPECT_TRUE(fromXml.IsEqual(table));
+
+    // A row stored as one target of its own; an index of -1 makes it empty.
+    for (const int32_t paramIndex : {9, -1})
+    {
+        SCOPED_TRACE(paramIndex);
+        Serialization::CMemDataObject row;
+        ASSERT_TRUE(row.WriteInt32("pluginPropIndex", 2));
+        ASSERT_TRUE(row.WriteInt32("paramIndex", paramIndex));
+        Serialization::CMemDataObject rows;
+        ASSERT_TRUE(rows.WriteInt32("mCount", 1));
+        ASSERT_TRUE(rows.WriteObject("m0", Serialization::CMemDataObjectWriter(row)));
+        Serialization::CMemDataObject old;
+        ASSERT_TRUE(old.WriteObject("map", Serialization::CMemDataObjectWriter(rows)));
+        CParamsMappingTable oldTable;
+        ASSERT_TRUE(oldTable.DeSerialize(old));
+        ASSERT_EQ(oldTable.GetRowsCount(), 1);
+        if (paramIndex < 0)
+            EXPECT_TRUE(oldTable.IsEmpty(0));
+        else
+            EXPECT_EQ(*oldTable.GetEntry(0, 0), (CParamsMappingEntry{2, 9, 0.0, 1.0}));
+    }
+
+    // A stored count beyond the limits is refused and the table kept.
+    Serialization::CMemDataObject huge;
+    ASSERT_TRUE(huge.WriteInt32("mCount", CParamsMappingTable::kMaxRows + 1));
+    Serialization::CMemDataObject hugeRecord;
+    ASSERT_TRUE(hugeRecord.WriteObject("map", Serialization::CMemDataObjectWriter(huge)));
+    EXPECT_FALSE(read.DeSerialize(hugeRecord));
+    EXPECT_TRUE(read.IsEqual(table));
+}
+
 } // namespace
 } // namespace Mirren::Audio::PluginHost
