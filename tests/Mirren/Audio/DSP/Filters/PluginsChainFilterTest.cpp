@@ -413,6 +413,11 @@ TEST(PluginsChainFilterTest, SlotValuesBeforeInitializeAreIgnored)
     inputs.GetDirty(kInputKindCustomProperties).GetAt(0).SetDirty();
     chain.UpdateInputs(inputs);
     EXPECT_FALSE(chain.GetSlot(0).HasPlugin());
+    // The owner sends every value again after Initialize: that is when the slot loads.
+    CEffectTestDriver driver(chain);
+    driver.Initialize();
+    chain.UpdateInputs(inputs);
+    EXPECT_TRUE(chain.GetSlot(0).HasPlugin());
 }
 
 TEST(PluginsChainFilterTest, EndlessTailOfAnySlotIsEndless)
