@@ -35,7 +35,18 @@ CGUISysStringFineEditDialog::~CGUISysStringFineEditDialog()
 
 void CGUISysStringFineEditDialog::FocusEditBoxWhenShown()
 {
-    if (IsVisible() && editBox.GetNativeHandle() != Platform::kNoWindow && !editBox.HasFocus())
+    if (!IsVisible() || editBox.GetNativeHandle() == Platform::kNoWindow || editBox.HasFocus())
+        return;
+    // Dropped unrun when the window goes away first.
+    auto* const focus = new Core::TCommand<CGUISysStringFineEditDialog>(this,
+        &CGUISysStringFineEditDialog::FocusEditBoxNow);
+    if (!GetThreadInvoker().Post(focus, true))
+        delete focus;
+}
+
+void CGUISysStringFineEditDialog::FocusEditBoxNow()
+{
+    if (editBox.GetNativeHandle() != Platform::kNoWindow && !editBox.HasFocus())
         editBox.SetFocus(true);
 }
 

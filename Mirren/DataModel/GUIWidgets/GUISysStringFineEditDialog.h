@@ -49,9 +49,11 @@ private:
     // Closes after the current message once the focus left both the window and its box.
     void CloseWhenFocusLeaves();
     void RemoveCloseListeners();
-    // A window created hidden cannot give the focus to its box: the box takes it when the
-    // window is shown.
+    // A window created hidden cannot give the focus to its box: the box takes it once the
+    // window has been shown.
     void FocusEditBoxWhenShown();
+    // Runs after the window system has shown the window.
+    void FocusEditBoxNow();
     // The window's client area takes the box's size.
     void FitToEditBox();
 

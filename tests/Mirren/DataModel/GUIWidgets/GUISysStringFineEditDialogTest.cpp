@@ -7,6 +7,7 @@
 #include "Platform/Focus.h"
 #include "Platform/Window.h"
 #include "tests/Support/LightWidgetHarness.h"
+#include "tests/Support/TranslatedKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ namespace
 {
 
 using Corvex::Testing::CLightWidgetHarness;
+using Corvex::Testing::PressKeyTranslated;
+using Corvex::Testing::TypeTranslated;
 using Strings = std::vector<std::string>;
 
 // Records, in order, each text the string announces and each begin and end of its gesture.
@@ -92,6 +95,28 @@ TEST(GUISysStringFineEditDialogTest, OpensTitledWithTheBoxFillingItsClientArea)
 
     dialog.Destroy();
     EXPECT_EQ(recorder.log, (Strings{"begin", "end"}));
+    EXPECT_FALSE(string.IsCaptured());
+}
+
+TEST(GUISysStringFineEditDialogTest, EachKeystrokeWritesInsideOneGestureUntilEnterCloses)
+{
+    CLightWidgetHarness harness({200, 100});
+    ASSERT_TRUE(harness.IsShown());
+    Objects::CCaptureString string("old");
+    CStringDialogRecorder recorder(string);
+    CGUISysStringFineEditDialog dialog(&string);
+    ASSERT_TRUE(OpenStringDialog(dialog, harness));
+    ASSERT_EQ(Platform::GetFocus(), dialog.GetEditBox().GetNativeHandle());
+
+    // The text is selected: typing replaces it.
+    TypeTranslated("ab");
+    PressKeyTranslated(Platform::Vk::Return);
+    CLightWidgetHarness::Pump();
+    EXPECT_STREQ(string.GetValue(), "ab");
+    EXPECT_EQ(dialog.GetNativeHandle(), Platform::kNoWindow);
+    // Enter ends and restarts the box's own gesture before the window closes: one more, empty,
+    // bracket follows the edit.
+    EXPECT_EQ(recorder.log, (Strings{"begin", "value a", "value ab", "end", "begin", "end"}));
     EXPECT_FALSE(string.IsCaptured());
 }
 
