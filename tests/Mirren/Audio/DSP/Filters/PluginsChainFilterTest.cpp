@@ -105,6 +105,11 @@ public:
         : processor(channels), info("vendor", "adder", "1.0", "", "", kind)
     {
     }
+    ~CTestPluginValue() override
+    {
+        if (destroyed != nullptr)
+            *destroyed = true;
+    }
 
     [[nodiscard]] const void* GetInterface(const char* id) const override
     {
@@ -112,6 +117,8 @@ public:
     }
     [[nodiscard]] void* GetInterface(const char* id) override
     {
+        if (refused && Core::StringEquals(id, Plugin::IAudioPlugin::kInterfaceId))
+            return nullptr;
         return Runtime::AnswerInterface<Plugin::IAudioPlugin,
                                         PluginHost::IAudioPluginPropertyValue>(*this, id);
     }
@@ -132,6 +139,10 @@ public:
 
     CAddingProcessor processor;
     CFilterProductInfo info;
+    // Set when the value is deleted.
+    bool* destroyed = nullptr;
+    // Answers no plug-in, as a value whose module was refused at load.
+    bool refused = false;
 };
 
 // A slot value as filters receive it: shared, the test keeping one reference.
@@ -480,6 +491,61 @@ TEST(PluginsChainFilterTest, InstrumentsAndGeneratorsKeepTheChainRunning)
         const CProcessContext silent;
         EXPECT_EQ(chain.IsProcessingRequired(silent), c.required);
     }
+}
+
+// A replaced slot value lives while the slot holds it, also once its owner let go, and goes with
+// the slot's change; the chain's destruction releases the values it still holds.
+TEST(PluginsChainFilterTest, SlotKeepsItsValueAliveUntilReplaced)
+{
+    bool firstDestroyed = false;
+    bool secondDestroyed = false;
+    {
+        const CProcessInfo stereo(2, 2);
+        CPluginsChainFilter chain(stereo, FourSlots());
+        CEffectTestDriver driver(chain);
+        driver.Initialize();
+        CSharedPluginValue first(2);
+        CSharedPluginValue second(2);
+        first.value->destroyed = &firstDestroyed;
+        second.value->destroyed = &secondDestroyed;
+        SetSlot(driver, 1, first.item.GetItem());
+        driver.Process(kPluginsChainFilterBlock);
+        // The data model replaces the value: the chain's reference is the last one.
+        first.item.Reset();
+        SetSlot(driver, 1, nullptr);
+        EXPECT_FALSE(firstDestroyed);
+        driver.SetInputSignal([](int, int) { return 1.0f; });
+        driver.Process(kPluginsChainFilterBlock);
+        EXPECT_TRUE(firstDestroyed);
+        SetSlot(driver, 2, second.item.GetItem());
+        driver.Process(kPluginsChainFilterBlock);
+        second.item.Reset();
+        EXPECT_FALSE(secondDestroyed);
+    }
+    EXPECT_TRUE(secondDestroyed);
+}
+
+// A slot whose value brings no plug-in (a module refused at load) is skipped; the plug-ins
+// around it still process.
+TEST(PluginsChainFilterTest, SlotWithoutPluginBetweenTwoIsSkipped)
+{
+    const CProcessInfo stereo(2, 2);
+    CPluginsChainFilter chain(stereo, FourSlots());
+    CEffectTestDriver driver(chain);
+    driver.Initialize();
+    CSharedPluginValue first(2);
+    CSharedPluginValue third(2);
+    CSharedPluginValue refused(2);
+    refused.value->refused = true;
+    SetSlot(driver, 0, first.item.GetItem());
+    SetSlot(driver, 1, refused.item.GetItem());
+    SetSlot(driver, 2, third.item.GetItem());
+    driver.SetInputSignal([](int, int) { return 1.0f; });
+    driver.Process(kPluginsChainFilterBlock);
+    EXPECT_FALSE(chain.GetSlot(1).HasPlugin());
+    EXPECT_EQ(refused.value->processor.calls, 0);
+    EXPECT_EQ(driver.Output(0, 0), 1.0f + 20.0f);
+    EXPECT_EQ(driver.Output(1, kPluginsChainFilterBlock - 1), 1.0f + 40.0f);
 }
 
 // An event list whose identity is all that matters.
