@@ -5,6 +5,7 @@
 #include "Mirren/Runtime/StaticFactory.h"
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/LittleEndian.h"
+#include "Mirren/Serialization/StdContainerSerializer.h"
 
 #include <algorithm>
 #include <array>
@@ -77,28 +78,59 @@ public:
         return isWritten;
     }
 
+    // All five entries are required; a failed read leaves the connection as it was.
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
     {
-        int* targets[] = {&connection.sourceType, &connection.sourceIndex,
-                          &connection.destinationType, &connection.destinationIndex,
-                          &connection.channel};
-        bool isRead = true;
+        CMIDIConnection read = connection;
+        int* targets[] = {&read.sourceType, &read.sourceIndex, &read.destinationType,
+                          &read.destinationIndex, &read.channel};
         for (size_t index = 0; index < std::size(targets); ++index)
         {
             int32_t value = *targets[index];
-            if (stream.ReadInt32(kConnectionFields[index], value))
-                *targets[index] = value;
-            else
-                isRead = false;
+            if (!stream.ReadInt32(kConnectionFields[index], value))
+                return false;
+            *targets[index] = value;
         }
-        return isRead;
+        connection = read;
+        return true;
     }
 
 private:
     CMIDIConnection& connection;
 };
 
-// The list as "cCount" and "c0", "c1", ...; read in place into list.
+} // namespace
+} // namespace Mirren::Audio::MIDI
+
+namespace Mirren::Serialization
+{
+
+template<>
+struct TStdContainerItem<Audio::MIDI::CMIDIConnection>
+{
+    [[nodiscard]] static bool Write(IWriteDataStream& stream, const char* name,
+                                    const Audio::MIDI::CMIDIConnection& item)
+    {
+        auto& connection = const_cast<Audio::MIDI::CMIDIConnection&>(item);
+        return stream.WriteObject(name, Audio::MIDI::CStoredConnection(connection));
+    }
+    [[nodiscard]] static bool Read(IReadDataStream& stream, const char* name,
+                                   Audio::MIDI::CMIDIConnection& item)
+    {
+        Audio::MIDI::CStoredConnection stored(item);
+        return stream.ReadObject(name, stored);
+    }
+};
+
+} // namespace Mirren::Serialization
+
+namespace Mirren::Audio::MIDI
+{
+namespace
+{
+
+// The list under the framework's list convention ("cCount", "c0", ...), its stored count held
+// to the table's limit before anything is sized.
 class CStoredConnections : public virtual Serialization::ISerializable
 {
 public:
@@ -106,56 +138,37 @@ public:
 
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
-        bool isWritten = stream.WriteInt32(kCountEntry, static_cast<int32_t>(list.size()));
-        char name[24];
-        for (size_t index = 0; index < list.size(); ++index)
-        {
-            (void)std::snprintf(name, sizeof(name), "c%zu", index);
-            isWritten = stream.WriteObject(name, CStoredConnection(list[index])) && isWritten;
-        }
-        return isWritten;
+        return Serialization::TStdContainerSerializer<CMIDIConnection>(list, "c")
+            .Serialize(stream);
     }
 
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
     {
-        const bool isIncremental = stream.IsIncremental();
-        int32_t count = static_cast<int32_t>(list.size());
-        if (!stream.ReadInt32(kCountEntry, count) && !isIncremental)
-            return false;
-        // The count sizes the list: one beyond any table's refuses the read.
-        if (count < 0 || count > CMIDIRoutingTable::kMaxRoutes)
+        int32_t count = 0;
+        if (stream.ReadInt32(kCountEntry, count) &&
+            (count < 0 || count > CMIDIRoutingTable::kMaxRoutes))
         {
             isRefused = true;
             return false;
         }
-        const size_t wanted = static_cast<size_t>(count);
-        char name[24];
-        bool isRead = true;
-        for (size_t index = 0; index < std::min(wanted, list.size()); ++index)
-        {
-            (void)std::snprintf(name, sizeof(name), "c%zu", index);
-            CStoredConnection stored(list[index]);
-            isRead = stream.ReadObject(name, stored) && isRead;
-        }
-        for (size_t index = list.size(); index < wanted; ++index)
-        {
-            (void)std::snprintf(name, sizeof(name), "c%zu", index);
-            CMIDIConnection connection{-1, -1, -1, -1, 0};
-            CStoredConnection stored(connection);
-            isRead = stream.ReadObject(name, stored) && isRead;
-            if (isRead || isIncremental)
-                list.push_back(connection);
-        }
-        if (list.size() > wanted)
-            list.resize(wanted);
-        return isRead || isIncremental;
+        Serialization::TStdContainerDeSerializer<CMIDIConnection> reader(list, "c",
+                                                                          &connectionDefaults);
+        return reader.DeSerialize(stream);
     }
 
     // A stored count beyond any table's was met.
     [[nodiscard]] bool IsRefused() const noexcept { return isRefused; }
 
 private:
+    // New connections start with every field unset and all channels.
+    class CConnectionDefaults : public Core::TIArgCommand<CMIDIConnection&>
+    {
+    public:
+        void Execute(CMIDIConnection& connection) override { connection = {-1, -1, -1, -1, 0}; }
+    };
+
     std::vector<CMIDIConnection>& list;
+    CConnectionDefaults connectionDefaults;
     bool isRefused = false;
 };
 
