@@ -1,9 +1,11 @@
-// The graph drawer values of the curve graph, grid, curve grid, surface colour map and XY curves
-// graph elements, in the order of their elements: extra pixels first, then the writable values.
+// The graph drawer values of the curve graph, grid, curve grid, surface colour map,
+// curve-over-time colour map and XY curves graph elements, in the order of their elements: extra
+// pixels first, then the writable values.
 #include "Mirren/AppEngine/GraphDrawerExposure.h"
 
 #include "Mirren/AppEngine/GraphExposure.h"
 #include "Mirren/DataModel/GUIWidgets/CurveGraph.h"
+#include "Mirren/DataModel/GUIWidgets/CurveOverTimeColorMap.h"
 #include "Mirren/DataModel/GUIWidgets/Grid.h"
 #include "Mirren/DataModel/GUIWidgets/SurfaceColorMap.h"
 #include "Mirren/DataModel/GUIWidgets/XYCurvesGraph.h"
@@ -37,6 +39,14 @@ bool ExposeSurfaceColorMapValues(CSkinModelFactory& factory,
                                  const Containers::IConstNamedAttributes& attributes)
 {
     return ExposeGraphExtraPixels(factory, drawer, attributes);
+}
+
+bool ExposeCurveOverTimeColorMapValues(
+    CSkinModelFactory& factory, DataModel::GUIWidgets::CGUICurveOverTimeColorMapDrawer& drawer,
+    const Containers::IConstNamedAttributes& attributes)
+{
+    const bool isExtraExposed = ExposeGraphExtraPixels(factory, drawer, attributes);
+    return ExposeColorMapPause(factory, drawer, attributes) && isExtraExposed;
 }
 
 bool ExposeXYCurvesGraphValues(CSkinModelFactory& factory,

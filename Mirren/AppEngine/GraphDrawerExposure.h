@@ -10,6 +10,7 @@ class IConstNamedAttributes;
 namespace Mirren::DataModel::GUIWidgets
 {
 class CCurveGraphics;
+class CGUICurveOverTimeColorMapDrawer;
 class CGridGraphics;
 class CGUISurfaceColorMapDrawer;
 class CXYCurvesGraphics;
@@ -38,6 +39,10 @@ bool ExposeCurveGridValues(CSkinModelFactory& factory, DataModel::GUIWidgets::CG
 bool ExposeSurfaceColorMapValues(CSkinModelFactory& factory,
                                  DataModel::GUIWidgets::CGUISurfaceColorMapDrawer& drawer,
                                  const Containers::IConstNamedAttributes& attributes);
+// CURVE_OVER_TIME_COLOR_MAP: x_extra_pixels, y_extra_pixels, paused.
+bool ExposeCurveOverTimeColorMapValues(
+    CSkinModelFactory& factory, DataModel::GUIWidgets::CGUICurveOverTimeColorMapDrawer& drawer,
+    const Containers::IConstNamedAttributes& attributes);
 // XY_CURVES_GRAPH: x_extra_pixels, y_extra_pixels, anti_alias, graph_style, positions_count.
 bool ExposeXYCurvesGraphValues(CSkinModelFactory& factory,
                                DataModel::GUIWidgets::CXYCurvesGraphics& drawer,
