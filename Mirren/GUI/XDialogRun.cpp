@@ -24,6 +24,8 @@
 #include "Platform/WindowClass.h"
 #include "Platform/WindowTree.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace Mirren::GUI
@@ -199,8 +201,13 @@ void CXDialogTemplate::OnInitDialog(Platform::WindowHandle newDialog)
     if (disabledRemaining > 0)
         Platform::SetTimer(dialog, kDisabledTimer, kBoxTimerPeriodMs);
     if (params.closeAfterSeconds > 0)
-        Platform::SetTimer(dialog, kCloseTimer,
-            static_cast<unsigned>(params.closeAfterSeconds) * kBoxTimerPeriodMs);
+    {
+        // Long timeouts keep the longest period a timer takes rather than wrap to a short one.
+        const auto periodMs = std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(params.closeAfterSeconds) * kBoxTimerPeriodMs,
+            Platform::TimerPeriod::Maximum);
+        Platform::SetTimer(dialog, kCloseTimer, static_cast<unsigned>(periodMs));
+    }
     Platform::SetActiveWindow(dialog);
 }
 

@@ -624,8 +624,9 @@ TEST_F(XMessageBoxTest, AChoiceBoxClosesByItsTimerAfterItsSecondsAnsweringNoButt
     request.buttons[1] = kCaptions[1];
     request.buttonCount = 2;
 
-    // Zero and below never close the box: it still answers a click half a minute later.
-    for (const int seconds : {0, -2})
+    // Zero and below never close the box: it still answers a click half a minute later. Nor does
+    // a timeout whose milliseconds pass 2^32 (a 704 ms timer, were they wrapped).
+    for (const int seconds : {0, -2, 4294968})
     {
         SCOPED_TRACE(seconds);
         request.closeAfterSeconds = seconds;
