@@ -2,10 +2,12 @@
 // equality.
 #include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
 
+#include "Mirren/Core/CharString.h"
+#include "Mirren/Core/Command.h"
 #include "Mirren/Serialization/DataStream.h"
+#include "Mirren/Serialization/StdContainerSerializer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace Mirren::Audio::PluginHost
@@ -93,7 +95,15 @@ int32_t GetSlotMapEntry(const std::vector<int32_t>& map, int32_t count, int32_t 
     return map[static_cast<size_t>(index)];
 }
 
-// The entries of one map as a nested object: prefix + "Count", then prefix + index.
+// New map entries name no channel.
+class CNoChannel : public Core::TIArgCommand<int32_t&>
+{
+public:
+    void Execute(int32_t& channel) override { channel = -1; }
+};
+
+// The entries of one map as a nested object under the framework's list convention (prefix +
+// "Count", then prefix + index); a stored count or channel beyond any slot's is refused.
 class CSlotMapEntries : public virtual Serialization::ISerializable
 {
 public:
@@ -101,43 +111,33 @@ public:
 
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
-        char name[48];
-        (void)std::snprintf(name, sizeof(name), "%sCount", prefix);
-        bool isWritten = stream.WriteInt32(name, static_cast<int32_t>(map.size()));
-        for (size_t index = 0; index < map.size(); ++index)
-        {
-            (void)std::snprintf(name, sizeof(name), "%s%zu", prefix, index);
-            isWritten = stream.WriteInt32(name, map[index]) && isWritten;
-        }
-        return isWritten;
+        return Serialization::TStdContainerSerializer<int32_t>(map, prefix).Serialize(stream);
     }
 
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
     {
-        char name[48];
-        (void)std::snprintf(name, sizeof(name), "%sCount", prefix);
+        Core::CCharString name;
+        Serialization::FormatContainerCountName(prefix, name);
         int32_t count = 0;
-        if (!stream.ReadInt32(name, count))
-            return stream.IsIncremental();
-        if (count < 0 || count > CSlotIOMapSettings::kMaxChannels)
+        if (stream.ReadInt32(name.c_str(), count) &&
+            (count < 0 || count > CSlotIOMapSettings::kMaxChannels))
         {
             isRefused = true;
             return false;
         }
-        map.assign(static_cast<size_t>(count), -1);
-        bool isRead = true;
-        for (size_t index = 0; index < map.size(); ++index)
+        CNoChannel noChannel;
+        Serialization::TStdContainerDeSerializer<int32_t> reader(map, prefix, &noChannel);
+        const bool isRead = reader.DeSerialize(stream);
+        // An entry sizes the reverse map: a channel no slot has refuses the whole map.
+        for (const int32_t channel : map)
         {
-            (void)std::snprintf(name, sizeof(name), "%s%zu", prefix, index);
-            isRead = stream.ReadInt32(name, map[index]) && isRead;
-            // An entry sizes the reverse map: a channel no slot has refuses the whole map.
-            if (map[index] >= CSlotIOMapSettings::kMaxChannels)
+            if (channel >= CSlotIOMapSettings::kMaxChannels)
             {
                 isRefused = true;
                 return false;
             }
         }
-        return isRead || stream.IsIncremental();
+        return isRead;
     }
 
     // A stored count or entry beyond any slot's channels was met.
