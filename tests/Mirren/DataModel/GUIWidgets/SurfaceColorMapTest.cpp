@@ -1,13 +1,17 @@
 // The surface colour map read from its samples and the surface's evaluations: grid sizes from
 // the sample rate and the axes' positions, the vertical orientation, the corners, the unbound
-// and too-small cases, settings, extra pixels, a redraw without allocation and its picture.
+// and too-small cases, settings, extra pixels, a redraw without allocation and its picture. Also
+// the allocation-free tick and drawing of the curve-over-time colour map, which shares the counter.
 #include "Mirren/DataModel/GUIWidgets/SurfaceColorMap.h"
+
+#include "Mirren/DataModel/GUIWidgets/CurveOverTimeColorMap.h"
 
 #include "GraphTestSupport.h"
 
 #include "Mirren/DataModel/CaptureSurface.h"
 #include "Mirren/DataModel/SurfaceInfo.h"
 #include "Mirren/Math/BinaryFunction.h"
+#include "Mirren/System/PerformanceCounter.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 #include "tests/Support/AllocationCounter.h"
 #include "tests/Support/ImageCompare.h"
@@ -206,6 +210,41 @@ TEST(SurfaceColorMapDrawerTest, ARedrawWithALargeEnoughBitmapAllocatesNothing)
     Mirren::Testing::CAllocationCounter counter;
     fixture.drawer.Draw(*fixture.target.surface);
     EXPECT_EQ(counter.Stop(), 0);
+}
+
+// A counter in nanoseconds that moves only when told.
+class CAllocationTestClock final : public System::IPerformanceCounter
+{
+public:
+    [[nodiscard]] std::int64_t GetCount() const override { return count; }
+    std::int64_t count = 0;
+};
+
+TEST(CurveOverTimeColorMapDrawerTest, ATickAndADrawingAllocateNothingOnceTheGridFits)
+{
+    auto* const probe = new Testing::CProbeFunction([](double x) { return x * x; });
+    auto curve = Testing::MakeGraphCurve(probe, Testing::MakeRealAxis(0, 1, 0),
+                                         Testing::MakeRealAxis(0, 1, 0));
+    probe->Inputs().reserve(4096);
+    Controls::CCurveViewer viewer(curve.get());
+    CAllocationTestClock clock;
+    CGUICurveOverTimeColorMapDrawer drawer(viewer, clock);
+    drawer.SetSize({128, 32});
+    Graphics::Testing::CImageTarget target(128, 32);
+    drawer.FitToSize();
+    clock.count += 50000000;
+    drawer.Tick();
+    drawer.Draw(*target.surface);
+    ASSERT_GE(drawer.GetWriteHead(), 0);
+
+    Mirren::Testing::CAllocationCounter counter;
+    // Three columns apart, so that the tick also interpolates.
+    clock.count += 120000000;
+    drawer.Tick();
+    drawer.Draw(*target.surface);
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(probe->Inputs().size(), 64u);
+    viewer.Disconnect();
 }
 
 TEST(GUISurfaceColorMapTest, LooksAsItsReference)
