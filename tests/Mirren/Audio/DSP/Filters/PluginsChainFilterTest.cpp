@@ -184,6 +184,17 @@ float PluginsChainFilterSignal(int channel, int sample)
     return 0.1f * static_cast<float>(sample + 1) - 0.37f * static_cast<float>(channel);
 }
 
+// A stereo chain of four slots, initialised.
+class PluginsChainStereoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { driver.Initialize(); }
+
+    const CProcessInfo stereo{2, 2};
+    CPluginsChainFilter chain{stereo, FourSlots()};
+    CEffectTestDriver driver{chain};
+};
+
 TEST(PluginsChainFilterTest, DescriptionsOfFourSlotsAndOfOne)
 {
     const CProcessInfo stereo(2, 2);
@@ -239,12 +250,8 @@ TEST(PluginsChainFilterTest, EmptySlotsPassAudioBitForBit)
     EXPECT_EQ(chain.GetTailLength(), 0);
 }
 
-TEST(PluginsChainFilterTest, PluginsRunInSeriesAndBypassIsThePluginsOwn)
+TEST_F(PluginsChainStereoTest, PluginsRunInSeriesAndBypassIsThePluginsOwn)
 {
-    const CProcessInfo stereo(2, 2);
-    CPluginsChainFilter chain(stereo, FourSlots());
-    CEffectTestDriver driver(chain);
-    driver.Initialize();
     CSharedPluginValue first(2);
     CSharedPluginValue second(2);
     first.value->processor.latency = 64;
@@ -292,12 +299,8 @@ TEST(PluginsChainFilterTest, PluginsRunInSeriesAndBypassIsThePluginsOwn)
     EXPECT_EQ(chain.GetLatency(), 128);
 }
 
-TEST(PluginsChainFilterTest, NewPluginTakesItsSlotsBypassAtOnce)
+TEST_F(PluginsChainStereoTest, NewPluginTakesItsSlotsBypassAtOnce)
 {
-    const CProcessInfo stereo(2, 2);
-    CPluginsChainFilter chain(stereo, FourSlots());
-    CEffectTestDriver driver(chain);
-    driver.Initialize();
     driver.SetParam(0, 1.0);
     driver.Process(kPluginsChainFilterBlock);
     CSharedPluginValue plugin(2);
@@ -309,12 +312,8 @@ TEST(PluginsChainFilterTest, NewPluginTakesItsSlotsBypassAtOnce)
     EXPECT_EQ(driver.Output(0, 0), 1.0f);
 }
 
-TEST(PluginsChainFilterTest, InitializeStartsThePluginsAndUninitializeStopsThem)
+TEST_F(PluginsChainStereoTest, InitializeStartsThePluginsAndUninitializeStopsThem)
 {
-    const CProcessInfo stereo(2, 2);
-    CPluginsChainFilter chain(stereo, FourSlots());
-    CEffectTestDriver driver(chain);
-    driver.Initialize();
     CSharedPluginValue plugin(2);
     SetSlot(driver, 2, plugin.item.GetItem());
     driver.Process(kPluginsChainFilterBlock);
@@ -368,12 +367,8 @@ TEST(PluginsChainFilterTest, ChannelsAPluginPassesOnAreDelayedByItsLatency)
 }
 
 // A mono plug-in in a stereo chain feeds both outputs, and both count its latency.
-TEST(PluginsChainFilterTest, MonoPluginSpreadsOverBothChannelsWithItsLatency)
+TEST_F(PluginsChainStereoTest, MonoPluginSpreadsOverBothChannelsWithItsLatency)
 {
-    const CProcessInfo stereo(2, 2);
-    CPluginsChainFilter chain(stereo, FourSlots());
-    CEffectTestDriver driver(chain);
-    driver.Initialize();
     CSharedPluginValue mono(1);
     mono.value->processor.latency = 40;
     SetSlot(driver, 0, mono.item.GetItem());
@@ -431,12 +426,8 @@ TEST(PluginsChainFilterTest, SlotValuesBeforeInitializeAreIgnored)
     EXPECT_TRUE(chain.GetSlot(0).HasPlugin());
 }
 
-TEST(PluginsChainFilterTest, EndlessTailOfAnySlotIsEndless)
+TEST_F(PluginsChainStereoTest, EndlessTailOfAnySlotIsEndless)
 {
-    const CProcessInfo stereo(2, 2);
-    CPluginsChainFilter chain(stereo, FourSlots());
-    CEffectTestDriver driver(chain);
-    driver.Initialize();
     CSharedPluginValue first(2);
     CSharedPluginValue second(2);
     first.value->processor.tail = 100;
@@ -449,12 +440,8 @@ TEST(PluginsChainFilterTest, EndlessTailOfAnySlotIsEndless)
     EXPECT_EQ(chain.GetTailLength(), -1);
 }
 
-TEST(PluginsChainFilterTest, CloneHasTheDescriptionsAndEmptySlots)
+TEST_F(PluginsChainStereoTest, CloneHasTheDescriptionsAndEmptySlots)
 {
-    const CProcessInfo stereo(2, 2);
-    CPluginsChainFilter chain(stereo, FourSlots());
-    CEffectTestDriver driver(chain);
-    driver.Initialize();
     CSharedPluginValue plugin(2);
     SetSlot(driver, 0, plugin.item.GetItem());
     driver.Process(kPluginsChainFilterBlock);
@@ -527,12 +514,8 @@ TEST(PluginsChainFilterTest, SlotKeepsItsValueAliveUntilReplaced)
 
 // A slot whose value brings no plug-in (a module refused at load) is skipped; the plug-ins
 // around it still process.
-TEST(PluginsChainFilterTest, SlotWithoutPluginBetweenTwoIsSkipped)
+TEST_F(PluginsChainStereoTest, SlotWithoutPluginBetweenTwoIsSkipped)
 {
-    const CProcessInfo stereo(2, 2);
-    CPluginsChainFilter chain(stereo, FourSlots());
-    CEffectTestDriver driver(chain);
-    driver.Initialize();
     CSharedPluginValue first(2);
     CSharedPluginValue third(2);
     CSharedPluginValue refused(2);
@@ -558,12 +541,8 @@ public:
 
 // Without a router every hosted plug-in gets the chain's MIDI input, and what it sends goes
 // nowhere rather than to the chain's MIDI output.
-TEST(PluginsChainFilterTest, WithoutRouterPluginsGetTheChainsMIDIAndTheirOutputIsDropped)
+TEST_F(PluginsChainStereoTest, WithoutRouterPluginsGetTheChainsMIDIAndTheirOutputIsDropped)
 {
-    const CProcessInfo stereo(2, 2);
-    CPluginsChainFilter chain(stereo, FourSlots());
-    CEffectTestDriver driver(chain);
-    driver.Initialize();
     CSharedPluginValue first(2);
     CSharedPluginValue second(2);
     SetSlot(driver, 0, first.item.GetItem());
