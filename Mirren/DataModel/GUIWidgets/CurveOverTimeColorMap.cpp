@@ -155,8 +155,8 @@ void CGUICurveOverTimeColorMapDrawer::FitToSize()
         newAxis = static_cast<int>(count + 0.5);
         bitmapAxis = input.GetEffectivePositionsCount();
     }
-    const Core::C2DSize bitmapSize = isVertical != 0 ? Core::C2DSize{bitmapAxis, newTime}
-                                                     : Core::C2DSize{newTime, bitmapAxis};
+    const Core::C2DSize bitmapSize =
+        isVertical != 0 ? Core::C2DSize{bitmapAxis, newTime} : Core::C2DSize{newTime, bitmapAxis};
     if (ring.GetSize() != bitmapSize)
         RescaleRing(bitmapSize, newTime);
     // The history follows the axis samples whenever their count changes, so that a sample is
@@ -198,11 +198,11 @@ void CGUICurveOverTimeColorMapDrawer::RescaleRing(Core::C2DSize size, int newTim
                 std::uint32_t word = 0;
                 for (int shift = 0; shift < 32; shift += 8)
                 {
-                    const auto channel = [&](int px, int py) {
-                        return static_cast<double>(
-                            rescaleScratch[static_cast<std::size_t>(py) * old.width + px] >>
-                                shift &
-                            0xFFu);
+                    const auto channel = [&](int px, int py)
+                    {
+                        const std::uint32_t source =
+                            rescaleScratch[static_cast<std::size_t>(py) * old.width + px];
+                        return static_cast<double>((source >> shift) & 0xFFu);
                     };
                     const double top = channel(x0, y0) + (channel(x1, y0) - channel(x0, y0)) * fx;
                     const double bottom =
@@ -215,9 +215,9 @@ void CGUICurveOverTimeColorMapDrawer::RescaleRing(Core::C2DSize size, int newTim
         }
     }
     if (oldTimeLength > 0 && writeHead >= 0)
-        writeHead = newTimeLength > 0 ? std::min(writeHead * newTimeLength / oldTimeLength,
-                                                 newTimeLength - 1)
-                                      : -1;
+        writeHead = newTimeLength > 0
+                        ? std::min(writeHead * newTimeLength / oldTimeLength, newTimeLength - 1)
+                        : -1;
 }
 
 void CGUICurveOverTimeColorMapDrawer::ResampleHistory(int count)
@@ -231,9 +231,8 @@ void CGUICurveOverTimeColorMapDrawer::ResampleHistory(int count)
     const std::vector<std::pair<double, double>> old = history;
     const int oldCount = static_cast<int>(old.size());
     history.assign(static_cast<std::size_t>(count), {0.0, 0.0});
-    const auto newest = [this](std::pair<double, double>& pair) -> double& {
-        return toggle == 0 ? pair.first : pair.second;
-    };
+    const auto newest = [this](std::pair<double, double>& pair) -> double&
+    { return toggle == 0 ? pair.first : pair.second; };
     for (int i = 0; i < count; ++i)
     {
         const double t = static_cast<double>(i) * oldCount / count;
@@ -269,8 +268,7 @@ void CGUICurveOverTimeColorMapDrawer::WriteSamples()
     const int oldHead = writeHead;
     const int length = timeSamples;
     const double elapsed = GetElapsedMs();
-    const int added =
-        static_cast<int>((elapsed - accountedMs) / durationMs * length + 0.5);
+    const int added = static_cast<int>((elapsed - accountedMs) / durationMs * length + 0.5);
     const int end = oldHead + added;
     accountedMs += static_cast<double>(added) * durationMs / length;
     if (added <= 0)
@@ -318,12 +316,11 @@ void CGUICurveOverTimeColorMapDrawer::Draw(Graphics::IDrawSurface& surface)
     surface.GetSettings().SetAntialias(Graphics::kAntialiasFast);
     if (isVertical != 0)
     {
-        const int d = static_cast<int>(static_cast<double>(size.height) / timeSamples *
-                                           (head + 1) +
-                                       0.5);
+        const int d =
+            static_cast<int>(static_cast<double>(size.height) / timeSamples * (head + 1) + 0.5);
         Graphics::PaintScaledBitmap(surface, ring, {0, 0, axisSamples, head + 1},
-                                    {0, size.height - d, size.width, d},
-                                    Graphics::kFilterBilinear, opacity, true);
+                                    {0, size.height - d, size.width, d}, Graphics::kFilterBilinear,
+                                    opacity, true);
         if (older > 0)
             Graphics::PaintScaledBitmap(surface, ring, {0, head + 1, axisSamples, older},
                                         {0, 0, size.width, size.height - d},
@@ -331,12 +328,11 @@ void CGUICurveOverTimeColorMapDrawer::Draw(Graphics::IDrawSurface& surface)
     }
     else
     {
-        const int d = static_cast<int>(static_cast<double>(size.width) / timeSamples *
-                                           (head + 1) +
-                                       0.5);
+        const int d =
+            static_cast<int>(static_cast<double>(size.width) / timeSamples * (head + 1) + 0.5);
         Graphics::PaintScaledBitmap(surface, ring, {0, 0, head + 1, axisSamples},
-                                    {size.width - d, 0, d, size.height},
-                                    Graphics::kFilterBilinear, opacity, true);
+                                    {size.width - d, 0, d, size.height}, Graphics::kFilterBilinear,
+                                    opacity, true);
         if (older > 0)
             Graphics::PaintScaledBitmap(surface, ring, {head + 1, 0, older, axisSamples},
                                         {0, 0, size.width - d, size.height},

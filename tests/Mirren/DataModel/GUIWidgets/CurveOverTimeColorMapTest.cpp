@@ -286,8 +286,7 @@ TEST(CurveOverTimeColorMapDrawerTest, SettingsNotifyAndExtraPixelsFollowTheZoom)
 
 TEST(GUICurveOverTimeColorMapTest, TicksOnTheWindowTimerAndStopsWhenDestroyed)
 {
-    auto* const probe =
-        new CProbeFunction([](double x) { return 0.5 + 0.4 * std::sin(x * 6.0); });
+    auto* const probe = new CProbeFunction([](double x) { return 0.5 + 0.4 * std::sin(x * 6.0); });
     auto curve = MakeGraphCurve(probe, MakeRealAxis(0, 1, 0), MakeRealAxis(0, 1, 0));
     Corvex::Testing::CLightWidgetHarness harness({180, 120});
     ASSERT_TRUE(harness.IsShown());
