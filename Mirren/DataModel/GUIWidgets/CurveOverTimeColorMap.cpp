@@ -19,7 +19,7 @@ namespace Mirren::DataModel::GUIWidgets
 
 CGUICurveOverTimeColorMapDrawer::CGUICurveOverTimeColorMapDrawer(
     Controls::ICurveViewer& viewer, const System::IPerformanceCounter& clock)
-    : viewer(viewer), low(ColorToHSV(lowColor)), high(ColorToHSV(highColor)), watch(clock)
+    : viewer(viewer), watch(clock)
 {
     GetSizeEvents().AddListener(extraPixelsCommand);
     viewer.GetZoomChangedEvent().AddListener(extraPixelsCommand);
@@ -38,42 +38,6 @@ bool CGUICurveOverTimeColorMapDrawer::SetOpacity(double alpha)
 {
     opacity = alpha;
     return true;
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetLowColor(const Core::CColor& color)
-{
-    const Core::CColor opaque{color.red, color.green, color.blue};
-    if (opaque == lowColor)
-        return;
-    lowColor = opaque;
-    low = ColorToHSV(opaque);
-    settingsChanged.Notify();
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetHighColor(const Core::CColor& color)
-{
-    const Core::CColor opaque{color.red, color.green, color.blue};
-    if (opaque == highColor)
-        return;
-    highColor = opaque;
-    high = ColorToHSV(opaque);
-    settingsChanged.Notify();
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetAntiAlias(bool antiAliased)
-{
-    if (antiAliased == isAntiAliased)
-        return;
-    isAntiAliased = antiAliased;
-    settingsChanged.Notify();
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetSampleRate(float rate)
-{
-    if (rate == sampleRate || std::isnan(rate))
-        return;
-    sampleRate = rate;
-    settingsChanged.Notify();
 }
 
 void CGUICurveOverTimeColorMapDrawer::SetVertical(int vertical)
@@ -146,8 +110,8 @@ void CGUICurveOverTimeColorMapDrawer::FitToSize()
     const Core::C2DSize size = GetSize();
     const int timePixels = isVertical != 0 ? size.height : size.width;
     const int axisPixels = isVertical != 0 ? size.width : size.height;
-    const int newTime = static_cast<int>(static_cast<float>(timePixels) * sampleRate);
-    int newAxis = static_cast<int>(static_cast<float>(axisPixels) * sampleRate);
+    const int newTime = static_cast<int>(static_cast<float>(timePixels) * GetSampleRate());
+    int newAxis = static_cast<int>(static_cast<float>(axisPixels) * GetSampleRate());
     int bitmapAxis = newAxis;
     const Controls::IParamViewerConfig& input = viewer.GetInputAxisConfig();
     if (const double count = input.GetVisiblePositionsCount(); count != -1.0)
@@ -282,7 +246,7 @@ void CGUICurveOverTimeColorMapDrawer::WriteSamples()
         const double z = viewer.GetCurvePosition(position, true);
         auto& pair = history[static_cast<std::size_t>(i)];
         (toggle == 0 ? pair.first : pair.second) = z;
-        SetPixel(newest, i, ToSampleWord(255, GetFractionColor(low, high, z)));
+        SetPixel(newest, i, ToSampleWord(255, GetColorAt(z)));
         position += step;
     }
     // A stall longer than the whole ring rewrites each column once, with the values its last
@@ -297,8 +261,7 @@ void CGUICurveOverTimeColorMapDrawer::WriteSamples()
             const auto& pair = history[static_cast<std::size_t>(i)];
             const double now = toggle == 0 ? pair.first : pair.second;
             const double before = toggle == 0 ? pair.second : pair.first;
-            SetPixel(column, i,
-                     ToSampleWord(255, GetFractionColor(low, high, before + (now - before) * u)));
+            SetPixel(column, i, ToSampleWord(255, GetColorAt(before + (now - before) * u)));
         }
     }
     writeHead = newest;

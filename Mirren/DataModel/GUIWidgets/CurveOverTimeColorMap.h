@@ -3,11 +3,10 @@
 // newest column (row when vertical) of a ring bitmap whose other axis is time.
 #pragma once
 
-#include "Mirren/Core/Color.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/Controls/CurveViewer.h"
-#include "Mirren/DataModel/GUIWidgets/HSVColor.h"
+#include "Mirren/DataModel/GUIWidgets/ColorMapSettings.h"
 #include "Mirren/Graphics/2DGraphicsBase.h"
 #include "Mirren/Graphics/GdiBitmap.h"
 #include "Mirren/GUI/LightWidgetBase.h"
@@ -28,7 +27,8 @@ namespace Mirren::DataModel::GUIWidgets
 // The newest column is shown at the right edge (the bottom row when vertical) and the drawer's
 // length covers the duration. Time is read from the counter given, which must outlive the drawer,
 // as must the viewer. GUI thread only.
-class CGUICurveOverTimeColorMapDrawer final : public Graphics::C2DGraphicsBase
+class CGUICurveOverTimeColorMapDrawer final : public Graphics::C2DGraphicsBase,
+                                              public CColorMapSettings
 {
 public:
     CGUICurveOverTimeColorMapDrawer(Controls::ICurveViewer& viewer,
@@ -43,16 +43,6 @@ public:
     // Used from the next drawing on; no redraw is asked.
     bool SetOpacity(double alpha) override;
     [[nodiscard]] bool IsTransparent() override { return false; }
-
-    // These notify the settings event when the value changes and ask for no redraw. Alpha of
-    // the colours is ignored; a sample rate that is not a number is never stored.
-    void SetLowColor(const Core::CColor& color);
-    void SetHighColor(const Core::CColor& color);
-    void SetAntiAlias(bool isAntiAliased);
-    void SetSampleRate(float rate);
-    [[nodiscard]] bool IsAntiAliased() const { return isAntiAliased; }
-    [[nodiscard]] float GetSampleRate() const { return sampleRate; }
-    [[nodiscard]] Core::IEventProvider& GetSettingsChangedEvent() { return settingsChanged; }
 
     // Each clears the history and redraws when the value changes. Non-zero: time runs from top
     // to bottom, axis position 0 at the left.
@@ -100,19 +90,12 @@ private:
     void SetPixel(int time, int axisSample, std::uint32_t word);
 
     Controls::ICurveViewer& viewer;
-    Core::CColor lowColor{0, 0, 0};
-    Core::CColor highColor{255, 255, 255};
-    Core::CEventProvider settingsChanged;
     Core::CEventProvider extraPixelsChanged;
-    float sampleRate = 1.0f;
-    bool isAntiAliased = false;
     double opacity = 1.0;
     Core::TCommand<CGUICurveOverTimeColorMapDrawer> extraPixelsCommand{
         this, &CGUICurveOverTimeColorMapDrawer::OnExtraPixelsChanged};
     Core::TCommand<CGUICurveOverTimeColorMapDrawer> changeCommand{
         this, &CGUICurveOverTimeColorMapDrawer::OnViewerChanged};
-    CHSVColor low;
-    CHSVColor high{0.0, 0.0, 255.0};
     std::int32_t isVertical = 0;
     std::int32_t durationMs = 5000;
     bool isRunning = true;

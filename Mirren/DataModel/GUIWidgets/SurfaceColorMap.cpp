@@ -16,7 +16,7 @@ namespace Mirren::DataModel::GUIWidgets
 {
 
 CGUISurfaceColorMapDrawer::CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& viewer)
-    : viewer(viewer), low(ColorToHSV(lowColor)), high(ColorToHSV(highColor))
+    : viewer(viewer)
 {
     GetSizeEvents().AddListener(extraPixelsCommand);
     viewer.GetZoomChangedEvent().AddListener(extraPixelsCommand);
@@ -34,42 +34,6 @@ bool CGUISurfaceColorMapDrawer::SetOpacity(double alpha)
 {
     opacity = alpha;
     return true;
-}
-
-void CGUISurfaceColorMapDrawer::SetLowColor(const Core::CColor& color)
-{
-    const Core::CColor opaque{color.red, color.green, color.blue};
-    if (opaque == lowColor)
-        return;
-    lowColor = opaque;
-    low = ColorToHSV(opaque);
-    settingsChanged.Notify();
-}
-
-void CGUISurfaceColorMapDrawer::SetHighColor(const Core::CColor& color)
-{
-    const Core::CColor opaque{color.red, color.green, color.blue};
-    if (opaque == highColor)
-        return;
-    highColor = opaque;
-    high = ColorToHSV(opaque);
-    settingsChanged.Notify();
-}
-
-void CGUISurfaceColorMapDrawer::SetAntiAlias(bool antiAliased)
-{
-    if (antiAliased == isAntiAliased)
-        return;
-    isAntiAliased = antiAliased;
-    settingsChanged.Notify();
-}
-
-void CGUISurfaceColorMapDrawer::SetSampleRate(float rate)
-{
-    if (rate == sampleRate || std::isnan(rate))
-        return;
-    sampleRate = rate;
-    settingsChanged.Notify();
 }
 
 void CGUISurfaceColorMapDrawer::SetVertical(int vertical)
@@ -93,8 +57,8 @@ double CGUISurfaceColorMapDrawer::GetYExtraPixels() const
 void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface)
 {
     const Core::C2DSize size = GetSize();
-    auto columns = static_cast<int>(static_cast<float>(size.width) * sampleRate);
-    auto rows = static_cast<int>(static_cast<float>(size.height) * sampleRate);
+    auto columns = static_cast<int>(static_cast<float>(size.width) * GetSampleRate());
+    auto rows = static_cast<int>(static_cast<float>(size.height) * GetSampleRate());
     const double xCount = viewer.GetXAxisConfig().GetVisiblePositionsCount();
     if (xCount != -1.0)
         columns = static_cast<int>(xCount + 0.5);
@@ -137,7 +101,7 @@ void CGUISurfaceColorMapDrawer::FillSamples(int columns, int rows)
         {
             const double z = isVertical != 0 ? viewer.GetSurfacePosition(y, x, true)
                                              : viewer.GetSurfacePosition(x, y, true);
-            const Core::CColor color = GetFractionColor(low, high, z);
+            const Core::CColor color = GetColorAt(z);
             pixels[row * rowWords + column] = ToSampleWord(alpha, color);
             y += yStep;
         }

@@ -3,11 +3,10 @@
 // from a low colour to a high colour.
 #pragma once
 
-#include "Mirren/Core/Color.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/Controls/SurfaceViewer.h"
-#include "Mirren/DataModel/GUIWidgets/HSVColor.h"
+#include "Mirren/DataModel/GUIWidgets/ColorMapSettings.h"
 #include "Mirren/Graphics/2DGraphicsBase.h"
 #include "Mirren/Graphics/GdiBitmap.h"
 #include "Mirren/GUI/LightWidgetBase.h"
@@ -20,7 +19,7 @@ namespace Mirren::DataModel::GUIWidgets
 // Samples the surface on a grid (pixels times the sample rate, or the axes' visible positions)
 // into a bitmap that the surface stretches over the drawer with bilinear filtering. The viewer
 // must outlive the drawer. GUI thread only.
-class CGUISurfaceColorMapDrawer final : public Graphics::C2DGraphicsBase
+class CGUISurfaceColorMapDrawer final : public Graphics::C2DGraphicsBase, public CColorMapSettings
 {
 public:
     explicit CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& viewer);
@@ -34,16 +33,6 @@ public:
     // Written into every sample from the next drawing on; no redraw is asked.
     bool SetOpacity(double alpha) override;
     [[nodiscard]] bool IsTransparent() override { return false; }
-
-    // These notify the settings event when the value changes and ask for no redraw. Alpha of
-    // the colours is ignored; a sample rate that is not a number is never stored.
-    void SetLowColor(const Core::CColor& color);
-    void SetHighColor(const Core::CColor& color);
-    void SetAntiAlias(bool isAntiAliased);
-    void SetSampleRate(float rate);
-    [[nodiscard]] bool IsAntiAliased() const { return isAntiAliased; }
-    [[nodiscard]] float GetSampleRate() const { return sampleRate; }
-    [[nodiscard]] Core::IEventProvider& GetSettingsChangedEvent() { return settingsChanged; }
 
     // Non-zero swaps the axes on screen: x runs from bottom to top, y from left to right. A
     // full redraw when it changes.
@@ -66,19 +55,12 @@ private:
     void FillSamples(int columns, int rows);
 
     Controls::ISurfaceViewer& viewer;
-    Core::CColor lowColor{0, 0, 0};
-    Core::CColor highColor{255, 255, 255};
-    Core::CEventProvider settingsChanged;
     Core::CEventProvider extraPixelsChanged;
-    float sampleRate = 1.0f;
-    bool isAntiAliased = false;
     Graphics::CDIBBitmap samples{Core::C2DSize{0, 0}};
     Core::TCommand<CGUISurfaceColorMapDrawer> extraPixelsCommand{
         this, &CGUISurfaceColorMapDrawer::OnExtraPixelsChanged};
     Core::TCommand<CGUISurfaceColorMapDrawer> redrawCommand{
         this, &CGUISurfaceColorMapDrawer::OnViewerChanged};
-    CHSVColor low;
-    CHSVColor high{0.0, 0.0, 255.0};
     std::int32_t isVertical = 0;
     double opacity = 1.0;
 };
