@@ -1,0 +1,121 @@
+// The fine-edit dialogs' window: its box, its size and its closing.
+#include "Mirren/DataModel/GUIWidgets/SysFineEditDialogBase.h"
+
+#include "Mirren/GUI/DpiSupport.h"
+#include "Mirren/GUI/Widgets/TextEditBoxBase.h"
+#include "Mirren/System/ThreadInvoker.h"
+
+#include "Platform/Styles.h"
+#include "Platform/Window.h"
+#include "Platform/WindowTree.h"
+
+namespace Mirren::DataModel::GUIWidgets
+{
+
+CSysFineEditDialogBase::CSysFineEditDialogBase(GUI::Widgets::CTextEditBoxBase& box) : box(box)
+{
+    GetVisibilityEvents().AddListener(shownCommand);
+}
+
+CSysFineEditDialogBase::~CSysFineEditDialogBase()
+{
+    // The box is gone by now: DestroyWhileWhole has stopped watching it.
+    GetFocusEvents().RemoveListener(focusLeaveCommand);
+    GetVisibilityEvents().RemoveListener(shownCommand);
+}
+
+void CSysFineEditDialogBase::DestroyWhileWhole()
+{
+    if (GetNativeHandle() != Platform::kNoWindow)
+        Destroy();
+    RemoveCloseListeners();
+}
+
+void CSysFineEditDialogBase::FocusEditBoxWhenShown()
+{
+    if (!IsVisible() || box.GetNativeHandle() == Platform::kNoWindow || box.HasFocus())
+        return;
+    // Dropped unrun when the window goes away first.
+    auto* const focus = new Core::TCommand<CSysFineEditDialogBase>(this,
+        &CSysFineEditDialogBase::FocusEditBoxNow);
+    if (!GetThreadInvoker().Post(focus, true))
+        delete focus;
+}
+
+void CSysFineEditDialogBase::FocusEditBoxNow()
+{
+    if (box.GetNativeHandle() != Platform::kNoWindow && !box.HasFocus())
+        box.SetFocus(true);
+}
+
+void CSysFineEditDialogBase::SetWidth(int width)
+{
+    box.SetSize({width, box.GetSize().height});
+}
+
+void CSysFineEditDialogBase::RemoveCloseListeners()
+{
+    box.GetFocusEvents().RemoveListener(boxFocusCommand);
+    box.enterEvent.RemoveListener(closeCommand);
+    GetFocusEvents().RemoveListener(focusLeaveCommand);
+}
+
+bool CSysFineEditDialogBase::OpenEditBox(const GUI::IWindowCreateEvent& event, const char* title)
+{
+    SetOptionFlag(true);
+    windowEvents.OnCreate(event);
+    RemoveCloseListeners();
+    SetTitle(title);
+    GUI::IWidget* const content = GetContentWidget();
+    if (content == nullptr)
+        return false;
+    box.SetPosition({0, 0});
+    box.CreateInParent(content);
+    FitToEditBox();
+    box.SelectAll();
+    box.SetFocus(true);
+    box.GetFocusEvents().AddListener(boxFocusCommand);
+    box.enterEvent.AddListener(closeCommand);
+    GetFocusEvents().AddListener(focusLeaveCommand);
+    return true;
+}
+
+void CSysFineEditDialogBase::FitToEditBox()
+{
+    const Platform::WindowHandle window = GetNativeHandle();
+    const Core::C2DSize boxSize = GUI::LogicalToPhysical(window, box.GetSize());
+    Platform::CRect outer{0, 0, boxSize.width, boxSize.height};
+    if (!GUI::AdjustRectForFrame(window, outer, 0))
+        return;
+    Platform::SetWindowPos(window, Platform::kNoWindow, 0, 0, outer.GetWidth(), outer.GetHeight(),
+        Platform::Swp::NoMove | Platform::Swp::NoZOrder | Platform::Swp::NoActivate);
+}
+
+void CSysFineEditDialogBase::CloseEditBox(const GUI::IEvent& event)
+{
+    RemoveCloseListeners();
+    windowEvents.OnDestroy(event);
+}
+
+void CSysFineEditDialogBase::CloseNow()
+{
+    Destroy();
+}
+
+void CSysFineEditDialogBase::CloseWhenBoxLosesFocus()
+{
+    if (!box.HasFocus())
+        Destroy();
+}
+
+void CSysFineEditDialogBase::CloseWhenFocusLeaves()
+{
+    if (HasFocus() || box.HasFocus())
+        return;
+    auto* const close =
+        new Core::TCommand<GUI::ISystemObjectDestroy>(this, &GUI::ISystemObjectDestroy::Destroy);
+    if (!GetThreadInvoker().Post(close, true))
+        delete close;
+}
+
+} // namespace Mirren::DataModel::GUIWidgets

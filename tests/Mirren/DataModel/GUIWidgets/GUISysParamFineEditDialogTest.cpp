@@ -1,0 +1,212 @@
+// The parameter fine-edit dialog opened over a window on the headless desktop on a widget's
+// parameter binding: its gesture on the parameter, its title, its box and the ways it closes.
+#include "Mirren/DataModel/GUIWidgets/GUISysParamFineEditDialog.h"
+
+#include "Mirren/DataModel/Controls/ParamControl.h"
+#include "Platform/Controls.h"
+#include "Platform/Focus.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Window.h"
+#include "tests/Support/DisplayNameMetadata.h"
+#include "tests/Support/LightWidgetHarness.h"
+#include "tests/Support/RecordingParam.h"
+#include "tests/Support/TranslatedKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Mirren::DataModel::GUIWidgets
+{
+namespace
+{
+
+using Corvex::Testing::CDisplayNameMetadata;
+using Corvex::Testing::CLightWidgetHarness;
+using Corvex::Testing::CRecordingParam;
+using Corvex::Testing::PressKeyTranslated;
+using Corvex::Testing::TypeTranslated;
+using Strings = std::vector<std::string>;
+
+// A real parameter 0..10 at 2, its widget's binding, and the harness window that owns the dialog.
+struct SParamDialogFixture
+{
+    SParamDialogFixture() { param->GetWritableInfo().SetName("Gain"); }
+
+    CLightWidgetHarness harness{{200, 100}};
+    CRecordingParam param{Objects::kParamTypeReal, 0.0, 10.0, 2.0};
+    Controls::CParamControl binding{&param.Get()};
+};
+
+// Opens the dialog as its openers do: hidden, owned by the harness's window, placed, shown.
+bool OpenParamDialog(CGUISysParamFineEditDialog& dialog, CLightWidgetHarness& harness)
+{
+    dialog.SetVisible(false);
+    if (!dialog.Create(harness.GetWindow().GetNativeHandle()))
+        return false;
+    dialog.SetPosition({300, 200});
+    dialog.SetVisible(true);
+    CLightWidgetHarness::Pump();
+    return true;
+}
+
+TEST(GUISysParamFineEditDialogTest, OpensTitledWithTheTextSelectedInA110By23Box)
+{
+    const struct
+    {
+        const char* name;
+        const char* displayName;
+        bool hasMetadata;
+        const char* title;
+    } kCases[] = {
+        {"name", nullptr, false, "Gain"},
+        {"display name", "Input Level", true, "Input Level"},
+        {"metadata without the entry", nullptr, true, "Gain"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        SParamDialogFixture fixture;
+        ASSERT_TRUE(fixture.harness.IsShown());
+        const CDisplayNameMetadata metadata(c.displayName);
+        if (c.hasMetadata)
+            fixture.param->GetWritableInfo().SetMetadata(&metadata);
+        CGUISysParamFineEditDialog dialog(fixture.binding);
+        ASSERT_TRUE(OpenParamDialog(dialog, fixture.harness));
+
+        EXPECT_EQ(std::string(dialog.GetTitle().c_str()), c.title);
+        const Platform::WindowHandle box = dialog.GetEditBox().GetNativeHandle();
+        ASSERT_NE(box, Platform::kNoWindow);
+        EXPECT_EQ(Platform::GetFocus(), box);
+        const std::string shown = Platform::GetWindowText(box);
+        EXPECT_FALSE(shown.empty());
+        std::uint32_t start = 99;
+        std::uint32_t end = 0;
+        Platform::SendMessage(box, Platform::Em::GetSel, reinterpret_cast<Platform::WParam>(&start),
+            reinterpret_cast<Platform::LParam>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, shown.size());
+        Platform::CRect client;
+        Platform::GetClientRect(dialog.GetNativeHandle(), client);
+        Platform::CRect boxFrame;
+        Platform::GetWindowRect(box, boxFrame);
+        EXPECT_EQ(client.GetWidth(), 110);
+        EXPECT_EQ(client.GetHeight(), 23);
+        EXPECT_EQ(boxFrame.GetWidth(), 110);
+        EXPECT_EQ(boxFrame.GetHeight(), 23);
+        EXPECT_TRUE(fixture.param->IsCaptured());
+
+        dialog.Destroy();
+        EXPECT_EQ(fixture.param.TakeLog(), (Strings{"begin", "end"}));
+        EXPECT_FALSE(fixture.param->IsCaptured());
+        fixture.param->GetWritableInfo().SetMetadata(nullptr);
+    }
+}
+
+TEST(GUISysParamFineEditDialogTest, TypedTextCommitsInsideOneGestureAndCloses)
+{
+    enum class EParamDialogEnd
+    {
+        kEnter,
+        kClickOutside,
+        kEscape,
+    };
+    const struct
+    {
+        const char* name;
+        EParamDialogEnd end;
+        Strings log;
+        double value;
+        bool isOpen;
+    } kCases[] = {
+        // Enter ends and restarts the box's own gesture before the window closes: one more,
+        // empty, bracket follows the edit.
+        {"enter", EParamDialogEnd::kEnter, {"begin", "value 3.5", "end", "begin", "end"}, 3.5,
+            false},
+        {"click outside", EParamDialogEnd::kClickOutside, {"begin", "value 3.5", "end"}, 3.5,
+            false},
+        {"escape", EParamDialogEnd::kEscape, {"begin"}, 2.0, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        SParamDialogFixture fixture;
+        ASSERT_TRUE(fixture.harness.IsShown());
+        CGUISysParamFineEditDialog dialog(fixture.binding);
+        ASSERT_TRUE(OpenParamDialog(dialog, fixture.harness));
+        ASSERT_EQ(Platform::GetFocus(), dialog.GetEditBox().GetNativeHandle());
+
+        // The text is selected: typing replaces it.
+        TypeTranslated("3.5");
+        switch (c.end)
+        {
+        case EParamDialogEnd::kEnter:
+            PressKeyTranslated(Platform::Vk::Return);
+            break;
+        case EParamDialogEnd::kClickOutside:
+            fixture.harness.Click({20, 20});
+            break;
+        case EParamDialogEnd::kEscape:
+            PressKeyTranslated(Platform::Vk::Escape);
+            break;
+        }
+        CLightWidgetHarness::Pump();
+        EXPECT_EQ(fixture.param.TakeLog(), c.log);
+        EXPECT_DOUBLE_EQ(fixture.param->GetValue(), c.value);
+        EXPECT_EQ(dialog.GetNativeHandle() != Platform::kNoWindow, c.isOpen);
+        EXPECT_EQ(fixture.param->IsCaptured(), c.isOpen);
+    }
+}
+
+TEST(GUISysParamFineEditDialogTest, RebindingTheBindingSwitchesTheBox)
+{
+    SParamDialogFixture fixture;
+    ASSERT_TRUE(fixture.harness.IsShown());
+    CRecordingParam other(Objects::kParamTypeReal, 0.0, 100.0, 42.0);
+    CGUISysParamFineEditDialog dialog(fixture.binding);
+    ASSERT_TRUE(OpenParamDialog(dialog, fixture.harness));
+    const Platform::WindowHandle box = dialog.GetEditBox().GetNativeHandle();
+    const std::string before = Platform::GetWindowText(box);
+
+    fixture.binding.Connect(&other.Get());
+    const std::string after = Platform::GetWindowText(box);
+    EXPECT_NE(after, before);
+    EXPECT_NE(after.find("42"), std::string::npos) << after;
+
+    Platform::SetFocus(box);
+    Platform::SendMessage(box, Platform::Em::SetSel, 0, -1);
+    TypeTranslated("7");
+    PressKeyTranslated(Platform::Vk::Return);
+    CLightWidgetHarness::Pump();
+    EXPECT_DOUBLE_EQ(other->GetValue(), 7.0);
+    EXPECT_DOUBLE_EQ(fixture.param->GetValue(), 2.0);
+    // The binding outlives this parameter.
+    fixture.binding.Connect(&fixture.param.Get());
+}
+
+TEST(GUISysParamFineEditDialogTest, DeletingAnOpenDialogEndsItsGestureOnce)
+{
+    SParamDialogFixture fixture;
+    ASSERT_TRUE(fixture.harness.IsShown());
+    for (const bool closePending : {false, true})
+    {
+        auto dialog = std::make_unique<CGUISysParamFineEditDialog>(fixture.binding);
+        ASSERT_TRUE(OpenParamDialog(*dialog, fixture.harness));
+        if (closePending)
+        {
+            // The focus leaves for the owner: the box closes the window at once; the window's
+            // own focus loss posts a deferred close that must not outlive the dialog.
+            Platform::SetFocus(fixture.harness.GetAdapter().GetNativeHandle());
+        }
+        dialog.reset();
+        CLightWidgetHarness::Pump();
+        EXPECT_EQ(fixture.param.TakeLog(), (Strings{"begin", "end"})) << closePending;
+        EXPECT_FALSE(fixture.param->IsCaptured());
+    }
+}
+
+} // namespace
+} // namespace Mirren::DataModel::GUIWidgets
