@@ -9,6 +9,7 @@
 #include "Mirren/Runtime/TypeIds.h"
 
 #include "CaptureProbes.h"
+#include "tests/Support/DisplayNameMetadata.h"
 
 #include <gtest/gtest.h>
 
@@ -21,50 +22,7 @@ namespace Mirren::DataModel::Objects
 namespace
 {
 
-using ConstStringObject = TIConstCaptureObject<const char*, IConstStringInfo>;
-
-// Metadata with at most one entry, "display_name", handed out as a read-only string.
-class CDisplayNameMetadata final : public Runtime::IClonableNamedObjectsFactory
-{
-public:
-    // Null: no entry.
-    explicit CDisplayNameMetadata(const char* displayName) : displayName(displayName) {}
-
-    [[nodiscard]] void* CreateObject(const char* name, const char* interfaceId,
-                                     void*) const override
-    {
-        if (!CanCreate(name, interfaceId))
-            return nullptr;
-        ConstStringObject* const entry = new CCaptureString(displayName);
-        return entry;
-    }
-    [[nodiscard]] bool DestroyObject(void* object, const char* interfaceId) const override
-    {
-        if (interfaceId == nullptr ||
-            std::strcmp(interfaceId, Runtime::TTypeIds<ConstStringObject>::GetInterfaceId()) != 0)
-            return false;
-        delete static_cast<ConstStringObject*>(object);
-        return true;
-    }
-    [[nodiscard]] bool CanCreate(const char* name, const char* interfaceId) const override
-    {
-        return displayName != nullptr && name != nullptr && interfaceId != nullptr &&
-               std::strcmp(name, "display_name") == 0 &&
-               std::strcmp(interfaceId, Runtime::TTypeIds<ConstStringObject>::GetInterfaceId()) ==
-                   0;
-    }
-    [[nodiscard]] Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override
-    {
-        return nullptr;
-    }
-    [[nodiscard]] IClonableNamedObjectsFactory* Clone() const override
-    {
-        return new CDisplayNameMetadata(displayName);
-    }
-
-private:
-    const char* displayName;
-};
+using Corvex::Testing::CDisplayNameMetadata;
 
 // Gain: 1.5 dB within -12..12, default 0, shown by its converter with two decimals.
 struct STextTemplateGain
