@@ -7,9 +7,9 @@
 #include "Mirren/DataModel/Controls/CurveViewer.h"
 #include "Mirren/DataModel/GUIWidgets/CurveOverTimeColorMap.h"
 #include "Mirren/DataModel/GUIWidgets/Grid.h"
-#include "Mirren/System/PerformanceCounter.h"
 
 #include "tests/Mirren/AppEngine/PropertyExposureTestSupport.h"
+#include "tests/Support/SteppedPerformanceCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +17,6 @@
 
 namespace Mirren::AppEngine
 {
-namespace
-{
-
-// A counter in nanoseconds that moves only when told.
-class CGraphDrawerExposureClock final : public System::IPerformanceCounter
-{
-public:
-    [[nodiscard]] std::int64_t GetCount() const override { return count; }
-    void AdvanceMs(int ms) { count += std::int64_t{ms} * 1000000; }
-
-private:
-    std::int64_t count = 0;
-};
-
-} // namespace
 
 class GraphDrawerExposureTest : public Testing::PropertyExposureTestBase
 {
@@ -68,7 +53,7 @@ TEST_F(GraphDrawerExposureTest, AGridsExtraPixelsFollowItsZoomAndItsSize)
 TEST_F(GraphDrawerExposureTest, ACurveOverTimeMapPausesAndRestartsEmptyThroughItsValues)
 {
     Refer({"map.paused", "map.x_extra_pixels"});
-    CGraphDrawerExposureClock clock;
+    Mirren::Testing::CSteppedPerformanceCounter clock;
     DataModel::Controls::CCurveViewer viewer;
     DataModel::GUIWidgets::CGUICurveOverTimeColorMapDrawer map(viewer, clock);
     map.SetSize({100, 20});

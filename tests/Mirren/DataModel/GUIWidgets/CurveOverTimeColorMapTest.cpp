@@ -5,10 +5,10 @@
 
 #include "GraphTestSupport.h"
 
-#include "Mirren/System/PerformanceCounter.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/LightWidgetHarness.h"
+#include "tests/Support/SteppedPerformanceCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +25,6 @@ namespace
 using Testing::CProbeFunction;
 using Testing::MakeGraphCurve;
 using Testing::MakeRealAxis;
-
-// A counter in nanoseconds that moves only when told.
-class CCurveOverTimeClock final : public System::IPerformanceCounter
-{
-public:
-    [[nodiscard]] std::int64_t GetCount() const override { return count; }
-    void AdvanceMs(int ms) { count += std::int64_t{ms} * 1000000; }
-
-private:
-    std::int64_t count = 0;
-};
 
 // A drawer over a curve on 0..1 (values too) whose value is level + input × slope, both set by the
 // test; ticks at the test's clock. The grid is fitted at once, which starts the time base, as
@@ -81,7 +70,7 @@ struct CCurveOverTimeFixture
     double slope = 0.0;
     CProbeFunction* probe;
     std::unique_ptr<Objects::CCaptureCurve> curve;
-    CCurveOverTimeClock clock;
+    Mirren::Testing::CSteppedPerformanceCounter clock;
     Controls::CCurveViewer viewer;
     CGUICurveOverTimeColorMapDrawer drawer;
     Graphics::Testing::CImageTarget target;

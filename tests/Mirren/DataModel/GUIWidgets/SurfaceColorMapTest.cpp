@@ -11,11 +11,11 @@
 #include "Mirren/DataModel/CaptureSurface.h"
 #include "Mirren/DataModel/SurfaceInfo.h"
 #include "Mirren/Math/BinaryFunction.h"
-#include "Mirren/System/PerformanceCounter.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 #include "tests/Support/AllocationCounter.h"
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/LightWidgetHarness.h"
+#include "tests/Support/SteppedPerformanceCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -213,14 +213,6 @@ TEST(SurfaceColorMapDrawerTest, ARedrawWithALargeEnoughBitmapAllocatesNothing)
     EXPECT_EQ(counter.Stop(), 0);
 }
 
-// A counter in nanoseconds that moves only when told.
-class CAllocationTestClock final : public System::IPerformanceCounter
-{
-public:
-    [[nodiscard]] std::int64_t GetCount() const override { return count; }
-    std::int64_t count = 0;
-};
-
 TEST(CurveOverTimeColorMapDrawerTest, ATickAndADrawingAllocateNothingOnceTheGridFits)
 {
     auto* const probe = new Testing::CProbeFunction([](double x) { return x * x; });
@@ -228,19 +220,19 @@ TEST(CurveOverTimeColorMapDrawerTest, ATickAndADrawingAllocateNothingOnceTheGrid
                                          Testing::MakeRealAxis(0, 1, 0));
     probe->Inputs().reserve(4096);
     Controls::CCurveViewer viewer(curve.get());
-    CAllocationTestClock clock;
+    Mirren::Testing::CSteppedPerformanceCounter clock;
     CGUICurveOverTimeColorMapDrawer drawer(viewer, clock);
     drawer.SetSize({128, 32});
     Graphics::Testing::CImageTarget target(128, 32);
     drawer.FitToSize();
-    clock.count += 50000000;
+    clock.AdvanceMs(50);
     drawer.Tick();
     drawer.Draw(*target.surface);
     ASSERT_GE(drawer.GetWriteHead(), 0);
 
     Mirren::Testing::CAllocationCounter counter;
     // Three columns apart, so that the tick also interpolates.
-    clock.count += 120000000;
+    clock.AdvanceMs(120);
     drawer.Tick();
     drawer.Draw(*target.surface);
     EXPECT_EQ(counter.Stop(), 0);
