@@ -1,0 +1,119 @@
+// A hosted plug-in run at a multiple of the host's sample rate: the wrapper up-samples each
+// block, lets the plug-in process it, down-samples the result and reports the delay this adds.
+#pragma once
+
+#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/AudioStreamsView.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Serialization/Serialize.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Mirren::Audio::DSP
+{
+class CMultiChannelResampler;
+}
+
+namespace Mirren::Audio::PluginHost
+{
+
+// Owns the wrapped plug-in. Everything but the processor is the wrapped plug-in's own, and so is
+// the stored state.
+class CAudioPluginWrapper : public virtual Plugin::IAudioPlugin,
+                            public virtual Serialization::ISerializable
+{
+public:
+    // Runs the hosted processor at ratio x the host's rate. Initialize is called from set-up, never
+    // while Process runs; Process is audio-thread code.
+    class CAudioProcessorWrapper : public virtual Plugin::IAudioProcessor
+    {
+    public:
+        // quality: 0 fastest, 1 medium, 2 best. hosted is borrowed and may be null.
+        CAudioProcessorWrapper(Plugin::IAudioProcessor* hosted, double ratio, int32_t quality);
+        CAudioProcessorWrapper(const CAudioProcessorWrapper&) = delete;
+        CAudioProcessorWrapper& operator=(const CAudioProcessorWrapper&) = delete;
+        ~CAudioProcessorWrapper() override;
+
+        void Initialize(double sampleRate, const DSP::CFilterInitConfig& setup) override;
+        void Process(const DSP::CProcessContext& context) noexcept override;
+        [[nodiscard]] int32_t GetLatency() const noexcept override;
+        [[nodiscard]] int32_t GetTailLength() const noexcept override;
+
+        [[nodiscard]] const DSP::IIOConfiguration* GetIOConfiguration() const noexcept override;
+        [[nodiscard]] const DSP::IProcessInfo* GetProcessInfo() const noexcept override;
+        void StartProcessing() override;
+        bool Reset() override;
+        void StopProcessing() override;
+        void SetBypass(bool isBypassed) override;
+        [[nodiscard]] bool IsBypassed() const override;
+        [[nodiscard]] Core::IEventProvider* GetBypassChangedEvent() override;
+        [[nodiscard]] Parameters* GetParameters() override;
+        [[nodiscard]] InputStrings* GetInputStrings() override;
+        void SetInputParamValue(int index, double value) override;
+
+        [[nodiscard]] double GetRatio() const noexcept { return ratio; }
+        [[nodiscard]] int32_t GetQuality() const noexcept { return quality; }
+        // Delays of the two resamplers in host samples; 0 before the first Initialize.
+        [[nodiscard]] double GetInputDelay() const noexcept { return inputDelay; }
+        [[nodiscard]] double GetOutputDelay() const noexcept { return outputDelay; }
+
+    private:
+        // RT: points input reference i at the host stream (unit stride, with a buffer) or at a
+        // copy in scratch stream i; silence for a channel the host does not supply.
+        void PointInputs(const DSP::IConstAudioStreams& hostInputs, int32_t count) noexcept;
+        // RT: points output reference i at the host stream or at scratch stream i; true when a
+        // scratch stream stands for a host stream that must receive a copy.
+        [[nodiscard]] bool PointOutputs(DSP::IAudioStreams& hostOutputs, int32_t count) noexcept;
+        // RT: hands the block's events to the hosted processor in oversampled time.
+        void ConvertInputEvents(const DSP::IConstMIDIEvents& events, int32_t frames) noexcept;
+        // RT: sends the events emitted before the block's end to target in host time.
+        void SendOutputEvents(MIDI::IMIDITarget* target, double oversampledEnd) noexcept;
+
+        Plugin::IAudioProcessor* const hosted;
+        const double ratio;
+        const int32_t quality;
+        DSP::CDynamicAudioStreams oversampledInputs;
+        DSP::CDynamicAudioStreams oversampledOutputs;
+        DSP::CDynamicAudioStreams scratchStreams;
+        DSP::CConstAudioStreamsView inputReferences;
+        DSP::CAudioStreamsView outputReferences;
+        MIDI::CBufferMIDITarget inputEvents;
+        MIDI::CBufferMIDITarget outputEvents;
+        std::unique_ptr<DSP::CMultiChannelResampler> inputResampler;
+        std::unique_ptr<DSP::CMultiChannelResampler> outputResampler;
+        double inputDelay = 0.0;
+        double outputDelay = 0.0;
+        double sampleRate = 1.0;
+    };
+
+    // Takes ownership of wrapped (not null) and asks it for its processor once.
+    CAudioPluginWrapper(Plugin::IAudioPlugin* wrapped, double ratio, int32_t quality);
+    CAudioPluginWrapper(const CAudioPluginWrapper&) = delete;
+    CAudioPluginWrapper& operator=(const CAudioPluginWrapper&) = delete;
+    ~CAudioPluginWrapper() override;
+
+    [[nodiscard]] const DSP::IConstFilterProductInfo* GetProductInfo() const override;
+    // The processor wrapper, or null when the wrapped plug-in has no processor.
+    [[nodiscard]] Plugin::IAudioProcessor* GetAudioProcessor() override;
+    [[nodiscard]] Plugin::IPluginEditor* GetEditor() override;
+    [[nodiscard]] Containers::IVector<Plugin::IPreset>* GetFactoryPresets() override;
+    [[nodiscard]] DataModel::IFileLoader* GetPresetFileLoader() override;
+    [[nodiscard]] DataModel::IFileSaver* GetPresetFileSaver() override;
+    [[nodiscard]] Plugin::IPresetsManager* GetPresetsManager() override;
+
+    // The wrapped plug-in's own state; false when it has none to store.
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
+
+    [[nodiscard]] Plugin::IAudioPlugin& GetWrappedPlugin() noexcept { return *wrapped; }
+
+private:
+    std::unique_ptr<Plugin::IAudioPlugin> wrapped;
+    std::unique_ptr<CAudioProcessorWrapper> processor;
+};
+
+} // namespace Mirren::Audio::PluginHost
