@@ -8,6 +8,7 @@
 #include "Platform/MessageQueue.h"
 #include "Platform/Window.h"
 #include "tests/Support/DisplayNameMetadata.h"
+#include "tests/Support/FineEditDialogOpening.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/RecordingParam.h"
 #include "tests/Support/TranslatedKeys.h"
@@ -26,6 +27,7 @@ namespace
 
 using Corvex::Testing::CDisplayNameMetadata;
 using Corvex::Testing::CLightWidgetHarness;
+using Corvex::Testing::OpenFineEditDialog;
 using Corvex::Testing::CRecordingParam;
 using Corvex::Testing::PressKeyTranslated;
 using Corvex::Testing::TypeTranslated;
@@ -40,18 +42,6 @@ struct SParamDialogFixture
     CRecordingParam param{Objects::kParamTypeReal, 0.0, 10.0, 2.0};
     Controls::CParamControl binding{&param.Get()};
 };
-
-// Opens the dialog as its openers do: hidden, owned by the harness's window, placed, shown.
-bool OpenParamDialog(CGUISysParamFineEditDialog& dialog, CLightWidgetHarness& harness)
-{
-    dialog.SetVisible(false);
-    if (!dialog.Create(harness.GetWindow().GetNativeHandle()))
-        return false;
-    dialog.SetPosition({300, 200});
-    dialog.SetVisible(true);
-    CLightWidgetHarness::Pump();
-    return true;
-}
 
 TEST(GUISysParamFineEditDialogTest, OpensTitledWithTheTextSelectedInA110By23Box)
 {
@@ -75,7 +65,7 @@ TEST(GUISysParamFineEditDialogTest, OpensTitledWithTheTextSelectedInA110By23Box)
         if (c.hasMetadata)
             fixture.param->GetWritableInfo().SetMetadata(&metadata);
         CGUISysParamFineEditDialog dialog(fixture.binding);
-        ASSERT_TRUE(OpenParamDialog(dialog, fixture.harness));
+        ASSERT_TRUE(OpenFineEditDialog(dialog, fixture.harness));
 
         EXPECT_EQ(std::string(dialog.GetTitle().c_str()), c.title);
         const Platform::WindowHandle box = dialog.GetEditBox().GetNativeHandle();
@@ -136,7 +126,7 @@ TEST(GUISysParamFineEditDialogTest, TypedTextCommitsInsideOneGestureAndCloses)
         SParamDialogFixture fixture;
         ASSERT_TRUE(fixture.harness.IsShown());
         CGUISysParamFineEditDialog dialog(fixture.binding);
-        ASSERT_TRUE(OpenParamDialog(dialog, fixture.harness));
+        ASSERT_TRUE(OpenFineEditDialog(dialog, fixture.harness));
         ASSERT_EQ(Platform::GetFocus(), dialog.GetEditBox().GetNativeHandle());
 
         // The text is selected: typing replaces it.
@@ -167,7 +157,7 @@ TEST(GUISysParamFineEditDialogTest, RebindingTheBindingSwitchesTheBox)
     ASSERT_TRUE(fixture.harness.IsShown());
     CRecordingParam other(Objects::kParamTypeReal, 0.0, 100.0, 42.0);
     CGUISysParamFineEditDialog dialog(fixture.binding);
-    ASSERT_TRUE(OpenParamDialog(dialog, fixture.harness));
+    ASSERT_TRUE(OpenFineEditDialog(dialog, fixture.harness));
     const Platform::WindowHandle box = dialog.GetEditBox().GetNativeHandle();
     const std::string before = Platform::GetWindowText(box);
 
@@ -194,7 +184,7 @@ TEST(GUISysParamFineEditDialogTest, DeletingAnOpenDialogEndsItsGestureOnce)
     for (const bool closePending : {false, true})
     {
         auto dialog = std::make_unique<CGUISysParamFineEditDialog>(fixture.binding);
-        ASSERT_TRUE(OpenParamDialog(*dialog, fixture.harness));
+        ASSERT_TRUE(OpenFineEditDialog(*dialog, fixture.harness));
         if (closePending)
         {
             // The focus leaves for the owner: the box closes the window at once; the window's

@@ -6,6 +6,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Focus.h"
 #include "Platform/Window.h"
+#include "tests/Support/FineEditDialogOpening.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/TranslatedKeys.h"
 
@@ -21,6 +22,7 @@ namespace
 {
 
 using Corvex::Testing::CLightWidgetHarness;
+using Corvex::Testing::OpenFineEditDialog;
 using Corvex::Testing::PressKeyTranslated;
 using Corvex::Testing::TypeTranslated;
 using Strings = std::vector<std::string>;
@@ -57,18 +59,6 @@ private:
     Core::TCommand<CStringDialogRecorder> onEnd{this, &CStringDialogRecorder::OnEnd};
 };
 
-// Opens the dialog as its openers do: hidden, owned by the harness's window, placed, shown.
-bool OpenStringDialog(CGUISysStringFineEditDialog& dialog, CLightWidgetHarness& harness)
-{
-    dialog.SetVisible(false);
-    if (!dialog.Create(harness.GetWindow().GetNativeHandle()))
-        return false;
-    dialog.SetPosition({300, 200});
-    dialog.SetVisible(true);
-    CLightWidgetHarness::Pump();
-    return true;
-}
-
 TEST(GUISysStringFineEditDialogTest, OpensTitledWithTheBoxFillingItsClientArea)
 {
     CLightWidgetHarness harness({200, 100});
@@ -77,7 +67,7 @@ TEST(GUISysStringFineEditDialogTest, OpensTitledWithTheBoxFillingItsClientArea)
     string.GetWritableInfo().SetName("Track name");
     CStringDialogRecorder recorder(string);
     CGUISysStringFineEditDialog dialog(&string);
-    ASSERT_TRUE(OpenStringDialog(dialog, harness));
+    ASSERT_TRUE(OpenFineEditDialog(dialog, harness));
 
     EXPECT_EQ(std::string(dialog.GetTitle().c_str()), "Track name");
     const Platform::WindowHandle box = dialog.GetEditBox().GetNativeHandle();
@@ -105,7 +95,7 @@ TEST(GUISysStringFineEditDialogTest, EachKeystrokeWritesInsideOneGestureUntilEnt
     Objects::CCaptureString string("old");
     CStringDialogRecorder recorder(string);
     CGUISysStringFineEditDialog dialog(&string);
-    ASSERT_TRUE(OpenStringDialog(dialog, harness));
+    ASSERT_TRUE(OpenFineEditDialog(dialog, harness));
     ASSERT_EQ(Platform::GetFocus(), dialog.GetEditBox().GetNativeHandle());
 
     // The text is selected: typing replaces it.
@@ -126,7 +116,7 @@ TEST(GUISysStringFineEditDialogTest, AnUnnamedStringGivesAnEmptyTitle)
     ASSERT_TRUE(harness.IsShown());
     Objects::CCaptureString string("text");
     CGUISysStringFineEditDialog dialog(&string);
-    ASSERT_TRUE(OpenStringDialog(dialog, harness));
+    ASSERT_TRUE(OpenFineEditDialog(dialog, harness));
     EXPECT_EQ(std::string(dialog.GetTitle().c_str()), "");
 }
 
@@ -139,7 +129,7 @@ TEST(GUISysStringFineEditDialogTest, DeletingAnOpenDialogEndsItsGestureOnce)
     for (const bool closePending : {false, true})
     {
         auto dialog = std::make_unique<CGUISysStringFineEditDialog>(&string);
-        ASSERT_TRUE(OpenStringDialog(*dialog, harness));
+        ASSERT_TRUE(OpenFineEditDialog(*dialog, harness));
         if (closePending)
         {
             // The focus leaves for the owner: the box closes the window at once; the window's
