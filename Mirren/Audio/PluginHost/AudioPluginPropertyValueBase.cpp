@@ -2,6 +2,8 @@
 // and their stored form, and the shell chooser and load error box.
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 
+#include "Mirren/Audio/PluginHost/AudioPluginWrapper.h"
+
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
@@ -78,8 +80,14 @@ void CAudioPluginPropertyValue::SetProcessingSetup(Plugin::CCustomPropertyProces
 
 void CAudioPluginPropertyValue::SetPlugin(std::unique_ptr<Plugin::IAudioPlugin> newPlugin)
 {
-    // The slot's oversampling wrapper takes its place around the plug-in once slots oversample;
-    // until then the ratio is kept and saved, and the plug-in runs at the host's rate.
+    // An oversampling slot hands the chain, the editor and the state code the wrapper, which
+    // owns the plug-in from here on.
+    if (newPlugin != nullptr && oversamplingRatio != 1.0)
+    {
+        plugin = std::make_shared<CAudioPluginWrapper>(newPlugin.release(), oversamplingRatio,
+                                                       oversamplingQuality);
+        return;
+    }
     plugin = std::shared_ptr<Plugin::IAudioPlugin>(std::move(newPlugin));
 }
 

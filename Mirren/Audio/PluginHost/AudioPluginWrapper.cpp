@@ -390,13 +390,13 @@ Plugin::IPresetsManager* CAudioPluginWrapper::GetPresetsManager()
 
 bool CAudioPluginWrapper::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    const auto* const serializable = dynamic_cast<const Serialization::ISerializable*>(wrapped.get());
+    const auto* const serializable = dynamic_cast<const Serialization::ISerialize*>(wrapped.get());
     return serializable != nullptr && serializable->Serialize(stream);
 }
 
 bool CAudioPluginWrapper::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    auto* const serializable = dynamic_cast<Serialization::ISerializable*>(wrapped.get());
+    auto* const serializable = dynamic_cast<Serialization::IDeSerialize*>(wrapped.get());
     return serializable != nullptr && serializable->DeSerialize(stream);
 }
 

@@ -356,6 +356,7 @@ INSTANTIATE_TEST_SUITE_P(HostStrides, AudioPluginWrapperSineTest, testing::Value
 
 TEST(AudioPluginWrapperTest, MissingHostChannelsReadSilenceAndAreDropped)
 {
+    // A stereo hosted processor in a mono host: channel 0 still comes through.
     CWrapperFixture fixture;
     CWrapperHostBlock block(1, 64, 1);
     for (float& sample : block.inputData)
@@ -364,9 +365,10 @@ TEST(AudioPluginWrapperTest, MissingHostChannelsReadSilenceAndAreDropped)
     context.inputs = block.inputs.get();
     context.outputs = block.outputs.get();
     context.samplesCount = 64;
-    fixture.Processor().Process(context);
-    EXPECT_EQ(fixture.Hosted().blocks, 1);
-    EXPECT_GT(fixture.Hosted().seenSamples, 0);
+    for (int blockIndex = 0; blockIndex < 6; ++blockIndex)
+        fixture.Processor().Process(context);
+    EXPECT_EQ(fixture.Hosted().blocks, 6);
+    EXPECT_NEAR(block.outputData.back(), 0.25F, 0.01F);
 }
 
 TEST(AudioPluginWrapperTest, BeforeInitializeBlocksPassUnchanged)
