@@ -27,6 +27,7 @@ namespace
 
 using Corvex::Testing::CDisplayNameMetadata;
 using Corvex::Testing::CLightWidgetHarness;
+using Corvex::Testing::ExpectClientAreaIsTheBox;
 using Corvex::Testing::OpenFineEditDialog;
 using Corvex::Testing::CRecordingParam;
 using Corvex::Testing::PressKeyTranslated;
@@ -79,14 +80,7 @@ TEST(GUISysParamFineEditDialogTest, OpensTitledWithTheTextSelectedInA110By23Box)
             reinterpret_cast<Platform::LParam>(&end));
         EXPECT_EQ(start, 0u);
         EXPECT_EQ(end, shown.size());
-        Platform::CRect client;
-        Platform::GetClientRect(dialog.GetNativeHandle(), client);
-        Platform::CRect boxFrame;
-        Platform::GetWindowRect(box, boxFrame);
-        EXPECT_EQ(client.GetWidth(), 110);
-        EXPECT_EQ(client.GetHeight(), 23);
-        EXPECT_EQ(boxFrame.GetWidth(), 110);
-        EXPECT_EQ(boxFrame.GetHeight(), 23);
+        ExpectClientAreaIsTheBox(dialog.GetNativeHandle(), box);
         EXPECT_TRUE(fixture.param->IsCaptured());
 
         dialog.Destroy();

@@ -22,6 +22,7 @@ namespace
 {
 
 using Corvex::Testing::CLightWidgetHarness;
+using Corvex::Testing::ExpectClientAreaIsTheBox;
 using Corvex::Testing::OpenFineEditDialog;
 using Corvex::Testing::PressKeyTranslated;
 using Corvex::Testing::TypeTranslated;
@@ -73,14 +74,7 @@ TEST(GUISysStringFineEditDialogTest, OpensTitledWithTheBoxFillingItsClientArea)
     const Platform::WindowHandle box = dialog.GetEditBox().GetNativeHandle();
     ASSERT_NE(box, Platform::kNoWindow);
     EXPECT_EQ(Platform::GetWindowText(box), "old");
-    Platform::CRect client;
-    Platform::GetClientRect(dialog.GetNativeHandle(), client);
-    Platform::CRect boxFrame;
-    Platform::GetWindowRect(box, boxFrame);
-    EXPECT_EQ(client.GetWidth(), 110);
-    EXPECT_EQ(client.GetHeight(), 23);
-    EXPECT_EQ(boxFrame.GetWidth(), 110);
-    EXPECT_EQ(boxFrame.GetHeight(), 23);
+    ExpectClientAreaIsTheBox(dialog.GetNativeHandle(), box);
     EXPECT_TRUE(string.IsCaptured());
 
     dialog.Destroy();
