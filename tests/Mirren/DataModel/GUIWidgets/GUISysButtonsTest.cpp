@@ -8,6 +8,7 @@
 #include "Platform/Keyboard.h"
 #include "Platform/Window.h"
 #include "tests/Support/LightWidgetHarness.h"
+#include "tests/Support/LogLineCommand.h"
 #include "tests/Support/RecordingParam.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +22,11 @@ namespace
 {
 
 using Corvex::Testing::CLightWidgetHarness;
+using Corvex::Testing::CLogLineCommand;
 using Corvex::Testing::CRecordingParam;
 using SysButtonLog = std::vector<std::string>;
 
 constexpr Core::C2DPoint kSysButtonInside{20, 15};
-
-class CSysButtonLogCommand final : public Core::ICommand
-{
-public:
-    CSysButtonLogCommand(SysButtonLog& log, std::string line) : log(log), line(std::move(line)) {}
-    void Execute() override { log.push_back(line); }
-
-private:
-    SysButtonLog& log;
-    std::string line;
-};
 
 class GUISysParamCheckBoxTest : public ::testing::Test
 {
@@ -52,7 +43,7 @@ protected:
     CRecordingParam param{Objects::kParamTypeReal, 0.0, 10.0, 2.0};
     CGUISysParamCheckBox box{&param.Get()};
     SysButtonLog clicks;
-    CSysButtonLogCommand clicked{clicks, "clicked"};
+    CLogLineCommand clicked{clicks, "clicked"};
 };
 
 TEST_F(GUISysParamCheckBoxTest, EachClickIsOneGestureToTheEndOfTheTravel)
@@ -164,8 +155,8 @@ TEST(GUISysActionButtonTest, AClickRunsTheActionOnceInsideOneGesture)
     CGUISysActionButton button(&action);
     command.control = &button.GetActionControl();
     SysButtonLog gestures;
-    CSysButtonLogCommand begin{gestures, "begin"};
-    CSysButtonLogCommand end{gestures, "end"};
+    CLogLineCommand begin{gestures, "begin"};
+    CLogLineCommand end{gestures, "end"};
     button.GetActionControl().GetBeginCaptureEvent().AddListener(begin);
     button.GetActionControl().GetEndCaptureEvent().AddListener(end);
     button.SetPosition({10, 10});

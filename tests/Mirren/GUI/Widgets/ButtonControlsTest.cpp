@@ -13,6 +13,7 @@
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
 #include "tests/Support/LightWidgetHarness.h"
+#include "tests/Support/LogLineCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ namespace
 {
 
 using Corvex::Testing::CLightWidgetHarness;
+using Corvex::Testing::CLogLineCommand;
 using ButtonLog = std::vector<std::string>;
 
 constexpr Core::C2DPoint kButtonPlace{10, 10};
@@ -36,18 +38,6 @@ std::uint32_t ButtonStyleOf(Platform::WindowHandle window)
 {
     return static_cast<std::uint32_t>(Platform::GetWindowLongPtr(window, Platform::Gwlp::Style));
 }
-
-// Appends a line to a log when run.
-class CButtonLogCommand final : public Core::ICommand
-{
-public:
-    CButtonLogCommand(ButtonLog& log, std::string line) : log(log), line(std::move(line)) {}
-    void Execute() override { log.push_back(line); }
-
-private:
-    ButtonLog& log;
-    std::string line;
-};
 
 // Logs each click it is told of with the mark the box shows then.
 class CLoggingCheckBox final : public CCheckBoxBase, private IButtonEventsHandler
@@ -61,7 +51,7 @@ private:
     void OnClicked() override { log.push_back(IsChecked() ? "handler checked" : "handler unchecked"); }
 
     ButtonLog& log;
-    CButtonLogCommand event{log, "event"};
+    CLogLineCommand event{log, "event"};
 };
 
 class CLoggingButton final : public CButton
@@ -74,7 +64,7 @@ private:
     void OnClick() override { log.push_back("click"); }
 
     ButtonLog& log;
-    CButtonLogCommand event{log, "event"};
+    CLogLineCommand event{log, "event"};
 };
 
 // A framework child window that records the painting flag its children raise and lower.
