@@ -1,6 +1,8 @@
 #include "Mirren/DataModel/GUIWidgets/ParamKnobKeyboardControl.h"
 
 #include "Mirren/DataModel/Controls/ParamControlInterfaces.h"
+#include "Mirren/DataModel/GUIWidgets/GUISysParamFineEditDialog.h"
+#include "Mirren/DataModel/GUIWidgets/ParamFineEditOpening.h"
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/Keys.h"
 
@@ -70,6 +72,11 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& event)
                 binding.BeginCapture();
                 binding.ResetToDefault();
                 binding.EndCapture();
+                break;
+            case 'E':
+            case 'e':
+                if (isFineEditEnabled)
+                    OpenParamFineEditDialog(dialog, widget, binding, {0, 0});
                 break;
             default:
                 break;

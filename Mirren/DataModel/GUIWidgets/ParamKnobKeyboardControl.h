@@ -7,6 +7,8 @@
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/GUI/KeyboardTarget.h"
 
+#include <memory>
+
 namespace Mirren::GUI
 {
 class ILightWidget;
@@ -19,6 +21,8 @@ class IParamControl;
 
 namespace Mirren::DataModel::GUIWidgets
 {
+
+class CGUISysParamFineEditDialog;
 
 // Key handling runs only while enabled; disabled, every key only passes on. Widget and binding
 // are not owned and outlive the control. GUI thread only.
@@ -51,6 +55,9 @@ public:
     // that in fine mode); 0 with a pixel range of 0.
     [[nodiscard]] double GetStepSize() const;
 
+    // The dialog opened last; null before the first.
+    [[nodiscard]] CGUISysParamFineEditDialog* GetFineEditDialog() const { return dialog.get(); }
+
     // The "E" key opens the fine-edit dialog.
     bool isFineEditEnabled = true;
 
@@ -61,6 +68,7 @@ private:
     Core::CEventProvider enabledChanged;
     Controls::IParamControl& binding;
     double pixelRange = 60.0;
+    std::unique_ptr<CGUISysParamFineEditDialog> dialog;
     GUI::ILightWidget& widget;
 };
 

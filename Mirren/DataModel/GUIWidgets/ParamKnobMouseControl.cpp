@@ -2,6 +2,8 @@
 
 #include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/Controls/ParamControlInterfaces.h"
+#include "Mirren/DataModel/GUIWidgets/GUISysParamFineEditDialog.h"
+#include "Mirren/DataModel/GUIWidgets/ParamFineEditOpening.h"
 #include "Mirren/DataModel/GUIWidgets/PushableWidgetState.h"
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/LightWidget.h"
@@ -117,6 +119,8 @@ void CParamKnobMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
 void CParamKnobMouseControl::OnLeftDoubleClick(const GUI::IMouseEvent& event)
 {
     CMouseTarget::OnLeftDoubleClick(event);
+    if (isFineEditEnabled)
+        OpenParamFineEditDialog(dialog, widget, binding, event.GetPosition());
 }
 
 void CParamKnobMouseControl::OnRightButtonDown(const GUI::IMouseEvent& event)

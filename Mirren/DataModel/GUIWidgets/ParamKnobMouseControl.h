@@ -6,6 +6,8 @@
 #include "Mirren/Core/Geometry.h"
 #include "Mirren/GUI/MouseTarget.h"
 
+#include <memory>
+
 namespace Mirren::Core
 {
 class ICommand;
@@ -29,6 +31,7 @@ class IParamControl;
 namespace Mirren::DataModel::GUIWidgets
 {
 
+class CGUISysParamFineEditDialog;
 class CPushableWidgetState;
 
 // Every handler passes the event on first. Widget, state, binding and timer provider are not
@@ -41,7 +44,8 @@ public:
         System::ITimerProvider* timerProvider);
     CParamKnobMouseControl(const CParamKnobMouseControl&) = delete;
     CParamKnobMouseControl& operator=(const CParamKnobMouseControl&) = delete;
-    // Ends a pending wheel gesture and stops its timer; a running drag is left to the binding.
+    // Deletes its dialog, ends a pending wheel gesture and stops its timer; a running drag is
+    // left to the binding.
     ~CParamKnobMouseControl() override;
 
     void OnLeftButtonDown(const GUI::IMouseEvent& event) override;
@@ -60,6 +64,9 @@ public:
     void SetResetModifierKey(int key) { resetModifierKey = key; }
     // Pointer travel for the whole range; 0 makes drags and unstepped notches do nothing.
     void SetPixelRange(int pixels) { pixelRange = pixels; }
+
+    // The dialog opened last; null before the first.
+    [[nodiscard]] CGUISysParamFineEditDialog* GetFineEditDialog() const { return dialog.get(); }
 
     // Each tick of the wheel timer; the gesture ends on the first tick after a quiet period.
     void OnWheelCaptureTimer();
@@ -87,6 +94,7 @@ private:
     double originPosition = 0.0;
     double pixelRange = 60.0;
     bool isHorizontal = false;
+    std::unique_ptr<CGUISysParamFineEditDialog> dialog;
     System::ITimerProvider* const timerProvider;
     Core::ICommand* wheelTimerCommand = nullptr;
     bool isWheelTimerArmed = false;

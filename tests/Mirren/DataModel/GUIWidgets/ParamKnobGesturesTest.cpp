@@ -3,10 +3,15 @@
 // gesture reaches the parameter as exactly one begin and one end.
 #include "Mirren/DataModel/GUIWidgets/GUIInvisibleParamKnob.h"
 
+#include "Mirren/DataModel/GUIWidgets/GUISysParamFineEditDialog.h"
+
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Platform/Keyboard.h"
+#include "Platform/Window.h"
+#include "Platform/WindowTree.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/RecordingParam.h"
+#include "tests/Support/TranslatedKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +92,13 @@ protected:
         CLightWidgetHarness::Pump();
         Platform::Headless::Key(virtualKey, scanCode, false);
         CLightWidgetHarness::Pump();
+    }
+    // A point of the window's client area on the screen.
+    [[nodiscard]] Platform::CPoint OnScreen(C2DPoint point)
+    {
+        Platform::CPoint screen{point.x, point.y};
+        (void)Platform::ClientToScreen(harness.GetAdapter().GetNativeHandle(), screen);
+        return screen;
     }
     void FocusKnob()
     {
@@ -407,6 +419,56 @@ TEST_F(ParamKnobGesturesTest, WithKeysDisabledEveryKeyPassesOn)
     TypeKnobCharacter(Platform::Vk::OemPlus, '+');
     EXPECT_DOUBLE_EQ(param->GetValue(), 0.5);
     EXPECT_TRUE(param.TakeLog().empty());
+}
+
+TEST_F(ParamKnobGesturesTest, DoubleClickOpensTheFineEditDialogAtThePointer)
+{
+    harness.DoubleClick(kKnobCentre);
+    CGUISysParamFineEditDialog* const first = knob->GetMouseControl().GetFineEditDialog();
+    ASSERT_NE(first, nullptr);
+    const Platform::WindowHandle window = first->GetNativeHandle();
+    ASSERT_NE(window, Platform::kNoWindow);
+    EXPECT_TRUE(Platform::IsWindowVisible(window));
+    EXPECT_EQ(Platform::GetWindow(window, Platform::Gw::Owner),
+        harness.GetWindow().GetNativeHandle());
+    Platform::CRect frame;
+    Platform::GetWindowRect(window, frame);
+    const Platform::CPoint pointer = OnScreen(kKnobCentre);
+    EXPECT_EQ(frame.left, pointer.x);
+    EXPECT_EQ(frame.top, pointer.y);
+    // Typing a value and Enter set it.
+    Start(0.5);
+    Corvex::Testing::TypeTranslated("0.25");
+    Corvex::Testing::PressKeyTranslated(Platform::Vk::Return);
+    EXPECT_DOUBLE_EQ(param->GetValue(), 0.25);
+    // A second opening replaces the first dialog.
+    harness.DoubleClick(kKnobCentre);
+    EXPECT_NE(knob->GetMouseControl().GetFineEditDialog(), nullptr);
+    EXPECT_FALSE(Platform::IsWindow(window));
+}
+
+TEST_F(ParamKnobGesturesTest, TheEKeyOpensTheDialogAtTheWidgetsOrigin)
+{
+    FocusKnob();
+    TypeKnobCharacter('E', 'e');
+    CGUISysParamFineEditDialog* const dialog = knob->GetKeyboardControl().GetFineEditDialog();
+    ASSERT_NE(dialog, nullptr);
+    Platform::CRect frame;
+    Platform::GetWindowRect(dialog->GetNativeHandle(), frame);
+    const Platform::CPoint origin = OnScreen(kKnobAt);
+    EXPECT_EQ(frame.left, origin.x);
+    EXPECT_EQ(frame.top, origin.y);
+}
+
+TEST_F(ParamKnobGesturesTest, WithTheFineEditFlagOffNothingOpens)
+{
+    knob->GetMouseControl().isFineEditEnabled = false;
+    knob->GetKeyboardControl().isFineEditEnabled = false;
+    harness.DoubleClick(kKnobCentre);
+    FocusKnob();
+    TypeKnobCharacter('E', 'e');
+    EXPECT_EQ(knob->GetMouseControl().GetFineEditDialog(), nullptr);
+    EXPECT_EQ(knob->GetKeyboardControl().GetFineEditDialog(), nullptr);
 }
 
 } // namespace
