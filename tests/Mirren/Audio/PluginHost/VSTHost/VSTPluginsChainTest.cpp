@@ -6,14 +6,12 @@
 
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
-#include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
-#include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginLoaders.h"
-#include "Mirren/Core/RefCountItem.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/DynamicPropertyValueLoader.h"
 #include "Mirren/DataModel/MTSharedMetadata.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/PluginReferenceTestSupport.h"
+#include "tests/Mirren/Audio/PluginHost/VSTHost/VSTChainSlotValue.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
@@ -28,38 +26,13 @@ namespace Mirren::Audio::VSTHost
 namespace
 {
 
-using DataModel::Objects::IDynamicPropertyValue;
 using DataModel::Objects::IDynamicPropertyValueLoader;
 using DSP::Filters::CPluginsChainFilter;
 using Testing::CCopiedEffect;
 using Testing::CReferenceTempFolder;
+using Testing::CVSTChainSlotValue;
 
 constexpr int kVSTChainBlock = 64;
-
-// A loaded module as the chain's slot receives it: shared, the test holding one reference.
-struct CVSTChainSlotValue
-{
-    explicit CVSTChainSlotValue(const std::string& path)
-    {
-        const CVSTPluginPropertyValueFactory factory("Chained", path.c_str(), 0);
-        IDynamicPropertyValue* created = factory.Create();
-        EXPECT_NE(created, nullptr) << factory.GetLoadFailure();
-        if (created == nullptr)
-            return;
-        // What the owning plug-in hands every slot value: its rate, block size and channels.
-        Plugin::CCustomPropertyProcessingSetup setup;
-        setup.sampleRate = 48000.0;
-        setup.maxBlockSize = 64;
-        setup.inputChannels = 2;
-        setup.outputChannels = 2;
-        dynamic_cast<PluginHost::CAudioPluginPropertyValue&>(*created).SetProcessingSetup(setup);
-        Core::OwnedPtr<const IDynamicPropertyValue> owned(created);
-        item = Core::RefCountItemPtr<const IDynamicPropertyValue&>::Adopt(
-            Core::MTRefCountItem<const IDynamicPropertyValue&>::Create(std::move(owned)));
-    }
-
-    Core::RefCountItemPtr<const IDynamicPropertyValue&> item;
-};
 
 CPluginsChainFilter::Settings VSTChainSettings()
 {
@@ -94,8 +67,8 @@ TEST(VSTPluginsChainTest, ModulesInSeriesGiveTheEffectsOneAfterTheOther)
     first.record->script.initialDelay = 64;
     second.record->script.gain = 0.25f;
     second.record->script.initialDelay = 128;
-    CVSTChainSlotValue firstValue(first.path);
-    CVSTChainSlotValue secondValue(second.path);
+    CVSTChainSlotValue firstValue(first.path, kVSTChainBlock);
+    CVSTChainSlotValue secondValue(second.path, kVSTChainBlock);
     ASSERT_NE(firstValue.item.GetItem(), nullptr);
     ASSERT_NE(secondValue.item.GetItem(), nullptr);
 

@@ -1,0 +1,204 @@
+// Debian's own VST2 plug-ins in the plug-ins chain: a synth keeps the chain running and its
+// note sounds through a reverb behind it; an equaliser and the test effect in a chain give what
+// the same plug-ins give called one after the other, the channel they leave delayed by their
+// latency.
+#include "Mirren/Audio/DSP/Filters/PluginsChainFilter.h"
+
+#include "Mirren/Audio/DSP/FilterInitConfig.h"
+#include "Mirren/Audio/DSP/HostedPluginSlot.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/PluginHost/VSTHost/VSTAudioProcessor.h"
+#include "tests/Mirren/Audio/PluginHost/VSTHost/PluginReferenceTestSupport.h"
+#include "tests/Mirren/Audio/PluginHost/VSTHost/TestEffectModule.h"
+#include "tests/Mirren/Audio/PluginHost/VSTHost/VSTChainSlotValue.h"
+#include "tests/Support/EffectTestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace Mirren::Audio::VSTHost
+{
+namespace
+{
+
+using DSP::Filters::CPluginsChainFilter;
+using Testing::CCopiedEffect;
+using Testing::CReferenceTempFolder;
+using Testing::CTestBlock;
+using Testing::CTestEvents;
+using Testing::CVSTChainSlotValue;
+
+constexpr const char* kRealChainSynthPath = "/usr/lib/vst/Kars-vst.so";
+constexpr const char* kRealChainReverbPath = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
+constexpr const char* kRealChainEqualiserPath = "/usr/lib/vst/3BandEQ-vst.so";
+constexpr int kRealChainBlock = 64;
+
+bool RealChainPluginInstalled(const char* path)
+{
+    return access(path, R_OK) == 0;
+}
+
+CPluginsChainFilter::Settings RealChainSettings()
+{
+    CPluginsChainFilter::Settings settings;
+    settings.slotsCount = 4;
+    settings.bypassParams = true;
+    settings.referenceEntry = true;
+    return settings;
+}
+
+void SetRealChainSlot(Mirren::Testing::CEffectTestDriver& driver, int slot,
+                      DSP::SharedCustomProperty* value)
+{
+    driver.GetVariations().GetNextSet().GetCustomPropertiesValues().SetAt(slot, value);
+    driver.GetVariations().GetNextSet().GetDirty(DSP::kInputKindCustomProperties).GetAt(slot)
+        .SetDirty();
+}
+
+// Noise in [-0.5, 0.5), one sequence per channel, the same for every call.
+float RealChainNoise(int channel, int sample)
+{
+    unsigned state = 977u * static_cast<unsigned>(channel + 1) + 7919u * static_cast<unsigned>(sample);
+    state ^= state >> 13;
+    state *= 0x5bd1e995u;
+    state ^= state >> 15;
+    return static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+}
+
+TEST(VSTRealPluginsChainTest, SynthKeepsTheChainRunningAndSoundsThroughTheReverb)
+{
+    if (!RealChainPluginInstalled(kRealChainSynthPath))
+        GTEST_SKIP() << kRealChainSynthPath << " is not installed (dpf-plugins-vst)";
+    if (!RealChainPluginInstalled(kRealChainReverbPath))
+        GTEST_SKIP() << kRealChainReverbPath << " is not installed (dragonfly-reverb-vst)";
+    CVSTChainSlotValue synth(kRealChainSynthPath, kRealChainBlock);
+    CVSTChainSlotValue reverb(kRealChainReverbPath, kRealChainBlock);
+    ASSERT_NE(synth.item.GetItem(), nullptr);
+    ASSERT_NE(reverb.item.GetItem(), nullptr);
+
+    const DSP::CProcessInfo stereo(2, 2);
+    CPluginsChainFilter chain(stereo, RealChainSettings());
+    Mirren::Testing::CEffectTestDriver driver(chain);
+    driver.Initialize();
+    SetRealChainSlot(driver, 0, synth.item.GetItem());
+    SetRealChainSlot(driver, 1, reverb.item.GetItem());
+    driver.SetInputSignal([](int, int) { return 0.0f; });
+    CTestEvents none;
+    driver.GetContext().midiInput = &none;
+    driver.Process(kRealChainBlock);
+    ASSERT_TRUE(chain.GetSlot(0).HasPlugin());
+    ASSERT_TRUE(chain.GetSlot(1).HasPlugin());
+    // Silent input and no event: the instrument still wants every block.
+    EXPECT_TRUE(chain.IsProcessingRequired(driver.GetContext()));
+
+    CTestEvents noteOn;
+    noteOn.Add(3, 0.0, 0x90, 60, 110);
+    driver.GetContext().midiInput = &noteOn;
+    driver.Process(kRealChainBlock);
+    driver.GetContext().midiInput = &none;
+    double energy = 0.0;
+    for (int block = 0; block < 80; ++block)
+    {
+        driver.Process(kRealChainBlock);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int sample = 0; sample < kRealChainBlock; ++sample)
+                energy += static_cast<double>(driver.Output(channel, sample)) *
+                          driver.Output(channel, sample);
+    }
+    EXPECT_GT(energy, 1e-3) << "the note sounds at the chain's output";
+
+    EXPECT_TRUE(chain.IsProcessingRequired(driver.GetContext()));
+}
+
+// Sets the equaliser's three band gains (normalised) on one instance.
+void ShapeRealChainEqualiser(AEffect* effect)
+{
+    ASSERT_NE(effect, nullptr);
+    effect->setParameter(effect, 0, 0.9f);
+    effect->setParameter(effect, 1, 0.2f);
+    effect->setParameter(effect, 2, 0.7f);
+}
+
+TEST(VSTRealPluginsChainTest, EqualiserAndEffectGiveTheSeriesOfTheSamePlugins)
+{
+    if (!RealChainPluginInstalled(kRealChainEqualiserPath))
+        GTEST_SKIP() << kRealChainEqualiserPath << " is not installed (dpf-plugins-vst)";
+    CReferenceTempFolder temp;
+    CCopiedEffect effect("Scripted", temp.Path("Delayed.so"));
+    ASSERT_NE(effect.record, nullptr);
+    effect.record->script.gain = 0.5f;
+    effect.record->script.initialDelay = 64;
+
+    // The chain's instances.
+    CVSTChainSlotValue equaliser(kRealChainEqualiserPath, kRealChainBlock);
+    CVSTChainSlotValue delayed(effect.path, kRealChainBlock);
+    ASSERT_NE(equaliser.item.GetItem(), nullptr);
+    ASSERT_NE(delayed.item.GetItem(), nullptr);
+    ShapeRealChainEqualiser(equaliser.GetEffect());
+    // The same plug-ins called one after the other.
+    CVSTChainSlotValue directEqualiser(kRealChainEqualiserPath, kRealChainBlock);
+    CVSTChainSlotValue directDelayed(effect.path, kRealChainBlock);
+    ASSERT_NE(directEqualiser.item.GetItem(), nullptr);
+    ASSERT_NE(directDelayed.item.GetItem(), nullptr);
+    ShapeRealChainEqualiser(directEqualiser.GetEffect());
+    DSP::CFilterInitConfig setup;
+    setup.maxBlockSize = kRealChainBlock;
+    auto* first = directEqualiser.value->GetPluginReference()->GetAudioProcessor();
+    auto* second = directDelayed.value->GetPluginReference()->GetAudioProcessor();
+    first->Initialize(48000.0, setup);
+    second->Initialize(48000.0, setup);
+
+    // Three channels: the stereo plug-ins write the first two, the third only waits for them.
+    const DSP::CProcessInfo threeChannels(3, 3);
+    CPluginsChainFilter chain(threeChannels, RealChainSettings());
+    Mirren::Testing::CEffectTestDriver driver(chain);
+    driver.Initialize();
+    SetRealChainSlot(driver, 0, equaliser.item.GetItem());
+    SetRealChainSlot(driver, 2, delayed.item.GetItem());
+    constexpr int kBlocks = 8;
+    double shaped = 0.0;
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        const int offset = block * kRealChainBlock;
+        driver.SetInputSignal([offset](int channel, int sample)
+                              { return RealChainNoise(channel, offset + sample); });
+        driver.Process(kRealChainBlock);
+        ASSERT_EQ(chain.GetLatency(), 64);
+
+        CTestBlock direct(2, 2, kRealChainBlock);
+        CTestBlock then(2, 2, kRealChainBlock);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int sample = 0; sample < kRealChainBlock; ++sample)
+                direct.inputData[static_cast<size_t>(channel)][static_cast<size_t>(sample)] =
+                    RealChainNoise(channel, offset + sample);
+        first->Process(direct.context);
+        for (size_t channel = 0; channel < 2; ++channel)
+            std::copy(direct.outputData[channel].begin(), direct.outputData[channel].end(),
+                      then.inputData[channel].begin());
+        second->Process(then.context);
+        for (int sample = 0; sample < kRealChainBlock; ++sample)
+        {
+            SCOPED_TRACE(offset + sample);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const float expected =
+                    then.outputData[static_cast<size_t>(channel)][static_cast<size_t>(sample)];
+                ASSERT_EQ(driver.Output(channel, sample), expected);
+                const float dry = RealChainNoise(channel, offset + sample) * 0.5f;
+                shaped = std::max<double>(shaped, std::abs(expected - dry));
+            }
+            const int source = offset + sample - 64;
+            ASSERT_EQ(driver.Output(2, sample), source < 0 ? 0.0f : RealChainNoise(2, source));
+        }
+    }
+    EXPECT_GT(shaped, 1e-3) << "the equaliser changes the signal";
+}
+
+} // namespace
+} // namespace Mirren::Audio::VSTHost
