@@ -2,10 +2,9 @@
 // and their stored form, and the shell chooser and load error box.
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 
-#include "Mirren/Audio/PluginHost/AudioPluginWrapper.h"
-
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/PluginHost/AudioPluginWrapper.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/PluginSlotDialogs.h"
 #include "Mirren/Audio/PluginHost/PluginValueFactory.h"

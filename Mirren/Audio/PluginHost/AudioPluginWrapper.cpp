@@ -37,7 +37,8 @@ bool IsUsableInPlace(const DSP::IAudioStream& stream) noexcept
 }
 
 // RT: count samples of source into destination, whatever their strides.
-void CopyStream(const DSP::IAudioStream& source, DSP::IAudioStream& destination, int32_t count) noexcept
+void CopyStream(const DSP::IAudioStream& source, DSP::IAudioStream& destination,
+                int32_t count) noexcept
 {
     if (source.IsSilent())
     {
@@ -78,7 +79,8 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Initialize(double newSampleRat
     inputResampler.reset();
     outputResampler.reset();
     const DSP::IIOConfiguration* const configuration = hosted->GetIOConfiguration();
-    const int32_t inputsCount = configuration == nullptr ? 0 : configuration->GetInputsInfo().GetCount();
+    const int32_t inputsCount =
+        configuration == nullptr ? 0 : configuration->GetInputsInfo().GetCount();
     const int32_t outputsCount =
         configuration == nullptr ? 0 : configuration->GetOutputsInfo().GetCount();
     inputResampler = std::make_unique<DSP::CMultiChannelResampler>(inputsCount, quality);
@@ -189,7 +191,8 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::SendOutputEvents(MIDI::IMIDITa
     }
 }
 
-void CAudioPluginWrapper::CAudioProcessorWrapper::Process(const DSP::CProcessContext& context) noexcept
+void CAudioPluginWrapper::CAudioProcessorWrapper::Process(
+    const DSP::CProcessContext& context) noexcept
 {
     if (hosted == nullptr)
         return;
@@ -206,11 +209,9 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Process(const DSP::CProcessCon
 
     const int32_t oversampledCount = RoundedUp(count * ratio);
     for (int32_t index = 0; index < oversampledInputs.GetCount(); ++index)
-        oversampledInputs.GetVector()[index]
-            .SetSamplesCount(oversampledCount, false);
+        oversampledInputs.GetVector()[index].SetSamplesCount(oversampledCount, false);
     for (int32_t index = 0; index < oversampledOutputs.GetCount(); ++index)
-        oversampledOutputs.GetVector()[index]
-            .SetSamplesCount(oversampledCount, false);
+        oversampledOutputs.GetVector()[index].SetSamplesCount(oversampledCount, false);
 
     int32_t frames = RoundedToInt(count * ratio);
     if (context.inputs != nullptr && inputReferences.GetCount() > 0)
@@ -218,8 +219,7 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Process(const DSP::CProcessCon
         PointInputs(*context.inputs, count);
         frames = inputResampler->Process(inputReferences, oversampledInputs, count, ratio);
         for (int32_t index = 0; index < oversampledInputs.GetCount(); ++index)
-            oversampledInputs.GetVector()[index]
-                .SetSamplesCount(frames, false);
+            oversampledInputs.GetVector()[index].SetSamplesCount(frames, false);
     }
     oversampled.samplesCount = frames;
 
@@ -244,8 +244,8 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Process(const DSP::CProcessCon
     if (context.outputs == nullptr)
         return;
     const bool copyNeeded = PointOutputs(*context.outputs, count);
-    const int32_t produced = outputResampler->Process(oversampledOutputs, outputReferences, frames,
-                                                      1.0 / ratio);
+    const int32_t produced =
+        outputResampler->Process(oversampledOutputs, outputReferences, frames, 1.0 / ratio);
     // A block the converter could not fill completely ends in silence rather than stale samples.
     for (int32_t index = 0; index < outputReferences.GetCount(); ++index)
     {
@@ -278,12 +278,14 @@ int32_t CAudioPluginWrapper::CAudioProcessorWrapper::GetTailLength() const noexc
     return tail < 0 ? tail : RoundedToInt(tail / ratio);
 }
 
-const DSP::IIOConfiguration* CAudioPluginWrapper::CAudioProcessorWrapper::GetIOConfiguration() const noexcept
+const DSP::IIOConfiguration*
+CAudioPluginWrapper::CAudioProcessorWrapper::GetIOConfiguration() const noexcept
 {
     return hosted != nullptr ? hosted->GetIOConfiguration() : nullptr;
 }
 
-const DSP::IProcessInfo* CAudioPluginWrapper::CAudioProcessorWrapper::GetProcessInfo() const noexcept
+const DSP::IProcessInfo*
+CAudioPluginWrapper::CAudioProcessorWrapper::GetProcessInfo() const noexcept
 {
     return hosted != nullptr ? hosted->GetProcessInfo() : nullptr;
 }
@@ -326,7 +328,8 @@ Plugin::IAudioProcessor::Parameters* CAudioPluginWrapper::CAudioProcessorWrapper
     return hosted != nullptr ? hosted->GetParameters() : nullptr;
 }
 
-Plugin::IAudioProcessor::InputStrings* CAudioPluginWrapper::CAudioProcessorWrapper::GetInputStrings()
+Plugin::IAudioProcessor::InputStrings*
+CAudioPluginWrapper::CAudioProcessorWrapper::GetInputStrings()
 {
     return hosted != nullptr ? hosted->GetInputStrings() : nullptr;
 }
@@ -337,7 +340,8 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::SetInputParamValue(int index, 
         hosted->SetInputParamValue(index, value);
 }
 
-CAudioPluginWrapper::CAudioPluginWrapper(Plugin::IAudioPlugin* wrapped, double ratio, int32_t quality)
+CAudioPluginWrapper::CAudioPluginWrapper(Plugin::IAudioPlugin* wrapped, double ratio,
+                                         int32_t quality)
     : wrapped(wrapped)
 {
     Plugin::IAudioProcessor* const hostedProcessor =

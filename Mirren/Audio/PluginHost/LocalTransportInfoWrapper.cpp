@@ -1,7 +1,5 @@
 #include "Mirren/Audio/PluginHost/LocalTransportInfoWrapper.h"
 
-#include <cmath>
-
 namespace Mirren::Audio::PluginHost
 {
 
@@ -37,7 +35,8 @@ bool CLocalTransportInfoWrapper::IsRecording() const
 
 int64_t CLocalTransportInfoWrapper::GetProjectTimeSamples() const
 {
-    const double hostPosition = host != nullptr ? static_cast<double>(host->GetProjectTimeSamples()) : 0.0;
+    const double hostPosition =
+        host != nullptr ? static_cast<double>(host->GetProjectTimeSamples()) : 0.0;
     const double scaled = (hostPosition - inputDelay) * ratio;
     return static_cast<int64_t>(scaled >= 0.0 ? scaled + 0.5 : scaled - 0.5);
 }

@@ -183,6 +183,16 @@ struct CWrapperHostBlock
         inputs = std::make_unique<DSP::CAudioStreams>(channels, inputStreams.data(), false);
         outputs = std::make_unique<DSP::CAudioStreams>(channels, outputStreams.data(), false);
     }
+    // A block over every sample of these buffers.
+    [[nodiscard]] DSP::CProcessContext Context() const
+    {
+        DSP::CProcessContext context;
+        context.inputs = inputs.get();
+        context.outputs = outputs.get();
+        context.samplesCount = inputs->GetCount() > 0 ? inputs->GetAt(0).GetSamplesCount() : 0;
+        return context;
+    }
+
     std::vector<float> inputData;
     std::vector<float> outputData;
     std::vector<DSP::CAudioStream> inputStreams;
@@ -200,10 +210,7 @@ TEST(AudioPluginWrapperTest, HostedProcessorRunsAtTheRatioWithTheResamplersFrame
     EXPECT_GT(fixture.Processor().GetOutputDelay(), 0.0);
 
     CWrapperHostBlock block(2, 100, 1);
-    DSP::CProcessContext context;
-    context.inputs = block.inputs.get();
-    context.outputs = block.outputs.get();
-    context.samplesCount = 100;
+    DSP::CProcessContext context = block.Context();
     fixture.Processor().Process(context);
     // The hosted block is exactly what the input resampler produced, at most 200 frames.
     EXPECT_EQ(fixture.Hosted().seenSamples, fixture.Hosted().seenInputLength);
@@ -216,10 +223,7 @@ TEST(AudioPluginWrapperTest, WithoutAMaximumBlockTheHostedOneStaysUnknown)
     CWrapperFixture fixture(2.0, -1);
     EXPECT_EQ(fixture.Hosted().initializedSetup.maxBlockSize, -1);
     CWrapperHostBlock block(2, 512, 1);
-    DSP::CProcessContext context;
-    context.inputs = block.inputs.get();
-    context.outputs = block.outputs.get();
-    context.samplesCount = 512;
+    DSP::CProcessContext context = block.Context();
     fixture.Processor().Process(context);
     EXPECT_LE(fixture.Hosted().seenSamples, 1024);
 }
@@ -228,7 +232,8 @@ TEST(AudioPluginWrapperTest, LatencyAddsBothResamplerDelaysAndTailsScale)
 {
     CWrapperFixture fixture;
     fixture.Hosted().latency = 64;
-    const double delays = fixture.Processor().GetInputDelay() + fixture.Processor().GetOutputDelay();
+    const double delays =
+        fixture.Processor().GetInputDelay() + fixture.Processor().GetOutputDelay();
     EXPECT_EQ(fixture.Processor().GetLatency(), static_cast<int32_t>(32.0 + delays + 0.5));
 
     struct TailCase
@@ -255,10 +260,7 @@ TEST(AudioPluginWrapperTest, EventTimesAreConvertedBothWays)
     fixture.Hosted().emitAt = 60.0;
 
     CWrapperHostBlock block(2, 100, 1);
-    DSP::CProcessContext context;
-    context.inputs = block.inputs.get();
-    context.outputs = block.outputs.get();
-    context.samplesCount = 100;
+    DSP::CProcessContext context = block.Context();
     context.midiInput = &hostEvents.GetEvents();
     context.midiOutput = &hostOutput;
     fixture.Processor().Process(context);
@@ -281,10 +283,7 @@ TEST(AudioPluginWrapperTest, TransportPositionsMoveByTheInputDelay)
 {
     CWrapperFixture fixture;
     CWrapperHostBlock block(2, 64, 1);
-    DSP::CProcessContext context;
-    context.inputs = block.inputs.get();
-    context.outputs = block.outputs.get();
-    context.samplesCount = 64;
+    DSP::CProcessContext context = block.Context();
     fixture.Processor().Process(context);
     EXPECT_EQ(fixture.Hosted().seenTransport, nullptr);
 
@@ -316,9 +315,9 @@ TEST_P(AudioPluginWrapperSineTest, SineComesBackAfterTheLatency)
     const double frequency = 1000.0;
     std::vector<float> input(kBlock * kBlocks);
     for (size_t index = 0; index < input.size(); ++index)
-        input[index] = static_cast<float>(
-            0.5 * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(index) /
-                           kWrapperHostRate));
+        input[index] =
+            static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * frequency *
+                                              static_cast<double>(index) / kWrapperHostRate));
     std::vector<float> output;
     CWrapperHostBlock block(2, kBlock, stride);
     int allocations = 0;
@@ -328,10 +327,7 @@ TEST_P(AudioPluginWrapperSineTest, SineComesBackAfterTheLatency)
             for (int index = 0; index < kBlock; ++index)
                 block.inputStreams[static_cast<size_t>(channel)].GetData()[index * stride] =
                     input[static_cast<size_t>(blockIndex * kBlock + index)];
-        DSP::CProcessContext context;
-        context.inputs = block.inputs.get();
-        context.outputs = block.outputs.get();
-        context.samplesCount = kBlock;
+        DSP::CProcessContext context = block.Context();
         {
             Testing::CAllocationCounter counter;
             fixture.Processor().Process(context);
@@ -361,10 +357,7 @@ TEST(AudioPluginWrapperTest, MissingHostChannelsReadSilenceAndAreDropped)
     CWrapperHostBlock block(1, 64, 1);
     for (float& sample : block.inputData)
         sample = 0.25F;
-    DSP::CProcessContext context;
-    context.inputs = block.inputs.get();
-    context.outputs = block.outputs.get();
-    context.samplesCount = 64;
+    DSP::CProcessContext context = block.Context();
     for (int blockIndex = 0; blockIndex < 6; ++blockIndex)
         fixture.Processor().Process(context);
     EXPECT_EQ(fixture.Hosted().blocks, 6);
@@ -378,10 +371,7 @@ TEST(AudioPluginWrapperTest, BeforeInitializeBlocksPassUnchanged)
     {
         CAudioPluginWrapper wrapper(plugin, 2.0, 0);
         CWrapperHostBlock block(2, 32, 1);
-        DSP::CProcessContext context;
-        context.inputs = block.inputs.get();
-        context.outputs = block.outputs.get();
-        context.samplesCount = 32;
+        DSP::CProcessContext context = block.Context();
         wrapper.GetAudioProcessor()->Process(context);
         EXPECT_EQ(plugin->processor.seenSamples, 32);
         EXPECT_EQ(plugin->processor.seenInputLength, 32);

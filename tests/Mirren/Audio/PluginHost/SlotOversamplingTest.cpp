@@ -88,14 +88,14 @@ TEST(SlotOversamplingTest, ANewRatioReloadsAndThePluginQueryAnswersTheWrapper)
     setup.maxBlockSize = 256;
     value.SetProcessingSetup(setup);
     value.Reload();
-    auto* plain = static_cast<Plugin::IAudioPlugin*>(
-        value.GetInterface(Plugin::IAudioPlugin::kInterfaceId));
+    auto* plain =
+        static_cast<Plugin::IAudioPlugin*>(value.GetInterface(Plugin::IAudioPlugin::kInterfaceId));
     EXPECT_EQ(plain, value.lastCreated);
     EXPECT_DOUBLE_EQ(value.lastCreated->processor.initializedRate, 44100.0);
 
     value.SetOversampling(2.0, 2);
-    auto* answered = static_cast<Plugin::IAudioPlugin*>(
-        value.GetInterface(Plugin::IAudioPlugin::kInterfaceId));
+    auto* answered =
+        static_cast<Plugin::IAudioPlugin*>(value.GetInterface(Plugin::IAudioPlugin::kInterfaceId));
     auto* wrapper = dynamic_cast<CAudioPluginWrapper*>(answered);
     ASSERT_NE(wrapper, nullptr);
     EXPECT_EQ(&wrapper->GetWrappedPlugin(), value.lastCreated);
