@@ -97,20 +97,41 @@ TEST(VSTRealPluginsChainTest, SynthKeepsTheChainRunningAndSoundsThroughTheReverb
     // Silent input and no event: the instrument still wants every block.
     EXPECT_TRUE(chain.IsProcessingRequired(driver.GetContext()));
 
+    // The same note from a second synth alone, in a chain of its own: the difference is the
+    // reverb's.
+    CVSTChainSlotValue drySynth(kRealChainSynthPath, kRealChainBlock);
+    ASSERT_NE(drySynth.item.GetItem(), nullptr);
+    CPluginsChainFilter dryChain(stereo, RealChainSettings());
+    Mirren::Testing::CEffectTestDriver dryDriver(dryChain);
+    dryDriver.Initialize();
+    SetRealChainSlot(dryDriver, 0, drySynth.item.GetItem());
+    dryDriver.SetInputSignal([](int, int) { return 0.0f; });
+    dryDriver.GetContext().midiInput = &none;
+    dryDriver.Process(kRealChainBlock);
+
     CTestEvents noteOn;
     noteOn.Add(3, 0.0, 0x90, 60, 110);
-    driver.GetContext().midiInput = &noteOn;
-    driver.Process(kRealChainBlock);
-    driver.GetContext().midiInput = &none;
     double energy = 0.0;
+    double dryEnergy = 0.0;
+    double difference = 0.0;
     for (int block = 0; block < 80; ++block)
     {
+        driver.GetContext().midiInput = block == 0 ? &noteOn : &none;
+        dryDriver.GetContext().midiInput = block == 0 ? &noteOn : &none;
         driver.Process(kRealChainBlock);
+        dryDriver.Process(kRealChainBlock);
         for (int channel = 0; channel < 2; ++channel)
             for (int sample = 0; sample < kRealChainBlock; ++sample)
-                energy += static_cast<double>(driver.Output(channel, sample)) *
-                          driver.Output(channel, sample);
+            {
+                const double wet = driver.Output(channel, sample);
+                const double dry = dryDriver.Output(channel, sample);
+                energy += wet * wet;
+                dryEnergy += dry * dry;
+                difference = std::max(difference, std::fabs(wet - dry));
+            }
     }
+    EXPECT_GT(dryEnergy, 1e-3) << "the synth alone sounds the note";
+    EXPECT_GT(difference, 1e-3) << "the reverb shapes the synth's note";
     EXPECT_GT(energy, 1e-3) << "the note sounds at the chain's output";
 
     EXPECT_TRUE(chain.IsProcessingRequired(driver.GetContext()));
