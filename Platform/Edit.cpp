@@ -373,7 +373,8 @@ void Paint(WindowHandle edit, CEditState& state)
     FillRect(dc, client, brush);
     const std::string text = GetWindowText(edit);
     const GdiHandle former = SelectObject(dc, GetControlFont(edit));
-    SetBkMode(dc, BackgroundMode::Transparent);
+    // The characters stand on the background colour the parent set, as the text colour it set.
+    SetBkMode(dc, BackgroundMode::Opaque);
     const int caretX = MeasurePrefix(edit, dc, text, state.caret);
     ScrollToCaret(state, caretX, client.GetWidth());
     const int originX = kMarginPixels - state.scrollPixels;
@@ -390,6 +391,7 @@ void Paint(WindowHandle edit, CEditState& state)
         const int right = originX + MeasurePrefix(edit, dc, text, end);
         FillRect(dc, {left, textTop, right, textTop + metrics.height}, SysColor::Highlight + 1);
         SetTextColor(dc, GetSysColor(SysColor::HighlightText));
+        SetBkMode(dc, BackgroundMode::Transparent);
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, left, client.top, right, client.bottom);
         DrawTextAt(dc, text, originX, client);
