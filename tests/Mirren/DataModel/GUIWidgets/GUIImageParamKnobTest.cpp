@@ -5,6 +5,7 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/Graphics/DrawSurface.h"
 #include "Mirren/Graphics/SharedImageResource.h"
+#include "tests/Support/ImageCompare.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/RecordingParam.h"
 
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace Mirren::DataModel::GUIWidgets
 {
@@ -216,6 +218,35 @@ TEST_F(GUIImageParamKnobTest, AnEmptyStateSlotDrawsNothing)
     EXPECT_EQ(Shown(5).frame, 3);
     knob->SetEnabled(false);
     EXPECT_EQ(Shown(5).frame, -1);
+}
+
+TEST_F(GUIImageParamKnobTest, EachStateMatchesItsReferenceAtThreePositions)
+{
+    const double positions[] = {0.0, 0.5, 1.0};
+    for (int positionIndex = 0; positionIndex < 3; ++positionIndex)
+    {
+        SCOPED_TRACE(::testing::Message() << "at " << positions[positionIndex]);
+        MakeImageKnob(5);
+        param->SetValue(positions[positionIndex]);
+        // Far enough from the last press that this one is not a double click.
+        harness.AdvanceClock(1000);
+        const auto matches = [&](const char* state) {
+            const auto image = harness.Capture();
+            return Corvex::Testing::MatchesReference(image.get(),
+                "gui/param-widgets/image-knob-" + std::string(state) + "-" +
+                    std::to_string(positionIndex) + ".png");
+        };
+        EXPECT_TRUE(matches("normal"));
+        harness.MoveTo(KnobCentre());
+        EXPECT_TRUE(matches("hover"));
+        harness.Press();
+        EXPECT_TRUE(matches("pushed"));
+        harness.Release();
+        harness.MoveTo({5, 5});
+        EXPECT_TRUE(matches("focus"));
+        knob->SetEnabled(false);
+        EXPECT_TRUE(matches("disabled"));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Mirren/DataModel/GUIWidgets/GUIParamTextControl.h"
 
 #include "Mirren/DataModel/ParamInfo.h"
+#include "tests/Support/ImageCompare.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/RecordingParam.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace Mirren::DataModel::GUIWidgets
 {
@@ -163,6 +165,28 @@ TEST_F(GUIParamTextControlTest, TheKnobGesturesMoveItsParameter)
     EXPECT_DOUBLE_EQ(param->GetValue(), 0.3);
     EXPECT_EQ(param.GetBeginCount() - begins, 2);
     EXPECT_EQ(param.GetEndCount() - ends, 2);
+}
+
+TEST_F(GUIParamTextControlTest, EachStateMatchesItsReference)
+{
+    MakeTextControl(false);
+    for (int state = 0; state < 5; ++state)
+        control->GetDrawer().SetStateTextColor(state, kStateColors[state]);
+    const auto matches = [&](const char* state) {
+        const auto image = harness.Capture();
+        return Corvex::Testing::MatchesReference(image.get(),
+            "gui/param-widgets/text-control-" + std::string(state) + ".png", {8, 0.002});
+    };
+    EXPECT_TRUE(matches("normal"));
+    harness.MoveTo(Inside());
+    EXPECT_TRUE(matches("hover"));
+    harness.Press();
+    EXPECT_TRUE(matches("pushed"));
+    harness.Release();
+    harness.MoveTo({150, 70});
+    EXPECT_TRUE(matches("focus"));
+    control->SetEnabled(false);
+    EXPECT_TRUE(matches("disabled"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Platform/Keyboard.h"
+#include "Platform/Styles.h"
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 #include "tests/Support/LightWidgetHarness.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -431,6 +433,10 @@ TEST_F(ParamKnobGesturesTest, DoubleClickOpensTheFineEditDialogAtThePointer)
     EXPECT_TRUE(Platform::IsWindowVisible(window));
     EXPECT_EQ(Platform::GetWindow(window, Platform::Gw::Owner),
         harness.GetWindow().GetNativeHandle());
+    EXPECT_NE(static_cast<std::uint32_t>(
+                  Platform::GetWindowLongPtr(window, Platform::Gwlp::ExStyle)) &
+            Platform::ExStyle::TopMost,
+        0u);
     Platform::CRect frame;
     Platform::GetWindowRect(window, frame);
     const Platform::CPoint pointer = OnScreen(kKnobCentre);

@@ -12,6 +12,7 @@
 #include "Platform/Paint.h"
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
+#include "tests/Support/ImageCompare.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/LogLineCommand.h"
 
@@ -252,6 +253,29 @@ TEST_F(ButtonControlsTest, ParentsPaintingFlagIsRaisedOnlyWhileAButtonPaints)
         EXPECT_EQ(parent.flags, (std::vector<bool>{true, false}));
         control->Destroy();
     }
+}
+
+// Compares the test window with a reference of a check box's look.
+::testing::AssertionResult ButtonLookMatches(CLightWidgetHarness& harness, const char* look)
+{
+    const auto image = harness.Capture();
+    return Corvex::Testing::MatchesReference(image.get(),
+        "gui/native-controls/" + std::string(look) + ".png", {8, 0.002});
+}
+
+TEST_F(ButtonControlsTest, CheckBoxLooksMatchTheirReferences)
+{
+    ASSERT_TRUE(harness.IsShown());
+    checkBox.SetText("Loop");
+    ASSERT_TRUE(checkBox.CreateInParent(Parent()));
+    EXPECT_TRUE(ButtonLookMatches(harness, "check-box-unchecked"));
+    checkBox.SetChecked(true);
+    EXPECT_TRUE(ButtonLookMatches(harness, "check-box-checked"));
+    // The push-like look as a box created with it shows it.
+    checkBox.SetPushLike(true);
+    ASSERT_TRUE(checkBox.CreateInParent(Parent()));
+    checkBox.SetChecked(true);
+    EXPECT_TRUE(ButtonLookMatches(harness, "check-box-push-like"));
 }
 
 } // namespace

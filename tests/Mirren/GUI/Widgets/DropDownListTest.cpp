@@ -9,10 +9,13 @@
 #include "Platform/Paint.h"
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
+#include "Platform/Headless/Capture.h"
+#include "tests/Support/ImageCompare.h"
 #include "tests/Support/LightWidgetHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace Mirren::GUI::Widgets
@@ -102,6 +105,24 @@ TEST_F(DropDownListTest, HiddenAtCreationDrawsNothingUntilShown)
     list.SetVisible(true);
     EXPECT_TRUE(Platform::IsWindowVisible(control));
     EXPECT_TRUE(Platform::GetUpdateRect(control, nullptr, false));
+}
+
+TEST_F(DropDownListTest, TheOpenListMatchesItsReference)
+{
+    ASSERT_TRUE(harness.IsShown());
+    list.SetSize({120, 24});
+    ASSERT_TRUE(CreateWithItems());
+    list.SetSelectedIndex(1);
+    Platform::Headless::Click(list.GetNativeHandle());
+    harness.Paint();
+    Platform::CComboBoxInfo info;
+    Platform::SendMessage(list.GetNativeHandle(), Platform::Cb::GetComboBoxInfo, 0,
+        reinterpret_cast<Platform::LParam>(&info));
+    ASSERT_NE(info.list, Platform::kNoWindow);
+    Platform::UpdateWindow(info.list);
+    const Corvex::Testing::CCapturedImage popup(Platform::Headless::Capture(info.list));
+    EXPECT_TRUE(Corvex::Testing::MatchesReference(popup.get(),
+        "gui/native-controls/drop-down-list-open.png", {8, 0.002}));
 }
 
 } // namespace
