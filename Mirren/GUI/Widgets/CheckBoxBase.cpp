@@ -48,6 +48,9 @@ void CCheckBoxBase::SetPushLike(bool isPushLike)
 {
     flag = isPushLike;
     ChangeStyle(Platform::Bs::PushLike, isPushLike);
+    // The control keeps its picture until told to paint again.
+    if (window != Platform::kNoWindow)
+        InvalidateAll();
 }
 
 void CCheckBoxBase::HandleMessage(INativeEvent& event)

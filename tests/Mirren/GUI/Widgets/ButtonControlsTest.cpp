@@ -271,8 +271,9 @@ TEST_F(ButtonControlsTest, CheckBoxLooksMatchTheirReferences)
     EXPECT_TRUE(ButtonLookMatches(harness, "check-box-unchecked"));
     checkBox.SetChecked(true);
     EXPECT_TRUE(ButtonLookMatches(harness, "check-box-checked"));
-    // The push-like look as a box created with it shows it.
+    // The push-like look shows at once on the existing box, as on a box created with it.
     checkBox.SetPushLike(true);
+    EXPECT_TRUE(ButtonLookMatches(harness, "check-box-push-like"));
     ASSERT_TRUE(checkBox.CreateInParent(Parent()));
     checkBox.SetChecked(true);
     EXPECT_TRUE(ButtonLookMatches(harness, "check-box-push-like"));
