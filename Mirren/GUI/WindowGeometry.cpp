@@ -33,23 +33,6 @@ constexpr std::uint32_t kSizeFlags = Platform::Swp::NoMove | Platform::Swp::NoZO
 // The probe's own class, so that it never collides with the classes of the window kinds.
 constexpr const char* kProbeClassLiteral = "::_Mirren_GUI_PositionProbeClass_";
 
-// The calling thread is unaware while it lives; its context comes back however the call ended.
-class CUnawareScope
-{
-public:
-    CUnawareScope() : previous(SetThreadDpiContext(Platform::DpiContext::Unaware)) {}
-    CUnawareScope(const CUnawareScope&) = delete;
-    CUnawareScope& operator=(const CUnawareScope&) = delete;
-    ~CUnawareScope()
-    {
-        if (previous != 0)
-            SetThreadDpiContext(previous);
-    }
-
-private:
-    const DpiContext previous;
-};
-
 Core::C2DSize SizeOf(const Platform::CRect& rect)
 {
     return {rect.GetWidth(), rect.GetHeight()};
@@ -71,7 +54,7 @@ bool SizeTo(Platform::WindowHandle window, Core::C2DSize size)
 bool MapPointUnaware(bool (*map)(Platform::WindowHandle, Platform::CPoint&),
     Platform::WindowHandle window, Core::C2DPoint& point)
 {
-    const CUnawareScope unaware;
+    const CDpiUnawareScope unaware;
     Platform::CPoint native{point.x, point.y};
     if (!map(window, native))
         return false;
@@ -95,7 +78,7 @@ const char* GetProbeClassName()
 
 Core::C2DPoint GetFrameOrigin(Platform::WindowHandle window)
 {
-    const CUnawareScope unaware;
+    const CDpiUnawareScope unaware;
     Platform::CRect rect;
     if (!Platform::GetWindowRect(window, rect))
         return {};
@@ -167,7 +150,7 @@ Core::C2DPoint GetChildPositionInParentFrame(Platform::WindowHandle window)
 
 bool SetFramePosition(Platform::WindowHandle window, Core::C2DPoint position)
 {
-    const CUnawareScope unaware;
+    const CDpiUnawareScope unaware;
     return PlaceAt(window, position);
 }
 
@@ -233,7 +216,7 @@ bool ClientToScreenPoint(Platform::WindowHandle window, Core::C2DPoint& point)
 
 bool GetCursorPosition(Core::C2DPoint& point)
 {
-    const CUnawareScope unaware;
+    const CDpiUnawareScope unaware;
     Platform::CPoint native;
     if (!Platform::GetCursorPos(native))
         return false;
@@ -243,7 +226,7 @@ bool GetCursorPosition(Core::C2DPoint& point)
 
 Core::C2DPoint KeepOnVirtualScreen(const Core::C2DRectangle& rect)
 {
-    const CUnawareScope unaware;
+    const CDpiUnawareScope unaware;
     const int left = GetSystemMetric(Platform::Sm::XVirtualScreen);
     const int top = GetSystemMetric(Platform::Sm::YVirtualScreen);
     const int width = GetSystemMetric(Platform::Sm::CxVirtualScreen);
