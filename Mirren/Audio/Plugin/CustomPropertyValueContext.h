@@ -56,6 +56,19 @@ public:
     virtual ~ICustomPropertyContextTarget() {}
 };
 
+// Answered by a context that hands out read-only handles onto the host's own parameters (the
+// host's "host_controller_locked", say), looked up by name.
+class IHostParamSource
+{
+public:
+    static constexpr const char* kInterfaceId = "{B3F1D7A2-6C4E-4F0B-9A85-2E7D1C63F4A9}";
+
+    // A new handle the caller owns, or null when the host has no parameter of that name.
+    [[nodiscard]] virtual DataModel::TIConstCaptureValue<double>* CreateConstParam(
+        const char* name) = 0;
+    virtual ~IHostParamSource() {}
+};
+
 // Answered by values that want to reach the property that holds them.
 class ICustomPropertyHandleTarget
 {

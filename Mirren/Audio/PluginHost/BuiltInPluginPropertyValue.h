@@ -1,7 +1,8 @@
-// The slot value of a built-in component: which component, the component itself and the texts
-// of its input strings.
+// The slot value of a plug-in built into the product: which plug-in (its class id), the plug-in
+// itself, its state kept across rebuilds, and the texts of its input strings.
 #pragma once
 
+#include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/PluginHolderPropertyValue.h"
 #include "Mirren/Core/CharString.h"
@@ -19,34 +20,50 @@ namespace Mirren::Audio::PluginHost
 
 class IBuiltInPlugin;
 
-// Empty until LoadBuiltIn succeeds; then it owns the component and holds one text per input
-// string of the component, all empty at first. Stored as the component's class id and the
-// texts; reading it back loads the component again. One thread at a time.
+// Empty until LoadPlugin (or LoadBuiltIn) succeeds; then it holds the plug-in created by class
+// id through the runtime factory and, for a component of this module, one text per input
+// string. The plug-in's state is stored as XML text inside the value's state. A state that
+// arrives while the class cannot be created is kept as the pending state: written back
+// unchanged, and restored into the next plug-in installed. One thread at a time.
 //
 // Or it holds a plug-in handed to it (SetPlugin: the running plug-in itself), shared with its
-// clones, with a text; such a value has no class id and stores none.
+// clones, with a text; such a value has no class id and stores no plug-in state.
 class CBuiltInPluginPropertyValue : public CAudioPluginPropertyValue,
-                                    public virtual IPluginHolderPropertyValue
+                                    public virtual IPluginHolderPropertyValue,
+                                    public virtual Plugin::ICustomPropertyContextTarget
 {
 public:
     static constexpr const char* kClassId = kPluginHolderClassId;
+    // The host parameter that, when not 0 while a preset is read, keeps the plug-in's own
+    // controller settings.
+    static constexpr const char* kHostLockParamName = "host_controller_locked";
 
     CBuiltInPluginPropertyValue();
-    CBuiltInPluginPropertyValue(const CBuiltInPluginPropertyValue&) = delete;
     CBuiltInPluginPropertyValue& operator=(const CBuiltInPluginPropertyValue&) = delete;
     ~CBuiltInPluginPropertyValue() override;
 
-    // Not RT: creates the component registered under classId as an audio plug-in. False, the
-    // value left empty, when nothing is registered, the factory makes nothing, or what it makes
-    // is not a built-in component (which is then deleted). A component held before is released
-    // first.
-    [[nodiscard]] bool LoadBuiltIn(const char* classId);
+    // Not RT: creates the plug-in registered under id (unless id is the current one). A new
+    // plug-in discards the pending state; a class that cannot be created leaves the slot empty
+    // with its id set and the previous plug-in's state pending. True when a plug-in is held.
+    bool LoadPlugin(const char* id);
+    // Not RT: forgets everything held (plug-in, pending state, texts) and loads the component
+    // registered under id afresh. False, the value left empty, when nothing is registered or
+    // what the factory makes is not a component of this module (which is then deleted).
+    [[nodiscard]] bool LoadBuiltIn(const char* id);
     [[nodiscard]] bool HasPlugin() const noexcept { return GetPluginReference() != nullptr; }
     void SetPlugin(std::shared_ptr<Plugin::IAudioPlugin> plugin, const char* text) override;
     // The text given with SetPlugin; "" otherwise.
     [[nodiscard]] const char* GetPluginText() const noexcept { return pluginText.c_str(); }
-    // "" while empty.
-    [[nodiscard]] const char* GetBuiltInClassId() const noexcept { return classId.c_str(); }
+    // "" while no class was asked for.
+    [[nodiscard]] const char* GetBuiltInClassId() const noexcept { return pluginID.c_str(); }
+    // The plug-in state waiting for the next plug-in; null when there is none.
+    [[nodiscard]] const Core::CCharString* GetPendingState() const noexcept
+    {
+        return pendingState.get();
+    }
+    // The name under which the plug-in's state is stored: "plugin" and the id in entry-safe
+    // Base64.
+    [[nodiscard]] static Core::CCharString MakeStateEntryName(const char* id);
 
     [[nodiscard]] int GetInputStringsCount() const noexcept
     {
@@ -57,31 +74,50 @@ public:
     // False, changing nothing, for an index out of range.
     bool SetInputString(int index, const char* text);
 
-    // Loads the component again with the same texts and sets it up (a held plug-in stays).
+    // Builds the plug-in again keeping its state and texts (a held plug-in stays).
     void Reload() override;
-    // The text of a held plug-in, else the component's name; "" while empty.
+    // The plug-in's own name while one is installed, else the stored name.
     void GetPluginName(Core::CCharString& name) const override;
+
+    // The context's handle onto the host's kHostLockParamName, when it offers one.
+    void SetCustomPropertyContext(Runtime::IDynamicObject* context) override;
 
     // Itself for its class id and the holder interface; the rest as every slot value answers.
     [[nodiscard]] const void* GetInterface(const char* id) const override;
     [[nodiscard]] void* GetInterface(const char* id) override;
     [[nodiscard]] const char* GetTypeId() const override { return kClassId; }
-    // "classId", "inputStringsCount", then "inputString0", "inputString1" and so on.
+    // The slot settings, "type" ("Builtin"), "pluginID", "savedState", the plug-in's state
+    // under MakeStateEntryName, "pluginName", then the input strings ("inputStringsCount",
+    // "inputString0", ...) when the plug-in has any.
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
-    // Loads the stored component and takes the stored texts. False, the value left empty, when
-    // the component cannot be loaded or an entry is missing; a count above the component's
-    // input strings is refused.
+    // Reads that form (and the earlier "classId" form). A full stream fails without "type",
+    // "pluginID", "savedState" or the state it announces; a count of input strings above the
+    // plug-in's fails and leaves the value empty.
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
-    // A new value with a component of its own and the same texts; an empty value when the
-    // component cannot be created again.
+    // A copy sharing the plug-in (the plug-in is not duplicated).
     [[nodiscard]] IDynamicPropertyValue* Clone() const override;
-    // The same class, component class id and texts.
-    [[nodiscard]] bool IsEqual(const IDynamicPropertyValue& other) const override;
+
+protected:
+    CBuiltInPluginPropertyValue(const CBuiltInPluginPropertyValue& other);
 
 private:
+    // Installs plugin (null: none) under id; the state of the plug-in it replaces becomes the
+    // pending state, and a pending state is restored into the new plug-in.
+    void InstallPlugin(std::unique_ptr<Plugin::IAudioPlugin> newPlugin, const char* id);
+    // The held plug-in's state as XML text; false when it has none to write.
+    [[nodiscard]] bool WritePluginState(Core::CCharString& text) const;
+    // Reads text into the held plug-in; false when it does not parse.
+    [[nodiscard]] bool ReadPluginState(const char* text, bool isHostLocked);
+    void SizeInputStrings();
+    [[nodiscard]] bool ReadInputStrings(Serialization::IReadDataStream& stream);
+    [[nodiscard]] bool DeSerializeEarlierForm(Serialization::IReadDataStream& stream,
+                                              const char* classId);
     void Release() noexcept;
 
-    Core::CCharString classId;
+    Core::CCharString pluginName;
+    Core::CCharString pluginID;
+    std::unique_ptr<Core::CCharString> pendingState;
+    std::shared_ptr<const DataModel::TIConstCaptureValue<double>> hostLock;
     Core::CCharString pluginText;
     // Set by SetPlugin: the plug-in is shared, not loaded by class id.
     bool isHeldPlugin = false;

@@ -1,5 +1,5 @@
 // The package's main client: a plug-in slot value loads an entry by its class id, sees its input
-// strings and makes an independent copy of it.
+// strings and makes a copy of it that shares the plug-in.
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
@@ -33,7 +33,8 @@ TEST(BuiltInSlotValueTest, SlotLoadsAnEntryWithItsInputStrings)
     auto* copied = dynamic_cast<Audio::PluginHost::CBuiltInPluginPropertyValue*>(copy.get());
     ASSERT_NE(copied, nullptr);
     EXPECT_TRUE(copied->HasPlugin());
-    EXPECT_NE(copied->GetInterface(Runtime::kAudioPluginInterfaceId), plugin);
+    // A copy shares the plug-in: the chain may still be running it.
+    EXPECT_EQ(copied->GetInterface(Runtime::kAudioPluginInterfaceId), plugin);
 }
 
 TEST(BuiltInSlotValueTest, UnknownClassLeavesTheSlotEmpty)
