@@ -1,0 +1,78 @@
+// The gestures a parameter menu button adds in front of its action button: the wheel, "+", "-"
+// and the arrows move the parameter by one position without opening the menu; a right click or
+// "d" resets it to its default. Every event then goes on to the action button's control, which
+// opens the menu on a click or Enter.
+#pragma once
+
+#include "Mirren/DataModel/GUIWidgets/KeysEnabledFlag.h"
+#include "Mirren/GUI/KeyboardTarget.h"
+#include "Mirren/GUI/MouseTarget.h"
+
+namespace Mirren::Core
+{
+class ICommand;
+}
+
+namespace Mirren::System
+{
+class ITimerProvider;
+}
+
+namespace Mirren::DataModel::Controls
+{
+class IParamControl;
+}
+
+namespace Mirren::DataModel::GUIWidgets
+{
+
+// A wheel gesture stays open while notches keep coming and ends on the first tick of the wheel
+// timer after a whole quiet period; without a delay or a timer provider each notch is its own
+// gesture. A key gesture ends at the key's release or the loss of focus. Destruction ends a
+// pending wheel gesture. Binding and timer provider are not owned and outlive the control; the
+// timer provider may be null. GUI thread only.
+class CSkinParamDropDownUserControl final : public GUI::CMouseTarget, public GUI::CKeyboardTarget
+{
+public:
+    CSkinParamDropDownUserControl(GUI::IMouseTarget* nextMouse,
+        GUI::IKeyboardTarget* nextKeyboard, Controls::IParamControl& binding,
+        System::ITimerProvider* timerProvider);
+    CSkinParamDropDownUserControl(const CSkinParamDropDownUserControl&) = delete;
+    CSkinParamDropDownUserControl& operator=(const CSkinParamDropDownUserControl&) = delete;
+    ~CSkinParamDropDownUserControl() override;
+
+    void OnRightClick(const GUI::IMouseEvent& event) override;
+    void OnMouseWheel(const GUI::IMouseWheelEvent& event) override;
+
+    void OnKeyDown(const GUI::IKeyEvent& event) override;
+    void OnKeyUp(const GUI::IKeyEvent& event) override;
+    // "+", "-", "D", "d" and the arrows; otherwise the next target's answer.
+    [[nodiscard]] bool WantsKey(const GUI::IKeyEvent& event) override;
+    void OnKillFocus(const GUI::IEvent& event) override;
+
+    // Begins the gesture and moves by a number of stored positions; a parameter with fewer than
+    // two positions does not move.
+    void MoveBy(int positions);
+    // Each tick of the wheel timer.
+    void OnWheelTimer();
+
+    // Inverts the wheel direction ("reverse_mouse_wheel").
+    void SetReverseMouseWheel(bool isReversed) { isWheelReversed = isReversed; }
+    [[nodiscard]] Core::IEnable& GetKeysEnabled() { return keysEnabled; }
+
+    // Quiet time after the last notch before the wheel gesture ends; 0 ends each notch at once.
+    int wheelEndCaptureDelayMs = 200;
+
+private:
+    [[nodiscard]] bool IsMenuKey(const GUI::IKeyEvent& event) const;
+    void Reset();
+
+    CKeysEnabledFlag keysEnabled;
+    Controls::IParamControl& binding;
+    bool isWheelReversed = false;
+    System::ITimerProvider* const timerProvider;
+    Core::ICommand* pendingTimer = nullptr;
+    bool isQuiet = false;
+};
+
+} // namespace Mirren::DataModel::GUIWidgets

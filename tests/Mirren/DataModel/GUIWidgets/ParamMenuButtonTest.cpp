@@ -1,0 +1,408 @@
+// The parameter menu buttons on the headless desktop, their menus answered by a script: the items
+// listed and checked, the position chosen, the brackets each opening makes; the wheel and the
+// keys that move the parameter without a menu.
+#include "Mirren/DataModel/GUIWidgets/GUIImageParamDropDownList.h"
+#include "Mirren/DataModel/GUIWidgets/GUIInvisibleParamDropDownList.h"
+
+#include "Mirren/DataModel/EnumToText.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+#include "Platform/Headless/Dialogs.h"
+#include "Platform/Keyboard.h"
+#include "Platform/Menu.h"
+#include "tests/Support/LightWidgetHarness.h"
+#include "tests/Support/RecordingParam.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Mirren::DataModel::GUIWidgets
+{
+namespace
+{
+
+using Core::C2DPoint;
+using Corvex::Testing::CLightWidgetHarness;
+using Corvex::Testing::CRecordingParam;
+using Platform::Headless::EMouseButton;
+
+constexpr C2DPoint kMenuButtonAt{40, 40};
+constexpr C2DPoint kMenuButtonCentre{60, 50};
+
+// A menu as the script saw it.
+struct CShownMenu
+{
+    std::vector<std::string> texts;
+    std::vector<bool> checks;
+    Platform::CPoint point{};
+};
+
+// Presses and releases the key of a character as a run loop sees it; the character carries a
+// repeat count.
+void TypeMenuButtonCharacter(unsigned virtualKey, char character, int repeats = 1)
+{
+    const unsigned scanCode = Platform::MapVirtualKeyToScanCode(virtualKey);
+    Platform::Headless::Key(virtualKey, scanCode, true);
+    CLightWidgetHarness::Pump();
+    Platform::PostMessage(Platform::GetFocus(), Platform::Msg::Char,
+        static_cast<Platform::WParam>(character), static_cast<Platform::LParam>(repeats));
+    CLightWidgetHarness::Pump();
+    Platform::Headless::Key(virtualKey, scanCode, false);
+    CLightWidgetHarness::Pump();
+}
+
+class ParamMenuButtonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(harness.IsShown());
+        Platform::Headless::SetMenuChooser([this](const Platform::CMenuRequest& request) {
+            CShownMenu menu;
+            for (const Platform::CMenuItemView& item : request.items)
+            {
+                menu.texts.push_back(item.text);
+                menu.checks.push_back((item.state & Platform::Mfs::Checked) != 0);
+            }
+            menu.point = request.point;
+            shown.push_back(menu);
+            return choice < 0 ? Platform::MenuChoice{} : Platform::MenuChoice{choice};
+        });
+    }
+    void TearDown() override { DropMenuButton(); }
+
+    // A 40 x 20 invisible menu button on a new parameter at value.
+    CGUIInvisibleParamDropDownList& MakeMenuButton(Objects::ParamType type, double min,
+        double max, double value, double defaultValue = 0.0)
+    {
+        DropMenuButton();
+        param = std::make_unique<CRecordingParam>(type, min, max, value, defaultValue);
+        button = std::make_unique<CGUIInvisibleParamDropDownList>(&param->Get(),
+            &harness.GetTimerProvider());
+        button->SetSize({40, 20});
+        harness.AddWidget(*button, kMenuButtonAt, false);
+        harness.LetDoubleClickTimePass();
+        return *button;
+    }
+    // The parameter's own texts: whole numbers, or numbers with a format.
+    void FormatValues(const char* printfFormat)
+    {
+        (*param)->GetWritableInfo().SetValueToText(
+            new Objects::CParamValueToText(printfFormat, false, "{value}"), true);
+    }
+    void DropMenuButton()
+    {
+        if (!button)
+            return;
+        harness.RemoveWidget(*button);
+        button.reset();
+    }
+    // Clicks the button; the script answers with item (-1: dismissed).
+    void OpenAndChoose(int item)
+    {
+        choice = item;
+        harness.Click(kMenuButtonCentre);
+        harness.LetDoubleClickTimePass();
+    }
+    void FocusMenuButton()
+    {
+        harness.MoveTo({150, 150});
+        button->SetFocus(true);
+        ASSERT_TRUE(button->HasFocus());
+    }
+    [[nodiscard]] double Value() { return (*param)->GetValue(); }
+    void ExpectBrackets(int count)
+    {
+        EXPECT_EQ(param->GetBeginCount(), count);
+        EXPECT_EQ(param->GetEndCount(), count);
+    }
+
+    CLightWidgetHarness harness{{200, 200}};
+    std::unique_ptr<CRecordingParam> param;
+    std::unique_ptr<CGUIInvisibleParamDropDownList> button;
+    std::vector<CShownMenu> shown;
+    int choice = -1;
+};
+
+TEST_F(ParamMenuButtonTest, ABoolParameterListsItsTwoTextsWithTheCurrentOneChecked)
+{
+    MakeMenuButton(Objects::kParamTypeBoolean, 0.0, 1.0, 1.0);
+    (*param)->GetWritableInfo().SetValueToText(new Objects::CEnumToText("Off;On", 0, false), true);
+    OpenAndChoose(0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].texts, (std::vector<std::string>{"Off", "On"}));
+    EXPECT_EQ(shown[0].checks, (std::vector<bool>{false, true}));
+    EXPECT_EQ(Value(), 0.0);
+    ExpectBrackets(1);
+}
+
+TEST_F(ParamMenuButtonTest, AnIntegerParameterListsEachValueAndTheChoiceSetsIt)
+{
+    MakeMenuButton(Objects::kParamTypeInteger, 0.0, 4.0, 4.0);
+    FormatValues("%.0f");
+    OpenAndChoose(2);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].texts, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+    EXPECT_EQ(shown[0].checks, (std::vector<bool>{false, false, false, false, true}));
+    EXPECT_EQ(Value(), 2.0);
+    ExpectBrackets(1);
+    // Each opening is one bracket; a dismissed menu changes nothing and still closes it.
+    OpenAndChoose(-1);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].checks, (std::vector<bool>{false, false, true, false, false}));
+    EXPECT_EQ(Value(), 2.0);
+    ExpectBrackets(2);
+}
+
+TEST_F(ParamMenuButtonTest, ARealParameterNeedsAPositionsCountForAMenu)
+{
+    MakeMenuButton(Objects::kParamTypeReal, -6.0, 6.0, 0.0);
+    OpenAndChoose(0);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(Value(), 0.0);
+    ExpectBrackets(0);
+
+    button->GetParamControl().SetPositionsCount(3);
+    FormatValues("%.1f");
+    OpenAndChoose(2);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].texts, (std::vector<std::string>{"-6.0", "0.0", "6.0"}));
+    EXPECT_EQ(shown[0].checks, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(Value(), 6.0);
+    ExpectBrackets(1);
+}
+
+TEST_F(ParamMenuButtonTest, ADisplayDescriptionGivesTheTextsWhileTheParameterKeepsItsRange)
+{
+    MakeMenuButton(Objects::kParamTypeReal, 0.0, 10.0, 0.0);
+    button->GetParamControl().SetPositionsCount(3);
+    Objects::CParamInfo display(Objects::kParamTypeInteger, 0.0, 2.0, 0.0, nullptr, nullptr,
+        nullptr, new Objects::CEnumToText("Low;Mid;High", 0, false));
+    button->GetMenuAction().GetDisplayConfig().SetParamInfo(&display);
+    OpenAndChoose(1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].texts, (std::vector<std::string>{"Low", "Mid", "High"}));
+    EXPECT_EQ(shown[0].checks, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(Value(), 5.0);
+    button->GetMenuAction().GetDisplayConfig().SetParamInfo(nullptr);
+}
+
+TEST_F(ParamMenuButtonTest, AValueOutOfRangeChecksNothing)
+{
+    MakeMenuButton(Objects::kParamTypeInteger, 0.0, 4.0, 0.0);
+    (*param)->isClamping = false;
+    (*param)->SetValue(7.0);
+    OpenAndChoose(-1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].checks, std::vector<bool>(5, false));
+    EXPECT_EQ(Value(), 7.0);
+    ExpectBrackets(1);
+}
+
+TEST_F(ParamMenuButtonTest, ASinglePositionListsOneItemAndNeverSteps)
+{
+    MakeMenuButton(Objects::kParamTypeInteger, 2.0, 2.0, 2.0);
+    FormatValues("%.0f");
+    OpenAndChoose(0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].texts, (std::vector<std::string>{"2"}));
+    EXPECT_EQ(shown[0].checks, (std::vector<bool>{true}));
+    EXPECT_EQ(Value(), 2.0);
+    FocusMenuButton();
+    harness.Wheel(-1);
+    harness.PressKey(Platform::Vk::Down);
+    EXPECT_EQ(Value(), 2.0);
+}
+
+TEST_F(ParamMenuButtonTest, TheMenuOpensAtTheWidgetsCentreOnTheScreen)
+{
+    MakeMenuButton(Objects::kParamTypeInteger, 0.0, 4.0, 0.0);
+    OpenAndChoose(-1);
+    ASSERT_EQ(shown.size(), 1u);
+    Platform::CPoint centre{kMenuButtonCentre.x, kMenuButtonCentre.y};
+    ASSERT_TRUE(Platform::ClientToScreen(harness.GetAdapter().GetNativeHandle(), centre));
+    EXPECT_EQ(shown[0].point.x, centre.x);
+    EXPECT_EQ(shown[0].point.y, centre.y);
+}
+
+TEST_F(ParamMenuButtonTest, EnterOpensTheMenuAndTheRightButtonResets)
+{
+    MakeMenuButton(Objects::kParamTypeInteger, 0.0, 4.0, 0.0, 3.0);
+    FocusMenuButton();
+    choice = 1;
+    harness.PressKey(Platform::Vk::Return);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(Value(), 1.0);
+    ExpectBrackets(1);
+    harness.Click(kMenuButtonCentre, EMouseButton::Right);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(Value(), 3.0);
+    ExpectBrackets(2);
+}
+
+TEST_F(ParamMenuButtonTest, AWheelNotchMovesOnePosition)
+{
+    struct Case
+    {
+        const char* name;
+        Objects::ParamType type;
+        int positionsCount;
+        bool isShift;
+        bool isReversed;
+        double expected;
+    };
+    const Case cases[] = {
+        {"integer, down", Objects::kParamTypeInteger, 0, false, false, 1.0},
+        {"integer, down reversed", Objects::kParamTypeInteger, 0, false, true, 3.0},
+        {"integer, Shift", Objects::kParamTypeInteger, 0, true, false, 1.0},
+        {"real with 5 positions, down", Objects::kParamTypeReal, 5, false, false, 1.0},
+        {"real with 5 positions, Shift", Objects::kParamTypeReal, 5, true, false, 1.9},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        MakeMenuButton(row.type, 0.0, 4.0, 2.0);
+        if (row.positionsCount > 0)
+            button->GetParamControl().SetPositionsCount(row.positionsCount);
+        button->GetMenuControl().SetReverseMouseWheel(row.isReversed);
+        button->GetMenuControl().wheelEndCaptureDelayMs = 0;
+        FocusMenuButton();
+        if (row.isShift)
+            harness.HoldKey(Platform::Vk::Shift, true);
+        harness.Wheel(-1);
+        if (row.isShift)
+            harness.HoldKey(Platform::Vk::Shift, false);
+        EXPECT_NEAR(Value(), row.expected, 1e-9);
+        ExpectBrackets(1);
+        EXPECT_FALSE(button->GetParamControl().IsFineMode());
+    }
+}
+
+TEST_F(ParamMenuButtonTest, ABurstOfNotchesIsOneGestureEndedByTheTimer)
+{
+    MakeMenuButton(Objects::kParamTypeInteger, 0.0, 10.0, 0.0);
+    FocusMenuButton();
+    for (int i = 0; i < 3; ++i)
+    {
+        harness.Wheel(1);
+        harness.AdvanceClock(50);
+    }
+    EXPECT_EQ(Value(), 3.0);
+    EXPECT_EQ(param->GetBeginCount(), 1);
+    EXPECT_EQ(param->GetEndCount(), 0);
+    int endedAfter = -1;
+    for (int ms = 60; ms <= 500 && endedAfter < 0; ms += 10)
+    {
+        harness.AdvanceClock(10);
+        if (param->GetEndCount() != 0)
+            endedAfter = ms;
+    }
+    EXPECT_GE(endedAfter, 200);
+    EXPECT_LE(endedAfter, 400);
+    ExpectBrackets(1);
+    harness.AdvanceClock(1000);
+    ExpectBrackets(1);
+}
+
+TEST_F(ParamMenuButtonTest, DestroyingTheButtonEndsAWheelGestureAtOnce)
+{
+    MakeMenuButton(Objects::kParamTypeInteger, 0.0, 10.0, 0.0);
+    FocusMenuButton();
+    harness.Wheel(1);
+    EXPECT_EQ(param->GetEndCount(), 0);
+    DropMenuButton();
+    ExpectBrackets(1);
+    harness.AdvanceClock(1000);
+    ExpectBrackets(1);
+}
+
+TEST_F(ParamMenuButtonTest, PlusAndMinusMovePositionsByTheirRepeatCount)
+{
+    for (const bool isReversed : {false, true})
+    {
+        SCOPED_TRACE(isReversed);
+        MakeMenuButton(Objects::kParamTypeInteger, 0.0, 10.0, 5.0);
+        button->GetParamControl().SetReverse(isReversed);
+        FocusMenuButton();
+        TypeMenuButtonCharacter(Platform::Vk::OemPlus, '+', 3);
+        EXPECT_EQ(Value(), 8.0);
+        ExpectBrackets(1);
+        TypeMenuButtonCharacter(Platform::Vk::OemMinus, '-');
+        EXPECT_EQ(Value(), 7.0);
+        ExpectBrackets(2);
+    }
+}
+
+TEST_F(ParamMenuButtonTest, WithKeysOffEnterOpensNothingWhileTheMenuKeysStillAct)
+{
+    MakeMenuButton(Objects::kParamTypeInteger, 0.0, 10.0, 5.0, 2.0);
+    button->GetUserControl().GetKeysEnabled().SetEnabled(false);
+    FocusMenuButton();
+    harness.PressKey(Platform::Vk::Return);
+    EXPECT_TRUE(shown.empty());
+    ExpectBrackets(0);
+    struct Case
+    {
+        const char* name;
+        unsigned key;
+        char character;
+        double expected;
+    };
+    const Case cases[] = {
+        {"+", Platform::Vk::OemPlus, '+', 6.0},
+        {"-", Platform::Vk::OemMinus, '-', 4.0},
+        {"ArrowUp", Platform::Vk::Up, 0, 4.0},
+        {"ArrowLeft", Platform::Vk::Left, 0, 4.0},
+        {"ArrowDown", Platform::Vk::Down, 0, 6.0},
+        {"ArrowRight", Platform::Vk::Right, 0, 6.0},
+        {"d", 'D', 'd', 2.0},
+    };
+    int brackets = 0;
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        (*param)->SetValue(5.0);
+        if (row.character != 0)
+            TypeMenuButtonCharacter(row.key, row.character);
+        else
+            harness.PressKey(row.key);
+        EXPECT_EQ(Value(), row.expected);
+        ExpectBrackets(++brackets);
+    }
+}
+
+TEST_F(ParamMenuButtonTest, FocusLossEndsAKeyGesture)
+{
+    MakeMenuButton(Objects::kParamTypeInteger, 0.0, 10.0, 5.0);
+    FocusMenuButton();
+    const unsigned scanCode = Platform::MapVirtualKeyToScanCode(Platform::Vk::Down);
+    Platform::Headless::Key(Platform::Vk::Down, scanCode, true);
+    CLightWidgetHarness::Pump();
+    EXPECT_EQ(Value(), 6.0);
+    EXPECT_EQ(param->GetEndCount(), 0);
+    button->SetFocus(false);
+    ExpectBrackets(1);
+    Platform::Headless::Key(Platform::Vk::Down, scanCode, false);
+    CLightWidgetHarness::Pump();
+    ExpectBrackets(1);
+}
+
+TEST(ParamMenuButtonBuildTest, TheImageMenuButtonRunsItsOwnActionAndIsEnabledByIt)
+{
+    CGUIImageParamDropDownList button(nullptr, nullptr);
+    EXPECT_EQ(button.GetLeftActionControl().GetAction(), &button.GetMenuAction());
+    EXPECT_EQ(button.GetRightActionControl().GetAction(), nullptr);
+    EXPECT_TRUE(button.IsEnabled());
+    button.GetMenuAction().SetEnabled(false);
+    EXPECT_FALSE(button.IsEnabled());
+    // Without a host window nothing opens.
+    button.GetMenuAction().SetEnabled(true);
+    button.GetMenuAction().Execute();
+    EXPECT_FALSE(button.GetMenuAction().IsExecuting());
+}
+
+} // namespace
+} // namespace Mirren::DataModel::GUIWidgets
