@@ -3,6 +3,7 @@
 #include "Mirren/DataModel/Controls/ParamControlInterfaces.h"
 #include "Mirren/DataModel/GUIWidgets/GUISysParamFineEditDialog.h"
 #include "Mirren/DataModel/GUIWidgets/ParamFineEditOpening.h"
+#include "Mirren/DataModel/GUIWidgets/ParamKeyCharacters.h"
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/Keys.h"
 #include "Mirren/GUI/LightWidget.h"
@@ -31,20 +32,7 @@ bool CScratchPadKeyboardControl::IsPadKey(const GUI::IKeyEvent& event)
 {
     const GUI::Keys::EVirtualKey key = event.GetKey();
     if (key == GUI::Keys::kCharacter)
-    {
-        switch (event.GetCharacter())
-        {
-        case '+':
-        case '-':
-        case 'D':
-        case 'd':
-        case 'E':
-        case 'e':
-            return true;
-        default:
-            return false;
-        }
-    }
+        return IsParamKeyCharacter(event.GetCharacter());
     return key >= GUI::Keys::kUp && key <= GUI::Keys::kPageDown;
 }
 

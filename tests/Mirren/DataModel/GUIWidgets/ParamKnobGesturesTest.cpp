@@ -10,6 +10,7 @@
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
+#include "tests/Support/CharacterKeyTyping.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/RecordingParam.h"
 #include "tests/Support/TranslatedKeys.h"
@@ -82,25 +83,9 @@ protected:
         harness.Release();
         harness.LetDoubleClickTimePass();
     }
-    // Presses and releases the key of a character as a run loop sees it: the key down, the
-    // character it translates to, the key up.
-    static void TypeKnobCharacter(unsigned virtualKey, char character)
-    {
-        const unsigned scanCode = Platform::MapVirtualKeyToScanCode(virtualKey);
-        Platform::Headless::Key(virtualKey, scanCode, true);
-        CLightWidgetHarness::Pump();
-        Platform::PostMessage(Platform::GetFocus(), Platform::Msg::Char,
-            static_cast<Platform::WParam>(character), 1);
-        CLightWidgetHarness::Pump();
-        Platform::Headless::Key(virtualKey, scanCode, false);
-        CLightWidgetHarness::Pump();
-    }
-    // A point of the window's client area on the screen.
     [[nodiscard]] Platform::CPoint OnScreen(C2DPoint point)
     {
-        Platform::CPoint screen{point.x, point.y};
-        (void)Platform::ClientToScreen(harness.GetAdapter().GetNativeHandle(), screen);
-        return screen;
+        return Corvex::Testing::ClientPointOnScreen(harness, point);
     }
     void FocusKnob()
     {
@@ -369,11 +354,11 @@ TEST_F(ParamKnobGesturesTest, PlusAndMinusMoveTheValueWhateverTheDirection)
     knob->GetBinding().SetReverse(true);
     FocusKnob();
     Start(0.5);
-    TypeKnobCharacter(Platform::Vk::OemPlus, '+');
+    Corvex::Testing::TypeCharacterKey(Platform::Vk::OemPlus, '+');
     EXPECT_NEAR(param->GetValue(), 0.5 + 1.0 / 60, 1e-9);
     ExpectOneBracket();
     Start(0.5);
-    TypeKnobCharacter(Platform::Vk::OemMinus, '-');
+    Corvex::Testing::TypeCharacterKey(Platform::Vk::OemMinus, '-');
     EXPECT_NEAR(param->GetValue(), 0.5 - 1.0 / 60, 1e-9);
     ExpectOneBracket();
     Start(0.5);
@@ -389,7 +374,7 @@ TEST_F(ParamKnobGesturesTest, DResetsToTheDefault)
     {
         SCOPED_TRACE(key);
         Start(0.2);
-        TypeKnobCharacter('D', key);
+        Corvex::Testing::TypeCharacterKey('D', key);
         EXPECT_DOUBLE_EQ(param->GetValue(), 0.3);
         ExpectOneBracket();
     }
@@ -417,8 +402,8 @@ TEST_F(ParamKnobGesturesTest, WithKeysDisabledEveryKeyPassesOn)
     FocusKnob();
     Start(0.5);
     harness.PressKey(Platform::Vk::Up);
-    TypeKnobCharacter('D', 'd');
-    TypeKnobCharacter(Platform::Vk::OemPlus, '+');
+    Corvex::Testing::TypeCharacterKey('D', 'd');
+    Corvex::Testing::TypeCharacterKey(Platform::Vk::OemPlus, '+');
     EXPECT_DOUBLE_EQ(param->GetValue(), 0.5);
     EXPECT_TRUE(param.TakeLog().empty());
 }
@@ -456,7 +441,7 @@ TEST_F(ParamKnobGesturesTest, DoubleClickOpensTheFineEditDialogAtThePointer)
 TEST_F(ParamKnobGesturesTest, TheEKeyOpensTheDialogAtTheWidgetsOrigin)
 {
     FocusKnob();
-    TypeKnobCharacter('E', 'e');
+    Corvex::Testing::TypeCharacterKey('E', 'e');
     CGUISysParamFineEditDialog* const dialog = knob->GetKeyboardControl().GetFineEditDialog();
     ASSERT_NE(dialog, nullptr);
     Platform::CRect frame;
@@ -472,7 +457,7 @@ TEST_F(ParamKnobGesturesTest, WithTheFineEditFlagOffNothingOpens)
     knob->GetKeyboardControl().isFineEditEnabled = false;
     harness.DoubleClick(kKnobCentre);
     FocusKnob();
-    TypeKnobCharacter('E', 'e');
+    Corvex::Testing::TypeCharacterKey('E', 'e');
     EXPECT_EQ(knob->GetMouseControl().GetFineEditDialog(), nullptr);
     EXPECT_EQ(knob->GetKeyboardControl().GetFineEditDialog(), nullptr);
 }

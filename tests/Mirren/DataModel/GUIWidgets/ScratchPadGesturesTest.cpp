@@ -11,6 +11,7 @@
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 #include "tests/Support/CaptureOrderLog.h"
+#include "tests/Support/CharacterKeyTyping.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/RecordingParam.h"
 
@@ -108,23 +109,9 @@ protected:
         ASSERT_TRUE(pad->HasFocus());
         (void)captures.Take();
     }
-    // Presses and releases the key of a character as a run loop sees it.
-    static void TypePadCharacter(unsigned virtualKey, char character)
-    {
-        const unsigned scanCode = Platform::MapVirtualKeyToScanCode(virtualKey);
-        Platform::Headless::Key(virtualKey, scanCode, true);
-        CLightWidgetHarness::Pump();
-        Platform::PostMessage(Platform::GetFocus(), Platform::Msg::Char,
-            static_cast<Platform::WParam>(character), 1);
-        CLightWidgetHarness::Pump();
-        Platform::Headless::Key(virtualKey, scanCode, false);
-        CLightWidgetHarness::Pump();
-    }
     [[nodiscard]] Platform::CPoint OnScreen(C2DPoint point)
     {
-        Platform::CPoint screen{point.x, point.y};
-        (void)Platform::ClientToScreen(harness.GetAdapter().GetNativeHandle(), screen);
-        return screen;
+        return Corvex::Testing::ClientPointOnScreen(harness, point);
     }
     [[nodiscard]] CScratchPadMouseControl& MouseControl() const
     {
@@ -392,11 +379,11 @@ TEST_F(ScratchPadGesturesTest, PlusOnAReversedZLowersItsPositionAndRaisesItsValu
     FocusPad();
     Start(0.5, 0.5, 0.5);
     const double position = scratch->GetZBinding().GetPosition();
-    TypePadCharacter(Platform::Vk::OemPlus, '+');
+    Corvex::Testing::TypeCharacterKey(Platform::Vk::OemPlus, '+');
     EXPECT_NEAR(z->GetValue(), 0.525, 1e-9);
     EXPECT_LT(scratch->GetZBinding().GetPosition(), position);
     EXPECT_EQ(captures.Take(), (Strings{"z begin", "z end"}));
-    TypePadCharacter(Platform::Vk::OemMinus, '-');
+    Corvex::Testing::TypeCharacterKey(Platform::Vk::OemMinus, '-');
     EXPECT_NEAR(z->GetValue(), 0.5, 1e-9);
     EXPECT_EQ(captures.Take(), (Strings{"z begin", "z end"}));
 }
@@ -405,7 +392,7 @@ TEST_F(ScratchPadGesturesTest, DResetsAllThree)
 {
     FocusPad();
     Start(0.7, 0.7, 0.7);
-    TypePadCharacter('D', 'd');
+    Corvex::Testing::TypeCharacterKey('D', 'd');
     EXPECT_DOUBLE_EQ(x->GetValue(), 0.1);
     EXPECT_DOUBLE_EQ(y->GetValue(), 0.2);
     EXPECT_DOUBLE_EQ(z->GetValue(), 0.3);
@@ -477,7 +464,7 @@ TEST_F(ScratchPadGesturesTest, DoubleClickOpensZsDialogAtThePointer)
 TEST_F(ScratchPadGesturesTest, TheEKeyOpensZsDialogAtThePadsCentre)
 {
     FocusPad();
-    TypePadCharacter('E', 'e');
+    Corvex::Testing::TypeCharacterKey('E', 'e');
     CGUISysParamFineEditDialog* const dialog = scratch->GetKeyboardControl().GetFineEditDialog();
     ASSERT_NE(dialog, nullptr);
     Platform::CRect frame;
@@ -496,8 +483,8 @@ TEST_F(ScratchPadGesturesTest, WithoutZNeitherTheDoubleClickNorEOpensADialog)
     scratch->SetZEnabled(false);
     harness.DoubleClick(Centre());
     FocusPad();
-    TypePadCharacter('E', 'e');
-    TypePadCharacter('E', 'E');
+    Corvex::Testing::TypeCharacterKey('E', 'e');
+    Corvex::Testing::TypeCharacterKey('E', 'E');
     EXPECT_EQ(scratch->GetMouseControl().GetFineEditDialog(), nullptr);
     EXPECT_EQ(scratch->GetKeyboardControl().GetFineEditDialog(), nullptr);
 }
