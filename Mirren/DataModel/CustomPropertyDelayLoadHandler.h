@@ -5,6 +5,7 @@
 #include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/DelayLoadedValue.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
+#include "Mirren/System/MTEventProvider.h"
 #include "Mirren/System/ThreadInvoker.h"
 
 #include <memory>
@@ -22,14 +23,21 @@ namespace Mirren::DataModel::Objects
 // the target: at once when there is no invoker or the loading thread is the invoker's, else in a
 // command posted to the invoker. Only the latest value is watched.
 //
-// Execute and the destructor run on the target's thread (the invoker's, when there is one). The
-// posted command keeps the shared part of the handler alive, and does nothing once the handler is
-// gone.
+// Execute, Connect, Disconnect and the destructor run on the target's thread (the invoker's, when
+// there is one). The posted command keeps the shared part of the handler alive, and does nothing
+// once the handler is gone or disconnected. After a finished value was set on the target, the
+// applied event is notified on the thread that set it.
+//
+// A default-constructed handler serves no target until Connect: values it watches meanwhile are
+// dropped when they finish. That form is for owners that keep one handler per property in an
+// array sized by the property count.
 template<typename Target>
 class CCustomPropertyDelayLoadHandler : public virtual Core::TIArgCommand<IDynamicPropertyValue*>
 {
 public:
-    // target (not owned) must outlive the handler; invoker (not owned) may be null.
+    CCustomPropertyDelayLoadHandler() : applier(std::make_shared<CApplier>(nullptr, nullptr)) {}
+    // target (not owned) must outlive the handler or its Disconnect; invoker (not owned) may be
+    // null.
     CCustomPropertyDelayLoadHandler(Target* target, System::IThreadInvoker* invoker)
         : applier(std::make_shared<CApplier>(target, invoker))
     {
@@ -57,8 +65,24 @@ public:
         connection.reset(delayed->AddLoadListener(applier.get()));
     }
 
+    // Drops the watch and any finished value not yet set, then serves target (borrowed, null:
+    // none) through invoker (borrowed, may be null).
+    void Connect(Target* target, System::IThreadInvoker* invoker)
+    {
+        connection.reset();
+        applier->Attach(target, invoker);
+    }
+    // Drops the watch and any finished value not yet set, and forgets the target.
+    void Disconnect()
+    {
+        connection.reset();
+        applier->Detach();
+    }
+
     // True while a value is watched.
     [[nodiscard]] bool IsWatching() const noexcept { return connection != nullptr; }
+    // Notified after a finished value was set on the target.
+    [[nodiscard]] Core::IEventProvider& GetAppliedEvent() noexcept { return applier->applied; }
 
 private:
     // The part that loading threads and posted commands reach; shared so that a command posted
@@ -71,23 +95,27 @@ private:
         {
         }
 
+        System::CMTEventProvider applied;
+
         // Runs on the loading thread.
         void Execute(const IDynamicPropertyValue& loaded) override
         {
+            System::IThreadInvoker* currentInvoker = nullptr;
             {
                 const std::lock_guard<std::mutex> guard(mutex);
                 if (target == nullptr)
                     return;
                 pending.reset(loaded.Clone());
+                currentInvoker = invoker;
             }
-            if (invoker == nullptr || invoker->IsInvokerThread())
+            if (currentInvoker == nullptr || currentInvoker->IsInvokerThread())
             {
                 ApplyPending();
                 return;
             }
             auto command = std::make_unique<CApplyCommand>(this->shared_from_this());
             // An invoker that accepts the command deletes it; a refused one stays ours.
-            if (invoker->Post(command.get(), true))
+            if (currentInvoker->Post(command.get(), true))
                 static_cast<void>(command.release());
         }
 
@@ -105,19 +133,24 @@ private:
             if (value == nullptr || currentTarget == nullptr)
                 return;
             currentTarget->SetValue(*value);
+            value.reset();
+            applied.Notify();
         }
 
-        void Detach()
+        void Attach(Target* newTarget, System::IThreadInvoker* newInvoker)
         {
             const std::lock_guard<std::mutex> guard(mutex);
-            target = nullptr;
+            target = newTarget;
+            invoker = newInvoker;
             pending.reset();
         }
+
+        void Detach() { Attach(nullptr, nullptr); }
 
     private:
         std::mutex mutex;
         Target* target;
-        System::IThreadInvoker* const invoker;
+        System::IThreadInvoker* invoker;
         std::unique_ptr<IDynamicPropertyValue> pending;
     };
 

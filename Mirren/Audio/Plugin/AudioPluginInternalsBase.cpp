@@ -22,8 +22,10 @@
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/ParamSlopeLimits.h"
 #include "Mirren/Audio/Plugin/PluginCpuMeter.h"
+#include "Mirren/Core/Array.h"
 #include "Mirren/CoreUtilities/ConstVectorMux.h"
 #include "Mirren/DataModel/CurveInfo.h"
+#include "Mirren/DataModel/CustomPropertyDelayLoadHandler.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/MTCaptureParam.h"
@@ -185,6 +187,13 @@ void CAudioPluginInternalsBase::BuildValueFactories()
         std::make_unique<Internals::InputSurfaces>(core->GetInputSurfacesInfo(), &inputsLock);
     inputCustomProperties = std::make_unique<Internals::InputCustomProperties>(
         core->GetInputCustomPropertiesInfo(), &inputsLock);
+    // Without an invoker: a loaded value is set on its property from the loading thread, which
+    // the property's own lock makes safe.
+    const int customPropertiesCount = inputCustomProperties->GetCount();
+    delayLoadHandlers =
+        std::make_unique<Internals::CustomPropertyDelayLoadHandlers>(customPropertiesCount);
+    for (int index = 0; index < customPropertiesCount; ++index)
+        (*delayLoadHandlers)[index].Connect(&inputCustomProperties->GetFactory(index), nullptr);
     outputCurves = std::make_unique<Internals::OutputCurves>(
         core->GetOutputCurvesInfo(), core->GetOutputCurvesValues(), &outputsLock);
     outputStrings = std::make_unique<Internals::OutputStrings>(
@@ -269,6 +278,9 @@ void CAudioPluginInternalsBase::TearDown()
 {
     if (isTornDown)
         return;
+    // No loaded value reaches the properties from here on.
+    for (int index = 0; index < delayLoadHandlers->GetSize(); ++index)
+        (*delayLoadHandlers)[index].Disconnect();
     // On the thread where their events fire, so that none is under way while they go.
     Core::TCommand<CAudioPluginDisplayNames> releaseDisplayNames(displayNames.get(),
                                                                  &CAudioPluginDisplayNames::Release);

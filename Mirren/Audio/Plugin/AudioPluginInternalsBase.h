@@ -98,6 +98,13 @@ public:
     {
         return *inputCustomProperties;
     }
+    // The delay-load handler of input custom property index (0 to the count less 1): a value of
+    // that property still loading in the background, handed to it, reaches the property once
+    // loaded. The state reader hands it every value it read.
+    [[nodiscard]] Internals::CustomPropertyDelayLoadHandler&
+    GetDelayLoadHandler(int index) noexcept;
+    // Hands each input custom property's current value to its delay-load handler.
+    void WatchDelayLoadedValues();
     // The lock that guards the input values as a group: a writer that must change several at
     // once holds it, and the audio thread then takes none of them.
     [[nodiscard]] Core::ILock& GetInputsLock() noexcept { return inputsLock; }
@@ -334,6 +341,8 @@ private:
     std::unique_ptr<Internals::InputStrings> inputStrings;
     std::unique_ptr<Internals::InputSurfaces> inputSurfaces;
     std::unique_ptr<Internals::InputCustomProperties> inputCustomProperties;
+    // One per input custom property, pointed at it; disconnected by the teardown.
+    std::unique_ptr<Internals::CustomPropertyDelayLoadHandlers> delayLoadHandlers;
     std::unique_ptr<DSP::COutputDataSync> outputDataSync;
     CAudioPluginOptions options;
     std::unique_ptr<CPluginCpuMeter> cpuMeter;

@@ -12,7 +12,15 @@ namespace Mirren::DataModel
 {
 class CObjectInfo;
 class IConstObjectInfo;
+template<typename T>
+class TICaptureValueFactory;
 } // namespace Mirren::DataModel
+
+namespace Mirren::Core
+{
+template<class T>
+class Array;
+} // namespace Mirren::Core
 
 namespace Mirren::DataModel::Objects
 {
@@ -28,6 +36,8 @@ class CSurfaceInfo;
 class CCustomPropertyInfo;
 class IDynamicPropertyValue;
 class CMTCaptureParam;
+template<typename Target>
+class CCustomPropertyDelayLoadHandler;
 } // namespace Mirren::DataModel::Objects
 
 namespace Mirren::Audio::MIDI
@@ -91,6 +101,10 @@ using OutputSurfaces =
     TConstMTCaptureObjectFactories<Objects::IConstSurfaceInfo, Objects::CSurfaceInfo>;
 using OutputCustomProperties =
     TConstMTCaptureObjectFactories<Objects::IConstCustomPropertyInfo, Objects::CCustomPropertyInfo>;
+// Sets a value that finishes loading in the background on its input custom property.
+using CustomPropertyDelayLoadHandler = Objects::CCustomPropertyDelayLoadHandler<
+    DataModel::TICaptureValueFactory<const Objects::IDynamicPropertyValue&>>;
+using CustomPropertyDelayLoadHandlers = Core::Array<CustomPropertyDelayLoadHandler>;
 } // namespace Internals
 
 } // namespace Mirren::Audio::Plugin

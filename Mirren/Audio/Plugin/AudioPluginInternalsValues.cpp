@@ -9,14 +9,18 @@
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
+#include "Mirren/Core/Array.h"
 #include "Mirren/Core/Dirty.h"
 #include "Mirren/DataModel/CurveInfo.h"
+#include "Mirren/DataModel/CustomPropertyDelayLoadHandler.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/MTCaptureParam.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/DataModel/SurfaceInfo.h"
 
 #include <algorithm>
+#include <cassert>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -218,6 +222,27 @@ void CAudioPluginInternalsBase::RunInputsHousekeeping()
     PurgeAll(*inputCurves);
     PurgeAll(*inputSurfaces);
     PurgeAll(*inputCustomProperties);
+}
+
+Internals::CustomPropertyDelayLoadHandler&
+CAudioPluginInternalsBase::GetDelayLoadHandler(int index) noexcept
+{
+    assert(index >= 0 && index < delayLoadHandlers->GetSize());
+    return (*delayLoadHandlers)[index];
+}
+
+// The copies share the loading of the published values, so a watch through a copy sees the
+// published value finish.
+void CAudioPluginInternalsBase::WatchDelayLoadedValues()
+{
+    if (isTornDown)
+        return;
+    for (int index = 0; index < delayLoadHandlers->GetSize(); ++index)
+    {
+        const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> current(
+            inputCustomProperties->GetFactory(index).CreateValue());
+        (*delayLoadHandlers)[index].Execute(current.get());
+    }
 }
 
 } // namespace Mirren::Audio::Plugin

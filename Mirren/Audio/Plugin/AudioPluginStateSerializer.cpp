@@ -280,6 +280,9 @@ void CAudioPluginStateSerializer::Read(Serialization::IReadDataStream& stream)
         ReadInputValues(stream, version);
         isDSPStateRead = ReadDSPState(stream, version);
     }
+    // Outside the inputs lock: a value that finishes loading meanwhile sets its property from the
+    // loading thread, which takes that lock.
+    internals.WatchDelayLoadedValues();
     if (internals.outputParamValues != nullptr && internals.outputParamValues->GetCount() > 0)
     {
         COutputParamsMetadataSerializer outputs(

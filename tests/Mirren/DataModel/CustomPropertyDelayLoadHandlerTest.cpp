@@ -5,6 +5,7 @@
 #include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/EmptyDynamicPropertyValue.h"
 
+#include "CaptureProbes.h"
 #include "ValueSerializerProbes.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,36 @@ TEST(CustomPropertyDelayLoadHandlerTest, OnlyTheLatestLoadingValueIsWatched)
     EXPECT_EQ(second->liveRegistrations, 0);
     second->Finish(finished);
     EXPECT_EQ(Testing::GetPair(property.GetValue()), SPair{});
+}
+
+// The form kept in arrays: built without a target, pointed at one later, and cut off again.
+TEST(CustomPropertyDelayLoadHandlerTest, DefaultBuiltHandlerServesTheTargetItIsConnectedTo)
+{
+    auto state = std::make_shared<SLoadingState>();
+    CCaptureCustomProperty property;
+    Handler handler;
+    const Testing::CEventCounter applied(handler.GetAppliedEvent());
+    CLoadingPairValue loading(1, 1, state);
+    handler.Execute(&loading);
+    EXPECT_TRUE(handler.IsWatching());
+    state->Finish(CPairValue(7, 7));
+    EXPECT_EQ(Testing::GetPair(property.GetValue()), SPair{}) << "no target yet";
+    EXPECT_EQ(applied.GetCount(), 0);
+
+    handler.Connect(&property, nullptr);
+    EXPECT_FALSE(handler.IsWatching()) << "connecting drops the earlier watch";
+    EXPECT_EQ(state->liveRegistrations, 0);
+    handler.Execute(&loading);
+    state->Finish(CPairValue(3, 4));
+    EXPECT_EQ(Testing::GetPair(property.GetValue()), (SPair{3, 4}));
+    EXPECT_EQ(applied.GetCount(), 1);
+
+    handler.Disconnect();
+    EXPECT_FALSE(handler.IsWatching());
+    handler.Execute(&loading);
+    state->Finish(CPairValue(5, 6));
+    EXPECT_EQ(Testing::GetPair(property.GetValue()), (SPair{3, 4})) << "forgotten target";
+    EXPECT_EQ(applied.GetCount(), 1);
 }
 
 } // namespace
