@@ -1,5 +1,6 @@
 // The "Button" class: push buttons, automatic check boxes and push-like check boxes, clicked by
-// the mouse, the Space key or Bm::Click, reporting to the parent through Msg::Command.
+// the mouse, the Space key or Bm::Click, reporting to the parent through Msg::Command; each
+// answers Msg::PrintClient with its picture.
 #include "Platform/ControlSupport.h"
 
 #include "Platform/Brush.h"
@@ -132,18 +133,24 @@ void PaintCheckBox(WindowHandle button, const CButtonState& state, DcHandle dc,
     }
 }
 
-void Paint(WindowHandle button, const CButtonState& state)
+// The whole client area, into a context of Msg::Paint or one handed over by Msg::PrintClient.
+void Draw(WindowHandle button, const CButtonState& state, DcHandle dc)
 {
-    CPaintStruct paint;
-    const DcHandle dc = BeginPaint(button, paint);
-    if (dc == kNoDc)
-        return;
     CRect client;
     GetClientRect(button, client);
     if (IsCheckBox(button) && !HasStyle(button, Bs::PushLike))
         PaintCheckBox(button, state, dc, client);
     else
         PaintPushLook(button, state, dc, client);
+}
+
+void Paint(WindowHandle button, const CButtonState& state)
+{
+    CPaintStruct paint;
+    const DcHandle dc = BeginPaint(button, paint);
+    if (dc == kNoDc)
+        return;
+    Draw(button, state, dc);
     EndPaint(button, paint);
 }
 
@@ -176,6 +183,9 @@ LResult ButtonProcedure(WindowHandle window, MessageId id, WParam wParam, LParam
         return 1;
     case Msg::Paint:
         Paint(window, *state);
+        return 0;
+    case Msg::PrintClient:
+        Draw(window, *state, static_cast<DcHandle>(wParam));
         return 0;
     case Msg::SetText:
         result = DefWindowProc(window, id, wParam, lParam);

@@ -2,7 +2,7 @@
 // that opens as a popup of its own under the control. A pick sends Cbn::SelEndOk then
 // Cbn::SelChange (also for the entry already selected); Escape, a click outside or the control
 // losing the focus send Cbn::SelEndCancel; Up and Down on the closed control change the
-// selection and send Cbn::SelChange alone.
+// selection and send Cbn::SelChange alone. The control answers Msg::PrintClient with its picture.
 #include "Platform/ControlSupport.h"
 
 #include "Platform/Brush.h"
@@ -191,12 +191,9 @@ void DrawArrow(DcHandle dc, const CRect& client, ColorRef color)
     DeleteObject(brush);
 }
 
-void PaintCombo(WindowHandle combo, const CComboState& state)
+// The closed control, into a context of Msg::Paint or one handed over by Msg::PrintClient.
+void DrawCombo(WindowHandle combo, const CComboState& state, DcHandle dc)
 {
-    CPaintStruct paint;
-    const DcHandle dc = BeginPaint(combo, paint);
-    if (dc == kNoDc)
-        return;
     CRect client;
     GetClientRect(combo, client);
     const bool isEnabled = IsWindowEnabled(combo);
@@ -220,6 +217,15 @@ void PaintCombo(WindowHandle combo, const CComboState& state)
     SelectObject(dc, former);
     if (hasFocus)
         DrawFocusRectangle(dc, textRect);
+}
+
+void PaintCombo(WindowHandle combo, const CComboState& state)
+{
+    CPaintStruct paint;
+    const DcHandle dc = BeginPaint(combo, paint);
+    if (dc == kNoDc)
+        return;
+    DrawCombo(combo, state, dc);
     EndPaint(combo, paint);
 }
 
@@ -343,6 +349,14 @@ LResult ComboBoxProcedure(WindowHandle window, MessageId id, WParam wParam, LPar
     if (id == Msg::NcDestroy)
         if (auto* const closing = FindControlStateOf<CComboState>(window))
             CloseList(*closing);
+    if (id == Msg::NcCreate)
+    {
+        // The scroll bar styles are meant for the open list, which scrolls by itself: the closed
+        // control shows no bar.
+        const LongPtr style = GetWindowLongPtr(window, Gwlp::Style);
+        SetWindowLongPtr(window, Gwlp::Style,
+            style & ~static_cast<LongPtr>(Style::VScroll | Style::HScroll));
+    }
     LResult result = 0;
     CComboState* const state = EnterControl<CComboState>(window, id, wParam, lParam, result);
     if (state == nullptr || HandleEntryMessage(window, *state, id, wParam, lParam, result))
@@ -355,6 +369,9 @@ LResult ComboBoxProcedure(WindowHandle window, MessageId id, WParam wParam, LPar
         return 1;
     case Msg::Paint:
         PaintCombo(window, *state);
+        return 0;
+    case Msg::PrintClient:
+        DrawCombo(window, *state, static_cast<DcHandle>(wParam));
         return 0;
     case Msg::Enable:
     case Msg::SetFocus:

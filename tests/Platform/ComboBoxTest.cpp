@@ -1,6 +1,6 @@
 // Drop-down lists: the notification sequences of a pick, a pick of the entry already selected,
-// Escape, a click outside, the focus leaving and arrows on the closed control, and the answers
-// of the entry messages.
+// Escape, a click outside, the focus leaving and arrows on the closed control, the answers of the
+// entry messages, and a closed control without scroll bars.
 #include "ControlTestSupport.h"
 
 #include "Platform/Focus.h"
@@ -140,6 +140,20 @@ TEST_F(CComboBoxTest, EntryMessagesByTable)
     }
     EXPECT_GT(SendMessage(combo, Cb::InitStorage, 100, 4000), 100);
     EXPECT_TRUE(Notifications().empty());
+}
+
+TEST_F(CComboBoxTest, ScrollStylesLeaveTheClosedControlWithoutBars)
+{
+    const WindowHandle combo = MakeControl(kComboBoxClass, "",
+        Cbs::DropDownList | Style::VScroll | Style::HScroll, kComboBoxId, {10, 10, 150, 34});
+    ASSERT_NE(combo, kNoWindow);
+    const auto style = static_cast<std::uint32_t>(GetWindowLongPtr(combo, Gwlp::Style));
+    EXPECT_EQ(style & (Style::VScroll | Style::HScroll), 0u);
+    EXPECT_EQ(style & 0x3u, Cbs::DropDownList);
+    CRect client;
+    ASSERT_TRUE(GetClientRect(combo, client));
+    EXPECT_EQ(client.GetWidth(), 140);
+    EXPECT_EQ(client.GetHeight(), 24);
 }
 
 TEST_F(CComboBoxTest, LongListScrollsToKeepHighlightAndPicksByKeys)

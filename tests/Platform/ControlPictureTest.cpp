@@ -1,6 +1,8 @@
 // The built-in controls as drawn, against reference images: each in its normal, focused and
-// disabled state, the drop-down list open, and a tooltip showing.
+// disabled state, the drop-down list open, and a tooltip showing; and the buttons and the
+// drop-down list printing into a context what they paint on the screen.
 #include "ControlTestSupport.h"
+#include "GdiTestSupport.h"
 #include "PaintTestSupport.h"
 
 #include "tests/Support/ImageCompare.h"
@@ -128,6 +130,50 @@ TEST_F(CControlPictureTest, DropDownListAndItsOpenList)
     SendMessage(combo, Cb::GetComboBoxInfo, 0, reinterpret_cast<LParam>(&info));
     ASSERT_NE(info.list, kNoWindow);
     Expect(info.list, "drop-down-list-open");
+}
+
+// Framework widgets that let their parent show through draw a control by printing it: the
+// control must answer Msg::PrintClient with its own picture.
+TEST_F(CControlPictureTest, ButtonsAndTheDropDownListPrintWhatTheyPaint)
+{
+    struct CPrintCase
+    {
+        const char* className;
+        const char* text;
+        std::uint32_t style;
+    };
+    const CPrintCase cases[] = {
+        {kButtonClass, "Apply", Bs::PushButton},
+        {kButtonClass, "OK", Bs::DefPushButton},
+        {kButtonClass, "Mute", Bs::AutoCheckBox},
+        {kButtonClass, "Solo", Bs::AutoCheckBox | Bs::PushLike},
+        {kComboBoxClass, "", Cbs::DropDownList},
+    };
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 24;
+    for (const CPrintCase& printCase : cases)
+    {
+        SCOPED_TRACE(printCase.text);
+        const WindowHandle control = MakeControl(printCase.className, printCase.text,
+            printCase.style, 1, {10, 10, 10 + kWidth, 10 + kHeight});
+        Fill(control);
+        Settle(control);
+        const CCapture painted(control);
+        const auto dib = MakeDib(kWidth, kHeight, 32, true);
+        const CMemoryDc memory(dib.handle);
+        SendMessage(control, Msg::Print, static_cast<WParam>(memory.Get()),
+            Prf::CheckVisible | Prf::Client | Prf::EraseBackground);
+        // A bitmap's fourth byte is no alpha: only the colours count.
+        constexpr std::uint32_t kColourBits = 0x00FFFFFFu;
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                wrong += Corvex::Testing::Detail::GetLargestChannelDifference(
+                             ReadWord(dib.bits + 4 * (kWidth * y + x)) & kColourBits,
+                             painted.At(x, y) & kColourBits) > 8;
+        EXPECT_EQ(wrong, 0);
+        DestroyWindow(control);
+    }
 }
 
 TEST_F(CControlPictureTest, ShowingTooltip)

@@ -279,5 +279,20 @@ TEST_F(ButtonControlsTest, CheckBoxLooksMatchTheirReferences)
     EXPECT_TRUE(ButtonLookMatches(harness, "check-box-push-like"));
 }
 
+// The push button lets its parent show through and draws the control over it.
+TEST_F(ButtonControlsTest, PushButtonLooksMatchTheirReferences)
+{
+    ASSERT_TRUE(harness.IsShown());
+    button.SetSize({80, 24});
+    button.SetText("Apply");
+    ASSERT_TRUE(button.CreateInParent(Parent()));
+    EXPECT_TRUE(ButtonLookMatches(harness, "push-button-plain"));
+    button.SetDefault(true);
+    EXPECT_TRUE(ButtonLookMatches(harness, "push-button-default"));
+    button.SetDefault(false);
+    button.SetEnabled(false);
+    EXPECT_TRUE(ButtonLookMatches(harness, "push-button-disabled"));
+}
+
 } // namespace
 } // namespace Mirren::GUI::Widgets

@@ -67,7 +67,6 @@ TEST_F(DropDownListTest, OnlyTheUsersPicksAreTold)
     const auto style =
         static_cast<std::uint32_t>(Platform::GetWindowLongPtr(list.GetNativeHandle(), Platform::Gwlp::Style));
     EXPECT_EQ(style & 0x3u, Platform::Cbs::DropDownList);
-    EXPECT_NE(style & Platform::Style::VScroll, 0u);
     EXPECT_EQ(list.GetItemCount(), 3);
     EXPECT_EQ(list.GetSelectedIndex(), -1);
 
@@ -105,6 +104,19 @@ TEST_F(DropDownListTest, HiddenAtCreationDrawsNothingUntilShown)
     list.SetVisible(true);
     EXPECT_TRUE(Platform::IsWindowVisible(control));
     EXPECT_TRUE(Platform::GetUpdateRect(control, nullptr, false));
+}
+
+// The closed list lets its parent show through and draws the control, with the selected item's
+// text, over it.
+TEST_F(DropDownListTest, TheClosedListWithASelectionMatchesItsReference)
+{
+    ASSERT_TRUE(harness.IsShown());
+    list.SetSize({120, 24});
+    ASSERT_TRUE(CreateWithItems());
+    list.SetSelectedIndex(1);
+    const auto image = harness.Capture();
+    EXPECT_TRUE(Corvex::Testing::MatchesReference(image.get(),
+        "gui/native-controls/drop-down-list-closed.png", {8, 0.002}));
 }
 
 TEST_F(DropDownListTest, TheOpenListMatchesItsReference)
