@@ -59,9 +59,11 @@ public:
 
     // Drag along x instead of y.
     void SetHorizontal(bool isHorizontal) { this->isHorizontal = isHorizontal; }
+    [[nodiscard]] bool IsHorizontal() const { return isHorizontal; }
     void SetReverseMouseWheel(bool isReversed) { isWheelReversed = isReversed; }
     // A modifier number of GUI::ModifierKey: 0 Alt, 3 Ctrl.
     void SetResetModifierKey(int key) { resetModifierKey = key; }
+    [[nodiscard]] int GetResetModifierKey() const { return resetModifierKey; }
     // Pointer travel for the whole range; 0 makes drags and unstepped notches do nothing.
     void SetPixelRange(int pixels) { pixelRange = pixels; }
 
