@@ -4,6 +4,7 @@
 #include "Mirren/DataModel/GUIWidgets/GUIParamMouseCoordinates.h"
 
 #include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/GUI/Events.h"
 #include "Platform/Keyboard.h"
 #include "tests/Support/CaptureOrderLog.h"
 #include "tests/Support/LightWidgetHarness.h"
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Mirren::DataModel::GUIWidgets
 {
@@ -24,6 +28,45 @@ using Corvex::Testing::CRecordingParam;
 using Platform::Headless::EMouseButton;
 
 constexpr C2DPoint kCoordinatesAt{30, 20};
+
+// A pointer event at a point of the widget, without a native message.
+class CCoordinatesPointerEvent final : public GUI::IMouseEvent, public GUI::IMouseWheelEvent
+{
+public:
+    explicit CCoordinatesPointerEvent(C2DPoint position) : position(position) {}
+
+    [[nodiscard]] GUI::INativeEvent* GetNativeEvent() const override { return nullptr; }
+    [[nodiscard]] C2DPoint GetPosition() const override { return position; }
+    [[nodiscard]] bool IsModifierDown(GUI::ModifierKey) const override { return false; }
+    [[nodiscard]] bool IsButtonDown(GUI::MouseButton) const override { return true; }
+    [[nodiscard]] bool IsAnyButtonDown() const override { return true; }
+    [[nodiscard]] std::int32_t GetWheelSteps() const override { return 1; }
+
+private:
+    C2DPoint position;
+};
+
+// The next target: records what was passed on.
+class CCoordinatesPassLog final : public GUI::CMouseTarget
+{
+public:
+    CCoordinatesPassLog() : CMouseTarget(nullptr) {}
+
+    void OnLeftButtonDown(const GUI::IMouseEvent&) override { calls.emplace_back("down"); }
+    void OnLeftButtonUp(const GUI::IMouseEvent&) override { calls.emplace_back("up"); }
+    void OnLeftDoubleClick(const GUI::IMouseEvent&) override { calls.emplace_back("double"); }
+    void OnRightButtonDown(const GUI::IMouseEvent&) override { calls.emplace_back("right down"); }
+    void OnRightButtonUp(const GUI::IMouseEvent&) override { calls.emplace_back("right up"); }
+    void OnMouseMove(const GUI::IMouseEvent&) override { calls.emplace_back("move"); }
+    bool OnMouseDrag(const GUI::IMouseEvent&) override
+    {
+        calls.emplace_back("drag");
+        return true;
+    }
+    void OnMouseWheel(const GUI::IMouseWheelEvent&) override { calls.emplace_back("wheel"); }
+
+    std::vector<std::string> calls;
+};
 
 class ParamMouseCoordinatesTest : public ::testing::Test
 {
@@ -105,6 +148,36 @@ TEST_F(ParamMouseCoordinatesTest, ClicksTheWheelAndKeysOnlyPassOn)
     EXPECT_TRUE(x.TakeLog().empty());
     EXPECT_TRUE(y.TakeLog().empty());
     EXPECT_TRUE(captures.Take().empty());
+}
+
+TEST(MouseCoordinatesMouseControlTest, ButtonsDragsAndTheWheelOnlyPassOn)
+{
+    CRecordingParam x{Objects::kParamTypeReal, 0.0, 1.0, 0.25};
+    CRecordingParam y{Objects::kParamTypeReal, 0.0, 1.0, 0.25};
+    Controls::CParamControl xBinding(&x.Get());
+    Controls::CParamControl yBinding(&y.Get());
+    Graphics::C2DEmptyGraphics area(true, true);
+    area.SetSize({101, 51});
+    CCoordinatesPassLog next;
+    CMouseCoordinatesMouseControl control(&next, area, xBinding, yBinding);
+    const CCoordinatesPointerEvent event({50, 25});
+    control.OnLeftButtonDown(event);
+    EXPECT_TRUE(control.OnMouseDrag(event));
+    control.OnLeftButtonUp(event);
+    control.OnLeftDoubleClick(event);
+    control.OnRightButtonDown(event);
+    control.OnRightButtonUp(event);
+    control.OnMouseWheel(event);
+    EXPECT_EQ(next.calls, (std::vector<std::string>{"down", "drag", "up", "double", "right down",
+                              "right up", "wheel"}));
+    EXPECT_DOUBLE_EQ(x->GetValue(), 0.25);
+    EXPECT_DOUBLE_EQ(y->GetValue(), 0.25);
+    // The move passes on first, then sets.
+    control.OnMouseMove(event);
+    EXPECT_EQ(next.calls.back(), "move");
+    EXPECT_DOUBLE_EQ(x->GetValue(), 0.5);
+    EXPECT_DOUBLE_EQ(y->GetValue(), 0.5);
+    EXPECT_EQ(x.GetBeginCount() + y.GetBeginCount(), 0);
 }
 
 TEST_F(ParamMouseCoordinatesTest, AnAxisOnePixelLongIsNeverSet)

@@ -400,7 +400,7 @@ TEST_F(ScratchPadGesturesTest, DResetsAllThree)
         (Strings{"x begin", "y begin", "z begin", "x end", "y end", "z end"}));
 }
 
-TEST_F(ScratchPadGesturesTest, LosingTheFocusEndsTheGesturesOfHeldKeys)
+TEST_F(ScratchPadGesturesTest, LosingTheFocusEndsTheGesturesOfXYAndZ)
 {
     FocusPad();
     Start(0.5, 0.5, 0.5);
@@ -410,13 +410,16 @@ TEST_F(ScratchPadGesturesTest, LosingTheFocusEndsTheGesturesOfHeldKeys)
     CLightWidgetHarness::Pump();
     Platform::Headless::Key(Platform::Vk::Up, up, true);
     CLightWidgetHarness::Pump();
-    scratch->GetMouseControl().SetWheelEndCaptureDelay(0);
-    EXPECT_EQ(captures.Take(), (Strings{"x begin", "y begin"}));
+    // A wheel notch holds z until its quiet period is over.
+    harness.Wheel(1);
+    EXPECT_EQ(captures.Take(), (Strings{"x begin", "y begin", "z begin"}));
     pad->SetFocus(false);
-    EXPECT_EQ(captures.Take(), (Strings{"x end", "y end"}));
+    EXPECT_EQ(captures.Take(), (Strings{"x end", "y end", "z end"}));
+    // Neither the releases nor the wheel timer end anything more.
     Platform::Headless::Key(Platform::Vk::Up, up, false);
     Platform::Headless::Key(Platform::Vk::Right, right, false);
     CLightWidgetHarness::Pump();
+    harness.AdvanceClock(1000);
     EXPECT_TRUE(captures.Take().empty());
 }
 
