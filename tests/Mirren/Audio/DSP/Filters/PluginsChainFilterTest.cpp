@@ -1,6 +1,7 @@
 // The plug-ins chain around a stand-in plug-in: its descriptions, pass-through of empty slots,
 // plug-ins run in series, the plug-ins' own bypass, their activation, the latency alignment of
-// the channels a plug-in passes on, and slot values taken only once initialised.
+// the channels a plug-in passes on, slot values taken only once initialised, processing on
+// silence for the tail and for MIDI, and the slots' numbers on a MIDI router.
 #include "Mirren/Audio/DSP/Filters/PluginsChainFilter.h"
 
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
@@ -8,6 +9,9 @@
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Audio/MIDI/MIDIEvent.h"
+#include "Mirren/Audio/MIDI/MIDIRouter.h"
+#include "Mirren/Audio/MIDI/MIDIRoutingTable.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
@@ -26,6 +30,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -557,6 +562,100 @@ TEST_F(PluginsChainStereoTest, WithoutRouterPluginsGetTheChainsMIDIAndTheirOutpu
         ASSERT_EQ(value->processor.calls, 1);
         EXPECT_EQ(value->processor.midiInputSeen, &events);
         EXPECT_EQ(value->processor.midiOutputSeen, nullptr);
+    }
+}
+
+// A one-event list: only its count is read.
+class CChainOneEvent : public IConstMIDIEvents
+{
+public:
+    [[nodiscard]] int GetCount() const override { return 1; }
+    [[nodiscard]] const MIDI::IConstMIDIEvent& GetAt(int) const override { return event; }
+
+private:
+    MIDI::CMIDIEvent event;
+};
+
+// An effects chain keeps processing silence for the plug-ins' tail and then stops; MIDI arriving
+// keeps it running, since a hosted plug-in may answer it.
+TEST_F(PluginsChainStereoTest, EffectsStopAfterTheirTailUnlessMIDIArrives)
+{
+    CSharedPluginValue effect(2, 0);
+    effect.value->processor.tail = 2 * kPluginsChainFilterBlock;
+    SetSlot(driver, 1, effect.item.GetItem());
+    driver.SetInputSignal([](int, int) { return 0.5f; });
+    driver.Process(kPluginsChainFilterBlock);
+    ASSERT_TRUE(chain.GetSlot(1).HasPlugin());
+    const CChainOneEvent note;
+    CProcessContext withMIDI;
+    withMIDI.midiInput = &note;
+    const CProcessContext withoutMIDI;
+    // Required after 0, 1 and 2 silent blocks of a tail two blocks long.
+    const bool kRequired[] = {true, true, false};
+    for (int silentBlocks = 0; silentBlocks < 3; ++silentBlocks)
+    {
+        SCOPED_TRACE(silentBlocks);
+        if (silentBlocks > 0)
+            static_cast<void>(driver.ProcessSilence(kPluginsChainFilterBlock));
+        EXPECT_EQ(chain.IsProcessingRequired(withoutMIDI), kRequired[silentBlocks]);
+        EXPECT_TRUE(chain.IsProcessingRequired(withMIDI));
+    }
+    // An empty chain takes no interest in MIDI.
+    SetSlot(driver, 1, nullptr);
+    driver.Process(kPluginsChainFilterBlock);
+    ASSERT_FALSE(chain.GetSlot(1).HasPlugin());
+    EXPECT_FALSE(chain.IsProcessingRequired(withMIDI));
+}
+
+class CChainRoutingTable : public MIDI::IConstMIDIRoutingTable
+{
+public:
+    explicit CChainRoutingTable(const MIDI::CMIDIConnection& connection) : connection(connection) {}
+    [[nodiscard]] int GetConnectionCount() const noexcept override { return 1; }
+    [[nodiscard]] const MIDI::CMIDIConnection& GetConnection(int) const noexcept override
+    {
+        return connection;
+    }
+
+private:
+    MIDI::CMIDIConnection connection;
+};
+
+// With a router, the chain's slots are plug-ins firstPluginIndex onwards in the router's
+// numbering: the chain's MIDI input routed to plug-in 5 reaches the slot that has that number.
+TEST(PluginsChainFilterTest, WithARouterSlotsAreNumberedFromTheFirstIndex)
+{
+    const struct
+    {
+        int firstIndex;
+        int routedSlot;
+    } kCases[] = {{4, 1}, {5, 0}, {2, 3}, {6, -1}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.firstIndex);
+        MIDI::CMIDIRouter router(2, false);
+        const CChainRoutingTable table({MIDI::kMIDIRouteBus, 0, MIDI::kMIDIRouteSlot, 5, 0});
+        router.SetRoutingTable(&table);
+        const CProcessInfo stereo(2, 2);
+        CPluginsChainFilter chain(stereo, FourSlots());
+        chain.SetMIDIRouter(&router, c.firstIndex);
+        CEffectTestDriver driver(chain);
+        driver.Initialize();
+        std::vector<std::unique_ptr<CSharedPluginValue>> plugins;
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            plugins.push_back(std::make_unique<CSharedPluginValue>(2));
+            SetSlot(driver, slot, plugins.back()->item.GetItem());
+        }
+        CChainTestEvents events;
+        driver.GetContext().midiInput = &events;
+        driver.Process(kPluginsChainFilterBlock);
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            const CAddingProcessor& processor = plugins[static_cast<size_t>(slot)]->value->processor;
+            ASSERT_EQ(processor.calls, 1) << slot;
+            EXPECT_EQ(processor.midiInputSeen == &events, slot == c.routedSlot) << slot;
+        }
     }
 }
 
