@@ -9,8 +9,10 @@
 // - an edit box sends En::Update for a programmatic Msg::SetText as it does for a typed change;
 // - a pick of the drop-down list's entry that is already selected still sends Cbn::SelEndOk
 //   then Cbn::SelChange;
-// - a tooltip deactivated and activated again (Ttm::Activate) while it was showing shows again
-//   at once on the next relayed move.
+// - a tooltip hidden by a relayed press while it was showing shows again at once on the next
+//   relayed move, unless it was deactivated (Ttm::Activate) in between: a deactivated and
+//   reactivated tooltip waits for the delay again;
+// - a tooltip answers Msg::GetFont with the font it draws with until one is set.
 #pragma once
 
 #include "Platform/Types.h"
@@ -208,20 +210,20 @@ inline constexpr std::uint32_t Subclass = 0x0010;
 } // namespace Ttf
 
 // Tooltip messages. A relayed Msg::MouseMove over a tool (re)starts the 500 ms delay, or shows
-// the tip at once when it was showing just before; a press or release hides it.
+// the tip at once when it was showing just before; a press hides it, a release changes nothing.
 namespace Ttm
 {
 inline constexpr int kDelayMs = 500;
 // wParam non-zero activates. Deactivating hides the tip and keeps it hidden until activated
-// again; when it was showing at the deactivation, the first relayed move after the activation
-// shows it at once.
+// again; the first relayed move after the activation starts the delay.
 inline constexpr MessageId Activate = 0x0401;
 // lParam the CMessage to watch.
 inline constexpr MessageId RelayEvent = 0x0407;
 // lParam the widest a tip may be, in pixels (-1: no limit, one line); answers the former one.
 // With a limit, the text breaks at its own line ends.
 inline constexpr MessageId SetMaxTipWidth = 0x0418;
-// lParam a CToolInfo; answers 1, 0 on failure.
+// lParam a CToolInfo; answers 1, 0 on failure. A tool window subclassed for another tooltip
+// relays to this one from then on.
 inline constexpr MessageId AddTool = 0x0432;
 // lParam a CToolInfo naming a tool (window and id) with its new text.
 inline constexpr MessageId UpdateTipText = 0x0439;

@@ -28,6 +28,12 @@ inline constexpr unsigned PageUp = 2;
 inline constexpr unsigned PageDown = 3;
 inline constexpr unsigned ThumbPosition = 4;
 inline constexpr unsigned ThumbTrack = 5;
+// The ends of the range (Left and Right on a horizontal bar); the bars never send them, a
+// window's own menu may.
+inline constexpr unsigned Top = 6;
+inline constexpr unsigned Bottom = 7;
+inline constexpr unsigned Left = 6;
+inline constexpr unsigned Right = 7;
 inline constexpr unsigned EndScroll = 8;
 } // namespace Sb
 

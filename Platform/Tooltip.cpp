@@ -47,7 +47,8 @@ struct CTooltipState : CControlState
     std::vector<CTool> tools;
     bool isActive = true;
     bool isShowing = false;
-    // Set by a deactivation while showing: the next relayed move after activation shows at once.
+    // Set by a press that hid the tip while showing: the next relayed move shows it at once.
+    // A deactivation clears it.
     bool isShowPending = false;
     // The tool the last relayed move was over.
     int currentTool = -1;
@@ -117,9 +118,12 @@ void ShowTip(WindowHandle tooltip, CTooltipState& state)
 void Relay(WindowHandle tooltip, CTooltipState& state, const CMessage& message)
 {
     if (message.id == Msg::LButtonDown || message.id == Msg::RButtonDown ||
-        message.id == Msg::MButtonDown || message.id == Msg::LButtonUp ||
-        message.id == Msg::RButtonUp || message.id == Msg::MButtonUp)
+        message.id == Msg::MButtonDown)
     {
+        // A tip that a press hid was showing just before: the next relayed move brings it back
+        // at once, unless a deactivation comes first.
+        if (state.isShowing)
+            state.isShowPending = true;
         HideTip(tooltip, state);
         return;
     }
@@ -172,8 +176,13 @@ LResult AddTool(WindowHandle tooltip, CTooltipState& state, const CToolInfo* inf
     tool.text = info->text != nullptr ? info->text : "";
     if ((info->flags & Ttf::IdIsHwnd) != 0)
         tool.window = WindowFromParam(static_cast<LParam>(info->id));
-    if ((info->flags & Ttf::Subclass) != 0 && (info->flags & Ttf::IdIsHwnd) != 0 &&
-        IsWindow(tool.window) && GetProp(tool.window, kRelayProperty) == nullptr)
+    auto* const existing = IsWindow(tool.window)
+        ? static_cast<CRelay*>(GetProp(tool.window, kRelayProperty)) : nullptr;
+    if ((info->flags & Ttf::Subclass) != 0 && existing != nullptr)
+        // A window subclassed for an earlier tooltip relays to the newest one.
+        existing->tooltip = tooltip;
+    else if ((info->flags & Ttf::Subclass) != 0 && (info->flags & Ttf::IdIsHwnd) != 0 &&
+        IsWindow(tool.window))
     {
         auto relay = std::make_unique<CRelay>();
         relay->tooltip = tooltip;
@@ -213,8 +222,21 @@ void Paint(WindowHandle tooltip, const CTooltipState& state)
     DrawOutline(dc, client, GetSysColor(SysColor::WindowFrame));
     const auto style = static_cast<std::uint32_t>(GetWindowLongPtr(tooltip, Gwlp::Style));
     if ((style & Tts::Balloon) != 0)
-        DrawOutline(dc, {1, 1, client.right - 1, client.bottom - 1},
-            GetSysColor(SysColor::InfoBackground));
+    {
+        // Rounded corners: each corner pixel of the outline moves one step inward.
+        const int right = client.right - 1;
+        const int bottom = client.bottom - 1;
+        const CPoint corners[] = {{0, 0}, {right, 0}, {0, bottom}, {right, bottom}};
+        for (const CPoint& corner : corners)
+        {
+            const int inwardX = corner.x == 0 ? 1 : -1;
+            const int inwardY = corner.y == 0 ? 1 : -1;
+            FillRect(dc, {corner.x, corner.y, corner.x + 1, corner.y + 1},
+                SysColor::InfoBackground + 1);
+            FillRect(dc, {corner.x + inwardX, corner.y + inwardY, corner.x + inwardX + 1,
+                corner.y + inwardY + 1}, SysColor::WindowFrame + 1);
+        }
+    }
     const std::string text = GetWindowText(tooltip);
     const GdiHandle former = SelectObject(dc, GetControlFont(tooltip));
     SetTextColor(dc, GetSysColor(SysColor::InfoText));
@@ -229,6 +251,13 @@ void Paint(WindowHandle tooltip, const CTooltipState& state)
 
 LResult TooltipProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
 {
+    if (id == Msg::GetFont)
+    {
+        // Until a font is set, the tip answers the one it draws with.
+        const auto* const fontState = FindControlStateOf<CTooltipState>(window);
+        if (fontState != nullptr && fontState->font == GdiHandle{})
+            return static_cast<LResult>(GetControlFont(window));
+    }
     if (id == Msg::NcCreate)
     {
         // A tip floats above everything and never takes the activation or the mouse.
@@ -259,8 +288,8 @@ LResult TooltipProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
             state->isActive = true;
             return 0;
         }
-        if (state->isActive)
-            state->isShowPending = state->isShowing;
+        // A deliberate hide: the next tip waits for the delay again.
+        state->isShowPending = false;
         state->isActive = false;
         HideTip(window, *state);
         return 0;

@@ -1,8 +1,11 @@
 // Tooltips: shown after the delay of virtual time that follows a relayed move over a subclassed
-// tool window, hidden and kept hidden while deactivated, shown at once after a reactivation when
-// they were showing, and showing their current text.
+// tool window, hidden and kept hidden while deactivated, shown at once after a press when they
+// were showing, showing their current text in their font, and relaying a tool
+// window to the newest tooltip that adds it.
 #include "ControlTestSupport.h"
 
+#include "Platform/Font.h"
+#include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 
 #include <string>
@@ -71,7 +74,7 @@ TEST_F(CTooltipTest, ShowsAfterDelayFromLastMoveNearPointer)
     EXPECT_LT(tip.top, pointer.y + 40);
 }
 
-TEST_F(CTooltipTest, DeactivationHidesAndKeepsHiddenAndReactivationShowsAtOnce)
+TEST_F(CTooltipTest, DeactivationHidesAndKeepsHiddenAndReactivationWaitsForTheDelay)
 {
     MoveOverTool(10);
     Wait(Ttm::kDelayMs);
@@ -84,7 +87,9 @@ TEST_F(CTooltipTest, DeactivationHidesAndKeepsHiddenAndReactivationShowsAtOnce)
     SendMessage(tooltip, Ttm::Activate, 1, 0);
     EXPECT_FALSE(IsShowing());
     MoveOverTool(14);
-    EXPECT_TRUE(IsShowing()) << "one move shows it at once";
+    EXPECT_FALSE(IsShowing()) << "the hide was deliberate";
+    Wait(Ttm::kDelayMs);
+    EXPECT_TRUE(IsShowing());
 }
 
 TEST_F(CTooltipTest, ReactivationWhenHiddenWaitsForDelay)
@@ -119,6 +124,63 @@ TEST_F(CTooltipTest, UpdatedTextShowsAndPressHides)
     EXPECT_FALSE(IsShowing());
     Headless::MouseButton(Headless::EMouseButton::Left, false);
     PumpTranslated();
+}
+
+TEST_F(CTooltipTest, APressHidesAShowingTipUntilTheNextMoveAndAReleaseChangesNothing)
+{
+    MoveOverTool(10);
+    Wait(Ttm::kDelayMs);
+    ASSERT_TRUE(IsShowing());
+    Headless::MouseButton(Headless::EMouseButton::Left, true);
+    PumpTranslated();
+    EXPECT_FALSE(IsShowing());
+    MoveOverTool(12);
+    EXPECT_TRUE(IsShowing()) << "it was showing just before the press";
+    Headless::MouseButton(Headless::EMouseButton::Left, false);
+    PumpTranslated();
+    EXPECT_TRUE(IsShowing()) << "a release hides nothing";
+
+    // Deactivated during the press, the tip waits for the delay again after the activation.
+    Headless::MouseButton(Headless::EMouseButton::Left, true);
+    PumpTranslated();
+    SendMessage(tooltip, Ttm::Activate, 0, 0);
+    Headless::MouseButton(Headless::EMouseButton::Left, false);
+    PumpTranslated();
+    SendMessage(tooltip, Ttm::Activate, 1, 0);
+    MoveOverTool(14);
+    EXPECT_FALSE(IsShowing());
+    Wait(Ttm::kDelayMs);
+    EXPECT_TRUE(IsShowing());
+}
+
+TEST_F(CTooltipTest, TheFontIsTheDrawingFontUntilOneIsSet)
+{
+    const auto drawing = static_cast<GdiHandle>(SendMessage(tooltip, Msg::GetFont, 0, 0));
+    EXPECT_NE(drawing, kNoGdiObject);
+    CLogFont description;
+    description.height = -20;
+    const GdiHandle font = CreateFontIndirect(description);
+    SendMessage(tooltip, Msg::SetFont, static_cast<WParam>(font), 0);
+    EXPECT_EQ(static_cast<GdiHandle>(SendMessage(tooltip, Msg::GetFont, 0, 0)), font);
+    DestroyWindow(tooltip);
+    DeleteObject(font);
+}
+
+TEST_F(CTooltipTest, ANewTooltipOfTheSameToolWindowGetsItsMoves)
+{
+    DestroyWindow(tooltip);
+    tooltip = CreateWindowEx(0, kTooltipClass, nullptr, Style::Popup | Tts::AlwaysTip, 0, 0, 0,
+        0, parent, 0, nullptr, nullptr);
+    CToolInfo info;
+    info.flags = Ttf::IdIsHwnd | Ttf::Subclass;
+    info.window = parent;
+    info.id = static_cast<std::uintptr_t>(tool);
+    info.text = "Pan";
+    ASSERT_EQ(SendMessage(tooltip, Ttm::AddTool, 0, reinterpret_cast<LParam>(&info)), 1);
+    MoveOverTool(10);
+    Wait(Ttm::kDelayMs);
+    EXPECT_TRUE(IsShowing());
+    EXPECT_EQ(GetWindowText(tooltip), "Pan");
 }
 
 } // namespace

@@ -1,0 +1,285 @@
+// The tooltip's areas, its tip window and the relay of the areas' pointer messages to it.
+#include "Mirren/GUI/Widgets/Tooltip.h"
+
+#include "Mirren/Core/ArgEventProvider.h"
+#include "Mirren/Core/EventProvider.h"
+#include "Mirren/Core/ValueInterfaces.h"
+#include "Mirren/GUI/Events.h"
+
+#include "Platform/Controls.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Messages.h"
+#include "Platform/Types.h"
+
+namespace Mirren::GUI::Widgets
+{
+
+namespace TooltipDetail
+{
+constexpr int kBalloonStyle = 1;
+// Wide enough that only the text's own line ends break a tip.
+constexpr Platform::LParam kMaxTipWidth = 4096;
+constexpr const char* kNoText = "No text";
+} // namespace TooltipDetail
+
+// One registered area: its text, the widget whose pointer-over state drives it, and the
+// listeners it keeps on them while attached.
+class CTooltipBase::CArea
+{
+public:
+    CArea(CTooltipBase& tooltip, IWidgetBase* key, IWidgetBase* widget, TextValue* text,
+        bool owned)
+        : text(text, owned), key(key), widget(widget), tooltip(tooltip)
+    {
+    }
+
+    void OnTextChanged() { tooltip.OnAreaTextChanged(*this); }
+    void OnHoverChanged() { tooltip.OnAreaHoverChanged(*this); }
+
+    Core::TOwnership<TextValue> text;
+    IWidgetBase* key;
+    IWidgetBase* widget;
+    CTooltipBase& tooltip;
+    bool isActive = false;
+    Core::TCommand<CArea> textListener{this, &CArea::OnTextChanged};
+    Core::TCommand<CArea> hoverListener{this, &CArea::OnHoverChanged};
+    Core::TArgCommand<CTooltipBase, const IEvent&> relayListener{&tooltip,
+        &CTooltipBase::RelayMouseEvent};
+    bool isRelayAttached = false;
+    bool isHoverAttached = false;
+    bool isTextAttached = false;
+};
+
+CTooltipBase::CTooltipBase(TextValue* defaultText, int style, bool owned)
+    : style(style), defaultText(defaultText, owned),
+      destroyListener(this, &CTooltipBase::OnWindowDestroyed)
+{
+    GetDestroyEvents().AddListener(destroyListener);
+}
+
+CTooltipBase::~CTooltipBase()
+{
+    GetDestroyEvents().RemoveListener(destroyListener);
+    RemoveAllAreas(true);
+    Destroy();
+}
+
+bool CTooltipBase::AddArea(IWidgetBase* widget, TextValue* text, bool owned)
+{
+    if (widget != nullptr)
+        widget->SetMouseSensitive(true);
+    areas.push_back(std::make_unique<CArea>(*this, widget, widget, text, owned));
+    if (window != Platform::kNoWindow)
+        AttachArea(*areas.back());
+    return true;
+}
+
+void CTooltipBase::SetTipText(const char* utf8)
+{
+    if (window == Platform::kNoWindow)
+        return;
+    Platform::CToolInfo info;
+    info.window = toolWindow;
+    info.id = static_cast<std::uintptr_t>(toolWindow);
+    info.text = utf8;
+    Platform::SendMessage(window, Platform::Ttm::UpdateTipText, 0,
+        reinterpret_cast<Platform::LParam>(&info));
+}
+
+void CTooltipBase::SetFont(const Graphics::IFont* newFont)
+{
+    isFontSet = true;
+    font.SetFont(newFont, window);
+}
+
+Graphics::IFont* CTooltipBase::GetFont()
+{
+    return font.GetFont(window);
+}
+
+void CTooltipBase::RemoveAllAreas(bool free)
+{
+    for (const std::unique_ptr<CArea>& area : areas)
+        DetachArea(*area, free);
+    if (free)
+        areas.clear();
+}
+
+bool CTooltipBase::CreateInHost(IWidgetBase* host)
+{
+    Destroy();
+    IWidget* const hostWidget = host != nullptr ? host->GetParentWidget() : nullptr;
+    if (hostWidget == nullptr)
+        return false;
+    const bool isAdded = !HasAreaFor(host);
+    if (isAdded)
+        AddArea(host, defaultText.GetObject(), false);
+    const bool isCreated = CreateTooltipWindow(hostWidget);
+    return isAdded && isCreated;
+}
+
+bool CTooltipBase::CreateInParent(IWidget* parent)
+{
+    if (parent == nullptr)
+        return false;
+    parent->SetMouseSensitive(true);
+    if (!HasAreaFor(parent))
+        areas.push_back(
+            std::make_unique<CArea>(*this, parent, nullptr, defaultText.GetObject(), false));
+    return CreateTooltipWindow(parent);
+}
+
+bool CTooltipBase::CreateTooltipWindow(IWidget* host)
+{
+    Destroy();
+    SetVisible(false);
+    Platform::InitCommonControls();
+    std::uint32_t tipStyle = Platform::Tts::AlwaysTip | Platform::Tts::NoPrefix;
+    if (style == TooltipDetail::kBalloonStyle)
+        tipStyle |= Platform::Tts::Balloon;
+    CreateControl(0, Platform::kTooltipClass, nullptr, tipStyle, host);
+    if (window == Platform::kNoWindow)
+        return false;
+    for (const std::unique_ptr<CArea>& area : areas)
+        AttachArea(*area);
+    if (isFontSet)
+        font.ApplyToWindow(window);
+    toolWindow = host->GetNativeHandle();
+    Platform::CToolInfo info;
+    info.flags = Platform::Ttf::IdIsHwnd | Platform::Ttf::Subclass;
+    info.window = toolWindow;
+    info.id = static_cast<std::uintptr_t>(toolWindow);
+    info.text = TooltipDetail::kNoText;
+    Platform::SendMessage(window, Platform::Ttm::AddTool, 0,
+        reinterpret_cast<Platform::LParam>(&info));
+    if (defaultText.GetObject() != nullptr)
+        SetTipText(defaultText->GetValue());
+    Platform::SendMessage(window, Platform::Ttm::SetMaxTipWidth, 0, TooltipDetail::kMaxTipWidth);
+    return true;
+}
+
+void CTooltipBase::AttachArea(CArea& area)
+{
+    if (area.key != nullptr && !area.isRelayAttached)
+    {
+        area.key->GetNativeEvents().AddListener(area.relayListener);
+        area.isRelayAttached = true;
+    }
+    if (area.widget != nullptr && !area.isHoverAttached)
+    {
+        area.widget->GetMouseOverEvents().AddListener(area.hoverListener);
+        area.isHoverAttached = true;
+    }
+    if (area.text.GetObject() != nullptr && !area.isTextAttached)
+    {
+        area.text->GetValueChangedEvent().AddListener(area.textListener);
+        area.isTextAttached = true;
+    }
+}
+
+void CTooltipBase::DetachArea(CArea& area, bool free)
+{
+    if (area.isRelayAttached)
+        area.key->GetNativeEvents().RemoveListener(area.relayListener);
+    if (area.isHoverAttached)
+        area.widget->GetMouseOverEvents().RemoveListener(area.hoverListener);
+    if (area.isTextAttached)
+        area.text->GetValueChangedEvent().RemoveListener(area.textListener);
+    area.isRelayAttached = false;
+    area.isHoverAttached = false;
+    area.isTextAttached = false;
+    if (free)
+        area.text.Reset(nullptr, false);
+}
+
+bool CTooltipBase::HasAreaFor(const IWidgetBase* key) const
+{
+    for (const std::unique_ptr<CArea>& area : areas)
+        if (area->key == key)
+            return true;
+    return false;
+}
+
+CTooltipBase::TextValue* CTooltipBase::GetAreaText(const CArea& area) const
+{
+    return area.text.GetObject() != nullptr ? area.text.GetObject() : defaultText.GetObject();
+}
+
+void CTooltipBase::SendActivate(bool active)
+{
+    Platform::SendMessage(window, Platform::Ttm::Activate, active ? 1 : 0, 0);
+}
+
+void CTooltipBase::RelayMove()
+{
+    Platform::CMessage message;
+    message.window = toolWindow;
+    message.id = Platform::Msg::MouseMove;
+    Platform::SendMessage(window, Platform::Ttm::RelayEvent, 0,
+        reinterpret_cast<Platform::LParam>(&message));
+}
+
+void CTooltipBase::RelayMouseEvent(const IEvent& event)
+{
+    const INativeEvent* const native = event.GetNativeEvent();
+    if (native == nullptr || window == Platform::kNoWindow)
+        return;
+    switch (native->GetMessageId())
+    {
+    case Platform::Msg::MouseMove:
+        RelayMove();
+        break;
+    case Platform::Msg::LButtonDown:
+    case Platform::Msg::RButtonDown:
+    case Platform::Msg::MButtonDown:
+        if (isShowingOnClick)
+        {
+            SendActivate(true);
+            RelayMove();
+        }
+        else
+            SendActivate(false);
+        break;
+    case Platform::Msg::LButtonUp:
+    case Platform::Msg::RButtonUp:
+    case Platform::Msg::MButtonUp:
+        SendActivate(true);
+        break;
+    case Platform::Msg::MouseLeave:
+        SendActivate(false);
+        SendActivate(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTooltipBase::OnAreaHoverChanged(CArea& area)
+{
+    if (area.widget != nullptr && !area.widget->IsMouseOver())
+    {
+        SendActivate(false);
+        SendActivate(true);
+    }
+    area.isActive = area.widget == nullptr || area.widget->IsMouseOver();
+    if (!area.isActive)
+        return;
+    if (TextValue* const text = GetAreaText(area))
+        SetTipText(text->GetValue());
+}
+
+void CTooltipBase::OnAreaTextChanged(CArea& area)
+{
+    if (!area.isActive)
+        return;
+    if (TextValue* const text = GetAreaText(area))
+        SetTipText(text->GetValue());
+}
+
+void CTooltipBase::OnWindowDestroyed()
+{
+    for (const std::unique_ptr<CArea>& area : areas)
+        DetachArea(*area, false);
+}
+
+} // namespace Mirren::GUI::Widgets
