@@ -1,7 +1,7 @@
 // Debian's own VST2 plug-ins in the plug-ins chain: a synth keeps the chain running and its
 // note sounds through a reverb behind it; an equaliser and the test effect in a chain give what
 // the same plug-ins give called one after the other, the channel they leave delayed by their
-// latency.
+// latency; a module refused at load between them leaves them processing.
 #include "Mirren/Audio/DSP/Filters/PluginsChainFilter.h"
 
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
@@ -9,6 +9,7 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTAudioProcessor.h"
+#include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/PluginReferenceTestSupport.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/TestEffectModule.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/VSTChainSlotValue.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -219,6 +221,85 @@ TEST(VSTRealPluginsChainTest, EqualiserAndEffectGiveTheSeriesOfTheSamePlugins)
         }
     }
     EXPECT_GT(shaped, 1e-3) << "the equaliser changes the signal";
+}
+
+// A module that the loader refuses (not a shared object) sits in slot 2 between the equaliser
+// and the test effect: its slot has no plug-in, and the chain gives what the same chain with
+// slot 2 empty gives.
+TEST(VSTRealPluginsChainTest, ARefusedModuleLeavesTheSlotsAroundItProcessing)
+{
+    if (!RealChainPluginInstalled(kRealChainEqualiserPath))
+        GTEST_SKIP() << kRealChainEqualiserPath << " is not installed (dpf-plugins-vst)";
+    CReferenceTempFolder temp;
+    CCopiedEffect effect("Scripted", temp.Path("Halved.so"));
+    ASSERT_NE(effect.record, nullptr);
+    effect.record->script.gain = 0.5f;
+    const std::string brokenPath = temp.Path("Broken.so");
+    {
+        std::ofstream broken(brokenPath, std::ios::binary);
+        broken << "not a plug-in module";
+    }
+    auto* refused = new CVSTPluginPropertyValue();
+    EXPECT_FALSE(refused->LoadPluginFromPath(brokenPath.c_str(), 0));
+    EXPECT_EQ(refused->GetPluginReference(), nullptr);
+    Core::OwnedPtr<const DataModel::Objects::IDynamicPropertyValue> owned(refused);
+    const auto refusedItem =
+        Core::RefCountItemPtr<const DataModel::Objects::IDynamicPropertyValue&>::Adopt(
+            Core::MTRefCountItem<const DataModel::Objects::IDynamicPropertyValue&>::Create(
+                std::move(owned)));
+
+    struct SRealChain
+    {
+        explicit SRealChain(const std::string& effectPath)
+            : equaliser(kRealChainEqualiserPath, kRealChainBlock),
+              halved(effectPath, kRealChainBlock)
+        {
+        }
+        CVSTChainSlotValue equaliser;
+        CVSTChainSlotValue halved;
+        const DSP::CProcessInfo stereo{2, 2};
+        CPluginsChainFilter chain{stereo, RealChainSettings()};
+        Mirren::Testing::CEffectTestDriver driver{chain};
+    };
+    SRealChain withRefused(effect.path);
+    SRealChain withEmpty(effect.path);
+    for (SRealChain* run : {&withRefused, &withEmpty})
+    {
+        ASSERT_NE(run->equaliser.item.GetItem(), nullptr);
+        ASSERT_NE(run->halved.item.GetItem(), nullptr);
+        ShapeRealChainEqualiser(run->equaliser.GetEffect());
+        run->driver.Initialize();
+        SetRealChainSlot(run->driver, 0, run->equaliser.item.GetItem());
+        SetRealChainSlot(run->driver, 2, run->halved.item.GetItem());
+    }
+    SetRealChainSlot(withRefused.driver, 1, refusedItem.GetItem());
+    constexpr int kBlocks = 8;
+    double shaped = 0.0;
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        const int offset = block * kRealChainBlock;
+        for (SRealChain* run : {&withRefused, &withEmpty})
+        {
+            run->driver.SetInputSignal([offset](int channel, int sample)
+                                       { return RealChainNoise(channel, offset + sample); });
+            run->driver.Process(kRealChainBlock);
+        }
+        ASSERT_FALSE(withRefused.chain.GetSlot(1).HasPlugin());
+        ASSERT_TRUE(withRefused.chain.GetSlot(0).HasPlugin());
+        ASSERT_TRUE(withRefused.chain.GetSlot(2).HasPlugin());
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int sample = 0; sample < kRealChainBlock; ++sample)
+            {
+                const float output = withRefused.driver.Output(channel, sample);
+                ASSERT_EQ(output, withEmpty.driver.Output(channel, sample))
+                    << channel << " " << offset + sample;
+                shaped = std::max<double>(
+                    shaped, std::abs(output - RealChainNoise(channel, offset + sample)));
+            }
+        }
+    }
+    EXPECT_GT(shaped, 0.1) << "the plug-ins around the refused module process";
 }
 
 } // namespace
