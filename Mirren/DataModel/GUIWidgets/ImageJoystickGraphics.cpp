@@ -35,7 +35,7 @@ int CImageJoystickGraphics::GetStateIndex() const
 
 Core::C2DSize CImageJoystickGraphics::GetEffectiveThumbSize() const
 {
-    const Core::C2DSize normal = images.GetImageSize(1);
+    const Core::C2DSize normal = images.GetImageSize(kNormalSlot);
     return {thumbSize.x == kImageSide ? normal.width : thumbSize.x,
         thumbSize.y == kImageSide ? normal.height : thumbSize.y};
 }
@@ -55,7 +55,8 @@ void CImageJoystickGraphics::Draw(Graphics::IDrawSurface& surface)
 {
     const int index = GetStateIndex();
     const Core::C2DSize thumb = GetEffectiveThumbSize();
-    const Core::C2DSize image = images.GetImageSize(index);
+    // Every state's image is placed and clipped as the normal one.
+    const Core::C2DSize image = images.GetImageSize(kNormalSlot);
     surface.SaveState();
     Core::C2DPoint at = GetThumbTopLeft();
     if (thumb != image)

@@ -37,8 +37,8 @@ public:
         Controls::IParamControl& y);
     ~CImageJoystickGraphics() override;
 
-    // Draws the current state's image at the thumb, clipped to the image's own size; an empty
-    // slot draws nothing.
+    // Draws the current state's image at the thumb, placed and clipped by the normal image's
+    // size; an empty slot draws nothing.
     void Draw(Graphics::IDrawSurface& surface) override;
     // Only the thumb hits: its box, or the image's own mask when the thumb takes the image's
     // size on both axes.
@@ -65,6 +65,8 @@ public:
     [[nodiscard]] Core::C2DPoint GetThumbTopLeft() const;
 
 private:
+    static constexpr int kNormalSlot = 1;
+
     void OnThumbMoved();
     void OnStateChanged();
     [[nodiscard]] int GetStateIndex() const;

@@ -234,6 +234,23 @@ TEST_F(ImageJoystickTest, AnImageSmallerThanTheThumbBoxSitsInItsBottomRightCorne
     EXPECT_FALSE(ShowsThumb(image.get(), left + 30, top + 5));
 }
 
+TEST_F(ImageJoystickTest, EveryStatesImageIsClippedToTheNormalImage)
+{
+    // A hover image larger than the normal one shows only the normal image's 20 x 20.
+    EXPECT_TRUE(joystick->GetDrawer().SetThumbImage(3, new CThumbSquareImage(30, 3)));
+    const C2DPoint topLeft = joystick->GetDrawer().GetThumbTopLeft();
+    harness.MoveTo(ThumbCentre());
+    ASSERT_EQ(joystick->GetPushableState().GetValue(), PushableWidget::kHover);
+    const Corvex::Testing::CCapturedImage image = harness.Capture();
+    const int left = kJoystickAt.x + topLeft.x;
+    const int top = kJoystickAt.y + topLeft.y;
+    EXPECT_TRUE(ShowsThumb(image.get(), left + 19, top + 19));
+    EXPECT_FALSE(ShowsThumb(image.get(), left + 20, top + 5));
+    EXPECT_FALSE(ShowsThumb(image.get(), left + 5, top + 20));
+    EXPECT_FALSE(ShowsThumb(image.get(), left - 5, top + 5));
+    EXPECT_TRUE(ShowsThumb(image.get(), left, top));
+}
+
 TEST_F(ImageJoystickTest, AStateWithoutImageHidesTheThumb)
 {
     // No pushed image: the thumb disappears during a drag and comes back after it.
