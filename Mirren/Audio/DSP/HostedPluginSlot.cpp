@@ -3,6 +3,8 @@
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/LeadingAudioStreams.h"
@@ -54,9 +56,32 @@ template<class Streams>
 
 } // namespace
 
+struct CHostedPluginSlot::CScratchStreams
+{
+    CDynamicAudioStreams streams;
+    int32_t maxBlockSize = 0;
+};
+
+CHostedPluginSlot::CHostedPluginSlot() noexcept = default;
+
 CHostedPluginSlot::~CHostedPluginSlot()
 {
     Empty();
+}
+
+void CHostedPluginSlot::SetScratchStreams(int32_t channels, int32_t maxBlockSize)
+{
+    if (channels <= 0 || maxBlockSize <= 0)
+    {
+        scratch.reset();
+        return;
+    }
+    if (scratch == nullptr)
+        scratch = std::make_unique<CScratchStreams>();
+    scratch->streams.SetCount(channels, false);
+    for (int channel = 0; channel < channels; ++channel)
+        scratch->streams.GetVector()[channel].SetSamplesCount(maxBlockSize, false);
+    scratch->maxBlockSize = maxBlockSize;
 }
 
 void CHostedPluginSlot::Init() noexcept
@@ -178,7 +203,17 @@ void CHostedPluginSlot::Process(const CProcessContext& context) noexcept
         return;
     const bool silenceRest = IsSilencingRest();
     if (ioMap != nullptr && (ioMap->GetInputsCount() != -1 || ioMap->GetOutputsCount() != -1))
-        ioMap->Process(*processor, context, maxInputs, maxOutputs);
+    {
+        IAudioStreams* spareOutputs = nullptr;
+        if (scratch != nullptr && context.samplesCount <= scratch->maxBlockSize)
+        {
+            // Within the capacity sized in advance: nothing is allocated.
+            for (int channel = 0; channel < scratch->streams.GetCount(); ++channel)
+                scratch->streams.GetVector()[channel].SetSamplesCount(context.samplesCount, false);
+            spareOutputs = &scratch->streams;
+        }
+        ioMap->Process(*processor, context, spareOutputs, maxInputs, maxOutputs);
+    }
     else
         ProcessDirect(*processor, context, silenceRest);
     if (!HasCustomOutputs() && !silenceRest)

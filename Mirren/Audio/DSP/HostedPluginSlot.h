@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace Mirren::Core
 {
@@ -38,7 +39,7 @@ using SharedCustomProperty = Core::IRefCountItem<const DataModel::Objects::IDyna
 class CHostedPluginSlot
 {
 public:
-    CHostedPluginSlot() noexcept = default;
+    CHostedPluginSlot() noexcept;
     CHostedPluginSlot(const CHostedPluginSlot&) = delete;
     CHostedPluginSlot& operator=(const CHostedPluginSlot&) = delete;
     // Releases the value (Empty).
@@ -63,6 +64,11 @@ public:
     void SetChannelLimits(int32_t maxInputs, int32_t maxOutputs) noexcept;
     // How many slot outputs a plug-in with a single output feeds.
     void SetFanOutChannels(int32_t count) noexcept;
+    // Not RT: sizes the slot's scratch streams, channels streams of maxBlockSize samples (0
+    // channels frees them). Through them the I/O map keeps a plug-in output from overwriting,
+    // in place, a slot input that another plug-in input still reads; a longer block goes
+    // without them.
+    void SetScratchStreams(int32_t channels, int32_t maxBlockSize);
 
     // Re-reads the latency: the user's override when set (>= 0), else the processor's, else 0.
     void UpdateLatency() noexcept;
@@ -90,6 +96,9 @@ private:
                        bool silenceRest) noexcept;
     void FanOut(const Plugin::IAudioProcessor& processor, const CProcessContext& context) noexcept;
 
+    struct CScratchStreams;
+    // Null until SetScratchStreams.
+    std::unique_ptr<CScratchStreams> scratch;
     SharedCustomProperty* value = nullptr;
     Plugin::IAudioPlugin* plugin = nullptr;
     CProcessorIOMap* ioMap = nullptr;

@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+namespace Mirren::Containers
+{
+template<class I>
+class IVector;
+}
+
 namespace Mirren::Audio::Plugin
 {
 class IAudioProcessor;
@@ -13,6 +19,7 @@ namespace Mirren::Audio::DSP
 {
 
 struct CProcessContext;
+class IAudioStream;
 
 // Kept by the slot value, which it lives as long as; edited off the audio thread through that
 // value. A count of -1 means the side follows the plug-in (no routing of its own).
@@ -30,8 +37,12 @@ public:
     [[nodiscard]] virtual int32_t GetOutputSource(int32_t slotChannel) const noexcept = 0;
     // RT: runs processor for the context's block, feeding its inputs and collecting its outputs
     // through the map; maxInputs and maxOutputs (-1: no limit) cap the plug-in channels used.
+    // spareOutputs (may be null) are the caller's scratch streams, one per slot output, each at
+    // least as long as the block: a plug-in output bound for a slot channel that another plug-in
+    // input still reads in place is written there first and copied afterwards.
     virtual void Process(Plugin::IAudioProcessor& processor, const CProcessContext& context,
-                         int32_t maxInputs, int32_t maxOutputs) noexcept = 0;
+                         Containers::IVector<IAudioStream>* spareOutputs, int32_t maxInputs,
+                         int32_t maxOutputs) noexcept = 0;
     virtual ~CProcessorIOMap() {}
 };
 

@@ -45,10 +45,7 @@ public:
     // feeds; -1 for none.
     [[nodiscard]] const std::vector<int32_t>& GetInputsMap() const noexcept { return inputsMap; }
     [[nodiscard]] const std::vector<int32_t>& GetOutputsMap() const noexcept { return outputsMap; }
-    [[nodiscard]] bool IsMuteUnusedChannels() const noexcept override
-    {
-        return muteUnusedChannels;
-    }
+    [[nodiscard]] bool IsMuteUnusedChannels() const noexcept override { return muteUnusedChannels; }
     // A negative count makes the side automatic and empties its map; map entries beyond the
     // count are dropped and missing ones read -1.
     void SetInputs(int32_t count, std::vector<int32_t> map);
@@ -62,10 +59,11 @@ public:
     // channel that another plug-in input still reads, in place, is written there first and
     // copied afterwards. The limits (-1: none) cap the plug-in channels of an automatic side.
     void Process(Plugin::IAudioProcessor& processor, const DSP::CProcessContext& context,
-                 DSP::IAudioStreams* spareOutputs, int32_t maxInputs, int32_t maxOutputs) noexcept;
+                 DSP::IAudioStreams* spareOutputs, int32_t maxInputs,
+                 int32_t maxOutputs) noexcept override;
     // RT: the same without scratch streams of the caller's.
     void Process(Plugin::IAudioProcessor& processor, const DSP::CProcessContext& context,
-                 int32_t maxInputs, int32_t maxOutputs) noexcept override;
+                 int32_t maxInputs, int32_t maxOutputs) noexcept;
 
     // "inputsCount", "outputsCount", "inputsMap" (only when inputsCount >= 0: "inCount" and
     // "in0", "in1"...), "outputsMap" (likewise with "out"), "muteUnusedChannels". True when

@@ -273,6 +273,10 @@ void CPluginsChainFilter::Setup(const CFilterInitConfig& config, bool /*changed*
             stream = std::make_unique<CDynamicAudioStream>();
         stream->SetSamplesCount(blockSize, false);
     }
+    // The plug-ins work in place on the chain's streams: each slot's map has scratch streams for
+    // outputs that must not overwrite an input still to be read.
+    for (int32_t index = 0; index < slotsCount; ++index)
+        slots[static_cast<size_t>(index)].SetScratchStreams(widest, blockSize);
     outputView.Reserve(widest);
     outputView.SetCount(widest);
     for (int32_t extra = 0; extra < widest - outputs; ++extra)

@@ -94,9 +94,15 @@ public:
         return outputSources[static_cast<size_t>(slotChannel)];
     }
     void Process(Plugin::IAudioProcessor& processor, const CProcessContext& context,
-                 int32_t maxInputs, int32_t maxOutputs) noexcept override
+                 IAudioStreams* spareOutputs, int32_t maxInputs,
+                 int32_t maxOutputs) noexcept override
     {
         ++processCalls;
+        seenSpareOutputs = spareOutputs;
+        seenSpareSamples.clear();
+        for (int channel = 0; spareOutputs != nullptr && channel < spareOutputs->GetCount();
+             ++channel)
+            seenSpareSamples.push_back(spareOutputs->GetAt(channel).GetSamplesCount());
         seenMaxInputs = maxInputs;
         seenMaxOutputs = maxOutputs;
         processor.Process(context);
@@ -109,6 +115,8 @@ public:
     int processCalls = 0;
     int32_t seenMaxInputs = -2;
     int32_t seenMaxOutputs = -2;
+    IAudioStreams* seenSpareOutputs = nullptr;
+    std::vector<int> seenSpareSamples;
 };
 
 // The slot value: the plug-in itself, with an I/O map and latency settings when asked for.
@@ -140,8 +148,8 @@ public:
     {
         return nullptr;
     }
-    [[nodiscard]] bool IsEqual(
-        const DataModel::Objects::IDynamicPropertyValue& other) const override
+    [[nodiscard]] bool
+    IsEqual(const DataModel::Objects::IDynamicPropertyValue& other) const override
     {
         return &other == this;
     }
@@ -410,6 +418,43 @@ TEST(HostedPluginSlotTest, CustomRoutingRunsThroughTheMapWithTheLimits)
         // The stand-in map hands the processor the slot's streams unchanged.
         EXPECT_EQ(value->processor.seenOutputs, 2);
         EXPECT_EQ(block.OutputValues(), c.expected);
+    }
+}
+
+TEST(HostedPluginSlotTest, TheMapGetsTheScratchStreamsCutToTheBlock)
+{
+    const struct
+    {
+        int32_t scratchChannels;
+        int32_t maxBlockSize;
+        std::vector<int> spareSamples;
+    } kCases[] = {
+        {3, 64, {kHostedPluginSlotSamples, kHostedPluginSlotSamples, kHostedPluginSlotSamples}},
+        {2, kHostedPluginSlotSamples, {kHostedPluginSlotSamples, kHostedPluginSlotSamples}},
+        // A block longer than the scratch streams, or none sized: the map goes without.
+        {2, kHostedPluginSlotSamples - 1, {}},
+        {0, 64, {}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.scratchChannels << " x " << c.maxBlockSize);
+        CSharedPluginValue value(2, 2);
+        value->hasIOMap = true;
+        value->ioMap.outputsCount = 2;
+        CHostedPluginSlot slot;
+        slot.SetValue(*value.item.GetItem());
+        slot.SetScratchStreams(c.scratchChannels, c.maxBlockSize);
+        CSlotBlock block(2, 2);
+
+        slot.Process(block.context);
+
+        ASSERT_EQ(value->ioMap.processCalls, 1);
+        EXPECT_EQ(value->ioMap.seenSpareOutputs != nullptr, !c.spareSamples.empty());
+        EXPECT_EQ(value->ioMap.seenSpareSamples, c.spareSamples);
+        if (value->ioMap.seenSpareOutputs != nullptr)
+        {
+            EXPECT_NE(&value->ioMap.seenSpareOutputs->GetAt(0), &block.outputs.GetAt(0));
+        }
     }
 }
 

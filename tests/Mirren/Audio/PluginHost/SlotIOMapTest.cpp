@@ -4,9 +4,13 @@
 #include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/HostedPluginSlot.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Core/RefCountItem.h"
 #include "Mirren/Serialization/IncrementalMemDataObject.h"
 #include "Mirren/Serialization/MemDataObject.h"
 #include "Mirren/Serialization/XmlDataObject.h"
@@ -203,6 +207,69 @@ TEST(SlotIOMapTest, AnInPlaceOutputThatAnotherInputStillReadsGoesThroughTheSpare
     map.Process(processor, block.context, &block.spareVector, -1, -1);
     EXPECT_EQ(block.Outputs(), (std::vector<float>{202, 101}));
     EXPECT_EQ(block.spareBuffers[1][0], 101.0f);
+}
+
+// The marking processor as a slot's plug-in.
+class CMarkingPlugin : public Plugin::IAudioPlugin
+{
+public:
+    CMarkingPlugin(int inputs, int outputs) : processor(inputs, outputs) {}
+    [[nodiscard]] const DSP::IConstFilterProductInfo* GetProductInfo() const override
+    {
+        return nullptr;
+    }
+    [[nodiscard]] Plugin::IAudioProcessor* GetAudioProcessor() override { return &processor; }
+
+    CMarkingProcessor processor;
+};
+
+class CMarkingSlotValue : public CAudioPluginPropertyValue
+{
+public:
+    explicit CMarkingSlotValue(const CSlotIOMapSettings& map)
+    {
+        SetPlugin(std::make_unique<CMarkingPlugin>(2, 2));
+        SetIOMap(map);
+    }
+    void Reload() override {}
+    void GetPluginName(Core::CCharString& name) const override { name = "marking"; }
+    [[nodiscard]] IDynamicPropertyValue* Clone() const override { return nullptr; }
+    [[nodiscard]] const char* GetTypeId() const override { return kClassId; }
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& /*stream*/) const override
+    {
+        return true;
+    }
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& /*stream*/) override
+    {
+        return true;
+    }
+};
+
+TEST(SlotIOMapTest, TheHostedSlotRunsAnInPlaceSwapThroughItsScratchStreams)
+{
+    CSlotIOMapSettings map;
+    map.SetInputsCount(2);
+    map.SetOutputs(2, {1, 0});
+    Core::OwnedPtr<const DataModel::Objects::IDynamicPropertyValue> owned(
+        new CMarkingSlotValue(map));
+    const auto item =
+        Core::RefCountItemPtr<const DataModel::Objects::IDynamicPropertyValue&>::Adopt(
+            Core::MTRefCountItem<const DataModel::Objects::IDynamicPropertyValue&>::Create(
+                std::move(owned)));
+    DSP::CHostedPluginSlot slot;
+    slot.SetValue(*item.GetItem());
+    slot.SetScratchStreams(2, 64);
+    CSlotIOMapBlock block(2, 2, true);
+    int allocations = 0;
+    {
+        Testing::CAllocationCounter counter;
+        slot.Process(block.context);
+        allocations = counter.Stop();
+    }
+    EXPECT_EQ(allocations, 0);
+    // Each slot channel shows the other plug-in output, made from the slot input it read
+    // before anything was written.
+    EXPECT_EQ(block.Outputs(), (std::vector<float>{202, 101}));
 }
 
 TEST(SlotIOMapTest, EditsKeepTheMapsAndTheirReverses)
