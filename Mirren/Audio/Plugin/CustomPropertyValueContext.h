@@ -64,8 +64,8 @@ public:
     static constexpr const char* kInterfaceId = "{B3F1D7A2-6C4E-4F0B-9A85-2E7D1C63F4A9}";
 
     // A new handle the caller owns, or null when the host has no parameter of that name.
-    [[nodiscard]] virtual DataModel::TIConstCaptureValue<double>* CreateConstParam(
-        const char* name) = 0;
+    [[nodiscard]] virtual DataModel::TIConstCaptureValue<double>*
+    CreateConstParam(const char* name) = 0;
     virtual ~IHostParamSource() {}
 };
 

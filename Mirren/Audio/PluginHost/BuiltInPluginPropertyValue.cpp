@@ -251,9 +251,10 @@ void CBuiltInPluginPropertyValue::GetPluginName(Core::CCharString& name) const
 void CBuiltInPluginPropertyValue::SetCustomPropertyContext(Runtime::IDynamicObject* context)
 {
     hostLock.reset();
-    auto* source = context == nullptr ? nullptr
-                                      : static_cast<Plugin::IHostParamSource*>(context->GetInterface(
-                                            Plugin::IHostParamSource::kInterfaceId));
+    auto* source = context == nullptr
+                       ? nullptr
+                       : static_cast<Plugin::IHostParamSource*>(
+                             context->GetInterface(Plugin::IHostParamSource::kInterfaceId));
     if (source == nullptr)
         return;
     const DataModel::TIConstCaptureValue<double>* handle =

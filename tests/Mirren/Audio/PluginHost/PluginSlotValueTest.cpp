@@ -271,11 +271,12 @@ TEST(PluginSlotValueTest, TheShellChooserAsksOnlyForSeveralAndKeepsOnlyTheChosen
 TEST(PluginSlotValueTest, TheLoadErrorNamesTheFileAndAsksForACompatiblePlugin)
 {
     CAnsweringDialogs dialogs;
-    CAudioPluginPropertyValue::ShowLoadFailure(nullptr, "foo", "VST");
+    CAudioPluginPropertyValue::ShowLoadFailure(nullptr, "foo.so", "VST");
     CAudioPluginPropertyValue::ShowLoadFailure(nullptr, "bar", "VST3", "bar: no factory");
     ASSERT_EQ(dialogs.errors.size(), 2u);
-    EXPECT_EQ(dialogs.errors[0], "Error Loading the Plug-In|Could not load \"foo\"\n\nPlease check "
-                                 "that this is a compatible 64-bit Intel VST plug-in.");
+    EXPECT_EQ(dialogs.errors[0],
+              "Error Loading the Plug-In|Could not load \"foo.so\"\n\nPlease check that this "
+              "is a compatible 64-bit Intel VST plug-in.");
     EXPECT_EQ(dialogs.errors[1], "Error Loading the Plug-In|Could not load \"bar\"\n\nPlease check "
                                  "that this is a compatible 64-bit Intel VST3 plug-in.\n\n"
                                  "bar: no factory");
