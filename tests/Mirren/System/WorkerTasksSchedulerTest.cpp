@@ -224,7 +224,9 @@ TEST(WorkerTasksSchedulerTest, InlineTasksRunOnTheCallerInDependencyOrder)
         {
             EXPECT_EQ(schedule.commands[index]->runs, run) << index;
             if (kInline[index])
+            {
                 EXPECT_EQ(schedule.commands[index]->ranOn, GetCurrentThreadId()) << index;
+            }
         }
         for (const Edge& edge : kEdges)
             EXPECT_LT(schedule.commands[edge.first]->endStamp,

@@ -141,7 +141,7 @@ struct CHeaderCase
     unsigned sampleRate;
 };
 
-void Mp3FramePrintTo(const CHeaderCase& header, std::ostream* out)
+void PrintTo(const CHeaderCase& header, std::ostream* out)
 {
     *out << header.name;
 }

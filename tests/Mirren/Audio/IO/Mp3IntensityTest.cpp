@@ -45,7 +45,7 @@ struct CIntensityCase
     bool makeMixed;
 };
 
-void Mp3IntensityPrintTo(const CIntensityCase& intensityCase, std::ostream* stream)
+void PrintTo(const CIntensityCase& intensityCase, std::ostream* stream)
 {
     *stream << intensityCase.name;
 }

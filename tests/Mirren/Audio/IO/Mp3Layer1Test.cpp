@@ -50,7 +50,7 @@ struct CLayer1Stream
     unsigned modeExtension; // joint stereo bound: (extension + 1) × 4
 };
 
-void Mp3Layer1PrintTo(const CLayer1Stream& stream, std::ostream* out)
+void PrintTo(const CLayer1Stream& stream, std::ostream* out)
 {
     *out << stream.name;
 }
