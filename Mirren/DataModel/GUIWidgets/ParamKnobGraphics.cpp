@@ -55,6 +55,8 @@ void CParamKnobGraphics::SetImagesCount(int count)
     viewer.SetPositionsCount(count);
     imagesCount = count;
     filmStrip.SetFrameCount(count);
+    // The frame of the current position in the new count, without waiting for the next change.
+    Refresh();
 }
 
 bool CParamKnobGraphics::SetImage(int stateIndex, Graphics::ISharedImageResource* image)

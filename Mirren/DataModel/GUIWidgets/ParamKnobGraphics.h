@@ -36,7 +36,8 @@ public:
     // The film strip's size, then its own.
     void SetSize(const Core::C2DSize& size) override;
 
-    // n frames per strip, and n positions on the viewer; nothing is redrawn or resized.
+    // n frames per strip, and n positions on the viewer; the frame shown follows at once (redrawn
+    // when it changes), the size does not.
     void SetImagesCount(int count);
     [[nodiscard]] int GetImagesCount() const { return imagesCount; }
     // The strip shown in a state (PushableWidget::EStateValue); the drawer takes the image. False,
