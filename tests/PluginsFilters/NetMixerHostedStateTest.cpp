@@ -24,6 +24,7 @@
 #include "StandInPlugin.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
+#include "tests/Support/HashedNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@ namespace Plugin = Mirren::Audio::Plugin;
 using Mirren::DataModel::Objects::IDelayLoadConnection;
 using Mirren::DataModel::Objects::IDelayLoadedValue;
 using Mirren::DataModel::Objects::IDynamicPropertyValue;
+using Mirren::Testing::HashedNoise;
 
 constexpr const char* kHostedStateEqualiserPath = "/usr/lib/vst/3BandEQ-vst.so";
 constexpr double kHostedStateRate = 48000.0;
@@ -53,17 +55,6 @@ constexpr int kHostedStateBlock = 64;
 constexpr int kHostedStateBlocks = 16;
 // Strip 1's first slot among the mixer's custom properties.
 constexpr int kHostedStateSlot = 0;
-
-// Noise in [-0.5, 0.5), one sequence per channel, the same for every call.
-float HostedStateNoise(int channel, int sample)
-{
-    unsigned state =
-        1009u * static_cast<unsigned>(channel + 1) + 7919u * static_cast<unsigned>(sample);
-    state ^= state >> 13;
-    state *= 0x5bd1e995u;
-    state ^= state >> 15;
-    return static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
-}
 
 // The product plug-in as the framework's own host makes it, set up for stereo in and out.
 class CHostedStateProduct
@@ -123,7 +114,7 @@ public:
             for (int channel = 0; channel < 2; ++channel)
                 for (int index = 0; index < kHostedStateBlock; ++index)
                     inputs[static_cast<size_t>(channel)][static_cast<size_t>(index)] =
-                        HostedStateNoise(channel, block * kHostedStateBlock + index);
+                        HashedNoise(channel, block * kHostedStateBlock + index);
             Processor().Process(context);
             for (int channel = 0; channel < 2; ++channel)
                 result.insert(result.end(), outputs[static_cast<size_t>(channel)].begin(),
@@ -205,7 +196,7 @@ TEST_F(NetMixerHostedStateTest, StripWithADebianEqualiserSavesAndReloadsItsState
         const int channel = static_cast<int>((index / kHostedStateBlock) % 2);
         const int sample = static_cast<int>((index / (2 * kHostedStateBlock)) * kHostedStateBlock +
                                             index % kHostedStateBlock);
-        change = std::max(change, std::fabs(output[index] - HostedStateNoise(channel, sample)));
+        change = std::max(change, std::fabs(output[index] - HashedNoise(channel, sample)));
     }
     EXPECT_GT(change, 0.05f) << "the equaliser shapes the strip";
 }
@@ -374,7 +365,7 @@ float BackgroundGainRatio(const std::vector<float>& output, int first)
                                kHostedStateBlock +
                            static_cast<int>(index % kHostedStateBlock);
         outputPeak = std::max(outputPeak, std::fabs(output[index]));
-        inputPeak = std::max(inputPeak, std::fabs(HostedStateNoise(channel, sample)));
+        inputPeak = std::max(inputPeak, std::fabs(HashedNoise(channel, sample)));
     }
     return outputPeak / inputPeak;
 }

@@ -14,6 +14,7 @@
 #include "tests/Mirren/Audio/PluginHost/VSTHost/TestEffectModule.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/VSTChainSlotValue.h"
 #include "tests/Support/EffectTestDriver.h"
+#include "tests/Support/HashedNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ namespace
 {
 
 using DSP::Filters::CPluginsChainFilter;
+using Mirren::Testing::HashedNoise;
 using Testing::CCopiedEffect;
 using Testing::CReferenceTempFolder;
 using Testing::CTestBlock;
@@ -61,16 +63,6 @@ void SetRealChainSlot(Mirren::Testing::CEffectTestDriver& driver, int slot,
     driver.GetVariations().GetNextSet().GetCustomPropertiesValues().SetAt(slot, value);
     driver.GetVariations().GetNextSet().GetDirty(DSP::kInputKindCustomProperties).GetAt(slot)
         .SetDirty();
-}
-
-// Noise in [-0.5, 0.5), one sequence per channel, the same for every call.
-float RealChainNoise(int channel, int sample)
-{
-    unsigned state = 977u * static_cast<unsigned>(channel + 1) + 7919u * static_cast<unsigned>(sample);
-    state ^= state >> 13;
-    state *= 0x5bd1e995u;
-    state ^= state >> 15;
-    return static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
 }
 
 TEST(VSTRealPluginsChainTest, SynthKeepsTheChainRunningAndSoundsThroughTheReverb)
@@ -190,7 +182,7 @@ TEST(VSTRealPluginsChainTest, EqualiserAndEffectGiveTheSeriesOfTheSamePlugins)
     {
         const int offset = block * kRealChainBlock;
         driver.SetInputSignal([offset](int channel, int sample)
-                              { return RealChainNoise(channel, offset + sample); });
+                              { return HashedNoise(channel, offset + sample); });
         driver.Process(kRealChainBlock);
         ASSERT_EQ(chain.GetLatency(), 64);
 
@@ -199,7 +191,7 @@ TEST(VSTRealPluginsChainTest, EqualiserAndEffectGiveTheSeriesOfTheSamePlugins)
         for (int channel = 0; channel < 2; ++channel)
             for (int sample = 0; sample < kRealChainBlock; ++sample)
                 direct.inputData[static_cast<size_t>(channel)][static_cast<size_t>(sample)] =
-                    RealChainNoise(channel, offset + sample);
+                    HashedNoise(channel, offset + sample);
         first->Process(direct.context);
         for (size_t channel = 0; channel < 2; ++channel)
             std::copy(direct.outputData[channel].begin(), direct.outputData[channel].end(),
@@ -213,11 +205,11 @@ TEST(VSTRealPluginsChainTest, EqualiserAndEffectGiveTheSeriesOfTheSamePlugins)
                 const float expected =
                     then.outputData[static_cast<size_t>(channel)][static_cast<size_t>(sample)];
                 ASSERT_EQ(driver.Output(channel, sample), expected);
-                const float dry = RealChainNoise(channel, offset + sample) * 0.5f;
+                const float dry = HashedNoise(channel, offset + sample) * 0.5f;
                 shaped = std::max<double>(shaped, std::abs(expected - dry));
             }
             const int source = offset + sample - 64;
-            ASSERT_EQ(driver.Output(2, sample), source < 0 ? 0.0f : RealChainNoise(2, source));
+            ASSERT_EQ(driver.Output(2, sample), source < 0 ? 0.0f : HashedNoise(2, source));
         }
     }
     EXPECT_GT(shaped, 1e-3) << "the equaliser changes the signal";
@@ -281,7 +273,7 @@ TEST(VSTRealPluginsChainTest, ARefusedModuleLeavesTheSlotsAroundItProcessing)
         for (SRealChain* run : {&withRefused, &withEmpty})
         {
             run->driver.SetInputSignal([offset](int channel, int sample)
-                                       { return RealChainNoise(channel, offset + sample); });
+                                       { return HashedNoise(channel, offset + sample); });
             run->driver.Process(kRealChainBlock);
         }
         ASSERT_FALSE(withRefused.chain.GetSlot(1).HasPlugin());
@@ -295,7 +287,7 @@ TEST(VSTRealPluginsChainTest, ARefusedModuleLeavesTheSlotsAroundItProcessing)
                 ASSERT_EQ(output, withEmpty.driver.Output(channel, sample))
                     << channel << " " << offset + sample;
                 shaped = std::max<double>(
-                    shaped, std::abs(output - RealChainNoise(channel, offset + sample)));
+                    shaped, std::abs(output - HashedNoise(channel, offset + sample)));
             }
         }
     }
