@@ -12,6 +12,19 @@
 namespace Mirren::DataModel::GUIWidgets
 {
 
+namespace
+{
+
+// A centre with -1 in a coordinate replaced by the middle pixel of size in that coordinate;
+// integer division truncates toward zero, so the middle of nothing is 0.
+Core::C2DPoint WithMiddleDefaults(const Core::C2DPoint& centre, const Core::C2DSize& size)
+{
+    return {centre.x == -1 ? (size.width - 1) / 2 : centre.x,
+        centre.y == -1 ? (size.height - 1) / 2 : centre.y};
+}
+
+} // namespace
+
 template<typename ImageState, int ImageCount, typename FollowedState>
 TGUISkinParamLinearMeterGraphics<ImageState, ImageCount, FollowedState>::
     TGUISkinParamLinearMeterGraphics(Controls::IParamViewer& viewer,
@@ -39,19 +52,31 @@ template<typename ImageState, int ImageCount, typename FollowedState>
 Core::C2DPoint TGUISkinParamLinearMeterGraphics<ImageState, ImageCount,
     FollowedState>::GetEffectiveBarCentre() const
 {
-    // Integer division truncates toward zero, so an empty bar's centre is 0.
-    const Core::C2DSize size = bar.GetSize();
-    return {barCentre.x == -1 ? (size.width - 1) / 2 : barCentre.x,
-        barCentre.y == -1 ? (size.height - 1) / 2 : barCentre.y};
+    return WithMiddleDefaults(barCentre, bar.GetSize());
 }
 
 template<typename ImageState, int ImageCount, typename FollowedState>
 Core::C2DPoint TGUISkinParamLinearMeterGraphics<ImageState, ImageCount,
     FollowedState>::GetEffectiveThumbCentre() const
 {
-    const Core::C2DSize size = thumb.GetMaxImageSize();
-    return {thumbCentre.x == -1 ? (size.width - 1) / 2 : thumbCentre.x,
-        thumbCentre.y == -1 ? (size.height - 1) / 2 : thumbCentre.y};
+    return WithMiddleDefaults(thumbCentre, thumb.GetMaxImageSize());
+}
+
+template<typename ImageState, int ImageCount, typename FollowedState>
+int TGUISkinParamLinearMeterGraphics<ImageState, ImageCount, FollowedState>::GetThumbOverhang(
+    int thumbLength) const
+{
+    if (thumbLength == 0)
+        return 0;
+    const Core::C2DPoint thumbMiddle = GetEffectiveThumbCentre();
+    const int marginBefore = bar.GetMarginBefore();
+    const int marginAfter = bar.GetMarginAfter();
+    // Left and right, or top and bottom.
+    if (bar.IsHorizontal())
+        return std::max(0, thumbMiddle.x - marginBefore) +
+            std::max(0, thumbLength - 1 - thumbMiddle.x - marginAfter);
+    return std::max(0, thumbMiddle.y - marginAfter) +
+        std::max(0, thumbLength - 1 - thumbMiddle.y - marginBefore);
 }
 
 template<typename ImageState, int ImageCount, typename FollowedState>
@@ -101,25 +126,13 @@ Core::C2DSize TGUISkinParamLinearMeterGraphics<ImageState, ImageCount,
     const Core::C2DSize thumbSize = thumb.GetMaxImageSize();
     const Core::C2DPoint barMiddle = GetEffectiveBarCentre();
     const Core::C2DPoint thumbMiddle = GetEffectiveThumbCentre();
-    const int marginBefore = bar.GetMarginBefore();
-    const int marginAfter = bar.GetMarginAfter();
     if (bar.IsHorizontal())
-    {
-        const int overhang = thumbSize.width == 0
-            ? 0
-            : std::max(0, thumbMiddle.x - marginBefore) +
-                std::max(0, thumbSize.width - 1 - thumbMiddle.x - marginAfter);
-        return {size.width + overhang,
+        return {size.width + GetThumbOverhang(thumbSize.width),
             std::max(thumbMiddle.y, barMiddle.y) +
                 std::max(size.height - barMiddle.y, thumbSize.height - thumbMiddle.y)};
-    }
-    const int overhang = thumbSize.height == 0
-        ? 0
-        : std::max(0, thumbMiddle.y - marginAfter) +
-            std::max(0, thumbSize.height - 1 - thumbMiddle.y - marginBefore);
     return {std::max(thumbMiddle.x, barMiddle.x) +
             std::max(size.width - barMiddle.x, thumbSize.width - thumbMiddle.x),
-        size.height + overhang};
+        size.height + GetThumbOverhang(thumbSize.height)};
 }
 
 template<typename ImageState, int ImageCount, typename FollowedState>
@@ -128,26 +141,11 @@ void TGUISkinParamLinearMeterGraphics<ImageState, ImageCount, FollowedState>::Se
 {
     C2DGraphicsBase::SetSize(size);
     const Core::C2DSize thumbSize = thumb.GetSize();
-    const Core::C2DPoint thumbMiddle = GetEffectiveThumbCentre();
-    const int marginBefore = bar.GetMarginBefore();
-    const int marginAfter = bar.GetMarginAfter();
     Core::C2DSize barSize = bar.GetSize();
     if (bar.IsHorizontal())
-    {
-        const int overhang = thumbSize.width == 0
-            ? 0
-            : std::max(0, thumbMiddle.x - marginBefore) +
-                std::max(0, thumbSize.width - 1 - thumbMiddle.x - marginAfter);
-        barSize.width = std::max(0, size.width - overhang);
-    }
+        barSize.width = std::max(0, size.width - GetThumbOverhang(thumbSize.width));
     else
-    {
-        const int overhang = thumbSize.height == 0
-            ? 0
-            : std::max(0, thumbMiddle.y - marginAfter) +
-                std::max(0, thumbSize.height - 1 - thumbMiddle.y - marginBefore);
-        barSize.height = std::max(0, size.height - overhang);
-    }
+        barSize.height = std::max(0, size.height - GetThumbOverhang(thumbSize.height));
     bar.SetSize(barSize);
 }
 

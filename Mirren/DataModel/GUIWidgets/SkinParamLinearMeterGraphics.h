@@ -66,6 +66,9 @@ private:
     // The centres with their defaults applied.
     [[nodiscard]] Core::C2DPoint GetEffectiveBarCentre() const;
     [[nodiscard]] Core::C2DPoint GetEffectiveThumbCentre() const;
+    // How far a thumb of that length along the bar sticks out beyond the bar's two ends, the
+    // margins taking up part of it; 0 without thumb.
+    [[nodiscard]] int GetThumbOverhang(int thumbLength) const;
     [[nodiscard]] Core::C2DRectangle GetThumbRect() const;
     void RequestRedraw(const Core::C2DRectangle& area);
 

@@ -3,8 +3,7 @@
 #include "Mirren/DataModel/GUIWidgets/GUIImageParamKnob.h"
 
 #include "Mirren/DataModel/ParamInfo.h"
-#include "Mirren/Graphics/DrawSurface.h"
-#include "Mirren/Graphics/SharedImageResource.h"
+#include "tests/Mirren/DataModel/GUIWidgets/WidgetTestImages.h"
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/RecordingParam.h"
@@ -31,48 +30,6 @@ using Corvex::Testing::CRecordingParam;
 constexpr C2DPoint kImageKnobAt{40, 40};
 constexpr int kFrameSide = 20;
 
-// A strip of square frames; frame f is filled with red f / (frames - 1) and green by the state
-// the strip belongs to, so that one pixel tells which frame of which strip was drawn.
-class CKnobStripImage final : public Graphics::ISharedImageResource
-{
-public:
-    CKnobStripImage(int frames, int stateIndex, bool isVertical)
-        : frames(frames), stateIndex(stateIndex), isVertical(isVertical)
-    {
-    }
-
-    void Draw(Graphics::IDrawSurface& surface) override
-    {
-        for (int frame = 0; frame < frames; ++frame)
-        {
-            surface.GetSource().SetRGB(frame / (frames - 1.0), 0.2 * stateIndex, 1.0);
-            surface.GetPath().Clear();
-            const double offset = frame * static_cast<double>(kFrameSide);
-            if (isVertical)
-                surface.GetPath().Rectangle(0.0, offset, kFrameSide, kFrameSide);
-            else
-                surface.GetPath().Rectangle(offset, 0.0, kFrameSide, kFrameSide);
-            surface.FillPath();
-        }
-    }
-    [[nodiscard]] bool HitTest(const C2DPoint&) override { return true; }
-    bool SetOpacity(double) override { return true; }
-    [[nodiscard]] C2DSize GetSize() const override
-    {
-        return isVertical ? C2DSize{kFrameSide, kFrameSide * frames}
-                          : C2DSize{kFrameSide * frames, kFrameSide};
-    }
-    [[nodiscard]] Graphics::ISharedBitmap* GetBitmapForScale(double) override { return nullptr; }
-    [[nodiscard]] bool HasTransparency() override { return false; }
-    void SetPadEdges(bool) override {}
-    [[nodiscard]] const void* GetNativeImage() const override { return this; }
-
-private:
-    int frames;
-    int stateIndex;
-    bool isVertical;
-};
-
 struct CShownFrame
 {
     // -1 when the background shows.
@@ -98,7 +55,9 @@ protected:
         {
             if ((stateMask >> state) & 1u)
             {
-                EXPECT_TRUE(drawer.SetImage(state, new CKnobStripImage(frames, state, isVertical)));
+                // Green 0.2 s for the strip of state s.
+                EXPECT_TRUE(drawer.SetImage(state,
+                    new WidgetTesting::CStripTestImage(frames, kFrameSide, 51 * state, isVertical)));
             }
         }
         drawer.FitToImages();

@@ -3,7 +3,7 @@
 #include "Mirren/DataModel/GUIWidgets/GUIImageParamMeter.h"
 
 #include "Mirren/DataModel/ParamInfo.h"
-#include "tests/Mirren/DataModel/GUIWidgets/MeterTestImages.h"
+#include "tests/Mirren/DataModel/GUIWidgets/WidgetTestImages.h"
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/RecordingParam.h"
@@ -23,7 +23,7 @@ using Core::C2DPoint;
 using Core::C2DSize;
 using Corvex::Testing::CLightWidgetHarness;
 using Corvex::Testing::CRecordingParam;
-using MeterTesting::CMeterStripImage;
+using WidgetTesting::CStripTestImage;
 
 constexpr C2DPoint kImageMeterAt{40, 40};
 constexpr int kMeterFrameSide = 20;
@@ -55,9 +55,9 @@ protected:
         drawer.SetVertical(isVertical);
         const int imageFrames = frames > 1 ? frames : 1;
         EXPECT_TRUE(drawer.SetImage(InactiveWidget::kNormal,
-            new CMeterStripImage(imageFrames, side, kNormalStripGreen, isVertical)));
+            new CStripTestImage(imageFrames, side, kNormalStripGreen, isVertical)));
         EXPECT_TRUE(drawer.SetImage(InactiveWidget::kDisabled,
-            new CMeterStripImage(imageFrames, side, kDisabledStripGreen, isVertical)));
+            new CStripTestImage(imageFrames, side, kDisabledStripGreen, isVertical)));
         drawer.FitToImages();
         harness.AddWidget(*meter, kImageMeterAt, false);
     }
@@ -72,7 +72,7 @@ protected:
     [[nodiscard]] CMeterFrameShown ShownAt(int frames, C2DPoint inMeter = {10, 10})
     {
         const Corvex::Testing::CCapturedImage image = harness.Capture();
-        const Core::CColor pixel = MeterTesting::ReadMeterPixel(image.get(),
+        const Core::CColor pixel = WidgetTesting::ReadTestPixel(image.get(),
             kImageMeterAt.x + inMeter.x, kImageMeterAt.y + inMeter.y);
         if (pixel.blue != 255)
             return {};
@@ -126,7 +126,7 @@ TEST_F(GUIImageParamMeterTest, DisablingShowsTheDisabledStripAtTheSameFrame)
     MakeImageMeter(5);
     param->SetValue(0.75);
     EXPECT_FALSE(ShownAt(5).isDisabledStrip);
-    MeterTesting::CRedrawRecorder redraws(meter->GetDrawer().GetRedrawEvents());
+    WidgetTesting::CRedrawRecorder redraws(meter->GetDrawer().GetRedrawEvents());
     meter->SetEnabled(false);
     EXPECT_EQ(meter->GetInactiveState().GetValue(), InactiveWidget::kDisabled);
     EXPECT_EQ(redraws.Take().size(), 1u);

@@ -4,7 +4,7 @@
 #include "Mirren/DataModel/GUIWidgets/GUIImageParamLinearMeter.h"
 
 #include "Mirren/DataModel/ParamInfo.h"
-#include "tests/Mirren/DataModel/GUIWidgets/MeterTestImages.h"
+#include "tests/Mirren/DataModel/GUIWidgets/WidgetTestImages.h"
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/RecordingParam.h"
@@ -28,7 +28,7 @@ using Core::C2DSize;
 using Core::CColor;
 using Corvex::Testing::CLightWidgetHarness;
 using Corvex::Testing::CRecordingParam;
-using MeterTesting::CSolidMeterImage;
+using WidgetTesting::CSolidTestImage;
 
 constexpr CColor kUnlitBar{0, 60, 200};
 constexpr CColor kLitBar{230, 120, 0};
@@ -59,18 +59,18 @@ std::unique_ptr<CGUIImageParamLinearMeter> MakeLinearMeter(const CLinearMeterSha
     bar.SetHorizontal(shape.isHorizontal);
     bar.SetMarginBefore(shape.marginBefore);
     bar.SetMarginAfter(shape.marginAfter);
-    EXPECT_TRUE(bar.GetNormalImages().SetImage(1, new CSolidMeterImage(shape.bar, kUnlitBar), nullptr));
+    EXPECT_TRUE(bar.GetNormalImages().SetImage(1, new CSolidTestImage(shape.bar, kUnlitBar), nullptr));
     EXPECT_TRUE(bar.GetNormalImages().SetImage(0,
-        new CSolidMeterImage(shape.bar, kUnlitBarDisabled), nullptr));
-    EXPECT_TRUE(bar.GetSelectedImages().SetImage(1, new CSolidMeterImage(shape.bar, kLitBar), nullptr));
+        new CSolidTestImage(shape.bar, kUnlitBarDisabled), nullptr));
+    EXPECT_TRUE(bar.GetSelectedImages().SetImage(1, new CSolidTestImage(shape.bar, kLitBar), nullptr));
     EXPECT_TRUE(bar.GetSelectedImages().SetImage(0,
-        new CSolidMeterImage(shape.bar, kLitBarDisabled), nullptr));
+        new CSolidTestImage(shape.bar, kLitBarDisabled), nullptr));
     if (shape.thumb.width > 0)
     {
         Graphics::CDynamicImageCatalog& thumbs = drawer.GetThumb().GetImages();
-        EXPECT_TRUE(thumbs.SetImage(1, new CSolidMeterImage(shape.thumb, kMeterThumb), nullptr));
+        EXPECT_TRUE(thumbs.SetImage(1, new CSolidTestImage(shape.thumb, kMeterThumb), nullptr));
         EXPECT_TRUE(thumbs.SetImage(0,
-            new CSolidMeterImage(shape.thumb, kMeterThumbDisabled), nullptr));
+            new CSolidTestImage(shape.thumb, kMeterThumbDisabled), nullptr));
     }
     bar.FitToImages();
     drawer.GetThumb().FitSizeToImages();
@@ -137,7 +137,7 @@ TEST_F(LinearMeterDrawingTest, TheBandsLitFollowThePosition)
             {
                 const C2DPoint pixel = row.isHorizontal ? C2DPoint{at.x + along, at.y + 5}
                                                         : C2DPoint{at.x + 5, at.y + along};
-                const CColor colour = MeterTesting::ReadMeterPixel(image.get(), pixel.x, pixel.y);
+                const CColor colour = WidgetTesting::ReadTestPixel(image.get(), pixel.x, pixel.y);
                 ASSERT_EQ(colour == kLitBar, band.isLit) << "at " << along;
                 ASSERT_EQ(colour == kUnlitBar, !band.isLit) << "at " << along;
             }
@@ -162,8 +162,8 @@ TEST_F(LinearMeterDrawingTest, TheBarTakesTheLargestImageOfBothCatalogs)
     CMultiBitmapLinearDrawer bar;
     bar.GetNormalImages().SetCount(2);
     bar.GetSelectedImages().SetCount(2);
-    ASSERT_TRUE(bar.GetNormalImages().SetImage(0, new CSolidMeterImage({80, 12}, kUnlitBar), nullptr));
-    ASSERT_TRUE(bar.GetSelectedImages().SetImage(1, new CSolidMeterImage({90, 8}, kLitBar), nullptr));
+    ASSERT_TRUE(bar.GetNormalImages().SetImage(0, new CSolidTestImage({80, 12}, kUnlitBar), nullptr));
+    ASSERT_TRUE(bar.GetSelectedImages().SetImage(1, new CSolidTestImage({90, 8}, kLitBar), nullptr));
     bar.FitToImages();
     EXPECT_EQ(bar.GetSize(), C2DSize(90, 12));
     // The current index (0) has no lit image: the bar does not cover its area.
@@ -181,7 +181,7 @@ TEST_F(LinearMeterDrawingTest, AMoveRedrawsTheBandBetweenTheBoundariesAndBothThu
     // The thumb's centre (10) sits on the first travel pixel: no overhang, the bar at (0, 0).
     ASSERT_EQ(drawer.GetBarOrigin(), C2DPoint(0, 0));
     param->SetValue(0.2);
-    MeterTesting::CRedrawRecorder redraws(drawer.GetRedrawEvents());
+    WidgetTesting::CRedrawRecorder redraws(drawer.GetRedrawEvents());
     param->SetValue(0.4);
     // Thumbs at 10 + round(99 x pos) - 10; fills 10 + 20 and 10 + 40 wide.
     const std::vector<C2DRectangle> expected = {{20, 0, 21, 10}, {40, 0, 21, 10}, {30, 0, 20, 10}};
@@ -196,7 +196,7 @@ TEST_F(LinearMeterDrawingTest, SwitchingReverseRedrawsTheWholeBar)
     CLinearMeterShape shape;
     auto meter = MakeLinearMeter(shape, &param.Get());
     param->SetValue(0.4);
-    MeterTesting::CRedrawRecorder redraws(meter->GetDrawer().GetRedrawEvents());
+    WidgetTesting::CRedrawRecorder redraws(meter->GetDrawer().GetRedrawEvents());
     meter->GetViewer().SetReverse(true);
     const std::vector<C2DRectangle> requests = redraws.Take();
     ASSERT_FALSE(requests.empty());
@@ -268,13 +268,13 @@ TEST_F(LinearMeterDrawingTest, DisablingShowsTheDisabledImages)
     EXPECT_EQ(meter->GetDrawer().GetBar().GetImageIndex(), InactiveWidget::kDisabled);
     auto image = harness.Capture();
     // Lit at 15, unlit at 100; the thumb's centre on 10 + round(99 x 0.25).
-    EXPECT_EQ(MeterTesting::ReadMeterPixel(image.get(), 10 + 15, 15), kLitBarDisabled);
-    EXPECT_EQ(MeterTesting::ReadMeterPixel(image.get(), 10 + 100, 15), kUnlitBarDisabled);
-    EXPECT_EQ(MeterTesting::ReadMeterPixel(image.get(), 10 + 35, 15), kMeterThumbDisabled);
+    EXPECT_EQ(WidgetTesting::ReadTestPixel(image.get(), 10 + 15, 15), kLitBarDisabled);
+    EXPECT_EQ(WidgetTesting::ReadTestPixel(image.get(), 10 + 100, 15), kUnlitBarDisabled);
+    EXPECT_EQ(WidgetTesting::ReadTestPixel(image.get(), 10 + 35, 15), kMeterThumbDisabled);
     meter->SetEnabled(true);
     image = harness.Capture();
-    EXPECT_EQ(MeterTesting::ReadMeterPixel(image.get(), 10 + 15, 15), kLitBar);
-    EXPECT_EQ(MeterTesting::ReadMeterPixel(image.get(), 10 + 35, 15), kMeterThumb);
+    EXPECT_EQ(WidgetTesting::ReadTestPixel(image.get(), 10 + 15, 15), kLitBar);
+    EXPECT_EQ(WidgetTesting::ReadTestPixel(image.get(), 10 + 35, 15), kMeterThumb);
     harness.RemoveWidget(*meter);
 }
 

@@ -7,7 +7,7 @@
 #include "Mirren/DataModel/ConstCaptureParamTimerProxy.h"
 #include "Mirren/DataModel/MTCaptureParam.h"
 #include "Mirren/System/CriticalSection.h"
-#include "tests/Mirren/DataModel/GUIWidgets/MeterTestImages.h"
+#include "tests/Mirren/DataModel/GUIWidgets/WidgetTestImages.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 #include "tests/Support/AllocationCounting.h"
 #include "tests/Support/LightWidgetHarness.h"
@@ -25,7 +25,7 @@ namespace
 using Core::C2DSize;
 using Core::CColor;
 using Corvex::Testing::CLightWidgetHarness;
-using MeterTesting::CSolidMeterImage;
+using WidgetTesting::CSolidTestImage;
 
 // The parameter, its writer thread and its proxy on the harness window's timers.
 class LinearMeterTimerProxyTest : public ::testing::Test
@@ -67,11 +67,11 @@ std::unique_ptr<CGUIImageParamLinearMeter> MakeProxyLinearMeter(
     bar.SetMarginBefore(4);
     bar.SetMarginAfter(4);
     EXPECT_TRUE(bar.GetNormalImages().SetImage(1,
-        new CSolidMeterImage({128, 8}, CColor(0, 60, 200)), nullptr));
+        new CSolidTestImage({128, 8}, CColor(0, 60, 200)), nullptr));
     EXPECT_TRUE(bar.GetSelectedImages().SetImage(1,
-        new CSolidMeterImage({128, 8}, CColor(230, 120, 0)), nullptr));
+        new CSolidTestImage({128, 8}, CColor(230, 120, 0)), nullptr));
     EXPECT_TRUE(drawer.GetThumb().GetImages().SetImage(1,
-        new CSolidMeterImage({9, 12}, CColor(250, 250, 250)), nullptr));
+        new CSolidTestImage({9, 12}, CColor(250, 250, 250)), nullptr));
     bar.FitToImages();
     drawer.GetThumb().FitSizeToImages();
     drawer.SetSize(drawer.GetPreferredSize());

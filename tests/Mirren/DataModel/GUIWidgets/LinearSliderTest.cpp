@@ -7,7 +7,7 @@
 
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Platform/Keyboard.h"
-#include "tests/Mirren/DataModel/GUIWidgets/MeterTestImages.h"
+#include "tests/Mirren/DataModel/GUIWidgets/WidgetTestImages.h"
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/RecordingParam.h"
@@ -27,7 +27,7 @@ using Core::C2DSize;
 using Core::CColor;
 using Corvex::Testing::CLightWidgetHarness;
 using Corvex::Testing::CRecordingParam;
-using MeterTesting::CSolidMeterImage;
+using WidgetTesting::CSolidTestImage;
 using Platform::Headless::EMouseButton;
 
 constexpr C2DPoint kSliderAt{20, 20};
@@ -73,13 +73,13 @@ protected:
         for (int state = 0; state < 4; ++state)
         {
             EXPECT_TRUE(bar.GetNormalImages().SetImage(state,
-                new CSolidMeterImage(shape.bar, SliderBarColour(state, false)), nullptr));
+                new CSolidTestImage(shape.bar, SliderBarColour(state, false)), nullptr));
             EXPECT_TRUE(bar.GetSelectedImages().SetImage(state,
-                new CSolidMeterImage(shape.bar, SliderBarColour(state, true)), nullptr));
+                new CSolidTestImage(shape.bar, SliderBarColour(state, true)), nullptr));
             if (shape.thumb.width > 0)
             {
                 EXPECT_TRUE(drawer.GetThumb().GetImages().SetImage(state,
-                    new CSolidMeterImage(shape.thumb, SliderThumbColour(state)), nullptr));
+                    new CSolidTestImage(shape.thumb, SliderThumbColour(state)), nullptr));
             }
         }
         bar.FitToImages();
@@ -308,11 +308,11 @@ TEST_F(LinearSliderTest, TheStatesSwitchBarAndThumbImagesButAPressDoesNot)
         EXPECT_EQ(slider->GetDrawer().GetBar().GetImageIndex(), state);
         const auto image = harness.Capture();
         // Lit at 20, unlit at 150, the thumb's centre at 10 + 80.
-        EXPECT_EQ(MeterTesting::ReadMeterPixel(image.get(), kSliderAt.x + 20, kSliderAt.y + 5),
+        EXPECT_EQ(WidgetTesting::ReadTestPixel(image.get(), kSliderAt.x + 20, kSliderAt.y + 5),
             SliderBarColour(state, true));
-        EXPECT_EQ(MeterTesting::ReadMeterPixel(image.get(), kSliderAt.x + 150, kSliderAt.y + 5),
+        EXPECT_EQ(WidgetTesting::ReadTestPixel(image.get(), kSliderAt.x + 150, kSliderAt.y + 5),
             SliderBarColour(state, false));
-        EXPECT_EQ(MeterTesting::ReadMeterPixel(image.get(), kSliderAt.x + 90, kSliderAt.y + 5),
+        EXPECT_EQ(WidgetTesting::ReadTestPixel(image.get(), kSliderAt.x + 90, kSliderAt.y + 5),
             SliderThumbColour(state));
         EXPECT_TRUE(Corvex::Testing::MatchesReference(image.get(),
             std::string("gui/param-widgets/linear-slider-") + name + ".png"));

@@ -1,4 +1,4 @@
-// Images of plain colours for the meter and slider tests, so that one pixel of a capture tells
+// Images of plain colours for the parameter widget tests, so that one pixel of a capture tells
 // which image (and which frame of a strip) was drawn there, and a recorder of the redraw
 // requests a drawer sends.
 #pragma once
@@ -16,14 +16,14 @@
 #include <cstdint>
 #include <vector>
 
-namespace Mirren::DataModel::GUIWidgets::MeterTesting
+namespace Mirren::DataModel::GUIWidgets::WidgetTesting
 {
 
 // A rectangle of one colour.
-class CSolidMeterImage final : public Graphics::ISharedImageResource
+class CSolidTestImage final : public Graphics::ISharedImageResource
 {
 public:
-    CSolidMeterImage(Core::C2DSize size, Core::CColor colour) : size(size), colour(colour) {}
+    CSolidTestImage(Core::C2DSize size, Core::CColor colour) : size(size), colour(colour) {}
 
     void Draw(Graphics::IDrawSurface& surface) override
     {
@@ -47,10 +47,10 @@ private:
 
 // A film strip of square frames side pixels wide; frame f has red 255 f / (frames - 1), the
 // strip's own green, and blue 255.
-class CMeterStripImage final : public Graphics::ISharedImageResource
+class CStripTestImage final : public Graphics::ISharedImageResource
 {
 public:
-    CMeterStripImage(int frames, int side, int green, bool isVertical)
+    CStripTestImage(int frames, int side, int green, bool isVertical)
         : frames(frames), side(side), green(green), isVertical(isVertical)
     {
     }
@@ -89,7 +89,7 @@ private:
 };
 
 // The colour of a captured pixel, without alpha.
-inline Core::CColor ReadMeterPixel(cairo_surface_t* image, int x, int y)
+inline Core::CColor ReadTestPixel(cairo_surface_t* image, int x, int y)
 {
     const std::uint32_t word = Corvex::Testing::ReadImageWord(image, x, y);
     return Core::CColor(static_cast<unsigned char>((word >> 16) & 0xFF),
@@ -125,4 +125,4 @@ private:
         this, &CRedrawRecorder::Record};
 };
 
-} // namespace Mirren::DataModel::GUIWidgets::MeterTesting
+} // namespace Mirren::DataModel::GUIWidgets::WidgetTesting
