@@ -5,6 +5,7 @@
 
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Platform/Keyboard.h"
+#include "tests/Support/CharacterKeyTyping.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/RecordingParam.h"
 
@@ -26,20 +27,6 @@ using Platform::Headless::EMouseButton;
 constexpr C2DPoint kButtonAt{40, 40};
 constexpr C2DPoint kButtonCentre{60, 50};
 constexpr C2DPoint kOutsideButton{150, 150};
-
-// Presses and releases the key of a character as a run loop sees it: the key down, the character
-// it translates to, the key up.
-void TypeButtonCharacter(unsigned virtualKey, char character)
-{
-    const unsigned scanCode = Platform::MapVirtualKeyToScanCode(virtualKey);
-    Platform::Headless::Key(virtualKey, scanCode, true);
-    CLightWidgetHarness::Pump();
-    Platform::PostMessage(Platform::GetFocus(), Platform::Msg::Char,
-        static_cast<Platform::WParam>(character), 1);
-    CLightWidgetHarness::Pump();
-    Platform::Headless::Key(virtualKey, scanCode, false);
-    CLightWidgetHarness::Pump();
-}
 
 class ParamButtonGesturesTest : public ::testing::Test
 {
@@ -258,18 +245,18 @@ TEST_F(ParamButtonGesturesTest, EnterStepsWhereverThePointerIsAndDResets)
     EXPECT_EQ(Value(), 2.0);
     ExpectBrackets(7);
 
-    TypeButtonCharacter('D', 'd');
+    Corvex::Testing::TypeCharacterKey('D', 'd');
     EXPECT_EQ(Value(), 3.0);
     ExpectBrackets(8);
     // The button does not take "D": it goes on to the window.
     (*param)->SetValue(0.0);
-    TypeButtonCharacter('D', 'D');
+    Corvex::Testing::TypeCharacterKey('D', 'D');
     EXPECT_EQ(Value(), 0.0);
     ExpectBrackets(8);
 
     button->GetUserControl().GetKeysEnabled().SetEnabled(false);
     harness.PressKey(Platform::Vk::Return);
-    TypeButtonCharacter('D', 'd');
+    Corvex::Testing::TypeCharacterKey('D', 'd');
     EXPECT_EQ(Value(), 0.0);
     ExpectBrackets(8);
 }

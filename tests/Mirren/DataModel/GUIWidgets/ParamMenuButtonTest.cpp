@@ -10,6 +10,7 @@
 #include "Platform/Headless/Dialogs.h"
 #include "Platform/Keyboard.h"
 #include "Platform/Menu.h"
+#include "tests/Support/CharacterKeyTyping.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/RecordingParam.h"
 
@@ -40,8 +41,7 @@ struct CShownMenu
     Platform::CPoint point{};
 };
 
-// Presses and releases the key of a character as a run loop sees it; the character carries a
-// repeat count.
+// As TypeCharacterKey (CharacterKeyTyping.h), with a repeat count on the character.
 void TypeMenuButtonCharacter(unsigned virtualKey, char character, int repeats = 1)
 {
     const unsigned scanCode = Platform::MapVirtualKeyToScanCode(virtualKey);
@@ -222,8 +222,8 @@ TEST_F(ParamMenuButtonTest, TheMenuOpensAtTheWidgetsCentreOnTheScreen)
     MakeMenuButton(Objects::kParamTypeInteger, 0.0, 4.0, 0.0);
     OpenAndChoose(-1);
     ASSERT_EQ(shown.size(), 1u);
-    Platform::CPoint centre{kMenuButtonCentre.x, kMenuButtonCentre.y};
-    ASSERT_TRUE(Platform::ClientToScreen(harness.GetAdapter().GetNativeHandle(), centre));
+    const Platform::CPoint centre =
+        Corvex::Testing::ClientPointOnScreen(harness, kMenuButtonCentre);
     EXPECT_EQ(shown[0].point.x, centre.x);
     EXPECT_EQ(shown[0].point.y, centre.y);
 }
@@ -328,7 +328,9 @@ TEST_F(ParamMenuButtonTest, PlusAndMinusMovePositionsByTheirRepeatCount)
         button->GetParamControl().SetReverse(isReversed);
         FocusMenuButton();
         TypeMenuButtonCharacter(Platform::Vk::OemPlus, '+', 3);
+        // The value goes up either way: reversed, the position goes down.
         EXPECT_EQ(Value(), 8.0);
+        EXPECT_NEAR(button->GetParamControl().GetPosition(), isReversed ? 0.2 : 0.8, 1e-9);
         ExpectBrackets(1);
         TypeMenuButtonCharacter(Platform::Vk::OemMinus, '-');
         EXPECT_EQ(Value(), 7.0);
