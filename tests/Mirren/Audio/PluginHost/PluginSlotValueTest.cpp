@@ -6,6 +6,7 @@
 #include "Mirren/Audio/PluginHost/PluginSlotDialogs.h"
 #include "Mirren/Audio/PluginHost/PluginValueFactory.h"
 #include "Mirren/Serialization/MemDataObject.h"
+#include "tests/Mirren/Audio/PluginHost/BinaryRecordRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,31 @@ TEST(PluginSlotValueTest, ReadingBackItsOwnSettingsReportsNoChangeAndAnotherMapD
     EXPECT_TRUE(other.GetIOMap() == map);
     EXPECT_EQ(other.GetOversamplingRatio(), 2.0);
     EXPECT_EQ(other.reloads, 0);
+}
+
+TEST(PluginSlotValueTest, SettingsComeBackThroughTheBinaryRecordAndReportNoChangeWhenEqual)
+{
+    CSettingsOnlySlotValue value;
+    CSlotIOMapSettings map;
+    map.SetOutputs(2, {1, 0});
+    value.SetIOMap(map);
+    value.SetOversampling(4.0, 2);
+    value.SetInfiniteTail(true);
+    value.SetLatency(128);
+    CMemDataObject record;
+    ASSERT_TRUE(Testing::BinaryRecordRoundTrip(value, record));
+
+    CSettingsOnlySlotValue read;
+    ASSERT_TRUE(read.DeSerialize(record));
+    EXPECT_TRUE(read.lastChanged);
+    EXPECT_TRUE(read.GetIOMap() == map);
+    EXPECT_EQ(read.GetOversamplingRatio(), 4.0);
+    EXPECT_EQ(read.GetOversamplingQuality(), 2);
+    EXPECT_TRUE(read.IsInfiniteTail());
+    EXPECT_EQ(read.GetLatency(), 128);
+    // The same settings again change nothing.
+    ASSERT_TRUE(read.DeSerialize(record));
+    EXPECT_FALSE(read.lastChanged);
 }
 
 TEST(PluginSlotValueTest, OnlyANewOversamplingReloads)

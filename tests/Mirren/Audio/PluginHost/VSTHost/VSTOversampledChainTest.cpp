@@ -9,6 +9,7 @@
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/VSTChainSlotValue.h"
 #include "tests/Support/EffectTestDriver.h"
+#include "tests/Support/HashedNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,6 @@ using Testing::CVSTChainSlotValue;
 
 constexpr const char* kOversampledReverbPath = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
 constexpr int kOversampledBlock = 64;
-
-// Noise in [-0.5, 0.5), one sequence per channel.
-float OversampledNoise(int channel, int sample)
-{
-    unsigned state =
-        131u * static_cast<unsigned>(channel + 3) + 2654435761u * static_cast<unsigned>(sample);
-    state ^= state >> 15;
-    state *= 0x2c1b3c6du;
-    state ^= state >> 12;
-    return static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
-}
 
 TEST(VSTOversampledChainTest, ReverbAtRatioTwoRunsThroughTheChainWithTheWrappersLatency)
 {
@@ -60,12 +50,9 @@ TEST(VSTOversampledChainTest, ReverbAtRatioTwoRunsThroughTheChainWithTheWrappers
     CPluginsChainFilter chain(DSP::CProcessInfo(2, 2), settings);
     Mirren::Testing::CEffectTestDriver driver(chain);
     driver.Initialize();
-    driver.GetVariations().GetNextSet().GetCustomPropertiesValues().SetAt(0, reverb.item.GetItem());
-    driver.GetVariations()
-        .GetNextSet()
-        .GetDirty(DSP::kInputKindCustomProperties)
-        .GetAt(0)
-        .SetDirty();
+    auto& next = driver.GetVariations().GetNextSet();
+    next.GetCustomPropertiesValues().SetAt(0, reverb.item.GetItem());
+    next.GetDirty(DSP::kInputKindCustomProperties).GetAt(0).SetDirty();
     driver.SetInputSignal([](int, int) { return 0.0f; });
     driver.Process(kOversampledBlock);
     ASSERT_TRUE(chain.GetSlot(0).HasPlugin());
@@ -75,21 +62,22 @@ TEST(VSTOversampledChainTest, ReverbAtRatioTwoRunsThroughTheChainWithTheWrappers
     // The model replaces the value: only the chain holds it now.
     reverb.item.Reset();
     reverb.value = nullptr;
+    // A burst of noise, then silence for the reverb's tail.
+    const auto burst = [](int channel, int sample)
+    { return sample < 512 ? Mirren::Testing::HashedNoise(channel, sample) : 0.0f; };
     double inputEnergy = 0.0;
     double outputEnergy = 0.0;
     double difference = 0.0;
     for (int block = 0; block < 40; ++block)
     {
         const int offset = block * kOversampledBlock;
-        driver.SetInputSignal(
-            [offset](int channel, int sample)
-            { return offset + sample < 512 ? OversampledNoise(channel, offset + sample) : 0.0f; });
+        driver.SetInputSignal([offset, &burst](int channel, int sample)
+                              { return burst(channel, offset + sample); });
         driver.Process(kOversampledBlock);
         for (int channel = 0; channel < 2; ++channel)
             for (int sample = 0; sample < kOversampledBlock; ++sample)
             {
-                const double in =
-                    offset + sample < 512 ? OversampledNoise(channel, offset + sample) : 0.0;
+                const double in = burst(channel, offset + sample);
                 const double out = driver.Output(channel, sample);
                 ASSERT_TRUE(std::isfinite(out));
                 inputEnergy += in * in;
