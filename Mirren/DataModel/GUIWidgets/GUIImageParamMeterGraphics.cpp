@@ -61,6 +61,8 @@ void CGUIImageParamMeterGraphics::SetImagesCount(int count)
     viewer.SetPositionsCount(frames);
     filmStrip.SetFrameCount(frames);
     imagesCount = frames;
+    // The viewer announces only a moved position, and that with the old count: the frame is
+    // taken again with the new one.
     Refresh();
 }
 

@@ -109,6 +109,18 @@ TEST_F(GUIImageParamMeterTest, TheFrameFollowsThePositionByHalfFrames)
     }
 }
 
+TEST_F(GUIImageParamMeterTest, ANewImagesCountShowsTheFrameOfThePositionAtOnce)
+{
+    // Bound first, as its builder does: 0.5 stays 0.5 on five positions, so the viewer tells
+    // nothing, and the frame must still follow the new count.
+    MakeImageMeter(2);
+    param->SetValue(0.5);
+    ASSERT_EQ(meter->GetDrawer().GetFrameIndex(), 1);
+    meter->GetDrawer().SetImagesCount(5);
+    EXPECT_EQ(meter->GetDrawer().GetFrameIndex(), 2);
+    EXPECT_EQ(meter->GetViewer().GetPositionsCount(), 5);
+}
+
 TEST_F(GUIImageParamMeterTest, UnboundItShowsTheFirstFrame)
 {
     param->SetValue(1.0);
