@@ -25,12 +25,18 @@ protected:
         tooltip = CreateWindowEx(0, kTooltipClass, nullptr, Style::Popup | Tts::AlwaysTip |
                 Tts::NoPrefix, 0, 0, 0, 0, parent, 0, nullptr, nullptr);
         ASSERT_NE(tooltip, kNoWindow);
+        ASSERT_EQ(AddTool("Gain"), 1);
+    }
+
+    // Makes the tool window a subclassed tool of the tooltip with the text.
+    LResult AddTool(const char* text) const
+    {
         CToolInfo info;
         info.flags = Ttf::IdIsHwnd | Ttf::Subclass;
         info.window = parent;
         info.id = static_cast<std::uintptr_t>(tool);
-        info.text = "Gain";
-        ASSERT_EQ(SendMessage(tooltip, Ttm::AddTool, 0, reinterpret_cast<LParam>(&info)), 1);
+        info.text = text;
+        return SendMessage(tooltip, Ttm::AddTool, 0, reinterpret_cast<LParam>(&info));
     }
 
     // Moves the pointer to a point of the tool and lets the move be watched.
@@ -171,12 +177,7 @@ TEST_F(CTooltipTest, ANewTooltipOfTheSameToolWindowGetsItsMoves)
     DestroyWindow(tooltip);
     tooltip = CreateWindowEx(0, kTooltipClass, nullptr, Style::Popup | Tts::AlwaysTip, 0, 0, 0,
         0, parent, 0, nullptr, nullptr);
-    CToolInfo info;
-    info.flags = Ttf::IdIsHwnd | Ttf::Subclass;
-    info.window = parent;
-    info.id = static_cast<std::uintptr_t>(tool);
-    info.text = "Pan";
-    ASSERT_EQ(SendMessage(tooltip, Ttm::AddTool, 0, reinterpret_cast<LParam>(&info)), 1);
+    ASSERT_EQ(AddTool("Pan"), 1);
     MoveOverTool(10);
     Wait(Ttm::kDelayMs);
     EXPECT_TRUE(IsShowing());

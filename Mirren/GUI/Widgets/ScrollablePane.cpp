@@ -4,6 +4,7 @@
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/GUI/DpiSupport.h"
 #include "Mirren/GUI/Events.h"
+#include "Mirren/GUI/NativeWindowFunctions.h"
 #include "Mirren/GUI/WindowAttributes.h"
 
 #include "Platform/Messages.h"
@@ -11,7 +12,6 @@
 #include "Platform/ScrollBar.h"
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
-#include "Platform/WindowTree.h"
 
 #include <algorithm>
 
@@ -132,13 +132,15 @@ void CScrollablePane::HandleNativeEvent(INativeEvent& event)
     if (message == Platform::Msg::DpiChangedAfterParent)
         dpi = GetWindowDpi(window);
     CWidget::HandleNativeEvent(event);
+    // A system-aware thread sees pixels of the system DPI: the stored size goes back to
+    // logical units.
     if (message == Platform::Msg::Size && IsDpiAware() && !IsPerMonitorV2() && dpi != 0 &&
         window != Platform::kNoWindow)
     {
-        Platform::CRect rect;
-        if (Platform::GetWindowRect(window, rect))
-            size = {RoundHalfAway(rect.GetWidth() * static_cast<double>(kLogicalDpi) / dpi),
-                RoundHalfAway(rect.GetHeight() * static_cast<double>(kLogicalDpi) / dpi)};
+        const Core::C2DSize physical = GetWindowSizePhysical(window);
+        const double toLogical = static_cast<double>(kLogicalDpi) / dpi;
+        size = {RoundHalfAway(physical.width * toLogical),
+            RoundHalfAway(physical.height * toLogical)};
     }
 }
 

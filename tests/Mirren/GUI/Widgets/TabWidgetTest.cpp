@@ -239,7 +239,8 @@ TEST_F(TabWidgetTest, ATabsIconShowsLeftOfItsTitle)
     info.header.height = -16;
     info.header.bitCount = 32;
     void* bits = nullptr;
-    Graphics::CBitmap icon(Platform::CreateDIBSection(Platform::kNoDc, &info, 0, &bits, nullptr, 0));
+    Graphics::CBitmap icon(
+        Platform::CreateDIBSection(Platform::kNoDc, &info, 0, &bits, nullptr, 0));
     ASSERT_NE(bits, nullptr);
     auto* const pixels = static_cast<std::uint32_t*>(bits);
     for (int y = 0; y < 16; ++y)
@@ -251,7 +252,8 @@ TEST_F(TabWidgetTest, ATabsIconShowsLeftOfItsTitle)
     tabs.AddTab(&second, "Output", 0, nullptr);
     harness.Paint();
     Platform::UpdateWindow(tabs.GetNativeHandle());
-    const Corvex::Testing::CCapturedImage image(Platform::Headless::Capture(tabs.GetNativeHandle()));
+    const Corvex::Testing::CCapturedImage image(
+        Platform::Headless::Capture(tabs.GetNativeHandle()));
     EXPECT_TRUE(Corvex::Testing::MatchesReference(image.get(), "gui/native-controls/tab-icon.png"));
     tabs.RemoveAllTabs();
 }
