@@ -78,7 +78,7 @@ Platform::CScrollInfo ReadPaneBar(const CScrollablePane& pane, int bar)
 }
 
 // Where the content's window stands in the pane's client area, in pixels.
-Platform::CPoint ContentOffset(const CScrollablePane& pane, const IWidget& content)
+Platform::CPoint PaneContentOffset(const CScrollablePane& pane, const IWidget& content)
 {
     Platform::CRect rect;
     Platform::GetWindowRect(content.GetNativeHandle(), rect);
@@ -139,7 +139,7 @@ TEST_F(ScrollablePaneTest, PageDownMovesAPageAndTheBarsRequestsMoveAsTheirBarAll
     pane.SetFocus(true);
     harness.PressKey(Platform::Vk::Next);
     EXPECT_EQ(ReadPaneBar(pane, Platform::SbBar::Vertical).pos, 500);
-    EXPECT_EQ(ContentOffset(pane, content).y, -500) << "the content moves with the pixels";
+    EXPECT_EQ(PaneContentOffset(pane, content).y, -500) << "the content moves with the pixels";
 
     ScrollRequest(Platform::Msg::VScroll, Platform::Sb::Top);
     EXPECT_EQ(ReadPaneBar(pane, Platform::SbBar::Vertical).pos, 0);
@@ -157,7 +157,7 @@ TEST_F(ScrollablePaneTest, PageDownMovesAPageAndTheBarsRequestsMoveAsTheirBarAll
     }
     ScrollRequest(Platform::Msg::HScroll, Platform::Sb::PageUp);
     EXPECT_EQ(ReadPaneBar(pane, Platform::SbBar::Horizontal).pos, 0);
-    EXPECT_EQ(ContentOffset(pane, content).x, 0);
+    EXPECT_EQ(PaneContentOffset(pane, content).x, 0);
 }
 
 TEST_F(ScrollablePaneTest, TheWheelScrollsWholeNotchesOfLineSteps)
@@ -225,7 +225,7 @@ TEST_F(ScrollablePaneTest, ANewContentStartsAtTheOriginAndAnOwnedOneDiesWithTheP
     pane.SetContent(owned, true);
     EXPECT_EQ(owned->GetPosition().x, 0);
     EXPECT_EQ(owned->GetPosition().y, 0);
-    EXPECT_EQ(ContentOffset(pane, *owned).y, 0);
+    EXPECT_EQ(PaneContentOffset(pane, *owned).y, 0);
     EXPECT_EQ(ReadPaneBar(pane, Platform::SbBar::Vertical).max, 800);
 
     content.SetSize({400, 1500});
@@ -260,10 +260,10 @@ TEST(ScrollablePaneDpiTest, TenUnitsAt144DpiMoveFifteenPixels)
         CPaneContent page({200, 1000});
         ASSERT_TRUE(page.CreateInParent(&pane));
         pane.SetContent(&page, false);
-        const int before = ContentOffset(pane, page).y;
+        const int before = PaneContentOffset(pane, page).y;
         pane.ScrollVertically(10);
         EXPECT_EQ(ReadPaneBar(pane, Platform::SbBar::Vertical).pos, 10);
-        EXPECT_EQ(ContentOffset(pane, page).y, before - 15);
+        EXPECT_EQ(PaneContentOffset(pane, page).y, before - 15);
         pane.SetContent(nullptr, false);
     }
     Platform::Headless::Reset();
