@@ -97,8 +97,7 @@ protected:
     {
         ASSERT_TRUE(value.LoadPlugin(kSlotEchoId));
         target = SlotParamTarget(value);
-        value.GetPluginReference()->GetAudioProcessor()->SetInputParamValue(kSlotEchoParam,
-                                                                            target);
+        value.GetPluginReference()->GetAudioProcessor()->SetInputParamValue(kSlotEchoParam, target);
         ASSERT_DOUBLE_EQ(SlotParam(value), target);
     }
 
@@ -116,8 +115,8 @@ TEST_F(BuiltInSlotStateTest, TheStateNamesThePluginAndEmbedsItsOwnState)
     LoadShapedEcho(value);
     CMemDataObject record;
     ASSERT_TRUE(value.Serialize(record));
-    for (const char* entry : {"ioMap", "oversamplingRatio", "oversamplingQuality", "infiniteTail",
-                              "latency"})
+    for (const char* entry :
+         {"ioMap", "oversamplingRatio", "oversamplingQuality", "infiniteTail", "latency"})
         EXPECT_TRUE(record.HasEntry(entry)) << entry;
     EXPECT_EQ(ReadSlotText(record, "type"), "Builtin");
     EXPECT_EQ(ReadSlotText(record, "pluginID"), kSlotEchoId);
@@ -125,8 +124,8 @@ TEST_F(BuiltInSlotStateTest, TheStateNamesThePluginAndEmbedsItsOwnState)
     bool isSaved = false;
     ASSERT_TRUE(record.ReadBool("savedState", isSaved));
     EXPECT_TRUE(isSaved);
-    const std::string state = ReadSlotText(
-        record, CBuiltInPluginPropertyValue::MakeStateEntryName(kSlotEchoId).c_str());
+    const std::string state =
+        ReadSlotText(record, CBuiltInPluginPropertyValue::MakeStateEntryName(kSlotEchoId).c_str());
     Serialization::CXmlDataObject document("Root");
     EXPECT_TRUE(document.Parse(state.c_str())) << state;
     EXPECT_NE(state.find("<Root"), std::string::npos) << state;
@@ -179,14 +178,14 @@ TEST_F(BuiltInSlotStateTest, AnUnknownClassKeepsTheStateUntilReloadCanCreateIt)
     LoadShapedEcho(value);
     CMemDataObject record;
     ASSERT_TRUE(value.Serialize(record));
-    const std::string state = ReadSlotText(
-        record, CBuiltInPluginPropertyValue::MakeStateEntryName(kSlotEchoId).c_str());
+    const std::string state =
+        ReadSlotText(record, CBuiltInPluginPropertyValue::MakeStateEntryName(kSlotEchoId).c_str());
     // The same state stored for a class nobody can create yet.
     CMemDataObject late;
     ASSERT_TRUE(value.Serialize(late));
     ASSERT_TRUE(late.WriteString("pluginID", kLateClassId));
-    ASSERT_TRUE(late.WriteString(CBuiltInPluginPropertyValue::MakeStateEntryName(kLateClassId).c_str(),
-                                 state.c_str()));
+    ASSERT_TRUE(late.WriteString(
+        CBuiltInPluginPropertyValue::MakeStateEntryName(kLateClassId).c_str(), state.c_str()));
 
     CBuiltInPluginPropertyValue pending;
     ASSERT_TRUE(pending.DeSerialize(late));
@@ -197,9 +196,9 @@ TEST_F(BuiltInSlotStateTest, AnUnknownClassKeepsTheStateUntilReloadCanCreateIt)
     // Written back unchanged.
     CMemDataObject again;
     ASSERT_TRUE(pending.Serialize(again));
-    EXPECT_EQ(ReadSlotText(again, CBuiltInPluginPropertyValue::MakeStateEntryName(kLateClassId)
-                                      .c_str()),
-              state);
+    EXPECT_EQ(
+        ReadSlotText(again, CBuiltInPluginPropertyValue::MakeStateEntryName(kLateClassId).c_str()),
+        state);
     bool isSaved = false;
     ASSERT_TRUE(again.ReadBool("savedState", isSaved));
     EXPECT_TRUE(isSaved);
@@ -226,8 +225,9 @@ TEST_F(BuiltInSlotStateTest, ANewOversamplingRebuildsThePluginWithItsParameters)
     value.SetOversampling(2.0, 1);
     ASSERT_TRUE(value.HasPlugin());
     EXPECT_NE(value.GetPluginReference().get(), before);
-    EXPECT_NE(dynamic_cast<Audio::PluginHost::CAudioPluginWrapper*>(value.GetPluginReference().get()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<Audio::PluginHost::CAudioPluginWrapper*>(value.GetPluginReference().get()),
+        nullptr);
     EXPECT_DOUBLE_EQ(SlotParam(value), target);
 
     // The same values again: nothing is rebuilt.
@@ -240,8 +240,9 @@ TEST_F(BuiltInSlotStateTest, ANewOversamplingRebuildsThePluginWithItsParameters)
     ASSERT_TRUE(value.Serialize(record));
     ASSERT_TRUE(record.WriteDouble("oversamplingRatio", 1.0));
     ASSERT_TRUE(value.DeSerialize(record));
-    EXPECT_EQ(dynamic_cast<Audio::PluginHost::CAudioPluginWrapper*>(value.GetPluginReference().get()),
-              nullptr);
+    EXPECT_EQ(
+        dynamic_cast<Audio::PluginHost::CAudioPluginWrapper*>(value.GetPluginReference().get()),
+        nullptr);
     EXPECT_DOUBLE_EQ(SlotParam(value), target);
 }
 
@@ -256,6 +257,26 @@ TEST_F(BuiltInSlotStateTest, ACopySharesThePluginAndNeverEqualsTheOriginal)
     EXPECT_STREQ(copied->GetBuiltInClassId(), kSlotEchoId);
     EXPECT_FALSE(copied->IsEqual(value));
     EXPECT_FALSE(value.IsEqual(value));
+}
+
+TEST_F(BuiltInSlotStateTest, AHeldPluginStoresNoStateAndSurvivesItsOwnStateRead)
+{
+    CBuiltInPluginPropertyValue source;
+    ASSERT_TRUE(source.LoadPlugin(kSlotEchoId));
+    CBuiltInPluginPropertyValue held;
+    held.SetPlugin(source.GetPluginReference(), "Self");
+    CMemDataObject record;
+    ASSERT_TRUE(held.Serialize(record));
+    bool isSaved = true;
+    ASSERT_TRUE(record.ReadBool("savedState", isSaved));
+    EXPECT_FALSE(isSaved);
+    EXPECT_EQ(ReadSlotText(record, "pluginName"), "Self");
+
+    EXPECT_TRUE(held.DeSerialize(record));
+    EXPECT_EQ(held.GetPluginReference(), source.GetPluginReference());
+    Core::CCharString name;
+    held.GetPluginName(name);
+    EXPECT_STREQ(name.c_str(), "Self");
 }
 
 TEST_F(BuiltInSlotStateTest, TheEarlierStoredFormStillLoadsTheComponent)
@@ -299,7 +320,8 @@ public:
             return static_cast<Audio::Plugin::IHostParamSource*>(this);
         return nullptr;
     }
-    [[nodiscard]] DataModel::TIConstCaptureValue<double>* CreateConstParam(const char* name) override
+    [[nodiscard]] DataModel::TIConstCaptureValue<double>*
+    CreateConstParam(const char* name) override
     {
         asked = name;
         return new CLockParam(value);
@@ -354,8 +376,8 @@ public:
 TEST(BuiltInSlotLockTest, OnlyAPresetReadUnderTheHostLockHandsTheAttributeOn)
 {
     CLockRecorderFactory factory;
-    ASSERT_TRUE(
-        Runtime::RegisterObjectFactory(kLockRecorderId, Runtime::kAudioPluginInterfaceId, &factory));
+    ASSERT_TRUE(Runtime::RegisterObjectFactory(kLockRecorderId, Runtime::kAudioPluginInterfaceId,
+                                               &factory));
     const struct
     {
         const char* context;
