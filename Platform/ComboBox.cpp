@@ -2,7 +2,8 @@
 // that opens as a popup of its own under the control. A pick sends Cbn::SelEndOk then
 // Cbn::SelChange (also for the entry already selected); Escape, a click outside or the control
 // losing the focus send Cbn::SelEndCancel; Up and Down on the closed control change the
-// selection and send Cbn::SelChange alone. The control answers Msg::PrintClient with its picture.
+// selection and send Cbn::SelChange alone. While the list is open the control asks for Escape and
+// Enter in its dialog code. It answers Msg::PrintClient with its picture.
 #include "Platform/ControlSupport.h"
 
 #include "Platform/Brush.h"
@@ -364,6 +365,10 @@ LResult ComboBoxProcedure(WindowHandle window, MessageId id, WParam wParam, LPar
     switch (id)
     {
     case Msg::GetDlgCode:
+        // The open list takes Escape and Enter itself, before a dialog or the window around
+        // treats them as cancel or default.
+        if (state->list != kNoWindow && (wParam == Vk::Escape || wParam == Vk::Return))
+            return Dlgc::WantArrows | Dlgc::WantChars | Dlgc::WantAllKeys;
         return Dlgc::WantArrows | Dlgc::WantChars;
     case Msg::EraseBackground:
         return 1;

@@ -1,6 +1,6 @@
 // Drop-down lists: the notification sequences of a pick, a pick of the entry already selected,
 // Escape, a click outside, the focus leaving and arrows on the closed control, the answers of the
-// entry messages, and a closed control without scroll bars.
+// entry messages, the keys only the open list asks for, and a closed control without scroll bars.
 #include "ControlTestSupport.h"
 
 #include "Platform/Focus.h"
@@ -84,6 +84,24 @@ TEST_F(CComboBoxTest, EscapeClickOutsideAndFocusLossCancel)
     const auto snapshot = Headless::GetControlSnapshot(combo);
     EXPECT_EQ(snapshot.selectedEntry, 0);
     EXPECT_FALSE(snapshot.isListOpen);
+}
+
+// So that a dialog or a window around does not take them as cancel or default.
+TEST_F(CComboBoxTest, OnlyTheOpenListAsksForEscapeAndEnter)
+{
+    const WindowHandle combo = MakeList(2);
+    const auto wantsAllKeys = [combo](unsigned key) {
+        return (SendMessage(combo, Msg::GetDlgCode, key, 0) & Dlgc::WantAllKeys) != 0;
+    };
+    EXPECT_FALSE(wantsAllKeys(Vk::Escape));
+    EXPECT_FALSE(wantsAllKeys(Vk::Return));
+    Open(combo);
+    EXPECT_TRUE(wantsAllKeys(Vk::Escape));
+    EXPECT_TRUE(wantsAllKeys(Vk::Return));
+    EXPECT_FALSE(wantsAllKeys(Vk::Tab));
+    Tap(Vk::Return);
+    EXPECT_EQ(Codes(), (std::vector<unsigned>{Cbn::SelEndCancel}));
+    EXPECT_FALSE(wantsAllKeys(Vk::Escape));
 }
 
 TEST_F(CComboBoxTest, ArrowsOnClosedControlChangeSelectionAndTellOnlyChange)

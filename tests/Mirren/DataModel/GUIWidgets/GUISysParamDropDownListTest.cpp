@@ -111,6 +111,48 @@ TEST_F(GUISysParamDropDownListTest, EachPickOrArrowIsOneGesture)
         (DropDownTexts{"begin", "value 2", "end", "begin", "value 3", "end"}));
 }
 
+TEST_F(GUISysParamDropDownListTest, EscapeOnTheOpenListLeavesTheValueAndNoGesture)
+{
+    ASSERT_TRUE(harness.IsShown());
+    ASSERT_TRUE(Create());
+    Platform::Headless::Click(list.GetNativeHandle());
+    harness.Paint();
+    ASSERT_TRUE(Platform::Headless::GetControlSnapshot(list.GetNativeHandle()).isListOpen);
+    harness.PressKey(Platform::Vk::Escape);
+    EXPECT_FALSE(Platform::Headless::GetControlSnapshot(list.GetNativeHandle()).isListOpen);
+    EXPECT_EQ(param.TakeLog(), DropDownTexts{});
+    EXPECT_DOUBLE_EQ(param->GetValue(), 2.0);
+    EXPECT_FALSE(param->IsCaptured());
+}
+
+// A value halfway between the second and the third of four items (position 0.5) selects the
+// third: as the exact position of a continuous parameter over four items of the caller's, and as
+// the parameter's own step when it has four.
+TEST(GUISysParamDropDownListHalfwayTest, PositionOneHalfSelectsTheThirdOfFourItems)
+{
+    for (const bool hasFourSteps : {false, true})
+    {
+        SCOPED_TRACE(hasFourSteps ? "four steps" : "caller's items");
+        CLightWidgetHarness harness({200, 100});
+        ASSERT_TRUE(harness.IsShown());
+        CRecordingParam param(Objects::kParamTypeReal, 0.0, 3.0, 0.0);
+        CGUISysParamDropDownList list(&param.Get(), hasFourSteps);
+        if (hasFourSteps)
+            list.GetParamControl().SetPositionsCount(4);
+        ASSERT_TRUE(list.CreateInParent(&harness.GetAdapter()));
+        if (!hasFourSteps)
+            for (const char* text : {"a", "b", "c", "d"})
+                list.AddItem(text);
+        ASSERT_EQ(list.GetItemCount(), 4);
+        param->SetValue(1.5);
+        if (!hasFourSteps)
+        {
+            EXPECT_DOUBLE_EQ(list.GetParamControl().GetPosition(), 0.5);
+        }
+        EXPECT_EQ(list.GetSelectedIndex(), 2);
+    }
+}
+
 TEST_F(GUISysParamDropDownListTest, AValueSetElsewhereMovesTheSelectionWithoutAGesture)
 {
     ASSERT_TRUE(harness.IsShown());
