@@ -4,26 +4,11 @@
 #pragma once
 
 #include "Mirren/DataModel/Controls/ParamViewer.h"
-#include "Mirren/DataModel/GUIWidgets/InactiveWidgetState.h"
-#include "Mirren/DataModel/GUIWidgets/SkinParamLinearMeterGraphics.h"
+#include "Mirren/DataModel/GUIWidgets/GUIImageParamLinearMeterGraphics.h"
 #include "Mirren/GUI/LightWidgetBase.h"
 
 namespace Mirren::DataModel::GUIWidgets
 {
-
-// Image index 0 while the widget state is disabled, else 1.
-class CGUIImageParamLinearMeterGraphics final
-    : public TGUISkinParamLinearMeterGraphics<InactiveWidget::EStateValue, 2,
-          GUI::IWidgetBase::EWidgetState>
-{
-public:
-    CGUIImageParamLinearMeterGraphics(Controls::IParamViewer& viewer,
-        Core::TIConstValue<GUI::IWidgetBase::EWidgetState>& state);
-
-protected:
-    [[nodiscard]] InactiveWidget::EStateValue GetImageIndex(
-        GUI::IWidgetBase::EWidgetState state) const override;
-};
 
 // Built unbound; a builder binds the viewer and sets up the bar, the thumb and the size on
 // GetDrawer. Never a mouse target. GUI thread only.
