@@ -133,7 +133,8 @@ void WriteSkinLoadingReport(CoreUtilities::CMemMessageLog& log, const char* repo
                             bool showWarnings, bool showInfo, const char* skinPath)
 {
     CoreUtilities::CFileMessageLog file(reportFilePath);
-    const auto writeEvery = [&log, &file](bool errors, bool warnings, bool information) {
+    const auto writeEvery = [&log, &file](bool errors, bool warnings, bool information)
+    {
         for (const auto& entry : log.GetEntries())
         {
             if ((entry.type == kReportError && errors) ||

@@ -50,8 +50,8 @@ struct CSkinLoadingReportBox
 // log holds more after the last one listed. The subject is the file name of skinPath (after its
 // last "/" or "\"), or "the skin". Changes nothing.
 [[nodiscard]] CSkinLoadingReportBox
-ComposeSkinLoadingReport(const CoreUtilities::CMemMessageLog& log, bool showWarnings,
-                         bool showInfo, const char* skinPath);
+ComposeSkinLoadingReport(const CoreUtilities::CMemMessageLog& log, bool showWarnings, bool showInfo,
+                         const char* skinPath);
 
 // Adds kSkinLoadingSuccessful to a log without errors and without shown warnings, then shows
 // the box of ComposeSkinLoadingReport, modal, over parentWindow (may be none), unless it is

@@ -91,16 +91,15 @@ public:
     }
 
     // The same, then the element's "<name>.name" ... attributes, which can rename it.
-    CParamInfo DescribeWithAttributes(const CCharString& id, ParamType type, double min,
-                                      double max, const char* attributeName)
+    CParamInfo DescribeWithAttributes(const CCharString& id, ParamType type, double min, double max,
+                                      const char* attributeName)
     {
         CParamInfo info = Describe(id, type, min, max, 0.0);
         Note(factory.ReadSubObjectInfo(info, attributes, attributeName));
         return info;
     }
 
-    bool AddConstParam(const CCharString& id, ISkinModel::ConstParam* value,
-                       bool isFiltered = true)
+    bool AddConstParam(const CCharString& id, ISkinModel::ConstParam* value, bool isFiltered = true)
     {
         const bool isAdded = factory.GetModel()->AddConstParam(
             id.c_str(), value, isFiltered ? factory.GetRequiredIds() : nullptr, true);
@@ -174,12 +173,12 @@ void CWidgetValueExposer::ExposeDragSource(GUI::CDragDropSourceBase& source)
                               &GUI::CDragDropSourceBase::IsDragging, &source.GetDraggingEvents(),
                               nullptr));
     if (IsWanted("drag_operation", id))
-        AddConstParam(id, DataModel::CreateConstCaptureValueWrapper<CDragOperationWrapper>(
-                              &source,
-                              Describe(id, DataModel::Objects::kParamTypeInteger, 0,
-                                       kLastDragOperation, 0),
-                              &GUI::CDragDropSourceBase::GetOperation,
-                              &source.GetOperationEvents(), nullptr));
+        AddConstParam(
+            id,
+            DataModel::CreateConstCaptureValueWrapper<CDragOperationWrapper>(
+                &source,
+                Describe(id, DataModel::Objects::kParamTypeInteger, 0, kLastDragOperation, 0),
+                &GUI::CDragDropSourceBase::GetOperation, &source.GetOperationEvents(), nullptr));
 }
 
 void CWidgetValueExposer::ExposeDropTarget(GUI::CDragDropTargetBase& target)
@@ -192,12 +191,12 @@ void CWidgetValueExposer::ExposeDropTarget(GUI::CDragDropTargetBase& target)
                               &GUI::CDragDropTargetBase::IsDropping, &target.GetDroppingEvents(),
                               nullptr));
     if (IsWanted("drop_operation", id))
-        AddConstParam(id, DataModel::CreateConstCaptureValueWrapper<CDropOperationWrapper>(
-                              &target,
-                              Describe(id, DataModel::Objects::kParamTypeInteger, 0,
-                                       kLastDragOperation, 0),
-                              &GUI::CDragDropTargetBase::GetOperation,
-                              &target.GetOperationEvents(), nullptr));
+        AddConstParam(
+            id,
+            DataModel::CreateConstCaptureValueWrapper<CDropOperationWrapper>(
+                &target,
+                Describe(id, DataModel::Objects::kParamTypeInteger, 0, kLastDragOperation, 0),
+                &GUI::CDragDropTargetBase::GetOperation, &target.GetOperationEvents(), nullptr));
     (void)AddEvent("dropped", target.GetDroppedEvents());
 }
 
@@ -233,14 +232,13 @@ void CWidgetValueExposer::ExposeMousePositions()
             continue;
         if (listener == nullptr)
             listener = MakeListener<CWidgetMousePositionWrapper>(scale);
-        const CParamInfo info = DescribeWithAttributes(id, DataModel::Objects::kParamTypeReal,
-                                                       -kLargestDouble, kLargestDouble,
-                                                       value.suffix);
-        AddConstParam(id, DataModel::CreateConstCaptureValueWrapper<CMousePositionValueWrapper>(
-                              listener, info, value.getter,
-                              value.isX ? &listener->GetXChangedEvent()
-                                        : &listener->GetYChangedEvent(),
-                              nullptr));
+        const CParamInfo info = DescribeWithAttributes(
+            id, DataModel::Objects::kParamTypeReal, -kLargestDouble, kLargestDouble, value.suffix);
+        AddConstParam(id,
+                      DataModel::CreateConstCaptureValueWrapper<CMousePositionValueWrapper>(
+                          listener, info, value.getter,
+                          value.isX ? &listener->GetXChangedEvent() : &listener->GetYChangedEvent(),
+                          nullptr));
     }
 }
 
@@ -293,10 +291,10 @@ void CWidgetValueExposer::ExposeKeys(const char* suffix)
     if (IsExposedValueReferred(factory, id))
     {
         CStringInfo info(id.c_str());
-        if (!AddConstString(id, DataModel::CreateConstCaptureValueWrapper<
-                                    TKeyCharactersWrapper<Listener>>(
-                                    listener, info, &Listener::GetCharacters,
-                                    &listener->GetCharactersChangedEvent(), nullptr)))
+        if (!AddConstString(
+                id, DataModel::CreateConstCaptureValueWrapper<TKeyCharactersWrapper<Listener>>(
+                        listener, info, &Listener::GetCharacters,
+                        &listener->GetCharactersChangedEvent(), nullptr)))
             return;
     }
     id = eventId;
@@ -383,14 +381,10 @@ bool ExposeCommonWidgetValues(CSkinModelFactory& factory, GUI::IWidgetBase& widg
         exposer.ExposeDropTarget(*dropTarget);
     using Step = void (CWidgetValueExposer::*)();
     static constexpr Step kGroups[] = {
-        &CWidgetValueExposer::ExposeMouseOver,
-        &CWidgetValueExposer::ExposeMousePositions,
-        &CWidgetValueExposer::ExposeMouseButtons,
-        &CWidgetValueExposer::ExposeWheel,
-        &CWidgetValueExposer::ExposeDoubleClick,
-        &CWidgetValueExposer::ExposeKeyPressed,
-        &CWidgetValueExposer::ExposeKeyReleased,
-        &CWidgetValueExposer::ExposeFocusAndOpacity,
+        &CWidgetValueExposer::ExposeMouseOver,    &CWidgetValueExposer::ExposeMousePositions,
+        &CWidgetValueExposer::ExposeMouseButtons, &CWidgetValueExposer::ExposeWheel,
+        &CWidgetValueExposer::ExposeDoubleClick,  &CWidgetValueExposer::ExposeKeyPressed,
+        &CWidgetValueExposer::ExposeKeyReleased,  &CWidgetValueExposer::ExposeFocusAndOpacity,
     };
     for (const Step group : kGroups)
     {

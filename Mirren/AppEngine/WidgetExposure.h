@@ -40,14 +40,14 @@ bool ReadOpacityText(const char* text, double& opacity);
 // dropped (when dropTarget is given); mouse_over; mouse_position.x and .y and
 // mouse_screen_position.x and .y (the positions divided by scale, the skin scale factor of the
 // element; the screen ones in pixels); mouse_down; the events mouse_wheel_up and
-// mouse_wheel_down; the event mouse_double_clicked; the event key_pressed with key_pressed.characters
-// and key_pressed.key, and the same for key_released (the keys the element's "handled_keys"
-// names: "all", or a ";"-separated list of key names and characters; none without it); focus and
-// opacity. Once an attribute read or a registration failed, the current group is finished and no
-// later group is started; a failed registration of a key event or its characters stops at once.
-// The listeners the values need are made once, on the first value that needs them, and owned by
-// the model with the values; the values hold widget, listeners, source and target by plain
-// pointer: the model must go before them. False when anything failed. GUI thread only.
+// mouse_wheel_down; the event mouse_double_clicked; the event key_pressed with
+// key_pressed.characters and key_pressed.key, and the same for key_released (the keys the element's
+// "handled_keys" names: "all", or a ";"-separated list of key names and characters; none without
+// it); focus and opacity. Once an attribute read or a registration failed, the current group is
+// finished and no later group is started; a failed registration of a key event or its characters
+// stops at once. The listeners the values need are made once, on the first value that needs them,
+// and owned by the model with the values; the values hold widget, listeners, source and target by
+// plain pointer: the model must go before them. False when anything failed. GUI thread only.
 bool ExposeCommonWidgetValues(CSkinModelFactory& factory, GUI::IWidgetBase& widget,
                               const Containers::IConstNamedAttributes& attributes, double scale,
                               GUI::CDragDropSourceBase* dragSource,

@@ -34,8 +34,8 @@ namespace
     for (const char* item = list;;)
     {
         const char* const end = std::strchr(item, ';');
-        const size_t itemLength = end != nullptr ? static_cast<size_t>(end - item)
-                                                 : std::strlen(item);
+        const size_t itemLength =
+            end != nullptr ? static_cast<size_t>(end - item) : std::strlen(item);
         if (itemLength == length && std::strncmp(item, name, length) == 0)
             return true;
         if (end == nullptr)
@@ -50,8 +50,7 @@ namespace
 
 CWidgetMousePositionWrapper::CWidgetMousePositionWrapper(GUI::IWidgetBase& widget, double scale)
     : scale(scale < 0.0 ? 1.0 : scale),
-      moveCommand(this, &CWidgetMousePositionWrapper::OnMouseMove),
-      widget(&widget)
+      moveCommand(this, &CWidgetMousePositionWrapper::OnMouseMove), widget(&widget)
 {
     widget.GetMouseMoveEvents().AddListener(moveCommand);
 }
@@ -106,8 +105,7 @@ void CWidgetMousePositionWrapper::OnMouseMove(const Core::C2DPoint& point)
 
 CWidgetMouseButtonsState::CWidgetMouseButtonsState(GUI::IWidgetBase& widget)
     : buttonCommand(this, &CWidgetMouseButtonsState::OnMouseButton),
-      mouseOverCommand(this, &CWidgetMouseButtonsState::OnMouseOverChanged),
-      widget(&widget)
+      mouseOverCommand(this, &CWidgetMouseButtonsState::OnMouseOverChanged), widget(&widget)
 {
     widget.GetMouseButtonEvents().AddListener(buttonCommand);
     widget.GetMouseOverEvents().AddListener(mouseOverCommand);
@@ -169,10 +167,8 @@ void CWidgetMouseWheelEventsWrapper::OnWheel(const GUI::IMouseWheelEvent& event)
 
 // ---- double click ----
 
-CWidgetMouseDoubleClickEventWrapper::CWidgetMouseDoubleClickEventWrapper(
-    GUI::IWidgetBase& widget)
-    : doubleClickCommand(this, &CWidgetMouseDoubleClickEventWrapper::OnDoubleClick),
-      widget(&widget)
+CWidgetMouseDoubleClickEventWrapper::CWidgetMouseDoubleClickEventWrapper(GUI::IWidgetBase& widget)
+    : doubleClickCommand(this, &CWidgetMouseDoubleClickEventWrapper::OnDoubleClick), widget(&widget)
 {
     widget.GetMouseDoubleClickEvents().AddListener(doubleClickCommand);
 }
@@ -209,8 +205,7 @@ bool CWidgetKeyEventsWrapper::CKeysFilter::Accept(const GUI::IKeyEvent& event)
     return !name.IsEmpty() && IsKeyListItem(handledKeys.c_str(), name.c_str());
 }
 
-CWidgetKeyEventsWrapper::CWidgetKeyEventsWrapper(GUI::IWidgetBase& widget,
-                                                 const char* handledKeys)
+CWidgetKeyEventsWrapper::CWidgetKeyEventsWrapper(GUI::IWidgetBase& widget, const char* handledKeys)
     : keyCommand(this, &CWidgetKeyEventsWrapper::OnKey), widget(&widget)
 {
     if (handledKeys == nullptr || std::strcmp(handledKeys, "all") != 0)
@@ -223,8 +218,7 @@ void CWidgetKeyEventsWrapper::Subscribe(Core::TIArgEventProvider<const GUI::IKey
         provider->AddListener(keyCommand);
 }
 
-void CWidgetKeyEventsWrapper::Unsubscribe(
-    Core::TIArgEventProvider<const GUI::IKeyEvent&>* provider)
+void CWidgetKeyEventsWrapper::Unsubscribe(Core::TIArgEventProvider<const GUI::IKeyEvent&>* provider)
 {
     if (provider != nullptr)
         provider->RemoveListener(keyCommand);

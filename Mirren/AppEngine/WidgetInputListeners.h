@@ -115,8 +115,8 @@ class CWidgetMouseDoubleClickEventWrapper
 public:
     explicit CWidgetMouseDoubleClickEventWrapper(GUI::IWidgetBase& widget);
     CWidgetMouseDoubleClickEventWrapper(const CWidgetMouseDoubleClickEventWrapper&) = delete;
-    CWidgetMouseDoubleClickEventWrapper& operator=(const CWidgetMouseDoubleClickEventWrapper&) =
-        delete;
+    CWidgetMouseDoubleClickEventWrapper&
+    operator=(const CWidgetMouseDoubleClickEventWrapper&) = delete;
     virtual ~CWidgetMouseDoubleClickEventWrapper();
 
     [[nodiscard]] Core::IEventProvider& GetDoubleClickEvent() { return doubleClicked; }

@@ -22,14 +22,13 @@ namespace
 [[nodiscard]] int32_t RoundCoordinate(double coordinate)
 {
     return static_cast<int32_t>(coordinate >= 0.0 ? std::trunc(coordinate + 0.5)
-                                                   : std::trunc(coordinate - 0.5));
+                                                  : std::trunc(coordinate - 0.5));
 }
 
 } // namespace
 
 CWindowController::CWindowController(GUI::IWindow& window)
-    : window(&window),
-      nativeGoneCommand(this, &CWindowController::OnNativeWindowGone),
+    : window(&window), nativeGoneCommand(this, &CWindowController::OnNativeWindowGone),
       visibilityCommand(this, &CWindowController::OnVisibilityChanged),
       movedCommand(this, &CWindowController::OnMoved)
 {

@@ -64,12 +64,12 @@ public:
         info.SetMax(1.0);
         info.SetDefault(defaultValue);
         info.SetType(type);
-        isStepOk = factory.GetModel()->AddParam(
-                       id.c_str(),
-                       DataModel::CreateCaptureValueWrapper<Wrapper>(&target, info, getter, setter,
-                                                                     changedEvent, nullptr),
-                       factory.GetRequiredIds(), true) &&
-                   isStepOk;
+        isStepOk =
+            factory.GetModel()->AddParam(id.c_str(),
+                                         DataModel::CreateCaptureValueWrapper<Wrapper>(
+                                             &target, info, getter, setter, changedEvent, nullptr),
+                                         factory.GetRequiredIds(), true) &&
+            isStepOk;
         isOk = isOk && isStepOk;
     }
 
@@ -81,13 +81,13 @@ public:
         DataModel::Objects::CStringInfo info(id.c_str());
         bool isStepOk = factory.ReadSubObjectInfo(info, attributes, "title");
         info.SetDefault(currentTitle);
-        isStepOk = factory.GetModel()->AddString(
-                       id.c_str(),
-                       DataModel::CreateCaptureValueWrapper<CWindowTitleWrapper>(
-                           &controller, info, &CWindowController::GetTitle,
-                           &CWindowController::SetTitle, nullptr, nullptr),
-                       factory.GetRequiredIds(), true) &&
-                   isStepOk;
+        isStepOk =
+            factory.GetModel()->AddString(id.c_str(),
+                                          DataModel::CreateCaptureValueWrapper<CWindowTitleWrapper>(
+                                              &controller, info, &CWindowController::GetTitle,
+                                              &CWindowController::SetTitle, nullptr, nullptr),
+                                          factory.GetRequiredIds(), true) &&
+            isStepOk;
         isOk = isOk && isStepOk;
     }
 
@@ -164,21 +164,18 @@ bool ExposeWindowValues(CSkinModelFactory& factory, GUI::IWindow& window,
                                           &GUI::IObject::SetFocus, &object.GetFocusEvents(),
                                           DataModel::Objects::kParamTypeBoolean, 0.0);
     if (exposer.IsOk())
-        exposer.AddValue<CWindowOpacityWrapper>("opacity", object, &GUI::IObject::GetOpacity,
-                                                &GUI::IObject::SetOpacity,
-                                                &object.GetOpacityEvents(),
-                                                DataModel::Objects::kParamTypeReal,
-                                                object.GetOpacity());
+        exposer.AddValue<CWindowOpacityWrapper>(
+            "opacity", object, &GUI::IObject::GetOpacity, &GUI::IObject::SetOpacity,
+            &object.GetOpacityEvents(), DataModel::Objects::kParamTypeReal, object.GetOpacity());
     if (exposer.IsOk())
         exposer.AddValue<CWindowFlagWrapper>(
             "visible", *controller, &CWindowController::IsVisible, &CWindowController::SetVisible,
             &controller->GetVisibilityEvent(), DataModel::Objects::kParamTypeBoolean,
             window.IsVisible() ? 1.0 : 0.0);
     if (exposer.IsOk())
-        exposer.AddValue<CWindowFlagWrapper>("modal", *controller, &CWindowController::IsModal,
-                                             &CWindowController::SetModal, nullptr,
-                                             DataModel::Objects::kParamTypeBoolean,
-                                             controller->IsModal() ? 1.0 : 0.0);
+        exposer.AddValue<CWindowFlagWrapper>(
+            "modal", *controller, &CWindowController::IsModal, &CWindowController::SetModal,
+            nullptr, DataModel::Objects::kParamTypeBoolean, controller->IsModal() ? 1.0 : 0.0);
     if (exposer.IsOk())
         exposer.AddTitle(*controller, controller->GetTitle());
     if (exposer.IsOk())

@@ -49,7 +49,8 @@ protected:
     {
         Platform::Headless::Reset();
         Platform::Headless::CDialogResponder responder;
-        responder.messageBox = [this](const Platform::CMessageBoxRequest& request) {
+        responder.messageBox = [this](const Platform::CMessageBoxRequest& request)
+        {
             boxes.push_back(request);
             return 1;
         };
@@ -116,8 +117,8 @@ TEST_F(SkinLoadingReportTest, TheListingStopsAtOneHundredMessages)
         int hiddenInformation;
         bool isCut;
     };
-    for (const CCase& c : {CCase{150, 0, true}, CCase{100, 0, false}, CCase{100, 1, true},
-                           CCase{99, 1, false}})
+    for (const CCase& c :
+         {CCase{150, 0, true}, CCase{100, 0, false}, CCase{100, 1, true}, CCase{99, 1, false}})
     {
         CoreUtilities::CMemMessageLog many;
         LogMany(many, 0, c.errors, "e");

@@ -428,33 +428,33 @@ TEST_F(WidgetExposureTest, DragAndDropStateFollowsARealDrag)
     EXPECT_TRUE(target.IsEnabled());
 
     {
-    CValueRecorder dragging(*FindConstParam("w.dragging"));
-    CValueRecorder dragOperation(*FindConstParam("w.drag_operation"));
-    CValueRecorder dropping(*FindConstParam("t.dropping"));
-    CValueRecorder dropOperation(*FindConstParam("t.drop_operation"));
-    auto& dropped = Count("t.dropped");
+        CValueRecorder dragging(*FindConstParam("w.dragging"));
+        CValueRecorder dragOperation(*FindConstParam("w.drag_operation"));
+        CValueRecorder dropping(*FindConstParam("t.dropping"));
+        CValueRecorder dropOperation(*FindConstParam("t.drop_operation"));
+        auto& dropped = Count("t.dropped");
 
-    harness.MoveTo(kBoxMiddle);
-    Platform::Headless::MouseButton(EMouseButton::Left, true);
-    harness.Pump();
-    Platform::CPoint over{kTargetAt.x + 20, kTargetAt.y + 20};
-    (void)Platform::ClientToScreen(harness.GetAdapter().GetNativeHandle(), over);
-    Platform::Headless::MouseMove(over.x - 10, over.y);
-    Platform::Headless::MouseMove(over.x, over.y);
-    Platform::Headless::MouseButton(EMouseButton::Left, false);
-    harness.Pump();
+        harness.MoveTo(kBoxMiddle);
+        Platform::Headless::MouseButton(EMouseButton::Left, true);
+        harness.Pump();
+        Platform::CPoint over{kTargetAt.x + 20, kTargetAt.y + 20};
+        (void)Platform::ClientToScreen(harness.GetAdapter().GetNativeHandle(), over);
+        Platform::Headless::MouseMove(over.x - 10, over.y);
+        Platform::Headless::MouseMove(over.x, over.y);
+        Platform::Headless::MouseButton(EMouseButton::Left, false);
+        harness.Pump();
 
-    ASSERT_EQ(receiver.received, 1);
-    EXPECT_EQ(dragging.values, (std::vector<double>{1.0, 0.0}));
-    ASSERT_FALSE(dragOperation.values.empty());
-    EXPECT_EQ(dragOperation.values.back(), 0.0);
-    EXPECT_EQ(dropping.values, (std::vector<double>{1.0, 0.0}));
-    ASSERT_FALSE(dropOperation.values.empty());
-    EXPECT_EQ(dropOperation.values.front(), static_cast<double>(GUI::kDragDropMove));
-    EXPECT_EQ(dropped.runs, 1);
-    EXPECT_EQ(FindConstParam("w.dragging")->GetValue(), 0.0);
-    EXPECT_EQ(FindConstParam("t.dropping")->GetValue(), 0.0);
-    EXPECT_EQ(FindConstParam("t.drop_operation")->GetValue(), 0.0);
+        ASSERT_EQ(receiver.received, 1);
+        EXPECT_EQ(dragging.values, (std::vector<double>{1.0, 0.0}));
+        ASSERT_FALSE(dragOperation.values.empty());
+        EXPECT_EQ(dragOperation.values.back(), 0.0);
+        EXPECT_EQ(dropping.values, (std::vector<double>{1.0, 0.0}));
+        ASSERT_FALSE(dropOperation.values.empty());
+        EXPECT_EQ(dropOperation.values.front(), static_cast<double>(GUI::kDragDropMove));
+        EXPECT_EQ(dropped.runs, 1);
+        EXPECT_EQ(FindConstParam("w.dragging")->GetValue(), 0.0);
+        EXPECT_EQ(FindConstParam("t.dropping")->GetValue(), 0.0);
+        EXPECT_EQ(FindConstParam("t.drop_operation")->GetValue(), 0.0);
     }
 
     factory.reset();
@@ -481,14 +481,14 @@ TEST_F(WidgetExposureTest, AKnobReadsPushedWhileHeld)
     EXPECT_STREQ(pushed->GetInfo().GetName(), "Pushed");
     EXPECT_EQ(TextOf(pushed->GetInfo(), 1.0), "down");
     {
-    CValueRecorder changes(*pushed);
-    harness.MoveTo({kTargetAt.x + 20, kTargetAt.y + 20});
-    EXPECT_EQ(pushed->GetValue(), 0.0);
-    harness.Press();
-    EXPECT_EQ(pushed->GetValue(), 1.0);
-    harness.Release();
-    EXPECT_EQ(pushed->GetValue(), 0.0);
-    EXPECT_EQ(changes.values, (std::vector<double>{1.0, 0.0}));
+        CValueRecorder changes(*pushed);
+        harness.MoveTo({kTargetAt.x + 20, kTargetAt.y + 20});
+        EXPECT_EQ(pushed->GetValue(), 0.0);
+        harness.Press();
+        EXPECT_EQ(pushed->GetValue(), 1.0);
+        harness.Release();
+        EXPECT_EQ(pushed->GetValue(), 0.0);
+        EXPECT_EQ(changes.values, (std::vector<double>{1.0, 0.0}));
     }
     factory.reset();
     model.reset();
@@ -502,8 +502,8 @@ TEST_F(WidgetExposureTest, AFailureFinishesItsGroupAndStopsTheLaterOnes)
     GUI::CDragDropSourceBase source;
     GUI::CDragDropTargetBase target;
     Refer({"w.dragging", "w.drag_operation", "w.dropping", "w.mouse_over", "w.mouse_down"});
-    ASSERT_TRUE(model->AddParam("w.dragging", new DataModel::Objects::CCaptureParam(), nullptr,
-                                true));
+    ASSERT_TRUE(
+        model->AddParam("w.dragging", new DataModel::Objects::CCaptureParam(), nullptr, true));
     EXPECT_FALSE(Expose({{"id", "w"}}, 1.0, &source, &target));
     EXPECT_NE(FindConstParam("w.drag_operation"), nullptr) << "the drag group is finished";
     EXPECT_EQ(FindConstParam("w.dropping"), nullptr);
@@ -523,9 +523,10 @@ TEST_F(WidgetExposureTest, OpacityTextsReadAsTheBuilderAppliesThem)
         bool isRead;
         double opacity;
     };
-    for (const CCase& c : {CCase{"50%", true, 0.5}, CCase{"150%", true, 1.0},
-                           CCase{"-1", true, 0.0}, CCase{"x", true, 1.0}, CCase{"0.25", true, 0.25},
-                           CCase{"true", true, 1.0}, CCase{"false", true, 0.0}, CCase{"", false, 7.0}})
+    for (const CCase& c :
+         {CCase{"50%", true, 0.5}, CCase{"150%", true, 1.0}, CCase{"-1", true, 0.0},
+          CCase{"x", true, 1.0}, CCase{"0.25", true, 0.25}, CCase{"true", true, 1.0},
+          CCase{"false", true, 0.0}, CCase{"", false, 7.0}})
     {
         double opacity = 7.0;
         EXPECT_EQ(ReadOpacityText(c.text, opacity), c.isRead) << c.text;

@@ -31,9 +31,8 @@ class CSkinTestWindow final : public GUI::CWindow
 public:
     bool Create(Platform::WindowHandle owner) override
     {
-        return CreateNativeWindow(owner,
-                                  {"::_Mirren_AppEngine_SkinTestWindowClass_", 0,
-                                   Platform::Style::Popup, 0});
+        return CreateNativeWindow(
+            owner, {"::_Mirren_AppEngine_SkinTestWindowClass_", 0, Platform::Style::Popup, 0});
     }
 };
 
@@ -187,8 +186,10 @@ TEST_F(WindowExposureTest, AWindowWithoutPositionIsCentredAndThenFollowed)
 TEST_F(WindowExposureTest, ResetPositionOnCloseUnsetsBothAndRecentres)
 {
     Refer({"win.h_position", "win.v_position", "win.visible"});
-    ASSERT_TRUE(Build({{"visible", "true"}, {"reset_position_on_close", "true"},
-                       {"h_position", "10"}, {"v_position", "20"}}));
+    ASSERT_TRUE(Build({{"visible", "true"},
+                       {"reset_position_on_close", "true"},
+                       {"h_position", "10"},
+                       {"v_position", "20"}}));
     OpenSkin();
     EXPECT_EQ(Position(), Core::C2DPoint(10, 20));
     auto& hs = Record("win.h_position");
@@ -224,8 +225,7 @@ TEST_F(WindowExposureTest, AWrittenPositionIsStoredUntilShownAndRoundedHalfAway)
         controller->SetVisible(true);
         Platform::Headless::Pump();
         window.SetPosition({window.GetPosition().x, 30});
-        EXPECT_EQ(Position().x, c.written < 0 ? 0 : c.placed)
-            << "kept on the screen when shown";
+        EXPECT_EQ(Position().x, c.written < 0 ? 0 : c.placed) << "kept on the screen when shown";
         Write("win.h_position", c.written + 1000.0);
         Write("win.h_position", c.written);
         EXPECT_EQ(Position().x, c.placed) << "a write to a shown window places it as written";
@@ -260,8 +260,8 @@ TEST_F(WindowExposureTest, TheNativeWindowsEndClosesTheOpenListAndTheTitleIsItsT
 {
     Refer({"win.title", "win.visible"});
     ASSERT_TRUE(Build({{"visible", "true"}, {"title", "Prefs"}}));
-    ISkinModel::String* const title = model->GetObjects().GetTypedObject<ISkinModel::String>(
-        "win.title", false);
+    ISkinModel::String* const title =
+        model->GetObjects().GetTypedObject<ISkinModel::String>("win.title", false);
     ASSERT_NE(title, nullptr);
     EXPECT_STREQ(title->GetInfo().GetDefault(), "Prefs");
     OpenSkin();
@@ -306,15 +306,15 @@ TEST_F(WindowExposureTest, ADisconnectedControllerOnlyStores)
 TEST_F(WindowExposureTest, AFailedValueStopsTheLaterOnesButNotVPosition)
 {
     Refer({"win.focus", "win.opacity", "win.h_position", "win.v_position"});
-    ASSERT_TRUE(model->AddParam("win.opacity", new DataModel::Objects::CCaptureParam(), nullptr,
-                                true));
+    ASSERT_TRUE(
+        model->AddParam("win.opacity", new DataModel::Objects::CCaptureParam(), nullptr, true));
     EXPECT_FALSE(Build({}));
     EXPECT_NE(FindParam("win.focus"), nullptr);
     EXPECT_EQ(FindParam("win.h_position"), nullptr);
 
     Refer({"w2.h_position", "w2.v_position"});
-    ASSERT_TRUE(model->AddParam("w2.h_position", new DataModel::Objects::CCaptureParam(), nullptr,
-                                true));
+    ASSERT_TRUE(
+        model->AddParam("w2.h_position", new DataModel::Objects::CCaptureParam(), nullptr, true));
     CSkinTestWindow other;
     CWindowController* otherController = nullptr;
     attributes = Attributes({{"id", "w2"}});

@@ -1,0 +1,115 @@
+// The sub-skin widget's source and its reloads.
+#include "Mirren/AppEngine/GUISubSkinLightWidget.h"
+
+#include "Mirren/Core/Command.h"
+#include "Mirren/System/CancellableThreadInvoker.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace Mirren::AppEngine
+{
+
+CGUISubSkinLightWidget::CGUISubSkinLightWidget(System::IThreadInvoker* guiInvoker,
+                                               ISubSkinLoader* loader)
+    : drawer(Core::CColor(), false), loader(loader),
+      invoker(std::make_unique<System::CCancellableThreadInvoker>(guiInvoker))
+{
+    ConnectGraphics();
+}
+
+CGUISubSkinLightWidget::~CGUISubSkinLightWidget()
+{
+    invoker->SetAccepting(false);
+    invoker.reset();
+    DisconnectGraphics();
+}
+
+const char* CGUISubSkinLightWidget::GetSourceFile() const
+{
+    return kind == ESubSkinSourceKind::kFile ? source.c_str() : nullptr;
+}
+
+const char* CGUISubSkinLightWidget::GetInlineSource() const
+{
+    return kind == ESubSkinSourceKind::kInline ? source.c_str() : nullptr;
+}
+
+void CGUISubSkinLightWidget::SetSourceFile(const char* path)
+{
+    RequestReload(path, ESubSkinSourceKind::kFile);
+}
+
+void CGUISubSkinLightWidget::SetInlineSource(const char* markup)
+{
+    RequestReload(markup, ESubSkinSourceKind::kInline);
+}
+
+void CGUISubSkinLightWidget::SetLoadEnabled(bool enabled)
+{
+    if (enabled == isLoadEnabled)
+        return;
+    isLoadEnabled = enabled;
+    if (isLoadEnabled && isReloadWaiting)
+        PostReload();
+}
+
+void CGUISubSkinLightWidget::InitSource(const char* text, ESubSkinSourceKind newKind)
+{
+    source = text != nullptr ? text : "";
+    kind = newKind;
+    hasSource = true;
+}
+
+bool CGUISubSkinLightWidget::IsSameSource(const char* text, ESubSkinSourceKind newKind) const
+{
+    if (newKind != kind)
+        return false;
+    if (newKind == ESubSkinSourceKind::kInline)
+        return std::strcmp(text, source.c_str()) == 0;
+    return std::filesystem::path(text).lexically_normal() ==
+           std::filesystem::path(source.c_str()).lexically_normal();
+}
+
+void CGUISubSkinLightWidget::RequestReload(const char* text, ESubSkinSourceKind newKind)
+{
+    const char* const newText = text != nullptr ? text : "";
+    if (IsSameSource(newText, newKind))
+        return;
+    const bool isKindChanged = newKind != kind;
+    InitSource(newText, newKind);
+    if (isLoadEnabled)
+        PostReload();
+    else
+        isReloadWaiting = true;
+    if (newKind == ESubSkinSourceKind::kFile || isKindChanged)
+        sourceFileEvent.Notify();
+    if (newKind == ESubSkinSourceKind::kInline || isKindChanged)
+        inlineSourceEvent.Notify();
+}
+
+void CGUISubSkinLightWidget::PostReload()
+{
+    isReloadWaiting = false;
+    auto command = std::make_unique<Core::TCommand<CGUISubSkinLightWidget>>(
+        this, &CGUISubSkinLightWidget::Reload);
+    if (invoker->Post(command.get(), true))
+        (void)command.release();
+}
+
+void CGUISubSkinLightWidget::Reload()
+{
+    const bool wasLoaded = isLoaded;
+    isLoaded = loader != nullptr && hasSource && loader->Load(source.c_str(), kind);
+    if (isLoaded != wasLoaded)
+        loadedEvent.Notify();
+}
+
+bool CGUISubSkinLightWidget::COpenCommand::Open()
+{
+    if (widget.isLoadEnabled)
+        widget.Reload();
+    return true;
+}
+
+} // namespace Mirren::AppEngine

@@ -1,0 +1,37 @@
+// What a skin reads and changes by id of the widgets that show skins: the source of a sub-skin,
+// whether it may load and whether it has loaded; and, for the skin itself, the opacity of the
+// window that shows it and whether it has loaded.
+#pragma once
+
+namespace Mirren::Containers
+{
+class IConstNamedAttributes;
+} // namespace Mirren::Containers
+
+namespace Mirren::AppEngine
+{
+
+class CGUISubSkinLightWidget;
+class CSkinModelFactory;
+class CWidgetOpenList;
+class ISkinWidget;
+
+// TAVML_WIDGET: gives the sub-skin its source ("src", a file, else "innerTAVML", markup), with
+// loading enabled unless "load_enabled" is "false" or "0", and then adds its open command to
+// openList (may be null); without either the sub-skin gets no source. For an element with an id,
+// exposes src, innerTAVML, load_enabled and loaded ("<id>.<suffix>") when referred to, each
+// whatever the others gave. False when a registration failed. GUI thread only.
+bool ExposeSubSkinValues(CSkinModelFactory& factory, CGUISubSkinLightWidget& subSkin,
+                         const Containers::IConstNamedAttributes& attributes,
+                         CWidgetOpenList* openList);
+
+// SKIN: gives the skin widget the element's "window.opacity" (read as "opacity" is) when
+// present; then, when the skin is built into its skin widget (not a collection item's interface
+// into a parent widget), exposes "window.opacity" (its default the value read, 1 without it),
+// unless the model has an object of that id already, and "window.loaded". False when a
+// description attribute or a registration failed. GUI thread only.
+bool ExposeSkinWindowValues(CSkinModelFactory& factory, ISkinWidget& skinWidget,
+                            const Containers::IConstNamedAttributes& attributes,
+                            bool isBuildingIntoSkinWidget);
+
+} // namespace Mirren::AppEngine
