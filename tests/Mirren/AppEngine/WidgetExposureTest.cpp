@@ -290,13 +290,25 @@ TEST_F(WidgetExposureTest, MouseDownReadsTheButtonsAndLetsGoOnLeaving)
     EXPECT_EQ(down->GetInfo().GetMax(), 4.0);
     harness.MoveTo(kBoxMiddle);
     std::vector<double> read;
-    harness.Press(EMouseButton::Left);
-    read.push_back(down->GetValue());
-    harness.Press(EMouseButton::Right);
-    read.push_back(down->GetValue());
+    const auto pressAndRead = [&](EMouseButton button)
+    {
+        harness.Press(button);
+        read.push_back(down->GetValue());
+    };
+    pressAndRead(EMouseButton::Left);
+    pressAndRead(EMouseButton::Right);
+    harness.Release(EMouseButton::Right);
     harness.Release(EMouseButton::Left);
-    read.push_back(down->GetValue());
-    EXPECT_EQ(read, (std::vector<double>{1, 3, 2}));
+    EXPECT_EQ(down->GetValue(), 0.0);
+    // The widget reports no middle-button event of its own: the middle bit comes with the
+    // events of the other buttons.
+    pressAndRead(EMouseButton::Middle);
+    pressAndRead(EMouseButton::Left);
+    pressAndRead(EMouseButton::Right);
+    EXPECT_EQ(read, (std::vector<double>{1, 3, 0, 5, 7}));
+    harness.Release(EMouseButton::Left);
+    EXPECT_EQ(down->GetValue(), 6.0);
+    harness.Release(EMouseButton::Middle);
 
     // The capture goes elsewhere while the right button is held; leaving then lets go.
     CValueRecorder changes(*down);
