@@ -12,7 +12,6 @@ namespace Mirren::Audio
 namespace
 {
 
-constexpr size_t kHeaderBytes = 4;
 constexpr unsigned kConfirmingFrames = 10;
 constexpr size_t kMaxFreeFormatBytes = 2303;
 
@@ -38,12 +37,12 @@ unsigned CMp3FrameDecoder::DecodeFrame(const uint8_t* bytes, size_t byteCount, f
     size_t offset = 0;
     unsigned frameBytes = 0;
     bool isFound = false;
-    if (lastHeader[0] != 0 && byteCount > kHeaderBytes && Mp3HeadersMatch(lastHeader, bytes))
+    if (lastHeader[0] != 0 && byteCount > kMp3HeaderBytes && Mp3HeadersMatch(lastHeader, bytes))
     {
         frameBytes = GetMp3FrameBytes(ParseMp3Header(bytes), static_cast<unsigned>(freeFormatBytes));
-        isFound = frameBytes > kHeaderBytes &&
+        isFound = frameBytes > kMp3HeaderBytes &&
                   (frameBytes == byteCount ||
-                   (frameBytes + kHeaderBytes <= byteCount &&
+                   (frameBytes + kMp3HeaderBytes <= byteCount &&
                     Mp3HeadersMatch(bytes, bytes + frameBytes)));
     }
     if (!isFound && !FindFrame(bytes, byteCount, offset, frameBytes))
@@ -52,7 +51,7 @@ unsigned CMp3FrameDecoder::DecodeFrame(const uint8_t* bytes, size_t byteCount, f
         return 0;
     }
     const uint8_t* frame = bytes + offset;
-    std::memcpy(lastHeader, frame, kHeaderBytes);
+    std::memcpy(lastHeader, frame, kMp3HeaderBytes);
     const CMp3Header header = ParseMp3Header(frame);
     info.bytesConsumed = static_cast<int32_t>(offset + frameBytes);
     info.frameBytes = static_cast<int32_t>(frameBytes);
@@ -83,7 +82,7 @@ bool CMp3FrameDecoder::FindFrame(const uint8_t* bytes, size_t byteCount, size_t&
                                  unsigned& frameBytes) noexcept
 {
     Reset();
-    for (size_t i = 0; i + kHeaderBytes < byteCount; ++i)
+    for (size_t i = 0; i + kMp3HeaderBytes < byteCount; ++i)
     {
         if (!IsValidMp3Header(bytes + i))
             continue;
@@ -92,7 +91,7 @@ bool CMp3FrameDecoder::FindFrame(const uint8_t* bytes, size_t byteCount, size_t&
             FindFreeFormatBytes(bytes, byteCount, i);
         const unsigned size = GetMp3FrameBytes(header, static_cast<unsigned>(freeFormatBytes));
         const bool fitsExactly = i == 0 && size == byteCount;
-        if (size > kHeaderBytes && (fitsExactly || IsConfirmed(bytes, byteCount, i, size)))
+        if (size > kMp3HeaderBytes && (fitsExactly || IsConfirmed(bytes, byteCount, i, size)))
         {
             offset = i;
             frameBytes = size;
@@ -112,13 +111,13 @@ bool CMp3FrameDecoder::IsConfirmed(const uint8_t* bytes, size_t byteCount, size_
     size_t position = offset + frameBytes;
     for (unsigned n = 0; n < kConfirmingFrames; ++n)
     {
-        if (position + kHeaderBytes > byteCount)
+        if (position + kMp3HeaderBytes > byteCount)
             return n > 0;
         if (!Mp3HeadersMatch(first, bytes + position))
             return false;
         const unsigned next = GetMp3FrameBytes(ParseMp3Header(bytes + position),
                                                static_cast<unsigned>(freeFormatBytes));
-        if (next <= kHeaderBytes)
+        if (next <= kMp3HeaderBytes)
             return false;
         position += next;
     }
@@ -130,9 +129,9 @@ void CMp3FrameDecoder::FindFreeFormatBytes(const uint8_t* bytes, size_t byteCoun
 {
     const uint8_t* first = bytes + offset;
     const unsigned firstPadding = ParseMp3Header(first).GetPaddingBytes();
-    for (size_t k = kHeaderBytes; k <= kMaxFreeFormatBytes; ++k)
+    for (size_t k = kMp3HeaderBytes; k <= kMaxFreeFormatBytes; ++k)
     {
-        if (offset + 2 * k + kHeaderBytes > byteCount)
+        if (offset + 2 * k + kMp3HeaderBytes > byteCount)
             return;
         const uint8_t* second = bytes + offset + k;
         if (!Mp3HeadersMatch(first, second))
@@ -141,7 +140,7 @@ void CMp3FrameDecoder::FindFreeFormatBytes(const uint8_t* bytes, size_t byteCoun
         const size_t unpadded = k - firstPadding;
         const size_t nextBytes = unpadded + ParseMp3Header(second).GetPaddingBytes();
         const size_t third = offset + k + nextBytes;
-        if (unpadded > kHeaderBytes && third + kHeaderBytes <= byteCount &&
+        if (unpadded > kMp3HeaderBytes && third + kMp3HeaderBytes <= byteCount &&
             Mp3HeadersMatch(first, bytes + third))
         {
             freeFormatBytes = static_cast<int32_t>(unpadded);

@@ -72,7 +72,6 @@ namespace
 // Tag layouts written by encoders into the first frame of a stream: "Xing"/"Info" after the side
 // information, with a flags word whose bit 0 announces the frame count that follows it; "VBRI"
 // 32 bytes after the header, with the count 14 bytes into the tag. Big-endian throughout.
-constexpr size_t kHeaderBytes = 4;
 constexpr uint32_t kXingHasFrames = 1;
 constexpr size_t kXingFramesOffset = 8;
 constexpr size_t kVbriOffset = 36;
@@ -88,14 +87,14 @@ constexpr size_t kVbriFramesOffset = 14;
 
 uint32_t ReadMp3DeclaredFrameCount(const uint8_t* frame, size_t frameBytes) noexcept
 {
-    if (frame == nullptr || frameBytes < kHeaderBytes || !IsValidMp3Header(frame))
+    if (frame == nullptr || frameBytes < kMp3HeaderBytes || !IsValidMp3Header(frame))
         return 0;
     const CMp3Header header = ParseMp3Header(frame);
     if (header.layer != 3)
         return 0;
     const bool isMono = header.mode == 3;
     const size_t sideInfoBytes = header.isLsf ? (isMono ? 9 : 17) : (isMono ? 17 : 32);
-    const size_t xing = kHeaderBytes + (header.hasCrc ? 2 : 0) + sideInfoBytes;
+    const size_t xing = kMp3HeaderBytes + (header.hasCrc ? 2 : 0) + sideInfoBytes;
     if (xing + kXingFramesOffset + 4 <= frameBytes &&
         (std::memcmp(frame + xing, "Xing", 4) == 0 || std::memcmp(frame + xing, "Info", 4) == 0))
     {

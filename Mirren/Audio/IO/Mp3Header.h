@@ -8,6 +8,9 @@
 namespace Mirren::Audio
 {
 
+// Bytes of the frame header itself, before any CRC or side information.
+constexpr size_t kMp3HeaderBytes = 4;
+
 struct CMp3Header
 {
     unsigned layer = 0; // 1, 2 or 3
