@@ -133,7 +133,7 @@ void PaintCheckBox(WindowHandle button, const CButtonState& state, DcHandle dc,
     }
 }
 
-// The whole client area, into a context of Msg::Paint or one handed over by Msg::PrintClient.
+// The whole client area.
 void Draw(WindowHandle button, const CButtonState& state, DcHandle dc)
 {
     CRect client;
@@ -142,16 +142,6 @@ void Draw(WindowHandle button, const CButtonState& state, DcHandle dc)
         PaintCheckBox(button, state, dc, client);
     else
         PaintPushLook(button, state, dc, client);
-}
-
-void Paint(WindowHandle button, const CButtonState& state)
-{
-    CPaintStruct paint;
-    const DcHandle dc = BeginPaint(button, paint);
-    if (dc == kNoDc)
-        return;
-    Draw(button, state, dc);
-    EndPaint(button, paint);
 }
 
 LResult GetDialogCode(WindowHandle button)
@@ -182,10 +172,8 @@ LResult ButtonProcedure(WindowHandle window, MessageId id, WParam wParam, LParam
     case Msg::EraseBackground:
         return 1;
     case Msg::Paint:
-        Paint(window, *state);
-        return 0;
     case Msg::PrintClient:
-        Draw(window, *state, static_cast<DcHandle>(wParam));
+        HandlePaintMessage(window, id, wParam, [&](DcHandle dc) { Draw(window, *state, dc); });
         return 0;
     case Msg::SetText:
         result = DefWindowProc(window, id, wParam, lParam);

@@ -192,7 +192,7 @@ void DrawArrow(DcHandle dc, const CRect& client, ColorRef color)
     DeleteObject(brush);
 }
 
-// The closed control, into a context of Msg::Paint or one handed over by Msg::PrintClient.
+// The closed control's whole client area.
 void DrawCombo(WindowHandle combo, const CComboState& state, DcHandle dc)
 {
     CRect client;
@@ -218,16 +218,6 @@ void DrawCombo(WindowHandle combo, const CComboState& state, DcHandle dc)
     SelectObject(dc, former);
     if (hasFocus)
         DrawFocusRectangle(dc, textRect);
-}
-
-void PaintCombo(WindowHandle combo, const CComboState& state)
-{
-    CPaintStruct paint;
-    const DcHandle dc = BeginPaint(combo, paint);
-    if (dc == kNoDc)
-        return;
-    DrawCombo(combo, state, dc);
-    EndPaint(combo, paint);
 }
 
 LResult AnswerEntryText(const CComboState& state, WParam wParam, LParam lParam, bool isLength)
@@ -373,10 +363,9 @@ LResult ComboBoxProcedure(WindowHandle window, MessageId id, WParam wParam, LPar
     case Msg::EraseBackground:
         return 1;
     case Msg::Paint:
-        PaintCombo(window, *state);
-        return 0;
     case Msg::PrintClient:
-        DrawCombo(window, *state, static_cast<DcHandle>(wParam));
+        HandlePaintMessage(window, id, wParam,
+            [&](DcHandle dc) { DrawCombo(window, *state, dc); });
         return 0;
     case Msg::Enable:
     case Msg::SetFocus:

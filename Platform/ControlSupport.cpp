@@ -71,6 +71,26 @@ bool HandleFontMessage(WindowHandle control, MessageId id, WParam wParam, LParam
     return true;
 }
 
+bool HandlePaintMessage(WindowHandle control, MessageId id, WParam wParam,
+    const std::function<void(DcHandle)>& draw)
+{
+    if (id == Msg::PrintClient)
+    {
+        draw(static_cast<DcHandle>(wParam));
+        return true;
+    }
+    if (id != Msg::Paint)
+        return false;
+    CPaintStruct paint;
+    const DcHandle dc = BeginPaint(control, paint);
+    if (dc != kNoDc)
+    {
+        draw(dc);
+        EndPaint(control, paint);
+    }
+    return true;
+}
+
 GdiHandle GetControlFont(WindowHandle control)
 {
     const CControlState* const state = FindControlState(control);

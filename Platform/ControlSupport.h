@@ -1,11 +1,13 @@
 // Inside the window system: what the built-in controls share: their state kept with the window,
-// reports to the parent, colours asked of the parent, the font, outlines and focus rectangles,
-// and steps through UTF-8 text. Not for use outside Platform.
+// reports to the parent, colours asked of the parent, the font, painting on screen or into a
+// given context, outlines and focus rectangles, and steps through UTF-8 text. Not for use outside
+// Platform.
 #pragma once
 
 #include "Platform/GdiTypes.h"
 #include "Platform/Messages.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +57,11 @@ template <typename T>
     }
     return HandleFontMessage(window, id, wParam, lParam, result) ? nullptr : state;
 }
+
+// Answers Msg::Paint (drawing between BeginPaint and EndPaint) and Msg::PrintClient (drawing into
+// the context given) with draw, which paints the whole client area; false for any other message.
+bool HandlePaintMessage(WindowHandle control, MessageId id, WParam wParam,
+    const std::function<void(DcHandle)>& draw);
 
 // The font to draw with: the state's, or the stock font.
 [[nodiscard]] GdiHandle GetControlFont(WindowHandle control);
