@@ -152,24 +152,24 @@ void CWindowController::SetModal(bool modal)
 
 void CWindowController::SetHPosition(double position)
 {
-    if (position == hPosition)
-        return;
-    hPosition = position;
-    if (isReady && window != nullptr && window->IsCreated() && window->IsVisible())
-        Place();
-    else
-        hPositionEvent.Notify();
+    SetCoordinate(hPosition, position, hPositionEvent);
 }
 
 void CWindowController::SetVPosition(double position)
 {
-    if (position == vPosition)
+    SetCoordinate(vPosition, position, vPositionEvent);
+}
+
+void CWindowController::SetCoordinate(double& stored, double position,
+                                      Core::CEventProvider& changedEvent)
+{
+    if (position == stored)
         return;
-    vPosition = position;
+    stored = position;
     if (isReady && window != nullptr && window->IsCreated() && window->IsVisible())
         Place();
     else
-        vPositionEvent.Notify();
+        changedEvent.Notify();
 }
 
 const char* CWindowController::GetTitle() const

@@ -85,6 +85,7 @@ private:
     void Show();
     void Hide();
     void UnsetPosition();
+    void SetCoordinate(double& stored, double position, Core::CEventProvider& changedEvent);
     void Place();
     void KeepOnScreen();
     void OnNativeWindowGone();

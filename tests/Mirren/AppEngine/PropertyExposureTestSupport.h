@@ -105,6 +105,24 @@ public:
     int runs = 0;
 };
 
+// Records the values of an exposed parameter at each of its changes.
+class CExposureValueRecorder final : public Core::ICommand
+{
+public:
+    explicit CExposureValueRecorder(ISkinModel::ConstParam& param) : param(param)
+    {
+        param.GetValueChangedEvent().AddListener(*this);
+    }
+    ~CExposureValueRecorder() override { param.GetValueChangedEvent().RemoveListener(*this); }
+    CExposureValueRecorder(const CExposureValueRecorder&) = delete;
+    CExposureValueRecorder& operator=(const CExposureValueRecorder&) = delete;
+
+    void Execute() override { values.push_back(param.GetValue()); }
+
+    ISkinModel::ConstParam& param;
+    std::vector<double> values;
+};
+
 // Counts the redraws a graphics object asks for.
 class CExposureRedrawCounter final : public Core::TIArgCommand<const Core::C2DRectangle&>
 {

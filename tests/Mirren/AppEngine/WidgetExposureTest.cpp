@@ -42,24 +42,6 @@ constexpr Core::C2DPoint kOutside{150, 80};
 constexpr Core::C2DPoint kTargetAt{100, 20};
 constexpr const char* kDragType = "Mirren.Test.ExposedDragType";
 
-// Records the values of a parameter at each of its changes.
-class CValueRecorder final : public Core::ICommand
-{
-public:
-    explicit CValueRecorder(ISkinModel::ConstParam& param) : param(param)
-    {
-        param.GetValueChangedEvent().AddListener(*this);
-    }
-    ~CValueRecorder() override { param.GetValueChangedEvent().RemoveListener(*this); }
-    CValueRecorder(const CValueRecorder&) = delete;
-    CValueRecorder& operator=(const CValueRecorder&) = delete;
-
-    void Execute() override { values.push_back(param.GetValue()); }
-
-    ISkinModel::ConstParam& param;
-    std::vector<double> values;
-};
-
 // Writes its bytes under the test's type.
 class CExposedDragProvider final : public GUI::IClipboardDataProvider
 {
@@ -232,7 +214,7 @@ TEST_F(WidgetExposureTest, RepeatsFireEachTimeAndChangeTheKeyOnce)
     ASSERT_TRUE(Expose({{"id", "w"}, {"handled_keys", "Space;b"}}));
     auto& pressed = Count("w.key_pressed");
     ISkinModel::ConstParam* const key = FindConstParam("w.key_pressed.key");
-    CValueRecorder keys(*key);
+    Testing::CExposureValueRecorder keys(*key);
     FocusBox();
     harness.PressKey(Platform::Vk::Space, 3);
     EXPECT_EQ(pressed.runs, 3);
@@ -311,7 +293,7 @@ TEST_F(WidgetExposureTest, MouseDownReadsTheButtonsAndLetsGoOnLeaving)
     harness.Release(EMouseButton::Middle);
 
     // The capture goes elsewhere while the right button is held; leaving then lets go.
-    CValueRecorder changes(*down);
+    Testing::CExposureValueRecorder changes(*down);
     ASSERT_NE(box.GetInputManager(), nullptr);
     (void)box.GetInputManager()->SetCapture(nullptr);
     ASSERT_FALSE(box.IsMouseCaptured());
@@ -389,8 +371,8 @@ TEST_F(WidgetExposureTest, ThePositionsShareOneListener)
     EXPECT_EQ(countingModel.ownedCount, 1);
     auto* const screenX = FindConstParam("w.mouse_screen_position.x");
     auto* const y = FindConstParam("w.mouse_position.y");
-    CValueRecorder xs(*screenX);
-    CValueRecorder ys(*y);
+    Testing::CExposureValueRecorder xs(*screenX);
+    Testing::CExposureValueRecorder ys(*y);
     harness.MoveTo({kBoxAt.x + 1, kBoxAt.y + 2});
     EXPECT_EQ(xs.values.size(), 1u);
     EXPECT_EQ(ys.values, std::vector<double>{2.0});
@@ -440,10 +422,10 @@ TEST_F(WidgetExposureTest, DragAndDropStateFollowsARealDrag)
     EXPECT_TRUE(target.IsEnabled());
 
     {
-        CValueRecorder dragging(*FindConstParam("w.dragging"));
-        CValueRecorder dragOperation(*FindConstParam("w.drag_operation"));
-        CValueRecorder dropping(*FindConstParam("t.dropping"));
-        CValueRecorder dropOperation(*FindConstParam("t.drop_operation"));
+        Testing::CExposureValueRecorder dragging(*FindConstParam("w.dragging"));
+        Testing::CExposureValueRecorder dragOperation(*FindConstParam("w.drag_operation"));
+        Testing::CExposureValueRecorder dropping(*FindConstParam("t.dropping"));
+        Testing::CExposureValueRecorder dropOperation(*FindConstParam("t.drop_operation"));
         auto& dropped = Count("t.dropped");
 
         harness.MoveTo(kBoxMiddle);
@@ -493,7 +475,7 @@ TEST_F(WidgetExposureTest, AKnobReadsPushedWhileHeld)
     EXPECT_STREQ(pushed->GetInfo().GetName(), "Pushed");
     EXPECT_EQ(TextOf(pushed->GetInfo(), 1.0), "down");
     {
-        CValueRecorder changes(*pushed);
+        Testing::CExposureValueRecorder changes(*pushed);
         harness.MoveTo({kTargetAt.x + 20, kTargetAt.y + 20});
         EXPECT_EQ(pushed->GetValue(), 0.0);
         harness.Press();
@@ -564,7 +546,7 @@ TEST_F(WidgetExposureTest, OpacityDefaultsToTheWidgetsAndClampsWrites)
     EXPECT_EQ(info.GetMax(), 1.0);
     EXPECT_EQ(info.GetDefault(), 0.5);
 
-    CValueRecorder changes(*value);
+    Testing::CExposureValueRecorder changes(*value);
     value->SetValue(1.5);
     EXPECT_EQ(box.GetOpacity(), 1.0f);
     EXPECT_EQ(changes.values, std::vector<double>{1.0});
@@ -579,7 +561,7 @@ TEST_F(WidgetExposureTest, FocusReadsOneShowsTwoDecimalsAndReportsChanges)
     ASSERT_TRUE(Expose({{"id", "knob"}}));
     Param* const focus = FindParam("knob.focus");
     ASSERT_NE(focus, nullptr);
-    CValueRecorder changes(*focus);
+    Testing::CExposureValueRecorder changes(*focus);
     FocusBox();
     EXPECT_EQ(focus->GetValue(), 1.0);
     EXPECT_STREQ(focus->GetValueAsText(), "1.00");

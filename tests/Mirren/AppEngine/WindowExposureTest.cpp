@@ -59,24 +59,6 @@ public:
     bool enabled = false;
 };
 
-// Records the values of a parameter at each of its changes.
-class CWindowValueRecorder final : public Core::ICommand
-{
-public:
-    explicit CWindowValueRecorder(ISkinModel::Param& param) : param(param)
-    {
-        param.GetValueChangedEvent().AddListener(*this);
-    }
-    ~CWindowValueRecorder() override { param.GetValueChangedEvent().RemoveListener(*this); }
-    CWindowValueRecorder(const CWindowValueRecorder&) = delete;
-    CWindowValueRecorder& operator=(const CWindowValueRecorder&) = delete;
-
-    void Execute() override { values.push_back(param.GetValue()); }
-
-    ISkinModel::Param& param;
-    std::vector<double> values;
-};
-
 } // namespace WindowExposureTestDetail
 
 using namespace WindowExposureTestDetail;
@@ -128,11 +110,11 @@ protected:
         param->SetValue(value);
         Platform::Headless::Pump();
     }
-    CWindowValueRecorder& Record(const char* id)
+    Testing::CExposureValueRecorder& Record(const char* id)
     {
         Param* const param = FindParam(id);
         EXPECT_NE(param, nullptr) << id;
-        recorders.push_back(std::make_unique<CWindowValueRecorder>(*param));
+        recorders.push_back(std::make_unique<Testing::CExposureValueRecorder>(*param));
         return *recorders.back();
     }
     [[nodiscard]] Core::C2DPoint Position() const { return window.GetPosition(); }
@@ -143,7 +125,7 @@ protected:
     CWidgetOpenList skinOpenList;
     CWindowController* controller = nullptr;
     Containers::CNamedAttributes attributes;
-    std::vector<std::unique_ptr<CWindowValueRecorder>> recorders;
+    std::vector<std::unique_ptr<Testing::CExposureValueRecorder>> recorders;
 };
 
 TEST_F(WindowExposureTest, AModalWindowStartsHiddenAndDisablesItsOwnerWhileShown)
