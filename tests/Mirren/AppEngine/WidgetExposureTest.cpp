@@ -440,7 +440,10 @@ TEST_F(WidgetExposureTest, DragAndDropStateFollowsARealDrag)
 
         ASSERT_EQ(receiver.received, 1);
         EXPECT_EQ(dragging.values, (std::vector<double>{1.0, 0.0}));
-        ASSERT_FALSE(dragOperation.values.empty());
+        // The operation shown during the drag, the final one, then 0.
+        ASSERT_GE(dragOperation.values.size(), 2u);
+        EXPECT_EQ(dragOperation.values[dragOperation.values.size() - 2],
+                  static_cast<double>(GUI::kDragDropMove));
         EXPECT_EQ(dragOperation.values.back(), 0.0);
         EXPECT_EQ(dropping.values, (std::vector<double>{1.0, 0.0}));
         ASSERT_FALSE(dropOperation.values.empty());
