@@ -285,6 +285,27 @@ TEST_F(WindowExposureTest, ADisconnectedControllerOnlyStores)
     EXPECT_EQ(FindParam("win.modal")->GetValue(), 1.0);
 }
 
+TEST_F(WindowExposureTest, AttributesRenameAndNarrowTheValues)
+{
+    Refer({"win.focus", "win.opacity", "win.h_position", "win.modal"});
+    ASSERT_TRUE(Build({{"opacity", "50%"},
+                       {"focus.name", "Keys"},
+                       {"opacity.max", "0.2"},
+                       {"h_position.max", "500"},
+                       {"h_position", "40"}}));
+    EXPECT_EQ(window.GetOpacity(), 0.5f);
+    EXPECT_STREQ(FindParam("win.focus")->GetInfo().GetName(), "Keys");
+    const auto& opacity = FindParam("win.opacity")->GetInfo();
+    EXPECT_EQ(opacity.GetMax(), 1.0) << "the common set cannot change the range";
+    EXPECT_EQ(opacity.GetDefault(), 0.5);
+    const auto& h = FindParam("win.h_position")->GetInfo();
+    EXPECT_EQ(h.GetMax(), 500.0) << "the full set can";
+    EXPECT_EQ(h.GetDefault(), 40.0);
+    EXPECT_EQ(h.GetType(), DataModel::Objects::kParamTypeInteger);
+    EXPECT_EQ(TextOf(h, 40.0), "40");
+    EXPECT_EQ(TextOf(FindParam("win.modal")->GetInfo(), 1.0), "1.00");
+}
+
 TEST_F(WindowExposureTest, AFailedValueStopsTheLaterOnesButNotVPosition)
 {
     Refer({"win.focus", "win.opacity", "win.h_position", "win.v_position"});
