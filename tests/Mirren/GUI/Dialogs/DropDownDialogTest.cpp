@@ -426,5 +426,23 @@ TEST_F(DropDownDialogTest, TheWindowIsCentredOnItsOwnerOrOnTheScreen)
     }
 }
 
+TEST_F(DropDownDialogTest, TheOpenDialogLooksAsItsReference)
+{
+    CDropDownDialog dialog;
+    Prepare(dialog, "Pick a quality", kThreeDropDownEntries, ownerWindow);
+    bool isCaptured = false;
+    RunDropDown(dialog,
+        {[&](WindowHandle native)
+            {
+                cairo_surface_t* const capture = Platform::Headless::Capture(native, true);
+                EXPECT_TRUE(Corvex::Testing::MatchesReference(capture,
+                    "gui/dialogs/drop-down-dialog.png", {8, 0.002}));
+                cairo_surface_destroy(capture);
+                isCaptured = true;
+            },
+            ClickDropDownButton("Cancel")});
+    EXPECT_TRUE(isCaptured);
+}
+
 } // namespace
 } // namespace Mirren::GUI::Dialogs
