@@ -75,16 +75,20 @@ inline void RegisterGuiActionFactories(CSkinModelFactory& factory)
     factory.RegisterCustomActionFactory("OpenDirectory", new COpenDirectoryActionFactory(), true);
 }
 
-// The model of one model file on the test's thread, with the GUI capture given to its factory.
+// The model of one model file on the test's thread, with the GUI capture given to its factory;
+// registerMore adds factories after the common ones.
 class CGuiActionModel
 {
 public:
-    explicit CGuiActionModel(const std::string& path)
+    explicit CGuiActionModel(const std::string& path,
+                             const std::function<void(CSkinModelFactory&)>& registerMore = {})
         : model(&timers, &invoker, nullptr, &log)
     {
         CSkinModelFactory factory(&log, &parser, &model, nullptr);
         factory.SetGuiCapture(&guiCapture);
         RegisterGuiActionFactories(factory);
+        if (registerMore)
+            registerMore(factory);
         isParsed = factory.ParseModel(path.c_str(), false);
         model.SetEnabled(true);
     }
