@@ -14,7 +14,7 @@ CORVEX_PACKAGES=(
     angelscript-dev libangelscript-addon2.35.1
     libtag1-dev libwavpack-dev libminiupnpc-dev libsamplerate0-dev libeigen3-dev libboost-dev
     libutfcpp-dev libcpp-httplib-dev libssl-dev zlib1g-dev libpng-dev librsvg2-dev
-    juce-modules-source-data fst-dev libosmesa6-dev libfftw3-dev
+    juce-modules-source-data fst-dev libosmesa6-dev libglu1-mesa-dev libfftw3-dev
     dragonfly-reverb-vst dpf-plugins-vst
     libfreetype-dev libjpeg-dev libx11-dev libxcursor-dev libxfixes-dev libxtst-dev xvfb xauth
     libsndfile1-dev libmpg123-dev libzita-convolver-dev
