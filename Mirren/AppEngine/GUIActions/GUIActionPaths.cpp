@@ -1,11 +1,14 @@
 // Root folder lists, links and the paths that the GUI actions resolve in root folders.
 #include "Mirren/AppEngine/GUIActions/GUIActionPaths.h"
 
+#include "Mirren/AppEngine/ModelActions/ModelActionValues.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/System/Path.h"
 
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace Mirren::AppEngine::GUIActions
 {
@@ -50,6 +53,20 @@ int ResolveExistingPath(const System::CFolderList& folders, Core::CCharString& p
     if (ClimbsOutOfFolder(path))
         return -1;
     return System::ResolvePathInFolders(folders, path, true, preferredIndex);
+}
+
+Core::CCharString DefaultExtensionOfFileTypes(const Core::CCharString& fileTypes)
+{
+    const std::vector<std::string> items = ModelActions::SplitActionList(fileTypes.c_str());
+    if (items.empty())
+        return Core::CCharString();
+    std::string extension = items.front();
+    for (std::size_t at = extension.find("*."); at != std::string::npos;
+         at = extension.find("*."))
+        extension.erase(at, 2);
+    if (extension.find_first_of("*?") != std::string::npos)
+        return Core::CCharString();
+    return Core::CCharString(extension.c_str());
 }
 
 } // namespace Mirren::AppEngine::GUIActions

@@ -33,4 +33,9 @@ ReadRootFolders(const Containers::IConstNamedAttributes& attributes);
 int ResolveExistingPath(const System::CFolderList& folders, Core::CCharString& path,
                         int preferredIndex);
 
+// The default extension of a save dialog: the first ";" item of the file types without its "*."
+// marks; empty without items, or when that leaves a wildcard, which no typed name could be given
+// as its extension ("*" gives none).
+[[nodiscard]] Core::CCharString DefaultExtensionOfFileTypes(const Core::CCharString& fileTypes);
+
 } // namespace Mirren::AppEngine::GUIActions

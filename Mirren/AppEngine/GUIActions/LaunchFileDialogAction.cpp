@@ -44,22 +44,6 @@ bool ParentFolderExists(const Core::CCharString& path)
     return System::DirectoryExists(parent[0] != 0 ? parent.get() : ".");
 }
 
-// The first ";" item of the file types without its "*." marks; empty when that leaves a
-// wildcard, which no typed name could be given as its extension.
-Core::CCharString FirstExtension(const Core::CCharString& fileTypes)
-{
-    const std::vector<std::string> items = ModelActions::SplitActionList(fileTypes.c_str());
-    if (items.empty())
-        return Core::CCharString();
-    std::string extension = items.front();
-    for (std::size_t at = extension.find("*."); at != std::string::npos;
-         at = extension.find("*."))
-        extension.erase(at, 2);
-    if (extension.find_first_of("*?") != std::string::npos)
-        return Core::CCharString();
-    return Core::CCharString(extension.c_str());
-}
-
 } // namespace
 
 CLaunchFileDialogAction::CLaunchFileDialogAction(const char* filePathStringId,
@@ -220,7 +204,7 @@ CLaunchFileSaveDialogAction::CLaunchFileSaveDialogAction(const char* filePathStr
 
 bool CLaunchFileSaveDialogAction::Bind(IAppModelConnect* connector)
 {
-    defaultExtension = FirstExtension(GetFileTypes());
+    defaultExtension = DefaultExtensionOfFileTypes(GetFileTypes());
     return CLaunchFileDialogAction::Bind(connector);
 }
 

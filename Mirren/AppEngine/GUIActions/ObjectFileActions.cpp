@@ -45,38 +45,6 @@ Core::CCharString ModuleDataFolder()
     return Core::CCharString(owned != nullptr ? owned.get() : "");
 }
 
-// The first ";" item of the file types with every "*." removed; empty without items.
-Core::CCharString DefaultExtensionOf(const Core::CCharString& fileTypes)
-{
-    const std::vector<std::string> items = ModelActions::SplitActionList(fileTypes.c_str());
-    if (items.empty())
-        return Core::CCharString();
-    std::string extension = items.front();
-    for (std::size_t at = extension.find("*."); at != std::string::npos;
-         at = extension.find("*."))
-        extension.erase(at, 2);
-    return Core::CCharString(extension.c_str());
-}
-
-// Creates the folder with its parents when missing, and opens the dialog in it.
-void OpenDialogIn(GUI::Dialogs::CFileDialog& dialog, const Core::CCharString& folder)
-{
-    if (folder.IsEmpty())
-        return;
-    if (!System::DirectoryExists(folder.c_str()))
-        (void)System::CreateDirectoryPath(folder.c_str());
-    dialog.SetInitialFolder(folder.c_str());
-}
-
-// Runs the dialog without parent; the chosen path, or empty for a cancel.
-Core::CCharString RunObjectFileDialog(GUI::Dialogs::CFileDialog& dialog)
-{
-    char* result = nullptr;
-    const bool isChosen = dialog.Run(nullptr, &result);
-    const std::unique_ptr<char[]> chosen(result);
-    return Core::CCharString(isChosen && chosen != nullptr ? chosen.get() : "");
-}
-
 } // namespace
 
 void CObjectFilePlace::ReadAttributes(const Containers::IConstNamedAttributes& attributes)
@@ -206,16 +174,59 @@ void CSaveObjectAction::Execute()
     (void)SaveObjectToFile(object, path.c_str(), applicativeType.c_str(), saveContext.c_str());
 }
 
-CLaunchObjectLoadDialogAction::CLaunchObjectLoadDialogAction(
+CLaunchObjectFileDialogAction::CLaunchObjectFileDialogAction(
     const Containers::IConstNamedAttributes& attributes)
     : opensBundles(!attributes.IsFalse("open_bundles")),
       title(ModelActions::ReadAttributeText(attributes, "title")),
       defaultPath(ModelActions::NormalizedPathText(attributes.GetValue("default_path"))),
-      resultParamId(ModelActions::ReadAttributeText(attributes, "result_param_id")),
-      inner(ModelActions::ReadAttributeText(attributes, "object_id").c_str(), nullptr)
+      resultParamId(ModelActions::ReadAttributeText(attributes, "result_param_id"))
 {
     const char* const types = attributes.GetValue("file_types");
     fileTypes = types != nullptr ? types : "*";
+}
+
+bool CLaunchObjectFileDialogAction::BindResult(IAppModelConnect& connector)
+{
+    if (resultParamId.IsEmpty())
+        return true;
+    resultParam = FindParamObject(connector, resultParamId.c_str(), GetLog(),
+                                  kObjectFileResultWord);
+    return resultParam != nullptr;
+}
+
+void CLaunchObjectFileDialogAction::Unbind()
+{
+    resultParam = nullptr;
+}
+
+Core::CCharString CLaunchObjectFileDialogAction::RunDialog(GUI::Dialogs::CFileDialog& dialog)
+{
+    if (!defaultPath.IsEmpty())
+    {
+        if (!System::DirectoryExists(defaultPath.c_str()))
+            (void)System::CreateDirectoryPath(defaultPath.c_str());
+        dialog.SetInitialFolder(defaultPath.c_str());
+    }
+    dialog.SetTitle(title.IsEmpty() ? nullptr : title.c_str());
+    dialog.AddFilter(fileTypes.c_str(), fileTypes.c_str());
+    char* result = nullptr;
+    const bool isChosen = dialog.Run(nullptr, &result);
+    const std::unique_ptr<char[]> chosen(result);
+    const bool hasChoice = isChosen && chosen != nullptr && chosen[0] != 0;
+    return Core::CCharString(hasChoice ? chosen.get() : "");
+}
+
+void CLaunchObjectFileDialogAction::WriteResult(bool isChosen)
+{
+    if (resultParam != nullptr)
+        resultParam->SetValue(isChosen ? 1.0 : 0.0);
+}
+
+CLaunchObjectLoadDialogAction::CLaunchObjectLoadDialogAction(
+    const Containers::IConstNamedAttributes& attributes)
+    : CLaunchObjectFileDialogAction(attributes),
+      inner(ModelActions::ReadAttributeText(attributes, "object_id").c_str(), nullptr)
+{
     CObjectFileLoader& loader = inner.GetLoader();
     loader.applicativeType = ModelActions::ReadAttributeText(attributes, "applicative_type");
     loader.loadContext = ModelActions::ReadAttributeText(attributes, "load_context");
@@ -223,89 +234,64 @@ CLaunchObjectLoadDialogAction::CLaunchObjectLoadDialogAction(
 
 bool CLaunchObjectLoadDialogAction::Bind(IAppModelConnect* connector)
 {
-    bool isBound = inner.Bind(connector);
-    if (!resultParamId.IsEmpty())
-    {
-        resultParam =
-            FindParamObject(*connector, resultParamId.c_str(), GetLog(), kObjectFileResultWord);
-        isBound = isBound && resultParam != nullptr;
-    }
-    return isBound;
+    const bool isInnerBound = inner.Bind(connector);
+    return BindResult(*connector) && isInnerBound;
 }
 
 void CLaunchObjectLoadDialogAction::Unbind()
 {
     inner.Unbind();
-    resultParam = nullptr;
+    CLaunchObjectFileDialogAction::Unbind();
 }
 
 void CLaunchObjectLoadDialogAction::Execute()
 {
     GUI::Dialogs::CFileOpenDialog dialog;
-    OpenDialogIn(dialog, defaultPath);
-    dialog.SetTitle(title.IsEmpty() ? nullptr : title.c_str());
-    dialog.AddFilter(fileTypes.c_str(), fileTypes.c_str());
     dialog.SetFileMustExist(true);
-    const Core::CCharString chosen = RunObjectFileDialog(dialog);
+    const Core::CCharString chosen = RunDialog(dialog);
     if (!chosen.IsEmpty())
     {
         inner.SetFilePath(chosen.c_str());
         inner.Execute();
     }
-    if (resultParam != nullptr)
-        resultParam->SetValue(chosen.IsEmpty() ? 0.0 : 1.0);
+    WriteResult(!chosen.IsEmpty());
 }
 
 CLaunchObjectSaveDialogAction::CLaunchObjectSaveDialogAction(
     const Containers::IConstNamedAttributes& attributes)
-    : opensBundles(!attributes.IsFalse("open_bundles")),
-      title(ModelActions::ReadAttributeText(attributes, "title")),
-      defaultPath(ModelActions::NormalizedPathText(attributes.GetValue("default_path"))),
-      resultParamId(ModelActions::ReadAttributeText(attributes, "result_param_id")),
+    : CLaunchObjectFileDialogAction(attributes),
       inner(ModelActions::ReadAttributeText(attributes, "object_id").c_str(), nullptr)
 {
-    const char* const types = attributes.GetValue("file_types");
-    fileTypes = types != nullptr ? types : "*";
     inner.applicativeType = ModelActions::ReadAttributeText(attributes, "applicative_type");
     inner.saveContext = ModelActions::ReadAttributeText(attributes, "save_context");
 }
 
 bool CLaunchObjectSaveDialogAction::Bind(IAppModelConnect* connector)
 {
-    defaultExtension = DefaultExtensionOf(fileTypes);
-    bool isBound = inner.Bind(connector);
-    if (!resultParamId.IsEmpty())
-    {
-        resultParam =
-            FindParamObject(*connector, resultParamId.c_str(), GetLog(), kObjectFileResultWord);
-        isBound = isBound && resultParam != nullptr;
-    }
-    return isBound;
+    defaultExtension = DefaultExtensionOfFileTypes(GetFileTypes());
+    const bool isInnerBound = inner.Bind(connector);
+    return BindResult(*connector) && isInnerBound;
 }
 
 void CLaunchObjectSaveDialogAction::Unbind()
 {
     inner.Unbind();
-    resultParam = nullptr;
+    CLaunchObjectFileDialogAction::Unbind();
 }
 
 void CLaunchObjectSaveDialogAction::Execute()
 {
     GUI::Dialogs::CFileSaveDialog dialog;
-    OpenDialogIn(dialog, defaultPath);
-    dialog.SetTitle(title.IsEmpty() ? nullptr : title.c_str());
-    dialog.AddFilter(fileTypes.c_str(), fileTypes.c_str());
     dialog.SetFileMustExist(false);
     if (!defaultExtension.IsEmpty())
         dialog.SetDefaultExtension(defaultExtension.c_str());
-    const Core::CCharString chosen = RunObjectFileDialog(dialog);
+    const Core::CCharString chosen = RunDialog(dialog);
     if (!chosen.IsEmpty())
     {
         inner.SetFilePath(chosen.c_str());
         inner.Execute();
     }
-    if (resultParam != nullptr)
-        resultParam->SetValue(chosen.IsEmpty() ? 0.0 : 1.0);
+    WriteResult(!chosen.IsEmpty());
 }
 
 CLoadObjectActionFactory::CLoadObjectActionFactory(const char* baseFolder)

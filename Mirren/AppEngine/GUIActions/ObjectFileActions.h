@@ -15,6 +15,11 @@ namespace Mirren::Runtime
 class IDynamicObject;
 }
 
+namespace Mirren::GUI::Dialogs
+{
+class CFileDialog;
+}
+
 namespace Mirren::AppEngine::GUIActions
 {
 
@@ -88,10 +93,37 @@ private:
     Core::CCharString objectId;
 };
 
-// Attributes: "object_id", "file_types", "open_bundles", "result_param_id",
-// "applicative_type", "load_context", "title", "default_path". Runs a file open dialog and loads
-// the chosen file; "result_param_id" receives 1 for a choice, 0 for a cancel.
-class CLaunchObjectLoadDialogAction : public CBaseCustomAction
+// What the two object file dialogs share: attributes "file_types", "open_bundles",
+// "result_param_id", "title" and "default_path", the dialog's set-up and the result parameter,
+// which receives 1 for a choice (loaded or saved or not) and 0 for a cancel, without capture.
+class CLaunchObjectFileDialogAction : public CBaseCustomAction
+{
+public:
+    explicit CLaunchObjectFileDialogAction(const Containers::IConstNamedAttributes& attributes);
+    void Unbind() override;
+
+protected:
+    // The result parameter when its id is not empty; true when found or not asked for.
+    [[nodiscard]] bool BindResult(IAppModelConnect& connector);
+    // Opens the dialog in the default folder (created when missing) with title and filter and
+    // runs it; the chosen path, empty for a cancel.
+    [[nodiscard]] Core::CCharString RunDialog(GUI::Dialogs::CFileDialog& dialog);
+    // 1 for a choice, 0 for a cancel, into the result parameter when bound.
+    void WriteResult(bool isChosen);
+    [[nodiscard]] const Core::CCharString& GetFileTypes() const noexcept { return fileTypes; }
+
+private:
+    bool opensBundles = true;
+    Core::CCharString title;
+    Core::CCharString defaultPath;
+    Core::CCharString resultParamId;
+    Core::CCharString fileTypes;
+    DataModel::ParamObject* resultParam = nullptr;
+};
+
+// "DisplayObjectLoadDialog": adds "object_id", "applicative_type" and "load_context"; runs a file
+// open dialog and loads the chosen file.
+class CLaunchObjectLoadDialogAction final : public CLaunchObjectFileDialogAction
 {
 public:
     explicit CLaunchObjectLoadDialogAction(const Containers::IConstNamedAttributes& attributes);
@@ -100,17 +132,12 @@ public:
     void Execute() override;
 
 private:
-    bool opensBundles = true;
-    Core::CCharString title;
-    Core::CCharString defaultPath;
-    Core::CCharString resultParamId;
     CLoadObjectAction inner;
-    Core::CCharString fileTypes;
-    DataModel::ParamObject* resultParam = nullptr;
 };
 
-// As the load dialog with "save_context"; the first file type gives the default extension.
-class CLaunchObjectSaveDialogAction : public CBaseCustomAction
+// "DisplayObjectSaveDialog": the same with "save_context"; the first file type gives the default
+// extension.
+class CLaunchObjectSaveDialogAction final : public CLaunchObjectFileDialogAction
 {
 public:
     explicit CLaunchObjectSaveDialogAction(const Containers::IConstNamedAttributes& attributes);
@@ -119,14 +146,8 @@ public:
     void Execute() override;
 
 private:
-    bool opensBundles = true;
-    Core::CCharString title;
-    Core::CCharString defaultPath;
-    Core::CCharString resultParamId;
     CSaveObjectAction inner;
     Core::CCharString defaultExtension;
-    Core::CCharString fileTypes;
-    DataModel::ParamObject* resultParam = nullptr;
 };
 
 // The load and save factories place relative paths without root folder under baseFolder; null
