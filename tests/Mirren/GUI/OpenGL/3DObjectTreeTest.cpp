@@ -1,6 +1,9 @@
 // The 3D object tree: visibility, opacity, insertion order, change propagation and ownership.
 #include "Mirren/Core/Command.h"
 #include "Mirren/GUI/OpenGL/3DObjectBase.h"
+#include "Mirren/GUI/OpenGL/GUI3DObjectViewer.h"
+#include "Platform/Paint.h"
+#include "tests/Support/LightWidgetHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,63 @@ TEST_F(ObjectTree, TheRootDeletesTheWholeTree)
     root = new CNamedTreeObject("new root", log);
     root->GetChangedEvent().AddListener(command);
     EXPECT_EQ(log, (std::vector<std::string>{"delete root", "delete a", "delete a1", "delete b"}));
+}
+
+} // namespace
+} // namespace Mirren::GUI::OpenGL
+
+namespace Mirren::GUI::OpenGL
+{
+namespace
+{
+
+// A viewer shown on the headless desktop that counts its paints.
+class CPaintCountingViewer final : public CGUI3DObjectViewer
+{
+public:
+    using CGUI3DObjectViewer::CGUI3DObjectViewer;
+    int paints = 0;
+
+protected:
+    void PaintGL() override
+    {
+        ++paints;
+        CGUI3DObjectViewer::PaintGL();
+    }
+};
+
+TEST(ObjectViewer, ADeepChangeIsOneRedrawAndTheViewerDeletesTheWholeTree)
+{
+    std::vector<std::string> log;
+    {
+        Corvex::Testing::CLightWidgetHarness harness({120, 100});
+        auto* const root = new CNamedTreeObject("root", log);
+        CPaintCountingViewer viewer(root);
+        CNamedTreeObject* const level1 = new CNamedTreeObject("1", log);
+        root->AddChild(level1, nullptr);
+        CNamedTreeObject* const level2 = new CNamedTreeObject("2", log);
+        level1->AddChild(level2, nullptr);
+        viewer.SetSize({100, 80});
+        ASSERT_TRUE(harness.IsShown() && viewer.CreateInParent(&harness.GetAdapter()));
+        harness.Paint();
+        Platform::UpdateWindow(viewer.GetNativeHandle());
+        const int paintsBefore = viewer.paints;
+        log.clear();
+        level2->Change();
+        harness.Paint();
+        Platform::UpdateWindow(viewer.GetNativeHandle());
+        EXPECT_EQ(viewer.paints, paintsBefore + 1);
+        EXPECT_EQ(log, (std::vector<std::string>{"root", "1", "2"}));
+        log.clear();
+        level1->SetVisible(false);
+        level2->Change();
+        harness.Paint();
+        Platform::UpdateWindow(viewer.GetNativeHandle());
+        EXPECT_EQ(viewer.paints, paintsBefore + 2);
+        EXPECT_EQ(log, std::vector<std::string>{"root"});
+        log.clear();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"delete root", "delete 1", "delete 2"}));
 }
 
 } // namespace
