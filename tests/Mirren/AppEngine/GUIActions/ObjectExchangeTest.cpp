@@ -338,8 +338,14 @@ TEST_F(ObjectExchangeTest, TheTextFormCopiesAParameterAsItsConverterWritesIt)
 
     model->Param("q").SetValue(1.0);
     ASSERT_TRUE(Win32::SetUnicodeText(clipboard, "not a number"));
+    receiver.alive = &model->Param("alive");
+    model->Param("alive").SetValue(1.0);
+    model->JournalParam("q");
     EXPECT_FALSE(receiver.Receive(clipboard));
     EXPECT_EQ(model->Param("q").GetValue(), 1.0);
+    EXPECT_EQ(model->journal, (std::vector<std::string>{"q begin", "q end"}))
+        << "a refused paste still ends its gesture";
+    EXPECT_EQ(model->Param("alive").GetValue(), 1.0);
 
     receiver.SetObject(ObjectOf(*model, "s"));
     EXPECT_TRUE(receiver.Receive(clipboard));
