@@ -58,41 +58,21 @@ void FontTargetAccess<DataModel::GUIWidgets::CGUIRulerGraphics>::Replace(
     target.SetFont(font);
 }
 
-Graphics::IFont*
-FontTargetAccess<GUI::Widgets::CTextEditBoxBase>::Read(GUI::Widgets::CTextEditBoxBase& target)
+template<typename Control>
+Graphics::IFont* NativeControlFontAccess<Control>::Read(Control& target)
 {
     return target.GetFont();
 }
 
-void FontTargetAccess<GUI::Widgets::CTextEditBoxBase>::Replace(
-    GUI::Widgets::CTextEditBoxBase& target, const Graphics::IFont& font)
+template<typename Control>
+void NativeControlFontAccess<Control>::Replace(Control& target, const Graphics::IFont& font)
 {
     target.SetFont(&font);
 }
 
-Graphics::IFont* FontTargetAccess<DataModel::GUIWidgets::CGUISysActionButton>::Read(
-    DataModel::GUIWidgets::CGUISysActionButton& target)
-{
-    return target.GetFont();
-}
-
-void FontTargetAccess<DataModel::GUIWidgets::CGUISysActionButton>::Replace(
-    DataModel::GUIWidgets::CGUISysActionButton& target, const Graphics::IFont& font)
-{
-    target.SetFont(&font);
-}
-
-Graphics::IFont* FontTargetAccess<DataModel::GUIWidgets::CGUISysParamDropDownList>::Read(
-    DataModel::GUIWidgets::CGUISysParamDropDownList& target)
-{
-    return target.GetFont();
-}
-
-void FontTargetAccess<DataModel::GUIWidgets::CGUISysParamDropDownList>::Replace(
-    DataModel::GUIWidgets::CGUISysParamDropDownList& target, const Graphics::IFont& font)
-{
-    target.SetFont(&font);
-}
+template struct NativeControlFontAccess<GUI::Widgets::CTextEditBoxBase>;
+template struct NativeControlFontAccess<DataModel::GUIWidgets::CGUISysActionButton>;
+template struct NativeControlFontAccess<DataModel::GUIWidgets::CGUISysParamDropDownList>;
 
 namespace FontExposure
 {

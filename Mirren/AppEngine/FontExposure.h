@@ -56,28 +56,31 @@ struct FontTargetAccess<DataModel::GUIWidgets::CGUIRulerGraphics>
 };
 
 // The native controls answer the font they were given, in skin units times the element's scale;
-// the control enlarges its own copy by its window's scale factor.
+// the control enlarges its own copy by its window's scale factor. Defined for the three classes
+// below.
+template<typename Control>
+struct NativeControlFontAccess
+{
+    static Graphics::IFont* Read(Control& target);
+    static void Replace(Control& target, const Graphics::IFont& font);
+};
+
 template<>
 struct FontTargetAccess<GUI::Widgets::CTextEditBoxBase>
+    : NativeControlFontAccess<GUI::Widgets::CTextEditBoxBase>
 {
-    static Graphics::IFont* Read(GUI::Widgets::CTextEditBoxBase& target);
-    static void Replace(GUI::Widgets::CTextEditBoxBase& target, const Graphics::IFont& font);
 };
 
 template<>
 struct FontTargetAccess<DataModel::GUIWidgets::CGUISysActionButton>
+    : NativeControlFontAccess<DataModel::GUIWidgets::CGUISysActionButton>
 {
-    static Graphics::IFont* Read(DataModel::GUIWidgets::CGUISysActionButton& target);
-    static void Replace(DataModel::GUIWidgets::CGUISysActionButton& target,
-                        const Graphics::IFont& font);
 };
 
 template<>
 struct FontTargetAccess<DataModel::GUIWidgets::CGUISysParamDropDownList>
+    : NativeControlFontAccess<DataModel::GUIWidgets::CGUISysParamDropDownList>
 {
-    static Graphics::IFont* Read(DataModel::GUIWidgets::CGUISysParamDropDownList& target);
-    static void Replace(DataModel::GUIWidgets::CGUISysParamDropDownList& target,
-                        const Graphics::IFont& font);
 };
 
 namespace FontExposure

@@ -15,7 +15,6 @@
 #include "Mirren/DataModel/ValueWrapperForms.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -78,22 +77,6 @@ bool DescribeRangedValue(CSkinModelFactory& factory, const IConstNamedAttributes
     return isRead;
 }
 
-// The leading number of the attribute's text, else "true" as 1 and "false" as 0, else current.
-double ReadWidgetNumber(const IConstNamedAttributes& attributes, const char* name, double current)
-{
-    const char* const text = attributes.GetValue(name);
-    if (text == nullptr)
-        return current;
-    char* end = nullptr;
-    const double number = std::strtod(text, &end);
-    if (end != text && std::isfinite(number))
-        return number;
-    const std::string word(text);
-    if (word == "true")
-        return 1.0;
-    return word == "false" ? 0.0 : current;
-}
-
 bool AddWidgetParam(CSkinModelFactory& factory, const Core::CCharString& id,
                     ISkinModel::Param* wrapper)
 {
@@ -104,15 +87,10 @@ template<typename Button>
 bool ExposeButtonLoop(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
                       Button& button)
 {
-    const char* const loop = attributes.GetValue("loop");
-    if (loop != nullptr)
-    {
-        const std::string text(loop);
-        if (text == "true" || text == "1")
-            button.SetLoop(true);
-        else if (text == "false" || text == "0")
-            button.SetLoop(false);
-    }
+    if (attributes.IsTrue("loop"))
+        button.SetLoop(true);
+    else if (attributes.IsFalse("loop"))
+        button.SetLoop(false);
     const Core::CCharString id = GetExposedValueId(attributes, "loop");
     if (!IsExposedValueReferred(factory, id))
         return true;
@@ -178,8 +156,8 @@ bool ExposeViewerConfigValues(CSkinModelFactory& factory, const IConstNamedAttri
     if (IsExposedValueReferred(factory, zoomId))
     {
         CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, zoomId.c_str());
-        const double maxZoom = ReadWidgetNumber(
-            attributes, (start + "max_zoom").c_str(), kDefaultMaxZoom);
+        const double maxZoom =
+            attributes.GetDoubleValue((start + "max_zoom").c_str(), kDefaultMaxZoom);
         const bool isRead =
             DescribeRangedValue(factory, attributes, zoomName.c_str(),
                                 DataModel::Objects::kParamTypeReal, 1.0, maxZoom, config.GetZoom(),
@@ -252,9 +230,10 @@ bool ExposeScratchPadPixelRanges(CSkinModelFactory& factory,
     {
         if (attributes.GetValue(axis.name) != nullptr)
         {
-            const double pixels = ReadWidgetNumber(attributes, axis.name,
-                                                           (pad.*axis.getter)()) * scale;
-            (pad.*axis.setter)(static_cast<int>(pixels >= 0.0 ? pixels + 0.5 : pixels - 0.5));
+            const double pixels =
+                attributes.GetDoubleValue(axis.name, (pad.*axis.getter)()) * scale;
+            if (std::isfinite(pixels))
+                (pad.*axis.setter)(static_cast<int>(pixels >= 0.0 ? pixels + 0.5 : pixels - 0.5));
         }
         const Core::CCharString id = GetExposedValueId(attributes, axis.name);
         if (!IsExposedValueReferred(factory, id))

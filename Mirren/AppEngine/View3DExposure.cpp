@@ -15,7 +15,6 @@
 #include "Mirren/GUI/OpenGL/OpenGLWidget.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace Mirren::AppEngine
@@ -34,15 +33,13 @@ using C3DObjectVisibleWrapper = DataModel::TParamValueWrapper<I3DObject, bool>;
 using CCameraValueWrapper = DataModel::TParamValueWrapper<COpenGLWidget, float>;
 using CDriverTextWrapper = DataModel::TConstStringValueWrapper<COpenGLWidgetBase>;
 
-// The leading number of the attribute's text; null when absent or no number.
+// The number the attribute begins with, when it is present and finite.
 bool Read3DNumber(const IConstNamedAttributes& attributes, const char* name, double& number)
 {
-    const char* const text = attributes.GetValue(name);
-    if (text == nullptr)
+    if (attributes.GetValue(name) == nullptr)
         return false;
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || !std::isfinite(value))
+    const double value = attributes.GetDoubleValue(name, number);
+    if (!std::isfinite(value))
         return false;
     number = value;
     return true;
@@ -90,14 +87,10 @@ bool Expose3DObjectValues(CSkinModelFactory& factory, const IConstNamedAttribute
     double opacity = 0.0;
     if (Read3DNumber(attributes, "opacity", opacity))
         object.SetOpacity(static_cast<float>(opacity));
-    if (attributes.GetValue("visible") != nullptr)
-    {
-        const std::string visible(attributes.GetValue("visible"));
-        if (visible == "true" || visible == "1")
-            object.SetVisible(true);
-        else if (visible == "false" || visible == "0")
-            object.SetVisible(false);
-    }
+    if (attributes.IsTrue("visible"))
+        object.SetVisible(true);
+    else if (attributes.IsFalse("visible"))
+        object.SetVisible(false);
     double position[3] = {0.0, 0.0, 0.0};
     bool hasPosition = false;
     const char* const positionNames[] = {"x_position", "y_position", "z_position"};
