@@ -121,12 +121,25 @@ void PaintSubtree(IWidget& widget, Platform::DcHandle dc, Platform::GdiHandle re
     }
 }
 
+// The context's origin stands for the widget's client origin. Any other widget (a top-level
+// window) draws through its window's printing, which puts the frame at the origin and the client
+// area at its place in the window: the origin moves back by that place first, so that the
+// client background, not the frame or caption, lies behind a translucent child.
 void PaintWithOwnBackground(CWidgetBase& widget, Platform::DcHandle dc, Platform::GdiHandle region)
 {
     if (auto* const childWidget = dynamic_cast<CWidget*>(&widget))
+    {
         childWidget->PaintWithBackground(dc, region);
-    else
-        widget.GetPaintDrawer().Draw(dc);
+        return;
+    }
+    const Platform::WindowHandle window = widget.GetNativeHandle();
+    const Platform::CRect frame = RectangleIn(window, window);
+    const int saved = Platform::SaveDC(dc);
+    Platform::CPoint previous;
+    Platform::OffsetViewportOrgEx(dc, frame.left, frame.top, &previous);
+    widget.GetPaintDrawer().Draw(dc);
+    Platform::SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
+    Platform::RestoreDC(dc, saved);
 }
 } // namespace ChildWindowPaintingDetail
 
