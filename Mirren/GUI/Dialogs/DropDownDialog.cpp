@@ -10,7 +10,6 @@
 #include "Mirren/Layout/GroupLayoutCell.h"
 #include "Mirren/Layout/LayoutOptions.h"
 
-#include "Platform/Brush.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/GdiFlags.h"
 #include "Platform/MessageQueue.h"
@@ -64,26 +63,17 @@ Layout::CGroupLayoutCell* MakeEmptyGroup(std::int32_t spacing, Layout::ELayoutTy
     return new Layout::CGroupLayoutCell(0, 0, 0, 0, spacing, layoutType);
 }
 
-// The dialog's background, which the text line paints behind its text.
-Core::CColor GetDialogFaceColor()
-{
-    const Platform::ColorRef face = Platform::GetSysColor(Platform::SysColor::ButtonFace);
-    return {static_cast<std::uint8_t>(Platform::GetRedValue(face)),
-        static_cast<std::uint8_t>(Platform::GetGreenValue(face)),
-        static_cast<std::uint8_t>(Platform::GetBlueValue(face))};
-}
-
 Layout::ILayoutCell* MakeWidgetCell(IWidget& widget)
 {
     return new CWidgetLayoutCell(&widget, 0, 0, 0, Layout::kHorizontal);
 }
 } // namespace DropDownDialogDetail
 
+// The text line is transparent: the dialog's own background shows behind its text.
 CDropDownDialog::CDropDownDialog()
-    : CWidgetEventsTarget(CWindow::GetWidgetEventsTarget()), label(false, true),
+    : CWidgetEventsTarget(CWindow::GetWidgetEventsTarget()), label(true, true),
       labelHost(&label, 0)
 {
-    label.GetTextDrawer().SetBackgroundColor(DropDownDialogDetail::GetDialogFaceColor());
     GetDefaultButtonManager().RegisterButton(&okButton);
     GetDefaultButtonManager().RegisterButton(&cancelButton);
     SetCloseOnEscape(true);
