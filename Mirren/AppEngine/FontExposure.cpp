@@ -35,44 +35,44 @@ std::unique_ptr<Graphics::IFont> CopyOf(const Graphics::IFont* font)
 
 } // namespace
 
-Graphics::IFont* FontTargetAccess<Graphics::CTextDrawer>::Read(Graphics::CTextDrawer& target)
+Graphics::IFont* TFontTargetAccess<Graphics::CTextDrawer>::Read(Graphics::CTextDrawer& target)
 {
     return target.GetFont();
 }
 
-void FontTargetAccess<Graphics::CTextDrawer>::Replace(Graphics::CTextDrawer& target,
+void TFontTargetAccess<Graphics::CTextDrawer>::Replace(Graphics::CTextDrawer& target,
                                                       const Graphics::IFont& font)
 {
     target.SetFont(font);
 }
 
-Graphics::IFont* FontTargetAccess<DataModel::GUIWidgets::CGUIRulerGraphics>::Read(
+Graphics::IFont* TFontTargetAccess<DataModel::GUIWidgets::CGUIRulerGraphics>::Read(
     DataModel::GUIWidgets::CGUIRulerGraphics& target)
 {
     return target.GetFont();
 }
 
-void FontTargetAccess<DataModel::GUIWidgets::CGUIRulerGraphics>::Replace(
+void TFontTargetAccess<DataModel::GUIWidgets::CGUIRulerGraphics>::Replace(
     DataModel::GUIWidgets::CGUIRulerGraphics& target, const Graphics::IFont& font)
 {
     target.SetFont(font);
 }
 
 template<typename Control>
-Graphics::IFont* NativeControlFontAccess<Control>::Read(Control& target)
+Graphics::IFont* TNativeControlFontAccess<Control>::Read(Control& target)
 {
     return target.GetFont();
 }
 
 template<typename Control>
-void NativeControlFontAccess<Control>::Replace(Control& target, const Graphics::IFont& font)
+void TNativeControlFontAccess<Control>::Replace(Control& target, const Graphics::IFont& font)
 {
     target.SetFont(&font);
 }
 
-template struct NativeControlFontAccess<GUI::Widgets::CTextEditBoxBase>;
-template struct NativeControlFontAccess<DataModel::GUIWidgets::CGUISysActionButton>;
-template struct NativeControlFontAccess<DataModel::GUIWidgets::CGUISysParamDropDownList>;
+template struct TNativeControlFontAccess<GUI::Widgets::CTextEditBoxBase>;
+template struct TNativeControlFontAccess<DataModel::GUIWidgets::CGUISysActionButton>;
+template struct TNativeControlFontAccess<DataModel::GUIWidgets::CGUISysParamDropDownList>;
 
 namespace FontExposure
 {

@@ -36,10 +36,10 @@ namespace Mirren::AppEngine
 //   static Graphics::IFont* Read(T& target);   the target's current font (null: none)
 //   static void Replace(T& target, const Graphics::IFont& font);   the target keeps a copy
 template<typename T>
-struct FontTargetAccess;
+struct TFontTargetAccess;
 
 template<>
-struct FontTargetAccess<Graphics::CTextDrawer>
+struct TFontTargetAccess<Graphics::CTextDrawer>
 {
     static Graphics::IFont* Read(Graphics::CTextDrawer& target);
     // The drawer redraws its area and lays its text out again.
@@ -47,7 +47,7 @@ struct FontTargetAccess<Graphics::CTextDrawer>
 };
 
 template<>
-struct FontTargetAccess<DataModel::GUIWidgets::CGUIRulerGraphics>
+struct TFontTargetAccess<DataModel::GUIWidgets::CGUIRulerGraphics>
 {
     static Graphics::IFont* Read(DataModel::GUIWidgets::CGUIRulerGraphics& target);
     // The label drawer takes the font and the whole ruler redraws.
@@ -59,27 +59,27 @@ struct FontTargetAccess<DataModel::GUIWidgets::CGUIRulerGraphics>
 // the control enlarges its own copy by its window's scale factor. Defined for the three classes
 // below.
 template<typename Control>
-struct NativeControlFontAccess
+struct TNativeControlFontAccess
 {
     static Graphics::IFont* Read(Control& target);
     static void Replace(Control& target, const Graphics::IFont& font);
 };
 
 template<>
-struct FontTargetAccess<GUI::Widgets::CTextEditBoxBase>
-    : NativeControlFontAccess<GUI::Widgets::CTextEditBoxBase>
+struct TFontTargetAccess<GUI::Widgets::CTextEditBoxBase>
+    : TNativeControlFontAccess<GUI::Widgets::CTextEditBoxBase>
 {
 };
 
 template<>
-struct FontTargetAccess<DataModel::GUIWidgets::CGUISysActionButton>
-    : NativeControlFontAccess<DataModel::GUIWidgets::CGUISysActionButton>
+struct TFontTargetAccess<DataModel::GUIWidgets::CGUISysActionButton>
+    : TNativeControlFontAccess<DataModel::GUIWidgets::CGUISysActionButton>
 {
 };
 
 template<>
-struct FontTargetAccess<DataModel::GUIWidgets::CGUISysParamDropDownList>
-    : NativeControlFontAccess<DataModel::GUIWidgets::CGUISysParamDropDownList>
+struct TFontTargetAccess<DataModel::GUIWidgets::CGUISysParamDropDownList>
+    : TNativeControlFontAccess<DataModel::GUIWidgets::CGUISysParamDropDownList>
 {
 };
 
@@ -156,15 +156,65 @@ public:
     void SetFontFace(const char* face) { Replace(FontExposure::WithFace(Font(), face)); }
 
 private:
-    [[nodiscard]] Graphics::IFont* Font() const { return FontTargetAccess<T>::Read(*target); }
+    [[nodiscard]] Graphics::IFont* Font() const { return TFontTargetAccess<T>::Read(*target); }
     void Replace(const std::unique_ptr<Graphics::IFont>& font)
     {
-        FontTargetAccess<T>::Replace(*target, *font);
+        TFontTargetAccess<T>::Replace(*target, *font);
     }
 
     T* const target;
     const double scale;
 };
+
+namespace FontExposure
+{
+
+// Registers one property under propertyId over fontWrapper with the factory's model. The result
+// of the attribute read and the registration.
+template<typename T>
+bool RegisterProperty(CSkinModelFactory& factory,
+                      const Containers::IConstNamedAttributes& attributes,
+                      const Core::CCharString& propertyId, EProperty property,
+                      FontWrapper<T>& fontWrapper)
+{
+    using Wrapper = FontWrapper<T>;
+    ISkinModel& model = *factory.GetModel();
+    if (property == EProperty::Face)
+    {
+        DataModel::Objects::CStringInfo info;
+        const bool isRead = DescribeFace(factory, attributes, fontWrapper.GetFontFace(), info);
+        auto* const wrapper =
+            DataModel::CreateCaptureValueWrapper<DataModel::TStringValueWrapper<Wrapper>>(
+                &fontWrapper, info, &Wrapper::GetFontFace, &Wrapper::SetFontFace, nullptr,
+                nullptr);
+        return model.AddString(propertyId.c_str(), wrapper, factory.GetRequiredIds(), true) &&
+               isRead;
+    }
+    DataModel::Objects::CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0);
+    ISkinModel::Param* wrapper = nullptr;
+    bool isRead = true;
+    if (property == EProperty::Size)
+    {
+        isRead = DescribeNumber(factory, attributes, property, fontWrapper.GetFontSize(), info);
+        wrapper =
+            DataModel::CreateCaptureValueWrapper<DataModel::TParamValueWrapper<Wrapper, double>>(
+                &fontWrapper, info, &Wrapper::GetFontSize, &Wrapper::SetFontSize, nullptr,
+                nullptr);
+    }
+    else
+    {
+        const bool isStyle = property == EProperty::Style;
+        isRead = DescribeNumber(factory, attributes, property,
+                                isStyle ? fontWrapper.GetFontStyle() : fontWrapper.GetFontWeight(),
+                                info);
+        wrapper = DataModel::CreateCaptureValueWrapper<DataModel::TParamValueWrapper<Wrapper, int>>(
+            &fontWrapper, info, isStyle ? &Wrapper::GetFontStyle : &Wrapper::GetFontWeight,
+            isStyle ? &Wrapper::SetFontStyle : &Wrapper::SetFontWeight, nullptr, nullptr);
+    }
+    return model.AddParam(propertyId.c_str(), wrapper, factory.GetRequiredIds(), true) && isRead;
+}
+
+} // namespace FontExposure
 
 // Registers "<id>.font_size", ".font_style", ".font_weight" and ".font_face", those the skin
 // refers to, over the font of target, with the factory's model, which owns them and the one
@@ -176,11 +226,10 @@ template<typename T>
 bool ExposeFont(CSkinModelFactory& factory, double scale, const char* id,
                 const Containers::IConstNamedAttributes& attributes, T& target)
 {
-    using Wrapper = FontWrapper<T>;
     using FontExposure::EProperty;
     if (id == nullptr || *id == 0)
         return true;
-    Wrapper* fontWrapper = nullptr;
+    FontWrapper<T>* fontWrapper = nullptr;
     bool result = true;
     for (const EProperty property :
          {EProperty::Size, EProperty::Style, EProperty::Weight, EProperty::Face})
@@ -192,49 +241,13 @@ bool ExposeFont(CSkinModelFactory& factory, double scale, const char* id,
             continue;
         if (fontWrapper == nullptr)
         {
-            fontWrapper = new Wrapper(&target, scale);
+            fontWrapper = new FontWrapper<T>(&target, scale);
             (void)factory.GetModel()->AddOwnedObject(
-                new CoreUtilities::TDestroyAdapter<Wrapper>(fontWrapper));
+                new CoreUtilities::TDestroyAdapter<FontWrapper<T>>(fontWrapper));
         }
-        ISkinModel& model = *factory.GetModel();
-        if (property == EProperty::Face)
-        {
-            DataModel::Objects::CStringInfo info;
-            const bool isRead = FontExposure::DescribeFace(factory, attributes,
-                                                           fontWrapper->GetFontFace(), info);
-            auto* const wrapper =
-                DataModel::CreateCaptureValueWrapper<DataModel::TStringValueWrapper<Wrapper>>(
-                    fontWrapper, info, &Wrapper::GetFontFace, &Wrapper::SetFontFace, nullptr,
-                    nullptr);
-            result = model.AddString(propertyId.c_str(), wrapper, factory.GetRequiredIds(), true) &&
-                     isRead && result;
-            continue;
-        }
-        DataModel::Objects::CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0);
-        ISkinModel::Param* wrapper = nullptr;
-        bool isRead = true;
-        if (property == EProperty::Size)
-        {
-            isRead = FontExposure::DescribeNumber(factory, attributes, property,
-                                                  fontWrapper->GetFontSize(), info);
-            wrapper =
-                DataModel::CreateCaptureValueWrapper<DataModel::TParamValueWrapper<Wrapper, double>>(
-                    fontWrapper, info, &Wrapper::GetFontSize, &Wrapper::SetFontSize, nullptr,
-                    nullptr);
-        }
-        else
-        {
-            const bool isStyle = property == EProperty::Style;
-            isRead = FontExposure::DescribeNumber(
-                factory, attributes, property,
-                isStyle ? fontWrapper->GetFontStyle() : fontWrapper->GetFontWeight(), info);
-            wrapper =
-                DataModel::CreateCaptureValueWrapper<DataModel::TParamValueWrapper<Wrapper, int>>(
-                    fontWrapper, info, isStyle ? &Wrapper::GetFontStyle : &Wrapper::GetFontWeight,
-                    isStyle ? &Wrapper::SetFontStyle : &Wrapper::SetFontWeight, nullptr, nullptr);
-        }
-        result = model.AddParam(propertyId.c_str(), wrapper, factory.GetRequiredIds(), true) &&
-                 isRead && result;
+        result = FontExposure::RegisterProperty(factory, attributes, propertyId, property,
+                                                *fontWrapper) &&
+                 result;
     }
     return result;
 }

@@ -38,8 +38,8 @@ using CCurveOrientationWrapper =
 using CScratchPadRangeWrapper =
     DataModel::TParamValueWrapper<DataModel::GUIWidgets::CParamScratchPad, int>;
 
-constexpr double kMaxCount = std::numeric_limits<int32_t>::max();
-constexpr double kDefaultMaxZoom = 10.0;
+constexpr double kWidgetMaxCount = std::numeric_limits<int32_t>::max();
+constexpr double kWidgetDefaultMaxZoom = 10.0;
 
 // The element's id, a dot, prefix and name; empty when the element has no id.
 Core::CCharString ParamWidgetValueId(const IConstNamedAttributes& attributes, const char* prefix,
@@ -81,6 +81,58 @@ bool AddWidgetParam(CSkinModelFactory& factory, const Core::CCharString& id,
                     ISkinModel::Param* wrapper)
 {
     return factory.GetModel()->AddParam(id.c_str(), wrapper, factory.GetRequiredIds(), true);
+}
+
+bool ExposeConfigCount(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
+                       const std::string& prefix, IParamViewerConfig& config)
+{
+    const std::string name = prefix + "positions_count";
+    const Core::CCharString id = GetExposedValueId(attributes, name.c_str());
+    if (!IsExposedValueReferred(factory, id))
+        return true;
+    CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, id.c_str());
+    const bool isRead =
+        DescribeRangedValue(factory, attributes, name.c_str(), DataModel::Objects::kParamTypeInteger,
+                            0.0, kWidgetMaxCount, config.GetEffectivePositionsCount(), info);
+    auto* const wrapper = DataModel::CreateCaptureValueWrapper<CConfigCountWrapper>(
+        &config, info, &IParamViewerConfig::GetPositionsCount,
+        &IParamViewerConfig::SetPositionsCount, nullptr, nullptr);
+    return AddWidgetParam(factory, id, wrapper) && isRead;
+}
+
+bool ExposeConfigZoom(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
+                      const std::string& prefix, IParamViewerConfig& config)
+{
+    const std::string name = prefix + "zoom";
+    const Core::CCharString id = GetExposedValueId(attributes, name.c_str());
+    if (!IsExposedValueReferred(factory, id))
+        return true;
+    CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, id.c_str());
+    const double maxZoom = attributes.GetDoubleValue((prefix + "max_zoom").c_str(), kWidgetDefaultMaxZoom);
+    const bool isRead = DescribeRangedValue(factory, attributes, name.c_str(),
+                                            DataModel::Objects::kParamTypeReal, 1.0, maxZoom,
+                                            config.GetZoom(), info);
+    auto* const wrapper = DataModel::CreateCaptureValueWrapper<CConfigNumberWrapper>(
+        &config, info, &IParamViewerConfig::GetZoom, &IParamViewerConfig::SetZoom,
+        &config.GetZoomChangedEvent(), nullptr);
+    return AddWidgetParam(factory, id, wrapper) && isRead;
+}
+
+bool ExposeConfigOffset(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
+                        const std::string& prefix, IParamViewerConfig& config)
+{
+    const std::string name = prefix + "offset";
+    const Core::CCharString id = GetExposedValueId(attributes, name.c_str());
+    if (!IsExposedValueReferred(factory, id))
+        return true;
+    CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, id.c_str());
+    const bool isRead = DescribeObjectValue(factory, attributes, name.c_str(),
+                                            DataModel::Objects::kParamTypeReal, 0.0, 1.0,
+                                            config.GetOffset(), info);
+    auto* const wrapper = DataModel::CreateCaptureValueWrapper<CConfigNumberWrapper>(
+        &config, info, &IParamViewerConfig::GetOffset, &IParamViewerConfig::SetOffset,
+        &config.GetOffsetChangedEvent(), nullptr);
+    return AddWidgetParam(factory, id, wrapper) && isRead;
 }
 
 template<typename Button>
@@ -137,50 +189,9 @@ bool ExposeViewerConfigValues(CSkinModelFactory& factory, const IConstNamedAttri
                               const char* prefix, IParamViewerConfig& config)
 {
     const std::string start(prefix != nullptr ? prefix : "");
-    bool result = true;
-    const std::string countName = start + "positions_count";
-    const Core::CCharString countId = GetExposedValueId(attributes, countName.c_str());
-    if (IsExposedValueReferred(factory, countId))
-    {
-        CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, countId.c_str());
-        const bool isRead = DescribeRangedValue(
-            factory, attributes, countName.c_str(), DataModel::Objects::kParamTypeInteger, 0.0,
-            kMaxCount, config.GetEffectivePositionsCount(), info);
-        auto* const wrapper = DataModel::CreateCaptureValueWrapper<CConfigCountWrapper>(
-            &config, info, &IParamViewerConfig::GetPositionsCount,
-            &IParamViewerConfig::SetPositionsCount, nullptr, nullptr);
-        result = AddWidgetParam(factory, countId, wrapper) && isRead && result;
-    }
-    const std::string zoomName = start + "zoom";
-    const Core::CCharString zoomId = GetExposedValueId(attributes, zoomName.c_str());
-    if (IsExposedValueReferred(factory, zoomId))
-    {
-        CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, zoomId.c_str());
-        const double maxZoom =
-            attributes.GetDoubleValue((start + "max_zoom").c_str(), kDefaultMaxZoom);
-        const bool isRead =
-            DescribeRangedValue(factory, attributes, zoomName.c_str(),
-                                DataModel::Objects::kParamTypeReal, 1.0, maxZoom, config.GetZoom(),
-                                info);
-        auto* const wrapper = DataModel::CreateCaptureValueWrapper<CConfigNumberWrapper>(
-            &config, info, &IParamViewerConfig::GetZoom, &IParamViewerConfig::SetZoom,
-            &config.GetZoomChangedEvent(), nullptr);
-        result = AddWidgetParam(factory, zoomId, wrapper) && isRead && result;
-    }
-    const std::string offsetName = start + "offset";
-    const Core::CCharString offsetId = GetExposedValueId(attributes, offsetName.c_str());
-    if (IsExposedValueReferred(factory, offsetId))
-    {
-        CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, offsetId.c_str());
-        const bool isRead = DescribeObjectValue(factory, attributes, offsetName.c_str(),
-                                                DataModel::Objects::kParamTypeReal, 0.0, 1.0,
-                                                config.GetOffset(), info);
-        auto* const wrapper = DataModel::CreateCaptureValueWrapper<CConfigNumberWrapper>(
-            &config, info, &IParamViewerConfig::GetOffset, &IParamViewerConfig::SetOffset,
-            &config.GetOffsetChangedEvent(), nullptr);
-        result = AddWidgetParam(factory, offsetId, wrapper) && isRead && result;
-    }
-    return result;
+    const bool isCountDone = ExposeConfigCount(factory, attributes, start, config);
+    const bool isZoomDone = ExposeConfigZoom(factory, attributes, start, config);
+    return ExposeConfigOffset(factory, attributes, start, config) && isCountDone && isZoomDone;
 }
 
 bool ExposeCurveOrientation(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
@@ -241,7 +252,7 @@ bool ExposeScratchPadPixelRanges(CSkinModelFactory& factory,
         CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, id.c_str());
         const bool isRead =
             DescribeRangedValue(factory, attributes, axis.name, DataModel::Objects::kParamTypeInteger,
-                                0.0, kMaxCount, (pad.*axis.getter)(), info);
+                                0.0, kWidgetMaxCount, (pad.*axis.getter)(), info);
         auto* const wrapper = DataModel::CreateCaptureValueWrapper<CScratchPadRangeWrapper>(
             &pad, info, axis.getter, axis.setter, nullptr, nullptr);
         result = AddWidgetParam(factory, id, wrapper) && isRead && result;

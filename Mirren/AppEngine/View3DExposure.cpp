@@ -79,6 +79,65 @@ bool IsTranslation(const CCameraValue& value)
     return std::string(value.name).rfind("transform.t", 0) == 0;
 }
 
+bool ExposeCameraValue(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
+                       const CCameraValue& value, COpenGLWidget& view)
+{
+    const Core::CCharString id = GetExposedValueId(attributes, value.name);
+    if (!IsExposedValueReferred(factory, id))
+        return true;
+    CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, id.c_str());
+    const double current = (view.*value.getter)();
+    bool isRead = true;
+    if (IsTranslation(value))
+    {
+        info.SetMin(value.min);
+        info.SetMax(value.max);
+        info.SetDefault(current);
+        isRead = factory.ReadSubParamInfo(info, attributes, value.name);
+    }
+    else
+    {
+        isRead = factory.ReadSubObjectInfo(info, attributes, value.name);
+        info.SetMin(value.min);
+        info.SetMax(value.max);
+        info.SetDefault(current);
+    }
+    const bool hasEvent = value.event != nullptr;
+    auto* const wrapper = DataModel::CreateCaptureValueWrapper<CCameraValueWrapper>(
+        &view, info, value.getter, value.setter, hasEvent ? &(view.*value.event)() : nullptr,
+        hasEvent ? dynamic_cast<Core::ICapture*>(&view.GetCapture()) : nullptr);
+    return factory.GetModel()->AddParam(id.c_str(), wrapper, factory.GetRequiredIds(), true) &&
+           isRead;
+}
+
+bool ExposeDriverTexts(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
+                       COpenGLWidget& view)
+{
+    const struct
+    {
+        const char* name;
+        const char* (COpenGLWidgetBase::*getter)() const;
+    } kDriverTexts[] = {
+        {"vendor", &COpenGLWidgetBase::GetVendor},
+        {"renderer", &COpenGLWidgetBase::GetRenderer},
+        {"version", &COpenGLWidgetBase::GetVersion},
+    };
+    bool result = true;
+    for (const auto& text : kDriverTexts)
+    {
+        const Core::CCharString id = GetExposedValueId(attributes, text.name);
+        if (!IsExposedValueReferred(factory, id))
+            continue;
+        const DataModel::Objects::CStringInfo info(id.c_str());
+        auto* const wrapper = DataModel::CreateConstCaptureValueWrapper<CDriverTextWrapper>(
+            &view, info, text.getter, nullptr, nullptr);
+        result = factory.GetModel()->AddConstString(id.c_str(), wrapper, factory.GetRequiredIds(),
+                                                    true) &&
+                 result;
+    }
+    return result;
+}
+
 } // namespace
 
 bool Expose3DObjectValues(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
@@ -134,59 +193,9 @@ bool ExposeView3DValues(CSkinModelFactory& factory, const IConstNamedAttributes&
             (view.*value.setter)(static_cast<float>(number));
     }
     bool result = true;
-    auto* const capture = dynamic_cast<Core::ICapture*>(&view.GetCapture());
     for (const CCameraValue& value : kCameraValues)
-    {
-        const Core::CCharString id = GetExposedValueId(attributes, value.name);
-        if (!IsExposedValueReferred(factory, id))
-            continue;
-        CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, id.c_str());
-        const double current = (view.*value.getter)();
-        bool isRead = true;
-        if (IsTranslation(value))
-        {
-            info.SetMin(value.min);
-            info.SetMax(value.max);
-            info.SetDefault(current);
-            isRead = factory.ReadSubParamInfo(info, attributes, value.name);
-        }
-        else
-        {
-            isRead = factory.ReadSubObjectInfo(info, attributes, value.name);
-            info.SetMin(value.min);
-            info.SetMax(value.max);
-            info.SetDefault(current);
-        }
-        const bool hasEvent = value.event != nullptr;
-        auto* const wrapper = DataModel::CreateCaptureValueWrapper<CCameraValueWrapper>(
-            &view, info, value.getter, value.setter, hasEvent ? &(view.*value.event)() : nullptr,
-            hasEvent ? capture : nullptr);
-        result = factory.GetModel()->AddParam(id.c_str(), wrapper, factory.GetRequiredIds(),
-                                              true) &&
-                 isRead && result;
-    }
-    const struct
-    {
-        const char* name;
-        const char* (COpenGLWidgetBase::*getter)() const;
-    } kDriverTexts[] = {
-        {"vendor", &COpenGLWidgetBase::GetVendor},
-        {"renderer", &COpenGLWidgetBase::GetRenderer},
-        {"version", &COpenGLWidgetBase::GetVersion},
-    };
-    for (const auto& text : kDriverTexts)
-    {
-        const Core::CCharString id = GetExposedValueId(attributes, text.name);
-        if (!IsExposedValueReferred(factory, id))
-            continue;
-        const DataModel::Objects::CStringInfo info(id.c_str());
-        auto* const wrapper = DataModel::CreateConstCaptureValueWrapper<CDriverTextWrapper>(
-            &view, info, text.getter, nullptr, nullptr);
-        result = factory.GetModel()->AddConstString(id.c_str(), wrapper, factory.GetRequiredIds(),
-                                                    true) &&
-                 result;
-    }
-    return result;
+        result = ExposeCameraValue(factory, attributes, value, view) && result;
+    return ExposeDriverTexts(factory, attributes, view) && result;
 }
 
 } // namespace Mirren::AppEngine

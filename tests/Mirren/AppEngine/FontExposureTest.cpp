@@ -152,7 +152,7 @@ protected:
     // The description of the target's font now.
     [[nodiscard]] Graphics::CFontDescription Stored()
     {
-        Graphics::IFont* const font = FontTargetAccess<TargetType>::Read(holder.target);
+        Graphics::IFont* const font = TFontTargetAccess<TargetType>::Read(holder.target);
         return font != nullptr ? Graphics::CFontDescription(font->GetDescription())
                                : Graphics::CFontDescription();
     }
