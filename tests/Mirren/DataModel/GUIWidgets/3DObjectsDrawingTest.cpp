@@ -8,6 +8,7 @@
 #include "Mirren/GUI/OpenGL/GUI3DObjectViewer.h"
 #include "Mirren/Math/BinaryLibraryFunction.h"
 #include "tests/Support/LightWidgetHarness.h"
+#include "tests/Support/OpenGLLeakSuppression.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

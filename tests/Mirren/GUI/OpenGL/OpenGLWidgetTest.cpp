@@ -5,6 +5,7 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Keyboard.h"
 #include "tests/Support/LightWidgetHarness.h"
+#include "tests/Support/OpenGLLeakSuppression.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
