@@ -93,7 +93,8 @@ private:
     void OnMoved();
 
     GUI::IWindow* window;
-    CWidgetOpenList openList;
+    // Closed until the window is shown.
+    CWidgetOpenList openList{false};
     double hPosition = kUnsetWindowCoordinate;
     double vPosition = kUnsetWindowCoordinate;
     bool isModal = false;
