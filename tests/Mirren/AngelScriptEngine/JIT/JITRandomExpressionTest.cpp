@@ -16,7 +16,7 @@ namespace Mirren::AngelScriptEngine::JIT
 namespace
 {
 
-constexpr int kScripts = 40;
+constexpr int kRandomScripts = 40;
 constexpr int kExpressionsPerScript = 60;
 
 // One value type of the generator: its script name, its variables and constants.
@@ -107,7 +107,7 @@ private:
 
 TEST(JITRandomExpressionTest, ExpressionsMatchTheInterpreterBitForBit)
 {
-    for (int script = 0; script < kScripts; ++script)
+    for (int script = 0; script < kRandomScripts; ++script)
     {
         const auto seed = static_cast<uint32_t>(0x5EED0000 + script);
         const ExpressionType& type = kTypes[script % std::size(kTypes)];

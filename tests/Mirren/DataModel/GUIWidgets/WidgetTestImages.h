@@ -10,6 +10,7 @@
 #include "Mirren/Graphics/DrawSurface.h"
 #include "Mirren/Graphics/SharedImageResource.h"
 #include "tests/Support/ImageCompare.h"
+#include "tests/Support/SolidTestImage.h"
 
 #include <cairo.h>
 
@@ -19,31 +20,7 @@
 namespace Mirren::DataModel::GUIWidgets::WidgetTesting
 {
 
-// A rectangle of one colour.
-class CSolidTestImage final : public Graphics::ISharedImageResource
-{
-public:
-    CSolidTestImage(Core::C2DSize size, Core::CColor colour) : size(size), colour(colour) {}
-
-    void Draw(Graphics::IDrawSurface& surface) override
-    {
-        surface.GetSource().SetRGB(colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
-        surface.GetPath().Clear();
-        surface.GetPath().Rectangle(0.0, 0.0, size.width, size.height);
-        surface.FillPath();
-    }
-    [[nodiscard]] bool HitTest(const Core::C2DPoint&) override { return true; }
-    bool SetOpacity(double) override { return true; }
-    [[nodiscard]] Core::C2DSize GetSize() const override { return size; }
-    [[nodiscard]] Graphics::ISharedBitmap* GetBitmapForScale(double) override { return nullptr; }
-    [[nodiscard]] bool HasTransparency() override { return false; }
-    void SetPadEdges(bool) override {}
-    [[nodiscard]] const void* GetNativeImage() const override { return this; }
-
-private:
-    Core::C2DSize size;
-    Core::CColor colour;
-};
+using Corvex::Testing::CSolidTestImage;
 
 // A film strip of square frames side pixels wide; frame f has red 255 f / (frames - 1), the
 // strip's own green, and blue 255.
