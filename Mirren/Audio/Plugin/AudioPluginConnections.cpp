@@ -122,46 +122,50 @@ void CAudioPluginConnections::Connect(InputParamValues* inputs, const OutputPara
     record.productInfo = internals.GetProductInfo();
     if (record.productInfo == nullptr && core != nullptr)
         record.productInfo = core->GetProductInfo();
-    record.ioVariations = core != nullptr ? core->GetProcessInfo() : nullptr;
+    if (internals.HasPackageInfo())
+        record.packageInfo = &internals.GetPackageInfo();
+    record.ioConfigurations = core != nullptr ? core->GetProcessInfo() : nullptr;
+    record.SetFormatName(internals.GetFormatName());
     if (options.audioIOConfigurationEnabled)
-        record.ioConfigurationChoice = &internals.GetAudioIOConfiguration();
+        record.ioConfigurationValue = &internals.GetAudioIOConfiguration();
     record.processingValues = &internals;
-    record.inputParams = inputs;
+    record.inputParameters = inputs;
     record.inputStrings = &internals.GetInputStrings();
     record.inputCurves = &internals.GetInputCurves();
     record.inputSurfaces = &internals.GetInputSurfaces();
-    record.inputCustomProperties = &internals.GetInputCustomProperties();
-    record.outputParams = outputs;
+    record.inputProperties = &internals.GetInputCustomProperties();
+    record.outputParameters = outputs;
+    record.privateOutputs = &internals.GetPrivateOutputs();
     record.outputStrings = &internals.GetOutputStrings();
     record.outputCurves = &internals.GetOutputCurves();
     record.outputSurfaces = &internals.GetOutputSurfaces();
-    record.outputCustomProperties = &internals.GetOutputCustomProperties();
+    record.outputProperties = &internals.GetOutputCustomProperties();
     record.pluginModel = internals.GetPluginModel();
-    record.stateSerializer = &internals;
-    record.history = history.get();
+    record.presetStateObject = &internals;
+    record.historyManager = history.get();
     record.midiController = &internals.GetMIDIController();
     record.midiControllerInfo = &internals.GetMIDIControllerInfo();
-    record.globalSettings = &internals.GetStaticSettings().GetDefaultSettings();
-    record.midiInputDefault = midiInputDefault.get();
-    record.midiOutputDefault = midiOutputDefault.get();
-    record.midiProgramChangeChannel = midiProgramChangeChannel.get();
-    record.cycleNextPrevPresetInBank = cycleNextPrevPresetInBank.get();
-    record.filePaths = &internals.GetStaticSettings().GetFilePaths();
+    record.defaultSettings = &internals.GetStaticSettings().GetDefaultSettings();
+    record.inputUsesGlobalSettings = midiInputDefault.get();
+    record.outputUsesGlobalSettings = midiOutputDefault.get();
+    record.programChangeChannel = midiProgramChangeChannel.get();
+    record.cycleInBank = cycleNextPrevPresetInBank.get();
     record.presetsManager = &internals.GetPresets();
+    record.dataPaths = &internals.GetStaticSettings().GetFilePaths();
     record.options = options;
-    record.idleCommand = &internals.idleCommand;
+    record.periodicCommand = &internals.idleCommand;
     record.customPropertyInitFactory = customPropInitFactory.get();
     if (core != nullptr && core->GetInternalState() != nullptr)
     {
         if (dspStateFactory == nullptr)
             dspStateFactory =
                 std::make_unique<CDSPStatePropertyFactory>(*core, internals.dspStateLock);
-        record.dspStateFactory = dspStateFactory.get();
+        record.processingState = dspStateFactory.get();
     }
-    record.guiExtra = internals.GetGUIExtra();
-    record.connectNotify = &internals;
+    record.editorState = &internals;
     if (options.cpuMeterEnabled)
         record.cpuMeter = &internals;
+    record.guiExtra = internals.GetGUIExtra();
     if (itemChanged != nullptr)
     {
         ListenTo(internals.GetInputStrings(), *itemChanged);

@@ -111,7 +111,10 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
     midiControllerInfo->SetMetadata(&unlocked);
     midiControllerInfo->SetName("MIDIController");
     if (params.packageInfo != nullptr)
+    {
         packageInfo.CopyFrom(*params.packageInfo);
+        hasPackageInfo = true;
+    }
     if (name != nullptr)
         formatName =
             Core::CCharString(std::string(name, strnlen(name, kMaxFormatNameBytes)).c_str());

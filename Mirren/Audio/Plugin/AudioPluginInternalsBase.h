@@ -73,6 +73,8 @@ public:
     [[nodiscard]] const IConstParamInfos& GetOutputParamsInfo() const noexcept;
     [[nodiscard]] const char* GetFormatName() const noexcept { return formatName.c_str(); }
     [[nodiscard]] const IPackageInfo& GetPackageInfo() const noexcept { return packageInfo; }
+    // Whether the construction record gave a package description (else the names are empty).
+    [[nodiscard]] bool HasPackageInfo() const noexcept { return hasPackageInfo; }
     // Null when the record gave none.
     [[nodiscard]] const DSP::CFilterProductInfo* GetProductInfo() const noexcept;
     // With the default preset mode decided.
@@ -335,6 +337,7 @@ private:
     std::unique_ptr<DSP::CFilterPropertiesVariations> propertiesVariations;
     std::atomic<bool> outputUpdatePending{false};
     CPackageInfo packageInfo{"", "", ""};
+    bool hasPackageInfo = false;
     System::CCriticalSection inputsLock;
     System::CCriticalSection outputsLock;
     std::unique_ptr<Internals::InputCurves> inputCurves;

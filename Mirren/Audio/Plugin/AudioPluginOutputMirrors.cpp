@@ -2,6 +2,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginOutputMirrors.h"
 
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
+#include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CurveInfo.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/MTCaptureParam.h"
@@ -14,7 +15,30 @@
 namespace Mirren::Audio::Plugin
 {
 
-CAudioPluginOutputMirrors::CAudioPluginOutputMirrors() = default;
+// Reads the private output parameters in place; the vector may grow until the first read.
+class CAudioPluginOutputMirrors::CPrivateOutputsView final : public OutputParamValues
+{
+public:
+    explicit CPrivateOutputsView(const CAudioPluginOutputMirrors& mirrors) : mirrors(mirrors) {}
+
+    [[nodiscard]] int GetCount() const override
+    {
+        return mirrors.GetPrivateOutputParamsCount();
+    }
+    [[nodiscard]] const DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>&
+    GetAt(int index) const override
+    {
+        return *mirrors.privateOutputParams[static_cast<std::size_t>(index)];
+    }
+
+private:
+    const CAudioPluginOutputMirrors& mirrors;
+};
+
+CAudioPluginOutputMirrors::CAudioPluginOutputMirrors()
+    : privateOutputsView(std::make_unique<CPrivateOutputsView>(*this))
+{
+}
 
 CAudioPluginOutputMirrors::~CAudioPluginOutputMirrors() = default;
 
@@ -28,6 +52,11 @@ CAudioPluginOutputMirrors::GetPrivateOutputParam(int index) noexcept
 {
     assert(index >= 0 && index < GetPrivateOutputParamsCount());
     return *privateOutputParams[static_cast<std::size_t>(index)];
+}
+
+const OutputParamValues& CAudioPluginOutputMirrors::GetPrivateOutputs() const noexcept
+{
+    return *privateOutputsView;
 }
 
 } // namespace Mirren::Audio::Plugin

@@ -31,8 +31,12 @@ public:
     // The core's second output parameter group, one value per parameter.
     [[nodiscard]] int GetPrivateOutputParamsCount() const noexcept;
     [[nodiscard]] DataModel::Objects::CMTCaptureParam& GetPrivateOutputParam(int index) noexcept;
+    // The same values as one read-only vector, for the GUI connections.
+    [[nodiscard]] const OutputParamValues& GetPrivateOutputs() const noexcept;
 
 protected:
+    class CPrivateOutputsView;
+
     CAudioPluginOutputMirrors();
     ~CAudioPluginOutputMirrors();
 
@@ -41,6 +45,9 @@ protected:
     std::unique_ptr<Internals::OutputStrings> outputStrings;
     std::unique_ptr<Internals::OutputSurfaces> outputSurfaces;
     std::unique_ptr<Internals::OutputCustomProperties> outputCustomProperties;
+
+private:
+    std::unique_ptr<CPrivateOutputsView> privateOutputsView;
 };
 
 } // namespace Mirren::Audio::Plugin

@@ -50,46 +50,6 @@ bool HasObjectEntry(Serialization::IReadDataStream& stream, const char* name)
     return tester.WasInvoked();
 }
 
-// The record behind any connections, read through its getters.
-CGUIConnections CopyOfConnections(const IPluginGUIConnections& source)
-{
-    CGUIConnections copy;
-    copy.productInfo = source.GetProductInfo();
-    copy.ioVariations = source.GetIOVariations();
-    copy.ioConfigurationChoice = source.GetIOConfigurationChoice();
-    copy.processingValues = source.GetProcessingValues();
-    copy.inputParams = source.GetInputParams();
-    copy.inputStrings = source.GetInputStrings();
-    copy.inputCurves = source.GetInputCurves();
-    copy.inputSurfaces = source.GetInputSurfaces();
-    copy.inputCustomProperties = source.GetInputCustomProperties();
-    copy.outputParams = source.GetOutputParams();
-    copy.outputStrings = source.GetOutputStrings();
-    copy.outputCurves = source.GetOutputCurves();
-    copy.outputSurfaces = source.GetOutputSurfaces();
-    copy.outputCustomProperties = source.GetOutputCustomProperties();
-    copy.pluginModel = source.GetPluginModel();
-    copy.stateSerializer = source.GetStateSerializer();
-    copy.history = source.GetHistory();
-    copy.midiController = source.GetMIDIController();
-    copy.midiControllerInfo = source.GetMIDIControllerInfo();
-    copy.globalSettings = source.GetGlobalSettings();
-    copy.midiInputDefault = source.GetMIDIInputDefault();
-    copy.midiOutputDefault = source.GetMIDIOutputDefault();
-    copy.midiProgramChangeChannel = source.GetMIDIProgramChangeChannel();
-    copy.cycleNextPrevPresetInBank = source.GetCycleNextPrevPresetInBank();
-    copy.filePaths = source.GetFilePaths();
-    copy.presetsManager = source.GetPresetsManager();
-    copy.options = source.GetOptions();
-    copy.idleCommand = source.GetIdleCommand();
-    copy.customPropertyInitFactory = source.GetCustomPropertyInitFactory();
-    copy.dspStateFactory = source.GetDSPStateFactory();
-    copy.guiExtra = source.GetGUIExtra();
-    copy.connectNotify = source.GetConnectNotify();
-    copy.cpuMeter = source.GetCpuMeter();
-    return copy;
-}
-
 // What custom property values of the plug-in see of it: the instance model.
 class CInstanceModelContext final : public Runtime::IDynamicObject
 {
@@ -164,19 +124,19 @@ void CAudioPluginModel::RunOnModelThread(Work&& work) const
 
 void CAudioPluginModel::GetModelPath(Core::CCharString& path) const
 {
-    const IAudioPluginDataPath* paths = hasConnections ? connections.GetFilePaths() : nullptr;
+    const IAudioPluginDataPath* paths = hasConnections ? connections.GetDataPaths() : nullptr;
     path = Core::CCharString(paths != nullptr ? paths->GetModelFilePath() : "");
 }
 
 void CAudioPluginModel::GetSharedModelPath(Core::CCharString& path) const
 {
-    const IAudioPluginDataPath* paths = hasConnections ? connections.GetFilePaths() : nullptr;
+    const IAudioPluginDataPath* paths = hasConnections ? connections.GetDataPaths() : nullptr;
     path = Core::CCharString(paths != nullptr ? paths->GetSharedModelFilePath() : "");
 }
 
 void CAudioPluginModel::GetGlobalModelPath(Core::CCharString& path) const
 {
-    const IAudioPluginDataPath* paths = hasConnections ? connections.GetFilePaths() : nullptr;
+    const IAudioPluginDataPath* paths = hasConnections ? connections.GetDataPaths() : nullptr;
     path = Core::CCharString(paths != nullptr ? paths->GetGlobalModelFilePath() : "");
 }
 
@@ -221,7 +181,7 @@ void CAudioPluginModel::SetConnections(const IPluginGUIConnections* newConnectio
         hasConnections = false;
         return;
     }
-    connections = CopyOfConnections(*newConnections);
+    connections.CopyFrom(newConnections);
     hasConnections = true;
     LoadGlobalModel();
     LoadSharedModel();
@@ -254,7 +214,7 @@ AppEngine::CSkinModel* CAudioPluginModel::AcquireStandaloneModel(const char* pat
 void CAudioPluginModel::AttachGlobalStateFile(AppEngine::CSkinModel& model,
                                               const char* modelPath) const
 {
-    const IAudioPluginDataPath* paths = connections.GetFilePaths();
+    const IAudioPluginDataPath* paths = connections.GetDataPaths();
     const std::string folder = paths != nullptr ? paths->GetPreferencesFolderPath() : "";
     if (folder.empty())
         return;

@@ -7,6 +7,8 @@
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsTypes.h"
 
+#include <cstddef>
+
 namespace Mirren::Core
 {
 class ICommand;
@@ -34,13 +36,18 @@ namespace Mirren::Audio::Plugin
 {
 
 class CAudioPluginPublishedValues;
+class IAudioEngineControl;
 class IAudioPluginDataPath;
 class IAudioPluginModel;
 class CAudioPluginDefaultSettings;
 class IConnectNotify;
 class ICpuMeter;
 class ICustomPropertyFactory;
+class IPackageInfo;
 class IPresetsManager;
+
+// The size of the format name's buffer, its closing NUL included.
+inline constexpr int kGUIConnectionsFormatNameBytes = 256;
 
 // The objects of one plug-in instance, each borrowed from it and null when the plug-in has none.
 // Read on the thread that builds the GUI.
@@ -48,76 +55,101 @@ class IPluginGUIConnections
 {
 public:
     [[nodiscard]] virtual const DSP::IConstFilterProductInfo* GetProductInfo() const = 0;
-    [[nodiscard]] virtual const DSP::IProcessInfo* GetIOVariations() const = 0;
-    // Only when the plug-in offers a choice of I/O configuration.
-    [[nodiscard]] virtual Core::TIValue<int>* GetIOConfigurationChoice() const = 0;
-    // The connected channel and bus counts, the latency, the sample rate and the block size.
+    // Only when the plug-in was built with a package description.
+    [[nodiscard]] virtual const IPackageInfo* GetPackageInfo() const = 0;
+    [[nodiscard]] virtual const DSP::IProcessInfo* GetIOConfigurations() const = 0;
+    // At most 255 bytes, never null; "App" marks the standalone application.
+    [[nodiscard]] virtual const char* GetFormatName() const = 0;
+    // Only when the plug-in offers a choice of I/O configuration; -1 is automatic.
+    [[nodiscard]] virtual Core::TIValue<int>* GetIOConfigurationValue() const = 0;
+    // The connected channel and bus counts, the latency, the sample rate and the block size. The
+    // audio thread writes them, so they notify nobody: readers poll.
     [[nodiscard]] virtual const CAudioPluginPublishedValues* GetProcessingValues() const = 0;
-    [[nodiscard]] virtual InputParamValues* GetInputParams() const = 0;
+    [[nodiscard]] virtual InputParamValues* GetInputParameters() const = 0;
     [[nodiscard]] virtual Internals::InputStrings* GetInputStrings() const = 0;
     [[nodiscard]] virtual Internals::InputCurves* GetInputCurves() const = 0;
     [[nodiscard]] virtual Internals::InputSurfaces* GetInputSurfaces() const = 0;
-    [[nodiscard]] virtual Internals::InputCustomProperties* GetInputCustomProperties() const = 0;
-    [[nodiscard]] virtual const OutputParamValues* GetOutputParams() const = 0;
+    [[nodiscard]] virtual Internals::InputCustomProperties* GetInputProperties() const = 0;
+    [[nodiscard]] virtual const OutputParamValues* GetOutputParameters() const = 0;
+    // The core's second output parameter group, which the host never sees.
+    [[nodiscard]] virtual const OutputParamValues* GetPrivateOutputs() const = 0;
     [[nodiscard]] virtual Internals::OutputStrings* GetOutputStrings() const = 0;
     [[nodiscard]] virtual Internals::OutputCurves* GetOutputCurves() const = 0;
     [[nodiscard]] virtual Internals::OutputSurfaces* GetOutputSurfaces() const = 0;
-    [[nodiscard]] virtual Internals::OutputCustomProperties* GetOutputCustomProperties() const = 0;
+    [[nodiscard]] virtual Internals::OutputCustomProperties* GetOutputProperties() const = 0;
     // The plug-in's data models; null when the process has no plug-in model.
     [[nodiscard]] virtual IAudioPluginModel* GetPluginModel() const = 0;
-    [[nodiscard]] virtual Serialization::ISerializable* GetStateSerializer() const = 0;
+    // The plug-in's state as presets and the clipboard hold it.
+    [[nodiscard]] virtual Serialization::ISerializable* GetPresetStateObject() const = 0;
     // The undo history of the plug-in's state.
-    [[nodiscard]] virtual Serialization::IHistoryManager* GetHistory() const = 0;
+    [[nodiscard]] virtual Serialization::IHistoryManager* GetHistoryManager() const = 0;
     [[nodiscard]] virtual CMIDIController* GetMIDIController() const = 0;
     [[nodiscard]] virtual const DataModel::IConstObjectInfo* GetMIDIControllerInfo() const = 0;
-    [[nodiscard]] virtual CAudioPluginDefaultSettings* GetGlobalSettings() const = 0;
+    [[nodiscard]] virtual CAudioPluginDefaultSettings* GetDefaultSettings() const = 0;
     // "MIDIInputDefault", "MIDIOutputDefault": whether the MIDI controller's input (output)
     // settings follow the global defaults.
-    [[nodiscard]] virtual Core::TIValue<bool>* GetMIDIInputDefault() const = 0;
-    [[nodiscard]] virtual Core::TIValue<bool>* GetMIDIOutputDefault() const = 0;
+    [[nodiscard]] virtual Core::TIValue<bool>* GetInputUsesGlobalSettings() const = 0;
+    [[nodiscard]] virtual Core::TIValue<bool>* GetOutputUsesGlobalSettings() const = 0;
     // "MIDIProgramChangeChannel": -1 none, 0 any channel, else the channel 1 to 16.
-    [[nodiscard]] virtual Core::TIValue<int>* GetMIDIProgramChangeChannel() const = 0;
+    [[nodiscard]] virtual Core::TIValue<int>* GetProgramChangeChannel() const = 0;
     // "cycleNextPrevPresetInBank": preset steps stay within the current bank.
-    [[nodiscard]] virtual Core::TIValue<bool>* GetCycleNextPrevPresetInBank() const = 0;
-    // The plug-in's folders and files, which the plug-in model reads.
-    [[nodiscard]] virtual const IAudioPluginDataPath* GetFilePaths() const = 0;
+    [[nodiscard]] virtual Core::TIValue<bool>* GetCycleInBank() const = 0;
     [[nodiscard]] virtual IPresetsManager* GetPresetsManager() const = 0;
+    // The plug-in's folders and files, which the plug-in model reads.
+    [[nodiscard]] virtual const IAudioPluginDataPath* GetDataPaths() const = 0;
     [[nodiscard]] virtual const CAudioPluginOptions& GetOptions() const = 0;
-    [[nodiscard]] virtual Core::ICommand* GetIdleCommand() const = 0;
+    // Run on the editor's timers while it is connected.
+    [[nodiscard]] virtual Core::ICommand* GetPeriodicCommand() const = 0;
     // Finishes the custom property values the model creates for the plug-in.
     [[nodiscard]] virtual DataModel::Objects::IPostCreateCallBackFactory*
     GetCustomPropertyInitFactory() const = 0;
     // Makes "dsp.state"; only when the core filter keeps a running state.
-    [[nodiscard]] virtual ICustomPropertyFactory* GetDSPStateFactory() const = 0;
-    [[nodiscard]] virtual void* GetGUIExtra() const = 0;
-    [[nodiscard]] virtual IConnectNotify* GetConnectNotify() const = 0;
+    [[nodiscard]] virtual ICustomPropertyFactory* GetProcessingState() const = 0;
+    // The host's audio engine; no plug-in format supplies one yet.
+    [[nodiscard]] virtual IAudioEngineControl* GetAudioEngineControl() const = 0;
+    // Told when the editor's native window is created (true) and destroyed (false).
+    [[nodiscard]] virtual IConnectNotify* GetEditorState() const = 0;
     // Only when CPU metering was asked for.
-    [[nodiscard]] virtual ICpuMeter* GetCpuMeter() const = 0;
+    [[nodiscard]] virtual ICpuMeter* GetCPUMeter() const = 0;
+    // Handed through unchanged from the format adapter.
+    [[nodiscard]] virtual void* GetGUIExtra() const = 0;
     virtual ~IPluginGUIConnections() {}
 };
 
-// The record itself, its fields in the order in which the internals fill them. A fresh record
-// holds nulls and the default options.
-class CGUIConnections : public IPluginGUIConnections
+// The record itself, its fields in the order of the getters. A fresh record holds nulls, an empty
+// format name and the default options; copies are shallow.
+class CGUIConnections : public virtual IPluginGUIConnections
 {
 public:
+    CGUIConnections() = default;
+    CGUIConnections(const CGUIConnections&) = default;
+    CGUIConnections& operator=(const CGUIConnections&) = default;
+    ~CGUIConnections() override = default;
+
+    // Takes every getter's result of source; null resets the record as the constructor leaves it.
+    void CopyFrom(const IPluginGUIConnections* source);
+    // Copies at most 255 bytes of name; null gives an empty name.
+    void SetFormatName(const char* name);
+
     [[nodiscard]] const DSP::IConstFilterProductInfo* GetProductInfo() const override
     {
         return productInfo;
     }
-    [[nodiscard]] const DSP::IProcessInfo* GetIOVariations() const override
+    [[nodiscard]] const IPackageInfo* GetPackageInfo() const override { return packageInfo; }
+    [[nodiscard]] const DSP::IProcessInfo* GetIOConfigurations() const override
     {
-        return ioVariations;
+        return ioConfigurations;
     }
-    [[nodiscard]] Core::TIValue<int>* GetIOConfigurationChoice() const override
+    [[nodiscard]] const char* GetFormatName() const override { return formatName; }
+    [[nodiscard]] Core::TIValue<int>* GetIOConfigurationValue() const override
     {
-        return ioConfigurationChoice;
+        return ioConfigurationValue;
     }
     [[nodiscard]] const CAudioPluginPublishedValues* GetProcessingValues() const override
     {
         return processingValues;
     }
-    [[nodiscard]] InputParamValues* GetInputParams() const override { return inputParams; }
+    [[nodiscard]] InputParamValues* GetInputParameters() const override { return inputParameters; }
     [[nodiscard]] Internals::InputStrings* GetInputStrings() const override
     {
         return inputStrings;
@@ -127,13 +159,17 @@ public:
     {
         return inputSurfaces;
     }
-    [[nodiscard]] Internals::InputCustomProperties* GetInputCustomProperties() const override
+    [[nodiscard]] Internals::InputCustomProperties* GetInputProperties() const override
     {
-        return inputCustomProperties;
+        return inputProperties;
     }
-    [[nodiscard]] const OutputParamValues* GetOutputParams() const override
+    [[nodiscard]] const OutputParamValues* GetOutputParameters() const override
     {
-        return outputParams;
+        return outputParameters;
+    }
+    [[nodiscard]] const OutputParamValues* GetPrivateOutputs() const override
+    {
+        return privateOutputs;
     }
     [[nodiscard]] Internals::OutputStrings* GetOutputStrings() const override
     {
@@ -147,91 +183,158 @@ public:
     {
         return outputSurfaces;
     }
-    [[nodiscard]] Internals::OutputCustomProperties* GetOutputCustomProperties() const override
+    [[nodiscard]] Internals::OutputCustomProperties* GetOutputProperties() const override
     {
-        return outputCustomProperties;
+        return outputProperties;
     }
     [[nodiscard]] IAudioPluginModel* GetPluginModel() const override { return pluginModel; }
-    [[nodiscard]] Serialization::ISerializable* GetStateSerializer() const override
+    [[nodiscard]] Serialization::ISerializable* GetPresetStateObject() const override
     {
-        return stateSerializer;
+        return presetStateObject;
     }
-    [[nodiscard]] Serialization::IHistoryManager* GetHistory() const override { return history; }
+    [[nodiscard]] Serialization::IHistoryManager* GetHistoryManager() const override
+    {
+        return historyManager;
+    }
     [[nodiscard]] CMIDIController* GetMIDIController() const override { return midiController; }
     [[nodiscard]] const DataModel::IConstObjectInfo* GetMIDIControllerInfo() const override
     {
         return midiControllerInfo;
     }
-    [[nodiscard]] CAudioPluginDefaultSettings* GetGlobalSettings() const override
+    [[nodiscard]] CAudioPluginDefaultSettings* GetDefaultSettings() const override
     {
-        return globalSettings;
+        return defaultSettings;
     }
-    [[nodiscard]] Core::TIValue<bool>* GetMIDIInputDefault() const override
+    [[nodiscard]] Core::TIValue<bool>* GetInputUsesGlobalSettings() const override
     {
-        return midiInputDefault;
+        return inputUsesGlobalSettings;
     }
-    [[nodiscard]] Core::TIValue<bool>* GetMIDIOutputDefault() const override
+    [[nodiscard]] Core::TIValue<bool>* GetOutputUsesGlobalSettings() const override
     {
-        return midiOutputDefault;
+        return outputUsesGlobalSettings;
     }
-    [[nodiscard]] Core::TIValue<int>* GetMIDIProgramChangeChannel() const override
+    [[nodiscard]] Core::TIValue<int>* GetProgramChangeChannel() const override
     {
-        return midiProgramChangeChannel;
+        return programChangeChannel;
     }
-    [[nodiscard]] Core::TIValue<bool>* GetCycleNextPrevPresetInBank() const override
-    {
-        return cycleNextPrevPresetInBank;
-    }
-    [[nodiscard]] const IAudioPluginDataPath* GetFilePaths() const override { return filePaths; }
+    [[nodiscard]] Core::TIValue<bool>* GetCycleInBank() const override { return cycleInBank; }
     [[nodiscard]] IPresetsManager* GetPresetsManager() const override { return presetsManager; }
+    [[nodiscard]] const IAudioPluginDataPath* GetDataPaths() const override { return dataPaths; }
     [[nodiscard]] const CAudioPluginOptions& GetOptions() const override { return options; }
-    [[nodiscard]] Core::ICommand* GetIdleCommand() const override { return idleCommand; }
+    [[nodiscard]] Core::ICommand* GetPeriodicCommand() const override { return periodicCommand; }
     [[nodiscard]] DataModel::Objects::IPostCreateCallBackFactory*
     GetCustomPropertyInitFactory() const override
     {
         return customPropertyInitFactory;
     }
-    [[nodiscard]] ICustomPropertyFactory* GetDSPStateFactory() const override
+    [[nodiscard]] ICustomPropertyFactory* GetProcessingState() const override
     {
-        return dspStateFactory;
+        return processingState;
     }
+    [[nodiscard]] IAudioEngineControl* GetAudioEngineControl() const override
+    {
+        return audioEngineControl;
+    }
+    [[nodiscard]] IConnectNotify* GetEditorState() const override { return editorState; }
+    [[nodiscard]] ICpuMeter* GetCPUMeter() const override { return cpuMeter; }
     [[nodiscard]] void* GetGUIExtra() const override { return guiExtra; }
-    [[nodiscard]] IConnectNotify* GetConnectNotify() const override { return connectNotify; }
-    [[nodiscard]] ICpuMeter* GetCpuMeter() const override { return cpuMeter; }
 
     const DSP::IConstFilterProductInfo* productInfo = nullptr;
-    const DSP::IProcessInfo* ioVariations = nullptr;
-    Core::TIValue<int>* ioConfigurationChoice = nullptr;
+    const IPackageInfo* packageInfo = nullptr;
+    const DSP::IProcessInfo* ioConfigurations = nullptr;
+    // Always NUL-terminated; written through SetFormatName.
+    char formatName[kGUIConnectionsFormatNameBytes] = {};
+    Core::TIValue<int>* ioConfigurationValue = nullptr;
     const CAudioPluginPublishedValues* processingValues = nullptr;
-    InputParamValues* inputParams = nullptr;
+    InputParamValues* inputParameters = nullptr;
     Internals::InputStrings* inputStrings = nullptr;
     Internals::InputCurves* inputCurves = nullptr;
     Internals::InputSurfaces* inputSurfaces = nullptr;
-    Internals::InputCustomProperties* inputCustomProperties = nullptr;
-    const OutputParamValues* outputParams = nullptr;
+    Internals::InputCustomProperties* inputProperties = nullptr;
+    const OutputParamValues* outputParameters = nullptr;
+    const OutputParamValues* privateOutputs = nullptr;
     Internals::OutputStrings* outputStrings = nullptr;
     Internals::OutputCurves* outputCurves = nullptr;
     Internals::OutputSurfaces* outputSurfaces = nullptr;
-    Internals::OutputCustomProperties* outputCustomProperties = nullptr;
+    Internals::OutputCustomProperties* outputProperties = nullptr;
     IAudioPluginModel* pluginModel = nullptr;
-    Serialization::ISerializable* stateSerializer = nullptr;
-    Serialization::IHistoryManager* history = nullptr;
+    Serialization::ISerializable* presetStateObject = nullptr;
+    Serialization::IHistoryManager* historyManager = nullptr;
     CMIDIController* midiController = nullptr;
     const DataModel::IConstObjectInfo* midiControllerInfo = nullptr;
-    CAudioPluginDefaultSettings* globalSettings = nullptr;
-    Core::TIValue<bool>* midiInputDefault = nullptr;
-    Core::TIValue<bool>* midiOutputDefault = nullptr;
-    Core::TIValue<int>* midiProgramChangeChannel = nullptr;
-    Core::TIValue<bool>* cycleNextPrevPresetInBank = nullptr;
-    const IAudioPluginDataPath* filePaths = nullptr;
+    CAudioPluginDefaultSettings* defaultSettings = nullptr;
+    Core::TIValue<bool>* inputUsesGlobalSettings = nullptr;
+    Core::TIValue<bool>* outputUsesGlobalSettings = nullptr;
+    Core::TIValue<int>* programChangeChannel = nullptr;
+    Core::TIValue<bool>* cycleInBank = nullptr;
     IPresetsManager* presetsManager = nullptr;
+    const IAudioPluginDataPath* dataPaths = nullptr;
     CAudioPluginOptions options;
-    Core::ICommand* idleCommand = nullptr;
+    Core::ICommand* periodicCommand = nullptr;
     DataModel::Objects::IPostCreateCallBackFactory* customPropertyInitFactory = nullptr;
-    ICustomPropertyFactory* dspStateFactory = nullptr;
-    void* guiExtra = nullptr;
-    IConnectNotify* connectNotify = nullptr;
+    ICustomPropertyFactory* processingState = nullptr;
+    IAudioEngineControl* audioEngineControl = nullptr;
+    IConnectNotify* editorState = nullptr;
     ICpuMeter* cpuMeter = nullptr;
+    void* guiExtra = nullptr;
 };
+
+// Copies at most 255 bytes of source into the format name buffer, and a closing NUL.
+inline void CGUIConnections::SetFormatName(const char* name)
+{
+    std::size_t length = 0;
+    if (name != nullptr)
+        while (length + 1 < sizeof(formatName) && name[length] != '\0')
+            ++length;
+    for (std::size_t index = 0; index < length; ++index)
+        formatName[index] = name[index];
+    formatName[length] = '\0';
+}
+
+inline void CGUIConnections::CopyFrom(const IPluginGUIConnections* source)
+{
+    if (source == nullptr)
+    {
+        *this = CGUIConnections();
+        return;
+    }
+    productInfo = source->GetProductInfo();
+    packageInfo = source->GetPackageInfo();
+    ioConfigurations = source->GetIOConfigurations();
+    SetFormatName(source->GetFormatName());
+    ioConfigurationValue = source->GetIOConfigurationValue();
+    processingValues = source->GetProcessingValues();
+    inputParameters = source->GetInputParameters();
+    inputStrings = source->GetInputStrings();
+    inputCurves = source->GetInputCurves();
+    inputSurfaces = source->GetInputSurfaces();
+    inputProperties = source->GetInputProperties();
+    outputParameters = source->GetOutputParameters();
+    privateOutputs = source->GetPrivateOutputs();
+    outputStrings = source->GetOutputStrings();
+    outputCurves = source->GetOutputCurves();
+    outputSurfaces = source->GetOutputSurfaces();
+    outputProperties = source->GetOutputProperties();
+    pluginModel = source->GetPluginModel();
+    presetStateObject = source->GetPresetStateObject();
+    historyManager = source->GetHistoryManager();
+    midiController = source->GetMIDIController();
+    midiControllerInfo = source->GetMIDIControllerInfo();
+    defaultSettings = source->GetDefaultSettings();
+    inputUsesGlobalSettings = source->GetInputUsesGlobalSettings();
+    outputUsesGlobalSettings = source->GetOutputUsesGlobalSettings();
+    programChangeChannel = source->GetProgramChangeChannel();
+    cycleInBank = source->GetCycleInBank();
+    presetsManager = source->GetPresetsManager();
+    dataPaths = source->GetDataPaths();
+    options = source->GetOptions();
+    periodicCommand = source->GetPeriodicCommand();
+    customPropertyInitFactory = source->GetCustomPropertyInitFactory();
+    processingState = source->GetProcessingState();
+    audioEngineControl = source->GetAudioEngineControl();
+    editorState = source->GetEditorState();
+    cpuMeter = source->GetCPUMeter();
+    guiExtra = source->GetGUIExtra();
+}
 
 } // namespace Mirren::Audio::Plugin

@@ -53,28 +53,28 @@ TEST_F(AudioPluginConnectionsEntriesTest, EveryEntryIsFilledAfterTheCall)
 {
     CStatePlugin plugin(home);
     const CGUIConnections& empty = plugin.internals->GetGUIConnections();
-    EXPECT_EQ(empty.GetHistory(), nullptr);
-    EXPECT_EQ(empty.GetMIDIInputDefault(), nullptr);
+    EXPECT_EQ(empty.GetHistoryManager(), nullptr);
+    EXPECT_EQ(empty.GetInputUsesGlobalSettings(), nullptr);
     EXPECT_EQ(empty.GetCustomPropertyInitFactory(), nullptr);
-    EXPECT_EQ(empty.GetDSPStateFactory(), nullptr);
+    EXPECT_EQ(empty.GetProcessingState(), nullptr);
     const CGUIConnections& record = Connect(plugin);
     const void* const entries[] = {
-        record.GetHistory(),
-        record.GetMIDIInputDefault(),
-        record.GetMIDIOutputDefault(),
-        record.GetMIDIProgramChangeChannel(),
-        record.GetCycleNextPrevPresetInBank(),
+        record.GetHistoryManager(),
+        record.GetInputUsesGlobalSettings(),
+        record.GetOutputUsesGlobalSettings(),
+        record.GetProgramChangeChannel(),
+        record.GetCycleInBank(),
         record.GetCustomPropertyInitFactory(),
-        record.GetDSPStateFactory(),
+        record.GetProcessingState(),
     };
     for (const void* entry : entries)
         EXPECT_NE(entry, nullptr);
     // A second connection hands out the same objects: the GUI may still hold them.
-    const void* const history = record.GetHistory();
-    const void* const factory = record.GetDSPStateFactory();
+    const void* const history = record.GetHistoryManager();
+    const void* const factory = record.GetProcessingState();
     Connect(plugin);
-    EXPECT_EQ(plugin.internals->GetGUIConnections().GetHistory(), history);
-    EXPECT_EQ(plugin.internals->GetGUIConnections().GetDSPStateFactory(), factory);
+    EXPECT_EQ(plugin.internals->GetGUIConnections().GetHistoryManager(), history);
+    EXPECT_EQ(plugin.internals->GetGUIConnections().GetProcessingState(), factory);
 }
 
 // Each flag through the record's value and through the plug-in itself.
@@ -89,14 +89,14 @@ struct SFlagCase
 TEST_F(AudioPluginConnectionsEntriesTest, MIDIFlagsAreThePluginsOwnSettings)
 {
     const SFlagCase cases[] = {
-        {"MIDIInputDefault", [](const CGUIConnections& r) { return r.GetMIDIInputDefault(); },
+        {"MIDIInputDefault", [](const CGUIConnections& r) { return r.GetInputUsesGlobalSettings(); },
          [](CAudioPluginInternalsBase& i) { return i.IsMIDIInputDefault(); },
          [](CAudioPluginInternalsBase& i, bool v) { i.SetMIDIInputDefault(v); }},
-        {"MIDIOutputDefault", [](const CGUIConnections& r) { return r.GetMIDIOutputDefault(); },
+        {"MIDIOutputDefault", [](const CGUIConnections& r) { return r.GetOutputUsesGlobalSettings(); },
          [](CAudioPluginInternalsBase& i) { return i.IsMIDIOutputDefault(); },
          [](CAudioPluginInternalsBase& i, bool v) { i.SetMIDIOutputDefault(v); }},
         {"cycleNextPrevPresetInBank",
-         [](const CGUIConnections& r) { return r.GetCycleNextPrevPresetInBank(); },
+         [](const CGUIConnections& r) { return r.GetCycleInBank(); },
          [](CAudioPluginInternalsBase& i) { return i.GetPresets().IsCyclingInBank(); },
          [](CAudioPluginInternalsBase& i, bool v) { i.GetPresets().SetCycleInBank(v); }},
     };
@@ -126,7 +126,7 @@ TEST_F(AudioPluginConnectionsEntriesTest, MIDIFlagsAreThePluginsOwnSettings)
 TEST_F(AudioPluginConnectionsEntriesTest, TheProgramChangeChannelIsThePluginsOwn)
 {
     CStatePlugin plugin(home);
-    Core::TIValue<int>* channel = Connect(plugin).GetMIDIProgramChangeChannel();
+    Core::TIValue<int>* channel = Connect(plugin).GetProgramChangeChannel();
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(channel->GetValue(), plugin.internals->GetMIDIProgramChangeChannel());
     CCountingCommand changes;
@@ -142,7 +142,7 @@ TEST_F(AudioPluginConnectionsEntriesTest, TheProgramChangeChannelIsThePluginsOwn
 TEST_F(AudioPluginConnectionsEntriesTest, TheUndoHistoryStepsThroughThePluginsState)
 {
     CStatePlugin plugin(home);
-    Serialization::IHistoryManager* history = Connect(plugin).GetHistory();
+    Serialization::IHistoryManager* history = Connect(plugin).GetHistoryManager();
     ASSERT_NE(history, nullptr);
     plugin.inputs->Param(kGain).SetValue(0.25);
     ASSERT_TRUE(history->SaveState());
@@ -164,7 +164,7 @@ TEST_F(AudioPluginConnectionsEntriesTest, TheUndoHistoryKeepsTheConstructionsDep
     Testing::CInputValues inputs(internals.GetInputParamsInfo());
     Testing::COutputValues outputs(internals.GetOutputParamsInfo());
     internals.ConnectPluginObjects(&inputs, &outputs, nullptr, nullptr);
-    Serialization::IHistoryManager* history = internals.GetGUIConnections().GetHistory();
+    Serialization::IHistoryManager* history = internals.GetGUIConnections().GetHistoryManager();
     for (double gain : {0.25, 0.5, 0.75})
     {
         inputs.Param(kGain).SetValue(gain);
@@ -179,7 +179,7 @@ TEST_F(AudioPluginConnectionsEntriesTest, TheUndoHistoryKeepsTheConstructionsDep
 TEST_F(AudioPluginConnectionsEntriesTest, TheDSPStatePropertyReadsAndWritesTheCoresState)
 {
     CStatePlugin plugin(home);
-    ICustomPropertyFactory* factory = Connect(plugin).GetDSPStateFactory();
+    ICustomPropertyFactory* factory = Connect(plugin).GetProcessingState();
     ASSERT_NE(factory, nullptr);
     const std::unique_ptr<DataModel::Objects::CCaptureCustomProperty> property(
         factory->CreatePropertyValue());
@@ -203,7 +203,7 @@ TEST_F(AudioPluginConnectionsEntriesTest, ACoreWithoutRunningStateOffersNoDSPSta
     Testing::CInputValues inputs(internals.GetInputParamsInfo());
     Testing::COutputValues outputs(internals.GetOutputParamsInfo());
     internals.ConnectPluginObjects(&inputs, &outputs, nullptr, nullptr);
-    EXPECT_EQ(internals.GetGUIConnections().GetDSPStateFactory(), nullptr);
+    EXPECT_EQ(internals.GetGUIConnections().GetProcessingState(), nullptr);
     EXPECT_NE(internals.GetGUIConnections().GetCustomPropertyInitFactory(), nullptr);
     internals.TearDown();
 }

@@ -11,6 +11,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace Mirren::Audio::Plugin
@@ -61,67 +63,75 @@ protected:
     CCountingCommand outputsUpdated;
 };
 
-TEST_F(AudioPluginConnectionsTest, TheRecordHoldsThePluginsObjectsInItsFieldOrder)
+TEST_F(AudioPluginConnectionsTest, TheGettersAnswerThePluginsObjectsInTheirOrder)
 {
     CStatePlugin plugin(home);
     CAudioPluginInternalsBase& internals = *plugin.internals;
-    EXPECT_EQ(internals.GetGUIConnections().GetInputParams(), nullptr);
+    EXPECT_EQ(internals.GetGUIConnections().GetInputParameters(), nullptr);
     Connect(plugin);
     const CGUIConnections& record = internals.GetGUIConnections();
-    const std::vector<const void*> expected = {
-        internals.GetCore()->GetProductInfo(),
-        internals.GetCore()->GetProcessInfo(),
-        &internals.GetAudioIOConfiguration(),
-        static_cast<const CAudioPluginPublishedValues*>(&internals),
-        plugin.inputs.get(),
-        &internals.GetInputStrings(),
-        &internals.GetInputCurves(),
-        &internals.GetInputSurfaces(),
-        &internals.GetInputCustomProperties(),
-        plugin.outputs.get(),
-        &internals.GetOutputStrings(),
-        &internals.GetOutputCurves(),
-        &internals.GetOutputSurfaces(),
-        &internals.GetOutputCustomProperties(),
-        static_cast<Serialization::ISerializable*>(&internals),
-        &internals.GetMIDIController(),
-        &internals.GetMIDIControllerInfo(),
-        &plugin.config.GetDefaultSettings(),
-        static_cast<const IAudioPluginDataPath*>(&plugin.config.GetFilePaths()),
-        static_cast<IPresetsManager*>(&internals.GetPresets()),
-    };
-    const std::vector<const void*> actual = {
-        record.productInfo,   record.ioVariations,          record.ioConfigurationChoice,
-        record.processingValues, record.inputParams,        record.inputStrings,
-        record.inputCurves,   record.inputSurfaces,         record.inputCustomProperties,
-        record.outputParams,  record.outputStrings,         record.outputCurves,
-        record.outputSurfaces, record.outputCustomProperties, record.stateSerializer,
-        record.midiController, record.midiControllerInfo,   record.globalSettings,
-        record.filePaths,     record.presetsManager,
-    };
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t index = 0; index < expected.size(); ++index)
+    struct Entry
     {
-        SCOPED_TRACE(index);
-        EXPECT_NE(expected[index], nullptr);
-        EXPECT_EQ(actual[index], expected[index]);
-    }
+        const char* getter;
+        const void* actual;
+        const void* expected;
+    };
+    const auto* publishedValues = static_cast<const CAudioPluginPublishedValues*>(&internals);
+    const Entry entries[] = {
+        {"GetProductInfo", record.GetProductInfo(), internals.GetCore()->GetProductInfo()},
+        // The fixture gives no package description.
+        {"GetPackageInfo", record.GetPackageInfo(), nullptr},
+        {"GetIOConfigurations", record.GetIOConfigurations(),
+         internals.GetCore()->GetProcessInfo()},
+        {"GetIOConfigurationValue", record.GetIOConfigurationValue(),
+         &internals.GetAudioIOConfiguration()},
+        {"GetProcessingValues", record.GetProcessingValues(), publishedValues},
+        {"GetInputParameters", record.GetInputParameters(), plugin.inputs.get()},
+        {"GetInputStrings", record.GetInputStrings(), &internals.GetInputStrings()},
+        {"GetInputCurves", record.GetInputCurves(), &internals.GetInputCurves()},
+        {"GetInputSurfaces", record.GetInputSurfaces(), &internals.GetInputSurfaces()},
+        {"GetInputProperties", record.GetInputProperties(),
+         &internals.GetInputCustomProperties()},
+        {"GetOutputParameters", record.GetOutputParameters(), plugin.outputs.get()},
+        {"GetPrivateOutputs", record.GetPrivateOutputs(), &internals.GetPrivateOutputs()},
+        {"GetOutputStrings", record.GetOutputStrings(), &internals.GetOutputStrings()},
+        {"GetOutputCurves", record.GetOutputCurves(), &internals.GetOutputCurves()},
+        {"GetOutputSurfaces", record.GetOutputSurfaces(), &internals.GetOutputSurfaces()},
+        {"GetOutputProperties", record.GetOutputProperties(),
+         &internals.GetOutputCustomProperties()},
+        // The process has no plug-in model here.
+        {"GetPluginModel", record.GetPluginModel(), nullptr},
+        {"GetPresetStateObject", record.GetPresetStateObject(),
+         static_cast<Serialization::ISerializable*>(&internals)},
+        {"GetMIDIController", record.GetMIDIController(), &internals.GetMIDIController()},
+        {"GetMIDIControllerInfo", record.GetMIDIControllerInfo(),
+         &internals.GetMIDIControllerInfo()},
+        {"GetDefaultSettings", record.GetDefaultSettings(), &plugin.config.GetDefaultSettings()},
+        {"GetPresetsManager", record.GetPresetsManager(),
+         static_cast<IPresetsManager*>(&internals.GetPresets())},
+        {"GetDataPaths", record.GetDataPaths(),
+         static_cast<const IAudioPluginDataPath*>(&plugin.config.GetFilePaths())},
+        {"GetEditorState", record.GetEditorState(), static_cast<IConnectNotify*>(&internals)},
+        // Metering was not asked for; no format supplies an audio engine.
+        {"GetAudioEngineControl", record.GetAudioEngineControl(), nullptr},
+        {"GetCPUMeter", record.GetCPUMeter(), nullptr},
+    };
+    for (const Entry& entry : entries)
+        EXPECT_EQ(entry.actual, entry.expected) << entry.getter;
+    EXPECT_STREQ(record.GetFormatName(), "VST3");
     EXPECT_TRUE(record.GetOptions().audioIOConfigurationEnabled);
-    EXPECT_NE(record.GetIdleCommand(), nullptr);
-    EXPECT_EQ(record.GetConnectNotify(), static_cast<IConnectNotify*>(&internals));
-    // Metering was not asked for.
-    EXPECT_EQ(record.GetCpuMeter(), nullptr);
+    EXPECT_NE(record.GetPeriodicCommand(), nullptr);
 }
 
 TEST_F(AudioPluginConnectionsTest, OptionalEntriesFollowTheConstructionOptions)
 {
     CStatePlugin plugin(home, false);
     Connect(plugin);
-    EXPECT_EQ(plugin.internals->GetGUIConnections().GetIOConfigurationChoice(), nullptr);
+    EXPECT_EQ(plugin.internals->GetGUIConnections().GetIOConfigurationValue(), nullptr);
     EXPECT_FALSE(plugin.internals->GetGUIConnections().GetOptions().audioIOConfigurationEnabled);
 }
 
-TEST_F(AudioPluginConnectionsTest, TheGUIsOpaquePointerIsHandedOnUnchanged)
+TEST_F(AudioPluginConnectionsTest, TheGUIsPointerPackageAndMeterAreHandedOn)
 {
     TAudioPluginConfig<Testing::CTestFilePaths> config(home / "data", home / "user");
     int marker = 0;
@@ -129,12 +139,18 @@ TEST_F(AudioPluginConnectionsTest, TheGUIsOpaquePointerIsHandedOnUnchanged)
     params.core = new Testing::CStateCoreFilter();
     params.guiExtra = &marker;
     params.options.cpuMeterEnabled = true;
-    CAudioPluginInternalsBase internals(params, config, "VST3");
+    const CPackageInfo package("Maker", "Product", "Part");
+    params.packageInfo = &package;
+    CAudioPluginInternalsBase internals(params, config, std::string(300, 'f').c_str());
     Testing::CInputValues inputs(internals.GetInputParamsInfo());
     Testing::COutputValues outputs(internals.GetOutputParamsInfo());
     internals.ConnectPluginObjects(&inputs, &outputs, nullptr, nullptr);
     EXPECT_EQ(internals.GetGUIConnections().GetGUIExtra(), &marker);
-    EXPECT_EQ(internals.GetGUIConnections().GetCpuMeter(), static_cast<ICpuMeter*>(&internals));
+    EXPECT_EQ(internals.GetGUIConnections().GetCPUMeter(), static_cast<ICpuMeter*>(&internals));
+    EXPECT_EQ(internals.GetGUIConnections().GetPackageInfo(), &internals.GetPackageInfo());
+    EXPECT_STREQ(internals.GetGUIConnections().GetPackageInfo()->GetMakerName(), "Maker");
+    // A name of 300 bytes keeps its first 255.
+    EXPECT_EQ(std::string(internals.GetGUIConnections().GetFormatName()), std::string(255, 'f'));
     internals.TearDown();
 }
 

@@ -77,7 +77,7 @@ public:
 inline CGUIConnections ConnectionsWithPaths(const IAudioPluginDataPath& paths)
 {
     CGUIConnections record;
-    record.filePaths = &paths;
+    record.dataPaths = &paths;
     return record;
 }
 
