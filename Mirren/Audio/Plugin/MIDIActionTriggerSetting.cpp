@@ -8,6 +8,22 @@
 namespace Mirren::Audio::Plugin
 {
 
+CMIDIActionTriggerSetting::CMIDIActionTriggerSetting(const CMIDIActionTriggerSetting& other)
+{
+    *this = other;
+}
+
+CMIDIActionTriggerSetting&
+CMIDIActionTriggerSetting::operator=(const CMIDIActionTriggerSetting& other)
+{
+    const IMIDIActionTriggerSetting& source = other;
+    type.store(source.GetType(), kRelaxed);
+    channel.store(source.GetChannel(), kRelaxed);
+    number.store(source.GetNumber(), kRelaxed);
+    isMIDIEnabled.store(source.IsMIDIEnabled(), kRelaxed);
+    return *this;
+}
+
 void CMIDIActionTriggerSetting::Change(std::atomic<int>& field, int value)
 {
     if (field.load(kRelaxed) == value)
@@ -64,7 +80,7 @@ bool CMIDIActionTriggerSetting::Serialize(Serialization::IWriteDataStream& strea
     bool isComplete = stream.WriteInt32("channel", GetChannel());
     isComplete = stream.WriteInt32("number", GetNumber()) && isComplete;
     isComplete = stream.WriteBool("midiEnabled", IsMIDIEnabled()) && isComplete;
-    isComplete = stream.WriteString("type", GetMIDITriggerTypeName(GetType())) && isComplete;
+    isComplete = WriteMIDISettingName(stream, "type", GetMIDITriggerTypeName(GetType())) && isComplete;
     return isComplete;
 }
 

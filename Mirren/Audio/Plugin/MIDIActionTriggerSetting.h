@@ -18,8 +18,10 @@ class CMIDIActionTriggerSetting : public virtual IMIDIActionTriggerSetting,
 {
 public:
     CMIDIActionTriggerSetting() = default;
-    CMIDIActionTriggerSetting(const CMIDIActionTriggerSetting&) = delete;
-    CMIDIActionTriggerSetting& operator=(const CMIDIActionTriggerSetting&) = delete;
+    // The other's type, channel, number and switch; listeners are not copied.
+    CMIDIActionTriggerSetting(const CMIDIActionTriggerSetting& other);
+    // Takes the other's values without notifying and keeps its own listeners.
+    CMIDIActionTriggerSetting& operator=(const CMIDIActionTriggerSetting& other);
     ~CMIDIActionTriggerSetting() override = default;
 
     void SetMIDIEnabled(bool isEnabled) override;

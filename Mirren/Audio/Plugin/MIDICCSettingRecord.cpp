@@ -55,6 +55,13 @@ CMIDICCSetting::CMIDICCSetting(const CMIDICCSetting& other)
     *this = other;
 }
 
+CMIDICCSetting::CMIDICCSetting(const IMIDICCSetting& other) : isAutomationEnabledDefault(false)
+{
+    StoreValues({other.GetChannel(), other.GetNumber(), other.IsMIDIEnabled(),
+                 other.IsAutomationEnabled(), other.GetMin(), other.GetMax(), other.GetCurve(),
+                 other.GetType()});
+}
+
 CMIDICCSetting& CMIDICCSetting::operator=(const CMIDICCSetting& other)
 {
     StoreValues(other.GetValues());
@@ -184,10 +191,10 @@ bool CMIDICCSetting::Serialize(Serialization::IWriteDataStream& stream) const
     isComplete = stream.WriteInt32("number", values.number) && isComplete;
     isComplete = stream.WriteBool("midiEnabled", values.isMIDIEnabled) && isComplete;
     isComplete = stream.WriteBool("automationEnabled", values.isAutomationEnabled) && isComplete;
-    isComplete = stream.WriteString("curve", GetResponseCurveName(values.curve)) && isComplete;
+    isComplete = WriteMIDISettingName(stream, "curve", GetResponseCurveName(values.curve)) && isComplete;
     isComplete = stream.WriteDouble("min", values.min) && isComplete;
     isComplete = stream.WriteDouble("max", values.max) && isComplete;
-    isComplete = stream.WriteString("type", GetMIDICCTypeName(values.type)) && isComplete;
+    isComplete = WriteMIDISettingName(stream, "type", GetMIDICCTypeName(values.type)) && isComplete;
     return isComplete;
 }
 

@@ -22,8 +22,10 @@ public:
     // Output settings start with automation off; isAutomationEnabled is also what an old stored
     // record without the entry gives.
     explicit CMIDICCSetting(bool isAutomationEnabled = false);
-    // The other's values; listeners are not copied.
+    // The other's values, the automation default included; listeners are not copied.
     CMIDICCSetting(const CMIDICCSetting& other);
+    // The eight values any setting shows; an old stored record read later gives automation off.
+    explicit CMIDICCSetting(const IMIDICCSetting& other);
     // Takes the other's values without notifying and keeps its own listeners: used when a vector
     // of settings moves its elements.
     CMIDICCSetting& operator=(const CMIDICCSetting& other);

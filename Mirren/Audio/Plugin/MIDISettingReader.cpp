@@ -20,15 +20,14 @@ namespace
 constexpr const char* kCurveNames[] = {"Log3", "Log2",   "Log1", "Log0",   "Square Root",
                                        "Log",  "Linear", "Exp",  "Square", "Exp0",
                                        "Exp1", "Exp2",   "Exp3"};
-constexpr int kLinearCurve = 6;
 constexpr const char* kCCTypeNames[] = {"CC", "NoteOnOff", "Note"};
 constexpr const char* kTriggerTypeNames[] = {"CC", "NoteOn"};
 
 template<size_t Count>
-const char* NameOf(const char* const (&names)[Count], int index, int fallback) noexcept
+const char* NameOf(const char* const (&names)[Count], int index) noexcept
 {
     if (index < 0 || index >= static_cast<int>(Count))
-        return names[fallback];
+        return nullptr;
     return names[index];
 }
 
@@ -36,17 +35,23 @@ const char* NameOf(const char* const (&names)[Count], int index, int fallback) n
 
 const char* GetResponseCurveName(int curve) noexcept
 {
-    return NameOf(kCurveNames, curve, kLinearCurve);
+    return NameOf(kCurveNames, curve);
 }
 
 const char* GetMIDICCTypeName(int type) noexcept
 {
-    return NameOf(kCCTypeNames, type, kMIDICCTypeCC);
+    return NameOf(kCCTypeNames, type);
 }
 
 const char* GetMIDITriggerTypeName(int type) noexcept
 {
-    return NameOf(kTriggerTypeNames, type, kMIDITriggerTypeCC);
+    return NameOf(kTriggerTypeNames, type);
+}
+
+bool WriteMIDISettingName(Serialization::IWriteDataStream& stream, const char* entry,
+                          const char* name)
+{
+    return name != nullptr && stream.WriteString(entry, name);
 }
 
 CMIDISettingReader::CMIDISettingReader(Serialization::IReadDataStream& stream)

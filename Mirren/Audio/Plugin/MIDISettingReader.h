@@ -7,15 +7,21 @@
 namespace Mirren::Serialization
 {
 class IReadDataStream;
-}
+class IWriteDataStream;
+} // namespace Mirren::Serialization
 
 namespace Mirren::Audio::Plugin
 {
 
-// The stored names; an unknown number is stored as the default's name ("Linear", "CC").
+// The stored names; null for a number that has none.
 [[nodiscard]] const char* GetResponseCurveName(int curve) noexcept;
 [[nodiscard]] const char* GetMIDICCTypeName(int type) noexcept;
 [[nodiscard]] const char* GetMIDITriggerTypeName(int type) noexcept;
+
+// Writes the text entry; a null name writes nothing and fails, so that a record never holds a
+// name that does not say what the setting held.
+[[nodiscard]] bool WriteMIDISettingName(Serialization::IWriteDataStream& stream, const char* entry,
+                                        const char* name);
 
 // Reads the entries of one record into values of the caller and remembers how it went. Each
 // read leaves its target unchanged when the entry is missing or unusable. Not thread-safe.
