@@ -36,9 +36,10 @@ void DeleteGUISkinDataEntriesBackwards(std::vector<T*>& list)
 
 } // namespace
 
-CGUISkinData::CGUISkinData(System::ITimerProvider* timerProvider,
-    System::IThreadInvoker* invoker, ISkinUI* parent,
-    DataModel::Objects::IPostCreateCallBackFactory* modelContext, Core::IMessageLog* log)
+CGUISkinData::CGUISkinData(System::ITimerProvider* timerProvider, System::IThreadInvoker* invoker,
+                           ISkinUI* parent,
+                           DataModel::Objects::IPostCreateCallBackFactory* modelContext,
+                           Core::IMessageLog* log)
     : skinModel(timerProvider, invoker, modelContext, log), parent(parent)
 {
     if (parent == nullptr)

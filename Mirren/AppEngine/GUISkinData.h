@@ -28,8 +28,8 @@ public:
     // parent, the skin follows its alive state, gives it its destroy command and takes its GUI
     // thread invoker.
     CGUISkinData(System::ITimerProvider* timerProvider, System::IThreadInvoker* invoker,
-        ISkinUI* parent, DataModel::Objects::IPostCreateCallBackFactory* modelContext,
-        Core::IMessageLog* log);
+                 ISkinUI* parent, DataModel::Objects::IPostCreateCallBackFactory* modelContext,
+                 Core::IMessageLog* log);
     CGUISkinData(const CGUISkinData&) = delete;
     CGUISkinData& operator=(const CGUISkinData&) = delete;
     // Leaves the parent, then unloads.
@@ -72,7 +72,10 @@ public:
     // ICapture: nested gestures count; the events fire on the first begin and the last end.
     void BeginCapture() override;
     void EndCapture() override;
-    [[nodiscard]] Core::IEventProvider& GetBeginCaptureEvent() override { return beginCaptureEvent; }
+    [[nodiscard]] Core::IEventProvider& GetBeginCaptureEvent() override
+    {
+        return beginCaptureEvent;
+    }
     [[nodiscard]] Core::IEventProvider& GetEndCaptureEvent() override { return endCaptureEvent; }
     [[nodiscard]] bool IsCaptured() const override { return captureCount > 0; }
 

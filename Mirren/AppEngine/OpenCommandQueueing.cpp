@@ -9,7 +9,7 @@ namespace Mirren::AppEngine
 {
 
 void QueueOpenWidgetCommand(ISkinWidgetOpenList* list, const CSkinWidgetLevels& levels,
-    GUI::IWidget* widget)
+                            GUI::IWidget* widget)
 {
     if (list == nullptr || widget == nullptr)
         return;
@@ -25,7 +25,7 @@ void QueueOpenWidgetCommand(ISkinWidgetOpenList* list, const CSkinWidgetLevels& 
 }
 
 void QueueOpenWindowCommand(ISkinWidgetOpenList* list, const CSkinWidgetLevels& levels,
-    GUI::IWindow* window)
+                            GUI::IWindow* window)
 {
     if (list == nullptr || window == nullptr)
         return;

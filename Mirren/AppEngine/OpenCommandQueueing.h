@@ -18,9 +18,9 @@ class ISkinWidgetOpenList;
 // Adds widget's open command to list; nothing without a list or with no window, widget or light
 // parent at the current level.
 void QueueOpenWidgetCommand(ISkinWidgetOpenList* list, const CSkinWidgetLevels& levels,
-    GUI::IWidget* widget);
+                            GUI::IWidget* widget);
 // Adds window's open command, owned by the current level's light parent, widget or window.
 void QueueOpenWindowCommand(ISkinWidgetOpenList* list, const CSkinWidgetLevels& levels,
-    GUI::IWindow* window);
+                            GUI::IWindow* window);
 
 } // namespace Mirren::AppEngine

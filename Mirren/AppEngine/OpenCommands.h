@@ -50,8 +50,7 @@ public:
         if (widget == nullptr)
             return false;
         auto* created = dynamic_cast<GUI::ICreatableWidget*>(widget);
-        const bool isCreated =
-            created != nullptr && OpenCommandDetail::CreateIn(*created, parent);
+        const bool isCreated = created != nullptr && OpenCommandDetail::CreateIn(*created, parent);
         if (anchor != nullptr)
             widget->PlaceBelow(*anchor);
         else

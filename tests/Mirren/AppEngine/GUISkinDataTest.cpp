@@ -254,10 +254,10 @@ TEST_F(GUISkinDataTest, UnloadReleasesABuiltTree)
     skin->AddOwnedLightWidget(light);
 
     Layout::CGroupLayoutCell host(Core::C2DSize(100, 50), 0, 0, 0, Layout::kVertical);
-    auto* firstCell = new Layout::CGroupLayoutCell(Core::C2DSize(10, 10), 0, 0, 0,
-                                                   Layout::kVertical);
-    auto* secondCell = new Layout::CGroupLayoutCell(Core::C2DSize(10, 10), 0, 0, 0,
-                                                    Layout::kVertical);
+    auto* firstCell =
+        new Layout::CGroupLayoutCell(Core::C2DSize(10, 10), 0, 0, 0, Layout::kVertical);
+    auto* secondCell =
+        new Layout::CGroupLayoutCell(Core::C2DSize(10, 10), 0, 0, 0, Layout::kVertical);
     host.AddCell(firstCell, Layout::CLayoutOptions(), 0);
     host.AddCell(secondCell, Layout::CLayoutOptions(), 0);
     skin->AddWindow(firstCell);
@@ -286,7 +286,7 @@ TEST_F(GUISkinDataTest, UnloadReleasesABuiltTree)
 
     EXPECT_FALSE(skin->IsAlive());
     EXPECT_EQ(log, (std::vector<std::string>{"first disconnected", "first deleted",
-                       "second disconnected", "second deleted"}));
+                                             "second disconnected", "second deleted"}));
     EXPECT_EQ(table.GetRowCount(), 1);
     EXPECT_EQ(table.GetCurrentRow(), hostRow) << "the table's last row is current";
     EXPECT_EQ(host.IsAutoLayout(), hostAutoLayout);

@@ -28,7 +28,7 @@ std::unique_ptr<GUI::CLightWidgetAdapter> MakeQueuedAdapter(uint8_t shade)
         1);
 }
 
-std::vector<Platform::WindowHandle> StackedChildren(Platform::WindowHandle parent)
+std::vector<Platform::WindowHandle> QueuedStackedChildren(Platform::WindowHandle parent)
 {
     std::vector<Platform::WindowHandle> stacked;
     for (Platform::WindowHandle at = Platform::GetWindow(parent, Platform::Gw::Child);
@@ -64,9 +64,9 @@ TEST(OpenCommandQueueingTest, WindowedSiblingsInALightParentStackInDocumentOrder
 
     list.SetOpen(true);
     EXPECT_TRUE(list.Execute());
-    EXPECT_EQ(StackedChildren(harness.GetAdapter().GetNativeHandle()),
-              (std::vector<Platform::WindowHandle>{first->GetNativeHandle(),
-                  second->GetNativeHandle(), third->GetNativeHandle()}));
+    EXPECT_EQ(QueuedStackedChildren(harness.GetAdapter().GetNativeHandle()),
+              (std::vector<Platform::WindowHandle>{
+                  first->GetNativeHandle(), second->GetNativeHandle(), third->GetNativeHandle()}));
     for (auto* widget : {first.get(), second.get(), third.get()})
         widget->Destroy();
 }

@@ -22,19 +22,19 @@ T* SkinLevelObject(int index)
     return reinterpret_cast<T*>(&skinLevelObjects[index]);
 }
 
-GUI::IWindow* const kWindowA = SkinLevelObject<GUI::IWindow>(0);
-GUI::IWindow* const kWindowB = SkinLevelObject<GUI::IWindow>(1);
-GUI::IWidget* const kHost = SkinLevelObject<GUI::IWidget>(2);
-GUI::IWidget* const kWidgetA = SkinLevelObject<GUI::IWidget>(3);
-GUI::IWidget* const kWidgetB = SkinLevelObject<GUI::IWidget>(4);
-GUI::ILightWidget* const kRoot = SkinLevelObject<GUI::ILightWidget>(5);
-GUI::ILightWidget* const kLightA = SkinLevelObject<GUI::ILightWidget>(6);
-GUI::ILightWidget* const kLightB = SkinLevelObject<GUI::ILightWidget>(7);
-GUI::Widgets::CTooltipBase* const kTooltip = SkinLevelObject<GUI::Widgets::CTooltipBase>(8);
+GUI::IWindow* const kLevelsWindowA = SkinLevelObject<GUI::IWindow>(0);
+GUI::IWindow* const kLevelsWindowB = SkinLevelObject<GUI::IWindow>(1);
+GUI::IWidget* const kLevelsHost = SkinLevelObject<GUI::IWidget>(2);
+GUI::IWidget* const kLevelsWidgetA = SkinLevelObject<GUI::IWidget>(3);
+GUI::IWidget* const kLevelsWidgetB = SkinLevelObject<GUI::IWidget>(4);
+GUI::ILightWidget* const kLevelsRoot = SkinLevelObject<GUI::ILightWidget>(5);
+GUI::ILightWidget* const kLevelsLightA = SkinLevelObject<GUI::ILightWidget>(6);
+GUI::ILightWidget* const kLevelsLightB = SkinLevelObject<GUI::ILightWidget>(7);
+GUI::Widgets::CTooltipBase* const kLevelsTooltip = SkinLevelObject<GUI::Widgets::CTooltipBase>(8);
 
 // The building steps in the shape they push: a light widget inside the current light parent, a
 // windowed widget (its content as light parent), a window.
-void PushLight(CSkinWidgetLevels& levels, GUI::ILightWidget* widget)
+void PushLevelsLight(CSkinWidgetLevels& levels, GUI::ILightWidget* widget)
 {
     const CSkinWidgetLevel& current = levels.GetCurrent();
     CSkinZOrderAnchors anchors = levels.GetCurrentAnchors();
@@ -42,7 +42,7 @@ void PushLight(CSkinWidgetLevels& levels, GUI::ILightWidget* widget)
     levels.Push({current.window, current.widget, widget, current.tooltip}, anchors);
 }
 
-void PushWindowed(CSkinWidgetLevels& levels, GUI::IWidget* widget, GUI::ILightWidget* content)
+void PushLevelsWindowed(CSkinWidgetLevels& levels, GUI::IWidget* widget, GUI::ILightWidget* content)
 {
     const CSkinWidgetLevel& current = levels.GetCurrent();
     CSkinZOrderAnchors anchors = levels.GetCurrentAnchors();
@@ -51,7 +51,7 @@ void PushWindowed(CSkinWidgetLevels& levels, GUI::IWidget* widget, GUI::ILightWi
     levels.Push({current.window, widget, content, nullptr}, anchors);
 }
 
-void PushWindow(CSkinWidgetLevels& levels, GUI::IWindow* window)
+void PushLevelsWindow(CSkinWidgetLevels& levels, GUI::IWindow* window)
 {
     levels.Push({window, nullptr, nullptr, nullptr}, CSkinZOrderAnchors());
 }
@@ -69,7 +69,7 @@ protected:
     // The skin's root: a windowed host with a light root inside a window, as a skin's root level.
     void SetUp() override
     {
-        levels.SetBase({kWindowA, kHost, kRoot, nullptr}, CSkinZOrderAnchors());
+        levels.SetBase({kLevelsWindowA, kLevelsHost, kLevelsRoot, nullptr}, CSkinZOrderAnchors());
         levels.PushAnchors(CSkinZOrderAnchors());
     }
 
@@ -79,53 +79,58 @@ protected:
 TEST_F(SkinWidgetLevelsTest, SequencesLeaveTheAnchorsForTheNextSibling)
 {
     const CSkinLevelsCase cases[] = {
-        {"a light widget", [](CSkinWidgetLevels& l) { PushLight(l, kLightA); l.Pop(); },
-            {nullptr, nullptr, kLightA, nullptr}},
+        {"a light widget",
+         [](CSkinWidgetLevels& l)
+         {
+             PushLevelsLight(l, kLevelsLightA);
+             l.Pop();
+         },
+         {nullptr, nullptr, kLevelsLightA, nullptr}},
         {"two sibling light widgets",
-            [](CSkinWidgetLevels& l)
-            {
-                PushLight(l, kLightA);
-                l.Pop();
-                PushLight(l, kLightB);
-                l.Pop();
-            },
-            {nullptr, nullptr, kLightB, nullptr}},
+         [](CSkinWidgetLevels& l)
+         {
+             PushLevelsLight(l, kLevelsLightA);
+             l.Pop();
+             PushLevelsLight(l, kLevelsLightB);
+             l.Pop();
+         },
+         {nullptr, nullptr, kLevelsLightB, nullptr}},
         {"a light widget inside a light widget stays inside",
-            [](CSkinWidgetLevels& l)
-            {
-                PushLight(l, kLightA);
-                PushLight(l, kLightB);
-                l.Pop();
-                l.Pop();
-            },
-            {nullptr, nullptr, kLightA, nullptr}},
+         [](CSkinWidgetLevels& l)
+         {
+             PushLevelsLight(l, kLevelsLightA);
+             PushLevelsLight(l, kLevelsLightB);
+             l.Pop();
+             l.Pop();
+         },
+         {nullptr, nullptr, kLevelsLightA, nullptr}},
         {"two windowed siblings",
-            [](CSkinWidgetLevels& l)
-            {
-                PushWindowed(l, kWidgetA, kLightA);
-                l.Pop();
-                PushWindowed(l, kWidgetB, kLightB);
-                l.Pop();
-            },
-            {nullptr, kWidgetB, kLightB, nullptr}},
+         [](CSkinWidgetLevels& l)
+         {
+             PushLevelsWindowed(l, kLevelsWidgetA, kLevelsLightA);
+             l.Pop();
+             PushLevelsWindowed(l, kLevelsWidgetB, kLevelsLightB);
+             l.Pop();
+         },
+         {nullptr, kLevelsWidgetB, kLevelsLightB, nullptr}},
         {"a windowed widget inside a light widget passes up through it",
-            [](CSkinWidgetLevels& l)
-            {
-                PushLight(l, kLightA);
-                PushWindowed(l, kWidgetA, nullptr);
-                l.Pop();
-                l.Pop();
-            },
-            {nullptr, kWidgetA, kLightA, nullptr}},
+         [](CSkinWidgetLevels& l)
+         {
+             PushLevelsLight(l, kLevelsLightA);
+             PushLevelsWindowed(l, kLevelsWidgetA, nullptr);
+             l.Pop();
+             l.Pop();
+         },
+         {nullptr, kLevelsWidgetA, kLevelsLightA, nullptr}},
         {"a window",
-            [](CSkinWidgetLevels& l)
-            {
-                PushWindow(l, kWindowB);
-                PushWindowed(l, kWidgetA, kLightA);
-                l.Pop();
-                l.Pop();
-            },
-            {kWindowB, nullptr, nullptr, nullptr}},
+         [](CSkinWidgetLevels& l)
+         {
+             PushLevelsWindow(l, kLevelsWindowB);
+             PushLevelsWindowed(l, kLevelsWidgetA, kLevelsLightA);
+             l.Pop();
+             l.Pop();
+         },
+         {kLevelsWindowB, nullptr, nullptr, nullptr}},
     };
     for (const CSkinLevelsCase& item : cases)
     {
@@ -143,25 +148,26 @@ TEST_F(SkinWidgetLevelsTest, SequencesLeaveTheAnchorsForTheNextSibling)
 
 TEST_F(SkinWidgetLevelsTest, TheFirstChildOfANewLevelGoesFirst)
 {
-    PushLight(levels, kLightA);
-    PushLight(levels, kLightB);
+    PushLevelsLight(levels, kLevelsLightA);
+    PushLevelsLight(levels, kLevelsLightB);
     levels.Pop();
     levels.Pop();
-    PushLight(levels, kLightB);
+    PushLevelsLight(levels, kLevelsLightB);
     EXPECT_EQ(levels.GetCurrentAnchors().lastLightWidget, nullptr)
         << "the new level starts without a last light widget";
-    EXPECT_EQ(levels.GetCurrent().lightParent, kLightB);
+    EXPECT_EQ(levels.GetCurrent().lightParent, kLevelsLightB);
     levels.Pop();
 }
 
 TEST_F(SkinWidgetLevelsTest, ATooltipSetInsideALevelSharingTheWidgetReachesTheParent)
 {
-    PushWindowed(levels, kWidgetA, kLightA);
-    PushLight(levels, kLightB);
+    PushLevelsWindowed(levels, kLevelsWidgetA, kLevelsLightA);
+    PushLevelsLight(levels, kLevelsLightB);
     levels.Pop();
-    levels.Push({kWindowA, kWidgetA, kLightB, kTooltip}, levels.GetCurrentAnchors());
+    levels.Push({kLevelsWindowA, kLevelsWidgetA, kLevelsLightB, kLevelsTooltip},
+                levels.GetCurrentAnchors());
     levels.Pop();
-    EXPECT_EQ(levels.GetCurrent().tooltip, kTooltip);
+    EXPECT_EQ(levels.GetCurrent().tooltip, kLevelsTooltip);
     levels.Pop();
     EXPECT_EQ(levels.GetCurrent().tooltip, nullptr) << "the base level never changes";
 }
@@ -170,8 +176,8 @@ TEST_F(SkinWidgetLevelsTest, EmptyPopsDoNothingAndTheBaseStays)
 {
     levels.Clear();
     levels.Pop();
-    EXPECT_EQ(levels.GetCurrent().widget, kHost);
-    PushLight(levels, kLightA);
+    EXPECT_EQ(levels.GetCurrent().widget, kLevelsHost);
+    PushLevelsLight(levels, kLevelsLightA);
     levels.Pop();
     EXPECT_EQ(levels.GetCurrentAnchors().lastLightWidget, nullptr)
         << "with no anchors left there is nothing to carry up; the base anchors stay";

@@ -167,12 +167,12 @@ TEST_F(WidgetOpenListTest, QueuedSiblingsAreCreatedAndStackedInQueueOrder)
     ASSERT_TRUE(second.IsCreated());
 
     std::vector<Platform::WindowHandle> stacked;
-    for (Platform::WindowHandle at = Platform::GetWindow(parent.GetNativeHandle(),
-             Platform::Gw::Child);
+    for (Platform::WindowHandle at =
+             Platform::GetWindow(parent.GetNativeHandle(), Platform::Gw::Child);
          at != Platform::kNoWindow; at = Platform::GetWindow(at, Platform::Gw::HwndNext))
         stacked.push_back(at);
     EXPECT_EQ(stacked, (std::vector<Platform::WindowHandle>{first.GetNativeHandle(),
-                           second.GetNativeHandle()}));
+                                                            second.GetNativeHandle()}));
     first.Destroy();
     second.Destroy();
 }
