@@ -96,7 +96,7 @@ endfunction()
 # headers are parsed once per batch instead of once per file. The files of one folder therefore
 # share a translation unit and must not define the same file-local name twice; a file listed after
 # ALONE is compiled on its own (a file whose helpers could not be renamed).
-set(CORVEX_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one batch (0 or 1: each alone)")
+set(CORVEX_TEST_BATCH_SIZE 16 CACHE STRING "Test sources compiled together in one batch (0 or 1: each alone)")
 
 function(corvex_batch_sources target)
     cmake_parse_arguments(ARG "" "SIZE" "ALONE" ${ARGN})
@@ -114,6 +114,24 @@ function(corvex_batch_sources target)
     endforeach()
 endfunction()
 
+# The compile options of a test program's own sources: the warnings and the tests' optimisation
+# (CORVEX_TEST_OPTIMIZATION), which comes after the build type's. The tests of the folders below
+# keep the build type's level: their checks run signal processing, decoding and formulas whose
+# templates and analyses are compiled into the test program itself, and run several times slower
+# at -Og.
+set(CORVEX_OPTIMIZED_TEST_FOLDERS Mirren/Audio Mirren/Math MirrenExt PluginsFilters)
+
+function(corvex_test_compile_options target)
+    cmake_parse_arguments(ARG "" "FOLDER" "" ${ARGN})
+    set(optimization ${CORVEX_TEST_OPTIMIZATION})
+    foreach(optimized IN LISTS CORVEX_OPTIMIZED_TEST_FOLDERS)
+        if(ARG_FOLDER STREQUAL optimized OR ARG_FOLDER MATCHES "^${optimized}/")
+            set(optimization "")
+        endif()
+    endforeach()
+    target_compile_options(${target} PRIVATE ${CORVEX_WARNINGS} ${optimization})
+endfunction()
+
 function(mirren_add_test folder)
     cmake_parse_arguments(ARG "" "" "DEPENDS;ALONE;PER_TEST" ${ARGN})
     corvex_target_name("${folder}" library)
@@ -124,7 +142,7 @@ function(mirren_add_test folder)
     endif()
     add_executable(${target} ${sources})
     corvex_batch_sources(${target} SIZE ${CORVEX_TEST_BATCH_SIZE} ALONE ${ARG_ALONE})
-    target_compile_options(${target} PRIVATE ${CORVEX_WARNINGS})
+    corvex_test_compile_options(${target} FOLDER "${folder}")
     corvex_link_framework(${target} ${library} ${ARG_DEPENDS})
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE

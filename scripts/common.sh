@@ -8,7 +8,7 @@ CORVEX_BUILD="${CORVEX_BUILD:-$CORVEX_ROOT/build}"
 source "$CORVEX_ROOT/scripts/angelscript-headers.sh"
 
 CORVEX_PACKAGES=(
-    build-essential cmake ccache pkg-config locales python3 iproute2 miniupnpc
+    build-essential cmake ninja-build ccache pkg-config locales python3 iproute2 miniupnpc
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcairo2-dev libxerces-c-dev libtinyxml2-dev libantlr3c-dev antlr3
     angelscript-dev libangelscript-addon2.35.1
@@ -80,7 +80,13 @@ corvex_configure()
     local jobs
     jobs="$(nproc)"
     corvex_fetch_angelscript_headers "$CORVEX_BUILD"
-    cmake -S "$CORVEX_ROOT" -B "$CORVEX_BUILD" -DCMAKE_BUILD_TYPE="$buildType" "$@"
+    # A new build folder uses Ninja, which starts a program's sources while the libraries it
+    # links are still being built; a folder configured earlier keeps the generator it has.
+    local generator=()
+    if [ ! -f "$CORVEX_BUILD/CMakeCache.txt" ]; then
+        generator=(-G Ninja)
+    fi
+    cmake -S "$CORVEX_ROOT" -B "$CORVEX_BUILD" "${generator[@]}" -DCMAKE_BUILD_TYPE="$buildType" "$@"
     cmake --build "$CORVEX_BUILD" --parallel "$jobs"
 }
 
