@@ -1,0 +1,261 @@
+#include "Mirren/AppEngine/SkinUIElementsHandler.h"
+
+#include "Mirren/AppEngine/GUISkinData.h"
+#include "Mirren/AppEngine/SkinParser.h"
+#include "Mirren/AppEngine/WidgetOpenList.h"
+#include "Mirren/CoreUtilities/MemMessageLog.h"
+#include "Mirren/Graphics/FontManager.h"
+#include "Mirren/GUI/WindowAttributes.h"
+#include "Mirren/Layout/GroupLayoutCell.h"
+#include "Mirren/Layout/TableLayoutCell.h"
+#include "Mirren/System/MutexThreadInvoker.h"
+#include "tests/Mirren/Layout/LayoutTestSupport.h"
+#include "tests/Mirren/System/InvokerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Mirren::AppEngine
+{
+namespace
+{
+
+// Distinct addresses standing for widgets and 3D objects; only compared, never used.
+char handlerTestObjects[8];
+
+template<class T>
+T* HandlerTestObject(int index)
+{
+    return reinterpret_cast<T*>(&handlerTestObjects[index]);
+}
+
+class CHandlerJournalCommand final : public Core::TIReturnCommand<bool>
+{
+public:
+    explicit CHandlerJournalCommand(int& runs) : runs(runs) {}
+    bool Execute() override
+    {
+        ++runs;
+        return true;
+    }
+
+private:
+    int& runs;
+};
+
+Layout::ILayoutCell* NewHandlerTestCell()
+{
+    return new Layout::Testing::CProbeCell(Core::C2DSize(10, 10));
+}
+
+class SkinUIElementsHandlerTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<CSkinUIElementsHandler> MakeHandler()
+    {
+        return std::make_unique<CSkinUIElementsHandler>(&log, &parser, &skinData, nullptr,
+                                                        nullptr);
+    }
+
+    System::Testing::CManualTimerProvider timers;
+    System::CMutexThreadInvoker modelInvoker;
+    CoreUtilities::CMemMessageLog log;
+    CSkinParser parser{&log};
+    CGUISkinData skinData{&timers, &modelInvoker, nullptr, nullptr, &log};
+};
+
+TEST_F(SkinUIElementsHandlerTest, EmptyStacksAnswerWithTheBaseState)
+{
+    auto handler = MakeHandler();
+    const auto& base = handler->GetBaseState();
+    const Core::CColor windowText = GUI::GetSystemColor(0);
+    EXPECT_EQ(base.textColor, uint32_t(windowText.red) | (uint32_t(windowText.green) << 8) |
+                                  (uint32_t(windowText.blue) << 16));
+    EXPECT_EQ(base.font.GetDescription().GetWeight(), 400);
+    EXPECT_EQ(base.fontSizeMode, 1);
+    EXPECT_TRUE(base.isLightWidgets);
+
+    EXPECT_EQ(handler->GetCurrentGroupCell(), nullptr);
+    EXPECT_EQ(handler->GetCurrentMenu(), nullptr);
+    EXPECT_EQ(handler->GetCurrentOpenList(), skinData.GetWidgetOpenList());
+    EXPECT_EQ(handler->GetCurrentFontSizeMode(), 1);
+    EXPECT_EQ(handler->GetCurrentTextColor(), base.textColor);
+
+    CWidgetOpenList baseList;
+    CSkinUIElementsHandler::CHandlerState state;
+    state.openList = &baseList;
+    state.textColor = 0x123456;
+    state.fontEscapement = 90.0;
+    handler->SetBaseState(state);
+    EXPECT_EQ(handler->GetCurrentOpenList(), &baseList);
+    EXPECT_EQ(handler->GetCurrentTextColor(), 0x123456u);
+    EXPECT_EQ(handler->GetCurrentFontEscapement(), 90.0);
+}
+
+TEST_F(SkinUIElementsHandlerTest, PushesArePoppedBackToTheirDepthAndEmptyPopsDoNothing)
+{
+    auto handler = MakeHandler();
+    const auto start = handler->GetDepths();
+    handler->PopWidget();
+    EXPECT_FALSE(handler->PopCellAndText());
+    handler->PopText();
+    handler->Pop3DParent();
+    handler->PopTable();
+    handler->PopMenu();
+    handler->PopOpenList();
+    EXPECT_EQ(handler->GetDepths(), start);
+
+    Layout::CGroupLayoutCell group(Core::C2DSize(10, 10), 0, 0, 0, Layout::kVertical);
+    Layout::CTableLayoutCell table(0, 0, 0, 0, 0, 0);
+    CWidgetOpenList windowList;
+    auto* object3D = HandlerTestObject<GUI::OpenGL::I3DObject>(0);
+    Graphics::CSharedFont font(&Graphics::CFontManager::GetInstance());
+    font.GetDescription().SetWeight(700);
+
+    handler->PushText(font, 0, 45.0, 0xff);
+    handler->PushGroupCell(&group);
+    handler->PushTable(&table);
+    handler->PushOpenList(&windowList);
+    handler->PushMenu(&group);
+    handler->Push3DParent(object3D);
+    handler->PushWidgetLevel({}, {});
+    EXPECT_EQ(handler->GetCurrentGroupCell(), &group);
+    EXPECT_EQ(handler->GetCurrentTable(), &table);
+    EXPECT_EQ(handler->GetCurrentOpenList(), &windowList);
+    EXPECT_EQ(handler->GetCurrentMenu(), &group);
+    EXPECT_EQ(handler->GetCurrent3DObject(), object3D);
+    EXPECT_EQ(handler->GetCurrent3DParent(), nullptr);
+    EXPECT_EQ(handler->GetCurrentFont().GetDescription().GetWeight(), 700);
+    EXPECT_EQ(handler->GetCurrentFontSizeMode(), 0);
+    EXPECT_EQ(handler->GetCurrentFontEscapement(), 45.0);
+    EXPECT_EQ(handler->GetCurrentTextColor(), 0xffu);
+
+    // The pushed font is a copy.
+    font.GetDescription().SetWeight(300);
+    EXPECT_EQ(handler->GetCurrentFont().GetDescription().GetWeight(), 700);
+
+    handler->PopWidget();
+    handler->Pop3DParent();
+    handler->PopMenu();
+    handler->PopOpenList();
+    handler->PopTable();
+    handler->PopCellAndText();
+    EXPECT_EQ(handler->GetDepths(), start);
+    EXPECT_EQ(handler->GetCurrent3DObject(), nullptr);
+    EXPECT_EQ(handler->GetCurrentFont().GetDescription().GetWeight(), 400);
+}
+
+TEST_F(SkinUIElementsHandlerTest, ResetEmptiesTheStacksAndDeletesPendingCommandsUnrun)
+{
+    auto handler = MakeHandler();
+    const auto start = handler->GetDepths();
+    int runs = 0;
+    handler->AddPostOpenCommand(new CHandlerJournalCommand(runs));
+    handler->AddPostOpenCommand(nullptr);
+    EXPECT_EQ(handler->GetPostOpenCommandCount(), 1u);
+    Layout::CGroupLayoutCell group(Core::C2DSize(10, 10), 0, 0, 0, Layout::kVertical);
+    handler->PushGroupCell(&group);
+    handler->PushText(handler->GetCurrentFont(), 1, 0.0, 0);
+    handler->PushWidgetLevel({}, {});
+    handler->Reset();
+    EXPECT_EQ(handler->GetDepths(), start);
+    EXPECT_EQ(handler->GetPostOpenCommandCount(), 0u);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(SkinUIElementsHandlerTest, CurrentStateTakesThePlaceAndTheTextState)
+{
+    auto handler = MakeHandler();
+    Layout::CGroupLayoutCell group(Core::C2DSize(10, 10), 0, 0, 0, Layout::kVertical);
+    Layout::ILayoutCell* first = NewHandlerTestCell();
+    group.AddCell(first, Layout::CLayoutOptions(), 1);
+    auto* widget = HandlerTestObject<GUI::IWidget>(1);
+    auto* tooltip = HandlerTestObject<GUI::Widgets::CTooltipBase>(2);
+    Graphics::CSharedFont font(&Graphics::CFontManager::GetInstance());
+    font.GetDescription().SetWeight(600);
+
+    handler->PushGroupCell(&group);
+    handler->PushText(font, 0, 30.0, 0xabcdef);
+    handler->PushWidgetLevel({nullptr, widget, nullptr, tooltip}, {});
+
+    CSkinUIElementsHandler::CHandlerState state;
+    handler->GetCurrentState(state);
+    EXPECT_EQ(state.groupCell, &group);
+    EXPECT_EQ(state.groupInsertionPoint, first);
+    EXPECT_EQ(state.level.widget, widget);
+    EXPECT_EQ(state.level.tooltip, nullptr);
+    EXPECT_EQ(state.openList, skinData.GetWidgetOpenList());
+    EXPECT_EQ(state.font.GetDescription().GetWeight(), 600);
+    EXPECT_EQ(state.fontSizeMode, 0);
+    EXPECT_EQ(state.fontEscapement, 30.0);
+    EXPECT_EQ(state.textColor, 0xabcdefu);
+
+    // A copy by assignment keeps the font it was given.
+    CSkinUIElementsHandler::CHandlerState copy;
+    copy = state;
+    EXPECT_EQ(copy.font.GetDescription().GetWeight(), 600);
+    EXPECT_EQ(copy.groupInsertionPoint, first);
+}
+
+// Two items built one after another, each by its own handler, as a UI collection builds them:
+// the second continues in the group after the first one's cell and in the row it ended in, and
+// its anchors name what the first one created.
+TEST_F(SkinUIElementsHandlerTest, ItemsBuiltFromSnapshotsContinueOneAfterAnother)
+{
+    Layout::CGroupLayoutCell group(Core::C2DSize(10, 10), 0, 0, 0, Layout::kVertical);
+    Layout::ILayoutCell* before = NewHandlerTestCell();
+    Layout::ILayoutCell* after = NewHandlerTestCell();
+    group.AddCell(before, Layout::CLayoutOptions(), 1);
+    group.AddCell(after, Layout::CLayoutOptions(), 1);
+    group.SetCurrentCell(before);
+    Layout::CTableLayoutCell table(0, 0, 0, 0, 0, 0);
+    Layout::ITableLayoutRow* firstRow = table.AddRow(Layout::CTableRowOptions());
+    table.AddRow(Layout::CTableRowOptions());
+    table.SetCurrentRow(firstRow);
+
+    auto outer = MakeHandler();
+    outer->PushGroupCell(&group);
+    outer->PushTable(&table);
+    CSkinUIElementsHandler::CHandlerState state;
+    outer->GetCurrentState(state);
+
+    // Other work moves both insertion points away while the items are waiting.
+    group.SetCurrentCell(nullptr);
+    table.SetCurrentRow(nullptr);
+
+    auto* itemWidget = HandlerTestObject<GUI::IWidget>(3);
+    std::vector<Layout::ILayoutCell*> itemCells;
+    std::vector<Layout::ITableLayoutRow*> itemRows;
+    for (int item = 0; item < 2; ++item)
+    {
+        auto handler = MakeHandler();
+        handler->SetBaseState(state);
+        EXPECT_EQ(handler->GetCurrentAnchors().lastWidget, item == 0 ? nullptr : itemWidget);
+        Layout::ILayoutCell* cell = NewHandlerTestCell();
+        group.AddCell(cell, Layout::CLayoutOptions(), 1);
+        itemCells.push_back(cell);
+        itemRows.push_back(table.AddRow(Layout::CTableRowOptions()));
+        handler->PushWidgetLevel({nullptr, itemWidget, nullptr, nullptr}, {});
+        handler->PopWidget();
+        handler->GetContinuationState(state);
+        EXPECT_EQ(state.groupInsertionPoint, cell);
+        EXPECT_EQ(state.tableRow, itemRows.back());
+        EXPECT_EQ(state.anchors.lastWidget, itemWidget);
+    }
+
+    // Cell order: before, item 1, item 2, after; the rows follow the first row likewise.
+    group.SetCurrentCell(before);
+    EXPECT_EQ(group.GetCurrentCell(), before);
+    table.SetCurrentRow(firstRow);
+    Layout::Testing::StartLayout(group);
+    EXPECT_LT(before->GetPosition().y, itemCells[0]->GetPosition().y);
+    EXPECT_LT(itemCells[0]->GetPosition().y, itemCells[1]->GetPosition().y);
+    EXPECT_LT(itemCells[1]->GetPosition().y, after->GetPosition().y);
+    EXPECT_EQ(table.GetRowCount(), 4);
+}
+
+} // namespace
+} // namespace Mirren::AppEngine
