@@ -1,6 +1,7 @@
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
 #include "Mirren/AppEngine/SkinUI.h"
+#include "Mirren/Core/MessageLog.h"
 #include "Mirren/Graphics/FontManager.h"
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/Layout/BaseGroupLayoutCell.h"
@@ -82,6 +83,7 @@ void CSkinUIElementsHandler::Reset()
     parent3DStack.clear();
     menuStack.clear();
     postOpenCommands.clear();
+    topLevelCells.clear();
 }
 
 void CSkinUIElementsHandler::SetBaseState(const CHandlerState& state)
@@ -219,6 +221,58 @@ double CSkinUIElementsHandler::GetCurrentFontEscapement() const
 uint32_t CSkinUIElementsHandler::GetCurrentTextColor() const
 {
     return textColorStack.empty() ? baseState.textColor : textColorStack.back();
+}
+
+double CSkinUIElementsHandler::GetPixelScaleFactor() const
+{
+    if (const Layout::IGroupLayoutCell* group = GetCurrentGroupCell())
+        return scaling * group->GetGlobalScaling();
+    return scaling * (skinUI != nullptr ? skinUI->GetZoom() : 1.0);
+}
+
+void CSkinUIElementsHandler::AddTopLevelCell(Layout::ILayoutCell* cell)
+{
+    if (cell != nullptr)
+        topLevelCells.push_back(cell);
+}
+
+void CSkinUIElementsHandler::Report(const char* text) const
+{
+    if (log != nullptr)
+        log->Log(Core::kMessageTypeInformation, text, Core::kMessageLevelEssential);
+}
+
+bool CSkinUIElementsHandler::ExecutePostOpenCommands()
+{
+    hostingWidget = nullptr;
+    bool result = modelFactory.BuildModel();
+
+    Layout::IGroupLayoutCell* baseGroup = baseState.groupCell;
+    if (baseGroup != nullptr)
+        baseGroup->UpdateVisibility();
+    for (Layout::ILayoutCell* cell : topLevelCells)
+        cell->UpdateVisibility();
+
+    Report("Executing Post Open Commands");
+    // Taken out first: a command may queue further work on this handler.
+    std::vector<std::unique_ptr<ICommand>> commands;
+    commands.swap(postOpenCommands);
+    for (const auto& command : commands)
+        result = command->Execute() && result;
+    commands.clear();
+
+    if (baseGroup != nullptr)
+        baseGroup->SetAutoLayout(isFinalRelayout, true);
+    for (Layout::ILayoutCell* cell : topLevelCells)
+        if (cell != static_cast<Layout::ILayoutCell*>(baseGroup))
+            cell->SetAutoLayout(true, true);
+    topLevelCells.clear();
+
+    PopOpenList();
+    Report("Building widgets...");
+    if (skinUI != nullptr)
+        skinUI->SetParentOpenList(baseState.openList);
+    return result;
 }
 
 void CSkinUIElementsHandler::AddPostOpenCommand(ICommand* command)

@@ -137,6 +137,31 @@ public:
     [[nodiscard]] double GetCurrentFontEscapement() const;
     [[nodiscard]] uint32_t GetCurrentTextColor() const;
 
+    // The scaling attribute of the element being started.
+    void SetScaling(double value) { scaling = value; }
+    [[nodiscard]] double GetScaling() const { return scaling; }
+    // Scaling times the current group cell's scaling from the root down, or times the skin's
+    // zoom without a current group cell.
+    [[nodiscard]] double GetPixelScaleFactor() const;
+
+    // A cell added while no group cell was current (the skin UI owns it); laid out on its own by
+    // the post-open step.
+    void AddTopLevelCell(Layout::ILayoutCell* cell);
+    [[nodiscard]] const std::vector<Layout::ILayoutCell*>& GetTopLevelCells() const
+    {
+        return topLevelCells;
+    }
+    // The object a skin model names "mirrenUI.widget"; forgotten by the post-open step.
+    void SetHostingWidget(GUI::IWidget* widget) { hostingWidget = widget; }
+    [[nodiscard]] GUI::IWidget* GetHostingWidget() const { return hostingWidget; }
+
+    // Run once the pass has read the whole skin: the model build (its linking step runs the
+    // queued bindings), the cells' visibility, the post-open commands in order, the layout of the
+    // base group cell (with the final relayout flag) and of the top-level cells, and last the
+    // opening of the widgets: the skin UI's open list joins the base state's list, or runs now
+    // without one. False when the build or any command failed; everything still runs.
+    bool ExecutePostOpenCommands();
+
     // Owned; run once by the post-open step, deleted unrun by Reset.
     void AddPostOpenCommand(ICommand* command);
     [[nodiscard]] size_t GetPostOpenCommandCount() const { return postOpenCommands.size(); }
@@ -168,6 +193,9 @@ private:
     void FillAnchorsAnd3D(CHandlerState& state) const;
     void ReadInsertionPoints(CHandlerState& state) const;
 
+    void Report(const char* text) const;
+
+    double scaling = 1.0;
     CSkinParser* parser;
     Core::IMessageLog* log;
     GUI::IResourcesManager* resources;
@@ -186,7 +214,9 @@ private:
     CSkinModelFactory modelFactory;
     bool isFinalRelayout = true;
     CHandlerState baseState;
+    GUI::IWidget* hostingWidget = nullptr;
     std::vector<std::unique_ptr<ICommand>> postOpenCommands;
+    std::vector<Layout::ILayoutCell*> topLevelCells;
 };
 
 } // namespace Mirren::AppEngine

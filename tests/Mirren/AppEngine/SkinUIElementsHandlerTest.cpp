@@ -51,6 +51,56 @@ Layout::ILayoutCell* NewHandlerTestCell()
     return new Layout::Testing::CProbeCell(Core::C2DSize(10, 10));
 }
 
+// A command that writes its name and answers as told.
+class CHandlerNamedCommand final : public Core::TIReturnCommand<bool>
+{
+public:
+    CHandlerNamedCommand(std::vector<std::string>& journal, std::string name, bool result = true)
+        : journal(journal), name(std::move(name)), result(result)
+    {
+    }
+    bool Execute() override
+    {
+        journal.push_back(name);
+        return result;
+    }
+
+private:
+    std::vector<std::string>& journal;
+    std::string name;
+    bool result;
+};
+
+// A group cell that writes down the visibility and layout calls it receives.
+class CHandlerJournalGroup final : public Layout::CGroupLayoutCell
+{
+public:
+    CHandlerJournalGroup(std::vector<std::string>& journal, std::string name)
+        : CGroupLayoutCell(Core::C2DSize(10, 10), 0, 0, 0, Layout::kVertical), journal(journal),
+          name(std::move(name))
+    {
+    }
+    void UpdateVisibility() override
+    {
+        journal.push_back(name + " visibility");
+        CGroupLayoutCell::UpdateVisibility();
+    }
+    void SetAutoLayout(bool enable, bool update) override
+    {
+        journal.push_back(name + " layout " + std::to_string(enable) + std::to_string(update));
+        CGroupLayoutCell::SetAutoLayout(enable, update);
+    }
+
+private:
+    std::vector<std::string>& journal;
+    std::string name;
+};
+
+Layout::CGroupLayoutCell* NewHandlerTestGroup()
+{
+    return new Layout::CGroupLayoutCell(Core::C2DSize(10, 10), 0, 0, 0, Layout::kVertical);
+}
+
 class SkinUIElementsHandlerTest : public ::testing::Test
 {
 protected:
@@ -255,6 +305,97 @@ TEST_F(SkinUIElementsHandlerTest, ItemsBuiltFromSnapshotsContinueOneAfterAnother
     EXPECT_LT(itemCells[0]->GetPosition().y, itemCells[1]->GetPosition().y);
     EXPECT_LT(itemCells[1]->GetPosition().y, after->GetPosition().y);
     EXPECT_EQ(table.GetRowCount(), 4);
+}
+
+TEST_F(SkinUIElementsHandlerTest, PixelScaleFactorFollowsTheGroupCellOrTheZoom)
+{
+    auto handler = MakeHandler();
+    EXPECT_EQ(handler->GetPixelScaleFactor(), skinData.GetZoom());
+    handler->SetScaling(2.0);
+    EXPECT_EQ(handler->GetPixelScaleFactor(), 2.0 * skinData.GetZoom());
+
+    Layout::CGroupLayoutCell outer(Core::C2DSize(10, 10), 0, 0, 0, Layout::kVertical);
+    auto* inner = NewHandlerTestGroup();
+    outer.AddCell(inner, Layout::CLayoutOptions(), 1);
+    outer.SetScaling(1.5);
+    inner->SetScaling(2.0);
+    handler->PushGroupCell(inner);
+    EXPECT_EQ(handler->GetPixelScaleFactor(), 6.0);
+    handler->SetScaling(1.0);
+    EXPECT_EQ(handler->GetPixelScaleFactor(), 3.0);
+}
+
+// Bindings first, then the post-open commands, then the layout, then the widgets open.
+TEST_F(SkinUIElementsHandlerTest, PostOpenStepRunsItsStagesInOrder)
+{
+    struct CCase
+    {
+        const char* what;
+        bool isFinalRelayout;
+        bool firstCommandResult;
+        bool expected;
+    } kCases[] = {
+        {"all succeed", true, true, true},
+        {"a failing command", true, false, false},
+        {"no final relayout", false, true, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> journal;
+        CHandlerJournalGroup base(journal, "base");
+        auto* topLevel = new CHandlerJournalGroup(journal, "top");
+        std::unique_ptr<Layout::ILayoutCell> topLevelOwner(topLevel);
+        CGUISkinData skin{&timers, &modelInvoker, nullptr, nullptr, &log};
+        CSkinUIElementsHandler handler(&log, &parser, &skin, nullptr, nullptr);
+        CSkinUIElementsHandler::CHandlerState state;
+        state.groupCell = &base;
+        handler.SetBaseState(state);
+        handler.SetFinalRelayoutFlag(c.isFinalRelayout);
+        handler.SetHostingWidget(HandlerTestObject<GUI::IWidget>(4));
+        handler.AddTopLevelCell(topLevel);
+        handler.AddTopLevelCell(&base);
+        handler.GetModelFactory().AddLinkCommand(new CHandlerNamedCommand(journal, "link"));
+        handler.AddPostOpenCommand(
+            new CHandlerNamedCommand(journal, "post 1", c.firstCommandResult));
+        handler.AddPostOpenCommand(new CHandlerNamedCommand(journal, "post 2"));
+        skin.GetWidgetOpenList()->AddCommand(new CHandlerNamedCommand(journal, "open"));
+
+        EXPECT_EQ(handler.ExecutePostOpenCommands(), c.expected);
+        const std::string baseLayout = std::string("base layout ") +
+                                       (c.isFinalRelayout ? "1" : "0") + "1";
+        EXPECT_EQ(journal, (std::vector<std::string>{"link", "base visibility", "top visibility",
+                                                     "base visibility", "post 1", "post 2",
+                                                     baseLayout, "top layout 11", "open"}));
+        EXPECT_EQ(handler.GetPostOpenCommandCount(), 0u);
+        EXPECT_TRUE(handler.GetTopLevelCells().empty());
+        EXPECT_EQ(handler.GetHostingWidget(), nullptr);
+        skin.Unload();
+    }
+}
+
+// The skin's list joins the base state's list: it runs with an open one, waits for a closed one.
+TEST_F(SkinUIElementsHandlerTest, PostOpenStepHandsTheSkinListToTheBaseList)
+{
+    for (const bool isParentOpen : {true, false})
+    {
+        SCOPED_TRACE(isParentOpen);
+        std::vector<std::string> journal;
+        CWidgetOpenList parentList(isParentOpen);
+        CGUISkinData skin{&timers, &modelInvoker, nullptr, nullptr, &log};
+        CSkinUIElementsHandler handler(&log, &parser, &skin, nullptr, nullptr);
+        CSkinUIElementsHandler::CHandlerState state;
+        state.openList = &parentList;
+        handler.SetBaseState(state);
+        skin.GetWidgetOpenList()->AddCommand(new CHandlerNamedCommand(journal, "open"));
+        EXPECT_TRUE(handler.ExecutePostOpenCommands());
+        EXPECT_EQ(journal.size(), isParentOpen ? 1u : 0u);
+        parentList.SetOpen(true);
+        (void)parentList.Execute();
+        EXPECT_EQ(journal.size(), 1u);
+        parentList.RemoveChildList(skin.GetWidgetOpenList());
+        skin.Unload();
+    }
 }
 
 } // namespace
