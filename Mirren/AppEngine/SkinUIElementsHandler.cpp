@@ -3,6 +3,8 @@
 #include "Mirren/AppEngine/SkinUI.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/Graphics/FontManager.h"
+#include "Mirren/GUI/Widget.h"
+#include "Mirren/GUI/Window.h"
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/Layout/BaseGroupLayoutCell.h"
 #include "Mirren/Layout/TableLayoutCell.h"
@@ -21,7 +23,8 @@ uint32_t SkinHandlerWindowTextColor()
     return uint32_t(color.red) | (uint32_t(color.green) << 8) | (uint32_t(color.blue) << 16);
 }
 
-template <typename T> void PopIfAny(std::deque<T>& stack)
+template<typename T>
+void PopIfAny(std::deque<T>& stack)
 {
     if (!stack.empty())
         stack.pop_back();
@@ -38,8 +41,8 @@ CSkinUIElementsHandler::CHandlerState::CHandlerState()
 
 CSkinUIElementsHandler::CHandlerState::CHandlerState(const CHandlerState& other) = default;
 
-CSkinUIElementsHandler::CHandlerState& CSkinUIElementsHandler::CHandlerState::operator=(
-    const CHandlerState& other)
+CSkinUIElementsHandler::CHandlerState&
+CSkinUIElementsHandler::CHandlerState::operator=(const CHandlerState& other)
 {
     if (this == &other)
         return *this;
@@ -159,11 +162,90 @@ void CSkinUIElementsHandler::Pop3DParent()
     parent3DStack.pop_back();
 }
 
-void CSkinUIElementsHandler::PopTable() { PopIfAny(tableStack); }
+void CSkinUIElementsHandler::PopTable()
+{
+    PopIfAny(tableStack);
+}
 
-void CSkinUIElementsHandler::PopMenu() { PopIfAny(menuStack); }
+void CSkinUIElementsHandler::PopMenu()
+{
+    PopIfAny(menuStack);
+}
 
-void CSkinUIElementsHandler::PopOpenList() { PopIfAny(openListStack); }
+void CSkinUIElementsHandler::PopOpenList()
+{
+    PopIfAny(openListStack);
+}
+
+bool CSkinUIElementsHandler::OnWidgetEnd()
+{
+    PopWidget();
+    PopCellAndText();
+    return true;
+}
+
+bool CSkinUIElementsHandler::OnCellEnd()
+{
+    PopCellAndText();
+    return true;
+}
+
+bool CSkinUIElementsHandler::OnTableEnd()
+{
+    PopTable();
+    PopCellAndText();
+    return true;
+}
+
+bool CSkinUIElementsHandler::OnTableRowEnd()
+{
+    PopText();
+    return true;
+}
+
+bool CSkinUIElementsHandler::OnWindowEnd()
+{
+    PopOpenList();
+    OnWidgetEnd();
+    return OnWidgetEnd();
+}
+
+bool CSkinUIElementsHandler::OnView3DEnd()
+{
+    Pop3DParent();
+    return OnWidgetEnd();
+}
+
+bool CSkinUIElementsHandler::On3DObjectEnd()
+{
+    Pop3DParent();
+    return true;
+}
+
+bool CSkinUIElementsHandler::OnMenuItemEnd()
+{
+    PopMenu();
+    return true;
+}
+
+bool CSkinUIElementsHandler::OnPopupMenuEnd()
+{
+    currentPopupMenu = nullptr;
+    return true;
+}
+
+double CSkinUIElementsHandler::GetCurrentWindowScale() const
+{
+    if (const GUI::IWindow* window = GetCurrentLevel().window;
+        window != nullptr && window->IsCreated())
+        return window->GetScaleFactor();
+    if (const GUI::IWidget* widget = baseState.level.widget;
+        widget != nullptr && widget->IsCreated())
+        return widget->GetScaleFactor();
+    if (hostingWidget != nullptr && hostingWidget->IsCreated())
+        return hostingWidget->GetScaleFactor();
+    return skinUI != nullptr ? skinUI->GetDefaultScale() : 1.0;
+}
 
 void CSkinUIElementsHandler::PushText(const Graphics::CSharedFont& font, int32_t sizeMode,
                                       double escapement, uint32_t color)

@@ -104,6 +104,28 @@ public:
     void PopMenu();
     void PopOpenList();
 
+    // The end handlers built from the pops; each answers true. A widget ends with its level and
+    // its cell and text; a window with its open list and its two levels (window and content).
+    bool OnWidgetEnd();
+    bool OnCellEnd();
+    bool OnTableEnd();
+    bool OnTableRowEnd();
+    bool OnWindowEnd();
+    bool OnView3DEnd();
+    bool On3DObjectEnd();
+    bool OnMenuItemEnd();
+    bool OnPopupMenuEnd();
+    // Elements that leave the stacks as they found them.
+    bool OnPassiveEnd() { return true; }
+
+    void SetCurrentPopupMenu(void* menu) { currentPopupMenu = menu; }
+    [[nodiscard]] void* GetCurrentPopupMenu() const { return currentPopupMenu; }
+
+    // The display scale of the current window when it has a native window, else of the base
+    // windowed widget, else of the hosting widget, each only with a native window; else the
+    // skin's default scale.
+    [[nodiscard]] double GetCurrentWindowScale() const;
+
     // Pushes of the creators.
     void PushGroupCell(Layout::IGroupLayoutCell* cell) { groupStack.push_back(cell); }
     void PushTable(Layout::CTableLayoutCell* table) { tableStack.push_back(table); }
@@ -121,7 +143,10 @@ public:
     // Current values: the top of each stack, else the base state's.
     [[nodiscard]] Layout::IGroupLayoutCell* GetCurrentGroupCell() const;
     [[nodiscard]] Layout::CTableLayoutCell* GetCurrentTable() const;
-    [[nodiscard]] const CSkinWidgetLevel& GetCurrentLevel() const { return widgetLevels.GetCurrent(); }
+    [[nodiscard]] const CSkinWidgetLevel& GetCurrentLevel() const
+    {
+        return widgetLevels.GetCurrent();
+    }
     [[nodiscard]] const CSkinZOrderAnchors& GetCurrentAnchors() const
     {
         return widgetLevels.GetCurrentAnchors();
@@ -131,7 +156,10 @@ public:
     // Else the skin UI's own list.
     [[nodiscard]] ISkinWidgetOpenList* GetCurrentOpenList() const;
     // Null when no menu is open.
-    [[nodiscard]] void* GetCurrentMenu() const { return menuStack.empty() ? nullptr : menuStack.back(); }
+    [[nodiscard]] void* GetCurrentMenu() const
+    {
+        return menuStack.empty() ? nullptr : menuStack.back();
+    }
     [[nodiscard]] const Graphics::CSharedFont& GetCurrentFont() const;
     [[nodiscard]] int32_t GetCurrentFontSizeMode() const;
     [[nodiscard]] double GetCurrentFontEscapement() const;
@@ -209,6 +237,7 @@ private:
     std::deque<CFontEntry> fontStack;
     std::deque<double> escapementStack;
     std::deque<uint32_t> textColorStack;
+    void* currentPopupMenu = nullptr;
     std::deque<void*> menuStack;
     std::deque<ISkinWidgetOpenList*> openListStack;
     CSkinModelFactory modelFactory;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,8 +107,7 @@ class SkinUIElementsHandlerTest : public ::testing::Test
 protected:
     std::unique_ptr<CSkinUIElementsHandler> MakeHandler()
     {
-        return std::make_unique<CSkinUIElementsHandler>(&log, &parser, &skinData, nullptr,
-                                                        nullptr);
+        return std::make_unique<CSkinUIElementsHandler>(&log, &parser, &skinData, nullptr, nullptr);
     }
 
     System::Testing::CManualTimerProvider timers;
@@ -307,6 +307,78 @@ TEST_F(SkinUIElementsHandlerTest, ItemsBuiltFromSnapshotsContinueOneAfterAnother
     EXPECT_EQ(table.GetRowCount(), 4);
 }
 
+// What each kind of creator pushes, and its end handler: every stack is back at its depth.
+TEST_F(SkinUIElementsHandlerTest, EndHandlersPopWhatTheirCreatorsPushed)
+{
+    using CHandler = CSkinUIElementsHandler;
+    auto pushText = [](CHandler& h) { h.PushText(h.GetCurrentFont(), 1, 0.0, 0); };
+    auto pushCell = [&](CHandler& h)
+    {
+        pushText(h);
+        h.PushGroupCell(nullptr);
+    };
+    auto pushWidget = [&](CHandler& h)
+    {
+        pushCell(h);
+        h.PushWidgetLevel({}, {});
+    };
+    struct CCase
+    {
+        const char* what;
+        std::function<void(CHandler&)> push;
+        bool (CHandler::*end)();
+    } kCases[] = {
+        {"widget", pushWidget, &CHandler::OnWidgetEnd},
+        {"cell", pushCell, &CHandler::OnCellEnd},
+        {"table",
+         [&](CHandler& h)
+         {
+             pushCell(h);
+             h.PushTable(nullptr);
+         },
+         &CHandler::OnTableEnd},
+        {"table row", pushText, &CHandler::OnTableRowEnd},
+        {"window",
+         [&](CHandler& h)
+         {
+             pushWidget(h);
+             h.PushOpenList(nullptr);
+             pushWidget(h);
+         },
+         &CHandler::OnWindowEnd},
+        {"3D view",
+         [&](CHandler& h)
+         {
+             pushWidget(h);
+             h.Push3DParent(HandlerTestObject<GUI::OpenGL::I3DObject>(5));
+         },
+         &CHandler::OnView3DEnd},
+        {"3D object",
+         [](CHandler& h) { h.Push3DParent(HandlerTestObject<GUI::OpenGL::I3DObject>(6)); },
+         &CHandler::On3DObjectEnd},
+        {"menu item", [](CHandler& h) { h.PushMenu(&h); }, &CHandler::OnMenuItemEnd},
+        {"tooltip", [](CHandler&) {}, &CHandler::OnPassiveEnd},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        auto handler = MakeHandler();
+        // An enclosing element whose levels the end must leave alone.
+        pushWidget(*handler);
+        const auto start = handler->GetDepths();
+        c.push(*handler);
+        EXPECT_TRUE(((*handler).*c.end)());
+        EXPECT_EQ(handler->GetDepths(), start);
+        EXPECT_EQ(handler->GetCurrent3DObject(), nullptr);
+    }
+
+    auto handler = MakeHandler();
+    handler->SetCurrentPopupMenu(handler.get());
+    EXPECT_TRUE(handler->OnPopupMenuEnd());
+    EXPECT_EQ(handler->GetCurrentPopupMenu(), nullptr);
+    EXPECT_EQ(handler->GetCurrentWindowScale(), skinData.GetDefaultScale());
+}
+
 TEST_F(SkinUIElementsHandlerTest, PixelScaleFactorFollowsTheGroupCellOrTheZoom)
 {
     auto handler = MakeHandler();
@@ -362,8 +434,8 @@ TEST_F(SkinUIElementsHandlerTest, PostOpenStepRunsItsStagesInOrder)
         skin.GetWidgetOpenList()->AddCommand(new CHandlerNamedCommand(journal, "open"));
 
         EXPECT_EQ(handler.ExecutePostOpenCommands(), c.expected);
-        const std::string baseLayout = std::string("base layout ") +
-                                       (c.isFinalRelayout ? "1" : "0") + "1";
+        const std::string baseLayout =
+            std::string("base layout ") + (c.isFinalRelayout ? "1" : "0") + "1";
         EXPECT_EQ(journal, (std::vector<std::string>{"link", "base visibility", "top visibility",
                                                      "base visibility", "post 1", "post 2",
                                                      baseLayout, "top layout 11", "open"}));
