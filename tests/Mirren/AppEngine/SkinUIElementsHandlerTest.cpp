@@ -9,6 +9,7 @@
 #include "Mirren/Layout/GroupLayoutCell.h"
 #include "Mirren/Layout/TableLayoutCell.h"
 #include "Mirren/System/MutexThreadInvoker.h"
+#include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
 #include "tests/Mirren/Layout/LayoutTestSupport.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
 
@@ -33,44 +34,10 @@ T* HandlerTestObject(int index)
     return reinterpret_cast<T*>(&handlerTestObjects[index]);
 }
 
-class CHandlerJournalCommand final : public Core::TIReturnCommand<bool>
-{
-public:
-    explicit CHandlerJournalCommand(int& runs) : runs(runs) {}
-    bool Execute() override
-    {
-        ++runs;
-        return true;
-    }
-
-private:
-    int& runs;
-};
-
 Layout::ILayoutCell* NewHandlerTestCell()
 {
     return new Layout::Testing::CProbeCell(Core::C2DSize(10, 10));
 }
-
-// A command that writes its name and answers as told.
-class CHandlerNamedCommand final : public Core::TIReturnCommand<bool>
-{
-public:
-    CHandlerNamedCommand(std::vector<std::string>& journal, std::string name, bool result = true)
-        : journal(journal), name(std::move(name)), result(result)
-    {
-    }
-    bool Execute() override
-    {
-        journal.push_back(name);
-        return result;
-    }
-
-private:
-    std::vector<std::string>& journal;
-    std::string name;
-    bool result;
-};
 
 // A group cell that writes down the visibility and layout calls it receives.
 class CHandlerJournalGroup final : public Layout::CGroupLayoutCell
@@ -202,8 +169,8 @@ TEST_F(SkinUIElementsHandlerTest, ResetEmptiesTheStacksAndDeletesPendingCommands
 {
     auto handler = MakeHandler();
     const auto start = handler->GetDepths();
-    int runs = 0;
-    handler->AddPostOpenCommand(new CHandlerJournalCommand(runs));
+    std::vector<std::string> journal;
+    handler->AddPostOpenCommand(new Testing::CJournalCommand(journal, "post"));
     handler->AddPostOpenCommand(nullptr);
     EXPECT_EQ(handler->GetPostOpenCommandCount(), 1u);
     Layout::CGroupLayoutCell group(Core::C2DSize(10, 10), 0, 0, 0, Layout::kVertical);
@@ -213,7 +180,7 @@ TEST_F(SkinUIElementsHandlerTest, ResetEmptiesTheStacksAndDeletesPendingCommands
     handler->Reset();
     EXPECT_EQ(handler->GetDepths(), start);
     EXPECT_EQ(handler->GetPostOpenCommandCount(), 0u);
-    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(journal.empty());
 }
 
 TEST_F(SkinUIElementsHandlerTest, CurrentStateTakesThePlaceAndTheTextState)
@@ -427,11 +394,11 @@ TEST_F(SkinUIElementsHandlerTest, PostOpenStepRunsItsStagesInOrder)
         handler.SetHostingWidget(HandlerTestObject<GUI::IWidget>(4));
         handler.AddTopLevelCell(topLevel);
         handler.AddTopLevelCell(&base);
-        handler.GetModelFactory().AddLinkCommand(new CHandlerNamedCommand(journal, "link"));
+        handler.GetModelFactory().AddLinkCommand(new Testing::CJournalCommand(journal, "link"));
         handler.AddPostOpenCommand(
-            new CHandlerNamedCommand(journal, "post 1", c.firstCommandResult));
-        handler.AddPostOpenCommand(new CHandlerNamedCommand(journal, "post 2"));
-        skin.GetWidgetOpenList()->AddCommand(new CHandlerNamedCommand(journal, "open"));
+            new Testing::CJournalCommand(journal, "post 1", c.firstCommandResult));
+        handler.AddPostOpenCommand(new Testing::CJournalCommand(journal, "post 2"));
+        skin.GetWidgetOpenList()->AddCommand(new Testing::CJournalCommand(journal, "open"));
 
         EXPECT_EQ(handler.ExecutePostOpenCommands(), c.expected);
         const std::string baseLayout =
@@ -459,7 +426,7 @@ TEST_F(SkinUIElementsHandlerTest, PostOpenStepHandsTheSkinListToTheBaseList)
         CSkinUIElementsHandler::CHandlerState state;
         state.openList = &parentList;
         handler.SetBaseState(state);
-        skin.GetWidgetOpenList()->AddCommand(new CHandlerNamedCommand(journal, "open"));
+        skin.GetWidgetOpenList()->AddCommand(new Testing::CJournalCommand(journal, "open"));
         EXPECT_TRUE(handler.ExecutePostOpenCommands());
         EXPECT_EQ(journal.size(), isParentOpen ? 1u : 0u);
         parentList.SetOpen(true);
