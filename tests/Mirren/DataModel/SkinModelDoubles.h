@@ -10,6 +10,7 @@
 #include "Mirren/CoreUtilities/DestroyAdapter.h"
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
 #include "Mirren/DataModel/CaptureObjectProxy.h"
+#include "Mirren/DataModel/CaptureObjectTimerProxyInterface.h"
 #include "Mirren/DataModel/ConstActionProxy.h"
 #include "Mirren/Runtime/DynamicObjectsDictionary.h"
 
@@ -18,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -68,14 +70,16 @@ private:
     Core::IMessageLog* log = nullptr;
 };
 
-// Registers a proxy by entering a dynamic object of its value faces (or its action face) under the
-// name, and remembers which registration took each name. Destroys its entries first, then what it
-// owns, the last taken first.
+// Registers a proxy (thread or timer) or a plain parameter by entering a dynamic object of its
+// value faces (or its action face) under the name, and remembers which registration took each
+// name, in order. Destroys its entries first, then what it owns, the last taken first.
 class CSkinModelDouble final : public AppEngine::ISkinModel
 {
 public:
-    CSkinModelDouble(const char* name, System::IThreadInvoker* invoker)
-        : name(name), invoker(invoker), builder(nullptr, nullptr, invoker)
+    CSkinModelDouble(const char* name, System::IThreadInvoker* invoker,
+                     System::ITimerProvider* timerProvider = nullptr)
+        : name(name), invoker(invoker), timerProvider(timerProvider),
+          builder(nullptr, nullptr, invoker)
     {
     }
 
@@ -89,13 +93,43 @@ public:
     [[nodiscard]] const char* GetId() const override { return name.c_str(); }
     void SetId(const char* id) override { name = id; }
     [[nodiscard]] System::IThreadInvoker* GetThreadInvoker() const override { return invoker; }
-    [[nodiscard]] System::ITimerProvider* GetTimerProvider() const override { return nullptr; }
+    [[nodiscard]] System::ITimerProvider* GetTimerProvider() const override
+    {
+        return timerProvider;
+    }
     [[nodiscard]] const AppEngine::IAppObjectsDictionary& GetObjects() const override
     {
         return objects;
     }
     [[nodiscard]] AppEngine::IAppObjectsDictionary& GetObjects() override { return objects; }
 
+    bool AddParamTimerProxy(const char* id, ParamTimerProxy* proxy,
+                            const AppEngine::ISkinModelExposure* exposure,
+                            bool takeOwnership) override
+    {
+        return Register<Param>(id, proxy, "param timer", exposure, takeOwnership);
+    }
+    bool AddConstParamTimerProxy(const char* id, ConstParamTimerProxy* proxy,
+                                 const AppEngine::ISkinModelExposure* exposure,
+                                 bool takeOwnership) override
+    {
+        return Register<ConstParam>(id, proxy, "const param timer", exposure, takeOwnership);
+    }
+    bool AddParam(const char* id, Param* object, const AppEngine::ISkinModelExposure* exposure,
+                  bool takeOwnership) override
+    {
+        return Register<Param>(id, object, "plain param", exposure, takeOwnership);
+    }
+    bool AddConstParam(const char* id, ConstParam* object,
+                       const AppEngine::ISkinModelExposure* exposure, bool takeOwnership) override
+    {
+        return Register<ConstParam>(id, object, "plain const param", exposure, takeOwnership);
+    }
+    bool AddProperty(const char* id, Property* object,
+                     const AppEngine::ISkinModelExposure* exposure, bool takeOwnership) override
+    {
+        return Register<Property>(id, object, "plain property", exposure, takeOwnership);
+    }
     bool AddParamThreadProxy(const char* id, ParamProxy* proxy,
                              const AppEngine::ISkinModelExposure* exposure,
                              bool takeOwnership) override
@@ -197,12 +231,8 @@ public:
     }
     bool ApplyState(AppEngine::CModelState&) override { return false; }
     bool AddCaptureParam(const char*, Objects::CCaptureParam*, const Filter*, bool) override { return false; }
-    bool AddParam(const char*, Param*, const Filter*, bool) override { return false; }
     bool AddParamDisconnect(const char*, Param*, const Filter*, bool) override { return false; }
-    bool AddParamTimerProxy(const char*, ParamTimerProxy*, const Filter*, bool) override { return false; }
-    bool AddConstParam(const char*, ConstParam*, const Filter*, bool) override { return false; }
     bool AddConstParamDisconnect(const char*, ConstParam*, const Filter*, bool) override { return false; }
-    bool AddConstParamTimerProxy(const char*, ConstParamTimerProxy*, const Filter*, bool) override { return false; }
     bool AddCurve(const char*, Curve*, const Filter*, bool) override { return false; }
     bool AddCurveTimerProxy(const char*, CurveTimerProxy*, const Filter*, bool) override { return false; }
     bool AddConstCurve(const char*, ConstCurve*, const Filter*, bool) override { return false; }
@@ -219,7 +249,6 @@ public:
     bool AddConstSurface(const char*, ConstSurface*, const Filter*, bool) override { return false; }
     bool AddConstSurfaceDisconnect(const char*, ConstSurface*, const Filter*, bool) override { return false; }
     bool AddConstSurfaceTimerProxy(const char*, ConstSurfaceTimerProxy*, const Filter*, bool) override { return false; }
-    bool AddProperty(const char*, Property*, const Filter*, bool) override { return false; }
     bool AddPropertyTimerProxy(const char*, PropertyTimerProxy*, const Filter*, bool) override { return false; }
     bool AddConstProperty(const char*, ConstProperty*, const Filter*, bool) override { return false; }
     bool AddConstPropertyTimerProxy(const char*, ConstPropertyTimerProxy*, const Filter*, bool) override { return false; }
@@ -280,6 +309,10 @@ public:
 
     // Name -> the registration that entered it ("param", "const param", ..., "action").
     std::map<std::string, std::string> registrations;
+    // The names in the order they were entered.
+    std::vector<std::string> order;
+    // Name -> the parameter entered under it, read-only face.
+    std::map<std::string, ConstParam*> params;
 
 private:
     template<class Face, class Proxy>
@@ -294,11 +327,15 @@ private:
         if (!objects.AddObject(id, builder.CreateCaptureDynamicObject(face, false, 0), true))
             return false;
         registrations[id] = kind;
+        order.emplace_back(id);
+        if constexpr (std::is_convertible_v<Proxy*, ConstParam*>)
+            params[id] = proxy;
         return true;
     }
 
     std::string name;
     System::IThreadInvoker* const invoker;
+    System::ITimerProvider* const timerProvider;
     const CCaptureDynamicObjectBuilder builder;
     CAppObjectsDictionaryDouble objects;
     std::vector<std::unique_ptr<Core::IDestroy>> owned;

@@ -1,0 +1,370 @@
+// The engine settings, engine and transport controls and CPU load of a plug-in as timer proxies
+// of a skin model.
+#include "Mirren/Audio/PluginGUI/PluginSkinObjects.h"
+
+#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/Plugin/AudioEngineControl.h"
+#include "Mirren/Audio/Plugin/AudioPluginPublishedValues.h"
+#include "Mirren/Audio/Plugin/CpuMeter.h"
+#include "Mirren/Audio/Plugin/CustomPropertyFactory.h"
+#include "Mirren/Audio/Plugin/TransportControl.h"
+#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/PluginGUI/PluginIOConfigurationItems.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/Core/Value.h"
+#include "Mirren/CoreUtilities/CallbackHelper.h"
+#include "Mirren/CoreUtilities/DestroyAdapter.h"
+#include "Mirren/DataModel/CaptureCustomProperty.h"
+#include "Mirren/DataModel/CaptureParamTimerProxy.h"
+#include "Mirren/DataModel/ControlValueWrappers.h"
+#include "Mirren/DataModel/EnumToText.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/DataModel/ValueWrapperAdoption.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace Mirren::Audio::Plugin
+{
+namespace
+{
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::ParamType;
+using ConstParamObject = DataModel::IConstParamObject;
+using ParamObject = DataModel::IParamObject;
+
+// The values the audio thread publishes, read without change event.
+using CPublishedIntWrapper = DataModel::TConstParamValueWrapper<CAudioPluginPublishedValues, int32_t>;
+using CPublishedDoubleWrapper =
+    DataModel::TConstParamValueWrapper<CAudioPluginPublishedValues, double>;
+
+constexpr int kNoCountLimit = std::numeric_limits<int32_t>::max();
+
+// A description made as real 0..0 and then given what the table of its id says, so that a
+// description without a converter of its own keeps the real type's.
+CParamInfo Describe(const char* name, ParamType type, double min, double max, double defaultValue,
+                    const char* unit = nullptr)
+{
+    CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0);
+    info.SetName(name);
+    if (unit != nullptr)
+        info.SetUnit(unit);
+    info.SetMin(min);
+    info.SetMax(max);
+    info.SetDefault(defaultValue);
+    info.SetType(type);
+    return info;
+}
+
+// The model's state as the builder of one call sees it.
+class CPluginSkinObjectsBuilder
+{
+public:
+    CPluginSkinObjectsBuilder(AppEngine::ISkinModel& model,
+                              const AppEngine::ISkinModelExposure* filter, Core::ICommand* commandA,
+                              Core::ICommand* commandB, bool pollAlways)
+        : model(model), filter(filter), commandA(commandA), commandB(commandB),
+          pollAlways(pollAlways)
+    {
+    }
+
+    [[nodiscard]] bool IsWanted(const char* id) const
+    {
+        return filter == nullptr || filter->IsExposed(id);
+    }
+
+    // wrapper goes to the model first, then the proxy over it: the model destroys the proxy
+    // before the wrapper.
+    DataModel::Objects::CConstCaptureParamTimerProxy* AddReadOnly(const char* id,
+                                                                  ConstParamObject* wrapper,
+                                                                  bool isPolled)
+    {
+        DataModel::AdoptConstCaptureValueWrapper(model, wrapper);
+        auto* proxy =
+            new DataModel::Objects::CConstCaptureParamTimerProxy(wrapper, model.GetTimerProvider());
+        proxy->SetPollEveryTick(isPolled || pollAlways);
+        model.AddConstParamTimerProxy(id, proxy, filter, true);
+        return proxy;
+    }
+
+    DataModel::Objects::CCaptureParamTimerProxy* AddWritable(const char* id, ParamObject* wrapper,
+                                                             bool isPolled)
+    {
+        DataModel::AdoptCaptureValueWrapper(model, wrapper);
+        auto* proxy =
+            new DataModel::Objects::CCaptureParamTimerProxy(wrapper, model.GetTimerProvider());
+        proxy->SetPollEveryTick(isPolled || pollAlways);
+        model.AddParamTimerProxy(id, proxy, filter, true);
+        return proxy;
+    }
+
+    // Listeners of event that the model removes before it destroys the proxy of the event.
+    void AttachChangeCommands(Core::IEventProvider& event, bool isTrigger)
+    {
+        if (commandA != nullptr)
+            Attach(event, commandA);
+        if (commandB != nullptr && !isTrigger)
+            Attach(event, commandB);
+    }
+
+private:
+    void Attach(Core::IEventProvider& event, Core::ICommand* command)
+    {
+        model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CoreUtilities::CCallbackHelper>(
+            new CoreUtilities::CCallbackHelper(&event, command)));
+    }
+
+    AppEngine::ISkinModel& model;
+    const AppEngine::ISkinModelExposure* const filter;
+    Core::ICommand* const commandA;
+    Core::ICommand* const commandB;
+    const bool pollAlways;
+};
+
+// values may be null: the connections publish nothing.
+void AddPublishedValue(CPluginSkinObjectsBuilder& builder, const CAudioPluginPublishedValues* values,
+                       const char* id, const CParamInfo& info,
+                       int32_t (CAudioPluginPublishedValues::*getter)() const)
+{
+    if (values == nullptr || !builder.IsWanted(id))
+        return;
+    builder.AddReadOnly(id,
+                        DataModel::CreateConstCaptureValueWrapper<CPublishedIntWrapper>(
+                            const_cast<CAudioPluginPublishedValues*>(values), info, getter,
+                            nullptr, nullptr),
+                        true);
+}
+
+void AddPublishedValue(CPluginSkinObjectsBuilder& builder, const CAudioPluginPublishedValues* values,
+                       const char* id, const CParamInfo& info,
+                       double (CAudioPluginPublishedValues::*getter)() const)
+{
+    if (values == nullptr || !builder.IsWanted(id))
+        return;
+    builder.AddReadOnly(id,
+                        DataModel::CreateConstCaptureValueWrapper<CPublishedDoubleWrapper>(
+                            const_cast<CAudioPluginPublishedValues*>(values), info, getter,
+                            nullptr, nullptr),
+                        true);
+}
+
+// The largest input (isInput) or output bus count over the default set and every variation.
+int LargestBusCount(const DSP::IProcessInfo& configurations, bool isInput)
+{
+    const auto count = [isInput](const DSP::IIOConfiguration& configuration)
+    {
+        return isInput ? configuration.GetInputBusesInfo().GetCount()
+                       : configuration.GetOutputBusesInfo().GetCount();
+    };
+    int largest = count(configurations);
+    const DSP::CIOConfigurations& list = configurations.GetIOConfigurations();
+    for (int index = 0; index < list.GetCount(); ++index)
+        largest = std::max(largest, count(list.GetAt(index)));
+    return largest;
+}
+
+void AddProcessingValues(CPluginSkinObjectsBuilder& builder, const IPluginGUIConnections& connections)
+{
+    const CAudioPluginPublishedValues* values = connections.GetProcessingValues();
+    using DataModel::Objects::kParamTypeInteger;
+    using DataModel::Objects::kParamTypeReal;
+    using Values = CAudioPluginPublishedValues;
+    AddPublishedValue(builder, values, "dsp.sample_rate",
+                      Describe("Sample Rate", kParamTypeReal, 0.0, DBL_MAX, 0.0, "Hz"),
+                      &Values::GetSampleRate);
+    AddPublishedValue(builder, values, "dsp.max_block_size",
+                      Describe("Max Block Size", kParamTypeReal, 0.0, DBL_MAX, 0.0, "samples"),
+                      &Values::GetMaxBlockSize);
+    const DSP::IProcessInfo* configurations = connections.GetIOConfigurations();
+    if (Core::TIValue<int>* selected = connections.GetIOConfigurationValue();
+        selected != nullptr && configurations != nullptr && builder.IsWanted("dsp.audio_io_configuration"))
+    {
+        const int variations = configurations->GetIOConfigurations().GetCount();
+        CParamInfo info = Describe("DSP Audio I/O Config", kParamTypeInteger, -1.0,
+                                   variations - 1.0, -1.0);
+        info.SetValueToText(
+            new DataModel::Objects::CEnumToText(BuildIOConfigurationItems(configurations).c_str(),
+                                                -1, false),
+            true);
+        auto* proxy = builder.AddWritable(
+            "dsp.audio_io_configuration",
+            DataModel::CreateCaptureValueWrapper<DataModel::CIntValueWrapper>(
+                selected, info, &Core::TIConstValue<int>::GetValue, &Core::TIValue<int>::SetValue,
+                &selected->GetValueChangedEvent(), nullptr),
+            false);
+        builder.AttachChangeCommands(proxy->GetValueChangedEvent(),
+                                     proxy->GetInfo().GetType() ==
+                                         DataModel::Objects::kParamTypeTrigger);
+    }
+    const auto limit = [configurations](int count)
+    { return configurations != nullptr ? count : kNoCountLimit; };
+    const int inputs = configurations != nullptr ? configurations->GetInputsInfo().GetCount() : 0;
+    const int outputs = configurations != nullptr ? configurations->GetOutputsInfo().GetCount() : 0;
+    const int inputBusses = configurations != nullptr ? LargestBusCount(*configurations, true) : 0;
+    const int outputBusses =
+        configurations != nullptr ? LargestBusCount(*configurations, false) : 0;
+    AddPublishedValue(builder, values, "dsp.connected_inputs_count",
+                      Describe("Connected Audio Inputs", kParamTypeInteger, 0.0, limit(inputs), 0.0),
+                      &Values::GetConnectedInputsCount);
+    AddPublishedValue(
+        builder, values, "dsp.connected_outputs_count",
+        Describe("Connected Audio Outputs", kParamTypeInteger, 0.0, limit(outputs), 0.0),
+        &Values::GetConnectedOutputsCount);
+    AddPublishedValue(
+        builder, values, "dsp.input_busses_count",
+        Describe("Audio Input Busses", kParamTypeInteger, 0.0, limit(inputBusses), 0.0),
+        &Values::GetInputBussesCount);
+    AddPublishedValue(
+        builder, values, "dsp.output_busses_count",
+        Describe("Audio Output Busses", kParamTypeInteger, 0.0, limit(outputBusses), 0.0),
+        &Values::GetOutputBussesCount);
+    CParamInfo latency = Describe("Latency", kParamTypeInteger, 0.0, kNoCountLimit, 0.0, "spl");
+    latency.SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"),
+                           true);
+    AddPublishedValue(builder, values, "dsp.latency", latency, &Values::GetLatency);
+}
+
+template<class Wrapper, class Target>
+void AddSwitch(CPluginSkinObjectsBuilder& builder, Target& target, const char* id,
+               const CParamInfo& info, typename Wrapper::Getter getter,
+               typename Wrapper::Setter setter, Core::IEventProvider* event, bool isReadOnly,
+               bool isPolled = false)
+{
+    if (!builder.IsWanted(id))
+        return;
+    ParamObject* wrapper =
+        DataModel::CreateCaptureValueWrapper<Wrapper>(&target, info, getter, setter, event, nullptr);
+    if (isReadOnly)
+        builder.AddReadOnly(id, wrapper, isPolled);
+    else
+        builder.AddWritable(id, wrapper, isPolled);
+}
+
+CParamInfo DescribeSwitch(const char* name, const char* items = nullptr)
+{
+    CParamInfo info = Describe(name, DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0);
+    if (items != nullptr)
+        info.SetValueToText(new DataModel::Objects::CEnumToText(items, 0, false), true);
+    return info;
+}
+
+void AddTransport(CPluginSkinObjectsBuilder& builder, ITransportControl& transport)
+{
+    using DataModel::CTransportDoubleValueWrapper;
+    using DataModel::CTransportIntValueWrapper;
+    using DataModel::CTransportPositionWrapper;
+    using DataModel::CTransportSwitchWrapper;
+    using DataModel::Objects::kParamTypeInteger;
+    AddSwitch<CTransportSwitchWrapper>(builder, transport, "dsp.transport.playing",
+                                       DescribeSwitch("Play", "Paused;Playing"),
+                                       &ITransportControl::IsPlaying, &ITransportControl::SetPlaying,
+                                       &transport.GetPlayingChangedEvent(), false);
+    AddSwitch<CTransportSwitchWrapper>(builder, transport, "dsp.transport.recording",
+                                       DescribeSwitch("Record", "Off;Recording"),
+                                       &ITransportControl::IsRecording,
+                                       &ITransportControl::SetRecording,
+                                       &transport.GetRecordingChangedEvent(), false);
+    AddSwitch<CTransportSwitchWrapper>(builder, transport, "dsp.transport.record_on_play",
+                                       DescribeSwitch("Record On Play", "Off;On"),
+                                       &ITransportControl::IsRecordOnPlay,
+                                       &ITransportControl::SetRecordOnPlay,
+                                       &transport.GetRecordOnPlayChangedEvent(), false);
+    AddSwitch<CTransportPositionWrapper>(
+        builder, transport, "dsp.transport.position",
+        Describe("Position", kParamTypeInteger, 0.0, DBL_MAX, 0.0, "spl"),
+        &ITransportControl::GetPositionSamples, &ITransportControl::SetPositionSamples, nullptr,
+        false, true);
+    AddSwitch<CTransportDoubleValueWrapper>(
+        builder, transport, "dsp.transport.bpm",
+        Describe("BPM", kParamTypeInteger, 1.0, 400.0, 100.0, "bpm"), &ITransportControl::GetTempoBpm,
+        &ITransportControl::SetTempoBpm, &transport.GetTempoChangedEvent(), false);
+    AddSwitch<CTransportIntValueWrapper>(
+        builder, transport, "dsp.transport.timesig.top",
+        Describe("Time Signature Top", kParamTypeInteger, 1.0, 32.0, 0.0),
+        &ITransportControl::GetTimeSignatureNumerator,
+        &ITransportControl::SetTimeSignatureNumerator, &transport.GetTimeSignatureChangedEvent(),
+        false);
+    AddSwitch<CTransportIntValueWrapper>(
+        builder, transport, "dsp.transport.timesig.bottom",
+        Describe("Time Signature Bottom", kParamTypeInteger, 1.0, 32.0, 0.0),
+        &ITransportControl::GetTimeSignatureDenominator,
+        &ITransportControl::SetTimeSignatureDenominator, &transport.GetTimeSignatureChangedEvent(),
+        false);
+}
+
+void AddEngineControl(CPluginSkinObjectsBuilder& builder, IAudioEngineControl& engine)
+{
+    using Wrapper = DataModel::CAudioEngineSwitchWrapper;
+    AddSwitch<Wrapper>(builder, engine, "dsp.running", DescribeSwitch("DSP Running"),
+                       &IAudioEngineControl::IsRunning, &IAudioEngineControl::SetRunning,
+                       &engine.GetRunningChangedEvent(), true);
+    Core::IEventProvider* sync = &engine.GetSyncChangedEvent();
+    AddSwitch<Wrapper>(builder, engine, "dsp.transport.mtc_sync", DescribeSwitch("MTC Sync"),
+                       &IAudioEngineControl::IsMTCSync, &IAudioEngineControl::SetMTCSync, sync,
+                       false);
+    AddSwitch<Wrapper>(builder, engine, "dsp.transport.midiclock_sync",
+                       DescribeSwitch("MIDI Clock Sync"), &IAudioEngineControl::IsMIDIClockSync,
+                       &IAudioEngineControl::SetMIDIClockSync, sync, false);
+    AddSwitch<Wrapper>(builder, engine, "dsp.transport.mtc_output", DescribeSwitch("MTC Output"),
+                       &IAudioEngineControl::IsMTCOutput, &IAudioEngineControl::SetMTCOutput, sync,
+                       false);
+    AddSwitch<Wrapper>(builder, engine, "dsp.transport.midiclock_output",
+                       DescribeSwitch("MIDI Clock Output"), &IAudioEngineControl::IsMIDIClockOutput,
+                       &IAudioEngineControl::SetMIDIClockOutput, sync, false);
+    if (ITransportControl* transport = engine.GetTransportControl())
+        AddTransport(builder, *transport);
+}
+
+void AddCPUMeter(CPluginSkinObjectsBuilder& builder, ICpuMeter& meter)
+{
+    using Wrapper = DataModel::CCpuMeterValueWrapper;
+    const struct
+    {
+        const char* id;
+        const char* name;
+        double (ICpuMeter::*getter)() const;
+    } loads[] = {{"dsp.load", "DSP Load", &ICpuMeter::GetDSPLoad},
+                 {"dsp.max_load", "Max DSP Load", &ICpuMeter::GetMaxDSPLoad}};
+    for (const auto& load : loads)
+    {
+        if (!builder.IsWanted(load.id))
+            continue;
+        builder.AddReadOnly(load.id,
+                            DataModel::CreateConstCaptureValueWrapper<Wrapper>(
+                                &meter,
+                                Describe(load.name, DataModel::Objects::kParamTypeReal, 0.0, 4.0,
+                                         0.0),
+                                load.getter, nullptr, nullptr),
+                            true);
+    }
+}
+
+} // namespace
+
+void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
+                             const AppEngine::ISkinModelExposure* filter, Core::ICommand* commandA,
+                             Core::ICommand* commandB, Core::ICommand* /*midiInputCommand*/,
+                             Core::ICommand* /*midiOutputCommand*/, bool pollAlways)
+{
+    CPluginSkinObjectsBuilder builder(model, filter, commandA, commandB, pollAlways);
+    AddProcessingValues(builder, connections);
+    if (ICustomPropertyFactory* state = connections.GetProcessingState();
+        state != nullptr && builder.IsWanted("dsp.state"))
+    {
+        if (DataModel::Objects::CCaptureCustomProperty* property = state->CreatePropertyValue())
+            model.AddProperty("dsp.state", property, filter, true);
+    }
+    if (IAudioEngineControl* engine = connections.GetAudioEngineControl())
+        AddEngineControl(builder, *engine);
+    if (ICpuMeter* meter = connections.GetCPUMeter())
+        AddCPUMeter(builder, *meter);
+}
+
+} // namespace Mirren::Audio::Plugin

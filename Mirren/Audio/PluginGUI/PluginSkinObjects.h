@@ -1,0 +1,38 @@
+// The plug-in's run-time state as named objects of a skin model: the audio engine settings, the
+// engine and transport controls and the CPU load, each built only when the skin refers to its id.
+#pragma once
+
+namespace Mirren::AppEngine
+{
+class ISkinModel;
+class ISkinModelExposure;
+} // namespace Mirren::AppEngine
+
+namespace Mirren::Core
+{
+class ICommand;
+} // namespace Mirren::Core
+
+namespace Mirren::Audio::Plugin
+{
+
+class IPluginGUIConnections;
+
+// Builds into model, on the model's thread, the objects whose source connections gives and whose
+// id filter exposes (a null filter exposes every id): "dsp.sample_rate", "dsp.max_block_size",
+// "dsp.audio_io_configuration", the four connected-channel and bus counts, "dsp.latency",
+// "dsp.state", "dsp.running" with the four synchronisation switches, the "dsp.transport." values
+// and the two loads. Each is a timer proxy on the model's timer provider over a value wrapper
+// (the model owns both), except "dsp.state": the custom property that the processing state
+// makes, which the model owns. The values the audio thread publishes and the transport position and loads have no
+// change event: their proxies re-read them on every tick. The other proxies do so only when
+// pollAlways is set. commandA and commandB (may be null; borrowed, they must outlive the model)
+// listen to the I/O configuration's changes, commandB only while that description is no trigger.
+// midiInputCommand and midiOutputCommand are kept for the MIDI controller assignment objects,
+// which this routine does not build yet; neither are the plug-in's parameter families.
+void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
+                             const AppEngine::ISkinModelExposure* filter, Core::ICommand* commandA,
+                             Core::ICommand* commandB, Core::ICommand* midiInputCommand,
+                             Core::ICommand* midiOutputCommand, bool pollAlways);
+
+} // namespace Mirren::Audio::Plugin

@@ -1,0 +1,415 @@
+// The engine settings, controls and loads of a plug-in as skin model objects: which objects a
+// set of connections gives, with their descriptions, which ids a filter lets through, and how the
+// proxies follow their sources tick by tick.
+#include "Mirren/Audio/PluginGUI/PluginSkinObjects.h"
+
+#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/Plugin/AudioEngineControl.h"
+#include "Mirren/Audio/Plugin/AudioPluginPublishedValues.h"
+#include "Mirren/Audio/Plugin/CpuMeter.h"
+#include "Mirren/Audio/Plugin/CustomPropertyFactory.h"
+#include "Mirren/Audio/Plugin/TransportControl.h"
+#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/Core/EventProvider.h"
+#include "Mirren/Core/Value.h"
+#include "Mirren/Core/ValueEquals.h"
+#include "Mirren/DataModel/CaptureCustomProperty.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+
+#include "tests/Mirren/DataModel/SkinModelDoubles.h"
+#include "tests/Mirren/DataModel/TimerProxySteppedTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Mirren::Audio::Plugin
+{
+namespace
+{
+
+using DataModel::Testing::CExposureDouble;
+using DataModel::Testing::CSkinModelDouble;
+using DataModel::Testing::CSteppedTimerProvider;
+
+// Values as the internals would have published them after set-up.
+class CSkinObjectsPublishedValues final : public CAudioPluginPublishedValues
+{
+public:
+    CSkinObjectsPublishedValues()
+    {
+        sampleRate = 48000.0;
+        maxBlockSize = 512;
+        connectedInputs = 2;
+        connectedOutputs = 6;
+        inputBusses = 1;
+        outputBusses = 1;
+        latency = 64;
+    }
+    void SetLatency(int32_t samples) { latency = samples; }
+};
+
+class CSkinObjectsTransport final : public ITransportControl
+{
+public:
+    [[nodiscard]] bool IsPlaying() const override { return playing; }
+    void SetPlaying(bool value) override { playing = value; }
+    [[nodiscard]] Core::IEventProvider& GetPlayingChangedEvent() override { return playingEvent; }
+    [[nodiscard]] bool IsRecording() const override { return false; }
+    void SetRecording(bool) override {}
+    [[nodiscard]] Core::IEventProvider& GetRecordingChangedEvent() override { return otherEvent; }
+    [[nodiscard]] std::int64_t GetPositionSamples() const override { return position; }
+    void SetPositionSamples(std::int64_t value) override { position = value; }
+    [[nodiscard]] double GetTempoBpm() const override { return 120.0; }
+    void SetTempoBpm(double) override {}
+    [[nodiscard]] Core::IEventProvider& GetTempoChangedEvent() override { return otherEvent; }
+    [[nodiscard]] int GetTimeSignatureNumerator() const override { return 3; }
+    void SetTimeSignatureNumerator(int) override {}
+    [[nodiscard]] int GetTimeSignatureDenominator() const override { return 4; }
+    void SetTimeSignatureDenominator(int) override {}
+    [[nodiscard]] Core::IEventProvider& GetTimeSignatureChangedEvent() override
+    {
+        return otherEvent;
+    }
+    [[nodiscard]] bool IsRecordOnPlay() const override { return true; }
+    void SetRecordOnPlay(bool) override {}
+    [[nodiscard]] Core::IEventProvider& GetRecordOnPlayChangedEvent() override
+    {
+        return otherEvent;
+    }
+
+    bool playing = false;
+    std::int64_t position = 0;
+    Core::CEventProvider playingEvent;
+    Core::CEventProvider otherEvent;
+};
+
+class CSkinObjectsEngine final : public IAudioEngineControl
+{
+public:
+    explicit CSkinObjectsEngine(ITransportControl* transport) : transport(transport) {}
+    void SetRunning(bool) override {}
+    [[nodiscard]] bool IsRunning() const override { return true; }
+    [[nodiscard]] Core::IEventProvider& GetRunningChangedEvent() override { return event; }
+    [[nodiscard]] ITransportControl* GetTransportControl() override { return transport; }
+    void SetMTCSync(bool value) override { mtcSync = value; }
+    [[nodiscard]] bool IsMTCSync() const override { return mtcSync; }
+    void SetMIDIClockSync(bool) override {}
+    [[nodiscard]] bool IsMIDIClockSync() const override { return false; }
+    void SetMTCOutput(bool) override {}
+    [[nodiscard]] bool IsMTCOutput() const override { return false; }
+    void SetMIDIClockOutput(bool) override {}
+    [[nodiscard]] bool IsMIDIClockOutput() const override { return false; }
+    [[nodiscard]] Core::IEventProvider& GetSyncChangedEvent() override { return event; }
+
+    bool mtcSync = false;
+
+private:
+    ITransportControl* transport;
+    Core::CEventProvider event;
+};
+
+class CSkinObjectsMeter final : public ICpuMeter
+{
+public:
+    [[nodiscard]] double GetDSPLoad() const override { return load; }
+    [[nodiscard]] double GetMaxDSPLoad() const override { return 0.75; }
+    double load = 0.25;
+};
+
+class CSkinObjectsCountingCommand final : public Core::ICommand
+{
+public:
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+// Counts the properties it made; the model owns them.
+class CSkinObjectsStateFactory final : public ICustomPropertyFactory
+{
+public:
+    DataModel::Objects::CCaptureCustomProperty* CreatePropertyValue() override
+    {
+        ++made;
+        return new DataModel::Objects::CCaptureCustomProperty();
+    }
+    int made = 0;
+};
+
+using CSkinObjectsIOValue = Core::TValue<int, Core::CEventProvider, Core::DefaultEqualFunctor<int>>;
+
+// A plug-in with two I/O configurations, one of them unnamed, an engine with a transport and a
+// CPU meter, on a model whose timer ticks when the test says so.
+struct SkinObjectsFixture
+{
+    SkinObjectsFixture()
+    {
+        const DSP::CIOConfiguration variations[] = {DSP::CIOConfiguration(2, 2, "Stereo"),
+                                                    DSP::CIOConfiguration(2, 6)};
+        configurations = DSP::CProcessInfo(2, variations, 0);
+        connections.processingValues = &values;
+        connections.ioConfigurations = &configurations;
+        connections.ioConfigurationValue = &selected;
+        connections.audioEngineControl = &engine;
+        connections.cpuMeter = &meter;
+        connections.processingState = &state;
+    }
+
+    void Create(const AppEngine::ISkinModelExposure* filter, bool pollAlways = false)
+    {
+        CreatePluginSkinObjects(connections, model, filter, &commandA, &commandB, nullptr, nullptr,
+                                pollAlways);
+    }
+
+    CSkinObjectsPublishedValues values;
+    DSP::CProcessInfo configurations;
+    CSkinObjectsIOValue selected{-1};
+    CSkinObjectsTransport transport;
+    CSkinObjectsEngine engine{&transport};
+    CSkinObjectsMeter meter;
+    CSkinObjectsStateFactory state;
+    CGUIConnections connections;
+    CSkinObjectsCountingCommand commandA;
+    CSkinObjectsCountingCommand commandB;
+    CSteppedTimerProvider timers;
+    CSkinModelDouble model{"plugin", nullptr, &timers};
+};
+
+struct SkinObjectRow
+{
+    std::string id;
+    std::string kind;
+    std::string name;
+    int type;
+    double min;
+    double max;
+    double defaultValue;
+    std::string text;
+};
+
+std::vector<SkinObjectRow> SkinObjectRowsOf(const CSkinModelDouble& model)
+{
+    std::vector<SkinObjectRow> rows;
+    for (const std::string& id : model.order)
+    {
+        if (model.params.count(id) == 0)
+            continue;
+        const auto* param = model.params.at(id);
+        const DataModel::Objects::IConstParamInfo& info = param->GetInfo();
+        rows.push_back({id, model.registrations.at(id), info.GetName(), info.GetType(),
+                        info.GetMin(), info.GetMax(), info.GetDefault(),
+                        param->GetValueAsText()});
+    }
+    return rows;
+}
+
+void ExpectSkinObjectRows(const std::vector<SkinObjectRow>& actual,
+                          const std::vector<SkinObjectRow>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); ++index)
+    {
+        SCOPED_TRACE(expected[index].id);
+        EXPECT_EQ(actual[index].id, expected[index].id);
+        EXPECT_EQ(actual[index].kind, expected[index].kind);
+        EXPECT_EQ(actual[index].name, expected[index].name);
+        EXPECT_EQ(actual[index].type, expected[index].type);
+        EXPECT_EQ(actual[index].min, expected[index].min);
+        EXPECT_EQ(actual[index].max, expected[index].max);
+        EXPECT_EQ(actual[index].defaultValue, expected[index].defaultValue);
+        EXPECT_EQ(actual[index].text, expected[index].text);
+    }
+}
+
+constexpr int kBoolean = DataModel::Objects::kParamTypeBoolean;
+constexpr int kInteger = DataModel::Objects::kParamTypeInteger;
+constexpr int kReal = DataModel::Objects::kParamTypeReal;
+constexpr double kNoLimit = 2147483647.0;
+
+TEST(PluginSkinObjectsTest, WithoutFilterEveryObjectIsMadeInOrderWithItsDescription)
+{
+    SkinObjectsFixture fixture;
+    fixture.Create(nullptr);
+    const std::string ro = "const param timer";
+    const std::string rw = "param timer";
+    ExpectSkinObjectRows(
+        SkinObjectRowsOf(fixture.model),
+        {
+            {"dsp.sample_rate", ro, "Sample Rate", kReal, 0, DBL_MAX, 0, "48000.00 Hz"},
+            {"dsp.max_block_size", ro, "Max Block Size", kReal, 0, DBL_MAX, 0, "512.00 samples"},
+            {"dsp.audio_io_configuration", rw, "DSP Audio I/O Config", kInteger, -1, 1, -1, "Auto"},
+            // The main set holds as many channels as the largest variation.
+            {"dsp.connected_inputs_count", ro, "Connected Audio Inputs", kInteger, 0, 2, 0, "2.00"},
+            {"dsp.connected_outputs_count", ro, "Connected Audio Outputs", kInteger, 0, 6, 0, "6.00"},
+            {"dsp.input_busses_count", ro, "Audio Input Busses", kInteger, 0, 1, 0, "1.00"},
+            {"dsp.output_busses_count", ro, "Audio Output Busses", kInteger, 0, 1, 0, "1.00"},
+            {"dsp.latency", ro, "Latency", kInteger, 0, kNoLimit, 0, "64 spl"},
+            {"dsp.running", ro, "DSP Running", kBoolean, 0, 1, 0, "1.00"},
+            {"dsp.transport.mtc_sync", rw, "MTC Sync", kBoolean, 0, 1, 0, "0.00"},
+            {"dsp.transport.midiclock_sync", rw, "MIDI Clock Sync", kBoolean, 0, 1, 0, "0.00"},
+            {"dsp.transport.mtc_output", rw, "MTC Output", kBoolean, 0, 1, 0, "0.00"},
+            {"dsp.transport.midiclock_output", rw, "MIDI Clock Output", kBoolean, 0, 1, 0, "0.00"},
+            {"dsp.transport.playing", rw, "Play", kBoolean, 0, 1, 0, "Paused"},
+            {"dsp.transport.recording", rw, "Record", kBoolean, 0, 1, 0, "Off"},
+            {"dsp.transport.record_on_play", rw, "Record On Play", kBoolean, 0, 1, 0, "On"},
+            {"dsp.transport.position", rw, "Position", kInteger, 0, DBL_MAX, 0, "0.00 spl"},
+            {"dsp.transport.bpm", rw, "BPM", kInteger, 1, 400, 100, "120.00 bpm"},
+            {"dsp.transport.timesig.top", rw, "Time Signature Top", kInteger, 1, 32, 0, "3.00"},
+            {"dsp.transport.timesig.bottom", rw, "Time Signature Bottom", kInteger, 1, 32, 0,
+             "4.00"},
+            {"dsp.load", ro, "DSP Load", kReal, 0, 4, 0, "0.25"},
+            {"dsp.max_load", ro, "Max DSP Load", kReal, 0, 4, 0, "0.75"},
+        });
+}
+
+TEST(PluginSkinObjectsTest, TheProcessingStateIsAddedAsItIsBetweenLatencyAndEngine)
+{
+    SkinObjectsFixture fixture;
+    fixture.Create(nullptr);
+    const std::vector<std::string>& order = fixture.model.order;
+    const auto state = std::find(order.begin(), order.end(), "dsp.state");
+    ASSERT_NE(state, order.end());
+    EXPECT_EQ(*(state - 1), "dsp.latency");
+    EXPECT_EQ(*(state + 1), "dsp.running");
+    EXPECT_EQ(fixture.model.registrations.at("dsp.state"), "plain property");
+    EXPECT_EQ(fixture.state.made, 1);
+
+    SkinObjectsFixture filtered;
+    const CExposureDouble filter{"dsp.latency"};
+    filtered.Create(&filter);
+    EXPECT_EQ(filtered.state.made, 0);
+}
+
+TEST(PluginSkinObjectsTest, AFilterBuildsOnlyTheIdsItExposes)
+{
+    SkinObjectsFixture fixture;
+    const CExposureDouble filter{"dsp.latency", "dsp.transport.bpm"};
+    fixture.Create(&filter);
+    EXPECT_EQ(fixture.model.order, (std::vector<std::string>{"dsp.latency", "dsp.transport.bpm"}));
+    // Only what was built is owned: two wrappers and two proxies.
+    EXPECT_EQ(fixture.model.GetOwnedCount(), 4U);
+    EXPECT_EQ(fixture.timers.GetTimers().size(), 2U);
+}
+
+TEST(PluginSkinObjectsTest, TheEngineAndTransportObjectsFollowWhatTheConnectionsGive)
+{
+    const std::vector<std::string> sync = {"dsp.running", "dsp.transport.mtc_sync",
+                                           "dsp.transport.midiclock_sync",
+                                           "dsp.transport.mtc_output",
+                                           "dsp.transport.midiclock_output"};
+    {
+        SCOPED_TRACE("no engine control");
+        SkinObjectsFixture fixture;
+        fixture.connections.audioEngineControl = nullptr;
+        fixture.connections.cpuMeter = nullptr;
+        fixture.connections.processingValues = nullptr;
+        fixture.connections.ioConfigurationValue = nullptr;
+        fixture.connections.processingState = nullptr;
+        fixture.Create(nullptr);
+        EXPECT_TRUE(fixture.model.order.empty());
+    }
+    {
+        SCOPED_TRACE("an engine without transport");
+        // Declared first: the model's objects listen to it until the fixture is gone.
+        CSkinObjectsEngine engine(nullptr);
+        SkinObjectsFixture fixture;
+        fixture.connections.audioEngineControl = &engine;
+        fixture.connections.cpuMeter = nullptr;
+        fixture.connections.processingValues = nullptr;
+        fixture.connections.processingState = nullptr;
+        fixture.Create(nullptr);
+        std::vector<std::string> expected = {"dsp.audio_io_configuration"};
+        expected.insert(expected.end(), sync.begin(), sync.end());
+        EXPECT_EQ(fixture.model.order, expected);
+    }
+}
+
+TEST(PluginSkinObjectsTest, TheIOConfigurationListsItsChoicesAndTellsTheCommands)
+{
+    SkinObjectsFixture fixture;
+    const CExposureDouble filter{"dsp.audio_io_configuration"};
+    fixture.Create(&filter);
+    auto* param = dynamic_cast<AppEngine::ISkinModel::Param*>(
+        fixture.model.params.at("dsp.audio_io_configuration"));
+    ASSERT_NE(param, nullptr);
+    const DataModel::Objects::IConstParamInfo& info = param->GetInfo();
+    char* text = nullptr;
+    const std::vector<std::string> items = {"Auto", "Stereo (2 in-2 out)", "2 in-6 out"};
+    for (int value = -1; value <= 1; ++value)
+    {
+        info.GetValueToText()->ValueToText(value, &text);
+        EXPECT_STREQ(text, items[value + 1].c_str());
+        delete[] text;
+        text = nullptr;
+    }
+    param->SetValue(1.0);
+    EXPECT_EQ(fixture.selected.GetValue(), 1);
+    fixture.timers.Tick();
+    EXPECT_EQ(fixture.commandA.count, 1);
+    EXPECT_EQ(fixture.commandB.count, 1);
+
+    SkinObjectsFixture empty;
+    empty.configurations = DSP::CProcessInfo(0, nullptr, -1);
+    empty.Create(nullptr);
+    const auto* emptyParam = empty.model.params.at("dsp.audio_io_configuration");
+    EXPECT_EQ(emptyParam->GetInfo().GetMin(), -1.0);
+    EXPECT_EQ(emptyParam->GetInfo().GetMax(), -1.0);
+    EXPECT_STREQ(emptyParam->GetValueAsText(), "Auto");
+}
+
+TEST(PluginSkinObjectsTest, ValuesWithoutEventAreReadAgainOnEveryTick)
+{
+    SkinObjectsFixture fixture;
+    fixture.Create(nullptr);
+    const auto* latency = fixture.model.params.at("dsp.latency");
+    const auto* position = fixture.model.params.at("dsp.transport.position");
+    const auto* load = fixture.model.params.at("dsp.load");
+    const auto* playing = fixture.model.params.at("dsp.transport.playing");
+    fixture.values.SetLatency(128);
+    fixture.transport.position = 4410;
+    fixture.meter.load = 0.5;
+    // A value with an event that did not announce its change keeps its mirror.
+    fixture.transport.playing = true;
+    fixture.timers.Tick();
+    EXPECT_EQ(latency->GetValue(), 128.0);
+    EXPECT_EQ(position->GetValue(), 4410.0);
+    EXPECT_EQ(load->GetValue(), 0.5);
+    EXPECT_EQ(playing->GetValue(), 0.0);
+    fixture.transport.playingEvent.Notify();
+    fixture.timers.Tick();
+    EXPECT_EQ(playing->GetValue(), 1.0);
+}
+
+TEST(PluginSkinObjectsTest, PollAlwaysMakesEveryProxyReadItsSourceOnEachTick)
+{
+    SkinObjectsFixture fixture;
+    fixture.Create(nullptr, true);
+    const auto* playing = fixture.model.params.at("dsp.transport.playing");
+    fixture.transport.playing = true;
+    fixture.timers.Tick();
+    EXPECT_EQ(playing->GetValue(), 1.0);
+}
+
+TEST(PluginSkinObjectsTest, AWriteReachesTheSetterAtOnce)
+{
+    SkinObjectsFixture fixture;
+    fixture.Create(nullptr);
+    auto* mtcSync =
+        dynamic_cast<AppEngine::ISkinModel::Param*>(fixture.model.params.at("dsp.transport.mtc_sync"));
+    ASSERT_NE(mtcSync, nullptr);
+    mtcSync->SetValue(1.0);
+    EXPECT_TRUE(fixture.engine.mtcSync);
+    // Only the I/O configuration tells the change commands.
+    fixture.timers.Tick();
+    EXPECT_EQ(fixture.commandA.count, 0);
+}
+
+} // namespace
+} // namespace Mirren::Audio::Plugin
