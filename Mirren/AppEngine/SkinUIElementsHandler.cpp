@@ -7,6 +7,7 @@
 #include "Mirren/GUI/Window.h"
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/Layout/BaseGroupLayoutCell.h"
+#include "Mirren/Layout/LayoutOptions.h"
 #include "Mirren/Layout/TableLayoutCell.h"
 
 namespace Mirren::AppEngine
@@ -245,6 +246,26 @@ double CSkinUIElementsHandler::GetCurrentWindowScale() const
     if (hostingWidget != nullptr && hostingWidget->IsCreated())
         return hostingWidget->GetScaleFactor();
     return skinUI != nullptr ? skinUI->GetDefaultScale() : 1.0;
+}
+
+Layout::ILayoutOptions* CSkinUIElementsHandler::PlaceCell(Layout::IGroupLayoutCell* cell)
+{
+    Layout::IGroupLayoutCell* group = GetCurrentGroupCell();
+    Layout::ILayoutOptions* options = nullptr;
+    if (group != nullptr)
+        options = group->AddCell(cell, Layout::CLayoutOptions(), 1);
+    if (cell != nullptr && (group == nullptr || group == baseState.groupCell))
+    {
+        if (skinUI != nullptr)
+            skinUI->AddWindow(cell);
+        if (group == nullptr)
+        {
+            cell->SetScaling(cell->GetScaling() * (skinUI != nullptr ? skinUI->GetZoom() : 1.0));
+            AddTopLevelCell(cell);
+        }
+    }
+    PushGroupCell(cell);
+    return options;
 }
 
 void CSkinUIElementsHandler::PushText(const Graphics::CSharedFont& font, int32_t sizeMode,

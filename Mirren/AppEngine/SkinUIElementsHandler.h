@@ -19,6 +19,7 @@ namespace Mirren::Layout
 {
 class IGroupLayoutCell;
 class ILayoutCell;
+class ILayoutOptions;
 class CTableLayoutCell;
 class ITableLayoutRow;
 } // namespace Mirren::Layout
@@ -125,6 +126,14 @@ public:
     // windowed widget, else of the hosting widget, each only with a native window; else the
     // skin's default scale.
     [[nodiscard]] double GetCurrentWindowScale() const;
+
+    // The placing half of adding a cell (which the layout attributes then complete): with a
+    // current group cell, the group takes the cell (owned) with default options, which it
+    // returns; a cell of the base group cell, or any cell without a current group, is also
+    // handed to the skin UI; without a group the cell is scaled by the skin's zoom and laid out
+    // as a top-level cell. The cell (null too) becomes the current group entry. Null options
+    // without a group or a cell.
+    Layout::ILayoutOptions* PlaceCell(Layout::IGroupLayoutCell* cell);
 
     // Pushes of the creators.
     void PushGroupCell(Layout::IGroupLayoutCell* cell) { groupStack.push_back(cell); }

@@ -346,6 +346,51 @@ TEST_F(SkinUIElementsHandlerTest, EndHandlersPopWhatTheirCreatorsPushed)
     EXPECT_EQ(handler->GetCurrentWindowScale(), skinData.GetDefaultScale());
 }
 
+// With a group cell the group takes the cell; without one it is a top-level cell of the skin;
+// a window's empty group entry makes its content top-level.
+TEST_F(SkinUIElementsHandlerTest, PlacedCellsGoToTheCurrentGroupOrBecomeTopLevel)
+{
+    Layout::CGroupLayoutCell base(Core::C2DSize(10, 10), 0, 0, 0, Layout::kVertical);
+    CGUISkinData skin{&timers, &modelInvoker, nullptr, nullptr, &log};
+    CSkinUIElementsHandler handler(&log, &parser, &skin, nullptr, nullptr);
+    CSkinUIElementsHandler::CHandlerState state;
+    state.groupCell = &base;
+    handler.SetBaseState(state);
+    const auto start = handler.GetDepths();
+
+    Layout::CGroupLayoutCell* column = NewHandlerTestGroup();
+    Layout::ILayoutOptions* options = handler.PlaceCell(column);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->GetHAlign(), Core::Align::kHCenter);
+    EXPECT_EQ(options->GetVAlign(), Core::Align::kVCenter);
+    EXPECT_EQ(options->GetWidthFraction(), -1.0f);
+    EXPECT_EQ(options->GetFlex(), 0.0f);
+    EXPECT_EQ(column->GetParent(), &base);
+    EXPECT_EQ(handler.GetCurrentGroupCell(), column);
+
+    Layout::CGroupLayoutCell* inner = NewHandlerTestGroup();
+    EXPECT_NE(handler.PlaceCell(inner), nullptr);
+    EXPECT_EQ(inner->GetParent(), column);
+    EXPECT_TRUE(handler.GetTopLevelCells().empty());
+
+    // A window inside the column: an empty entry, then its content has no group.
+    EXPECT_EQ(handler.PlaceCell(nullptr), nullptr);
+    EXPECT_EQ(base.GetCurrentCell(), column);
+    Layout::CGroupLayoutCell* content = NewHandlerTestGroup();
+    EXPECT_EQ(handler.PlaceCell(content), nullptr);
+    EXPECT_EQ(content->GetParent(), nullptr);
+    EXPECT_EQ(content->GetScaling(), skin.GetZoom());
+    EXPECT_EQ(handler.GetTopLevelCells(), std::vector<Layout::ILayoutCell*>{content});
+
+    for (int pop = 0; pop < 4; ++pop)
+        handler.PopCellAndText();
+    EXPECT_EQ(handler.GetDepths(), start);
+    EXPECT_TRUE(handler.ExecutePostOpenCommands());
+    // The skin deletes what it was given: the column (after leaving the base) and the content.
+    skin.Unload();
+    EXPECT_EQ(base.GetCurrentCell(), nullptr);
+}
+
 TEST_F(SkinUIElementsHandlerTest, PixelScaleFactorFollowsTheGroupCellOrTheZoom)
 {
     auto handler = MakeHandler();
