@@ -1,5 +1,6 @@
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
+#include "Mirren/AppEngine/OpenCommandQueueing.h"
 #include "Mirren/AppEngine/SkinUI.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/Graphics/FontManager.h"
@@ -266,6 +267,16 @@ Layout::ILayoutOptions* CSkinUIElementsHandler::PlaceCell(Layout::IGroupLayoutCe
     }
     PushGroupCell(cell);
     return options;
+}
+
+void CSkinUIElementsHandler::QueueOpenWidget(GUI::IWidget* widget)
+{
+    QueueOpenWidgetCommand(GetCurrentOpenList(), widgetLevels, widget);
+}
+
+void CSkinUIElementsHandler::QueueOpenWindow(GUI::IWindow* window)
+{
+    QueueOpenWindowCommand(GetCurrentOpenList(), widgetLevels, window);
 }
 
 void CSkinUIElementsHandler::PushText(const Graphics::CSharedFont& font, int32_t sizeMode,

@@ -135,6 +135,12 @@ public:
     // without a group or a cell.
     Layout::ILayoutOptions* PlaceCell(Layout::IGroupLayoutCell* cell);
 
+    // Queue the opening of a widget or window that has no native window yet on the current open
+    // list, at the current level, after the level's last windowed widget; nothing without a
+    // list or a place.
+    void QueueOpenWidget(GUI::IWidget* widget);
+    void QueueOpenWindow(GUI::IWindow* window);
+
     // Pushes of the creators.
     void PushGroupCell(Layout::IGroupLayoutCell* cell) { groupStack.push_back(cell); }
     void PushTable(Layout::CTableLayoutCell* table) { tableStack.push_back(table); }

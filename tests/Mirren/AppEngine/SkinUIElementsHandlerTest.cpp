@@ -12,6 +12,7 @@
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
 #include "tests/Mirren/Layout/LayoutTestSupport.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
+#include "tests/Support/LightWidgetHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -389,6 +390,33 @@ TEST_F(SkinUIElementsHandlerTest, PlacedCellsGoToTheCurrentGroupOrBecomeTopLevel
     // The skin deletes what it was given: the column (after leaving the base) and the content.
     skin.Unload();
     EXPECT_EQ(base.GetCurrentCell(), nullptr);
+}
+
+// Commands go to the top of the open-list stack, else the base state's list, else the skin's.
+TEST_F(SkinUIElementsHandlerTest, OpenCommandsGoToTheCurrentOpenList)
+{
+    Corvex::Testing::CLightWidgetHarness harness({200, 100});
+    Corvex::Testing::CLightWidgetHostWindow popup;
+    CWidgetOpenList baseList(false);
+    CWidgetOpenList windowList(false);
+    auto* skinList = dynamic_cast<CWidgetOpenList*>(skinData.GetWidgetOpenList());
+    ASSERT_NE(skinList, nullptr);
+    auto handler = MakeHandler();
+    CSkinUIElementsHandler::CHandlerState state;
+    state.level.window = &harness.GetWindow();
+    handler->SetBaseState(state);
+
+    handler->QueueOpenWindow(&popup);
+    state.openList = &baseList;
+    handler->SetBaseState(state);
+    handler->QueueOpenWindow(&popup);
+    handler->PushOpenList(&windowList);
+    handler->QueueOpenWindow(&popup);
+    handler->QueueOpenWindow(&popup);
+    EXPECT_EQ(skinList->GetCount(), 1u);
+    EXPECT_EQ(baseList.GetCount(), 1u);
+    EXPECT_EQ(windowList.GetCount(), 2u);
+    skinList->Clear();
 }
 
 TEST_F(SkinUIElementsHandlerTest, PixelScaleFactorFollowsTheGroupCellOrTheZoom)
