@@ -6,12 +6,14 @@
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/Plugin/AudioEngineControl.h"
+#include "Mirren/Audio/Plugin/AudioPluginInternalsTypes.h"
 #include "Mirren/Audio/Plugin/AudioPluginPublishedValues.h"
 #include "Mirren/Audio/Plugin/CpuMeter.h"
 #include "Mirren/Audio/Plugin/CustomPropertyFactory.h"
 #include "Mirren/Audio/Plugin/TransportControl.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Audio/PluginGUI/PluginIOConfigurationItems.h"
+#include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/Value.h"
 #include "Mirren/CoreUtilities/CallbackHelper.h"
@@ -20,6 +22,9 @@
 #include "Mirren/DataModel/CaptureParamTimerProxy.h"
 #include "Mirren/DataModel/ControlValueWrappers.h"
 #include "Mirren/DataModel/EnumToText.h"
+#include "Mirren/DataModel/MetadataChangeCallbacks.h"
+#include "Mirren/DataModel/MetadataReaders.h"
+#include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/DataModel/ValueWrapperAdoption.h"
 
@@ -104,6 +109,12 @@ public:
         model.AddParamTimerProxy(id, proxy, filter, true);
         return proxy;
     }
+
+    [[nodiscard]] AppEngine::ISkinModel& GetModel() const { return model; }
+    [[nodiscard]] const AppEngine::ISkinModelExposure* GetFilter() const { return filter; }
+    [[nodiscard]] bool IsPollingAlways() const { return pollAlways; }
+    [[nodiscard]] Core::ICommand* GetCommandA() const { return commandA; }
+    [[nodiscard]] Core::ICommand* GetCommandB() const { return commandB; }
 
     // Listeners of event that the model removes before it destroys the proxy of the event.
     void AttachChangeCommands(Core::IEventProvider& event, bool isTrigger)
@@ -346,6 +357,66 @@ void AddCPUMeter(CPluginSkinObjectsBuilder& builder, ICpuMeter& meter)
     }
 }
 
+// "<id>.paused" over proxy, named id, when the filter exposes it: true while the proxy does not
+// refresh.
+template<class Switch, class Proxy>
+void AddPauseSwitch(CPluginSkinObjectsBuilder& builder, Proxy& proxy, const std::string& id)
+{
+    const std::string switchId = id + ".paused";
+    if (!builder.IsWanted(switchId.c_str()))
+        return;
+    const CParamInfo info =
+        Describe(id.c_str(), DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0);
+    builder.GetModel().AddParam(switchId.c_str(),
+                                DataModel::CreateCaptureValueWrapper<Switch>(
+                                    &proxy, info, &Proxy::IsPaused, &Proxy::SetPaused, nullptr,
+                                    nullptr),
+                                builder.GetFilter(), true);
+}
+
+// "dsp.input%d": writable proxies, which tell the change commands when the parameter is
+// persistent (commandB not for triggers), and whose metadata values tell both in any case.
+void AddInputParameters(CPluginSkinObjectsBuilder& builder, InputParamValues& inputs)
+{
+    for (int index = 0; index < inputs.GetCount(); ++index)
+    {
+        const std::string id = "dsp.input" + std::to_string(index);
+        if (!builder.IsWanted(id.c_str()))
+            continue;
+        AppEngine::ISkinModel::Param& item = inputs.GetAt(index);
+        auto* proxy = new DataModel::Objects::CCaptureParamTimerProxy(
+            &item, builder.GetModel().GetTimerProvider());
+        proxy->SetPollEveryTick(builder.IsPollingAlways());
+        builder.GetModel().AddParamTimerProxy(id.c_str(), proxy, builder.GetFilter(), true);
+        const DataModel::Objects::IConstParamInfo& info = item.GetInfo();
+        if (DataModel::IsPersistent(&info))
+            builder.AttachChangeCommands(proxy->GetValueChangedEvent(),
+                                         info.GetType() == DataModel::Objects::kParamTypeTrigger);
+        AddPauseSwitch<DataModel::CParamProxyPauseSwitch>(builder, *proxy, id);
+        DataModel::ConnectMetadataChangeCallbacks(builder.GetModel(), info, builder.GetCommandA(),
+                                                  builder.GetCommandB());
+    }
+}
+
+// "dsp.output%d" and "dsp.private_output%d": read-only proxies without commands. The proxies
+// only read the plug-in's parameters and listen to their events.
+void AddOutputParameters(CPluginSkinObjectsBuilder& builder, const OutputParamValues& outputs,
+                         const char* prefix)
+{
+    for (int index = 0; index < outputs.GetCount(); ++index)
+    {
+        const std::string id = prefix + std::to_string(index);
+        if (!builder.IsWanted(id.c_str()))
+            continue;
+        auto& item = const_cast<AppEngine::ISkinModel::ConstParam&>(outputs.GetAt(index));
+        auto* proxy = new DataModel::Objects::CConstCaptureParamTimerProxy(
+            &item, builder.GetModel().GetTimerProvider());
+        proxy->SetPollEveryTick(builder.IsPollingAlways());
+        builder.GetModel().AddConstParamTimerProxy(id.c_str(), proxy, builder.GetFilter(), true);
+        AddPauseSwitch<DataModel::CConstParamProxyPauseSwitch>(builder, *proxy, id);
+    }
+}
+
 } // namespace
 
 void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
@@ -365,6 +436,12 @@ void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine
         AddEngineControl(builder, *engine);
     if (ICpuMeter* meter = connections.GetCPUMeter())
         AddCPUMeter(builder, *meter);
+    if (InputParamValues* inputs = connections.GetInputParameters())
+        AddInputParameters(builder, *inputs);
+    if (const OutputParamValues* outputs = connections.GetOutputParameters())
+        AddOutputParameters(builder, *outputs, "dsp.output");
+    if (const OutputParamValues* outputs = connections.GetPrivateOutputs())
+        AddOutputParameters(builder, *outputs, "dsp.private_output");
 }
 
 } // namespace Mirren::Audio::Plugin

@@ -28,8 +28,17 @@ class IPluginGUIConnections;
 // change event: their proxies re-read them on every tick. The other proxies do so only when
 // pollAlways is set. commandA and commandB (may be null; borrowed, they must outlive the model)
 // listen to the I/O configuration's changes, commandB only while that description is no trigger.
+//
+// Then the plug-in's parameters: "dsp.input%d" (writable), "dsp.output%d" and
+// "dsp.private_output%d" (read-only), each a timer proxy over the plug-in's own parameter that
+// re-reads it on every tick only with pollAlways, and each with a pause switch "<id>.paused"
+// (true while the proxy does not refresh) built when the filter exposes it too. An input whose
+// "persistent" metadata is missing or above 0 tells commandA and, unless it is a trigger,
+// commandB; the stored metadata values of every built input tell both in any case.
+//
 // midiInputCommand and midiOutputCommand are kept for the MIDI controller assignment objects,
-// which this routine does not build yet; neither are the plug-in's parameter families.
+// which this routine does not build yet; neither are the curves, strings, surfaces and custom
+// properties of the plug-in.
 void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
                              const AppEngine::ISkinModelExposure* filter, Core::ICommand* commandA,
                              Core::ICommand* commandB, Core::ICommand* midiInputCommand,

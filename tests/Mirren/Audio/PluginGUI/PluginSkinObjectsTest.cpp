@@ -16,6 +16,8 @@
 #include "Mirren/Core/Value.h"
 #include "Mirren/Core/ValueEquals.h"
 #include "Mirren/DataModel/CaptureCustomProperty.h"
+#include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/MTSharedMetadata.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -409,6 +412,168 @@ TEST(PluginSkinObjectsTest, AWriteReachesTheSetterAtOnce)
     // Only the I/O configuration tells the change commands.
     fixture.timers.Tick();
     EXPECT_EQ(fixture.commandA.count, 0);
+}
+
+// Parameters 0 to count - 1 of a plug-in, parameter i over 0..10 at value i; a parameter may be
+// made a trigger or given a "persistent" entry.
+class CSkinObjectsParams final : public InputParamValues
+{
+public:
+    using Element = AppEngine::ISkinModel::Param;
+
+    explicit CSkinObjectsParams(int count)
+    {
+        for (int index = 0; index < count; ++index)
+        {
+            auto param = std::make_unique<DataModel::Objects::CCaptureParam>();
+            param->GetWritableInfo().SetMax(10.0);
+            param->SetValue(index);
+            params.push_back(std::move(param));
+        }
+    }
+    void MakeTrigger(int index)
+    {
+        params[static_cast<std::size_t>(index)]->GetWritableInfo().SetType(
+            DataModel::Objects::kParamTypeTrigger);
+    }
+    void SetPersistent(int index, bool isPersistent)
+    {
+        DataModel::Objects::CMTSharedMetadata metadata;
+        metadata.SetPersistent(isPersistent);
+        params[static_cast<std::size_t>(index)]->GetWritableInfo().SetMetadata(&metadata);
+    }
+
+    [[nodiscard]] int GetCount() const override { return static_cast<int>(params.size()); }
+    [[nodiscard]] const Element& GetAt(int index) const override
+    {
+        return *params[static_cast<std::size_t>(index)];
+    }
+    [[nodiscard]] Element& GetAt(int index) override
+    {
+        return *params[static_cast<std::size_t>(index)];
+    }
+    [[nodiscard]] DataModel::Objects::CCaptureParam& Param(int index) const
+    {
+        return *params[static_cast<std::size_t>(index)];
+    }
+
+private:
+    std::vector<std::unique_ptr<DataModel::Objects::CCaptureParam>> params;
+};
+
+// The read-only face of parameters, as output parameters are given.
+class CSkinObjectsOutputView final : public OutputParamValues
+{
+public:
+    explicit CSkinObjectsOutputView(CSkinObjectsParams& params) : params(params) {}
+    [[nodiscard]] int GetCount() const override { return params.GetCount(); }
+    [[nodiscard]] const AppEngine::ISkinModel::ConstParam& GetAt(int index) const override
+    {
+        return params.Param(index);
+    }
+
+private:
+    CSkinObjectsParams& params;
+};
+
+// The plug-in's parameters alone.
+struct SkinObjectsParamsFixture
+{
+    SkinObjectsParamsFixture()
+    {
+        connections.inputParameters = &inputs;
+        connections.outputParameters = &outputView;
+        connections.privateOutputs = &privateOutputView;
+    }
+
+    CSkinObjectsParams inputs{5};
+    CSkinObjectsParams outputs{3};
+    CSkinObjectsParams privateOutputs{1};
+    CSkinObjectsOutputView outputView{outputs};
+    CSkinObjectsOutputView privateOutputView{privateOutputs};
+    CGUIConnections connections;
+    CSkinObjectsCountingCommand commandA;
+    CSkinObjectsCountingCommand commandB;
+    CSteppedTimerProvider timers;
+    CSkinModelDouble model{"plugin", nullptr, &timers};
+};
+
+TEST(PluginSkinObjectsTest, EachParameterGetsAProxyAndAPauseSwitch)
+{
+    SkinObjectsParamsFixture fixture;
+    const CExposureDouble filter{"dsp.input1", "dsp.input1.paused", "dsp.output2",
+                                 "dsp.output2.paused", "dsp.private_output0"};
+    CreatePluginSkinObjects(fixture.connections, fixture.model, &filter, nullptr, nullptr, nullptr,
+                            nullptr, false);
+    ExpectSkinObjectRows(
+        SkinObjectRowsOf(fixture.model),
+        {
+            {"dsp.input1", "param timer", "", kReal, 0, 10, 0, "1.00"},
+            {"dsp.input1.paused", "plain param", "dsp.input1", kBoolean, 0, 1, 0, "0.00"},
+            {"dsp.output2", "const param timer", "", kReal, 0, 10, 0, "2.00"},
+            {"dsp.output2.paused", "plain param", "dsp.output2", kBoolean, 0, 1, 0, "0.00"},
+            {"dsp.private_output0", "const param timer", "", kReal, 0, 10, 0, "0.00"},
+        });
+}
+
+TEST(PluginSkinObjectsTest, APauseSwitchAloneBuildsNothing)
+{
+    for (const char* exposed : {"dsp.input3", "dsp.input3.paused"})
+    {
+        SCOPED_TRACE(exposed);
+        SkinObjectsParamsFixture fixture;
+        const CExposureDouble filter{exposed};
+        CreatePluginSkinObjects(fixture.connections, fixture.model, &filter, nullptr, nullptr,
+                                nullptr, nullptr, false);
+        const bool isProxy = std::string(exposed) == "dsp.input3";
+        EXPECT_EQ(fixture.model.order.size(), isProxy ? 1U : 0U);
+        EXPECT_EQ(fixture.timers.GetTimers().size(), isProxy ? 1U : 0U);
+    }
+}
+
+TEST(PluginSkinObjectsTest, WritingThePauseSwitchFreezesTheProxyUntilItIsCleared)
+{
+    SkinObjectsParamsFixture fixture;
+    CreatePluginSkinObjects(fixture.connections, fixture.model, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, false);
+    const auto* output = fixture.model.params.at("dsp.output2");
+    auto* paused =
+        dynamic_cast<AppEngine::ISkinModel::Param*>(fixture.model.params.at("dsp.output2.paused"));
+    ASSERT_NE(paused, nullptr);
+    paused->SetValue(1.0);
+    EXPECT_EQ(paused->GetValue(), 1.0);
+    fixture.outputs.Param(2).SetValue(7.0);
+    fixture.timers.Tick();
+    EXPECT_EQ(output->GetValue(), 2.0);
+    paused->SetValue(0.0);
+    fixture.timers.Tick();
+    EXPECT_EQ(output->GetValue(), 7.0);
+}
+
+TEST(PluginSkinObjectsTest, TheChangeCommandsFollowPersistenceAndType)
+{
+    SkinObjectsParamsFixture fixture;
+    fixture.inputs.MakeTrigger(1);
+    fixture.inputs.SetPersistent(2, false);
+    const CExposureDouble filter{"dsp.input0", "dsp.input1", "dsp.input2"};
+    CreatePluginSkinObjects(fixture.connections, fixture.model, &filter, &fixture.commandA,
+                            &fixture.commandB, nullptr, nullptr, false);
+    const struct
+    {
+        int index;
+        int commandA;
+        int commandB;
+    } cases[] = {{0, 1, 1}, {1, 1, 0}, {2, 0, 0}};
+    for (const auto& expected : cases)
+    {
+        SCOPED_TRACE(expected.index);
+        fixture.commandA.count = 0;
+        fixture.commandB.count = 0;
+        fixture.inputs.Param(expected.index).SetValue(9.0);
+        fixture.timers.Tick();
+        EXPECT_EQ(fixture.commandA.count, expected.commandA);
+        EXPECT_EQ(fixture.commandB.count, expected.commandB);
+    }
 }
 
 } // namespace
