@@ -16,6 +16,7 @@
 #include "Mirren/DataModel/SurfaceInfo.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
+#include "tests/Mirren/Audio/PluginGUI/EngineControlDouble.h"
 #include "tests/Mirren/Audio/Plugin/StatePluginFixture.h"
 
 #include <gtest/gtest.h>
@@ -43,29 +44,7 @@ public:
     SkinConstants defined;
 };
 
-// An engine whose transport may be missing; nothing else of it is used.
-class CConstantsEngineControl final : public IAudioEngineControl
-{
-public:
-    explicit CConstantsEngineControl(ITransportControl* transport) : transport(transport) {}
-    void SetRunning(bool) override {}
-    [[nodiscard]] bool IsRunning() const override { return false; }
-    [[nodiscard]] Core::IEventProvider& GetRunningChangedEvent() override { return event; }
-    [[nodiscard]] ITransportControl* GetTransportControl() override { return transport; }
-    void SetMTCSync(bool) override {}
-    [[nodiscard]] bool IsMTCSync() const override { return false; }
-    void SetMIDIClockSync(bool) override {}
-    [[nodiscard]] bool IsMIDIClockSync() const override { return false; }
-    void SetMTCOutput(bool) override {}
-    [[nodiscard]] bool IsMTCOutput() const override { return false; }
-    void SetMIDIClockOutput(bool) override {}
-    [[nodiscard]] bool IsMIDIClockOutput() const override { return false; }
-    [[nodiscard]] Core::IEventProvider& GetSyncChangedEvent() override { return event; }
-
-private:
-    ITransportControl* transport;
-    Core::CEventProvider event;
-};
+using CConstantsEngineControl = Testing::CEngineControlDouble;
 
 SkinConstants DefineConstantsOf(const IPluginGUIConnections& connections)
 {

@@ -21,6 +21,7 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 
+#include "tests/Mirren/Audio/PluginGUI/EngineControlDouble.h"
 #include "tests/Mirren/DataModel/SkinModelDoubles.h"
 #include "tests/Mirren/DataModel/TimerProxySteppedTimer.h"
 
@@ -94,30 +95,7 @@ public:
     Core::CEventProvider otherEvent;
 };
 
-class CSkinObjectsEngine final : public IAudioEngineControl
-{
-public:
-    explicit CSkinObjectsEngine(ITransportControl* transport) : transport(transport) {}
-    void SetRunning(bool) override {}
-    [[nodiscard]] bool IsRunning() const override { return true; }
-    [[nodiscard]] Core::IEventProvider& GetRunningChangedEvent() override { return event; }
-    [[nodiscard]] ITransportControl* GetTransportControl() override { return transport; }
-    void SetMTCSync(bool value) override { mtcSync = value; }
-    [[nodiscard]] bool IsMTCSync() const override { return mtcSync; }
-    void SetMIDIClockSync(bool) override {}
-    [[nodiscard]] bool IsMIDIClockSync() const override { return false; }
-    void SetMTCOutput(bool) override {}
-    [[nodiscard]] bool IsMTCOutput() const override { return false; }
-    void SetMIDIClockOutput(bool) override {}
-    [[nodiscard]] bool IsMIDIClockOutput() const override { return false; }
-    [[nodiscard]] Core::IEventProvider& GetSyncChangedEvent() override { return event; }
-
-    bool mtcSync = false;
-
-private:
-    ITransportControl* transport;
-    Core::CEventProvider event;
-};
+using CSkinObjectsEngine = Testing::CEngineControlDouble;
 
 class CSkinObjectsMeter final : public ICpuMeter
 {
