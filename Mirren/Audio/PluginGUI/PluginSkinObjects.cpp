@@ -10,6 +10,8 @@
 #include "Mirren/Audio/Plugin/AudioPluginPublishedValues.h"
 #include "Mirren/Audio/Plugin/CpuMeter.h"
 #include "Mirren/Audio/Plugin/CustomPropertyFactory.h"
+#include "Mirren/Audio/Plugin/MIDICCSetting.h"
+#include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/TransportControl.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Audio/PluginGUI/PluginIOConfigurationItems.h"
@@ -26,6 +28,7 @@
 #include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/DataModel/PluginSettingWrappers.h"
 #include "Mirren/DataModel/ValueWrapperAdoption.h"
 
 #include <algorithm>
@@ -123,6 +126,13 @@ public:
             Attach(event, commandA);
         if (commandB != nullptr && !isTrigger)
             Attach(event, commandB);
+    }
+
+    // command may be null.
+    void AttachCommand(Core::IEventProvider& event, Core::ICommand* command)
+    {
+        if (command != nullptr)
+            Attach(event, command);
     }
 
 private:
@@ -417,12 +427,71 @@ void AddOutputParameters(CPluginSkinObjectsBuilder& builder, const OutputParamVa
     }
 }
 
+// The five objects "<prefix>%d.channel", ".cc", ".min", ".max" and ".enabled" of each setting,
+// named after the parameter of the same index (described by a real 0..1 without name when there
+// is none), each telling commandA, commandB and midiCommand.
+template<class Parameters>
+void AddMIDICCSettings(CPluginSkinObjectsBuilder& builder, Containers::IVector<IMIDICCSetting>& settings,
+                       const Parameters* parameters, const char* prefix, Core::ICommand* midiCommand)
+{
+    using DataModel::EMIDICCValue;
+    const CParamInfo unnamed(DataModel::Objects::kParamTypeReal, 0.0, 1.0, 0.0);
+    for (int index = 0; index < settings.GetCount(); ++index)
+    {
+        const bool hasParameter = parameters != nullptr && index < parameters->GetCount();
+        const DataModel::Objects::IConstParamInfo& controlled =
+            hasParameter ? parameters->GetAt(index).GetInfo() : unnamed;
+        const std::string name = controlled.GetName() != nullptr ? controlled.GetName() : "";
+        const std::string id = prefix + std::to_string(index);
+        IMIDICCSetting& setting = settings.GetAt(index);
+        const struct
+        {
+            const char* suffix;
+            const char* nameSuffix;
+            EMIDICCValue value;
+        } objects[] = {{".channel", " Channel", EMIDICCValue::Channel},
+                       {".cc", " CC", EMIDICCValue::Number},
+                       {".min", " min", EMIDICCValue::Min},
+                       {".max", " max", EMIDICCValue::Max},
+                       {".enabled", " Enabled", EMIDICCValue::MIDIEnabled}};
+        for (const auto& object : objects)
+        {
+            const std::string objectId = id + object.suffix;
+            if (!builder.IsWanted(objectId.c_str()))
+                continue;
+            CParamInfo info(controlled);
+            switch (object.value)
+            {
+            case EMIDICCValue::Channel:
+            case EMIDICCValue::Number:
+                info = DataModel::DescribeMIDICCValue(object.value, controlled, 0);
+                info.SetValueToText(
+                    new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
+                break;
+            case EMIDICCValue::MIDIEnabled:
+                info = DescribeSwitch("", "Off;On");
+                break;
+            default:
+                break;
+            }
+            info.SetName((name + object.nameSuffix).c_str());
+            auto* proxy = builder.AddWritable(
+                objectId.c_str(),
+                DataModel::CreateMIDICCValueWrapper(setting, object.value, info,
+                                                    &setting.GetChangedEvent()),
+                false);
+            builder.AttachChangeCommands(proxy->GetValueChangedEvent(), false);
+            builder.AttachCommand(proxy->GetValueChangedEvent(), midiCommand);
+        }
+    }
+}
+
 } // namespace
 
 void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
                              const AppEngine::ISkinModelExposure* filter, Core::ICommand* commandA,
-                             Core::ICommand* commandB, Core::ICommand* /*midiInputCommand*/,
-                             Core::ICommand* /*midiOutputCommand*/, bool pollAlways)
+                             Core::ICommand* commandB, Core::ICommand* midiInputCommand,
+                             Core::ICommand* midiOutputCommand, bool pollAlways)
 {
     CPluginSkinObjectsBuilder builder(model, filter, commandA, commandB, pollAlways);
     AddProcessingValues(builder, connections);
@@ -442,6 +511,13 @@ void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine
         AddOutputParameters(builder, *outputs, "dsp.output");
     if (const OutputParamValues* outputs = connections.GetPrivateOutputs())
         AddOutputParameters(builder, *outputs, "dsp.private_output");
+    if (CMIDIController* controller = connections.GetMIDIController())
+    {
+        AddMIDICCSettings(builder, controller->GetInputSettings(), connections.GetInputParameters(),
+                          "midi.input", midiInputCommand);
+        AddMIDICCSettings(builder, controller->GetOutputSettings(),
+                          connections.GetOutputParameters(), "midi.output", midiOutputCommand);
+    }
 }
 
 } // namespace Mirren::Audio::Plugin

@@ -36,9 +36,15 @@ class IPluginGUIConnections;
 // "persistent" metadata is missing or above 0 tells commandA and, unless it is a trigger,
 // commandB; the stored metadata values of every built input tell both in any case.
 //
-// midiInputCommand and midiOutputCommand are kept for the MIDI controller assignment objects,
-// which this routine does not build yet; neither are the curves, strings, surfaces and custom
-// properties of the plug-in.
+// Then, when the plug-in has a MIDI controller, five writable objects per controller setting:
+// "midi.input%d.channel" (0..16), ".cc" (0..127, default 65), ".min" and ".max" (described as the
+// input parameter of the same index) and ".enabled" ("Off;On"), named after that parameter; then
+// the same "midi.output%d." objects after the output parameters. They listen to the setting's
+// changed event and tell commandA, commandB and midiInputCommand (midiOutputCommand for the
+// outputs).
+//
+// Not built yet: the curves, strings, surfaces and custom properties of the plug-in, the
+// controller description's metadata and the last received control change.
 void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
                              const AppEngine::ISkinModelExposure* filter, Core::ICommand* commandA,
                              Core::ICommand* commandB, Core::ICommand* midiInputCommand,

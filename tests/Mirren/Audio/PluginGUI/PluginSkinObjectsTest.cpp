@@ -9,6 +9,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginPublishedValues.h"
 #include "Mirren/Audio/Plugin/CpuMeter.h"
 #include "Mirren/Audio/Plugin/CustomPropertyFactory.h"
+#include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/TransportControl.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Core/Command.h"
@@ -552,6 +553,43 @@ TEST(PluginSkinObjectsTest, TheChangeCommandsFollowPersistenceAndType)
         EXPECT_EQ(fixture.commandA.count, expected.commandA);
         EXPECT_EQ(fixture.commandB.count, expected.commandB);
     }
+}
+
+TEST(PluginSkinObjectsTest, EachControllerSettingGivesFiveObjectsNamedAfterItsParameter)
+{
+    // Declared first: the model's objects listen to the settings until the fixture is gone.
+    CMIDIController controller(5, 3);
+    CSkinObjectsCountingCommand midiInput;
+    CSkinObjectsCountingCommand midiOutput;
+    SkinObjectsParamsFixture fixture;
+    fixture.inputs.Param(1).GetWritableInfo().SetName("Gain");
+    fixture.outputs.Param(0).GetWritableInfo().SetName("Level");
+    fixture.connections.midiController = &controller;
+    const CExposureDouble filter{"midi.input1.channel", "midi.input1.cc", "midi.input1.min",
+                                 "midi.input1.max", "midi.input1.enabled", "midi.output0.channel"};
+    CreatePluginSkinObjects(fixture.connections, fixture.model, &filter, &fixture.commandA,
+                            &fixture.commandB, &midiInput, &midiOutput, false);
+    const std::string rw = "param timer";
+    ExpectSkinObjectRows(SkinObjectRowsOf(fixture.model),
+                         {
+                             {"midi.input1.channel", rw, "Gain Channel", kInteger, 0, 16, 0, "0"},
+                             {"midi.input1.cc", rw, "Gain CC", kInteger, 0, 127, 65, "0"},
+                             {"midi.input1.min", rw, "Gain min", kReal, 0, 10, 0, "0.00"},
+                             {"midi.input1.max", rw, "Gain max", kReal, 0, 10, 0, "0.00"},
+                             {"midi.input1.enabled", rw, "Gain Enabled", kBoolean, 0, 1, 0, "Off"},
+                             {"midi.output0.channel", rw, "Level Channel", kInteger, 0, 16, 0, "0"},
+                         });
+    auto* number =
+        dynamic_cast<AppEngine::ISkinModel::Param*>(fixture.model.params.at("midi.input1.cc"));
+    ASSERT_NE(number, nullptr);
+    number->SetValue(7.0);
+    EXPECT_EQ(controller.GetInputSettings().GetAt(1).GetNumber(), 7);
+    // The setting announces its change once; each of the five objects over it tells the commands.
+    fixture.timers.Tick();
+    EXPECT_EQ(fixture.commandA.count, 5);
+    EXPECT_EQ(fixture.commandB.count, 5);
+    EXPECT_EQ(midiInput.count, 5);
+    EXPECT_EQ(midiOutput.count, 0);
 }
 
 } // namespace
