@@ -13,10 +13,14 @@
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/TransportControl.h"
+#include "Mirren/Audio/PluginGUI/ConstMIDICCMessageTimerProxy.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Audio/PluginGUI/PluginIOConfigurationItems.h"
 #include "Mirren/Containers/Vector.h"
+#include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/Core/Command.h"
+#include "Mirren/Core/Ownership.h"
+#include "Mirren/Core/RefreshTime.h"
 #include "Mirren/Core/Value.h"
 #include "Mirren/CoreUtilities/CallbackHelper.h"
 #include "Mirren/CoreUtilities/DestroyAdapter.h"
@@ -29,6 +33,7 @@
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/DataModel/PluginSettingWrappers.h"
+#include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/DataModel/ValueWrapperAdoption.h"
 
 #include <algorithm>
@@ -486,6 +491,48 @@ void AddMIDICCSettings(CPluginSkinObjectsBuilder& builder, Containers::IVector<I
     }
 }
 
+using CMIDIMessageValueWrapper = DataModel::TConstParamValueWrapper<IConstMIDICCMessage, int>;
+
+// The controller description's metadata under "dsp.controller", then the last received control
+// change: its timer proxy (kept by the model), "midi.last_message" answering the proxy's refresh
+// time, and its channel and controller number.
+void AddMIDIMessageObjects(CPluginSkinObjectsBuilder& builder, CMIDIController& controller,
+                           const DataModel::IConstObjectInfo* controllerInfo)
+{
+    AppEngine::ISkinModel& model = builder.GetModel();
+    if (controllerInfo != nullptr && builder.IsWanted("dsp.controller"))
+        model.AddMetadataObjects("dsp.controller", controllerInfo->GetMetadata(),
+                                 builder.GetFilter());
+    auto* message =
+        new CConstMIDICCMessageTimerProxy(&controller.GetLastMessage(), model.GetTimerProvider());
+    model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CConstMIDICCMessageTimerProxy>(message));
+    auto* entry = new Runtime::CDynamicObject();
+    entry->AddSubObject(new Core::TOwnership<Core::IRefreshTime>(message, false),
+                        Core::IRefreshTime::kInterfaceId);
+    model.GetObjects().AddObject("midi.last_message", entry, true);
+    const struct
+    {
+        const char* id;
+        const char* name;
+        double min;
+        double max;
+        double defaultValue;
+        int (IConstMIDICCMessage::*getter)() const;
+    } values[] = {{"midi.last_message.channel", "Channel", 1.0, 16.0, 1.0,
+                   &IConstMIDICCMessage::GetChannel},
+                  {"midi.last_message.cc", "CC", 0.0, 127.0, 0.0, &IConstMIDICCMessage::GetNumber}};
+    for (const auto& value : values)
+    {
+        if (!builder.IsWanted(value.id))
+            continue;
+        const CParamInfo info = Describe(value.name, DataModel::Objects::kParamTypeInteger,
+                                         value.min, value.max, value.defaultValue);
+        ConstParamObject* wrapper = DataModel::CreateConstCaptureValueWrapper<CMIDIMessageValueWrapper>(
+            message, info, value.getter, &message->GetChangedEvent(), nullptr);
+        model.AddConstParam(value.id, wrapper, builder.GetFilter(), true);
+    }
+}
+
 } // namespace
 
 void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
@@ -513,6 +560,7 @@ void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine
         AddOutputParameters(builder, *outputs, "dsp.private_output");
     if (CMIDIController* controller = connections.GetMIDIController())
     {
+        AddMIDIMessageObjects(builder, *controller, connections.GetMIDIControllerInfo());
         AddMIDICCSettings(builder, controller->GetInputSettings(), connections.GetInputParameters(),
                           "midi.input", midiInputCommand);
         AddMIDICCSettings(builder, controller->GetOutputSettings(),

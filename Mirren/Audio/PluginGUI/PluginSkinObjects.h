@@ -36,15 +36,18 @@ class IPluginGUIConnections;
 // "persistent" metadata is missing or above 0 tells commandA and, unless it is a trigger,
 // commandB; the stored metadata values of every built input tell both in any case.
 //
-// Then, when the plug-in has a MIDI controller, five writable objects per controller setting:
+// Then, when the plug-in has a MIDI controller: the metadata of the controller's description (when
+// there is one) under "dsp.controller"; "midi.last_message", entered whatever the filter says,
+// which answers Core::IRefreshTime for the timer proxy of the last received control change (kept
+// by the model); "midi.last_message.channel" (1..16) and ".cc" (0..127) over that proxy; and five
+// writable objects per controller setting:
 // "midi.input%d.channel" (0..16), ".cc" (0..127, default 65), ".min" and ".max" (described as the
 // input parameter of the same index) and ".enabled" ("Off;On"), named after that parameter; then
 // the same "midi.output%d." objects after the output parameters. They listen to the setting's
 // changed event and tell commandA, commandB and midiInputCommand (midiOutputCommand for the
 // outputs).
 //
-// Not built yet: the curves, strings, surfaces and custom properties of the plug-in, the
-// controller description's metadata and the last received control change.
+// Not built yet: the curves, strings, surfaces and custom properties of the plug-in.
 void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
                              const AppEngine::ISkinModelExposure* filter, Core::ICommand* commandA,
                              Core::ICommand* commandB, Core::ICommand* midiInputCommand,

@@ -14,6 +14,7 @@
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
+#include "Mirren/Core/RefreshTime.h"
 #include "Mirren/Core/Value.h"
 #include "Mirren/Core/ValueEquals.h"
 #include "Mirren/DataModel/CaptureCustomProperty.h"
@@ -590,6 +591,34 @@ TEST(PluginSkinObjectsTest, EachControllerSettingGivesFiveObjectsNamedAfterItsPa
     EXPECT_EQ(fixture.commandB.count, 5);
     EXPECT_EQ(midiInput.count, 5);
     EXPECT_EQ(midiOutput.count, 0);
+}
+
+TEST(PluginSkinObjectsTest, AControllerWithoutDescriptionStillGivesTheLastMessage)
+{
+    CMIDIController controller(1, 1);
+    SkinObjectsParamsFixture fixture;
+    fixture.connections.midiController = &controller;
+    const CExposureDouble filter{"dsp.controller", "midi.last_message.channel",
+                                 "midi.last_message.cc", "midi.input0.channel"};
+    CreatePluginSkinObjects(fixture.connections, fixture.model, &filter, nullptr, nullptr, nullptr,
+                            nullptr, false);
+    ExpectSkinObjectRows(SkinObjectRowsOf(fixture.model),
+                         {
+                             {"midi.last_message.channel", "plain const param", "Channel",
+                              kInteger, 1, 16, 1, "0.00"},
+                             {"midi.last_message.cc", "plain const param", "CC", kInteger, 0, 127,
+                              0, "0.00"},
+                             {"midi.input0.channel", "param timer", " Channel", kInteger, 0, 16, 0,
+                              "0"},
+                         });
+    // "midi.last_message" is entered whatever the filter says and sets the message's period.
+    Runtime::IDynamicObject* lastMessage = fixture.model.GetObjects().GetObject("midi.last_message");
+    ASSERT_NE(lastMessage, nullptr);
+    auto* refreshTime =
+        static_cast<Core::IRefreshTime*>(lastMessage->GetInterface(Core::IRefreshTime::kInterfaceId));
+    ASSERT_NE(refreshTime, nullptr);
+    refreshTime->SetRefreshTime(80);
+    EXPECT_EQ(refreshTime->GetRefreshTime(), 80);
 }
 
 } // namespace
