@@ -37,7 +37,13 @@ function(corvex_write_test_suites)
             _corvex_add_suite_test(content "${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
         endif()
     endforeach()
-    file(WRITE "${ARG_TESTS_FILE}" "${content}")
+    # Written under a name of its own and renamed into place: two CTest runs that start together
+    # (the test command runs the network tests beside the others) never read a half-written list.
+    string(TIMESTAMP now "%s%f" UTC)
+    string(RANDOM LENGTH 8 suffix)
+    string(APPEND suffix "${now}")
+    file(WRITE "${ARG_TESTS_FILE}.${suffix}" "${content}")
+    file(RENAME "${ARG_TESTS_FILE}.${suffix}" "${ARG_TESTS_FILE}")
 endfunction()
 
 # Appends to the variable named by outVar the commands that add the test `name` running the tests

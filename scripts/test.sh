@@ -18,6 +18,8 @@ cd "$CORVEX_BUILD"
 # load every core themselves. The network tests' report follows the others'.
 jobs="$(nproc)"
 networkJobs=$(( jobs >= 4 ? (jobs > 6 ? jobs : 6) : 3 ))
+# Listing the tests once first writes every program's list of suites before the two runs start.
+ctest --show-only >/dev/null
 networkReport="$(mktemp)"
 trap 'rm -f "$networkReport"' EXIT
 ctest --output-on-failure --parallel "$networkJobs" --label-regex network >"$networkReport" 2>&1 &

@@ -61,6 +61,10 @@ TEST(NetworkClientFilterConnectionTest, SendOffTearsDownAtOnceAndNoAttemptFollow
     bench.driver.SetParam(kSendParam, 0.0);
     ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterConnectionBlock); },
                          [&] { return bench.SendingTo() == CNetworkClientFilter::kNotConnected; }));
+    // Blocks sent before the teardown may still be on their way: the count starts once the
+    // receiver has seen the connection end.
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterConnectionBlock); },
+                         [&] { return receiver.GetEndedConnections() == 1; }));
     const size_t connects = CountOf(receiver, NetworkMessageType::Connect);
     const size_t streams = CountOf(receiver, NetworkMessageType::Stream);
     IdleBlocks(bench, 30);

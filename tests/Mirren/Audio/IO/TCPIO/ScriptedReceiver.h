@@ -94,6 +94,12 @@ public:
         const std::lock_guard<std::mutex> lock(mutex);
         return connections;
     }
+    // Connections that have ended: the sender closed them, or the receiver did.
+    [[nodiscard]] int GetEndedConnections()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return endedConnections;
+    }
     // Every stream reply carries this latency from now on.
     void SetLatencyMs(double latencyMs)
     {
@@ -118,6 +124,14 @@ private:
     }
 
     bool Serve(INetworkByteStream& stream)
+    {
+        const bool result = ServeConnection(stream);
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++endedConnections;
+        return result;
+    }
+
+    bool ServeConnection(INetworkByteStream& stream)
     {
         int connection = 0;
         {
@@ -262,6 +276,7 @@ private:
     std::mutex mutex;
     std::vector<CReceivedMessage> messages;
     int connections = 0;
+    int endedConnections = 0;
     std::optional<double> replyLatencyMs;
     // The server thread's.
     MIDI::CBufferMIDITarget events{4096};
