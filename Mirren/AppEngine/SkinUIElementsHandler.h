@@ -38,6 +38,80 @@ namespace Mirren::AppEngine
 
 class ISkinUI;
 class ISkinWidgetOpenList;
+} // namespace Mirren::AppEngine
+
+// Text, font, size and 3D object attributes; bindings and control sub-objects
+namespace Mirren::Graphics
+{
+class CTextDrawer;
+class IFont;
+} // namespace Mirren::Graphics
+namespace Mirren::GUI
+{
+class IObject;
+namespace Widgets
+{
+class CTextEditBoxBase;
+class CTooltipBase;
+} // namespace Widgets
+} // namespace Mirren::GUI
+namespace Mirren::DataModel::Controls
+{
+class CActionControl;
+class CCurveViewer;
+class CParamControl;
+class CParamTextControl;
+class CParamTextViewer;
+class CParamViewer;
+class CParamViewerConfig;
+class CStringControl;
+class CStringViewer;
+class CSurfaceViewer;
+} // namespace Mirren::DataModel::Controls
+namespace Mirren::DataModel::GUIWidgets
+{
+class CPushableWidgetState;
+} // namespace Mirren::DataModel::GUIWidgets
+
+// Layout attributes, widget cells, images and windows
+namespace Mirren::Layout
+{
+class CGroupLayoutCell;
+} // namespace Mirren::Layout
+namespace Mirren::GUI
+{
+class CGenericWindow;
+class CLightWidgetLayoutCell;
+class CWidgetLayoutCell;
+class ILightWidget;
+class IWidget;
+class IWindow;
+} // namespace Mirren::GUI
+namespace Mirren::Graphics
+{
+class I2DDrawer;
+class ISharedImageResource;
+} // namespace Mirren::Graphics
+namespace Mirren::DataModel::GUIWidgets
+{
+class CPushableImageWidgetGraphics;
+} // namespace Mirren::DataModel::GUIWidgets
+
+// Attributes common to every widget, keys, cursors, blend modes, drag and drop
+namespace Mirren::GUI
+{
+class CDragDropSourceBase;
+class CDragDropTargetBase;
+class ICursor;
+class IWidgetBase;
+} // namespace Mirren::GUI
+namespace Mirren::Graphics
+{
+class I2DGraphics;
+} // namespace Mirren::Graphics
+
+namespace Mirren::AppEngine
+{
 
 class CSkinUIElementsHandler
 {
@@ -226,6 +300,128 @@ public:
     };
     [[nodiscard]] CDepths GetDepths() const;
 
+    // Text, font, size and 3D object attributes; bindings, control sub-objects and pre-pass ids
+    using CAttributes = Containers::IConstNamedAttributes;
+    // The text drawer of text widgets and rulers: the current font and text colour, the
+    // background, case transform, fitting and format, then its text and colour sub-objects.
+    bool ApplyTextDrawerAttributes(Graphics::CTextDrawer& drawer, const CAttributes& attributes);
+    // "width" and "height" of a text widget, scaled; an absent one sizes the drawer to its text.
+    void ApplyTextWidgetSize(Graphics::CTextDrawer& drawer, const CAttributes& attributes,
+                             bool& isWidthGiven, bool& isHeightGiven);
+    // Each given dimension scaled, the other kept.
+    void ApplyWidgetSize(GUI::IObject& widget, const CAttributes& attributes);
+    // Each given dimension scaled, and the other one too.
+    void ApplyNativeControlSize(GUI::IObject& control, const CAttributes& attributes);
+    bool ApplyTextEditBoxAttributes(GUI::Widgets::CTextEditBoxBase& box,
+                                    const CAttributes& attributes);
+    // The font attributes of an element applied to font; sizeMode is the size mode last used
+    // with it (0 cell height, 1 character height) and becomes the element's.
+    void ApplyFontAttributes(Graphics::IFont& font, int32_t& sizeMode,
+                             const CAttributes& attributes);
+    void ApplyTooltipAttributes(GUI::Widgets::CTooltipBase& tooltip,
+                                const CAttributes& attributes);
+    // The window system's tooltip font, made on first use and kept for the handler's life.
+    [[nodiscard]] Graphics::IFont& GetDefaultFont();
+    bool Apply3DObjectAttributes(GUI::OpenGL::I3DObject& object, const CAttributes& attributes);
+    // Queue the binding of target to the object named by prefix + baseName (for "action_id":
+    // prefix + "action", else prefix + "action_id"); it runs when the model is linked. The
+    // target's disconnection goes to the skin UI.
+    void AddConnectCommand(const char* baseName, DataModel::Controls::CParamControl* target,
+                           const CAttributes& attributes, const char* prefix);
+    void AddConnectCommand(const char* baseName, DataModel::Controls::CParamTextControl* target,
+                           const CAttributes& attributes, const char* prefix);
+    void AddConnectCommand(const char* baseName, DataModel::Controls::CStringControl* target,
+                           const CAttributes& attributes, const char* prefix);
+    void AddConnectCommand(const char* baseName, DataModel::Controls::CSurfaceViewer* target,
+                           const CAttributes& attributes, const char* prefix);
+    void AddConnectCommand(const char* baseName, DataModel::Controls::CCurveViewer* target,
+                           const CAttributes& attributes, const char* prefix);
+    void AddConnectCommand(const char* baseName, DataModel::Controls::CParamTextViewer* target,
+                           const CAttributes& attributes, const char* prefix);
+    void AddConnectCommand(const char* baseName, DataModel::Controls::CParamViewer* target,
+                           const CAttributes& attributes, const char* prefix);
+    void AddConnectCommand(const char* baseName, DataModel::Controls::CStringViewer* target,
+                           const CAttributes& attributes, const char* prefix);
+    void AddConnectCommand(const char* baseName, DataModel::Controls::CActionControl* target,
+                           const CAttributes& attributes, const char* prefix);
+    // The parameter description named by prefix + "param_info_id", bound at link time.
+    void BindParamInfo(DataModel::Controls::CParamViewerConfig* config,
+                       const CAttributes& attributes, const char* prefix);
+    // "<id>.<prefix>value" and "<id>.<prefix>capturing" of a parameter control.
+    bool ExposeControlState(DataModel::Controls::CParamControl& control,
+                            const CAttributes& attributes, const char* prefix);
+    // "<id>.pushed" of a pushable widget.
+    bool ExposePushedState(DataModel::GUIWidgets::CPushableWidgetState& state,
+                           const CAttributes& attributes);
+    [[nodiscard]] static int ReadPenStyle(const CAttributes& attributes, const char* name);
+    [[nodiscard]] static int ReadGraphStyle(const CAttributes& attributes, const char* name);
+    [[nodiscard]] static int Read3DDrawStyle(const CAttributes& attributes, const char* prefix);
+    [[nodiscard]] static int ReadImportFlags(const CAttributes& attributes);
+    // The UI elements' pre-pass handlers (after the model factory's, before custom widgets').
+    void RegisterUIPreParseHandlers();
+
+    // Layout attributes, widget cells, images and windows
+    // The placement of a cell in its group (null options, for a cell without group, succeed):
+    // alignment, fixed position, per-cent size and flex, then their values.
+    bool ApplyLayoutOptions(Layout::ILayoutOptions* options,
+                            const Containers::IConstNamedAttributes& attributes);
+    // The cell attributes, then direction, spacing, reflow and flip with their values.
+    bool ApplyGroupCellAttributes(Layout::CGroupLayoutCell& cell,
+                                  const Containers::IConstNamedAttributes& attributes);
+    // Internal alignment, display, offset, scaling and limits, then margins, sizes, position,
+    // offset and the layout-change actions as values. False for an invalid "scaling".
+    bool ApplyCellAttributes(Layout::IGroupLayoutCell& cell,
+                             const Containers::IConstNamedAttributes& attributes);
+    // The layout cell of a new widget, added to the current group with the element's layout
+    // attributes and its "visible" value; null when a step failed (the cell stays added).
+    GUI::CLightWidgetLayoutCell*
+    CreateLightWidgetCell(GUI::ILightWidget* widget,
+                          const Containers::IConstNamedAttributes& attributes, bool isAutoSize,
+                          bool isInitialWidth, bool isInitialHeight);
+    GUI::CWidgetLayoutCell* CreateWidgetCell(GUI::IWidget* widget,
+                                             const Containers::IConstNamedAttributes& attributes,
+                                             bool isAutoSize, bool isInitialWidth,
+                                             bool isInitialHeight);
+    // The picture named by the concatenated name parts with its mask file, and its mouse mask;
+    // each output (may be null) receives a new object owned by the caller, or null.
+    void LoadImageAndMasks(const Containers::IConstNamedAttributes& attributes,
+                           const char* const* nameParts, int namePartCount,
+                           Graphics::ISharedImageResource** image, Graphics::I2DDrawer** mouseMask);
+    // The five state pictures of "image" ("_disabled", "_hover", "_focus", "_pushed"); true.
+    bool LoadStateImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& button,
+                         const Containers::IConstNamedAttributes& attributes);
+    // The window's controller, attributes and values; its open list becomes current.
+    bool ApplyWindowAttributes(GUI::IWindow& window,
+                               const Containers::IConstNamedAttributes& attributes);
+    // The frame, boxes and resizing of a window not created yet; true.
+    bool ApplyWindowFlags(GUI::CGenericWindow& window,
+                          const Containers::IConstNamedAttributes& attributes);
+
+    // Attributes common to every widget, keys, cursors, blend modes, drag and drop
+    // A windowless widget: buffering and blend mode, then the object attributes with the
+    // widget's own graphics as drag image.
+    bool ApplyLightWidgetAttributes(GUI::ILightWidget& widget,
+                                    const Containers::IConstNamedAttributes& attributes,
+                                    bool isInteractive);
+    // A windowed widget or native control: offscreen mode, buffering, redraw priority, a drag
+    // image of the whole widget when it is a drag source, then the object attributes.
+    bool ApplyWidgetAttributes(GUI::IWidget& widget,
+                               const Containers::IConstNamedAttributes& attributes,
+                               bool isInteractive);
+    // Cursor, visibility, focus, mouse sensitivity, enabled state, opacity, drag source, drop
+    // target, then the input-state values of an element with an id. isInteractive: the widget
+    // reacts to the mouse (the default of "mouse_sensitive"); dragImage (may be null) is drawn
+    // under the pointer while the widget is dragged. False when a value or link failed.
+    bool ApplyObjectAttributes(GUI::IWidgetBase& widget,
+                               const Containers::IConstNamedAttributes& attributes,
+                               bool isInteractive, Graphics::I2DGraphics* dragImage);
+    // The cursor the "cursor" attribute names, owned by the caller; null for the default one
+    // (absent, or not made, with a warning).
+    [[nodiscard]] GUI::ICursor* CreateCursor(const Containers::IConstNamedAttributes& attributes);
+    // The compositing operator of a blend mode name; source over for any other text or null.
+    [[nodiscard]] static int GetBlendMode(const char* text);
+
+
 private:
     struct CFontEntry
     {
@@ -261,6 +457,39 @@ private:
     GUI::IWidget* hostingWidget = nullptr;
     std::vector<std::unique_ptr<ICommand>> postOpenCommands;
     std::vector<Layout::ILayoutCell*> topLevelCells;
+    // Text attributes and pre-pass ids
+    // Hands the drag and drop ids, then the named single-id attributes (null-terminated).
+    void ExposePrePassIds(const CAttributes& attributes, const char* const* names);
+    bool OnPrePassDragDrop(const CAttributes& attributes);
+    bool OnPrePassStringId(const CAttributes& attributes);
+    bool OnPrePassParamId(const CAttributes& attributes);
+    bool OnPrePassParamInfoId(const CAttributes& attributes);
+    bool OnPrePassCurveId(const CAttributes& attributes);
+    bool OnPrePassSurfaceId(const CAttributes& attributes);
+    bool OnPrePassMenuButton(const CAttributes& attributes);
+    bool OnPrePassActionIds(const CAttributes& attributes);
+    bool OnPrePassMenuItem(const CAttributes& attributes);
+    bool OnPrePassFileSelectMenu(const CAttributes& attributes);
+    bool OnPrePassCurveList(const CAttributes& attributes);
+    bool OnPrePassGrid(const CAttributes& attributes);
+    bool OnPrePassPad(const CAttributes& attributes);
+    bool OnPrePassZoomPad(const CAttributes& attributes);
+    bool OnPrePassView3D(const CAttributes& attributes);
+    bool OnPrePassCanvas(const CAttributes& attributes);
+    bool OnPrePassRequires(const CAttributes& attributes);
+    std::unique_ptr<Graphics::IFont> defaultTooltipFont;
+    // Attributes common to every widget, keys, cursors, blend modes, drag and drop
+    // Registers the GUI actions of every skin with the model factory; the constructor calls it.
+    void RegisterGUIActionFactories();
+    // The drag source and drop target parts of the object attributes; each gives the capture it
+    // made (null for none) for the values that follow.
+    bool ApplyDragSourceAttributes(GUI::IWidgetBase& widget,
+                                   const Containers::IConstNamedAttributes& attributes,
+                                   Graphics::I2DGraphics* dragImage,
+                                   GUI::CDragDropSourceBase*& source);
+    bool ApplyDropTargetAttributes(GUI::IWidgetBase& widget,
+                                   const Containers::IConstNamedAttributes& attributes,
+                                   GUI::CDragDropTargetBase*& target);
 };
 
 } // namespace Mirren::AppEngine
