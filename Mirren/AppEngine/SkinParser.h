@@ -60,6 +60,20 @@ public:
     // false; otherwise the command replaces (and deletes) one registered under the same name.
     bool RegisterElementHandler(const char* name, IStartCommand* command);
     bool RegisterElementEndHandler(const char* name, IEndCommand* command);
+    // A member of owner bound into a handler command and registered under name (as above).
+    template<typename Owner>
+    bool RegisterMemberStartHandler(const char* name, Owner* owner,
+                                    bool (Owner::*member)(const Containers::IConstNamedAttributes&))
+    {
+        return RegisterElementHandler(
+            name, new Core::TArgReturnCommand<Owner, bool, const Containers::IConstNamedAttributes&>(
+                      owner, member));
+    }
+    template<typename Owner>
+    bool RegisterMemberEndHandler(const char* name, Owner* owner, bool (Owner::*member)())
+    {
+        return RegisterElementEndHandler(name, new Core::TReturnCommand<Owner, bool>(owner, member));
+    }
     void UnregisterElementHandler(const char* name);
     void UnregisterElementEndHandler(const char* name);
     void ClearElementHandlers();
