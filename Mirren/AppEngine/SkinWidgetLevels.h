@@ -4,6 +4,7 @@
 // make siblings follow document order in z-order and in their parent's child list.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 
 namespace Mirren::GUI
