@@ -61,6 +61,24 @@ bool VisitFullNames(const Runtime::IConstDynamicObjectsDictionary& objects, cons
     return isEveryVisitDone;
 }
 
+// Adds each object of collection that exposure admits and excluded (may be null) does not to
+// target's dictionary under its full name, without ownership; true when every add succeeded.
+bool AddCollectionObjects(ISkinModel& target, const Runtime::IDynamicObjectsDictionary& collection,
+                          const char* prefix, const ISkinModelExposure* exposure,
+                          const ISkinModelExposure* excluded)
+{
+    Runtime::IDynamicObjectsDictionary& targetObjects = target.GetObjects();
+    const auto addOne = [&](const char* name, const std::string& fullName)
+    {
+        if (!IsAdmitted(exposure, fullName))
+            return true;
+        if (excluded != nullptr && excluded->IsExposed(fullName.c_str()))
+            return true;
+        return targetObjects.AddObject(fullName.c_str(), collection.GetObject(name), false);
+    };
+    return VisitFullNames(collection, prefix, addOne);
+}
+
 // What every proxy of one import shares.
 struct SProxyImport
 {
@@ -195,17 +213,13 @@ bool ImportObjects(ISkinModel& target, ISkinModel& source, const ISkinModelExpos
 bool ImportObjectsExcept(ISkinModel& target, ISkinModel& source, const ISkinModelExposure* exposure,
                          const ISkinModelExposure* excluded)
 {
-    const Runtime::IDynamicObjectsDictionary& sourceObjects = source.GetObjects();
-    Runtime::IDynamicObjectsDictionary& targetObjects = target.GetObjects();
-    const auto addOne = [&](const char* name, const std::string& fullName)
-    {
-        if (!IsAdmitted(exposure, fullName))
-            return true;
-        if (excluded != nullptr && excluded->IsExposed(fullName.c_str()))
-            return true;
-        return targetObjects.AddObject(fullName.c_str(), sourceObjects.GetObject(name), false);
-    };
-    return VisitFullNames(sourceObjects, source.GetId(), addOne);
+    return AddCollectionObjects(target, source.GetObjects(), source.GetId(), exposure, excluded);
+}
+
+bool ExposeObjectCollection(ISkinModel& model, const Runtime::IDynamicObjectsDictionary& collection,
+                            const char* prefix, const ISkinModelExposure* filter)
+{
+    return AddCollectionObjects(model, collection, prefix, filter, nullptr);
 }
 
 void RemoveObjectsOf(ISkinModel& target, ISkinModel& source)

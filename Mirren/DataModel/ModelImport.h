@@ -13,6 +13,7 @@ namespace Mirren::Runtime
 {
 class CDynamicObject;
 class IConstDynamicObjectsDictionary;
+class IDynamicObjectsDictionary;
 class INamedObjectsFactory;
 } // namespace Mirren::Runtime
 
@@ -59,6 +60,14 @@ bool ImportObjects(AppEngine::ISkinModel& target, AppEngine::ISkinModel& source,
 bool ImportObjectsExcept(AppEngine::ISkinModel& target, AppEngine::ISkinModel& source,
                          const AppEngine::ISkinModelExposure* exposure,
                          const AppEngine::ISkinModelExposure* excluded);
+
+// Adds every object of collection whose full name (prefix, "." and the object's name, or the
+// name alone when prefix is null or empty) filter (null: every name) exposes to model's
+// dictionary, without ownership: the collection keeps its objects and must outlive the model.
+// True when every add succeeded; a refused add does not stop the others.
+bool ExposeObjectCollection(AppEngine::ISkinModel& model,
+                            const Runtime::IDynamicObjectsDictionary& collection, const char* prefix,
+                            const AppEngine::ISkinModelExposure* filter);
 
 // Removes from target every entry named like an object of source, by the object's own name
 // without the source's prefix: the objects that a model merged into its parent under their own

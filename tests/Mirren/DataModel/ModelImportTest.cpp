@@ -443,6 +443,42 @@ TEST_F(ModelImportByReferenceTest, ExceptLeavesOutWhatTheExclusionExposes)
     }
 }
 
+TEST_F(ModelImportByReferenceTest, ACollectionIsExposedUnderTheGivenPrefixOnly)
+{
+    source = MakeSource("src");
+    const CExposureDouble onlyGain{"other.gain"};
+    const struct
+    {
+        const char* prefix;
+        const AppEngine::ISkinModelExposure* filter;
+        std::vector<const char*> expectedNames;
+    } kCases[] = {
+        // The prefix given, not the collection's model name.
+        {"other", nullptr, AllNames()},
+        {"", nullptr, AllNames()},
+        {nullptr, nullptr, AllNames()},
+        {"other", &onlyGain, {"gain"}},
+    };
+    for (const auto& c : kCases)
+    {
+        const std::string prefix = c.prefix != nullptr ? c.prefix : "";
+        SCOPED_TRACE(prefix);
+        target = std::make_unique<CSkinModelDouble>("target", &sourceLoop.GetInvoker());
+        EXPECT_TRUE(ExposeObjectCollection(*target, source->GetObjects(), c.prefix, c.filter));
+        EXPECT_EQ(EntriesOf(*target), Shared(prefix, c.expectedNames));
+        target.reset();
+        EXPECT_NE(source->GetObjects().GetObject("gain"), nullptr);
+    }
+
+    target = std::make_unique<CSkinModelDouble>("target", &sourceLoop.GetInvoker());
+    IDynamicObject* const occupant = NewBareEntry();
+    ASSERT_TRUE(target->GetObjects().AddObject("gain", occupant, true));
+    EXPECT_FALSE(ExposeObjectCollection(*target, source->GetObjects(), "", nullptr));
+    std::map<std::string, IDynamicObject*> expected = Shared("", AllNames());
+    expected["gain"] = occupant;
+    EXPECT_EQ(EntriesOf(*target), expected);
+}
+
 TEST_F(ModelImportByReferenceTest, RemoveObjectsOfTakesOutTheSourceNamesWithoutPrefix)
 {
     source = MakeSource("");

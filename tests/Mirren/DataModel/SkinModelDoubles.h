@@ -7,6 +7,7 @@
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/Destroy.h"
 #include "Mirren/Core/EventProvider.h"
+#include "Mirren/Core/ValueChangedEventProvider.h"
 #include "Mirren/CoreUtilities/DestroyAdapter.h"
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
 #include "Mirren/DataModel/CaptureObjectProxy.h"
@@ -190,6 +191,46 @@ public:
     {
         return Register<ConstProperty>(id, proxy, "const property", exposure, takeOwnership);
     }
+    bool AddCurveTimerProxy(const char* id, CurveTimerProxy* proxy, const AppEngine::ISkinModelExposure* exposure,
+                 bool takeOwnership) override
+    {
+        return Register<Curve>(id, proxy, "curve timer", exposure, takeOwnership);
+    }
+    bool AddConstCurveTimerProxy(const char* id, ConstCurveTimerProxy* proxy, const AppEngine::ISkinModelExposure* exposure,
+                 bool takeOwnership) override
+    {
+        return Register<ConstCurve>(id, proxy, "const curve timer", exposure, takeOwnership);
+    }
+    bool AddStringTimerProxy(const char* id, StringTimerProxy* proxy, const AppEngine::ISkinModelExposure* exposure,
+                 bool takeOwnership) override
+    {
+        return Register<String>(id, proxy, "string timer", exposure, takeOwnership);
+    }
+    bool AddConstStringTimerProxy(const char* id, ConstStringTimerProxy* proxy, const AppEngine::ISkinModelExposure* exposure,
+                 bool takeOwnership) override
+    {
+        return Register<ConstString>(id, proxy, "const string timer", exposure, takeOwnership);
+    }
+    bool AddSurfaceTimerProxy(const char* id, SurfaceTimerProxy* proxy, const AppEngine::ISkinModelExposure* exposure,
+                 bool takeOwnership) override
+    {
+        return Register<Surface>(id, proxy, "surface timer", exposure, takeOwnership);
+    }
+    bool AddConstSurfaceTimerProxy(const char* id, ConstSurfaceTimerProxy* proxy, const AppEngine::ISkinModelExposure* exposure,
+                 bool takeOwnership) override
+    {
+        return Register<ConstSurface>(id, proxy, "const surface timer", exposure, takeOwnership);
+    }
+    bool AddPropertyTimerProxy(const char* id, PropertyTimerProxy* proxy, const AppEngine::ISkinModelExposure* exposure,
+                 bool takeOwnership) override
+    {
+        return Register<Property>(id, proxy, "property timer", exposure, takeOwnership);
+    }
+    bool AddConstPropertyTimerProxy(const char* id, ConstPropertyTimerProxy* proxy, const AppEngine::ISkinModelExposure* exposure,
+                 bool takeOwnership) override
+    {
+        return Register<ConstProperty>(id, proxy, "const property timer", exposure, takeOwnership);
+    }
     bool AddConstActionThreadProxy(const char* id, Objects::IConstActionProxy* proxy,
                                    const AppEngine::ISkinModelExposure* exposure,
                                    bool takeOwnership) override
@@ -234,24 +275,16 @@ public:
     bool AddParamDisconnect(const char*, Param*, const Filter*, bool) override { return false; }
     bool AddConstParamDisconnect(const char*, ConstParam*, const Filter*, bool) override { return false; }
     bool AddCurve(const char*, Curve*, const Filter*, bool) override { return false; }
-    bool AddCurveTimerProxy(const char*, CurveTimerProxy*, const Filter*, bool) override { return false; }
     bool AddConstCurve(const char*, ConstCurve*, const Filter*, bool) override { return false; }
     bool AddConstCurveDisconnect(const char*, ConstCurve*, const Filter*, bool) override { return false; }
-    bool AddConstCurveTimerProxy(const char*, ConstCurveTimerProxy*, const Filter*, bool) override { return false; }
     bool AddString(const char*, String*, const Filter*, bool) override { return false; }
     bool AddStringDisconnect(const char*, String*, const Filter*, bool) override { return false; }
-    bool AddStringTimerProxy(const char*, StringTimerProxy*, const Filter*, bool) override { return false; }
     bool AddConstString(const char*, ConstString*, const Filter*, bool) override { return false; }
     bool AddConstStringDisconnect(const char*, ConstString*, const Filter*, bool) override { return false; }
-    bool AddConstStringTimerProxy(const char*, ConstStringTimerProxy*, const Filter*, bool) override { return false; }
     bool AddSurface(const char*, Surface*, const Filter*, bool) override { return false; }
-    bool AddSurfaceTimerProxy(const char*, SurfaceTimerProxy*, const Filter*, bool) override { return false; }
     bool AddConstSurface(const char*, ConstSurface*, const Filter*, bool) override { return false; }
     bool AddConstSurfaceDisconnect(const char*, ConstSurface*, const Filter*, bool) override { return false; }
-    bool AddConstSurfaceTimerProxy(const char*, ConstSurfaceTimerProxy*, const Filter*, bool) override { return false; }
-    bool AddPropertyTimerProxy(const char*, PropertyTimerProxy*, const Filter*, bool) override { return false; }
     bool AddConstProperty(const char*, ConstProperty*, const Filter*, bool) override { return false; }
-    bool AddConstPropertyTimerProxy(const char*, ConstPropertyTimerProxy*, const Filter*, bool) override { return false; }
     bool AddConstAction(const char*, Objects::IConstAction*, const Filter*, bool) override { return false; }
     bool AddConstActionDisconnect(const char*, Objects::IConstAction*, const Filter*, bool) override { return false; }
     bool AddConstCollectionDisconnect(const char*, IConstCollection*, const Filter*, bool) override { return false; }
@@ -259,10 +292,16 @@ public:
     bool AddEvent(const char*, Core::IEventProvider*, const Filter*, bool) override { return false; }
     bool AddObjectsGroupDisconnect(const char*, IObjectsGroup*, const Filter*, bool) override { return false; }
     bool AddConstObjectsGroupDisconnect(const char*, IConstObjectsGroup*, const Filter*, bool) override { return false; }
-    bool AddMetadataObjects(const char*, const Runtime::IClonableNamedObjectsFactory*,
-                            const Filter*) override
+    // Records the metadata under the id, as "metadata", when exposure admits the id.
+    bool AddMetadataObjects(const char* id, const Runtime::IClonableNamedObjectsFactory* entries,
+                            const Filter* exposure) override
     {
-        return false;
+        if (exposure != nullptr && !exposure->IsExposed(id))
+            return true;
+        registrations[id] = "metadata";
+        order.emplace_back(id);
+        metadata[id] = entries;
+        return true;
     }
     void AddDisconnectAndPause(IDisconnectAndPause*, bool) override {}
     void AddDisconnect(Core::IDisconnect*, bool) override {}
@@ -313,6 +352,10 @@ public:
     std::vector<std::string> order;
     // Name -> the parameter entered under it, read-only face.
     std::map<std::string, ConstParam*> params;
+    // Name -> the value entered under it (any kind), to be cast to its face.
+    std::map<std::string, Core::IValueChangedEventProvider*> values;
+    // Name -> the metadata entered under it.
+    std::map<std::string, const Runtime::IClonableNamedObjectsFactory*> metadata;
 
 private:
     template<class Face, class Proxy>
@@ -330,6 +373,8 @@ private:
         order.emplace_back(id);
         if constexpr (std::is_convertible_v<Proxy*, ConstParam*>)
             params[id] = proxy;
+        if constexpr (std::is_convertible_v<Proxy*, Core::IValueChangedEventProvider*>)
+            values[id] = proxy;
         return true;
     }
 
