@@ -1,5 +1,5 @@
-// The engine settings, engine and transport controls and CPU load of a plug-in as timer proxies
-// of a skin model.
+// The engine settings, engine and transport controls, CPU load, values and MIDI controller
+// settings of a plug-in as timer proxies of a skin model.
 #include "Mirren/Audio/PluginGUI/PluginSkinObjects.h"
 
 #include "Mirren/AppEngine/SkinModel.h"
@@ -9,9 +9,11 @@
 #include "Mirren/Audio/Plugin/AudioPluginInternalsTypes.h"
 #include "Mirren/Audio/Plugin/AudioPluginPublishedValues.h"
 #include "Mirren/Audio/Plugin/CpuMeter.h"
+#include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/CustomPropertyFactory.h"
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
+#include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/TransportControl.h"
 #include "Mirren/Audio/PluginGUI/ConstMIDICCMessageTimerProxy.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
@@ -25,14 +27,23 @@
 #include "Mirren/CoreUtilities/CallbackHelper.h"
 #include "Mirren/CoreUtilities/DestroyAdapter.h"
 #include "Mirren/DataModel/CaptureCustomProperty.h"
+#include "Mirren/DataModel/CaptureObjectFactoryView.h"
+#include "Mirren/DataModel/CaptureObjectTimerProxy.h"
 #include "Mirren/DataModel/CaptureParamTimerProxy.h"
 #include "Mirren/DataModel/ControlValueWrappers.h"
+#include "Mirren/DataModel/CurveInfo.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/DynamicPropertyValue.h"
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/MetadataChangeCallbacks.h"
 #include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/DataModel/PluginSettingWrappers.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/DataModel/SurfaceInfo.h"
+#include "Mirren/Math/BinaryFunction.h"
+#include "Mirren/Math/Function.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/DataModel/ValueWrapperAdoption.h"
 
@@ -116,6 +127,14 @@ public:
         proxy->SetPollEveryTick(isPolled || pollAlways);
         model.AddParamTimerProxy(id, proxy, filter, true);
         return proxy;
+    }
+
+    // Hands object to the model, which destroys it after its entries; returns object.
+    template<class T>
+    T* Keep(T* object)
+    {
+        model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<T>(object));
+        return object;
     }
 
     [[nodiscard]] AppEngine::ISkinModel& GetModel() const { return model; }
@@ -432,6 +451,125 @@ void AddOutputParameters(CPluginSkinObjectsBuilder& builder, const OutputParamVa
     }
 }
 
+// The proxies, the model's add operations and the pause switch of one kind of plug-in value:
+// curves, strings, surfaces or custom properties.
+template<typename T, typename Info, class Switch>
+struct SValueKind
+{
+    using ConstSource = DataModel::TIConstCaptureObject<T, Info>;
+    using Source = DataModel::TICaptureObject<T, Info>;
+    using ConstProxy = DataModel::TConstCaptureObjectTimerProxy<T, Info>;
+    using Proxy = DataModel::TCaptureObjectTimerProxy<T, Info>;
+    using PauseSwitch = Switch;
+    using Factory = DataModel::TICaptureObjectFactory<T, Info>;
+    using ConstFactory = DataModel::TIConstCaptureObjectFactory<T, Info>;
+    using View = DataModel::TCaptureObjectFactoryView<T, Info>;
+    using ConstView = DataModel::TConstCaptureObjectFactoryView<T, Info>;
+    using Items = Containers::IVector<Factory>;
+    using ConstItems = Containers::IConstVector<ConstFactory>;
+
+    bool (AppEngine::ISkinModel::*add)(const char*,
+                                       DataModel::TICaptureObjectTimerProxy<ConstSource, Source>*,
+                                       const AppEngine::ISkinModelExposure*, bool);
+    bool (AppEngine::ISkinModel::*addConst)(const char*,
+                                            DataModel::TIConstCaptureObjectTimerProxy<ConstSource>*,
+                                            const AppEngine::ISkinModelExposure*, bool);
+};
+
+using AppEngine::ISkinModel;
+const SValueKind<const Math::IFunction&, DataModel::Objects::IConstCurveInfo,
+                 DataModel::CCurveProxyPauseSwitch>
+    kCurveKind{&ISkinModel::AddCurveTimerProxy, &ISkinModel::AddConstCurveTimerProxy};
+const SValueKind<const char*, DataModel::Objects::IConstStringInfo,
+                 DataModel::CStringProxyPauseSwitch>
+    kStringKind{&ISkinModel::AddStringTimerProxy, &ISkinModel::AddConstStringTimerProxy};
+const SValueKind<const Math::IBinaryFunction&, DataModel::Objects::IConstSurfaceInfo,
+                 DataModel::CSurfaceProxyPauseSwitch>
+    kSurfaceKind{&ISkinModel::AddSurfaceTimerProxy, &ISkinModel::AddConstSurfaceTimerProxy};
+const SValueKind<const DataModel::Objects::IDynamicPropertyValue&,
+                 DataModel::Objects::IConstCustomPropertyInfo,
+                 DataModel::CCustomPropertyProxyPauseSwitch>
+    kPropertyKind{&ISkinModel::AddPropertyTimerProxy, &ISkinModel::AddConstPropertyTimerProxy};
+
+// "<prefix>%d" for each input value: a writable proxy over a view of the plug-in's value (both
+// kept by the model), which tells the change commands when the value is persistent, with its
+// pause switch; the stored metadata values tell both commands in any case. A value whose
+// description says "read_only" (only looked at when hasReadOnlyForm) is entered read-only under
+// its id and writable under "<id>.rw", which the commands and the pause switch then follow.
+template<class Kind>
+void AddInputValues(CPluginSkinObjectsBuilder& builder, typename Kind::Items& items,
+                    const char* prefix, const Kind& kind, bool hasReadOnlyForm)
+{
+    AppEngine::ISkinModel& model = builder.GetModel();
+    for (int index = 0; index < items.GetCount(); ++index)
+    {
+        const std::string id = prefix + std::to_string(index);
+        if (!builder.IsWanted(id.c_str()))
+            continue;
+        typename Kind::Factory& item = items.GetAt(index);
+        auto* view = builder.Keep(new typename Kind::View(item));
+        auto* proxy = new typename Kind::Proxy(view, model.GetTimerProvider());
+        const auto& info = item.GetInfo();
+        if (hasReadOnlyForm && DataModel::IsReadOnly(&info))
+        {
+            (model.*kind.addConst)(id.c_str(),
+                                   new typename Kind::ConstProxy(view, model.GetTimerProvider()),
+                                   builder.GetFilter(), true);
+            (model.*kind.add)((id + ".rw").c_str(), proxy, builder.GetFilter(), true);
+        }
+        else
+        {
+            (model.*kind.add)(id.c_str(), proxy, builder.GetFilter(), true);
+        }
+        if (DataModel::IsPersistent(&info))
+            builder.AttachChangeCommands(proxy->GetValueChangedEvent(), false);
+        AddPauseSwitch<typename Kind::PauseSwitch, typename Kind::ConstProxy>(builder, *proxy, id);
+        DataModel::ConnectMetadataChangeCallbacks(model, info, builder.GetCommandA(),
+                                                  builder.GetCommandB());
+    }
+}
+
+// "<prefix>%d" for each output value: a read-only proxy over a view of the plug-in's value,
+// with its pause switch. The view only reads the value and listens to its events.
+template<class Kind>
+void AddOutputValues(CPluginSkinObjectsBuilder& builder, const typename Kind::ConstItems& items,
+                     const char* prefix, const Kind& kind)
+{
+    AppEngine::ISkinModel& model = builder.GetModel();
+    for (int index = 0; index < items.GetCount(); ++index)
+    {
+        const std::string id = prefix + std::to_string(index);
+        if (!builder.IsWanted(id.c_str()))
+            continue;
+        auto& item = const_cast<typename Kind::ConstFactory&>(items.GetAt(index));
+        auto* view = builder.Keep(new typename Kind::ConstView(item));
+        auto* proxy = new typename Kind::ConstProxy(view, model.GetTimerProvider());
+        (model.*kind.addConst)(id.c_str(), proxy, builder.GetFilter(), true);
+        AddPauseSwitch<typename Kind::PauseSwitch, typename Kind::ConstProxy>(builder, *proxy, id);
+    }
+}
+
+// The plug-in's curves, strings, surfaces and custom properties, inputs before outputs.
+void AddPluginValues(CPluginSkinObjectsBuilder& builder, const IPluginGUIConnections& connections)
+{
+    if (Internals::InputCurves* curves = connections.GetInputCurves())
+        AddInputValues(builder, *curves, "dsp.input_curve", kCurveKind, false);
+    if (const Internals::OutputCurves* curves = connections.GetOutputCurves())
+        AddOutputValues(builder, *curves, "dsp.output_curve", kCurveKind);
+    if (Internals::InputStrings* strings = connections.GetInputStrings())
+        AddInputValues(builder, *strings, "dsp.input_string", kStringKind, false);
+    if (const Internals::OutputStrings* strings = connections.GetOutputStrings())
+        AddOutputValues(builder, *strings, "dsp.output_string", kStringKind);
+    if (Internals::InputSurfaces* surfaces = connections.GetInputSurfaces())
+        AddInputValues(builder, *surfaces, "dsp.input_surface", kSurfaceKind, false);
+    if (const Internals::OutputSurfaces* surfaces = connections.GetOutputSurfaces())
+        AddOutputValues(builder, *surfaces, "dsp.output_surface", kSurfaceKind);
+    if (Internals::InputCustomProperties* properties = connections.GetInputProperties())
+        AddInputValues(builder, *properties, "dsp.input_property", kPropertyKind, true);
+    if (const Internals::OutputCustomProperties* properties = connections.GetOutputProperties())
+        AddOutputValues(builder, *properties, "dsp.output_property", kPropertyKind);
+}
+
 // The five objects "<prefix>%d.channel", ".cc", ".min", ".max" and ".enabled" of each setting,
 // named after the parameter of the same index (described by a real 0..1 without name when there
 // is none), each telling commandA, commandB and midiCommand.
@@ -558,6 +696,7 @@ void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine
         AddOutputParameters(builder, *outputs, "dsp.output");
     if (const OutputParamValues* outputs = connections.GetPrivateOutputs())
         AddOutputParameters(builder, *outputs, "dsp.private_output");
+    AddPluginValues(builder, connections);
     if (CMIDIController* controller = connections.GetMIDIController())
     {
         AddMIDIMessageObjects(builder, *controller, connections.GetMIDIControllerInfo());

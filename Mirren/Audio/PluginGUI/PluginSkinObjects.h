@@ -1,5 +1,6 @@
 // The plug-in's run-time state as named objects of a skin model: the audio engine settings, the
-// engine and transport controls and the CPU load, each built only when the skin refers to its id.
+// engine and transport controls, the CPU load, the plug-in's values and its MIDI controller
+// settings, each built only when the skin refers to its id.
 #pragma once
 
 namespace Mirren::AppEngine
@@ -47,7 +48,14 @@ class IPluginGUIConnections;
 // changed event and tell commandA, commandB and midiInputCommand (midiOutputCommand for the
 // outputs).
 //
-// Not built yet: the curves, strings, surfaces and custom properties of the plug-in.
+// Between the parameters and the MIDI part come the plug-in's curves, strings, surfaces and custom
+// properties: "dsp.input_curve%d", "dsp.output_curve%d", "dsp.input_string%d",
+// "dsp.output_string%d", "dsp.input_surface%d", "dsp.output_surface%d", "dsp.input_property%d"
+// and "dsp.output_property%d", in that order, each a timer proxy (writable for the inputs) over a
+// view of the plug-in's shared value, with its pause switch "<id>.paused". Inputs tell the
+// commands and have their metadata followed as the input parameters do. An input property whose
+// "read_only" metadata is above 0 is entered read-only under its id and writable under
+// "<id>.rw"; the commands and the pause switch follow the writable one.
 void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
                              const AppEngine::ISkinModelExposure* filter, Core::ICommand* commandA,
                              Core::ICommand* commandB, Core::ICommand* midiInputCommand,
