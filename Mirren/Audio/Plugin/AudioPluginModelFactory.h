@@ -46,8 +46,8 @@ void SetAudioPluginModelFactory(AudioPluginModelFactory factory) noexcept;
 // A model made by the registered factory, or null when none is registered.
 [[nodiscard]] IAudioPluginModel* CreateAudioPluginModel(PluginModelHook hook);
 
-// The process-wide instance model file loader; null (the default) lets the plug-in model use
-// its own, which makes none of the plug-in's objects.
+// The process-wide instance model file loader, which the plug-in GUI layer registers at load
+// time; null (the default) lets the plug-in model use its own.
 void SetPluginModelFileLoader(PluginModelFileLoader loader) noexcept;
 [[nodiscard]] PluginModelFileLoader GetPluginModelFileLoader() noexcept;
 

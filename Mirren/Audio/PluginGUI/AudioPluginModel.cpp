@@ -272,7 +272,7 @@ void CAudioPluginModel::LoadInstanceModel()
             loop, loop, connections.GetCustomPropertyInitFactory(), &log);
         PluginModelFileLoader loader = GetPluginModelFileLoader();
         if (loader == nullptr)
-            loader = &LoadPluginModelFile;
+            loader = &LoadPluginModelFromSkin;
         const bool isLoaded = loader(path.c_str(), *model, connections, &log, &stateForward,
                                      &otherForward, sharedModel, globalModel, hook);
         if (!isLoaded || log.GetCount(Core::kMessageTypeError) > 0)

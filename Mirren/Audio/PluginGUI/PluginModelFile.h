@@ -20,15 +20,19 @@ class CMessageLoop;
 namespace Mirren::Audio::Plugin
 {
 
-// The instance model file loader used while no other is registered (a PluginModelFileLoader):
-// calls hook, pre-parses, makes the objects of sharedObjects and globalObjects that the file
-// refers to reachable in model (without proxies: every plug-in model lives on the same thread),
-// then builds. The plug-in's own objects are not made; changeA and changeB go unused.
-bool LoadPluginModelFile(const char* path, AppEngine::ISkinModel& model,
-                         const IPluginGUIConnections& connections, Core::IMessageLog* log,
-                         Core::ICommand* changeA, Core::ICommand* changeB,
-                         AppEngine::ISkinModel* sharedObjects, AppEngine::ISkinModel* globalObjects,
-                         PluginModelHook hook);
+// Reads the instance model file at path into model (a PluginModelFileLoader, registered at load
+// time): defines the "PLUGIN_" constants of connections, calls hook (may be null), pre-parses
+// the file, then builds the plug-in's objects of connections that the file refers to (telling
+// changeA and changeB, which may be null) and makes the objects of the models sharedObjects and
+// globalObjects (each may be null) that it refers to reachable in model, under each model's
+// name (without proxies: every plug-in model lives on the same thread); then parses the file for
+// real. A failed pre-parse makes nothing and returns false; otherwise the result is the full
+// parse's. Messages go to log. Runs on model's thread.
+bool LoadPluginModelFromSkin(const char* path, AppEngine::ISkinModel& model,
+                             const IPluginGUIConnections& connections, Core::IMessageLog* log,
+                             Core::ICommand* changeA, Core::ICommand* changeB,
+                             AppEngine::ISkinModel* sharedObjects,
+                             AppEngine::ISkinModel* globalObjects, PluginModelHook hook);
 
 // A model of the thread of loop read from path (hook called first) and enabled; null, with
 // every message discarded, when the file does not build without an error. Runs on loop's thread.
