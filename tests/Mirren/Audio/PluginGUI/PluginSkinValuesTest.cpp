@@ -15,12 +15,14 @@
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 #include "Mirren/DataModel/MTSharedMetadata.h"
+#include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/DataModel/SurfaceInfo.h"
 #include "Mirren/Math/BinaryFunction.h"
 #include "Mirren/Math/Function.h"
+#include "Mirren/System/MutexThreadInvoker.h"
 
 #include "tests/Mirren/DataModel/SkinModelDoubles.h"
 #include "tests/Mirren/DataModel/TimerProxySteppedTimer.h"
@@ -100,13 +102,15 @@ public:
     int count = 0;
 };
 
-// One curve and one surface, two strings (the second not persistent) and two custom properties
+// One curve and one surface, two strings (the second not persistent, with a "locked" entry a user
+// may change) and two custom properties
 // (the second read-only) each way, on a model whose timer ticks when the test says so.
 struct SkinValuesFixture
 {
     SkinValuesFixture()
     {
         notPersistent.SetPersistent(false);
+        notPersistent.SetLockedDefault(false);
         strings.inputs.GetFactory(1).GetWritableInfo().SetMetadata(&notPersistent);
         readOnly.SetReadOnly();
         properties.inputs.GetFactory(1).GetWritableInfo().SetMetadata(&readOnly);
@@ -144,7 +148,8 @@ struct SkinValuesFixture
     CSkinValuesCountingCommand commandA;
     CSkinValuesCountingCommand commandB;
     CSteppedTimerProvider timers;
-    CSkinModelDouble model{"plugin", nullptr, &timers};
+    System::CMutexThreadInvoker invoker;
+    CSkinModelDouble model{"plugin", &invoker, &timers};
 };
 
 std::string SkinValuesText(const char* text)
@@ -249,6 +254,22 @@ TEST(PluginSkinValuesTest, TextsCrossBothWaysOnTheTicksAndTellTheCommandsWhenPer
     fixture.strings.outputs.GetFactory(0).SetValue("level");
     fixture.timers.Tick();
     EXPECT_EQ(SkinValuesText(output.GetValue()), "level");
+}
+
+TEST(PluginSkinValuesTest, AChangedMetadataValueTellsBothCommandsEvenWhenNotPersistent)
+{
+    SkinValuesFixture fixture;
+    fixture.Create(nullptr);
+    fixture.strings.inputs.GetFactory(1).SetValue("not saved");
+    fixture.timers.Tick();
+    EXPECT_EQ(fixture.commandA.count, 0);
+    const std::unique_ptr<AppEngine::ISkinModel::Param> locked(
+        DataModel::GetLockedEntry(fixture.strings.inputs.GetAt(1).GetInfo().GetMetadata()));
+    ASSERT_NE(locked, nullptr);
+    locked->SetValue(1.0);
+    fixture.timers.Tick();
+    EXPECT_EQ(fixture.commandA.count, 1);
+    EXPECT_EQ(fixture.commandB.count, 1);
 }
 
 TEST(PluginSkinValuesTest, WritingThePauseSwitchFreezesAValueUntilItIsCleared)
