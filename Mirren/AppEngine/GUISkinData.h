@@ -57,6 +57,10 @@ public:
     void SetRefreshPriority(int32_t priority) override { refreshPriority = priority; }
     [[nodiscard]] double GetZoom() const override { return zoom; }
     [[nodiscard]] double GetDefaultScale() const override { return defaultScale; }
+    // The skin's zoom (1: none), which top-level cells take, and the display scale used while no
+    // window of the skin has a native window yet. The hosting widget sets them before a load.
+    void SetZoom(double value) { zoom = value; }
+    void SetDefaultScale(double value) { defaultScale = value; }
     [[nodiscard]] const ISkinModel* GetSkinModel() const override { return &skinModel; }
     [[nodiscard]] ISkinModel* GetSkinModel() override { return &skinModel; }
     [[nodiscard]] System::IThreadInvoker* GetGUIThreadInvoker() const override

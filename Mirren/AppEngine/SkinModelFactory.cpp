@@ -295,6 +295,26 @@ bool CSkinModelFactory::BindEndHandler(const char* elementName, CSkinModelFactor
     return parser->RegisterElementEndHandler(elementName, new CCommand(factory, member));
 }
 
+void CSkinModelFactory::Reset()
+{
+    ReleaseBuildState();
+    pendingCollections.clear();
+    pendingCollection = nullptr;
+    pendingForEach = nullptr;
+    recordedAttributes.reset();
+    importFlags = 0;
+    postBuildCommands.clear();
+    modelState = nullptr;
+}
+
+bool CSkinModelFactory::ExposeIdAttribute(const Containers::IConstNamedAttributes& attributes)
+{
+    const char* const id = attributes.GetValue("id");
+    if (requiredIds != nullptr && id != nullptr && *id != 0)
+        requiredIds->Add(id);
+    return true;
+}
+
 void CSkinModelFactory::ReleaseBuildState()
 {
     persistentIds.Clear();

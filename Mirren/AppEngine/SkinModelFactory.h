@@ -52,6 +52,7 @@ class IStringInfo;
 namespace Mirren::AppEngine
 {
 
+class CModelState;
 class CSkinParser;
 class IAppObjectsDictionary;
 class IAppScriptEngine;
@@ -260,6 +261,22 @@ public:
         return persistentIds;
     }
     [[nodiscard]] bool IsPreParsed() const noexcept { return isPreParsed; }
+    // Forgets what one pass left behind: the pending command lists (deleted unrun), the pending
+    // collections, the persistent and script bookkeeping, the pre-parsed flag and the state to
+    // restore. Constants, registries, models and the worker-model flag stay.
+    void Reset();
+    // Set on a factory that builds a worker model (the WORKER_MODEL creator sets it on the
+    // worker's own factory): a UI builder over such a factory does no layout, open-list or
+    // window work.
+    void SetWorkerModel(bool isWorker) noexcept { isWorkerModel = isWorker; }
+    [[nodiscard]] bool IsWorkerModel() const noexcept { return isWorkerModel; }
+    // The values a host keeps across loads (borrowed, null: none), applied to the model at the
+    // end of a build that is not a prototype build, before the model is enabled.
+    void SetModelState(CModelState* state) noexcept { modelState = state; }
+    [[nodiscard]] CModelState* GetModelState() const noexcept { return modelState; }
+    // The pre-pass handler of an element whose own id is referred to: the "id" text goes to the
+    // required ids. True.
+    bool ExposeIdAttribute(const Containers::IConstNamedAttributes& attributes);
     void SetEnableAfterBuild(bool isEnabled) noexcept { isEnableAfterBuild = isEnabled; }
     void SetPrototypeBuild(bool isPrototype) noexcept { isPrototypeBuild = isPrototype; }
     [[nodiscard]] bool IsPrototypeBuild() const noexcept { return isPrototypeBuild; }
@@ -375,6 +392,8 @@ private:
     Core::ICapture* guiCapture = nullptr;
     bool isPrototypeBuild = false;
     bool isScriptsOff = false;
+    bool isWorkerModel = false;
+    CModelState* modelState = nullptr;
     // The attributes of the COLLECTION or FOREACH whose content the pre-parse records.
     std::unique_ptr<Containers::CNamedAttributes> recordedAttributes;
 };

@@ -5,6 +5,7 @@
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/AppScriptEngine.h"
+#include "Mirren/AppEngine/ModelState.h"
 #include "Mirren/AppEngine/ParsedTemplate.h"
 #include "Mirren/AppEngine/PendingSkinCollection.h"
 #include "Mirren/AppEngine/SkinModelFactoryHooks.h"
@@ -153,6 +154,10 @@ bool CSkinModelFactory::BuildModel()
     isSuccessful = RunAndClear(postBuildCommands) && isSuccessful;
     Log("Cleaning...");
     ReleaseBuildState();
+    // Values kept from an earlier load of the skin; an entry the skin no longer has is skipped
+    // and does not fail the build.
+    if (modelState != nullptr && !isPrototypeBuild)
+        (void)model->ApplyState(*modelState);
     if (isEnableAfterBuild && !isPrototypeBuild)
         model->SetEnabled(true);
     return isSuccessful;

@@ -2,6 +2,7 @@
 
 #include "Mirren/AppEngine/OpenCommandQueueing.h"
 #include "Mirren/AppEngine/SkinUI.h"
+#include "Mirren/AppEngine/SkinUICustomWidgetEntry.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/Graphics/FontManager.h"
 #include "Mirren/GUI/Widget.h"
@@ -73,6 +74,7 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
                    parentSkinUI != nullptr ? parentSkinUI->GetSkinModel() : nullptr)
 {
     Reset();
+    RegisterElementHandlers();
 }
 
 CSkinUIElementsHandler::~CSkinUIElementsHandler() = default;
@@ -89,6 +91,7 @@ void CSkinUIElementsHandler::Reset()
     menuStack.clear();
     postOpenCommands.clear();
     topLevelCells.clear();
+    modelFactory.Reset();
 }
 
 void CSkinUIElementsHandler::SetBaseState(const CHandlerState& state)
@@ -112,7 +115,7 @@ void CSkinUIElementsHandler::GetCurrentState(CHandlerState& state) const
     state.level.tooltip = nullptr;
     FillAnchorsAnd3D(state);
     state.parent3D = GetCurrent3DParent();
-    state.openList = GetCurrentOpenList();
+    state.openList = IsWorkerModel() ? nullptr : GetCurrentOpenList();
     state.textColor = GetCurrentTextColor();
     state.font.Set(GetCurrentFont());
     state.fontSizeMode = GetCurrentFontSizeMode();
@@ -207,7 +210,8 @@ bool CSkinUIElementsHandler::OnTableRowEnd()
 
 bool CSkinUIElementsHandler::OnWindowEnd()
 {
-    PopOpenList();
+    if (!IsWorkerModel())
+        PopOpenList();
     OnWidgetEnd();
     return OnWidgetEnd();
 }
@@ -271,12 +275,14 @@ Layout::ILayoutOptions* CSkinUIElementsHandler::PlaceCell(Layout::IGroupLayoutCe
 
 void CSkinUIElementsHandler::QueueOpenWidget(GUI::IWidget* widget)
 {
-    QueueOpenWidgetCommand(GetCurrentOpenList(), widgetLevels, widget);
+    if (!IsWorkerModel())
+        QueueOpenWidgetCommand(GetCurrentOpenList(), widgetLevels, widget);
 }
 
 void CSkinUIElementsHandler::QueueOpenWindow(GUI::IWindow* window)
 {
-    QueueOpenWindowCommand(GetCurrentOpenList(), widgetLevels, window);
+    if (!IsWorkerModel())
+        QueueOpenWindowCommand(GetCurrentOpenList(), widgetLevels, window);
 }
 
 void CSkinUIElementsHandler::PushText(const Graphics::CSharedFont& font, int32_t sizeMode,
@@ -360,12 +366,17 @@ bool CSkinUIElementsHandler::ExecutePostOpenCommands()
 {
     hostingWidget = nullptr;
     bool result = modelFactory.BuildModel();
+    // A worker model has no windows: no layout and no opening.
+    const bool isLaidOut = !IsWorkerModel();
 
     Layout::IGroupLayoutCell* baseGroup = baseState.groupCell;
-    if (baseGroup != nullptr)
-        baseGroup->UpdateVisibility();
-    for (Layout::ILayoutCell* cell : topLevelCells)
-        cell->UpdateVisibility();
+    if (isLaidOut)
+    {
+        if (baseGroup != nullptr)
+            baseGroup->UpdateVisibility();
+        for (Layout::ILayoutCell* cell : topLevelCells)
+            cell->UpdateVisibility();
+    }
 
     Report("Executing Post Open Commands");
     // Taken out first: a command may queue further work on this handler.
@@ -375,16 +386,19 @@ bool CSkinUIElementsHandler::ExecutePostOpenCommands()
         result = command->Execute() && result;
     commands.clear();
 
-    if (baseGroup != nullptr)
-        baseGroup->SetAutoLayout(isFinalRelayout, true);
-    for (Layout::ILayoutCell* cell : topLevelCells)
-        if (cell != static_cast<Layout::ILayoutCell*>(baseGroup))
-            cell->SetAutoLayout(true, true);
+    if (isLaidOut)
+    {
+        if (baseGroup != nullptr)
+            baseGroup->SetAutoLayout(isFinalRelayout, true);
+        for (Layout::ILayoutCell* cell : topLevelCells)
+            if (cell != static_cast<Layout::ILayoutCell*>(baseGroup))
+                cell->SetAutoLayout(true, true);
+        PopOpenList();
+    }
     topLevelCells.clear();
 
-    PopOpenList();
     Report("Building widgets...");
-    if (skinUI != nullptr)
+    if (isLaidOut && skinUI != nullptr)
         skinUI->SetParentOpenList(baseState.openList);
     return result;
 }

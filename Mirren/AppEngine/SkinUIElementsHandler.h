@@ -36,6 +36,8 @@ class I3DObject;
 namespace Mirren::AppEngine
 {
 
+class ICustomWidgetBuilder;
+class ICustomWidgetFactory;
 class ISkinUI;
 class ISkinWidgetOpenList;
 } // namespace Mirren::AppEngine
@@ -421,6 +423,57 @@ public:
     // The compositing operator of a blend mode name; source over for any other text or null.
     [[nodiscard]] static int GetBlendMode(const char* text);
 
+    // Registration, the element prologue and the add steps
+    // The model factory's worker-model flag: no layout, open-list or window work while set.
+    [[nodiscard]] bool IsWorkerModel() const { return modelFactory.IsWorkerModel(); }
+    // The full pass: the model factory's creators (which switch the unknown-element report on),
+    // then the UI elements that have a creator, each with its end handler, then the custom
+    // widgets in the order they were added. A later registration replaces an earlier one.
+    void RegisterElementHandlers();
+    // The pre-pass: the model factory's handlers (which switch that report off), the UI's, then
+    // the custom widgets'. They only record ids.
+    void RegisterPreParseHandlers();
+    // Adds an element type of the application (owned: the handler deletes the factory); it takes
+    // effect at the next registration. True.
+    bool AddCustomWidget(const char* name, ICustomWidgetFactory* factory, bool owned);
+    // What the custom widgets' handlers build through (borrowed); their elements are registered
+    // only while one is set.
+    void SetCustomWidgetBuilder(ICustomWidgetBuilder* builder) { customWidgetBuilder = builder; }
+    [[nodiscard]] size_t GetCustomWidgetCount() const { return customWidgets.size(); }
+    // The window flag the SKIN root handling passes to its prologue (a top-level skin).
+    void SetPrologueWindowFlag(bool isWindow) { prologueWindowFlag = isWindow; }
+    [[nodiscard]] bool GetPrologueWindowFlag() const { return prologueWindowFlag; }
+    // The element prologue, run first by every creator: the element's scaling (and the
+    // PIXEL_SCALE_FACTOR variable it gives), then a copy of the current font (with the window
+    // flag the default GUI font at the pixel scale) scaled and changed by the element's font
+    // attributes, its text colour and its escapement, each pushed.
+    void PushTextState(const Containers::IConstNamedAttributes& attributes, bool isWindow);
+    // Adds cell (null too) to the current group with default options and the element's layout
+    // attributes, or makes it a top-level cell of the skin without a group; pushes it. False
+    // when the layout attributes failed.
+    bool AddCell(Layout::IGroupLayoutCell* cell, const Containers::IConstNamedAttributes& attributes);
+    // A windowless widget inside the current light parent after its last sibling, or, without a
+    // light parent, with light widgets off or as a system widget, inside an adapter window of
+    // its own. isSkinOwned: the skin UI (or the adapter) owns the widget. Pushes its level.
+    // False when no cell was made or an attribute step failed.
+    bool AddLightWidget(GUI::ILightWidget* widget,
+                        const Containers::IConstNamedAttributes& attributes, bool isInteractive,
+                        bool isAutoSize, bool isInitialWidth, bool isInitialHeight,
+                        bool isSkinOwned);
+    // A windowed widget showing content (may be null) at the current place; with isQueued its
+    // opening is queued when it has no native window yet. Pushes its level. False when no cell
+    // was made.
+    bool AddWidgetWithContent(GUI::IWidget* widget, GUI::ILightWidget* content,
+                              const Containers::IConstNamedAttributes& attributes,
+                              bool isAutoSize, bool isInitialWidth, bool isInitialHeight,
+                              bool isQueued, bool isResizable);
+    // The same without content; a queued widget is also handed to the skin UI.
+    bool AddWidget(GUI::IWidget* widget, const Containers::IConstNamedAttributes& attributes,
+                   bool isAutoSize, bool isInitialWidth, bool isInitialHeight, bool isQueued,
+                   bool isResizable);
+    // A window: its attributes (and open list), an empty group so that its content starts a new
+    // top-level layout, its queued opening, and its level. True.
+    bool OpenWindow(GUI::IWindow* window, const Containers::IConstNamedAttributes& attributes);
 
 private:
     struct CFontEntry
@@ -457,6 +510,12 @@ private:
     GUI::IWidget* hostingWidget = nullptr;
     std::vector<std::unique_ptr<ICommand>> postOpenCommands;
     std::vector<Layout::ILayoutCell*> topLevelCells;
+    // Registration and custom widgets
+    struct CCustomWidgetEntry;
+    void RegisterCustomWidgets(bool isPrePass);
+    std::vector<std::unique_ptr<CCustomWidgetEntry>> customWidgets;
+    ICustomWidgetBuilder* customWidgetBuilder = nullptr;
+    bool prologueWindowFlag = false;
     // Text attributes and pre-pass ids
     // Hands the drag and drop ids, then the named single-id attributes (null-terminated).
     void ExposePrePassIds(const CAttributes& attributes, const char* const* names);

@@ -47,6 +47,7 @@ bool BuildWorker(CSkinModelFactory& factory, CWorkerSkinModel& worker, const cha
     parser.SetIncludeRoot(factory.GetParser()->GetReadRoot());
     parser.SetRootElementName("MODEL");
     CSkinModelFactory workerFactory(factory.GetMessageLog(), &parser, &worker.GetModel(), nullptr);
+    workerFactory.SetWorkerModel(true);
     if (!workerFactory.PreParseModel(path) || !ImportModels(factory, worker.GetModel(), attributes))
         return false;
     return workerFactory.ParseModel(path, true);

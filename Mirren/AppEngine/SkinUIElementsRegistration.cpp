@@ -1,0 +1,170 @@
+// The element table of the UI builder: which start and end handler each UI element has in the
+// full pass, in registration order, and the custom widgets the application adds. Parse thread.
+#include "Mirren/AppEngine/SkinUIElementsHandler.h"
+
+#include "Mirren/AppEngine/SkinParser.h"
+#include "Mirren/AppEngine/SkinUICustomWidgetEntry.h"
+#include "Mirren/Containers/NamedAttributes.h"
+#include "Mirren/Core/Command.h"
+
+namespace Mirren::AppEngine
+{
+
+namespace
+{
+
+using CUIStartCommand =
+    Core::TArgReturnCommand<CSkinUIElementsHandler, bool, const Containers::IConstNamedAttributes&>;
+using CUIEndCommand = Core::TReturnCommand<CSkinUIElementsHandler, bool>;
+using CCustomStartCommand =
+    Core::TArgReturnCommand<CCustomWidgetParser, bool, const Containers::IConstNamedAttributes&>;
+
+} // namespace
+
+void CSkinUIElementsHandler::RegisterElementHandlers()
+{
+    if (parser == nullptr)
+        return;
+    modelFactory.RegisterElementHandlers();
+
+    using H = CSkinUIElementsHandler;
+    using StartMember = bool (H::*)(const Containers::IConstNamedAttributes&);
+    using EndMember = bool (H::*)();
+    struct CElementEntry
+    {
+        const char* name;
+        // The element's creator; an element without one is not registered, nor is its end.
+        StartMember start;
+        EndMember end;
+    };
+    // Registration order. A creator goes into its element's row; the end handler is registered
+    // only together with it, since an end without its start would pop the parent's levels.
+    // COLLECTION and FOREACH start with the model factory's own handlers (which record the
+    // content); the UI's end replaces the model factory's once it rebuilds UI items.
+    static const CElementEntry kElements[] = {
+        {"LOAD_FONT", nullptr, nullptr},
+        {"COLUMN", nullptr, &H::OnCellEnd},
+        {"ROW", nullptr, &H::OnCellEnd},
+        {"CELL", nullptr, &H::OnCellEnd},
+        {"LAYER_STACK", nullptr, &H::OnCellEnd},
+        {"TABLE", nullptr, &H::OnTableEnd},
+        {"TABLE_ROW", nullptr, &H::OnTableRowEnd},
+        {"IMAGE_GROUP_BOX", nullptr, &H::OnWidgetEnd},
+        {"WINDOW", nullptr, &H::OnWindowEnd},
+        {"WIDGET", nullptr, &H::OnWidgetEnd},
+        {"CANVAS", nullptr, &H::OnWidgetEnd},
+        {"TAVML_WINDOW", nullptr, &H::OnWindowEnd},
+        {"TAVML_WIDGET", nullptr, &H::OnWidgetEnd},
+        {"svg", nullptr, nullptr},
+        {"TEXT", nullptr, &H::OnWidgetEnd},
+        {"TEXT_FIELD", nullptr, &H::OnWidgetEnd},
+        {"TEXT_EDIT_BOX", nullptr, &H::OnWidgetEnd},
+        {"IMAGE", nullptr, &H::OnWidgetEnd},
+        {"IMAGE_PARAM_BUTTON", nullptr, &H::OnWidgetEnd},
+        {"IMAGE_PARAM_TOGGLE_SWITCH", nullptr, &H::OnWidgetEnd},
+        {"INVISIBLE_PARAM_TOGGLE_SWITCH", nullptr, &H::OnWidgetEnd},
+        {"IMAGE_PARAM_SLIDER", nullptr, &H::OnWidgetEnd},
+        {"INVISIBLE_PARAM_SLIDER", nullptr, &H::OnWidgetEnd},
+        {"IMAGE_PARAM_METER", nullptr, &H::OnWidgetEnd},
+        {"IMAGE_PARAM_LINEAR_METER", nullptr, &H::OnWidgetEnd},
+        {"IMAGE_PARAM_KNOB", nullptr, &H::OnWidgetEnd},
+        {"INVISIBLE_PARAM_KNOB", nullptr, &H::OnWidgetEnd},
+        {"IMAGE_PARAM_MENU_BUTTON", nullptr, &H::OnWidgetEnd},
+        {"INVISIBLE_PARAM_MENU_BUTTON", nullptr, &H::OnWidgetEnd},
+        {"XYZ_PARAM_SCRATCH_PAD", nullptr, &H::OnWidgetEnd},
+        {"XYZ_IMAGE_PARAM_JOYSTICK", nullptr, &H::OnWidgetEnd},
+        {"XYZ_PARAM_CLICK_PAD", nullptr, &H::OnWidgetEnd},
+        {"XY_PARAM_PAD", nullptr, &H::OnWidgetEnd},
+        {"XY_ZOOM_SELECT_PAD", nullptr, &H::OnWidgetEnd},
+        {"PARAM_TEXT", nullptr, &H::OnWidgetEnd},
+        {"PARAM_TEXT_EDIT_BOX", nullptr, &H::OnWidgetEnd},
+        {"INVISIBLE_PARAM_BUTTON", nullptr, &H::OnWidgetEnd},
+        {"PARAM_TEXT_CONTROL", nullptr, &H::OnWidgetEnd},
+        {"PARAM_TOOLTIP", nullptr, &H::OnPassiveEnd},
+        {"TOOLTIP", nullptr, &H::OnPassiveEnd},
+        {"RULER", nullptr, &H::OnWidgetEnd},
+        {"COLOR_SCALE", nullptr, &H::OnWidgetEnd},
+        {"GRID", nullptr, &H::OnWidgetEnd},
+        {"CURVE_GRAPH", nullptr, &H::OnWidgetEnd},
+        {"XY_CURVES_GRAPH", nullptr, &H::OnWidgetEnd},
+        {"CURVE_GRID", nullptr, &H::OnWidgetEnd},
+        {"CURVE_XSCALE", nullptr, &H::OnWidgetEnd},
+        {"CURVE_YSCALE", nullptr, &H::OnWidgetEnd},
+        {"CURVE_OVER_TIME_COLOR_MAP", nullptr, &H::OnWidgetEnd},
+        {"SURFACE_COLORMAP_2DPLOT", nullptr, &H::OnWidgetEnd},
+        {"IMAGE_ACTION_BUTTON", nullptr, &H::OnWidgetEnd},
+        {"INVISIBLE_ACTION_BUTTON", nullptr, &H::OnWidgetEnd},
+        {"POPUP_MENU", nullptr, &H::OnPopupMenuEnd},
+        {"MENU_ITEM", nullptr, &H::OnMenuItemEnd},
+        {"MENU_SEPARATOR", nullptr, nullptr},
+        {"FILE_SELECT_MENU", nullptr, &H::OnMenuItemEnd},
+        {"VIEW_3D", nullptr, &H::OnView3DEnd},
+        {"XY_CURVES_3D", nullptr, &H::On3DObjectEnd},
+        {"COLOR_SURFACE_3D", nullptr, &H::On3DObjectEnd},
+        {"GRID_3D", nullptr, &H::On3DObjectEnd},
+        {"GL_OBJECT_3D", nullptr, &H::On3DObjectEnd},
+        {"COLLECTION", nullptr, nullptr},
+        {"FOREACH", nullptr, nullptr},
+        {"SYSTEM_PARAM_CHECKBOX", nullptr, &H::OnWidgetEnd},
+        {"SYSTEM_PARAM_DROPDOWN_LIST", nullptr, &H::OnWidgetEnd},
+        {"SYSTEM_ACTION_BUTTON", nullptr, &H::OnWidgetEnd},
+    };
+    for (const CElementEntry& element : kElements)
+    {
+        if (element.start == nullptr)
+            continue;
+        (void)parser->RegisterElementHandler(element.name,
+                                             new CUIStartCommand(this, element.start));
+        if (element.end != nullptr)
+            (void)parser->RegisterElementEndHandler(element.name,
+                                                    new CUIEndCommand(this, element.end));
+    }
+    RegisterCustomWidgets(false);
+}
+
+void CSkinUIElementsHandler::RegisterPreParseHandlers()
+{
+    if (parser == nullptr)
+        return;
+    modelFactory.RegisterPreParseHandlers();
+    RegisterCustomWidgets(true);
+}
+
+void CSkinUIElementsHandler::RegisterCustomWidgets(bool isPrePass)
+{
+    if (customWidgetBuilder == nullptr)
+        return;
+    for (const auto& entry : customWidgets)
+    {
+        // The new handlers are bound before the old ones go: registering under the same name
+        // deletes the commands that still point at the old ones.
+        auto handlers = std::make_unique<CCustomWidgetParser>(entry->factory, *customWidgetBuilder);
+        const char* const name = entry->record.name.c_str();
+        if (isPrePass)
+        {
+            (void)parser->RegisterElementHandler(
+                name,
+                new CCustomStartCommand(handlers.get(), &CCustomWidgetParser::PreParseElement));
+            parser->UnregisterElementEndHandler(name);
+        }
+        else
+        {
+            (void)parser->RegisterElementHandler(
+                name, new CCustomStartCommand(handlers.get(), &CCustomWidgetParser::ParseElement));
+            (void)parser->RegisterElementEndHandler(
+                name, new CUIEndCommand(this, &CSkinUIElementsHandler::OnWidgetEnd));
+        }
+        entry->handlers = std::move(handlers);
+    }
+}
+
+bool CSkinUIElementsHandler::AddCustomWidget(const char* name, ICustomWidgetFactory* factory,
+                                             bool owned)
+{
+    if (factory == nullptr)
+        return true;
+    customWidgets.push_back(std::make_unique<CCustomWidgetEntry>(this, name, factory, owned));
+    return true;
+}
+
+} // namespace Mirren::AppEngine
