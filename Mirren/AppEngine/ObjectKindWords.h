@@ -82,6 +82,7 @@ MIRREN_OBJECT_KIND_WORD(KindWordTypes::SurfaceR, "read only surface");
 MIRREN_OBJECT_KIND_WORD(KindWordTypes::PropertyW, "custom property");
 MIRREN_OBJECT_KIND_WORD(KindWordTypes::PropertyR, "read only custom property");
 MIRREN_OBJECT_KIND_WORD(DataModel::Objects::IConstAction, "action");
+MIRREN_OBJECT_KIND_WORD(DataModel::Objects::IConstParamInfo, "parameter info");
 MIRREN_OBJECT_KIND_WORD(Core::IEventProvider, "event");
 MIRREN_OBJECT_KIND_WORD(DataModel::IConstCollection, "read only collection");
 MIRREN_OBJECT_KIND_WORD(Runtime::IDynamicObject, "object");
