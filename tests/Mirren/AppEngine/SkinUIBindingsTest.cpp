@@ -17,7 +17,10 @@
 #include "Mirren/DataModel/Controls/ParamTextViewer.h"
 #include "Mirren/DataModel/Controls/ParamViewerConfig.h"
 #include "Mirren/DataModel/Controls/StringViewer.h"
+#include "Mirren/DataModel/GUIWidgets/GUIInvisibleParamKnob.h"
+#include "Mirren/DataModel/GUIWidgets/PushableWidgetState.h"
 #include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
 
@@ -306,6 +309,31 @@ TEST_F(SkinUIBindingsTest, APadExposesTheValueAndCaptureStateOfEachAxis)
     EXPECT_EQ(yCapturing->GetValue(), 0.0);
     x.EndCapture();
     EXPECT_EQ(xCapturing->GetValue(), 0.0);
+}
+
+TEST_F(SkinUIBindingsTest, PushedFollowsTheWidgetsPushedState)
+{
+    Refer({"k.pushed"});
+    DataModel::Objects::CCaptureParam param;
+    DataModel::GUIWidgets::CGUIInvisibleParamKnob knob(&param, &timers);
+    DataModel::GUIWidgets::CPushableWidgetState& state = knob.GetPushableState();
+    EXPECT_TRUE(handler->ExposePushedState(state, BindingTestAttributes({{"id", ""}})));
+    EXPECT_EQ(Model().GetObjects().GetObject(".pushed"), nullptr);
+    ASSERT_TRUE(handler->ExposePushedState(state, BindingTestAttributes({{"id", "k"}})));
+    auto* const pushed =
+        Model().GetObjects().GetTypedObject<ISkinModel::ConstParam>("k.pushed", false);
+    ASSERT_NE(pushed, nullptr);
+    EXPECT_STREQ(pushed->GetInfo().GetName(), "Pushed");
+    EXPECT_EQ(pushed->GetValue(), 0.0);
+    state.GetPushedFlag() = true;
+    state.GetPushedChangedEvent().Notify();
+    EXPECT_EQ(pushed->GetValue(), 1.0);
+    char* text = nullptr;
+    pushed->GetInfo().GetValueToText()->ValueToText(1.0, &text);
+    EXPECT_STREQ(text, "down");
+    delete[] text;
+    // The model's values go before the widget.
+    skinData.Unload();
 }
 
 // ---- readers ----
