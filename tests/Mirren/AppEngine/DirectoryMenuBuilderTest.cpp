@@ -2,6 +2,7 @@
 // it and items are chosen through it; the folder trees live in a temporary folder.
 #include "Mirren/AppEngine/DirectoryMenuBuilder.h"
 
+#include "tests/Mirren/AppEngine/ParsedModelTestSupport.h"
 #include "tests/Mirren/GUI/GuiTestSupport.h"
 #include "tests/Mirren/System/FileTestSupport.h"
 
@@ -19,6 +20,7 @@
 #include "Platform/Styles.h"
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -242,6 +244,81 @@ TEST_F(DirectoryMenuBuilderTest, SubFoldersComeFirstEmptyOnesStayAndLinkedOnesAr
     EXPECT_EQ(builder->GetEntries().size(), 3u);
 }
 
+TEST_F(DirectoryMenuBuilderTest, FoldersBelowTheDepthLimitGetTheirSubMenuButAreNotListed)
+{
+    std::string relative;
+    MakeFile(folder / "f.wav");
+    for (int level = 1; level <= kMaxFolderMenuDepth + 1; ++level)
+    {
+        relative += "d" + std::to_string(level) + "/";
+        MakeFile(folder / (relative + "f.wav"));
+    }
+    auto builder = MakeBuilder({{"directories", folder.Path()}});
+    builder->Rebuild();
+
+    // The root folder and the folders above the limit are listed; the folder at the limit is
+    // shown as an empty sub-menu and the one below it not at all.
+    ASSERT_EQ(builder->GetEntries().size(), static_cast<std::size_t>(kMaxFolderMenuDepth));
+    EXPECT_EQ(builder->GetEntries().front().parentChain.size(),
+              static_cast<std::size_t>(kMaxFolderMenuDepth - 1));
+    const std::vector<std::string> lines = Outline();
+    const std::string indent(static_cast<std::size_t>(kMaxFolderMenuDepth - 1) * 2, ' ');
+    const std::string atLimit = "d" + std::to_string(kMaxFolderMenuDepth);
+    const auto limit = std::find(lines.begin(), lines.end(), indent + atLimit + " [sub]");
+    ASSERT_NE(limit, lines.end());
+    ASSERT_NE(limit + 1, lines.end());
+    EXPECT_EQ(*(limit + 1), indent + "f");
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(kMaxFolderMenuDepth) * 2);
+}
+
+TEST_F(DirectoryMenuBuilderTest, TheValuesOfAModelFileFollowAndMoveTheSelection)
+{
+    MakeFile(folder / "Kits/kick.wav");
+    MakeFile(folder / "Kits/snare.wav");
+    MakeFile(folder / "pad.wav");
+    Testing::CParsedModel model("folder-menu.xml", false);
+    ASSERT_TRUE(model.isParsed);
+    using ModelString = Testing::CParsedModel::String;
+    ModelString* const path = model.Find<ModelString>("file_path");
+    ModelString* const name = model.Find<ModelString>("file_name");
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(name, nullptr);
+    Testing::CParsedModel::Param& root = model.P("root_index");
+    Testing::CParsedModel::Param& chosen = model.P("selection");
+
+    auto builder = MakeBuilder({{"directories", folder.Path()}, {"root_path", folder.Path()}});
+    builder->SetRootIndexParam(&root);
+    builder->SetFilePathString(path);
+    builder->SetFileNameString(name);
+    builder->SetSelectionParam(&chosen);
+    builder->Rebuild();
+    EXPECT_EQ(chosen.GetInfo().GetMax(), 2.0);
+
+    (void)Track({"Kits", "snare"});
+    EXPECT_STREQ(path->GetValue(), "Kits/snare.wav");
+    EXPECT_STREQ(name->GetValue(), "snare");
+    EXPECT_EQ(root.GetValue(), 0.0);
+    EXPECT_EQ(chosen.GetValue(), 1.0);
+
+    path->SetValue("pad.wav");
+    EXPECT_EQ(chosen.GetValue(), 2.0);
+    EXPECT_STREQ(name->GetValue(), "pad");
+    EXPECT_EQ(Outline(), (std::vector<std::string>{"Kits [sub]", "  kick", "  snare", "pad [x]"}));
+
+    chosen.SetValue(0.0);
+    EXPECT_STREQ(path->GetValue(), "Kits/kick.wav");
+    EXPECT_EQ(Outline(),
+              (std::vector<std::string>{"Kits [sub] [x]", "  kick [x]", "  snare", "pad"}));
+
+    // Once disconnected and gone, the builder is no listener of the model's values any more.
+    builder->Disconnect();
+    builder.reset();
+    Popup().RemoveAll(true);
+    path->SetValue("pad.wav");
+    chosen.SetValue(1.0);
+    EXPECT_STREQ(name->GetValue(), "kick");
+}
+
 TEST_F(DirectoryMenuBuilderTest, ChoosingANestedFileChecksItAndTheFoldersAboveIt)
 {
     MakeFile(folder / "Sub/Deeper/c.wav");
@@ -373,10 +450,14 @@ TEST_F(DirectoryMenuBuilderTest, TheSkinsOwnItemsGoBeforeOrAfterAndKeepTheirStat
         EXPECT_EQ(own.AddSeparator(), 1);
         EXPECT_EQ(own.AddTextItem("Greyed", nullptr), 2);
         EXPECT_TRUE(own.EnableItem(2, false));
-        EXPECT_FALSE(own.EnableItem(3, false));
+        auto* const tools = new GUI::CMenu("Tools");
+        EXPECT_EQ(tools->AddTextItem("Help", nullptr), 0);
+        EXPECT_EQ(own.AddSubMenu(tools, true), 3);
+        EXPECT_FALSE(own.EnableItem(4, false));
         builder->SetItemsBefore(before);
         builder->Rebuild();
-        const std::vector<std::string> skin{"Refresh", "----", "Greyed [off]"};
+        const std::vector<std::string> skin{"Refresh", "----", "Greyed [off]", "Tools [sub]",
+                                            "  Help"};
         std::vector<std::string> expected = skin;
         expected.insert(before ? expected.end() : expected.begin(), "a");
         EXPECT_EQ(Outline(), expected);
@@ -387,6 +468,8 @@ TEST_F(DirectoryMenuBuilderTest, TheSkinsOwnItemsGoBeforeOrAfterAndKeepTheirStat
         own.EnableItem(2, true);
         EXPECT_EQ(Outline()[before ? 0 : 1], "Refresh [x]");
         EXPECT_EQ(Outline()[before ? 2 : 3], "Greyed");
+        // The skin's own sub-menu keeps its items across rebuilds.
+        EXPECT_EQ(Outline().size(), expected.size());
         Popup().RemoveAll(true);
     }
 }
