@@ -412,18 +412,7 @@ bool ExposeWidgetCell(CSkinModelFactory& factory, WidgetCell& cell, Layout::ILay
 {
     const bool isLaidOut = ExposeGroupLayoutValues(factory, cell, attributes);
     const bool isPlaced = ExposePlacementValues(factory, options, attributes);
-    CLayoutValueExposer exposer(factory, attributes, isLaidOut && isPlaced);
-    CCharString id;
-    if (!exposer.IsWanted("visible", id))
-        return exposer.IsOk();
-    CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, id.c_str());
-    exposer.Note(
-        factory.ReadFlagInfo(info, attributes, "visible", "Hide;Show", cell.IsWidgetVisible()));
-    using Wrapper = DataModel::TParamValueWrapper<WidgetCell, bool>;
-    exposer.AddParam(id, DataModel::CreateCaptureValueWrapper<Wrapper>(
-                             &cell, info, &WidgetCell::IsWidgetVisible,
-                             &WidgetCell::SetWidgetVisible, nullptr, nullptr));
-    return exposer.IsOk();
+    return isLaidOut && isPlaced && ExposeWidgetVisibleValue(factory, cell, attributes);
 }
 
 } // namespace
@@ -500,6 +489,23 @@ bool ExposePlacementValues(CSkinModelFactory& factory, Layout::ILayoutOptions* o
                                  options, info, &Layout::ILayoutOptions::GetFlex,
                                  &Layout::ILayoutOptions::SetFlex, nullptr, nullptr));
     }
+    return exposer.IsOk();
+}
+
+bool ExposeWidgetVisibleValue(CSkinModelFactory& factory, GUI::CBaseWidgetLayoutCell& cell,
+                              const IConstNamedAttributes& attributes)
+{
+    CLayoutValueExposer exposer(factory, attributes, true);
+    CCharString id;
+    if (!exposer.IsWanted("visible", id))
+        return true;
+    CParamInfo info(DataModel::Objects::kParamTypeReal, 0.0, 0.0, 0.0, id.c_str());
+    exposer.Note(
+        factory.ReadFlagInfo(info, attributes, "visible", "Hide;Show", cell.IsWidgetVisible()));
+    using Wrapper = DataModel::TParamValueWrapper<GUI::CBaseWidgetLayoutCell, bool>;
+    exposer.AddParam(id, DataModel::CreateCaptureValueWrapper<Wrapper>(
+                             &cell, info, &GUI::CBaseWidgetLayoutCell::IsWidgetVisible,
+                             &GUI::CBaseWidgetLayoutCell::SetWidgetVisible, nullptr, nullptr));
     return exposer.IsOk();
 }
 
