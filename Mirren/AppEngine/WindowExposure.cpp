@@ -126,7 +126,7 @@ private:
 } // namespace
 
 bool ExposeWindowValues(CSkinModelFactory& factory, GUI::IWindow& window,
-                        const IConstNamedAttributes& attributes, CWidgetOpenList* openList,
+                        const IConstNamedAttributes& attributes, ISkinWidgetOpenList* openList,
                         CWindowController*& controller)
 {
     controller = new CWindowController(window);
@@ -151,7 +151,8 @@ bool ExposeWindowValues(CSkinModelFactory& factory, GUI::IWindow& window,
     const char* const title = attributes.GetValue("title");
     window.SetTitle(title != nullptr ? title : "");
     if (openList != nullptr)
-        openList->Add(&controller->GetOpenCommand(), false);
+        openList->AddCommand(
+            new Core::TReturnCommand<CWindowController, bool>(controller, &CWindowController::Open));
     controller->SetHPosition(attributes.GetDoubleValue("h_position", kUnsetWindowCoordinate));
     controller->SetVPosition(attributes.GetDoubleValue("v_position", kUnsetWindowCoordinate));
     controller->SetResetPositionOnClose(IsTrueFlag(attributes, "reset_position_on_close"));

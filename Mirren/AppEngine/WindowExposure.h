@@ -17,8 +17,8 @@ namespace Mirren::AppEngine
 {
 
 class CSkinModelFactory;
-class CWidgetOpenList;
 class CWindowController;
+class ISkinWidgetOpenList;
 
 // Makes the window's controller, which the factory's model owns and disconnects, and applies the
 // element's "visible", "modal" (a modal window starts hidden), the enabled state, "opacity",
@@ -31,6 +31,6 @@ class CWindowController;
 // attribute or a registration failed. GUI thread only; the window must outlive the model.
 bool ExposeWindowValues(CSkinModelFactory& factory, GUI::IWindow& window,
                         const Containers::IConstNamedAttributes& attributes,
-                        CWidgetOpenList* openList, CWindowController*& controller);
+                        ISkinWidgetOpenList* openList, CWindowController*& controller);
 
 } // namespace Mirren::AppEngine
