@@ -20,8 +20,10 @@
 #include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/MTSharedMetadata.h"
+#include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/System/MutexThreadInvoker.h"
 
 #include "tests/Mirren/Audio/PluginGUI/EngineControlDouble.h"
 #include "tests/Mirren/DataModel/SkinModelDoubles.h"
@@ -416,10 +418,12 @@ public:
         params[static_cast<std::size_t>(index)]->GetWritableInfo().SetType(
             DataModel::Objects::kParamTypeTrigger);
     }
+    // With a "locked" entry that a user may change.
     void SetPersistent(int index, bool isPersistent)
     {
         DataModel::Objects::CMTSharedMetadata metadata;
         metadata.SetPersistent(isPersistent);
+        metadata.SetLockedDefault(false);
         params[static_cast<std::size_t>(index)]->GetWritableInfo().SetMetadata(&metadata);
     }
 
@@ -475,7 +479,8 @@ struct SkinObjectsParamsFixture
     CSkinObjectsCountingCommand commandA;
     CSkinObjectsCountingCommand commandB;
     CSteppedTimerProvider timers;
-    CSkinModelDouble model{"plugin", nullptr, &timers};
+    System::CMutexThreadInvoker invoker;
+    CSkinModelDouble model{"plugin", &invoker, &timers};
 };
 
 TEST(PluginSkinObjectsTest, EachParameterGetsAProxyAndAPauseSwitch)
@@ -554,6 +559,22 @@ TEST(PluginSkinObjectsTest, TheChangeCommandsFollowPersistenceAndType)
         EXPECT_EQ(fixture.commandA.count, expected.commandA);
         EXPECT_EQ(fixture.commandB.count, expected.commandB);
     }
+}
+
+TEST(PluginSkinObjectsTest, TheMetadataOfANonPersistentInputStillTellsBothCommands)
+{
+    SkinObjectsParamsFixture fixture;
+    fixture.inputs.SetPersistent(2, false);
+    const CExposureDouble filter{"dsp.input2"};
+    CreatePluginSkinObjects(fixture.connections, fixture.model, &filter, &fixture.commandA,
+                            &fixture.commandB, nullptr, nullptr, false);
+    const std::unique_ptr<AppEngine::ISkinModel::Param> locked(
+        DataModel::GetLockedEntry(fixture.inputs.Param(2).GetInfo().GetMetadata()));
+    ASSERT_NE(locked, nullptr);
+    locked->SetValue(1.0);
+    fixture.timers.Tick();
+    EXPECT_EQ(fixture.commandA.count, 1);
+    EXPECT_EQ(fixture.commandB.count, 1);
 }
 
 TEST(PluginSkinObjectsTest, EachControllerSettingGivesFiveObjectsNamedAfterItsParameter)
