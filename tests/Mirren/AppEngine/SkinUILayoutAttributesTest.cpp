@@ -8,6 +8,7 @@
 #include "Mirren/Layout/GroupLayoutCell.h"
 #include "tests/Mirren/AppEngine/PropertyExposureTestSupport.h"
 #include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
+#include "tests/Mirren/Layout/LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,27 +27,6 @@ using Core::Align::EHAlign;
 using Core::Align::EVAlign;
 
 constexpr double kLargestCellLength = std::numeric_limits<int32_t>::max();
-
-// A leaf of 10 x 10 that counts how often it is laid out.
-class CLayoutPassCountingCell final : public Layout::CLayoutCell
-{
-public:
-    void Clear() override {}
-    void UpdateSize() override
-    {
-        if (!sizeDirty.IsDirty())
-            return;
-        SetSize({10, 10});
-        sizeDirty.ClearDirty();
-    }
-    void Layout(const Geometry::XYCoordinates&, const Core::C2DPoint& position) override
-    {
-        ++passes;
-        SetPosition(position, true);
-    }
-
-    int passes = 0;
-};
 
 } // namespace SkinUILayoutAttributesTestDetail
 
@@ -92,6 +72,11 @@ protected:
 
 TEST_F(SkinUILayoutAttributesTest, PlacementOptionsFollowTheElement)
 {
+    using enum Core::Align::EHAlign;
+    using enum Core::Align::EVAlign;
+    constexpr int32_t kNoX = -1;
+    constexpr float kNone = -1.0f;
+    // clang-format off
     const struct
     {
         const char* what;
@@ -99,67 +84,24 @@ TEST_F(SkinUILayoutAttributesTest, PlacementOptionsFollowTheElement)
         EHAlign hAlign;
         EVAlign vAlign;
         int32_t x;
-        bool hasX;
         float widthFraction;
         float heightFraction;
         float flex;
     } kCases[] = {
-        {"nothing", {}, Core::Align::kHCenter, Core::Align::kVCenter, 0, false, -1.0f, -1.0f, 0.0f},
-        {"per cent",
-         {{"width", "50%"}, {"height", "12.5%"}},
-         Core::Align::kHCenter,
-         Core::Align::kVCenter,
-         0,
-         false,
-         0.5f,
-         0.125f,
+        {"nothing", {}, kHCenter, kVCenter, kNoX, kNone, kNone, 0.0f},
+        {"per cent", {{"width", "50%"}, {"height", "12.5%"}}, kHCenter, kVCenter, kNoX, 0.5f,
+         0.125f, 0.0f},
+        {"pixels are the creator's", {{"width", "50"}}, kHCenter, kVCenter, kNoX, kNone, kNone,
          0.0f},
-        {"pixels are the creator's",
-         {{"width", "50"}},
-         Core::Align::kHCenter,
-         Core::Align::kVCenter,
-         0,
-         false,
-         -1.0f,
-         -1.0f,
+        {"a lone per-cent sign", {{"width", "%"}}, kHCenter, kVCenter, kNoX, kNone, kNone, 0.0f},
+        {"edges", {{"h_align", "right"}, {"v_align", "top"}}, kRight, kTop, kNoX, kNone, kNone,
          0.0f},
-        {"a lone per-cent sign",
-         {{"width", "%"}},
-         Core::Align::kHCenter,
-         Core::Align::kVCenter,
-         0,
-         false,
-         -1.0f,
-         -1.0f,
-         0.0f},
-        {"edges",
-         {{"h_align", "right"}, {"v_align", "top"}},
-         Core::Align::kRight,
-         Core::Align::kTop,
-         0,
-         false,
-         -1.0f,
-         -1.0f,
-         0.0f},
-        {"words compared exactly",
-         {{"h_align", "Left"}, {"v_align", "middle"}},
-         Core::Align::kHCenter,
-         Core::Align::kVCenter,
-         0,
-         false,
-         -1.0f,
-         -1.0f,
-         0.0f},
-        {"fixed position and flex",
-         {{"h_position", "12px"}, {"flex", "3"}},
-         Core::Align::kHCenter,
-         Core::Align::kVCenter,
-         12,
-         true,
-         -1.0f,
-         -1.0f,
-         3.0f},
+        {"words compared exactly", {{"h_align", "Left"}, {"v_align", "middle"}}, kHCenter,
+         kVCenter, kNoX, kNone, kNone, 0.0f},
+        {"fixed position and flex", {{"h_position", "12px"}, {"flex", "3"}}, kHCenter, kVCenter,
+         12, kNone, kNone, 3.0f},
     };
+    // clang-format on
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.what);
@@ -171,8 +113,11 @@ TEST_F(SkinUILayoutAttributesTest, PlacementOptionsFollowTheElement)
         EXPECT_TRUE(handler.ApplyLayoutOptions(options, BuilderAttributes(c.attributes)));
         EXPECT_EQ(options->GetHAlign(), c.hAlign);
         EXPECT_EQ(options->GetVAlign(), c.vAlign);
-        EXPECT_EQ(dynamic_cast<Layout::CLayoutOptions&>(*options).HasX(), c.hasX);
-        EXPECT_EQ(options->GetX(), c.x);
+        EXPECT_EQ(dynamic_cast<Layout::CLayoutOptions&>(*options).HasX(), c.x != kNoX);
+        if (c.x != kNoX)
+        {
+            EXPECT_EQ(options->GetX(), c.x);
+        }
         EXPECT_FLOAT_EQ(options->GetWidthFraction(), c.widthFraction);
         EXPECT_FLOAT_EQ(options->GetHeightFraction(), c.heightFraction);
         EXPECT_FLOAT_EQ(options->GetFlex(), c.flex);
@@ -359,9 +304,9 @@ TEST_F(SkinUILayoutAttributesTest, ValuesChangedInsideALayoutBracketAreLaidOutOn
 {
     Refer({"col.h_margin", "col.v_margin", "col.spacing", "col.BeginLayoutChange",
            "col.EndLayoutChange"});
-    auto* first = new CLayoutPassCountingCell();
+    auto* first = new Layout::Testing::CProbeCell(C2DSize(10, 10));
     column->AddCell(first, Layout::CLayoutOptions(), 1);
-    column->AddCell(new CLayoutPassCountingCell(), Layout::CLayoutOptions(), 1);
+    column->AddCell(new Layout::Testing::CProbeCell(C2DSize(10, 10)), Layout::CLayoutOptions(), 1);
     ASSERT_TRUE(handler.ApplyGroupCellAttributes(*column, BuilderAttributes({{"id", "col"}})));
     column->SetAutoLayout(true, true);
     auto* begin = FindAction("col.BeginLayoutChange");
@@ -369,20 +314,20 @@ TEST_F(SkinUILayoutAttributesTest, ValuesChangedInsideALayoutBracketAreLaidOutOn
     ASSERT_NE(begin, nullptr);
     ASSERT_NE(end, nullptr);
 
-    const int passes = first->passes;
+    const int passes = first->layouts;
     begin->Execute();
     FindParam("col.h_margin")->SetValue(3.0);
     FindParam("col.v_margin")->SetValue(4.0);
     FindParam("col.spacing")->SetValue(5.0);
-    EXPECT_EQ(first->passes, passes);
+    EXPECT_EQ(first->layouts, passes);
     end->Execute();
-    EXPECT_EQ(first->passes, passes + 1);
+    EXPECT_EQ(first->layouts, passes + 1);
     EXPECT_EQ(column->GetSpacing(), 5);
 
     // Without the bracket, each write is laid out.
     FindParam("col.h_margin")->SetValue(6.0);
     FindParam("col.v_margin")->SetValue(7.0);
-    EXPECT_EQ(first->passes, passes + 3);
+    EXPECT_EQ(first->layouts, passes + 3);
 }
 
 TEST_F(SkinUILayoutAttributesTest, AWidgetCellTakesItsShapeFromTheElement)
