@@ -9,8 +9,6 @@
 #include "Mirren/DataModel/MultipleCaptureParamLink.h"
 #include "Mirren/GUI/Dialogs/FileOpenDialog.h"
 #include "Mirren/GUI/LightWidget.h"
-#include "Mirren/GUI/LightWidgetLayoutCell.h"
-#include "Mirren/GUI/WidgetLayoutCell.h"
 #include "Mirren/Layout/GroupLayoutCell.h"
 #include "Mirren/Layout/LayoutOptions.h"
 #include "Mirren/System/FileSystem.h"
@@ -34,14 +32,12 @@ Layout::CGroupLayoutCell* MakeGeneralPaneRow(int spacing)
 
 void AddGeneralPaneWidget(Layout::CGroupLayoutCell& row, GUI::IWidget& widget)
 {
-    row.AddCell(new GUI::CWidgetLayoutCell(&widget, 0, 0, 0, Layout::kHorizontal),
-                Layout::CLayoutOptions(), 1);
+    row.AddCell(MakeSettingsWidgetCell(widget), Layout::CLayoutOptions(), 1);
 }
 
 void AddGeneralPaneLabel(Layout::CGroupLayoutCell& row, GUI::ILightWidget& label)
 {
-    row.AddCell(new GUI::CLightWidgetLayoutCell(&label, 0, 0, 0, Layout::kHorizontal),
-                Layout::CLayoutOptions(), 1);
+    row.AddCell(MakeSettingsLightCell(label), Layout::CLayoutOptions(), 1);
 }
 
 // Every row sits at the left of the page.

@@ -15,10 +15,8 @@
 #include "Mirren/DataModel/MultipleCaptureParamLink.h"
 #include "Mirren/GUI/Cursors.h"
 #include "Mirren/GUI/LightWidget.h"
-#include "Mirren/GUI/LightWidgetLayoutCell.h"
 #include "Mirren/GUI/LightWidgets/TextLightWidget.h"
 #include "Mirren/GUI/SharedCursor.h"
-#include "Mirren/GUI/WidgetLayoutCell.h"
 #include "Mirren/Layout/GroupLayoutCell.h"
 #include "Mirren/Layout/LayoutOptions.h"
 #include "Mirren/Layout/TableLayoutCell.h"
@@ -80,14 +78,13 @@ Layout::CLayoutOptions CCLeftAligned()
 void AddCCWidgetCell(Layout::CBaseGroupLayoutCell& group, GUI::IWidget& widget,
                      const Layout::CLayoutOptions& options = Layout::CLayoutOptions())
 {
-    group.AddCell(new GUI::CWidgetLayoutCell(&widget, 0, 0, 0, Layout::kHorizontal), options, 1);
+    group.AddCell(MakeSettingsWidgetCell(widget), options, 1);
 }
 
 void AddCCLightCell(Layout::CBaseGroupLayoutCell& group, GUI::ILightWidget& widget,
                     const Layout::CLayoutOptions& options = Layout::CLayoutOptions())
 {
-    group.AddCell(new GUI::CLightWidgetLayoutCell(&widget, 0, 0, 0, Layout::kHorizontal), options,
-                  1);
+    group.AddCell(MakeSettingsLightCell(widget), options, 1);
 }
 
 void AddCCEmptyCell(Layout::CTableLayoutCell& table)

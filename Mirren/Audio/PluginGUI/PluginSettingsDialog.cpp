@@ -2,6 +2,7 @@
 // its modal run and the selected tab it saves. Not RT: GUI thread only.
 #include "Mirren/Audio/PluginGUI/PluginSettingsDialog.h"
 
+#include "Mirren/Audio/PluginGUI/SettingsPaneParts.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/GUI/Cursors.h"
 #include "Mirren/GUI/SharedCursor.h"
@@ -28,11 +29,6 @@ constexpr Core::C2DSize kSettingsPageSize{695, 510};
 constexpr Core::C2DPoint kSettingsPagePosition{5, 24};
 constexpr Core::C2DSize kSettingsTabsSize{710, 540};
 constexpr std::int32_t kSettingsRecordVersion = 0;
-
-Layout::ILayoutCell* MakeSettingsWidgetCell(GUI::IWidget& widget)
-{
-    return new GUI::CWidgetLayoutCell(&widget, 0, 0, 0, Layout::kHorizontal);
-}
 
 // Shows the application-starting cursor until it goes, then the cursor shown before.
 class CSettingsBusyCursor

@@ -6,7 +6,9 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/GUI/LightWidgets/GraphicsLightWidget.h"
 #include "Mirren/GUI/LightWidgets/SystemTextColors.h"
+#include "Mirren/GUI/LightWidgetLayoutCell.h"
 #include "Mirren/GUI/LightWidgets/TextLightWidget.h"
+#include "Mirren/GUI/WidgetLayoutCell.h"
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/Graphics/ColorDrawer.h"
 #include "Mirren/Graphics/FontManager.h"
@@ -48,6 +50,16 @@ GUI::LightWidgets::CTextLightWidget* CreateSettingsLabel(const char* text, int w
     auto label = std::make_unique<GUI::LightWidgets::CTextLightWidget>(true, true);
     SetUpSettingsLabel(*label, text, weight);
     return label.release();
+}
+
+Layout::ILayoutCell* MakeSettingsWidgetCell(GUI::IWidget& widget)
+{
+    return new GUI::CWidgetLayoutCell(&widget, 0, 0, 0, Layout::kHorizontal);
+}
+
+Layout::ILayoutCell* MakeSettingsLightCell(GUI::ILightWidget& widget)
+{
+    return new GUI::CLightWidgetLayoutCell(&widget, 0, 0, 0, Layout::kHorizontal);
 }
 
 DataModel::IParamObject* CreateEnabledStateParam(Core::IEnable& object)

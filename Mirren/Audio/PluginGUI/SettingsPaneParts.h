@@ -15,9 +15,15 @@ namespace Mirren::Graphics
 class CTextDrawer;
 }
 
+namespace Mirren::Layout
+{
+class ILayoutCell;
+}
+
 namespace Mirren::GUI
 {
 class ILightWidget;
+class IWidget;
 namespace LightWidgets
 {
 class CTextLightWidget;
@@ -45,6 +51,11 @@ void SetUpSettingsLabel(GUI::LightWidgets::CTextLightWidget& label, const char* 
 // A new label set up as above, owned by the caller.
 [[nodiscard]] GUI::LightWidgets::CTextLightWidget* CreateSettingsLabel(const char* text,
                                                                        int weight);
+
+// New layout cells, without margins, that place and size a windowed widget or a light widget;
+// the widget must outlive the cell.
+[[nodiscard]] Layout::ILayoutCell* MakeSettingsWidgetCell(GUI::IWidget& widget);
+[[nodiscard]] Layout::ILayoutCell* MakeSettingsLightCell(GUI::ILightWidget& widget);
 
 // A new boolean parameter (0 to 1, default 0) over object's enabled state, notified by the
 // object's enabled-changed event; the caller owns it and object must outlive it.

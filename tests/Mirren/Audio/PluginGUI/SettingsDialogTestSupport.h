@@ -8,6 +8,7 @@
 #include "Mirren/Audio/PluginGUI/PluginSettingsDialog.h"
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/CaptureText.h"
+#include "tests/Support/ModalLoopSteps.h"
 #include "tests/Support/TestFonts.h"
 #include "tests/Support/TestMIDICCSetting.h"
 
@@ -395,48 +396,12 @@ inline std::string SettingsControlText(WindowHandle control)
     return Platform::Headless::GetControlSnapshot(control).text;
 }
 
-// One step of a modal run, given the dialog's native window.
-using CSettingsStep = std::function<void(WindowHandle)>;
-
-namespace Detail
-{
-// Queues step next for the loop's next wait; after the last one a dialog still open fails the
-// test and is closed.
-inline void QueueSettingsStep(CPluginSettingsDialog& dialog, std::vector<CSettingsStep> steps,
-    std::size_t next, std::shared_ptr<bool> isOver)
-{
-    Platform::Headless::WhenIdle(
-        [&dialog, steps, next, isOver]()
-        {
-            if (*isOver)
-                return;
-            if (next == steps.size())
-            {
-                if (dialog.IsCreated())
-                {
-                    ADD_FAILURE() << "the dialog is still open after the last step";
-                    dialog.Destroy();
-                }
-            }
-            else
-            {
-                steps[next](dialog.GetNativeHandle());
-                QueueSettingsStep(dialog, steps, next + 1, isOver);
-            }
-            // The loop waits on after an idle step: a message wakes it to see what the step did.
-            Platform::PostMessage(Platform::kNoWindow, Platform::Msg::Null, 0, 0);
-        });
-}
-} // namespace Detail
+using CSettingsStep = Corvex::Testing::CModalStep;
 
 // Runs the dialog with one step at each wait of its loop; Run's answer.
 inline bool RunSettingsDialog(CPluginSettingsDialog& dialog, const std::vector<CSettingsStep>& steps)
 {
-    auto isOver = std::make_shared<bool>(false);
-    Detail::QueueSettingsStep(dialog, steps, 0, isOver);
-    const bool result = dialog.Run();
-    *isOver = true;
-    return result;
+    return Corvex::Testing::RunWithModalSteps(dialog, steps, [&dialog] { return dialog.Run(); });
 }
 
 // A step that clicks the dialog's button with that text.
