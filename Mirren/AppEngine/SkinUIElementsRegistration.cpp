@@ -127,6 +127,7 @@ void CSkinUIElementsHandler::RegisterPreParseHandlers()
     if (parser == nullptr)
         return;
     modelFactory.RegisterPreParseHandlers();
+    RegisterUIPreParseHandlers();
     RegisterCustomWidgets(true);
 }
 

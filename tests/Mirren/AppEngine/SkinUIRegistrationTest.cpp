@@ -164,6 +164,25 @@ TEST_F(SkinUIRegistrationTest, OnlyTheFullPassReportsUnknownElements)
     skinData.Unload();
 }
 
+// The UI's pre-pass handlers come after the model factory's and before the custom widgets': a
+// custom widget named like a UI element takes over its pre-pass too.
+TEST_F(SkinUIRegistrationTest, PrePassRecordsTheUIsIdsUnlessACustomWidgetTakesTheElement)
+{
+    CSkinUIElementsHandler handler(&log, &parser, &skinData, nullptr, nullptr);
+    CRegistrationTestBuilder builder(journal);
+    handler.SetCustomWidgetBuilder(&builder);
+    EXPECT_TRUE(handler.AddCustomWidget(
+        "TEXT", new CRegistrationTestWidgets(journal, deletedFactories), true));
+    handler.RegisterPreParseHandlers();
+    // The custom factory makes no widget, which fails its element.
+    EXPECT_FALSE(Parse(parser, "<SKIN><IMAGE drag_source_ids='dragged'/>"
+                               "<TEXT id='caption' string_id='title'/></SKIN>"));
+    const auto required = Testing::SortedIds(skinData.GetSkinModel()->GetRequiredIds());
+    EXPECT_EQ(required, (std::vector<std::string>{"dragged"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"pre-pass caption", "create caption"}));
+    skinData.Unload();
+}
+
 // Two handlers keep their own element tables: a custom widget of one is unknown to the other,
 // and a borrowed factory outlives both.
 TEST_F(SkinUIRegistrationTest, TwoHandlersStayIndependent)
