@@ -4,7 +4,9 @@
 // visibility).
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
+#include "Mirren/GUI/LightWidgetAdapter.h"
 #include "Mirren/GUI/LightWidgetLayoutCell.h"
+#include "Mirren/GUI/WidgetLayoutCell.h"
 #include "Mirren/Layout/GroupLayoutCell.h"
 #include "tests/Mirren/AppEngine/PropertyExposureTestSupport.h"
 #include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
@@ -451,6 +453,34 @@ TEST_F(SkinUILayoutAttributesTest, AFailedWidgetCellStaysInItsGroup)
     handler.PopCellAndText();
     handler.PopCellAndText();
     EXPECT_FALSE(HasObject("knob.visible"));
+}
+
+TEST_F(SkinUILayoutAttributesTest, AWindowedWidgetGetsTheSameKindOfCell)
+{
+    Refer({"pane.visible", "pane.h_margin"});
+    GUI::CLightWidgetAdapter adapter(&widget, 0);
+    handler.PushGroupCell(column.get());
+    GUI::CWidgetLayoutCell* cell = handler.CreateWidgetCell(
+        &adapter,
+        BuilderAttributes(
+            {{"id", "pane"}, {"layout_type", "row"}, {"h_margin", "5"}, {"height", "30"}}),
+        true, false, false);
+    EXPECT_EQ(handler.GetCurrentGroupCell(), cell);
+    handler.PopCellAndText();
+    handler.PopCellAndText();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetParent(), column.get());
+    EXPECT_EQ(cell->GetLayoutType(), Layout::kHorizontal);
+    EXPECT_EQ(cell->GetHMargin(), 5);
+    EXPECT_TRUE(cell->IsAutoWidth());
+    EXPECT_FALSE(cell->IsAutoHeight());
+    auto* visible = FindParam("pane.visible");
+    ASSERT_NE(visible, nullptr);
+    visible->SetValue(0.0);
+    EXPECT_FALSE(cell->IsWidgetVisible());
+    EXPECT_EQ(FindParam("pane.h_margin")->GetValue(), 5.0);
+    // The cell goes before the adapter, which it listens to.
+    column->RemoveCell(cell, true);
 }
 
 } // namespace Mirren::AppEngine
