@@ -305,8 +305,10 @@ public:
     // Text, font, size and 3D object attributes; bindings, control sub-objects and pre-pass ids
     using CAttributes = Containers::IConstNamedAttributes;
     // The text drawer of text widgets and rulers: the current font and text colour, the
-    // background, case transform, fitting and format, then its text and colour sub-objects.
-    bool ApplyTextDrawerAttributes(Graphics::CTextDrawer& drawer, const CAttributes& attributes);
+    // background, case transform, fitting and format, then its font and colour sub-objects. A
+    // ruler exposes its font through its own graphics: isFontExposed false leaves the drawer's.
+    bool ApplyTextDrawerAttributes(Graphics::CTextDrawer& drawer, const CAttributes& attributes,
+                                   bool isFontExposed = true);
     // "width" and "height" of a text widget, scaled; an absent one sizes the drawer to its text.
     void ApplyTextWidgetSize(Graphics::CTextDrawer& drawer, const CAttributes& attributes,
                              bool& isWidthGiven, bool& isHeightGiven);

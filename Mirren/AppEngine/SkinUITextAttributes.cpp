@@ -176,7 +176,8 @@ void CSkinUIElementsHandler::ApplyFontAttributes(Graphics::IFont& font, int32_t&
 }
 
 bool CSkinUIElementsHandler::ApplyTextDrawerAttributes(Graphics::CTextDrawer& drawer,
-                                                       const CAttributes& attributes)
+                                                       const CAttributes& attributes,
+                                                       bool isFontExposed)
 {
     drawer.SetHVFlags(false, false);
     drawer.SetScaleFactor(GetCurrentWindowScale());
@@ -218,10 +219,10 @@ bool CSkinUIElementsHandler::ApplyTextDrawerAttributes(Graphics::CTextDrawer& dr
     drawer.SetTextFormat(format);
 
     const char* const id = attributes.GetValue("id");
-    const bool isFontExposed =
-        ExposeFont(modelFactory, GetPixelScaleFactor(), id, attributes, drawer);
+    const bool isFontDone =
+        !isFontExposed || ExposeFont(modelFactory, GetPixelScaleFactor(), id, attributes, drawer);
     const bool areColorsExposed = ExposeTextDrawerColors(modelFactory, drawer, attributes);
-    return isFontExposed && areColorsExposed;
+    return isFontDone && areColorsExposed;
 }
 
 void CSkinUIElementsHandler::ApplyTextWidgetSize(Graphics::CTextDrawer& drawer,

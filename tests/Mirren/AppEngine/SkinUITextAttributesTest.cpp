@@ -14,7 +14,9 @@
 #include "Mirren/GUI/ChildWindowWidget.h"
 #include "Mirren/GUI/FrameWindow.h"
 #include "Mirren/GUI/OpenGL/3DObjectBase.h"
+#include "Mirren/GUI/Widgets/TextEditBoxBase.h"
 #include "Mirren/GUI/Widgets/Tooltip.h"
+#include "Mirren/Graphics/Bitmap.h"
 #include "Mirren/Graphics/OwnedFont.h"
 #include "Mirren/Graphics/TextDrawer.h"
 #include "Mirren/System/MutexThreadInvoker.h"
@@ -111,6 +113,8 @@ protected:
     }
 
     bool hasFonts = false;
+    // The edit boxes' text outlives the skin, which owns the boxes it queued.
+    Corvex::Testing::CTextValueProbe editText{"text"};
     System::Testing::CManualTimerProvider timers;
     System::CMutexThreadInvoker modelInvoker;
     CoreUtilities::CMemMessageLog log;
@@ -487,6 +491,13 @@ TEST_F(SkinUITextAttributesTest, FontObjectsAreMadeOnlyForANamedElementThatTheSk
     for (const char* id : {"u.font_size", "u.font_style", "u.font_weight", "u.font_face"})
         EXPECT_EQ(Model().GetObjects().GetObject(id), nullptr) << id;
     EXPECT_NE(FindParam("u.text_color.r"), nullptr);
+
+    // A ruler's label drawer: its colours, not its font.
+    Refer({"r.font_size", "r.text_color.g"});
+    Graphics::CTextDrawer label(&text, false);
+    ASSERT_TRUE(handler->ApplyTextDrawerAttributes(label, TextTestAttributes({{"id", "r"}}), false));
+    EXPECT_EQ(Model().GetObjects().GetObject("r.font_size"), nullptr);
+    EXPECT_NE(FindParam("r.text_color.g"), nullptr);
 }
 
 } // namespace
