@@ -112,6 +112,15 @@ namespace Mirren::Graphics
 class I2DGraphics;
 } // namespace Mirren::Graphics
 
+// Parameter control attributes
+namespace Mirren::DataModel::Controls
+{
+class ICurveViewer;
+class IParamViewer;
+class IParamViewerConfig;
+class ISurfaceViewer;
+} // namespace Mirren::DataModel::Controls
+
 namespace Mirren::AppEngine
 {
 
@@ -476,6 +485,32 @@ public:
     // A window: its attributes (and open list), an empty group so that its content starts a new
     // top-level layout, its queued opening, and its level. True.
     bool OpenWindow(GUI::IWindow* window, const Containers::IConstNamedAttributes& attributes);
+
+    // Parameter control attributes
+    // The settings of a parameter control, each attribute read under prefix: positions count
+    // (at least minimumPositions), response curve, reverse, zoom, offset, positions zoom,
+    // logarithmic scale, the parameter's own curve. The result of the reverse step.
+    bool ApplyParamControlSettings(DataModel::Controls::IParamViewerConfig& control,
+                                   const CAttributes& attributes, const char* prefix,
+                                   int minimumPositions);
+    // The settings, then "<id>.<prefix>positions_count", "zoom" and "offset" when referred to.
+    bool ApplyParamControlAttributes(DataModel::Controls::IParamViewerConfig& control,
+                                     const CAttributes& attributes, const char* prefix,
+                                     int minimumPositions);
+    // The control attributes and fine ratio of a widget's control, then its "value" and
+    // "capturing" between the skin's begin- and end-capture registrations of the control.
+    bool ApplyParamWidgetAttributes(DataModel::Controls::CParamControl& control,
+                                    const CAttributes& attributes, const char* prefix,
+                                    int minimumPositions);
+    // The control attributes of a meter's viewer, then "<id>.value".
+    bool ApplyMeterAttributes(DataModel::Controls::IParamViewer& meter,
+                              const CAttributes& attributes);
+    // The x, y and z axes under prefix + "x_", "y_" and "z_".
+    bool ApplyXYZParamControlAttributes(DataModel::Controls::ISurfaceViewer& view,
+                                        const CAttributes& attributes, const char* prefix);
+    // The input and value axes under prefix + "x_" and "y_", then the orientation.
+    bool ApplyCurveAxesAttributes(DataModel::Controls::ICurveViewer& view,
+                                  const CAttributes& attributes, const char* prefix);
 
 private:
     struct CFontEntry
