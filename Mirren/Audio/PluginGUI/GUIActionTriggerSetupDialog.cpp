@@ -73,12 +73,12 @@ std::vector<CGUIMIDISetupDialogBase::CControlCell>
 CGUIActionTriggerSetupDialog::GetControlCells() const
 {
     return {
-        {EControlKind::kCheckBox, "midiEnabled", {0, 0}},
-        {EControlKind::kEditBox, "channel", {30, 20}},
-        {EControlKind::kEditBox, "number", {30, 20}},
-        {EControlKind::kLearnButton, "learn", {60, 25}},
-        {EControlKind::kEmpty, nullptr, {0, 0}},
-        {EControlKind::kEmpty, nullptr, {0, 0}},
+        {EControlKind::kCheckBox, "midiEnabled", kOwnSize},
+        {EControlKind::kEditBox, "channel", kEditBoxSize},
+        {EControlKind::kEditBox, "number", kEditBoxSize},
+        {EControlKind::kLearnButton, "learn", kLearnButtonSize},
+        {EControlKind::kEmpty, nullptr, kOwnSize},
+        {EControlKind::kEmpty, nullptr, kOwnSize},
     };
 }
 

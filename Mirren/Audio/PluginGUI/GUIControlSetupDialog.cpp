@@ -20,6 +20,12 @@ using DataModel::EMIDICCValue;
 constexpr int kOutputFirstChannel = 1;
 constexpr int kInputFirstChannel = 0;
 
+constexpr Core::C2DSize kCurveListSize{72, 22};
+constexpr Core::C2DSize kMinTextSize{70, 14};
+constexpr Core::C2DSize kMaxTextSize{70, 10};
+// Above "Learn" and the two empty columns after it.
+constexpr int kEmptyHeaderCells = 3;
+
 struct CControlSetupValue
 {
     const char* id;
@@ -75,7 +81,7 @@ std::vector<CGUIMIDISetupDialogBase::CHeaderCell> CGUIControlSetupDialog::GetHea
     cells.push_back({"Enable", "MIDI", true});
     cells.push_back({"Channel", isOutput ? "(1-16)" : "(0-16)", false});
     cells.push_back({"CC", "(0-127)", false});
-    for (int empty = 0; empty < 3; ++empty)
+    for (int empty = 0; empty < kEmptyHeaderCells; ++empty)
         cells.push_back({nullptr, nullptr, false});
     cells.push_back({"Control", "Response", true});
     cells.push_back({"Control", "Min", true});
@@ -87,16 +93,16 @@ std::vector<CGUIMIDISetupDialogBase::CControlCell> CGUIControlSetupDialog::GetCo
 {
     std::vector<CControlCell> cells;
     if (isOutput)
-        cells.push_back({EControlKind::kCheckBox, "automationEnabled", {0, 0}});
-    cells.push_back({EControlKind::kCheckBox, "midiEnabled", {0, 0}});
-    cells.push_back({EControlKind::kEditBox, "channel", {30, 20}});
-    cells.push_back({EControlKind::kEditBox, "number", {30, 20}});
-    cells.push_back({EControlKind::kLearnButton, "learn", {60, 25}});
-    cells.push_back({EControlKind::kEmpty, nullptr, {0, 0}});
-    cells.push_back({EControlKind::kEmpty, nullptr, {0, 0}});
-    cells.push_back({EControlKind::kCurveList, "curve", {72, 22}});
-    cells.push_back({EControlKind::kRangeText, "min", {70, 14}});
-    cells.push_back({EControlKind::kRangeText, "max", {70, 10}});
+        cells.push_back({EControlKind::kCheckBox, "automationEnabled", kOwnSize});
+    cells.push_back({EControlKind::kCheckBox, "midiEnabled", kOwnSize});
+    cells.push_back({EControlKind::kEditBox, "channel", kEditBoxSize});
+    cells.push_back({EControlKind::kEditBox, "number", kEditBoxSize});
+    cells.push_back({EControlKind::kLearnButton, "learn", kLearnButtonSize});
+    cells.push_back({EControlKind::kEmpty, nullptr, kOwnSize});
+    cells.push_back({EControlKind::kEmpty, nullptr, kOwnSize});
+    cells.push_back({EControlKind::kCurveList, "curve", kCurveListSize});
+    cells.push_back({EControlKind::kRangeText, "min", kMinTextSize});
+    cells.push_back({EControlKind::kRangeText, "max", kMaxTextSize});
     return cells;
 }
 

@@ -4,23 +4,18 @@
 
 #include "Mirren/AppEngine/SkinModelImpl.h"
 #include "Mirren/Audio/PluginGUI/MIDICurveDisplayNames.h"
+#include "Mirren/Audio/PluginGUI/SettingsPaneParts.h"
 #include "Mirren/Core/Capture.h"
 #include "Mirren/Core/Enable.h"
 #include "Mirren/DataModel/GUIWidgets/GUIParamTextControl.h"
 #include "Mirren/DataModel/GUIWidgets/GUISysParamCheckBox.h"
 #include "Mirren/DataModel/GUIWidgets/GUISysParamDropDownList.h"
 #include "Mirren/DataModel/GUIWidgets/GUISysParamTextEditBox.h"
-#include "Mirren/DataModel/ModelObjectWrappers.h"
-#include "Mirren/DataModel/ParamInfo.h"
-#include "Mirren/Graphics/ColorDrawer.h"
-#include "Mirren/Graphics/FontManager.h"
 #include "Mirren/GUI/LightWidgetAdapter.h"
-#include "Mirren/GUI/LightWidgetLayoutCell.h"
-#include "Mirren/GUI/LightWidgets/GraphicsLightWidget.h"
 #include "Mirren/GUI/LightWidgets/TextLightWidget.h"
+#include "Mirren/GUI/Cursors.h"
 #include "Mirren/GUI/SharedCursor.h"
 #include "Mirren/GUI/WidgetLayoutCell.h"
-#include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/Layout/GroupLayoutCell.h"
 #include "Mirren/Layout/LayoutOptions.h"
 #include "Mirren/Layout/TableLayoutCell.h"
@@ -33,14 +28,8 @@ namespace Mirren::Audio::Plugin
 namespace
 {
 
-using GUI::LightWidgets::CTextLightWidget;
 using namespace DataModel::GUIWidgets;
 
-// The system colour of window backgrounds (GetSystemColor).
-constexpr int kWindowBackgroundColor = 3;
-// The north-south sizing arrow of the Min and Max controls (CreateSystemCursor).
-constexpr int kNorthSouthCursor = 7;
-constexpr int kBoldWeight = 700;
 // Mouse travel in pixels that covers a range control's whole parameter.
 constexpr int kRangeTextPixelRange = 100;
 // Around the content, and between the table's columns and rows.
@@ -55,18 +44,6 @@ Layout::CGroupLayoutCell* MakeEmptyMIDISetupCell()
     return new Layout::CGroupLayoutCell(0, 0, 0, 0, 0, Layout::kVertical);
 }
 
-// The fonts of the content, alive while it is built: the labels and controls keep copies.
-struct CMIDISetupFonts
-{
-    CMIDISetupFonts() : normal(Graphics::GetDefaultFont().Clone()), bold(normal->Clone())
-    {
-        bold->GetDescription().SetWeight(kBoldWeight);
-    }
-
-    std::unique_ptr<Graphics::IFont> normal;
-    std::unique_ptr<Graphics::IFont> bold;
-};
-
 } // namespace
 
 CGUIMIDISetupDialogBase::CGUIMIDISetupDialogBase(Core::ICapture& capture,
@@ -79,10 +56,7 @@ CGUIMIDISetupDialogBase::CGUIMIDISetupDialogBase(Core::ICapture& capture,
       endCaptureCommand(&capture, &Core::ICapture::EndCapture),
       notifyCommand(&changedEvent, &Core::CEventProvider::Notify)
 {
-    auto* const background = new Graphics::CColorDrawer(
-        GUI::GetSystemColor(kWindowBackgroundColor), false);
-    contentHost = std::make_unique<GUI::CLightWidgetAdapter>(
-        new GUI::LightWidgets::CGraphicsLightWidget(background, 1), 1);
+    contentHost = std::make_unique<GUI::CLightWidgetAdapter>(CreateSettingsPaneBackground(), 1);
 }
 
 CGUIMIDISetupDialogBase::~CGUIMIDISetupDialogBase()
@@ -102,12 +76,7 @@ void CGUIMIDISetupDialogBase::AddValue(const char* id, ParamObject* value)
 
 void CGUIMIDISetupDialogBase::AddLearnValue()
 {
-    const DataModel::Objects::CParamInfo info(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0,
-                                              0.0);
-    AddValue("learn", DataModel::CreateCaptureValueWrapper<DataModel::CEnabledWrapper>(
-                          learner.get(), info, &Core::IConstEnable::IsEnabled,
-                          &Core::IEnable::SetEnabled, &learner->GetEnabledChangedEvent(),
-                          nullptr));
+    AddValue("learn", CreateEnabledStateParam(*learner));
 }
 
 const char* CGUIMIDISetupDialogBase::GetCurveItemName(int) const
@@ -147,20 +116,18 @@ void CGUIMIDISetupDialogBase::BuildContent(GUI::IWidget& root)
     auto* const table = new Layout::CTableLayoutCell(0, 0, 0, 0, kColumnSpacing, kRowSpacing);
     hostCell->AddCell(table, Layout::CLayoutOptions(), 1);
 
-    const CMIDISetupFonts fonts;
     table->AddRow(Layout::CTableRowOptions());
     for (const CHeaderCell& cell : GetHeaderCells())
-        AddHeaderCell(*table, cell, *fonts.normal, *fonts.bold);
+        AddHeaderCell(*table, cell);
     table->AddRow(Layout::CTableRowOptions());
     for (const CControlCell& cell : GetControlCells())
-        AddControlCell(*table, cell, *fonts.normal);
+        AddControlCell(*table, cell);
 
     rootCell.PlaceAt({0.0, 0.0});
 }
 
 void CGUIMIDISetupDialogBase::AddHeaderCell(Layout::CTableLayoutCell& table,
-                                            const CHeaderCell& cell, const Graphics::IFont& normal,
-                                            const Graphics::IFont& bold)
+                                            const CHeaderCell& cell)
 {
     if (cell.upperLabel == nullptr)
     {
@@ -169,23 +136,21 @@ void CGUIMIDISetupDialogBase::AddHeaderCell(Layout::CTableLayoutCell& table,
     }
     auto* const group = MakeEmptyMIDISetupCell();
     table.AddCell(group, Layout::CLayoutOptions(), 1);
-    AddLabel(*group, cell.upperLabel, bold);
-    AddLabel(*group, cell.lowerLabel, cell.isLowerBold ? bold : normal);
+    AddLabel(*group, cell.upperLabel, kSettingsLabelBold);
+    AddLabel(*group, cell.lowerLabel,
+             cell.isLowerBold ? kSettingsLabelBold : kSettingsLabelNormal);
 }
 
 void CGUIMIDISetupDialogBase::AddLabel(Layout::CGroupLayoutCell& group, const char* text,
-                                       const Graphics::IFont& font)
+                                       int weight)
 {
-    auto* const label = new CTextLightWidget(true, true);
-    label->GetTextDrawer().SetFont(font);
-    label->GetText().SetValue(text);
+    GUI::LightWidgets::CTextLightWidget* const label = CreateSettingsLabel(text, weight);
     contentHost->GetRootLightWidget()->AddChild(label, 1, nullptr);
-    group.AddCell(new GUI::CLightWidgetLayoutCell(label, 0, 0, 0, Layout::kHorizontal),
-                  Layout::CLayoutOptions(), 1);
+    group.AddCell(MakeSettingsLightCell(*label), Layout::CLayoutOptions(), 1);
 }
 
 void CGUIMIDISetupDialogBase::AddControlCell(Layout::CTableLayoutCell& table,
-                                             const CControlCell& cell, const Graphics::IFont& font)
+                                             const CControlCell& cell)
 {
     if (cell.kind == EControlKind::kEmpty)
     {
@@ -198,20 +163,18 @@ void CGUIMIDISetupDialogBase::AddControlCell(Layout::CTableLayoutCell& table,
         return;
     if (cell.kind == EControlKind::kRangeText)
     {
-        AddRangeText(table, cell, *value, font);
+        AddRangeText(table, cell, *value);
         return;
     }
     Core::IConstCapture* gesture = nullptr;
-    std::unique_ptr<GUI::IWidget> control = MakeNativeControl(cell, *value, font, gesture);
-    table.AddCell(new GUI::CWidgetLayoutCell(control.get(), 0, 0, 0, Layout::kHorizontal),
-                  Layout::CLayoutOptions(), 1);
+    std::unique_ptr<GUI::IWidget> control = MakeNativeControl(cell, *value, gesture);
+    table.AddCell(MakeSettingsWidgetCell(*control), Layout::CLayoutOptions(), 1);
     widgets.push_back(std::move(control));
     TrackControl(*gesture);
 }
 
 std::unique_ptr<GUI::IWidget> CGUIMIDISetupDialogBase::MakeNativeControl(
-    const CControlCell& cell, ParamObject& value, const Graphics::IFont& font,
-    Core::IConstCapture*& gesture)
+    const CControlCell& cell, ParamObject& value, Core::IConstCapture*& gesture)
 {
     if (cell.kind == EControlKind::kEditBox)
     {
@@ -227,7 +190,8 @@ std::unique_ptr<GUI::IWidget> CGUIMIDISetupDialogBase::MakeNativeControl(
         auto list = std::make_unique<CGUISysParamDropDownList>(&value, false);
         list->SetSize(cell.size);
         list->CreateInParent(contentHost.get());
-        list->SetFont(&font);
+        // The default font.
+        list->SetFont(nullptr);
         int bytes = 0;
         for (int curve = 0; curve < kMIDICurveCount; ++curve)
             bytes += static_cast<int>(std::strlen(GetCurveItemName(curve)));
@@ -252,21 +216,20 @@ std::unique_ptr<GUI::IWidget> CGUIMIDISetupDialogBase::MakeNativeControl(
 }
 
 void CGUIMIDISetupDialogBase::AddRangeText(Layout::CTableLayoutCell& table,
-                                           const CControlCell& cell, ParamObject& value,
-                                           const Graphics::IFont& font)
+                                           const CControlCell& cell, ParamObject& value)
 {
     auto* const text = new CGUIParamTextControl(&value, &GetTimerProvider(), true, false);
     const char* const unit = value.GetInfo().GetUnit();
     text->GetTextViewer().GetConverter().SetTemplate(
         unit != nullptr && unit[0] != '\0' ? "{text_value} {unit}" : "{text_value}");
-    text->GetDrawer().GetTextDrawer().SetFont(font);
-    const std::unique_ptr<GUI::ICursor> cursor(GUI::CreateSystemCursor(kNorthSouthCursor));
+    ApplySettingsFont(text->GetDrawer().GetTextDrawer(), kSettingsLabelNormal);
+    const std::unique_ptr<GUI::ICursor> cursor(
+        GUI::CreateSystemCursor(static_cast<int>(GUI::ECursorType::kSizeNS)));
     text->SetCursor(cursor.get());
     text->SetPixelRange(kRangeTextPixelRange);
     text->SetSize(cell.size);
     contentHost->GetRootLightWidget()->AddChild(text, 1, nullptr);
-    table.AddCell(new GUI::CLightWidgetLayoutCell(text, 0, 0, 0, Layout::kHorizontal),
-                  Layout::CLayoutOptions(), 1);
+    table.AddCell(MakeSettingsLightCell(*text), Layout::CLayoutOptions(), 1);
     TrackControl(text->GetBinding());
 }
 

@@ -35,11 +35,6 @@ class IConstParamInfo;
 }
 } // namespace Mirren::DataModel
 
-namespace Mirren::Graphics
-{
-class IFont;
-}
-
 namespace Mirren::GUI
 {
 class CLightWidgetAdapter;
@@ -115,6 +110,12 @@ protected:
         Core::C2DSize size;
     };
 
+    // The sizes both windows give their channel and controller boxes and their "Learn" button.
+    static constexpr Core::C2DSize kEditBoxSize{30, 20};
+    static constexpr Core::C2DSize kLearnButtonSize{60, 25};
+    // A check box keeps its own size.
+    static constexpr Core::C2DSize kOwnSize{0, 0};
+
     // learner (not null) is the learner on the owner's last-message view and the edited setting;
     // it stays disabled until "Learn" is pressed.
     CGUIMIDISetupDialogBase(Core::ICapture& capture, std::unique_ptr<Core::IEnable> learner);
@@ -134,22 +135,20 @@ private:
     // The content host, the table and both rows, laid out once into the window; the layout
     // cells are gone afterwards, the controls keep their places.
     void BuildContent(GUI::IWidget& root);
-    void AddHeaderCell(Layout::CTableLayoutCell& table, const CHeaderCell& cell,
-                       const Graphics::IFont& normal, const Graphics::IFont& bold);
-    void AddLabel(Layout::CGroupLayoutCell& group, const char* text, const Graphics::IFont& font);
+    void AddHeaderCell(Layout::CTableLayoutCell& table, const CHeaderCell& cell);
+    // A label in the default font at weight (400 normal, 700 bold).
+    void AddLabel(Layout::CGroupLayoutCell& group, const char* text, int weight);
     // A value the model does not know gets no control and no cell (the model's log hears of it).
-    void AddControlCell(Layout::CTableLayoutCell& table, const CControlCell& cell,
-                        const Graphics::IFont& font);
+    void AddControlCell(Layout::CTableLayoutCell& table, const CControlCell& cell);
     // A check box, push button, edit box or curve list bound to value, created in the content
     // host; gesture receives its capture face.
     [[nodiscard]] std::unique_ptr<GUI::IWidget> MakeNativeControl(const CControlCell& cell,
                                                                   ParamObject& value,
-                                                                  const Graphics::IFont& font,
                                                                   Core::IConstCapture*& gesture);
     // The text of a range value, dragged up and down: value and unit, or the value alone for a
     // value without unit.
     void AddRangeText(Layout::CTableLayoutCell& table, const CControlCell& cell,
-                      ParamObject& value, const Graphics::IFont& font);
+                      ParamObject& value);
     // Listens to the gesture of a control: the owner's BeginCapture first, then changedEvent,
     // and the owner's EndCapture at its end.
     void TrackControl(Core::IConstCapture& control);

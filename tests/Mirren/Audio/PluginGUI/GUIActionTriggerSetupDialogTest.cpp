@@ -199,7 +199,8 @@ TEST_F(GUIActionTriggerSetupDialogTest, AWindowWithoutContentGetsItsTitleOnly)
                                          desk.GetCapture());
     rootless.SetVisible(false);
     EXPECT_FALSE(rootless.Create(desk.GetEditor().GetNativeHandle()));
-    EXPECT_EQ(rootless.GetTitle().c_str(), std::string("\"Previous Bank\" - MIDI Control Settings"));
+    EXPECT_EQ(rootless.GetTitle().c_str(),
+              std::string("\"Previous Bank\" - MIDI Control Settings"));
     EXPECT_FALSE(rootless.IsCreated());
     // The values are there all the same.
     EXPECT_NE(CMIDISetupDesk::FindValue(rootless, "learn"), nullptr);

@@ -137,7 +137,8 @@ TEST_F(GUIControlSetupDialogTest, EachFormShowsItsColumnsHintAndCurveNames)
         for (int curve = 0; curve < kMIDICurveCount; ++curve)
         {
             char text[32] = {};
-            Platform::SendMessage(list, Platform::Cb::GetLbText, static_cast<Platform::WParam>(curve),
+            Platform::SendMessage(list, Platform::Cb::GetLbText,
+                                  static_cast<Platform::WParam>(curve),
                                   reinterpret_cast<Platform::LParam>(text));
             EXPECT_STREQ(text, GetMIDICurveDisplayName(curve, c.isOutput)) << curve;
         }
