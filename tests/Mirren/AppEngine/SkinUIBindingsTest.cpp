@@ -3,11 +3,8 @@
 // skin is disconnected; a control's own values as model objects; the enumerated attributes.
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
-#include "Mirren/AppEngine/GUISkinData.h"
 #include "Mirren/AppEngine/SkinModel.h"
-#include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/Containers/NamedAttributes.h"
-#include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/CaptureParam.h"
@@ -21,8 +18,7 @@
 #include "Mirren/DataModel/GUIWidgets/PushableWidgetState.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
-#include "Mirren/System/MutexThreadInvoker.h"
-#include "tests/Mirren/System/InvokerTestSupport.h"
+#include "tests/Mirren/AppEngine/SkinUIHandlerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +39,7 @@ using DataModel::Controls::CParamTextViewer;
 using DataModel::Controls::CParamViewerConfig;
 using DataModel::Controls::CStringViewer;
 
-Containers::CNamedAttributes
-BindingTestAttributes(std::initializer_list<std::pair<const char*, const char*>> values)
-{
-    Containers::CNamedAttributes attributes;
-    for (const auto& [name, value] : values)
-        attributes.SetValue(name, value);
-    return attributes;
-}
+using Testing::HandlerAttributes;
 
 // A string viewer that counts its disconnections.
 class CBindingTestStringViewer final : public CStringViewer
@@ -64,17 +53,18 @@ public:
     int disconnections = 0;
 };
 
-class SkinUIBindingsTest : public ::testing::Test
+// Made before the skin and destroyed after it: the model's values over them go first.
+struct CBindingTestControls
+{
+    CParamControl control;
+    CParamControl xControl;
+    CParamControl yControl;
+};
+
+class SkinUIBindingsTest : protected CBindingTestControls, public Testing::CSkinUIHandlerTestBase
 {
 protected:
-    SkinUIBindingsTest()
-    {
-        handler =
-            std::make_unique<CSkinUIElementsHandler>(&log, &parser, &skinData, nullptr, nullptr);
-        Model().GetObjects().SetMessageLog(&log);
-    }
-
-    ISkinModel& Model() { return *skinData.GetSkinModel(); }
+    SkinUIBindingsTest() { Model().GetObjects().SetMessageLog(&log); }
 
     DataModel::Objects::CCaptureParam* AddParam(const char* id)
     {
@@ -90,34 +80,9 @@ protected:
         return action;
     }
 
-    void Refer(std::initializer_list<const char*> ids)
-    {
-        for (const char* id : ids)
-            Model().GetRequiredIds().Add(id);
-    }
-
     // The linking step of the model build, which runs the queued bindings.
     bool Link() { return handler->GetModelFactory().BuildModel(); }
-
-    std::vector<std::string> Errors() const
-    {
-        std::vector<std::string> errors;
-        for (const auto& entry : log.GetEntries())
-            if (entry.type == Core::kMessageTypeError)
-                errors.emplace_back(entry.message.c_str());
-        return errors;
-    }
-
-    // Made before the skin: the model's values over them go first.
-    CParamControl control;
-    CParamControl xControl;
-    CParamControl yControl;
-    System::Testing::CManualTimerProvider timers;
-    System::CMutexThreadInvoker modelInvoker;
-    CoreUtilities::CMemMessageLog log;
-    CSkinParser parser{&log};
-    CGUISkinData skinData{&timers, &modelInvoker, nullptr, nullptr, &log};
-    std::unique_ptr<CSkinUIElementsHandler> handler;
+    std::vector<std::string> Errors() const { return Messages(Core::kMessageTypeError); }
 };
 
 TEST_F(SkinUIBindingsTest, AnActionElementBindsActionBeforeActionId)
@@ -128,9 +93,9 @@ TEST_F(SkinUIBindingsTest, AnActionElementBindsActionBeforeActionId)
         int expected; // 1: a1, 2: a2, 0: none
     };
     const CCase cases[] = {
-        {BindingTestAttributes({{"action", "a1"}, {"action_id", "a2"}}), 1},
-        {BindingTestAttributes({{"action_id", "a2"}}), 2},
-        {BindingTestAttributes({}), 0},
+        {HandlerAttributes({{"action", "a1"}, {"action_id", "a2"}}), 1},
+        {HandlerAttributes({{"action_id", "a2"}}), 2},
+        {HandlerAttributes({}), 0},
     };
     DataModel::Objects::CAction* const a1 = AddAction("a1");
     DataModel::Objects::CAction* const a2 = AddAction("a2");
@@ -161,8 +126,8 @@ TEST_F(SkinUIBindingsTest, APrefixedBindingReadsOnlyThePrefixedAttribute)
     CParamControl prefixed;
     CParamControl unprefixed;
     CParamControl missing;
-    const auto both = BindingTestAttributes({{"param_id", "gain"}, {"x_param_id", "x"}});
-    const auto plain = BindingTestAttributes({{"param_id", "gain"}});
+    const auto both = HandlerAttributes({{"param_id", "gain"}, {"x_param_id", "x"}});
+    const auto plain = HandlerAttributes({{"param_id", "gain"}});
     handler->AddConnectCommand("param_id", &prefixed, both, "x_");
     handler->AddConnectCommand("param_id", &unprefixed, both, nullptr);
     handler->AddConnectCommand("param_id", &missing, plain, "x_");
@@ -183,10 +148,10 @@ TEST_F(SkinUIBindingsTest, FailedBindingsAreReportedInOrderAndTheOthersStillRun)
     CParamTextViewer good;
     CParamTextViewer absent;
     handler->AddConnectCommand("param_id", &wrongType,
-                               BindingTestAttributes({{"param_id", "name"}}), nullptr);
-    handler->AddConnectCommand("param_id", &good, BindingTestAttributes({{"param_id", "gain"}}),
+                               HandlerAttributes({{"param_id", "name"}}), nullptr);
+    handler->AddConnectCommand("param_id", &good, HandlerAttributes({{"param_id", "gain"}}),
                                nullptr);
-    handler->AddConnectCommand("param_id", &absent, BindingTestAttributes({{"param_id", "nope"}}),
+    handler->AddConnectCommand("param_id", &absent, HandlerAttributes({{"param_id", "nope"}}),
                                nullptr);
     EXPECT_FALSE(Link());
     EXPECT_EQ(Errors(), (std::vector<std::string>{
@@ -200,7 +165,7 @@ TEST_F(SkinUIBindingsTest, FailedBindingsAreReportedInOrderAndTheOthersStillRun)
 
 TEST_F(SkinUIBindingsTest, AnObjectMadeAfterTheElementIsFoundAtLinkTime)
 {
-    handler->AddConnectCommand("param_id", &control, BindingTestAttributes({{"param_id", "late"}}),
+    handler->AddConnectCommand("param_id", &control, HandlerAttributes({{"param_id", "late"}}),
                                nullptr);
     // As a collection or a script does while the model is built.
     DataModel::Objects::CCaptureParam* const late = AddParam("late");
@@ -216,9 +181,9 @@ TEST_F(SkinUIBindingsTest, EveryBindingIsUndoneWhenTheSkinDisconnects)
         Model().AddString("name", new DataModel::Objects::CCaptureString("n"), nullptr, true));
     CBindingTestStringViewer bound;
     CBindingTestStringViewer failed;
-    handler->AddConnectCommand("string_id", &bound, BindingTestAttributes({{"string_id", "name"}}),
+    handler->AddConnectCommand("string_id", &bound, HandlerAttributes({{"string_id", "name"}}),
                                nullptr);
-    handler->AddConnectCommand("string_id", &failed, BindingTestAttributes({{"string_id", "x"}}),
+    handler->AddConnectCommand("string_id", &failed, HandlerAttributes({{"string_id", "x"}}),
                                nullptr);
     EXPECT_FALSE(Link());
     EXPECT_NE(bound.GetString(), nullptr);
@@ -240,7 +205,7 @@ TEST_F(SkinUIBindingsTest, ADescriptionIsBoundByItsPrefixedInfoId)
     CParamViewerConfig plain;
     CParamViewerConfig axis;
     const auto attributes =
-        BindingTestAttributes({{"param_info_id", "gain.info"}, {"x_param_info_id", "pan.info"}});
+        HandlerAttributes({{"param_info_id", "gain.info"}, {"x_param_info_id", "pan.info"}});
     handler->BindParamInfo(&plain, attributes, nullptr);
     handler->BindParamInfo(&axis, attributes, "x_");
     EXPECT_TRUE(Link());
@@ -248,7 +213,7 @@ TEST_F(SkinUIBindingsTest, ADescriptionIsBoundByItsPrefixedInfoId)
     EXPECT_EQ(axis.GetParamInfo(), &pan->GetInfo());
 
     CParamViewerConfig wrong;
-    handler->BindParamInfo(&wrong, BindingTestAttributes({{"param_info_id", "gain"}}), nullptr);
+    handler->BindParamInfo(&wrong, HandlerAttributes({{"param_info_id", "gain"}}), nullptr);
     EXPECT_FALSE(Link());
     EXPECT_EQ(wrong.GetParamInfo(), nullptr);
     EXPECT_EQ(Errors(), std::vector<std::string>{
@@ -262,8 +227,8 @@ TEST_F(SkinUIBindingsTest, ADescriptionIsBoundByItsPrefixedInfoId)
 TEST_F(SkinUIBindingsTest, AControlWithoutIdExposesNothing)
 {
     Refer({".value", ".capturing"});
-    EXPECT_TRUE(handler->ExposeControlState(control, BindingTestAttributes({}), nullptr));
-    EXPECT_TRUE(handler->ExposeControlState(control, BindingTestAttributes({{"id", ""}}), nullptr));
+    EXPECT_TRUE(handler->ExposeControlState(control, HandlerAttributes({}), nullptr));
+    EXPECT_TRUE(handler->ExposeControlState(control, HandlerAttributes({{"id", ""}}), nullptr));
     EXPECT_EQ(Model().GetObjects().GetObject(".value"), nullptr);
     EXPECT_EQ(Model().GetObjects().GetObject(".capturing"), nullptr);
 }
@@ -272,7 +237,7 @@ TEST_F(SkinUIBindingsTest, TheValueOfAControlIsAnIntegerOfZeroToOneWithTheContro
 {
     Refer({"gain.value"});
     ASSERT_TRUE(handler->ExposeControlState(
-        control, BindingTestAttributes({{"id", "gain"}, {"value.max", "10"}}), nullptr));
+        control, HandlerAttributes({{"id", "gain"}, {"value.max", "10"}}), nullptr));
     auto* const value = Model().GetObjects().GetTypedObject<ISkinModel::Param>("gain.value", false);
     ASSERT_NE(value, nullptr);
     EXPECT_STREQ(value->GetInfo().GetName(), "gain.value");
@@ -291,7 +256,7 @@ TEST_F(SkinUIBindingsTest, APadExposesTheValueAndCaptureStateOfEachAxis)
     Refer({"pad.x_value", "pad.y_value", "pad.x_capturing", "pad.y_capturing"});
     CParamControl& x = xControl;
     CParamControl& y = yControl;
-    const auto attributes = BindingTestAttributes({{"id", "pad"}});
+    const auto attributes = HandlerAttributes({{"id", "pad"}});
     ASSERT_TRUE(handler->ExposeControlState(x, attributes, "x_"));
     ASSERT_TRUE(handler->ExposeControlState(y, attributes, "y_"));
     for (const char* id : {"pad.x_value", "pad.y_value"})
@@ -317,9 +282,9 @@ TEST_F(SkinUIBindingsTest, PushedFollowsTheWidgetsPushedState)
     DataModel::Objects::CCaptureParam param;
     DataModel::GUIWidgets::CGUIInvisibleParamKnob knob(&param, &timers);
     DataModel::GUIWidgets::CPushableWidgetState& state = knob.GetPushableState();
-    EXPECT_TRUE(handler->ExposePushedState(state, BindingTestAttributes({{"id", ""}})));
+    EXPECT_TRUE(handler->ExposePushedState(state, HandlerAttributes({{"id", ""}})));
     EXPECT_EQ(Model().GetObjects().GetObject(".pushed"), nullptr);
-    ASSERT_TRUE(handler->ExposePushedState(state, BindingTestAttributes({{"id", "k"}})));
+    ASSERT_TRUE(handler->ExposePushedState(state, HandlerAttributes({{"id", "k"}})));
     auto* const pushed =
         Model().GetObjects().GetTypedObject<ISkinModel::ConstParam>("k.pushed", false);
     ASSERT_NE(pushed, nullptr);

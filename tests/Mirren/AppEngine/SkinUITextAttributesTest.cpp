@@ -4,11 +4,8 @@
 // colours and format, the tooltip font, and the colour and font objects the builder exposes.
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
-#include "Mirren/AppEngine/GUISkinData.h"
 #include "Mirren/AppEngine/SkinModel.h"
-#include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/Containers/NamedAttributes.h"
-#include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/GUI/ChildWindowWidget.h"
@@ -19,9 +16,8 @@
 #include "Mirren/Graphics/Bitmap.h"
 #include "Mirren/Graphics/OwnedFont.h"
 #include "Mirren/Graphics/TextDrawer.h"
-#include "Mirren/System/MutexThreadInvoker.h"
 #include "Platform/Headless/Desktop.h"
-#include "tests/Mirren/System/InvokerTestSupport.h"
+#include "tests/Mirren/AppEngine/SkinUIHandlerTestSupport.h"
 #include "tests/Support/TestFonts.h"
 #include "tests/Support/TextValueProbe.h"
 
@@ -47,14 +43,7 @@ public:
     bool CreateInParent(GUI::IWidget*) override { return false; }
 };
 
-Containers::CNamedAttributes
-TextTestAttributes(std::initializer_list<std::pair<const char*, const char*>> values)
-{
-    Containers::CNamedAttributes attributes;
-    for (const auto& [name, value] : values)
-        attributes.SetValue(name, value);
-    return attributes;
-}
+using Testing::HandlerAttributes;
 
 // Remembers the last position it was given.
 class CTextTestObject3D final : public GUI::OpenGL::C3DCompositeObject
@@ -68,40 +57,21 @@ public:
     std::vector<float> position;
 };
 
-class SkinUITextAttributesTest : public ::testing::Test
+class SkinUITextAttributesTest : public Testing::CSkinUIHandlerTestBase
 {
 protected:
     SkinUITextAttributesTest()
     {
         Platform::Headless::Reset();
         hasFonts = Corvex::Testing::UseTestFonts();
-        handler =
-            std::make_unique<CSkinUIElementsHandler>(&log, &parser, &skinData, nullptr, nullptr);
     }
     ~SkinUITextAttributesTest() override
     {
-        handler.reset();
+        ReleaseSkin();
         Platform::Headless::Reset();
     }
 
-    ISkinModel& Model() { return *skinData.GetSkinModel(); }
-    void Refer(std::initializer_list<const char*> ids)
-    {
-        for (const char* id : ids)
-            Model().GetRequiredIds().Add(id);
-    }
-    ISkinModel::Param* FindParam(const char* id)
-    {
-        return Model().GetObjects().GetTypedObject<ISkinModel::Param>(id, false);
-    }
-    std::vector<std::string> Warnings() const
-    {
-        std::vector<std::string> warnings;
-        for (const auto& entry : log.GetEntries())
-            if (entry.type == Core::kMessageTypeWarning)
-                warnings.emplace_back(entry.message.c_str());
-        return warnings;
-    }
+    std::vector<std::string> Warnings() const { return Messages(Core::kMessageTypeWarning); }
     // The base state's font at size pixels in cell mode, and the text colour.
     void SetBaseFont(int size, uint32_t textColor = 0)
     {
@@ -115,12 +85,6 @@ protected:
     bool hasFonts = false;
     // The edit boxes' text outlives the skin, which owns the boxes it queued.
     Corvex::Testing::CTextValueProbe editText{"text"};
-    System::Testing::CManualTimerProvider timers;
-    System::CMutexThreadInvoker modelInvoker;
-    CoreUtilities::CMemMessageLog log;
-    CSkinParser parser{&log};
-    CGUISkinData skinData{&timers, &modelInvoker, nullptr, nullptr, &log};
-    std::unique_ptr<CSkinUIElementsHandler> handler;
 };
 
 TEST_F(SkinUITextAttributesTest, FontSizeForms)
@@ -136,21 +100,21 @@ TEST_F(SkinUITextAttributesTest, FontSizeForms)
         bool isWarned;
     };
     const CCase cases[] = {
-        {1.5, 10, 0, TextTestAttributes({{"font_size", "12"}}), 18, 0, false},
-        {1.0, 12, 0, TextTestAttributes({{"font_size", "+2"}}), 14, 0, false},
-        {1.0, 12, 0, TextTestAttributes({{"font_size", "-20"}}), 0, 0, false},
-        {1.0, 12, 0, TextTestAttributes({{"font_size", "-2"}}), 10, 0, false},
-        {2.0, 12, 1, TextTestAttributes({{"font_size", "+2"}}), 16, 1, false},
-        {1.0, 10, 0, TextTestAttributes({{"font_size", "150%"}}), 15, 0, false},
-        {1.0, 10, 0, TextTestAttributes({{"font_size", "150%"}, {"font_size_mode", "character"}}),
+        {1.5, 10, 0, HandlerAttributes({{"font_size", "12"}}), 18, 0, false},
+        {1.0, 12, 0, HandlerAttributes({{"font_size", "+2"}}), 14, 0, false},
+        {1.0, 12, 0, HandlerAttributes({{"font_size", "-20"}}), 0, 0, false},
+        {1.0, 12, 0, HandlerAttributes({{"font_size", "-2"}}), 10, 0, false},
+        {2.0, 12, 1, HandlerAttributes({{"font_size", "+2"}}), 16, 1, false},
+        {1.0, 10, 0, HandlerAttributes({{"font_size", "150%"}}), 15, 0, false},
+        {1.0, 10, 0, HandlerAttributes({{"font_size", "150%"}, {"font_size_mode", "character"}}),
          15, 1, true},
-        {1.0, 10, 1, TextTestAttributes({{"font_size", "12"}, {"font_size_mode", "cell"}}), 12, 0,
+        {1.0, 10, 1, HandlerAttributes({{"font_size", "12"}, {"font_size_mode", "cell"}}), 12, 0,
          false},
-        {1.0, 10, 0, TextTestAttributes({{"font_size", "big"}, {"font_height", "20"}}), 20, 0,
+        {1.0, 10, 0, HandlerAttributes({{"font_size", "big"}, {"font_height", "20"}}), 20, 0,
          false},
-        {1.0, 10, 0, TextTestAttributes({{"font_height", "16"}}), 16, 0, false},
-        {1.0, 10, 0, TextTestAttributes({{"font_size", "big"}}), 10, 0, false},
-        {1.0, 10, 1, TextTestAttributes({{"font_size_mode", "Cell"}}), 10, 1, false},
+        {1.0, 10, 0, HandlerAttributes({{"font_height", "16"}}), 16, 0, false},
+        {1.0, 10, 0, HandlerAttributes({{"font_size", "big"}}), 10, 0, false},
+        {1.0, 10, 1, HandlerAttributes({{"font_size_mode", "Cell"}}), 10, 1, false},
     };
     parser.SetCurrentFile("skin.xml");
     for (const CCase& c : cases)
@@ -214,7 +178,7 @@ TEST_F(SkinUITextAttributesTest, FontWordsChangeTheirPropertyAndUnknownWordsLeav
         description.SetQuality(1);
         description.SetFace("Before");
         int32_t mode = 0;
-        handler->ApplyFontAttributes(font, mode, TextTestAttributes({{c.name, c.value}}));
+        handler->ApplyFontAttributes(font, mode, HandlerAttributes({{c.name, c.value}}));
         EXPECT_EQ(description.GetWeight(), c.weight) << c.name << "=" << c.value;
         EXPECT_EQ(description.IsUnderline(), c.isUnderline) << c.name << "=" << c.value;
         EXPECT_EQ(description.IsItalic(), c.isItalic) << c.name << "=" << c.value;
@@ -223,9 +187,9 @@ TEST_F(SkinUITextAttributesTest, FontWordsChangeTheirPropertyAndUnknownWordsLeav
     }
     Graphics::CFont font;
     int32_t mode = 0;
-    handler->ApplyFontAttributes(font, mode, TextTestAttributes({{"font_face", "Other"}}));
+    handler->ApplyFontAttributes(font, mode, HandlerAttributes({{"font_face", "Other"}}));
     EXPECT_STREQ(font.GetDescription().GetFace(), "Other");
-    handler->ApplyFontAttributes(font, mode, TextTestAttributes({{"font_face", ""}}));
+    handler->ApplyFontAttributes(font, mode, HandlerAttributes({{"font_face", ""}}));
     EXPECT_STREQ(font.GetDescription().GetFace(), "Other");
 }
 
@@ -240,7 +204,7 @@ TEST_F(SkinUITextAttributesTest, ATextWidgetWithoutWidthGrowsWithItsTextAndAGive
     drawer.SetTextFormat(format);
     bool isWidthGiven = true;
     bool isHeightGiven = true;
-    handler->ApplyTextWidgetSize(drawer, TextTestAttributes({}), isWidthGiven, isHeightGiven);
+    handler->ApplyTextWidgetSize(drawer, HandlerAttributes({}), isWidthGiven, isHeightGiven);
     EXPECT_FALSE(isWidthGiven);
     EXPECT_FALSE(isHeightGiven);
     EXPECT_EQ(drawer.GetTextFormat().flags & Graphics::CTextDrawer::TextFormat::kWordBreak, 0);
@@ -252,7 +216,7 @@ TEST_F(SkinUITextAttributesTest, ATextWidgetWithoutWidthGrowsWithItsTextAndAGive
     CTextAttributesTestValue other("short");
     Graphics::CTextDrawer fixed(&other, false);
     fixed.SetTextFormat(format);
-    handler->ApplyTextWidgetSize(fixed, TextTestAttributes({{"width", "100"}}), isWidthGiven,
+    handler->ApplyTextWidgetSize(fixed, HandlerAttributes({{"width", "100"}}), isWidthGiven,
                                  isHeightGiven);
     EXPECT_TRUE(isWidthGiven);
     EXPECT_FALSE(isHeightGiven);
@@ -263,7 +227,7 @@ TEST_F(SkinUITextAttributesTest, ATextWidgetWithoutWidthGrowsWithItsTextAndAGive
     EXPECT_EQ(fixed.GetSize().width, 150);
     EXPECT_GT(fixed.GetSize().height, 0);
 
-    handler->ApplyTextWidgetSize(fixed, TextTestAttributes({{"width", "10"}, {"height", "7"}}),
+    handler->ApplyTextWidgetSize(fixed, HandlerAttributes({{"width", "10"}, {"height", "7"}}),
                                  isWidthGiven, isHeightGiven);
     EXPECT_EQ(fixed.GetSize(), Core::C2DSize(15, 11));
 }
@@ -277,13 +241,13 @@ TEST_F(SkinUITextAttributesTest, WidgetAndNativeControlSizes)
         Core::C2DSize expected; // from 40 x 30 at scale 2
     };
     const CCase cases[] = {
-        {TextTestAttributes({{"height", "10"}}), false, {40, 20}},
-        {TextTestAttributes({{"width", "25"}}), false, {50, 30}},
-        {TextTestAttributes({{"width", "12.7"}, {"height", "x"}}), false, {24, 30}},
-        {TextTestAttributes({}), false, {40, 30}},
-        {TextTestAttributes({}), true, {80, 60}},
-        {TextTestAttributes({{"height", "10"}}), true, {80, 20}},
-        {TextTestAttributes({{"width", "5"}, {"height", "6"}}), true, {10, 12}},
+        {HandlerAttributes({{"height", "10"}}), false, {40, 20}},
+        {HandlerAttributes({{"width", "25"}}), false, {50, 30}},
+        {HandlerAttributes({{"width", "12.7"}, {"height", "x"}}), false, {24, 30}},
+        {HandlerAttributes({}), false, {40, 30}},
+        {HandlerAttributes({}), true, {80, 60}},
+        {HandlerAttributes({{"height", "10"}}), true, {80, 20}},
+        {HandlerAttributes({{"width", "5"}, {"height", "6"}}), true, {10, 12}},
     };
     handler->SetScaling(2.0);
     for (const CCase& c : cases)
@@ -310,17 +274,17 @@ TEST_F(SkinUITextAttributesTest, TheTextDrawerTakesTheCurrentTextStateAndItsForm
         int hAlign;
     };
     const CCase cases[] = {
-        {TextTestAttributes({}), true, 1, 1, 1},
-        {TextTestAttributes({{"background_color", ""}}), true, 1, 1, 1},
-        {TextTestAttributes({{"background_color", "#102030"}, {"multiline", "true"}}), false, 0, 1,
+        {HandlerAttributes({}), true, 1, 1, 1},
+        {HandlerAttributes({{"background_color", ""}}), true, 1, 1, 1},
+        {HandlerAttributes({{"background_color", "#102030"}, {"multiline", "true"}}), false, 0, 1,
          1},
-        {TextTestAttributes(
+        {HandlerAttributes(
              {{"word_break", "1"}, {"text_v_align", "top"}, {"text_h_align", "left"}}),
          true, 3, 0, 0},
-        {TextTestAttributes(
+        {HandlerAttributes(
              {{"multiline", "yes"}, {"text_v_align", "bottom"}, {"text_h_align", "right"}}),
          true, 1, 2, 2},
-        {TextTestAttributes({{"text_v_align", "Top"}, {"text_h_align", "middle"}}), true, 1, 1, 1},
+        {HandlerAttributes({{"text_v_align", "Top"}, {"text_h_align", "middle"}}), true, 1, 1, 1},
     };
     CSkinUIElementsHandler::CHandlerState state;
     state.textColor = 0x563412;
@@ -363,7 +327,7 @@ TEST_F(SkinUITextAttributesTest, TheDefaultTooltipFontIsMadeOnceAndTooltipsTakeA
     ASSERT_TRUE(frame.Create(Platform::kNoWindow));
     GUI::Widgets::CTooltip tooltip(0);
     handler->ApplyTooltipAttributes(
-        tooltip, TextTestAttributes({{"font_size", "+3"}, {"font_weight", "bold"}}));
+        tooltip, HandlerAttributes({{"font_size", "+3"}, {"font_weight", "bold"}}));
     ASSERT_TRUE(tooltip.CreateInParent(frame.GetContentWidget()));
     Graphics::IFont* const applied = tooltip.GetFont();
     ASSERT_NE(applied, nullptr);
@@ -383,7 +347,7 @@ TEST_F(SkinUITextAttributesTest, ThreeDObjectAttributesAndTheirValues)
         CTextTestObject3D object;
         object.SetVisible(false);
         object.SetOpacity(0.5f);
-        EXPECT_TRUE(handler->Apply3DObjectAttributes(object, TextTestAttributes({})));
+        EXPECT_TRUE(handler->Apply3DObjectAttributes(object, HandlerAttributes({})));
         EXPECT_TRUE(object.IsVisible());
         EXPECT_EQ(object.GetOpacity(), 1.0f);
         EXPECT_EQ(object.position, (std::vector<float>{0.0f, 0.0f, 0.0f}));
@@ -391,7 +355,7 @@ TEST_F(SkinUITextAttributesTest, ThreeDObjectAttributesAndTheirValues)
     Refer({"o.opacity", "o.visible"});
     CTextTestObject3D object;
     EXPECT_TRUE(
-        handler->Apply3DObjectAttributes(object, TextTestAttributes({{"id", "o"},
+        handler->Apply3DObjectAttributes(object, HandlerAttributes({{"id", "o"},
                                                                      {"opacity", "2"},
                                                                      {"visible", "0"},
                                                                      {"x_position", "1.5"},
@@ -419,7 +383,7 @@ TEST_F(SkinUITextAttributesTest, ColourComponentsRoundAndClampAndNoAlphaIsMade)
     CTextAttributesTestValue text("t");
     Graphics::CTextDrawer drawer(&text, false);
     ASSERT_TRUE(handler->ApplyTextDrawerAttributes(
-        drawer, TextTestAttributes({{"id", "t"}, {"r.default", "0.75"}})));
+        drawer, HandlerAttributes({{"id", "t"}, {"r.default", "0.75"}})));
     ISkinModel::Param* const red = FindParam("t.text_color.r");
     ISkinModel::Param* const green = FindParam("t.text_color.g");
     ASSERT_NE(red, nullptr);
@@ -447,7 +411,7 @@ TEST_F(SkinUITextAttributesTest, FontObjectsReadAndWriteInSkinUnits)
     CTextAttributesTestValue text("t");
     Graphics::CTextDrawer drawer(&text, false);
     ASSERT_TRUE(handler->ApplyTextDrawerAttributes(
-        drawer, TextTestAttributes({{"id", "t"}, {"font_size.max", "40"}})));
+        drawer, HandlerAttributes({{"id", "t"}, {"font_size.max", "40"}})));
     ISkinModel::Param* const size = FindParam("t.font_size");
     ISkinModel::Param* const weight = FindParam("t.font_weight");
     ASSERT_NE(size, nullptr);
@@ -484,10 +448,10 @@ TEST_F(SkinUITextAttributesTest, FontObjectsAreMadeOnlyForANamedElementThatTheSk
     Refer({".font_size", "u.text_color.r"});
     CTextAttributesTestValue text("t");
     Graphics::CTextDrawer unnamed(&text, false);
-    ASSERT_TRUE(handler->ApplyTextDrawerAttributes(unnamed, TextTestAttributes({})));
+    ASSERT_TRUE(handler->ApplyTextDrawerAttributes(unnamed, HandlerAttributes({})));
     EXPECT_EQ(Model().GetObjects().GetObject(".font_size"), nullptr);
     Graphics::CTextDrawer named(&text, false);
-    ASSERT_TRUE(handler->ApplyTextDrawerAttributes(named, TextTestAttributes({{"id", "u"}})));
+    ASSERT_TRUE(handler->ApplyTextDrawerAttributes(named, HandlerAttributes({{"id", "u"}})));
     for (const char* id : {"u.font_size", "u.font_style", "u.font_weight", "u.font_face"})
         EXPECT_EQ(Model().GetObjects().GetObject(id), nullptr) << id;
     EXPECT_NE(FindParam("u.text_color.r"), nullptr);
@@ -495,7 +459,7 @@ TEST_F(SkinUITextAttributesTest, FontObjectsAreMadeOnlyForANamedElementThatTheSk
     // A ruler's label drawer: its colours, not its font.
     Refer({"r.font_size", "r.text_color.g"});
     Graphics::CTextDrawer label(&text, false);
-    ASSERT_TRUE(handler->ApplyTextDrawerAttributes(label, TextTestAttributes({{"id", "r"}}), false));
+    ASSERT_TRUE(handler->ApplyTextDrawerAttributes(label, HandlerAttributes({{"id", "r"}}), false));
     EXPECT_EQ(Model().GetObjects().GetObject("r.font_size"), nullptr);
     EXPECT_NE(FindParam("r.text_color.g"), nullptr);
 }
