@@ -18,7 +18,7 @@
 #include "Mirren/DataModel/GUIWidgets/PushableWidgetState.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
-#include "tests/Mirren/AppEngine/SkinUIHandlerTestSupport.h"
+#include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,6 @@ using DataModel::Controls::CParamControl;
 using DataModel::Controls::CParamTextViewer;
 using DataModel::Controls::CParamViewerConfig;
 using DataModel::Controls::CStringViewer;
-
-using Testing::HandlerAttributes;
 
 // A string viewer that counts its disconnections.
 class CBindingTestStringViewer final : public CStringViewer
@@ -61,7 +59,9 @@ struct CBindingTestControls
     CParamControl yControl;
 };
 
-class SkinUIBindingsTest : protected CBindingTestControls, public Testing::CSkinUIHandlerTestBase
+class SkinUIBindingsTest : protected CBindingTestControls,
+                           public Testing::CSkinUIBuilderTestBase,
+                           public ::testing::Test
 {
 protected:
     SkinUIBindingsTest() { Model().GetObjects().SetMessageLog(&log); }
@@ -81,7 +81,7 @@ protected:
     }
 
     // The linking step of the model build, which runs the queued bindings.
-    bool Link() { return handler->GetModelFactory().BuildModel(); }
+    bool Link() { return handler.GetModelFactory().BuildModel(); }
     std::vector<std::string> Errors() const { return Messages(Core::kMessageTypeError); }
 };
 
@@ -93,9 +93,9 @@ TEST_F(SkinUIBindingsTest, AnActionElementBindsActionBeforeActionId)
         int expected; // 1: a1, 2: a2, 0: none
     };
     const CCase cases[] = {
-        {HandlerAttributes({{"action", "a1"}, {"action_id", "a2"}}), 1},
-        {HandlerAttributes({{"action_id", "a2"}}), 2},
-        {HandlerAttributes({}), 0},
+        {BuilderAttributes({{"action", "a1"}, {"action_id", "a2"}}), 1},
+        {BuilderAttributes({{"action_id", "a2"}}), 2},
+        {BuilderAttributes({}), 0},
     };
     DataModel::Objects::CAction* const a1 = AddAction("a1");
     DataModel::Objects::CAction* const a2 = AddAction("a2");
@@ -103,7 +103,7 @@ TEST_F(SkinUIBindingsTest, AnActionElementBindsActionBeforeActionId)
     {
         log.Clear();
         CActionControl actionControl;
-        handler->AddConnectCommand("action_id", &actionControl, c.attributes, nullptr);
+        handler.AddConnectCommand("action_id", &actionControl, c.attributes, nullptr);
         const bool linked = Link();
         EXPECT_EQ(linked, c.expected != 0);
         const DataModel::Objects::IConstAction* const expected = c.expected == 1   ? a1
@@ -126,11 +126,11 @@ TEST_F(SkinUIBindingsTest, APrefixedBindingReadsOnlyThePrefixedAttribute)
     CParamControl prefixed;
     CParamControl unprefixed;
     CParamControl missing;
-    const auto both = HandlerAttributes({{"param_id", "gain"}, {"x_param_id", "x"}});
-    const auto plain = HandlerAttributes({{"param_id", "gain"}});
-    handler->AddConnectCommand("param_id", &prefixed, both, "x_");
-    handler->AddConnectCommand("param_id", &unprefixed, both, nullptr);
-    handler->AddConnectCommand("param_id", &missing, plain, "x_");
+    const auto both = BuilderAttributes({{"param_id", "gain"}, {"x_param_id", "x"}});
+    const auto plain = BuilderAttributes({{"param_id", "gain"}});
+    handler.AddConnectCommand("param_id", &prefixed, both, "x_");
+    handler.AddConnectCommand("param_id", &unprefixed, both, nullptr);
+    handler.AddConnectCommand("param_id", &missing, plain, "x_");
     EXPECT_FALSE(Link());
     EXPECT_EQ(prefixed.GetParam(), x);
     EXPECT_EQ(unprefixed.GetParam(), gain);
@@ -147,11 +147,11 @@ TEST_F(SkinUIBindingsTest, FailedBindingsAreReportedInOrderAndTheOthersStillRun)
     CParamTextViewer wrongType;
     CParamTextViewer good;
     CParamTextViewer absent;
-    handler->AddConnectCommand("param_id", &wrongType,
-                               HandlerAttributes({{"param_id", "name"}}), nullptr);
-    handler->AddConnectCommand("param_id", &good, HandlerAttributes({{"param_id", "gain"}}),
+    handler.AddConnectCommand("param_id", &wrongType,
+                               BuilderAttributes({{"param_id", "name"}}), nullptr);
+    handler.AddConnectCommand("param_id", &good, BuilderAttributes({{"param_id", "gain"}}),
                                nullptr);
-    handler->AddConnectCommand("param_id", &absent, HandlerAttributes({{"param_id", "nope"}}),
+    handler.AddConnectCommand("param_id", &absent, BuilderAttributes({{"param_id", "nope"}}),
                                nullptr);
     EXPECT_FALSE(Link());
     EXPECT_EQ(Errors(), (std::vector<std::string>{
@@ -165,7 +165,7 @@ TEST_F(SkinUIBindingsTest, FailedBindingsAreReportedInOrderAndTheOthersStillRun)
 
 TEST_F(SkinUIBindingsTest, AnObjectMadeAfterTheElementIsFoundAtLinkTime)
 {
-    handler->AddConnectCommand("param_id", &control, HandlerAttributes({{"param_id", "late"}}),
+    handler.AddConnectCommand("param_id", &control, BuilderAttributes({{"param_id", "late"}}),
                                nullptr);
     // As a collection or a script does while the model is built.
     DataModel::Objects::CCaptureParam* const late = AddParam("late");
@@ -181,9 +181,9 @@ TEST_F(SkinUIBindingsTest, EveryBindingIsUndoneWhenTheSkinDisconnects)
         Model().AddString("name", new DataModel::Objects::CCaptureString("n"), nullptr, true));
     CBindingTestStringViewer bound;
     CBindingTestStringViewer failed;
-    handler->AddConnectCommand("string_id", &bound, HandlerAttributes({{"string_id", "name"}}),
+    handler.AddConnectCommand("string_id", &bound, BuilderAttributes({{"string_id", "name"}}),
                                nullptr);
-    handler->AddConnectCommand("string_id", &failed, HandlerAttributes({{"string_id", "x"}}),
+    handler.AddConnectCommand("string_id", &failed, BuilderAttributes({{"string_id", "x"}}),
                                nullptr);
     EXPECT_FALSE(Link());
     EXPECT_NE(bound.GetString(), nullptr);
@@ -205,15 +205,15 @@ TEST_F(SkinUIBindingsTest, ADescriptionIsBoundByItsPrefixedInfoId)
     CParamViewerConfig plain;
     CParamViewerConfig axis;
     const auto attributes =
-        HandlerAttributes({{"param_info_id", "gain.info"}, {"x_param_info_id", "pan.info"}});
-    handler->BindParamInfo(&plain, attributes, nullptr);
-    handler->BindParamInfo(&axis, attributes, "x_");
+        BuilderAttributes({{"param_info_id", "gain.info"}, {"x_param_info_id", "pan.info"}});
+    handler.BindParamInfo(&plain, attributes, nullptr);
+    handler.BindParamInfo(&axis, attributes, "x_");
     EXPECT_TRUE(Link());
     EXPECT_EQ(plain.GetParamInfo(), &gain->GetInfo());
     EXPECT_EQ(axis.GetParamInfo(), &pan->GetInfo());
 
     CParamViewerConfig wrong;
-    handler->BindParamInfo(&wrong, HandlerAttributes({{"param_info_id", "gain"}}), nullptr);
+    handler.BindParamInfo(&wrong, BuilderAttributes({{"param_info_id", "gain"}}), nullptr);
     EXPECT_FALSE(Link());
     EXPECT_EQ(wrong.GetParamInfo(), nullptr);
     EXPECT_EQ(Errors(), std::vector<std::string>{
@@ -227,8 +227,8 @@ TEST_F(SkinUIBindingsTest, ADescriptionIsBoundByItsPrefixedInfoId)
 TEST_F(SkinUIBindingsTest, AControlWithoutIdExposesNothing)
 {
     Refer({".value", ".capturing"});
-    EXPECT_TRUE(handler->ExposeControlState(control, HandlerAttributes({}), nullptr));
-    EXPECT_TRUE(handler->ExposeControlState(control, HandlerAttributes({{"id", ""}}), nullptr));
+    EXPECT_TRUE(handler.ExposeControlState(control, BuilderAttributes({}), nullptr));
+    EXPECT_TRUE(handler.ExposeControlState(control, BuilderAttributes({{"id", ""}}), nullptr));
     EXPECT_EQ(Model().GetObjects().GetObject(".value"), nullptr);
     EXPECT_EQ(Model().GetObjects().GetObject(".capturing"), nullptr);
 }
@@ -236,8 +236,8 @@ TEST_F(SkinUIBindingsTest, AControlWithoutIdExposesNothing)
 TEST_F(SkinUIBindingsTest, TheValueOfAControlIsAnIntegerOfZeroToOneWithTheControlsCapture)
 {
     Refer({"gain.value"});
-    ASSERT_TRUE(handler->ExposeControlState(
-        control, HandlerAttributes({{"id", "gain"}, {"value.max", "10"}}), nullptr));
+    ASSERT_TRUE(handler.ExposeControlState(
+        control, BuilderAttributes({{"id", "gain"}, {"value.max", "10"}}), nullptr));
     auto* const value = Model().GetObjects().GetTypedObject<ISkinModel::Param>("gain.value", false);
     ASSERT_NE(value, nullptr);
     EXPECT_STREQ(value->GetInfo().GetName(), "gain.value");
@@ -256,9 +256,9 @@ TEST_F(SkinUIBindingsTest, APadExposesTheValueAndCaptureStateOfEachAxis)
     Refer({"pad.x_value", "pad.y_value", "pad.x_capturing", "pad.y_capturing"});
     CParamControl& x = xControl;
     CParamControl& y = yControl;
-    const auto attributes = HandlerAttributes({{"id", "pad"}});
-    ASSERT_TRUE(handler->ExposeControlState(x, attributes, "x_"));
-    ASSERT_TRUE(handler->ExposeControlState(y, attributes, "y_"));
+    const auto attributes = BuilderAttributes({{"id", "pad"}});
+    ASSERT_TRUE(handler.ExposeControlState(x, attributes, "x_"));
+    ASSERT_TRUE(handler.ExposeControlState(y, attributes, "y_"));
     for (const char* id : {"pad.x_value", "pad.y_value"})
         EXPECT_NE(Model().GetObjects().GetTypedObject<ISkinModel::Param>(id, false), nullptr) << id;
     auto* const xCapturing =
@@ -282,9 +282,9 @@ TEST_F(SkinUIBindingsTest, PushedFollowsTheWidgetsPushedState)
     DataModel::Objects::CCaptureParam param;
     DataModel::GUIWidgets::CGUIInvisibleParamKnob knob(&param, &timers);
     DataModel::GUIWidgets::CPushableWidgetState& state = knob.GetPushableState();
-    EXPECT_TRUE(handler->ExposePushedState(state, HandlerAttributes({{"id", ""}})));
+    EXPECT_TRUE(handler.ExposePushedState(state, BuilderAttributes({{"id", ""}})));
     EXPECT_EQ(Model().GetObjects().GetObject(".pushed"), nullptr);
-    ASSERT_TRUE(handler->ExposePushedState(state, HandlerAttributes({{"id", "k"}})));
+    ASSERT_TRUE(handler.ExposePushedState(state, BuilderAttributes({{"id", "k"}})));
     auto* const pushed =
         Model().GetObjects().GetTypedObject<ISkinModel::ConstParam>("k.pushed", false);
     ASSERT_NE(pushed, nullptr);

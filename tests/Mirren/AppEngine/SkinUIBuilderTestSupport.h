@@ -23,6 +23,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Mirren::AppEngine::Testing
 {
@@ -88,6 +89,16 @@ protected:
             if (entry.type == severity && text == entry.message.c_str())
                 return true;
         return false;
+    }
+
+    // The texts logged with that severity, in order.
+    [[nodiscard]] std::vector<std::string> Messages(int severity) const
+    {
+        std::vector<std::string> texts;
+        for (const CoreUtilities::CMemMessageLog::CEntry& entry : log.GetEntries())
+            if (entry.type == severity)
+                texts.emplace_back(entry.message.c_str());
+        return texts;
     }
 
     System::Testing::CManualTimerProvider timers;

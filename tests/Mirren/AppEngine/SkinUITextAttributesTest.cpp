@@ -17,7 +17,7 @@
 #include "Mirren/Graphics/OwnedFont.h"
 #include "Mirren/Graphics/TextDrawer.h"
 #include "Platform/Headless/Desktop.h"
-#include "tests/Mirren/AppEngine/SkinUIHandlerTestSupport.h"
+#include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
 #include "tests/Support/TestFonts.h"
 #include "tests/Support/TextValueProbe.h"
 
@@ -43,8 +43,6 @@ public:
     bool CreateInParent(GUI::IWidget*) override { return false; }
 };
 
-using Testing::HandlerAttributes;
-
 // Remembers the last position it was given.
 class CTextTestObject3D final : public GUI::OpenGL::C3DCompositeObject
 {
@@ -57,7 +55,7 @@ public:
     std::vector<float> position;
 };
 
-class SkinUITextAttributesTest : public Testing::CSkinUIHandlerTestBase
+class SkinUITextAttributesTest : public Testing::CSkinUIBuilderTestBase, public ::testing::Test
 {
 protected:
     SkinUITextAttributesTest()
@@ -65,11 +63,7 @@ protected:
         Platform::Headless::Reset();
         hasFonts = Corvex::Testing::UseTestFonts();
     }
-    ~SkinUITextAttributesTest() override
-    {
-        ReleaseSkin();
-        Platform::Headless::Reset();
-    }
+    ~SkinUITextAttributesTest() override { Platform::Headless::Reset(); }
 
     std::vector<std::string> Warnings() const { return Messages(Core::kMessageTypeWarning); }
     // The base state's font at size pixels in cell mode, and the text colour.
@@ -79,12 +73,10 @@ protected:
         state.font.GetDescription().SetSize(size, Graphics::kFontSizeCellHeight);
         state.fontSizeMode = Graphics::kFontSizeCellHeight;
         state.textColor = textColor;
-        handler->SetBaseState(state);
+        handler.SetBaseState(state);
     }
 
     bool hasFonts = false;
-    // The edit boxes' text outlives the skin, which owns the boxes it queued.
-    Corvex::Testing::CTextValueProbe editText{"text"};
 };
 
 TEST_F(SkinUITextAttributesTest, FontSizeForms)
@@ -100,31 +92,31 @@ TEST_F(SkinUITextAttributesTest, FontSizeForms)
         bool isWarned;
     };
     const CCase cases[] = {
-        {1.5, 10, 0, HandlerAttributes({{"font_size", "12"}}), 18, 0, false},
-        {1.0, 12, 0, HandlerAttributes({{"font_size", "+2"}}), 14, 0, false},
-        {1.0, 12, 0, HandlerAttributes({{"font_size", "-20"}}), 0, 0, false},
-        {1.0, 12, 0, HandlerAttributes({{"font_size", "-2"}}), 10, 0, false},
-        {2.0, 12, 1, HandlerAttributes({{"font_size", "+2"}}), 16, 1, false},
-        {1.0, 10, 0, HandlerAttributes({{"font_size", "150%"}}), 15, 0, false},
-        {1.0, 10, 0, HandlerAttributes({{"font_size", "150%"}, {"font_size_mode", "character"}}),
+        {1.5, 10, 0, BuilderAttributes({{"font_size", "12"}}), 18, 0, false},
+        {1.0, 12, 0, BuilderAttributes({{"font_size", "+2"}}), 14, 0, false},
+        {1.0, 12, 0, BuilderAttributes({{"font_size", "-20"}}), 0, 0, false},
+        {1.0, 12, 0, BuilderAttributes({{"font_size", "-2"}}), 10, 0, false},
+        {2.0, 12, 1, BuilderAttributes({{"font_size", "+2"}}), 16, 1, false},
+        {1.0, 10, 0, BuilderAttributes({{"font_size", "150%"}}), 15, 0, false},
+        {1.0, 10, 0, BuilderAttributes({{"font_size", "150%"}, {"font_size_mode", "character"}}),
          15, 1, true},
-        {1.0, 10, 1, HandlerAttributes({{"font_size", "12"}, {"font_size_mode", "cell"}}), 12, 0,
+        {1.0, 10, 1, BuilderAttributes({{"font_size", "12"}, {"font_size_mode", "cell"}}), 12, 0,
          false},
-        {1.0, 10, 0, HandlerAttributes({{"font_size", "big"}, {"font_height", "20"}}), 20, 0,
+        {1.0, 10, 0, BuilderAttributes({{"font_size", "big"}, {"font_height", "20"}}), 20, 0,
          false},
-        {1.0, 10, 0, HandlerAttributes({{"font_height", "16"}}), 16, 0, false},
-        {1.0, 10, 0, HandlerAttributes({{"font_size", "big"}}), 10, 0, false},
-        {1.0, 10, 1, HandlerAttributes({{"font_size_mode", "Cell"}}), 10, 1, false},
+        {1.0, 10, 0, BuilderAttributes({{"font_height", "16"}}), 16, 0, false},
+        {1.0, 10, 0, BuilderAttributes({{"font_size", "big"}}), 10, 0, false},
+        {1.0, 10, 1, BuilderAttributes({{"font_size_mode", "Cell"}}), 10, 1, false},
     };
     parser.SetCurrentFile("skin.xml");
     for (const CCase& c : cases)
     {
         log.Clear();
-        handler->SetScaling(c.scale);
+        handler.SetScaling(c.scale);
         Graphics::CFont font;
         font.GetDescription().SetSize(c.size, 0);
         int32_t mode = c.mode;
-        handler->ApplyFontAttributes(font, mode, c.attributes);
+        handler.ApplyFontAttributes(font, mode, c.attributes);
         const char* const text = c.attributes.GetValue("font_size");
         const std::string label = text != nullptr ? text : "(none)";
         EXPECT_EQ(font.GetDescription().GetSize(), c.expectedSize) << label;
@@ -178,7 +170,7 @@ TEST_F(SkinUITextAttributesTest, FontWordsChangeTheirPropertyAndUnknownWordsLeav
         description.SetQuality(1);
         description.SetFace("Before");
         int32_t mode = 0;
-        handler->ApplyFontAttributes(font, mode, HandlerAttributes({{c.name, c.value}}));
+        handler.ApplyFontAttributes(font, mode, BuilderAttributes({{c.name, c.value}}));
         EXPECT_EQ(description.GetWeight(), c.weight) << c.name << "=" << c.value;
         EXPECT_EQ(description.IsUnderline(), c.isUnderline) << c.name << "=" << c.value;
         EXPECT_EQ(description.IsItalic(), c.isItalic) << c.name << "=" << c.value;
@@ -187,16 +179,16 @@ TEST_F(SkinUITextAttributesTest, FontWordsChangeTheirPropertyAndUnknownWordsLeav
     }
     Graphics::CFont font;
     int32_t mode = 0;
-    handler->ApplyFontAttributes(font, mode, HandlerAttributes({{"font_face", "Other"}}));
+    handler.ApplyFontAttributes(font, mode, BuilderAttributes({{"font_face", "Other"}}));
     EXPECT_STREQ(font.GetDescription().GetFace(), "Other");
-    handler->ApplyFontAttributes(font, mode, HandlerAttributes({{"font_face", ""}}));
+    handler.ApplyFontAttributes(font, mode, BuilderAttributes({{"font_face", ""}}));
     EXPECT_STREQ(font.GetDescription().GetFace(), "Other");
 }
 
 TEST_F(SkinUITextAttributesTest, ATextWidgetWithoutWidthGrowsWithItsTextAndAGivenWidthIsScaled)
 {
     ASSERT_TRUE(hasFonts);
-    handler->SetScaling(1.5);
+    handler.SetScaling(1.5);
     CTextAttributesTestValue text("short");
     Graphics::CTextDrawer drawer(&text, false);
     Graphics::CTextDrawer::TextFormat format;
@@ -204,7 +196,7 @@ TEST_F(SkinUITextAttributesTest, ATextWidgetWithoutWidthGrowsWithItsTextAndAGive
     drawer.SetTextFormat(format);
     bool isWidthGiven = true;
     bool isHeightGiven = true;
-    handler->ApplyTextWidgetSize(drawer, HandlerAttributes({}), isWidthGiven, isHeightGiven);
+    handler.ApplyTextWidgetSize(drawer, BuilderAttributes({}), isWidthGiven, isHeightGiven);
     EXPECT_FALSE(isWidthGiven);
     EXPECT_FALSE(isHeightGiven);
     EXPECT_EQ(drawer.GetTextFormat().flags & Graphics::CTextDrawer::TextFormat::kWordBreak, 0);
@@ -216,7 +208,7 @@ TEST_F(SkinUITextAttributesTest, ATextWidgetWithoutWidthGrowsWithItsTextAndAGive
     CTextAttributesTestValue other("short");
     Graphics::CTextDrawer fixed(&other, false);
     fixed.SetTextFormat(format);
-    handler->ApplyTextWidgetSize(fixed, HandlerAttributes({{"width", "100"}}), isWidthGiven,
+    handler.ApplyTextWidgetSize(fixed, BuilderAttributes({{"width", "100"}}), isWidthGiven,
                                  isHeightGiven);
     EXPECT_TRUE(isWidthGiven);
     EXPECT_FALSE(isHeightGiven);
@@ -227,7 +219,7 @@ TEST_F(SkinUITextAttributesTest, ATextWidgetWithoutWidthGrowsWithItsTextAndAGive
     EXPECT_EQ(fixed.GetSize().width, 150);
     EXPECT_GT(fixed.GetSize().height, 0);
 
-    handler->ApplyTextWidgetSize(fixed, HandlerAttributes({{"width", "10"}, {"height", "7"}}),
+    handler.ApplyTextWidgetSize(fixed, BuilderAttributes({{"width", "10"}, {"height", "7"}}),
                                  isWidthGiven, isHeightGiven);
     EXPECT_EQ(fixed.GetSize(), Core::C2DSize(15, 11));
 }
@@ -241,23 +233,23 @@ TEST_F(SkinUITextAttributesTest, WidgetAndNativeControlSizes)
         Core::C2DSize expected; // from 40 x 30 at scale 2
     };
     const CCase cases[] = {
-        {HandlerAttributes({{"height", "10"}}), false, {40, 20}},
-        {HandlerAttributes({{"width", "25"}}), false, {50, 30}},
-        {HandlerAttributes({{"width", "12.7"}, {"height", "x"}}), false, {24, 30}},
-        {HandlerAttributes({}), false, {40, 30}},
-        {HandlerAttributes({}), true, {80, 60}},
-        {HandlerAttributes({{"height", "10"}}), true, {80, 20}},
-        {HandlerAttributes({{"width", "5"}, {"height", "6"}}), true, {10, 12}},
+        {BuilderAttributes({{"height", "10"}}), false, {40, 20}},
+        {BuilderAttributes({{"width", "25"}}), false, {50, 30}},
+        {BuilderAttributes({{"width", "12.7"}, {"height", "x"}}), false, {24, 30}},
+        {BuilderAttributes({}), false, {40, 30}},
+        {BuilderAttributes({}), true, {80, 60}},
+        {BuilderAttributes({{"height", "10"}}), true, {80, 20}},
+        {BuilderAttributes({{"width", "5"}, {"height", "6"}}), true, {10, 12}},
     };
-    handler->SetScaling(2.0);
+    handler.SetScaling(2.0);
     for (const CCase& c : cases)
     {
         CTextTestWidget widget;
         widget.SetSize({40, 30});
         if (c.isNative)
-            handler->ApplyNativeControlSize(widget, c.attributes);
+            handler.ApplyNativeControlSize(widget, c.attributes);
         else
-            handler->ApplyWidgetSize(widget, c.attributes);
+            handler.ApplyWidgetSize(widget, c.attributes);
         EXPECT_EQ(widget.GetSize(), c.expected)
             << c.isNative << " " << widget.GetSize().width << "x" << widget.GetSize().height;
     }
@@ -274,28 +266,28 @@ TEST_F(SkinUITextAttributesTest, TheTextDrawerTakesTheCurrentTextStateAndItsForm
         int hAlign;
     };
     const CCase cases[] = {
-        {HandlerAttributes({}), true, 1, 1, 1},
-        {HandlerAttributes({{"background_color", ""}}), true, 1, 1, 1},
-        {HandlerAttributes({{"background_color", "#102030"}, {"multiline", "true"}}), false, 0, 1,
+        {BuilderAttributes({}), true, 1, 1, 1},
+        {BuilderAttributes({{"background_color", ""}}), true, 1, 1, 1},
+        {BuilderAttributes({{"background_color", "#102030"}, {"multiline", "true"}}), false, 0, 1,
          1},
-        {HandlerAttributes(
+        {BuilderAttributes(
              {{"word_break", "1"}, {"text_v_align", "top"}, {"text_h_align", "left"}}),
          true, 3, 0, 0},
-        {HandlerAttributes(
+        {BuilderAttributes(
              {{"multiline", "yes"}, {"text_v_align", "bottom"}, {"text_h_align", "right"}}),
          true, 1, 2, 2},
-        {HandlerAttributes({{"text_v_align", "Top"}, {"text_h_align", "middle"}}), true, 1, 1, 1},
+        {BuilderAttributes({{"text_v_align", "Top"}, {"text_h_align", "middle"}}), true, 1, 1, 1},
     };
     CSkinUIElementsHandler::CHandlerState state;
     state.textColor = 0x563412;
     state.fontEscapement = 90.0;
     state.font.GetDescription().SetSize(17, 0);
-    handler->SetBaseState(state);
+    handler.SetBaseState(state);
     for (const CCase& c : cases)
     {
         CTextAttributesTestValue text("t");
         Graphics::CTextDrawer drawer(&text, true);
-        EXPECT_TRUE(handler->ApplyTextDrawerAttributes(drawer, c.attributes));
+        EXPECT_TRUE(handler.ApplyTextDrawerAttributes(drawer, c.attributes));
         EXPECT_EQ(drawer.GetTextColor(), Core::CColor(0x12, 0x34, 0x56));
         EXPECT_EQ(drawer.IsTransparent(), c.isTransparent);
         if (!c.isTransparent)
@@ -318,25 +310,25 @@ TEST_F(SkinUITextAttributesTest, TheTextDrawerTakesTheCurrentTextStateAndItsForm
 TEST_F(SkinUITextAttributesTest, TheDefaultTooltipFontIsMadeOnceAndTooltipsTakeACopy)
 {
     ASSERT_TRUE(hasFonts);
-    Graphics::IFont& font = handler->GetDefaultFont();
-    EXPECT_EQ(&handler->GetDefaultFont(), &font);
+    Graphics::IFont& font = handler.GetDefaultFont();
+    EXPECT_EQ(&handler.GetDefaultFont(), &font);
     EXPECT_GT(font.GetDescription().GetSize(), 0);
     const int defaultSize = font.GetDescription().GetSize();
 
     GUI::CFrameWindow frame;
     ASSERT_TRUE(frame.Create(Platform::kNoWindow));
     GUI::Widgets::CTooltip tooltip(0);
-    handler->ApplyTooltipAttributes(
-        tooltip, HandlerAttributes({{"font_size", "+3"}, {"font_weight", "bold"}}));
+    handler.ApplyTooltipAttributes(
+        tooltip, BuilderAttributes({{"font_size", "+3"}, {"font_weight", "bold"}}));
     ASSERT_TRUE(tooltip.CreateInParent(frame.GetContentWidget()));
     Graphics::IFont* const applied = tooltip.GetFont();
     ASSERT_NE(applied, nullptr);
     EXPECT_EQ(applied->GetDescription().GetSize(), defaultSize + 3);
     EXPECT_EQ(applied->GetDescription().GetWeight(), 700);
-    EXPECT_EQ(applied->GetDescription().GetSizeMode(), handler->GetCurrentFontSizeMode());
+    EXPECT_EQ(applied->GetDescription().GetSizeMode(), handler.GetCurrentFontSizeMode());
     // The default font itself is not changed.
     EXPECT_EQ(font.GetDescription().GetSize(), defaultSize);
-    EXPECT_EQ(&handler->GetDefaultFont(), &font);
+    EXPECT_EQ(&handler.GetDefaultFont(), &font);
     tooltip.Destroy();
     frame.Destroy();
 }
@@ -347,7 +339,7 @@ TEST_F(SkinUITextAttributesTest, ThreeDObjectAttributesAndTheirValues)
         CTextTestObject3D object;
         object.SetVisible(false);
         object.SetOpacity(0.5f);
-        EXPECT_TRUE(handler->Apply3DObjectAttributes(object, HandlerAttributes({})));
+        EXPECT_TRUE(handler.Apply3DObjectAttributes(object, BuilderAttributes({})));
         EXPECT_TRUE(object.IsVisible());
         EXPECT_EQ(object.GetOpacity(), 1.0f);
         EXPECT_EQ(object.position, (std::vector<float>{0.0f, 0.0f, 0.0f}));
@@ -355,7 +347,7 @@ TEST_F(SkinUITextAttributesTest, ThreeDObjectAttributesAndTheirValues)
     Refer({"o.opacity", "o.visible"});
     CTextTestObject3D object;
     EXPECT_TRUE(
-        handler->Apply3DObjectAttributes(object, HandlerAttributes({{"id", "o"},
+        handler.Apply3DObjectAttributes(object, BuilderAttributes({{"id", "o"},
                                                                      {"opacity", "2"},
                                                                      {"visible", "0"},
                                                                      {"x_position", "1.5"},
@@ -382,8 +374,8 @@ TEST_F(SkinUITextAttributesTest, ColourComponentsRoundAndClampAndNoAlphaIsMade)
     Refer({"t.text_color.r", "t.text_color.g", "t.text_color.a"});
     CTextAttributesTestValue text("t");
     Graphics::CTextDrawer drawer(&text, false);
-    ASSERT_TRUE(handler->ApplyTextDrawerAttributes(
-        drawer, HandlerAttributes({{"id", "t"}, {"r.default", "0.75"}})));
+    ASSERT_TRUE(handler.ApplyTextDrawerAttributes(
+        drawer, BuilderAttributes({{"id", "t"}, {"r.default", "0.75"}})));
     ISkinModel::Param* const red = FindParam("t.text_color.r");
     ISkinModel::Param* const green = FindParam("t.text_color.g");
     ASSERT_NE(red, nullptr);
@@ -407,11 +399,11 @@ TEST_F(SkinUITextAttributesTest, FontObjectsReadAndWriteInSkinUnits)
 {
     Refer({"t.font_size", "t.font_style", "t.font_weight", "t.font_face"});
     SetBaseFont(24);
-    handler->SetScaling(2.0);
+    handler.SetScaling(2.0);
     CTextAttributesTestValue text("t");
     Graphics::CTextDrawer drawer(&text, false);
-    ASSERT_TRUE(handler->ApplyTextDrawerAttributes(
-        drawer, HandlerAttributes({{"id", "t"}, {"font_size.max", "40"}})));
+    ASSERT_TRUE(handler.ApplyTextDrawerAttributes(
+        drawer, BuilderAttributes({{"id", "t"}, {"font_size.max", "40"}})));
     ISkinModel::Param* const size = FindParam("t.font_size");
     ISkinModel::Param* const weight = FindParam("t.font_weight");
     ASSERT_NE(size, nullptr);
@@ -448,10 +440,10 @@ TEST_F(SkinUITextAttributesTest, FontObjectsAreMadeOnlyForANamedElementThatTheSk
     Refer({".font_size", "u.text_color.r"});
     CTextAttributesTestValue text("t");
     Graphics::CTextDrawer unnamed(&text, false);
-    ASSERT_TRUE(handler->ApplyTextDrawerAttributes(unnamed, HandlerAttributes({})));
+    ASSERT_TRUE(handler.ApplyTextDrawerAttributes(unnamed, BuilderAttributes({})));
     EXPECT_EQ(Model().GetObjects().GetObject(".font_size"), nullptr);
     Graphics::CTextDrawer named(&text, false);
-    ASSERT_TRUE(handler->ApplyTextDrawerAttributes(named, HandlerAttributes({{"id", "u"}})));
+    ASSERT_TRUE(handler.ApplyTextDrawerAttributes(named, BuilderAttributes({{"id", "u"}})));
     for (const char* id : {"u.font_size", "u.font_style", "u.font_weight", "u.font_face"})
         EXPECT_EQ(Model().GetObjects().GetObject(id), nullptr) << id;
     EXPECT_NE(FindParam("u.text_color.r"), nullptr);
@@ -459,7 +451,7 @@ TEST_F(SkinUITextAttributesTest, FontObjectsAreMadeOnlyForANamedElementThatTheSk
     // A ruler's label drawer: its colours, not its font.
     Refer({"r.font_size", "r.text_color.g"});
     Graphics::CTextDrawer label(&text, false);
-    ASSERT_TRUE(handler->ApplyTextDrawerAttributes(label, HandlerAttributes({{"id", "r"}}), false));
+    ASSERT_TRUE(handler.ApplyTextDrawerAttributes(label, BuilderAttributes({{"id", "r"}}), false));
     EXPECT_EQ(Model().GetObjects().GetObject("r.font_size"), nullptr);
     EXPECT_NE(FindParam("r.text_color.g"), nullptr);
 }
