@@ -283,6 +283,8 @@ void CSkinUIElementsHandler::ApplyTooltipAttributes(GUI::Widgets::CTooltipBase& 
     tooltip.SetShowOnClick(attributes.IsTrue("show_on_click"));
     Graphics::CFont font(GetDefaultFont().GetDescription());
     int32_t sizeMode = GetCurrentFontSizeMode();
+    Graphics::IFontDescription& description = font.GetDescription();
+    description.SetSize(description.GetSize(), sizeMode);
     ApplyFontAttributes(font, sizeMode, attributes);
     tooltip.SetFont(&font);
 }

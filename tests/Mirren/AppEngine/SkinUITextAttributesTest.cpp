@@ -326,6 +326,13 @@ TEST_F(SkinUITextAttributesTest, TheDefaultTooltipFontIsMadeOnceAndTooltipsTakeA
     EXPECT_EQ(applied->GetDescription().GetSize(), defaultSize + 3);
     EXPECT_EQ(applied->GetDescription().GetWeight(), 700);
     EXPECT_EQ(applied->GetDescription().GetSizeMode(), handler.GetCurrentFontSizeMode());
+    GUI::Widgets::CTooltip plain(0);
+    handler.ApplyTooltipAttributes(plain, BuilderAttributes({}));
+    ASSERT_TRUE(plain.CreateInParent(frame.GetContentWidget()));
+    ASSERT_NE(plain.GetFont(), nullptr);
+    EXPECT_EQ(plain.GetFont()->GetDescription().GetSize(), defaultSize);
+    EXPECT_EQ(plain.GetFont()->GetDescription().GetSizeMode(), handler.GetCurrentFontSizeMode());
+    plain.Destroy();
     // The default font itself is not changed.
     EXPECT_EQ(font.GetDescription().GetSize(), defaultSize);
     EXPECT_EQ(&handler.GetDefaultFont(), &font);
