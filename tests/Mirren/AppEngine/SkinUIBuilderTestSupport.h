@@ -91,6 +91,16 @@ protected:
         return false;
     }
 
+    // How many messages of that severity and text the log holds.
+    [[nodiscard]] size_t CountLogged(int severity, const std::string& text) const
+    {
+        size_t count = 0;
+        for (const CoreUtilities::CMemMessageLog::CEntry& entry : log.GetEntries())
+            if (entry.type == severity && text == entry.message.c_str())
+                ++count;
+        return count;
+    }
+
     // The texts logged with that severity, in order.
     [[nodiscard]] std::vector<std::string> Messages(int severity) const
     {

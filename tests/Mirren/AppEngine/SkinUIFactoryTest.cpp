@@ -9,6 +9,7 @@
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
+#include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,23 +39,9 @@ private:
     Core::CEventProvider loadedEvent;
 };
 
-size_t CountUIFactoryMessages(const CoreUtilities::CMemMessageLog& log, int32_t type,
-                              const std::string& text)
-{
-    const auto& entries = log.GetEntries();
-    return size_t(std::count_if(entries.begin(), entries.end(),
-                                [&](const auto& entry)
-                                { return entry.type == type && text == entry.message.c_str(); }));
-}
-
-class SkinUIFactoryTest : public ::testing::Test
+class SkinUIFactoryTest : public ::testing::Test, public Testing::CSkinUIBuilderTestBase
 {
 protected:
-    System::Testing::CManualTimerProvider timers;
-    System::CMutexThreadInvoker modelInvoker;
-    CoreUtilities::CMemMessageLog log;
-    CSkinParser parser{&log};
-    CGUISkinData skinData{&timers, &modelInvoker, nullptr, nullptr, &log};
     CUIFactoryTestHost host{skinData};
 };
 
@@ -63,9 +50,9 @@ TEST_F(SkinUIFactoryTest, AnotherRootFailsThePrePassAndTheLoad)
 {
     CSkinUIFactory factory(&log, &parser, &host, nullptr, nullptr);
     EXPECT_FALSE(factory.ParseSkinString("<MODEL/>", nullptr));
-    EXPECT_EQ(CountUIFactoryMessages(log, 2, "Pre-Parsing the skin..."), 1u);
-    EXPECT_EQ(CountUIFactoryMessages(log, 2, "Parsing the string..."), 0u);
-    EXPECT_EQ(CountUIFactoryMessages(log, 0, "Fatal error: skin loading failed"), 1u);
+    EXPECT_EQ(CountLogged(2, "Pre-Parsing the skin..."), 1u);
+    EXPECT_EQ(CountLogged(2, "Parsing the string..."), 0u);
+    EXPECT_EQ(CountLogged(0, "Fatal error: skin loading failed"), 1u);
     EXPECT_FALSE(factory.IsPreParsed());
     skinData.Unload();
 }
@@ -96,8 +83,8 @@ TEST_F(SkinUIFactoryTest, EveryLoadRunsItsOwnPrePass)
         };
         EXPECT_TRUE(load());
         EXPECT_TRUE(load());
-        EXPECT_EQ(CountUIFactoryMessages(log, 2, c.prePassText), 2u);
-        EXPECT_EQ(CountUIFactoryMessages(log, 2, c.passText), 2u);
+        EXPECT_EQ(CountLogged(2, c.prePassText), 2u);
+        EXPECT_EQ(CountLogged(2, c.passText), 2u);
 
         // A pre-pass run beforehand stands for the load's own, once.
         EXPECT_TRUE(c.isFile ? factory.PreParseSkinFile(path.c_str())
@@ -105,9 +92,9 @@ TEST_F(SkinUIFactoryTest, EveryLoadRunsItsOwnPrePass)
         EXPECT_TRUE(factory.IsPreParsed());
         EXPECT_TRUE(load());
         EXPECT_FALSE(factory.IsPreParsed());
-        EXPECT_EQ(CountUIFactoryMessages(log, 2, c.prePassText), 3u);
-        EXPECT_EQ(CountUIFactoryMessages(log, 2, c.passText), 3u);
-        EXPECT_EQ(CountUIFactoryMessages(log, 0, "Fatal error: skin loading failed"), 0u);
+        EXPECT_EQ(CountLogged(2, c.prePassText), 3u);
+        EXPECT_EQ(CountLogged(2, c.passText), 3u);
+        EXPECT_EQ(CountLogged(0, "Fatal error: skin loading failed"), 0u);
         factory.Reset();
     }
     skinData.Unload();
@@ -145,9 +132,9 @@ TEST_F(SkinUIFactoryTest, OnlyTheFullPassReportsUnknownElements)
     CSkinUIFactory factory(&log, &parser, &host, nullptr, nullptr);
     const char* const skin = "<SKIN><NO_SUCH_ELEMENT/></SKIN>";
     EXPECT_TRUE(factory.PreParseSkinString(skin));
-    EXPECT_EQ(CountUIFactoryMessages(log, 2, "Skipping 'NO_SUCH_ELEMENT': unknown tag"), 0u);
+    EXPECT_EQ(CountLogged(2, "Skipping 'NO_SUCH_ELEMENT': unknown tag"), 0u);
     EXPECT_TRUE(factory.ParseSkinString(skin, nullptr));
-    EXPECT_EQ(CountUIFactoryMessages(log, 2, "Skipping 'NO_SUCH_ELEMENT': unknown tag"), 1u);
+    EXPECT_EQ(CountLogged(2, "Skipping 'NO_SUCH_ELEMENT': unknown tag"), 1u);
     skinData.Unload();
 }
 

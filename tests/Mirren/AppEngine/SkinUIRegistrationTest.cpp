@@ -7,6 +7,7 @@
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
+#include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,16 +75,7 @@ private:
     std::vector<std::string>& journal;
 };
 
-size_t CountRegistrationSkips(const CoreUtilities::CMemMessageLog& log, const std::string& name)
-{
-    const std::string text = "Skipping '" + name + "': unknown tag";
-    const auto& entries = log.GetEntries();
-    return size_t(std::count_if(entries.begin(), entries.end(),
-                                [&](const auto& entry)
-                                { return entry.type == 2 && text == entry.message.c_str(); }));
-}
-
-class SkinUIRegistrationTest : public ::testing::Test
+class SkinUIRegistrationTest : public ::testing::Test, public Testing::CSkinUIBuilderTestBase
 {
 protected:
     bool Parse(CSkinParser& reader, const char* text)
@@ -91,12 +83,11 @@ protected:
         reader.SetRootElementName(nullptr);
         return reader.ParseString(text);
     }
+    [[nodiscard]] size_t CountSkips(const std::string& name) const
+    {
+        return CountLogged(2, "Skipping '" + name + "': unknown tag");
+    }
 
-    System::Testing::CManualTimerProvider timers;
-    System::CMutexThreadInvoker modelInvoker;
-    CoreUtilities::CMemMessageLog log;
-    CSkinParser parser{&log};
-    CGUISkinData skinData{&timers, &modelInvoker, nullptr, nullptr, &log};
     std::vector<std::string> journal;
     int deletedFactories = 0;
 };
@@ -127,15 +118,15 @@ TEST_F(SkinUIRegistrationTest, CustomWidgetsAreRegisteredLastInBothPasses)
         journal.clear();
         CGUISkinData built{&timers, &modelInvoker, nullptr, nullptr, &log};
         built.GetSkinModel()->GetRequiredIds().Add("knob");
-        CSkinUIElementsHandler handler(&log, &parser, &built, nullptr, nullptr);
+        CSkinUIElementsHandler elements(&log, &parser, &built, nullptr, nullptr);
         CRegistrationTestBuilder builder(journal);
         if (c.hasBuilder)
-            handler.SetCustomWidgetBuilder(&builder);
-        EXPECT_TRUE(handler.AddCustomWidget(
+            elements.SetCustomWidgetBuilder(&builder);
+        EXPECT_TRUE(elements.AddCustomWidget(
             "PARAM", new CRegistrationTestWidgets(journal, deletedFactories), true));
-        EXPECT_EQ(handler.GetCustomWidgetCount(), 1u);
+        EXPECT_EQ(elements.GetCustomWidgetCount(), 1u);
 
-        handler.RegisterElementHandlers();
+        elements.RegisterElementHandlers();
         (void)Parse(parser, skin);
         EXPECT_EQ(journal, c.fullPass);
         const auto* const param =
@@ -143,7 +134,7 @@ TEST_F(SkinUIRegistrationTest, CustomWidgetsAreRegisteredLastInBothPasses)
         EXPECT_EQ(param != nullptr, c.isModelParam);
 
         journal.clear();
-        handler.RegisterPreParseHandlers();
+        elements.RegisterPreParseHandlers();
         (void)Parse(parser, skin);
         EXPECT_EQ(journal, c.prePass);
         built.Unload();
@@ -154,13 +145,13 @@ TEST_F(SkinUIRegistrationTest, CustomWidgetsAreRegisteredLastInBothPasses)
 // The full pass reports elements nobody handles; the pre-pass switches that report off.
 TEST_F(SkinUIRegistrationTest, OnlyTheFullPassReportsUnknownElements)
 {
-    CSkinUIElementsHandler handler(&log, &parser, &skinData, nullptr, nullptr);
-    handler.RegisterPreParseHandlers();
+    CSkinUIElementsHandler elements(&log, &parser, &skinData, nullptr, nullptr);
+    elements.RegisterPreParseHandlers();
     EXPECT_TRUE(Parse(parser, "<SKIN><NO_SUCH_ELEMENT/></SKIN>"));
-    EXPECT_EQ(CountRegistrationSkips(log, "NO_SUCH_ELEMENT"), 0u);
-    handler.RegisterElementHandlers();
+    EXPECT_EQ(CountSkips("NO_SUCH_ELEMENT"), 0u);
+    elements.RegisterElementHandlers();
     EXPECT_TRUE(Parse(parser, "<SKIN><NO_SUCH_ELEMENT/></SKIN>"));
-    EXPECT_EQ(CountRegistrationSkips(log, "NO_SUCH_ELEMENT"), 1u);
+    EXPECT_EQ(CountSkips("NO_SUCH_ELEMENT"), 1u);
     skinData.Unload();
 }
 
@@ -168,12 +159,12 @@ TEST_F(SkinUIRegistrationTest, OnlyTheFullPassReportsUnknownElements)
 // custom widget named like a UI element takes over its pre-pass too.
 TEST_F(SkinUIRegistrationTest, PrePassRecordsTheUIsIdsUnlessACustomWidgetTakesTheElement)
 {
-    CSkinUIElementsHandler handler(&log, &parser, &skinData, nullptr, nullptr);
+    CSkinUIElementsHandler elements(&log, &parser, &skinData, nullptr, nullptr);
     CRegistrationTestBuilder builder(journal);
-    handler.SetCustomWidgetBuilder(&builder);
-    EXPECT_TRUE(handler.AddCustomWidget(
+    elements.SetCustomWidgetBuilder(&builder);
+    EXPECT_TRUE(elements.AddCustomWidget(
         "TEXT", new CRegistrationTestWidgets(journal, deletedFactories), true));
-    handler.RegisterPreParseHandlers();
+    elements.RegisterPreParseHandlers();
     // The custom factory makes no widget, which fails its element.
     EXPECT_FALSE(Parse(parser, "<SKIN><IMAGE drag_source_ids='dragged'/>"
                                "<TEXT id='caption' string_id='title'/></SKIN>"));
@@ -202,7 +193,7 @@ TEST_F(SkinUIRegistrationTest, TwoHandlersStayIndependent)
 
         (void)Parse(otherParser, "<SKIN><DIAL id='other'/></SKIN>");
         EXPECT_TRUE(journal.empty());
-        EXPECT_EQ(CountRegistrationSkips(log, "DIAL"), 1u);
+        EXPECT_EQ(CountSkips("DIAL"), 1u);
         (void)Parse(parser, "<SKIN><DIAL id='first'/></SKIN>");
         EXPECT_EQ(journal, (std::vector<std::string>{"full pass first", "create first"}));
         EXPECT_EQ(second.GetCustomWidgetCount(), 0u);

@@ -7,6 +7,7 @@
 #include "Mirren/Layout/GroupLayoutCell.h"
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
+#include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,14 +52,9 @@ private:
     std::vector<std::string>& journal;
 };
 
-class SkinUIWorkerModelTest : public ::testing::TestWithParam<bool>
+class SkinUIWorkerModelTest : public ::testing::TestWithParam<bool>,
+                              public Testing::CSkinUIBuilderTestBase
 {
-protected:
-    System::Testing::CManualTimerProvider timers;
-    System::CMutexThreadInvoker modelInvoker;
-    CoreUtilities::CMemMessageLog log;
-    CSkinParser parser{&log};
-    CGUISkinData skinData{&timers, &modelInvoker, nullptr, nullptr, &log};
 };
 
 // A worker model gets its model built and its post-open commands run, but no layout and no
@@ -68,22 +64,22 @@ TEST_P(SkinUIWorkerModelTest, PostOpenStepSkipsLayoutAndOpeningForAWorkerModel)
     const bool isWorker = GetParam();
     std::vector<std::string> journal;
     CWorkerModelJournalGroup base(journal);
-    CSkinUIElementsHandler handler(&log, &parser, &skinData, nullptr, nullptr);
-    handler.GetModelFactory().SetWorkerModel(isWorker);
+    CSkinUIElementsHandler builder(&log, &parser, &skinData, nullptr, nullptr);
+    builder.GetModelFactory().SetWorkerModel(isWorker);
     CSkinUIElementsHandler::CHandlerState state;
     state.groupCell = &base;
-    handler.SetBaseState(state);
-    handler.PushOpenList(skinData.GetWidgetOpenList());
-    handler.GetModelFactory().AddLinkCommand(new Testing::CJournalCommand(journal, "link"));
-    handler.AddPostOpenCommand(new Testing::CJournalCommand(journal, "post"));
+    builder.SetBaseState(state);
+    builder.PushOpenList(skinData.GetWidgetOpenList());
+    builder.GetModelFactory().AddLinkCommand(new Testing::CJournalCommand(journal, "link"));
+    builder.AddPostOpenCommand(new Testing::CJournalCommand(journal, "post"));
     skinData.GetWidgetOpenList()->AddCommand(new Testing::CJournalCommand(journal, "open"));
 
-    EXPECT_TRUE(handler.ExecutePostOpenCommands());
+    EXPECT_TRUE(builder.ExecutePostOpenCommands());
     const std::vector<std::string> expected =
         isWorker ? std::vector<std::string>{"link", "post"}
                  : std::vector<std::string>{"link", "visibility", "post", "layout", "open"};
     EXPECT_EQ(journal, expected);
-    EXPECT_EQ(handler.GetDepths().openList, isWorker ? 1u : 0u);
+    EXPECT_EQ(builder.GetDepths().openList, isWorker ? 1u : 0u);
     skinData.Unload();
 }
 
@@ -92,26 +88,26 @@ TEST_P(SkinUIWorkerModelTest, PostOpenStepSkipsLayoutAndOpeningForAWorkerModel)
 TEST_P(SkinUIWorkerModelTest, QueueingStateAndWindowEndLeaveTheOpenListsAloneForAWorkerModel)
 {
     const bool isWorker = GetParam();
-    CSkinUIElementsHandler handler(&log, &parser, &skinData, nullptr, nullptr);
-    handler.GetModelFactory().SetWorkerModel(isWorker);
+    CSkinUIElementsHandler builder(&log, &parser, &skinData, nullptr, nullptr);
+    builder.GetModelFactory().SetWorkerModel(isWorker);
     CWidgetOpenList windowList(false);
-    handler.PushOpenList(&windowList);
-    handler.PushWidgetLevel({WorkerModelTestObject<GUI::IWindow>(0), nullptr, nullptr, nullptr},
+    builder.PushOpenList(&windowList);
+    builder.PushWidgetLevel({WorkerModelTestObject<GUI::IWindow>(0), nullptr, nullptr, nullptr},
                             {});
-    handler.QueueOpenWidget(WorkerModelTestObject<GUI::IWidget>(1));
-    handler.QueueOpenWindow(WorkerModelTestObject<GUI::IWindow>(2));
+    builder.QueueOpenWidget(WorkerModelTestObject<GUI::IWidget>(1));
+    builder.QueueOpenWindow(WorkerModelTestObject<GUI::IWindow>(2));
     EXPECT_EQ(windowList.GetCount(), isWorker ? 0u : 2u);
 
     CSkinUIElementsHandler::CHandlerState state;
-    handler.GetCurrentState(state);
+    builder.GetCurrentState(state);
     EXPECT_EQ(state.openList, isWorker ? nullptr : &windowList);
 
     // A window element's two levels and its open list.
-    handler.PushWidgetLevel({}, {});
-    const auto before = handler.GetDepths();
-    EXPECT_TRUE(handler.OnWindowEnd());
-    EXPECT_EQ(handler.GetDepths().openList, isWorker ? before.openList : before.openList - 1);
-    EXPECT_EQ(handler.GetDepths().widget, before.widget - 2);
+    builder.PushWidgetLevel({}, {});
+    const auto before = builder.GetDepths();
+    EXPECT_TRUE(builder.OnWindowEnd());
+    EXPECT_EQ(builder.GetDepths().openList, isWorker ? before.openList : before.openList - 1);
+    EXPECT_EQ(builder.GetDepths().widget, before.widget - 2);
     windowList.Clear();
 }
 
