@@ -165,7 +165,8 @@ private:
 
 void CWidgetValueExposer::ExposeDragSource(GUI::CDragDropSourceBase& source)
 {
-    Note(factory.SetupEnabledState(source, attributes, "drag_"));
+    // The enabled value's own result does not count.
+    (void)factory.SetupEnabledState(source, attributes, "drag_");
     CCharString id;
     if (IsWanted("dragging", id))
         AddConstParam(id, DataModel::CreateConstCaptureValueWrapper<CDraggingWrapper>(
@@ -183,7 +184,7 @@ void CWidgetValueExposer::ExposeDragSource(GUI::CDragDropSourceBase& source)
 
 void CWidgetValueExposer::ExposeDropTarget(GUI::CDragDropTargetBase& target)
 {
-    Note(factory.SetupEnabledState(target, attributes, "drop_"));
+    (void)factory.SetupEnabledState(target, attributes, "drop_");
     CCharString id;
     if (IsWanted("dropping", id))
         AddConstParam(id, DataModel::CreateConstCaptureValueWrapper<CDroppingWrapper>(
@@ -377,7 +378,8 @@ bool ExposeCommonWidgetValues(CSkinModelFactory& factory, GUI::IWidgetBase& widg
     CWidgetValueExposer exposer(factory, widget, attributes, scale);
     if (dragSource != nullptr)
         exposer.ExposeDragSource(*dragSource);
-    if (dropTarget != nullptr && exposer.IsOk())
+    // The drop target's values follow whatever became of the drag source's.
+    if (dropTarget != nullptr)
         exposer.ExposeDropTarget(*dropTarget);
     using Step = void (CWidgetValueExposer::*)();
     static constexpr Step kGroups[] = {

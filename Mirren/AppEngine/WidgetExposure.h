@@ -44,8 +44,9 @@ bool ReadOpacityText(const char* text, double& opacity);
 // key_pressed.characters and key_pressed.key, and the same for key_released (the keys the element's
 // "handled_keys" names: "all", or a ";"-separated list of key names and characters; none without
 // it); focus and opacity. Once an attribute read or a registration failed, the current group is
-// finished and no later group is started; a failed registration of a key event or its characters
-// stops at once. The listeners the values need are made once, on the first value that needs them,
+// finished and no later group is started (the drop target's group still follows the drag
+// source's, and the two enabled values do not count); a failed registration of a key event or
+// its characters stops at once. The listeners the values need are made once, on the first value that needs them,
 // and owned by the model with the values; the values hold widget, listeners, source and target by
 // plain pointer: the model must go before them. False when anything failed. GUI thread only.
 bool ExposeCommonWidgetValues(CSkinModelFactory& factory, GUI::IWidgetBase& widget,

@@ -503,7 +503,7 @@ TEST_F(WidgetExposureTest, AFailureFinishesItsGroupAndStopsTheLaterOnes)
         model->AddParam("w.dragging", new DataModel::Objects::CCaptureParam(), nullptr, true));
     EXPECT_FALSE(Expose({{"id", "w"}}, 1.0, &source, &target));
     EXPECT_NE(FindConstParam("w.drag_operation"), nullptr) << "the drag group is finished";
-    EXPECT_EQ(FindConstParam("w.dropping"), nullptr);
+    EXPECT_NE(FindConstParam("w.dropping"), nullptr) << "the drop group follows it all the same";
     EXPECT_EQ(FindConstParam("w.mouse_over"), nullptr);
     EXPECT_EQ(FindConstParam("w.mouse_down"), nullptr);
     factory.reset();
