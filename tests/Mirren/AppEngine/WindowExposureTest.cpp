@@ -165,6 +165,23 @@ TEST_F(WindowExposureTest, AWindowWithoutPositionIsCentredAndThenFollowed)
     EXPECT_EQ(v->GetValue(), 80.0);
 }
 
+TEST_F(WindowExposureTest, AFollowedMoveTellsOnlyTheCoordinateThatChanged)
+{
+    Refer({"win.h_position", "win.v_position"});
+    ASSERT_TRUE(Build({{"visible", "true"}}));
+    OpenSkin();
+    ASSERT_TRUE(window.IsShown());
+    const Core::C2DPoint placed = Position();
+    auto& h = Record("win.h_position");
+    auto& v = Record("win.v_position");
+    window.SetPosition({placed.x, placed.y + 15});
+    EXPECT_TRUE(h.values.empty());
+    EXPECT_EQ(v.values, std::vector<double>{placed.y + 15.0});
+    window.SetPosition({placed.x - 5, placed.y + 15});
+    EXPECT_EQ(h.values, std::vector<double>{placed.x - 5.0});
+    EXPECT_EQ(v.values.size(), 1u);
+}
+
 TEST_F(WindowExposureTest, ResetPositionOnCloseUnsetsBothAndRecentres)
 {
     Refer({"win.h_position", "win.v_position", "win.visible"});

@@ -17,6 +17,7 @@
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ModelObjectLookup.h"
+#include "Mirren/GUI/DragDropMouseEvent.h"
 #include "Mirren/GUI/TypeNamesIterator.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/System/Clipboard.h"
@@ -415,6 +416,32 @@ TEST_F(SkinUIDragDropTest, ReceiversFollowTheApplicativeTypes)
     EXPECT_EQ(SupportedTypesOf(*TargetCapture()),
               (std::set<std::string>{Win32::GetFileDropFormatName()}))
         << "a file receiver only";
+}
+
+TEST_F(SkinUIDragDropTest, FileTypesPerTargetAndRootFoldersWrittenWithBackslashes)
+{
+    ASSERT_TRUE(Build({}, {{"drop_target_ids", "q;t"},
+                           {"drop_file_types", ";*.txt"},
+                           {"drop_applicative_types", ";system::filepath"},
+                           {"dropped_file_path_string_ids", ";s"},
+                           {"dropped_file_root_paths", ";\\data\\Texts\\"}}));
+    EXPECT_EQ(SupportedTypesOf(*TargetCapture()),
+              (std::set<std::string>{
+                  GUIActions::MakeObjectExchangeFormatName(Core::CCharString(""),
+                                                           Model().GetObjects().GetObject("q"))
+                      .c_str(),
+                  Win32::GetFileDropFormatName()}))
+        << "q takes objects only, t text files only";
+
+    System::CInProcessClipboardStore store;
+    System::CClipboard dropped{store};
+    ASSERT_TRUE(Win32::SetFileDropData(dropped, "/data/Texts/notes/a.txt"));
+    const GUI::CDragDropMouseEvent event(0, {20, 20});
+    EXPECT_EQ(TargetCapture()->Drop(dropped, event, GUI::kDragDropCopy), GUI::kDragDropCopy);
+    EXPECT_STREQ(String("t")->GetValue(), "notes/a.txt");
+    EXPECT_STREQ(String("s")->GetValue(), "notes/a.txt");
+    EXPECT_DOUBLE_EQ(Param("q")->GetValue(), 0.5);
+    EXPECT_FALSE(TargetCapture()->IsCaptured());
 }
 
 // ---- file drops ----
