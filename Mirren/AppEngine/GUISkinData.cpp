@@ -306,7 +306,9 @@ void CGUISkinData::Unload()
 {
     DestroySystemObjects();
     Disconnect();
-    skinModel.Clear();
+    // The model's objects go while the widgets their listeners watch still exist; afterwards the
+    // model is empty, so that the next load can register the same ids again.
+    skinModel.ReleaseObjects();
     DeleteGUISkinDataEntriesBackwards(topLevelCells);
     while (!tableRows.empty())
     {
