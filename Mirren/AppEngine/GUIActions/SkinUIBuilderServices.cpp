@@ -119,6 +119,18 @@ public:
         return object;
     }
 
+    // The object when it answers Exchange, which carries its value out or in; null otherwise,
+    // with the id and the refusal as an error.
+    template<class Exchange>
+    Runtime::IDynamicObject* FindExchangeable(const std::string& id, const char* refusal) const
+    {
+        Runtime::IDynamicObject* const object = Find(id);
+        if (object == nullptr || Runtime::QueryInterface<Exchange>(object) != nullptr)
+            return object;
+        Error(id + refusal);
+        return nullptr;
+    }
+
     template<class T>
     T* FindQuietly(const std::string& id) const
     {
@@ -178,15 +190,11 @@ bool CSkinUIBuilderServices::LinkDragSources(CDragSourcesConnect& link)
         const std::string& id = ids[index];
         if (id.empty())
             continue;
-        Runtime::IDynamicObject* const object = skin.Find(id);
+        Runtime::IDynamicObject* const object =
+            skin.FindExchangeable<Serialization::IValueSerialize>(
+                id, ": cannot use as drag source, object is not serializable.");
         if (object == nullptr)
         {
-            isOk = false;
-            continue;
-        }
-        if (Runtime::QueryInterface<Serialization::IValueSerialize>(object) == nullptr)
-        {
-            skin.Error(id + ": cannot use as drag source, object is not serializable.");
             isOk = false;
             continue;
         }
@@ -218,15 +226,11 @@ bool CSkinUIBuilderServices::LinkDropTargets(CDropTargetsConnect& link)
         const std::string& id = ids[index];
         if (id.empty())
             continue;
-        Runtime::IDynamicObject* const object = skin.Find(id);
+        Runtime::IDynamicObject* const object =
+            skin.FindExchangeable<Serialization::IValueDeSerialize>(
+                id, ": cannot use as drop target, object is not deserializable.");
         if (object == nullptr)
         {
-            isOk = false;
-            continue;
-        }
-        if (Runtime::QueryInterface<Serialization::IValueDeSerialize>(object) == nullptr)
-        {
-            skin.Error(id + ": cannot use as drop target, object is not deserializable.");
             isOk = false;
             continue;
         }

@@ -23,6 +23,7 @@
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
 #include "tests/Support/LightWidgetHarness.h"
+#include "tests/Support/SolidBoxLightWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -53,23 +54,7 @@ AttributesOf(std::initializer_list<std::pair<const char*, const char*>> values)
     return attributes;
 }
 
-// A light widget that fills its area with a colour and takes the mouse there.
-class CAttributesBoxWidget final : public GUI::CLightWidget
-{
-public:
-    CAttributesBoxWidget() : drawer(Core::CColor(90, 90, 90), true)
-    {
-        drawer.SetSize({40, 40});
-        ConnectGraphics();
-    }
-    ~CAttributesBoxWidget() override { DisconnectGraphics(); }
-
-    using CLightWidget::GetGraphics;
-    Graphics::I2DGraphics* GetGraphics() override { return &drawer; }
-
-private:
-    Graphics::CColorDrawer drawer;
-};
+using CAttributesBoxWidget = Corvex::Testing::CSolidBoxLightWidget;
 
 // A windowed widget (never created) that writes down its offscreen modes and redraw priority.
 class CRecordingAttributesAdapter final : public GUI::CLightWidgetAdapter

@@ -22,9 +22,11 @@
 #include "tests/Mirren/AppEngine/PropertyExposureTestSupport.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/RecordingParam.h"
+#include "tests/Support/SolidBoxLightWidget.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,23 +75,7 @@ public:
     int received = 0;
 };
 
-// A light widget that fills its area with a colour and takes the mouse there.
-class CInputBoxWidget final : public GUI::CLightWidget
-{
-public:
-    explicit CInputBoxWidget(const Core::C2DSize& size) : drawer(Core::CColor(90, 90, 90), true)
-    {
-        drawer.SetSize(size);
-        ConnectGraphics();
-    }
-    ~CInputBoxWidget() override { DisconnectGraphics(); }
-
-    using CLightWidget::GetGraphics;
-    Graphics::I2DGraphics* GetGraphics() override { return &drawer; }
-
-private:
-    Graphics::CColorDrawer drawer;
-};
+using CInputBoxWidget = Corvex::Testing::CSolidBoxLightWidget;
 
 } // namespace WidgetExposureTestDetail
 
@@ -567,7 +553,9 @@ TEST_F(WidgetExposureTest, FocusReadsOneShowsTwoDecimalsAndReportsChanges)
     Testing::CExposureValueRecorder changes(*focus);
     FocusBox();
     EXPECT_EQ(focus->GetValue(), 1.0);
-    EXPECT_STREQ(focus->GetValueAsText(), "1.00");
+    // The text is the caller's.
+    const std::unique_ptr<const char[]> text(focus->GetValueAsText());
+    EXPECT_STREQ(text.get(), "1.00");
     EXPECT_EQ(FindConstParam("knob.mouse_over")->GetValue(), 1.0);
     focus->SetValue(0.0);
     EXPECT_FALSE(box.HasFocus());

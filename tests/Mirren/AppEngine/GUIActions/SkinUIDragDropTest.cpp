@@ -27,6 +27,7 @@
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
 #include "tests/Support/LightWidgetHarness.h"
+#include "tests/Support/SolidBoxLightWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -60,22 +61,7 @@ Containers::CNamedAttributes DragDropAttributes(const CDragDropAttributeList& va
     return attributes;
 }
 
-class CDragDropBoxWidget final : public GUI::CLightWidget
-{
-public:
-    CDragDropBoxWidget() : drawer(Core::CColor(60, 120, 180), true)
-    {
-        drawer.SetSize({40, 40});
-        ConnectGraphics();
-    }
-    ~CDragDropBoxWidget() override { DisconnectGraphics(); }
-
-    using CLightWidget::GetGraphics;
-    Graphics::I2DGraphics* GetGraphics() override { return &drawer; }
-
-private:
-    Graphics::CColorDrawer drawer;
-};
+using CDragDropBoxWidget = Corvex::Testing::CSolidBoxLightWidget;
 
 // Counts the begin and end events of a capture.
 class CDragDropCaptureCounter final
