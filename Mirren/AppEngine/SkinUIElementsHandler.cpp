@@ -74,6 +74,7 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
                    parentSkinUI != nullptr ? parentSkinUI->GetSkinModel() : nullptr)
 {
     Reset();
+    RegisterGUIActionFactories();
     RegisterElementHandlers();
 }
 

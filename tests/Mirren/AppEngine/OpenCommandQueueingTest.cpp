@@ -7,7 +7,7 @@
 #include "Mirren/AppEngine/WidgetOpenList.h"
 #include "Mirren/GUI/LightWidgetAdapter.h"
 #include "Platform/Styles.h"
-#include "Platform/WindowTree.h"
+#include "tests/Mirren/AppEngine/WindowStackTestSupport.h"
 #include "tests/Support/LightWidgetHarness.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +26,6 @@ std::unique_ptr<GUI::CLightWidgetAdapter> MakeQueuedAdapter(uint8_t shade)
         new GUI::LightWidgets::CGraphicsLightWidget(
             new Graphics::CColorDrawer(Core::CColor(shade, shade, shade), true), 1),
         1);
-}
-
-std::vector<Platform::WindowHandle> QueuedStackedChildren(Platform::WindowHandle parent)
-{
-    std::vector<Platform::WindowHandle> stacked;
-    for (Platform::WindowHandle at = Platform::GetWindow(parent, Platform::Gw::Child);
-         at != Platform::kNoWindow; at = Platform::GetWindow(at, Platform::Gw::HwndNext))
-        stacked.push_back(at);
-    return stacked;
 }
 
 TEST(OpenCommandQueueingTest, WindowedSiblingsInALightParentStackInDocumentOrder)
@@ -64,7 +55,7 @@ TEST(OpenCommandQueueingTest, WindowedSiblingsInALightParentStackInDocumentOrder
 
     list.SetOpen(true);
     EXPECT_TRUE(list.Execute());
-    EXPECT_EQ(QueuedStackedChildren(harness.GetAdapter().GetNativeHandle()),
+    EXPECT_EQ(Testing::StackedChildWindows(harness.GetAdapter().GetNativeHandle()),
               (std::vector<Platform::WindowHandle>{
                   first->GetNativeHandle(), second->GetNativeHandle(), third->GetNativeHandle()}));
     for (auto* widget : {first.get(), second.get(), third.get()})

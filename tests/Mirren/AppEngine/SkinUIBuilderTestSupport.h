@@ -37,8 +37,15 @@ protected:
     using ConstParam = ISkinModel::ConstParam;
     using CAttributeList = std::initializer_list<std::pair<const char*, const char*>>;
 
+    // The attributes of a table row.
+    using CAttributeVector = std::vector<std::pair<const char*, const char*>>;
+
     // Element attributes from name and value pairs.
     static Containers::CNamedAttributes BuilderAttributes(CAttributeList values)
+    {
+        return BuilderAttributes(CAttributeVector(values));
+    }
+    static Containers::CNamedAttributes BuilderAttributes(const CAttributeVector& values)
     {
         Containers::CNamedAttributes attributes;
         for (const auto& [name, value] : values)
