@@ -22,6 +22,7 @@
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
+#include "tests/Support/ImageCompare.h"
 #include "tests/Support/LightWidgetHarness.h"
 #include "tests/Support/SolidBoxLightWidget.h"
 
@@ -645,6 +646,7 @@ TEST_F(SkinUIWidgetAttributesTest, AWindowedWidgetIsDrawnAsItsDragImage)
     EXPECT_EQ(inBox.blue, 90);
     EXPECT_EQ(inBackground.red, CLightWidgetHarness::kDefaultBackground.red);
     EXPECT_EQ(inBackground.blue, CLightWidgetHarness::kDefaultBackground.blue);
+    EXPECT_TRUE(Corvex::Testing::MatchesReference(pixels, "gui/skin-ui-drag-image.png"));
     cairo_surface_destroy(pixels);
 }
 
