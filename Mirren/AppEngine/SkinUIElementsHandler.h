@@ -112,6 +112,12 @@ namespace Mirren::Graphics
 class I2DGraphics;
 } // namespace Mirren::Graphics
 
+// Menu elements
+namespace Mirren::AppEngine
+{
+class CPopupMenuWidget;
+} // namespace Mirren::AppEngine
+
 // Parameter control attributes
 namespace Mirren::DataModel::Controls
 {
@@ -512,6 +518,19 @@ public:
     bool ApplyCurveAxesAttributes(DataModel::Controls::ICurveViewer& view,
                                   const CAttributes& attributes, const char* prefix);
 
+    // Menu elements
+    // POPUP_MENU: the current popup, "<id>.Popup" and "<id>.item_selected". False inside another.
+    bool StartPopupMenu(const CAttributes& attributes);
+    // MENU_ITEM and MENU_SEPARATOR: an item filled in when the model is linked. False outside a
+    // menu.
+    bool StartMenuItem(const CAttributes& attributes);
+    bool StartMenuSeparator(const CAttributes& attributes);
+    // FILE_SELECT_MENU: a menu of the files of folders, a submenu inside a menu, else a popup of
+    // its own.
+    bool StartFileSelectMenu(const CAttributes& attributes);
+    // The deferred filling of one menu item.
+    class CMenuItemConnect;
+
 private:
     struct CFontEntry
     {
@@ -586,6 +605,10 @@ private:
     bool ApplyDropTargetAttributes(GUI::IWidgetBase& widget,
                                    const Containers::IConstNamedAttributes& attributes,
                                    GUI::CDragDropTargetBase*& target);
+    // Menu elements
+    // A popup menu widget owned by the skin model, opened with the current window and counted
+    // as a capture source of the skin; "<id>.Popup" when referred to.
+    CPopupMenuWidget* CreatePopupMenuWidget(const CAttributes& attributes);
 };
 
 } // namespace Mirren::AppEngine
