@@ -6,6 +6,8 @@
 #include "Mirren/AppEngine/AppModelConnect.h"
 #include "Mirren/Core/Disconnect.h"
 
+#include <cstdint>
+
 namespace Mirren::Containers
 {
 class CNamedAttributes;
@@ -19,8 +21,17 @@ class IConst2DSize;
 
 namespace Mirren::GUI
 {
+class IEvent;
+class IKeyEvent;
+class IMouseEvent;
+class IMouseWheelEvent;
 class IWidget;
 } // namespace Mirren::GUI
+
+namespace Platform
+{
+enum class DcHandle : std::uint64_t;
+} // namespace Platform
 
 namespace Mirren::AppEngine
 {
@@ -47,6 +58,59 @@ public:
     ~IAppGuiConnect() override {}
 };
 
+// What a custom widget draws: its preferred size and its painting into a native device context.
+// GUI thread only.
+class ICustomNative2DRenderer
+{
+public:
+    // A negative size means no preference.
+    [[nodiscard]] virtual int GetWidth() = 0;
+    [[nodiscard]] virtual int GetHeight() = 0;
+    virtual void SetWidth(int width) = 0;
+    virtual void SetHeight(int height) = 0;
+    // Paints at the context's origin; the scales are the display's device pixels per unit.
+    virtual void Draw(Platform::DcHandle dc, double xScale, double yScale) = 0;
+    // Whether what lies behind shows through.
+    [[nodiscard]] virtual bool IsTranslucent() = 0;
+    // Whether the point (widget units) belongs to the widget.
+    [[nodiscard]] virtual bool HitTest(int x, int y) = 0;
+    virtual ~ICustomNative2DRenderer() {}
+};
+
+// A custom widget's keyboard input; each key handler answers true when it handled the event.
+class ICustomKeyboardHandler
+{
+public:
+    [[nodiscard]] virtual bool AcceptsKey(const GUI::IKeyEvent& event) = 0;
+    virtual bool OnKeyDown(const GUI::IKeyEvent& event) = 0;
+    virtual bool OnKeyUp(const GUI::IKeyEvent& event) = 0;
+    virtual bool OnFocusGained(const GUI::IEvent& event) = 0;
+    virtual bool OnFocusLost(const GUI::IEvent& event) = 0;
+    virtual ~ICustomKeyboardHandler() {}
+};
+
+// A custom widget's mouse input, in the order of the mouse target's events; each answers true
+// when it handled the event, which then goes no further.
+class ICustomMouseHandler
+{
+public:
+    virtual bool OnLeftButtonDown(const GUI::IMouseEvent& event) = 0;
+    virtual bool OnLeftButtonUp(const GUI::IMouseEvent& event) = 0;
+    virtual bool OnLeftClick(const GUI::IMouseEvent& event) = 0;
+    virtual bool OnLeftDoubleClick(const GUI::IMouseEvent& event) = 0;
+    virtual bool OnRightButtonDown(const GUI::IMouseEvent& event) = 0;
+    virtual bool OnRightButtonUp(const GUI::IMouseEvent& event) = 0;
+    virtual bool OnRightClick(const GUI::IMouseEvent& event) = 0;
+    virtual bool OnRightDoubleClick(const GUI::IMouseEvent& event) = 0;
+    virtual bool OnMouseEnter(const GUI::IMouseEvent& event) = 0;
+    virtual bool OnMouseMove(const GUI::IMouseEvent& event) = 0;
+    virtual bool OnMouseHover(const GUI::IMouseEvent& event) = 0;
+    virtual bool OnMouseLeave(const GUI::IEvent& event) = 0;
+    virtual bool OnMouseDrag(const GUI::IMouseEvent& event) = 0;
+    virtual bool OnMouseWheel(const GUI::IMouseWheelEvent& event) = 0;
+    virtual ~ICustomMouseHandler() {}
+};
+
 class ICustomWidget
 {
 public:
@@ -57,6 +121,10 @@ public:
     virtual void Unbind() = 0;
     // The widget's preferred size (borrowed), or null when it has none.
     [[nodiscard]] virtual Graphics::IConst2DSize* GetPreferredSize() = 0;
+    // What draws the widget and its input handlers; null for none.
+    [[nodiscard]] virtual ICustomNative2DRenderer* GetNativeRenderer() { return nullptr; }
+    [[nodiscard]] virtual ICustomKeyboardHandler* GetKeyboardHandler() { return nullptr; }
+    [[nodiscard]] virtual ICustomMouseHandler* GetMouseHandler() { return nullptr; }
     virtual ~ICustomWidget() {}
 };
 
