@@ -531,6 +531,26 @@ public:
     // The deferred filling of one menu item.
     class CMenuItemConnect;
 
+    // Graph, scale and 3D view elements
+    // Read-only views of curves, surfaces and parameter ranges, added as light widgets.
+    bool StartCurveGraph(const CAttributes& attributes);
+    bool StartXYCurvesGraph(const CAttributes& attributes);
+    bool StartCurveOverTimeColorMap(const CAttributes& attributes);
+    bool StartSurfaceColorMap(const CAttributes& attributes);
+    bool StartGrid(const CAttributes& attributes);
+    bool StartCurveGrid(const CAttributes& attributes);
+    bool StartRuler(const CAttributes& attributes);
+    bool StartColorScale(const CAttributes& attributes);
+    bool StartCurveXScale(const CAttributes& attributes);
+    bool StartCurveYScale(const CAttributes& attributes);
+    // VIEW_3D: an OpenGL viewer over a new scene root, which becomes the current 3D container.
+    bool StartView3D(const CAttributes& attributes);
+    // The 3D objects, added to the current 3D container in document order.
+    bool StartColorSurface3D(const CAttributes& attributes);
+    bool StartGrid3D(const CAttributes& attributes);
+    bool StartXYCurves3D(const CAttributes& attributes);
+    bool StartGLObject3D(const CAttributes& attributes);
+
 private:
     struct CFontEntry
     {
