@@ -557,8 +557,6 @@ TEST(SkinUIGUIActionsTest, EachHandlerRegistersTheThirteenActionsInItsOwnRegistr
     for (CSkinUIElementsHandler* handler : {&firstHandler, &secondHandler})
     {
         CSkinModelFactory& modelFactory = handler->GetModelFactory();
-        if (modelFactory.FindActionType("DisplayColorDialog") == nullptr)
-            GetSkinUIBuilderServices()->RegisterGUIActions(modelFactory);
         for (const char* name : names)
         {
             CCustomActionType* const type = modelFactory.FindActionType(name);
