@@ -307,6 +307,61 @@ TEST_F(SkinUITextAttributesTest, TheTextDrawerTakesTheCurrentTextStateAndItsForm
     }
 }
 
+TEST_F(SkinUITextAttributesTest, EditBoxColoursEdgesFontAndTyping)
+{
+    struct CCase
+    {
+        Containers::CNamedAttributes attributes;
+        bool hasBackground;     // 10 20 30, else the box's own
+        bool hasEditBackground; // 40 50 60, else the background
+        bool changesOnType;
+    };
+    const CCase cases[] = {
+        {BuilderAttributes({}), false, false, false},
+        {BuilderAttributes({{"background_color", "#102030"}, {"show_edges", "0"}}), true, false,
+         false},
+        {BuilderAttributes({{"background_edit_color", "#405060"}, {"change_on_type", "1"}}),
+         false, true, true},
+        {BuilderAttributes({{"background_color", "#102030"},
+                             {"background_edit_color", "#405060"},
+                             {"show_edges", "no"},
+                             {"change_on_type", "yes"}}),
+         true, true, false},
+    };
+    SetBaseFont(19, 0x030201);
+    Corvex::Testing::CTextValueProbe editText{"text"};
+    GUI::CFrameWindow frame;
+    ASSERT_TRUE(frame.Create(Platform::kNoWindow));
+    for (const CCase& c : cases)
+    {
+        // Created already, so that the font it uses can be read back; the test keeps it.
+        auto owned = std::make_unique<GUI::Widgets::CTextEditBoxBase>(&editText);
+        GUI::Widgets::CTextEditBoxBase* const box = owned.get();
+        ASSERT_TRUE(box->CreateInParent(frame.GetContentWidget()));
+        const Graphics::CRGBColor ownBackground = box->GetBackgroundColor();
+        const Graphics::CRGBColor ownEdit = box->GetEditBackgroundColor();
+        EXPECT_TRUE(handler.ApplyTextEditBoxAttributes(*box, c.attributes));
+        const Graphics::CRGBColor background =
+            c.hasBackground ? Graphics::CRGBColor{0x10, 0x20, 0x30} : ownBackground;
+        const Graphics::CRGBColor edit = c.hasEditBackground ? Graphics::CRGBColor{0x40, 0x50, 0x60}
+                                         : c.hasBackground   ? background
+                                                             : ownEdit;
+        const auto rgb = [](const Graphics::CRGBColor& color) {
+            return std::vector<int>{color.red, color.green, color.blue};
+        };
+        EXPECT_EQ(rgb(box->GetBackgroundColor()), rgb(background));
+        EXPECT_EQ(rgb(box->GetEditBackgroundColor()), rgb(edit));
+        EXPECT_EQ(rgb(box->GetTextColor()), (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(box->IsChangeOnType(), c.changesOnType);
+        ASSERT_NE(box->GetFont(), nullptr);
+        EXPECT_EQ(box->GetFont()->GetDescription().GetSize(), 19);
+        handler.PopWidget();
+        handler.PopCellAndText();
+        box->Destroy();
+    }
+    frame.Destroy();
+}
+
 TEST_F(SkinUITextAttributesTest, TheDefaultTooltipFontIsMadeOnceAndTooltipsTakeACopy)
 {
     ASSERT_TRUE(hasFonts);
