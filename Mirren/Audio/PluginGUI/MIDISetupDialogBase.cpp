@@ -61,8 +61,8 @@ CGUIMIDISetupDialogBase::CGUIMIDISetupDialogBase(Core::ICapture& capture,
 
 CGUIMIDISetupDialogBase::~CGUIMIDISetupDialogBase()
 {
-    // Destroying the window here, and not in the window base, runs OnDestroy while the controls,
-    // the values and the learner are all still there.
+    // An open window is taken down first, so that the teardown is the one of a closing window
+    // (OnDestroy), which also ends a gesture still open.
     if (IsCreated())
         Destroy();
     ClearContent();

@@ -63,8 +63,8 @@ class CGUIMIDISetupDialogBase : public GUI::CToolFrameWindow, public GUI::CWidge
 public:
     CGUIMIDISetupDialogBase(const CGUIMIDISetupDialogBase&) = delete;
     CGUIMIDISetupDialogBase& operator=(const CGUIMIDISetupDialogBase&) = delete;
-    // Takes an open window down first, while the controls and their values are whole, then
-    // deletes the values, then the learner.
+    // Takes an open window down first (OnDestroy tears the content down), then deletes the
+    // values, then the learner.
     ~CGUIMIDISetupDialogBase() override;
 
     [[nodiscard]] GUI::IWidgetEventsTarget& GetWidgetEventsTarget() override { return *this; }
