@@ -7,6 +7,7 @@
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/System/MutexThreadInvoker.h"
 
 #include "tests/Mirren/DataModel/TimerProxySteppedTimer.h"
