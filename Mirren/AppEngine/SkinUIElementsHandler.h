@@ -531,6 +531,17 @@ public:
     // The deferred filling of one menu item.
     class CMenuItemConnect;
 
+    // Parameter widget elements
+    bool StartImageParamKnob(const CAttributes& attributes);
+    bool StartInvisibleParamKnob(const CAttributes& attributes);
+    bool StartImageParamMeter(const CAttributes& attributes);
+    // "reset_modifier_key": 3 (Ctrl) for exactly "ctrl", else 0.
+    [[nodiscard]] static int ReadResetModifierKey(const CAttributes& attributes);
+    // An integer attribute in skin pixels, times the pixel scale factor, rounded half away from
+    // zero.
+    [[nodiscard]] int ReadPixelLength(const CAttributes& attributes, const char* name,
+                                      int defaultValue);
+
     // Graph, scale and 3D view elements
     // Read-only views of curves, surfaces and parameter ranges, added as light widgets.
     bool StartCurveGraph(const CAttributes& attributes);
@@ -629,6 +640,13 @@ private:
     // A popup menu widget owned by the skin model, opened with the current window and counted
     // as a capture source of the skin; "<id>.Popup" when referred to.
     CPopupMenuWidget* CreatePopupMenuWidget(const CAttributes& attributes);
+    // Parameter widget elements
+    // "pixel_range" (-1 keeps), the reset key, the wheel and "orientation" of a knob.
+    template<typename TKnob>
+    void ApplyKnobGestureAttributes(TKnob& knob, const CAttributes& attributes);
+    // "fine_edit_dialog_enabled" on the knob's mouse and keyboard controls.
+    template<typename TKnob>
+    void ApplyFineEditAttribute(TKnob& knob, const CAttributes& attributes);
 };
 
 } // namespace Mirren::AppEngine

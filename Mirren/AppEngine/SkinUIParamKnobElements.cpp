@@ -1,0 +1,152 @@
+// The knob and meter elements of a skin: film-strip knobs and their invisible twins that turn a
+// parameter, and film-strip meters that show one. Each element is built, configured from its
+// attributes in a fixed order, bound to the model when it is linked, and added at the current
+// place of the skin.
+#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/AppEngine/SkinUIElementsHandler.h"
+#include "Mirren/Containers/NamedAttributes.h"
+#include "Mirren/Core/Geometry.h"
+#include "Mirren/DataModel/GUIWidgets/GUIImageParamKnob.h"
+#include "Mirren/DataModel/GUIWidgets/GUIImageParamMeter.h"
+#include "Mirren/DataModel/GUIWidgets/GUIInvisibleParamKnob.h"
+#include "Mirren/DataModel/GUIWidgets/PushableWidgetState.h"
+#include "Mirren/Graphics/SharedImageResource.h"
+#include "Mirren/Graphics/2DGraphics.h"
+
+#include <memory>
+
+namespace Mirren::AppEngine
+{
+
+namespace
+{
+
+namespace Pushable = DataModel::GUIWidgets::PushableWidget;
+
+// The state pictures in their lookup order, with the suffix that names each.
+struct CStatePicture
+{
+    int state;
+    const char* suffix;
+};
+constexpr CStatePicture kKnobStatePictures[] = {
+    {Pushable::kNormal, nullptr},     {Pushable::kDisabled, "_disabled"},
+    {Pushable::kHover, "_hover"},     {Pushable::kFocused, "_focus"},
+    {Pushable::kPushed, "_pushed"},
+};
+
+} // namespace
+
+int CSkinUIElementsHandler::ReadResetModifierKey(const CAttributes& attributes)
+{
+    return attributes.IsValue("reset_modifier_key", "ctrl") ? 3 : 0;
+}
+
+int CSkinUIElementsHandler::ReadPixelLength(const CAttributes& attributes, const char* name,
+                                            int defaultValue)
+{
+    const int value = attributes.GetIntValue(name, defaultValue);
+    const double scaled = value * GetPixelScaleFactor();
+    return static_cast<int>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
+}
+
+template<typename TKnob>
+void CSkinUIElementsHandler::ApplyKnobGestureAttributes(TKnob& knob, const CAttributes& attributes)
+{
+    const int pixelRange = attributes.GetIntValue("pixel_range", -1);
+    if (pixelRange != -1)
+        knob.SetPixelRange(ReadPixelLength(attributes, "pixel_range", -1));
+    auto& mouse = knob.GetMouseControl();
+    mouse.SetResetModifierKey(ReadResetModifierKey(attributes));
+    mouse.SetReverseMouseWheel(attributes.IsValue("reverse_mouse_wheel", "true"));
+    mouse.wheelEndCaptureDelayMs = attributes.GetIntValue("mouse_wheel_end_capture_delay_ms", 200);
+    knob.SetHorizontal(attributes.IsValue("orientation", "horizontal"));
+}
+
+template<typename TKnob>
+void CSkinUIElementsHandler::ApplyFineEditAttribute(TKnob& knob, const CAttributes& attributes)
+{
+    const bool isEnabled = !attributes.IsFalse("fine_edit_dialog_enabled");
+    knob.GetMouseControl().isFineEditEnabled = isEnabled;
+    knob.GetKeyboardControl().isFineEditEnabled = isEnabled;
+}
+
+bool CSkinUIElementsHandler::StartImageParamKnob(const CAttributes& attributes)
+{
+    PushTextState(attributes, false);
+    ISkinModel& model = *modelFactory.GetModel();
+    auto* const knob =
+        new DataModel::GUIWidgets::CGUIImageParamKnob(nullptr, model.GetTimerProvider());
+    ApplyFineEditAttribute(*knob, attributes);
+    AddConnectCommand("param_id", &knob->GetBinding(), attributes, nullptr);
+    DataModel::GUIWidgets::CParamKnobGraphics& drawer = knob->GetDrawer();
+    drawer.SetImagesCount(attributes.GetIntValue("images_count", 2));
+    bool result = ApplyParamWidgetAttributes(knob->GetBinding(), attributes, "", 0);
+    result = modelFactory.SetupEnabledState(knob->GetKeyboardControl(), attributes,
+                                            "default_keys_") &&
+             result;
+    ApplyKnobGestureAttributes(*knob, attributes);
+    drawer.SetVertical(!attributes.IsValue("image_orientation", "horizontal"));
+    for (const CStatePicture& picture : kKnobStatePictures)
+    {
+        const char* const parts[] = {"image", picture.suffix};
+        Graphics::ISharedImageResource* image = nullptr;
+        Graphics::I2DDrawer* mouseMask = nullptr;
+        LoadImageAndMasks(attributes, parts, picture.suffix != nullptr ? 2 : 1, &image,
+                          &mouseMask);
+        std::unique_ptr<Graphics::ISharedImageResource> ownedImage(image);
+        std::unique_ptr<Graphics::I2DDrawer> ownedMask(mouseMask);
+        if (ownedImage != nullptr && drawer.SetImage(picture.state, ownedImage.get()))
+            (void)ownedImage.release();
+    }
+    drawer.FitToImages();
+    knob->SetSize(drawer.GetSize());
+    result = ExposePushedState(knob->GetPushableState(), attributes) && result;
+    return AddLightWidget(knob, attributes, true, false, true, true, true) && result;
+}
+
+bool CSkinUIElementsHandler::StartInvisibleParamKnob(const CAttributes& attributes)
+{
+    PushTextState(attributes, false);
+    ISkinModel& model = *modelFactory.GetModel();
+    auto* const knob =
+        new DataModel::GUIWidgets::CGUIInvisibleParamKnob(nullptr, model.GetTimerProvider());
+    ApplyFineEditAttribute(*knob, attributes);
+    AddConnectCommand("param_id", &knob->GetBinding(), attributes, nullptr);
+    bool result = ApplyParamWidgetAttributes(knob->GetBinding(), attributes, "", 0);
+    result = modelFactory.SetupEnabledState(knob->GetKeyboardControl(), attributes,
+                                            "default_keys_") &&
+             result;
+    ApplyKnobGestureAttributes(*knob, attributes);
+    ApplyWidgetSize(*knob, attributes);
+    result = ExposePushedState(knob->GetPushableState(), attributes) && result;
+    return AddLightWidget(knob, attributes, true, true, true, true, true) && result;
+}
+
+bool CSkinUIElementsHandler::StartImageParamMeter(const CAttributes& attributes)
+{
+    PushTextState(attributes, false);
+    auto* const meter = new DataModel::GUIWidgets::CGUIImageParamMeter();
+    AddConnectCommand("param_id", &meter->GetViewer(), attributes, nullptr);
+    DataModel::GUIWidgets::CGUIImageParamMeterGraphics& drawer = meter->GetDrawer();
+    drawer.SetImagesCount(attributes.GetIntValue("images_count", 2));
+    drawer.SetVertical(!attributes.IsValue("image_orientation", "horizontal"));
+    bool result = ApplyMeterAttributes(meter->GetViewer(), attributes);
+    // A meter takes no input: only its normal and disabled pictures.
+    constexpr CStatePicture kMeterPictures[] = {{Pushable::kNormal, nullptr},
+                                                {Pushable::kDisabled, "_disabled"}};
+    for (const CStatePicture& picture : kMeterPictures)
+    {
+        const char* const parts[] = {"image", picture.suffix};
+        Graphics::ISharedImageResource* image = nullptr;
+        LoadImageAndMasks(attributes, parts, picture.suffix != nullptr ? 2 : 1, &image, nullptr);
+        std::unique_ptr<Graphics::ISharedImageResource> ownedImage(image);
+        if (ownedImage != nullptr && drawer.SetImage(picture.state, ownedImage.get()))
+            (void)ownedImage.release();
+    }
+    drawer.FitToImages();
+    meter->SetSize(drawer.GetSize());
+    return AddLightWidget(meter, attributes, false, false, true, true, true) && result;
+}
+
+} // namespace Mirren::AppEngine
