@@ -1,0 +1,81 @@
+// A watcher of one hosted plug-in parameter: the parameter raises its gesture and value events on
+// any thread, the audio thread included; the watcher only posts the matching work to the thread
+// of its invoker (the GUI thread), where every read of the parameter and every reaction runs.
+#pragma once
+
+#include "Mirren/Core/Command.h"
+
+#include <atomic>
+#include <memory>
+
+namespace Mirren::DataModel
+{
+template<typename T, typename Info>
+class TICaptureObject;
+} // namespace Mirren::DataModel
+
+namespace Mirren::DataModel::Objects
+{
+class IConstParamInfo;
+} // namespace Mirren::DataModel::Objects
+
+namespace Mirren::System
+{
+class IThreadInvoker;
+} // namespace Mirren::System
+
+namespace Mirren::Audio::PluginHost
+{
+
+using HostedParameter = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
+
+// Created, detached and deleted on the invoker's thread. Delete it with ReleaseOnInvoker once
+// detached, so that work it posted and that is still queued runs before the deletion.
+class CParameterListener
+{
+public:
+    // Listens to the parameter's begin-capture, value-changed and end-capture events at once.
+    // Without an invoker the work runs on the raising thread.
+    CParameterListener(System::IThreadInvoker* invoker, HostedParameter* parameter);
+    CParameterListener(const CParameterListener&) = delete;
+    CParameterListener& operator=(const CParameterListener&) = delete;
+
+    // Stops listening and forgets the parameter. Work already posted still runs.
+    virtual void Detach();
+    virtual ~CParameterListener();
+
+    // An inactive listener drops the events it receives. Read on the raising thread.
+    void SetActive(bool isActive) noexcept { active.store(isActive); }
+    [[nodiscard]] bool IsActive() const noexcept { return active.load(); }
+    [[nodiscard]] HostedParameter* GetParameter() const noexcept { return parameter; }
+    [[nodiscard]] System::IThreadInvoker* GetInvoker() const noexcept { return invoker; }
+
+    // Deletes the (detached) listener on the invoker's thread, after what is queued there; at
+    // once without an invoker or when the invoker refuses the deletion.
+    static void ReleaseOnInvoker(std::unique_ptr<CParameterListener> listener);
+
+protected:
+    // Event reactions, on the raising thread: each posts its work while the listener is active.
+    virtual void OnBeginCapture();
+    virtual void OnValueChanged();
+    virtual void OnEndCapture();
+    // The work, on the invoker's thread.
+    virtual void BeginCaptureOnInvoker() {}
+    virtual void ValueChangedOnInvoker() {}
+    virtual void EndCaptureOnInvoker() {}
+
+private:
+    void PostOrRun(Core::ICommand& work);
+
+    System::IThreadInvoker* const invoker;
+    HostedParameter* parameter;
+    std::atomic<bool> active{true};
+    Core::TCommand<CParameterListener> beginCaptureListener;
+    Core::TCommand<CParameterListener> valueChangedListener;
+    Core::TCommand<CParameterListener> endCaptureListener;
+    Core::TCommand<CParameterListener> beginCaptureWork;
+    Core::TCommand<CParameterListener> valueChangedWork;
+    Core::TCommand<CParameterListener> endCaptureWork;
+};
+
+} // namespace Mirren::Audio::PluginHost

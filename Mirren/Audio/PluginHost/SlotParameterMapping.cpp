@@ -1,0 +1,158 @@
+#include "Mirren/Audio/PluginHost/SlotParameterMapping.h"
+
+#include "Mirren/Audio/PluginHost/MappedParameter.h"
+#include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
+#include "Mirren/Containers/Vector.h"
+#include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamPosition.h"
+#include "Mirren/DataModel/StringInfo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace Mirren::Audio::PluginHost
+{
+
+void SetInGesture(SkinString& string, const char* text)
+{
+    string.BeginCapture();
+    string.SetValue(text);
+    string.EndCapture();
+}
+
+void SetInGesture(HostedParameter& parameter, double value)
+{
+    parameter.BeginCapture();
+    parameter.SetValue(value);
+    parameter.EndCapture();
+}
+
+CSlotParameterMapping::CSlotParameterMapping() = default;
+
+CSlotParameterMapping::~CSlotParameterMapping()
+{
+    for (auto& link : mapped)
+    {
+        link->Detach();
+        CParameterListener::ReleaseOnInvoker(std::move(link));
+    }
+}
+
+int32_t CSlotParameterMapping::GetParametersCount() const
+{
+    return parameters == nullptr ? 0 : parameters->GetCount();
+}
+
+void CSlotParameterMapping::ResetNameString(int32_t index) const
+{
+    if (index < static_cast<int32_t>(nameStrings.size()) && nameStrings[index] != nullptr)
+        SetInGesture(*nameStrings[index], nameStrings[index]->GetInfo().GetDefault());
+}
+
+void CSlotParameterMapping::MoveControlToParameter(int32_t index, int32_t p) const
+{
+    if (index >= static_cast<int32_t>(controls.size()) || controls[index] == nullptr ||
+        p >= GetParametersCount())
+        return;
+    HostedParameter& control = *controls[index];
+    HostedParameter& hosted = parameters->GetAt(p);
+    const double position = DataModel::Objects::ToPosition(hosted.GetInfo(), hosted.GetValue());
+    SetInGesture(control, DataModel::Objects::ToValue(control.GetInfo(), position));
+    if (messageString != nullptr)
+    {
+        const std::string message = std::string(hosted.GetInfo().GetName()) + " mapped to " +
+                                    control.GetInfo().GetName();
+        SetInGesture(*messageString, message.c_str());
+    }
+}
+
+bool CSlotParameterMapping::MapParameter(CParamsMappingTable& table, int32_t p)
+{
+    const int32_t rows = table.GetRowsCount();
+    if (p < 0)
+    {
+        for (int32_t i = 0; i < rows; ++i)
+        {
+            const CParamsMappingEntry* const only =
+                table.GetEntriesCount(i) == 1 ? table.GetEntry(i, 0) : nullptr;
+            if (only != nullptr && only->slotIndex == slotIndex)
+                ResetNameString(i);
+            table.RemoveTargetsOfProperty(i, slotIndex);
+        }
+        return true;
+    }
+    int32_t free = -1;
+    bool found = false;
+    for (int32_t i = 0; i < rows; ++i)
+    {
+        if (table.RemoveTarget(i, slotIndex, p))
+        {
+            found = true;
+            if (table.IsEmpty(i))
+                ResetNameString(i);
+        }
+        else if (free == -1 && table.IsEmpty(i))
+            free = i;
+    }
+    if (found)
+        return true;
+    if (free == -1)
+    {
+        if (rows >= static_cast<int32_t>(controls.size()) || !table.SetRowsCount(rows + 1))
+            return false;
+        free = rows;
+    }
+    table.AddTarget(free, slotIndex, p);
+    MoveControlToParameter(free, p);
+    return true;
+}
+
+void CSlotParameterMapping::RebuildMappedParameters(const CParamsMappingTable* table, bool active)
+{
+    if (table == nullptr || slotIndex == -1 || parameters == nullptr)
+        return;
+    const int32_t count = GetParametersCount();
+    const int32_t n = std::min(static_cast<int32_t>(controls.size()), table->GetRowsCount());
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const int32_t targets = table->GetEntriesCount(i);
+        for (int32_t t = 0; t < targets; ++t)
+        {
+            const CParamsMappingEntry& target = *table->GetEntry(i, t);
+            if (target.slotIndex != slotIndex || target.paramIndex < 0 ||
+                target.paramIndex >= count || controls[i] == nullptr)
+                continue;
+            HostedParameter& hosted = parameters->GetAt(target.paramIndex);
+            auto link = std::make_unique<CMappedParameter>(invoker, &hosted, controls[i],
+                                                           target.minimum, target.maximum);
+            link->SetActive(active);
+            mapped.push_back(std::move(link));
+            if (targets == 1 && i < static_cast<int32_t>(nameStrings.size()) &&
+                nameStrings[i] != nullptr &&
+                std::strcmp(nameStrings[i]->GetValue(),
+                            nameStrings[i]->GetInfo().GetDefault()) == 0)
+                SetInGesture(*nameStrings[i], hosted.GetInfo().GetName());
+            if (i < static_cast<int32_t>(enabledFlags.size()) && enabledFlags[i] != nullptr)
+                SetInGesture(*enabledFlags[i], 1.0);
+        }
+    }
+}
+
+void CSlotParameterMapping::ClearMappedParameters(const CParamsMappingTable* table)
+{
+    for (auto& link : mapped)
+    {
+        link->Detach();
+        CParameterListener::ReleaseOnInvoker(std::move(link));
+    }
+    mapped.clear();
+    if (table == nullptr)
+        return;
+    for (int32_t i = 0; i < static_cast<int32_t>(enabledFlags.size()); ++i)
+        if (enabledFlags[i] != nullptr && table->IsEmpty(i))
+            SetInGesture(*enabledFlags[i], 0.0);
+}
+
+} // namespace Mirren::Audio::PluginHost

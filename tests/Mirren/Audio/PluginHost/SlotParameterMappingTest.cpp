@@ -1,0 +1,334 @@
+#include "Mirren/Audio/PluginHost/MappedParameter.h"
+#include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
+#include "Mirren/Audio/PluginHost/SlotParameterMapping.h"
+#include "Mirren/Containers/Vector.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/CaptureString.h"
+#include "Mirren/System/ThreadInvoker.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace Mirren::Audio::PluginHost
+{
+namespace
+{
+
+using DataModel::Objects::CCaptureParam;
+using DataModel::Objects::CCaptureString;
+
+// The GUI thread as a queue the test runs; posts may come from any thread.
+class CMappingTestQueue final : public System::IThreadInvoker
+{
+public:
+    bool InvokeAndWait(Core::ICommand* command, bool takeOwnership) override
+    {
+        command->Execute();
+        if (takeOwnership)
+            delete command;
+        return true;
+    }
+    bool Post(Core::ICommand* command, bool takeOwnership) override
+    {
+        const std::lock_guard lock(mutex);
+        queue.emplace_back(command, takeOwnership);
+        return true;
+    }
+    [[nodiscard]] bool IsInvokerThread() const override { return true; }
+    [[nodiscard]] size_t GetQueued()
+    {
+        const std::lock_guard lock(mutex);
+        return queue.size();
+    }
+    void RunAll()
+    {
+        for (;;)
+        {
+            std::pair<Core::ICommand*, bool> next;
+            {
+                const std::lock_guard lock(mutex);
+                if (queue.empty())
+                    return;
+                next = queue.front();
+                queue.erase(queue.begin());
+            }
+            next.first->Execute();
+            if (next.second)
+                delete next.first;
+        }
+    }
+    ~CMappingTestQueue() override
+    {
+        for (auto& [command, owned] : queue)
+            if (owned)
+                delete command;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::pair<Core::ICommand*, bool>> queue;
+};
+
+std::unique_ptr<CCaptureParam> MakeMappingTestParam(const std::string& name, double min, double max)
+{
+    auto param = std::make_unique<CCaptureParam>();
+    param->GetWritableInfo() =
+        DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, min, max, min,
+                                       name.c_str());
+    param->SetValue(min);
+    return param;
+}
+
+// A plug-in's parameters "P0", "P1", ... from 0 to 10.
+class CMappingTestParams final : public Containers::IVector<HostedParameter>
+{
+public:
+    explicit CMappingTestParams(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            params.push_back(MakeMappingTestParam("P" + std::to_string(i), 0.0, 10.0));
+    }
+    [[nodiscard]] int GetCount() const override { return static_cast<int>(params.size()); }
+    [[nodiscard]] const HostedParameter& GetAt(int index) const override { return *params[index]; }
+    [[nodiscard]] HostedParameter& GetAt(int index) override { return *params[index]; }
+    [[nodiscard]] CCaptureParam& Param(int index) { return *params[index]; }
+
+private:
+    std::vector<std::unique_ptr<CCaptureParam>> params;
+};
+
+// A slot (index 2) with a plug-in of six parameters and four controls "C0".."C3" from 0 to 100,
+// each with a name string (default "Macro N") and an enabled flag.
+class SlotParameterMappingTest : public testing::Test
+{
+protected:
+    static constexpr int32_t kSlot = 2;
+
+    SlotParameterMappingTest()
+    {
+        mapping.invoker = &queue;
+        mapping.slotIndex = kSlot;
+        mapping.parameters = &plugin;
+        mapping.messageString = &message;
+        for (int i = 0; i < 4; ++i)
+        {
+            controls.push_back(MakeMappingTestParam("C" + std::to_string(i), 0.0, 100.0));
+            names.push_back(std::make_unique<CCaptureString>());
+            const std::string name = "Macro " + std::to_string(i);
+            names.back()->GetWritableInfo().SetDefault(name.c_str());
+            names.back()->SetValue(name.c_str());
+            flags.push_back(MakeMappingTestParam("E" + std::to_string(i), 0.0, 1.0));
+            mapping.controls.push_back(controls.back().get());
+            mapping.nameStrings.push_back(names.back().get());
+            mapping.enabledFlags.push_back(flags.back().get());
+        }
+    }
+
+    [[nodiscard]] std::string Name(int i) const { return names[i]->GetValue(); }
+    [[nodiscard]] std::vector<std::pair<int32_t, int32_t>> Row(int32_t row) const
+    {
+        std::vector<std::pair<int32_t, int32_t>> targets;
+        for (int32_t t = 0; t < table.GetEntriesCount(row); ++t)
+            targets.emplace_back(table.GetEntry(row, t)->slotIndex,
+                                 table.GetEntry(row, t)->paramIndex);
+        return targets;
+    }
+
+    CMappingTestQueue queue;
+    CMappingTestParams plugin{6};
+    std::vector<std::unique_ptr<CCaptureParam>> controls;
+    std::vector<std::unique_ptr<CCaptureString>> names;
+    std::vector<std::unique_ptr<CCaptureParam>> flags;
+    CCaptureString message;
+    CParamsMappingTable table;
+    CSlotParameterMapping mapping;
+};
+
+TEST_F(SlotParameterMappingTest, AssignsOneEntryPerControlThenFails)
+{
+    plugin.Param(3).SetValue(2.5);
+    for (int32_t p = 0; p < 4; ++p)
+    {
+        ASSERT_TRUE(mapping.MapParameter(table, p)) << p;
+        EXPECT_EQ(table.GetRowsCount(), p + 1);
+        EXPECT_EQ(Row(p), (std::vector<std::pair<int32_t, int32_t>>{{kSlot, p}}));
+    }
+    EXPECT_DOUBLE_EQ(controls[3]->GetValue(), 25.0);
+    EXPECT_EQ(std::string(message.GetValue()), "P3 mapped to C3");
+    EXPECT_FALSE(controls[3]->IsCaptured());
+
+    EXPECT_FALSE(mapping.MapParameter(table, 4));
+    EXPECT_EQ(table.GetRowsCount(), 4);
+    for (int32_t row = 0; row < 4; ++row)
+        EXPECT_EQ(table.GetEntriesCount(row), 1);
+}
+
+TEST_F(SlotParameterMappingTest, ChoosingAnAssignedParameterReleasesItAndResetsItsName)
+{
+    ASSERT_TRUE(mapping.MapParameter(table, 0));
+    ASSERT_TRUE(mapping.MapParameter(table, 1));
+    names[1]->SetValue("P1");
+
+    ASSERT_TRUE(mapping.MapParameter(table, 1));
+    EXPECT_TRUE(table.IsEmpty(1));
+    EXPECT_EQ(Name(1), "Macro 1");
+    EXPECT_EQ(table.GetRowsCount(), 2);
+
+    // The first empty entry takes the next assignment, before any growth.
+    ASSERT_TRUE(mapping.MapParameter(table, 5));
+    EXPECT_EQ(Row(1), (std::vector<std::pair<int32_t, int32_t>>{{kSlot, 5}}));
+    EXPECT_EQ(table.GetRowsCount(), 2);
+}
+
+TEST_F(SlotParameterMappingTest, ResettingTheSlotKeepsNamesOfSharedEntries)
+{
+    table.SetRowsCount(3);
+    table.AddTarget(0, kSlot, 0);
+    table.AddTarget(1, kSlot, 1);
+    table.AddTarget(1, 7, 4);
+    table.AddTarget(2, 7, 2);
+    for (int i = 0; i < 3; ++i)
+        names[i]->SetValue("named");
+
+    ASSERT_TRUE(mapping.MapParameter(table, -1));
+    EXPECT_TRUE(table.IsEmpty(0));
+    EXPECT_EQ(Row(1), (std::vector<std::pair<int32_t, int32_t>>{{7, 4}}));
+    EXPECT_EQ(Row(2), (std::vector<std::pair<int32_t, int32_t>>{{7, 2}}));
+    EXPECT_EQ(Name(0), "Macro 0");
+    EXPECT_EQ(Name(1), "named");
+    EXPECT_EQ(Name(2), "named");
+}
+
+TEST_F(SlotParameterMappingTest, RebuildNamesSingleTargetEntriesAndEnablesTheirControls)
+{
+    table.SetRowsCount(4);
+    table.AddTarget(0, kSlot, 1);
+    table.AddTarget(1, kSlot, 2);
+    table.AddTarget(1, 7, 2);
+    table.AddTarget(2, kSlot, 99); // beyond the plug-in's parameters
+    names[0]->SetValue("Macro 0");
+
+    mapping.RebuildMappedParameters(&table, true);
+    ASSERT_EQ(mapping.GetMappedParameters().size(), 2u);
+    EXPECT_EQ(Name(0), "P1");
+    EXPECT_EQ(Name(1), "Macro 1");
+    EXPECT_EQ(flags[0]->GetValue(), 1.0);
+    EXPECT_EQ(flags[1]->GetValue(), 1.0);
+    EXPECT_EQ(flags[2]->GetValue(), 0.0);
+
+    flags[3]->SetValue(1.0);
+    mapping.ClearMappedParameters(&table);
+    EXPECT_TRUE(mapping.GetMappedParameters().empty());
+    EXPECT_EQ(flags[0]->GetValue(), 1.0);
+    EXPECT_EQ(flags[3]->GetValue(), 0.0);
+    queue.RunAll();
+}
+
+TEST_F(SlotParameterMappingTest, ControlFollowsItsParameterOnlyDuringAGesture)
+{
+    table.SetRowsCount(1);
+    table.AddTarget(0, kSlot, 0);
+    mapping.RebuildMappedParameters(&table, true);
+    CCaptureParam& hosted = plugin.Param(0);
+
+    hosted.SetValue(4.0); // automation: no gesture
+    queue.RunAll();
+    EXPECT_EQ(controls[0]->GetValue(), 0.0);
+
+    hosted.BeginCapture();
+    hosted.SetValue(6.0);
+    EXPECT_FALSE(controls[0]->IsCaptured()); // nothing runs before the GUI thread does
+    queue.RunAll();
+    EXPECT_TRUE(controls[0]->IsCaptured());
+    EXPECT_DOUBLE_EQ(controls[0]->GetValue(), 60.0);
+    hosted.EndCapture();
+    queue.RunAll();
+    EXPECT_FALSE(controls[0]->IsCaptured());
+
+    hosted.SetValue(1.0);
+    queue.RunAll();
+    EXPECT_DOUBLE_EQ(controls[0]->GetValue(), 60.0);
+}
+
+TEST(MappedParameterTest, ControlPositionOverTheTargetRange)
+{
+    struct Case
+    {
+        double hosted, min, max, expected;
+    };
+    const Case cases[] = {
+        {0.5, 0.0, 1.0, 0.5}, {0.75, 0.5, 1.0, 0.5}, {0.25, 0.5, 1.0, 0.0},
+        {1.0, 0.0, 0.5, 1.0}, {0.3, 1.0, 0.0, 0.7}, {0.9, 0.5, 0.5, 0.5},
+        {0.1, 0.5, 0.5, 0.5}, {0.2, 2.0, 2.0, 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(CMappedParameter::ControlPosition(c.hosted, c.min, c.max), c.expected)
+            << c.hosted << " over " << c.min << ".." << c.max;
+}
+
+TEST_F(SlotParameterMappingTest, EmptyRangePutsTheControlAtItsMinimum)
+{
+    CMappedParameter link(&queue, &plugin.Param(0), controls[0].get(), 0.5, 0.5);
+    plugin.Param(0).BeginCapture();
+    plugin.Param(0).SetValue(9.0);
+    queue.RunAll();
+    EXPECT_DOUBLE_EQ(controls[0]->GetValue(), 50.0);
+    link.Detach();
+    EXPECT_FALSE(controls[0]->IsCaptured());
+    plugin.Param(0).EndCapture();
+}
+
+TEST_F(SlotParameterMappingTest, LinkBuiltDuringAGestureCapturesAtOnceAndInactiveLinksIgnore)
+{
+    plugin.Param(1).BeginCapture();
+    {
+        CMappedParameter link(&queue, &plugin.Param(1), controls[1].get(), 0.0, 1.0);
+        EXPECT_TRUE(link.IsCapturing());
+        EXPECT_TRUE(controls[1]->IsCaptured());
+        link.Detach();
+    }
+    plugin.Param(1).EndCapture();
+    EXPECT_FALSE(controls[1]->IsCaptured());
+
+    table.SetRowsCount(1);
+    table.AddTarget(0, kSlot, 0);
+    mapping.RebuildMappedParameters(&table, false);
+    plugin.Param(0).BeginCapture();
+    plugin.Param(0).SetValue(5.0);
+    EXPECT_EQ(queue.GetQueued(), 0u);
+    plugin.Param(0).EndCapture();
+}
+
+TEST_F(SlotParameterMappingTest, EventsFromAnotherThreadOnlyPostAndQueuedWorkOutlivesTheClear)
+{
+    table.SetRowsCount(1);
+    table.AddTarget(0, kSlot, 0);
+    mapping.RebuildMappedParameters(&table, true);
+    std::thread audio([&] {
+        plugin.Param(0).BeginCapture();
+        plugin.Param(0).SetValue(3.0);
+    });
+    audio.join();
+    EXPECT_EQ(queue.GetQueued(), 2u);
+    EXPECT_EQ(controls[0]->GetValue(), 0.0);
+
+    // The links are deleted after the work they posted: that work runs on live, detached links
+    // and leaves the control alone.
+    mapping.ClearMappedParameters(&table);
+    EXPECT_EQ(queue.GetQueued(), 3u);
+    queue.RunAll();
+    EXPECT_FALSE(controls[0]->IsCaptured());
+    EXPECT_EQ(controls[0]->GetValue(), 0.0);
+    plugin.Param(0).EndCapture();
+    EXPECT_EQ(queue.GetQueued(), 0u);
+}
+
+} // namespace
+} // namespace Mirren::Audio::PluginHost
