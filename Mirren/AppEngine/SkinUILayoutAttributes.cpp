@@ -79,7 +79,7 @@ Cell* CreateCellOfWidget(CSkinUIElementsHandler& handler, Widget* widget,
     // The cell's own scaling is set before its group places it: a top-level cell is scaled by
     // the zoom on top of it.
     const bool isLaidOut = handler.ApplyGroupCellAttributes(*cell, attributes);
-    const bool isAdded = handler.ApplyLayoutOptions(handler.PlaceCell(cell), attributes);
+    const bool isAdded = handler.AddCell(cell, attributes);
     if (!isLaidOut || !isAdded ||
         !ExposeWidgetVisibleValue(handler.GetModelFactory(), *cell, attributes))
         return nullptr;
