@@ -1,6 +1,7 @@
 // The sub-skin widget's source and its reloads.
 #include "Mirren/AppEngine/GUISubSkinLightWidget.h"
 
+#include "Mirren/AppEngine/ModelState.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/System/CancellableThreadInvoker.h"
 
@@ -73,9 +74,27 @@ bool CGUISubSkinLightWidget::IsSameSource(const char* text, ESubSkinSourceKind n
 
 void CGUISubSkinLightWidget::RequestReload(const char* text, ESubSkinSourceKind newKind)
 {
+    RequestReload(text, static_cast<std::int32_t>(newKind), nullptr);
+}
+
+void CGUISubSkinLightWidget::RequestReload(const char* text, std::int32_t sourceIndex,
+                                           const CModelState* state)
+{
     const char* const newText = text != nullptr ? text : "";
+    const ESubSkinSourceKind newKind =
+        sourceIndex == 1 ? ESubSkinSourceKind::kInline : ESubSkinSourceKind::kFile;
     if (IsSameSource(newText, newKind))
-        return;
+    {
+        if (state == nullptr)
+            return;
+        if (isLoaded && loader != nullptr)
+        {
+            CModelState values(*state);
+            loader->ApplyState(values);
+            return;
+        }
+    }
+    waitingState = state != nullptr ? std::make_unique<CModelState>(*state) : nullptr;
     const bool isKindChanged = newKind != kind;
     InitSource(newText, newKind);
     if (isLoadEnabled)
@@ -97,10 +116,27 @@ void CGUISubSkinLightWidget::PostReload()
         (void)command.release();
 }
 
+bool CGUISubSkinLightWidget::SaveModelState(CModelState& state)
+{
+    return loader != nullptr && loader->SaveState(state);
+}
+
+Core::IEventProvider* CGUISubSkinLightWidget::GetModelValuesChangedEvent()
+{
+    return loader != nullptr ? loader->GetValuesChangedEvent() : nullptr;
+}
+
+DataModel::Objects::IPostCreateCallBackFactory* CGUISubSkinLightWidget::GetModelStateContext()
+{
+    return loader != nullptr ? loader->GetStateContext() : nullptr;
+}
+
 void CGUISubSkinLightWidget::Reload()
 {
     const bool wasLoaded = isLoaded;
-    isLoaded = loader != nullptr && hasSource && loader->Load(source.c_str(), kind);
+    const std::unique_ptr<CModelState> state = std::move(waitingState);
+    isLoaded = loader != nullptr && hasSource &&
+               loader->LoadWithState(source.c_str(), kind, state.get());
     if (isLoaded != wasLoaded)
         loadedEvent.Notify();
 }

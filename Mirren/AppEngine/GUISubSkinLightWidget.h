@@ -10,7 +10,13 @@
 #include "Mirren/Graphics/ColorDrawer.h"
 #include "Mirren/GUI/LightWidgetBase.h"
 
+#include <cstdint>
 #include <memory>
+
+namespace Mirren::DataModel::Objects
+{
+class IPostCreateCallBackFactory;
+} // namespace Mirren::DataModel::Objects
 
 namespace Mirren::System
 {
@@ -28,12 +34,38 @@ enum class ESubSkinSourceKind : int
     kInline = 1,
 };
 
-// Loads a sub-skin's source into it. GUI thread only.
+class CModelState;
+
+// Loads a sub-skin's source into it and reaches the values of the sub-skin's own model. GUI
+// thread only. A loader without a model keeps the defaults: no values saved, none applied.
 class ISubSkinLoader
 {
 public:
     // True when the skin is loaded.
     virtual bool Load(const char* text, ESubSkinSourceKind kind) = 0;
+    // Loads the source and then sets the model's values from state (may be null: the loader
+    // keeps the values the model had, as Load does).
+    virtual bool LoadWithState(const char* text, ESubSkinSourceKind kind, CModelState* state)
+    {
+        (void)state;
+        return Load(text, kind);
+    }
+    // Sets the loaded model's values from state.
+    virtual void ApplyState(CModelState& state) { (void)state; }
+    // Saves the model's values into state; false when there is no model.
+    virtual bool SaveState(CModelState& state)
+    {
+        (void)state;
+        return false;
+    }
+    // Fires after any value of the model changed; null without a model.
+    [[nodiscard]] virtual Core::IEventProvider* GetValuesChangedEvent() { return nullptr; }
+    // What the states of the model's values are bound to (the property values' post-create
+    // callbacks); may be null.
+    [[nodiscard]] virtual DataModel::Objects::IPostCreateCallBackFactory* GetStateContext()
+    {
+        return nullptr;
+    }
     virtual ~ISubSkinLoader() {}
 };
 
@@ -63,6 +95,21 @@ public:
     // loading is enabled and waits (only the last one) otherwise, and the source-file event is
     // notified for a file, the inline-source event for markup, both when the kind changed.
     void RequestReload(const char* text, ESubSkinSourceKind newKind);
+    // As above for sourceIndex 0 (a file) or 1 (markup); with a state (copied) the model takes
+    // its values: at once when the sub-skin is loaded from the same source, else after the
+    // reload it asks for.
+    void RequestReload(const char* text, std::int32_t sourceIndex, const CModelState* state);
+    // The current source text, whatever its kind, and its index (0 a file, 1 markup).
+    [[nodiscard]] const char* GetSourceText() const { return source.c_str(); }
+    [[nodiscard]] std::int32_t GetSourceIndex() const { return static_cast<std::int32_t>(kind); }
+    // The source given in the skin, to fall back on.
+    [[nodiscard]] const char* GetDefaultSource() const { return defaultSource.c_str(); }
+    void SetDefaultSource(const char* path) { defaultSource = path != nullptr ? path : ""; }
+    // Saves the sub-skin model's values into state; false without a model.
+    bool SaveModelState(CModelState& state);
+    // The sub-skin model's any-value-changed event, or null without a model.
+    [[nodiscard]] Core::IEventProvider* GetModelValuesChangedEvent();
+    [[nodiscard]] DataModel::Objects::IPostCreateCallBackFactory* GetModelStateContext();
     // Sets the source without reloading or notifying, as the builder does from the element.
     void InitSource(const char* text, ESubSkinSourceKind newKind);
     [[nodiscard]] Core::IEventProvider& GetSourceFileEvent() { return sourceFileEvent; }
@@ -99,6 +146,9 @@ private:
     Graphics::CColorDrawer drawer;
     ISubSkinLoader* loader;
     Core::CCharString source;
+    Core::CCharString defaultSource;
+    // The values the next reload gives the model, if any.
+    std::unique_ptr<CModelState> waitingState;
     ESubSkinSourceKind kind = ESubSkinSourceKind::kFile;
     bool hasSource = false;
     bool isLoadEnabled = false;
