@@ -535,6 +535,10 @@ public:
     bool StartImageParamKnob(const CAttributes& attributes);
     bool StartInvisibleParamKnob(const CAttributes& attributes);
     bool StartImageParamMeter(const CAttributes& attributes);
+    bool StartImageParamButton(const CAttributes& attributes);
+    bool StartInvisibleParamButton(const CAttributes& attributes);
+    bool StartImageParamToggleSwitch(const CAttributes& attributes);
+    bool StartInvisibleParamToggleSwitch(const CAttributes& attributes);
     // "reset_modifier_key": 3 (Ctrl) for exactly "ctrl", else 0.
     [[nodiscard]] static int ReadResetModifierKey(const CAttributes& attributes);
     // An integer attribute in skin pixels, times the pixel scale factor, rounded half away from

@@ -3,6 +3,7 @@
 // attributes in a fixed order, bound to the model when it is linked, and added at the current
 // place of the skin.
 #include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/AppEngine/SkinUIFilmStripImages.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/Geometry.h"
@@ -36,6 +37,25 @@ constexpr CStatePicture kKnobStatePictures[] = {
 };
 
 } // namespace
+
+void LoadFilmStripStateImages(CSkinUIElementsHandler& handler,
+                              DataModel::GUIWidgets::CParamKnobGraphics& drawer,
+                              const Containers::IConstNamedAttributes& attributes)
+{
+    for (const CStatePicture& picture : kKnobStatePictures)
+    {
+        const char* const parts[] = {"image", picture.suffix};
+        Graphics::ISharedImageResource* image = nullptr;
+        Graphics::I2DDrawer* mouseMask = nullptr;
+        handler.LoadImageAndMasks(attributes, parts, picture.suffix != nullptr ? 2 : 1, &image,
+                                  &mouseMask);
+        std::unique_ptr<Graphics::ISharedImageResource> ownedImage(image);
+        std::unique_ptr<Graphics::I2DDrawer> ownedMask(mouseMask);
+        if (ownedImage != nullptr && drawer.SetImage(picture.state, ownedImage.get()))
+            (void)ownedImage.release();
+    }
+    drawer.FitToImages();
+}
 
 int CSkinUIElementsHandler::ReadResetModifierKey(const CAttributes& attributes)
 {
@@ -87,19 +107,7 @@ bool CSkinUIElementsHandler::StartImageParamKnob(const CAttributes& attributes)
              result;
     ApplyKnobGestureAttributes(*knob, attributes);
     drawer.SetVertical(!attributes.IsValue("image_orientation", "horizontal"));
-    for (const CStatePicture& picture : kKnobStatePictures)
-    {
-        const char* const parts[] = {"image", picture.suffix};
-        Graphics::ISharedImageResource* image = nullptr;
-        Graphics::I2DDrawer* mouseMask = nullptr;
-        LoadImageAndMasks(attributes, parts, picture.suffix != nullptr ? 2 : 1, &image,
-                          &mouseMask);
-        std::unique_ptr<Graphics::ISharedImageResource> ownedImage(image);
-        std::unique_ptr<Graphics::I2DDrawer> ownedMask(mouseMask);
-        if (ownedImage != nullptr && drawer.SetImage(picture.state, ownedImage.get()))
-            (void)ownedImage.release();
-    }
-    drawer.FitToImages();
+    LoadFilmStripStateImages(*this, drawer, attributes);
     knob->SetSize(drawer.GetSize());
     result = ExposePushedState(knob->GetPushableState(), attributes) && result;
     return AddLightWidget(knob, attributes, true, false, true, true, true) && result;
