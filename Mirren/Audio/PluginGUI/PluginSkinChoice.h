@@ -1,0 +1,132 @@
+// Which skin a plug-in editor shows: the skin chosen for the current preset or the global skin
+// all presets share, with the fallbacks to the factory default skin, the skin commands of the
+// editor's menus, the reload requests of zoom and scale changes, and the GUI settings record
+// saved with the plug-in state and with presets.
+#pragma once
+
+#include "Mirren/Audio/PluginGUI/SkinFiles.h"
+#include "Mirren/Core/CharString.h"
+
+namespace Mirren::Serialization
+{
+class IReadDataStream;
+class IWriteDataStream;
+class ISerializable;
+} // namespace Mirren::Serialization
+
+namespace Mirren::Audio::Plugin
+{
+
+class IAudioPluginDataPath;
+class IAudioPluginDefaultSettings;
+
+// What the skin choice needs of the editor that owns it. All on the GUI thread.
+class IPluginSkinChoiceHost
+{
+public:
+    // One attempt to (re)load SkinChoice's current skin file into the editor's skin widget.
+    [[nodiscard]] virtual bool BuildSkin() = 0;
+    // One modal message box with the caption "Error".
+    virtual void ShowSkinError(const char* message) = 0;
+    // A file-open dialog for skin files ("Skin Files (*.xml)", "*.xml"); initialPath may be
+    // empty. False when the user cancelled, else chosen holds the path.
+    [[nodiscard]] virtual bool AskForSkinFile(const char* title, const char* initialPath,
+                                              Core::CCharString& chosen) = 0;
+    // Posts to the GUI thread a command that calls CPluginSkinChoice::RunScheduledReload; false
+    // when nothing could be posted.
+    [[nodiscard]] virtual bool PostSkinReload() = 0;
+    // The editor's native window exists.
+    [[nodiscard]] virtual bool HasWindow() const = 0;
+    // The preset's modified flag; SetModified notifies its event when the flag changes.
+    [[nodiscard]] virtual bool IsModified() const = 0;
+    virtual void SetModified(bool isModified) = 0;
+    // The plug-in's undo history: whether there is one, whether it reports itself busy, a step
+    // recorded at once, and a step posted for later.
+    [[nodiscard]] virtual bool HasHistory() const = 0;
+    [[nodiscard]] virtual bool IsHistoryBusy() const = 0;
+    virtual void RecordUndoStep() = 0;
+    virtual void RequestUndoStep() = 0;
+    // The skin widget's own GUI state, saved as "skin".
+    [[nodiscard]] virtual Serialization::ISerializable& GetSkinState() = 0;
+    virtual ~IPluginSkinChoiceHost() {}
+};
+
+// The skin choice of one editor. The settings and paths objects are borrowed and may be null;
+// every operation runs on the GUI thread.
+class CPluginSkinChoice
+{
+public:
+    explicit CPluginSkinChoice(IPluginSkinChoiceHost& host);
+    CPluginSkinChoice(const CPluginSkinChoice&) = delete;
+    CPluginSkinChoice& operator=(const CPluginSkinChoice&) = delete;
+
+    // The sources of the global and factory skins and of the skins folders; the data folder is
+    // the base of relative skin paths.
+    void SetSources(IAudioPluginDefaultSettings* settings, const IAudioPluginDataPath* paths,
+                    const char* dataFolder);
+
+    // Loads the chosen skin, falling back to the user's choice of another file, the global
+    // skin and the factory default skin; false when all of them failed.
+    [[nodiscard]] bool LoadSkin();
+    // The file dialog loop: false when the user cancelled, true once a chosen skin was built.
+    [[nodiscard]] bool ChooseSkinFile();
+    // Posts one reload; nothing while one is pending.
+    void ScheduleSkinReload();
+    // What the posted reload runs: clears the pending flag and loads the skin.
+    void RunScheduledReload();
+
+    // The global settings' skin file, or the factory default skin when that file does not
+    // exist; path unchanged without settings.
+    void GetGlobalSkinPath(Core::CCharString& path) const;
+    // path unchanged without settings.
+    void GetFactoryDefaultSkinPath(Core::CCharString& path) const;
+    // Stores and saves the global skin file; nothing without settings.
+    void SetGlobalSkinPath(const char* path);
+
+    // The skin commands of the editor's menus.
+    void ChooseSkinForPreset();
+    void UseSkinFile(const char* path);
+    void SaveAsGlobalSkin();
+    void UseGlobalSkin();
+    void ReloadSkinNow();
+
+    // The host's scale factor; a differing one schedules a reload.
+    void SetScaleFactor(double factor);
+    // The skin value "gui.zoom": a differing zoom schedules a reload and requests an undo step.
+    void SetZoomPercent(double percent);
+
+    // The GUI settings record: "version", "useDefault", "skinFile", "skinZoom" (not in
+    // presets), "changedSincePresetLoaded" and the skin widget's state as "skin".
+    [[nodiscard]] bool SerializeGUIState(Serialization::IWriteDataStream& stream);
+    [[nodiscard]] bool DeSerializeGUIState(Serialization::IReadDataStream& stream);
+
+    [[nodiscard]] const Core::CCharString& GetSkinFilePath() const noexcept { return skinFile; }
+    void SetSkinFilePath(const char* path) { skinFile = path; }
+    [[nodiscard]] bool IsUsingDefaultSkin() const noexcept { return isUsingDefaultSkin; }
+    [[nodiscard]] double GetZoom() const noexcept { return zoom; }
+    [[nodiscard]] double GetScaleFactor() const noexcept { return scaleFactor; }
+    // The size factor at which skins load: scale factor times zoom.
+    [[nodiscard]] double GetSizeFactor() const noexcept { return scaleFactor * zoom; }
+    // Asked by "Reload Skin": the next build reloads even an already loaded file.
+    [[nodiscard]] bool TakeFullReload() noexcept;
+    [[nodiscard]] bool IsReloadPending() const noexcept { return isReloadPending; }
+    [[nodiscard]] const char* GetDataFolder() const noexcept { return dataFolder.c_str(); }
+
+private:
+    // The skin shown is the preset's own now: modified, and an undo step unless the history
+    // is busy (when skipWhenBusy) or absent.
+    void MarkSkinChanged(bool skipWhenBusy);
+
+    IPluginSkinChoiceHost& host;
+    IAudioPluginDefaultSettings* settings = nullptr;
+    const IAudioPluginDataPath* paths = nullptr;
+    Core::CCharString dataFolder;
+    Core::CCharString skinFile;
+    double zoom = 1.0;
+    double scaleFactor = 1.0;
+    bool isUsingDefaultSkin = true;
+    bool isFullReload = false;
+    bool isReloadPending = false;
+};
+
+} // namespace Mirren::Audio::Plugin
