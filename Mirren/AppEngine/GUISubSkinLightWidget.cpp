@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace Mirren::AppEngine
 {
@@ -137,15 +138,41 @@ void CGUISubSkinLightWidget::Reload()
     const std::unique_ptr<CModelState> state = std::move(waitingState);
     isLoaded = loader != nullptr && hasSource &&
                loader->LoadWithState(source.c_str(), kind, state.get());
+    if (!isLoaded && loader != nullptr && hasSource && !defaultSource.IsEmpty() &&
+        (kind == ESubSkinSourceKind::kFile || isFallbackToDefault))
+    {
+        const std::string fallback =
+            std::filesystem::path(defaultSource.c_str()).lexically_normal().string();
+        isLoaded = loader->LoadWithState(fallback.c_str(), ESubSkinSourceKind::kFile, state.get());
+    }
     if (isLoaded != wasLoaded)
         loadedEvent.Notify();
 }
 
+void CGUISubSkinLightWidget::SetRootPath(const char* path)
+{
+    std::string normal =
+        path == nullptr || *path == 0 ? std::string()
+                                      : std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    rootPath = normal.c_str();
+}
+
 bool CGUISubSkinLightWidget::COpenCommand::Open()
 {
-    if (widget.isLoadEnabled)
-        widget.Reload();
-    return true;
+    if (widget.isLoaded)
+        return true;
+    if (!widget.isLoadEnabled)
+    {
+        // Held until loading is enabled.
+        if (!widget.source.IsEmpty())
+            widget.isReloadWaiting = true;
+        return true;
+    }
+    widget.isReloadWaiting = false;
+    widget.Reload();
+    return widget.isLoaded || widget.source.IsEmpty();
 }
 
 } // namespace Mirren::AppEngine

@@ -105,6 +105,14 @@ public:
     // The source given in the skin, to fall back on.
     [[nodiscard]] const char* GetDefaultSource() const { return defaultSource.c_str(); }
     void SetDefaultSource(const char* path) { defaultSource = path != nullptr ? path : ""; }
+    // When a load fails, the default source is loaded instead: always after a file, after markup
+    // only with this flag ("fallback_to_default").
+    void SetFallbackToDefault(bool isEnabled) { isFallbackToDefault = isEnabled; }
+    [[nodiscard]] bool IsFallbackToDefault() const { return isFallbackToDefault; }
+    // The folder relative skin files are read from ("root_path"), kept with "." and ".." resolved
+    // and without a trailing "/"; empty for the enclosing skin's folder.
+    void SetRootPath(const char* path);
+    [[nodiscard]] const char* GetRootPath() const { return rootPath.c_str(); }
     // Saves the sub-skin model's values into state; false without a model.
     bool SaveModelState(CModelState& state);
     // The sub-skin model's any-value-changed event, or null without a model.
@@ -114,7 +122,9 @@ public:
     void InitSource(const char* text, ESubSkinSourceKind newKind);
     [[nodiscard]] Core::IEventProvider& GetSourceFileEvent() { return sourceFileEvent; }
     [[nodiscard]] Core::IEventProvider& GetInlineSourceEvent() { return inlineSourceEvent; }
-    // The open command: loads the source now while loading is enabled.
+    // The open command: loads the source now while loading is enabled and the sub-skin is not
+    // loaded yet. It fails when that load (with its fallback) failed; nothing to load, or loading
+    // disabled, is no failure.
     [[nodiscard]] IWidgetOpenCommand& GetOpenCommand() { return openCommand; }
 
     // ISkinWidget: a sub-skin has no window of its own, so its window opacity reads 1.
@@ -147,6 +157,8 @@ private:
     ISubSkinLoader* loader;
     Core::CCharString source;
     Core::CCharString defaultSource;
+    Core::CCharString rootPath;
+    bool isFallbackToDefault = false;
     // The values the next reload gives the model, if any.
     std::unique_ptr<CModelState> waitingState;
     ESubSkinSourceKind kind = ESubSkinSourceKind::kFile;
