@@ -73,6 +73,7 @@ class CSurfaceViewer;
 namespace Mirren::DataModel::GUIWidgets
 {
 class CPushableWidgetState;
+class CGUICurveRuler;
 } // namespace Mirren::DataModel::GUIWidgets
 
 // Layout attributes, widget cells, images and windows
@@ -539,6 +540,9 @@ public:
     bool StartInvisibleParamButton(const CAttributes& attributes);
     bool StartImageParamToggleSwitch(const CAttributes& attributes);
     bool StartInvisibleParamToggleSwitch(const CAttributes& attributes);
+    bool StartImageParamSlider(const CAttributes& attributes);
+    bool StartInvisibleParamSlider(const CAttributes& attributes);
+    bool StartImageParamLinearMeter(const CAttributes& attributes);
     // "reset_modifier_key": 3 (Ctrl) for exactly "ctrl", else 0.
     [[nodiscard]] static int ReadResetModifierKey(const CAttributes& attributes);
     // An integer attribute in skin pixels, times the pixel scale factor, rounded half away from
@@ -565,6 +569,20 @@ public:
     bool StartGrid3D(const CAttributes& attributes);
     bool StartXYCurves3D(const CAttributes& attributes);
     bool StartGLObject3D(const CAttributes& attributes);
+
+    // Layout containers, plain widgets and windows
+    // COLUMN, ROW, LAYER_STACK and CELL: a group cell of that direction made current.
+    bool StartColumn(const CAttributes& attributes);
+    bool StartRow(const CAttributes& attributes);
+    bool StartLayerStack(const CAttributes& attributes);
+    bool StartCell(const CAttributes& attributes);
+    // TABLE: a table cell, current for its rows; TABLE_ROW: a row of the current table.
+    bool StartTable(const CAttributes& attributes);
+    bool StartTableRow(const CAttributes& attributes);
+    // WIDGET: a light widget drawing its background colour, or nothing.
+    bool StartWidget(const CAttributes& attributes);
+    // WINDOW: a top-level window whose content is a WIDGET of the element's attributes.
+    bool StartWindow(const CAttributes& attributes);
 
 private:
     struct CFontEntry
@@ -651,6 +669,10 @@ private:
     // "fine_edit_dialog_enabled" on the knob's mouse and keyboard controls.
     template<typename TKnob>
     void ApplyFineEditAttribute(TKnob& knob, const CAttributes& attributes);
+    // Graph, scale and 3D view elements
+    // CURVE_XSCALE (isXScale) and CURVE_YSCALE over their new scale (owned by the skin).
+    bool StartCurveScale(DataModel::GUIWidgets::CGUICurveRuler* scale,
+                         const CAttributes& attributes, bool isXScale);
 };
 
 } // namespace Mirren::AppEngine

@@ -1,0 +1,307 @@
+// The graph and scale elements through the builder: the style readers each element hands its
+// drawer, defaults and pixel scaling, the bindings made when the model is linked, and the values
+// the elements expose.
+#include "Mirren/AppEngine/SkinUIElementsHandler.h"
+
+#include "Mirren/Core/MessageLog.h"
+#include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/GUIWidgets/ColorScale.h"
+#include "Mirren/DataModel/GUIWidgets/CurveFrame.h"
+#include "Mirren/DataModel/GUIWidgets/CurveGraph.h"
+#include "Mirren/DataModel/GUIWidgets/CurveOverTimeColorMap.h"
+#include "Mirren/DataModel/GUIWidgets/Grid.h"
+#include "Mirren/DataModel/GUIWidgets/Ruler.h"
+#include "Mirren/DataModel/GUIWidgets/SurfaceColorMap.h"
+#include "Mirren/DataModel/GUIWidgets/XYCurvesGraph.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/Graphics/TextDrawer.h"
+#include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Mirren::AppEngine
+{
+namespace
+{
+
+namespace GraphWidgets = DataModel::GUIWidgets;
+
+class SkinUIGraphElementsTest : public ::testing::Test, protected Testing::CSkinUIBuilderTestBase
+{
+protected:
+    SkinUIGraphElementsTest() { Model().GetObjects().SetMessageLog(&log); }
+    ~SkinUIGraphElementsTest() override { skinData.Unload(); }
+
+    using CAttributes = Containers::IConstNamedAttributes;
+    using CStart = bool (CSkinUIElementsHandler::*)(const CAttributes&);
+
+    // The element's widget, left current by its start handler, then its end.
+    template<typename TWidget>
+    TWidget* BuildGraph(CStart start, const Containers::CNamedAttributes& attributes,
+                        bool* result = nullptr)
+    {
+        const CSkinUIElementsHandler::CDepths before = handler.GetDepths();
+        const bool isBuilt = (handler.*start)(attributes);
+        if (result != nullptr)
+            *result = isBuilt;
+        auto* const widget = dynamic_cast<TWidget*>(handler.GetCurrentLevel().lightParent);
+        handler.OnWidgetEnd();
+        EXPECT_EQ(handler.GetDepths(), before);
+        return widget;
+    }
+
+    bool LinkGraphs() { return handler.GetModelFactory().BuildModel(); }
+
+    DataModel::Objects::CCaptureParam* AddGraphParam(const char* id, double maximum)
+    {
+        auto* const param = new DataModel::Objects::CCaptureParam();
+        param->GetWritableInfo().SetMax(maximum);
+        EXPECT_TRUE(Model().AddCaptureParam(id, param, nullptr, true));
+        return param;
+    }
+};
+
+TEST_F(SkinUIGraphElementsTest, PenStylesMatchTheirNamesExactly)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"dash", 1}, {"dot", 2},  {"dash_dot", 3}, {"dash_dot_dot", 4},
+        {"Dash", 0}, {"solid", 0}, {"", 0},
+    };
+    for (const auto& [text, style] : cases)
+    {
+        auto* const graph = BuildGraph<GraphWidgets::CGUICurveViewer>(
+            &CSkinUIElementsHandler::StartCurveGraph, BuilderAttributes({{"pen_style", text}}));
+        ASSERT_NE(graph, nullptr) << text;
+        EXPECT_EQ(graph->GetCurveGraphics().GetPenStyle(), style) << text;
+    }
+    auto* const plain = BuildGraph<GraphWidgets::CGUICurveViewer>(
+        &CSkinUIElementsHandler::StartCurveGraph, BuilderAttributes({}));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetCurveGraphics().GetPenStyle(), 0);
+}
+
+TEST_F(SkinUIGraphElementsTest, GraphStylesAndAntiAliasingFollowTheirReaders)
+{
+    struct CCase
+    {
+        CAttributeList values;
+        int curveStyle;
+        int xyStyle;
+        bool isAntiAliased;
+        int antiAliasMode;
+    };
+    const CCase cases[] = {
+        {{}, 0, 0, true, 6},
+        {{{"graph_style", "bargraph"}}, 1, 0, true, 6},
+        {{{"graph_style", "filled"}}, 2, 0, true, 6},
+        {{{"graph_style", "curve"}}, 0, 1, true, 6},
+        {{{"anti_alias", "0"}}, 0, 0, false, 6},
+        {{{"anti_alias", "false"}}, 0, 0, false, 6},
+        {{{"anti_alias", "no"}}, 0, 0, true, 6},
+        {{{"anti_alias_mode", "fast"}}, 0, 0, true, 4},
+        {{{"anti_alias_mode", "best"}}, 0, 0, true, 6},
+        {{{"anti_alias_mode", "Fast"}}, 0, 0, true, 6},
+    };
+    for (const CCase& test : cases)
+    {
+        auto* const curve = BuildGraph<GraphWidgets::CGUICurveViewer>(
+            &CSkinUIElementsHandler::StartCurveGraph, BuilderAttributes(test.values));
+        auto* const xy = BuildGraph<GraphWidgets::CXYCurvesViewer>(
+            &CSkinUIElementsHandler::StartXYCurvesGraph, BuilderAttributes(test.values));
+        ASSERT_NE(curve, nullptr);
+        ASSERT_NE(xy, nullptr);
+        const GraphWidgets::CCurveGraphics& curveDrawer = curve->GetCurveGraphics();
+        const GraphWidgets::CXYCurvesGraphics& xyDrawer = xy->GetXYCurvesGraphics();
+        EXPECT_EQ(curveDrawer.GetGraphStyle(), test.curveStyle);
+        EXPECT_EQ(xyDrawer.GetGraphStyle(), test.xyStyle);
+        EXPECT_EQ(curveDrawer.GetAntiAlias(), test.isAntiAliased);
+        EXPECT_EQ(xyDrawer.GetAntiAlias(), test.isAntiAliased);
+        EXPECT_EQ(curveDrawer.GetAntiAliasMode(), test.antiAliasMode);
+        EXPECT_EQ(xyDrawer.GetAntiAliasMode(), test.antiAliasMode);
+    }
+}
+
+TEST_F(SkinUIGraphElementsTest, LineWidthsAreScaledWithoutRounding)
+{
+    auto* const graph = BuildGraph<GraphWidgets::CGUICurveViewer>(
+        &CSkinUIElementsHandler::StartCurveGraph,
+        BuilderAttributes({{"scaling", "1.5"}, {"line_width", "1.5"}}));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_DOUBLE_EQ(graph->GetCurveGraphics().GetLineWidth(), 2.25);
+    auto* const xy = BuildGraph<GraphWidgets::CXYCurvesViewer>(
+        &CSkinUIElementsHandler::StartXYCurvesGraph, BuilderAttributes({{"scaling", "2"}}));
+    ASSERT_NE(xy, nullptr);
+    EXPECT_DOUBLE_EQ(xy->GetXYCurvesGraphics().GetLineWidth(), 2.0);
+}
+
+TEST_F(SkinUIGraphElementsTest, DrawingCountsAndDurationsHaveTheirDefaults)
+{
+    auto* const xy = BuildGraph<GraphWidgets::CXYCurvesViewer>(
+        &CSkinUIElementsHandler::StartXYCurvesGraph, BuilderAttributes({}));
+    ASSERT_NE(xy, nullptr);
+    EXPECT_EQ(xy->GetXYCurvesGraphics().GetPositionsCount(), 1024);
+
+    auto* const running = BuildGraph<GraphWidgets::CGUICurveOverTimeColorMap>(
+        &CSkinUIElementsHandler::StartCurveOverTimeColorMap, BuilderAttributes({}));
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->GetDrawer().GetDuration(), 5000);
+    EXPECT_FALSE(running->GetDrawer().IsPaused());
+    EXPECT_EQ(running->GetDrawer().GetVertical(), 0);
+
+    auto* const paused = BuildGraph<GraphWidgets::CGUICurveOverTimeColorMap>(
+        &CSkinUIElementsHandler::StartCurveOverTimeColorMap,
+        BuilderAttributes({{"paused", "1"}, {"duration_ms", "250"}, {"orientation", "vertical"}}));
+    ASSERT_NE(paused, nullptr);
+    EXPECT_EQ(paused->GetDrawer().GetDuration(), 250);
+    EXPECT_TRUE(paused->GetDrawer().IsPaused());
+    EXPECT_NE(paused->GetDrawer().GetVertical(), 0);
+}
+
+TEST_F(SkinUIGraphElementsTest, RulerLabelsAlignByOrientationUnlessTheSkinSaysOtherwise)
+{
+    struct CCase
+    {
+        CAttributeList values;
+        int hAlign;
+        int vAlign;
+    };
+    const CCase cases[] = {
+        {{}, 1, 0},
+        {{{"text_v_align", "bottom"}}, 1, 2},
+        {{{"text_h_align", "center"}}, 1, 0},
+        {{{"orientation", "vertical"}}, 2, 1},
+        {{{"orientation", "vertical"}, {"text_h_align", "left"}}, 0, 1},
+        {{{"orientation", "vertical"}, {"text_v_align", "top"}}, 2, 0},
+    };
+    for (const CCase& test : cases)
+    {
+        auto* const ruler = BuildGraph<GraphWidgets::CGUIRuler>(
+            &CSkinUIElementsHandler::StartRuler, BuilderAttributes(test.values));
+        ASSERT_NE(ruler, nullptr);
+        const Graphics::CTextDrawer::TextFormat format =
+            ruler->GetRulerGraphics().GetLabelDrawer().GetTextFormat();
+        EXPECT_EQ(format.hAlign, test.hAlign);
+        EXPECT_EQ(format.vAlign, test.vAlign);
+    }
+}
+
+TEST_F(SkinUIGraphElementsTest, ARulerExposesItsFontOnce)
+{
+    Refer({"r.font_size", "r.font_weight"});
+    bool result = false;
+    auto* const ruler = BuildGraph<GraphWidgets::CGUIRuler>(
+        &CSkinUIElementsHandler::StartRuler, BuilderAttributes({{"id", "r"}}), &result);
+    ASSERT_NE(ruler, nullptr);
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(Messages(Core::kMessageTypeError).empty());
+    EXPECT_NE(FindParam("r.font_size"), nullptr);
+    EXPECT_NE(FindParam("r.font_weight"), nullptr);
+    EXPECT_NE(ruler->GetRulerGraphics().GetFont(), nullptr);
+}
+
+TEST_F(SkinUIGraphElementsTest, AGraphExposesItsExtraPixelsAtItsZoom)
+{
+    Refer({"g.x_extra_pixels", "g.y_extra_pixels", "g.anti_alias", "z.x_extra_pixels"});
+    auto* const plain = BuildGraph<GraphWidgets::CGUICurveViewer>(
+        &CSkinUIElementsHandler::StartCurveGraph,
+        BuilderAttributes({{"id", "g"}, {"width", "200"}, {"height", "50"}}));
+    ASSERT_NE(plain, nullptr);
+    ConstParam* const flat = FindConstParam("g.x_extra_pixels");
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->GetValue(), 0.0);
+    ASSERT_NE(FindParam("g.anti_alias"), nullptr);
+    EXPECT_EQ(FindParam("g.anti_alias")->GetValue(), 1.0);
+
+    auto* const zoomed = BuildGraph<GraphWidgets::CGUICurveViewer>(
+        &CSkinUIElementsHandler::StartCurveGraph,
+        BuilderAttributes({{"id", "z"}, {"width", "200"}, {"height", "50"}, {"x_zoom", "3"}}));
+    ASSERT_NE(zoomed, nullptr);
+    ConstParam* const wide = FindConstParam("z.x_extra_pixels");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->GetValue(), 400.0);
+}
+
+TEST_F(SkinUIGraphElementsTest, AGridWithoutParameterInformationWarnsAndStillLoads)
+{
+    bool result = false;
+    auto* const grid = BuildGraph<GraphWidgets::CGUIGrid>(&CSkinUIElementsHandler::StartGrid,
+                                                          BuilderAttributes({}), &result);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(result);
+    bool isWarned = false;
+    for (const std::string& text : Messages(Core::kMessageTypeWarning))
+        isWarned = isWarned ||
+                   text.find(", not connected to any parameter information (x or y)") !=
+                       std::string::npos;
+    EXPECT_TRUE(isWarned);
+    EXPECT_TRUE(LinkGraphs());
+    EXPECT_TRUE(Messages(Core::kMessageTypeError).empty());
+}
+
+TEST_F(SkinUIGraphElementsTest, AGridBoundToADescriptionLinks)
+{
+    Refer({"grid.x_subdiv_count", "gain.info"});
+    DataModel::Objects::CCaptureParam* const gain = AddGraphParam("gain", 10.0);
+    auto* const grid = BuildGraph<GraphWidgets::CGUIGrid>(
+        &CSkinUIElementsHandler::StartGrid,
+        BuilderAttributes(
+            {{"id", "grid"}, {"y_param_info_id", "gain.info"}, {"x_subdiv_count", "4"}}));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(Messages(Core::kMessageTypeWarning).empty());
+    EXPECT_TRUE(LinkGraphs());
+    EXPECT_EQ(grid->GetYConfig().GetParamInfo(), &gain->GetInfo());
+    EXPECT_EQ(grid->GetXConfig().GetParamInfo(), nullptr);
+    EXPECT_EQ(grid->GetGridGraphics().GetXSubdivCount(), 4);
+    Param* const subdivisions = FindParam("grid.x_subdiv_count");
+    ASSERT_NE(subdivisions, nullptr);
+    EXPECT_EQ(subdivisions->GetValue(), 4.0);
+}
+
+TEST_F(SkinUIGraphElementsTest, AMissingOrWrongBindingFailsTheLink)
+{
+    (void)AddGraphParam("gain", 1.0);
+    struct CCase
+    {
+        CStart start;
+        CAttributeList values;
+    };
+    const CCase cases[] = {
+        {&CSkinUIElementsHandler::StartCurveGraph, {}},
+        {&CSkinUIElementsHandler::StartCurveGraph, {{"curve_id", "nothing"}}},
+        {&CSkinUIElementsHandler::StartCurveGraph, {{"curve_id", "gain"}}},
+        {&CSkinUIElementsHandler::StartXYCurvesGraph, {}},
+        {&CSkinUIElementsHandler::StartCurveOverTimeColorMap, {}},
+        {&CSkinUIElementsHandler::StartSurfaceColorMap, {{"surface_id", "gain"}}},
+        {&CSkinUIElementsHandler::StartCurveGrid, {}},
+        {&CSkinUIElementsHandler::StartRuler, {}},
+        {&CSkinUIElementsHandler::StartRuler, {{"param_info_id", "nothing"}}},
+        {&CSkinUIElementsHandler::StartColorScale, {}},
+        {&CSkinUIElementsHandler::StartCurveXScale, {}},
+        {&CSkinUIElementsHandler::StartCurveYScale, {}},
+        {&CSkinUIElementsHandler::StartGrid, {{"x_param_info_id", "nothing"}}},
+    };
+    for (size_t index = 0; index < std::size(cases); ++index)
+    {
+        handler.Reset();
+        log.Clear();
+        bool result = false;
+        const CSkinUIElementsHandler::CDepths before = handler.GetDepths();
+        (void)(handler.*cases[index].start)(BuilderAttributes(cases[index].values));
+        handler.OnWidgetEnd();
+        EXPECT_EQ(handler.GetDepths(), before) << index;
+        result = LinkGraphs();
+        EXPECT_FALSE(result) << index;
+        EXPECT_FALSE(Messages(Core::kMessageTypeError).empty()) << index;
+    }
+    // The same handler still links a grid that needs no binding.
+    handler.Reset();
+    log.Clear();
+    (void)BuildGraph<GraphWidgets::CGUIGrid>(&CSkinUIElementsHandler::StartGrid,
+                                             BuilderAttributes({}));
+    EXPECT_TRUE(LinkGraphs());
+}
+
+} // namespace
+} // namespace Mirren::AppEngine
