@@ -543,9 +543,6 @@ public:
     bool StartImageParamSlider(const CAttributes& attributes);
     bool StartInvisibleParamSlider(const CAttributes& attributes);
     bool StartImageParamLinearMeter(const CAttributes& attributes);
-    bool StartImageParamSlider(const CAttributes& attributes);
-    bool StartInvisibleParamSlider(const CAttributes& attributes);
-    bool StartImageParamLinearMeter(const CAttributes& attributes);
     // "reset_modifier_key": 3 (Ctrl) for exactly "ctrl", else 0.
     [[nodiscard]] static int ReadResetModifierKey(const CAttributes& attributes);
     // An integer attribute in skin pixels, times the pixel scale factor, rounded half away from
