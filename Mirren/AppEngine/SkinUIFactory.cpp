@@ -48,14 +48,10 @@ void CSkinUIFactory::RegisterSkinHandlers()
         return;
     // The SKIN root handling (its start handler) is the skin's creator; its end is registered
     // with it, since the end pops what the start pushed.
-    constexpr CStartMember kSkinStart = nullptr;
-    if constexpr (kSkinStart != nullptr)
-    {
-        (void)parser->RegisterElementHandler(kSkinRootElement,
-                                             new CSkinStartCommand(this, kSkinStart));
-        (void)parser->RegisterElementEndHandler(
-            kSkinRootElement, new CSkinEndCommand(this, &CSkinUIFactory::OnSkinEnd));
-    }
+    (void)parser->RegisterElementHandler(
+        kSkinRootElement, new CSkinStartCommand(this, &CSkinUIFactory::OnSkinStart));
+    (void)parser->RegisterElementEndHandler(
+        kSkinRootElement, new CSkinEndCommand(this, &CSkinUIFactory::OnSkinEnd));
 }
 
 bool CSkinUIFactory::PreParseSkinFile(const char* path)

@@ -70,6 +70,9 @@ private:
     void RegisterSkinHandlers();
     // The pre-pass handler of SKIN: PIXEL_SCALE_FACTOR, then the skin's own id. True.
     bool OnPrePassSkin(const Containers::IConstNamedAttributes& attributes);
+    // The full pass's SKIN: the model's engine settings, the skin's information for its host,
+    // its background and size, and the root the UI is built into (SkinUIRootElement.cpp).
+    bool OnSkinStart(const Containers::IConstNamedAttributes& attributes);
     void Report(int32_t type, const char* text) const;
 
     Core::IMessageLog* log;

@@ -1,0 +1,180 @@
+// The SKIN root element of the full pass: what the skin tells its host about itself, the
+// background and size of its root, and the widgets the UI is built into.
+#include "Mirren/AppEngine/SkinUIFactory.h"
+
+#include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/AppEngine/SkinUI.h"
+#include "Mirren/AppEngine/SkinWidget.h"
+#include "Mirren/AppEngine/SkinWidgetExposure.h"
+#include "Mirren/AppEngine/WidgetOpenList.h"
+#include "Mirren/Containers/NamedAttributes.h"
+#include "Mirren/Core/Color.h"
+#include "Mirren/Core/Geometry.h"
+#include "Mirren/GUI/LightWidgets/GraphicsLightWidget.h"
+#include "Mirren/GUI/Widget.h"
+#include "Mirren/Graphics/2DEmptyGraphics.h"
+#include "Mirren/Graphics/ColorDrawer.h"
+#include "Mirren/Runtime/DynamicObject.h"
+#include "Mirren/Runtime/TypedObjectLookup.h"
+
+#include <cmath>
+
+namespace Mirren::AppEngine
+{
+
+namespace
+{
+
+// The engine version the skin language of this engine declares.
+constexpr const char* kSkinEngineVersion = "2.7.4";
+
+int32_t ScaleRootDimension(double value, double scale)
+{
+    return static_cast<int32_t>(std::round(value * scale));
+}
+
+bool IsRootAttributeSet(const Containers::IConstNamedAttributes& attributes, const char* name)
+{
+    const char* const value = attributes.GetValue(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// The skin's information, message settings and refresh priority, for its host.
+void PassSkinInformation(ISkinWidget& host, const Containers::IConstNamedAttributes& attributes)
+{
+    if (attributes.GetValue("show_info") != nullptr)
+        host.SetShowInfo(attributes.IsTrue("show_info"));
+    if (attributes.GetValue("show_warnings") != nullptr)
+        host.SetShowWarnings(!attributes.IsFalse("show_warnings"));
+    if (attributes.GetValue("show_messages") != nullptr)
+        host.SetShowMessages(!attributes.IsFalse("show_messages"));
+    if (const char* const path = attributes.GetValue("log_file_path"))
+        host.SetLogFilePath(path);
+    const auto text = [&](const char* name)
+    {
+        const char* const value = attributes.GetValue(name);
+        return value != nullptr ? value : "";
+    };
+    host.SetName(text("name"));
+    host.SetAuthor(text("author"));
+    host.SetComment(text("comment"));
+    host.SetLanguageVersion(text("language_version"));
+    host.SetEngineVersion(kSkinEngineVersion);
+    if (attributes.GetValue("refresh_priority") != nullptr)
+        host.SetRefreshPriority(attributes.IsValue("refresh_priority", "normal") ? 1
+                                : attributes.IsValue("refresh_priority", "high") ? 2
+                                                                                  : 0);
+}
+
+} // namespace
+
+bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attributes)
+{
+    CSkinModelFactory& modelFactory = handler.GetModelFactory();
+    ISkinUI* const skinUI = handler.GetSkinUI();
+    const bool isTopLevel = handler.GetBaseState().groupCell == nullptr;
+    handler.SetPrologueWindowFlag(isTopLevel);
+    GUI::IWidget* hostingWidget = nullptr;
+    if (skinUI != nullptr)
+    {
+        if (Runtime::IDynamicObject* const object =
+                skinUI->GetSkinModel()->GetObjects().GetObject("mirrenUI.widget"))
+            hostingWidget =
+                static_cast<GUI::IWidget*>(object->GetInterface(Runtime::kWidgetInterfaceId));
+    }
+    handler.SetHostingWidget(hostingWidget);
+    bool result = modelFactory.CreateModel(attributes);
+    if (skinUI != nullptr)
+    {
+        skinUI->GetWidgetOpenList()->SetOpen(false);
+        if (!handler.IsWorkerModel())
+            handler.PushOpenList(skinUI->GetWidgetOpenList());
+    }
+    handler.PushTextState(attributes, isTopLevel);
+
+    if (host == nullptr)
+        return result;
+    PassSkinInformation(*host, attributes);
+    // The skin's own right-click command is set when its action is linked; without the
+    // attribute the host's default one stays in charge.
+    if (attributes.GetValue("right_click_action") == nullptr)
+        host->SetRightClickCommand(nullptr, true);
+
+    // The background.
+    if (!IsRootAttributeSet(attributes, "background_color") &&
+        (!isTopLevel || attributes.IsTrue("transparent")))
+        host->SetBackgroundGraphics(new Graphics::C2DEmptyGraphics(true, true));
+    else
+        host->SetBackgroundGraphics(new Graphics::CColorDrawer(
+            attributes.GetColorValue("background_color", Core::CColor(0, 0, 0)), true));
+
+    // The root's size, at the pixel scale.
+    GUI::IWidget* const systemWidget = host->GetSystemWidget();
+    GUI::ILightWidget* const lightWidget = host->GetLightWidget();
+    const double scale = handler.GetPixelScaleFactor();
+    const double width = std::trunc(attributes.GetStrictDoubleValue("width", -1.0));
+    const double height = std::trunc(attributes.GetStrictDoubleValue("height", -1.0));
+    const Core::C2DSize current = lightWidget != nullptr ? lightWidget->GetSize()
+                                  : systemWidget != nullptr ? systemWidget->GetSize()
+                                                            : Core::C2DSize{};
+    Core::C2DSize size = current;
+    if (width == -1.0 && height == -1.0)
+    {
+        size = {ScaleRootDimension(current.width, scale),
+                ScaleRootDimension(current.height, scale)};
+    }
+    else
+    {
+        if (width != -1.0)
+            size.width = ScaleRootDimension(width, scale);
+        if (height != -1.0)
+            size.height = ScaleRootDimension(height, scale);
+    }
+
+    // The root the UI is built into.
+    CSkinUIElementsHandler::CHandlerState rootState;
+    rootState.isLightWidgets = !attributes.IsValue("light_mode", "false");
+    if (isTopLevel)
+        handler.SetBaseState(rootState);
+    const Containers::CNamedAttributes noAttributes;
+    if (!rootState.isLightWidgets || attributes.IsTrue("system_widget") || systemWidget == nullptr)
+    {
+        if (systemWidget != nullptr)
+        {
+            systemWidget->SetSize(size);
+            result = (lightWidget != nullptr
+                          ? handler.AddWidgetWithContent(systemWidget, lightWidget, attributes,
+                                                         true, true, true, false, true)
+                          : handler.AddWidget(systemWidget, attributes, true, true, true, false,
+                                              true)) &&
+                     result;
+        }
+        else if (lightWidget != nullptr)
+        {
+            lightWidget->SetSize(size);
+            result = handler.AddLightWidget(lightWidget, attributes, true, true, true, true,
+                                            false) &&
+                     result;
+        }
+        SetSecondLevels(false, false);
+    }
+    else
+    {
+        result = handler.AddWidgetWithContent(systemWidget, lightWidget, noAttributes, true, true,
+                                              true, false, true) &&
+                 result;
+        auto* const root = new GUI::LightWidgets::CGraphicsLightWidget(
+            new Graphics::C2DEmptyGraphics(true, false), 1);
+        root->SetSize(size);
+        result = handler.AddLightWidget(root, attributes, true, true, true, true, true) && result;
+        SetSecondLevels(true, true);
+    }
+
+    // The window's opacity and loaded state, unless the skin is built into a hosting widget.
+    result = ExposeSkinWindowValues(modelFactory, *host, attributes, hostingWidget == nullptr) &&
+             result;
+    return result;
+}
+
+} // namespace Mirren::AppEngine
