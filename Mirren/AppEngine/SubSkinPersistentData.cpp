@@ -3,6 +3,7 @@
 #include "Mirren/AppEngine/SubSkinPersistentData.h"
 
 #include "Mirren/Core/StringFunctions.h"
+#include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/StaticFactory.h"
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/XmlDataObject.h"
@@ -47,13 +48,7 @@ const void* CSubSkinPersistentData::GetInterface(const char* id) const
 
 void* CSubSkinPersistentData::GetInterface(const char* id)
 {
-    if (id == nullptr)
-        return nullptr;
-    if (Core::StringEquals(id, kClassId))
-        return this;
-    if (Core::StringEquals(id, IDynamicPropertyValue::kInterfaceId))
-        return static_cast<IDynamicPropertyValue*>(this);
-    return nullptr;
+    return Runtime::AnswerInterface<CSubSkinPersistentData, IDynamicPropertyValue>(*this, id);
 }
 
 const CSubSkinPersistentData* CSubSkinPersistentData::FromPropertyValue(

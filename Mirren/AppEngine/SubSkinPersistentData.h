@@ -19,6 +19,8 @@ class CSubSkinPersistentData final : public virtual DataModel::Objects::IDynamic
 {
 public:
     static constexpr const char* kClassId = "{C01F507E-1AD7-494C-819F-CD269B04257B}";
+    // The value answers for its class id as for an interface of its own.
+    static constexpr const char* kInterfaceId = kClassId;
     static constexpr std::int32_t kFileSource = 0;
     static constexpr std::int32_t kInlineSource = 1;
 
