@@ -3,6 +3,8 @@
 #include "Mirren/Audio/PluginHost/MappedParameter.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 #include "Mirren/Containers/Vector.h"
+#include "Mirren/Core/Lock.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamPosition.h"
@@ -31,13 +33,39 @@ void SetInGesture(HostedParameter& parameter, double value)
 
 CSlotParameterMapping::CSlotParameterMapping() = default;
 
+namespace
+{
+
+template<class Listener>
+void ReleaseAllOnInvoker(std::vector<std::unique_ptr<Listener>>& listeners)
+{
+    for (auto& listener : listeners)
+    {
+        listener->Detach();
+        CParameterListener::ReleaseOnInvoker(std::move(listener));
+    }
+    listeners.clear();
+}
+
+} // namespace
+
+CParamLearner::CParamLearner(System::IThreadInvoker* invoker, HostedParameter* parameter,
+                             CSlotParameterMapping& owner, int32_t index, bool enabled)
+    : CParameterListener(invoker, parameter), owner(owner), index(index), enabled(enabled)
+{
+}
+
+void CParamLearner::OnLearnEvent()
+{
+    // A detached learner's queued work finds its owner possibly gone: it does nothing.
+    if (enabled && GetParameter() != nullptr)
+        owner.OnLearnEvent(*this, index);
+}
+
 CSlotParameterMapping::~CSlotParameterMapping()
 {
-    for (auto& link : mapped)
-    {
-        link->Detach();
-        CParameterListener::ReleaseOnInvoker(std::move(link));
-    }
+    ReleaseAllOnInvoker(learners);
+    ReleaseAllOnInvoker(mapped);
 }
 
 int32_t CSlotParameterMapping::GetParametersCount() const
@@ -129,6 +157,7 @@ void CSlotParameterMapping::RebuildMappedParameters(const CParamsMappingTable* t
                                                            target.minimum, target.maximum);
             link->SetActive(active);
             mapped.push_back(std::move(link));
+            SetLearnerEnabled(&hosted, false);
             if (targets == 1 && i < static_cast<int32_t>(nameStrings.size()) &&
                 nameStrings[i] != nullptr &&
                 std::strcmp(nameStrings[i]->GetValue(),
@@ -142,17 +171,128 @@ void CSlotParameterMapping::RebuildMappedParameters(const CParamsMappingTable* t
 
 void CSlotParameterMapping::ClearMappedParameters(const CParamsMappingTable* table)
 {
-    for (auto& link : mapped)
-    {
-        link->Detach();
-        CParameterListener::ReleaseOnInvoker(std::move(link));
-    }
-    mapped.clear();
+    for (auto& learner : learners)
+        learner->SetEnabled(true);
+    ReleaseAllOnInvoker(mapped);
     if (table == nullptr)
         return;
     for (int32_t i = 0; i < static_cast<int32_t>(enabledFlags.size()); ++i)
         if (enabledFlags[i] != nullptr && table->IsEmpty(i))
             SetInGesture(*enabledFlags[i], 0.0);
+}
+
+void CSlotParameterMapping::SetLearnerEnabled(HostedParameter* parameter, bool enabled)
+{
+    for (auto& learner : learners)
+        if (learner->GetParameter() == parameter)
+            learner->SetEnabled(enabled);
+}
+
+CParamsMappingTable CSlotParameterMapping::CopyPropertyTable() const
+{
+    const auto* const held = static_cast<const CParamsMappingTable*>(
+        mappingProperty->GetValue().GetInterface(CParamsMappingTable::kClassId));
+    return held != nullptr ? CParamsMappingTable(*held) : CParamsMappingTable();
+}
+
+bool CSlotParameterMapping::ApplyMapping(int32_t p)
+{
+    if (mappingProperty == nullptr)
+        return false;
+    mappingProperty->BeginCapture();
+    CParamsMappingTable copy = CopyPropertyTable();
+    const bool mapped = MapParameter(copy, p);
+    if (mapped)
+        mappingProperty->SetValue(copy);
+    mappingProperty->EndCapture();
+    return mapped;
+}
+
+void CSlotParameterMapping::MapAllParameters()
+{
+    if (mappingProperty == nullptr)
+        return;
+    mappingProperty->BeginCapture();
+    CParamsMappingTable copy = CopyPropertyTable();
+    MapParameter(copy, -1);
+    if (slotIndex != -1 && parameters != nullptr)
+    {
+        const int32_t count = GetParametersCount();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (MapParameter(copy, i))
+                continue;
+            if (messageString != nullptr)
+                SetInGesture(*messageString, "Not enough controls for all parameters.");
+            else if (alerts != nullptr)
+                alerts->ShowWarning(
+                    "Not Enough Controls for All Parameters",
+                    "All parameters could not be mapped: not enough controls available.");
+            break;
+        }
+    }
+    mappingProperty->SetValue(copy);
+    mappingProperty->EndCapture();
+}
+
+void CSlotParameterMapping::MapParameterCommand(int32_t p)
+{
+    if (mappingProperty == nullptr)
+        return;
+    if (!ApplyMapping(p) && alerts != nullptr)
+        alerts->ShowError("Parameter Mapping Failed",
+                          "Could not map parameter: all controls are already assigned.");
+}
+
+void CSlotParameterMapping::ToggleLearnMode()
+{
+    const bool wasOn = learnMode;
+    learnMode = !learnMode;
+    if (wasOn)
+        StopLearning();
+    else
+        StartLearning();
+}
+
+void CSlotParameterMapping::StartLearning()
+{
+    if (!learners.empty() || mappingProperty == nullptr || slotIndex == -1 ||
+        parameters == nullptr)
+        return;
+    const int32_t count = GetParametersCount();
+    std::vector<bool> assigned(static_cast<size_t>(count), false);
+    const CParamsMappingTable table = CopyPropertyTable();
+    for (int32_t row = 0; row < table.GetRowsCount(); ++row)
+        for (int32_t t = 0; t < table.GetEntriesCount(row); ++t)
+        {
+            const CParamsMappingEntry& target = *table.GetEntry(row, t);
+            if (target.slotIndex == slotIndex && target.paramIndex >= 0 &&
+                target.paramIndex < count)
+            {
+                assigned[static_cast<size_t>(target.paramIndex)] = true;
+                break;
+            }
+        }
+    for (int32_t i = 0; i < count; ++i)
+        learners.push_back(std::make_unique<CParamLearner>(
+            invoker, &parameters->GetAt(i), *this, i, !assigned[static_cast<size_t>(i)]));
+}
+
+void CSlotParameterMapping::StopLearning()
+{
+    ReleaseAllOnInvoker(learners);
+}
+
+void CSlotParameterMapping::OnLearnEvent(CParamLearner& learner, int32_t index)
+{
+    if (guiLock != nullptr)
+        guiLock->Lock();
+    const bool ok = ApplyMapping(index);
+    learner.SetEnabled(!ok);
+    if (!ok && messageString != nullptr)
+        SetInGesture(*messageString, "Mapping failed: no control available.");
+    if (guiLock != nullptr)
+        guiLock->Unlock();
 }
 
 } // namespace Mirren::Audio::PluginHost

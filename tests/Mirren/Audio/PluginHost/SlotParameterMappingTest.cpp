@@ -3,6 +3,8 @@
 #include "Mirren/Audio/PluginHost/SlotParameterMapping.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/Command.h"
+#include "Mirren/Core/Lock.h"
+#include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/CaptureString.h"
 #include "Mirren/System/ThreadInvoker.h"
@@ -328,6 +330,194 @@ TEST_F(SlotParameterMappingTest, EventsFromAnotherThreadOnlyPostAndQueuedWorkOut
     EXPECT_EQ(controls[0]->GetValue(), 0.0);
     plugin.Param(0).EndCapture();
     EXPECT_EQ(queue.GetQueued(), 0u);
+}
+
+// Records the boxes the user would see.
+class CMappingTestAlerts final : public IMappingAlerts
+{
+public:
+    void ShowWarning(const char* title, const char* text) override
+    {
+        shown.push_back(std::string("warning|") + title + "|" + text);
+    }
+    void ShowError(const char* title, const char* text) override
+    {
+        shown.push_back(std::string("error|") + title + "|" + text);
+    }
+    std::vector<std::string> shown;
+};
+
+// Counts how deep it is held.
+class CMappingTestLock final : public Core::ILock
+{
+public:
+    void Lock() override { ++depth; }
+    void Unlock() override { --depth; }
+    int depth = 0;
+};
+
+// The same slot with the table held by the mapping property.
+class SlotMappingPropertyTest : public SlotParameterMappingTest
+{
+protected:
+    SlotMappingPropertyTest()
+    {
+        mapping.mappingProperty = &property;
+        mapping.alerts = &alerts;
+        mapping.guiLock = &lock;
+        valueListener = std::make_unique<Core::TCommand<SlotMappingPropertyTest>>(
+            this, &SlotMappingPropertyTest::OnPropertyChanged);
+        property.GetValueChangedEvent().AddListener(*valueListener);
+    }
+    ~SlotMappingPropertyTest() override
+    {
+        property.GetValueChangedEvent().RemoveListener(*valueListener);
+    }
+
+    // What the owner does on a change of the table: rebuild the links.
+    void OnPropertyChanged()
+    {
+        ++changes;
+        lockDepthAtChange = lock.depth;
+        const CParamsMappingTable held = Held();
+        mapping.ClearMappedParameters(&held);
+        mapping.RebuildMappedParameters(&held, true);
+    }
+    [[nodiscard]] CParamsMappingTable Held() const
+    {
+        const auto* table = static_cast<const CParamsMappingTable*>(
+            property.GetValue().GetInterface(CParamsMappingTable::kClassId));
+        return table != nullptr ? CParamsMappingTable(*table) : CParamsMappingTable();
+    }
+    [[nodiscard]] std::vector<int32_t> AssignedParams() const
+    {
+        const CParamsMappingTable held = Held();
+        std::vector<int32_t> params;
+        for (int32_t row = 0; row < held.GetRowsCount(); ++row)
+            params.push_back(held.IsEmpty(row) ? -1 : held.GetEntry(row, 0)->paramIndex);
+        return params;
+    }
+
+    DataModel::Objects::CCaptureCustomProperty property;
+    CMappingTestAlerts alerts;
+    CMappingTestLock lock;
+    std::unique_ptr<Core::TCommand<SlotMappingPropertyTest>> valueListener;
+    int changes = 0;
+    int lockDepthAtChange = -1;
+};
+
+TEST_F(SlotMappingPropertyTest, MapAllMapsWhatFitsAndSaysSo)
+{
+    struct Case
+    {
+        bool withMessage;
+        std::string message;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {true, "Not enough controls for all parameters.", {}},
+        {false,
+         "",
+         {"warning|Not Enough Controls for All Parameters|All parameters could not be mapped: "
+          "not enough controls available."}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.withMessage);
+        message.SetValue("");
+        alerts.shown.clear();
+        mapping.messageString = c.withMessage ? &message : nullptr;
+        CParamsMappingTable earlier;
+        earlier.SetRowsCount(1);
+        earlier.AddTarget(0, kSlot, 5);
+        property.SetValue(earlier);
+
+        mapping.MapAllParameters();
+        EXPECT_EQ(AssignedParams(), (std::vector<int32_t>{0, 1, 2, 3}));
+        EXPECT_EQ(std::string(message.GetValue()), c.message);
+        EXPECT_EQ(alerts.shown, c.boxes);
+        EXPECT_EQ(mapping.GetMappedParameters().size(), 4u);
+        EXPECT_FALSE(property.IsCaptured());
+    }
+}
+
+TEST_F(SlotMappingPropertyTest, MappingCommandFailsWithABoxWhenEveryControlIsAssigned)
+{
+    for (int32_t p = 0; p < 4; ++p)
+        mapping.MapParameterCommand(p);
+    EXPECT_TRUE(alerts.shown.empty());
+    const int changesBefore = changes;
+
+    mapping.MapParameterCommand(4);
+    EXPECT_EQ(alerts.shown,
+              (std::vector<std::string>{"error|Parameter Mapping Failed|Could not map parameter: "
+                                        "all controls are already assigned."}));
+    EXPECT_EQ(changes, changesBefore) << "a failed mapping leaves the property alone";
+
+    mapping.MapParameterCommand(-1);
+    EXPECT_EQ(AssignedParams(), (std::vector<int32_t>{-1, -1, -1, -1}));
+    EXPECT_TRUE(mapping.GetMappedParameters().empty());
+}
+
+TEST_F(SlotMappingPropertyTest, WithoutThePropertyNothingMaps)
+{
+    mapping.mappingProperty = nullptr;
+    EXPECT_FALSE(mapping.ApplyMapping(0));
+    mapping.MapParameterCommand(0);
+    mapping.MapAllParameters();
+    mapping.StartLearning();
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_TRUE(mapping.GetLearners().empty());
+}
+
+TEST_F(SlotMappingPropertyTest, LearnAssignsATouchedParameterOnce)
+{
+    ASSERT_TRUE(mapping.ApplyMapping(1));
+    mapping.ToggleLearnMode();
+    ASSERT_TRUE(mapping.IsLearning());
+    ASSERT_EQ(mapping.GetLearners().size(), 6u);
+    EXPECT_TRUE(mapping.GetLearners()[0]->IsEnabled());
+    EXPECT_FALSE(mapping.GetLearners()[1]->IsEnabled());
+
+    std::thread audio([&] { plugin.Param(3).SetValue(7.0); });
+    audio.join();
+    EXPECT_EQ(AssignedParams(), (std::vector<int32_t>{1}));
+    queue.RunAll();
+    EXPECT_EQ(AssignedParams(), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(lockDepthAtChange, 1) << "the learner maps under the GUI lock";
+    EXPECT_EQ(lock.depth, 0);
+    EXPECT_FALSE(mapping.GetLearners()[3]->IsEnabled());
+
+    // Touching it again changes nothing; touching the assigned one neither.
+    plugin.Param(3).SetValue(8.0);
+    plugin.Param(1).SetValue(8.0);
+    queue.RunAll();
+    EXPECT_EQ(AssignedParams(), (std::vector<int32_t>{1, 3}));
+
+    mapping.ToggleLearnMode();
+    EXPECT_FALSE(mapping.IsLearning());
+    EXPECT_TRUE(mapping.GetLearners().empty());
+    plugin.Param(0).SetValue(2.0);
+    queue.RunAll();
+    EXPECT_EQ(AssignedParams(), (std::vector<int32_t>{1, 3}));
+}
+
+TEST_F(SlotMappingPropertyTest, LearnerWithNoControlLeftSaysSoAndStaysArmed)
+{
+    for (int32_t p = 0; p < 4; ++p)
+        ASSERT_TRUE(mapping.ApplyMapping(p));
+    mapping.StartLearning();
+    plugin.Param(5).SetValue(1.0);
+    queue.RunAll();
+    EXPECT_EQ(std::string(message.GetValue()), "Mapping failed: no control available.");
+    EXPECT_TRUE(mapping.GetLearners()[5]->IsEnabled());
+
+    // Releasing a control re-arms the learner of the released parameter.
+    ASSERT_TRUE(mapping.ApplyMapping(2));
+    EXPECT_TRUE(mapping.GetLearners()[2]->IsEnabled());
+    EXPECT_FALSE(mapping.GetLearners()[0]->IsEnabled());
+    mapping.StopLearning();
+    queue.RunAll();
 }
 
 } // namespace
