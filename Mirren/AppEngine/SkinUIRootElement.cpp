@@ -3,6 +3,7 @@
 #include "Mirren/AppEngine/SkinUIFactory.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/ConnectCommand.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinUI.h"
 #include "Mirren/AppEngine/SkinWidget.h"
@@ -10,6 +11,8 @@
 #include "Mirren/AppEngine/WidgetOpenList.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/Color.h"
+#include "Mirren/Core/Disconnect.h"
+#include "Mirren/DataModel/Action.h"
 #include "Mirren/Core/Geometry.h"
 #include "Mirren/GUI/LightWidgets/GraphicsLightWidget.h"
 #include "Mirren/GUI/Widget.h"
@@ -67,6 +70,43 @@ void PassSkinInformation(ISkinWidget& host, const Containers::IConstNamedAttribu
                                                                                   : 0);
 }
 
+// The skin's right-click command in its host: set to the skin's action when it is linked, and
+// cleared when the skin is disconnected.
+class CSkinRightClickConnection final : public Core::IDisconnect
+{
+public:
+    explicit CSkinRightClickConnection(ISkinWidget& host) : host(host) {}
+    void SetAction(DataModel::Objects::IConstAction* action) { host.SetRightClickCommand(action); }
+    void Disconnect() override { host.SetRightClickCommand(nullptr, true); }
+
+private:
+    ISkinWidget& host;
+};
+
+// right_click_action: empty, a command that does nothing; an id, that action once linked; absent,
+// none of the skin's own.
+void ApplyRightClickAction(ISkinWidget& host, ISkinUI* skinUI, CSkinModelFactory& modelFactory,
+                           const Containers::IConstNamedAttributes& attributes)
+{
+    const char* const actionId = attributes.GetValue("right_click_action");
+    if (actionId == nullptr || skinUI == nullptr)
+    {
+        host.SetRightClickCommand(nullptr, true);
+        return;
+    }
+    auto* const connection = new CSkinRightClickConnection(host);
+    skinUI->AddConnection(connection);
+    if (actionId[0] == '\0')
+    {
+        host.SetRightClickCommand(new DataModel::Objects::CAction(nullptr, false), true);
+        return;
+    }
+    modelFactory.AddLinkCommand(
+        new TConnectCommand<CSkinRightClickConnection, DataModel::Objects::IConstAction>(
+            &skinUI->GetSkinModel()->GetObjects(), connection,
+            &CSkinRightClickConnection::SetAction, actionId, true));
+}
+
 } // namespace
 
 bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attributes)
@@ -96,10 +136,7 @@ bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attrib
     if (host == nullptr)
         return result;
     PassSkinInformation(*host, attributes);
-    // The skin's own right-click command is set when its action is linked; without the
-    // attribute the host's default one stays in charge.
-    if (attributes.GetValue("right_click_action") == nullptr)
-        host->SetRightClickCommand(nullptr, true);
+    ApplyRightClickAction(*host, skinUI, modelFactory, attributes);
 
     // The background.
     if (!IsRootAttributeSet(attributes, "background_color") &&

@@ -1,6 +1,8 @@
 #include "Mirren/AppEngine/GUISkinWidget.h"
 
+#include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Containers/Iterator.h"
+#include "Mirren/DataModel/Action.h"
 #include "Mirren/GUI/TopLevelWindow.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Styles.h"
@@ -187,6 +189,49 @@ TEST_F(SkinUIContainerElementsTest, TheRootTakesTheSkinsSizeAndInformation)
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_EQ(roots.front()->GetSize().width, 120);
     EXPECT_EQ(roots.front()->GetSize().height, 80);
+}
+
+class CContainerTestCommand final : public Core::ICommand
+{
+public:
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+// right_click_action: absent leaves the host's default command, empty gives a command of its own
+// that does nothing, an id the model's action once linked; unloading gives the default back.
+TEST_F(SkinUIContainerElementsTest, TheRightClickActionReplacesTheDefaultCommand)
+{
+    CContainerTestCommand defaultCommand;
+    CContainerTestCommand menuCommand;
+    widget.SetDefaultRightClickCommand(&defaultCommand, false);
+    const struct
+    {
+        const char* attribute;
+        bool isDefault;
+        bool isMenu;
+    } kCases[] = {
+        {"", true, false},
+        {" right_click_action=''", false, false},
+        {" right_click_action='menu'", false, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.attribute);
+        ASSERT_TRUE(widget.GetSkinData().GetSkinModel()->AddConstAction(
+            "menu", new DataModel::Objects::CAction(&menuCommand, false), nullptr, true));
+        ASSERT_TRUE(LoadShown(std::string("<SKIN show_messages='false'") + c.attribute + "/>"));
+        Core::ICommand* const command = widget.GetRightClickCommand();
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command == &defaultCommand, c.isDefault);
+        command->Execute();
+        EXPECT_EQ(menuCommand.count, c.isMenu ? 1 : 0);
+        EXPECT_EQ(defaultCommand.count, c.isDefault ? 1 : 0);
+        menuCommand.count = 0;
+        defaultCommand.count = 0;
+        widget.Close();
+        EXPECT_EQ(widget.GetRightClickCommand(), &defaultCommand);
+    }
 }
 
 } // namespace
