@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace Mirren::AppEngine
 {
 namespace
@@ -185,6 +187,29 @@ public:
     int count = 0;
 };
 
+// A focusable wrapper of a drawn custom widget with the given input handlers, placed in a
+// harness window; it leaves the window before it goes.
+struct CWrapperTestScene
+{
+    CWrapperTestScene(ICustomMouseHandler* mouse, ICustomKeyboardHandler* keyboard)
+        : custom(new CWrapperTestWidget(nullptr))
+    {
+        custom->renderer = &renderer;
+        custom->mouse = mouse;
+        custom->keyboard = keyboard;
+        wrapper = std::make_unique<CCustomWidgetWrapper>(custom);
+        wrapper->SetSize({50, 30});
+        wrapper->SetAcceptFocus(true);
+        harness.AddWidget(*wrapper, {10, 10}, false);
+    }
+    ~CWrapperTestScene() { harness.RemoveWidget(*wrapper); }
+
+    CLightWidgetHarness harness{{120, 80}};
+    CWrapperTestRenderer renderer;
+    CWrapperTestWidget* custom;
+    std::unique_ptr<CCustomWidgetWrapper> wrapper;
+};
+
 // A handled left-button-down suppresses the standard handling of the press (focus and the
 // widget's button event); an unhandled one keeps it.
 TEST(CustomWidgetWrapperTest, AHandledButtonDownSuppressesTheStandardHandling)
@@ -197,28 +222,19 @@ TEST(CustomWidgetWrapperTest, AHandledButtonDownSuppressesTheStandardHandling)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.handles);
-        CLightWidgetHarness harness({120, 80});
-        ASSERT_TRUE(harness.IsShown());
-        CWrapperTestRenderer renderer;
         CWrapperTestMouse mouse;
         mouse.handlesLeftDown = c.handles;
-        auto* const custom = new CWrapperTestWidget(nullptr);
-        custom->renderer = &renderer;
-        custom->mouse = &mouse;
-        CCustomWidgetWrapper wrapper(custom);
-        wrapper.SetSize({50, 30});
-        wrapper.SetAcceptFocus(true);
+        CWrapperTestScene scene(&mouse, nullptr);
+        ASSERT_TRUE(scene.harness.IsShown());
         CWrapperTestButtonEvents buttons;
-        wrapper.GetMouseButtonEvents().AddListener(buttons);
-        harness.AddWidget(wrapper, {10, 10}, false);
-        harness.MoveTo({20, 20});
-        harness.Press();
+        scene.wrapper->GetMouseButtonEvents().AddListener(buttons);
+        scene.harness.MoveTo({20, 20});
+        scene.harness.Press();
         EXPECT_EQ(mouse.leftDowns, 1);
-        EXPECT_EQ(wrapper.HasFocus(), c.isStandard);
+        EXPECT_EQ(scene.wrapper->HasFocus(), c.isStandard);
         EXPECT_EQ(buttons.count, c.isStandard ? 1 : 0);
-        harness.Release();
-        wrapper.GetMouseButtonEvents().RemoveListener(buttons);
-        harness.RemoveWidget(wrapper);
+        scene.harness.Release();
+        scene.wrapper->GetMouseButtonEvents().RemoveListener(buttons);
     }
 }
 
@@ -233,23 +249,14 @@ TEST(CustomWidgetWrapperTest, ARefusedKeyReachesNoKeyHandler)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.accepts);
-        CLightWidgetHarness harness({120, 80});
-        ASSERT_TRUE(harness.IsShown());
-        CWrapperTestRenderer renderer;
         CWrapperTestKeyboard keyboard;
         keyboard.acceptsKeys = c.accepts;
-        auto* const custom = new CWrapperTestWidget(nullptr);
-        custom->renderer = &renderer;
-        custom->keyboard = &keyboard;
-        CCustomWidgetWrapper wrapper(custom);
-        wrapper.SetSize({50, 30});
-        wrapper.SetAcceptFocus(true);
-        harness.AddWidget(wrapper, {10, 10}, false);
-        wrapper.SetFocus(true);
-        harness.PressKey('A');
+        CWrapperTestScene scene(nullptr, &keyboard);
+        ASSERT_TRUE(scene.harness.IsShown());
+        scene.wrapper->SetFocus(true);
+        scene.harness.PressKey('A');
         EXPECT_EQ(keyboard.keyDowns, c.keyEvents);
         EXPECT_EQ(keyboard.keyUps, c.keyEvents);
-        harness.RemoveWidget(wrapper);
     }
 }
 
