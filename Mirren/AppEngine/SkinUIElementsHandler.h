@@ -584,6 +584,19 @@ public:
     // WINDOW: a top-level window whose content is a WIDGET of the element's attributes.
     bool StartWindow(const CAttributes& attributes);
 
+    // Parameter texts, action buttons and system controls
+    bool StartParamText(const CAttributes& attributes);
+    bool StartParamTextControl(const CAttributes& attributes);
+    bool StartParamTextEditBox(const CAttributes& attributes);
+    // A tip showing a parameter's text: one more tip of the current tooltip when there is one
+    // (unless "shared" is false), else a tooltip of its own that becomes current. No widget level.
+    bool StartParamTooltip(const CAttributes& attributes);
+    bool StartImageActionButton(const CAttributes& attributes);
+    bool StartInvisibleActionButton(const CAttributes& attributes);
+    bool StartSystemActionButton(const CAttributes& attributes);
+    bool StartSystemParamCheckBox(const CAttributes& attributes);
+    bool StartSystemParamDropDownList(const CAttributes& attributes);
+
 private:
     struct CFontEntry
     {
@@ -673,6 +686,11 @@ private:
     // CURVE_XSCALE (isXScale) and CURVE_YSCALE over their new scale (owned by the skin).
     bool StartCurveScale(DataModel::GUIWidgets::CGUICurveRuler* scale,
                          const CAttributes& attributes, bool isXScale);
+    // An error of severity 0 in the log.
+    void Report3DError(const char* text) const;
+    // Adds object to the current 3D container after its last child and makes it current; without
+    // a container, reports it, deletes object and answers false (the end handler still pops).
+    bool Add3DObject(GUI::OpenGL::I3DObject* object);
 };
 
 } // namespace Mirren::AppEngine

@@ -31,7 +31,7 @@ namespace Mirren::AppEngine
 namespace
 {
 
-namespace Widgets = DataModel::GUIWidgets;
+namespace GraphElementWidgets = DataModel::GUIWidgets;
 
 // Cairo's antialias modes as the graph drawers take them.
 constexpr int kGraphAntiAliasFast = 4;
@@ -47,7 +47,7 @@ const Core::CColor kGraphElementsBlack(0, 0, 0);
 const Core::CColor kGraphElementsWhite(255, 255, 255);
 
 // The colour, pen, graph style, anti-aliasing and line width of a curve drawer.
-void ApplyGraphDrawerStyle(Widgets::CGraphDrawerBase& drawer,
+void ApplyGraphDrawerStyle(GraphElementWidgets::CGraphDrawerBase& drawer,
                            const Containers::IConstNamedAttributes& attributes,
                            const Core::CColor& textColor, int graphStyle)
 {
@@ -60,7 +60,7 @@ void ApplyGraphDrawerStyle(Widgets::CGraphDrawerBase& drawer,
 }
 
 // The labels of a ruler or curve scale: the margin, centring and the current font.
-void ApplyRulerLabelPlacement(Widgets::CGUIRulerGraphics& graphics, int margin, bool isCentered,
+void ApplyRulerLabelPlacement(GraphElementWidgets::CGUIRulerGraphics& graphics, int margin, bool isCentered,
                               const Graphics::IFont& font)
 {
     graphics.SetMargin(margin);
@@ -73,10 +73,10 @@ void ApplyRulerLabelPlacement(Widgets::CGUIRulerGraphics& graphics, int margin, 
 bool CSkinUIElementsHandler::StartCurveGraph(const CAttributes& attributes)
 {
     PushTextState(attributes, false);
-    auto* const graph = new Widgets::CGUICurveViewer();
+    auto* const graph = new GraphElementWidgets::CGUICurveViewer();
     AddConnectCommand("curve_id", &graph->GetViewer(), attributes, nullptr);
     bool result = ApplyCurveAxesAttributes(graph->GetViewer(), attributes, "");
-    Widgets::CCurveGraphics& drawer = graph->GetCurveGraphics();
+    GraphElementWidgets::CCurveGraphics& drawer = graph->GetCurveGraphics();
     ApplyGraphDrawerStyle(drawer, attributes, GraphElementsColorFromRGB(GetCurrentTextColor()),
                           ReadGraphStyle(attributes, "graph_style"));
     drawer.SetSampleRate(attributes.GetFloatValue("sample_rate", 1.0f));
@@ -89,15 +89,15 @@ bool CSkinUIElementsHandler::StartCurveGraph(const CAttributes& attributes)
 bool CSkinUIElementsHandler::StartXYCurvesGraph(const CAttributes& attributes)
 {
     PushTextState(attributes, false);
-    auto* const graph = new Widgets::CXYCurvesViewer(nullptr, nullptr);
+    auto* const graph = new GraphElementWidgets::CXYCurvesViewer(nullptr, nullptr);
     AddConnectCommand("curve_id", &graph->GetXViewer(), attributes, "x_");
     AddConnectCommand("curve_id", &graph->GetYViewer(), attributes, "y_");
     bool result = ApplyCurveAxesAttributes(graph->GetXViewer(), attributes, "x_curve.");
     result = ApplyCurveAxesAttributes(graph->GetYViewer(), attributes, "y_curve.") && result;
-    Widgets::CXYCurvesGraphics& drawer = graph->GetXYCurvesGraphics();
+    GraphElementWidgets::CXYCurvesGraphics& drawer = graph->GetXYCurvesGraphics();
     const int graphStyle = attributes.IsValue("graph_style", "curve")
-                               ? Widgets::CXYCurvesGraphics::kCurve
-                               : Widgets::CXYCurvesGraphics::kDots;
+                               ? GraphElementWidgets::CXYCurvesGraphics::kCurve
+                               : GraphElementWidgets::CXYCurvesGraphics::kDots;
     ApplyGraphDrawerStyle(drawer, attributes, GraphElementsColorFromRGB(GetCurrentTextColor()),
                           graphStyle);
     drawer.SetLineWidth(attributes.GetFloatValue("line_width", 1.0f) * GetPixelScaleFactor());
@@ -116,14 +116,14 @@ bool CSkinUIElementsHandler::StartCurveOverTimeColorMap(const CAttributes& attri
         Report("no timer provider available, cannot draw a curve over time.");
         return false;
     }
-    auto* const map = new Widgets::CGUICurveOverTimeColorMap(*timers);
+    auto* const map = new GraphElementWidgets::CGUICurveOverTimeColorMap(*timers);
     AddConnectCommand("curve_id", &map->GetViewer(), attributes, nullptr);
     bool result =
         ApplyParamControlAttributes(map->GetViewer().GetInputAxisConfig(), attributes, "y_", 0);
     result =
         ApplyParamControlAttributes(map->GetViewer().GetValueAxisConfig(), attributes, "z_", 0) &&
         result;
-    Widgets::CGUICurveOverTimeColorMapDrawer& drawer = map->GetDrawer();
+    GraphElementWidgets::CGUICurveOverTimeColorMapDrawer& drawer = map->GetDrawer();
     drawer.SetLowColor(attributes.GetColorValue("low_color", kGraphElementsBlack));
     drawer.SetHighColor(attributes.GetColorValue("high_color", kGraphElementsWhite));
     drawer.SetAntiAlias(!attributes.IsFalse("anti_alias"));
@@ -139,10 +139,10 @@ bool CSkinUIElementsHandler::StartCurveOverTimeColorMap(const CAttributes& attri
 bool CSkinUIElementsHandler::StartSurfaceColorMap(const CAttributes& attributes)
 {
     PushTextState(attributes, false);
-    auto* const map = new Widgets::CGUISurfaceColorMap();
+    auto* const map = new GraphElementWidgets::CGUISurfaceColorMap();
     AddConnectCommand("surface_id", &map->GetViewer(), attributes, nullptr);
     bool result = ApplyXYZParamControlAttributes(map->GetViewer(), attributes, "");
-    Widgets::CGUISurfaceColorMapDrawer& drawer = map->GetDrawer();
+    GraphElementWidgets::CGUISurfaceColorMapDrawer& drawer = map->GetDrawer();
     drawer.SetLowColor(attributes.GetColorValue("low_color", kGraphElementsBlack));
     drawer.SetHighColor(attributes.GetColorValue("high_color", kGraphElementsWhite));
     drawer.SetAntiAlias(!attributes.IsFalse("anti_alias"));
@@ -156,8 +156,8 @@ bool CSkinUIElementsHandler::StartSurfaceColorMap(const CAttributes& attributes)
 bool CSkinUIElementsHandler::StartGrid(const CAttributes& attributes)
 {
     PushTextState(attributes, false);
-    auto* const grid = new Widgets::CGUIGrid(nullptr, nullptr);
-    Widgets::CGridGraphics& drawer = grid->GetGridGraphics();
+    auto* const grid = new GraphElementWidgets::CGUIGrid(nullptr, nullptr);
+    GraphElementWidgets::CGridGraphics& drawer = grid->GetGridGraphics();
     bool result = true;
     const bool hasX = attributes.GetValue("x_param_info_id") != nullptr;
     const bool hasY = attributes.GetValue("y_param_info_id") != nullptr;
@@ -208,10 +208,10 @@ bool CSkinUIElementsHandler::StartGrid(const CAttributes& attributes)
 bool CSkinUIElementsHandler::StartCurveGrid(const CAttributes& attributes)
 {
     PushTextState(attributes, false);
-    auto* const grid = new Widgets::CGUICurveGridViewer(nullptr);
+    auto* const grid = new GraphElementWidgets::CGUICurveGridViewer(nullptr);
     AddConnectCommand("curve_id", &grid->GetViewer(), attributes, nullptr);
     bool result = ApplyCurveAxesAttributes(grid->GetViewer(), attributes, "");
-    Widgets::CGridGraphics& drawer = grid->GetGridGraphics();
+    GraphElementWidgets::CGridGraphics& drawer = grid->GetGridGraphics();
     const Core::CColor textColor = GraphElementsColorFromRGB(GetCurrentTextColor());
     drawer.SetOriginColor(attributes.GetColorValue("origin_color", textColor));
     drawer.SetOriginPenStyle(ReadPenStyle(attributes, "origin_pen_style"));
@@ -230,10 +230,10 @@ bool CSkinUIElementsHandler::StartCurveGrid(const CAttributes& attributes)
 bool CSkinUIElementsHandler::StartRuler(const CAttributes& attributes)
 {
     PushTextState(attributes, false);
-    auto* const ruler = new Widgets::CGUIRuler(nullptr);
+    auto* const ruler = new GraphElementWidgets::CGUIRuler(nullptr);
     BindParamInfo(&ruler->GetConfig(), attributes, nullptr);
     bool result = ApplyParamControlAttributes(ruler->GetConfig(), attributes, "", 0);
-    Widgets::CGUIRulerGraphics& graphics = ruler->GetRulerGraphics();
+    GraphElementWidgets::CGUIRulerGraphics& graphics = ruler->GetRulerGraphics();
     result = modelFactory.ReadDataToText(graphics.GetLabelViewer().GetConverter(), attributes,
                                          nullptr) &&
              result;
@@ -270,10 +270,10 @@ bool CSkinUIElementsHandler::StartRuler(const CAttributes& attributes)
 bool CSkinUIElementsHandler::StartColorScale(const CAttributes& attributes)
 {
     PushTextState(attributes, false);
-    auto* const scale = new Widgets::CGUIColorScaleViewer(nullptr);
+    auto* const scale = new GraphElementWidgets::CGUIColorScaleViewer(nullptr);
     BindParamInfo(&scale->GetConfig(), attributes, nullptr);
     const bool result = ApplyParamControlAttributes(scale->GetConfig(), attributes, "", 0);
-    Widgets::CColorScaleGraphics& graphics = scale->GetScaleGraphics();
+    GraphElementWidgets::CColorScaleGraphics& graphics = scale->GetScaleGraphics();
     graphics.SetLowColor(attributes.GetColorValue("low_color", kGraphElementsBlack));
     graphics.SetHighColor(attributes.GetColorValue("high_color", kGraphElementsWhite));
     graphics.SetVertical(attributes.IsValue("orientation", "vertical") ? 1 : 0);
@@ -281,13 +281,13 @@ bool CSkinUIElementsHandler::StartColorScale(const CAttributes& attributes)
     return AddLightWidget(scale, attributes, false, true, true, true, true) && result;
 }
 
-bool CSkinUIElementsHandler::StartCurveScale(Widgets::CGUICurveRuler* scale,
+bool CSkinUIElementsHandler::StartCurveScale(GraphElementWidgets::CGUICurveRuler* scale,
                                              const CAttributes& attributes, bool isXScale)
 {
     PushTextState(attributes, false);
     AddConnectCommand("curve_id", &scale->GetViewer(), attributes, nullptr);
     bool result = ApplyCurveAxesAttributes(scale->GetViewer(), attributes, "");
-    Widgets::CGUIRulerGraphics& graphics = scale->GetRulerGraphics();
+    GraphElementWidgets::CGUIRulerGraphics& graphics = scale->GetRulerGraphics();
     result = modelFactory.ReadDataToText(graphics.GetLabelViewer().GetConverter(), attributes,
                                          nullptr) &&
              result;
@@ -304,12 +304,12 @@ bool CSkinUIElementsHandler::StartCurveScale(Widgets::CGUICurveRuler* scale,
 
 bool CSkinUIElementsHandler::StartCurveXScale(const CAttributes& attributes)
 {
-    return StartCurveScale(new Widgets::CGUIXCurveRuler(nullptr), attributes, true);
+    return StartCurveScale(new GraphElementWidgets::CGUIXCurveRuler(nullptr), attributes, true);
 }
 
 bool CSkinUIElementsHandler::StartCurveYScale(const CAttributes& attributes)
 {
-    return StartCurveScale(new Widgets::CGUIYCurveRuler(nullptr), attributes, false);
+    return StartCurveScale(new GraphElementWidgets::CGUIYCurveRuler(nullptr), attributes, false);
 }
 
 } // namespace Mirren::AppEngine
