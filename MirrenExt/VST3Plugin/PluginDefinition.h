@@ -15,6 +15,7 @@ namespace Mirren::Audio::Plugin
 {
 
 class CPackageInfo;
+class IPluginGUI;
 struct CAudioPluginOptions;
 
 // Writes the product's 16-byte VST3 class id.
@@ -29,5 +30,8 @@ void GetPluginClassId(uint8_t classId[16]);
 [[nodiscard]] double GetPluginRefreshValue();
 // Fills the options block of an instance with the product's values.
 void InitPluginOptions(CAudioPluginOptions& options);
+// A new editor GUI for one instance, owned by the caller; null builds the instance without an
+// editor.
+[[nodiscard]] IPluginGUI* CreatePluginGUI();
 
 } // namespace Mirren::Audio::Plugin

@@ -110,6 +110,8 @@ Steinberg::FUnknown* CreatePlugInstance(void*) noexcept
         params.core = Plugin::CreatePluginCore();
         if (params.core == nullptr)
             return nullptr;
+        // From here the instance's members own the GUI, as they own the core.
+        params.gui = Plugin::CreatePluginGUI();
         auto* plug = new CVST3Plug(params);
         return static_cast<Steinberg::Vst::IComponent*>(plug);
     }

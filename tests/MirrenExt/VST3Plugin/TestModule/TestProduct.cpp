@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/PackageInfo.h"
+#include "MirrenExt/VST3Plugin/DataFolderSkinGUI.h"
 
 #include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
 
@@ -52,6 +53,12 @@ double GetPluginRefreshValue()
 void InitPluginOptions(CAudioPluginOptions& options)
 {
     options = CAudioPluginOptions();
+}
+
+// The skin editor when the data folder beside the module holds the default skin.
+IPluginGUI* CreatePluginGUI()
+{
+    return MirrenExt::VST3Plugin::CreateDataFolderSkinGUI(GetPluginPackageInfo());
 }
 
 } // namespace Mirren::Audio::Plugin
