@@ -2,6 +2,7 @@
 // product's bundle only, so that the framework's test module can define the same hooks.
 #include "MirrenExt/VST3Plugin/PluginDefinition.h"
 
+#include "MirrenExt/VST3Plugin/DataFolderSkinGUI.h"
 #include "PluginsFilters/ProductPlugin.h"
 
 #include <cstring>
@@ -38,6 +39,12 @@ double GetPluginRefreshValue()
 void InitPluginOptions(CAudioPluginOptions& options)
 {
     PluginsFilters::InitProductSettings(options);
+}
+
+// The skin editor when the data folder beside the module holds the default skin.
+IPluginGUI* CreatePluginGUI()
+{
+    return MirrenExt::VST3Plugin::CreateDataFolderSkinGUI(PluginsFilters::GetProductPackageInfo());
 }
 
 } // namespace Mirren::Audio::Plugin
