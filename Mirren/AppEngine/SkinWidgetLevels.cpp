@@ -55,6 +55,14 @@ const CSkinWidgetLevel& CSkinWidgetLevels::GetCurrent() const
     return levelStack.empty() ? baseLevel : levelStack.back();
 }
 
+bool CSkinWidgetLevels::SetCurrentTooltip(GUI::Widgets::CTooltipBase* tooltip)
+{
+    if (levelStack.empty())
+        return false;
+    levelStack.back().tooltip = tooltip;
+    return true;
+}
+
 const CSkinZOrderAnchors& CSkinWidgetLevels::GetCurrentAnchors() const
 {
     return anchorStack.empty() ? baseAnchors : anchorStack.back();

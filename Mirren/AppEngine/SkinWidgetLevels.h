@@ -55,6 +55,9 @@ public:
     void Clear();
 
     [[nodiscard]] const CSkinWidgetLevel& GetCurrent() const;
+    // The tooltip that the top level's later elements attach to; false (nothing set) on an empty
+    // stack, whose base level never changes here.
+    bool SetCurrentTooltip(GUI::Widgets::CTooltipBase* tooltip);
     [[nodiscard]] const CSkinZOrderAnchors& GetCurrentAnchors() const;
     void SetBase(const CSkinWidgetLevel& level, const CSkinZOrderAnchors& anchors);
     [[nodiscard]] size_t GetDepth() const { return levelStack.size(); }
