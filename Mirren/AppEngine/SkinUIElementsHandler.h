@@ -596,6 +596,9 @@ public:
     bool StartSystemActionButton(const CAttributes& attributes);
     bool StartSystemParamCheckBox(const CAttributes& attributes);
     bool StartSystemParamDropDownList(const CAttributes& attributes);
+    // XY_PARAM_PAD and XY_ZOOM_SELECT_PAD: one control per axis, bound when its id is present.
+    bool StartXYParamPad(const CAttributes& attributes);
+    bool StartXYZoomSelectPad(const CAttributes& attributes);
 
 private:
     struct CFontEntry
@@ -691,6 +694,9 @@ private:
     // Adds object to the current 3D container after its last child and makes it current; without
     // a container, reports it, deletes object and answers false (the end handler still pops).
     bool Add3DObject(GUI::OpenGL::I3DObject* object);
+    // Parameter pads
+    // The warning of a pad bound to no parameter, naming the axes it could have.
+    void ReportPadNotConnected(const char* axes) const;
 };
 
 } // namespace Mirren::AppEngine
