@@ -2,6 +2,7 @@
 // product's bundle only, so that the framework's test module can define the same hooks.
 #include "MirrenExt/VST3Plugin/PluginDefinition.h"
 
+#include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "MirrenExt/VST3Plugin/DataFolderSkinGUI.h"
 #include "PluginsFilters/ProductPlugin.h"
 
