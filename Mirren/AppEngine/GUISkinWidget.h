@@ -204,6 +204,11 @@ public:
     [[nodiscard]] CInternalSkinLightWidget& GetInternalLightWidget() { return internalWidget; }
     [[nodiscard]] const CModelState& GetKeptState() const { return keptState; }
     [[nodiscard]] CoreUtilities::CMemMessageLog& GetMessageLog() { return messageLog; }
+    // A variable ($name$) every later load of a skin sees.
+    void SetSkinVariable(const char* name, const char* value)
+    {
+        factory.GetHandler().GetModelFactory().SetConstant(name, value);
+    }
     [[nodiscard]] System::CThreadInvokerSerializer& GetModelThread() { return modelThread; }
     [[nodiscard]] System::CTimerSerializer& GetTimerSerializer() { return timerSerializer; }
     [[nodiscard]] System::CThreadedTimer& GetThreadedTimer() { return threadedTimer; }

@@ -191,6 +191,19 @@ TEST_F(SkinUIContainerElementsTest, TheRootTakesTheSkinsSizeAndInformation)
     EXPECT_EQ(roots.front()->GetSize().height, 80);
 }
 
+// Variables set before a load reach the skin, and stay for the next load.
+TEST_F(SkinUIContainerElementsTest, ReaderVariablesReachTheSkinAcrossLoads)
+{
+    widget.SetSkinVariable("SKIN_AUTHOR", "Someone Else");
+    for (int load = 0; load < 2; ++load)
+    {
+        SCOPED_TRACE(load);
+        ASSERT_TRUE(LoadShown("<SKIN show_messages='false' author='$SKIN_AUTHOR$'/>"));
+        EXPECT_STREQ(widget.GetAuthor(), "Someone Else");
+        widget.Close();
+    }
+}
+
 class CContainerTestCommand final : public Core::ICommand
 {
 public:
