@@ -1,17 +1,23 @@
 // The 3D view elements of a skin: an OpenGL viewer over a scene root, and the 3D objects nested
 // in it (colour surfaces, grids and curve pairs), added to the current 3D container in document
 // order. The viewer deletes its scene root, and with it every object, once it stops drawing.
+#include "Mirren/AppEngine/3DGLScriptObject.h"
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/AppScriptEngine.h"
+#include "Mirren/AppEngine/ExposedValueIds.h"
 #include "Mirren/AppEngine/Plot3DExposure.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/AppEngine/SkinUI.h"
+#include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 #include "Mirren/AppEngine/View3DExposure.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Color.h"
 #include "Mirren/Core/MessageLog.h"
+#include "Mirren/CoreUtilities/DestroyAdapter.h"
+#include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/GUIWidgets/3DColorSurface.h"
 #include "Mirren/DataModel/GUIWidgets/3DGrid.h"
 #include "Mirren/DataModel/GUIWidgets/3DXYZCurves.h"
@@ -38,6 +44,17 @@ Core::CColor View3DColorFromRGB(uint32_t rgb)
 constexpr const char* kView3DPersistentSuffixes[] = {
     ".transform.rx", ".transform.ry", ".transform.rz",
     ".transform.tx", ".transform.ty", ".transform.tz",
+};
+
+// Asks a script-drawn object for a redraw; the command behind "<id>.Invalidate".
+class CInvalidate3DObjectCommand final : public virtual Core::ICommand
+{
+public:
+    explicit CInvalidate3DObjectCommand(C3DGLScriptObject* object) : object(object) {}
+    void Execute() override { object->NotifyChanged(); }
+
+private:
+    C3DGLScriptObject* object;
 };
 
 } // namespace
@@ -171,6 +188,55 @@ bool CSkinUIElementsHandler::StartXYCurves3D(const CAttributes& attributes)
         attributes.GetColorValue("color", View3DColorFromRGB(GetCurrentTextColor())));
     curves->SetPositionsCount(attributes.GetIntValue("positions_count", 1024));
     return ExposeXYZCurvesPositionsCount(modelFactory, attributes, *curves) && result;
+}
+
+bool CSkinUIElementsHandler::StartGLObject3D(const CAttributes& attributes)
+{
+    IAppScriptEngine* const engine = modelFactory.GetScriptEngine();
+    const char* const script = attributes.GetValue("render_script");
+    if (engine == nullptr || script == nullptr || *script == 0)
+    {
+        Report3DError(engine == nullptr ? "no script engine available, cannot use script."
+                                        : "render_script attribute is empty");
+        // Nothing made: the end handler takes the current object back.
+        Push3DParent(GetCurrent3DObject());
+        return engine == nullptr;
+    }
+    ISkinModelExposure* const exposed = modelFactory.GetExposedIds();
+    if (!modelFactory.IsPreParsed() && exposed != nullptr)
+        modelFactory.AddIdList(attributes.GetValue("requires"), exposed);
+
+    ISkinModel& model = *modelFactory.GetModel();
+    const char* const id = attributes.GetValue("id");
+    Core::ICommand* compiled = nullptr;
+    bool result = true;
+    auto* const compiler = dynamic_cast<IScriptCommandCompiler*>(engine);
+    if (!IsWorkerModel() && compiler != nullptr)
+    {
+        compiled = compiler->CreateScriptCommand(
+            script, id, parser != nullptr ? parser->GetCurrentFile() : nullptr,
+            parser != nullptr ? parser->GetCurrentLine() - 1 : 0);
+        // A script that does not compile fails the element; the object still joins the scene.
+        result = compiled != nullptr;
+        if (compiled != nullptr)
+            (void)model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(compiled));
+    }
+    auto* const object = new C3DGLScriptObject(compiled);
+    if (!Add3DObject(object))
+        return false;
+    result = Apply3DObjectAttributes(*object, attributes) && result;
+    model.AddDisconnect(object, false);
+    const Core::CCharString invalidateId = GetExposedValueId(attributes, "Invalidate");
+    if (IsExposedValueReferred(modelFactory, invalidateId))
+    {
+        auto* const action =
+            new DataModel::Objects::CAction(new CInvalidate3DObjectCommand(object), true);
+        action->GetWritableInfo().SetName("Invalidate");
+        result = model.AddConstAction(invalidateId.c_str(), action, modelFactory.GetRequiredIds(),
+                                      true) &&
+                 result;
+    }
+    return result;
 }
 
 } // namespace Mirren::AppEngine

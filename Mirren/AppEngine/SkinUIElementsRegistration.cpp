@@ -102,7 +102,7 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
         {"XY_CURVES_3D", &H::StartXYCurves3D, &H::On3DObjectEnd},
         {"COLOR_SURFACE_3D", &H::StartColorSurface3D, &H::On3DObjectEnd},
         {"GRID_3D", &H::StartGrid3D, &H::On3DObjectEnd},
-        {"GL_OBJECT_3D", nullptr, &H::On3DObjectEnd},
+        {"GL_OBJECT_3D", &H::StartGLObject3D, &H::On3DObjectEnd},
         {"COLLECTION", nullptr, nullptr},
         {"FOREACH", nullptr, nullptr},
         {"SYSTEM_PARAM_CHECKBOX", nullptr, &H::OnWidgetEnd},

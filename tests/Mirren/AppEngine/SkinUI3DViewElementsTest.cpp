@@ -3,13 +3,17 @@
 // camera values a persistent viewpoint saves.
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
+#include "Mirren/AppEngine/3DGLScriptObject.h"
 #include "Mirren/AppEngine/SkinModelExposure.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/DataModel/Action.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/DataModel/GUIWidgets/3DColorSurface.h"
 #include "Mirren/DataModel/GUIWidgets/3DGrid.h"
 #include "Mirren/DataModel/GUIWidgets/3DXYZCurves.h"
 #include "Mirren/GUI/OpenGL/3DObjectBase.h"
 #include "Mirren/GUI/OpenGL/GUI3DObjectViewer.h"
+#include "tests/Mirren/AppEngine/ActionElementsTestSupport.h"
 #include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +179,82 @@ TEST_F(SkinUI3DViewElementsTest, APersistentViewpointSavesTheCameraValuesTheSkin
     EXPECT_FALSE(persistent.IsExposed("v.transform.ry"));
     EXPECT_FALSE(persistent.IsExposed("w.transform.rx"));
     EXPECT_NE(FindParam("w.transform.rx"), nullptr);
+}
+
+// Counts the changes a 3D object reports.
+class C3DChangeCounter final : public Core::ICommand
+{
+public:
+    void Execute() override { ++changes; }
+    int changes = 0;
+};
+
+TEST_F(SkinUI3DViewElementsTest, AScriptObjectNeedsAnEngineAndAScript)
+{
+    CGUI3DObjectViewer* const viewer = StartViewer(BuilderAttributes({}));
+    ASSERT_NE(viewer, nullptr);
+    bool result = false;
+    EXPECT_EQ(Build3DObject(&CSkinUIElementsHandler::StartGLObject3D,
+                            BuilderAttributes({{"id", "gl"}, {"render_script", "Draw();"}}),
+                            &result),
+              &viewer->GetRoot());
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(IsLogged(Core::kMessageTypeError, "no script engine available, cannot use script."));
+
+    Testing::CJournalScriptEngineFactory engines;
+    (void)handler.GetModelFactory().ExchangeScriptEngineFactory(&engines);
+    for (const char* empty : {static_cast<const char*>(""), static_cast<const char*>(nullptr)})
+    {
+        result = true;
+        const auto attributes = empty != nullptr
+                                    ? BuilderAttributes({{"id", "gl"}, {"render_script", empty}})
+                                    : BuilderAttributes({{"id", "gl"}});
+        EXPECT_EQ(Build3DObject(&CSkinUIElementsHandler::StartGLObject3D, attributes, &result),
+                  &viewer->GetRoot());
+        EXPECT_FALSE(result);
+    }
+    EXPECT_EQ(CountLogged(Core::kMessageTypeError, "render_script attribute is empty"), 2u);
+    EXPECT_TRUE(engines.journal.calls.empty());
+    handler.OnView3DEnd();
+    (void)handler.GetModelFactory().ExchangeScriptEngineFactory(nullptr);
+}
+
+TEST_F(SkinUI3DViewElementsTest, AScriptObjectRunsItsCompiledScriptUntilDisconnected)
+{
+    Testing::CJournalScriptEngineFactory engines;
+    (void)handler.GetModelFactory().ExchangeScriptEngineFactory(&engines);
+    Refer({"gl.Invalidate"});
+    CGUI3DObjectViewer* const viewer = StartViewer(BuilderAttributes({}));
+    ASSERT_NE(viewer, nullptr);
+    bool result = false;
+    auto* const object = dynamic_cast<C3DGLScriptObject*>(
+        Build3DObject(&CSkinUIElementsHandler::StartGLObject3D,
+                      BuilderAttributes({{"id", "gl"}, {"render_script", "Draw();"}}), &result));
+    handler.OnView3DEnd();
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(result);
+    ASSERT_EQ(engines.journal.calls.size(), 1u);
+    EXPECT_EQ(engines.journal.calls[0].rfind("command Draw();|gl|", 0), 0u)
+        << engines.journal.calls[0];
+    ASSERT_NE(object->GetScript(), nullptr);
+    object->GetScript()->Execute();
+    EXPECT_EQ(engines.journal.calls.back(), "run Draw();");
+
+    C3DChangeCounter counter;
+    object->GetChangedEvent().AddListener(counter);
+    DataModel::Objects::IConstAction* const invalidate = FindAction("gl.Invalidate");
+    ASSERT_NE(invalidate, nullptr);
+    auto* const described = dynamic_cast<DataModel::Objects::IConstActionWrapper*>(invalidate);
+    ASSERT_NE(described, nullptr);
+    ASSERT_NE(described->GetInfo(), nullptr);
+    EXPECT_STREQ(described->GetInfo()->GetName(), "Invalidate");
+    invalidate->Execute();
+    EXPECT_EQ(counter.changes, 1);
+    object->GetChangedEvent().RemoveListener(counter);
+
+    skinData.Disconnect();
+    EXPECT_EQ(object->GetScript(), nullptr);
+    (void)handler.GetModelFactory().ExchangeScriptEngineFactory(nullptr);
 }
 
 } // namespace
