@@ -5,6 +5,7 @@
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinUIFilmStripImages.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
+#include "Mirren/AppEngine/SkinUIParamGestureAttributes.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/Geometry.h"
 #include "Mirren/DataModel/GUIWidgets/GUIImageParamKnob.h"
@@ -68,27 +69,6 @@ int CSkinUIElementsHandler::ReadPixelLength(const CAttributes& attributes, const
     const int value = attributes.GetIntValue(name, defaultValue);
     const double scaled = value * GetPixelScaleFactor();
     return static_cast<int>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
-}
-
-template<typename TKnob>
-void CSkinUIElementsHandler::ApplyKnobGestureAttributes(TKnob& knob, const CAttributes& attributes)
-{
-    const int pixelRange = attributes.GetIntValue("pixel_range", -1);
-    if (pixelRange != -1)
-        knob.SetPixelRange(ReadPixelLength(attributes, "pixel_range", -1));
-    auto& mouse = knob.GetMouseControl();
-    mouse.SetResetModifierKey(ReadResetModifierKey(attributes));
-    mouse.SetReverseMouseWheel(attributes.IsValue("reverse_mouse_wheel", "true"));
-    mouse.wheelEndCaptureDelayMs = attributes.GetIntValue("mouse_wheel_end_capture_delay_ms", 200);
-    knob.SetHorizontal(attributes.IsValue("orientation", "horizontal"));
-}
-
-template<typename TKnob>
-void CSkinUIElementsHandler::ApplyFineEditAttribute(TKnob& knob, const CAttributes& attributes)
-{
-    const bool isEnabled = !attributes.IsFalse("fine_edit_dialog_enabled");
-    knob.GetMouseControl().isFineEditEnabled = isEnabled;
-    knob.GetKeyboardControl().isFineEditEnabled = isEnabled;
 }
 
 bool CSkinUIElementsHandler::StartImageParamKnob(const CAttributes& attributes)

@@ -3,6 +3,7 @@
 // invisible slider that draws nothing.
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
+#include "Mirren/AppEngine/SkinUIParamGestureAttributes.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/Geometry.h"
 #include "Mirren/DataModel/GUIWidgets/GUIImageParamLinearMeter.h"
