@@ -134,6 +134,11 @@ DataModel::Objects::IPostCreateCallBackFactory* CGUISubSkinLightWidget::GetModel
 
 void CGUISubSkinLightWidget::Reload()
 {
+    if (!isAttached)
+    {
+        waitingState.reset();
+        return;
+    }
     const bool wasLoaded = isLoaded;
     const std::unique_ptr<CModelState> state = std::move(waitingState);
     isLoaded = loader != nullptr && hasSource &&

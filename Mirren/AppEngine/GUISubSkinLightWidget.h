@@ -6,6 +6,7 @@
 #include "Mirren/AppEngine/SkinWidget.h"
 #include "Mirren/AppEngine/WidgetOpenList.h"
 #include "Mirren/Core/CharString.h"
+#include "Mirren/Core/Disconnect.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Graphics/ColorDrawer.h"
 #include "Mirren/GUI/LightWidgetBase.h"
@@ -71,7 +72,9 @@ public:
 
 // GUI thread only. Reloads are posted through an invoker the widget owns in front of the GUI
 // thread's invoker: those still pending when the widget goes never run.
-class CGUISubSkinLightWidget final : public GUI::CLightWidget, public virtual ISkinWidget
+class CGUISubSkinLightWidget final : public GUI::CLightWidget,
+                                     public virtual ISkinWidget,
+                                     public virtual Core::IDisconnect
 {
 public:
     // guiInvoker: the GUI thread's invoker, which must outlive the widget; loader (may be null,
@@ -133,6 +136,11 @@ public:
     void SetWindowOpacity(double) override {}
     [[nodiscard]] double GetWindowOpacity() const override { return 1.0; }
 
+    // The enclosing skin lets go of the sub-skin: reloads still waiting, or asked for later, load
+    // nothing.
+    void Disconnect() override { isAttached = false; }
+    [[nodiscard]] bool IsAttached() const { return isAttached; }
+
     using CLightWidget::GetGraphics;
     [[nodiscard]] Graphics::I2DGraphics* GetGraphics() override { return &drawer; }
 
@@ -166,6 +174,7 @@ private:
     bool isLoadEnabled = false;
     bool isReloadWaiting = false;
     bool isLoaded = false;
+    bool isAttached = true;
     Core::CEventProvider sourceFileEvent;
     Core::CEventProvider inlineSourceEvent;
     Core::CEventProvider loadedEvent;

@@ -133,6 +133,20 @@ TEST_F(SubSkinSourceFallbackTest, ALoadHeldAtOpeningRunsWhenLoadingIsEnabledAndF
     EXPECT_FALSE(subSkin->IsLoaded());
 }
 
+TEST_F(SubSkinSourceFallbackTest, ADisconnectedSubSkinRunsItsWaitingReloadsToNoEffect)
+{
+    Place("panels/main.xml", ESubSkinSourceKind::kFile, "", false);
+    subSkin->RequestReload("panels/eq.xml", ESubSkinSourceKind::kFile);
+    Core::IDisconnect& connection = *subSkin;
+    connection.Disconnect();
+    harness.AdvanceClock(1);
+    subSkin->RequestReload("panels/comp.xml", ESubSkinSourceKind::kFile);
+    harness.AdvanceClock(1);
+    EXPECT_TRUE(loader.loads.empty());
+    EXPECT_FALSE(subSkin->IsLoaded());
+    EXPECT_FALSE(subSkin->IsAttached());
+}
+
 TEST_F(SubSkinSourceFallbackTest, TheRootPathIsKeptInNormalForm)
 {
     const std::pair<const char*, const char*> kCases[] = {
