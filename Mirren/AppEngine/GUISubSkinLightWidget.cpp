@@ -1,6 +1,7 @@
 // The sub-skin widget's source and its reloads.
 #include "Mirren/AppEngine/GUISubSkinLightWidget.h"
 
+#include "Mirren/AppEngine/GUISkinWidget.h"
 #include "Mirren/AppEngine/ModelState.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/System/CancellableThreadInvoker.h"
@@ -14,7 +15,8 @@ namespace Mirren::AppEngine
 
 CGUISubSkinLightWidget::CGUISubSkinLightWidget(System::IThreadInvoker* guiInvoker,
                                                ISubSkinLoader* loader)
-    : drawer(Core::CColor(), false), loader(loader),
+    : drawer(Core::CColor(), false), information(std::make_unique<CSkinInformation>()),
+      loader(loader),
       invoker(std::make_unique<System::CCancellableThreadInvoker>(guiInvoker))
 {
     ConnectGraphics();
@@ -25,6 +27,76 @@ CGUISubSkinLightWidget::~CGUISubSkinLightWidget()
     invoker->SetAccepting(false);
     invoker.reset();
     DisconnectGraphics();
+}
+
+const char* CGUISubSkinLightWidget::GetAuthor() const
+{
+    return information->author.c_str();
+}
+
+const char* CGUISubSkinLightWidget::GetComment() const
+{
+    return information->comment.c_str();
+}
+
+const char* CGUISubSkinLightWidget::GetName() const
+{
+    return information->name.c_str();
+}
+
+const char* CGUISubSkinLightWidget::GetLanguageVersion() const
+{
+    return information->languageVersion.c_str();
+}
+
+const char* CGUISubSkinLightWidget::GetEngineVersion() const
+{
+    return information->engineVersion.c_str();
+}
+
+void CGUISubSkinLightWidget::SetAuthor(const char* text)
+{
+    information->author = text;
+}
+
+void CGUISubSkinLightWidget::SetComment(const char* text)
+{
+    information->comment = text;
+}
+
+void CGUISubSkinLightWidget::SetName(const char* text)
+{
+    information->name = text;
+}
+
+void CGUISubSkinLightWidget::SetLanguageVersion(const char* text)
+{
+    information->languageVersion = text;
+}
+
+void CGUISubSkinLightWidget::SetEngineVersion(const char* text)
+{
+    information->engineVersion = text;
+}
+
+void CGUISubSkinLightWidget::SetShowInfo(bool show)
+{
+    information->showInfo = show;
+}
+
+void CGUISubSkinLightWidget::SetShowWarnings(bool show)
+{
+    information->showWarnings = show;
+}
+
+void CGUISubSkinLightWidget::SetShowMessages(bool show)
+{
+    information->showMessages = show;
+}
+
+void CGUISubSkinLightWidget::SetLogFilePath(const char* path)
+{
+    information->logFilePath = path;
 }
 
 const char* CGUISubSkinLightWidget::GetSourceFile() const

@@ -36,6 +36,7 @@ enum class ESubSkinSourceKind : int
 };
 
 class CModelState;
+struct CSkinInformation;
 
 // Loads a sub-skin's source into it and reaches the values of the sub-skin's own model. GUI
 // thread only. A loader without a model keeps the defaults: no values saved, none applied.
@@ -130,6 +131,24 @@ public:
     // disabled, is no failure.
     [[nodiscard]] IWidgetOpenCommand& GetOpenCommand() { return openCommand; }
 
+    // What the sub-skin declares about itself, and how its loading is reported.
+    [[nodiscard]] virtual const char* GetAuthor() const;
+    [[nodiscard]] virtual const char* GetComment() const;
+    [[nodiscard]] virtual const char* GetName() const;
+    [[nodiscard]] virtual const char* GetLanguageVersion() const;
+    [[nodiscard]] virtual const char* GetEngineVersion() const;
+    [[nodiscard]] const CSkinInformation& GetInformation() const { return *information; }
+    void SetAuthor(const char* text) override;
+    void SetComment(const char* text) override;
+    void SetName(const char* text) override;
+    void SetLanguageVersion(const char* text) override;
+    void SetEngineVersion(const char* text) override;
+    void SetShowInfo(bool show) override;
+    void SetShowWarnings(bool show) override;
+    void SetShowMessages(bool show) override;
+    void SetLogFilePath(const char* path) override;
+    [[nodiscard]] GUI::ILightWidget* GetLightWidget() override { return this; }
+
     // ISkinWidget: a sub-skin has no window of its own, so its window opacity reads 1.
     [[nodiscard]] bool IsLoaded() const override { return isLoaded; }
     [[nodiscard]] Core::IEventProvider& GetLoadedChangedEvent() override { return loadedEvent; }
@@ -162,6 +181,7 @@ private:
     [[nodiscard]] bool IsSameSource(const char* text, ESubSkinSourceKind newKind) const;
 
     Graphics::CColorDrawer drawer;
+    std::unique_ptr<CSkinInformation> information;
     ISubSkinLoader* loader;
     Core::CCharString source;
     Core::CCharString defaultSource;

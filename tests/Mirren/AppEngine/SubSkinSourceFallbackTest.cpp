@@ -3,6 +3,7 @@
 // loading is enabled, and the normal form of the root path.
 #include "Mirren/AppEngine/GUISubSkinLightWidget.h"
 
+#include "Mirren/AppEngine/GUISkinWidget.h"
 #include "tests/Support/LightWidgetHarness.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,36 @@ TEST_F(SubSkinSourceFallbackTest, ADisconnectedSubSkinRunsItsWaitingReloadsToNoE
     EXPECT_TRUE(loader.loads.empty());
     EXPECT_FALSE(subSkin->IsLoaded());
     EXPECT_FALSE(subSkin->IsAttached());
+}
+
+TEST_F(SubSkinSourceFallbackTest, TheSubSkinKeepsWhatItDeclaresAboutItself)
+{
+    ISkinWidget& host = *subSkin;
+    EXPECT_FALSE(subSkin->GetInformation().showInfo);
+    EXPECT_TRUE(subSkin->GetInformation().showWarnings);
+    EXPECT_TRUE(subSkin->GetInformation().showMessages);
+    host.SetAuthor("Ann");
+    host.SetComment("EQ panel");
+    host.SetName("eq");
+    host.SetLanguageVersion("1.2");
+    host.SetEngineVersion("3.4");
+    host.SetShowInfo(true);
+    host.SetShowWarnings(false);
+    host.SetShowMessages(false);
+    host.SetLogFilePath("/tmp/eq.log");
+    EXPECT_STREQ(subSkin->GetAuthor(), "Ann");
+    EXPECT_STREQ(subSkin->GetComment(), "EQ panel");
+    EXPECT_STREQ(subSkin->GetName(), "eq");
+    EXPECT_STREQ(subSkin->GetLanguageVersion(), "1.2");
+    EXPECT_STREQ(subSkin->GetEngineVersion(), "3.4");
+    EXPECT_TRUE(subSkin->GetInformation().showInfo);
+    EXPECT_FALSE(subSkin->GetInformation().showWarnings);
+    EXPECT_FALSE(subSkin->GetInformation().showMessages);
+    EXPECT_STREQ(subSkin->GetInformation().logFilePath.c_str(), "/tmp/eq.log");
+    EXPECT_EQ(host.GetSystemWidget(), nullptr);
+    EXPECT_EQ(host.GetLightWidget(), subSkin.get());
+    host.SetWindowOpacity(0.5);
+    EXPECT_EQ(host.GetWindowOpacity(), 1.0);
 }
 
 TEST_F(SubSkinSourceFallbackTest, TheRootPathIsKeptInNormalForm)
