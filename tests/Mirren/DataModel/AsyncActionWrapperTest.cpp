@@ -7,6 +7,8 @@
 #include "Mirren/DataModel/AsyncActionWrapper.h"
 #include "Mirren/System/ThreadInvoker.h"
 
+#include "tests/Mirren/System/InvokerTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -18,39 +20,7 @@ namespace Mirren::DataModel::Objects
 namespace
 {
 
-// Keeps posted commands until the test runs them; refuses them when told to.
-class CAsyncTestInvoker final : public System::IThreadInvoker
-{
-public:
-    bool InvokeAndWait(Core::ICommand* command, bool takeOwnership) override
-    {
-        command->Execute();
-        if (takeOwnership)
-            delete command;
-        return true;
-    }
-    bool Post(Core::ICommand* command, bool takeOwnership) override
-    {
-        if (isRefusing)
-            return false;
-        queue.emplace_back(command, takeOwnership);
-        return true;
-    }
-    bool IsInvokerThread() const override { return true; }
-    void RunAll()
-    {
-        while (!queue.empty())
-        {
-            const auto next = queue.front();
-            queue.pop_front();
-            next.first->Execute();
-            if (next.second)
-                delete next.first;
-        }
-    }
-    std::deque<std::pair<Core::ICommand*, bool>> queue;
-    bool isRefusing = false;
-};
+using System::Testing::CQueueInvoker;
 
 // A capture that counts nested begins, as the skin data's does: the gesture ends with the last
 // end.
@@ -105,7 +75,7 @@ using AsyncTestAction = TConstAsyncActionWrapper<CAsyncTestOwner>;
 TEST(AsyncActionWrapperTest, TwoRunsBeforeTheInvokerGiveOneRunningChangeEachWay)
 {
     CAsyncTestOwner owner;
-    CAsyncTestInvoker invoker;
+    CQueueInvoker invoker;
     AsyncTestAction action(&owner, &CAsyncTestOwner::Run, nullptr, nullptr, &invoker, nullptr);
     CAsyncTestListener running;
     action.GetExecutionEvent().AddListener(&running);
@@ -125,7 +95,7 @@ TEST(AsyncActionWrapperTest, TwoRunsBeforeTheInvokerGiveOneRunningChangeEachWay)
 TEST(AsyncActionWrapperTest, HoldsTheCaptureOnlyDuringAGesture)
 {
     CAsyncTestOwner owner;
-    CAsyncTestInvoker invoker;
+    CQueueInvoker invoker;
     AsyncTestAction action(&owner, &CAsyncTestOwner::Run, nullptr, nullptr, &invoker,
                            &owner.capture);
     // No gesture: none is opened.
@@ -147,7 +117,7 @@ TEST(AsyncActionWrapperTest, HoldsTheCaptureOnlyDuringAGesture)
 TEST(AsyncActionWrapperTest, ARefusedPostLeavesNothingOpen)
 {
     CAsyncTestOwner owner;
-    CAsyncTestInvoker invoker;
+    CQueueInvoker invoker;
     invoker.isRefusing = true;
     AsyncTestAction action(&owner, &CAsyncTestOwner::Run, nullptr, nullptr, &invoker,
                            &owner.capture);
@@ -166,7 +136,7 @@ TEST(AsyncActionWrapperTest, ARefusedPostLeavesNothingOpen)
 TEST(AsyncActionWrapperTest, EnabledStateIsTheOwnersAndItsEventIsRelayed)
 {
     CAsyncTestOwner owner;
-    CAsyncTestInvoker invoker;
+    CQueueInvoker invoker;
     AsyncTestAction plain(&owner, &CAsyncTestOwner::Run, nullptr, nullptr, &invoker, nullptr);
     AsyncTestAction guarded(&owner, &CAsyncTestOwner::Run, &CAsyncTestOwner::IsAllowed,
                             &CAsyncTestOwner::GetAllowedEvent, &invoker, nullptr);

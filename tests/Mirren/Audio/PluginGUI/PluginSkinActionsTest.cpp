@@ -9,6 +9,8 @@
 #include "Mirren/DataModel/CaptureString.h"
 #include "Mirren/System/ThreadInvoker.h"
 
+#include "tests/Mirren/System/InvokerTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -25,39 +27,7 @@ namespace Mirren::Audio::Plugin
 namespace
 {
 
-// Keeps posted commands until the test runs them; refuses them when told to.
-class CHeldInvokerH150 final : public System::IThreadInvoker
-{
-public:
-    bool InvokeAndWait(Core::ICommand* command, bool takeOwnership) override
-    {
-        command->Execute();
-        if (takeOwnership)
-            delete command;
-        return true;
-    }
-    bool Post(Core::ICommand* command, bool takeOwnership) override
-    {
-        if (isRefusing)
-            return false;
-        queue.emplace_back(command, takeOwnership);
-        return true;
-    }
-    bool IsInvokerThread() const override { return true; }
-    void RunAll()
-    {
-        while (!queue.empty())
-        {
-            const auto next = queue.front();
-            queue.pop_front();
-            next.first->Execute();
-            if (next.second)
-                delete next.first;
-        }
-    }
-    std::deque<std::pair<Core::ICommand*, bool>> queue;
-    bool isRefusing = false;
-};
+using System::Testing::CQueueInvoker;
 
 // The editor's preset loads, recorded.
 class CPresetLoaderH150 final : public IPresetFileLoader
@@ -135,7 +105,7 @@ protected:
     std::string root;
     CPresetLoaderH150 loader;
     CLoadPresetActionFactory factory{&loader};
-    CHeldInvokerH150 invoker;
+    CQueueInvoker invoker;
     AppEngine::CSkinModel model{nullptr, &invoker, nullptr, nullptr};
     DataModel::Objects::CCaptureString* path = nullptr;
     CoreUtilities::CMemMessageLog log;
@@ -195,12 +165,12 @@ TEST_F(LoadPresetActionTest, NothingRunsBeforeBindingOrAfterUnbinding)
     const std::unique_ptr<AppEngine::ICustomAction> action =
         Create({{"file_path", root + "/first/Shared.preset"}});
     action->Execute();
-    EXPECT_TRUE(invoker.queue.empty());
+    EXPECT_EQ(invoker.numPosts, 0);
     RunBound(*action);
     ASSERT_EQ(loader.loads.size(), 1u);
     action->Unbind();
     action->Execute();
-    EXPECT_TRUE(invoker.queue.empty());
+    EXPECT_EQ(invoker.numPosts, 1);
 }
 
 TEST_F(LoadPresetActionTest, BindMessagesNameTheStringObject)
@@ -241,7 +211,7 @@ TEST(LoadPresetActionFactoryTest, CloneMakesActionsForTheSameEditor)
     Containers::CNamedAttributes attributes;
     attributes.SetValue("file_path", "/p.preset");
     const std::unique_ptr<AppEngine::ICustomAction> action(clone->CreateAction(attributes));
-    CHeldInvokerH150 invoker;
+    CQueueInvoker invoker;
     AppEngine::CSkinModel model(nullptr, &invoker, nullptr, nullptr);
     CPresetConnectorH150 connector(model, invoker);
     EXPECT_TRUE(action->Bind(&connector));

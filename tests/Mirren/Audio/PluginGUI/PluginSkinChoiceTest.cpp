@@ -4,6 +4,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Mirren/Audio/PluginGUI/PluginSkinChoice.h"
+#include "SkinPathsTestSupport.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Serialization/MemDataObject.h"
 
@@ -31,37 +32,8 @@ constexpr char kChosenFailedH150[] =
 constexpr char kReinstallH150[] =
     "Could not load factory default skin. Please reinstall the software.";
 
-// One installation: data folder with its default skin and factory skins, a user skins folder.
-class CChoicePathsH150 final : public IAudioPluginDataPath
-{
-public:
-    explicit CChoicePathsH150(const std::string& root)
-        : data(root + "/data"), defaultSkin(root + "/data/Skins/Default.xml"),
-          skins(root + "/data/Skins/"), userSkins(root + "/user/Skins/")
-    {
-    }
-    const char* GetModelFilePath() const override { return ""; }
-    const char* GetSharedModelFilePath() const override { return ""; }
-    const char* GetGlobalModelFilePath() const override { return ""; }
-    const char* GetManualFilePath() const override { return ""; }
-    const char* GetAboutFilePath() const override { return ""; }
-    const char* GetDefaultSkinFilePath() const override { return defaultSkin.c_str(); }
-    const char* GetDataFolderPath() const override { return data.c_str(); }
-    const char* GetPresetsFolderPath() const override { return ""; }
-    const char* GetSkinsFolderPath() const override { return skins.c_str(); }
-    const char* GetLegalFolderPath() const override { return ""; }
-    const char* GetGlobalPreferencesFilePath() const override { return ""; }
-    const char* GetPreferencesFolderPath() const override { return ""; }
-    const char* GetUserFolderPath() const override { return ""; }
-    const char* GetUserPresetsFolderPath() const override { return ""; }
-    const char* GetUserSkinsFolderPath() const override { return userSkins.c_str(); }
-    const char* GetUniqueName() const override { return "Test_SkinChoice"; }
-
-    std::string data;
-    std::string defaultSkin;
-    std::string skins;
-    std::string userSkins;
-};
+using Testing::CSkinTestPaths;
+using Testing::MakeSkinTestInstallation;
 
 // The skin widget's state: one number.
 class CSkinStateH150 final : public Serialization::ISerializable
@@ -157,7 +129,7 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                    .string();
         std::filesystem::remove_all(root);
-        paths = std::make_unique<CChoicePathsH150>(root);
+        paths = std::make_unique<CSkinTestPaths>(MakeSkinTestInstallation(root));
         settings = std::make_unique<CAudioPluginDefaultSettings>(*paths);
         for (const char* name : {"data/Skins/Default.xml", "data/Skins/Global.xml",
                                  "data/Skins/Chosen.xml", "data/Skins/Other.xml",
@@ -189,7 +161,7 @@ protected:
     }
 
     std::string root;
-    std::unique_ptr<CChoicePathsH150> paths;
+    std::unique_ptr<CSkinTestPaths> paths;
     std::unique_ptr<CAudioPluginDefaultSettings> settings;
     CChoiceHostH150 host;
     std::unique_ptr<CPluginSkinChoice> choice;
@@ -446,7 +418,7 @@ TEST_F(PluginSkinChoiceTest, RecordTravelsBetweenInstallations)
     EXPECT_EQ(OwnedTextH150(stored), "%FACTORY_SKINS_PATH%/Other.xml");
 
     const std::string otherRoot = root + "/second";
-    CChoicePathsH150 otherPaths(otherRoot);
+    const CSkinTestPaths otherPaths = MakeSkinTestInstallation(otherRoot);
     CChoiceHostH150 otherHost;
     CPluginSkinChoice other(otherHost);
     otherHost.choice = &other;

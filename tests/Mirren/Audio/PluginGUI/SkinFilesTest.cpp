@@ -1,7 +1,7 @@
 // The skins folder scan that fills the skin menus, and the stored form of skin paths that lets a
 // state saved by one installation load under another.
-#include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/PluginGUI/SkinFiles.h"
+#include "SkinPathsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,34 +16,11 @@ namespace Mirren::Audio::Plugin
 namespace
 {
 
-// The skins folders of one installation; every other path is empty.
-class CSkinFolderPathsH150 final : public IAudioPluginDataPath
+// The skins folders of one installation.
+Testing::CSkinTestPaths SkinFoldersH150(const std::string& factory, const std::string& user)
 {
-public:
-    CSkinFolderPathsH150(std::string factory, std::string user)
-        : factorySkins(std::move(factory)), userSkins(std::move(user))
-    {
-    }
-    const char* GetModelFilePath() const override { return ""; }
-    const char* GetSharedModelFilePath() const override { return ""; }
-    const char* GetGlobalModelFilePath() const override { return ""; }
-    const char* GetManualFilePath() const override { return ""; }
-    const char* GetAboutFilePath() const override { return ""; }
-    const char* GetDefaultSkinFilePath() const override { return ""; }
-    const char* GetDataFolderPath() const override { return ""; }
-    const char* GetPresetsFolderPath() const override { return ""; }
-    const char* GetSkinsFolderPath() const override { return factorySkins.c_str(); }
-    const char* GetLegalFolderPath() const override { return ""; }
-    const char* GetGlobalPreferencesFilePath() const override { return ""; }
-    const char* GetPreferencesFolderPath() const override { return ""; }
-    const char* GetUserFolderPath() const override { return ""; }
-    const char* GetUserPresetsFolderPath() const override { return ""; }
-    const char* GetUserSkinsFolderPath() const override { return userSkins.c_str(); }
-    const char* GetUniqueName() const override { return "Test_Skins"; }
-
-    std::string factorySkins;
-    std::string userSkins;
-};
+    return Testing::CSkinTestPaths("", "", factory, user);
+}
 
 class SkinFolderScanTest : public ::testing::Test
 {
@@ -146,7 +123,7 @@ TEST_F(SkinFolderScanTest, MissingOrEmptyFolderFindsNothing)
 
 TEST(PortableSkinPathTest, FoldersBecomeMarkers)
 {
-    const CSkinFolderPathsH150 paths("/opt/a/Skins/", "/home/u/Skins/");
+    const Testing::CSkinTestPaths paths = SkinFoldersH150("/opt/a/Skins/", "/home/u/Skins/");
     struct Case
     {
         const char* path;
@@ -179,8 +156,9 @@ TEST(PortableSkinPathTest, WithoutPathsTheDataFolderIsStrippedExactly)
 
 TEST(PortableSkinPathTest, StoredPathLoadsUnderAnotherInstallation)
 {
-    const CSkinFolderPathsH150 first("/opt/a/Skins/", "/home/u/A Skins/");
-    const CSkinFolderPathsH150 second("/usr/share/b/Skins/", "/home/v/B Skins/");
+    const Testing::CSkinTestPaths first = SkinFoldersH150("/opt/a/Skins/", "/home/u/A Skins/");
+    const Testing::CSkinTestPaths second =
+        SkinFoldersH150("/usr/share/b/Skins/", "/home/v/B Skins/");
     struct Case
     {
         const char* saved;
