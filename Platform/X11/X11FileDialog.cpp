@@ -1,7 +1,8 @@
 // The file and folder dialogs of the X11 provider: a window of our own with the folder shown, a
 // path edit box, a scrollable list of the folder's entries (folders first, files filtered by the
 // dialog's patterns; folders only for the folder dialog), and Up, OK and Cancel buttons. Return
-// is OK and Escape is Cancel; a double click or OK on a folder enters it.
+// is OK and Escape is Cancel; a double click or OK on a folder enters it, except on a folder
+// whose name the file dialog's pattern names (a bundle such as "*.vst3"), which is chosen.
 #include "Platform/X11/X11Dialogs.h"
 
 #include "Platform/Brush.h"
@@ -77,6 +78,20 @@ bool Matches(const CFileDialogState& state, const std::string& name)
                        { return fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0; });
 }
 
+// A folder that a file dialog chooses like a file (a bundle such as "Echo.vst3"): its name
+// matches one of the dialog's patterns that names more than any name ("*" and "*.*" do not).
+bool IsChosenAsFile(const CFileDialogState& state, const std::string& name)
+{
+    if (state.isFolderDialog)
+        return false;
+    return std::any_of(state.patterns.begin(), state.patterns.end(),
+                       [&name](const std::string& p)
+                       {
+                           return p != "*" && p != "*.*" &&
+                                  fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+                       });
+}
+
 int GetVisibleRows(const CFileDialogState& state)
 {
     CRect client;
@@ -113,8 +128,10 @@ void Load(CFileDialogState& state)
         if (name.empty() || name[0] == '.')
             continue;
         std::error_code typeError;
-        if (it->is_directory(typeError))
+        if (it->is_directory(typeError) && !IsChosenAsFile(state, name))
             folders.push_back(name + "/");
+        else if (it->is_directory(typeError))
+            files.push_back(name);
         else if (!state.isFolderDialog && Matches(state, name))
             files.push_back(name);
     }
@@ -174,7 +191,7 @@ void Accept(CFileDialogState& state)
     }
     if (typed.empty())
         return;
-    if (isFolder)
+    if (isFolder && !IsChosenAsFile(state, named.filename().string()))
     {
         Enter(state, named);
         return;

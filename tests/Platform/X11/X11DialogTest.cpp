@@ -1,6 +1,7 @@
 // The dialogs of the X11 backend on the server: the file dialog lists a folder's entries filtered
-// by the dialog's pattern and returns a path typed into it; the message box answers the button
-// clicked, Return and Escape; the colour dialog previews each typed colour.
+// by the dialog's pattern and returns a path typed into it, a folder the pattern names included;
+// the message box answers the button clicked, Return and Escape; the colour dialog previews each
+// typed colour.
 #include "X11TestSupport.h"
 
 #include <X11/keysym.h>
@@ -163,6 +164,33 @@ TEST_F(X11DialogTest, TypedFolderIsEnteredAndEscapeCancels)
     EXPECT_FALSE(GetSaveFileName(record));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_EQ(listed, "inner.wav\n");
+}
+
+TEST_F(X11DialogTest, AFolderThePatternNamesIsChosenLikeAFile)
+{
+    std::filesystem::create_directory(folder / "echo.vst3");
+    std::string listed;
+    WhenShown(kFileDialogWindowClass, 1,
+              [&](WindowHandle dialog)
+              {
+                  listed = ReadListedEntries(dialog);
+                  TypeInto(dialog, "echo.vst3");
+                  PressKey(XK_Return);
+              });
+    char file[512] = {};
+    COpenFileName record;
+    record.owner = owner;
+    record.filter = "VST3 Plug-In\0*.vst3\0";
+    record.filterIndex = 1;
+    record.flags = Ofn::FileMustExist;
+    record.file = file;
+    record.maxFile = sizeof(file);
+    const std::string initial = folder.string();
+    record.initialDir = initial.c_str();
+    ASSERT_TRUE(GetOpenFileName(record));
+    // Listed among the files, not entered.
+    EXPECT_EQ(listed, "sub/\necho.vst3\n");
+    EXPECT_EQ(std::string(file), (folder / "echo.vst3").string());
 }
 
 TEST_F(X11DialogTest, MessageBoxAnswersTheButtonClickedReturnAndEscape)
