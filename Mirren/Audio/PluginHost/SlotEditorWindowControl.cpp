@@ -7,12 +7,29 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/GUI/NativeWindowFunctions.h"
+#include "Mirren/GUI/Widget.h"
+#include "Mirren/GUI/Window.h"
 
 #include <string>
 #include <utility>
 
 namespace Mirren::Audio::PluginHost
 {
+
+namespace
+{
+
+// The widget's own native window, whether it is a widget or a window.
+Platform::WindowHandle GetOwnNativeWindow(GUI::IObject* object)
+{
+    if (auto* const asWidget = dynamic_cast<GUI::IWidget*>(object))
+        return asWidget->GetNativeHandle();
+    if (auto* const asWindow = dynamic_cast<GUI::IWindow*>(object))
+        return asWindow->GetNativeHandle();
+    return Platform::kNoWindow;
+}
+
+} // namespace
 
 CSlotEditorWindowControl::CSlotEditorWindowControl()
     : closedListener(this, &CSlotEditorWindowControl::OnWindowClosed),
@@ -136,6 +153,35 @@ void CSlotEditorWindowControl::OnShowEditorChanged()
         OpenEditorWindow();
     else
         CloseEditorWindow();
+}
+
+void CSlotEditorWindowControl::OnWidgetStateChanged()
+{
+    if (IsEditorShown() && (window == nullptr || !window->IsVisible()))
+    {
+        ShowEditor(true, true);
+        return;
+    }
+    const Platform::WindowHandle widgetWindow = GetOwnNativeWindow(widget);
+    if (window == nullptr || !window->IsVisible() || widgetWindow == Platform::kNoWindow)
+        return;
+    window->GetMoveEvents().RemoveListener(movedListener);
+    window->SetOwner(widgetWindow);
+    RaiseWindow();
+    window->GetMoveEvents().AddListener(movedListener);
+    PlaceEditorWindow();
+    window->SetVisible(IsAlive());
+}
+
+void CSlotEditorWindowControl::OnWidgetCreated()
+{
+    if (window != nullptr && widget != nullptr && IsEditorShown())
+        OpenEditorWindow();
+}
+
+void CSlotEditorWindowControl::OnWidgetDestroying()
+{
+    CloseEditorWindow();
 }
 
 void CSlotEditorWindowControl::OnWindowClosed()

@@ -67,6 +67,13 @@ public:
     void ReleaseWindow();
     // The show-editor parameter's change reaction.
     void OnShowEditorChanged();
+    // The widget's state changed: a shown editor whose window is hidden opens; a visible window
+    // is owned by the widget's native window again, raised, placed and shown while alive.
+    void OnWidgetStateChanged();
+    // The widget's native window was created: a shown editor opens again.
+    void OnWidgetCreated();
+    // The widget's native window is about to be destroyed: the editor's native window goes first.
+    void OnWidgetDestroying();
 
     [[nodiscard]] CPluginEditorWindow* GetWindow() const noexcept { return window.get(); }
 

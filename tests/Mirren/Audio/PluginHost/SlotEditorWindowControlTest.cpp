@@ -10,6 +10,7 @@
 
 #include "Platform/Headless/Desktop.h"
 #include "Platform/MessageQueue.h"
+#include "Platform/WindowTree.h"
 #include "Platform/Messages.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,32 @@ TEST_F(SlotEditorWindowControlTest, NothingIsShownWithoutAnEditorOrWithoutAPlugi
     EXPECT_EQ(control.GetWindow(), nullptr);
     EXPECT_EQ(showEditor.GetValue(), 0.0);
     EXPECT_EQ(editor.opens, 0);
+}
+
+TEST_F(SlotEditorWindowControlTest, WidgetChangesFollowTheEditor)
+{
+    control.ShowEditor(true, true);
+    CPluginEditorWindow* const window = control.GetWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Platform::GetWindow(window->GetNativeHandle(), Platform::Gw::Owner),
+              host.GetNativeHandle());
+
+    control.OnWidgetStateChanged();
+    EXPECT_EQ(Platform::GetWindow(window->GetNativeHandle(), Platform::Gw::Owner),
+              widget.GetNativeHandle());
+    EXPECT_TRUE(window->IsVisible());
+
+    control.OnWidgetDestroying();
+    EXPECT_FALSE(window->IsCreated());
+    EXPECT_EQ(editor.closes, 1);
+    control.OnWidgetCreated();
+    EXPECT_TRUE(window->IsCreated());
+    EXPECT_EQ(editor.opens, 2);
+
+    // A shown editor whose window went hidden opens again on the next state change.
+    window->SetVisible(false);
+    control.OnWidgetStateChanged();
+    EXPECT_TRUE(window->IsVisible());
 }
 
 } // namespace
