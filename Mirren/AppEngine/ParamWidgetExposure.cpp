@@ -239,10 +239,11 @@ bool ExposeScratchPadPixelRanges(CSkinModelFactory& factory,
     bool result = true;
     for (const auto& axis : kAxes)
     {
-        if (attributes.GetValue(axis.name) != nullptr)
+        // -1 keeps the pad's own range.
+        const double skinPixels = attributes.GetDoubleValue(axis.name, -1.0);
+        if (attributes.GetValue(axis.name) != nullptr && skinPixels != -1.0)
         {
-            const double pixels =
-                attributes.GetDoubleValue(axis.name, (pad.*axis.getter)()) * scale;
+            const double pixels = skinPixels * scale;
             if (std::isfinite(pixels))
                 (pad.*axis.setter)(static_cast<int>(pixels >= 0.0 ? pixels + 0.5 : pixels - 0.5));
         }

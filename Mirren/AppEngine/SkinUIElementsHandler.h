@@ -599,6 +599,10 @@ public:
     // XY_PARAM_PAD and XY_ZOOM_SELECT_PAD: one control per axis, bound when its id is present.
     bool StartXYParamPad(const CAttributes& attributes);
     bool StartXYZoomSelectPad(const CAttributes& attributes);
+    // The three-axis pads; an unnamed z axis is switched off.
+    bool StartXYZParamClickPad(const CAttributes& attributes);
+    bool StartXYZImageParamJoystick(const CAttributes& attributes);
+    bool StartXYZParamScratchPad(const CAttributes& attributes);
 
 private:
     struct CFontEntry

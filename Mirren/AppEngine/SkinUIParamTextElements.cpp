@@ -3,6 +3,7 @@
 // value. The format of each text comes from the element's text-format attributes.
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinUI.h"
+#include "Mirren/AppEngine/SkinUIParamGestureAttributes.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/Color.h"
@@ -53,9 +54,7 @@ bool CSkinUIElementsHandler::StartParamTextControl(const CAttributes& attributes
     ISkinModel& model = *modelFactory.GetModel();
     auto* const text = new DataModel::GUIWidgets::CGUIParamTextControl(
         nullptr, model.GetTimerProvider(), true, false);
-    const bool isFineEditEnabled = !attributes.IsFalse("fine_edit_dialog_enabled");
-    text->GetMouseControl().isFineEditEnabled = isFineEditEnabled;
-    text->GetKeyboardControl().isFineEditEnabled = isFineEditEnabled;
+    ApplyFineEditAttribute(*text, attributes);
     AddConnectCommand("param_id", &text->GetBinding(), attributes, nullptr);
     AddConnectCommand("param_id", &text->GetTextViewer(), attributes, nullptr);
     DataModel::GUIWidgets::CTextControlGraphics& drawer = text->GetDrawer();

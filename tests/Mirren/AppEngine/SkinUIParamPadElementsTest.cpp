@@ -3,7 +3,10 @@
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
 #include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/GUIWidgets/GUIImageParamJoystick.h"
 #include "Mirren/DataModel/GUIWidgets/GUIParamMouseCoordinates.h"
+#include "Mirren/DataModel/GUIWidgets/ImageJoystickGraphics.h"
+#include "Mirren/DataModel/GUIWidgets/ParamScratchPad.h"
 #include "Mirren/DataModel/GUIWidgets/GUIXYZoomSelector.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
@@ -131,6 +134,119 @@ TEST_F(SkinUIParamPadElementsTest, TheZoomSelectorBindsItsSixAxesAndNeverWarns)
     EXPECT_EQ(selector->GetXOffsetBinding().GetParam(), params[4]);
     EXPECT_EQ(selector->GetYOffsetBinding().GetParam(), params[5]);
     EXPECT_EQ(empty->GetXBinding().GetParam(), nullptr);
+}
+
+} // namespace
+} // namespace Mirren::AppEngine
+
+namespace Mirren::AppEngine
+{
+namespace
+{
+
+class SkinUIXYZPadElementsTest : public SkinUIParamPadElementsTest
+{
+protected:
+    [[nodiscard]] int CountXYZNotConnected() const
+    {
+        int count = 0;
+        for (const std::string& message : Messages(1))
+            count += message.find(", not connected to any parameter (x, y or z)") !=
+                             std::string::npos
+                         ? 1
+                         : 0;
+        return count;
+    }
+};
+
+TEST_F(SkinUIXYZPadElementsTest, ThreeAxisPadsWarnOnceWithoutAnyIdAndStillSucceed)
+{
+    using Start = bool (CSkinUIElementsHandler::*)(const CAttributes&);
+    for (const Start start : {&CSkinUIElementsHandler::StartXYZParamClickPad,
+                              &CSkinUIElementsHandler::StartXYZImageParamJoystick,
+                              &CSkinUIElementsHandler::StartXYZParamScratchPad})
+    {
+        log.Clear();
+        bool result = false;
+        ASSERT_NE(BuildPad<GUI::ILightWidget>(start, BuilderAttributes({}), &result), nullptr);
+        EXPECT_TRUE(result);
+        EXPECT_EQ(CountXYZNotConnected(), 1);
+        log.Clear();
+        ASSERT_NE(BuildPad<GUI::ILightWidget>(start, BuilderAttributes({{"z_param_id", "z"}})),
+                  nullptr);
+        EXPECT_EQ(CountXYZNotConnected(), 0);
+    }
+}
+
+TEST_F(SkinUIXYZPadElementsTest, OnlyTheClickPadAndJoystickDisableTheirUnnamedAxes)
+{
+    DataModel::Objects::CCaptureParam* const x = AddPadParam("x");
+    AddPadParam("y");
+    auto* const click = BuildPad<DataModel::GUIWidgets::CGUIInvisibleParamPad>(
+        &CSkinUIElementsHandler::StartXYZParamClickPad,
+        BuilderAttributes({{"x_param_id", "x"}, {"y_param_id", "y"}}));
+    auto* const joystick = BuildPad<DataModel::GUIWidgets::CGUIImageParamJoystick>(
+        &CSkinUIElementsHandler::StartXYZImageParamJoystick,
+        BuilderAttributes({{"x_param_id", "x"}, {"x_enabled", "0"}}));
+    auto* const scratch = BuildPad<DataModel::GUIWidgets::CParamScratchPad>(
+        &CSkinUIElementsHandler::StartXYZParamScratchPad, BuilderAttributes({{"y_param_id", "y"}}));
+    ASSERT_NE(click, nullptr);
+    ASSERT_NE(joystick, nullptr);
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_TRUE(click->GetXBinding().IsEnabled());
+    EXPECT_TRUE(click->GetYBinding().IsEnabled());
+    EXPECT_FALSE(click->GetZBinding().IsEnabled());
+    EXPECT_FALSE(joystick->GetXBinding().IsEnabled());
+    EXPECT_FALSE(joystick->GetYBinding().IsEnabled());
+    EXPECT_FALSE(joystick->GetZBinding().IsEnabled());
+    EXPECT_TRUE(scratch->GetXBinding().IsEnabled());
+    EXPECT_TRUE(handler.GetModelFactory().BuildModel());
+    EXPECT_EQ(click->GetXBinding().GetParam(), x);
+    EXPECT_EQ(joystick->GetXBinding().GetParam(), x);
+    EXPECT_EQ(scratch->GetXBinding().GetParam(), nullptr);
+    EXPECT_EQ(CountXYZNotConnected(), 0);
+}
+
+TEST_F(SkinUIXYZPadElementsTest, AScratchPadTakesItsPixelRangesAndMinusOneKeepsItsOwn)
+{
+    auto* const kept = BuildPad<DataModel::GUIWidgets::CParamScratchPad>(
+        &CSkinUIElementsHandler::StartXYZParamScratchPad, BuilderAttributes({}));
+    auto* const pad = BuildPad<DataModel::GUIWidgets::CParamScratchPad>(
+        &CSkinUIElementsHandler::StartXYZParamScratchPad,
+        BuilderAttributes({{"x_pixel_range", "200"}, {"y_pixel_range", "-1"}}));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->GetXPixelRange(), 200);
+    EXPECT_EQ(pad->GetYPixelRange(), kept->GetYPixelRange());
+}
+
+TEST_F(SkinUIXYZPadElementsTest, PadLengthsFollowThePixelScaleFactor)
+{
+    Refer({"s.x_pixel_range"});
+    auto* const pad = BuildPad<DataModel::GUIWidgets::CParamScratchPad>(
+        &CSkinUIElementsHandler::StartXYZParamScratchPad,
+        BuilderAttributes({{"id", "s"}, {"scaling", "2"}, {"x_pixel_range", "200"}}));
+    auto* const joystick = BuildPad<DataModel::GUIWidgets::CGUIImageParamJoystick>(
+        &CSkinUIElementsHandler::StartXYZImageParamJoystick,
+        BuilderAttributes({{"scaling", "2"}, {"h_margin", "20"}, {"thumb_width", "20"}}));
+    ASSERT_NE(pad, nullptr);
+    ASSERT_NE(joystick, nullptr);
+    EXPECT_EQ(pad->GetXPixelRange(), 400);
+    Param* const range = FindParam("s.x_pixel_range");
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->GetValue(), 400.0);
+    EXPECT_EQ(joystick->GetDrawer().GetHorizontalMargin(), 40);
+    EXPECT_EQ(joystick->GetDrawer().GetVerticalMargin(), 0);
+}
+
+TEST_F(SkinUIXYZPadElementsTest, AJoystickMarginsFallBackToMargin)
+{
+    auto* const joystick = BuildPad<DataModel::GUIWidgets::CGUIImageParamJoystick>(
+        &CSkinUIElementsHandler::StartXYZImageParamJoystick,
+        BuilderAttributes({{"margin", "7"}, {"v_margin", "3"}}));
+    ASSERT_NE(joystick, nullptr);
+    EXPECT_EQ(joystick->GetDrawer().GetHorizontalMargin(), 7);
+    EXPECT_EQ(joystick->GetDrawer().GetVerticalMargin(), 3);
 }
 
 } // namespace
