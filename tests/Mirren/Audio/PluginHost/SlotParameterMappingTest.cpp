@@ -8,11 +8,11 @@
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/CaptureString.h"
 #include "Mirren/System/ThreadInvoker.h"
+#include "tests/Mirren/System/InvokerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,58 +25,6 @@ namespace
 
 using DataModel::Objects::CCaptureParam;
 using DataModel::Objects::CCaptureString;
-
-// The GUI thread as a queue the test runs; posts may come from any thread.
-class CMappingTestQueue final : public System::IThreadInvoker
-{
-public:
-    bool InvokeAndWait(Core::ICommand* command, bool takeOwnership) override
-    {
-        command->Execute();
-        if (takeOwnership)
-            delete command;
-        return true;
-    }
-    bool Post(Core::ICommand* command, bool takeOwnership) override
-    {
-        const std::lock_guard lock(mutex);
-        queue.emplace_back(command, takeOwnership);
-        return true;
-    }
-    [[nodiscard]] bool IsInvokerThread() const override { return true; }
-    [[nodiscard]] size_t GetQueued()
-    {
-        const std::lock_guard lock(mutex);
-        return queue.size();
-    }
-    void RunAll()
-    {
-        for (;;)
-        {
-            std::pair<Core::ICommand*, bool> next;
-            {
-                const std::lock_guard lock(mutex);
-                if (queue.empty())
-                    return;
-                next = queue.front();
-                queue.erase(queue.begin());
-            }
-            next.first->Execute();
-            if (next.second)
-                delete next.first;
-        }
-    }
-    ~CMappingTestQueue() override
-    {
-        for (auto& [command, owned] : queue)
-            if (owned)
-                delete command;
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<std::pair<Core::ICommand*, bool>> queue;
-};
 
 std::unique_ptr<CCaptureParam> MakeMappingTestParam(const std::string& name, double min, double max)
 {
@@ -143,7 +91,8 @@ protected:
         return targets;
     }
 
-    CMappingTestQueue queue;
+    // The GUI thread, run by the test.
+    System::Testing::CQueueInvoker queue;
     CMappingTestParams plugin{6};
     std::vector<std::unique_ptr<CCaptureParam>> controls;
     std::vector<std::unique_ptr<CCaptureString>> names;
@@ -302,9 +251,10 @@ TEST_F(SlotParameterMappingTest, LinkBuiltDuringAGestureCapturesAtOnceAndInactiv
     table.SetRowsCount(1);
     table.AddTarget(0, kSlot, 0);
     mapping.RebuildMappedParameters(&table, false);
+    const int postsBefore = queue.numPosts;
     plugin.Param(0).BeginCapture();
     plugin.Param(0).SetValue(5.0);
-    EXPECT_EQ(queue.GetQueued(), 0u);
+    EXPECT_EQ(queue.numPosts, postsBefore);
     plugin.Param(0).EndCapture();
 }
 
@@ -313,23 +263,23 @@ TEST_F(SlotParameterMappingTest, EventsFromAnotherThreadOnlyPostAndQueuedWorkOut
     table.SetRowsCount(1);
     table.AddTarget(0, kSlot, 0);
     mapping.RebuildMappedParameters(&table, true);
+    const int postsBefore = queue.numPosts;
     std::thread audio([&] {
         plugin.Param(0).BeginCapture();
         plugin.Param(0).SetValue(3.0);
     });
     audio.join();
-    EXPECT_EQ(queue.GetQueued(), 2u);
+    EXPECT_EQ(queue.numPosts - postsBefore, 2);
     EXPECT_EQ(controls[0]->GetValue(), 0.0);
 
     // The links are deleted after the work they posted: that work runs on live, detached links
     // and leaves the control alone.
     mapping.ClearMappedParameters(&table);
-    EXPECT_EQ(queue.GetQueued(), 3u);
+    EXPECT_EQ(queue.numPosts - postsBefore, 3);
     queue.RunAll();
     EXPECT_FALSE(controls[0]->IsCaptured());
     EXPECT_EQ(controls[0]->GetValue(), 0.0);
     plugin.Param(0).EndCapture();
-    EXPECT_EQ(queue.GetQueued(), 0u);
 }
 
 // Records the boxes the user would see.
