@@ -79,6 +79,25 @@ protected:
         return FindConstParam(id) != nullptr || FindAction(id) != nullptr;
     }
 
+    // Runs an element's start handler, takes the widget it left current (its light widget, else
+    // its windowed widget) as TWidget, then runs the generic widget end. result (may be null)
+    // takes the start handler's answer.
+    template<typename TWidget>
+    TWidget* BuildElementWidget(
+        bool (CSkinUIElementsHandler::*start)(const Containers::IConstNamedAttributes&),
+        const Containers::CNamedAttributes& attributes, bool* result = nullptr)
+    {
+        const bool isBuilt = (handler.*start)(attributes);
+        if (result != nullptr)
+            *result = isBuilt;
+        const CSkinWidgetLevel& level = handler.GetCurrentLevel();
+        TWidget* widget = dynamic_cast<TWidget*>(level.lightParent);
+        if (widget == nullptr)
+            widget = dynamic_cast<TWidget*>(level.widget);
+        handler.OnWidgetEnd();
+        return widget;
+    }
+
     // The text the description gives value.
     static std::string DescribedText(const DataModel::Objects::IConstParamInfo& info, double value)
     {

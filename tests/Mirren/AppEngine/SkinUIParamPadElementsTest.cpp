@@ -32,18 +32,6 @@ protected:
     SkinUIParamPadElementsTest() { Model().GetObjects().SetMessageLog(&log); }
     ~SkinUIParamPadElementsTest() override { skinData.Unload(); }
 
-    template<typename TWidget>
-    TWidget* BuildPad(bool (CSkinUIElementsHandler::*start)(const CAttributes&),
-                      const Containers::CNamedAttributes& attributes, bool* result = nullptr)
-    {
-        const bool isBuilt = (handler.*start)(attributes);
-        if (result != nullptr)
-            *result = isBuilt;
-        auto* const widget = dynamic_cast<TWidget*>(handler.GetCurrentLevel().lightParent);
-        handler.OnWidgetEnd();
-        return widget;
-    }
-
     DataModel::Objects::CCaptureParam* AddPadParam(const char* id)
     {
         auto* const param = new DataModel::Objects::CCaptureParam();
@@ -83,7 +71,7 @@ TEST_F(SkinUIParamPadElementsTest, AnXYPadWarnsOnlyWhenNoAxisIsNamed)
         SCOPED_TRACE(testCase.attributes.empty() ? "(none)" : testCase.attributes[0].first);
         log.Clear();
         bool result = false;
-        ASSERT_NE(BuildPad<CGUIParamMouseCoordinates>(&CSkinUIElementsHandler::StartXYParamPad,
+        ASSERT_NE(BuildElementWidget<CGUIParamMouseCoordinates>(&CSkinUIElementsHandler::StartXYParamPad,
                                                       BuilderAttributes(testCase.attributes),
                                                       &result),
                   nullptr);
@@ -95,7 +83,7 @@ TEST_F(SkinUIParamPadElementsTest, AnXYPadWarnsOnlyWhenNoAxisIsNamed)
 TEST_F(SkinUIParamPadElementsTest, AnXYPadBindsOnlyItsNamedAxes)
 {
     DataModel::Objects::CCaptureParam* const y = AddPadParam("y");
-    auto* const pad = BuildPad<CGUIParamMouseCoordinates>(
+    auto* const pad = BuildElementWidget<CGUIParamMouseCoordinates>(
         &CSkinUIElementsHandler::StartXYParamPad, BuilderAttributes({{"y_param_id", "y"}}));
     ASSERT_NE(pad, nullptr);
     EXPECT_TRUE(handler.GetModelFactory().BuildModel());
@@ -111,12 +99,12 @@ TEST_F(SkinUIParamPadElementsTest, TheZoomSelectorBindsItsSixAxesAndNeverWarns)
     for (int i = 0; i < 6; ++i)
         params[i] = AddPadParam(ids[i]);
     bool result = false;
-    auto* const empty = BuildPad<CGUIXYZoomSelector>(
+    auto* const empty = BuildElementWidget<CGUIXYZoomSelector>(
         &CSkinUIElementsHandler::StartXYZoomSelectPad, BuilderAttributes({}), &result);
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(result);
     EXPECT_TRUE(Messages(1).empty());
-    auto* const selector = BuildPad<CGUIXYZoomSelector>(
+    auto* const selector = BuildElementWidget<CGUIXYZoomSelector>(
         &CSkinUIElementsHandler::StartXYZoomSelectPad,
         BuilderAttributes({{"x_param_id", "x"},
                            {"y_param_id", "y"},
@@ -168,11 +156,11 @@ TEST_F(SkinUIXYZPadElementsTest, ThreeAxisPadsWarnOnceWithoutAnyIdAndStillSuccee
     {
         log.Clear();
         bool result = false;
-        ASSERT_NE(BuildPad<GUI::ILightWidget>(start, BuilderAttributes({}), &result), nullptr);
+        ASSERT_NE(BuildElementWidget<GUI::ILightWidget>(start, BuilderAttributes({}), &result), nullptr);
         EXPECT_TRUE(result);
         EXPECT_EQ(CountXYZNotConnected(), 1);
         log.Clear();
-        ASSERT_NE(BuildPad<GUI::ILightWidget>(start, BuilderAttributes({{"z_param_id", "z"}})),
+        ASSERT_NE(BuildElementWidget<GUI::ILightWidget>(start, BuilderAttributes({{"z_param_id", "z"}})),
                   nullptr);
         EXPECT_EQ(CountXYZNotConnected(), 0);
     }
@@ -182,13 +170,13 @@ TEST_F(SkinUIXYZPadElementsTest, OnlyTheClickPadAndJoystickDisableTheirUnnamedAx
 {
     DataModel::Objects::CCaptureParam* const x = AddPadParam("x");
     AddPadParam("y");
-    auto* const click = BuildPad<DataModel::GUIWidgets::CGUIInvisibleParamPad>(
+    auto* const click = BuildElementWidget<DataModel::GUIWidgets::CGUIInvisibleParamPad>(
         &CSkinUIElementsHandler::StartXYZParamClickPad,
         BuilderAttributes({{"x_param_id", "x"}, {"y_param_id", "y"}}));
-    auto* const joystick = BuildPad<DataModel::GUIWidgets::CGUIImageParamJoystick>(
+    auto* const joystick = BuildElementWidget<DataModel::GUIWidgets::CGUIImageParamJoystick>(
         &CSkinUIElementsHandler::StartXYZImageParamJoystick,
         BuilderAttributes({{"x_param_id", "x"}, {"x_enabled", "0"}}));
-    auto* const scratch = BuildPad<DataModel::GUIWidgets::CParamScratchPad>(
+    auto* const scratch = BuildElementWidget<DataModel::GUIWidgets::CParamScratchPad>(
         &CSkinUIElementsHandler::StartXYZParamScratchPad, BuilderAttributes({{"y_param_id", "y"}}));
     ASSERT_NE(click, nullptr);
     ASSERT_NE(joystick, nullptr);
@@ -209,9 +197,9 @@ TEST_F(SkinUIXYZPadElementsTest, OnlyTheClickPadAndJoystickDisableTheirUnnamedAx
 
 TEST_F(SkinUIXYZPadElementsTest, AScratchPadTakesItsPixelRangesAndMinusOneKeepsItsOwn)
 {
-    auto* const kept = BuildPad<DataModel::GUIWidgets::CParamScratchPad>(
+    auto* const kept = BuildElementWidget<DataModel::GUIWidgets::CParamScratchPad>(
         &CSkinUIElementsHandler::StartXYZParamScratchPad, BuilderAttributes({}));
-    auto* const pad = BuildPad<DataModel::GUIWidgets::CParamScratchPad>(
+    auto* const pad = BuildElementWidget<DataModel::GUIWidgets::CParamScratchPad>(
         &CSkinUIElementsHandler::StartXYZParamScratchPad,
         BuilderAttributes({{"x_pixel_range", "200"}, {"y_pixel_range", "-1"}}));
     ASSERT_NE(kept, nullptr);
@@ -223,10 +211,10 @@ TEST_F(SkinUIXYZPadElementsTest, AScratchPadTakesItsPixelRangesAndMinusOneKeepsI
 TEST_F(SkinUIXYZPadElementsTest, PadLengthsFollowThePixelScaleFactor)
 {
     Refer({"s.x_pixel_range"});
-    auto* const pad = BuildPad<DataModel::GUIWidgets::CParamScratchPad>(
+    auto* const pad = BuildElementWidget<DataModel::GUIWidgets::CParamScratchPad>(
         &CSkinUIElementsHandler::StartXYZParamScratchPad,
         BuilderAttributes({{"id", "s"}, {"scaling", "2"}, {"x_pixel_range", "200"}}));
-    auto* const joystick = BuildPad<DataModel::GUIWidgets::CGUIImageParamJoystick>(
+    auto* const joystick = BuildElementWidget<DataModel::GUIWidgets::CGUIImageParamJoystick>(
         &CSkinUIElementsHandler::StartXYZImageParamJoystick,
         BuilderAttributes({{"scaling", "2"}, {"h_margin", "20"}, {"thumb_width", "20"}}));
     ASSERT_NE(pad, nullptr);
@@ -241,7 +229,7 @@ TEST_F(SkinUIXYZPadElementsTest, PadLengthsFollowThePixelScaleFactor)
 
 TEST_F(SkinUIXYZPadElementsTest, AJoystickMarginsFallBackToMargin)
 {
-    auto* const joystick = BuildPad<DataModel::GUIWidgets::CGUIImageParamJoystick>(
+    auto* const joystick = BuildElementWidget<DataModel::GUIWidgets::CGUIImageParamJoystick>(
         &CSkinUIElementsHandler::StartXYZImageParamJoystick,
         BuilderAttributes({{"margin", "7"}, {"v_margin", "3"}}));
     ASSERT_NE(joystick, nullptr);

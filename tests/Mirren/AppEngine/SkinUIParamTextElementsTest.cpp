@@ -51,32 +51,6 @@ protected:
     SkinUIParamTextElementsTest() { Model().GetObjects().SetMessageLog(&log); }
     ~SkinUIParamTextElementsTest() override { skinData.Unload(); }
 
-    // The element's light widget, left current by its start handler, then its end.
-    template<typename TWidget>
-    TWidget* BuildLight(bool (CSkinUIElementsHandler::*start)(const CAttributes&),
-                        const Containers::CNamedAttributes& attributes, bool* result = nullptr)
-    {
-        const bool isBuilt = (handler.*start)(attributes);
-        if (result != nullptr)
-            *result = isBuilt;
-        auto* const widget = dynamic_cast<TWidget*>(handler.GetCurrentLevel().lightParent);
-        handler.OnWidgetEnd();
-        return widget;
-    }
-
-    // The same for a windowed widget.
-    template<typename TWidget>
-    TWidget* BuildWindowed(bool (CSkinUIElementsHandler::*start)(const CAttributes&),
-                           const Containers::CNamedAttributes& attributes, bool* result = nullptr)
-    {
-        const bool isBuilt = (handler.*start)(attributes);
-        if (result != nullptr)
-            *result = isBuilt;
-        auto* const widget = dynamic_cast<TWidget*>(handler.GetCurrentLevel().widget);
-        handler.OnWidgetEnd();
-        return widget;
-    }
-
     DataModel::Objects::CAction* AddTestAction(const char* id, CParamTextTestCommand& command)
     {
         auto* const action = new DataModel::Objects::CAction(&command, false);
@@ -118,7 +92,7 @@ TEST_F(SkinUIParamTextElementsTest, TextControlStateColoursFollowTheirChain)
     for (const CCase& testCase : cases)
     {
         SCOPED_TRACE(testCase.attributes.size());
-        auto* const text = BuildLight<CGUIParamTextControl>(
+        auto* const text = BuildElementWidget<CGUIParamTextControl>(
             &CSkinUIElementsHandler::StartParamTextControl, BuilderAttributes(testCase.attributes));
         ASSERT_NE(text, nullptr);
         DataModel::GUIWidgets::CPushableWidgetState& state = text->GetPushableState();
@@ -143,10 +117,10 @@ TEST_F(SkinUIParamTextElementsTest, TextsAreBoundWhenTheModelIsLinked)
     DataModel::Objects::CCaptureParam* const gain = AddTestParam("gain");
     bool textResult = false;
     bool controlResult = false;
-    auto* const text = BuildLight<CGUIParamTextWidget>(
+    auto* const text = BuildElementWidget<CGUIParamTextWidget>(
         &CSkinUIElementsHandler::StartParamText, BuilderAttributes({{"param_id", "gain"}}),
         &textResult);
-    auto* const control = BuildLight<CGUIParamTextControl>(
+    auto* const control = BuildElementWidget<CGUIParamTextControl>(
         &CSkinUIElementsHandler::StartParamTextControl,
         BuilderAttributes({{"param_id", "gain"}, {"pixel_range", "100"}}), &controlResult);
     ASSERT_NE(text, nullptr);
@@ -163,7 +137,7 @@ TEST_F(SkinUIParamTextElementsTest, TextsAreBoundWhenTheModelIsLinked)
 TEST_F(SkinUIParamTextElementsTest, AnInvalidValueFormatWarnsAndKeepsTheDefault)
 {
     AddTestParam("gain");
-    auto* const text = BuildLight<CGUIParamTextWidget>(
+    auto* const text = BuildElementWidget<CGUIParamTextWidget>(
         &CSkinUIElementsHandler::StartParamText,
         BuilderAttributes({{"param_id", "gain"}, {"value_format", "%q%q"}}));
     ASSERT_NE(text, nullptr);
@@ -205,13 +179,13 @@ TEST_F(SkinUIParamTextElementsTest, ActionButtonsBindTheActionAttributeFirst)
     DataModel::Objects::CAction* const namedAction = AddTestAction("named", named);
     AddTestAction("by_id", byId);
     DataModel::Objects::CAction* const rightAction = AddTestAction("right", right);
-    auto* const image = BuildLight<CGUIImageActionButton>(
+    auto* const image = BuildElementWidget<CGUIImageActionButton>(
         &CSkinUIElementsHandler::StartImageActionButton,
         BuilderAttributes({{"action", "named"}, {"action_id", "by_id"}}));
-    auto* const invisible = BuildLight<CGUIInvisibleActionButton>(
+    auto* const invisible = BuildElementWidget<CGUIInvisibleActionButton>(
         &CSkinUIElementsHandler::StartInvisibleActionButton,
         BuilderAttributes({{"action_id", "by_id"}, {"right_click_action_id", "right"}}));
-    auto* const system = BuildWindowed<CGUISysActionButton>(
+    auto* const system = BuildElementWidget<CGUISysActionButton>(
         &CSkinUIElementsHandler::StartSystemActionButton,
         BuilderAttributes({{"action", "named"}, {"action_id", "by_id"}}));
     ASSERT_NE(image, nullptr);
@@ -227,9 +201,9 @@ TEST_F(SkinUIParamTextElementsTest, ActionButtonsBindTheActionAttributeFirst)
 
 TEST_F(SkinUIParamTextElementsTest, OnlyTheSystemButtonNeedsAnAction)
 {
-    auto* const image = BuildLight<CGUIImageActionButton>(
+    auto* const image = BuildElementWidget<CGUIImageActionButton>(
         &CSkinUIElementsHandler::StartImageActionButton, BuilderAttributes({}));
-    auto* const invisible = BuildLight<CGUIInvisibleActionButton>(
+    auto* const invisible = BuildElementWidget<CGUIInvisibleActionButton>(
         &CSkinUIElementsHandler::StartInvisibleActionButton, BuilderAttributes({}));
     ASSERT_NE(image, nullptr);
     ASSERT_NE(invisible, nullptr);
@@ -238,7 +212,7 @@ TEST_F(SkinUIParamTextElementsTest, OnlyTheSystemButtonNeedsAnAction)
     EXPECT_TRUE(Messages(0).empty());
 
     handler.Reset();
-    auto* const system = BuildWindowed<CGUISysActionButton>(
+    auto* const system = BuildElementWidget<CGUISysActionButton>(
         &CSkinUIElementsHandler::StartSystemActionButton, BuilderAttributes({}));
     ASSERT_NE(system, nullptr);
     EXPECT_FALSE(handler.GetModelFactory().BuildModel());
@@ -263,7 +237,7 @@ TEST_F(SkinUIParamTextElementsTest, ADefaultSystemButtonWithoutWindowTakesTheDef
         CAttributeVector values{{"action_id", "go"}};
         if (value != nullptr)
             values.push_back({"default_button", value});
-        auto* const button = BuildWindowed<CGUISysActionButton>(
+        auto* const button = BuildElementWidget<CGUISysActionButton>(
             &CSkinUIElementsHandler::StartSystemActionButton, BuilderAttributes(values));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->IsDefault(), expected);
