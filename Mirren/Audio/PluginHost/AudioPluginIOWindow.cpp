@@ -135,20 +135,23 @@ CAudioPluginIOWindow::CAudioPluginIOWindow(CSlotIOMapSettings* map,
       maxInputs(CountLargestIOChannels(processor, true)),
       maxOutputs(CountLargestIOChannels(processor, false))
 {
-    auto inputs = std::make_unique<CIOCountWrapper>(map, &CSlotIOMapSettings::GetInputsCount,
-        &CSlotIOMapSettings::SetInputsCount, nullptr, nullptr);
+    auto inputs =
+        std::make_unique<CIOCountWrapper>(map, &CSlotIOMapSettings::GetInputsCount,
+                                          &CSlotIOMapSettings::SetInputsCount, nullptr, nullptr);
     inputs->GetWritableInfo().SetType(DataModel::Objects::kParamTypeInteger);
     inputs->GetWritableInfo().SetMin(-1.0);
     inputs->GetWritableInfo().SetMax(static_cast<double>(maxInputs));
     inputs->GetWritableInfo().SetDefault(-1.0);
-    auto outputs = std::make_unique<CIOCountWrapper>(map, &CSlotIOMapSettings::GetOutputsCount,
-        &CSlotIOMapSettings::SetOutputsCount, nullptr, nullptr);
+    auto outputs =
+        std::make_unique<CIOCountWrapper>(map, &CSlotIOMapSettings::GetOutputsCount,
+                                          &CSlotIOMapSettings::SetOutputsCount, nullptr, nullptr);
     outputs->GetWritableInfo().SetType(DataModel::Objects::kParamTypeInteger);
     outputs->GetWritableInfo().SetMin(-1.0);
     outputs->GetWritableInfo().SetMax(static_cast<double>(maxOutputs));
     outputs->GetWritableInfo().SetDefault(-1.0);
     auto mute = std::make_unique<CIOFlagWrapper>(map, &CSlotIOMapSettings::IsMuteUnusedChannels,
-        &CSlotIOMapSettings::SetMuteUnusedChannels, nullptr, nullptr);
+                                                 &CSlotIOMapSettings::SetMuteUnusedChannels,
+                                                 nullptr, nullptr);
     mute->GetWritableInfo().SetType(DataModel::Objects::kParamTypeBoolean);
     mute->GetWritableInfo().SetMin(0.0);
     mute->GetWritableInfo().SetMax(1.0);
@@ -157,8 +160,8 @@ CAudioPluginIOWindow::CAudioPluginIOWindow(CSlotIOMapSettings* map,
     outputsCountParam = std::move(outputs);
     muteParam = std::move(mute);
 
-    countChanged = std::make_unique<Core::TCommand<CAudioPluginIOWindow>>(this,
-        &CAudioPluginIOWindow::OnCountChanged);
+    countChanged = std::make_unique<Core::TCommand<CAudioPluginIOWindow>>(
+        this, &CAudioPluginIOWindow::OnCountChanged);
     inputsCountParam->GetValueChangedEvent().AddListener(*countChanged);
     outputsCountParam->GetValueChangedEvent().AddListener(*countChanged);
 
@@ -166,8 +169,8 @@ CAudioPluginIOWindow::CAudioPluginIOWindow(CSlotIOMapSettings* map,
     {
         const bool isInput = channel < maxInputs;
         auto list = std::make_unique<GUI::Widgets::CDropDownList>();
-        selectionCommands.push_back(std::make_unique<CChannelSelection>(*this, isInput,
-            isInput ? channel : channel - maxInputs));
+        selectionCommands.push_back(std::make_unique<CChannelSelection>(
+            *this, isInput, isInput ? channel : channel - maxInputs));
         list->GetSelectionChangedEvent().AddListener(*selectionCommands.back());
         (isInput ? inputLists : outputLists).push_back(std::move(list));
     }
@@ -176,14 +179,14 @@ CAudioPluginIOWindow::CAudioPluginIOWindow(CSlotIOMapSettings* map,
     cancelButton = std::make_unique<GUI::Widgets::CButton>();
     GetDefaultButtonManager().RegisterButton(okButton.get());
     GetDefaultButtonManager().RegisterButton(cancelButton.get());
-    okCommand = System::TAsyncCommand<CAudioPluginIOWindow, bool>::Create(this, true,
-        &CAudioPluginIOWindow::End);
-    cancelCommand = System::TAsyncCommand<CAudioPluginIOWindow, bool>::Create(this, false,
-        &CAudioPluginIOWindow::End);
-    okClicked = std::make_unique<Core::TCommand<CAudioPluginIOWindow>>(this,
-        &CAudioPluginIOWindow::PostOk);
-    cancelClicked = std::make_unique<Core::TCommand<CAudioPluginIOWindow>>(this,
-        &CAudioPluginIOWindow::PostCancel);
+    okCommand = System::TAsyncCommand<CAudioPluginIOWindow, bool>::Create(
+        this, true, &CAudioPluginIOWindow::End);
+    cancelCommand = System::TAsyncCommand<CAudioPluginIOWindow, bool>::Create(
+        this, false, &CAudioPluginIOWindow::End);
+    okClicked =
+        std::make_unique<Core::TCommand<CAudioPluginIOWindow>>(this, &CAudioPluginIOWindow::PostOk);
+    cancelClicked = std::make_unique<Core::TCommand<CAudioPluginIOWindow>>(
+        this, &CAudioPluginIOWindow::PostCancel);
     okButton->GetClickedEvent().AddListener(*okClicked);
     cancelButton->GetClickedEvent().AddListener(*cancelClicked);
 }
@@ -257,20 +260,20 @@ Layout::ILayoutCell* CAudioPluginIOWindow::MakeRow(const char* text, int32_t lab
     if (widgetWeight > 0.0F)
         widgetOptions.SetFlex(widgetWeight);
     row->AddCell(new GUI::CWidgetLayoutCell(&widget, 0, 0, 0, Layout::kHorizontal), widgetOptions,
-        1);
+                 1);
     return row;
 }
 
 void CAudioPluginIOWindow::BuildContent(GUI::IWidget& root)
 {
     rootCell = std::make_unique<GUI::CWidgetLayoutCell>(&root, kIOWindowHMargin, kIOWindowVMargin,
-        kIOWindowSpacing, Layout::kVertical);
+                                                        kIOWindowSpacing, Layout::kVertical);
     rootCell->SetAutoSize(true);
     rootCell->SetPlacesWidget(false);
 
     // The two count lists.
     const int32_t countWidth = std::max(MeasureIOWindowText("XXXXXXX Inputs").width,
-                                   MeasureIOWindowText("XXXXXXX Outputs").width) +
+                                        MeasureIOWindowText("XXXXXXX Outputs").width) +
                                kIOWindowControlChrome;
     for (const bool isInput : {true, false})
     {
@@ -278,41 +281,40 @@ void CAudioPluginIOWindow::BuildContent(GUI::IWidget& root)
         const int32_t largest = isInput ? maxInputs : maxOutputs;
         const int32_t current =
             processor == nullptr ? 0 : CountIOChannels(processor->GetIOConfiguration(), isInput);
-        auto list = std::make_unique<DataModel::GUIWidgets::CGUISysParamDropDownList>(&param,
-            false);
+        auto list =
+            std::make_unique<DataModel::GUIWidgets::CGUISysParamDropDownList>(&param, false);
         list->SetSize({countWidth, kIOWindowControlHeight});
         list->CreateInParent(&root);
         const int32_t count = isInput ? map->GetInputsCount() : map->GetOutputsCount();
         list->AddItem(count == -1 ? FormatIOWindowText("Automatic (%d)", current).c_str()
                                   : "Automatic");
         for (int32_t value = 0; value <= largest; ++value)
-            list->AddItem(
-                MakeIOCountItem(isInput ? "%d Inputs" : "%d Outputs", value).c_str());
+            list->AddItem(MakeIOCountItem(isInput ? "%d Inputs" : "%d Outputs", value).c_str());
         list->InvalidateAll();
-        rootCell->AddCell(MakeRow(isInput ? "Audio Inputs:" : "Audio Outputs:",
-                              kIOWindowLabelWidth, *list, 0.0F),
+        rootCell->AddCell(
+            MakeRow(isInput ? "Audio Inputs:" : "Audio Outputs:", kIOWindowLabelWidth, *list, 0.0F),
             Layout::CLayoutOptions(), 1);
         contentWidgets.push_back(std::move(list));
     }
-    rootCell->AddCell(new Layout::CGroupLayoutCell(0, kIOWindowSpacerHeight, 0, 0, 0,
-                          Layout::kVertical),
+    rootCell->AddCell(
+        new Layout::CGroupLayoutCell(0, kIOWindowSpacerHeight, 0, 0, 0, Layout::kVertical),
         Layout::CLayoutOptions(), 1);
 
     // The channel sections.
     const int32_t rowLabelWidth = MeasureIOWindowText("XXXXXXXX.").width;
-    const int32_t channelWidth = MeasureIOWindowText("Channel XXXXX").width +
-                                 kIOWindowControlChrome;
+    const int32_t channelWidth =
+        MeasureIOWindowText("Channel XXXXX").width + kIOWindowControlChrome;
     Layout::CLayoutOptions fullWidth;
     fullWidth.SetWidthFraction(1.0F);
     for (const bool isInput : {true, false})
     {
-        Layout::CGroupLayoutCell* const group = MakeIOWindowGroup(kIOWindowSpacing,
-            Layout::kVertical);
+        Layout::CGroupLayoutCell* const group =
+            MakeIOWindowGroup(kIOWindowSpacing, Layout::kVertical);
         auto title = std::make_unique<GUI::CLightWidgetAdapter>(
             MakeIOWindowLabel(isInput ? "Input Channels" : "Output Channels"), 1);
         title->CreateInParent(&root);
-        auto* const titleCell = new GUI::CWidgetLayoutCell(title.get(), 0, 0, 0,
-            Layout::kHorizontal);
+        auto* const titleCell =
+            new GUI::CWidgetLayoutCell(title.get(), 0, 0, 0, Layout::kHorizontal);
         Layout::CLayoutOptions left;
         left.SetHAlign(Core::Align::kLeft);
         group->AddCell(titleCell, left, 1);
@@ -327,7 +329,7 @@ void CAudioPluginIOWindow::BuildContent(GUI::IWidget& root)
             list.CreateInParent(&root);
             Layout::ILayoutCell* const row =
                 MakeRow(FormatIOWindowText("%02d.", static_cast<int>(channel) + 1).c_str(),
-                    rowLabelWidth, list, 1.0F);
+                        rowLabelWidth, list, 1.0F);
             group->AddCell(row, fullWidth, 1);
             rows.push_back(row);
         }
@@ -337,28 +339,28 @@ void CAudioPluginIOWindow::BuildContent(GUI::IWidget& root)
     auto mute = std::make_unique<DataModel::GUIWidgets::CGUISysParamCheckBox>(muteParam.get());
     constexpr const char* kMuteText = "Mute unused channels";
     mute->SetText(kMuteText);
-    mute->SetSize({MeasureIOWindowText(kMuteText).width + kIOWindowControlChrome,
-        kIOWindowControlHeight});
+    mute->SetSize(
+        {MeasureIOWindowText(kMuteText).width + kIOWindowControlChrome, kIOWindowControlHeight});
     mute->CreateInParent(&root);
     mute->InvalidateAll();
     Layout::CLayoutOptions left;
     left.SetHAlign(Core::Align::kLeft);
     rootCell->AddCell(new GUI::CWidgetLayoutCell(mute.get(), 0, 0, 0, Layout::kHorizontal), left,
-        1);
+                      1);
     contentWidgets.push_back(std::move(mute));
-    rootCell->AddCell(new Layout::CGroupLayoutCell(0, kIOWindowSpacerHeight, 0, 0, 0,
-                          Layout::kVertical),
+    rootCell->AddCell(
+        new Layout::CGroupLayoutCell(0, kIOWindowSpacerHeight, 0, 0, 0, Layout::kVertical),
         Layout::CLayoutOptions(), 1);
 
-    Layout::CGroupLayoutCell* const buttons = MakeIOWindowGroup(kIOWindowSpacing,
-        Layout::kHorizontal);
+    Layout::CGroupLayoutCell* const buttons =
+        MakeIOWindowGroup(kIOWindowSpacing, Layout::kHorizontal);
     for (GUI::Widgets::CButton* button : {okButton.get(), cancelButton.get()})
     {
         button->SetSize({kIOWindowButtonWidth, kIOWindowControlHeight});
         button->CreateInParent(&root);
         button->SetText(button == okButton.get() ? "Ok" : "Cancel");
         buttons->AddCell(new GUI::CWidgetLayoutCell(button, 0, 0, 0, Layout::kHorizontal),
-            Layout::CLayoutOptions(), 1);
+                         Layout::CLayoutOptions(), 1);
     }
     GetDefaultButtonManager().SetDefaultButton(okButton.get());
     Layout::CLayoutOptions right;

@@ -13,8 +13,7 @@
 namespace Mirren::Audio::PluginHost
 {
 
-std::vector<int32_t> CollectSlotAssignedParams(const CParamsMappingTable& table,
-                                               int32_t slotIndex)
+std::vector<int32_t> CollectSlotAssignedParams(const CParamsMappingTable& table, int32_t slotIndex)
 {
     std::vector<int32_t> params;
     for (int32_t row = 0; row < table.GetRowsCount(); ++row)
@@ -44,8 +43,8 @@ bool CSlotClipboard::CopySlot(const IAudioPluginPropertyValue& value, const char
     {
         Core::CCharString format;
         Serialization::MakeFormatName(kSlotClipboardNameType, kSlotClipboardNameFormat, format);
-        static_cast<void>(clipboard->SetData(customName,
-            static_cast<int>(std::strlen(customName) + 1), format.c_str()));
+        static_cast<void>(clipboard->SetData(
+            customName, static_cast<int>(std::strlen(customName) + 1), format.c_str()));
     }
     if (table != nullptr)
     {
@@ -53,7 +52,7 @@ bool CSlotClipboard::CopySlot(const IAudioPluginPropertyValue& value, const char
         if (!params.empty())
         {
             const Serialization::TStdContainerSerializer<int32_t> list(params,
-                kSlotClipboardParamsItem);
+                                                                       kSlotClipboardParamsItem);
             static_cast<void>(objects.CopyObject(list, nullptr, kSlotClipboardParamsMap));
         }
     }
@@ -93,9 +92,8 @@ std::string CSlotClipboard::ReadCustomName()
     // Another program may have put the data without its NUL: read no further than its size.
     const char* const text = static_cast<const char*>(data->GetData());
     const void* const end = std::memchr(text, '\0', data->GetSize());
-    const size_t length =
-        end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - text)
-                       : data->GetSize();
+    const size_t length = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - text)
+                                         : data->GetSize();
     return std::string(text, length);
 }
 

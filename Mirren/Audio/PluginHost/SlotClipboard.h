@@ -62,10 +62,7 @@ public:
     // not read.
     [[nodiscard]] bool ReadParamsMap(std::vector<int32_t>& params);
 
-    [[nodiscard]] Serialization::CObjectClipboard& GetObjectClipboard() noexcept
-    {
-        return objects;
-    }
+    [[nodiscard]] Serialization::CObjectClipboard& GetObjectClipboard() noexcept { return objects; }
 
 private:
     System::IClipboard* clipboard;

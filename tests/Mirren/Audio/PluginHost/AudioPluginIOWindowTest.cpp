@@ -104,7 +104,7 @@ private:
 
 // The window's children of a class (and, for buttons, a text), in the order they were made.
 std::vector<WindowHandle> IOWindowChildren(WindowHandle window, const char* className,
-    const char* text = nullptr)
+                                           const char* text = nullptr)
 {
     std::vector<WindowHandle> children;
     for (WindowHandle child = Platform::GetWindow(window, Platform::Gw::Child);
@@ -133,10 +133,10 @@ std::vector<std::string> IOWindowListItems(WindowHandle list)
     for (Platform::LResult index = 0; index < count; ++index)
     {
         const auto length = Platform::SendMessage(list, Platform::Cb::GetLbTextLen,
-            static_cast<Platform::WParam>(index), 0);
+                                                  static_cast<Platform::WParam>(index), 0);
         std::string text(static_cast<size_t>(length) + 1, '\0');
         Platform::SendMessage(list, Platform::Cb::GetLbText, static_cast<Platform::WParam>(index),
-            reinterpret_cast<Platform::LParam>(text.data()));
+                              reinterpret_cast<Platform::LParam>(text.data()));
         text.resize(static_cast<size_t>(length));
         items.push_back(text);
     }
@@ -156,8 +156,8 @@ std::vector<bool> ShownIOWindowLists(WindowHandle window, size_t first, size_t c
 std::vector<CModalStep> PickIOWindowItem(size_t list, int item)
 {
     return {[list](WindowHandle window) { Platform::Headless::Click(IOWindowList(window, list)); },
-        [list, item](WindowHandle window)
-        { Platform::Headless::ClickListEntry(IOWindowList(window, list), item); }};
+            [list, item](WindowHandle window)
+            { Platform::Headless::ClickListEntry(IOWindowList(window, list), item); }};
 }
 
 CModalStep ClickIOWindowButton(const char* text)
@@ -186,8 +186,8 @@ protected:
     {
         CGuiTest::SetUp();
         ASSERT_TRUE(Corvex::Testing::UseTestFonts());
-        ownerWindow = MakeWindow(Platform::Style::OverlappedWindow, Platform::kNoWindow, 10, 10,
-            400, 300);
+        ownerWindow =
+            MakeWindow(Platform::Style::OverlappedWindow, Platform::kNoWindow, 10, 10, 400, 300);
         ASSERT_NE(ownerWindow, Platform::kNoWindow);
     }
 
@@ -196,7 +196,7 @@ protected:
     {
         CIOWindowOwner owner(ownerWindow);
         return Corvex::Testing::RunWithModalSteps(window, steps,
-            [&] { return window.RunModal(&owner); });
+                                                  [&] { return window.RunModal(&owner); });
     }
 
     WindowHandle ownerWindow = Platform::kNoWindow;
@@ -213,7 +213,7 @@ TEST_F(AudioPluginIOWindowTest, TheCountListsOfferAutomaticThenEveryCount)
         const char* automaticInputs;
         const char* automaticOutputs;
     } kCases[] = {{"automatic", -1, "Automatic (2)", "Automatic (2)"},
-        {"two channels", 2, "Automatic", "Automatic"}};
+                  {"two channels", 2, "Automatic", "Automatic"}};
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
@@ -224,19 +224,20 @@ TEST_F(AudioPluginIOWindowTest, TheCountListsOfferAutomaticThenEveryCount)
         std::vector<std::string> inputs;
         std::vector<std::string> outputs;
         int inputSelection = -2;
-        EXPECT_FALSE(Run(window,
+        EXPECT_FALSE(Run(
+            window,
             {[&](WindowHandle native)
-                {
-                    inputs = IOWindowListItems(IOWindowList(native, 0));
-                    outputs = IOWindowListItems(IOWindowList(native, 1));
-                    inputSelection = Platform::Headless::GetControlSnapshot(
-                        IOWindowList(native, 0)).selectedEntry;
-                },
-                ClickIOWindowButton("Cancel")}));
+             {
+                 inputs = IOWindowListItems(IOWindowList(native, 0));
+                 outputs = IOWindowListItems(IOWindowList(native, 1));
+                 inputSelection =
+                     Platform::Headless::GetControlSnapshot(IOWindowList(native, 0)).selectedEntry;
+             },
+             ClickIOWindowButton("Cancel")}));
         EXPECT_EQ(inputs, (std::vector<std::string>{c.automaticInputs, "0 Inputs", "1 Input",
-                              "2 Inputs", "3 Inputs", "4 Inputs"}));
+                                                    "2 Inputs", "3 Inputs", "4 Inputs"}));
         EXPECT_EQ(outputs, (std::vector<std::string>{c.automaticOutputs, "0 Outputs", "1 Output",
-                               "2 Outputs", "3 Outputs", "4 Outputs"}));
+                                                     "2 Outputs", "3 Outputs", "4 Outputs"}));
         // The item of the count in force: the automatic one, or the one of 2 inputs.
         EXPECT_EQ(inputSelection, c.count + 1);
     }
@@ -251,20 +252,21 @@ TEST_F(AudioPluginIOWindowTest, ACountShowsTheRowsOfItsChannelsAndAutomaticHides
     std::vector<bool> outputsWithThree;
     std::vector<bool> automaticAgain;
     int32_t countWithTwo = 0;
-    EXPECT_FALSE(Run(window,
-        JoinIOWindowSteps({{[&](WindowHandle native)
-                               { atStart = ShownIOWindowLists(native, 2, 8); }},
-            PickIOWindowItem(0, 3),
-            {[&](WindowHandle native)
-                {
-                    withTwo = ShownIOWindowLists(native, 2, 4);
-                    countWithTwo = map.GetInputsCount();
-                }},
-            PickIOWindowItem(1, 4),
-            {[&](WindowHandle native) { outputsWithThree = ShownIOWindowLists(native, 6, 4); }},
-            PickIOWindowItem(0, 0),
-            {[&](WindowHandle native) { automaticAgain = ShownIOWindowLists(native, 2, 4); }},
-            {ClickIOWindowButton("Cancel")}})));
+    EXPECT_FALSE(Run(
+        window,
+        JoinIOWindowSteps(
+            {{[&](WindowHandle native) { atStart = ShownIOWindowLists(native, 2, 8); }},
+             PickIOWindowItem(0, 3),
+             {[&](WindowHandle native)
+              {
+                  withTwo = ShownIOWindowLists(native, 2, 4);
+                  countWithTwo = map.GetInputsCount();
+              }},
+             PickIOWindowItem(1, 4),
+             {[&](WindowHandle native) { outputsWithThree = ShownIOWindowLists(native, 6, 4); }},
+             PickIOWindowItem(0, 0),
+             {[&](WindowHandle native) { automaticAgain = ShownIOWindowLists(native, 2, 4); }},
+             {ClickIOWindowButton("Cancel")}})));
     EXPECT_EQ(atStart, std::vector<bool>(8, false));
     EXPECT_EQ(countWithTwo, 2);
     EXPECT_EQ(withTwo, (std::vector<bool>{true, true, false, false}));
@@ -285,20 +287,25 @@ TEST_F(AudioPluginIOWindowTest, ChannelListsOfferTheSlotChannelsAndWriteTheMap)
     int firstInput = -2;
     int secondInput = -2;
     std::vector<int32_t> inputsMapBeforePick;
-    EXPECT_TRUE(Run(window,
-        JoinIOWindowSteps({{[&](WindowHandle native)
-                               {
-                                   items = IOWindowListItems(IOWindowList(native, 2));
-                                   firstInput = Platform::Headless::GetControlSnapshot(
-                                       IOWindowList(native, 2)).selectedEntry;
-                                   secondInput = Platform::Headless::GetControlSnapshot(
-                                       IOWindowList(native, 3)).selectedEntry;
-                                   inputsMapBeforePick = map.GetInputsMap();
-                               }},
-            // "None" for plug-in output 1, Channel 5 for plug-in input 0.
-            PickIOWindowItem(7, 0), PickIOWindowItem(2, 5), {ClickIOWindowButton("Ok")}})));
-    EXPECT_EQ(items, (std::vector<std::string>{"None", "Channel 1", "Channel 2", "Channel 3",
-                         "Channel 4", "Channel 5", "Channel 6", "Channel 7", "Channel 8"}));
+    EXPECT_TRUE(Run(
+        window,
+        JoinIOWindowSteps(
+            {{[&](WindowHandle native)
+              {
+                  items = IOWindowListItems(IOWindowList(native, 2));
+                  firstInput =
+                      Platform::Headless::GetControlSnapshot(IOWindowList(native, 2)).selectedEntry;
+                  secondInput =
+                      Platform::Headless::GetControlSnapshot(IOWindowList(native, 3)).selectedEntry;
+                  inputsMapBeforePick = map.GetInputsMap();
+              }},
+             // "None" for plug-in output 1, Channel 5 for plug-in input 0.
+             PickIOWindowItem(7, 0),
+             PickIOWindowItem(2, 5),
+             {ClickIOWindowButton("Ok")}})));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"None", "Channel 1", "Channel 2", "Channel 3", "Channel 4",
+                                        "Channel 5", "Channel 6", "Channel 7", "Channel 8"}));
     EXPECT_EQ(firstInput, 3);
     EXPECT_EQ(secondInput, 0);
     EXPECT_EQ(inputsMapBeforePick, (std::vector<int32_t>{2, 9}));
@@ -317,8 +324,8 @@ TEST_F(AudioPluginIOWindowTest, OnlyOkAnswersTrueWhateverTheCopyWent)
         {"Ok", ClickIOWindowButton("Ok"), true},
         {"Cancel", ClickIOWindowButton("Cancel"), false},
         {"close box",
-            [](WindowHandle native) { EXPECT_TRUE(Platform::Headless::PressCloseBox(native)); },
-            false},
+         [](WindowHandle native) { EXPECT_TRUE(Platform::Headless::PressCloseBox(native)); },
+         false},
     };
     for (const auto& c : kCases)
     {
@@ -326,18 +333,20 @@ TEST_F(AudioPluginIOWindowTest, OnlyOkAnswersTrueWhateverTheCopyWent)
         CSlotIOMapSettings map;
         CAudioPluginIOWindow window(&map, &processor, 2, 2);
         bool wasOwnerEnabled = true;
-        const bool answer = Run(window,
-            JoinIOWindowSteps({PickIOWindowItem(0, 2),
-                {[&](WindowHandle native)
-                    {
-                        wasOwnerEnabled = Platform::IsWindowEnabled(ownerWindow);
-                        // The mute check box.
-                        const std::vector<WindowHandle> boxes = IOWindowChildren(native,
-                            Platform::kButtonClass, "Mute unused channels");
-                        ASSERT_EQ(boxes.size(), 1U);
-                        Platform::Headless::Click(boxes.front());
-                    }},
-                {c.end}}));
+        const bool answer =
+            Run(window, JoinIOWindowSteps({PickIOWindowItem(0, 2),
+                                           {[&](WindowHandle native)
+                                            {
+                                                wasOwnerEnabled =
+                                                    Platform::IsWindowEnabled(ownerWindow);
+                                                // The mute check box.
+                                                const std::vector<WindowHandle> boxes =
+                                                    IOWindowChildren(native, Platform::kButtonClass,
+                                                                     "Mute unused channels");
+                                                ASSERT_EQ(boxes.size(), 1U);
+                                                Platform::Headless::Click(boxes.front());
+                                            }},
+                                           {c.end}}));
         EXPECT_EQ(answer, c.expected);
         EXPECT_FALSE(wasOwnerEnabled);
         EXPECT_TRUE(Platform::IsWindowEnabled(ownerWindow));
@@ -355,13 +364,12 @@ TEST_F(AudioPluginIOWindowTest, AProcessorWithoutChannelsGivesEmptySections)
     CAudioPluginIOWindow window(&map, &silent, 2, 2);
     std::vector<WindowHandle> lists;
     std::vector<std::string> inputs;
-    EXPECT_FALSE(Run(window,
-        {[&](WindowHandle native)
-            {
-                lists = IOWindowChildren(native, Platform::kComboBoxClass);
-                inputs = IOWindowListItems(IOWindowList(native, 0));
-            },
-            ClickIOWindowButton("Cancel")}));
+    EXPECT_FALSE(Run(window, {[&](WindowHandle native)
+                              {
+                                  lists = IOWindowChildren(native, Platform::kComboBoxClass);
+                                  inputs = IOWindowListItems(IOWindowList(native, 0));
+                              },
+                              ClickIOWindowButton("Cancel")}));
     EXPECT_EQ(lists.size(), 2U);
     EXPECT_EQ(inputs, (std::vector<std::string>{"Automatic (0)", "0 Inputs"}));
 }
@@ -374,16 +382,16 @@ TEST_F(AudioPluginIOWindowTest, TheOpenWindowLooksAsItsReference)
     CAudioPluginIOWindow window(&map, &processor, 4, 4);
     window.SetTitle("Audio I/O");
     bool isCaptured = false;
-    EXPECT_FALSE(Run(window,
-        {[&](WindowHandle native)
-            {
-                cairo_surface_t* const capture = Platform::Headless::Capture(native, true);
-                EXPECT_TRUE(Corvex::Testing::MatchesReference(capture,
-                    "plugin-host/audio-io-window.png", {8, 0.002}));
-                cairo_surface_destroy(capture);
-                isCaptured = true;
-            },
-            ClickIOWindowButton("Cancel")}));
+    EXPECT_FALSE(Run(window, {[&](WindowHandle native)
+                              {
+                                  cairo_surface_t* const capture =
+                                      Platform::Headless::Capture(native, true);
+                                  EXPECT_TRUE(Corvex::Testing::MatchesReference(
+                                      capture, "plugin-host/audio-io-window.png", {8, 0.002}));
+                                  cairo_surface_destroy(capture);
+                                  isCaptured = true;
+                              },
+                              ClickIOWindowButton("Cancel")}));
     EXPECT_TRUE(isCaptured);
 }
 

@@ -81,7 +81,7 @@ TEST_F(SlotClipboardTest, ACopyHoldsTheValueTheNameAndTheParameterList)
     EXPECT_TRUE(slots.HasSlot());
     EXPECT_TRUE(slots.HasParamsMap());
     EXPECT_EQ(SlotClipboardNameFormat(),
-        "_HalvernAudio_-[PluginName]-{A4DF3AE3-ED5B-4804-9290-FDBC9350A708}");
+              "_HalvernAudio_-[PluginName]-{A4DF3AE3-ED5B-4804-9290-FDBC9350A708}");
     EXPECT_EQ(SlotClipboardBytes(clipboard, SlotClipboardNameFormat()), std::string("Hall\0", 5));
     std::vector<int32_t> params;
     ASSERT_TRUE(slots.ReadParamsMap(params));
@@ -158,7 +158,7 @@ TEST_F(SlotClipboardTest, ANameIsReadNoFurtherThanItsDataAndItsFirstNul)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(clipboard.Clear());
         ASSERT_TRUE(clipboard.SetData(c.data.data(), static_cast<int>(c.data.size()),
-            SlotClipboardNameFormat().c_str()));
+                                      SlotClipboardNameFormat().c_str()));
         EXPECT_EQ(slots.ReadCustomName(), c.expected);
     }
 }

@@ -60,7 +60,7 @@ TEST_F(SlotMenuPagerTest, FortyFivePresetsMakeThreePagesNamedAfterTheirFirstItem
     ASSERT_EQ(menu.AddTextItem("Load Preset...", nullptr), 0);
     const CPagedSlotMenu paged = FillPagedSlotMenu(menu, 20, 45);
     EXPECT_EQ(paged.labels,
-        (std::vector<std::string>{"Preset 1 ...", "Preset 21 ...", "Preset 41 ..."}));
+              (std::vector<std::string>{"Preset 1 ...", "Preset 21 ...", "Preset 41 ..."}));
     EXPECT_EQ(paged.counts, (std::vector<int>{20, 20, 5}));
     EXPECT_EQ(paged.pagePositions, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(menu.GetItemCount(), 4);
