@@ -3,6 +3,7 @@
 // and what a pick writes into the map, how each way of ending the run answers, and the pixels.
 #include "Mirren/Audio/PluginHost/AudioPluginIOWindow.h"
 
+#include "tests/Mirren/GUI/Dialogs/DialogsTestSupport.h"
 #include "tests/Mirren/GUI/GuiTestSupport.h"
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/ModalLoopSteps.h"
@@ -12,7 +13,6 @@
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
-#include "Mirren/GUI/Object.h"
 
 #include "Platform/Controls.h"
 #include "Platform/Headless/Capture.h"
@@ -27,7 +27,6 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,43 +62,6 @@ public:
 private:
     DSP::CProcessInfo largest;
     DSP::CIOConfiguration current;
-};
-
-// An object on screen that is nothing but its window: the window asks no more of its owner.
-class CIOWindowOwner final : public GUI::IObject
-{
-public:
-    explicit CIOWindowOwner(WindowHandle window) : window(window) {}
-
-    WindowHandle GetOwnerWindowHandle() const override { return window; }
-
-    bool IsEnabled() const override { Unused(); }
-    Core::IEventProvider& GetEnabledChangedEvent() override { Unused(); }
-    void SetEnabled(bool) override { Unused(); }
-    Core::C2DSize GetSize() const override { Unused(); }
-    Core::IEventProvider& GetSizeEvents() override { Unused(); }
-    void SetSize(const Core::C2DSize&) override { Unused(); }
-    void SetVisible(bool) override { Unused(); }
-    bool IsVisible() const override { Unused(); }
-    bool IsShown() const override { Unused(); }
-    Core::IEventProvider& GetVisibilityEvents() override { Unused(); }
-    void SetPosition(const Core::C2DPoint&) override { Unused(); }
-    void MoveBy(const Core::C2DPoint&) override { Unused(); }
-    Core::C2DPoint GetPosition() const override { Unused(); }
-    void BringToFront() override { Unused(); }
-    bool IsTranslucent() const override { Unused(); }
-    void SetFocus(bool) override { Unused(); }
-    bool HasFocus() const override { Unused(); }
-    Core::IEventProvider& GetFocusEvents() override { Unused(); }
-    void SetOpacity(float) override { Unused(); }
-    float GetOpacity() const override { Unused(); }
-    Core::IEventProvider& GetOpacityEvents() override { Unused(); }
-    Core::TArgEventProvider<const GUI::IEvent&>& GetNativeEvents() override { Unused(); }
-
-private:
-    [[noreturn]] static void Unused() { std::abort(); }
-
-    WindowHandle window;
 };
 
 // The window's children of a class (and, for buttons, a text), in the order they were made.
@@ -194,7 +156,7 @@ protected:
     // Runs the window over the owner with the steps; what RunModal answered.
     bool Run(CAudioPluginIOWindow& window, const std::vector<CModalStep>& steps)
     {
-        CIOWindowOwner owner(ownerWindow);
+        GUI::Dialogs::Testing::CDialogOwner owner(ownerWindow);
         return Corvex::Testing::RunWithModalSteps(window, steps,
                                                   [&] { return window.RunModal(&owner); });
     }
