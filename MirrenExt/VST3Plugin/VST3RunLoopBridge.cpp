@@ -103,95 +103,99 @@ CVST3RunLoopBridge::~CVST3RunLoopBridge()
     hostLoop.release();
 }
 
-bool CVST3RunLoopBridge::RegisterEventHandler(Platform::IEventHandler* handler, int descriptor)
+namespace
 {
-    if (handler == nullptr || descriptor < 0)
-        return false;
-    auto* const forwarder = new CEventForwarder(handler);
-    const std::lock_guard<std::mutex> guard(lock);
-    if (hostLoop.registerEventHandler(forwarder, descriptor) != Steinberg::kResultOk)
+
+// Registers a new forwarder to target with the host; on success the list keeps the bridge's
+// reference.
+template <class Forwarder, class Target, class Register>
+bool RegisterForwarder(std::vector<Forwarder*>& list, Target* target, Register&& hostRegister)
+{
+    auto* const forwarder = new Forwarder(target);
+    if (hostRegister(forwarder) != Steinberg::kResultOk)
     {
         forwarder->release();
         return false;
     }
-    events.push_back(forwarder);
+    list.push_back(forwarder);
     return true;
 }
 
-bool CVST3RunLoopBridge::UnregisterEventHandler(Platform::IEventHandler* handler)
+// Silences, unregisters and drops every forwarder of target (all of them for null); true when
+// there was one.
+template <class Forwarder, class Target, class Unregister>
+bool UnregisterForwarders(std::vector<Forwarder*>& list, const Target* target,
+                          Unregister&& hostUnregister)
 {
-    const std::lock_guard<std::mutex> guard(lock);
     bool found = false;
-    for (auto at = events.begin(); at != events.end();)
+    for (auto at = list.begin(); at != list.end();)
     {
-        CEventForwarder* const forwarder = *at;
-        if (forwarder->target.load() != handler)
+        Forwarder* const forwarder = *at;
+        if (target != nullptr && forwarder->target.load() != target)
         {
             ++at;
             continue;
         }
         forwarder->target.store(nullptr);
-        hostLoop.unregisterEventHandler(forwarder);
+        hostUnregister(forwarder);
         forwarder->release();
-        at = events.erase(at);
+        at = list.erase(at);
         found = true;
     }
     return found;
+}
+
+} // namespace
+
+bool CVST3RunLoopBridge::RegisterEventHandler(Platform::IEventHandler* handler, int descriptor)
+{
+    if (handler == nullptr || descriptor < 0)
+        return false;
+    const std::lock_guard<std::mutex> guard(lock);
+    return RegisterForwarder(events, handler, [&](CEventForwarder* forwarder) {
+        return hostLoop.registerEventHandler(forwarder, descriptor);
+    });
+}
+
+bool CVST3RunLoopBridge::UnregisterEventHandler(Platform::IEventHandler* handler)
+{
+    if (handler == nullptr)
+        return false;
+    const std::lock_guard<std::mutex> guard(lock);
+    return UnregisterForwarders(events, handler, [&](CEventForwarder* forwarder) {
+        hostLoop.unregisterEventHandler(forwarder);
+    });
 }
 
 bool CVST3RunLoopBridge::RegisterTimer(Platform::ITimerHandler* handler, std::uint64_t periodMs)
 {
     if (handler == nullptr || periodMs == 0)
         return false;
-    auto* const forwarder = new CTimerForwarder(handler);
     const std::lock_guard<std::mutex> guard(lock);
-    if (hostLoop.registerTimer(forwarder, periodMs) != Steinberg::kResultOk)
-    {
-        forwarder->release();
-        return false;
-    }
-    timers.push_back(forwarder);
-    return true;
+    return RegisterForwarder(timers, handler, [&](CTimerForwarder* forwarder) {
+        return hostLoop.registerTimer(forwarder, periodMs);
+    });
 }
 
 bool CVST3RunLoopBridge::UnregisterTimer(Platform::ITimerHandler* handler)
 {
+    if (handler == nullptr)
+        return false;
     const std::lock_guard<std::mutex> guard(lock);
-    bool found = false;
-    for (auto at = timers.begin(); at != timers.end();)
-    {
-        CTimerForwarder* const forwarder = *at;
-        if (forwarder->target.load() != handler)
-        {
-            ++at;
-            continue;
-        }
-        forwarder->target.store(nullptr);
+    return UnregisterForwarders(timers, handler, [&](CTimerForwarder* forwarder) {
         hostLoop.unregisterTimer(forwarder);
-        forwarder->release();
-        at = timers.erase(at);
-        found = true;
-    }
-    return found;
+    });
 }
 
 void CVST3RunLoopBridge::UnregisterAll()
 {
     const std::lock_guard<std::mutex> guard(lock);
-    for (CEventForwarder* const forwarder : events)
-    {
-        forwarder->target.store(nullptr);
-        hostLoop.unregisterEventHandler(forwarder);
-        forwarder->release();
-    }
-    events.clear();
-    for (CTimerForwarder* const forwarder : timers)
-    {
-        forwarder->target.store(nullptr);
-        hostLoop.unregisterTimer(forwarder);
-        forwarder->release();
-    }
-    timers.clear();
+    UnregisterForwarders(events, static_cast<const Platform::IEventHandler*>(nullptr),
+                         [&](CEventForwarder* forwarder) {
+                             hostLoop.unregisterEventHandler(forwarder);
+                         });
+    UnregisterForwarders(timers, static_cast<const Platform::ITimerHandler*>(nullptr),
+                         [&](CTimerForwarder* forwarder) { hostLoop.unregisterTimer(forwarder); });
 }
 
 std::size_t CVST3RunLoopBridge::GetRegistrationCount() const
