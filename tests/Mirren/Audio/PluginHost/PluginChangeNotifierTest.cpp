@@ -1,0 +1,255 @@
+#include "Mirren/Audio/PluginHost/PluginChangeNotifier.h"
+
+#include "Mirren/Core/Command.h"
+#include "Mirren/Core/Lock.h"
+#include "Mirren/System/ThreadInvoker.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace Mirren::Audio::PluginHost
+{
+namespace
+{
+
+// The GUI thread's invoker: the test's own thread; posts from other threads queue until RunAll.
+class CChangeNotifierGUIInvoker final : public System::IThreadInvoker
+{
+public:
+    ~CChangeNotifierGUIInvoker() override { DiscardAll(); }
+
+    bool InvokeAndWait(Core::ICommand* /*command*/, bool /*takeOwnership*/) override
+    {
+        return false;
+    }
+
+    bool Post(Core::ICommand* command, bool takeOwnership) override
+    {
+        const std::lock_guard lock(mutex);
+        queue.emplace_back(command, takeOwnership);
+        return true;
+    }
+
+    [[nodiscard]] bool IsInvokerThread() const override
+    {
+        return std::this_thread::get_id() == guiThread;
+    }
+
+    void RunAll()
+    {
+        for (;;)
+        {
+            std::pair<Core::ICommand*, bool> next{};
+            {
+                const std::lock_guard lock(mutex);
+                if (queue.empty())
+                    return;
+                next = queue.front();
+                queue.pop_front();
+            }
+            next.first->Execute();
+            if (next.second)
+                delete next.first;
+        }
+    }
+
+    void DiscardAll()
+    {
+        const std::lock_guard lock(mutex);
+        for (const auto& [command, isOwned] : queue)
+            if (isOwned)
+                delete command;
+        queue.clear();
+    }
+
+    [[nodiscard]] std::size_t GetQueuedCount()
+    {
+        const std::lock_guard lock(mutex);
+        return queue.size();
+    }
+
+private:
+    const std::thread::id guiThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::deque<std::pair<Core::ICommand*, bool>> queue;
+};
+
+class CChangeNotifierLockDepth final : public Core::ILock
+{
+public:
+    void Lock() override { ++depth; }
+    void Unlock() override { --depth; }
+    int depth = 0;
+};
+
+struct SChangeRun
+{
+    bool isLocked = false;
+    bool isOnGUIThread = false;
+};
+
+class CChangeNotifierRecorder final : public Core::ICommand
+{
+public:
+    explicit CChangeNotifierRecorder(const CChangeNotifierLockDepth& lock) : lock(lock) {}
+
+    void Execute() override
+    {
+        runs.push_back({lock.depth > 0, std::this_thread::get_id() == guiThread});
+    }
+
+    [[nodiscard]] int CountLocked() const
+    {
+        int count = 0;
+        for (const SChangeRun& run : runs)
+            count += run.isLocked ? 1 : 0;
+        return count;
+    }
+
+    std::vector<SChangeRun> runs;
+
+private:
+    const CChangeNotifierLockDepth& lock;
+    const std::thread::id guiThread = std::this_thread::get_id();
+};
+
+// One gesture of the hosted plug-in, raised on a thread of its own.
+void RaiseGestureOnAnotherThread(CPluginChangeNotifier& notifier, int valueChanges)
+{
+    std::thread plugin([&] {
+        notifier.OnGestureBegun();
+        for (int i = 0; i < valueChanges; ++i)
+            notifier.OnPersistentValueChanged();
+        notifier.OnGestureEnded();
+    });
+    plugin.join();
+}
+
+class PluginChangeNotifierTest : public ::testing::Test
+{
+protected:
+    CChangeNotifierGUIInvoker invoker;
+    CChangeNotifierLockDepth lock;
+    CChangeNotifierRecorder change{lock};
+    std::unique_ptr<CPluginChangeNotifier> notifier =
+        std::make_unique<CPluginChangeNotifier>(&lock, &change);
+};
+
+TEST_F(PluginChangeNotifierTest, WithUndoTrackingEveryGestureThatChangedSomethingCommitsUnderTheLock)
+{
+    notifier->Connect(&invoker);
+    // Changes per gesture, and whether the gesture is committed.
+    const std::vector<std::pair<int, bool>> gestures = {{3, true}, {0, false}, {1, true}, {2, true}};
+    for (const auto& [valueChanges, isCommitted] : gestures)
+    {
+        SCOPED_TRACE(valueChanges);
+        const int lockedBefore = change.CountLocked();
+        const std::size_t runsBefore = change.runs.size();
+        RaiseGestureOnAnotherThread(*notifier, valueChanges);
+        EXPECT_EQ(change.runs.size(), runsBefore) << "nothing runs on the plug-in's thread";
+        invoker.RunAll();
+        EXPECT_EQ(change.CountLocked() - lockedBefore, isCommitted ? 1 : 0);
+        EXPECT_FALSE(notifier->IsChangePending());
+        EXPECT_EQ(notifier->GetGestureCount(), 0);
+    }
+    // Each changing gesture: the first change tells the GUI at once, the end commits under the
+    // lock; every run on the GUI thread.
+    ASSERT_EQ(change.runs.size(), 6U);
+    for (const SChangeRun& run : change.runs)
+        EXPECT_TRUE(run.isOnGUIThread);
+    EXPECT_EQ(lock.depth, 0);
+}
+
+TEST_F(PluginChangeNotifierTest, WithoutUndoTrackingTheFirstChangeIsToldOnceUntilReset)
+{
+    notifier->Connect(&invoker);
+    notifier->SetUndoTracking(false);
+    for (int gesture = 0; gesture < 3; ++gesture)
+    {
+        RaiseGestureOnAnotherThread(*notifier, 2);
+        invoker.RunAll();
+    }
+    ASSERT_EQ(change.runs.size(), 1U);
+    EXPECT_FALSE(change.runs[0].isLocked);
+    EXPECT_TRUE(change.runs[0].isOnGUIThread);
+    EXPECT_TRUE(notifier->IsChangePending());
+
+    notifier->Reset();
+    RaiseGestureOnAnotherThread(*notifier, 1);
+    invoker.RunAll();
+    EXPECT_EQ(change.runs.size(), 2U);
+}
+
+TEST_F(PluginChangeNotifierTest, NestedGesturesCommitOnceAtTheLastEndAndAnUnmatchedEndStaysAtZero)
+{
+    notifier->Connect(&invoker);
+    notifier->OnGestureEnded();
+    EXPECT_EQ(notifier->GetGestureCount(), 0);
+
+    notifier->OnGestureBegun();
+    notifier->OnGestureBegun();
+    notifier->OnPersistentValueChanged();
+    notifier->OnGestureEnded();
+    EXPECT_EQ(notifier->GetGestureCount(), 1);
+    EXPECT_EQ(change.CountLocked(), 0);
+    EXPECT_TRUE(notifier->IsChangePending());
+    notifier->OnGestureEnded();
+    // On the GUI thread everything runs at once: the first change, then the commit.
+    ASSERT_EQ(change.runs.size(), 2U);
+    EXPECT_FALSE(change.runs[0].isLocked);
+    EXPECT_TRUE(change.runs[1].isLocked);
+    EXPECT_EQ(invoker.GetQueuedCount(), 0U);
+}
+
+TEST_F(PluginChangeNotifierTest, WithoutAnInvokerAChangeRunsAtOnceAndNothingIsCommitted)
+{
+    notifier->OnGestureBegun();
+    notifier->OnPersistentValueChanged();
+    notifier->OnGestureEnded();
+    ASSERT_EQ(change.runs.size(), 1U);
+    EXPECT_FALSE(change.runs[0].isLocked);
+    EXPECT_TRUE(notifier->IsChangePending());
+}
+
+TEST_F(PluginChangeNotifierTest, WorkQueuedWhenTheNotifierGoesDoesNothing)
+{
+    // Deleted, or disconnected, with a change and a commit still queued on the GUI thread.
+    const std::vector<std::function<void(std::unique_ptr<CPluginChangeNotifier>&)>> endings = {
+        [](std::unique_ptr<CPluginChangeNotifier>& gone) { gone.reset(); },
+        [](std::unique_ptr<CPluginChangeNotifier>& gone) { gone->Disconnect(); }};
+    for (const auto& end : endings)
+    {
+        auto subject = std::make_unique<CPluginChangeNotifier>(&lock, &change);
+        subject->Connect(&invoker);
+        RaiseGestureOnAnotherThread(*subject, 1);
+        EXPECT_EQ(invoker.GetQueuedCount(), 2U);
+        end(subject);
+        invoker.RunAll();
+        EXPECT_TRUE(change.runs.empty());
+        EXPECT_EQ(invoker.GetQueuedCount(), 0U);
+    }
+}
+
+TEST_F(PluginChangeNotifierTest, ReconnectedNotifierPostsAgainAndOldWorkStaysSilent)
+{
+    notifier->Connect(&invoker);
+    RaiseGestureOnAnotherThread(*notifier, 1);
+    notifier->Disconnect();
+    notifier->Reset();
+    notifier->Connect(&invoker);
+    RaiseGestureOnAnotherThread(*notifier, 1);
+    invoker.RunAll();
+    ASSERT_EQ(change.runs.size(), 2U);
+    EXPECT_FALSE(change.runs[0].isLocked);
+    EXPECT_TRUE(change.runs[1].isLocked);
+}
+
+} // namespace
+} // namespace Mirren::Audio::PluginHost
