@@ -543,6 +543,9 @@ public:
     bool StartImageParamSlider(const CAttributes& attributes);
     bool StartInvisibleParamSlider(const CAttributes& attributes);
     bool StartImageParamLinearMeter(const CAttributes& attributes);
+    // Menu buttons: a button that opens a menu of its parameter's positions.
+    bool StartImageParamMenuButton(const CAttributes& attributes);
+    bool StartInvisibleParamMenuButton(const CAttributes& attributes);
     // "reset_modifier_key": 3 (Ctrl) for exactly "ctrl", else 0.
     [[nodiscard]] static int ReadResetModifierKey(const CAttributes& attributes);
     // An integer attribute in skin pixels, times the pixel scale factor, rounded half away from
@@ -701,6 +704,11 @@ private:
     // Parameter pads
     // The warning of a pad bound to no parameter, naming the axes it could have.
     void ReportPadNotConnected(const char* axes) const;
+    // Parameter menu buttons
+    // What both menu buttons read before their pictures or size: control attributes, default
+    // keys, the item texts, the wheel, the binding and the display description.
+    template<typename TMenuButton>
+    bool ApplyParamMenuButtonAttributes(TMenuButton& button, const CAttributes& attributes);
 };
 
 } // namespace Mirren::AppEngine

@@ -58,6 +58,7 @@ public:
 
     // Inverts the wheel direction ("reverse_mouse_wheel").
     void SetReverseMouseWheel(bool isReversed) { isWheelReversed = isReversed; }
+    [[nodiscard]] bool IsMouseWheelReversed() const { return isWheelReversed; }
     [[nodiscard]] Core::IEnable& GetKeysEnabled() { return keysEnabled; }
 
     // Quiet time after the last notch before the wheel gesture ends; 0 ends each notch at once.
