@@ -607,6 +607,16 @@ public:
     bool StartXYZImageParamJoystick(const CAttributes& attributes);
     bool StartXYZParamScratchPad(const CAttributes& attributes);
 
+    // Texts, images and fonts
+    // TEXT: a literal "value", or the model string "string_id" (bound at link time) when it is
+    // given and not empty.
+    bool StartText(const CAttributes& attributes);
+    // IMAGE: the picture of "image", natural, tiled ("repeat") or stretched ("stretch").
+    bool StartImage(const CAttributes& attributes);
+    // LOAD_FONT: the font file "file" (relative to the skin) for this process while the skin is
+    // loaded. No widget level.
+    bool StartLoadFont(const CAttributes& attributes);
+
 private:
     struct CFontEntry
     {

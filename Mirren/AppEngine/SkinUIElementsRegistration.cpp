@@ -42,7 +42,7 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     // COLLECTION and FOREACH start with the model factory's own handlers (which record the
     // content); the UI's end replaces the model factory's once it rebuilds UI items.
     static const CElementEntry kElements[] = {
-        {"LOAD_FONT", nullptr, nullptr},
+        {"LOAD_FONT", &H::StartLoadFont, nullptr},
         {"COLUMN", &H::StartColumn, &H::OnCellEnd},
         {"ROW", &H::StartRow, &H::OnCellEnd},
         {"CELL", &H::StartCell, &H::OnCellEnd},
@@ -56,10 +56,10 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
         {"TAVML_WINDOW", nullptr, &H::OnWindowEnd},
         {"TAVML_WIDGET", nullptr, &H::OnWidgetEnd},
         {"svg", nullptr, nullptr},
-        {"TEXT", nullptr, &H::OnWidgetEnd},
+        {"TEXT", &H::StartText, &H::OnWidgetEnd},
         {"TEXT_FIELD", nullptr, &H::OnWidgetEnd},
         {"TEXT_EDIT_BOX", nullptr, &H::OnWidgetEnd},
-        {"IMAGE", nullptr, &H::OnWidgetEnd},
+        {"IMAGE", &H::StartImage, &H::OnWidgetEnd},
         {"IMAGE_PARAM_BUTTON", &H::StartImageParamButton, &H::OnWidgetEnd},
         {"IMAGE_PARAM_TOGGLE_SWITCH", &H::StartImageParamToggleSwitch, &H::OnWidgetEnd},
         {"INVISIBLE_PARAM_TOGGLE_SWITCH", &H::StartInvisibleParamToggleSwitch, &H::OnWidgetEnd},

@@ -1,0 +1,233 @@
+// Texts, images and fonts through the builder: a literal text or a model string bound when the
+// model is linked, the image modes drawn into a picture, and font files found beside the skin,
+// missing, or named by no attribute.
+#include "Mirren/AppEngine/SkinUIElementsHandler.h"
+
+#include "Mirren/AppEngine/PrivateFontFiles.h"
+#include "Mirren/Core/MessageLog.h"
+#include "Mirren/DataModel/CaptureString.h"
+#include "Mirren/DataModel/Controls/StringViewer.h"
+#include "Mirren/DataModel/GUIWidgets/GUIStringViewer.h"
+#include "Mirren/Graphics/ImageGraphics.h"
+#include "Mirren/GUI/LightWidgets/BitmapLightWidget.h"
+#include "Mirren/GUI/LightWidgets/TextLightWidget.h"
+#include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
+#include "tests/Mirren/Graphics/GraphicsTestSupport.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace Mirren::AppEngine
+{
+namespace
+{
+
+using DataModel::GUIWidgets::CGUIStringViewer;
+using GUI::LightWidgets::CBitmapLightWidget;
+using GUI::LightWidgets::CTextLightWidget;
+
+const std::string kTextImageFixtureFont =
+    std::string(CORVEX_FIXTURES_DIR) + "/fonts/private/CorvexFixtureMono.ttf";
+
+class SkinUITextImageElementsTest : public ::testing::Test,
+                                    protected Testing::CSkinUIBuilderTestBase
+{
+protected:
+    SkinUITextImageElementsTest()
+    {
+        Model().GetObjects().SetMessageLog(&log);
+        folder = std::filesystem::temp_directory_path() /
+                 ("skin-texts-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "fonts");
+        parser.SetBaseDirectory(folder.string().c_str());
+    }
+    ~SkinUITextImageElementsTest() override
+    {
+        skinData.Unload();
+        std::filesystem::remove_all(folder);
+    }
+
+    [[nodiscard]] std::string PathOf(const char* name) const { return (folder / name).string(); }
+
+    std::filesystem::path folder;
+};
+
+// An 8 x 2 picture: red on its left half, blue on its right half.
+void WriteHalvesPng(const std::string& path)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 2);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
+    cairo_rectangle(cr, 0, 0, 4, 2);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.0, 0.0, 1.0);
+    cairo_rectangle(cr, 4, 0, 4, 2);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+}
+
+// 'r', 'b' or '-' (transparent) for a premultiplied ARGB word; '?' for anything else.
+char HalvesColourOf(std::uint32_t word)
+{
+    const std::uint32_t alpha = word >> 24;
+    const std::uint32_t red = (word >> 16) & 0xff;
+    const std::uint32_t blue = word & 0xff;
+    if (alpha < 16)
+        return '-';
+    if (red > 200 && blue < 50)
+        return 'r';
+    if (blue > 200 && red < 50)
+        return 'b';
+    return '?';
+}
+
+TEST_F(SkinUITextImageElementsTest, AnEmptyOrAbsentStringIdShowsTheLiteralValue)
+{
+    const CAttributeVector cases[] = {
+        {{"value", "Gain"}},
+        {{"value", "Gain"}, {"string_id", ""}},
+    };
+    for (const CAttributeVector& attributes : cases)
+    {
+        SCOPED_TRACE(attributes.size());
+        bool result = false;
+        auto* const text = BuildElementWidget<CTextLightWidget>(
+            &CSkinUIElementsHandler::StartText, BuilderAttributes(attributes), &result);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(result);
+        EXPECT_STREQ(text->GetText().GetValue(), "Gain");
+    }
+    EXPECT_TRUE(handler.GetModelFactory().BuildModel());
+}
+
+TEST_F(SkinUITextImageElementsTest, AStringIdBindsTheModelStringWhenLinked)
+{
+    auto* const title = new DataModel::Objects::CCaptureString("Title");
+    ASSERT_TRUE(Model().AddString("title", title, nullptr, true));
+    bool result = false;
+    auto* const text = BuildElementWidget<CGUIStringViewer>(
+        &CSkinUIElementsHandler::StartText,
+        BuilderAttributes({{"string_id", "title"}, {"value", "ignored"}}), &result);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(text->GetViewer().GetString(), nullptr);
+    EXPECT_TRUE(handler.GetModelFactory().BuildModel());
+    EXPECT_NE(text->GetViewer().GetString(), nullptr);
+}
+
+TEST_F(SkinUITextImageElementsTest, AStringIdNamingNothingFailsTheLink)
+{
+    (void)BuildElementWidget<CGUIStringViewer>(&CSkinUIElementsHandler::StartText,
+                                               BuilderAttributes({{"string_id", "nowhere"}}));
+    EXPECT_FALSE(handler.GetModelFactory().BuildModel());
+}
+
+TEST_F(SkinUITextImageElementsTest, ImageModesDrawAsToldWithStretchWinning)
+{
+    WriteHalvesPng(PathOf("halves.png"));
+    const std::string image = PathOf("halves.png");
+    struct CCase
+    {
+        CAttributeVector extra;
+        // Columns 1, 5, 10 and 14 of the 16-pixel-wide widget.
+        const char* columns;
+    };
+    const CCase cases[] = {
+        {{}, "rb--"},
+        {{{"repeat", "true"}}, "rbrb"},
+        {{{"stretch", "true"}}, "rrbb"},
+        {{{"repeat", "true"}, {"stretch", "true"}}, "rrbb"},
+    };
+    for (const CCase& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.columns);
+        CAttributeVector attributes = {{"image", image.c_str()}, {"width", "16"}};
+        attributes.insert(attributes.end(), testCase.extra.begin(), testCase.extra.end());
+        bool result = false;
+        auto* const bitmap = BuildElementWidget<CBitmapLightWidget>(
+            &CSkinUIElementsHandler::StartImage, BuilderAttributes(attributes), &result);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_TRUE(result);
+        Graphics::CImageGraphics& drawer = bitmap->GetImageDrawer();
+        EXPECT_EQ(drawer.GetImageSize(), Core::C2DSize(8, 2));
+        ASSERT_EQ(drawer.GetSize(), Core::C2DSize(16, 2));
+        Graphics::Testing::CImageTarget target(16, 2);
+        drawer.Draw(*target.surface);
+        std::string seen;
+        for (const int x : {1, 5, 10, 14})
+            seen += HalvesColourOf(target.Pixel(x, 1));
+        EXPECT_EQ(seen, testCase.columns);
+    }
+}
+
+TEST_F(SkinUITextImageElementsTest, AnImageTakesItsPictureSizeUnlessGivenOne)
+{
+    WriteHalvesPng(PathOf("halves.png"));
+    const std::string image = PathOf("halves.png");
+    auto* const natural = BuildElementWidget<CBitmapLightWidget>(
+        &CSkinUIElementsHandler::StartImage, BuilderAttributes({{"image", image.c_str()}}));
+    ASSERT_NE(natural, nullptr);
+    EXPECT_EQ(natural->GetImageDrawer().GetSize(), Core::C2DSize(8, 2));
+    auto* const missing = BuildElementWidget<CBitmapLightWidget>(
+        &CSkinUIElementsHandler::StartImage,
+        BuilderAttributes({{"image", PathOf("missing.png").c_str()}, {"height", "6"}}));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->GetImageDrawer().GetImageSize(), Core::C2DSize());
+    EXPECT_EQ(missing->GetImageDrawer().GetSize().height, 6.0);
+}
+
+TEST_F(SkinUITextImageElementsTest, FontFilesLoadBesideTheSkinOrReportWhyNot)
+{
+    std::filesystem::copy_file(kTextImageFixtureFont, folder / "fonts" / "mono.ttf");
+    const std::string missing = PathOf("fonts/missing.ttf");
+    struct CCase
+    {
+        CAttributeVector attributes;
+        bool isLoaded;
+        const char* error;
+    };
+    const std::string missingError = "Could not load font " + missing;
+    const CCase cases[] = {
+        {{{"file", "fonts/mono.ttf"}}, true, nullptr},
+        {{{"file", "fonts/missing.ttf"}, {"ignore_missing", "true"}}, true, nullptr},
+        {{{"file", "fonts/missing.ttf"}}, false, missingError.c_str()},
+        {{{"file", "fonts/missing.ttf"}, {"ignore_missing", "yes"}}, false, missingError.c_str()},
+        {{{"ignore_missing", "true"}}, false, "Cannot load font. \"file\" attribute missing."},
+    };
+    for (const CCase& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.attributes.front().second);
+        log.Clear();
+        const CSkinUIElementsHandler::CDepths depths = handler.GetDepths();
+        EXPECT_EQ(handler.StartLoadFont(BuilderAttributes(testCase.attributes)),
+                  testCase.isLoaded);
+        EXPECT_TRUE(handler.GetDepths() == depths);
+        if (testCase.error == nullptr)
+            EXPECT_TRUE(Messages(Core::kMessageTypeError).empty());
+        else
+            EXPECT_TRUE(IsLogged(Core::kMessageTypeError, testCase.error));
+    }
+}
+
+TEST_F(SkinUITextImageElementsTest, ALoadedFontIsTakenAwayWithTheSkin)
+{
+    std::filesystem::copy_file(kTextImageFixtureFont, folder / "fonts" / "mono.ttf");
+    const std::string path = PathOf("fonts/mono.ttf");
+    ASSERT_TRUE(handler.StartLoadFont(BuilderAttributes({{"file", "fonts/mono.ttf"}})));
+    skinData.Unload();
+    // Unloading removed the file, so nothing is left to remove.
+    EXPECT_EQ(RemovePrivateFontFile(path.c_str()), 0);
+}
+
+} // namespace
+} // namespace Mirren::AppEngine
