@@ -22,8 +22,8 @@ public:
 class IAudioPluginStateGUI : public virtual Serialization::ISerializable
 {
 public:
-    virtual void BeginStateRestore() = 0;
-    virtual void EndStateRestore() = 0;
+    virtual void DeactivateModel() = 0;
+    virtual void ReactivateModel() = 0;
     virtual ~IAudioPluginStateGUI() {}
 };
 

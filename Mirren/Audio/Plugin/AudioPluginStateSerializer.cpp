@@ -261,7 +261,7 @@ void CAudioPluginStateSerializer::Read(Serialization::IReadDataStream& stream)
     IAudioPluginStateGUI* gui = internals.stateGUI;
     IAudioPluginStateModel* model = internals.stateModel;
     if (gui != nullptr)
-        gui->BeginStateRestore();
+        gui->DeactivateModel();
     const bool wasModelEnabled = model != nullptr && model->IsEnabled();
     if (model != nullptr)
         model->SetEnabled(false);
@@ -299,7 +299,7 @@ void CAudioPluginStateSerializer::Read(Serialization::IReadDataStream& stream)
     if (model != nullptr && wasModelEnabled)
         model->SetEnabled(true);
     if (gui != nullptr)
-        gui->EndStateRestore();
+        gui->ReactivateModel();
     internals.stateLoading.store(false);
 }
 

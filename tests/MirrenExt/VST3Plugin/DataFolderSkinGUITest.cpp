@@ -8,6 +8,7 @@
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/Mirren/System/FileTestSupport.h"
+#include "tests/Support/PluginGUIDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,10 @@ using Mirren::Audio::Plugin::IPluginGUI;
 
 int dataFolderSkinGUICreations = 0;
 
-class CDataFolderSkinGUI : public IPluginGUI
-{
-};
-
 IPluginGUI* CreateDataFolderTestSkinGUI()
 {
     ++dataFolderSkinGUICreations;
-    return new CDataFolderSkinGUI();
+    return new Mirren::Audio::Plugin::Testing::CPluginGUIDouble();
 }
 
 struct CDataFolderSkinGUICase

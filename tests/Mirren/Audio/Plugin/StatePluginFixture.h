@@ -185,8 +185,8 @@ public:
         tab = 0;
         return stream.ReadInt32("tab", tab);
     }
-    void BeginStateRestore() override { calls += "B"; }
-    void EndStateRestore() override { calls += "E"; }
+    void DeactivateModel() override { calls += "B"; }
+    void ReactivateModel() override { calls += "E"; }
 
     int32_t tab = 0;
     std::string calls;

@@ -11,6 +11,7 @@
 #include "Mirren/DataModel/StringInfo.h"
 #include "tests/Mirren/Audio/Plugin/BuiltInPackage/ChainTestSupport.h"
 #include "tests/Mirren/Audio/Plugin/BuiltInPackage/PackageTestSupport.h"
+#include "tests/Support/PluginGUIDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,7 @@ TEST(BuiltInPackageTest, BothAudioPlayerEntriesMakeTheSamePlugin)
 }
 
 // Stands in for the plug-in GUI's skin editor.
-class CTestSkinGUI : public Audio::Plugin::IPluginGUI
+class CTestSkinGUI : public Audio::Plugin::Testing::CPluginGUIDouble
 {
 };
 
