@@ -13,9 +13,11 @@
 #include "Mirren/System/UTF8.h"
 #include "MirrenExt/VST3Plugin/VST3Guard.h"
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
+#include "MirrenExt/VST3Plugin/VST3PlugEditor.h"
 #include "MirrenExt/VST3Plugin/VST3Text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -370,9 +372,21 @@ tresult PLUGIN_API CVST3Controller::setComponentHandler(Steinberg::Vst::ICompone
     });
 }
 
-Steinberg::IPlugView* PLUGIN_API CVST3Controller::createView(Steinberg::FIDString)
+Steinberg::IPlugView* PLUGIN_API CVST3Controller::createView(Steinberg::FIDString name)
 {
-    return nullptr;
+    if (name == nullptr || std::strcmp(name, Steinberg::Vst::ViewType::kEditor) != 0)
+        return nullptr;
+    Mirren::Audio::Plugin::IPluginGUI* const gui = internals.GetGUI();
+    if (gui == nullptr)
+        return nullptr;
+    try
+    {
+        return new CVST3PlugEditor(gui, component);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 bool CVST3Controller::IsBypassed() const noexcept

@@ -96,7 +96,8 @@ public:
                                                      Steinberg::Vst::ParamValue value) override;
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler)
         override;
-    // No view until the plug-in has a GUI of its own.
+    // A new editor view (one reference, the caller's) for "editor" when the internals have a
+    // GUI; null otherwise.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
     // IMidiMapping: kResultFalse for a channel outside 0..15 or a number outside 0..129.

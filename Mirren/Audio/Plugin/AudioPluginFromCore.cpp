@@ -7,6 +7,7 @@
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/PluginGUI/PluginEditorAdapter.h"
 #include "Mirren/DataModel/ParamInfo.h"
 
 #include <algorithm>
@@ -51,14 +52,23 @@ CAudioPluginFromCore::CAudioPluginFromCore(CAudioPluginInternalsBase* internals,
     : ownedInternals(takeOwnership ? internals : nullptr), internals(*internals),
       processor(std::make_unique<CAudioProcessor>(*internals))
 {
+    if (IPluginGUI* const gui = internals->GetGUI(); gui != nullptr)
+        editor = std::make_unique<CPluginEditor>(*gui);
 }
 
 CAudioPluginFromCore::~CAudioPluginFromCore()
 {
-    // The processor's parameters go first: the internals' teardown no longer reaches them.
+    // The editor and the processor's parameters go first: the internals' teardown no longer
+    // reaches them.
+    editor.reset();
     processor.reset();
     if (ownedInternals != nullptr)
         ownedInternals->TearDown();
+}
+
+IPluginEditor* CAudioPluginFromCore::GetEditor()
+{
+    return editor.get();
 }
 
 void CAudioPluginFromCore::InitializeProcessing(double sampleRate,

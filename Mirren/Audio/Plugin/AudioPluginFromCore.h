@@ -25,6 +25,7 @@ namespace Mirren::Audio::Plugin
 {
 
 class CAudioPluginInternalsBase;
+class CPluginEditor;
 
 // Owned by its creator and deleted through IAudioPlugin. The set-up and the queries run on the
 // owner's thread; Process runs on the hosting audio thread, one block at a time, after a set-up.
@@ -46,8 +47,8 @@ public:
     // The internals' product description (the core's when the record gave none).
     [[nodiscard]] const DSP::IConstFilterProductInfo* GetProductInfo() const override;
     [[nodiscard]] IAudioProcessor* GetAudioProcessor() override;
-    // No editor until the plug-in GUI exists.
-    [[nodiscard]] IPluginEditor* GetEditor() override { return nullptr; }
+    // The editor over the internals' GUI; null when they were built without one.
+    [[nodiscard]] IPluginEditor* GetEditor() override;
     [[nodiscard]] Containers::IVector<IPreset>* GetFactoryPresets() override;
     [[nodiscard]] IPresetsManager* GetPresetsManager() override;
     // The plug-in state: the same entries as the VST3 state, in the caller's stream.
@@ -62,6 +63,8 @@ private:
     std::unique_ptr<CAudioPluginInternalsBase> ownedInternals;
     CAudioPluginInternalsBase& internals;
     std::unique_ptr<CAudioProcessor> processor;
+    // Over the internals' GUI, which outlives it.
+    std::unique_ptr<CPluginEditor> editor;
 };
 
 // The processor over the internals: one parameter value per input and output parameter, the

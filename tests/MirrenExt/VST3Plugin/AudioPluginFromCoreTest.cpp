@@ -8,6 +8,7 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternals.h"
+#include "Mirren/Audio/PluginHost/PluginEditor.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"
@@ -15,6 +16,7 @@
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "tests/Mirren/Audio/Plugin/CountingCommand.h"
 #include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
+#include "tests/Support/PluginGUIDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +266,27 @@ TEST_F(AudioPluginFromCoreTest, BypassIsThePluginsOwnParameter)
     processor.GetBypassChangedEvent()->RemoveListener(changes);
     EXPECT_EQ(builtIn->GetPresetsManager(),
               static_cast<Plugin::IPresetsManager*>(&builtIn->GetInternals().GetPresets()));
+}
+
+TEST_F(AudioPluginFromCoreTest, EditorOnlyOverTheInternalsGUI)
+{
+    // Built without a GUI: no editor.
+    EXPECT_EQ(builtIn->GetEditor(), nullptr);
+
+    Plugin::CAudioPluginInternalsParams params;
+    params.core = new Testing::CVST3TestCore(Testing::ETestLayouts::kChoice);
+    params.packageInfo = &package;
+    auto* const gui = new Plugin::Testing::CPluginGUIDouble();
+    params.gui = gui;
+    Plugin::CAudioPluginFromCore withGUI(new Plugin::CAudioPluginInternals(params, "Editor"), true);
+    Plugin::IPluginEditor* const editor = withGUI.GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(withGUI.GetEditor(), editor);
+    EXPECT_TRUE(editor->Open(Platform::WindowHandle{0x42}));
+    EXPECT_EQ(gui->parent, Platform::WindowHandle{0x42});
+    EXPECT_EQ(editor->GetSize(), (Mirren::Core::C2DSize{320, 200}));
+    editor->Close();
+    EXPECT_FALSE(gui->isOpen);
 }
 
 TEST_F(AudioPluginFromCoreTest, LoopedBackAndCallerEventsReachTheCoreInTimeOrder)

@@ -1,0 +1,302 @@
+#include "MirrenExt/VST3Plugin/VST3PlugEditor.h"
+
+#include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "Mirren/Core/EventProvider.h"
+#include "MirrenExt/VST3Plugin/VST3RunLoopBridge.h"
+
+#include "Platform/DefaultProcedure.h"
+#include "Platform/HostRunLoop.h"
+#include "Platform/Module.h"
+#include "Platform/Styles.h"
+#include "Platform/Window.h"
+#include "Platform/WindowClass.h"
+#include "Platform/X11/X11Desktop.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace MirrenExt::VST3Plugin
+{
+namespace
+{
+
+// The platform type, compared with its terminating NUL.
+constexpr char kX11EmbedWindowType[] = "X11EmbedWindowID";
+// The class of the hidden window a GUI opens in before the host gives a parent.
+constexpr char kHiddenHolderClass[] = "CorvexVST3EditorHolder";
+
+// The host's loop serves every open view of the thread: the first view hands the thread over,
+// the last one takes it back.
+struct CVST3ViewRunLoopLease
+{
+    std::unique_ptr<CVST3RunLoopBridge> bridge;
+    int users = 0;
+};
+
+CVST3ViewRunLoopLease& GetViewRunLoopLease()
+{
+    thread_local CVST3ViewRunLoopLease lease;
+    return lease;
+}
+
+bool AcquireViewRunLoop(Steinberg::IPlugFrame* frame)
+{
+    CVST3ViewRunLoopLease& lease = GetViewRunLoopLease();
+    if (lease.users > 0)
+    {
+        ++lease.users;
+        return true;
+    }
+    if (frame == nullptr)
+        return false;
+    Steinberg::Linux::IRunLoop* loop = nullptr;
+    if (frame->queryInterface(Steinberg::Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) !=
+            Steinberg::kResultOk ||
+        loop == nullptr)
+        return false;
+    auto bridge = std::make_unique<CVST3RunLoopBridge>(*loop);
+    loop->release();
+    if (!Platform::AttachHostRunLoop(bridge.get()))
+        return false;
+    lease.bridge = std::move(bridge);
+    lease.users = 1;
+    return true;
+}
+
+void ReleaseViewRunLoop()
+{
+    CVST3ViewRunLoopLease& lease = GetViewRunLoopLease();
+    if (lease.users == 0 || --lease.users > 0)
+        return;
+    Platform::DetachHostRunLoop();
+    lease.bridge.reset();
+}
+
+Platform::WindowHandle WrapX11HostWindow(unsigned long hostWindow)
+{
+    return Platform::X11::WrapForeignWindow(hostWindow);
+}
+
+Platform::WindowHandle CreateHiddenHolder()
+{
+    // Registering again answers false and keeps the class: nothing to check.
+    Platform::CWindowClass holder;
+    holder.procedure = &Platform::DefWindowProc;
+    holder.module = Platform::GetThisModule();
+    holder.name = kHiddenHolderClass;
+    static_cast<void>(Platform::RegisterClass(holder));
+    return Platform::CreateWindowEx(0, kHiddenHolderClass, "", Platform::Style::Popup, 0, 0, 0, 0,
+                                    Platform::kNoWindow, 0, Platform::GetThisModule(), nullptr);
+}
+
+} // namespace
+
+CVST3PlugEditor::CVST3PlugEditor(Mirren::Audio::Plugin::IPluginGUI* gui,
+                                 Steinberg::FUnknown* component, ParentWrapper wrapParent)
+    : resizeCommand(this, &CVST3PlugEditor::OnGUIResized), gui(gui), component(component),
+      wrapParent(wrapParent != nullptr ? wrapParent : &WrapX11HostWindow)
+{
+    if (gui != nullptr)
+        if (Mirren::Core::IEventProvider* const resizes = gui->GetResizeRequestEvent())
+            resizes->AddListener(resizeCommand);
+    if (component != nullptr)
+        component->addRef();
+}
+
+CVST3PlugEditor::~CVST3PlugEditor()
+{
+    Detach();
+    if (gui != nullptr)
+    {
+        if (Mirren::Core::IEventProvider* const resizes = gui->GetResizeRequestEvent())
+            resizes->RemoveListener(resizeCommand);
+        gui->Close();
+    }
+    if (hiddenWindow != Platform::kNoWindow)
+        Platform::DestroyWindow(hiddenWindow);
+    if (component != nullptr)
+        component->release();
+}
+
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::queryInterface(const Steinberg::TUID iid,
+                                                              void** obj)
+{
+    if (obj == nullptr)
+        return Steinberg::kInvalidArgument;
+    if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid) ||
+        Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::IPlugView::iid))
+    {
+        addRef();
+        *obj = static_cast<Steinberg::IPlugView*>(this);
+        return Steinberg::kResultOk;
+    }
+    *obj = nullptr;
+    return Steinberg::kNoInterface;
+}
+
+Steinberg::uint32 PLUGIN_API CVST3PlugEditor::addRef()
+{
+    return ++refCount;
+}
+
+Steinberg::uint32 PLUGIN_API CVST3PlugEditor::release()
+{
+    const Steinberg::uint32 left = --refCount;
+    if (left == 0)
+    {
+        try
+        {
+            delete this;
+        }
+        catch (...)
+        {
+        }
+    }
+    return left;
+}
+
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::isPlatformTypeSupported(Steinberg::FIDString type)
+{
+    if (type != nullptr && std::memcmp(type, kX11EmbedWindowType, sizeof(kX11EmbedWindowType)) == 0)
+        return Steinberg::kResultOk;
+    return Steinberg::kInvalidArgument;
+}
+
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::attached(void* parent, Steinberg::FIDString type)
+{
+    if (isPlatformTypeSupported(type) != Steinberg::kResultOk || parent == nullptr)
+        return Steinberg::kInvalidArgument;
+    try
+    {
+        return Attach(parent) ? Steinberg::kResultOk : Steinberg::kResultFalse;
+    }
+    catch (...)
+    {
+        Detach();
+        return Steinberg::kResultFalse;
+    }
+}
+
+bool CVST3PlugEditor::Attach(void* parent)
+{
+    if (gui == nullptr)
+        return false;
+    // Attached twice without removal: the first parent is given up.
+    Detach();
+    if (!AcquireViewRunLoop(frame))
+        return false;
+    holdsRunLoop = true;
+    parentWindow = wrapParent(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent)));
+    if (parentWindow == Platform::kNoWindow || !gui->Open(parentWindow))
+    {
+        Detach();
+        return false;
+    }
+    gui->SetVisible(true);
+    return true;
+}
+
+void CVST3PlugEditor::Detach()
+{
+    if (holdsRunLoop)
+    {
+        holdsRunLoop = false;
+        ReleaseViewRunLoop();
+    }
+    if (parentWindow == Platform::kNoWindow)
+        return;
+    if (gui != nullptr)
+        gui->Close();
+    // Forgets the host's window; the host's window itself stays.
+    Platform::DestroyWindow(parentWindow);
+    parentWindow = Platform::kNoWindow;
+}
+
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::removed()
+{
+    try
+    {
+        Detach();
+    }
+    catch (...)
+    {
+    }
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::getSize(Steinberg::ViewRect* size)
+{
+    if (size == nullptr || gui == nullptr)
+        return Steinberg::kResultFalse;
+    try
+    {
+        if (gui->GetNativeHandle() == Platform::kNoWindow)
+        {
+            if (hiddenWindow == Platform::kNoWindow)
+                hiddenWindow = CreateHiddenHolder();
+            static_cast<void>(gui->Open(hiddenWindow));
+        }
+        const Mirren::Core::C2DRectangle area = gui->GetWindowRectangle();
+        *size = Steinberg::ViewRect(0, 0, area.width, area.height);
+        return Steinberg::kResultOk;
+    }
+    catch (...)
+    {
+        return Steinberg::kResultFalse;
+    }
+}
+
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::setFrame(Steinberg::IPlugFrame* newFrame)
+{
+    frame = newFrame;
+    return Steinberg::kResultOk;
+}
+
+void CVST3PlugEditor::OnGUIResized()
+{
+    if (frame == nullptr || gui == nullptr)
+        return;
+    const Mirren::Core::C2DRectangle area = gui->GetWindowRectangle();
+    Steinberg::ViewRect rect(0, 0, area.width, area.height);
+    frame->resizeView(this, &rect);
+}
+
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::onWheel(float)
+{
+    return Steinberg::kNotImplemented;
+}
+
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::onKeyDown(Steinberg::char16, Steinberg::int16,
+                                                         Steinberg::int16)
+{
+    return Steinberg::kNotImplemented;
+}
+
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::onKeyUp(Steinberg::char16, Steinberg::int16,
+                                                       Steinberg::int16)
+{
+    return Steinberg::kNotImplemented;
+}
+
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::onSize(Steinberg::ViewRect*)
+{
+    return Steinberg::kNotImplemented;
+}
+
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::onFocus(Steinberg::TBool)
+{
+    return Steinberg::kNotImplemented;
+}
+
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::canResize()
+{
+    return Steinberg::kNotImplemented;
+}
+
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::checkSizeConstraint(Steinberg::ViewRect*)
+{
+    return Steinberg::kNotImplemented;
+}
+
+} // namespace MirrenExt::VST3Plugin

@@ -1,0 +1,275 @@
+// The editor view as a Linux host drives it, on the headless window system: the platform type,
+// attaching to the host's window with the host's run loop, the size asked before attaching, the
+// GUI's own size changes reaching the frame, and the view's references.
+#include "MirrenExt/VST3Plugin/VST3PlugEditor.h"
+
+#include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
+#include "Mirren/Audio/Plugin/PackageInfo.h"
+#include "MirrenExt/VST3Plugin/VST3Controller.h"
+#include "MirrenExt/VST3Plugin/VST3Plug.h"
+
+#include "Platform/Styles.h"
+
+#include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
+#include "tests/MirrenExt/VST3Plugin/RecordingHostRunLoop.h"
+#include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
+#include "tests/Platform/WindowTestSupport.h"
+#include "tests/Support/PluginGUIDouble.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace MirrenExt::VST3Plugin::Testing
+{
+namespace
+{
+
+using Mirren::Audio::Plugin::Testing::CPluginGUIDouble;
+
+// On the headless window system the host's window id is one of our own windows.
+Platform::WindowHandle WrapPlugEditorTestParent(unsigned long hostWindow)
+{
+    return static_cast<Platform::WindowHandle>(hostWindow);
+}
+
+} // namespace
+
+// A host's frame: records the resize requests and offers its run loop when it has one.
+class CPlugEditorTestFrame : public Steinberg::IPlugFrame
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        if (hasRunLoop && Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Linux::IRunLoop::iid))
+            return runLoop.queryInterface(iid, obj);
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView*,
+                                             Steinberg::ViewRect* newSize) override
+    {
+        resizes.push_back(*newSize);
+        return Steinberg::kResultOk;
+    }
+    bool hasRunLoop = true;
+    CRecordingHostRunLoop runLoop;
+    std::vector<Steinberg::ViewRect> resizes;
+};
+
+// A component standing for the processor: counts the view's references.
+class CPlugEditorTestComponent : public Steinberg::FUnknown
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return static_cast<Steinberg::uint32>(++refs); }
+    Steinberg::uint32 PLUGIN_API release() override
+    {
+        return static_cast<Steinberg::uint32>(--refs);
+    }
+    int refs = 1;
+};
+
+class VST3PlugEditorTest : public Platform::Testing::CWindowTest
+{
+protected:
+    // A new view; released by the test.
+    CVST3PlugEditor* MakeView(Mirren::Audio::Plugin::IPluginGUI* forGUI)
+    {
+        return new CVST3PlugEditor(forGUI, &component, &WrapPlugEditorTestParent);
+    }
+    void* MakeHostWindow()
+    {
+        const Platform::WindowHandle window = MakeWindow(Platform::Style::Popup, Platform::kNoWindow);
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));
+    }
+
+    CPluginGUIDouble gui;
+    CPlugEditorTestFrame frame;
+    CPlugEditorTestComponent component;
+};
+
+TEST_F(VST3PlugEditorTest, OnlyTheX11EmbedTypeIsSupported)
+{
+    CVST3PlugEditor* const view = MakeView(&gui);
+    const struct
+    {
+        const char* type;
+        Steinberg::tresult expected;
+    } cases[] = {
+        {"X11EmbedWindowID", Steinberg::kResultOk},
+        {"HWND", Steinberg::kInvalidArgument},
+        {"NSView", Steinberg::kInvalidArgument},
+        {"", Steinberg::kInvalidArgument},
+        {"X11Embed", Steinberg::kInvalidArgument},
+        {"X11EmbedWindowIDs", Steinberg::kInvalidArgument},
+        {nullptr, Steinberg::kInvalidArgument},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type != nullptr ? c.type : "null");
+        EXPECT_EQ(view->isPlatformTypeSupported(c.type), c.expected);
+    }
+    view->release();
+}
+
+TEST_F(VST3PlugEditorTest, AttachingFailsWithoutShowingAnything)
+{
+    struct CAttachFailureCase
+    {
+        const char* name;
+        const char* type;
+        bool refuses;
+        bool hasFrame;
+        bool hasRunLoop;
+        Steinberg::tresult expected;
+    };
+    const CAttachFailureCase cases[] = {
+        {"unsupported type", "HWND", false, true, true, Steinberg::kInvalidArgument},
+        {"GUI refuses to open", "X11EmbedWindowID", true, true, true, Steinberg::kResultFalse},
+        {"frame without run loop", "X11EmbedWindowID", false, true, false, Steinberg::kResultFalse},
+        {"no frame", "X11EmbedWindowID", false, false, true, Steinberg::kResultFalse},
+    };
+    for (const CAttachFailureCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPluginGUIDouble failing;
+        failing.refusesToOpen = c.refuses;
+        CPlugEditorTestFrame host;
+        host.hasRunLoop = c.hasRunLoop;
+        CVST3PlugEditor* const view = MakeView(&failing);
+        if (c.hasFrame)
+            view->setFrame(&host);
+        EXPECT_EQ(view->attached(MakeHostWindow(), c.type), c.expected);
+        EXPECT_FALSE(failing.isVisible);
+        EXPECT_FALSE(failing.isOpen);
+        // Nothing of the view stays with the host's loop.
+        EXPECT_TRUE(host.runLoop.events.empty());
+        EXPECT_TRUE(host.runLoop.timers.empty());
+        view->release();
+    }
+}
+
+TEST_F(VST3PlugEditorTest, SizeAskedBeforeAttachingOpensTheGUIHidden)
+{
+    CVST3PlugEditor* const view = MakeView(&gui);
+    EXPECT_EQ(view->getSize(nullptr), Steinberg::kResultFalse);
+    Steinberg::ViewRect size(5, 5, 5, 5);
+    ASSERT_EQ(view->getSize(&size), Steinberg::kResultOk);
+    EXPECT_EQ(size.left, 0);
+    EXPECT_EQ(size.top, 0);
+    EXPECT_EQ(size.right, 320);
+    EXPECT_EQ(size.bottom, 200);
+    EXPECT_NE(gui.parent, Platform::kNoWindow);
+    EXPECT_FALSE(Platform::IsWindowVisible(gui.parent));
+    EXPECT_FALSE(gui.isVisible);
+    view->release();
+
+    CVST3PlugEditor* const withoutGUI = MakeView(nullptr);
+    EXPECT_EQ(withoutGUI->getSize(&size), Steinberg::kResultFalse);
+    withoutGUI->release();
+}
+
+TEST_F(VST3PlugEditorTest, GUISizeChangesReachTheFrameOnceSet)
+{
+    CVST3PlugEditor* const view = MakeView(&gui);
+    // Opened (hidden) by the size query, as hosts do before attaching.
+    Steinberg::ViewRect size;
+    ASSERT_EQ(view->getSize(&size), Steinberg::kResultOk);
+    gui.Resize({400, 250});
+    EXPECT_TRUE(frame.resizes.empty());
+    view->setFrame(&frame);
+    gui.Resize({500, 300});
+    ASSERT_EQ(frame.resizes.size(), 1u);
+    EXPECT_EQ(frame.resizes[0].left, 0);
+    EXPECT_EQ(frame.resizes[0].top, 0);
+    EXPECT_EQ(frame.resizes[0].right, 500);
+    EXPECT_EQ(frame.resizes[0].bottom, 300);
+    view->release();
+    // The view no longer listens.
+    gui.Resize({600, 300});
+    EXPECT_EQ(frame.resizes.size(), 1u);
+}
+
+TEST_F(VST3PlugEditorTest, RemovedThenAttachedElsewhereReopensThere)
+{
+    CVST3PlugEditor* const view = MakeView(&gui);
+    view->setFrame(&frame);
+    void* const first = MakeHostWindow();
+    ASSERT_EQ(view->attached(first, "X11EmbedWindowID"), Steinberg::kResultOk);
+    EXPECT_EQ(gui.parent, WrapPlugEditorTestParent(reinterpret_cast<std::uintptr_t>(first)));
+    EXPECT_TRUE(gui.isVisible);
+    EXPECT_FALSE(frame.runLoop.events.empty());
+    EXPECT_EQ(view->removed(), Steinberg::kResultOk);
+    EXPECT_FALSE(gui.isOpen);
+    EXPECT_TRUE(frame.runLoop.events.empty());
+    EXPECT_TRUE(frame.runLoop.timers.empty());
+
+    void* const second = MakeHostWindow();
+    gui.calls.clear();
+    ASSERT_EQ(view->attached(second, "X11EmbedWindowID"), Steinberg::kResultOk);
+    EXPECT_EQ(gui.parent, WrapPlugEditorTestParent(reinterpret_cast<std::uintptr_t>(second)));
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"Open", "SetVisible(true)"}));
+    EXPECT_EQ(view->removed(), Steinberg::kResultOk);
+    view->release();
+}
+
+TEST_F(VST3PlugEditorTest, ReferencesAndInterfaces)
+{
+    CVST3PlugEditor* const view = MakeView(&gui);
+    EXPECT_EQ(component.refs, 2);
+    void* asked = nullptr;
+    ASSERT_EQ(view->queryInterface(Steinberg::IPlugView::iid, &asked), Steinberg::kResultOk);
+    EXPECT_EQ(asked, static_cast<Steinberg::IPlugView*>(view));
+    ASSERT_EQ(view->queryInterface(Steinberg::FUnknown::iid, &asked), Steinberg::kResultOk);
+    EXPECT_EQ(view->queryInterface(Steinberg::IPlugFrame::iid, &asked), Steinberg::kNoInterface);
+    EXPECT_EQ(asked, nullptr);
+    EXPECT_EQ(view->release(), 2u);
+    EXPECT_EQ(view->release(), 1u);
+    EXPECT_EQ(view->canResize(), Steinberg::kNotImplemented);
+    EXPECT_EQ(view->onSize(nullptr), Steinberg::kNotImplemented);
+    EXPECT_EQ(view->release(), 0u);
+    EXPECT_EQ(component.refs, 1);
+}
+
+TEST_F(VST3PlugEditorTest, TheControllerMakesAnEditorViewOnlyOverAGUI)
+{
+    const Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    ASSERT_TRUE(home.IsReady());
+    const Mirren::Audio::Plugin::CPackageInfo package("Halvern Audio", "VX Corvex Test", "View");
+    for (const bool hasGUI : {true, false})
+    {
+        SCOPED_TRACE(hasGUI ? "with GUI" : "without GUI");
+        Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
+        params.core = new CVST3TestCore(ETestLayouts::kChoice);
+        params.packageInfo = &package;
+        auto* const instanceGUI = hasGUI ? new CPluginGUIDouble() : nullptr;
+        params.gui = instanceGUI;
+        auto* const plug = new CVST3Plug(params);
+        ASSERT_EQ(plug->initialize(nullptr), Steinberg::kResultOk);
+        CVST3Controller& controller = plug->GetController();
+        EXPECT_EQ(controller.createView("other"), nullptr);
+        EXPECT_EQ(controller.createView(nullptr), nullptr);
+        Steinberg::IPlugView* const view = controller.createView("editor");
+        EXPECT_EQ(view != nullptr, hasGUI);
+        if (view != nullptr)
+        {
+            Steinberg::ViewRect size;
+            EXPECT_EQ(view->getSize(&size), Steinberg::kResultOk);
+            EXPECT_EQ(size.right, 320);
+            EXPECT_EQ(view->release(), 0u);
+            EXPECT_FALSE(instanceGUI->isOpen);
+        }
+        plug->terminate();
+        EXPECT_EQ(plug->release(), 0u);
+    }
+}
+
+} // namespace MirrenExt::VST3Plugin::Testing
