@@ -611,6 +611,11 @@ public:
     // TEXT: a literal "value", or the model string "string_id" (bound at link time) when it is
     // given and not empty.
     bool StartText(const CAttributes& attributes);
+    // TEXT_FIELD: the model string "string_id", editable, counted as a capture source of the skin.
+    bool StartTextField(const CAttributes& attributes);
+    // TOOLTIP: the model string "string_id" or the literal "text" as one more tip of the current
+    // tooltip (unless "shared" is false), else a tooltip of its own that becomes current.
+    bool StartTooltip(const CAttributes& attributes);
     // IMAGE: the picture of "image", natural, tiled ("repeat") or stretched ("stretch").
     bool StartImage(const CAttributes& attributes);
     // LOAD_FONT: the font file "file" (relative to the skin) for this process while the skin is

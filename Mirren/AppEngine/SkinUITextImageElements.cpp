@@ -7,13 +7,17 @@
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/MessageLog.h"
+#include "Mirren/DataModel/CaptureText.h"
+#include "Mirren/DataModel/Controls/StringControl.h"
 #include "Mirren/DataModel/Controls/StringViewer.h"
+#include "Mirren/DataModel/GUIWidgets/GUIStringEditableViewer.h"
 #include "Mirren/DataModel/GUIWidgets/GUIStringViewer.h"
 #include "Mirren/Graphics/ImageGraphics.h"
 #include "Mirren/Graphics/SharedImageResource.h"
 #include "Mirren/Graphics/TextDrawer.h"
 #include "Mirren/GUI/LightWidgets/BitmapLightWidget.h"
 #include "Mirren/GUI/LightWidgets/TextLightWidget.h"
+#include "Mirren/GUI/Widgets/Tooltip.h"
 
 #include <memory>
 
@@ -60,6 +64,56 @@ bool CSkinUIElementsHandler::StartText(const CAttributes& attributes)
     const bool isAdded =
         AddLightWidget(widget, attributes, false, false, isWidthGiven, isHeightGiven, true);
     return isDrawerApplied && isAdded;
+}
+
+bool CSkinUIElementsHandler::StartTextField(const CAttributes& attributes)
+{
+    PushTextState(attributes, false);
+    auto* const text = new DataModel::GUIWidgets::CGUIStringEditableViewer(nullptr, true, false);
+    DataModel::Controls::CStringControl& control = text->GetStringControl();
+    // Queued even without the attribute: an editable text bound to nothing fails the link.
+    AddConnectCommand("string_id", &control, attributes, nullptr);
+    const bool isDrawerApplied = ApplyTextDrawerAttributes(text->GetTextDrawer(), attributes);
+    bool isWidthGiven = false;
+    bool isHeightGiven = false;
+    ApplyTextWidgetSize(text->GetTextDrawer(), attributes, isWidthGiven, isHeightGiven);
+    const bool isAdded =
+        AddLightWidget(text, attributes, true, false, isWidthGiven, isHeightGiven, true);
+    if (skinUI != nullptr)
+        skinUI->AddCaptureSource(&control);
+    return isDrawerApplied && isAdded;
+}
+
+bool CSkinUIElementsHandler::StartTooltip(const CAttributes& attributes)
+{
+    const int style = attributes.IsValue("tip_style", "balloon") ? 1 : 0;
+    std::unique_ptr<GUI::Widgets::CTooltipBase::TextValue> text;
+    if (attributes.GetValue("string_id") != nullptr)
+    {
+        auto viewer = std::make_unique<DataModel::Controls::CStringViewer>();
+        AddConnectCommand("string_id", viewer.get(), attributes, nullptr);
+        text = std::move(viewer);
+    }
+    else
+    {
+        text = std::make_unique<DataModel::CCaptureText>(attributes.GetValue("text"));
+    }
+
+    const CSkinWidgetLevel& level = GetCurrentLevel();
+    if (level.tooltip != nullptr && level.lightParent != nullptr && !attributes.IsFalse("shared"))
+    {
+        // The tooltip owns the text from now on.
+        (void)level.tooltip->AddArea(level.lightParent, text.release(), true);
+        return true;
+    }
+
+    auto* const tooltip = new GUI::Widgets::CTooltipBase(text.release(), style, true);
+    if (skinUI != nullptr)
+        skinUI->AddOwnedSystemObject(tooltip);
+    ApplyTooltipAttributes(*tooltip, attributes);
+    QueueOpenWidget(tooltip);
+    (void)widgetLevels.SetCurrentTooltip(tooltip);
+    return true;
 }
 
 bool CSkinUIElementsHandler::StartImage(const CAttributes& attributes)

@@ -6,11 +6,14 @@
 #include "Mirren/AppEngine/PrivateFontFiles.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/DataModel/CaptureString.h"
+#include "Mirren/DataModel/Controls/StringControl.h"
 #include "Mirren/DataModel/Controls/StringViewer.h"
+#include "Mirren/DataModel/GUIWidgets/GUIStringEditableViewer.h"
 #include "Mirren/DataModel/GUIWidgets/GUIStringViewer.h"
 #include "Mirren/Graphics/ImageGraphics.h"
 #include "Mirren/GUI/LightWidgets/BitmapLightWidget.h"
 #include "Mirren/GUI/LightWidgets/TextLightWidget.h"
+#include "Mirren/GUI/Widgets/Tooltip.h"
 #include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 
@@ -129,6 +132,61 @@ TEST_F(SkinUITextImageElementsTest, AStringIdNamingNothingFailsTheLink)
 {
     (void)BuildElementWidget<CGUIStringViewer>(&CSkinUIElementsHandler::StartText,
                                                BuilderAttributes({{"string_id", "nowhere"}}));
+    EXPECT_FALSE(handler.GetModelFactory().BuildModel());
+}
+
+TEST_F(SkinUITextImageElementsTest, ATextFieldIsBoundWritableAtLink)
+{
+    auto* const title = new DataModel::Objects::CCaptureString("Title");
+    ASSERT_TRUE(Model().AddString("title", title, nullptr, true));
+    bool result = false;
+    auto* const field = BuildElementWidget<DataModel::GUIWidgets::CGUIStringEditableViewer>(
+        &CSkinUIElementsHandler::StartTextField, BuilderAttributes({{"string_id", "title"}}),
+        &result);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(field->GetStringControl().GetWritableString(), nullptr);
+    EXPECT_TRUE(handler.GetModelFactory().BuildModel());
+    EXPECT_NE(field->GetStringControl().GetWritableString(), nullptr);
+}
+
+TEST_F(SkinUITextImageElementsTest, ATextFieldWithoutStringIdFailsTheLink)
+{
+    bool result = false;
+    auto* const field = BuildElementWidget<DataModel::GUIWidgets::CGUIStringEditableViewer>(
+        &CSkinUIElementsHandler::StartTextField, BuilderAttributes({{"value", "x"}}), &result);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(result);
+    EXPECT_FALSE(handler.GetModelFactory().BuildModel());
+}
+
+TEST_F(SkinUITextImageElementsTest, TooltipsOfOneWidgetShareAControlUnlessTold)
+{
+    auto* const title = new DataModel::Objects::CCaptureString("Title");
+    ASSERT_TRUE(Model().AddString("title", title, nullptr, true));
+    ASSERT_TRUE(handler.StartWidget(BuilderAttributes({})));
+    ASSERT_EQ(handler.GetCurrentLevel().tooltip, nullptr);
+    EXPECT_TRUE(handler.StartTooltip(BuilderAttributes({{"text", "First"}})));
+    GUI::Widgets::CTooltipBase* const first = handler.GetCurrentLevel().tooltip;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetAreaCount(), 0);
+    EXPECT_TRUE(handler.StartTooltip(BuilderAttributes({{"string_id", "title"}})));
+    EXPECT_EQ(handler.GetCurrentLevel().tooltip, first);
+    EXPECT_EQ(first->GetAreaCount(), 1);
+    EXPECT_TRUE(handler.StartTooltip(BuilderAttributes({{"text", "Own"}, {"shared", "false"}})));
+    GUI::Widgets::CTooltipBase* const own = handler.GetCurrentLevel().tooltip;
+    EXPECT_NE(own, nullptr);
+    EXPECT_NE(own, first);
+    EXPECT_EQ(first->GetAreaCount(), 1);
+    handler.OnWidgetEnd();
+    EXPECT_TRUE(handler.GetModelFactory().BuildModel());
+}
+
+TEST_F(SkinUITextImageElementsTest, ATooltipStringIdNamingNothingFailsTheLink)
+{
+    ASSERT_TRUE(handler.StartWidget(BuilderAttributes({})));
+    EXPECT_TRUE(handler.StartTooltip(BuilderAttributes({{"string_id", "nowhere"}})));
+    handler.OnWidgetEnd();
     EXPECT_FALSE(handler.GetModelFactory().BuildModel());
 }
 
