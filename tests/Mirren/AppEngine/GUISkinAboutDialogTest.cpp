@@ -6,10 +6,13 @@
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/ProductInfo.h"
+#include "Platform/Headless/Capture.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Window.h"
+#include "tests/Support/ImageCompare.h"
 #include "tests/Support/ModalLoopSteps.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,6 +127,32 @@ TEST_F(GUISkinAboutDialogTest, TheWindowFitsItsSkin)
     dialog.GetSkinWidget().SetSize({240, 130});
     Platform::Headless::Pump();
     EXPECT_EQ(dialog.GetClientSize(), Core::C2DSize(240, 130));
+}
+
+// The open window shows its skin over the whole client area, as its reference shows.
+TEST_F(GUISkinAboutDialogTest, TheOpenWindowLooksAsItsReference)
+{
+    CGUISkinAboutDialog dialog(kAboutSkin.c_str(), 1.0);
+    dialog.SetProductInfo(DataModel::Objects::CProductInfo("Vendor", "Corvex", "1", "", ""));
+    bool isCaptured = false;
+    const std::vector<Corvex::Testing::CModalStep> steps = {
+        [&isCaptured](Platform::WindowHandle native)
+        {
+            cairo_surface_t* const capture = Platform::Headless::Capture(native);
+            EXPECT_TRUE(Corvex::Testing::MatchesReference(capture, "skins/about/about-window.png",
+                                                          {8, 0.002}));
+            cairo_surface_destroy(capture);
+            isCaptured = true;
+        },
+        [&dialog](Platform::WindowHandle)
+        {
+            if (DataModel::Objects::IConstAction* const close = FindCloseAction(dialog))
+                close->Execute();
+        },
+    };
+    EXPECT_TRUE(Corvex::Testing::RunWithModalSteps(
+        dialog, steps, [&dialog]() { return dialog.RunModal(nullptr); }));
+    EXPECT_TRUE(isCaptured);
 }
 
 // A skin that fails to load (or a missing file) refuses the window: no native window, no loop,
