@@ -613,6 +613,8 @@ public:
     bool StartText(const CAttributes& attributes);
     // TEXT_FIELD: the model string "string_id", editable, counted as a capture source of the skin.
     bool StartTextField(const CAttributes& attributes);
+    // TEXT_EDIT_BOX: a native edit box writing the model string "string_id".
+    bool StartTextEditBox(const CAttributes& attributes);
     // TOOLTIP: the model string "string_id" or the literal "text" as one more tip of the current
     // tooltip (unless "shared" is false), else a tooltip of its own that becomes current.
     bool StartTooltip(const CAttributes& attributes);

@@ -58,7 +58,7 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
         {"svg", nullptr, nullptr},
         {"TEXT", &H::StartText, &H::OnWidgetEnd},
         {"TEXT_FIELD", &H::StartTextField, &H::OnWidgetEnd},
-        {"TEXT_EDIT_BOX", nullptr, &H::OnWidgetEnd},
+        {"TEXT_EDIT_BOX", &H::StartTextEditBox, &H::OnWidgetEnd},
         {"IMAGE", &H::StartImage, &H::OnWidgetEnd},
         {"IMAGE_PARAM_BUTTON", &H::StartImageParamButton, &H::OnWidgetEnd},
         {"IMAGE_PARAM_TOGGLE_SWITCH", &H::StartImageParamToggleSwitch, &H::OnWidgetEnd},

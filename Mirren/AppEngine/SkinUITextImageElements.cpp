@@ -12,6 +12,7 @@
 #include "Mirren/DataModel/Controls/StringViewer.h"
 #include "Mirren/DataModel/GUIWidgets/GUIStringEditableViewer.h"
 #include "Mirren/DataModel/GUIWidgets/GUIStringViewer.h"
+#include "Mirren/DataModel/GUIWidgets/GUISysStringEditBox.h"
 #include "Mirren/Graphics/ImageGraphics.h"
 #include "Mirren/Graphics/SharedImageResource.h"
 #include "Mirren/Graphics/TextDrawer.h"
@@ -82,6 +83,18 @@ bool CSkinUIElementsHandler::StartTextField(const CAttributes& attributes)
     if (skinUI != nullptr)
         skinUI->AddCaptureSource(&control);
     return isDrawerApplied && isAdded;
+}
+
+bool CSkinUIElementsHandler::StartTextEditBox(const CAttributes& attributes)
+{
+    PushTextState(attributes, false);
+    auto* const box = new DataModel::GUIWidgets::CGUISysStringEditBox(nullptr);
+    DataModel::Controls::CStringControl& control = box->GetStringControl();
+    AddConnectCommand("string_id", &control, attributes, nullptr);
+    const bool isAdded = ApplyTextEditBoxAttributes(*box, attributes);
+    if (skinUI != nullptr)
+        skinUI->AddCaptureSource(&control);
+    return isAdded;
 }
 
 bool CSkinUIElementsHandler::StartTooltip(const CAttributes& attributes)

@@ -10,6 +10,7 @@
 #include "Mirren/DataModel/Controls/StringViewer.h"
 #include "Mirren/DataModel/GUIWidgets/GUIStringEditableViewer.h"
 #include "Mirren/DataModel/GUIWidgets/GUIStringViewer.h"
+#include "Mirren/DataModel/GUIWidgets/GUISysStringEditBox.h"
 #include "Mirren/Graphics/ImageGraphics.h"
 #include "Mirren/GUI/LightWidgets/BitmapLightWidget.h"
 #include "Mirren/GUI/LightWidgets/TextLightWidget.h"
@@ -157,6 +158,29 @@ TEST_F(SkinUITextImageElementsTest, ATextFieldWithoutStringIdFailsTheLink)
         &CSkinUIElementsHandler::StartTextField, BuilderAttributes({{"value", "x"}}), &result);
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(result);
+    EXPECT_FALSE(handler.GetModelFactory().BuildModel());
+}
+
+TEST_F(SkinUITextImageElementsTest, AnEditBoxIsBoundWritableAtLinkAndNeedsItsString)
+{
+    auto* const title = new DataModel::Objects::CCaptureString("Title");
+    ASSERT_TRUE(Model().AddString("title", title, nullptr, true));
+    bool result = false;
+    auto* const box = BuildElementWidget<DataModel::GUIWidgets::CGUISysStringEditBox>(
+        &CSkinUIElementsHandler::StartTextEditBox, BuilderAttributes({{"string_id", "title"}}),
+        &result);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(box->GetStringControl().GetWritableString(), nullptr);
+    EXPECT_TRUE(handler.GetModelFactory().BuildModel());
+    EXPECT_NE(box->GetStringControl().GetWritableString(), nullptr);
+}
+
+TEST_F(SkinUITextImageElementsTest, AnEditBoxWithoutStringIdFailsTheLink)
+{
+    auto* const box = BuildElementWidget<DataModel::GUIWidgets::CGUISysStringEditBox>(
+        &CSkinUIElementsHandler::StartTextEditBox, BuilderAttributes({}));
+    ASSERT_NE(box, nullptr);
     EXPECT_FALSE(handler.GetModelFactory().BuildModel());
 }
 
