@@ -311,5 +311,18 @@ TEST_F(SkinUITextImageElementsTest, ALoadedFontIsTakenAwayWithTheSkin)
     EXPECT_EQ(RemovePrivateFontFile(path.c_str()), 0);
 }
 
+TEST_F(SkinUITextImageElementsTest, TheElementsAreKnownToTheFullPass)
+{
+    WriteHalvesPng(PathOf("halves.png"));
+    handler.RegisterElementHandlers();
+    parser.SetRootElementName(nullptr);
+    EXPECT_TRUE(parser.ParseString("<SKIN><WIDGET><TEXT value='a'/><IMAGE image='halves.png'/>"
+                                   "<TOOLTIP text='tip'/></WIDGET>"
+                                   "<LOAD_FONT file='none.ttf' ignore_missing='true'/></SKIN>"));
+    for (const char* name : {"TEXT", "IMAGE", "TOOLTIP", "LOAD_FONT"})
+        EXPECT_EQ(CountLogged(2, std::string("Skipping '") + name + "': unknown tag"), 0u)
+            << name;
+}
+
 } // namespace
 } // namespace Mirren::AppEngine
