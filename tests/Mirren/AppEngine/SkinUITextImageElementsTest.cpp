@@ -61,6 +61,19 @@ protected:
 
     [[nodiscard]] std::string PathOf(const char* name) const { return (folder / name).string(); }
 
+    // An editable text element, whose start handler must succeed.
+    template<typename TWidget>
+    TWidget* BuildEditableText(
+        bool (CSkinUIElementsHandler::*start)(const Containers::IConstNamedAttributes&),
+        CAttributeList attributes)
+    {
+        bool result = false;
+        TWidget* const widget = BuildElementWidget<TWidget>(start, BuilderAttributes(attributes),
+                                                            &result);
+        EXPECT_TRUE(result);
+        return widget;
+    }
+
     std::filesystem::path folder;
 };
 
@@ -136,51 +149,36 @@ TEST_F(SkinUITextImageElementsTest, AStringIdNamingNothingFailsTheLink)
     EXPECT_FALSE(handler.GetModelFactory().BuildModel());
 }
 
-TEST_F(SkinUITextImageElementsTest, ATextFieldIsBoundWritableAtLink)
+TEST_F(SkinUITextImageElementsTest, EditableTextsAreBoundWritableAtLink)
 {
     auto* const title = new DataModel::Objects::CCaptureString("Title");
     ASSERT_TRUE(Model().AddString("title", title, nullptr, true));
-    bool result = false;
-    auto* const field = BuildElementWidget<DataModel::GUIWidgets::CGUIStringEditableViewer>(
-        &CSkinUIElementsHandler::StartTextField, BuilderAttributes({{"string_id", "title"}}),
-        &result);
+    auto* const field = BuildEditableText<DataModel::GUIWidgets::CGUIStringEditableViewer>(
+        &CSkinUIElementsHandler::StartTextField, {{"string_id", "title"}});
+    auto* const box = BuildEditableText<DataModel::GUIWidgets::CGUISysStringEditBox>(
+        &CSkinUIElementsHandler::StartTextEditBox, {{"string_id", "title"}});
     ASSERT_NE(field, nullptr);
-    EXPECT_TRUE(result);
+    ASSERT_NE(box, nullptr);
     EXPECT_EQ(field->GetStringControl().GetWritableString(), nullptr);
+    EXPECT_EQ(box->GetStringControl().GetWritableString(), nullptr);
     EXPECT_TRUE(handler.GetModelFactory().BuildModel());
     EXPECT_NE(field->GetStringControl().GetWritableString(), nullptr);
+    EXPECT_NE(box->GetStringControl().GetWritableString(), nullptr);
 }
 
 TEST_F(SkinUITextImageElementsTest, ATextFieldWithoutStringIdFailsTheLink)
 {
-    bool result = false;
-    auto* const field = BuildElementWidget<DataModel::GUIWidgets::CGUIStringEditableViewer>(
-        &CSkinUIElementsHandler::StartTextField, BuilderAttributes({{"value", "x"}}), &result);
-    ASSERT_NE(field, nullptr);
-    EXPECT_TRUE(result);
+    EXPECT_NE(BuildEditableText<DataModel::GUIWidgets::CGUIStringEditableViewer>(
+                  &CSkinUIElementsHandler::StartTextField, {{"value", "x"}}),
+              nullptr);
     EXPECT_FALSE(handler.GetModelFactory().BuildModel());
-}
-
-TEST_F(SkinUITextImageElementsTest, AnEditBoxIsBoundWritableAtLinkAndNeedsItsString)
-{
-    auto* const title = new DataModel::Objects::CCaptureString("Title");
-    ASSERT_TRUE(Model().AddString("title", title, nullptr, true));
-    bool result = false;
-    auto* const box = BuildElementWidget<DataModel::GUIWidgets::CGUISysStringEditBox>(
-        &CSkinUIElementsHandler::StartTextEditBox, BuilderAttributes({{"string_id", "title"}}),
-        &result);
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(result);
-    EXPECT_EQ(box->GetStringControl().GetWritableString(), nullptr);
-    EXPECT_TRUE(handler.GetModelFactory().BuildModel());
-    EXPECT_NE(box->GetStringControl().GetWritableString(), nullptr);
 }
 
 TEST_F(SkinUITextImageElementsTest, AnEditBoxWithoutStringIdFailsTheLink)
 {
-    auto* const box = BuildElementWidget<DataModel::GUIWidgets::CGUISysStringEditBox>(
-        &CSkinUIElementsHandler::StartTextEditBox, BuilderAttributes({}));
-    ASSERT_NE(box, nullptr);
+    EXPECT_NE(BuildEditableText<DataModel::GUIWidgets::CGUISysStringEditBox>(
+                  &CSkinUIElementsHandler::StartTextEditBox, {}),
+              nullptr);
     EXPECT_FALSE(handler.GetModelFactory().BuildModel());
 }
 
