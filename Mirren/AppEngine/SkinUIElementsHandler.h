@@ -24,6 +24,12 @@ class CTableLayoutCell;
 class ITableLayoutRow;
 } // namespace Mirren::Layout
 
+namespace Mirren::Core
+{
+template<typename T>
+class TIConstValue;
+} // namespace Mirren::Core
+
 namespace Mirren::GUI
 {
 class IResourcesManager;
@@ -618,6 +624,10 @@ public:
     // TOOLTIP: the model string "string_id" or the literal "text" as one more tip of the current
     // tooltip (unless "shared" is false), else a tooltip of its own that becomes current.
     bool StartTooltip(const CAttributes& attributes);
+    // Takes a tooltip text and makes it one more tip of the current widget's tooltip (unless
+    // "shared" is false), else the text of a tooltip of its own that the skin owns, queued to
+    // open and made current.
+    void AttachTooltipText(Core::TIConstValue<const char*>* text, const CAttributes& attributes);
     // IMAGE: the picture of "image", natural, tiled ("repeat") or stretched ("stretch").
     bool StartImage(const CAttributes& attributes);
     // LOAD_FONT: the font file "file" (relative to the skin) for this process while the skin is

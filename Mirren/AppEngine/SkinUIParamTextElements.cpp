@@ -108,25 +108,10 @@ bool CSkinUIElementsHandler::StartParamTextEditBox(const CAttributes& attributes
 
 bool CSkinUIElementsHandler::StartParamTooltip(const CAttributes& attributes)
 {
-    const int style = attributes.IsValue("tip_style", "balloon") ? 1 : 0;
     auto viewer = std::make_unique<DataModel::Controls::CParamTextViewer>();
     AddConnectCommand("param_id", viewer.get(), attributes, nullptr);
     const bool result = modelFactory.ReadDataToText(viewer->GetConverter(), attributes, "");
-
-    const CSkinWidgetLevel& level = GetCurrentLevel();
-    if (level.tooltip != nullptr && level.lightParent != nullptr && !attributes.IsFalse("shared"))
-    {
-        // The tooltip owns the viewer from now on.
-        level.tooltip->AddArea(level.lightParent, viewer.release(), true);
-        return result;
-    }
-
-    auto* const tooltip = new GUI::Widgets::CTooltipBase(viewer.release(), style, true);
-    if (skinUI != nullptr)
-        skinUI->AddOwnedSystemObject(tooltip);
-    ApplyTooltipAttributes(*tooltip, attributes);
-    QueueOpenWidget(tooltip);
-    (void)widgetLevels.SetCurrentTooltip(tooltip);
+    AttachTooltipText(viewer.release(), attributes);
     return result;
 }
 

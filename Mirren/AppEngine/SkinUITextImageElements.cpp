@@ -99,7 +99,6 @@ bool CSkinUIElementsHandler::StartTextEditBox(const CAttributes& attributes)
 
 bool CSkinUIElementsHandler::StartTooltip(const CAttributes& attributes)
 {
-    const int style = attributes.IsValue("tip_style", "balloon") ? 1 : 0;
     std::unique_ptr<GUI::Widgets::CTooltipBase::TextValue> text;
     if (attributes.GetValue("string_id") != nullptr)
     {
@@ -112,21 +111,28 @@ bool CSkinUIElementsHandler::StartTooltip(const CAttributes& attributes)
         text = std::make_unique<DataModel::CCaptureText>(attributes.GetValue("text"));
     }
 
+    AttachTooltipText(text.release(), attributes);
+    return true;
+}
+
+void CSkinUIElementsHandler::AttachTooltipText(Core::TIConstValue<const char*>* text,
+                                               const CAttributes& attributes)
+{
     const CSkinWidgetLevel& level = GetCurrentLevel();
     if (level.tooltip != nullptr && level.lightParent != nullptr && !attributes.IsFalse("shared"))
     {
         // The tooltip owns the text from now on.
-        (void)level.tooltip->AddArea(level.lightParent, text.release(), true);
-        return true;
+        (void)level.tooltip->AddArea(level.lightParent, text, true);
+        return;
     }
 
-    auto* const tooltip = new GUI::Widgets::CTooltipBase(text.release(), style, true);
+    const int style = attributes.IsValue("tip_style", "balloon") ? 1 : 0;
+    auto* const tooltip = new GUI::Widgets::CTooltipBase(text, style, true);
     if (skinUI != nullptr)
         skinUI->AddOwnedSystemObject(tooltip);
     ApplyTooltipAttributes(*tooltip, attributes);
     QueueOpenWidget(tooltip);
     (void)widgetLevels.SetCurrentTooltip(tooltip);
-    return true;
 }
 
 bool CSkinUIElementsHandler::StartImage(const CAttributes& attributes)

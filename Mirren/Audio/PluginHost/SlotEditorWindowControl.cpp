@@ -1,6 +1,7 @@
 #include "Mirren/Audio/PluginHost/SlotEditorWindowControl.h"
 
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
+#include "Mirren/Audio/PluginHost/SlotNameDisplay.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Lock.h"
 #include "Mirren/DataModel/CaptureObject.h"
@@ -10,7 +11,6 @@
 #include "Mirren/GUI/Widget.h"
 #include "Mirren/GUI/Window.h"
 
-#include <string>
 #include <utility>
 
 namespace Mirren::Audio::PluginHost
@@ -119,9 +119,8 @@ void CSlotEditorWindowControl::OpenEditorWindow()
     if (customName != nullptr && customName->GetValue() != nullptr &&
         customName->GetValue()[0] != '\0')
     {
-        const std::string prefix =
-            std::string(displayPrefix.c_str()) + customName->GetValue() + " / ";
-        window->SetTitlePrefix(prefix.c_str());
+        window->SetTitlePrefix(
+            SlotEditorTitlePrefix(displayPrefix, customName->GetValue()).c_str());
     }
     window->SetVisible(IsAlive());
 }
