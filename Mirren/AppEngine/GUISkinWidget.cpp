@@ -495,4 +495,13 @@ void CGUISkinWidget::OnDestroy(const GUI::IEvent& event)
     CLightWidgetAdapter::OnDestroy(event);
 }
 
+void CGUISkinWidget::OnOwnerChange(const GUI::IEvent& event)
+{
+    CLightWidgetAdapter::OnOwnerChange(event);
+    if (GetTopWindow() == Platform::kNoWindow)
+        return;
+    SetWindowOpacity(windowOpacity);
+    RunOpenList();
+}
+
 } // namespace Mirren::AppEngine

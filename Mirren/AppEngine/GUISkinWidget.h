@@ -201,6 +201,9 @@ public:
     void ApplyState(CModelState& state);
 
     [[nodiscard]] CGUISkinData& GetSkinData() { return skinData; }
+    // The skins' builder: its handler holds the custom elements and the model factory the
+    // custom action types of the skins this widget loads.
+    [[nodiscard]] CSkinUIFactory& GetUIFactory() { return factory; }
     [[nodiscard]] CInternalSkinLightWidget& GetInternalLightWidget() { return internalWidget; }
     [[nodiscard]] const CModelState& GetKeptState() const { return keptState; }
     [[nodiscard]] CoreUtilities::CMemMessageLog& GetMessageLog() { return messageLog; }
@@ -248,6 +251,9 @@ public:
     // Window events.
     bool OnCreate(const GUI::IWindowCreateEvent& event) override;
     void OnDestroy(const GUI::IEvent& event) override;
+    // The widget moved to another top-level window: that window takes the skin's opacity, and
+    // what the skin left to open now has a place to open in.
+    void OnOwnerChange(const GUI::IEvent& event) override;
 
     // Run by the plug-in GUI after a preset load, in this order, and handed to the plug-in
     // objects it registers in the skin model.

@@ -13,6 +13,8 @@
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Input.h"
 #include "Platform/Keyboard.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Messages.h"
 #include "Platform/Mouse.h"
 #include "Platform/Paint.h"
 #include "Platform/Styles.h"
@@ -278,6 +280,30 @@ TEST_F(GUISkinWidgetTest, WindowOpacityNeverReachesFullTransparency)
     EXPECT_EQ(changed.count, 2);
     EXPECT_EQ(widget.GetWindowOpacity(), 1.0);
     widget.GetOpacityChangedEventProvider().RemoveListener(changed);
+}
+
+// Moved into another top-level window, the widget gives that window the skin's opacity.
+TEST_F(GUISkinWidgetTest, AnotherTopLevelWindowTakesTheSkinsOpacity)
+{
+    ASSERT_TRUE(widget.Load(kSkinWidgetGainSkin, 1.0, false));
+    ASSERT_TRUE(Show());
+    widget.SetWindowOpacity(0.0);
+    CSkinWidgetTestWindow other;
+    ASSERT_TRUE(other.Create(Platform::kNoWindow));
+    std::uint8_t alpha = 255;
+    EXPECT_FALSE(Platform::GetLayeredWindowAttributes(other.GetNativeHandle(), nullptr, &alpha,
+                                                      nullptr) &&
+                 alpha < 255);
+
+    GUI::Reparent(widget.GetNativeHandle(), other.GetNativeHandle());
+    (void)Platform::SendMessage(widget.GetNativeHandle(), Platform::Msg::Null, 0, 0);
+    ASSERT_TRUE(Platform::GetLayeredWindowAttributes(other.GetNativeHandle(), nullptr, &alpha,
+                                                     nullptr));
+    EXPECT_NEAR(alpha / 255.0, 35.5 / 255.0, 1.0 / 255.0);
+    EXPECT_EQ(widget.GetWindowOpacity(), 0.0);
+    EXPECT_TRUE(widget.IsAlive());
+    widget.Destroy();
+    other.Destroy();
 }
 
 // A right click runs the skin's command, else the default one; control and a left click count
