@@ -634,6 +634,39 @@ public:
     // loaded. No widget level.
     bool StartLoadFont(const CAttributes& attributes);
 
+    // Nine-slice boxes, inline SVG pictures and script canvases
+    // IMAGE_GROUP_BOX: a frame of the nine pictures "image" + "_top_left" ... "_bottom_right";
+    // "stretch" stretches the edges and the centre instead of tiling them.
+    bool StartImageGroupBox(const CAttributes& attributes);
+    // svg: records the element's content and keeps its attributes for OnSvgEnd. No prologue.
+    bool StartSvg(const CAttributes& attributes);
+    // The end of svg: the recorded markup drawn by a light widget, with "<id>.innerSVG" and
+    // "<id>.currentcolor" when referred to. False when nothing was recorded.
+    bool OnSvgEnd();
+    // CANVAS: a light widget drawn by the script "render_script" of the skin's script engine.
+    // Without an engine, a message and nothing built (true).
+    bool StartCanvas(const CAttributes& attributes);
+
+    // UI collections and custom elements
+    // The ends of COLLECTION and FOREACH in the UI (their starts are the model factory's, which
+    // record the content): a UI item factory over the recording, starting from the current
+    // state, handed to the collection the start opened. True.
+    bool OnCollectionEnd();
+    bool OnForEachEnd();
+    // The pre-pass of a custom element's widget attributes: the ids they refer to. True.
+    bool PreParseCustomWidgetAttributes(const CAttributes& attributes);
+
+    // Sub-skins
+    // TAVML_WIDGET: the WIDGET steps, then a sub-skin widget that loads "src" (else
+    // "innerTAVML") at the end of the pass, its model objects and, when "persistent", its
+    // persistent value "<id>.persistent_data". TAVML_WINDOW: the same inside a window of its own.
+    bool StartSubSkinWidget(const CAttributes& attributes);
+    bool StartSubSkinWindow(const CAttributes& attributes);
+    // Their pre-pass: the drag and drop ids, then the ids the sub-skin refers to, which the
+    // enclosing model builds. False when the sub-skin's pre-pass failed.
+    bool OnPrePassSubSkinWidget(const CAttributes& attributes);
+    bool OnPrePassSubSkinWindow(const CAttributes& attributes);
+
 private:
     struct CFontEntry
     {
@@ -736,6 +769,13 @@ private:
     // keys, the item texts, the wheel, the binding and the display description.
     template<typename TMenuButton>
     bool ApplyParamMenuButtonAttributes(TMenuButton& button, const CAttributes& attributes);
+    // Nine-slice boxes, inline SVG pictures and script canvases
+    // The attributes svg keeps for its end, recorded with its content.
+    Containers::CNamedAttributes svgAttributes;
+    // UI collections and custom elements
+    // The recording of the element just ended turned into a UI item factory for the pending
+    // COLLECTION (or FOREACH with isForEach).
+    bool AttachUICollectionItems(bool isForEach);
 };
 
 } // namespace Mirren::AppEngine
