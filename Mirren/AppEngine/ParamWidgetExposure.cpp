@@ -197,8 +197,9 @@ bool ExposeViewerConfigValues(CSkinModelFactory& factory, const IConstNamedAttri
 bool ExposeCurveOrientation(CSkinModelFactory& factory, const IConstNamedAttributes& attributes,
                             const char* prefix, DataModel::Controls::ICurveViewer& viewer)
 {
+    // Vertical only when asked for by the exact word: a graph draws its input across by default.
     const char* const orientation = attributes.GetValue("orientation");
-    viewer.SetVertical(orientation == nullptr || std::string(orientation) != "horizontal");
+    viewer.SetVertical(orientation != nullptr && std::string(orientation) == "vertical");
     const std::string name = std::string(prefix != nullptr ? prefix : "") + "orientation";
     const Core::CCharString id = GetExposedValueId(attributes, name.c_str());
     if (!IsExposedValueReferred(factory, id))

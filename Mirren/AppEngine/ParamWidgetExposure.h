@@ -56,8 +56,8 @@ bool ExposeViewerConfigValues(CSkinModelFactory& factory,
                               const Containers::IConstNamedAttributes& attributes,
                               const char* prefix, DataModel::Controls::IParamViewerConfig& config);
 
-// Applies the element's "orientation" ("vertical" when absent, else vertical unless
-// "horizontal") to viewer, then exposes prefix + "orientation" as a boolean over
+// Applies the element's "orientation" to viewer (vertical only when it is exactly "vertical",
+// horizontal when absent), then exposes prefix + "orientation" as a boolean over
 // "horizontal;vertical".
 bool ExposeCurveOrientation(CSkinModelFactory& factory,
                             const Containers::IConstNamedAttributes& attributes, const char* prefix,

@@ -136,11 +136,13 @@ TEST_F(ParamWidgetExposureTest, TheCurveOrientationIsAppliedThenExposed)
 {
     DataModel::Controls::CCurveViewer viewer;
     Refer({"c.orientation", "xy.x_curve.orientation"});
-    ASSERT_TRUE(ExposeCurveOrientation(*factory, Attributes({{"id", "c"}}), nullptr, viewer));
+    ASSERT_TRUE(ExposeCurveOrientation(
+        *factory, Attributes({{"id", "c"}, {"orientation", "vertical"}}), nullptr, viewer));
     EXPECT_TRUE(viewer.IsVertical());
     Param* const orientation = FindParam("c.orientation");
     ASSERT_NE(orientation, nullptr);
     EXPECT_EQ(orientation->GetInfo().GetType(), DataModel::Objects::kParamTypeBoolean);
+    EXPECT_EQ(orientation->GetValue(), 1.0);
     EXPECT_EQ(TextOf(orientation->GetInfo(), 0.0), "horizontal");
     EXPECT_EQ(TextOf(orientation->GetInfo(), 1.0), "vertical");
     orientation->SetValue(0.0);
@@ -152,6 +154,32 @@ TEST_F(ParamWidgetExposureTest, TheCurveOrientationIsAppliedThenExposed)
         horizontal));
     EXPECT_FALSE(horizontal.IsVertical());
     EXPECT_EQ(FindParam("xy.x_curve.orientation")->GetValue(), 0.0);
+}
+
+// Only the exact word turns a curve viewer upright; a viewer that starts upright is laid flat
+// when the attribute is absent.
+TEST_F(ParamWidgetExposureTest, OnlyTheExactWordVerticalTurnsTheCurveUpright)
+{
+    const struct
+    {
+        const char* orientation;
+        bool isVertical;
+    } kCases[] = {
+        {nullptr, false},       {"vertical", true}, {"horizontal", false},
+        {"Vertical", false},    {"", false},        {"1", false},
+    };
+    for (const auto& row : kCases)
+    {
+        SCOPED_TRACE(row.orientation != nullptr ? row.orientation : "(absent)");
+        DataModel::Controls::CCurveViewer viewer;
+        viewer.SetVertical(!row.isVertical);
+        ASSERT_TRUE(ExposeCurveOrientation(
+            *factory,
+            row.orientation != nullptr ? Attributes({{"orientation", row.orientation}})
+                                       : Attributes({}),
+            nullptr, viewer));
+        EXPECT_EQ(viewer.IsVertical(), row.isVertical);
+    }
 }
 
 TEST_F(ParamWidgetExposureTest, AButtonsLoopIsAppliedThenExposed)

@@ -201,6 +201,25 @@ TEST_F(SkinUIGraphElementsTest, ARulerExposesItsFontOnce)
     EXPECT_NE(ruler->GetRulerGraphics().GetFont(), nullptr);
 }
 
+// A curve graph draws its input across unless the skin says "vertical": an upright default
+// swapped the axes of every graph that left the attribute out.
+TEST_F(SkinUIGraphElementsTest, CurveGraphsLieFlatUnlessTheSkinSaysVertical)
+{
+    auto* const flat = BuildGraph<GraphWidgets::CGUICurveViewer>(
+        &CSkinUIElementsHandler::StartCurveGraph, BuilderAttributes({}));
+    auto* const upright = BuildGraph<GraphWidgets::CGUICurveViewer>(
+        &CSkinUIElementsHandler::StartCurveGraph, BuilderAttributes({{"orientation", "vertical"}}));
+    auto* const pair = BuildGraph<GraphWidgets::CXYCurvesViewer>(
+        &CSkinUIElementsHandler::StartXYCurvesGraph, BuilderAttributes({}));
+    ASSERT_NE(flat, nullptr);
+    ASSERT_NE(upright, nullptr);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_FALSE(flat->GetViewer().IsVertical());
+    EXPECT_TRUE(upright->GetViewer().IsVertical());
+    EXPECT_FALSE(pair->GetXViewer().IsVertical());
+    EXPECT_FALSE(pair->GetYViewer().IsVertical());
+}
+
 TEST_F(SkinUIGraphElementsTest, AGraphExposesItsExtraPixelsAtItsZoom)
 {
     Refer({"g.x_extra_pixels", "g.y_extra_pixels", "g.anti_alias", "z.x_extra_pixels"});
