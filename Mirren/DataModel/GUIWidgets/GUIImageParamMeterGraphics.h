@@ -42,6 +42,11 @@ public:
     // The strip at an image index (InactiveWidget::EStateValue); the drawer takes the image.
     // False, taking nothing, for an index outside the catalog or a null image.
     bool SetImage(int index, Graphics::ISharedImageResource* image);
+    // The strip at an image index; null for an empty slot or an index outside the catalog.
+    [[nodiscard]] Graphics::ISharedImageResource* GetImage(int index)
+    {
+        return filmStrip.GetImages().GetImage(index);
+    }
     // True (the default): frames from top to bottom; false: left to right.
     void SetVertical(bool isVertical) { filmStrip.SetVertical(isVertical); }
     // One frame of the largest strip, for the film strip and the drawer.

@@ -43,6 +43,11 @@ public:
     // The strip shown in a state (PushableWidget::EStateValue); the drawer takes the image. False,
     // taking nothing, for a state outside the five or a null image.
     bool SetImage(int stateIndex, Graphics::ISharedImageResource* image);
+    // The strip of a state; null for an empty slot or a state outside the five.
+    [[nodiscard]] Graphics::ISharedImageResource* GetImage(int stateIndex)
+    {
+        return filmStrip.GetImages().GetImage(stateIndex);
+    }
     // True (the default): frames from top to bottom; false: left to right.
     void SetVertical(bool isVertical) { filmStrip.SetVertical(isVertical); }
     // One frame of the largest strip.

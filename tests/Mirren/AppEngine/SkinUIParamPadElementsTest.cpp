@@ -225,6 +225,8 @@ TEST_F(SkinUIXYZPadElementsTest, PadLengthsFollowThePixelScaleFactor)
     EXPECT_EQ(range->GetValue(), 400.0);
     EXPECT_EQ(joystick->GetDrawer().GetHorizontalMargin(), 40);
     EXPECT_EQ(joystick->GetDrawer().GetVerticalMargin(), 0);
+    // The thumb keeps the width the skin gives at every scale.
+    EXPECT_EQ(joystick->GetDrawer().GetEffectiveThumbSize().width, 20);
 }
 
 TEST_F(SkinUIXYZPadElementsTest, AJoystickMarginsFallBackToMargin)

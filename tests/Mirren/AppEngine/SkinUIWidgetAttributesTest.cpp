@@ -13,6 +13,7 @@
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ModelObjectLookup.h"
+#include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/Graphics/CairoDrawSurface.h"
 #include "Mirren/Graphics/GraphicResourcesManager.h"
