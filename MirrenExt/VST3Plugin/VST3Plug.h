@@ -180,7 +180,7 @@ private:
     void RefreshParams();
     // Main thread: the program changes and preset steps MIDI asked for load their presets, and
     // the host reads the values they replaced before the command returns.
-    void RunHostRequests();
+    void RunHostRequests() override;
     // Main thread, after a host call that may have replaced values: the host hears of them
     // before the call returns.
     void TellHostOfReplacedValues();

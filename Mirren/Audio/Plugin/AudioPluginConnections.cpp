@@ -153,7 +153,7 @@ void CAudioPluginConnections::Connect(InputParamValues* inputs, const OutputPara
     record.presetsManager = &internals.GetPresets();
     record.dataPaths = &internals.GetStaticSettings().GetFilePaths();
     record.options = options;
-    record.periodicCommand = &internals.idleCommand;
+    record.periodicCommand = &internals.editorIdleCommand;
     record.customPropertyInitFactory = customPropInitFactory.get();
     if (core != nullptr && core->GetInternalState() != nullptr)
     {
@@ -215,7 +215,10 @@ void CAudioPluginInternalsBase::ConnectPluginObjects(InputParamValues* inputs,
     if (connections == nullptr)
         connections = std::make_unique<CAudioPluginConnections>(*this);
     const bool isConnecting = inputs != nullptr || outputs != nullptr;
-    // The instance model may hold the adapter's objects: it goes before they are disconnected.
+    // The editor and the instance model may hold the adapter's objects: they let go before the
+    // objects are disconnected.
+    if (gui != nullptr && !isConnecting)
+        gui->SetConnections(nullptr);
     if (pluginModel != nullptr && !isConnecting)
         pluginModel->SetConnections(nullptr);
     if (isConnecting)
@@ -224,9 +227,12 @@ void CAudioPluginInternalsBase::ConnectPluginObjects(InputParamValues* inputs,
         connections->Disconnect();
     ConnectParamValues(inputs, outputs);
     SetIdleNotifier(outputsUpdated);
-    // Loads the models with the filled record; no lock of the internals is held.
+    // Loads the models with the filled record, then hands it to the editor; no lock of the
+    // internals is held.
     if (pluginModel != nullptr && isConnecting)
         pluginModel->SetConnections(&connections->GetRecord());
+    if (gui != nullptr && isConnecting)
+        gui->SetConnections(&connections->GetRecord());
 }
 
 const CGUIConnections& CAudioPluginInternalsBase::GetGUIConnections() const noexcept

@@ -49,6 +49,8 @@ public:
     // its entries.
     void Disconnect() noexcept;
     [[nodiscard]] const CGUIConnections& GetRecord() const noexcept { return record; }
+    // The editor's view of the record (IPluginGUI::SetConnections takes it writable).
+    [[nodiscard]] CGUIConnections& GetRecord() noexcept { return record; }
 
 private:
     class CItemChangedCallback;

@@ -22,6 +22,7 @@
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/ParamSlopeLimits.h"
 #include "Mirren/Audio/Plugin/PluginCpuMeter.h"
+#include "Mirren/Audio/Plugin/PluginMainThreadInvoker.h"
 #include "Mirren/Core/Array.h"
 #include "Mirren/CoreUtilities/ConstVectorMux.h"
 #include "Mirren/DataModel/CurveInfo.h"
@@ -141,9 +142,11 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
                                                     options.defaultPresetMode);
     options.defaultPresetMode = presets->GetDefaultPresetMode();
     midiControl = std::make_unique<CAudioPluginMIDIControl>(*this);
+    mainThreadInvoker.reset(CreatePluginMainThreadInvoker());
     pluginModel.reset(CreateAudioPluginModel(params.modelCallback));
     stateModel = pluginModel.get();
     ConnectStateChanged(true);
+    AttachGUI();
     if (pluginModel != nullptr)
         pluginModel->GetStateChangedEvents().AddListener(stateChangedCommand);
     displayNames = std::make_unique<CAudioPluginDisplayNames>();
@@ -264,9 +267,8 @@ void CAudioPluginInternalsBase::StartTimers()
     if (HasPublishedInputs())
         hasHousekeepingTimer = loop.AddTimer(kHousekeepingPeriodMs, &housekeepingCommand);
     hasIdleTimer = loop.AddTimer(kIdlePeriodMs, &idleCommand);
-    // Otherwise the owner carries the requests out on its main thread.
-    if (!options.hostRequestsOnMainThread)
-        hasHostRequestTimer = loop.AddTimer(kHostRequestPeriodMs, &hostRequestCommand);
+    // Carries the requests out, or, when they belong to the editor's thread, posts them there.
+    hasHostRequestTimer = loop.AddTimer(kHostRequestPeriodMs, &hostRequestTimerCommand);
 }
 
 void CAudioPluginInternalsBase::ConnectStateChanged(bool connect)
@@ -299,12 +301,17 @@ void CAudioPluginInternalsBase::TearDown()
         if (hasIdleTimer)
             loop->RemoveTimer(&idleCommand, false);
         if (hasHostRequestTimer)
-            loop->RemoveTimer(&hostRequestCommand, false);
+            loop->RemoveTimer(&hostRequestTimerCommand, false);
         hasHousekeepingTimer = false;
         hasIdleTimer = false;
         hasHostRequestTimer = false;
     }
+    // What is still posted to the editor's thread is dropped unrun.
+    mainThreadInvokerReady.store(false);
+    mainThreadInvoker.reset();
     idleNotifier.store(nullptr);
+    // The editor lets go of the record before the objects it names are disconnected.
+    DetachGUI();
     // Stopped before the objects its instance model may use go; it runs on the shared thread,
     // so no lock of the internals is held here.
     if (pluginModel != nullptr)

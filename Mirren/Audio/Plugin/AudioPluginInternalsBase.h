@@ -37,6 +37,8 @@
 namespace Mirren::Audio::Plugin
 {
 
+class IPluginMainThreadInvoker;
+
 // Locks, taken in this order when nested: the presets' name lock, processingLock, inputsLock,
 // outputsLock, dspStateLock; no file is read or written under any of them.
 // The audio thread only tries them and skips its step when one is busy. Construction and
@@ -282,6 +284,25 @@ public:
     }
     [[nodiscard]] bool HasHousekeepingTimer() const noexcept { return hasHousekeepingTimer; }
 
+    // The invoker of the editor's thread, from the registered creator (PluginMainThreadInvoker.h);
+    // null when none is registered and after the teardown.
+    [[nodiscard]] IPluginMainThreadInvoker* GetMainThreadInvoker() const noexcept
+    {
+        return mainThreadInvoker.get();
+    }
+    // Whether the editor's idle command has run, which attaches the invoker to its thread.
+    [[nodiscard]] bool IsMainThreadInvokerStarted() const noexcept
+    {
+        return mainThreadInvokerStarted.load();
+    }
+
+protected:
+    // Not RT. Carries out a received program change and the preset and bank steps asked for
+    // (CAudioPluginMIDIControl::HandlePendingMIDIProgramChanges). With the option
+    // hostRequestsOnMainThread it runs on the editor's thread, where an adapter may also tell
+    // its host what changed.
+    virtual void RunHostRequests();
+
 private:
     friend class CAudioPluginStateSerializer;
     friend class CAudioPluginMIDIControl;
@@ -306,7 +327,20 @@ private:
     void OnAudioIOConfigurationChanged();
     void ApplyPendingIOConfiguration();
     void RunIdleHousekeeping();
-    void RunHostRequests();
+    // The editor's side (AudioPluginInternalsGUI.cpp): the GUI connected to the state-changed
+    // event and the state, the editor's idle command, and the work the two options hand to the
+    // editor's thread.
+    void AttachGUI();
+    void DetachGUI() noexcept;
+    void OnEditorIdle();
+    void OnHousekeepingTimer();
+    void OnHostRequestTimer();
+    void RunPostedHostRequests();
+    void RunPostedPurge();
+    // Frees the replaced input values nobody holds: strings, curves and surfaces; custom
+    // properties.
+    void PurgePlainInputs();
+    void PurgeCustomProperties();
     void ApplyIOConfiguration(DSP::CFilterInitConfig& record);
     void InitializeCore(double rate, const DSP::CFilterInitConfig& record);
     // Caller holds the processing lock: the core reset under the outputs lock and, with an
@@ -351,11 +385,25 @@ private:
     std::unique_ptr<CPluginCpuMeter> cpuMeter;
     CSharedMessageLoopThread messageLoopThread;
     Core::TCommand<CAudioPluginInternalsBase> housekeepingCommand{
-        this, &CAudioPluginInternalsBase::RunInputsHousekeeping};
+        this, &CAudioPluginInternalsBase::OnHousekeepingTimer};
     Core::TCommand<CAudioPluginInternalsBase> idleCommand{this,
                                                           &CAudioPluginInternalsBase::OnIdleTimer};
+    Core::TCommand<CAudioPluginInternalsBase> hostRequestTimerCommand{
+        this, &CAudioPluginInternalsBase::OnHostRequestTimer};
+    // The editor's: run on its timers, posted to its thread.
+    Core::TCommand<CAudioPluginInternalsBase> editorIdleCommand{
+        this, &CAudioPluginInternalsBase::OnEditorIdle};
     Core::TCommand<CAudioPluginInternalsBase> hostRequestCommand{
-        this, &CAudioPluginInternalsBase::RunHostRequests};
+        this, &CAudioPluginInternalsBase::RunPostedHostRequests};
+    Core::TCommand<CAudioPluginInternalsBase> purgeCustomPropertiesCommand{
+        this, &CAudioPluginInternalsBase::RunPostedPurge};
+    std::unique_ptr<IPluginMainThreadInvoker> mainThreadInvoker;
+    // Set by the editor's first idle run; ready once the invoker is attached to its thread.
+    std::atomic<bool> mainThreadInvokerStarted{false};
+    std::atomic<bool> mainThreadInvokerReady{false};
+    // A posted command waits in the invoker's queue: posted again only once it has run.
+    std::atomic<bool> hostRequestPosted{false};
+    std::atomic<bool> purgePosted{false};
     Core::TCommand<CAudioPluginInternalsBase> ioConfigurationCommand{
         this, &CAudioPluginInternalsBase::OnAudioIOConfigurationChanged};
     Core::TCommand<CAudioPluginInternalsBase> stateChangedCommand{

@@ -218,9 +218,19 @@ bool CAudioPluginInternalsBase::UpdateOutputs(bool wait)
 
 void CAudioPluginInternalsBase::RunInputsHousekeeping()
 {
+    PurgePlainInputs();
+    PurgeCustomProperties();
+}
+
+void CAudioPluginInternalsBase::PurgePlainInputs()
+{
     PurgeAll(*inputStrings);
     PurgeAll(*inputCurves);
     PurgeAll(*inputSurfaces);
+}
+
+void CAudioPluginInternalsBase::PurgeCustomProperties()
+{
     PurgeAll(*inputCustomProperties);
 }
 
