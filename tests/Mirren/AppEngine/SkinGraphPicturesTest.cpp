@@ -1,8 +1,12 @@
-// Colour maps and 3D views of whole skins, loaded in a skin widget in a headless window and
-// compared in pixels with the reference pictures in tests/fixtures/skins/graphs.
+// Graph, scale, colour-map and 3D view elements of whole skins, loaded in a skin widget in a
+// headless window and compared in pixels with the reference pictures in
+// tests/fixtures/skins/graphs.
 #include "Mirren/AppEngine/GUISkinWidget.h"
 
+#include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/GUI/TopLevelWindow.h"
+#include "Mirren/Runtime/TypedObjectLookup.h"
 #include "Platform/Headless/Capture.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Paint.h"
@@ -11,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -37,6 +42,39 @@ struct CGraphPictureRelease
 };
 using CGraphPicture = std::unique_ptr<cairo_surface_t, CGraphPictureRelease>;
 
+// The red, green and blue of a pixel (the pictures are opaque).
+std::uint32_t GraphPictureColor(const CGraphPicture& picture, int x, int y)
+{
+    return Corvex::Testing::ReadImageWord(picture.get(), x, y) & 0xFFFFFFu;
+}
+
+// The first row from the top whose pixel in the column is not the white background; -1 if none.
+int FirstDrawnGraphPictureRow(const CGraphPicture& picture, int column)
+{
+    const int height = cairo_image_surface_get_height(picture.get());
+    for (int row = 0; row < height; ++row)
+    {
+        if (GraphPictureColor(picture, column, row) != 0xFFFFFFu)
+            return row;
+    }
+    return -1;
+}
+
+// How many separate runs of drawn (not white) pixels a row holds: one per line crossing it.
+int DrawnGraphPictureRuns(const CGraphPicture& picture, int row)
+{
+    const int width = cairo_image_surface_get_width(picture.get());
+    int runs = 0;
+    bool isInRun = false;
+    for (int column = 0; column < width; ++column)
+    {
+        const bool isDrawn = GraphPictureColor(picture, column, row) != 0xFFFFFFu;
+        runs += isDrawn && !isInRun ? 1 : 0;
+        isInRun = isDrawn;
+    }
+    return runs;
+}
+
 // A skin of the pictures' size on white, with a model and the given user interface.
 std::string GraphPictureSkin(const std::string& model, const std::string& content)
 {
@@ -52,7 +90,11 @@ struct CGraphPictureCase
 };
 
 constexpr const char* kGraphPictureModel =
-    "<FORMULA_SURFACE id='plane' formula='x + y' x_max='1' y_max='1' z_max='2'/>";
+    "<FORMULA_CURVE id='rise' formula='x' x_max='1' y_max='1'/>"
+    "<FORMULA_SURFACE id='plane' formula='x + y' x_max='1' y_max='1' z_max='2'/>"
+    "<PARAM id='gain' min='-10' max='10' unit='dB'/>"
+    "<PARAM id='time' max='1' unit='s'/>"
+    "<REQUIRED_OBJECTS object_ids='history.paused'/>";
 
 class SkinGraphPicturesTest : public ::testing::Test
 {
@@ -69,19 +111,47 @@ protected:
         Platform::Headless::Reset();
     }
 
-    // Loads the skin in a shown window and returns what the window presents; null on failure.
-    CGraphPicture Picture(const std::string& skin)
+    // Loads the skin and shows it in the window; false on failure.
+    bool Show(const std::string& skin)
     {
         widget.SetShowMessages(false);
         const bool isLoaded = widget.Load(skin.c_str(), 1.0, false);
         EXPECT_TRUE(isLoaded) << skin;
         EXPECT_EQ(widget.GetMessageLog().GetTotalCount(), 0u) << skin;
         if (!isLoaded || !window.Create(Platform::kNoWindow) || !widget.CreateInWindow(&window))
-            return nullptr;
+            return false;
         Platform::Headless::Pump();
+        return true;
+    }
+
+    // What the shown window presents once it has painted.
+    CGraphPicture Capture()
+    {
         Platform::UpdateWindow(window.GetNativeHandle());
         Platform::Headless::Pump();
         return CGraphPicture(Platform::Headless::Capture(window.GetNativeHandle()));
+    }
+
+    // Loads the skin in a shown window and returns what the window presents; null on failure.
+    CGraphPicture Picture(const std::string& skin)
+    {
+        return Show(skin) ? Capture() : nullptr;
+    }
+
+    // Runs the virtual clock in steps of the window timers' period, serving them each time.
+    static void RunGraphPictureClock(int steps, int stepMs)
+    {
+        for (int step = 0; step < steps; ++step)
+        {
+            Platform::Headless::AdvanceClock(stepMs);
+            Platform::Headless::Pump();
+        }
+    }
+
+    ISkinModel::Param* FindGraphPictureParam(const char* id)
+    {
+        return widget.GetSkinData().GetSkinModel()->GetObjects().GetTypedObject<ISkinModel::Param>(
+            id, false);
     }
 
     // Each case in a fresh window over the same model.
@@ -114,6 +184,149 @@ protected:
     CGUISkinWidget widget;
     CGraphPictureWindow window;
 };
+
+// A rising line, the same curve as a bar every ten pixels, and the area under it filled.
+TEST_F(SkinGraphPicturesTest, ACurveGraphInEachStyle)
+{
+    const std::string graph =
+        "<CURVE_GRAPH curve_id='rise' width='160' height='100' color='#0000FF' line_width='2' ";
+    const CGraphPictureCase cases[] = {
+        {"curve", graph + "graph_style='curve'/>", "skins/graphs/curve-graph-curve.png"},
+        {"bargraph", graph + "graph_style='bargraph' sample_rate='0.1'/>",
+         "skins/graphs/curve-graph-bargraph.png"},
+        {"filled", graph + "graph_style='filled'/>", "skins/graphs/curve-graph-filled.png"},
+    };
+    ExpectGraphPictures(cases, std::size(cases));
+}
+
+// The curve y = x rises from the bottom left to the top right in every style, as the graph
+// lies flat by default; reversing one axis makes it fall, and standing the graph upright puts
+// the input down the height and the values across, so that it also runs from the top left.
+TEST_F(SkinGraphPicturesTest, ACurveGraphRisesWithItsCurve)
+{
+    struct CCase
+    {
+        const char* attributes;
+        bool isRising;
+    };
+    const CCase cases[] = {
+        {"", true},
+        {"graph_style='bargraph'", true},
+        {"graph_style='filled'", true},
+        {"x_reverse='1'", false},
+        {"y_reverse='1'", false},
+        {"x_reverse='1' y_reverse='1'", true},
+        {"orientation='vertical'", false},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.attributes);
+        const CGraphPicture picture = Picture(GraphPictureSkin(
+            kGraphPictureModel, std::string("<CURVE_GRAPH curve_id='rise' width='160' "
+                                            "height='100' color='#0000FF' ") +
+                                    test.attributes + "/>"));
+        ASSERT_NE(picture, nullptr);
+        const int left = FirstDrawnGraphPictureRow(picture, 4);
+        const int right = FirstDrawnGraphPictureRow(picture, kGraphPictureWidth - 5);
+        ASSERT_NE(left, -1);
+        ASSERT_NE(right, -1);
+        if (test.isRising)
+        {
+            EXPECT_GT(left, kGraphPictureHeight - 10);
+            EXPECT_LT(right, 10);
+        }
+        else
+        {
+            EXPECT_LT(left, 10);
+            EXPECT_GT(right, kGraphPictureHeight - 10);
+        }
+        Reopen();
+    }
+}
+
+// Main lines in green every quarter of each range, one grey subdivision between them and the
+// origins in red: nine lines cross a row between the horizontal ones.
+TEST_F(SkinGraphPicturesTest, AGridWithSubdivisions)
+{
+    const CGraphPictureCase cases[] = {
+        {"grid",
+         "<GRID x_param_info_id='time.info' y_param_info_id='gain.info' width='160' "
+         "height='100' x_positions_count='5' y_positions_count='5' color='#00A000' "
+         "subdiv_color='#A0A0A0' origin_color='#FF0000' origin_line_width='2' "
+         "x_subdiv_count='1' y_subdiv_count='1'/>",
+         "skins/graphs/grid-subdivisions.png"},
+    };
+    ExpectGraphPictures(cases, std::size(cases));
+    const CGraphPicture picture = Picture(GraphPictureSkin(kGraphPictureModel, cases[0].content));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(DrawnGraphPictureRuns(picture, 80), 9);
+}
+
+// The labels of a description at both ends and the middle, centred on their places inside the
+// margins: along the width, then along the height.
+TEST_F(SkinGraphPicturesTest, RulersBothWays)
+{
+    const CGraphPictureCase cases[] = {
+        {"horizontal",
+         "<RULER param_info_id='gain.info' positions_count='3' width='160' height='30' "
+         "h_margin='25' color='#000000' font_size='10' text_h_align='center'/>",
+         "skins/graphs/ruler-horizontal.png"},
+        {"vertical",
+         "<RULER param_info_id='gain.info' positions_count='5' orientation='vertical' "
+         "width='60' height='100' v_margin='8' color='#000000' font_size='10' "
+         "text_v_align='center'/>",
+         "skins/graphs/ruler-vertical.png"},
+    };
+    ExpectGraphPictures(cases, std::size(cases));
+}
+
+// A second of the curve's history after 600 ms on the virtual clock: the newest columns at the
+// right, from black at the bottom (input 0, value 0) to red at the top; the older part empty.
+TEST_F(SkinGraphPicturesTest, ACurveOverTimeAfterTheClockRan)
+{
+    ASSERT_TRUE(Show(GraphPictureSkin(
+        kGraphPictureModel, "<CURVE_OVER_TIME_COLOR_MAP curve_id='rise' width='160' "
+                            "height='100' duration_ms='1000' low_color='#000000' "
+                            "high_color='#FF0000'/>")));
+    RunGraphPictureClock(12, 50);
+    const CGraphPicture picture = Capture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(Corvex::Testing::MatchesReference(
+        picture.get(), "skins/graphs/curve-over-time-color-map.png"));
+    EXPECT_EQ(GraphPictureColor(picture, 10, 50), 0xFFFFFFu);
+    EXPECT_EQ(FirstDrawnGraphPictureRow(picture, 150), 0);
+}
+
+// Paused by the skin, the map writes nothing while the clock runs; ".paused" at 0 lets it run
+// and at 1 freezes its picture again.
+TEST_F(SkinGraphPicturesTest, ACurveOverTimePausedAndResumedThroughItsValue)
+{
+    ASSERT_TRUE(Show(GraphPictureSkin(
+        kGraphPictureModel, "<CURVE_OVER_TIME_COLOR_MAP id='history' curve_id='rise' "
+                            "width='160' height='100' duration_ms='1000' paused='1' "
+                            "low_color='#000000' high_color='#FF0000'/>")));
+    ISkinModel::Param* const paused = FindGraphPictureParam("history.paused");
+    ASSERT_NE(paused, nullptr);
+    EXPECT_EQ(paused->GetValue(), 1.0);
+    RunGraphPictureClock(12, 50);
+    const CGraphPicture still = Capture();
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(FirstDrawnGraphPictureRow(still, 150), -1);
+
+    paused->SetValue(0.0);
+    RunGraphPictureClock(12, 50);
+    const CGraphPicture running = Capture();
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(FirstDrawnGraphPictureRow(running, 150), 0);
+    EXPECT_EQ(FirstDrawnGraphPictureRow(running, 10), -1);
+
+    paused->SetValue(1.0);
+    RunGraphPictureClock(12, 50);
+    const CGraphPicture frozen = Capture();
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_TRUE(Corvex::Testing::MatchesReference(
+        frozen.get(), "skins/graphs/curve-over-time-color-map.png"));
+}
 
 // A surface from blue (low, bottom left) to yellow (high, top right).
 TEST_F(SkinGraphPicturesTest, ASurfaceColourMap)
