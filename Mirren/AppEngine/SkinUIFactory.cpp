@@ -28,6 +28,7 @@ CSkinUIFactory::CSkinUIFactory(Core::IMessageLog* log, CSkinParser* parser, ISki
     : log(log), parser(parser), host(host),
       handler(log, parser, host != nullptr ? host->GetSkinUI() : nullptr, resources, parentSkinUI)
 {
+    handler.SetCustomWidgetBuilder(&customWidgets);
     Reset();
     RegisterSkinHandlers();
     handler.RegisterElementHandlers();

@@ -3,6 +3,7 @@
 // end, and the element handler that builds everything in between. Parse thread only.
 #pragma once
 
+#include "Mirren/AppEngine/SkinUICustomWidgetBuilder.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
 namespace Mirren::Core
@@ -82,6 +83,8 @@ private:
     bool secondCellLevel = false;
     bool secondWidgetLevel = false;
     CSkinUIElementsHandler handler;
+    // What the application's custom elements build through, over the handler.
+    CSkinUICustomWidgetBuilder customWidgets{handler};
 };
 
 } // namespace Mirren::AppEngine
