@@ -60,6 +60,22 @@ int FirstDrawnGraphPictureRow(const CGraphPicture& picture, int column)
     return -1;
 }
 
+// How many rows hold drawn (not white) pixels: the height of what is drawn.
+int DrawnGraphPictureRows(const CGraphPicture& picture)
+{
+    const int width = cairo_image_surface_get_width(picture.get());
+    const int height = cairo_image_surface_get_height(picture.get());
+    int rows = 0;
+    for (int row = 0; row < height; ++row)
+    {
+        bool isDrawn = false;
+        for (int column = 0; column < width && !isDrawn; ++column)
+            isDrawn = GraphPictureColor(picture, column, row) != 0xFFFFFFu;
+        rows += isDrawn ? 1 : 0;
+    }
+    return rows;
+}
+
 // How many separate runs of drawn (not white) pixels a row holds: one per line crossing it.
 int DrawnGraphPictureRuns(const CGraphPicture& picture, int row)
 {
@@ -94,7 +110,7 @@ constexpr const char* kGraphPictureModel =
     "<FORMULA_SURFACE id='plane' formula='x + y' x_max='1' y_max='1' z_max='2'/>"
     "<PARAM id='gain' min='-10' max='10' unit='dB'/>"
     "<PARAM id='time' max='1' unit='s'/>"
-    "<REQUIRED_OBJECTS object_ids='history.paused'/>";
+    "<REQUIRED_OBJECTS object_ids='history.paused;scale.font_size'/>";
 
 class SkinGraphPicturesTest : public ::testing::Test
 {
@@ -278,6 +294,27 @@ TEST_F(SkinGraphPicturesTest, RulersBothWays)
          "skins/graphs/ruler-vertical.png"},
     };
     ExpectGraphPictures(cases, std::size(cases));
+}
+
+// The ruler's font size, written through its value, redraws every label at the new size.
+TEST_F(SkinGraphPicturesTest, ARulersFontSizeValueRedrawsItsLabels)
+{
+    ASSERT_TRUE(Show(GraphPictureSkin(
+        kGraphPictureModel, "<RULER id='scale' param_info_id='gain.info' positions_count='3' "
+                            "width='160' height='60' h_margin='25' color='#000000' "
+                            "font_size='10' text_h_align='center'/>")));
+    ISkinModel::Param* const size = FindGraphPictureParam("scale.font_size");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->GetValue(), 10.0);
+    const CGraphPicture small = Capture();
+    ASSERT_NE(small, nullptr);
+    const int smallRows = DrawnGraphPictureRows(small);
+    EXPECT_GT(smallRows, 5);
+
+    size->SetValue(20.0);
+    const CGraphPicture large = Capture();
+    ASSERT_NE(large, nullptr);
+    EXPECT_GE(DrawnGraphPictureRows(large), 2 * smallRows - 2);
 }
 
 // A second of the curve's history after 600 ms on the virtual clock: the newest columns at the
