@@ -17,10 +17,12 @@
 //                    [--no-drift-comp] [--clock-skew PPM] [--block N] [--rcv-buffer FRAMES]
 //                    [--status-every S] [--nickname NAME]
 //                    [--realtime-priority P]
+//   corvex-vst3-host BUNDLE editor [--seconds S] [--parent XID]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S] [--max-rms-error E]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches
 //
 // --rt-watch with any of them runs it under the real-time watch (see RealTimeWatch.h).
+#include "tools/vst3-host/EditorSession.h"
 #include "tools/vst3-host/NamedParameters.h"
 #include "tools/vst3-host/NetworkDemo.h"
 #include "tools/vst3-host/NetworkPeer.h"
@@ -43,6 +45,7 @@
 
 namespace
 {
+using Corvex::VST3Host::CEditorOptions;
 using Corvex::VST3Host::CNetworkDemoOptions;
 using Corvex::VST3Host::CNetworkPeerOptions;
 using Corvex::VST3Host::COfflineOptions;
@@ -70,6 +73,7 @@ int Usage()
               << "\n       corvex-vst3-host BUNDLE receive OUT.wav "
               << Corvex::VST3Host::kReceiveUsage
               << "\n"
+                 "       corvex-vst3-host BUNDLE editor [--seconds S] [--parent XID]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]"
                  " [--max-rms-error E]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches\n"
@@ -79,6 +83,9 @@ int Usage()
                  " finds the lag and the longest run of identical frames, or with --max-rms-error the RMS"
                  " error after the lag, or with --stretches the silent gaps and each stretch of"
                  " sound's own lag\n"
+                 "editor opens the plug-in's editor on the X display of DISPLAY, in a window"
+                 " of its own or in the X window XID, until the window is closed or for S"
+                 " seconds\n"
                  "--automate moves a parameter (by its title; in demo, of instance A, B or C) at"
                  " every block, a triangle over its whole range every "
               << Corvex::VST3Host::CParameterSweep::kDefaultPeriodMs
@@ -216,6 +223,35 @@ bool ParseDemoOptions(int argc, char** argv, int first, CNetworkDemoOptions& opt
     }
     return true;
 }
+bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& options)
+{
+    for (int index = first; index < argc; ++index)
+    {
+        const std::string option = argv[index];
+        const bool hasValue = index + 1 < argc;
+        if (option == "--seconds" && hasValue)
+        {
+            if (!ParseDouble(argv[++index], 0.0, kLongestSeconds, options.seconds))
+                return false;
+        }
+        else if (option == "--parent" && hasValue)
+        {
+            // A window id as X tools print it: decimal or 0x hexadecimal.
+            const std::string value = argv[++index];
+            const bool isHex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+            const char* start = value.data() + (isHex ? 2 : 0);
+            const auto result =
+                std::from_chars(start, value.data() + value.size(), options.parent, isHex ? 16 : 10);
+            if (result.ec != std::errc() || result.ptr != value.data() + value.size() ||
+                options.parent == 0)
+                return false;
+        }
+        else
+            return false;
+    }
+    return true;
+}
+
 int RunCompare(int argc, char** argv)
 {
     double minSeconds = 1.0;
@@ -262,11 +298,14 @@ int main(int argc, char** argv)
     const bool isProcess = command == "process" && argc >= 5;
     const bool isDemo = command == "demo" && argc >= 5;
     CNetworkPeerOptions peerOptions;
+    CEditorOptions editorOptions;
+    const bool isEditor = command == "editor";
     const bool isSend = command == "send" && argc >= 4;
     const bool isReceive = command == "receive" && argc >= 4;
     if (!(command == "info" && argc == 3) && !(isProcess && ParseOptions(argc, argv, 5, options)) &&
         !(isDemo && ParseDemoOptions(argc, argv, 5, demoOptions)) &&
-        !((isSend || isReceive) && ParsePeerOptions(argc, argv, 4, isSend, peerOptions)))
+        !((isSend || isReceive) && ParsePeerOptions(argc, argv, 4, isSend, peerOptions)) &&
+        !(isEditor && ParseEditorOptions(argc, argv, 3, editorOptions)))
         return Usage();
     Corvex::VST3Host::CVST3Bundle bundle;
     std::string error;
@@ -287,6 +326,9 @@ int main(int argc, char** argv)
         return Corvex::VST3Host::RunNetworkReceive(receiver, argv[3], peerOptions, std::cout,
                                                    std::cerr);
     }
+    if (isEditor)
+        return Corvex::VST3Host::RunEditor(*bundle.GetFactory(), editorOptions, std::cout,
+                                           std::cerr);
     if (isDemo)
         return Corvex::VST3Host::RunNetworkDemo(*bundle.GetFactory(), argv[3], argv[4],
                                                 demoOptions, std::cout, std::cerr);

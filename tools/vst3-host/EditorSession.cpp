@@ -1,0 +1,211 @@
+// The editor command: an X window, a frame and a run loop of the host's, the view attached and
+// served until the time is up or the window closed.
+#include "tools/vst3-host/EditorSession.h"
+
+#include "tools/vst3-host/EditorFrame.h"
+#include "tools/vst3-host/EditorRunLoop.h"
+#include "tools/vst3-host/PluginInstance.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace Corvex::VST3Host
+{
+
+namespace
+{
+constexpr const char* kEditorViewName = "editor";
+constexpr const char* kEmbedPlatformType = "X11EmbedWindowID";
+// The longest single wait of the loop, so that the time limit is kept.
+constexpr int kLongestWaitMs = 100;
+
+// Closes the display when the session ends, however it ends.
+struct CDisplayCloser
+{
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+// Releases the view (removed first while attached) when the session ends.
+class CHeldView
+{
+public:
+    explicit CHeldView(Steinberg::IPlugView* view) : view(view) {}
+    CHeldView(const CHeldView&) = delete;
+    CHeldView& operator=(const CHeldView&) = delete;
+    ~CHeldView() { Release(); }
+
+    [[nodiscard]] Steinberg::IPlugView* Get() const noexcept { return view; }
+    void SetAttached(bool attached) noexcept { isAttached = attached; }
+    void Release()
+    {
+        if (view == nullptr)
+            return;
+        if (isAttached)
+            view->removed();
+        view->setFrame(nullptr);
+        view->release();
+        view = nullptr;
+        isAttached = false;
+    }
+
+private:
+    Steinberg::IPlugView* view;
+    bool isAttached = false;
+};
+
+// Whether the host's own window was closed: a delete request from the window manager or the
+// window destroyed. Takes every event of the host's connection.
+bool TakeCloseRequest(Display* display, Window window, Atom deleteWindow)
+{
+    bool isClosed = false;
+    while (XPending(display) > 0)
+    {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == ClientMessage && event.xclient.window == window &&
+            static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
+            isClosed = true;
+        if (event.type == DestroyNotify && event.xdestroywindow.window == window)
+            isClosed = true;
+    }
+    return isClosed;
+}
+} // namespace
+
+int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
+              std::ostream& out, std::ostream& err)
+{
+    // First: the plug-in may hold the loop and the frame until its instance is released.
+    Display* connection = nullptr;
+    Window window = 0;
+    bool ownsWindow = false;
+    CEditorRunLoop runLoop;
+    CEditorFrame frame(runLoop,
+                       [&connection, &window, &ownsWindow](int newWidth, int newHeight)
+                       {
+                           if (connection == nullptr)
+                               return false;
+                           if (ownsWindow)
+                               XResizeWindow(connection, window, static_cast<unsigned>(newWidth),
+                                             static_cast<unsigned>(newHeight));
+                           XFlush(connection);
+                           return true;
+                       });
+    Steinberg::TUID classId = {};
+    if (!FindEffectClass(factory, classId))
+    {
+        err << "the module has no audio effect class\n";
+        return 1;
+    }
+    CPluginInstance instance;
+    std::string error;
+    if (!instance.Create(factory, classId, error))
+    {
+        err << error << "\n";
+        return 1;
+    }
+    if (instance.GetController() == nullptr)
+    {
+        err << "the plug-in has no edit controller\n";
+        return 1;
+    }
+    CHeldView view(instance.GetController()->createView(kEditorViewName));
+    if (view.Get() == nullptr)
+    {
+        err << "the plug-in has no editor\n";
+        return 1;
+    }
+    if (view.Get()->isPlatformTypeSupported(kEmbedPlatformType) != Steinberg::kResultOk)
+    {
+        err << "the editor does not embed in X11 windows\n";
+        return 1;
+    }
+    const std::unique_ptr<Display, CDisplayCloser> display(XOpenDisplay(nullptr));
+    if (display == nullptr)
+    {
+        err << "cannot open the X display\n";
+        return 1;
+    }
+    Steinberg::ViewRect size;
+    if (view.Get()->getSize(&size) != Steinberg::kResultOk)
+        size = Steinberg::ViewRect(0, 0, 1, 1);
+    const int width = std::max(size.getWidth(), 1);
+    const int height = std::max(size.getHeight(), 1);
+
+    connection = display.get();
+    window = options.parent;
+    ownsWindow = window == 0;
+    Atom deleteWindow = XInternAtom(connection, "WM_DELETE_WINDOW", False);
+    if (ownsWindow)
+    {
+        const int screen = DefaultScreen(connection);
+        window = XCreateSimpleWindow(connection, RootWindow(connection, screen), 0, 0,
+                                     static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                     0, BlackPixel(connection, screen),
+                                     WhitePixel(connection, screen));
+        XStoreName(connection, window, "corvex-vst3-host editor");
+        XSetWMProtocols(connection, window, &deleteWindow, 1);
+        XSelectInput(connection, window, StructureNotifyMask);
+        XMapWindow(connection, window);
+    }
+    else
+        XSelectInput(connection, window, StructureNotifyMask);
+    XSync(connection, False);
+
+    view.Get()->setFrame(&frame);
+    if (view.Get()->attached(reinterpret_cast<void*>(window), kEmbedPlatformType) !=
+        Steinberg::kResultOk)
+    {
+        err << "the editor refuses the window\n";
+        view.Release();
+        if (ownsWindow)
+            XDestroyWindow(connection, window);
+        connection = nullptr;
+        return 1;
+    }
+    view.SetAttached(true);
+    if (view.Get()->getSize(&size) == Steinberg::kResultOk)
+        out << "editor attached: " << size.getWidth() << "x" << size.getHeight() << std::endl;
+    else
+        out << "editor attached" << std::endl;
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(options.seconds));
+    bool isClosed = false;
+    long long handlerCalls = 0;
+    while (!isClosed && (options.seconds <= 0.0 || Clock::now() < deadline))
+    {
+        int waitMs = kLongestWaitMs;
+        if (options.seconds > 0.0)
+            waitMs = static_cast<int>(std::clamp<long long>(
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count(), 0,
+                kLongestWaitMs));
+        // The host's own connection is read between the view's handlers.
+        XFlush(connection);
+        handlerCalls += runLoop.RunOnce(XPending(connection) > 0 ? 0 : waitMs);
+        isClosed = TakeCloseRequest(connection, window, deleteWindow);
+    }
+    view.Get()->removed();
+    view.SetAttached(false);
+    out << "editor removed after " << handlerCalls << " handler calls: "
+        << runLoop.GetHandlerCount() << " descriptors and "
+        << runLoop.GetTimerCount() << " timers still registered" << std::endl;
+    view.Release();
+    if (ownsWindow && !isClosed)
+        XDestroyWindow(connection, window);
+    XSync(connection, False);
+    connection = nullptr;
+    return 0;
+}
+
+} // namespace Corvex::VST3Host

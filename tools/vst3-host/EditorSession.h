@@ -1,0 +1,28 @@
+// The offline host's editor command: one instance's editor view attached to an X window of the
+// host's own (or one it is given), driven by the host's run loop for a while, then removed.
+#pragma once
+
+#include "pluginterfaces/base/ipluginbase.h"
+
+#include <iosfwd>
+
+namespace Corvex::VST3Host
+{
+
+struct CEditorOptions
+{
+    // How long the editor stays open; 0: until its window is closed.
+    double seconds = 0.0;
+    // The X window to embed the editor in; 0: a top-level window of the host's own.
+    unsigned long parent = 0;
+};
+
+// Creates an instance of the factory's first audio effect, asks its controller for the "editor"
+// view and attaches it on the display of DISPLAY. Prints "editor attached: WIDTHxHEIGHT" once the
+// view is attached and, after removed, how many handler calls the host's run loop made and how
+// many descriptors and timers are still registered with it. 0 on success; 1 with a message in err when the plug-in has no editor, the
+// display cannot be opened or the view refuses the window.
+[[nodiscard]] int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
+                            std::ostream& out, std::ostream& err);
+
+} // namespace Corvex::VST3Host
