@@ -2,6 +2,7 @@
 
 #include "Mirren/Audio/Plugin/AudioPluginDllFilePaths.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
+#include "Mirren/Audio/PluginGUI/CustomPluginGUI.h"
 #include "Mirren/System/FileSystem.h"
 
 namespace MirrenExt::VST3Plugin

@@ -2,7 +2,7 @@
 // may refuse), visibility, scale, and a size the test sets and announces as a resize request.
 #pragma once
 
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "Mirren/Audio/PluginGUI/CustomPluginGUI.h"
 #include "Mirren/Core/EventProvider.h"
 
 #include "Platform/Types.h"
@@ -13,9 +13,16 @@
 namespace Mirren::Audio::Plugin::Testing
 {
 
-class CPluginGUIDouble : public IPluginGUI
+class CPluginGUIDouble : public ICustomPluginGUI
 {
 public:
+    // The editor's extensions are not used through the double.
+    void RegisterCustomWidgetFactory(const char*, AppEngine::ICustomWidgetFactory*, bool) override {}
+    bool RegisterCustomActionFactory(const char*, AppEngine::ICustomActionFactory*, bool) override
+    {
+        return false;
+    }
+    void SetConstant(const char*, const char*) override {}
     void SetConnections(IPluginGUIConnections* newConnections) override
     {
         connections = newConnections;

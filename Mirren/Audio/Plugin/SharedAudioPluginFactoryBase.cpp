@@ -6,6 +6,7 @@
 #include "Mirren/Audio/Plugin/SharedAudioPluginFilePaths.h"
 #include "Mirren/Audio/Plugin/SharedAudioPluginInternals.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
+#include "Mirren/Audio/PluginGUI/CustomPluginGUI.h"
 #include "Mirren/Audio/PluginGUI/PluginGUI.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"

@@ -8,10 +8,11 @@
 namespace Mirren::Audio::Plugin
 {
 
-class IPluginGUI;
+class ICustomPluginGUI;
 
-// Returns a new skin editor owned by the caller, or null when it cannot make one.
-using AudioPluginSkinGUICreator = IPluginGUI* (*)();
+// Returns a new skin editor owned by the caller, or null when it cannot make one. Callers that
+// keep it as an IPluginGUI include CustomPluginGUI.h for the conversion.
+using AudioPluginSkinGUICreator = ICustomPluginGUI* (*)();
 
 namespace Detail
 {
@@ -27,7 +28,7 @@ inline AudioPluginSkinGUICreator SetAudioPluginSkinGUICreator(AudioPluginSkinGUI
 
 // A new skin editor from the registered creator, owned by the caller. Null while none is
 // registered: the plug-in is then built without an editor.
-[[nodiscard]] inline IPluginGUI* CreateAudioPluginSkinGUI()
+[[nodiscard]] inline ICustomPluginGUI* CreateAudioPluginSkinGUI()
 {
     const AudioPluginSkinGUICreator creator = Detail::skinGUICreator.load();
     return creator != nullptr ? creator() : nullptr;

@@ -110,6 +110,8 @@ public:
     // Asked by "Reload Skin": the next build reloads even an already loaded file.
     [[nodiscard]] bool TakeFullReload() noexcept;
     [[nodiscard]] bool IsReloadPending() const noexcept { return isReloadPending; }
+    // The editor's window is gone, and with it the reload posted to its thread.
+    void ClearReloadPending() noexcept { isReloadPending = false; }
     [[nodiscard]] const char* GetDataFolder() const noexcept { return dataFolder.c_str(); }
 
 private:

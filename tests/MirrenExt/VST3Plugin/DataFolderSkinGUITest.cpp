@@ -24,7 +24,7 @@ using Mirren::Audio::Plugin::IPluginGUI;
 
 int dataFolderSkinGUICreations = 0;
 
-IPluginGUI* CreateDataFolderTestSkinGUI()
+Mirren::Audio::Plugin::ICustomPluginGUI* CreateDataFolderTestSkinGUI()
 {
     ++dataFolderSkinGUICreations;
     return new Mirren::Audio::Plugin::Testing::CPluginGUIDouble();

@@ -8,6 +8,7 @@
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/Plugin/AudioPluginModelFactory.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/CaptureParam.h"

@@ -168,7 +168,7 @@ class CTestSkinGUI : public Audio::Plugin::Testing::CPluginGUIDouble
 {
 };
 
-Audio::Plugin::IPluginGUI* CreateTestSkinGUI()
+Audio::Plugin::ICustomPluginGUI* CreateTestSkinGUI()
 {
     return new CTestSkinGUI;
 }

@@ -1,0 +1,240 @@
+// The editor of a plug-in: a skin widget in the host's editor window, bound to the plug-in's
+// objects, with the choice of skin file, the zoom, the modified state of the current preset and
+// the per-instance GUI state saved with the plug-in state.
+#pragma once
+
+#include "Mirren/AppEngine/GUISkinWidget.h"
+#include "Mirren/Audio/PluginGUI/CustomPluginGUI.h"
+#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/PluginGUI/LoadPresetAction.h"
+#include "Mirren/Audio/PluginGUI/PluginSkinChoice.h"
+#include "Mirren/Core/CharString.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/Core/EventProvider.h"
+#include "Mirren/System/CriticalSection.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Mirren::System
+{
+class CTimerCommandAdapter;
+}
+
+namespace Mirren::Audio::Plugin
+{
+
+// Lives and works on the GUI thread of its skin widget. The host or the plug-in may call
+// SetConnections, Open, Close, DeactivateModel, ReactivateModel and DeSerialize from another
+// thread: they take the controller's lock, and while the editor window exists the last three
+// post their work to the GUI thread. Owned by whoever created it (through ICustomPluginGUI).
+class CAudioPluginSkinGUI : public virtual ICustomPluginGUI,
+                            public virtual IPresetFileLoader,
+                            private IPluginSkinChoiceHost
+{
+public:
+    CAudioPluginSkinGUI();
+    CAudioPluginSkinGUI(const CAudioPluginSkinGUI&) = delete;
+    CAudioPluginSkinGUI& operator=(const CAudioPluginSkinGUI&) = delete;
+    // Detaches from the plug-in (SetConnections with null), which closes and unloads the skin.
+    ~CAudioPluginSkinGUI() override;
+
+    // ICustomPluginGUI
+    void RegisterCustomWidgetFactory(const char* elementName,
+                                     AppEngine::ICustomWidgetFactory* factory,
+                                     bool owned) override;
+    // ICustomAppModel: action types of this editor's skins, and skin variables that every
+    // skin build defines in the order they were first set.
+    bool RegisterCustomActionFactory(const char* typeName, AppEngine::ICustomActionFactory* factory,
+                                     bool takeOwnership) override;
+    void SetConstant(const char* name, const char* value) override;
+
+    // IPluginGUI
+    void SetConnections(IPluginGUIConnections* connections) override;
+    [[nodiscard]] bool Open(Platform::WindowHandle parent) override;
+    void Close() override;
+    [[nodiscard]] bool SetScaleFactor(double scale) override;
+    void SetVisible(bool isVisible) override;
+    void SetRectangle(const Core::C2DRectangle& area) override;
+    [[nodiscard]] Core::C2DRectangle GetWindowRectangle() const override;
+    [[nodiscard]] Core::CCharString GetInfoText() const override { return {}; }
+    [[nodiscard]] Platform::WindowHandle GetNativeHandle() const override;
+    [[nodiscard]] Core::IEventProvider* GetResizeRequestEvent() override
+    {
+        return &resizeRequestEvent;
+    }
+    [[nodiscard]] Core::IEventProvider* GetGUIChangedEvent() override { return &guiChangedEvent; }
+    [[nodiscard]] GUI::ICreatableWidget* GetSkinWidget() override { return &skinWidget; }
+    [[nodiscard]] Core::IEventProvider* GetOpacityChangedEvent() override
+    {
+        return &skinWidget.GetOpacityChangedEventProvider();
+    }
+    void DeactivateModel() override;
+    void ReactivateModel() override;
+
+    // The GUI settings record and the skin's state.
+    [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    // Always true. From another thread while the window exists, the record is read at once and
+    // the skin's state applied later on the GUI thread.
+    [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
+
+    // IPresetFileLoader: loads a preset file through the presets manager without marking the
+    // preset modified; false without presets manager.
+    bool LoadPresetFile(const char* path, const char* context) override;
+
+    // The plug-in's skin choice: LoadSkin, ChooseSkinFile, the skin menu commands, the zoom.
+    [[nodiscard]] CPluginSkinChoice& GetSkinChoice() noexcept { return skinChoice; }
+    [[nodiscard]] AppEngine::CGUISkinWidget& GetGUISkinWidget() noexcept { return skinWidget; }
+    [[nodiscard]] const CGUIConnections& GetConnections() const noexcept { return connections; }
+    // Set by the hosted plug-in editor holder before it opens the editor: the skin's plug-in
+    // objects then re-read their values on every tick.
+    void SetHostedEditor(bool isHosted) noexcept { isHostedEditor = isHosted; }
+    [[nodiscard]] bool IsHostedEditor() const noexcept { return isHostedEditor; }
+    // Whether the current preset was changed by the user since it was loaded.
+    [[nodiscard]] bool IsPresetModified() const noexcept { return isModified; }
+    [[nodiscard]] Core::IEventProvider& GetModifiedEvent() noexcept { return modifiedEvent; }
+    [[nodiscard]] Platform::WindowHandle GetParentWindow() const noexcept { return parentWindow; }
+    // Runs the skin widget's model-change forwarder and its change increment, in that order.
+    [[nodiscard]] Core::ICommand& GetChangeNotificationCommand() noexcept
+    {
+        return changeNotification;
+    }
+    // Records a step in the plug-in's undo history when there is one and it is not busy.
+    void RecordHistoryStep();
+    // The same from any thread: posted to the GUI thread while the window exists.
+    void RequestHistoryStep();
+
+    // The preset's MIDI control settings stop following the global ones (input or output),
+    // when the plug-in has that choice.
+    void StopUsingGlobalInputSettings();
+    void StopUsingGlobalOutputSettings();
+
+    // The texts of the current preset that the preset commands and the skin read.
+    [[nodiscard]] const Core::CCharString& GetCurrentPresetName() const noexcept
+    {
+        return presetName;
+    }
+    [[nodiscard]] const Core::CCharString& GetUserPresetPath() const noexcept
+    {
+        return userPresetPath;
+    }
+    [[nodiscard]] const Core::CCharString& GetAbsolutePresetPath() const noexcept
+    {
+        return absolutePresetPath;
+    }
+
+protected:
+    // Reads the GUI settings record; loads the skin when the record changed the skin choice
+    // and the window exists; reads the skin's state.
+    virtual bool SerializeGUIState(Serialization::IWriteDataStream& stream);
+    virtual bool DeSerializeGUIState(Serialization::IReadDataStream& stream);
+    virtual void DeactivateModelNow();
+    virtual void ReactivateModelNow();
+    // Reads the current preset's name and paths from the presets manager; run on the timer tick
+    // after the presets changed.
+    virtual void RefreshPresetState();
+
+private:
+    class CPostedState;
+    class CSkinStateReader;
+    struct CRegisteredActionType;
+
+    // IPluginSkinChoiceHost
+    [[nodiscard]] bool BuildSkin() override;
+    void ShowSkinError(const char* message) override;
+    [[nodiscard]] bool AskForSkinFile(const char* title, const char* initialPath,
+                                      Core::CCharString& chosen) override;
+    [[nodiscard]] bool PostSkinReload() override;
+    [[nodiscard]] bool HasWindow() const override;
+    [[nodiscard]] bool IsModified() const override { return isModified; }
+    void SetModified(bool modified) override;
+    [[nodiscard]] bool HasHistory() const override;
+    [[nodiscard]] bool IsHistoryBusy() const override;
+    void RecordUndoStep() override { RecordHistoryStep(); }
+    void RequestUndoStep() override { RequestHistoryStep(); }
+    [[nodiscard]] Serialization::ISerializable& GetSkinState() override;
+
+    // Connecting (AudioPluginSkinGUIConnect.cpp).
+    void Detach();
+    void Attach();
+    // The action types the editor adds to its skins' action registry while connected, and
+    // their withdrawal (AudioPluginSkinGUIActionTypes.cpp).
+    void RegisterActionTypes();
+    void RemoveActionTypes();
+    // What a skin build publishes in the skin model, each only when the skin names it
+    // (AudioPluginSkinGUIBindings.cpp).
+    void DefineSkinVariables();
+    void RegisterSkinBindings(const AppEngine::ISkinModelExposure& exposure);
+
+    void RunChangeNotification();
+    void OnWindowCreatedForResize();
+    void OnModelChanged();
+    void OnGestureEnded();
+    void OnWindowCreated();
+    void OnWindowDestroyed();
+    void RequestResize();
+    // A reload the window's closing cancelled does not run, although the closing window runs
+    // what was posted to it.
+    void RunScheduledReload()
+    {
+        if (skinChoice.IsReloadPending())
+            skinChoice.RunScheduledReload();
+    }
+    void ApplyPostedState(CPostedState& state);
+    void RunPresetsRefresh() { RefreshPresetState(); }
+
+    // Members in the order of construction.
+    Core::TCommand<CAudioPluginSkinGUI> changeNotification{
+        this, &CAudioPluginSkinGUI::RunChangeNotification};
+    Core::TCommand<CAudioPluginSkinGUI> windowCreatedCommand{
+        this, &CAudioPluginSkinGUI::OnWindowCreatedForResize};
+    Core::CEventProvider resizeRequestEvent;
+    Core::CEventProvider guiChangedEvent;
+    Core::TCommand<CAudioPluginSkinGUI> modelChangedListener{this,
+                                                             &CAudioPluginSkinGUI::OnModelChanged};
+    Core::TCommand<CAudioPluginSkinGUI> gestureEndedListener{this,
+                                                             &CAudioPluginSkinGUI::OnGestureEnded};
+    Core::TCommand<CAudioPluginSkinGUI> windowCreatedListener{
+        this, &CAudioPluginSkinGUI::OnWindowCreated};
+    Core::TCommand<CAudioPluginSkinGUI> windowDestroyedListener{
+        this, &CAudioPluginSkinGUI::OnWindowDestroyed};
+    Core::TCommand<CAudioPluginSkinGUI> stopUsingGlobalInput{
+        this, &CAudioPluginSkinGUI::StopUsingGlobalInputSettings};
+    Core::TCommand<CAudioPluginSkinGUI> stopUsingGlobalOutput{
+        this, &CAudioPluginSkinGUI::StopUsingGlobalOutputSettings};
+    bool isWindowCreated = false;
+    bool isResizeAllowed = true;
+    bool isWindowCreatedCommandOn = false;
+    Platform::WindowHandle parentWindow{};
+    AppEngine::CGUISkinWidget skinWidget;
+    CPluginSkinChoice skinChoice{*this};
+    CGUIConnections connections;
+    bool isConnected = false;
+    bool isPeriodicCommandScheduled = false;
+    // Reentrant: a posted part that takes it may run inside a locked call's message loop.
+    mutable System::CCriticalSection lock;
+    std::unique_ptr<System::CTimerCommandAdapter> presetsRefresh;
+    // The preset's name, the user preset path, the absolute path ("Revert" reloads it) and the
+    // path relative to the presets folders.
+    Core::CCharString presetName;
+    Core::CCharString userPresetPath;
+    Core::CCharString absolutePresetPath;
+    Core::CCharString relativePresetPath;
+    Core::CEventProvider presetNameEvent;
+    Core::CEventProvider presetPathEvent;
+    bool isModified = false;
+    int32_t savedChangeCount = 0;
+    Core::CEventProvider modifiedEvent;
+    std::vector<std::pair<Core::CCharString, Core::CCharString>> skinVariables;
+    // The action types this editor registered while connected, withdrawn on the next connect.
+    std::vector<Core::CCharString> registeredActionTypes;
+    // Set while DeSerialize reads a record on another thread: the skin state goes to the
+    // reader, and no skin is loaded there.
+    std::unique_ptr<CSkinStateReader> postedStateReader;
+    bool isReadingPostedState = false;
+    bool isHostedEditor = false;
+    bool isLoadingPreset = false;
+};
+
+} // namespace Mirren::Audio::Plugin

@@ -1,0 +1,85 @@
+// Attaching the editor to a plug-in and detaching it: the listeners of the plug-in's events, the
+// action types of its skins, the periodic command and the skin sources.
+#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
+
+#include "Mirren/Audio/Plugin/AudioPluginDefaultSettings.h"
+#include "Mirren/Audio/Plugin/AudioPluginModel.h"
+#include "Mirren/Audio/Plugin/PresetsManager.h"
+#include "Mirren/Core/ScopedLock.h"
+#include "Mirren/System/TimerCommandAdapter.h"
+#include "Mirren/System/TimerProvider.h"
+
+namespace Mirren::Audio::Plugin
+{
+
+namespace
+{
+
+constexpr int kPeriodicCommandPeriodMs = 100;
+
+} // namespace
+
+void CAudioPluginSkinGUI::SetConnections(IPluginGUIConnections* newConnections)
+{
+    const Core::CScopedLock guard(&lock);
+    Detach();
+    connections.CopyFrom(newConnections);
+    isConnected = newConnections != nullptr;
+    skinWidget.gestureFilter = connections.historyManager;
+    skinWidget.SetModelContext(connections.customPropertyInitFactory);
+    skinChoice.SetSources(connections.defaultSettings, connections.dataPaths,
+                          skinChoice.GetDataFolder());
+    if (isConnected)
+        Attach();
+    Core::CCharString skinPath(skinChoice.GetSkinFilePath());
+    skinChoice.GetGlobalSkinPath(skinPath);
+    skinChoice.SetSkinFilePath(skinPath.c_str());
+}
+
+void CAudioPluginSkinGUI::Detach()
+{
+    if (connections.presetsManager != nullptr)
+        connections.presetsManager->GetPresetChangedEvent().RemoveListener(*presetsRefresh);
+    if (connections.pluginModel != nullptr)
+    {
+        connections.pluginModel->GetStateChangedEvents().RemoveListener(
+            skinWidget.modelChangeForwarder);
+        connections.pluginModel->GetOtherModelEvents().RemoveListener(skinWidget.changeIncrement);
+    }
+    if (isWindowCreatedCommandOn)
+    {
+        skinWidget.GetCreateEvents().RemoveListener(windowCreatedCommand);
+        isWindowCreatedCommandOn = false;
+    }
+    skinChoice.ClearReloadPending();
+    skinWidget.Destroy();
+    isWindowCreated = false;
+    skinWidget.Close();
+    RemoveActionTypes();
+    if (isPeriodicCommandScheduled)
+    {
+        skinWidget.GetTimerProvider().RemoveTimer(connections.periodicCommand, false);
+        isPeriodicCommandScheduled = false;
+    }
+}
+
+void CAudioPluginSkinGUI::Attach()
+{
+    if (connections.pluginModel != nullptr)
+    {
+        connections.pluginModel->GetStateChangedEvents().AddListener(
+            skinWidget.modelChangeForwarder);
+        connections.pluginModel->GetOtherModelEvents().AddListener(skinWidget.changeIncrement);
+    }
+    if (connections.presetsManager != nullptr)
+    {
+        connections.presetsManager->GetPresetChangedEvent().AddListener(*presetsRefresh);
+        RefreshPresetState();
+    }
+    RegisterActionTypes();
+    if (connections.periodicCommand != nullptr)
+        isPeriodicCommandScheduled = skinWidget.GetTimerProvider().AddTimer(
+            kPeriodicCommandPeriodMs, connections.periodicCommand);
+}
+
+} // namespace Mirren::Audio::Plugin
