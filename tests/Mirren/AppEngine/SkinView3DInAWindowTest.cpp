@@ -1,0 +1,196 @@
+// A skin's 3D view in a headless top-level window: the camera values it exposes follow a drag
+// with the mouse, report it as their gesture and return to the skin's view on a right click; a
+// persistent viewpoint comes back with a reload of the skin.
+#include "Mirren/AppEngine/GUISkinWidget.h"
+
+#include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/GUI/TopLevelWindow.h"
+#include "Mirren/Runtime/TypedObjectLookup.h"
+#include "Platform/Headless/Desktop.h"
+#include "Platform/Headless/Input.h"
+#include "Platform/Mouse.h"
+#include "Platform/Styles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Mirren::AppEngine
+{
+namespace
+{
+
+// A frameless top-level window for the skin.
+class CView3DSkinWindow final : public GUI::CWindow
+{
+public:
+    bool Create(Platform::WindowHandle owner) override
+    {
+        return CreateNativeWindow(owner, {"::_Mirren_AppEngine_View3DSkinClass_", 0,
+                                          Platform::Style::Popup, 0});
+    }
+};
+
+// The six camera values of the view "view", as the skin refers to them.
+constexpr const char* kView3DSkinCameraIds[] = {
+    "view.transform.rx", "view.transform.ry", "view.transform.rz",
+    "view.transform.tx", "view.transform.ty", "view.transform.tz",
+};
+
+// A skin of the window's size holding one 3D view named "view" with the given attributes; its
+// model refers to the six camera values.
+std::string View3DSkin(const std::string& viewAttributes)
+{
+    std::string ids;
+    for (const char* id : kView3DSkinCameraIds)
+        ids += std::string(ids.empty() ? "" : ";") + id;
+    return "<SKIN width='160' height='100'><MODEL><REQUIRED_OBJECTS object_ids='" + ids +
+           "'/></MODEL><VIEW_3D id='view' width='160' height='100' " + viewAttributes +
+           "/></SKIN>";
+}
+
+class SkinView3DInAWindowTest : public ::testing::Test
+{
+protected:
+    SkinView3DInAWindowTest()
+    {
+        Platform::Headless::Reset();
+        window.SetPosition({10, 10});
+        window.SetSize({160, 100});
+    }
+    ~SkinView3DInAWindowTest() override
+    {
+        window.Destroy();
+        Platform::Headless::Reset();
+    }
+
+    // Loads the skin and shows it in the window; false on failure.
+    bool Show(const std::string& skin)
+    {
+        widget.SetShowMessages(false);
+        const bool isLoaded = widget.Load(skin.c_str(), 1.0, false);
+        EXPECT_TRUE(isLoaded) << skin;
+        EXPECT_EQ(widget.GetMessageLog().GetTotalCount(), 0u) << skin;
+        if (!isLoaded || !window.Create(Platform::kNoWindow) || !widget.CreateInWindow(&window))
+            return false;
+        Platform::Headless::Pump();
+        return true;
+    }
+
+    // Closes the window and the skin.
+    void Close()
+    {
+        window.Destroy();
+        widget.Close();
+    }
+
+    ISkinModel::Param* Camera(const char* id)
+    {
+        return widget.GetSkinData().GetSkinModel()->GetObjects().GetTypedObject<ISkinModel::Param>(
+            id, false);
+    }
+
+    // The six camera values in the order of kView3DSkinCameraIds; NaN for a missing one.
+    std::vector<double> CameraValues()
+    {
+        std::vector<double> values;
+        for (const char* id : kView3DSkinCameraIds)
+        {
+            ISkinModel::Param* const value = Camera(id);
+            values.push_back(value != nullptr ? value->GetValue() : std::nan(""));
+        }
+        return values;
+    }
+
+    // Moves the pointer to a point of the window's client area.
+    void MoveTo(int x, int y)
+    {
+        const Core::C2DPoint origin = window.GetPosition();
+        Platform::Headless::MouseMove(static_cast<int>(origin.x) + x,
+                                      static_cast<int>(origin.y) + y);
+        Platform::Headless::Pump();
+    }
+
+    static void Button(Platform::Headless::EMouseButton button, bool isDown)
+    {
+        Platform::Headless::MouseButton(button, isDown);
+        Platform::Headless::Pump();
+    }
+
+    // Destroyed after the window, whose content it is.
+    CGUISkinWidget widget;
+    CView3DSkinWindow window;
+};
+
+// A drag turns the camera: the rotation values follow and report the drag as their gesture
+// while it lasts; a right click then brings the skin's own view back, every value with it.
+TEST_F(SkinView3DInAWindowTest, ADragTurnsTheViewAndARightClickReturnsToTheSkinsView)
+{
+    ASSERT_TRUE(Show(View3DSkin("transform.rx='-20' transform.tz='-2.5'")));
+    const std::vector<double> home = {-20.0, 0.0, 0.0, 0.0, 0.0, -2.5};
+    for (size_t index = 0; index < home.size(); ++index)
+        EXPECT_NEAR(CameraValues()[index], home[index], 1e-4) << kView3DSkinCameraIds[index];
+    ISkinModel::Param* const turn = Camera("view.transform.ry");
+    ASSERT_NE(turn, nullptr);
+
+    MoveTo(80, 50);
+    Button(Platform::Headless::EMouseButton::Left, true);
+    EXPECT_TRUE(turn->IsCaptured());
+    MoveTo(120, 50);
+    MoveTo(140, 45);
+    EXPECT_TRUE(turn->IsCaptured());
+    Button(Platform::Headless::EMouseButton::Left, false);
+    EXPECT_FALSE(turn->IsCaptured());
+    EXPECT_GT(std::abs(turn->GetValue()), 1.0);
+
+    // Each click stands alone, never the second of a double click.
+    Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+    Button(Platform::Headless::EMouseButton::Right, true);
+    Button(Platform::Headless::EMouseButton::Right, false);
+    const std::vector<double> values = CameraValues();
+    for (size_t index = 0; index < home.size(); ++index)
+        EXPECT_NEAR(values[index], home[index], 1e-4) << kView3DSkinCameraIds[index];
+}
+
+// With a persistent viewpoint the six camera values are saved with the model's state and come
+// back when the skin is loaded again; without it the view starts from the skin's values.
+TEST_F(SkinView3DInAWindowTest, APersistentViewpointComesBackWithAReload)
+{
+    struct CCase
+    {
+        const char* attributes;
+        std::vector<double> afterReload;
+    };
+    const std::vector<double> moved = {30.0, -45.0, 10.0, 0.5, -0.25, -5.0};
+    const CCase cases[] = {
+        {"persistent_viewpoint='1'", moved},
+        {"persistent_viewpoint='true'", moved},
+        {"", {0.0, 0.0, 0.0, 0.0, 0.0, -2.0}},
+        {"persistent_viewpoint='0'", {0.0, 0.0, 0.0, 0.0, 0.0, -2.0}},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.attributes);
+        const std::string skin = View3DSkin(test.attributes);
+        ASSERT_TRUE(Show(skin));
+        for (size_t index = 0; index < moved.size(); ++index)
+        {
+            ISkinModel::Param* const value = Camera(kView3DSkinCameraIds[index]);
+            ASSERT_NE(value, nullptr) << kView3DSkinCameraIds[index];
+            value->SetValue(moved[index]);
+        }
+        Close();
+        ASSERT_TRUE(Show(skin));
+        const std::vector<double> values = CameraValues();
+        for (size_t index = 0; index < moved.size(); ++index)
+            EXPECT_NEAR(values[index], test.afterReload[index], 1e-4)
+                << kView3DSkinCameraIds[index];
+        Close();
+    }
+}
+
+} // namespace
+} // namespace Mirren::AppEngine
