@@ -42,3 +42,25 @@ public:
 };
 
 } // namespace Mirren::Audio::PluginHost
+
+namespace Mirren::Audio::PluginHost
+{
+
+// Answered by the references that load their plug-in from a module file, through
+// GetInterface(kInterfaceId): the file they record, and loading the same plug-in from another.
+class IRelocatablePluginValue
+{
+public:
+    static constexpr const char* kInterfaceId = "{6D2B7C0E-4E8A-4F37-9B1C-52A7E3D90F14}";
+
+    // The module file the reference records; "" when it records none.
+    [[nodiscard]] virtual Core::CCharString GetRecordedPath() const = 0;
+    // Loads the recorded plug-in from the module at path; false, changing nothing, when that
+    // module does not hold the same plug-in.
+    virtual bool Relocate(const char* path) = 0;
+
+protected:
+    ~IRelocatablePluginValue() = default;
+};
+
+} // namespace Mirren::Audio::PluginHost

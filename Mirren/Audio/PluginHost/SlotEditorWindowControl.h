@@ -17,10 +17,13 @@ class ILock;
 namespace Mirren::DataModel
 {
 class IConstObjectInfo;
+template<typename T, typename Info>
+class TIConstCaptureObject;
 } // namespace Mirren::DataModel
 
 namespace Mirren::DataModel::Objects
 {
+class IConstParamInfo;
 class IConstStringInfo;
 } // namespace Mirren::DataModel::Objects
 
@@ -86,8 +89,10 @@ public:
     // The skin's objects.
     GUI::IObject* widget = nullptr;
     HostedParameter* showEditor = nullptr;
-    HostedParameter* alwaysOnTop = nullptr;
-    HostedParameter* alive = nullptr;
+    const DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>* alwaysOnTop =
+        nullptr;
+    const DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>* alive =
+        nullptr;
     DataModel::TICaptureObject<const char*, DataModel::Objects::IConstStringInfo>* customName = nullptr;
     Core::CCharString displayPrefix;
     Core::ILock* guiLock = nullptr;

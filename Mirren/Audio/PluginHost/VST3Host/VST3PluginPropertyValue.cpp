@@ -174,6 +174,8 @@ void* CVST3PluginPropertyValue::GetInterface(const char* id)
         return this;
     if (Core::StringEquals(id, PluginHost::IPluginEditorScaling::kInterfaceId))
         return static_cast<PluginHost::IPluginEditorScaling*>(this);
+    if (Core::StringEquals(id, PluginHost::IRelocatablePluginValue::kInterfaceId))
+        return static_cast<PluginHost::IRelocatablePluginValue*>(this);
     return CAudioPluginPropertyValue::GetInterface(id);
 }
 

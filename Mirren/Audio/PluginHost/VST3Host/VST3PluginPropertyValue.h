@@ -26,7 +26,8 @@ class CVST3StateData;
 // recorded, the plug-in's state held unchanged in the saved state until the module is back).
 // Used on one thread at a time; copies share the running plug-in.
 class CVST3PluginPropertyValue : public PluginHost::CAudioPluginPropertyValue,
-                                 public virtual PluginHost::IPluginEditorScaling
+                                 public virtual PluginHost::IPluginEditorScaling,
+                                 public virtual PluginHost::IRelocatablePluginValue
 {
 public:
     static constexpr const char* kClassId = "{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}";
@@ -64,6 +65,9 @@ public:
 
     void SetAutoScaleEditor(bool isAutoScaled) override;
     [[nodiscard]] bool GetAutoScaleEditor() const override { return isAutoScaleEditor; }
+    // The module path and RelocatePlugin.
+    [[nodiscard]] Core::CCharString GetRecordedPath() const override { return path; }
+    bool Relocate(const char* newPath) override { return RelocatePlugin(newPath); }
 
     [[nodiscard]] const void* GetInterface(const char* id) const override;
     [[nodiscard]] void* GetInterface(const char* id) override;

@@ -204,6 +204,8 @@ void* CVSTPluginPropertyValue::GetInterface(const char* id)
         return this;
     if (Core::StringEquals(id, PluginHost::IPluginEditorScaling::kInterfaceId))
         return static_cast<PluginHost::IPluginEditorScaling*>(this);
+    if (Core::StringEquals(id, PluginHost::IRelocatablePluginValue::kInterfaceId))
+        return static_cast<PluginHost::IRelocatablePluginValue*>(this);
     return CAudioPluginPropertyValue::GetInterface(id);
 }
 

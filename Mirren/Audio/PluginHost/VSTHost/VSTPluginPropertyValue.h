@@ -22,7 +22,8 @@ class CVSTStateData;
 // the plug-in's state held unchanged in the saved state until the module is back). Used on one
 // thread at a time; copies share the running plug-in.
 class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue,
-                                public virtual PluginHost::IPluginEditorScaling
+                                public virtual PluginHost::IPluginEditorScaling,
+                                public virtual PluginHost::IRelocatablePluginValue
 {
 public:
     static constexpr const char* kClassId = "{37B3E375-2258-4189-8507-350088B68F4C}";
@@ -65,6 +66,9 @@ public:
 
     void SetAutoScaleEditor(bool isAutoScaled) override;
     [[nodiscard]] bool GetAutoScaleEditor() const override { return isAutoScaleEditor; }
+    // The module path and RelocatePlugin.
+    [[nodiscard]] Core::CCharString GetRecordedPath() const override { return path; }
+    bool Relocate(const char* newPath) override { return RelocatePlugin(newPath); }
 
     // Takes the first of kFolderPreferenceNames that preferences hold; nothing when linked
     // already. Without one, the default folders are used.

@@ -1,0 +1,221 @@
+// The skin action that owns one plug-in slot: it binds to the slot's custom property and to the
+// model objects its attributes name, and keeps them in step with the hosted plug-in: its name,
+// error and loaded state, its bypass, its editor window, the mapping of its parameters onto the
+// skin's controls, and the plug-in GUI's change notification.
+#pragma once
+
+#include "Mirren/AppEngine/CustomAction.h"
+#include "Mirren/Audio/PluginHost/LoadPluginActionSettings.h"
+#include "Mirren/Audio/PluginHost/PluginChangeNotifier.h"
+#include "Mirren/Audio/PluginHost/SlotEditorWindowControl.h"
+#include "Mirren/Audio/PluginHost/SlotParameterMapping.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/DataModel/ModelObjectLookup.h"
+
+#include <memory>
+
+namespace Mirren::Containers
+{
+class IConstNamedAttributes;
+} // namespace Mirren::Containers
+
+namespace Mirren::DataModel::Objects
+{
+template<typename Target>
+class CCustomPropertyDelayLoadHandler;
+} // namespace Mirren::DataModel::Objects
+
+namespace Mirren::GUI
+{
+class IWidget;
+} // namespace Mirren::GUI
+
+namespace Mirren::Runtime
+{
+class IDynamicObject;
+} // namespace Mirren::Runtime
+
+namespace Mirren::Audio::Plugin
+{
+class IAudioPlugin;
+class IAudioProcessor;
+} // namespace Mirren::Audio::Plugin
+
+namespace Mirren::Audio::PluginHost
+{
+
+class CAudioPluginPropertyValue;
+
+// Lives on the GUI thread (the thread of the skin model it is bound to). The hosted plug-in's
+// parameters and processor raise their events on any thread; the action only counts gestures
+// there and posts the rest to the model's invoker, each post guarded by a token that Unbind and
+// the destructor clear.
+class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction
+{
+public:
+    using ConstParam = DataModel::ConstParamObject;
+    using Param = DataModel::ParamObject;
+    using String = DataModel::StringObject;
+    using ConstString =
+        DataModel::TIConstCaptureObject<const char*, DataModel::Objects::IConstStringInfo>;
+    using Property = DataModel::CustomPropertyObject;
+
+    // The lock and the command belong to the plug-in GUI and outlive the action; either may be
+    // null.
+    CLoadAudioPluginAction(Core::ILock* guiLock, Core::ICommand* changeCommand,
+                           const Containers::IConstNamedAttributes& attributes);
+    CLoadAudioPluginAction(const CLoadAudioPluginAction&) = delete;
+    CLoadAudioPluginAction& operator=(const CLoadAudioPluginAction&) = delete;
+    ~CLoadAudioPluginAction() override;
+
+    // Unbinds, then looks up every object the attributes name (each missing or mistyped id is
+    // logged with the type word "object") and attaches the listeners. False when the slot
+    // property, the sample-rate parameter or "alive" is missing; what was found stays bound.
+    bool Bind(AppEngine::IAppModelConnect* connector) override;
+    void Unbind() override;
+    // Opens the slot's menu; nothing until the slot menu is wired.
+    void Execute() override;
+
+    // A new value for the slot: handed to the delay-load handler first, then set on the slot
+    // property inside a capture. Nothing without a slot property.
+    void SetSlotValue(const DataModel::Objects::IDynamicPropertyValue& value);
+
+    // The slot holds a hosted plug-in value (loaded, loading or missing).
+    [[nodiscard]] bool HasPluginValue() const;
+    // A plug-in is loaded.
+    [[nodiscard]] bool IsLoaded() const noexcept { return plugin != nullptr; }
+    // The slot's value is still loading its plug-in.
+    [[nodiscard]] bool IsLoading() const;
+    // The box that tells why the slot holds no plug-in; only for a hosted plug-in value that
+    // finished loading without one, with a widget to own the box.
+    void ShowLoadError();
+
+    // Undo tracking: with it, every gesture that changed a persistent hosted parameter becomes
+    // one change command; without it, the first change only, until the next plug-in.
+    [[nodiscard]] bool IsUndoTracking() const noexcept { return notifier.IsUndoTracking(); }
+    void ToggleTrackUndo();
+
+    [[nodiscard]] const SLoadPluginActionSettings& GetSettings() const noexcept { return settings; }
+    [[nodiscard]] CSlotParameterMapping& GetMapping() noexcept { return mapping; }
+    [[nodiscard]] CSlotEditorWindowControl& GetEditorControl() noexcept { return editorControl; }
+    [[nodiscard]] const CPluginChangeNotifier& GetNotifier() const noexcept { return notifier; }
+    // True while a processor without a bypass event has its bypass state polled.
+    [[nodiscard]] bool IsPollingBypass() const noexcept { return bypassPoll != nullptr; }
+
+    class CBypassLink;
+
+private:
+    class CAlerts;
+
+    void BindObjects(AppEngine::IAppModelConnect& connector);
+    void AttachListeners();
+    void DetachListeners();
+
+    // Reactions on the GUI thread.
+    void OnPluginChanged();
+    void ReleasePlugin();
+    void UpdateNameDisplay();
+    void OnMappingChanged();
+    void OnAliveChanged();
+    void OnTrackUndoChanged();
+    void OnBypassParamChanged();
+    void OnShowEditorChanged();
+    void OnPositionChanged();
+    void OnWidgetVisibility();
+    void OnWidgetCreated();
+    void OnWidgetDestroyed();
+    void OnLoadFinished();
+    void WriteBypassToParam();
+    void ForgetEditorWindow();
+
+    // Reactions on the raising thread of the hosted parameters.
+    void OnHostedGestureBegun();
+    void OnHostedValueChanged();
+    void OnHostedGestureEnded();
+
+    void ListenToPlugin();
+    void StopListeningToPlugin();
+    void RebuildOrDefer();
+    [[nodiscard]] const CParamsMappingTable* GetMappingTable() const;
+    [[nodiscard]] bool IsAlive() const;
+    [[nodiscard]] const CAudioPluginPropertyValue* GetSlotValue() const;
+    [[nodiscard]] Plugin::IAudioProcessor* GetProcessor() const;
+    void FillEditorControl();
+
+    const SLoadPluginActionSettings settings;
+    Core::ILock* const guiLock;
+    CPluginChangeNotifier notifier;
+    CSlotParameterMapping mapping;
+    CSlotEditorWindowControl editorControl;
+    std::unique_ptr<CAlerts> alerts;
+
+    // Bound objects; null when unbound.
+    System::IThreadInvoker* invoker = nullptr;
+    Property* slotProperty = nullptr;
+    ConstParam* sampleRate = nullptr;
+    ConstParam* maxBlockSize = nullptr;
+    ConstParam* connectedInputs = nullptr;
+    ConstParam* connectedOutputs = nullptr;
+    ConstParam* inputBusses = nullptr;
+    ConstParam* outputBusses = nullptr;
+    ConstParam* alive = nullptr;
+    GUI::IWidget* widget = nullptr;
+    Runtime::IDynamicObject* global = nullptr;
+    ConstParam* guiZoom = nullptr;
+    String* nameString = nullptr;
+    String* customName = nullptr;
+    Param* errorParam = nullptr;
+    Param* bypassParam = nullptr;
+    Param* loadedParam = nullptr;
+    Param* showEditorParam = nullptr;
+    Param* hPosition = nullptr;
+    Param* vPosition = nullptr;
+    Param* trackUndoParam = nullptr;
+    Param* colors[3] = {};
+    ConstParam* alwaysOnTop = nullptr;
+    ConstString* vstPath = nullptr;
+    Property* mappingProperty = nullptr;
+    Property* routingProperty = nullptr;
+    String* messageString = nullptr;
+
+    // The loaded plug-in, shared with the slot value; null when none is loaded.
+    std::shared_ptr<Plugin::IAudioPlugin> plugin;
+    bool mappingPending = false;
+    Core::CCharString lastPresetPath;
+    std::unique_ptr<CBypassLink> bypassLink;
+    Core::ICommand* bypassPoll = nullptr;
+    std::unique_ptr<DataModel::Objects::CCustomPropertyDelayLoadHandler<Property>> delayLoad;
+
+    Core::TCommand<CLoadAudioPluginAction> pluginChanged{this,
+                                                         &CLoadAudioPluginAction::OnPluginChanged};
+    Core::TCommand<CLoadAudioPluginAction> mappingChanged{
+        this, &CLoadAudioPluginAction::OnMappingChanged};
+    Core::TCommand<CLoadAudioPluginAction> customNameChanged{
+        this, &CLoadAudioPluginAction::UpdateNameDisplay};
+    Core::TCommand<CLoadAudioPluginAction> aliveChanged{this,
+                                                        &CLoadAudioPluginAction::OnAliveChanged};
+    Core::TCommand<CLoadAudioPluginAction> trackUndoChanged{
+        this, &CLoadAudioPluginAction::OnTrackUndoChanged};
+    Core::TCommand<CLoadAudioPluginAction> bypassChanged{
+        this, &CLoadAudioPluginAction::OnBypassParamChanged};
+    Core::TCommand<CLoadAudioPluginAction> showEditorChanged{
+        this, &CLoadAudioPluginAction::OnShowEditorChanged};
+    Core::TCommand<CLoadAudioPluginAction> positionChanged{
+        this, &CLoadAudioPluginAction::OnPositionChanged};
+    Core::TCommand<CLoadAudioPluginAction> widgetVisibility{
+        this, &CLoadAudioPluginAction::OnWidgetVisibility};
+    Core::TCommand<CLoadAudioPluginAction> widgetCreated{this,
+                                                         &CLoadAudioPluginAction::OnWidgetCreated};
+    Core::TCommand<CLoadAudioPluginAction> widgetDestroyed{
+        this, &CLoadAudioPluginAction::OnWidgetDestroyed};
+    Core::TCommand<CLoadAudioPluginAction> loadFinished{this,
+                                                        &CLoadAudioPluginAction::OnLoadFinished};
+    Core::TCommand<CLoadAudioPluginAction> gestureBegun{
+        this, &CLoadAudioPluginAction::OnHostedGestureBegun};
+    Core::TCommand<CLoadAudioPluginAction> valueChanged{
+        this, &CLoadAudioPluginAction::OnHostedValueChanged};
+    Core::TCommand<CLoadAudioPluginAction> gestureEnded{
+        this, &CLoadAudioPluginAction::OnHostedGestureEnded};
+};
+
+} // namespace Mirren::Audio::PluginHost
