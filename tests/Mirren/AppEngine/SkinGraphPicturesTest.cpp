@@ -397,5 +397,42 @@ TEST_F(SkinGraphPicturesTest, AColourSurfaceInEachDrawStyle)
     ExpectGraphPictures(cases, std::size(cases), kGraphPictureRenderedTolerance);
 }
 
+// Two solid surfaces on the same place, one all red and one all green: the one that comes later
+// in the skin covers the other, whichever it is.
+TEST_F(SkinGraphPicturesTest, ThreeDObjectsDrawInTheSkinsOrder)
+{
+    const auto surface = [](const char* color)
+    {
+        return std::string("<COLOR_SURFACE_3D surface_id='plane' x_position='-0.5' "
+                           "y_position='-0.5' z_position='-0.5' draw_style='solid' low_color='") +
+               color + "' high_color='" + color + "'/>";
+    };
+    struct CCase
+    {
+        const char* name;
+        std::string content;
+        std::uint32_t color;
+    };
+    const CCase cases[] = {
+        {"green last",
+         "<VIEW_3D width='160' height='100'>" + surface("#FF0000") + surface("#00FF00") +
+             "</VIEW_3D>",
+         0x00FF00u},
+        {"red last",
+         "<VIEW_3D width='160' height='100'>" + surface("#00FF00") + surface("#FF0000") +
+             "</VIEW_3D>",
+         0xFF0000u},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const CGraphPicture picture = Picture(GraphPictureSkin(kGraphPictureModel, test.content));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(GraphPictureColor(picture, kGraphPictureWidth / 2, kGraphPictureHeight / 2),
+                  test.color);
+        Reopen();
+    }
+}
+
 } // namespace
 } // namespace Mirren::AppEngine
