@@ -3,6 +3,7 @@
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Core/RefreshTime.h"
+#include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/GUI/NativeWindowFunctions.h"
 #include "Mirren/GUI/TopLevelWindow.h"
 #include "Mirren/Graphics/2DEmptyGraphics.h"
