@@ -107,7 +107,8 @@ int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
     }
     CPluginInstance instance;
     std::string error;
-    if (!instance.Create(factory, classId, error))
+    // The frame is also the host's context: the plug-in finds the run loop through either.
+    if (!instance.Create(factory, classId, error, &frame))
     {
         err << error << "\n";
         return 1;

@@ -30,7 +30,7 @@ void CPluginInstance::Release()
 }
 
 bool CPluginInstance::Create(Steinberg::IPluginFactory& factory, const Steinberg::TUID classId,
-                             std::string& error)
+                             std::string& error, Steinberg::FUnknown* context)
 {
     void* object = nullptr;
     if (factory.createInstance(classId, Steinberg::Vst::IComponent::iid, &object) !=
@@ -41,7 +41,7 @@ bool CPluginInstance::Create(Steinberg::IPluginFactory& factory, const Steinberg
         return false;
     }
     component = static_cast<Steinberg::Vst::IComponent*>(object);
-    if (component->initialize(nullptr) != Steinberg::kResultOk)
+    if (component->initialize(context) != Steinberg::kResultOk)
     {
         error = "the component refuses to initialise";
         return false;
@@ -68,7 +68,7 @@ bool CPluginInstance::Create(Steinberg::IPluginFactory& factory, const Steinberg
     {
         controller = static_cast<Steinberg::Vst::IEditController*>(object);
         isControllerSeparate = true;
-        controller->initialize(nullptr);
+        controller->initialize(context);
     }
     return true;
 }

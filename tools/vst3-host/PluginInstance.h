@@ -23,9 +23,11 @@ public:
     ~CPluginInstance() { Release(); }
 
     // False with a message in error when the class gives no component or no audio processor,
-    // or the component refuses to initialise. A released instance may be created again.
+    // or the component refuses to initialise. A released instance may be created again. context
+    // (may be null, borrowed until the instance is released) is the host context the component
+    // and a separate controller are initialised with.
     [[nodiscard]] bool Create(Steinberg::IPluginFactory& factory, const Steinberg::TUID classId,
-                              std::string& error);
+                              std::string& error, Steinberg::FUnknown* context = nullptr);
     [[nodiscard]] Steinberg::Vst::IComponent* GetComponent() const noexcept { return component; }
     [[nodiscard]] Steinberg::Vst::IAudioProcessor* GetProcessor() const noexcept
     {
