@@ -49,6 +49,12 @@ public:
     void SetLineWidth(double width);
     void SetOriginLineWidth(double width);
     void SetSubdivLineWidth(double width);
+    [[nodiscard]] Core::CColor GetColor() const { return mainStyle.color; }
+    [[nodiscard]] Core::CColor GetOriginColor() const { return originStyle.color; }
+    [[nodiscard]] Core::CColor GetSubdivColor() const { return subdivStyle.color; }
+    [[nodiscard]] double GetLineWidth() const { return mainStyle.width; }
+    [[nodiscard]] double GetOriginLineWidth() const { return originStyle.width; }
+    [[nodiscard]] double GetSubdivLineWidth() const { return subdivStyle.width; }
     // Lines between two main lines.
     void SetXSubdivCount(int count);
     void SetYSubdivCount(int count);

@@ -44,8 +44,10 @@ public:
     void SetVertical(int isVertical);
     // Free pixels at both ends of the axis.
     void SetMargin(int pixels);
+    [[nodiscard]] int GetMargin() const { return margin; }
     // Each label centred on its position rather than starting at it.
     void SetCenteredLabels(bool isCentered);
+    [[nodiscard]] bool HasCenteredLabels() const { return isCentered; }
     void SetColor(const Core::CColor& color);
     [[nodiscard]] Core::CColor GetColor() const { return labelDrawer.GetTextColor(); }
     // Takes a copy; always redraws.

@@ -136,6 +136,113 @@ TEST_F(SkinUIGraphElementsTest, LineWidthsAreScaledWithoutRounding)
     EXPECT_DOUBLE_EQ(xy->GetXYCurvesGraphics().GetLineWidth(), 2.0);
 }
 
+// A grid's origin and subdivision lines take the main colour and width as read, each width then
+// scaled; a curve grid keeps its origin lines in the text colour.
+TEST_F(SkinUIGraphElementsTest, GridLinesTakeTheMainColourAndWidthUnlessTheSkinSaysOtherwise)
+{
+    const Core::CColor green(0, 255, 0);
+    const Core::CColor text(0x12, 0x34, 0x56);
+    struct CCase
+    {
+        CAttributeList values;
+        Core::CColor main;
+        Core::CColor origin;
+        Core::CColor subdivision;
+        double width;
+        double originWidth;
+        double subdivisionWidth;
+    };
+    const CCase cases[] = {
+        {{{"color", "#00FF00"}}, green, green, green, 1.0, 1.0, 1.0},
+        {{{"line_width", "2"}, {"scaling", "1.5"}, {"color", "#00FF00"}}, green, green, green,
+         3.0, 3.0, 3.0},
+        {{{"line_width", "2"}, {"origin_line_width", "1"}, {"scaling", "1.5"}}, text, text, text,
+         3.0, 1.5, 3.0},
+        {{{"color", "#00FF00"}, {"origin_color", "#0000FF"}, {"subdiv_color", "#FF0000"},
+          {"subdiv_line_width", "0.5"}},
+         green, Core::CColor(0, 0, 255), Core::CColor(255, 0, 0), 1.0, 1.0, 0.5},
+    };
+    for (size_t index = 0; index < std::size(cases); ++index)
+    {
+        SCOPED_TRACE(index);
+        CAttributeVector values(cases[index].values);
+        values.push_back({"text_color", "#123456"});
+        auto* const grid = BuildGraph<GraphWidgets::CGUIGrid>(&CSkinUIElementsHandler::StartGrid,
+                                                              BuilderAttributes(values));
+        ASSERT_NE(grid, nullptr);
+        const GraphWidgets::CGridGraphics& drawer = grid->GetGridGraphics();
+        EXPECT_EQ(drawer.GetColor(), cases[index].main);
+        EXPECT_EQ(drawer.GetOriginColor(), cases[index].origin);
+        EXPECT_EQ(drawer.GetSubdivColor(), cases[index].subdivision);
+        EXPECT_DOUBLE_EQ(drawer.GetLineWidth(), cases[index].width);
+        EXPECT_DOUBLE_EQ(drawer.GetOriginLineWidth(), cases[index].originWidth);
+        EXPECT_DOUBLE_EQ(drawer.GetSubdivLineWidth(), cases[index].subdivisionWidth);
+    }
+
+    auto* const curveGrid = BuildGraph<GraphWidgets::CGUICurveGridViewer>(
+        &CSkinUIElementsHandler::StartCurveGrid,
+        BuilderAttributes({{"color", "#00FF00"}, {"text_color", "#123456"}}));
+    ASSERT_NE(curveGrid, nullptr);
+    EXPECT_EQ(curveGrid->GetGridGraphics().GetColor(), green);
+    EXPECT_EQ(curveGrid->GetGridGraphics().GetOriginColor(), text);
+    EXPECT_EQ(curveGrid->GetGridGraphics().GetSubdivColor(), green);
+}
+
+// A ruler's margin is a pixel length scaled and rounded half away from zero, taken from the
+// orientation's own margin before the common one; a curve scale takes its margin as read. The
+// labels are centred only by "center" along the scale.
+TEST_F(SkinUIGraphElementsTest, ScaleMarginsAndCentringFollowTheirElements)
+{
+    struct CCase
+    {
+        CStart start;
+        CAttributeList values;
+        int margin;
+        bool isCentered;
+    };
+    const CCase cases[] = {
+        {&CSkinUIElementsHandler::StartRuler, {}, 0, false},
+        {&CSkinUIElementsHandler::StartRuler, {{"margin", "10"}, {"scaling", "2"}}, 20, false},
+        {&CSkinUIElementsHandler::StartRuler, {{"h_margin", "7"}, {"scaling", "1.5"}}, 11, false},
+        {&CSkinUIElementsHandler::StartRuler,
+         {{"margin", "4"}, {"v_margin", "6"}, {"orientation", "vertical"}},
+         6,
+         false},
+        {&CSkinUIElementsHandler::StartRuler, {{"margin", "4"}, {"v_margin", "6"}}, 4, false},
+        {&CSkinUIElementsHandler::StartRuler, {{"text_h_align", "center"}}, 0, true},
+        {&CSkinUIElementsHandler::StartRuler, {{"text_v_align", "center"}}, 0, false},
+        {&CSkinUIElementsHandler::StartRuler,
+         {{"orientation", "vertical"}, {"text_v_align", "center"}},
+         0,
+         true},
+        {&CSkinUIElementsHandler::StartCurveXScale, {{"h_margin", "10"}, {"scaling", "2"}}, 10,
+         false},
+        {&CSkinUIElementsHandler::StartCurveXScale, {{"margin", "10"}}, 0, false},
+        {&CSkinUIElementsHandler::StartCurveXScale, {{"text_h_align", "center"}}, 0, true},
+        {&CSkinUIElementsHandler::StartCurveYScale, {{"v_margin", "10"}, {"scaling", "1.5"}}, 10,
+         false},
+        {&CSkinUIElementsHandler::StartCurveYScale, {{"text_v_align", "center"}}, 0, true},
+    };
+    for (size_t index = 0; index < std::size(cases); ++index)
+    {
+        SCOPED_TRACE(index);
+        const CSkinUIElementsHandler::CDepths before = handler.GetDepths();
+        (void)(handler.*cases[index].start)(BuilderAttributes(cases[index].values));
+        GraphWidgets::CGUIRulerGraphics* drawer = nullptr;
+        if (auto* const ruler = dynamic_cast<GraphWidgets::CGUIRuler*>(
+                handler.GetCurrentLevel().lightParent))
+            drawer = &ruler->GetRulerGraphics();
+        else if (auto* const scale = dynamic_cast<GraphWidgets::CGUICurveRuler*>(
+                     handler.GetCurrentLevel().lightParent))
+            drawer = &scale->GetRulerGraphics();
+        handler.OnWidgetEnd();
+        EXPECT_EQ(handler.GetDepths(), before);
+        ASSERT_NE(drawer, nullptr);
+        EXPECT_EQ(drawer->GetMargin(), cases[index].margin);
+        EXPECT_EQ(drawer->HasCenteredLabels(), cases[index].isCentered);
+    }
+}
+
 TEST_F(SkinUIGraphElementsTest, DrawingCountsAndDurationsHaveTheirDefaults)
 {
     auto* const xy = BuildGraph<GraphWidgets::CXYCurvesViewer>(
