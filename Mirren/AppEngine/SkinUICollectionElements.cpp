@@ -8,6 +8,7 @@
 #include "Mirren/AppEngine/SkinParserContext.h"
 #include "Mirren/AppEngine/SkinUI.h"
 #include "Mirren/AppEngine/SkinUICollectionItem.h"
+#include "Mirren/AppEngine/SkinUICustomWidgetEntry.h"
 
 namespace Mirren::AppEngine
 {
@@ -41,9 +42,19 @@ bool CSkinUIElementsHandler::AttachUICollectionItems(bool isForEach)
     GetCurrentState(state);
     auto* const items = new CSkinUICollectionItemFactory(
         *owner, content, parser->SaveContext(static_cast<int>(modelFactory.GetImportFlags())),
-        resources, state, modelFactory);
+        resources, state, modelFactory, GetCustomWidgetTypes());
     return isForEach ? modelFactory.AttachForEachBuilder(items)
                      : modelFactory.AttachCollectionBuilder(items);
+}
+
+std::vector<std::pair<Core::CCharString, ICustomWidgetFactory*>>
+CSkinUIElementsHandler::GetCustomWidgetTypes() const
+{
+    std::vector<std::pair<Core::CCharString, ICustomWidgetFactory*>> types;
+    types.reserve(customWidgets.size());
+    for (const auto& entry : customWidgets)
+        types.emplace_back(entry->record.name, &entry->factory);
+    return types;
 }
 
 bool CSkinUIElementsHandler::PreParseCustomWidgetAttributes(const CAttributes& attributes)

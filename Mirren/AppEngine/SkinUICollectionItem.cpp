@@ -10,6 +10,7 @@
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/AppEngine/SkinParserContext.h"
+#include "Mirren/AppEngine/SkinUICustomWidgetBuilder.h"
 #include "Mirren/AppEngine/SkinUI.h"
 #include "Mirren/AppEngine/WidgetOpenList.h"
 #include "Mirren/Containers/NamedAttributes.h"
@@ -70,9 +71,10 @@ Runtime::IDynamicObject* CSkinUICollectionItem::GetObject(const char* name) cons
 CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(
     ISkinUI& owner, IParsedTemplate* content, CSkinParserContext* context,
     GUI::IResourcesManager* resources, const CSkinUIElementsHandler::CHandlerState& state,
-    const CSkinModelFactory& source)
+    const CSkinModelFactory& source,
+    std::vector<std::pair<Core::CCharString, ICustomWidgetFactory*>> customWidgetTypes)
     : owner(owner), content(content), context(context), resources(resources),
-      builderStates(1, state)
+      customWidgetTypes(std::move(customWidgetTypes)), builderStates(1, state)
 {
     actionFactories.CopyFrom(source.GetApplicationRegistry());
 }
@@ -181,6 +183,14 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* itemId,
         if (context != nullptr)
             parser.RestoreContext(*context);
         CSkinUIElementsHandler builder(&log, &parser, &skin, resources, &owner);
+        CSkinUICustomWidgetBuilder customWidgets(builder);
+        if (!customWidgetTypes.empty())
+        {
+            builder.SetCustomWidgetBuilder(&customWidgets);
+            for (const auto& [name, widgets] : customWidgetTypes)
+                (void)builder.AddCustomWidget(name.c_str(), widgets, false);
+            builder.RegisterElementHandlers();
+        }
         CSkinModelFactory& factory = builder.GetModelFactory();
         actionFactories.RegisterInto(factory);
         factory.SetPrototypeBuild(isPrototype);

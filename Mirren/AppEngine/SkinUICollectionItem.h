@@ -11,6 +11,7 @@
 #include "Mirren/DataModel/Collection.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Mirren::GUI
@@ -22,6 +23,7 @@ namespace Mirren::AppEngine
 {
 
 class CGUISkinData;
+class ICustomWidgetFactory;
 class IParsedTemplate;
 class ISkinUI;
 struct CSkinParserContext;
@@ -60,11 +62,13 @@ class CSkinUICollectionItemFactory final : public ISkinCollectionItemFactory
 {
 public:
     // Takes content and context (null: the item parsers start from nothing); copies the custom
-    // action factories of source. owner and resources are borrowed.
-    CSkinUICollectionItemFactory(ISkinUI& owner, IParsedTemplate* content,
-                                 CSkinParserContext* context, GUI::IResourcesManager* resources,
-                                 const CSkinUIElementsHandler::CHandlerState& state,
-                                 const CSkinModelFactory& source);
+    // action factories of source. owner, resources and the factories of the custom element types
+    // (which every item's builder knows) are borrowed and outlive the items.
+    CSkinUICollectionItemFactory(
+        ISkinUI& owner, IParsedTemplate* content, CSkinParserContext* context,
+        GUI::IResourcesManager* resources, const CSkinUIElementsHandler::CHandlerState& state,
+        const CSkinModelFactory& source,
+        std::vector<std::pair<Core::CCharString, ICustomWidgetFactory*>> customWidgetTypes);
     CSkinUICollectionItemFactory(const CSkinUICollectionItemFactory&) = delete;
     CSkinUICollectionItemFactory& operator=(const CSkinUICollectionItemFactory&) = delete;
     // Frees the slots; the items in them are the collection's to delete before.
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<CSkinParserContext> context;
     GUI::IResourcesManager* resources;
     TCustomActionFactoryRegistry<CSkinModelFactory> actionFactories;
+    std::vector<std::pair<Core::CCharString, ICustomWidgetFactory*>> customWidgetTypes;
     std::vector<CSkinUIElementsHandler::CHandlerState> builderStates;
     std::vector<DataModel::ICollectionItem*> items;
     bool wasAutoLayout = false;

@@ -7,6 +7,7 @@
 
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/AppEngine/SkinWidgetLevels.h"
+#include "Mirren/Core/CharString.h"
 #include "Mirren/Graphics/SharedFont.h"
 
 #include <cstdint>
@@ -655,6 +656,10 @@ public:
     bool OnForEachEnd();
     // The pre-pass of a custom element's widget attributes: the ids they refer to. True.
     bool PreParseCustomWidgetAttributes(const CAttributes& attributes);
+    // The custom element types added so far, by name, in order; the factories stay this
+    // handler's (or whoever lent them to it).
+    [[nodiscard]] std::vector<std::pair<Core::CCharString, ICustomWidgetFactory*>>
+    GetCustomWidgetTypes() const;
 
     // Sub-skins
     // TAVML_WIDGET: the WIDGET steps, then a sub-skin widget that loads "src" (else
