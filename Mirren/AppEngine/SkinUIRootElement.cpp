@@ -18,10 +18,13 @@
 #include "Mirren/GUI/Widget.h"
 #include "Mirren/Graphics/2DEmptyGraphics.h"
 #include "Mirren/Graphics/ColorDrawer.h"
+#include "Mirren/Graphics/ImageGraphics.h"
+#include "Mirren/Graphics/SharedImageResource.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/TypedObjectLookup.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Mirren::AppEngine
 {
@@ -107,6 +110,24 @@ void ApplyRightClickAction(ISkinWidget& host, ISkinUI* skinUI, CSkinModelFactory
             &CSkinRightClickConnection::SetAction, actionId, true));
 }
 
+// background_image: the picture as is, tiled ("repeat") or stretched ("stretch", which wins).
+Graphics::I2DGraphics* CreateRootBackgroundImage(CSkinUIElementsHandler& handler,
+                                                 const Containers::IConstNamedAttributes& attributes)
+{
+    auto* const drawer = new Graphics::CImageGraphics();
+    static const char* const kBackgroundName[] = {"background_image"};
+    Graphics::ISharedImageResource* image = nullptr;
+    handler.LoadImageAndMasks(attributes, kBackgroundName, 1, &image, nullptr);
+    std::unique_ptr<Graphics::ISharedImageResource> ownedImage(image);
+    if (ownedImage != nullptr && drawer->SetImage(ownedImage.get(), nullptr))
+        (void)ownedImage.release();
+    if (attributes.IsTrue("repeat"))
+        drawer->SetMode(Graphics::CImageGraphics::kTile);
+    if (attributes.IsTrue("stretch"))
+        drawer->SetMode(Graphics::CImageGraphics::kStretch);
+    return drawer;
+}
+
 } // namespace
 
 bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attributes)
@@ -136,11 +157,16 @@ bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attrib
     if (host == nullptr)
         return result;
     PassSkinInformation(*host, attributes);
+    // The root answers the mouse by default when a right click has something to run.
+    const bool isRootInteractive = IsRootAttributeSet(attributes, "right_click_action") ||
+                                   host->GetRightClickCommand() != nullptr;
     ApplyRightClickAction(*host, skinUI, modelFactory, attributes);
 
     // The background.
-    if (!IsRootAttributeSet(attributes, "background_color") &&
-        (!isTopLevel || attributes.IsTrue("transparent")))
+    if (attributes.GetValue("background_image") != nullptr)
+        host->SetBackgroundGraphics(CreateRootBackgroundImage(handler, attributes));
+    else if (!IsRootAttributeSet(attributes, "background_color") &&
+             (!isTopLevel || attributes.IsTrue("transparent")))
         host->SetBackgroundGraphics(new Graphics::C2DEmptyGraphics(true, true));
     else
         host->SetBackgroundGraphics(new Graphics::CColorDrawer(
@@ -180,6 +206,8 @@ bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attrib
         if (systemWidget != nullptr)
         {
             systemWidget->SetSize(size);
+            result = handler.ApplyWidgetAttributes(*systemWidget, attributes, isRootInteractive) &&
+                     result;
             result = (lightWidget != nullptr
                           ? handler.AddWidgetWithContent(systemWidget, lightWidget, attributes,
                                                          true, true, true, false, true)
@@ -190,8 +218,8 @@ bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attrib
         else if (lightWidget != nullptr)
         {
             lightWidget->SetSize(size);
-            result = handler.AddLightWidget(lightWidget, attributes, true, true, true, true,
-                                            false) &&
+            result = handler.AddLightWidget(lightWidget, attributes, isRootInteractive, true, true,
+                                            true, false) &&
                      result;
         }
         SetSecondLevels(false, false);
@@ -204,7 +232,9 @@ bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attrib
         auto* const root = new GUI::LightWidgets::CGraphicsLightWidget(
             new Graphics::C2DEmptyGraphics(true, false), 1);
         root->SetSize(size);
-        result = handler.AddLightWidget(root, attributes, true, true, true, true, true) && result;
+        result = handler.AddLightWidget(root, attributes, isRootInteractive, true, true, true,
+                                        true) &&
+                 result;
         SetSecondLevels(true, true);
     }
 

@@ -1,0 +1,374 @@
+// The skin root and its containers in a skin widget shown in a headless window: the root's
+// arrangements (light root, windowed widgets, the skin widget as root), its background picture,
+// its size at a zoom, its answer to the mouse, and the sizes of columns, table rows and window
+// contents as the skin gives them.
+#include "Mirren/AppEngine/GUISkinWidget.h"
+
+#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/Containers/Iterator.h"
+#include "Mirren/Graphics/2DEmptyGraphics.h"
+#include "Mirren/Graphics/ColorDrawer.h"
+#include "Mirren/Graphics/ImageGraphics.h"
+#include "Mirren/GUI/TopLevelWindow.h"
+#include "Platform/Headless/Desktop.h"
+#include "Platform/Styles.h"
+#include "tests/Mirren/Graphics/GraphicsTestSupport.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Mirren::AppEngine
+{
+namespace
+{
+
+class CRootVariantsTestWindow final : public GUI::CWindow
+{
+public:
+    bool Create(Platform::WindowHandle owner) override
+    {
+        return CreateNativeWindow(owner,
+                                  {"::_Mirren_AppEngine_RootVariantsTestClass_", 0,
+                                   Platform::Style::Popup, 0});
+    }
+};
+
+class CRootVariantsCommand final : public Core::ICommand
+{
+public:
+    void Execute() override {}
+};
+
+std::vector<GUI::ILightWidget*> RootVariantsChildrenOf(GUI::ILightWidget& parent)
+{
+    std::vector<GUI::ILightWidget*> children;
+    std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(parent.GetChildren());
+    for (it->First(); !it->IsDone(); it->Next())
+        children.push_back(it->GetCurrent());
+    return children;
+}
+
+// An 8 x 2 picture: red on its left half, blue on its right half.
+void WriteRootHalvesPng(const std::string& path)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 2);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
+    cairo_rectangle(cr, 0, 0, 4, 2);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.0, 0.0, 1.0);
+    cairo_rectangle(cr, 4, 0, 4, 2);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+}
+
+// 'r', 'b' or '-' (transparent) for a premultiplied ARGB word; '?' for anything else.
+char RootHalvesColourOf(std::uint32_t word)
+{
+    const std::uint32_t alpha = word >> 24;
+    const std::uint32_t red = (word >> 16) & 0xff;
+    const std::uint32_t blue = word & 0xff;
+    if (alpha < 16)
+        return '-';
+    if (red > 200 && blue < 50)
+        return 'r';
+    if (blue > 200 && red < 50)
+        return 'b';
+    return '?';
+}
+
+struct CRootPlace
+{
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+class SkinUIRootVariantsTest : public ::testing::Test
+{
+protected:
+    SkinUIRootVariantsTest()
+    {
+        Platform::Headless::Reset();
+        window.SetPosition({0, 0});
+        window.SetSize({400, 300});
+        folder = std::filesystem::temp_directory_path() /
+                 ("skin-root-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    ~SkinUIRootVariantsTest() override
+    {
+        widget.Close();
+        window.Destroy();
+        Platform::Headless::Reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    bool LoadShown(const std::string& skin, double zoom = 1.0)
+    {
+        if (!window.IsCreated() &&
+            (!window.Create(Platform::kNoWindow) || !widget.CreateInWindow(&window)))
+            return false;
+        const bool isLoaded = widget.Load(skin.c_str(), zoom, false);
+        Platform::Headless::Pump();
+        return isLoaded;
+    }
+
+    [[nodiscard]] std::vector<GUI::ILightWidget*> Roots()
+    {
+        return RootVariantsChildrenOf(widget.GetInternalLightWidget());
+    }
+
+    // The places of the light root's children, relative to the root, in document order.
+    std::vector<CRootPlace> LeafPlaces()
+    {
+        std::vector<CRootPlace> places;
+        const auto roots = Roots();
+        if (roots.size() != 1)
+            return places;
+        for (GUI::ILightWidget* const child : RootVariantsChildrenOf(*roots.front()))
+        {
+            const Core::C2DPoint at = child->GetPosition();
+            const Core::C2DSize size = child->GetSize();
+            places.push_back({int(at.x), int(at.y), size.width, size.height});
+        }
+        return places;
+    }
+
+    [[nodiscard]] std::string PathOf(const char* name) const { return (folder / name).string(); }
+
+    CGUISkinWidget widget;
+    CRootVariantsTestWindow window;
+    std::filesystem::path folder;
+};
+
+const char* const kTwoRootWidgets =
+    "<WIDGET width='50' height='40'/><WIDGET width='30' height='20'/></SKIN>";
+
+// By default a light root holds the skin's widgets; with light_mode "false" they are windowed
+// widgets of their own; with system_widget "true" the skin widget itself is the root.
+TEST_F(SkinUIRootVariantsTest, TheRootArrangementFollowsLightModeAndSystemWidget)
+{
+    const struct
+    {
+        const char* attributes;
+        size_t roots;
+        size_t rootChildren;
+    } kCases[] = {
+        {"", 1, 2},
+        {" light_mode='true'", 1, 2},
+        {" light_mode='false'", 0, 0},
+        {" system_widget='true'", 2, 0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.attributes);
+        ASSERT_TRUE(LoadShown(std::string("<SKIN width='200' height='100' show_messages='false'") +
+                              c.attributes + ">" + kTwoRootWidgets));
+        const auto roots = Roots();
+        ASSERT_EQ(roots.size(), c.roots);
+        if (c.roots == 1)
+        {
+            EXPECT_EQ(roots[0]->GetSize(), Core::C2DSize(200, 100));
+            EXPECT_EQ(RootVariantsChildrenOf(*roots[0]).size(), c.rootChildren);
+        }
+        if (c.roots == 2)
+        {
+            EXPECT_EQ(roots[0]->GetSize(), Core::C2DSize(50, 40));
+            EXPECT_EQ(roots[1]->GetSize(), Core::C2DSize(30, 20));
+        }
+        widget.Close();
+    }
+}
+
+// The root's size and its widgets' sizes are multiplied by the zoom, rounded half away from
+// zero.
+TEST_F(SkinUIRootVariantsTest, SizesFollowAPixelScaleOfOneAndAHalf)
+{
+    ASSERT_TRUE(LoadShown("<SKIN width='121' height='80' show_messages='false'>"
+                          "<WIDGET width='10' height='5'/></SKIN>",
+                          1.5));
+    const auto roots = Roots();
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->GetSize(), Core::C2DSize(182, 120));
+    const auto places = LeafPlaces();
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0].width, 15);
+    EXPECT_EQ(places[0].height, 8);
+}
+
+// background_image: the picture as is, tiled or stretched (stretch wins); it replaces the
+// background colour and a transparent background.
+TEST_F(SkinUIRootVariantsTest, TheBackgroundImageIsDrawnAsTheSkinSays)
+{
+    WriteRootHalvesPng(PathOf("halves.png"));
+    const struct
+    {
+        const char* attributes;
+        const char* columns;
+    } kCases[] = {
+        {"", "rb--"},
+        {" repeat='true'", "rbrb"},
+        {" stretch='true'", "rrbb"},
+        {" repeat='true' stretch='true'", "rrbb"},
+        {" transparent='true' background_color='#00FF00'", "rb--"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.attributes);
+        ASSERT_TRUE(LoadShown("<SKIN show_messages='false' background_image='" +
+                              PathOf("halves.png") + "'" + c.attributes + "/>"));
+        auto* const image = dynamic_cast<Graphics::CImageGraphics*>(
+            widget.GetInternalLightWidget().GetWrapper().GetHeld());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetImageSize(), Core::C2DSize(8, 2));
+        image->SetSize({16, 2});
+        Graphics::Testing::CImageTarget target(16, 2);
+        image->Draw(*target.surface);
+        std::string seen;
+        for (const int x : {1, 5, 10, 14})
+            seen += RootHalvesColourOf(target.Pixel(x, 1));
+        EXPECT_EQ(seen, c.columns);
+        widget.Close();
+    }
+}
+
+// Without a picture: a colour, or nothing at all for a transparent top-level skin.
+TEST_F(SkinUIRootVariantsTest, WithoutAnImageTheBackgroundIsAColourOrNothing)
+{
+    const struct
+    {
+        const char* attributes;
+        bool isEmpty;
+    } kCases[] = {
+        {"", false},
+        {" background_color='#102030'", false},
+        {" transparent='true'", true},
+        {" transparent='true' background_color='#102030'", false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.attributes);
+        ASSERT_TRUE(LoadShown(std::string("<SKIN show_messages='false'") + c.attributes + "/>"));
+        Graphics::I2DGraphics* const held = widget.GetInternalLightWidget().GetWrapper().GetHeld();
+        EXPECT_EQ(dynamic_cast<Graphics::C2DEmptyGraphics*>(held) != nullptr, c.isEmpty);
+        EXPECT_EQ(dynamic_cast<Graphics::CColorDrawer*>(held) != nullptr, !c.isEmpty);
+        widget.Close();
+    }
+}
+
+// The root answers the mouse by default only when a right click has something to run: the
+// skin's own action, or a command its host had already.
+TEST_F(SkinUIRootVariantsTest, TheRootIsMouseSensitiveWhenARightClickHasACommand)
+{
+    CRootVariantsCommand hostCommand;
+    const struct
+    {
+        const char* attributes;
+        bool hasHostCommand;
+        bool isSensitive;
+    } kCases[] = {
+        {"", false, false},
+        {" right_click_action=''", false, false},
+        {" right_click_action='menu'", false, true},
+        {" right_click_action='menu' mouse_sensitive='false'", false, false},
+        {"", true, true},
+        {" mouse_sensitive='0'", true, false},
+        {" mouse_sensitive='true'", false, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.attributes) + (c.hasHostCommand ? " with a host command" : ""));
+        widget.SetDefaultRightClickCommand(c.hasHostCommand ? &hostCommand : nullptr, false);
+        ASSERT_TRUE(widget.GetSkinData().GetSkinModel()->AddConstAction(
+            "menu", new DataModel::Objects::CAction(nullptr, false), nullptr, true));
+        ASSERT_TRUE(LoadShown(std::string("<SKIN show_messages='false'") + c.attributes + "/>"));
+        const auto roots = Roots();
+        ASSERT_EQ(roots.size(), 1u);
+        EXPECT_EQ(roots[0]->IsMouseSensitive(), c.isSensitive);
+        widget.Close();
+    }
+    widget.SetDefaultRightClickCommand(nullptr, false);
+}
+
+// A column's width: a number, a number with a unit (present, so no automatic width, and 0), or
+// none (the content's). The 50-pixel widget is centred in its column and the next widget starts
+// where the column ends: (width + 50) / 2 after the first.
+TEST_F(SkinUIRootVariantsTest, AColumnWidthWithAUnitGivesNoWidth)
+{
+    const struct
+    {
+        const char* width;
+        int nextX;
+    } kCases[] = {
+        {" width='12'", 31},
+        {" width='12px'", 25},
+        {" width='x'", 25},
+        {"", 50},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.width);
+        ASSERT_TRUE(LoadShown(std::string("<SKIN width='300' height='200' show_messages='false'>"
+                                          "<ROW><COLUMN") +
+                              c.width +
+                              "><WIDGET width='50' height='40'/></COLUMN>"
+                              "<WIDGET width='30' height='40'/></ROW></SKIN>"));
+        const auto places = LeafPlaces();
+        ASSERT_EQ(places.size(), 2u);
+        EXPECT_EQ(places[1].x - places[0].x, c.nextX);
+        widget.Close();
+    }
+}
+
+// Row heights: a per-cent of the table's height, pixels, or none for text that is no number.
+TEST_F(SkinUIRootVariantsTest, TableRowHeightsArePercentsPixelsOrNone)
+{
+    ASSERT_TRUE(LoadShown(
+        "<SKIN width='300' height='200' show_messages='false'>"
+        "<TABLE height='100' spacing='0'>"
+        "<TABLE_ROW height='50%'><WIDGET width='10' height='10'/></TABLE_ROW>"
+        "<TABLE_ROW height='40'><WIDGET width='10' height='10'/></TABLE_ROW>"
+        "<TABLE_ROW height='x'><WIDGET width='10' height='10'/></TABLE_ROW>"
+        "<TABLE_ROW><WIDGET width='10' height='10'/></TABLE_ROW>"
+        "</TABLE></SKIN>"));
+    const auto places = LeafPlaces();
+    ASSERT_EQ(places.size(), 4u);
+    // Each 10-pixel widget is centred in its row: rows of 50, 40 and 10 (the third has no
+    // height of its own, so its content's) put them 20, 65, 90 and 100 below the table's top.
+    EXPECT_EQ(places[1].y - places[0].y, 45);
+    EXPECT_EQ(places[2].y - places[1].y, 25);
+    EXPECT_EQ(places[3].y - places[2].y, 10);
+}
+
+// A WINDOW's content widget takes the window's id followed by ".content", and so its values;
+// the window's own opacity stays with the window.
+TEST_F(SkinUIRootVariantsTest, AWindowsContentTakesTheIdWithContent)
+{
+    ASSERT_TRUE(LoadShown(
+        "<SKIN show_messages='false'>"
+        "<MODEL><EXPOSED_OBJECTS object_ids='w.content.background_color.r;"
+        "w.background_color.r'/></MODEL>"
+        "<WINDOW id='w' opacity='0.5' background_color='#FF0000'>"
+        "<WIDGET width='10' height='10'/></WINDOW></SKIN>"));
+    Runtime::IDynamicObject* const red =
+        widget.GetSkinData().GetSkinModel()->GetObjects().GetObject("w.content.background_color.r");
+    EXPECT_NE(red, nullptr);
+    EXPECT_EQ(widget.GetSkinData().GetSkinModel()->GetObjects().GetObject("w.background_color.r"),
+              nullptr);
+}
+
+} // namespace
+} // namespace Mirren::AppEngine
