@@ -1,0 +1,409 @@
+// Parameter controls of whole skins loaded in a skin widget in a headless top-level window and
+// driven by injected input on the virtual clock: what drags, wheel notches, clicks and keys do to
+// the skin's model, what the controls' exposed values say meanwhile, in which order the skin's
+// gesture listeners run, and the loads that fail at their bindings.
+#include "Mirren/AppEngine/GUISkinWidget.h"
+
+#include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/GUI/TopLevelWindow.h"
+#include "Platform/Focus.h"
+#include "Platform/Headless/Desktop.h"
+#include "Platform/Headless/Input.h"
+#include "Platform/Keyboard.h"
+#include "Platform/Mouse.h"
+#include "Platform/Styles.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace Mirren::AppEngine
+{
+namespace
+{
+
+using Platform::Headless::EMouseButton;
+
+// A frameless top-level window for the driven skins.
+class CControlsTestWindow final : public GUI::CWindow
+{
+public:
+    bool Create(Platform::WindowHandle owner) override
+    {
+        return CreateNativeWindow(
+            owner, {"::_Mirren_AppEngine_ControlsEndToEndClass_", 0, Platform::Style::Popup, 0});
+    }
+};
+
+// Notes each run, in order, under its own name in a shared journal.
+class CControlsJournalEntry final : public Core::ICommand
+{
+public:
+    CControlsJournalEntry(std::vector<std::string>& journal, const char* name)
+        : journal(journal), name(name)
+    {
+    }
+    void Execute() override { journal.emplace_back(name); }
+
+private:
+    std::vector<std::string>& journal;
+    const char* name;
+};
+
+// The model every driven skin binds its controls to.
+constexpr const char* kControlsModel =
+    "<MODEL><PARAM id='gain' max='10'/><PARAM id='mode' type='integer' max='3'/>"
+    "<PARAM id='on' type='boolean'/><PARAM id='x' max='1'/><PARAM id='y' max='1'/>"
+    "<STRING id='label' default='text'/></MODEL>";
+
+// A skin of that model as big as its content, whose first control is in its top left corner.
+std::string ControlsSkin(const std::string& content)
+{
+    return std::string("<SKIN background_color='#FFFFFF'>") + kControlsModel + content + "</SKIN>";
+}
+
+class SkinControlsEndToEndTest : public ::testing::Test
+{
+protected:
+    SkinControlsEndToEndTest()
+    {
+        Platform::Headless::Reset();
+        window.SetPosition({kWindowLeft, kWindowTop});
+        window.SetSize({120, 120});
+    }
+    ~SkinControlsEndToEndTest() override
+    {
+        window.Destroy();
+        Platform::Headless::Reset();
+    }
+
+    // Loads the skin without a message; the first load shows the window, the next ones start
+    // in it at once.
+    bool Open(const std::string& skin)
+    {
+        widget.SetShowMessages(false);
+        // A load that logs an error fails.
+        const bool isLoaded = widget.Load(skin.c_str(), 1.0, false);
+        EXPECT_TRUE(isLoaded) << skin;
+        if (isLoaded && window.GetNativeHandle() == Platform::kNoWindow &&
+            (!window.Create(Platform::kNoWindow) || !widget.CreateInWindow(&window)))
+            return false;
+        Platform::Headless::Pump();
+        return isLoaded;
+    }
+
+    [[nodiscard]] ISkinModel::Param* Find(const char* id)
+    {
+        return widget.GetSkinData().GetSkinModel()->GetObjects().GetTypedObject<ISkinModel::Param>(
+            id, false);
+    }
+    [[nodiscard]] ISkinModel::ConstParam* FindConst(const char* id)
+    {
+        return widget.GetSkinData()
+            .GetSkinModel()
+            ->GetObjects()
+            .GetTypedObject<ISkinModel::ConstParam>(id, false);
+    }
+    [[nodiscard]] double ValueOf(const char* id)
+    {
+        ISkinModel::ConstParam* const param = FindConst(id);
+        EXPECT_NE(param, nullptr) << id;
+        return param != nullptr ? param->GetValue() : -1.0;
+    }
+
+    // The pointer at a point of the window's client area.
+    static void MoveTo(int x, int y)
+    {
+        Platform::Headless::MouseMove(kWindowLeft + x, kWindowTop + y);
+        Platform::Headless::Pump();
+    }
+    static void Button(bool isDown, EMouseButton button = EMouseButton::Left)
+    {
+        Platform::Headless::MouseButton(button, isDown);
+        Platform::Headless::Pump();
+    }
+    // A click that is never the second of a double click.
+    static void ClickAt(int x, int y)
+    {
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        MoveTo(x, y);
+        Button(true);
+        Button(false);
+    }
+    // Presses at from, moves to to in steps of a few pixels, releases there.
+    static void Drag(int fromX, int fromY, int toX, int toY)
+    {
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        MoveTo(fromX, fromY);
+        Button(true);
+        constexpr int kSteps = 10;
+        for (int step = 1; step <= kSteps; ++step)
+            MoveTo(fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps);
+        Button(false);
+    }
+    // The virtual clock moves on in steps of the skin's timer grid (10 ms), each served, as the
+    // timers of a running GUI thread are.
+    static void PassTime(int ms)
+    {
+        for (int passed = 0; passed < ms; passed += 10)
+        {
+            Platform::Headless::AdvanceClock(10);
+            Platform::Headless::Pump();
+        }
+    }
+    static void Notch(int delta)
+    {
+        Platform::Headless::Wheel(delta);
+        Platform::Headless::Pump();
+    }
+    static void Tap(unsigned key)
+    {
+        const unsigned scan = Platform::MapVirtualKeyToScanCode(key);
+        Platform::Headless::Key(key, scan, true);
+        Platform::Headless::Pump();
+        Platform::Headless::Key(key, scan, false);
+        Platform::Headless::Pump();
+    }
+
+    // Closes the skin for the next case; the window stays.
+    void Reopen()
+    {
+        widget.Close();
+        Platform::Headless::Pump();
+    }
+
+    // The loading report of the next loads, written to a file of the test's own.
+    [[nodiscard]] std::string ReportPath() const
+    {
+        return (std::filesystem::temp_directory_path() /
+                ("skin-controls-report-" + std::to_string(::getpid()) + ".txt"))
+            .string();
+    }
+    [[nodiscard]] std::string ReadReport() const
+    {
+        std::ifstream in(ReportPath());
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static constexpr int kWindowLeft = 10;
+    static constexpr int kWindowTop = 10;
+
+    // Destroyed after the window, whose content it is.
+    CGUISkinWidget widget;
+    CControlsTestWindow window;
+};
+
+// A drag up the knob moves the parameter by the share of its pixel range; ".capturing" is 1
+// during the gesture only, ".value" follows the position, and the skin's gesture begins before
+// the control's values change and ends after them.
+TEST_F(SkinControlsEndToEndTest, AKnobDragMovesItsParameterInsideTheSkinsGesture)
+{
+    ASSERT_TRUE(
+        Open(ControlsSkin("<INVISIBLE_PARAM_KNOB id='knob' param_id='gain' width='60' height='60' "
+                          "pixel_range='100'/>"
+                          "<PARAM_TEXT param_id='knob.value' width='10' height='10'/>"
+                          "<PARAM_TEXT param_id='knob.capturing' width='10' height='10'/>")));
+    ISkinModel::Param* const value = Find("knob.value");
+    ISkinModel::ConstParam* const capturing = FindConst("knob.capturing");
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(capturing, nullptr);
+
+    std::vector<std::string> journal;
+    CControlsJournalEntry skinBegin(journal, "skin begin");
+    CControlsJournalEntry skinEnd(journal, "skin end");
+    CControlsJournalEntry capturingChanged(journal, "capturing");
+    widget.GetSkinData().GetBeginCaptureEvent().AddListener(skinBegin);
+    widget.GetSkinData().GetEndCaptureEvent().AddListener(skinEnd);
+    capturing->GetValueChangedEvent().AddListener(capturingChanged);
+
+    double capturingDuringDrag = -1.0;
+    Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+    MoveTo(30, 40);
+    Button(true);
+    for (int y = 35; y >= 10; y -= 5)
+        MoveTo(30, y);
+    capturingDuringDrag = capturing->GetValue();
+    Button(false);
+
+    EXPECT_EQ(capturingDuringDrag, 1.0);
+    EXPECT_EQ(capturing->GetValue(), 0.0);
+    EXPECT_NEAR(ValueOf("gain"), 3.0, 0.01);
+    EXPECT_NEAR(value->GetValue(), 0.3, 0.001);
+    const std::vector<std::string> expected{"skin begin", "capturing", "capturing", "skin end"};
+    EXPECT_EQ(journal, expected);
+
+    // Written through ".value", the parameter follows.
+    value->SetValue(0.5);
+    EXPECT_NEAR(ValueOf("gain"), 5.0, 0.01);
+
+    capturing->GetValueChangedEvent().RemoveListener(capturingChanged);
+    widget.GetSkinData().GetBeginCaptureEvent().RemoveListener(skinBegin);
+    widget.GetSkinData().GetEndCaptureEvent().RemoveListener(skinEnd);
+}
+
+// Each wheel notch moves the knob and keeps a gesture open until a whole quiet delay has passed
+// after the last notch, on the virtual clock; "0" ends it at once. Only "true" reverses the wheel.
+TEST_F(SkinControlsEndToEndTest, WheelNotchesEndTheirGestureAfterTheDelay)
+{
+    const struct
+    {
+        const char* attributes;
+        int delayMs;
+        double direction;
+    } kCases[] = {
+        {"", 200, 1.0},
+        {"mouse_wheel_end_capture_delay_ms='50'", 50, 1.0},
+        {"mouse_wheel_end_capture_delay_ms='0'", 0, 1.0},
+        {"reverse_mouse_wheel='true'", 200, -1.0},
+        {"reverse_mouse_wheel='1'", 200, 1.0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.attributes);
+        ASSERT_TRUE(Open(ControlsSkin(std::string("<INVISIBLE_PARAM_KNOB id='knob' "
+                                                  "param_id='gain' width='60' height='60' ") +
+                                      c.attributes +
+                                      "/><PARAM_TEXT param_id='knob.capturing' width='10' "
+                                      "height='10'/>")));
+        Find("gain")->SetValue(5.0);
+        // The wheel turns the window that has the focus.
+        (void)Platform::SetFocus(widget.GetNativeHandle());
+        MoveTo(30, 30);
+        Notch(120);
+        const double afterFirst = ValueOf("gain");
+        EXPECT_GT((afterFirst - 5.0) * c.direction, 0.0);
+        if (c.delayMs == 0)
+        {
+            EXPECT_EQ(ValueOf("knob.capturing"), 0.0);
+        }
+        else
+        {
+            EXPECT_EQ(ValueOf("knob.capturing"), 1.0);
+            // A second notch before the delay keeps the gesture open for a whole quiet delay
+            // after it; the gesture then ends at the timer's next tick, a period at most later.
+            PassTime(c.delayMs - 10);
+            Notch(120);
+            EXPECT_GT((ValueOf("gain") - afterFirst) * c.direction, 0.0);
+            PassTime(c.delayMs - 10);
+            EXPECT_EQ(ValueOf("knob.capturing"), 1.0);
+            PassTime(c.delayMs + 20);
+            EXPECT_EQ(ValueOf("knob.capturing"), 0.0);
+        }
+        Reopen();
+    }
+}
+
+// Clicks, drags and keys on each kind of control reach its parameter.
+TEST_F(SkinControlsEndToEndTest, EachControlChangesTheModel)
+{
+    const struct
+    {
+        const char* what;
+        const char* content;
+        void (*gesture)();
+        const char* param;
+        double low;
+        double high;
+    } kCases[] = {
+        {"pad x, where the drag ends",
+         "<XY_PARAM_PAD x_param_id='x' y_param_id='y' width='100' height='100'/>",
+         [] { Drag(50, 50, 80, 20); }, "x", 80.0 / 99.0 - 0.01, 80.0 / 99.0 + 0.01},
+        {"pad y, upwards", "<XY_PARAM_PAD x_param_id='x' y_param_id='y' width='100' height='100'/>",
+         [] { Drag(50, 50, 80, 20); }, "y", 79.0 / 99.0 - 0.01, 79.0 / 99.0 + 0.01},
+        {"button, twice", "<INVISIBLE_PARAM_BUTTON param_id='mode' width='40' height='40'/>",
+         []
+         {
+             ClickAt(20, 20);
+             ClickAt(20, 20);
+         },
+         "mode", 2.0, 2.0},
+        {"knob, a click then a key",
+         "<INVISIBLE_PARAM_KNOB param_id='gain' width='40' height='40'/>",
+         []
+         {
+             ClickAt(20, 20);
+             Tap(Platform::Vk::Up);
+         },
+         "gain", 0.01, 1.0},
+        // The press puts the thumb under the pointer and the drag takes it along.
+        {"slider, dragged to six tenths of its range",
+         "<INVISIBLE_PARAM_SLIDER param_id='gain' orientation='horizontal' width='100' "
+         "height='20' pixel_range='100'/>",
+         [] { Drag(10, 10, 60, 10); }, "gain", 5.9, 6.1},
+        {"text control, dragged up", "<PARAM_TEXT_CONTROL param_id='gain' width='60' height='20'/>",
+         [] { Drag(30, 10, 30, 0); }, "gain", 0.01, 10.0},
+        {"system check box",
+         "<SYSTEM_PARAM_CHECKBOX param_id='on' text='On' width='60' height='20'/>",
+         [] { ClickAt(8, 10); }, "on", 1.0, 1.0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Open(ControlsSkin(c.content)));
+        c.gesture();
+        const double value = ValueOf(c.param);
+        EXPECT_GE(value, c.low);
+        EXPECT_LE(value, c.high);
+        Reopen();
+    }
+}
+
+// A toggle switch is on while held down and off again once let go.
+TEST_F(SkinControlsEndToEndTest, AToggleSwitchIsOnWhileHeld)
+{
+    ASSERT_TRUE(Open(ControlsSkin(
+        "<INVISIBLE_PARAM_TOGGLE_SWITCH id='switch' param_id='on' width='40' height='40'/>"
+        "<PARAM_TEXT param_id='switch.pushed' width='10' height='10'/>")));
+    MoveTo(20, 20);
+    Button(true);
+    EXPECT_EQ(ValueOf("on"), 1.0);
+    EXPECT_EQ(ValueOf("switch.pushed"), 1.0);
+    Button(false);
+    EXPECT_EQ(ValueOf("on"), 0.0);
+    EXPECT_EQ(ValueOf("switch.pushed"), 0.0);
+}
+
+// A control left unbound or bound to a value of another kind fails the load with its message
+// in the loading report, beside a control bound as it should be; the skin widget then holds no
+// skin.
+TEST_F(SkinControlsEndToEndTest, AKnobWithoutParameterOrBoundToAStringFailsTheLoad)
+{
+    const struct
+    {
+        const char* what;
+        const char* knob;
+        const char* message;
+    } kCases[] = {
+        {"no param_id", "<INVISIBLE_PARAM_KNOB width='10' height='10'/>",
+         ": Unknown identifier (object does not exist)."},
+        {"a string", "<INVISIBLE_PARAM_KNOB param_id='label' width='10' height='10'/>",
+         "label: Unknown parameter identifier"},
+    };
+    widget.SetShowMessages(false);
+    widget.SetLogFilePath(ReportPath().c_str());
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(ReportPath());
+        const std::string skin =
+            ControlsSkin(std::string(c.knob) + "<INVISIBLE_PARAM_KNOB id='bound' param_id='gain' "
+                                               "width='10' height='10'/>");
+        EXPECT_FALSE(widget.Load(skin.c_str(), 1.0, false));
+        EXPECT_FALSE(widget.IsLoaded());
+        const std::string report = ReadReport();
+        EXPECT_NE(report.find(c.message), std::string::npos) << report;
+        widget.Close();
+    }
+    std::filesystem::remove(ReportPath());
+}
+
+} // namespace
+} // namespace Mirren::AppEngine
