@@ -76,6 +76,17 @@ public:
     virtual ~IScriptSectionLoader() {}
 };
 
+// The side of an engine that offers its modules by name ("Mn::Graphics", the drawing of script
+// canvases; "OpenGL", that of 3D script objects); an engine offers it next to IAppScriptEngine.
+class IScriptModuleProvider
+{
+public:
+    // Makes the module's declarations known to the scripts compiled next; the first request
+    // registers it, later ones find it. False for a name the engine does not offer.
+    virtual bool RequireModule(const char* name) = 0;
+    virtual ~IScriptModuleProvider() {}
+};
+
 // Process-wide in practice; borrowed by the models it is given to.
 class IAppScriptEngineFactory
 {

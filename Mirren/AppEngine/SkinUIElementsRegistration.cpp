@@ -52,7 +52,7 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
         {"IMAGE_GROUP_BOX", &H::StartImageGroupBox, &H::OnWidgetEnd},
         {"WINDOW", &H::StartWindow, &H::OnWindowEnd},
         {"WIDGET", &H::StartWidget, &H::OnWidgetEnd},
-        {"CANVAS", nullptr, &H::OnWidgetEnd},
+        {"CANVAS", &H::StartCanvas, &H::OnWidgetEnd},
         {"TAVML_WINDOW", nullptr, &H::OnWindowEnd},
         {"TAVML_WIDGET", nullptr, &H::OnWidgetEnd},
         {"svg", &H::StartSvg, &H::OnSvgEnd},

@@ -44,7 +44,8 @@ struct ScriptEngineSettings
 class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine,
                            public AppEngine::IScriptLoader,
                            public AppEngine::IScriptCommandCompiler,
-                           public AppEngine::IScriptSectionLoader
+                           public AppEngine::IScriptSectionLoader,
+                           public AppEngine::IScriptModuleProvider
 {
 public:
     CASAppScriptEngine();
@@ -63,8 +64,9 @@ public:
     // Keeps the first class given for a path ("list[]" for every element of list).
     bool SetObjectClass(const char* objectId, const char* className) override;
 
-    // Registers a script module by name once; false for a name the engine does not offer.
-    bool RequireModule(const char* name);
+    // IScriptModuleProvider: registers a script module by name once; false for a name the
+    // engine does not offer.
+    bool RequireModule(const char* name) override;
 
     // IScriptCommandCompiler: a command compiled by the next CompileScripts; every whole-word
     // "this" of script is replaced by objectId first (when it is not empty). Never null.

@@ -1,0 +1,15 @@
+// The surface that script drawing goes to: a canvas makes its surface current only while its
+// script draws, and the script's drawing functions ask for it.
+#pragma once
+
+namespace Mirren::Graphics
+{
+
+class IDrawSurface;
+
+// One process-wide slot, used on the GUI thread only; null when no surface is current.
+[[nodiscard]] IDrawSurface* GetCurrentDrawSurface() noexcept;
+// Makes surface (null for none) current and returns the surface that was.
+IDrawSurface* SetCurrentDrawSurface(IDrawSurface* surface) noexcept;
+
+} // namespace Mirren::Graphics
