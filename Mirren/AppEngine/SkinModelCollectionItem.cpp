@@ -45,13 +45,7 @@ void CSkinModelCollectionItem::Disconnect()
 
 Runtime::IDynamicObject* CSkinModelCollectionItem::GetObject(const char* name) const
 {
-    if (name == nullptr)
-        return nullptr;
-    const char* const prefix = model->GetId();
-    if (prefix[0] == 0)
-        return model->GetObjects().GetObject(name);
-    const std::string fullName = std::string(prefix) + "." + name;
-    return model->GetObjects().GetObject(fullName.c_str());
+    return FindCollectionItemObject(*model, name);
 }
 
 void CSkinModelCollectionItem::SetBuildLog(Core::IMessageLog* log)
@@ -70,34 +64,6 @@ CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(ISkinModel& own
 
 CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory() = default;
 
-void CSkinModelCollectionItemFactory::Grow(int delta)
-{
-    if (delta >= 1)
-        items.resize(items.size() + static_cast<size_t>(delta), nullptr);
-}
-
-void CSkinModelCollectionItemFactory::Shrink(int delta)
-{
-    if (delta < 0)
-        items.resize(items.size() - std::min(items.size(), static_cast<size_t>(-delta)));
-}
-
-DataModel::ICollectionItem* CSkinModelCollectionItemFactory::DetachItem(int index)
-{
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    DataModel::ICollectionItem* const item = items[static_cast<size_t>(index)];
-    items[static_cast<size_t>(index)] = nullptr;
-    return item;
-}
-
-DataModel::ICollectionItem* CSkinModelCollectionItemFactory::GetItem(int index) const
-{
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    return items[static_cast<size_t>(index)];
-}
-
 bool CSkinModelCollectionItemFactory::CreateItem(
     int index, const char* itemId, const Containers::IConstNamedAttributes& parameters)
 {
@@ -114,13 +80,11 @@ bool CSkinModelCollectionItemFactory::BuildItem(int index, const char* itemId,
                                                 const Containers::IConstNamedAttributes& parameters,
                                                 bool isPrototype)
 {
-    if (index < 0 || index >= GetCount())
-        return false;
     // A slot is built once; a filled slot keeps its item.
-    if (items[static_cast<size_t>(index)] != nullptr)
+    if (!items.IsFree(index))
         return false;
     auto* const item = new CSkinModelCollectionItem(owner, itemId);
-    items[static_cast<size_t>(index)] = item;
+    items.Put(index, item);
     if (content == nullptr)
         return true;
     CoreUtilities::CMemMessageLog log;

@@ -5,6 +5,7 @@
 
 #include "Mirren/AppEngine/CustomActionFactoryRegistry.h"
 #include "Mirren/AppEngine/PendingSkinCollection.h"
+#include "Mirren/AppEngine/SkinCollectionItemSlots.h"
 #include "Mirren/DataModel/Collection.h"
 
 #include <memory>
@@ -65,17 +66,23 @@ public:
     // Frees the slots; the items in them are the collection's to delete before.
     ~CSkinModelCollectionItemFactory() override;
 
-    [[nodiscard]] int GetCount() const override { return static_cast<int>(items.size()); }
+    [[nodiscard]] int GetCount() const override { return items.GetCount(); }
     void BeginUpdate() override {}
     void EndUpdate(bool) override {}
-    void Grow(int delta) override;
-    void Shrink(int delta) override;
+    void Grow(int delta) override { items.Grow(delta); }
+    void Shrink(int delta) override { items.Shrink(delta); }
     bool CreateItem(int index, const char* itemId,
                     const Containers::IConstNamedAttributes& parameters) override;
     bool CreatePrecompiledItem(int index, const char* itemId,
                                const Containers::IConstNamedAttributes& parameters) override;
-    [[nodiscard]] DataModel::ICollectionItem* DetachItem(int index) override;
-    [[nodiscard]] DataModel::ICollectionItem* GetItem(int index) const override;
+    [[nodiscard]] DataModel::ICollectionItem* DetachItem(int index) override
+    {
+        return items.Detach(index);
+    }
+    [[nodiscard]] DataModel::ICollectionItem* GetItem(int index) const override
+    {
+        return items.Get(index);
+    }
     [[nodiscard]] ISkinModel* GetOwner() const override { return &owner; }
 
 private:
@@ -86,7 +93,7 @@ private:
     std::unique_ptr<IParsedTemplate> content;
     std::unique_ptr<CSkinParserContext> context;
     TCustomActionFactoryRegistry<CSkinModelFactory> actionFactories;
-    std::vector<DataModel::ICollectionItem*> items;
+    CSkinCollectionItemSlots items;
 };
 
 // The maker of model item factories that the model factory calls at the end of a COLLECTION or

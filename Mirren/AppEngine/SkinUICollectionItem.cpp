@@ -58,14 +58,7 @@ void CSkinUICollectionItem::Disconnect()
 
 Runtime::IDynamicObject* CSkinUICollectionItem::GetObject(const char* name) const
 {
-    if (name == nullptr)
-        return nullptr;
-    ISkinModel& model = *skinData->GetSkinModel();
-    const char* const prefix = model.GetId();
-    if (prefix[0] == 0)
-        return model.GetObjects().GetObject(name);
-    const std::string fullName = std::string(prefix) + "." + name;
-    return model.GetObjects().GetObject(fullName.c_str());
+    return FindCollectionItemObject(*skinData->GetSkinModel(), name);
 }
 
 CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(
@@ -115,36 +108,15 @@ void CSkinUICollectionItemFactory::EndUpdate(bool refresh)
 
 void CSkinUICollectionItemFactory::Grow(int delta)
 {
-    if (delta < 1)
-        return;
-    items.resize(items.size() + static_cast<size_t>(delta), nullptr);
-    builderStates.resize(builderStates.size() + static_cast<size_t>(delta));
+    items.Grow(delta);
+    // Entry 0, the collection's own place, always stays: one entry more than there are slots.
+    builderStates.resize(static_cast<size_t>(items.GetCount()) + 1);
 }
 
 void CSkinUICollectionItemFactory::Shrink(int delta)
 {
-    if (delta >= 0)
-        return;
-    const size_t removed = std::min(items.size(), static_cast<size_t>(-static_cast<long>(delta)));
-    items.resize(items.size() - removed);
-    // Entry 0, the collection's own place, always stays.
-    builderStates.resize(items.size() + 1);
-}
-
-DataModel::ICollectionItem* CSkinUICollectionItemFactory::DetachItem(int index)
-{
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    DataModel::ICollectionItem* const item = items[static_cast<size_t>(index)];
-    items[static_cast<size_t>(index)] = nullptr;
-    return item;
-}
-
-DataModel::ICollectionItem* CSkinUICollectionItemFactory::GetItem(int index) const
-{
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    return items[static_cast<size_t>(index)];
+    items.Shrink(delta);
+    builderStates.resize(static_cast<size_t>(items.GetCount()) + 1);
 }
 
 bool CSkinUICollectionItemFactory::CreateItem(int index, const char* itemId,
@@ -163,13 +135,11 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* itemId,
                                              const Containers::IConstNamedAttributes& parameters,
                                              bool isPrototype)
 {
-    if (index < 0 || index >= GetCount())
-        return false;
     // A slot is built once; a filled slot keeps its item.
-    if (items[static_cast<size_t>(index)] != nullptr)
+    if (!items.IsFree(index))
         return false;
     auto* const item = new CSkinUICollectionItem(owner, itemId);
-    items[static_cast<size_t>(index)] = item;
+    items.Put(index, item);
     if (content == nullptr)
         return true;
     CGUISkinData& skin = item->GetSkinData();

@@ -7,6 +7,7 @@
 
 #include "Mirren/AppEngine/CustomActionFactoryRegistry.h"
 #include "Mirren/AppEngine/PendingSkinCollection.h"
+#include "Mirren/AppEngine/SkinCollectionItemSlots.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 #include "Mirren/DataModel/Collection.h"
 
@@ -74,7 +75,7 @@ public:
     // Frees the slots; the items in them are the collection's to delete before.
     ~CSkinUICollectionItemFactory() override;
 
-    [[nodiscard]] int GetCount() const override { return static_cast<int>(items.size()); }
+    [[nodiscard]] int GetCount() const override { return items.GetCount(); }
     // Holds back the layout of the collection's group while items come and go.
     void BeginUpdate() override;
     // The group's layout as it was, laid out again with refresh.
@@ -85,8 +86,14 @@ public:
                     const Containers::IConstNamedAttributes& parameters) override;
     bool CreatePrecompiledItem(int index, const char* itemId,
                                const Containers::IConstNamedAttributes& parameters) override;
-    [[nodiscard]] DataModel::ICollectionItem* DetachItem(int index) override;
-    [[nodiscard]] DataModel::ICollectionItem* GetItem(int index) const override;
+    [[nodiscard]] DataModel::ICollectionItem* DetachItem(int index) override
+    {
+        return items.Detach(index);
+    }
+    [[nodiscard]] DataModel::ICollectionItem* GetItem(int index) const override
+    {
+        return items.Get(index);
+    }
     // The owner's model.
     [[nodiscard]] ISkinModel* GetOwner() const override;
 
@@ -104,7 +111,7 @@ private:
     TCustomActionFactoryRegistry<CSkinModelFactory> actionFactories;
     std::vector<std::pair<Core::CCharString, ICustomWidgetFactory*>> customWidgetTypes;
     std::vector<CSkinUIElementsHandler::CHandlerState> builderStates;
-    std::vector<DataModel::ICollectionItem*> items;
+    CSkinCollectionItemSlots items;
     bool wasAutoLayout = false;
     bool isLayoutHeld = false;
 };

@@ -6,17 +6,13 @@
 
 #include "Platform/Headless/Desktop.h"
 #include "bench/Support/RatioReport.h"
+#include "bench/Support/SkinLoadBench.h"
 
 #include <cairo.h>
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 namespace
@@ -87,44 +83,12 @@ std::string SkinFile()
 
 void SkinControlsLoad(benchmark::State& state)
 {
-    Platform::Headless::Reset();
-    const std::string file = SkinFile();
-    {
-        AppEngine::CGUISkinWidget widget;
-        widget.SetShowMessages(false);
-        for (auto _ : state)
-        {
-            if (!widget.LoadFile(file.c_str(), 1.0))
-            {
-                state.SkipWithError("the skin was not loaded");
-                break;
-            }
-            // A load that complained measured something else than the skin as written.
-            if (widget.GetMessageLog().GetTotalCount() != 0)
-            {
-                state.SkipWithError("the skin logged messages");
-                break;
-            }
-            widget.Close();
-        }
-    }
-    Platform::Headless::Reset();
+    BenchSupport::RunSkinWidgetLoads(state, SkinFile());
 }
 
 void SaxReader(benchmark::State& state)
 {
-    const std::string file = SkinFile();
-    XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize();
-    {
-        const std::unique_ptr<XERCES_CPP_NAMESPACE::SAX2XMLReader> reader(
-            XERCES_CPP_NAMESPACE::XMLReaderFactory::createXMLReader());
-        XERCES_CPP_NAMESPACE::DefaultHandler handler;
-        reader->setContentHandler(&handler);
-        reader->setErrorHandler(&handler);
-        for (auto _ : state)
-            reader->parse(file.c_str());
-    }
-    XERCES_CPP_NAMESPACE::XMLPlatformUtils::Terminate();
+    BenchSupport::RunSaxReads(state, SkinFile());
 }
 
 BENCHMARK(SkinControlsLoad)->Name(kSkinLoad)->Unit(benchmark::kMillisecond);
