@@ -238,8 +238,11 @@ bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attrib
         SetSecondLevels(true, true);
     }
 
-    // The window's opacity and loaded state, unless the skin is built into a hosting widget.
-    result = ExposeSkinWindowValues(modelFactory, *host, attributes, hostingWidget == nullptr) &&
+    // The window's opacity and loaded state, unless the skin is a sub-skin of an enclosing one.
+    // (Every skin widget names itself "mirrenUI.widget" before its skin is read, so the hosting
+    // widget cannot tell a sub-skin.)
+    result = ExposeSkinWindowValues(modelFactory, *host, attributes,
+                                    handler.GetParentSkinUI() == nullptr) &&
              result;
     return result;
 }

@@ -4,17 +4,21 @@
 // contents as the skin gives them.
 #include "Mirren/AppEngine/GUISkinWidget.h"
 
+#include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Containers/Iterator.h"
+#include "Mirren/DataModel/Action.h"
+#include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/Graphics/2DEmptyGraphics.h"
 #include "Mirren/Graphics/ColorDrawer.h"
 #include "Mirren/Graphics/ImageGraphics.h"
 #include "Mirren/GUI/TopLevelWindow.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Styles.h"
+#include "tests/Mirren/AppEngine/SkinHalvesPictureSupport.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -53,37 +57,6 @@ std::vector<GUI::ILightWidget*> RootVariantsChildrenOf(GUI::ILightWidget& parent
     for (it->First(); !it->IsDone(); it->Next())
         children.push_back(it->GetCurrent());
     return children;
-}
-
-// An 8 x 2 picture: red on its left half, blue on its right half.
-void WriteRootHalvesPng(const std::string& path)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 2);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
-    cairo_rectangle(cr, 0, 0, 4, 2);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0.0, 0.0, 1.0);
-    cairo_rectangle(cr, 4, 0, 4, 2);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(surface);
-}
-
-// 'r', 'b' or '-' (transparent) for a premultiplied ARGB word; '?' for anything else.
-char RootHalvesColourOf(std::uint32_t word)
-{
-    const std::uint32_t alpha = word >> 24;
-    const std::uint32_t red = (word >> 16) & 0xff;
-    const std::uint32_t blue = word & 0xff;
-    if (alpha < 16)
-        return '-';
-    if (red > 200 && blue < 50)
-        return 'r';
-    if (blue > 200 && red < 50)
-        return 'b';
-    return '?';
 }
 
 struct CRootPlace
@@ -213,7 +186,7 @@ TEST_F(SkinUIRootVariantsTest, SizesFollowAPixelScaleOfOneAndAHalf)
 // background colour and a transparent background.
 TEST_F(SkinUIRootVariantsTest, TheBackgroundImageIsDrawnAsTheSkinSays)
 {
-    WriteRootHalvesPng(PathOf("halves.png"));
+    Testing::WriteHalvesPng(PathOf("halves.png"));
     const struct
     {
         const char* attributes;
@@ -239,7 +212,7 @@ TEST_F(SkinUIRootVariantsTest, TheBackgroundImageIsDrawnAsTheSkinSays)
         image->Draw(*target.surface);
         std::string seen;
         for (const int x : {1, 5, 10, 14})
-            seen += RootHalvesColourOf(target.Pixel(x, 1));
+            seen += Testing::HalvesColourOf(target.Pixel(x, 1));
         EXPECT_EQ(seen, c.columns);
         widget.Close();
     }
@@ -368,6 +341,39 @@ TEST_F(SkinUIRootVariantsTest, AWindowsContentTakesTheIdWithContent)
     EXPECT_NE(red, nullptr);
     EXPECT_EQ(widget.GetSkinData().GetSkinModel()->GetObjects().GetObject("w.background_color.r"),
               nullptr);
+}
+
+// window.opacity: a fraction, or a per-cent with "%", limited to 0 to 1; 1 without one. The
+// skin's "window.opacity" value starts from it and "window.loaded" follows the skin's life.
+TEST_F(SkinUIRootVariantsTest, TheWindowOpacityIsLimitedAndBecomesTheValuesDefault)
+{
+    const struct
+    {
+        const char* attribute;
+        double opacity;
+    } kCases[] = {
+        {"", 1.0},
+        {" window.opacity='0.25'", 0.25},
+        {" window.opacity='50%'", 0.5},
+        {" window.opacity='150%'", 1.0},
+        {" window.opacity='-0.5'", 0.0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.attribute);
+        ASSERT_TRUE(LoadShown(std::string("<SKIN show_messages='false'") + c.attribute +
+                              "><MODEL><EXPOSED_OBJECTS object_ids='window.opacity;"
+                              "window.loaded'/></MODEL></SKIN>"));
+        auto& objects = widget.GetSkinData().GetSkinModel()->GetObjects();
+        auto* const opacity = objects.GetTypedObject<ISkinModel::Param>("window.opacity", false);
+        auto* const loaded =
+            objects.GetTypedObject<ISkinModel::ConstParam>("window.loaded", false);
+        ASSERT_NE(opacity, nullptr);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_DOUBLE_EQ(opacity->GetInfo().GetDefault(), c.opacity);
+        EXPECT_DOUBLE_EQ(loaded->GetValue(), 1.0);
+        widget.Close();
+    }
 }
 
 } // namespace

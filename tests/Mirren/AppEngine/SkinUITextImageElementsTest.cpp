@@ -15,6 +15,7 @@
 #include "Mirren/GUI/LightWidgets/BitmapLightWidget.h"
 #include "Mirren/GUI/LightWidgets/TextLightWidget.h"
 #include "Mirren/GUI/Widgets/Tooltip.h"
+#include "tests/Mirren/AppEngine/SkinHalvesPictureSupport.h"
 #include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 
@@ -76,37 +77,6 @@ protected:
 
     std::filesystem::path folder;
 };
-
-// An 8 x 2 picture: red on its left half, blue on its right half.
-void WriteHalvesPng(const std::string& path)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 2);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
-    cairo_rectangle(cr, 0, 0, 4, 2);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0.0, 0.0, 1.0);
-    cairo_rectangle(cr, 4, 0, 4, 2);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(surface);
-}
-
-// 'r', 'b' or '-' (transparent) for a premultiplied ARGB word; '?' for anything else.
-char HalvesColourOf(std::uint32_t word)
-{
-    const std::uint32_t alpha = word >> 24;
-    const std::uint32_t red = (word >> 16) & 0xff;
-    const std::uint32_t blue = word & 0xff;
-    if (alpha < 16)
-        return '-';
-    if (red > 200 && blue < 50)
-        return 'r';
-    if (blue > 200 && red < 50)
-        return 'b';
-    return '?';
-}
 
 TEST_F(SkinUITextImageElementsTest, AnEmptyOrAbsentStringIdShowsTheLiteralValue)
 {
@@ -214,7 +184,7 @@ TEST_F(SkinUITextImageElementsTest, ATooltipStringIdNamingNothingFailsTheLink)
 
 TEST_F(SkinUITextImageElementsTest, ImageModesDrawAsToldWithStretchWinning)
 {
-    WriteHalvesPng(PathOf("halves.png"));
+    Testing::WriteHalvesPng(PathOf("halves.png"));
     const std::string image = PathOf("halves.png");
     struct CCase
     {
@@ -245,14 +215,14 @@ TEST_F(SkinUITextImageElementsTest, ImageModesDrawAsToldWithStretchWinning)
         drawer.Draw(*target.surface);
         std::string seen;
         for (const int x : {1, 5, 10, 14})
-            seen += HalvesColourOf(target.Pixel(x, 1));
+            seen += Testing::HalvesColourOf(target.Pixel(x, 1));
         EXPECT_EQ(seen, testCase.columns);
     }
 }
 
 TEST_F(SkinUITextImageElementsTest, AnImageTakesItsPictureSizeUnlessGivenOne)
 {
-    WriteHalvesPng(PathOf("halves.png"));
+    Testing::WriteHalvesPng(PathOf("halves.png"));
     const std::string image = PathOf("halves.png");
     auto* const natural = BuildElementWidget<CBitmapLightWidget>(
         &CSkinUIElementsHandler::StartImage, BuilderAttributes({{"image", image.c_str()}}));
@@ -311,7 +281,7 @@ TEST_F(SkinUITextImageElementsTest, ALoadedFontIsTakenAwayWithTheSkin)
 
 TEST_F(SkinUITextImageElementsTest, TheElementsAreKnownToTheFullPass)
 {
-    WriteHalvesPng(PathOf("halves.png"));
+    Testing::WriteHalvesPng(PathOf("halves.png"));
     handler.RegisterElementHandlers();
     parser.SetRootElementName(nullptr);
     EXPECT_TRUE(parser.ParseString("<SKIN><WIDGET><TEXT value='a'/><IMAGE image='halves.png'/>"
