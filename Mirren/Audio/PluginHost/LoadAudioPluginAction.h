@@ -27,6 +27,7 @@ class CCustomPropertyDelayLoadHandler;
 
 namespace Mirren::GUI
 {
+class IObject;
 class IWidget;
 } // namespace Mirren::GUI
 
@@ -39,6 +40,7 @@ namespace Mirren::Audio::Plugin
 {
 class IAudioPlugin;
 class IAudioProcessor;
+struct CCustomPropertyProcessingSetup;
 } // namespace Mirren::Audio::Plugin
 
 namespace Mirren::Audio::PluginHost
@@ -95,6 +97,31 @@ public:
     [[nodiscard]] bool IsUndoTracking() const noexcept { return notifier.IsUndoTracking(); }
     void ToggleTrackUndo();
 
+    // Loading, relocating and the slot's options; GUI thread, from the slot menu. Every change of
+    // the slot property is made inside a capture of it.
+    // The file dialog for a VST2 module ("*.so") in the first folder of the VST path string, or
+    // of the default VST2 folders.
+    void LoadVSTPlugin();
+    // The file dialog for a VST3 bundle ("*.vst3") in the default VST3 folder.
+    void LoadVST3Plugin();
+    // The file dialog titled "Open " + formatName + " (64-bit)"; the chosen file is read by the
+    // slot property's loader for its extension (else "ANY_file_loader") into a new value for the
+    // slot, which resets the slot's assignments, bypass, custom name and colours. Choosing the
+    // value the slot holds changes nothing.
+    void OpenPluginFile(const char* folder, const char* pattern, const char* formatName);
+    // Asks for the module of a slot whose plug-in is missing until the user picks one that holds
+    // the same plug-in or cancels; the custom name and colours stay.
+    void RelocatePlugin();
+    // Empties the slot, resetting its assignments, custom name and colours.
+    void RemovePlugin();
+    void SetOversamplingRatio(double ratio);
+    void SetOversamplingQuality(int32_t quality);
+    // Flips the slot value's infinite-tail option.
+    void ToggleSuspendOnSilence();
+    // What new slot values are set up with: the sample rate, the block size (0 unbound) and the
+    // connected channel counts (-1 unbound).
+    [[nodiscard]] Plugin::CCustomPropertyProcessingSetup GetAudioSetup() const;
+
     [[nodiscard]] const SLoadPluginActionSettings& GetSettings() const noexcept { return settings; }
     [[nodiscard]] CSlotParameterMapping& GetMapping() noexcept { return mapping; }
     [[nodiscard]] CSlotEditorWindowControl& GetEditorControl() noexcept { return editorControl; }
@@ -141,6 +168,16 @@ private:
     [[nodiscard]] const CAudioPluginPropertyValue* GetSlotValue() const;
     [[nodiscard]] Plugin::IAudioProcessor* GetProcessor() const;
     void FillEditorControl();
+    // Hands value, a new value for the slot, to the delay-load handler, resets the slot as a new
+    // plug-in does, and sets it inside a capture.
+    void LoadNewValue(const DataModel::Objects::IDynamicPropertyValue& value);
+    // Sets the slot property to value inside a capture.
+    void SetSlotInCapture(const DataModel::Objects::IDynamicPropertyValue& value);
+    // The custom name "" and the colours at their defaults, each inside a capture.
+    void ResetNameAndColors();
+    // Shows the editor of a slot that finished loading, or the load error box.
+    void ShowLoadedEditor();
+    [[nodiscard]] GUI::IObject* GetDialogOwner() const;
 
     const SLoadPluginActionSettings settings;
     Core::ILock* const guiLock;

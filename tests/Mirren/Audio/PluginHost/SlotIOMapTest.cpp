@@ -15,7 +15,7 @@
 #include "Mirren/Serialization/MemDataObject.h"
 #include "Mirren/Serialization/XmlDataObject.h"
 
-#include "tests/Support/AllocationCounter.h"
+#include "tests/Support/AllocationCounting.h"
 
 #include <gtest/gtest.h>
 

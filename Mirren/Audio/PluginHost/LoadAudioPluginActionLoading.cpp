@@ -1,0 +1,278 @@
+// The load action's operations that put a new value into its slot: loading a module chosen in a
+// file dialog, relocating a missing one, emptying the slot, and the slot's options.
+#include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
+
+#include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
+#include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
+#include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
+#include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
+#include "Mirren/Audio/PluginHost/PluginFolders.h"
+#include "Mirren/Audio/PluginHost/PluginReferenceInterfaces.h"
+#include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/DataModel/CustomPropertyDelayLoadHandler.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/DynamicPropertyValueLoader.h"
+#include "Mirren/DataModel/EmptyDynamicPropertyValue.h"
+#include "Mirren/DataModel/FileObjectName.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/GUI/Dialogs/FileOpenDialog.h"
+#include "Mirren/GUI/Widget.h"
+#include "Mirren/System/FolderList.h"
+
+#include "Platform/MessageBox.h"
+
+#include <memory>
+
+namespace Mirren::Audio::PluginHost
+{
+
+namespace
+{
+
+constexpr const char* kLoaderSuffix = "_file_loader";
+constexpr const char* kAnyLoader = "ANY_file_loader";
+constexpr const char* kVST2ClassId = "{37B3E375-2258-4189-8507-350088B68F4C}";
+constexpr const char* kVST3ClassId = "{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}";
+
+// The chosen path of a file dialog, or "" after a cancel.
+Core::CCharString RunFileDialog(GUI::Dialogs::CFileDialog& dialog, GUI::IObject* owner)
+{
+    char* chosen = nullptr;
+    if (!dialog.Run(owner, &chosen) || chosen == nullptr)
+        return Core::CCharString();
+    const std::unique_ptr<char[]> owned(chosen);
+    return Core::CCharString(chosen);
+}
+
+Core::CCharString Joined(const char* first, const char* second)
+{
+    Core::CCharString text(first);
+    text.Append(second);
+    return text;
+}
+
+} // namespace
+
+GUI::IObject* CLoadAudioPluginAction::GetDialogOwner() const
+{
+    return widget;
+}
+
+Plugin::CCustomPropertyProcessingSetup CLoadAudioPluginAction::GetAudioSetup() const
+{
+    Plugin::CCustomPropertyProcessingSetup setup;
+    setup.sampleRate = sampleRate != nullptr ? sampleRate->GetValue() : 0.0;
+    setup.maxBlockSize =
+        maxBlockSize != nullptr ? static_cast<int32_t>(maxBlockSize->GetValue()) : 0;
+    setup.inputChannels =
+        connectedInputs != nullptr ? static_cast<int32_t>(connectedInputs->GetValue()) : -1;
+    setup.outputChannels =
+        connectedOutputs != nullptr ? static_cast<int32_t>(connectedOutputs->GetValue()) : -1;
+    return setup;
+}
+
+void CLoadAudioPluginAction::SetSlotInCapture(
+    const DataModel::Objects::IDynamicPropertyValue& value)
+{
+    slotProperty->BeginCapture();
+    slotProperty->SetValue(value);
+    slotProperty->EndCapture();
+}
+
+void CLoadAudioPluginAction::ResetNameAndColors()
+{
+    if (customName != nullptr)
+        customName->SetValue("");
+    for (Param* color : colors)
+        if (color != nullptr)
+            SetInGesture(*color, color->GetInfo().GetDefault());
+}
+
+void CLoadAudioPluginAction::LoadNewValue(const DataModel::Objects::IDynamicPropertyValue& value)
+{
+    delayLoad->Execute(const_cast<DataModel::Objects::IDynamicPropertyValue*>(&value));
+    mapping.ApplyMapping(-1);
+    if (bypassParam != nullptr && IsAlive())
+        SetInGesture(*bypassParam, 0.0);
+    ResetNameAndColors();
+    SetSlotInCapture(value);
+}
+
+void CLoadAudioPluginAction::ShowLoadedEditor()
+{
+    CPluginEditorWindow* const window = editorControl.GetWindow();
+    if (IsLoading() || (window != nullptr && window->IsCreated()))
+        return;
+    editorControl.ShowEditor(true, true);
+    if (!IsLoading())
+        ShowLoadError();
+}
+
+void CLoadAudioPluginAction::LoadVSTPlugin()
+{
+    System::CFolderList folders;
+    System::AppendFoldersFromList(
+        folders, vstPath != nullptr ? vstPath->GetValue() : GetDefaultVSTFolder(), ';');
+    const char* const first = System::GetFolder(folders, 0);
+    OpenPluginFile(first != nullptr ? first : "", "*.so", "VST");
+}
+
+void CLoadAudioPluginAction::LoadVST3Plugin()
+{
+    OpenPluginFile(GetDefaultVST3Folder(), "*.vst3", "VST3");
+}
+
+void CLoadAudioPluginAction::OpenPluginFile(const char* folder, const char* pattern,
+                                            const char* formatName)
+{
+    if (slotProperty == nullptr)
+        return;
+    GUI::Dialogs::CFileOpenDialog dialog;
+    dialog.SetTitle(Joined(Joined("Open ", formatName).c_str(), " (64-bit)").c_str());
+    dialog.SetFileMustExist(true);
+    dialog.SetInitialFolder(folder);
+    dialog.AddFilter(Joined(formatName, " Plug-In").c_str(), pattern);
+    const Core::CCharString path = RunFileDialog(dialog, GetDialogOwner());
+    if (path.IsEmpty())
+        return;
+
+    const Runtime::IClonableNamedObjectsFactory* const metadata =
+        slotProperty->GetInfo().GetMetadata();
+    if (metadata == nullptr)
+        return;
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValueLoader> loader(
+        static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(DataModel::CreateFileObject(
+            *metadata, path.c_str(), kLoaderSuffix, kAnyLoader,
+            DataModel::Objects::IDynamicPropertyValueLoader::kInterfaceId)));
+    if (loader == nullptr)
+        return;
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
+        loader->Load(path.c_str()));
+    if (value == nullptr || value->IsEqual(slotProperty->GetValue()))
+        return;
+    LoadNewValue(*value);
+    ShowLoadedEditor();
+}
+
+void CLoadAudioPluginAction::RelocatePlugin()
+{
+    if (slotProperty == nullptr)
+        return;
+    const DataModel::Objects::IDynamicPropertyValue& current = slotProperty->GetValue();
+    const bool isVST2 = current.GetInterface(kVST2ClassId) != nullptr;
+    if (!isVST2 && current.GetInterface(kVST3ClassId) == nullptr)
+        return;
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(current.Clone());
+    auto* const relocatable = copy != nullptr
+                                  ? static_cast<IRelocatablePluginValue*>(
+                                        copy->GetInterface(IRelocatablePluginValue::kInterfaceId))
+                                  : nullptr;
+    const auto* const slotValue = copy != nullptr
+                                      ? static_cast<const CAudioPluginPropertyValue*>(
+                                            copy->GetInterface(CAudioPluginPropertyValue::kClassId))
+                                      : nullptr;
+    if (relocatable == nullptr || slotValue == nullptr)
+        return;
+    Core::CCharString name;
+    slotValue->GetPluginName(name);
+    name.Append(" (64-bit)");
+
+    GUI::Dialogs::CFileOpenDialog dialog;
+    dialog.SetTitle(Joined("Locate ", name.c_str()).c_str());
+    dialog.SetFileMustExist(true);
+    if (isVST2)
+    {
+        System::CFolderList folders;
+        System::AppendFoldersFromList(
+            folders, vstPath != nullptr ? vstPath->GetValue() : GetDefaultVSTFolder(), ';');
+        dialog.SetInitialFolder(System::GetFolder(folders, 0));
+        dialog.AddFilter("VST Plug-In (64-bit)", "*.so");
+    }
+    else
+    {
+        dialog.SetInitialFolder(GetDefaultVST3Folder());
+        dialog.AddFilter("VST3 Plug-In (64-bit)", "*.vst3");
+    }
+    Core::CCharString failure("Could not reload \"");
+    failure.Append(name.c_str());
+    failure.Append("\" from this file.\n\nPlease select a compatible plug-in.");
+    for (;;)
+    {
+        const Core::CCharString path = RunFileDialog(dialog, GetDialogOwner());
+        if (path.IsEmpty())
+            return;
+        if (relocatable->Relocate(path.c_str()))
+        {
+            SetSlotInCapture(*copy);
+            return;
+        }
+        (void)Platform::MessageBox(
+            widget != nullptr ? widget->GetNativeHandle() : Platform::kNoWindow, failure.c_str(),
+            "Error Relocating the Plug-In", Platform::Mb::Ok | Platform::Mb::IconError);
+    }
+}
+
+void CLoadAudioPluginAction::RemovePlugin()
+{
+    if (slotProperty == nullptr)
+        return;
+    mapping.ApplyMapping(-1);
+    ResetNameAndColors();
+    SetSlotInCapture(DataModel::Objects::CEmptyDynamicPropertyValue());
+}
+
+void CLoadAudioPluginAction::SetOversamplingRatio(double ratio)
+{
+    const CAudioPluginPropertyValue* const value = GetSlotValue();
+    if (value == nullptr)
+        return;
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(value->Clone());
+    auto* const slotValue = static_cast<CAudioPluginPropertyValue*>(
+        copy->GetInterface(CAudioPluginPropertyValue::kClassId));
+    if (slotValue == nullptr)
+        return;
+    slotValue->SetOversampling(ratio, slotValue->GetOversamplingQuality());
+    delayLoad->Execute(copy.get());
+    SetSlotInCapture(*copy);
+}
+
+void CLoadAudioPluginAction::SetOversamplingQuality(int32_t quality)
+{
+    const CAudioPluginPropertyValue* const value = GetSlotValue();
+    if (value == nullptr)
+        return;
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(value->Clone());
+    auto* const slotValue = static_cast<CAudioPluginPropertyValue*>(
+        copy->GetInterface(CAudioPluginPropertyValue::kClassId));
+    if (slotValue == nullptr)
+        return;
+    slotValue->SetOversampling(slotValue->GetOversamplingRatio(), quality);
+    delayLoad->Execute(copy.get());
+    SetSlotInCapture(*copy);
+}
+
+void CLoadAudioPluginAction::ToggleSuspendOnSilence()
+{
+    if (slotProperty == nullptr)
+        return;
+    slotProperty->BeginCapture();
+    const DataModel::Objects::IDynamicPropertyValue& value = slotProperty->GetValue();
+    const auto* const options = static_cast<const Plugin::IAudioProcessingOptions*>(
+        value.GetInterface(Plugin::IAudioProcessingOptions::kInterfaceId));
+    if (options != nullptr)
+    {
+        const bool isInfinite = options->IsInfiniteTail();
+        const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(value.Clone());
+        auto* const copied = static_cast<Plugin::IAudioProcessingOptions*>(
+            copy->GetInterface(Plugin::IAudioProcessingOptions::kInterfaceId));
+        if (copied != nullptr)
+        {
+            copied->SetInfiniteTail(!isInfinite);
+            slotProperty->SetValue(*copy);
+        }
+    }
+    slotProperty->EndCapture();
+}
+
+} // namespace Mirren::Audio::PluginHost
