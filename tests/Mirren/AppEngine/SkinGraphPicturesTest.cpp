@@ -12,6 +12,7 @@
 #include "Platform/Paint.h"
 #include "Platform/Styles.h"
 #include "tests/Support/ImageCompare.h"
+#include "tests/Support/TestFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,8 @@ class SkinGraphPicturesTest : public ::testing::Test
 protected:
     SkinGraphPicturesTest()
     {
+        // The rulers' labels render alike on every machine.
+        EXPECT_TRUE(Corvex::Testing::UseTestFonts());
         Platform::Headless::Reset();
         window.SetPosition({10, 10});
         window.SetSize({kGraphPictureWidth, kGraphPictureHeight});
