@@ -40,6 +40,9 @@ Core::CColor View3DColorFromRGB(uint32_t rgb)
                         uint8_t((rgb >> 16) & 0xff));
 }
 
+// The script module whose names render scripts of 3D objects use.
+constexpr const char* kGLObjectScriptModule = "OpenGL";
+
 // The camera values a persistent viewpoint saves with the model state.
 constexpr const char* kView3DPersistentSuffixes[] = {
     ".transform.rx", ".transform.ry", ".transform.rz",
@@ -205,6 +208,9 @@ bool CSkinUIElementsHandler::StartGLObject3D(const CAttributes& attributes)
     ISkinModelExposure* const exposed = modelFactory.GetExposedIds();
     if (!modelFactory.IsPreParsed() && exposed != nullptr)
         modelFactory.AddIdList(attributes.GetValue("requires"), exposed);
+    // The render script calls the OpenGL functions by their own names.
+    if (auto* const modules = dynamic_cast<IScriptModuleProvider*>(engine))
+        (void)modules->RequireModule(kGLObjectScriptModule);
 
     ISkinModel& model = *modelFactory.GetModel();
     const char* const id = attributes.GetValue("id");

@@ -60,7 +60,8 @@ private:
 // fixtures.
 class CJournalScriptEngine final : public IAppScriptEngine,
                                    public IScriptCommandCompiler,
-                                   public IScriptSectionLoader
+                                   public IScriptSectionLoader,
+                                   public IScriptModuleProvider
 {
 public:
     explicit CJournalScriptEngine(SScriptJournal& journal) : journal(journal) {}
@@ -98,6 +99,11 @@ public:
     {
         journal.calls.push_back("class " + std::string(objectId) + " " + className);
         return classes.insert_or_assign(objectId, className).second;
+    }
+    bool RequireModule(const char* name) override
+    {
+        journal.calls.push_back("module " + std::string(name != nullptr ? name : "-"));
+        return true;
     }
 
 private:

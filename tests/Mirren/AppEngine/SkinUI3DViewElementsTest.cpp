@@ -233,9 +233,11 @@ TEST_F(SkinUI3DViewElementsTest, AScriptObjectRunsItsCompiledScriptUntilDisconne
     handler.OnView3DEnd();
     ASSERT_NE(object, nullptr);
     EXPECT_TRUE(result);
-    ASSERT_EQ(engines.journal.calls.size(), 1u);
-    EXPECT_EQ(engines.journal.calls[0].rfind("command Draw();|gl|", 0), 0u)
-        << engines.journal.calls[0];
+    // The "OpenGL" module is in use before the script is compiled.
+    ASSERT_EQ(engines.journal.calls.size(), 2u);
+    EXPECT_EQ(engines.journal.calls[0], "module OpenGL");
+    EXPECT_EQ(engines.journal.calls[1].rfind("command Draw();|gl|", 0), 0u)
+        << engines.journal.calls[1];
     ASSERT_NE(object->GetScript(), nullptr);
     object->GetScript()->Execute();
     EXPECT_EQ(engines.journal.calls.back(), "run Draw();");
