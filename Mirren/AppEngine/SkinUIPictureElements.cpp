@@ -31,9 +31,10 @@ namespace
 using CSvgMarkupWrapper = DataModel::TStringValueWrapper<Graphics::CSVGSourceGraphics>;
 
 // The nine pictures of a group box, in the box's piece order.
-constexpr const char* kGroupBoxSuffixes[DataModel::GUIWidgets::CImageGroupBoxGraphics::kPieceCount] =
-    {"_top_left", "_top",         "_top_right", "_left",        "_center",
-     "_right",    "_bottom_left", "_bottom",    "_bottom_right"};
+constexpr const char*
+    kGroupBoxSuffixes[DataModel::GUIWidgets::CImageGroupBoxGraphics::kPieceCount] = {
+        "_top_left", "_top",         "_top_right", "_left",        "_center",
+        "_right",    "_bottom_left", "_bottom",    "_bottom_right"};
 
 // The builder's 24-bit text colour (red in the low byte) as an opaque colour.
 Core::CColor PictureColorFromRGB(uint32_t rgb)
@@ -63,8 +64,7 @@ bool CSkinUIElementsHandler::StartImageGroupBox(const CAttributes& attributes)
     PushTextState(attributes, false);
     auto* const box = new DataModel::GUIWidgets::CGUIImageGroupBox();
     DataModel::GUIWidgets::CImageGroupBoxGraphics& graphics = box->GetBoxGraphics();
-    for (int piece = 0; piece < DataModel::GUIWidgets::CImageGroupBoxGraphics::kPieceCount;
-         ++piece)
+    for (int piece = 0; piece < DataModel::GUIWidgets::CImageGroupBoxGraphics::kPieceCount; ++piece)
     {
         const char* const nameParts[] = {"image", kGroupBoxSuffixes[piece]};
         Graphics::ISharedImageResource* image = nullptr;

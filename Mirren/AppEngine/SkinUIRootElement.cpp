@@ -70,7 +70,7 @@ void PassSkinInformation(ISkinWidget& host, const Containers::IConstNamedAttribu
     if (attributes.GetValue("refresh_priority") != nullptr)
         host.SetRefreshPriority(attributes.IsValue("refresh_priority", "normal") ? 1
                                 : attributes.IsValue("refresh_priority", "high") ? 2
-                                                                                  : 0);
+                                                                                 : 0);
 }
 
 // The skin's right-click command in its host: set to the skin's action when it is linked, and
@@ -111,8 +111,9 @@ void ApplyRightClickAction(ISkinWidget& host, ISkinUI* skinUI, CSkinModelFactory
 }
 
 // background_image: the picture as is, tiled ("repeat") or stretched ("stretch", which wins).
-Graphics::I2DGraphics* CreateRootBackgroundImage(CSkinUIElementsHandler& handler,
-                                                 const Containers::IConstNamedAttributes& attributes)
+Graphics::I2DGraphics*
+CreateRootBackgroundImage(CSkinUIElementsHandler& handler,
+                          const Containers::IConstNamedAttributes& attributes)
 {
     auto* const drawer = new Graphics::CImageGraphics();
     static const char* const kBackgroundName[] = {"background_image"};
@@ -178,7 +179,7 @@ bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attrib
     const double scale = handler.GetPixelScaleFactor();
     const double width = std::trunc(attributes.GetStrictDoubleValue("width", -1.0));
     const double height = std::trunc(attributes.GetStrictDoubleValue("height", -1.0));
-    const Core::C2DSize current = lightWidget != nullptr ? lightWidget->GetSize()
+    const Core::C2DSize current = lightWidget != nullptr    ? lightWidget->GetSize()
                                   : systemWidget != nullptr ? systemWidget->GetSize()
                                                             : Core::C2DSize{};
     Core::C2DSize size = current;
@@ -232,9 +233,9 @@ bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attrib
         auto* const root = new GUI::LightWidgets::CGraphicsLightWidget(
             new Graphics::C2DEmptyGraphics(true, false), 1);
         root->SetSize(size);
-        result = handler.AddLightWidget(root, attributes, isRootInteractive, true, true, true,
-                                        true) &&
-                 result;
+        result =
+            handler.AddLightWidget(root, attributes, isRootInteractive, true, true, true, true) &&
+            result;
         SetSecondLevels(true, true);
     }
 

@@ -147,7 +147,8 @@ protected:
             return canvases;
         std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(parent->GetChildren());
         for (it->First(); !it->IsDone(); it->Next())
-            canvases.push_back(dynamic_cast<CScriptCanvasGraphics*>(it->GetCurrent()->GetGraphics()));
+            canvases.push_back(
+                dynamic_cast<CScriptCanvasGraphics*>(it->GetCurrent()->GetGraphics()));
         return canvases;
     }
 
@@ -174,9 +175,9 @@ TEST_F(SkinUICanvasElementTest, TheScriptIsCompiledOnceWithTheIdFileAndLineBefor
                                         "</ROOT>\n");
     ASSERT_EQ(canvases.size(), 1u);
     ASSERT_NE(canvases[0], nullptr);
-    EXPECT_EQ(engines.journal.calls,
-              (std::vector<std::string>{"module Mn::Graphics",
-                                        "compile Draw();|meter|canvas.xml|2"}));
+    EXPECT_EQ(
+        engines.journal.calls,
+        (std::vector<std::string>{"module Mn::Graphics", "compile Draw();|meter|canvas.xml|2"}));
     EXPECT_NE(canvases[0]->GetScript(), nullptr);
     ISkinModelExposure* const exposed = handler.GetModelFactory().GetExposedIds();
     ASSERT_NE(exposed, nullptr);
@@ -189,10 +190,12 @@ TEST_F(SkinUICanvasElementTest, DrawingRunsTheScriptOnItsOwnSurfaceAndRestoresTh
 {
     UseEngine();
     bool result = false;
-    CScriptCanvasGraphics* const canvas =
-        BuildCanvas({{"render_script", "Fill();"}, {"scaling", "2"}, {"width", "4"},
-                     {"height", "4"}, {"text_color", "#00FF00"}},
-                    &result);
+    CScriptCanvasGraphics* const canvas = BuildCanvas({{"render_script", "Fill();"},
+                                                       {"scaling", "2"},
+                                                       {"width", "4"},
+                                                       {"height", "4"},
+                                                       {"text_color", "#00FF00"}},
+                                                      &result);
     ASSERT_NE(canvas, nullptr);
     EXPECT_TRUE(result);
     EXPECT_EQ(canvas->GetSize(), Core::C2DSize(8, 8));
@@ -235,7 +238,7 @@ TEST_F(SkinUICanvasElementTest, WithoutAnEngineOrAScriptNothingIsBuilt)
     {
         SCOPED_TRACE(c.message);
         (void)handler.GetModelFactory().ExchangeScriptEngineFactory(c.hasEngine ? &engines
-                                                                                 : nullptr);
+                                                                                : nullptr);
         ASSERT_TRUE(handler.StartWidget(BuilderAttributes({})));
         GUI::ILightWidget* const parent = handler.GetCurrentLevel().lightParent;
         ASSERT_NE(parent, nullptr);
@@ -274,8 +277,10 @@ TEST_F(SkinUICanvasElementTest, TheRedrawFontAndTextColourAreValuesOfTheSkin)
 {
     UseEngine();
     Refer({"c.Invalidate", "c.font_size", "c.text_color.r"});
-    CScriptCanvasGraphics* const canvas = BuildCanvas(
-        {{"id", "c"}, {"render_script", "Fill();"}, {"font_size", "20"}, {"text_color", "#000000"}});
+    CScriptCanvasGraphics* const canvas = BuildCanvas({{"id", "c"},
+                                                       {"render_script", "Fill();"},
+                                                       {"font_size", "20"},
+                                                       {"text_color", "#000000"}});
     ASSERT_NE(canvas, nullptr);
     Graphics::Testing::CGraphicsListener listener(*canvas);
 
@@ -312,7 +317,9 @@ TEST_F(SkinUICanvasElementTest, TheCanvasOpacityAndHitsFollowItsAttributes)
     } kCases[] = {
         {{{"render_script", "x"}}, false, false, true},
         {{{"render_script", "x"}, {"script_handles_opacity", "true"}, {"mouse_sensitive", "1"}},
-         true, true, true},
+         true,
+         true,
+         true},
         {{{"render_script", "x"}, {"transparent", "false"}}, false, false, false},
     };
     for (const auto& c : kCases)

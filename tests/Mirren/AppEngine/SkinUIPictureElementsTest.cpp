@@ -4,6 +4,7 @@
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
 #include "Mirren/Containers/Iterator.h"
+#include "Mirren/Core/MessageLog.h"
 #include "Mirren/DataModel/GUIWidgets/ImageGroupBox.h"
 #include "Mirren/Graphics/SVGSourceGraphics.h"
 #include "Mirren/GUI/LightWidget.h"
@@ -31,11 +32,10 @@ using DataModel::GUIWidgets::CGUIImageGroupBox;
 // The slices' own colours (0xRRGGBB), in slice order.
 constexpr std::uint32_t kSliceColours[9] = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00, 0x00ffff,
                                             0xff00ff, 0x808000, 0x008080, 0x800080};
-constexpr const char* kSliceFiles[9] = {"box_top_left.png",    "box_top.png",
-                                        "box_top_right.png",   "box_left.png",
-                                        "box_center.png",      "box_right.png",
-                                        "box_bottom_left.png", "box_bottom.png",
-                                        "box_bottom_right.png"};
+constexpr const char* kSliceFiles[9] = {
+    "box_top_left.png",    "box_top.png",    "box_top_right.png",
+    "box_left.png",        "box_center.png", "box_right.png",
+    "box_bottom_left.png", "box_bottom.png", "box_bottom_right.png"};
 
 // A 4 x 4 picture: its left half in colour, its right half black.
 void WriteSlicePng(const std::string& path, std::uint32_t colour)
@@ -128,7 +128,8 @@ TEST_F(SkinUIPictureElementsTest, TheNinePicturesTakeTheirSlicesInOrder)
     bool result = false;
     auto* const box = BuildElementWidget<CGUIImageGroupBox>(
         &CSkinUIElementsHandler::StartImageGroupBox,
-        BuilderAttributes({{"image", PathOf("box.png").c_str()}, {"width", "12"}, {"height", "12"}}),
+        BuilderAttributes(
+            {{"image", PathOf("box.png").c_str()}, {"width", "12"}, {"height", "12"}}),
         &result);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(result);
@@ -215,8 +216,8 @@ TEST_F(SkinUIPictureElementsTest, InlineSvgDrawsItsMarkupInTheCurrentColour)
         SCOPED_TRACE(c.colours);
         bool result = false;
         Graphics::CSVGSourceGraphics* const drawer =
-            ParseSvg(std::string("<svg width='8' height='8' viewBox='0 0 4 4' ") + c.colours +
-                         ">" + kHalfFilledSvgContent + "</svg>",
+            ParseSvg(std::string("<svg width='8' height='8' viewBox='0 0 4 4' ") + c.colours + ">" +
+                         kHalfFilledSvgContent + "</svg>",
                      &result);
         ASSERT_NE(drawer, nullptr);
         EXPECT_TRUE(result);
@@ -251,7 +252,8 @@ TEST_F(SkinUIPictureElementsTest, TheMarkupAndCurrentColourAreValuesOfTheSkin)
                              "currentcolor='#00FF00'>") +
                  kHalfFilledSvgContent + "</svg>");
     ASSERT_NE(drawer, nullptr);
-    auto* const markup = Model().GetObjects().GetTypedObject<ISkinModel::String>("pic.innerSVG", false);
+    auto* const markup =
+        Model().GetObjects().GetTypedObject<ISkinModel::String>("pic.innerSVG", false);
     ASSERT_NE(markup, nullptr);
     EXPECT_NE(std::string(markup->GetValue()).find("<rect"), std::string::npos);
     EXPECT_FALSE(HasObject("pic.currentcolor.r"));
@@ -300,6 +302,19 @@ TEST_F(SkinUIPictureElementsTest, AnSvgLeavesTheBuilderWhereItFoundIt)
     ASSERT_NE(nested, nullptr);
     EXPECT_NE(std::string(nested->GetContent()).find("<g>"), std::string::npos);
     EXPECT_EQ(handler.GetDepths(), depths);
+}
+
+TEST_F(SkinUIPictureElementsTest, ThePictureAndCanvasElementsAreKnownToTheFullPass)
+{
+    (void)ParseInsideWidget("<ROOT><IMAGE_GROUP_BOX width='4'/><svg viewBox='0 0 1 1'/>"
+                            "<CANVAS render_script='x'/></ROOT>",
+                            nullptr);
+    // The report of unknown elements is on: the root element is reported, the three are not.
+    EXPECT_TRUE(IsLogged(Core::kMessageTypeInformation, "Skipping 'ROOT': unknown tag"));
+    for (const char* name : {"IMAGE_GROUP_BOX", "svg", "CANVAS"})
+        EXPECT_FALSE(IsLogged(Core::kMessageTypeInformation,
+                              std::string("Skipping '") + name + "': unknown tag"))
+            << name;
 }
 
 } // namespace

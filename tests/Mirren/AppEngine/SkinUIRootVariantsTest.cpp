@@ -38,9 +38,8 @@ class CRootVariantsTestWindow final : public GUI::CWindow
 public:
     bool Create(Platform::WindowHandle owner) override
     {
-        return CreateNativeWindow(owner,
-                                  {"::_Mirren_AppEngine_RootVariantsTestClass_", 0,
-                                   Platform::Style::Popup, 0});
+        return CreateNativeWindow(
+            owner, {"::_Mirren_AppEngine_RootVariantsTestClass_", 0, Platform::Style::Popup, 0});
     }
 };
 
@@ -309,14 +308,13 @@ TEST_F(SkinUIRootVariantsTest, AColumnWidthWithAUnitGivesNoWidth)
 // Row heights: a per-cent of the table's height, pixels, or none for text that is no number.
 TEST_F(SkinUIRootVariantsTest, TableRowHeightsArePercentsPixelsOrNone)
 {
-    ASSERT_TRUE(LoadShown(
-        "<SKIN width='300' height='200' show_messages='false'>"
-        "<TABLE height='100' spacing='0'>"
-        "<TABLE_ROW height='50%'><WIDGET width='10' height='10'/></TABLE_ROW>"
-        "<TABLE_ROW height='40'><WIDGET width='10' height='10'/></TABLE_ROW>"
-        "<TABLE_ROW height='x'><WIDGET width='10' height='10'/></TABLE_ROW>"
-        "<TABLE_ROW><WIDGET width='10' height='10'/></TABLE_ROW>"
-        "</TABLE></SKIN>"));
+    ASSERT_TRUE(LoadShown("<SKIN width='300' height='200' show_messages='false'>"
+                          "<TABLE height='100' spacing='0'>"
+                          "<TABLE_ROW height='50%'><WIDGET width='10' height='10'/></TABLE_ROW>"
+                          "<TABLE_ROW height='40'><WIDGET width='10' height='10'/></TABLE_ROW>"
+                          "<TABLE_ROW height='x'><WIDGET width='10' height='10'/></TABLE_ROW>"
+                          "<TABLE_ROW><WIDGET width='10' height='10'/></TABLE_ROW>"
+                          "</TABLE></SKIN>"));
     const auto places = LeafPlaces();
     ASSERT_EQ(places.size(), 4u);
     // Each 10-pixel widget is centred in its row: rows of 50, 40 and 10 (the third has no
@@ -330,12 +328,11 @@ TEST_F(SkinUIRootVariantsTest, TableRowHeightsArePercentsPixelsOrNone)
 // the window's own opacity stays with the window.
 TEST_F(SkinUIRootVariantsTest, AWindowsContentTakesTheIdWithContent)
 {
-    ASSERT_TRUE(LoadShown(
-        "<SKIN show_messages='false'>"
-        "<MODEL><EXPOSED_OBJECTS object_ids='w.content.background_color.r;"
-        "w.background_color.r'/></MODEL>"
-        "<WINDOW id='w' opacity='0.5' background_color='#FF0000'>"
-        "<WIDGET width='10' height='10'/></WINDOW></SKIN>"));
+    ASSERT_TRUE(LoadShown("<SKIN show_messages='false'>"
+                          "<MODEL><EXPOSED_OBJECTS object_ids='w.content.background_color.r;"
+                          "w.background_color.r'/></MODEL>"
+                          "<WINDOW id='w' opacity='0.5' background_color='#FF0000'>"
+                          "<WIDGET width='10' height='10'/></WINDOW></SKIN>"));
     Runtime::IDynamicObject* const red =
         widget.GetSkinData().GetSkinModel()->GetObjects().GetObject("w.content.background_color.r");
     EXPECT_NE(red, nullptr);
@@ -366,8 +363,7 @@ TEST_F(SkinUIRootVariantsTest, TheWindowOpacityIsLimitedAndBecomesTheValuesDefau
                               "window.loaded'/></MODEL></SKIN>"));
         auto& objects = widget.GetSkinData().GetSkinModel()->GetObjects();
         auto* const opacity = objects.GetTypedObject<ISkinModel::Param>("window.opacity", false);
-        auto* const loaded =
-            objects.GetTypedObject<ISkinModel::ConstParam>("window.loaded", false);
+        auto* const loaded = objects.GetTypedObject<ISkinModel::ConstParam>("window.loaded", false);
         ASSERT_NE(opacity, nullptr);
         ASSERT_NE(loaded, nullptr);
         EXPECT_DOUBLE_EQ(opacity->GetInfo().GetDefault(), c.opacity);
