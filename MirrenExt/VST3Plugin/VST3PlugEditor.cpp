@@ -73,8 +73,12 @@ void ReleaseViewRunLoop()
     lease.bridge.reset();
 }
 
+// The plug-in's GUI thread takes the X11 window system on DISPLAY's server the first time a view
+// is attached there; it stays open for the plug-in's later views.
 Platform::WindowHandle WrapX11HostWindow(unsigned long hostWindow)
 {
+    if (!Platform::X11::IsOpen() && !Platform::X11::OpenReachableDisplay())
+        return Platform::kNoWindow;
     return Platform::X11::WrapForeignWindow(hostWindow);
 }
 

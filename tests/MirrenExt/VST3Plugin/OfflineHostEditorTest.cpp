@@ -1,7 +1,9 @@
-// The offline host's editor command on an X server of the test's own: a plug-in without an editor
-// is refused; a plug-in's view is attached in the host's own window (or one the test gives), its
-// descriptor and timer are served by the host's loop and taken back on removed, and closing the
-// given window ends the session. Skipped, with the reason, where Xvfb is not installed.
+// The offline host's editor command on an X server of the test's own: the test module without a
+// default skin has no editor; with one, its skin opens in an X child of the host's window and
+// removed takes the view's registrations back, leaving the processor's main-thread timer; another
+// plug-in's view is attached in the host's own window (or one the test gives), its descriptor and
+// timer are served by the host's loop and taken back on removed, and closing the given window
+// ends the session. Skipped, with the reason, where Xvfb is not installed.
 
 // Last of the framework's headers: it includes Xlib.
 #include "tests/Platform/X11/X11TestSupport.h"
@@ -15,6 +17,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,8 +32,9 @@ using Platform::X11::Testing::kServerWaitMs;
 class CEditorHostRun
 {
 public:
+    // home (if not empty) is the host's HOME, where the plug-in keeps its settings.
     CEditorHostRun(const std::string& display, const std::string& bundle,
-                   const std::vector<std::string>& options)
+                   const std::vector<std::string>& options, const std::string& home = "")
     {
         int ends[2];
         if (pipe(ends) != 0)
@@ -42,6 +47,11 @@ public:
             close(ends[0]);
             close(ends[1]);
             setenv("DISPLAY", display.c_str(), 1);
+            if (!home.empty())
+            {
+                setenv("HOME", home.c_str(), 1);
+                setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+            }
             std::vector<char*> arguments;
             std::vector<std::string> texts = {CORVEX_VST3_HOST, bundle, "editor"};
             texts.insert(texts.end(), options.begin(), options.end());
@@ -147,12 +157,19 @@ protected:
         ASSERT_TRUE(server.Start(reason)) << reason;
         display = XOpenDisplay(server.GetName().c_str());
         ASSERT_NE(display, nullptr);
+        // A window the host took with it when it ended is no failure of the test program.
+        earlierHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     void TearDown() override
     {
         if (display != nullptr)
+        {
+            XSetErrorHandler(earlierHandler);
             XCloseDisplay(display);
+        }
     }
+
+    XErrorHandler earlierHandler = nullptr;
 
     CXvfbServer server;
     Display* display = nullptr;
@@ -166,6 +183,60 @@ TEST_F(OfflineHostEditorTest, APluginWithoutEditorIsRefused)
     EXPECT_EQ(run.Finish(), 1) << run.log;
     EXPECT_NE(run.log.find("the plug-in has no editor"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("editor attached"), std::string::npos) << run.log;
+}
+
+// The test module copied beside a data folder whose default skin shows a knob and a text bound to
+// the gain.
+class CSkinnedTestModule
+{
+public:
+    CSkinnedTestModule()
+    {
+        namespace fs = std::filesystem;
+        root = fs::temp_directory_path() / ("offline-host-editor-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "home");
+        const fs::path source(CORVEX_TEST_VST3_BUNDLE);
+        fs::copy(source, root / source.filename(), fs::copy_options::recursive);
+        bundle = (root / source.filename()).string();
+        fs::create_directories(root / "VX Corvex Test data" / "Skins");
+        std::ofstream(root / "VX Corvex Test data" / "Skins" / "default.xml")
+            << "<SKIN width='240' height='120' background_color='#203040'>"
+               "<ROW><INVISIBLE_PARAM_KNOB param_id='dsp.input1' width='60' height='60'/>"
+               "<PARAM_TEXT param_id='dsp.input1' width='100' height='20'/></ROW></SKIN>";
+    }
+    ~CSkinnedTestModule() { std::filesystem::remove_all(root); }
+
+    std::filesystem::path root;
+    std::string bundle;
+};
+
+TEST_F(OfflineHostEditorTest, ThePluginsSkinOpensInAnXChildOfTheHostsWindow)
+{
+    CSkinnedTestModule module;
+    CEditorHostRun run(server.GetName(), module.bundle, {"--seconds", "2"},
+                       (module.root / "home").string());
+    ASSERT_TRUE(run.WaitForText("editor attached: 240x120")) << run.log;
+    std::vector<Window> windows;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+    while (windows.empty() && std::chrono::steady_clock::now() < end)
+        windows = NamedTopLevels(display, "corvex-vst3-host editor");
+    ASSERT_EQ(windows.size(), 1u);
+    // The editor's X window, of the skin's size, is the host window's only child.
+    std::vector<Window> children;
+    while (children.empty() && std::chrono::steady_clock::now() < end)
+        children = Platform::X11::Testing::GetXChildren(display, windows.front());
+    ASSERT_EQ(children.size(), 1u);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(display, children.front(), &attributes));
+    EXPECT_EQ(attributes.width, 240);
+    EXPECT_EQ(attributes.height, 120);
+    EXPECT_EQ(run.Finish(), 0) << run.log;
+    // The view's registrations went with removed; the processor's main-thread timer stays until
+    // the instance is released.
+    EXPECT_NE(run.log.find("handler calls: 0 descriptors and 1 timers still registered"),
+              std::string::npos)
+        << run.log;
 }
 
 TEST_F(OfflineHostEditorTest, TheViewIsServedInTheHostsWindowAndTakesItsHandlersBack)
