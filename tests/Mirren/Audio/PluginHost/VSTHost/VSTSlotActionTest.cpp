@@ -6,10 +6,13 @@
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"
 #include "Mirren/Containers/Vector.h"
+#include "Mirren/Serialization/MemDataObject.h"
 #include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -56,8 +59,7 @@ TEST_F(VSTSlotActionTest, TheReverbLoadsIntoTheSlotAndItsGesturesReachTheGUI)
     EXPECT_EQ(loaded->GetValue(), 1.0);
     EXPECT_EQ(error->GetValue(), 0.0);
 
-    Plugin::IAudioProcessor* const processor =
-        value.GetPluginReference()->GetAudioProcessor();
+    Plugin::IAudioProcessor* const processor = value.GetPluginReference()->GetAudioProcessor();
     ASSERT_NE(processor, nullptr);
     ASSERT_NE(processor->GetParameters(), nullptr);
     ASSERT_GT(processor->GetParameters()->GetCount(), 0);
@@ -99,6 +101,80 @@ TEST_F(VSTSlotActionTest, AModuleThatIsGoneShowsMissingAndItsPathInTheBox)
                   "Intel compatible.\n\nYou may also want to verify your VST plug-ins "
                   "directory in the preferences.");
     EXPECT_NE(skin.boxes[0].text.find("Gone"), std::string::npos);
+}
+
+// A slot whose module was copied away and is gone: relocation asks for the module until the
+// user picks one holding the same plug-in, keeping the custom name; a cancel changes nothing.
+TEST_F(VSTSlotActionTest, RelocationAsksAgainAfterAnIncompatibleFileAndKeepsTheName)
+{
+    if (::access(kSlotReverbPath, R_OK) != 0)
+        GTEST_SKIP() << kSlotReverbPath << " is not installed (dragonfly-reverb-vst)";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("h168-relocate-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string copied = (folder / "h168Hall.so").string();
+    const std::string text = (folder / "Notes.so").string();
+    std::filesystem::copy_file(kSlotReverbPath, copied,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(text) << "not a module";
+    Serialization::CMemDataObject record;
+    {
+        CVSTPluginPropertyValue loadedCopy;
+        ASSERT_TRUE(loadedCopy.LoadPluginFromPath(copied.c_str(), 0));
+        ASSERT_TRUE(loadedCopy.Serialize(record));
+    }
+    std::filesystem::remove(copied);
+    CVSTPluginPropertyValue missing;
+    ASSERT_TRUE(missing.DeSerialize(record));
+    ASSERT_FALSE(missing.IsPluginAttached());
+
+    auto* const custom = skin.AddString("custom", "Hall");
+    auto action = skin.MakeAction({{"plugin_property_id", "slot"},
+                                   {"plugin_name_string_id", "name"},
+                                   {"plugin_custom_name_string_id", "custom"}});
+    action->SetSlotValue(missing);
+    ASSERT_EQ(std::string(name->GetValue()), "Plug-In Missing!");
+    std::vector<std::string> answers = {""};
+    std::vector<Platform::CFileRequest> requests;
+    Platform::Headless::SetDialogResponder({[&](const Platform::CMessageBoxRequest& request)
+                                            {
+                                                skin.boxes.push_back(request);
+                                                return 1;
+                                            },
+                                            [&](const Platform::CFileRequest& request)
+                                            {
+                                                requests.push_back(request);
+                                                Platform::CFileAnswer answer;
+                                                if (!answers.empty() && !answers.front().empty())
+                                                    answer.path = answers.front();
+                                                if (!answers.empty())
+                                                    answers.erase(answers.begin());
+                                                return answer;
+                                            },
+                                            {},
+                                            {}});
+    action->RelocatePlugin();
+    EXPECT_FALSE(action->IsLoaded()) << "a cancel changes nothing";
+    EXPECT_TRUE(skin.boxes.empty());
+
+    answers = {text, kSlotReverbPath};
+    action->RelocatePlugin();
+    Core::CCharString pluginName;
+    missing.GetPluginName(pluginName);
+    ASSERT_EQ(requests.size(), 3U);
+    EXPECT_EQ(requests[1].title, std::string("Locate ") + pluginName.c_str() + " (64-bit)");
+    EXPECT_EQ(requests[1].filters,
+              (std::vector<std::pair<std::string, std::string>>{{"VST Plug-In (64-bit)", "*.so"}}));
+    ASSERT_EQ(skin.boxes.size(), 1U);
+    EXPECT_EQ(skin.boxes[0].caption, "Error Relocating the Plug-In");
+    EXPECT_EQ(skin.boxes[0].text, std::string("Could not reload \"") + pluginName.c_str() +
+                                      " (64-bit)\" from this file.\n\nPlease select a "
+                                      "compatible plug-in.");
+    EXPECT_TRUE(action->IsLoaded());
+    EXPECT_EQ(std::string(name->GetValue()), "Hall");
+    EXPECT_EQ(std::string(custom->GetValue()), "Hall");
+    action.reset();
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
