@@ -95,6 +95,11 @@ public:
     // Destroys the native objects, disconnects, and deletes everything the books hold (the last
     // registered first), removing the table rows from their table and the skin's font files.
     void Unload();
+    // The light widgets the skin owns, in registration order.
+    [[nodiscard]] const std::vector<GUI::ILightWidget*>& GetOwnedLightWidgets() const
+    {
+        return ownedLightWidgets;
+    }
     // The GUI thread's invoker while the skin is alive and has one; the model's otherwise.
     [[nodiscard]] System::IThreadInvoker* GetCommandInvoker() const;
 

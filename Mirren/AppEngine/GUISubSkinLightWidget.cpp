@@ -1,10 +1,13 @@
-// The sub-skin widget's source and its reloads.
+// The sub-skin widget: its construction, its sources and the reload requests that change them.
+// The loads themselves are in GUISubSkinLoading.cpp. GUI thread only.
 #include "Mirren/AppEngine/GUISubSkinLightWidget.h"
 
-#include "Mirren/AppEngine/GUISkinWidget.h"
 #include "Mirren/AppEngine/ModelState.h"
-#include "Mirren/Core/Command.h"
-#include "Mirren/System/CancellableThreadInvoker.h"
+#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/AppEngine/SkinModelFactory.h"
+#include "Mirren/AppEngine/SkinParserContext.h"
+#include "Mirren/Graphics/2DEmptyGraphics.h"
+#include "Mirren/System/ThreadInvoker.h"
 
 #include <cstring>
 #include <filesystem>
@@ -13,110 +16,249 @@
 namespace Mirren::AppEngine
 {
 
-CGUISubSkinLightWidget::CGUISubSkinLightWidget(System::IThreadInvoker* guiInvoker,
-                                               ISubSkinLoader* loader)
-    : drawer(Core::CColor(), false), information(std::make_unique<CSkinInformation>()),
-      loader(loader),
-      invoker(std::make_unique<System::CCancellableThreadInvoker>(guiInvoker))
+namespace
 {
+
+ISkinModel* ParentModelOfSubSkin(ISkinUI* parent)
+{
+    return parent != nullptr ? parent->GetSkinModel() : nullptr;
+}
+
+// "." and ".." resolved, no trailing "/" ("/" stays "/"); empty stays empty.
+std::string NormalSubSkinPath(const char* path)
+{
+    if (path == nullptr || *path == 0)
+        return {};
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+} // namespace
+
+// What a posted reload reaches its widget through; the widget clears it when it goes, so that a
+// command still waiting in an invoker does nothing when it runs.
+struct CGUISubSkinLightWidget::CReloadLink
+{
+    CGUISubSkinLightWidget* widget = nullptr;
+    ReloadRequest* request = nullptr;
+};
+
+class CGUISubSkinLightWidget::CReloadCommand final : public Core::ICommand
+{
+public:
+    explicit CReloadCommand(std::shared_ptr<CReloadLink> link) : link(std::move(link)) {}
+    void Execute() override
+    {
+        if (link->widget != nullptr)
+            link->widget->ExecuteReloadRequest(link->request);
+    }
+
+private:
+    std::shared_ptr<CReloadLink> link;
+};
+
+CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI* parent,
+                                               GUI::IResourcesManager* resources,
+                                               const CHandlerState& builderState,
+                                               CSkinParserContext* readerSnapshot)
+    : mouseTarget(&CLightWidget::GetMouseHandler()), parent(parent), resources(resources),
+      builderState(builderState), readerSnapshot(readerSnapshot),
+      skinData(ParentModelOfSubSkin(parent) != nullptr
+                   ? ParentModelOfSubSkin(parent)->GetTimerProvider()
+                   : nullptr,
+               ParentModelOfSubSkin(parent) != nullptr
+                   ? ParentModelOfSubSkin(parent)->GetThreadInvoker()
+                   : nullptr,
+               parent,
+               ParentModelOfSubSkin(parent) != nullptr
+                   ? ParentModelOfSubSkin(parent)->GetPropertyInitFactory()
+                   : nullptr,
+               &messageLog)
+{
+    if (parent != nullptr)
+    {
+        skinData.SetZoom(parent->GetZoom());
+        skinData.SetDefaultScale(parent->GetDefaultScale());
+    }
+    if (ISkinModel* const parentModel = ParentModelOfSubSkin(parent))
+        parentModel->GetEnabledChangedEvent().AddListener(parentModelFollower);
+    delete graphicsWrapper.Replace(new Graphics::C2DEmptyGraphics(true, true));
     ConnectGraphics();
 }
 
 CGUISubSkinLightWidget::~CGUISubSkinLightWidget()
 {
-    invoker->SetAccepting(false);
-    invoker.reset();
+    for (const auto& request : reloadQueue)
+        request->link->widget = nullptr;
+    reloadQueue.clear();
+    pendingRequest.reset();
+    if (ISkinModel* const parentModel = ParentModelOfSubSkin(parent))
+        parentModel->GetEnabledChangedEvent().RemoveListener(parentModelFollower);
+    // Gone with the widget: nobody is told.
+    isLoaded = false;
+    UnloadSubSkin();
     DisconnectGraphics();
+    delete graphicsWrapper.Replace(nullptr);
 }
 
 const char* CGUISubSkinLightWidget::GetAuthor() const
 {
-    return information->author.c_str();
+    return information.author.c_str();
 }
 
 const char* CGUISubSkinLightWidget::GetComment() const
 {
-    return information->comment.c_str();
+    return information.comment.c_str();
 }
 
 const char* CGUISubSkinLightWidget::GetName() const
 {
-    return information->name.c_str();
+    return information.name.c_str();
 }
 
 const char* CGUISubSkinLightWidget::GetLanguageVersion() const
 {
-    return information->languageVersion.c_str();
+    return information.languageVersion.c_str();
 }
 
 const char* CGUISubSkinLightWidget::GetEngineVersion() const
 {
-    return information->engineVersion.c_str();
+    return information.engineVersion.c_str();
 }
 
-void CGUISubSkinLightWidget::SetAuthor(const char* text)
+void CGUISubSkinLightWidget::SetBackgroundGraphics(Graphics::I2DGraphics* graphics)
 {
-    information->author = text;
-}
-
-void CGUISubSkinLightWidget::SetComment(const char* text)
-{
-    information->comment = text;
-}
-
-void CGUISubSkinLightWidget::SetName(const char* text)
-{
-    information->name = text;
-}
-
-void CGUISubSkinLightWidget::SetLanguageVersion(const char* text)
-{
-    information->languageVersion = text;
-}
-
-void CGUISubSkinLightWidget::SetEngineVersion(const char* text)
-{
-    information->engineVersion = text;
-}
-
-void CGUISubSkinLightWidget::SetShowInfo(bool show)
-{
-    information->showInfo = show;
-}
-
-void CGUISubSkinLightWidget::SetShowWarnings(bool show)
-{
-    information->showWarnings = show;
-}
-
-void CGUISubSkinLightWidget::SetShowMessages(bool show)
-{
-    information->showMessages = show;
-}
-
-void CGUISubSkinLightWidget::SetLogFilePath(const char* path)
-{
-    information->logFilePath = path;
+    const Core::C2DSize size = GetSize();
+    delete graphicsWrapper.Replace(graphics);
+    if (graphics != nullptr)
+        graphics->SetSize(size);
 }
 
 const char* CGUISubSkinLightWidget::GetSourceFile() const
 {
-    return kind == ESubSkinSourceKind::kFile ? source.c_str() : nullptr;
+    return sourceIndex == 0 ? sources[0].c_str() : nullptr;
 }
 
 const char* CGUISubSkinLightWidget::GetInlineSource() const
 {
-    return kind == ESubSkinSourceKind::kInline ? source.c_str() : nullptr;
+    return sourceIndex == 1 ? sources[1].c_str() : nullptr;
 }
 
 void CGUISubSkinLightWidget::SetSourceFile(const char* path)
 {
-    RequestReload(path, ESubSkinSourceKind::kFile);
+    RequestReload(path, 0, nullptr);
 }
 
 void CGUISubSkinLightWidget::SetInlineSource(const char* markup)
 {
-    RequestReload(markup, ESubSkinSourceKind::kInline);
+    RequestReload(markup, 1, nullptr);
+}
+
+void CGUISubSkinLightWidget::InitSource(const char* text, ESubSkinSourceKind kind)
+{
+    sourceIndex = kind == ESubSkinSourceKind::kInline ? 1 : 0;
+    sources[sourceIndex] = text != nullptr ? text : "";
+}
+
+void CGUISubSkinLightWidget::CopyActionFactories(const CSkinModelFactory& source)
+{
+    actionFactories.CopyFrom(source.GetApplicationRegistry());
+}
+
+void CGUISubSkinLightWidget::SetRootPath(const char* path)
+{
+    rootPath = NormalSubSkinPath(path).c_str();
+}
+
+bool CGUISubSkinLightWidget::IsSameSource(const char* text, std::int32_t index) const
+{
+    if (index != sourceIndex)
+        return false;
+    if (index == 0)
+        return NormalSubSkinPath(text) == NormalSubSkinPath(sources[0].c_str());
+    return std::strcmp(text, sources[1].c_str()) == 0;
+}
+
+bool CGUISubSkinLightWidget::IsIdle() const
+{
+    return !skinData.IsAlive() && !skinData.GetSkinModel()->IsEnabled();
+}
+
+void CGUISubSkinLightWidget::SetLoaded(bool loaded)
+{
+    if (loaded == isLoaded)
+        return;
+    isLoaded = loaded;
+    loadedEvent.Notify();
+}
+
+std::unique_ptr<CGUISubSkinLightWidget::ReloadRequest>
+CGUISubSkinLightWidget::MakeRequest(const CModelState* state)
+{
+    auto request = std::make_unique<ReloadRequest>();
+    if (state != nullptr)
+        request->state = std::make_unique<CModelState>(*state);
+    request->link = std::make_shared<CReloadLink>();
+    request->link->widget = this;
+    request->link->request = request.get();
+    return request;
+}
+
+bool CGUISubSkinLightWidget::PostRequest(std::unique_ptr<ReloadRequest>& request)
+{
+    reloadQueue.push_back(std::move(request));
+    auto command = std::make_unique<CReloadCommand>(reloadQueue.back()->link);
+    System::IThreadInvoker* const invoker = skinData.GetCommandInvoker();
+    if (invoker != nullptr && invoker->Post(command.get(), true))
+    {
+        (void)command.release();
+        return true;
+    }
+    request = std::move(reloadQueue.back());
+    reloadQueue.pop_back();
+    return false;
+}
+
+void CGUISubSkinLightWidget::RequestReload(const char* text, std::int32_t index,
+                                           const CModelState* state)
+{
+    const char* const newText = text != nullptr ? text : "";
+    const std::int32_t newIndex = index == 1 ? 1 : 0;
+    if (IsSameSource(newText, newIndex))
+    {
+        if (state == nullptr)
+            return;
+        if (isLoaded)
+        {
+            CModelState values(*state);
+            (void)skinData.GetSkinModel()->ApplyState(values);
+            return;
+        }
+    }
+    const bool isIndexChanged = newIndex != sourceIndex;
+    sourceIndex = newIndex;
+    sources[newIndex] = newText;
+    SetLoaded(false);
+    if (IsIdle() && isLoadEnabled)
+    {
+        std::unique_ptr<CModelState> values =
+            state != nullptr ? std::make_unique<CModelState>(*state) : nullptr;
+        (void)DoLoad(values.get());
+    }
+    else
+    {
+        std::unique_ptr<ReloadRequest> request = MakeRequest(state);
+        if (!isLoadEnabled)
+            pendingRequest = std::move(request);
+        else if (!PostRequest(request))
+            (void)DoLoad(request->state.get());
+    }
+    if (isIndexChanged || sourceIndex == 0)
+        sourceFileEvent.Notify();
+    if (isIndexChanged || sourceIndex == 1)
+        inlineSourceEvent.Notify();
 }
 
 void CGUISubSkinLightWidget::SetLoadEnabled(bool enabled)
@@ -124,132 +266,84 @@ void CGUISubSkinLightWidget::SetLoadEnabled(bool enabled)
     if (enabled == isLoadEnabled)
         return;
     isLoadEnabled = enabled;
-    if (isLoadEnabled && isReloadWaiting)
-        PostReload();
+    if (isLoadEnabled)
+        EnablePendingLoad();
 }
 
-void CGUISubSkinLightWidget::InitSource(const char* text, ESubSkinSourceKind newKind)
+void CGUISubSkinLightWidget::EnablePendingLoad()
 {
-    source = text != nullptr ? text : "";
-    kind = newKind;
-    hasSource = true;
-}
-
-bool CGUISubSkinLightWidget::IsSameSource(const char* text, ESubSkinSourceKind newKind) const
-{
-    if (newKind != kind)
-        return false;
-    if (newKind == ESubSkinSourceKind::kInline)
-        return std::strcmp(text, source.c_str()) == 0;
-    return std::filesystem::path(text).lexically_normal() ==
-           std::filesystem::path(source.c_str()).lexically_normal();
-}
-
-void CGUISubSkinLightWidget::RequestReload(const char* text, ESubSkinSourceKind newKind)
-{
-    RequestReload(text, static_cast<std::int32_t>(newKind), nullptr);
-}
-
-void CGUISubSkinLightWidget::RequestReload(const char* text, std::int32_t sourceIndex,
-                                           const CModelState* state)
-{
-    const char* const newText = text != nullptr ? text : "";
-    const ESubSkinSourceKind newKind =
-        sourceIndex == 1 ? ESubSkinSourceKind::kInline : ESubSkinSourceKind::kFile;
-    if (IsSameSource(newText, newKind))
+    if (pendingRequest == nullptr)
+        return;
+    std::unique_ptr<ReloadRequest> request = std::move(pendingRequest);
+    if (IsIdle())
     {
-        if (state == nullptr)
-            return;
-        if (isLoaded && loader != nullptr)
+        ExecuteReloadRequest(request.get());
+        return;
+    }
+    // A request the invoker refuses is dropped: the sub-skin stays unloaded.
+    (void)PostRequest(request);
+}
+
+void CGUISubSkinLightWidget::ExecuteReloadRequest(ReloadRequest* request)
+{
+    if (isAttached)
+        (void)DoLoad(request->state.get());
+    for (auto it = reloadQueue.begin(); it != reloadQueue.end(); ++it)
+    {
+        if (it->get() == request)
         {
-            CModelState values(*state);
-            loader->ApplyState(values);
-            return;
+            reloadQueue.erase(it);
+            break;
         }
     }
-    waitingState = state != nullptr ? std::make_unique<CModelState>(*state) : nullptr;
-    const bool isKindChanged = newKind != kind;
-    InitSource(newText, newKind);
-    if (isLoadEnabled)
-        PostReload();
-    else
-        isReloadWaiting = true;
-    if (newKind == ESubSkinSourceKind::kFile || isKindChanged)
-        sourceFileEvent.Notify();
-    if (newKind == ESubSkinSourceKind::kInline || isKindChanged)
-        inlineSourceEvent.Notify();
 }
 
-void CGUISubSkinLightWidget::PostReload()
+bool CGUISubSkinLightWidget::OnPostOpen()
 {
-    isReloadWaiting = false;
-    auto command = std::make_unique<Core::TCommand<CGUISubSkinLightWidget>>(
-        this, &CGUISubSkinLightWidget::Reload);
-    if (invoker->Post(command.get(), true))
-        (void)command.release();
+    if (isLoaded)
+        return true;
+    if (!isLoadEnabled)
+    {
+        if (pendingRequest == nullptr)
+            pendingRequest = MakeRequest(nullptr);
+        return true;
+    }
+    if (pendingRequest != nullptr)
+    {
+        const std::unique_ptr<ReloadRequest> request = std::move(pendingRequest);
+        ExecuteReloadRequest(request.get());
+        return true;
+    }
+    return DoLoad(nullptr);
 }
 
 bool CGUISubSkinLightWidget::SaveModelState(CModelState& state)
 {
-    return loader != nullptr && loader->SaveState(state);
+    return skinData.GetSkinModel()->CaptureState(state, nullptr, false);
 }
 
 Core::IEventProvider* CGUISubSkinLightWidget::GetModelValuesChangedEvent()
 {
-    return loader != nullptr ? loader->GetValuesChangedEvent() : nullptr;
+    return &skinData.GetSkinModel()->GetPersistentChangeEvent();
 }
 
 DataModel::Objects::IPostCreateCallBackFactory* CGUISubSkinLightWidget::GetModelStateContext()
 {
-    return loader != nullptr ? loader->GetStateContext() : nullptr;
+    return skinData.GetSkinModel()->GetPropertyInitFactory();
 }
 
-void CGUISubSkinLightWidget::Reload()
+void CGUISubSkinLightWidget::OnParentModelEnabledChanged()
 {
-    if (!isAttached)
-    {
-        waitingState.reset();
-        return;
-    }
-    const bool wasLoaded = isLoaded;
-    const std::unique_ptr<CModelState> state = std::move(waitingState);
-    isLoaded = loader != nullptr && hasSource &&
-               loader->LoadWithState(source.c_str(), kind, state.get());
-    if (!isLoaded && loader != nullptr && hasSource && !defaultSource.IsEmpty() &&
-        (kind == ESubSkinSourceKind::kFile || isFallbackToDefault))
-    {
-        const std::string fallback =
-            std::filesystem::path(defaultSource.c_str()).lexically_normal().string();
-        isLoaded = loader->LoadWithState(fallback.c_str(), ESubSkinSourceKind::kFile, state.get());
-    }
-    if (isLoaded != wasLoaded)
-        loadedEvent.Notify();
+    if (ISkinModel* const parentModel = ParentModelOfSubSkin(parent))
+        skinData.GetSkinModel()->SetEnabled(parentModel->IsEnabled());
 }
 
-void CGUISubSkinLightWidget::SetRootPath(const char* path)
+void CGUISubSkinLightWidget::Disconnect()
 {
-    std::string normal =
-        path == nullptr || *path == 0 ? std::string()
-                                      : std::filesystem::path(path).lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/')
-        normal.pop_back();
-    rootPath = normal.c_str();
-}
-
-bool CGUISubSkinLightWidget::COpenCommand::Open()
-{
-    if (widget.isLoaded)
-        return true;
-    if (!widget.isLoadEnabled)
-    {
-        // Held until loading is enabled.
-        if (!widget.source.IsEmpty())
-            widget.isReloadWaiting = true;
-        return true;
-    }
-    widget.isReloadWaiting = false;
-    widget.Reload();
-    return widget.isLoaded || widget.source.IsEmpty();
+    isAttached = false;
+    if (parent != nullptr)
+        parent->RemoveCaptureSource(&skinData);
+    skinData.Unload();
 }
 
 } // namespace Mirren::AppEngine

@@ -1,17 +1,24 @@
 // A windowless widget that shows a skin of its own inside another skin: its source (a skin file
-// or inline skin markup), whether it may load it, and the reloads that a change of source asks
-// for, run later on the GUI thread. How a source is loaded is the command its builder gives it.
+// or inline skin markup), whether it may load it, the reloads that a change of source asks for,
+// and the skin data, model and loading report of the skin it shows. The sub-skin borrows from
+// the enclosing skin the place where its element stood, the reader's state, the application's
+// action types and the objects of the enclosing model it refers to.
 #pragma once
 
+#include "Mirren/AppEngine/CustomActionFactoryRegistry.h"
+#include "Mirren/AppEngine/GUISkinData.h"
+#include "Mirren/AppEngine/GUISkinWidget.h"
+#include "Mirren/AppEngine/SkinUIElementsHandler.h"
 #include "Mirren/AppEngine/SkinWidget.h"
-#include "Mirren/AppEngine/WidgetOpenList.h"
 #include "Mirren/Core/CharString.h"
+#include "Mirren/Core/Command.h"
 #include "Mirren/Core/Disconnect.h"
 #include "Mirren/Core/EventProvider.h"
-#include "Mirren/Graphics/ColorDrawer.h"
+#include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/GUI/LightWidgetBase.h"
 
 #include <cstdint>
+#include <list>
 #include <memory>
 
 namespace Mirren::DataModel::Objects
@@ -19,14 +26,20 @@ namespace Mirren::DataModel::Objects
 class IPostCreateCallBackFactory;
 } // namespace Mirren::DataModel::Objects
 
-namespace Mirren::System
+namespace Mirren::GUI
 {
-class CCancellableThreadInvoker;
-class IThreadInvoker;
-} // namespace Mirren::System
+class IResourcesManager;
+} // namespace Mirren::GUI
 
 namespace Mirren::AppEngine
 {
+
+class CModelState;
+class CSkinModelFactory;
+class CSkinParser;
+class CSkinUIFactory;
+class ISkinModelExposure;
+struct CSkinParserContext;
 
 // What a sub-skin's source is.
 enum class ESubSkinSourceKind : int
@@ -35,77 +48,51 @@ enum class ESubSkinSourceKind : int
     kInline = 1,
 };
 
-class CModelState;
-struct CSkinInformation;
-
-// Loads a sub-skin's source into it and reaches the values of the sub-skin's own model. GUI
-// thread only. A loader without a model keeps the defaults: no values saved, none applied.
-class ISubSkinLoader
-{
-public:
-    // True when the skin is loaded.
-    virtual bool Load(const char* text, ESubSkinSourceKind kind) = 0;
-    // Loads the source and then sets the model's values from state (may be null: the loader
-    // keeps the values the model had, as Load does).
-    virtual bool LoadWithState(const char* text, ESubSkinSourceKind kind, CModelState* state)
-    {
-        (void)state;
-        return Load(text, kind);
-    }
-    // Sets the loaded model's values from state.
-    virtual void ApplyState(CModelState& state) { (void)state; }
-    // Saves the model's values into state; false when there is no model.
-    virtual bool SaveState(CModelState& state)
-    {
-        (void)state;
-        return false;
-    }
-    // Fires after any value of the model changed; null without a model.
-    [[nodiscard]] virtual Core::IEventProvider* GetValuesChangedEvent() { return nullptr; }
-    // What the states of the model's values are bound to (the property values' post-create
-    // callbacks); may be null.
-    [[nodiscard]] virtual DataModel::Objects::IPostCreateCallBackFactory* GetStateContext()
-    {
-        return nullptr;
-    }
-    virtual ~ISubSkinLoader() {}
-};
-
-// GUI thread only. Reloads are posted through an invoker the widget owns in front of the GUI
-// thread's invoker: those still pending when the widget goes never run.
+// GUI thread only. Reloads are posted to the sub-skin's command invoker: the GUI thread's while
+// the sub-skin is alive, the enclosing model's thread otherwise; a reload still waiting there
+// when the widget goes runs later and does nothing.
 class CGUISubSkinLightWidget final : public GUI::CLightWidget,
                                      public virtual ISkinWidget,
                                      public virtual Core::IDisconnect
 {
 public:
-    // guiInvoker: the GUI thread's invoker, which must outlive the widget; loader (may be null,
-    // loading nothing) is borrowed.
-    CGUISubSkinLightWidget(System::IThreadInvoker* guiInvoker, ISubSkinLoader* loader);
+    using CHandlerState = CSkinUIElementsHandler::CHandlerState;
+
+    // parent: the enclosing skin (must outlive the widget; its model supplies the timers, the
+    // thread invoker and the values' context of the sub-skin's model). resources: the enclosing
+    // builder's (borrowed). builderState: where the element stood. readerSnapshot (taken, may be
+    // null): the enclosing reader's files, and what it imports of its variables, definitions
+    // and templates.
+    CGUISubSkinLightWidget(ISkinUI* parent, GUI::IResourcesManager* resources,
+                           const CHandlerState& builderState, CSkinParserContext* readerSnapshot);
     CGUISubSkinLightWidget(const CGUISubSkinLightWidget&) = delete;
     CGUISubSkinLightWidget& operator=(const CGUISubSkinLightWidget&) = delete;
+    // Reloads still waiting in an invoker are neutralised; then the sub-skin is unloaded.
     ~CGUISubSkinLightWidget() override;
 
     // The source text when it is a file (an inline source), else null.
     [[nodiscard]] const char* GetSourceFile() const;
     [[nodiscard]] const char* GetInlineSource() const;
+    // RequestReload(text, 0 or 1, no state): the writes of "<id>.src" and "<id>.innerTAVML".
     void SetSourceFile(const char* path);
     void SetInlineSource(const char* markup);
-    [[nodiscard]] ESubSkinSourceKind GetSourceKind() const { return kind; }
+    [[nodiscard]] ESubSkinSourceKind GetSourceKind() const
+    {
+        return static_cast<ESubSkinSourceKind>(sourceIndex);
+    }
     [[nodiscard]] bool IsLoadEnabled() const { return isLoadEnabled; }
     // Enabling issues the reload that waits, if any.
     void SetLoadEnabled(bool enabled);
-    // A request equal to the current source (same kind and text; paths compared in normal form)
-    // changes nothing. Otherwise the source becomes text and kind, its reload is posted while
-    // loading is enabled and waits (only the last one) otherwise, and the source-file event is
-    // notified for a file, the inline-source event for markup, both when the kind changed.
-    void RequestReload(const char* text, ESubSkinSourceKind newKind);
-    // As above for sourceIndex 0 (a file) or 1 (markup); with a state (copied) the model takes
-    // its values: at once when the sub-skin is loaded from the same source, else after the
-    // reload it asks for.
+    // A request equal to the current source (same index and text; files compared in normal
+    // form) changes nothing without a state, and with a state while loaded only sets the model's
+    // values. Otherwise the source becomes text; it loads at once while the sub-skin is neither
+    // alive nor its model enabled, else its reload is posted while loading is enabled and waits
+    // (only the last one) otherwise. The source-file event is notified for a file, the
+    // inline-source event for markup, both when the index changed.
     void RequestReload(const char* text, std::int32_t sourceIndex, const CModelState* state);
     // The current source text, whatever its kind, and its index (0 a file, 1 markup).
-    [[nodiscard]] const char* GetSourceText() const { return source.c_str(); }
-    [[nodiscard]] std::int32_t GetSourceIndex() const { return static_cast<std::int32_t>(kind); }
+    [[nodiscard]] const char* GetSourceText() const { return sources[sourceIndex].c_str(); }
+    [[nodiscard]] std::int32_t GetSourceIndex() const { return sourceIndex; }
     // The source given in the skin, to fall back on.
     [[nodiscard]] const char* GetDefaultSource() const { return defaultSource.c_str(); }
     void SetDefaultSource(const char* path) { defaultSource = path != nullptr ? path : ""; }
@@ -117,19 +104,39 @@ public:
     // and without a trailing "/"; empty for the enclosing skin's folder.
     void SetRootPath(const char* path);
     [[nodiscard]] const char* GetRootPath() const { return rootPath.c_str(); }
-    // Saves the sub-skin model's values into state; false without a model.
-    bool SaveModelState(CModelState& state);
-    // The sub-skin model's any-value-changed event, or null without a model.
-    [[nodiscard]] Core::IEventProvider* GetModelValuesChangedEvent();
-    [[nodiscard]] DataModel::Objects::IPostCreateCallBackFactory* GetModelStateContext();
     // Sets the source without reloading or notifying, as the builder does from the element.
-    void InitSource(const char* text, ESubSkinSourceKind newKind);
+    void InitSource(const char* text, ESubSkinSourceKind kind);
+    // Copies the enclosing model factory's application action types, which every load of the
+    // sub-skin registers (not owned).
+    void CopyActionFactories(const CSkinModelFactory& source);
+
+    // Saves the sub-skin model's values into state; false when the model saved nothing.
+    bool SaveModelState(CModelState& state);
+    // The sub-skin model's persistent-value change event; never null.
+    [[nodiscard]] Core::IEventProvider* GetModelValuesChangedEvent();
+    // What the sub-skin model's values are bound to (the enclosing model's context).
+    [[nodiscard]] DataModel::Objects::IPostCreateCallBackFactory* GetModelStateContext();
     [[nodiscard]] Core::IEventProvider& GetSourceFileEvent() { return sourceFileEvent; }
     [[nodiscard]] Core::IEventProvider& GetInlineSourceEvent() { return inlineSourceEvent; }
-    // The open command: loads the source now while loading is enabled and the sub-skin is not
-    // loaded yet. It fails when that load (with its fallback) failed; nothing to load, or loading
-    // disabled, is no failure.
-    [[nodiscard]] IWidgetOpenCommand& GetOpenCommand() { return openCommand; }
+
+    // The post-open command of the enclosing skin: true when loaded already. While loading is
+    // enabled, runs the waiting request at once (true) or loads now and returns whether that load
+    // (with its fallback) succeeded; nothing to load is no failure. While it is disabled, a
+    // request waits (true).
+    bool OnPostOpen();
+    // The pre-pass of the enclosing builder: unloads, makes text the current source and reads
+    // the ids it refers to into the sub-skin model's exposure, reporting to log. True when there
+    // is nothing to read.
+    bool PreParse(const char* text, std::int32_t sourceIndex, Core::IMessageLog* log);
+    // Hands the ids the sub-skin refers to (as the last pre-pass or load read them) to target,
+    // except the enclosing skin's "window.loaded" and "alive" and their sub-objects.
+    void HandRequiredIds(ISkinModelExposure& target);
+    // The sub-skin's own skin data and report.
+    [[nodiscard]] CGUISkinData& GetSkinData() { return skinData; }
+    [[nodiscard]] CoreUtilities::CMemMessageLog& GetMessageLog() { return messageLog; }
+    // Requests posted and not run yet; whether one waits for loading to be enabled.
+    [[nodiscard]] size_t GetQueuedReloadCount() const { return reloadQueue.size(); }
+    [[nodiscard]] bool HasPendingReload() const { return pendingRequest != nullptr; }
 
     // What the sub-skin declares about itself, and how its loading is reported.
     [[nodiscard]] virtual const char* GetAuthor() const;
@@ -137,70 +144,107 @@ public:
     [[nodiscard]] virtual const char* GetName() const;
     [[nodiscard]] virtual const char* GetLanguageVersion() const;
     [[nodiscard]] virtual const char* GetEngineVersion() const;
-    [[nodiscard]] const CSkinInformation& GetInformation() const { return *information; }
-    void SetAuthor(const char* text) override;
-    void SetComment(const char* text) override;
-    void SetName(const char* text) override;
-    void SetLanguageVersion(const char* text) override;
-    void SetEngineVersion(const char* text) override;
-    void SetShowInfo(bool show) override;
-    void SetShowWarnings(bool show) override;
-    void SetShowMessages(bool show) override;
-    void SetLogFilePath(const char* path) override;
-    [[nodiscard]] GUI::ILightWidget* GetLightWidget() override { return this; }
+    [[nodiscard]] const CSkinInformation& GetInformation() const { return information; }
+    void SetAuthor(const char* text) override { information.author = text; }
+    void SetComment(const char* text) override { information.comment = text; }
+    void SetName(const char* text) override { information.name = text; }
+    void SetLanguageVersion(const char* text) override { information.languageVersion = text; }
+    void SetEngineVersion(const char* text) override { information.engineVersion = text; }
+    void SetShowInfo(bool show) override { information.showInfo = show; }
+    void SetShowWarnings(bool show) override { information.showWarnings = show; }
+    void SetShowMessages(bool show) override { information.showMessages = show; }
+    void SetLogFilePath(const char* path) override { information.logFilePath = path; }
 
     // ISkinWidget: a sub-skin has no window of its own, so its window opacity reads 1.
     [[nodiscard]] bool IsLoaded() const override { return isLoaded; }
     [[nodiscard]] Core::IEventProvider& GetLoadedChangedEvent() override { return loadedEvent; }
     void SetWindowOpacity(double) override {}
     [[nodiscard]] double GetWindowOpacity() const override { return 1.0; }
+    [[nodiscard]] ISkinUI* GetSkinUI() override { return &skinData; }
+    [[nodiscard]] GUI::IWidget* GetSystemWidget() override { return nullptr; }
+    [[nodiscard]] GUI::ILightWidget* GetLightWidget() override { return this; }
+    void SetRefreshPriority(int) override {}
+    [[nodiscard]] bool IsAlive() const override { return skinData.IsAlive(); }
+    [[nodiscard]] Core::IEventProvider& GetAliveChangedEvent()
+    {
+        return skinData.GetAliveChangedEventProvider();
+    }
+    void SetBackgroundGraphics(Graphics::I2DGraphics* graphics) override;
+    using ISkinWidget::SetRightClickCommand;
+    void SetRightClickCommand(Core::ICommand* command, bool owned) override
+    {
+        mouseTarget.SetSkinCommand(command, owned);
+    }
+    [[nodiscard]] Core::ICommand* GetRightClickCommand() const override
+    {
+        return mouseTarget.GetSkinCommand();
+    }
 
-    // The enclosing skin lets go of the sub-skin: reloads still waiting, or asked for later, load
-    // nothing.
-    void Disconnect() override { isAttached = false; }
+    // The enclosing skin lets go of the sub-skin: it is unloaded, and reloads still waiting, or
+    // asked for later, load nothing.
+    void Disconnect() override;
     [[nodiscard]] bool IsAttached() const { return isAttached; }
 
     using CLightWidget::GetGraphics;
-    [[nodiscard]] Graphics::I2DGraphics* GetGraphics() override { return &drawer; }
+    [[nodiscard]] Graphics::I2DGraphics* GetGraphics() override { return &graphicsWrapper; }
+    [[nodiscard]] GUI::IMouseTarget& GetMouseHandler() override { return mouseTarget; }
 
 private:
-    class COpenCommand final : public IWidgetOpenCommand
+    struct CReloadLink;
+    class CReloadCommand;
+    // One reload asked for: the state its model takes (may be null) and the link its posted
+    // command reaches the widget through.
+    struct ReloadRequest
     {
-    public:
-        explicit COpenCommand(CGUISubSkinLightWidget& widget) : widget(widget) {}
-        bool Open() override;
-        void Close() override {}
-        void Enable(bool) override {}
-
-    private:
-        CGUISubSkinLightWidget& widget;
+        std::unique_ptr<CModelState> state;
+        std::shared_ptr<CReloadLink> link;
     };
 
-    void PostReload();
-    void Reload();
-    [[nodiscard]] bool IsSameSource(const char* text, ESubSkinSourceKind newKind) const;
+    [[nodiscard]] bool IsSameSource(const char* text, std::int32_t index) const;
+    [[nodiscard]] bool IsIdle() const;
+    [[nodiscard]] std::unique_ptr<ReloadRequest> MakeRequest(const CModelState* state);
+    // Queues request and posts its command; false (the request dropped from the queue and
+    // returned in request) when the invoker refused it.
+    bool PostRequest(std::unique_ptr<ReloadRequest>& request);
+    void EnablePendingLoad();
+    void ExecuteReloadRequest(ReloadRequest* request);
+    bool DoLoad(CModelState* state);
+    bool ParseSubSkin(const char* source, std::int32_t index, CModelState* state,
+                      bool& isReported);
+    // The reader's folder with the root path applied to it.
+    void ApplyReaderSnapshot(CSkinParser& reader) const;
+    void PrepareFactory(CSkinUIFactory& factory) const;
+    bool ImportParentObjects();
+    void Report(const char* source, bool isFile);
+    void UnloadSubSkin();
+    void SetLoaded(bool loaded);
+    void OnParentModelEnabledChanged();
 
-    Graphics::CColorDrawer drawer;
-    std::unique_ptr<CSkinInformation> information;
-    ISubSkinLoader* loader;
-    Core::CCharString source;
     Core::CCharString defaultSource;
-    Core::CCharString rootPath;
+    Core::CCharString sources[2];
+    std::int32_t sourceIndex = 0;
+    bool isLoadEnabled = true;
     bool isFallbackToDefault = false;
-    // The values the next reload gives the model, if any.
-    std::unique_ptr<CModelState> waitingState;
-    ESubSkinSourceKind kind = ESubSkinSourceKind::kFile;
-    bool hasSource = false;
-    bool isLoadEnabled = false;
-    bool isReloadWaiting = false;
-    bool isLoaded = false;
-    bool isAttached = true;
+    GraphicsWrapper graphicsWrapper;
+    CSkinWidgetMouseTarget mouseTarget;
+    ISkinUI* parent;
+    GUI::IResourcesManager* resources;
+    CHandlerState builderState;
+    std::unique_ptr<CSkinParserContext> readerSnapshot;
+    CoreUtilities::CMemMessageLog messageLog;
+    CGUISkinData skinData;
+    CSkinInformation information;
+    Core::TCommand<CGUISubSkinLightWidget> parentModelFollower{
+        this, &CGUISubSkinLightWidget::OnParentModelEnabledChanged};
     Core::CEventProvider sourceFileEvent;
     Core::CEventProvider inlineSourceEvent;
     Core::CEventProvider loadedEvent;
-    COpenCommand openCommand{*this};
-    // Last: it goes first, cancelling the reloads still pending.
-    std::unique_ptr<System::CCancellableThreadInvoker> invoker;
+    bool isLoaded = false;
+    bool isAttached = true;
+    Core::CCharString rootPath;
+    std::list<std::unique_ptr<ReloadRequest>> reloadQueue;
+    std::unique_ptr<ReloadRequest> pendingRequest;
+    TCustomActionFactoryRegistry<CSkinModelFactory> actionFactories;
 };
 
 } // namespace Mirren::AppEngine

@@ -194,8 +194,10 @@ void CSkinUIElementsHandler::RegisterUIPreParseHandlers()
         Handler handler;
     };
     using H = CSkinUIElementsHandler;
-    // In the order of the element table; the sub-skins record theirs with their creators.
+    // In the order of the element table.
     static constexpr CEntry kEntries[] = {
+        {"TAVML_WIDGET", &H::OnPrePassSubSkinWidget},
+        {"TAVML_WINDOW", &H::OnPrePassSubSkinWindow},
         {"IMAGE_GROUP_BOX", &H::OnPrePassDragDrop},
         {"WINDOW", &H::OnPrePassDragDrop},
         {"WIDGET", &H::OnPrePassDragDrop},

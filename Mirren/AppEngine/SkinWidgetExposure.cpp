@@ -24,6 +24,7 @@ using DataModel::Objects::CParamInfo;
 
 using CSubSkinSourceWrapper = DataModel::TStringValueWrapper<CGUISubSkinLightWidget>;
 using CSubSkinLoadEnabledWrapper = DataModel::TParamValueWrapper<CGUISubSkinLightWidget, bool>;
+using CSubSkinAliveWrapper = DataModel::TConstParamValueWrapper<CGUISubSkinLightWidget, bool>;
 using CSkinLoadedWrapper = DataModel::TConstParamValueWrapper<ISkinWidget, bool>;
 using CSkinWindowOpacityWrapper = DataModel::TParamValueWrapper<ISkinWidget, double>;
 
@@ -71,20 +72,8 @@ bool AddSourceValue(CSkinModelFactory& factory, const IConstNamedAttributes& att
 } // namespace
 
 bool ExposeSubSkinValues(CSkinModelFactory& factory, CGUISubSkinLightWidget& subSkin,
-                         const IConstNamedAttributes& attributes, CWidgetOpenList* openList)
+                         const IConstNamedAttributes& attributes)
 {
-    const char* const file = attributes.GetValue("src");
-    const char* const markup = attributes.GetValue("innerTAVML");
-    const bool hasFile = file != nullptr && *file != 0;
-    const bool hasMarkup = markup != nullptr && *markup != 0;
-    if (hasFile || hasMarkup)
-    {
-        subSkin.InitSource(hasFile ? file : markup,
-                           hasFile ? ESubSkinSourceKind::kFile : ESubSkinSourceKind::kInline);
-        subSkin.SetLoadEnabled(!attributes.IsFalse("load_enabled"));
-        if (openList != nullptr)
-            openList->Add(&subSkin.GetOpenCommand(), false);
-    }
     if (const char* const id = attributes.GetValue("id"); id == nullptr || *id == 0)
         return true;
 
@@ -108,7 +97,14 @@ bool ExposeSubSkinValues(CSkinModelFactory& factory, CGUISubSkinLightWidget& sub
                  result;
     if (const CCharString id = GetExposedValueId(attributes, "loaded");
         IsExposedValueReferred(factory, id))
-        result = AddLoadedValue(factory, id, subSkin, "Loaded") && result;
+        result = factory.GetModel()->AddConstParam(
+                     id.c_str(),
+                     DataModel::CreateConstCaptureValueWrapper<CSubSkinAliveWrapper>(
+                         &subSkin, DescribeSwitch("Loaded", "Not loaded;Loaded"),
+                         &CGUISubSkinLightWidget::IsAlive, &subSkin.GetAliveChangedEvent(),
+                         nullptr),
+                     factory.GetRequiredIds(), true) &&
+                 result;
     return result;
 }
 

@@ -13,17 +13,13 @@ namespace Mirren::AppEngine
 
 class CGUISubSkinLightWidget;
 class CSkinModelFactory;
-class CWidgetOpenList;
 class ISkinWidget;
 
-// TAVML_WIDGET: gives the sub-skin its source ("src", a file, else "innerTAVML", markup), with
-// loading enabled unless "load_enabled" is "false" or "0", and then adds its open command to
-// openList (may be null); without either the sub-skin gets no source. For an element with an id,
-// exposes src, innerTAVML, load_enabled and loaded ("<id>.<suffix>") when referred to, each
-// whatever the others gave. False when a registration failed. GUI thread only.
+// TAVML_WIDGET: for an element with an id, exposes src, innerTAVML, load_enabled and loaded
+// ("<id>.<suffix>") when referred to, each whatever the others gave; loaded follows whether the
+// sub-skin is alive. False when a registration failed. GUI thread only.
 bool ExposeSubSkinValues(CSkinModelFactory& factory, CGUISubSkinLightWidget& subSkin,
-                         const Containers::IConstNamedAttributes& attributes,
-                         CWidgetOpenList* openList);
+                         const Containers::IConstNamedAttributes& attributes);
 
 // SKIN: gives the skin widget the element's "window.opacity" (read as "opacity" is) when
 // present; then, when the skin is built into its skin widget (not a collection item's interface

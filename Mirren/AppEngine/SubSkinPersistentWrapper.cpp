@@ -21,6 +21,8 @@ CSubSkinPersistentWrapper::CSubSkinPersistentWrapper(CGUISubSkinLightWidget& sub
     if (Core::IEventProvider* const modelEvent = subSkin.GetModelValuesChangedEvent())
         modelListener = AddMemberListener(*modelEvent, this,
                                           &CSubSkinPersistentWrapper::OnModelValuesChanged);
+    loadedListener = AddMemberListener(subSkin.GetLoadedChangedEvent(), this,
+                                       &CSubSkinPersistentWrapper::OnLoadedChanged);
 }
 
 CSubSkinPersistentWrapper::~CSubSkinPersistentWrapper()
@@ -101,12 +103,19 @@ void CSubSkinPersistentWrapper::Disconnect()
     if (modelListener != nullptr)
         if (Core::IEventProvider* const modelEvent = subSkin->GetModelValuesChangedEvent())
             modelEvent->RemoveListener(modelListener, true);
+    if (loadedListener != nullptr)
+        subSkin->GetLoadedChangedEvent().RemoveListener(loadedListener, true);
     subSkin = nullptr;
 }
 
 void CSubSkinPersistentWrapper::OnSourceChanged()
 {
     valueChanged.Notify();
+}
+
+void CSubSkinPersistentWrapper::OnLoadedChanged()
+{
+    OnModelValuesChanged();
 }
 
 void CSubSkinPersistentWrapper::OnModelValuesChanged()

@@ -19,9 +19,9 @@ namespace Mirren::AppEngine
 
 class CGUISubSkinLightWidget;
 
-// The value changes whenever the sub-skin's source changes or a value of its model does. The
-// model's values are saved again only on the first read after one of them changed; changes made
-// while a value is being applied do not count. GUI thread only. The sub-skin widget must outlive
+// The value changes whenever the sub-skin's source changes, it loads, or a value of its model
+// changes. The model's values are saved again only on the first read after one of these; changes
+// made while a value is being applied do not count. GUI thread only. The sub-skin widget must outlive
 // the wrapper or its Disconnect.
 class CSubSkinPersistentWrapper final
     : public virtual DataModel::TICaptureObject<const DataModel::Objects::IDynamicPropertyValue&,
@@ -70,6 +70,8 @@ public:
 private:
     void OnSourceChanged();
     void OnModelValuesChanged();
+    // A load brings a model of its own: its values are read again.
+    void OnLoadedChanged();
 
     DataModel::Objects::CCustomPropertyInfo info;
     Core::CEventProvider valueChanged;
@@ -79,6 +81,7 @@ private:
     Core::ICommand* sourceListener = nullptr;
     Core::ICommand* inlineSourceListener = nullptr;
     Core::ICommand* modelListener = nullptr;
+    Core::ICommand* loadedListener = nullptr;
     // Refreshed by the reads.
     mutable CSubSkinPersistentData value;
     mutable bool isDirty = true;

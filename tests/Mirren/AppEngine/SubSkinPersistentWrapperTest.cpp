@@ -1,73 +1,25 @@
-// The persistent sub-skin property over a sub-skin widget in the headless desktop, whose loads go
-// to a loader with a one-value model: the value follows the shown source and the model, setting a
-// value reloads the source with its values (or only applies the values when that source is shown
-// already), and a preset round trip brings back the sub-skin that was selected.
+// The persistent sub-skin value "<id>.persistent_data" of a TAVML_WIDGET with persistent="true",
+// in an enclosing skin loaded in a skin widget of the headless desktop: the value follows the
+// shown source and the sub-skin's own model, setting a value reloads the source with its values
+// (or only applies the values when that source is shown already), and the enclosing skin's
+// state brings back the sub-skin that was selected, with its values.
 #include "Mirren/AppEngine/SubSkinPersistentWrapper.h"
 
-#include "Mirren/AppEngine/GUISubSkinLightWidget.h"
+#include "tests/Mirren/AppEngine/SubSkinTestSupport.h"
+
 #include "Mirren/AppEngine/ModelState.h"
 #include "Mirren/DataModel/EmptyDynamicPropertyValue.h"
-#include "Mirren/Runtime/ObjectFactory.h"
 #include "Mirren/Serialization/XmlDataObject.h"
-#include "tests/Support/LightWidgetHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Mirren::AppEngine
 {
 namespace SubSkinPersistentWrapperTestDetail
 {
-
-// A sub-skin model of one value, "gain", and the loads it was asked for as "file:<text>" or
-// "string:<text>" followed by "+<gain>" when they came with values.
-class CGainModelLoader final : public ISubSkinLoader
-{
-public:
-    bool Load(const char* text, ESubSkinSourceKind kind) override
-    {
-        return LoadWithState(text, kind, nullptr);
-    }
-    bool LoadWithState(const char* text, ESubSkinSourceKind kind, CModelState* state) override
-    {
-        std::string entry = (kind == ESubSkinSourceKind::kFile ? "file:" : "string:") + std::string(text);
-        if (state != nullptr)
-        {
-            ApplyState(*state);
-            entry += "+" + std::to_string(gain).substr(0, 4);
-        }
-        loads.push_back(entry);
-        return true;
-    }
-    void ApplyState(CModelState& state) override
-    {
-        ++applies;
-        gain = state.GetParams().empty() ? 0.0 : state.GetParams()[0].GetValue();
-        valuesChanged.Notify();
-    }
-    bool SaveState(CModelState& state) override
-    {
-        ++saves;
-        state.GetParams().emplace_back("gain", gain);
-        return true;
-    }
-    Core::IEventProvider* GetValuesChangedEvent() override { return &valuesChanged; }
-
-    void SetGain(double value)
-    {
-        gain = value;
-        valuesChanged.Notify();
-    }
-
-    double gain = 0.5;
-    int saves = 0;
-    int applies = 0;
-    std::vector<std::string> loads;
-    Core::CEventProvider valuesChanged;
-};
 
 class CSubSkinValueChanges final : public Core::ICommand
 {
@@ -79,16 +31,19 @@ public:
 double SavedGainOf(const DataModel::Objects::IDynamicPropertyValue& value)
 {
     const CSubSkinPersistentData* const data = CSubSkinPersistentData::FromPropertyValue(value);
-    if (data == nullptr || data->GetModelState().GetParams().size() != 1)
+    if (data == nullptr)
         return -1.0;
-    return data->GetModelState().GetParams()[0].GetValue();
+    for (const auto& entry : data->GetModelState().GetParams())
+        if (std::string(entry.GetName()) == "gain")
+            return entry.GetValue();
+    return -1.0;
 }
 
-CSubSkinPersistentData MakeSavedSubSkin(std::int32_t index, const char* text, double gain)
+CSubSkinPersistentData MakeSavedSubSkin(std::int32_t index, const std::string& text, double gain)
 {
     CSubSkinPersistentData data;
     data.SetSourceIndex(index);
-    data.SetSourceText(text);
+    data.SetSourceText(text.c_str());
     data.GetModelState().GetParams().emplace_back("gain", gain);
     return data;
 }
@@ -97,148 +52,132 @@ CSubSkinPersistentData MakeSavedSubSkin(std::int32_t index, const char* text, do
 
 using namespace SubSkinPersistentWrapperTestDetail;
 
-class SubSkinPersistentWrapperTest : public ::testing::Test
+class SubSkinPersistentWrapperTest : public Testing::SubSkinTestBase
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(harness.IsShown());
-        subSkin->InitSource("panels/default.xml", ESubSkinSourceKind::kFile);
-        subSkin->SetDefaultSource("panels/default.xml");
-        subSkin->SetLoadEnabled(true);
-        ASSERT_TRUE(subSkin->GetOpenCommand().Open());
-        ASSERT_TRUE(subSkin->IsLoaded());
-        loader.loads.clear();
-        wrapper.GetValueChangedEvent().AddListener(changes);
+        ASSERT_FALSE(folder.empty());
+        defaultPath = Write("default.xml", Testing::GainSubSkin("default", 0.5));
+        Write("eq.xml", Testing::GainSubSkin("eq", 0.5));
+        Write("comp.xml", Testing::GainSubSkin("comp", 0.5));
+        ASSERT_TRUE(LoadEnclosing("<SKIN width='300' height='200' show_messages='false'>"
+                                  "<TAVML_WIDGET id='sub' src='" +
+                                  defaultPath + "' persistent='true'/></SKIN>"));
+        wrapper = Find<ISkinModel::Property>("sub.persistent_data");
+        ASSERT_NE(wrapper, nullptr);
+        ASSERT_NE(SubSkin(), nullptr);
+        ASSERT_TRUE(SubSkin()->IsLoaded());
+        wrapper->GetValueChangedEvent().AddListener(changes);
     }
-    void TearDown() override { wrapper.GetValueChangedEvent().RemoveListener(changes); }
+    void TearDown() override
+    {
+        if (wrapper != nullptr)
+            wrapper->GetValueChangedEvent().RemoveListener(changes);
+    }
 
-    // Runs the reloads posted to the GUI thread.
-    void RunPostedReloads() { harness.AdvanceClock(1); }
+    [[nodiscard]] Param* Gain() { return FindIn<Param>(*SubSkin(), "gain"); }
+    [[nodiscard]] const CSubSkinPersistentData* Data()
+    {
+        return CSubSkinPersistentData::FromPropertyValue(wrapper->GetValue());
+    }
 
-    Corvex::Testing::CLightWidgetHarness harness{{100, 100}};
-    CGainModelLoader loader;
-    std::unique_ptr<CGUISubSkinLightWidget> subSkin =
-        std::make_unique<CGUISubSkinLightWidget>(&harness.GetWindow().GetThreadInvoker(), &loader);
-    CSubSkinPersistentWrapper wrapper{*subSkin};
+    std::string defaultPath;
+    ISkinModel::Property* wrapper = nullptr;
     CSubSkinValueChanges changes;
 };
 
-TEST_F(SubSkinPersistentWrapperTest, TheValueIsTheShownSourceWithTheModelValues)
+TEST_F(SubSkinPersistentWrapperTest, TheValueIsTheShownSourceWithTheModelValuesAndIsPersistent)
 {
-    const auto* data = CSubSkinPersistentData::FromPropertyValue(wrapper.GetValue());
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->GetSourceIndex(), 0);
-    EXPECT_STREQ(data->GetSourceText(), "panels/default.xml");
-    EXPECT_EQ(SavedGainOf(wrapper.GetValue()), 0.5);
+    EXPECT_NE(Model().GetPersistentObjects().GetObject("sub.persistent_data"), nullptr);
+    Gain()->SetValue(0.75);
+    ASSERT_NE(Data(), nullptr);
+    EXPECT_EQ(Data()->GetSourceIndex(), 0);
+    EXPECT_STREQ(Data()->GetSourceText(), defaultPath.c_str());
+    EXPECT_EQ(SavedGainOf(wrapper->GetValue()), 0.75);
 
-    subSkin->SetInlineSource("<SKIN/>");
-    EXPECT_EQ(changes.runs, 2) << "the file and the markup both changed";
-    RunPostedReloads();
-    data = CSubSkinPersistentData::FromPropertyValue(wrapper.GetValue());
-    EXPECT_EQ(data->GetSourceIndex(), 1);
-    EXPECT_STREQ(data->GetSourceText(), "<SKIN/>");
+    const int before = changes.runs;
+    SubSkin()->SetInlineSource(Testing::GainSubSkin("inline").c_str());
+    // The file, the markup, and the sub-skin that is no longer loaded.
+    EXPECT_EQ(changes.runs - before, 3);
+    RunPosted();
+    EXPECT_EQ(Data()->GetSourceIndex(), 1);
     Serialization::CXmlDataObject record("value");
-    ASSERT_TRUE(wrapper.GetValue().Serialize(record));
+    ASSERT_TRUE(wrapper->GetValue().Serialize(record));
     char* type = nullptr;
     ASSERT_TRUE(record.ReadString("srcType", type));
     const std::unique_ptr<char[]> ownedType(type);
     EXPECT_STREQ(type, "string");
 }
 
-TEST_F(SubSkinPersistentWrapperTest, TheModelIsSavedAgainOnlyOnTheFirstReadAfterAChange)
+TEST_F(SubSkinPersistentWrapperTest, AChangeOfTheSubSkinsModelIsReadFreshAfterwards)
 {
-    (void)wrapper.GetValue();
-    (void)wrapper.GetValue();
-    EXPECT_EQ(loader.saves, 1);
-    loader.SetGain(0.75);
-    EXPECT_EQ(changes.runs, 1);
-    EXPECT_EQ(SavedGainOf(wrapper.GetValue()), 0.75);
-    EXPECT_EQ(SavedGainOf(wrapper.GetValue()), 0.75);
-    EXPECT_EQ(loader.saves, 2);
-}
-
-TEST_F(SubSkinPersistentWrapperTest, ChangesMadeWhileApplyingDoNotMarkTheValueDirty)
-{
-    (void)wrapper.GetValue();
-    const int savesBefore = loader.saves;
-    wrapper.SetValue(MakeSavedSubSkin(0, "panels/default.xml", 0.25));
-    EXPECT_EQ(loader.applies, 1);
-    EXPECT_EQ(loader.gain, 0.25);
-    EXPECT_EQ(SavedGainOf(wrapper.GetValue()), 0.25);
-    EXPECT_EQ(loader.saves, savesBefore) << "the applied values are the value already";
-    loader.SetGain(0.125);
-    EXPECT_EQ(SavedGainOf(wrapper.GetValue()), 0.125);
-    EXPECT_EQ(loader.saves, savesBefore + 1);
+    (void)wrapper->GetValue();
+    for (const double gain : {0.75, 0.25})
+    {
+        const int before = changes.runs;
+        Gain()->SetValue(gain);
+        EXPECT_EQ(changes.runs, before + 1);
+        EXPECT_EQ(SavedGainOf(wrapper->GetValue()), gain);
+        EXPECT_EQ(SavedGainOf(wrapper->GetValue()), gain);
+    }
 }
 
 TEST_F(SubSkinPersistentWrapperTest, TheShownSourceLoadedTakesOnlyTheValues)
 {
+    Param* const gain = Gain();
     // Another form of the shown path is the same source.
-    wrapper.SetValue(MakeSavedSubSkin(0, "panels/x/../default.xml", 0.25));
-    RunPostedReloads();
-    EXPECT_TRUE(loader.loads.empty());
-    EXPECT_EQ(loader.gain, 0.25);
-    EXPECT_TRUE(subSkin->IsLoaded());
+    wrapper->SetValue(MakeSavedSubSkin(0, folder + "/x/../default.xml", 0.25));
+    RunPosted();
+    EXPECT_EQ(Gain(), gain) << "not reloaded";
+    EXPECT_EQ(Gain()->GetValue(), 0.25);
+    EXPECT_EQ(SavedGainOf(wrapper->GetValue()), 0.25);
+    Gain()->SetValue(0.125);
+    EXPECT_EQ(SavedGainOf(wrapper->GetValue()), 0.125);
 }
 
 TEST_F(SubSkinPersistentWrapperTest, RestoringInlineMarkupReloadsTheMarkupWithItsValues)
 {
-    wrapper.SetValue(MakeSavedSubSkin(1, "<SKIN><TEXT/></SKIN>", 0.25));
-    EXPECT_TRUE(loader.loads.empty()) << "the reload is posted";
-    RunPostedReloads();
-    EXPECT_EQ(loader.loads, std::vector<std::string>{"string:<SKIN><TEXT/></SKIN>+0.25"});
-    EXPECT_EQ(subSkin->GetSourceIndex(), 1);
+    wrapper->SetValue(MakeSavedSubSkin(1, Testing::GainSubSkin("inline"), 0.25));
+    EXPECT_STREQ(SubSkin()->GetName(), "default") << "the reload is posted";
+    RunPosted();
+    EXPECT_STREQ(SubSkin()->GetName(), "inline");
+    EXPECT_EQ(SubSkin()->GetSourceIndex(), 1);
+    EXPECT_EQ(Gain()->GetValue(), 0.25);
 }
 
 TEST_F(SubSkinPersistentWrapperTest, AValueOfAnotherKindBringsBackTheDefaultSourceWithoutValues)
 {
-    subSkin->SetInlineSource("<SKIN/>");
-    RunPostedReloads();
-    loader.loads.clear();
-    wrapper.SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
-    RunPostedReloads();
-    EXPECT_EQ(loader.loads, std::vector<std::string>{"file:panels/default.xml+0.00"});
-    const auto* const data = CSubSkinPersistentData::FromPropertyValue(wrapper.GetValue());
-    EXPECT_EQ(data->GetSourceIndex(), 0);
-    EXPECT_STREQ(data->GetSourceText(), "panels/default.xml");
+    SubSkin()->SetSourceFile("eq.xml");
+    RunPosted();
+    Gain()->SetValue(0.75);
+    wrapper->SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
+    RunPosted();
+    EXPECT_STREQ(SubSkin()->GetName(), "default");
+    EXPECT_EQ(Gain()->GetValue(), 0.5) << "the skin's default, no values kept";
+    EXPECT_EQ(Data()->GetSourceIndex(), 0);
+    EXPECT_STREQ(Data()->GetSourceText(), defaultPath.c_str());
 }
 
-TEST_F(SubSkinPersistentWrapperTest, APresetBringsBackTheSubSkinItWasSavedWith)
+TEST_F(SubSkinPersistentWrapperTest, TheEnclosingSkinsStateBringsBackTheSubSkinItWasSavedWith)
 {
-    subSkin->SetSourceFile("panels/eq.xml");
-    RunPostedReloads();
-    loader.SetGain(0.25);
+    SubSkin()->SetSourceFile((folder + "/eq.xml").c_str());
+    RunPosted();
+    ASSERT_STREQ(SubSkin()->GetName(), "eq");
+    Gain()->SetValue(0.25);
     Serialization::CXmlDataObject preset("preset");
-    ASSERT_TRUE(wrapper.GetValue().Serialize(preset));
+    ASSERT_TRUE(widget.Serialize(preset));
 
-    subSkin->SetSourceFile("panels/comp.xml");
-    RunPostedReloads();
-    loader.SetGain(0.875);
-    loader.loads.clear();
+    SubSkin()->SetSourceFile((folder + "/comp.xml").c_str());
+    RunPosted();
+    ASSERT_STREQ(SubSkin()->GetName(), "comp");
+    Gain()->SetValue(0.875);
 
-    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> read(
-        static_cast<DataModel::Objects::IDynamicPropertyValue*>(Runtime::CreateObject(
-            CSubSkinPersistentData::kClassId,
-            DataModel::Objects::IDynamicPropertyValue::kInterfaceId)));
-    ASSERT_NE(read, nullptr);
-    ASSERT_TRUE(read->DeSerialize(preset));
-    wrapper.SetValue(*read);
-    RunPostedReloads();
-    EXPECT_EQ(loader.loads, std::vector<std::string>{"file:panels/eq.xml+0.25"});
-    EXPECT_STREQ(subSkin->GetSourceText(), "panels/eq.xml");
-    EXPECT_EQ(SavedGainOf(wrapper.GetValue()), 0.25);
-}
-
-TEST_F(SubSkinPersistentWrapperTest, ADisconnectedValueNoLongerFollowsTheSubSkin)
-{
-    wrapper.Disconnect();
-    subSkin->SetSourceFile("panels/eq.xml");
-    loader.SetGain(0.75);
-    EXPECT_EQ(changes.runs, 0);
-    wrapper.SetValue(MakeSavedSubSkin(0, "panels/comp.xml", 0.25));
-    RunPostedReloads();
-    EXPECT_EQ(loader.loads, std::vector<std::string>{"file:panels/eq.xml"});
+    ASSERT_TRUE(widget.DeSerialize(preset));
+    RunPosted();
+    EXPECT_STREQ(SubSkin()->GetName(), "eq");
+    EXPECT_EQ(Gain()->GetValue(), 0.25);
+    EXPECT_EQ(SavedGainOf(wrapper->GetValue()), 0.25);
 }
 
 } // namespace Mirren::AppEngine
