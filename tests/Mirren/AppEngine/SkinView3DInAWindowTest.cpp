@@ -1,19 +1,25 @@
 // A skin's 3D view in a headless top-level window: the camera values it exposes follow a drag
 // with the mouse, report it as their gesture and return to the skin's view on a right click; a
-// persistent viewpoint comes back with a reload of the skin.
+// persistent viewpoint comes back with a reload of the skin; a script object draws by running its
+// render script whenever the view draws.
 #include "Mirren/AppEngine/GUISkinWidget.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/AppEngine/SkinModelFactoryHooks.h"
+#include "Mirren/DataModel/Action.h"
 #include "Mirren/GUI/TopLevelWindow.h"
 #include "Mirren/Runtime/TypedObjectLookup.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Input.h"
 #include "Platform/Mouse.h"
+#include "Platform/Paint.h"
 #include "Platform/Styles.h"
+#include "tests/Mirren/AppEngine/ActionElementsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -51,6 +57,28 @@ std::string View3DSkin(const std::string& viewAttributes)
            "'/></MODEL><VIEW_3D id='view' width='160' height='100' " + viewAttributes +
            "/></SKIN>";
 }
+
+// Puts a script engine factory in place for the skins loaded while it lives.
+class CView3DSkinScriptEngines final
+{
+public:
+    CView3DSkinScriptEngines() : previous(SetAppScriptEngineFactory(&engines)) {}
+    CView3DSkinScriptEngines(const CView3DSkinScriptEngines&) = delete;
+    CView3DSkinScriptEngines& operator=(const CView3DSkinScriptEngines&) = delete;
+    ~CView3DSkinScriptEngines() { (void)SetAppScriptEngineFactory(previous); }
+
+    // How often the engine ran the script.
+    [[nodiscard]] long Runs(const std::string& script) const
+    {
+        const std::vector<std::string>& calls = engines.journal.calls;
+        return std::count(calls.begin(), calls.end(), "run " + script);
+    }
+
+    Testing::CJournalScriptEngineFactory engines;
+
+private:
+    IAppScriptEngineFactory* previous;
+};
 
 class SkinView3DInAWindowTest : public ::testing::Test
 {
@@ -120,6 +148,8 @@ protected:
         Platform::Headless::Pump();
     }
 
+    // In place before the skin widget's model factory takes the engine factory.
+    CView3DSkinScriptEngines scripts;
     // Destroyed after the window, whose content it is.
     CGUISkinWidget widget;
     CView3DSkinWindow window;
@@ -190,6 +220,37 @@ TEST_F(SkinView3DInAWindowTest, APersistentViewpointComesBackWithAReload)
                 << kView3DSkinCameraIds[index];
         Close();
     }
+}
+
+// The render script runs each time the view draws, asked for by the "OpenGL" module; its
+// Invalidate action draws the view again.
+TEST_F(SkinView3DInAWindowTest, AScriptObjectRunsItsScriptWhenTheViewDraws)
+{
+    ASSERT_TRUE(Show("<SKIN width='160' height='100'><MODEL><REQUIRED_OBJECTS "
+                     "object_ids='gl.Invalidate'/></MODEL><VIEW_3D width='160' height='100'>"
+                     "<GL_OBJECT_3D id='gl' render_script='Draw();'/></VIEW_3D></SKIN>"));
+    const std::vector<std::string>& calls = scripts.engines.journal.calls;
+    const auto module = std::find(calls.begin(), calls.end(), "module OpenGL");
+    ASSERT_NE(module, calls.end());
+    EXPECT_NE(std::find_if(module, calls.end(),
+                           [](const std::string& call)
+                           { return call.rfind("command Draw();|gl|", 0) == 0; }),
+              calls.end());
+
+    Platform::UpdateWindow(window.GetNativeHandle());
+    Platform::Headless::Pump();
+    const long drawn = scripts.Runs("Draw();");
+    EXPECT_GE(drawn, 1);
+
+    auto* const invalidate =
+        widget.GetSkinData().GetSkinModel()->GetObjects().GetTypedObject<
+            DataModel::Objects::IConstAction>("gl.Invalidate", false);
+    ASSERT_NE(invalidate, nullptr);
+    invalidate->Execute();
+    Platform::UpdateWindow(window.GetNativeHandle());
+    Platform::Headless::Pump();
+    EXPECT_GT(scripts.Runs("Draw();"), drawn);
+    Close();
 }
 
 } // namespace
