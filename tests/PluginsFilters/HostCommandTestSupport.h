@@ -1,8 +1,12 @@
 // What the tests that run the offline host or the main job's scripts share: quoting the paths
-// of a shell command line and reading back what the command printed.
+// of a shell command line, running it and reading back what it printed, and the main job's
+// install step.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace PluginsFilters::Testing
@@ -28,5 +32,25 @@ namespace PluginsFilters::Testing
     }
     return text;
 }
+
+// Runs command through the shell with its output and errors in the file at logPath; its exit
+// status, -1 when it did not exit.
+inline int RunCommand(const std::string& command, const std::string& logPath)
+{
+    const int status = std::system((command + " >" + Quote(logPath) + " 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+#ifdef CORVEX_SOURCE_DIR
+// The main job's install step, run by the script's own function into installFolder.
+inline int InstallBundle(const std::string& installFolder, const std::string& logPath)
+{
+    const std::string script = std::string(CORVEX_SOURCE_DIR) + "/scripts/common.sh";
+    return RunCommand("CORVEX_BUILD=" + Quote(CORVEX_BUILD_DIR) + " CORVEX_VST3_DIR=" +
+                          Quote(installFolder) +
+                          " bash -c 'source \"$0\" && corvex_install_bundle' " + Quote(script),
+                      logPath);
+}
+#endif
 
 } // namespace PluginsFilters::Testing

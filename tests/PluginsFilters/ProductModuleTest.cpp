@@ -25,27 +25,13 @@ namespace PluginsFilters
 namespace
 {
 
+using Testing::InstallBundle;
 using Testing::Quote;
 using Testing::ReadText;
+using Testing::RunCommand;
 
 constexpr const char* kModuleInBundle = "/Contents/x86_64-linux/VX Corvex VST3.so";
 constexpr unsigned kProductModuleRate = 48000;
-
-int RunCommand(const std::string& command, const std::string& logPath)
-{
-    const int status = std::system((command + " >" + Quote(logPath) + " 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The main job's install step, run by the script's own function into installFolder.
-int InstallBundle(const std::string& installFolder, const std::string& logPath)
-{
-    const std::string script = std::string(CORVEX_SOURCE_DIR) + "/scripts/common.sh";
-    return RunCommand("CORVEX_BUILD=" + Quote(CORVEX_BUILD_DIR) + " CORVEX_VST3_DIR=" +
-                   Quote(installFolder) + " bash -c 'source \"$0\" && corvex_install_bundle' " +
-                   Quote(script),
-               logPath);
-}
 
 void WriteStereo(const std::string& path, const std::vector<float>& frames)
 {
