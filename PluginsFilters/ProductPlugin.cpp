@@ -40,7 +40,7 @@ void InitProductSettings(Plugin::CAudioPluginOptions& settings)
     settings = Plugin::CAudioPluginOptions();
     settings.storeStateInHost = true;
     settings.historyDepth = 128;
-    settings.reserved1 = true;
+    settings.skinChoiceEnabled = true;
     settings.defaultPresetMode = Plugin::kFactoryPresetsDecideAtConstruction;
     settings.cpuMeterEnabled = true;
     settings.reserved2 = true;

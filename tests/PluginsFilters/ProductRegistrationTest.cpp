@@ -114,7 +114,7 @@ TEST(ProductRegistrationTest, DefaultSettingsRecord)
     // In the record's order: a flag, 128, a flag, 2, nine flag bytes, and a null value.
     EXPECT_TRUE(settings.storeStateInHost);
     EXPECT_EQ(settings.historyDepth, 128);
-    EXPECT_TRUE(settings.reserved1);
+    EXPECT_TRUE(settings.skinChoiceEnabled);
     EXPECT_EQ(settings.defaultPresetMode, 2);
     const bool flags[] = {settings.cpuMeterEnabled,
                           settings.reserved2,

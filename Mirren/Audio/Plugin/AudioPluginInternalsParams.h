@@ -32,7 +32,8 @@ struct CAudioPluginOptions
     bool storeStateInHost = true;
     // The deepest the undo history goes.
     int32_t historyDepth = 128;
-    bool reserved1 = true;
+    // The settings dialogs offer the choice of skin file.
+    bool skinChoiceEnabled = true;
     // One of the kFactoryPresets constants.
     int32_t defaultPresetMode = kFactoryPresetsDecideAtConstruction;
     // Each block is timed for the CPU meter (while a GUI is connected).

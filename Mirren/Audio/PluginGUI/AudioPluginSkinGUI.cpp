@@ -12,6 +12,7 @@
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/HistoryManager.h"
+#include "Mirren/Serialization/MemDataObject.h"
 #include "Mirren/System/ModuleFolders.h"
 #include "Mirren/System/ThreadInvoker.h"
 #include "Mirren/System/TimerCommandAdapter.h"
@@ -83,6 +84,8 @@ public:
 };
 
 CAudioPluginSkinGUI::CAudioPluginSkinGUI()
+    : presetSettingsLayout(std::make_unique<Serialization::CMemDataObject>()),
+      globalSettingsLayout(std::make_unique<Serialization::CMemDataObject>())
 {
     presetsRefresh = std::make_unique<System::CTimerCommandAdapter>(
         &skinWidget.GetTimerProvider(),

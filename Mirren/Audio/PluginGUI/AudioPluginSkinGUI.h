@@ -17,6 +17,11 @@
 #include <utility>
 #include <vector>
 
+namespace Mirren::Serialization
+{
+class CMemDataObject;
+}
+
 namespace Mirren::System
 {
 class CTimerCommandAdapter;
@@ -29,6 +34,8 @@ namespace Mirren::Audio::Plugin
 // SetConnections, Open, Close, DeactivateModel, ReactivateModel and DeSerialize from another
 // thread: they take the controller's lock, and while the editor window exists the last three
 // post their work to the GUI thread. Owned by whoever created it (through ICustomPluginGUI).
+class CPluginSettingsDialog;
+
 class CAudioPluginSkinGUI : public virtual ICustomPluginGUI,
                             public virtual IPresetFileLoader,
                             private IPluginSkinChoiceHost
@@ -110,6 +117,16 @@ public:
     void StopUsingGlobalInputSettings();
     void StopUsingGlobalOutputSettings();
 
+    // The settings dialogs. The preset's opens on page (CPluginSettingsDialog's kGeneralPage...;
+    // -1 keeps the page shown last); nothing without MIDI controller. The global one needs the
+    // default settings. Confirmed, the plug-in takes what the user chose.
+    void ShowPresetSettingsDialog(int page);
+    void ShowGlobalSettingsDialog();
+    // The preset's MIDI control settings become the global ones, or the global ones those of
+    // the preset (each side that does not already follow the global settings).
+    void UseGlobalControlSettings();
+    void SaveControlSettingsAsGlobal();
+
     // The texts of the current preset that the preset commands and the skin read.
     [[nodiscard]] const Core::CCharString& GetCurrentPresetName() const noexcept
     {
@@ -167,6 +184,12 @@ private:
     void DefineSkinVariables();
     void RegisterSkinBindings(const AppEngine::ISkinModelExposure& exposure);
 
+    [[nodiscard]] Core::CCharString MakeSettingsTitle(const char* what) const;
+    // Shows the dialog modal over the editor's window with the layout kept from its last run,
+    // on page (-1: the kept one); true when the user confirmed. The layout is kept again.
+    bool RunSettingsDialog(CPluginSettingsDialog& dialog, const char* what,
+                           Serialization::CMemDataObject& layout, int page);
+
     void RunChangeNotification();
     void OnWindowCreatedForResize();
     void OnModelChanged();
@@ -223,6 +246,9 @@ private:
     Core::CCharString relativePresetPath;
     Core::CEventProvider presetNameEvent;
     Core::CEventProvider presetPathEvent;
+    // The layouts of the preset and the global settings dialogs between two openings.
+    std::unique_ptr<Serialization::CMemDataObject> presetSettingsLayout;
+    std::unique_ptr<Serialization::CMemDataObject> globalSettingsLayout;
     bool isModified = false;
     int32_t savedChangeCount = 0;
     Core::CEventProvider modifiedEvent;

@@ -103,6 +103,8 @@ public:
     [[nodiscard]] const Core::CCharString& GetSkinFilePath() const noexcept { return skinFile; }
     void SetSkinFilePath(const char* path) { skinFile = path; }
     [[nodiscard]] bool IsUsingDefaultSkin() const noexcept { return isUsingDefaultSkin; }
+    // The settings dialog's choice between the global skin and the preset's own.
+    void SetUsingDefaultSkin(bool isUsing) noexcept { isUsingDefaultSkin = isUsing; }
     [[nodiscard]] double GetZoom() const noexcept { return zoom; }
     [[nodiscard]] double GetScaleFactor() const noexcept { return scaleFactor; }
     // The size factor at which skins load: scale factor times zoom.

@@ -6,24 +6,17 @@
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/CustomActionType.h"
 #include "Mirren/AppEngine/SkinModel.h"
-#include "Mirren/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
 #include "Mirren/Audio/PluginGUI/HostedSlotActionTypes.h"
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/Serialization/MemDataObject.h"
 #include "Platform/Headless/Desktop.h"
-#include "Platform/Headless/Dialogs.h"
 #include "Platform/Window.h"
 
 #include "tests/Mirren/Audio/PluginGUI/SkinGUITestSupport.h"
-#include "tests/Mirren/Audio/PluginGUI/SkinPathsTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,18 +28,9 @@ namespace
 {
 
 using Testing::CSkinGUIActionTypeLog;
+using Testing::CSkinGUICounter;
 using Testing::CSkinGUIHostWindow;
 using Testing::CSkinGUITestActionFactory;
-using Testing::CSkinGUITestHistory;
-using Testing::CSkinGUITestParams;
-using Testing::CSkinGUITestPluginModel;
-using Testing::CSkinGUITestPresets;
-using Testing::CSkinTestPaths;
-
-// A persistent value of the skin's own that drives the plug-in's second parameter.
-constexpr char kSkinGUIDefaultSkin[] =
-    "<SKIN width='120' height='80'><MODEL><PARAM id='gain' max='10' persistent='true'/>"
-    "<PARAM_LINK from='gain' to='dsp.input1'/></MODEL></SKIN>";
 
 constexpr const char* kSkinGUIHostedTypes[] = {
     "load_plugin_action",
@@ -94,105 +78,8 @@ private:
     }
 };
 
-class CSkinGUICounter final : public Core::ICommand
+class AudioPluginSkinGUITest : public Testing::CSkinGUIFixture
 {
-public:
-    void Execute() override { ++count; }
-    int count = 0;
-};
-
-// One plug-in's objects, in a data folder of its own.
-struct CSkinGUIPlugin
-{
-    explicit CSkinGUIPlugin(const std::string& root)
-        : paths(Testing::MakeSkinTestInstallation(root)), settings(paths)
-    {
-        connections.dataPaths = &paths;
-        connections.defaultSettings = &settings;
-        connections.inputParameters = &params;
-        connections.presetsManager = &presets;
-        connections.historyManager = &history;
-        connections.pluginModel = &model;
-    }
-
-    CSkinTestPaths paths;
-    CAudioPluginDefaultSettings settings;
-    CSkinGUITestParams params{4};
-    CSkinGUITestPresets presets;
-    CSkinGUITestHistory history;
-    CSkinGUITestPluginModel model;
-    CGUIConnections connections;
-};
-
-class AudioPluginSkinGUITest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Platform::Headless::Reset();
-        Platform::Headless::CDialogResponder responder;
-        responder.messageBox = [this](const Platform::CMessageBoxRequest& request) {
-            boxes.push_back(request.caption + ": " + request.text);
-            return 1;
-        };
-        Platform::Headless::SetDialogResponder(responder);
-        root = (std::filesystem::temp_directory_path() /
-                ("h161-skin-gui-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                   .string();
-        std::filesystem::remove_all(root);
-        plugin = MakePlugin("first");
-        host.SetSize({400, 300});
-        ASSERT_TRUE(host.Create(Platform::kNoWindow));
-        gui.GetResizeRequestEvent()->AddListener(resizes);
-    }
-    void TearDown() override
-    {
-        gui.GetResizeRequestEvent()->RemoveListener(resizes);
-        gui.SetConnections(nullptr);
-        host.Destroy();
-        Platform::Headless::Reset();
-        std::filesystem::remove_all(root);
-    }
-
-    // A plug-in whose installation under root/name has the default skin.
-    std::unique_ptr<CSkinGUIPlugin> MakePlugin(const std::string& name)
-    {
-        auto made = std::make_unique<CSkinGUIPlugin>(root + "/" + name);
-        WriteFile(made->paths.defaultSkin, kSkinGUIDefaultSkin);
-        return made;
-    }
-    static void WriteFile(const std::string& path, const std::string& text)
-    {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path) << text;
-    }
-    AppEngine::ISkinModel& Model()
-    {
-        return *gui.GetGUISkinWidget().GetSkinData().GetSkinModel();
-    }
-    AppEngine::ISkinModel::Param* FindParam(const char* id)
-    {
-        return Model().GetObjects().GetTypedObject<AppEngine::ISkinModel::Param>(id, false);
-    }
-    AppEngine::CCustomActionType* FindType(const char* type)
-    {
-        return gui.GetGUISkinWidget().GetUIFactory().GetHandler().GetModelFactory().FindActionType(
-            type);
-    }
-    bool OpenInHost()
-    {
-        const bool isOpen = gui.Open(host.GetNativeHandle());
-        Platform::Headless::Pump();
-        return isOpen;
-    }
-
-    std::string root;
-    std::vector<std::string> boxes;
-    std::unique_ptr<CSkinGUIPlugin> plugin;
-    CSkinGUIHostWindow host;
-    CSkinGUICounter resizes;
-    CAudioPluginSkinGUI gui;
 };
 
 TEST_F(AudioPluginSkinGUITest, TheRegisteredCreatorMakesASkinEditor)

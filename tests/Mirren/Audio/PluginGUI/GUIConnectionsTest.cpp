@@ -125,7 +125,7 @@ void ExpectDefaultGUIConnectionsOptions(const CAudioPluginOptions& options)
 {
     EXPECT_TRUE(options.storeStateInHost);
     EXPECT_EQ(options.historyDepth, 128);
-    EXPECT_TRUE(options.reserved1);
+    EXPECT_TRUE(options.skinChoiceEnabled);
     EXPECT_EQ(options.defaultPresetMode, 2);
     const bool bytes[] = {options.cpuMeterEnabled,
                           options.reserved2,

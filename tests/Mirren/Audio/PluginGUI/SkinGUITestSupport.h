@@ -1,11 +1,16 @@
 // What the plug-in editor's tests connect it to: a window to open in, parameters, a presets
-// manager, an undo history and a plug-in model whose loads and changes the test drives, and
-// the action types the hosted plug-in slots would register.
+// manager, an undo history and a plug-in model whose loads and changes the test drives, the
+// action types the hosted plug-in slots would register, and the fixture that holds them.
 #pragma once
 
+#include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/CustomAction.h"
+#include "Mirren/AppEngine/CustomActionType.h"
+#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Mirren/Audio/Plugin/AudioPluginModel.h"
 #include "Mirren/Audio/Plugin/PresetsManager.h"
+#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/CoreUtilities/DynamicCollection.h"
@@ -15,7 +20,17 @@
 #include "Mirren/GUI/TopLevelWindow.h"
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/HistoryManager.h"
+#include "Platform/Headless/Desktop.h"
+#include "Platform/Headless/Dialogs.h"
 #include "Platform/Styles.h"
+#include "tests/Mirren/Audio/PluginGUI/SkinPathsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <functional>
 #include <memory>
@@ -66,6 +81,21 @@ public:
 
 private:
     std::vector<std::unique_ptr<DataModel::Objects::CCaptureParam>> params;
+};
+
+// The read-only face of test parameters, as a plug-in's outputs are given.
+class CSkinGUITestOutputs final : public OutputParamValues
+{
+public:
+    explicit CSkinGUITestOutputs(const CSkinGUITestParams& params) : params(params) {}
+    [[nodiscard]] int GetCount() const override { return params.GetCount(); }
+    [[nodiscard]] const AppEngine::ISkinModel::ConstParam& GetAt(int index) const override
+    {
+        return params.Param(index);
+    }
+
+private:
+    const CSkinGUITestParams& params;
 };
 
 // An undo history that counts the steps recorded and the openings of an editor.
@@ -214,6 +244,115 @@ public:
     const int number;
     Core::ICapture* const capture;
     Core::ICommand* const changeNotification;
+};
+
+// A persistent value of the skin's own that drives the plug-in's second parameter.
+inline constexpr char kSkinGUIDefaultSkin[] =
+    "<SKIN width='120' height='80'><MODEL><PARAM id='gain' max='10' persistent='true'/>"
+    "<PARAM_LINK from='gain' to='dsp.input1'/></MODEL></SKIN>";
+
+
+class CSkinGUICounter final : public Core::ICommand
+{
+public:
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+// One plug-in's objects, in a data folder of its own.
+struct CSkinGUIPlugin
+{
+    explicit CSkinGUIPlugin(const std::string& root)
+        : paths(MakeSkinTestInstallation(root)), settings(paths)
+    {
+        connections.dataPaths = &paths;
+        connections.defaultSettings = &settings;
+        connections.inputParameters = &params;
+        connections.presetsManager = &presets;
+        connections.historyManager = &history;
+        connections.pluginModel = &model;
+    }
+
+    CSkinTestPaths paths;
+    CAudioPluginDefaultSettings settings;
+    CSkinGUITestParams params{4};
+    CSkinGUITestPresets presets;
+    CSkinGUITestHistory history;
+    CSkinGUITestPluginModel model;
+    CGUIConnections connections;
+};
+
+// A fresh headless desktop with a host window, message boxes recorded and answered, and one
+// plug-in connected to nothing yet.
+class CSkinGUIFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Platform::Headless::Reset();
+        Platform::Headless::CDialogResponder responder;
+        responder.messageBox = [this](const Platform::CMessageBoxRequest& request) {
+            boxes.push_back(request.caption + ": " + request.text);
+            return 1;
+        };
+        Platform::Headless::SetDialogResponder(responder);
+        root = (std::filesystem::temp_directory_path() /
+                ("skin-gui-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                   .string();
+        std::filesystem::remove_all(root);
+        plugin = MakePlugin("first");
+        host.SetSize({400, 300});
+        ASSERT_TRUE(host.Create(Platform::kNoWindow));
+        gui.GetResizeRequestEvent()->AddListener(resizes);
+    }
+    void TearDown() override
+    {
+        gui.GetResizeRequestEvent()->RemoveListener(resizes);
+        gui.SetConnections(nullptr);
+        host.Destroy();
+        Platform::Headless::Reset();
+        std::filesystem::remove_all(root);
+    }
+
+    // A plug-in whose installation under root/name has the default skin.
+    std::unique_ptr<CSkinGUIPlugin> MakePlugin(const std::string& name)
+    {
+        auto made = std::make_unique<CSkinGUIPlugin>(root + "/" + name);
+        WriteFile(made->paths.defaultSkin, kSkinGUIDefaultSkin);
+        return made;
+    }
+    static void WriteFile(const std::string& path, const std::string& text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << text;
+    }
+    AppEngine::ISkinModel& Model()
+    {
+        return *gui.GetGUISkinWidget().GetSkinData().GetSkinModel();
+    }
+    AppEngine::ISkinModel::Param* FindParam(const char* id)
+    {
+        return Model().GetObjects().GetTypedObject<AppEngine::ISkinModel::Param>(id, false);
+    }
+    AppEngine::CCustomActionType* FindType(const char* type)
+    {
+        return gui.GetGUISkinWidget().GetUIFactory().GetHandler().GetModelFactory().FindActionType(
+            type);
+    }
+    bool OpenInHost()
+    {
+        const bool isOpen = gui.Open(host.GetNativeHandle());
+        Platform::Headless::Pump();
+        return isOpen;
+    }
+
+    std::string root;
+    std::vector<std::string> boxes;
+    std::unique_ptr<CSkinGUIPlugin> plugin;
+    CSkinGUIHostWindow host;
+    CSkinGUICounter resizes;
+    CAudioPluginSkinGUI gui;
 };
 
 } // namespace Mirren::Audio::Plugin::Testing
