@@ -118,6 +118,18 @@ public:
     void SetOversamplingQuality(int32_t quality);
     // Flips the slot value's infinite-tail option.
     void ToggleSuspendOnSilence();
+    // The slot through the system clipboard (GUI thread, from the slot menu): the value, the
+    // custom name and the slot's assigned parameters; the paste is made without a capture.
+    void CopySlot();
+    // CopySlot, then RemovePlugin.
+    void CutSlot();
+    void PasteSlot();
+    // PasteSlot, then the copied parameters take the free controls in order; the user is told
+    // when the controls ran out.
+    void PasteSlotWithMap();
+    [[nodiscard]] bool HasClipboardSlot() const;
+    [[nodiscard]] bool HasClipboardParamsMap() const;
+
     // What new slot values are set up with: the sample rate, the block size (0 unbound) and the
     // connected channel counts (-1 unbound).
     [[nodiscard]] Plugin::CCustomPropertyProcessingSetup GetAudioSetup() const;
@@ -178,6 +190,8 @@ private:
     // Shows the editor of a slot that finished loading, or the load error box.
     void ShowLoadedEditor();
     [[nodiscard]] GUI::IObject* GetDialogOwner() const;
+    // Connects a value made here to the slot property, "global" and the audio set-up.
+    void PrepareNewSlotValue(DataModel::Objects::IDynamicPropertyValue& value) const;
 
     const SLoadPluginActionSettings settings;
     Core::ILock* const guiLock;

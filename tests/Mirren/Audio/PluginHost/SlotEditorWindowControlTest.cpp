@@ -12,6 +12,7 @@
 #include "Platform/MessageQueue.h"
 #include "Platform/WindowTree.h"
 #include "Platform/Messages.h"
+#include "Platform/Styles.h"
 
 #include <gtest/gtest.h>
 
