@@ -8,6 +8,7 @@
 #include "Mirren/AppEngine/SkinUI.h"
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
 #include "Mirren/Runtime/DynamicObject.h"
+#include "Platform/Headless/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -405,12 +406,12 @@ TEST_F(SubSkinElementsTest, ASubSkinThatEnclosesItselfStopsAtTheNestingLimit)
 
 TEST_F(SubSkinElementsTest, AGestureOnASubSkinControlIsAGestureOfTheTopSkin)
 {
-    Write("knob.xml", "<SKIN><MODEL><PARAM id='gain'/></MODEL>"
-                      "<INVISIBLE_PARAM_KNOB id='k' param_id='gain' width='40' height='40'/>"
-                      "</SKIN>");
+    Write("knob.xml", "<SKIN width='60' height='60'><MODEL><PARAM id='gain' max='1'/></MODEL>"
+                      "<INVISIBLE_PARAM_KNOB param_id='gain' width='40' height='40'/></SKIN>");
     ASSERT_TRUE(LoadEnclosing(EnclosingSkin("<TAVML_WIDGET src='knob.xml'/>")));
     CGUISubSkinLightWidget* const subSkin = SubSkin();
     ASSERT_NE(subSkin, nullptr);
+    ASSERT_TRUE(subSkin->IsAlive());
     struct CCount final : Core::ICommand
     {
         void Execute() override { ++runs; }
@@ -418,10 +419,23 @@ TEST_F(SubSkinElementsTest, AGestureOnASubSkinControlIsAGestureOfTheTopSkin)
     } begins, ends;
     widget.GetSkinData().GetBeginCaptureEvent().AddListener(begins);
     widget.GetSkinData().GetEndCaptureEvent().AddListener(ends);
-    subSkin->GetSkinData().BeginCapture();
-    subSkin->GetSkinData().EndCapture();
+    // The window is at the screen's origin: window points are screen points.
+    const Core::C2DPoint at = subSkin->GetPositionInWindow();
+    const int x = static_cast<int>(at.x) + 20;
+    const int y = static_cast<int>(at.y) + 20;
+    Platform::Headless::MouseMove(x, y);
+    Platform::Headless::Pump();
+    Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Left, true);
+    Platform::Headless::Pump();
+    EXPECT_EQ(begins.runs, 1);
+    EXPECT_EQ(ends.runs, 0);
+    Platform::Headless::MouseMove(x, y - 15);
+    Platform::Headless::Pump();
+    Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Left, false);
+    Platform::Headless::Pump();
     EXPECT_EQ(begins.runs, 1);
     EXPECT_EQ(ends.runs, 1);
+    EXPECT_GT(FindIn<ConstParam>(*subSkin, "gain")->GetValue(), 0.0) << "the drag turned it";
     widget.GetSkinData().GetBeginCaptureEvent().RemoveListener(begins);
     widget.GetSkinData().GetEndCaptureEvent().RemoveListener(ends);
 }
