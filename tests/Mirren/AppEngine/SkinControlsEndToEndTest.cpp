@@ -1,7 +1,8 @@
 // Parameter controls of whole skins loaded in a skin widget in a headless top-level window and
 // driven by injected input on the virtual clock: what drags, wheel notches, clicks and keys do to
 // the skin's model, what the controls' exposed values say meanwhile, in which order the skin's
-// gesture listeners run, and the loads that fail at their bindings.
+// gesture listeners run, the loads that fail at their bindings, and the tip windows that the
+// parameter tooltips open.
 #include "Mirren/AppEngine/GUISkinWidget.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
@@ -9,16 +10,21 @@
 #include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/GUI/TopLevelWindow.h"
+#include "Platform/Controls.h"
 #include "Platform/Focus.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Input.h"
 #include "Platform/Keyboard.h"
 #include "Platform/Mouse.h"
 #include "Platform/Styles.h"
+#include "Platform/Window.h"
+#include "Platform/WindowClass.h"
+#include "Platform/WindowTree.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -403,6 +409,73 @@ TEST_F(SkinControlsEndToEndTest, AKnobWithoutParameterOrBoundToAStringFailsTheLo
         widget.Close();
     }
     std::filesystem::remove(ReportPath());
+}
+
+// The tip windows open on the desktop, in z-order, each as whether it is drawn as a balloon.
+std::vector<bool> TipWindowsOnTheDesktop()
+{
+    std::vector<bool> balloons;
+    for (Platform::WindowHandle window =
+             Platform::GetWindow(Platform::GetDesktopWindow(), Platform::Gw::Child);
+         window != Platform::kNoWindow;
+         window = Platform::GetWindow(window, Platform::Gw::HwndNext))
+    {
+        if (Platform::GetClassName(window) != Platform::kTooltipClass)
+            continue;
+        const auto style =
+            static_cast<std::uint32_t>(Platform::GetWindowLongPtr(window, Platform::Gwlp::Style));
+        balloons.push_back((style & Platform::Tts::Balloon) != 0);
+    }
+    return balloons;
+}
+
+// A parameter tooltip of its own opens a tip window of its own, a balloon only for the exact
+// word "balloon".
+TEST_F(SkinControlsEndToEndTest, OnlyTheExactWordBalloonMakesABalloonTip)
+{
+    const struct
+    {
+        const char* style;
+        bool isBalloon;
+    } kCases[] = {
+        {"balloon", true},
+        {"Balloon", false},
+        {"standard", false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.style);
+        ASSERT_TRUE(Open(ControlsSkin(std::string("<WIDGET width='40' height='40'>"
+                                                  "<PARAM_TOOLTIP param_id='gain' shared='false' "
+                                                  "tip_style='") +
+                                      c.style + "'/></WIDGET>")));
+        const std::vector<bool> expected{c.isBalloon};
+        EXPECT_EQ(TipWindowsOnTheDesktop(), expected);
+        Reopen();
+    }
+}
+
+// Two parameter tooltips of one widget share its tip window; one that is not shared opens its
+// own.
+TEST_F(SkinControlsEndToEndTest, TooltipsOfOneWidgetShareATipWindowUnlessTold)
+{
+    const struct
+    {
+        const char* second;
+        size_t windows;
+    } kCases[] = {
+        {"<PARAM_TOOLTIP param_id='gain'/>", 1},
+        {"<PARAM_TOOLTIP param_id='gain' shared='false'/>", 2},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.second);
+        ASSERT_TRUE(Open(ControlsSkin(
+            std::string("<WIDGET width='40' height='40'><PARAM_TOOLTIP param_id='gain'/>") +
+            c.second + "</WIDGET>")));
+        EXPECT_EQ(TipWindowsOnTheDesktop().size(), c.windows);
+        Reopen();
+    }
 }
 
 } // namespace
