@@ -7,6 +7,8 @@
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/Command.h"
 
+#include <cstring>
+
 namespace Mirren::AppEngine
 {
 
@@ -18,6 +20,12 @@ using CUIStartCommand =
 using CUIEndCommand = Core::TReturnCommand<CSkinUIElementsHandler, bool>;
 using CCustomStartCommand =
     Core::TArgReturnCommand<CCustomWidgetParser, bool, const Containers::IConstNamedAttributes&>;
+
+// The elements whose start is the model factory's creator in the UI part too.
+bool IsRecordedByModelFactory(const char* name)
+{
+    return std::strcmp(name, "COLLECTION") == 0 || std::strcmp(name, "FOREACH") == 0;
+}
 
 } // namespace
 
@@ -39,8 +47,9 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     };
     // Registration order. A creator goes into its element's row; the end handler is registered
     // only together with it, since an end without its start would pop the parent's levels.
-    // COLLECTION and FOREACH start with the model factory's own handlers (which record the
-    // content); the UI's end replaces the model factory's once it rebuilds UI items.
+    // COLLECTION and FOREACH start with the model factory's own creators, registered above,
+    // which record the content: their rows carry the UI's end alone, which replaces the model
+    // factory's so that the items are built as UI.
     static const CElementEntry kElements[] = {
         {"LOAD_FONT", &H::StartLoadFont, nullptr},
         {"COLUMN", &H::StartColumn, &H::OnCellEnd},
@@ -103,8 +112,8 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
         {"COLOR_SURFACE_3D", &H::StartColorSurface3D, &H::On3DObjectEnd},
         {"GRID_3D", &H::StartGrid3D, &H::On3DObjectEnd},
         {"GL_OBJECT_3D", &H::StartGLObject3D, &H::On3DObjectEnd},
-        {"COLLECTION", nullptr, nullptr},
-        {"FOREACH", nullptr, nullptr},
+        {"COLLECTION", nullptr, &H::OnCollectionEnd},
+        {"FOREACH", nullptr, &H::OnForEachEnd},
         {"SYSTEM_PARAM_CHECKBOX", &H::StartSystemParamCheckBox, &H::OnWidgetEnd},
         {"SYSTEM_PARAM_DROPDOWN_LIST", &H::StartSystemParamDropDownList, &H::OnWidgetEnd},
         {"SYSTEM_ACTION_BUTTON", &H::StartSystemActionButton, &H::OnWidgetEnd},
@@ -112,7 +121,12 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
     for (const CElementEntry& element : kElements)
     {
         if (element.start == nullptr)
+        {
+            if (element.end != nullptr && IsRecordedByModelFactory(element.name))
+                (void)parser->RegisterElementEndHandler(element.name,
+                                                        new CUIEndCommand(this, element.end));
             continue;
+        }
         (void)parser->RegisterElementHandler(element.name,
                                              new CUIStartCommand(this, element.start));
         if (element.end != nullptr)
