@@ -5,20 +5,16 @@
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/SkinModel.h"
-#include "Mirren/GUI/TopLevelWindow.h"
 #include "Mirren/Runtime/TypedObjectLookup.h"
-#include "Platform/Headless/Capture.h"
 #include "Platform/Headless/Desktop.h"
-#include "Platform/Paint.h"
-#include "Platform/Styles.h"
 #include "tests/Support/ImageCompare.h"
+#include "tests/Support/SkinWidgetPicture.h"
 #include "tests/Support/TestFonts.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <string>
 
 namespace Mirren::AppEngine
@@ -26,27 +22,12 @@ namespace Mirren::AppEngine
 namespace
 {
 
-// A frameless top-level window for the pictured skins.
-class CGraphPictureWindow final : public GUI::CWindow
-{
-public:
-    bool Create(Platform::WindowHandle owner) override
-    {
-        return CreateNativeWindow(owner, {"::_Mirren_AppEngine_GraphPictureClass_", 0,
-                                          Platform::Style::Popup, 0});
-    }
-};
-
-struct CGraphPictureRelease
-{
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-using CGraphPicture = std::unique_ptr<cairo_surface_t, CGraphPictureRelease>;
+using CGraphPicture = Corvex::Testing::CSkinPicture;
 
 // The red, green and blue of a pixel (the pictures are opaque).
 std::uint32_t GraphPictureColor(const CGraphPicture& picture, int x, int y)
 {
-    return Corvex::Testing::ReadImageWord(picture.get(), x, y) & 0xFFFFFFu;
+    return Corvex::Testing::SkinPicturePixel(picture.get(), x, y);
 }
 
 // The first row from the top whose pixel in the column is not the white background; -1 if none.
@@ -116,40 +97,20 @@ constexpr const char* kGraphPictureModel =
 class SkinGraphPicturesTest : public ::testing::Test
 {
 protected:
-    SkinGraphPicturesTest()
-    {
-        // The rulers' labels render alike on every machine.
-        EXPECT_TRUE(Corvex::Testing::UseTestFonts());
-        Platform::Headless::Reset();
-        window.SetPosition({10, 10});
-        window.SetSize({kGraphPictureWidth, kGraphPictureHeight});
-    }
-    ~SkinGraphPicturesTest() override
-    {
-        window.Destroy();
-        Platform::Headless::Reset();
-    }
+    // The rulers' labels render alike on every machine.
+    SkinGraphPicturesTest() { EXPECT_TRUE(Corvex::Testing::UseTestFonts()); }
 
     // Loads the skin and shows it in the window; false on failure.
     bool Show(const std::string& skin)
     {
-        widget.SetShowMessages(false);
-        const bool isLoaded = widget.Load(skin.c_str(), 1.0, false);
-        EXPECT_TRUE(isLoaded) << skin;
-        EXPECT_EQ(widget.GetMessageLog().GetTotalCount(), 0u) << skin;
-        if (!isLoaded || !window.Create(Platform::kNoWindow) || !widget.CreateInWindow(&window))
-            return false;
-        Platform::Headless::Pump();
-        return true;
+        const bool isShown = frame.LoadAndShow(skin);
+        EXPECT_TRUE(isShown) << skin;
+        EXPECT_EQ(frame.widget.GetMessageLog().GetTotalCount(), 0u) << skin;
+        return isShown;
     }
 
     // What the shown window presents once it has painted.
-    CGraphPicture Capture()
-    {
-        Platform::UpdateWindow(window.GetNativeHandle());
-        Platform::Headless::Pump();
-        return CGraphPicture(Platform::Headless::Capture(window.GetNativeHandle()));
-    }
+    CGraphPicture Capture() { return frame.Picture(); }
 
     // Loads the skin in a shown window and returns what the window presents; null on failure.
     CGraphPicture Picture(const std::string& skin)
@@ -169,8 +130,10 @@ protected:
 
     ISkinModel::Param* FindGraphPictureParam(const char* id)
     {
-        return widget.GetSkinData().GetSkinModel()->GetObjects().GetTypedObject<ISkinModel::Param>(
-            id, false);
+        return frame.widget.GetSkinData()
+            .GetSkinModel()
+            ->GetObjects()
+            .GetTypedObject<ISkinModel::Param>(id, false);
     }
 
     // Each case in a fresh window over the same model.
@@ -192,16 +155,14 @@ protected:
     // Closes the window and the skin for the next picture.
     void Reopen()
     {
-        window.Destroy();
-        widget.Close();
+        frame.window.Destroy();
+        frame.widget.Close();
     }
 
     static constexpr int kGraphPictureWidth = 160;
     static constexpr int kGraphPictureHeight = 100;
 
-    // Destroyed after the window, whose content it is.
-    CGUISkinWidget widget;
-    CGraphPictureWindow window;
+    Corvex::Testing::CSkinWidgetPictureFixture frame{kGraphPictureWidth, kGraphPictureHeight};
 };
 
 // A rising line, the same curve as a bar every ten pixels, and the area under it filled.

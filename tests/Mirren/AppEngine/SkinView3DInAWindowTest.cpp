@@ -8,14 +8,12 @@
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactoryHooks.h"
 #include "Mirren/DataModel/Action.h"
-#include "Mirren/GUI/TopLevelWindow.h"
 #include "Mirren/Runtime/TypedObjectLookup.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Input.h"
 #include "Platform/Mouse.h"
-#include "Platform/Paint.h"
-#include "Platform/Styles.h"
 #include "tests/Mirren/AppEngine/ActionElementsTestSupport.h"
+#include "tests/Support/SkinWidgetPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +26,6 @@ namespace Mirren::AppEngine
 {
 namespace
 {
-
-// A frameless top-level window for the skin.
-class CView3DSkinWindow final : public GUI::CWindow
-{
-public:
-    bool Create(Platform::WindowHandle owner) override
-    {
-        return CreateNativeWindow(owner, {"::_Mirren_AppEngine_View3DSkinClass_", 0,
-                                          Platform::Style::Popup, 0});
-    }
-};
 
 // The six camera values of the view "view", as the skin refers to them.
 constexpr const char* kView3DSkinCameraIds[] = {
@@ -83,42 +70,28 @@ private:
 class SkinView3DInAWindowTest : public ::testing::Test
 {
 protected:
-    SkinView3DInAWindowTest()
-    {
-        Platform::Headless::Reset();
-        window.SetPosition({10, 10});
-        window.SetSize({160, 100});
-    }
-    ~SkinView3DInAWindowTest() override
-    {
-        window.Destroy();
-        Platform::Headless::Reset();
-    }
-
     // Loads the skin and shows it in the window; false on failure.
     bool Show(const std::string& skin)
     {
-        widget.SetShowMessages(false);
-        const bool isLoaded = widget.Load(skin.c_str(), 1.0, false);
-        EXPECT_TRUE(isLoaded) << skin;
-        EXPECT_EQ(widget.GetMessageLog().GetTotalCount(), 0u) << skin;
-        if (!isLoaded || !window.Create(Platform::kNoWindow) || !widget.CreateInWindow(&window))
-            return false;
-        Platform::Headless::Pump();
-        return true;
+        const bool isShown = frame.LoadAndShow(skin);
+        EXPECT_TRUE(isShown) << skin;
+        EXPECT_EQ(frame.widget.GetMessageLog().GetTotalCount(), 0u) << skin;
+        return isShown;
     }
 
     // Closes the window and the skin.
     void Close()
     {
-        window.Destroy();
-        widget.Close();
+        frame.window.Destroy();
+        frame.widget.Close();
     }
 
     ISkinModel::Param* Camera(const char* id)
     {
-        return widget.GetSkinData().GetSkinModel()->GetObjects().GetTypedObject<ISkinModel::Param>(
-            id, false);
+        return frame.widget.GetSkinData()
+            .GetSkinModel()
+            ->GetObjects()
+            .GetTypedObject<ISkinModel::Param>(id, false);
     }
 
     // The six camera values in the order of kView3DSkinCameraIds; NaN for a missing one.
@@ -136,7 +109,7 @@ protected:
     // Moves the pointer to a point of the window's client area.
     void MoveTo(int x, int y)
     {
-        const Core::C2DPoint origin = window.GetPosition();
+        const Core::C2DPoint origin = frame.window.GetPosition();
         Platform::Headless::MouseMove(static_cast<int>(origin.x) + x,
                                       static_cast<int>(origin.y) + y);
         Platform::Headless::Pump();
@@ -150,9 +123,7 @@ protected:
 
     // In place before the skin widget's model factory takes the engine factory.
     CView3DSkinScriptEngines scripts;
-    // Destroyed after the window, whose content it is.
-    CGUISkinWidget widget;
-    CView3DSkinWindow window;
+    Corvex::Testing::CSkinWidgetPictureFixture frame{160, 100};
 };
 
 // A drag turns the camera: the rotation values follow and report the drag as their gesture
@@ -237,18 +208,16 @@ TEST_F(SkinView3DInAWindowTest, AScriptObjectRunsItsScriptWhenTheViewDraws)
                            { return call.rfind("command Draw();|gl|", 0) == 0; }),
               calls.end());
 
-    Platform::UpdateWindow(window.GetNativeHandle());
-    Platform::Headless::Pump();
+    (void)frame.Picture();
     const long drawn = scripts.Runs("Draw();");
     EXPECT_GE(drawn, 1);
 
     auto* const invalidate =
-        widget.GetSkinData().GetSkinModel()->GetObjects().GetTypedObject<
+        frame.widget.GetSkinData().GetSkinModel()->GetObjects().GetTypedObject<
             DataModel::Objects::IConstAction>("gl.Invalidate", false);
     ASSERT_NE(invalidate, nullptr);
     invalidate->Execute();
-    Platform::UpdateWindow(window.GetNativeHandle());
-    Platform::Headless::Pump();
+    (void)frame.Picture();
     EXPECT_GT(scripts.Runs("Draw();"), drawn);
     Close();
 }
