@@ -1,8 +1,9 @@
 // Parameter controls of whole skins loaded in a skin widget in a headless top-level window and
 // driven by injected input on the virtual clock: what drags, wheel notches, clicks and keys do to
 // the skin's model, what the controls' exposed values say meanwhile, in which order the skin's
-// gesture listeners run, the loads that fail at their bindings, and the tip windows that the
-// parameter tooltips open.
+// gesture listeners run, the loads that fail at their bindings, the tip windows that the
+// parameter tooltips open, and action buttons and menu items running their actions through the
+// scripted menu chooser.
 #include "Mirren/AppEngine/GUISkinWidget.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
@@ -11,8 +12,10 @@
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/GUI/TopLevelWindow.h"
 #include "Platform/Controls.h"
+#include "Platform/DialogProvider.h"
 #include "Platform/Focus.h"
 #include "Platform/Headless/Desktop.h"
+#include "Platform/Headless/Dialogs.h"
 #include "Platform/Headless/Input.h"
 #include "Platform/Keyboard.h"
 #include "Platform/Mouse.h"
@@ -476,6 +479,44 @@ TEST_F(SkinControlsEndToEndTest, TooltipsOfOneWidgetShareATipWindowUnlessTold)
         EXPECT_EQ(TipWindowsOnTheDesktop().size(), c.windows);
         Reopen();
     }
+}
+
+// A click on an action button shows the popup its action names; the item chosen there, shown
+// with its action's name, runs that action: the popup of another menu, whose choice is
+// cancelled.
+TEST_F(SkinControlsEndToEndTest, AnActionButtonAndAChosenMenuItemRunTheirActions)
+{
+    std::vector<std::vector<std::string>> shown;
+    Platform::Headless::SetMenuChooser(
+        [&shown](const Platform::CMenuRequest& request)
+        {
+            std::vector<std::string> labels;
+            for (const Platform::CMenuItemView& item : request.items)
+                labels.push_back(item.text);
+            shown.push_back(labels);
+            return labels.size() == 2
+                       ? Platform::Headless::FindMenuChoice(request.items, {"Second"})
+                       : Platform::MenuChoice{};
+        });
+    const char* const kButtons[] = {
+        "<INVISIBLE_ACTION_BUTTON action_id='first.Popup' width='40' height='40'/>",
+        "<SYSTEM_ACTION_BUTTON action_id='first.Popup' text='Open' width='40' height='40'/>",
+    };
+    for (const char* button : kButtons)
+    {
+        SCOPED_TRACE(button);
+        shown.clear();
+        ASSERT_TRUE(Open(ControlsSkin(
+            std::string(button) +
+            "<POPUP_MENU id='first'><MENU_ITEM action_id='second.Popup'/>"
+            "<MENU_ITEM name='Nothing'/></POPUP_MENU>"
+            "<POPUP_MENU id='second' name='Second'><MENU_ITEM name='Inner'/></POPUP_MENU>")));
+        ClickAt(20, 20);
+        const std::vector<std::vector<std::string>> expected{{"Second", "Nothing"}, {"Inner"}};
+        EXPECT_EQ(shown, expected);
+        Reopen();
+    }
+    Platform::Headless::SetMenuChooser(nullptr);
 }
 
 } // namespace
