@@ -9,6 +9,23 @@
 namespace Corvex::VST3Host
 {
 
+namespace
+{
+// Removes and releases every entry of handler; kInvalidArgument when there was none.
+template<class Entries, class Handler>
+Steinberg::tresult RemoveEntries(Entries& entries, Handler* handler)
+{
+    const auto end = std::remove_if(entries.begin(), entries.end(),
+                                    [handler](const auto& entry) { return entry.handler == handler; });
+    if (end == entries.end())
+        return Steinberg::kInvalidArgument;
+    for (auto entry = end; entry != entries.end(); ++entry)
+        entry->handler->release();
+    entries.erase(end, entries.end());
+    return Steinberg::kResultOk;
+}
+} // namespace
+
 CEditorRunLoop::~CEditorRunLoop()
 {
     for (const SHandler& entry : handlers)
@@ -55,14 +72,7 @@ Steinberg::tresult PLUGIN_API CEditorRunLoop::registerEventHandler(
 Steinberg::tresult PLUGIN_API
 CEditorRunLoop::unregisterEventHandler(Steinberg::Linux::IEventHandler* handler)
 {
-    const auto end = std::remove_if(handlers.begin(), handlers.end(),
-                                    [handler](const SHandler& entry) { return entry.handler == handler; });
-    if (end == handlers.end())
-        return Steinberg::kInvalidArgument;
-    for (auto entry = end; entry != handlers.end(); ++entry)
-        entry->handler->release();
-    handlers.erase(end, handlers.end());
-    return Steinberg::kResultOk;
+    return RemoveEntries(handlers, handler);
 }
 
 Steinberg::tresult PLUGIN_API CEditorRunLoop::registerTimer(
@@ -78,14 +88,7 @@ Steinberg::tresult PLUGIN_API CEditorRunLoop::registerTimer(
 
 Steinberg::tresult PLUGIN_API CEditorRunLoop::unregisterTimer(Steinberg::Linux::ITimerHandler* handler)
 {
-    const auto end = std::remove_if(timers.begin(), timers.end(),
-                                    [handler](const STimer& entry) { return entry.handler == handler; });
-    if (end == timers.end())
-        return Steinberg::kInvalidArgument;
-    for (auto entry = end; entry != timers.end(); ++entry)
-        entry->handler->release();
-    timers.erase(end, timers.end());
-    return Steinberg::kResultOk;
+    return RemoveEntries(timers, handler);
 }
 
 bool CEditorRunLoop::IsRegistered(std::uint64_t id) const noexcept

@@ -146,6 +146,16 @@ std::vector<Window> NamedTopLevels(Display* display, const char* name)
     return found;
 }
 
+// The host's own window once it is on the server (within the server wait); 0 when it did not come.
+Window WaitForHostWindow(Display* display)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+    std::vector<Window> windows;
+    while (windows.empty() && std::chrono::steady_clock::now() < end)
+        windows = NamedTopLevels(display, "corvex-vst3-host editor");
+    return windows.size() == 1 ? windows.front() : 0;
+}
+
 class OfflineHostEditorTest : public ::testing::Test
 {
 protected:
@@ -217,15 +227,13 @@ TEST_F(OfflineHostEditorTest, ThePluginsSkinOpensInAnXChildOfTheHostsWindow)
     CEditorHostRun run(server.GetName(), module.bundle, {"--seconds", "2"},
                        (module.root / "home").string());
     ASSERT_TRUE(run.WaitForText("editor attached: 240x120")) << run.log;
-    std::vector<Window> windows;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
-    while (windows.empty() && std::chrono::steady_clock::now() < end)
-        windows = NamedTopLevels(display, "corvex-vst3-host editor");
-    ASSERT_EQ(windows.size(), 1u);
+    const Window window = WaitForHostWindow(display);
+    ASSERT_NE(window, 0u);
     // The editor's X window, of the skin's size, is the host window's only child.
     std::vector<Window> children;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
     while (children.empty() && std::chrono::steady_clock::now() < end)
-        children = Platform::X11::Testing::GetXChildren(display, windows.front());
+        children = Platform::X11::Testing::GetXChildren(display, window);
     ASSERT_EQ(children.size(), 1u);
     XWindowAttributes attributes{};
     ASSERT_TRUE(XGetWindowAttributes(display, children.front(), &attributes));
@@ -244,13 +252,10 @@ TEST_F(OfflineHostEditorTest, TheViewIsServedInTheHostsWindowAndTakesItsHandlers
     CEditorHostRun run(server.GetName(), hostingBundle, {"--seconds", "0.5"});
     ASSERT_TRUE(run.WaitForText("editor attached: 400x300")) << run.log;
     // The host's window, of the view's size, is on the server while the editor is open.
-    std::vector<Window> windows;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
-    while (windows.empty() && std::chrono::steady_clock::now() < end)
-        windows = NamedTopLevels(display, "corvex-vst3-host editor");
-    ASSERT_EQ(windows.size(), 1u);
+    const Window window = WaitForHostWindow(display);
+    ASSERT_NE(window, 0u);
     XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(display, windows.front(), &attributes));
+    ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
     EXPECT_EQ(attributes.width, 400);
     EXPECT_EQ(attributes.height, 300);
     EXPECT_EQ(run.Finish(), 0) << run.log;
