@@ -24,18 +24,17 @@ ISkinModel* ParentModelOfSubSkin(ISkinUI* parent)
     return parent != nullptr ? parent->GetSkinModel() : nullptr;
 }
 
-// "." and ".." resolved, no trailing "/" ("/" stays "/"); empty stays empty.
-std::string NormalSubSkinPath(const char* path)
+} // namespace
+
+Core::CCharString NormalSubSkinPath(const char* path)
 {
     if (path == nullptr || *path == 0)
         return {};
     std::string normal = std::filesystem::path(path).lexically_normal().string();
     while (normal.size() > 1 && normal.back() == '/')
         normal.pop_back();
-    return normal;
+    return Core::CCharString(normal.c_str());
 }
-
-} // namespace
 
 // What a posted reload reaches its widget through; the widget clears it when it goes, so that a
 // command still waiting in an invoker does nothing when it runs.
@@ -169,7 +168,7 @@ void CGUISubSkinLightWidget::CopyActionFactories(const CSkinModelFactory& source
 
 void CGUISubSkinLightWidget::SetRootPath(const char* path)
 {
-    rootPath = NormalSubSkinPath(path).c_str();
+    rootPath = NormalSubSkinPath(path);
 }
 
 bool CGUISubSkinLightWidget::IsSameSource(const char* text, std::int32_t index) const

@@ -48,6 +48,10 @@ enum class ESubSkinSourceKind : int
     kInline = 1,
 };
 
+// path with "." and ".." resolved and without a trailing "/" ("/" stays "/"); empty for null or
+// empty. The form in which sub-skin files and root paths are compared and read.
+[[nodiscard]] Core::CCharString NormalSubSkinPath(const char* path);
+
 // GUI thread only. Reloads are posted to the sub-skin's command invoker: the GUI thread's while
 // the sub-skin is alive, the enclosing model's thread otherwise; a reload still waiting there
 // when the widget goes runs later and does nothing.

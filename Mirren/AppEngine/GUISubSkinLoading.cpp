@@ -29,16 +29,6 @@ namespace Mirren::AppEngine
 namespace
 {
 
-std::string NormalSubSkinFile(const char* path)
-{
-    if (path == nullptr || *path == 0)
-        return {};
-    std::string normal = std::filesystem::path(path).lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/')
-        normal.pop_back();
-    return normal;
-}
-
 bool IsNameOrSubObject(const char* id, const char* name)
 {
     const size_t length = std::strlen(name);
@@ -102,7 +92,7 @@ void CGUISubSkinLightWidget::ApplyReaderSnapshot(CSkinParser& reader) const
     std::filesystem::path root(rootPath.c_str());
     if (root.is_relative())
         root = std::filesystem::path(reader.GetBaseDirectory()) / root;
-    reader.SetBaseDirectory(NormalSubSkinFile(root.string().c_str()).c_str());
+    reader.SetBaseDirectory(NormalSubSkinPath(root.string().c_str()).c_str());
 }
 
 void CGUISubSkinLightWidget::PrepareFactory(CSkinUIFactory& factory) const
@@ -213,7 +203,7 @@ bool CGUISubSkinLightWidget::DoLoad(CModelState* state)
     if (!current.IsEmpty())
     {
         const bool isFile = sourceIndex == 0;
-        const std::string source = isFile ? NormalSubSkinFile(current.c_str()) : current.c_str();
+        const Core::CCharString source = isFile ? NormalSubSkinPath(current.c_str()) : current;
         if (parent != nullptr)
             parent->AddCaptureSource(&skinData);
         bool isReported = true;
@@ -229,7 +219,7 @@ bool CGUISubSkinLightWidget::DoLoad(CModelState* state)
             UnloadSubSkin();
             if (parent != nullptr)
                 parent->AddCaptureSource(&skinData);
-            const std::string fallback = NormalSubSkinFile(defaultSource.c_str());
+            const Core::CCharString fallback = NormalSubSkinPath(defaultSource.c_str());
             result = ParseSubSkin(fallback.c_str(), 0, values, isReported);
             if (!wasReported && isReported &&
                 (!result || messageLog.GetCount(Core::kMessageTypeError) != 0))
@@ -271,7 +261,7 @@ bool CGUISubSkinLightWidget::PreParse(const char* text, std::int32_t index,
     PrepareFactory(factory);
     if (sourceIndex == 1)
         return factory.PreParseSkinString(sources[1].c_str());
-    return factory.PreParseSkinFile(NormalSubSkinFile(sources[0].c_str()).c_str());
+    return factory.PreParseSkinFile(NormalSubSkinPath(sources[0].c_str()).c_str());
 }
 
 void CGUISubSkinLightWidget::HandRequiredIds(ISkinModelExposure& target)

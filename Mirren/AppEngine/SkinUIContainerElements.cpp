@@ -177,15 +177,21 @@ bool CSkinUIElementsHandler::StartWidget(const CAttributes& attributes)
     return AddLightWidget(widget, attributes, false, true, true, true, true) && result;
 }
 
-bool CSkinUIElementsHandler::StartWindow(const CAttributes& attributes)
+void CSkinUIElementsHandler::OpenElementWindow(const CAttributes& attributes,
+                                               Containers::CNamedAttributes& content)
 {
     PushTextState(attributes, true);
     auto* const window = new GUI::CGenericWindow();
     window->SetHideOnClose(true);
     (void)ApplyWindowFlags(*window, attributes);
     (void)OpenWindow(window, attributes);
-    Containers::CNamedAttributes content;
     MakeWindowContentAttributes(content, attributes);
+}
+
+bool CSkinUIElementsHandler::StartWindow(const CAttributes& attributes)
+{
+    Containers::CNamedAttributes content;
+    OpenElementWindow(attributes, content);
     return StartWidget(content);
 }
 

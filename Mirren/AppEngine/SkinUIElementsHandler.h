@@ -671,6 +671,10 @@ public:
     // enclosing model builds. False when the sub-skin's pre-pass failed.
     bool OnPrePassSubSkinWidget(const CAttributes& attributes);
     bool OnPrePassSubSkinWindow(const CAttributes& attributes);
+    // The first steps of WINDOW and TAVML_WINDOW: the prologue of a window, a generic window
+    // that hides on close, with the window flags, opened; content receives the attributes of
+    // the window's content.
+    void OpenElementWindow(const CAttributes& attributes, Containers::CNamedAttributes& content);
 
 private:
     struct CFontEntry

@@ -15,7 +15,6 @@
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Command.h"
-#include "Mirren/GUI/GenericWindow.h"
 
 #include <memory>
 
@@ -100,13 +99,8 @@ bool CSkinUIElementsHandler::StartSubSkinWidget(const CAttributes& attributes)
 
 bool CSkinUIElementsHandler::StartSubSkinWindow(const CAttributes& attributes)
 {
-    PushTextState(attributes, true);
-    auto* const window = new GUI::CGenericWindow();
-    window->SetHideOnClose(true);
-    (void)ApplyWindowFlags(*window, attributes);
-    (void)OpenWindow(window, attributes);
     Containers::CNamedAttributes content;
-    MakeWindowContentAttributes(content, attributes);
+    OpenElementWindow(attributes, content);
     return StartSubSkinWidget(content);
 }
 
