@@ -40,8 +40,6 @@ constexpr const char* kGlobalId = "global";
 constexpr const char* kZoomId = "gui.zoom";
 constexpr int kBypassPollMs = 100;
 constexpr const char* kColorSuffixes[3] = {".r", ".g", ".b"};
-// The class id by which the VST2 references answer.
-constexpr const char* kVST2ValueClassId = "{37B3E375-2258-4189-8507-350088B68F4C}";
 
 } // namespace
 
@@ -364,8 +362,6 @@ void CLoadAudioPluginAction::Unbind()
     mappingProperty = routingProperty = nullptr;
     mappingPending = false;
 }
-
-void CLoadAudioPluginAction::Execute() {}
 
 // The slot's value.
 
@@ -723,7 +719,7 @@ void CLoadAudioPluginAction::ShowLoadError()
     Core::CCharString text("Could not load the following plug-in:\n");
     const auto* const located = static_cast<const IRelocatablePluginValue*>(
         value->GetInterface(IRelocatablePluginValue::kInterfaceId));
-    if (located != nullptr && value->GetInterface(kVST2ValueClassId) != nullptr)
+    if (located != nullptr && value->GetInterface(kVSTSlotValueClassId) != nullptr)
     {
         text.Append(located->GetRecordedPath().c_str());
         text.Append("\n\nPlease check that your VST plug-in is properly installed and ");

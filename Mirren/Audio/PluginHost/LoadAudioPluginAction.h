@@ -10,6 +10,7 @@
 #include "Mirren/Audio/PluginHost/SlotEditorWindowControl.h"
 #include "Mirren/Audio/PluginHost/SlotParameterMapping.h"
 #include "Mirren/Core/Command.h"
+#include "Mirren/Core/Geometry.h"
 #include "Mirren/DataModel/ModelObjectLookup.h"
 
 #include <memory>
@@ -27,6 +28,7 @@ class CCustomPropertyDelayLoadHandler;
 
 namespace Mirren::GUI
 {
+class IMenu;
 class IObject;
 class IWidget;
 } // namespace Mirren::GUI
@@ -75,8 +77,12 @@ public:
     // property, the sample-rate parameter or "alive" is missing; what was found stays bound.
     bool Bind(AppEngine::IAppModelConnect* connector) override;
     void Unbind() override;
-    // Opens the slot's menu; nothing until the slot menu is wired.
+    // Opens the slot's menu (ShowSlotMenu).
     void Execute() override;
+    // The slot's menu, built from the slot's state, tracked at the mouse position with the
+    // widget's window as owner and under the GUI lock; nothing without the slot property or the
+    // sample-rate parameter.
+    void ShowSlotMenu();
 
     // A new value for the slot: handed to the delay-load handler first, then set on the slot
     // property inside a capture. Nothing without a slot property.
@@ -118,6 +124,9 @@ public:
     void SetOversamplingQuality(int32_t quality);
     // Flips the slot value's infinite-tail option.
     void ToggleSuspendOnSilence();
+    // The audio I/O window over a copy of the slot's channel map, titled after the slot; an
+    // edited map replaces the value by a copy holding it.
+    void EditIOMap();
     // The slot through the system clipboard (GUI thread, from the slot menu): the value, the
     // custom name and the slot's assigned parameters; the paste is made without a capture.
     void CopySlot();
@@ -190,6 +199,10 @@ private:
     // Shows the editor of a slot that finished loading, or the load error box.
     void ShowLoadedEditor();
     [[nodiscard]] GUI::IObject* GetDialogOwner() const;
+    void BuildSlotMenu(GUI::IMenu& menu);
+    void AddParamsMapMenu(GUI::IMenu& menu, Containers::IVector<HostedParameter>* parameters);
+    // The menu's "Bypass": flips the processor's bypass and mirrors it without a capture.
+    void ToggleProcessorBypass();
     // Connects a value made here to the slot property, "global" and the audio set-up.
     void PrepareNewSlotValue(DataModel::Objects::IDynamicPropertyValue& value) const;
 
@@ -233,6 +246,8 @@ private:
     std::shared_ptr<Plugin::IAudioPlugin> plugin;
     bool mappingPending = false;
     Core::CCharString lastPresetPath;
+    // Where the slot menu opened, on the screen.
+    Core::C2DPoint menuPoint{};
     std::unique_ptr<CBypassLink> bypassLink;
     Core::ICommand* bypassPoll = nullptr;
     std::unique_ptr<DataModel::Objects::CCustomPropertyDelayLoadHandler<Property>> delayLoad;

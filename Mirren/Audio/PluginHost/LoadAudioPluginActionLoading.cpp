@@ -3,7 +3,9 @@
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
+#include "Mirren/Audio/PluginHost/AudioPluginIOWindow.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
+#include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
 #include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 #include "Mirren/Audio/PluginHost/PluginFolders.h"
@@ -22,6 +24,8 @@
 
 #include "Platform/MessageBox.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Mirren::Audio::PluginHost
@@ -32,8 +36,6 @@ namespace
 
 constexpr const char* kLoaderSuffix = "_file_loader";
 constexpr const char* kAnyLoader = "ANY_file_loader";
-constexpr const char* kVST2ClassId = "{37B3E375-2258-4189-8507-350088B68F4C}";
-constexpr const char* kVST3ClassId = "{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}";
 
 // The chosen path of a file dialog, or "" after a cancel.
 Core::CCharString RunFileDialog(GUI::Dialogs::CFileDialog& dialog, GUI::IObject* owner)
@@ -160,8 +162,8 @@ void CLoadAudioPluginAction::RelocatePlugin()
     if (slotProperty == nullptr)
         return;
     const DataModel::Objects::IDynamicPropertyValue& current = slotProperty->GetValue();
-    const bool isVST2 = current.GetInterface(kVST2ClassId) != nullptr;
-    if (!isVST2 && current.GetInterface(kVST3ClassId) == nullptr)
+    const bool isVST2 = current.GetInterface(kVSTSlotValueClassId) != nullptr;
+    if (!isVST2 && current.GetInterface(kVST3SlotValueClassId) == nullptr)
         return;
     const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(current.Clone());
     auto* const relocatable = copy != nullptr
@@ -273,6 +275,37 @@ void CLoadAudioPluginAction::ToggleSuspendOnSilence()
         }
     }
     slotProperty->EndCapture();
+}
+
+void CLoadAudioPluginAction::EditIOMap()
+{
+    const CAudioPluginPropertyValue* const value = GetSlotValue();
+    if (value == nullptr)
+        return;
+    CSlotIOMapSettings map(value->GetIOMap());
+    const auto rounded = [](const ConstParam* count)
+    { return count != nullptr ? static_cast<int32_t>(std::lround(count->GetValue())) : 0; };
+    const int32_t channels = std::max(rounded(connectedInputs), rounded(connectedOutputs));
+    Core::CCharString title(customName != nullptr ? customName->GetValue() : "");
+    if (title.IsEmpty())
+        value->GetPluginName(title);
+    title.Append(" Audio I/O");
+    bool isChanged = false;
+    {
+        CAudioPluginIOWindow window(&map, GetProcessor(), channels, channels);
+        window.SetTitle(title.c_str());
+        isChanged = window.RunModal(GetDialogOwner()) && !(map == value->GetIOMap());
+    }
+    if (!isChanged)
+        return;
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(value->Clone());
+    auto* const slotValue = static_cast<CAudioPluginPropertyValue*>(
+        copy->GetInterface(CAudioPluginPropertyValue::kClassId));
+    if (slotValue == nullptr)
+        return;
+    slotValue->SetIOMap(map);
+    delayLoad->Execute(copy.get());
+    SetSlotInCapture(*copy);
 }
 
 } // namespace Mirren::Audio::PluginHost

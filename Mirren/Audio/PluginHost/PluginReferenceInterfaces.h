@@ -46,6 +46,10 @@ public:
 namespace Mirren::Audio::PluginHost
 {
 
+// The class ids by which the VST2 and VST3 references answer (the hosting adapters' classes).
+inline constexpr const char* kVSTSlotValueClassId = "{37B3E375-2258-4189-8507-350088B68F4C}";
+inline constexpr const char* kVST3SlotValueClassId = "{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}";
+
 // Answered by the references that load their plug-in from a module file, through
 // GetInterface(kInterfaceId): the file they record, and loading the same plug-in from another.
 class IRelocatablePluginValue

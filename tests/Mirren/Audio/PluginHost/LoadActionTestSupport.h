@@ -214,7 +214,13 @@ public:
     {
         return hasEditor ? &editor : nullptr;
     }
+    [[nodiscard]] Containers::IVector<Plugin::IPreset>* GetFactoryPresets() override
+    {
+        return presets;
+    }
     CSlotTestProcessor processor;
+    // Borrowed; null: none.
+    Containers::IVector<Plugin::IPreset>* presets = nullptr;
     CSlotTestEditor editor;
 
 private:

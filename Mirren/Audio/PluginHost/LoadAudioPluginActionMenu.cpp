@@ -1,0 +1,293 @@
+// The slot menu: built anew from the slot's state on every run of the load action, tracked at the
+// mouse position under the GUI lock, and destroyed.
+#include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
+
+#include "Mirren/Audio/Plugin/PresetsManager.h"
+#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
+#include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
+#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
+#include "Mirren/Audio/PluginHost/PluginReferenceInterfaces.h"
+#include "Mirren/Audio/PluginHost/SlotMenuPager.h"
+#include "Mirren/Containers/Vector.h"
+#include "Mirren/Core/Lock.h"
+#include "Mirren/DataModel/Action.h"
+#include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/GUI/Menu.h"
+#include "Mirren/GUI/Widget.h"
+
+#include "Platform/Cursor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace Mirren::Audio::PluginHost
+{
+
+namespace
+{
+
+// Long lists are cut: the rest of the parameters is reached through learn mode.
+constexpr int kMaxListItems = 8000;
+constexpr int kListPageSize = 20;
+
+class CMenuCommand final : public Core::ICommand
+{
+public:
+    explicit CMenuCommand(std::function<void()> run) : run(std::move(run)) {}
+    void Execute() override { run(); }
+
+private:
+    std::function<void()> run;
+};
+
+// Appends an item named text that runs run; greyed unless enabled, ticked when ticked. The
+// item's position, -1 when refused.
+int AddCommandItem(GUI::IMenu& menu, const char* text, std::function<void()> run,
+                   bool enabled = true, bool ticked = false)
+{
+    auto* const action = new DataModel::Objects::CAction(new CMenuCommand(std::move(run)), true);
+    action->GetWritableInfo().SetName(text);
+    const int position = menu.AddItem(action, true, nullptr);
+    if (position < 0)
+        return -1;
+    if (!enabled)
+        (void)menu.EnableItem(position, false);
+    if (ticked)
+        (void)menu.SetItemState(position, true);
+    return position;
+}
+
+// Appends subMenu (owned by menu from now on); its position.
+int AddOwnedSubMenu(GUI::IMenu& menu, std::unique_ptr<GUI::CMenu> subMenu, bool enabled = true,
+                    bool ticked = false)
+{
+    const int position = menu.AddSubMenu(subMenu.release(), true);
+    if (position < 0)
+        return -1;
+    if (!enabled)
+        (void)menu.EnableItem(position, false);
+    if (ticked)
+        (void)menu.SetItemState(position, true);
+    return position;
+}
+
+std::string FormatRate(const char* format, double rate)
+{
+    char text[64];
+    (void)std::snprintf(text, sizeof(text), format, rate);
+    return text;
+}
+
+} // namespace
+
+void CLoadAudioPluginAction::Execute()
+{
+    ShowSlotMenu();
+}
+
+void CLoadAudioPluginAction::ShowSlotMenu()
+{
+    if (slotProperty == nullptr || sampleRate == nullptr)
+        return;
+    GUI::CPopupMenu menu;
+    BuildSlotMenu(menu);
+    if (widget == nullptr)
+        return;
+    Platform::CPoint cursor{};
+    (void)Platform::GetCursorPos(cursor);
+    menuPoint = Core::C2DPoint{cursor.x, cursor.y};
+    if (guiLock != nullptr)
+        guiLock->Lock();
+    (void)menu.Track(*widget, menuPoint);
+    if (guiLock != nullptr)
+        guiLock->Unlock();
+}
+
+void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
+{
+    const bool hasValue = HasPluginValue();
+    const bool loaded = IsLoaded();
+    Plugin::IAudioProcessor* const processor = GetProcessor();
+    const DataModel::Objects::IDynamicPropertyValue& value = slotProperty->GetValue();
+
+    // Editor, relocation, bypass.
+    int bypassItem = -1;
+    if (hasValue)
+    {
+        const char* const editorText =
+            loaded ? (editorControl.IsEditorShown() ? "Hide Editor" : "Show Editor") : "More Info";
+        AddCommandItem(menu, editorText,
+                       [this, loaded]
+                       {
+                           if (loaded)
+                               editorControl.ToggleEditor();
+                           else
+                               ShowLoadError();
+                       });
+        if (!loaded && (value.GetInterface(kVSTSlotValueClassId) != nullptr ||
+                        value.GetInterface(kVST3SlotValueClassId) != nullptr))
+            AddCommandItem(menu, "Relocate...", [this] { RelocatePlugin(); });
+        bypassItem = AddCommandItem(
+            menu, "Bypass", [this] { ToggleProcessorBypass(); }, loaded);
+    }
+
+    // Presets.
+    Containers::IVector<Plugin::IPreset>* const presets =
+        loaded ? plugin->GetFactoryPresets() : nullptr;
+    if (loaded && hasValue)
+    {
+        auto presetsMenu = std::make_unique<GUI::CMenu>("Presets");
+        const int count = presets != nullptr ? std::min(presets->GetCount(), kMaxListItems) : 0;
+        CSlotMenuPager pager(*presetsMenu, count > kListPageSize ? kListPageSize : 0);
+        for (int i = 0; i < count; ++i)
+        {
+            Plugin::IPreset* const preset = &presets->GetAt(i);
+            AddCommandItem(pager.NextMenu(preset->GetName()), preset->GetName(),
+                           [preset] { (void)preset->Load(); });
+        }
+        AddOwnedSubMenu(menu, std::move(presetsMenu), count > 0);
+    }
+
+    // Clipboard, loading.
+    AddCommandItem(menu, "Cut", [this] { CutSlot(); });
+    if (settings.isCopyPasteEnabled)
+        AddCommandItem(menu, "Copy", [this] { CopySlot(); });
+    if (showEditorParam != nullptr)
+        AddCommandItem(menu, "Center Editor", [this] { editorControl.CenterEditor(); });
+    if (hasValue)
+        menu.AddSeparator();
+    AddCommandItem(menu, "Load VST...", [this] { LoadVSTPlugin(); });
+    AddCommandItem(menu, "Load VST3...", [this] { LoadVST3Plugin(); });
+    if (settings.isCopyPasteEnabled)
+    {
+        const bool hasSlot = HasClipboardSlot();
+        AddCommandItem(
+            menu, "Paste", [this] { PasteSlot(); }, hasSlot);
+        if (mappingProperty != nullptr)
+            AddCommandItem(
+                menu, "Paste with Map", [this] { PasteSlotWithMap(); },
+                hasSlot && HasClipboardParamsMap());
+    }
+    if (hasValue)
+        AddCommandItem(menu, "Remove Plug-in", [this] { RemovePlugin(); });
+    menu.AddSeparator();
+
+    // Parameter mapping.
+    Plugin::IAudioProcessor::Parameters* const parameters =
+        processor != nullptr ? processor->GetParameters() : nullptr;
+    if (loaded && mappingProperty != nullptr && settings.slotIndex != -1 && hasValue)
+        AddParamsMapMenu(menu, parameters);
+
+    // Options.
+    AddCommandItem(menu, "Audio I/O...", [this] { EditIOMap(); });
+    if (const CAudioPluginPropertyValue* const slotValue = GetSlotValue())
+    {
+        auto oversampling = std::make_unique<GUI::CMenu>("Oversampling");
+        const double rate = sampleRate->GetValue();
+        const double ratio = slotValue->GetOversamplingRatio();
+        const int32_t quality = slotValue->GetOversamplingQuality();
+        const std::pair<const char*, double> ratios[] = {{"None (%.0f Hz)", 1.0},
+                                                         {"2x (%.0f Hz)", 2.0},
+                                                         {"4x (%.0f Hz)", 4.0},
+                                                         {"8x (%.0f Hz)", 8.0},
+                                                         {"16x (%.0f Hz)", 16.0}};
+        for (const auto& [format, factor] : ratios)
+            AddCommandItem(
+                *oversampling, FormatRate(format, rate * factor).c_str(),
+                [this, factor] { SetOversamplingRatio(factor); }, true, ratio == factor);
+        oversampling->AddSeparator();
+        const std::pair<const char*, int32_t> qualities[] = {
+            {"Fast Oversampling", 0}, {"Normal Quality", 1}, {"Best Quality", 2}};
+        for (const auto& [text, level] : qualities)
+            AddCommandItem(
+                *oversampling, text, [this, level] { SetOversamplingQuality(level); }, true,
+                quality == level);
+        AddOwnedSubMenu(menu, std::move(oversampling), true, ratio != 1.0);
+    }
+    if (const auto* const options = static_cast<const Plugin::IAudioProcessingOptions*>(
+            value.GetInterface(Plugin::IAudioProcessingOptions::kInterfaceId)))
+        AddCommandItem(
+            menu, "Suspend On Silence", [this] { ToggleSuspendOnSilence(); }, true,
+            !options->IsInfiniteTail());
+    menu.AddSeparator();
+    if (bypassItem >= 0 && loaded && processor != nullptr && processor->IsBypassed())
+        (void)menu.SetItemState(bypassItem, true);
+    AddCommandItem(
+        menu, "Track Undo", [this] { ToggleTrackUndo(); }, true, notifier.IsUndoTracking());
+}
+
+void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu,
+                                              Containers::IVector<HostedParameter>* parameters)
+{
+    auto paramsMenu = std::make_unique<GUI::CMenu>("Params Map");
+    AddCommandItem(*paramsMenu, "Map All Params", [this] { mapping.MapAllParameters(); });
+    const bool learning = mapping.IsLearning();
+    AddCommandItem(
+        *paramsMenu, learning ? "Learn Mode (On)" : "Learn Mode (Off)",
+        [this] { mapping.ToggleLearnMode(); }, true, learning);
+    AddCommandItem(*paramsMenu, "Reset All Assignments",
+                   [this] { mapping.MapParameterCommand(-1); });
+    paramsMenu->AddSeparator();
+
+    const int count = parameters != nullptr ? parameters->GetCount() : 0;
+    const CParamsMappingTable* const table = GetMappingTable();
+    const int32_t slot = settings.slotIndex;
+    // The control a parameter is assigned to: the first entry with a target (slot, p).
+    const auto assignedControl = [table, slot](int32_t p)
+    {
+        for (int32_t row = 0; row < table->GetRowsCount(); ++row)
+            for (int32_t t = 0; t < table->GetEntriesCount(row); ++t)
+            {
+                const CParamsMappingEntry& target = *table->GetEntry(row, t);
+                if (target.slotIndex == slot && target.paramIndex == p)
+                    return row;
+            }
+        return -1;
+    };
+    CSlotMenuPager pager(*paramsMenu, count > kListPageSize ? kListPageSize : 0);
+    bool anyAssigned = false;
+    for (int32_t p = 0; p < std::min(count, kMaxListItems); ++p)
+    {
+        std::string text = parameters->GetAt(p).GetInfo().GetName();
+        const int32_t control = assignedControl(p);
+        if (control >= 0)
+        {
+            HostedParameter* const bound = control < static_cast<int32_t>(mapping.controls.size())
+                                               ? mapping.controls[control]
+                                               : nullptr;
+            text += bound != nullptr ? " (" + std::string(bound->GetInfo().GetName()) + ")"
+                                     : " (Assign # " + std::to_string(control) + ")";
+            anyAssigned = true;
+        }
+        GUI::IMenu& target = pager.NextMenu(text.c_str());
+        AddCommandItem(
+            target, text.c_str(), [this, p] { mapping.MapParameterCommand(p); }, true,
+            control >= 0);
+        if (control >= 0 && &target != paramsMenu.get())
+            (void)paramsMenu->SetItemState(pager.GetPagePosition(), true);
+    }
+    if (count > kMaxListItems)
+        AddCommandItem(
+            *paramsMenu, "More Params Available... Use learn!", [] {}, false);
+    AddOwnedSubMenu(menu, std::move(paramsMenu), count > 0, anyAssigned);
+}
+
+void CLoadAudioPluginAction::ToggleProcessorBypass()
+{
+    Plugin::IAudioProcessor* const processor = GetProcessor();
+    if (processor == nullptr)
+        return;
+    const bool bypassed = !processor->IsBypassed();
+    processor->SetBypass(bypassed);
+    if (bypassParam != nullptr)
+        bypassParam->SetValue(bypassed ? 1.0 : 0.0);
+}
+
+} // namespace Mirren::Audio::PluginHost

@@ -1,0 +1,218 @@
+#include "Mirren/Audio/Plugin/PresetsManager.h"
+#include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
+#include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
+#include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
+#include "tests/Mirren/System/InvokerTestSupport.h"
+
+#include "Platform/Menu.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Mirren::Audio::PluginHost
+{
+namespace
+{
+
+using SlotTesting::CSlotSkin;
+using SlotTesting::CSlotTestPlugin;
+using SlotTesting::MakeSlotValue;
+
+// A menu item as the test reads it back: its text, then " [x]" when ticked, " (off)" when
+// greyed, and its sub-items in braces; a separator is "-".
+std::string DescribeMenuItem(const Platform::CMenuItemView& item)
+{
+    if ((item.type & Platform::Mft::Separator) != 0)
+        return "-";
+    std::string text = item.text;
+    if ((item.state & Platform::Mfs::Checked) != 0)
+        text += " [x]";
+    if ((item.state & Platform::Mfs::Grayed) != 0)
+        text += " (off)";
+    if (item.hasSubMenu)
+    {
+        text += " {";
+        for (size_t i = 0; i < item.subItems.size(); ++i)
+            text += (i == 0 ? "" : "|") + DescribeMenuItem(item.subItems[i]);
+        text += "}";
+    }
+    return text;
+}
+
+class CMenuPresets final : public Containers::IVector<Plugin::IPreset>
+{
+public:
+    class CPreset final : public Plugin::IPreset
+    {
+    public:
+        explicit CPreset(std::string name) : name(std::move(name)) {}
+        [[nodiscard]] const char* GetName() const override { return name.c_str(); }
+        bool Load() override
+        {
+            ++loads;
+            return true;
+        }
+        std::string name;
+        int loads = 0;
+    };
+    explicit CMenuPresets(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            presets.push_back(std::make_unique<CPreset>("Preset " + std::to_string(i + 1)));
+    }
+    [[nodiscard]] int GetCount() const override { return static_cast<int>(presets.size()); }
+    [[nodiscard]] const Plugin::IPreset& GetAt(int index) const override { return *presets[index]; }
+    [[nodiscard]] Plugin::IPreset& GetAt(int index) override { return *presets[index]; }
+    std::vector<std::unique_ptr<CPreset>> presets;
+};
+
+class LoadAudioPluginActionMenuTest : public testing::Test
+{
+protected:
+    // Runs the action's menu; the script sees the items and picks the item of labels (none:
+    // cancels). The items read back, top level.
+    std::vector<std::string> RunMenu(CLoadAudioPluginAction& action,
+                                     const std::vector<std::string>& labels = {})
+    {
+        std::vector<std::string> items;
+        Platform::Headless::SetMenuChooser(
+            [&](const Platform::CMenuRequest& request)
+            {
+                for (const Platform::CMenuItemView& item : request.items)
+                    items.push_back(DescribeMenuItem(item));
+                return labels.empty() ? Platform::MenuChoice{}
+                                      : Platform::Headless::FindMenuChoice(request.items, labels);
+            });
+        action.Execute();
+        Platform::Headless::SetMenuChooser({});
+        return items;
+    }
+    [[nodiscard]] static std::string Find(const std::vector<std::string>& items,
+                                          const std::string& prefix)
+    {
+        for (const std::string& item : items)
+            if (item.rfind(prefix, 0) == 0)
+                return item;
+        return "(absent)";
+    }
+
+    CSlotSkin skin;
+};
+
+TEST_F(LoadAudioPluginActionMenuTest, AnEmptySlotOffersLoadingButNoPluginItems)
+{
+    auto action = skin.MakeAction({{"plugin_property_id", "slot"}});
+    const std::vector<std::string> items = RunMenu(*action);
+    ASSERT_GE(items.size(), 4U);
+    EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 4),
+              (std::vector<std::string>{"Cut", "Copy", "Load VST...", "Load VST3..."}));
+    EXPECT_EQ(Find(items, "Paste").rfind("Paste", 0), 0U);
+    EXPECT_EQ(Find(items, "Audio I/O..."), "Audio I/O...");
+    EXPECT_EQ(items.back(), "Track Undo [x]");
+    for (const char* absent : {"Show Editor", "More Info", "Bypass", "Remove Plug-in", "Presets",
+                               "Params Map", "Oversampling"})
+        EXPECT_EQ(Find(items, absent), "(absent)") << absent;
+
+    auto noCopy = skin.MakeAction({{"plugin_property_id", "slot"}, {"enable_copy_paste", "0"}});
+    const std::vector<std::string> without = RunMenu(*noCopy);
+    EXPECT_EQ(Find(without, "Copy"), "(absent)");
+    EXPECT_EQ(Find(without, "Paste"), "(absent)");
+}
+
+TEST_F(LoadAudioPluginActionMenuTest, AMissingPluginOffersMoreInfoAndAGreyedBypass)
+{
+    skin.SetSlot(*MakeSlotValue(nullptr, "Reverb"));
+    auto action = skin.MakeAction({{"plugin_property_id", "slot"}});
+    const std::vector<std::string> items = RunMenu(*action);
+    ASSERT_GE(items.size(), 2U);
+    EXPECT_EQ(items[0], "More Info");
+    EXPECT_EQ(items[1], "Bypass (off)");
+    EXPECT_EQ(Find(items, "Remove Plug-in"), "Remove Plug-in");
+    EXPECT_EQ(Find(items, "Presets"), "(absent)");
+    EXPECT_EQ(Find(items, "Oversampling"), "Oversampling {None (48000 Hz) [x]|2x (96000 Hz)|4x "
+                                           "(192000 Hz)|8x (384000 Hz)|16x (768000 Hz)|-|Fast "
+                                           "Oversampling|Normal Quality [x]|Best Quality}");
+
+    RunMenu(*action, {"More Info"});
+    ASSERT_EQ(skin.boxes.size(), 1U) << "More Info shows the load error again";
+}
+
+TEST_F(LoadAudioPluginActionMenuTest, PresetsArePagedByTwenty)
+{
+    auto plugin = std::make_shared<CSlotTestPlugin>(2, true, true);
+    CMenuPresets presets(45);
+    plugin->presets = &presets;
+    skin.SetSlot(*MakeSlotValue(plugin, "Reverb"));
+    auto action = skin.MakeAction({{"plugin_property_id", "slot"}});
+    const std::string menu = Find(RunMenu(*action), "Presets");
+    EXPECT_EQ(menu.rfind("Presets {Preset 1 ... {Preset 1|", 0), 0U) << menu;
+    EXPECT_NE(menu.find("|Preset 20}|Preset 21 ... {Preset 21|"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("|Preset 40}|Preset 41 ... {Preset 41|Preset 42|Preset 43|Preset "
+                        "44|Preset 45}}"),
+              std::string::npos)
+        << menu;
+
+    RunMenu(*action, {"Presets", "Preset 21 ...", "Preset 23"});
+    EXPECT_EQ(presets.presets[22]->loads, 1);
+}
+
+TEST_F(LoadAudioPluginActionMenuTest, MappedParametersShowTheirControlsOrTheirEntry)
+{
+    CParamsMappingTable table;
+    ASSERT_TRUE(table.SetRowsCount(8));
+    ASSERT_TRUE(table.AddTarget(0, 0, 0));
+    ASSERT_TRUE(table.AddTarget(7, 0, 1));
+    auto* const mapping = new DataModel::Objects::CCaptureCustomProperty();
+    mapping->SetValue(table);
+    ASSERT_TRUE(skin.model.AddProperty("mapping", mapping, nullptr, true));
+    for (const char* id : {"c0", "c1", "c2", "c3", "c4"})
+        skin.AddParam(id, 0.0);
+    skin.SetSlot(*MakeSlotValue(std::make_shared<CSlotTestPlugin>(3, true, true), "Reverb"));
+    auto action = skin.MakeAction({{"plugin_property_id", "slot"},
+                                   {"plugin_param_mapping_index", "0"},
+                                   {"param_mapping_property_id", "mapping"},
+                                   {"mapping_parameters_ids", "c0;c1;c2;c3;c4"}});
+    EXPECT_EQ(Find(RunMenu(*action), "Params Map"),
+              "Params Map [x] {Map All Params|Learn Mode (Off)|Reset All Assignments|-|P0 (c0) "
+              "[x]|P1 (Assign # 7) [x]|P2}");
+}
+
+TEST_F(LoadAudioPluginActionMenuTest, ChosenItemsRunUnderTheGUILock)
+{
+    auto* const bypass = skin.AddParam("bypass", 0.0);
+    auto plugin = std::make_shared<CSlotTestPlugin>(2, true, true);
+    skin.SetSlot(*MakeSlotValue(plugin, "Reverb"));
+    auto action =
+        skin.MakeAction({{"plugin_property_id", "slot"}, {"plugin_bypass_param_id", "bypass"}});
+    int lockDepth = -1;
+    int captures = 0;
+    System::Testing::CFunctionCommand atChange([&] { lockDepth = skin.lock.depth; });
+    System::Testing::CFunctionCommand atCapture([&] { ++captures; });
+    bypass->GetValueChangedEvent().AddListener(atChange);
+    bypass->GetBeginCaptureEvent().AddListener(atCapture);
+    RunMenu(*action, {"Bypass"});
+    bypass->GetValueChangedEvent().RemoveListener(atChange);
+    bypass->GetBeginCaptureEvent().RemoveListener(atCapture);
+    EXPECT_TRUE(plugin->processor.IsBypassed());
+    EXPECT_EQ(bypass->GetValue(), 1.0);
+    EXPECT_EQ(lockDepth, 1);
+    EXPECT_EQ(captures, 0) << "the menu's bypass is written without a capture";
+    EXPECT_EQ(skin.lock.depth, 0);
+    EXPECT_EQ(Find(RunMenu(*action), "Bypass"), "Bypass [x]");
+
+    RunMenu(*action, {"Oversampling", "2x (96000 Hz)"});
+    EXPECT_EQ(Find(RunMenu(*action), "Oversampling")
+                  .rfind("Oversampling [x] {None (48000 Hz)|2x "
+                         "(96000 Hz) [x]|",
+                         0),
+              0U);
+    EXPECT_TRUE(action->IsLoaded());
+    RunMenu(*action, {"Track Undo"});
+    EXPECT_FALSE(action->IsUndoTracking());
+}
+
+} // namespace
+} // namespace Mirren::Audio::PluginHost
