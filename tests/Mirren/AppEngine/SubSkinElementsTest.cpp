@@ -282,6 +282,8 @@ TEST_F(SubSkinElementsTest, RequestsRunOnTheGUIThreadWhileAliveOnTheModelThreadW
     // Stopped: neither alive nor enabled, a request loads at once.
     widget.Stop();
     EXPECT_EQ(ValueOf("sub.loaded"), 0.0) << "the loaded object follows the alive state";
+    EXPECT_FALSE(subSkin->GetSkinData().GetSkinModel()->IsEnabled())
+        << "the sub-skin's model follows the enclosing model";
     WriteSource("sub.src", "good.xml");
     EXPECT_EQ(subSkin->GetQueuedReloadCount(), 0u);
     EXPECT_STREQ(subSkin->GetName(), "good");
@@ -289,6 +291,7 @@ TEST_F(SubSkinElementsTest, RequestsRunOnTheGUIThreadWhileAliveOnTheModelThreadW
     EXPECT_EQ(ValueOf("sub.loaded"), 0.0);
     widget.Start();
     EXPECT_EQ(ValueOf("sub.loaded"), 1.0);
+    EXPECT_TRUE(subSkin->GetSkinData().GetSkinModel()->IsEnabled());
 }
 
 TEST_F(SubSkinElementsTest, ASubSkinGoneWithARequestQueuedLeavesTheRequestNothingToDo)

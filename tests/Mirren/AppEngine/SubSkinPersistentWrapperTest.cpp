@@ -123,6 +123,26 @@ TEST_F(SubSkinPersistentWrapperTest, AChangeOfTheSubSkinsModelIsReadFreshAfterwa
     }
 }
 
+TEST_F(SubSkinPersistentWrapperTest, ChangesMadeWhileApplyingDoNotMarkTheValueDirty)
+{
+    // An entry the sub-skin's model lacks stays in the value until the model is saved again.
+    CSubSkinPersistentData saved = MakeSavedSubSkin(0, defaultPath, 0.25);
+    saved.GetModelState().GetParams().emplace_back("kept", 0.5);
+    wrapper->SetValue(saved);
+    EXPECT_EQ(Gain()->GetValue(), 0.25);
+    const auto hasKept = [&]
+    {
+        for (const auto& entry : Data()->GetModelState().GetParams())
+            if (std::string(entry.GetName()) == "kept")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hasKept()) << "the applied values are the value";
+    Gain()->SetValue(0.125);
+    EXPECT_FALSE(hasKept()) << "saved again after a later change";
+    EXPECT_EQ(SavedGainOf(wrapper->GetValue()), 0.125);
+}
+
 TEST_F(SubSkinPersistentWrapperTest, TheShownSourceLoadedTakesOnlyTheValues)
 {
     Param* const gain = Gain();
