@@ -347,6 +347,9 @@ TEST_F(SkinUIGraphElementsTest, AGraphExposesItsExtraPixelsAtItsZoom)
     ConstParam* const wide = FindConstParam("z.x_extra_pixels");
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->GetValue(), 400.0);
+    // The value follows the drawer's size.
+    zoomed->GetCurveGraphics().SetSize({100, 50});
+    EXPECT_EQ(wide->GetValue(), 200.0);
 }
 
 TEST_F(SkinUIGraphElementsTest, AGridWithoutParameterInformationWarnsAndStillLoads)
