@@ -7,6 +7,7 @@
 #include "tools/vst3-host/PluginInstance.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -61,6 +62,54 @@ private:
     bool isAttached = false;
 };
 
+// The host's side of the controller's edits: each printed as it comes, as a line of out.
+class CEditorComponentHandler final : public Steinberg::Vst::IComponentHandler
+{
+public:
+    explicit CEditorComponentHandler(std::ostream& out) : out(out) {}
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        if (obj == nullptr)
+            return Steinberg::kInvalidArgument;
+        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid) ||
+            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IComponentHandler::iid))
+        {
+            *obj = static_cast<Steinberg::Vst::IComponentHandler*>(this);
+            return Steinberg::kResultOk;
+        }
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    // Lives as long as the session: counted by nobody.
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override
+    {
+        out << "edit begin " << id << std::endl;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                              Steinberg::Vst::ParamValue value) override
+    {
+        out << "edit perform " << id << " " << value << std::endl;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override
+    {
+        out << "edit end " << id << std::endl;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override
+    {
+        return Steinberg::kResultOk;
+    }
+
+private:
+    std::ostream& out;
+};
+
 // Whether the host's own window was closed: a delete request from the window manager or the
 // window destroyed. Takes every event of the host's connection.
 bool TakeCloseRequest(Display* display, Window window, Atom deleteWindow)
@@ -88,6 +137,7 @@ int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
     Window window = 0;
     bool ownsWindow = false;
     CEditorRunLoop runLoop;
+    CEditorComponentHandler handler(out);
     CEditorFrame frame(runLoop,
                        [&connection, &window, &ownsWindow](int newWidth, int newHeight)
                        {
@@ -118,6 +168,7 @@ int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
         err << "the plug-in has no edit controller\n";
         return 1;
     }
+    instance.GetController()->setComponentHandler(&handler);
     CHeldView view(instance.GetController()->createView(kEditorViewName));
     if (view.Get() == nullptr)
     {

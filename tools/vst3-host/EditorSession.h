@@ -19,9 +19,11 @@ struct CEditorOptions
 
 // Creates an instance of the factory's first audio effect, asks its controller for the "editor"
 // view and attaches it on the display of DISPLAY. Prints "editor attached: WIDTHxHEIGHT" once the
-// view is attached and, after removed, how many handler calls the host's run loop made and how
-// many descriptors and timers are still registered with it. 0 on success; 1 with a message in err when the plug-in has no editor, the
-// display cannot be opened or the view refuses the window.
+// view is attached, every edit the controller reports to the host ("edit begin ID", "edit
+// perform ID VALUE", "edit end ID") and, after removed, how many handler calls the host's run
+// loop made and how many descriptors and timers are still registered with it. 0 on success; 1
+// with a message in err when the plug-in has no editor, the display cannot be opened or the view
+// refuses the window.
 [[nodiscard]] int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
                             std::ostream& out, std::ostream& err);
 

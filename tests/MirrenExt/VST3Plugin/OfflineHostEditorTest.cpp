@@ -195,8 +195,8 @@ TEST_F(OfflineHostEditorTest, APluginWithoutEditorIsRefused)
     EXPECT_EQ(run.log.find("editor attached"), std::string::npos) << run.log;
 }
 
-// The test module copied beside a data folder whose default skin shows a knob and a text bound to
-// the gain.
+// The test module copied beside a data folder whose default skin is one knob bound to the gain,
+// filling the editor.
 class CSkinnedTestModule
 {
 public:
@@ -212,8 +212,7 @@ public:
         fs::create_directories(root / "VX Corvex Test data" / "Skins");
         std::ofstream(root / "VX Corvex Test data" / "Skins" / "default.xml")
             << "<SKIN width='240' height='120' background_color='#203040'>"
-               "<ROW><INVISIBLE_PARAM_KNOB param_id='dsp.input1' width='60' height='60'/>"
-               "<PARAM_TEXT param_id='dsp.input1' width='100' height='20'/></ROW></SKIN>";
+               "<INVISIBLE_PARAM_KNOB param_id='dsp.input1' width='240' height='120'/></SKIN>";
     }
     ~CSkinnedTestModule() { std::filesystem::remove_all(root); }
 
@@ -245,6 +244,37 @@ TEST_F(OfflineHostEditorTest, ThePluginsSkinOpensInAnXChildOfTheHostsWindow)
     EXPECT_NE(run.log.find("handler calls: 0 descriptors and 1 timers still registered"),
               std::string::npos)
         << run.log;
+}
+
+TEST_F(OfflineHostEditorTest, ADragOnTheKnobReachesTheHostAsOneEdit)
+{
+    CSkinnedTestModule module;
+    CEditorHostRun run(server.GetName(), module.bundle, {"--seconds", "5"},
+                       (module.root / "home").string());
+    ASSERT_TRUE(run.WaitForText("editor attached: 240x120")) << run.log;
+    const Window window = WaitForHostWindow(display);
+    ASSERT_NE(window, 0u);
+    std::vector<Window> children;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+    while (children.empty() && std::chrono::steady_clock::now() < end)
+        children = Platform::X11::Testing::GetXChildren(display, window);
+    ASSERT_EQ(children.size(), 1u);
+    // Up from the middle of the knob, which fills the editor at the screen's corner.
+    XTestFakeMotionEvent(display, -1, 120, 60, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    for (int y = 56; y >= 20; y -= 4)
+        XTestFakeMotionEvent(display, -1, 120, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    ASSERT_TRUE(run.WaitForText("edit end 1")) << run.log;
+    const size_t begin = run.log.find("edit begin 1\n");
+    const size_t perform = run.log.find("edit perform 1 ");
+    ASSERT_NE(begin, std::string::npos) << run.log;
+    ASSERT_NE(perform, std::string::npos) << run.log;
+    EXPECT_LT(begin, perform);
+    EXPECT_LT(perform, run.log.find("edit end 1"));
+    EXPECT_EQ(run.log.find("edit begin 1\n", begin + 1), std::string::npos)
+        << "one gesture, one edit: " << run.log;
 }
 
 TEST_F(OfflineHostEditorTest, TheViewIsServedInTheHostsWindowAndTakesItsHandlersBack)
