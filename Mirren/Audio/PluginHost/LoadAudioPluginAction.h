@@ -13,6 +13,7 @@
 #include "Mirren/Core/Geometry.h"
 #include "Mirren/DataModel/ModelObjectLookup.h"
 
+#include <functional>
 #include <memory>
 
 namespace Mirren::Containers
@@ -37,6 +38,11 @@ namespace Mirren::Runtime
 {
 class IDynamicObject;
 } // namespace Mirren::Runtime
+
+namespace Mirren::Audio::MIDI
+{
+class CMIDIRoutingTable;
+} // namespace Mirren::Audio::MIDI
 
 namespace Mirren::Audio::Plugin
 {
@@ -201,6 +207,15 @@ private:
     [[nodiscard]] GUI::IObject* GetDialogOwner() const;
     void BuildSlotMenu(GUI::IMenu& menu);
     void AddParamsMapMenu(GUI::IMenu& menu, Containers::IVector<HostedParameter>* parameters);
+    void AddMIDIMenus(GUI::IMenu& menu);
+    // The MIDI commands of the slot menu: on a copy of the routing table, written back inside a
+    // capture when it changed; port -1 stands for every port, channel 0 for every channel.
+    void ConnectMIDIInput(int32_t port, int32_t channel);
+    void DisconnectMIDIInput(int32_t port, int32_t channel);
+    void ConnectMIDIOutput(int32_t port);
+    void DisconnectMIDIOutput(int32_t port);
+    // Edits a copy of the routing table with edit; false without a slot index or a table.
+    bool EditRoutingTable(const std::function<bool(MIDI::CMIDIRoutingTable&)>& edit);
     // The menu's "Bypass": flips the processor's bypass and mirrors it without a capture.
     void ToggleProcessorBypass();
     // Connects a value made here to the slot property, "global" and the audio set-up.

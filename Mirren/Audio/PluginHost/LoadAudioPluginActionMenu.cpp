@@ -9,6 +9,8 @@
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 #include "Mirren/Audio/PluginHost/PluginReferenceInterfaces.h"
+#include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
+#include "Mirren/Audio/PluginHost/SlotMIDIRouting.h"
 #include "Mirren/Audio/PluginHost/SlotMenuPager.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/Lock.h"
@@ -185,6 +187,8 @@ void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
     if (loaded && mappingProperty != nullptr && settings.slotIndex != -1 && hasValue)
         AddParamsMapMenu(menu, parameters);
 
+    AddMIDIMenus(menu);
+
     // Options.
     AddCommandItem(menu, "Audio I/O...", [this] { EditIOMap(); });
     if (const CAudioPluginPropertyValue* const slotValue = GetSlotValue())
@@ -277,6 +281,132 @@ void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu,
         AddCommandItem(
             *paramsMenu, "More Params Available... Use learn!", [] {}, false);
     AddOwnedSubMenu(menu, std::move(paramsMenu), count > 0, anyAssigned);
+}
+
+void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
+{
+    if (routingProperty == nullptr || settings.slotIndex == -1)
+        return;
+    const auto* const table = static_cast<const MIDI::CMIDIRoutingTable*>(
+        routingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::kClassId));
+    const auto inputs = static_cast<int32_t>(settings.midiInputPorts.size());
+    const auto outputs = static_cast<int32_t>(settings.midiOutputPorts.size());
+    const MIDI::CMIDIRoutingTable empty;
+    const CSlotMIDIPortUse use =
+        ReadSlotMIDIPortUse(table != nullptr ? *table : empty, settings.slotIndex, inputs, outputs);
+    const auto count = [](const std::vector<bool>& flags)
+    { return static_cast<int32_t>(std::count(flags.begin(), flags.end(), true)); };
+
+    if (inputs > 0)
+    {
+        auto input = std::make_unique<GUI::CMenu>("MIDI Input");
+        const int32_t used = count(use.inputUsed);
+        AddCommandItem(
+            *input, "None", [this] { DisconnectMIDIInput(-1, 0); }, true, used == 0);
+        AddCommandItem(
+            *input, "All Inputs", [this] { ConnectMIDIInput(-1, 0); }, true, used == inputs);
+        input->AddSeparator();
+        for (int32_t port = 0; port < inputs; ++port)
+        {
+            auto portMenu = std::make_unique<GUI::CMenu>(settings.midiInputPorts[port].c_str());
+            const auto& channels = use.inputChannels[port];
+            AddCommandItem(
+                *portMenu, "None", [this, port] { DisconnectMIDIInput(port, 0); }, true,
+                !use.inputUsed[port]);
+            AddCommandItem(
+                *portMenu, "All Channels", [this, port] { ConnectMIDIInput(port, 0); }, true,
+                channels[0]);
+            portMenu->AddSeparator();
+            for (int32_t channel = 1; channel <= MIDI::CMIDIRoutingTable::kMaxChannel; ++channel)
+            {
+                const bool isOn = channels[static_cast<size_t>(channel)];
+                AddCommandItem(
+                    *portMenu, ("Channel " + std::to_string(channel)).c_str(),
+                    [this, port, channel, isOn]
+                    {
+                        if (isOn)
+                            DisconnectMIDIInput(port, channel);
+                        else
+                            ConnectMIDIInput(port, channel);
+                    },
+                    true, isOn);
+            }
+            AddOwnedSubMenu(*input, std::move(portMenu), true, use.inputUsed[port]);
+        }
+        AddOwnedSubMenu(menu, std::move(input), true, used > 0);
+    }
+    if (outputs > 0)
+    {
+        auto output = std::make_unique<GUI::CMenu>("MIDI Output");
+        const int32_t used = count(use.outputUsed);
+        AddCommandItem(
+            *output, "None", [this] { DisconnectMIDIOutput(-1); }, true, used == 0);
+        AddCommandItem(
+            *output, "All Outputs", [this] { ConnectMIDIOutput(-1); }, true, used == outputs);
+        output->AddSeparator();
+        for (int32_t port = 0; port < outputs; ++port)
+        {
+            const bool isUsed = use.outputUsed[port];
+            AddCommandItem(
+                *output, settings.midiOutputPorts[port].c_str(),
+                [this, port, isUsed]
+                {
+                    if (isUsed)
+                        DisconnectMIDIOutput(port);
+                    else
+                        ConnectMIDIOutput(port);
+                },
+                true, isUsed);
+        }
+        AddOwnedSubMenu(menu, std::move(output), true, used > 0);
+    }
+}
+
+bool CLoadAudioPluginAction::EditRoutingTable(
+    const std::function<bool(MIDI::CMIDIRoutingTable&)>& edit)
+{
+    if (routingProperty == nullptr || settings.slotIndex == -1)
+        return false;
+    const auto* const table = static_cast<const MIDI::CMIDIRoutingTable*>(
+        routingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::kClassId));
+    if (table == nullptr)
+        return false;
+    MIDI::CMIDIRoutingTable copy(*table);
+    if (!edit(copy))
+        return false;
+    routingProperty->BeginCapture();
+    routingProperty->SetValue(copy);
+    routingProperty->EndCapture();
+    return true;
+}
+
+void CLoadAudioPluginAction::ConnectMIDIInput(int32_t port, int32_t channel)
+{
+    const auto inputs = static_cast<int32_t>(settings.midiInputPorts.size());
+    (void)EditRoutingTable(
+        [&](MIDI::CMIDIRoutingTable& table)
+        { return ConnectSlotMIDIInput(table, settings.slotIndex, inputs, port, channel); });
+}
+
+void CLoadAudioPluginAction::DisconnectMIDIInput(int32_t port, int32_t channel)
+{
+    (void)EditRoutingTable(
+        [&](MIDI::CMIDIRoutingTable& table)
+        { return DisconnectSlotMIDIInput(table, settings.slotIndex, port, channel); });
+}
+
+void CLoadAudioPluginAction::ConnectMIDIOutput(int32_t port)
+{
+    const auto outputs = static_cast<int32_t>(settings.midiOutputPorts.size());
+    (void)EditRoutingTable(
+        [&](MIDI::CMIDIRoutingTable& table)
+        { return ConnectSlotMIDIOutput(table, settings.slotIndex, outputs, port); });
+}
+
+void CLoadAudioPluginAction::DisconnectMIDIOutput(int32_t port)
+{
+    (void)EditRoutingTable([&](MIDI::CMIDIRoutingTable& table)
+                           { return DisconnectSlotMIDIOutput(table, settings.slotIndex, port); });
 }
 
 void CLoadAudioPluginAction::ToggleProcessorBypass()

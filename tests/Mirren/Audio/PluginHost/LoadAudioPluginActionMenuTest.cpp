@@ -1,6 +1,8 @@
 #include "Mirren/Audio/Plugin/PresetsManager.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
+#include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
+#include "Mirren/Audio/PluginHost/SlotMIDIRouting.h"
 #include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
 
@@ -212,6 +214,45 @@ TEST_F(LoadAudioPluginActionMenuTest, ChosenItemsRunUnderTheGUILock)
     EXPECT_TRUE(action->IsLoaded());
     RunMenu(*action, {"Track Undo"});
     EXPECT_FALSE(action->IsUndoTracking());
+}
+
+// Slot 0 fed by "In B" on every channel: choosing channel 3 of that port replaces the connection
+// by one on channel 3; an output port is connected by its item.
+TEST_F(LoadAudioPluginActionMenuTest, MIDIPortsShowTheirUseAndChannelItemsReplaceTheConnection)
+{
+    MIDI::CMIDIRoutingTable table;
+    ASSERT_TRUE(table.AddConnection({MIDI::kMIDIRouteBus, 1, MIDI::kMIDIRouteSlot, 0, 0}));
+    ASSERT_TRUE(table.AddConnection({MIDI::kMIDIRouteBus, 0, MIDI::kMIDIRouteSlot, 4, 0}));
+    auto* const routing = new DataModel::Objects::CCaptureCustomProperty();
+    routing->SetValue(table);
+    ASSERT_TRUE(skin.model.AddProperty("routing", routing, nullptr, true));
+    auto action = skin.MakeAction({{"plugin_property_id", "slot"},
+                                   {"plugin_param_mapping_index", "0"},
+                                   {"midi_routing_property_id", "routing"},
+                                   {"midi_input_ports", "In A;In B"},
+                                   {"midi_output_ports", "Out A"}});
+    const std::vector<std::string> items = RunMenu(*action);
+    std::string channels;
+    for (int c = 1; c <= 16; ++c)
+        channels += "|Channel " + std::to_string(c);
+    EXPECT_EQ(Find(items, "MIDI Input"), "MIDI Input [x] {None|All Inputs|-|In A {None [x]|All "
+                                         "Channels|-" +
+                                             channels + "}|In B [x] {None|All Channels [x]|-" +
+                                             channels + "}}");
+    EXPECT_EQ(Find(items, "MIDI Output"), "MIDI Output {None [x]|All Outputs|-|Out A}");
+
+    RunMenu(*action, {"MIDI Input", "In B", "Channel 3"});
+    RunMenu(*action, {"MIDI Output", "Out A"});
+    const auto* const edited = static_cast<const MIDI::CMIDIRoutingTable*>(
+        routing->GetValue().GetInterface(MIDI::CMIDIRoutingTable::kClassId));
+    ASSERT_NE(edited, nullptr);
+    const CSlotMIDIPortUse use = ReadSlotMIDIPortUse(*edited, 0, 2, 1);
+    EXPECT_EQ(use.inputUsed, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(use.inputChannels[1][0]) << "the all-channel connection is replaced";
+    EXPECT_TRUE(use.inputChannels[1][3]);
+    EXPECT_EQ(use.outputUsed, std::vector<bool>{true});
+    EXPECT_EQ(ReadSlotMIDIPortUse(*edited, 4, 2, 1).inputUsed, (std::vector<bool>{true, false}))
+        << "another slot's route is untouched";
 }
 
 } // namespace
