@@ -241,8 +241,9 @@ public:
     [[nodiscard]] CAudioPluginPresets& GetPresets() noexcept { return *presets; }
     [[nodiscard]] const CAudioPluginPresets& GetPresets() const noexcept { return *presets; }
     // MIDI control at run time; its received program changes are carried out every 50 ms on
-    // the shared thread, or, with the option hostRequestsOnMainThread, by the owner calling
-    // its HandlePendingMIDIProgramChanges on the main thread.
+    // the shared thread, or, with the option hostRequestsOnMainThread, on the editor's thread
+    // once its idle command attached the invoker there (RunHostRequests), and until then by the
+    // owner calling its HandlePendingMIDIProgramChanges on the main thread.
     [[nodiscard]] CAudioPluginMIDIControl& GetMIDIControl() noexcept { return *midiControl; }
     // The adapter's parameter values, which the state writes and reads (index 0 of the inputs
     // is "Bypass"); borrowed, null for none. Not RT.
