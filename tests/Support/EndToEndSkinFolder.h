@@ -6,6 +6,8 @@
 // Removed with the object.
 #pragma once
 
+#include "tests/Mirren/AppEngine/SkinHalvesPictureSupport.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -33,7 +35,7 @@ public:
         std::filesystem::copy_file(std::string(CORVEX_FIXTURES_DIR) +
                                        "/fonts/private/CorvexFixtureMono.ttf",
                                    folder / "fonts" / "mono.ttf");
-        WriteHalvesPicture((folder / "halves.png").string());
+        Mirren::AppEngine::Testing::WriteHalvesPng((folder / "halves.png").string(), 16, 8);
         WriteBoxPictures();
         std::ofstream(GetSkinPath()) << MakeSkin(GetLogPath());
     }
@@ -51,22 +53,6 @@ public:
     }
 
 private:
-    // 16 x 8: red on its left half, blue on its right half.
-    static void WriteHalvesPicture(const std::string& path)
-    {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 8);
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
-        cairo_rectangle(cr, 0, 0, 8, 8);
-        cairo_fill(cr);
-        cairo_set_source_rgb(cr, 0.0, 0.0, 1.0);
-        cairo_rectangle(cr, 8, 0, 8, 8);
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        EXPECT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(surface);
-    }
-
     // The nine pieces of "box": 4 x 4 each, corners dark, edges middle grey, centre light.
     void WriteBoxPictures() const
     {

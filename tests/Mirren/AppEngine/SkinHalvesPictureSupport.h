@@ -11,16 +11,17 @@
 namespace Mirren::AppEngine::Testing
 {
 
-// Writes an 8 x 2 picture: red on its left half, blue on its right half.
-inline void WriteHalvesPng(const std::string& path)
+// Writes a picture of width x height (8 x 2 unless told): red on its left half, blue on its
+// right half.
+inline void WriteHalvesPng(const std::string& path, int width = 8, int height = 2)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 2);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
-    cairo_rectangle(cr, 0, 0, 4, 2);
+    cairo_rectangle(cr, 0, 0, width / 2, height);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 0.0, 0.0, 1.0);
-    cairo_rectangle(cr, 4, 0, 4, 2);
+    cairo_rectangle(cr, width / 2, 0, width - width / 2, height);
     cairo_fill(cr);
     cairo_destroy(cr);
     EXPECT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
