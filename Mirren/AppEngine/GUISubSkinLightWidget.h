@@ -135,6 +135,8 @@ public:
     // Hands the ids the sub-skin refers to (as the last pre-pass or load read them) to target,
     // except the enclosing skin's "window.loaded" and "alive" and their sub-objects.
     void HandRequiredIds(ISkinModelExposure& target);
+    // Where the element stood: the cell the sub-skin's root goes into, among others.
+    [[nodiscard]] const CHandlerState& GetBuilderState() const { return builderState; }
     // The sub-skin's own skin data and report.
     [[nodiscard]] CGUISkinData& GetSkinData() { return skinData; }
     [[nodiscard]] CoreUtilities::CMemMessageLog& GetMessageLog() { return messageLog; }

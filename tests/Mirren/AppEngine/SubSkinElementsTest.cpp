@@ -6,6 +6,7 @@
 
 #include "Mirren/AppEngine/CustomAppModel.h"
 #include "Mirren/AppEngine/SkinUI.h"
+#include "Mirren/Layout/BaseGroupLayoutCell.h"
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Platform/Headless/Input.h"
@@ -218,8 +219,19 @@ TEST_F(SubSkinElementsTest, TheSubSkinsRootTakesItsPlaceInTheEnclosingLayout)
     EXPECT_GE(subSkin->GetPositionInWindow().x, 50) << "after the row's first widget";
     EXPECT_EQ(subSkin->GetSize().width, 60);
     EXPECT_EQ(subSkin->GetSize().height, 30);
+    // The cell the root goes into is laid out once for the reload: its size changes once.
+    Layout::IGroupLayoutCell* const cell = subSkin->GetBuilderState().groupCell;
+    ASSERT_NE(cell, nullptr);
+    struct CCount final : Core::ICommand
+    {
+        void Execute() override { ++runs; }
+        int runs = 0;
+    } resizes;
+    cell->GetSizeEvents().AddListener(resizes);
     WriteSource("sub.src", "wide.xml");
     RunPosted();
+    cell->GetSizeEvents().RemoveListener(resizes);
+    EXPECT_EQ(resizes.runs, 1);
     ASSERT_STREQ(subSkin->GetName(), "wide");
     EXPECT_GE(subSkin->GetPositionInWindow().x, 50);
     EXPECT_EQ(subSkin->GetSize().width, 80);
