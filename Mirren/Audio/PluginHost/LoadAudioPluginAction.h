@@ -130,6 +130,9 @@ public:
     void SetOversamplingQuality(int32_t quality);
     // Flips the slot value's infinite-tail option.
     void ToggleSuspendOnSilence();
+    // The colour dialog over the three colour parameters, inside one capture of each: every
+    // colour tried is applied at once, a cancel puts the previous colour back.
+    void SelectSlotColor();
     // The audio I/O window over a copy of the slot's channel map, titled after the slot; an
     // edited map replaces the value by a copy holding it.
     void EditIOMap();

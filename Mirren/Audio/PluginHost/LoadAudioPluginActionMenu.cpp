@@ -17,6 +17,8 @@
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/GUI/Dialogs/ColorDialog.h"
+#include "Mirren/GUI/Dialogs/ColorDialogCallback.h"
 #include "Mirren/GUI/Menu.h"
 #include "Mirren/GUI/Widget.h"
 
@@ -79,6 +81,29 @@ int AddOwnedSubMenu(GUI::IMenu& menu, std::unique_ptr<GUI::CMenu> subMenu, bool 
         (void)menu.SetItemState(position, true);
     return position;
 }
+
+// A colour parameter (0 to 1) as a byte: clamped, rounded half up.
+uint8_t ToColorByte(double value)
+{
+    return static_cast<uint8_t>(std::clamp(value * 255.0, 0.0, 255.0) + 0.5);
+}
+
+// Writes each colour the dialog reports into the three parameters.
+class CSlotColorCallback final : public GUI::Dialogs::IColorDialogCallback
+{
+public:
+    explicit CSlotColorCallback(HostedParameter* const (&colors)[3]) : colors(colors) {}
+    void OnColor(const Core::CColor& color) override
+    {
+        constexpr float kByteScale = 1.0F / 255.0F;
+        const uint8_t bytes[3] = {color.red, color.green, color.blue};
+        for (int i = 0; i < 3; ++i)
+            colors[i]->SetValue(static_cast<double>(static_cast<float>(bytes[i]) * kByteScale));
+    }
+
+private:
+    HostedParameter* const (&colors)[3];
+};
 
 std::string FormatRate(const char* format, double rate)
 {
@@ -221,6 +246,8 @@ void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
             menu, "Suspend On Silence", [this] { ToggleSuspendOnSilence(); }, true,
             !options->IsInfiniteTail());
     menu.AddSeparator();
+    if (colors[0] != nullptr && colors[1] != nullptr && colors[2] != nullptr)
+        AddCommandItem(menu, "Select Color...", [this] { SelectSlotColor(); });
     if (bypassItem >= 0 && loaded && processor != nullptr && processor->IsBypassed())
         (void)menu.SetItemState(bypassItem, true);
     AddCommandItem(
@@ -407,6 +434,23 @@ void CLoadAudioPluginAction::DisconnectMIDIOutput(int32_t port)
 {
     (void)EditRoutingTable([&](MIDI::CMIDIRoutingTable& table)
                            { return DisconnectSlotMIDIOutput(table, settings.slotIndex, port); });
+}
+
+void CLoadAudioPluginAction::SelectSlotColor()
+{
+    if (colors[0] == nullptr || colors[1] == nullptr || colors[2] == nullptr)
+        return;
+    const Core::CColor initial{ToColorByte(colors[0]->GetValue()),
+                               ToColorByte(colors[1]->GetValue()),
+                               ToColorByte(colors[2]->GetValue())};
+    GUI::Dialogs::CColorDialog dialog;
+    dialog.SetInitialColor(&initial);
+    for (Param* color : colors)
+        color->BeginCapture();
+    CSlotColorCallback callback(colors);
+    (void)dialog.Run(GetDialogOwner(), &callback);
+    for (Param* color : colors)
+        color->EndCapture();
 }
 
 void CLoadAudioPluginAction::ToggleProcessorBypass()

@@ -6,6 +6,7 @@
 #include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
 
+#include "Platform/GdiTypes.h"
 #include "Platform/Menu.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,56 @@ TEST_F(LoadAudioPluginActionMenuTest, ChosenItemsRunUnderTheGUILock)
     EXPECT_TRUE(action->IsLoaded());
     RunMenu(*action, {"Track Undo"});
     EXPECT_FALSE(action->IsUndoTracking());
+}
+
+// The colour dialog applies each colour tried at once and the chosen one, or puts the previous
+// colour back after a cancel, all inside one capture of each colour parameter.
+TEST_F(LoadAudioPluginActionMenuTest, SelectColorAppliesEachPickInsideOneCapture)
+{
+    std::vector<DataModel::Objects::CCaptureParam*> colors;
+    for (const char* id : {"color.r", "color.g", "color.b"})
+        colors.push_back(skin.AddParam(id, 0.5));
+    auto action = skin.MakeAction({{"plugin_property_id", "slot"}, {"plugin_color_id", "color"}});
+    std::vector<std::vector<double>> seen;
+    int captures = 0;
+    System::Testing::CFunctionCommand atChange(
+        [&] {
+            seen.push_back({colors[0]->GetValue(), colors[1]->GetValue(), colors[2]->GetValue()});
+        });
+    System::Testing::CFunctionCommand atCapture([&] { ++captures; });
+    colors[2]->GetValueChangedEvent().AddListener(atChange);
+    for (auto* color : colors)
+        color->GetBeginCaptureEvent().AddListener(atCapture);
+    Platform::ColorRef initial = 0;
+    for (const bool cancel : {false, true})
+    {
+        Platform::Headless::SetDialogResponder({{},
+                                                {},
+                                                {},
+                                                [&, cancel](const Platform::CColorRequest& request)
+                                                {
+                                                    initial = request.initialColor;
+                                                    Platform::CColorAnswer answer;
+                                                    answer.tried = {Platform::MakeRgb(255, 0, 0)};
+                                                    if (!cancel)
+                                                        answer.chosen =
+                                                            Platform::MakeRgb(0, 0, 255);
+                                                    return answer;
+                                                }});
+        RunMenu(*action, {"Select Color..."});
+    }
+    colors[2]->GetValueChangedEvent().RemoveListener(atChange);
+    for (auto* color : colors)
+        color->GetBeginCaptureEvent().RemoveListener(atCapture);
+    EXPECT_EQ(initial, Platform::MakeRgb(0, 0, 255)) << "the second run starts at the first's pick";
+    ASSERT_EQ(seen.size(), 4U);
+    EXPECT_EQ(seen[0], (std::vector<double>{1.0, 0.0, 0.0})) << "a colour tried is applied";
+    EXPECT_EQ(seen[1], (std::vector<double>{0.0, 0.0, 1.0})) << "the chosen colour";
+    EXPECT_EQ(seen[2], (std::vector<double>{1.0, 0.0, 0.0}));
+    EXPECT_EQ(seen[3], (std::vector<double>{0.0, 0.0, 1.0})) << "a cancel restores the colour";
+    EXPECT_EQ(captures, 6) << "one capture of each parameter per run";
+    for (auto* color : colors)
+        EXPECT_FALSE(color->IsCaptured());
 }
 
 // Slot 0 fed by "In B" on every channel: choosing channel 3 of that port replaces the connection
