@@ -224,29 +224,69 @@ int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
         return 1;
     }
     view.SetAttached(true);
-    if (view.Get()->getSize(&size) == Steinberg::kResultOk)
-        out << "editor attached: " << size.getWidth() << "x" << size.getHeight() << std::endl;
-    else
-        out << "editor attached" << std::endl;
+    const auto printSize = [&view, &out](const char* what)
+    {
+        Steinberg::ViewRect attachedSize;
+        out << what;
+        if (view.Get()->getSize(&attachedSize) == Steinberg::kResultOk)
+            out << ": " << attachedSize.getWidth() << "x" << attachedSize.getHeight();
+        out << std::endl;
+    };
+    printSize("editor attached");
 
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(options.seconds));
+    const Clock::time_point start = Clock::now();
+    const auto after = [start](double seconds)
+    {
+        return start +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    };
     bool isClosed = false;
     long long handlerCalls = 0;
-    while (!isClosed && (options.seconds <= 0.0 || Clock::now() < deadline))
+    // Serves the view until the window is closed or, when bounded, until the time given.
+    const auto serve = [&](bool isBounded, Clock::time_point until)
     {
-        int waitMs = kLongestWaitMs;
-        if (options.seconds > 0.0)
-            waitMs = static_cast<int>(std::clamp<long long>(
-                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count(), 0,
-                kLongestWaitMs));
-        // The host's own connection is read between the view's handlers.
-        XFlush(connection);
-        handlerCalls += runLoop.RunOnce(XPending(connection) > 0 ? 0 : waitMs);
-        isClosed = TakeCloseRequest(connection, window, deleteWindow);
+        while (!isClosed && (!isBounded || Clock::now() < until))
+        {
+            int waitMs = kLongestWaitMs;
+            if (isBounded)
+                waitMs = static_cast<int>(std::clamp<long long>(
+                    std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count(), 0,
+                    kLongestWaitMs));
+            // The host's own connection is read between the view's handlers.
+            XFlush(connection);
+            handlerCalls += runLoop.RunOnce(XPending(connection) > 0 ? 0 : waitMs);
+            isClosed = TakeCloseRequest(connection, window, deleteWindow);
+        }
+    };
+    const bool isBounded = options.seconds > 0.0;
+    if (options.reopen && isBounded)
+    {
+        // Closed and opened again in the same window halfway, as a host does when its user
+        // closes and reopens the editor.
+        serve(true, after(options.seconds / 2.0));
+        if (!isClosed)
+        {
+            view.Get()->removed();
+            view.SetAttached(false);
+            out << "editor removed for reopening: " << runLoop.GetHandlerCount()
+                << " descriptors and " << runLoop.GetTimerCount() << " timers still registered"
+                << std::endl;
+            if (view.Get()->attached(reinterpret_cast<void*>(window), kEmbedPlatformType) !=
+                Steinberg::kResultOk)
+            {
+                err << "the editor refuses the window when reopened\n";
+                view.Release();
+                if (ownsWindow)
+                    XDestroyWindow(connection, window);
+                connection = nullptr;
+                return 1;
+            }
+            view.SetAttached(true);
+            printSize("editor attached again");
+        }
     }
+    serve(isBounded, after(options.seconds));
     view.Get()->removed();
     view.SetAttached(false);
     out << "editor removed after " << handlerCalls << " handler calls: "

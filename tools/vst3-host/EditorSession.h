@@ -15,11 +15,13 @@ struct CEditorOptions
     double seconds = 0.0;
     // The X window to embed the editor in; 0: a top-level window of the host's own.
     unsigned long parent = 0;
+    // With a time: the editor is removed and attached again halfway through it.
+    bool reopen = false;
 };
 
 // Creates an instance of the factory's first audio effect, asks its controller for the "editor"
 // view and attaches it on the display of DISPLAY. Prints "editor attached: WIDTHxHEIGHT" once the
-// view is attached, every edit the controller reports to the host ("edit begin ID", "edit
+// view is attached ("editor attached again" after a reopening), every edit the controller reports to the host ("edit begin ID", "edit
 // perform ID VALUE", "edit end ID") and, after removed, how many handler calls the host's run
 // loop made and how many descriptors and timers are still registered with it. 0 on success; 1
 // with a message in err when the plug-in has no editor, the display cannot be opened or the view

@@ -17,7 +17,7 @@
 //                    [--no-drift-comp] [--clock-skew PPM] [--block N] [--rcv-buffer FRAMES]
 //                    [--status-every S] [--nickname NAME]
 //                    [--realtime-priority P]
-//   corvex-vst3-host BUNDLE editor [--seconds S] [--parent XID]
+//   corvex-vst3-host BUNDLE editor [--seconds S [--reopen]] [--parent XID]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S] [--max-rms-error E]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches
 //
@@ -73,7 +73,7 @@ int Usage()
               << "\n       corvex-vst3-host BUNDLE receive OUT.wav "
               << Corvex::VST3Host::kReceiveUsage
               << "\n"
-                 "       corvex-vst3-host BUNDLE editor [--seconds S] [--parent XID]\n"
+                 "       corvex-vst3-host BUNDLE editor [--seconds S [--reopen]] [--parent XID]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]"
                  " [--max-rms-error E]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches\n"
@@ -85,7 +85,7 @@ int Usage()
                  " sound's own lag\n"
                  "editor opens the plug-in's editor on the X display of DISPLAY, in a window"
                  " of its own or in the X window XID, until the window is closed or for S"
-                 " seconds\n"
+                 " seconds, with --reopen closed and opened again halfway\n"
                  "--automate moves a parameter (by its title; in demo, of instance A, B or C) at"
                  " every block, a triangle over its whole range every "
               << Corvex::VST3Host::CParameterSweep::kDefaultPeriodMs
@@ -234,6 +234,8 @@ bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& option
             if (!ParseDouble(argv[++index], 0.0, kLongestSeconds, options.seconds))
                 return false;
         }
+        else if (option == "--reopen")
+            options.reopen = true;
         else if (option == "--parent" && hasValue)
         {
             // A window id as X tools print it: decimal or 0x hexadecimal.
@@ -249,7 +251,8 @@ bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& option
         else
             return false;
     }
-    return true;
+    // Reopening halfway needs a time.
+    return !options.reopen || options.seconds > 0.0;
 }
 
 int RunCompare(int argc, char** argv)

@@ -156,6 +156,18 @@ Window WaitForHostWindow(Display* display)
     return windows.size() == 1 ? windows.front() : 0;
 }
 
+// Drags up from the middle of the skinned test module's knob, which fills the editor at the
+// screen's corner.
+void DragUpOverTheKnob(Display* display)
+{
+    XTestFakeMotionEvent(display, -1, 120, 60, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    for (int y = 56; y >= 20; y -= 4)
+        XTestFakeMotionEvent(display, -1, 120, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
 class OfflineHostEditorTest : public ::testing::Test
 {
 protected:
@@ -259,13 +271,7 @@ TEST_F(OfflineHostEditorTest, ADragOnTheKnobReachesTheHostAsOneEdit)
     while (children.empty() && std::chrono::steady_clock::now() < end)
         children = Platform::X11::Testing::GetXChildren(display, window);
     ASSERT_EQ(children.size(), 1u);
-    // Up from the middle of the knob, which fills the editor at the screen's corner.
-    XTestFakeMotionEvent(display, -1, 120, 60, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    for (int y = 56; y >= 20; y -= 4)
-        XTestFakeMotionEvent(display, -1, 120, y, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
+    DragUpOverTheKnob(display);
     ASSERT_TRUE(run.WaitForText("edit end 1")) << run.log;
     const size_t begin = run.log.find("edit begin 1\n");
     const size_t perform = run.log.find("edit perform 1 ");
@@ -275,6 +281,28 @@ TEST_F(OfflineHostEditorTest, ADragOnTheKnobReachesTheHostAsOneEdit)
     EXPECT_LT(perform, run.log.find("edit end 1"));
     EXPECT_EQ(run.log.find("edit begin 1\n", begin + 1), std::string::npos)
         << "one gesture, one edit: " << run.log;
+}
+
+TEST_F(OfflineHostEditorTest, AReopenedEditorStillReachesTheHost)
+{
+    CSkinnedTestModule module;
+    CEditorHostRun run(server.GetName(), module.bundle, {"--seconds", "4", "--reopen"},
+                       (module.root / "home").string());
+    ASSERT_TRUE(run.WaitForText("editor attached: 240x120")) << run.log;
+    ASSERT_TRUE(run.WaitForText(
+        "editor removed for reopening: 0 descriptors and 1 timers still registered"))
+        << run.log;
+    ASSERT_TRUE(run.WaitForText("editor attached again: 240x120")) << run.log;
+    const Window window = WaitForHostWindow(display);
+    ASSERT_NE(window, 0u);
+    std::vector<Window> children;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+    while (children.empty() && std::chrono::steady_clock::now() < end)
+        children = Platform::X11::Testing::GetXChildren(display, window);
+    ASSERT_EQ(children.size(), 1u) << "the first opening's window stayed beside the second's";
+    DragUpOverTheKnob(display);
+    EXPECT_TRUE(run.WaitForText("edit end 1")) << run.log;
+    EXPECT_EQ(run.Finish(), 0) << run.log;
 }
 
 TEST_F(OfflineHostEditorTest, TheViewIsServedInTheHostsWindowAndTakesItsHandlersBack)
@@ -319,7 +347,8 @@ TEST_F(OfflineHostEditorTest, BadOptionsAreRefusedBeforeAnythingOpens)
 {
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"--parent", "0"}, std::vector<std::string>{"--parent", "x1"},
-          std::vector<std::string>{"--seconds", "-1"}, std::vector<std::string>{"--zoom"}})
+          std::vector<std::string>{"--seconds", "-1"}, std::vector<std::string>{"--zoom"},
+          std::vector<std::string>{"--reopen"}})
     {
         SCOPED_TRACE(options.front() + (options.size() > 1 ? " " + options.back() : ""));
         CEditorHostRun run(server.GetName(), hostingBundle, options);
