@@ -28,7 +28,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 #include <random>
 
@@ -332,12 +334,34 @@ void CASEngine::Clear()
     builder.reset();
     jitCompiler.reset();
     module = nullptr;
+    registeredModules = 0;
     asThreadCleanup();
 }
 
 bool CASEngine::RegisterModule(const char* name)
 {
-    static_cast<void>(name);
+    struct CModule
+    {
+        const char* name;
+        void (*registerModule)(asIScriptEngine*, bool);
+    };
+    static const CModule kModules[] = {
+        {"OpenGL", RegisterOpenGLModule},
+    };
+    if (engine == nullptr || name == nullptr)
+        return false;
+    for (size_t index = 0; index < std::size(kModules); ++index)
+    {
+        if (std::strcmp(kModules[index].name, name) != 0)
+            continue;
+        const uint32_t bit = uint32_t{1} << index;
+        if ((registeredModules & bit) == 0)
+        {
+            registeredModules |= bit;
+            kModules[index].registerModule(engine, UsesGenericCalls());
+        }
+        return true;
+    }
     return false;
 }
 

@@ -54,9 +54,8 @@ public:
     // Stops the script threads, releases the context, shuts the engine down, forgets the module. Safe on a cleared engine; the random generator keeps its state.
     void Clear();
 
-    // Registers the named module on demand: true once it is registered. No module is offered by
-    // name yet (graphics, GUI input and OpenGL come with their modules): every name, and null,
-    // answers false.
+    // Registers the named module on demand, once per engine: true once it is registered, false
+    // for an unknown name, null, or an engine not initialised. Names: "OpenGL".
     bool RegisterModule(const char* name);
 
     virtual void GarbageCollectStep();
@@ -155,6 +154,8 @@ private:
     int stringTypeId = 0;
     // Errors the message callback saw; registrations of the add-ons answer nothing else.
     int errorCount = 0;
+    // One bit per module registered by name since Initialize.
+    uint32_t registeredModules = 0;
     struct CRandom;
     std::unique_ptr<CRandom> random;
     std::unique_ptr<CRunTimeLimit> timeLimit;

@@ -1,5 +1,5 @@
-// The framework's script modules that every script engine registers: XML documents, UTF-8 text,
-// stop watches and script threads.
+// The framework's script modules: XML documents, UTF-8 text, stop watches and script threads,
+// which every script engine registers, and the modules registered when asked for by name.
 #pragma once
 
 namespace AngelScript
@@ -18,6 +18,11 @@ bool RegisterXmlModule(AngelScript::asIScriptEngine* engine, bool isGeneric);
 bool RegisterUtf8Module(AngelScript::asIScriptEngine* engine, bool isGeneric);
 bool RegisterStopWatchModule(AngelScript::asIScriptEngine* engine, bool isGeneric);
 bool RegisterScriptThread(AngelScript::asIScriptEngine* engine, bool isGeneric);
+
+// The OpenGL module ("OpenGL"): GL 1.1 type aliases and constants in the global namespace, and
+// unless isGeneric the GL entry points bound directly to the GL library, with the light and
+// material array functions. Registration results are not checked.
+void RegisterOpenGLModule(AngelScript::asIScriptEngine* engine, bool isGeneric);
 
 // Ends the script threads of engine before it goes: their contexts are aborted, their waits
 // woken, and the threads joined. Thread objects stay until the engine releases them.

@@ -90,12 +90,14 @@ TEST(ASEngineTest, JitRunsOnlyWhenTheLibraryLayoutMatches)
     EXPECT_EQ(script.Evaluate(kLoop), "45");
 }
 
-TEST(ASEngineTest, RegisterModuleAnswersFalseForEveryName)
+TEST(ASEngineTest, RegisterModuleAnswersFalseForUnknownNamesAndAnEngineNotInitialised)
 {
     CScriptTestEngine script;
-    for (const char* name : {"OpenGL", "Mn::Graphics", "Mn::GUI", "Graphics", ""})
+    for (const char* name : {"opengl", "Mn::graphics", "Mn::GUI::", "Graphics", ""})
         EXPECT_FALSE(script.engine.RegisterModule(name)) << name;
     EXPECT_FALSE(script.engine.RegisterModule(nullptr));
+    CASEngine cleared;
+    EXPECT_FALSE(cleared.RegisterModule("OpenGL"));
 }
 
 // Scripts reach files and processes only through what is registered: an add-on that brings
