@@ -108,6 +108,8 @@ void CSVGImage::Draw(IDrawSurface& surface) const
     // librsvg refuses a context in error; it saves and restores the context's state itself.
     if (context == nullptr || cairo_status(context) != CAIRO_STATUS_SUCCESS)
         return;
+    // A path the caller left (a clip preserves its path) would be filled with the first shape.
+    cairo_new_path(context);
     const RsvgRectangle viewport{0.0, 0.0, width, height};
     static_cast<void>(rsvg_handle_render_document(handle, context, &viewport, nullptr));
     cairo_new_path(context);

@@ -11,6 +11,7 @@
 #include "Mirren/GUI/LightWidgets/GraphicsLightWidget.h"
 #include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
+#include "tests/Support/SkinWidgetPicture.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -315,6 +316,24 @@ TEST_F(SkinUIPictureElementsTest, ThePictureAndCanvasElementsAreKnownToTheFullPa
         EXPECT_FALSE(IsLogged(Core::kMessageTypeInformation,
                               std::string("Skipping '") + name + "': unknown tag"))
             << name;
+}
+
+// In a skin widget the surface comes clipped to the widget, its path kept: the picture still
+// shows its own shapes alone over the skin's background.
+TEST(SkinUIPictureInASkinTest, AnSvgShowsItsShapesOverTheBackground)
+{
+    Corvex::Testing::CSkinWidgetPictureFixture fixture(16, 16);
+    ASSERT_TRUE(fixture.LoadAndShow(
+        "<SKIN width='16' height='16' background_color='#FFFFFF'>"
+        "<svg width='16' height='16' viewBox='0 0 16 16' currentcolor='#8040C0'>"
+        "<rect x='0' y='0' width='8' height='16' fill='currentColor'/>"
+        "<circle cx='12' cy='8' r='3' fill='#20A020'/></svg></SKIN>"));
+    const Corvex::Testing::CSkinPicture picture = fixture.Picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(Corvex::Testing::SkinPicturePixel(picture.get(), 2, 2), 0x8040C0u);
+    EXPECT_EQ(Corvex::Testing::SkinPicturePixel(picture.get(), 12, 8), 0x20A020u);
+    EXPECT_EQ(Corvex::Testing::SkinPicturePixel(picture.get(), 12, 1), 0xFFFFFFu);
+    EXPECT_EQ(Corvex::Testing::SkinPicturePixel(picture.get(), 15, 15), 0xFFFFFFu);
 }
 
 } // namespace

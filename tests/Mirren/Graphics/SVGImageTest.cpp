@@ -211,6 +211,26 @@ TEST_F(SVGImageTest, DrawsUnderTheSurfacesTransformationAndLeavesItsSource)
     EXPECT_EQ(target.Pixel(11, 11), 0xFF00FF00u);
 }
 
+// A surface clipped to a path keeps that path (the clip preserves it); the document's shapes
+// are drawn alone, not joined to it.
+TEST_F(SVGImageTest, APathLeftOnTheSurfaceIsNotFilledWithTheDocumentsShapes)
+{
+    const std::unique_ptr<IConstSVGImage> image(
+        CreateSVGImageFromText("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                               "<rect width='8' height='16' fill='#00ff00'/>"
+                               "<circle cx='12' cy='8' r='3' fill='#0000ff'/></svg>",
+                               {}));
+    ASSERT_NE(image, nullptr);
+    Testing::CImageTarget target(16, 16);
+    target.surface->GetPath().Rectangle(0.0, 0.0, 16.0, 16.0);
+    target.surface->ClipWithPath();
+    image->Draw(*target.surface);
+    EXPECT_EQ(target.Pixel(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(target.Pixel(12, 8), 0xFF0000FFu);
+    EXPECT_EQ(target.Pixel(12, 1), 0u);
+    EXPECT_EQ(target.Pixel(15, 15), 0u);
+}
+
 TEST_F(SVGImageTest, MarkupThatDoesNotParseGivesNull)
 {
     const char* const kBroken[] = {
