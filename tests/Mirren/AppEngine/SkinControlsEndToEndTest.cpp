@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -229,9 +230,11 @@ TEST_F(SkinControlsEndToEndTest, AKnobDragMovesItsParameterInsideTheSkinsGesture
     CControlsJournalEntry skinBegin(journal, "skin begin");
     CControlsJournalEntry skinEnd(journal, "skin end");
     CControlsJournalEntry capturingChanged(journal, "capturing");
+    CControlsJournalEntry valueChanged(journal, "value");
     widget.GetSkinData().GetBeginCaptureEvent().AddListener(skinBegin);
     widget.GetSkinData().GetEndCaptureEvent().AddListener(skinEnd);
     capturing->GetValueChangedEvent().AddListener(capturingChanged);
+    value->GetValueChangedEvent().AddListener(valueChanged);
 
     double capturingDuringDrag = -1.0;
     Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
@@ -246,13 +249,20 @@ TEST_F(SkinControlsEndToEndTest, AKnobDragMovesItsParameterInsideTheSkinsGesture
     EXPECT_EQ(capturing->GetValue(), 0.0);
     EXPECT_NEAR(ValueOf("gain"), 3.0, 0.01);
     EXPECT_NEAR(value->GetValue(), 0.3, 0.001);
-    const std::vector<std::string> expected{"skin begin", "capturing", "capturing", "skin end"};
-    EXPECT_EQ(journal, expected);
+    // The skin's gesture encloses every change the drag made to the control's values.
+    ASSERT_GE(journal.size(), 5u);
+    EXPECT_EQ(journal.front(), "skin begin");
+    EXPECT_EQ(journal.back(), "skin end");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "skin begin"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "skin end"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "capturing"), 2);
+    EXPECT_GE(std::count(journal.begin(), journal.end(), "value"), 1);
 
     // Written through ".value", the parameter follows.
     value->SetValue(0.5);
     EXPECT_NEAR(ValueOf("gain"), 5.0, 0.01);
 
+    value->GetValueChangedEvent().RemoveListener(valueChanged);
     capturing->GetValueChangedEvent().RemoveListener(capturingChanged);
     widget.GetSkinData().GetBeginCaptureEvent().RemoveListener(skinBegin);
     widget.GetSkinData().GetEndCaptureEvent().RemoveListener(skinEnd);
