@@ -37,6 +37,9 @@ void CScriptCanvasGraphics::Draw(Graphics::IDrawSurface& surface)
     if (script == nullptr)
         return;
     surface.SaveState();
+    // The state does not hold the path: the script starts without the caller's (a clip keeps
+    // its path) and leaves none of its own behind.
+    surface.GetPath().Clear();
     if (isFontUsed && font != nullptr)
         surface.GetFont().SetFont(font.get());
     surface.GetSource().SetRGB(textColor.red / 255.0, textColor.green / 255.0,
@@ -45,6 +48,7 @@ void CScriptCanvasGraphics::Draw(Graphics::IDrawSurface& surface)
     Graphics::IDrawSurface* const previous = Graphics::SetCurrentDrawSurface(&surface);
     script->Execute();
     (void)Graphics::SetCurrentDrawSurface(previous);
+    surface.GetPath().Clear();
     surface.RestoreState();
 }
 

@@ -55,9 +55,9 @@ public:
     // Asks for a redraw of the whole canvas.
     void Invalidate() { InvalidateAll(); }
 
-    // Saves the surface's state, sets font, colour and scale, makes the surface current, runs
-    // the script, makes the former surface current again and restores the state. Nothing
-    // without a script.
+    // Saves the surface's state, empties its path, sets font, colour and scale, makes the
+    // surface current, runs the script, makes the former surface current again, empties the path
+    // and restores the state. Nothing without a script.
     void Draw(Graphics::IDrawSurface& surface) override;
     // Inside the area when mouse-sensitive; never otherwise.
     [[nodiscard]] bool HitTest(const Core::C2DPoint& point) override;

@@ -39,7 +39,8 @@ struct SCanvasScriptJournal
     std::vector<Graphics::IDrawSurface*> surfaces;
 };
 
-// Fills the 2 x 2 unit square at the origin with the surface's current source.
+// Fills the 2 x 2 unit square at the origin with the surface's current source, and leaves a
+// 4 x 4 square as its path.
 class CCanvasScriptCommand final : public Core::ICommand
 {
 public:
@@ -56,6 +57,8 @@ public:
             return;
         surface->GetPath().Rectangle(0, 0, 2, 2);
         surface->FillPath();
+        // A path left behind.
+        surface->GetPath().Rectangle(0, 0, 4, 4);
     }
 
 private:
@@ -204,6 +207,9 @@ TEST_F(SkinUICanvasElementTest, DrawingRunsTheScriptOnItsOwnSurfaceAndRestoresTh
 
     Graphics::Testing::CImageTarget former(2, 2);
     Graphics::Testing::CImageTarget target(8, 8);
+    // The caller's clip keeps its path, which the script does not see.
+    target.surface->GetPath().Rectangle(0, 0, 8, 8);
+    target.surface->ClipWithPath();
     (void)Graphics::SetCurrentDrawSurface(former.surface.get());
     canvas->Draw(*target.surface);
     EXPECT_EQ(Graphics::GetCurrentDrawSurface(), former.surface.get());
