@@ -213,17 +213,30 @@ int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
     XSync(connection, False);
 
     view.Get()->setFrame(&frame);
-    if (view.Get()->attached(reinterpret_cast<void*>(window), kEmbedPlatformType) !=
-        Steinberg::kResultOk)
+    // Attaches the view to the window; on refusal says so and lets go of view and window.
+    const auto attach = [&](const char* refusal)
     {
-        err << "the editor refuses the window\n";
+        if (view.Get()->attached(reinterpret_cast<void*>(window), kEmbedPlatformType) ==
+            Steinberg::kResultOk)
+        {
+            view.SetAttached(true);
+            return true;
+        }
+        err << refusal << "\n";
         view.Release();
         if (ownsWindow)
             XDestroyWindow(connection, window);
         connection = nullptr;
+        return false;
+    };
+    // What is still registered with the loop, after a removal.
+    const auto printRegistrations = [&runLoop, &out]()
+    {
+        out << runLoop.GetHandlerCount() << " descriptors and " << runLoop.GetTimerCount()
+            << " timers still registered" << std::endl;
+    };
+    if (!attach("the editor refuses the window"))
         return 1;
-    }
-    view.SetAttached(true);
     const auto printSize = [&view, &out](const char* what)
     {
         Steinberg::ViewRect attachedSize;
@@ -269,29 +282,18 @@ int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
         {
             view.Get()->removed();
             view.SetAttached(false);
-            out << "editor removed for reopening: " << runLoop.GetHandlerCount()
-                << " descriptors and " << runLoop.GetTimerCount() << " timers still registered"
-                << std::endl;
-            if (view.Get()->attached(reinterpret_cast<void*>(window), kEmbedPlatformType) !=
-                Steinberg::kResultOk)
-            {
-                err << "the editor refuses the window when reopened\n";
-                view.Release();
-                if (ownsWindow)
-                    XDestroyWindow(connection, window);
-                connection = nullptr;
+            out << "editor removed for reopening: ";
+            printRegistrations();
+            if (!attach("the editor refuses the window when reopened"))
                 return 1;
-            }
-            view.SetAttached(true);
             printSize("editor attached again");
         }
     }
     serve(isBounded, after(options.seconds));
     view.Get()->removed();
     view.SetAttached(false);
-    out << "editor removed after " << handlerCalls << " handler calls: "
-        << runLoop.GetHandlerCount() << " descriptors and "
-        << runLoop.GetTimerCount() << " timers still registered" << std::endl;
+    out << "editor removed after " << handlerCalls << " handler calls: ";
+    printRegistrations();
     view.Release();
     if (ownsWindow && !isClosed)
         XDestroyWindow(connection, window);

@@ -156,6 +156,20 @@ Window WaitForHostWindow(Display* display)
     return windows.size() == 1 ? windows.front() : 0;
 }
 
+// The editor's own X window, the only child of the host's window, once it is on the server
+// (within the server wait); 0 when it did not come or is not alone.
+Window WaitForEditorWindow(Display* display)
+{
+    const Window window = WaitForHostWindow(display);
+    if (window == 0)
+        return 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+    std::vector<Window> children;
+    while (children.empty() && std::chrono::steady_clock::now() < end)
+        children = Platform::X11::Testing::GetXChildren(display, window);
+    return children.size() == 1 ? children.front() : 0;
+}
+
 // Drags up from the middle of the skinned test module's knob, which fills the editor at the
 // screen's corner.
 void DragUpOverTheKnob(Display* display)
@@ -238,16 +252,11 @@ TEST_F(OfflineHostEditorTest, ThePluginsSkinOpensInAnXChildOfTheHostsWindow)
     CEditorHostRun run(server.GetName(), module.bundle, {"--seconds", "2"},
                        (module.root / "home").string());
     ASSERT_TRUE(run.WaitForText("editor attached: 240x120")) << run.log;
-    const Window window = WaitForHostWindow(display);
-    ASSERT_NE(window, 0u);
     // The editor's X window, of the skin's size, is the host window's only child.
-    std::vector<Window> children;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
-    while (children.empty() && std::chrono::steady_clock::now() < end)
-        children = Platform::X11::Testing::GetXChildren(display, window);
-    ASSERT_EQ(children.size(), 1u);
+    const Window editor = WaitForEditorWindow(display);
+    ASSERT_NE(editor, 0u);
     XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(display, children.front(), &attributes));
+    ASSERT_TRUE(XGetWindowAttributes(display, editor, &attributes));
     EXPECT_EQ(attributes.width, 240);
     EXPECT_EQ(attributes.height, 120);
     EXPECT_EQ(run.Finish(), 0) << run.log;
@@ -264,13 +273,7 @@ TEST_F(OfflineHostEditorTest, ADragOnTheKnobReachesTheHostAsOneEdit)
     CEditorHostRun run(server.GetName(), module.bundle, {"--seconds", "5"},
                        (module.root / "home").string());
     ASSERT_TRUE(run.WaitForText("editor attached: 240x120")) << run.log;
-    const Window window = WaitForHostWindow(display);
-    ASSERT_NE(window, 0u);
-    std::vector<Window> children;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
-    while (children.empty() && std::chrono::steady_clock::now() < end)
-        children = Platform::X11::Testing::GetXChildren(display, window);
-    ASSERT_EQ(children.size(), 1u);
+    ASSERT_NE(WaitForEditorWindow(display), 0u);
     DragUpOverTheKnob(display);
     ASSERT_TRUE(run.WaitForText("edit end 1")) << run.log;
     const size_t begin = run.log.find("edit begin 1\n");
@@ -293,13 +296,8 @@ TEST_F(OfflineHostEditorTest, AReopenedEditorStillReachesTheHost)
         "editor removed for reopening: 0 descriptors and 1 timers still registered"))
         << run.log;
     ASSERT_TRUE(run.WaitForText("editor attached again: 240x120")) << run.log;
-    const Window window = WaitForHostWindow(display);
-    ASSERT_NE(window, 0u);
-    std::vector<Window> children;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
-    while (children.empty() && std::chrono::steady_clock::now() < end)
-        children = Platform::X11::Testing::GetXChildren(display, window);
-    ASSERT_EQ(children.size(), 1u) << "the first opening's window stayed beside the second's";
+    ASSERT_NE(WaitForEditorWindow(display), 0u)
+        << "no editor window, or the first opening's stayed beside the second's";
     DragUpOverTheKnob(display);
     EXPECT_TRUE(run.WaitForText("edit end 1")) << run.log;
     EXPECT_EQ(run.Finish(), 0) << run.log;
