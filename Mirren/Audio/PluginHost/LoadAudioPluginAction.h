@@ -130,6 +130,8 @@ public:
     void SetOversamplingQuality(int32_t quality);
     // Flips the slot value's infinite-tail option.
     void ToggleSuspendOnSilence();
+    // Flips the slot value's editor auto-scaling on a new value rebuilt from the slot's state.
+    void ToggleAutoScale();
     // The colour dialog over the three colour parameters, inside one capture of each: every
     // colour tried is applied at once, a cancel puts the previous colour back.
     void SelectSlotColor();
@@ -221,6 +223,10 @@ private:
     bool EditRoutingTable(const std::function<bool(MIDI::CMIDIRoutingTable&)>& edit);
     // The menu's "Bypass": flips the processor's bypass and mirrors it without a capture.
     void ToggleProcessorBypass();
+    // A new value of the slot value's class, set up for the slot and read from the value's
+    // state (so that it holds a plug-in of its own); null when that fails.
+    [[nodiscard]] std::unique_ptr<DataModel::Objects::IDynamicPropertyValue>
+    RebuildSlotValue(const DataModel::Objects::IDynamicPropertyValue& value) const;
     // Connects a value made here to the slot property, "global" and the audio set-up.
     void PrepareNewSlotValue(DataModel::Objects::IDynamicPropertyValue& value) const;
 

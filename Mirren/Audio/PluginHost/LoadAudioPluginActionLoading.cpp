@@ -19,6 +19,8 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/GUI/Dialogs/FileOpenDialog.h"
+#include "Mirren/Runtime/ObjectFactory.h"
+#include "Mirren/Serialization/MemDataObject.h"
 #include "Mirren/GUI/Widget.h"
 #include "Mirren/System/FolderList.h"
 
@@ -298,14 +300,58 @@ void CLoadAudioPluginAction::EditIOMap()
     }
     if (!isChanged)
         return;
-    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(value->Clone());
-    auto* const slotValue = static_cast<CAudioPluginPropertyValue*>(
-        copy->GetInterface(CAudioPluginPropertyValue::kClassId));
+    // A value of its own, so that the plug-in the audio thread runs is not set up again under it.
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> rebuilt =
+        RebuildSlotValue(*value);
+    auto* const slotValue = rebuilt != nullptr
+                                ? static_cast<CAudioPluginPropertyValue*>(
+                                      rebuilt->GetInterface(CAudioPluginPropertyValue::kClassId))
+                                : nullptr;
     if (slotValue == nullptr)
         return;
     slotValue->SetIOMap(map);
-    delayLoad->Execute(copy.get());
-    SetSlotInCapture(*copy);
+    delayLoad->Execute(rebuilt.get());
+    SetSlotInCapture(*rebuilt);
+}
+
+std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> CLoadAudioPluginAction::RebuildSlotValue(
+    const DataModel::Objects::IDynamicPropertyValue& value) const
+{
+    Serialization::CMemDataObject record;
+    if (!value.Serialize(record))
+        return nullptr;
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> rebuilt(
+        static_cast<DataModel::Objects::IDynamicPropertyValue*>(Runtime::CreateObject(
+            value.GetTypeId(), DataModel::Objects::IDynamicPropertyValue::kInterfaceId)));
+    if (rebuilt == nullptr)
+        return nullptr;
+    PrepareNewSlotValue(*rebuilt);
+    if (!rebuilt->DeSerialize(record))
+        return nullptr;
+    return rebuilt;
+}
+
+void CLoadAudioPluginAction::ToggleAutoScale()
+{
+    if (slotProperty == nullptr)
+        return;
+    const DataModel::Objects::IDynamicPropertyValue& value = slotProperty->GetValue();
+    const auto* const scaling = static_cast<const IPluginEditorScaling*>(
+        value.GetInterface(IPluginEditorScaling::kInterfaceId));
+    if (scaling == nullptr)
+        return;
+    const bool isAutoScaled = scaling->GetAutoScaleEditor();
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> rebuilt =
+        RebuildSlotValue(value);
+    auto* const rebuiltScaling =
+        rebuilt != nullptr ? static_cast<IPluginEditorScaling*>(
+                                 rebuilt->GetInterface(IPluginEditorScaling::kInterfaceId))
+                           : nullptr;
+    if (rebuiltScaling == nullptr)
+        return;
+    rebuiltScaling->SetAutoScaleEditor(!isAutoScaled);
+    delayLoad->Execute(rebuilt.get());
+    SetSlotInCapture(*rebuilt);
 }
 
 } // namespace Mirren::Audio::PluginHost

@@ -17,6 +17,7 @@
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/GUI/DpiSupport.h"
 #include "Mirren/GUI/Dialogs/ColorDialog.h"
 #include "Mirren/GUI/Dialogs/ColorDialogCallback.h"
 #include "Mirren/GUI/Menu.h"
@@ -252,6 +253,15 @@ void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
         (void)menu.SetItemState(bypassItem, true);
     AddCommandItem(
         menu, "Track Undo", [this] { ToggleTrackUndo(); }, true, notifier.IsUndoTracking());
+    const auto* const scaling = static_cast<const IPluginEditorScaling*>(
+        value.GetInterface(IPluginEditorScaling::kInterfaceId));
+    if (loaded && scaling != nullptr && GUI::IsDpiAware())
+    {
+        menu.AddSeparator();
+        AddCommandItem(
+            menu, "Auto Scale Plugin Window", [this] { ToggleAutoScale(); }, true,
+            scaling->GetAutoScaleEditor());
+    }
 }
 
 void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu,

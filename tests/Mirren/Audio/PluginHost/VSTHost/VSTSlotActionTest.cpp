@@ -9,6 +9,9 @@
 #include "Mirren/Serialization/MemDataObject.h"
 #include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
 
+#include "Platform/Dpi.h"
+#include "Platform/Menu.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -101,6 +104,50 @@ TEST_F(VSTSlotActionTest, AModuleThatIsGoneShowsMissingAndItsPathInTheBox)
                   "Intel compatible.\n\nYou may also want to verify your VST plug-ins "
                   "directory in the preferences.");
     EXPECT_NE(skin.boxes[0].text.find("Gone"), std::string::npos);
+}
+
+// "Auto Scale Plugin Window" is offered only while the GUI thread is DPI-aware; choosing it puts a
+// value rebuilt from the slot's state, with its own plug-in and the flag set, into the slot.
+TEST_F(VSTSlotActionTest, AutoScaleIsOfferedWhenDPIAwareAndRebuildsTheValue)
+{
+    if (::access(kSlotReverbPath, R_OK) != 0)
+        GTEST_SKIP() << kSlotReverbPath << " is not installed (dragonfly-reverb-vst)";
+    auto action = MakeAction();
+    CVSTPluginPropertyValue value;
+    ASSERT_TRUE(value.LoadPluginFromPath(kSlotReverbPath, 0));
+    action->SetSlotValue(value);
+    ASSERT_TRUE(action->IsLoaded());
+    const auto menuHas = [&](const std::vector<std::string>& labels)
+    {
+        bool found = false;
+        Platform::Headless::SetMenuChooser(
+            [&](const Platform::CMenuRequest& request)
+            {
+                const Platform::MenuChoice choice =
+                    Platform::Headless::FindMenuChoice(request.items, labels);
+                found = !choice.empty();
+                return choice;
+            });
+        action->Execute();
+        Platform::Headless::SetMenuChooser({});
+        return found;
+    };
+    EXPECT_FALSE(menuHas({"Auto Scale Plugin Window"})) << "DPI-unaware: absent";
+
+    const Platform::DpiAwarenessContext previous =
+        Platform::SetThreadDpiAwarenessContext(Platform::DpiContext::PerMonitorAware);
+    EXPECT_TRUE(menuHas({"Auto Scale Plugin Window"}));
+    Platform::SetThreadDpiAwarenessContext(previous);
+    const auto* const scaling = static_cast<const PluginHost::IPluginEditorScaling*>(
+        skin.slot->GetValue().GetInterface(PluginHost::IPluginEditorScaling::kInterfaceId));
+    ASSERT_NE(scaling, nullptr);
+    EXPECT_TRUE(scaling->GetAutoScaleEditor());
+    EXPECT_TRUE(action->IsLoaded());
+    const auto* const held = static_cast<const CVSTPluginPropertyValue*>(
+        skin.slot->GetValue().GetInterface(CVSTPluginPropertyValue::kClassId));
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held->GetPluginReference(), value.GetPluginReference())
+        << "the rebuilt value holds a plug-in of its own";
 }
 
 // A slot whose module was copied away and is gone: relocation asks for the module until the
