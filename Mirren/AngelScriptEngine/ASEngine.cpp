@@ -347,6 +347,7 @@ bool CASEngine::RegisterModule(const char* name)
     };
     static const CModule kModules[] = {
         {"OpenGL", RegisterOpenGLModule},
+        {"Mn::GUI", RegisterGUIModule},
     };
     if (engine == nullptr || name == nullptr)
         return false;

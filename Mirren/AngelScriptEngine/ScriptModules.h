@@ -24,6 +24,10 @@ bool RegisterScriptThread(AngelScript::asIScriptEngine* engine, bool isGeneric);
 // material array functions. Registration results are not checked.
 void RegisterOpenGLModule(AngelScript::asIScriptEngine* engine, bool isGeneric);
 
+// The GUI input module ("Mn::GUI"): keyboard modifiers in Mn::Keyboard, mouse buttons, position
+// and cursors in Mn::Mouse.
+void RegisterGUIModule(AngelScript::asIScriptEngine* engine, bool isGeneric);
+
 // Ends the script threads of engine before it goes: their contexts are aborted, their waits
 // woken, and the threads joined. Thread objects stay until the engine releases them.
 void StopScriptThreads(AngelScript::asIScriptEngine* engine);
