@@ -2,6 +2,7 @@
 // input: the items of the count lists, the channel rows shown for each count, the channel lists
 // and what a pick writes into the map, how each way of ending the run answers, and the pixels.
 #include "Mirren/Audio/PluginHost/AudioPluginIOWindow.h"
+#include "tests/Mirren/Audio/PluginHost/IOWindowTestSupport.h"
 
 #include "tests/Mirren/GUI/Dialogs/DialogsTestSupport.h"
 #include "tests/Mirren/GUI/GuiTestSupport.h"
@@ -36,6 +37,8 @@ namespace
 {
 
 using Corvex::Testing::CModalStep;
+using IOWindowTesting::IOWindowChildren;
+using IOWindowTesting::IOWindowList;
 using Platform::WindowHandle;
 
 // Offers up to largestInputs and largestOutputs channels and uses the current counts.
@@ -63,30 +66,6 @@ private:
     DSP::CProcessInfo largest;
     DSP::CIOConfiguration current;
 };
-
-// The window's children of a class (and, for buttons, a text), in the order they were made.
-std::vector<WindowHandle> IOWindowChildren(WindowHandle window, const char* className,
-                                           const char* text = nullptr)
-{
-    std::vector<WindowHandle> children;
-    for (WindowHandle child = Platform::GetWindow(window, Platform::Gw::Child);
-         child != Platform::kNoWindow; child = Platform::GetWindow(child, Platform::Gw::HwndNext))
-    {
-        if (Platform::GetClassName(child) == className &&
-            (text == nullptr || Platform::GetWindowText(child) == text))
-            children.push_back(child);
-    }
-    // The window system lists the newest child first.
-    return {children.rbegin(), children.rend()};
-}
-
-// The lists: the inputs count, the outputs count, then the input channels and the output
-// channels.
-WindowHandle IOWindowList(WindowHandle window, size_t index)
-{
-    const std::vector<WindowHandle> lists = IOWindowChildren(window, Platform::kComboBoxClass);
-    return index < lists.size() ? lists[index] : Platform::kNoWindow;
-}
 
 std::vector<std::string> IOWindowListItems(WindowHandle list)
 {

@@ -5,8 +5,12 @@
 #include "Mirren/DataModel/DynamicPropertyValueLoader.h"
 #include "Mirren/DataModel/EmptyDynamicPropertyValue.h"
 #include "Mirren/Runtime/NamedObjectsFactory.h"
+#include "tests/Mirren/Audio/PluginHost/IOWindowTestSupport.h"
 #include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
+
+#include "Platform/Headless/Controls.h"
+#include "Platform/Headless/Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +345,58 @@ TEST_F(LoadAudioPluginActionLoadingTest, OptionsReplaceTheValueByACopyInsideACap
     EXPECT_EQ(captures, 3);
     skin.slot->GetBeginCaptureEvent().RemoveListener(countCapture);
     EXPECT_TRUE(action->IsLoaded()) << "the copies keep the plug-in";
+}
+
+// The audio I/O window, titled after the slot, closed with Ok: an unchanged map leaves the value,
+// a changed one puts a value holding it into the slot; Cancel changes nothing.
+TEST_F(LoadAudioPluginActionLoadingTest, AudioIOReplacesTheValueOnlyForAnEditedMapAndOk)
+{
+    skin.SetSlot(*MakeSlotValue(loadedPlugin, "Reverb"));
+    const bool wasMuting = Slot()->GetIOMap().IsMuteUnusedChannels();
+    int changes = 0;
+    System::Testing::CFunctionCommand count([&] { ++changes; });
+    skin.slot->GetValueChangedEvent().AddListener(count);
+    std::string title;
+    const auto clickInWindow = [&](bool toggleMute, const char* end)
+    {
+        Platform::Headless::WhenIdle(
+            [&, toggleMute, end]
+            {
+                // The top-level window whose title ends with " Audio I/O".
+                Platform::WindowHandle window = Platform::GetWindow(
+                    skin.harness.GetWindow().GetNativeHandle(), Platform::Gw::HwndFirst);
+                for (; window != Platform::kNoWindow;
+                     window = Platform::GetWindow(window, Platform::Gw::HwndNext))
+                {
+                    title = Platform::GetWindowText(window);
+                    if (title.size() > 10 && title.rfind(" Audio I/O") == title.size() - 10)
+                        break;
+                }
+                ASSERT_NE(window, Platform::kNoWindow);
+                if (toggleMute)
+                {
+                    const auto boxes = IOWindowTesting::IOWindowChildren(
+                        window, Platform::kButtonClass, "Mute unused channels");
+                    ASSERT_EQ(boxes.size(), 1U);
+                    Platform::Headless::Click(boxes.front());
+                }
+                const auto buttons =
+                    IOWindowTesting::IOWindowChildren(window, Platform::kButtonClass, end);
+                ASSERT_EQ(buttons.size(), 1U) << end;
+                Platform::Headless::Click(buttons.front());
+            });
+        action->EditIOMap();
+    };
+    clickInWindow(false, "Ok");
+    EXPECT_EQ(title, "My Slot Audio I/O");
+    EXPECT_EQ(changes, 0) << "Ok without a change leaves the value";
+    clickInWindow(true, "Cancel");
+    EXPECT_EQ(changes, 0) << "Cancel leaves the value although the copy changed";
+    clickInWindow(true, "Ok");
+    skin.slot->GetValueChangedEvent().RemoveListener(count);
+    EXPECT_EQ(changes, 1);
+    ASSERT_NE(Slot(), nullptr);
+    EXPECT_EQ(Slot()->GetIOMap().IsMuteUnusedChannels(), !wasMuting);
 }
 
 TEST_F(LoadAudioPluginActionLoadingTest, TheAudioSetUpComesFromTheSkinsParameters)
