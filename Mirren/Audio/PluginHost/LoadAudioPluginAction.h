@@ -203,6 +203,9 @@ private:
     // Hands value, a new value for the slot, to the delay-load handler, resets the slot as a new
     // plug-in does, and sets it inside a capture.
     void LoadNewValue(const DataModel::Objects::IDynamicPropertyValue& value);
+    // A copy of the slot value with that oversampling, handed to the delay-load handler and set
+    // inside a capture.
+    void ReplaceOversampling(double ratio, int32_t quality);
     // Sets the slot property to value inside a capture.
     void SetSlotInCapture(const DataModel::Objects::IDynamicPropertyValue& value);
     // The custom name "" and the colours at their defaults, each inside a capture.

@@ -229,19 +229,18 @@ void CLoadAudioPluginAction::RemovePlugin()
 void CLoadAudioPluginAction::SetOversamplingRatio(double ratio)
 {
     const CAudioPluginPropertyValue* const value = GetSlotValue();
-    if (value == nullptr)
-        return;
-    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(value->Clone());
-    auto* const slotValue = static_cast<CAudioPluginPropertyValue*>(
-        copy->GetInterface(CAudioPluginPropertyValue::kClassId));
-    if (slotValue == nullptr)
-        return;
-    slotValue->SetOversampling(ratio, slotValue->GetOversamplingQuality());
-    delayLoad->Execute(copy.get());
-    SetSlotInCapture(*copy);
+    if (value != nullptr)
+        ReplaceOversampling(ratio, value->GetOversamplingQuality());
 }
 
 void CLoadAudioPluginAction::SetOversamplingQuality(int32_t quality)
+{
+    const CAudioPluginPropertyValue* const value = GetSlotValue();
+    if (value != nullptr)
+        ReplaceOversampling(value->GetOversamplingRatio(), quality);
+}
+
+void CLoadAudioPluginAction::ReplaceOversampling(double ratio, int32_t quality)
 {
     const CAudioPluginPropertyValue* const value = GetSlotValue();
     if (value == nullptr)
@@ -251,7 +250,7 @@ void CLoadAudioPluginAction::SetOversamplingQuality(int32_t quality)
         copy->GetInterface(CAudioPluginPropertyValue::kClassId));
     if (slotValue == nullptr)
         return;
-    slotValue->SetOversampling(slotValue->GetOversamplingRatio(), quality);
+    slotValue->SetOversampling(ratio, quality);
     delayLoad->Execute(copy.get());
     SetSlotInCapture(*copy);
 }

@@ -23,6 +23,7 @@
 #include "Mirren/DataModel/MTSharedMetadata.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/System/ThreadInvoker.h"
+#include "tests/Mirren/Audio/PluginHost/SlotTestDoubles.h"
 #include "tests/Support/LightWidgetHarness.h"
 
 #include "Platform/Headless/Dialogs.h"
@@ -38,58 +39,6 @@
 
 namespace Mirren::Audio::PluginHost::SlotTesting
 {
-
-// The GUI thread's invoker: the thread that made it is its thread; posts from anywhere queue
-// until the test runs them there.
-class CSlotGUIInvoker final : public System::IThreadInvoker
-{
-public:
-    bool InvokeAndWait(Core::ICommand* command, bool takeOwnership) override
-    {
-        command->Execute();
-        if (takeOwnership)
-            delete command;
-        return true;
-    }
-    bool Post(Core::ICommand* command, bool takeOwnership) override
-    {
-        const std::lock_guard<std::mutex> guard(mutex);
-        queue.emplace_back(command, takeOwnership);
-        return true;
-    }
-    [[nodiscard]] bool IsInvokerThread() const override
-    {
-        return std::this_thread::get_id() == guiThread;
-    }
-    // Runs what is queued, work queued meanwhile included.
-    void RunAll()
-    {
-        for (;;)
-        {
-            std::pair<Core::ICommand*, bool> next;
-            {
-                const std::lock_guard<std::mutex> guard(mutex);
-                if (queue.empty())
-                    return;
-                next = queue.front();
-                queue.pop_front();
-            }
-            next.first->Execute();
-            if (next.second)
-                delete next.first;
-        }
-    }
-    [[nodiscard]] size_t GetQueuedCount()
-    {
-        const std::lock_guard<std::mutex> guard(mutex);
-        return queue.size();
-    }
-
-private:
-    const std::thread::id guiThread = std::this_thread::get_id();
-    std::mutex mutex;
-    std::deque<std::pair<Core::ICommand*, bool>> queue;
-};
 
 // Counts its depth; records no thread.
 class CSlotGUILock final : public Core::ILock
@@ -120,24 +69,6 @@ public:
 private:
     const CSlotGUILock& lock;
     const std::thread::id guiThread = std::this_thread::get_id();
-};
-
-class CSlotTestEditor final : public Plugin::IPluginEditor
-{
-public:
-    [[nodiscard]] Core::C2DSize GetSize() const override { return {300, 200}; }
-    [[nodiscard]] Core::IEventProvider& GetSizeEvents() override { return sizeEvents; }
-    bool Open(Platform::WindowHandle) override
-    {
-        ++opens;
-        return true;
-    }
-    void Close() override { ++closes; }
-    bool SetScale(double) override { return false; }
-    void Idle() override {}
-    Core::CEventProvider sizeEvents;
-    int opens = 0;
-    int closes = 0;
 };
 
 // Parameters "P0", "P1", ... from 0 to 1; those listed as volatile have "persistent" 0.

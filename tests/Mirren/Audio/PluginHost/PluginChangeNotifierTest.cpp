@@ -1,4 +1,5 @@
 #include "Mirren/Audio/PluginHost/PluginChangeNotifier.h"
+#include "tests/Mirren/Audio/PluginHost/SlotTestDoubles.h"
 
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/Lock.h"
@@ -19,67 +20,7 @@ namespace Mirren::Audio::PluginHost
 namespace
 {
 
-// The GUI thread's invoker: the test's own thread; posts from other threads queue until RunAll.
-class CChangeNotifierGUIInvoker final : public System::IThreadInvoker
-{
-public:
-    ~CChangeNotifierGUIInvoker() override { DiscardAll(); }
-
-    bool InvokeAndWait(Core::ICommand* /*command*/, bool /*takeOwnership*/) override
-    {
-        return false;
-    }
-
-    bool Post(Core::ICommand* command, bool takeOwnership) override
-    {
-        const std::lock_guard lock(mutex);
-        queue.emplace_back(command, takeOwnership);
-        return true;
-    }
-
-    [[nodiscard]] bool IsInvokerThread() const override
-    {
-        return std::this_thread::get_id() == guiThread;
-    }
-
-    void RunAll()
-    {
-        for (;;)
-        {
-            std::pair<Core::ICommand*, bool> next{};
-            {
-                const std::lock_guard lock(mutex);
-                if (queue.empty())
-                    return;
-                next = queue.front();
-                queue.pop_front();
-            }
-            next.first->Execute();
-            if (next.second)
-                delete next.first;
-        }
-    }
-
-    void DiscardAll()
-    {
-        const std::lock_guard lock(mutex);
-        for (const auto& [command, isOwned] : queue)
-            if (isOwned)
-                delete command;
-        queue.clear();
-    }
-
-    [[nodiscard]] std::size_t GetQueuedCount()
-    {
-        const std::lock_guard lock(mutex);
-        return queue.size();
-    }
-
-private:
-    const std::thread::id guiThread = std::this_thread::get_id();
-    std::mutex mutex;
-    std::deque<std::pair<Core::ICommand*, bool>> queue;
-};
+using CChangeNotifierGUIInvoker = SlotTesting::CSlotGUIInvoker;
 
 class CChangeNotifierLockDepth final : public Core::ILock
 {
@@ -123,12 +64,14 @@ private:
 // One gesture of the hosted plug-in, raised on a thread of its own.
 void RaiseGestureOnAnotherThread(CPluginChangeNotifier& notifier, int valueChanges)
 {
-    std::thread plugin([&] {
-        notifier.OnGestureBegun();
-        for (int i = 0; i < valueChanges; ++i)
-            notifier.OnPersistentValueChanged();
-        notifier.OnGestureEnded();
-    });
+    std::thread plugin(
+        [&]
+        {
+            notifier.OnGestureBegun();
+            for (int i = 0; i < valueChanges; ++i)
+                notifier.OnPersistentValueChanged();
+            notifier.OnGestureEnded();
+        });
     plugin.join();
 }
 
@@ -142,11 +85,13 @@ protected:
         std::make_unique<CPluginChangeNotifier>(&lock, &change);
 };
 
-TEST_F(PluginChangeNotifierTest, WithUndoTrackingEveryGestureThatChangedSomethingCommitsUnderTheLock)
+TEST_F(PluginChangeNotifierTest,
+       WithUndoTrackingEveryGestureThatChangedSomethingCommitsUnderTheLock)
 {
     notifier->Connect(&invoker);
     // Changes per gesture, and whether the gesture is committed.
-    const std::vector<std::pair<int, bool>> gestures = {{3, true}, {0, false}, {1, true}, {2, true}};
+    const std::vector<std::pair<int, bool>> gestures = {
+        {3, true}, {0, false}, {1, true}, {2, true}};
     for (const auto& [valueChanges, isCommitted] : gestures)
     {
         SCOPED_TRACE(valueChanges);

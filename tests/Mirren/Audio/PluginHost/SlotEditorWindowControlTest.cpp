@@ -1,6 +1,7 @@
 #include "Mirren/Audio/PluginHost/PluginEditor.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 #include "Mirren/Audio/PluginHost/SlotEditorWindowControl.h"
+#include "tests/Mirren/Audio/PluginHost/SlotTestDoubles.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Lock.h"
@@ -23,23 +24,7 @@ namespace
 
 using DataModel::Objects::CCaptureParam;
 
-class CSlotControlTestEditor final : public Plugin::IPluginEditor
-{
-public:
-    [[nodiscard]] Core::C2DSize GetSize() const override { return {200, 100}; }
-    [[nodiscard]] Core::IEventProvider& GetSizeEvents() override { return events; }
-    bool Open(Platform::WindowHandle) override
-    {
-        ++opens;
-        return true;
-    }
-    void Close() override { ++closes; }
-    bool SetScale(double) override { return false; }
-    void Idle() override {}
-    Core::CEventProvider events;
-    int opens = 0;
-    int closes = 0;
-};
+using CSlotControlTestEditor = SlotTesting::CSlotTestEditor;
 
 class CSlotControlTestLock final : public Core::ILock
 {
@@ -95,7 +80,7 @@ protected:
 
     GUI::CFrameWindow host;
     GUI::CFrameWindow widget;
-    CSlotControlTestEditor editor;
+    CSlotControlTestEditor editor{{200, 100}};
     DataModel::CObjectInfo info{"Room Reverb"};
     CCaptureParam showEditor;
     CCaptureParam x;
