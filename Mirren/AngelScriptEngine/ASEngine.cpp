@@ -348,6 +348,7 @@ bool CASEngine::RegisterModule(const char* name)
     static const CModule kModules[] = {
         {"OpenGL", RegisterOpenGLModule},
         {"Mn::GUI", RegisterGUIModule},
+        {"Mn::Graphics", RegisterGraphicsModule},
     };
     if (engine == nullptr || name == nullptr)
         return false;

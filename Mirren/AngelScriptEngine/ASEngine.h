@@ -55,7 +55,7 @@ public:
     void Clear();
 
     // Registers the named module on demand, once per engine: true once it is registered, false
-    // for an unknown name, null, or an engine not initialised. Names: "OpenGL", "Mn::GUI".
+    // for an unknown name, null, or an engine not initialised. Names: "OpenGL", "Mn::GUI", "Mn::Graphics".
     bool RegisterModule(const char* name);
 
     virtual void GarbageCollectStep();

@@ -28,6 +28,10 @@ void RegisterOpenGLModule(AngelScript::asIScriptEngine* engine, bool isGeneric);
 // and cursors in Mn::Mouse.
 void RegisterGUIModule(AngelScript::asIScriptEngine* engine, bool isGeneric);
 
+// The graphics module ("Mn::Graphics"): drawing contexts over the canvas's current draw surface
+// or a bitmap, bitmaps, patterns and fonts.
+void RegisterGraphicsModule(AngelScript::asIScriptEngine* engine, bool isGeneric);
+
 // Ends the script threads of engine before it goes: their contexts are aborted, their waits
 // woken, and the threads joined. Thread objects stay until the engine releases them.
 void StopScriptThreads(AngelScript::asIScriptEngine* engine);

@@ -8,6 +8,7 @@ namespace
 {
 
 IDrawSurface* currentDrawSurface = nullptr;
+std::uint64_t currentDrawSurfaceSerial = 0;
 
 } // namespace
 
@@ -20,7 +21,13 @@ IDrawSurface* SetCurrentDrawSurface(IDrawSurface* surface) noexcept
 {
     IDrawSurface* const previous = currentDrawSurface;
     currentDrawSurface = surface;
+    ++currentDrawSurfaceSerial;
     return previous;
+}
+
+std::uint64_t GetCurrentDrawSurfaceSerial() noexcept
+{
+    return currentDrawSurfaceSerial;
 }
 
 } // namespace Mirren::Graphics
