@@ -7,8 +7,11 @@
 #include "Platform/InputState.h"
 #include "Platform/Mouse.h"
 #include "Platform/Frame.h"
+#include "Platform/GdiFlags.h"
+#include "Platform/GdiTypes.h"
 #include "Platform/Messages.h"
 #include "Platform/MessageQueue.h"
+#include "Platform/Paint.h"
 #include "Platform/PaintState.h"
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
@@ -244,6 +247,9 @@ bool IsChild(WindowHandle parent, WindowHandle window)
 WindowHandle SetParent(WindowHandle window, WindowHandle newParent)
 {
     WindowHandle oldParent = kNoWindow;
+    WindowHandle newTarget = kNoWindow;
+    CRect oldRect;
+    bool wasInOldParent = false;
     {
         CDesktop& desktop = CDesktop::Get();
         const std::lock_guard lock(desktop.mutex);
@@ -254,6 +260,9 @@ WindowHandle SetParent(WindowHandle window, WindowHandle newParent)
             IsSelfOrDescendant(desktop, window, target))
             return kNoWindow;
         oldParent = record->parent;
+        newTarget = target;
+        oldRect = record->rect;
+        wasInOldParent = !desktop.IsRoot(oldParent) && (record->style & Style::Visible) != 0;
         if (CWindowRecord* const old = desktop.Find(oldParent))
             std::erase(old->children, window);
         record->parent = target;
@@ -265,6 +274,16 @@ WindowHandle SetParent(WindowHandle window, WindowHandle newParent)
     // The window learns of its new place as of any change of z-order.
     SetWindowPos(window, kPlaceTop, 0, 0, 0, 0,
         Swp::NoMove | Swp::NoSize | Swp::NoZOrder | Swp::NoActivate);
+    // Its pixels are in the old top-level window's store: it is drawn again in the new one, and
+    // what it covered in the old parent is uncovered.
+    if (oldParent != newTarget)
+    {
+        static_cast<void>(RedrawWindow(window, nullptr, kNoGdiObject,
+            Rdw::Invalidate | Rdw::Erase | Rdw::AllChildren | Rdw::Frame));
+        if (wasInOldParent)
+            static_cast<void>(RedrawWindow(oldParent, &oldRect, kNoGdiObject,
+                Rdw::Invalidate | Rdw::Erase | Rdw::AllChildren));
+    }
     return oldParent;
 }
 
