@@ -192,7 +192,7 @@ AppEngine::IAppScriptEngine* CASAppScriptEngineFactory::CreateScriptEngine(bool 
     auto engine = std::make_unique<CASAppScriptEngine>();
     if (!engine->Initialize({isJitEnabled, isGarbageCollected}))
         return nullptr;
-    // No module answers this name yet; canvases and 3D objects ask for theirs themselves.
+    // Every engine offers the GUI input module; canvases and 3D objects ask for theirs themselves.
     static_cast<void>(engine->RequireModule(ASAppScriptEngineParts::kGuiModule));
     return engine.release();
 }
