@@ -455,25 +455,6 @@ bool CAudioPluginSkinGUI::LoadPresetFile(const char* path, const char* context)
     return isLoaded;
 }
 
-void CAudioPluginSkinGUI::RefreshPresetState()
-{
-    IPresetsManager* const presets = connections.presetsManager;
-    if (presets == nullptr)
-        return;
-    const Core::CCharString name = presets->GetCurrentPresetName();
-    const Core::CCharString path = presets->GetCurrentPresetFilePath();
-    if (name.Differs(presetName))
-    {
-        presetName = name;
-        presetNameEvent.Notify();
-    }
-    if (path.Differs(absolutePresetPath))
-    {
-        absolutePresetPath = path;
-        presetPathEvent.Notify();
-    }
-}
-
 void CAudioPluginSkinGUI::SetModified(bool modified)
 {
     if (isModified == modified)

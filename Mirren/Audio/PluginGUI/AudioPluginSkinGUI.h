@@ -27,6 +27,11 @@ namespace Mirren::System
 class CTimerCommandAdapter;
 }
 
+namespace Mirren::AppEngine
+{
+class CGUISkinAboutDialog;
+}
+
 namespace Mirren::Audio::Plugin
 {
 
@@ -35,6 +40,7 @@ namespace Mirren::Audio::Plugin
 // thread: they take the controller's lock, and while the editor window exists the last three
 // post their work to the GUI thread. Owned by whoever created it (through ICustomPluginGUI).
 class CPluginSettingsDialog;
+class IPreset;
 
 class CAudioPluginSkinGUI : public virtual ICustomPluginGUI,
                             public virtual IPresetFileLoader,
@@ -140,6 +146,44 @@ public:
     {
         return absolutePresetPath;
     }
+    [[nodiscard]] const Core::CCharString& GetRelativePresetPath() const noexcept
+    {
+        return relativePresetPath;
+    }
+
+    // Preset commands (AudioPluginSkinGUIPresets.cpp), each doing nothing without presets
+    // manager; failures are shown in a message box over the editor.
+    void LoadPresetFromDialog();
+    // "Save": overwrites the user preset file; nothing for a factory preset or one without file.
+    void SaveCurrentPreset();
+    void SavePresetAs();
+    void RevertCurrentPreset();
+    // Copies the plug-in's preset state to the system clipboard, or reads it back from there.
+    void CopyPreset();
+    void PastePreset();
+    void SaveAsUserDefault();
+    void ClearUserDefault();
+    void SelectNextPreset();
+    void SelectPreviousPreset();
+    // A preset of the factory or user lists; nothing for null.
+    void LoadPresetItem(IPreset* preset);
+    // The current preset's file as a skin sets it: the preset becomes modified.
+    void SetCurrentPresetAbsolutePath(const char* path);
+    // The same with a path resolved in the factory, then the user presets folder.
+    void SetCurrentPresetPath(const char* path);
+    // The clipboard type of this plug-in's presets: "Preset_" and the plug-in's identification.
+    [[nodiscard]] Core::CCharString GetPresetClipboardType() const;
+    // Whether the system clipboard holds a preset this plug-in can paste.
+    [[nodiscard]] bool IsPastePresetEnabled() const;
+    [[nodiscard]] bool IsSavePresetEnabled() const noexcept { return isSaveEnabled; }
+    [[nodiscard]] bool IsRevertPresetEnabled() const noexcept { return isRevertEnabled; }
+    [[nodiscard]] Core::IEventProvider& GetRevertEnabledEvent() noexcept { return revertEnabledEvent; }
+    [[nodiscard]] Core::IEventProvider& GetPresetNameEvent() noexcept { return presetNameEvent; }
+    [[nodiscard]] Core::IEventProvider& GetPresetPathEvent() noexcept { return presetPathEvent; }
+
+    // The About skin of the data folder in a modal window, else a text box about the plug-in
+    // and its skin (AudioPluginSkinGUIAbout.cpp).
+    void ShowAbout();
 
 protected:
     // Reads the GUI settings record; loads the skin when the record changed the skin choice
@@ -151,6 +195,8 @@ protected:
     // Reads the current preset's name and paths from the presets manager; run on the timer tick
     // after the presets changed.
     virtual void RefreshPresetState();
+    // Runs the About skin's window modally over the editor; false when it could not be shown.
+    virtual bool RunAboutDialog(AppEngine::CGUISkinAboutDialog& dialog);
 
 private:
     class CPostedState;
@@ -206,6 +252,14 @@ private:
     }
     void ApplyPostedState(CPostedState& state);
     void RunPresetsRefresh() { RefreshPresetState(); }
+    // The preset commands' steps (AudioPluginSkinGUIPresets.cpp).
+    void ClearModified();
+    template<typename Load>
+    bool RunPresetLoad(Load&& load);
+    void ShowPresetError(const char* message, const char* caption);
+    [[nodiscard]] bool SavePresetTo(const char* path);
+    // False when there is no About skin or its window could not be shown.
+    bool ShowSkinAbout();
 
     // Members in the order of construction.
     Core::TCommand<CAudioPluginSkinGUI> changeNotification{
@@ -261,6 +315,10 @@ private:
     bool isReadingPostedState = false;
     bool isHostedEditor = false;
     bool isLoadingPreset = false;
+    // The enabled states of "Save" and "Revert" as the last refresh left them.
+    bool isSaveEnabled = false;
+    bool isRevertEnabled = false;
+    Core::CEventProvider revertEnabledEvent;
 };
 
 } // namespace Mirren::Audio::Plugin

@@ -1,0 +1,331 @@
+// The editor's preset commands: load, save, save as, revert, copy and paste, the user default,
+// preset steps and list items, the paths a skin sets, and the refresh that mirrors the current
+// preset into the editor.
+#include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
+#include "Mirren/Audio/Plugin/PresetsManager.h"
+#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
+#include "Mirren/Core/Capture.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/GUI/Dialogs/FileOpenDialog.h"
+#include "Mirren/GUI/Dialogs/FileSaveDialog.h"
+#include "Mirren/GUI/NativeWindowFunctions.h"
+#include "Mirren/Serialization/ObjectClipboard.h"
+#include "Mirren/Serialization/Serialize.h"
+#include "Mirren/System/Clipboard.h"
+#include "Mirren/System/FileSystem.h"
+#include "Mirren/System/FolderList.h"
+#include "Mirren/System/Path.h"
+
+#include <memory>
+
+namespace Mirren::Audio::Plugin
+{
+
+namespace
+{
+
+constexpr char kPresetFilesFilterName[] = "Presets Files (*.preset)";
+constexpr char kPresetFilesPattern[] = "*.preset";
+constexpr char kPresetExtension[] = "preset";
+constexpr char kLoadPresetTitle[] = "Load Preset";
+constexpr char kSavePresetAsTitle[] = "Save Preset As";
+constexpr char kDefaultPresetFileName[] = "Preset File";
+constexpr char kLoadPresetErrorCaption[] = "Load Preset Error";
+constexpr char kSavePresetErrorCaption[] = "Save Preset Error";
+constexpr char kPastePresetErrorCaption[] = "Paste Preset Error";
+constexpr char kCopyPresetErrorCaption[] = "Copy Preset Error";
+constexpr char kInvalidPresetFile[] = "Could not load preset file. Invalid preset file.";
+constexpr char kCouldNotLoadPreset[] = "Could not load preset file.";
+constexpr char kCouldNotSavePreset[] = "Could not save preset file.";
+constexpr char kCouldNotPastePreset[] = "Could not paste preset from clipboard.";
+constexpr char kCouldNotCopyPreset[] = "Failed to copy preset to clipboard.";
+constexpr char kPresetTypePrefix[] = "Preset_";
+
+// The factory presets folder, then the user presets folder.
+System::CFolderList PresetFolders(const IAudioPluginDataPath& paths)
+{
+    return {Core::CCharString(paths.GetPresetsFolderPath()),
+            Core::CCharString(paths.GetUserPresetsFolderPath())};
+}
+
+// Runs a file dialog of presets over owner; the chosen path, or false when cancelled.
+bool RunPresetDialog(GUI::Dialogs::CFileDialog& dialog, const char* title,
+                     const Core::CCharString& initialPath, GUI::IObject* owner,
+                     Core::CCharString& chosen)
+{
+    dialog.SetTitle(title);
+    if (!initialPath.IsEmpty())
+        dialog.SetFileName(initialPath.c_str());
+    dialog.AddFilter(kPresetFilesFilterName, kPresetFilesPattern);
+    char* result = nullptr;
+    const bool isChosen = dialog.Run(owner, &result);
+    const std::unique_ptr<char[]> owned(result);
+    if (!isChosen || !owned)
+        return false;
+    chosen = owned.get();
+    return true;
+}
+
+} // namespace
+
+void CAudioPluginSkinGUI::ClearModified()
+{
+    if (isModified)
+        SetModified(false);
+}
+
+template<typename Load>
+bool CAudioPluginSkinGUI::RunPresetLoad(Load&& load)
+{
+    isLoadingPreset = true;
+    Core::ICapture& capture = skinWidget.GetSkinData();
+    capture.BeginCapture();
+    const bool isLoaded = load();
+    changeNotification.Execute();
+    savedChangeCount = skinWidget.GetChangeCount();
+    capture.EndCapture();
+    isLoadingPreset = false;
+    return isLoaded;
+}
+
+void CAudioPluginSkinGUI::ShowPresetError(const char* message, const char* caption)
+{
+    const Platform::WindowHandle window = skinWidget.GetNativeHandle();
+    static_cast<void>(GUI::ShowErrorBox(window != Platform::kNoWindow ? window : parentWindow,
+                                        message, caption));
+}
+
+bool CAudioPluginSkinGUI::SavePresetTo(const char* path)
+{
+    // The preset stays modified when its file could not be written.
+    if (!connections.presetsManager->SavePreset(path, nullptr))
+    {
+        ShowPresetError(kCouldNotSavePreset, kSavePresetErrorCaption);
+        return false;
+    }
+    ClearModified();
+    return true;
+}
+
+void CAudioPluginSkinGUI::LoadPresetFromDialog()
+{
+    if (connections.presetsManager == nullptr)
+        return;
+    GUI::Dialogs::CFileOpenDialog dialog;
+    Core::CCharString initialPath;
+    if (const IAudioPluginDataPath* paths = connections.dataPaths)
+    {
+        initialPath = userPresetPath;
+        if (initialPath.IsEmpty())
+        {
+            initialPath = paths->GetUserPresetsFolderPath();
+            System::AppendPathComponent(initialPath, kDefaultPresetFileName);
+        }
+    }
+    Core::CCharString chosen;
+    if (!RunPresetDialog(dialog, kLoadPresetTitle, initialPath, &skinWidget, chosen))
+        return;
+    if (!LoadPresetFile(chosen.c_str(), nullptr))
+        ShowPresetError(kInvalidPresetFile, kLoadPresetErrorCaption);
+}
+
+void CAudioPluginSkinGUI::SaveCurrentPreset()
+{
+    // Factory presets and presets without file are never overwritten.
+    if (connections.presetsManager == nullptr || userPresetPath.IsEmpty())
+        return;
+    const Core::CCharString path = userPresetPath;
+    static_cast<void>(SavePresetTo(path.c_str()));
+}
+
+void CAudioPluginSkinGUI::SavePresetAs()
+{
+    if (connections.presetsManager == nullptr)
+        return;
+    GUI::Dialogs::CFileSaveDialog dialog;
+    dialog.SetDefaultExtension(kPresetExtension);
+    Core::CCharString initialPath;
+    if (const IAudioPluginDataPath* paths = connections.dataPaths)
+    {
+        initialPath = userPresetPath;
+        if (initialPath.IsEmpty())
+        {
+            initialPath = paths->GetUserPresetsFolderPath();
+            System::AppendPathComponent(initialPath, presetName.c_str());
+        }
+    }
+    Core::CCharString chosen;
+    if (!RunPresetDialog(dialog, kSavePresetAsTitle, initialPath, &skinWidget, chosen))
+        return;
+    static_cast<void>(SavePresetTo(chosen.c_str()));
+    RequestHistoryStep();
+}
+
+void CAudioPluginSkinGUI::RevertCurrentPreset()
+{
+    IPresetsManager* const presets = connections.presetsManager;
+    if (presets == nullptr || absolutePresetPath.IsEmpty())
+        return;
+    ClearModified();
+    const Core::CCharString path = absolutePresetPath;
+    if (!RunPresetLoad([&] { return presets->LoadPresetFile(path.c_str(), nullptr); }))
+        ShowPresetError(kCouldNotLoadPreset, kLoadPresetErrorCaption);
+}
+
+Core::CCharString CAudioPluginSkinGUI::GetPresetClipboardType() const
+{
+    Core::CCharString type(kPresetTypePrefix);
+    if (const IAudioPluginDataPath* paths = connections.dataPaths)
+        type.Append(paths->GetUniqueName());
+    else if (const DSP::IConstFilterProductInfo* info = connections.productInfo)
+    {
+        type.Append(info->GetVendor());
+        type.Append("_");
+        type.Append(info->GetProductName());
+        type.Append("_");
+    }
+    return type;
+}
+
+bool CAudioPluginSkinGUI::IsPastePresetEnabled() const
+{
+    if (connections.presetStateObject == nullptr)
+        return false;
+    Serialization::CObjectClipboard clipboard(System::GetSystemClipboard());
+    return clipboard.HasObject(GetPresetClipboardType().c_str(), nullptr);
+}
+
+void CAudioPluginSkinGUI::CopyPreset()
+{
+    const Serialization::ISerializable* const state = connections.presetStateObject;
+    if (state == nullptr)
+        return;
+    Serialization::CObjectClipboard clipboard(System::GetSystemClipboard());
+    if (!clipboard.Clear() ||
+        !clipboard.CopyObject(*state, GetPresetClipboardType().c_str(), nullptr))
+        ShowPresetError(kCouldNotCopyPreset, kCopyPresetErrorCaption);
+}
+
+void CAudioPluginSkinGUI::PastePreset()
+{
+    Serialization::ISerializable* const state = connections.presetStateObject;
+    if (state == nullptr)
+        return;
+    Serialization::CObjectClipboard clipboard(System::GetSystemClipboard());
+    if (!clipboard.PasteObject(*state, GetPresetClipboardType().c_str(), nullptr))
+        ShowPresetError(kCouldNotPastePreset, kPastePresetErrorCaption);
+    RequestHistoryStep();
+}
+
+void CAudioPluginSkinGUI::SaveAsUserDefault()
+{
+    IPresetsManager* const presets = connections.presetsManager;
+    if (presets == nullptr)
+        return;
+    ClearModified();
+    static_cast<void>(presets->SaveDefaultPreset());
+    RequestHistoryStep();
+}
+
+void CAudioPluginSkinGUI::ClearUserDefault()
+{
+    if (IPresetsManager* const presets = connections.presetsManager)
+        presets->DeleteDefaultPreset();
+}
+
+void CAudioPluginSkinGUI::SelectNextPreset()
+{
+    IPresetsManager* const presets = connections.presetsManager;
+    if (presets == nullptr)
+        return;
+    ClearModified();
+    static_cast<void>(RunPresetLoad([presets] {
+        presets->SelectNextPreset();
+        return true;
+    }));
+}
+
+void CAudioPluginSkinGUI::SelectPreviousPreset()
+{
+    IPresetsManager* const presets = connections.presetsManager;
+    if (presets == nullptr)
+        return;
+    ClearModified();
+    static_cast<void>(RunPresetLoad([presets] {
+        presets->SelectPreviousPreset();
+        return true;
+    }));
+}
+
+void CAudioPluginSkinGUI::LoadPresetItem(IPreset* preset)
+{
+    if (preset == nullptr)
+        return;
+    ClearModified();
+    static_cast<void>(RunPresetLoad([preset] { return preset->Load(); }));
+}
+
+void CAudioPluginSkinGUI::RefreshPresetState()
+{
+    IPresetsManager* const presets = connections.presetsManager;
+    if (presets == nullptr)
+        return;
+    userPresetPath.Clear();
+    absolutePresetPath = presets->GetCurrentPresetFilePath();
+    relativePresetPath.Clear();
+    if (!absolutePresetPath.IsEmpty())
+    {
+        // Without the presets folders nothing tells a factory preset from a user one: the path
+        // stays as it is and the file is not overwritten by "Save".
+        relativePresetPath = absolutePresetPath;
+        if (const IAudioPluginDataPath* paths = connections.dataPaths)
+        {
+            const int folder = System::MakePathRelativeToFolders(PresetFolders(*paths),
+                                                                 relativePresetPath);
+            if (folder != 0)
+                userPresetPath = absolutePresetPath;
+        }
+    }
+    isSaveEnabled = connections.options.storeStateInHost && !userPresetPath.IsEmpty();
+    const bool canRevert = !absolutePresetPath.IsEmpty() && isModified &&
+                           System::FileExists(absolutePresetPath.c_str());
+    if (canRevert != isRevertEnabled)
+    {
+        isRevertEnabled = canRevert;
+        revertEnabledEvent.Notify();
+    }
+    const Core::CCharString name = presets->GetCurrentPresetName();
+    if (name.Differs(presetName))
+    {
+        presetName = name;
+        presetNameEvent.Notify();
+    }
+    presetPathEvent.Notify();
+}
+
+void CAudioPluginSkinGUI::SetCurrentPresetAbsolutePath(const char* path)
+{
+    absolutePresetPath = path != nullptr ? path : "";
+    System::NormalizePath(absolutePresetPath);
+    if (connections.presetsManager != nullptr)
+        connections.presetsManager->SetCurrentPresetFilePath(absolutePresetPath.c_str());
+    isModified = true;
+    if (!isRevertEnabled)
+    {
+        isRevertEnabled = true;
+        revertEnabledEvent.Notify();
+    }
+}
+
+void CAudioPluginSkinGUI::SetCurrentPresetPath(const char* path)
+{
+    const IAudioPluginDataPath* const paths = connections.dataPaths;
+    if (paths == nullptr)
+        return;
+    Core::CCharString resolved(path != nullptr ? path : "");
+    System::NormalizePath(resolved);
+    static_cast<void>(System::ResolvePathInFolders(PresetFolders(*paths), resolved, true, -1));
+    SetCurrentPresetAbsolutePath(resolved.c_str());
+}
+
+} // namespace Mirren::Audio::Plugin
