@@ -65,8 +65,8 @@ bool IsCtrlKeyDown()
 
 bool IsButtonDown(unsigned index)
 {
-    return index <= static_cast<unsigned>(GUI::EMouseButtonKind::kExtra2)
-           && GUI::IsMouseButtonDown(static_cast<int>(index));
+    return index <= static_cast<unsigned>(GUI::EMouseButtonKind::kExtra2) &&
+           GUI::IsMouseButtonDown(static_cast<int>(index));
 }
 
 int GetXPosition()
@@ -83,8 +83,8 @@ int GetYPosition()
 // process-wide resources manager loads once; null when there is none.
 CScriptCursor* LoadScriptCursor(const std::string& name)
 {
-    GUI::ICursor* cursor = GUI::CreateNamedCursor(name.c_str(),
-                                                  GUI::CResourcesManager::GetInstance());
+    GUI::ICursor* cursor =
+        GUI::CreateNamedCursor(name.c_str(), GUI::CResourcesManager::GetInstance());
     return cursor != nullptr ? new CScriptCursor(cursor) : nullptr;
 }
 
@@ -92,8 +92,8 @@ CScriptCursor* LoadScriptCursor(const std::string& name)
 // reference.
 void SetScriptCursor(CScriptCursor* cursor)
 {
-    const Platform::CursorHandle handle = cursor != nullptr ? cursor->GetHandle()
-                                                            : Platform::kNoCursor;
+    const Platform::CursorHandle handle =
+        cursor != nullptr ? cursor->GetHandle() : Platform::kNoCursor;
     if (cursor != nullptr)
         cursor->Release();
     GUI::SetCursorTo(handle);

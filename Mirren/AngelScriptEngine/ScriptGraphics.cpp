@@ -179,8 +179,7 @@ CScriptContext* CScriptBitmap::BuildContext()
 class CScriptPattern : public CScriptCounted
 {
 public:
-    CScriptPattern(G::IDrawPattern* pattern, CScriptContext* owner)
-        : pattern(pattern), owner(owner)
+    CScriptPattern(G::IDrawPattern* pattern, CScriptContext* owner) : pattern(pattern), owner(owner)
     {
         owner->AddRef();
     }
@@ -261,8 +260,8 @@ void PathText(G::IDrawPath* path, const std::string& text)
     path->Text(text.c_str());
 }
 
-void SelectBitmap(G::IDrawPatternSelect* select, const CScriptBitmap& bitmap, double x,
-                  double y, G::PatternExtend extend, G::PatternFilter filter)
+void SelectBitmap(G::IDrawPatternSelect* select, const CScriptBitmap& bitmap, double x, double y,
+                  G::PatternExtend extend, G::PatternFilter filter)
 {
     select->SetBitmap(bitmap.Get(), x, y, extend, filter);
 }
@@ -279,8 +278,7 @@ CScriptXY GetTextSize(G::IDrawFont* font, const std::string& text, G::TextExtent
     return {size.x, size.y};
 }
 
-CScriptRectangle GetTextExtents(G::IDrawFont* font, const std::string& text,
-                                G::TextExtentMode mode)
+CScriptRectangle GetTextExtents(G::IDrawFont* font, const std::string& text, G::TextExtentMode mode)
 {
     const Geometry::Rectangle<double> extents = font->GetTextExtents(text.c_str(), mode);
     return {{extents.origin.x, extents.origin.y}, {extents.size.x, extents.size.y}};
@@ -311,8 +309,8 @@ CScriptGradient* NewLinearGradient(CScriptContext* context, double x0, double y0
     return made != nullptr ? new CScriptGradient(made, context) : nullptr;
 }
 
-CScriptGradient* NewRadialGradient(CScriptContext* context, double cx0, double cy0,
-                                   double radius0, double cx1, double cy1, double radius1)
+CScriptGradient* NewRadialGradient(CScriptContext* context, double cx0, double cy0, double radius0,
+                                   double cx1, double cy1, double radius1)
 {
     G::IDrawSurface* live = context->Live();
     G::IGradientDrawPattern* made =
@@ -343,10 +341,7 @@ struct CGenericCall;
 template<typename C, typename R, typename... A, R (C::*Method)(A...)>
 struct CGenericCall<Method>
 {
-    static void Call(asIScriptGeneric* call)
-    {
-        Invoke(call, std::index_sequence_for<A...>{});
-    }
+    static void Call(asIScriptGeneric* call) { Invoke(call, std::index_sequence_for<A...>{}); }
     template<std::size_t... I>
     static void Invoke(asIScriptGeneric* call, std::index_sequence<I...>)
     {
@@ -359,10 +354,7 @@ struct CGenericCall<Method>
 template<typename O, typename R, typename... A, R (*Function)(O*, A...)>
 struct CGenericCall<Function>
 {
-    static void Call(asIScriptGeneric* call)
-    {
-        Invoke(call, std::index_sequence_for<A...>{});
-    }
+    static void Call(asIScriptGeneric* call) { Invoke(call, std::index_sequence_for<A...>{}); }
     template<std::size_t... I>
     static void Invoke(asIScriptGeneric* call, std::index_sequence<I...>)
     {
@@ -402,8 +394,7 @@ void RegisterCounting(CASRegistration& r, const char* type)
                                             convention),
             type);
     r.Check(engine->RegisterObjectBehaviour(type, asBEHAVE_RELEASE, "void f()",
-                                            isGeneric ? WRAP_MFN(T, Release)
-                                                      : asMETHOD(T, Release),
+                                            isGeneric ? WRAP_MFN(T, Release) : asMETHOD(T, Release),
                                             convention),
             type);
 }
@@ -414,22 +405,30 @@ void RegisterGraphicsModule(asIScriptEngine* engine, bool isGeneric)
 {
     CASRegistration r(engine, isGeneric);
     engine->SetDefaultNamespace("Mn::Graphics");
-    RegisterEnumeration(engine, "PatternExtend",
-                        {{"kExtendNone", 0}, {"kExtendRepeat", 1}, {"kExtendReflect", 2},
-                         {"kExtendPad", 3}});
+    RegisterEnumeration(
+        engine, "PatternExtend",
+        {{"kExtendNone", 0}, {"kExtendRepeat", 1}, {"kExtendReflect", 2}, {"kExtendPad", 3}});
     RegisterEnumeration(engine, "PatternFilter",
-                        {{"kFilterFast", 0}, {"kFilterGood", 1}, {"kFilterBest", 2},
-                         {"kFilterNearest", 3}, {"kFilterBilinear", 4}, {"kFilterGaussian", 5}});
+                        {{"kFilterFast", 0},
+                         {"kFilterGood", 1},
+                         {"kFilterBest", 2},
+                         {"kFilterNearest", 3},
+                         {"kFilterBilinear", 4},
+                         {"kFilterGaussian", 5}});
     RegisterEnumeration(engine, "FontSlant", {{"kFontSlantNormal", 0}, {"kFontSlantItalic", 1}});
     RegisterEnumeration(engine, "FontWeight", {{"kFontWeightNormal", 0}, {"kFontWeightBold", 1}});
     RegisterEnumeration(engine, "TextExtentMode",
                         {{"kTextBoundaries", 0}, {"kTextAsTypographicLine", 1}});
     RegisterEnumeration(engine, "EPixelFormat", {{"k8Bits", 8}, {"k24Bits", 24}, {"k32Bits", 32}});
     RegisterEnumeration(engine, "BlendMode",
-                        {{"kDrawOpOver", 2}, {"kDrawOpXor", 11}, {"kDrawOpAdd", 12},
-                         {"kDrawOpMultiply", 14}, {"kDrawOpDifference", 23}});
+                        {{"kDrawOpOver", 2},
+                         {"kDrawOpXor", 11},
+                         {"kDrawOpAdd", 12},
+                         {"kDrawOpMultiply", 14},
+                         {"kDrawOpDifference", 23}});
 
-    const asDWORD valueFlags = asOBJ_VALUE | asOBJ_POD | asOBJ_APP_CLASS | asOBJ_APP_CLASS_ALLFLOATS;
+    const asDWORD valueFlags =
+        asOBJ_VALUE | asOBJ_POD | asOBJ_APP_CLASS | asOBJ_APP_CLASS_ALLFLOATS;
     r.Check(engine->RegisterObjectType("XYCoordinates", sizeof(CScriptXY), valueFlags),
             "XYCoordinates");
     engine->RegisterObjectProperty("XYCoordinates", "double x", asOFFSET(CScriptXY, x));
@@ -452,8 +451,8 @@ void RegisterGraphicsModule(asIScriptEngine* engine, bool isGeneric)
     const CASFunction kBitmapFunctions[] = {
         {"Bitmap@ LoadImageFile(const string& filePath)", asFUNCTION(LoadImageFile),
          WRAP_FN(LoadImageFile)},
-        {"bool SaveImageFile(const Bitmap& bmp,const string& filePath)",
-         asFUNCTION(SaveImageFile), WRAP_FN(SaveImageFile)},
+        {"bool SaveImageFile(const Bitmap& bmp,const string& filePath)", asFUNCTION(SaveImageFile),
+         WRAP_FN(SaveImageFile)},
         {"Bitmap@  CreateBitmap(int width,int height,EPixelFormat format=Mn::Graphics::k32Bits)",
          asFUNCTION(CreateBitmap), WRAP_FN(CreateBitmap)},
     };
@@ -596,8 +595,7 @@ void RegisterGraphicsModule(asIScriptEngine* engine, bool isGeneric)
          WRAP_MFN(CScriptContext, PaintWithMask)},
         {"void StrokePath()", asMETHOD(CScriptContext, StrokePath),
          WRAP_MFN(CScriptContext, StrokePath)},
-        {"void FillPath()", asMETHOD(CScriptContext, FillPath),
-         WRAP_MFN(CScriptContext, FillPath)},
+        {"void FillPath()", asMETHOD(CScriptContext, FillPath), WRAP_MFN(CScriptContext, FillPath)},
         {"void ClipWithPath()", asMETHOD(CScriptContext, ClipWithPath),
          WRAP_MFN(CScriptContext, ClipWithPath)},
         {"void SaveState()", asMETHOD(CScriptContext, SaveState),
@@ -619,8 +617,7 @@ void RegisterGraphicsModule(asIScriptEngine* engine, bool isGeneric)
     };
     r.RegisterMethods("Bitmap", kBuild, asCALL_THISCALL);
     const CASFunction kCurrent[] = {
-        {"Context@ GetCurrentContext()", asFUNCTION(GetCurrentContext),
-         WRAP_FN(GetCurrentContext)},
+        {"Context@ GetCurrentContext()", asFUNCTION(GetCurrentContext), WRAP_FN(GetCurrentContext)},
     };
     r.RegisterGlobalFunctions(kCurrent);
     engine->SetDefaultNamespace("");

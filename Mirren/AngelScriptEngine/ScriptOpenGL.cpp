@@ -131,8 +131,7 @@ void RegisterOpenGLModule(asIScriptEngine* engine, bool isGeneric)
     {
         declaration = constant.isBitfield ? "const GLbitfield " : "const GLenum ";
         declaration += constant.name;
-        engine->RegisterGlobalProperty(declaration.c_str(),
-                                       const_cast<uint32_t*>(&constant.value));
+        engine->RegisterGlobalProperty(declaration.c_str(), const_cast<uint32_t*>(&constant.value));
     }
     // The entry points are the GL library's own functions; no portable binding can reach them.
     if (isGeneric)

@@ -43,10 +43,9 @@ protected:
         plain.module = Platform::GetThisModule();
         plain.name = kScriptGUIWindowClass;
         ASSERT_TRUE(Platform::RegisterClass(plain));
-        window = Platform::CreateWindowEx(0, kScriptGUIWindowClass, "",
-                                          Platform::Style::Popup | Platform::Style::Visible, 0,
-                                          0, 50, 50, Platform::kNoWindow, 0,
-                                          Platform::GetThisModule(), nullptr);
+        window = Platform::CreateWindowEx(
+            0, kScriptGUIWindowClass, "", Platform::Style::Popup | Platform::Style::Visible, 0, 0,
+            50, 50, Platform::kNoWindow, 0, Platform::GetThisModule(), nullptr);
         ASSERT_NE(window, Platform::kNoWindow);
         Platform::SetFocus(window);
         Platform::Headless::Pump();
@@ -60,7 +59,8 @@ protected:
     std::string Modifiers()
     {
         return script.Evaluate(
-            "string s; for (uint i = 0; i < 4; ++i) { bool down = i == 0 ? Mn::Keyboard::IsAltKeyDown()"
+            "string s; for (uint i = 0; i < 4; ++i) { bool down = i == 0 ? "
+            "Mn::Keyboard::IsAltKeyDown()"
             " : i == 1 ? Mn::Keyboard::IsShiftKeyDown() : i == 2 ? Mn::Keyboard::IsCmdKeyDown()"
             " : Mn::Keyboard::IsCtrlKeyDown(); s += down ? \"1\" : \"0\"; } return s;");
     }
@@ -132,7 +132,8 @@ TEST_P(ScriptGUITest, ButtonsZeroToFourFollowTheirButtonsAndFiveIsNeverDown)
 
 TEST_P(ScriptGUITest, PositionIsThePointersNow)
 {
-    const char* const code = "return Mn::Mouse::GetXPosition() + \",\" + Mn::Mouse::GetYPosition();";
+    const char* const code =
+        "return Mn::Mouse::GetXPosition() + \",\" + Mn::Mouse::GetYPosition();";
     EXPECT_EQ(script.Evaluate(code), "0,0");
     Platform::Headless::MouseMove(321, 123);
     EXPECT_EQ(script.Evaluate(code), "321,123");
@@ -147,22 +148,24 @@ TEST_P(ScriptGUITest, SystemCursorNamesAreExact)
         const char* name;
         const char* expected;
     } cases[] = {
-        {"system::Ibeam", "cursor"},   {"system::ibeam", "null"},    {"system::normal", "cursor"},
-        {"system::open_hand", "cursor"}, {"system::Open_hand", "null"}, {"system::", "null"},
-        {"system::unknown", "null"},   {"", "null"},                 {"/nonexistent/a.cur", "null"},
+        {"system::Ibeam", "cursor"},    {"system::ibeam", "null"},
+        {"system::normal", "cursor"},   {"system::open_hand", "cursor"},
+        {"system::Open_hand", "null"},  {"system::", "null"},
+        {"system::unknown", "null"},    {"", "null"},
+        {"/nonexistent/a.cur", "null"},
     };
     for (const auto& c : cases)
     {
-        const std::string code = std::string("Mn::Mouse::Cursor@ c = Mn::Mouse::LoadCursor(\"")
-                                 + c.name + "\"); return c is null ? \"null\" : \"cursor\";";
+        const std::string code = std::string("Mn::Mouse::Cursor@ c = Mn::Mouse::LoadCursor(\"") +
+                                 c.name + "\"); return c is null ? \"null\" : \"cursor\";";
         EXPECT_EQ(script.Evaluate(code), c.expected) << c.name << script.Messages();
     }
 }
 
 TEST_P(ScriptGUITest, ACursorFileLoadsOnceAndANameWithTheSystemPrefixInsideIsAPath)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir())
-                                         / (GetParam() ? "script-gui-generic" : "script-gui");
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                         (GetParam() ? "script-gui-generic" : "script-gui");
     std::filesystem::create_directories(folder);
     const auto bytes = GUI::GetClosedHandCursorFile();
     for (const char* name : {"hand.cur", "asystem::hand.cur"})
@@ -174,10 +177,9 @@ TEST_P(ScriptGUITest, ACursorFileLoadsOnceAndANameWithTheSystemPrefixInsideIsAPa
             file.write(reinterpret_cast<const char*>(bytes.data()),
                        static_cast<std::streamsize>(bytes.size()));
         }
-        const std::string code = "Mn::Mouse::Cursor@ c = Mn::Mouse::LoadCursor(\""
-                                 + path.string()
-                                 + "\"); Mn::Mouse::SetCursor(c); return c is null ? \"null\" : "
-                                   "\"cursor\";";
+        const std::string code = "Mn::Mouse::Cursor@ c = Mn::Mouse::LoadCursor(\"" + path.string() +
+                                 "\"); Mn::Mouse::SetCursor(c); return c is null ? \"null\" : "
+                                 "\"cursor\";";
         EXPECT_EQ(script.Evaluate(code), "cursor") << script.Messages();
         const Platform::CursorHandle first = GUI::GetCurrentCursor();
         EXPECT_NE(first, Platform::kNoCursor);
@@ -191,8 +193,9 @@ TEST_P(ScriptGUITest, ACursorFileLoadsOnceAndANameWithTheSystemPrefixInsideIsAPa
 
 TEST_P(ScriptGUITest, SetCursorShowsTheCursorHidesItForNullAndOpenHandIsOneCursor)
 {
-    const char* const setOpenHand = "Mn::Mouse::SetCursor(Mn::Mouse::LoadCursor(\"system::open_hand\"));"
-                                    " return \"set\";";
+    const char* const setOpenHand =
+        "Mn::Mouse::SetCursor(Mn::Mouse::LoadCursor(\"system::open_hand\"));"
+        " return \"set\";";
     ASSERT_EQ(script.Evaluate(setOpenHand), "set") << script.Messages();
     const Platform::CursorHandle openHand = GUI::GetCurrentCursor();
     EXPECT_NE(openHand, Platform::kNoCursor);
@@ -214,9 +217,8 @@ TEST_P(ScriptGUITest, SetCursorShowsTheCursorHidesItForNullAndOpenHandIsOneCurso
 }
 
 INSTANTIATE_TEST_SUITE_P(Bindings, ScriptGUITest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Generic" : "Native";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Generic" : "Native"; });
 
 } // namespace
 } // namespace Mirren::AngelScriptEngine

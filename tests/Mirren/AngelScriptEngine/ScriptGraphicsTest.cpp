@@ -33,10 +33,7 @@ using Testing::CScriptTestEngine;
 class CScriptCanvasDouble
 {
 public:
-    CScriptCanvasDouble()
-        : bitmap(Core::C2DSize(16, 16), 32), surface(bitmap.OpenDrawSurface())
-    {
-    }
+    CScriptCanvasDouble() : bitmap(Core::C2DSize(16, 16), 32), surface(bitmap.OpenDrawSurface()) {}
 
     template<typename F>
     void Draw(F&& run)
@@ -64,8 +61,8 @@ bool IsNearWord(uint32_t a, uint32_t b)
 {
     for (int shift = 0; shift < 32; shift += 8)
     {
-        const int difference = static_cast<int>((a >> shift) & 0xFFU)
-                               - static_cast<int>((b >> shift) & 0xFFU);
+        const int difference =
+            static_cast<int>((a >> shift) & 0xFFU) - static_cast<int>((b >> shift) & 0xFFU);
         if (std::abs(difference) > 2)
             return false;
     }
@@ -99,8 +96,8 @@ protected:
         ASSERT_TRUE(script.engine.RegisterModule("Mn::Graphics"));
         ASSERT_TRUE(script.engine.RegisterModule("Mn::Graphics"));
         ASSERT_FALSE(script.HasMessage(Core::kMessageTypeError, "")) << script.Messages();
-        folder = std::filesystem::path(::testing::TempDir())
-                 / (GetParam() ? "script-graphics-generic" : "script-graphics");
+        folder = std::filesystem::path(::testing::TempDir()) /
+                 (GetParam() ? "script-graphics-generic" : "script-graphics");
         std::filesystem::create_directories(folder);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
@@ -116,6 +113,14 @@ protected:
         return script.Evaluate(std::regex_replace(body, kModuleNames, "$1Mn::Graphics::$2"));
     }
 
+    // Runs body during one draw of the canvas.
+    std::string RunInDraw(CScriptCanvasDouble& canvas, const std::string& body)
+    {
+        std::string result;
+        canvas.Draw([&] { result = Run(body); });
+        return result;
+    }
+
     CScriptTestEngine script{GetParam()};
     std::filesystem::path folder;
 };
@@ -125,12 +130,11 @@ TEST_P(ScriptGraphicsTest, TheCurrentContextDrawsOnTheCanvasSurfaceAndIsNullOuts
     EXPECT_EQ(Run("return GetCurrentContext() is null ? \"null\" : \"context\";"), "null");
     CScriptCanvasDouble canvas;
     canvas.surface->GetSource().SetRGB(0, 0, 1);
-    std::string drawn;
-    canvas.Draw([&] {
-        drawn = Run("Context@ c = GetCurrentContext(); c.path.Rectangle(0, 0, 8, 16); "
-                    "c.FillPath(); c.path.Clear(); c.source.SetRGB(1, 0, 0); c.path.Rectangle(8, 0, 8, 8); "
-                    "c.FillPath(); return \"drawn\";");
-    });
+    const std::string drawn = RunInDraw(
+        canvas,
+        "Context@ c = GetCurrentContext(); c.path.Rectangle(0, 0, 8, 16); "
+        "c.FillPath(); c.path.Clear(); c.source.SetRGB(1, 0, 0); c.path.Rectangle(8, 0, 8, 8); "
+        "c.FillPath(); return \"drawn\";");
     ASSERT_EQ(drawn, "drawn") << script.Messages();
     // The first rectangle takes the colour the canvas selected.
     EXPECT_EQ(canvas.Pixel(3, 3), 0xFF0000FFU);
@@ -145,20 +149,23 @@ TEST_P(ScriptGraphicsTest, TheCurrentContextDrawsOnTheCanvasSurfaceAndIsNullOuts
 TEST_P(ScriptGraphicsTest, AContextKeptFromAnEarlierDrawDoesNothingAndItsGettersRaise)
 {
     ASSERT_TRUE(script.engine.AddScriptSection(
-        "kept", "Mn::Graphics::Context@ kept; void Keep() { @kept = Mn::Graphics::GetCurrentContext(); }",
+        "kept",
+        "Mn::Graphics::Context@ kept; void Keep() { @kept = Mn::Graphics::GetCurrentContext(); }",
         &script.log, 0));
     ASSERT_TRUE(script.engine.BuildModule(&script.log)) << script.Messages();
     CScriptCanvasDouble canvas;
     canvas.surface->GetSource().SetRGB(1, 0, 0);
     canvas.Draw([&] { EXPECT_EQ(Run("Keep(); return \"kept\";"), "kept"); });
     // The next draw uses the same surface: the kept context is still of the earlier one.
-    canvas.Draw([&] {
-        EXPECT_EQ(Run("kept.Paint(); kept.PaintWithAlpha(1); kept.WriteText(\"x\"); "
-                      "return \"quiet\";"),
-                  "quiet")
-            << script.Messages();
-        EXPECT_EQ(Run("kept.path.Rectangle(0, 0, 16, 16); return \"reached\";"), "<failed>");
-    });
+    canvas.Draw(
+        [&]
+        {
+            EXPECT_EQ(Run("kept.Paint(); kept.PaintWithAlpha(1); kept.WriteText(\"x\"); "
+                          "return \"quiet\";"),
+                      "quiet")
+                << script.Messages();
+            EXPECT_EQ(Run("kept.path.Rectangle(0, 0, 16, 16); return \"reached\";"), "<failed>");
+        });
     EXPECT_TRUE(script.HasMessage(Core::kMessageTypeError, "no longer valid")) << script.Messages();
     EXPECT_EQ(canvas.Pixel(5, 5), 0x00000000U);
     EXPECT_EQ(Run("kept.Paint(); @kept = null; return \"released\";"), "released");
@@ -183,8 +190,9 @@ TEST_P(ScriptGraphicsTest, ABuiltContextDrawsIntoItsBitmapWhichItKeepsAliveAndTh
         "@b = null; c.source.SetRGB(0, 1, 0); c.Paint(); c.source.SetRGBA(1, 0, 0, 1); "
         "c.path.Rectangle(0, 0, 4, 8); c.FillPath(); c.path.Clear(); c.settings.set_lineWidth(2); "
         "c.transform.Translate(8, 0); c.path.Rectangle(0, 0, 8, 4); c.source.SetRGB(0, 0, 1); "
-        "c.FillPath(); bool saved = SaveImageFile(kept, \""
-        + path + "\"); @kept = null; c.Paint(); @c = null; return kept is null ? \"\" + saved : \"?\";";
+        "c.FillPath(); bool saved = SaveImageFile(kept, \"" +
+        path +
+        "\"); @kept = null; c.Paint(); @c = null; return kept is null ? \"\" + saved : \"?\";";
     ASSERT_EQ(Run(code), "true") << script.Messages();
     int width = 0;
     int height = 0;
@@ -196,7 +204,7 @@ TEST_P(ScriptGraphicsTest, ABuiltContextDrawsIntoItsBitmapWhichItKeepsAliveAndTh
         int x;
         int y;
         uint32_t expected;
-    } cases[] = {{1, 1, 0xFFFF0000U}, {1, 6, 0xFFFF0000U}, {6, 2, 0xFF00FF00U},
+    } cases[] = {{1, 1, 0xFFFF0000U},  {1, 6, 0xFFFF0000U},  {6, 2, 0xFF00FF00U},
                  {10, 2, 0xFF0000FFU}, {10, 6, 0xFF00FF00U}, {15, 0, 0xFF0000FFU}};
     for (const auto& c : cases)
     {
@@ -222,8 +230,8 @@ TEST_P(ScriptGraphicsTest, ImagesLoadByTheirExtensionInAnyCaseAndMissingOnesAreN
 {
     const std::string upper = (folder / "picture.PNG").string();
     ASSERT_EQ(Run("Bitmap@ b = CreateBitmap(6, 3); Context@ c = b.BuildContext(); "
-                  "c.source.SetRGB(1, 0, 0); c.Paint(); return \"\" + SaveImageFile(b, \""
-                  + upper + "\");"),
+                  "c.source.SetRGB(1, 0, 0); c.Paint(); return \"\" + SaveImageFile(b, \"" +
+                  upper + "\");"),
               "true");
     const struct
     {
@@ -235,8 +243,8 @@ TEST_P(ScriptGraphicsTest, ImagesLoadByTheirExtensionInAnyCaseAndMissingOnesAreN
         {upper, "6x3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Run("Bitmap@ b = LoadImageFile(\"" + c.path
-                      + "\"); return b is null ? \"null\" : b.width + \"x\" + b.height;"),
+        EXPECT_EQ(Run("Bitmap@ b = LoadImageFile(\"" + c.path +
+                      "\"); return b is null ? \"null\" : b.width + \"x\" + b.height;"),
                   c.expected)
             << c.path << script.Messages();
     EXPECT_EQ(Run("return \"\" + SaveImageFile(CreateBitmap(2, 2), \"/nonexistent/x.png\");"),
@@ -246,15 +254,13 @@ TEST_P(ScriptGraphicsTest, ImagesLoadByTheirExtensionInAnyCaseAndMissingOnesAreN
 TEST_P(ScriptGraphicsTest, LinearGradientTakesRGBAStopsAndSelectsAsSource)
 {
     CScriptCanvasDouble canvas;
-    std::string drawn;
-    canvas.Draw([&] {
-        drawn = Run("Context@ c = GetCurrentContext(); GradientDrawPattern@ g = "
-                    "c.patterns.NewLinearGradient(0, 0, 16, 0); g.AddColorStopRGBA(0, 1, 0, 0, 1); "
-                    "g.AddColorStopRGB(1, 0, 0, 1); g.SetExtend(kExtendPad); g.SelectAsSource(); "
-                    "GradientDrawPattern@ other = g; @g = null; c.Paint(); @other = null; "
-                    "DrawPattern@ p = c.patterns.NewRGBA(0, 1, 0, 1); p.SetFilter(kFilterBest); "
-                    "return (p is null ? \"null\" : \"drawn\");");
-    });
+    const std::string drawn = RunInDraw(
+        canvas, "Context@ c = GetCurrentContext(); GradientDrawPattern@ g = "
+                "c.patterns.NewLinearGradient(0, 0, 16, 0); g.AddColorStopRGBA(0, 1, 0, 0, 1); "
+                "g.AddColorStopRGB(1, 0, 0, 1); g.SetExtend(kExtendPad); g.SelectAsSource(); "
+                "GradientDrawPattern@ other = g; @g = null; c.Paint(); @other = null; "
+                "DrawPattern@ p = c.patterns.NewRGBA(0, 1, 0, 1); p.SetFilter(kFilterBest); "
+                "return (p is null ? \"null\" : \"drawn\");");
     ASSERT_EQ(drawn, "drawn") << script.Messages();
     const uint32_t left = canvas.Pixel(0, 8);
     const uint32_t right = canvas.Pixel(15, 8);
@@ -267,12 +273,10 @@ TEST_P(ScriptGraphicsTest, LinearGradientTakesRGBAStopsAndSelectsAsSource)
 TEST_P(ScriptGraphicsTest, MultiplyBlendModeReachesTheSurface)
 {
     CScriptCanvasDouble canvas;
-    std::string drawn;
-    canvas.Draw([&] {
-        drawn = Run("Context@ c = GetCurrentContext(); c.source.SetRGB(0.5, 0.5, 0.5); c.Paint(); "
-                    "c.settings.set_blendMode(kDrawOpMultiply); c.source.SetRGB(1, 0, 1); "
-                    "c.Paint(); return \"drawn\";");
-    });
+    const std::string drawn = RunInDraw(
+        canvas, "Context@ c = GetCurrentContext(); c.source.SetRGB(0.5, 0.5, 0.5); c.Paint(); "
+                "c.settings.set_blendMode(kDrawOpMultiply); c.source.SetRGB(1, 0, 1); "
+                "c.Paint(); return \"drawn\";");
     ASSERT_EQ(drawn, "drawn") << script.Messages();
     EXPECT_TRUE(IsNearWord(canvas.Pixel(4, 4), 0xFF800080U)) << std::hex << canvas.Pixel(4, 4);
 }
@@ -280,22 +284,19 @@ TEST_P(ScriptGraphicsTest, MultiplyBlendModeReachesTheSurface)
 TEST_P(ScriptGraphicsTest, FontsMeasureText)
 {
     CScriptCanvasDouble canvas;
-    std::string measured;
-    canvas.Draw([&] {
-        measured = Run("Context@ c = GetCurrentContext(); c.font.SelectFontFace(\"DejaVu Sans\", "
-                       "kFontSlantNormal, kFontWeightBold); c.font.SetFontSize(12); "
-                       "XYCoordinates one = c.font.GetTextSize(\"W\"); XYCoordinates two = "
-                       "c.font.GetTextSize(\"WW\"); Rectangle r = c.font.GetTextExtents(\"WW\", "
-                       "kTextBoundaries); return (one.x > 0 && two.x > one.x * 1.5 && one.y > 0 "
-                       "&& r.size.x > 0 && r.size.y > 0) ? \"ok\" : \"\" + one.x + \",\" + two.x;");
-    });
+    const std::string measured = RunInDraw(
+        canvas, "Context@ c = GetCurrentContext(); c.font.SelectFontFace(\"DejaVu Sans\", "
+                "kFontSlantNormal, kFontWeightBold); c.font.SetFontSize(12); "
+                "XYCoordinates one = c.font.GetTextSize(\"W\"); XYCoordinates two = "
+                "c.font.GetTextSize(\"WW\"); Rectangle r = c.font.GetTextExtents(\"WW\", "
+                "kTextBoundaries); return (one.x > 0 && two.x > one.x * 1.5 && one.y > 0 "
+                "&& r.size.x > 0 && r.size.y > 0) ? \"ok\" : \"\" + one.x + \",\" + two.x;");
     EXPECT_EQ(measured, "ok") << script.Messages();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bindings, ScriptGraphicsTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Generic" : "Native";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Generic" : "Native"; });
 
 } // namespace
 } // namespace Mirren::AngelScriptEngine

@@ -44,8 +44,8 @@ public:
     {
         context = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
         if (context != nullptr)
-            isCurrent = OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, kSize, kSize)
-                        == GL_TRUE;
+            isCurrent = OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, kSize, kSize) ==
+                        GL_TRUE;
     }
     ~COffscreenGLContext()
     {
@@ -146,11 +146,10 @@ TEST(ScriptOpenGLTest, RegistersItsEntryPointsOncePerEngineAndOnlyByItsName)
         glFunctions += name.rfind("gl", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(glFunctions, 183 + 4);
-    const char* const declarations[] = {"void glAccum(GLenum, GLfloat)", "GLenum glGetError()",
-                                        "GLuint glGenLists(GLsizei)",
-                                        "GLboolean glIsTexture(GLuint)",
-                                        "GLint glRenderMode(GLenum)",
-                                        "void glMaterialiv(GLenum, GLenum, const array<GLint>&)"};
+    const char* const declarations[] = {
+        "void glAccum(GLenum, GLfloat)", "GLenum glGetError()",
+        "GLuint glGenLists(GLsizei)",    "GLboolean glIsTexture(GLuint)",
+        "GLint glRenderMode(GLenum)",    "void glMaterialiv(GLenum, GLenum, const array<GLint>&)"};
     for (const char* declaration : declarations)
         EXPECT_NE(engine->GetGlobalFunctionByDecl(declaration), nullptr) << declaration;
 }
@@ -159,7 +158,8 @@ TEST(ScriptOpenGLTest, PortableRegistrationOffersTheConstantsButNoEntryPoint)
 {
     CGLScriptEngine script(true);
     ASSERT_TRUE(script.isReady && script.isRegistered) << script.Messages();
-    EXPECT_EQ(script.Evaluate("GLfloat f = 1.5f; return \"\" + GL_TRIANGLES + \",\" + f;"), "4,1.5");
+    EXPECT_EQ(script.Evaluate("GLfloat f = 1.5f; return \"\" + GL_TRIANGLES + \",\" + f;"),
+              "4,1.5");
     EXPECT_EQ(script.Evaluate("glBegin(GL_TRIANGLES); return \"called\";"), "<failed>");
     EXPECT_TRUE(script.HasMessage(Core::kMessageTypeError, "glBegin")) << script.Messages();
 }

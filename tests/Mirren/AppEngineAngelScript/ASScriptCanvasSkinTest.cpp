@@ -21,7 +21,8 @@ namespace Mirren::AppEngineAngelScript
 namespace
 {
 
-class ASScriptCanvasSkinTest : public ::testing::Test, protected AppEngine::Testing::CSkinUIBuilderTestBase
+class ASScriptCanvasSkinTest : public ::testing::Test,
+                               protected AppEngine::Testing::CSkinUIBuilderTestBase
 {
 protected:
     ASScriptCanvasSkinTest()

@@ -82,7 +82,8 @@ TEST_P(ASScriptGLObjectSkinTest, TheRenderScriptDrawsATriangle)
     object->Draw();
     OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
     OSMesaDestroyContext(context);
-    const auto pixel = [&](int x, int y) {
+    const auto pixel = [&](int x, int y)
+    {
         const uint8_t* p = &pixels[static_cast<size_t>((y * 16 + x) * 4)];
         return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
     };
@@ -95,9 +96,8 @@ TEST_P(ASScriptGLObjectSkinTest, TheRenderScriptDrawsATriangle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ASScriptGLObjectSkinTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Compiled" : "Interpreted";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Compiled" : "Interpreted"; });
 
 } // namespace
 } // namespace Mirren::AppEngineAngelScript
