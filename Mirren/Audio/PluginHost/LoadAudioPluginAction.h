@@ -128,6 +128,10 @@ public:
     void RemovePlugin();
     void SetOversamplingRatio(double ratio);
     void SetOversamplingQuality(int32_t quality);
+    // The plug-in's preset files: the dialog opens at the last preset file when it still exists,
+    // else at the loader's (saver's) default folder; the path chosen is remembered.
+    void LoadPresetFile();
+    void SavePresetFile();
     // Flips the slot value's infinite-tail option.
     void ToggleSuspendOnSilence();
     // Flips the slot value's editor auto-scaling on a new value rebuilt from the slot's state.

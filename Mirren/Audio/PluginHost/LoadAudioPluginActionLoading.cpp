@@ -3,6 +3,7 @@
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
+#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginIOWindow.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
@@ -18,7 +19,10 @@
 #include "Mirren/DataModel/FileObjectName.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/DataModel/FileLoader.h"
+#include "Mirren/DataModel/FileSaver.h"
 #include "Mirren/GUI/Dialogs/FileOpenDialog.h"
+#include "Mirren/GUI/Dialogs/FileSaveDialog.h"
 #include "Mirren/Runtime/ObjectFactory.h"
 #include "Mirren/Serialization/MemDataObject.h"
 #include "Mirren/GUI/Widget.h"
@@ -28,7 +32,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace Mirren::Audio::PluginHost
 {
@@ -47,6 +53,21 @@ Core::CCharString RunFileDialog(GUI::Dialogs::CFileDialog& dialog, GUI::IObject*
         return Core::CCharString();
     const std::unique_ptr<char[]> owned(chosen);
     return Core::CCharString(chosen);
+}
+
+// Opens the dialog at the last preset file when it still exists, else in the default folder, with
+// the filter as both the name and the pattern.
+void PreparePresetDialog(GUI::Dialogs::CFileDialog& dialog, const Core::CCharString& lastPath,
+                         const IPresetFileTypes* types)
+{
+    std::error_code error;
+    if (!lastPath.IsEmpty() && std::filesystem::is_regular_file(lastPath.c_str(), error))
+        dialog.SetFileName(lastPath.c_str());
+    else if (types != nullptr)
+        dialog.SetInitialFolder(types->GetDefaultFolder());
+    const char* const filter = types != nullptr ? types->GetFileTypes() : nullptr;
+    if (filter != nullptr)
+        dialog.AddFilter(filter, filter);
 }
 
 Core::CCharString Joined(const char* first, const char* second)
@@ -215,6 +236,47 @@ void CLoadAudioPluginAction::RelocatePlugin()
             widget != nullptr ? widget->GetNativeHandle() : Platform::kNoWindow, failure.c_str(),
             "Error Relocating the Plug-In", Platform::Mb::Ok | Platform::Mb::IconError);
     }
+}
+
+void CLoadAudioPluginAction::LoadPresetFile()
+{
+    DataModel::IFileLoader* const loader =
+        plugin != nullptr && HasPluginValue() ? plugin->GetPresetFileLoader() : nullptr;
+    if (loader == nullptr)
+        return;
+    GUI::Dialogs::CFileOpenDialog dialog;
+    dialog.SetTitle("Open Preset File");
+    dialog.SetFileMustExist(true);
+    PreparePresetDialog(dialog, lastPresetPath, dynamic_cast<const IPresetFileTypes*>(loader));
+    const Core::CCharString path = RunFileDialog(dialog, GetDialogOwner());
+    if (path.IsEmpty())
+        return;
+    (void)loader->Load(path.c_str());
+    lastPresetPath = path;
+}
+
+void CLoadAudioPluginAction::SavePresetFile()
+{
+    DataModel::IFileSaver* const saver =
+        plugin != nullptr && HasPluginValue() ? plugin->GetPresetFileSaver() : nullptr;
+    if (saver == nullptr)
+        return;
+    const auto* const types = dynamic_cast<const IPresetFileTypes*>(saver);
+    GUI::Dialogs::CFileSaveDialog dialog;
+    dialog.SetTitle("Save Preset File");
+    // The first pattern of the filter without its "*.".
+    std::string extension =
+        types != nullptr && types->GetFileTypes() != nullptr ? types->GetFileTypes() : "";
+    extension = extension.substr(0, extension.find(';'));
+    for (size_t at = extension.find("*."); at != std::string::npos; at = extension.find("*."))
+        extension.erase(at, 2);
+    dialog.SetDefaultExtension(extension.c_str());
+    PreparePresetDialog(dialog, lastPresetPath, types);
+    const Core::CCharString path = RunFileDialog(dialog, GetDialogOwner());
+    if (path.IsEmpty())
+        return;
+    (void)saver->Save(path.c_str());
+    lastPresetPath = path;
 }
 
 void CLoadAudioPluginAction::RemovePlugin()

@@ -173,6 +173,16 @@ void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
     {
         auto presetsMenu = std::make_unique<GUI::CMenu>("Presets");
         const int count = presets != nullptr ? std::min(presets->GetCount(), kMaxListItems) : 0;
+        bool hasFileItem = false;
+        if (plugin->GetPresetFileLoader() != nullptr)
+            hasFileItem =
+                AddCommandItem(*presetsMenu, "Load Preset...", [this] { LoadPresetFile(); }) >= 0;
+        if (plugin->GetPresetFileSaver() != nullptr)
+            hasFileItem = AddCommandItem(*presetsMenu, "Save Preset As...",
+                                         [this] { SavePresetFile(); }) >= 0 ||
+                          hasFileItem;
+        if (hasFileItem && count > 0)
+            presetsMenu->AddSeparator();
         CSlotMenuPager pager(*presetsMenu, count > kListPageSize ? kListPageSize : 0);
         for (int i = 0; i < count; ++i)
         {
@@ -180,7 +190,7 @@ void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
             AddCommandItem(pager.NextMenu(preset->GetName()), preset->GetName(),
                            [preset] { (void)preset->Load(); });
         }
-        AddOwnedSubMenu(menu, std::move(presetsMenu), count > 0);
+        AddOwnedSubMenu(menu, std::move(presetsMenu), count > 0 || hasFileItem);
     }
 
     // Clipboard, loading.

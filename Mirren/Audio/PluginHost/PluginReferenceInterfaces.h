@@ -37,7 +37,8 @@ class IPluginPreferences
 {
 public:
     // The text preference of that name, shared with the caller; null when there is none.
-    [[nodiscard]] virtual std::shared_ptr<const IPreferenceText> FindText(const char* name) const = 0;
+    [[nodiscard]] virtual std::shared_ptr<const IPreferenceText>
+    FindText(const char* name) const = 0;
     virtual ~IPluginPreferences() {}
 };
 
@@ -65,6 +66,25 @@ public:
 
 protected:
     ~IRelocatablePluginValue() = default;
+};
+
+} // namespace Mirren::Audio::PluginHost
+
+namespace Mirren::Audio::PluginHost
+{
+
+// What a hosted plug-in's preset file loader and saver tell the file dialogs: reached from them
+// with dynamic_cast.
+class IPresetFileTypes
+{
+public:
+    // The dialog's filter (";"-separated patterns); null for none.
+    [[nodiscard]] virtual const char* GetFileTypes() const = 0;
+    // Where the dialog opens when there is no earlier preset file.
+    [[nodiscard]] virtual const char* GetDefaultFolder() const = 0;
+
+protected:
+    ~IPresetFileTypes() = default;
 };
 
 } // namespace Mirren::Audio::PluginHost

@@ -2,6 +2,7 @@
 // preset file layout.
 #pragma once
 
+#include "Mirren/Audio/PluginHost/PluginReferenceInterfaces.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/DataModel/FileLoader.h"
 #include "Mirren/DataModel/FileSaver.h"
@@ -19,7 +20,9 @@ namespace Mirren::Audio::VST3Host
 
 // Owned by the plug-in adapter; component and controller are borrowed until Forget. Called from
 // the thread that drives the plug-in.
-class CVST3PresetFile : public virtual DataModel::IFileLoader, public virtual DataModel::IFileSaver
+class CVST3PresetFile : public virtual DataModel::IFileLoader,
+                        public virtual DataModel::IFileSaver,
+                        public virtual PluginHost::IPresetFileTypes
 {
 public:
     // Not RT: finds the default folder. controller may be null.
@@ -30,9 +33,12 @@ public:
     ~CVST3PresetFile() override;
 
     // The file dialog's filter.
-    [[nodiscard]] const char* GetFileTypes() const noexcept { return "*.vstpreset"; }
+    [[nodiscard]] const char* GetFileTypes() const noexcept override { return "*.vstpreset"; }
     // "VST3 Presets" in the user's documents folder, or the documents folder when it is missing.
-    [[nodiscard]] const char* GetDefaultFolder() const noexcept { return defaultFolder.c_str(); }
+    [[nodiscard]] const char* GetDefaultFolder() const noexcept override
+    {
+        return defaultFolder.c_str();
+    }
     // The adapter's teardown: later loads and saves fail.
     void Forget() noexcept;
 

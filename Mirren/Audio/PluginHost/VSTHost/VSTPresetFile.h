@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Mirren/Audio/PluginHost/VSTHost/VSTInterface.h"
+#include "Mirren/Audio/PluginHost/PluginReferenceInterfaces.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/DataModel/FileLoader.h"
 #include "Mirren/DataModel/FileSaver.h"
@@ -14,7 +15,9 @@ namespace Mirren::Audio::VSTHost
 
 // Owned by the plug-in adapter; the effect is borrowed. Called from the thread that drives the
 // plug-in.
-class CVSTPresetFile : public virtual DataModel::IFileLoader, public virtual DataModel::IFileSaver
+class CVSTPresetFile : public virtual DataModel::IFileLoader,
+                       public virtual DataModel::IFileSaver,
+                       public virtual PluginHost::IPresetFileTypes
 {
 public:
     // Not RT: finds the default folder.
@@ -24,9 +27,12 @@ public:
     ~CVSTPresetFile() override;
 
     // The file dialog's filter.
-    [[nodiscard]] const char* GetFileTypes() const noexcept { return "*.fxp;*.fxb"; }
+    [[nodiscard]] const char* GetFileTypes() const noexcept override { return "*.fxp;*.fxb"; }
     // The user's documents folder, or the folder above it when it is missing.
-    [[nodiscard]] const char* GetDefaultFolder() const noexcept { return defaultFolder.c_str(); }
+    [[nodiscard]] const char* GetDefaultFolder() const noexcept override
+    {
+        return defaultFolder.c_str();
+    }
 
     // Applies the file at path (UTF-8) to the effect: a program to its current program, a bank
     // to its programs. False for a missing, unreadable or malformed file; every size, count and

@@ -150,6 +150,54 @@ TEST_F(VSTSlotActionTest, AutoScaleIsOfferedWhenDPIAwareAndRebuildsTheValue)
         << "the rebuilt value holds a plug-in of its own";
 }
 
+// The preset file items of the slot menu: the save dialog proposes the filter's first extension;
+// the open dialog then starts at the file saved.
+TEST_F(VSTSlotActionTest, PresetFilesAreSavedAndLoadedFromTheLastPath)
+{
+    if (::access(kSlotReverbPath, R_OK) != 0)
+        GTEST_SKIP() << kSlotReverbPath << " is not installed (dragonfly-reverb-vst)";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("h168-presets-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string preset = (folder / "Hall.fxp").string();
+    auto action = MakeAction();
+    CVSTPluginPropertyValue value;
+    ASSERT_TRUE(value.LoadPluginFromPath(kSlotReverbPath, 0));
+    action->SetSlotValue(value);
+    std::vector<Platform::CFileRequest> requests;
+    Platform::Headless::SetDialogResponder({{},
+                                            [&](const Platform::CFileRequest& request)
+                                            {
+                                                requests.push_back(request);
+                                                Platform::CFileAnswer answer;
+                                                answer.path = preset;
+                                                return answer;
+                                            },
+                                            {},
+                                            {}});
+    for (const char* item : {"Save Preset As...", "Load Preset..."})
+    {
+        Platform::Headless::SetMenuChooser(
+            [&](const Platform::CMenuRequest& request) {
+                return Platform::Headless::FindMenuChoice(request.items, {"Presets", item});
+            });
+        action->Execute();
+        Platform::Headless::SetMenuChooser({});
+    }
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_TRUE(requests[0].isSave);
+    EXPECT_EQ(requests[0].title, "Save Preset File");
+    EXPECT_EQ(requests[0].defaultExtension, "fxp");
+    EXPECT_EQ(requests[0].filters,
+              (std::vector<std::pair<std::string, std::string>>{{"*.fxp;*.fxb", "*.fxp;*.fxb"}}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(preset));
+    EXPECT_FALSE(requests[1].isSave);
+    EXPECT_EQ(requests[1].title, "Open Preset File");
+    EXPECT_EQ(requests[1].fileName, preset) << "the last preset path";
+    action.reset();
+    std::filesystem::remove_all(folder);
+}
+
 // A slot whose module was copied away and is gone: relocation asks for the module until the
 // user picks one holding the same plug-in, keeping the custom name; a cancel changes nothing.
 TEST_F(VSTSlotActionTest, RelocationAsksAgainAfterAnIncompatibleFileAndKeepsTheName)
