@@ -3,6 +3,8 @@
 #include "MirrenExt/VST3Plugin/PluginDefinition.h"
 
 #include "Mirren/Audio/Plugin/PackageInfo.h"
+#include "Mirren/Audio/PluginGUI/CustomPluginGUI.h"
+#include "Mirren/Audio/PluginHost/PluginEditorWidget.h"
 #include "MirrenExt/VST3Plugin/DataFolderSkinGUI.h"
 #include "PluginsFilters/ProductPlugin.h"
 
@@ -42,10 +44,19 @@ void InitPluginOptions(CAudioPluginOptions& options)
     PluginsFilters::InitProductSettings(options);
 }
 
-// The skin editor when the data folder beside the module holds the default skin.
+// The skin editor when the data folder beside the module holds the default skin; its skins may
+// show the editor of a slot's plug-in in place ("PLUGIN_EDITOR_WIDGET").
 IPluginGUI* CreatePluginGUI()
 {
-    return MirrenExt::VST3Plugin::CreateDataFolderSkinGUI(PluginsFilters::GetProductPackageInfo());
+    IPluginGUI* const gui =
+        MirrenExt::VST3Plugin::CreateDataFolderSkinGUI(PluginsFilters::GetProductPackageInfo());
+    if (auto* const customGUI = dynamic_cast<ICustomPluginGUI*>(gui))
+    {
+        static PluginHost::CPluginEditorWidgetFactory editorWidgetFactory;
+        customGUI->RegisterCustomWidgetFactory(PluginHost::kPluginEditorWidgetElement,
+                                               &editorWidgetFactory, false);
+    }
+    return gui;
 }
 
 } // namespace Mirren::Audio::Plugin
