@@ -3,6 +3,7 @@
 #include "Mirren/AngelScriptEngine/ScriptModules.h"
 
 #include "Mirren/AngelScriptEngine/ASRegistration.h"
+#include "Mirren/AngelScriptEngine/GenericCall.h"
 #include "Mirren/Core/Geometry.h"
 #include "Mirren/Graphics/Bitmap.h"
 #include "Mirren/Graphics/BitmapFunctions.h"
@@ -20,7 +21,6 @@
 #include <memory>
 #include <initializer_list>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 namespace Mirren::AngelScriptEngine
@@ -323,54 +323,6 @@ CScriptGradient* NewRadialGradient(CScriptContext* context, double cx0, double c
 CScriptContext* GetPatterns(CScriptContext* context)
 {
     return context->LiveOrRaise() != nullptr ? context : nullptr;
-}
-
-// Generic bindings of calls with more arguments than the library's wrappers take.
-template<typename A>
-A GenericArgument(asIScriptGeneric* call, asUINT index)
-{
-    if constexpr (std::is_reference_v<A>)
-        return *static_cast<std::remove_reference_t<A>*>(call->GetArgAddress(index));
-    else
-        return *static_cast<A*>(call->GetAddressOfArg(index));
-}
-
-template<auto Function>
-struct CGenericCall;
-
-template<typename C, typename R, typename... A, R (C::*Method)(A...)>
-struct CGenericCall<Method>
-{
-    static void Call(asIScriptGeneric* call) { Invoke(call, std::index_sequence_for<A...>{}); }
-    template<std::size_t... I>
-    static void Invoke(asIScriptGeneric* call, std::index_sequence<I...>)
-    {
-        auto* object = static_cast<C*>(call->GetObject());
-        (object->*Method)(GenericArgument<A>(call, static_cast<asUINT>(I))...);
-    }
-};
-
-// A function whose first parameter is the object.
-template<typename O, typename R, typename... A, R (*Function)(O*, A...)>
-struct CGenericCall<Function>
-{
-    static void Call(asIScriptGeneric* call) { Invoke(call, std::index_sequence_for<A...>{}); }
-    template<std::size_t... I>
-    static void Invoke(asIScriptGeneric* call, std::index_sequence<I...>)
-    {
-        auto* object = static_cast<O*>(call->GetObject());
-        if constexpr (std::is_void_v<R>)
-            Function(object, GenericArgument<A>(call, static_cast<asUINT>(I))...);
-        else
-            call->SetReturnAddress(
-                Function(object, GenericArgument<A>(call, static_cast<asUINT>(I))...));
-    }
-};
-
-template<auto Function>
-asSFuncPtr WrapGeneric()
-{
-    return asFUNCTION(&CGenericCall<Function>::Call);
 }
 
 void RegisterEnumeration(asIScriptEngine* engine, const char* name,
