@@ -2,13 +2,55 @@
 
 #include "Mirren/AppEngine/CustomAppModel.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
+#include "Mirren/Core/Capture.h"
+#include "Mirren/Core/Lock.h"
 
 namespace Mirren::Audio::PluginHost
 {
 
+class CLoadAudioPluginActionFactory::CCaptureLock final : public Core::ILock
+{
+public:
+    explicit CCaptureLock(Core::ICapture* capture) : capture(capture) {}
+    void Lock() override
+    {
+        if (capture != nullptr)
+            capture->BeginCapture();
+    }
+    void Unlock() override
+    {
+        if (capture != nullptr)
+            capture->EndCapture();
+    }
+    Core::ICapture* const capture;
+};
+
+CLoadAudioPluginActionFactory::CLoadAudioPluginActionFactory(Core::ILock* guiLock,
+                                                             Core::ICommand* changeCommand)
+    : guiLock(guiLock), changeCommand(changeCommand)
+{
+}
+
+CLoadAudioPluginActionFactory::CLoadAudioPluginActionFactory(Core::ICapture* capture,
+                                                             Core::ICommand* changeCommand)
+    : captureLock(std::make_unique<CCaptureLock>(capture)), guiLock(captureLock.get()),
+      changeCommand(changeCommand)
+{
+}
+
+CLoadAudioPluginActionFactory::~CLoadAudioPluginActionFactory() = default;
+
 AppEngine::ICustomActionFactory* CLoadAudioPluginActionFactory::Clone() const
 {
+    if (captureLock != nullptr)
+        return new CLoadAudioPluginActionFactory(captureLock->capture, changeCommand);
     return new CLoadAudioPluginActionFactory(guiLock, changeCommand);
+}
+
+AppEngine::ICustomActionFactory* MakeLoadAudioPluginActionFactory(Core::ICapture* capture,
+                                                                  Core::ICommand* changeCommand)
+{
+    return new CLoadAudioPluginActionFactory(capture, changeCommand);
 }
 
 AppEngine::ICustomAction*

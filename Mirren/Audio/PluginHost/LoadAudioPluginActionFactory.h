@@ -4,6 +4,8 @@
 
 #include "Mirren/AppEngine/CustomAction.h"
 
+#include <memory>
+
 namespace Mirren::AppEngine
 {
 class ICustomAppModel;
@@ -11,6 +13,7 @@ class ICustomAppModel;
 
 namespace Mirren::Core
 {
+class ICapture;
 class ICommand;
 class ILock;
 } // namespace Mirren::Core
@@ -27,10 +30,11 @@ inline constexpr const char* kShowPluginMenuActionType = "PluginHost::ShowPlugin
 class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory
 {
 public:
-    CLoadAudioPluginActionFactory(Core::ILock* guiLock, Core::ICommand* changeCommand)
-        : guiLock(guiLock), changeCommand(changeCommand)
-    {
-    }
+    CLoadAudioPluginActionFactory(Core::ILock* guiLock, Core::ICommand* changeCommand);
+    // With the plug-in GUI's capture of its skin data as the GUI lock: Lock begins a capture,
+    // Unlock ends it, so that what runs under the lock forms one gesture of the GUI.
+    CLoadAudioPluginActionFactory(Core::ICapture* capture, Core::ICommand* changeCommand);
+    ~CLoadAudioPluginActionFactory() override;
 
     [[nodiscard]] AppEngine::ICustomActionFactory* Clone() const override;
     [[nodiscard]] AppEngine::ICustomAction*
@@ -40,9 +44,17 @@ public:
     [[nodiscard]] Core::ICommand* GetChangeCommand() const noexcept { return changeCommand; }
 
 private:
+    class CCaptureLock;
+
+    std::unique_ptr<CCaptureLock> captureLock;
     Core::ILock* const guiLock;
     Core::ICommand* const changeCommand;
 };
+
+// The factory the plug-in GUI's registration of hosted-slot action types asks for: made over its
+// skin data's capture and its change command, owned by the caller.
+[[nodiscard]] AppEngine::ICustomActionFactory*
+MakeLoadAudioPluginActionFactory(Core::ICapture* capture, Core::ICommand* changeCommand);
 
 // Registers one factory, owned by host, under each of the two action types. True when both
 // were taken.

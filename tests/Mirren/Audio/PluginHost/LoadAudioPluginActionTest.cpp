@@ -4,6 +4,7 @@
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 #include "Mirren/AppEngine/CustomAppModel.h"
+#include "Mirren/Core/Capture.h"
 #include "Mirren/DataModel/DelayLoadedValue.h"
 #include "Mirren/DataModel/EmptyDynamicPropertyValue.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
@@ -526,6 +527,27 @@ TEST_F(LoadAudioPluginActionTest, TheFactoryIsRegisteredUnderBothTypesWithTheGUI
         auto* const load = dynamic_cast<CLoadAudioPluginAction*>(action.get());
         ASSERT_NE(load, nullptr);
         EXPECT_EQ(load->GetSettings().slotIndex, 7);
+    }
+}
+
+// The factory made for the plug-in GUI's hosted-slot registration: its actions' GUI lock is a
+// capture of the GUI's skin data; the copies keep the capture.
+TEST_F(LoadAudioPluginActionTest, TheFactoryOverTheGUIsCaptureLocksByCapturing)
+{
+    Core::CCapture capture;
+    const std::unique_ptr<AppEngine::ICustomActionFactory> factory(
+        MakeLoadAudioPluginActionFactory(&capture, &skin.change));
+    const std::unique_ptr<AppEngine::ICustomActionFactory> clone(factory->Clone());
+    for (AppEngine::ICustomActionFactory* made : {factory.get(), clone.get()})
+    {
+        auto* const typed = dynamic_cast<CLoadAudioPluginActionFactory*>(made);
+        ASSERT_NE(typed, nullptr);
+        EXPECT_EQ(typed->GetChangeCommand(), &skin.change);
+        ASSERT_NE(typed->GetGUILock(), nullptr);
+        typed->GetGUILock()->Lock();
+        EXPECT_TRUE(capture.IsCaptured());
+        typed->GetGUILock()->Unlock();
+        EXPECT_FALSE(capture.IsCaptured());
     }
 }
 
