@@ -32,6 +32,11 @@ namespace Mirren::AppEngine
 class CGUISkinAboutDialog;
 }
 
+namespace Mirren::GUI
+{
+class IMenu;
+}
+
 namespace Mirren::Audio::Plugin
 {
 
@@ -184,6 +189,14 @@ public:
     // The About skin of the data folder in a modal window, else a text box about the plug-in
     // and its skin (AudioPluginSkinGUIAbout.cpp).
     void ShowAbout();
+
+    // The presets menu (AudioPluginSkinGUIPresetsMenu.cpp): the factory and user presets, the
+    // program-change and navigation submenus and the preset commands; nothing without presets
+    // manager. ShowPresetsMenu tracks it as a popup at the mouse cursor.
+    void BuildPresetsMenu(GUI::IMenu& menu);
+    void ShowPresetsMenu();
+    // -1 disabled, 0 every channel, else the channel 1 to 16.
+    void SetProgramChangeChannel(int channel);
 
 protected:
     // Reads the GUI settings record; loads the skin when the record changed the skin choice

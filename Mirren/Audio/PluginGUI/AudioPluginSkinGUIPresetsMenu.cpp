@@ -1,0 +1,270 @@
+// The editor's presets menu: the factory and user presets numbered by bank and program while
+// program change is on, the program-change channel and send toggles, the cycle toggle, and the
+// preset commands.
+#include "Mirren/Audio/Plugin/MIDIController.h"
+#include "Mirren/Audio/Plugin/PresetsManager.h"
+#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
+#include "Mirren/Containers/Folder.h"
+#include "Mirren/Containers/Vector.h"
+#include "Mirren/Core/ValueInterfaces.h"
+#include "Mirren/DataModel/Action.h"
+#include "Mirren/GUI/Menu.h"
+#include "Mirren/GUI/NativeWindowFunctions.h"
+#include "Mirren/System/ShellOpen.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace Mirren::Audio::Plugin
+{
+
+namespace
+{
+
+constexpr char kNoPresets[] = "(None)";
+constexpr int kProgramsPerBank = 128;
+
+// A command of one menu item.
+class CPresetsMenuCommand final : public Core::ICommand
+{
+public:
+    explicit CPresetsMenuCommand(std::function<void()> run) : run(std::move(run)) {}
+    void Execute() override { run(); }
+
+private:
+    std::function<void()> run;
+};
+
+// Adds an item that runs run, owned by the menu; answers its position.
+int AddPresetsMenuItem(GUI::IMenu& menu, const char* label, std::function<void()> run,
+                       bool isEnabled = true)
+{
+    auto* const action =
+        new DataModel::Objects::CAction(new CPresetsMenuCommand(std::move(run)), true);
+    action->GetWritableInfo().SetName(label);
+    action->SetEnabled(isEnabled);
+    return menu.AddItem(action, true, nullptr);
+}
+
+void AddDisabledText(GUI::IMenu& menu, const char* text)
+{
+    const int position = menu.AddTextItem(text, nullptr);
+    menu.EnableItem(position, false);
+}
+
+// Walks one bank's folder tree into menus.
+class CPresetsMenuBuilder
+{
+public:
+    CPresetsMenuBuilder(CAudioPluginSkinGUI& editor, Containers::IVector<IPreset>& bank,
+                        int current)
+        : editor(editor), bank(bank), current(current)
+    {
+    }
+
+    // The contents of folder: its sub-folders as submenus, then its presets; answers the
+    // number of presets it counts.
+    int AddList(GUI::IMenu& menu, Containers::IFolder<int>& folder, int bankNumber, int program,
+                int running, bool foldersAreBanks)
+    {
+        int total = 0;
+        Containers::IVector<Containers::IFolder<int>>& folders = folder.GetFolders();
+        for (int index = 0; index < folders.GetCount(); ++index)
+        {
+            const int count = AddFolder(menu, folders.GetAt(index), bankNumber, program, running);
+            if (foldersAreBanks && bankNumber != -1)
+            {
+                ++bankNumber;
+                program = 0;
+            }
+            else
+            {
+                program += count;
+                total += count;
+            }
+            running += count;
+        }
+        Containers::IVector<int>& items = folder.GetItems();
+        for (int item = 0; item < items.GetCount(); ++item)
+        {
+            const int index = items.GetAt(item);
+            if (index < 0 || index >= bank.GetCount())
+                continue;
+            IPreset& preset = bank.GetAt(index);
+            std::string label;
+            if (bankNumber != -1 && program < kProgramsPerBank)
+            {
+                char prefix[32];
+                std::snprintf(prefix, sizeof prefix, "%.3d/%.3d - ", bankNumber, program);
+                label = prefix;
+            }
+            label += preset.GetName();
+            CAudioPluginSkinGUI* const target = &editor;
+            IPreset* const chosen = &preset;
+            const int position = AddPresetsMenuItem(
+                menu, label.c_str(), [target, chosen] { target->LoadPresetItem(chosen); });
+            if (index == current)
+                menu.SetItemState(position, true);
+            ++program;
+            ++total;
+        }
+        return total;
+    }
+
+    // One sub-folder as a submenu, ticked when it holds the current preset; answers its count.
+    int AddFolder(GUI::IMenu& parent, Containers::IFolder<int>& folder, int bankNumber,
+                  int program, int running)
+    {
+        std::string label;
+        if (bankNumber != -1)
+        {
+            char prefix[32];
+            std::snprintf(prefix, sizeof prefix, "%.3d - ", bankNumber);
+            label = prefix;
+        }
+        label += folder.GetName();
+        auto* const subMenu = new GUI::CMenu(label.c_str());
+        int count = 0;
+        if (folder.GetFolders().GetCount() == 0 && folder.GetItems().GetCount() == 0)
+            AddDisabledText(*subMenu, kNoPresets);
+        else
+            count = AddList(*subMenu, folder, bankNumber, program, running, false);
+        const int position = parent.AddSubMenu(subMenu, true);
+        if (current >= running && current < running + count)
+            parent.SetItemState(position, true);
+        return count;
+    }
+
+private:
+    CAudioPluginSkinGUI& editor;
+    Containers::IVector<IPreset>& bank;
+    const int current;
+};
+
+} // namespace
+
+void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
+{
+    IPresetsManager* const presets = connections.presetsManager;
+    if (presets == nullptr)
+        return;
+    Core::TIValue<int>* const channelValue = connections.programChangeChannel;
+    Core::TIValue<bool>* const cycleValue = connections.cycleInBank;
+    const bool isProgramChangeOn = channelValue != nullptr && channelValue->GetValue() >= 0;
+    Containers::IVector<IPreset>& factory = presets->GetFactoryPresets();
+    Containers::IVector<IPreset>& user = presets->GetUserPresets();
+    if (factory.GetCount() == 0 && user.GetCount() == 0)
+        AddDisabledText(menu, kNoPresets);
+    presets->RefreshPresets();
+
+    int current = presets->GetCurrentPresetIndex();
+    if (factory.GetCount() > 0)
+    {
+        CPresetsMenuBuilder builder(*this, factory, current);
+        const int bankNumber = isProgramChangeOn ? 0 : -1;
+        if (connections.options.defaultPresetMode != 0)
+            static_cast<void>(
+                builder.AddList(menu, presets->GetFactoryPresetsFolder(), bankNumber, 0, 0, false));
+        else
+            static_cast<void>(
+                builder.AddFolder(menu, presets->GetFactoryPresetsFolder(), bankNumber, 0, 0));
+        current -= factory.GetCount();
+    }
+    CPresetsMenuBuilder userBuilder(*this, user, current);
+    static_cast<void>(userBuilder.AddList(menu, presets->GetUserPresetsFolder(),
+                                          isProgramChangeOn ? 1 : -1, 0, 0, true));
+    menu.AddSeparator();
+
+    bool addedSubMenu = false;
+    if (channelValue != nullptr)
+    {
+        auto* const channels = new GUI::CMenu("MIDI Program Change");
+        for (int channel = -1; channel <= 16; ++channel)
+        {
+            std::string label = channel == -1  ? "Disabled"
+                                : channel == 0 ? "All Channels"
+                                               : "Channel " + std::to_string(channel);
+            const int position = AddPresetsMenuItem(
+                *channels, label.c_str(), [this, channel] { SetProgramChangeChannel(channel); });
+            if (channelValue->GetValue() == channel)
+                channels->SetItemState(position, true);
+        }
+        if (CMIDIController* const controller = connections.midiController)
+        {
+            IMIDIController& midi = *controller;
+            channels->AddSeparator();
+            const int bankSelect = AddPresetsMenuItem(
+                *channels, "Send Bank Select Events",
+                [&midi] {
+                    midi.SetMIDIOutForBankSelectEnabled(!midi.IsMIDIOutForBankSelectEnabled());
+                },
+                isProgramChangeOn);
+            channels->SetItemState(bankSelect,
+                                   midi.IsMIDIOutForBankSelectEnabled() && isProgramChangeOn);
+            const int programChange = AddPresetsMenuItem(
+                *channels, "Send Program Change Events",
+                [&midi] {
+                    midi.SetMIDIOutForProgramChangeEnabled(
+                        !midi.IsMIDIOutForProgramChangeEnabled());
+                },
+                isProgramChangeOn);
+            channels->SetItemState(programChange,
+                                   midi.IsMIDIOutForProgramChangeEnabled() && isProgramChangeOn);
+        }
+        menu.AddSubMenu(channels, true);
+        addedSubMenu = true;
+    }
+    if (cycleValue != nullptr)
+    {
+        auto* const navigation = new GUI::CMenu("Next/Previous Navigation");
+        const int cycle =
+            AddPresetsMenuItem(*navigation, "Next/Prev Preset Cycle In Current Bank",
+                               [cycleValue] { cycleValue->SetValue(!cycleValue->GetValue()); });
+        navigation->SetItemState(cycle, cycleValue->GetValue());
+        navigation->AddSeparator();
+        menu.AddSubMenu(navigation, true);
+        addedSubMenu = true;
+    }
+    if (addedSubMenu)
+        menu.AddSeparator();
+    if (connections.presetStateObject == nullptr)
+        return;
+
+    if (!absolutePresetPath.IsEmpty())
+    {
+        const Core::CCharString path = absolutePresetPath;
+        AddPresetsMenuItem(menu, "Reveal In File Explorer", [path] {
+            static_cast<void>(System::ShellOpen(path.c_str(), System::kFileManagerProgram));
+        });
+    }
+    const bool canSave = connections.options.storeStateInHost;
+    AddPresetsMenuItem(menu, "Load...", [this] { LoadPresetFromDialog(); });
+    AddPresetsMenuItem(menu, "Revert", [this] { RevertCurrentPreset(); }, isRevertEnabled);
+    AddPresetsMenuItem(menu, "Save", [this] { SaveCurrentPreset(); }, isSaveEnabled);
+    AddPresetsMenuItem(menu, "Save As...", [this] { SavePresetAs(); }, canSave);
+    menu.AddSeparator();
+    AddPresetsMenuItem(menu, "Copy", [this] { CopyPreset(); });
+    AddPresetsMenuItem(menu, "Paste", [this] { PastePreset(); }, IsPastePresetEnabled());
+    menu.AddSeparator();
+    AddPresetsMenuItem(menu, "Save As User Default", [this] { SaveAsUserDefault(); }, canSave);
+    AddPresetsMenuItem(menu, "Clear User Default", [this] { ClearUserDefault(); });
+}
+
+void CAudioPluginSkinGUI::ShowPresetsMenu()
+{
+    GUI::CPopupMenu menu;
+    BuildPresetsMenu(menu);
+    const Platform::WindowHandle window = skinWidget.GetNativeHandle();
+    static_cast<void>(menu.Track(window != Platform::kNoWindow ? window : parentWindow,
+                                 GUI::GetCursorPosition()));
+}
+
+void CAudioPluginSkinGUI::SetProgramChangeChannel(int channel)
+{
+    if (Core::TIValue<int>* const value = connections.programChangeChannel)
+        value->SetValue(channel);
+}
+
+} // namespace Mirren::Audio::Plugin
