@@ -322,10 +322,11 @@ TEST_F(SubSkinElementsTest, TheSubSkinBorrowsWhatItRefersToButNeverTheWindowsLoa
 {
     Write("borrow.xml", "<SKIN><PARAM_TEXT param_id='level'/><PARAM_TEXT param_id='window.loaded'/>"
                         "<PARAM_TEXT param_id='alive'/></SKIN>");
-    // An enclosing object of the name of the sub-skin's own window state.
-    ASSERT_TRUE(LoadEnclosing(EnclosingSkin(
-        "<TAVML_WIDGET src='borrow.xml'/><PARAM_TEXT param_id='window.loaded'/>",
-        "<PARAM id='level' default='0.25'/><PARAM id='window.loaded'/>")));
+    // The enclosing skin's own window state ("window.loaded" of its root) has the name of the
+    // sub-skin's.
+    ASSERT_TRUE(LoadEnclosing(
+        EnclosingSkin("<TAVML_WIDGET src='borrow.xml'/><PARAM_TEXT param_id='window.loaded'/>",
+                      "<PARAM id='level' default='0.25'/>")));
     CGUISubSkinLightWidget* const subSkin = SubSkin();
     ASSERT_NE(subSkin, nullptr);
     ASSERT_TRUE(subSkin->IsLoaded());
