@@ -83,6 +83,8 @@ public:
     [[nodiscard]] bool IsExecuting() const override { return executionDepth > 0; }
     [[nodiscard]] Core::IEventProvider& GetExecutionEvent() override { return executionEvent; }
     [[nodiscard]] const IConstActionInfo* GetInfo() const override { return &info; }
+    // The description, whose name is the action's label in menus.
+    [[nodiscard]] CActionInfo& GetActionInfo() noexcept { return info; }
 
 private:
     T* const target;

@@ -40,6 +40,8 @@ class IMenu;
 namespace Mirren::Audio::Plugin
 {
 
+class CPluginSkinEditorActions;
+
 // Lives and works on the GUI thread of its skin widget. The host or the plug-in may call
 // SetConnections, Open, Close, DeactivateModel, ReactivateModel and DeSerialize from another
 // thread: they take the controller's lock, and while the editor window exists the last three
@@ -109,6 +111,12 @@ public:
     // objects then re-read their values on every tick.
     void SetHostedEditor(bool isHosted) noexcept { isHostedEditor = isHosted; }
     [[nodiscard]] bool IsHostedEditor() const noexcept { return isHostedEditor; }
+    // The actions and values the editor's skins name (PluginSkinEditorActions.h); made by the
+    // first SetConnections, null before.
+    [[nodiscard]] CPluginSkinEditorActions* GetEditorActions() noexcept
+    {
+        return editorActions.get();
+    }
     // Whether the current preset was changed by the user since it was loaded.
     [[nodiscard]] bool IsPresetModified() const noexcept { return isModified; }
     [[nodiscard]] Core::IEventProvider& GetModifiedEvent() noexcept { return modifiedEvent; }
@@ -322,6 +330,12 @@ private:
     std::vector<std::pair<Core::CCharString, Core::CCharString>> skinVariables;
     // The action types this editor registered while connected, withdrawn on the next connect.
     std::vector<Core::CCharString> registeredActionTypes;
+    // The skin-bound actions and values (PluginSkinEditorActions.cpp).
+    struct CEditorActionsDeleter
+    {
+        void operator()(CPluginSkinEditorActions* actions) const noexcept;
+    };
+    std::unique_ptr<CPluginSkinEditorActions, CEditorActionsDeleter> editorActions;
     // Set while DeSerialize reads a record on another thread: the skin state goes to the
     // reader, and no skin is loaded there.
     std::unique_ptr<CSkinStateReader> postedStateReader;

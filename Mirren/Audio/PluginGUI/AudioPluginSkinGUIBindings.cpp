@@ -1,11 +1,12 @@
 // What each skin build publishes for the skin: the skin variables, then, among the objects the
-// skin names, the plug-in's objects and its model collections. The editor's own actions and
-// values join them here.
+// skin names, the editor's own values, the plug-in's objects, the editor's actions and the
+// plug-in's model collections.
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Audio/Plugin/AudioPluginModel.h"
 #include "Mirren/Audio/PluginGUI/PluginSkinConstants.h"
+#include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
 #include "Mirren/Audio/PluginGUI/PluginSkinObjects.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/DataModel/ModelImport.h"
@@ -41,10 +42,14 @@ void CAudioPluginSkinGUI::DefineSkinVariables()
 void CAudioPluginSkinGUI::RegisterSkinBindings(const AppEngine::ISkinModelExposure& exposure)
 {
     AppEngine::ISkinModel& model = *skinWidget.GetSkinData().GetSkinModel();
+    if (editorActions != nullptr)
+        editorActions->PublishValues(model, exposure);
     if (isConnected)
         CreatePluginSkinObjects(connections, model, &exposure, &skinWidget.modelChangeForwarder,
                                 &skinWidget.changeIncrement, &stopUsingGlobalInput,
                                 &stopUsingGlobalOutput, isHostedEditor);
+    if (editorActions != nullptr)
+        editorActions->PublishActions(model, exposure);
     if (IAudioPluginModel* const pluginModel = connections.pluginModel)
     {
         ExposePluginModelCollection(model, pluginModel->GetModel(), exposure);

@@ -5,6 +5,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Mirren/Audio/Plugin/AudioPluginModel.h"
 #include "Mirren/Audio/Plugin/PresetsManager.h"
+#include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/System/TimerCommandAdapter.h"
 #include "Mirren/System/TimerProvider.h"
@@ -22,6 +23,8 @@ constexpr int kPeriodicCommandPeriodMs = 100;
 void CAudioPluginSkinGUI::SetConnections(IPluginGUIConnections* newConnections)
 {
     const Core::CScopedLock guard(&lock);
+    if (editorActions == nullptr)
+        editorActions.reset(new CPluginSkinEditorActions(*this));
     Detach();
     connections.CopyFrom(newConnections);
     isConnected = newConnections != nullptr;
@@ -55,6 +58,7 @@ void CAudioPluginSkinGUI::Detach()
     skinWidget.Destroy();
     isWindowCreated = false;
     skinWidget.Close();
+    editorActions->Disconnect();
     RemoveActionTypes();
     if (isPeriodicCommandScheduled)
     {
@@ -76,6 +80,7 @@ void CAudioPluginSkinGUI::Attach()
         connections.presetsManager->GetPresetChangedEvent().AddListener(*presetsRefresh);
         RefreshPresetState();
     }
+    editorActions->Connect();
     RegisterActionTypes();
     if (connections.periodicCommand != nullptr)
         isPeriodicCommandScheduled = skinWidget.GetTimerProvider().AddTimer(

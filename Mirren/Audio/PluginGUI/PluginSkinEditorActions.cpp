@@ -1,0 +1,289 @@
+// The editor's skin-bound actions and values, and what each of them runs.
+#include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
+
+#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
+#include "Mirren/DataModel/EnumToText.h"
+#include "Mirren/DataModel/ModelObjectWrappers.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/DataModel/ValueWrapperForms.h"
+#include "Mirren/Serialization/HistoryManager.h"
+
+#include <cstring>
+#include <string>
+
+namespace Mirren::Audio::Plugin
+{
+
+namespace
+{
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CStringInfo;
+using DataModel::Objects::IConstAction;
+
+using CEditorFlagValue = DataModel::TConstParamValueWrapper<CPluginSkinEditorActions, bool>;
+using CEditorNumberValue = DataModel::TParamValueWrapper<CPluginSkinEditorActions, double>;
+using CEditorTextValue = DataModel::TStringValueWrapper<CPluginSkinEditorActions>;
+// An action's enabled state, following the action.
+using CActionEnabledValue = DataModel::TConstParamValueWrapper<Core::IConstEnable, bool>;
+
+constexpr double kZoomMinPercent = 70.0;
+constexpr double kZoomMaxPercent = 200.0;
+constexpr double kZoomDefaultPercent = 100.0;
+
+// A read-only flag of 0 and 1, with value texts (the first for 0) when texts is not null.
+[[nodiscard]] CParamInfo MakeFlagInfo(const char* name, const char* texts, bool isOn)
+{
+    CParamInfo info(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, isOn ? 1.0 : 0.0, name);
+    if (texts != nullptr)
+        info.SetValueToText(new DataModel::Objects::CEnumToText(texts, 0, false), true);
+    return info;
+}
+
+// The names of one skin build's actions with the actions the plug-in has, in the order of
+// publication; an absent action is skipped.
+struct CNamedAction
+{
+    const char* name;
+    IConstAction* action;
+};
+
+} // namespace
+
+void CAudioPluginSkinGUI::CEditorActionsDeleter::operator()(
+    CPluginSkinEditorActions* actions) const noexcept
+{
+    delete actions;
+}
+
+CPluginSkinEditorActions::CPluginSkinEditorActions(CAudioPluginSkinGUI& editor) : editor(editor)
+{
+    useGlobalControlSettings.GetActionInfo().SetName("Use Global Control Settings");
+    saveControlSettingsAsGlobal.GetActionInfo().SetName("Save As Global Control Settings");
+    presetSettings.GetActionInfo().SetName("Preset Settings...");
+    globalSettings.GetActionInfo().SetName("Global Settings...");
+    reloadSkin.GetActionInfo().SetName("Reload Skin");
+}
+
+CPluginSkinEditorActions::~CPluginSkinEditorActions() = default;
+
+void CPluginSkinEditorActions::Connect()
+{
+    if (editor.GetConnections().historyManager == nullptr)
+        return;
+    System::IThreadInvoker* const invoker = &editor.GetGUISkinWidget().GetThreadInvoker();
+    undo = std::make_unique<CAsyncAction>(
+        this, &CPluginSkinEditorActions::Undo, &CPluginSkinEditorActions::CanUndo,
+        &CPluginSkinEditorActions::GetUndoStateEvent, invoker, nullptr);
+    redo = std::make_unique<CAsyncAction>(
+        this, &CPluginSkinEditorActions::Redo, &CPluginSkinEditorActions::CanRedo,
+        &CPluginSkinEditorActions::GetRedoStateEvent, invoker, nullptr);
+}
+
+void CPluginSkinEditorActions::Disconnect()
+{
+    redo.reset();
+    undo.reset();
+}
+
+IConstAction* CPluginSkinEditorActions::FindAction(const char* name)
+{
+    const bool hasMIDIController = editor.GetConnections().midiController != nullptr;
+    const CNamedAction actions[] = {
+        {"OpenPresetSettings", &presetSettings},
+        {"OpenGlobalSettings", &globalSettings},
+        {"Undo", undo.get()},
+        {"Redo", redo.get()},
+        {"ResetPresetMIDISettings", &useGlobalControlSettings},
+        {"SavePresetMIDISettingsAsGlobal", &saveControlSettingsAsGlobal},
+        {"gui.Reload", hasMIDIController ? &reloadSkin : nullptr},
+    };
+    for (const CNamedAction& entry : actions)
+        if (name != nullptr && std::strcmp(entry.name, name) == 0)
+            return entry.action;
+    return nullptr;
+}
+
+void CPluginSkinEditorActions::PublishValues(AppEngine::ISkinModel& model,
+                                             const AppEngine::ISkinModelExposure& exposure)
+{
+    if (editor.GetConnections().presetsManager != nullptr &&
+        exposure.IsExposed("current_preset.modified"))
+    {
+        const CParamInfo info = MakeFlagInfo("Preset Modified", nullptr, false);
+        static_cast<void>(
+            model.AddConstParam("current_preset.modified",
+                                DataModel::CreateConstCaptureValueWrapper<CEditorFlagValue>(
+                                    this, info, &CPluginSkinEditorActions::IsPresetModified,
+                                    &editor.GetModifiedEvent(), nullptr),
+                                nullptr, true));
+    }
+    if (exposure.IsExposed("gui.zoom"))
+    {
+        CParamInfo info(DataModel::Objects::kParamTypeReal, kZoomMinPercent, kZoomMaxPercent,
+                        kZoomDefaultPercent, "Zoom", "%");
+        info.SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"),
+                            true);
+        static_cast<void>(
+            model.AddParam("gui.zoom",
+                           DataModel::CreateCaptureValueWrapper<CEditorNumberValue>(
+                               this, info, &CPluginSkinEditorActions::GetZoomPercent,
+                               &CPluginSkinEditorActions::SetZoomPercent, nullptr, nullptr),
+                           nullptr, true));
+    }
+    if (exposure.IsExposed("gui.skin_file"))
+    {
+        Core::CCharString globalSkin;
+        editor.GetSkinChoice().GetGlobalSkinPath(globalSkin);
+        const CStringInfo info("Skin File", nullptr, globalSkin.c_str());
+        static_cast<void>(
+            model.AddString("gui.skin_file",
+                            DataModel::CreateCaptureValueWrapper<CEditorTextValue>(
+                                this, info, &CPluginSkinEditorActions::GetSkinFilePath,
+                                &CPluginSkinEditorActions::SetSkinFilePath, nullptr, nullptr),
+                            nullptr, true));
+    }
+}
+
+void CPluginSkinEditorActions::PublishActions(AppEngine::ISkinModel& model,
+                                              const AppEngine::ISkinModelExposure& exposure)
+{
+    static constexpr const char* kActionNames[] = {
+        "OpenPresetSettings",
+        "OpenGlobalSettings",
+        "Undo",
+        "Redo",
+        "ResetPresetMIDISettings",
+        "SavePresetMIDISettingsAsGlobal",
+        "gui.Reload",
+    };
+    for (const char* const name : kActionNames)
+    {
+        if (!exposure.IsExposed(name))
+            continue;
+        IConstAction* const action = FindAction(name);
+        if (action == nullptr)
+            continue;
+        static_cast<void>(model.AddConstAction(name, action, nullptr, false));
+        const std::string enabledName = std::string(name) + ".enabled";
+        if (!exposure.IsExposed(enabledName.c_str()))
+            continue;
+        const CParamInfo info =
+            MakeFlagInfo(enabledName.c_str(), DataModel::kEnabledTexts, action->IsEnabled());
+        static_cast<void>(
+            model.AddConstParam(enabledName.c_str(),
+                                DataModel::CreateConstCaptureValueWrapper<CActionEnabledValue>(
+                                    action, info, &Core::IConstEnable::IsEnabled,
+                                    &action->GetEnabledChangedEvent(), nullptr),
+                                nullptr, true));
+    }
+}
+
+void CPluginSkinEditorActions::SetSkinFilePath(const char* path)
+{
+    const char* const newPath = path != nullptr ? path : "";
+    CPluginSkinChoice& choice = editor.GetSkinChoice();
+    if (std::strcmp(choice.GetSkinFilePath().c_str(), newPath) == 0)
+        return;
+    choice.SetSkinFilePath(newPath);
+    // The skin written is shown from now on, not the global one the load would take instead.
+    choice.SetUsingDefaultSkin(false);
+    choice.ScheduleSkinReload();
+    editor.RequestHistoryStep();
+}
+
+const char* CPluginSkinEditorActions::GetSkinFilePath() const
+{
+    return editor.GetSkinChoice().GetSkinFilePath().c_str();
+}
+
+double CPluginSkinEditorActions::GetZoomPercent() const
+{
+    return editor.GetSkinChoice().GetZoom() * 100.0;
+}
+
+void CPluginSkinEditorActions::SetZoomPercent(double percent)
+{
+    editor.GetSkinChoice().SetZoomPercent(percent);
+}
+
+bool CPluginSkinEditorActions::IsPresetModified() const
+{
+    return editor.IsPresetModified();
+}
+
+void CPluginSkinEditorActions::ShowPresetSettings()
+{
+    editor.ShowPresetSettingsDialog(-1);
+}
+
+void CPluginSkinEditorActions::ShowGlobalSettings()
+{
+    editor.ShowGlobalSettingsDialog();
+}
+
+void CPluginSkinEditorActions::UseGlobalControlSettings()
+{
+    editor.UseGlobalControlSettings();
+}
+
+void CPluginSkinEditorActions::SaveControlSettingsAsGlobal()
+{
+    editor.SaveControlSettingsAsGlobal();
+}
+
+void CPluginSkinEditorActions::ReloadSkinNow()
+{
+    editor.GetSkinChoice().ReloadSkinNow();
+}
+
+void CPluginSkinEditorActions::Undo()
+{
+    if (Serialization::IHistoryManager* const history = editor.GetConnections().historyManager)
+        static_cast<void>(history->Undo());
+}
+
+void CPluginSkinEditorActions::Redo()
+{
+    if (Serialization::IHistoryManager* const history = editor.GetConnections().historyManager)
+        static_cast<void>(history->Redo());
+}
+
+bool CPluginSkinEditorActions::CanUndo() const
+{
+    const Serialization::IHistoryManager* const history = editor.GetConnections().historyManager;
+    return history != nullptr && history->CanUndo();
+}
+
+bool CPluginSkinEditorActions::CanRedo() const
+{
+    const Serialization::IHistoryManager* const history = editor.GetConnections().historyManager;
+    return history != nullptr && history->CanRedo();
+}
+
+Core::IEventProvider& CPluginSkinEditorActions::GetUndoStateEvent()
+{
+    return editor.GetConnections().historyManager->GetCanUndoChangedEvent();
+}
+
+Core::IEventProvider& CPluginSkinEditorActions::GetRedoStateEvent()
+{
+    return editor.GetConnections().historyManager->GetCanRedoChangedEvent();
+}
+
+Core::ICommand* MakeEditorCommand(CAudioPluginSkinGUI& editor,
+                                  void (CAudioPluginSkinGUI::*method)())
+{
+    return new Core::TCommand<CAudioPluginSkinGUI>(&editor, method);
+}
+
+Core::ICommand* MakeEditorCommand(CAudioPluginSkinGUI& editor,
+                                  void (CAudioPluginSkinGUI::*method)(int), int argument)
+{
+    return new Core::TArgCommandWrapper<Core::TArgCommand<CAudioPluginSkinGUI, int>>(
+        &editor, method, argument);
+}
+
+} // namespace Mirren::Audio::Plugin

@@ -1,0 +1,103 @@
+// The plug-in editor's actions and values as its skins see them: model actions over the editor's
+// commands ("OpenPresetSettings", "Undo", "gui.Reload" ...), each with its ".enabled" companion,
+// and the values "current_preset.modified", "gui.zoom" and "gui.skin_file". A skin build
+// publishes only the names the skin refers to.
+#pragma once
+
+#include "Mirren/DataModel/ActionWrapper.h"
+#include "Mirren/DataModel/AsyncActionWrapper.h"
+
+#include <memory>
+
+namespace Mirren::Core
+{
+class ICommand;
+class IEventProvider;
+} // namespace Mirren::Core
+
+namespace Mirren::AppEngine
+{
+class ISkinModel;
+class ISkinModelExposure;
+} // namespace Mirren::AppEngine
+
+namespace Mirren::Audio::Plugin
+{
+
+class CAudioPluginSkinGUI;
+
+// Owned by its editor, which outlives it; lives and works on the editor's GUI thread. The skin
+// model refers to the actions and owns the values and companions it was given, so the editor
+// unloads its skin before it drops the Undo and Redo actions (on each connect) or this object.
+class CPluginSkinEditorActions
+{
+public:
+    using CSyncAction = DataModel::Objects::TActionWrapper<CPluginSkinEditorActions>;
+    using CAsyncAction = DataModel::Objects::TConstAsyncActionWrapper<CPluginSkinEditorActions>;
+
+    explicit CPluginSkinEditorActions(CAudioPluginSkinGUI& editor);
+    CPluginSkinEditorActions(const CPluginSkinEditorActions&) = delete;
+    CPluginSkinEditorActions& operator=(const CPluginSkinEditorActions&) = delete;
+    ~CPluginSkinEditorActions();
+
+    // After the editor took its connections: "Undo" and "Redo" over the plug-in's undo history,
+    // posted to the skin widget's thread and holding no gesture open, when there is a history.
+    void Connect();
+    // After the editor unloaded its skin: no Undo and Redo any more.
+    void Disconnect();
+
+    // The steps of a skin build around the plug-in's own objects: the values first, the actions
+    // (each followed by its ".enabled" companion when that is named too) after them.
+    void PublishValues(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& exposure);
+    void PublishActions(AppEngine::ISkinModel& model,
+                        const AppEngine::ISkinModelExposure& exposure);
+
+    // The action a skin reaches under name whatever the skin names, or null where the plug-in
+    // has none of that name (no history, no MIDI controller ...).
+    [[nodiscard]] DataModel::Objects::IConstAction* FindAction(const char* name);
+
+    // "gui.skin_file": a differing path becomes the preset's own skin file (no longer the
+    // global one), reloads the skin and asks for an undo step.
+    void SetSkinFilePath(const char* path);
+    [[nodiscard]] const char* GetSkinFilePath() const;
+    // "gui.zoom" in percent.
+    [[nodiscard]] double GetZoomPercent() const;
+    void SetZoomPercent(double percent);
+    // "current_preset.modified".
+    [[nodiscard]] bool IsPresetModified() const;
+
+private:
+    // What the actions run.
+    void ShowPresetSettings();
+    void ShowGlobalSettings();
+    void UseGlobalControlSettings();
+    void SaveControlSettingsAsGlobal();
+    void ReloadSkinNow();
+    void Undo();
+    void Redo();
+    [[nodiscard]] bool CanUndo() const;
+    [[nodiscard]] bool CanRedo() const;
+    [[nodiscard]] Core::IEventProvider& GetUndoStateEvent();
+    [[nodiscard]] Core::IEventProvider& GetRedoStateEvent();
+
+    CAudioPluginSkinGUI& editor;
+    CSyncAction useGlobalControlSettings{this, &CPluginSkinEditorActions::UseGlobalControlSettings};
+    CSyncAction saveControlSettingsAsGlobal{this,
+                                            &CPluginSkinEditorActions::SaveControlSettingsAsGlobal};
+    CSyncAction presetSettings{this, &CPluginSkinEditorActions::ShowPresetSettings};
+    CSyncAction globalSettings{this, &CPluginSkinEditorActions::ShowGlobalSettings};
+    CSyncAction reloadSkin{this, &CPluginSkinEditorActions::ReloadSkinNow};
+    std::unique_ptr<CAsyncAction> undo;
+    std::unique_ptr<CAsyncAction> redo;
+};
+
+// Heap commands over a method of the editor, for posting to its GUI thread (the invoker owns a
+// posted command): one without argument, and one that passes the int given here (the MIDI
+// channel items of the presets menu).
+[[nodiscard]] Core::ICommand* MakeEditorCommand(CAudioPluginSkinGUI& editor,
+                                                void (CAudioPluginSkinGUI::*method)());
+[[nodiscard]] Core::ICommand* MakeEditorCommand(CAudioPluginSkinGUI& editor,
+                                                void (CAudioPluginSkinGUI::*method)(int),
+                                                int argument);
+
+} // namespace Mirren::Audio::Plugin

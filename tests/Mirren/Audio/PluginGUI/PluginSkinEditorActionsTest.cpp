@@ -1,0 +1,354 @@
+// The editor's skin-bound actions and values: published only when the skin names them and the
+// plug-in has what they need, each action's ".enabled" companion following it, Undo and Redo
+// posted to the GUI thread, and the zoom and skin file values reloading the skin.
+#include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
+
+#include "Mirren/Audio/Plugin/MIDIController.h"
+#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/Core/Value.h"
+#include "Mirren/Core/ValueEquals.h"
+#include "Mirren/DataModel/Action.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/System/ThreadInvoker.h"
+
+#include "tests/Mirren/Audio/PluginGUI/SkinGUITestSupport.h"
+#include "tests/Mirren/DataModel/SkinModelDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Mirren::Audio::Plugin
+{
+namespace
+{
+
+using DataModel::Testing::CExposureDouble;
+using Testing::CSkinGUICounter;
+
+// An undo history whose undo and redo states the test sets; counts what the editor asks of it.
+class CEditorActionsHistory final : public Serialization::IHistoryManager
+{
+public:
+    bool CanRedo() const override { return canRedo; }
+    bool CanUndo() const override { return canUndo; }
+    bool Redo() override
+    {
+        ++redos;
+        return true;
+    }
+    bool Undo() override
+    {
+        ++undos;
+        return true;
+    }
+    bool SaveState() override
+    {
+        ++steps;
+        return true;
+    }
+    bool UpdateState() override { return true; }
+    void Clear() override {}
+    bool IsRestoring() const override { return false; }
+    Core::IEventProvider& GetCanRedoChangedEvent() override { return redoEvent; }
+    Core::IEventProvider& GetCanUndoChangedEvent() override { return undoEvent; }
+
+    void SetCanUndo(bool can)
+    {
+        canUndo = can;
+        undoEvent.Notify();
+    }
+
+    bool canUndo = false;
+    bool canRedo = false;
+    int undos = 0;
+    int redos = 0;
+    int steps = 0;
+    Core::CEventProvider undoEvent;
+    Core::CEventProvider redoEvent;
+};
+
+// Every name of the editor's vocabulary that this editor can publish, with its companion.
+const std::vector<const char*> kEditorActionsAllNames = {
+    "current_preset.modified",
+    "gui.zoom",
+    "gui.skin_file",
+    "OpenPresetSettings",
+    "OpenPresetSettings.enabled",
+    "OpenGlobalSettings",
+    "OpenGlobalSettings.enabled",
+    "Undo",
+    "Undo.enabled",
+    "Redo",
+    "Redo.enabled",
+    "ResetPresetMIDISettings",
+    "ResetPresetMIDISettings.enabled",
+    "SavePresetMIDISettingsAsGlobal",
+    "SavePresetMIDISettingsAsGlobal.enabled",
+    "gui.Reload",
+    "gui.Reload.enabled",
+};
+
+class PluginSkinEditorActionsTest : public Testing::CSkinGUIFixture
+{
+protected:
+    // Publishes what an exposure naming names asks for into the loaded skin's model.
+    void Publish(const std::vector<const char*>& names)
+    {
+        CPluginSkinEditorActions* const actions = gui.GetEditorActions();
+        ASSERT_NE(actions, nullptr);
+        const CExposureDouble exposure(names);
+        actions->PublishValues(Model(), exposure);
+        actions->PublishActions(Model(), exposure);
+    }
+    // The names among kEditorActionsAllNames that the skin model holds.
+    std::set<std::string> Published()
+    {
+        std::set<std::string> found;
+        for (const char* const name : kEditorActionsAllNames)
+            if (Model().GetObjects().GetObject(name) != nullptr)
+                found.insert(name);
+        return found;
+    }
+    AppEngine::ISkinModel::ConstParam* FindConstParam(const char* id)
+    {
+        return Model().GetObjects().GetTypedObject<AppEngine::ISkinModel::ConstParam>(id, false);
+    }
+    DataModel::Objects::IConstAction* FindAction(const char* id)
+    {
+        return Model().GetObjects().GetTypedObject<DataModel::Objects::IConstAction>(id, false);
+    }
+
+    CEditorActionsHistory history;
+};
+
+TEST_F(PluginSkinEditorActionsTest, ASkinNamingNoneOfThemGetsNone)
+{
+    plugin->connections.historyManager = &history;
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+
+    EXPECT_TRUE(Published().empty());
+    Publish({"gain", "somethingElse"});
+    EXPECT_TRUE(Published().empty());
+}
+
+// Which names a plug-in gets when the skin names all of them.
+TEST_F(PluginSkinEditorActionsTest, EachNameNeedsWhatItRuns)
+{
+    const std::set<std::string> always = {
+        "gui.zoom",
+        "gui.skin_file",
+        "OpenPresetSettings",
+        "OpenPresetSettings.enabled",
+        "OpenGlobalSettings",
+        "OpenGlobalSettings.enabled",
+        "ResetPresetMIDISettings",
+        "ResetPresetMIDISettings.enabled",
+        "SavePresetMIDISettingsAsGlobal",
+        "SavePresetMIDISettingsAsGlobal.enabled",
+    };
+    const std::set<std::string> withPresets = {"current_preset.modified"};
+    const std::set<std::string> withHistory = {"Undo", "Undo.enabled", "Redo", "Redo.enabled"};
+    const std::set<std::string> withMIDI = {"gui.Reload", "gui.Reload.enabled"};
+    struct Case
+    {
+        const char* what;
+        bool hasPresets;
+        bool hasHistory;
+        bool hasMIDIController;
+    };
+    const Case cases[] = {
+        {"everything", true, true, true},
+        {"no presets manager", false, true, true},
+        {"no history", true, false, true},
+        {"no MIDI controller", true, true, false},
+        {"nothing optional", false, false, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        CMIDIController midi(2, 1);
+        auto connected = MakePlugin(std::string("p-") + std::to_string(&test - cases));
+        connected->connections.presetsManager = test.hasPresets ? &connected->presets : nullptr;
+        connected->connections.historyManager = test.hasHistory ? &history : nullptr;
+        connected->connections.midiController = test.hasMIDIController ? &midi : nullptr;
+        gui.SetConnections(&connected->connections);
+        ASSERT_TRUE(OpenInHost());
+
+        Publish(kEditorActionsAllNames);
+
+        std::set<std::string> expected = always;
+        if (test.hasPresets)
+            expected.insert(withPresets.begin(), withPresets.end());
+        if (test.hasHistory)
+            expected.insert(withHistory.begin(), withHistory.end());
+        if (test.hasMIDIController)
+            expected.insert(withMIDI.begin(), withMIDI.end());
+        EXPECT_EQ(Published(), expected);
+        gui.SetConnections(nullptr);
+    }
+}
+
+// The companion reads the action's state when published and follows it from then on.
+TEST_F(PluginSkinEditorActionsTest, TheEnabledCompanionFollowsItsAction)
+{
+    plugin->connections.historyManager = &history;
+    history.canUndo = true;
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+    Publish({"Undo", "Undo.enabled", "Redo.enabled"});
+
+    AppEngine::ISkinModel::ConstParam* const undoEnabled = FindConstParam("Undo.enabled");
+    ASSERT_NE(undoEnabled, nullptr);
+    EXPECT_EQ(undoEnabled->GetInfo().GetName(), std::string("Undo.enabled"));
+    EXPECT_DOUBLE_EQ(undoEnabled->GetInfo().GetDefault(), 1.0);
+    EXPECT_DOUBLE_EQ(undoEnabled->GetValue(), 1.0);
+    EXPECT_STREQ(undoEnabled->GetValueAsText(), "enabled");
+    CSkinGUICounter changes;
+    undoEnabled->GetValueChangedEvent().AddListener(changes);
+    history.SetCanUndo(false);
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_DOUBLE_EQ(undoEnabled->GetValue(), 0.0);
+    EXPECT_STREQ(undoEnabled->GetValueAsText(), "disabled");
+    undoEnabled->GetValueChangedEvent().RemoveListener(changes);
+    // The companion of an action the skin does not name is not published.
+    EXPECT_EQ(FindConstParam("Redo.enabled"), nullptr);
+}
+
+// Two runs before the GUI thread turns: running from the first to the last, two undos, and
+// nothing held open while waiting.
+TEST_F(PluginSkinEditorActionsTest, UndoAndRedoRunOnTheGUIThread)
+{
+    plugin->connections.historyManager = &history;
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+    Publish({"Undo", "Redo"});
+    DataModel::Objects::IConstAction* const undo = FindAction("Undo");
+    DataModel::Objects::IConstAction* const redo = FindAction("Redo");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    EXPECT_EQ(undo, gui.GetEditorActions()->FindAction("Undo"));
+    CSkinGUICounter running;
+    undo->GetExecutionEvent().AddListener(running);
+
+    undo->Execute();
+    undo->Execute();
+    redo->Execute();
+    EXPECT_TRUE(undo->IsExecuting());
+    EXPECT_EQ(running.count, 1);
+    EXPECT_EQ(history.undos, 0);
+    EXPECT_FALSE(gui.GetGUISkinWidget().GetSkinData().IsCaptured());
+
+    Platform::Headless::Pump();
+    EXPECT_FALSE(undo->IsExecuting());
+    EXPECT_EQ(running.count, 2);
+    EXPECT_EQ(history.undos, 2);
+    EXPECT_EQ(history.redos, 1);
+    undo->GetExecutionEvent().RemoveListener(running);
+
+    // A new plug-in without history takes the actions away.
+    auto second = MakePlugin("second");
+    second->connections.historyManager = nullptr;
+    gui.SetConnections(&second->connections);
+    EXPECT_EQ(gui.GetEditorActions()->FindAction("Undo"), nullptr);
+    EXPECT_EQ(gui.GetEditorActions()->FindAction("Redo"), nullptr);
+    gui.SetConnections(nullptr);
+}
+
+// "gui.zoom" 150 reloads the skin once at 1.5 and reads 150; the same value reloads nothing.
+TEST_F(PluginSkinEditorActionsTest, TheZoomValueReloadsTheSkinAtItsSize)
+{
+    WriteFile(plugin->paths.defaultSkin,
+              "<SKIN width='120' height='80'><MODEL><PARAM id='z' max='1000'/>"
+              "<PARAM_LINK from='gui.zoom' to='z'/></MODEL></SKIN>");
+    plugin->connections.historyManager = &history;
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+    AppEngine::ISkinModel::Param* zoom = FindParam("gui.zoom");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_DOUBLE_EQ(zoom->GetValue(), 100.0);
+    EXPECT_DOUBLE_EQ(zoom->GetInfo().GetMin(), 70.0);
+    EXPECT_DOUBLE_EQ(zoom->GetInfo().GetMax(), 200.0);
+    EXPECT_DOUBLE_EQ(zoom->GetInfo().GetDefault(), 100.0);
+    EXPECT_STREQ(zoom->GetInfo().GetUnit(), "%");
+    const int builds = resizes.count;
+    const int steps = history.steps;
+
+    zoom->SetValue(150.0);
+    Platform::Headless::Pump();
+    EXPECT_EQ(resizes.count, builds + 1);
+    EXPECT_DOUBLE_EQ(gui.GetSkinChoice().GetSizeFactor(), 1.5);
+    EXPECT_EQ(history.steps, steps + 1);
+    // The reloaded skin publishes the value anew.
+    zoom = FindParam("gui.zoom");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_DOUBLE_EQ(zoom->GetValue(), 150.0);
+
+    zoom->SetValue(150.0);
+    Platform::Headless::Pump();
+    EXPECT_EQ(resizes.count, builds + 1);
+    EXPECT_EQ(history.steps, steps + 1);
+}
+
+// Writing "gui.skin_file" shows that skin as the preset's own, also while the editor showed the
+// global skin; the same path does nothing.
+TEST_F(PluginSkinEditorActionsTest, WritingTheSkinFileReloadsTheSkin)
+{
+    plugin->connections.historyManager = &history;
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+    ASSERT_TRUE(gui.GetSkinChoice().IsUsingDefaultSkin());
+    Publish({"gui.skin_file"});
+    auto* const skinFile =
+        Model().GetObjects().GetTypedObject<AppEngine::ISkinModel::String>("gui.skin_file", false);
+    ASSERT_NE(skinFile, nullptr);
+    EXPECT_STREQ(skinFile->GetValue(), plugin->paths.defaultSkin.c_str());
+    EXPECT_STREQ(skinFile->GetInfo().GetDefault(), plugin->paths.defaultSkin.c_str());
+    const std::string other = root + "/other/Other.xml";
+    WriteFile(other, "<SKIN width='60' height='30'><MODEL><PARAM id='mark' max='10'/>"
+                     "<PARAM_LINK from='mark' to='dsp.input0'/></MODEL></SKIN>");
+    const int builds = resizes.count;
+    const int steps = history.steps;
+
+    skinFile->SetValue(other.c_str());
+    Platform::Headless::Pump();
+    EXPECT_EQ(resizes.count, builds + 1);
+    EXPECT_STREQ(gui.GetSkinChoice().GetSkinFilePath().c_str(), other.c_str());
+    EXPECT_FALSE(gui.GetSkinChoice().IsUsingDefaultSkin());
+    EXPECT_NE(FindParam("mark"), nullptr);
+    EXPECT_EQ(history.steps, steps + 1);
+    EXPECT_TRUE(boxes.empty());
+
+    gui.GetEditorActions()->SetSkinFilePath(other.c_str());
+    Platform::Headless::Pump();
+    EXPECT_EQ(resizes.count, builds + 1);
+    EXPECT_EQ(history.steps, steps + 1);
+}
+
+// A command made for posting runs the editor's method when the GUI thread runs it, not before.
+TEST_F(PluginSkinEditorActionsTest, APostedEditorCommandRunsItsMethodOnTheGUIThread)
+{
+    Core::TValue<bool, Core::CEventProvider, Core::DefaultEqualFunctor<bool>> usesGlobal{true};
+    plugin->connections.inputUsesGlobalSettings = &usesGlobal;
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+
+    std::unique_ptr<Core::ICommand> command(
+        MakeEditorCommand(gui, &CAudioPluginSkinGUI::StopUsingGlobalInputSettings));
+    ASSERT_NE(command, nullptr);
+    // A refused post leaves the command with the caller.
+    ASSERT_TRUE(gui.GetGUISkinWidget().GetThreadInvoker().Post(command.get(), true));
+    static_cast<void>(command.release());
+    EXPECT_TRUE(usesGlobal.GetValue());
+    Platform::Headless::Pump();
+    EXPECT_FALSE(usesGlobal.GetValue());
+}
+
+} // namespace
+} // namespace Mirren::Audio::Plugin
