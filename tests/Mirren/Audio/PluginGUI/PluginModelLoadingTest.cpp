@@ -16,6 +16,7 @@
 #include "Mirren/System/MutexThreadInvoker.h"
 
 #include "tests/Mirren/Audio/PluginGUI/PluginModelTestSupport.h"
+#include "tests/Mirren/Audio/PluginGUI/PluginParamsTestSupport.h"
 #include "tests/Mirren/DataModel/TimerProxySteppedTimer.h"
 
 #include <gtest/gtest.h>
@@ -30,33 +31,7 @@ namespace Mirren::Audio::Plugin
 namespace
 {
 
-// count input parameters over 0..10, parameter i at i.
-class CModelLoadingParams final : public InputParamValues
-{
-public:
-    explicit CModelLoadingParams(int count)
-    {
-        for (int index = 0; index < count; ++index)
-        {
-            auto param = std::make_unique<DataModel::Objects::CCaptureParam>();
-            param->GetWritableInfo().SetMax(10.0);
-            param->SetValue(index);
-            params.push_back(std::move(param));
-        }
-    }
-    [[nodiscard]] int GetCount() const override { return static_cast<int>(params.size()); }
-    [[nodiscard]] const AppEngine::ISkinModel::Param& GetAt(int index) const override
-    {
-        return *params[static_cast<std::size_t>(index)];
-    }
-    [[nodiscard]] AppEngine::ISkinModel::Param& GetAt(int index) override
-    {
-        return *params[static_cast<std::size_t>(index)];
-    }
-
-private:
-    std::vector<std::unique_ptr<DataModel::Objects::CCaptureParam>> params;
-};
+using CModelLoadingParams = Testing::CPluginTestParams;
 
 // A plug-in named "Box" with three input parameters, a shared model without id holding "s" and
 // "unused", and a global model "prefs" holding "g", all on the test's thread.

@@ -23,6 +23,7 @@
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Dialogs.h"
 #include "Platform/Styles.h"
+#include "tests/Mirren/Audio/PluginGUI/PluginParamsTestSupport.h"
 #include "tests/Mirren/Audio/PluginGUI/SkinPathsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,52 +52,8 @@ public:
     }
 };
 
-// Parameters 0 to count - 1 of a plug-in, each over 0..10 at the value of its index.
-class CSkinGUITestParams final : public InputParamValues
-{
-public:
-    explicit CSkinGUITestParams(int count)
-    {
-        for (int index = 0; index < count; ++index)
-        {
-            auto param = std::make_unique<DataModel::Objects::CCaptureParam>();
-            param->GetWritableInfo().SetMax(10.0);
-            param->SetValue(index);
-            params.push_back(std::move(param));
-        }
-    }
-    [[nodiscard]] int GetCount() const override { return static_cast<int>(params.size()); }
-    [[nodiscard]] const AppEngine::ISkinModel::Param& GetAt(int index) const override
-    {
-        return *params[static_cast<std::size_t>(index)];
-    }
-    [[nodiscard]] AppEngine::ISkinModel::Param& GetAt(int index) override
-    {
-        return *params[static_cast<std::size_t>(index)];
-    }
-    [[nodiscard]] DataModel::Objects::CCaptureParam& Param(int index) const
-    {
-        return *params[static_cast<std::size_t>(index)];
-    }
-
-private:
-    std::vector<std::unique_ptr<DataModel::Objects::CCaptureParam>> params;
-};
-
-// The read-only face of test parameters, as a plug-in's outputs are given.
-class CSkinGUITestOutputs final : public OutputParamValues
-{
-public:
-    explicit CSkinGUITestOutputs(const CSkinGUITestParams& params) : params(params) {}
-    [[nodiscard]] int GetCount() const override { return params.GetCount(); }
-    [[nodiscard]] const AppEngine::ISkinModel::ConstParam& GetAt(int index) const override
-    {
-        return params.Param(index);
-    }
-
-private:
-    const CSkinGUITestParams& params;
-};
+using CSkinGUITestParams = CPluginTestParams;
+using CSkinGUITestOutputs = CPluginTestOutputs;
 
 // An undo history that counts the steps recorded and the openings of an editor.
 class CSkinGUITestHistory final : public Serialization::IHistoryManager
