@@ -202,8 +202,11 @@ bool CWindowBase::PreprocessMessage(INativeEvent& event, Core::CEventProvider*& 
     case Platform::Msg::Size:
     {
         static_cast<void>(GetSize());
+        // A content that has no window of its own yet (it went with an earlier window of
+        // ours, or is not created) keeps its size: the window fits to it once it is put in.
         IWidget* const widget = content.GetObject();
-        if (widget != nullptr && widget->GetNativeHandle() != window)
+        if (widget != nullptr && widget->GetNativeHandle() != window &&
+            widget->GetNativeHandle() != Platform::kNoWindow)
             widget->SetSize(GUI::GetClientSize(window));
         return true;
     }
