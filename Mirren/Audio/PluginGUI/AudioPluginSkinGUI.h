@@ -330,12 +330,6 @@ private:
     std::vector<std::pair<Core::CCharString, Core::CCharString>> skinVariables;
     // The action types this editor registered while connected, withdrawn on the next connect.
     std::vector<Core::CCharString> registeredActionTypes;
-    // The skin-bound actions and values (PluginSkinEditorActions.cpp).
-    struct CEditorActionsDeleter
-    {
-        void operator()(CPluginSkinEditorActions* actions) const noexcept;
-    };
-    std::unique_ptr<CPluginSkinEditorActions, CEditorActionsDeleter> editorActions;
     // Set while DeSerialize reads a record on another thread: the skin state goes to the
     // reader, and no skin is loaded there.
     std::unique_ptr<CSkinStateReader> postedStateReader;
@@ -346,6 +340,13 @@ private:
     bool isSaveEnabled = false;
     bool isRevertEnabled = false;
     Core::CEventProvider revertEnabledEvent;
+    // The skin-bound actions and values (PluginSkinEditorActions.cpp). Last, so that they go
+    // first: they listen to the editor's events.
+    struct CEditorActionsDeleter
+    {
+        void operator()(CPluginSkinEditorActions* actions) const noexcept;
+    };
+    std::unique_ptr<CPluginSkinEditorActions, CEditorActionsDeleter> editorActions;
 };
 
 } // namespace Mirren::Audio::Plugin

@@ -26,6 +26,7 @@ using DataModel::Objects::IConstAction;
 using CEditorFlagValue = DataModel::TConstParamValueWrapper<CPluginSkinEditorActions, bool>;
 using CEditorNumberValue = DataModel::TParamValueWrapper<CPluginSkinEditorActions, double>;
 using CEditorTextValue = DataModel::TStringValueWrapper<CPluginSkinEditorActions>;
+using CEditorConstTextValue = DataModel::TConstStringValueWrapper<CPluginSkinEditorActions>;
 // An action's enabled state, following the action.
 using CActionEnabledValue = DataModel::TConstParamValueWrapper<Core::IConstEnable, bool>;
 
@@ -58,8 +59,40 @@ void CAudioPluginSkinGUI::CEditorActionsDeleter::operator()(
     delete actions;
 }
 
-CPluginSkinEditorActions::CPluginSkinEditorActions(CAudioPluginSkinGUI& editor) : editor(editor)
+CPluginSkinEditorActions::CPluginSkinEditorActions(CAudioPluginSkinGUI& editor)
+    : editor(editor), presetsMenu(&editor, &CAudioPluginSkinGUI::ShowPresetsMenu, nullptr, nullptr,
+                                  &editor.GetGUISkinWidget().GetThreadInvoker(),
+                                  &editor.GetGUISkinWidget().GetSkinData()),
+      loadPreset(&editor, &CAudioPluginSkinGUI::LoadPresetFromDialog, nullptr, nullptr,
+                 &editor.GetGUISkinWidget().GetThreadInvoker(),
+                 &editor.GetGUISkinWidget().GetSkinData()),
+      nextPreset(&editor, &CAudioPluginSkinGUI::SelectNextPreset, nullptr, nullptr,
+                 &editor.GetGUISkinWidget().GetThreadInvoker(),
+                 &editor.GetGUISkinWidget().GetSkinData()),
+      previousPreset(&editor, &CAudioPluginSkinGUI::SelectPreviousPreset, nullptr, nullptr,
+                     &editor.GetGUISkinWidget().GetThreadInvoker(),
+                     &editor.GetGUISkinWidget().GetSkinData()),
+      about(&editor, &CAudioPluginSkinGUI::ShowAbout, nullptr, nullptr,
+            &editor.GetGUISkinWidget().GetThreadInvoker(),
+            &editor.GetGUISkinWidget().GetSkinData()),
+      revertPreset(
+          &editor, &CAudioPluginSkinGUI::RevertCurrentPreset,
+          &CAudioPluginSkinGUI::IsRevertPresetEnabled, &CAudioPluginSkinGUI::GetRevertEnabledEvent,
+          &editor.GetGUISkinWidget().GetThreadInvoker(), &editor.GetGUISkinWidget().GetSkinData()),
+      savePreset(&editor, &CAudioPluginSkinGUI::SaveCurrentPreset,
+                 &CAudioPluginSkinGUI::IsSavePresetEnabled),
+      savePresetAs(&editor, &CAudioPluginSkinGUI::SavePresetAs),
+      saveAsUserDefault(&editor, &CAudioPluginSkinGUI::SaveAsUserDefault)
 {
+    presetsMenu.GetActionInfo().SetName("Presets");
+    loadPreset.GetActionInfo().SetName("Load...");
+    nextPreset.GetActionInfo().SetName("Next Preset");
+    previousPreset.GetActionInfo().SetName("Previous Preset");
+    about.GetActionInfo().SetName("About");
+    revertPreset.GetActionInfo().SetName("Revert");
+    savePreset.GetActionInfo().SetName("Save");
+    savePresetAs.GetActionInfo().SetName("Save As...");
+    saveAsUserDefault.GetActionInfo().SetName("Save As User Default");
     useGlobalControlSettings.GetActionInfo().SetName("Use Global Control Settings");
     saveControlSettingsAsGlobal.GetActionInfo().SetName("Save As Global Control Settings");
     presetSettings.GetActionInfo().SetName("Preset Settings...");
@@ -91,11 +124,23 @@ void CPluginSkinEditorActions::Disconnect()
 IConstAction* CPluginSkinEditorActions::FindAction(const char* name)
 {
     const bool hasMIDIController = editor.GetConnections().midiController != nullptr;
+    const bool hasPresets = editor.GetConnections().presetsManager != nullptr;
+    const auto withPresets = [hasPresets](IConstAction& action)
+    { return hasPresets ? &action : nullptr; };
     const CNamedAction actions[] = {
+        {"OpenPresetsMenu", &presetsMenu},
+        {"DisplayAbout", &about},
         {"OpenPresetSettings", &presetSettings},
         {"OpenGlobalSettings", &globalSettings},
         {"Undo", undo.get()},
         {"Redo", redo.get()},
+        {"LoadPreset", withPresets(loadPreset)},
+        {"SavePreset", withPresets(savePresetAs)},
+        {"SaveCurrentPreset", withPresets(savePreset)},
+        {"RevertCurrentPreset", withPresets(revertPreset)},
+        {"SaveAsDefaultPreset", withPresets(saveAsUserDefault)},
+        {"NextPreset", withPresets(nextPreset)},
+        {"PreviousPreset", withPresets(previousPreset)},
         {"ResetPresetMIDISettings", &useGlobalControlSettings},
         {"SavePresetMIDISettingsAsGlobal", &saveControlSettingsAsGlobal},
         {"gui.Reload", hasMIDIController ? &reloadSkin : nullptr},
@@ -109,8 +154,40 @@ IConstAction* CPluginSkinEditorActions::FindAction(const char* name)
 void CPluginSkinEditorActions::PublishValues(AppEngine::ISkinModel& model,
                                              const AppEngine::ISkinModelExposure& exposure)
 {
-    if (editor.GetConnections().presetsManager != nullptr &&
-        exposure.IsExposed("current_preset.modified"))
+    const bool hasPresets = editor.GetConnections().presetsManager != nullptr;
+    if (hasPresets && exposure.IsExposed("current_preset.name"))
+    {
+        const CStringInfo info("Preset Name", nullptr, "No Name");
+        static_cast<void>(
+            model.AddConstString("current_preset.name",
+                                 DataModel::CreateConstCaptureValueWrapper<CEditorConstTextValue>(
+                                     this, info, &CPluginSkinEditorActions::GetPresetName,
+                                     &editor.GetPresetNameEvent(), nullptr),
+                                 nullptr, true));
+    }
+    if (hasPresets && exposure.IsExposed("current_preset.absolute_path"))
+    {
+        const CStringInfo info("Preset Path", nullptr, "");
+        static_cast<void>(
+            model.AddString("current_preset.absolute_path",
+                            DataModel::CreateCaptureValueWrapper<CEditorTextValue>(
+                                this, info, &CPluginSkinEditorActions::GetAbsolutePresetPath,
+                                &CPluginSkinEditorActions::SetAbsolutePresetPath,
+                                &editor.GetPresetPathEvent(), nullptr),
+                            nullptr, true));
+    }
+    if (hasPresets && exposure.IsExposed("current_preset.path"))
+    {
+        const CStringInfo info("Preset Path", nullptr, "");
+        static_cast<void>(
+            model.AddString("current_preset.path",
+                            DataModel::CreateCaptureValueWrapper<CEditorTextValue>(
+                                this, info, &CPluginSkinEditorActions::GetRelativePresetPath,
+                                &CPluginSkinEditorActions::SetRelativePresetPath,
+                                &editor.GetPresetPathEvent(), nullptr),
+                            nullptr, true));
+    }
+    if (hasPresets && exposure.IsExposed("current_preset.modified"))
     {
         const CParamInfo info = MakeFlagInfo("Preset Modified", nullptr, false);
         static_cast<void>(
@@ -151,10 +228,19 @@ void CPluginSkinEditorActions::PublishActions(AppEngine::ISkinModel& model,
                                               const AppEngine::ISkinModelExposure& exposure)
 {
     static constexpr const char* kActionNames[] = {
+        "OpenPresetsMenu",
+        "DisplayAbout",
         "OpenPresetSettings",
         "OpenGlobalSettings",
         "Undo",
         "Redo",
+        "LoadPreset",
+        "SavePreset",
+        "SaveCurrentPreset",
+        "RevertCurrentPreset",
+        "SaveAsDefaultPreset",
+        "NextPreset",
+        "PreviousPreset",
         "ResetPresetMIDISettings",
         "SavePresetMIDISettingsAsGlobal",
         "gui.Reload",
@@ -212,6 +298,31 @@ void CPluginSkinEditorActions::SetZoomPercent(double percent)
 bool CPluginSkinEditorActions::IsPresetModified() const
 {
     return editor.IsPresetModified();
+}
+
+const char* CPluginSkinEditorActions::GetPresetName() const
+{
+    return editor.GetCurrentPresetName().c_str();
+}
+
+const char* CPluginSkinEditorActions::GetAbsolutePresetPath() const
+{
+    return editor.GetAbsolutePresetPath().c_str();
+}
+
+void CPluginSkinEditorActions::SetAbsolutePresetPath(const char* path)
+{
+    editor.SetCurrentPresetAbsolutePath(path);
+}
+
+const char* CPluginSkinEditorActions::GetRelativePresetPath() const
+{
+    return editor.GetRelativePresetPath().c_str();
+}
+
+void CPluginSkinEditorActions::SetRelativePresetPath(const char* path)
+{
+    editor.SetCurrentPresetPath(path);
 }
 
 void CPluginSkinEditorActions::ShowPresetSettings()

@@ -1,6 +1,6 @@
 // The plug-in editor's actions and values as its skins see them: model actions over the editor's
-// commands ("OpenPresetSettings", "Undo", "gui.Reload" ...), each with its ".enabled" companion,
-// and the values "current_preset.modified", "gui.zoom" and "gui.skin_file". A skin build
+// commands ("OpenPresetsMenu", "NextPreset", "Undo", "gui.Reload" ...), each with its ".enabled"
+// companion, and the values of the current preset, "gui.zoom" and "gui.skin_file". A skin build
 // publishes only the names the skin refers to.
 #pragma once
 
@@ -34,6 +34,9 @@ class CPluginSkinEditorActions
 public:
     using CSyncAction = DataModel::Objects::TActionWrapper<CPluginSkinEditorActions>;
     using CAsyncAction = DataModel::Objects::TConstAsyncActionWrapper<CPluginSkinEditorActions>;
+    using CEditorAction = DataModel::Objects::TActionWrapper<CAudioPluginSkinGUI>;
+    // Posted to the skin widget's thread, holding the user's gesture open until they ran.
+    using CEditorAsyncAction = DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI>;
 
     explicit CPluginSkinEditorActions(CAudioPluginSkinGUI& editor);
     CPluginSkinEditorActions(const CPluginSkinEditorActions&) = delete;
@@ -65,6 +68,12 @@ public:
     void SetZoomPercent(double percent);
     // "current_preset.modified".
     [[nodiscard]] bool IsPresetModified() const;
+    // "current_preset.name", "current_preset.absolute_path" and "current_preset.path".
+    [[nodiscard]] const char* GetPresetName() const;
+    [[nodiscard]] const char* GetAbsolutePresetPath() const;
+    void SetAbsolutePresetPath(const char* path);
+    [[nodiscard]] const char* GetRelativePresetPath() const;
+    void SetRelativePresetPath(const char* path);
 
 private:
     // What the actions run.
@@ -81,6 +90,15 @@ private:
     [[nodiscard]] Core::IEventProvider& GetRedoStateEvent();
 
     CAudioPluginSkinGUI& editor;
+    CEditorAsyncAction presetsMenu;
+    CEditorAsyncAction loadPreset;
+    CEditorAsyncAction nextPreset;
+    CEditorAsyncAction previousPreset;
+    CEditorAsyncAction about;
+    CEditorAsyncAction revertPreset;
+    CEditorAction savePreset;
+    CEditorAction savePresetAs;
+    CEditorAction saveAsUserDefault;
     CSyncAction useGlobalControlSettings{this, &CPluginSkinEditorActions::UseGlobalControlSettings};
     CSyncAction saveControlSettingsAsGlobal{this,
                                             &CPluginSkinEditorActions::SaveControlSettingsAsGlobal};

@@ -75,9 +75,16 @@ public:
 
 // Every name of the editor's vocabulary that this editor can publish, with its companion.
 const std::vector<const char*> kEditorActionsAllNames = {
+    "current_preset.name",
+    "current_preset.absolute_path",
+    "current_preset.path",
     "current_preset.modified",
     "gui.zoom",
     "gui.skin_file",
+    "OpenPresetsMenu",
+    "OpenPresetsMenu.enabled",
+    "DisplayAbout",
+    "DisplayAbout.enabled",
     "OpenPresetSettings",
     "OpenPresetSettings.enabled",
     "OpenGlobalSettings",
@@ -86,6 +93,20 @@ const std::vector<const char*> kEditorActionsAllNames = {
     "Undo.enabled",
     "Redo",
     "Redo.enabled",
+    "LoadPreset",
+    "LoadPreset.enabled",
+    "SavePreset",
+    "SavePreset.enabled",
+    "SaveCurrentPreset",
+    "SaveCurrentPreset.enabled",
+    "RevertCurrentPreset",
+    "RevertCurrentPreset.enabled",
+    "SaveAsDefaultPreset",
+    "SaveAsDefaultPreset.enabled",
+    "NextPreset",
+    "NextPreset.enabled",
+    "PreviousPreset",
+    "PreviousPreset.enabled",
     "ResetPresetMIDISettings",
     "ResetPresetMIDISettings.enabled",
     "SavePresetMIDISettingsAsGlobal",
@@ -144,6 +165,10 @@ TEST_F(PluginSkinEditorActionsTest, EachNameNeedsWhatItRuns)
     const std::set<std::string> always = {
         "gui.zoom",
         "gui.skin_file",
+        "OpenPresetsMenu",
+        "OpenPresetsMenu.enabled",
+        "DisplayAbout",
+        "DisplayAbout.enabled",
         "OpenPresetSettings",
         "OpenPresetSettings.enabled",
         "OpenGlobalSettings",
@@ -153,7 +178,17 @@ TEST_F(PluginSkinEditorActionsTest, EachNameNeedsWhatItRuns)
         "SavePresetMIDISettingsAsGlobal",
         "SavePresetMIDISettingsAsGlobal.enabled",
     };
-    const std::set<std::string> withPresets = {"current_preset.modified"};
+    const std::set<std::string> withPresets = {
+        "current_preset.name",         "current_preset.absolute_path",
+        "current_preset.path",         "current_preset.modified",
+        "LoadPreset",                  "LoadPreset.enabled",
+        "SavePreset",                  "SavePreset.enabled",
+        "SaveCurrentPreset",           "SaveCurrentPreset.enabled",
+        "RevertCurrentPreset",         "RevertCurrentPreset.enabled",
+        "SaveAsDefaultPreset",         "SaveAsDefaultPreset.enabled",
+        "NextPreset",                  "NextPreset.enabled",
+        "PreviousPreset",              "PreviousPreset.enabled",
+    };
     const std::set<std::string> withHistory = {"Undo", "Undo.enabled", "Redo", "Redo.enabled"};
     const std::set<std::string> withMIDI = {"gui.Reload", "gui.Reload.enabled"};
     struct Case
@@ -329,6 +364,62 @@ TEST_F(PluginSkinEditorActionsTest, WritingTheSkinFileReloadsTheSkin)
     Platform::Headless::Pump();
     EXPECT_EQ(resizes.count, builds + 1);
     EXPECT_EQ(history.steps, steps + 1);
+}
+
+// A preset action waits for the GUI thread and keeps an open gesture open until it ran; with no
+// gesture it opens none.
+TEST_F(PluginSkinEditorActionsTest, APresetActionHoldsAnOpenGestureUntilItRan)
+{
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+    Publish({"NextPreset"});
+    DataModel::Objects::IConstAction* const next = FindAction("NextPreset");
+    ASSERT_NE(next, nullptr);
+    AppEngine::CGUISkinData& skin = gui.GetGUISkinWidget().GetSkinData();
+
+    next->Execute();
+    EXPECT_TRUE(next->IsExecuting());
+    EXPECT_FALSE(skin.IsCaptured());
+    Platform::Headless::Pump();
+    EXPECT_FALSE(next->IsExecuting());
+
+    skin.BeginCapture();
+    next->Execute();
+    skin.EndCapture();
+    EXPECT_TRUE(skin.IsCaptured());
+    Platform::Headless::Pump();
+    EXPECT_FALSE(skin.IsCaptured());
+    EXPECT_FALSE(next->IsExecuting());
+}
+
+// The current preset's values read the editor's; "Save" of a preset without user file reads
+// disabled.
+TEST_F(PluginSkinEditorActionsTest, TheCurrentPresetValuesReadTheEditor)
+{
+    plugin->presets.name = "Warm Pad";
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+    Publish({"current_preset.name", "current_preset.absolute_path", "SaveCurrentPreset",
+             "SaveCurrentPreset.enabled"});
+
+    auto* const name =
+        Model().GetObjects().GetTypedObject<AppEngine::ISkinModel::ConstString>(
+            "current_preset.name", false);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name->GetValue(), "Warm Pad");
+    EXPECT_STREQ(name->GetInfo().GetName(), "Preset Name");
+    EXPECT_STREQ(name->GetInfo().GetDefault(), "No Name");
+    auto* const path = Model().GetObjects().GetTypedObject<AppEngine::ISkinModel::String>(
+        "current_preset.absolute_path", false);
+    ASSERT_NE(path, nullptr);
+    EXPECT_STREQ(path->GetValue(), gui.GetAbsolutePresetPath().c_str());
+
+    AppEngine::ISkinModel::ConstParam* const saveEnabled =
+        FindConstParam("SaveCurrentPreset.enabled");
+    ASSERT_NE(saveEnabled, nullptr);
+    EXPECT_FALSE(gui.IsSavePresetEnabled());
+    EXPECT_DOUBLE_EQ(saveEnabled->GetValue(), 0.0);
+    EXPECT_STREQ(saveEnabled->GetValueAsText(), "disabled");
 }
 
 // A command made for posting runs the editor's method when the GUI thread runs it, not before.
