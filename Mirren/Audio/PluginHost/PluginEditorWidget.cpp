@@ -55,8 +55,7 @@ CPluginEditorWidget::CPluginEditorWidget(const Containers::IConstNamedAttributes
       idle(this, &CPluginEditorWidget::OnIdle),
       hostChanged(this, &CPluginEditorWidget::OnShowChanged),
       hostClosing(this, &CPluginEditorWidget::OnHostWindowClosing),
-      sizeChanged(this, &CPluginEditorWidget::UpdateSize),
-      genericEditor(std::make_unique<Plugin::CPluginSkinEditor>(nullptr, 1.0))
+      sizeChanged(this, &CPluginEditorWidget::UpdateSize)
 {
 }
 
@@ -144,6 +143,9 @@ Plugin::IPluginEditor* CPluginEditorWidget::GetEditor()
     Plugin::IPluginEditor* const own = plugin->GetEditor();
     if ((own != nullptr && !useGenericEditor) || genericEditorSkinPath.IsEmpty())
         return own;
+    // Built with no plug-in and a scale of 1 the first time a generic editor is needed.
+    if (genericEditor == nullptr)
+        genericEditor = std::make_unique<Plugin::CPluginSkinEditor>(nullptr, 1.0);
     genericEditor->SetPlugin(plugin.get());
     return &genericEditor->GetEditor();
 }
@@ -200,7 +202,8 @@ void CPluginEditorWidget::OpenEditor(Plugin::IPluginEditor& editor)
     if (openEditor == &editor)
         return;
     CloseOpenEditor();
-    if (&editor == &genericEditor->GetEditor() && appliedGenericSkinPath != genericEditorSkinPath)
+    if (genericEditor != nullptr && &editor == &genericEditor->GetEditor() &&
+        appliedGenericSkinPath != genericEditorSkinPath)
     {
         appliedGenericSkinPath = genericEditorSkinPath;
         genericEditor->GetSkinChoice().UseSkinFile(genericEditorSkinPath.c_str());
@@ -223,7 +226,8 @@ void CPluginEditorWidget::CloseOpenEditor()
 void CPluginEditorWidget::CloseEditor()
 {
     CloseOpenEditor();
-    genericEditor->SetPlugin(nullptr);
+    if (genericEditor != nullptr)
+        genericEditor->SetPlugin(nullptr);
     plugin.reset();
 }
 

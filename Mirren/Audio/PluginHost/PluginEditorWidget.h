@@ -75,8 +75,12 @@ public:
     [[nodiscard]] Plugin::IPluginEditor* GetEditor();
     [[nodiscard]] bool IsKeepOpen() const noexcept { return keepOpen; }
     [[nodiscard]] bool IsUsingGenericEditor() const noexcept { return useGenericEditor; }
-    // The generic editor (it lives as long as the widget).
-    [[nodiscard]] Plugin::CPluginSkinEditor& GetGenericEditor() noexcept { return *genericEditor; }
+    // The generic editor, made the first time a plug-in needs it (null before); it lives as long
+    // as the widget.
+    [[nodiscard]] Plugin::CPluginSkinEditor* GetGenericEditor() noexcept
+    {
+        return genericEditor.get();
+    }
 
 private:
     using ConstParam = DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>;

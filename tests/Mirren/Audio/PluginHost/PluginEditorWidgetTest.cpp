@@ -240,8 +240,9 @@ TEST_F(PluginEditorWidgetTest, TheEditorIsTheOwnOneTheGenericOneOrNone)
             EXPECT_EQ(editor, &plugin->editor) << label;
             break;
         case Expected::Generic:
-            EXPECT_EQ(editor, &widget->GetGenericEditor().GetEditor()) << label;
-            EXPECT_EQ(widget->GetGenericEditor().GetPlugin(), plugin.get()) << label;
+            ASSERT_NE(widget->GetGenericEditor(), nullptr) << label;
+            EXPECT_EQ(editor, &widget->GetGenericEditor()->GetEditor()) << label;
+            EXPECT_EQ(widget->GetGenericEditor()->GetPlugin(), plugin.get()) << label;
             break;
         case Expected::None:
             EXPECT_EQ(editor, nullptr) << label;
