@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -265,6 +266,54 @@ TEST_F(OfflineHostEditorTest, ThePluginsSkinOpensInAnXChildOfTheHostsWindow)
     EXPECT_NE(run.log.find("handler calls: 0 descriptors and 1 timers still registered"),
               std::string::npos)
         << run.log;
+}
+
+// How many pixels of the window, as the server shows it, differ from colour (0xRRGGBB) by more
+// than two in a channel; -1 when the window cannot be read.
+long CountPixelsOtherThan(Display* display, Window window, unsigned long colour)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return -1;
+    XImage* const image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                    static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return -1;
+    long differing = 0;
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+        {
+            const unsigned long shown = XGetPixel(image, x, y);
+            for (int shift = 0; shift <= 16; shift += 8)
+                if (std::abs(static_cast<int>((shown >> shift) & 0xFF) -
+                             static_cast<int>((colour >> shift) & 0xFF)) > 2)
+                {
+                    ++differing;
+                    break;
+                }
+        }
+    XDestroyImage(image);
+    return differing;
+}
+
+// The editor opens in a hidden window before the host gives it its own: what the server shows in
+// the host's window is the skin (its background fills it), not black.
+TEST_F(OfflineHostEditorTest, TheServerShowsTheSkinInTheHostsWindow)
+{
+    CSkinnedTestModule module;
+    CEditorHostRun run(server.GetName(), module.bundle, {"--seconds", "5"},
+                       (module.root / "home").string());
+    ASSERT_TRUE(run.WaitForText("editor attached: 240x120")) << run.log;
+    const Window editor = WaitForEditorWindow(display);
+    ASSERT_NE(editor, 0u);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+    long differing = -1;
+    while (differing != 0 && std::chrono::steady_clock::now() < end)
+    {
+        differing = CountPixelsOtherThan(display, editor, 0x203040);
+        usleep(20'000);
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(OfflineHostEditorTest, ADragOnTheKnobReachesTheHostAsOneEdit)
