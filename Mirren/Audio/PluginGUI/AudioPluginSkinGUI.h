@@ -206,6 +206,19 @@ public:
     // -1 disabled, 0 every channel, else the channel 1 to 16.
     void SetProgramChangeChannel(int channel);
 
+    // The main menu (AudioPluginSkinGUIMainMenu.cpp). BuildMainMenu scans the skins into the
+    // two trees, which must outlive the menu; ShowMainMenu tracks it at the mouse cursor.
+    void BuildMainMenu(GUI::IMenu& menu, SkinFolder& factorySkins, SkinFolder& userSkins);
+    void ShowMainMenu();
+    // Adds the folder's sub-folders as submenus, then its skins as items that make the skin the
+    // preset's; answers the number of skins added. The folder must outlive the menu.
+    int AddSkinFolderMenu(GUI::IMenu& menu, SkinFolder& folder);
+    // The maker's pages, the manual and the legal folder, opened by the desktop.
+    void OpenSkinsPage();
+    void OpenUpdatesPage();
+    void OpenUserManual();
+    void ShowLegalInformation();
+
 protected:
     // Reads the GUI settings record; loads the skin when the record changed the skin choice
     // and the window exists; reads the skin's state.

@@ -4,10 +4,10 @@
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/PresetsManager.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
+#include "Mirren/Audio/PluginGUI/EditorMenuItems.h"
 #include "Mirren/Containers/Folder.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/ValueInterfaces.h"
-#include "Mirren/DataModel/Action.h"
 #include "Mirren/GUI/Menu.h"
 #include "Mirren/GUI/NativeWindowFunctions.h"
 #include "Mirren/System/ShellOpen.h"
@@ -25,28 +25,6 @@ namespace
 
 constexpr char kNoPresets[] = "(None)";
 constexpr int kProgramsPerBank = 128;
-
-// A command of one menu item.
-class CPresetsMenuCommand final : public Core::ICommand
-{
-public:
-    explicit CPresetsMenuCommand(std::function<void()> run) : run(std::move(run)) {}
-    void Execute() override { run(); }
-
-private:
-    std::function<void()> run;
-};
-
-// Adds an item that runs run, owned by the menu; answers its position.
-int AddPresetsMenuItem(GUI::IMenu& menu, const char* label, std::function<void()> run,
-                       bool isEnabled = true)
-{
-    auto* const action =
-        new DataModel::Objects::CAction(new CPresetsMenuCommand(std::move(run)), true);
-    action->GetWritableInfo().SetName(label);
-    action->SetEnabled(isEnabled);
-    return menu.AddItem(action, true, nullptr);
-}
 
 void AddDisabledText(GUI::IMenu& menu, const char* text)
 {
@@ -103,7 +81,7 @@ public:
             label += preset.GetName();
             CAudioPluginSkinGUI* const target = &editor;
             IPreset* const chosen = &preset;
-            const int position = AddPresetsMenuItem(
+            const int position = AddEditorMenuItem(
                 menu, label.c_str(), [target, chosen] { target->LoadPresetItem(chosen); });
             if (index == current)
                 menu.SetItemState(position, true);
@@ -186,7 +164,7 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
             std::string label = channel == -1  ? "Disabled"
                                 : channel == 0 ? "All Channels"
                                                : "Channel " + std::to_string(channel);
-            const int position = AddPresetsMenuItem(
+            const int position = AddEditorMenuItem(
                 *channels, label.c_str(), [this, channel] { SetProgramChangeChannel(channel); });
             if (channelValue->GetValue() == channel)
                 channels->SetItemState(position, true);
@@ -195,7 +173,7 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
         {
             IMIDIController& midi = *controller;
             channels->AddSeparator();
-            const int bankSelect = AddPresetsMenuItem(
+            const int bankSelect = AddEditorMenuItem(
                 *channels, "Send Bank Select Events",
                 [&midi] {
                     midi.SetMIDIOutForBankSelectEnabled(!midi.IsMIDIOutForBankSelectEnabled());
@@ -203,7 +181,7 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
                 isProgramChangeOn);
             channels->SetItemState(bankSelect,
                                    midi.IsMIDIOutForBankSelectEnabled() && isProgramChangeOn);
-            const int programChange = AddPresetsMenuItem(
+            const int programChange = AddEditorMenuItem(
                 *channels, "Send Program Change Events",
                 [&midi] {
                     midi.SetMIDIOutForProgramChangeEnabled(
@@ -220,7 +198,7 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
     {
         auto* const navigation = new GUI::CMenu("Next/Previous Navigation");
         const int cycle =
-            AddPresetsMenuItem(*navigation, "Next/Prev Preset Cycle In Current Bank",
+            AddEditorMenuItem(*navigation, "Next/Prev Preset Cycle In Current Bank",
                                [cycleValue] { cycleValue->SetValue(!cycleValue->GetValue()); });
         navigation->SetItemState(cycle, cycleValue->GetValue());
         navigation->AddSeparator();
@@ -235,21 +213,21 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
     if (!absolutePresetPath.IsEmpty())
     {
         const Core::CCharString path = absolutePresetPath;
-        AddPresetsMenuItem(menu, "Reveal In File Explorer", [path] {
+        AddEditorMenuItem(menu, "Reveal In File Explorer", [path] {
             static_cast<void>(System::ShellOpen(path.c_str(), System::kFileManagerProgram));
         });
     }
     const bool canSave = connections.options.storeStateInHost;
-    AddPresetsMenuItem(menu, "Load...", [this] { LoadPresetFromDialog(); });
-    AddPresetsMenuItem(menu, "Revert", [this] { RevertCurrentPreset(); }, isRevertEnabled);
-    AddPresetsMenuItem(menu, "Save", [this] { SaveCurrentPreset(); }, isSaveEnabled);
-    AddPresetsMenuItem(menu, "Save As...", [this] { SavePresetAs(); }, canSave);
+    AddEditorMenuItem(menu, "Load...", [this] { LoadPresetFromDialog(); });
+    AddEditorMenuItem(menu, "Revert", [this] { RevertCurrentPreset(); }, isRevertEnabled);
+    AddEditorMenuItem(menu, "Save", [this] { SaveCurrentPreset(); }, isSaveEnabled);
+    AddEditorMenuItem(menu, "Save As...", [this] { SavePresetAs(); }, canSave);
     menu.AddSeparator();
-    AddPresetsMenuItem(menu, "Copy", [this] { CopyPreset(); });
-    AddPresetsMenuItem(menu, "Paste", [this] { PastePreset(); }, IsPastePresetEnabled());
+    AddEditorMenuItem(menu, "Copy", [this] { CopyPreset(); });
+    AddEditorMenuItem(menu, "Paste", [this] { PastePreset(); }, IsPastePresetEnabled());
     menu.AddSeparator();
-    AddPresetsMenuItem(menu, "Save As User Default", [this] { SaveAsUserDefault(); }, canSave);
-    AddPresetsMenuItem(menu, "Clear User Default", [this] { ClearUserDefault(); });
+    AddEditorMenuItem(menu, "Save As User Default", [this] { SaveAsUserDefault(); }, canSave);
+    AddEditorMenuItem(menu, "Clear User Default", [this] { ClearUserDefault(); });
 }
 
 void CAudioPluginSkinGUI::ShowPresetsMenu()

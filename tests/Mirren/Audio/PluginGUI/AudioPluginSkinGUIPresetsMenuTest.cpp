@@ -8,8 +8,8 @@
 #include "Mirren/Serialization/DataStream.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Dialogs.h"
-#include "Platform/Menu.h"
 
+#include "tests/Mirren/Audio/PluginGUI/MenuViewTestSupport.h"
 #include "tests/Mirren/Audio/PluginGUI/SkinGUITestSupport.h"
 
 #include <gtest/gtest.h>
@@ -109,29 +109,6 @@ public:
     bool DeSerialize(Serialization::IReadDataStream&) override { return true; }
 };
 
-// One line per item: "-" for a separator, else the text, " [x]" when ticked, " (off)" when
-// greyed, and the sub-menu's lines indented below it.
-void DescribePresetsMenu(const std::vector<Platform::CMenuItemView>& items,
-                         const std::string& indent, std::vector<std::string>& lines)
-{
-    for (const Platform::CMenuItemView& item : items)
-    {
-        if ((item.type & Platform::Mft::Separator) != 0)
-        {
-            lines.push_back(indent + "-");
-            continue;
-        }
-        std::string line = indent + item.text;
-        if ((item.state & Platform::Mfs::Checked) != 0)
-            line += " [x]";
-        if ((item.state & Platform::Mfs::Grayed) != 0)
-            line += " (off)";
-        lines.push_back(line);
-        if (item.hasSubMenu)
-            DescribePresetsMenu(item.subItems, indent + "  ", lines);
-    }
-}
-
 class AudioPluginSkinGUIPresetsMenuTest : public Testing::CSkinGUIFixture
 {
 protected:
@@ -153,7 +130,7 @@ protected:
         }
         std::vector<std::string> lines;
         Platform::Headless::SetMenuChooser([&](const Platform::CMenuRequest& request) {
-            DescribePresetsMenu(request.items, "", lines);
+            Testing::DescribeMenuItems(request.items, "", lines);
             return choice.empty() ? Platform::MenuChoice{}
                                   : Platform::Headless::FindMenuChoice(request.items, choice);
         });
