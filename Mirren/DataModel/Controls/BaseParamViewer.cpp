@@ -25,7 +25,8 @@ CBaseParamViewer::~CBaseParamViewer()
 
 void CBaseParamViewer::Connect(ConstParam* newParam)
 {
-    if (param != nullptr)
+    const bool hadParam = param != nullptr;
+    if (hadParam)
     {
         param->GetValueChangedEvent().RemoveListener(valueListener);
         param->GetBeginCaptureEvent().RemoveListener(beginListener);
@@ -35,6 +36,10 @@ void CBaseParamViewer::Connect(ConstParam* newParam)
     if (param == nullptr)
     {
         SetParamInfo(nullptr);
+        // Whoever follows this viewer's parameter (a fine-edit dialog's box) lets go of it here:
+        // the parameter may be deleted next.
+        if (hadParam)
+            NotifyParamInfoChanged();
         return;
     }
     param->GetValueChangedEvent().AddListener(valueListener);

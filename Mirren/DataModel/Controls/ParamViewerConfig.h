@@ -96,6 +96,7 @@ protected:
     // The description's changed event: re-derives count, range and log ratio, then fires
     // config-changed.
     void OnParamInfoChanged();
+    void NotifyParamInfoChanged() { infoChanged.Notify(); }
 
 private:
     // The effective count after any change of count, zoom or positions zoom.

@@ -171,6 +171,26 @@ TEST(GUISysParamFineEditDialogTest, RebindingTheBindingSwitchesTheBox)
     fixture.binding.Connect(&fixture.param.Get());
 }
 
+// A binding that lets go of its parameter takes the open dialog's box off it too, so that the
+// parameter may go before the dialog does (a skin closed under an open dialog).
+TEST(GUISysParamFineEditDialogTest, ABindingLeftWithoutItsParameterTakesTheBoxOffIt)
+{
+    CLightWidgetHarness harness{{200, 100}};
+    ASSERT_TRUE(harness.IsShown());
+    auto param = std::make_unique<CRecordingParam>(Objects::kParamTypeReal, 0.0, 10.0, 2.0);
+    Controls::CParamControl binding{&param->Get()};
+    auto dialog = std::make_unique<CGUISysParamFineEditDialog>(binding);
+    ASSERT_TRUE(OpenFineEditDialog(*dialog, harness));
+    ASSERT_NE(dialog->GetEditBox().GetParamControl().GetParam(), nullptr);
+
+    binding.Disconnect();
+    EXPECT_EQ(dialog->GetEditBox().GetParamControl().GetParam(), nullptr);
+    param.reset();
+    // Closing now reaches no deleted parameter.
+    dialog.reset();
+    CLightWidgetHarness::Pump();
+}
+
 TEST(GUISysParamFineEditDialogTest, DeletingAnOpenDialogEndsItsGestureOnce)
 {
     SParamDialogFixture fixture;
