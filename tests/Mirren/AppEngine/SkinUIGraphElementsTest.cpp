@@ -16,6 +16,7 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/Graphics/TextDrawer.h"
 #include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
+#include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -367,6 +368,74 @@ TEST_F(SkinUIGraphElementsTest, AGridWithoutParameterInformationWarnsAndStillLoa
     EXPECT_TRUE(isWarned);
     EXPECT_TRUE(LinkGraphs());
     EXPECT_TRUE(Messages(Core::kMessageTypeError).empty());
+}
+
+// Only an axis bound to a description draws its lines: the grid's axes are given descriptions
+// of eleven positions after the link, and the picture shows whole columns only for a bound x,
+// whole rows only for a bound y.
+TEST_F(SkinUIGraphElementsTest, AGridDrawsTheLinesOfItsBoundAxesOnly)
+{
+    Refer({"gain.info"});
+    (void)AddGraphParam("gain", 10.0);
+    struct CCase
+    {
+        CAttributeVector values;
+        bool hasColumns;
+        bool hasRows;
+    };
+    const CCase cases[] = {
+        {{}, false, false},
+        {{{"x_param_info_id", "gain.info"}}, true, false},
+        {{{"y_param_info_id", "gain.info"}}, false, true},
+        {{{"x_param_info_id", "gain.info"}, {"y_param_info_id", "gain.info"}}, true, true},
+    };
+    // Outlives every grid of the skin.
+    static const DataModel::Objects::CParamInfo axis(DataModel::Objects::kParamTypeReal, 0.0,
+                                                     10.0, 0.0);
+    constexpr int kWidth = 101;
+    constexpr int kHeight = 51;
+    for (size_t index = 0; index < std::size(cases); ++index)
+    {
+        SCOPED_TRACE(index);
+        handler.Reset();
+        log.Clear();
+        CAttributeVector values = cases[index].values;
+        values.push_back({"color", "#FF0000"});
+        auto* const grid = BuildGraph<GraphWidgets::CGUIGrid>(&CSkinUIElementsHandler::StartGrid,
+                                                              BuilderAttributes(values));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(LinkGraphs());
+        // Every axis now has positions to draw, bound or not.
+        for (DataModel::Controls::CParamViewerConfig* config :
+             {&grid->GetXConfig(), &grid->GetYConfig()})
+        {
+            if (config->GetParamInfo() == nullptr)
+                config->SetParamInfo(&axis);
+            config->SetPositionsCount(11);
+        }
+        GraphWidgets::CGridGraphics& drawer = grid->GetGridGraphics();
+        drawer.SetSize({kWidth, kHeight});
+        Graphics::Testing::CImageTarget target(kWidth, kHeight);
+        drawer.Draw(*target.surface);
+        bool hasColumn = false;
+        for (int x = 0; x < kWidth && !hasColumn; ++x)
+        {
+            bool isWhole = true;
+            for (int y = 0; y < kHeight && isWhole; ++y)
+                isWhole = target.Pixel(x, y) != 0u;
+            hasColumn = isWhole;
+        }
+        bool hasRow = false;
+        for (int y = 0; y < kHeight && !hasRow; ++y)
+        {
+            bool isWhole = true;
+            for (int x = 0; x < kWidth && isWhole; ++x)
+                isWhole = target.Pixel(x, y) != 0u;
+            hasRow = isWhole;
+        }
+        EXPECT_EQ(hasColumn, cases[index].hasColumns);
+        EXPECT_EQ(hasRow, cases[index].hasRows);
+    }
 }
 
 TEST_F(SkinUIGraphElementsTest, AGridBoundToADescriptionLinks)
