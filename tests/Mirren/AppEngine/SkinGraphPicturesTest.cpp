@@ -12,8 +12,11 @@
 #include "tests/Support/TestFonts.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -98,14 +101,25 @@ class SkinGraphPicturesTest : public ::testing::Test
 {
 protected:
     // The rulers' labels render alike on every machine.
-    SkinGraphPicturesTest() { EXPECT_TRUE(Corvex::Testing::UseTestFonts()); }
+    SkinGraphPicturesTest()
+    {
+        EXPECT_TRUE(Corvex::Testing::UseTestFonts());
+        frame.widget.SetLogFilePath(reportPath.c_str());
+    }
+    ~SkinGraphPicturesTest() override { std::filesystem::remove(reportPath); }
 
-    // Loads the skin and shows it in the window; false on failure.
+    // Loads the skin and shows it in the window; false on failure. The loading report lists
+    // the load's warnings and errors, and nothing after a clean load.
     bool Show(const std::string& skin)
     {
+        std::filesystem::remove(reportPath);
         const bool isShown = frame.LoadAndShow(skin);
         EXPECT_TRUE(isShown) << skin;
-        EXPECT_EQ(frame.widget.GetMessageLog().GetTotalCount(), 0u) << skin;
+        std::ifstream in(reportPath);
+        EXPECT_TRUE(in.is_open()) << "no loading report";
+        const std::string report{std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>()};
+        EXPECT_EQ(report, "") << skin;
         return isShown;
     }
 
@@ -162,6 +176,10 @@ protected:
     static constexpr int kGraphPictureWidth = 160;
     static constexpr int kGraphPictureHeight = 100;
 
+    const std::string reportPath =
+        (std::filesystem::temp_directory_path() /
+         ("skin-graph-pictures-report-" + std::to_string(::getpid()) + ".txt"))
+            .string();
     Corvex::Testing::CSkinWidgetPictureFixture frame{kGraphPictureWidth, kGraphPictureHeight};
 };
 
