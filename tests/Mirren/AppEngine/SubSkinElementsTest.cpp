@@ -10,10 +10,14 @@
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Platform/Headless/Input.h"
+#include "Platform/WindowTree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Mirren::AppEngine
 {
@@ -235,6 +239,76 @@ TEST_F(SubSkinElementsTest, TheSubSkinsRootTakesItsPlaceInTheEnclosingLayout)
     ASSERT_STREQ(subSkin->GetName(), "wide");
     EXPECT_GE(subSkin->GetPositionInWindow().x, 50);
     EXPECT_EQ(subSkin->GetSize().width, 80);
+}
+
+namespace SubSkinElementsTestDetail
+{
+
+// The screen rectangles of the native windows under a window, depth first.
+void CollectSubSkinTestWindowRects(Platform::WindowHandle parent,
+                                   std::vector<Platform::CRect>& rects)
+{
+    for (Platform::WindowHandle child = Platform::GetWindow(parent, Platform::Gw::Child);
+         child != Platform::kNoWindow; child = Platform::GetWindow(child, Platform::Gw::HwndNext))
+    {
+        Platform::CRect rect;
+        if (Platform::GetWindowRect(child, rect))
+            rects.push_back(rect);
+        CollectSubSkinTestWindowRects(child, rects);
+    }
+}
+
+} // namespace SubSkinElementsTestDetail
+
+// Inside an enclosing cell the sub-skin's root is always its own light widget holding its
+// widgets, in its place in the enclosing layout: light_mode "false" changes nothing there, and
+// system_widget "true" gives it a native window of its own instead of a place among the
+// enclosing skin's light widgets.
+TEST_F(SubSkinElementsTest, TheSubSkinsRootVariantsInsideAnEnclosingCell)
+{
+    const struct
+    {
+        const char* attributes;
+        bool isWindowed;
+    } kCases[] = {
+        {"", false},
+        {" light_mode='false'", false},
+        {" system_widget='true'", true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.attributes);
+        Write("inner.xml", std::string("<SKIN width='60' height='30'") + c.attributes +
+                               "><WIDGET width='20' height='10'/><WIDGET width='30' "
+                               "height='10'/></SKIN>");
+        ASSERT_TRUE(LoadEnclosing(EnclosingSkin("<ROW><WIDGET width='50' height='40'/>" +
+                                                SubSkinElement("src='inner.xml'") + "</ROW>")));
+        CGUISubSkinLightWidget* const subSkin = SubSkin();
+        ASSERT_NE(subSkin, nullptr);
+        EXPECT_EQ(ValueOf("sub.loaded"), 1.0);
+        EXPECT_EQ(subSkin->GetSize(), Core::C2DSize(60, 30));
+        size_t children = 0;
+        std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(subSkin->GetChildren());
+        for (it->First(); !it->IsDone(); it->Next())
+            ++children;
+        EXPECT_EQ(children, 2u) << "the sub-skin's widgets are its light children";
+        Core::C2DPoint onScreen;
+        (void)subSkin->GetScreenPosition(onScreen);
+        EXPECT_GE(onScreen.x, 50.0) << "after the row's first widget";
+
+        const std::vector<CGUISubSkinLightWidget*> inTree = SubSkinsInTree();
+        EXPECT_EQ(inTree.size(), c.isWindowed ? 0u : 1u);
+        std::vector<Platform::CRect> rects;
+        CollectSubSkinTestWindowRects(window.GetNativeHandle(), rects);
+        const auto isSubSkinWindow = [&onScreen](const Platform::CRect& rect)
+        {
+            return rect.GetWidth() == 60 && rect.GetHeight() == 30 &&
+                   rect.left == static_cast<int>(onScreen.x) &&
+                   rect.top == static_cast<int>(onScreen.y);
+        };
+        EXPECT_EQ(std::any_of(rects.begin(), rects.end(), isSubSkinWindow), c.isWindowed);
+        widget.Close();
+    }
 }
 
 TEST_F(SubSkinElementsTest, WritingTheSameSourceTwiceQueuesOneReload)
