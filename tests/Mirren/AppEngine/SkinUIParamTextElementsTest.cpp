@@ -1,6 +1,7 @@
 // The parameter text and action button elements through the builder: the state colours of the
 // text control, the tooltips that share a tip window, the bindings made when the model is linked
-// and the ones whose absence fails the link, and the native button's default look.
+// and the ones whose absence fails the link, the native button's default look, and the bindings
+// of the native check box and drop-down list.
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
 #include "Mirren/Core/Color.h"
@@ -14,6 +15,8 @@
 #include "Mirren/DataModel/GUIWidgets/GUIParamTextControl.h"
 #include "Mirren/DataModel/GUIWidgets/GUIParamTextWidget.h"
 #include "Mirren/DataModel/GUIWidgets/GUISysActionButton.h"
+#include "Mirren/DataModel/GUIWidgets/GUISysParamCheckBox.h"
+#include "Mirren/DataModel/GUIWidgets/GUISysParamDropDownList.h"
 #include "Mirren/DataModel/GUIWidgets/PushableWidgetState.h"
 #include "Mirren/DataModel/GUIWidgets/TextControlGraphics.h"
 #include "Mirren/DataModel/ParamInfo.h"
@@ -34,6 +37,8 @@ using DataModel::GUIWidgets::CGUIInvisibleActionButton;
 using DataModel::GUIWidgets::CGUIParamTextControl;
 using DataModel::GUIWidgets::CGUIParamTextWidget;
 using DataModel::GUIWidgets::CGUISysActionButton;
+using DataModel::GUIWidgets::CGUISysParamCheckBox;
+using DataModel::GUIWidgets::CGUISysParamDropDownList;
 
 class CParamTextTestCommand final : public Core::ICommand
 {
@@ -241,6 +246,45 @@ TEST_F(SkinUIParamTextElementsTest, ADefaultSystemButtonWithoutWindowTakesTheDef
             &CSkinUIElementsHandler::StartSystemActionButton, BuilderAttributes(values));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->IsDefault(), expected);
+    }
+}
+
+// The drop-down list binds its parameter control and its item texts to the same parameter; the
+// check box binds its control only. Either fails the link without its parameter.
+TEST_F(SkinUIParamTextElementsTest, SystemParamControlsBindTheirParameter)
+{
+    DataModel::Objects::CCaptureParam* const mode = AddTestParam("mode");
+    auto* const list = BuildElementWidget<CGUISysParamDropDownList>(
+        &CSkinUIElementsHandler::StartSystemParamDropDownList,
+        BuilderAttributes({{"param_id", "mode"}, {"content", "{value} st"}}));
+    auto* const box = BuildElementWidget<CGUISysParamCheckBox>(
+        &CSkinUIElementsHandler::StartSystemParamCheckBox,
+        BuilderAttributes({{"param_id", "mode"}}));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(handler.GetModelFactory().BuildModel());
+    EXPECT_EQ(list->GetParamControl().GetParam(), mode);
+    EXPECT_EQ(list->GetTextViewer().GetParam(), mode);
+    EXPECT_EQ(box->GetParamControl().GetParam(), mode);
+    // The text format reaches the item texts.
+    const std::string itemText = list->GetTextViewer().GetValue();
+    ASSERT_GE(itemText.size(), 3u);
+    EXPECT_EQ(itemText.substr(itemText.size() - 3), " st");
+
+    for (const bool isList : {true, false})
+    {
+        SCOPED_TRACE(isList ? "drop-down list" : "check box");
+        handler.Reset();
+        if (isList)
+            EXPECT_NE(BuildElementWidget<CGUISysParamDropDownList>(
+                          &CSkinUIElementsHandler::StartSystemParamDropDownList,
+                          BuilderAttributes({})),
+                      nullptr);
+        else
+            EXPECT_NE(BuildElementWidget<CGUISysParamCheckBox>(
+                          &CSkinUIElementsHandler::StartSystemParamCheckBox, BuilderAttributes({})),
+                      nullptr);
+        EXPECT_FALSE(handler.GetModelFactory().BuildModel());
     }
 }
 

@@ -1,9 +1,10 @@
 // The pictures of the image parameter widgets through the builder, from PNG files the test draws
 // into a skin folder of its own, each of a size that tells it apart: which state slot of a knob,
-// a slider and a meter each file reaches, and the size a linear slider takes from its track and
-// thumb.
+// a slider and a meter each file reaches, the frames a film strip is cut into, and the size a
+// linear slider takes from its track and thumb.
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
+#include "Mirren/DataModel/GUIWidgets/GUIImageParamButton.h"
 #include "Mirren/DataModel/GUIWidgets/GUIImageParamKnob.h"
 #include "Mirren/DataModel/GUIWidgets/GUIImageParamLinearMeter.h"
 #include "Mirren/DataModel/GUIWidgets/GUIImageParamMeter.h"
@@ -115,6 +116,46 @@ TEST_F(SkinUIParamWidgetImagesTest, AKnobWithoutImageHasNoPictureAndNoSize)
     for (int state = 0; state < DataModel::GUIWidgets::CParamKnobGraphics::kStateCount; ++state)
         EXPECT_EQ(widget->GetDrawer().GetImage(state), nullptr) << state;
     EXPECT_EQ(widget->GetSize(), C2DSize(0, 0));
+}
+
+// A knob, a button and a meter cut their strip into "images_count" frames, two when it is absent,
+// and take the size of one frame.
+TEST_F(SkinUIParamWidgetImagesTest, FilmStripsHoldTwoFramesUnlessTold)
+{
+    using namespace DataModel::GUIWidgets;
+    const std::string strip = Picture("strip.png", 30, 120);
+    const struct
+    {
+        const char* count;
+        int frames;
+        C2DSize size;
+    } kCounts[] = {
+        {nullptr, 2, C2DSize(30, 60)},
+        {"4", 4, C2DSize(30, 30)},
+        {"1", 1, C2DSize(30, 120)},
+    };
+    for (const auto& c : kCounts)
+    {
+        SCOPED_TRACE(c.count != nullptr ? c.count : "(absent)");
+        CAttributeVector values{{"image", strip.c_str()}};
+        if (c.count != nullptr)
+            values.push_back({"images_count", c.count});
+        auto* const knob = BuildElementWidget<CGUIImageParamKnob>(
+            &CSkinUIElementsHandler::StartImageParamKnob, BuilderAttributes(values));
+        auto* const button = BuildElementWidget<CGUIImageParamButton>(
+            &CSkinUIElementsHandler::StartImageParamButton, BuilderAttributes(values));
+        auto* const meter = BuildElementWidget<CGUIImageParamMeter>(
+            &CSkinUIElementsHandler::StartImageParamMeter, BuilderAttributes(values));
+        ASSERT_NE(knob, nullptr);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(meter, nullptr);
+        EXPECT_EQ(knob->GetDrawer().GetImagesCount(), c.frames);
+        EXPECT_EQ(button->GetDrawer().GetImagesCount(), c.frames);
+        EXPECT_EQ(meter->GetDrawer().GetImagesCount(), c.frames);
+        EXPECT_EQ(knob->GetSize(), c.size);
+        EXPECT_EQ(button->GetSize(), c.size);
+        EXPECT_EQ(meter->GetSize(), c.size);
+    }
 }
 
 // A meter shows only its normal and disabled strips: the other state pictures, beside the image
