@@ -2,22 +2,28 @@
 // driven by injected input on the virtual clock: what drags, wheel notches, clicks and keys do to
 // the skin's model, what the controls' exposed values say meanwhile, in which order the skin's
 // gesture listeners run, the loads that fail at their bindings, the tip windows that the
-// parameter tooltips open, and action buttons and menu items running their actions through the
-// scripted menu chooser.
+// parameter tooltips open, action buttons and menu items running their actions through the
+// scripted menu chooser, the system drop-down list's items, picks and font, and the fine-edit
+// dialog that a click pad opens only with a z axis.
 #include "Mirren/AppEngine/GUISkinWidget.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/Graphics/FontManager.h"
+#include "Mirren/Graphics/OwnedFont.h"
 #include "Mirren/GUI/TopLevelWindow.h"
 #include "Platform/Controls.h"
 #include "Platform/DialogProvider.h"
 #include "Platform/Focus.h"
+#include "Platform/Headless/Controls.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Dialogs.h"
 #include "Platform/Headless/Input.h"
 #include "Platform/Keyboard.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Messages.h"
 #include "Platform/Mouse.h"
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
@@ -172,6 +178,18 @@ protected:
     static void Notch(int delta)
     {
         Platform::Headless::Wheel(delta);
+        Platform::Headless::Pump();
+    }
+    // A character key as a run loop sees it: the key down, its character, the key up.
+    static void TypeCharacter(unsigned key, char character)
+    {
+        const unsigned scan = Platform::MapVirtualKeyToScanCode(key);
+        Platform::Headless::Key(key, scan, true);
+        Platform::Headless::Pump();
+        Platform::PostMessage(Platform::GetFocus(), Platform::Msg::Char,
+                              static_cast<Platform::WParam>(character), 1);
+        Platform::Headless::Pump();
+        Platform::Headless::Key(key, scan, false);
         Platform::Headless::Pump();
     }
     static void Tap(unsigned key)
@@ -527,6 +545,227 @@ TEST_F(SkinControlsEndToEndTest, AnActionButtonAndAChosenMenuItemRunTheirActions
         Reopen();
     }
     Platform::Headless::SetMenuChooser(nullptr);
+}
+
+// The first window of the class in the tree under root (root included), depth first.
+Platform::WindowHandle ControlsWindowOfClass(Platform::WindowHandle root, const char* className)
+{
+    if (root == Platform::kNoWindow)
+        return Platform::kNoWindow;
+    if (Platform::GetClassName(root) == className)
+        return root;
+    for (Platform::WindowHandle child = Platform::GetWindow(root, Platform::Gw::Child);
+         child != Platform::kNoWindow; child = Platform::GetWindow(child, Platform::Gw::HwndNext))
+    {
+        const Platform::WindowHandle found = ControlsWindowOfClass(child, className);
+        if (found != Platform::kNoWindow)
+            return found;
+    }
+    return Platform::kNoWindow;
+}
+
+// The texts of a combo box's entries.
+std::vector<std::string> ControlsComboBoxEntries(Platform::WindowHandle comboBox)
+{
+    std::vector<std::string> entries;
+    const auto count = Platform::SendMessage(comboBox, Platform::Cb::GetCount, 0, 0);
+    for (Platform::WParam i = 0; i < static_cast<Platform::WParam>(count); ++i)
+    {
+        const auto length = Platform::SendMessage(comboBox, Platform::Cb::GetLbTextLen, i, 0);
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        Platform::SendMessage(comboBox, Platform::Cb::GetLbText, i,
+                              reinterpret_cast<Platform::LParam>(text.data()));
+        text.resize(static_cast<std::size_t>(length));
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+// The drop-down list holds one entry per step of its parameter, written in the skin's text
+// format; its selection follows the parameter, and a pick from its open list moves the parameter
+// inside one gesture of the skin.
+TEST_F(SkinControlsEndToEndTest, ADropDownListPickMovesItsParameter)
+{
+    ASSERT_TRUE(Open(ControlsSkin("<SYSTEM_PARAM_DROPDOWN_LIST param_id='mode' "
+                                  "content='{value} st' width='80' height='20'/>")));
+    const Platform::WindowHandle list =
+        ControlsWindowOfClass(window.GetNativeHandle(), Platform::kComboBoxClass);
+    ASSERT_NE(list, Platform::kNoWindow);
+    const std::vector<std::string> entries = ControlsComboBoxEntries(list);
+    ASSERT_EQ(entries.size(), 4u);
+    for (const std::string& entry : entries)
+    {
+        ASSERT_GE(entry.size(), 3u) << entry;
+        EXPECT_EQ(entry.substr(entry.size() - 3), " st") << entry;
+    }
+    EXPECT_NE(entries[0], entries[3]);
+
+    Find("mode")->SetValue(2.0);
+    Platform::Headless::Pump();
+    EXPECT_EQ(Platform::Headless::GetControlSnapshot(list).selectedEntry, 2);
+
+    std::vector<std::string> journal;
+    CControlsJournalEntry skinBegin(journal, "skin begin");
+    CControlsJournalEntry skinEnd(journal, "skin end");
+    widget.GetSkinData().GetBeginCaptureEvent().AddListener(skinBegin);
+    widget.GetSkinData().GetEndCaptureEvent().AddListener(skinEnd);
+    Platform::Headless::Click(list);
+    Platform::Headless::Pump();
+    ASSERT_TRUE(Platform::Headless::GetControlSnapshot(list).isListOpen);
+    Platform::Headless::ClickListEntry(list, 1);
+    Platform::Headless::Pump();
+    EXPECT_EQ(ValueOf("mode"), 1.0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"skin begin", "skin end"}));
+    widget.GetSkinData().GetBeginCaptureEvent().RemoveListener(skinBegin);
+    widget.GetSkinData().GetEndCaptureEvent().RemoveListener(skinEnd);
+}
+
+// The size of the font a native control draws with; 0 without one.
+int ControlsFontSizeOf(Platform::WindowHandle control)
+{
+    const auto handle = static_cast<Platform::GdiHandle>(
+        Platform::SendMessage(control, Platform::Msg::GetFont, 0, 0));
+    if (handle == Platform::kNoGdiObject)
+        return 0;
+    Graphics::CFont font(handle);
+    const int size = font.GetDescription().GetSize();
+    // The control keeps its font.
+    static_cast<void>(font.Detach());
+    return size;
+}
+
+// Given the same font attributes, the drop-down list draws with the skin's font while the check
+// box keeps the native control's own.
+TEST_F(SkinControlsEndToEndTest, TheCheckBoxKeepsItsOwnFont)
+{
+    ASSERT_TRUE(Open(ControlsSkin(
+        "<ROW><SYSTEM_PARAM_CHECKBOX param_id='on' text='On' font_size='31' width='60' "
+        "height='20'/><SYSTEM_PARAM_DROPDOWN_LIST param_id='mode' font_size='31' width='80' "
+        "height='20'/></ROW>")));
+    const Platform::WindowHandle box =
+        ControlsWindowOfClass(window.GetNativeHandle(), Platform::kButtonClass);
+    const Platform::WindowHandle list =
+        ControlsWindowOfClass(window.GetNativeHandle(), Platform::kComboBoxClass);
+    ASSERT_NE(box, Platform::kNoWindow);
+    ASSERT_NE(list, Platform::kNoWindow);
+    const int defaultSize = Graphics::GetDefaultFontDescription().GetSize();
+    ASSERT_NE(defaultSize, 31);
+    EXPECT_EQ(ControlsFontSizeOf(list), 31);
+    EXPECT_EQ(ControlsFontSizeOf(box), defaultSize);
+}
+
+// The visible top-level windows on the desktop other than the test's window and tip windows.
+int ControlsOtherVisibleWindows(Platform::WindowHandle own)
+{
+    int count = 0;
+    for (Platform::WindowHandle each =
+             Platform::GetWindow(Platform::GetDesktopWindow(), Platform::Gw::Child);
+         each != Platform::kNoWindow; each = Platform::GetWindow(each, Platform::Gw::HwndNext))
+    {
+        if (each != own && Platform::IsWindowVisible(each) &&
+            Platform::GetClassName(each) != Platform::kTooltipClass)
+            ++count;
+    }
+    return count;
+}
+
+// A click pad opens the fine-edit dialog of its z axis on a double click or the "e" key; without
+// "z_param_id" its z axis is off for its mouse and its keys, and neither opens anything.
+TEST_F(SkinControlsEndToEndTest, AClickPadWithoutZOpensNoFineEditDialog)
+{
+    const struct
+    {
+        const char* what;
+        const char* zAttribute;
+        void (*gesture)();
+        int dialogs;
+    } kCases[] = {
+        {"double click with z", "z_param_id='gain'",
+         []
+         {
+             ClickAt(30, 30);
+             Button(true);
+             Button(false);
+         },
+         1},
+        {"double click without z", "",
+         []
+         {
+             ClickAt(30, 30);
+             Button(true);
+             Button(false);
+         },
+         0},
+        {"key e with z", "z_param_id='gain'",
+         []
+         {
+             ClickAt(30, 30);
+             TypeCharacter('E', 'e');
+         },
+         1},
+        {"key e without z", "",
+         []
+         {
+             ClickAt(30, 30);
+             TypeCharacter('E', 'e');
+         },
+         0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Open(ControlsSkin(
+            std::string("<XYZ_PARAM_CLICK_PAD x_param_id='x' y_param_id='y' ") + c.zAttribute +
+            " width='60' height='60'/>")));
+        c.gesture();
+        EXPECT_EQ(ControlsOtherVisibleWindows(window.GetNativeHandle()), c.dialogs);
+        Reopen();
+    }
+}
+
+// Keys reach toggle switches and pads once a click has given them the focus: a switch is on while
+// its key is held and off once the key is let go; a pad's arrow keys move its x and y.
+TEST_F(SkinControlsEndToEndTest, KeysOnSwitchesAndPadsChangeTheModel)
+{
+    for (const char* key : {"return", "up"})
+    {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(Open(ControlsSkin(
+            "<INVISIBLE_PARAM_TOGGLE_SWITCH param_id='on' width='40' height='40'/>")));
+        ClickAt(20, 20);
+        ASSERT_EQ(ValueOf("on"), 0.0);
+        const unsigned virtualKey =
+            std::string(key) == "return" ? Platform::Vk::Return : Platform::Vk::Up;
+        const unsigned scan = Platform::MapVirtualKeyToScanCode(virtualKey);
+        Platform::Headless::Key(virtualKey, scan, true);
+        Platform::Headless::Pump();
+        EXPECT_EQ(ValueOf("on"), 1.0);
+        Platform::Headless::Key(virtualKey, scan, false);
+        Platform::Headless::Pump();
+        EXPECT_EQ(ValueOf("on"), 0.0);
+        Reopen();
+    }
+
+    for (const char* pad : {"XYZ_PARAM_CLICK_PAD", "XYZ_PARAM_SCRATCH_PAD"})
+    {
+        SCOPED_TRACE(pad);
+        ASSERT_TRUE(Open(ControlsSkin(std::string("<") + pad +
+                                      " x_param_id='x' y_param_id='y' z_param_id='gain' "
+                                      "width='100' height='100'/>")));
+        ClickAt(50, 50);
+        Find("x")->SetValue(0.5);
+        Find("y")->SetValue(0.5);
+        Tap(Platform::Vk::Right);
+        Tap(Platform::Vk::Right);
+        Tap(Platform::Vk::Down);
+        EXPECT_GT(ValueOf("x"), 0.5);
+        EXPECT_LT(ValueOf("y"), 0.5);
+        Tap(Platform::Vk::Left);
+        Tap(Platform::Vk::Left);
+        Tap(Platform::Vk::Left);
+        EXPECT_LT(ValueOf("x"), 0.5);
+        Reopen();
+    }
 }
 
 } // namespace
