@@ -1,6 +1,7 @@
 // The graphics module under a real CANVAS element of the skin UI builder and the library's script
-// engine: the draw function starts from the canvas's colour and scale, and what it changes of
-// the drawing state is gone in the next draw; the skin's engines offer the GUI input module.
+// engine: the draw function starts from the canvas's colour, scale and font, and what it changes
+// of the drawing state (transform, line width, font) is gone in the next draw on the same
+// surface; the skin's engines offer the GUI input module.
 #include "Mirren/AppEngineAngelScript/ASAppScriptEngine.h"
 
 #include "Mirren/AppEngine/ScriptCanvasGraphics.h"
@@ -12,6 +13,7 @@
 #include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +66,29 @@ protected:
     CASAppScriptEngineFactory engines;
 };
 
+// The number of pixels from (x, y) on, one step of (dx, dy) at a time, whose alpha is above half.
+int CountCoveredCanvasPixels(const Graphics::Testing::CImageTarget& target, int x, int y, int dx,
+                             int dy, int count)
+{
+    int covered = 0;
+    for (int step = 0; step < count; ++step)
+    {
+        if ((target.Pixel(x + step * dx, y + step * dy) >> 24) > 0x80u)
+            ++covered;
+    }
+    return covered;
+}
+
+// Makes every pixel of the target transparent again, leaving its surface's drawing state alone:
+// the draws of a canvas share one surface, so what a draw leaves in that state reaches the next.
+void ClearCanvasTarget(const Graphics::Testing::CImageTarget& target)
+{
+    cairo_t* const clearing = cairo_create(target.image);
+    cairo_set_operator(clearing, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(clearing);
+    cairo_destroy(clearing);
+}
+
 TEST_F(ASScriptCanvasSkinTest, ADrawStartsFromTheCanvasColourAndScaleAndItsChangesDoNotLast)
 {
     AppEngine::CScriptCanvasGraphics* const canvas = BuildCanvas(
@@ -73,10 +98,11 @@ TEST_F(ASScriptCanvasSkinTest, ADrawStartsFromTheCanvasColourAndScaleAndItsChang
         " c.settings.set_lineWidth(3); c.transform.Translate(2, 2); c.transform.Scale(3, 3);");
     ASSERT_NE(canvas, nullptr);
     ASSERT_NE(canvas->GetScript(), nullptr);
+    Graphics::Testing::CImageTarget target(8, 8);
     for (int draw = 0; draw < 2; ++draw)
     {
         SCOPED_TRACE(draw);
-        Graphics::Testing::CImageTarget target(8, 8);
+        ClearCanvasTarget(target);
         canvas->Draw(*target.surface);
         EXPECT_EQ(Graphics::GetCurrentDrawSurface(), nullptr);
         // The 2-unit square at the canvas's scale of 2, in its text colour, at the origin.
@@ -89,19 +115,6 @@ TEST_F(ASScriptCanvasSkinTest, ADrawStartsFromTheCanvasColourAndScaleAndItsChang
     for (const auto& entry : log.GetEntries())
         messages += std::string(entry.message.c_str()) + "\n";
     EXPECT_FALSE(IsLogged(Core::kMessageTypeError, "")) << messages;
-}
-
-// The number of pixels from (x, y) on, one step of (dx, dy) at a time, whose alpha is above half.
-int CountCoveredCanvasPixels(const Graphics::Testing::CImageTarget& target, int x, int y, int dx,
-                             int dy, int count)
-{
-    int covered = 0;
-    for (int step = 0; step < count; ++step)
-    {
-        if ((target.Pixel(x + step * dx, y + step * dy) >> 24) > 0x80u)
-            ++covered;
-    }
-    return covered;
 }
 
 TEST_F(ASScriptCanvasSkinTest, ALineWidthSetInOneDrawIsGoneInTheNext)
@@ -117,10 +130,11 @@ TEST_F(ASScriptCanvasSkinTest, ALineWidthSetInOneDrawIsGoneInTheNext)
          {"text_color", "#00FF00"}});
     ASSERT_NE(canvas, nullptr);
     ASSERT_NE(canvas->GetScript(), nullptr);
+    Graphics::Testing::CImageTarget target(16, 16);
     for (int draw = 0; draw < 3; ++draw)
     {
         SCOPED_TRACE(draw);
-        Graphics::Testing::CImageTarget target(16, 16);
+        ClearCanvasTarget(target);
         canvas->Draw(*target.surface);
         // The default width of 2 at the canvas's scale of 2: four rows around y = 8.
         EXPECT_EQ(CountCoveredCanvasPixels(target, 5, 0, 0, 1, 16), 4);
@@ -155,9 +169,10 @@ TEST_F(ASScriptCanvasSkinTest, ADrawStartsFromTheCanvasFontWhateverTheLastDrawSe
                                                                       {"text_color", "#00FF00"}});
         ASSERT_NE(canvas, nullptr);
         ASSERT_NE(canvas->GetScript(), nullptr);
+        Graphics::Testing::CImageTarget target(96, 4);
         for (int draw = 0; draw < 2; ++draw)
         {
-            Graphics::Testing::CImageTarget target(96, 4);
+            ClearCanvasTarget(target);
             canvas->Draw(*target.surface);
             const int width = CountCoveredCanvasPixels(target, 0, 1, 1, 0, 96);
             if (draw == 0)
