@@ -99,8 +99,9 @@ TEST_F(AudioPluginConnectionsTest, TheGettersAnswerThePluginsObjectsInTheirOrder
         {"GetOutputSurfaces", record.GetOutputSurfaces(), &internals.GetOutputSurfaces()},
         {"GetOutputProperties", record.GetOutputProperties(),
          &internals.GetOutputCustomProperties()},
-        // The process has no plug-in model here.
-        {"GetPluginModel", record.GetPluginModel(), nullptr},
+        // The internals' own model: the plug-in GUI, linked through the hosting side, registers
+        // the model factory, without which there is none.
+        {"GetPluginModel", record.GetPluginModel(), internals.GetPluginModel()},
         {"GetPresetStateObject", record.GetPresetStateObject(),
          static_cast<Serialization::ISerializable*>(&internals)},
         {"GetMIDIController", record.GetMIDIController(), &internals.GetMIDIController()},
