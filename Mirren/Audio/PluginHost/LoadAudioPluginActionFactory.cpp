@@ -1,6 +1,7 @@
 #include "Mirren/Audio/PluginHost/LoadAudioPluginActionFactory.h"
 
 #include "Mirren/AppEngine/CustomAppModel.h"
+#include "Mirren/Audio/PluginGUI/HostedSlotActionTypes.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "Mirren/Core/Capture.h"
 #include "Mirren/Core/Lock.h"
@@ -69,5 +70,18 @@ bool RegisterLoadAudioPluginActions(AppEngine::ICustomAppModel& host, Core::ILoc
                      registered;
     return registered;
 }
+
+namespace
+{
+
+// Every plug-in editor offers both types, each from a factory of its own.
+const bool kLoadAudioPluginActionsRegistered = []
+{
+    for (const char* type : {kLoadPluginActionType, kShowPluginMenuActionType})
+        Plugin::SetHostedSlotActionType(type, &MakeLoadAudioPluginActionFactory);
+    return true;
+}();
+
+} // namespace
 
 } // namespace Mirren::Audio::PluginHost

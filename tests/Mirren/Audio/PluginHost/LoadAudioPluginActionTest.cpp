@@ -4,6 +4,7 @@
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 #include "Mirren/AppEngine/CustomAppModel.h"
+#include "Mirren/Audio/PluginGUI/HostedSlotActionTypes.h"
 #include "Mirren/Core/Capture.h"
 #include "Mirren/DataModel/DelayLoadedValue.h"
 #include "Mirren/DataModel/EmptyDynamicPropertyValue.h"
@@ -548,6 +549,28 @@ TEST_F(LoadAudioPluginActionTest, TheFactoryOverTheGUIsCaptureLocksByCapturing)
         EXPECT_TRUE(capture.IsCaptured());
         typed->GetGUILock()->Unlock();
         EXPECT_FALSE(capture.IsCaptured());
+    }
+}
+
+TEST(LoadAudioPluginActionRegistrationTest, TheEditorsOfferTheLoadActionUnderBothTypes)
+{
+    for (const char* wanted : {kLoadPluginActionType, kShowPluginMenuActionType})
+    {
+        SCOPED_TRACE(wanted);
+        int found = 0;
+        for (const Plugin::CHostedSlotActionType& type : Plugin::GetHostedSlotActionTypes())
+        {
+            if (std::string(type.typeName) != wanted)
+                continue;
+            ++found;
+            const std::unique_ptr<AppEngine::ICustomActionFactory> factory(
+                type.maker(nullptr, nullptr));
+            ASSERT_NE(factory, nullptr);
+            Containers::CNamedAttributes none;
+            const std::unique_ptr<AppEngine::ICustomAction> action(factory->CreateAction(none));
+            EXPECT_NE(dynamic_cast<CLoadAudioPluginAction*>(action.get()), nullptr);
+        }
+        EXPECT_EQ(found, 1);
     }
 }
 
