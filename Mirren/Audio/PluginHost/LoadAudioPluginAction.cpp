@@ -99,11 +99,16 @@ private:
             Run();
             return;
         }
-        // Refused work is dropped: the invoker is shutting down and the skin with it.
-        (void)invoker->Post(&work, false);
+        // One post at a time: the work reads the processor's state when it runs, so events
+        // raised while it waits add nothing. Refused work is dropped: the invoker is shutting
+        // down and the skin with it.
+        if (!workPosted.exchange(true) && !invoker->Post(&work, false))
+            workPosted.store(false);
     }
     void Run()
     {
+        // Cleared first: a change raised while the work runs is posted again.
+        workPosted.store(false);
         if (isAlive.load())
             owner.WriteBypassToParam();
     }
@@ -112,6 +117,7 @@ private:
     System::IThreadInvoker* const invoker;
     Core::IEventProvider& event;
     std::atomic<bool> isAlive{true};
+    std::atomic<bool> workPosted{false};
     Core::TCommand<CBypassLink> raised{this, &CBypassLink::OnRaised};
     Core::TCommand<CBypassLink> work{this, &CBypassLink::Run};
 };
