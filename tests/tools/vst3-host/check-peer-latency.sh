@@ -7,7 +7,8 @@
 # fuller than its target while it plays on (it trims only above twice the target), and the audio
 # is that much later: "Buffer Level" shows it, in percent of the target. The reported latency and
 # that excess then agree with the measured latency within one block, as each peer processes a
-# block at once at the start of its period, so the two block grids stand up to a block apart.
+# block at once at the start of its period, so the two block grids stand up to a block apart,
+# plus one percent of the target: "Buffer Level" is a smoothed level shown in whole percents.
 #
 # "Network Latency" is half the round trip the sender measured when it connected: known, and at
 # least the one-way delay CORVEX_LINK_DELAY_MS (ms; 0 by default) that a relay adds to the link,
@@ -53,8 +54,8 @@ awk -v lag="$lag" -v s="$senderStart" -v r="$receiverStart" -v ms="$reportedMs" 
         printf "measured latency %.0f frames, reported %.0f frames, the buffer %.0f frames over its target\n",
             measured, reported, excess;
         difference = measured - reported - excess; if (difference < 0) difference = -difference;
-        exit difference <= block ? 0 : 1 }' ||
-    { echo "the reported latency and the buffer's excess differ from the measured latency by more than a block ($block)"; exit 1; }
+        exit difference <= block + target / 100 ? 0 : 1 }' ||
+    { echo "the reported latency and the buffer's excess differ from the measured latency by more than a block ($block) and a percent of the buffer"; exit 1; }
 networkMs=$(echo "$line" | sed -n 's/.*, Network Latency \(-\?[0-9.]*\),.*/\1/p')
 [ -n "$networkMs" ] || { echo "missing the network latency"; exit 1; }
 awk -v ms="$networkMs" -v delay="$linkDelayMs" -v slack="$networkSlackMs" 'BEGIN {
