@@ -177,7 +177,9 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect* connector)
     invoker = connector->GetThreadInvoker();
     BindObjects(*connector);
     AttachListeners();
-    return slotProperty != nullptr && sampleRate != nullptr && alive != nullptr;
+    const bool isLoadSaveBound = BindLoadSave(*connector);
+    return slotProperty != nullptr && sampleRate != nullptr && alive != nullptr &&
+           isLoadSaveBound;
 }
 
 void CLoadAudioPluginAction::BindObjects(AppEngine::IAppModelConnect& connector)
@@ -334,6 +336,8 @@ void CLoadAudioPluginAction::DetachListeners()
 void CLoadAudioPluginAction::Unbind()
 {
     DetachListeners();
+    UnbindLoadSave();
+    CloseRenameDialog();
     delayLoad->Disconnect();
     editorControl.ReleaseWindow();
     ReleasePlugin();

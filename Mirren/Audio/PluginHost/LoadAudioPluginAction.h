@@ -27,6 +27,11 @@ template<typename Target>
 class CCustomPropertyDelayLoadHandler;
 } // namespace Mirren::DataModel::Objects
 
+namespace Mirren::DataModel::GUIWidgets
+{
+class CGUISysStringFineEditDialog;
+} // namespace Mirren::DataModel::GUIWidgets
+
 namespace Mirren::GUI
 {
 class IMenu;
@@ -166,6 +171,19 @@ public:
     [[nodiscard]] bool IsPollingBypass() const noexcept { return bypassPoll != nullptr; }
 
     class CBypassLink;
+
+    // The load/save objects and the folder menu ("load_save_*" attributes, only with
+    // "load_save_object_id"), and the rename box.
+    // A file chosen in the shared folder menu (its path in the action's path string): the
+    // load-object action loads it, then the slot's assignments and bypass are reset and its
+    // editor (or the load error) is shown.
+    void LoadFromFolderMenu();
+    // "Save As...": the save dialog of the load/save object.
+    void SaveSlotAs();
+    // The one-line box over the custom-name string at the menu point, owned by the widget,
+    // top-most, run modally; it edits the string directly.
+    void RenameSlot();
+    [[nodiscard]] bool HasLoadSaveObjects() const noexcept { return loadSave != nullptr; }
 
 private:
     class CAlerts;
@@ -313,6 +331,29 @@ private:
         this, &CLoadAudioPluginAction::OnHostedValueChanged};
     Core::TCommand<CLoadAudioPluginAction> gestureEnded{
         this, &CLoadAudioPluginAction::OnHostedGestureEnded};
+
+    // Load/save objects, shared folder menu and rename box (LoadAudioPluginActionLoadSave.cpp,
+    // LoadAudioPluginActionRename.cpp).
+    class CLoadSaveObjects;
+    struct CLoadSaveDeleter
+    {
+        void operator()(CLoadSaveObjects* objects) const;
+    };
+    struct CRenameDialogDeleter
+    {
+        void operator()(DataModel::GUIWidgets::CGUISysStringFineEditDialog* dialog) const;
+    };
+    // Binds the load/save actions (made at the first call); true without them.
+    bool BindLoadSave(AppEngine::IAppModelConnect& connector);
+    void UnbindLoadSave();
+    // The folder sub-menu, refreshed, with the file listener on while the slot menu is open.
+    void AddFolderMenu(GUI::IMenu& menu);
+    // Takes the file listener off again once the slot menu closed.
+    void EndFolderMenu();
+    void CloseRenameDialog();
+    std::unique_ptr<CLoadSaveObjects, CLoadSaveDeleter> loadSave;
+    std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog, CRenameDialogDeleter>
+        renameDialog;
 };
 
 } // namespace Mirren::Audio::PluginHost

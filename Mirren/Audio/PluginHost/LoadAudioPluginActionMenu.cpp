@@ -126,16 +126,18 @@ void CLoadAudioPluginAction::ShowSlotMenu()
         return;
     GUI::CPopupMenu menu;
     BuildSlotMenu(menu);
-    if (widget == nullptr)
-        return;
-    Platform::CPoint cursor{};
-    (void)Platform::GetCursorPos(cursor);
-    menuPoint = Core::C2DPoint{cursor.x, cursor.y};
-    if (guiLock != nullptr)
-        guiLock->Lock();
-    (void)menu.Track(*widget, menuPoint);
-    if (guiLock != nullptr)
-        guiLock->Unlock();
+    if (widget != nullptr)
+    {
+        Platform::CPoint cursor{};
+        (void)Platform::GetCursorPos(cursor);
+        menuPoint = Core::C2DPoint{cursor.x, cursor.y};
+        if (guiLock != nullptr)
+            guiLock->Lock();
+        (void)menu.Track(*widget, menuPoint);
+        if (guiLock != nullptr)
+            guiLock->Unlock();
+    }
+    EndFolderMenu();
 }
 
 void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
@@ -197,10 +199,13 @@ void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
     AddCommandItem(menu, "Cut", [this] { CutSlot(); });
     if (settings.isCopyPasteEnabled)
         AddCommandItem(menu, "Copy", [this] { CopySlot(); });
+    if (HasLoadSaveObjects())
+        AddCommandItem(menu, "Save As...", [this] { SaveSlotAs(); });
     if (showEditorParam != nullptr)
         AddCommandItem(menu, "Center Editor", [this] { editorControl.CenterEditor(); });
     if (hasValue)
         menu.AddSeparator();
+    AddFolderMenu(menu);
     AddCommandItem(menu, "Load VST...", [this] { LoadVSTPlugin(); });
     AddCommandItem(menu, "Load VST3...", [this] { LoadVST3Plugin(); });
     if (settings.isCopyPasteEnabled)
@@ -257,6 +262,8 @@ void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
             menu, "Suspend On Silence", [this] { ToggleSuspendOnSilence(); }, true,
             !options->IsInfiniteTail());
     menu.AddSeparator();
+    if (nameString != nullptr && customName != nullptr)
+        AddCommandItem(menu, "Rename...", [this] { RenameSlot(); });
     if (colors[0] != nullptr && colors[1] != nullptr && colors[2] != nullptr)
         AddCommandItem(menu, "Select Color...", [this] { SelectSlotColor(); });
     if (bypassItem >= 0 && loaded && processor != nullptr && processor->IsBypassed())

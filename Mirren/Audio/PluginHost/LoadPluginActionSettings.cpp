@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace Mirren::Audio::PluginHost
@@ -26,6 +27,28 @@ Core::CCharString ReadIdWithDefault(const Containers::IConstNamedAttributes& att
 {
     const char* const value = attributes.GetValue(name);
     return value != nullptr && value[0] != 0 ? value : defaultId;
+}
+
+std::vector<std::pair<Core::CCharString, Core::CCharString>>
+ReadLoadSaveAttributes(const Containers::IConstNamedAttributes& attributes)
+{
+    static const std::string kPrefix = "load_save_";
+    std::vector<std::pair<Core::CCharString, Core::CCharString>> found;
+    const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(
+        attributes.CreateNamesIterator());
+    const std::unique_ptr<Containers::IConstValueIterator<const char*>> values(
+        attributes.CreateValuesIterator());
+    if (names == nullptr || values == nullptr)
+        return found;
+    for (names->First(), values->First(); !names->IsDone() && !values->IsDone();
+         names->Next(), values->Next())
+    {
+        const std::string name = names->GetCurrent() != nullptr ? names->GetCurrent() : "";
+        if (name.size() > kPrefix.size() && name.compare(0, kPrefix.size(), kPrefix) == 0)
+            found.emplace_back(name.substr(kPrefix.size()).c_str(),
+                               values->GetCurrent() != nullptr ? values->GetCurrent() : "");
+    }
+    return found;
 }
 
 } // namespace
@@ -94,6 +117,9 @@ ReadLoadPluginActionSettings(const Containers::IConstNamedAttributes& attributes
         SplitIdList(ReadText(attributes, "mapping_enabled_param_ids"));
     settings.midiInputPorts = SplitIdList(ReadText(attributes, "midi_input_ports"));
     settings.midiOutputPorts = SplitIdList(ReadText(attributes, "midi_output_ports"));
+    settings.hasLoadSaveObjects = attributes.GetValue("load_save_object_id") != nullptr;
+    if (settings.hasLoadSaveObjects)
+        settings.loadSaveAttributes = ReadLoadSaveAttributes(attributes);
     return settings;
 }
 

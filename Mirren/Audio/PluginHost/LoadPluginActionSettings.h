@@ -5,6 +5,7 @@
 #include "Mirren/Core/CharString.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Mirren::Containers
@@ -49,6 +50,11 @@ struct SLoadPluginActionSettings
     std::vector<Core::CCharString> mappingEnabledParamIds;
     std::vector<Core::CCharString> midiInputPorts;
     std::vector<Core::CCharString> midiOutputPorts;
+    // With "load_save_object_id": the attributes whose names begin with "load_save_", that prefix
+    // removed, in the set's order; they configure the load and save-dialog actions and the
+    // folder menu.
+    bool hasLoadSaveObjects = false;
+    std::vector<std::pair<Core::CCharString, Core::CCharString>> loadSaveAttributes;
 };
 
 [[nodiscard]] SLoadPluginActionSettings
