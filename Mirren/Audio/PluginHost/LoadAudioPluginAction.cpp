@@ -177,6 +177,7 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect* connector)
     invoker = connector->GetThreadInvoker();
     BindObjects(*connector);
     AttachListeners();
+    BindExtras(*connector);
     const bool isLoadSaveBound = BindLoadSave(*connector);
     return slotProperty != nullptr && sampleRate != nullptr && alive != nullptr &&
            isLoadSaveBound;
@@ -336,6 +337,7 @@ void CLoadAudioPluginAction::DetachListeners()
 void CLoadAudioPluginAction::Unbind()
 {
     DetachListeners();
+    UnbindExtras();
     UnbindLoadSave();
     CloseRenameDialog();
     delayLoad->Disconnect();
@@ -573,6 +575,7 @@ void CLoadAudioPluginAction::ReleasePlugin()
         mapping.ToggleLearnMode();
     mapping.StopLearning();
     mapping.ClearMappedParameters(nullptr);
+    ReleaseGenericEditor();
     if (plugin != nullptr)
         StopListeningToPlugin();
     plugin.reset();

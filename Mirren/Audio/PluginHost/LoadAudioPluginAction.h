@@ -56,6 +56,18 @@ class IAudioProcessor;
 struct CCustomPropertyProcessingSetup;
 } // namespace Mirren::Audio::Plugin
 
+// Used by the generic editor and the extra object of copy and paste.
+namespace Mirren::Audio::Plugin
+{
+class CPluginSkinEditor;
+class IPluginEditor;
+} // namespace Mirren::Audio::Plugin
+
+namespace Mirren::System
+{
+class IClipboard;
+} // namespace Mirren::System
+
 namespace Mirren::Audio::PluginHost
 {
 
@@ -354,6 +366,35 @@ private:
     std::unique_ptr<CLoadSaveObjects, CLoadSaveDeleter> loadSave;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog, CRenameDialogDeleter>
         renameDialog;
+
+    // The generic editor and the extra object that copy and paste carry along with the slot
+    // (LoadAudioPluginActionExtras.cpp).
+public:
+    // The editor to show for the loaded plug-in: its own; for a plug-in without one, when the
+    // generic editor skin path is set, the generic skin editor (built at the first need, at the
+    // skin's zoom, and kept until the plug-in goes); else null.
+    [[nodiscard]] Plugin::IPluginEditor* GetEditor();
+    // The generic editor while one is built, else null.
+    [[nodiscard]] Plugin::CPluginSkinEditor* GetGenericEditor() const noexcept;
+
+private:
+    struct CExtras;
+    struct CExtrasDeleter
+    {
+        void operator()(CExtras* extras) const noexcept;
+    };
+    // At Bind: the provider and receiver of the extra object (when its id names an object) and
+    // the editor the editor window asks for.
+    void BindExtras(AppEngine::IAppModelConnect& connector);
+    // At Unbind: the provider and receiver go.
+    void UnbindExtras();
+    // From ReleasePlugin: the generic editor goes.
+    void ReleaseGenericEditor();
+    // The extra object onto the clipboard (no format filter), and back into the object; nothing
+    // without the extra object.
+    void CopyExtraObject(System::IClipboard& clipboard);
+    void PasteExtraObject(System::IClipboard& clipboard);
+    std::unique_ptr<CExtras, CExtrasDeleter> extras;
 };
 
 } // namespace Mirren::Audio::PluginHost

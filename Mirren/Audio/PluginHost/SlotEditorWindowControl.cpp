@@ -112,7 +112,8 @@ void CSlotEditorWindowControl::OpenEditorWindow()
     }
     window->SetVisible(false);
     window->GetMoveEvents().RemoveListener(movedListener);
-    window->AttachEditorToOwner(editor, pluginInfo, widget, isDpiUnaware);
+    window->AttachEditorToOwner(editorSource ? editorSource() : editor, pluginInfo, widget,
+                                isDpiUnaware);
     RaiseWindow();
     window->GetMoveEvents().AddListener(movedListener);
     PlaceEditorWindow();

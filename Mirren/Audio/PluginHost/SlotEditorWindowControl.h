@@ -7,6 +7,7 @@
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Command.h"
 
+#include <functional>
 #include <memory>
 
 namespace Mirren::Core
@@ -84,6 +85,9 @@ public:
     // and whether it is to be opened DPI-unaware; pluginLoaded tells whether a plug-in is loaded.
     bool pluginLoaded = false;
     Plugin::IPluginEditor* editor = nullptr;
+    // When set, asked for the editor at each opening instead of reading editor (so that an
+    // editor the owner builds is built only when the window opens).
+    std::function<Plugin::IPluginEditor*()> editorSource;
     const DataModel::IConstObjectInfo* pluginInfo = nullptr;
     bool isDpiUnaware = false;
     // The skin's objects.
