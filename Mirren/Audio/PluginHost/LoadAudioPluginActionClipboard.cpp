@@ -47,8 +47,9 @@ void CLoadAudioPluginAction::CopySlot()
                   mappingProperty->GetValue().GetInterface(CParamsMappingTable::kClassId))
             : nullptr;
     CSlotClipboard clipboard(System::GetSystemClipboard());
-    (void)clipboard.CopySlot(*value, customName != nullptr ? customName->GetValue() : nullptr,
-                             table, settings.slotIndex);
+    if (clipboard.CopySlot(*value, customName != nullptr ? customName->GetValue() : nullptr, table,
+                           settings.slotIndex))
+        CopyExtraObject(*System::GetSystemClipboard());
 }
 
 void CLoadAudioPluginAction::CutSlot()
@@ -84,6 +85,7 @@ void CLoadAudioPluginAction::PasteSlot()
     mapping.ApplyMapping(-1);
     if (customName != nullptr)
         customName->SetValue(clipboard.ReadCustomName().c_str());
+    PasteExtraObject(*System::GetSystemClipboard());
     slotProperty->SetValue(*value);
     CPluginEditorWindow* const window = editorControl.GetWindow();
     if (!IsLoading() && (window == nullptr || !window->IsVisible()))
