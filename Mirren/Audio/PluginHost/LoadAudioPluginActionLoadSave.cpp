@@ -18,8 +18,7 @@ namespace Mirren::Audio::PluginHost
 namespace
 {
 
-Containers::CNamedAttributes
-MakeLoadSaveAttributes(const SLoadPluginActionSettings& settings)
+Containers::CNamedAttributes MakeLoadSaveAttributes(const SLoadPluginActionSettings& settings)
 {
     Containers::CNamedAttributes attributes;
     for (const auto& [name, value] : settings.loadSaveAttributes)

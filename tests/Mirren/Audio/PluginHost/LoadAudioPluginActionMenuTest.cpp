@@ -4,6 +4,7 @@
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 #include "Mirren/Audio/PluginHost/SlotMIDIRouting.h"
 #include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
+#include "tests/Mirren/Audio/PluginHost/SlotMenuTestSupport.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
 
 #include "Platform/GdiTypes.h"
@@ -21,29 +22,9 @@ namespace
 {
 
 using SlotTesting::CSlotSkin;
+using SlotTesting::DescribeMenuItem;
 using SlotTesting::CSlotTestPlugin;
 using SlotTesting::MakeSlotValue;
-
-// A menu item as the test reads it back: its text, then " [x]" when ticked, " (off)" when
-// greyed, and its sub-items in braces; a separator is "-".
-std::string DescribeMenuItem(const Platform::CMenuItemView& item)
-{
-    if ((item.type & Platform::Mft::Separator) != 0)
-        return "-";
-    std::string text = item.text;
-    if ((item.state & Platform::Mfs::Checked) != 0)
-        text += " [x]";
-    if ((item.state & Platform::Mfs::Grayed) != 0)
-        text += " (off)";
-    if (item.hasSubMenu)
-    {
-        text += " {";
-        for (size_t i = 0; i < item.subItems.size(); ++i)
-            text += (i == 0 ? "" : "|") + DescribeMenuItem(item.subItems[i]);
-        text += "}";
-    }
-    return text;
-}
 
 class CMenuPresets final : public Containers::IVector<Plugin::IPreset>
 {

@@ -1,0 +1,149 @@
+// "Rename...": the slot's custom name edited directly in a one-line box, run modally at the
+// point where the slot menu opened.
+#include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
+#include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
+#include "tests/Mirren/Audio/PluginHost/SlotMenuTestSupport.h"
+
+#include "Platform/Focus.h"
+#include "Platform/Headless/Desktop.h"
+#include "Platform/Headless/Dialogs.h"
+#include "Platform/Headless/Input.h"
+#include "Platform/Keyboard.h"
+#include "Platform/Window.h"
+#include "Platform/WindowTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Mirren::Audio::PluginHost
+{
+namespace
+{
+
+using SlotTesting::CSlotSkin;
+using SlotTesting::CSlotTestPlugin;
+using SlotTesting::DescribeMenuItem;
+using SlotTesting::MakeSlotValue;
+
+// The slot menu's items, top level, with the item of labels chosen (none: cancelled).
+std::vector<std::string> RunRenameMenu(CLoadAudioPluginAction& action,
+                                       const std::vector<std::string>& labels = {})
+{
+    std::vector<std::string> items;
+    Platform::Headless::SetMenuChooser(
+        [&](const Platform::CMenuRequest& request)
+        {
+            for (const Platform::CMenuItemView& item : request.items)
+                items.push_back(DescribeMenuItem(item));
+            return labels.empty() ? Platform::MenuChoice{}
+                                  : Platform::Headless::FindMenuChoice(request.items, labels);
+        });
+    action.Execute();
+    Platform::Headless::SetMenuChooser({});
+    return items;
+}
+
+void PressRenameKey(unsigned virtualKey)
+{
+    const unsigned scanCode = Platform::MapVirtualKeyToScanCode(virtualKey);
+    Platform::Headless::Key(virtualKey, scanCode, true);
+    Platform::Headless::Key(virtualKey, scanCode, false);
+}
+
+TEST(LoadAudioPluginActionRenameTest, TheItemNeedsTheNameAndTheCustomNameStrings)
+{
+    CSlotSkin skin;
+    skin.AddString("name");
+    skin.AddString("custom");
+    struct CCase
+    {
+        const char* nameId;
+        const char* customId;
+        bool hasItem;
+    };
+    for (const CCase& c :
+         {CCase{"name", "custom", true}, CCase{"", "custom", false}, CCase{"name", "", false}})
+    {
+        auto action = skin.MakeAction({{"plugin_property_id", "slot"},
+                                       {"plugin_name_string_id", c.nameId},
+                                       {"plugin_custom_name_string_id", c.customId}});
+        const std::vector<std::string> items = RunRenameMenu(*action);
+        const auto rename = std::find(items.begin(), items.end(), "Rename...");
+        EXPECT_EQ(rename != items.end(), c.hasItem) << c.nameId << "/" << c.customId;
+        if (rename != items.end())
+        {
+            EXPECT_EQ(*(rename - 1), "-");
+            EXPECT_EQ(*(rename + 1), "Track Undo [x]");
+        }
+    }
+}
+
+TEST(LoadAudioPluginActionRenameTest, TheBoxEditsTheCustomNameAtTheMenuPointInOneGesture)
+{
+    CSlotSkin skin;
+    auto* const name = skin.AddString("name");
+    auto* const custom = skin.AddString("custom", "Old");
+    skin.SetSlot(*MakeSlotValue(std::make_shared<CSlotTestPlugin>(1, true, false), "Reverb"));
+    auto action = skin.MakeAction({{"plugin_property_id", "slot"},
+                                   {"plugin_name_string_id", "name"},
+                                   {"plugin_custom_name_string_id", "custom"}});
+    ASSERT_EQ(std::string(name->GetValue()), "Old");
+    const Platform::WindowHandle owner = skin.harness.GetWindow().GetNativeHandle();
+    Platform::Headless::MouseMove(140, 90);
+
+    Platform::WindowHandle box = Platform::kNoWindow;
+    Platform::WindowHandle dialog = Platform::kNoWindow;
+    Platform::CRect frame;
+    Platform::CRect boxFrame;
+    bool isTopMost = false;
+    bool wasCaptured = false;
+    bool wasOwnerDisabled = false;
+    Platform::WindowHandle dialogOwner = Platform::kNoWindow;
+    std::string typed;
+    Platform::Headless::WhenIdle(
+        [&]
+        {
+            box = Platform::GetFocus();
+            dialog = Platform::GetParent(box);
+            Platform::GetWindowRect(dialog, frame);
+            Platform::GetWindowRect(box, boxFrame);
+            isTopMost = (static_cast<std::uint32_t>(
+                             Platform::GetWindowLongPtr(dialog, Platform::Gwlp::ExStyle)) &
+                         Platform::ExStyle::TopMost) != 0;
+            dialogOwner = Platform::GetWindow(dialog, Platform::Gw::Owner);
+            wasCaptured = custom->IsCaptured();
+            wasOwnerDisabled = !Platform::IsWindowEnabled(owner);
+            Platform::Headless::TypeText("Lead");
+            Platform::Headless::WhenIdle(
+                [&]
+                {
+                    typed = custom->GetValue();
+                    PressRenameKey(Platform::Vk::Return);
+                });
+        });
+    RunRenameMenu(*action, {"Rename..."});
+
+    ASSERT_NE(dialog, Platform::kNoWindow);
+    EXPECT_EQ(frame.left, 140);
+    EXPECT_EQ(frame.top, 90);
+    EXPECT_EQ(boxFrame.GetWidth(), 120);
+    EXPECT_TRUE(isTopMost);
+    EXPECT_EQ(dialogOwner, owner);
+    EXPECT_TRUE(wasOwnerDisabled) << "the box runs modally";
+    EXPECT_TRUE(wasCaptured) << "the open box is one gesture on the string";
+    EXPECT_EQ(typed, "Lead") << "the string is edited directly";
+    EXPECT_FALSE(Platform::IsWindow(dialog)) << "Enter closed the box";
+    EXPECT_STREQ(custom->GetValue(), "Lead");
+    EXPECT_STREQ(name->GetValue(), "Lead");
+    EXPECT_FALSE(custom->IsCaptured());
+    EXPECT_TRUE(Platform::IsWindowEnabled(owner));
+}
+
+} // namespace
+} // namespace Mirren::Audio::PluginHost
