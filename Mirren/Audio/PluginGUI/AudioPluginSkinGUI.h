@@ -37,10 +37,17 @@ namespace Mirren::GUI
 class IMenu;
 }
 
+namespace Mirren::DataModel::Objects
+{
+class CAction;
+class IConstAction;
+} // namespace Mirren::DataModel::Objects
+
 namespace Mirren::Audio::Plugin
 {
 
 class CPluginSkinEditorActions;
+class IConstMIDICCMessage;
 
 // Lives and works on the GUI thread of its skin widget. The host or the plug-in may call
 // SetConnections, Open, Close, DeactivateModel, ReactivateModel and DeSerialize from another
@@ -219,6 +226,41 @@ public:
     void OpenUserManual();
     void ShowLegalInformation();
 
+    // MIDI set-up (AudioPluginSkinGUIMIDISetup.h, AudioPluginSkinGUIMIDIActions.cpp): the MIDI
+    // menus of a parameter and of an action trigger, and the direct show of a trigger's set-up
+    // window.
+    class CMIDIAutomSetupMenuCommand;
+    class CMIDITriggerSetupMenuCommand;
+    class CMIDITriggerSetupDialogCommand;
+    // The MIDI controller's navigation triggers.
+    enum class ENavigationTrigger
+    {
+        kNextPreset,
+        kPreviousPreset,
+        kNextBank,
+        kPreviousBank,
+    };
+    // "Next Preset MIDI Settings..." and the like: shows the trigger's set-up window centred over
+    // the editor. Null without MIDI controller.
+    [[nodiscard]] DataModel::Objects::CAction* GetNavigationMIDISettingsAction(
+        ENavigationTrigger trigger) const;
+    // The GUI thread's view of the MIDI controller's last message, which the learners and the
+    // set-up windows read; null without MIDI controller.
+    [[nodiscard]] IConstMIDICCMessage* GetMIDIMessageProxy() const;
+    // The control set-up actions of one skin build ("Show_dsp.input0_ControlSetup" ...), each
+    // made only when the skin names it, in the order they are published. Those of the last
+    // build are deleted first: the skin that referred to them must be unloaded already.
+    using CNamedSetupAction = std::pair<Core::CCharString, DataModel::Objects::IConstAction*>;
+    [[nodiscard]] std::vector<CNamedSetupAction> MakeControlSetupActions(
+        const AppEngine::ISkinModelExposure& exposure);
+    // The presets menu's toggles: preset steps within the bank, and the MIDI controller's bank
+    // select and program change output.
+    void ToggleCycleInBank();
+    void ToggleBankSelectOutput();
+    void ToggleProgramChangeOutput();
+    // The navigation triggers' set-up items that exist, each ticked while its trigger is active.
+    void AddNavigationMIDISettingsItems(GUI::IMenu& menu);
+
 protected:
     // Reads the GUI settings record; loads the skin when the record changed the skin choice
     // and the window exists; reads the skin's state.
@@ -353,6 +395,19 @@ private:
     bool isSaveEnabled = false;
     bool isRevertEnabled = false;
     Core::CEventProvider revertEnabledEvent;
+    // The MIDI-message proxy, the navigation MIDI-settings actions and the control set-up actions
+    // of the loaded skin (AudioPluginSkinGUIMIDIActions.cpp); made while connected to a plug-in
+    // with MIDI controller, deleted after the skin is closed.
+    struct CMIDISetup;
+    struct CMIDISetupDeleter
+    {
+        void operator()(CMIDISetup* setup) const noexcept;
+    };
+    std::unique_ptr<CMIDISetup, CMIDISetupDeleter> midiSetup;
+    void CreateMIDISetup();
+    void DestroyMIDISetup();
+    void ShowInputControlsSettings();
+    void ShowOutputControlsSettings();
     // The skin-bound actions and values (PluginSkinEditorActions.cpp). Last, so that they go
     // first: they listen to the editor's events.
     struct CEditorActionsDeleter

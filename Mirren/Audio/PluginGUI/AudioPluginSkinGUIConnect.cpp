@@ -59,6 +59,7 @@ void CAudioPluginSkinGUI::Detach()
     isWindowCreated = false;
     skinWidget.Close();
     editorActions->Disconnect();
+    DestroyMIDISetup();
     RemoveActionTypes();
     if (isPeriodicCommandScheduled)
     {
@@ -81,6 +82,7 @@ void CAudioPluginSkinGUI::Attach()
         RefreshPresetState();
     }
     editorActions->Connect();
+    CreateMIDISetup();
     RegisterActionTypes();
     if (connections.periodicCommand != nullptr)
         isPeriodicCommandScheduled = skinWidget.GetTimerProvider().AddTimer(

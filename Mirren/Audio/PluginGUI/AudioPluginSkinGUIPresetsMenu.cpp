@@ -1,12 +1,14 @@
 // The editor's presets menu: the factory and user presets numbered by bank and program while
-// program change is on, the program-change channel and send toggles, the cycle toggle, and the
-// preset commands.
+// program change is on, the program-change channel and send toggles, the navigation submenu (the
+// cycle toggle and the navigation triggers' MIDI settings), and the preset commands.
 #include "Mirren/Audio/Plugin/MIDIController.h"
+#include "Mirren/Audio/Plugin/MIDICCSetting.h"
 #include "Mirren/Audio/Plugin/PresetsManager.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Mirren/Audio/PluginGUI/EditorMenuItems.h"
 #include "Mirren/Containers/Folder.h"
 #include "Mirren/Containers/Vector.h"
+#include "Mirren/DataModel/Action.h"
 #include "Mirren/Core/ValueInterfaces.h"
 #include "Mirren/GUI/Menu.h"
 #include "Mirren/GUI/NativeWindowFunctions.h"
@@ -123,6 +125,33 @@ private:
 
 } // namespace
 
+void CAudioPluginSkinGUI::AddNavigationMIDISettingsItems(GUI::IMenu& menu)
+{
+    CMIDIController* const midi = connections.midiController;
+    struct CNavigationItem
+    {
+        ENavigationTrigger trigger;
+        const IMIDIActionTriggerSetting* setting;
+    };
+    const CNavigationItem items[] = {
+        {ENavigationTrigger::kNextPreset, midi != nullptr ? &midi->GetNextPresetSetting() : nullptr},
+        {ENavigationTrigger::kPreviousPreset,
+         midi != nullptr ? &midi->GetPrevPresetSetting() : nullptr},
+        {ENavigationTrigger::kNextBank, midi != nullptr ? &midi->GetNextBankSetting() : nullptr},
+        {ENavigationTrigger::kPreviousBank,
+         midi != nullptr ? &midi->GetPrevBankSetting() : nullptr},
+    };
+    for (const CNavigationItem& item : items)
+    {
+        DataModel::Objects::CAction* const action = GetNavigationMIDISettingsAction(item.trigger);
+        if (action == nullptr)
+            continue;
+        const int position = menu.AddItem(action, false, nullptr);
+        if (item.setting != nullptr)
+            menu.SetItemState(position, item.setting->IsMIDIEnabled());
+    }
+}
+
 void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
 {
     IPresetsManager* const presets = connections.presetsManager;
@@ -131,6 +160,10 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
     Core::TIValue<int>* const channelValue = connections.programChangeChannel;
     Core::TIValue<bool>* const cycleValue = connections.cycleInBank;
     const bool isProgramChangeOn = channelValue != nullptr && channelValue->GetValue() >= 0;
+    const bool hasNavigation =
+        cycleValue != nullptr ||
+        GetNavigationMIDISettingsAction(ENavigationTrigger::kNextPreset) != nullptr ||
+        GetNavigationMIDISettingsAction(ENavigationTrigger::kPreviousPreset) != nullptr;
     Containers::IVector<IPreset>& factory = presets->GetFactoryPresets();
     Containers::IVector<IPreset>& user = presets->GetUserPresets();
     if (factory.GetCount() == 0 && user.GetCount() == 0)
@@ -169,39 +202,34 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
             if (channelValue->GetValue() == channel)
                 channels->SetItemState(position, true);
         }
-        if (CMIDIController* const controller = connections.midiController)
+        if (const CMIDIController* const midi = connections.midiController)
         {
-            IMIDIController& midi = *controller;
             channels->AddSeparator();
-            const int bankSelect = AddEditorMenuItem(
-                *channels, "Send Bank Select Events",
-                [&midi] {
-                    midi.SetMIDIOutForBankSelectEnabled(!midi.IsMIDIOutForBankSelectEnabled());
-                },
-                isProgramChangeOn);
+            const int bankSelect =
+                AddEditorMenuItem(*channels, "Send Bank Select Events",
+                                  [this] { ToggleBankSelectOutput(); }, isProgramChangeOn);
             channels->SetItemState(bankSelect,
-                                   midi.IsMIDIOutForBankSelectEnabled() && isProgramChangeOn);
-            const int programChange = AddEditorMenuItem(
-                *channels, "Send Program Change Events",
-                [&midi] {
-                    midi.SetMIDIOutForProgramChangeEnabled(
-                        !midi.IsMIDIOutForProgramChangeEnabled());
-                },
-                isProgramChangeOn);
+                                   midi->IsMIDIOutForBankSelectEnabled() && isProgramChangeOn);
+            const int programChange =
+                AddEditorMenuItem(*channels, "Send Program Change Events",
+                                  [this] { ToggleProgramChangeOutput(); }, isProgramChangeOn);
             channels->SetItemState(programChange,
-                                   midi.IsMIDIOutForProgramChangeEnabled() && isProgramChangeOn);
+                                   midi->IsMIDIOutForProgramChangeEnabled() && isProgramChangeOn);
         }
         menu.AddSubMenu(channels, true);
         addedSubMenu = true;
     }
-    if (cycleValue != nullptr)
+    if (hasNavigation)
     {
         auto* const navigation = new GUI::CMenu("Next/Previous Navigation");
-        const int cycle =
-            AddEditorMenuItem(*navigation, "Next/Prev Preset Cycle In Current Bank",
-                               [cycleValue] { cycleValue->SetValue(!cycleValue->GetValue()); });
-        navigation->SetItemState(cycle, cycleValue->GetValue());
-        navigation->AddSeparator();
+        if (cycleValue != nullptr)
+        {
+            const int cycle = AddEditorMenuItem(*navigation, "Next/Prev Preset Cycle In Current Bank",
+                                                [this] { ToggleCycleInBank(); });
+            navigation->SetItemState(cycle, cycleValue->GetValue());
+            navigation->AddSeparator();
+        }
+        AddNavigationMIDISettingsItems(*navigation);
         menu.AddSubMenu(navigation, true);
         addedSubMenu = true;
     }
@@ -237,12 +265,6 @@ void CAudioPluginSkinGUI::ShowPresetsMenu()
     const Platform::WindowHandle window = skinWidget.GetNativeHandle();
     static_cast<void>(menu.Track(window != Platform::kNoWindow ? window : parentWindow,
                                  GUI::GetCursorPosition()));
-}
-
-void CAudioPluginSkinGUI::SetProgramChangeChannel(int channel)
-{
-    if (Core::TIValue<int>* const value = connections.programChangeChannel)
-        value->SetValue(channel);
 }
 
 } // namespace Mirren::Audio::Plugin

@@ -32,6 +32,8 @@ public:
     ~TMIDILearner() override { message.GetChangedEvent().RemoveListener(listener); }
 
     [[nodiscard]] bool IsEnabled() const override { return isEnabled; }
+    // Whether the learner stops after the first message it applies.
+    [[nodiscard]] bool IsLearningOnce() const noexcept { return learnOnce; }
     [[nodiscard]] Core::IEventProvider& GetEnabledChangedEvent() override
     {
         return enableChangedEvent;

@@ -227,12 +227,14 @@ TEST_F(AudioPluginSkinGUIPresetsMenuTest, TheProgramChangeSubmenuTicksTheChannel
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(channel.GetValue(), -1);
 
-    // With a MIDI controller the send toggles follow, greyed while program change is off.
+    // With a MIDI controller the send toggles follow, greyed while program change is off, and
+    // the navigation submenu offers the triggers' set-up windows.
     CMIDIController controller(0, 0);
     controller.SetMIDIOutForBankSelectEnabled(true);
     plugin->connections.midiController = &controller;
     lines = ShowMenu();
-    ASSERT_EQ(lines.size(), expected.size() + 3);
+    ASSERT_EQ(lines.size(), expected.size() + 3 + 5);
+    EXPECT_EQ(lines[24], "Next/Previous Navigation");
     EXPECT_EQ(lines[3], "  Disabled [x]");
     EXPECT_EQ(lines[21], "  -");
     EXPECT_EQ(lines[22], "  Send Bank Select Events (off)");

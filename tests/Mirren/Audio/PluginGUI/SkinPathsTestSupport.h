@@ -1,6 +1,6 @@
 // The paths of a plug-in as the skin tests need them: a data folder, its default skin, the
-// factory and user skins folders, the presets folders, About page, manual and legal folder when
-// a test sets them; every other path empty.
+// factory and user skins folders, the presets folders, About page, manual, legal folder and global
+// settings file when a test sets them; every other path empty.
 #pragma once
 
 #include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
@@ -30,7 +30,7 @@ public:
     const char* GetPresetsFolderPath() const override { return presets.c_str(); }
     const char* GetSkinsFolderPath() const override { return skins.c_str(); }
     const char* GetLegalFolderPath() const override { return legal.c_str(); }
-    const char* GetGlobalPreferencesFilePath() const override { return ""; }
+    const char* GetGlobalPreferencesFilePath() const override { return globalPreferences.c_str(); }
     const char* GetPreferencesFolderPath() const override { return ""; }
     const char* GetUserFolderPath() const override { return ""; }
     const char* GetUserPresetsFolderPath() const override { return userPresets.c_str(); }
@@ -47,6 +47,7 @@ public:
     std::string about;
     std::string manual;
     std::string legal;
+    std::string globalPreferences;
     std::string uniqueName = "Test_Skins";
 };
 
