@@ -2,6 +2,7 @@
 #include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
 
 #include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Mirren/DataModel/EnumToText.h"
@@ -9,6 +10,7 @@
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/DataModel/ValueWrapperForms.h"
 #include "Mirren/Serialization/HistoryManager.h"
+#include "Mirren/System/FileSystem.h"
 
 #include <cstring>
 #include <string>
@@ -60,9 +62,12 @@ void CAudioPluginSkinGUI::CEditorActionsDeleter::operator()(
 }
 
 CPluginSkinEditorActions::CPluginSkinEditorActions(CAudioPluginSkinGUI& editor)
-    : editor(editor), presetsMenu(&editor, &CAudioPluginSkinGUI::ShowPresetsMenu, nullptr, nullptr,
-                                  &editor.GetGUISkinWidget().GetThreadInvoker(),
-                                  &editor.GetGUISkinWidget().GetSkinData()),
+    : editor(editor), mainMenu(&editor, &CAudioPluginSkinGUI::ShowMainMenu, nullptr, nullptr,
+                               &editor.GetGUISkinWidget().GetThreadInvoker(),
+                               &editor.GetGUISkinWidget().GetSkinData()),
+      presetsMenu(&editor, &CAudioPluginSkinGUI::ShowPresetsMenu, nullptr, nullptr,
+                  &editor.GetGUISkinWidget().GetThreadInvoker(),
+                  &editor.GetGUISkinWidget().GetSkinData()),
       loadPreset(&editor, &CAudioPluginSkinGUI::LoadPresetFromDialog, nullptr, nullptr,
                  &editor.GetGUISkinWidget().GetThreadInvoker(),
                  &editor.GetGUISkinWidget().GetSkinData()),
@@ -82,7 +87,14 @@ CPluginSkinEditorActions::CPluginSkinEditorActions(CAudioPluginSkinGUI& editor)
       savePreset(&editor, &CAudioPluginSkinGUI::SaveCurrentPreset,
                  &CAudioPluginSkinGUI::IsSavePresetEnabled),
       savePresetAs(&editor, &CAudioPluginSkinGUI::SavePresetAs),
-      saveAsUserDefault(&editor, &CAudioPluginSkinGUI::SaveAsUserDefault)
+      saveAsUserDefault(&editor, &CAudioPluginSkinGUI::SaveAsUserDefault),
+      clearUserDefault(&editor, &CAudioPluginSkinGUI::ClearUserDefault),
+      userManual(&editor, &CAudioPluginSkinGUI::OpenUserManual),
+      updatesPage(&editor, &CAudioPluginSkinGUI::OpenUpdatesPage),
+      legalInformation(&editor, &CAudioPluginSkinGUI::ShowLegalInformation),
+      copyPreset(&editor, &CAudioPluginSkinGUI::CopyPreset),
+      pastePreset(&editor, &CAudioPluginSkinGUI::PastePreset,
+                  &CAudioPluginSkinGUI::IsPastePresetEnabled)
 {
     presetsMenu.GetActionInfo().SetName("Presets");
     loadPreset.GetActionInfo().SetName("Load...");
@@ -93,18 +105,35 @@ CPluginSkinEditorActions::CPluginSkinEditorActions(CAudioPluginSkinGUI& editor)
     savePreset.GetActionInfo().SetName("Save");
     savePresetAs.GetActionInfo().SetName("Save As...");
     saveAsUserDefault.GetActionInfo().SetName("Save As User Default");
+    clearUserDefault.GetActionInfo().SetName("Clear User Default");
+    userManual.GetActionInfo().SetName("User Manual");
+    updatesPage.GetActionInfo().SetName("Check for Updates");
+    legalInformation.GetActionInfo().SetName("Legal Information");
+    copyPreset.GetActionInfo().SetName("Copy");
+    pastePreset.GetActionInfo().SetName("Paste");
     useGlobalControlSettings.GetActionInfo().SetName("Use Global Control Settings");
     saveControlSettingsAsGlobal.GetActionInfo().SetName("Save As Global Control Settings");
     presetSettings.GetActionInfo().SetName("Preset Settings...");
     globalSettings.GetActionInfo().SetName("Global Settings...");
     reloadSkin.GetActionInfo().SetName("Reload Skin");
+    editor.GetGUISkinWidget().SetDefaultRightClickCommand(&mainMenu, false);
 }
 
-CPluginSkinEditorActions::~CPluginSkinEditorActions() = default;
+CPluginSkinEditorActions::~CPluginSkinEditorActions()
+{
+    editor.GetGUISkinWidget().SetDefaultRightClickCommand(nullptr, false);
+}
 
 void CPluginSkinEditorActions::Connect()
 {
-    if (editor.GetConnections().historyManager == nullptr)
+    const CGUIConnections& connections = editor.GetConnections();
+    const bool canSave = connections.options.storeStateInHost;
+    savePresetAs.SetEnabled(canSave);
+    saveAsUserDefault.SetEnabled(canSave);
+    const char* const manual =
+        connections.dataPaths != nullptr ? connections.dataPaths->GetManualFilePath() : nullptr;
+    userManual.SetEnabled(manual != nullptr && *manual != '\0' && System::FileExists(manual));
+    if (connections.historyManager == nullptr)
         return;
     System::IThreadInvoker* const invoker = &editor.GetGUISkinWidget().GetThreadInvoker();
     undo = std::make_unique<CAsyncAction>(
@@ -113,6 +142,8 @@ void CPluginSkinEditorActions::Connect()
     redo = std::make_unique<CAsyncAction>(
         this, &CPluginSkinEditorActions::Redo, &CPluginSkinEditorActions::CanRedo,
         &CPluginSkinEditorActions::GetRedoStateEvent, invoker, nullptr);
+    undo->GetActionInfo().SetName("Undo");
+    redo->GetActionInfo().SetName("Redo");
 }
 
 void CPluginSkinEditorActions::Disconnect()
@@ -128,8 +159,11 @@ IConstAction* CPluginSkinEditorActions::FindAction(const char* name)
     const auto withPresets = [hasPresets](IConstAction& action)
     { return hasPresets ? &action : nullptr; };
     const CNamedAction actions[] = {
+        {"OpenMenu", &mainMenu},
         {"OpenPresetsMenu", &presetsMenu},
         {"DisplayAbout", &about},
+        {"OpenManual", &userManual},
+        {"OpenWebsite", &updatesPage},
         {"OpenPresetSettings", &presetSettings},
         {"OpenGlobalSettings", &globalSettings},
         {"Undo", undo.get()},
@@ -148,6 +182,40 @@ IConstAction* CPluginSkinEditorActions::FindAction(const char* name)
     for (const CNamedAction& entry : actions)
         if (name != nullptr && std::strcmp(entry.name, name) == 0)
             return entry.action;
+    return nullptr;
+}
+
+IConstAction* CPluginSkinEditorActions::FindMenuAction(const char* label)
+{
+    IConstAction* const actions[] = {
+        &presetsMenu,
+        &loadPreset,
+        &nextPreset,
+        &previousPreset,
+        &about,
+        &revertPreset,
+        &savePreset,
+        &savePresetAs,
+        &saveAsUserDefault,
+        &clearUserDefault,
+        &userManual,
+        &updatesPage,
+        &useGlobalControlSettings,
+        &saveControlSettingsAsGlobal,
+        &legalInformation,
+        &copyPreset,
+        &pastePreset,
+        &presetSettings,
+        &globalSettings,
+        &reloadSkin,
+        undo.get(),
+        redo.get(),
+    };
+    if (label == nullptr || *label == '\0')
+        return nullptr;
+    for (IConstAction* const action : actions)
+        if (action != nullptr && std::strcmp(action->GetInfo()->GetName(), label) == 0)
+            return action;
     return nullptr;
 }
 
@@ -228,8 +296,11 @@ void CPluginSkinEditorActions::PublishActions(AppEngine::ISkinModel& model,
                                               const AppEngine::ISkinModelExposure& exposure)
 {
     static constexpr const char* kActionNames[] = {
+        "OpenMenu",
         "OpenPresetsMenu",
         "DisplayAbout",
+        "OpenManual",
+        "OpenWebsite",
         "OpenPresetSettings",
         "OpenGlobalSettings",
         "Undo",

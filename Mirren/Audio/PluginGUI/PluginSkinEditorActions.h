@@ -44,7 +44,9 @@ public:
     ~CPluginSkinEditorActions();
 
     // After the editor took its connections: "Undo" and "Redo" over the plug-in's undo history,
-    // posted to the skin widget's thread and holding no gesture open, when there is a history.
+    // posted to the skin widget's thread and holding no gesture open, when there is a history;
+    // the enabled states of "Save As...", "Save As User Default" (the plug-in's can-save flag)
+    // and "User Manual" (its manual file exists).
     void Connect();
     // After the editor unloaded its skin: no Undo and Redo any more.
     void Disconnect();
@@ -58,6 +60,9 @@ public:
     // The action a skin reaches under name whatever the skin names, or null where the plug-in
     // has none of that name (no history, no MIDI controller ...).
     [[nodiscard]] DataModel::Objects::IConstAction* FindAction(const char* name);
+    // The action that menus show under label ("Save", "Copy", "User Manual", "Undo" ...), or
+    // null where the plug-in has none of that label (no history ...).
+    [[nodiscard]] DataModel::Objects::IConstAction* FindMenuAction(const char* label);
 
     // "gui.skin_file": a differing path becomes the preset's own skin file (no longer the
     // global one), reloads the skin and asks for an undo step.
@@ -90,6 +95,8 @@ private:
     [[nodiscard]] Core::IEventProvider& GetRedoStateEvent();
 
     CAudioPluginSkinGUI& editor;
+    // The main menu, also what a right click runs on a skin that sets no right-click command.
+    CEditorAsyncAction mainMenu;
     CEditorAsyncAction presetsMenu;
     CEditorAsyncAction loadPreset;
     CEditorAsyncAction nextPreset;
@@ -99,9 +106,17 @@ private:
     CEditorAction savePreset;
     CEditorAction savePresetAs;
     CEditorAction saveAsUserDefault;
+    CEditorAction clearUserDefault;
+    // Enabled while connected to a plug-in whose manual file exists.
+    CEditorAction userManual;
+    CEditorAction updatesPage;
     CSyncAction useGlobalControlSettings{this, &CPluginSkinEditorActions::UseGlobalControlSettings};
     CSyncAction saveControlSettingsAsGlobal{this,
                                             &CPluginSkinEditorActions::SaveControlSettingsAsGlobal};
+    CEditorAction legalInformation;
+    CEditorAction copyPreset;
+    // Enabled while the clipboard holds a preset of this plug-in.
+    CEditorAction pastePreset;
     CSyncAction presetSettings{this, &CPluginSkinEditorActions::ShowPresetSettings};
     CSyncAction globalSettings{this, &CPluginSkinEditorActions::ShowGlobalSettings};
     CSyncAction reloadSkin{this, &CPluginSkinEditorActions::ReloadSkinNow};
