@@ -14,6 +14,7 @@
 #include "Mirren/Serialization/HistoryManager.h"
 #include "Mirren/Serialization/MemDataObject.h"
 #include "Mirren/System/ModuleFolders.h"
+#include "Mirren/System/Path.h"
 #include "Mirren/System/ThreadInvoker.h"
 #include "Mirren/System/TimerCommandAdapter.h"
 
@@ -453,6 +454,22 @@ bool CAudioPluginSkinGUI::LoadPresetFile(const char* path, const char* context)
     capture.EndCapture();
     isLoadingPreset = false;
     return isLoaded;
+}
+
+void CAudioPluginSkinGUI::SetSkinFile(const char* path)
+{
+    const char* const text = path != nullptr ? path : "";
+    // Both sides normalised: a path stored as given still equals its other spellings.
+    Core::CCharString normalised(text);
+    System::NormalizePath(normalised);
+    Core::CCharString current(skinChoice.GetSkinFilePath());
+    System::NormalizePath(current);
+    if (normalised.Equals(current))
+        return;
+    skinChoice.SetSkinFilePath(text);
+    skinChoice.SetUsingDefaultSkin(false);
+    SetModified(true);
+    RecordHistoryStep();
 }
 
 void CAudioPluginSkinGUI::SetModified(bool modified)

@@ -118,6 +118,10 @@ public:
     // objects then re-read their values on every tick.
     void SetHostedEditor(bool isHosted) noexcept { isHostedEditor = isHosted; }
     [[nodiscard]] bool IsHostedEditor() const noexcept { return isHostedEditor; }
+    // Makes path the preset's own skin file when it differs from the current one (compared
+    // normalised, stored as given): the preset becomes modified and a history step is recorded.
+    // The skin is not reloaded.
+    void SetSkinFile(const char* path);
     // The actions and values the editor's skins name (PluginSkinEditorActions.h); made by the
     // first SetConnections, null before.
     [[nodiscard]] CPluginSkinEditorActions* GetEditorActions() noexcept
