@@ -5,9 +5,10 @@
 #include "Mirren/Audio/PluginGUI/HostedSlotActionTypes.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
+#include "Mirren/Audio/PluginHost/SlotActionAttributes.h"
+#include "Mirren/Audio/PluginHost/SlotActionFactoryMaker.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/EventProvider.h"
-#include "Mirren/Core/StringFunctions.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
@@ -24,13 +25,6 @@ namespace
 constexpr const char* kPresetActionTypeWord = "object";
 // The context the presets manager loads a chosen preset file in.
 constexpr const char* kPresetLoadContext = "Preset";
-
-Core::CCharString ReadPresetActionAttribute(const Containers::IConstNamedAttributes& attributes,
-                                            const char* name)
-{
-    const char* const value = attributes.GetValue(name);
-    return Core::CCharString(value != nullptr ? value : "");
-}
 
 // The path sync as posted: owned by the invoker, it reaches the action only while the action's
 // liveness token is still set.
@@ -55,14 +49,13 @@ private:
 } // namespace
 
 CLoadPluginPresetAction::CLoadPluginPresetAction(const Containers::IConstNamedAttributes& attributes)
-    : pluginPropertyId(ReadPresetActionAttribute(attributes, "plugin_property_id")),
-      presetPathStringId(ReadPresetActionAttribute(attributes, "preset_path_string_id")),
+    : pluginPropertyId(ReadSlotActionText(attributes, "plugin_property_id")),
+      presetPathStringId(ReadSlotActionText(attributes, "preset_path_string_id")),
       slotChanged(this, &CLoadPluginPresetAction::OnSlotChanged),
       presetChanged(this, &CLoadPluginPresetAction::OnPresetChanged),
       pathSync(this, &CLoadPluginPresetAction::SyncPath)
 {
-    const char* const sync = attributes.GetValue("sync_path");
-    syncPath = sync != nullptr && (Core::StringEquals(sync, "true") || Core::StringEquals(sync, "1"));
+    syncPath = ReadSlotActionSwitch(attributes, "sync_path");
 }
 
 CLoadPluginPresetAction::~CLoadPluginPresetAction()
@@ -185,15 +178,10 @@ void CLoadPluginPresetAction::Execute()
 namespace
 {
 
-AppEngine::ICustomActionFactory* MakeLoadPluginPresetActionFactory(Core::ICapture*, Core::ICommand*)
-{
-    return new CLoadPluginPresetActionFactory();
-}
-
 const bool kLoadPluginPresetActionRegistered = []
 {
     Plugin::SetHostedSlotActionType("PluginHost::LoadPluginPreset",
-                                    &MakeLoadPluginPresetActionFactory);
+                                    &MakeSlotActionFactory<CLoadPluginPresetActionFactory>);
     return true;
 }();
 

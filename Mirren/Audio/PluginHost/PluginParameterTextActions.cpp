@@ -5,10 +5,11 @@
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/PluginHost/SlotActionAttributes.h"
+#include "Mirren/Audio/PluginHost/SlotActionFactoryMaker.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/EventProvider.h"
-#include "Mirren/Core/StringFunctions.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/ParamInfo.h"
@@ -27,19 +28,6 @@ namespace
 {
 
 constexpr const char* kParameterTextTypeWord = "object";
-
-Core::CCharString ReadParameterTextAttribute(const Containers::IConstNamedAttributes& attributes,
-                                             const char* name)
-{
-    const char* const value = attributes.GetValue(name);
-    return Core::CCharString(value != nullptr ? value : "");
-}
-
-bool ReadParameterTextSync(const Containers::IConstNamedAttributes& attributes)
-{
-    const char* const value = attributes.GetValue("sync");
-    return value != nullptr && (Core::StringEquals(value, "true") || Core::StringEquals(value, "1"));
-}
 
 template<class T>
 T* FindParameterTextObject(AppEngine::IAppModelConnect& connector, const Core::CCharString& id,
@@ -108,9 +96,9 @@ void SetParameterTextString(ParameterTextObjects::String& string, const std::str
 
 CListPluginParametersAction::CListPluginParametersAction(
     const Containers::IConstNamedAttributes& attributes)
-    : pluginPropertyId(ReadParameterTextAttribute(attributes, "plugin_property_id")),
-      listStringId(ReadParameterTextAttribute(attributes, "params_list_string_id")),
-      sync(ReadParameterTextSync(attributes)),
+    : pluginPropertyId(ReadSlotActionText(attributes, "plugin_property_id")),
+      listStringId(ReadSlotActionText(attributes, "params_list_string_id")),
+      sync(ReadSlotActionSwitch(attributes, "sync")),
       slotChanged(this, &CListPluginParametersAction::OnSlotChanged)
 {
 }
@@ -174,11 +162,11 @@ void CListPluginParametersAction::Execute()
 
 CPluginParameterValueToStringAction::CPluginParameterValueToStringAction(
     const Containers::IConstNamedAttributes& attributes)
-    : pluginPropertyId(ReadParameterTextAttribute(attributes, "plugin_property_id")),
-      indexParamId(ReadParameterTextAttribute(attributes, "param_index_param_id")),
-      positionParamId(ReadParameterTextAttribute(attributes, "param_position_param_id")),
-      valueStringId(ReadParameterTextAttribute(attributes, "param_value_string_id")),
-      sync(ReadParameterTextSync(attributes)),
+    : pluginPropertyId(ReadSlotActionText(attributes, "plugin_property_id")),
+      indexParamId(ReadSlotActionText(attributes, "param_index_param_id")),
+      positionParamId(ReadSlotActionText(attributes, "param_position_param_id")),
+      valueStringId(ReadSlotActionText(attributes, "param_value_string_id")),
+      sync(ReadSlotActionSwitch(attributes, "sync")),
       changed(this, &CPluginParameterValueToStringAction::OnChanged)
 {
 }
@@ -255,11 +243,11 @@ void CPluginParameterValueToStringAction::Execute()
 
 CPluginParameterStringToValueAction::CPluginParameterStringToValueAction(
     const Containers::IConstNamedAttributes& attributes)
-    : pluginPropertyId(ReadParameterTextAttribute(attributes, "plugin_property_id")),
-      indexParamId(ReadParameterTextAttribute(attributes, "param_index_param_id")),
-      positionParamId(ReadParameterTextAttribute(attributes, "param_position_param_id")),
-      valueStringId(ReadParameterTextAttribute(attributes, "param_value_string_id")),
-      sync(ReadParameterTextSync(attributes)),
+    : pluginPropertyId(ReadSlotActionText(attributes, "plugin_property_id")),
+      indexParamId(ReadSlotActionText(attributes, "param_index_param_id")),
+      positionParamId(ReadSlotActionText(attributes, "param_position_param_id")),
+      valueStringId(ReadSlotActionText(attributes, "param_value_string_id")),
+      sync(ReadSlotActionSwitch(attributes, "sync")),
       changed(this, &CPluginParameterStringToValueAction::OnChanged),
       gestureBegin(this, &CPluginParameterStringToValueAction::OnGestureBegin),
       gestureEnd(this, &CPluginParameterStringToValueAction::OnGestureEnd)
@@ -382,23 +370,17 @@ void CPluginParameterStringToValueAction::Execute()
 namespace
 {
 
-template<class Factory>
-AppEngine::ICustomActionFactory* MakeParameterTextActionFactory(Core::ICapture*, Core::ICommand*)
-{
-    return new Factory();
-}
-
 const bool kParameterTextActionsRegistered = []
 {
     Plugin::SetHostedSlotActionType(
         "PluginHost::ListPluginParameters",
-        &MakeParameterTextActionFactory<CListPluginParametersActionFactory>);
+        &MakeSlotActionFactory<CListPluginParametersActionFactory>);
     Plugin::SetHostedSlotActionType(
         "PluginHost::PluginParameterPositionToString",
-        &MakeParameterTextActionFactory<CPluginParameterValueToStringActionFactory>);
+        &MakeSlotActionFactory<CPluginParameterValueToStringActionFactory>);
     Plugin::SetHostedSlotActionType(
         "PluginHost::PluginParameterStringToPosition",
-        &MakeParameterTextActionFactory<CPluginParameterStringToValueActionFactory>);
+        &MakeSlotActionFactory<CPluginParameterStringToValueActionFactory>);
     return true;
 }();
 
