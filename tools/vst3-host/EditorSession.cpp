@@ -273,11 +273,13 @@ int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
         }
     };
     const bool isBounded = options.seconds > 0.0;
+    const bool isHalved = isBounded && (options.reopen || !options.hostValues.empty());
+    if (isHalved)
+        serve(true, after(options.seconds / 2.0));
     if (options.reopen && isBounded)
     {
         // Closed and opened again in the same window halfway, as a host does when its user
         // closes and reopens the editor.
-        serve(true, after(options.seconds / 2.0));
         if (!isClosed)
         {
             view.Get()->removed();
@@ -289,6 +291,12 @@ int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
             printSize("editor attached again");
         }
     }
+    if (isBounded && !isClosed)
+        for (const auto& [id, value] : options.hostValues)
+        {
+            instance.GetController()->setParamNormalized(id, value);
+            out << "host set " << id << " " << value << std::endl;
+        }
     serve(isBounded, after(options.seconds));
     view.Get()->removed();
     view.SetAttached(false);

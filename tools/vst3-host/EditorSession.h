@@ -4,7 +4,11 @@
 
 #include "pluginterfaces/base/ipluginbase.h"
 
+#include "pluginterfaces/vst/vsttypes.h"
+
 #include <iosfwd>
+#include <utility>
+#include <vector>
 
 namespace Corvex::VST3Host
 {
@@ -17,12 +21,16 @@ struct CEditorOptions
     unsigned long parent = 0;
     // With a time: the editor is removed and attached again halfway through it.
     bool reopen = false;
+    // With a time: the host sets these parameters (id, normalized value) through the controller
+    // halfway through it (after the reopening), as a host's automation or generic editor does.
+    std::vector<std::pair<Steinberg::Vst::ParamID, double>> hostValues;
 };
 
 // Creates an instance of the factory's first audio effect, asks its controller for the "editor"
 // view and attaches it on the display of DISPLAY. Prints "editor attached: WIDTHxHEIGHT" once the
-// view is attached ("editor attached again" after a reopening), every edit the controller reports to the host ("edit begin ID", "edit
-// perform ID VALUE", "edit end ID") and, after removed, how many handler calls the host's run
+// view is attached ("editor attached again" after a reopening), every edit the controller reports
+// to the host ("edit begin ID", "edit perform ID VALUE", "edit end ID"), "host set ID VALUE" for
+// each value the host sets and, after removed, how many handler calls the host's run
 // loop made and how many descriptors and timers are still registered with it. 0 on success; 1
 // with a message in err when the plug-in has no editor, the display cannot be opened or the view
 // refuses the window.

@@ -17,7 +17,7 @@
 //                    [--no-drift-comp] [--clock-skew PPM] [--block N] [--rcv-buffer FRAMES]
 //                    [--status-every S] [--nickname NAME]
 //                    [--realtime-priority P]
-//   corvex-vst3-host BUNDLE editor [--seconds S [--reopen]] [--parent XID]
+//   corvex-vst3-host BUNDLE editor [--seconds S [--reopen] [--param ID=VALUE]...] [--parent XID]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S] [--max-rms-error E]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches
 //
@@ -41,6 +41,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -73,7 +74,8 @@ int Usage()
               << "\n       corvex-vst3-host BUNDLE receive OUT.wav "
               << Corvex::VST3Host::kReceiveUsage
               << "\n"
-                 "       corvex-vst3-host BUNDLE editor [--seconds S [--reopen]] [--parent XID]\n"
+                 "       corvex-vst3-host BUNDLE editor [--seconds S [--reopen]"
+                 " [--param ID=VALUE]...] [--parent XID]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]"
                  " [--max-rms-error E]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches\n"
@@ -85,7 +87,8 @@ int Usage()
                  " sound's own lag\n"
                  "editor opens the plug-in's editor on the X display of DISPLAY, in a window"
                  " of its own or in the X window XID, until the window is closed or for S"
-                 " seconds, with --reopen closed and opened again halfway\n"
+                 " seconds, with --reopen closed and opened again halfway; --param sets a"
+                 " normalized value through the controller halfway\n"
                  "--automate moves a parameter (by its title; in demo, of instance A, B or C) at"
                  " every block, a triangle over its whole range every "
               << Corvex::VST3Host::CParameterSweep::kDefaultPeriodMs
@@ -93,7 +96,8 @@ int Usage()
     return kExitUsage;
 }
 
-bool ParseParam(const std::string& text, COfflineOptions& options)
+bool ParseParam(const std::string& text,
+                std::vector<std::pair<Steinberg::Vst::ParamID, double>>& params)
 {
     const size_t equals = text.find('=');
     if (equals == std::string::npos)
@@ -107,7 +111,7 @@ bool ParseParam(const std::string& text, COfflineOptions& options)
     const auto valueResult = std::from_chars(valueStart, text.data() + text.size(), value);
     if (valueResult.ec != std::errc() || valueResult.ptr != text.data() + text.size())
         return false;
-    options.params.emplace_back(id, value);
+    params.emplace_back(id, value);
     return true;
 }
 
@@ -143,7 +147,7 @@ bool ParseOptions(int argc, char** argv, int first, COfflineOptions& options)
         }
         else if (option == "--param" && hasValue)
         {
-            if (!ParseParam(argv[++index], options))
+            if (!ParseParam(argv[++index], options.params))
                 return false;
         }
         else if (option == "--set" && hasValue)
@@ -236,6 +240,13 @@ bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& option
         }
         else if (option == "--reopen")
             options.reopen = true;
+        else if (option == "--param" && hasValue)
+        {
+            if (!ParseParam(argv[++index], options.hostValues) ||
+                !(options.hostValues.back().second >= 0.0 &&
+                  options.hostValues.back().second <= 1.0))
+                return false;
+        }
         else if (option == "--parent" && hasValue)
         {
             // A window id as X tools print it: decimal or 0x hexadecimal.
@@ -251,8 +262,8 @@ bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& option
         else
             return false;
     }
-    // Reopening halfway needs a time.
-    return !options.reopen || options.seconds > 0.0;
+    // Reopening and setting values halfway need a time.
+    return (!options.reopen && options.hostValues.empty()) || options.seconds > 0.0;
 }
 
 int RunCompare(int argc, char** argv)

@@ -6,170 +6,27 @@
 // ends the session. Skipped, with the reason, where Xvfb is not installed.
 
 // Last of the framework's headers: it includes Xlib.
-#include "tests/Platform/X11/X11TestSupport.h"
+#include "tests/MirrenExt/VST3Plugin/OfflineHostEditorSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 
+using MirrenExt::VST3Plugin::Testing::CEditorHostRun;
+using MirrenExt::VST3Plugin::Testing::CSkinnedTestModule;
+using MirrenExt::VST3Plugin::Testing::NamedTopLevels;
+using MirrenExt::VST3Plugin::Testing::WaitForEditorWindow;
+using MirrenExt::VST3Plugin::Testing::WaitForHostWindow;
 using Platform::X11::Testing::CXvfbServer;
 using Platform::X11::Testing::kServerWaitMs;
-
-// The host run as a child on the test's display, its output read as it comes.
-class CEditorHostRun
-{
-public:
-    // home (if not empty) is the host's HOME, where the plug-in keeps its settings.
-    CEditorHostRun(const std::string& display, const std::string& bundle,
-                   const std::vector<std::string>& options, const std::string& home = "")
-    {
-        int ends[2];
-        if (pipe(ends) != 0)
-            return;
-        pid = fork();
-        if (pid == 0)
-        {
-            dup2(ends[1], STDOUT_FILENO);
-            dup2(ends[1], STDERR_FILENO);
-            close(ends[0]);
-            close(ends[1]);
-            setenv("DISPLAY", display.c_str(), 1);
-            if (!home.empty())
-            {
-                setenv("HOME", home.c_str(), 1);
-                setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-            }
-            std::vector<char*> arguments;
-            std::vector<std::string> texts = {CORVEX_VST3_HOST, bundle, "editor"};
-            texts.insert(texts.end(), options.begin(), options.end());
-            for (std::string& text : texts)
-                arguments.push_back(text.data());
-            arguments.push_back(nullptr);
-            execv(CORVEX_VST3_HOST, arguments.data());
-            _exit(127);
-        }
-        close(ends[1]);
-        output = ends[0];
-    }
-    CEditorHostRun(const CEditorHostRun&) = delete;
-    CEditorHostRun& operator=(const CEditorHostRun&) = delete;
-    ~CEditorHostRun()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (output >= 0)
-            close(output);
-    }
-
-    // Reads until the output holds text (true) or the host ends or the wait runs out (false).
-    bool WaitForText(const std::string& text)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
-        while (text.empty() || log.find(text) == std::string::npos)
-        {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  end - std::chrono::steady_clock::now())
-                                  .count();
-            pollfd polled{output, POLLIN, 0};
-            char buffer[256];
-            if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) <= 0)
-                return false;
-            const ssize_t count = read(output, buffer, sizeof(buffer));
-            if (count <= 0)
-                return false;
-            log.append(buffer, static_cast<size_t>(count));
-        }
-        return true;
-    }
-    // The host's exit status once it ended (the rest of its output read), -1 when it did not end
-    // in time.
-    int Finish()
-    {
-        WaitForText("");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0)
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return -1;
-            usleep(10'000);
-        }
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string log;
-
-private:
-    pid_t pid = -1;
-    int output = -1;
-};
-
-// The top-level windows on the server named name.
-std::vector<Window> NamedTopLevels(Display* display, const char* name)
-{
-    std::vector<Window> found;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return found;
-    for (unsigned index = 0; index < count; ++index)
-    {
-        char* windowName = nullptr;
-        if (XFetchName(display, children[index], &windowName) && windowName != nullptr)
-        {
-            if (std::string(windowName) == name)
-                found.push_back(children[index]);
-            XFree(windowName);
-        }
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
-}
-
-// The host's own window once it is on the server (within the server wait); 0 when it did not come.
-Window WaitForHostWindow(Display* display)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
-    std::vector<Window> windows;
-    while (windows.empty() && std::chrono::steady_clock::now() < end)
-        windows = NamedTopLevels(display, "corvex-vst3-host editor");
-    return windows.size() == 1 ? windows.front() : 0;
-}
-
-// The editor's own X window, the only child of the host's window, once it is on the server
-// (within the server wait); 0 when it did not come or is not alone.
-Window WaitForEditorWindow(Display* display)
-{
-    const Window window = WaitForHostWindow(display);
-    if (window == 0)
-        return 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
-    std::vector<Window> children;
-    while (children.empty() && std::chrono::steady_clock::now() < end)
-        children = Platform::X11::Testing::GetXChildren(display, window);
-    return children.size() == 1 ? children.front() : 0;
-}
 
 // Drags up from the middle of the skinned test module's knob, which fills the editor at the
 // screen's corner.
@@ -221,31 +78,6 @@ TEST_F(OfflineHostEditorTest, APluginWithoutEditorIsRefused)
     EXPECT_NE(run.log.find("the plug-in has no editor"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("editor attached"), std::string::npos) << run.log;
 }
-
-// The test module copied beside a data folder whose default skin is one knob bound to the gain,
-// filling the editor.
-class CSkinnedTestModule
-{
-public:
-    CSkinnedTestModule()
-    {
-        namespace fs = std::filesystem;
-        root = fs::temp_directory_path() / ("offline-host-editor-" + std::to_string(getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "home");
-        const fs::path source(CORVEX_TEST_VST3_BUNDLE);
-        fs::copy(source, root / source.filename(), fs::copy_options::recursive);
-        bundle = (root / source.filename()).string();
-        fs::create_directories(root / "VX Corvex Test data" / "Skins");
-        std::ofstream(root / "VX Corvex Test data" / "Skins" / "default.xml")
-            << "<SKIN width='240' height='120' background_color='#203040'>"
-               "<INVISIBLE_PARAM_KNOB param_id='dsp.input1' width='240' height='120'/></SKIN>";
-    }
-    ~CSkinnedTestModule() { std::filesystem::remove_all(root); }
-
-    std::filesystem::path root;
-    std::string bundle;
-};
 
 TEST_F(OfflineHostEditorTest, ThePluginsSkinOpensInAnXChildOfTheHostsWindow)
 {
@@ -395,7 +227,10 @@ TEST_F(OfflineHostEditorTest, BadOptionsAreRefusedBeforeAnythingOpens)
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"--parent", "0"}, std::vector<std::string>{"--parent", "x1"},
           std::vector<std::string>{"--seconds", "-1"}, std::vector<std::string>{"--zoom"},
-          std::vector<std::string>{"--reopen"}})
+          std::vector<std::string>{"--reopen"}, std::vector<std::string>{"--param", "1=0.5"},
+          std::vector<std::string>{"--seconds", "1", "--param", "1=1.5"},
+          std::vector<std::string>{"--seconds", "1", "--param", "x=0.5"},
+          std::vector<std::string>{"--seconds", "1", "--param", "1"}})
     {
         SCOPED_TRACE(options.front() + (options.size() > 1 ? " " + options.back() : ""));
         CEditorHostRun run(server.GetName(), hostingBundle, options);

@@ -1,0 +1,231 @@
+// The test module's editor as the headless desktop shows it: an instance of the test module's
+// processor and controller with the real skin editor over a skin file of the test's, opened in a
+// host window of ours as the editor view opens it, its picture captured; and a skin with some
+// structure (a film-strip knob, a label and the gain's value in a font of its own, colours) that
+// the editor tests show both here and in a real host.
+#pragma once
+
+#include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
+#include "Mirren/Audio/Plugin/PackageInfo.h"
+#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
+#include "MirrenExt/VST3Plugin/VST3Controller.h"
+#include "MirrenExt/VST3Plugin/VST3Plug.h"
+#include "Platform/Headless/Capture.h"
+#include "Platform/Headless/Desktop.h"
+#include "Mirren/GUI/TopLevelWindow.h"
+#include "Platform/Styles.h"
+
+#include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
+#include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace MirrenExt::VST3Plugin::Testing
+{
+
+// The structured skin: a knob of kKnobFrames pictures bound to the gain, the label "Gain" and the
+// gain's value in the fixture font, on a background and in colours of their own.
+struct CStructuredEditorSkin
+{
+    static constexpr int kWidth = 240;
+    static constexpr int kHeight = 120;
+    static constexpr int kKnobSide = 48;
+    static constexpr int kKnobFrames = 9;
+    // The VST3 id of the gain (the test core's second input parameter).
+    static constexpr unsigned kGainId = 1;
+
+    static std::string GetText()
+    {
+        return "<SKIN width='240' height='120' background_color='#203040'>"
+               "<LOAD_FONT file='mono.ttf'/>"
+               "<ROW spacing='12' h_margin='16' v_margin='36'>"
+               "<IMAGE_PARAM_KNOB param_id='dsp.input1' image='knob.png' images_count='9'/>"
+               "<COLUMN spacing='4'>"
+               "<TEXT value='Gain' font_face='Corvex Fixture Mono' font_size='14' "
+               "text_color='#F0D060' width='140' height='18'/>"
+               "<PARAM_TEXT param_id='dsp.input1' font_face='Corvex Fixture Mono' "
+               "font_size='14' text_color='#80E0B0' width='140' height='18'/>"
+               "</COLUMN></ROW></SKIN>";
+    }
+
+    // Writes the skin as default.xml into folder with the pictures and the font it names.
+    static void WriteInto(const std::filesystem::path& folder)
+    {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "default.xml") << GetText();
+        std::filesystem::copy_file(std::string(CORVEX_FIXTURES_DIR) +
+                                       "/fonts/private/CorvexFixtureMono.ttf",
+                                   folder / "mono.ttf",
+                                   std::filesystem::copy_options::overwrite_existing);
+        WriteKnobStrip((folder / "knob.png").string());
+    }
+
+    // A vertical film strip: a dark disc with a light pointer turning from -135 to 135 degrees,
+    // drawn antialiased, so that its edges carry the blends a real knob has.
+    static void WriteKnobStrip(const std::string& path)
+    {
+        cairo_surface_t* const strip = cairo_image_surface_create(
+            CAIRO_FORMAT_ARGB32, kKnobSide, kKnobSide * kKnobFrames);
+        cairo_t* const cr = cairo_create(strip);
+        const double centre = kKnobSide / 2.0;
+        for (int frame = 0; frame < kKnobFrames; ++frame)
+        {
+            const double top = static_cast<double>(frame) * kKnobSide;
+            cairo_set_source_rgb(cr, 0.1, 0.1, 0.15);
+            cairo_arc(cr, centre, top + centre, centre - 3.0, 0.0, 2.0 * M_PI);
+            cairo_fill(cr);
+            const double degrees = -135.0 + 270.0 * frame / (kKnobFrames - 1);
+            const double radians = (degrees - 90.0) * M_PI / 180.0;
+            cairo_set_source_rgb(cr, 0.95, 0.6, 0.2);
+            cairo_set_line_width(cr, 4.0);
+            cairo_move_to(cr, centre, top + centre);
+            cairo_line_to(cr, centre + (centre - 8.0) * std::cos(radians),
+                          top + centre + (centre - 8.0) * std::sin(radians));
+            cairo_stroke(cr);
+        }
+        cairo_destroy(cr);
+        EXPECT_EQ(cairo_surface_write_to_png(strip, path.c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(strip);
+    }
+};
+
+// The host's window: frameless and shown, at the screen's corner.
+class CHeadlessEditorHostWindow final : public Mirren::GUI::CWindow
+{
+public:
+    bool Create(Platform::WindowHandle owner) override
+    {
+        return CreateNativeWindow(owner, {"::_Corvex_HeadlessEditorHostClass_", 0,
+                                          Platform::Style::Popup | Platform::Style::Visible, 0});
+    }
+};
+
+// One instance on the headless desktop, as the editor view drives it on the host's UI thread.
+// The caller resets the desktop around it.
+class CHeadlessEditor
+{
+public:
+    // skinPath is the skin the editor shows in place of the data folder's default skin.
+    explicit CHeadlessEditor(const std::string& skinPath)
+    {
+        if (!home.IsReady())
+            return;
+        Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
+        params.core = new CVST3TestCore();
+        params.packageInfo = &package;
+        editor = new Mirren::Audio::Plugin::CAudioPluginSkinGUI();
+        params.gui = editor;
+        plug = new CVST3Plug(params);
+        if (plug->initialize(nullptr) != Steinberg::kResultOk)
+            return;
+        editor->GetSkinChoice().SetSkinFilePath(skinPath.c_str());
+        editor->GetSkinChoice().SetUsingDefaultSkin(false);
+        isReady = true;
+    }
+    ~CHeadlessEditor()
+    {
+        if (plug == nullptr)
+            return;
+        editor->Close();
+        host.Destroy();
+        plug->terminate();
+        plug->release();
+    }
+    CHeadlessEditor(const CHeadlessEditor&) = delete;
+    CHeadlessEditor& operator=(const CHeadlessEditor&) = delete;
+
+    [[nodiscard]] bool IsReady() const { return isReady; }
+    [[nodiscard]] CVST3Controller& GetController() { return plug->GetController(); }
+    [[nodiscard]] Mirren::Audio::Plugin::CAudioPluginSkinGUI& GetEditor() { return *editor; }
+
+    // Opens the editor in a host window of ours at the screen's corner, as the view does in the
+    // host's window (open, then shown), and lets its first paint happen.
+    bool Open()
+    {
+        host.SetPosition({0, 0});
+        host.SetSize({CStructuredEditorSkin::kWidth, CStructuredEditorSkin::kHeight});
+        if (!host.Create(Platform::kNoWindow) || !editor->Open(host.GetNativeHandle()))
+            return false;
+        editor->SetVisible(true);
+        Refresh();
+        return editor->GetNativeHandle() != Platform::kNoWindow;
+    }
+    // Time for the editor's timers: what the next refreshes show.
+    static void Refresh()
+    {
+        for (int tick = 0; tick < 4; ++tick)
+        {
+            Platform::Headless::AdvanceClock(60);
+            Platform::Headless::Pump();
+        }
+    }
+    // The editor's picture as its window presents it now; the caller destroys it.
+    [[nodiscard]] cairo_surface_t* Capture() const
+    {
+        return Platform::Headless::Capture(editor->GetNativeHandle());
+    }
+    // The value the skin's model holds for the gain.
+    [[nodiscard]] double GetShownGain()
+    {
+        const auto* const gain =
+            editor->GetGUISkinWidget().GetSkinData().GetSkinModel()->GetObjects()
+                .GetTypedObject<Mirren::AppEngine::ISkinModel::ConstParam>("dsp.input1", false);
+        return gain != nullptr ? gain->GetValue() : -1.0;
+    }
+
+private:
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    const Mirren::Audio::Plugin::CPackageInfo package{"Halvern Audio", "VX Corvex Test",
+                                                      "Picture"};
+    Mirren::Audio::Plugin::CAudioPluginSkinGUI* editor = nullptr;
+    CVST3Plug* plug = nullptr;
+    CHeadlessEditorHostWindow host;
+    bool isReady = false;
+};
+
+// Whether two captures have the same size and no pixel with a channel further apart than
+// tolerance; where they differ, the first differing pixel in where.
+inline bool AreSamePictures(cairo_surface_t* a, cairo_surface_t* b, int tolerance,
+                            std::string* where = nullptr)
+{
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const int width = cairo_image_surface_get_width(a);
+    const int height = cairo_image_surface_get_height(a);
+    if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b))
+    {
+        if (where != nullptr)
+            *where = "sizes differ";
+        return false;
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto* const rowA = cairo_image_surface_get_data(a) +
+                                     static_cast<std::ptrdiff_t>(y) *
+                                         cairo_image_surface_get_stride(a);
+            const auto* const rowB = cairo_image_surface_get_data(b) +
+                                     static_cast<std::ptrdiff_t>(y) *
+                                         cairo_image_surface_get_stride(b);
+            for (int channel = 0; channel < 3; ++channel)
+                if (std::abs(rowA[4 * x + channel] - rowB[4 * x + channel]) > tolerance)
+                {
+                    if (where != nullptr)
+                        *where = std::to_string(x) + "," + std::to_string(y);
+                    return false;
+                }
+        }
+    return true;
+}
+
+} // namespace MirrenExt::VST3Plugin::Testing

@@ -1,0 +1,159 @@
+// The test module's editor in the offline host on an X server of the test's own, with a skin of
+// some structure (a film-strip knob, a label and the gain's value in a font of its own, colours):
+// the pixels the server shows in the host's window are those of the same skin in the same state
+// on the headless desktop, when it opens and again after the host set the gain through the
+// controller. Skipped, with the reason, where Xvfb is not installed.
+#include "tests/MirrenExt/VST3Plugin/EditorPictureSupport.h"
+
+// Last of the framework's headers: it includes Xlib.
+#include "tests/MirrenExt/VST3Plugin/OfflineHostEditorSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace MirrenExt::VST3Plugin::Testing
+{
+namespace
+{
+
+using Platform::X11::Testing::CXvfbServer;
+
+// The largest difference of a colour channel (0-255) between the server's pixels and the headless
+// capture that still counts as the same picture. Both sides draw with cairo into the same 32-bit
+// image store, and the X11 window system puts that store on a 24-bit TrueColor visual: an opaque
+// pixel arrives unchanged, and on Xvfb the two pictures were measured equal to the last bit. The
+// margin of 2 only lets an antialiased (partly covered) pixel of the knob's edge or of a glyph
+// round differently, should a server or visual blend it in another order; any real fault (an
+// element missing or moved, another knob frame, another value, a wrong colour) differs by far
+// more.
+constexpr int kPictureTolerance = 2;
+
+// The window's pixels as the server shows them, as an opaque ARGB32 image; null when the window
+// cannot be read.
+cairo_surface_t* ReadServerPicture(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return nullptr;
+    XImage* const image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                    static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return nullptr;
+    cairo_surface_t* const picture =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, attributes.width, attributes.height);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+        {
+            const auto shown = static_cast<std::uint32_t>(XGetPixel(image, x, y)) | 0xFF000000u;
+            std::memcpy(cairo_image_surface_get_data(picture) +
+                            static_cast<std::ptrdiff_t>(y) * stride + 4 * x,
+                        &shown, 4);
+        }
+    cairo_surface_mark_dirty(picture);
+    XDestroyImage(image);
+    return picture;
+}
+
+// Whether the server comes to show expected in window within the server wait; where it never
+// does, the last difference found in where.
+bool ServerComesToShow(Display* display, Window window, cairo_surface_t* expected,
+                       std::string& where)
+{
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(Platform::X11::Testing::kServerWaitMs);
+    where = "the window could not be read";
+    while (std::chrono::steady_clock::now() < end)
+    {
+        cairo_surface_t* const shown = ReadServerPicture(display, window);
+        if (shown != nullptr)
+        {
+            const bool isSame = AreSamePictures(expected, shown, kPictureTolerance, &where);
+            cairo_surface_destroy(shown);
+            if (isSame)
+                return true;
+        }
+        usleep(20'000);
+    }
+    return false;
+}
+
+class OfflineHostEditorPictureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!CXvfbServer::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed (package xvfb): the X11 tests are skipped";
+        Platform::Headless::Reset();
+        std::string reason;
+        ASSERT_TRUE(server.Start(reason)) << reason;
+        display = XOpenDisplay(server.GetName().c_str());
+        ASSERT_NE(display, nullptr);
+        // A window the host took with it when it ended is no failure of the test program.
+        earlierHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    void TearDown() override
+    {
+        if (display != nullptr)
+        {
+            XSetErrorHandler(earlierHandler);
+            XCloseDisplay(display);
+        }
+        Platform::Headless::Reset();
+    }
+
+    XErrorHandler earlierHandler = nullptr;
+    CXvfbServer server;
+    Display* display = nullptr;
+};
+
+TEST_F(OfflineHostEditorPictureTest, TheServerShowsTheHeadlessPictureBeforeAndAfterTheHostSetsAValue)
+{
+    CSkinnedTestModule module;
+    CStructuredEditorSkin::WriteInto(module.GetSkinsFolder());
+    constexpr double kHostValue = 0.875;
+
+    // The same skin on the headless desktop: as it opens, and once the host set the gain.
+    cairo_surface_t* opened = nullptr;
+    cairo_surface_t* moved = nullptr;
+    {
+        CHeadlessEditor editor(module.GetSkinPath());
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        opened = editor.Capture();
+        editor.GetController().setParamNormalized(CStructuredEditorSkin::kGainId, kHostValue);
+        CHeadlessEditor::Refresh();
+        moved = editor.Capture();
+    }
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_FALSE(AreSamePictures(opened, moved, kPictureTolerance))
+        << "the value does not show in the skin";
+
+    CEditorHostRun run(server.GetName(), module.bundle,
+                       {"--seconds", "8", "--param",
+                        std::to_string(CStructuredEditorSkin::kGainId) + "=" +
+                            std::to_string(kHostValue)},
+                       module.GetHome());
+    ASSERT_TRUE(run.WaitForText("editor attached: 240x120")) << run.log;
+    const Window editor = WaitForEditorWindow(display);
+    ASSERT_NE(editor, 0u);
+    std::string where;
+    EXPECT_TRUE(ServerComesToShow(display, editor, opened, where))
+        << "as opened, first difference at " << where;
+    ASSERT_TRUE(run.WaitForText("host set 1 0.875")) << run.log;
+    EXPECT_TRUE(ServerComesToShow(display, editor, moved, where))
+        << "after the host set the gain, first difference at " << where;
+    EXPECT_EQ(run.Finish(), 0) << run.log;
+    cairo_surface_destroy(moved);
+    cairo_surface_destroy(opened);
+}
+
+} // namespace
+} // namespace MirrenExt::VST3Plugin::Testing
