@@ -53,6 +53,28 @@ struct CNamedAction
     IConstAction* action;
 };
 
+// Registers action under name, followed by its ".enabled" companion when the skin names that too;
+// nothing for a null action.
+void PublishEditorAction(AppEngine::ISkinModel& model,
+                         const AppEngine::ISkinModelExposure& exposure, const char* name,
+                         IConstAction* action)
+{
+    if (action == nullptr)
+        return;
+    static_cast<void>(model.AddConstAction(name, action, nullptr, false));
+    const std::string enabledName = std::string(name) + ".enabled";
+    if (!exposure.IsExposed(enabledName.c_str()))
+        return;
+    const CParamInfo info =
+        MakeFlagInfo(enabledName.c_str(), DataModel::kEnabledTexts, action->IsEnabled());
+    static_cast<void>(
+        model.AddConstParam(enabledName.c_str(),
+                            DataModel::CreateConstCaptureValueWrapper<CActionEnabledValue>(
+                                action, info, &Core::IConstEnable::IsEnabled,
+                                &action->GetEnabledChangedEvent(), nullptr),
+                            nullptr, true));
+}
+
 } // namespace
 
 void CAudioPluginSkinGUI::CEditorActionsDeleter::operator()(
@@ -154,7 +176,9 @@ void CPluginSkinEditorActions::Disconnect()
 
 IConstAction* CPluginSkinEditorActions::FindAction(const char* name)
 {
-    const bool hasMIDIController = editor.GetConnections().midiController != nullptr;
+    // The set-up actions and "gui.Reload" need the MIDI controller and the editor's view of its
+    // messages.
+    const bool hasMIDIController = editor.GetMIDIMessageProxy() != nullptr;
     const bool hasPresets = editor.GetConnections().presetsManager != nullptr;
     const auto withPresets = [hasPresets](IConstAction& action)
     { return hasPresets ? &action : nullptr; };
@@ -318,23 +342,12 @@ void CPluginSkinEditorActions::PublishActions(AppEngine::ISkinModel& model,
     };
     for (const char* const name : kActionNames)
     {
-        if (!exposure.IsExposed(name))
-            continue;
-        IConstAction* const action = FindAction(name);
-        if (action == nullptr)
-            continue;
-        static_cast<void>(model.AddConstAction(name, action, nullptr, false));
-        const std::string enabledName = std::string(name) + ".enabled";
-        if (!exposure.IsExposed(enabledName.c_str()))
-            continue;
-        const CParamInfo info =
-            MakeFlagInfo(enabledName.c_str(), DataModel::kEnabledTexts, action->IsEnabled());
-        static_cast<void>(
-            model.AddConstParam(enabledName.c_str(),
-                                DataModel::CreateConstCaptureValueWrapper<CActionEnabledValue>(
-                                    action, info, &Core::IConstEnable::IsEnabled,
-                                    &action->GetEnabledChangedEvent(), nullptr),
-                                nullptr, true));
+        // The MIDI set-up actions of this build come before "gui.Reload".
+        if (std::strcmp(name, "gui.Reload") == 0)
+            for (const auto& [setupName, setupAction] : editor.MakeControlSetupActions(exposure))
+                PublishEditorAction(model, exposure, setupName.c_str(), setupAction);
+        if (exposure.IsExposed(name))
+            PublishEditorAction(model, exposure, name, FindAction(name));
     }
 }
 

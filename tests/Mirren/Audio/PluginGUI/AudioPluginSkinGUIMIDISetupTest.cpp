@@ -13,6 +13,7 @@
 #include "Mirren/Audio/PluginGUI/ConstMIDICCMessageTimerProxy.h"
 #include "Mirren/Audio/PluginGUI/GUIActionTriggerSetupDialog.h"
 #include "Mirren/Audio/PluginGUI/GUIControlSetupDialog.h"
+#include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
 #include "Mirren/Core/Value.h"
 #include "Mirren/Core/ValueEquals.h"
 #include "Mirren/DataModel/Action.h"
@@ -418,6 +419,48 @@ TEST_F(AudioPluginSkinGUIMIDISetupTest, TheControlSetupActionsFollowTheNamesAndT
     plugin->connections.midiController = nullptr;
     EXPECT_TRUE(names(kAllNames).empty());
     EXPECT_EQ(gui.GetMIDIMessageProxy(), nullptr);
+}
+
+// A skin build publishes the set-up actions the skin names, with their companions, before
+// "gui.Reload"; the next build replaces them.
+TEST_F(AudioPluginSkinGUIMIDISetupTest, TheSkinModelHoldsTheSetUpActionsItNames)
+{
+    const std::vector<const char*> kNames = {
+        "Show_dsp.input0_ControlSetup", "Show_dsp.input0_ControlSetup.enabled",
+        "Show_NextPreset_ControlSetup", "gui.Reload", "gui.Reload.enabled"};
+    const auto publish = [this, &kNames]() {
+        gui.SetConnections(&plugin->connections);
+        if (gui.GetNativeHandle() == Platform::kNoWindow)
+        {
+            EXPECT_TRUE(OpenInHost());
+        }
+        AppEngine::ISkinModel& model = Model();
+        const CExposureDouble exposure(kNames);
+        gui.GetEditorActions()->PublishActions(model, exposure);
+        std::vector<std::string> found;
+        for (const char* const name : kNames)
+            if (model.GetObjects().GetObject(name) != nullptr)
+                found.emplace_back(name);
+        return found;
+    };
+    EXPECT_EQ(publish(), (std::vector<std::string>(kNames.begin(), kNames.end())));
+    auto* const enabled = Model().GetObjects().GetTypedObject<AppEngine::ISkinModel::ConstParam>(
+        "Show_dsp.input0_ControlSetup.enabled", false);
+    ASSERT_NE(enabled, nullptr);
+    EXPECT_EQ(enabled->GetValue(), 1.0);
+
+    // The published action is the parameter's MIDI menu.
+    auto* const menu = Model().GetObjects().GetTypedObject<DataModel::Objects::IConstAction>(
+        "Show_dsp.input0_ControlSetup", false);
+    ASSERT_NE(menu, nullptr);
+    midi.GetInputSettings().GetAt(0).SetMIDIEnabled(false);
+    static_cast<void>(RunMenu(*menu, {"MIDI Learn"}));
+    EXPECT_TRUE(midi.GetInputSettings().GetAt(0).IsMIDIEnabled());
+    EXPECT_FALSE(inputUsesGlobal.GetValue());
+
+    plugin->connections.midiController = nullptr;
+    gui.SetConnections(nullptr);
+    EXPECT_TRUE(publish().empty());
 }
 
 TEST_F(AudioPluginSkinGUIMIDISetupTest, TheAllControlsActionHasItsOwnName)
