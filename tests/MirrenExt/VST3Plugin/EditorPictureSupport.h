@@ -2,20 +2,22 @@
 // processor and controller with the real skin editor over a skin file of the test's, opened in a
 // host window of ours as the editor view opens it, its picture captured; and a skin with some
 // structure (a film-strip knob, a label and the gain's value in a font of its own, colours) that
-// the editor tests show both here and in a real host.
+// the editor tests show both here and in a real host, and one whose button counts into a value of
+// its own.
 #pragma once
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/SkinModel.h"
-#include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
+#include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/GUI/TopLevelWindow.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 #include "Platform/Headless/Capture.h"
 #include "Platform/Headless/Desktop.h"
-#include "Mirren/GUI/TopLevelWindow.h"
+#include "Platform/Headless/Input.h"
 #include "Platform/Styles.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
@@ -58,11 +60,23 @@ struct CStructuredEditorSkin
                "</COLUMN></ROW></SKIN>";
     }
 
-    // Writes the skin as default.xml into folder with the pictures and the font it names.
-    static void WriteInto(const std::filesystem::path& folder)
+    // A skin of the same font whose left half is a button counting into a value of the skin's
+    // own model, which its right half shows.
+    static std::string GetCounterText()
+    {
+        return "<SKIN width='240' height='120' background_color='#203040'>"
+               "<LOAD_FONT file='mono.ttf'/>"
+               "<MODEL><PARAM id='clicks' type='integer' max='9'/></MODEL><ROW spacing='0'>"
+               "<INVISIBLE_PARAM_BUTTON param_id='clicks' width='120' height='120'/>"
+               "<PARAM_TEXT param_id='clicks' font_face='Corvex Fixture Mono' font_size='20' "
+               "text_color='#F0D060' width='120' height='120'/></ROW></SKIN>";
+    }
+
+    // Writes the skin text as default.xml into folder with the pictures and the font it names.
+    static void WriteInto(const std::filesystem::path& folder, const std::string& text = GetText())
     {
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / "default.xml") << GetText();
+        std::ofstream(folder / "default.xml") << text;
         std::filesystem::copy_file(std::string(CORVEX_FIXTURES_DIR) +
                                        "/fonts/private/CorvexFixtureMono.ttf",
                                    folder / "mono.ttf",
@@ -174,13 +188,22 @@ public:
     {
         return Platform::Headless::Capture(editor->GetNativeHandle());
     }
-    // The value the skin's model holds for the gain.
-    [[nodiscard]] double GetShownGain()
+    // The value the skin's model holds for id (-1 when it has none).
+    [[nodiscard]] double GetShownValue(const char* id)
     {
-        const auto* const gain =
+        const auto* const param =
             editor->GetGUISkinWidget().GetSkinData().GetSkinModel()->GetObjects()
-                .GetTypedObject<Mirren::AppEngine::ISkinModel::ConstParam>("dsp.input1", false);
-        return gain != nullptr ? gain->GetValue() : -1.0;
+                .GetTypedObject<Mirren::AppEngine::ISkinModel::ConstParam>(id, false);
+        return param != nullptr ? param->GetValue() : -1.0;
+    }
+    [[nodiscard]] double GetShownGain() { return GetShownValue("dsp.input1"); }
+    // A left click at that point of the editor, which is at the screen's corner.
+    static void ClickAt(int x, int y)
+    {
+        Platform::Headless::MouseMove(x, y);
+        Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Left, true);
+        Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Left, false);
+        Refresh();
     }
 
 private:

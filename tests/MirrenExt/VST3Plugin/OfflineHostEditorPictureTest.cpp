@@ -2,7 +2,9 @@
 // some structure (a film-strip knob, a label and the gain's value in a font of its own, colours):
 // the pixels the server shows in the host's window are those of the same skin in the same state
 // on the headless desktop, when it opens and again after the host set the gain through the
-// controller. Skipped, with the reason, where Xvfb is not installed.
+// controller; and a value of the skin's own model, clicked in the first window, shows in the
+// window of the editor closed and opened again. Skipped, with the reason, where Xvfb is not
+// installed.
 #include "tests/MirrenExt/VST3Plugin/EditorPictureSupport.h"
 
 // Last of the framework's headers: it includes Xlib.
@@ -153,6 +155,65 @@ TEST_F(OfflineHostEditorPictureTest, TheServerShowsTheHeadlessPictureBeforeAndAf
     EXPECT_EQ(run.Finish(), 0) << run.log;
     cairo_surface_destroy(moved);
     cairo_surface_destroy(opened);
+}
+
+// Two clicks of XTest in the middle of the counter skin's button, at the screen's corner.
+void ClickTheCounterTwice(Display* display)
+{
+    XTestFakeMotionEvent(display, -1, 60, 60, CurrentTime);
+    for (int click = 0; click < 2; ++click)
+    {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    }
+    XFlush(display);
+}
+
+TEST_F(OfflineHostEditorPictureTest, TheReopenedEditorShowsTheSkinsValueOfTheFirstWindow)
+{
+    CSkinnedTestModule module;
+    CStructuredEditorSkin::WriteInto(module.GetSkinsFolder(),
+                                     CStructuredEditorSkin::GetCounterText());
+    // The counter at 2 on the headless desktop.
+    cairo_surface_t* untouched = nullptr;
+    cairo_surface_t* counted = nullptr;
+    {
+        CHeadlessEditor editor(module.GetSkinPath());
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        untouched = editor.Capture();
+        CHeadlessEditor::ClickAt(60, 60);
+        CHeadlessEditor::ClickAt(60, 60);
+        EXPECT_EQ(editor.GetShownValue("clicks"), 2.0);
+        counted = editor.Capture();
+    }
+    ASSERT_NE(untouched, nullptr);
+    ASSERT_NE(counted, nullptr);
+    ASSERT_FALSE(AreSamePictures(untouched, counted, kPictureTolerance))
+        << "the count does not show in the skin";
+
+    CEditorHostRun run(server.GetName(), module.bundle, {"--seconds", "8", "--reopen"},
+                       module.GetHome());
+    ASSERT_TRUE(run.WaitForText("editor attached: 240x120")) << run.log;
+    const Window first = WaitForEditorWindow(display);
+    ASSERT_NE(first, 0u);
+    std::string where;
+    ASSERT_TRUE(ServerComesToShow(display, first, untouched, where))
+        << "as opened, first difference at " << where;
+    ClickTheCounterTwice(display);
+    EXPECT_TRUE(ServerComesToShow(display, first, counted, where))
+        << "after two clicks, first difference at " << where;
+    ASSERT_EQ(run.log.find("editor removed for reopening"), std::string::npos)
+        << "the clicks came too late: " << run.log;
+
+    ASSERT_TRUE(run.WaitForText("editor attached again: 240x120")) << run.log;
+    const Window second = WaitForEditorWindow(display);
+    ASSERT_NE(second, 0u);
+    EXPECT_TRUE(ServerComesToShow(display, second, counted, where))
+        << "reopened, first difference at " << where;
+    EXPECT_EQ(run.Finish(), 0) << run.log;
+    cairo_surface_destroy(counted);
+    cairo_surface_destroy(untouched);
 }
 
 } // namespace
