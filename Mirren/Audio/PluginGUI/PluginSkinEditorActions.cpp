@@ -84,13 +84,13 @@ void CAudioPluginSkinGUI::CEditorActionsDeleter::operator()(
 }
 
 CPluginSkinEditorActions::CPluginSkinEditorActions(CAudioPluginSkinGUI& editor)
-    : editor(editor), mainMenu(&editor, &CAudioPluginSkinGUI::ShowMainMenu, nullptr, nullptr,
+    : editor(editor), mainMenu(this, &CPluginSkinEditorActions::ShowMainMenu, nullptr, nullptr,
                                &editor.GetGUISkinWidget().GetThreadInvoker(),
                                &editor.GetGUISkinWidget().GetSkinData()),
-      presetsMenu(&editor, &CAudioPluginSkinGUI::ShowPresetsMenu, nullptr, nullptr,
+      presetsMenu(this, &CPluginSkinEditorActions::ShowPresetsMenu, nullptr, nullptr,
                   &editor.GetGUISkinWidget().GetThreadInvoker(),
                   &editor.GetGUISkinWidget().GetSkinData()),
-      loadPreset(&editor, &CAudioPluginSkinGUI::LoadPresetFromDialog, nullptr, nullptr,
+      loadPreset(this, &CPluginSkinEditorActions::LoadPresetFromDialog, nullptr, nullptr,
                  &editor.GetGUISkinWidget().GetThreadInvoker(),
                  &editor.GetGUISkinWidget().GetSkinData()),
       nextPreset(&editor, &CAudioPluginSkinGUI::SelectNextPreset, nullptr, nullptr,
@@ -99,7 +99,7 @@ CPluginSkinEditorActions::CPluginSkinEditorActions(CAudioPluginSkinGUI& editor)
       previousPreset(&editor, &CAudioPluginSkinGUI::SelectPreviousPreset, nullptr, nullptr,
                      &editor.GetGUISkinWidget().GetThreadInvoker(),
                      &editor.GetGUISkinWidget().GetSkinData()),
-      about(&editor, &CAudioPluginSkinGUI::ShowAbout, nullptr, nullptr,
+      about(this, &CPluginSkinEditorActions::ShowAbout, nullptr, nullptr,
             &editor.GetGUISkinWidget().GetThreadInvoker(),
             &editor.GetGUISkinWidget().GetSkinData()),
       revertPreset(
@@ -407,6 +407,35 @@ const char* CPluginSkinEditorActions::GetRelativePresetPath() const
 void CPluginSkinEditorActions::SetRelativePresetPath(const char* path)
 {
     editor.SetCurrentPresetPath(path);
+}
+
+bool CPluginSkinEditorActions::IsWindowStaying() const
+{
+    return editor.GetGUISkinWidget().GetThreadInvoker().IsInvokerThread();
+}
+
+void CPluginSkinEditorActions::ShowMainMenu()
+{
+    if (IsWindowStaying())
+        editor.ShowMainMenu();
+}
+
+void CPluginSkinEditorActions::ShowPresetsMenu()
+{
+    if (IsWindowStaying())
+        editor.ShowPresetsMenu();
+}
+
+void CPluginSkinEditorActions::LoadPresetFromDialog()
+{
+    if (IsWindowStaying())
+        editor.LoadPresetFromDialog();
+}
+
+void CPluginSkinEditorActions::ShowAbout()
+{
+    if (IsWindowStaying())
+        editor.ShowAbout();
 }
 
 void CPluginSkinEditorActions::ShowPresetSettings()

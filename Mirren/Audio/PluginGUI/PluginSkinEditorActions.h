@@ -81,7 +81,13 @@ public:
     void SetRelativePresetPath(const char* path);
 
 private:
-    // What the actions run.
+    // What the actions run. The menus, the preset file dialog and the About box show nothing
+    // once the editor's window is going: its invoker, unbound, then runs what was posted to it.
+    [[nodiscard]] bool IsWindowStaying() const;
+    void ShowMainMenu();
+    void ShowPresetsMenu();
+    void LoadPresetFromDialog();
+    void ShowAbout();
     void ShowPresetSettings();
     void ShowGlobalSettings();
     void UseGlobalControlSettings();
@@ -96,12 +102,12 @@ private:
 
     CAudioPluginSkinGUI& editor;
     // The main menu, also what a right click runs on a skin that sets no right-click command.
-    CEditorAsyncAction mainMenu;
-    CEditorAsyncAction presetsMenu;
-    CEditorAsyncAction loadPreset;
+    CAsyncAction mainMenu;
+    CAsyncAction presetsMenu;
+    CAsyncAction loadPreset;
     CEditorAsyncAction nextPreset;
     CEditorAsyncAction previousPreset;
-    CEditorAsyncAction about;
+    CAsyncAction about;
     CEditorAsyncAction revertPreset;
     CEditorAction savePreset;
     CEditorAction savePresetAs;

@@ -316,5 +316,55 @@ TEST_F(PluginSkinEditorMenuActionsTest, CopyPasteAndLegalInformationRunTheirComm
     gui.SetConnections(nullptr);
 }
 
+// An action that shows a menu or a window, posted just before the editor's window goes, shows
+// nothing on the dying window, and neither stays running nor keeps the user's gesture open;
+// with the window opened again it works.
+TEST_F(PluginSkinEditorMenuActionsTest, AnActionPostedJustBeforeTheWindowGoesShowsNothing)
+{
+    int fileDialogs = 0;
+    Platform::Headless::CDialogResponder responder;
+    responder.messageBox = [this](const Platform::CMessageBoxRequest& request)
+    {
+        boxes.push_back(request.caption + ": " + request.text);
+        return 1;
+    };
+    responder.file = [&fileDialogs](const Platform::CFileRequest&)
+    {
+        ++fileDialogs;
+        return Platform::CFileAnswer{};
+    };
+    Platform::Headless::SetDialogResponder(responder);
+    gui.SetConnections(&plugin->connections);
+    // What each action shows: a menu, a file dialog or the About box.
+    const auto shown = [&] { return menus.size() + fileDialogs + boxes.size(); };
+    for (const char* const name : {"OpenMenu", "OpenPresetsMenu", "LoadPreset", "DisplayAbout"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(OpenInHost());
+        IConstAction* const action = Actions().FindAction(name);
+        ASSERT_NE(action, nullptr);
+        AppEngine::CGUISkinData& skin = gui.GetGUISkinWidget().GetSkinData();
+        const size_t before = shown();
+
+        skin.BeginCapture();
+        action->Execute();
+        skin.EndCapture();
+        ASSERT_TRUE(skin.IsCaptured());
+        gui.Close();
+        EXPECT_EQ(shown(), before);
+        EXPECT_FALSE(action->IsExecuting());
+        EXPECT_FALSE(skin.IsCaptured());
+        Platform::Headless::Pump();
+        EXPECT_EQ(shown(), before);
+
+        ASSERT_TRUE(OpenInHost());
+        action->Execute();
+        Platform::Headless::Pump();
+        EXPECT_EQ(shown(), before + 1);
+        EXPECT_FALSE(action->IsExecuting());
+        gui.Close();
+    }
+}
+
 } // namespace
 } // namespace Mirren::Audio::Plugin
