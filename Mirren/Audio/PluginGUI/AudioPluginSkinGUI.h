@@ -200,6 +200,7 @@ public:
     // Whether the system clipboard holds a preset this plug-in can paste.
     [[nodiscard]] bool IsPastePresetEnabled() const;
     [[nodiscard]] bool IsSavePresetEnabled() const noexcept { return isSaveEnabled; }
+    [[nodiscard]] Core::IEventProvider& GetSaveEnabledEvent() noexcept { return saveEnabledEvent; }
     [[nodiscard]] bool IsRevertPresetEnabled() const noexcept { return isRevertEnabled; }
     [[nodiscard]] Core::IEventProvider& GetRevertEnabledEvent() noexcept { return revertEnabledEvent; }
     [[nodiscard]] Core::IEventProvider& GetPresetNameEvent() noexcept { return presetNameEvent; }
@@ -399,6 +400,7 @@ private:
     bool isSaveEnabled = false;
     bool isRevertEnabled = false;
     Core::CEventProvider revertEnabledEvent;
+    Core::CEventProvider saveEnabledEvent;
     // The MIDI-message proxy, the navigation MIDI-settings actions and the control set-up actions
     // of the loaded skin (AudioPluginSkinGUIMIDIActions.cpp); made while connected to a plug-in
     // with MIDI controller, deleted after the skin is closed.

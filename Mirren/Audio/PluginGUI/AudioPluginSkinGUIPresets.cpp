@@ -286,7 +286,12 @@ void CAudioPluginSkinGUI::RefreshPresetState()
                 userPresetPath = absolutePresetPath;
         }
     }
-    isSaveEnabled = connections.options.storeStateInHost && !userPresetPath.IsEmpty();
+    const bool canSave = connections.options.storeStateInHost && !userPresetPath.IsEmpty();
+    if (canSave != isSaveEnabled)
+    {
+        isSaveEnabled = canSave;
+        saveEnabledEvent.Notify();
+    }
     const bool canRevert = !absolutePresetPath.IsEmpty() && isModified &&
                            System::FileExists(absolutePresetPath.c_str());
     if (canRevert != isRevertEnabled)
