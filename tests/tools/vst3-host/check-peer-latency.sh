@@ -9,6 +9,11 @@
 # that excess then agree with the measured latency within one block, as each peer processes a
 # block at once at the start of its period, so the two block grids stand up to a block apart,
 # plus one percent of the target: "Buffer Level" is a smoothed level shown in whole percents.
+# The measured latency may also stand above them by networkSlackMs: the level counts the blocks
+# that arrived before each of the receiver's blocks, and a sender's block that the threads
+# carrying it (the sender's worker, a relay, the receiving server thread) deliver a few
+# milliseconds later than the start's did, on a busy machine, misses the receiver's block it
+# came just before at the start: the level then shows a block less while the audio's lag stays.
 #
 # "Network Latency" is half the round trip the sender measured when it connected: known, and at
 # least the one-way delay CORVEX_LINK_DELAY_MS (ms; 0 by default) that a relay adds to the link,
@@ -48,14 +53,15 @@ levelPercent=$(echo "$line" | sed -n 's/.*, Buffer Level \([0-9.]*\),.*/\1/p')
 [ -n "$reportedMs" ] && [ -n "$levelPercent" ] ||
     { echo "missing the reported latency or the buffer level"; exit 1; }
 awk -v lag="$lag" -v s="$senderStart" -v r="$receiverStart" -v ms="$reportedMs" \
-    -v level="$levelPercent" -v target="$bufferFrames" -v block="$block" 'BEGIN {
+    -v level="$levelPercent" -v target="$bufferFrames" -v block="$block" \
+    -v slack="$networkSlackMs" 'BEGIN {
         measured = lag - (s - r) * 48000; reported = ms * 48;
         excess = (level - 100) / 100 * target;
         printf "measured latency %.0f frames, reported %.0f frames, the buffer %.0f frames over its target\n",
             measured, reported, excess;
-        difference = measured - reported - excess; if (difference < 0) difference = -difference;
-        exit difference <= block + target / 100 ? 0 : 1 }' ||
-    { echo "the reported latency and the buffer's excess differ from the measured latency by more than a block ($block) and a percent of the buffer"; exit 1; }
+        difference = measured - reported - excess; tolerance = block + target / 100;
+        exit difference >= -tolerance && difference <= tolerance + slack * 48 ? 0 : 1 }' ||
+    { echo "the reported latency and the buffer's excess differ from the measured latency by more than a block ($block) and a percent of the buffer, or $networkSlackMs ms more above"; exit 1; }
 networkMs=$(echo "$line" | sed -n 's/.*, Network Latency \(-\?[0-9.]*\),.*/\1/p')
 [ -n "$networkMs" ] || { echo "missing the network latency"; exit 1; }
 awk -v ms="$networkMs" -v delay="$linkDelayMs" -v slack="$networkSlackMs" 'BEGIN {
