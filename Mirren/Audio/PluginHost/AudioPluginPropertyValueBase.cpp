@@ -153,7 +153,12 @@ bool CAudioPluginPropertyValue::IsSlotPartEqual(const IDynamicPropertyValue& oth
 {
     const auto* value = static_cast<const CAudioPluginPropertyValue*>(
         static_cast<const Runtime::IDynamicObject&>(other).GetInterface(kClassId));
-    return value != nullptr && value->ioMap == ioMap;
+    // The oversampling and the tail are compared too: a copy that differs only there is a change
+    // of the slot that the property must take.
+    return value != nullptr && value->ioMap == ioMap &&
+           value->oversamplingRatio == oversamplingRatio &&
+           value->oversamplingQuality == oversamplingQuality &&
+           value->isInfiniteTail == isInfiniteTail;
 }
 
 bool CAudioPluginPropertyValue::SerializeSlotSettings(Serialization::IWriteDataStream& stream) const

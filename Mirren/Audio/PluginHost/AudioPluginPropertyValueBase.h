@@ -117,7 +117,7 @@ protected:
     // Reads them back (missing entries of a full stream take their defaults, of an incremental
     // one keep the current values); true when the map or the oversampling changed.
     [[nodiscard]] bool DeserializeSlotSettings(Serialization::IReadDataStream& stream);
-    // Both are slot values with equal channel maps.
+    // Both are slot values with equal channel maps, oversampling and tail option.
     [[nodiscard]] bool IsSlotPartEqual(const IDynamicPropertyValue& other) const;
 
 private:

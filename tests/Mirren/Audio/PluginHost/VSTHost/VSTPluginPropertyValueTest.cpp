@@ -242,7 +242,7 @@ TEST_F(VSTPluginReferenceTest, ARenamedModuleIsFoundByTheCheckerOnceAndThenThrou
     EXPECT_EQ(effect.record->openCount - opensCached, 1);
 }
 
-TEST_F(VSTPluginReferenceTest, EqualityComparesPathIDScalingAndChannelMapOnly)
+TEST_F(VSTPluginReferenceTest, EqualityComparesPathIDScalingChannelMapAndSlotOptionsOnly)
 {
     CCopiedEffect effect("Scripted", temp.Path("A/Same.so"));
     CCopiedEffect other("Scripted", temp.Path("A/Other.so"));
@@ -264,6 +264,13 @@ TEST_F(VSTPluginReferenceTest, EqualityComparesPathIDScalingAndChannelMapOnly)
     PluginHost::CSlotIOMapSettings map;
     map.SetOutputs(2, {1, 0});
     mapped->SetIOMap(map);
+    // The slot menu's options replace the value by a copy that differs only there.
+    auto oversampled = CloneVSTReference(*base);
+    oversampled->SetOversampling(4.0, base->GetOversamplingQuality());
+    auto otherQuality = CloneVSTReference(*base);
+    otherQuality->SetOversampling(1.0, base->GetOversamplingQuality() == 2 ? 0 : 2);
+    auto infinite = CloneVSTReference(*base);
+    infinite->SetInfiniteTail(!base->IsInfiniteTail());
 
     const struct
     {
@@ -276,6 +283,9 @@ TEST_F(VSTPluginReferenceTest, EqualityComparesPathIDScalingAndChannelMapOnly)
         {"other path", otherPath.get(), false},
         {"other scaling", scaled.get(), false},
         {"other channel map", mapped.get(), false},
+        {"other oversampling ratio", oversampled.get(), false},
+        {"other oversampling quality", otherQuality.get(), false},
+        {"other tail option", infinite.get(), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(base->IsEqual(*c.value), c.isEqual) << c.name;
