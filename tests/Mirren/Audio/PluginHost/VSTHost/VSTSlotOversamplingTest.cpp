@@ -151,5 +151,32 @@ TEST(VSTSlotOversamplingTest, FourTimesAt48kHzRunsTheReverbOversampledAlsoInACha
     EXPECT_EQ(chain.GetLatency(), oversampledLatency);
 }
 
+// Before the slot values compared their options, these copies were taken for the slot's own
+// value and dropped.
+TEST(VSTSlotOversamplingTest, SuspendAndQualityReplaceTheReverbsValue)
+{
+    if (::access(kOversampledSlotReverbPath, R_OK) != 0)
+        GTEST_SKIP() << kOversampledSlotReverbPath << " is not installed (dragonfly-reverb-vst)";
+    PluginHost::SlotTesting::CSlotSkin skin;
+    auto action = skin.MakeAction({{"plugin_property_id", "slot"}});
+    {
+        Testing::CVSTChainSlotValue loaded(kOversampledSlotReverbPath, kOversampledSlotBlock);
+        ASSERT_NE(loaded.value, nullptr);
+        action->SetSlotValue(*loaded.value);
+    }
+    ASSERT_NE(SlotValueOf(skin), nullptr);
+    const bool wasInfinite = SlotValueOf(skin)->IsInfiniteTail();
+    RunOversamplingMenu(*action, {"Suspend On Silence"});
+    ASSERT_NE(SlotValueOf(skin), nullptr);
+    EXPECT_EQ(SlotValueOf(skin)->IsInfiniteTail(), !wasInfinite);
+
+    const int32_t quality = SlotValueOf(skin)->GetOversamplingQuality();
+    const char* const other = quality == 0 ? "Best Quality" : "Fast Oversampling";
+    RunOversamplingMenu(*action, {"Oversampling", other});
+    EXPECT_EQ(SlotValueOf(skin)->GetOversamplingQuality(), quality == 0 ? 2 : 0);
+    EXPECT_EQ(SlotValueOf(skin)->GetOversamplingRatio(), 1.0);
+    EXPECT_TRUE(action->IsLoaded());
+}
+
 } // namespace
 } // namespace Mirren::Audio::VSTHost
