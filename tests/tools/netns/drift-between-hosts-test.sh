@@ -52,7 +52,8 @@ receiverOptions=(--port "$port" --seconds "$receiverSeconds" --rcv-buffer "$buff
 [ "$driftComp" = on ] || receiverOptions+=(--no-drift-comp)
 corvex_start_peer receiver b receive "$CORVEX_WORK/receiver.wav" "${receiverOptions[@]}"
 receiver=$corvex_pid
-corvex_wait_for_line "$CORVEX_WORK/receiver.log" " s: " 20 || fail "the receiver does not run"
+corvex_wait_for_line "$CORVEX_WORK/receiver.log" " s: " "$CORVEX_STARTUP_SECONDS" ||
+    fail "the receiver does not run"
 corvex_start_peer sender a send "$CORVEX_WORK/sent.wav" --to "$CORVEX_ADDRESS_B:$port" \
     --seconds "$seconds" --block "$block" --clock-skew "$(skewOf sender)"
 sender=$corvex_pid

@@ -42,6 +42,11 @@ corvex_take_child()
     corvex_parent_pids[$corvex_pid]=$1
 }
 
+# How long a peer started here may take to its first status line: it starts twice (the watch runs
+# it again) and sets its instance up at the ordinary priority: 2 s on an idle two-core machine, up
+# to 15 s on a busy one.
+readonly CORVEX_STARTUP_SECONDS=40
+
 # corvex_start_peer NAME HOST send|receive ARGUMENT...: a peer under the watch, its block loop at
 # a real-time priority where the machine grants one, as a sound card's callback thread runs: on a
 # busy machine a loop at the ordinary level is held up for longer than the receive buffer holds,

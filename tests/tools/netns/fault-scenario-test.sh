@@ -62,7 +62,8 @@ start_relay()
     shift
     local name
     for name in sender "${receiverName:-receiver}"; do
-        corvex_wait_for_line "$CORVEX_WORK/$name.log" " s: " 20 || fail "$name does not run"
+        corvex_wait_for_line "$CORVEX_WORK/$name.log" " s: " "$CORVEX_STARTUP_SECONDS" ||
+            fail "$name does not run"
     done
     corvex_start_relay relay "$CORVEX_ADDRESS_B:$relayPort" "$CORVEX_ADDRESS_B:$receiverPort" \
         "$seconds" "$@"
