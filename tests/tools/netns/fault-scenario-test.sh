@@ -131,6 +131,22 @@ check_resumed()
     echo "$seconds s of the sent audio played after the fault"
 }
 
+# clock_start NAME: the wall clock at which the peer NAME's block loop began, in seconds.
+clock_start()
+{
+    sed -n 's/^clock start //p' "$CORVEX_WORK/$1.log"
+}
+
+# check_sound NAME MIN_SECONDS: the sent audio in the received file lasts at least MIN_SECONDS.
+check_sound()
+{
+    local seconds
+    seconds=$(seconds_of "$(corvex_segments "$1" | awk '{ total += $2 } END { print total + 0 }')")
+    at_least "$seconds" "$2" ||
+        fail "the audio did not flow again: $seconds s of the sent audio, not $2 s"
+    echo "$seconds s of the sent audio played"
+}
+
 # check_status_all NAME TITLE REGEX: every status line of NAME shows TITLE matching REGEX (only
 # where the peer shows the reading).
 check_status_all()
@@ -254,24 +270,38 @@ scenario_cut()
 }
 
 # The receiver's process is killed (no chance to say goodbye) and a new one started on the same
-# port: the sender connects again by itself and the new receiver plays the stream.
+# port: the sender connects again by itself and the new receiver plays the stream from when it
+# runs until the sender's audio or its own run ends, less the second a reconnection may take (as
+# after a cut). Counted from the new receiver's clock start, not the kill: on a busy machine its
+# start alone takes seconds. The sender plays for long enough that one started late still hears
+# at least resumedSeconds of it.
 scenario_receiver_killed()
 {
-    make_sent 14
-    start_receiver first 30
+    local seconds=30 secondSeconds=12 reconnectSeconds=1.0 resumedSeconds=5
+    make_sent "$seconds"
+    start_receiver first $(( seconds + 10 ))
     local first=$corvex_pid receiverName=first
-    start_sender 14
-    start_relay 18 "0 normal"
+    start_sender "$seconds"
+    start_relay $(( seconds + 4 )) "0 normal"
     corvex_wait_for_line "$CORVEX_WORK/sender.log" "^4\.0 s: " 15 || fail "the sender did not run"
     kill -KILL "$first"
     corvex_wait_bounded "$first" 5 > /dev/null || true
-    start_receiver second 8
+    start_receiver second "$secondSeconds"
     local second=$corvex_pid
-    finish "$sender" sender 30
+    corvex_wait_for_line "$CORVEX_WORK/second.log" "^clock start " "$CORVEX_STARTUP_SECONDS" ||
+        fail "the new receiver does not run"
+    finish "$sender" sender 40
     finish "$second" second 30
     stop_relay
     corvex_stretches "$CORVEX_WORK/sent.wav" "$CORVEX_WORK/second.wav" stretches
-    check_resumed stretches 5
+    local expected
+    expected=$(awk -v s="$(clock_start sender)" -v r="$(clock_start second)" -v a="$seconds" \
+        -v e="$secondSeconds" -v b="$reconnectSeconds" 'BEGIN {
+            end = s + a; if (r + e < end) end = r + e; printf "%.3f", end - r - b }')
+    echo "the new receiver ran for the sender's audio: at least $expected s of it expected"
+    at_least "$expected" "$resumedSeconds" ||
+        fail "the new receiver ran too late to hear $resumedSeconds s of the sender's audio"
+    check_sound stretches "$expected"
     at_least "$(relay_count accepted)" 2 || fail "the sender did not connect again"
     check_status_some sender "Sending To" "\[CONNECTING\.\.\.\]|\[NOT CONNECTED\]|\[RECEIVER BUSY\]" 4
     check_status_some second "Receiving From" "[^[].*"
