@@ -100,6 +100,17 @@ TEST(VST3PluginReferenceTest, StoresTheModuleAndStateAndLoadsThemBack)
     CVST3PluginPropertyValue otherClass;
     ASSERT_TRUE(otherClass.LoadPluginFromPath(bundle.c_str(), ClassId(kStateless)));
     EXPECT_FALSE(otherClass.IsEqual(reference));
+
+    // The slot options count too: the slot menu's copies are changes of the slot.
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> tail(reference.Clone());
+    auto& tailValue = dynamic_cast<CVST3PluginPropertyValue&>(*tail);
+    tailValue.SetInfiniteTail(!reference.IsInfiniteTail());
+    EXPECT_FALSE(tailValue.IsEqual(reference));
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> ratio(reference.Clone());
+    auto& ratioValue = dynamic_cast<CVST3PluginPropertyValue&>(*ratio);
+    ratioValue.SetOversampling(2.0, reference.GetOversamplingQuality());
+    EXPECT_FALSE(ratioValue.IsEqual(reference));
+    EXPECT_FALSE(reference.IsEqual(ratioValue));
 }
 
 TEST(VST3PluginReferenceTest, AMissingBundleKeepsItsStateUnchanged)
