@@ -412,6 +412,8 @@ private:
     std::unique_ptr<CMIDISetup, CMIDISetupDeleter> midiSetup;
     void CreateMIDISetup();
     void DestroyMIDISetup();
+    // Deletes the control set-up actions of the last build, except running ones, which wait.
+    void RetireControlSetupActions();
     void ShowInputControlsSettings();
     void ShowOutputControlsSettings();
     // The skin-bound actions and values (PluginSkinEditorActions.cpp). Last, so that they go

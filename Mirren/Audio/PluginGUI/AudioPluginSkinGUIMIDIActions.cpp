@@ -69,6 +69,9 @@ struct CAudioPluginSkinGUI::CMIDISetup
     std::array<std::unique_ptr<DataModel::Objects::CAction>, 4> navigation;
     // The control set-up actions of the loaded skin.
     std::vector<std::unique_ptr<DataModel::Objects::CAction>> controlSetup;
+    // Replaced actions that were still running (a skin reload inside the modal loop of their
+    // menu): kept until a later build finds them finished, or until the editor detaches.
+    std::vector<std::unique_ptr<DataModel::Objects::CAction>> replacedWhileRunning;
     // The transport switches' descriptions, which their menus borrow.
     const DataModel::Objects::CParamInfo playInfo = MakeTransportSwitchInfo("Play");
     const DataModel::Objects::CParamInfo recordingInfo = MakeTransportSwitchInfo("Recording");
@@ -112,6 +115,16 @@ void CAudioPluginSkinGUI::DestroyMIDISetup()
     midiSetup.reset();
 }
 
+void CAudioPluginSkinGUI::RetireControlSetupActions()
+{
+    auto& replaced = midiSetup->replacedWhileRunning;
+    std::erase_if(replaced, [](const auto& action) { return !action->IsExecuting(); });
+    for (auto& action : midiSetup->controlSetup)
+        if (action->IsExecuting())
+            replaced.push_back(std::move(action));
+    midiSetup->controlSetup.clear();
+}
+
 DataModel::Objects::CAction* CAudioPluginSkinGUI::GetNavigationMIDISettingsAction(
     ENavigationTrigger trigger) const
 {
@@ -141,7 +154,7 @@ std::vector<CAudioPluginSkinGUI::CNamedSetupAction> CAudioPluginSkinGUI::MakeCon
     std::vector<CNamedSetupAction> published;
     if (midiSetup == nullptr)
         return published;
-    midiSetup->controlSetup.clear();
+    RetireControlSetupActions();
     CMIDIController& midi = *connections.midiController;
     CMIDISetup& setup = *midiSetup;
     Core::ICapture& capture = skinWidget.GetSkinData();

@@ -518,6 +518,35 @@ TEST_F(AudioPluginSkinGUIMIDISetupTest, TheNextBuildEndsTheLearnsAndWindowsOfThe
     EXPECT_EQ(setting.GetNumber(), 10);
 }
 
+// A menu is shown inside the skin's capture. A skin build while it is shown (a reload run by its
+// modal loop) replaces the action only once the menu has done what was chosen.
+TEST_F(AudioPluginSkinGUIMIDISetupTest, ABuildWhileAMenuIsShownWaitsForItsChoice)
+{
+    IMIDICCSetting& setting = midi.GetInputSettings().GetAt(0);
+    setting.SetMIDIEnabled(false);
+    made = Make({"Show_dsp.input0_ControlSetup"});
+    ASSERT_EQ(made.size(), 1u);
+    DataModel::Objects::IConstAction* const shown = made.front().second;
+    bool wasCaptured = false;
+    Platform::Headless::SetMenuChooser([&](const Platform::CMenuRequest& request) {
+        wasCaptured = gui.GetGUISkinWidget().GetSkinData().IsCaptured();
+        made = gui.MakeControlSetupActions(CExposureDouble({"Show_dsp.input0_ControlSetup"}));
+        return Platform::Headless::FindMenuChoice(request.items, {"MIDI Learn"});
+    });
+    shown->Execute();
+    Platform::Headless::SetMenuChooser(nullptr);
+    EXPECT_TRUE(wasCaptured);
+    EXPECT_FALSE(gui.GetGUISkinWidget().GetSkinData().IsCaptured());
+    EXPECT_TRUE(setting.IsMIDIEnabled());
+    SendController(1, 33);
+    EXPECT_EQ(setting.GetNumber(), 33);
+
+    // The build after it deletes the replaced action: its learn ends.
+    made = Make({"Show_dsp.input0_ControlSetup"});
+    SendController(1, 34);
+    EXPECT_EQ(setting.GetNumber(), 33);
+}
+
 // The presets menu's navigation submenu offers the four triggers' set-up windows, each ticked
 // while its trigger is on; one opens centred over the editor.
 TEST_F(AudioPluginSkinGUIMIDISetupTest, TheNavigationSubmenuShowsTheTriggersSetUpWindows)
