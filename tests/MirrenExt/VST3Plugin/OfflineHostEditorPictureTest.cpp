@@ -16,14 +16,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace MirrenExt::VST3Plugin::Testing
 {
 namespace
 {
-
-using Platform::X11::Testing::CXvfbServer;
 
 // The largest difference of a colour channel (0-255) between the server's pixels and the headless
 // capture that still counts as the same picture. Both sides draw with cairo into the same 32-bit
@@ -85,35 +84,55 @@ bool ServerComesToShow(Display* display, Window window, cairo_surface_t* expecte
     return false;
 }
 
-class OfflineHostEditorPictureTest : public ::testing::Test
+class OfflineHostEditorPictureTest : public COfflineHostServerTest
 {
 protected:
     void SetUp() override
     {
-        if (!CXvfbServer::IsInstalled())
-            GTEST_SKIP() << "Xvfb is not installed (package xvfb): the X11 tests are skipped";
         Platform::Headless::Reset();
-        std::string reason;
-        ASSERT_TRUE(server.Start(reason)) << reason;
-        display = XOpenDisplay(server.GetName().c_str());
-        ASSERT_NE(display, nullptr);
-        // A window the host took with it when it ended is no failure of the test program.
-        earlierHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        COfflineHostServerTest::SetUp();
     }
     void TearDown() override
     {
-        if (display != nullptr)
-        {
-            XSetErrorHandler(earlierHandler);
-            XCloseDisplay(display);
-        }
+        COfflineHostServerTest::TearDown();
         Platform::Headless::Reset();
     }
-
-    XErrorHandler earlierHandler = nullptr;
-    CXvfbServer server;
-    Display* display = nullptr;
 };
+
+// The pictures of the skin at skinPath on the headless desktop as it opens and after change;
+// destroyed with the object.
+struct CHeadlessPictures
+{
+    CHeadlessPictures() = default;
+    CHeadlessPictures(const CHeadlessPictures&) = delete;
+    CHeadlessPictures& operator=(const CHeadlessPictures&) = delete;
+    ~CHeadlessPictures()
+    {
+        for (cairo_surface_t* picture : {opened, changed})
+            if (picture != nullptr)
+                cairo_surface_destroy(picture);
+    }
+
+    cairo_surface_t* opened = nullptr;
+    cairo_surface_t* changed = nullptr;
+};
+
+// Fails when the change does not show in the picture.
+void CaptureHeadlessChange(const std::string& skinPath,
+                           const std::function<void(CHeadlessEditor&)>& change,
+                           CHeadlessPictures& pictures)
+{
+    CHeadlessEditor editor(skinPath);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    pictures.opened = editor.Capture();
+    change(editor);
+    pictures.changed = editor.Capture();
+    ASSERT_NE(pictures.opened, nullptr);
+    ASSERT_NE(pictures.changed, nullptr);
+    ASSERT_FALSE(AreSamePictures(pictures.opened, pictures.changed, kPictureTolerance))
+        << "the change does not show in the skin";
+}
 
 TEST_F(OfflineHostEditorPictureTest, TheServerShowsTheHeadlessPictureBeforeAndAfterTheHostSetsAValue)
 {
@@ -122,21 +141,15 @@ TEST_F(OfflineHostEditorPictureTest, TheServerShowsTheHeadlessPictureBeforeAndAf
     constexpr double kHostValue = 0.875;
 
     // The same skin on the headless desktop: as it opens, and once the host set the gain.
-    cairo_surface_t* opened = nullptr;
-    cairo_surface_t* moved = nullptr;
-    {
-        CHeadlessEditor editor(module.GetSkinPath());
-        ASSERT_TRUE(editor.IsReady());
-        ASSERT_TRUE(editor.Open());
-        opened = editor.Capture();
-        editor.GetController().setParamNormalized(CStructuredEditorSkin::kGainId, kHostValue);
-        CHeadlessEditor::Refresh();
-        moved = editor.Capture();
-    }
-    ASSERT_NE(opened, nullptr);
-    ASSERT_NE(moved, nullptr);
-    ASSERT_FALSE(AreSamePictures(opened, moved, kPictureTolerance))
-        << "the value does not show in the skin";
+    CHeadlessPictures headless;
+    ASSERT_NO_FATAL_FAILURE(CaptureHeadlessChange(
+        module.GetSkinPath(),
+        [&](CHeadlessEditor& editor)
+        {
+            editor.GetController().setParamNormalized(CStructuredEditorSkin::kGainId, kHostValue);
+            CHeadlessEditor::Refresh();
+        },
+        headless));
 
     CEditorHostRun run(server.GetName(), module.bundle,
                        {"--seconds", "8", "--param",
@@ -147,14 +160,12 @@ TEST_F(OfflineHostEditorPictureTest, TheServerShowsTheHeadlessPictureBeforeAndAf
     const Window editor = WaitForEditorWindow(display);
     ASSERT_NE(editor, 0u);
     std::string where;
-    EXPECT_TRUE(ServerComesToShow(display, editor, opened, where))
+    EXPECT_TRUE(ServerComesToShow(display, editor, headless.opened, where))
         << "as opened, first difference at " << where;
     ASSERT_TRUE(run.WaitForText("host set 1 0.875")) << run.log;
-    EXPECT_TRUE(ServerComesToShow(display, editor, moved, where))
+    EXPECT_TRUE(ServerComesToShow(display, editor, headless.changed, where))
         << "after the host set the gain, first difference at " << where;
     EXPECT_EQ(run.Finish(), 0) << run.log;
-    cairo_surface_destroy(moved);
-    cairo_surface_destroy(opened);
 }
 
 // Two clicks of XTest in the middle of the counter skin's button, at the screen's corner.
@@ -175,22 +186,16 @@ TEST_F(OfflineHostEditorPictureTest, TheReopenedEditorShowsTheSkinsValueOfTheFir
     CStructuredEditorSkin::WriteInto(module.GetSkinsFolder(),
                                      CStructuredEditorSkin::GetCounterText());
     // The counter at 2 on the headless desktop.
-    cairo_surface_t* untouched = nullptr;
-    cairo_surface_t* counted = nullptr;
-    {
-        CHeadlessEditor editor(module.GetSkinPath());
-        ASSERT_TRUE(editor.IsReady());
-        ASSERT_TRUE(editor.Open());
-        untouched = editor.Capture();
-        CHeadlessEditor::ClickAt(60, 60);
-        CHeadlessEditor::ClickAt(60, 60);
-        EXPECT_EQ(editor.GetShownValue("clicks"), 2.0);
-        counted = editor.Capture();
-    }
-    ASSERT_NE(untouched, nullptr);
-    ASSERT_NE(counted, nullptr);
-    ASSERT_FALSE(AreSamePictures(untouched, counted, kPictureTolerance))
-        << "the count does not show in the skin";
+    CHeadlessPictures headless;
+    ASSERT_NO_FATAL_FAILURE(CaptureHeadlessChange(module.GetSkinPath(),
+                                                  [](CHeadlessEditor& editor)
+                                                  {
+                                                      CHeadlessEditor::ClickAt(60, 60);
+                                                      CHeadlessEditor::ClickAt(60, 60);
+                                                      EXPECT_EQ(editor.GetShownValue("clicks"),
+                                                                2.0);
+                                                  },
+                                                  headless));
 
     CEditorHostRun run(server.GetName(), module.bundle, {"--seconds", "8", "--reopen"},
                        module.GetHome());
@@ -198,10 +203,10 @@ TEST_F(OfflineHostEditorPictureTest, TheReopenedEditorShowsTheSkinsValueOfTheFir
     const Window first = WaitForEditorWindow(display);
     ASSERT_NE(first, 0u);
     std::string where;
-    ASSERT_TRUE(ServerComesToShow(display, first, untouched, where))
+    ASSERT_TRUE(ServerComesToShow(display, first, headless.opened, where))
         << "as opened, first difference at " << where;
     ClickTheCounterTwice(display);
-    EXPECT_TRUE(ServerComesToShow(display, first, counted, where))
+    EXPECT_TRUE(ServerComesToShow(display, first, headless.changed, where))
         << "after two clicks, first difference at " << where;
     ASSERT_EQ(run.log.find("editor removed for reopening"), std::string::npos)
         << "the clicks came too late: " << run.log;
@@ -209,11 +214,9 @@ TEST_F(OfflineHostEditorPictureTest, TheReopenedEditorShowsTheSkinsValueOfTheFir
     ASSERT_TRUE(run.WaitForText("editor attached again: 240x120")) << run.log;
     const Window second = WaitForEditorWindow(display);
     ASSERT_NE(second, 0u);
-    EXPECT_TRUE(ServerComesToShow(display, second, counted, where))
+    EXPECT_TRUE(ServerComesToShow(display, second, headless.changed, where))
         << "reopened, first difference at " << where;
     EXPECT_EQ(run.Finish(), 0) << run.log;
-    cairo_surface_destroy(counted);
-    cairo_surface_destroy(untouched);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "tests/Platform/X11/X11TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -205,6 +207,36 @@ public:
 
     std::filesystem::path root;
     std::string bundle;
+};
+
+// An X server of the test's own and a connection to it; skipped, with the reason, where Xvfb is
+// not installed.
+class COfflineHostServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Platform::X11::Testing::CXvfbServer::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed (package xvfb): the X11 tests are skipped";
+        std::string reason;
+        ASSERT_TRUE(server.Start(reason)) << reason;
+        display = XOpenDisplay(server.GetName().c_str());
+        ASSERT_NE(display, nullptr);
+        // A window the host took with it when it ended is no failure of the test program.
+        earlierHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    void TearDown() override
+    {
+        if (display != nullptr)
+        {
+            XSetErrorHandler(earlierHandler);
+            XCloseDisplay(display);
+        }
+    }
+
+    XErrorHandler earlierHandler = nullptr;
+    Platform::X11::Testing::CXvfbServer server;
+    Display* display = nullptr;
 };
 
 } // namespace MirrenExt::VST3Plugin::Testing

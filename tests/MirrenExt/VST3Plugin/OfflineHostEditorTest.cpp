@@ -25,7 +25,6 @@ using MirrenExt::VST3Plugin::Testing::CSkinnedTestModule;
 using MirrenExt::VST3Plugin::Testing::NamedTopLevels;
 using MirrenExt::VST3Plugin::Testing::WaitForEditorWindow;
 using MirrenExt::VST3Plugin::Testing::WaitForHostWindow;
-using Platform::X11::Testing::CXvfbServer;
 using Platform::X11::Testing::kServerWaitMs;
 
 // Drags up from the middle of the skinned test module's knob, which fills the editor at the
@@ -40,33 +39,9 @@ void DragUpOverTheKnob(Display* display)
     XFlush(display);
 }
 
-class OfflineHostEditorTest : public ::testing::Test
+class OfflineHostEditorTest : public MirrenExt::VST3Plugin::Testing::COfflineHostServerTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!CXvfbServer::IsInstalled())
-            GTEST_SKIP() << "Xvfb is not installed (package xvfb): the X11 tests are skipped";
-        std::string reason;
-        ASSERT_TRUE(server.Start(reason)) << reason;
-        display = XOpenDisplay(server.GetName().c_str());
-        ASSERT_NE(display, nullptr);
-        // A window the host took with it when it ended is no failure of the test program.
-        earlierHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-    void TearDown() override
-    {
-        if (display != nullptr)
-        {
-            XSetErrorHandler(earlierHandler);
-            XCloseDisplay(display);
-        }
-    }
-
-    XErrorHandler earlierHandler = nullptr;
-
-    CXvfbServer server;
-    Display* display = nullptr;
     const std::string hostingBundle = std::string(CORVEX_HOST_TEST_BUNDLES) + "/Corvex Host Test.vst3";
 };
 
