@@ -4,6 +4,7 @@
 // preset and the global settings.
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
+#include "Mirren/Audio/PluginGUI/PluginSettingsDialog.h"
 #include "Mirren/Core/Value.h"
 #include "Mirren/Core/ValueEquals.h"
 #include "Platform/Styles.h"
@@ -185,6 +186,101 @@ TEST_F(AudioPluginSkinGUISettingsTest, TheGlobalDialogSavesTheGlobalSettingsWhen
         EXPECT_FALSE(gui.IsPresetModified());
         gui.SetConnections(nullptr);
     }
+}
+
+// Confirmed, the preset dialog's skin choice becomes the editor's: a changed skin file is loaded,
+// the global skin again when "use global skin" is ticked once more.
+TEST_F(AudioPluginSkinGUISettingsTest, ThePresetDialogsSkinChoiceReloadsAChangedSkin)
+{
+    const std::string other = root + "/skins/Other.xml";
+    WriteFile(other, "<SKIN width='200' height='90'></SKIN>");
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+    ASSERT_TRUE(gui.GetSkinChoice().IsUsingDefaultSkin());
+    ASSERT_EQ(gui.GetWindowRectangle().width, 120);
+
+    // The General page: "Use global skin", then the skin file box and "Browse...".
+    const auto clickUseGlobal = [](Platform::WindowHandle dialog) {
+        Testing::ClickSettingsControl(Testing::SettingsControlRows(dialog).at(0).at(0));
+    };
+    const auto typeSkin = [&other](Platform::WindowHandle dialog) {
+        Testing::TypeIntoSettingsBox(Testing::SettingsControlRows(dialog).at(1).at(0),
+                                     other.c_str());
+    };
+    const int stepsBefore = plugin->history.steps;
+    RunDialog([this] { gui.ShowPresetSettingsDialog(CPluginSettingsDialog::kGeneralPage); },
+              {clickUseGlobal, typeSkin, Testing::ClickSettingsButton("Ok")});
+    EXPECT_EQ(shownPage, "General");
+    EXPECT_FALSE(gui.GetSkinChoice().IsUsingDefaultSkin());
+    EXPECT_STREQ(gui.GetSkinChoice().GetSkinFilePath().c_str(), other.c_str());
+    EXPECT_EQ(gui.GetWindowRectangle().width, 200);
+    EXPECT_TRUE(gui.IsPresetModified());
+    EXPECT_EQ(plugin->history.steps - stepsBefore, 1);
+
+    // Cancelled, nothing changes.
+    RunDialog([this] { gui.ShowPresetSettingsDialog(-1); },
+              {clickUseGlobal, Testing::ClickSettingsButton("Cancel")});
+    EXPECT_FALSE(gui.GetSkinChoice().IsUsingDefaultSkin());
+    EXPECT_EQ(gui.GetWindowRectangle().width, 200);
+    EXPECT_EQ(plugin->history.steps - stepsBefore, 1);
+
+    RunDialog([this] { gui.ShowPresetSettingsDialog(-1); },
+              {clickUseGlobal, Testing::ClickSettingsButton("Ok")});
+    EXPECT_TRUE(gui.GetSkinChoice().IsUsingDefaultSkin());
+    EXPECT_STREQ(gui.GetSkinChoice().GetSkinFilePath().c_str(), plugin->paths.defaultSkin.c_str());
+    EXPECT_EQ(gui.GetWindowRectangle().width, 120);
+    EXPECT_EQ(plugin->history.steps - stepsBefore, 2);
+}
+
+// Global settings that record what the editor sets on them, in order, then keep it.
+class CSettingsGUIRecordingSettings final : public CAudioPluginDefaultSettings
+{
+public:
+    using CAudioPluginDefaultSettings::CAudioPluginDefaultSettings;
+    void SetInputCCSettings(const Containers::IConstVector<IMIDICCSetting>& settings) override
+    {
+        calls.emplace_back("inputs");
+        CAudioPluginDefaultSettings::SetInputCCSettings(settings);
+    }
+    void SetOutputCCSettings(const Containers::IConstVector<IMIDICCSetting>& settings) override
+    {
+        calls.emplace_back("outputs");
+        CAudioPluginDefaultSettings::SetOutputCCSettings(settings);
+    }
+    void SetSkinFile(const char* path) override
+    {
+        calls.emplace_back("skin");
+        CAudioPluginDefaultSettings::SetSkinFile(path);
+    }
+    void SetOutputRefreshRate(double rate) override
+    {
+        calls.emplace_back("refresh rate");
+        CAudioPluginDefaultSettings::SetOutputRefreshRate(rate);
+    }
+    void SetMidiOutForInputParamsEnabled(bool isEnabled) override
+    {
+        calls.emplace_back("send MIDI");
+        CAudioPluginDefaultSettings::SetMidiOutForInputParamsEnabled(isEnabled);
+    }
+    void Save() override { calls.emplace_back("save"); }
+
+    std::vector<std::string> calls;
+};
+
+TEST_F(AudioPluginSkinGUISettingsTest, TheConfirmedGlobalDialogSetsEachSettingInOrderThenSaves)
+{
+    CSettingsGUIRecordingSettings global(plugin->paths);
+    global.SetParamsInfo(paramInfos, paramInfos);
+    plugin->connections.defaultSettings = &global;
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+    global.calls.clear();
+    RunDialog([this] { gui.ShowGlobalSettingsDialog(); }, {Testing::ClickSettingsButton("Cancel")});
+    EXPECT_TRUE(global.calls.empty());
+    RunDialog([this] { gui.ShowGlobalSettingsDialog(); }, {Testing::ClickSettingsButton("Ok")});
+    EXPECT_EQ(global.calls, (std::vector<std::string>{"inputs", "outputs", "skin", "refresh rate",
+                                                      "send MIDI", "save"}));
+    gui.SetConnections(nullptr);
 }
 
 // "Use Global Control Settings" and "Save As Global Control Settings", by the uses-global values.
