@@ -64,7 +64,14 @@ struct CAudioPluginSkinGUI::CMIDISetup
     {
     }
 
+    // What the set-up commands borrow comes first, so that it goes after them.
     CConstMIDICCMessageTimerProxy proxy;
+    // The transport switches' descriptions.
+    const DataModel::Objects::CParamInfo playInfo = MakeTransportSwitchInfo("Play");
+    const DataModel::Objects::CParamInfo recordingInfo = MakeTransportSwitchInfo("Recording");
+    // Open the preset settings on the control input or output page.
+    Core::TCommand<CAudioPluginSkinGUI> allInputControls;
+    Core::TCommand<CAudioPluginSkinGUI> allOutputControls;
     // Indexed by ENavigationTrigger.
     std::array<std::unique_ptr<DataModel::Objects::CAction>, 4> navigation;
     // The control set-up actions of the loaded skin.
@@ -72,11 +79,6 @@ struct CAudioPluginSkinGUI::CMIDISetup
     // Replaced actions that were still running (a skin reload inside the modal loop of their
     // menu): kept until a later build finds them finished, or until the editor detaches.
     std::vector<std::unique_ptr<DataModel::Objects::CAction>> replacedWhileRunning;
-    // The transport switches' descriptions, which their menus borrow.
-    const DataModel::Objects::CParamInfo playInfo = MakeTransportSwitchInfo("Play");
-    const DataModel::Objects::CParamInfo recordingInfo = MakeTransportSwitchInfo("Recording");
-    Core::TCommand<CAudioPluginSkinGUI> allInputControls;
-    Core::TCommand<CAudioPluginSkinGUI> allOutputControls;
 };
 
 void CAudioPluginSkinGUI::CMIDISetupDeleter::operator()(CMIDISetup* setup) const noexcept
