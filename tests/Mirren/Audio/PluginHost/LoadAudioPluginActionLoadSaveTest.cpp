@@ -34,7 +34,6 @@ namespace
 
 using SlotTesting::CSlotSkin;
 using SlotTesting::CSlotTestPlugin;
-using SlotTesting::DescribeMenuItem;
 using SlotTesting::MakeSlotValue;
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
@@ -98,24 +97,6 @@ protected:
             {"load_save_file_types", "*.xml"}, {"load_save_root_path", folder + "/" + subFolder},
             {"load_save_title", "Save Slot"}};
     }
-    // Runs the action's menu; the script picks the item of labels (none: cancels). The items
-    // read back, top level.
-    std::vector<std::string> RunSlotMenu(CLoadAudioPluginAction& action,
-                                         const std::vector<std::string>& labels = {})
-    {
-        std::vector<std::string> items;
-        Platform::Headless::SetMenuChooser(
-            [&](const Platform::CMenuRequest& request)
-            {
-                for (const Platform::CMenuItemView& item : request.items)
-                    items.push_back(DescribeMenuItem(item));
-                return labels.empty() ? Platform::MenuChoice{}
-                                      : Platform::Headless::FindMenuChoice(request.items, labels);
-            });
-        action.Execute();
-        Platform::Headless::SetMenuChooser({});
-        return items;
-    }
     [[nodiscard]] static std::string FolderMenuKey(const std::string& directories,
                                                    const std::string& rootPath)
     {
@@ -173,7 +154,7 @@ TEST_F(LoadAudioPluginActionLoadSaveTest, TheMenuOffersSaveAsAndTheFolderMenu)
 {
     auto action = skin.MakeAction(LoadSave("first"));
     ASSERT_TRUE(action->HasLoadSaveObjects());
-    const std::vector<std::string> items = RunSlotMenu(*action);
+    const std::vector<std::string> items = SlotTesting::RunSlotMenu(*action);
     ASSERT_GE(items.size(), 6U);
     EXPECT_EQ(
         std::vector<std::string>(items.begin(), items.begin() + 6),
@@ -183,7 +164,7 @@ TEST_F(LoadAudioPluginActionLoadSaveTest, TheMenuOffersSaveAsAndTheFolderMenu)
     // A slot with a value gets the separator before the folder menu; an empty folder greys it.
     skin.SetSlot(*MakeSlotValue(std::make_shared<CSlotTestPlugin>(1, true, false), "Reverb"));
     auto empty = skin.MakeAction(LoadSave("second", "Empty"));
-    const std::vector<std::string> emptyItems = RunSlotMenu(*empty);
+    const std::vector<std::string> emptyItems = SlotTesting::RunSlotMenu(*empty);
     const auto select = std::find(emptyItems.begin(), emptyItems.end(), "Select (off) {}");
     ASSERT_NE(select, emptyItems.end());
     EXPECT_EQ(*(select - 1), "-");
@@ -191,7 +172,7 @@ TEST_F(LoadAudioPluginActionLoadSaveTest, TheMenuOffersSaveAsAndTheFolderMenu)
 
     auto plain = skin.MakeAction({{"plugin_property_id", "slot"}});
     EXPECT_FALSE(plain->HasLoadSaveObjects());
-    for (const std::string& item : RunSlotMenu(*plain))
+    for (const std::string& item : SlotTesting::RunSlotMenu(*plain))
     {
         EXPECT_NE(item, "Save As...");
         EXPECT_NE(item.rfind("Select", 0), 0U) << item;
@@ -221,7 +202,7 @@ TEST_F(LoadAudioPluginActionLoadSaveTest, AChosenFileIsLoadedAndTheSlotIsReset)
     int bypassCaptures = 0;
     System::Testing::CFunctionCommand countCapture([&] { ++bypassCaptures; });
     bypass->GetBeginCaptureEvent().AddListener(countCapture);
-    RunSlotMenu(*action, {"Select", "Dark"});
+    SlotTesting::RunSlotMenu(*action, {"Select", "Dark"});
     bypass->GetBeginCaptureEvent().RemoveListener(countCapture);
 
     EXPECT_EQ(first->GetValue(), 5.0);
@@ -235,9 +216,9 @@ TEST_F(LoadAudioPluginActionLoadSaveTest, AChosenFileIsLoadedAndTheSlotIsReset)
     EXPECT_TRUE(skin.boxes.empty());
 
     // The next menu ticks the file of this slot; a file in a sub-folder ticks its folder too.
-    RunSlotMenu(*action, {"Select", "Rooms", "Hall"});
+    SlotTesting::RunSlotMenu(*action, {"Select", "Rooms", "Hall"});
     EXPECT_EQ(first->GetValue(), 7.0);
-    const std::vector<std::string> items = RunSlotMenu(*action);
+    const std::vector<std::string> items = SlotTesting::RunSlotMenu(*action);
     EXPECT_NE(std::find(items.begin(), items.end(), "Select {Rooms [x] {Hall [x]}|Bright|Dark}"),
               items.end());
 }
@@ -255,22 +236,22 @@ TEST_F(LoadAudioPluginActionLoadSaveTest, SlotsOfOneConfigurationShareOneMenuBut
         FindSharedFolderMenu(FolderMenuKey(folder + "/Empty", folder + "/Empty").c_str()).get(),
         shared);
 
-    RunSlotMenu(*one, {"Select", "Bright"});
+    SlotTesting::RunSlotMenu(*one, {"Select", "Bright"});
     EXPECT_EQ(first->GetValue(), 3.0);
     EXPECT_EQ(second->GetValue(), 0.0);
-    RunSlotMenu(*two, {"Select", "Dark"});
+    SlotTesting::RunSlotMenu(*two, {"Select", "Dark"});
     EXPECT_EQ(first->GetValue(), 3.0) << "the first slot no longer follows the shared menu";
     EXPECT_EQ(second->GetValue(), 5.0);
     // Each slot ticks its own file in the shared menu.
     const auto hasItem = [](const std::vector<std::string>& items, const char* text)
     { return std::find(items.begin(), items.end(), text) != items.end(); };
-    EXPECT_TRUE(hasItem(RunSlotMenu(*one), "Select {Rooms {Hall}|Bright [x]|Dark}"));
-    EXPECT_TRUE(hasItem(RunSlotMenu(*two), "Select {Rooms {Hall}|Bright|Dark [x]}"));
+    EXPECT_TRUE(hasItem(SlotTesting::RunSlotMenu(*one), "Select {Rooms {Hall}|Bright [x]|Dark}"));
+    EXPECT_TRUE(hasItem(SlotTesting::RunSlotMenu(*two), "Select {Rooms {Hall}|Bright|Dark [x]}"));
     EXPECT_EQ(first->GetValue(), 3.0) << "showing the menu loads nothing";
 
     one.reset();
     EXPECT_EQ(FindSharedFolderMenu(key.c_str()).get(), shared) << "the second slot still holds it";
-    RunSlotMenu(*two, {"Select", "Bright"});
+    SlotTesting::RunSlotMenu(*two, {"Select", "Bright"});
     EXPECT_EQ(second->GetValue(), 3.0);
     two.reset();
     EXPECT_EQ(FindSharedFolderMenu(key.c_str()), nullptr) << "the last slot removed it";
@@ -281,7 +262,7 @@ TEST_F(LoadAudioPluginActionLoadSaveTest, SaveAsWritesTheObjectThatTheFolderMenu
     auto action = skin.MakeAction(LoadSave("first"));
     first->SetValue(9.0);
     fileAnswer = folder + "/Presets/Mine.xml";
-    RunSlotMenu(*action, {"Save As..."});
+    SlotTesting::RunSlotMenu(*action, {"Save As..."});
     ASSERT_EQ(fileRequests.size(), 1U);
     EXPECT_TRUE(fileRequests[0].isSave);
     EXPECT_EQ(fileRequests[0].title, "Save Slot");
@@ -289,7 +270,7 @@ TEST_F(LoadAudioPluginActionLoadSaveTest, SaveAsWritesTheObjectThatTheFolderMenu
     EXPECT_NE(ReadLoadSaveFile(fileAnswer).find("content=\"9\""), std::string::npos);
 
     first->SetValue(1.0);
-    RunSlotMenu(*action, {"Select", "Mine"});
+    SlotTesting::RunSlotMenu(*action, {"Select", "Mine"});
     EXPECT_EQ(first->GetValue(), 9.0);
 
     // A cancelled dialog writes nothing.

@@ -22,7 +22,6 @@ namespace
 {
 
 using SlotTesting::CSlotSkin;
-using SlotTesting::DescribeMenuItem;
 using SlotTesting::CSlotTestPlugin;
 using SlotTesting::MakeSlotValue;
 
@@ -61,18 +60,7 @@ protected:
     std::vector<std::string> RunMenu(CLoadAudioPluginAction& action,
                                      const std::vector<std::string>& labels = {})
     {
-        std::vector<std::string> items;
-        Platform::Headless::SetMenuChooser(
-            [&](const Platform::CMenuRequest& request)
-            {
-                for (const Platform::CMenuItemView& item : request.items)
-                    items.push_back(DescribeMenuItem(item));
-                return labels.empty() ? Platform::MenuChoice{}
-                                      : Platform::Headless::FindMenuChoice(request.items, labels);
-            });
-        action.Execute();
-        Platform::Headless::SetMenuChooser({});
-        return items;
+        return SlotTesting::RunSlotMenu(action, labels);
     }
     [[nodiscard]] static std::string Find(const std::vector<std::string>& items,
                                           const std::string& prefix)

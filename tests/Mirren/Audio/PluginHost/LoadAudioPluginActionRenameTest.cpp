@@ -28,26 +28,7 @@ namespace
 
 using SlotTesting::CSlotSkin;
 using SlotTesting::CSlotTestPlugin;
-using SlotTesting::DescribeMenuItem;
 using SlotTesting::MakeSlotValue;
-
-// The slot menu's items, top level, with the item of labels chosen (none: cancelled).
-std::vector<std::string> RunRenameMenu(CLoadAudioPluginAction& action,
-                                       const std::vector<std::string>& labels = {})
-{
-    std::vector<std::string> items;
-    Platform::Headless::SetMenuChooser(
-        [&](const Platform::CMenuRequest& request)
-        {
-            for (const Platform::CMenuItemView& item : request.items)
-                items.push_back(DescribeMenuItem(item));
-            return labels.empty() ? Platform::MenuChoice{}
-                                  : Platform::Headless::FindMenuChoice(request.items, labels);
-        });
-    action.Execute();
-    Platform::Headless::SetMenuChooser({});
-    return items;
-}
 
 void PressRenameKey(unsigned virtualKey)
 {
@@ -73,7 +54,7 @@ TEST(LoadAudioPluginActionRenameTest, TheItemNeedsTheNameAndTheCustomNameStrings
         auto action = skin.MakeAction({{"plugin_property_id", "slot"},
                                        {"plugin_name_string_id", c.nameId},
                                        {"plugin_custom_name_string_id", c.customId}});
-        const std::vector<std::string> items = RunRenameMenu(*action);
+        const std::vector<std::string> items = SlotTesting::RunSlotMenu(*action);
         const auto rename = std::find(items.begin(), items.end(), "Rename...");
         EXPECT_EQ(rename != items.end(), c.hasItem) << c.nameId << "/" << c.customId;
         if (rename != items.end())
@@ -127,7 +108,7 @@ TEST(LoadAudioPluginActionRenameTest, TheBoxEditsTheCustomNameAtTheMenuPointInOn
                     PressRenameKey(Platform::Vk::Return);
                 });
         });
-    RunRenameMenu(*action, {"Rename..."});
+    SlotTesting::RunSlotMenu(*action, {"Rename..."});
 
     ASSERT_NE(dialog, Platform::kNoWindow);
     EXPECT_EQ(frame.left, 140);

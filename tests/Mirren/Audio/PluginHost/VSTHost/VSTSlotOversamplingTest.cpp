@@ -31,7 +31,7 @@ namespace
 {
 
 using DSP::Filters::CPluginsChainFilter;
-using PluginHost::SlotTesting::DescribeMenuItem;
+using PluginHost::SlotTesting::RunSlotMenu;
 
 constexpr const char* kOversampledSlotReverbPath = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
 constexpr int kOversampledSlotBlock = 64;
@@ -42,23 +42,13 @@ const PluginHost::CAudioPluginPropertyValue* SlotValueOf(PluginHost::SlotTesting
         skin.slot->GetValue().GetInterface(PluginHost::CAudioPluginPropertyValue::kClassId));
 }
 
-// The "Oversampling" sub-menu as read back, with the item of labels chosen (none: cancelled).
-std::string RunOversamplingMenu(PluginHost::CLoadAudioPluginAction& action,
-                                const std::vector<std::string>& labels = {})
+// The "Oversampling" sub-menu among the slot menu's items as read back.
+std::string OversamplingItemOf(const std::vector<std::string>& items)
 {
-    std::string oversampling;
-    Platform::Headless::SetMenuChooser(
-        [&](const Platform::CMenuRequest& request)
-        {
-            for (const Platform::CMenuItemView& item : request.items)
-                if (item.text == "Oversampling")
-                    oversampling = DescribeMenuItem(item);
-            return labels.empty() ? Platform::MenuChoice{}
-                                  : Platform::Headless::FindMenuChoice(request.items, labels);
-        });
-    action.Execute();
-    Platform::Headless::SetMenuChooser({});
-    return oversampling;
+    for (const std::string& item : items)
+        if (item.rfind("Oversampling", 0) == 0)
+            return item;
+    return "(absent)";
 }
 
 TEST(VSTSlotOversamplingTest, FourTimesAt48kHzRunsTheReverbOversampledAlsoInAChain)
@@ -80,16 +70,16 @@ TEST(VSTSlotOversamplingTest, FourTimesAt48kHzRunsTheReverbOversampledAlsoInACha
     ASSERT_NE(plain, nullptr);
     const int32_t plainLatency = plain->GetLatency();
 
-    EXPECT_EQ(RunOversamplingMenu(*action),
+    EXPECT_EQ(OversamplingItemOf(RunSlotMenu(*action)),
               "Oversampling {None (48000 Hz) [x]|2x (96000 Hz)|4x (192000 Hz)|8x (384000 Hz)|"
               "16x (768000 Hz)|-|Fast Oversampling|Normal Quality|Best Quality [x]}");
-    RunOversamplingMenu(*action, {"Oversampling", "4x (192000 Hz)"});
+    RunSlotMenu(*action, {"Oversampling", "4x (192000 Hz)"});
 
     const PluginHost::CAudioPluginPropertyValue* const after = SlotValueOf(skin);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->GetOversamplingRatio(), 4.0);
     EXPECT_EQ(after->GetOversamplingQuality(), 2) << "the old quality is kept";
-    EXPECT_EQ(RunOversamplingMenu(*action),
+    EXPECT_EQ(OversamplingItemOf(RunSlotMenu(*action)),
               "Oversampling [x] {None (48000 Hz)|2x (96000 Hz)|4x (192000 Hz) [x]|8x (384000 Hz)|"
               "16x (768000 Hz)|-|Fast Oversampling|Normal Quality|Best Quality [x]}");
     auto* const wrapper =
@@ -166,13 +156,13 @@ TEST(VSTSlotOversamplingTest, SuspendAndQualityReplaceTheReverbsValue)
     }
     ASSERT_NE(SlotValueOf(skin), nullptr);
     const bool wasInfinite = SlotValueOf(skin)->IsInfiniteTail();
-    RunOversamplingMenu(*action, {"Suspend On Silence"});
+    RunSlotMenu(*action, {"Suspend On Silence"});
     ASSERT_NE(SlotValueOf(skin), nullptr);
     EXPECT_EQ(SlotValueOf(skin)->IsInfiniteTail(), !wasInfinite);
 
     const int32_t quality = SlotValueOf(skin)->GetOversamplingQuality();
     const char* const other = quality == 0 ? "Best Quality" : "Fast Oversampling";
-    RunOversamplingMenu(*action, {"Oversampling", other});
+    RunSlotMenu(*action, {"Oversampling", other});
     EXPECT_EQ(SlotValueOf(skin)->GetOversamplingQuality(), quality == 0 ? 2 : 0);
     EXPECT_EQ(SlotValueOf(skin)->GetOversamplingRatio(), 1.0);
     EXPECT_TRUE(action->IsLoaded());
