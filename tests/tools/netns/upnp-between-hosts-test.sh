@@ -26,8 +26,9 @@ readonly seconds=5
 # How long the receiver may take to give up on the gateway, as the port mapping states it: a
 # search unanswered, 8 s; answered in 2 s and then a description never sent, 2 s and the library's
 # 5 s timeout; answered and then garbage, 2 s. Its readings must have settled 3 s later by its own
-# clock (a status line a second, and the worker's turn); it must listen 15 s later than stated
-# after its process was started, which on a loaded machine takes seconds of its own.
+# clock (a status line a second, and the worker's turn); it must listen 30 s later than stated
+# after its process was started: its start takes 1 to 3 s on an idle two-core machine, and the
+# receiver listened up to 10 s later than stated on a busy one.
 case "$mode" in
     normal | garbage) readonly upnp_stated_s=2 ;;
     slow) readonly upnp_stated_s=$(( 2 + 5 )) ;;
@@ -35,7 +36,7 @@ case "$mode" in
     *) corvex_gateway_fail "unknown gateway mode '$mode'" ;;
 esac
 readonly settled_limit_s=$(( upnp_stated_s + 3 ))
-readonly listening_limit_s=$(( upnp_stated_s + 15 ))
+readonly listening_limit_s=$(( upnp_stated_s + 30 ))
 
 for tool in upnpc sox ss; do
     command -v "$tool" > /dev/null || corvex_two_hosts_skip "no '$tool' command"
