@@ -213,25 +213,43 @@ void CAudioPluginSkinGUI::CMIDIAutomSetupMenuCommand::OnSettingsEdited()
     usesGlobal->SetValue(false);
 }
 
-// ---- the MIDI menu of an action trigger ----
+// ---- what the trigger commands share ----
 
-CAudioPluginSkinGUI::CMIDITriggerSetupMenuCommand::CMIDITriggerSetupMenuCommand(
+CMIDITriggerSetupCommandBase::CMIDITriggerSetupCommandBase(
     GUI::IWidget* owner, IMIDIActionTriggerSetting& setting, IConstMIDICCMessage& message,
     const char* name, Core::ICapture& capture, Core::ICommand* changeNotification)
-    : owner(owner), setting(setting), message(message), name(name != nullptr ? name : ""),
-      capture(capture), changeNotification(changeNotification)
+    : owner(owner), setting(setting), message(message), capture(capture),
+      name(name != nullptr ? name : ""), changeNotification(changeNotification)
 {
     if (changeNotification != nullptr)
         setting.GetChangedEvent().AddListener(*changeNotification);
 }
 
-CAudioPluginSkinGUI::CMIDITriggerSetupMenuCommand::~CMIDITriggerSetupMenuCommand()
+CMIDITriggerSetupCommandBase::~CMIDITriggerSetupCommandBase()
 {
     dialog.reset();
-    learner.reset();
     if (changeNotification != nullptr)
         setting.GetChangedEvent().RemoveListener(*changeNotification);
 }
+
+CGUIActionTriggerSetupDialog& CMIDITriggerSetupCommandBase::GetDialog()
+{
+    if (dialog == nullptr)
+        dialog = std::make_unique<CGUIActionTriggerSetupDialog>(setting, message, name.c_str(),
+                                                                capture);
+    return *dialog;
+}
+
+// ---- the MIDI menu of an action trigger ----
+
+CAudioPluginSkinGUI::CMIDITriggerSetupMenuCommand::CMIDITriggerSetupMenuCommand(
+    GUI::IWidget* owner, IMIDIActionTriggerSetting& setting, IConstMIDICCMessage& message,
+    const char* name, Core::ICapture& capture, Core::ICommand* changeNotification)
+    : CMIDITriggerSetupCommandBase(owner, setting, message, name, capture, changeNotification)
+{
+}
+
+CAudioPluginSkinGUI::CMIDITriggerSetupMenuCommand::~CMIDITriggerSetupMenuCommand() = default;
 
 void CAudioPluginSkinGUI::CMIDITriggerSetupMenuCommand::Execute()
 {
@@ -268,45 +286,23 @@ void CAudioPluginSkinGUI::CMIDITriggerSetupMenuCommand::ChooseUnlearn()
 
 void CAudioPluginSkinGUI::CMIDITriggerSetupMenuCommand::ShowSetupDialog()
 {
-    if (dialog == nullptr)
-        dialog = std::make_unique<CGUIActionTriggerSetupDialog>(setting, message, name.c_str(),
-                                                                capture);
-    ShowSetupDialogAtCursor(*dialog, owner);
+    ShowSetupDialogAtCursor(GetDialog(), owner);
 }
 
 // ---- the direct show of a trigger's set-up window ----
 
-CAudioPluginSkinGUI::CMIDITriggerSetupDialogCommand::CMIDITriggerSetupDialogCommand(
-    GUI::IWidget* owner, IMIDIActionTriggerSetting& setting, IConstMIDICCMessage& message,
-    const char* name, Core::ICapture& capture, Core::ICommand* changeNotification)
-    : owner(owner), setting(setting), message(message), name(name != nullptr ? name : ""),
-      capture(capture), changeNotification(changeNotification)
-{
-    if (changeNotification != nullptr)
-        setting.GetChangedEvent().AddListener(*changeNotification);
-}
-
-CAudioPluginSkinGUI::CMIDITriggerSetupDialogCommand::~CMIDITriggerSetupDialogCommand()
-{
-    dialog.reset();
-    if (changeNotification != nullptr)
-        setting.GetChangedEvent().RemoveListener(*changeNotification);
-}
-
 void CAudioPluginSkinGUI::CMIDITriggerSetupDialogCommand::Execute()
 {
-    if (dialog == nullptr)
-        dialog = std::make_unique<CGUIActionTriggerSetupDialog>(setting, message, name.c_str(),
-                                                                capture);
-    if (!dialog->IsCreated())
+    CGUIActionTriggerSetupDialog& dialog = GetDialog();
+    if (!dialog.IsCreated())
     {
-        dialog->SetVisible(false);
-        if (!dialog->Create(GetSetupOwnerWindow(owner)))
+        dialog.SetVisible(false);
+        if (!dialog.Create(GetSetupOwnerWindow(owner)))
             return;
     }
-    GUI::CenterWindow(*dialog);
-    dialog->SetTopMost();
-    dialog->SetVisible(true);
+    GUI::CenterWindow(dialog);
+    dialog.SetTopMost();
+    dialog.SetVisible(true);
 }
 
 } // namespace Mirren::Audio::Plugin

@@ -102,18 +102,51 @@ private:
     bool isAutomationItemShown = true;
 };
 
-// The MIDI menu of one action trigger (next or previous preset, tap tempo ...), shown at the
-// mouse cursor. A trigger has no uses-global choice.
-class CAudioPluginSkinGUI::CMIDITriggerSetupMenuCommand final : public Core::ICommand
+// What the two trigger commands share: the trigger, the message its learners and window read,
+// its display name (copied), the capture, the set-up window (made on first use) and the change
+// notification (may be null), which listens to the trigger's changes while the command lives.
+class CMIDITriggerSetupCommandBase
 {
 public:
-    // name is the trigger's display name (copied); changeNotification (may be null) listens to
-    // the setting's changes.
+    CMIDITriggerSetupCommandBase(const CMIDITriggerSetupCommandBase&) = delete;
+    CMIDITriggerSetupCommandBase& operator=(const CMIDITriggerSetupCommandBase&) = delete;
+
+    [[nodiscard]] IMIDIActionTriggerSetting& GetSetting() const noexcept { return setting; }
+    [[nodiscard]] CGUIActionTriggerSetupDialog* GetSetupDialog() const noexcept
+    {
+        return dialog.get();
+    }
+
+protected:
+    CMIDITriggerSetupCommandBase(GUI::IWidget* owner, IMIDIActionTriggerSetting& setting,
+                                 IConstMIDICCMessage& message, const char* name,
+                                 Core::ICapture& capture, Core::ICommand* changeNotification);
+    // Closes the window first.
+    ~CMIDITriggerSetupCommandBase();
+
+    // The set-up window, made on first use.
+    [[nodiscard]] CGUIActionTriggerSetupDialog& GetDialog();
+
+    GUI::IWidget* const owner;
+    IMIDIActionTriggerSetting& setting;
+    IConstMIDICCMessage& message;
+    Core::ICapture& capture;
+
+private:
+    const std::string name;
+    std::unique_ptr<CGUIActionTriggerSetupDialog> dialog;
+    Core::ICommand* const changeNotification;
+};
+
+// The MIDI menu of one action trigger (next or previous preset, tap tempo ...), shown at the
+// mouse cursor. A trigger has no uses-global choice.
+class CAudioPluginSkinGUI::CMIDITriggerSetupMenuCommand final : public Core::ICommand,
+                                                               public CMIDITriggerSetupCommandBase
+{
+public:
     CMIDITriggerSetupMenuCommand(GUI::IWidget* owner, IMIDIActionTriggerSetting& setting,
                                  IConstMIDICCMessage& message, const char* name,
                                  Core::ICapture& capture, Core::ICommand* changeNotification);
-    CMIDITriggerSetupMenuCommand(const CMIDITriggerSetupMenuCommand&) = delete;
-    CMIDITriggerSetupMenuCommand& operator=(const CMIDITriggerSetupMenuCommand&) = delete;
     ~CMIDITriggerSetupMenuCommand() override;
 
     void Execute() override;
@@ -124,50 +157,27 @@ public:
     void ShowSetupDialog();
 
     [[nodiscard]] bool IsLearning(bool learnOnce) const;
-    [[nodiscard]] CGUIActionTriggerSetupDialog* GetSetupDialog() const noexcept
-    {
-        return dialog.get();
-    }
 
 private:
-    GUI::IWidget* const owner;
-    IMIDIActionTriggerSetting& setting;
-    IConstMIDICCMessage& message;
-    const std::string name;
-    Core::ICapture& capture;
     std::unique_ptr<CMIDITriggerLearner> learner;
-    std::unique_ptr<CGUIActionTriggerSetupDialog> dialog;
-    Core::ICommand* const changeNotification;
 };
 
 // Shows one trigger's set-up window centred over its owner's window (the screen without one):
 // the navigation items "Next Preset MIDI Settings..." and the like.
-class CAudioPluginSkinGUI::CMIDITriggerSetupDialogCommand final : public Core::ICommand
+class CAudioPluginSkinGUI::CMIDITriggerSetupDialogCommand final
+    : public Core::ICommand,
+      public CMIDITriggerSetupCommandBase
 {
 public:
     CMIDITriggerSetupDialogCommand(GUI::IWidget* owner, IMIDIActionTriggerSetting& setting,
                                    IConstMIDICCMessage& message, const char* name,
-                                   Core::ICapture& capture, Core::ICommand* changeNotification);
-    CMIDITriggerSetupDialogCommand(const CMIDITriggerSetupDialogCommand&) = delete;
-    CMIDITriggerSetupDialogCommand& operator=(const CMIDITriggerSetupDialogCommand&) = delete;
-    ~CMIDITriggerSetupDialogCommand() override;
-
-    void Execute() override;
-
-    [[nodiscard]] IMIDIActionTriggerSetting& GetSetting() const noexcept { return setting; }
-    [[nodiscard]] CGUIActionTriggerSetupDialog* GetSetupDialog() const noexcept
+                                   Core::ICapture& capture, Core::ICommand* changeNotification)
+        : CMIDITriggerSetupCommandBase(owner, setting, message, name, capture,
+                                       changeNotification)
     {
-        return dialog.get();
     }
 
-private:
-    GUI::IWidget* const owner;
-    IMIDIActionTriggerSetting& setting;
-    IConstMIDICCMessage& message;
-    const std::string name;
-    Core::ICapture& capture;
-    std::unique_ptr<CGUIActionTriggerSetupDialog> dialog;
-    Core::ICommand* const changeNotification;
+    void Execute() override;
 };
 
 } // namespace Mirren::Audio::Plugin
