@@ -27,19 +27,7 @@ namespace
 {
 
 // The state of a test plug-in: one gain, which presets and the clipboard carry.
-class CPresetCommandsState final : public Serialization::ISerializable
-{
-public:
-    bool Serialize(Serialization::IWriteDataStream& stream) const override
-    {
-        return stream.WriteInt32("gain", gain);
-    }
-    bool DeSerialize(Serialization::IReadDataStream& stream) override
-    {
-        return stream.ReadInt32("gain", gain);
-    }
-    int32_t gain = 0;
-};
+using CPresetCommandsState = Testing::CSkinGUITestPresetState;
 
 // Presets as files holding "PRESET <gain>"; any other content is an invalid preset file.
 class CPresetCommandsPresets final : public IPresetsManager

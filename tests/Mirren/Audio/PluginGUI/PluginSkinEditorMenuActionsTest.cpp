@@ -8,7 +8,6 @@
 #include "Mirren/Audio/PluginGUI/MakerWebSite.h"
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/ParamInfo.h"
-#include "Mirren/Serialization/DataStream.h"
 #include "Mirren/System/Clipboard.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Dialogs.h"
@@ -31,21 +30,6 @@ namespace
 {
 
 using DataModel::Objects::IConstAction;
-
-// A preset state of one number, as the clipboard carries it.
-class CMenuActionsPresetState final : public Serialization::ISerializable
-{
-public:
-    bool Serialize(Serialization::IWriteDataStream& stream) const override
-    {
-        return stream.WriteInt32("level", level);
-    }
-    bool DeSerialize(Serialization::IReadDataStream& stream) override
-    {
-        return stream.ReadInt32("level", level);
-    }
-    int32_t level = 0;
-};
 
 class PluginSkinEditorMenuActionsTest : public Testing::CSkinGUIFixture
 {
@@ -286,7 +270,7 @@ TEST_F(PluginSkinEditorMenuActionsTest, MenusFindTheActionsByTheirLabels)
 // "Legal Information" opens the legal folder.
 TEST_F(PluginSkinEditorMenuActionsTest, CopyPasteAndLegalInformationRunTheirCommands)
 {
-    CMenuActionsPresetState state;
+    Testing::CSkinGUITestPresetState state;
     plugin->connections.presetStateObject = &state;
     plugin->paths.legal = plugin->paths.data + "/Legal";
     gui.SetConnections(&plugin->connections);
@@ -296,19 +280,19 @@ TEST_F(PluginSkinEditorMenuActionsTest, CopyPasteAndLegalInformationRunTheirComm
     ASSERT_NE(paste, nullptr);
     EXPECT_FALSE(paste->IsEnabled());
 
-    state.level = 17;
+    state.gain = 17;
     copy->Execute();
     EXPECT_TRUE(paste->IsEnabled());
-    state.level = 3;
+    state.gain = 3;
     paste->Execute();
-    EXPECT_EQ(state.level, 17);
+    EXPECT_EQ(state.gain, 17);
 
     // An empty clipboard disables it again, and a disabled "Paste" changes nothing.
     ASSERT_TRUE(System::GetSystemClipboard()->Clear());
     EXPECT_FALSE(paste->IsEnabled());
-    state.level = 5;
+    state.gain = 5;
     paste->Execute();
-    EXPECT_EQ(state.level, 5);
+    EXPECT_EQ(state.gain, 5);
     EXPECT_TRUE(boxes.empty());
 
     Actions().FindMenuAction("Legal Information")->Execute();

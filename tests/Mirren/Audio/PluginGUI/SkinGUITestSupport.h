@@ -209,6 +209,21 @@ inline constexpr char kSkinGUIDefaultSkin[] =
     "<PARAM_LINK from='gain' to='dsp.input1'/></MODEL></SKIN>";
 
 
+// A plug-in's preset state of one number, as presets and the clipboard carry it.
+class CSkinGUITestPresetState final : public Serialization::ISerializable
+{
+public:
+    bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        return stream.WriteInt32("gain", gain);
+    }
+    bool DeSerialize(Serialization::IReadDataStream& stream) override
+    {
+        return stream.ReadInt32("gain", gain);
+    }
+    int32_t gain = 0;
+};
+
 class CSkinGUICounter final : public Core::ICommand
 {
 public:
