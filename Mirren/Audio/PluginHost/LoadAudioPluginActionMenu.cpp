@@ -189,7 +189,10 @@ void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
         for (int i = 0; i < count; ++i)
         {
             Plugin::IPreset* const preset = &presets->GetAt(i);
-            AddCommandItem(pager.NextMenu(preset->GetName()), preset->GetName(),
+            // Read once: a hosted preset's name may last only until its next reading.
+            const char* const read = preset->GetName();
+            const std::string name = read != nullptr ? read : "";
+            AddCommandItem(pager.NextMenu(name.c_str()), name.c_str(),
                            [preset] { (void)preset->Load(); });
         }
         AddOwnedSubMenu(menu, std::move(presetsMenu), count > 0 || hasFileItem);
