@@ -205,8 +205,12 @@ void CPluginEditorWidget::OpenEditor(Plugin::IPluginEditor& editor)
     if (genericEditor != nullptr && &editor == &genericEditor->GetEditor() &&
         appliedGenericSkinPath != genericEditorSkinPath)
     {
+        // Only chosen here: the editor loads it as it opens. Loaded now, with no window to build
+        // the skin in, it would fail and ask the user for another skin file.
         appliedGenericSkinPath = genericEditorSkinPath;
-        genericEditor->GetSkinChoice().UseSkinFile(genericEditorSkinPath.c_str());
+        Plugin::CPluginSkinChoice& choice = genericEditor->GetSkinChoice();
+        choice.SetSkinFilePath(genericEditorSkinPath.c_str());
+        choice.SetUsingDefaultSkin(false);
     }
     static_cast<void>(editor.Open(hostWidget->GetNativeHandle()));
     openEditor = &editor;

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace Mirren::Audio::PluginHost
 {
@@ -249,6 +253,27 @@ TEST_F(PluginEditorWidgetTest, TheEditorIsTheOwnOneTheGenericOneOrNone)
             break;
         }
     }
+}
+
+// The generic editor opens with the skin file the element names, built in the host's window:
+// no skin error is shown and no other skin file is asked for.
+TEST_F(PluginEditorWidgetTest, TheGenericEditorOpensWithTheElementsSkin)
+{
+    const std::string skinPath =
+        (std::filesystem::temp_directory_path() /
+         ("corvex-generic-editor-" + std::to_string(::getpid()) + ".xml"))
+            .string();
+    std::ofstream(skinPath) << "<SKIN width='120' height='80'/>";
+    const auto plugin = Load(false);
+    const auto widget = Bind({{"generic_editor_skin_path", skinPath}});
+    ASSERT_NE(widget->GetGenericEditor(), nullptr);
+    EXPECT_TRUE(widget->GetGenericEditor()->GetGUISkinWidget().IsLoaded(skinPath.c_str(), 1.0));
+    EXPECT_NE(widget->GetGenericEditor()->GetNativeHandle(), Platform::kNoWindow);
+    EXPECT_TRUE(skin.boxes.empty()) << skin.boxes.size() << " message boxes";
+    EXPECT_EQ(widget->GetWidth(), 120);
+    EXPECT_EQ(widget->GetHeight(), 80);
+    widget->Unbind();
+    std::filesystem::remove(skinPath);
 }
 
 TEST_F(PluginEditorWidgetTest, AnEmptySlotHasNoEditorAndReportsNoSize)
