@@ -135,7 +135,14 @@ int CheckReceivedAudioError(const std::string& sentPath, const std::string& rece
     if (!ReadAlignedFiles(sentPath, receivedPath, files, errors))
         return 1;
     const double rate = files.sent.sampleRate;
-    const auto first = static_cast<uint64_t>(std::llround(kSettleSeconds * rate));
+    // From the route's start: what was sent before it (before the connection, or beyond the
+    // buffer's target when it started) never plays, and is no error of what arrived.
+    const std::vector<float> received = FirstChannel(files.received);
+    const uint64_t offset = std::min<uint64_t>(files.offset, received.size());
+    const auto sound = std::find_if(received.begin() + static_cast<int64_t>(offset),
+                                    received.end(), [](float sample) { return sample != 0.0f; });
+    const auto heardFrom = static_cast<uint64_t>(sound - received.begin()) - offset;
+    const uint64_t first = heardFrom + static_cast<uint64_t>(std::llround(kSettleSeconds * rate));
     const uint64_t end = std::min(files.sent.frameCount, files.received.frameCount - files.offset);
     const uint64_t frames = end > first ? end - first : 0;
     const double samples = static_cast<double>(frames) * files.channels;

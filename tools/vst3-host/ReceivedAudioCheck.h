@@ -17,15 +17,16 @@ int CheckReceivedAudio(const std::string& sentPath, const std::string& receivedP
 
 // Finds the lag as CheckReceivedAudio does, then the RMS of the difference, over every channel
 // the two share, between one pass of the sent file at that lag and the received file, from
-// kSettleSeconds after the lag to the end of either. Prints the lag, the error and the compared
+// kSettleSeconds after the received file's first sound at the lag (the route's start: what was
+// sent before it never plays) to the end of either. Prints the lag, the error and the compared
 // length to out. Returns 0 when the stretch lasts at least minSeconds and the error is at most
 // maxRmsError, or 1 with a message in errors.
 int CheckReceivedAudioError(const std::string& sentPath, const std::string& receivedPath,
                             double minSeconds, double maxRmsError, std::ostream& out,
                             std::ostream& errors);
 
-// The start of the received audio after the lag that the RMS check leaves out: the route may
-// still settle there.
+// The start of the received audio after the route's start that the RMS check leaves out: the
+// route may still settle there.
 inline constexpr double kSettleSeconds = 0.1;
 
 } // namespace Corvex::VST3Host
