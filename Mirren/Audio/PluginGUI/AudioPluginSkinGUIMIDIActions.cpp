@@ -24,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Mirren::Audio::Plugin
@@ -44,10 +45,10 @@ DataModel::Objects::CParamInfo MakeTransportSwitchInfo(const char* name)
 }
 
 // A model action that owns command, labelled label when it is not null.
-std::unique_ptr<DataModel::Objects::CAction> MakeSetupAction(Core::ICommand* command,
-                                                             const char* label)
+std::unique_ptr<DataModel::Objects::CAction> MakeSetupAction(
+    std::unique_ptr<Core::ICommand> command, const char* label)
 {
-    auto action = std::make_unique<DataModel::Objects::CAction>(command, true);
+    auto action = std::make_unique<DataModel::Objects::CAction>(command.release(), true);
     if (label != nullptr)
         action->GetWritableInfo().SetName(label);
     return action;
@@ -106,9 +107,9 @@ void CAudioPluginSkinGUI::CreateMIDISetup()
     };
     for (std::size_t index = 0; index < midiSetup->navigation.size(); ++index)
         midiSetup->navigation[index] = MakeSetupAction(
-            new CMIDITriggerSetupDialogCommand(&skinWidget, triggers[index].setting,
-                                               midiSetup->proxy, triggers[index].title,
-                                               skinWidget.GetSkinData(), &changeNotification),
+            std::make_unique<CMIDITriggerSetupDialogCommand>(
+                &skinWidget, triggers[index].setting, midiSetup->proxy, triggers[index].title,
+                skinWidget.GetSkinData(), &changeNotification),
             triggers[index].label);
 }
 
@@ -160,9 +161,10 @@ std::vector<CAudioPluginSkinGUI::CNamedSetupAction> CAudioPluginSkinGUI::MakeCon
     CMIDIController& midi = *connections.midiController;
     CMIDISetup& setup = *midiSetup;
     Core::ICapture& capture = skinWidget.GetSkinData();
-    const auto add = [&](const std::string& name, Core::ICommand* command, const char* label)
+    const auto add = [&](const std::string& name, std::unique_ptr<Core::ICommand> command,
+                         const char* label)
     {
-        setup.controlSetup.push_back(MakeSetupAction(command, label));
+        setup.controlSetup.push_back(MakeSetupAction(std::move(command), label));
         published.emplace_back(name.c_str(), setup.controlSetup.back().get());
     };
 
@@ -179,10 +181,10 @@ std::vector<CAudioPluginSkinGUI::CNamedSetupAction> CAudioPluginSkinGUI::MakeCon
             if (!exposure.IsExposed(name.c_str()))
                 continue;
             add(name,
-                new CMIDIAutomSetupMenuCommand(&skinWidget, settings.GetAt(index), setup.proxy,
-                                               params->GetAt(index).GetInfo(), capture,
-                                               &changeNotification, usesGlobal, &allControls,
-                                               isOutput),
+                std::make_unique<CMIDIAutomSetupMenuCommand>(
+                    &skinWidget, settings.GetAt(index), setup.proxy,
+                    params->GetAt(index).GetInfo(), capture, &changeNotification, usesGlobal,
+                    &allControls, isOutput),
                 nullptr);
         }
     };
@@ -193,8 +195,8 @@ std::vector<CAudioPluginSkinGUI::CNamedSetupAction> CAudioPluginSkinGUI::MakeCon
 
     if (exposure.IsExposed("Show_AllControls_Setup"))
         add("Show_AllControls_Setup",
-            new Core::TCommand<CAudioPluginSkinGUI>(this,
-                                                    &CAudioPluginSkinGUI::ShowInputControlsSettings),
+            std::make_unique<Core::TCommand<CAudioPluginSkinGUI>>(
+                this, &CAudioPluginSkinGUI::ShowInputControlsSettings),
             "Control Settings Window...");
 
     const auto addTrigger = [&](const char* name, IMIDIActionTriggerSetting* trigger,
@@ -203,8 +205,8 @@ std::vector<CAudioPluginSkinGUI::CNamedSetupAction> CAudioPluginSkinGUI::MakeCon
         if (trigger == nullptr || !exposure.IsExposed(name))
             return;
         add(name,
-            new CMIDITriggerSetupMenuCommand(&skinWidget, *trigger, setup.proxy, title, capture,
-                                             notification),
+            std::make_unique<CMIDITriggerSetupMenuCommand>(&skinWidget, *trigger, setup.proxy,
+                                                           title, capture, notification),
             nullptr);
     };
     addTrigger("Show_NextPreset_ControlSetup", &midi.GetNextPresetSetting(), "Next Preset",
@@ -229,10 +231,10 @@ std::vector<CAudioPluginSkinGUI::CNamedSetupAction> CAudioPluginSkinGUI::MakeCon
     {
         if (setting == nullptr || !exposure.IsExposed(name))
             return;
-        auto* const command = new CMIDIAutomSetupMenuCommand(
+        auto command = std::make_unique<CMIDIAutomSetupMenuCommand>(
             &skinWidget, *setting, setup.proxy, info, capture, nullptr, nullptr, nullptr, false);
         command->SetAutomationItemShown(false);
-        add(name, command, nullptr);
+        add(name, std::move(command), nullptr);
     };
     addSwitch("Show_dsp.transport.playing_ControlSetup", transportMIDI->GetPlayControlSetting(),
               setup.playInfo);
