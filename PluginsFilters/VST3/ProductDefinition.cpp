@@ -4,8 +4,8 @@
 
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/Audio/PluginGUI/CustomPluginGUI.h"
-#include "Mirren/Audio/PluginHost/PluginEditorWidget.h"
 #include "MirrenExt/VST3Plugin/DataFolderSkinGUI.h"
+#include "PluginsFilters/ProductCustomWidgets.h"
 #include "PluginsFilters/ProductPlugin.h"
 
 #include <cstring>
@@ -51,11 +51,7 @@ IPluginGUI* CreatePluginGUI()
     IPluginGUI* const gui =
         MirrenExt::VST3Plugin::CreateDataFolderSkinGUI(PluginsFilters::GetProductPackageInfo());
     if (auto* const customGUI = dynamic_cast<ICustomPluginGUI*>(gui))
-    {
-        static PluginHost::CPluginEditorWidgetFactory editorWidgetFactory;
-        customGUI->RegisterCustomWidgetFactory(PluginHost::kPluginEditorWidgetElement,
-                                               &editorWidgetFactory, false);
-    }
+        PluginsFilters::RegisterProductCustomWidgets(*customGUI);
     return gui;
 }
 

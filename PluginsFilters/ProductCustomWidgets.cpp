@@ -1,0 +1,16 @@
+#include "PluginsFilters/ProductCustomWidgets.h"
+
+#include "Mirren/Audio/PluginGUI/CustomPluginGUI.h"
+#include "Mirren/Audio/PluginHost/PluginEditorWidget.h"
+
+namespace PluginsFilters
+{
+
+void RegisterProductCustomWidgets(Mirren::Audio::Plugin::ICustomPluginGUI& gui)
+{
+    static Mirren::Audio::PluginHost::CPluginEditorWidgetFactory editorWidgetFactory;
+    gui.RegisterCustomWidgetFactory(Mirren::Audio::PluginHost::kPluginEditorWidgetElement,
+                                    &editorWidgetFactory, false);
+}
+
+} // namespace PluginsFilters
