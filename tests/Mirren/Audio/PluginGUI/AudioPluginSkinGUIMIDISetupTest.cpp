@@ -333,6 +333,10 @@ TEST_F(AudioPluginSkinGUIMIDISetupTest, TheAutomationItemByKindOfMenu)
         SCOPED_TRACE(c.action);
         EXPECT_EQ(RunMenu(MakeOne(c.action)), c.lines);
     }
+    // An input's automation item cannot be chosen.
+    static_cast<void>(RunMenu(MakeOne("Show_dsp.input0_ControlSetup"), {"Enable Automation"}));
+    EXPECT_TRUE(midi.GetInputSettings().GetAt(0).IsAutomationEnabled());
+    EXPECT_TRUE(inputUsesGlobal.GetValue());
     // The transport's switches never leave the global settings.
     static_cast<void>(RunMenu(MakeOne("Show_dsp.transport.playing_ControlSetup"), {"MIDI Learn"}));
     EXPECT_TRUE(transport.play.IsMIDIEnabled());
