@@ -282,6 +282,31 @@ TEST_F(LoadAudioPluginActionLoadSaveTest, SaveAsWritesTheObjectThatTheFolderMenu
               5);
 }
 
+// The slot itself as the load/save object: a slot saved with a plug-in that is gone comes back
+// missing, and the load error is shown.
+TEST_F(LoadAudioPluginActionLoadSaveTest, ASlotSavedWithoutItsPluginComesBackMissingWithTheBox)
+{
+    auto* const name = skin.AddString("name");
+    skin.SetSlot(*MakeSlotValue(nullptr, ""));
+    Attributes attributes = LoadSave("slot");
+    attributes.emplace_back("plugin_name_string_id", "name");
+    auto action = skin.MakeAction(attributes);
+    fileAnswer = folder + "/Presets/Gone.xml";
+    SlotTesting::RunSlotMenu(*action, {"Save As..."});
+    ASSERT_TRUE(std::filesystem::exists(fileAnswer));
+    action->RemovePlugin();
+    ASSERT_FALSE(action->HasPluginValue());
+    skin.boxes.clear();
+
+    SlotTesting::RunSlotMenu(*action, {"Select", "Gone"});
+    EXPECT_TRUE(action->HasPluginValue());
+    EXPECT_FALSE(action->IsLoaded());
+    EXPECT_STREQ(name->GetValue(), "Plug-In Missing!");
+    ASSERT_EQ(skin.boxes.size(), 1U);
+    EXPECT_EQ(skin.boxes[0].caption.rfind("Error Loading ", 0), 0U) << skin.boxes[0].caption;
+    EXPECT_EQ(skin.boxes[0].text.rfind("Could not load the following plug-in:\n", 0), 0U);
+}
+
 TEST_F(LoadAudioPluginActionLoadSaveTest, AMissingLoadSaveObjectFailsTheBindAndIsLogged)
 {
     bool bound = true;
