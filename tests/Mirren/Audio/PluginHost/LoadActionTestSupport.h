@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -214,12 +215,20 @@ public:
         (void)widgetObject->AddSubObject(
             new Core::TOwnership<GUI::IWidget>(&harness.GetAdapter(), false),
             Runtime::kWidgetInterfaceId);
+        AnswerFileDialogs({});
+    }
+
+    // Message boxes recorded and answered with OK; file dialogs answered by answer (empty:
+    // unscripted).
+    void
+    AnswerFileDialogs(std::function<Platform::CFileAnswer(const Platform::CFileRequest&)> answer)
+    {
         Platform::Headless::SetDialogResponder({[this](const Platform::CMessageBoxRequest& request)
                                                 {
                                                     boxes.push_back(request);
                                                     return 1;
                                                 },
-                                                {},
+                                                std::move(answer),
                                                 {},
                                                 {}});
     }

@@ -69,21 +69,15 @@ protected:
         first = skin.AddParam("first", 0.0, 10.0);
         second = skin.AddParam("second", 0.0, 10.0);
         bypass = skin.AddParam("bypass", 1.0);
-        Platform::Headless::SetDialogResponder({[this](const Platform::CMessageBoxRequest& request)
-                                                {
-                                                    skin.boxes.push_back(request);
-                                                    return 1;
-                                                },
-                                                [this](const Platform::CFileRequest& request)
-                                                {
-                                                    fileRequests.push_back(request);
-                                                    Platform::CFileAnswer answer;
-                                                    if (!fileAnswer.empty())
-                                                        answer.path = fileAnswer;
-                                                    return answer;
-                                                },
-                                                {},
-                                                {}});
+        skin.AnswerFileDialogs(
+            [this](const Platform::CFileRequest& request)
+            {
+                fileRequests.push_back(request);
+                Platform::CFileAnswer answer;
+                if (!fileAnswer.empty())
+                    answer.path = fileAnswer;
+                return answer;
+            });
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 

@@ -150,25 +150,19 @@ protected:
         metadata.shared->loaders["ANY_file_loader"] = [this](const char*)
         { return MakeSlotValue(loadedPlugin, "Any").release(); };
         skin.slot->GetWritableInfo().SetMetadata(&metadata);
-        Platform::Headless::SetDialogResponder({[this](const Platform::CMessageBoxRequest& request)
-                                                {
-                                                    skin.boxes.push_back(request);
-                                                    return 1;
-                                                },
-                                                [this](const Platform::CFileRequest& request)
-                                                {
-                                                    fileRequests.push_back(request);
-                                                    Platform::CFileAnswer answer;
-                                                    if (!fileAnswers.empty())
-                                                    {
-                                                        if (!fileAnswers.front().empty())
-                                                            answer.path = fileAnswers.front();
-                                                        fileAnswers.erase(fileAnswers.begin());
-                                                    }
-                                                    return answer;
-                                                },
-                                                {},
-                                                {}});
+        skin.AnswerFileDialogs(
+            [this](const Platform::CFileRequest& request)
+            {
+                fileRequests.push_back(request);
+                Platform::CFileAnswer answer;
+                if (!fileAnswers.empty())
+                {
+                    if (!fileAnswers.front().empty())
+                        answer.path = fileAnswers.front();
+                    fileAnswers.erase(fileAnswers.begin());
+                }
+                return answer;
+            });
         action = skin.MakeAction({{"plugin_property_id", "slot"},
                                   {"plugin_name_string_id", "name"},
                                   {"plugin_custom_name_string_id", "custom"},
