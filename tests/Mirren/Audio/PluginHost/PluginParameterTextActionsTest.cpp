@@ -1,5 +1,5 @@
 #include "Mirren/Audio/PluginHost/PluginParameterTextActions.h"
-#include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
+#include "tests/Mirren/Audio/PluginHost/ParameterTextActionsTestSupport.h"
 
 #include "Mirren/AppEngine/CustomActionFactory.h"
 #include "Mirren/Audio/PluginGUI/HostedSlotActionTypes.h"
@@ -21,8 +21,6 @@ namespace Mirren::Audio::PluginHost
 namespace
 {
 
-using SlotTesting::CSlotConnector;
-using SlotTesting::CSlotSkin;
 using SlotTesting::CSlotTestPlugin;
 using SlotTesting::MakeSlotValue;
 
@@ -70,18 +68,14 @@ public:
     int count = 0;
 };
 
-using TextActionAttributes = std::vector<std::pair<std::string, std::string>>;
+using SlotTesting::TextActionAttributes;
 
-class PluginParameterTextActionsTest : public ::testing::Test
+class PluginParameterTextActionsTest : public ::testing::Test,
+                                       protected SlotTesting::CParameterTextSkin
 {
 protected:
     PluginParameterTextActionsTest()
     {
-        index = skin.AddParam("index", 0.0, 100.0);
-        index->GetWritableInfo().SetMin(-100.0);
-        position = skin.AddParam("position", 0.5, 1.0);
-        text = skin.AddString("text");
-        list = skin.AddString("list");
         plugin = std::make_shared<CSlotTestPlugin>(4, false, false);
         const std::vector<std::pair<const char*, const char*>> parameters = {
             {"Gain", "dB"}, {"Mix;Dry", ""}, {"Tone", "Hz"}, {"Level", "%"}};
@@ -97,39 +91,12 @@ protected:
     }
 
     template<class Action>
-    std::unique_ptr<Action> Bind(TextActionAttributes attributes, bool* bound = nullptr)
+    std::unique_ptr<Action> Bind(const TextActionAttributes& attributes, bool* bound = nullptr)
     {
-        Containers::CNamedAttributes named;
-        named.SetValue("plugin_property_id", "slot");
-        named.SetValue("param_index_param_id", "index");
-        named.SetValue("param_position_param_id", "position");
-        named.SetValue("param_value_string_id", "text");
-        named.SetValue("params_list_string_id", "list");
-        for (const auto& [name, value] : attributes)
-            named.SetValue(name.c_str(), value.c_str());
-        auto action = std::make_unique<Action>(named);
-        CSlotConnector connector(skin.model, skin.invoker, nullptr);
-        (void)action->SwapStoredPointer(&skin.log);
-        const bool result = action->Bind(&connector);
-        (void)action->SwapStoredPointer(nullptr);
-        if (bound != nullptr)
-            *bound = result;
-        return action;
+        return BindTextAction<Action>(attributes, bound);
     }
     void EmptySlot() { skin.SetSlot(*MakeSlotValue(nullptr, "")); }
-    // Types text as the user does: one gesture on the string.
-    void Type(const char* typed)
-    {
-        text->BeginCapture();
-        text->SetValue(typed);
-        text->EndCapture();
-    }
 
-    CSlotSkin skin;
-    DataModel::Objects::CCaptureParam* index = nullptr;
-    DataModel::Objects::CCaptureParam* position = nullptr;
-    DataModel::Objects::CCaptureString* text = nullptr;
-    DataModel::Objects::CCaptureString* list = nullptr;
     std::shared_ptr<CSlotTestPlugin> plugin;
 };
 

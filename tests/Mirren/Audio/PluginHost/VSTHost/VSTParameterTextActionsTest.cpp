@@ -4,7 +4,7 @@
 // its own for other values than the current one), and typed texts read back into the position.
 #include "Mirren/Audio/PluginHost/PluginParameterTextActions.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"
-#include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
+#include "tests/Mirren/Audio/PluginHost/ParameterTextActionsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,6 @@ namespace Mirren::Audio::PluginHost
 namespace
 {
 
-using SlotTesting::CSlotConnector;
-using SlotTesting::CSlotSkin;
 
 constexpr const char* kTextActionsReverbPath = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
 constexpr const char* kTextActionsReverbNames =
@@ -36,18 +34,13 @@ public:
     int count = 0;
 };
 
-class VSTParameterTextActionsTest : public ::testing::Test
+class VSTParameterTextActionsTest : public ::testing::Test, protected SlotTesting::CParameterTextSkin
 {
 protected:
     void SetUp() override
     {
         if (access(kTextActionsReverbPath, R_OK) != 0)
             GTEST_SKIP() << kTextActionsReverbPath << " is not installed (dragonfly-reverb-vst)";
-        index = skin.AddParam("index", 0.0, 100.0);
-        index->GetWritableInfo().SetMin(-100.0);
-        position = skin.AddParam("position", 0.5, 1.0);
-        text = skin.AddString("text");
-        list = skin.AddString("list");
         VSTHost::CVSTPluginPropertyValue value;
         ASSERT_TRUE(value.LoadPluginFromPath(kTextActionsReverbPath, 0))
             << value.GetLoadFailure().c_str();
@@ -57,31 +50,11 @@ protected:
     template<class Action>
     std::unique_ptr<Action> Bind(const char* sync)
     {
-        Containers::CNamedAttributes named;
-        named.SetValue("plugin_property_id", "slot");
-        named.SetValue("param_index_param_id", "index");
-        named.SetValue("param_position_param_id", "position");
-        named.SetValue("param_value_string_id", "text");
-        named.SetValue("params_list_string_id", "list");
-        named.SetValue("sync", sync);
-        auto action = std::make_unique<Action>(named);
-        CSlotConnector connector(skin.model, skin.invoker, nullptr);
-        EXPECT_TRUE(action->Bind(&connector));
+        bool bound = false;
+        auto action = BindTextAction<Action>({{"sync", sync}}, &bound);
+        EXPECT_TRUE(bound);
         return action;
     }
-    // Types as the user does: one gesture on the string.
-    void Type(const char* typed)
-    {
-        text->BeginCapture();
-        text->SetValue(typed);
-        text->EndCapture();
-    }
-
-    CSlotSkin skin;
-    DataModel::Objects::CCaptureParam* index = nullptr;
-    DataModel::Objects::CCaptureParam* position = nullptr;
-    DataModel::Objects::CCaptureString* text = nullptr;
-    DataModel::Objects::CCaptureString* list = nullptr;
 };
 
 TEST_F(VSTParameterTextActionsTest, TheListNamesTheReverbsParameters)
