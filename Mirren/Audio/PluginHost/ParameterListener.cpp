@@ -30,6 +30,13 @@ private:
 
 CParameterListener::CParameterListener(System::IThreadInvoker* invoker,
                                        HostedParameter* parameter)
+    : CParameterListener(invoker, parameter, CListenLater())
+{
+    Listen();
+}
+
+CParameterListener::CParameterListener(System::IThreadInvoker* invoker,
+                                       HostedParameter* parameter, CListenLater)
     : invoker(invoker), parameter(parameter),
       beginCaptureListener(this, &CParameterListener::OnBeginCapture),
       valueChangedListener(this, &CParameterListener::OnValueChanged),
@@ -38,8 +45,13 @@ CParameterListener::CParameterListener(System::IThreadInvoker* invoker,
       valueChangedWork(this, &CParameterListener::ValueChangedOnInvoker),
       endCaptureWork(this, &CParameterListener::EndCaptureOnInvoker)
 {
-    if (parameter == nullptr)
+}
+
+void CParameterListener::Listen()
+{
+    if (parameter == nullptr || isListening)
         return;
+    isListening = true;
     parameter->GetBeginCaptureEvent().AddListener(beginCaptureListener);
     parameter->GetValueChangedEvent().AddListener(valueChangedListener);
     parameter->GetEndCaptureEvent().AddListener(endCaptureListener);

@@ -55,6 +55,16 @@ public:
     static void ReleaseOnInvoker(std::unique_ptr<CParameterListener> listener);
 
 protected:
+    // For a derived listener whose reactions read its own members: registers with nothing until
+    // Listen, which the derived constructor calls last, so that an event raised meanwhile on
+    // another thread never reaches a listener still being built.
+    struct CListenLater
+    {
+    };
+    CParameterListener(System::IThreadInvoker* invoker, HostedParameter* parameter, CListenLater);
+    // Registers with the parameter's three events; once, and not after Detach.
+    void Listen();
+
     // Event reactions, on the raising thread: each posts its work while the listener is active.
     virtual void OnBeginCapture();
     virtual void OnValueChanged();
@@ -69,6 +79,7 @@ private:
 
     System::IThreadInvoker* const invoker;
     HostedParameter* parameter;
+    bool isListening = false;
     std::atomic<bool> active{true};
     Core::TCommand<CParameterListener> beginCaptureListener;
     Core::TCommand<CParameterListener> valueChangedListener;

@@ -52,56 +52,31 @@ bool IsMetadataFlagSet(const Runtime::INamedObjectsFactory* metadata, const char
 CPluginParamLearningAction::CParamLearner::CParamLearner(
     System::IThreadInvoker* invoker, HostedParameter* parameter, CPluginParamLearningAction& owner,
     int32_t index, std::shared_ptr<std::atomic<uint64_t>> touchClock)
-    : CParameterListener(invoker, parameter), owner(owner), index(index),
+    : CParameterListener(invoker, parameter, CListenLater()), owner(owner), index(index),
       touchClock(std::move(touchClock))
 {
+    Listen();
 }
 
-void CPluginParamLearningAction::CParamLearner::Stamp() noexcept
+void CPluginParamLearningAction::CParamLearner::React()
 {
-    if (IsActive())
+    if (!IsActive())
+        return;
+    if (touchClock != nullptr)
+    {
         touch.store(touchClock->fetch_add(1) + 1);
-}
-
-void CPluginParamLearningAction::CParamLearner::OnBeginCapture()
-{
-    if (touchClock != nullptr)
-        Stamp();
-    else
-        CParameterListener::OnBeginCapture();
-}
-
-void CPluginParamLearningAction::CParamLearner::OnValueChanged()
-{
-    if (touchClock != nullptr)
-        Stamp();
-    else
+        return;
+    }
+    // Events raised while a work waits add nothing: it reports the same touch. A post the
+    // invoker refuses (it is shutting down, and the skin with it) leaves the learner mute.
+    if (!isWorkPosted.exchange(true))
         CParameterListener::OnValueChanged();
 }
 
-void CPluginParamLearningAction::CParamLearner::OnEndCapture()
-{
-    if (touchClock != nullptr)
-        Stamp();
-    else
-        CParameterListener::OnEndCapture();
-}
-
 // Work posted before the learner was stopped still arrives: it is dropped then.
-void CPluginParamLearningAction::CParamLearner::BeginCaptureOnInvoker()
-{
-    if (IsActive())
-        owner.OnParameterTouched(index);
-}
-
 void CPluginParamLearningAction::CParamLearner::ValueChangedOnInvoker()
 {
-    if (IsActive())
-        owner.OnParameterTouched(index);
-}
-
-void CPluginParamLearningAction::CParamLearner::EndCaptureOnInvoker()
-{
+    isWorkPosted.store(false);
     if (IsActive())
         owner.OnParameterTouched(index);
 }

@@ -62,8 +62,9 @@ public:
     class CParamLearner final : public CParameterListener
     {
     public:
-        // touchClock null: each event posts its work to invoker and the work tells owner.
-        // Otherwise an event only stamps the learner from the shared clock.
+        // touchClock null: an event posts one work to invoker, unless one is waiting there
+        // already, and the work tells owner. Otherwise an event only stamps the learner from
+        // the shared clock.
         CParamLearner(System::IThreadInvoker* invoker, HostedParameter* parameter,
                       CPluginParamLearningAction& owner, int32_t index,
                       std::shared_ptr<std::atomic<uint64_t>> touchClock);
@@ -75,20 +76,21 @@ public:
 
     protected:
         // RT: the raising thread's reactions; stamp only, or post without a clock.
-        void OnBeginCapture() override;
-        void OnValueChanged() override;
-        void OnEndCapture() override;
-        void BeginCaptureOnInvoker() override;
+        void OnBeginCapture() override { React(); }
+        void OnValueChanged() override { React(); }
+        void OnEndCapture() override { React(); }
+        // The posted work, for the three events alike.
         void ValueChangedOnInvoker() override;
-        void EndCaptureOnInvoker() override;
 
     private:
-        void Stamp() noexcept;
+        void React();
 
         CPluginParamLearningAction& owner;
         const int32_t index;
         const std::shared_ptr<std::atomic<uint64_t>> touchClock;
         std::atomic<uint64_t> touch{0};
+        // Without a clock: a work is waiting on the invoker's thread.
+        std::atomic<bool> isWorkPosted{false};
     };
 
     // How often the stamped touches are taken while learning.

@@ -6,6 +6,7 @@
 #include "Mirren/Audio/PluginGUI/HostedSlotActionTypes.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 #include "Mirren/Core/Capture.h"
+#include "Mirren/DataModel/MTCaptureParam.h"
 #include "Mirren/DataModel/MTSharedMetadata.h"
 #include "Mirren/System/TimerProvider.h"
 #include "tests/Support/AllocationCounting.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,6 +141,53 @@ class CParamLearnTestCounter final : public Core::ICommand
 public:
     void Execute() override { ++count; }
     int count = 0;
+};
+
+// A plug-in whose parameters are shared by threads, as a hosting adapter's are: their events
+// are thread-safe, and a listener removed is called no more.
+class CParamLearnTestSharedPlugin final : public Plugin::IAudioPlugin,
+                                          public Plugin::IAudioProcessor,
+                                          public Containers::IVector<HostedParameter>
+{
+public:
+    explicit CParamLearnTestSharedPlugin(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>(nullptr);
+            param->GetWritableInfo() = DataModel::Objects::CParamInfo(
+                DataModel::Objects::kParamTypeReal, 0.0, 1.0, 0.0, "Shared");
+            params.push_back(std::move(param));
+        }
+    }
+    [[nodiscard]] const DSP::IConstFilterProductInfo* GetProductInfo() const override
+    {
+        return nullptr;
+    }
+    [[nodiscard]] Plugin::IAudioProcessor* GetAudioProcessor() override { return this; }
+    [[nodiscard]] const DSP::IIOConfiguration* GetIOConfiguration() const noexcept override
+    {
+        return nullptr;
+    }
+    [[nodiscard]] int32_t GetTailLength() const noexcept override { return 0; }
+    [[nodiscard]] int32_t GetLatency() const noexcept override { return 0; }
+    void Process(const DSP::CProcessContext&) noexcept override {}
+    void SetBypass(bool) override {}
+    [[nodiscard]] bool IsBypassed() const override { return false; }
+    [[nodiscard]] Core::IEventProvider* GetBypassChangedEvent() override { return nullptr; }
+    [[nodiscard]] Parameters* GetParameters() override { return this; }
+    [[nodiscard]] int GetCount() const override { return static_cast<int>(params.size()); }
+    [[nodiscard]] const HostedParameter& GetAt(int index) const override { return *params[index]; }
+    [[nodiscard]] HostedParameter& GetAt(int index) override { return *params[index]; }
+    // The plug-in's own thread moves a parameter.
+    void Move(int index)
+    {
+        DataModel::Objects::CMTCaptureParam& param = *params[index];
+        param.SetValue(param.GetValue() < 0.5 ? 0.75 : 0.25);
+    }
+
+private:
+    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> params;
 };
 
 // A slot (id "slot", index 2 unless a test says otherwise) holding an eight-parameter plug-in,
@@ -434,8 +483,9 @@ TEST_F(PluginParamLearnActionsTest, WithoutTimersTouchesArriveThroughTheInvoker)
     const auto action = BindAction<CLearnPluginParameterAction>({}, false);
     action->Execute();
     Touch(3);
+    Touch(3);
     EXPECT_TRUE(journal.empty());
-    EXPECT_GT(skin.invoker.GetQueuedCount(), 0u);
+    EXPECT_EQ(skin.invoker.GetQueuedCount(), 1u) << "one work waits for all the events";
     skin.invoker.RunAll();
     EXPECT_EQ(paramIndex->GetValue(), 3.0);
     EXPECT_EQ(slotEnds->foreignRuns + paramEnds->foreignRuns, 0);
@@ -732,6 +782,48 @@ TEST_F(PluginParamLearnActionsTest, TouchesFromAHostThreadMeetTheGuiThreadsTurns
     RunGuiThread();
     ASSERT_NE(Table(), nullptr);
     EXPECT_EQ(Table()->GetEntriesCount(4), 8);
+}
+
+TEST_F(PluginParamLearnActionsTest, LearningSwitchesWhileAHostThreadTouches)
+{
+    // Learners are made and dropped while their parameters raise events on another thread.
+    auto shared = std::make_shared<CParamLearnTestSharedPlugin>(8);
+    skin.SetSlot(*MakeSlotValue(shared, "Shared"));
+    for (const bool withTimers : {true, false})
+    {
+        const auto action = BindAction<CLearnPluginParameterAction>({}, withTimers);
+        std::atomic<bool> isDone{false};
+        std::thread host(
+            [&]
+            {
+                while (!isDone.load())
+                {
+                    shared->Move(6);
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            });
+        for (int round = 0; round < 100; ++round)
+        {
+            action->Execute();
+            RunGuiThread();
+        }
+        // Learning once more: the host's touches arrive (within a bound).
+        paramIndex->SetValue(0.0);
+        action->Execute();
+        ASSERT_TRUE(action->IsLearning());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (paramIndex->GetValue() != 6.0 && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            RunGuiThread();
+        }
+        EXPECT_EQ(paramIndex->GetValue(), 6.0) << withTimers;
+        action->Execute();
+        isDone.store(true);
+        host.join();
+        RunGuiThread();
+        EXPECT_FALSE(action->IsLearning());
+    }
 }
 
 TEST_F(PluginParamLearnActionsTest, BothActionsAreOfferedToThePluginEditors)
