@@ -40,7 +40,8 @@ class IMIDICCSetting;
 // Every reference a command is given (owner widget, setting, message, description, capture,
 // uses-global value, commands) is borrowed and must outlive it; the command owns only its learner
 // and its set-up window, and deleting the command stops the one and closes the other. The
-// editor rebuilds these commands with every skin load. GUI thread only.
+// editor makes the menu commands anew with every skin load, the window commands with every
+// connection. GUI thread only.
 
 // The MIDI menu of one parameter, shown at the mouse cursor.
 class CAudioPluginSkinGUI::CMIDIAutomSetupMenuCommand final : public Core::ICommand
