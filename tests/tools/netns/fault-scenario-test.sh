@@ -65,6 +65,7 @@ start_relay()
         corvex_wait_for_line "$CORVEX_WORK/$name.log" " s: " "$CORVEX_STARTUP_SECONDS" ||
             fail "$name does not run"
     done
+    relayStartedAt=$(date +%s.%N)
     corvex_start_relay relay "$CORVEX_ADDRESS_B:$relayPort" "$CORVEX_ADDRESS_B:$receiverPort" \
         "$seconds" "$@"
     relay=$corvex_pid
@@ -104,8 +105,9 @@ relay_count()
 
 # check_resumed NAME MIN_SECONDS: the sound after the longest silent gap inside the stream (the
 # fault's; a loaded machine may add short ones) or, without one, all of it, lasts at least
-# MIN_SECONDS (less the time the sender connected later than a second into its run): playback
-# resumed once the fault was over and went on.
+# MIN_SECONDS (less the time the sender connected, or the relay whose script made the fault
+# started, later than a second into the sender's run): playback resumed once the fault was over
+# and went on.
 check_resumed()
 {
     local name=$1 minSeconds=$2
@@ -124,6 +126,17 @@ check_resumed()
         if at_least "${late:-0}" 0.001; then
             minSeconds=$(awk -v m="$minSeconds" -v l="$late" 'BEGIN { print m - l }')
             echo "the sender connected $late s late: at least $minSeconds s of sound expected"
+        fi
+    else
+        # The fault's times count from the relay's start, once both peers printed a status line:
+        # a second into the sender's run, or later where the receiver was slower to start. The
+        # sound after the fault still lasts a second at least.
+        late=$(awk -v r="$relayStartedAt" -v s="$(clock_start sender)" \
+            'BEGIN { late = r - s - 1; printf "%.3f", (late > 0 ? late : 0) }')
+        if at_least "$late" 0.001; then
+            minSeconds=$(awk -v m="$minSeconds" -v l="$late" \
+                'BEGIN { m -= l; print (m > 1 ? m : 1) }')
+            echo "the relay started $late s late: at least $minSeconds s of sound expected"
         fi
     fi
     at_least "$seconds" "$minSeconds" ||
