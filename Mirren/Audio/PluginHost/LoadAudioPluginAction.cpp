@@ -38,21 +38,22 @@ constexpr const char* kAliveId = "alive";
 constexpr const char* kWidgetId = "mirrenUI.widget";
 constexpr const char* kGlobalId = "global";
 constexpr const char* kZoomId = "gui.zoom";
-constexpr int kBypassPollMs = 100;
 constexpr const char* kColorSuffixes[3] = {".r", ".g", ".b"};
 
 } // namespace
 
 // The processor's bypass-changed event, followed on the GUI thread. The event may be raised on
-// any thread: the link posts its work there without handing it over, and the work checks a
-// token that Clear resets, so that a post still queued when the action lets the link go does
-// nothing. A cleared link is deleted on the invoker's thread after the work queued before it.
+// any thread, the audio thread included: a polled link only marks its work there and the
+// action's hosted tick delivers it; otherwise the link posts its work without handing it over.
+// The work checks a token that Clear resets, so that a post still queued when the action lets
+// the link go does nothing. A cleared link is deleted on the invoker's thread after the work
+// queued before it.
 class CLoadAudioPluginAction::CBypassLink
 {
 public:
     CBypassLink(CLoadAudioPluginAction& owner, System::IThreadInvoker* invoker,
-                Core::IEventProvider& event)
-        : owner(owner), invoker(invoker), event(event)
+                Core::IEventProvider& event, bool isPolled)
+        : owner(owner), invoker(invoker), event(event), isPolled(isPolled)
     {
         event.AddListener(raised);
     }
@@ -64,6 +65,13 @@ public:
     {
         event.RemoveListener(raised);
         isAlive.store(false);
+    }
+
+    // GUI thread: the marked work, if any.
+    void DeliverPending()
+    {
+        if (workPosted.load())
+            Run();
     }
 
     static void Release(std::unique_ptr<CBypassLink> link)
@@ -99,10 +107,10 @@ private:
             Run();
             return;
         }
-        // One post at a time: the work reads the processor's state when it runs, so events
-        // raised while it waits add nothing. Refused work is dropped: the invoker is shutting
-        // down and the skin with it.
-        if (!workPosted.exchange(true) && !invoker->Post(&work, false))
+        // One post (or mark) at a time: the work reads the processor's state when it runs, so
+        // events raised while it waits add nothing. Refused work is dropped: the invoker is
+        // shutting down and the skin with it.
+        if (!workPosted.exchange(true) && !isPolled && !invoker->Post(&work, false))
             workPosted.store(false);
     }
     void Run()
@@ -116,6 +124,7 @@ private:
     CLoadAudioPluginAction& owner;
     System::IThreadInvoker* const invoker;
     Core::IEventProvider& event;
+    const bool isPolled;
     std::atomic<bool> isAlive{true};
     std::atomic<bool> workPosted{false};
     Core::TCommand<CBypassLink> raised{this, &CBypassLink::OnRaised};
@@ -263,7 +272,9 @@ void CLoadAudioPluginAction::AttachListeners()
     editorControl.customName = customName;
     editorControl.placement.horizontal = hPosition;
     editorControl.placement.vertical = vPosition;
-    notifier.Connect(invoker);
+    // With a widget, its timer delivers what the hosted plug-in raises off the GUI thread.
+    mapping.isPolled = widget != nullptr;
+    notifier.Connect(invoker, widget != nullptr);
     if (slotProperty != nullptr)
         delayLoad->Connect(slotProperty, invoker);
 
@@ -471,14 +482,13 @@ void CLoadAudioPluginAction::OnPluginChanged()
         Core::IEventProvider* const bypassEvent =
             processor != nullptr ? processor->GetBypassChangedEvent() : nullptr;
         if (bypassEvent != nullptr)
+            bypassLink =
+                std::make_unique<CBypassLink>(*this, invoker, *bypassEvent, widget != nullptr);
+        if (widget != nullptr && hostedTick == nullptr)
         {
-            bypassLink = std::make_unique<CBypassLink>(*this, invoker, *bypassEvent);
-        }
-        else if (widget != nullptr && bypassParam != nullptr && bypassPoll == nullptr)
-        {
-            bypassPoll = new Core::TCommand<CLoadAudioPluginAction>(
-                this, &CLoadAudioPluginAction::WriteBypassToParam);
-            (void)widget->GetTimerProvider().AddTimer(kBypassPollMs, bypassPoll);
+            hostedTick = new Core::TCommand<CLoadAudioPluginAction>(
+                this, &CLoadAudioPluginAction::OnHostedTick);
+            (void)widget->GetTimerProvider().AddTimer(kHostedTickMs, hostedTick);
         }
         if (mapping.IsLearning())
             mapping.StartLearning();
@@ -559,13 +569,13 @@ void CLoadAudioPluginAction::StopListeningToPlugin()
         }
     }
     CBypassLink::Release(std::move(bypassLink));
-    if (bypassPoll != nullptr)
+    if (hostedTick != nullptr)
     {
         if (widget != nullptr)
-            widget->GetTimerProvider().RemoveTimer(bypassPoll, true);
+            widget->GetTimerProvider().RemoveTimer(hostedTick, true);
         else
-            delete bypassPoll;
-        bypassPoll = nullptr;
+            delete hostedTick;
+        hostedTick = nullptr;
     }
 }
 
@@ -595,6 +605,18 @@ void CLoadAudioPluginAction::RebuildOrDefer()
     }
     mapping.ClearMappedParameters(GetMappingTable());
     mappingPending = true;
+}
+
+void CLoadAudioPluginAction::OnHostedTick()
+{
+    // In the order the events reach their listeners: the action's own, then the bypass, then
+    // the mapping's, registered after.
+    notifier.DeliverPending();
+    if (bypassLink != nullptr)
+        bypassLink->DeliverPending();
+    else
+        WriteBypassToParam();
+    mapping.DeliverPending();
 }
 
 void CLoadAudioPluginAction::WriteBypassToParam()

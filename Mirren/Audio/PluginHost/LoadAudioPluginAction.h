@@ -180,7 +180,13 @@ public:
     [[nodiscard]] CSlotEditorWindowControl& GetEditorControl() noexcept { return editorControl; }
     [[nodiscard]] const CPluginChangeNotifier& GetNotifier() const noexcept { return notifier; }
     // True while a processor without a bypass event has its bypass state polled.
-    [[nodiscard]] bool IsPollingBypass() const noexcept { return bypassPoll != nullptr; }
+    [[nodiscard]] bool IsPollingBypass() const noexcept
+    {
+        return hostedTick != nullptr && bypassLink == nullptr && bypassParam != nullptr;
+    }
+    // How often the GUI thread takes up what the hosted plug-in raised off it while loaded in a
+    // skin with a widget: gestures, value and bypass changes, and the polled bypass state.
+    static constexpr int kHostedTickMs = 100;
 
     class CBypassLink;
 
@@ -219,6 +225,7 @@ private:
     void OnWidgetDestroyed();
     void OnLoadFinished();
     void WriteBypassToParam();
+    void OnHostedTick();
     void ForgetEditorWindow();
 
     // Reactions on the raising thread of the hosted parameters.
@@ -310,7 +317,8 @@ private:
     // Where the slot menu opened, on the screen.
     Core::C2DPoint menuPoint{};
     std::unique_ptr<CBypassLink> bypassLink;
-    Core::ICommand* bypassPoll = nullptr;
+    // The timer command of the hosted tick, while a plug-in is loaded and the widget is bound.
+    Core::ICommand* hostedTick = nullptr;
     std::unique_ptr<DataModel::Objects::CCustomPropertyDelayLoadHandler<Property>> delayLoad;
 
     Core::TCommand<CLoadAudioPluginAction> pluginChanged{this,

@@ -12,6 +12,18 @@ namespace Mirren::Audio::PluginHost
 namespace
 {
 
+// The marks of the pending word: the events to deliver, the last gesture edge, the queued
+// delivery.
+constexpr std::uint32_t kBeginMark = 1U;
+constexpr std::uint32_t kValueMark = 2U;
+constexpr std::uint32_t kEndMark = 4U;
+constexpr std::uint32_t kLastEdgeIsBegin = 8U;
+constexpr std::uint32_t kDeliveryQueued = 16U;
+constexpr std::uint32_t kEventMarks = kBeginMark | kValueMark | kEndMark;
+
+// Marks are taken on the raising thread, the audio thread included.
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+
 // Owns a listener until it runs, or until an invoker discarding its queue deletes it.
 class CListenerDeletion final : public Core::ICommand
 {
@@ -43,7 +55,8 @@ CParameterListener::CParameterListener(System::IThreadInvoker* invoker,
       endCaptureListener(this, &CParameterListener::OnEndCapture),
       beginCaptureWork(this, &CParameterListener::BeginCaptureOnInvoker),
       valueChangedWork(this, &CParameterListener::ValueChangedOnInvoker),
-      endCaptureWork(this, &CParameterListener::EndCaptureOnInvoker)
+      endCaptureWork(this, &CParameterListener::EndCaptureOnInvoker),
+      deliveryWork(this, &CParameterListener::RunDelivery)
 {
 }
 
@@ -87,20 +100,20 @@ void CParameterListener::ReleaseOnInvoker(std::unique_ptr<CParameterListener> li
 
 void CParameterListener::OnBeginCapture()
 {
-    PostOrRun(beginCaptureWork);
+    MarkOrRun(kBeginMark, beginCaptureWork);
 }
 
 void CParameterListener::OnValueChanged()
 {
-    PostOrRun(valueChangedWork);
+    MarkOrRun(kValueMark, valueChangedWork);
 }
 
 void CParameterListener::OnEndCapture()
 {
-    PostOrRun(endCaptureWork);
+    MarkOrRun(kEndMark, endCaptureWork);
 }
 
-void CParameterListener::PostOrRun(Core::ICommand& work)
+void CParameterListener::MarkOrRun(std::uint32_t marks, Core::ICommand& work)
 {
     if (!active.load())
         return;
@@ -109,8 +122,55 @@ void CParameterListener::PostOrRun(Core::ICommand& work)
         work.Execute();
         return;
     }
-    // A refused post is dropped: the work never runs on the raising thread.
-    static_cast<void>(invoker->Post(&work, false));
+    // Off the invoker's thread a polled listener only marks: its owner's tick delivers.
+    const bool posts = !polled.load() || invoker->IsInvokerThread();
+    std::uint32_t previous = pending.load();
+    std::uint32_t next = 0;
+    do
+    {
+        next = previous | marks | (posts ? kDeliveryQueued : 0U);
+        if (marks == kBeginMark)
+            next |= kLastEdgeIsBegin;
+        else if (marks == kEndMark)
+            next &= ~kLastEdgeIsBegin;
+    } while (!pending.compare_exchange_weak(previous, next));
+    if (!posts || (previous & kDeliveryQueued) != 0)
+        return;
+    // A refused post leaves the marks to the next delivery: the work never runs on the raising
+    // thread.
+    if (!invoker->Post(&deliveryWork, false))
+        pending.fetch_and(~kDeliveryQueued);
+}
+
+void CParameterListener::RunDelivery()
+{
+    // Cleared first: an event raised while the work runs queues a delivery again.
+    pending.fetch_and(~kDeliveryQueued);
+    DeliverPending();
+}
+
+void CParameterListener::DeliverPending()
+{
+    const std::uint32_t marks = pending.fetch_and(~(kEventMarks | kLastEdgeIsBegin)) &
+                                (kEventMarks | kLastEdgeIsBegin);
+    const bool begins = (marks & kBeginMark) != 0;
+    const bool ends = (marks & kEndMark) != 0;
+    const bool lastIsBegin = (marks & kLastEdgeIsBegin) != 0;
+    // An end closes the gesture delivered open before, or the one open before a new begin.
+    const bool endsFirst = ends && (gestureOpen || (begins && lastIsBegin));
+    if (endsFirst)
+        EndCaptureOnInvoker();
+    if (begins)
+        BeginCaptureOnInvoker();
+    if ((marks & kValueMark) != 0)
+        ValueChangedOnInvoker();
+    // A gesture that began and ended since the last delivery ends after its value.
+    if (ends && (!endsFirst || (begins && !lastIsBegin)))
+        EndCaptureOnInvoker();
+    if (begins)
+        gestureOpen = lastIsBegin;
+    else if (ends)
+        gestureOpen = false;
 }
 
 } // namespace Mirren::Audio::PluginHost

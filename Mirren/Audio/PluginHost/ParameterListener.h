@@ -1,11 +1,13 @@
 // A watcher of one hosted plug-in parameter: the parameter raises its gesture and value events on
-// any thread, the audio thread included; the watcher only posts the matching work to the thread
-// of its invoker (the GUI thread), where every read of the parameter and every reaction runs.
+// any thread, the audio thread included; the watcher only marks them there (one atomic word, no
+// lock, no allocation) and the matching work runs on the thread of its invoker (the GUI thread),
+// where every read of the parameter and every reaction runs.
 #pragma once
 
 #include "Mirren/Core/Command.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace Mirren::DataModel
@@ -46,6 +48,16 @@ public:
 
     // An inactive listener drops the events it receives. Read on the raising thread.
     void SetActive(bool isActive) noexcept { active.store(isActive); }
+    // A polled listener is delivered by its owner's periodic GUI tick (DeliverPending): events
+    // raised off the invoker's thread only mark it. An unpolled one posts its delivery from any
+    // thread. Events raised on the invoker's thread post the delivery either way. Set it before
+    // the listener can receive events.
+    void SetPolled(bool isPolled) noexcept { polled.store(isPolled); }
+    // Invoker's thread: runs the work of the events marked since the last delivery, once per
+    // kind and in their order: begin, value, end; an end that closed a gesture delivered open
+    // before (or open before a later begin) is run first, and a gesture that began and ended
+    // meanwhile ends last.
+    void DeliverPending();
     [[nodiscard]] bool IsActive() const noexcept { return active.load(); }
     [[nodiscard]] HostedParameter* GetParameter() const noexcept { return parameter; }
     [[nodiscard]] System::IThreadInvoker* GetInvoker() const noexcept { return invoker; }
@@ -65,7 +77,8 @@ protected:
     // Registers with the parameter's three events; once, and not after Detach.
     void Listen();
 
-    // Event reactions, on the raising thread: each posts its work while the listener is active.
+    // RT: event reactions, on the raising thread: each marks its work while the listener is
+    // active (see SetPolled).
     virtual void OnBeginCapture();
     virtual void OnValueChanged();
     virtual void OnEndCapture();
@@ -75,18 +88,25 @@ protected:
     virtual void EndCaptureOnInvoker() {}
 
 private:
-    void PostOrRun(Core::ICommand& work);
+    void MarkOrRun(std::uint32_t marks, Core::ICommand& work);
+    void RunDelivery();
 
     System::IThreadInvoker* const invoker;
     HostedParameter* parameter;
     bool isListening = false;
     std::atomic<bool> active{true};
+    std::atomic<bool> polled{false};
+    // The events not delivered yet, the last gesture edge and whether a delivery is queued.
+    std::atomic<std::uint32_t> pending{0};
+    // Invoker's thread: whether the last delivered gesture edge was a begin.
+    bool gestureOpen = false;
     Core::TCommand<CParameterListener> beginCaptureListener;
     Core::TCommand<CParameterListener> valueChangedListener;
     Core::TCommand<CParameterListener> endCaptureListener;
     Core::TCommand<CParameterListener> beginCaptureWork;
     Core::TCommand<CParameterListener> valueChangedWork;
     Core::TCommand<CParameterListener> endCaptureWork;
+    Core::TCommand<CParameterListener> deliveryWork;
 };
 
 } // namespace Mirren::Audio::PluginHost

@@ -15,6 +15,8 @@ namespace
 
 constexpr std::uint32_t kChangePending = 1U;
 constexpr std::uint32_t kOneGesture = 2U;
+constexpr std::uint32_t kChangeMarked = 1U;
+constexpr std::uint32_t kCommitMarked = 2U;
 
 } // namespace
 
@@ -78,16 +80,19 @@ CPluginChangeNotifier::~CPluginChangeNotifier()
     ReleaseLink();
 }
 
-void CPluginChangeNotifier::Connect(System::IThreadInvoker* newInvoker)
+void CPluginChangeNotifier::Connect(System::IThreadInvoker* newInvoker, bool isPolled)
 {
     Disconnect();
     invoker = newInvoker;
+    polled = isPolled;
 }
 
 void CPluginChangeNotifier::Disconnect()
 {
     ReleaseLink();
     invoker = nullptr;
+    polled = false;
+    marked.store(0);
     link = std::make_unique<CLink>(this);
 }
 
@@ -139,8 +144,22 @@ void CPluginChangeNotifier::PostOrRun(bool isCommit)
             RunChangeOnInvoker();
         return;
     }
+    if (polled)
+    {
+        marked.fetch_or(isCommit ? kCommitMarked : kChangeMarked);
+        return;
+    }
     // Refused work is dropped: the invoker is shutting down and the GUI with it.
     (void)invoker->Post(&link->GetWork(isCommit), false);
+}
+
+void CPluginChangeNotifier::DeliverPending()
+{
+    const std::uint32_t work = marked.exchange(0);
+    if ((work & kChangeMarked) != 0)
+        RunChangeOnInvoker();
+    if ((work & kCommitMarked) != 0)
+        RunCommitOnInvoker();
 }
 
 void CPluginChangeNotifier::RunChangeOnInvoker()

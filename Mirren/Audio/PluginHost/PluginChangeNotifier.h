@@ -37,18 +37,26 @@ public:
     ~CPluginChangeNotifier();
 
     // The invoker of the GUI thread; null runs a change at once on the raising thread and never
-    // commits a gesture.
-    void Connect(System::IThreadInvoker* invoker);
+    // commits a gesture. When polled, the owner's periodic GUI tick calls DeliverPending, and
+    // events raised off the invoker's thread only mark their work (no lock, no allocation);
+    // otherwise that work is posted to the invoker.
+    void Connect(System::IThreadInvoker* invoker, bool isPolled = false);
     // Forgets the invoker; work posted before does nothing. Call it once no hosted parameter can
     // raise events into the notifier any more.
     void Disconnect();
 
     void SetUndoTracking(bool isTracking) noexcept { undoTracking.store(isTracking); }
     [[nodiscard]] bool IsUndoTracking() const noexcept { return undoTracking.load(); }
-    // Clears the gesture count and the pending change (a new plug-in, or none).
-    void Reset() noexcept { state.store(0); }
+    // Clears the gesture count, the pending change and the marked work (a new plug-in, or none).
+    void Reset() noexcept
+    {
+        state.store(0);
+        marked.store(0);
+    }
+    // GUI thread: runs the marked work, the change before the commit.
+    void DeliverPending();
 
-    // Any thread. Value changes of non-persistent parameters are not to be reported.
+    // RT, any thread. Value changes of non-persistent parameters are not to be reported.
     void OnGestureBegun() noexcept;
     void OnPersistentValueChanged();
     void OnGestureEnded();
@@ -74,6 +82,9 @@ private:
     // Bit 0: a change is pending; the rest: the number of gestures in progress.
     std::atomic<std::uint32_t> state{0};
     std::atomic<bool> undoTracking{true};
+    bool polled = false;
+    // The work marked off the invoker's thread: bit 0 the change, bit 1 the commit.
+    std::atomic<std::uint32_t> marked{0};
     std::unique_ptr<CLink> link;
 };
 

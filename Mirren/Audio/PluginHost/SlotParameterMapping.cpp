@@ -156,6 +156,7 @@ void CSlotParameterMapping::RebuildMappedParameters(const CParamsMappingTable* t
             auto link = std::make_unique<CMappedParameter>(invoker, &hosted, controls[i],
                                                            target.minimum, target.maximum);
             link->SetActive(active);
+            link->SetPolled(isPolled);
             mapped.push_back(std::move(link));
             SetLearnerEnabled(&hosted, false);
             if (targets == 1 && i < static_cast<int32_t>(nameStrings.size()) &&
@@ -274,8 +275,21 @@ void CSlotParameterMapping::StartLearning()
             }
         }
     for (int32_t i = 0; i < count; ++i)
+    {
         learners.push_back(std::make_unique<CParamLearner>(
             invoker, &parameters->GetAt(i), *this, i, !assigned[static_cast<size_t>(i)]));
+        learners.back()->SetPolled(isPolled);
+    }
+}
+
+void CSlotParameterMapping::DeliverPending()
+{
+    // The work may map a parameter, and the mapping property's change rebuilds the links: both
+    // walks go by index over what is there at each step.
+    for (size_t i = 0; i < mapped.size(); ++i)
+        mapped[i]->DeliverPending();
+    for (size_t i = 0; i < learners.size(); ++i)
+        learners[i]->DeliverPending();
 }
 
 void CSlotParameterMapping::StopLearning()

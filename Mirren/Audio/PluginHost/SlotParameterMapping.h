@@ -122,8 +122,15 @@ public:
         return learners;
     }
 
+    // GUI thread: delivers the events the links and learners marked (see
+    // CParameterListener::DeliverPending); the owner's tick calls it when isPolled is set.
+    void DeliverPending();
+
     // The owner's state.
     System::IThreadInvoker* invoker = nullptr;
+    // Whether the owner's periodic GUI tick calls DeliverPending: the links and learners made
+    // afterwards then only mark the events raised off the invoker's thread.
+    bool isPolled = false;
     int32_t slotIndex = -1;
     // The loaded plug-in's parameters; null without a plug-in.
     HostedParameters* parameters = nullptr;

@@ -306,11 +306,14 @@ TEST_F(LoadAudioPluginActionTest, BypassIsWrittenBothWays)
     bypass->SetValue(0.0);
     EXPECT_FALSE(plugin->processor.IsBypassed());
 
+    const size_t queued = skin.invoker.GetQueuedCount();
     std::thread audio([&] { plugin->processor.BypassFromPlugin(true); });
     audio.join();
-    EXPECT_EQ(bypass->GetValue(), 0.0) << "written on the GUI thread only";
+    EXPECT_EQ(skin.invoker.GetQueuedCount(), queued) << "the raising thread only marks";
     skin.invoker.RunAll();
-    EXPECT_EQ(bypass->GetValue(), 1.0);
+    EXPECT_EQ(bypass->GetValue(), 0.0) << "written on the GUI thread only";
+    skin.harness.AdvanceClock(CLoadAudioPluginAction::kHostedTickMs);
+    EXPECT_EQ(bypass->GetValue(), 1.0) << "at the next tick";
 }
 
 TEST_F(LoadAudioPluginActionTest, AProcessorWithoutBypassEventIsPolledEvery100Ms)
@@ -353,6 +356,7 @@ TEST_F(LoadAudioPluginActionTest, ChangeNotificationFollowsGesturesFromAnotherTh
 
     const auto gesture = [&](int index, double value)
     {
+        const size_t queued = skin.invoker.GetQueuedCount();
         std::thread audio(
             [&]
             {
@@ -362,33 +366,35 @@ TEST_F(LoadAudioPluginActionTest, ChangeNotificationFollowsGesturesFromAnotherTh
                 param.EndCapture();
             });
         audio.join();
+        EXPECT_EQ(skin.invoker.GetQueuedCount(), queued) << "the raising thread only marks";
     };
+    const auto tick = [&] { skin.harness.AdvanceClock(CLoadAudioPluginAction::kHostedTickMs); };
     gesture(0, 0.25);
     EXPECT_EQ(skin.change.runs, 0) << "nothing runs on the raising thread";
-    skin.invoker.RunAll();
+    tick();
     EXPECT_EQ(skin.change.runs, 2) << "the change, then the commit of the gesture";
     EXPECT_EQ(skin.change.lockedRuns, 1) << "the commit runs under the lock";
     gesture(1, 0.5);
-    skin.invoker.RunAll();
+    tick();
     EXPECT_EQ(skin.change.runs, 4);
     EXPECT_EQ(skin.change.lockedRuns, 2);
     EXPECT_EQ(skin.change.foreignRuns, 0);
 
     gesture(2, 0.75);
-    skin.invoker.RunAll();
+    tick();
     EXPECT_EQ(skin.change.runs, 4) << "a parameter that is not saved is ignored";
 
     trackUndo->SetValue(0.0);
     EXPECT_FALSE(action->IsUndoTracking());
     gesture(0, 0.1);
-    skin.invoker.RunAll();
+    tick();
     gesture(1, 0.2);
-    skin.invoker.RunAll();
+    tick();
     EXPECT_EQ(skin.change.runs, 5) << "without undo tracking: once";
     skin.SetSlot(*MakeSlotValue(MakePlugin(3), "Other"));
     skin.SetSlot(*MakeSlotValue(plugin, "Reverb"));
     gesture(0, 0.3);
-    skin.invoker.RunAll();
+    tick();
     EXPECT_EQ(skin.change.runs, 6) << "... until the next plug-in";
 
     action->ToggleTrackUndo();
@@ -396,8 +402,8 @@ TEST_F(LoadAudioPluginActionTest, ChangeNotificationFollowsGesturesFromAnotherTh
     EXPECT_EQ(trackUndo->GetValue(), 1.0);
 }
 
-// The action goes while its posts are queued: the queued work finds its token cleared and does
-// nothing (under ASan, a post that reached the freed action would fail the run).
+// The action goes while what the hosted plug-in raised is still marked: neither its tick nor
+// anything queued reaches it (under ASan, work that reached the freed action would fail the run).
 TEST_F(LoadAudioPluginActionTest, PostsQueuedWhenTheActionGoesDoNothing)
 {
     auto* const bypass = skin.AddParam("bypass", 0.0);
@@ -417,12 +423,12 @@ TEST_F(LoadAudioPluginActionTest, PostsQueuedWhenTheActionGoesDoNothing)
                 param.EndCapture();
             });
         audio.join();
-        ASSERT_GT(skin.invoker.GetQueuedCount(), 0U);
         const double before = bypass->GetValue();
         if (unbindFirst)
             action->Unbind();
         action.reset();
         skin.invoker.RunAll();
+        skin.harness.AdvanceClock(CLoadAudioPluginAction::kHostedTickMs);
         EXPECT_EQ(skin.change.runs, 0) << unbindFirst;
         EXPECT_EQ(bypass->GetValue(), before) << unbindFirst;
     }

@@ -112,6 +112,43 @@ TEST_F(PluginChangeNotifierTest,
     EXPECT_EQ(lock.depth, 0);
 }
 
+// Polled by its owner's GUI tick: off the GUI thread the notifier only marks its work, and the
+// delivery runs the change, then the commit under the lock; a reset or a disconnection forgets
+// what was marked.
+TEST_F(PluginChangeNotifierTest, APolledNotifierOnlyMarksOffTheGUIThreadUntilItsDelivery)
+{
+    notifier->Connect(&invoker, true);
+    const std::size_t queued = invoker.GetQueuedCount();
+    RaiseGestureOnAnotherThread(*notifier, 2);
+    RaiseGestureOnAnotherThread(*notifier, 1);
+    EXPECT_EQ(invoker.GetQueuedCount(), queued) << "nothing posted from the plug-in's thread";
+    invoker.RunAll();
+    EXPECT_TRUE(change.runs.empty());
+    notifier->DeliverPending();
+    ASSERT_EQ(change.runs.size(), 2U) << "the gestures of one tick: one change, one commit";
+    EXPECT_FALSE(change.runs[0].isLocked);
+    EXPECT_TRUE(change.runs[1].isLocked);
+    EXPECT_FALSE(notifier->IsChangePending());
+    notifier->DeliverPending();
+    EXPECT_EQ(change.runs.size(), 2U) << "delivered once";
+
+    const std::vector<std::function<void(CPluginChangeNotifier&)>> forgettings = {
+        [](CPluginChangeNotifier& forgetting) { forgetting.Reset(); },
+        [this](CPluginChangeNotifier& forgetting)
+        {
+            forgetting.Disconnect();
+            forgetting.Connect(&invoker, true);
+        }};
+    for (const auto& forget : forgettings)
+    {
+        RaiseGestureOnAnotherThread(*notifier, 1);
+        forget(*notifier);
+        notifier->DeliverPending();
+        EXPECT_EQ(change.runs.size(), 2U);
+    }
+    EXPECT_EQ(lock.depth, 0);
+}
+
 TEST_F(PluginChangeNotifierTest, WithoutUndoTrackingTheFirstChangeIsToldOnceUntilReset)
 {
     notifier->Connect(&invoker);

@@ -3,11 +3,13 @@
 #include "Mirren/Audio/PluginHost/SlotParameterMapping.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/Command.h"
+#include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Lock.h"
 #include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/CaptureString.h"
 #include "Mirren/System/ThreadInvoker.h"
+#include "tests/Mirren/Audio/PluginHost/SlotTestDoubles.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -269,17 +271,148 @@ TEST_F(SlotParameterMappingTest, EventsFromAnotherThreadOnlyPostAndQueuedWorkOut
         plugin.Param(0).SetValue(3.0);
     });
     audio.join();
-    EXPECT_EQ(queue.numPosts - postsBefore, 2);
+    EXPECT_EQ(queue.numPosts - postsBefore, 1) << "one delivery for both events";
     EXPECT_EQ(controls[0]->GetValue(), 0.0);
 
     // The links are deleted after the work they posted: that work runs on live, detached links
     // and leaves the control alone.
     mapping.ClearMappedParameters(&table);
-    EXPECT_EQ(queue.numPosts - postsBefore, 3);
+    EXPECT_EQ(queue.numPosts - postsBefore, 2);
     queue.RunAll();
     EXPECT_FALSE(controls[0]->IsCaptured());
     EXPECT_EQ(controls[0]->GetValue(), 0.0);
     plugin.Param(0).EndCapture();
+}
+
+// Writes down the work a listener runs on the GUI thread: "B", "V", "E".
+class CDeliveryRecordingListener final : public CParameterListener
+{
+public:
+    using CParameterListener::CParameterListener;
+    std::string seen;
+
+protected:
+    void BeginCaptureOnInvoker() override { seen += "B"; }
+    void ValueChangedOnInvoker() override { seen += "V"; }
+    void EndCaptureOnInvoker() override { seen += "E"; }
+};
+
+// Notifies one event of the parameter: 'b' begin, 'v' value, 'e' end.
+void RaiseMappingTestEvent(CCaptureParam& parameter, char event)
+{
+    Core::IEventProvider& provider = event == 'b'   ? parameter.GetBeginCaptureEvent()
+                                     : event == 'v' ? parameter.GetValueChangedEvent()
+                                                    : parameter.GetEndCaptureEvent();
+    dynamic_cast<Core::INotify&>(provider).Notify();
+}
+
+// Raises the events of the letters ("b" begin, "v" value, "e" end) on a thread of its own.
+void RaiseOnAnotherThread(CCaptureParam& parameter, const std::string& events)
+{
+    std::thread raising(
+        [&]
+        {
+            for (const char event : events)
+                RaiseMappingTestEvent(parameter, event);
+        });
+    raising.join();
+}
+
+// A polled listener only marks what another thread raises; each delivery runs every marked kind
+// once, in an order that leaves the GUI's gesture where the parameter's is.
+TEST(ParameterListenerDeliveryTest, APolledListenerDeliversMarkedEventsInGestureOrder)
+{
+    struct Case
+    {
+        const char* before;
+        const char* events;
+        const char* delivered;
+    };
+    const Case cases[] = {
+        {"", "bve", "BVE"},    {"", "bv", "BV"},       {"bv", "e", "E"},
+        {"bv", "ebv", "EBV"},  {"bv", "ebve", "EBVE"}, {"", "vvv", "V"},
+        {"", "e", "E"},        {"bv", "v", "V"},       {"", "bvebv", "EBV"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SlotTesting::CSlotGUIInvoker gui;
+        auto parameter = MakeMappingTestParam("P", 0.0, 1.0);
+        CDeliveryRecordingListener listener(&gui, parameter.get());
+        listener.SetPolled(true);
+        RaiseOnAnotherThread(*parameter, c.before);
+        listener.DeliverPending();
+        listener.seen.clear();
+        RaiseOnAnotherThread(*parameter, c.events);
+        EXPECT_EQ(gui.GetQueuedCount(), 0U) << c.before << "|" << c.events;
+        EXPECT_EQ(listener.seen, "") << "nothing before the delivery";
+        listener.DeliverPending();
+        EXPECT_EQ(listener.seen, c.delivered) << c.before << "|" << c.events;
+        listener.seen.clear();
+        listener.DeliverPending();
+        EXPECT_EQ(listener.seen, "") << "delivered once";
+        listener.Detach();
+    }
+}
+
+// On the GUI thread, and from any thread when it is not polled, the listener posts one delivery
+// at a time; an inactive listener marks nothing.
+TEST(ParameterListenerDeliveryTest, PostsOneDeliveryAtATimeAndAnInactiveListenerMarksNothing)
+{
+    SlotTesting::CSlotGUIInvoker gui;
+    auto parameter = MakeMappingTestParam("P", 0.0, 1.0);
+    CDeliveryRecordingListener listener(&gui, parameter.get());
+    RaiseOnAnotherThread(*parameter, "bve");
+    EXPECT_EQ(gui.GetQueuedCount(), 1U) << "not polled: posted from the raising thread";
+    gui.RunAll();
+    EXPECT_EQ(listener.seen, "BVE");
+
+    listener.SetPolled(true);
+    listener.seen.clear();
+    RaiseMappingTestEvent(*parameter, 'b');
+    RaiseMappingTestEvent(*parameter, 'v');
+    EXPECT_EQ(gui.GetQueuedCount(), 1U) << "polled, on the GUI thread: posted";
+    EXPECT_EQ(listener.seen, "");
+    gui.RunAll();
+    EXPECT_EQ(listener.seen, "BV");
+
+    listener.SetActive(false);
+    listener.seen.clear();
+    RaiseOnAnotherThread(*parameter, "ve");
+    RaiseMappingTestEvent(*parameter, 'e');
+    gui.RunAll();
+    listener.DeliverPending();
+    EXPECT_EQ(listener.seen, "");
+    listener.Detach();
+}
+
+// A polled mapping: a link follows what another thread raised at the owner's delivery only.
+TEST_F(SlotParameterMappingTest, APolledMappingFollowsAnotherThreadAtItsDelivery)
+{
+    SlotTesting::CSlotGUIInvoker gui;
+    mapping.invoker = &gui;
+    mapping.isPolled = true;
+    table.SetRowsCount(1);
+    table.AddTarget(0, kSlot, 0);
+    mapping.RebuildMappedParameters(&table, true);
+    std::thread audio(
+        [&]
+        {
+            plugin.Param(0).BeginCapture();
+            plugin.Param(0).SetValue(3.0);
+        });
+    audio.join();
+    EXPECT_EQ(gui.GetQueuedCount(), 0U);
+    EXPECT_FALSE(controls[0]->IsCaptured());
+    mapping.DeliverPending();
+    EXPECT_TRUE(controls[0]->IsCaptured());
+    EXPECT_DOUBLE_EQ(controls[0]->GetValue(), 30.0);
+    std::thread ending([&] { plugin.Param(0).EndCapture(); });
+    ending.join();
+    mapping.DeliverPending();
+    EXPECT_FALSE(controls[0]->IsCaptured());
+    mapping.ClearMappedParameters(&table);
+    gui.RunAll();
 }
 
 // Records the boxes the user would see.

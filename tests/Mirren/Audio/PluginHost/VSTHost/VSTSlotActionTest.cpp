@@ -76,7 +76,7 @@ TEST_F(VSTSlotActionTest, TheReverbLoadsIntoTheSlotAndItsGesturesReachTheGUI)
             parameter.EndCapture();
         });
     host.join();
-    skin.invoker.RunAll();
+    skin.harness.AdvanceClock(PluginHost::CLoadAudioPluginAction::kHostedTickMs);
     EXPECT_EQ(skin.change.runs, 2) << "the change, then the gesture's commit";
     EXPECT_EQ(skin.change.foreignRuns, 0);
 }

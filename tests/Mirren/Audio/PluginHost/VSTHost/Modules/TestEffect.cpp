@@ -346,7 +346,14 @@ void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int fram
                         sizeof(record.timeInfo));
     }
     if (record.script.automateIndex >= 0)
-        host(effect, audioMasterAutomate, record.script.automateIndex, 0, nullptr, 0.25f);
+    {
+        const int32_t automated = record.script.automateIndex;
+        if (record.script.automatesInGesture)
+            host(effect, audioMasterBeginEdit, automated, 0, nullptr, 0.0f);
+        host(effect, audioMasterAutomate, automated, 0, nullptr, 0.25f);
+        if (record.script.automatesInGesture)
+            host(effect, audioMasterEndEdit, automated, 0, nullptr, 0.0f);
+    }
     if (record.script.sendsNoteInProcess)
         SendNote(effect);
     for (int channel = 0; channel < effect->numOutputs; ++channel)

@@ -44,6 +44,8 @@ struct STestEffectScript
     bool echoesEvents = false;
     // processReplacing reports parameter automateIndex as automated (-1: none).
     int32_t automateIndex = -1;
+    // ... inside a gesture of its own: begin edit, automate, end edit.
+    bool automatesInGesture = false;
     // processReplacing sends a note through the host's event road.
     bool sendsNoteInProcess = false;
     // effGetChunk's answer: the size it returns, and whether its pointer is null.

@@ -1,0 +1,129 @@
+// A VST2 effect in a slot that automates a parameter from inside its blocks: on the audio thread
+// the slot's mapping link and change notifier only mark what happened (no allocation, no lock
+// wait, watched by the real-time watch when it is loaded), and the slot's tick on the GUI thread
+// delivers it: the mapped control follows within one gesture, and the change and its commit
+// reach the GUI once.
+#include "Mirren/Audio/DSP/FilterInitConfig.h"
+#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
+#include "Mirren/Audio/PluginHost/MappedParameter.h"
+#include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
+#include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"
+#include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
+#include "tests/Mirren/Audio/PluginHost/VSTHost/TestEffectModule.h"
+#include "tests/Support/RealTimeWatchTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace Mirren::Audio::VSTHost
+{
+namespace
+{
+
+constexpr int kWatchedBlocks = 200;
+
+// Counts the gestures begun and ended on one control.
+class CHostedEventsGestureCount final : public Core::ICommand
+{
+public:
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+class VSTSlotHostedEventsTest : public testing::Test
+{
+protected:
+    VSTSlotHostedEventsTest()
+    {
+        PluginHost::CParamsMappingTable table;
+        EXPECT_TRUE(table.SetRowsCount(1));
+        EXPECT_TRUE(table.AddTarget(0, 0, 0));
+        auto* const mappingProperty = new DataModel::Objects::CCaptureCustomProperty();
+        mappingProperty->SetValue(table);
+        EXPECT_TRUE(skin.model.AddProperty("mapping", mappingProperty, nullptr, true));
+        control->GetBeginCaptureEvent().AddListener(controlBegins);
+        control->GetEndCaptureEvent().AddListener(controlEnds);
+    }
+    ~VSTSlotHostedEventsTest() override
+    {
+        control->GetBeginCaptureEvent().RemoveListener(controlBegins);
+        control->GetEndCaptureEvent().RemoveListener(controlEnds);
+    }
+
+    std::unique_ptr<PluginHost::CLoadAudioPluginAction> MakeAction()
+    {
+        return skin.MakeAction({{"plugin_property_id", "slot"},
+                                {"plugin_param_mapping_index", "0"},
+                                {"param_mapping_property_id", "mapping"},
+                                {"mapping_parameters_ids", "macro"}});
+    }
+    void Tick() { skin.harness.AdvanceClock(PluginHost::CLoadAudioPluginAction::kHostedTickMs); }
+
+    PluginHost::SlotTesting::CSlotSkin skin;
+    DataModel::Objects::CCaptureParam* control = skin.AddParam("macro", 0.0);
+    CHostedEventsGestureCount controlBegins;
+    CHostedEventsGestureCount controlEnds;
+};
+
+TEST_F(VSTSlotHostedEventsTest, AutomationInsideBlocksIsOnlyMarkedThenTheTickDeliversIt)
+{
+    const bool isWatched = Mirren::Testing::IsRealTimeWatchLoaded();
+    Testing::CTestEffectModule module;
+    module.record->script.automateIndex = 0;
+    module.record->script.automatesInGesture = true;
+    auto action = MakeAction();
+    CVSTPluginPropertyValue value;
+    ASSERT_TRUE(value.LoadPluginFromPath(module.path.c_str(), 0));
+    action->SetSlotValue(value);
+    ASSERT_TRUE(action->IsLoaded());
+    ASSERT_EQ(action->GetMapping().GetMappedParameters().size(), 1U);
+    Plugin::IAudioProcessor* const processor = value.GetPluginReference()->GetAudioProcessor();
+    ASSERT_NE(processor, nullptr);
+    processor->Initialize(48000.0, DSP::CFilterInitConfig{});
+    Testing::CTestBlock block(2, 2, 32);
+    const size_t queuedBefore = skin.invoker.GetQueuedCount();
+
+    if (isWatched)
+        Corvex::RTWatch::Reset();
+    std::thread audio(
+        [&]
+        {
+            for (int i = 0; i < kWatchedBlocks; ++i)
+            {
+                const Corvex::RTWatch::CWatchedSpan span;
+                processor->Process(block.context);
+            }
+        });
+    audio.join();
+    if (isWatched)
+    {
+        EXPECT_EQ(Corvex::RTWatch::GetViolationCount(), 0U)
+            << "the hosted events reached a post, an allocation or a lock on the audio thread";
+        if (Corvex::RTWatch::GetViolationCount() != 0)
+            (void)Corvex::RTWatch::WriteReport(2);
+    }
+    EXPECT_EQ(module.record->processCalls, kWatchedBlocks);
+    EXPECT_EQ(skin.invoker.GetQueuedCount(), queuedBefore) << "nothing posted from the blocks";
+    EXPECT_EQ(controlBegins.count, 0) << "nothing ran on the audio thread";
+    EXPECT_EQ(skin.change.runs, 0);
+
+    Tick();
+    skin.invoker.RunAll();
+    EXPECT_EQ(controlBegins.count, 1) << "the blocks' gestures reach the control as one";
+    EXPECT_EQ(controlEnds.count, 1);
+    EXPECT_FALSE(control->IsCaptured());
+    EXPECT_EQ(skin.change.runs, 2) << "the change, then the commit of the gestures";
+    EXPECT_EQ(skin.change.lockedRuns, 1) << "the commit runs under the GUI lock";
+    EXPECT_EQ(skin.change.foreignRuns, 0);
+
+    Tick();
+    EXPECT_EQ(controlBegins.count, 1) << "a tick with nothing marked delivers nothing";
+    EXPECT_EQ(skin.change.runs, 2);
+    processor->StopProcessing();
+}
+
+} // namespace
+} // namespace Mirren::Audio::VSTHost
