@@ -1,0 +1,147 @@
+// A VST3 plug-in that reports changes of its own parameter from inside its blocks: the processor
+// hands them to the hosted parameter on the audio thread, where a polled mapping link and a
+// polled change notifier only mark them (no post, no allocation, no lock wait; watched by the
+// real-time watch when it is loaded), and the GUI thread's delivery runs their work once.
+#include "Mirren/Audio/PluginHost/VST3Host/VST3AudioProcessor.h"
+
+#include "ControllerDouble.h"
+#include "Mirren/Audio/DSP/FilterInitConfig.h"
+#include "Mirren/Audio/PluginHost/MappedParameter.h"
+#include "Mirren/Audio/PluginHost/PluginChangeNotifier.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/DataModel/CaptureParam.h"
+#include "PluginDouble.h"
+#include "ProcessorTestSupport.h"
+#include "tests/Mirren/Audio/PluginHost/SlotTestDoubles.h"
+#include "tests/Support/RealTimeWatchTestSupport.h"
+
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+namespace Mirren::Audio::VST3Host
+{
+namespace
+{
+
+constexpr int kHostedEventsBlocks = 200;
+constexpr Steinberg::Vst::SpeakerArrangement kHostedEventsStereo = 0x3;
+
+// Tells the notifier of every value change of the hosted parameters, as the load action does.
+class CHostedValueToNotifier final : public Core::ICommand
+{
+public:
+    explicit CHostedValueToNotifier(PluginHost::CPluginChangeNotifier& notifier)
+        : notifier(notifier)
+    {
+    }
+    void Execute() override { notifier.OnPersistentValueChanged(); }
+
+private:
+    PluginHost::CPluginChangeNotifier& notifier;
+};
+
+// Writes down the value work it runs on the GUI thread.
+class CHostedEventsValueRecorder final : public PluginHost::CParameterListener
+{
+public:
+    using CParameterListener::CParameterListener;
+    int valueRuns = 0;
+
+protected:
+    void ValueChangedOnInvoker() override { ++valueRuns; }
+};
+
+class CHostedEventsChangeCount final : public Core::ICommand
+{
+public:
+    void Execute() override { ++runs; }
+    int runs = 0;
+};
+
+TEST(VST3HostedEventsWatchTest, OutputParameterChangesInBlocksAreOnlyMarkedUntilTheGUIDelivers)
+{
+    const bool isWatched = Mirren::Testing::IsRealTimeWatchLoaded();
+    PluginHost::SlotTesting::CSlotGUIInvoker gui;
+    Testing::CPluginDouble plugin({kHostedEventsStereo}, {kHostedEventsStereo});
+    plugin.isRecording = false;
+    plugin.onProcess = [](Steinberg::Vst::ProcessData& data)
+    {
+        if (data.numSamples == 0)
+            return;
+        Steinberg::int32 index = 0;
+        data.outputParameterChanges->addParameterData(10, index)->addPoint(0, 0.25, index);
+    };
+    Testing::SControllerParameter parameter;
+    parameter.id = 10;
+    parameter.flags = Steinberg::Vst::ParameterInfo::kCanAutomate;
+    Testing::CControllerDouble controller({parameter});
+    CVST3AudioProcessor processor(&plugin, &plugin, &controller, &gui);
+    DSP::CFilterInitConfig setup;
+    setup.maxBlockSize = 64;
+    processor.Initialize(48000.0, setup);
+    ASSERT_NE(processor.GetParameters(), nullptr);
+    ASSERT_EQ(processor.GetParameters()->GetCount(), 1);
+    PluginHost::HostedParameter& hosted = processor.GetParameters()->GetAt(0);
+
+    DataModel::Objects::CCaptureParam control;
+    PluginHost::CMappedParameter link(&gui, &hosted, &control, 0.0, 1.0);
+    link.SetPolled(true);
+    CHostedEventsValueRecorder recorder(&gui, &hosted);
+    recorder.SetPolled(true);
+    CHostedEventsChangeCount change;
+    PluginHost::CPluginChangeNotifier notifier(nullptr, &change);
+    notifier.Connect(&gui, true);
+    CHostedValueToNotifier toNotifier(notifier);
+    hosted.GetValueChangedEvent().AddListener(toNotifier);
+    hosted.BeginCapture();
+    link.DeliverPending();
+    ASSERT_TRUE(control.IsCaptured()) << "the control follows the hosted gesture";
+    const size_t queued = gui.GetQueuedCount();
+
+    if (isWatched)
+        Corvex::RTWatch::Reset();
+    Testing::CTestBlock block(2, 2, 64);
+    std::thread audio(
+        [&]
+        {
+            for (int i = 0; i < kHostedEventsBlocks; ++i)
+            {
+                const Corvex::RTWatch::CWatchedSpan span;
+                processor.Process(block.context);
+            }
+        });
+    audio.join();
+    if (isWatched)
+    {
+        EXPECT_EQ(Corvex::RTWatch::GetViolationCount(), 0U)
+            << "the hosted events reached a post, an allocation or a lock on the audio thread";
+        if (Corvex::RTWatch::GetViolationCount() != 0)
+            (void)Corvex::RTWatch::WriteReport(2);
+    }
+    EXPECT_EQ(gui.GetQueuedCount(), queued) << "nothing posted from the blocks";
+    EXPECT_EQ(recorder.valueRuns, 0) << "nothing ran on the audio thread";
+    EXPECT_EQ(change.runs, 0);
+    EXPECT_TRUE(processor.IsUpdatePending()) << "the value waits for the GUI thread too";
+
+    link.DeliverPending();
+    recorder.DeliverPending();
+    notifier.DeliverPending();
+    EXPECT_EQ(recorder.valueRuns, 1) << "the blocks' changes delivered as one";
+    EXPECT_TRUE(control.IsCaptured()) << "the control still follows the hosted gesture";
+    EXPECT_EQ(change.runs, 1) << "one change for the blocks";
+
+    hosted.GetValueChangedEvent().RemoveListener(toNotifier);
+    hosted.EndCapture();
+    link.Detach();
+    recorder.Detach();
+    notifier.Disconnect();
+    gui.DiscardAll();
+    processor.StopProcessing();
+}
+
+} // namespace
+} // namespace Mirren::Audio::VST3Host
