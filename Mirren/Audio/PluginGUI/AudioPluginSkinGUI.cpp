@@ -328,9 +328,13 @@ bool CAudioPluginSkinGUI::AskForSkinFile(const char* title, const char* initialP
 
 bool CAudioPluginSkinGUI::PostSkinReload()
 {
-    return skinWidget.GetThreadInvoker().Post(
-        new Core::TCommand<CAudioPluginSkinGUI>(this, &CAudioPluginSkinGUI::RunScheduledReload),
-        true);
+    // A refused post (no window yet) leaves the command with the caller.
+    auto reload = std::make_unique<Core::TCommand<CAudioPluginSkinGUI>>(
+        this, &CAudioPluginSkinGUI::RunScheduledReload);
+    if (!skinWidget.GetThreadInvoker().Post(reload.get(), true))
+        return false;
+    static_cast<void>(reload.release());
+    return true;
 }
 
 // Model activation

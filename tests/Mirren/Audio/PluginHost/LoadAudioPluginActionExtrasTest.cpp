@@ -17,6 +17,7 @@
 #include "Mirren/System/InProcessClipboardStore.h"
 #include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
+#include "tests/Support/AllocationCounting.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,19 @@ TEST_F(LoadAudioPluginActionGenericEditorTest, TheGenericEditorFollowsThePlugins
     skin.SetSlot(DataModel::Objects::CEmptyDynamicPropertyValue());
     EXPECT_EQ(action->GetGenericEditor(), nullptr);
     EXPECT_EQ(action->GetEditorControl().GetWindow(), nullptr);
+}
+
+// The generic editor is made before it has a window, at the skin's zoom: the skin reload that a
+// new scale asks for cannot be posted yet, and the refused reload is not left behind.
+TEST(LoadAudioPluginActionGenericEditorLifeTest, AScaleSetBeforeTheWindowLeavesNothingBehind)
+{
+    Plugin::CPluginSkinEditor editor(nullptr, 1.0);
+    Testing::CAllocationCounter counter;
+    (void)editor.SetScaleFactor(1.5);
+    const int frees = counter.GetFreesCount();
+    const int allocations = counter.Stop();
+    EXPECT_EQ(allocations, frees);
+    EXPECT_DOUBLE_EQ(editor.GetSkinChoice().GetScaleFactor(), 1.5);
 }
 
 // A slot holding a 4x value named "Hall" whose parameters 0 and 1 sit on controls 0 and 1, with
