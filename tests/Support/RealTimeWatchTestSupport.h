@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace Mirren::Testing
 {
@@ -20,6 +21,33 @@ namespace Mirren::Testing
         return Corvex::RTWatch::IsWatching();
     EXPECT_TRUE(Corvex::RTWatch::IsWatching()) << "RT_WATCH_STRICT is set without the watch";
     return true;
+}
+
+// Runs block count times on a thread of its own ("the audio thread"), each run in a watched
+// span, after forgetting what the watch recorded before; when the watch is loaded, expects that
+// nothing was recorded and writes the report on stderr otherwise.
+template<class Block>
+void RunWatchedBlocksOnAnotherThread(int count, Block block)
+{
+    const bool isWatched = IsRealTimeWatchLoaded();
+    if (isWatched)
+        Corvex::RTWatch::Reset();
+    std::thread audio(
+        [&]
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const Corvex::RTWatch::CWatchedSpan span;
+                block();
+            }
+        });
+    audio.join();
+    if (!isWatched)
+        return;
+    EXPECT_EQ(Corvex::RTWatch::GetViolationCount(), 0U)
+        << "the blocks allocated, waited on a lock or did I/O on the audio thread";
+    if (Corvex::RTWatch::GetViolationCount() != 0)
+        (void)Corvex::RTWatch::WriteReport(2);
 }
 
 } // namespace Mirren::Testing

@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
 namespace Mirren::Audio::VST3Host
 {
@@ -64,7 +63,6 @@ public:
 
 TEST(VST3HostedEventsWatchTest, OutputParameterChangesInBlocksAreOnlyMarkedUntilTheGUIDelivers)
 {
-    const bool isWatched = Mirren::Testing::IsRealTimeWatchLoaded();
     PluginHost::SlotTesting::CSlotGUIInvoker gui;
     Testing::CPluginDouble plugin({kHostedEventsStereo}, {kHostedEventsStereo});
     plugin.isRecording = false;
@@ -102,26 +100,9 @@ TEST(VST3HostedEventsWatchTest, OutputParameterChangesInBlocksAreOnlyMarkedUntil
     ASSERT_TRUE(control.IsCaptured()) << "the control follows the hosted gesture";
     const size_t queued = gui.GetQueuedCount();
 
-    if (isWatched)
-        Corvex::RTWatch::Reset();
     Testing::CTestBlock block(2, 2, 64);
-    std::thread audio(
-        [&]
-        {
-            for (int i = 0; i < kHostedEventsBlocks; ++i)
-            {
-                const Corvex::RTWatch::CWatchedSpan span;
-                processor.Process(block.context);
-            }
-        });
-    audio.join();
-    if (isWatched)
-    {
-        EXPECT_EQ(Corvex::RTWatch::GetViolationCount(), 0U)
-            << "the hosted events reached a post, an allocation or a lock on the audio thread";
-        if (Corvex::RTWatch::GetViolationCount() != 0)
-            (void)Corvex::RTWatch::WriteReport(2);
-    }
+    Mirren::Testing::RunWatchedBlocksOnAnotherThread(kHostedEventsBlocks,
+                                                     [&] { processor.Process(block.context); });
     EXPECT_EQ(gui.GetQueuedCount(), queued) << "nothing posted from the blocks";
     EXPECT_EQ(recorder.valueRuns, 0) << "nothing ran on the audio thread";
     EXPECT_EQ(change.runs, 0);

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 namespace Mirren::Audio::VSTHost
 {
@@ -70,7 +69,6 @@ protected:
 
 TEST_F(VSTSlotHostedEventsTest, AutomationInsideBlocksIsOnlyMarkedThenTheTickDeliversIt)
 {
-    const bool isWatched = Mirren::Testing::IsRealTimeWatchLoaded();
     Testing::CTestEffectModule module;
     module.record->script.automateIndex = 0;
     module.record->script.automatesInGesture = true;
@@ -86,25 +84,8 @@ TEST_F(VSTSlotHostedEventsTest, AutomationInsideBlocksIsOnlyMarkedThenTheTickDel
     Testing::CTestBlock block(2, 2, 32);
     const size_t queuedBefore = skin.invoker.GetQueuedCount();
 
-    if (isWatched)
-        Corvex::RTWatch::Reset();
-    std::thread audio(
-        [&]
-        {
-            for (int i = 0; i < kWatchedBlocks; ++i)
-            {
-                const Corvex::RTWatch::CWatchedSpan span;
-                processor->Process(block.context);
-            }
-        });
-    audio.join();
-    if (isWatched)
-    {
-        EXPECT_EQ(Corvex::RTWatch::GetViolationCount(), 0U)
-            << "the hosted events reached a post, an allocation or a lock on the audio thread";
-        if (Corvex::RTWatch::GetViolationCount() != 0)
-            (void)Corvex::RTWatch::WriteReport(2);
-    }
+    Mirren::Testing::RunWatchedBlocksOnAnotherThread(kWatchedBlocks,
+                                                     [&] { processor->Process(block.context); });
     EXPECT_EQ(module.record->processCalls, kWatchedBlocks);
     EXPECT_EQ(skin.invoker.GetQueuedCount(), queuedBefore) << "nothing posted from the blocks";
     EXPECT_EQ(controlBegins.count, 0) << "nothing ran on the audio thread";
