@@ -10,10 +10,12 @@
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Dialogs.h"
 
+#include "tests/Mirren/Audio/PluginGUI/MenuViewTestSupport.h"
 #include "tests/Mirren/Audio/PluginGUI/SkinGUITestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -154,6 +156,18 @@ protected:
         skin.EndCapture();
         Platform::Headless::Pump();
     }
+    // How often the presets menu, shown and cancelled, holds an item with this text.
+    int PresetsMenuCount(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        Platform::Headless::SetMenuChooser([&lines](const Platform::CMenuRequest& request) {
+            Testing::DescribeMenuItems(request.items, "", lines);
+            return Platform::MenuChoice{};
+        });
+        gui.ShowPresetsMenu();
+        Platform::Headless::SetMenuChooser(nullptr);
+        return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+    }
     static std::string ReadFileText(const std::string& path)
     {
         std::ifstream input(path);
@@ -243,6 +257,19 @@ TEST_F(AudioPluginSkinGUIPresetsTest, APresetWithoutFileHasNoPaths)
     EXPECT_TRUE(gui.GetUserPresetPath().IsEmpty());
     EXPECT_FALSE(gui.IsSavePresetEnabled());
     EXPECT_FALSE(gui.IsRevertPresetEnabled());
+    const std::string reveal = "Reveal In File Explorer";
+    EXPECT_EQ(PresetsMenuCount(reveal), 0);
+
+    // Modified, it still has no file to go back to.
+    ModifyPreset();
+    Refresh();
+    ASSERT_TRUE(gui.IsPresetModified());
+    EXPECT_FALSE(gui.IsRevertPresetEnabled());
+
+    // A preset with a file offers its folder.
+    LoadCurrent(user + "/Mine.preset");
+    EXPECT_EQ(PresetsMenuCount(reveal), 1);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(AudioPluginSkinGUIPresetsTest, TheDialogsStartAtTheUserPresetOrInTheUserFolder)
