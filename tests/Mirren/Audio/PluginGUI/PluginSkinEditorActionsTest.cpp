@@ -256,13 +256,13 @@ TEST_F(PluginSkinEditorActionsTest, TheEnabledCompanionFollowsItsAction)
     EXPECT_EQ(undoEnabled->GetInfo().GetName(), std::string("Undo.enabled"));
     EXPECT_DOUBLE_EQ(undoEnabled->GetInfo().GetDefault(), 1.0);
     EXPECT_DOUBLE_EQ(undoEnabled->GetValue(), 1.0);
-    EXPECT_STREQ(undoEnabled->GetValueAsText(), "enabled");
+    EXPECT_STREQ(std::unique_ptr<const char[]>(undoEnabled->GetValueAsText()).get(), "enabled");
     CSkinGUICounter changes;
     undoEnabled->GetValueChangedEvent().AddListener(changes);
     history.SetCanUndo(false);
     EXPECT_EQ(changes.count, 1);
     EXPECT_DOUBLE_EQ(undoEnabled->GetValue(), 0.0);
-    EXPECT_STREQ(undoEnabled->GetValueAsText(), "disabled");
+    EXPECT_STREQ(std::unique_ptr<const char[]>(undoEnabled->GetValueAsText()).get(), "disabled");
     undoEnabled->GetValueChangedEvent().RemoveListener(changes);
     // The companion of an action the skin does not name is not published.
     EXPECT_EQ(FindConstParam("Redo.enabled"), nullptr);
@@ -431,7 +431,7 @@ TEST_F(PluginSkinEditorActionsTest, TheCurrentPresetValuesReadTheEditor)
     ASSERT_NE(saveEnabled, nullptr);
     EXPECT_FALSE(gui.IsSavePresetEnabled());
     EXPECT_DOUBLE_EQ(saveEnabled->GetValue(), 0.0);
-    EXPECT_STREQ(saveEnabled->GetValueAsText(), "disabled");
+    EXPECT_STREQ(std::unique_ptr<const char[]>(saveEnabled->GetValueAsText()).get(), "disabled");
 }
 
 // A command made for posting runs the editor's method when the GUI thread runs it, not before.

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,8 +188,8 @@ TEST_F(PluginSkinEditorMenuActionsTest, TheManualAndWebsiteCompanionsAndTheMaker
             "OpenWebsite.enabled", false);
     ASSERT_NE(manualEnabled, nullptr);
     ASSERT_NE(websiteEnabled, nullptr);
-    EXPECT_STREQ(manualEnabled->GetValueAsText(), "disabled");
-    EXPECT_STREQ(websiteEnabled->GetValueAsText(), "enabled");
+    EXPECT_STREQ(std::unique_ptr<const char[]>(manualEnabled->GetValueAsText()).get(), "disabled");
+    EXPECT_STREQ(std::unique_ptr<const char[]>(websiteEnabled->GetValueAsText()).get(), "enabled");
 
     IConstAction* const website =
         Model().GetObjects().GetTypedObject<IConstAction>("OpenWebsite", false);

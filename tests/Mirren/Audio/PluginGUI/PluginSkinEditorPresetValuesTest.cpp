@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace Mirren::Audio::Plugin
@@ -104,7 +105,7 @@ TEST_F(PluginSkinEditorPresetValuesTest, TheCurrentPresetValuesFollowThePresetsM
         EXPECT_STREQ(name->GetValue(), step.name.c_str());
         EXPECT_STREQ(absolutePath->GetValue(), step.path.c_str());
         EXPECT_STREQ(path->GetValue(), step.relative);
-        EXPECT_STREQ(saveEnabled->GetValueAsText(), step.save);
+        EXPECT_STREQ(std::unique_ptr<const char[]>(saveEnabled->GetValueAsText()).get(), step.save);
         EXPECT_EQ(nameChanges.count, step.nameChanges);
         EXPECT_EQ(saveChanges.count, step.saveChanges);
     }

@@ -190,7 +190,7 @@ std::vector<SkinObjectRow> SkinObjectRowsOf(const CSkinModelDouble& model)
         const DataModel::Objects::IConstParamInfo& info = param->GetInfo();
         rows.push_back({id, model.registrations.at(id), info.GetName(), info.GetType(),
                         info.GetMin(), info.GetMax(), info.GetDefault(),
-                        param->GetValueAsText()});
+                        std::unique_ptr<const char[]>(param->GetValueAsText()).get()});
     }
     return rows;
 }
@@ -346,7 +346,7 @@ TEST(PluginSkinObjectsTest, TheIOConfigurationListsItsChoicesAndTellsTheCommands
     const auto* emptyParam = empty.model.params.at("dsp.audio_io_configuration");
     EXPECT_EQ(emptyParam->GetInfo().GetMin(), -1.0);
     EXPECT_EQ(emptyParam->GetInfo().GetMax(), -1.0);
-    EXPECT_STREQ(emptyParam->GetValueAsText(), "Auto");
+    EXPECT_STREQ(std::unique_ptr<const char[]>(emptyParam->GetValueAsText()).get(), "Auto");
 }
 
 TEST(PluginSkinObjectsTest, ValuesWithoutEventAreReadAgainOnEveryTick)
