@@ -1,11 +1,13 @@
 // "Load VST..." over Debian's dragonfly reverb: the file dialog (scripted) gives the module's
 // ".so", the slot's own metadata finds "so_file_loader" by the extension, and the slot takes the
 // reverb with its assignments, bypass, custom name and colour reset; choosing the module the slot
-// already holds changes nothing.
+// already holds changes nothing. The preset dialogs open at the last preset file while it exists,
+// else at the plug-in's default preset folder.
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "Mirren/Audio/PluginHost/PluginReferenceInterfaces.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginLoaders.h"
+#include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"
 #include "Mirren/DataModel/MTSharedMetadata.h"
 #include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
 
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -103,6 +106,76 @@ TEST(VSTSlotLoadDialogTest, TheChosenModuleLoadsThroughItsExtensionsLoaderAndAga
         << "the module the slot holds is not loaded again";
     EXPECT_EQ(std::string(custom->GetValue()), "Kept");
     EXPECT_TRUE(skin.boxes.empty());
+}
+
+TEST(VSTSlotLoadDialogTest, PresetDialogsOpenAtTheLastFileWhileItExistsElseAtTheDefaultFolder)
+{
+    if (::access(kDialogReverbPath, R_OK) != 0)
+        GTEST_SKIP() << kDialogReverbPath << " is not installed (dragonfly-reverb-vst)";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("h189-slot-presets-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string preset = (folder / "Room.fxp").string();
+    PluginHost::SlotTesting::CSlotSkin skin;
+    auto action = skin.MakeAction({{"plugin_property_id", "slot"}}, nullptr, false);
+    CVSTPluginPropertyValue value;
+    ASSERT_TRUE(value.LoadPluginFromPath(kDialogReverbPath, 0));
+    action->SetSlotValue(value);
+    ASSERT_TRUE(action->IsLoaded());
+    const auto* const slotValue = DialogLoadedSlotValue(skin);
+    ASSERT_NE(slotValue, nullptr);
+    const auto* const types = dynamic_cast<const PluginHost::IPresetFileTypes*>(
+        slotValue->GetPluginReference()->GetPresetFileLoader());
+    ASSERT_NE(types, nullptr);
+    const std::string defaultFolder = types->GetDefaultFolder();
+    ASSERT_FALSE(defaultFolder.empty());
+
+    std::vector<Platform::CFileRequest> requests;
+    std::string answer;
+    skin.AnswerFileDialogs(
+        [&](const Platform::CFileRequest& request)
+        {
+            requests.push_back(request);
+            Platform::CFileAnswer given;
+            if (!answer.empty())
+                given.path = answer;
+            return given;
+        });
+    action->LoadPresetFile(); // cancelled: no last path yet
+    action->SavePresetFile(); // cancelled
+    answer = preset;
+    action->SavePresetFile();
+    ASSERT_TRUE(std::filesystem::is_regular_file(preset));
+    answer.clear();
+    action->LoadPresetFile();
+    std::filesystem::remove(preset);
+    action->LoadPresetFile();
+
+    ASSERT_EQ(requests.size(), 5U);
+    // The dialog shows a folder either as its initial folder or as the folder itself in its file
+    // field.
+    const auto opensAtTheDefaultFolder = [&](const Platform::CFileRequest& request)
+    {
+        return request.initialFolder == defaultFolder ||
+               request.fileName.rfind(defaultFolder + "/", 0) == 0;
+    };
+    struct SPresetDialogCase
+    {
+        bool isSave;
+        bool atDefaultFolder;
+    };
+    const SPresetDialogCase cases[] = {{false, true}, {true, true}, {true, true}, {false, false},
+                                       {false, true}};
+    for (size_t index = 0; index < requests.size(); ++index)
+    {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(requests[index].isSave, cases[index].isSave);
+        EXPECT_EQ(opensAtTheDefaultFolder(requests[index]), cases[index].atDefaultFolder)
+            << requests[index].initialFolder << " | " << requests[index].fileName;
+    }
+    EXPECT_EQ(requests[3].fileName, preset) << "the last preset file, while it exists";
+    action.reset();
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
