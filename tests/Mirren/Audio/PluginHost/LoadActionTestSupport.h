@@ -233,6 +233,23 @@ public:
                                                 {}});
     }
 
+    // File dialogs recorded into requests and answered with the path answer gives (empty: the
+    // dialog is cancelled); message boxes as AnswerFileDialogs.
+    void RecordFileDialogs(std::vector<Platform::CFileRequest>& requests,
+                           std::function<std::string()> answer)
+    {
+        AnswerFileDialogs(
+            [&requests, answer = std::move(answer)](const Platform::CFileRequest& request)
+            {
+                requests.push_back(request);
+                Platform::CFileAnswer given;
+                std::string path = answer();
+                if (!path.empty())
+                    given.path = std::move(path);
+                return given;
+            });
+    }
+
     DataModel::Objects::CCaptureParam* AddParam(const char* id, double value, double max = 1.0)
     {
         auto* const param = new DataModel::Objects::CCaptureParam();

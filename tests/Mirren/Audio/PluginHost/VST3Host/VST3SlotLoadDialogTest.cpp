@@ -78,14 +78,7 @@ TEST(VST3SlotLoadDialogTest, TheChosenBundleFolderLoadsThroughTheVST3Loader)
     auto* const name = skin.AddString("name");
     auto* const loaded = skin.AddParam("loaded", 0.0);
     std::vector<Platform::CFileRequest> requests;
-    skin.AnswerFileDialogs(
-        [&](const Platform::CFileRequest& request)
-        {
-            requests.push_back(request);
-            Platform::CFileAnswer answer;
-            answer.path = BundlePath(kMainBundle);
-            return answer;
-        });
+    skin.RecordFileDialogs(requests, [] { return BundlePath(kMainBundle); });
     // No widget: the bundle's view is not opened on the headless desktop.
     bool bound = false;
     auto action = skin.MakeAction({{"plugin_property_id", "slot"},

@@ -56,14 +56,7 @@ TEST(VSTSlotLoadDialogTest, TheChosenModuleLoadsThroughItsExtensionsLoaderAndAga
     }
     auto* const loaded = skin.AddParam("loaded", 0.0);
     std::vector<Platform::CFileRequest> requests;
-    skin.AnswerFileDialogs(
-        [&](const Platform::CFileRequest& request)
-        {
-            requests.push_back(request);
-            Platform::CFileAnswer answer;
-            answer.path = kDialogReverbPath;
-            return answer;
-        });
+    skin.RecordFileDialogs(requests, [] { return std::string(kDialogReverbPath); });
     // No widget: the reverb's own editor is not opened on the headless desktop.
     bool bound = false;
     auto action = skin.MakeAction({{"plugin_property_id", "slot"},
@@ -132,15 +125,7 @@ TEST(VSTSlotLoadDialogTest, PresetDialogsOpenAtTheLastFileWhileItExistsElseAtThe
 
     std::vector<Platform::CFileRequest> requests;
     std::string answer;
-    skin.AnswerFileDialogs(
-        [&](const Platform::CFileRequest& request)
-        {
-            requests.push_back(request);
-            Platform::CFileAnswer given;
-            if (!answer.empty())
-                given.path = answer;
-            return given;
-        });
+    skin.RecordFileDialogs(requests, [&answer] { return answer; });
     action->LoadPresetFile(); // cancelled: no last path yet
     action->SavePresetFile(); // cancelled
     answer = preset;
