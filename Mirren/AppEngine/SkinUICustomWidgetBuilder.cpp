@@ -106,8 +106,7 @@ ICustomWidgetHost* CSkinUICustomWidgetBuilder::CreateWidgetHost(ICustomWidget* w
 
 void CSkinUICustomWidgetBuilder::AddWidget(ICustomWidgetHost* host,
                                            const Containers::CNamedAttributes& attributes,
-                                           bool /*isPreferredWidthUnset*/,
-                                           bool /*isPreferredHeightUnset*/)
+                                           bool isPreferredWidthUnset, bool isPreferredHeightUnset)
 {
     auto* const skinHost = dynamic_cast<CSkinCustomWidgetHost*>(host);
     CCustomWidgetWrapper* const wrapper = skinHost != nullptr ? skinHost->TakeWrapper() : nullptr;
@@ -118,8 +117,11 @@ void CSkinUICustomWidgetBuilder::AddWidget(ICustomWidgetHost* host,
     }
     handler.ApplyWidgetSize(*wrapper, attributes);
     // The element's copy names a size only where the widget prefers one: the cell follows the
-    // content in a direction without.
-    (void)handler.AddLightWidget(wrapper, attributes, true, true, true, true, true);
+    // content in a direction without. Where the widget prefers a size (0 when it gives none),
+    // the cell's default is not fixed at the widget's first size, so a widget that learns its
+    // size later (and tells its host) resizes its cell and the cells around it.
+    (void)handler.AddLightWidget(wrapper, attributes, true, true, isPreferredWidthUnset,
+                                 isPreferredHeightUnset, true);
     skinHost->SetHostWidget(handler.GetCurrentLevel().widget);
     if (ISkinUI* const skinUI = handler.GetSkinUI())
         skinUI->AddConnection(skinHost);

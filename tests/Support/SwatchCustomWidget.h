@@ -27,6 +27,8 @@ struct CSwatchRecord
     int deletions = 0;
     // The widget "mirrenUI.current_widget" named while a swatch was bound; null without one.
     std::vector<Mirren::GUI::IWidget*> boundHosts;
+    // The host's notifier each binding was given (null without one).
+    std::vector<Mirren::AppEngine::IAppGuiNotifier*> boundNotifiers;
     std::vector<double> drawScales;
 };
 
@@ -91,6 +93,7 @@ public:
                                         ? static_cast<Mirren::GUI::IWidget*>(host->GetInterface(
                                               Mirren::Runtime::kWidgetInterfaceId))
                                         : nullptr);
+        record.boundNotifiers.push_back(connector->GetNotifier());
         return true;
     }
     void Unbind() override { ++record.unbindings; }

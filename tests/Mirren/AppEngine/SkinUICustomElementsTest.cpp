@@ -2,6 +2,7 @@
 // into the window's device context at the display's scale, bound once the model is linked and
 // unbound and deleted with the skin, in a skin widget shown in a headless window.
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/CustomWidgetWrapper.h"
 #include "Mirren/AppEngine/GUISkinData.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinUIFactory.h"
@@ -66,6 +67,51 @@ TEST(SkinUICustomElementsTest, ACustomElementDrawsAtTheDisplayScaleAndGoesWithTh
         EXPECT_EQ(record.deletions, 2);
     }
     EXPECT_EQ(record.deletions, 2);
+}
+
+// A custom element that learns its size only after the skin is laid out (as an embedded editor
+// does when it opens) and tells its host: its cell, the column and the skin's content make room
+// for it, and give the room back when it shrinks. The skin and the column have no size of their
+// own; the swatch starts at 0 x 0 under an 80 x 20 text.
+TEST(SkinUICustomElementsTest, ACustomElementThatGrowsAfterLoadingGrowsTheColumnAndTheSkinsContent)
+{
+    CSwatchRecord record;
+    CSkinWidgetPictureFixture fixture(400, 300);
+    EXPECT_TRUE(fixture.widget.GetUIFactory().GetHandler().AddCustomWidget(
+        "SWATCH", new CSwatchFactory(record), true));
+    ASSERT_TRUE(fixture.LoadAndShow("<SKIN background_color='#FFFFFF'><COLUMN>"
+                                    "<TEXT value='' width='80' height='20'/><SWATCH/>"
+                                    "</COLUMN></SKIN>"));
+    ASSERT_FALSE(record.boundNotifiers.empty());
+    auto* const wrapper = dynamic_cast<CCustomWidgetWrapper*>(record.boundNotifiers.back());
+    ASSERT_NE(wrapper, nullptr);
+    // The light root of the skin, laid out around the column.
+    GUI::ILightWidget* const content = wrapper->GetParent();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(wrapper->GetSize(), Core::C2DSize(0, 0));
+    EXPECT_EQ(content->GetSize(), Core::C2DSize(80, 20));
+
+    struct SCase
+    {
+        Core::C2DSize widget;
+        Core::C2DSize content;
+        // The column centres its children.
+        int x;
+    };
+    const SCase cases[] = {
+        {{300, 200}, {300, 220}, 0}, {{50, 10}, {80, 30}, 15}, {{0, 0}, {80, 20}, 40}};
+    ICustomNative2DRenderer* const renderer = wrapper->GetCustomWidget()->GetNativeRenderer();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.widget.width);
+        renderer->SetWidth(c.widget.width);
+        renderer->SetHeight(c.widget.height);
+        wrapper->UpdatePreferredSize();
+        Platform::Headless::Pump();
+        EXPECT_EQ(wrapper->GetSize(), c.widget);
+        EXPECT_EQ(wrapper->GetPosition(), Core::C2DPoint(c.x, 20));
+        EXPECT_EQ(content->GetSize(), c.content);
+    }
 }
 
 // A custom element registered as TEXT replaces the built-in one from the next load on.
