@@ -1,8 +1,14 @@
 #include "Mirren/Audio/PluginHost/PluginEditorWidget.h"
 #include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
 
+#include "Mirren/AppEngine/CustomWidgetWrapper.h"
+#include "Mirren/AppEngine/GUISkinData.h"
+#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/AppEngine/SkinUIFactory.h"
 #include "Mirren/Audio/PluginGUI/PluginSkinEditor.h"
+#include "Mirren/DataModel/ModelObjectLookup.h"
 #include "Mirren/System/TimerProvider.h"
+#include "tests/Support/SkinWidgetPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -458,6 +464,53 @@ TEST_F(PluginEditorWidgetTest, BindReportsAMissingOrMistypedSlotProperty)
     bool bound = false;
     const auto widget = Bind({}, &bound);
     EXPECT_TRUE(bound);
+}
+
+// A skin that gives the editor widget no size, beside a text in a column: the editor's size is
+// known only when it opens, after the skin is laid out, and the skin's layout makes room for it.
+TEST(PluginEditorWidgetSkinTest, TheSkinsLayoutMakesRoomForTheOpenedEditor)
+{
+    Corvex::Testing::CSkinWidgetPictureFixture fixture(400, 300);
+    CPluginEditorWidgetFactory factory;
+    ASSERT_TRUE(fixture.widget.GetUIFactory().GetHandler().AddCustomWidget(
+        kPluginEditorWidgetElement, &factory, false));
+    ASSERT_TRUE(fixture.LoadAndShow("<SKIN background_color='#FFFFFF'><PROPERTY id='slot'/>"
+                                    "<COLUMN><TEXT value='' width='80' height='20'/>"
+                                    "<PLUGIN_EDITOR_WIDGET plugin_property_id='slot'/>"
+                                    "</COLUMN></SKIN>"));
+    const auto& owned = fixture.widget.GetSkinData().GetOwnedLightWidgets();
+    AppEngine::CCustomWidgetWrapper* wrapper = nullptr;
+    for (GUI::ILightWidget* widget : owned)
+        if (auto* const found = dynamic_cast<AppEngine::CCustomWidgetWrapper*>(widget))
+            wrapper = found;
+    ASSERT_NE(wrapper, nullptr);
+    GUI::ILightWidget* const content = wrapper->GetParent();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(wrapper->GetSize(), Core::C2DSize(0, 0));
+    EXPECT_EQ(content->GetSize(), Core::C2DSize(80, 20));
+
+    // The editor reports 300 x 200 as it opens.
+    auto plugin = std::make_shared<CEditorWidgetTestPlugin>(true);
+    DataModel::CustomPropertyObject* const slot = DataModel::FindCustomPropertyObject(
+        fixture.widget.GetSkinData().GetSkinModel()->GetObjects(), "slot", nullptr, "object");
+    ASSERT_NE(slot, nullptr);
+    slot->SetValue(*MakeSlotValue(plugin, "Test"));
+    Platform::Headless::Pump();
+    EXPECT_EQ(plugin->editor.opens, 1);
+    EXPECT_EQ(plugin->editor.lastParent, fixture.widget.GetNativeHandle());
+    EXPECT_EQ(wrapper->GetSize(), Core::C2DSize(300, 200));
+    EXPECT_EQ(wrapper->GetPosition(), Core::C2DPoint(0, 20));
+    EXPECT_EQ(content->GetSize(), Core::C2DSize(300, 220));
+
+    // A resizing editor moves the layout with it; an empty slot gives the room back.
+    plugin->editor.Resize({120, 40});
+    EXPECT_EQ(wrapper->GetSize(), Core::C2DSize(120, 40));
+    EXPECT_EQ(content->GetSize(), Core::C2DSize(120, 60));
+    slot->SetValue(*MakeSlotValue(nullptr, ""));
+    EXPECT_EQ(plugin->editor.closes, 1);
+    EXPECT_EQ(wrapper->GetSize(), Core::C2DSize(0, 0));
+    EXPECT_EQ(content->GetSize(), Core::C2DSize(80, 20));
+    fixture.widget.Close();
 }
 
 } // namespace
