@@ -12,13 +12,15 @@ namespace Mirren::Audio::PluginHost
 
 CMappedParameter::CMappedParameter(System::IThreadInvoker* invoker, HostedParameter* parameter,
                                    HostedParameter* control, double min, double max)
-    : CParameterListener(invoker, parameter), control(control), min(min), max(max)
+    : CParameterListener(invoker, parameter, CListenLater()), control(control), min(min), max(max)
 {
     if (parameter != nullptr && control != nullptr && parameter->IsCaptured())
     {
         capturing = true;
         control->BeginCapture();
     }
+    // Last: an event raised on another thread may reach the watcher from here on.
+    Listen();
 }
 
 double CMappedParameter::ControlPosition(double hostedPosition, double min, double max) noexcept

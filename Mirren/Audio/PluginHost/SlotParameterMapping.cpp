@@ -51,8 +51,11 @@ void ReleaseAllOnInvoker(std::vector<std::unique_ptr<Listener>>& listeners)
 
 CParamLearner::CParamLearner(System::IThreadInvoker* invoker, HostedParameter* parameter,
                              CSlotParameterMapping& owner, int32_t index, bool enabled)
-    : CParameterListener(invoker, parameter), owner(owner), index(index), enabled(enabled)
+    : CParameterListener(invoker, parameter, CListenLater()), owner(owner), index(index),
+      enabled(enabled)
 {
+    // Last: an event raised on another thread may reach the learner from here on.
+    Listen();
 }
 
 void CParamLearner::OnLearnEvent()
