@@ -18,7 +18,7 @@ CORVEX_PACKAGES=(
     dragonfly-reverb-vst dpf-plugins-vst
     libfreetype-dev libjpeg-dev libx11-dev libxcursor-dev libxfixes-dev libxtst-dev xvfb xauth
     libsndfile1-dev libmpg123-dev libzita-convolver-dev
-    fonts-dejavu-core
+    fonts-dejavu-core groff
     sox flac lame twolame mpg123 wavpack
     clang libclang-rt-14-dev
 )

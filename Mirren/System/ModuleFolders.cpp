@@ -1,5 +1,6 @@
-// Module-derived folders. A VST3 bundle is one plug-in to its users, so its data and settings
-// folders are named after the bundle, not after the library inside it.
+// Module-derived folders. A VST3 bundle is one plug-in to its users, so its settings folders are
+// named after the bundle, not after the library inside it, and its data travels inside it: hosts,
+// installers and users copy the bundle alone.
 #include "Mirren/System/ModuleFolders.h"
 
 #include "Mirren/Core/StringFunctions.h"
@@ -19,6 +20,7 @@ namespace
 
 constexpr std::string_view kBundleExtension = ".vst3";
 constexpr std::string_view kBundleContents = "Contents";
+constexpr const char* kBundleResources = "Resources";
 constexpr const char* kDataFolderSuffix = " data";
 // Components of ".../X.vst3/Contents/<architecture>/X.so" counted from the end.
 constexpr int kBundleDepth = 4;
@@ -113,6 +115,18 @@ Core::CCharString MakeModuleDataFolderPath(const char* modulePath)
     if (Core::IsNullOrEmpty(modulePath))
         return Core::CCharString();
     const Core::CCharString namingPath = GetBundleOrModulePath(modulePath);
+    const size_t namingLength = static_cast<size_t>(namingPath.GetLength());
+    if (std::string_view(modulePath).size() > namingLength)
+    {
+        // Inside a bundle: its "Contents/Resources", with the module path's own separator.
+        const char separator[] = {modulePath[namingLength], 0};
+        Core::CCharString resources(namingPath);
+        resources.Append(separator);
+        resources.Append(kBundleContents.data());
+        resources.Append(separator);
+        resources.Append(kBundleResources);
+        return resources;
+    }
     const COwnedText folder(GetParentFolder(namingPath));
     Core::CCharString result(folder.get());
     result.Append(NamingFileStem(modulePath));

@@ -16,10 +16,11 @@ namespace Mirren::System
 // ".../X.vst3"; any other module by its own path. A bundle needs a name before ".vst3".
 [[nodiscard]] Core::CCharString GetBundleOrModulePath(const char* modulePath);
 
-// The data folder of the module at modulePath: the folder of its naming path (with its trailing
-// separator), then the naming path's file name without extension and " data":
-// ".../X.vst3/Contents/x86_64-linux/X.so" gives ".../X data", "/opt/app/tool" gives
-// "/opt/app/tool data". "" for an empty path.
+// The data folder of the module at modulePath. A module inside a VST3 bundle keeps its data in
+// the bundle: ".../X.vst3/Contents/x86_64-linux/X.so" gives ".../X.vst3/Contents/Resources" (with
+// the module path's separator). Any other module keeps it beside itself: the folder of its path
+// (with its trailing separator), then its file name without extension and " data": "/opt/app/tool"
+// gives "/opt/app/tool data". "" for an empty path.
 [[nodiscard]] Core::CCharString MakeModuleDataFolderPath(const char* modulePath);
 
 // MakeModuleDataFolderPath for the module that holds the framework. Never created here.

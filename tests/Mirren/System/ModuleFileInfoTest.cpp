@@ -1,5 +1,5 @@
 // The module that holds the framework, its file, and the folders named after it, inside and
-// outside a VST3 bundle.
+// outside a VST3 bundle (whose data travels inside it).
 #include "Mirren/System/ModuleFileInfo.h"
 
 #include "Mirren/System/ModuleFolders.h"
@@ -61,10 +61,13 @@ TEST(ModuleFoldersTest, BundleNamesTheModule)
         const char* dataFolder;
     } kCases[] = {
         {"/p/VX Corvex VST3.vst3/Contents/x86_64-linux/VX Corvex VST3.so", "/p/VX Corvex VST3.vst3",
-         "/p/VX Corvex VST3 data"},
-        {"/p/A.vst3/Contents/aarch64-linux/A.so", "/p/A.vst3", "/p/A data"},
-        {"A.vst3/Contents/x86_64-linux/A.so", "A.vst3", "A data"},
-        {"\\p\\A.vst3\\Contents\\x86_64-linux\\A.so", "\\p\\A.vst3", "\\p\\A data"},
+         "/p/VX Corvex VST3.vst3/Contents/Resources"},
+        {"/p/A.vst3/Contents/aarch64-linux/A.so", "/p/A.vst3", "/p/A.vst3/Contents/Resources"},
+        {"A.vst3/Contents/x86_64-linux/A.so", "A.vst3", "A.vst3/Contents/Resources"},
+        {"\\p\\A.vst3\\Contents\\x86_64-linux\\A.so", "\\p\\A.vst3",
+         "\\p\\A.vst3\\Contents\\Resources"},
+        // A bundle whose library has another name: the data stays the bundle's.
+        {"/p/A.B.vst3/Contents/x86_64-linux/C.so", "/p/A.B.vst3", "/p/A.B.vst3/Contents/Resources"},
         // Not a bundle: the library names itself.
         {"/usr/lib/vst/Reverb.so", "/usr/lib/vst/Reverb.so", "/usr/lib/vst/Reverb data"},
         {"/p/A.vst3/Contents/A.so", "/p/A.vst3/Contents/A.so", "/p/A.vst3/Contents/A data"},

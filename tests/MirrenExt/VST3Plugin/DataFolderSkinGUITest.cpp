@@ -55,7 +55,8 @@ TEST(DataFolderSkinGUITest, GUIOnlyWithDefaultSkinAndRegisteredCreator)
         const std::string module =
             home / "plugins/Test Editor.vst3/Contents/x86_64-linux/Test Editor.so";
         if (c.hasDefaultSkin)
-            Mirren::System::Testing::MakeFile(home / "plugins/Test Editor data/Skins/default.xml");
+            Mirren::System::Testing::MakeFile(
+                home / "plugins/Test Editor.vst3/Contents/Resources/Skins/default.xml");
         const Mirren::Audio::Plugin::CPackageInfo package("Test Maker", "Test Editor", "");
         const AudioPluginSkinGUICreator previous =
             Mirren::Audio::Plugin::SetAudioPluginSkinGUICreator(c.creator);

@@ -78,7 +78,8 @@ public:
     // Reads until the output holds text (true) or the host ends or the wait runs out (false).
     bool WaitForText(const std::string& text)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
         while (text.empty() || log.find(text) == std::string::npos)
         {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -100,7 +101,8 @@ public:
     int Finish()
     {
         WaitForText("");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) == 0)
         {
@@ -168,8 +170,8 @@ inline Window WaitForEditorWindow(Display* display)
     return children.size() == 1 ? children.front() : 0;
 }
 
-// The test module copied beside a data folder whose default skin is skin, into a folder of the
-// test process's own; home is the host's HOME there. Removed with the object.
+// The test module copied into a folder of the test process's own, its bundle's data folder holding
+// skin as the default skin; home is the host's HOME there. Removed with the object.
 class CSkinnedTestModule
 {
 public:
@@ -197,7 +199,7 @@ public:
     // Where the default skin and the files it names are.
     [[nodiscard]] std::filesystem::path GetSkinsFolder() const
     {
-        return root / "VX Corvex Test data" / "Skins";
+        return std::filesystem::path(bundle) / "Contents" / "Resources" / "Skins";
     }
     [[nodiscard]] std::string GetSkinPath() const
     {

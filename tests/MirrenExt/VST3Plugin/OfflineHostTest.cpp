@@ -184,7 +184,7 @@ TEST_F(OfflineHostTest, StateSavedAndRestoredIntoANewInstance)
     EXPECT_NE(ReadText(logPath).find("refuses the state"), std::string::npos);
 }
 
-// The module's plug-in model loads the instance model of the data folder beside the bundle, so
+// The module's plug-in model loads the instance model of the bundle's data folder, so
 // its registration survived linking: the value is in the state's "model" entry.
 TEST_F(OfflineHostTest, TheSavedStateHoldsTheModulesInstanceModel)
 {

@@ -1,5 +1,5 @@
 // The plug-in's paths in each layout, computed in a temporary home: every path, the folders
-// each layout creates, and the module (or its VST3 bundle) that names the data folder.
+// each layout creates, and the module (or its VST3 bundle) that holds or names the data folder.
 #include "Mirren/Audio/Plugin/AudioPluginDllFilePaths.h"
 
 #include "Mirren/Audio/Plugin/PackageInfo.h"
@@ -27,7 +27,7 @@ constexpr const char* kMaker = "Halvern Audio";
 constexpr const char* kProduct = "Halvern's Corvex";
 constexpr const char* kAudioPluginFilePathsBundleModule =
     "/opt/plugins/VX Corvex VST3.vst3/Contents/x86_64-linux/VX Corvex VST3.so";
-constexpr const char* kBundleData = "/opt/plugins/VX Corvex VST3 data";
+constexpr const char* kBundleData = "/opt/plugins/VX Corvex VST3.vst3/Contents/Resources";
 
 struct SPathCase
 {
@@ -105,8 +105,9 @@ TEST_F(AudioPluginFilePathsTest, DataFolderIsNamedAfterTheBundleOrTheModule)
         const char* dataFolder;
     } kCases[] = {
         {kAudioPluginFilePathsBundleModule, kBundleData},
-        // Only the text after the last dot is an extension.
-        {"/p/A.B.vst3/Contents/x86_64-linux/A.B.so", "/p/A.B data"},
+        // A bundle carries its data; beside a plain module, only the text after the last dot of
+        // its name is an extension.
+        {"/p/A.B.vst3/Contents/x86_64-linux/A.B.so", "/p/A.B.vst3/Contents/Resources"},
         {"/p/A.B.so", "/p/A.B data"},
         // A bundle-like path without "Contents" is a plain module.
         {"/p/X.vst3/Other/x86_64-linux/X.so", "/p/X.vst3/Other/x86_64-linux/X data"},
