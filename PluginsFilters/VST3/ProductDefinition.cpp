@@ -44,7 +44,7 @@ void InitPluginOptions(CAudioPluginOptions& options)
     PluginsFilters::InitProductSettings(options);
 }
 
-// The skin editor when the data folder beside the module holds the default skin; its skins may
+// The skin editor when the module's data folder holds the default skin; its skins may
 // show the editor of a slot's plug-in in place ("PLUGIN_EDITOR_WIDGET").
 IPluginGUI* CreatePluginGUI()
 {

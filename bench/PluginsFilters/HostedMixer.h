@@ -43,7 +43,12 @@ public:
     // refuses to initialise.
     [[nodiscard]] bool Create()
     {
-        Steinberg::FUnknown* created = MirrenExt::VST3Plugin::CreatePlugInstance(nullptr);
+        return Adopt(MirrenExt::VST3Plugin::CreatePlugInstance(nullptr));
+    }
+
+    // The same for an instance made by the caller, whose reference it takes over; false for null.
+    [[nodiscard]] bool Adopt(Steinberg::FUnknown* created)
+    {
         if (created == nullptr)
             return false;
         const bool hasInterfaces =

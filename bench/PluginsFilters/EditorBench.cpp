@@ -1,0 +1,151 @@
+// The product's editor as a musician meets it, on the headless desktop: the time from opening the
+// editor in a host's window to its first full paint, and the GUI thread's cost per refresh while
+// blocks play through every strip and bus, so that every meter moves, as a share of the refresh
+// period (aim: at most a tenth). The instance is the module's own, made through its creation
+// function; the program's data folder ("<program> data", made by the build) is the bundle's, so
+// the editor shows the shipped default skin.
+#include "bench/PluginsFilters/HostedMixer.h"
+#include "bench/PluginsFilters/TemporaryDocuments.h"
+#include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
+#include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "MirrenExt/VST3Plugin/VST3Plug.h"
+#include "Platform/DefaultProcedure.h"
+#include "Platform/Module.h"
+#include "Platform/Headless/Desktop.h"
+#include "Platform/Styles.h"
+#include "Platform/Window.h"
+#include "Platform/WindowClass.h"
+#include "PluginsFilters/NetMixer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace
+{
+
+using PluginsFilters::CNetMixer;
+using WorstBlockBench::CHostedMixer;
+
+constexpr int kBlock = 512;
+constexpr double kRate = 48000.0;
+// The period at which the editor's values refresh (the timer proxies' default).
+constexpr int kRefreshMs = 50;
+constexpr int kHostWidth = 1280;
+constexpr int kHostHeight = 800;
+
+// The host's window, shown at the screen's corner.
+Platform::WindowHandle MakeHostWindow()
+{
+    Platform::CWindowClass holder;
+    holder.procedure = &Platform::DefWindowProc;
+    holder.module = Platform::GetThisModule();
+    holder.name = "::_Corvex_EditorBenchHost_";
+    static_cast<void>(Platform::RegisterClass(holder));
+    return Platform::CreateWindowEx(
+        0, holder.name, "", Platform::Style::Popup | Platform::Style::Visible, 0, 0, kHostWidth,
+        kHostHeight, Platform::kNoWindow, 0, Platform::GetThisModule(), nullptr);
+}
+
+// One instance of the module with its editor; null editor when the module gives none.
+struct CEditedInstance
+{
+    CHostedMixer mixer;
+    Mirren::Audio::Plugin::IPluginGUI* editor = nullptr;
+
+    bool Create()
+    {
+        Steinberg::FUnknown* const created = MirrenExt::VST3Plugin::CreatePlugInstance(nullptr);
+        auto* const plug = dynamic_cast<MirrenExt::VST3Plugin::CVST3Plug*>(created);
+        if (plug == nullptr || !mixer.Adopt(created))
+            return false;
+        editor = plug->GetGUI();
+        return editor != nullptr;
+    }
+    // Opens the editor in host as the view does (open, then shown) and runs the GUI thread's
+    // queue, which paints it.
+    bool Open(Platform::WindowHandle host)
+    {
+        if (!editor->Open(host))
+            return false;
+        editor->SetVisible(true);
+        Platform::Headless::Pump();
+        return editor->GetNativeHandle() != Platform::kNoWindow;
+    }
+};
+
+void EditorOpenToFirstPaint(benchmark::State& state)
+{
+    BenchSupport::UseTemporaryDocuments("editor-bench");
+    Platform::Headless::Reset();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto instance = std::make_unique<CEditedInstance>();
+        const Platform::WindowHandle host = MakeHostWindow();
+        if (!instance->Create())
+        {
+            state.SkipWithError("the module gives no editor: is the bundle's data folder built?");
+            return;
+        }
+        state.ResumeTiming();
+        const bool isOpen = instance->Open(host);
+        state.PauseTiming();
+        if (!isOpen)
+        {
+            state.SkipWithError("the editor did not open");
+            return;
+        }
+        instance->editor->Close();
+        instance.reset();
+        Platform::DestroyWindow(host);
+        Platform::Headless::Reset();
+        state.ResumeTiming();
+    }
+}
+
+void EditorRefreshWithMetersMoving(benchmark::State& state)
+{
+    BenchSupport::UseTemporaryDocuments("editor-bench");
+    Platform::Headless::Reset();
+    const Platform::WindowHandle host = MakeHostWindow();
+    CEditedInstance instance;
+    if (!instance.Create() || !instance.mixer.Start(kBlock, kRate) ||
+        !instance.mixer.Set(CNetMixer::kInputsParam, CNetMixer::kStripsCount) ||
+        !instance.mixer.Set(CNetMixer::kBussesParam, CNetMixer::kNetworkBussesCount + 1) ||
+        !instance.mixer.Set(CNetMixer::kAuxParam, 1.0) || !instance.Open(host))
+    {
+        state.SkipWithError("the instance or its editor refused to start");
+        return;
+    }
+    const int blocksPerRefresh = static_cast<int>(kRate * kRefreshMs / 1000.0 / kBlock) + 1;
+    int64_t position = 0;
+    std::chrono::duration<double> guiTime{0.0};
+    for (auto _ : state)
+    {
+        // The audio of one refresh period, then the GUI thread's refresh of what it changed.
+        for (int block = 0; block < blocksPerRefresh; ++block)
+        {
+            instance.mixer.Feed(kBlock, position);
+            instance.mixer.GetProcessor().process(instance.mixer.GetBlock());
+            position += kBlock;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        Platform::Headless::AdvanceClock(kRefreshMs);
+        Platform::Headless::Pump();
+        guiTime += std::chrono::steady_clock::now() - start;
+    }
+    state.counters["ShareOfRefreshPeriod"] = benchmark::Counter(
+        guiTime.count() / (kRefreshMs / 1000.0), benchmark::Counter::kAvgIterations);
+    instance.editor->Close();
+    instance.mixer.Stop();
+    Platform::DestroyWindow(host);
+    Platform::Headless::Reset();
+}
+
+BENCHMARK(EditorOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(EditorRefreshWithMetersMoving)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace
+BENCHMARK_MAIN();
