@@ -432,7 +432,8 @@ void CAggregateFilter::DispatchOutputUpdate() noexcept
             const IFilter* filter = GetFilter(source.item);
             if (filter == nullptr)
                 continue;
-            const IConstOutputParamsValues& subValues = (filter->*getValues)();
+            const IConstOutputParamsValues& subValues =
+                source.isFromFirstGroup ? filter->GetOutputParamsValues() : (filter->*getValues)();
             if (IsInside(source.output, subValues.GetCount()))
                 values.SetAt(index, subValues.GetAt(source.output));
         }

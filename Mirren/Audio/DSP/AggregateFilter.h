@@ -104,6 +104,11 @@ public:
         int32_t output, const DataModel::Objects::IConstSurfaceInfo* description);
     int32_t AddLastFilterOutputCustomPropertyMapping(
         int32_t output, const DataModel::Objects::IConstCustomPropertyInfo* description);
+    // A first-group output of sub-filter item, published in the aggregate's second group (under
+    // a copy of description when given): a nested filter's read-out kept out of the host's list.
+    int32_t
+    AddFilterOutputParamAsSecondMapping(int32_t item, int32_t output,
+                                        const DataModel::Objects::IConstParamInfo* description);
     // Inputs and outputs of the aggregate's own (copies of description, which must not be null).
     int32_t AddParam(const DataModel::Objects::IConstParamInfo* description);
     int32_t AddString(const DataModel::Objects::IConstStringInfo* description);

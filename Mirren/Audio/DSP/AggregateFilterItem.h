@@ -42,6 +42,8 @@ struct MappedFilterItem
 {
     int32_t item = -1;
     int32_t output = -1;
+    // A second-group output that shows the sub-filter's first-group output.
+    bool isFromFirstGroup = false;
 };
 
 // Decides from the switch parameter's value whether the sub-filter runs (true) or is bypassed.

@@ -53,6 +53,22 @@ int32_t PublishDescription(TDescriptionMapper<I>& mapper, Own& own,
     return mapper.Add(own, own.GetCount() - 1);
 }
 
+// Publishes the parameter output source names (described in subFilterInfos) as a new entry of
+// one of the aggregate's output groups: its description, its source and a value slot.
+int32_t PublishParamOutput(TDescriptionMapper<IConstParamInfo>& mapper,
+                           std::vector<MappedFilterItem>& sources, CParamInfos& own,
+                           CDynamicParamsValues& values, const IConstParamInfos& subFilterInfos,
+                           const MappedFilterItem& source, const IConstParamInfo* description)
+{
+    if (!IsWithin(source.output, subFilterInfos.GetCount()))
+        return -1;
+    const int32_t index =
+        PublishDescription(mapper, own, subFilterInfos, source.output, description);
+    sources.push_back(source);
+    values.SetCount(index + 1, false);
+    return index;
+}
+
 // Publishes output of a shared-object kind (strings, curves, surfaces, custom properties): its
 // source, a reference to the sub-filter's current value and its dirty flag, taken over.
 template<class I, class Own, class Values, class SubValues>
@@ -277,13 +293,11 @@ int32_t CAggregateFilter::AddLastFilterOutputParamMapping(int32_t output,
 {
     int32_t itemIndex = -1;
     CFilterItem* item = GetLastItemWithFilter(itemIndex);
-    if (item == nullptr || !IsWithin(output, item->GetFilter()->GetOutputParamsInfo().GetCount()))
+    if (item == nullptr)
         return -1;
-    const int32_t index = PublishDescription(
-        outputParams, ownParams, item->GetFilter()->GetOutputParamsInfo(), output, description);
-    outputParamSources.push_back({itemIndex, output});
-    outputParamValues.SetCount(index + 1, false);
-    return index;
+    return PublishParamOutput(outputParams, outputParamSources, ownParams, outputParamValues,
+                              item->GetFilter()->GetOutputParamsInfo(), {itemIndex, output},
+                              description);
 }
 
 int32_t CAggregateFilter::AddLastFilterSecondOutputParamMapping(
@@ -291,15 +305,22 @@ int32_t CAggregateFilter::AddLastFilterSecondOutputParamMapping(
 {
     int32_t itemIndex = -1;
     CFilterItem* item = GetLastItemWithFilter(itemIndex);
-    const IFilter* filter = item == nullptr ? nullptr : item->GetFilter();
-    if (filter == nullptr || !IsWithin(output, filter->GetSecondOutputParamsInfo().GetCount()))
+    if (item == nullptr)
         return -1;
-    const int32_t index = PublishDescription(secondOutputParams, ownParams,
-                                             filter->GetSecondOutputParamsInfo(), output,
-                                             description);
-    secondOutputParamSources.push_back({itemIndex, output});
-    secondOutputParamValues.SetCount(index + 1, false);
-    return index;
+    return PublishParamOutput(
+        secondOutputParams, secondOutputParamSources, ownParams, secondOutputParamValues,
+        item->GetFilter()->GetSecondOutputParamsInfo(), {itemIndex, output}, description);
+}
+
+int32_t CAggregateFilter::AddFilterOutputParamAsSecondMapping(int32_t item, int32_t output,
+                                                              const IConstParamInfo* description)
+{
+    CFilterItem* target = GetItemWithFilter(item);
+    if (target == nullptr)
+        return -1;
+    return PublishParamOutput(secondOutputParams, secondOutputParamSources, ownParams,
+                              secondOutputParamValues, target->GetFilter()->GetOutputParamsInfo(),
+                              {item, output, true}, description);
 }
 
 int32_t CAggregateFilter::AddLastFilterOutputStringMapping(int32_t output,

@@ -362,6 +362,54 @@ TEST(AggregateFilterTest, OwnOutputsKeepWhatTheirOwnerWrites)
     EXPECT_TRUE(aggregate.GetOutputCurvesDirty().GetAt(0).IsDirty());
 }
 
+// A nested filter's read-out reaches the second group from any item, not only the last, beside
+// the item's own second-group output; a copy reads it from its own sub-filter.
+TEST(AggregateFilterTest, FirstGroupOutputOfAnyItemIsPublishedInTheSecondGroup)
+{
+    auto source = std::make_unique<CTestAggregate>(2);
+    auto* inner = new CProbeTestFilter();
+    source->AddFilter(inner);
+    ASSERT_EQ(source->AddLastFilterSecondOutputParamsMappings(nullptr, nullptr), 0);
+    source->AddFilter(new CProbeTestFilter());
+    const struct
+    {
+        int32_t item;
+        int32_t output;
+    } kRefused[] = {{0, 1}, {0, -1}, {2, 0}, {-1, 0}};
+    for (const auto& c : kRefused)
+    {
+        SCOPED_TRACE(c.item * 10 + c.output);
+        EXPECT_EQ(source->AddFilterOutputParamAsSecondMapping(c.item, c.output, nullptr), -1);
+    }
+    ASSERT_EQ(source->GetSecondOutputParamsInfo().GetCount(), 1);
+    const DataModel::Objects::CParamInfo renamed(DataModel::Objects::kParamTypeReal, 0.0, 1.0, 0.0,
+                                                 "B1 Out");
+    ASSERT_EQ(source->AddFilterOutputParamAsSecondMapping(0, 0, nullptr), 1);
+    ASSERT_EQ(source->AddFilterOutputParamAsSecondMapping(0, 0, &renamed), 2);
+    EXPECT_EQ(source->GetOutputParamsInfo().GetCount(), 0);
+    EXPECT_EQ(&source->GetSecondOutputParamsInfo().GetAt(1),
+              &inner->GetOutputParamsInfo().GetAt(0));
+    EXPECT_STREQ(source->GetSecondOutputParamsInfo().GetAt(2).GetName(), "B1 Out");
+
+    inner->outputValue.SetAt(0, 0.75);
+    inner->secondValue.SetAt(0, 0.125);
+    source->DispatchOutputUpdate();
+    EXPECT_DOUBLE_EQ(source->GetSecondOutputParamsValues().GetAt(0), 0.125);
+    EXPECT_DOUBLE_EQ(source->GetSecondOutputParamsValues().GetAt(1), 0.75);
+    EXPECT_DOUBLE_EQ(source->GetSecondOutputParamsValues().GetAt(2), 0.75);
+
+    std::unique_ptr<IFilter> copy(source->Clone());
+    source.reset();
+    auto& chain = dynamic_cast<CFilterChain&>(*copy);
+    auto& copiedInner = dynamic_cast<CProbeTestFilter&>(*chain.GetFilter(0));
+    EXPECT_EQ(&chain.GetSecondOutputParamsInfo().GetAt(1),
+              &copiedInner.GetOutputParamsInfo().GetAt(0));
+    copiedInner.outputValue.SetAt(0, 0.5);
+    chain.DispatchOutputUpdate();
+    EXPECT_DOUBLE_EQ(chain.GetSecondOutputParamsValues().GetAt(0), 0.125);
+    EXPECT_DOUBLE_EQ(chain.GetSecondOutputParamsValues().GetAt(1), 0.5);
+}
+
 TEST(AggregateFilterTest, AddingPastTheReservedCountKeepsEveryMappingValid)
 {
     CProbeTestFilter borrowed(2, 2, {1.0});
