@@ -87,6 +87,12 @@ public:
     static constexpr int32_t kBusReceiveOffset = 5;
     static constexpr int32_t kBusSendClockOffset = 11;
     static constexpr int32_t kBusSoloOffset = 21;
+    // Second output group (what skins show as private outputs): after the meters and limiters,
+    // each network bus's receive read-outs, bus b's at kFirstBusReadoutOutput +
+    // kBusReadoutsCount * (b - 1): "Buffer Level", "Drop Outs", "Drift", "MIDI Activity",
+    // "uPnP Status", "Network Latency", named with the bus prefix.
+    static constexpr int32_t kFirstBusReadoutOutput = 74;
+    static constexpr int32_t kBusReadoutsCount = 6;
 
     // Not RT: builds every sub-filter. masterRecording adds a recorder that follows the host's
     // recording to the master; inputChannels host channels feed the strips; every bus is

@@ -93,6 +93,9 @@ struct CNetMixer::CBuildContext
     int32_t busLatencyCompParam = -1;
     // Bus-group parameters the mixer does not publish: the run-time control drives them.
     std::vector<int32_t> hiddenBusGroupParams;
+    // The bus group's first-group outputs holding the receive filters' read-outs, bus by bus;
+    // the mixer publishes them last in its second group.
+    std::vector<int32_t> busReadouts;
     // The output group's parameter count before the aux chain's.
     int32_t outputGroupMasterParams = 0;
     int32_t outputGroupMasterProperties = 0;

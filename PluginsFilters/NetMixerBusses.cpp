@@ -157,6 +157,9 @@ void CNetMixer::BuildBusChain(CBuildContext& build, int32_t bus)
     (void)chain->AddLastFilterOutputStringsMappings(prefix.c_str(), nullptr);
     (void)chain->SetLastFilterStringMapping(0, nicknameString);
     (void)chain->AddLastFilterSecondOutputParamsMappings(prefix.c_str(), nullptr);
+    const int32_t firstReadout = chain->GetOutputParamsInfo().GetCount();
+    (void)chain->AddLastFilterOutputParamsMappings(prefix.c_str(), nullptr);
+    const int32_t endReadout = chain->GetOutputParamsInfo().GetCount();
 
     (void)chain->AddFilterParamMapping(senderItem, kSendClock, prefix.c_str(), nullptr,
                                        &build.lockedOff);
@@ -208,6 +211,8 @@ void CNetMixer::BuildBusChain(CBuildContext& build, int32_t bus)
     (void)busGroup->AddLastFilterCustomPropertiesMappings(nullptr, nullptr);
     (void)busGroup->AddLastFilterSecondOutputParamsMappings(nullptr, nullptr);
     (void)busGroup->AddLastFilterOutputStringsMappings(nullptr, nullptr);
+    for (int32_t readout = firstReadout; readout < endReadout; ++readout)
+        build.busReadouts.push_back(busGroup->AddLastFilterOutputParamMapping(readout, nullptr));
 }
 
 void CNetMixer::BuildBusGroup(CBuildContext& build)

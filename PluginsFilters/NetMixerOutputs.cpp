@@ -1,5 +1,6 @@
 // Building the mixer's outputs: the master and aux chains with their limiters, and the
-// mixer-level entries (macro controls, maps, routes, master clock, timing, latency read-outs).
+// mixer-level entries (macro controls, maps, routes, master clock, timing, latency read-outs,
+// the busses' receive read-outs).
 #include "PluginsFilters/NetMixer.h"
 
 #include "Mirren/Audio/DSP/Filters/BrickwallLimiter.h"
@@ -200,6 +201,10 @@ void CNetMixer::BuildMixerEntries(CBuildContext& build)
         if (firstLatencyOutput < 0)
             firstLatencyOutput = output;
     }
+    // For the skins only, so that the host's list stays as it is; last in the second group, so
+    // that every index before them stays where skins bind.
+    for (const int32_t readout : build.busReadouts)
+        (void)AddFilterOutputParamAsSecondMapping(busGroupItem, readout, nullptr);
 }
 
 } // namespace PluginsFilters

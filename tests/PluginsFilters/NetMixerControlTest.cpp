@@ -1,17 +1,25 @@
 // The product mixer at run time: active strips and busses, solo, send and receive enables,
-// latency compensation flags, synced inputs, the aux branch and the recording time stamp.
+// latency compensation flags, synced inputs, the aux branch, the recording time stamp and a
+// bus's gateway redirection as its read-out shows it.
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
+#include "Mirren/Audio/IO/TCPIO/AudioServerInterface.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
+#include "Mirren/Audio/IO/TCPIO/UPnPDiscovery.h"
 #include "Mirren/Audio/Plugin/TransportInfo.h"
 #include "NetMixerTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace PluginsFilters
 {
@@ -19,11 +27,18 @@ namespace
 {
 
 using Mirren::Audio::DSP::CFilterParamMapper;
+using Mirren::Audio::DSP::Filters::CNetworkServerFilter;
 using Mirren::Testing::CEffectTestDriver;
 using Testing::kSilentDb;
 using Testing::MeterPeakDb;
 
 constexpr int kNetMixerControlBlock = 128;
+// Offsets inside a bus's rows.
+constexpr int kBusRcvPortOffset = 6;
+constexpr int kBusUPnPRedirectOffset = 10;
+// "uPnP Status" values.
+constexpr double kUPnPDisabled = 0.0;
+constexpr double kUPnPError = 3.0;
 
 int StripParam(int strip, int offset)
 {
@@ -197,6 +212,50 @@ TEST_F(NetMixerControlTest, TheAuxSwitchSetsTheOutputBranches)
     EXPECT_EQ(mixer.GetOutputGroup()->GetActiveBranchCount(), 2);
     Run({{CNetMixer::kAuxParam, 0.0}}, 1);
     EXPECT_EQ(mixer.GetOutputGroup()->GetActiveBranchCount(), 1);
+}
+
+// Gateway searches that find none, without anything leaving the machine.
+class CNoGatewayDiscovery final : public Mirren::Audio::IO::TCPIO::IUPnPDiscovery
+{
+public:
+    UPNPDev* Discover() override { return nullptr; }
+};
+
+// A bus redirecting its port shows the attempt in "uPnP Status": with no gateway to answer, it
+// ends at "Error". The bus's server listens on loopback only, not on every interface as the
+// network scope would.
+TEST(NetMixerUPnPTest, ABusRedirectingItsPortShowsTheAttemptInItsReadout)
+{
+    Testing::CTemporaryDocuments documents;
+    CNoGatewayDiscovery discovery;
+    CNetMixerPlugin mixer;
+    CNetworkServerFilter& receiver = *mixer.GetReceiveFilter(0);
+    receiver.SetUPnPDiscovery(&discovery);
+    receiver.SetServerFactory(
+        [](int scope, const std::string&, int port, double rate)
+        { return CNetworkServerFilter::CreateServer(scope, "127.0.0.1", port, rate); });
+    CEffectTestDriver driver(mixer);
+    driver.Initialize(4, 4, kNetMixerControlBlock);
+    driver.Process(kNetMixerControlBlock);
+    EXPECT_EQ(Testing::BusReadout(mixer, 1, Testing::kUPnPStatusReadout), kUPnPDisabled);
+
+    // The bus's scope is "Network" by default.
+    driver.SetParam(BusParam(0, kBusRcvPortOffset), Mirren::Audio::IO::TCPIO::Testing::FreePort());
+    driver.SetParam(BusParam(0, CNetMixer::kBusReceiveOffset), 1.0);
+    driver.SetParam(BusParam(0, kBusUPnPRedirectOffset), 1.0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    double status = kUPnPDisabled;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        driver.Process(kNetMixerControlBlock);
+        status = Testing::BusReadout(mixer, 1, Testing::kUPnPStatusReadout);
+        if (status == kUPnPError)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(status, kUPnPError);
+    // Another bus keeps its own status.
+    EXPECT_EQ(Testing::BusReadout(mixer, 2, Testing::kUPnPStatusReadout), kUPnPDisabled);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Two product mixers on one machine: A's strip 1 travels through A's bus 1 to B's bus 1 and out
-// of B's master, over loopback in real time, uncompressed.
+// of B's master, over loopback in real time, uncompressed; B's bus 1 shows what arrives in the
+// read-outs skins show.
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/MIDI/MIDITarget.h"
@@ -12,6 +13,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,7 @@ namespace
 
 using Mirren::Audio::IO::TCPIO::Testing::FreePort;
 using Mirren::Testing::CEffectTestDriver;
+using Testing::BusReadout;
 
 constexpr int kNetMixerExchangeBlock = 256;
 constexpr double kRate = CEffectTestDriver::kSampleRate;
@@ -42,6 +46,10 @@ constexpr int kDriftComp = CNetMixer::kFirstBusParam + 8;
 constexpr double kLocalMachine = 1.0;
 constexpr int kSendClock = CNetMixer::kFirstBusParam + 11;
 constexpr double kUnalteredClock = 1.0;
+constexpr int kDropoutsReset = CNetMixer::kFirstBusParam + 9;
+// More than the receive buffer's largest fill, in blocks: a bus left without a sender runs dry
+// within them.
+constexpr int kMaxDryBlocks = 400;
 
 // What A's host plays into its first two channels, by absolute sample index.
 float NetMixerExchangeSignal(int channel, int64_t index)
@@ -159,7 +167,8 @@ public:
     int count = 0;
 };
 
-void RunPaced(CExchange& exchange, double seconds)
+// afterBlock, when given, runs after every block.
+void RunPaced(CExchange& exchange, double seconds, const std::function<void()>& afterBlock = {})
 {
     const auto period = std::chrono::duration<double>(kNetMixerExchangeBlock / kRate);
     const auto start = std::chrono::steady_clock::now();
@@ -170,6 +179,8 @@ void RunPaced(CExchange& exchange, double seconds)
             start +
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * block));
         exchange.Block();
+        if (afterBlock)
+            afterBlock();
     }
 }
 
@@ -209,6 +220,42 @@ TEST(NetMixerExchangeTest, OnlyTheMasterClockBusFeedsTheHostsMIDI)
         exchange.receiver.SetParam(CNetMixer::kMasterClockParam, c.masterClock);
         RunPaced(exchange, 1.0);
         EXPECT_EQ(hostMIDI.count > 0, c.arrives) << hostMIDI.count;
+    }
+}
+
+// While the stream fills B's buffer and plays, bus 1's level moves, and the half round trip the
+// sender measured shows as its network latency (-1, "Unknown", before).
+TEST(NetMixerExchangeTest, TheReceivingBusShowsItsBufferLevelAndNetworkLatency)
+{
+    CExchange exchange(FreePort());
+    EXPECT_EQ(BusReadout(exchange.b, 1, Testing::kNetworkLatencyReadout), -1.0);
+    std::set<double> levels;
+    RunPaced(exchange, 1.5,
+             [&] { levels.insert(BusReadout(exchange.b, 1, Testing::kBufferLevelReadout)); });
+    EXPECT_GE(levels.size(), 2u);
+    EXPECT_GT(*levels.rbegin(), 0.0);
+    EXPECT_GT(BusReadout(exchange.b, 1, Testing::kNetworkLatencyReadout), -0.1);
+}
+
+// A stalled sender leaves B's bus 1 to run dry: "Drop Outs" counts it, and "Dropouts Reset"
+// clears the count itself, not only what is shown.
+TEST(NetMixerExchangeTest, DropoutsResetClearsTheBusDropOutsReadout)
+{
+    CExchange exchange(FreePort());
+    RunPaced(exchange, 1.5);
+    for (int block = 0; block < kMaxDryBlocks; ++block)
+    {
+        if (BusReadout(exchange.b, 1, Testing::kDropOutsReadout) >= 1.0)
+            break;
+        exchange.receiver.Process(kNetMixerExchangeBlock);
+    }
+    ASSERT_GE(BusReadout(exchange.b, 1, Testing::kDropOutsReadout), 1.0);
+
+    exchange.receiver.SetParam(kDropoutsReset, 1.0);
+    for (int block = 0; block < 4; ++block)
+    {
+        exchange.receiver.Process(kNetMixerExchangeBlock);
+        EXPECT_EQ(BusReadout(exchange.b, 1, Testing::kDropOutsReadout), 0.0) << block;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 #include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/EnumToText.h"
@@ -190,6 +191,55 @@ TEST_F(NetMixerParamsTest, SpotChecksOfTheFixedIndices)
             for (int channel = 0; channel < 4; ++channel)
                 EXPECT_EQ(Text(input, channel), "Channel " + std::to_string(channel + 1));
         }
+    }
+}
+
+// Skins show the busses' receive read-outs by index: each keeps the receive filter's type,
+// range, unit and texts under the bus prefix.
+TEST_F(NetMixerParamsTest, BusReadoutsKeepTheReceiveFiltersDescriptions)
+{
+    const auto& second = mixer.GetSecondOutputParamsInfo();
+    ASSERT_EQ(second.GetCount(), CNetMixer::kFirstBusReadoutOutput +
+                                     CNetMixer::kNetworkBussesCount * CNetMixer::kBusReadoutsCount);
+    for (int bus = 1; bus <= CNetMixer::kNetworkBussesCount; ++bus)
+    {
+        const auto& own = mixer.GetReceiveFilter(bus - 1)->GetOutputParamsInfo();
+        ASSERT_EQ(own.GetCount(), CNetMixer::kBusReadoutsCount);
+        for (int readout = 0; readout < own.GetCount(); ++readout)
+        {
+            const IConstParamInfo& expected = own.GetAt(readout);
+            const IConstParamInfo& shown =
+                second.GetAt(CNetMixer::kFirstBusReadoutOutput +
+                             CNetMixer::kBusReadoutsCount * (bus - 1) + readout);
+            SCOPED_TRACE(shown.GetName());
+            EXPECT_EQ(std::string(shown.GetName()),
+                      "B" + std::to_string(bus) + " " + expected.GetName());
+            EXPECT_EQ(shown.GetType(), expected.GetType());
+            EXPECT_EQ(shown.GetMin(), expected.GetMin());
+            EXPECT_EQ(shown.GetMax(), expected.GetMax());
+            EXPECT_EQ(shown.GetDefault(), expected.GetDefault());
+            EXPECT_STREQ(shown.GetUnit(), expected.GetUnit());
+            for (const double value : {expected.GetMin(), expected.GetDefault(), expected.GetMax()})
+                EXPECT_EQ(Text(shown, value), Text(expected, value));
+        }
+    }
+    // The receive filter's own texts, as a skin shows them.
+    const struct
+    {
+        int index;
+        double value;
+        const char* text;
+    } kTexts[] = {
+        {75, 101.0, "100+"},    // B1 Drop Outs
+        {76, 12.0, "+12"},      // B1 Drift
+        {89, 1.0, "Active"},    // B3 MIDI Activity
+        {90, 3.0, "Error"},     // B3 uPnP Status
+        {115, -1.0, "Unknown"}, // B7 Network Latency
+    };
+    for (const auto& c : kTexts)
+    {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(Text(second.GetAt(c.index), c.value), c.text);
     }
 }
 

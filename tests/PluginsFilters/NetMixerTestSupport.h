@@ -1,5 +1,5 @@
 // What the mixer's tests share: a documents folder of their own, so that recordings never reach
-// the real one, and the meters' read-out.
+// the real one, and the meters' and the busses' read-outs.
 #pragma once
 
 #include "PluginsFilters/NetMixer.h"
@@ -35,6 +35,27 @@ constexpr double kSilentDb = -60.0;
     mixer.UpdateOutputObjects();
     mixer.DispatchOutputUpdate();
     return mixer.GetSecondOutputParamsValues().GetAt(4 * chain);
+}
+
+// A network bus's receive read-outs, in their order in the second output group.
+enum EBusReadout
+{
+    kBufferLevelReadout,
+    kDropOutsReadout,
+    kDriftReadout,
+    kMIDIActivityReadout,
+    kUPnPStatusReadout,
+    kNetworkLatencyReadout,
+};
+
+// A read-out of network bus (1 to 7) as a skin shows it, after an output update as the host's
+// reading thread makes it.
+[[nodiscard]] inline double BusReadout(CNetMixer& mixer, int bus, EBusReadout readout)
+{
+    mixer.UpdateOutputObjects();
+    mixer.DispatchOutputUpdate();
+    return mixer.GetSecondOutputParamsValues().GetAt(
+        CNetMixer::kFirstBusReadoutOutput + CNetMixer::kBusReadoutsCount * (bus - 1) + readout);
 }
 
 } // namespace PluginsFilters::Testing

@@ -126,6 +126,12 @@ def outputs():
     meter = ["Peak(1)", "Peak Hold(1)", "Peak(2)", "Peak Hold(2)"]
     first = ["B%d Latency" % b for b in range(1, 8)]
     second = meter * 16 + ["Attenuation"] + meter + ["Attenuation"] + meter
+    # The busses' receive read-outs, for the skins: appended, so that the rows above keep their
+    # indices.
+    readouts = ["Buffer Level", "Drop Outs", "Drift", "MIDI Activity", "uPnP Status",
+                "Network Latency"]
+    for b in range(1, 8):
+        second += ["B%d %s" % (b, name) for name in readouts]
     texts = []
     for b in range(1, 8):
         texts += ["Sending To", "B%d Receiving From" % b, "B%d External IP" % b]
