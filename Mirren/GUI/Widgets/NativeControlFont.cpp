@@ -32,8 +32,7 @@ void CNativeControlFont::ApplyToWindow(Platform::WindowHandle window)
         nativeFont.reset();
         handle = font->GetHandle();
     }
-    Platform::SendMessage(window, Platform::Msg::SetFont, static_cast<Platform::WParam>(handle),
-        0);
+    Platform::SendMessage(window, Platform::Msg::SetFont, static_cast<Platform::WParam>(handle), 0);
 }
 
 void CNativeControlFont::SetFont(const Graphics::IFont* newFont, Platform::WindowHandle window)
@@ -44,6 +43,9 @@ void CNativeControlFont::SetFont(const Graphics::IFont* newFont, Platform::Windo
 
 Graphics::IFont* CNativeControlFont::GetFont(Platform::WindowHandle window)
 {
+    // No window to ask yet: the font set earlier is the one the window will get.
+    if (window == Platform::kNoWindow)
+        return font.get();
     const auto current = static_cast<Platform::GdiHandle>(
         Platform::SendMessage(window, Platform::Msg::GetFont, 0, 0));
     if (nativeFont && current != Platform::kNoGdiObject && current == nativeFont->GetHandle())

@@ -33,7 +33,8 @@ public:
     // Keeps a copy of font (null: the default font at the next application), then applies it.
     void SetFont(const Graphics::IFont* font, Platform::WindowHandle window);
     // The font the window uses: the held one when the window uses the font this object gave it,
-    // else the window's font taken over (both held fonts are dropped). Null without any font.
+    // else the window's font taken over (both held fonts are dropped). Without a window, the
+    // held font as it was set. Null without any font.
     [[nodiscard]] Graphics::IFont* GetFont(Platform::WindowHandle window);
 
 private:

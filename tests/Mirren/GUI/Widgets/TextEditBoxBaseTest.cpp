@@ -73,7 +73,7 @@ TEST_F(TextEditBoxBaseTest, CreatingAgainReplacesTheControlWithTheStoredSettings
     EXPECT_FALSE(Platform::IsWindow(first));
     const std::uint32_t style = EditBoxStyleOf(BoxWindow(), Platform::Gwlp::Style);
     EXPECT_EQ(EditBoxStyleOf(BoxWindow(), Platform::Gwlp::ExStyle) & Platform::ExStyle::ClientEdge,
-        0u);
+              0u);
     EXPECT_NE(style & Platform::Style::TabStop, 0u);
     EXPECT_NE(style & Platform::Es::AutoHScroll, 0u);
     EXPECT_TRUE(box.IsTabStop());
@@ -111,8 +111,8 @@ TEST_F(TextEditBoxBaseTest, ColourRequestsAreAnsweredOnlyForTheBoxItself)
     box.SetTextColor({200, 10, 20});
     box.SetEditBackgroundColor({1, 2, 3});
     const Platform::WindowHandle parent = harness.GetAdapter().GetNativeHandle();
-    const Platform::WindowHandle foreign = Platform::CreateWindowEx(0, "Static", "", 
-        Platform::Style::Child, 0, 0, 10, 10, parent, 0, nullptr, nullptr);
+    const Platform::WindowHandle foreign = Platform::CreateWindowEx(
+        0, "Static", "", Platform::Style::Child, 0, 0, 10, 10, parent, 0, nullptr, nullptr);
     ASSERT_NE(foreign, Platform::kNoWindow);
     const Platform::DcHandle dc = Platform::GetDC(parent);
 
@@ -123,13 +123,13 @@ TEST_F(TextEditBoxBaseTest, ColourRequestsAreAnsweredOnlyForTheBoxItself)
         bool answeredByBox;
     };
     for (const Case& c : {Case{Platform::Msg::CtlColorEdit, BoxWindow(), true},
-             Case{Platform::Msg::CtlColorStatic, BoxWindow(), true},
-             Case{Platform::Msg::CtlColorEdit, parent, false},
-             Case{Platform::Msg::CtlColorEdit, foreign, false}})
+                          Case{Platform::Msg::CtlColorStatic, BoxWindow(), true},
+                          Case{Platform::Msg::CtlColorEdit, parent, false},
+                          Case{Platform::Msg::CtlColorEdit, foreign, false}})
     {
         Platform::SetTextColor(dc, Platform::MakeRgb(9, 9, 9));
-        const Platform::LResult result = Platform::SendMessage(parent, c.message,
-            static_cast<Platform::WParam>(dc), Platform::ToLParam(c.from));
+        const Platform::LResult result = Platform::SendMessage(
+            parent, c.message, static_cast<Platform::WParam>(dc), Platform::ToLParam(c.from));
         EXPECT_EQ(Platform::SetTextColor(dc, 0) == Platform::MakeRgb(200, 10, 20), c.answeredByBox)
             << c.message;
         if (c.answeredByBox)
@@ -176,9 +176,10 @@ TEST_F(TextEditBoxBaseTest, EditingKeysMarkTheTextForWritingButCopyDoesNot)
         bool withControl;
         bool writes;
     };
-    for (const Case& c : {Case{"copy", 'C', true, false}, Case{"delete", Platform::Vk::Delete, false, true},
-             Case{"backspace", Platform::Vk::Back, false, true}, Case{"cut", 'X', true, true},
-             Case{"paste", 'V', true, true}})
+    for (const Case& c :
+         {Case{"copy", 'C', true, false}, Case{"delete", Platform::Vk::Delete, false, true},
+          Case{"backspace", Platform::Vk::Back, false, true}, Case{"cut", 'X', true, true},
+          Case{"paste", 'V', true, true}})
     {
         harness.Click(kEditBoxInside);
         ASSERT_EQ(Platform::GetFocus(), BoxWindow()) << c.name;
@@ -224,7 +225,7 @@ TEST_F(TextEditBoxBaseTest, OnlyTheUsersChangesAreWrittenOnType)
     EXPECT_EQ(probe.TakeLog(), (Strings{"begin", "write x", "write xy"}));
     // An edit reaching the control without a key is the user's too.
     Platform::SendMessage(BoxWindow(), Platform::Msg::SetText, 0,
-        reinterpret_cast<Platform::LParam>("pasted"));
+                          reinterpret_cast<Platform::LParam>("pasted"));
     EXPECT_EQ(probe.TakeLog(), Strings{"write pasted"});
 }
 
@@ -236,14 +237,16 @@ TEST_F(TextEditBoxBaseTest, AValueShownAlreadyLeavesTheCaretAndSelection)
     probe.SetFromElsewhere("start");
     std::uint32_t start = 0;
     std::uint32_t end = 0;
-    Platform::SendMessage(BoxWindow(), Platform::Em::GetSel, reinterpret_cast<Platform::WParam>(&start),
-        reinterpret_cast<Platform::LParam>(&end));
+    Platform::SendMessage(BoxWindow(), Platform::Em::GetSel,
+                          reinterpret_cast<Platform::WParam>(&start),
+                          reinterpret_cast<Platform::LParam>(&end));
     EXPECT_EQ(start, 1u);
     EXPECT_EQ(end, 3u);
 
     box.SelectAll();
-    Platform::SendMessage(BoxWindow(), Platform::Em::GetSel, reinterpret_cast<Platform::WParam>(&start),
-        reinterpret_cast<Platform::LParam>(&end));
+    Platform::SendMessage(BoxWindow(), Platform::Em::GetSel,
+                          reinterpret_cast<Platform::WParam>(&start),
+                          reinterpret_cast<Platform::LParam>(&end));
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 5u);
 }
@@ -266,7 +269,28 @@ TEST_F(TextEditBoxBaseTest, TheFontGoesToTheControlAndComesBack)
     EXPECT_EQ(shown->GetDescription().GetSize(), 19);
     EXPECT_NE(static_cast<Platform::GdiHandle>(
                   Platform::SendMessage(BoxWindow(), Platform::Msg::GetFont, 0, 0)),
-        defaultHandle);
+              defaultHandle);
+}
+
+// A font set before the control exists is kept: read back as it was set, and given to the control
+// once it is made.
+TEST_F(TextEditBoxBaseTest, AFontSetBeforeTheControlIsKept)
+{
+    ASSERT_TRUE(harness.IsShown());
+    Graphics::CFontDescription description;
+    description.SetFace("DejaVu Sans");
+    description.SetSize(23, Graphics::kFontSizeCellHeight);
+    Graphics::CFont font(description);
+    box.SetFont(&font);
+    Graphics::IFont* const kept = box.GetFont();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetDescription().GetSize(), 23);
+    EXPECT_STREQ(kept->GetDescription().GetFace(), "DejaVu Sans");
+
+    ASSERT_TRUE(CreateBox());
+    Graphics::IFont* const shown = box.GetFont();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetDescription().GetSize(), 23);
 }
 
 } // namespace
