@@ -103,13 +103,18 @@ struct CColorAnswer
     std::optional<std::vector<ColorRef>> customColors;
 };
 
-// Every call comes on the GUI thread and returns when the menu or dialog is closed.
+// Every call comes on the GUI thread and returns when the menu or dialog is closed, except
+// OpenMessageBox.
 class IDialogProvider
 {
 public:
     [[nodiscard]] virtual MenuChoice ChooseMenuItem(const CMenuRequest& request) = 0;
     // The id of the button pressed; 0 when no box could be shown.
     [[nodiscard]] virtual int ShowMessageBox(const CMessageBoxRequest& request) = 0;
+    // Shows the box and returns at once: its window, which closes itself when a button or its
+    // close box is pressed and goes with its owner; none when the box was answered as it was
+    // shown (a scripted desktop) or could not be shown.
+    [[nodiscard]] virtual WindowHandle OpenMessageBox(const CMessageBoxRequest& request) = 0;
     [[nodiscard]] virtual CFileAnswer ChooseFile(const CFileRequest& request) = 0;
     // Null: cancelled.
     [[nodiscard]] virtual std::optional<std::string> ChooseFolder(

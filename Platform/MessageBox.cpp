@@ -14,6 +14,13 @@ namespace
 
 constexpr const char* kDefaultCaption = "Error";
 
+CMessageBoxRequest MakeRequest(WindowHandle owner, const char* text, const char* caption,
+                               std::uint32_t flags)
+{
+    return {owner, text != nullptr ? text : "", caption != nullptr ? caption : kDefaultCaption,
+            flags};
+}
+
 } // namespace
 
 std::vector<int> GetMessageBoxButtons(std::uint32_t flags)
@@ -50,13 +57,20 @@ int MessageBox(WindowHandle owner, const char* text, const char* caption, std::u
     IDialogProvider* const provider = GetDialogProvider();
     if (provider == nullptr)
         return 0;
-    const CMessageBoxRequest request{owner, text != nullptr ? text : "",
-        caption != nullptr ? caption : kDefaultCaption, flags};
-    int answer = provider->ShowMessageBox(request);
+    int answer = provider->ShowMessageBox(MakeRequest(owner, text, caption, flags));
     const std::vector<int> buttons = GetMessageBoxButtons(flags);
     if (answer == DialogId::Cancel && buttons == std::vector<int>{DialogId::Ok})
         answer = DialogId::Ok;
     return std::find(buttons.begin(), buttons.end(), answer) != buttons.end() ? answer : 0;
+}
+
+WindowHandle OpenMessageBox(WindowHandle owner, const char* text, const char* caption,
+                            std::uint32_t flags)
+{
+    IDialogProvider* const provider = GetDialogProvider();
+    if (provider == nullptr)
+        return kNoWindow;
+    return provider->OpenMessageBox(MakeRequest(owner, text, caption, flags));
 }
 
 bool MessageBeep(std::uint32_t type)

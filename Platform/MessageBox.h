@@ -56,6 +56,12 @@ inline constexpr std::uint32_t SimpleBeep = 0xFFFFFFFF;
 // answers DialogId::Ok for the OK box; an answer that is not a button of the box, or no one to
 // show it, answers 0.
 int MessageBox(WindowHandle owner, const char* text, const char* caption, std::uint32_t flags);
+// Shows the same box without waiting for its answer, so that no message loop runs inside the
+// caller: the box closes itself when answered, and goes with its owner. Answers the box's window
+// (destroying it takes the box away), or none when the box was answered as it was shown (the
+// headless desktop's script answers it there) or no one could show it.
+WindowHandle OpenMessageBox(WindowHandle owner, const char* text, const char* caption,
+                            std::uint32_t flags);
 // Hands the sound type (an Mb icon value, 0 or Mb::SimpleBeep) to the provider; false without
 // one.
 bool MessageBeep(std::uint32_t type);

@@ -43,6 +43,13 @@ public:
         return answer(request);
     }
 
+    // The script answers it as it is shown: no window stays.
+    WindowHandle OpenMessageBox(const CMessageBoxRequest& request) override
+    {
+        static_cast<void>(ShowMessageBox(request));
+        return kNoWindow;
+    }
+
     CFileAnswer ChooseFile(const CFileRequest& request) override
     {
         const auto answer = Take(&CScriptedProvider::responder).file;

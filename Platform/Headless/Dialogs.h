@@ -24,7 +24,8 @@ void SetMenuChooser(MenuChooser chooser);
     const std::vector<std::string>& labels);
 
 // Answers message boxes (the button's id), file dialogs, the folder browser and the colour
-// chooser. A kind left empty is unscripted.
+// chooser. A kind left empty is unscripted. A box opened without waiting (OpenMessageBox) is
+// answered as it is shown, the answer unused.
 struct CDialogResponder
 {
     std::function<int(const CMessageBoxRequest&)> messageBox;

@@ -1,5 +1,5 @@
-// The system message box answered by the headless desktop's responder, beeps, and the system
-// icons drawn into a bitmap.
+// The system message box answered by the headless desktop's responder, whether waited for or
+// opened without waiting, beeps, and the system icons drawn into a bitmap.
 #include "Platform/Dialog.h"
 #include "Platform/Dpi.h"
 #include "Platform/Drawing.h"
@@ -90,12 +90,36 @@ TEST_F(CWindowTest, MessageBoxesAreRecordedAndAnsweredByTheResponder)
     EXPECT_EQ(shown.back().text, "");
 }
 
+// The script answers a box opened without waiting as it is shown: no window stays.
+TEST_F(CWindowTest, AnOpenedMessageBoxIsAnsweredByTheResponderAsItIsShown)
+{
+    const WindowHandle owner = MakeWindow(Style::Popup, kNoWindow);
+    std::vector<CMessageBoxRequest> shown;
+    Headless::CDialogResponder responder;
+    responder.messageBox = [&](const CMessageBoxRequest& request)
+    {
+        shown.push_back(request);
+        return DialogId::Ok;
+    };
+    Headless::SetDialogResponder(responder);
+    EXPECT_EQ(OpenMessageBox(owner, "Loaded with errors", "Report", Mb::IconError), kNoWindow);
+    EXPECT_EQ(OpenMessageBox(kNoWindow, nullptr, nullptr, Mb::Ok), kNoWindow);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].owner, owner);
+    EXPECT_EQ(shown[0].text, "Loaded with errors");
+    EXPECT_EQ(shown[0].caption, "Report");
+    EXPECT_EQ(shown[0].flags, Mb::IconError);
+    EXPECT_EQ(shown[1].caption, "Error");
+}
+
 TEST_F(CWindowTest, AnUnscriptedMessageBoxIsReported)
 {
     std::vector<std::string> reports;
     Headless::SetUnscriptedReporter([&](const std::string& what) { reports.push_back(what); });
     EXPECT_EQ(MessageBox(kNoWindow, "Text", "Title", Mb::Ok), 0);
-    EXPECT_EQ(reports, std::vector<std::string>{"a message box \"Title\": Text"});
+    EXPECT_EQ(OpenMessageBox(kNoWindow, "Later", "Title", Mb::Ok), kNoWindow);
+    EXPECT_EQ(reports, (std::vector<std::string>{"a message box \"Title\": Text",
+                                                 "a message box \"Title\": Later"}));
 }
 
 using UnscriptedDialogDeathTest = CWindowTest;

@@ -1,7 +1,7 @@
 // The dialogs of the X11 backend on the server: the file dialog lists a folder's entries filtered
 // by the dialog's pattern and returns a path typed into it, a folder the pattern names included;
-// the message box answers the button clicked, Return and Escape; the colour dialog previews each
-// typed colour.
+// the message box answers the button clicked, Return and Escape, and one opened without waiting
+// stays until it is answered or its owner goes; the colour dialog previews each typed colour.
 #include "X11TestSupport.h"
 
 #include <X11/keysym.h>
@@ -103,6 +103,22 @@ protected:
             PressKey(*c == '.' ? XK_period : static_cast<KeySym>(*c));
     }
 
+    // Presses the box's button of the text with the pointer.
+    void ClickButton(WindowHandle box, const char* text)
+    {
+        for (WindowHandle child = GetWindow(box, Gw::Child); child != kNoWindow;
+             child = GetWindow(child, Gw::HwndNext))
+            if (GetClassName(child) == Platform::kButtonClass && GetWindowText(child) == text)
+            {
+                CRect rect;
+                GetWindowRect(child, rect);
+                XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + 5, rect.top + 5,
+                                     CurrentTime);
+                XTestFakeButtonEvent(other, 1, True, CurrentTime);
+                XTestFakeButtonEvent(other, 1, False, CurrentTime);
+            }
+    }
+
     std::filesystem::path folder;
     WindowHandle owner = kNoWindow;
 };
@@ -195,30 +211,12 @@ TEST_F(X11DialogTest, AFolderThePatternNamesIsChosenLikeAFile)
 
 TEST_F(X11DialogTest, MessageBoxAnswersTheButtonClickedReturnAndEscape)
 {
-    // The button of the text in the newest box, pressed with the pointer.
-    const auto clickButton = [this](const char* text)
-    {
-        return [this, text](WindowHandle box)
-        {
-            for (WindowHandle child = GetWindow(box, Gw::Child); child != kNoWindow;
-                 child = GetWindow(child, Gw::HwndNext))
-                if (GetClassName(child) == Platform::kButtonClass && GetWindowText(child) == text)
-                {
-                    CRect rect;
-                    GetWindowRect(child, rect);
-                    XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + 5, rect.top + 5,
-                                         CurrentTime);
-                    XTestFakeButtonEvent(other, 1, True, CurrentTime);
-                    XTestFakeButtonEvent(other, 1, False, CurrentTime);
-                }
-        };
-    };
     const struct
     {
         std::function<void(WindowHandle)> act;
         int answer;
     } cases[] = {
-        {clickButton("Yes"), DialogId::Yes},
+        {[this](WindowHandle box) { ClickButton(box, "Yes"); }, DialogId::Yes},
         {[this](WindowHandle box)
          {
              TypeInto(box, "");
@@ -241,6 +239,29 @@ TEST_F(X11DialogTest, MessageBoxAnswersTheButtonClickedReturnAndEscape)
         EXPECT_TRUE(FindShownWindows(kMessageBoxWindowClass).empty());
         EXPECT_TRUE(IsWindowEnabled(owner));
     }
+}
+
+// A box opened without waiting is on the screen when the call returns, with no loop running;
+// its button closes it, and so does the end of its owner.
+TEST_F(X11DialogTest, AnOpenedMessageBoxStaysUntilItsButtonOrItsOwnerClosesIt)
+{
+    const WindowHandle box = OpenMessageBox(owner, "Loaded with errors", "Report", Mb::IconError);
+    ASSERT_NE(box, kNoWindow);
+    EXPECT_EQ(FindShownWindows(kMessageBoxWindowClass), std::vector<WindowHandle>{box});
+    EXPECT_EQ(GetWindowText(box), "Report");
+    EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner is not held while the box is open";
+    SyncOther();
+    ClickButton(box, "OK");
+    XSync(other, False);
+    EXPECT_TRUE(RunUntil([box] { return !IsWindow(box); }));
+
+    const WindowHandle boxOwner =
+        MakeWindow(Style::Popup | Style::Caption | Style::Visible, {60, 60, 400, 300});
+    const WindowHandle owned = OpenMessageBox(boxOwner, "Text", "Report", Mb::IconWarning);
+    ASSERT_NE(owned, kNoWindow);
+    DestroyWindow(boxOwner);
+    EXPECT_FALSE(IsWindow(owned));
+    EXPECT_TRUE(FindShownWindows(kMessageBoxWindowClass).empty());
 }
 
 TEST_F(X11DialogTest, ColorDialogPreviewsEachTypedColourAndReturnsTheLast)
