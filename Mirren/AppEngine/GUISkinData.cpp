@@ -47,6 +47,7 @@ CGUISkinData::CGUISkinData(System::ITimerProvider* timerProvider, System::IThrea
     parent->GetAliveChangedEventProvider().AddListener(parentAliveListener);
     parent->AddChildSkin(&destroyCommand);
     guiThreadInvoker = parent->GetGUIThreadInvoker();
+    loadingReports = parent->GetLoadingReports();
 }
 
 CGUISkinData::~CGUISkinData()

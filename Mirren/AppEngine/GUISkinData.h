@@ -26,7 +26,7 @@ class CGUISkinData : public virtual ISkinUI,
 public:
     // The first two, the context and the log go to the skin model (see CSkinModel). With a
     // parent, the skin follows its alive state, gives it its destroy command and takes its GUI
-    // thread invoker.
+    // thread invoker and its loading report queue.
     CGUISkinData(System::ITimerProvider* timerProvider, System::IThreadInvoker* invoker,
                  ISkinUI* parent, DataModel::Objects::IPostCreateCallBackFactory* modelContext,
                  Core::IMessageLog* log);
@@ -36,6 +36,8 @@ public:
     ~CGUISkinData() override;
 
     virtual void SetGUIThreadInvoker(System::IThreadInvoker* invoker);
+    // The hosting widget's queue (not owned; may be null), set before any skin inside exists.
+    void SetLoadingReports(CSkinLoadingReportQueue* queue) { loadingReports = queue; }
 
     // ISkinUI.
     void AddFontFile(const char* path) override;
@@ -66,6 +68,10 @@ public:
     [[nodiscard]] System::IThreadInvoker* GetGUIThreadInvoker() const override
     {
         return guiThreadInvoker;
+    }
+    [[nodiscard]] CSkinLoadingReportQueue* GetLoadingReports() const override
+    {
+        return loadingReports;
     }
     [[nodiscard]] bool IsAlive() const override;
     [[nodiscard]] Core::IEventProvider& GetAliveChangedEventProvider() override
@@ -125,6 +131,7 @@ private:
     std::vector<Core::ICommand*> childSkins;
     std::vector<Core::IDisconnect*> connections;
     System::IThreadInvoker* guiThreadInvoker = nullptr;
+    CSkinLoadingReportQueue* loadingReports = nullptr;
     CWidgetOpenList openList;
     ISkinWidgetOpenList* parentOpenList = nullptr;
     int32_t captureCount = 0;

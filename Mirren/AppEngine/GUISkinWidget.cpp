@@ -157,6 +157,7 @@ CGUISkinWidget::CGUISkinWidget(DataModel::Objects::IPostCreateCallBackFactory* m
       keptState(modelContext)
 {
     skinData.SetGUIThreadInvoker(&GetThreadInvoker());
+    skinData.SetLoadingReports(&loadingReports);
     skinData.GetBeginCaptureEvent().AddListener(changeReset);
     skinData.GetEndCaptureEvent().AddListener(gestureEnd);
 }
@@ -225,8 +226,8 @@ bool CGUISkinWidget::Load(const char* source, double zoom, bool fromFile)
 void CGUISkinWidget::ReportLoad(const char* skinPath)
 {
     if (information.showMessages)
-        ShowSkinLoadingReport(messageLog, GetTopWindow(), information.showWarnings,
-                              information.showInfo, skinPath);
+        loadingReports.Post(messageLog, true, information.showWarnings, information.showInfo,
+                            skinPath);
     if (!information.logFilePath.IsEmpty())
         WriteSkinLoadingReport(messageLog, information.logFilePath.c_str(),
                                information.showWarnings, information.showInfo, skinPath);
@@ -489,6 +490,7 @@ bool CGUISkinWidget::OnCreate(const GUI::IWindowCreateEvent& event)
 
 void CGUISkinWidget::OnDestroy(const GUI::IEvent& event)
 {
+    loadingReports.Cancel();
     Stop();
     if (const Platform::WindowHandle top = GetTopWindow(); top != Platform::kNoWindow)
         GUI::SetExStyleBits(top, Platform::ExStyle::Layered, topWindowWasLayered);

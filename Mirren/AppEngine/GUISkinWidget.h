@@ -6,6 +6,7 @@
 
 #include "Mirren/AppEngine/GUISkinData.h"
 #include "Mirren/AppEngine/ModelState.h"
+#include "Mirren/AppEngine/SkinLoadingReportQueue.h"
 #include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/AppEngine/SkinUIFactory.h"
 #include "Mirren/AppEngine/SkinWidget.h"
@@ -207,6 +208,10 @@ public:
     [[nodiscard]] CInternalSkinLightWidget& GetInternalLightWidget() { return internalWidget; }
     [[nodiscard]] const CModelState& GetKeptState() const { return keptState; }
     [[nodiscard]] CoreUtilities::CMemMessageLog& GetMessageLog() { return messageLog; }
+    // The loading reports of this widget's skins, opened after their load over the widget's
+    // top-level window; the widget's window takes those still waiting or open with it, and an
+    // owner whose editor closes without that window cancels them itself.
+    [[nodiscard]] CSkinLoadingReportQueue& GetLoadingReports() { return loadingReports; }
     // A variable ($name$) every later load of a skin sees.
     void SetSkinVariable(const char* name, const char* value)
     {
@@ -278,6 +283,7 @@ private:
 
     GUI::CResourcesManagerProxy resources;
     CoreUtilities::CMemMessageLog messageLog;
+    CSkinLoadingReportQueue loadingReports{[this] { return GetTopWindow(); }};
     Core::TCommand<CGUISkinWidget> changeReset{this, &CGUISkinWidget::ResetChanges};
     Core::TCommand<CGUISkinWidget> gestureEnd{this, &CGUISkinWidget::OnGestureEnd};
     std::atomic<int32_t> changeCount{0};

@@ -6,6 +6,7 @@
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/ModelState.h"
 #include "Mirren/AppEngine/SkinLoadingReport.h"
+#include "Mirren/AppEngine/SkinLoadingReportQueue.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/AppEngine/SkinParser.h"
@@ -15,7 +16,6 @@
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/Graphics/2DEmptyGraphics.h"
 #include "Mirren/Layout/BaseGroupLayoutCell.h"
-#include "Platform/Types.h"
 
 #include <cstring>
 #include <filesystem>
@@ -176,8 +176,8 @@ void CGUISubSkinLightWidget::Report(const char* source, bool isFile)
 {
     const char* const name = isFile ? source : "innerTAVML";
     if (information.showMessages)
-        ShowSkinLoadingReport(messageLog, Platform::kNoWindow, information.showWarnings,
-                              information.showInfo, name);
+        PostSkinLoadingReport(skinData.GetLoadingReports(), messageLog,
+                              information.showWarnings, information.showInfo, name);
     if (!information.logFilePath.IsEmpty())
         WriteSkinLoadingReport(messageLog, information.logFilePath.c_str(),
                                information.showWarnings, information.showInfo, name);

@@ -4,8 +4,7 @@
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/CoreUtilities/FileMessageLog.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
-#include "Mirren/GUI/MessageBoxes.h"
-#include "Mirren/GUI/NativeWindowFunctions.h"
+#include "Platform/MessageBox.h"
 
 #include <cstring>
 
@@ -106,27 +105,37 @@ CSkinLoadingReportBox ComposeSkinLoadingReport(const CoreUtilities::CMemMessageL
     return box;
 }
 
-void ShowSkinLoadingReport(CoreUtilities::CMemMessageLog& log, Platform::WindowHandle parentWindow,
-                           bool showWarnings, bool showInfo, const char* skinPath)
+CSkinLoadingReportBox TakeSkinLoadingReport(CoreUtilities::CMemMessageLog& log, bool showWarnings,
+                                            bool showInfo, const char* skinPath)
 {
     if (log.GetCount(kReportError) == 0 && !HasShownWarnings(log, showWarnings))
         log.Log(kReportInformation, kSkinLoadingSuccessful, 0);
-    const CSkinLoadingReportBox box =
-        ComposeSkinLoadingReport(log, showWarnings, showInfo, skinPath);
+    return ComposeSkinLoadingReport(log, showWarnings, showInfo, skinPath);
+}
+
+std::uint32_t GetSkinLoadingReportFlags(const CSkinLoadingReportBox& box)
+{
     switch (box.kind)
     {
     case CSkinLoadingReportBox::kError:
-        (void)GUI::ShowErrorBox(parentWindow, box.text.c_str(), box.caption);
-        break;
+        return Platform::Mb::IconError;
     case CSkinLoadingReportBox::kWarning:
-        (void)GUI::ShowWarningBox(parentWindow, box.text.c_str(), box.caption);
-        break;
+        return Platform::Mb::IconWarning;
     case CSkinLoadingReportBox::kInformation:
-        (void)GUI::ShowInformationBox(parentWindow, box.text.c_str(), box.caption);
-        break;
+        return Platform::Mb::IconInformation;
     case CSkinLoadingReportBox::kNone:
         break;
     }
+    return 0;
+}
+
+void ShowSkinLoadingReport(CoreUtilities::CMemMessageLog& log, Platform::WindowHandle parentWindow,
+                           bool showWarnings, bool showInfo, const char* skinPath)
+{
+    const CSkinLoadingReportBox box = TakeSkinLoadingReport(log, showWarnings, showInfo, skinPath);
+    if (box.kind != CSkinLoadingReportBox::kNone)
+        (void)Platform::MessageBox(parentWindow, box.text.c_str(), box.caption,
+                                   GetSkinLoadingReportFlags(box));
 }
 
 void WriteSkinLoadingReport(CoreUtilities::CMemMessageLog& log, const char* reportFilePath,

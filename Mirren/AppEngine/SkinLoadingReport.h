@@ -53,9 +53,18 @@ struct CSkinLoadingReportBox
 ComposeSkinLoadingReport(const CoreUtilities::CMemMessageLog& log, bool showWarnings, bool showInfo,
                          const char* skinPath);
 
-// Adds kSkinLoadingSuccessful to a log without errors and without shown warnings, then shows
-// the box of ComposeSkinLoadingReport, modal, over parentWindow (may be none), unless it is
-// empty. On the GUI thread.
+// Adds kSkinLoadingSuccessful to a log without errors and without shown warnings, then answers
+// the box of ComposeSkinLoadingReport.
+[[nodiscard]] CSkinLoadingReportBox TakeSkinLoadingReport(CoreUtilities::CMemMessageLog& log,
+                                                          bool showWarnings, bool showInfo,
+                                                          const char* skinPath);
+
+// The message box flags of the box: its icon; 0 for kNone.
+[[nodiscard]] std::uint32_t GetSkinLoadingReportFlags(const CSkinLoadingReportBox& box);
+
+// Shows the box of TakeSkinLoadingReport, modal, over parentWindow (may be none), unless it is
+// empty. On the GUI thread. A load inside a call that must not wait for a person posts its box
+// instead (CSkinLoadingReportQueue).
 void ShowSkinLoadingReport(CoreUtilities::CMemMessageLog& log, Platform::WindowHandle parentWindow,
                            bool showWarnings, bool showInfo, const char* skinPath);
 

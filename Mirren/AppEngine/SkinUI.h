@@ -33,6 +33,7 @@ class ITableLayoutRow;
 namespace Mirren::AppEngine
 {
 
+class CSkinLoadingReportQueue;
 class ISkinModel;
 class ISkinWidgetOpenList;
 
@@ -81,6 +82,10 @@ public:
     [[nodiscard]] virtual ISkinModel* GetSkinModel() = 0;
     // The invoker of the hosting widget's GUI thread; may be null.
     [[nodiscard]] virtual System::IThreadInvoker* GetGUIThreadInvoker() const = 0;
+    // Where the loading reports of the skins inside this one wait for the GUI thread: the
+    // hosting widget's; null when the skin has no hosting widget (a report is then shown at
+    // once).
+    [[nodiscard]] virtual CSkinLoadingReportQueue* GetLoadingReports() const = 0;
     // Whether the skin and every skin enclosing it run.
     [[nodiscard]] virtual bool IsAlive() const = 0;
     // Notified when IsAlive changes.

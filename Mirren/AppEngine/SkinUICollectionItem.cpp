@@ -6,7 +6,7 @@
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/GUISkinData.h"
 #include "Mirren/AppEngine/ParsedTemplate.h"
-#include "Mirren/AppEngine/SkinLoadingReport.h"
+#include "Mirren/AppEngine/SkinLoadingReportQueue.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/AppEngine/SkinParserContext.h"
@@ -18,7 +18,6 @@
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/ModelImport.h"
 #include "Mirren/Layout/BaseGroupLayoutCell.h"
-#include "Platform/Types.h"
 
 #include <algorithm>
 #include <string>
@@ -183,7 +182,7 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* itemId,
     (void)ownerObjects.SetMessageLog(ownerLog);
     const bool hasErrors = log.GetCount(Core::kMessageTypeError) != 0;
     if (hasErrors || (isPrototype && log.GetCount(Core::kMessageTypeWarning) != 0))
-        ShowSkinLoadingReport(log, Platform::kNoWindow, true, false, nullptr);
+        PostSkinLoadingReport(owner.GetLoadingReports(), log, true, false, nullptr);
     return isBuilt && !hasErrors;
 }
 

@@ -235,7 +235,9 @@ Steinberg::tresult PLUGIN_API CVST3PlugEditor::getSize(Steinberg::ViewRect* size
         return Steinberg::kResultFalse;
     try
     {
-        if (gui->GetNativeHandle() == Platform::kNoWindow)
+        // Only before the host attaches: a GUI without a skin in the host's window stays
+        // there (its skin may still come from the GUI thread).
+        if (gui->GetNativeHandle() == Platform::kNoWindow && parentWindow == Platform::kNoWindow)
         {
             if (hiddenWindow == Platform::kNoWindow)
                 hiddenWindow = CreateHiddenHolder();

@@ -50,7 +50,8 @@ public:
                                             Steinberg::int16 modifiers) override;
     Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
                                           Steinberg::int16 modifiers) override;
-    // (0, 0, width, height) of the GUI, opened first in a hidden window when it is not open.
+    // (0, 0, width, height) of the GUI, opened first in a hidden window when it is not open
+    // and the view is not attached.
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
     Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool state) override;

@@ -8,6 +8,7 @@
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/GUI/Dialogs/FileOpenDialog.h"
 #include "Mirren/GUI/DpiSupport.h"
+#include "Mirren/GUI/MainThreadInvoker.h"
 #include "Mirren/GUI/NativeWindowFunctions.h"
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/Serialization/DataStream.h"
@@ -85,7 +86,8 @@ public:
 };
 
 CAudioPluginSkinGUI::CAudioPluginSkinGUI()
-    : presetSettingsLayout(std::make_unique<Serialization::CMemDataObject>()),
+    : recoveryInvoker(std::make_unique<GUI::CMainThreadInvoker>()),
+      presetSettingsLayout(std::make_unique<Serialization::CMemDataObject>()),
       globalSettingsLayout(std::make_unique<Serialization::CMemDataObject>())
 {
     presetsRefresh = std::make_unique<System::CTimerCommandAdapter>(
@@ -169,7 +171,11 @@ bool CAudioPluginSkinGUI::Open(Platform::WindowHandle parent)
         isWindowCreatedCommandOn = true;
     }
     skinWidget.SetVisible(true);
-    static_cast<void>(skinChoice.LoadSkin());
+    // The host waits for this call: a skin that fails leaves its report and the user's choice
+    // of another skin to the GUI thread. A recovery still waiting builds into this parent when
+    // it runs; building here again would only fail and report again.
+    if (!skinChoice.IsRecoveryPending())
+        static_cast<void>(skinChoice.LoadSkinWithoutWaiting());
     skinWidget.BringToFront();
     RefreshPresetState();
     if (connections.historyManager != nullptr)
@@ -186,6 +192,10 @@ void CAudioPluginSkinGUI::Close()
         isWindowCreatedCommandOn = false;
     }
     skinChoice.ClearReloadPending();
+    // What waits for the GUI thread goes with the editor, window or not.
+    skinChoice.CancelSkinRecovery();
+    recoveryInvoker->DiscardPending();
+    skinWidget.GetLoadingReports().Cancel();
     skinWidget.Destroy();
     parentWindow = Platform::kNoWindow;
     isWindowCreated = false;
@@ -328,12 +338,24 @@ bool CAudioPluginSkinGUI::AskForSkinFile(const char* title, const char* initialP
 
 bool CAudioPluginSkinGUI::PostSkinReload()
 {
-    // A refused post (no window yet) leaves the command with the caller.
-    auto reload = std::make_unique<Core::TCommand<CAudioPluginSkinGUI>>(
-        this, &CAudioPluginSkinGUI::RunScheduledReload);
-    if (!skinWidget.GetThreadInvoker().Post(reload.get(), true))
+    return PostToGUIThread(skinWidget.GetThreadInvoker(), &CAudioPluginSkinGUI::RunScheduledReload);
+}
+
+bool CAudioPluginSkinGUI::PostSkinRecovery()
+{
+    return recoveryInvoker->AttachToCurrentThread() &&
+           PostToGUIThread(*recoveryInvoker, &CAudioPluginSkinGUI::RunSkinRecovery);
+}
+
+bool CAudioPluginSkinGUI::PostToGUIThread(System::IThreadInvoker& invoker,
+                                          void (CAudioPluginSkinGUI::*method)())
+{
+    // A refused post (for the skin widget's invoker: no window yet) leaves the command with the
+    // caller.
+    auto command = std::make_unique<Core::TCommand<CAudioPluginSkinGUI>>(this, method);
+    if (!invoker.Post(command.get(), true))
         return false;
-    static_cast<void>(reload.release());
+    static_cast<void>(command.release());
     return true;
 }
 

@@ -25,7 +25,8 @@ class CMemDataObject;
 namespace Mirren::System
 {
 class CTimerCommandAdapter;
-}
+class IThreadInvoker;
+} // namespace Mirren::System
 
 namespace Mirren::AppEngine
 {
@@ -34,8 +35,9 @@ class CGUISkinAboutDialog;
 
 namespace Mirren::GUI
 {
+class CMainThreadInvoker;
 class IMenu;
-}
+} // namespace Mirren::GUI
 
 namespace Mirren::DataModel::Objects
 {
@@ -290,6 +292,7 @@ private:
     [[nodiscard]] bool AskForSkinFile(const char* title, const char* initialPath,
                                       Core::CCharString& chosen) override;
     [[nodiscard]] bool PostSkinReload() override;
+    [[nodiscard]] bool PostSkinRecovery() override;
     [[nodiscard]] bool HasWindow() const override;
     [[nodiscard]] bool IsModified() const override { return isModified; }
     void SetModified(bool modified) override;
@@ -331,6 +334,9 @@ private:
         if (skinChoice.IsReloadPending())
             skinChoice.RunScheduledReload();
     }
+    void RunSkinRecovery() { skinChoice.RunSkinRecovery(); }
+    // Posts the method to the invoker as a command the invoker owns; false when refused.
+    bool PostToGUIThread(System::IThreadInvoker& invoker, void (CAudioPluginSkinGUI::*method)());
     void ApplyPostedState(CPostedState& state);
     void RunPresetsRefresh() { RefreshPresetState(); }
     // The preset commands' steps (AudioPluginSkinGUIPresets.cpp).
@@ -367,6 +373,9 @@ private:
     Platform::WindowHandle parentWindow{};
     AppEngine::CGUISkinWidget skinWidget;
     CPluginSkinChoice skinChoice{*this};
+    // Carries the recovery of a skin that failed while the host waited to the GUI thread; the
+    // skin widget, which has no window then, cannot.
+    const std::unique_ptr<GUI::CMainThreadInvoker> recoveryInvoker;
     CGUIConnections connections;
     bool isConnected = false;
     bool isPeriodicCommandScheduled = false;

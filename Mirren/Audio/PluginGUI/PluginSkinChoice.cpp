@@ -54,41 +54,74 @@ void CPluginSkinChoice::SetSources(IAudioPluginDefaultSettings* newSettings,
 
 bool CPluginSkinChoice::LoadSkin()
 {
+    // Asking here answers a recovery still waiting.
+    isRecoveryPending = false;
+    TakeSkinToLoad();
+    if (!host.BuildSkin() && !RecoverFailedSkin())
+        return false;
+    FollowShownDefaultSkin();
+    return true;
+}
+
+bool CPluginSkinChoice::LoadSkinWithoutWaiting()
+{
+    TakeSkinToLoad();
+    if (!host.BuildSkin())
+    {
+        if (!isRecoveryPending)
+            isRecoveryPending = host.PostSkinRecovery();
+        return false;
+    }
+    isRecoveryPending = false;
+    FollowShownDefaultSkin();
+    return true;
+}
+
+void CPluginSkinChoice::RunSkinRecovery()
+{
+    if (!isRecoveryPending)
+        return;
+    isRecoveryPending = false;
+    if (RecoverFailedSkin())
+        FollowShownDefaultSkin();
+}
+
+void CPluginSkinChoice::TakeSkinToLoad()
+{
     if (skinFile.IsEmpty() || isUsingDefaultSkin || !System::FileExists(skinFile.c_str()))
     {
         GetGlobalSkinPath(skinFile);
         isUsingDefaultSkin = true;
     }
+}
+
+bool CPluginSkinChoice::RecoverFailedSkin()
+{
+    host.ShowSkinError(kCouldNotLoadSkin);
+    if (ChooseSkinFile())
+        return true;
+    if (!isUsingDefaultSkin)
+    {
+        isUsingDefaultSkin = true;
+        GetGlobalSkinPath(skinFile);
+        if (host.BuildSkin())
+            return true;
+    }
+    GetFactoryDefaultSkinPath(skinFile);
     if (host.BuildSkin())
         return true;
-    host.ShowSkinError(kCouldNotLoadSkin);
-    if (!ChooseSkinFile())
-    {
-        bool isLoaded = false;
-        if (!isUsingDefaultSkin)
-        {
-            isUsingDefaultSkin = true;
-            GetGlobalSkinPath(skinFile);
-            isLoaded = host.BuildSkin();
-        }
-        if (!isLoaded)
-        {
-            GetFactoryDefaultSkinPath(skinFile);
-            if (!host.BuildSkin())
-            {
-                host.ShowSkinError(kCouldNotLoadFactorySkin);
-                return false;
-            }
-        }
-    }
-    if (isUsingDefaultSkin)
-    {
-        Core::CCharString global(skinFile);
-        GetGlobalSkinPath(global);
-        if (global.Differs(skinFile))
-            SetGlobalSkinPath(skinFile.c_str());
-    }
-    return true;
+    host.ShowSkinError(kCouldNotLoadFactorySkin);
+    return false;
+}
+
+void CPluginSkinChoice::FollowShownDefaultSkin()
+{
+    if (!isUsingDefaultSkin)
+        return;
+    Core::CCharString global(skinFile);
+    GetGlobalSkinPath(global);
+    if (global.Differs(skinFile))
+        SetGlobalSkinPath(skinFile.c_str());
 }
 
 bool CPluginSkinChoice::ChooseSkinFile()
@@ -293,7 +326,7 @@ bool CPluginSkinChoice::DeSerializeGUIState(Serialization::IReadDataStream& stre
     if (host.HasWindow() &&
         (isUsingDefaultSkin != previousFlag || skinFile.Differs(previousPath) ||
          zoom != previousZoom))
-        static_cast<void>(LoadSkin());
+        static_cast<void>(LoadSkinWithoutWaiting());
     return stream.ReadObject("skin", host.GetSkinState());
 }
 

@@ -35,6 +35,9 @@ public:
     // Posts to the GUI thread a command that calls CPluginSkinChoice::RunScheduledReload; false
     // when nothing could be posted.
     [[nodiscard]] virtual bool PostSkinReload() = 0;
+    // Posts to the GUI thread, also while the editor has no window, a command that calls
+    // CPluginSkinChoice::RunSkinRecovery; false when nothing could be posted.
+    [[nodiscard]] virtual bool PostSkinRecovery() = 0;
     // The editor's native window exists.
     [[nodiscard]] virtual bool HasWindow() const = 0;
     // The preset's modified flag; SetModified notifies its event when the flag changes.
@@ -68,6 +71,17 @@ public:
     // Loads the chosen skin, falling back to the user's choice of another file, the global
     // skin and the factory default skin; false when all of them failed.
     [[nodiscard]] bool LoadSkin();
+    // LoadSkin for calls that must return without waiting for a person (a host opening the
+    // editor or restoring its state): the chosen skin is built at once; when that fails, what
+    // LoadSkin goes on with (the user's choice, the fallbacks) is posted to the GUI thread, once
+    // while it waits. True when the chosen skin is shown.
+    [[nodiscard]] bool LoadSkinWithoutWaiting();
+    // What the posted recovery runs: LoadSkin's steps after the failed build, unless a skin was
+    // shown or the recovery cancelled meanwhile.
+    void RunSkinRecovery();
+    [[nodiscard]] bool IsRecoveryPending() const noexcept { return isRecoveryPending; }
+    // The editor's window is closed: the posted recovery does nothing.
+    void CancelSkinRecovery() noexcept { isRecoveryPending = false; }
     // The file dialog loop: false when the user cancelled, true once a chosen skin was built.
     [[nodiscard]] bool ChooseSkinFile();
     // Posts one reload; nothing while one is pending.
@@ -120,6 +134,12 @@ private:
     // The skin shown is the preset's own now: modified, and an undo step unless the history
     // is busy (when skipWhenBusy) or absent.
     void MarkSkinChanged(bool skipWhenBusy);
+    // LoadSkin's steps: the global skin stands in for a missing or unchosen file; after a failed
+    // build, the user's choice and the fallbacks (false when all of them failed); and, a skin
+    // shown, the global setting follows the default skin that really shows.
+    void TakeSkinToLoad();
+    [[nodiscard]] bool RecoverFailedSkin();
+    void FollowShownDefaultSkin();
 
     IPluginSkinChoiceHost& host;
     IAudioPluginDefaultSettings* settings = nullptr;
@@ -131,6 +151,7 @@ private:
     bool isUsingDefaultSkin = true;
     bool isFullReload = false;
     bool isReloadPending = false;
+    bool isRecoveryPending = false;
 };
 
 } // namespace Mirren::Audio::Plugin

@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -81,6 +82,11 @@ public:
         ++posts;
         return true;
     }
+    bool PostSkinRecovery() override
+    {
+        ++recoveryPosts;
+        return isRecoveryPostTaken;
+    }
     bool HasWindow() const override { return hasWindow; }
     bool IsModified() const override { return isModified; }
     void SetModified(bool modified) override
@@ -103,6 +109,8 @@ public:
     std::vector<std::string> titles;
     std::vector<std::string> initialPaths;
     int posts = 0;
+    int recoveryPosts = 0;
+    bool isRecoveryPostTaken = true;
     bool hasWindow = false;
     bool isModified = false;
     int modifiedNotifications = 0;
@@ -241,6 +249,66 @@ TEST_F(PluginSkinChoiceTest, LoadSkinFallsBackInOrder)
         EXPECT_EQ(caseChoice.IsUsingDefaultSkin(), c.isUsingDefault);
         EXPECT_EQ(GlobalSetting(), Skin(c.globalSetting));
     }
+}
+
+// A host's call builds the chosen skin and returns: the questions LoadSkin would ask after a
+// failed build wait, once, for the posted recovery, which a shown skin or a closed editor
+// makes do nothing.
+TEST_F(PluginSkinChoiceTest, LoadingWithoutWaitingLeavesTheQuestionsToThePostedRecovery)
+{
+    const std::string global = Skin("data/Skins/Global.xml");
+    const std::string factory = Skin("data/Skins/Default.xml");
+    host.answers = {std::nullopt};
+    EXPECT_FALSE(choice->LoadSkinWithoutWaiting());
+    EXPECT_FALSE(choice->LoadSkinWithoutWaiting());
+    EXPECT_EQ(host.builds, (std::vector<std::string>{global, global}));
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(host.titles.empty());
+    EXPECT_EQ(host.recoveryPosts, 1) << "one recovery waits";
+    EXPECT_TRUE(choice->IsRecoveryPending());
+
+    host.goodSkins.insert(factory);
+    choice->RunSkinRecovery();
+    EXPECT_EQ(host.boxes, std::vector<std::string>{kLoadFailedH150});
+    EXPECT_EQ(host.titles, std::vector<std::string>{"Choose global skin"});
+    EXPECT_EQ(host.builds, (std::vector<std::string>{global, global, factory}));
+    EXPECT_EQ(GlobalSetting(), factory) << "the default skin shown becomes the global one";
+    EXPECT_FALSE(choice->IsRecoveryPending());
+    choice->RunSkinRecovery();
+    EXPECT_EQ(host.boxes.size(), 1u) << "a recovery runs once";
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> meanwhile;
+    } kCases[] = {
+        {"the editor closed", [this] { choice->CancelSkinRecovery(); }},
+        {"a later build showed a skin",
+         [this, global]
+         {
+             host.goodSkins.insert(global);
+             EXPECT_TRUE(choice->LoadSkinWithoutWaiting());
+         }},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        settings->SetSkinFile(global.c_str());
+        host.goodSkins.clear();
+        host.boxes.clear();
+        EXPECT_FALSE(choice->LoadSkinWithoutWaiting());
+        EXPECT_TRUE(choice->IsRecoveryPending());
+        c.meanwhile();
+        choice->RunSkinRecovery();
+        EXPECT_TRUE(host.boxes.empty());
+    }
+
+    // No recovery can be posted: nothing waits, and nothing is asked either.
+    host.isRecoveryPostTaken = false;
+    host.goodSkins.clear();
+    EXPECT_FALSE(choice->LoadSkinWithoutWaiting());
+    EXPECT_FALSE(choice->IsRecoveryPending());
+    EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(PluginSkinChoiceTest, MissingFilesFallBackToTheGlobalAndFactorySkins)

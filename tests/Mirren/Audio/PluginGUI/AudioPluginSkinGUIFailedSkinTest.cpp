@@ -1,0 +1,121 @@
+// The plug-in editor opened over a skin that fails, as a host opens it: the opening returns
+// without a box or a dialog run inside it; once the GUI thread runs, the loading report opens,
+// then the user is asked for another skin and the fallbacks follow, the skin they give built in
+// the host's window; an editor closed before that leaves nothing behind.
+#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
+
+#include "Mirren/GUI/WindowAttributes.h"
+#include "Platform/Headless/Desktop.h"
+#include "Platform/Headless/Dialogs.h"
+
+#include "tests/Mirren/Audio/PluginGUI/SkinGUITestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Mirren::Audio::Plugin
+{
+namespace
+{
+
+constexpr char kUnboundSkin[] =
+    "<SKIN width='120' height='80'><PARAM_TEXT param_id='none'/></SKIN>";
+const std::string kDefaultSkinReport =
+    "TAVML Loading Error: There were errors while loading Default.xml:\n"
+    "- error: none: Unknown identifier (object does not exist).\n"
+    "- error: Fatal error: skin loading failed";
+const std::string kChooseAnother =
+    "Error: Could not load skin. Please choose a valid skin file or cancel to load default.";
+const std::string kReinstall =
+    "Error: Could not load factory default skin. Please reinstall the software.";
+
+class AudioPluginSkinGUIFailedSkinTest : public Testing::CSkinGUIFixture
+{
+protected:
+    void SetUp() override
+    {
+        CSkinGUIFixture::SetUp();
+        // What the fixture's box script records, and the skin dialog's answer.
+        Platform::Headless::CDialogResponder responder;
+        responder.messageBox = [this](const Platform::CMessageBoxRequest& request)
+        {
+            boxes.push_back(request.caption + ": " + request.text);
+            return 1;
+        };
+        responder.file = [this](const Platform::CFileRequest& request)
+        {
+            boxes.push_back("file dialog: " + request.title);
+            return Platform::CFileAnswer{chosenSkin, 0};
+        };
+        Platform::Headless::SetDialogResponder(responder);
+        WriteFile(plugin->paths.defaultSkin, kUnboundSkin);
+        gui.SetConnections(&plugin->connections);
+    }
+
+    std::optional<std::string> chosenSkin;
+};
+
+TEST_F(AudioPluginSkinGUIFailedSkinTest, TheOpeningReturnsFirstAndTheGUIThreadAsksAfter)
+{
+    const std::string good = root + "/good.xml";
+    WriteFile(good, "<SKIN width='60' height='40'/>");
+    const struct
+    {
+        const char* name;
+        std::optional<std::string> chosen;
+        std::vector<std::string> boxes;
+        bool isShown;
+    } kCases[] = {
+        {"the user cancels: the fallbacks fail too",
+         std::nullopt,
+         {kDefaultSkinReport, kChooseAnother, "file dialog: Choose global skin", kReinstall,
+          kDefaultSkinReport},
+         false},
+        {"the user chooses a skin: it shows in the host's window",
+         good,
+         {kDefaultSkinReport, kChooseAnother, "file dialog: Choose global skin"},
+         true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        chosenSkin = c.chosen;
+        ASSERT_TRUE(gui.Open(host.GetNativeHandle()));
+        EXPECT_TRUE(boxes.empty()) << "nothing waits for the user inside the opening";
+        EXPECT_EQ(gui.GetNativeHandle(), Platform::kNoWindow);
+
+        Platform::Headless::Pump();
+        EXPECT_EQ(boxes, c.boxes);
+        const Platform::WindowHandle editor = gui.GetNativeHandle();
+        EXPECT_EQ(editor != Platform::kNoWindow, c.isShown);
+        if (c.isShown)
+        {
+            EXPECT_EQ(GUI::GetParentOfChild(editor), host.GetNativeHandle());
+        }
+        gui.Close();
+        WriteFile(plugin->paths.defaultSkin, kUnboundSkin);
+        plugin->settings.SetSkinFile(plugin->paths.defaultSkin.c_str());
+    }
+}
+
+TEST_F(AudioPluginSkinGUIFailedSkinTest, AnEditorClosedBeforeTheGUIThreadRunsLeavesNothing)
+{
+    ASSERT_TRUE(gui.Open(host.GetNativeHandle()));
+    gui.Close();
+    Platform::Headless::Pump();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(gui.GetSkinChoice().IsRecoveryPending());
+
+    // Opened again, it reports again.
+    ASSERT_TRUE(gui.Open(host.GetNativeHandle()));
+    Platform::Headless::Pump();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), kDefaultSkinReport);
+}
+
+} // namespace
+} // namespace Mirren::Audio::Plugin
