@@ -113,8 +113,11 @@ public:
     [[nodiscard]] virtual int ShowMessageBox(const CMessageBoxRequest& request) = 0;
     // Shows the box and returns at once: its window, which closes itself when a button or its
     // close box is pressed and goes with its owner; none when the box was answered as it was
-    // shown (a scripted desktop) or could not be shown.
-    [[nodiscard]] virtual WindowHandle OpenMessageBox(const CMessageBoxRequest& request) = 0;
+    // shown (a scripted desktop) or could not be shown. answered (may be empty) is told the id
+    // of the button pressed, on the GUI thread, once the box is answered; never when the box
+    // goes unanswered.
+    [[nodiscard]] virtual WindowHandle OpenMessageBox(const CMessageBoxRequest& request,
+                                                      std::function<void(int)> answered) = 0;
     [[nodiscard]] virtual CFileAnswer ChooseFile(const CFileRequest& request) = 0;
     // Null: cancelled.
     [[nodiscard]] virtual std::optional<std::string> ChooseFolder(

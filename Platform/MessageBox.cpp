@@ -5,6 +5,7 @@
 #include "Platform/DialogProvider.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Platform
 {
@@ -19,6 +20,16 @@ CMessageBoxRequest MakeRequest(WindowHandle owner, const char* text, const char*
 {
     return {owner, text != nullptr ? text : "", caption != nullptr ? caption : kDefaultCaption,
             flags};
+}
+
+// The provider's answer as the caller sees it: closing a box without a Cancel button presses its
+// OK button; anything that is not a button of the box is 0.
+int TakeAnswer(int answer, std::uint32_t flags)
+{
+    const std::vector<int> buttons = GetMessageBoxButtons(flags);
+    if (answer == DialogId::Cancel && buttons == std::vector<int>{DialogId::Ok})
+        answer = DialogId::Ok;
+    return std::find(buttons.begin(), buttons.end(), answer) != buttons.end() ? answer : 0;
 }
 
 } // namespace
@@ -57,20 +68,20 @@ int MessageBox(WindowHandle owner, const char* text, const char* caption, std::u
     IDialogProvider* const provider = GetDialogProvider();
     if (provider == nullptr)
         return 0;
-    int answer = provider->ShowMessageBox(MakeRequest(owner, text, caption, flags));
-    const std::vector<int> buttons = GetMessageBoxButtons(flags);
-    if (answer == DialogId::Cancel && buttons == std::vector<int>{DialogId::Ok})
-        answer = DialogId::Ok;
-    return std::find(buttons.begin(), buttons.end(), answer) != buttons.end() ? answer : 0;
+    return TakeAnswer(provider->ShowMessageBox(MakeRequest(owner, text, caption, flags)), flags);
 }
 
 WindowHandle OpenMessageBox(WindowHandle owner, const char* text, const char* caption,
-                            std::uint32_t flags)
+                            std::uint32_t flags, std::function<void(int)> answered)
 {
     IDialogProvider* const provider = GetDialogProvider();
     if (provider == nullptr)
         return kNoWindow;
-    return provider->OpenMessageBox(MakeRequest(owner, text, caption, flags));
+    std::function<void(int)> taken;
+    if (answered)
+        taken = [answered = std::move(answered), flags](int answer)
+        { answered(TakeAnswer(answer, flags)); };
+    return provider->OpenMessageBox(MakeRequest(owner, text, caption, flags), std::move(taken));
 }
 
 bool MessageBeep(std::uint32_t type)

@@ -6,6 +6,7 @@
 #include "Platform/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Platform
@@ -58,10 +59,11 @@ inline constexpr std::uint32_t SimpleBeep = 0xFFFFFFFF;
 int MessageBox(WindowHandle owner, const char* text, const char* caption, std::uint32_t flags);
 // Shows the same box without waiting for its answer, so that no message loop runs inside the
 // caller: the box closes itself when answered, and goes with its owner. Answers the box's window
-// (destroying it takes the box away), or none when the box was answered as it was shown (the
-// headless desktop's script answers it there) or no one could show it.
+// (destroying it takes the box away unanswered), or none when the box was answered as it was
+// shown (the headless desktop's script answers it there) or no one could show it. answered (may
+// be empty) is told the answer, as MessageBox would return it, once the box is answered.
 WindowHandle OpenMessageBox(WindowHandle owner, const char* text, const char* caption,
-                            std::uint32_t flags);
+                            std::uint32_t flags, std::function<void(int)> answered = {});
 // Hands the sound type (an Mb icon value, 0 or Mb::SimpleBeep) to the provider; false without
 // one.
 bool MessageBeep(std::uint32_t type);

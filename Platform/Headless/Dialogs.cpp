@@ -44,9 +44,12 @@ public:
     }
 
     // The script answers it as it is shown: no window stays.
-    WindowHandle OpenMessageBox(const CMessageBoxRequest& request) override
+    WindowHandle OpenMessageBox(const CMessageBoxRequest& request,
+                                std::function<void(int)> answered) override
     {
-        static_cast<void>(ShowMessageBox(request));
+        const int answer = ShowMessageBox(request);
+        if (answered)
+            answered(answer);
         return kNoWindow;
     }
 

@@ -25,7 +25,7 @@ void SetMenuChooser(MenuChooser chooser);
 
 // Answers message boxes (the button's id), file dialogs, the folder browser and the colour
 // chooser. A kind left empty is unscripted. A box opened without waiting (OpenMessageBox) is
-// answered as it is shown, the answer unused.
+// answered as it is shown: its caller is told the answer before the call returns.
 struct CDialogResponder
 {
     std::function<int(const CMessageBoxRequest&)> messageBox;

@@ -43,7 +43,8 @@ public:
 
     MenuChoice ChooseMenuItem(const CMenuRequest& request) override;
     int ShowMessageBox(const CMessageBoxRequest& request) override;
-    WindowHandle OpenMessageBox(const CMessageBoxRequest& request) override;
+    WindowHandle OpenMessageBox(const CMessageBoxRequest& request,
+                                std::function<void(int)> answered) override;
     CFileAnswer ChooseFile(const CFileRequest& request) override;
     std::optional<std::string> ChooseFolder(const CFolderRequest& request) override;
     CColorAnswer ChooseColor(const CColorRequest& request) override;

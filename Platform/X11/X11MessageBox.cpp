@@ -1,6 +1,6 @@
 // The message box of the X11 provider: a window of our own with the text and the buttons of the
 // request's set. Run modally, Return presses the default button, Escape and closing answer
-// Cancel; opened without waiting, any button or its close box closes it.
+// Cancel; opened without waiting, any button or its close box answers and closes it.
 #include "Platform/X11/X11Dialogs.h"
 
 #include "Platform/Controls.h"
@@ -17,6 +17,9 @@
 #include "Platform/X11/X11Backend.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace Platform::X11
 {
@@ -32,6 +35,10 @@ struct CMessageBoxState
 {
     int answer = 0;
     bool isDone = false;
+    // Set for a box opened without waiting, whose state the box owns: told the answer as the
+    // box closes.
+    bool isOpenedWithoutWaiting = false;
+    std::function<void(int)> answered;
 };
 
 const char* GetButtonText(int id)
@@ -67,24 +74,37 @@ void Answer(CMessageBoxState& state, int id)
     state.isDone = true;
 }
 
-// A box run modally has its state; one opened without waiting has none and closes when a
-// button is pressed (through its queue, once the button is done with the click).
+// A box opened without waiting lets go of its state, hides, closes through its queue (once the
+// button is done with the click) and then tells its answer, which may open another window.
+void AnswerWithoutWaiting(WindowHandle window, CMessageBoxState* state, int id)
+{
+    const std::unique_ptr<CMessageBoxState> owned(state);
+    SetWindowLongPtr(window, Gwlp::UserData, 0);
+    ShowWindow(window, Show::Hide);
+    PostMessage(window, Msg::Close, 0, 0);
+    if (owned->answered)
+        owned->answered(id);
+}
+
 LResult MessageBoxProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
 {
     auto* const state =
         reinterpret_cast<CMessageBoxState*>(GetWindowLongPtr(window, Gwlp::UserData));
-    if (id == Msg::Command)
+    if (state != nullptr && (id == Msg::Command || id == Msg::Close))
     {
-        if (state != nullptr)
-            Answer(*state, LowWord(static_cast<LParam>(wParam)));
+        const int answer =
+            id == Msg::Command ? LowWord(static_cast<LParam>(wParam)) : DialogId::Cancel;
+        if (state->isOpenedWithoutWaiting)
+            AnswerWithoutWaiting(window, state, answer);
         else
-            PostMessage(window, Msg::Close, 0, 0);
+            Answer(*state, answer);
         return 0;
     }
-    if (state != nullptr && id == Msg::Close)
+    // Gone unanswered: with its owner, or destroyed by whoever opened it.
+    if (state != nullptr && state->isOpenedWithoutWaiting && id == Msg::NcDestroy)
     {
-        Answer(*state, DialogId::Cancel);
-        return 0;
+        SetWindowLongPtr(window, Gwlp::UserData, 0);
+        delete state;
     }
     return DefWindowProc(window, id, wParam, lParam);
 }
@@ -166,14 +186,20 @@ int CX11DialogProvider::ShowMessageBox(const CMessageBoxRequest& request)
     return state.answer;
 }
 
-WindowHandle CX11DialogProvider::OpenMessageBox(const CMessageBoxRequest& request)
+WindowHandle CX11DialogProvider::OpenMessageBox(const CMessageBoxRequest& request,
+                                                std::function<void(int)> answered)
 {
     if (GetOpenBackend() == nullptr)
-        return earlier != nullptr ? earlier->OpenMessageBox(request) : kNoWindow;
+        return earlier != nullptr ? earlier->OpenMessageBox(request, std::move(answered))
+                                  : kNoWindow;
     WindowHandle defaultButton = kNoWindow;
     const WindowHandle box = MakeMessageBox(request, defaultButton);
     if (box == kNoWindow)
         return kNoWindow;
+    auto state = std::make_unique<CMessageBoxState>();
+    state->isOpenedWithoutWaiting = true;
+    state->answered = std::move(answered);
+    SetWindowLongPtr(box, Gwlp::UserData, reinterpret_cast<LongPtr>(state.release()));
     ShowWindow(box, Show::Show);
     SetFocus(defaultButton != kNoWindow ? defaultButton : box);
     return box;

@@ -90,26 +90,35 @@ TEST_F(CWindowTest, MessageBoxesAreRecordedAndAnsweredByTheResponder)
     EXPECT_EQ(shown.back().text, "");
 }
 
-// The script answers a box opened without waiting as it is shown: no window stays.
+// The script answers a box opened without waiting as it is shown: no window stays, and the
+// caller is told the answer as MessageBox would return it.
 TEST_F(CWindowTest, AnOpenedMessageBoxIsAnsweredByTheResponderAsItIsShown)
 {
     const WindowHandle owner = MakeWindow(Style::Popup, kNoWindow);
     std::vector<CMessageBoxRequest> shown;
+    int answer = DialogId::Ok;
     Headless::CDialogResponder responder;
     responder.messageBox = [&](const CMessageBoxRequest& request)
     {
         shown.push_back(request);
-        return DialogId::Ok;
+        return answer;
     };
     Headless::SetDialogResponder(responder);
-    EXPECT_EQ(OpenMessageBox(owner, "Loaded with errors", "Report", Mb::IconError), kNoWindow);
-    EXPECT_EQ(OpenMessageBox(kNoWindow, nullptr, nullptr, Mb::Ok), kNoWindow);
-    ASSERT_EQ(shown.size(), 2u);
+    std::vector<int> told;
+    const auto tell = [&told](int id) { told.push_back(id); };
+    EXPECT_EQ(OpenMessageBox(owner, "Loaded with errors", "Report", Mb::IconError, tell),
+              kNoWindow);
+    answer = DialogId::Cancel;
+    EXPECT_EQ(OpenMessageBox(kNoWindow, nullptr, nullptr, Mb::Ok, tell), kNoWindow);
+    EXPECT_EQ(OpenMessageBox(kNoWindow, "No one listens", "Report", Mb::Ok), kNoWindow);
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].owner, owner);
     EXPECT_EQ(shown[0].text, "Loaded with errors");
     EXPECT_EQ(shown[0].caption, "Report");
     EXPECT_EQ(shown[0].flags, Mb::IconError);
     EXPECT_EQ(shown[1].caption, "Error");
+    // Closing an OK box answers OK.
+    EXPECT_EQ(told, (std::vector<int>{DialogId::Ok, DialogId::Ok}));
 }
 
 TEST_F(CWindowTest, AnUnscriptedMessageBoxIsReported)

@@ -18,9 +18,12 @@
 #include "Mirren/System/Path.h"
 #include "Mirren/System/ThreadInvoker.h"
 #include "Mirren/System/TimerCommandAdapter.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Window.h"
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace Mirren::Audio::Plugin
 {
@@ -192,10 +195,7 @@ void CAudioPluginSkinGUI::Close()
         isWindowCreatedCommandOn = false;
     }
     skinChoice.ClearReloadPending();
-    // What waits for the GUI thread goes with the editor, window or not.
-    skinChoice.CancelSkinRecovery();
-    recoveryInvoker->DiscardPending();
-    skinWidget.GetLoadingReports().Cancel();
+    DropWaitingSkinWork();
     skinWidget.Destroy();
     parentWindow = Platform::kNoWindow;
     isWindowCreated = false;
@@ -312,11 +312,33 @@ bool CAudioPluginSkinGUI::BuildSkin()
     return isBuilt;
 }
 
-void CAudioPluginSkinGUI::ShowSkinError(const char* message)
+Platform::WindowHandle CAudioPluginSkinGUI::GetSkinErrorOwner() const
 {
     const Platform::WindowHandle window = skinWidget.GetNativeHandle();
-    static_cast<void>(GUI::ShowErrorBox(window != Platform::kNoWindow ? window : parentWindow,
-                                        message, kErrorCaption));
+    return window != Platform::kNoWindow ? window : parentWindow;
+}
+
+void CAudioPluginSkinGUI::ShowSkinError(const char* message)
+{
+    static_cast<void>(GUI::ShowErrorBox(GetSkinErrorOwner(), message, kErrorCaption));
+}
+
+void CAudioPluginSkinGUI::OpenSkinError(const char* message, std::function<void()> whenAnswered)
+{
+    recoveryBox = Platform::OpenMessageBox(GetSkinErrorOwner(), message, kErrorCaption,
+                                           Platform::Mb::IconError,
+                                           [whenAnswered = std::move(whenAnswered)](int)
+                                           { whenAnswered(); });
+}
+
+void CAudioPluginSkinGUI::DropWaitingSkinWork()
+{
+    skinChoice.CancelSkinRecovery();
+    recoveryInvoker->DiscardPending();
+    if (Platform::IsWindow(recoveryBox))
+        Platform::DestroyWindow(recoveryBox);
+    recoveryBox = Platform::kNoWindow;
+    skinWidget.GetLoadingReports().Cancel();
 }
 
 bool CAudioPluginSkinGUI::AskForSkinFile(const char* title, const char* initialPath,

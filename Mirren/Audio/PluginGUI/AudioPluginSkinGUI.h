@@ -13,6 +13,7 @@
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/System/CriticalSection.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -289,6 +290,7 @@ private:
     // IPluginSkinChoiceHost
     [[nodiscard]] bool BuildSkin() override;
     void ShowSkinError(const char* message) override;
+    void OpenSkinError(const char* message, std::function<void()> whenAnswered) override;
     [[nodiscard]] bool AskForSkinFile(const char* title, const char* initialPath,
                                       Core::CCharString& chosen) override;
     [[nodiscard]] bool PostSkinReload() override;
@@ -335,6 +337,11 @@ private:
             skinChoice.RunScheduledReload();
     }
     void RunSkinRecovery() { skinChoice.RunSkinRecovery(); }
+    // The editor closes or lets go of its plug-in: the skin recovery, its box and the loading
+    // reports still waiting for the GUI thread or for the user go with it.
+    void DropWaitingSkinWork();
+    // Over the skin's window, else over the editor's parent.
+    [[nodiscard]] Platform::WindowHandle GetSkinErrorOwner() const;
     // Posts the method to the invoker as a command the invoker owns; false when refused.
     bool PostToGUIThread(System::IThreadInvoker& invoker, void (CAudioPluginSkinGUI::*method)());
     void ApplyPostedState(CPostedState& state);
@@ -376,6 +383,8 @@ private:
     // Carries the recovery of a skin that failed while the host waited to the GUI thread; the
     // skin widget, which has no window then, cannot.
     const std::unique_ptr<GUI::CMainThreadInvoker> recoveryInvoker;
+    // The recovery's box while it waits for the user's answer.
+    Platform::WindowHandle recoveryBox{};
     CGUIConnections connections;
     bool isConnected = false;
     bool isPeriodicCommandScheduled = false;

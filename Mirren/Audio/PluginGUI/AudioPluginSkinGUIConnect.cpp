@@ -55,6 +55,7 @@ void CAudioPluginSkinGUI::Detach()
         isWindowCreatedCommandOn = false;
     }
     skinChoice.ClearReloadPending();
+    DropWaitingSkinWork();
     skinWidget.Destroy();
     isWindowCreated = false;
     skinWidget.Close();

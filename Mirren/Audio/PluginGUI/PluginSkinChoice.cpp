@@ -57,8 +57,12 @@ bool CPluginSkinChoice::LoadSkin()
     // Asking here answers a recovery still waiting.
     isRecoveryPending = false;
     TakeSkinToLoad();
-    if (!host.BuildSkin() && !RecoverFailedSkin())
-        return false;
+    if (!host.BuildSkin())
+    {
+        host.ShowSkinError(kCouldNotLoadSkin);
+        if (!RecoverAfterSkinError())
+            return false;
+    }
     FollowShownDefaultSkin();
     return true;
 }
@@ -81,8 +85,16 @@ void CPluginSkinChoice::RunSkinRecovery()
 {
     if (!isRecoveryPending)
         return;
+    // Still pending while the box waits for its answer: one recovery at a time.
+    host.OpenSkinError(kCouldNotLoadSkin, [this] { FinishSkinRecovery(); });
+}
+
+void CPluginSkinChoice::FinishSkinRecovery()
+{
+    if (!isRecoveryPending)
+        return;
     isRecoveryPending = false;
-    if (RecoverFailedSkin())
+    if (RecoverAfterSkinError())
         FollowShownDefaultSkin();
 }
 
@@ -95,9 +107,8 @@ void CPluginSkinChoice::TakeSkinToLoad()
     }
 }
 
-bool CPluginSkinChoice::RecoverFailedSkin()
+bool CPluginSkinChoice::RecoverAfterSkinError()
 {
-    host.ShowSkinError(kCouldNotLoadSkin);
     if (ChooseSkinFile())
         return true;
     if (!isUsingDefaultSkin)

@@ -7,6 +7,8 @@
 #include "Mirren/Audio/PluginGUI/SkinFiles.h"
 #include "Mirren/Core/CharString.h"
 
+#include <functional>
+
 namespace Mirren::Serialization
 {
 class IReadDataStream;
@@ -28,6 +30,9 @@ public:
     [[nodiscard]] virtual bool BuildSkin() = 0;
     // One modal message box with the caption "Error".
     virtual void ShowSkinError(const char* message) = 0;
+    // The same box without waiting for it: whenAnswered runs once the user has answered it,
+    // never when the box goes unanswered (the editor closed).
+    virtual void OpenSkinError(const char* message, std::function<void()> whenAnswered) = 0;
     // A file-open dialog for skin files ("Skin Files (*.xml)", "*.xml"); initialPath may be
     // empty. False when the user cancelled, else chosen holds the path.
     [[nodiscard]] virtual bool AskForSkinFile(const char* title, const char* initialPath,
@@ -77,7 +82,8 @@ public:
     // while it waits. True when the chosen skin is shown.
     [[nodiscard]] bool LoadSkinWithoutWaiting();
     // What the posted recovery runs: LoadSkin's steps after the failed build, unless a skin was
-    // shown or the recovery cancelled meanwhile.
+    // shown or the recovery cancelled meanwhile. Its first box does not wait: the GUI thread
+    // (a host's run loop) goes on until the user answers it, and the rest follows the answer.
     void RunSkinRecovery();
     [[nodiscard]] bool IsRecoveryPending() const noexcept { return isRecoveryPending; }
     // The editor's window is closed: the posted recovery does nothing.
@@ -135,11 +141,13 @@ private:
     // is busy (when skipWhenBusy) or absent.
     void MarkSkinChanged(bool skipWhenBusy);
     // LoadSkin's steps: the global skin stands in for a missing or unchosen file; after a failed
-    // build, the user's choice and the fallbacks (false when all of them failed); and, a skin
-    // shown, the global setting follows the default skin that really shows.
+    // build and its box, the user's choice and the fallbacks (false when all of them failed);
+    // and, a skin shown, the global setting follows the default skin that really shows.
     void TakeSkinToLoad();
-    [[nodiscard]] bool RecoverFailedSkin();
+    [[nodiscard]] bool RecoverAfterSkinError();
     void FollowShownDefaultSkin();
+    // The rest of a posted recovery, once its box is answered.
+    void FinishSkinRecovery();
 
     IPluginSkinChoiceHost& host;
     IAudioPluginDefaultSettings* settings = nullptr;

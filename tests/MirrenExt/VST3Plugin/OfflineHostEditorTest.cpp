@@ -1,6 +1,7 @@
 // The offline host's editor command on an X server of the test's own: the test module without a
 // default skin has no editor; with one, its skin opens in an X child of the host's window and
-// removed takes the view's registrations back, leaving the processor's main-thread timer; another
+// removed takes the view's registrations back, leaving the processor's main-thread timer; a
+// failing skin's boxes open without holding the host up; another
 // plug-in's view is attached in the host's own window (or one the test gives), its descriptor and
 // timer are served by the host's loop and taken back on removed, and closing the given window
 // ends the session. Skipped, with the reason, where Xvfb is not installed.
@@ -73,6 +74,30 @@ TEST_F(OfflineHostEditorTest, ThePluginsSkinOpensInAnXChildOfTheHostsWindow)
     EXPECT_NE(run.log.find("handler calls: 0 descriptors and 1 timers still registered"),
               std::string::npos)
         << run.log;
+}
+
+// A default skin that fails: the attach returns at once, without a skin and so without a size;
+// the loading report and the question for another skin open on the server without holding the
+// host's loop up, and the host ends when its time is up, its boxes with it.
+TEST_F(OfflineHostEditorTest, AFailingSkinsBoxesOpenWithoutHoldingTheHostUp)
+{
+    CSkinnedTestModule module(
+        "<SKIN width='240' height='120'><PARAM_TEXT param_id='none'/></SKIN>");
+    CEditorHostRun run(server.GetName(), module.bundle, {"--seconds", "2"}, module.GetHome());
+    ASSERT_TRUE(run.WaitForText("editor attached: 0x0")) << run.log;
+    const auto areBothOpen = [this]
+    {
+        return NamedTopLevels(display, "TAVML Loading Error").size() == 1 &&
+               NamedTopLevels(display, "Error").size() == 1;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+    while (!areBothOpen() && std::chrono::steady_clock::now() < end)
+        continue;
+    EXPECT_TRUE(areBothOpen());
+    EXPECT_EQ(run.Finish(), 0) << run.log;
+    EXPECT_NE(run.log.find("editor removed"), std::string::npos) << run.log;
+    EXPECT_TRUE(NamedTopLevels(display, "TAVML Loading Error").empty());
+    EXPECT_TRUE(NamedTopLevels(display, "Error").empty());
 }
 
 // How many pixels of the window, as the server shows it, differ from colour (0xRRGGBB) by more

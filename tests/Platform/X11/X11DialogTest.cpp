@@ -242,26 +242,32 @@ TEST_F(X11DialogTest, MessageBoxAnswersTheButtonClickedReturnAndEscape)
 }
 
 // A box opened without waiting is on the screen when the call returns, with no loop running;
-// its button closes it, and so does the end of its owner.
+// its button answers and closes it, the end of its owner closes it unanswered.
 TEST_F(X11DialogTest, AnOpenedMessageBoxStaysUntilItsButtonOrItsOwnerClosesIt)
 {
-    const WindowHandle box = OpenMessageBox(owner, "Loaded with errors", "Report", Mb::IconError);
+    std::vector<int> told;
+    const auto tell = [&told](int id) { told.push_back(id); };
+    const WindowHandle box =
+        OpenMessageBox(owner, "Loaded with errors", "Report", Mb::OkCancel | Mb::IconError, tell);
     ASSERT_NE(box, kNoWindow);
     EXPECT_EQ(FindShownWindows(kMessageBoxWindowClass), std::vector<WindowHandle>{box});
     EXPECT_EQ(GetWindowText(box), "Report");
     EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner is not held while the box is open";
+    EXPECT_TRUE(told.empty());
     SyncOther();
-    ClickButton(box, "OK");
+    ClickButton(box, "Cancel");
     XSync(other, False);
     EXPECT_TRUE(RunUntil([box] { return !IsWindow(box); }));
+    EXPECT_EQ(told, std::vector<int>{DialogId::Cancel});
 
     const WindowHandle boxOwner =
         MakeWindow(Style::Popup | Style::Caption | Style::Visible, {60, 60, 400, 300});
-    const WindowHandle owned = OpenMessageBox(boxOwner, "Text", "Report", Mb::IconWarning);
+    const WindowHandle owned = OpenMessageBox(boxOwner, "Text", "Report", Mb::IconWarning, tell);
     ASSERT_NE(owned, kNoWindow);
     DestroyWindow(boxOwner);
     EXPECT_FALSE(IsWindow(owned));
     EXPECT_TRUE(FindShownWindows(kMessageBoxWindowClass).empty());
+    EXPECT_EQ(told, std::vector<int>{DialogId::Cancel}) << "gone unanswered, nothing is told";
 }
 
 TEST_F(X11DialogTest, ColorDialogPreviewsEachTypedColourAndReturnsTheLast)

@@ -1,7 +1,8 @@
 // The plug-in editor opened over a skin that fails, as a host opens it: the opening returns
 // without a box or a dialog run inside it; once the GUI thread runs, the loading report opens,
 // then the user is asked for another skin and the fallbacks follow, the skin they give built in
-// the host's window; an editor closed before that leaves nothing behind.
+// the host's window; an editor closed before that, or while one of its boxes shows, leaves
+// nothing behind.
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 
 #include "Mirren/GUI/WindowAttributes.h"
@@ -43,6 +44,8 @@ protected:
         responder.messageBox = [this](const Platform::CMessageBoxRequest& request)
         {
             boxes.push_back(request.caption + ": " + request.text);
+            if (boxes.back() == closingBox)
+                gui.Close();
             return 1;
         };
         responder.file = [this](const Platform::CFileRequest& request)
@@ -56,6 +59,8 @@ protected:
     }
 
     std::optional<std::string> chosenSkin;
+    // The editor closes while this box shows.
+    std::string closingBox;
 };
 
 TEST_F(AudioPluginSkinGUIFailedSkinTest, TheOpeningReturnsFirstAndTheGUIThreadAsksAfter)
@@ -109,6 +114,22 @@ TEST_F(AudioPluginSkinGUIFailedSkinTest, AnEditorClosedBeforeTheGUIThreadRunsLea
     Platform::Headless::Pump();
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(gui.GetSkinChoice().IsRecoveryPending());
+
+    // Closed while a box shows: nothing after it.
+    for (const std::string& box : {kDefaultSkinReport, kChooseAnother})
+    {
+        SCOPED_TRACE(box);
+        boxes.clear();
+        closingBox = box;
+        ASSERT_TRUE(gui.Open(host.GetNativeHandle()));
+        Platform::Headless::Pump();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), box);
+        EXPECT_FALSE(gui.GetSkinChoice().IsRecoveryPending());
+        EXPECT_EQ(gui.GetNativeHandle(), Platform::kNoWindow);
+    }
+    closingBox.clear();
+    boxes.clear();
 
     // Opened again, it reports again.
     ASSERT_TRUE(gui.Open(host.GetNativeHandle()));

@@ -62,6 +62,12 @@ public:
         return goodSkins.count(path) != 0;
     }
     void ShowSkinError(const char* message) override { boxes.emplace_back(message); }
+    // Opened boxes wait until the test answers them.
+    void OpenSkinError(const char* message, std::function<void()> whenAnswered) override
+    {
+        boxes.emplace_back(message);
+        openBoxes.push_back(std::move(whenAnswered));
+    }
     bool AskForSkinFile(const char* title, const char* initialPath,
                         Core::CCharString& chosen) override
     {
@@ -105,6 +111,7 @@ public:
     std::set<std::string> goodSkins;
     std::vector<std::string> builds;
     std::vector<std::string> boxes;
+    std::vector<std::function<void()>> openBoxes;
     std::deque<std::optional<std::string>> answers;
     std::vector<std::string> titles;
     std::vector<std::string> initialPaths;
@@ -252,8 +259,8 @@ TEST_F(PluginSkinChoiceTest, LoadSkinFallsBackInOrder)
 }
 
 // A host's call builds the chosen skin and returns: the questions LoadSkin would ask after a
-// failed build wait, once, for the posted recovery, which a shown skin or a closed editor
-// makes do nothing.
+// failed build wait, once, for the posted recovery, whose box does not wait either: the rest
+// follows its answer. A shown skin or a closed editor makes the recovery do nothing.
 TEST_F(PluginSkinChoiceTest, LoadingWithoutWaitingLeavesTheQuestionsToThePostedRecovery)
 {
     const std::string global = Skin("data/Skins/Global.xml");
@@ -263,19 +270,24 @@ TEST_F(PluginSkinChoiceTest, LoadingWithoutWaitingLeavesTheQuestionsToThePostedR
     EXPECT_FALSE(choice->LoadSkinWithoutWaiting());
     EXPECT_EQ(host.builds, (std::vector<std::string>{global, global}));
     EXPECT_TRUE(host.boxes.empty());
-    EXPECT_TRUE(host.titles.empty());
     EXPECT_EQ(host.recoveryPosts, 1) << "one recovery waits";
     EXPECT_TRUE(choice->IsRecoveryPending());
 
     host.goodSkins.insert(factory);
     choice->RunSkinRecovery();
     EXPECT_EQ(host.boxes, std::vector<std::string>{kLoadFailedH150});
+    EXPECT_TRUE(host.titles.empty()) << "nothing more before the box is answered";
+    EXPECT_TRUE(choice->IsRecoveryPending());
+    ASSERT_EQ(host.openBoxes.size(), 1u);
+    host.openBoxes.back()();
     EXPECT_EQ(host.titles, std::vector<std::string>{"Choose global skin"});
     EXPECT_EQ(host.builds, (std::vector<std::string>{global, global, factory}));
     EXPECT_EQ(GlobalSetting(), factory) << "the default skin shown becomes the global one";
     EXPECT_FALSE(choice->IsRecoveryPending());
     choice->RunSkinRecovery();
+    host.openBoxes.back()();
     EXPECT_EQ(host.boxes.size(), 1u) << "a recovery runs once";
+    EXPECT_EQ(host.titles.size(), 1u);
 
     const struct
     {
@@ -296,16 +308,26 @@ TEST_F(PluginSkinChoiceTest, LoadingWithoutWaitingLeavesTheQuestionsToThePostedR
         settings->SetSkinFile(global.c_str());
         host.goodSkins.clear();
         host.boxes.clear();
+        host.titles.clear();
         EXPECT_FALSE(choice->LoadSkinWithoutWaiting());
         EXPECT_TRUE(choice->IsRecoveryPending());
         c.meanwhile();
         choice->RunSkinRecovery();
         EXPECT_TRUE(host.boxes.empty());
+        // The same while the recovery's box waits: its answer asks nothing.
+        host.goodSkins.clear();
+        EXPECT_FALSE(choice->LoadSkinWithoutWaiting());
+        choice->RunSkinRecovery();
+        EXPECT_EQ(host.boxes.size(), 1u);
+        c.meanwhile();
+        host.openBoxes.back()();
+        EXPECT_TRUE(host.titles.empty());
     }
 
     // No recovery can be posted: nothing waits, and nothing is asked either.
     host.isRecoveryPostTaken = false;
     host.goodSkins.clear();
+    host.boxes.clear();
     EXPECT_FALSE(choice->LoadSkinWithoutWaiting());
     EXPECT_FALSE(choice->IsRecoveryPending());
     EXPECT_TRUE(host.boxes.empty());
