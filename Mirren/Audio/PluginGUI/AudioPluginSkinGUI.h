@@ -380,8 +380,8 @@ private:
     Platform::WindowHandle parentWindow{};
     AppEngine::CGUISkinWidget skinWidget;
     CPluginSkinChoice skinChoice{*this};
-    // Carries the recovery of a skin that failed while the host waited to the GUI thread; the
-    // skin widget, which has no window then, cannot.
+    // Carries to the GUI thread the recovery of a skin that failed while a host waited: the skin
+    // widget's own invoker cannot, the widget having no window then.
     const std::unique_ptr<GUI::CMainThreadInvoker> recoveryInvoker;
     // The recovery's box while it waits for the user's answer.
     Platform::WindowHandle recoveryBox{};

@@ -160,6 +160,8 @@ public:
 
     [[nodiscard]] bool IsReady() const { return isReady; }
     [[nodiscard]] CVST3Controller& GetController() { return plug->GetController(); }
+    // The instance as the component of an editor view.
+    [[nodiscard]] CVST3Plug& GetPlug() { return *plug; }
     [[nodiscard]] Mirren::Audio::Plugin::CAudioPluginSkinGUI& GetEditor() { return *editor; }
 
     // Opens the editor in a host window of ours at the screen's corner, as the view does in the

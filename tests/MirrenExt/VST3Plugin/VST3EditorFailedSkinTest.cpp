@@ -5,25 +5,21 @@
 // to the host's frame. A view removed before that leaves nothing behind.
 #include "MirrenExt/VST3Plugin/VST3PlugEditor.h"
 
-#include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
-#include "Mirren/Audio/Plugin/PackageInfo.h"
-#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Mirren/GUI/WindowAttributes.h"
-#include "MirrenExt/VST3Plugin/VST3Plug.h"
 
 #include "Platform/Headless/Dialogs.h"
 #include "Platform/Styles.h"
 
-#include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
-#include "tests/MirrenExt/VST3Plugin/RecordingHostRunLoop.h"
-#include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
+#include "tests/Mirren/System/FileTestSupport.h"
+#include "tests/MirrenExt/VST3Plugin/EditorPictureSupport.h"
+#include "tests/MirrenExt/VST3Plugin/RecordingPlugFrame.h"
 #include "tests/Platform/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,42 +34,17 @@ Platform::WindowHandle WrapFailedSkinTestParent(unsigned long hostWindow)
     return static_cast<Platform::WindowHandle>(hostWindow);
 }
 
-// The host's frame: offers its run loop and records the sizes it is asked for.
-class CFailedSkinTestFrame final : public Steinberg::IPlugFrame
-{
-public:
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Linux::IRunLoop::iid))
-            return runLoop.queryInterface(iid, obj);
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView*,
-                                             Steinberg::ViewRect* newSize) override
-    {
-        resizes.push_back(std::to_string(newSize->getWidth()) + "x" +
-                          std::to_string(newSize->getHeight()));
-        return Steinberg::kResultOk;
-    }
-
-    CRecordingHostRunLoop runLoop;
-    std::vector<std::string> resizes;
-};
-
 class VST3EditorFailedSkinTest : public Platform::Testing::CWindowTest
 {
 protected:
     void SetUp() override
     {
         CWindowTest::SetUp();
-        ASSERT_TRUE(home.IsReady());
         Platform::Headless::CDialogResponder responder;
         responder.messageBox = [this](const Platform::CMessageBoxRequest& request)
         {
-            shown.push_back(request.caption + ": " + request.text.substr(0, request.text.find('\n')));
+            shown.push_back(request.caption + ": " +
+                            request.text.substr(0, request.text.find('\n')));
             return 1;
         };
         responder.file = [this](const Platform::CFileRequest& request)
@@ -85,17 +56,10 @@ protected:
         std::ofstream(brokenSkin) << "<SKIN width='90' height='50'><PARAM_TEXT param_id='none'/>"
                                      "</SKIN>";
         std::ofstream(goodSkin) << "<SKIN width='60' height='40'/>";
-
-        Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
-        params.core = new CVST3TestCore();
-        params.packageInfo = &package;
-        editor = new Mirren::Audio::Plugin::CAudioPluginSkinGUI();
-        params.gui = editor;
-        plug = new CVST3Plug(params);
-        ASSERT_EQ(plug->initialize(nullptr), Steinberg::kResultOk);
-        editor->GetSkinChoice().SetSkinFilePath(brokenSkin.c_str());
-        editor->GetSkinChoice().SetUsingDefaultSkin(false);
-        view = new CVST3PlugEditor(editor, static_cast<Steinberg::Vst::IComponent*>(plug),
+        instance = std::make_unique<CHeadlessEditor>(brokenSkin);
+        ASSERT_TRUE(instance->IsReady());
+        view = new CVST3PlugEditor(&instance->GetEditor(),
+                                   static_cast<Steinberg::Vst::IComponent*>(&instance->GetPlug()),
                                    &WrapFailedSkinTestParent);
         view->setFrame(&frame);
         parent = MakeWindow(Platform::Style::Popup | Platform::Style::Visible, Platform::kNoWindow);
@@ -107,11 +71,7 @@ protected:
             view->setFrame(nullptr);
             view->release();
         }
-        if (plug != nullptr)
-        {
-            plug->terminate();
-            plug->release();
-        }
+        instance.reset();
         CWindowTest::TearDown();
     }
 
@@ -128,14 +88,12 @@ protected:
                               "X11EmbedWindowID");
     }
 
-    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
-    const Mirren::Audio::Plugin::CPackageInfo package{"Halvern Audio", "VX Corvex Test", "Fail"};
-    const std::string brokenSkin = home / "broken.xml";
-    const std::string goodSkin = home / "good.xml";
+    const Mirren::System::Testing::CTempFolder folder;
+    const std::string brokenSkin = folder / "broken.xml";
+    const std::string goodSkin = folder / "good.xml";
     std::vector<std::string> shown;
-    CFailedSkinTestFrame frame;
-    Mirren::Audio::Plugin::CAudioPluginSkinGUI* editor = nullptr;
-    CVST3Plug* plug = nullptr;
+    CRecordingPlugFrame frame;
+    std::unique_ptr<CHeadlessEditor> instance;
     CVST3PlugEditor* view = nullptr;
     Platform::WindowHandle parent = Platform::kNoWindow;
 };
@@ -153,12 +111,14 @@ TEST_F(VST3EditorFailedSkinTest, TheHostsCallsReturnFirstAndTheSkinComesFromTheG
                          "Error: Could not load skin. Please choose a valid skin file or cancel "
                          "to load default.",
                          "file dialog: Choose skin for current preset"}));
-    ASSERT_NE(editor->GetNativeHandle(), Platform::kNoWindow);
-    EXPECT_EQ(Mirren::GUI::GetParentOfChild(editor->GetNativeHandle()), parent)
+    const Platform::WindowHandle editor = instance->GetEditor().GetNativeHandle();
+    ASSERT_NE(editor, Platform::kNoWindow);
+    EXPECT_EQ(Mirren::GUI::GetParentOfChild(editor), parent)
         << "built in the host's window, not in the view's hidden one";
     EXPECT_EQ(GetSize(), "60x40");
     ASSERT_FALSE(frame.resizes.empty());
-    EXPECT_EQ(frame.resizes.back(), "60x40");
+    EXPECT_EQ(frame.resizes.back().getWidth(), 60);
+    EXPECT_EQ(frame.resizes.back().getHeight(), 40);
     EXPECT_EQ(view->removed(), Steinberg::kResultOk);
 }
 
@@ -168,7 +128,7 @@ TEST_F(VST3EditorFailedSkinTest, AViewRemovedBeforeTheGUIThreadRunsLeavesNothing
     EXPECT_EQ(view->removed(), Steinberg::kResultOk);
     Platform::Headless::Pump();
     EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(editor->GetNativeHandle(), Platform::kNoWindow);
+    EXPECT_EQ(instance->GetEditor().GetNativeHandle(), Platform::kNoWindow);
 }
 
 } // namespace

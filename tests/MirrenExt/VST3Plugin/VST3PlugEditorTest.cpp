@@ -11,7 +11,7 @@
 #include "Platform/Styles.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
-#include "tests/MirrenExt/VST3Plugin/RecordingHostRunLoop.h"
+#include "tests/MirrenExt/VST3Plugin/RecordingPlugFrame.h"
 #include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
 #include "tests/Platform/WindowTestSupport.h"
 #include "tests/Support/PluginGUIDouble.h"
@@ -35,30 +35,6 @@ Platform::WindowHandle WrapPlugEditorTestParent(unsigned long hostWindow)
 }
 
 } // namespace
-
-// A host's frame: records the resize requests and offers its run loop when it has one.
-class CPlugEditorTestFrame : public Steinberg::IPlugFrame
-{
-public:
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
-        if (hasRunLoop && Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Linux::IRunLoop::iid))
-            return runLoop.queryInterface(iid, obj);
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView*,
-                                             Steinberg::ViewRect* newSize) override
-    {
-        resizes.push_back(*newSize);
-        return Steinberg::kResultOk;
-    }
-    bool hasRunLoop = true;
-    CRecordingHostRunLoop runLoop;
-    std::vector<Steinberg::ViewRect> resizes;
-};
 
 // A component standing for the processor: counts the view's references.
 class CPlugEditorTestComponent : public Steinberg::FUnknown
@@ -92,7 +68,7 @@ protected:
     }
 
     CPluginGUIDouble gui;
-    CPlugEditorTestFrame frame;
+    CRecordingPlugFrame frame;
     CPlugEditorTestComponent component;
 };
 
@@ -142,7 +118,7 @@ TEST_F(VST3PlugEditorTest, AttachingFailsWithoutShowingAnything)
         SCOPED_TRACE(c.name);
         CPluginGUIDouble failing;
         failing.refusesToOpen = c.refuses;
-        CPlugEditorTestFrame host;
+        CRecordingPlugFrame host;
         host.hasRunLoop = c.hasRunLoop;
         CVST3PlugEditor* const view = MakeView(&failing);
         if (c.hasFrame)
