@@ -212,7 +212,7 @@ TEST_F(OfflineHostEditorPictureTest, TheReopenedEditorShowsTheSkinsValueOfTheFir
         << "the clicks came too late: " << run.log;
 
     ASSERT_TRUE(run.WaitForText("editor attached again: 240x120")) << run.log;
-    const Window second = WaitForEditorWindow(display);
+    const Window second = WaitForEditorWindow(display, first);
     ASSERT_NE(second, 0u);
     EXPECT_TRUE(ServerComesToShow(display, second, headless.changed, where))
         << "reopened, first difference at " << where;

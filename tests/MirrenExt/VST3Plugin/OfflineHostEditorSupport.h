@@ -157,17 +157,21 @@ inline Window WaitForHostWindow(Display* display)
 }
 
 // The editor's own X window, the only child of the host's window, once it is on the server
-// (within the server wait); 0 when it did not come or is not alone.
-inline Window WaitForEditorWindow(Display* display)
+// (within the server wait); 0 when it did not come or is not alone. A reopened editor's window
+// replaces the one before, which may still be on the server for a moment: with replaced given,
+// the wait is for a window other than that one.
+inline Window WaitForEditorWindow(Display* display, Window replaced = 0)
 {
     const Window window = WaitForHostWindow(display);
     if (window == 0)
         return 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
     std::vector<Window> children;
-    while (children.empty() && std::chrono::steady_clock::now() < end)
+    const auto isNew = [&children, replaced]
+    { return children.size() == 1 && children.front() != replaced; };
+    while (!isNew() && std::chrono::steady_clock::now() < end)
         children = Platform::X11::Testing::GetXChildren(display, window);
-    return children.size() == 1 ? children.front() : 0;
+    return isNew() ? children.front() : 0;
 }
 
 // The test module copied into a folder of the test process's own, its bundle's data folder holding
