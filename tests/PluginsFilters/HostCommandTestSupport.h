@@ -33,12 +33,25 @@ namespace PluginsFilters::Testing
     return text;
 }
 
+// Runs the shell command line; its exit status, -1 when it did not exit.
+inline int RunShell(const std::string& commandLine)
+{
+    const int status = std::system(commandLine.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Runs command through the shell with its output and errors in the file at logPath; its exit
 // status, -1 when it did not exit.
 inline int RunCommand(const std::string& command, const std::string& logPath)
 {
-    const int status = std::system((command + " >" + Quote(logPath) + " 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunShell(command + " >" + Quote(logPath) + " 2>&1");
+}
+
+// The same with its output in the file at outputPath and its errors in the one at errorsPath.
+inline int RunCommand(const std::string& command, const std::string& outputPath,
+                      const std::string& errorsPath)
+{
+    return RunShell(command + " >" + Quote(outputPath) + " 2>" + Quote(errorsPath));
 }
 
 #ifdef CORVEX_SOURCE_DIR

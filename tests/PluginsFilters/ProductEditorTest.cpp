@@ -3,7 +3,10 @@
 // host attaches on an X server of the test's own (skipped, with the reason, where Xvfb is not
 // installed) at the skin's size; removed, it leaves only the processor's main-thread timer with
 // the host's loop. Without the default skin the plug-in has no editor. A default skin with errors
-// never holds the host up: the attach returns and the run ends when its time is up.
+// never holds the host up: the attach returns and the run ends when its time is up. While the
+// editor is open, and reopened, blocks played in real time on a thread of the host's stay
+// real-time safe; opened and closed fifty times in one process, it leaves the process's threads
+// and memory as they were.
 #include "HostCommandTestSupport.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 
@@ -15,8 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace PluginsFilters
 {
@@ -154,6 +159,145 @@ TEST_F(ProductEditorTest, ADefaultSkinWithErrorsNeverHoldsTheHostUp)
         EXPECT_NE(report.find(c.attached), std::string::npos) << report;
         EXPECT_NE(report.find("editor removed"), std::string::npos) << report;
     }
+}
+
+// The product's bundle installed into the test's home and an X server of the test's own; skipped,
+// with the reason, where Xvfb is not installed.
+class ProductEditorOnDisplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.IsReady());
+        ASSERT_EQ(InstallBundle(home / "vst3 plug-ins", home / "install.log"), 0)
+            << ReadText(home / "install.log");
+        if (!Platform::X11::Testing::CXvfbServer::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed (package xvfb): the editor is not opened";
+        std::string reason;
+        ASSERT_TRUE(server.Start(reason)) << reason;
+    }
+
+    [[nodiscard]] std::string GetBundle() const
+    {
+        return home / "vst3 plug-ins/VX Corvex VST3.vst3";
+    }
+    // Runs the editor command on the server with the options, its output and its errors in files
+    // of their own; its exit status. environment comes first on the command line.
+    int RunEditor(const std::string& options, const std::string& environment = "")
+    {
+        const std::string command = environment + " DISPLAY=" + server.GetName() + " " +
+                                    Quote(CORVEX_VST3_HOST) + " " + Quote(GetBundle()) +
+                                    " editor " + options;
+        const int status = RunCommand(command, home / "output.log", home / "errors.log");
+        output = ReadText(home / "output.log");
+        errors = ReadText(home / "errors.log");
+        return status;
+    }
+
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    Platform::X11::Testing::CXvfbServer server;
+    std::string output;
+    std::string errors;
+};
+
+// The lines of text that do not start with prefix.
+std::vector<std::string> LinesNotStartingWith(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        if (line.compare(0, prefix.size(), prefix) != 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// How many lines of text are line.
+long long CountLines(const std::string& text, const std::string& line)
+{
+    std::istringstream stream(text);
+    long long count = 0;
+    for (std::string read; std::getline(stream, read);)
+        count += read == line ? 1 : 0;
+    return count;
+}
+
+// The first number of the first match of pattern (one group) in text; -1 when it does not match.
+long long FindNumber(const std::string& text, const std::string& pattern)
+{
+    std::smatch match;
+    return std::regex_search(text, match, std::regex(pattern)) ? std::stoll(match[1].str()) : -1;
+}
+
+TEST_F(ProductEditorOnDisplayTest, BlocksPlayedWhileTheEditorIsOpenStayRealTimeSafe)
+{
+    constexpr double kSeconds = 3.0;
+    constexpr double kRate = 48000.0;
+    constexpr double kBlockFrames = 512.0;
+    const std::string noise = home / "noise.wav";
+    ASSERT_EQ(RunCommand("sox -R -n -r 48000 -b 24 -c 2 " + Quote(noise) +
+                             " synth 1 pinknoise gain -12",
+                         home / "sox.log"),
+              0)
+        << ReadText(home / "sox.log");
+    const auto [width, height] =
+        ReadSkinSize(GetBundle() + "/Contents/Resources/Skins/default.xml");
+    // Open for the whole time, and removed and attached again halfway while the blocks go on.
+    for (const char* reopening : {"", " --reopen"})
+    {
+        SCOPED_TRACE(reopening);
+        // Strict whatever the environment says: a violation must fail the run.
+        EXPECT_EQ(RunEditor("--seconds 3 --play " + Quote(noise) + reopening + " --rt-watch",
+                            "RT_WATCH_STRICT=1"),
+                  0)
+            << output << errors;
+        EXPECT_NE(output.find("editor attached: " + std::to_string(width) + "x" +
+                              std::to_string(height)),
+                  std::string::npos)
+            << output;
+        // Every block played is one watched span, and the blocks kept pace with the clock.
+        const long long spans = FindNumber(errors, "rt-watch: 0 violations in ([0-9]+) watched");
+        EXPECT_EQ(spans, FindNumber(output, "played ([0-9]+) blocks of 512 frames"))
+            << output << errors;
+        EXPECT_GE(static_cast<double>(spans), kSeconds * kRate / kBlockFrames / 2.0) << errors;
+        EXPECT_EQ(LinesNotStartingWith(errors, "rt-watch: "), std::vector<std::string>())
+            << errors;
+    }
+}
+
+// A closed editor must leave nothing behind: a skin, a window, a timer or a thread kept by each
+// opening would grow the process by as much fifty times over. The allocator's mmap threshold is
+// fixed for the run: by default glibc raises it to the largest block freed, so that the window
+// images of the first closed editor come back from the heap afterwards and stay resident once,
+// growth the size of the editor's images (measured 1.0 MB for a 640 x 120 skin, 2.9 MB for one
+// of 1000 x 500 with 800 widgets, 4.1 MB for one of 1400 x 600 with film-strip knobs and meters)
+// that no later opening adds to. With it fixed the growth from the first closing to the fiftieth
+// measured 0.6 to 0.9 MB for all three (flat from the tenth opening to the four hundredth): the
+// bound of 8 MB fails an opening that keeps 170 kB, less than the window image of the smallest
+// of those skins.
+TEST_F(ProductEditorOnDisplayTest, FiftyOpeningsLeaveNoThreadOrMemoryBehind)
+{
+    constexpr long long kGrowthBoundKb = 8 * 1024;
+    EXPECT_EQ(RunEditor("--seconds 5 --cycles 50",
+                        "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072"),
+              0)
+        << output << errors;
+    EXPECT_EQ(errors, "");
+    const std::string footprint = "cycles?: ([0-9]+) threads, ([0-9]+) kB resident";
+    std::smatch first;
+    std::smatch last;
+    ASSERT_TRUE(std::regex_search(output, first, std::regex("after 1 " + footprint))) << output;
+    ASSERT_TRUE(std::regex_search(output, last, std::regex("after 50 " + footprint))) << output;
+    EXPECT_EQ(std::stoi(last[1].str()), std::stoi(first[1].str())) << output;
+    EXPECT_LT(std::stoll(last[2].str()) - std::stoll(first[2].str()), kGrowthBoundKb) << output;
+    // Each removal takes back what the view registered with the host's loop, leaving the
+    // processor's main-thread timer.
+    EXPECT_EQ(CountLines(output, "editor removed for reopening: 0 descriptors and 1 timers still "
+                                 "registered"),
+              49)
+        << output;
+    EXPECT_NE(output.find("handler calls: 0 descriptors and 1 timers still registered"),
+              std::string::npos)
+        << output;
 }
 
 } // namespace

@@ -1,20 +1,27 @@
 // The editor command: an X window, a frame and a run loop of the host's, the view attached and
-// served until the time is up or the window closed.
+// served until the time is up or the window closed, opened again as often as asked, while a
+// thread of the host's plays a file through the instance when asked.
 #include "tools/vst3-host/EditorSession.h"
 
+#include "tools/vst3-host/AudioFiles.h"
 #include "tools/vst3-host/EditorFrame.h"
+#include "tools/vst3-host/EditorPlayer.h"
 #include "tools/vst3-host/EditorRunLoop.h"
+#include "tools/vst3-host/HostedInstance.h"
 #include "tools/vst3-host/PluginInstance.h"
+#include "tools/vst3-host/ProcessFootprint.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+// Last: Xlib's macros (None, Status, ...) must not meet the interfaces' names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -27,6 +34,10 @@ constexpr const char* kEditorViewName = "editor";
 constexpr const char* kEmbedPlatformType = "X11EmbedWindowID";
 // The longest single wait of the loop, so that the time limit is kept.
 constexpr int kLongestWaitMs = 100;
+// A host plays with its main buses: one stereo output bus.
+constexpr Steinberg::int32 kPlayedOutputBuses = 1;
+
+using Clock = std::chrono::steady_clock;
 
 // Closes the display when the session ends, however it ends.
 struct CDisplayCloser
@@ -38,12 +49,19 @@ struct CDisplayCloser
 class CHeldView
 {
 public:
-    explicit CHeldView(Steinberg::IPlugView* view) : view(view) {}
+    CHeldView() = default;
     CHeldView(const CHeldView&) = delete;
     CHeldView& operator=(const CHeldView&) = delete;
     ~CHeldView() { Release(); }
 
+    // Holds view (may be null) in place of the one held before, which is released.
+    void Hold(Steinberg::IPlugView* newView)
+    {
+        Release();
+        view = newView;
+    }
     [[nodiscard]] Steinberg::IPlugView* Get() const noexcept { return view; }
+    [[nodiscard]] bool IsAttached() const noexcept { return isAttached; }
     void SetAttached(bool attached) noexcept { isAttached = attached; }
     void Release()
     {
@@ -58,7 +76,7 @@ public:
     }
 
 private:
-    Steinberg::IPlugView* view;
+    Steinberg::IPlugView* view = nullptr;
     bool isAttached = false;
 };
 
@@ -127,75 +145,108 @@ bool TakeCloseRequest(Display* display, Window window, Atom deleteWindow)
     }
     return isClosed;
 }
-} // namespace
 
-int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
-              std::ostream& out, std::ostream& err)
+// One run of the command, on the host's UI thread. The members end in the order a host ends
+// them: the playing stops before the view is removed and released, the view goes before the
+// instance is terminated, and the frame and the loop, which the plug-in may hold until then, go
+// last.
+class CEditorSession
 {
-    // First: the plug-in may hold the loop and the frame until its instance is released.
+public:
+    CEditorSession(const CEditorOptions& options, std::ostream& out, std::ostream& err)
+        : options(options), out(out), err(err), handler(out),
+          frame(runLoop, [this](int width, int height) { return ResizeWindow(width, height); })
+    {
+    }
+
+    [[nodiscard]] int Run(Steinberg::IPluginFactory& factory);
+
+private:
+    [[nodiscard]] bool CreateView(Steinberg::IPluginFactory& factory);
+    [[nodiscard]] bool OpenWindow();
+    [[nodiscard]] bool StartPlaying();
+    void StopPlaying();
+    [[nodiscard]] bool ResizeWindow(int width, int height);
+    // Attaches the view to the window; on refusal says so and lets go of view and window.
+    [[nodiscard]] bool Attach(const char* refusal);
+    void Remove();
+    // Serves the view until the window is closed or, with a time, until the moment given.
+    void Serve(Clock::time_point until);
+    // Serves one opening, which ends at end; sets the host's values halfway through the time.
+    void ServeOpening(Clock::time_point end);
+    void SetHostValues();
+    void PrintSize(const char* what);
+    // What is still registered with the loop, after a removal.
+    void PrintRegistrations();
+    void PrintFootprint(int cycles);
+    [[nodiscard]] Clock::time_point After(double seconds) const;
+
+    const CEditorOptions& options;
+    std::ostream& out;
+    std::ostream& err;
+    CEditorRunLoop runLoop;
+    CEditorComponentHandler handler;
+    CEditorFrame frame;
+    CInputFile played;
+    CHostedInstance instance{"the editor's instance"};
+    std::unique_ptr<Display, CDisplayCloser> display;
+    // The display while the window is there; the frame's resizing ends with it.
     Display* connection = nullptr;
     Window window = 0;
     bool ownsWindow = false;
-    CEditorRunLoop runLoop;
-    CEditorComponentHandler handler(out);
-    CEditorFrame frame(runLoop,
-                       [&connection, &window, &ownsWindow](int newWidth, int newHeight)
-                       {
-                           if (connection == nullptr)
-                               return false;
-                           if (ownsWindow)
-                               XResizeWindow(connection, window, static_cast<unsigned>(newWidth),
-                                             static_cast<unsigned>(newHeight));
-                           XFlush(connection);
-                           return true;
-                       });
+    Atom deleteWindow = 0;
+    CHeldView view;
+    CEditorPlayer player;
+    bool isPlaying = false;
+    bool isClosed = false;
+    bool areHostValuesSet = false;
+    long long handlerCalls = 0;
+    Clock::time_point start;
+};
+
+bool CEditorSession::CreateView(Steinberg::IPluginFactory& factory)
+{
     Steinberg::TUID classId = {};
     if (!FindEffectClass(factory, classId))
     {
         err << "the module has no audio effect class\n";
-        return 1;
+        return false;
     }
-    CPluginInstance instance;
-    std::string error;
     // The frame is also the host's context: the plug-in finds the run loop through either.
-    if (!instance.Create(factory, classId, error, &frame))
-    {
-        err << error << "\n";
-        return 1;
-    }
-    if (instance.GetController() == nullptr)
-    {
-        err << "the plug-in has no edit controller\n";
-        return 1;
-    }
-    instance.GetController()->setComponentHandler(&handler);
-    CHeldView view(instance.GetController()->createView(kEditorViewName));
+    if (!instance.Create(factory, classId, err, &frame))
+        return false;
+    instance.GetPlugin().GetController()->setComponentHandler(&handler);
+    view.Hold(instance.GetPlugin().GetController()->createView(kEditorViewName));
     if (view.Get() == nullptr)
     {
         err << "the plug-in has no editor\n";
-        return 1;
+        return false;
     }
     if (view.Get()->isPlatformTypeSupported(kEmbedPlatformType) != Steinberg::kResultOk)
     {
         err << "the editor does not embed in X11 windows\n";
-        return 1;
+        return false;
     }
-    const std::unique_ptr<Display, CDisplayCloser> display(XOpenDisplay(nullptr));
+    return true;
+}
+
+bool CEditorSession::OpenWindow()
+{
+    display.reset(XOpenDisplay(nullptr));
     if (display == nullptr)
     {
         err << "cannot open the X display\n";
-        return 1;
+        return false;
     }
     Steinberg::ViewRect size;
     if (view.Get()->getSize(&size) != Steinberg::kResultOk)
         size = Steinberg::ViewRect(0, 0, 1, 1);
     const int width = std::max(size.getWidth(), 1);
     const int height = std::max(size.getHeight(), 1);
-
     connection = display.get();
     window = options.parent;
     ownsWindow = window == 0;
-    Atom deleteWindow = XInternAtom(connection, "WM_DELETE_WINDOW", False);
+    deleteWindow = XInternAtom(connection, "WM_DELETE_WINDOW", False);
     if (ownsWindow)
     {
         const int screen = DefaultScreen(connection);
@@ -205,109 +256,202 @@ int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
                                      WhitePixel(connection, screen));
         XStoreName(connection, window, "corvex-vst3-host editor");
         XSetWMProtocols(connection, window, &deleteWindow, 1);
-        XSelectInput(connection, window, StructureNotifyMask);
         XMapWindow(connection, window);
     }
-    else
-        XSelectInput(connection, window, StructureNotifyMask);
+    XSelectInput(connection, window, StructureNotifyMask);
     XSync(connection, False);
-
     view.Get()->setFrame(&frame);
-    // Attaches the view to the window; on refusal says so and lets go of view and window.
-    const auto attach = [&](const char* refusal)
-    {
-        if (view.Get()->attached(reinterpret_cast<void*>(window), kEmbedPlatformType) ==
-            Steinberg::kResultOk)
-        {
-            view.SetAttached(true);
-            return true;
-        }
-        err << refusal << "\n";
-        view.Release();
-        if (ownsWindow)
-            XDestroyWindow(connection, window);
-        connection = nullptr;
-        return false;
-    };
-    // What is still registered with the loop, after a removal.
-    const auto printRegistrations = [&runLoop, &out]()
-    {
-        out << runLoop.GetHandlerCount() << " descriptors and " << runLoop.GetTimerCount()
-            << " timers still registered" << std::endl;
-    };
-    if (!attach("the editor refuses the window"))
-        return 1;
-    const auto printSize = [&view, &out](const char* what)
-    {
-        Steinberg::ViewRect attachedSize;
-        out << what;
-        if (view.Get()->getSize(&attachedSize) == Steinberg::kResultOk)
-            out << ": " << attachedSize.getWidth() << "x" << attachedSize.getHeight();
-        out << std::endl;
-    };
-    printSize("editor attached");
+    return true;
+}
 
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const auto after = [start](double seconds)
+bool CEditorSession::ResizeWindow(int width, int height)
+{
+    if (connection == nullptr)
+        return false;
+    if (ownsWindow)
+        XResizeWindow(connection, window, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+    XFlush(connection);
+    return true;
+}
+
+bool CEditorSession::StartPlaying()
+{
+    if (options.playPath.empty())
+        return true;
+    if (!instance.Start(kPlayedOutputBuses, options.blockSize, played.sampleRate, err))
+        return false;
+    if (!player.Start(instance, played, options.blockSize))
     {
-        return start +
-               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    };
-    bool isClosed = false;
-    long long handlerCalls = 0;
-    // Serves the view until the window is closed or, when bounded, until the time given.
-    const auto serve = [&](bool isBounded, Clock::time_point until)
-    {
-        while (!isClosed && (!isBounded || Clock::now() < until))
-        {
-            int waitMs = kLongestWaitMs;
-            if (isBounded)
-                waitMs = static_cast<int>(std::clamp<long long>(
-                    std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count(), 0,
-                    kLongestWaitMs));
-            // The host's own connection is read between the view's handlers.
-            XFlush(connection);
-            handlerCalls += runLoop.RunOnce(XPending(connection) > 0 ? 0 : waitMs);
-            isClosed = TakeCloseRequest(connection, window, deleteWindow);
-        }
-    };
-    const bool isBounded = options.seconds > 0.0;
-    const bool isHalved = isBounded && (options.reopen || !options.hostValues.empty());
-    if (isHalved)
-        serve(true, after(options.seconds / 2.0));
-    if (options.reopen && isBounded)
-    {
-        // Closed and opened again in the same window halfway, as a host does when its user
-        // closes and reopens the editor.
-        if (!isClosed)
-        {
-            view.Get()->removed();
-            view.SetAttached(false);
-            out << "editor removed for reopening: ";
-            printRegistrations();
-            if (!attach("the editor refuses the window when reopened"))
-                return 1;
-            printSize("editor attached again");
-        }
+        err << "cannot start the thread that plays " << options.playPath << "\n";
+        return false;
     }
-    if (isBounded && !isClosed)
-        for (const auto& [id, value] : options.hostValues)
-        {
-            instance.GetController()->setParamNormalized(id, value);
-            out << "host set " << id << " " << value << std::endl;
-        }
-    serve(isBounded, after(options.seconds));
+    isPlaying = true;
+    return true;
+}
+
+void CEditorSession::StopPlaying()
+{
+    if (!isPlaying)
+        return;
+    const uint64_t blocks = player.Stop();
+    isPlaying = false;
+    instance.Stop();
+    out << "played " << blocks << " blocks of " << options.blockSize << " frames" << std::endl;
+}
+
+bool CEditorSession::Attach(const char* refusal)
+{
+    if (view.Get()->attached(reinterpret_cast<void*>(window), kEmbedPlatformType) ==
+        Steinberg::kResultOk)
+    {
+        view.SetAttached(true);
+        return true;
+    }
+    err << refusal << "\n";
+    StopPlaying();
+    view.Release();
+    if (ownsWindow)
+        XDestroyWindow(connection, window);
+    connection = nullptr;
+    return false;
+}
+
+void CEditorSession::Remove()
+{
     view.Get()->removed();
     view.SetAttached(false);
+}
+
+void CEditorSession::Serve(Clock::time_point until)
+{
+    const bool isBounded = options.seconds > 0.0;
+    while (!isClosed && (!isBounded || Clock::now() < until))
+    {
+        int waitMs = kLongestWaitMs;
+        if (isBounded)
+            waitMs = static_cast<int>(std::clamp<long long>(
+                std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count(), 0,
+                kLongestWaitMs));
+        // The host's own connection is read between the view's handlers.
+        XFlush(connection);
+        handlerCalls += runLoop.RunOnce(XPending(connection) > 0 ? 0 : waitMs);
+        isClosed = TakeCloseRequest(connection, window, deleteWindow);
+        if (isPlaying)
+            instance.DeliverOutputValues();
+    }
+}
+
+void CEditorSession::ServeOpening(Clock::time_point end)
+{
+    const Clock::time_point halfway = After(options.seconds / 2.0);
+    if (!options.hostValues.empty() && !areHostValuesSet && halfway < end)
+    {
+        Serve(halfway);
+        SetHostValues();
+    }
+    Serve(end);
+}
+
+void CEditorSession::SetHostValues()
+{
+    areHostValuesSet = true;
+    if (isClosed)
+        return;
+    for (const auto& [id, value] : options.hostValues)
+    {
+        instance.GetPlugin().GetController()->setParamNormalized(id, value);
+        out << "host set " << id << " " << value << std::endl;
+    }
+}
+
+void CEditorSession::PrintSize(const char* what)
+{
+    Steinberg::ViewRect attachedSize;
+    out << what;
+    if (view.Get()->getSize(&attachedSize) == Steinberg::kResultOk)
+        out << ": " << attachedSize.getWidth() << "x" << attachedSize.getHeight();
+    out << std::endl;
+}
+
+void CEditorSession::PrintRegistrations()
+{
+    out << runLoop.GetHandlerCount() << " descriptors and " << runLoop.GetTimerCount()
+        << " timers still registered" << std::endl;
+}
+
+void CEditorSession::PrintFootprint(int cycles)
+{
+    const std::optional<CProcessFootprint> footprint = ReadProcessFootprint();
+    if (!footprint)
+    {
+        err << "cannot read the process's threads and memory from /proc/self/status\n";
+        return;
+    }
+    out << "after " << cycles << (cycles == 1 ? " cycle: " : " cycles: ") << footprint->threads
+        << " threads, " << footprint->residentKb << " kB resident" << std::endl;
+}
+
+Clock::time_point CEditorSession::After(double seconds) const
+{
+    return start +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+int CEditorSession::Run(Steinberg::IPluginFactory& factory)
+{
+    // The file is read before anything opens, as a wrong option is refused.
+    if (!options.playPath.empty() && !ReadInputFile(options.playPath, played, err))
+        return 1;
+    if (!options.playPath.empty() && played.frameCount == 0)
+    {
+        err << options.playPath << " holds no audio to play\n";
+        return 1;
+    }
+    if (!CreateView(factory) || !OpenWindow() || !StartPlaying() ||
+        !Attach("the editor refuses the window"))
+        return 1;
+    PrintSize("editor attached");
+    start = Clock::now();
+    // Reopening is two openings of half the time each.
+    const int openings = options.reopen ? 2 : std::max(options.cycles, 1);
+    int opening = 1;
+    for (;; ++opening)
+    {
+        ServeOpening(After(options.seconds * opening / openings));
+        if (opening == openings || isClosed)
+            break;
+        // Closed and opened again in the same window, as a host does when its user closes and
+        // reopens the editor.
+        Remove();
+        out << "editor removed for reopening: ";
+        PrintRegistrations();
+        if (options.cycles > 0 && opening == 1)
+            PrintFootprint(opening);
+        if (!Attach("the editor refuses the window when reopened"))
+            return 1;
+        PrintSize("editor attached again");
+    }
+    StopPlaying();
+    Remove();
     out << "editor removed after " << handlerCalls << " handler calls: ";
-    printRegistrations();
+    PrintRegistrations();
+    if (options.cycles > 0)
+        PrintFootprint(opening);
     view.Release();
     if (ownsWindow && !isClosed)
         XDestroyWindow(connection, window);
     XSync(connection, False);
     connection = nullptr;
     return 0;
+}
+} // namespace
+
+int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
+              std::ostream& out, std::ostream& err)
+{
+    CEditorSession session(options, out, err);
+    return session.Run(factory);
 }
 
 } // namespace Corvex::VST3Host

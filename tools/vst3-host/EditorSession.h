@@ -7,6 +7,7 @@
 #include "pluginterfaces/vst/vsttypes.h"
 
 #include <iosfwd>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,19 +22,30 @@ struct CEditorOptions
     unsigned long parent = 0;
     // With a time: the editor is removed and attached again halfway through it.
     bool reopen = false;
+    // With a time, when more than 0: the editor is attached and removed this many times in a row
+    // in the same window, each opening served for an equal share of the time.
+    int cycles = 0;
     // With a time: the host sets these parameters (id, normalized value) through the controller
     // halfway through it (after the reopening), as a host's automation or generic editor does.
     std::vector<std::pair<Steinberg::Vst::ParamID, double>> hostValues;
+    // A WAV file a thread of the host's plays, looped, through the instance in blocks of
+    // blockSize frames at the file's rate, paced in real time, for as long as the editor is
+    // open, reopenings included; empty for none.
+    std::string playPath;
+    int blockSize = 512;
 };
 
 // Creates an instance of the factory's first audio effect, asks its controller for the "editor"
 // view and attaches it on the display of DISPLAY. Prints "editor attached: WIDTHxHEIGHT" once the
-// view is attached ("editor attached again" after a reopening), every edit the controller reports
-// to the host ("edit begin ID", "edit perform ID VALUE", "edit end ID"), "host set ID VALUE" for
-// each value the host sets and, after removed, how many handler calls the host's run
-// loop made and how many descriptors and timers are still registered with it. 0 on success; 1
-// with a message in err when the plug-in has no editor, the display cannot be opened or the view
-// refuses the window.
+// view is attached ("editor attached again" after each reopening), every edit the controller
+// reports to the host ("edit begin ID", "edit perform ID VALUE", "edit end ID"), "host set ID
+// VALUE" for each value the host sets and, after each removal, how many descriptors and timers
+// are still registered with the host's run loop (after the last, also how many handler calls it
+// made). With cycles, prints after the first removal and after the last the process's threads
+// and resident memory ("after 1 cycle: T threads, R kB resident", "after N cycles: ..."). With a
+// file to play, the playing stops before the last removal ("played B blocks of F frames"). 0 on
+// success; 1 with a message in err when the file to play cannot be read, the plug-in has no
+// editor or refuses to process, the display cannot be opened or the view refuses the window.
 [[nodiscard]] int RunEditor(Steinberg::IPluginFactory& factory, const CEditorOptions& options,
                             std::ostream& out, std::ostream& err);
 

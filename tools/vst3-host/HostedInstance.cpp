@@ -24,10 +24,11 @@ bool HasSuffix(const std::string& text, const std::string& suffix)
 }
 } // namespace
 
-bool CHostedInstance::Create(IPluginFactory& factory, const TUID classId, std::ostream& errors)
+bool CHostedInstance::Create(IPluginFactory& factory, const TUID classId, std::ostream& errors,
+                             FUnknown* context)
 {
     std::string error;
-    if (!plugin.Create(factory, classId, error))
+    if (!plugin.Create(factory, classId, error, context))
     {
         errors << name << ": " << error << "\n";
         return false;
@@ -37,6 +38,7 @@ bool CHostedInstance::Create(IPluginFactory& factory, const TUID classId, std::o
         errors << name << ": the plug-in has no edit controller: it cannot be set up by name\n";
         return false;
     }
+    outputValues.Prepare(*plugin.GetController());
     return true;
 }
 
@@ -52,7 +54,7 @@ bool CHostedInstance::Automate(const std::string& title, std::ostream& errors)
 }
 
 void CHostedInstance::SizeBuses(Vst::BusDirection direction, std::vector<CBus>& buses,
-                                int32 maxBlock)
+                                std::vector<Vst::AudioBusBuffers>& buffers, int32 maxBlock)
 {
     Vst::IComponent& component = *plugin.GetComponent();
     const int32 count = component.getBusCount(Vst::kAudio, direction);
@@ -70,6 +72,12 @@ void CHostedInstance::SizeBuses(Vst::BusDirection direction, std::vector<CBus>& 
         if (info.channelCount > 0)
             component.activateBus(Vst::kAudio, direction, index, true);
     }
+    buffers.assign(buses.size(), Vst::AudioBusBuffers());
+    for (size_t bus = 0; bus < buses.size(); ++bus)
+    {
+        buffers[bus].numChannels = static_cast<int32>(buses[bus].channels.size());
+        buffers[bus].channelBuffers32 = buses[bus].pointers.data();
+    }
 }
 
 bool CHostedInstance::Start(int32 outputBuses, int32 maxBlock, double sampleRate,
@@ -82,8 +90,8 @@ bool CHostedInstance::Start(int32 outputBuses, int32 maxBlock, double sampleRate
                                                             ArrangementFor(kStereo));
     // Hosts may ignore the answer: the buffers follow the buses the plug-in reports.
     processor.setBusArrangements(&inputArrangement, 1, outputArrangements.data(), outputBuses);
-    SizeBuses(Vst::kInput, inputs, maxBlock);
-    SizeBuses(Vst::kOutput, outputs, maxBlock);
+    SizeBuses(Vst::kInput, inputs, inputBuffers, maxBlock);
+    SizeBuses(Vst::kOutput, outputs, outputBuffers, maxBlock);
     rate = sampleRate;
     Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, maxBlock, sampleRate};
     if (processor.setupProcessing(setup) != kResultOk || component.setActive(true) != kResultOk ||
@@ -111,7 +119,7 @@ void CHostedInstance::Remove()
     plugin.Release();
     chosenValues.Clear();
     sweep = CParameterSweep();
-    outputValues.clear();
+    outputValues.Clear();
     isFirstBlock = true;
 }
 
@@ -141,18 +149,11 @@ const float* CHostedInstance::GetOutput(int32 bus, int32 channel) const noexcept
 
 void CHostedInstance::Process(int32 frames, int64 position)
 {
-    std::vector<Vst::AudioBusBuffers> inputBuffers(inputs.size());
-    for (size_t bus = 0; bus < inputs.size(); ++bus)
-    {
-        inputBuffers[bus].numChannels = static_cast<int32>(inputs[bus].channels.size());
-        inputBuffers[bus].channelBuffers32 = inputs[bus].pointers.data();
-    }
-    std::vector<Vst::AudioBusBuffers> outputBuffers(outputs.size());
-    for (size_t bus = 0; bus < outputs.size(); ++bus)
-    {
-        outputBuffers[bus].numChannels = static_cast<int32>(outputs[bus].channels.size());
-        outputBuffers[bus].channelBuffers32 = outputs[bus].pointers.data();
-    }
+    // The plug-in sets the silence flags of its outputs; the host's inputs are never flagged.
+    for (Vst::AudioBusBuffers& buffers : inputBuffers)
+        buffers.silenceFlags = 0;
+    for (Vst::AudioBusBuffers& buffers : outputBuffers)
+        buffers.silenceFlags = 0;
     Vst::ProcessContext context{};
     context.state = Vst::ProcessContext::kPlaying;
     context.sampleRate = rate;
@@ -175,22 +176,19 @@ void CHostedInstance::Process(int32 frames, int64 position)
         plugin.GetProcessor()->process(data);
     }
     isFirstBlock = false;
-    for (int32 index = 0; index < outputChanges.getParameterCount(); ++index)
-    {
-        Vst::IParamValueQueue* queue = outputChanges.getParameterData(index);
-        int32 offset = 0;
-        Vst::ParamValue value = 0.0;
-        if (queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
-            outputValues[queue->getParameterId()] = value;
-    }
+    outputValues.Take(outputChanges);
+}
+
+int CHostedInstance::DeliverOutputValues()
+{
+    return outputValues.Deliver(*plugin.GetController());
 }
 
 std::optional<double> CHostedInstance::ReadParameter(Vst::ParamID id)
 {
     Vst::IEditController& controller = *plugin.GetController();
-    const auto found = outputValues.find(id);
-    const double normalized =
-        found != outputValues.end() ? found->second : controller.getParamNormalized(id);
+    const std::optional<double> fromBlocks = outputValues.Get(id);
+    const double normalized = fromBlocks ? *fromBlocks : controller.getParamNormalized(id);
     return controller.normalizedParamToPlain(id, normalized);
 }
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "MirrenExt/VST3Plugin/ParameterChanges.h"
+#include "tools/vst3-host/OutputParameterValues.h"
 #include "tools/vst3-host/ParameterSweep.h"
 #include "tools/vst3-host/PluginInstance.h"
 
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,7 +16,9 @@
 namespace Corvex::VST3Host
 {
 
-// One thread: the host's, which sets up, processes and reads.
+// The host's thread sets up, stops and reads. Process runs on that thread or, while the instance
+// is started, on one audio thread of the host's, where it neither allocates nor waits; the host's
+// thread may then read the output parameters and deliver them to the controller.
 class CHostedInstance
 {
 public:
@@ -28,9 +30,9 @@ public:
     [[nodiscard]] CPluginInstance& GetPlugin() noexcept { return plugin; }
 
     // Creates the instance of classId; it must have an edit controller, since it is set up by
-    // parameter names. False with a message otherwise.
+    // parameter names. False with a message otherwise. context as for CPluginInstance::Create.
     [[nodiscard]] bool Create(Steinberg::IPluginFactory& factory, const Steinberg::TUID classId,
-                              std::ostream& errors);
+                              std::ostream& errors, Steinberg::FUnknown* context = nullptr);
     // The value chosen before playback for the parameter titled title (see SetNamedParameter).
     [[nodiscard]] bool Set(const std::string& title, const std::string& value,
                            std::ostream& errors);
@@ -60,8 +62,12 @@ public:
         noexcept;
 
     // One block of frames at the project position; the first block carries the chosen values,
-    // and every block the automation's.
+    // and every block the automation's. RT: the host's side of the block neither allocates nor
+    // waits; the plug-in's process call is a span of the real-time watch.
     void Process(Steinberg::int32 frames, Steinberg::int64 position);
+    // Not RT: gives the edit controller the output parameter values the blocks changed since the
+    // last call, as a host's UI thread does; returns how many.
+    int DeliverOutputValues();
 
     // The plain value of the output or input parameter titled title: its latest value from the
     // blocks, or the controller's. None when there is no such parameter.
@@ -78,7 +84,10 @@ private:
     };
 
     [[nodiscard]] std::optional<double> ReadParameter(Steinberg::Vst::ParamID id);
+    // Buffers of maxBlock samples for every bus of the direction, and what the process call is
+    // given of them.
     void SizeBuses(Steinberg::Vst::BusDirection direction, std::vector<CBus>& buses,
+                   std::vector<Steinberg::Vst::AudioBusBuffers>& buffers,
                    Steinberg::int32 maxBlock);
 
     std::string name;
@@ -86,9 +95,12 @@ private:
     CParameterChanges chosenValues;
     CParameterSweep sweep;
     CParameterChanges outputChanges;
-    std::map<Steinberg::Vst::ParamID, double> outputValues;
+    COutputParameterValues outputValues;
     std::vector<CBus> inputs;
     std::vector<CBus> outputs;
+    // What the process call is given of the buses, built with them.
+    std::vector<Steinberg::Vst::AudioBusBuffers> inputBuffers;
+    std::vector<Steinberg::Vst::AudioBusBuffers> outputBuffers;
     double rate = 0.0;
     bool isStarted = false;
     bool isFirstBlock = true;

@@ -17,7 +17,8 @@
 //                    [--no-drift-comp] [--clock-skew PPM] [--block N] [--rcv-buffer FRAMES]
 //                    [--status-every S] [--nickname NAME]
 //                    [--realtime-priority P]
-//   corvex-vst3-host BUNDLE editor [--seconds S [--reopen] [--param ID=VALUE]...] [--parent XID]
+//   corvex-vst3-host BUNDLE editor [--seconds S [--reopen | --cycles N] [--param ID=VALUE]...]
+//                    [--play IN.wav [--block N]] [--parent XID]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S] [--max-rms-error E]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches
 //
@@ -74,8 +75,8 @@ int Usage()
               << "\n       corvex-vst3-host BUNDLE receive OUT.wav "
               << Corvex::VST3Host::kReceiveUsage
               << "\n"
-                 "       corvex-vst3-host BUNDLE editor [--seconds S [--reopen]"
-                 " [--param ID=VALUE]...] [--parent XID]\n"
+                 "       corvex-vst3-host BUNDLE editor [--seconds S [--reopen | --cycles N]"
+                 " [--param ID=VALUE]...] [--play IN.wav [--block N]] [--parent XID]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]"
                  " [--max-rms-error E]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches\n"
@@ -87,8 +88,12 @@ int Usage()
                  " sound's own lag\n"
                  "editor opens the plug-in's editor on the X display of DISPLAY, in a window"
                  " of its own or in the X window XID, until the window is closed or for S"
-                 " seconds, with --reopen closed and opened again halfway; --param sets a"
-                 " normalized value through the controller halfway\n"
+                 " seconds, with --reopen closed and opened again halfway, with --cycles opened"
+                 " and closed N times in a row (the process's threads and resident memory"
+                 " printed after the first closing and the last); --param sets a normalized"
+                 " value through the controller halfway; --play plays IN.wav, looped, through"
+                 " the instance on a thread of the host's in real-time blocks of N frames"
+                 " (default 512) while the editor is open\n"
                  "--automate moves a parameter (by its title; in demo, of instance A, B or C) at"
                  " every block, a triangle over its whole range every "
               << Corvex::VST3Host::CParameterSweep::kDefaultPeriodMs
@@ -174,6 +179,8 @@ bool ParseOptions(int argc, char** argv, int first, COfflineOptions& options)
     return true;
 }
 constexpr int kLongestTailMs = 60000;
+// The longest block the demonstration and the editor's playing take.
+constexpr int kLongestBlock = 1 << 16;
 
 bool ParseDemoOptions(int argc, char** argv, int first, CNetworkDemoOptions& options)
 {
@@ -185,7 +192,7 @@ bool ParseDemoOptions(int argc, char** argv, int first, CNetworkDemoOptions& opt
             options.isPaced = false;
         else if (option == "--block" && hasValue)
         {
-            if (!ParseInt(argv[++index], 1, 1 << 16, options.blockSize))
+            if (!ParseInt(argv[++index], 1, kLongestBlock, options.blockSize))
                 return false;
         }
         else if (option == "--port" && hasValue)
@@ -227,8 +234,12 @@ bool ParseDemoOptions(int argc, char** argv, int first, CNetworkDemoOptions& opt
     }
     return true;
 }
+// The most openings of the editor one run takes.
+constexpr int kMostEditorCycles = 100000;
+
 bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& options)
 {
+    bool hasBlock = false;
     for (int index = first; index < argc; ++index)
     {
         const std::string option = argv[index];
@@ -240,6 +251,19 @@ bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& option
         }
         else if (option == "--reopen")
             options.reopen = true;
+        else if (option == "--cycles" && hasValue)
+        {
+            if (!ParseInt(argv[++index], 1, kMostEditorCycles, options.cycles))
+                return false;
+        }
+        else if (option == "--play" && hasValue)
+            options.playPath = argv[++index];
+        else if (option == "--block" && hasValue)
+        {
+            if (!ParseInt(argv[++index], 1, kLongestBlock, options.blockSize))
+                return false;
+            hasBlock = true;
+        }
         else if (option == "--param" && hasValue)
         {
             if (!ParseParam(argv[++index], options.hostValues) ||
@@ -262,8 +286,11 @@ bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& option
         else
             return false;
     }
-    // Reopening and setting values halfway need a time.
-    return (!options.reopen && options.hostValues.empty()) || options.seconds > 0.0;
+    // Reopening, cycles and setting values halfway need a time; a block length needs a file to
+    // play.
+    const bool needsTime = options.reopen || options.cycles > 0 || !options.hostValues.empty();
+    return (!needsTime || options.seconds > 0.0) && !(options.reopen && options.cycles > 0) &&
+           (!hasBlock || !options.playPath.empty());
 }
 
 int RunCompare(int argc, char** argv)

@@ -4,7 +4,8 @@
 // failing skin's boxes open without holding the host up; another
 // plug-in's view is attached in the host's own window (or one the test gives), its descriptor and
 // timer are served by the host's loop and taken back on removed, and closing the given window
-// ends the session. Skipped, with the reason, where Xvfb is not installed.
+// ends the session. A file to play that cannot be read, and bad options, are refused before the
+// editor opens. Skipped, with the reason, where Xvfb is not installed.
 
 // Last of the framework's headers: it includes Xlib.
 #include "tests/MirrenExt/VST3Plugin/OfflineHostEditorSupport.h"
@@ -222,6 +223,15 @@ TEST_F(OfflineHostEditorTest, ClosingTheGivenParentEndsTheSession)
         << run.log;
 }
 
+TEST_F(OfflineHostEditorTest, AFileToPlayThatCannotBeReadIsRefusedBeforeTheEditorOpens)
+{
+    CEditorHostRun run(server.GetName(), hostingBundle,
+                       {"--seconds", "1", "--play", "/nonexistent/input.wav"});
+    EXPECT_EQ(run.Finish(), 1) << run.log;
+    EXPECT_NE(run.log.find("cannot read /nonexistent/input.wav"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("editor attached"), std::string::npos) << run.log;
+}
+
 TEST_F(OfflineHostEditorTest, BadOptionsAreRefusedBeforeAnythingOpens)
 {
     for (const std::vector<std::string>& options :
@@ -230,7 +240,12 @@ TEST_F(OfflineHostEditorTest, BadOptionsAreRefusedBeforeAnythingOpens)
           std::vector<std::string>{"--reopen"}, std::vector<std::string>{"--param", "1=0.5"},
           std::vector<std::string>{"--seconds", "1", "--param", "1=1.5"},
           std::vector<std::string>{"--seconds", "1", "--param", "x=0.5"},
-          std::vector<std::string>{"--seconds", "1", "--param", "1"}})
+          std::vector<std::string>{"--seconds", "1", "--param", "1"},
+          std::vector<std::string>{"--cycles", "5"},
+          std::vector<std::string>{"--seconds", "1", "--cycles", "0"},
+          std::vector<std::string>{"--seconds", "1", "--reopen", "--cycles", "2"},
+          std::vector<std::string>{"--block", "64"}, std::vector<std::string>{"--play"},
+          std::vector<std::string>{"--play", "in.wav", "--block", "0"}})
     {
         SCOPED_TRACE(options.front() + (options.size() > 1 ? " " + options.back() : ""));
         CEditorHostRun run(server.GetName(), hostingBundle, options);
