@@ -12,16 +12,15 @@
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Mirren/DataModel/CaptureObject.h"
-#include "Mirren/GUI/TopLevelWindow.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 #include "Platform/Headless/Capture.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Input.h"
-#include "Platform/Styles.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
+#include "tests/Support/HeadlessEditorHost.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -113,16 +112,7 @@ struct CStructuredEditorSkin
     }
 };
 
-// The host's window: frameless and shown, at the screen's corner.
-class CHeadlessEditorHostWindow final : public Mirren::GUI::CWindow
-{
-public:
-    bool Create(Platform::WindowHandle owner) override
-    {
-        return CreateNativeWindow(owner, {"::_Corvex_HeadlessEditorHostClass_", 0,
-                                          Platform::Style::Popup | Platform::Style::Visible, 0});
-    }
-};
+using Corvex::Testing::CHeadlessEditorHostWindow;
 
 // One instance on the headless desktop, as the editor view drives it on the host's UI thread.
 // The caller resets the desktop around it.
@@ -168,23 +158,14 @@ public:
     // host's window (open, then shown), and lets its first paint happen.
     bool Open()
     {
-        host.SetPosition({0, 0});
-        host.SetSize({CStructuredEditorSkin::kWidth, CStructuredEditorSkin::kHeight});
-        if (!host.Create(Platform::kNoWindow) || !editor->Open(host.GetNativeHandle()))
+        if (!Corvex::Testing::OpenEditorInHost(
+                *editor, host, {CStructuredEditorSkin::kWidth, CStructuredEditorSkin::kHeight}))
             return false;
-        editor->SetVisible(true);
         Refresh();
         return editor->GetNativeHandle() != Platform::kNoWindow;
     }
     // Time for the editor's timers: what the next refreshes show.
-    static void Refresh()
-    {
-        for (int tick = 0; tick < 4; ++tick)
-        {
-            Platform::Headless::AdvanceClock(60);
-            Platform::Headless::Pump();
-        }
-    }
+    static void Refresh() { Corvex::Testing::AdvanceEditorTime(4); }
     // The editor's picture as its window presents it now; the caller destroys it.
     [[nodiscard]] cairo_surface_t* Capture() const
     {
@@ -202,9 +183,7 @@ public:
     // A left click at that point of the editor, which is at the screen's corner.
     static void ClickAt(int x, int y)
     {
-        Platform::Headless::MouseMove(x, y);
-        Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Left, true);
-        Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Left, false);
+        Corvex::Testing::LeftClickOnScreen(x, y);
         Refresh();
     }
 

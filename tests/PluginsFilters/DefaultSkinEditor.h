@@ -1,0 +1,227 @@
+// The product as a host runs it, with the shipped default skin in its editor on the headless
+// desktop: a VST3 instance of the mixer whose skin editor shows the skin from the build's staged
+// data folder, opened in a host window of ours at the screen's corner, its picture captured, its
+// loading messages collected, driven with injected mouse and keys.
+#pragma once
+
+#include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
+#include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
+#include "Mirren/DataModel/MTCaptureParam.h"
+#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
+#include "MirrenExt/VST3Plugin/VST3Plug.h"
+#include "Platform/Controls.h"
+#include "Platform/Headless/Capture.h"
+#include "Platform/Headless/Controls.h"
+#include "Platform/Headless/Desktop.h"
+#include "Platform/Headless/Dialogs.h"
+#include "Platform/Headless/Input.h"
+#include "Platform/WindowClass.h"
+#include "Platform/WindowTree.h"
+#include "PluginsFilters/ProductCustomWidgets.h"
+#include "PluginsFilters/ProductPlugin.h"
+
+#include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
+#include "tests/Support/HeadlessEditorHost.h"
+#include "tests/Support/TranslatedKeys.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace PluginsFilters::Testing
+{
+
+// The editor's size the skin declares.
+inline constexpr int kDefaultSkinWidth = 1180;
+inline constexpr int kDefaultSkinHeight = 720;
+
+// The skin as the data folder holds it: the source's Skins folder with the fonts the build adds,
+// copied once per process into a temporary folder.
+inline std::filesystem::path GetStagedSkinsFolder()
+{
+    static const std::filesystem::path folder = []
+    {
+        namespace fs = std::filesystem;
+        const fs::path staged = fs::temp_directory_path() /
+                                ("corvex-default-skin-" + std::to_string(::getpid())) / "Skins";
+        fs::remove_all(staged);
+        fs::create_directories(staged / "fonts");
+        fs::copy(fs::path(CORVEX_SOURCE_DIR) / "PluginsFilters/Resources/Skins", staged,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+            fs::copy_file(fs::path("/usr/share/fonts/truetype/dejavu") / font,
+                          staged / "fonts" / font, fs::copy_options::overwrite_existing);
+        return staged;
+    }();
+    return folder;
+}
+
+// One instance of the product with the default skin in its editor, on the headless desktop as
+// the editor view drives it on the host's UI thread. The caller resets the desktop around it.
+// Every message box the editor shows is recorded (and answered with OK); the skin widget
+// reports every message of a load, information included, in such a box.
+class CDefaultSkinEditor
+{
+public:
+    explicit CDefaultSkinEditor(const Mirren::Audio::Plugin::Testing::CPluginTestHome& home)
+    {
+        if (!home.IsReady())
+            return;
+        Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
+        params.core = PluginsFilters::CreateCoreFilter();
+        params.packageInfo = &PluginsFilters::GetProductPackageInfo();
+        PluginsFilters::InitProductSettings(params.options);
+        editor = new Mirren::Audio::Plugin::CAudioPluginSkinGUI();
+        PluginsFilters::RegisterProductCustomWidgets(*editor);
+        params.gui = editor;
+        plug = new MirrenExt::VST3Plugin::CVST3Plug(params);
+        if (plug->initialize(nullptr) != Steinberg::kResultOk)
+            return;
+        const std::string skin = (GetStagedSkinsFolder() / "default.xml").string();
+        editor->GetSkinChoice().SetSkinFilePath(skin.c_str());
+        editor->GetSkinChoice().SetUsingDefaultSkin(false);
+        Mirren::AppEngine::CGUISkinWidget& widget = editor->GetGUISkinWidget();
+        widget.SetShowMessages(true);
+        widget.SetShowWarnings(true);
+        widget.SetShowInfo(true);
+        Platform::Headless::CDialogResponder responder;
+        responder.messageBox = [this](const Platform::CMessageBoxRequest& request)
+        {
+            messageBoxes.push_back(request.caption + "\n" + request.text);
+            return 1;
+        };
+        Platform::Headless::SetDialogResponder(responder);
+        isReady = true;
+    }
+    ~CDefaultSkinEditor()
+    {
+        Platform::Headless::SetDialogResponder({});
+        if (plug == nullptr)
+            return;
+        editor->Close();
+        host.Destroy();
+        plug->terminate();
+        plug->release();
+    }
+    CDefaultSkinEditor(const CDefaultSkinEditor&) = delete;
+    CDefaultSkinEditor& operator=(const CDefaultSkinEditor&) = delete;
+
+    [[nodiscard]] bool IsReady() const { return isReady; }
+    [[nodiscard]] MirrenExt::VST3Plugin::CVST3Plug& GetPlug() { return *plug; }
+    [[nodiscard]] Mirren::Audio::Plugin::CAudioPluginSkinGUI& GetEditor() { return *editor; }
+    // The message boxes shown so far, each its caption, a line feed and its text.
+    [[nodiscard]] const std::vector<std::string>& GetMessageBoxes() const { return messageBoxes; }
+
+    // Opens the editor in a host window of ours at the screen's corner, as the view does in the
+    // host's window (open, then shown), and lets its first refreshes happen.
+    bool Open()
+    {
+        if (!Corvex::Testing::OpenEditorInHost(*editor, host,
+                                               {kDefaultSkinWidth, kDefaultSkinHeight}))
+            return false;
+        Refresh();
+        return editor->GetNativeHandle() != Platform::kNoWindow;
+    }
+    // Time for the editor's timers and the model's refresh: what the next paints show.
+    static void Refresh() { Corvex::Testing::AdvanceEditorTime(6); }
+    // The editor's picture as its window presents it now; the caller destroys it.
+    [[nodiscard]] cairo_surface_t* Capture() const
+    {
+        return Platform::Headless::Capture(editor->GetNativeHandle());
+    }
+    // A left click at that point of the editor, which is at the screen's corner.
+    static void ClickAt(int x, int y)
+    {
+        Corvex::Testing::LeftClickOnScreen(x, y);
+        Refresh();
+    }
+    // A left-button drag from one point of the editor to another, in steps.
+    static void DragFromTo(int x, int y, int toX, int toY)
+    {
+        constexpr int kSteps = 8;
+        Platform::Headless::MouseMove(x, y);
+        Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Left, true);
+        Platform::Headless::Pump();
+        for (int step = 1; step <= kSteps; ++step)
+        {
+            Platform::Headless::MouseMove(x + (toX - x) * step / kSteps,
+                                          y + (toY - y) * step / kSteps);
+            Platform::Headless::Pump();
+        }
+        Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Left, false);
+        Refresh();
+    }
+    // Clicks into the text box at that point, types the text over what it holds and takes it
+    // with Return, delivered as a host's message loop delivers keys (translated to characters).
+    static void TypeIntoBoxAt(int x, int y, const char* text)
+    {
+        using Corvex::Testing::HoldKeyTranslated;
+        using Corvex::Testing::PressKeyTranslated;
+        ClickAt(x, y);
+        // The box's whole text selected (End, then Shift+Home), so that the typing replaces it.
+        PressKeyTranslated(Platform::Vk::End);
+        HoldKeyTranslated(Platform::Vk::Shift, true);
+        PressKeyTranslated(Platform::Vk::Home);
+        HoldKeyTranslated(Platform::Vk::Shift, false);
+        Corvex::Testing::TypeTranslated(text);
+        PressKeyTranslated(Platform::Vk::Return);
+        Refresh();
+    }
+
+    // The texts of the editor's text boxes (native edit controls), in window order.
+    [[nodiscard]] std::vector<std::string> GetTextBoxTexts() const
+    {
+        std::vector<std::string> texts;
+        CollectTextBoxTexts(editor->GetNativeHandle(), texts);
+        return texts;
+    }
+    // The mixer's input string of that index as the plug-in holds it.
+    [[nodiscard]] std::string GetMixerString(int index)
+    {
+        const std::unique_ptr<const char[]> text(
+            plug->GetInputStrings().GetFactory(index).CreateValue());
+        return text != nullptr ? text.get() : "";
+    }
+    // The state a host saves, and the same state read into this instance.
+    [[nodiscard]] bool SaveState(Steinberg::MemoryStream& stream)
+    {
+        return plug->getState(&stream) == Steinberg::kResultOk;
+    }
+    [[nodiscard]] bool LoadState(Steinberg::MemoryStream& stream)
+    {
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        const bool isRead = plug->setState(&stream) == Steinberg::kResultOk;
+        Refresh();
+        return isRead;
+    }
+
+private:
+    static void CollectTextBoxTexts(Platform::WindowHandle parent, std::vector<std::string>& texts)
+    {
+        for (Platform::WindowHandle child = Platform::GetWindow(parent, Platform::Gw::Child);
+             child != Platform::kNoWindow;
+             child = Platform::GetWindow(child, Platform::Gw::HwndNext))
+        {
+            if (Platform::GetClassName(child) == Platform::kEditClass)
+                texts.push_back(Platform::Headless::GetControlSnapshot(child).text);
+            CollectTextBoxTexts(child, texts);
+        }
+    }
+
+    MirrenExt::VST3Plugin::CVST3Plug* plug = nullptr;
+    Mirren::Audio::Plugin::CAudioPluginSkinGUI* editor = nullptr;
+    Corvex::Testing::CHeadlessEditorHostWindow host;
+    std::vector<std::string> messageBoxes;
+    bool isReady = false;
+};
+
+} // namespace PluginsFilters::Testing

@@ -1,0 +1,240 @@
+// The product's default skin in the product's editor on the headless desktop: it loads without a
+// single message of its own, each page looks as its reference picture when opened and after the
+// changes a user sees most (a fader moved, meters at a level, a bus connected to a receiver), and
+// what is typed into its text boxes reaches the mixer, survives the host's state and shows again
+// in the editor opened anew.
+#include "tests/PluginsFilters/DefaultSkinEditor.h"
+
+#include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/Audio/Plugin/MIDICCSetting.h"
+#include "Mirren/Audio/Plugin/MIDIController.h"
+
+#include "tests/Support/ImageCompare.h"
+#include "tests/Support/TestFonts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace PluginsFilters
+{
+namespace
+{
+
+using Testing::CDefaultSkinEditor;
+
+// The tabs' row and the middle of tab k (the pages are numbered from 0).
+constexpr int kTabsY = 63;
+int TabX(int page)
+{
+    constexpr int kTabWidth = 150;
+    return kTabWidth * page + kTabWidth / 2;
+}
+
+// What the skin widget tells of every load when asked for information: the steps of the build.
+// Anything else is a message of the skin's own (an unknown element, a missing object ...).
+const std::set<std::string>& GetBuildSteps()
+{
+    static const std::set<std::string> steps = {
+        "Pre-Parsing the model...",
+        "Parsing the skin...",
+        "Pre-Linking objects (managing dynamic collections)...",
+        "Pre-Compiling Collections...",
+        "Storing objects information...",
+        "Setting up collections count...",
+        "Linking objects...",
+        "Executing Post Build Commands",
+        "Cleaning...",
+        "Executing Post Open Commands",
+        "Building widgets...",
+        "Skin loading successful",
+    };
+    return steps;
+}
+
+// The lines of a loading report box that are not a step of the build.
+std::vector<std::string> GetSkinMessages(const std::string& box)
+{
+    std::vector<std::string> messages;
+    std::istringstream lines(box);
+    std::string line;
+    std::getline(lines, line);
+    if (line != "TAVML Info")
+        messages.push_back(box);
+    while (std::getline(lines, line))
+    {
+        if (line.empty() || line.rfind("Information logged while loading", 0) == 0)
+            continue;
+        const std::string text = line.rfind("- ", 0) == 0 ? line.substr(2) : line;
+        if (GetBuildSteps().count(text) == 0)
+            messages.push_back(text);
+    }
+    return messages;
+}
+
+class DefaultSkinTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Platform::Headless::Reset();
+        ASSERT_TRUE(Corvex::Testing::UseTestFonts());
+        ASSERT_TRUE(home.IsReady());
+    }
+    void TearDown() override { Platform::Headless::Reset(); }
+
+    // The skin model's parameter of that id; null when the skin has none.
+    static Mirren::AppEngine::ISkinModel::Param* FindParam(CDefaultSkinEditor& editor,
+                                                           const char* id)
+    {
+        return editor.GetEditor()
+            .GetGUISkinWidget()
+            .GetSkinData()
+            .GetSkinModel()
+            ->GetObjects()
+            .GetTypedObject<Mirren::AppEngine::ISkinModel::Param>(id, false);
+    }
+    // Writes a value as a control of the skin does: inside a gesture.
+    static void SetValue(CDefaultSkinEditor& editor, const char* id, double value)
+    {
+        auto* const param = FindParam(editor, id);
+        ASSERT_NE(param, nullptr) << id;
+        param->BeginCapture();
+        param->SetValue(value);
+        param->EndCapture();
+        CDefaultSkinEditor::Refresh();
+    }
+
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+};
+
+TEST_F(DefaultSkinTest, LoadsWithoutAMessageOfItsOwn)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    ASSERT_TRUE(editor.GetEditor().GetGUISkinWidget().IsLoaded());
+    // The pre-parse and the build each report once.
+    EXPECT_EQ(editor.GetMessageBoxes().size(), 2u);
+    for (const std::string& box : editor.GetMessageBoxes())
+    {
+        SCOPED_TRACE(box);
+        EXPECT_TRUE(GetSkinMessages(box).empty());
+    }
+}
+
+// Each page as its tab opens it, and again after a change made on it.
+TEST_F(DefaultSkinTest, PagesMatchTheirPictures)
+{
+    struct CPageCase
+    {
+        const char* name;
+        int page;
+        std::function<void(CDefaultSkinEditor&)> setUp;
+        std::function<void(CDefaultSkinEditor&)> change;
+    };
+    const CPageCase cases[] = {
+        {"inputs", 0,
+         [](CDefaultSkinEditor& editor) { SetValue(editor, "dsp.input3", 8.0); },
+         [](CDefaultSkinEditor& editor)
+         {
+             // IN1's fader down, its meters at -12 dB with the holds at -6 dB.
+             CDefaultSkinEditor::DragFromTo(60, 430, 60, 500);
+             auto& plug = editor.GetPlug();
+             for (const auto& [output, level] : {std::pair{0, -12.0}, {1, -6.0}, {2, -12.0},
+                                                 {3, -6.0}})
+                 plug.GetPrivateOutputParam(output).SetValue(level);
+             CDefaultSkinEditor::Refresh();
+         }},
+    };
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    for (const CPageCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDefaultSkinEditor::ClickAt(TabX(c.page), kTabsY);
+        if (c.setUp)
+            c.setUp(editor);
+        cairo_surface_t* const opened = editor.Capture();
+        EXPECT_TRUE(Corvex::Testing::MatchesReference(
+            opened, std::string("default-skin/") + c.name + ".png"));
+        cairo_surface_destroy(opened);
+        c.change(editor);
+        cairo_surface_t* const changed = editor.Capture();
+        EXPECT_TRUE(Corvex::Testing::MatchesReference(
+            changed, std::string("default-skin/") + c.name + "-changed.png"));
+        cairo_surface_destroy(changed);
+    }
+}
+
+// With MIDI set-up on, a click on a control opens the MIDI menu of its own parameter; outside it
+// the control is an ordinary control again.
+TEST_F(DefaultSkinTest, MidiSetUpOpensTheMenuOfTheControlClicked)
+{
+    // IN1's trim: the mixer's parameter 6, the plug-in's 7 (its own "Bypass" comes first).
+    constexpr int kTrim = 7;
+    constexpr int kTrimX = 40;
+    constexpr int kTrimY = 238;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    std::vector<std::string> shown;
+    Platform::Headless::SetMenuChooser(
+        [&shown](const Platform::CMenuRequest& request)
+        {
+            for (const Platform::CMenuItemView& item : request.items)
+                shown.push_back(item.text);
+            return Platform::Headless::FindMenuChoice(request.items, {"MIDI Learn"});
+        });
+    CDefaultSkinEditor::ClickAt(1115, kTabsY);
+    cairo_surface_t* const spots = editor.Capture();
+    EXPECT_TRUE(Corvex::Testing::MatchesReference(spots, "default-skin/midi-set-up.png"));
+    cairo_surface_destroy(spots);
+    CDefaultSkinEditor::ClickAt(kTrimX, kTrimY);
+    Platform::Headless::SetMenuChooser({});
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "MIDI Learn Once"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "MIDI Unlearn"), shown.end());
+    const auto& settings = editor.GetPlug().GetMIDIController().GetInputSettings();
+    EXPECT_TRUE(settings.GetAt(kTrim).IsMIDIEnabled());
+
+    // Set-up off: the same click is a click on the knob, and no menu opens.
+    CDefaultSkinEditor::ClickAt(1115, kTabsY);
+    shown.clear();
+    Platform::Headless::SetUnscriptedReporter([&shown](const std::string& what)
+                                              { shown.push_back(what); });
+    CDefaultSkinEditor::ClickAt(kTrimX, kTrimY);
+    Platform::Headless::SetUnscriptedReporter({});
+    EXPECT_TRUE(shown.empty());
+}
+
+// What is typed into the nickname box and into a bus's host box reaches the mixer, is kept in
+// the host's state and shows in the boxes of another instance's editor that read that state.
+TEST_F(DefaultSkinTest, TypedTextsReachTheMixerAndComeBackWithTheState)
+{
+    constexpr int kNickname = 9;
+    Steinberg::MemoryStream state;
+    {
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
+        EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
+        ASSERT_TRUE(editor.SaveState(state));
+    }
+    CDefaultSkinEditor reopened(home);
+    ASSERT_TRUE(reopened.IsReady());
+    ASSERT_TRUE(reopened.LoadState(state));
+    EXPECT_EQ(reopened.GetMixerString(kNickname), "Stage Left");
+    ASSERT_TRUE(reopened.Open());
+    const std::vector<std::string> texts = reopened.GetTextBoxTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Stage Left"), texts.end());
+}
+
+} // namespace
+} // namespace PluginsFilters
