@@ -48,6 +48,23 @@ Platform::WindowHandle MakeHostWindow()
         kHostHeight, Platform::kNoWindow, 0, Platform::GetThisModule(), nullptr);
 }
 
+// The level of the input at position: a swell of 0.9 s from silence to full and back, so that the
+// peaks every meter shows change at every refresh.
+float LevelAt(int64_t position)
+{
+    constexpr int64_t kSwell = static_cast<int64_t>(0.9 * kRate);
+    const double phase = static_cast<double>(position % kSwell) / static_cast<double>(kSwell);
+    return static_cast<float>(phase < 0.5 ? 2.0 * phase : 2.0 * (1.0 - phase));
+}
+
+void ScaleInputs(Steinberg::Vst::ProcessData& block, float level)
+{
+    for (int bus = 0; bus < block.numInputs; ++bus)
+        for (int channel = 0; channel < block.inputs[bus].numChannels; ++channel)
+            for (int frame = 0; frame < block.numSamples; ++frame)
+                block.inputs[bus].channelBuffers32[channel][frame] *= level;
+}
+
 // One instance of the module with its editor; null editor when the module gives none.
 struct CEditedInstance
 {
@@ -128,6 +145,7 @@ void EditorRefreshWithMetersMoving(benchmark::State& state)
         for (int block = 0; block < blocksPerRefresh; ++block)
         {
             instance.mixer.Feed(kBlock, position);
+            ScaleInputs(instance.mixer.GetBlock(), LevelAt(position));
             instance.mixer.GetProcessor().process(instance.mixer.GetBlock());
             position += kBlock;
         }
