@@ -140,7 +140,8 @@ bool RunFileDialog(COpenFileName& record, bool isSave)
     request.defaultExtension = record.defaultExtension != nullptr ? record.defaultExtension : "";
     request.flags = record.flags;
     const CFileAnswer answer = provider->ChooseFile(request);
-    if (!answer.path.has_value())
+    // An answer without a file name chose nothing: a cancel.
+    if (!answer.path.has_value() || answer.path->empty())
         return false;
     if (!isSave && (record.flags & Ofn::FileMustExist) != 0 && !Exists(*answer.path))
         return Fail(Fnerr::InvalidFileName);

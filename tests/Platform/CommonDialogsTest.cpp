@@ -134,6 +134,8 @@ TEST_F(CommonDialogsTest, CancelsAndRequestsThatCannotBeServed)
         std::uint32_t error;
     } kCases[] = {
         {"cancel", std::nullopt, kFileBufferSize, Ofn::FileMustExist, 0},
+        // No file chosen is a cancel, whatever the flags ask of a chosen one.
+        {"an empty path", std::string(), kFileBufferSize, 0, 0},
         {"a path longer than the buffer", longPath, kFileBufferSize, 0, Fnerr::BufferTooSmall},
         {"a buffer of eight bytes", existing, 8, Ofn::FileMustExist, Fnerr::BufferTooSmall},
         {"a missing file that must exist", missing, kFileBufferSize, Ofn::FileMustExist,
