@@ -110,6 +110,18 @@ protected:
         CDefaultSkinEditor::Refresh();
     }
 
+    // The two meters of a chain (private outputs first to first + 3: peak and hold of each
+    // channel) at the levels given, as the mixer's outputs bring them.
+    static void ShowLevels(CDefaultSkinEditor& editor, int first, double peakDb, double holdDb)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            editor.GetPlug().GetPrivateOutputParam(first + 2 * channel).SetValue(peakDb);
+            editor.GetPlug().GetPrivateOutputParam(first + 2 * channel + 1).SetValue(holdDb);
+        }
+        CDefaultSkinEditor::Refresh();
+    }
+
     Mirren::Audio::Plugin::Testing::CPluginTestHome home;
 };
 
@@ -145,11 +157,26 @@ TEST_F(DefaultSkinTest, PagesMatchTheirPictures)
          {
              // IN1's fader down, its meters at -12 dB with the holds at -6 dB.
              CDefaultSkinEditor::DragFromTo(60, 430, 60, 500);
-             auto& plug = editor.GetPlug();
-             for (const auto& [output, level] : {std::pair{0, -12.0}, {1, -6.0}, {2, -12.0},
-                                                 {3, -6.0}})
-                 plug.GetPrivateOutputParam(output).SetValue(level);
+             ShowLevels(editor, 0, -12.0, -6.0);
+         }},
+        {"network", 1,
+         [](CDefaultSkinEditor& editor) { SetValue(editor, "dsp.input128", 8.0); },
+         [](CDefaultSkinEditor& editor)
+         {
+             // Bus 1 sends and has reached a receiver; bus 2 is still trying.
+             SetValue(editor, "dsp.input130", 1.0);
+             SetValue(editor, "dsp.input153", 1.0);
+             auto& strings = editor.GetPlug().GetOutputStrings();
+             strings.GetFactory(0).SetValue("STAGE LEFT");
+             strings.GetFactory(3).SetValue("[CONNECTING...]");
              CDefaultSkinEditor::Refresh();
+         }},
+        {"bus-mix", 2, nullptr,
+         [](CDefaultSkinEditor& editor)
+         {
+             // Bus 1's fader up, its meters at -3 dB; what bus 1 reached shows above its strip.
+             CDefaultSkinEditor::DragFromTo(60, 430, 60, 400);
+             ShowLevels(editor, 36, -3.0, -1.0);
          }},
     };
     CDefaultSkinEditor editor(home);
@@ -218,22 +245,28 @@ TEST_F(DefaultSkinTest, MidiSetUpOpensTheMenuOfTheControlClicked)
 TEST_F(DefaultSkinTest, TypedTextsReachTheMixerAndComeBackWithTheState)
 {
     constexpr int kNickname = 9;
+    constexpr int kBusOneHost = 10;
     Steinberg::MemoryStream state;
     {
         CDefaultSkinEditor editor(home);
         ASSERT_TRUE(editor.IsReady());
         ASSERT_TRUE(editor.Open());
         CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
+        CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+        CDefaultSkinEditor::TypeIntoBoxAt(270, 155, "studio-b.local");
         EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
+        EXPECT_EQ(editor.GetMixerString(kBusOneHost), "studio-b.local");
         ASSERT_TRUE(editor.SaveState(state));
     }
     CDefaultSkinEditor reopened(home);
     ASSERT_TRUE(reopened.IsReady());
     ASSERT_TRUE(reopened.LoadState(state));
     EXPECT_EQ(reopened.GetMixerString(kNickname), "Stage Left");
+    EXPECT_EQ(reopened.GetMixerString(kBusOneHost), "studio-b.local");
     ASSERT_TRUE(reopened.Open());
     const std::vector<std::string> texts = reopened.GetTextBoxTexts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Stage Left"), texts.end());
+    for (const char* typed : {"Stage Left", "studio-b.local"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), typed), texts.end()) << typed;
 }
 
 } // namespace
