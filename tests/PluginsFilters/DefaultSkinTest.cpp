@@ -178,6 +178,14 @@ TEST_F(DefaultSkinTest, PagesMatchTheirPictures)
              CDefaultSkinEditor::DragFromTo(60, 430, 60, 400);
              ShowLevels(editor, 36, -3.0, -1.0);
          }},
+        {"master-aux", 3, nullptr,
+         [](CDefaultSkinEditor& editor)
+         {
+             // The aux switched on; the master at a level with its limiter taking 6 dB off.
+             SetValue(editor, "dsp.input338", 1.0);
+             editor.GetPlug().GetPrivateOutputParam(64).SetValue(-6.0);
+             ShowLevels(editor, 65, -1.0, -0.5);
+         }},
     };
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.IsReady());
