@@ -35,8 +35,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace PluginsFilters::Testing
 {
 
@@ -44,25 +42,10 @@ namespace PluginsFilters::Testing
 inline constexpr int kDefaultSkinWidth = 1180;
 inline constexpr int kDefaultSkinHeight = 720;
 
-// The skin as the data folder holds it: the source's Skins folder with the fonts the build adds,
-// copied once per process into a temporary folder.
+// The skin as the build stages it: the Skins folder of the bundle's data folder.
 inline std::filesystem::path GetStagedSkinsFolder()
 {
-    static const std::filesystem::path folder = []
-    {
-        namespace fs = std::filesystem;
-        const fs::path staged = fs::temp_directory_path() /
-                                ("corvex-default-skin-" + std::to_string(::getpid())) / "Skins";
-        fs::remove_all(staged);
-        fs::create_directories(staged / "fonts");
-        fs::copy(fs::path(CORVEX_SOURCE_DIR) / "PluginsFilters/Resources/Skins", staged,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
-            fs::copy_file(fs::path("/usr/share/fonts/truetype/dejavu") / font,
-                          staged / "fonts" / font, fs::copy_options::overwrite_existing);
-        return staged;
-    }();
-    return folder;
+    return std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Skins";
 }
 
 // One instance of the product with the default skin in its editor, on the headless desktop as
