@@ -9,6 +9,8 @@
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
+#include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
+#include "Mirren/Runtime/PluginFactoryRegistration.h"
 
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/TestFonts.h"
@@ -27,6 +29,12 @@ namespace
 {
 
 using Testing::CDefaultSkinEditor;
+
+// Echo, among the built-in effects the product carries.
+constexpr const char* kEchoId = "{6D7CEC42-D610-4006-AAF3-71E446A82022}";
+// The name of IN1's first plug-in slot on the Inputs page.
+constexpr int kFirstSlotX = 70;
+constexpr int kFirstSlotY = 300;
 
 // The tabs' row and the middle of tab k (the pages are numbered from 0).
 constexpr int kTabsY = 63;
@@ -122,6 +130,27 @@ protected:
         CDefaultSkinEditor::Refresh();
     }
 
+    // The built-in echo into the slot of that custom property, as the slot's load action puts
+    // it there.
+    static void LoadEcho(CDefaultSkinEditor& editor, int slot)
+    {
+        static_cast<void>(
+            Mirren::Runtime::RegisterBuiltInPackage(kProductName, kBuiltInChannelLimit));
+        Mirren::Audio::PluginHost::CBuiltInPluginPropertyValue value;
+        ASSERT_TRUE(value.LoadBuiltIn(kEchoId));
+        editor.GetPlug().GetInputCustomProperties().GetFactory(slot).SetValue(value);
+        CDefaultSkinEditor::Refresh();
+    }
+    // Clicks at that point and answers the menu that opens with the item of these labels.
+    static void ChooseFromMenuAt(int x, int y, const std::vector<std::string>& labels)
+    {
+        Platform::Headless::SetMenuChooser(
+            [&labels](const Platform::CMenuRequest& request)
+            { return Platform::Headless::FindMenuChoice(request.items, labels); });
+        CDefaultSkinEditor::ClickAt(x, y);
+        Platform::Headless::SetMenuChooser({});
+    }
+
     Mirren::Audio::Plugin::Testing::CPluginTestHome home;
 };
 
@@ -185,6 +214,17 @@ TEST_F(DefaultSkinTest, PagesMatchTheirPictures)
              SetValue(editor, "dsp.input338", 1.0);
              editor.GetPlug().GetPrivateOutputParam(64).SetValue(-6.0);
              ShowLevels(editor, 65, -1.0, -0.5);
+         }},
+        {"macros", 4, nullptr,
+         [](CDefaultSkinEditor& editor)
+         {
+             // The echo in IN1's first slot, all its parameters mapped from the slot's menu;
+             // the first macro turned up.
+             LoadEcho(editor, 0);
+             CDefaultSkinEditor::ClickAt(TabX(0), kTabsY);
+             ChooseFromMenuAt(kFirstSlotX, kFirstSlotY, {"Params Map", "Map All Params"});
+             CDefaultSkinEditor::ClickAt(TabX(4), kTabsY);
+             SetValue(editor, "dsp.input298", 75.0);
          }},
     };
     CDefaultSkinEditor editor(home);
