@@ -1,8 +1,10 @@
 // The product's default skin in the product's editor on the headless desktop: it loads without a
 // single message of its own, each page looks as its reference picture when opened and after the
-// changes a user sees most (a fader moved, meters at a level, a bus connected to a receiver), and
-// what is typed into its text boxes reaches the mixer, survives the host's state and shows again
-// in the editor opened anew.
+// changes a user sees most (a fader moved, meters at a level, a bus connected to a receiver, a
+// plug-in's parameters mapped onto the macros), MIDI set-up opens the MIDI menu of the control
+// clicked, a right click on the background opens the editor's menu, and what is typed into its
+// text boxes reaches the mixer, survives the host's state and shows again in the editor opened
+// anew.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
@@ -286,6 +288,29 @@ TEST_F(DefaultSkinTest, MidiSetUpOpensTheMenuOfTheControlClicked)
     CDefaultSkinEditor::ClickAt(kTrimX, kTrimY);
     Platform::Headless::SetUnscriptedReporter({});
     EXPECT_TRUE(shown.empty());
+}
+
+// A right click on the skin's background opens the editor's menu, as the MENU button does.
+TEST_F(DefaultSkinTest, ARightClickOnTheBackgroundOpensTheEditorsMenu)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    std::vector<std::string> shown;
+    Platform::Headless::SetMenuChooser(
+        [&shown](const Platform::CMenuRequest& request)
+        {
+            for (const Platform::CMenuItemView& item : request.items)
+                shown.push_back(item.text);
+            return Platform::MenuChoice();
+        });
+    // The Inputs page beside the strips, where nothing else is.
+    Platform::Headless::MouseMove(700, 400);
+    Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Right, true);
+    Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Right, false);
+    CDefaultSkinEditor::Refresh();
+    Platform::Headless::SetMenuChooser({});
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "About"), shown.end());
 }
 
 // What is typed into the nickname box and into a bus's host box reaches the mixer, is kept in
