@@ -204,20 +204,18 @@ def pictures():
         "tab.svg": tab_strip(150, 30),
         "arrow_down.svg": svg(9, 6, '<polygon points="0,0 9,0 4.5,5" fill="%s"/>\n' % DIM),
     }
-    toggles = {
-        "strip": (36, 18),
-        "wide": (56, 18),
-        "slot": (18, 18),
-        "net": (62, 20),
-        "small": (46, 20),
-        "big": (96, 22),
-    }
+    # The on/off buttons the skin uses: (size, colour) with the size's width and height.
+    sizes = {"strip": (36, 18), "wide": (56, 18), "slot": (18, 18), "net": (62, 20),
+             "small": (46, 20), "big": (96, 22)}
     colours = {"blue": ACCENT, "green": GREEN, "amber": AMBER, "red": RED, "yellow": YELLOW}
-    for size, (width, height) in toggles.items():
-        for name, colour in colours.items():
-            files["toggle_%s_%s.svg" % (size, name)] = toggle_strip(width, height, colour)
+    toggles = [("strip", "amber"), ("strip", "yellow"), ("strip", "red"), ("wide", "blue"),
+               ("wide", "amber"), ("slot", "amber"), ("slot", "blue"), ("net", "green"),
+               ("small", "blue"), ("big", "blue")]
+    for size, colour in toggles:
+        width, height = sizes[size]
+        files["toggle_%s_%s.svg" % (size, colour)] = toggle_strip(width, height, colours[colour])
     # Momentary keys and header buttons: normal, hover and pushed pictures.
-    keys = {"key_small": (46, 20), "key_header": (66, 24), "key_icon": (24, 24)}
+    keys = {"key_small": (46, 20), "key_header": (66, 24)}
     for name, (width, height) in keys.items():
         files[name + ".svg"] = key(width, height, CONTROL, CONTROL_EDGE)
         files[name + "_hover.svg"] = key(width, height, "#3B4450", "#5B6878")
