@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace PluginsFilters
 {
@@ -38,8 +39,10 @@ constexpr const char* kEchoId = "{6D7CEC42-D610-4006-AAF3-71E446A82022}";
 constexpr int kFirstSlotX = 70;
 constexpr int kFirstSlotY = 300;
 
-// The tabs' row and the middle of tab k (the pages are numbered from 0).
+// The tabs' row, the middle of tab k (the pages are numbered from 0) and the MIDI SET-UP button
+// at the row's end.
 constexpr int kTabsY = 63;
+constexpr int kMidiSetUpX = 1115;
 int TabX(int page)
 {
     constexpr int kTabWidth = 150;
@@ -269,7 +272,7 @@ TEST_F(DefaultSkinTest, MidiSetUpOpensTheMenuOfTheControlClicked)
                 shown.push_back(item.text);
             return Platform::Headless::FindMenuChoice(request.items, {"MIDI Learn"});
         });
-    CDefaultSkinEditor::ClickAt(1115, kTabsY);
+    CDefaultSkinEditor::ClickAt(kMidiSetUpX, kTabsY);
     cairo_surface_t* const spots = editor.Capture();
     EXPECT_TRUE(Corvex::Testing::MatchesReference(spots, "default-skin/midi-set-up.png"));
     cairo_surface_destroy(spots);
@@ -281,7 +284,7 @@ TEST_F(DefaultSkinTest, MidiSetUpOpensTheMenuOfTheControlClicked)
     EXPECT_TRUE(settings.GetAt(kTrim).IsMIDIEnabled());
 
     // Set-up off: the same click is a click on the knob, and no menu opens.
-    CDefaultSkinEditor::ClickAt(1115, kTabsY);
+    CDefaultSkinEditor::ClickAt(kMidiSetUpX, kTabsY);
     shown.clear();
     Platform::Headless::SetUnscriptedReporter([&shown](const std::string& what)
                                               { shown.push_back(what); });
