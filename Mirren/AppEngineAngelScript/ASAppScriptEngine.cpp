@@ -65,6 +65,7 @@ bool CASAppScriptEngine::Initialize(const ScriptEngineSettings& settings)
     Disconnect();
     ReleasePool();
     engine->Clear();
+    ForgetRegistrations();
     if (!engine->Initialize(nullptr, settings.gcEnabled, settings.jitEnabled))
         return false;
     AngelScript::asIScriptEngine* const scriptEngine = engine->GetScriptEngine();
@@ -170,12 +171,19 @@ void CASAppScriptEngine::ReleasePool()
     pool = nullptr;
 }
 
+// The inputs of one build; the classes registered stay known for the next.
 void CASAppScriptEngine::ClearTables()
 {
     globalDeclarations.clear();
     classAssignments.clear();
+}
+
+void CASAppScriptEngine::ForgetRegistrations()
+{
     classKeys.clear();
     namedClasses.clear();
+    registeredGlobals.clear();
+    declaredPaths.clear();
 }
 
 void CASAppScriptEngine::GetObjectByIdGeneric(AngelScript::asIScriptGeneric* generic)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace AngelScript
@@ -39,8 +40,10 @@ struct ScriptEngineSettings
 // Owned by its skin model and used on the model's thread only (no lock). The model factory drives
 // it: scripts and commands gathered, PreCompileModel declares the classes of the objects'
 // shapes, BuildScriptModel makes the proxies and the globals, CompileScripts builds the module
-// and compiles the commands. Commands handed out stay the caller's; they must stay alive until
-// the next CompileScripts or Disconnect.
+// and compiles the commands. A skin's model is built again once its user interface is read: a
+// later build keeps what an earlier one made known to scripts and adds the objects that are new.
+// Commands handed out stay the caller's; they must stay alive until the next CompileScripts or
+// Disconnect.
 class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine,
                            public AppEngine::IScriptLoader,
                            public AppEngine::IScriptCommandCompiler,
@@ -75,7 +78,10 @@ public:
     // IScriptLoader
     bool CompileScripts(Core::IMessageLog* log) override;
 
-    // IAppScriptEngine: always true; problems go to log.
+    // IAppScriptEngine: always true; problems go to log. The globals of an earlier build keep
+    // their classes and proxies (the script library takes no registration back, and compiled
+    // scripts hold them): an object new below one of them stays out of the scripts' reach, with a
+    // warning.
     bool PreCompileModel(const Runtime::IConstDynamicObjectsDictionary& objects,
                          Core::IMessageLog* log) override;
     bool BuildScriptModel(const Runtime::IConstDynamicObjectsDictionary& exposedObjects,
@@ -135,8 +141,14 @@ private:
     void OnCollectionBeginChange();
     void OnCollectionEndChange();
     void CreateGlobals(const CScriptObjectNode& root, CASProxyPool& pool, Core::IMessageLog* log);
+    // Drops from the subtrees of the registered globals every named child their classes were not
+    // declared with, so that a proxy's member slots are always read in its class's order; each
+    // one dropped is a warning in log (may be null).
+    void KeepDeclaredShapes(CScriptObjectNode& root, Core::IMessageLog* log) const;
+    void KeepDeclaredShape(CScriptObjectNode& node, Core::IMessageLog* log) const;
     void ReleasePool();
     void ClearTables();
+    void ForgetRegistrations();
 
     int classCounter = 0;
     TextTable globalDeclarations;
@@ -157,8 +169,11 @@ private:
     int changeNesting = 0;
     // The log of the last PreCompileModel (borrowed), for the build that follows it.
     Core::IMessageLog* modelLog = nullptr;
-    // The number of top-level proxies in the pool's root array.
-    std::size_t globalCount = 0;
+    // What the script library holds since Initialize: the globals by name with the proxy each was
+    // registered at (in the pool, which stays while there are any), and the path of every node
+    // whose class was declared.
+    std::unordered_map<std::string, CASProxyBase*> registeredGlobals;
+    std::unordered_set<std::string> declaredPaths;
     std::vector<CPendingCommand> pendingCommands;
     bool isCompiled = false;
 };

@@ -50,6 +50,7 @@ void CASAppScriptEngine::OnCollectionEndChange()
         return;
     const std::unique_ptr<CScriptObjectNode> root =
         BuildScriptObjectTree(*objects, classAssignments);
+    KeepDeclaredShapes(*root, nullptr);
     UpdateProxies(*root, *pool, pool->GetRoot());
 }
 
@@ -60,14 +61,12 @@ void CASAppScriptEngine::UpdateProxies(const CScriptObjectNode& node, CASProxyPo
         return;
     if (node.isRoot)
     {
-        // Only the globals made when the model was built have a slot.
-        auto** const globals = static_cast<CASProxyBase**>(proxy);
-        std::size_t index = 0;
+        // Only the globals registered when the model was built are reached by scripts.
         for (const auto& [name, child] : node.namedChildren)
         {
-            if (index >= globalCount)
-                break;
-            UpdateProxies(*child, nodePool, globals[index++]);
+            if (const auto registered = registeredGlobals.find(name);
+                registered != registeredGlobals.end())
+                UpdateProxies(*child, nodePool, registered->second);
         }
         return;
     }

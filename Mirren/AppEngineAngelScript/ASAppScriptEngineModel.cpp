@@ -153,8 +153,13 @@ int CASAppScriptEngine::DeclareClass(const CScriptObjectNode& node, std::string&
 {
     int count = 0;
     std::vector<CClassMember> members;
+    if (!node.isRoot)
+        declaredPaths.insert(node.path);
     for (const auto& [name, child] : node.namedChildren)
     {
+        // A global of an earlier build keeps the class it was registered with.
+        if (node.isRoot && registeredGlobals.count(name) != 0)
+            continue;
         std::string childType;
         const int childCount = DeclareClass(*child, childType, log);
         count += childCount;
@@ -267,14 +272,48 @@ bool CASAppScriptEngine::BuildScriptModel(
     objects = &exposedObjects;
     const std::unique_ptr<CScriptObjectNode> root =
         BuildScriptObjectTree(exposedObjects, classAssignments);
-    ReleasePool();
-    pool = new CASProxyPool(capacityHint);
-    pool->SetInitialized(true);
     Core::IMessageLog* const log = modelLog;
+    KeepDeclaredShapes(*root, log);
+    // The globals of an earlier build point into its pool: it stays, and the new proxies join it.
+    if (pool == nullptr || registeredGlobals.empty())
+    {
+        ReleasePool();
+        pool = new CASProxyPool(capacityHint);
+        pool->SetInitialized(true);
+    }
     const AngelScriptEngine::CASEngine::CLogScope logScope(*engine, log);
     pool->SetRoot(static_cast<CASProxyBase*>(CreateProxies(*root, *pool, log)));
     ClearTables();
     return true;
+}
+
+void CASAppScriptEngine::KeepDeclaredShapes(CScriptObjectNode& root, Core::IMessageLog* log) const
+{
+    for (const auto& [name, child] : root.namedChildren)
+    {
+        if (registeredGlobals.count(name) != 0)
+            KeepDeclaredShape(*child, log);
+    }
+}
+
+void CASAppScriptEngine::KeepDeclaredShape(CScriptObjectNode& node, Core::IMessageLog* log) const
+{
+    for (auto child = node.namedChildren.begin(); child != node.namedChildren.end();)
+    {
+        if (declaredPaths.count(child->second->path) != 0)
+        {
+            KeepDeclaredShape(*child->second, log);
+            ++child;
+            continue;
+        }
+        ASAppScriptEngineModel::LogMessage(
+            log, ASAppScriptEngineModel::kLogWarning,
+            child->second->path
+                + ": out of the scripts' reach, its parent was made known to them before");
+        child = node.namedChildren.erase(child);
+    }
+    for (const auto& [name, element] : node.elementChildren)
+        KeepDeclaredShape(*element, log);
 }
 
 void* CASAppScriptEngine::CreateProxies(const CScriptObjectNode& node, CASProxyPool& pool,
@@ -305,7 +344,6 @@ void CASAppScriptEngine::CreateGlobals(const CScriptObjectNode& root, CASProxyPo
                                        Core::IMessageLog* log)
 {
     pool.SetRoot(nullptr);
-    globalCount = 0;
     if (root.namedChildren.empty())
         return;
     const std::size_t count = root.namedChildren.size();
@@ -314,11 +352,16 @@ void CASAppScriptEngine::CreateGlobals(const CScriptObjectNode& root, CASProxyPo
     pool.AddBlock(globals);
     std::memset(globals, 0, count * sizeof(CASProxyBase*));
     pool.SetRoot(reinterpret_cast<CASProxyBase*>(globals));
-    globalCount = count;
     AngelScript::asIScriptEngine* const scriptEngine = engine->GetScriptEngine();
     std::size_t index = 0;
     for (const auto& [name, child] : root.namedChildren)
     {
+        if (const auto registered = registeredGlobals.find(name);
+            registered != registeredGlobals.end())
+        {
+            globals[index++] = registered->second;
+            continue;
+        }
         CASProxyBase* const proxy = static_cast<CASProxyBase*>(CreateProxies(*child, pool, log));
         globals[index++] = proxy;
         if (proxy == nullptr)
@@ -332,7 +375,9 @@ void CASAppScriptEngine::CreateGlobals(const CScriptObjectNode& root, CASProxyPo
         {
             ASAppScriptEngineModel::LogMessage(log, ASAppScriptEngineModel::kLogError,
                                                declaration + ": cannot create script object;");
+            continue;
         }
+        registeredGlobals.emplace(name, proxy);
     }
 }
 

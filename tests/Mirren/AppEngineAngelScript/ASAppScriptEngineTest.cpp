@@ -11,6 +11,8 @@
 #include <angelscript/scripthandle.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <utility>
 
 namespace Mirren::AppEngineAngelScript
@@ -265,6 +267,46 @@ TEST(ASAppScriptEngineTest, CommandsCompileLaterWithoutRebuildingAndSurviveDisco
     EXPECT_EQ(model.params.front().GetValue(), 0.1);
     EXPECT_EQ(model.engine.GetObjects(), nullptr);
     EXPECT_EQ(model.Run("ref@ r = getObjectById('gain'); return '' + (r !is null);"), "true");
+}
+
+// A skin's model is built twice: once its MODEL is read and again once its user interface is.
+// The second build keeps the globals of the first, which the scripts compiled in between hold,
+// adds the objects that are new (a named class of the first build serves a new object of its
+// shape), and leaves an object new below an earlier global out of reach, with a warning: its
+// class is registered already, and its proxy's members stay in their order.
+TEST(ASAppScriptEngineTest, ASecondBuildKeepsTheFirstGlobalsAndAddsTheNewOnes)
+{
+    CScriptEngineTestModel model;
+    ASSERT_TRUE(model.isReady);
+    EXPECT_TRUE(model.engine.SetObjectClass("pair", "Pair"));
+    model.Add("gain", TestObjectKind::Param);
+    model.Add("pair.a", TestObjectKind::Param);
+    model.Add("pair.c", TestObjectKind::Param);
+    ASSERT_TRUE(model.engine.LoadScript("skin.xml#1", "void setGain(double v) { gain = v; }",
+                                        &model.log, 0));
+    model.Build();
+    ASSERT_TRUE(model.engine.CompileScripts(&model.log)) << model.Messages();
+
+    model.Add("view.shade", TestObjectKind::Param);
+    // Between a and c: in the proxy of pair it would take the place of c.
+    model.Add("pair.b", TestObjectKind::Param);
+    EXPECT_TRUE(model.engine.SetObjectClass("twin", "Pair"));
+    model.Add("twin.a", TestObjectKind::Param);
+    model.Add("twin.c", TestObjectKind::Param);
+    model.Build();
+    const std::unique_ptr<Core::ICommand> command(model.engine.CreateScriptCommand(
+        "setGain(0.5); view.shade = 0.25; pair.c = 0.75; Pair@ t = twin; t.a = 1;", "",
+        "skin.xml", 3));
+    ASSERT_TRUE(model.engine.CompileScripts(&model.log)) << model.Messages();
+    command->Execute();
+    EXPECT_FALSE(model.HasMessage(Core::kMessageTypeError, "")) << model.Messages();
+    EXPECT_TRUE(model.HasMessage(Core::kMessageTypeWarning, "pair.b: out of the scripts' reach"))
+        << model.Messages();
+    const double kExpected[] = {0.5, 0.0, 0.75, 0.25, 0.0, 1.0, 0.0};
+    ASSERT_EQ(model.params.size(), std::size(kExpected));
+    for (std::size_t index = 0; index < std::size(kExpected); ++index)
+        EXPECT_NEAR(model.params[index].GetValue(), kExpected[index], 1e-12) << index;
+    EXPECT_EQ(model.Run("return '' + (getObjectById('pair.b') is null);"), "true");
 }
 
 TEST(ASAppScriptEngineTest, FactoryIsTheModelFactorysAndHonoursItsSettings)
