@@ -10,9 +10,10 @@ class IBuildTimeScriptEngine;
 namespace Mirren::AngelScriptEngine
 {
 
-// A new build-time engine, owned by the caller (hand it to a skin reader with ownership). Each
-// parse initialises it with garbage collection and the JIT instructions on, and releases it at
-// the end.
+// A new build-time engine, owned by the caller (hand it to a skin reader with ownership). A parse
+// that uses it gets a fresh engine, made at its first use with garbage collection and the JIT on,
+// and released at the end of the parse. Registered at load time as the maker of every skin
+// parser's engine (SetBuildTimeScriptEngineMaker).
 [[nodiscard]] AppEngine::IBuildTimeScriptEngine* CreateBuildTimeScriptEngine();
 
 } // namespace Mirren::AngelScriptEngine

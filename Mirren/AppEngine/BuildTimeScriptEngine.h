@@ -17,7 +17,8 @@ namespace Mirren::AppEngine
 class IBuildTimeScriptEngine
 {
 public:
-    // A fresh engine with its modules; false when it could not be made.
+    // A fresh engine with its modules for the parse that starts (an engine may make it at its
+    // first use); false when it could not be made.
     virtual bool Initialize(Core::IMessageLog* log) = 0;
     // Adds the script file (an absolute path) as a section of the module.
     virtual bool AddScriptFile(const char* path, Core::IMessageLog* log) = 0;

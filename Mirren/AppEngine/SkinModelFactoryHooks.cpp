@@ -1,5 +1,5 @@
 // The load-time plug-ins of the model factory: model actions, element creators, the script
-// engine factory and the collection item builders.
+// engine factory, the build-time script engines and the collection item builders.
 #include "Mirren/AppEngine/SkinModelFactoryHooks.h"
 
 #include <algorithm>
@@ -39,6 +39,7 @@ std::vector<CCreatorEntry>& ElementCreators()
 }
 
 std::atomic<IAppScriptEngineFactory*> scriptEngineFactory{nullptr};
+std::atomic<BuildTimeScriptEngineMaker> buildTimeScriptEngineMaker{nullptr};
 std::atomic<CollectionItemFactoryMaker> collectionItemFactoryMaker{nullptr};
 
 [[nodiscard]] int GetActionRank(const char* typeName)
@@ -114,6 +115,16 @@ IAppScriptEngineFactory* SetAppScriptEngineFactory(IAppScriptEngineFactory* fact
 IAppScriptEngineFactory* GetAppScriptEngineFactory()
 {
     return scriptEngineFactory.load();
+}
+
+BuildTimeScriptEngineMaker SetBuildTimeScriptEngineMaker(BuildTimeScriptEngineMaker maker)
+{
+    return buildTimeScriptEngineMaker.exchange(maker);
+}
+
+BuildTimeScriptEngineMaker GetBuildTimeScriptEngineMaker()
+{
+    return buildTimeScriptEngineMaker.load();
 }
 
 CollectionItemFactoryMaker SetCollectionItemFactoryMaker(CollectionItemFactoryMaker maker)

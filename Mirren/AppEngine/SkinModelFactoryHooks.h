@@ -1,7 +1,8 @@
 // What the layers above the model factory plug into it at load time: the model actions that
 // every factory enters in its engine registry, the creators of MODEL elements, the script engine
-// factory of models without parent, and the maker of collection item builders. The factory
-// links none of them itself; tests register their own for the time they live.
+// factory of models without parent, the maker of the skin reader's build-time script engines and
+// the maker of collection item builders. The factory links none of them itself; tests register
+// their own for the time they live.
 #pragma once
 
 namespace Mirren::Containers
@@ -15,6 +16,7 @@ namespace Mirren::AppEngine
 class CSkinModelFactory;
 struct CSkinParserContext;
 class IAppScriptEngineFactory;
+class IBuildTimeScriptEngine;
 class ICustomActionFactory;
 class IParsedTemplate;
 class ISkinCollectionItemFactory;
@@ -75,6 +77,15 @@ private:
 // (null until the scripting layer sets it). Borrowed; returns the previous one.
 IAppScriptEngineFactory* SetAppScriptEngineFactory(IAppScriptEngineFactory* factory);
 [[nodiscard]] IAppScriptEngineFactory* GetAppScriptEngineFactory();
+
+// Makes a new build-time script engine, owned by the caller; null when none can be made.
+using BuildTimeScriptEngineMaker = IBuildTimeScriptEngine* (*)();
+// The process-wide maker of the engine that every skin parser takes when it is made, for
+// "build_time_script_include" and VARIABLE's "script" (null until the scripting layer sets it; a
+// parser made without one reads no build-time scripts). Borrowed function; returns the previous
+// one.
+BuildTimeScriptEngineMaker SetBuildTimeScriptEngineMaker(BuildTimeScriptEngineMaker maker);
+[[nodiscard]] BuildTimeScriptEngineMaker GetBuildTimeScriptEngineMaker();
 
 // Makes the item builder of a collection from its recorded content: owner is the model the
 // items are built into, content (taken) the recording, context (taken, may be null) the reading

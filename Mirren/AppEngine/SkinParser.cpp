@@ -3,6 +3,7 @@
 #include "Mirren/AppEngine/SkinParser.h"
 
 #include "Mirren/AppEngine/DefineParser.h"
+#include "Mirren/AppEngine/SkinModelFactoryHooks.h"
 #include "Mirren/AppEngine/SkinParserState.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/MessageLog.h"
@@ -27,6 +28,10 @@ using CEndMember = Core::TReturnCommand<CSkinParser, bool>;
 CSkinParser::CSkinParser(Core::IMessageLog* log) : log(log), state(std::make_unique<CState>(log))
 {
     RegisterDirectives();
+    // Every parser of a program that carries the scripting layer reads build-time scripts, the
+    // skin's, its sub-skins', its collections' and its worker models' alike.
+    if (const BuildTimeScriptEngineMaker maker = GetBuildTimeScriptEngineMaker())
+        SetBuildTimeScriptEngine(maker(), true);
 }
 
 CSkinParser::~CSkinParser()

@@ -48,7 +48,8 @@ public:
     using IEndCommand = Core::TIReturnCommand<bool>;
 
     // log (borrowed, null allowed) receives every message of the parser, its directives and
-    // its handlers.
+    // its handlers. The parser owns a build-time script engine of the registered maker's
+    // (SetBuildTimeScriptEngineMaker), when there is one.
     explicit CSkinParser(Core::IMessageLog* log);
     ~CSkinParser() override;
     CSkinParser(const CSkinParser&) = delete;
@@ -97,7 +98,8 @@ public:
     // Whether the file at path may be read by an element, as INCLUDE reads: its real path lies
     // under GetReadRoot. A refusal is logged at the reader's position and fails the parse.
     [[nodiscard]] bool IsReadableFile(const char* path);
-    // The engine of "build_time_script_include"; null for none.
+    // The engine of "build_time_script_include" and VARIABLE's "script", replacing the one the
+    // parser had; null for none.
     void SetBuildTimeScriptEngine(IBuildTimeScriptEngine* engine, bool takeOwnership);
 
     // Reads a document; false when anything failed (reading still went as far as it could).

@@ -4,6 +4,7 @@
 #include "Mirren/AppEngine/BuildTimeScriptEngine.h"
 #include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
+#include "tests/Mirren/AppEngine/SkinParserTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,47 @@ TEST(BuildTimeScriptEngineTest, ASkinsScriptIsBuiltWhileTheSkinIsRead)
     parser.SetBuildTimeScriptEngine(CreateBuildTimeScriptEngine(), true);
     EXPECT_TRUE(parser.ParseFile((folder / "skin.xml").c_str()));
     EXPECT_TRUE(HasMessage(log, Core::kMessageTypeInformation, "built"));
+    std::filesystem::remove_all(folder);
+}
+
+// A program that carries the script engine gives every skin parser its build-time engine, which
+// starts afresh with each parse: a variable's script sees the module of its own skin only.
+TEST(BuildTimeScriptEngineTest, EveryParserOfTheProgramRunsBuildTimeScripts)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / "build-time-script-parsers";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "a.as") << "string name() { return \"first\"; }\n";
+    std::ofstream(folder / "b.as") << "string other() { return \"second\"; }\n";
+    const struct
+    {
+        const char* include;
+        const char* script;
+        bool isRead;
+        const char* value;
+    } kCases[] = {
+        {"a.as", "return name() + 1;", true, "first1"},
+        {"b.as", "return other();", true, "second"},
+        // The first skin's module is gone.
+        {"b.as", "return name();", false, ""},
+        {"", "return \"plain\";", true, "plain"},
+    };
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinParser parser(&log);
+    parser.SetRootElementName("skin");
+    parser.SetReportUnhandledElements(false);
+    AppEngine::Testing::CElementTrace trace(parser, {"show"});
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.script);
+        std::ofstream(folder / "skin.xml")
+            << "<skin build_time_script_include='" << c.include << "'><VARIABLE id='v' script='"
+            << c.script << "'/><show text='$v$'/></skin>";
+        trace.Clear();
+        EXPECT_EQ(parser.ParseFile((folder / "skin.xml").c_str()), c.isRead);
+        if (c.isRead)
+            EXPECT_EQ(trace.Lines().front(), std::string("<show text=") + c.value + ">");
+    }
     std::filesystem::remove_all(folder);
 }
 
