@@ -6,7 +6,8 @@
 // never holds the host up: the attach returns and the run ends when its time is up. While the
 // editor is open, and reopened, blocks played in real time on a thread of the host's stay
 // real-time safe; opened and closed fifty times in one process, it leaves the process's threads
-// and memory as they were.
+// and memory as they were. A default skin with scripts, build-time and running, loads without a
+// problem and shows what its scripts made.
 #include "HostCommandTestSupport.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 
@@ -20,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -159,6 +161,120 @@ TEST_F(ProductEditorTest, ADefaultSkinWithErrorsNeverHoldsTheHostUp)
         EXPECT_NE(report.find(c.attached), std::string::npos) << report;
         EXPECT_NE(report.find("editor removed"), std::string::npos) << report;
     }
+}
+
+// The scripted skin: a 40 x 40 square in the colour that a build-time script gives the variable
+// "panel_color", then an 80 x 40 canvas painting the blue of "shade", which the model's script
+// sets to 1 as its module is built (0 would leave the canvas as black as the background).
+constexpr int kScriptedWidth = 120;
+constexpr int kScriptedHeight = 40;
+constexpr std::uint32_t kPanelColor = 0x30C060;
+constexpr std::uint32_t kCanvasColor = 0x0000FF;
+constexpr char kScriptedBuildScript[] = "string panelColor() { return \"#30C0\" + \"60\"; }\n";
+// How long the test waits for the editor to show the skin; the host shows it for longer.
+constexpr int kScriptedWaitSeconds = 45;
+constexpr int kScriptedHostSeconds = 60;
+constexpr char kHostWindowName[] = "corvex-vst3-host editor";
+
+std::string ScriptedSkin(const std::string& reportPath)
+{
+    return "<SKIN width='120' height='40' background_color='#000000' show_messages='false'"
+           " show_warnings='true' show_info='true' build_time_script_include='build.as'"
+           " log_file_path='" + reportPath + "'>"
+           "<VARIABLE id='panel_color' script='return panelColor();'/>"
+           "<MODEL><PARAM id='shade' max='1'/>"
+           "<SCRIPT script='bool isSet = setShade(); bool setShade() { shade = 1; return true; }'"
+           " requires='shade'/></MODEL>"
+           "<ROW><WIDGET width='40' height='40' background_color='$panel_color$'/>"
+           "<CANVAS width='80' height='40' requires='shade'"
+           " render_script='Mn::Graphics::Context@ c = Mn::Graphics::GetCurrentContext();"
+           " double blue = shade; c.source.SetRGB(0, 0, blue);"
+           " c.path.Rectangle(0, 0, 80, 40); c.FillPath(); c.path.Clear();'/></ROW></SKIN>";
+}
+
+// The host's window on display, once it is shown; 0 before.
+Window FindShownHostWindow(Display* display)
+{
+    Window found = 0;
+    for (const Window window :
+         Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display)))
+    {
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        const bool isNamed = XFetchName(display, window, &name) != 0 && name != nullptr &&
+                             std::string(name) == kHostWindowName;
+        if (isNamed && XGetWindowAttributes(display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable)
+            found = window;
+        if (name != nullptr)
+            XFree(name);
+    }
+    return found;
+}
+
+// A window the host destroys while it is read is no reason to end the test process.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+TEST_F(ProductEditorTest, TheInstalledBundleRunsTheScriptsOfItsSkin)
+{
+    if (!IsXvfbInstalled())
+        GTEST_SKIP() << kNoXvfb;
+    const std::filesystem::path skins = bundle / "Contents" / "Resources" / "Skins";
+    const std::string report = home / "skin-report.txt";
+    std::ofstream(skins / "default.xml") << ScriptedSkin(report);
+    std::ofstream(skins / "build.as") << kScriptedBuildScript;
+
+    ASSERT_TRUE(StartServer());
+    Display* const display = XOpenDisplay(server.GetName().c_str());
+    ASSERT_NE(display, nullptr);
+    const auto previousHandler = XSetErrorHandler(&IgnoreXError);
+    // A skin that failed would stop the host in its report box: the time limit ends it then.
+    int exitCode = -1;
+    std::thread host(
+        [&]
+        {
+            exitCode = RunCommand("DISPLAY=" + server.GetName() + " timeout " +
+                                      std::to_string(2 * kScriptedHostSeconds) + " " +
+                                      Quote(CORVEX_VST3_HOST) + " " + Quote(bundle.string()) +
+                                      " editor --seconds " + std::to_string(kScriptedHostSeconds),
+                                  log);
+        });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kScriptedWaitSeconds);
+    Window window = 0;
+    std::uint32_t panel = 0;
+    std::uint32_t canvas = 0;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        window = FindShownHostWindow(display);
+        if (window != 0)
+        {
+            panel = Platform::X11::Testing::ReadWindowPixel(display, window, 20, 20);
+            canvas = Platform::X11::Testing::ReadWindowPixel(display, window, 80, 20);
+            if (panel == kPanelColor && canvas == kCanvasColor)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The host ends as when its user closes the window.
+    if (window != 0)
+        Platform::X11::Testing::RequestWindowClose(display, window);
+    host.join();
+    XSetErrorHandler(previousHandler);
+    XCloseDisplay(display);
+
+    EXPECT_EQ(panel, kPanelColor) << "the colour of the build-time script's variable";
+    EXPECT_EQ(canvas, kCanvasColor) << "the canvas in the value the model's script set";
+    EXPECT_EQ(exitCode, 0) << ReadText(log);
+    EXPECT_NE(ReadText(log).find("editor attached: " + std::to_string(kScriptedWidth) + "x" +
+                                 std::to_string(kScriptedHeight)),
+              std::string::npos)
+        << ReadText(log);
+    const std::string loading = ReadText(report);
+    EXPECT_NE(loading.find("Skin loading successful"), std::string::npos) << loading;
+    EXPECT_EQ(loading.find("There were"), std::string::npos) << loading;
 }
 
 // The product's bundle installed into the test's home and an X server of the test's own; skipped,

@@ -8,15 +8,14 @@
 #include "Mirren/Audio/Plugin/AudioPluginConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
-#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 #include "Mirren/Audio/PluginHost/PluginEditor.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"
-#include "PluginsFilters/ProductCustomWidgets.h"
 #include "PluginsFilters/ProductPlugin.h"
 
+#include "ProductEditorTestSupport.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/Mirren/Audio/Plugin/StatePluginFixture.h"
 
@@ -94,14 +93,8 @@ protected:
         config = std::make_unique<Plugin::TAudioPluginConfig<Plugin::Testing::CTestFilePaths>>(
             home / "data", home / "user");
 
-        // The product's editor: the skin editor with the product's elements.
-        Plugin::IPluginGUI* const gui = Plugin::CreateAudioPluginSkinGUI();
-        auto* const customGUI = dynamic_cast<Plugin::ICustomPluginGUI*>(gui);
-        ASSERT_NE(customGUI, nullptr);
-        RegisterProductCustomWidgets(*customGUI);
-        Plugin::CAudioPluginInternalsParams params;
-        params.core = CreateCoreFilter();
-        params.gui = gui;
+        const Plugin::CAudioPluginInternalsParams params = Testing::MakeProductEditorParams();
+        ASSERT_NE(params.gui, nullptr);
         internals = std::make_unique<Plugin::CAudioPluginInternalsBase>(params, *config, "VST3");
         inputs = std::make_unique<Plugin::Testing::CInputValues>(internals->GetInputParamsInfo());
         outputs =

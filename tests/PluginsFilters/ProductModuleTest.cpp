@@ -66,6 +66,32 @@ TEST(ProductModuleTest, ExportsOnlyTheEntryPoints)
     EXPECT_EQ(names, (std::set<std::string>{"GetPluginFactory", "ModuleEntry", "ModuleExit"}));
 }
 
+// The editor's skin scripting is in the module, with what only it reaches (the script modules of
+// canvases, input and 3D objects, and the JIT), though nothing outside the module refers to any
+// of it. The editor test shows it at work.
+TEST(ProductModuleTest, CarriesTheScriptEnginesOfTheEditor)
+{
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    ASSERT_TRUE(home.IsReady());
+    const std::string log = home / "nm.log";
+    ASSERT_EQ(RunCommand("nm -C --defined-only " +
+                             Quote(std::string(CORVEX_PRODUCT_BUNDLE) + kModuleInBundle),
+                         log),
+              0)
+        << ReadText(log);
+    const std::string symbols = ReadText(log);
+    for (const char* name :
+         {"Mirren::AppEngineAngelScript::CASAppScriptEngineFactory::CreateScriptEngine(bool, bool)",
+          "Mirren::AngelScriptEngine::CreateBuildTimeScriptEngine()",
+          "Mirren::AngelScriptEngine::RegisterGraphicsModule(",
+          "Mirren::AngelScriptEngine::RegisterGUIModule(",
+          "Mirren::AngelScriptEngine::RegisterOpenGLModule(",
+          "Mirren::AngelScriptEngine::JIT::asCJITCompiler::CompileFunction("})
+    {
+        EXPECT_NE(symbols.find(name), std::string::npos) << name;
+    }
+}
+
 TEST(ProductModuleTest, InstalledBundleLoadsAndProcesses)
 {
     Mirren::Audio::Plugin::Testing::CPluginTestHome home;

@@ -23,6 +23,16 @@ namespace Mirren::Testing
     return true;
 }
 
+// Expects that the watch recorded nothing since its last Reset; writes its report on stderr
+// otherwise.
+inline void ExpectNothingRecorded()
+{
+    EXPECT_EQ(Corvex::RTWatch::GetViolationCount(), 0U)
+        << "the blocks allocated, waited on a lock or did I/O on the audio thread";
+    if (Corvex::RTWatch::GetViolationCount() != 0)
+        (void)Corvex::RTWatch::WriteReport(2);
+}
+
 // Runs block count times on a thread of its own ("the audio thread"), each run in a watched
 // span, after forgetting what the watch recorded before; when the watch is loaded, expects that
 // nothing was recorded and writes the report on stderr otherwise.
@@ -42,12 +52,8 @@ void RunWatchedBlocksOnAnotherThread(int count, Block block)
             }
         });
     audio.join();
-    if (!isWatched)
-        return;
-    EXPECT_EQ(Corvex::RTWatch::GetViolationCount(), 0U)
-        << "the blocks allocated, waited on a lock or did I/O on the audio thread";
-    if (Corvex::RTWatch::GetViolationCount() != 0)
-        (void)Corvex::RTWatch::WriteReport(2);
+    if (isWatched)
+        ExpectNothingRecorded();
 }
 
 } // namespace Mirren::Testing

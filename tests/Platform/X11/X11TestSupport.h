@@ -208,6 +208,30 @@ inline std::vector<Window> GetXChildren(Display* display, Window window)
     return found;
 }
 
+// The window's pixel as the server shows it, 0xRRGGBB; all ones when it cannot be read.
+inline std::uint32_t ReadWindowPixel(Display* display, unsigned long xid, int x, int y)
+{
+    XImage* const image = XGetImage(display, xid, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0xFFFFFFFF;
+    const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
+// The window manager's close button: WM_DELETE_WINDOW to the window's owner, flushed.
+inline void RequestWindowClose(Display* display, unsigned long xid)
+{
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = xid;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, xid, False, NoEventMask, &close);
+    XFlush(display);
+}
+
 // One server per test suite; each test opens the backend on it and closes it again.
 class CX11Test : public ::testing::Test
 {
@@ -355,12 +379,7 @@ protected:
     // The window's pixel as the server shows it, 0xRRGGBB.
     std::uint32_t ReadServerPixel(unsigned long xid, int x, int y)
     {
-        XImage* const image = XGetImage(other, xid, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return 0xFFFFFFFF;
-        const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-        XDestroyImage(image);
-        return pixel;
+        return ReadWindowPixel(other, xid, x, y);
     }
 
     static inline CXvfbServer* server = nullptr;

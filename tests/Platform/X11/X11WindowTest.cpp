@@ -306,13 +306,7 @@ TEST_F(X11WindowTest, HidingUnmapsClosingDestroysAndTheDisplayDpiIsTheMonitors)
 
     // The window manager's close button: WM_DELETE_WINDOW, which the default procedure ends in
     // the window's destruction.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = xid;
-    close.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
-    XSendEvent(other, xid, False, NoEventMask, &close);
+    RequestWindowClose(other, xid);
     XSync(other, False);
     ASSERT_TRUE(RunUntil([&] { return !IsWindow(window); }));
     XSync(GetDisplay(), False);
