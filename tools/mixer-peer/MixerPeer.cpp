@@ -2,19 +2,14 @@
 #include "tools/mixer-peer/MixerPeer.h"
 
 #include "Mirren/Audio/DSP/Filter.h"
-#include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 #include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/DataModel/StringInfo.h"
-#include "Mirren/Runtime/ObjectFactory.h"
-#include "Mirren/Runtime/PluginFactoryRegistration.h"
 #include "Mirren/Serialization/XmlDataObject.h"
 #include "PluginsFilters/NetMixer.h"
-#include "PluginsFilters/ProductPlugin.h"
-#include "tools/rt-watch/RTWatch.h"
 #include "tools/vst3-host/MixerSettings.h"
 #include "tools/vst3-host/MixerStateStrings.h"
 
@@ -26,16 +21,12 @@ namespace Corvex::MixerPeer
 {
 namespace
 {
-using Mirren::Audio::Plugin::CAudioPluginFromCore;
-using Mirren::Audio::Plugin::IAudioPlugin;
 using Mirren::Audio::Plugin::IAudioProcessor;
 using VST3Host::CNetworkPeerOptions;
 using VST3Host::FormatReading;
 
 // The root of the mixer's state document, as the plug-in writes it for its hosts.
 constexpr const char* kStateRoot = "Preset";
-// The host's channels: one stereo input, and the master's stereo output.
-constexpr int kHostChannels = 2;
 // The receiver's read-outs that the status line shows, by the end of their names.
 constexpr const char* kReceiverReadings[] = {"Network Latency", "Buffer Level", "Drop Outs",
                                              "Drift"};
@@ -77,7 +68,7 @@ bool CMixerPeer::SetStrings(const CNetworkPeerOptions& options, bool isSending,
         return true;
     Mirren::Serialization::CXmlDataObject given(kStateRoot);
     char* rawText = nullptr;
-    if (!plugin->Serialize(given) || !given.ToText(rawText) || rawText == nullptr)
+    if (!instance.GetPlugin().Serialize(given) || !given.ToText(rawText) || rawText == nullptr)
     {
         errors << "the mixer gives no state to set its strings in\n";
         return false;
@@ -86,7 +77,7 @@ bool CMixerPeer::SetStrings(const CNetworkPeerOptions& options, bool isSending,
     if (!VST3Host::SetMixerStrings(text, strings, errors))
         return false;
     Mirren::Serialization::CXmlDataObject taken(kStateRoot);
-    if (!taken.Parse(text.c_str()) || !plugin->DeSerialize(taken))
+    if (!taken.Parse(text.c_str()) || !instance.GetPlugin().DeSerialize(taken))
     {
         errors << "the mixer refuses its state with the strings set\n";
         return false;
@@ -96,12 +87,12 @@ bool CMixerPeer::SetStrings(const CNetworkPeerOptions& options, bool isSending,
 
 bool CMixerPeer::Set(const std::string& name, double value, std::ostream& errors)
 {
-    IAudioProcessor::Parameters* parameters = processor->GetParameters();
+    IAudioProcessor::Parameters* parameters = instance.GetProcessor().GetParameters();
     for (int index = 0; parameters != nullptr && index < parameters->GetCount(); ++index)
     {
         if (name == parameters->GetAt(index).GetInfo().GetName())
         {
-            processor->SetInputParamValue(index, value);
+            instance.GetProcessor().SetInputParamValue(index, value);
             return true;
         }
     }
@@ -109,53 +100,17 @@ bool CMixerPeer::Set(const std::string& name, double value, std::ostream& errors
     return false;
 }
 
-bool CMixerPeer::Start(int blockSize, double sampleRate, std::ostream& errors)
-{
-    Mirren::Audio::DSP::CFilterInitConfig setup;
-    setup.applyDefaults = true;
-    setup.maxBlockSize = blockSize;
-    setup.inputChannels = kHostChannels;
-    setup.outputChannels = kHostChannels;
-    processor->Initialize(sampleRate, setup);
-    processor->StartProcessing();
-    const Mirren::Audio::DSP::IIOConfiguration* layout = processor->GetIOConfiguration();
-    if (layout == nullptr || layout->GetOutputsInfo().GetCount() < kHostChannels)
-    {
-        errors << "the mixer offers no stereo output\n";
-        return false;
-    }
-    inputs.SetCount(kHostChannels, false);
-    outputs.SetCount(kHostChannels, false);
-    for (int channel = 0; channel < kHostChannels; ++channel)
-    {
-        inputs.GetVector()[channel].SetSamplesCount(blockSize, false);
-        outputs.GetVector()[channel].SetSamplesCount(blockSize, false);
-    }
-    context.inputs = &inputs;
-    context.outputs = &outputs;
-    isStarted = true;
-    return true;
-}
-
 bool CMixerPeer::Prepare(const CNetworkPeerOptions& options, bool isSending, double sampleRate,
                          std::ostream& errors)
 {
     bus = options.bus;
     isSender = isSending;
-    std::unique_ptr<IAudioPlugin> created(static_cast<IAudioPlugin*>(Mirren::Runtime::CreateObject(
-        PluginsFilters::kProductClassId, Mirren::Runtime::kAudioPluginInterfaceId)));
-    auto* fromCore = dynamic_cast<CAudioPluginFromCore*>(created.get());
-    if (fromCore == nullptr || fromCore->GetAudioProcessor() == nullptr)
-    {
-        errors << "the product is not registered in this program\n";
+    if (!instance.Create(errors))
         return false;
-    }
-    static_cast<void>(created.release());
-    plugin.reset(fromCore);
-    processor = plugin->GetAudioProcessor();
     // The strings go in before the first set-up, which then keeps them, as a session restored
     // by a host; the values are chosen after it, as a user does.
-    if (!SetStrings(options, isSending, errors) || !Start(options.blockSize, sampleRate, errors))
+    if (!SetStrings(options, isSending, errors) ||
+        !instance.Start(options.blockSize, sampleRate, errors))
         return false;
     const std::string prefix = BusPrefix(bus);
     const bool isSet = Set("Busses", bus + 1, errors) &&
@@ -175,42 +130,37 @@ bool CMixerPeer::Prepare(const CNetworkPeerOptions& options, bool isSending, dou
 
 int CMixerPeer::GetInputChannels() const
 {
-    return kHostChannels;
+    return CProductInstance::kHostChannels;
 }
 
 float* CMixerPeer::GetInput(int channel)
 {
-    return inputs.GetVector()[channel].GetData();
+    return instance.GetInput(channel);
 }
 
 int CMixerPeer::GetMasterChannels() const
 {
-    return kHostChannels;
+    return CProductInstance::kHostChannels;
 }
 
 const float* CMixerPeer::GetMaster(int channel) const
 {
-    return outputs.GetAt(channel).GetData();
+    return instance.GetMaster(channel);
 }
 
 void CMixerPeer::Process(int frames, int64_t)
 {
-    context.samplesCount = frames;
-    RTWatch::CWatchedSpan span;
-    processor->Process(context);
+    instance.Process(frames);
 }
 
 void CMixerPeer::Stop()
 {
-    if (!isStarted)
-        return;
-    isStarted = false;
-    processor->StopProcessing();
+    instance.Stop();
 }
 
 std::optional<double> CMixerPeer::ReadParameter(const std::string& name)
 {
-    IAudioProcessor::Parameters* parameters = processor->GetParameters();
+    IAudioProcessor::Parameters* parameters = instance.GetProcessor().GetParameters();
     for (int index = 0; parameters != nullptr && index < parameters->GetCount(); ++index)
     {
         if (name == parameters->GetAt(index).GetInfo().GetName())
@@ -221,7 +171,7 @@ std::optional<double> CMixerPeer::ReadParameter(const std::string& name)
 
 std::optional<double> CMixerPeer::ReadOutput(const std::string& name)
 {
-    const Mirren::Audio::DSP::IFilter* core = plugin->GetInternals().GetCore();
+    const Mirren::Audio::DSP::IFilter* core = instance.GetPlugin().GetInternals().GetCore();
     const auto& infos = core->GetOutputParamsInfo();
     const auto& values = core->GetOutputParamsValues();
     for (int index = 0; index < infos.GetCount() && index < values.GetCount(); ++index)
@@ -235,7 +185,7 @@ std::optional<double> CMixerPeer::ReadOutput(const std::string& name)
 std::optional<double> CMixerPeer::ReadReceiverOutput(const std::string& name, std::string* text)
 {
     const auto* mixer = dynamic_cast<const PluginsFilters::CNetMixer*>(
-        plugin->GetInternals().GetCore());
+        instance.GetPlugin().GetInternals().GetCore());
     const Mirren::Audio::DSP::IFilter* receiver =
         mixer != nullptr ? mixer->GetReceiveFilter(bus - 1) : nullptr;
     if (receiver == nullptr)
@@ -261,7 +211,7 @@ std::optional<double> CMixerPeer::ReadReceiverOutput(const std::string& name, st
 
 std::optional<std::string> CMixerPeer::ReadString(const std::string& name, int occurrence)
 {
-    auto& internals = plugin->GetInternals();
+    auto& internals = instance.GetPlugin().GetInternals();
     static_cast<void>(internals.UpdateOutputs(true));
     auto& strings = internals.GetOutputStrings();
     for (int index = 0; index < strings.GetCount(); ++index)

@@ -4,20 +4,11 @@
 // bus, its output strings and the editor's read-outs among them.
 #pragma once
 
+#include "tools/mixer-peer/ProductInstance.h"
 #include "tools/vst3-host/PeerRun.h"
 
-#include "Mirren/Audio/DSP/AudioStreams.h"
-#include "Mirren/Audio/DSP/ProcessContext.h"
-
-#include <memory>
 #include <optional>
 #include <string>
-
-namespace Mirren::Audio::Plugin
-{
-class CAudioPluginFromCore;
-class IAudioProcessor;
-} // namespace Mirren::Audio::Plugin
 
 namespace Corvex::MixerPeer
 {
@@ -61,21 +52,15 @@ private:
     [[nodiscard]] bool SetStrings(const VST3Host::CNetworkPeerOptions& options, bool isSender,
                                   std::ostream& errors);
     [[nodiscard]] bool Set(const std::string& name, double value, std::ostream& errors);
-    [[nodiscard]] bool Start(int blockSize, double sampleRate, std::ostream& errors);
     // The bus's receive filter's output named name, which the mixer shows only in its editor:
     // read on the thread that processes, between blocks, where the filter writes it; with text,
     // also its value's text. None when there is none.
     [[nodiscard]] std::optional<double> ReadReceiverOutput(const std::string& name,
                                                            std::string* text = nullptr);
 
-    std::unique_ptr<Mirren::Audio::Plugin::CAudioPluginFromCore> plugin;
-    Mirren::Audio::Plugin::IAudioProcessor* processor = nullptr;
-    Mirren::Audio::DSP::CDynamicAudioStreams inputs;
-    Mirren::Audio::DSP::CDynamicAudioStreams outputs;
-    Mirren::Audio::DSP::CProcessContext context;
+    CProductInstance instance;
     int bus = 1;
     bool isSender = false;
-    bool isStarted = false;
 };
 
 } // namespace Corvex::MixerPeer

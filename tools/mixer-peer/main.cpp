@@ -10,7 +10,18 @@
 //                     [--status-every S] [--nickname NAME]
 //                     [--realtime-priority P]
 //
+//   corvex-mixer-peer editor-send IN.wav [--seconds S] [--block N] [--status-every S]
+//                     [--realtime-priority P] [--ui TIME:ACTION:ARG]... [--show ID]...
+//   corvex-mixer-peer editor-receive OUT.wav (the same options)
+//
+// The editor's modes set nothing up themselves: the product's editor is open on the headless
+// desktop, and the user's clicks, typing and keys are the --ui steps (UIScript.h), at seconds
+// from the start or at the "end"; the status lines show what the skin's model holds under each
+// --show id, which is what the editor shows.
+//
 // --rt-watch runs it under the real-time watch, strict (see RealTimeWatch.h).
+#include "tools/mixer-peer/EditorRun.h"
+#include "tools/mixer-peer/LineOutput.h"
 #include "tools/mixer-peer/MixerPeer.h"
 #include "tools/vst3-host/PeerOptions.h"
 #include "tools/vst3-host/RealTimeWatch.h"
@@ -30,10 +41,18 @@ int Usage()
 {
     std::cerr << "usage: corvex-mixer-peer send IN.wav " << Corvex::VST3Host::kSendUsage
               << "\n       corvex-mixer-peer receive OUT.wav " << Corvex::VST3Host::kReceiveUsage
-              << "\n       either with --rt-watch: under the real-time watch, strict\n"
+              << "\n       corvex-mixer-peer editor-send IN.wav " << Corvex::MixerPeer::kEditorRunUsage
+              << "\n       corvex-mixer-peer editor-receive OUT.wav "
+              << Corvex::MixerPeer::kEditorRunUsage
+              << "\n       any of them with --rt-watch: under the real-time watch, strict\n"
                  "each runs the product's mixer in real time on a clock skewed by PPM, printing"
                  " what a user sees of the bus every S seconds (1 by default); receive writes"
-                 " its master output at the end or at SIGINT/SIGTERM\n";
+                 " its master output at the end or at SIGINT/SIGTERM. The editor's modes open"
+                 " the product's editor on the headless desktop and set the mixer up only by the"
+                 " --ui steps: TIME is seconds from the start or \"end\"; ACTION click (ARG X,Y"
+                 " in the skin or the model id of the control), type (ARG the text), key (ARG "
+                 "Return, Tab, Escape, Back, Delete or Space) or picture (ARG a PNG path); each"
+                 " --show ID adds what the skin's model holds under ID to the status lines\n";
     return kExitUsage;
 }
 } // namespace
@@ -49,6 +68,18 @@ int main(int argc, char** argv)
     }
     if (argc < 3)
         return Usage();
+    const bool isEditorSend = std::strcmp(argv[1], "editor-send") == 0;
+    if (isEditorSend || std::strcmp(argv[1], "editor-receive") == 0)
+    {
+        Corvex::MixerPeer::CEditorRunOptions editorOptions;
+        if (!Corvex::MixerPeer::ParseEditorRunOptions(argc, argv, 3, editorOptions))
+            return Usage();
+        Corvex::MixerPeer::CLineSink output(stdout);
+        return isEditorSend
+                   ? Corvex::MixerPeer::RunEditorSend(argv[2], editorOptions, output, std::cerr)
+                   : Corvex::MixerPeer::RunEditorReceive(argv[2], editorOptions, output,
+                                                         std::cerr);
+    }
     const bool isSend = std::strcmp(argv[1], "send") == 0;
     const bool isReceive = std::strcmp(argv[1], "receive") == 0;
     Corvex::VST3Host::CNetworkPeerOptions options;

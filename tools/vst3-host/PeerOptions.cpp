@@ -74,6 +74,39 @@ bool ParseDouble(const std::string& text, double minimum, double maximum, double
     return true;
 }
 
+bool ParseRunOption(const std::string& option, int argc, char** argv, int& index,
+                    CNetworkPeerOptions& options, bool& isValid)
+{
+    const bool hasValue = index + 1 < argc;
+    double seconds = 0.0;
+    int priority = 0;
+    isValid = true;
+    if (option == "--block" && hasValue)
+        isValid = ParseInt(argv[++index], 1, kLargestBlock, options.blockSize);
+    else if (option == "--seconds" && hasValue)
+    {
+        isValid = ParseDouble(argv[++index], 0.001, kLongestSeconds, seconds);
+        if (isValid)
+            options.seconds = seconds;
+    }
+    else if (option == "--clock-skew" && hasValue)
+        isValid = ParseDouble(argv[++index], -kLargestSkewPpm, kLargestSkewPpm,
+                              options.clockSkewPpm);
+    else if (option == "--status-every" && hasValue)
+        isValid = ParseDouble(argv[++index], kShortestStatusSeconds, kLongestStatusSeconds,
+                              options.statusEverySeconds);
+    else if (option == "--realtime-priority" && hasValue)
+    {
+        isValid = ParseInt(argv[++index], kLowestRealTimePriority, kHighestRealTimePriority,
+                           priority);
+        if (isValid)
+            options.realTimePriority = priority;
+    }
+    else
+        return false;
+    return true;
+}
+
 bool ParsePeerOptions(int argc, char** argv, int first, bool isSender,
                       CNetworkPeerOptions& options)
 {
@@ -82,8 +115,8 @@ bool ParsePeerOptions(int argc, char** argv, int first, bool isSender,
         const std::string option = argv[index];
         const bool hasValue = index + 1 < argc;
         bool isValid = true;
-        double seconds = 0.0;
-        if (ParseEndOption(option, argc, argv, index, isSender, options, isValid))
+        if (ParseEndOption(option, argc, argv, index, isSender, options, isValid) ||
+            ParseRunOption(option, argc, argv, index, options, isValid))
         {
             if (!isValid)
                 return false;
@@ -93,39 +126,8 @@ bool ParsePeerOptions(int argc, char** argv, int first, bool isSender,
             if (!ParseInt(argv[++index], 1, kNetworkBusses, options.bus))
                 return false;
         }
-        else if (option == "--block" && hasValue)
-        {
-            if (!ParseInt(argv[++index], 1, kLargestBlock, options.blockSize))
-                return false;
-        }
-        else if (option == "--seconds" && hasValue)
-        {
-            if (!ParseDouble(argv[++index], 0.001, kLongestSeconds, seconds))
-                return false;
-            options.seconds = seconds;
-        }
-        else if (option == "--clock-skew" && hasValue)
-        {
-            if (!ParseDouble(argv[++index], -kLargestSkewPpm, kLargestSkewPpm,
-                             options.clockSkewPpm))
-                return false;
-        }
-        else if (option == "--status-every" && hasValue)
-        {
-            if (!ParseDouble(argv[++index], kShortestStatusSeconds, kLongestStatusSeconds,
-                             options.statusEverySeconds))
-                return false;
-        }
         else if (option == "--nickname" && hasValue)
             options.nickname = argv[++index];
-        else if (option == "--realtime-priority" && hasValue)
-        {
-            int priority = 0;
-            if (!ParseInt(argv[++index], kLowestRealTimePriority, kHighestRealTimePriority,
-                          priority))
-                return false;
-            options.realTimePriority = priority;
-        }
         else
             return false;
     }

@@ -61,6 +61,13 @@ inline constexpr double kLongestSeconds = 86400.0;
 [[nodiscard]] bool ParseDouble(const std::string& text, double minimum, double maximum,
                                double& value);
 
+// The options of a run's pacing and length at argv[index] (its value after it): --block,
+// --seconds, --clock-skew, --status-every and --realtime-priority. False when it is none of
+// them (or lacks its value); otherwise index moves past its value and isValid says whether the
+// value was in range.
+[[nodiscard]] bool ParseRunOption(const std::string& option, int argc, char** argv, int& index,
+                                  CNetworkPeerOptions& options, bool& isValid);
+
 // The options of send (isSender) or receive from argv[first] on; false at an option that is
 // unknown, lacks its value or is out of range, or when the one each needs (--to, --port) is
 // missing.

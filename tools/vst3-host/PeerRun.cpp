@@ -42,7 +42,7 @@ void CatchStopSignals()
 }
 
 // One line of what the user sees of the bus, and the level heard since the last line.
-void PrintStatus(IPeerInstance& instance, double seconds, float peak, std::ostream& out)
+void PrintStatus(IPeerBlocks& instance, double seconds, float peak, std::ostream& out)
 {
     out << std::fixed << std::setprecision(1) << seconds << " s: ";
     instance.PrintReadings(out);
@@ -61,10 +61,18 @@ void PrintClockStart(std::chrono::system_clock::time_point wallStart, std::ostre
         << std::flush;
 }
 
+// The frames a sender plays: its seconds, or the file's length.
+uint64_t GetSendFrames(const CInputFile& input, const CNetworkPeerOptions& options)
+{
+    return options.seconds
+               ? static_cast<uint64_t>(std::llround(*options.seconds * input.sampleRate))
+               : input.frameCount;
+}
+
 // The silence a sender runs after its audio.
 constexpr double kSendTailSeconds = 0.25;
 
-float MasterPeak(const IPeerInstance& instance, int frames)
+float MasterPeak(const IPeerBlocks& instance, int frames)
 {
     float peak = 0.0f;
     for (int channel = 0; channel < instance.GetMasterChannels(); ++channel)
@@ -106,7 +114,7 @@ private:
 // output; a status line every status period. Ends after totalFrames (none: never) or at a
 // signal. Returns the frames run. The loop alone runs at the real-time priority asked for.
 template <typename TFeed, typename TTake>
-uint64_t RunPaced(IPeerInstance& instance, const CNetworkPeerOptions& options, double sampleRate,
+uint64_t RunPaced(IPeerBlocks& instance, const CNetworkPeerOptions& options, double sampleRate,
                   std::optional<uint64_t> totalFrames, TFeed feed, TTake take, std::ostream& out,
                   std::ostream& errors)
 {
@@ -157,27 +165,38 @@ std::string FormatReading(const std::optional<double>& value)
     return text.str();
 }
 
+bool ReadSendFile(const std::string& inputPath, CInputFile& input, std::ostream& errors)
+{
+    if (!ReadInputFile(inputPath, input, errors))
+        return false;
+    if (input.frameCount == 0)
+    {
+        errors << inputPath << " holds no audio to send\n";
+        return false;
+    }
+    return true;
+}
+
 int RunNetworkSend(IPeerInstance& sender, const std::string& inputPath,
                    const CNetworkPeerOptions& options, std::ostream& out, std::ostream& errors)
 {
     CInputFile input;
-    if (!ReadInputFile(inputPath, input, errors))
+    if (!ReadSendFile(inputPath, input, errors))
         return 1;
-    if (input.frameCount == 0)
-    {
-        errors << inputPath << " holds no audio to send\n";
-        return 1;
-    }
     if (!sender.Prepare(options, true, input.sampleRate, errors))
         return 1;
-    const uint64_t totalFrames =
-        options.seconds ? static_cast<uint64_t>(std::llround(*options.seconds * input.sampleRate))
-                        : input.frameCount;
     out << "sender: bus " << options.bus << ", scope \"Network\", to " << options.host << ":"
         << options.port << ", compression " << options.compression << ", "
-        << static_cast<double>(totalFrames) / input.sampleRate << " s of " << inputPath
-        << ", clock skew " << options.clockSkewPpm << " ppm\n"
+        << static_cast<double>(GetSendFrames(input, options)) / input.sampleRate << " s of "
+        << inputPath << ", clock skew " << options.clockSkewPpm << " ppm\n"
         << std::flush;
+    return PlayInput(sender, input, options, out, errors);
+}
+
+int PlayInput(IPeerBlocks& sender, const CInputFile& input, const CNetworkPeerOptions& options,
+              std::ostream& out, std::ostream& errors)
+{
+    const uint64_t totalFrames = GetSendFrames(input, options);
     // After the audio the run goes on with silence for a moment, as a host keeps processing
     // after the last note: what the sender still holds (the packet it was filling, a block
     // handed over with the next one) goes out instead of ending with the instance.
@@ -212,14 +231,20 @@ int RunNetworkReceive(IPeerInstance& receiver, const std::string& outputPath,
 {
     if (!receiver.Prepare(options, false, options.sampleRate, errors))
         return 1;
-    const int channels = receiver.GetMasterChannels();
-    std::optional<uint64_t> totalFrames;
-    if (options.seconds)
-        totalFrames = static_cast<uint64_t>(std::llround(*options.seconds * options.sampleRate));
     out << "receiver: bus " << options.bus << ", scope \"Network\", port " << options.port
         << ", uPnP Redirect " << (options.isUPnPOn ? "on" : "off") << ", clock skew "
         << options.clockSkewPpm << " ppm, writing the master to " << outputPath << "\n"
         << std::flush;
+    return RecordMaster(receiver, outputPath, options, out, errors);
+}
+
+int RecordMaster(IPeerBlocks& receiver, const std::string& outputPath,
+                 const CNetworkPeerOptions& options, std::ostream& out, std::ostream& errors)
+{
+    const int channels = receiver.GetMasterChannels();
+    std::optional<uint64_t> totalFrames;
+    if (options.seconds)
+        totalFrames = static_cast<uint64_t>(std::llround(*options.seconds * options.sampleRate));
     std::vector<float> recorded;
     // Room for the whole run up front (a minute when it has no end of its own): growing the
     // recording copies all of it between two blocks, which holds the paced loop up long enough

@@ -14,15 +14,13 @@
 namespace Corvex::VST3Host
 {
 
-// One instance of the product as a peer program holds it. One thread: the peer's, which sets
-// up, processes and reads.
-class IPeerInstance
+struct CInputFile;
+
+// The blocks of one instance of the product as a run drives them. One thread: the one that
+// runs the blocks, which also reads and stops.
+class IPeerBlocks
 {
 public:
-    // Not RT: sets up and starts the instance as a user sets up one network bus for sending
-    // (isSender) or receiving with the options. False with a message in errors.
-    [[nodiscard]] virtual bool Prepare(const CNetworkPeerOptions& options, bool isSender,
-                                       double sampleRate, std::ostream& errors) = 0;
     [[nodiscard]] virtual int GetInputChannels() const = 0;
     // The input channel's buffer of at least the block length, filled before Process.
     [[nodiscard]] virtual float* GetInput(int channel) = 0;
@@ -36,7 +34,19 @@ public:
     virtual void PrintReadings(std::ostream& out) = 0;
     // Not RT: stops processing; a later Process is not allowed.
     virtual void Stop() = 0;
-    virtual ~IPeerInstance() {}
+    virtual ~IPeerBlocks() {}
+};
+
+// One instance of the product as a peer program holds it, set up from the command line's
+// options. One thread: the peer's, which sets up, processes and reads.
+class IPeerInstance : public virtual IPeerBlocks
+{
+public:
+    // Not RT: sets up and starts the instance as a user sets up one network bus for sending
+    // (isSender) or receiving with the options. False with a message in errors.
+    [[nodiscard]] virtual bool Prepare(const CNetworkPeerOptions& options, bool isSender,
+                                       double sampleRate, std::ostream& errors) = 0;
+    ~IPeerInstance() override {}
 };
 
 // A reading of a status line: the value to one decimal, "n/a" for none.
@@ -48,6 +58,20 @@ public:
 // the run early. Returns 0, or 1 with a message in errors.
 int RunNetworkSend(IPeerInstance& sender, const std::string& inputPath,
                    const CNetworkPeerOptions& options, std::ostream& out, std::ostream& errors);
+
+// The two runs without their set-up, for an instance that its user sets up otherwise: PlayInput
+// plays the input (looped for a longer run) for the options' seconds (the file's length without
+// them) and a moment of silence, RecordMaster records the master until the options' seconds or
+// a signal and writes it to outputPath; both print as the runs below from "clock start" on, and
+// stop the instance at the end. Each returns 0, or 1 with a message in errors.
+int PlayInput(IPeerBlocks& sender, const CInputFile& input, const CNetworkPeerOptions& options,
+              std::ostream& out, std::ostream& errors);
+int RecordMaster(IPeerBlocks& receiver, const std::string& outputPath,
+                 const CNetworkPeerOptions& options, std::ostream& out, std::ostream& errors);
+
+// The file a sender plays; false with a message when it cannot be read or holds no audio.
+[[nodiscard]] bool ReadSendFile(const std::string& inputPath, CInputFile& input,
+                                std::ostream& errors);
 
 // Receives on the options' bus with scope "Network" on the port and writes the receiver's master
 // output to outputPath when the run ends: after its seconds or at SIGINT or SIGTERM, which end it
