@@ -40,21 +40,21 @@ using String = Mirren::AppEngine::ISkinModel::String;
 
 // The parameter of a widget whose control is its binding (GetBinding), or its parameter control
 // (GetParamControl); null for a widget of another kind.
-template <typename TWidget>
+template<typename TWidget>
 Param* GetBindingParam(IWidgetBase& widget)
 {
     auto* const found = dynamic_cast<TWidget*>(&widget);
     return found != nullptr ? found->GetBinding().GetParam() : nullptr;
 }
 
-template <typename TWidget>
+template<typename TWidget>
 Param* GetControlParam(IWidgetBase& widget)
 {
     auto* const found = dynamic_cast<TWidget*>(&widget);
     return found != nullptr ? found->GetParamControl().GetParam() : nullptr;
 }
 
-template <typename TWidget>
+template<typename TWidget>
 String* GetControlString(IWidgetBase& widget)
 {
     auto* const found = dynamic_cast<TWidget*>(&widget);
@@ -102,7 +102,8 @@ public:
                 SearchLight(*adapter->GetRootLightWidget());
         }
         for (Platform::WindowHandle child = Platform::GetWindow(window, Platform::Gw::Child);
-             child != Platform::kNoWindow; child = Platform::GetWindow(child, Platform::Gw::HwndNext))
+             child != Platform::kNoWindow;
+             child = Platform::GetWindow(child, Platform::Gw::HwndNext))
             SearchWindow(child);
     }
 
@@ -154,8 +155,7 @@ private:
 } // namespace
 
 std::vector<CBoundWidget> FindBoundWidgets(Mirren::AppEngine::CGUISkinWidget& skin,
-                                           Platform::WindowHandle skinWindow,
-                                           const std::string& id)
+                                           Platform::WindowHandle skinWindow, const std::string& id)
 {
     const Mirren::AppEngine::ISkinModel* const model = skin.GetSkinData().GetSkinModel();
     const auto& objects = model->GetObjects();

@@ -79,15 +79,19 @@ void PressKey(const CKeyPress& press)
         HoldKey(Platform::Vk::Control, false);
 }
 
-// A left click at the screen point, the press and the release each taken by the GUI thread.
-void ClickAt(int x, int y)
+// Left clicks at the screen point, each press and release taken by the GUI thread; the clock
+// stands still between them, so that two make a double click.
+void ClickAt(int x, int y, int clicks)
 {
     Headless::MouseMove(x, y);
     ServeDesktop();
-    Headless::MouseButton(Headless::EMouseButton::Left, true);
-    ServeDesktop();
-    Headless::MouseButton(Headless::EMouseButton::Left, false);
-    ServeDesktop();
+    for (int click = 0; click < clicks; ++click)
+    {
+        Headless::MouseButton(Headless::EMouseButton::Left, true);
+        ServeDesktop();
+        Headless::MouseButton(Headless::EMouseButton::Left, false);
+        ServeDesktop();
+    }
 }
 } // namespace
 
@@ -149,7 +153,10 @@ bool CEditorPeer::RunStep(const CUIStep& step, double seconds, std::ostream& out
     switch (step.action)
     {
     case EUIAction::kClick:
-        isDone = Click(step.argument, line);
+        isDone = Click(step.argument, 1, line);
+        break;
+    case EUIAction::kDoubleClick:
+        isDone = Click(step.argument, 2, line);
         break;
     case EUIAction::kType:
         line << "type \"" << step.argument << "\"";
@@ -169,9 +176,9 @@ bool CEditorPeer::RunStep(const CUIStep& step, double seconds, std::ostream& out
     return isDone;
 }
 
-bool CEditorPeer::Click(const std::string& target, std::ostream& line)
+bool CEditorPeer::Click(const std::string& target, int clicks, std::ostream& line)
 {
-    line << "click " << target;
+    line << (clicks == 1 ? "click " : "double-click ") << target;
     Platform::CPoint point;
     if (const std::optional<CSkinPoint> skinPoint = ParseSkinPoint(target))
     {
@@ -194,7 +201,7 @@ bool CEditorPeer::Click(const std::string& target, std::ostream& line)
                  (shown->rectangle.top + shown->rectangle.bottom) / 2};
     }
     line << " at (" << point.x << ", " << point.y << ")";
-    ClickAt(point.x, point.y);
+    ClickAt(point.x, point.y, clicks);
 
     return true;
 }

@@ -73,7 +73,8 @@ public:
     void Stop() override;
 
 private:
-    [[nodiscard]] bool Click(const std::string& target, std::ostream& line);
+    // clicks: 1 for a click, 2 for a double click.
+    [[nodiscard]] bool Click(const std::string& target, int clicks, std::ostream& line);
     [[nodiscard]] bool WritePicture(const std::string& path, std::ostream& line);
     [[nodiscard]] std::string ReadShown() const;
 

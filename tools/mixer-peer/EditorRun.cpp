@@ -139,8 +139,8 @@ bool ParseEditorRunOptions(int argc, char** argv, int first, CEditorRunOptions& 
     return true;
 }
 
-int RunEditorSend(const std::string& inputPath, const CEditorRunOptions& options,
-                  CLineSink& output, std::ostream& errors)
+int RunEditorSend(const std::string& inputPath, const CEditorRunOptions& options, CLineSink& output,
+                  std::ostream& errors)
 {
     VST3Host::CInputFile input;
     if (!VST3Host::ReadSendFile(inputPath, input, errors))
@@ -166,7 +166,8 @@ int RunEditorReceive(const std::string& outputPath, const CEditorRunOptions& opt
     CLineStream(output) << "receiver through the editor: writing the master to " << outputPath
                         << "\n";
     return RunBesideBlocks(
-        peer, options, output, errors, [&](std::ostream& out)
+        peer, options, output, errors,
+        [&](std::ostream& out)
         { return VST3Host::RecordMaster(peer, outputPath, options.run, out, errors); });
 }
 

@@ -27,14 +27,15 @@ struct CEditorRunOptions
 };
 
 // The options after the command and its file, from argv[first] on: --seconds S, --block N,
-// --status-every S, --realtime-priority P, and any number of --ui STEP (ParseUIStep) and
-// --show ID. False at an option that is unknown, lacks its value or is out of range.
+// --clock-skew PPM, --status-every S, --realtime-priority P, and any number of --ui STEP
+// (ParseUIStep) and --show ID. False at an option that is unknown, lacks its value or is out of
+// range.
 [[nodiscard]] bool ParseEditorRunOptions(int argc, char** argv, int first,
                                          CEditorRunOptions& options);
 
 inline constexpr const char* kEditorRunUsage =
-    "[--seconds S] [--block N] [--status-every S] [--realtime-priority P] [--ui TIME:ACTION:ARG]..."
-    " [--show ID]...";
+    "[--seconds S] [--block N] [--clock-skew PPM] [--status-every S] [--realtime-priority P]"
+    " [--ui TIME:ACTION:ARG]... [--show ID]...";
 
 // Plays inputPath's audio (looped for a longer run) into the product with its editor open, or
 // records the product's master to outputPath, for the options' seconds (a sender: the file's
@@ -43,8 +44,8 @@ inline constexpr const char* kEditorRunUsage =
 // shown ids' values, and a line for each step of the script. Returns 0; 1 with a message in
 // errors when the editor could not be opened or a step could not be done (the run still goes to
 // its end). Main thread: it becomes the headless desktop's GUI thread.
-int RunEditorSend(const std::string& inputPath, const CEditorRunOptions& options,
-                  CLineSink& output, std::ostream& errors);
+int RunEditorSend(const std::string& inputPath, const CEditorRunOptions& options, CLineSink& output,
+                  std::ostream& errors);
 int RunEditorReceive(const std::string& outputPath, const CEditorRunOptions& options,
                      CLineSink& output, std::ostream& errors);
 

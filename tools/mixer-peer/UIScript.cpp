@@ -19,6 +19,8 @@ std::optional<EUIAction> ParseAction(const std::string& name)
 {
     if (name == "click")
         return EUIAction::kClick;
+    if (name == "doubleclick")
+        return EUIAction::kDoubleClick;
     if (name == "type")
         return EUIAction::kType;
     if (name == "key")
@@ -59,8 +61,8 @@ std::optional<unsigned> ParseKeyName(const std::string& name)
         if (name == key.name)
             return key.virtualKey;
     // Letters and digits: their virtual keys are their upper-case characters.
-    const bool isLetterOrDigit =
-        name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'));
+    const bool isLetterOrDigit = name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') ||
+                                                      (name[0] >= '0' && name[0] <= '9'));
     if (isLetterOrDigit)
         return static_cast<unsigned>(name[0]);
     return std::nullopt;
@@ -98,7 +100,8 @@ std::vector<CUIStep> OrderUISteps(std::vector<CUIStep> steps)
                      [](const CUIStep& first, const CUIStep& second)
                      {
                          // No time (the end) comes after every time.
-                         return first.seconds && (!second.seconds || *first.seconds < *second.seconds);
+                         return first.seconds &&
+                                (!second.seconds || *first.seconds < *second.seconds);
                      });
     return steps;
 }

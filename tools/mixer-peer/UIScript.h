@@ -13,6 +13,8 @@ enum class EUIAction
 {
     // A left click: on "X,Y" (the skin's coordinates) or on the widget bound to a model id.
     kClick,
+    // Two left clicks there within the double-click time (a value field opens its typing box).
+    kDoubleClick,
     // Typed text, to the widget with the keyboard focus.
     kType,
     // A key pressed and released, with Control or Shift held around it (ParseKeyPress).
@@ -31,8 +33,8 @@ struct CUIStep
 };
 
 // A step written "TIME:ACTION:ARGUMENT": TIME in seconds (at least 0) or "end", ACTION "click",
-// "type", "key" or "picture"; the argument is the rest of the text, colons included, and must
-// not be empty (a key's must be one ParseKeyPress reads). None for anything else.
+// "doubleclick", "type", "key" or "picture"; the argument is the rest of the text, colons included,
+// and must not be empty (a key's must be one ParseKeyPress reads). None for anything else.
 [[nodiscard]] std::optional<CUIStep> ParseUIStep(const std::string& text);
 
 // The steps in the order they run: by time, those at the end last, steps of the same time in

@@ -10,8 +10,9 @@
 //                     [--status-every S] [--nickname NAME]
 //                     [--realtime-priority P]
 //
-//   corvex-mixer-peer editor-send IN.wav [--seconds S] [--block N] [--status-every S]
-//                     [--realtime-priority P] [--ui TIME:ACTION:ARG]... [--show ID]...
+//   corvex-mixer-peer editor-send IN.wav [--seconds S] [--block N] [--clock-skew PPM]
+//                     [--status-every S] [--realtime-priority P] [--ui TIME:ACTION:ARG]...
+//                     [--show ID]...
 //   corvex-mixer-peer editor-receive OUT.wav (the same options)
 //
 // The editor's modes set nothing up themselves: the product's editor is open on the headless
@@ -41,7 +42,8 @@ int Usage()
 {
     std::cerr << "usage: corvex-mixer-peer send IN.wav " << Corvex::VST3Host::kSendUsage
               << "\n       corvex-mixer-peer receive OUT.wav " << Corvex::VST3Host::kReceiveUsage
-              << "\n       corvex-mixer-peer editor-send IN.wav " << Corvex::MixerPeer::kEditorRunUsage
+              << "\n       corvex-mixer-peer editor-send IN.wav "
+              << Corvex::MixerPeer::kEditorRunUsage
               << "\n       corvex-mixer-peer editor-receive OUT.wav "
               << Corvex::MixerPeer::kEditorRunUsage
               << "\n       any of them with --rt-watch: under the real-time watch, strict\n"
@@ -49,10 +51,11 @@ int Usage()
                  " what a user sees of the bus every S seconds (1 by default); receive writes"
                  " its master output at the end or at SIGINT/SIGTERM. The editor's modes open"
                  " the product's editor on the headless desktop and set the mixer up only by the"
-                 " --ui steps: TIME is seconds from the start or \"end\"; ACTION click (ARG X,Y"
-                 " in the skin or the model id of the control), type (ARG the text), key (ARG "
-                 "Return, Tab, Escape, Back, Delete or Space) or picture (ARG a PNG path); each"
-                 " --show ID adds what the skin's model holds under ID to the status lines\n";
+                 " --ui steps: TIME is seconds from the start or \"end\"; ACTION click or"
+                 " doubleclick (ARG X,Y in the skin, or the model id of the control), type (ARG"
+                 " the text), key (ARG a key's name, a letter or a digit, after Control+ or"
+                 " Shift+ when held) or picture (ARG a PNG path); each --show ID adds what the"
+                 " skin's model holds under ID to the status lines\n";
     return kExitUsage;
 }
 } // namespace

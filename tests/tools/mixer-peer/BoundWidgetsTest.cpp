@@ -125,7 +125,8 @@ TEST_F(BoundWidgetsTest, EachControlOfTheObjectIsFoundWhereItIsAndWhetherItIsSho
             EXPECT_EQ(place.rectangle.GetHeight(), c.height);
         }
     }
-    // On the screen, after the window's corner and the row's first cell; the two of "mode" side by side.
+    // On the screen, after the window's corner and the row's first cell; the two of "mode" side
+    // by side.
     const Platform::CRect on = Find("on").front().rectangle;
     EXPECT_EQ(on.left, kWindowLeft + 50);
     EXPECT_EQ(on.top, kWindowTop);

@@ -23,6 +23,7 @@ TEST(UIScriptTest, StepsAreReadOrRefused)
     } kCases[] = {
         {"0.5:click:120,40", true, 0.5, EUIAction::kClick, "120,40"},
         {"1:click:dsp.input130", true, 1.0, EUIAction::kClick, "dsp.input130"},
+        {"3:doubleclick:dsp.input136", true, 3.0, EUIAction::kDoubleClick, "dsp.input136"},
         // The text is the rest of the step, colons included.
         {"2:type:host:8010", true, 2.0, EUIAction::kType, "host:8010"},
         {"1.2:key:Control+A", true, 1.2, EUIAction::kKey, "Control+A"},
@@ -70,12 +71,8 @@ TEST(UIScriptTest, AClickTargetIsAPointOnlyAsTwoWholeNumbers)
         int x;
         int y;
     } kCases[] = {
-        {"12,340", true, 12, 340},
-        {"0,0", true, 0, 0},
-        {"dsp.input130", false, 0, 0},
-        {"12,", false, 0, 0},
-        {"12.5,3", false, 0, 0},
-        {"-1,3", false, 0, 0},
+        {"12,340", true, 12, 340}, {"0,0", true, 0, 0},     {"dsp.input130", false, 0, 0},
+        {"12,", false, 0, 0},      {"12.5,3", false, 0, 0}, {"-1,3", false, 0, 0},
         {"1,2,3", false, 0, 0},
     };
     for (const auto& c : kCases)
