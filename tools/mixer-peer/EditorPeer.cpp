@@ -114,15 +114,15 @@ CEditorPeer::~CEditorPeer()
         pluginEditor->Close();
     if (hostWindow != Platform::kNoWindow)
         Platform::DestroyWindow(hostWindow);
-    instance.Stop();
+    Stop();
 }
 
 bool CEditorPeer::Open(int blockSize, double sampleRate, std::ostream& errors)
 {
-    if (!instance.Create(errors) || !instance.Start(blockSize, sampleRate, errors))
+    if (!Create(errors) || !Start(blockSize, sampleRate, errors))
         return false;
-    pluginEditor = instance.GetPlugin().GetEditor();
-    editor = instance.GetPlugin().GetInternals().GetGUI();
+    pluginEditor = GetPlugin().GetEditor();
+    editor = GetPlugin().GetInternals().GetGUI();
     auto* const skinEditor = dynamic_cast<Mirren::Audio::Plugin::CAudioPluginSkinGUI*>(editor);
     if (pluginEditor == nullptr || skinEditor == nullptr)
     {
@@ -253,40 +253,10 @@ void CEditorPeer::RefreshShown()
     shown.swap(read);
 }
 
-int CEditorPeer::GetInputChannels() const
-{
-    return CProductInstance::kHostChannels;
-}
-
-float* CEditorPeer::GetInput(int channel)
-{
-    return instance.GetInput(channel);
-}
-
-int CEditorPeer::GetMasterChannels() const
-{
-    return CProductInstance::kHostChannels;
-}
-
-const float* CEditorPeer::GetMaster(int channel) const
-{
-    return instance.GetMaster(channel);
-}
-
-void CEditorPeer::Process(int frames, int64_t)
-{
-    instance.Process(frames);
-}
-
 void CEditorPeer::PrintReadings(std::ostream& out)
 {
     const std::lock_guard lock(shownLock);
     out << shown;
-}
-
-void CEditorPeer::Stop()
-{
-    instance.Stop();
 }
 
 } // namespace Corvex::MixerPeer

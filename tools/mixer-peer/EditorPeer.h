@@ -6,7 +6,6 @@
 
 #include "tools/mixer-peer/ProductInstance.h"
 #include "tools/mixer-peer/UIScript.h"
-#include "tools/vst3-host/PeerRun.h"
 
 #include "Platform/Types.h"
 
@@ -38,7 +37,7 @@ void ServeDesktop();
 // and closes the editor; the blocks run on another once started, which also prints the status
 // lines and stops processing at the end (IPeerBlocks). What the status lines show crosses
 // between them under a lock, outside the processing.
-class CEditorPeer final : public VST3Host::IPeerBlocks
+class CEditorPeer final : public CProductInstance
 {
 public:
     // The ids whose values the status lines show.
@@ -60,17 +59,10 @@ public:
     // GUI thread: reads the shown ids' values for the next status line.
     void RefreshShown();
 
-    // IPeerBlocks
-    [[nodiscard]] int GetInputChannels() const override;
-    [[nodiscard]] float* GetInput(int channel) override;
-    [[nodiscard]] int GetMasterChannels() const override;
-    [[nodiscard]] const float* GetMaster(int channel) const override;
-    void Process(int frames, int64_t position) override;
     // "editor shows" and, for each shown id, ", ID VALUE "TEXT"" for a parameter (the plain value
     // and the text the skin shows), ", ID "TEXT"" for a string, ", ID n/a" when the skin's model
     // holds nothing under it; as read by the last RefreshShown.
     void PrintReadings(std::ostream& out) override;
-    void Stop() override;
 
 private:
     // clicks: 1 for a click, 2 for a double click.
@@ -79,7 +71,6 @@ private:
     [[nodiscard]] std::string ReadShown() const;
 
     const std::vector<std::string> shownIds;
-    CProductInstance instance;
     Platform::WindowHandle hostWindow = Platform::kNoWindow;
     // The plug-in's editor as its host opens it, and the skin editor beneath it.
     Mirren::Audio::Plugin::IPluginEditor* pluginEditor = nullptr;

@@ -51,10 +51,7 @@ std::string TakeText(const char* text)
 
 CMixerPeer::CMixerPeer() = default;
 
-CMixerPeer::~CMixerPeer()
-{
-    Stop();
-}
+CMixerPeer::~CMixerPeer() = default;
 
 bool CMixerPeer::SetStrings(const CNetworkPeerOptions& options, bool isSending,
                             std::ostream& errors)
@@ -68,7 +65,7 @@ bool CMixerPeer::SetStrings(const CNetworkPeerOptions& options, bool isSending,
         return true;
     Mirren::Serialization::CXmlDataObject given(kStateRoot);
     char* rawText = nullptr;
-    if (!instance.GetPlugin().Serialize(given) || !given.ToText(rawText) || rawText == nullptr)
+    if (!GetPlugin().Serialize(given) || !given.ToText(rawText) || rawText == nullptr)
     {
         errors << "the mixer gives no state to set its strings in\n";
         return false;
@@ -77,7 +74,7 @@ bool CMixerPeer::SetStrings(const CNetworkPeerOptions& options, bool isSending,
     if (!VST3Host::SetMixerStrings(text, strings, errors))
         return false;
     Mirren::Serialization::CXmlDataObject taken(kStateRoot);
-    if (!taken.Parse(text.c_str()) || !instance.GetPlugin().DeSerialize(taken))
+    if (!taken.Parse(text.c_str()) || !GetPlugin().DeSerialize(taken))
     {
         errors << "the mixer refuses its state with the strings set\n";
         return false;
@@ -87,12 +84,12 @@ bool CMixerPeer::SetStrings(const CNetworkPeerOptions& options, bool isSending,
 
 bool CMixerPeer::Set(const std::string& name, double value, std::ostream& errors)
 {
-    IAudioProcessor::Parameters* parameters = instance.GetProcessor().GetParameters();
+    IAudioProcessor::Parameters* parameters = GetProcessor().GetParameters();
     for (int index = 0; parameters != nullptr && index < parameters->GetCount(); ++index)
     {
         if (name == parameters->GetAt(index).GetInfo().GetName())
         {
-            instance.GetProcessor().SetInputParamValue(index, value);
+            GetProcessor().SetInputParamValue(index, value);
             return true;
         }
     }
@@ -105,12 +102,12 @@ bool CMixerPeer::Prepare(const CNetworkPeerOptions& options, bool isSending, dou
 {
     bus = options.bus;
     isSender = isSending;
-    if (!instance.Create(errors))
+    if (!Create(errors))
         return false;
     // The strings go in before the first set-up, which then keeps them, as a session restored
     // by a host; the values are chosen after it, as a user does.
     if (!SetStrings(options, isSending, errors) ||
-        !instance.Start(options.blockSize, sampleRate, errors))
+        !Start(options.blockSize, sampleRate, errors))
         return false;
     const std::string prefix = BusPrefix(bus);
     const bool isSet = Set("Busses", bus + 1, errors) &&
@@ -128,39 +125,9 @@ bool CMixerPeer::Prepare(const CNetworkPeerOptions& options, bool isSending, dou
            Set(prefix + "Receive ", 1.0, errors);
 }
 
-int CMixerPeer::GetInputChannels() const
-{
-    return CProductInstance::kHostChannels;
-}
-
-float* CMixerPeer::GetInput(int channel)
-{
-    return instance.GetInput(channel);
-}
-
-int CMixerPeer::GetMasterChannels() const
-{
-    return CProductInstance::kHostChannels;
-}
-
-const float* CMixerPeer::GetMaster(int channel) const
-{
-    return instance.GetMaster(channel);
-}
-
-void CMixerPeer::Process(int frames, int64_t)
-{
-    instance.Process(frames);
-}
-
-void CMixerPeer::Stop()
-{
-    instance.Stop();
-}
-
 std::optional<double> CMixerPeer::ReadParameter(const std::string& name)
 {
-    IAudioProcessor::Parameters* parameters = instance.GetProcessor().GetParameters();
+    IAudioProcessor::Parameters* parameters = GetProcessor().GetParameters();
     for (int index = 0; parameters != nullptr && index < parameters->GetCount(); ++index)
     {
         if (name == parameters->GetAt(index).GetInfo().GetName())
@@ -171,7 +138,7 @@ std::optional<double> CMixerPeer::ReadParameter(const std::string& name)
 
 std::optional<double> CMixerPeer::ReadOutput(const std::string& name)
 {
-    const Mirren::Audio::DSP::IFilter* core = instance.GetPlugin().GetInternals().GetCore();
+    const Mirren::Audio::DSP::IFilter* core = GetPlugin().GetInternals().GetCore();
     const auto& infos = core->GetOutputParamsInfo();
     const auto& values = core->GetOutputParamsValues();
     for (int index = 0; index < infos.GetCount() && index < values.GetCount(); ++index)
@@ -185,7 +152,7 @@ std::optional<double> CMixerPeer::ReadOutput(const std::string& name)
 std::optional<double> CMixerPeer::ReadReceiverOutput(const std::string& name, std::string* text)
 {
     const auto* mixer = dynamic_cast<const PluginsFilters::CNetMixer*>(
-        instance.GetPlugin().GetInternals().GetCore());
+        GetPlugin().GetInternals().GetCore());
     const Mirren::Audio::DSP::IFilter* receiver =
         mixer != nullptr ? mixer->GetReceiveFilter(bus - 1) : nullptr;
     if (receiver == nullptr)
@@ -211,7 +178,7 @@ std::optional<double> CMixerPeer::ReadReceiverOutput(const std::string& name, st
 
 std::optional<std::string> CMixerPeer::ReadString(const std::string& name, int occurrence)
 {
-    auto& internals = instance.GetPlugin().GetInternals();
+    auto& internals = GetPlugin().GetInternals();
     static_cast<void>(internals.UpdateOutputs(true));
     auto& strings = internals.GetOutputStrings();
     for (int index = 0; index < strings.GetCount(); ++index)

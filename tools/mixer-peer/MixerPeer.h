@@ -15,7 +15,7 @@ namespace Corvex::MixerPeer
 
 // One thread: the peer's, which sets up, processes and reads; the plug-in's own timers may
 // copy its outputs on their thread, which its locks allow.
-class CMixerPeer final : public VST3Host::IPeerInstance
+class CMixerPeer final : public CProductInstance, public VST3Host::IPeerInstance
 {
 public:
     CMixerPeer();
@@ -25,17 +25,10 @@ public:
 
     [[nodiscard]] bool Prepare(const VST3Host::CNetworkPeerOptions& options, bool isSender,
                                double sampleRate, std::ostream& errors) override;
-    [[nodiscard]] int GetInputChannels() const override;
-    [[nodiscard]] float* GetInput(int channel) override;
-    [[nodiscard]] int GetMasterChannels() const override;
-    [[nodiscard]] const float* GetMaster(int channel) const override;
-    // One block; the processor's call is the span the real-time watch checks.
-    void Process(int frames, int64_t position) override;
     // The bus's latency, and for a receiver "Network Latency", "Buffer Level", "Drop Outs",
     // "Drift", "Receiving From", "uPnP Status" (number and text) and "External IP"; for a
     // sender "Sending To".
     void PrintReadings(std::ostream& out) override;
-    void Stop() override;
 
     // The plain value of the plug-in's input or output parameter named name as its host sees
     // it; none when there is none. Not RT.
@@ -58,7 +51,6 @@ private:
     [[nodiscard]] std::optional<double> ReadReceiverOutput(const std::string& name,
                                                            std::string* text = nullptr);
 
-    CProductInstance instance;
     int bus = 1;
     bool isSender = false;
 };

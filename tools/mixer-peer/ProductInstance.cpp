@@ -66,7 +66,7 @@ bool CProductInstance::Start(int blockSize, double sampleRate, std::ostream& err
     return true;
 }
 
-void CProductInstance::Process(int frames)
+void CProductInstance::Process(int frames, int64_t)
 {
     context.samplesCount = frames;
     RTWatch::CWatchedSpan span;

@@ -1,6 +1,9 @@
 // The product's plug-in as the peers run it without a VST3 host: made through the product's
-// registration, started with the host's stereo input and output, and processed block by block.
+// registration, started with the host's stereo input and output, and processed block by block;
+// the blocks' side of each of the program's peers.
 #pragma once
+
+#include "tools/vst3-host/PeerRun.h"
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
@@ -17,9 +20,10 @@ class IAudioProcessor;
 namespace Corvex::MixerPeer
 {
 
-// Set up, stopped and destroyed on one thread; Process on the thread that runs the blocks once
-// started. The plug-in's own timers and its editor run on their threads, which its locks allow.
-class CProductInstance
+// Set up, stopped and destroyed on one thread; the blocks (IPeerBlocks) on the thread that runs
+// them once started. The plug-in's own timers and its editor run on their threads, which its
+// locks allow. What a peer shows of the bus (PrintReadings) is the peer's own.
+class CProductInstance : public virtual VST3Host::IPeerBlocks
 {
 public:
     // The host's channels: one stereo input, and the master's stereo output.
@@ -27,7 +31,7 @@ public:
 
     CProductInstance();
     // Stops processing first.
-    ~CProductInstance();
+    ~CProductInstance() override;
     CProductInstance(const CProductInstance&) = delete;
     CProductInstance& operator=(const CProductInstance&) = delete;
 
@@ -39,18 +43,18 @@ public:
     // parameters at their defaults, and starts it. False with a message when the mixer offers
     // no stereo output.
     [[nodiscard]] bool Start(int blockSize, double sampleRate, std::ostream& errors);
-    // One block of frames (up to the block size) through the processor, in a span the real-time
-    // watch checks.
-    void Process(int frames);
-    // Not RT: stops processing; nothing when it is not started.
-    void Stop();
 
     [[nodiscard]] Mirren::Audio::Plugin::CAudioPluginFromCore& GetPlugin() { return *plugin; }
     [[nodiscard]] Mirren::Audio::Plugin::IAudioProcessor& GetProcessor() { return *processor; }
-    // The input channel's buffer of the block size, filled before Process.
-    [[nodiscard]] float* GetInput(int channel);
-    // The master channel's output of the last block.
-    [[nodiscard]] const float* GetMaster(int channel) const;
+
+    // IPeerBlocks: kHostChannels each way; the processor's call of a block is the span the
+    // real-time watch checks; Stop does nothing when processing is not started.
+    [[nodiscard]] int GetInputChannels() const override { return kHostChannels; }
+    [[nodiscard]] float* GetInput(int channel) override;
+    [[nodiscard]] int GetMasterChannels() const override { return kHostChannels; }
+    [[nodiscard]] const float* GetMaster(int channel) const override;
+    void Process(int frames, int64_t position) override;
+    void Stop() override;
 
 private:
     std::unique_ptr<Mirren::Audio::Plugin::CAudioPluginFromCore> plugin;

@@ -62,13 +62,9 @@ corvex_wait_bounded "$sender" $(( seconds + 30 )) || status=$?
 corvex_check_peer sender "$status" || exit 1
 # The receiver shows the sender gone on a status line after the sender's end, once its buffer
 # has played out; then SIGTERM ends it, and it writes its file.
-seen=$(wc -l < "$CORVEX_WORK/receiver.log")
-deadline=$(( SECONDS + 20 ))
-until tail -n +$(( seen + 1 )) "$CORVEX_WORK/receiver.log" |
-    grep -q 'Receiving From "\[NOT CONNECTED\]".*-inf dBFS'; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the receiver does not show the sender gone"
-    sleep 0.1
-done
+corvex_wait_for_new_line "$CORVEX_WORK/receiver.log" \
+    'Receiving From "\[NOT CONNECTED\]".*-inf dBFS' 20 ||
+    fail "the receiver does not show the sender gone"
 kill -TERM "$receiver"
 status=0
 corvex_wait_bounded "$receiver" 30 || status=$?

@@ -33,10 +33,12 @@ CORVEX_PEER=("$1")
 CORVEX_HOST=$2
 CORVEX_WORK=$3
 readonly senderName="alpha-a" receiverName="bravo-b"
-# The sender plays its file once; the receiver outlasts it and is stopped once the sender has
-# gone. The receiver's end only bounds it (and sizes its recording): it leaves room for two slow
-# starts on a loaded machine.
-readonly seconds=16 receiverSeconds=60
+# Both peers start at once, each user working through the editor as soon as it opens; what the
+# sender plays before the receiver takes its connection never arrives. The sender plays until
+# the receiver has heard heardSeconds of it (a status line a second), then its user stops it;
+# its file is long enough for two slow starts on a loaded machine, and the receiver's end only
+# bounds it (and sizes its recording).
+readonly heardSeconds=14 sentSeconds=40 receiverSeconds=90
 # "Drift Comp" is on by default: the receiver resamples what arrives, whose filter softens the
 # top octaves, so the audio is not the sent audio sample for sample. The sent noise stays
 # below 4 kHz, where the resampled audio is the sent audio within about 2e-5 RMS (against 0.05
@@ -80,8 +82,8 @@ corvex_name_instance()
         --ui "0.9:type:$1" --ui 1.1:key:Return
 }
 
-sox -R -n -r 48000 -b 24 -c 2 "$CORVEX_WORK/sent.wav" synth "$seconds" pinknoise lowpass 4000 \
-    gain -12
+sox -R -n -r 48000 -b 24 -c 2 "$CORVEX_WORK/sent.wav" synth "$sentSeconds" pinknoise \
+    lowpass 4000 gain -12
 # shellcheck disable=SC2046 # the steps are words
 corvex_start_editor receiver b editor-receive "$CORVEX_WORK/receiver.wav" \
     --seconds "$receiverSeconds" $(corvex_name_instance "$receiverName") \
@@ -90,35 +92,26 @@ corvex_start_editor receiver b editor-receive "$CORVEX_WORK/receiver.wav" \
     --show dsp.output_string1 --show dsp.private_output74 --show dsp.private_output75 \
     --show dsp.private_output76 --show dsp.private_output79
 receiver=$corvex_pid
-# The sender starts once the receiver listens: the user at B has switched receive on.
-corvex_wait_for_line "$CORVEX_WORK/receiver.log" "^ui .* click dsp.input134 at" \
-    "$CORVEX_STARTUP_SECONDS" ||
-    fail_with receiver "the receiver's editor took no click on receive"
-deadline=$(( SECONDS + 10 ))
-until corvex_in_b ss -Hltn | grep -q .; do
-    [ "$SECONDS" -lt "$deadline" ] ||
-        fail_with receiver "the receiver does not listen after its receive was switched on"
-    sleep 0.05
-done
 # shellcheck disable=SC2046 # the steps are words
 corvex_start_editor sender a editor-send "$CORVEX_WORK/sent.wav" \
     $(corvex_name_instance "$senderName") --ui 1.5:click:dsp.input_string10 \
     --ui "1.7:type:$CORVEX_ADDRESS_B" --ui 1.9:key:Return --ui 2.3:click:dsp.input130 \
     --show dsp.input130 --show dsp.input_string10 --show dsp.output_string0
 sender=$corvex_pid
+corvex_wait_for_count "$CORVEX_WORK/receiver.log" "dsp.output_string1 \"$senderName\"" \
+    "$heardSeconds" $(( 2 * CORVEX_STARTUP_SECONDS + heardSeconds )) || {
+    cat "$CORVEX_WORK/sender.log"
+    fail_with receiver "the receiver does not hear the sender for $heardSeconds s"
+}
+kill -TERM "$sender"
 status=0
-corvex_wait_bounded "$sender" $(( seconds + 30 )) || status=$?
+corvex_wait_bounded "$sender" 30 || status=$?
 corvex_check_peer sender "$status" || exit 1
 # The receiver shows the sender gone on a status line after the sender's end, once its buffer
 # has played out; then SIGTERM ends it, and it writes its file.
-seen=$(wc -l < "$CORVEX_WORK/receiver.log")
-deadline=$(( SECONDS + 20 ))
-until tail -n +$(( seen + 1 )) "$CORVEX_WORK/receiver.log" |
-    grep -q 'dsp.output_string1 "\[NOT CONNECTED\]".*-inf dBFS$'; do
-    [ "$SECONDS" -lt "$deadline" ] ||
-        fail_with receiver "the receiver does not show the sender gone"
-    sleep 0.1
-done
+corvex_wait_for_new_line "$CORVEX_WORK/receiver.log" \
+    'dsp.output_string1 "\[NOT CONNECTED\]".*-inf dBFS$' 20 ||
+    fail_with receiver "the receiver does not show the sender gone"
 kill -TERM "$receiver"
 status=0
 corvex_wait_bounded "$receiver" 30 || status=$?
@@ -156,14 +149,11 @@ corvex_check_moving()
     [ "$(echo "$values" | wc -l)" -gt 1 ] || fail "$4 never changes"
 }
 
-# While the audio flows (over 10 s), the sender's editor names the receiver and the receiver's
-# the sender.
+# While the audio flows, the sender's editor names the receiver (the receiver's named the sender
+# for heardSeconds before the sender stopped).
 shown=$(corvex_count_shown "$CORVEX_WORK/sender.log" dsp.output_string0 "$receiverName")
 [ "$shown" -ge 5 ] ||
     fail "the sender's editor shows \"Sending To\" $receiverName on $shown status lines"
-shown=$(corvex_count_shown "$CORVEX_WORK/receiver.log" dsp.output_string1 "$senderName")
-[ "$shown" -ge 5 ] ||
-    fail "the receiver's editor shows \"Receiving From\" $senderName on $shown status lines"
 corvex_check_moving "$CORVEX_WORK/receiver.log" dsp.private_output74 0.000 "Buffer Level"
 corvex_check_moving "$CORVEX_WORK/receiver.log" dsp.private_output79 -1.000 "Network Latency"
 for name in sender receiver; do

@@ -132,6 +132,18 @@ corvex_wait_for_line()
     done
 }
 
+# corvex_wait_for_new_line FILE REGEX SECONDS: waits until FILE has a line matching REGEX after
+# the lines it has now; false after SECONDS.
+corvex_wait_for_new_line()
+{
+    local seen deadline=$(( SECONDS + $3 ))
+    seen=$(wc -l < "$1")
+    until tail -n +$(( seen + 1 )) "$1" | grep -Eq "$2"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
 # corvex_wait_for_count FILE REGEX COUNT SECONDS: waits until FILE has COUNT lines matching
 # REGEX; false after SECONDS.
 corvex_wait_for_count()
