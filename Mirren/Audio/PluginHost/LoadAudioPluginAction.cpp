@@ -185,6 +185,8 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect* connector)
         return false;
     invoker = connector->GetThreadInvoker();
     BindObjects(*connector);
+    hostedTickTimers.Bind(
+        widget != nullptr ? &widget->GetTimerProvider() : connector->GetTimerProvider(), invoker);
     AttachListeners();
     BindExtras(*connector);
     const bool isLoadSaveBound = BindLoadSave(*connector);
@@ -272,9 +274,9 @@ void CLoadAudioPluginAction::AttachListeners()
     editorControl.customName = customName;
     editorControl.placement.horizontal = hPosition;
     editorControl.placement.vertical = vPosition;
-    // With a widget, its timer delivers what the hosted plug-in raises off the GUI thread.
-    mapping.isPolled = widget != nullptr;
-    notifier.Connect(invoker, widget != nullptr);
+    // The hosted tick delivers what the hosted plug-in raises off the GUI thread.
+    mapping.isPolled = hostedTickTimers.CanTick();
+    notifier.Connect(invoker, hostedTickTimers.CanTick());
     if (slotProperty != nullptr)
         delayLoad->Connect(slotProperty, invoker);
 
@@ -355,6 +357,7 @@ void CLoadAudioPluginAction::Unbind()
     editorControl.ReleaseWindow();
     ReleasePlugin();
     notifier.Disconnect();
+    hostedTickTimers.Unbind();
     invoker = nullptr;
     mapping.invoker = nullptr;
     mapping.controls.clear();
@@ -482,13 +485,13 @@ void CLoadAudioPluginAction::OnPluginChanged()
         Core::IEventProvider* const bypassEvent =
             processor != nullptr ? processor->GetBypassChangedEvent() : nullptr;
         if (bypassEvent != nullptr)
-            bypassLink =
-                std::make_unique<CBypassLink>(*this, invoker, *bypassEvent, widget != nullptr);
-        if (widget != nullptr && hostedTick == nullptr)
+            bypassLink = std::make_unique<CBypassLink>(*this, invoker, *bypassEvent,
+                                                       hostedTickTimers.CanTick());
+        if (hostedTickTimers.CanTick() && hostedTick == nullptr)
         {
             hostedTick = new Core::TCommand<CLoadAudioPluginAction>(
                 this, &CLoadAudioPluginAction::OnHostedTick);
-            (void)widget->GetTimerProvider().AddTimer(kHostedTickMs, hostedTick);
+            (void)hostedTickTimers.Start(kHostedTickMs, hostedTick);
         }
         if (mapping.IsLearning())
             mapping.StartLearning();
@@ -569,14 +572,8 @@ void CLoadAudioPluginAction::StopListeningToPlugin()
         }
     }
     CBypassLink::Release(std::move(bypassLink));
-    if (hostedTick != nullptr)
-    {
-        if (widget != nullptr)
-            widget->GetTimerProvider().RemoveTimer(hostedTick, true);
-        else
-            delete hostedTick;
-        hostedTick = nullptr;
-    }
+    hostedTickTimers.Stop(hostedTick, true);
+    hostedTick = nullptr;
 }
 
 void CLoadAudioPluginAction::ReleasePlugin()
@@ -614,7 +611,7 @@ void CLoadAudioPluginAction::OnHostedTick()
     notifier.DeliverPending();
     if (bypassLink != nullptr)
         bypassLink->DeliverPending();
-    else
+    else if (widget != nullptr)
         WriteBypassToParam();
     mapping.DeliverPending();
 }

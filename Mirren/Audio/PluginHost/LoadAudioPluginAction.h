@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Mirren/AppEngine/CustomAction.h"
+#include "Mirren/Audio/PluginHost/HostedEventTick.h"
 #include "Mirren/Audio/PluginHost/LoadPluginActionSettings.h"
 #include "Mirren/Audio/PluginHost/PluginChangeNotifier.h"
 #include "Mirren/Audio/PluginHost/SlotEditorWindowControl.h"
@@ -75,8 +76,8 @@ class CAudioPluginPropertyValue;
 
 // Lives on the GUI thread (the thread of the skin model it is bound to). The hosted plug-in's
 // parameters and processor raise their events on any thread; the action only counts gestures
-// there and posts the rest to the model's invoker, each post guarded by a token that Unbind and
-// the destructor clear.
+// and marks its work there, and its hosted tick takes the work up on the GUI thread. Without a
+// tick (no invoker either) the work runs on the raising thread.
 class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction
 {
 public:
@@ -182,10 +183,12 @@ public:
     // True while a processor without a bypass event has its bypass state polled.
     [[nodiscard]] bool IsPollingBypass() const noexcept
     {
-        return hostedTick != nullptr && bypassLink == nullptr && bypassParam != nullptr;
+        return hostedTick != nullptr && bypassLink == nullptr && bypassParam != nullptr &&
+               widget != nullptr;
     }
-    // How often the GUI thread takes up what the hosted plug-in raised off it while loaded in a
-    // skin with a widget: gestures, value and bypass changes, and the polled bypass state.
+    // How often the GUI thread takes up what the hosted plug-in raised off it while loaded:
+    // gestures, value and bypass changes, and, in a skin with a widget, the polled bypass state.
+    // The tick runs on the widget's timers, else on the skin's, else on a thread of its own.
     static constexpr int kHostedTickMs = 100;
 
     class CBypassLink;
@@ -317,8 +320,9 @@ private:
     // Where the slot menu opened, on the screen.
     Core::C2DPoint menuPoint{};
     std::unique_ptr<CBypassLink> bypassLink;
-    // The timer command of the hosted tick, while a plug-in is loaded and the widget is bound.
+    // The timer command of the hosted tick, while a plug-in is loaded.
     Core::ICommand* hostedTick = nullptr;
+    CHostedEventTick hostedTickTimers;
     std::unique_ptr<DataModel::Objects::CCustomPropertyDelayLoadHandler<Property>> delayLoad;
 
     Core::TCommand<CLoadAudioPluginAction> pluginChanged{this,

@@ -2,6 +2,7 @@
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
+#include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 #include "Mirren/Audio/PluginHost/SlotClipboard.h"

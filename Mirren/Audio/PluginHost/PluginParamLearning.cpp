@@ -18,7 +18,6 @@
 #include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/System/ThreadInvoker.h"
-#include "Mirren/System/TimerProvider.h"
 
 #include <algorithm>
 #include <optional>
@@ -105,7 +104,7 @@ bool CPluginParamLearningAction::Bind(AppEngine::IAppModelConnect* connector)
         return false;
     Unbind();
     invoker = connector->GetThreadInvoker();
-    timers = connector->GetTimerProvider();
+    touchTick.Bind(connector->GetTimerProvider(), invoker);
     slotProperty = AppEngine::FindConnectedObject<SlotProperty>(
         *connector, pluginPropertyId.c_str(), GetLog(), kLearningTypeWord);
     if (slotProperty != nullptr)
@@ -139,8 +138,8 @@ void CPluginParamLearningAction::ReleaseCommon()
     learningStatus = nullptr;
     isLearning = false;
     StopLearning();
+    touchTick.Unbind();
     invoker = nullptr;
-    timers = nullptr;
 }
 
 HostedParameter*
@@ -232,16 +231,16 @@ void CPluginParamLearningAction::StartLearning()
         if (isSelfPlugin && IsMetadataFlagSet(parameter.GetInfo().GetMetadata(), kMacroMetadataKey))
             continue;
         learners[static_cast<size_t>(index)] = std::make_unique<CParamLearner>(
-            invoker, &parameter, *this, index, timers != nullptr ? touchClock : nullptr);
+            invoker, &parameter, *this, index, touchTick.CanTick() ? touchClock : nullptr);
     }
-    if (timers != nullptr && !isPolling)
-        isPolling = timers->AddTimer(kTouchPollPeriodMs, &touchPoll);
+    if (!isPolling)
+        isPolling = touchTick.Start(kTouchPollPeriodMs, &touchPoll);
 }
 
 void CPluginParamLearningAction::StopLearning()
 {
     if (isPolling)
-        timers->RemoveTimer(&touchPoll, false);
+        touchTick.Stop(&touchPoll, false);
     isPolling = false;
     ++learnersGeneration;
     for (std::unique_ptr<CParamLearner>& learner : learners)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/AppEngine/CustomAction.h"
+#include "Mirren/Audio/PluginHost/HostedEventTick.h"
 #include "Mirren/Audio/PluginHost/ParameterListener.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Command.h"
@@ -32,11 +33,6 @@ class IConstParamInfo;
 class IDynamicPropertyValue;
 } // namespace Mirren::DataModel::Objects
 
-namespace Mirren::System
-{
-class ITimerProvider;
-} // namespace Mirren::System
-
 namespace Mirren::Audio::PluginHost
 {
 
@@ -48,9 +44,10 @@ namespace Mirren::Audio::PluginHost
 //
 // Bound, run and unbound on the GUI thread. The hosted parameters raise their events on any
 // thread, the audio thread included: there a learner only stamps itself (lock-free, no
-// allocation), and a timer of the skin's timer provider hands the stamped parameters to the
-// action on the GUI thread, in the order of their latest touch. Without a timer provider each
-// event posts its work through the skin's thread invoker instead.
+// allocation), and a timer of the skin's timer provider (without one, of a ticking thread of the
+// action's own, see CHostedEventTick) hands the stamped parameters to the action on the GUI
+// thread, in the order of their latest touch. Without a thread invoker either, each event runs
+// its work on the raising thread.
 class CPluginParamLearningAction : public AppEngine::CBaseCustomAction
 {
 public:
@@ -62,9 +59,9 @@ public:
     class CParamLearner final : public CParameterListener
     {
     public:
-        // touchClock null: an event posts one work to invoker, unless one is waiting there
-        // already, and the work tells owner. Otherwise an event only stamps the learner from
-        // the shared clock.
+        // touchClock null (no tick can run, as without an invoker): an event hands one work to
+        // invoker, unless one is waiting there already, and the work tells owner. Otherwise an
+        // event only stamps the learner from the shared clock.
         CParamLearner(System::IThreadInvoker* invoker, HostedParameter* parameter,
                       CPluginParamLearningAction& owner, int32_t index,
                       std::shared_ptr<std::atomic<uint64_t>> touchClock);
@@ -157,7 +154,8 @@ private:
     DataModel::Objects::IConstAction* guiEndCapture = nullptr;
     HostedParameter* learningStatus = nullptr;
     System::IThreadInvoker* invoker = nullptr;
-    System::ITimerProvider* timers = nullptr;
+    // The turn that delivers the stamped touches while learning.
+    CHostedEventTick touchTick;
     bool isLearning = false;
     bool isPolling = false;
     // Moves on every stop, so that a delivery walk notices learners dropped under it.

@@ -251,8 +251,9 @@ protected:
             *bound = result;
         return action;
     }
-    // A user's touch of a control of the plug-in's own editor, raised on a host thread.
-    static void Touch(CSlotTestPlugin& target, int index)
+    // A user's touch of a control of the plug-in's own editor, raised on a host thread; that
+    // thread's id.
+    static std::thread::id Touch(CSlotTestPlugin& target, int index)
     {
         std::thread host(
             [&target, index]
@@ -262,9 +263,11 @@ protected:
                 param.SetValue(param.GetValue() < 0.5 ? 0.75 : 0.25);
                 param.EndCapture();
             });
+        const std::thread::id hostThread = host.get_id();
         host.join();
+        return hostThread;
     }
-    void Touch(int index) { Touch(*plugin, index); }
+    std::thread::id Touch(int index) { return Touch(*plugin, index); }
     // The GUI thread's turn: the timers, then what was posted.
     void RunGuiThread()
     {
@@ -478,15 +481,20 @@ TEST_F(PluginParamLearnActionsTest, ANewPluginInTheSlotMovesTheLearners)
     EXPECT_EQ(paramIndex->GetValue(), 2.0);
 }
 
-TEST_F(PluginParamLearnActionsTest, WithoutTimersTouchesArriveThroughTheInvoker)
+// Without a timer provider the action ticks on a thread of its own, which hands each turn to the
+// GUI thread's invoker: the raising thread, the audio thread included, never posts.
+TEST_F(PluginParamLearnActionsTest, WithoutTimersTouchesAreOnlyStampedAndTheOwnTickDelivers)
 {
     const auto action = BindAction<CLearnPluginParameterAction>({}, false);
     action->Execute();
-    Touch(3);
-    Touch(3);
+    const std::thread::id first = Touch(3);
+    const std::thread::id second = Touch(3);
+    EXPECT_EQ(skin.invoker.CountPostsFrom(first) + skin.invoker.CountPostsFrom(second), 0u)
+        << "the raising thread only stamps";
     EXPECT_TRUE(journal.empty());
-    EXPECT_EQ(skin.invoker.GetQueuedCount(), 1u) << "one work waits for all the events";
-    skin.invoker.RunAll();
+    // The tick's turns arrive every 20 ms; a few seconds bound a loaded machine.
+    for (int turn = 0; turn < 50 && paramIndex->GetValue() != 3.0; ++turn)
+        (void)skin.invoker.WaitAndRunAll(std::chrono::milliseconds(100));
     EXPECT_EQ(paramIndex->GetValue(), 3.0);
     EXPECT_EQ(slotEnds->foreignRuns + paramEnds->foreignRuns, 0);
 

@@ -6,16 +6,20 @@
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/System/ThreadInvoker.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace Mirren::Audio::PluginHost::SlotTesting
 {
 
 // The GUI thread's invoker: the thread that made it is its thread; posts from anywhere queue
-// until the test runs them there.
+// until the test runs them there, and each post's thread is kept.
 class CSlotGUIInvoker final : public System::IThreadInvoker
 {
 public:
@@ -33,8 +37,12 @@ public:
     }
     bool Post(Core::ICommand* command, bool takeOwnership) override
     {
-        const std::lock_guard<std::mutex> guard(mutex);
-        queue.emplace_back(command, takeOwnership);
+        {
+            const std::lock_guard<std::mutex> guard(mutex);
+            queue.emplace_back(command, takeOwnership);
+            postingThreads.push_back(std::this_thread::get_id());
+        }
+        posted.notify_all();
         return true;
     }
     [[nodiscard]] bool IsInvokerThread() const override
@@ -73,11 +81,31 @@ public:
         const std::lock_guard<std::mutex> guard(mutex);
         return queue.size();
     }
+    // How many posts came from thread.
+    [[nodiscard]] size_t CountPostsFrom(std::thread::id thread)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        return static_cast<size_t>(
+            std::count(postingThreads.begin(), postingThreads.end(), thread));
+    }
+    // Runs what is queued, waiting up to timeout for a post first; false when none came.
+    bool WaitAndRunAll(std::chrono::milliseconds timeout)
+    {
+        {
+            std::unique_lock<std::mutex> guard(mutex);
+            if (!posted.wait_for(guard, timeout, [this] { return !queue.empty(); }))
+                return false;
+        }
+        RunAll();
+        return true;
+    }
 
 private:
     const std::thread::id guiThread = std::this_thread::get_id();
     std::mutex mutex;
+    std::condition_variable posted;
     std::deque<std::pair<Core::ICommand*, bool>> queue;
+    std::vector<std::thread::id> postingThreads;
 };
 
 // An editor that counts its openings and closings.

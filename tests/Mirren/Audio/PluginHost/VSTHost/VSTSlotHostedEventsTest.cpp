@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 
 namespace Mirren::Audio::VSTHost
 {
@@ -52,15 +54,35 @@ protected:
         control->GetEndCaptureEvent().RemoveListener(controlEnds);
     }
 
-    std::unique_ptr<PluginHost::CLoadAudioPluginAction> MakeAction()
+    std::unique_ptr<PluginHost::CLoadAudioPluginAction> MakeAction(bool withWidget = true)
     {
         return skin.MakeAction({{"plugin_property_id", "slot"},
                                 {"plugin_param_mapping_index", "0"},
                                 {"param_mapping_property_id", "mapping"},
-                                {"mapping_parameters_ids", "macro"}});
+                                {"mapping_parameters_ids", "macro"}},
+                               nullptr, withWidget);
+    }
+    // Loads the module's effect, automating its first parameter in gestures from its blocks,
+    // into the action's slot, mapped to the control; null when that failed.
+    Plugin::IAudioProcessor* LoadAutomatingEffect(PluginHost::CLoadAudioPluginAction& action)
+    {
+        module.record->script.automateIndex = 0;
+        module.record->script.automatesInGesture = true;
+        EXPECT_TRUE(value.LoadPluginFromPath(module.path.c_str(), 0));
+        action.SetSlotValue(value);
+        EXPECT_TRUE(action.IsLoaded());
+        EXPECT_EQ(action.GetMapping().GetMappedParameters().size(), 1U);
+        Plugin::IAudioProcessor* const processor =
+            value.GetPluginReference() != nullptr ? value.GetPluginReference()->GetAudioProcessor()
+                                                  : nullptr;
+        if (processor != nullptr)
+            processor->Initialize(48000.0, DSP::CFilterInitConfig{});
+        return processor;
     }
     void Tick() { skin.harness.AdvanceClock(PluginHost::CLoadAudioPluginAction::kHostedTickMs); }
 
+    Testing::CTestEffectModule module;
+    CVSTPluginPropertyValue value;
     PluginHost::SlotTesting::CSlotSkin skin;
     DataModel::Objects::CCaptureParam* control = skin.AddParam("macro", 0.0);
     CHostedEventsGestureCount controlBegins;
@@ -69,18 +91,9 @@ protected:
 
 TEST_F(VSTSlotHostedEventsTest, AutomationInsideBlocksIsOnlyMarkedThenTheTickDeliversIt)
 {
-    Testing::CTestEffectModule module;
-    module.record->script.automateIndex = 0;
-    module.record->script.automatesInGesture = true;
     auto action = MakeAction();
-    CVSTPluginPropertyValue value;
-    ASSERT_TRUE(value.LoadPluginFromPath(module.path.c_str(), 0));
-    action->SetSlotValue(value);
-    ASSERT_TRUE(action->IsLoaded());
-    ASSERT_EQ(action->GetMapping().GetMappedParameters().size(), 1U);
-    Plugin::IAudioProcessor* const processor = value.GetPluginReference()->GetAudioProcessor();
+    Plugin::IAudioProcessor* const processor = LoadAutomatingEffect(*action);
     ASSERT_NE(processor, nullptr);
-    processor->Initialize(48000.0, DSP::CFilterInitConfig{});
     Testing::CTestBlock block(2, 2, 32);
     const size_t queuedBefore = skin.invoker.GetQueuedCount();
 
@@ -103,6 +116,38 @@ TEST_F(VSTSlotHostedEventsTest, AutomationInsideBlocksIsOnlyMarkedThenTheTickDel
     Tick();
     EXPECT_EQ(controlBegins.count, 1) << "a tick with nothing marked delivers nothing";
     EXPECT_EQ(skin.change.runs, 2);
+    processor->StopProcessing();
+}
+
+// In a skin without a widget (and without timers), the slot's tick runs on a thread of its own
+// that hands each turn to the GUI thread's invoker: the blocks still only mark.
+TEST_F(VSTSlotHostedEventsTest, WithoutAWidgetTheBlocksOnlyMarkAndTheSlotsOwnTickDelivers)
+{
+    auto action = MakeAction(false);
+    Plugin::IAudioProcessor* const processor = LoadAutomatingEffect(*action);
+    ASSERT_NE(processor, nullptr);
+    Testing::CTestBlock block(2, 2, 32);
+
+    std::thread::id audioThread;
+    Mirren::Testing::RunWatchedBlocksOnAnotherThread(kWatchedBlocks,
+                                                     [&]
+                                                     {
+                                                         audioThread = std::this_thread::get_id();
+                                                         processor->Process(block.context);
+                                                     });
+    EXPECT_EQ(module.record->processCalls, kWatchedBlocks);
+    EXPECT_EQ(skin.invoker.CountPostsFrom(audioThread), 0U) << "nothing posted from the blocks";
+    EXPECT_EQ(controlBegins.count, 0) << "nothing ran on the audio thread";
+    EXPECT_EQ(skin.change.runs, 0);
+
+    // The tick's turns arrive every 100 ms; a few seconds bound a loaded machine.
+    for (int turn = 0; turn < 50 && skin.change.runs < 2; ++turn)
+        (void)skin.invoker.WaitAndRunAll(std::chrono::milliseconds(100));
+    EXPECT_EQ(controlBegins.count, 1) << "the blocks' gestures reach the control as one";
+    EXPECT_EQ(controlEnds.count, 1);
+    EXPECT_FALSE(control->IsCaptured());
+    EXPECT_EQ(skin.change.runs, 2) << "the change, then the commit of the gestures";
+    EXPECT_EQ(skin.change.foreignRuns, 0);
     processor->StopProcessing();
 }
 
