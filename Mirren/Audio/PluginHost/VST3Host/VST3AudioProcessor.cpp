@@ -203,9 +203,9 @@ void CVST3AudioProcessor::OnBypassParameterChanged()
     const int32_t bypassIndex = midiParameters.GetBypassIndex();
     if (isSettingBypass.load() || controller == nullptr || bypassIndex < 0)
         return;
-    const int32_t id = parameters->GetParameterID(bypassIndex);
-    const auto parameterId = static_cast<Steinberg::Vst::ParamID>(id);
-    const bool isOn = controller->getParamNormalized(parameterId) > 0.5;
+    // Raised on the audio thread too, where the controller is not to be called: the value array
+    // holds the latest value, a write still waiting for the main thread included.
+    const bool isOn = parameters->GetNormalizedValue(bypassIndex) > 0.5;
     if (bypassed.exchange(isOn) != isOn)
         bypassChanged.Notify();
 }

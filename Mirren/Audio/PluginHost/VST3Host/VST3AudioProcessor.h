@@ -152,6 +152,7 @@ private:
         std::vector<float*> nullChannels;
     };
 
+    // RT: the bypass parameter changed, on any thread: follows its value without the controller.
     void OnBypassParameterChanged();
     void OnIdleTimer();
     void OnUpdateTimer();

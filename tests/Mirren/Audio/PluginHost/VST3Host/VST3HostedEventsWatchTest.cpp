@@ -1,7 +1,8 @@
 // A VST3 plug-in that reports changes of its own parameter from inside its blocks: the processor
 // hands them to the hosted parameter on the audio thread, where a polled mapping link and a
 // polled change notifier only mark them (no post, no allocation, no lock wait; watched by the
-// real-time watch when it is loaded), and the GUI thread's delivery runs their work once.
+// real-time watch when it is loaded), and the GUI thread's delivery runs their work once. A
+// plug-in that switches its own bypass there is followed without a call of its controller.
 #include "Mirren/Audio/PluginHost/VST3Host/VST3AudioProcessor.h"
 
 #include "ControllerDouble.h"
@@ -28,6 +29,7 @@ namespace
 
 constexpr int kHostedEventsBlocks = 200;
 constexpr Steinberg::Vst::SpeakerArrangement kHostedEventsStereo = 0x3;
+constexpr Steinberg::Vst::ParamID kBypassId = 20;
 
 // Tells the notifier of every value change of the hosted parameters, as the load action does.
 class CHostedValueToNotifier final : public Core::ICommand
@@ -120,6 +122,48 @@ TEST(VST3HostedEventsWatchTest, OutputParameterChangesInBlocksAreOnlyMarkedUntil
     link.Detach();
     recorder.Detach();
     notifier.Disconnect();
+    gui.DiscardAll();
+    processor.StopProcessing();
+}
+
+// A plug-in that switches its own bypass parameter from inside its blocks, with a GUI thread
+// that the blocks' writes wait for: the processor follows the switch on the audio thread from
+// the value the blocks gave, while the controller does not hold it yet.
+TEST(VST3HostedEventsWatchTest, APluginBypassingItselfInItsBlocksIsBypassed)
+{
+    PluginHost::SlotTesting::CSlotGUIInvoker gui;
+    Testing::CPluginDouble plugin({kHostedEventsStereo}, {kHostedEventsStereo});
+    plugin.isRecording = false;
+    plugin.onProcess = [](Steinberg::Vst::ProcessData& data)
+    {
+        if (data.numSamples == 0)
+            return;
+        Steinberg::int32 index = 0;
+        data.outputParameterChanges->addParameterData(kBypassId, index)->addPoint(0, 1.0, index);
+    };
+    Testing::SControllerParameter parameter;
+    parameter.id = kBypassId;
+    parameter.stepCount = 1;
+    parameter.flags =
+        Steinberg::Vst::ParameterInfo::kCanAutomate | Steinberg::Vst::ParameterInfo::kIsBypass;
+    Testing::CControllerDouble controller({parameter});
+    CVST3AudioProcessor processor(&plugin, &plugin, &controller, &gui);
+    DSP::CFilterInitConfig setup;
+    setup.maxBlockSize = 64;
+    processor.Initialize(48000.0, setup);
+    Testing::CCountingListener bypassChanges;
+    processor.GetBypassChangedEvent()->AddListener(bypassChanges);
+    ASSERT_FALSE(processor.IsBypassed());
+
+    Testing::CTestBlock block(2, 2, 64);
+    Mirren::Testing::RunWatchedBlocksOnAnotherThread(kHostedEventsBlocks,
+                                                     [&] { processor.Process(block.context); });
+    EXPECT_TRUE(processor.IsBypassed()) << "the plug-in's own switch is followed";
+    EXPECT_EQ(bypassChanges.count.load(), 1);
+    EXPECT_EQ(controller.getParamNormalized(kBypassId), 0.0)
+        << "the controller gets the value on the GUI thread only";
+
+    processor.GetBypassChangedEvent()->RemoveListener(bypassChanges);
     gui.DiscardAll();
     processor.StopProcessing();
 }
