@@ -36,23 +36,25 @@ bool IsUsableInPlace(const DSP::IAudioStream& stream) noexcept
     return stream.GetIncrement() == 1 && stream.GetData() != nullptr;
 }
 
-// RT: count samples of source into destination, whatever their strides.
-void CopyStream(const DSP::IAudioStream& source, DSP::IAudioStream& destination,
-                int32_t count) noexcept
+// RT: count samples of source from sample sourceStart into destination from sample
+// destinationStart, whatever their strides.
+void CopyStream(const DSP::IAudioStream& source, int32_t sourceStart,
+                DSP::IAudioStream& destination, int32_t destinationStart, int32_t count) noexcept
 {
-    if (source.IsSilent())
+    if (source.IsSilent() && destinationStart == 0)
     {
         destination.SetSilent(true);
         return;
     }
-    const float* const from = source.GetData();
+    const float* const from = source.IsSilent() ? nullptr : source.GetData();
     float* const to = destination.GetData();
     if (to == nullptr)
         return;
     const int fromStep = source.GetIncrement();
     const int toStep = destination.GetIncrement();
     for (int32_t index = 0; index < count; ++index)
-        to[index * toStep] = from != nullptr ? from[index * fromStep] : 0.0F;
+        to[(destinationStart + index) * toStep] =
+            from != nullptr ? from[(sourceStart + index) * fromStep] : 0.0F;
 }
 
 } // namespace
@@ -88,11 +90,10 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Initialize(double newSampleRat
     inputDelay = inputResampler->Prime(ratio) / ratio;
     outputDelay = outputResampler->Prime(1.0 / ratio);
 
-    // Generous room: the oversampled streams hold a hosted maximum block times the ratio again,
-    // the scratch streams a hosted maximum block.
-    const int32_t hostedMaximum =
-        setup.maxBlockSize >= 0 ? hostedSetup.maxBlockSize : kDefaultBlockSize;
-    const int32_t oversampledCapacity = RoundedUp(hostedMaximum * ratio);
+    // The scratch streams hold a host block, the oversampled streams its frames at the ratio;
+    // Process cuts a longer host block into pieces of this length.
+    maxHostFrames = setup.maxBlockSize > 0 ? setup.maxBlockSize : kDefaultBlockSize;
+    const int32_t oversampledCapacity = RoundedUp(maxHostFrames * ratio);
     const auto sizeStreams = [](DSP::CDynamicAudioStreams& streams, int32_t count, int32_t capacity)
     {
         streams.SetCount(count, true);
@@ -105,7 +106,7 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Initialize(double newSampleRat
     };
     sizeStreams(oversampledInputs, inputsCount, oversampledCapacity);
     sizeStreams(oversampledOutputs, outputsCount, oversampledCapacity);
-    sizeStreams(scratchStreams, std::max(inputsCount, outputsCount), hostedMaximum);
+    sizeStreams(scratchStreams, std::max(inputsCount, outputsCount), maxHostFrames);
     inputReferences.Reserve(inputsCount);
     inputReferences.SetCount(inputsCount);
     outputReferences.Reserve(outputsCount);
@@ -124,19 +125,20 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Initialize(double newSampleRat
 }
 
 void CAudioPluginWrapper::CAudioProcessorWrapper::PointInputs(
-    const DSP::IConstAudioStreams& hostInputs, int32_t count) noexcept
+    const DSP::IConstAudioStreams& hostInputs, const SPiece& piece) noexcept
 {
     for (int32_t index = 0; index < inputReferences.GetCount(); ++index)
     {
         auto& scratch = scratchStreams.GetVector()[index];
-        if (index < hostInputs.GetCount() && IsUsableInPlace(hostInputs.GetAt(index)))
+        if (piece.isWholeBlock && index < hostInputs.GetCount() &&
+            IsUsableInPlace(hostInputs.GetAt(index)))
         {
             inputReferences.SetEntry(index, hostInputs.GetAt(index));
             continue;
         }
-        scratch.SetSamplesCount(count, false);
+        scratch.SetSamplesCount(piece.frames, false);
         if (index < hostInputs.GetCount())
-            CopyStream(hostInputs.GetAt(index), scratch, count);
+            CopyStream(hostInputs.GetAt(index), piece.start, scratch, 0, piece.frames);
         else
             scratch.SetSilent(true);
         inputReferences.SetEntry(index, scratch);
@@ -144,18 +146,19 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::PointInputs(
 }
 
 bool CAudioPluginWrapper::CAudioProcessorWrapper::PointOutputs(DSP::IAudioStreams& hostOutputs,
-                                                               int32_t count) noexcept
+                                                               const SPiece& piece) noexcept
 {
     bool copyNeeded = false;
     for (int32_t index = 0; index < outputReferences.GetCount(); ++index)
     {
-        if (index < hostOutputs.GetCount() && IsUsableInPlace(hostOutputs.GetAt(index)))
+        if (piece.isWholeBlock && index < hostOutputs.GetCount() &&
+            IsUsableInPlace(hostOutputs.GetAt(index)))
         {
             outputReferences.SetEntry(index, hostOutputs.GetAt(index));
             continue;
         }
         auto& scratch = scratchStreams.GetVector()[index];
-        scratch.SetSamplesCount(count, false);
+        scratch.SetSamplesCount(piece.frames, false);
         scratch.SetSilent(false);
         outputReferences.SetEntry(index, scratch);
         if (index < hostOutputs.GetCount())
@@ -165,19 +168,26 @@ bool CAudioPluginWrapper::CAudioProcessorWrapper::PointOutputs(DSP::IAudioStream
 }
 
 void CAudioPluginWrapper::CAudioProcessorWrapper::ConvertInputEvents(
-    const DSP::IConstMIDIEvents& events, int32_t frames) noexcept
+    const DSP::IConstMIDIEvents& events, const SPiece& piece, int32_t frames) noexcept
 {
+    // The first piece takes the events before it, the last those after it: as a whole block.
+    const bool isFirst = piece.start == 0;
+    const bool isLast = piece.start + piece.frames >= piece.blockFrames;
     for (int index = 0; index < events.GetCount(); ++index)
     {
         MIDI::CMIDIEvent event(events.GetAt(index));
-        event.SetTime((event.GetTime() + inputDelay) * ratio);
+        const double time = event.GetTime();
+        if ((!isFirst && time < piece.start) || (!isLast && time >= piece.start + piece.frames))
+            continue;
+        event.SetTime((time - piece.start + inputDelay) * ratio);
         inputEvents.ReceiveEvent(event);
     }
     inputEvents.Seek(frames);
 }
 
 void CAudioPluginWrapper::CAudioProcessorWrapper::SendOutputEvents(MIDI::IMIDITarget* target,
-                                                                   double oversampledEnd) noexcept
+                                                                   double oversampledEnd,
+                                                                   int32_t start) noexcept
 {
     if (target == nullptr)
         return;
@@ -186,7 +196,7 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::SendOutputEvents(MIDI::IMIDITa
     for (int index = 0; index < events.GetCount(); ++index)
     {
         MIDI::CMIDIEvent event(events.GetAt(index));
-        event.SetTime(event.GetTime() / ratio + outputDelay);
+        event.SetTime(event.GetTime() / ratio + outputDelay + start);
         target->ReceiveEvent(event);
     }
 }
@@ -201,8 +211,25 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Process(
         hosted->Process(context);
         return;
     }
-    const int32_t count = context.samplesCount;
-    const CLocalTransportInfoWrapper transport(context.transport, ratio, inputDelay, sampleRate);
+    // A host block longer than it announced is cut into pieces that the streams hold, so that
+    // nothing grows here; a block of 0 samples is one piece.
+    const int32_t blockFrames = context.samplesCount;
+    int32_t start = 0;
+    do
+    {
+        const int32_t frames = std::min(maxHostFrames, blockFrames - start);
+        ProcessPiece(context, SPiece{start, frames, blockFrames, frames == blockFrames});
+        start += frames;
+    } while (start < blockFrames);
+}
+
+void CAudioPluginWrapper::CAudioProcessorWrapper::ProcessPiece(const DSP::CProcessContext& context,
+                                                               const SPiece& piece) noexcept
+{
+    const int32_t count = piece.frames;
+    // The transport of the piece's first sample.
+    const CLocalTransportInfoWrapper transport(context.transport, ratio, inputDelay - piece.start,
+                                               sampleRate);
     DSP::CProcessContext oversampled = context;
     if (context.transport != nullptr)
         oversampled.transport = &transport;
@@ -216,7 +243,7 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Process(
     int32_t frames = RoundedToInt(count * ratio);
     if (context.inputs != nullptr && inputReferences.GetCount() > 0)
     {
-        PointInputs(*context.inputs, count);
+        PointInputs(*context.inputs, piece);
         frames = inputResampler->Process(inputReferences, oversampledInputs, count, ratio);
         for (int32_t index = 0; index < oversampledInputs.GetCount(); ++index)
             oversampledInputs.GetVector()[index].SetSamplesCount(frames, false);
@@ -225,7 +252,7 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Process(
 
     if (context.midiInput != nullptr)
     {
-        ConvertInputEvents(*context.midiInput, frames);
+        ConvertInputEvents(*context.midiInput, piece, frames);
         oversampled.midiInput = &inputEvents.GetEvents();
     }
     if (context.midiOutput != nullptr)
@@ -235,7 +262,7 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Process(
     hosted->Process(oversampled);
 
     const double emittedEnd = frames - ratio * outputDelay;
-    SendOutputEvents(context.midiOutput, emittedEnd);
+    SendOutputEvents(context.midiOutput, emittedEnd, piece.start);
     outputEvents.Seek(-1.0);
     outputEvents.Advance(emittedEnd);
     inputEvents.Seek(-1.0);
@@ -243,7 +270,7 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Process(
 
     if (context.outputs == nullptr)
         return;
-    const bool copyNeeded = PointOutputs(*context.outputs, count);
+    const bool copyNeeded = PointOutputs(*context.outputs, piece);
     const int32_t produced =
         outputResampler->Process(oversampledOutputs, outputReferences, frames, 1.0 / ratio);
     // A block the converter could not fill completely ends in silence rather than stale samples.
@@ -262,7 +289,7 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Process(
         const DSP::IAudioStream& source = outputReferences.GetAt(index);
         DSP::IAudioStream& destination = hostOutputs.GetAt(index);
         if (&source != &destination)
-            CopyStream(source, destination, count);
+            CopyStream(source, 0, destination, piece.start, count);
     }
 }
 

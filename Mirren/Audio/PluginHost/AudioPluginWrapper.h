@@ -28,7 +28,8 @@ class CAudioPluginWrapper : public virtual Plugin::IAudioPlugin,
 {
 public:
     // Runs the hosted processor at ratio x the host's rate. Initialize is called from set-up, never
-    // while Process runs; Process is audio-thread code.
+    // while Process runs; Process is audio-thread code, and cuts a host block longer than the
+    // announced maximum into pieces of that length.
     class CAudioProcessorWrapper : public virtual Plugin::IAudioProcessor
     {
     public:
@@ -62,16 +63,33 @@ public:
         [[nodiscard]] double GetOutputDelay() const noexcept { return outputDelay; }
 
     private:
-        // RT: points input reference i at the host stream (unit stride, with a buffer) or at a
-        // copy in scratch stream i; silence for a channel the host does not supply.
-        void PointInputs(const DSP::IConstAudioStreams& hostInputs, int32_t count) noexcept;
-        // RT: points output reference i at the host stream or at scratch stream i; true when a
-        // scratch stream stands for a host stream that must receive a copy.
-        [[nodiscard]] bool PointOutputs(DSP::IAudioStreams& hostOutputs, int32_t count) noexcept;
-        // RT: hands the block's events to the hosted processor in oversampled time.
-        void ConvertInputEvents(const DSP::IConstMIDIEvents& events, int32_t frames) noexcept;
-        // RT: sends the events emitted before the block's end to target in host time.
-        void SendOutputEvents(MIDI::IMIDITarget* target, double oversampledEnd) noexcept;
+        // The host samples start .. start + frames of a host block of blockFrames samples.
+        struct SPiece
+        {
+            int32_t start;
+            int32_t frames;
+            int32_t blockFrames;
+            bool isWholeBlock;
+        };
+
+        // RT: one piece of at most maxHostFrames samples through both resamplers and the hosted
+        // processor.
+        void ProcessPiece(const DSP::CProcessContext& context, const SPiece& piece) noexcept;
+        // RT: points input reference i at the host stream (a whole block, unit stride, with a
+        // buffer) or at a copy of the piece in scratch stream i; silence for a channel the host
+        // does not supply.
+        void PointInputs(const DSP::IConstAudioStreams& hostInputs, const SPiece& piece) noexcept;
+        // RT: points output reference i at the host stream (a whole block) or at scratch stream
+        // i; true when a scratch stream stands for a host stream that must receive a copy.
+        [[nodiscard]] bool PointOutputs(DSP::IAudioStreams& hostOutputs,
+                                        const SPiece& piece) noexcept;
+        // RT: hands the piece's events to the hosted processor in oversampled time.
+        void ConvertInputEvents(const DSP::IConstMIDIEvents& events, const SPiece& piece,
+                                int32_t frames) noexcept;
+        // RT: sends the events emitted before the piece's end to target in host time, from the
+        // piece's start.
+        void SendOutputEvents(MIDI::IMIDITarget* target, double oversampledEnd,
+                              int32_t start) noexcept;
 
         Plugin::IAudioProcessor* const hosted;
         const double ratio;
@@ -88,6 +106,8 @@ public:
         double inputDelay = 0.0;
         double outputDelay = 0.0;
         double sampleRate = 1.0;
+        // The longest host block the streams hold: the announced maximum, else 512.
+        int32_t maxHostFrames = 1;
     };
 
     // Takes ownership of wrapped (not null) and asks it for its processor once.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -47,6 +48,7 @@ public:
     {
         ++blocks;
         seenSamples = context.samplesCount;
+        mostSeenSamples = std::max(mostSeenSamples, seenSamples);
         seenInputLength = context.inputs != nullptr && context.inputs->GetCount() > 0
                               ? context.inputs->GetAt(0).GetSamplesCount()
                               : -1;
@@ -63,7 +65,10 @@ public:
         {
             seenEventCount = context.midiInput->GetCount();
             if (seenEventCount > 0)
+            {
                 firstEventTime = context.midiInput->GetAt(0).GetTime();
+                eventBlock = blocks;
+            }
         }
         if (context.midiOutput != nullptr && emitAt >= 0.0)
         {
@@ -93,6 +98,7 @@ public:
     DSP::CFilterInitConfig initializedSetup;
     int blocks = 0;
     int32_t seenSamples = -1;
+    int32_t mostSeenSamples = -1;
     int seenInputLength = -1;
     const DSP::ITransportInfo* seenTransport = nullptr;
     int64_t seenPositionSamples = 0;
@@ -101,6 +107,8 @@ public:
     double seenTempo = 0.0;
     int seenEventCount = 0;
     double firstEventTime = -1.0;
+    // The block (counted from 1) of the last call that saw events.
+    int eventBlock = 0;
     double emitAt = -1.0;
 };
 
@@ -300,20 +308,30 @@ TEST(AudioPluginWrapperTest, TransportPositionsMoveByTheInputDelay)
     EXPECT_DOUBLE_EQ(fixture.Hosted().seenTempo, 120.0);
 }
 
+// Host strides and block lengths, and the maximum block the host announced.
+struct SWrapperSineCase
+{
+    int stride;
+    int block;
+    int32_t maxBlock;
+};
+
 // A sine through the wrapper around a copying processor comes back as itself, delayed by the
-// reported latency, planar and interleaved, without allocating on the audio thread.
-class AudioPluginWrapperSineTest : public testing::TestWithParam<int>
+// reported latency, planar and interleaved, without allocating on the audio thread, also from
+// host blocks longer than announced, which the hosted processor gets in pieces it was set up
+// for.
+class AudioPluginWrapperSineTest : public testing::TestWithParam<SWrapperSineCase>
 {
 };
 
 TEST_P(AudioPluginWrapperSineTest, SineComesBackAfterTheLatency)
 {
-    const int stride = GetParam();
-    CWrapperFixture fixture;
-    constexpr int kBlock = 256;
+    const int stride = GetParam().stride;
+    const int kBlock = GetParam().block;
+    CWrapperFixture fixture(2.0, GetParam().maxBlock);
     constexpr int kBlocks = 16;
     const double frequency = 1000.0;
-    std::vector<float> input(kBlock * kBlocks);
+    std::vector<float> input(static_cast<size_t>(kBlock * kBlocks));
     for (size_t index = 0; index < input.size(); ++index)
         input[index] =
             static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * frequency *
@@ -337,18 +355,57 @@ TEST_P(AudioPluginWrapperSineTest, SineComesBackAfterTheLatency)
             output.push_back(block.outputStreams[1].GetData()[index * stride]);
     }
     EXPECT_EQ(allocations, 0);
+    EXPECT_LE(fixture.Hosted().mostSeenSamples, fixture.Hosted().initializedSetup.maxBlockSize);
 
     const int latency = fixture.Processor().GetLatency();
     ASSERT_GT(latency, 0);
     double worst = 0.0;
-    for (size_t index = static_cast<size_t>(latency) + kBlock; index < output.size(); ++index)
+    for (size_t index = static_cast<size_t>(latency + kBlock); index < output.size(); ++index)
         worst = std::max(worst, static_cast<double>(std::fabs(
                                     output[index] - input[index - static_cast<size_t>(latency)])));
     // One sample of this sine moves by up to 0.065; the rounded latency leaves at most half of it.
     EXPECT_LT(worst, 0.04);
 }
 
-INSTANTIATE_TEST_SUITE_P(HostStrides, AudioPluginWrapperSineTest, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(HostBlocks, AudioPluginWrapperSineTest,
+                         testing::Values(SWrapperSineCase{1, 256, 512},
+                                         SWrapperSineCase{2, 256, 512},
+                                         SWrapperSineCase{1, 600, 256},
+                                         SWrapperSineCase{2, 600, 256}));
+
+// A host block of 600 samples after an announced maximum of 256: three pieces, each with its own
+// events and transport position, and the events emitted come back at their host time.
+TEST(AudioPluginWrapperTest, ALongerHostBlockGoesInPiecesWithItsEventsAndPositions)
+{
+    CWrapperFixture fixture(2.0, 256);
+    MIDI::CBufferMIDITarget hostEvents(4);
+    MIDI::CMIDIEvent event;
+    event.SetTime(300.0);
+    hostEvents.ReceiveEvent(event);
+    hostEvents.Seek(-1.0);
+    MIDI::CBufferMIDITarget hostOutput(4);
+    fixture.Hosted().emitAt = 60.0;
+    CWrapperTestTransport transport;
+
+    CWrapperHostBlock block(2, 600, 1);
+    DSP::CProcessContext context = block.Context();
+    context.midiInput = &hostEvents.GetEvents();
+    context.midiOutput = &hostOutput;
+    context.transport = &transport;
+    fixture.Processor().Process(context);
+
+    const double inputDelay = fixture.Processor().GetInputDelay();
+    EXPECT_EQ(fixture.Hosted().blocks, 3);
+    EXPECT_LE(fixture.Hosted().mostSeenSamples, 512);
+    EXPECT_EQ(fixture.Hosted().eventBlock, 2) << "the event at 300 is in the second piece";
+    EXPECT_DOUBLE_EQ(fixture.Hosted().firstEventTime, (300.0 - 256.0 + inputDelay) * 2.0);
+    EXPECT_EQ(fixture.Hosted().seenPositionSamples,
+              static_cast<int64_t>((48000.0 + 512.0 - inputDelay) * 2.0 + 0.5))
+        << "the last piece starts 512 samples into the block";
+    ASSERT_EQ(hostOutput.GetCount(), 1);
+    EXPECT_DOUBLE_EQ(hostOutput.GetEventAt(0).GetTime(),
+                     60.0 / 2.0 + fixture.Processor().GetOutputDelay());
+}
 
 TEST(AudioPluginWrapperTest, MissingHostChannelsReadSilenceAndAreDropped)
 {
