@@ -14,6 +14,7 @@
 #include <cassert>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace Mirren::Audio::DSP
 {
@@ -48,36 +49,49 @@ private:
     const bool isOwned;
 };
 
-// Whether merging the flagged entries of source would drop the last reference of a value still
-// waiting for the worker: the audio thread would then free it.
+// Room for the replaced values of each shared input between two hand-overs to the worker.
+constexpr int kRetiredPerSharedInput = 4;
+
 template<class Item>
-[[nodiscard]] bool WouldDropLastReference(const Containers::IConstValueVector<Item*>& pending,
-                                          const Containers::IConstValueVector<Item*>& source,
-                                          const IConstDirtyFlags& sourceFlags) noexcept
+void ReleaseRetired(void* item) noexcept
 {
-    const int count = std::min({pending.GetCount(), source.GetCount(), sourceFlags.GetCount()});
-    for (int index = 0; index < count; ++index)
-    {
-        Item* waiting = pending.GetAt(index);
-        if (waiting != nullptr && sourceFlags.GetAt(index).IsDirty() &&
-            waiting != source.GetAt(index) && waiting->GetRefCount() == 1)
-            return true;
-    }
-    return false;
+    static_cast<Item*>(item)->Release();
 }
 
-[[nodiscard]] bool WouldDropLastReference(const IConstFilterProperties& pending,
-                                          const IConstFilterProperties& source) noexcept
+// The entries that pending, source and its flags all have.
+template<class Item>
+[[nodiscard]] int CountCommon(const Containers::IConstValueVector<Item*>& pending,
+                              const Containers::IConstValueVector<Item*>& source,
+                              const IConstDirtyFlags& sourceFlags) noexcept
 {
-    return WouldDropLastReference(pending.GetStringsValues(), source.GetStringsValues(),
-                                  source.GetDirty(kInputKindStrings)) ||
-           WouldDropLastReference(pending.GetCurvesValues(), source.GetCurvesValues(),
-                                  source.GetDirty(kInputKindCurves)) ||
-           WouldDropLastReference(pending.GetSurfacesValues(), source.GetSurfacesValues(),
-                                  source.GetDirty(kInputKindSurfaces)) ||
-           WouldDropLastReference(pending.GetCustomPropertiesValues(),
-                                  source.GetCustomPropertiesValues(),
-                                  source.GetDirty(kInputKindCustomProperties));
+    return std::min({pending.GetCount(), source.GetCount(), sourceFlags.GetCount()});
+}
+
+// The value waiting in entry index that merging the flagged entry of source would replace; null
+// for none.
+template<class Item>
+[[nodiscard]] Item* FindReplaced(const Containers::IConstValueVector<Item*>& pending,
+                                 const Containers::IConstValueVector<Item*>& source,
+                                 const IConstDirtyFlags& sourceFlags, int index) noexcept
+{
+    Item* waiting = pending.GetAt(index);
+    if (waiting == nullptr || !sourceFlags.GetAt(index).IsDirty() || waiting == source.GetAt(index))
+        return nullptr;
+    return waiting;
+}
+
+template<class Item>
+[[nodiscard]] int CountReplaced(const Containers::IConstValueVector<Item*>& pending,
+                                const Containers::IConstValueVector<Item*>& source,
+                                const IConstDirtyFlags& sourceFlags) noexcept
+{
+    int replaced = 0;
+    for (int index = 0; index < CountCommon(pending, source, sourceFlags); ++index)
+    {
+        if (FindReplaced(pending, source, sourceFlags, index) != nullptr)
+            ++replaced;
+    }
+    return replaced;
 }
 
 void SetStreamsLength(CDynamicAudioStreams& streams, int32_t samplesCount)
@@ -103,6 +117,7 @@ CBackgroundProcessingState::~CBackgroundProcessingState()
     ReleaseWorker();
     workerBuffer.properties.ReleaseValues();
     incoming.properties.ReleaseValues();
+    ReleaseRetiredValues(retired);
     RunPendingItems();
 }
 
@@ -138,13 +153,67 @@ bool CBackgroundProcessingState::UpdateInputs(const IConstFilterProperties& prop
     CTriedLock lock(stateLock);
     if (!lock.IsOwned())
         return false;
-    // A value that nobody but this state holds any more waits until the worker has taken it.
-    if (WouldDropLastReference(incoming.properties, properties))
+    if (!HasChanges(properties))
         return false;
-    if (!incoming.properties.CopyChangedFrom(properties))
+    // Without room to keep the replaced values, the merge waits for the worker to take them.
+    if (!RetireReplacedValues(properties))
         return false;
+    static_cast<void>(incoming.properties.CopyChangedFrom(properties));
     hasPendingChanges.store(true, std::memory_order_release);
     return true;
+}
+
+// A value that a merge replaces keeps a reference of the state's until the worker lets it go:
+// whatever its count reads now, its other holders may drop theirs right after, and the audio
+// thread's release must never be the last.
+template<class Item>
+void CBackgroundProcessingState::RetireReplaced(const Containers::IConstValueVector<Item*>& pending,
+                                                const Containers::IConstValueVector<Item*>& source,
+                                                const IConstDirtyFlags& sourceFlags) noexcept
+{
+    for (int index = 0; index < CountCommon(pending, source, sourceFlags); ++index)
+    {
+        Item* const waiting = FindReplaced(pending, source, sourceFlags, index);
+        if (waiting == nullptr)
+            continue;
+        waiting->AddRef();
+        // Within the capacity, which the caller checked: no allocation.
+        const int retiredIndex = retired.GetSize();
+        retired.SetCount(retiredIndex + 1);
+        retired[retiredIndex] = {waiting, &ReleaseRetired<Item>};
+    }
+}
+
+bool CBackgroundProcessingState::RetireReplacedValues(const IConstFilterProperties& source) noexcept
+{
+    const CFilterProperties& pending = incoming.properties;
+    const int replaced =
+        CountReplaced(pending.GetStringsValues(), source.GetStringsValues(),
+                      source.GetDirty(kInputKindStrings)) +
+        CountReplaced(pending.GetCurvesValues(), source.GetCurvesValues(),
+                      source.GetDirty(kInputKindCurves)) +
+        CountReplaced(pending.GetSurfacesValues(), source.GetSurfacesValues(),
+                      source.GetDirty(kInputKindSurfaces)) +
+        CountReplaced(pending.GetCustomPropertiesValues(), source.GetCustomPropertiesValues(),
+                      source.GetDirty(kInputKindCustomProperties));
+    if (replaced > retired.GetCapacity() - retired.GetSize())
+        return false;
+    RetireReplaced(pending.GetStringsValues(), source.GetStringsValues(),
+                   source.GetDirty(kInputKindStrings));
+    RetireReplaced(pending.GetCurvesValues(), source.GetCurvesValues(),
+                   source.GetDirty(kInputKindCurves));
+    RetireReplaced(pending.GetSurfacesValues(), source.GetSurfacesValues(),
+                   source.GetDirty(kInputKindSurfaces));
+    RetireReplaced(pending.GetCustomPropertiesValues(), source.GetCustomPropertiesValues(),
+                   source.GetDirty(kInputKindCustomProperties));
+    return true;
+}
+
+void CBackgroundProcessingState::ReleaseRetiredValues(Core::Array<CRetiredValue>& values) noexcept
+{
+    for (int index = 0; index < values.GetSize(); ++index)
+        values[index].release(values[index].item);
+    values.SetCount(0);
 }
 
 bool CBackgroundProcessingState::SkipSamples(int32_t samplesCount) noexcept
@@ -194,8 +263,16 @@ bool CBackgroundProcessingState::HasPendingChanges() const noexcept
 
 void CBackgroundProcessingState::AcquireSamples(int32_t samplesCount)
 {
-    samplesCount = std::max(samplesCount, 0);
+    TakeAndAcquire(std::max(samplesCount, 0));
+    // Outside the lock: a release may free a value.
+    ReleaseRetiredValues(retiredTaken);
+}
+
+void CBackgroundProcessingState::TakeAndAcquire(int32_t samplesCount)
+{
     Core::CScopedLock lock(&stateLock);
+    // Within the same capacity: the swap of the lists' blocks allocates nothing.
+    std::swap(retired, retiredTaken);
     ApplyDiscardRequest();
     workerBuffer.properties = incoming.properties;
     // The worker holds the handed-over values now; the audio thread, which overwrites the
@@ -291,6 +368,20 @@ void CBackgroundProcessingState::PropagateInfo(const CFilterInputsInfo& inputs)
     Core::CScopedLock lock(&stateLock);
     incoming.properties.ResizeFor(inputs);
     workerBuffer.properties.ResizeFor(inputs);
+    const CFilterProperties& sized = incoming.properties;
+    const int sharedInputs =
+        sized.GetStringsValues().GetCount() + sized.GetCurvesValues().GetCount() +
+        sized.GetSurfacesValues().GetCount() + sized.GetCustomPropertiesValues().GetCount();
+    const int room = kRetiredPerSharedInput * sharedInputs;
+    for (Core::Array<CRetiredValue>* values : {&retired, &retiredTaken})
+    {
+        if (values->GetCapacity() >= room)
+            continue;
+        // Growing the count reserves the room; the values kept stay as they were.
+        const int count = values->GetSize();
+        values->SetCount(room);
+        values->SetCount(count);
+    }
 }
 
 void CBackgroundProcessingState::ReserveEvents(int32_t eventsCount)

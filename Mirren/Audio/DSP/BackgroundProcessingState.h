@@ -84,10 +84,11 @@ public:
     // False, doing nothing, without input streams or for an empty block.
     bool PushBlock(const CProcessContext& context) noexcept;
     // RT: merges the flagged values of properties into the pending ones (shared values shared).
-    // True when something was merged. False when nothing was flagged, while the worker is
-    // copying, or when the merge would replace a shared value that waits for the worker and
-    // that nobody else holds (the audio thread would free it); the caller then keeps its flags
-    // and offers them again with a later block.
+    // A pending shared value that the merge replaces is kept until the worker's next
+    // AcquireSamples, which lets it go: the audio thread never drops a last reference. True when
+    // something was merged. False when nothing was flagged, while the worker is copying, or when
+    // the room for replaced values (four per shared input between two hand-overs) is full; the
+    // caller then keeps its flags and offers them again with a later block.
     bool UpdateInputs(const IConstFilterProperties& properties) noexcept;
     // RT: samplesCount samples passed without audio; the buffer becomes time-only (held and
     // pending audio count as elapsed time). False for a count below 1 and while the worker is
@@ -104,7 +105,8 @@ public:
 
     // Worker (consumer).
 
-    // Hands the pending input changes and reset request over to the worker buffer, then takes
+    // Hands the pending input changes and reset request over to the worker buffer and lets go of
+    // the shared values that later changes replaced, then takes
     // exactly samplesCount samples (with the events before them), or everything pending for a
     // count below 1. With fewer samples pending than asked the worker buffer stays empty and the
     // audio waits.
@@ -137,7 +139,8 @@ public:
     // nothing pending. Pending audio is limited to blockCount blocks of the length pushed, or
     // to the capacity alone when blockCount is not positive.
     void Setup(int32_t channels, int32_t blockLength, int32_t blockCount);
-    // Not RT: room for the values of every input of filter (its input descriptions).
+    // Not RT: room for the values of every input of filter (its input descriptions), and for the
+    // shared values that changes replace.
     void PropagateInfo(const CFilterInputsInfo& inputs);
     template<class Filter>
     void PropagateInfo(const Filter& filter)
@@ -177,6 +180,25 @@ private:
 
     using IConstMIDIEvents = Containers::IConstVector<MIDI::IConstMIDIEvent>;
 
+    // A reference to a replaced shared value, and how to let it go.
+    struct CRetiredValue
+    {
+        void* item = nullptr;
+        void (*release)(void* item) = nullptr;
+    };
+
+    // Audio side, under the state lock: keeps a reference to every pending shared value that
+    // merging source would replace; false, keeping none, when the room is too small.
+    [[nodiscard]] bool RetireReplacedValues(const IConstFilterProperties& source) noexcept;
+    template<class Item>
+    void RetireReplaced(const Containers::IConstValueVector<Item*>& pending,
+                        const Containers::IConstValueVector<Item*>& source,
+                        const IConstDirtyFlags& sourceFlags) noexcept;
+    // Not on the audio thread: lets every value go and empties the list (its room stays).
+    static void ReleaseRetiredValues(Core::Array<CRetiredValue>& values) noexcept;
+    // Under the state lock: AcquireSamples without the releases.
+    void TakeAndAcquire(int32_t samplesCount);
+
     // Under the state lock: applies a discard recorded while the lock was busy.
     void ApplyDiscardRequest() noexcept;
     void EmptyBuffer(CTransferBuffer& buffer) noexcept;
@@ -204,6 +226,10 @@ private:
     std::unique_ptr<System::IPoolWorkerTask> worker;
     CTransferBuffer incoming;
     Core::Array<CPendingItem> pendingItems;
+    // The replaced shared values: the audio side's list (under the state lock) and the one the
+    // worker releases outside it.
+    Core::Array<CRetiredValue> retired;
+    Core::Array<CRetiredValue> retiredTaken;
     // RunPendingItems' copy of the pending list: the worker's alone, kept to reuse its room.
     Core::Array<CPendingItem> runningItems;
     // The worker's views (its moves under the lock) and the audio side's, which it also uses

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -248,28 +249,100 @@ TEST_F(BackgroundProcessingStateTest, HandedOverValuesAreReleasedOnTheWorkersSid
     EXPECT_EQ(state.GetIncomingBuffer().properties.GetStringsValues().GetAt(0), nullptr);
 }
 
-TEST_F(BackgroundProcessingStateTest, ValueOnlyTheStateHoldsWaitsForTheWorker)
+// A shared text whose other holder (the GUI, say) lets it go the moment the state reads its
+// count, as another thread can between that read and what the state does next. It records
+// whether its last reference went while the audio side was merging.
+class CTextLetGoWhenCounted final : public Core::IRefCountItem<const char*>
 {
-    auto first = Core::RefCountItemPtr<const char*>::Adopt(Core::MTRefCountString::Create("1"));
-    source.GetStringsValues().SetAt(0, first.GetItem());
-    source.GetDirty(kInputKindStrings).GetAt(0).SetDirty();
-    ASSERT_TRUE(state.UpdateInputs(source));
-    source.ClearDirty();
-    // The caller moves on to a second value and drops the first: the state holds its last
-    // reference, which the audio thread must not drop.
-    auto second = Core::RefCountItemPtr<const char*>::Adopt(Core::MTRefCountString::Create("2"));
-    source.GetStringsValues().SetAt(0, second.GetItem());
-    source.GetDirty(kInputKindStrings).GetAt(0).SetDirty();
-    const Core::IRefCountItem<const char*>* firstItem = first.GetItem();
-    first.Reset();
-    EXPECT_FALSE(state.UpdateInputs(source));
+public:
+    void AddRef() override { ++count; }
+    void Release() override
+    {
+        if (--count == 0)
+            freedWhileMerging = isMerging;
+    }
+    [[nodiscard]] int32_t GetRefCount() const override
+    {
+        const int32_t seen = count.load();
+        if (isOtherHolding.exchange(false))
+            const_cast<CTextLetGoWhenCounted*>(this)->Release();
+        return seen;
+    }
+    [[nodiscard]] const char* Get() const override { return "let go"; }
+    // The other holder's reference, unless it let go already.
+    void LetGo()
+    {
+        if (isOtherHolding.exchange(false))
+            Release();
+    }
 
+    // The other holder's reference is the first.
+    mutable std::atomic<int32_t> count{1};
+    mutable std::atomic<bool> isOtherHolding{true};
+    bool isMerging = false;
+    std::optional<bool> freedWhileMerging;
+};
+
+// A change that replaces a value still waiting for the worker is merged, and the replaced value
+// is let go by the worker, never by the audio side: whether its other holder let it go before,
+// or lets it go while the audio side merges.
+TEST_F(BackgroundProcessingStateTest, AReplacedWaitingValueIsLetGoByTheWorker)
+{
+    for (const bool isLetGoBefore : {true, false})
+    {
+        SCOPED_TRACE(isLetGoBefore ? "let go before the merge" : "let go during the merge");
+        CTextLetGoWhenCounted text;
+        source.GetStringsValues().SetAt(0, &text);
+        source.GetDirty(kInputKindStrings).GetAt(0).SetDirty();
+        ASSERT_TRUE(state.UpdateInputs(source));
+        source.ClearDirty();
+        // The caller moves on to a second value while the first still waits for the worker.
+        auto second =
+            Core::RefCountItemPtr<const char*>::Adopt(Core::MTRefCountString::Create("2"));
+        source.GetStringsValues().SetAt(0, second.GetItem());
+        source.GetDirty(kInputKindStrings).GetAt(0).SetDirty();
+        if (isLetGoBefore)
+            text.LetGo();
+        text.isMerging = true;
+        EXPECT_TRUE(state.UpdateInputs(source));
+        text.isMerging = false;
+        source.ClearDirty();
+        text.LetGo();
+        EXPECT_FALSE(text.freedWhileMerging.has_value()) << "the audio side let go of it";
+
+        state.AcquireSamples(0);
+        EXPECT_STREQ(state.GetWorkerBuffer().properties.GetStringsValues().GetAt(0)->Get(), "2");
+        EXPECT_EQ(text.freedWhileMerging, std::optional<bool>(false)) << "the worker let it go";
+        state.ReleaseWorkerValues();
+    }
+}
+
+// Room for four replaced values per shared input between two hand-overs: a fifth replacement
+// waits until the worker has taken what is pending.
+TEST_F(BackgroundProcessingStateTest, ReplacementsBeyondTheRoomWaitForTheWorker)
+{
+    std::vector<Core::RefCountItemPtr<const char*>> texts;
+    const auto change = [&](const char* text)
+    {
+        texts.push_back(
+            Core::RefCountItemPtr<const char*>::Adopt(Core::MTRefCountString::Create(text)));
+        source.GetStringsValues().SetAt(0, texts.back().GetItem());
+        source.GetDirty(kInputKindStrings).GetAt(0).SetDirty();
+        const bool isMerged = state.UpdateInputs(source);
+        if (isMerged)
+            source.ClearDirty();
+        return isMerged;
+    };
+    for (const char* text : {"1", "2", "3", "4", "5"})
+        EXPECT_TRUE(change(text)) << text;
+    EXPECT_FALSE(change("6")) << "a fifth value replaced";
     state.AcquireSamples(0);
-    EXPECT_EQ(state.GetWorkerBuffer().properties.GetStringsValues().GetAt(0), firstItem);
+    EXPECT_STREQ(state.GetWorkerBuffer().properties.GetStringsValues().GetAt(0)->Get(), "5");
     state.ReleaseWorkerValues();
     ASSERT_TRUE(state.UpdateInputs(source));
     state.AcquireSamples(0);
-    EXPECT_STREQ(state.GetWorkerBuffer().properties.GetStringsValues().GetAt(0)->Get(), "2");
+    EXPECT_STREQ(state.GetWorkerBuffer().properties.GetStringsValues().GetAt(0)->Get(), "6");
+    state.ReleaseWorkerValues();
 }
 
 TEST_F(BackgroundProcessingStateTest, ResetIsRequestedOnceAndSeenOnce)
