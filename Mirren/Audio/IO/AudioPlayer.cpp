@@ -173,6 +173,10 @@ void CAudioPlayer::Setup(const CFilterInitConfig& config, bool changed)
     background.EnsureWorker(&loadCommand, System::CWorkerThreadsPool::GetBackgroundInstance());
     if (changed)
         OnPathForwarded();
+    else if (completedLoads.load(std::memory_order_acquire) <
+             requestedLoads.load(std::memory_order_acquire))
+        // A path forwarded before: its trigger may have gone with the task released above.
+        TriggerWorker();
 }
 
 void CAudioPlayer::UpdateInputs(const IConstFilterProperties& inputs) noexcept
@@ -223,8 +227,13 @@ void CAudioPlayer::ForwardPath() noexcept
 void CAudioPlayer::OnPathForwarded() noexcept
 {
     requestedLoads.fetch_add(1, std::memory_order_release);
+    TriggerWorker();
+}
+
+void CAudioPlayer::TriggerWorker() noexcept
+{
     if (System::IPoolWorkerTask* worker = background.GetWorker())
-        worker->Trigger();
+        static_cast<void>(worker->Trigger());
 }
 
 void CAudioPlayer::RefreshLoading() noexcept
@@ -298,8 +307,7 @@ void CAudioPlayer::InstallPending() noexcept
     }
     lock.Unlock();
     // The replaced record is destroyed on the worker's next run.
-    if (System::IPoolWorkerTask* worker = background.GetWorker())
-        worker->Trigger();
+    TriggerWorker();
 }
 
 void CAudioPlayer::FollowTransport(const ITransportInfo& transport) noexcept

@@ -111,6 +111,8 @@ private:
     void HoldPath(const IConstFilterProperties& inputs) noexcept;
     void ForwardPath() noexcept;
     void OnPathForwarded() noexcept;
+    // RT: wakes the loading worker, when there is one.
+    void TriggerWorker() noexcept;
     void InstallPending() noexcept;
     void FollowTransport(const ITransportInfo& transport) noexcept;
     void ProcessFrame(int32_t frame, const CProcessContext& context) noexcept;

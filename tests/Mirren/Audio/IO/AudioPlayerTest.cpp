@@ -3,12 +3,14 @@
 // relocation and loop with the rate ratio, failed loads and reloading after a new set-up.
 #include "Mirren/Audio/IO/AudioPlayer.h"
 
+#include "AudioPlayerTestAccess.h"
 #include "ClipTestSupport.h"
 #include "FilterTestSupport.h"
 #include "WavTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -18,6 +20,8 @@ namespace
 
 using Mirren::Audio::CAudioData;
 using Mirren::Audio::DSP::Filters::CAudioPlayer;
+using Mirren::Audio::DSP::Filters::CAudioPlayerTestAccess;
+using Mirren::Audio::DSP::Filters::CBusyBackgroundPool;
 using Mirren::Audio::Test::CFilterDriver;
 using Mirren::Audio::Test::CScratchFolder;
 using Mirren::Audio::Test::MakeClip;
@@ -270,6 +274,27 @@ TEST(AudioPlayerTest, NewSetUpLoadsTheFileAgain)
     fixture.player->WaitUntilLoaded();
     fixture.Silence();
     EXPECT_EQ(fixture.Output(kStatusOutput), kPaused);
+}
+
+// A path forwarded while the worker waits for a thread, then a set-up that changes nothing: the
+// set-up replaces the worker task, and the load still happens.
+TEST(AudioPlayerTest, APathForwardedJustBeforeASetUpWithoutChangeIsLoaded)
+{
+    CPlayerFixture fixture(2, 2, 1000);
+    const std::string other = fixture.folder.File("Other.wav");
+    ASSERT_TRUE(CAudioData::SaveWav(other.c_str(), *MakeClip(2, 500, 48000.0, ClipSample)));
+    {
+        CBusyBackgroundPool busy;
+        fixture.driver->SetString(kPathString, other.c_str());
+        Mirren::Audio::DSP::CFilterInitConfig config;
+        config.maxBlockSize = kBlock;
+        fixture.player->Initialize(48000.0, config);
+    }
+    EXPECT_TRUE(CAudioPlayerTestAccess::WaitForLoads(*fixture.player, std::chrono::seconds(20)))
+        << "the forwarded path waits for another trigger";
+    fixture.Silence();
+    EXPECT_EQ(fixture.Output(kStatusOutput), kPaused);
+    EXPECT_STREQ(fixture.driver->GetOutputString(0), "Other");
 }
 
 } // namespace
