@@ -163,6 +163,46 @@ bool IsOverrideRedirect(const CWanted& wanted)
            (wanted.style & Style::Caption) != Style::Caption && wanted.owner != kNoWindow;
 }
 
+// What the GUI thread's windows ask of the X windows: top-level windows, and the children of
+// the wrapped foreign windows still alive. alive receives the handles of both and of the wrappers.
+std::vector<CWanted> ReadWanted(const std::map<WindowHandle, CXWindow>& windows,
+                                std::uint32_t guiThreadId, std::set<WindowHandle>& alive)
+{
+    std::vector<CWanted> wanted;
+    CDesktop& desktop = CDesktop::Get();
+    const std::lock_guard lock(desktop.mutex);
+    for (const auto& [handle, window] : windows)
+        if (window.isForeign && desktop.Find(handle) != nullptr)
+            alive.insert(handle);
+    for (const WindowHandle handle : desktop.GetAllWindows())
+    {
+        const CWindowRecord* const record = desktop.Find(handle);
+        if (record == nullptr || record->queue == nullptr ||
+            record->queue->GetThreadId() != guiThreadId || alive.count(handle) != 0)
+            continue;
+        CWanted entry;
+        entry.handle = handle;
+        if (record->parent == desktop.GetDesktopRoot())
+            entry.isTopLevel = true;
+        else if (alive.count(record->parent) != 0)
+            entry.isTopLevel = false;
+        else
+            continue;
+        entry.parent = record->parent;
+        entry.owner = record->owner;
+        entry.rect = record->rect;
+        entry.isVisible = IsShownRecord(desktop, *record);
+        entry.title = record->text;
+        entry.style = record->style;
+        entry.exStyle = record->exStyle;
+        entry.alpha = record->layeredAlpha;
+        wanted.push_back(entry);
+    }
+    for (const CWanted& entry : wanted)
+        alive.insert(entry.handle);
+    return wanted;
+}
+
 // The class of windows standing for foreign windows, registered on first use.
 const char* RegisterForeignWindowClass()
 {
@@ -381,41 +421,8 @@ WindowHandle CX11Backend::FindHandle(XWindowId xid) const
 void CX11Backend::SyncWindows()
 {
     isSyncNeeded.store(false);
-    std::vector<CWanted> wanted;
     std::set<WindowHandle> alive;
-    {
-        CDesktop& desktop = CDesktop::Get();
-        const std::lock_guard lock(desktop.mutex);
-        for (auto& [handle, window] : windows)
-            if (window.isForeign && desktop.Find(handle) != nullptr)
-                alive.insert(handle);
-        for (const WindowHandle handle : desktop.GetAllWindows())
-        {
-            const CWindowRecord* const record = desktop.Find(handle);
-            if (record == nullptr || record->queue == nullptr ||
-                record->queue->GetThreadId() != guiThreadId || alive.count(handle) != 0)
-                continue;
-            CWanted entry;
-            entry.handle = handle;
-            if (record->parent == desktop.GetDesktopRoot())
-                entry.isTopLevel = true;
-            else if (alive.count(record->parent) != 0)
-                entry.isTopLevel = false;
-            else
-                continue;
-            entry.parent = record->parent;
-            entry.owner = record->owner;
-            entry.rect = record->rect;
-            entry.isVisible = IsShownRecord(desktop, *record);
-            entry.title = record->text;
-            entry.style = record->style;
-            entry.exStyle = record->exStyle;
-            entry.alpha = record->layeredAlpha;
-            wanted.push_back(entry);
-        }
-    }
-    for (const CWanted& entry : wanted)
-        alive.insert(entry.handle);
+    const std::vector<CWanted> wanted = ReadWanted(windows, guiThreadId, alive);
     for (auto it = windows.begin(); it != windows.end();)
     {
         if (alive.count(it->first) != 0)
@@ -426,16 +433,17 @@ void CX11Backend::SyncWindows()
         ForgetWindow(it->first, it->second);
         it = windows.erase(it);
     }
-    // Top-level windows first, so that children find their foreign parent and owners exist.
+    // Every X window exists before any property names another: the window table reuses freed
+    // slots, so an owner may come after the windows it owns, and a window owned by one not yet
+    // made would get no transient hint.
     for (const CWanted& entry : wanted)
     {
         CXWindow& window = windows[entry.handle];
-        const bool isOverride = IsOverrideRedirect(entry);
         if (window.xid == 0)
         {
             window.placed = entry.rect;
             const Window parent = entry.isTopLevel ? root : windows[entry.parent].xid;
-            Create(entry.handle, window, parent, isOverride);
+            Create(entry.handle, window, parent, IsOverrideRedirect(entry));
         }
         else if (entry.rect != window.placed)
         {
@@ -446,6 +454,10 @@ void CX11Backend::SyncWindows()
             cairo_xlib_surface_set_size(window.surface, std::max(entry.rect.GetWidth(), 1),
                                         std::max(entry.rect.GetHeight(), 1));
         }
+    }
+    for (const CWanted& entry : wanted)
+    {
+        CXWindow& window = windows[entry.handle];
         const auto owner = windows.find(entry.owner);
         const Window transientFor = owner != windows.end() ? owner->second.xid : 0;
         if (entry.isTopLevel &&
@@ -458,7 +470,7 @@ void CX11Backend::SyncWindows()
             window.exStyle = entry.exStyle;
             window.alpha = entry.alpha;
             window.transientFor = transientFor;
-            ApplyProperties(window, isOverride);
+            ApplyProperties(window, IsOverrideRedirect(entry));
         }
         if (entry.isVisible != window.isMapped)
         {

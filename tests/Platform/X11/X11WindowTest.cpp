@@ -207,6 +207,27 @@ TEST_F(X11WindowTest, PropertiesTellTheWindowManagerWhatEachWindowIs)
     EXPECT_TRUE(ReadProperty(other, GetXWindow(owner), "_NET_WM_WINDOW_OPACITY").empty());
 }
 
+// The window table hands out the slot freed last first: after two windows closed, the owner takes
+// the later slot and the window it owns the earlier one, as in a host that has opened and closed
+// editors before. The owned window still names its owner.
+TEST_F(X11WindowTest, AnOwnedWindowNamesItsOwnerWhateverSlotsTheyReuse)
+{
+    const WindowHandle first = MakeWindow(Style::Popup, {0, 0, 50, 50});
+    const WindowHandle second = MakeWindow(Style::Popup, {0, 0, 50, 50});
+    DestroyWindow(first);
+    DestroyWindow(second);
+    const WindowHandle owner =
+        MakeWindow(Style::OverlappedWindow | Style::Visible, {10, 10, 310, 210});
+    const WindowHandle tool =
+        MakeWindow(Style::Popup | Style::Caption | Style::Visible, {20, 300, 120, 360}, owner,
+                   kPlainClass, ExStyle::ToolWindow);
+    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, GetXWindow(tool)); }));
+    XSync(GetDisplay(), False);
+
+    EXPECT_EQ(ReadProperty(other, GetXWindow(tool), "WM_TRANSIENT_FOR"),
+              std::vector<unsigned long>{GetXWindow(owner)});
+}
+
 TEST_F(X11WindowTest, PlacementFollowsTheServerAndTheServerFollowsUs)
 {
     const WindowHandle window =
