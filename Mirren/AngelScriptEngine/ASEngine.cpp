@@ -453,8 +453,10 @@ double CASEngine::Rand(double min, double max)
 int CASEngine::System(const std::string& command)
 {
     return CallGuarded(-1, [&] {
-        return RunSystemCommand(command.empty() ? nullptr : command.c_str(), nullptr,
-                                CRunTimeLimit::BoundWaitMs(-1));
+        const int result = RunSystemCommand(command.empty() ? nullptr : command.c_str(), nullptr,
+                                            CRunTimeLimit::BoundWaitMs(-1));
+        CRunTimeLimit::StopIfSpent();
+        return result;
     });
 }
 
@@ -464,6 +466,7 @@ int CASEngine::SystemWithOutput(const std::string& command, std::string& out)
         std::string output;
         const int result = RunSystemCommand(command.empty() ? nullptr : command.c_str(), &output,
                                             CRunTimeLimit::BoundWaitMs(-1));
+        CRunTimeLimit::StopIfSpent();
         AssignScriptString(out, output);
         return result;
     });

@@ -54,13 +54,32 @@ int64_t CRunTimeLimit::BoundWaitMs(int64_t timeoutMs)
     return std::min(timeoutMs, leftMs);
 }
 
+void CRunTimeLimit::StopIfSpent()
+{
+    asIScriptContext* context = asGetActiveContext();
+    CRunTimeLimit* limit = context != nullptr ? Of(context->GetEngine()) : nullptr;
+    if (limit == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(limit->lock);
+        const std::vector<asIScriptContext*>& contexts = limit->contexts;
+        if (!limit->isArmed || Clock::now() < limit->deadline ||
+            std::find(contexts.begin(), contexts.end(), context) == contexts.end())
+            return;
+        limit->hasExpired = true;
+    }
+    // Asked from inside a native function, the suspension takes effect as it returns.
+    context->Suspend();
+}
+
 int64_t CRunTimeLimit::GetLeftMs(const asIScriptContext* context) const
 {
     std::lock_guard<std::mutex> guard(lock);
     if (!isArmed || std::find(contexts.begin(), contexts.end(), context) == contexts.end())
         return -1;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // Rounded up: a wait bounded by it ends at the deadline or after it, never a fraction of a
+    // millisecond before, so that StopIfSpent then finds the budget spent.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left < 0 ? 0 : left;
 }
 

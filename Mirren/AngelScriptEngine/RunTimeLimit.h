@@ -57,6 +57,11 @@ public:
     // Milliseconds a native wait on the active context may last: the smaller of timeoutMs
     // (negative for none) and what its run has left; negative for no bound.
     [[nodiscard]] static int64_t BoundWaitMs(int64_t timeoutMs);
+    // For a native wait on the active context, once it returned: when the run's budget has
+    // passed, the run stops as the native function returns, as the watchdog would stop it. A
+    // wait that the budget ended thus always stops its run, however late a busy machine
+    // schedules the watchdog, rather than letting the script go on past its limit until then.
+    static void StopIfSpent();
 
 private:
     using Clock = std::chrono::steady_clock;

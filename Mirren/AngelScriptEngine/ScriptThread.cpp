@@ -400,12 +400,16 @@ void Send(CScriptAny* message, CScriptThread& self)
 
 CScriptAny* Receive(int64_t timeoutMs, CScriptThread& self)
 {
-    return self.outbox.Receive(CRunTimeLimit::BoundWaitMs(timeoutMs));
+    CScriptAny* const message = self.outbox.Receive(CRunTimeLimit::BoundWaitMs(timeoutMs));
+    CRunTimeLimit::StopIfSpent();
+    return message;
 }
 
 CScriptAny* ReceiveForever(CScriptThread& self)
 {
-    return self.outbox.ReceiveForever(CRunTimeLimit::BoundWaitMs(-1));
+    CScriptAny* const message = self.outbox.ReceiveForever(CRunTimeLimit::BoundWaitMs(-1));
+    CRunTimeLimit::StopIfSpent();
+    return message;
 }
 
 bool Run(CScriptThread& self)
@@ -420,7 +424,9 @@ bool IsRunning(CScriptThread& self)
 
 int Wait(int64_t timeoutMs, CScriptThread& self)
 {
-    return self.Wait(timeoutMs);
+    const int result = self.Wait(timeoutMs);
+    CRunTimeLimit::StopIfSpent();
+    return result;
 }
 
 void GlobalSend(CScriptAny* message)

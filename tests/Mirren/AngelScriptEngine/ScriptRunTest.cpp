@@ -289,15 +289,16 @@ TEST_P(ScriptTimeLimitTest, ACommandAndAGlobalInitialiserStop)
 
 TEST_P(ScriptTimeLimitTest, WaitsEndWithTheBudget)
 {
-    // Both waits return at the limit; the run they were in is then stopped.
+    // Both waits return at the limit; the run they were in is then stopped by the wait itself,
+    // before the script's next statement, however late the watchdog thread is scheduled.
     EXPECT_EQ(script.Evaluate(R"(system("sleep 60"); return "";)"), "<failed>");
     EXPECT_TRUE(IsStopped()) << script.Messages();
     script.log.Clear();
     ASSERT_TRUE(script.engine.AddScriptSection("t.as", "void spin() { while (true) {} }", &script.log, 0));
     ASSERT_TRUE(script.engine.BuildModule(&script.log));
-    // The wait answers 0 at the limit, unless the watchdog stops the run first.
-    const std::string waited = script.Evaluate(R"(Thread@ t = Thread::CreateThread(spin); t.run(); return "" + t.wait();)");
-    EXPECT_TRUE(waited == "0" || waited == "<failed>") << waited;
+    EXPECT_EQ(script.Evaluate(R"(Thread@ t = Thread::CreateThread(spin); t.run(); return "" + t.wait();)"),
+              "<failed>");
+    EXPECT_TRUE(IsStopped()) << script.Messages();
     // Clearing the engine ends the looping thread.
     script.engine.Clear();
 }
