@@ -3,7 +3,7 @@
 # it up on two computers: the mixer peer runs the product with its editor open on the headless
 # desktop in each host, every instance at its defaults, and only clicks, typing and keys in the
 # editor change anything. On the Network page, in host B the user names the instance, gives bus 1
-# a receive buffer and switches its receive on; in host A the user names the instance, types B's
+# a receive buffer, switches its drift compensation off and its receive on; in host A the user names the instance, types B's
 # address into bus 1's host name and switches its send on. Then B's file holds what A played; A's
 # editor shows B's nickname as the receiver it reached, and B's shows A's nickname as the sender
 # it hears, its buffer level and network latency moving off their resting values. A picture of
@@ -17,7 +17,7 @@
 # plug-in's input parameters counted after its "Bypass"), so the script holds whatever the
 # default skin's layout: "ui.tab1" the Network page's tab, "dsp.input_string9" the nickname,
 # "dsp.input_string10" bus 1's host name, "dsp.input130" its "Send", "dsp.input134" its "Receive
-# ", "dsp.input136" its "Rcv Buffer"; what the editors show is read from "dsp.output_string0"
+# ", "dsp.input136" its "Rcv Buffer", "dsp.input137" its "Drift Comp"; what the editors show is read from "dsp.output_string0"
 # (bus 1's "Sending To"), "dsp.output_string1" ("B1 Receiving From"), and "dsp.private_output74",
 # 75, 76 and 79 (bus 1's "Buffer Level", "Drop Outs", "Drift" and "Network Latency").
 #
@@ -39,14 +39,13 @@ readonly senderName="alpha-a" receiverName="bravo-b"
 # its file is long enough for two slow starts on a loaded machine, and the receiver's end only
 # bounds it (and sizes its recording).
 readonly heardSeconds=14 sentSeconds=40 receiverSeconds=90
-# "Drift Comp" is on by default: the receiver resamples what arrives, whose filter softens the
-# top octaves, so the audio is not the sent audio sample for sample. The sent noise stays
-# below 4 kHz, where the resampled audio is the sent audio within about 2e-5 RMS (against 0.05
-# for silence and 0.07 for unrelated or shifted audio). Once it has played for 10 s the
-# receiver measures the drift and follows it: on one machine's clock there is none, but the
-# first estimates on a loaded machine are off by some ppm, which slides the audio by samples
-# within seconds. The comparison takes the first 9 s of sound, before that; what follows must
-# play on without a silent gap.
+# "Drift Comp" is on by default: the receiver would resample what arrives and, once it has run
+# for 10 s, follow the drift it measures; on one machine's clock there is none, but its first
+# estimates on a loaded machine are off by some ppm, which slides the audio by samples, and a
+# connection that a loaded machine delays by seconds brings that inside the compared stretch.
+# The receiver's user switches it off in the editor, so the audio arrives as sent; the
+# comparison takes the first 9 s of sound (RMS error 0 when exact, 0.05 for silence, 0.07 for
+# unrelated or shifted audio), and what follows must play on without a silent gap.
 readonly comparedSeconds=9 minSeconds=8 maxRmsError=1e-3
 
 corvex_fault_begin
@@ -88,7 +87,8 @@ sox -R -n -r 48000 -b 24 -c 2 "$CORVEX_WORK/sent.wav" synth "$sentSeconds" pinkn
 corvex_start_editor receiver b editor-receive "$CORVEX_WORK/receiver.wav" \
     --seconds "$receiverSeconds" $(corvex_name_instance "$receiverName") \
     --ui 1.5:doubleclick:dsp.input136 --ui 1.8:type:8192 --ui 2.0:key:Return \
-    --ui 2.4:click:dsp.input134 --show dsp.input134 --show dsp.input136 \
+    --ui 2.2:click:dsp.input137 --ui 2.4:click:dsp.input134 --show dsp.input134 \
+    --show dsp.input136 --show dsp.input137 \
     --show dsp.output_string1 --show dsp.private_output74 --show dsp.private_output75 \
     --show dsp.private_output76 --show dsp.private_output79
 receiver=$corvex_pid
