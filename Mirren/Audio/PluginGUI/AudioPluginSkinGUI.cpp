@@ -188,6 +188,12 @@ bool CAudioPluginSkinGUI::Open(Platform::WindowHandle parent)
 
 void CAudioPluginSkinGUI::Close()
 {
+    if (!RunOnGUIThread([this] { CloseNow(); }))
+        CloseNow();
+}
+
+void CAudioPluginSkinGUI::CloseNow()
+{
     const Core::CScopedLock guard(&lock);
     if (isWindowCreatedCommandOn)
     {
@@ -367,6 +373,25 @@ bool CAudioPluginSkinGUI::PostSkinRecovery()
 {
     return recoveryInvoker->AttachToCurrentThread() &&
            PostToGUIThread(*recoveryInvoker, &CAudioPluginSkinGUI::RunSkinRecovery);
+}
+
+bool CAudioPluginSkinGUI::RunOnGUIThread(const std::function<void()>& work)
+{
+    System::IThreadInvoker& widgetInvoker = skinWidget.GetThreadInvoker();
+    if (widgetInvoker.IsInvokerThread() || recoveryInvoker->IsInvokerThread())
+        return false;
+    class CWork final : public Core::ICommand
+    {
+    public:
+        explicit CWork(const std::function<void()>& work) : work(work) {}
+        void Execute() override { work(); }
+
+    private:
+        const std::function<void()>& work;
+    } command(work);
+    // An invoker without a window refuses: nothing of the editor's can wait on that thread then.
+    return widgetInvoker.InvokeAndWait(&command, false) ||
+           recoveryInvoker->InvokeAndWait(&command, false);
 }
 
 bool CAudioPluginSkinGUI::PostToGUIThread(System::IThreadInvoker& invoker,

@@ -56,6 +56,12 @@ class IConstMIDICCMessage;
 // SetConnections, Open, Close, DeactivateModel, ReactivateModel and DeSerialize from another
 // thread: they take the controller's lock, and while the editor window exists the last three
 // post their work to the GUI thread. Owned by whoever created it (through ICustomPluginGUI).
+//
+// Lock order: an invoker's execution lock (held while the GUI thread runs what was posted to
+// it, parts that take the editor's lock among them), then the editor's lock. A call that waits
+// for the GUI thread under the editor's lock (closing the window, dropping what waits there)
+// would break it: from another thread, SetConnections and Close run on the GUI thread instead,
+// their caller waiting for them there.
 class CPluginSettingsDialog;
 class IPreset;
 
@@ -342,6 +348,12 @@ private:
     void DropWaitingSkinWork();
     // Over the skin's window, else over the editor's parent.
     [[nodiscard]] Platform::WindowHandle GetSkinErrorOwner() const;
+    // Off the GUI thread: runs work there (through the skin widget's invoker, else the
+    // recovery's) and returns true once it has run. False on the GUI thread, or when neither
+    // invoker has a window to run it: the caller then runs it itself.
+    bool RunOnGUIThread(const std::function<void()>& work);
+    void CloseNow();
+    void ConnectNow(IPluginGUIConnections* newConnections);
     // Posts the method to the invoker as a command the invoker owns; false when refused.
     bool PostToGUIThread(System::IThreadInvoker& invoker, void (CAudioPluginSkinGUI::*method)());
     void ApplyPostedState(CPostedState& state);

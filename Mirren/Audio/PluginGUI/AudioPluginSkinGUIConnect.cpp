@@ -22,6 +22,12 @@ constexpr int kPeriodicCommandPeriodMs = 100;
 
 void CAudioPluginSkinGUI::SetConnections(IPluginGUIConnections* newConnections)
 {
+    if (!RunOnGUIThread([this, newConnections] { ConnectNow(newConnections); }))
+        ConnectNow(newConnections);
+}
+
+void CAudioPluginSkinGUI::ConnectNow(IPluginGUIConnections* newConnections)
+{
     const Core::CScopedLock guard(&lock);
     if (editorActions == nullptr)
         editorActions.reset(new CPluginSkinEditorActions(*this));

@@ -8,13 +8,22 @@
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Dialogs.h"
+#include "Platform/MessageQueue.h"
 
 #include "tests/Mirren/Audio/PluginGUI/SkinGUITestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Mirren::Audio::Plugin
@@ -33,6 +42,44 @@ const std::string kChooseAnother =
 const std::string kReinstall =
     "Error: Could not load factory default skin. Please reinstall the software.";
 
+// Stops the process when a call has not returned within the deadline: a deadlock would
+// otherwise hang the run instead of failing it.
+class CFailedSkinDeadlockWatch
+{
+public:
+    CFailedSkinDeadlockWatch()
+        : watcher(
+              [this]
+              {
+                  std::unique_lock<std::mutex> lock(mutex);
+                  if (ended.wait_for(lock, kDeadline, [this] { return isEnded; }))
+                      return;
+                  std::fputs("deadlock: the host thread's call has not returned\n", stderr);
+                  std::abort();
+              })
+    {
+    }
+    CFailedSkinDeadlockWatch(const CFailedSkinDeadlockWatch&) = delete;
+    CFailedSkinDeadlockWatch& operator=(const CFailedSkinDeadlockWatch&) = delete;
+    ~CFailedSkinDeadlockWatch()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            isEnded = true;
+        }
+        ended.notify_all();
+        watcher.join();
+    }
+
+private:
+    static constexpr std::chrono::seconds kDeadline{30};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool isEnded = false;
+    // Last: it starts once everything it uses exists.
+    std::thread watcher;
+};
+
 class AudioPluginSkinGUIFailedSkinTest : public Testing::CSkinGUIFixture
 {
 protected:
@@ -44,7 +91,11 @@ protected:
         responder.messageBox = [this](const Platform::CMessageBoxRequest& request)
         {
             boxes.push_back(request.caption + ": " + request.text);
-            if (boxes.back() == closingBox)
+            if (boxes.back() != closingBox)
+                return 1;
+            if (hostCall)
+                CallFromHostThread();
+            else
                 gui.Close();
             return 1;
         };
@@ -58,9 +109,30 @@ protected:
         gui.SetConnections(&plugin->connections);
     }
 
+    // Runs hostCall on a thread of its own while this thread serves what is sent to it, until
+    // the call returns.
+    void CallFromHostThread()
+    {
+        const CFailedSkinDeadlockWatch watch;
+        std::atomic<bool> isDone{false};
+        std::thread hostThread(
+            [this, &isDone]
+            {
+                hostCall();
+                isDone.store(true);
+            });
+        while (!isDone.load())
+        {
+            if (!Platform::ServeCurrentThread())
+                std::this_thread::yield();
+        }
+        hostThread.join();
+    }
+
     std::optional<std::string> chosenSkin;
-    // The editor closes while this box shows.
+    // The editor closes while this box shows: on this thread, or through hostCall on another.
     std::string closingBox;
+    std::function<void()> hostCall;
 };
 
 TEST_F(AudioPluginSkinGUIFailedSkinTest, TheOpeningReturnsFirstAndTheGUIThreadAsksAfter)
@@ -136,6 +208,36 @@ TEST_F(AudioPluginSkinGUIFailedSkinTest, AnEditorClosedBeforeTheGUIThreadRunsLea
     Platform::Headless::Pump();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.front(), kDefaultSkinReport);
+}
+
+// A host thread closes the editor, or lets go of its plug-in, while the GUI thread runs the
+// recovery (its box shows): the call runs on the GUI thread, which serves it, instead of taking
+// the editor's lock on the host thread and then waiting for the recovery to end.
+TEST_F(AudioPluginSkinGUIFailedSkinTest, AHostThreadClosingWhileTheRecoveryRunsReturns)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> call;
+    } kCases[] = {
+        {"Close", [this] { gui.Close(); }},
+        {"SetConnections", [this] { gui.SetConnections(nullptr); }},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        gui.SetConnections(&plugin->connections);
+        boxes.clear();
+        closingBox = kChooseAnother;
+        hostCall = c.call;
+        ASSERT_TRUE(gui.Open(host.GetNativeHandle()));
+        Platform::Headless::Pump();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), kChooseAnother) << "nothing after the closing";
+        EXPECT_FALSE(gui.GetSkinChoice().IsRecoveryPending());
+        EXPECT_EQ(gui.GetNativeHandle(), Platform::kNoWindow);
+    }
+    hostCall = nullptr;
 }
 
 } // namespace
