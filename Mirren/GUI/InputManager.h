@@ -25,7 +25,8 @@ public:
     virtual void EnableDragSource(bool isEnabled) = 0;
     // Counts the trees' drop types: the host accepts a type while its count is positive.
     virtual void RegisterDropType(const char* typeName, bool isAdded) = 0;
-    // Forgets the widget as focus (telling it it lost the focus), capture and hover.
+    // Forgets the widget as focus (telling it it lost the focus), capture, hover and the drop
+    // target of a drag in progress (telling that target the drag left).
     virtual void OnWidgetRemoved(ILightWidget* widget) = 0;
     virtual ~IInputManager() {}
 };

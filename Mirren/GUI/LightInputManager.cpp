@@ -130,6 +130,8 @@ void CLightInputManager::OnWidgetRemoved(ILightWidget* widget)
         capture = nullptr;
     if (widget == mouseRouter.GetHover())
         mouseRouter.ClearHover();
+    if (dropTarget)
+        dropTarget->ForgetWidget(widget);
 }
 
 } // namespace Mirren::GUI

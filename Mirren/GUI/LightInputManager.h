@@ -45,7 +45,7 @@ public:
     // target of its own, which lists every type registered at least once.
     void RegisterDropType(const char* typeName, bool isAdded) override;
     // The focus loses it (already cleared when it is told), the capture and the hover are
-    // cleared.
+    // cleared, and a drag over the widget leaves it.
     void OnWidgetRemoved(ILightWidget* widget) override;
 
     [[nodiscard]] int GetDragSourceCount() const { return dragSourceCount; }

@@ -47,6 +47,21 @@ DragDropOperation CLightWidgetAdapterDropTarget::Switch(System::IClipboard& data
     return current.target->DragEnter(data, translated, allowed);
 }
 
+void CLightWidgetAdapterDropTarget::ForgetWidget(const ILightWidget* widget)
+{
+    if (widget == nullptr)
+        return;
+    if (cached.widget == widget)
+        cached = CPair();
+    if (current.widget != widget)
+        return;
+    // Forgotten first: a target that looks at the drag while it leaves finds none here.
+    IDragDropTarget* const left = current.target;
+    current = CPair();
+    if (left != nullptr)
+        left->DragLeave();
+}
+
 void CLightWidgetAdapterDropTarget::Clear()
 {
     current = CPair();

@@ -40,6 +40,9 @@ public:
     // Goes to the target of the last DragOver or QueryDrop.
     DragDropOperation Drop(System::IClipboard& data, const IMouseEvent& event,
                            std::int32_t allowed) override;
+    // The widget leaves the tree: when a drag is over it, its target gets DragLeave, and the
+    // next drag event looks up what is under the pointer again.
+    void ForgetWidget(const ILightWidget* widget);
 
 private:
     struct CPair

@@ -8,6 +8,7 @@
 #include "Mirren/GUI/DragDropSourceBase.h"
 #include "Mirren/GUI/LightWidgetAdapter.h"
 #include "Mirren/GUI/TypeNamesIterator.h"
+#include "Mirren/GUI/Win32DataObjectClipboard.h"
 #include "Platform/Dpi.h"
 #include "Platform/Headless/Capture.h"
 #include "Platform/Focus.h"
@@ -370,6 +371,34 @@ TEST_F(LightWidgetAdapterTest, ADragBetweenTwoAdaptersCrossesTargetsAndDeliversT
     first.SetParent(nullptr, 0, nullptr);
     second.SetParent(nullptr, 0, nullptr);
     from.RemoveDragSource(&source);
+}
+
+// The widget under a drag leaves the tree while the drag stays on one point: its target is told
+// that the drag left, and the drag goes on over what is under the point now, never to the
+// widget gone.
+TEST_F(LightWidgetAdapterTest, AWidgetThatLeavesTheTreeDuringADragGetsNoMoreOfIt)
+{
+    CBoxWidget& gone = Add("gone", {10, 10, 20, 20});
+    CBoxWidget& stays = Add("stays", {60, 10, 20, 20});
+    CReceivingTarget goneTarget(log, "gone");
+    CReceivingTarget staysTarget(log, "stays");
+    gone.AddDropTarget(&goneTarget);
+    stays.AddDropTarget(&staysTarget);
+    IDragDropTarget* const hostTarget = adapter->GetInputManager().GetDropTarget();
+    ASSERT_NE(hostTarget, nullptr);
+    Win32DataObjectClipboard data(nullptr);
+    const Testing::CTestMouseEvent event({15, 15});
+    log.clear();
+
+    EXPECT_EQ(hostTarget->DragEnter(data, event, kDragDropCopy), kDragDropCopy);
+    gone.SetParent(nullptr, 0, nullptr);
+    EXPECT_EQ(log, (CLog{"gone enter", "gone leave"}));
+    EXPECT_EQ(hostTarget->DragOver(data, event, kDragDropCopy), kDragDropNone);
+    EXPECT_EQ(hostTarget->Drop(data, event, kDragDropCopy), kDragDropNone);
+    EXPECT_EQ(log, (CLog{"gone enter", "gone leave"}));
+    EXPECT_EQ(goneTarget.receiver.receiveCount, 0);
+    gone.RemoveDropTarget(&goneTarget);
+    stays.RemoveDropTarget(&staysTarget);
 }
 
 TEST_F(LightWidgetAdapterTest, ADropTypeStaysWhileAnotherWidgetRegistersIt)
