@@ -152,6 +152,12 @@ void CModelState::Clear()
     isIncremental = false;
 }
 
+bool CModelState::IsEmpty() const
+{
+    return params.empty() && curves.empty() && surfaces.empty() && strings.empty() &&
+           properties.empty() && collectionCounts.empty() && groups.empty() && meta.empty();
+}
+
 bool CModelState::Serialize(Serialization::IWriteDataStream& stream) const
 {
     bool isComplete = stream.WriteInt32(kVersionEntry, kVersion);

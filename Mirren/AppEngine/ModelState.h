@@ -97,6 +97,8 @@ public:
     // True when the state has a factory.
     bool Apply(const Runtime::IConstDynamicObjectsDictionary& objects);
 
+    // Whether no list holds an entry: a state that keeps no value.
+    [[nodiscard]] bool IsEmpty() const;
     [[nodiscard]] bool IsIncremental() const { return isIncremental; }
     [[nodiscard]] bool AreCallbacksDone() const { return areCallbacksDone; }
     [[nodiscard]] const Containers::CNamedAttributes& GetContextAttributes() const

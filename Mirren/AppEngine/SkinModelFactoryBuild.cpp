@@ -155,8 +155,10 @@ bool CSkinModelFactory::BuildModel()
     Log("Cleaning...");
     ReleaseBuildState();
     // Values kept from an earlier load of the skin; an entry the skin no longer has is skipped
-    // and does not fail the build.
-    if (modelState != nullptr && !isPrototypeBuild)
+    // and does not fail the build. A state that keeps nothing (no earlier load kept one) is not
+    // applied: as a complete state it would reset every value to its default, those the build
+    // set among them (the source of a persistent sub-skin).
+    if (modelState != nullptr && !modelState->IsEmpty() && !isPrototypeBuild)
         (void)model->ApplyState(*modelState);
     if (isEnableAfterBuild && !isPrototypeBuild)
         model->SetEnabled(true);

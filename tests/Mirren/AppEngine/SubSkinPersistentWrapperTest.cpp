@@ -200,4 +200,29 @@ TEST_F(SubSkinPersistentWrapperTest, TheEnclosingSkinsStateBringsBackTheSubSkinI
     EXPECT_EQ(SavedGainOf(wrapper->GetValue()), 0.25);
 }
 
+class SubSkinPersistentFirstLoadTest : public Testing::SubSkinTestBase
+{
+};
+
+// The first load of an enclosing skin, shown or not, has no state kept yet: its end leaves a
+// persistent sub-skin given as markup as its element made it, instead of resetting it to the
+// element's file, which it has none of.
+TEST_F(SubSkinPersistentFirstLoadTest, TheFirstLoadLeavesAPersistentSubSkinAsItsElementMadeIt)
+{
+    for (const bool isShown : {true, false})
+    {
+        SCOPED_TRACE(isShown ? "shown" : "hidden");
+        ASSERT_TRUE(LoadEnclosing("<SKIN width='300' height='200' show_messages='false'>"
+                                  "<TAVML_WIDGET id='sub' persistent='true' innerTAVML=\"" +
+                                      Testing::XmlAttributeText(Testing::GainSubSkin("inline")) +
+                                      "\"/></SKIN>",
+                                  isShown));
+        RunPosted();
+        ASSERT_NE(SubSkin(), nullptr);
+        EXPECT_TRUE(SubSkin()->IsLoaded());
+        EXPECT_STREQ(SubSkin()->GetName(), "inline");
+        widget.Close();
+    }
+}
+
 } // namespace Mirren::AppEngine
