@@ -94,6 +94,18 @@ template<class Item>
     return replaced;
 }
 
+// Not RT: room for at least room elements; the elements kept stay as they were.
+template<class T>
+void ReserveRoom(Core::Array<T>& array, int room)
+{
+    if (array.GetCapacity() >= room)
+        return;
+    // Growing the count reserves the room.
+    const int count = array.GetSize();
+    array.SetCount(room);
+    array.SetCount(count);
+}
+
 void SetStreamsLength(CDynamicAudioStreams& streams, int32_t samplesCount)
 {
     for (int channel = 0; channel < streams.GetCount(); ++channel)
@@ -372,16 +384,8 @@ void CBackgroundProcessingState::PropagateInfo(const CFilterInputsInfo& inputs)
     const int sharedInputs =
         sized.GetStringsValues().GetCount() + sized.GetCurvesValues().GetCount() +
         sized.GetSurfacesValues().GetCount() + sized.GetCustomPropertiesValues().GetCount();
-    const int room = kRetiredPerSharedInput * sharedInputs;
-    for (Core::Array<CRetiredValue>* values : {&retired, &retiredTaken})
-    {
-        if (values->GetCapacity() >= room)
-            continue;
-        // Growing the count reserves the room; the values kept stay as they were.
-        const int count = values->GetSize();
-        values->SetCount(room);
-        values->SetCount(count);
-    }
+    ReserveRoom(retired, kRetiredPerSharedInput * sharedInputs);
+    ReserveRoom(retiredTaken, kRetiredPerSharedInput * sharedInputs);
 }
 
 void CBackgroundProcessingState::ReserveEvents(int32_t eventsCount)
@@ -395,15 +399,8 @@ void CBackgroundProcessingState::ReserveEvents(int32_t eventsCount)
 void CBackgroundProcessingState::ReserveItems(int32_t itemsCount)
 {
     Core::CScopedLock lock(&callsLock);
-    for (Core::Array<CPendingItem>* items : {&pendingItems, &runningItems})
-    {
-        if (items->GetCapacity() >= itemsCount)
-            continue;
-        // Growing the count reserves the room; the items themselves stay as they were.
-        const int count = items->GetSize();
-        items->SetCount(itemsCount);
-        items->SetCount(count);
-    }
+    ReserveRoom(pendingItems, itemsCount);
+    ReserveRoom(runningItems, itemsCount);
 }
 
 void CBackgroundProcessingState::LimitPendingByCapacity()

@@ -31,6 +31,21 @@ constexpr int kHostedEventsBlocks = 200;
 constexpr Steinberg::Vst::SpeakerArrangement kHostedEventsStereo = 0x3;
 constexpr Steinberg::Vst::ParamID kBypassId = 20;
 
+// The plug-in reports the normalized value of parameter id as an output change of every block
+// with samples.
+void ReportFromBlocks(Testing::CPluginDouble& plugin, Steinberg::Vst::ParamID id,
+                      double normalized)
+{
+    plugin.isRecording = false;
+    plugin.onProcess = [id, normalized](Steinberg::Vst::ProcessData& data)
+    {
+        if (data.numSamples == 0)
+            return;
+        Steinberg::int32 index = 0;
+        data.outputParameterChanges->addParameterData(id, index)->addPoint(0, normalized, index);
+    };
+}
+
 // Tells the notifier of every value change of the hosted parameters, as the load action does.
 class CHostedValueToNotifier final : public Core::ICommand
 {
@@ -67,14 +82,7 @@ TEST(VST3HostedEventsWatchTest, OutputParameterChangesInBlocksAreOnlyMarkedUntil
 {
     PluginHost::SlotTesting::CSlotGUIInvoker gui;
     Testing::CPluginDouble plugin({kHostedEventsStereo}, {kHostedEventsStereo});
-    plugin.isRecording = false;
-    plugin.onProcess = [](Steinberg::Vst::ProcessData& data)
-    {
-        if (data.numSamples == 0)
-            return;
-        Steinberg::int32 index = 0;
-        data.outputParameterChanges->addParameterData(10, index)->addPoint(0, 0.25, index);
-    };
+    ReportFromBlocks(plugin, 10, 0.25);
     Testing::SControllerParameter parameter;
     parameter.id = 10;
     parameter.flags = Steinberg::Vst::ParameterInfo::kCanAutomate;
@@ -133,14 +141,7 @@ TEST(VST3HostedEventsWatchTest, APluginBypassingItselfInItsBlocksIsBypassed)
 {
     PluginHost::SlotTesting::CSlotGUIInvoker gui;
     Testing::CPluginDouble plugin({kHostedEventsStereo}, {kHostedEventsStereo});
-    plugin.isRecording = false;
-    plugin.onProcess = [](Steinberg::Vst::ProcessData& data)
-    {
-        if (data.numSamples == 0)
-            return;
-        Steinberg::int32 index = 0;
-        data.outputParameterChanges->addParameterData(kBypassId, index)->addPoint(0, 1.0, index);
-    };
+    ReportFromBlocks(plugin, kBypassId, 1.0);
     Testing::SControllerParameter parameter;
     parameter.id = kBypassId;
     parameter.stepCount = 1;
