@@ -10,6 +10,10 @@
 # PER_TEST keeps one entry per test (<suite>.<test>), for a suite whose tests must each have a
 # process of their own, or so long that it would hold one core busy at the end of a parallel run.
 # A suite whose tests all skip passes: one test's skip must not hide another's failure.
+#
+# Beside them one entry runs the whole program (named after it, label "whole"), every suite but
+# the PER_TEST ones in one process, before the program's other entries start: a fault of state
+# kept from one suite to the next shows there (CorvexTestSuitesWrite.cmake says why).
 
 set(CORVEX_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/CorvexTestSuitesWrite.cmake")
 
@@ -19,12 +23,13 @@ function(corvex_discover_test_suites target)
     set(includeFile "${base}_include.cmake")
     set(testsFile "${base}_tests.cmake")
     set(executable "$<TARGET_FILE:${target}>")
-    # CTest reads the include file; it writes the tests file again whenever the executable or the
-    # include file changed since it was last written.
+    # CTest reads the include file; it writes the tests file again whenever the executable, the
+    # include file or the script that writes it changed since it was last written.
     string(CONCAT content
         "if(EXISTS [==[${executable}]==])\n"
         "  if(NOT EXISTS [==[${testsFile}]==] OR\n"
         "     NOT [==[${testsFile}]==] IS_NEWER_THAN [==[${executable}]==] OR\n"
+        "     NOT [==[${testsFile}]==] IS_NEWER_THAN [==[${CORVEX_TEST_SUITES_SCRIPT}]==] OR\n"
         "     NOT [==[${testsFile}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
         "    include([==[${CORVEX_TEST_SUITES_SCRIPT}]==])\n"
         "    corvex_write_test_suites(\n"

@@ -20,9 +20,28 @@ function(corvex_write_test_suites)
     # list separators and brackets included: those become plain characters before the split.
     string(REGEX REPLACE "[][;]" "_" output "${output}")
     string(REPLACE "\n" ";" lines "${output}")
+
+    # The whole program runs once more as one entry, every suite in one process in the program's
+    # own order, as a host runs the framework: state one suite leaves behind (a process-wide
+    # table, a cache, a registration) meets the next one there, which the entries of one suite
+    # each never show. The suites named after PER_TEST stay out of it: their tests each need a
+    # process of their own, or are too long to run twice. It runs before the program's other entries, never beside them, so that no
+    # test meets a copy of itself running at the same time (a file or a port of a fixed name);
+    # its cost, the number of its tests, starts the largest programs first.
+    get_filename_component(program "${ARG_EXECUTABLE}" NAME)
+    set(excluded "")
+    foreach(suite IN LISTS ARG_PER_TEST)
+        list(APPEND excluded "${suite}.*")
+    endforeach()
+    list(JOIN excluded ":" excluded)
+    set(wholeFilter "*")
+    if(excluded)
+        set(wholeFilter "-${excluded}")
+    endif()
     set(content "")
     set(suite "")
     set(perTest FALSE)
+    set(testCount 0)
     foreach(line IN LISTS lines)
         if(line MATCHES "^([^ #][^ ]*)\\.( +#.*)?$")
             set(suite "${CMAKE_MATCH_1}")
@@ -33,10 +52,20 @@ function(corvex_write_test_suites)
                 set(perTest FALSE)
                 _corvex_add_suite_test(content "${suite}" "${suite}.*")
             endif()
-        elseif(line MATCHES "^  ([^ ]+)" AND perTest)
-            _corvex_add_suite_test(content "${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^  ([^ ]+)")
+            math(EXPR testCount "${testCount} + 1")
+            if(perTest)
+                _corvex_add_suite_test(content "${suite}.${CMAKE_MATCH_1}"
+                    "${suite}.${CMAKE_MATCH_1}")
+            endif()
         endif()
     endforeach()
+    set(suites "${content}")
+    set(content "")
+    _corvex_add_suite_test(content "${program}" "${wholeFilter}")
+    string(APPEND content
+        "set_tests_properties([==[${program}]==] PROPERTIES LABELS whole COST ${testCount})\n"
+        "${suites}")
     # Written under a name of its own and renamed into place: two CTest runs that start together
     # (the test command runs the network tests beside the others) never read a half-written list.
     string(TIMESTAMP now "%s%f" UTC)
@@ -59,6 +88,9 @@ function(_corvex_add_suite_test outVar name filter)
     endif()
     if(name MATCHES "(^|/|\\.)DISABLED_")
         string(APPEND text " DISABLED TRUE")
+    endif()
+    if(NOT name STREQUAL program)
+        string(APPEND text " DEPENDS [==[${program}]==]")
     endif()
     string(APPEND text ")\n")
     set(${outVar} "${text}" PARENT_SCOPE)
