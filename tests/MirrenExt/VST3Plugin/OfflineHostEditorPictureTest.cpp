@@ -197,6 +197,10 @@ TEST_F(OfflineHostEditorPictureTest, TheReopenedEditorShowsTheSkinsValueOfTheFir
                                                   },
                                                   headless));
 
+    // Each opening lasts 4 s: the clicks must show before the first ends, and the reopened
+    // window before the second ends. With three copies of this test beside eight busy threads on
+    // two cores, the clicks showed at most 170 ms after the first attachment and the reopened
+    // window at most 390 ms after the second: a tenth of the time each opening gives.
     CEditorHostRun run(server.GetName(), module.bundle, {"--seconds", "8", "--reopen"},
                        module.GetHome());
     ASSERT_TRUE(run.WaitForText("editor attached: 240x120")) << run.log;
