@@ -46,7 +46,7 @@ void MultiplyConjugate(std::vector<double>& a, const std::vector<double>& b)
 } // namespace
 
 std::optional<int64_t> FindLag(std::span<const float> reference, std::span<const float> output,
-                               int64_t maxLag)
+                               int64_t maxLag, int64_t minLag)
 {
     const auto referenceFrames =
         std::min<int64_t>(static_cast<int64_t>(reference.size()), kMaxCorrelatedFrames);
@@ -54,7 +54,7 @@ std::optional<int64_t> FindLag(std::span<const float> reference, std::span<const
         std::min<int64_t>(static_cast<int64_t>(output.size()), kMaxCorrelatedFrames);
     reference = reference.first(static_cast<size_t>(referenceFrames));
     output = output.first(static_cast<size_t>(outputFrames));
-    if (maxLag < 0 || IsSilent(reference) || IsSilent(output))
+    if (maxLag < minLag || IsSilent(reference) || IsSilent(output))
         return std::nullopt;
     // Room for every lag without the circular correlation wrapping one onto another.
     const int length = TransformLengthFor(referenceFrames + outputFrames);
@@ -69,11 +69,17 @@ std::optional<int64_t> FindLag(std::span<const float> reference, std::span<const
     transform.Forward(b.data());
     MultiplyConjugate(a, b);
     transform.Inverse(a.data());
+    // A negative lag's correlation lies at the end of the circular result.
+    const auto at = [&a, length](int64_t lag)
+    { return a[static_cast<size_t>(lag < 0 ? length + lag : lag)]; };
+    const int64_t firstLag = std::max<int64_t>(minLag, 1 - referenceFrames);
     const int64_t lastLag = std::min<int64_t>(maxLag, outputFrames - 1);
-    int64_t best = 0;
-    for (int64_t lag = 1; lag <= lastLag; ++lag)
+    if (firstLag > lastLag)
+        return std::nullopt;
+    int64_t best = firstLag;
+    for (int64_t lag = firstLag + 1; lag <= lastLag; ++lag)
     {
-        if (a[static_cast<size_t>(lag)] > a[static_cast<size_t>(best)])
+        if (at(lag) > at(best))
             best = lag;
     }
     return best;

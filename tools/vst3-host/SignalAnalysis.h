@@ -13,11 +13,13 @@ namespace Corvex::VST3Host
 // framework FFT's limit, and a few seconds fix a lag.
 inline constexpr int64_t kMaxCorrelatedFrames = 1 << 18;
 
-// The lag l in [0, maxLag] at which output[t + l] best matches reference[t], by the largest
+// The lag l in [minLag, maxLag] at which output[t + l] best matches reference[t], by the largest
 // cross-correlation over the first kMaxCorrelatedFrames of each; none when either signal is
-// silent there or maxLag is negative.
+// silent there or the range is empty. A negative lag is an output that starts inside the
+// reference: output[t] is reference[t - l].
 [[nodiscard]] std::optional<int64_t> FindLag(std::span<const float> reference,
-                                             std::span<const float> output, int64_t maxLag);
+                                             std::span<const float> output, int64_t maxLag,
+                                             int64_t minLag = 0);
 
 // The largest magnitude of the samples; 0 for none.
 [[nodiscard]] float GetPeak(std::span<const float> samples) noexcept;

@@ -41,11 +41,9 @@ TEST(SignalAnalysisTest, LagOfADelayedCopy)
         float gain;
         int64_t maxLag;
     } kCases[] = {
-        {0, 1.0f, 4800},
-        {1, 1.0f, 4800},
-        {1234, 0.25f, 4800},
-        {4800, 1.0f, 4800},  // the longest lag searched
-        {777, -1.0f, 4800},  // an inverted copy is no match: the lag must not be 777
+        {0, 1.0f, 4800},     {1, 1.0f, 4800},
+        {1234, 0.25f, 4800}, {4800, 1.0f, 4800}, // the longest lag searched
+        {777, -1.0f, 4800}, // an inverted copy is no match: the lag must not be 777
     };
     for (const auto& c : kCases)
     {
@@ -62,6 +60,21 @@ TEST(SignalAnalysisTest, LagOfADelayedCopy)
 }
 
 // A route heard with noise on top, and a weaker echo of another route, still shows its own lag.
+// An output that starts inside the reference (its sender began before it did) has a lag below 0,
+// found only where the search reaches below 0.
+TEST(SignalAnalysisTest, OutputStartingInsideTheReference)
+{
+    const std::vector<float> reference = Noise(20000, 3);
+    const std::vector<float> output(reference.begin() + 3000, reference.end());
+    EXPECT_EQ(FindLag(reference, output, 4800, -10000), std::optional<int64_t>(-3000));
+    EXPECT_NE(FindLag(reference, output, 4800), std::optional<int64_t>(-3000));
+    // A copy delayed as before still shows its lag with the wider search.
+    EXPECT_EQ(FindLag(reference, Delayed(reference, 1234, 1.0f, 24800), 4800, -10000),
+              std::optional<int64_t>(1234));
+    // An empty range finds nothing.
+    EXPECT_FALSE(FindLag(reference, output, 5, 10).has_value());
+}
+
 TEST(SignalAnalysisTest, LagAmongNoiseAndAWeakerEcho)
 {
     const std::vector<float> reference = Noise(48000, 2);

@@ -46,6 +46,10 @@ check whole 0 "^lag 24000 samples.*RMS error 0\.000e\+00 over 139200 frames"
 sox sent.wav late-part.wav trim 0.3
 sox lead.wav late-part.wav late.wav
 check late 0 "^lag 9600 samples.*RMS error 0\.000e\+00 over 124800 frames"
+# The sender played 0.35 s before the receiver began its file: the file starts inside the sent
+# audio, a lag below 0.
+sox sent.wav ahead.wav trim 0.35
+check ahead 0 "^lag -16800 samples.*RMS error 0\.000e\+00 over 122400 frames"
 # A gap of 50 ms inside the stream, at the stream's own times: an error.
 sox sent.wav before-gap.wav trim 0.3 1
 sox sent.wav after-gap.wav trim 1.35
