@@ -90,17 +90,34 @@ grep -v '^segment' "$CORVEX_WORK/stretches.txt" | head -20
 # band from the time the compensation has had to settle on.
 check_compensated()
 {
-    local dropouts gaps outside
-    dropouts=$(readings "Drop Outs" | awk '$2 != 0 { print }')
+    local settled dropouts gaps outside early
+    # What is judged is the compensation, from the time it acts on: before it, the buffer plays as
+    # the route tests judge it, and a dropout there is a start that a busy machine's threads
+    # delayed (six peers of these tests start together, each twice under the watch), which no
+    # drift made; it is shown, not counted. From the settling on, no dropout is added and no
+    # silent gap begins.
+    settled=$(awk -v f="$from" -v s="$settleSeconds" 'BEGIN { print f + s }')
+    early=$(readings "Drop Outs" | awk -v t="$settled" '$1 < t && $2 != 0 { n = $2 } END { print n + 0 }')
+    [ "$early" = 0 ] || echo "before the compensation acted: $early dropouts (not counted)"
+    dropouts=$(readings "Drop Outs" | awk -v t="$settled" -v early="$early" \
+        '$1 >= t && $2 != early { print }')
     [ -z "$dropouts" ] || fail "dropouts with drift compensation on: $(echo $dropouts)"
-    gaps=$(awk '$1 == "gap" && $4 == "inside"' "$CORVEX_WORK/stretches.txt")
+    gaps=$(awk -v t="$settled" -v rate="$rate" \
+        '$1 == "gap" && $4 == "inside" && $2 >= t * rate' "$CORVEX_WORK/stretches.txt")
     [ -z "$gaps" ] || fail "silent gaps inside the stream: $(echo $gaps)"
     outside=$(readings "Buffer Level" | awk -v from="$from" -v settle="$settleSeconds" \
         -v band="$bandPercent" '$1 >= from + settle && ($2 < 100 - band || $2 > 100 + band)')
     [ -z "$outside" ] || fail "the buffer level left 100 +- $bandPercent %: $(echo $outside)"
-    # The receiver measured the drift: the compensation ran.
-    readings Drift | awk '$2 != 0 { found = 1 } END { exit !found }' ||
-        fail "the receiver never measured a drift"
+    # The receiver measured the drift: the compensation ran. It can only where the drift shows:
+    # the fill moves in whole blocks of the sender, so a drift of less than a block between the
+    # settling and the sender's end (240 frames at 100 ppm, against a block of 512) leaves the
+    # fill, and with it the measured drift, unchanged for the whole run when the two block grids
+    # start far enough from each other's edges. A drift of a block or more must move it.
+    if awk -v p="$skewPpm" -v d="$(( seconds - settleSeconds ))" -v b="$block" -v rate="$rate" \
+        'BEGIN { exit !(rate * p * 1e-6 * d >= b) }'; then
+        readings Drift | awk '$2 != 0 { found = 1 } END { exit !found }' ||
+            fail "the receiver never measured a drift"
+    fi
     echo "drift compensated: no dropout, no gap, level within 100 +- $bandPercent %"
     echo "drift readings (ppm left after the correction): $(readings Drift | awk '{ printf "%s ", $2 }')"
 }

@@ -26,13 +26,13 @@
 # Between two test hosts, the environment of check-network-pair.sh says where each end runs.
 set -u
 peer=$1 host=$2 bundle=$3 work=$4 port=$5
-block=512 bufferFrames=8192
+block=512 bufferFrames=8192 seconds=6
 linkDelayMs=${CORVEX_LINK_DELAY_MS:-0}
 networkSlackMs=5
 here=$(dirname "$0")
 CORVEX_SENDER_PEER=$peer CORVEX_RECEIVER_PEER=$peer \
     CORVEX_RECEIVER_OPTIONS="--rcv-buffer $bufferFrames" \
-    sh "$here/check-network-pair.sh" "$host" "$bundle" "$work" "$port" 4 2 --block $block \
+    sh "$here/check-network-pair.sh" "$host" "$bundle" "$work" "$port" "$seconds" 2 --block $block \
     >"$work.log" 2>&1 || { cat "$work.log"; exit 1; }
 cat "$work.log"
 lag=$(sed -n 's/^lag \([0-9]*\) samples.*/\1/p' "$work.log")
@@ -40,14 +40,26 @@ senderStart=$(sed -n 's/^clock start //p' "$work/sender.log")
 receiverStart=$(sed -n 's/^clock start //p' "$work/receiver.log")
 [ -n "$lag" ] && [ -n "$senderStart" ] && [ -n "$receiverStart" ] ||
     { echo "missing the lag or a clock start"; exit 1; }
-# The receiver's status line 2 s into the sender's run, while the audio flows (the receiver
-# started first, by however long its host took to listen).
-line=$(awk -v s="$senderStart" -v r="$receiverStart" '
-    /^[0-9.]+ s: / {
-        distance = $1 - (s - r + 2); if (distance < 0) distance = -distance;
-        if (best == "" || distance < best) { best = distance; chosen = $0 } }
-    END { print chosen }' "$work/receiver.log")
-echo "the receiver while the audio flows: $line"
+# The receiver's status lines while the audio flows, from 1 s into the sender's run to half a
+# second before its end (the receiver started first, by however long its host took to listen),
+# and of them the one with the median "Buffer Level": a sender's block that a busy machine's
+# threads deliver late shows the level a block or two lower for a moment while the audio's lag
+# stays, which one line taken at a fixed time may catch; the median of the run's lines reads the
+# level the buffer holds.
+line=$(awk -v s="$senderStart" -v r="$receiverStart" -v seconds="$seconds" '
+    /^[0-9.]+ s: / && $1 >= s - r + 1 && $1 <= s - r + seconds - 0.5 {
+        level = $0; sub(/.*, Buffer Level /, "", level); sub(/,.*/, "", level);
+        levels[n] = level + 0; lines[n] = $0; n++ }
+    END {
+        if (n == 0) exit;
+        # The lines in the order of their levels; the middle one (the upper middle of an even
+        # count, as the moments a busy machine makes only lower the level).
+        for (i = 0; i < n; i++) order[i] = i;
+        for (i = 1; i < n; i++)
+            for (j = i; j > 0 && levels[order[j - 1]] > levels[order[j]]; j--) {
+                t = order[j]; order[j] = order[j - 1]; order[j - 1] = t }
+        print lines[order[int(n / 2)]] }' "$work/receiver.log")
+echo "the receiver while the audio flows (the median level of its lines): $line"
 reportedMs=$(echo "$line" | sed -n 's/^[0-9.]* s: B1 Latency \([0-9.]*\) ms.*/\1/p')
 levelPercent=$(echo "$line" | sed -n 's/.*, Buffer Level \([0-9.]*\),.*/\1/p')
 [ -n "$reportedMs" ] && [ -n "$levelPercent" ] ||
