@@ -278,8 +278,6 @@ uint32_t asCJITCompiler::NativeCallOptions(int32_t compilerOptions)
         word |= SystemCallEmitter::kNoNativeTracking;
     if (compilerOptions & kOptionSkipSuspend)
         word |= SystemCallEmitter::kNoSuspendTest;
-    if (compilerOptions & kOptionKeepFpuState)
-        word |= SystemCallEmitter::kNoFpuReset;
     return word;
 }
 

@@ -30,6 +30,8 @@ class asCJITCompiler : public AngelScript::asIJITCompiler
 public:
     // Compiled code tests the suspend request after native calls unless this is set.
     static constexpr int32_t kOptionSkipSuspend = 1;
+    // Accepted and without effect: compiled code never uses the x87 unit, so natives always run
+    // with the x87 state the interpreter's caller left, as they do when interpreted.
     static constexpr int32_t kOptionKeepFpuState = 2;
     static constexpr int32_t kOptionNoNativeTracking = 4;
     // FREE of a plain object calls the free routine without saving the program and stack
@@ -45,10 +47,6 @@ public:
     static constexpr int32_t kOptionLightRefCalls = 64;
     // A block with fewer bytes left than this is replaced at the start of a compilation.
     static constexpr uint32_t kMinimumRoomBytes = 256;
-    // x87 control word of compiled code: 53-bit precision, round to nearest, all masked, so
-    // float and double results round as SSE arithmetic does.
-    static constexpr uint16_t kFpuControlWord = 0x027F;
-
     // Not RT: pageBytes is the request for each new code block (smaller only in tests).
     explicit asCJITCompiler(int32_t options, uint32_t pageBytes = 262140);
     ~asCJITCompiler() override;

@@ -29,24 +29,13 @@ constexpr uint8_t kSseAdd = 0x58;
 constexpr uint8_t kSseMul = 0x59;
 constexpr uint8_t kSseSub = 0x5C;
 constexpr uint8_t kSseDiv = 0x5E;
-constexpr uint8_t kSseCompare = 0x2E;   // ucomiss, ucomisd (66)
-constexpr uint8_t kSseFromInt = 0x2A;   // cvtsi2ss, cvtsi2sd
-constexpr uint8_t kSseTruncate = 0x2C;  // cvttss2si, cvttsd2si
-constexpr uint8_t kSseWidthSwap = 0x5A; // cvtss2sd, cvtsd2ss
+constexpr uint8_t kSseCompare = 0x2E;  // ucomiss, ucomisd (66)
+constexpr uint8_t kSseTruncate = 0x2C; // cvttss2si, cvttsd2si
 
 // The prefix of the single (F3) or double (F2) form.
 uint8_t ScalarPrefix(bool isDouble)
 {
     return isDouble ? 0xF2 : 0xF3;
-}
-
-// prefix 0F opcode with reg (an XMM register or a general one) and a memory operand; wideInteger
-// sets REX.W (a 64-bit integer source or destination).
-void SseMem(Emitter& e, uint8_t prefix, uint8_t opcode, uint8_t reg, Mem m, bool wideInteger)
-{
-    m.width = wideInteger ? 64 : 32;
-    e.BeginMem(m);
-    e.MemOp(m, prefix, !wideInteger, static_cast<uint8_t>(reg & 15), {0x0F, opcode});
 }
 
 Mem Var(Compilation& c, size_t byteOffset, int32_t width)
@@ -64,7 +53,7 @@ void CompileArithmetic(Compilation& c, uint8_t opcode, bool isDouble, bool withC
     const Mem operand = withConstant
                             ? Mem(e, reinterpret_cast<uint64_t>(c.current) + 8).AsFloat()
                             : Var(c, 6, width);
-    SseMem(e, ScalarPrefix(isDouble), opcode, XMM0, operand, false);
+    EmitSseMem(e, ScalarPrefix(isDouble), opcode, XMM0, operand, false);
     Var(c, 2, width).Store(xmm0);
 }
 
@@ -125,7 +114,7 @@ void CompileCompare(Compilation& c, bool isDouble, bool withConstant)
     Reg xmm0(e, XMM0);
     xmm0.Load(withConstant ? Mem(e, reinterpret_cast<uint64_t>(c.current) + 4).AsFloat()
                            : Var(c, 4, width));
-    SseMem(e, isDouble ? 0x66 : 0, kSseCompare, XMM0, Var(c, 2, width), false);
+    EmitSseMem(e, isDouble ? 0x66 : 0, kSseCompare, XMM0, Var(c, 2, width), false);
     // Below: [w] below [v] or unordered; above: [v] below [w].
     EmitCompareResult(e, Below, Above);
 }
@@ -140,7 +129,7 @@ void CompileStep(Compilation& c, bool isDouble, bool up)
     xmm0.Load(target);
     const auto step = isDouble ? reinterpret_cast<uint64_t>(&kDoubleStep)
                                : reinterpret_cast<uint64_t>(&kFloatStep);
-    SseMem(e, ScalarPrefix(isDouble), up ? kSseAdd : kSseSub, XMM0, Mem(e, step), false);
+    EmitSseMem(e, ScalarPrefix(isDouble), up ? kSseAdd : kSseSub, XMM0, Mem(e, step), false);
     target.Store(xmm0);
 }
 
@@ -166,7 +155,7 @@ void CompileUnsigned64ToFloat(Compilation& c, bool isDouble)
     rax.Load(Var(c, source, 64));
     rax.AndReg(rax);
     uint8_t* const large = e.PrepJumpShort(Sign);
-    SseMem(e, prefix, kSseFromInt, XMM0, Var(c, source, 64), true);
+    EmitSseMem(e, prefix, kSseFromInt, XMM0, Var(c, source, 64), true);
     uint8_t* const done = e.PrepJumpShort(Jump);
     e.EndJumpShort(large);
     R64(e, RCX).Copy(rax);
@@ -229,7 +218,7 @@ void CompileConversion(Compilation& c, const Conversion& row)
             e.Put8(byte);
     }
     else
-        SseMem(e, row.prefix, row.sseOpcode, row.toXmm ? XMM0 : RAX,
+        EmitSseMem(e, row.prefix, row.sseOpcode, row.toXmm ? XMM0 : RAX,
                Var(c, row.sourceOffset, 32), row.wideInteger);
     const Mem destination = Var(c, 2, row.resultWidth);
     if (row.toXmm)
@@ -329,6 +318,13 @@ bool CompileOther(Compilation& c, uint8_t opcode)
 }
 
 } // namespace jitfloatops
+
+void EmitSseMem(Emitter& e, uint8_t prefix, uint8_t opcode, uint8_t reg, Mem m, bool wideInteger)
+{
+    m.width = wideInteger ? 64 : 32;
+    e.BeginMem(m);
+    e.MemOp(m, prefix, !wideInteger, static_cast<uint8_t>(reg & 15), {0x0F, opcode});
+}
 
 bool CompileFloatOp(asCJITCompiler::Compilation& c)
 {

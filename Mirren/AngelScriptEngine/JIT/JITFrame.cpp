@@ -18,11 +18,10 @@ using namespace assembler;
 namespace jitframe
 {
 
-// Native frame: four saved registers and this many bytes of slots; [RSP+0] to [RSP+39] belong
-// to the instructions, [RSP+40] holds the caller's x87 control word and [RSP+48] ours.
+// Native frame: four saved registers and this many bytes of slots for the instructions ([RSP+0]
+// to [RSP+39] are used; the size keeps RSP 16-byte aligned at calls). Compiled code computes on
+// SSE and never touches the x87 unit, whose state stays the caller's.
 constexpr int32_t kFrameSlotBytes = 56;
-constexpr int32_t kCallerFpuWordSlot = 40;
-constexpr int32_t kJitFpuWordSlot = 48;
 constexpr uint8_t kSavedRegisters[] = {R13, R12, RBX, RBP};
 
 // Register record fields (asSVMRegisters).
@@ -36,18 +35,9 @@ Mem Field(Emitter& e, int32_t displacement)
     return Sized(Mem(e, RBP, displacement), 64);
 }
 
-// fnstcw / fldcw on a frame slot.
-void FpuControlWord(Emitter& e, int32_t slot, bool load)
-{
-    Mem m(e, RSP, slot);
-    e.BeginMem(m);
-    e.MemOp(m, 0, true, load ? 5 : 7, {0xD9});
-}
-
-// The caller's x87 word back, the slots released, the saved registers popped, return.
+// The slots released, the saved registers popped, return.
 void LeaveFrame(Emitter& e)
 {
-    FpuControlWord(e, kCallerFpuWordSlot, true);
     R64(e, RSP).AddImm(kFrameSlotBytes);
     for (auto it = std::rbegin(kSavedRegisters); it != std::rend(kSavedRegisters); ++it)
         e.Pop(R64(e, *it));
@@ -64,9 +54,6 @@ void asCJITCompiler::EmitEntry(Compilation& c)
         e.Push(R64(e, code));
     R64(e, RSP).SubImm(kFrameSlotBytes);
     e.stackOffset += 4 * 8 + kFrameSlotBytes;
-    FpuControlWord(e, kCallerFpuWordSlot, false);
-    Mem(e, RSP, kJitFpuWordSlot).StoreImm(kFpuControlWord);
-    FpuControlWord(e, kJitFpuWordSlot, true);
     R64(e, RBP).Copy(R64(e, RDI));
     R64(e, RAX).Copy(R64(e, RSI));
     R64(e, R12).Load(Field(e, kStackFramePointer));

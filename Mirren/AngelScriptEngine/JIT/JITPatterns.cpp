@@ -6,6 +6,7 @@
 // A group is never entered in its middle: its later instructions are no jump targets.
 #include "Mirren/AngelScriptEngine/JIT/JITCompilation.h"
 
+#include "Mirren/AngelScriptEngine/JIT/JITArithmetic.h"
 #include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
 
 namespace Mirren::AngelScriptEngine::JIT
@@ -134,24 +135,27 @@ int CompileDoubleWithConstant(Compilation& c, const asDWORD* op, const asDWORD* 
 }
 
 // CpyVtoV4 d, s followed by iTOf d (the integer converted in place) or by fTOd e, d (the float
-// widened into e). d receives what the copy gives it.
+// widened into e): converted straight from s on scalar SSE, as the interpreter converts (rounded
+// to float by the current rounding mode; a signalling NaN widened quiet). d receives what the
+// copy gives it.
 int CompileCopyAndConvert(Compilation& c, const asDWORD* convert)
 {
     Emitter& e = c.emitter;
     const asDWORD* const copy = c.current;
     const auto d = Argument<int16_t>(copy, 2);
+    Reg xmm0(e, XMM0);
     if (Is(convert, AngelScript::asBC_iTOf) && Argument<int16_t>(convert, 2) == d)
     {
-        Variable(e, copy, 4, 32).FpuLoadInt();
-        Variable(e, copy, 2, 32).FpuStore(true);
+        EmitSseMem(e, 0xF3, kSseFromInt, XMM0, Variable(e, copy, 4, 32), false);
+        Variable(e, copy, 2, 32).AsFloat().Store(xmm0);
         return 2;
     }
     if (Is(convert, AngelScript::asBC_fTOd) && Argument<int16_t>(convert, 4) == d)
     {
-        // The bits are copied as they are (a signalling NaN included); the x87 unit only widens.
+        // The copy keeps the float's bits as they are (a signalling NaN included).
         Variable(e, copy, 2, 32).CopyFrom(Variable(e, copy, 4, 32), Reg(e, RAX, 32));
-        Variable(e, copy, 4, 32).FpuLoad();
-        Variable(e, convert, 2, 64).FpuStore(true);
+        EmitSseMem(e, 0xF3, kSseWidthSwap, XMM0, Variable(e, copy, 4, 32), false);
+        Variable(e, convert, 2, 64).AsDouble().Store(xmm0);
         return 2;
     }
     return 0;

@@ -235,21 +235,9 @@ void SystemCallEmitter::StoreCurrentPosition()
     nativecall::At(e, RBP, nativecall::kStackPointer, 64).Store(nativecall::R64(e, R13));
 }
 
-// After a native that ran with FNINIT's x87 word: compiled code's rounding again (fldcw).
-void SystemCallEmitter::ReloadFpuWord()
-{
-    if (callOptions & kNoFpuReset)
-        return;
-    Mem word(emitter, RSP, kJitFpuWordSlot);
-    emitter.BeginMem(word);
-    emitter.MemOp(word, 0, true, 5, {0xD9});
-}
-
 void SystemCallEmitter::EmitEnterNative(asCScriptFunction* function)
 {
     Emitter& e = emitter;
-    if (!(callOptions & kNoFpuReset))
-        e.FpuInit();
     StoreCurrentPosition();
     if (callOptions & kNoNativeTracking)
         return;
@@ -367,7 +355,6 @@ void SystemCallEmitter::EmitFastCall(const asSSystemFunctionInterface& callInter
     else
         e.Call(reinterpret_cast<const void*>(callInterface.func));
     e.ReleaseCallStack(area);
-    ReloadFpuWord();
 
     const int32_t popped = objectBytes + (returnsOnStack ? 8 : 0) + 4 * callInterface.paramSize;
     if (popped != 0)
@@ -480,7 +467,6 @@ void SystemCallEmitter::EmitGenericCall(asCScriptFunction* function,
     // The routine answers the 32-bit words it popped; the upper half of RAX is undefined.
     Reg(e, R10, 32).Copy(Reg(e, RAX, 32));
     nativecall::R64(e, R13).Lea(Mem(e, R13, 0).Indexed(Reg(e, R10).Scaled(4)));
-    ReloadFpuWord();
     const asSSystemFunctionInterface& callInterface = *function->sysFuncIntf;
     const int convention = callInterface.callConv;
     const bool inValueRegister =

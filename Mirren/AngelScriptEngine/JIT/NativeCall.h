@@ -22,9 +22,9 @@ namespace Mirren::AngelScriptEngine::JIT
 
 // One per compilation. Compiled code around a call: RBP the interpreter's register record, R13
 // the script stack pointer, RBX the value register, RSP at the base of the compiled frame (frame
-// slots [RSP+24] and [RSP+32] are used between the bookkeeping before and after the call,
-// [RSP+48] holds compiled code's x87 control word). RAX, RCX, RDX, RSI, RDI, R8 to R11 and the
-// XMM registers are not kept across a call.
+// slots [RSP+24] and [RSP+32] are used between the bookkeeping before and after the call).
+// RAX, RCX, RDX, RSI, RDI, R8 to R11 and the XMM registers are not kept across a call; compiled
+// code leaves the x87 unit alone, so natives see the x87 state they see when interpreted.
 class SystemCallEmitter
 {
 public:
@@ -32,13 +32,11 @@ public:
     static constexpr uint32_t kNoNativeTracking = 1;  // no running-function record, no status test
     static constexpr uint32_t kNoNullTest = 2;        // the object pointer is known not to be null
     static constexpr uint32_t kNoSuspendTest = 4;     // no test of the suspend request after a call
-    static constexpr uint32_t kNoFpuReset = 8;        // natives keep compiled code's x87 state
     static constexpr uint32_t kNoResult = 16;         // results stay where the native left them
     static constexpr uint32_t kEngineObjectCall = 32; // methods on a register's object: engine call
 
     static constexpr int32_t kRunningNativeSlot = 24;
     static constexpr int32_t kReturnMemorySlot = 32;
-    static constexpr int32_t kJitFpuWordSlot = 48;
 
     // Writes a jump (of the given condition; Jump: always) that leaves compiled code to the
     // interpreter at the current instruction, or with resumeAfter at the next one.
@@ -85,7 +83,6 @@ private:
     void EmitResult(const AngelScript::asSSystemFunctionInterface& callInterface,
                     AngelScript::asCScriptFunction* function);
     void StoreCurrentPosition();
-    void ReloadFpuWord();
 
     assembler::Emitter& emitter;
     const uint32_t* const* currentInstruction;

@@ -222,10 +222,10 @@ TEST(JITDriverBookkeepingTest, NativeCallOptionsFollowTheCompilersOptions)
     const std::pair<int32_t, uint32_t> cases[] = {
         {0, 0},
         {C::kOptionSkipSuspend, N::kNoSuspendTest},
-        {C::kOptionKeepFpuState, N::kNoFpuReset},
+        {C::kOptionKeepFpuState, 0},
         {C::kOptionNoNativeTracking, N::kNoNativeTracking},
         {C::kOptionSkipSuspend | C::kOptionKeepFpuState | C::kOptionNoNativeTracking,
-         N::kNoSuspendTest | N::kNoFpuReset | N::kNoNativeTracking},
+         N::kNoSuspendTest | N::kNoNativeTracking},
         {C::kOptionBareFree | C::kOptionInterpretSwitch | C::kOptionInterpretScriptCalls |
              C::kOptionLightRefCalls,
          0},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -315,6 +316,56 @@ TEST_F(InstructionFixture, CopiesConvertedAfterwardsKeepTheCopiedBits)
     double widened = 0;
     std::memcpy(&widened, &machine.Variable(8), sizeof widened);
     EXPECT_TRUE(std::isnan(widened));
+}
+
+// The copy-and-convert groups give what the interpreter's conversions give (C++'s own, under
+// the rounding mode in force): ints at the edges of float's precision and range rounded once by
+// the current mode, and floats at the edges (infinities, NaNs, values below the normal range,
+// negative zero) widened exactly.
+TEST_F(InstructionFixture, CopiesConvertedAsTheInterpreterConverts)
+{
+    const int32_t ints[] = {0, 1, -1, 16777217, -16777217, 16777219, 2147483647, -2147483647 - 1,
+                            123456789};
+    const uint32_t floats[] = {0x00000000, 0x80000000, 0x3F8CCCCD, 0x7F800000, 0xFF800000,
+                               0x7FC00001, 0x7FA00000, 0xFFA00000, 0x00000001, 0x807FFFFF,
+                               0x7F7FFFFF};
+    for (const int mode : {FE_TONEAREST, FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD})
+    {
+        const int previousMode = std::fegetround();
+        std::fesetround(mode);
+        for (const int32_t value : ints)
+        {
+            SCOPED_TRACE("int " + std::to_string(value) + " mode " + std::to_string(mode));
+            machine.Variable(3) = static_cast<asDWORD>(value);
+            ByteCode code;
+            code.Op(asBC_JitEntry).Op(asBC_CpyVtoV4).W(4).W2(3).Op(asBC_iTOf).W(4);
+            Run(code);
+            const volatile int32_t source = value;
+            const float expected = static_cast<float>(source);
+            uint32_t expectedBits = 0;
+            std::memcpy(&expectedBits, &expected, sizeof expected);
+            EXPECT_EQ(machine.Variable(4), expectedBits);
+            EXPECT_EQ(machine.registers.programPointer, code.End());
+        }
+        for (const uint32_t bits : floats)
+        {
+            SCOPED_TRACE("float bits " + std::to_string(bits) + " mode " + std::to_string(mode));
+            machine.Variable(5) = bits;
+            ByteCode code;
+            code.Op(asBC_JitEntry).Op(asBC_CpyVtoV4).W(6).W2(5).Op(asBC_fTOd).W(8).W2(6);
+            Run(code);
+            volatile float source = 0;
+            std::memcpy(const_cast<float*>(&source), &bits, sizeof bits);
+            const double expected = source;
+            uint64_t expectedBits = 0;
+            uint64_t widenedBits = 0;
+            std::memcpy(&expectedBits, &expected, sizeof expected);
+            std::memcpy(&widenedBits, &machine.Variable(8), sizeof widenedBits);
+            EXPECT_EQ(widenedBits, expectedBits);
+            EXPECT_EQ(machine.Variable(6), bits) << "the copy changed the float's bits";
+        }
+        std::fesetround(previousMode);
+    }
 }
 
 // Two 4-byte pushes that make up a pointer: the pointer read that follows reads all 8 bytes at

@@ -38,6 +38,10 @@ bool sReplaying = false; // the probe is running
 // Natives note when the context does not name them as running, and their x87 control word.
 bool sCheckBookkeeping = true;
 uint16_t sFpuAfter = 0; // the probe's x87 control word after the call
+// The x87 control word the rows run under: 64-bit precision, rounding toward zero, all masked,
+// unlike the process's default, so that a native reached through compiled code shows whether
+// it saw its caller's word.
+constexpr uint16_t kRowFpuWord = 0x0F7F;
 asIScriptFunction* sTarget = nullptr;
 int sDestructs = 0;
 
@@ -581,7 +585,6 @@ void RegisterAll(asIScriptEngine* engine)
 // ---- The probe -----------------------------------------------------------------------------
 
 constexpr int32_t kFrameSlots = 56;
-constexpr int32_t kCallerFpuWord = 40;
 constexpr uint8_t kNoRegister = 0xFF;
 
 enum ExitCode : int64_t
@@ -646,13 +649,6 @@ void ProbeExit(void* owner, JumpType type, bool resumeAfter)
         e.EndJumpShort(skip);
 }
 
-void FpuWord(Emitter& e, int32_t slot, uint8_t operation)
-{
-    Mem m(e, RSP, slot);
-    e.BeginMem(m);
-    e.MemOp(m, 0, true, operation, {0xD9});
-}
-
 Mem Field(Emitter& e, int32_t displacement)
 {
     Mem m(e, RBP, displacement);
@@ -668,7 +664,6 @@ ProbeEntry BuildProbe(Emitter& e, const uint32_t* const* current, void* object)
     const uint8_t* const exitCode = e.cur;
     Field(e, 16).Store(Reg(e, R13, 64));
     Field(e, 24).Store(Reg(e, RBX, 64));
-    FpuWord(e, kCallerFpuWord, 5);
     Reg(e, RAX, 64).Copy(Reg(e, R10, 64));
     Reg(e, RSP, 64).AddImm(kFrameSlots);
     for (const uint8_t code : {RBP, RBX, R12, R13})
@@ -680,9 +675,6 @@ ProbeEntry BuildProbe(Emitter& e, const uint32_t* const* current, void* object)
         e.Push(Reg(e, code, 64));
     Reg(e, RSP, 64).SubImm(kFrameSlots);
     e.stackOffset = 8 + 32 + kFrameSlots;
-    FpuWord(e, kCallerFpuWord, 7);
-    Mem(e, RSP, SystemCallEmitter::kJitFpuWordSlot).StoreImm(0x027F);
-    FpuWord(e, SystemCallEmitter::kJitFpuWordSlot, 5);
     Reg(e, RBP, 64).Copy(Reg(e, RDI, 64));
     Reg(e, R13, 64).Load(Field(e, 16));
     Reg(e, RBX, 64).Load(Field(e, 24));
@@ -1001,6 +993,23 @@ const Row kRows[] = {
      "int main() { return counted.add(2); }", 'd', kRsi, 0, true, kAtCurrent, true},
 };
 
+// The x87 control word set for the scope, the previous one restored after it.
+class ScopedFpuWord
+{
+public:
+    explicit ScopedFpuWord(uint16_t word)
+    {
+        asm volatile("fnstcw %0" : "=m"(previous));
+        asm volatile("fldcw %0" : : "m"(word));
+    }
+    ~ScopedFpuWord() { asm volatile("fldcw %0" : : "m"(previous)); }
+    ScopedFpuWord(const ScopedFpuWord&) = delete;
+    ScopedFpuWord& operator=(const ScopedFpuWord&) = delete;
+
+private:
+    uint16_t previous = 0;
+};
+
 TEST(JITNativeCallTest, CompiledCallsMatchTheInterpretersCall)
 {
     for (const Row& row : kRows)
@@ -1008,11 +1017,17 @@ TEST(JITNativeCallTest, CompiledCallsMatchTheInterpretersCall)
         SCOPED_TRACE(row.name);
         sCounted = Counted{};
         sAuxiliary.value = 900;
-        const RunOutcome interpreted = RunRow(row, false);
+        const RunOutcome interpreted = [&] {
+            const ScopedFpuWord fpuWord(kRowFpuWord);
+            return RunRow(row, false);
+        }();
         sCounted = Counted{};
         sAuxiliary.value = 900;
         sFpuAfter = 0;
-        const RunOutcome compiled = RunRow(row, true);
+        const RunOutcome compiled = [&] {
+            const ScopedFpuWord fpuWord(kRowFpuWord);
+            return RunRow(row, true);
+        }();
         const ProbeOutcome probe = sOutcome;
         ASSERT_TRUE(probe.ran) << "the interpreter never called the function";
         EXPECT_EQ(probe.exit, row.exit);
@@ -1042,7 +1057,7 @@ TEST(JITNativeCallTest, CompiledCallsMatchTheInterpretersCall)
         }
         if (probe.exit == kFinished)
         {
-            EXPECT_EQ(sFpuAfter, 0x027F) << "compiled code's x87 control word not reloaded";
+            EXPECT_EQ(sFpuAfter, kRowFpuWord) << "the x87 control word changed by the call";
         }
         if (row.extraOptions & SystemCallEmitter::kNoResult)
         {
