@@ -181,22 +181,26 @@ int asCJITCompiler::CompileCompareAndJump(Compilation& c, const asDWORD* jump)
     using namespace jitbranches;
     Emitter& e = c.emitter;
     const uint8_t compare = Opcode(c.current);
-    const bool isSigned = compare == AngelScript::asBC_CMPi || compare == AngelScript::asBC_CMPIi;
+    const bool isWide = compare == AngelScript::asBC_CMPi64 || compare == AngelScript::asBC_CMPu64;
+    const bool isSigned = compare == AngelScript::asBC_CMPi || compare == AngelScript::asBC_CMPIi ||
+                          compare == AngelScript::asBC_CMPi64;
     const bool withConstant =
         compare == AngelScript::asBC_CMPIi || compare == AngelScript::asBC_CMPIu;
-    if (!isSigned && !withConstant && compare != AngelScript::asBC_CMPu)
+    if (!isSigned && !withConstant && compare != AngelScript::asBC_CMPu &&
+        compare != AngelScript::asBC_CMPu64)
         return 0;
     for (const FusedJump& fused : kFusedJumps)
     {
         if (fused.opcode != Opcode(jump))
             continue;
         c.pushRemainder = 0;
-        Reg eax(e, RAX, 32);
-        eax.Load(Variable(e, c.current, 2, 32));
+        const int32_t width = isWide ? 64 : 32;
+        Reg rax(e, RAX, width);
+        rax.Load(Variable(e, c.current, 2, width));
         if (withConstant)
-            eax.CmpImm(Argument<int32_t>(c.current, 4));
+            rax.CmpImm(Argument<int32_t>(c.current, 4));
         else
-            eax.CmpMem(Variable(e, c.current, 4, 32));
+            rax.CmpMem(Variable(e, c.current, 4, width));
         EmitBranchTo(c, isSigned ? fused.afterSigned : fused.afterUnsigned, jump);
         return 2;
     }

@@ -112,8 +112,8 @@ public:
     // entry becomes the current native address, the jumps waiting there are completed, and the
     // switch table being filled receives the address when hasCode (else keeps 0).
     static void ReachInstruction(Compilation& c, uint64_t& entry, bool hasCode);
-    // A compare (CMPi, CMPu, CMPIi, CMPIu) with the conditional jump that follows it: 2, or 0
-    // when the pair does not fit.
+    // A compare (CMPi, CMPu, CMPIi, CMPIu, CMPi64, CMPu64) with the conditional jump that
+    // follows it: 2, or 0 when the pair does not fit.
     static int CompileCompareAndJump(Compilation& c, const asDWORD* jump);
 
 private:

@@ -259,15 +259,13 @@ void CompileCompare(Compilation& c, bool isSigned, bool withConstant, bool point
     EmitCompareResult(e, isSigned ? Greater : Above, isSigned ? Less : Below);
 }
 
+// CMPi64, CMPu64: one 64-bit compare of the two variables.
 void CompileCompare64(Compilation& c, bool isSigned)
 {
     Emitter& e = c.emitter;
-    R64(e, RDI).Lea(Variable(e, c.current, 2, 64));
-    R64(e, RSI).Lea(Variable(e, c.current, 4, 64));
-    e.CallCdecl(isSigned ? reinterpret_cast<const void*>(&jitCompareInt64)
-                         : reinterpret_cast<const void*>(&jitCompareUInt64),
-                "rr", {R64(e, RDI), R64(e, RSI)});
-    Reg(e, RBX, 32).Copy(Reg(e, RAX, 32));
+    R64(e, RAX).Load(Variable(e, c.current, 2, 64));
+    R64(e, RAX).CmpMem(Variable(e, c.current, 4, 64));
+    EmitCompareResult(e, isSigned ? Greater : Above, isSigned ? Less : Below);
 }
 
 // TZ, TNZ, TS, TNS, TP, TNP: the 32-bit value register tested, the boolean in all 32 bits.

@@ -259,6 +259,66 @@ TEST_F(InstructionFixture, ComparesFusedWithTheirJumpBranchByTheCompareAndLeaveT
     }
 }
 
+// 64-bit compares: fused with a following jump they branch on all 64 bits with the compare's
+// signedness and leave the value register; alone they leave -1, 0 or 1 in it. Operands that
+// differ only in their upper halves catch a 32-bit compare.
+TEST_F(InstructionFixture, WideComparesBranchAndCompareOnAllSixtyFourBits)
+{
+    const std::pair<uint64_t, uint64_t> operands[] = {
+        {~0ull, 1ull},
+        {1ull, ~0ull},
+        {5ull, 5ull},
+        {0x8000000000000000ull, 0x7FFFFFFFFFFFFFFFull},
+        {0x100000000ull, 1ull},
+        {1ull, 0x100000001ull},
+        {0xFFFFFFFF00000000ull, 0x00000000FFFFFFFFull},
+    };
+    for (const asEBCInstr compare : {asBC_CMPi64, asBC_CMPu64})
+    {
+        for (const auto& [a, b] : operands)
+        {
+            const int result =
+                compare == asBC_CMPi64
+                    ? (static_cast<int64_t>(a) > static_cast<int64_t>(b)) -
+                          (static_cast<int64_t>(a) < static_cast<int64_t>(b))
+                    : (a > b) - (a < b);
+            for (const asEBCInstr jump : {asBC_JS, asBC_JNS, asBC_JP, asBC_JNP, asBC_JZ, asBC_JNZ})
+            {
+                SCOPED_TRACE(std::string(asBCInfo[compare].name) + " " + asBCInfo[jump].name +
+                             " " + std::to_string(a) + ", " + std::to_string(b));
+                ByteCode code;
+                code.Op(asBC_JitEntry).Op(compare).W(2).W2(4).Op(jump);
+                code.Op(asBC_SetV4).W(5).Arg<asDWORD>(4, 1);
+                code.Op(asBC_SetV4).W(6).Arg<asDWORD>(4, 2);
+                PointJump(code, 2, 4);
+                Machine m;
+                std::memcpy(&m.Variable(2), &a, sizeof a);
+                std::memcpy(&m.Variable(4), &b, sizeof b);
+                ASSERT_TRUE(RunOnce(code, m));
+                const bool taken = jump == asBC_JS    ? result < 0
+                                   : jump == asBC_JNS ? result >= 0
+                                   : jump == asBC_JP  ? result > 0
+                                   : jump == asBC_JNP ? result <= 0
+                                   : jump == asBC_JZ  ? result == 0
+                                                      : result != 0;
+                EXPECT_EQ(m.Variable(5), taken ? 0xEEEEEEEEu : 1u);
+                EXPECT_EQ(m.Variable(6), 2u);
+                EXPECT_EQ(m.registers.valueRegister, 0x5555555555555555ull);
+            }
+            SCOPED_TRACE(std::string(asBCInfo[compare].name) + " alone " + std::to_string(a) +
+                         ", " + std::to_string(b));
+            ByteCode code;
+            code.Op(asBC_JitEntry).Op(compare).W(2).W2(4);
+            Machine m;
+            std::memcpy(&m.Variable(2), &a, sizeof a);
+            std::memcpy(&m.Variable(4), &b, sizeof b);
+            ASSERT_TRUE(RunOnce(code, m));
+            EXPECT_EQ(static_cast<int32_t>(m.registers.valueRegister), result);
+            EXPECT_EQ(m.registers.programPointer, code.End());
+        }
+    }
+}
+
 // A compare whose jump is itself a jump target is not fused: the compare writes the value
 // register and the jump tests it.
 TEST_F(InstructionFixture, CompareWhoseJumpIsATargetWritesTheValueRegister)
