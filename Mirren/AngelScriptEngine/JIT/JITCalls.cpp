@@ -1,11 +1,14 @@
 // Calls out of compiled script code. CALLSYS and Thiscall1 call the registered function through
 // the native call emitter, with the compiler's options as the emitter's option word and the
 // compiler's return to the interpreter as the emitter's way out. CALL, CALLINTF and CALLBND push
-// the callee's frame through the interpreter's own routines and then run the callee's compiled
-// code directly while the context's call stack is shallower than a fixed bound; otherwise, and
-// whenever the callee has no code, the interpreter runs the callee. CallPtr pushes the frame and
-// leaves the callee to the interpreter. RET pops the frame the same way, and SUSPEND asks the
-// context whether to stop.
+// the callee's frame as the interpreter does and then run the callee's compiled code directly
+// while the context's call stack is shallower than a fixed bound; otherwise, and whenever the
+// callee has no code, the interpreter runs the callee. CALL of a known callee that can be
+// entered directly pushes the frame inline (the interpreter's own steps, written out) and takes
+// the interpreter's routine only when the call stack or the script stack block must grow or the
+// context processes suspension; CALLINTF and CALLBND push through the routines. CallPtr pushes
+// the frame and leaves the callee to the interpreter. RET pops the frame inline the same way, and
+// SUSPEND asks the context whether to stop.
 #include "Mirren/AngelScriptEngine/JIT/JITCompilation.h"
 
 #include "Mirren/AngelScriptEngine/JIT/JITEngineFields.h"
@@ -14,6 +17,9 @@
 
 #include <as_context.h>
 #include <as_scriptfunction.h>
+
+#include <utility>
+#include <vector>
 
 namespace Mirren::AngelScriptEngine::JIT
 {
@@ -34,6 +40,17 @@ constexpr uint32_t kMaxDirectCallDepth = 1000;
 
 // Register record, context and function fields used here.
 using namespace displacements;
+
+// Bytes of one saved call state on the context's call stack.
+constexpr int32_t kCallStateBytes = 8 * static_cast<int32_t>(fields::kCallStateEntries);
+// Script stack words an inline frame push leaves free below the callee's need; the interpreter
+// keeps 4, and a larger margin only sends a call to its routine sooner.
+constexpr int32_t kStackReserveWords = 8;
+// Room for an inline frame push, besides one store per heap object variable of the callee.
+constexpr uint32_t kRoomForFramePush = 256;
+constexpr uint32_t kRoomPerClearedVariable = 16;
+// Room for RET: the inline pop, the routine's call and the exit.
+constexpr uint32_t kRoomForReturn = 256;
 
 Mem Field(Emitter& e, uint8_t base, int32_t displacement, int32_t width = 64)
 {
@@ -146,6 +163,99 @@ void AfterScriptCall(asCJITCompiler::Compilation& c, const asDWORD* resume)
     R64(e, RBX).Load(Field(e, RBP, kValueRegister));
 }
 
+// The interpreter's push of a script callee's frame written out, for the record's program, stack
+// and frame pointers of the call: the caller's state saved on the context's call stack (frame
+// pointer, function, program pointer, stack pointer, stack block index), the callee made the
+// context's current function, its frame set up on the script stack with its heap object
+// variables cleared. Answers the jumps (all of them before anything is written) taken when the
+// interpreter's routine must do it: the context processes suspension, the call stack must grow,
+// or the script stack block lacks room for the callee.
+std::vector<uint8_t*> EmitInlineFramePush(Emitter& e, AngelScript::asIScriptFunction* callee)
+{
+    const auto* const data = static_cast<AngelScript::asCScriptFunction*>(callee)->scriptData;
+    std::vector<uint8_t*> toRoutine;
+    Reg(e, RCX, 8).Load(Field(e, RBP, kDoProcessSuspend, 8));
+    Reg(e, RCX, 8).AndReg(Reg(e, RCX, 8));
+    toRoutine.push_back(e.PrepJumpLong(NotZero));
+    // ECX the call stack's length, ESI its length with the new state.
+    R64(e, RDX).Load(Field(e, RBP, kContext));
+    Reg(e, RCX, 32).Load(Field(e, RDX, kCallStackLength, 32));
+    Reg(e, RSI, 32).Copy(Reg(e, RCX, 32));
+    Reg(e, RSI, 32).AddImm(static_cast<int32_t>(fields::kCallStateEntries));
+    Reg(e, RSI, 32).CmpMem(Field(e, RDX, kCallStackCapacity, 32));
+    toRoutine.push_back(e.PrepJumpLong(Above));
+    // R8 the stack block index; the block starts at [R9 + 8 R8]; R10 the stack pointer.
+    Reg(e, R8, 32).Load(Field(e, RDX, kStackIndex, 32));
+    Reg(e, R8, 32).CmpMem(Field(e, RDX, kStackBlocksLength, 32));
+    toRoutine.push_back(e.PrepJumpLong(NotBelow));
+    R64(e, R9).Load(Field(e, RDX, kStackBlocksStorage));
+    R64(e, R10).Load(Field(e, RBP, kStackPointer));
+    R64(e, R11).Lea(Mem(e, R10, -4 * (data->stackNeeded + kStackReserveWords)));
+    R64(e, R11).CmpMem(Sized(Mem(e, R9, 0).Indexed(R64(e, R8).Scaled(8)), 64));
+    toRoutine.push_back(e.PrepJumpLong(Below));
+
+    // The caller's state into the call stack's next entries.
+    R64(e, RAX).Load(Field(e, RDX, kCallStackStorage));
+    R64(e, RAX).Lea(Mem(e, RAX, 0).Indexed(R64(e, RCX).Scaled(8)));
+    const std::pair<int32_t, int32_t> savedFields[] = {
+        {kStackFramePointer, 0}, {kProgramPointer, 16}};
+    for (const auto& [field, slot] : savedFields)
+    {
+        R64(e, R11).Load(Field(e, RBP, field));
+        Field(e, RAX, slot).Store(R64(e, R11));
+    }
+    R64(e, R11).Load(Field(e, RDX, kCurrentFunction));
+    Field(e, RAX, 8).Store(R64(e, R11));
+    Field(e, RAX, 24).Store(R64(e, R10));
+    Field(e, RAX, 32).Store(R64(e, R8)); // zero-extended by its 32-bit load
+    Field(e, RDX, kCallStackLength, 32).Store(Reg(e, RSI, 32));
+
+    // The callee current, at its first instruction, its frame on the script stack.
+    Field(e, RDX, kCurrentFunction)
+        .StoreImm64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(callee)));
+    AngelScript::asUINT length = 0;
+    Field(e, RBP, kProgramPointer)
+        .StoreImm64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(callee->GetByteCode(&length))));
+    Field(e, RBP, kStackFramePointer).Store(R64(e, R10));
+    for (AngelScript::asUINT i = 0; i < data->objVariablesOnHeap; ++i)
+        Field(e, R10, -4 * data->objVariablePos[i]).StoreImm(0);
+    R64(e, R10).Lea(Mem(e, R10, -4 * static_cast<int32_t>(data->variableSpace)));
+    Field(e, RBP, kStackPointer).Store(R64(e, R10));
+    return toRoutine;
+}
+
+// RET's pop of the frame, the interpreter's steps written out: the caller's state back from the
+// context's call stack, R13 the stack pointer it held at the call. Answers the jump taken when
+// there is no caller's state (the call stack empty, or its last state the mark of a nested run):
+// the routine then ends the execution.
+uint8_t* EmitInlineFramePop(Emitter& e)
+{
+    R64(e, RDX).Load(Field(e, RBP, kContext));
+    Reg(e, RCX, 32).Load(Field(e, RDX, kCallStackLength, 32));
+    Reg(e, RCX, 32).SubImm(static_cast<int32_t>(fields::kCallStateEntries));
+    uint8_t* const empty = e.PrepJumpShort(Below);
+    R64(e, RAX).Load(Field(e, RDX, kCallStackStorage));
+    R64(e, RAX).Lea(Mem(e, RAX, 0).Indexed(R64(e, RCX).Scaled(8)));
+    R64(e, R8).Load(Field(e, RAX, 0));
+    R64(e, R8).AndReg(R64(e, R8));
+    uint8_t* const nested = e.PrepJumpShort(Zero);
+    uint8_t* const pop = e.PrepJumpShort(Jump);
+    e.EndJumpShort(empty);
+    e.EndJumpShort(nested);
+    uint8_t* const toRoutine = e.PrepJumpLong(Jump);
+    e.EndJumpShort(pop);
+    Field(e, RBP, kStackFramePointer).Store(R64(e, R8));
+    R64(e, R8).Load(Field(e, RAX, 8));
+    Field(e, RDX, kCurrentFunction).Store(R64(e, R8));
+    R64(e, R8).Load(Field(e, RAX, 16));
+    Field(e, RBP, kProgramPointer).Store(R64(e, R8));
+    R64(e, R13).Load(Field(e, RAX, 24));
+    Reg(e, R8, 32).Load(Field(e, RAX, 32, 32));
+    Field(e, RDX, kStackIndex, 32).Store(Reg(e, R8, 32));
+    Field(e, RDX, kCallStackLength, 32).Store(Reg(e, RCX, 32));
+    return toRoutine;
+}
+
 // CALLINTF: the method of the object on top of the script stack is found and its frame pushed
 // (a null object raises the null-pointer exception there); it runs directly unless script calls
 // are left to the interpreter.
@@ -243,13 +353,32 @@ void asCJITCompiler::EmitScriptCall(Compilation& c, AngelScript::asIScriptFuncti
 {
     using namespace jitcalls;
     Emitter& e = c.emitter;
-    R64(e, RCX).Load(Field(e, RBP, kContext));
-    e.CallCdecl(reinterpret_cast<const void*>(&jitCallScriptFunction), "rp",
-                {R64(e, RCX), static_cast<const void*>(callee)});
+    const auto pushThroughRoutine = [&]
+    {
+        R64(e, RCX).Load(Field(e, RBP, kContext));
+        e.CallCdecl(reinterpret_cast<const void*>(&jitCallScriptFunction), "rp",
+                    {R64(e, RCX), static_cast<const void*>(callee)});
+    };
     if ((c.options & kOptionInterpretScriptCalls) || !CanBeEnteredDirectly(callee))
+    {
+        pushThroughRoutine();
         EmitVmCallExit(c);
-    else
-        EmitDirectScriptCall(c, callee, resume);
+        return;
+    }
+    const auto* const data = static_cast<AngelScript::asCScriptFunction*>(callee)->scriptData;
+    EnsureRoom(c, kRoomForScriptCall + kRoomForFramePush +
+                      kRoomPerClearedVariable * data->objVariablesOnHeap);
+    const std::vector<uint8_t*> toRoutine = EmitInlineFramePush(e, callee);
+    uint8_t* const pushed = e.PrepJumpLong(Jump);
+    for (uint8_t* const jump : toRoutine)
+        e.EndJumpLong(jump);
+    pushThroughRoutine();
+    // The frame could not be pushed (the script stack overflowed): the interpreter goes on with
+    // the exception.
+    CompareStatusWithActive(e);
+    VmCallExitIf(c, NotZero);
+    e.EndJumpLong(pushed);
+    EmitDirectScriptCall(c, callee, resume);
 }
 
 void asCJITCompiler::EmitDirectScriptCall(Compilation& c, AngelScript::asIScriptFunction* callee,
@@ -257,10 +386,6 @@ void asCJITCompiler::EmitDirectScriptCall(Compilation& c, AngelScript::asIScript
 {
     using namespace jitcalls;
     Emitter& e = c.emitter;
-    // The frame could not be pushed (the script stack overflowed): the interpreter goes on with
-    // the exception.
-    CompareStatusWithActive(e);
-    VmCallExitIf(c, NotZero);
     VmCallExitIfDeep(c);
 
     // The callee's compiled function and its entry address, final when it has code already,
@@ -327,10 +452,15 @@ bool asCJITCompiler::CompileScriptCall(Compilation& c)
     {
         if (c.options & kOptionInterpretScriptCalls)
             return false;
+        EnsureRoom(c, kRoomForReturn);
         c.pushRemainder = 0;
+        uint8_t* const toRoutine = EmitInlineFramePop(e);
+        uint8_t* const popped = e.PrepJumpLong(Jump);
+        e.EndJumpLong(toRoutine);
         R64(e, RCX).Load(Field(e, RBP, kContext));
         e.CallCdecl(reinterpret_cast<const void*>(&jitReturn), "r", {R64(e, RCX)});
         R64(e, R13).Load(Field(e, RBP, kStackPointer));
+        e.EndJumpLong(popped);
         R64(e, R13).AddImm(4 * static_cast<int32_t>(Argument<uint16_t>(c.current, 2)));
         Field(e, RBP, kStackPointer).Store(R64(e, R13));
         Field(e, RBP, kValueRegister).Store(R64(e, RBX));

@@ -143,14 +143,14 @@ private:
     // CALL, CALLINTF, CALLBND, CallPtr, RET and SUSPEND (JITCalls.cpp); false for any other
     // instruction.
     bool CompileScriptCall(Compilation& c);
-    // Pushes the frame of the script function callee through the interpreter's routine (the
-    // caller's position is already in the register record), then runs the callee: straight into
-    // its compiled code when that is allowed, else through the shared exit. The caller continues
-    // at resume.
+    // Pushes the frame of the script function callee as the interpreter does (the caller's
+    // position is already in the register record): inline when its compiled code may be entered
+    // directly, through the interpreter's routine when the inline push cannot do it or the callee
+    // is left to the interpreter. Then runs the callee: straight into its compiled code when that
+    // is allowed, else through the shared exit. The caller continues at resume.
     void EmitScriptCall(Compilation& c, AngelScript::asIScriptFunction* callee,
                         const asDWORD* resume);
-    // A call of the script function callee whose frame the interpreter's routine has just
-    // pushed: straight into its compiled code while the context's call stack is shallow enough,
+    // A call of the script function callee whose frame has just been pushed: straight into its compiled code while the context's call stack is shallow enough,
     // else (and when callee has no code yet) through the shared exit. The caller continues at
     // resume when the callee returned there.
     void EmitDirectScriptCall(Compilation& c, AngelScript::asIScriptFunction* callee,

@@ -12,11 +12,18 @@
 namespace Mirren::AngelScriptEngine::JIT::fields
 {
 
-// The call stack's storage pointer and length are protected members of the library's array.
+// The call stack's storage pointer, length and capacity are protected members of the library's
+// array; so are those of the script stack's blocks.
 struct CallStackArray : AngelScript::asCArray<size_t>
 {
     using AngelScript::asCArray<size_t>::array;
     using AngelScript::asCArray<size_t>::length;
+    using AngelScript::asCArray<size_t>::maxLength;
+};
+struct StackBlockArray : AngelScript::asCArray<AngelScript::asDWORD*>
+{
+    using AngelScript::asCArray<AngelScript::asDWORD*>::array;
+    using AngelScript::asCArray<AngelScript::asDWORD*>::length;
 };
 // Likewise the storage pointer of a function's byte code.
 struct ByteCodeArray : AngelScript::asCArray<AngelScript::asDWORD>
@@ -37,6 +44,13 @@ inline constexpr size_t kContextCallStackStorage =
     offsetof(asCContext, m_callStack) + offsetof(CallStackArray, array);
 inline constexpr size_t kContextCallStackLength =
     offsetof(asCContext, m_callStack) + offsetof(CallStackArray, length);
+inline constexpr size_t kContextCallStackCapacity =
+    offsetof(asCContext, m_callStack) + offsetof(CallStackArray, maxLength);
+inline constexpr size_t kContextStackBlocksStorage =
+    offsetof(asCContext, m_stackBlocks) + offsetof(StackBlockArray, array);
+inline constexpr size_t kContextStackBlocksLength =
+    offsetof(asCContext, m_stackBlocks) + offsetof(StackBlockArray, length);
+inline constexpr size_t kContextStackIndex = offsetof(asCContext, m_stackIndex);
 inline constexpr size_t kContextRegisters = offsetof(asCContext, m_regs);
 
 // A function object's type (asEFuncType, 32 bits) and script data; in the script data, the byte
@@ -86,6 +100,12 @@ inline constexpr int32_t kContext = At(fields::kRegistersContext);
 inline constexpr int32_t kContextStatus = At(fields::kContextStatus);
 inline constexpr int32_t kContextDoSuspend = At(fields::kContextDoSuspend);
 inline constexpr int32_t kCallStackLength = At(fields::kContextCallStackLength);
+inline constexpr int32_t kCallStackStorage = At(fields::kContextCallStackStorage);
+inline constexpr int32_t kCallStackCapacity = At(fields::kContextCallStackCapacity);
+inline constexpr int32_t kStackBlocksStorage = At(fields::kContextStackBlocksStorage);
+inline constexpr int32_t kStackBlocksLength = At(fields::kContextStackBlocksLength);
+inline constexpr int32_t kStackIndex = At(fields::kContextStackIndex);
+inline constexpr int32_t kCurrentFunction = At(fields::kContextCurrentFunction);
 inline constexpr int32_t kFunctionType = At(fields::kFunctionType);
 inline constexpr int32_t kFunctionScriptData = At(fields::kFunctionScriptData);
 inline constexpr int32_t kScriptDataByteCode = At(fields::kScriptDataByteCode);

@@ -74,6 +74,97 @@ TEST(JITScriptCallTest, ScriptCallsMatchTheInterpreter)
 }
 
 
+// What the application sees of a context whose frames compiled calls pushed and popped: each
+// level's function, line and first variable (an int parameter, read through the level's frame
+// pointer), and a nested run of compiled calls started by a native on the running context.
+void Where()
+{
+    asIScriptContext* const context = asGetActiveContext();
+    std::string text = "levels " + std::to_string(context->GetCallstackSize());
+    for (asUINT level = 0; level < context->GetCallstackSize(); ++level)
+    {
+        asIScriptFunction* const function = context->GetFunction(level);
+        if (!function)
+        {
+            text += " (nested run)"; // the level that marks where a nested run began
+            continue;
+        }
+        text += std::string(" ") + function->GetName() + "@" +
+                std::to_string(context->GetLineNumber(level));
+        int typeId = 0;
+        const void* const first = context->GetAddressOfVar(0, level);
+        if (first && function->GetParamCount() > 0 && function->GetParam(0, &typeId) >= 0 &&
+            typeId == asTYPEID_INT32)
+            text += "=" + std::to_string(*static_cast<const int*>(first));
+    }
+    sPrinted += text + ";";
+}
+
+int RunNested(int n)
+{
+    asIScriptContext* const context = asGetActiveContext();
+    asIScriptFunction* const inner =
+        context->GetFunction()->GetModule()->GetFunctionByDecl("int inner(int)");
+    if (!inner || context->PushState() < 0)
+        return -1;
+    int result = -2;
+    if (context->Prepare(inner) >= 0 && context->SetArgDWord(0, static_cast<asDWORD>(n)) >= 0)
+    {
+        const int status = context->Execute();
+        result = status == asEXECUTION_FINISHED ? static_cast<int>(context->GetReturnDWord())
+                                                : -100 - status;
+    }
+    context->PopState();
+    return result;
+}
+
+void RegisterCallProbes(asIScriptEngine* engine)
+{
+    engine->RegisterGlobalFunction("void where()", asFUNCTION(Where), asCALL_CDECL);
+    engine->RegisterGlobalFunction("int nested(int)", asFUNCTION(RunNested), asCALL_CDECL);
+}
+
+constexpr ScriptCase kContextStateCalls[] = {
+    {"the call stack of nested calls",
+     "int leaf(int n) { where(); return n + 1; }\n"
+     "int mid(int n) { int k = n * 2; return leaf(k) + k; }\n"
+     "int64 main() { int s = 0; for (int i = 0; i < 3; i++) s += mid(i); where(); return s; }"},
+    {"a nested run of compiled calls",
+     "int sq(int x) { return x * x; }\n"
+     "int inner(int n) { int s = 0; for (int i = 0; i < n; i++) s += sq(i); where(); return s; }\n"
+     "int outer(int n) { return nested(n) + sq(n); }\n"
+     "int64 main() { int64 s = 0; for (int i = 0; i < 5; i++) s += outer(i); where(); "
+     "return s; }"},
+    {"handles of a callee cleared before it raises, over a stack another call filled",
+     "class Box { int v; Box(int x) { v = x; } }\n"
+     "int noise(int a) { int b = a * 3; int c = b ^ 0x5555; int d = c * 7; int e = d - 1; "
+     "int f = e + a; return b + c + d + e + f; }\n"
+     "int boxed(int x) { if (x == 3) { int z = 0; x = x / z; } Box@ h = Box(x); Box@ k = h; "
+     "return h.v + k.v; }\n"
+     "int g = 0; int64 main() { for (int i = 0; i < 5; i++) { g += noise(i * 77777); "
+     "try { g += boxed(i); } catch { g += 1000; } } return g; }"},
+    {"an exception deep in compiled calls, not caught",
+     "int down(int n) { if (n == 0) { where(); int z = 0; return 7 / z; } "
+     "return down(n - 1) * 2; }\n"
+     "int64 main() { return down(12); }"},
+};
+
+TEST(JITScriptCallTest, ContextStateOfCompiledCallsMatchesTheInterpreter)
+{
+    for (const int32_t options : {0, int32_t{asCJITCompiler::kOptionInterpretScriptCalls}})
+    {
+        for (const ScriptCase& c : kContextStateCalls)
+        {
+            SCOPED_TRACE(std::string(c.name) + " options " + std::to_string(options));
+            const Outcome interpreted = RunMain(c.script, nullptr, RegisterCallProbes);
+            CountingCompiler compiler(options);
+            const Outcome compiled = RunMain(c.script, &compiler, RegisterCallProbes);
+            EXPECT_EQ(compiler.refused, 0);
+            ExpectSame(interpreted, compiled);
+        }
+    }
+}
+
 // Calls resolved at run time: methods through interfaces and class handles (CALLINTF), function
 // handles and delegates (CallPtr) and imported functions (CALLBND), bound to the module "lib"
 // built before the script.
