@@ -15,8 +15,9 @@ using AngelScript::asDWORD;
 using AngelScript::asJITFunction;
 using AngelScript::asPWORD;
 
-// What the previous instruction left in RAX: nothing known, the 8 bytes at [R13], the 32-bit
-// variable `variable` in EAX, or the 64-bit (pointer) variable `variable` in RAX.
+// What the previous instruction left in a register: nothing known, the 8 bytes at [R13], the
+// 32-bit variable `variable` in EAX, the 64-bit (pointer) variable `variable` in RAX, or the
+// double variable `variable` in XMM0.
 struct RegisterCache
 {
     enum Kind : uint8_t
@@ -24,7 +25,8 @@ struct RegisterCache
         None,
         StackTop,
         Variable,
-        PointerVariable
+        PointerVariable,
+        DoubleVariable
     };
     Kind kind = None;
     int16_t variable = 0;
@@ -89,7 +91,12 @@ struct asCJITCompiler::Compilation
     {
         return cacheIn.kind == RegisterCache::PointerVariable && cacheIn.variable == v;
     }
+    [[nodiscard]] bool DoubleVariableInXmm0(int16_t v) const
+    {
+        return cacheIn.kind == RegisterCache::DoubleVariable && cacheIn.variable == v;
+    }
     void LeaveStackTop() { cacheOut = {RegisterCache::StackTop, 0}; }
+    void LeaveDoubleVariable(int16_t v) { cacheOut = {RegisterCache::DoubleVariable, v}; }
     void LeaveVariable(int16_t v) { cacheOut = {RegisterCache::Variable, v}; }
     void LeavePointerVariable(int16_t v) { cacheOut = {RegisterCache::PointerVariable, v}; }
     // The instruction after current; whether the instruction at bc is a jump target.

@@ -43,18 +43,22 @@ Mem Var(Compilation& c, size_t byteOffset, int32_t width)
     return Variable(c.emitter, c.current, byteOffset, width);
 }
 
-// XMM0 <- [w] op [x] (or the constant in the instruction at byte 8), stored into v.
+// XMM0 <- [w] op [x] (or the constant in the instruction at byte 8), stored into v. A double
+// [w] the previous instruction left in XMM0 is not read again; the double result stays there.
 void CompileArithmetic(Compilation& c, uint8_t opcode, bool isDouble, bool withConstant)
 {
     Emitter& e = c.emitter;
     const int32_t width = isDouble ? 64 : 32;
     Reg xmm0(e, XMM0);
-    xmm0.Load(Var(c, 4, width));
+    if (!isDouble || !c.DoubleVariableInXmm0(Argument<int16_t>(c.current, 4)))
+        xmm0.Load(Var(c, 4, width));
     const Mem operand = withConstant
                             ? Mem(e, reinterpret_cast<uint64_t>(c.current) + 8).AsFloat()
                             : Var(c, 6, width);
     EmitSseMem(e, ScalarPrefix(isDouble), opcode, XMM0, operand, false);
     Var(c, 2, width).Store(xmm0);
+    if (isDouble)
+        c.LeaveDoubleVariable(Argument<int16_t>(c.current, 2));
 }
 
 // A divisor of +0 or -0 (the integer bits doubled are 0) resumes the interpreter, which raises
@@ -112,11 +116,15 @@ void CompileCompare(Compilation& c, bool isDouble, bool withConstant)
     Emitter& e = c.emitter;
     const int32_t width = isDouble ? 64 : 32;
     Reg xmm0(e, XMM0);
-    xmm0.Load(withConstant ? Mem(e, reinterpret_cast<uint64_t>(c.current) + 4).AsFloat()
-                           : Var(c, 4, width));
+    const auto w = Argument<int16_t>(c.current, 4);
+    if (!isDouble || !c.DoubleVariableInXmm0(w))
+        xmm0.Load(withConstant ? Mem(e, reinterpret_cast<uint64_t>(c.current) + 4).AsFloat()
+                               : Var(c, 4, width));
     EmitSseMem(e, isDouble ? 0x66 : 0, kSseCompare, XMM0, Var(c, 2, width), false);
     // Below: [w] below [v] or unordered; above: [v] below [w].
     EmitCompareResult(e, Below, Above);
+    if (isDouble)
+        c.LeaveDoubleVariable(w);
 }
 
 // INCf, DECf, INCd, DECd on the value the value register points at.
@@ -222,7 +230,11 @@ void CompileConversion(Compilation& c, const Conversion& row)
                Var(c, row.sourceOffset, 32), row.wideInteger);
     const Mem destination = Var(c, 2, row.resultWidth);
     if (row.toXmm)
+    {
         Mem(destination).Store(Reg(e, XMM0));
+        if (row.resultWidth == 64)
+            c.LeaveDoubleVariable(Argument<int16_t>(c.current, 2));
+    }
     else
         Mem(destination).Store(Reg(e, RAX, row.resultWidth));
 }

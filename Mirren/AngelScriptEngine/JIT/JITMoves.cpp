@@ -182,6 +182,13 @@ bool asCJITCompiler::CompileMove(Compilation& c)
         Variable(e, bc, 2, 32).Store(Reg(e, RAX, 32));
         return true;
     case AngelScript::asBC_CpyVtoV8:
+        // A double the previous instruction left in XMM0 is stored from there, and stays.
+        if (c.DoubleVariableInXmm0(Argument<int16_t>(bc, 4)))
+        {
+            Variable(e, bc, 2, 64).AsDouble().Store(Reg(e, XMM0));
+            c.LeaveDoubleVariable(Argument<int16_t>(bc, 2));
+            return true;
+        }
         Variable(e, bc, 2, 64).CopyFrom(Variable(e, bc, 4, 64), R64(e, RAX));
         return true;
     case AngelScript::asBC_CpyVtoR4:

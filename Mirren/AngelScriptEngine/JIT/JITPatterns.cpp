@@ -123,11 +123,13 @@ int CompileDoubleWithConstant(Compilation& c, const asDWORD* op, const asDWORD* 
         return 0;
     c.pushRemainder = 0;
     Reg xmm0(e, XMM0);
-    xmm0.Load(Variable(e, op, 4, 64).AsDouble());
+    if (!c.DoubleVariableInXmm0(Argument<int16_t>(op, 4)))
+        xmm0.Load(Variable(e, op, 4, 64).AsDouble());
     Mem constant = Mem(e, reinterpret_cast<uint64_t>(c.current) + 4).AsDouble();
     e.BeginMem(constant);
     e.MemOp(constant, 0xF2, true, 0, {0x0F, opcode}); // addsd, mulsd, subsd, divsd xmm0, [q]
     Variable(e, c.current, 2, 64).AsDouble().Store(xmm0);
+    c.LeaveDoubleVariable(t);
     if (Argument<int16_t>(copy, 4) != t)
         return 2;
     Variable(e, copy, 2, 64).AsDouble().Store(xmm0);

@@ -601,6 +601,62 @@ TEST(JITBranchesTest, GroupsWithAJumpTargetInsideAreNotFused)
     }
 }
 
+// A double an instruction leaves in XMM0 is used by the next one in place of its variable, but
+// never by an instruction that is a jump target: reached by the jump, it reads the variable. Each
+// consumer follows an ADDd into v4 (1.5 + 2.25 straight through; 5.0 preset when jumped over) and
+// leaves its result in v8 (CMPd's compare with 4.0 through the value register).
+TEST(JITBranchesTest, DoublesLeftInXmm0AreReadAgainAtJumpTargets)
+{
+    struct Consumer
+    {
+        const char* name;
+        std::function<void(ByteCode&)> add;
+        std::function<double(double)> expected; // of v4
+    };
+    const Consumer consumers[] = {
+        {"MULd", [](ByteCode& b) { b.Op(asBC_MULd).W(8).W2(4).Arg<int16_t>(6, 4); },
+         [](double v) { return v * v; }},
+        {"CpyVtoV8", [](ByteCode& b) { b.Op(asBC_CpyVtoV8).W(8).W2(4); },
+         [](double v) { return v; }},
+        {"CMPd", [](ByteCode& b) { b.Op(asBC_CMPd).W(6).W2(4).Op(asBC_CpyRtoV4).W(8); },
+         [](double v) { return 4.0 < v ? -1.0 : 4.0 == v ? 0.0 : 1.0; }},
+        {"a double with a constant",
+         [](ByteCode& b)
+         {
+             b.Op(asBC_SetV8).W(10).Arg<double>(4, 0.5);
+             b.Op(asBC_SUBd).W(10).W2(4).Arg<int16_t>(6, 10).Op(asBC_CpyVtoV8).W(8).W2(10);
+         },
+         [](double v) { return v - 0.5; }},
+    };
+    for (const Consumer& consumer : consumers)
+    {
+        for (const bool jumpOver : {false, true})
+        {
+            SCOPED_TRACE(std::string(consumer.name) + (jumpOver ? " jumped to" : " straight"));
+            ByteCode code;
+            code.Op(asBC_JitEntry).Op(asBC_JNZ);
+            code.Op(asBC_ADDd).W(4).W2(2).Arg<int16_t>(6, 12);
+            consumer.add(code);
+            PointJump(code, 1, 3);
+            Machine m;
+            m.registers.valueRegister = jumpOver ? 1 : 0;
+            const std::pair<int, double> inputs[] = {{2, 1.5}, {12, 2.25}, {4, 5.0}, {6, 4.0}};
+            for (const auto& [v, value] : inputs)
+                std::memcpy(&m.Variable(v), &value, sizeof value);
+            ASSERT_TRUE(RunOnce(code, m));
+            const double expected = consumer.expected(jumpOver ? 5.0 : 3.75);
+            if (*reinterpret_cast<const uint8_t*>(code.At(3)) == asBC_CMPd)
+            {
+                EXPECT_EQ(static_cast<int32_t>(m.Variable(8)), static_cast<int32_t>(expected));
+                continue;
+            }
+            double result = 0;
+            std::memcpy(&result, &m.Variable(8), sizeof result);
+            EXPECT_EQ(result, expected);
+        }
+    }
+}
+
 // A jump out of the byte code or into the middle of an instruction leaves the function to the
 // interpreter.
 TEST(JITBranchesTest, JumpsToNoInstructionLeaveTheFunctionInterpreted)
