@@ -118,14 +118,18 @@ void VmCallExitIfDeep(asCJITCompiler::Compilation& c)
 }
 
 // Calls the compiled function in RAX at the entry address in RDX with the register record; either
-// still 0 leaves the callee, whose frame is pushed, to the interpreter.
-void CallCompiledCode(asCJITCompiler::Compilation& c)
+// still 0 leaves the callee, whose frame is pushed, to the interpreter (not tested when both are
+// known constants).
+void CallCompiledCode(asCJITCompiler::Compilation& c, bool isKnown = false)
 {
     Emitter& e = c.emitter;
-    R64(e, RAX).AndReg(R64(e, RAX));
-    VmCallExitIf(c, Zero);
-    R64(e, RDX).AndReg(R64(e, RDX));
-    VmCallExitIf(c, Zero);
+    if (!isKnown)
+    {
+        R64(e, RAX).AndReg(R64(e, RAX));
+        VmCallExitIf(c, Zero);
+        R64(e, RDX).AndReg(R64(e, RDX));
+        VmCallExitIf(c, Zero);
+    }
     const int32_t stackBytes = e.PrepareCdeclCall("rr", {R64(e, RBP), R64(e, RDX)});
     e.CallReg(R64(e, RAX));
     e.ReleaseCallStack(stackBytes);
@@ -163,14 +167,16 @@ void AfterScriptCall(asCJITCompiler::Compilation& c, const asDWORD* resume)
     R64(e, RBX).Load(Field(e, RBP, kValueRegister));
 }
 
-// The interpreter's push of a script callee's frame written out, for the record's program, stack
-// and frame pointers of the call: the caller's state saved on the context's call stack (frame
-// pointer, function, program pointer, stack pointer, stack block index), the callee made the
-// context's current function, its frame set up on the script stack with its heap object
-// variables cleared. Answers the jumps (all of them before anything is written) taken when the
-// interpreter's routine must do it: the context processes suspension, the call stack must grow,
-// or the script stack block lacks room for the callee.
-std::vector<uint8_t*> EmitInlineFramePush(Emitter& e, AngelScript::asIScriptFunction* callee)
+// The interpreter's push of a script callee's frame written out: the caller's state saved on the
+// context's call stack (frame pointer, function, program pointer, stack pointer, stack block
+// index), the callee made the context's current function, its frame set up on the script stack
+// with its heap object variables cleared. The caller's state is the record's, or with resume
+// R12, resume and R13 (the record holds them too). Answers the jumps (all of them before
+// anything is written) taken when the interpreter's routine must do it: the context processes
+// suspension, the call stack must grow or is as deep as the direct-call bound, or the script
+// stack block lacks room for the callee.
+std::vector<uint8_t*> EmitInlineFramePush(Emitter& e, AngelScript::asIScriptFunction* callee,
+                                          const asDWORD* resume)
 {
     const auto* const data = static_cast<AngelScript::asCScriptFunction*>(callee)->scriptData;
     std::vector<uint8_t*> toRoutine;
@@ -184,12 +190,17 @@ std::vector<uint8_t*> EmitInlineFramePush(Emitter& e, AngelScript::asIScriptFunc
     Reg(e, RSI, 32).AddImm(static_cast<int32_t>(fields::kCallStateEntries));
     Reg(e, RSI, 32).CmpMem(Field(e, RDX, kCallStackCapacity, 32));
     toRoutine.push_back(e.PrepJumpLong(Above));
+    Reg(e, RSI, 32).CmpImm(static_cast<int32_t>(kMaxDirectCallDepth * fields::kCallStateEntries));
+    toRoutine.push_back(e.PrepJumpLong(NotBelow));
     // R8 the stack block index; the block starts at [R9 + 8 R8]; R10 the stack pointer.
     Reg(e, R8, 32).Load(Field(e, RDX, kStackIndex, 32));
     Reg(e, R8, 32).CmpMem(Field(e, RDX, kStackBlocksLength, 32));
     toRoutine.push_back(e.PrepJumpLong(NotBelow));
     R64(e, R9).Load(Field(e, RDX, kStackBlocksStorage));
-    R64(e, R10).Load(Field(e, RBP, kStackPointer));
+    if (resume)
+        R64(e, R10).Copy(R64(e, R13));
+    else
+        R64(e, R10).Load(Field(e, RBP, kStackPointer));
     R64(e, R11).Lea(Mem(e, R10, -4 * (data->stackNeeded + kStackReserveWords)));
     R64(e, R11).CmpMem(Sized(Mem(e, R9, 0).Indexed(R64(e, R8).Scaled(8)), 64));
     toRoutine.push_back(e.PrepJumpLong(Below));
@@ -197,12 +208,19 @@ std::vector<uint8_t*> EmitInlineFramePush(Emitter& e, AngelScript::asIScriptFunc
     // The caller's state into the call stack's next entries.
     R64(e, RAX).Load(Field(e, RDX, kCallStackStorage));
     R64(e, RAX).Lea(Mem(e, RAX, 0).Indexed(R64(e, RCX).Scaled(8)));
-    const std::pair<int32_t, int32_t> savedFields[] = {
-        {kStackFramePointer, 0}, {kProgramPointer, 16}};
-    for (const auto& [field, slot] : savedFields)
+    if (resume)
     {
-        R64(e, R11).Load(Field(e, RBP, field));
-        Field(e, RAX, slot).Store(R64(e, R11));
+        Field(e, RAX, 0).Store(R64(e, R12));
+        Field(e, RAX, 16).StoreImm64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(resume)));
+    }
+    else
+    {
+        for (const auto& [field, slot] :
+             {std::pair{kStackFramePointer, 0}, std::pair{kProgramPointer, 16}})
+        {
+            R64(e, R11).Load(Field(e, RBP, field));
+            Field(e, RAX, slot).Store(R64(e, R11));
+        }
     }
     R64(e, R11).Load(Field(e, RDX, kCurrentFunction));
     Field(e, RAX, 8).Store(R64(e, R11));
@@ -349,7 +367,7 @@ bool asCJITCompiler::CompileSystemCall(Compilation& c)
 }
 
 void asCJITCompiler::EmitScriptCall(Compilation& c, AngelScript::asIScriptFunction* callee,
-                                    const asDWORD* resume)
+                                    const asDWORD* resume, bool positionInRegisters)
 {
     using namespace jitcalls;
     Emitter& e = c.emitter;
@@ -368,7 +386,8 @@ void asCJITCompiler::EmitScriptCall(Compilation& c, AngelScript::asIScriptFuncti
     const auto* const data = static_cast<AngelScript::asCScriptFunction*>(callee)->scriptData;
     EnsureRoom(c, kRoomForScriptCall + kRoomForFramePush +
                       kRoomPerClearedVariable * data->objVariablesOnHeap);
-    const std::vector<uint8_t*> toRoutine = EmitInlineFramePush(e, callee);
+    const std::vector<uint8_t*> toRoutine =
+        EmitInlineFramePush(e, callee, positionInRegisters ? resume : nullptr);
     uint8_t* const pushed = e.PrepJumpLong(Jump);
     for (uint8_t* const jump : toRoutine)
         e.EndJumpLong(jump);
@@ -377,6 +396,7 @@ void asCJITCompiler::EmitScriptCall(Compilation& c, AngelScript::asIScriptFuncti
     // the exception.
     CompareStatusWithActive(e);
     VmCallExitIf(c, NotZero);
+    VmCallExitIfDeep(c);
     e.EndJumpLong(pushed);
     EmitDirectScriptCall(c, callee, resume);
 }
@@ -386,7 +406,6 @@ void asCJITCompiler::EmitDirectScriptCall(Compilation& c, AngelScript::asIScript
 {
     using namespace jitcalls;
     Emitter& e = c.emitter;
-    VmCallExitIfDeep(c);
 
     // The callee's compiled function and its entry address, final when it has code already,
     // else written when it is compiled.
@@ -406,7 +425,7 @@ void asCJITCompiler::EmitDirectScriptCall(Compilation& c, AngelScript::asIScript
         uint8_t* const entryImmediate = R64(e, RDX).MovImmPatchable(0);
         AddCallPatch(callee, c.entry, compiledImmediate, entryImmediate);
     }
-    CallCompiledCode(c);
+    CallCompiledCode(c, compiled && entryPoint);
     AfterScriptCall(c, resume);
 }
 
@@ -425,7 +444,7 @@ bool asCJITCompiler::CompileScriptCall(Compilation& c)
         c.pushRemainder = 0;
         const asDWORD* const next = c.Next(c.current);
         StoreCallPosition(e, next);
-        EmitScriptCall(c, callee, next);
+        EmitScriptCall(c, callee, next, true);
         return true;
     }
     case AngelScript::asBC_CALLINTF:

@@ -144,15 +144,16 @@ private:
     // instruction.
     bool CompileScriptCall(Compilation& c);
     // Pushes the frame of the script function callee as the interpreter does (the caller's
-    // position is already in the register record): inline when its compiled code may be entered
-    // directly, through the interpreter's routine when the inline push cannot do it or the callee
-    // is left to the interpreter. Then runs the callee: straight into its compiled code when that
-    // is allowed, else through the shared exit. The caller continues at resume.
+    // position is already in the register record, and with positionInRegisters R12, R13 and
+    // resume are that position): inline when its compiled code may be entered directly, through
+    // the interpreter's routine when the inline push cannot do it or the callee is left to the
+    // interpreter. Then runs the callee: straight into its compiled code while the context's
+    // call stack is shallow enough, else through the shared exit. The caller continues at resume.
     void EmitScriptCall(Compilation& c, AngelScript::asIScriptFunction* callee,
-                        const asDWORD* resume);
-    // A call of the script function callee whose frame has just been pushed: straight into its compiled code while the context's call stack is shallow enough,
-    // else (and when callee has no code yet) through the shared exit. The caller continues at
-    // resume when the callee returned there.
+                        const asDWORD* resume, bool positionInRegisters);
+    // A call of the script function callee whose frame has just been pushed, no deeper than the
+    // direct-call bound: straight into its compiled code, else (when callee has no code yet)
+    // through the shared exit. The caller continues at resume when the callee returned there.
     void EmitDirectScriptCall(Compilation& c, AngelScript::asIScriptFunction* callee,
                               const asDWORD* resume);
     // ALLOC, FREE, REFCPY, RefCpyV, the null tests, Cast and the initialisation-list

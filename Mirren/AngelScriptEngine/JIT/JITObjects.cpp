@@ -179,7 +179,7 @@ bool asCJITCompiler::CompileAllocation(Compilation& c)
         e.CallCdecl(reinterpret_cast<const void*>(&jitAllocScriptObject), "pppr",
                     {static_cast<const void*>(type), static_cast<const void*>(constructor),
                      static_cast<const void*>(engine), R64(e, RBP)});
-        EmitScriptCall(c, constructor, c.Next(c.current));
+        EmitScriptCall(c, constructor, c.Next(c.current), false);
         return true;
     }
     e.CallCdecl(reinterpret_cast<const void*>(&jitAllocObject), "pp",
